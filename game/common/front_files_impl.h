@@ -48,16 +48,18 @@ void front_load_picture() {
     using namespace front_files_detail;
     Here<P> R{P::Rid::front_load_picture};
     R.enter_saving(0, Reg::SI);
-    R.block(4);
+    // The disk gate comes first, for any n: past slot 23 it asks for
+    // whatever name and disk the words after the two tables hold.
+    R.block(6);
     uint16_t n = R.arg(0);
+    uint16_t disk = R.ds_word(P::ds::disk_set_index) == 0 ? R.ds_word(uint16_t(P::ds::picture_disks + 2 * n)) : 2;
+    uint16_t name = R.ds_word(uint16_t(P::ds::picture_names + 2 * n));
+    R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
+    R.block(4);
     if (n > SLOT_COUNT - 1) {
         R.leave_restoring(Reg::SI);
         return R.ret_far();
     }
-    R.block(6);
-    uint16_t disk = R.ds_word(P::ds::disk_set_index) == 0 ? R.ds_word(uint16_t(P::ds::picture_disks + 2 * n)) : 2;
-    uint16_t name = R.ds_word(uint16_t(P::ds::picture_names + 2 * n));
-    R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
     uint16_t at = far_slot(P::ds::picture_slots, n);
     if (n != RAW_SLOT) {
         const auto& slot = P::ds::picture_slot_table[n];

@@ -31,13 +31,20 @@ constexpr int L_CELL_X = -2, L_CELL_Y = -4, L_RESULT = -6, L_BUTTONS = -8, L_MUS
 constexpr uint16_t CALIBRATION_LOCALS = 10;
 constexpr uint16_t CELL_X0 = 129, CELL_Y0 = 145, CELL_DX = 22, CELL_DY = 14, CELL_W = 19, CELL_H = 11;
 
+// The round length in fight-clock units: the run-time library's 32-bit
+// product of the minutes word (signed) and 60000.
+template <class P>
+uint32_t round_limit(Here<P>& R, uint16_t minutes) {
+    R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(int16_t(minutes)), int32_t(ROUND_UNITS));
+    return dx_ax();
+}
+
 // rounds_per_bout and round_time_limit from the options record.
 template <class P>
 void derive_round_values(Here<P>& R) {
     R.block(8);
     R.set_ds_word(P::ds::rounds_per_bout, R.ds_word(P::ds::option_rounds));
-    auto length = int32_t(int16_t(R.ds_word(P::ds::option_round_length)));
-    R.set_ds_dword(P::ds::round_time_limit, uint32_t(length) * ROUND_UNITS);
+    R.set_ds_dword(P::ds::round_time_limit, round_limit(R, R.ds_word(P::ds::option_round_length)));
 }
 
 // Releasing a joystick keeps only the other one's enable bit.
@@ -178,7 +185,7 @@ void act_on_choice(Here<P>& R, uint16_t choice) {
         auto length = int16_t(R.ds_word(P::ds::option_round_length) + 1);
         if (length > MAX_LENGTH) length = MIN_LENGTH;
         R.set_ds_word(P::ds::option_round_length, uint16_t(length));
-        R.set_ds_dword(P::ds::round_time_limit, uint32_t(int32_t(length)) * ROUND_UNITS);
+        R.set_ds_dword(P::ds::round_time_limit, round_limit(R, uint16_t(length)));
         break;
     }
     case W_NOTICE:

@@ -145,12 +145,12 @@ void ui_event_loop() {
         R.call_far(P::Rid::ui_text_entry_key, uint16_t(0));
     } else {
         [&] {
-            // Ctrl+F pauses the game clock until a key comes.
+            // Ctrl+F pauses the game clock until a key comes: F is asked first.
             R.block(2);
-            R.call_far(P::Rid::input_key_down, SC_CTRL);
+            R.call_far(P::Rid::input_key_down, SC_F);
             if (cpu_regs.AX != 0) {
                 R.block(2);
-                R.call_far(P::Rid::input_key_down, SC_F);
+                R.call_far(P::Rid::input_key_down, SC_CTRL);
                 if (cpu_regs.AX != 0) {
                     R.block(1);
                     R.set_ds_word(P::ds::timer_paused, 1);
@@ -259,8 +259,10 @@ void ui_event_loop() {
                 if (R.ds_word(P::ds::ui_choice) == 0) {
                     R.block(6);
                     R.set_ds_word(P::ds::ui_step_size, 1);
-                    R.set_ds_word(P::ds::ui_step_stamp, now);
-                    R.set_ds_word(P::ds::ui_accel_stamp, now);
+                    // The stamp read here: the hit test's polls may have let a tick in.
+                    const uint16_t stamp = R.ds_word(P::ds::tick_stamp);
+                    R.set_ds_word(P::ds::ui_step_stamp, stamp);
+                    R.set_ds_word(P::ds::ui_accel_stamp, stamp);
                     if (kind != KIND_SLIDER && kind != KIND_TEXT_FIELD) R.call_far(P::Rid::ui_update_focus);
                     R.block(2);
                     R.call_far(P::Rid::ui_activate_focus, uint16_t(1));

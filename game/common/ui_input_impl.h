@@ -63,7 +63,7 @@ void ui_random_below() {
     R.block(1);
     R.call_far(P::Rid::rtl_rand);
     R.block(3);
-    fixmul(R, uint16_t(cpu_regs.AX >> 1), R.arg(0));
+    fixmul(R, R.arg(0), uint16_t(cpu_regs.AX >> 1));  // (n, r)
     R.block(1);
     R.leave_ret_far();
 }

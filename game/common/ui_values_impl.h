@@ -113,6 +113,8 @@ void ui_press_widget() {
     R.block(6);
     uint16_t n = R.arg(0), value = R.arg(1);
     uint16_t rec = record<P>(R, n);
+    R.call_far(P::Rid::ui_widget_rect, rec);  // only the hit rectangle changes
+    R.block(3);
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
     auto set_state = [&](uint16_t at) {
         R.block(3);

@@ -171,12 +171,19 @@ TYPED_TEST(FrontFiles, LoadPictureFillsTheSlotAndItsTables) {
     }
 }
 
-TYPED_TEST(FrontFiles, LoadPicturePastTheLastSlotDoesNothing) {
+// Past slot 23 the disk gate still runs, with the words that follow the two
+// tables (16-bit offsets, so 8000h reads entry 0 again); nothing is loaded.
+TYPED_TEST(FrontFiles, LoadPicturePastTheLastSlotOnlyPassesTheDiskGate) {
     using P = TypeParam;
     for (uint16_t n : {24, 25, 0x8000, 0xFFFF}) {
         Slots<P> s;
+        const auto name_at = uint16_t(P::ds::picture_names + 2 * n), disk_at = uint16_t(P::ds::picture_disks + 2 * n);
+        if (n == 24 || n == 25) s.m.set_ds_word(name_at, uint16_t(0x3A00 + n)), s.m.set_ds_word(disk_at, 7);
+        char want[64];
+        std::snprintf(want, sizeof want, "front_load_file_or_prompt(%04X,%u)", unsigned(s.m.ds_word(name_at)),
+                      unsigned(s.m.ds_word(disk_at)));
         ASSERT_TRUE(s.m.call(P::Rid::front_load_picture, {n}).returned);
-        EXPECT_TRUE(s.log.lines.empty()) << n;
+        EXPECT_EQ(s.log.lines, std::vector<std::string>{want}) << n;
         EXPECT_TRUE(s.m.writes().empty()) << n;
     }
 }

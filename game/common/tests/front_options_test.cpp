@@ -281,6 +281,41 @@ TYPED_TEST(FrontOptions, StepsAndValues) {
     }
 }
 
+// The round length is the run-time library's product of the signed minutes
+// word and 60000, asked for at the load, at the screen's start and at each
+// step of the length; its DX:AX is what the limit takes.
+template <class P>
+Fake& product_stand_in(GameMachine<P>& m, std::vector<std::string>& seen) {
+    Fake& mul = m.fake(P::Rid::rtl_lmul);
+    mul.pops = 8;
+    mul.action = [&seen, &mul] {
+        const auto& a = mul.calls.back().args;
+        seen.push_back(hex(a[1]) + hex(a[0]) + "*" + hex(a[3]) + hex(a[2]));
+        cpu_regs.DX = 0x0012, cpu_regs.AX = uint16_t(0x3400 + seen.size());
+    };
+    return mul;
+}
+
+TYPED_TEST(FrontOptions, TheRoundLimitIsTheLibrarysProduct) {
+    using P = TypeParam;
+    {
+        OptionsFolder<P> o;
+        std::vector<std::string> seen;
+        product_stand_in(o.m, seen);
+        o.f.put("OPTIONS.DAT", words({0, 10, 2, 1}));
+        ASSERT_TRUE(o.m.call(P::Rid::front_load_options_file).returned);
+        EXPECT_EQ(seen, (std::vector<std::string>{"00000002*0000EA60"}));
+        EXPECT_EQ(o.m.ds_dword(P::ds::round_time_limit), 0x00123401u);
+    }
+    Screen<P> s({14, 16});
+    std::vector<std::string> seen;
+    product_stand_in(s.m, seen);
+    s.set(3, 4, {0, 10, 2, 1});
+    ASSERT_TRUE(s.run().returned);
+    EXPECT_EQ(seen, (std::vector<std::string>{"00000002*0000EA60", "00000003*0000EA60"}));
+    EXPECT_EQ(s.m.ds_dword(P::ds::round_time_limit), 0x00123402u);
+}
+
 TYPED_TEST(FrontOptions, ControlSelectorsNeverShareAControl) {
     using P = TypeParam;
     struct Case {

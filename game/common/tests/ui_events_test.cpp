@@ -41,7 +41,8 @@ template <class P>
 struct Ui {
     GameMachine<P> m;
     CallLog log;
-    std::set<uint16_t> held;  // scan codes down
+    std::set<uint16_t> held;    // scan codes down
+    std::vector<uint16_t> asked;  // the scan codes asked about, in order
     uint16_t key = 0, fire = 0, controls = 0, axis = 0, moved = 0, step_focus = 0xFFFF;
 
     Ui() {
@@ -65,7 +66,10 @@ struct Ui {
         watch_as(m, log, P::Rid::surf_select_screen, "surf_select_screen", "");
         watch_as(m, log, P::Rid::surf_restore_contexts, "surf_restore_contexts", "");
         Fake& down = m.fake(P::Rid::input_key_down);
-        down.action = [this, &down] { cpu_regs.AX = held.count(down.calls.back().args[0]) ? 1 : 0; };
+        down.action = [this, &down] {
+            asked.push_back(down.calls.back().args[0]);
+            cpu_regs.AX = held.count(asked.back()) ? 1 : 0;
+        };
         m.fake(P::Rid::input_call_poll_hook).action = [this] { cpu_regs.AX = key; };
         m.fake(P::Rid::input_joystick_buttons).action = [this] { cpu_regs.AX = fire; };
         m.fake(P::Rid::input_joystick_poll).action = [this] { cpu_regs.AX = controls; };
@@ -212,6 +216,24 @@ TYPED_TEST(UiEvents, SliderFollowsThePointer) {
     }
 }
 
+// A fresh press stamps the slider's timing with the tick as it stands after
+// the click's hit test, whose polls may let the timer in.
+TYPED_TEST(UiEvents, APressStampsTheTickAfterTheHitTest) {
+    using P = TypeParam;
+    Ui<P> ui;
+    ui.m.fake(P::Rid::ui_hit_test).action = [&ui] {
+        ui.m.set_ds_word(P::ds::tick_stamp, uint16_t(ui.m.ds_word(P::ds::tick_stamp) + 7));
+        cpu_regs.AX = BUTTON_N;
+    };
+    ui.pointer(20, 15, true);
+    ui.m.set_ds_word(P::ds::tick_stamp, 2000);
+    ASSERT_TRUE(ui.m.call(P::Rid::ui_event_loop).returned);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_choice), BUTTON_N);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_step_stamp), 2007u);  // the click's test, before the focus moves
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_accel_stamp), 2007u);
+    EXPECT_EQ(ui.m.ds_word(P::ds::ui_pass_stamp), 2014u);  // after the focus's own test
+}
+
 TYPED_TEST(UiEvents, SliderStepsGrowWhileADirectionIsHeld) {
     using P = TypeParam;
     Ui<P> ui;
@@ -322,6 +344,29 @@ TYPED_TEST(UiEvents, CtrlFPausesTheClockUntilAKey) {
     EXPECT_EQ(ui.paused_at_flush, 1);
     EXPECT_EQ(ui.log.count("input_shutdown()"), 1u);  // the pause waits through this entry
     EXPECT_EQ(ui.m.ds_word(P::ds::timer_paused), 0);
+}
+
+// F is asked about first and Ctrl only while F is down; Tab comes next.
+TYPED_TEST(UiEvents, ThePauseAsksForFThenCtrl) {
+    using P = TypeParam;
+    struct Case {
+        std::set<uint16_t> held;
+        std::vector<uint16_t> first;
+    };
+    const Case cases[] = {
+        {{0x1D, 0x21}, {0x21, 0x1D}},
+        {{0x21}, {0x21, 0x1D, 0x0F}},
+        {{0x1D}, {0x21, 0x0F}},
+        {{}, {0x21, 0x0F}},
+    };
+    for (const Case& c : cases) {
+        Ui<P> ui;
+        ui.held = c.held;
+        ui.pass();
+        ASSERT_GE(ui.asked.size(), c.first.size());
+        EXPECT_EQ(std::vector<uint16_t>(ui.asked.begin(), ui.asked.begin() + ptrdiff_t(c.first.size())), c.first)
+            << c.held.size();
+    }
 }
 
 TYPED_TEST(UiEvents, KeysHideThePointerAndMovingShowsIt) {

@@ -43,6 +43,19 @@ TYPED_TEST(UiInput, RandomBelowRoundsOverTheRunTimeGenerator) {
     EXPECT_EQ(call_ax(m, P::Rid::ui_random_below, {uint16_t(0)}), 0u);
 }
 
+// The product is asked for as (n, r): n is the first word pushed last.
+TYPED_TEST(UiInput, RandomBelowPassesTheBoundFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::rtl_rand).action = [] { cpu_regs.AX = 0x1235; };
+    Fake& f = m.fake(P::Rid::geo_fixmul);
+    f.action = [] { cpu_regs.AX = 0x55; };
+    EXPECT_EQ(call_ax(m, P::Rid::ui_random_below, {uint16_t(100)}), 0x55u);
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(f.calls[0].args[0], 100u);
+    EXPECT_EQ(f.calls[0].args[1], 0x091Au);
+}
+
 // The stirring: the retrace bit from a script, the random calls counted.
 template <class P>
 struct Stir {

@@ -133,6 +133,33 @@ TYPED_TEST(UiValues, PressingAButtonShowsItsPressedLookForOneDraw) {
     }
 }
 
+// Every press computes the widget's hit rectangle first, whatever its kind
+// then does: a text field's press changes nothing else.
+TYPED_TEST(UiValues, APressLeavesTheWidgetsHitRectangle) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t kind;
+        std::vector<uint16_t> want;  // x0, y0, x1, y1
+    };
+    const Case cases[] = {
+        {5, {35, 48, 90, 60}},              // a text field: 5 left, 2 up
+        {3, {36, 48, 96, 59}},              // a slider's
+        {4, {0x1111, 0x1111, 0x1111, 0x1111}},  // a spacer writes none
+    };
+    for (const Case& c : cases) {
+        Widgets<P> w({c.kind});
+        const uint16_t rec = TABLE + 14;
+        w.m.set_ds_word(rec + 4, 40), w.m.set_ds_word(rec + 6, 50), w.m.set_ds_word(rec + 8, 90);
+        w.m.set_ds_word(rec + 10, 60);
+        for (uint16_t at : {P::ds::ui_rect_x0, P::ds::ui_rect_y0, P::ds::ui_rect_x1, P::ds::ui_rect_y1})
+            w.m.set_ds_word(at, 0x1111);
+        w.call(P::Rid::ui_press_widget, {1, 0});
+        const std::vector<uint16_t> got = {w.m.ds_word(P::ds::ui_rect_x0), w.m.ds_word(P::ds::ui_rect_y0),
+                                           w.m.ds_word(P::ds::ui_rect_x1), w.m.ds_word(P::ds::ui_rect_y1)};
+        EXPECT_EQ(got, c.want) << int(c.kind);
+    }
+}
+
 TYPED_TEST(UiValues, PressingARadioButtonSetsItsGroupOnly) {
     using P = TypeParam;
     // Radios 1, 2, 4 in group 5, radio 3 in group 6, a check box 5 with a

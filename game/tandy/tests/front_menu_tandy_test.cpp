@@ -59,8 +59,9 @@ TEST(TandyOptionsScreen, ValueFieldsTakeTheProgramsOwnColourWord) {
                    Rid::front_any_control_1_or_2, Rid::input_bios_key_waiting, Rid::front_load_picture,
                    Rid::front_release_picture_slot, Rid::gfx_clear_clip_window, Rid::gfx_draw_rle_bitmap,
                    Rid::surf_select_text_state, Rid::game_print_centered, Rid::ui_begin_screen, Rid::ui_press_widget,
-                   Rid::rtl_itoa, Rid::rtl_strcat, Rid::rtl_lmul, Rid::fight_set_option_flags})
+                   Rid::rtl_itoa, Rid::rtl_strcat, Rid::fight_set_option_flags})
         watch(m, log, id, "");
+    watch(m, log, Rid::rtl_lmul, "").pops = 8;  // it removes its two 32-bit arguments
     watch(m, log, Rid::gfx_set_text_colors_tandy, "ww");
     watch(m, log, Rid::ui_draw_text_in_field, "wnnnw");
     watch(m, log, Rid::ui_take_choice, "");
