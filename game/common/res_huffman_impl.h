@@ -169,6 +169,7 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         R.poll();
     }
     R.block(6);
+    cpu_regs.BX = cpu_regs.SI;  // the bit reader's pointer: the next code byte
     cpu_regs.AX = R.local(SIZE_LO);
     cpu_regs.DX = R.local(SIZE_HI);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
