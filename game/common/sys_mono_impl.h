@@ -215,7 +215,8 @@ void sys_mono_set_attribute() {
     Here<P> R{P::Rid::sys_mono_set_attribute};
     R.enter(0);
     R.block(2);
-    R.set_ds_byte(P::ds::mono_attribute, lo(R.arg(0)));
+    cpu_regs.AX = R.arg(0);  // the word comes back in AX
+    R.set_ds_byte(P::ds::mono_attribute, lo(cpu_regs.AX));
     R.leave_ret_far();
 }
 

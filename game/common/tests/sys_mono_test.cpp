@@ -216,7 +216,10 @@ TYPED_TEST(Mono, ScrollTopIsClampedAndTheAttributeIsTheLowByte) {
         EXPECT_EQ(r.regs.AX, c.stored) << c.row;
     }
     GameMachine<P> m;
-    ASSERT_TRUE(m.call(P::Rid::sys_mono_set_attribute, {0x1270}).returned);
+    cpu_regs.AX = 0x4444;
+    CallResult r = m.call(P::Rid::sys_mono_set_attribute, {0x1270});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x1270) << "the argument word comes back";
     EXPECT_EQ(m.byte(P::dgroup, P::ds::mono_attribute), 0x70);
     EXPECT_EQ(m.byte(P::dgroup, P::ds::mono_attribute + 1), 0);
 }
