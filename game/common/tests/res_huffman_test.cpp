@@ -141,6 +141,11 @@ TYPED_TEST(ResHuffman, HandMadeStreams) {
         EXPECT_EQ(r.regs.AX, c.out.size());
         EXPECT_EQ(r.regs.DX, 0);
         EXPECT_EQ(r.regs.BX, c.bx) << c.why;
+        // Below the 528 bytes of locals: DI, SI, then DS.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 5 - 4 - 2);
+        EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 528 - 2)), 0x2222) << "DI first";
+        EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 528 - 4)), 0x1111);
+        EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 528 - 6)), P::dgroup) << "DS last";
         EXPECT_EQ(r.regs.SI, 0x1111);
         EXPECT_EQ(r.regs.DI, 0x2222);
         EXPECT_EQ(r.regs.DS, P::dgroup);
