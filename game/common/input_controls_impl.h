@@ -90,6 +90,7 @@ void input_joystick_buttons() {  // the buttons only, no axis timing
     cpu_regs.BX = 0;
     set_lo(cpu_regs.CX, list_keys<P>(R, P::ds::control_keys_first, 2));
     set_hi(cpu_regs.CX, list_keys<P>(R, P::ds::control_keys_second, 2));
+    set_lo(cpu_regs.BX, R.ds_byte(uint16_t(P::ds::control_keys_second + 1)));  // BL: the last scan code tested
     R.block(4);
     cpu_regs.AX = 0;
     cpu_regs.DX = 0x201;

@@ -56,7 +56,7 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     using namespace res_huffman_detail;
     Here<P> R{P::Rid::res_unpack_huffman};
     R.enter(LOCALS);
-    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.push_regs(Reg::DI, Reg::SI, Reg::DS);  // below the 528 bytes of locals
     R.block(12);
     cpu_regs.DF = 0;
     cpu_regs.SI = R.arg(SRC_OFF);
@@ -169,8 +169,9 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         R.poll();
     }
     R.block(6);
+    cpu_regs.BX = cpu_regs.SI;  // the bit reader's pointer: the next code byte
     cpu_regs.AX = R.local(SIZE_LO);
     cpu_regs.DX = R.local(SIZE_HI);
-    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
     R.leave_ret_far();
 }

@@ -66,12 +66,20 @@ void file_paragraphs_body(Here<P>& R) {
     cpu_regs.BX = R.local(HANDLE);
     cpu_regs.CX = cpu_regs.DX = 0;
     R.intr(0x21);
-    R.block(10);
-    R.set_local(RESULT, paragraphs_of(dx_ax()));
-    cpu_regs.AX = 0x4200;  // back to the start
+    // The length waits on the stack while the file goes back to its start;
+    // the count is taken after that, so DX keeps the length >> 20.
+    R.block(4);
+    R.push_regs(Reg::DX, Reg::AX);
+    cpu_regs.AX = 0x4200;
     cpu_regs.BX = R.local(HANDLE);
     cpu_regs.CX = cpu_regs.DX = 0;
     R.intr(0x21);
+    R.block(6);
+    R.pop_regs(Reg::AX, Reg::DX);
+    uint32_t length = dx_ax();
+    cpu_regs.AX = paragraphs_of(length);
+    cpu_regs.DX = uint16_t(length >> 20);
+    R.set_local(RESULT, cpu_regs.AX);
     sys_dos::close_handle(R, R.local(HANDLE));
     R.block(2);
     cpu_regs.AX = R.local(RESULT);

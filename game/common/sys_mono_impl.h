@@ -98,14 +98,15 @@ void at_place(Here<P>& R, uint16_t x, uint16_t y) {
     R.set_ds_byte(P::ds::mono_follow, 0);
 }
 
-// The prints save what they use, the writer's ES (B000h), attribute in DH
-// and the scroll's and clear's AX and CX included, write through
-// sys_mono_putc and return with the caller's registers.
+// The prints save AX, BX, CX, DX and ES in that order (the writer's ES of
+// B000h and attribute in DH, the scroll's and clear's AX and CX included;
+// the writer keeps SI itself), write through sys_mono_putc and return with
+// the caller's registers.
 template <class P>
 void print_begin(Here<P>& R) {
     R.enter(0);
     R.block(6);
-    R.push_regs(Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::SI, Reg::ES);
+    R.push_regs(Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::ES);
 }
 
 template <class P>
@@ -113,7 +114,7 @@ void print_end(Here<P>& R) {
     R.block(1);
     R.call_far(P::Rid::sys_mono_putc);
     R.block(6);
-    R.pop_regs(Reg::ES, Reg::SI, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
+    R.pop_regs(Reg::ES, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
     R.leave_ret_far();
 }
 
@@ -215,7 +216,8 @@ void sys_mono_set_attribute() {
     Here<P> R{P::Rid::sys_mono_set_attribute};
     R.enter(0);
     R.block(2);
-    R.set_ds_byte(P::ds::mono_attribute, lo(R.arg(0)));
+    cpu_regs.AX = R.arg(0);  // the word comes back in AX
+    R.set_ds_byte(P::ds::mono_attribute, lo(cpu_regs.AX));
     R.leave_ret_far();
 }
 

@@ -348,8 +348,10 @@ void timer_ticks_since() {
     R.block(3);
     uint32_t now = R.ds_dword(P::ds::timer_count);
     R.sti();
+    // SUB, then SBB: the flags are the high words' subtraction with the borrow.
     R.block(3);
-    set_dx_ax(now - R.arg_dword(0));
+    cpu_regs.AX = uint16_t(kit_sub16(uint16_t(now), R.arg(0)));
+    cpu_regs.DX = uint16_t(kit_sbb16(uint16_t(now >> 16), R.arg(1)));
     R.leave_ret_far();
 }
 

@@ -125,8 +125,10 @@ TYPED_TEST(InputControls, ButtonsFromKeysAndThePortsButtonLines) {
         port_reads = 0;
         uint8_t port = c.port;
         m.on_in(0x201, [port] { return port_reads++, port; });
+        cpu_regs.BX = 0x4444;
         CallResult r = m.call(P::Rid::input_joystick_buttons);
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(r.regs.BX, 0x001C) << "BX: the scan code of the second list's entry 1, the last one tested";
         EXPECT_EQ(port_reads, c.reads) << c.why;
         EXPECT_TRUE(m.outs.empty()) << "no trigger";
     }

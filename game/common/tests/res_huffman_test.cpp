@@ -118,13 +118,14 @@ TYPED_TEST(ResHuffman, HandMadeStreams) {
     struct Case {
         Bytes stream;
         Bytes out;
+        uint16_t bx;  // the bit reader's pointer at the end: the next code byte it would fetch
         const char* why;
     };
     const Case cases[] = {
-        {{2, 8, 0, 0, 1, 2, 'A', 'B', 0x69}, {'A', 'B', 'B', 'A', 'B', 'A', 'A', 'B'}, "one bit per symbol"},
-        {{2, 3, 0, 0, 0x82, 1, 1, 0x01, 0xFF, 0x20}, {0x01, 0x02, 0x01}, "delta: 01 01 FF"},
-        // Lengths 1, 2, 3, 3: codes 0, 10, 110, 111.
-        {{2, 5, 0, 0, 3, 1, 1, 2, 'a', 'b', 'c', 'd', 0xB3, 0xC0}, {'b', 'c', 'a', 'd', 'b'}, "three lengths"},
+        {{2, 8, 0, 0, 1, 2, 'A', 'B', 0x69}, {'A', 'B', 'B', 'A', 'B', 'A', 'A', 'B'}, 10, "one bit per symbol"},
+        {{2, 3, 0, 0, 0x82, 1, 1, 0x01, 0xFF, 0x20}, {0x01, 0x02, 0x01}, 11, "delta: 01 01 FF"},
+        // Lengths 1, 2, 3, 3: codes 0, 10, 110, 111; 11 bits, one byte fetched after the first two.
+        {{2, 5, 0, 0, 3, 1, 1, 2, 'a', 'b', 'c', 'd', 0xB3, 0xC0}, {'b', 'c', 'a', 'd', 'b'}, 15, "three lengths"},
     };
     for (const Case& c : cases) {
         M m;
@@ -139,6 +140,12 @@ TYPED_TEST(ResHuffman, HandMadeStreams) {
             << c.why;
         EXPECT_EQ(r.regs.AX, c.out.size());
         EXPECT_EQ(r.regs.DX, 0);
+        EXPECT_EQ(r.regs.BX, c.bx) << c.why;
+        // Below the 528 bytes of locals: DI, SI, then DS.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 5 - 4 - 2);
+        EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 528 - 2)), 0x2222) << "DI first";
+        EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 528 - 4)), 0x1111);
+        EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 528 - 6)), P::dgroup) << "DS last";
         EXPECT_EQ(r.regs.SI, 0x1111);
         EXPECT_EQ(r.regs.DI, 0x2222);
         EXPECT_EQ(r.regs.DS, P::dgroup);

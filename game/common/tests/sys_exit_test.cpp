@@ -387,12 +387,22 @@ TYPED_TEST(Exit, CriticalErrorGateCallsTheGamesHandlerAndReturnsItsAction) {
     ASSERT_TRUE(m.call(P::Rid::sys_restore_critical_handler).returned);
     EXPECT_EQ(m.word(0, 0x90), gate.off) << "its exit routine leaves the gate on";
 
-    // Both saved words 0: no DOS call.
-    m.poke_word(gate.seg, P::cs::crit_saved_vector, 0);
-    m.poke_word(gate.seg, P::cs::crit_saved_vector + 2, 0);
-    m.ints.clear();
-    ASSERT_TRUE(m.call(P::Rid::sys_restore_critical_handler).returned);
-    EXPECT_TRUE(m.ints.empty());
+    // Two equal saved words: no DOS call; AX holds the segment word and the
+    // flags are the comparison's (equal).
+    for (uint16_t w : {uint16_t(0), uint16_t(0x8123)}) {
+        m.poke_word(gate.seg, P::cs::crit_saved_vector, w);
+        m.poke_word(gate.seg, P::cs::crit_saved_vector + 2, w);
+        m.ints.clear();
+        cpu_regs.AX = 0x4444;
+        cpu_regs.ZF = 0, cpu_regs.CF = 1, cpu_regs.SF = 1;
+        CallResult r = m.call(P::Rid::sys_restore_critical_handler);
+        ASSERT_TRUE(r.returned);
+        EXPECT_TRUE(m.ints.empty()) << w;
+        EXPECT_EQ(r.regs.AX, w);
+        EXPECT_EQ(r.regs.ZF, 1) << w;
+        EXPECT_EQ(r.regs.CF, 0) << w;
+        EXPECT_EQ(r.regs.SF, 0) << w;
+    }
 }
 
 TYPED_TEST(Exit, StackIsDgroupComparesSsWithDs) {

@@ -115,6 +115,7 @@ TYPED_TEST(SysFiles, FileParagraphsRoundUpAndCloseTheFile) {
         CallResult r = m.call(P::Rid::sys_file_paragraphs, {PATH, 1});
         EXPECT_TRUE(r.returned) << c.length;
         EXPECT_EQ(r.regs.AX, c.paras) << c.length;
+        EXPECT_EQ(r.regs.DX, uint16_t(c.length >> 20)) << "the count is taken after the seek back: " << c.length;
         EXPECT_EQ(dos.calls, (std::vector<uint16_t>{0x3D00, 0x4202, 0x4200, 0x3E00})) << c.length;
         EXPECT_FALSE(dos.open) << c.length;
         EXPECT_EQ(r.regs.SI, 0x1234);

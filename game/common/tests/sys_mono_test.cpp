@@ -174,7 +174,8 @@ TYPED_TEST(Mono, PrintsAtTheMarkFollowItAndPrintsAtAPlaceLeaveIt) {
 }
 
 // The four prints give the caller back AX, BX, CX, DX, ES and BP, also when
-// their text scrolls or clears the screen.
+// their text scrolls or clears the screen; they save AX, BX, CX, DX and ES
+// in that order below BP, and no SI.
 TYPED_TEST(Mono, PrintsKeepTheCallersRegisters) {
     using P = TypeParam;
     using Print = CallResult (*)(GameMachine<P>&);
@@ -184,6 +185,7 @@ TYPED_TEST(Mono, PrintsKeepTheCallersRegisters) {
         [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_number_at, {0, 25, 0x41}); },  // row 25: scrolls
         [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_value_at, {0, 25, 'x'}); },
     };
+    const int args[] = {1, 1, 3, 3};
     for (size_t i = 0; i < std::size(prints); i++) {
         SCOPED_TRACE(i);
         GameMachine<P> m;
@@ -199,6 +201,9 @@ TYPED_TEST(Mono, PrintsKeepTheCallersRegisters) {
         EXPECT_EQ(r.regs.DX, 0x4444);
         EXPECT_EQ(r.regs.ES, 0x5555);
         EXPECT_EQ(r.regs.BP, 0x6666);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * args[i] - 4 - 2);
+        const uint16_t saved[] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555};
+        for (int k = 0; k < 5; k++) EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 2 - 2 * k)), saved[k]) << k;
     }
 }
 
@@ -216,7 +221,10 @@ TYPED_TEST(Mono, ScrollTopIsClampedAndTheAttributeIsTheLowByte) {
         EXPECT_EQ(r.regs.AX, c.stored) << c.row;
     }
     GameMachine<P> m;
-    ASSERT_TRUE(m.call(P::Rid::sys_mono_set_attribute, {0x1270}).returned);
+    cpu_regs.AX = 0x4444;
+    CallResult r = m.call(P::Rid::sys_mono_set_attribute, {0x1270});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x1270) << "the argument word comes back";
     EXPECT_EQ(m.byte(P::dgroup, P::ds::mono_attribute), 0x70);
     EXPECT_EQ(m.byte(P::dgroup, P::ds::mono_attribute + 1), 0);
 }

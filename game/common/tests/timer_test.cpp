@@ -450,6 +450,21 @@ TYPED_TEST(Timer, DeadlinesCompareAsUnsigned32BitCounts) {
     CallResult r = m.call(P::Rid::timer_ticks_since, {1010, 0});
     EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, 0xFFFFFFF6u);
     EXPECT_EQ(r.regs.IF, 1) << "interrupts are on afterwards";
+    // The flags are those of the high words' SBB: ZF looks at the high word only.
+    struct Since {
+        uint32_t count, start;
+        uint8_t cf, zf, sf;
+    };
+    for (Since c : {Since{1000, 1010, 1, 0, 1}, Since{0x00020005, 0x00010005, 0, 0, 0},
+                    Since{0x00010010, 0x00010005, 0, 1, 0}}) {
+        m.set_ds_dword(P::ds::timer_count, c.count);
+        cpu_regs.CF = uint8_t(!c.cf), cpu_regs.ZF = uint8_t(!c.zf), cpu_regs.SF = uint8_t(!c.sf);
+        r = m.call(P::Rid::timer_ticks_since, {int(c.start & 0xFFFF), int(c.start >> 16)});
+        EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, c.count - c.start);
+        EXPECT_EQ(r.regs.CF, c.cf) << std::hex << c.count;
+        EXPECT_EQ(r.regs.ZF, c.zf) << std::hex << c.count;
+        EXPECT_EQ(r.regs.SF, c.sf) << std::hex << c.count;
+    }
     m.set_ds_dword(P::ds::timer_game_ticks, 0x00030004);
     r = m.call(P::Rid::timer_read_isr_ticks);
     EXPECT_EQ(r.regs.DX, 3);
