@@ -302,33 +302,59 @@ void surf_shape_table_copy() {
 }
 
 // The blocks of every entry named in its block mask (high nibble of +14),
-// stored as W columns of H bytes, turned into rows in place.
+// stored as W columns of H bytes, turned into rows in place. Entry 0 is
+// taken before the count is looked at. Frame: the count left, the entry
+// index, the entry (offset, then segment), W, H, the pixel count, the
+// block's offset, the blocks left and the mask still to shift, from BP-2
+// down; then DS, SI and DI.
 template <class P>
 void surf_shape_table_convert() {
     using namespace surf_shape_detail;
     Here<P> R{P::Rid::surf_shape_table_convert};
-    R.enter(0);
-    R.push_regs(Reg::SI, Reg::DI);
+    constexpr int LEFT = -2, I_AT = -4, E_OFF = -6, E_SEG = -8, W_AT = -10, H_AT = -12, PIXELS = -14, BLOCK = -16,
+                  BLOCKS_LEFT = -18, MASK = -20;
+    R.enter(20);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     R.block(4);
     Far t = R.arg_far(0), scratch = R.arg_far(2);
-    for_entries(R, t, [&](Far e) {
+    R.set_local(LEFT, R.word_at(t.seg, uint16_t(t.off + COUNT)));
+    R.set_local(I_AT, 0);
+    for (;;) {
+        const Far e = entry(R, t, R.local(I_AT));
+        R.set_local(E_OFF, e.off);
+        R.set_local(E_SEG, e.seg);
         R.block(6);
-        uint8_t mask = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
-        if ((R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0 || mask == 0) return true;
-        uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
-        uint16_t p = pixel_count(w, h);
-        for (uint16_t k = 0; k < 4; k++) {
-            R.block(3);
-            if (mask & (1u << k)) {
-                Far block{uint16_t(e.off + HEADER + uint32_t(k) * p), e.seg};
-                transpose_block(R, block, scratch, w, h);
-                copy_back(R, scratch, block, p);
-            }
-            R.poll();
+        const uint8_t mask = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
+        const bool kept = (R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0;
+        if (!kept) R.set_local(MASK, mask);
+        if (!kept && mask != 0) {
+            const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
+            const uint16_t p = pixel_count(w, h);
+            R.set_local(W_AT, w), R.set_local(H_AT, h), R.set_local(PIXELS, p);
+            R.set_local(BLOCK, uint16_t(e.off + HEADER));
+            R.set_local(BLOCKS_LEFT, 4);
+            do {
+                R.block(3);
+                const uint16_t m = R.local(MASK);
+                R.set_local(MASK, uint16_t(m >> 1));
+                if (m & 1u) {
+                    const Far block{R.local(BLOCK), e.seg};
+                    transpose_block(R, block, scratch, w, h);
+                    cpu_regs.BX = h, cpu_regs.DX = h;
+                    copy_back(R, scratch, block, p);
+                }
+                R.set_local(BLOCK, uint16_t(R.local(BLOCK) + p));
+                R.set_local(BLOCKS_LEFT, uint16_t(R.local(BLOCKS_LEFT) - 1));
+                R.poll();
+            } while (R.local(BLOCKS_LEFT) != 0);
         }
-        return true;
-    });
-    R.pop_regs(Reg::DI, Reg::SI);
+        R.block(3);
+        R.set_local(I_AT, uint16_t(R.local(I_AT) + 1));
+        R.set_local(LEFT, uint16_t(R.local(LEFT) - 1));
+        if (int16_t(R.local(LEFT)) <= 0) break;
+        R.poll();
+    }
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
 

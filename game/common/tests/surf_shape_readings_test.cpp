@@ -106,4 +106,31 @@ TYPED_TEST(SurfShapeReadings, TheCopyKeepsItsWorkInItsFrame) {
     EXPECT_EQ(src1, 0x50000u + 6 + 16 + 0x20);
 }
 
+// The transposition of an entry of 3 x 2 bytes whose mask names blocks 0
+// and 2: its work stands in its frame at the end.
+TYPED_TEST(SurfShapeReadings, TheConversionKeepsItsWorkInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+    GameMachine<P> m;
+    m.poke_word(0x5000, 4, 1);
+    m.poke_word(0x5000, 10, 0), m.poke_word(0x5000, 12, 0);  // entry 0 at data +0, 5000:000E
+    m.poke_word(0x5000, 14, 3), m.poke_word(0x5000, 16, 2);
+    m.poke(0x5000, 14 + 14, {0x50, 0x00});
+    for (uint16_t k = 0; k < 4; k++) m.poke(0x5000, uint16_t(14 + 16 + 6 * k), {0, 1, 2, 3, 4, 5});
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    CallResult r = m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x5000}, Far{0, 0x7000}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.byte(0x5000, 14 + 16 + 12 + 1), 2) << "block 2 in rows";
+    EXPECT_EQ(m.byte(0x5000, 14 + 16 + 6 + 1), 1) << "block 1 as it was";
+    const uint16_t e_off = (0x5000E & 15), e_seg = 0x5000;
+    const struct {
+        int at;
+        uint16_t want;
+    } frame[] = {{-2, 0},  {-4, 1}, {-6, e_off}, {-8, e_seg}, {-10, 3}, {-12, 2}, {-14, 6}, {-16, uint16_t(e_off + 16 + 24)},
+                 {-18, 0}, {-20, 0}, {-22, P::dgroup}, {-24, 0x5151}, {-26, 0xD1D1}};
+    for (auto f : frame) EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP + f.at)), f.want) << f.at;
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
+}
+
 }  // namespace JABWELL_TEST_ID
