@@ -100,7 +100,8 @@ void surf_far_to_linear() {
 }
 
 // DX:AX = the normalised pointer of a linear address (offset below 16);
-// BX = the high word shifted right by 4.
+// BX = the high word shifted right by 4; the flags those of the offset's
+// AND (CF clear, ZF set for an offset of 0).
 template <class P>
 void surf_linear_to_far() {
     Here<P> R{P::Rid::surf_linear_to_far};
@@ -109,7 +110,7 @@ void surf_linear_to_far() {
     uint32_t lin = R.arg_dword(0);
     cpu_regs.BX = uint16_t(R.arg(1) >> 4);
     cpu_regs.DX = uint16_t(lin >> 4);
-    cpu_regs.AX = uint16_t(lin & 15u);
+    cpu_regs.AX = uint16_t(kit_and16(uint16_t(lin), 15u));
     R.leave_ret_far();
 }
 
