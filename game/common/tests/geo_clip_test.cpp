@@ -11,6 +11,7 @@
 
 #include "game/common/draw_context.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
