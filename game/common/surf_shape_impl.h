@@ -316,7 +316,7 @@ void surf_shape_table_convert() {
                   BLOCKS_LEFT = -18, MASK = -20;
     R.enter(20);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(4);
+    R.block(7);
     Far t = R.arg_far(0), scratch = R.arg_far(2);
     R.set_local(LEFT, R.word_at(t.seg, uint16_t(t.off + COUNT)));
     R.set_local(I_AT, 0);
