@@ -13,7 +13,7 @@
 namespace geo_clip_detail {
 
 // Frame of the clipper: the mode byte (1: no region test, no clipping) and
-// the pending region bits.
+// the pending region bits; SI and DI saved below them.
 constexpr int MODE = -4, PENDING = -2;
 constexpr int X1 = 0, Y1 = 1, X2 = 2, Y2 = 3, RECORD = 4;
 
@@ -392,8 +392,8 @@ struct Clipper {
         store(R, at, r);
         cpu_regs.AX = result;
         R.block(5);
-        cpu_regs.SP = uint16_t(cpu_regs.BP - 6);
-        R.pop_regs(Reg::SI);
+        cpu_regs.SP = uint16_t(cpu_regs.BP - 8);
+        R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     }
 
@@ -611,7 +611,7 @@ template <class P>
 void geo_clip_edge() {
     Here<P> R{P::Rid::geo_clip_edge};
     R.enter(4);
-    R.push_regs(Reg::SI);
+    R.push_regs(Reg::SI, Reg::DI);
     R.block(4);
     geo_clip_detail::clip_body(R, 1);
 }
@@ -620,7 +620,7 @@ template <class P>
 void geo_clip_line() {
     Here<P> R{P::Rid::geo_clip_line};
     R.enter(4);
-    R.push_regs(Reg::SI);
+    R.push_regs(Reg::SI, Reg::DI);
     R.block(4);
     geo_clip_detail::clip_body(R, 0);
 }

@@ -300,13 +300,14 @@ void surf_clear_redraw_flags() {
     R.ret_far();
 }
 
+// view_rect := the view's edges, written x0, x1, y0, y1.
 template <class P>
 void surf_update_view_rect() {
     Here<P> R{P::Rid::surf_update_view_rect};
     R.block(8);
     R.set_ds_word(P::ds::view_rect, R.ds_word(P::ds::view_x));
-    R.set_ds_word(uint16_t(P::ds::view_rect + 2), R.ds_word(P::ds::view_y));
     R.set_ds_word(uint16_t(P::ds::view_rect + 4), R.ds_word(P::ds::view_right));
+    R.set_ds_word(uint16_t(P::ds::view_rect + 2), R.ds_word(P::ds::view_y));
     R.set_ds_word(uint16_t(P::ds::view_rect + 6), R.ds_word(P::ds::view_bottom));
     R.ret_far();
 }

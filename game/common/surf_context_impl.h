@@ -77,6 +77,8 @@ void surf_restore_contexts() {
     R.leave_ret_far();
 }
 
+// Keeps the video mode and the equipment byte once and registers their
+// restore; ES and AX are left at the BIOS data segment with AL the byte.
 template <class P>
 void gfx_save_video_mode() {
     using namespace surf_context_detail;
@@ -88,29 +90,39 @@ void gfx_save_video_mode() {
     R.intr(0x10);
     R.set_ds_byte(P::ds::gfx_saved_video_mode, lo(cpu_regs.AX));
     R.block(4);
-    R.set_ds_byte(P::ds::gfx_saved_equipment, R.byte_at(BIOS_DATA, EQUIPMENT_BYTE));
+    cpu_regs.AX = BIOS_DATA;
+    cpu_regs.ES = cpu_regs.AX;
+    set_lo(cpu_regs.AX, R.byte_at(BIOS_DATA, EQUIPMENT_BYTE));
+    R.set_ds_byte(P::ds::gfx_saved_equipment, lo(cpu_regs.AX));
     R.call_far(P::Rid::sys_add_exit_handler, R.far_to(P::Rid::gfx_restore_video_mode));
     R.block(1);
     R.ret_far();
 }
 
+// Puts the equipment byte back around the mode set, clears a monochrome
+// screen, and sets the border colour with AL still the byte's display bits.
 template <class P>
 void gfx_restore_video_mode() {
     using namespace surf_context_detail;
     Here<P> R{P::Rid::gfx_restore_video_mode};
     R.block(5);
+    cpu_regs.AX = BIOS_DATA;
+    cpu_regs.ES = cpu_regs.AX;
     R.set_byte_at(BIOS_DATA, EQUIPMENT_BYTE, R.ds_byte(P::ds::gfx_saved_equipment));
     cpu_regs.AX = R.ds_byte(P::ds::gfx_saved_video_mode);
     R.intr(0x10);
     R.block(5);
+    cpu_regs.AX = BIOS_DATA;
+    cpu_regs.ES = cpu_regs.AX;
     uint8_t equipment = R.ds_byte(P::ds::gfx_saved_equipment);
     R.set_byte_at(BIOS_DATA, EQUIPMENT_BYTE, equipment);
-    if ((equipment & MONOCHROME) == MONOCHROME) {
+    set_lo(cpu_regs.AX, uint8_t(equipment & MONOCHROME));
+    if (lo(cpu_regs.AX) == MONOCHROME) {
         R.block(2);
         R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
     }
     R.block(4);
-    cpu_regs.AX = SET_BORDER;
+    set_hi(cpu_regs.AX, hi(SET_BORDER));
     cpu_regs.BX = 0;
     R.intr(0x10);
     R.block(1);

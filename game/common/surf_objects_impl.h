@@ -219,18 +219,22 @@ void surf_dirty_add_points() {
 }
 
 // Grows object n's Rect by a box around (x, y): 2 size + 1 columns, 2 s - 1
-// rows with s = size less a quarter of it; size 0 is the point itself.
+// rows with s = size less a quarter of it; size 0 is the point itself, put
+// into the frame's two words (x at BP-4, y at BP-2) for surf_dirty_add_point.
 template <class P>
 void surf_dirty_add_box() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_dirty_add_box};
-    R.enter(0);
+    constexpr int POINT = -4;
+    R.enter(4);
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t n = R.arg(0), x = R.arg(1), y = R.arg(2), size = R.arg(3);
     R.block(3);
     if (size == 0) {
         R.block(3);
-        R.call_far(P::Rid::surf_dirty_add_point, n, R.arg_off(1));  // the pair x, y on the stack
+        R.set_local(POINT, x);
+        R.set_local(POINT + 2, y);
+        R.call_far(P::Rid::surf_dirty_add_point, n, R.local_addr(POINT));
         return done(R);
     }
     R.block(14);

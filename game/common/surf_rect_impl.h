@@ -34,13 +34,13 @@ void begin(Here<P>& R, uint16_t locals = 0) {
 
 }  // namespace surf_rect_detail
 
-// Empties the update list.
+// Empties the update list: the count, then the end.
 template <class P>
 void surf_reset_update_list() {
     Here<P> R{P::Rid::surf_reset_update_list};
     R.block(3);
-    R.set_ds_word(P::ds::update_list_end, P::ds::update_list);
     R.set_ds_word(P::ds::update_count, 0);
+    R.set_ds_word(P::ds::update_list_end, P::ds::update_list);
     R.ret_far();
 }
 

@@ -149,6 +149,7 @@ void surf_redraw_objects() {
     R.enter(198);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(3);
+    R.set_local(LIST_PTR, P::ds::update_list);  // the list's first entry, before any entry is taken
     R.set_ds_word(P::ds::dirty_union_valid, 0);
     R.call_far(P::Rid::surf_select_screen);
     R.block(3);

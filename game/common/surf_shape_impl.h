@@ -100,7 +100,8 @@ void surf_far_to_linear() {
 }
 
 // DX:AX = the normalised pointer of a linear address (offset below 16);
-// BX = the high word shifted right by 4.
+// BX = the high word shifted right by 4; the flags those of the offset's
+// AND (CF clear, ZF set for an offset of 0).
 template <class P>
 void surf_linear_to_far() {
     Here<P> R{P::Rid::surf_linear_to_far};
@@ -109,7 +110,7 @@ void surf_linear_to_far() {
     uint32_t lin = R.arg_dword(0);
     cpu_regs.BX = uint16_t(R.arg(1) >> 4);
     cpu_regs.DX = uint16_t(lin >> 4);
-    cpu_regs.AX = uint16_t(lin & 15u);
+    cpu_regs.AX = uint16_t(kit_and16(uint16_t(lin), 15u));
     R.leave_ret_far();
 }
 
@@ -166,29 +167,41 @@ void surf_shape_table_name() {
 }
 
 // Every pixel of every entry through the 256-byte colour table at DS:map.
+// Frame: the count at BP-2, the entry index at BP-4, then DI and SI; AX is
+// left at the final index, ES at the last entry's segment and BX at its
+// last byte.
 template <class P>
 void surf_shape_table_walk() {
     using namespace surf_shape_detail;
     Here<P> R{P::Rid::surf_shape_table_walk};
-    R.enter(0);
-    R.push_regs(Reg::SI, Reg::DI);
+    constexpr int N_AT = -2, I_AT = -4;
+    R.enter(4);
+    R.push_regs(Reg::DI, Reg::SI);
     R.block(4);
     Far t = R.arg_far(0);
     uint16_t map = R.arg(2);
-    int16_t n = int16_t(R.word_at(t.seg, uint16_t(t.off + COUNT)));
-    for (int16_t i = 0; i < n; i++) {
-        Far e = entry(R, t, uint16_t(i));
+    const uint16_t n = R.word_at(t.seg, uint16_t(t.off + COUNT));
+    R.set_local(N_AT, n);
+    R.set_local(I_AT, 0);
+    uint16_t i = 0;
+    for (; int16_t(i) < int16_t(n); i = uint16_t(i + 1)) {
+        Far e = entry(R, t, i);
         R.block(6);
+        cpu_regs.ES = e.seg;
+        cpu_regs.BX = 0;
         uint16_t p = pixel_count(R.word_at(e.seg, e.off), R.word_at(e.seg, uint16_t(e.off + 2)));
         for (uint16_t k = 0; k < p; k++) {
             R.block(4);
             uint16_t at = uint16_t(e.off + HEADER + k);
-            R.set_byte_at(e.seg, at, R.ds_byte(uint16_t(map + R.byte_at(e.seg, at))));
+            set_lo(cpu_regs.BX, R.byte_at(e.seg, at));
+            R.set_byte_at(e.seg, at, R.ds_byte(uint16_t(map + cpu_regs.BX)));
             R.poll();
         }
+        R.set_local(I_AT, uint16_t(i + 1));
         R.poll();
     }
-    R.pop_regs(Reg::DI, Reg::SI);
+    cpu_regs.AX = i;
+    R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }
 
@@ -201,11 +214,18 @@ template <class P>
 void surf_shape_table_copy() {
     using namespace surf_shape_detail;
     Here<P> R{P::Rid::surf_shape_table_copy};
-    R.enter(0);
-    R.push_regs(Reg::SI, Reg::DI);
+    // Frame: the count, the entry index, the destination's current offset
+    // slot, the next plane's source bytes, the source entry (segment, then
+    // offset), the pixel count and the destination entry's offset; then DI,
+    // SI and DS.
+    constexpr int N_AT = -2, I_AT = -4, SLOT_AT = -6, PLANE_AT = -8, SRC_SEG = -10, SRC_OFF = -12, PIXELS = -14,
+                  DST_OFF = -16;
+    R.enter(16);
+    R.push_regs(Reg::DI, Reg::SI, Reg::DS);
     R.block(8);
     Far src = R.arg_far(0), dst = R.arg_far(2);
     uint16_t n = R.word_at(src.seg, uint16_t(src.off + COUNT));
+    R.set_local(N_AT, n);
     for (uint16_t w = 0; w < uint16_t(2 * n + 1); w++) {
         R.block(2);
         uint16_t at = uint16_t(COUNT + 2 * w);
@@ -213,23 +233,29 @@ void surf_shape_table_copy() {
         R.poll();
     }
     R.block(4);
-    const uint16_t offsets = uint16_t(NAMES + 4 * n);
-    R.set_dword_at(dst.seg, uint16_t(dst.off + offsets), 0);
-    uint32_t here = 0;
-    for (int16_t i = 0; i < int16_t(n); i++) {
-        Far s = entry(R, src, uint16_t(i));
+    R.set_local(SLOT_AT, uint16_t(dst.off + NAMES + 4 * n));
+    R.set_dword_at(dst.seg, R.local(SLOT_AT), 0);
+    uint16_t i = 0;
+    R.set_local(I_AT, i);
+    for (; int16_t(i) < int16_t(n); i = uint16_t(i + 1), R.set_local(I_AT, i)) {
+        Far s = entry(R, src, i);
+        R.set_local(SRC_SEG, s.seg);
+        R.set_local(SRC_OFF, s.off);
         R.block(12);
+        const uint32_t here = R.dword_at(dst.seg, R.local(SLOT_AT));
+        R.set_local(SLOT_AT, uint16_t(R.local(SLOT_AT) + 4));
         uint16_t w = R.word_at(s.seg, s.off), h = R.word_at(s.seg, uint16_t(s.off + 2));
         uint32_t wh = uint32_t(w) * h;
         uint16_t p = uint16_t(wh);
+        R.set_local(PIXELS, p);
         uint32_t next = here + uint16_t(8u * p + HEADER) + (wh & 0xFFFF0000u);
-        if (i + 1 < int16_t(n))
-            R.set_dword_at(dst.seg, uint16_t(dst.off + offsets + 4 * (i + 1)), next);
+        if (int16_t(i + 1) < int16_t(n))
+            R.set_dword_at(dst.seg, R.local(SLOT_AT), next);
         else
             R.set_dword_at(dst.seg, dst.off, next + NAMES + 8u * n);
-        here = next;
 
-        Far d = entry(R, dst, uint16_t(i));
+        Far d = entry(R, dst, i);
+        R.set_local(DST_OFF, d.off);
         for (uint16_t b = 0; b < PLANE_COLOURS; b++) {
             R.block(2);
             R.set_byte_at(d.seg, uint16_t(d.off + b), R.byte_at(s.seg, uint16_t(s.off + b)));
@@ -247,11 +273,12 @@ void surf_shape_table_copy() {
             R.set_byte_at(d.seg, uint16_t(d.off + HEADER + k), background);
             R.poll();
         }
+        R.set_local(PLANE_AT, uint16_t(s.off + HEADER));
         for (uint16_t plane = 0; plane < 4; plane++) {
             R.block(4);
             uint8_t colour = R.byte_at(s.seg, uint16_t(s.off + PLANE_COLOURS + plane)) & 0x0F;
             if (colour == 0) break;
-            uint16_t from = uint16_t(s.off + HEADER + uint32_t(plane) * p);
+            const uint16_t from = R.local(PLANE_AT);
             for (uint16_t k = 0; k < p; k++) {
                 R.block(3);
                 uint8_t bits = R.byte_at(s.seg, uint16_t(from + k));
@@ -265,42 +292,70 @@ void surf_shape_table_copy() {
                 }
                 R.poll();
             }
+            R.set_local(PLANE_AT, uint16_t(from + p));
             R.poll();
         }
         R.poll();
     }
-    R.pop_regs(Reg::DI, Reg::SI);
+    cpu_regs.AX = i;
+    R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
     R.leave_ret_far();
 }
 
 // The blocks of every entry named in its block mask (high nibble of +14),
-// stored as W columns of H bytes, turned into rows in place.
+// stored as W columns of H bytes, turned into rows in place. Entry 0 is
+// taken before the count is looked at. Frame: the count left, the entry
+// index, the entry (offset, then segment), W, H, the pixel count, the
+// block's offset, the blocks left and the mask still to shift, from BP-2
+// down; then DS, SI and DI.
 template <class P>
 void surf_shape_table_convert() {
     using namespace surf_shape_detail;
     Here<P> R{P::Rid::surf_shape_table_convert};
-    R.enter(0);
-    R.push_regs(Reg::SI, Reg::DI);
-    R.block(4);
+    constexpr int LEFT = -2, I_AT = -4, E_OFF = -6, E_SEG = -8, W_AT = -10, H_AT = -12, PIXELS = -14, BLOCK = -16,
+                  BLOCKS_LEFT = -18, MASK = -20;
+    R.enter(20);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(7);
     Far t = R.arg_far(0), scratch = R.arg_far(2);
-    for_entries(R, t, [&](Far e) {
+    R.set_local(LEFT, R.word_at(t.seg, uint16_t(t.off + COUNT)));
+    R.set_local(I_AT, 0);
+    for (;;) {
+        const Far e = entry(R, t, R.local(I_AT));
+        R.set_local(E_OFF, e.off);
+        R.set_local(E_SEG, e.seg);
         R.block(6);
-        uint8_t mask = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
-        if ((R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0 || mask == 0) return true;
-        uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
-        uint16_t p = pixel_count(w, h);
-        for (uint16_t k = 0; k < 4; k++) {
-            R.block(3);
-            if (mask & (1u << k)) {
-                Far block{uint16_t(e.off + HEADER + uint32_t(k) * p), e.seg};
-                transpose_block(R, block, scratch, w, h);
-                copy_back(R, scratch, block, p);
-            }
-            R.poll();
+        const uint8_t mask = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
+        const bool kept = (R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0;
+        if (!kept) R.set_local(MASK, mask);
+        if (!kept && mask != 0) {
+            const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
+            const uint16_t p = pixel_count(w, h);
+            R.set_local(W_AT, w), R.set_local(H_AT, h), R.set_local(PIXELS, p);
+            R.set_local(BLOCK, uint16_t(e.off + HEADER));
+            R.set_local(BLOCKS_LEFT, 4);
+            do {
+                R.block(3);
+                const uint16_t m = R.local(MASK);
+                R.set_local(MASK, uint16_t(m >> 1));
+                if (m & 1u) {
+                    const Far block{R.local(BLOCK), e.seg};
+                    transpose_block(R, block, scratch, w, h);
+                    cpu_regs.BX = h, cpu_regs.DX = h;
+                    copy_back(R, scratch, block, p);
+                }
+                R.set_local(BLOCK, uint16_t(R.local(BLOCK) + p));
+                R.set_local(BLOCKS_LEFT, uint16_t(R.local(BLOCKS_LEFT) - 1));
+                R.poll();
+            } while (R.local(BLOCKS_LEFT) != 0);
         }
-        return true;
-    });
-    R.pop_regs(Reg::DI, Reg::SI);
+        R.block(3);
+        R.set_local(I_AT, uint16_t(R.local(I_AT) + 1));
+        R.set_local(LEFT, uint16_t(R.local(LEFT) - 1));
+        if (int16_t(R.local(LEFT)) <= 0) break;
+        R.poll();
+    }
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
 

@@ -15,18 +15,12 @@ constexpr uint16_t STATE_WORDS = 11;
 constexpr uint16_t SAVED_SEGMENT = 22;  // in a saved state
 constexpr uint16_t FIXED_WIDTH = 16, PROPORTIONAL = 20, GLYPHS = 22;
 
-// 11 words from src_seg:src to ES:dst, ascending; SI and DI kept.
+// 11 words from src_seg:SI to ES:DI, ascending; CX ends 0.
 template <class P>
-void copy_state(Here<P>& R, uint16_t src_seg, uint16_t src, uint16_t dst_seg, uint16_t dst) {
-    R.push_regs(Reg::SI, Reg::DI);
-    R.block(6);
-    cpu_regs.ES = dst_seg;
-    cpu_regs.SI = src;
-    cpu_regs.DI = dst;
+void copy_state(Here<P>& R, uint16_t src_seg) {
     cpu_regs.CX = STATE_WORDS;
     cpu_regs.DF = 0;
     R.rep_movsw(src_seg);
-    R.pop_regs(Reg::DI, Reg::SI);
 }
 
 // The width loop from the count's load: the widths of up to `count` glyphs
@@ -77,31 +71,42 @@ void width_n(Here<P>& R) {
 
 }  // namespace surf_text_detail
 
-// Saves the current font's segment and its 22 bytes into the record.
+// Saves the current font's segment and its 22 bytes into the record; DS,
+// DI and SI are saved in that order, AX and ES are left at DS.
 template <class P>
 void surf_store_text_state() {
     using namespace surf_text_detail;
     Here<P> R{P::Rid::surf_store_text_state};
     R.enter(0);
-    R.block(4);
-    uint16_t rec = R.arg(0);
-    uint16_t font = R.ds_word(P::ds::text_state_seg);
-    R.set_ds_word(uint16_t(rec + SAVED_SEGMENT), font);
-    copy_state(R, font, 0, cpu_regs.DS, rec);
+    R.push_regs(Reg::DS, Reg::DI, Reg::SI);
+    R.block(10);
+    cpu_regs.SI = 0;
+    cpu_regs.DI = R.arg(0);
+    cpu_regs.AX = cpu_regs.DS;
+    cpu_regs.ES = cpu_regs.AX;
+    const uint16_t font = R.ds_word(P::ds::text_state_seg);
+    R.set_ds_word(uint16_t(cpu_regs.DI + SAVED_SEGMENT), font);
+    copy_state(R, font);
+    R.pop_regs(Reg::SI, Reg::DI, Reg::DS);
     R.leave_ret_far();
 }
 
-// Makes the record's font current again and puts its 22 bytes back.
+// Makes the record's font current again and puts its 22 bytes back; DI and
+// SI are saved in that order, AX and ES are left at the font's segment.
 template <class P>
 void surf_load_text_state() {
     using namespace surf_text_detail;
     Here<P> R{P::Rid::surf_load_text_state};
     R.enter(0);
-    R.block(4);
-    uint16_t rec = R.arg(0);
-    uint16_t font = R.ds_word(uint16_t(rec + SAVED_SEGMENT));
-    R.set_ds_word(P::ds::text_state_seg, font);
-    copy_state(R, cpu_regs.DS, rec, font, 0);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(10);
+    cpu_regs.SI = R.arg(0);
+    cpu_regs.AX = R.ds_word(uint16_t(cpu_regs.SI + SAVED_SEGMENT));
+    R.set_ds_word(P::ds::text_state_seg, cpu_regs.AX);
+    cpu_regs.ES = cpu_regs.AX;
+    cpu_regs.DI = 0;
+    copy_state(R, cpu_regs.DS);
+    R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }
 

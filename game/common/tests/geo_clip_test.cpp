@@ -11,6 +11,7 @@
 
 #include "game/common/draw_context.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -148,6 +149,26 @@ TYPED_TEST(GeoClip, LinesAtEachEdgeKeepExactlyTheirPointsInside) {
                 }
             }
     EXPECT_EQ(n, 4 * 6 * 2 * 2);
+}
+
+// Both entries save SI, then DI, below their four bytes of frame and give
+// them back; the record pointer is SI throughout.
+TYPED_TEST(GeoClip, TheEntriesSaveSiThenDi) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 5 - 4 - 2);
+    for (typename P::Rid id : {P::Rid::geo_clip_line, P::Rid::geo_clip_edge}) {
+        SCOPED_TRACE(routine_name<P>(id));
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+        CallResult r = m.call(id, {10, 20, 30, 60, REC});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 6)), 0x5151);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 8)), 0xD1D1);
+        EXPECT_EQ(r.regs.SI, 0x5151);
+        EXPECT_EQ(r.regs.DI, 0xD1D1);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -84,9 +84,13 @@ TYPED_TEST(Contexts, VideoModeIsSavedOnceAndItsRestoreRegistered) {
     Fake& add = m.fake(P::Rid::sys_add_exit_handler);
     m.on_int(0x10, [] { cpu_regs.AX = 0x5003; });
     m.poke(0x40, 0x10, {0x30});
-    ASSERT_TRUE(m.call(P::Rid::gfx_save_video_mode).returned);
+    cpu_regs.ES = 0x1234;
+    const CallResult r = m.call(P::Rid::gfx_save_video_mode);
+    ASSERT_TRUE(r.returned);
     EXPECT_EQ(m.byte(P::dgroup, P::ds::gfx_saved_video_mode), 0x03);
     EXPECT_EQ(m.byte(P::dgroup, P::ds::gfx_saved_equipment), 0x30);
+    EXPECT_EQ(r.regs.ES, 0x0040) << "the BIOS data segment";
+    EXPECT_EQ(r.regs.AX, 0x0030) << "AH 0, AL the equipment byte";
     ASSERT_EQ(add.count(), 1u);
     EXPECT_EQ(add.arg(0, 0), GameMachine<P>::far_to(P::Rid::gfx_restore_video_mode).off);
     EXPECT_EQ(add.arg(0, 1), GameMachine<P>::far_to(P::Rid::gfx_restore_video_mode).seg);
@@ -106,10 +110,18 @@ TYPED_TEST(Contexts, RestoreClearsTheScreenOnlyForMonochrome) {
         m.poke(0x40, 0x10, {0xFF});
         std::vector<uint8_t> equipment_at_int;
         m.on_int(0x10, [&] { equipment_at_int.push_back(m.byte(0x40, 0x10)); });
-        ASSERT_TRUE(m.call(P::Rid::gfx_restore_video_mode).returned);
+        cpu_regs.ES = 0x1234;
+        const CallResult r = m.call(P::Rid::gfx_restore_video_mode);
+        ASSERT_TRUE(r.returned);
         ASSERT_EQ(m.ints.size(), 2u);
         EXPECT_EQ(m.ints[0], (std::pair<uint8_t, uint16_t>{0x10, 0x0007}));
-        EXPECT_EQ(m.ints[1], (std::pair<uint8_t, uint16_t>{0x10, uint16_t(0x0B << 8)}));  // AH 0Bh: set the border
+        // AH 0Bh sets the border; AL still holds the byte's display bits
+        // (the clear's own AL on the monochrome way).
+        EXPECT_EQ(hi(m.ints[1].second), 0x0B);
+        if (equipment != 0x30) {
+            EXPECT_EQ(m.ints[1].second, uint16_t(0x0B00 | equipment)) << int(equipment);
+        }
+        EXPECT_EQ(r.regs.ES, 0x0040) << "the BIOS data segment";
         EXPECT_EQ(equipment_at_int[0], equipment);
         EXPECT_EQ(m.byte(0x40, 0x10), equipment);
         EXPECT_EQ(clear.count(), equipment == 0x30 ? 1u : 0u) << int(equipment);

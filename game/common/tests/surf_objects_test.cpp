@@ -227,4 +227,20 @@ TYPED_TEST(SurfObjects, StaticObjectsAreCollectedOnlyWhileTheirRedrawIsAsked) {
     EXPECT_EQ(add.arg(2, 0), POINTS + 0x10);
 }
 
+// A box of size 0 is the point put into the routine's own two words, x
+// then y, whose address goes to surf_dirty_add_point.
+TYPED_TEST(SurfObjects, ABoxOfSizeZeroPassesAPointInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+    GameMachine<P> m;
+    track(m, 1);
+    Fake& point = m.fake(P::Rid::surf_dirty_add_point);
+    grow(m, P::Rid::surf_dirty_add_box, {0, 100, 50, 0});
+    ASSERT_EQ(point.count(), 1u);
+    EXPECT_EQ(point.arg(0, 0), 0);
+    EXPECT_EQ(point.arg(0, 1), uint16_t(BP - 4));
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 4)), 100);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), 50);
+}
+
 }  // namespace

@@ -335,4 +335,19 @@ TYPED_TEST(SurfRedraw, AlignWidensAndRoundsTheColumnsOut) {
         (std::array<uint16_t, 5>{10, 20, 29, 39, 5}));
 }
 
+// The frame's pointer into the update list starts at the list's first entry,
+// also on a frame copied whole, where no entry is taken.
+TYPED_TEST(SurfRedraw, TheListPointerStartsAtTheFirstEntry) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    GameMachine<P> m;
+    World w(m, {0, 0, 320, 200});
+    ASSERT_TRUE(m.call(P::Rid::surf_init_objects, {1}).returned);
+    Fake& copy = m.fake(P::Rid::surf_copy_back_buffer_rect);
+    ASSERT_TRUE(m.call(P::Rid::surf_redraw_objects).returned);
+    ASSERT_EQ(copy.count(), 1u);
+    EXPECT_EQ(copy.arg(0, 0), P::ds::view_rect) << "the whole view";
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 196)), P::ds::update_list);
+}
+
 }  // namespace

@@ -1,6 +1,10 @@
 // A shape table's entry: the count is read through the whole far pointer,
-// the entry's offset and the data from the pointer's segment alone.
+// the entry's offset and the data from the pointer's segment alone. The
+// walk's and the copy's frames and what they leave in the registers.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
@@ -31,6 +35,102 @@ TYPED_TEST(SurfShapeReadings, AnEntryIsAddressedFromTheTablesSegment) {
         EXPECT_EQ(r.regs.ES, 0x4FF0);
         EXPECT_EQ(uint32_t(r.regs.DX) * 16 + r.regs.AX, base + (i ? 0x12345u : 0x100u)) << i;
     }
+}
+
+// A table of two entries at 5000:0000 (entry 0: 1 x 2 bytes, one plane of
+// colour 3; entry 1: 2 x 1 bytes, too, both with a background of 1).
+template <class P>
+void two_entry_table(GameMachine<P>& m) {
+    m.poke_word(0x5000, 4, 2);
+    m.poke(0x5000, 6, {'A', 'A', 'A', 'A', 'B', 'B', 'B', 'B'});
+    m.poke_word(0x5000, 14, 0), m.poke_word(0x5000, 16, 0);     // entry 0 at data +0
+    m.poke_word(0x5000, 18, 0x20), m.poke_word(0x5000, 20, 0);  // entry 1 at data +20h
+    const uint16_t data = 6 + 8 * 2;
+    for (uint16_t e : {uint16_t(0), uint16_t(0x20)}) {
+        const uint16_t at = uint16_t(data + e);
+        m.poke_word(0x5000, at, e ? 2 : 1), m.poke_word(0x5000, uint16_t(at + 2), e ? 1 : 2);
+        m.poke(0x5000, uint16_t(at + 12), {0x03, 0x10, 0x00, 0x00});
+        m.poke(0x5000, uint16_t(at + 16), {0x81, 0x7E});
+    }
+}
+
+TYPED_TEST(SurfShapeReadings, TheWalkKeepsItsCountAndIndexInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 3 - 4 - 2);
+    constexpr uint16_t MAP = 0x3000;
+    GameMachine<P> m;
+    two_entry_table(m);
+    for (uint16_t v = 0; v < 256; v++) m.poke(P::dgroup, uint16_t(MAP + v), {uint8_t(v ^ 0xFF)});
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    CallResult r = m.call(P::Rid::surf_shape_table_walk, {Far{0, 0x5000}, MAP});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.byte(0x5000, 6 + 16 + 0x20 + 16 + 1), 0x81) << "the last pixel remapped";
+    EXPECT_EQ(r.regs.AX, 2) << "the final index";
+    EXPECT_EQ(r.regs.BX, 0x007E) << "the last byte read";
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), 2);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 4)), 2);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 6)), 0xD1D1);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 8)), 0x5151);
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
+}
+
+TYPED_TEST(SurfShapeReadings, TheCopyKeepsItsWorkInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+    GameMachine<P> m;
+    two_entry_table(m);
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    CallResult r = m.call(P::Rid::surf_shape_table_copy, {Far{0, 0x5000}, Far{0, 0x6000}});
+    ASSERT_TRUE(r.returned);
+    // The second entry's header at 6000:0016 + 20h + 8 x 2: offset 36h of
+    // its normalised pointer 6003:0006 (an offset below 16).
+    const uint16_t d1 = uint16_t((0x60000 + 6 + 16 + 16 + 16) & 15);
+    EXPECT_EQ(m.word(0x6000, uint16_t(6 + 16 + 32)), 16) << "the width x 8";
+    EXPECT_EQ(r.regs.AX, 2) << "the final index";
+    const struct {
+        int at;
+        uint16_t want;
+    } frame[] = {{-2, 2},
+                 {-4, 2},
+                 {-6, uint16_t(6 + 4 * 2 + 8)},     // past the second offset slot
+                 {-8, uint16_t(((6 + 16 + 0x20) & 15) + 16 + 2)},  // past entry 1's one plane
+                 {-14, 2},                          // its pixel bytes
+                 {-16, d1},
+                 {-18, 0xD1D1},
+                 {-20, 0x5151},
+                 {-22, P::dgroup}};
+    for (auto f : frame) EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP + f.at)), f.want) << f.at;
+    // The source entry's pointer: segment at BP-10, offset at BP-12.
+    const uint32_t src1 = uint32_t(m.word(cpu_regs.SS, uint16_t(BP - 10))) * 16 + m.word(cpu_regs.SS, uint16_t(BP - 12));
+    EXPECT_EQ(src1, 0x50000u + 6 + 16 + 0x20);
+}
+
+// The transposition of an entry of 3 x 2 bytes whose mask names blocks 0
+// and 2: its work stands in its frame at the end.
+TYPED_TEST(SurfShapeReadings, TheConversionKeepsItsWorkInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+    GameMachine<P> m;
+    m.poke_word(0x5000, 4, 1);
+    m.poke_word(0x5000, 10, 0), m.poke_word(0x5000, 12, 0);  // entry 0 at data +0, 5000:000E
+    m.poke_word(0x5000, 14, 3), m.poke_word(0x5000, 16, 2);
+    m.poke(0x5000, 14 + 14, {0x50, 0x00});
+    for (uint16_t k = 0; k < 4; k++) m.poke(0x5000, uint16_t(14 + 16 + 6 * k), {0, 1, 2, 3, 4, 5});
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    CallResult r = m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x5000}, Far{0, 0x7000}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.byte(0x5000, 14 + 16 + 12 + 1), 2) << "block 2 in rows";
+    EXPECT_EQ(m.byte(0x5000, 14 + 16 + 6 + 1), 1) << "block 1 as it was";
+    const uint16_t e_off = (0x5000E & 15), e_seg = 0x5000;
+    const struct {
+        int at;
+        uint16_t want;
+    } frame[] = {{-2, 0},  {-4, 1}, {-6, e_off}, {-8, e_seg}, {-10, 3}, {-12, 2}, {-14, 6}, {-16, uint16_t(e_off + 16 + 24)},
+                 {-18, 0}, {-20, 0}, {-22, P::dgroup}, {-24, 0x5151}, {-26, 0xD1D1}};
+    for (auto f : frame) EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP + f.at)), f.want) << f.at;
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
 }
 
 }  // namespace JABWELL_TEST_ID

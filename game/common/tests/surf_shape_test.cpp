@@ -128,6 +128,13 @@ TYPED_TEST(SurfFarPointers, WorkedCases) {
         EXPECT_EQ(r.regs.DX, c.seg) << std::hex << c.high << ":" << c.low;
         EXPECT_EQ(r.regs.AX, c.off) << std::hex << c.high << ":" << c.low;
     }
+    // The flags are those of the offset's AND: carry clear, zero for offset 0.
+    for (uint16_t low : {uint16_t(0x9B40), uint16_t(0x79B4)}) {
+        cpu_regs.CF = 1, cpu_regs.ZF = low != 0x9B40;
+        const CallResult r = m.call(P::Rid::surf_linear_to_far, {low, 0x0007});
+        EXPECT_EQ(r.regs.CF, 0) << std::hex << low;
+        EXPECT_EQ(r.regs.ZF, r.regs.AX == 0 ? 1 : 0) << std::hex << low;
+    }
 }
 
 TYPED_TEST(SurfShapeTable, EntryAddressesCountAndNames) {

@@ -10,6 +10,7 @@
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -197,6 +198,34 @@ TYPED_TEST(SurfTextState, TheStateRoutinesKeepSiDiAndDs) {
         EXPECT_EQ(r.regs.SI, 0x1111);
         EXPECT_EQ(r.regs.DI, 0x2222);
         EXPECT_EQ(r.regs.DS, P::dgroup);
+    }
+}
+
+// The store saves DS, DI and SI in that order and leaves AX and ES at the
+// data segment; the load saves DI and SI and leaves them at the font's
+// segment. Both end with CX = 0.
+TYPED_TEST(SurfTextState, TheStateRoutinesFrameTheirRegistersAndLeaveAxAndEsAtTheSegments) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2);  // one argument
+    GameMachine<P> m;
+    build_font(m, FONT_SEG, true, 6, {});
+    m.set_ds_word(P::ds::text_state_seg, FONT_SEG);
+    const struct {
+        typename P::Rid id;
+        uint16_t segment;
+        std::vector<uint16_t> saved;  // from BP-2 down
+    } cases[] = {{P::Rid::surf_store_text_state, P::dgroup, {P::dgroup, 0x2222, 0x1111}},
+                 {P::Rid::surf_load_text_state, FONT_SEG, {0x2222, 0x1111}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(routine_name<P>(c.id));
+        cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222, cpu_regs.AX = 0xEEEE, cpu_regs.ES = 0x1234;
+        CallResult r = m.call(c.id, {SAVED});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.segment);
+        EXPECT_EQ(r.regs.ES, c.segment);
+        EXPECT_EQ(r.regs.CX, 0);
+        for (size_t k = 0; k < c.saved.size(); k++)
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2 - 2 * k)), c.saved[k]) << k;
     }
 }
 
