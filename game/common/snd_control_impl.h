@@ -118,14 +118,19 @@ void snd_music_disable() {
     R.ret_far();
 }
 
-// AX = 1 when no music can be heard progressing, 0 while a music channel has a stream.
+// AX = 1 when no music can be heard progressing, 0 while a music channel
+// has a stream. The channel count is read once, before the walk; the frame
+// holds six bytes of locals, DI and SI saved below them.
 template <class P>
 void snd_music_finished() {
     Here<P> R{P::Rid::snd_music_finished};
-    R.block(6);
+    R.enter(6);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(8);
     uint16_t result = 1;
     if (R.ds_byte(P::ds::snd_paused) != 1 && R.ds_byte(P::ds::snd_music_on) != 0) {
-        for (uint16_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
+        const uint8_t count = R.ds_byte(P::ds::snd_music_channel_count);
+        for (uint16_t c = 0; c < count; c++) {
             R.block(6);
             if (!is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS)))) {
                 result = 0;
@@ -134,9 +139,10 @@ void snd_music_finished() {
             R.poll();
         }
     }
-    R.block(1);
+    R.block(3);
     cpu_regs.AX = result;
-    R.ret_far();
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
 }
 
 // (volume): the volume of every music channel of the song.
@@ -323,13 +329,16 @@ void snd_release_effect_channel() {
 }
 
 // (channel, priority): AX = the channel reserved (a free one for -1, which
-// replaces the channel word), or -1.
+// replaces the channel word), or -1. A four-byte frame, DI and SI saved
+// below it. A program whose dispatcher has an entry at the routine's last
+// two instructions (POP BP; RETF) reports that entry on the way out.
 template <class P>
 void snd_reserve_effect_channel() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_reserve_effect_channel};
-    R.enter(0);
-    R.block(4);
+    R.enter(4);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(6);
     uint16_t c = R.arg(0);
     if (c == 0xFFFF) {
         c = free_effect_channel<P>(R);
@@ -340,8 +349,15 @@ void snd_reserve_effect_channel() {
         R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 1);
         R.set_ds_byte(uint16_t(snd::channel<P>(c) + snd::CH_PRIORITY), uint8_t(R.arg(1)));
     }
+    R.block(3);
     cpu_regs.AX = c;
-    done(R);
+    R.pop_regs(Reg::SI, Reg::DI);
+    cpu_regs.SP = cpu_regs.BP;
+    if constexpr (requires { P::Rid::snd_reserve_effect_channel_tail; })
+        R.pass(P::Rid::snd_reserve_effect_channel_tail);
+    R.block(2);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
 }
 
 // (channel): AX = 0 while the effect channel has a stream, else 1.

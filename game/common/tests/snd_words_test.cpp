@@ -97,6 +97,57 @@ TYPED_TEST(SndWords, TheChannelSetUpStepsItsEntryWord) {
     EXPECT_EQ(m.ds_far(uint16_t(snd::channel<P>(1) + snd::CH_POS)), (Far{0x0204, 0x7000}));
 }
 
+// Three routines keep DI and SI below their locals and give them back: the
+// music's end test (six bytes), the reservation (four) and the channel
+// set-up (ten). The words sit under the return address and BP.
+TYPED_TEST(SndWords, TheFramesSaveDiAndSiBelowTheirLocals) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::initializer_list<FixtureArg> args;
+        int words, locals;
+    };
+    const Case cases[] = {{P::Rid::snd_music_finished, {}, 0, 6},
+                          {P::Rid::snd_reserve_effect_channel, {18, 9}, 2, 4},
+                          {P::Rid::snd_set_channel_stream, {0, 1, Far{0, 0}, 0, 100, 0}, 7, 10}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1, cpu_regs.BP = 0xB0B0;
+        CallResult r = m.call(c.id, c.args);
+        ASSERT_TRUE(r.returned) << P::addr[size_t(c.id)].name;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 6);
+        EXPECT_EQ(m.word(cpu_regs.SS, bp), 0xB0B0) << P::addr[size_t(c.id)].name;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - c.locals - 2)), 0xD1D1) << P::addr[size_t(c.id)].name;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - c.locals - 4)), 0x5151) << P::addr[size_t(c.id)].name;
+        EXPECT_EQ(r.regs.SI, 0x5151);
+        EXPECT_EQ(r.regs.DI, 0xD1D1);
+        EXPECT_EQ(r.regs.BP, 0xB0B0);
+    }
+}
+
+// The end test reads the channel count once: a timer tick at the first
+// channel's back edge that drops the count to 0 (as a song stopped from the
+// interrupt would) does not shorten the walk, and the stream on channel 2
+// still answers 0.
+TYPED_TEST(SndWords, TheMusicEndTestReadsTheCountOnce) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.use_machine_interrupts();
+    Fake& tick = m.fake(P::Rid::timer_isr);
+    tick.action = [] { cpu_write_byte(P::dgroup, P::ds::snd_music_channel_count, 0); };
+    const Far isr = m.far_to(P::Rid::timer_isr);
+    m.poke_word(0, 0x20, isr.off), m.poke_word(0, 0x22, isr.seg);
+    m.poke(P::dgroup, P::ds::snd_music_on, {1});
+    m.poke(P::dgroup, P::ds::snd_music_channel_count, {3});
+    m.poke_word(P::dgroup, uint16_t(snd::channel<P>(2) + snd::CH_POS + 2), 0x7000);
+    cpu_regs.IF = 1, cpu_irq_mask = 0, cpu_irq_request = 0x01, cpu_countdown = 1;
+    CallResult r = m.call(P::Rid::snd_music_finished);
+    cpu_irq_request = 0;
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(tick.count(), 1u) << "the tick came at the first back edge";
+    EXPECT_EQ(r.regs.AX, 0);
+}
+
 // A channel chosen by the search replaces the channel word; the start's
 // volume replaces the volume word.
 TYPED_TEST(SndWords, TheEffectRoutinesWriteTheChosenChannelBack) {
