@@ -150,12 +150,14 @@ template <class P>
 void snd_set_music_channels_volume() {
     Here<P> R{P::Rid::snd_set_music_channels_volume};
     R.enter(0);
-    R.block(3);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(5);
     for (uint16_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
         R.block(3);
         R.call_far(P::Rid::seq_set_channel_volume, c, R.arg(0));
         R.poll();
     }
+    R.pop_regs(Reg::SI, Reg::DI);
     snd_control_detail::done(R);
 }
 
@@ -381,7 +383,8 @@ template <class P>
 void snd_effects_enable() {
     using namespace snd;
     Here<P> R{P::Rid::snd_effects_enable};
-    R.block(3);
+    R.push_regs(Reg::SI);
+    R.block(4);
     if (R.ds_byte(P::ds::snd_effects_on) != 1) {
         for (uint16_t c = FIRST_EFFECT; c <= LAST_EFFECT; c++) {
             R.block(3);
@@ -391,6 +394,8 @@ void snd_effects_enable() {
         }
         R.set_ds_byte(P::ds::snd_effects_on, 1);
     }
+    R.block(1);
+    R.pop_regs(Reg::SI);
     R.ret_far();
 }
 
@@ -399,7 +404,8 @@ template <class P>
 void snd_effects_disable() {
     using namespace snd;
     Here<P> R{P::Rid::snd_effects_disable};
-    R.block(3);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(5);
     if (R.ds_byte(P::ds::snd_effects_on) != 0) {
         for (uint16_t c = FIRST_EFFECT; c <= LAST_EFFECT; c++) {
             R.block(5);
@@ -409,6 +415,8 @@ void snd_effects_disable() {
         }
         R.set_ds_byte(P::ds::snd_effects_on, 0);
     }
+    R.block(2);
+    R.pop_regs(Reg::SI, Reg::DI);
     R.ret_far();
 }
 
@@ -419,7 +427,8 @@ void snd_pause() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_pause};
-    R.block(4);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(6);
     R.set_ds_byte(P::ds::snd_paused, 1);
     R.set_ds_word(P::ds::snd_busy, 1);
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
@@ -442,8 +451,9 @@ void snd_pause() {
     } else {
         send_master_volume<P>(R, 0);
     }
-    R.block(2);
+    R.block(4);
     R.set_ds_word(P::ds::snd_busy, 0);
+    R.pop_regs(Reg::SI, Reg::DI);
     R.ret_far();
 }
 
@@ -454,7 +464,8 @@ void snd_resume() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_resume};
-    R.block(4);
+    R.push_regs(Reg::SI);
+    R.block(5);
     R.set_ds_byte(P::ds::snd_paused, 1);
     R.set_ds_word(P::ds::snd_busy, 1);
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
@@ -468,8 +479,9 @@ void snd_resume() {
     } else {
         send_master_volume<P>(R, MASTER_VOLUME);
     }
-    R.block(3);
+    R.block(4);
     R.set_ds_word(P::ds::snd_busy, 0);
     R.set_ds_byte(P::ds::snd_paused, 0);
+    R.pop_regs(Reg::SI);
     R.ret_far();
 }

@@ -16,15 +16,19 @@ void snd_set_files_required() {
 }
 
 // (address): DX:AX = the dword stored there; the high word is read from the
-// address + 2 inside the same segment.
+// address + 2 inside the same segment. The two words pass through the
+// frame: the offset word at [BP-4], the segment word at [BP-2].
 template <class P>
 void snd_read_far_ptr() {
+    constexpr int OFFSET = -4, SEGMENT = -2;
     Here<P> R{P::Rid::snd_read_far_ptr};
-    R.enter(0);
-    R.block(6);
+    R.enter(4);
+    R.block(8);
     Far a = R.arg_far(0);
-    cpu_regs.AX = R.word_at(a.seg, a.off);
-    cpu_regs.DX = R.word_at(a.seg, uint16_t(a.off + 2));
+    R.set_local(OFFSET, R.word_at(a.seg, a.off));
+    R.set_local(SEGMENT, R.word_at(a.seg, uint16_t(a.off + 2)));
+    cpu_regs.AX = R.local(OFFSET);
+    cpu_regs.DX = R.local(SEGMENT);
     R.leave_ret_far();
 }
 

@@ -10,6 +10,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/snd_driver_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -123,6 +124,58 @@ TYPED_TEST(SndWords, TheFramesSaveDiAndSiBelowTheirLocals) {
         EXPECT_EQ(r.regs.DI, 0xD1D1);
         EXPECT_EQ(r.regs.BP, 0xB0B0);
     }
+}
+
+// The pause, the resume, the effects switches and the music channels'
+// volume keep SI (and DI) on the stack: the words under the return address
+// (under BP where there is a frame) hold them, and they come back.
+TYPED_TEST(SndWords, TheVolumeRoutinesKeepSiAndDi) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::initializer_list<FixtureArg> args;
+        int words;
+        std::vector<uint16_t> below;  // the words under the return address, downwards
+    };
+    const Case cases[] = {{P::Rid::snd_pause, {}, 0, {0xD1D1, 0x5151}},
+                          {P::Rid::snd_resume, {}, 0, {0x5151}},
+                          {P::Rid::snd_effects_enable, {}, 0, {0x5151}},
+                          {P::Rid::snd_effects_disable, {}, 0, {0xD1D1, 0x5151}},
+                          {P::Rid::snd_set_music_channels_volume, {90}, 1, {0xB0B0, 0xD1D1, 0x5151}}};
+    for (const Case& c : cases) {
+        const char* name = P::addr[size_t(c.id)].name;
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install();
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(P::ds::snd_driver_ptr + 2, DriverLog::SEGMENT);
+        m.fake(P::Rid::seq_set_channel_volume);
+        m.poke(P::dgroup, P::ds::snd_music_channel_count, {2});
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1, cpu_regs.BP = 0xB0B0;
+        CallResult r = m.call(c.id, c.args);
+        ASSERT_TRUE(r.returned) << name;
+        std::vector<uint16_t> below;
+        for (size_t k = 0; k < c.below.size(); k++)
+            below.push_back(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 6 - 2 * k)));
+        EXPECT_EQ(below, c.below) << name;
+        EXPECT_EQ(r.regs.SI, 0x5151) << name;
+        EXPECT_EQ(r.regs.DI, 0xD1D1) << name;
+    }
+}
+
+// The far pointer reader passes the two words through its frame: the
+// offset word at [BP-4], the segment word at [BP-2].
+TYPED_TEST(SndWords, TheFarPointerReaderKeepsItsResultInItsFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_word(DATA, 0x0010, 0x1234), m.poke_word(DATA, 0x0012, 0x5678);
+    CallResult r = m.call(P::Rid::snd_read_far_ptr, {Far{0x0010, DATA}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x1234);
+    EXPECT_EQ(r.regs.DX, 0x5678);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 6);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), 0x1234);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 0x5678);
 }
 
 // The end test reads the channel count once: a timer tick at the first
