@@ -254,13 +254,15 @@ void snd_start_effect() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_start_effect};
-    R.enter(0);
-    R.block(8);
+    R.enter(8);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(10);
     Far h = R.arg_far(0);
     uint16_t ch = R.arg(2);
     uint8_t priority = uint8_t(R.arg(3));
     auto result = [&](uint16_t v) {
         cpu_regs.AX = v;
+        R.pop_regs(Reg::SI, Reg::DI);
         done(R);
     };
     if (R.ds_byte(P::ds::snd_effects_on) == 0 || is_null(h) || R.byte_at(h.seg, uint16_t(h.off + 5)) != 1)

@@ -98,31 +98,60 @@ TYPED_TEST(SndWords, TheChannelSetUpStepsItsEntryWord) {
     EXPECT_EQ(m.ds_far(uint16_t(snd::channel<P>(1) + snd::CH_POS)), (Far{0x0204, 0x7000}));
 }
 
-// Three routines keep DI and SI below their locals and give them back: the
-// music's end test (six bytes), the reservation (four) and the channel
-// set-up (ten). The words sit under the return address and BP.
+// The routines with a frame keep DI and SI below their locals and give
+// them back: the music's end test (six bytes of locals), the reservation
+// (four), the channel set-up (ten), the effect start (eight), the voices'
+// reset, the file name builder and the driver load (none). The words sit
+// under the return address and BP.
 TYPED_TEST(SndWords, TheFramesSaveDiAndSiBelowTheirLocals) {
     using P = TypeParam;
+    using M = GameMachine<P>;
     struct Case {
         typename P::Rid id;
         std::initializer_list<FixtureArg> args;
         int words, locals;
+        void (*prepare)(M&);
     };
-    const Case cases[] = {{P::Rid::snd_music_finished, {}, 0, 6},
-                          {P::Rid::snd_reserve_effect_channel, {18, 9}, 2, 4},
-                          {P::Rid::snd_set_channel_stream, {0, 1, Far{0, 0}, 0, 100, 0}, 7, 10}};
+    constexpr uint16_t EMPTY = 0x0100;  // a DS offset holding an empty text
+    auto none = [](M&) {};
+    auto driver_calls = [](M& m) {
+        m.fake(P::Rid::sys_add_exit_handler);
+        m.fake(P::Rid::snd_unload_driver);
+        m.fake(P::Rid::snd_reset_voices);
+        m.fake(P::Rid::timer_add_callback);
+    };
+    const Case cases[] = {
+        {P::Rid::snd_music_finished, {}, 0, 6, none},
+        {P::Rid::snd_reserve_effect_channel, {18, 9}, 2, 4, none},
+        {P::Rid::snd_set_channel_stream, {0, 1, Far{0, 0}, 0, 100, 0}, 7, 10, none},
+        {P::Rid::snd_start_effect, {Far{0, 0}, 0xFFFF, 64, 100}, 5, 8, none},
+        {P::Rid::snd_reset_voices, {}, 0, 0, [](M& m) { m.fake(P::Rid::snd_set_channel_stream); }},
+        {P::Rid::snd_build_file_name, {EMPTY, EMPTY, EMPTY}, 3, 0, none},
+        {P::Rid::snd_load_driver, {0, 0, 0}, 3, 0, driver_calls},
+    };
     for (const Case& c : cases) {
-        GameMachine<P> m;
-        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1, cpu_regs.BP = 0xB0B0;
+        const char* name = P::addr[size_t(c.id)].name;
+        M m;
+        DriverLog drv;
+        drv.install();
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(P::ds::snd_driver_ptr + 2, DriverLog::SEGMENT);
+        m.poke(P::dgroup, EMPTY, {0});
+        c.prepare(m);
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1, cpu_regs.BP = 0xB0B0, cpu_regs.ES = 0x1234;
         CallResult r = m.call(c.id, c.args);
-        ASSERT_TRUE(r.returned) << P::addr[size_t(c.id)].name;
+        ASSERT_TRUE(r.returned) << name;
         const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 6);
-        EXPECT_EQ(m.word(cpu_regs.SS, bp), 0xB0B0) << P::addr[size_t(c.id)].name;
-        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - c.locals - 2)), 0xD1D1) << P::addr[size_t(c.id)].name;
-        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - c.locals - 4)), 0x5151) << P::addr[size_t(c.id)].name;
-        EXPECT_EQ(r.regs.SI, 0x5151);
-        EXPECT_EQ(r.regs.DI, 0xD1D1);
-        EXPECT_EQ(r.regs.BP, 0xB0B0);
+        EXPECT_EQ(m.word(cpu_regs.SS, bp), 0xB0B0) << name;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - c.locals - 2)), 0xD1D1) << name;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - c.locals - 4)), 0x5151) << name;
+        EXPECT_EQ(r.regs.SI, 0x5151) << name;
+        EXPECT_EQ(r.regs.DI, 0xD1D1) << name;
+        EXPECT_EQ(r.regs.BP, 0xB0B0) << name;
+        if (c.id == P::Rid::snd_build_file_name) {
+            EXPECT_EQ(r.regs.AX, P::ds::snd_name_buffer) << "the name buffer";
+            EXPECT_EQ(r.regs.ES, P::dgroup) << "ES the data segment";
+        }
     }
 }
 
