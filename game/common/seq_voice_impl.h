@@ -256,7 +256,9 @@ void seq_voice_note_off() {
     R.set_ds_dword(uint16_t(V + V_LEFT), old - 1);
     if (old == 0) {
         R.block(8);
-        call_slot<P>(R, SLOT_NOTE_OFF, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
+        Ip ret{R.entry};  // a program that places the call's return gives it its offset
+        if constexpr (requires { P::cs::note_off_slot_return; }) ret = Ip{P::cs::note_off_slot_return};
+        call_slot<P>(R, ret, SLOT_NOTE_OFF, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
         R.set_ds_byte(uint16_t(V + V_STATE), RELEASED);
         uint16_t K = channel<P>(R.ds_byte(uint16_t(V + V_OWNER)));
         R.set_ds_byte(uint16_t(V + V_PHASE), R.ds_byte(uint16_t(K + CH_SUSTAIN)) != 0 ? SUSTAIN : RELEASE);
@@ -270,12 +272,14 @@ void seq_update_music_voices() {
     using namespace snd;
     Here<P> R{P::Rid::seq_update_music_voices};
     snd::seq_enter<P>(R, 6, Reg::SI, Reg::DI);
+    Ip ret{R.entry};  // a program that places the note-off's return gives it its offset
+    if constexpr (requires { P::cs::music_voices_note_off_return; }) ret = Ip{P::cs::music_voices_note_off_return};
     R.block(3);
     for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
         uint16_t V = voice<P>(i);
         R.block(8);
         if (R.ds_byte(uint16_t(V + V_STATE)) != 0 && R.ds_byte(uint16_t(V + V_OWNER)) < FIRST_EFFECT)
-            R.call_far(P::Rid::seq_voice_note_off, V);
+            R.call_far(ret, P::Rid::seq_voice_note_off, V);
         R.poll();
     }
     R.block(2);
@@ -435,6 +439,11 @@ void seq_channel_notes_off() {
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_channel_notes_off};
     snd::seq_enter<P>(R, 22, Reg::SI, Reg::DI);
+    Ip midi_ret{R.entry}, voice_ret{R.entry};  // the slot calls' returns, where a program places them
+    if constexpr (requires { P::cs::notes_off_midi_slot_return; }) {
+        midi_ret = Ip{P::cs::notes_off_midi_slot_return};
+        voice_ret = Ip{P::cs::notes_off_voice_slot_return};
+    }
     R.block(4);
     uint16_t f = R.arg(0), l = R.arg(1);
     auto clear = [&](uint16_t V) {
@@ -450,7 +459,7 @@ void seq_channel_notes_off() {
             uint8_t out = R.ds_byte(uint16_t(K + CH_OUTPUT));
             R.block(4);
             if (out < 16) {
-                call_slot<P>(R, SLOT_CHANNEL_NOTES_OFF, uint16_t(out));
+                call_slot<P>(R, midi_ret, SLOT_CHANNEL_NOTES_OFF, uint16_t(out));
                 for (uint16_t i = 0; i < MIDI_VOICES; i++) {
                     uint16_t V = voice<P>(i);
                     R.block(4);
@@ -466,7 +475,7 @@ void seq_channel_notes_off() {
             uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
             R.block(6);
             if (f <= owner && owner <= l) {
-                call_slot<P>(R, SLOT_CHANNEL_NOTES_OFF, i);
+                call_slot<P>(R, voice_ret, SLOT_CHANNEL_NOTES_OFF, i);
                 clear(V);
             }
             R.poll();

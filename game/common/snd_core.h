@@ -90,6 +90,13 @@ void call_slot(const auto& R, uint16_t slot, A... a) {
     R.block(4);
     R.call_ptr(Far{uint16_t(d.off + 3 * slot), d.seg}, a...);
 }
+// The same with the return offset the call pushes.
+template <class P, class... A>
+void call_slot(const auto& R, Ip ret, uint16_t slot, A... a) {
+    Far d = R.ds_far(P::ds::snd_driver_ptr);
+    R.block(4);
+    R.call_ptr(ret, Far{uint16_t(d.off + 3 * slot), d.seg}, a...);
+}
 
 // A channel's stream position cleared as the routines clear it: the
 // segment word first, then the offset word.
