@@ -82,6 +82,9 @@ void mod_draw_rotated_quad() {
     uint16_t colour = R.arg(4), width = R.arg(5);
     int16_t dx = int16_t(x2 - x1), dy = int16_t(y2 - y1);
     int16_t dy2 = int16_t(dy + sar(dy, 2));
+    // The scaled vertical is the last word worked out: AX holds it at the
+    // arctangent's call, so equal end points take the angle 0.
+    cpu_regs.AX = uint16_t(dy2);
     arctangent(R, dx, dy2);
     uint16_t a = cpu_regs.AX;
     R.block(2);

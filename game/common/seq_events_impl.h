@@ -49,7 +49,9 @@ template <class P>
 void seq_music_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_music_tick};
-    R.block(3);
+    R.push_regs(Reg::DS);
+    cpu_regs.DS = P::dgroup;
+    R.block(6);
     R.set_ds_word(P::ds::seq_tempo_accum, uint16_t(R.ds_word(P::ds::seq_tempo_accum) + TEMPO_UNIT));
     while (R.ds_word(P::ds::seq_tempo_accum) >= R.ds_word(P::ds::seq_tempo_step)) {
         R.block(4);
@@ -63,7 +65,8 @@ void seq_music_tick() {
         }
         R.poll();
     }
-    R.block(1);
+    R.block(2);
+    R.pop_regs(Reg::DS);
     R.ret_far();
 }
 
@@ -72,13 +75,16 @@ template <class P>
 void seq_effects_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_effects_tick};
-    R.block(2);
+    R.push_regs(Reg::DS);
+    cpu_regs.DS = P::dgroup;
+    R.block(5);
     for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {  // all eight, 23 too
         R.block(3);
         R.call_far(P::Rid::seq_run_channel, c);
         R.poll();
     }
-    R.block(1);
+    R.block(2);
+    R.pop_regs(Reg::DS);
     R.ret_far();
 }
 
@@ -221,7 +227,7 @@ void seq_run_channel() {
     using namespace snd;
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_run_channel};
-    R.enter(0);
+    snd::seq_enter<P>(R, 0);
     R.block(6);
     uint16_t c = R.arg(0);
     uint16_t K = channel<P>(c);
@@ -229,7 +235,7 @@ void seq_run_channel() {
     if (R.ds_dword(uint16_t(K + CH_WAIT)) == 0) {
         if (is_null(R.ds_far(uint16_t(K + CH_POS)))) {
             R.block(2);
-            R.leave_ret_far();
+            snd::seq_leave(R);
             return;
         }
         for (;;) {
@@ -260,28 +266,28 @@ void seq_run_channel() {
     }
     R.block(4);
     R.set_ds_dword(uint16_t(K + CH_WAIT), R.ds_dword(uint16_t(K + CH_WAIT)) - 1);
-    R.leave_ret_far();
+    snd::seq_leave(R);
 }
 
 // (channel, value): the channel's output channel.
 template <class P>
 void seq_set_output_channel() {
     Here<P> R{P::Rid::seq_set_output_channel};
-    R.enter(0);
+    snd::seq_enter<P>(R, 0);
     R.block(6);
     R.set_ds_byte(uint16_t(snd::channel<P>(R.arg(0)) + snd::CH_OUTPUT), uint8_t(R.arg(1)));
-    R.leave_ret_far();
+    snd::seq_leave(R);
 }
 
 // (index, channel record): DX:AX = entry index of the channel's instrument table.
 template <class P>
 void seq_lookup_instrument() {
     Here<P> R{P::Rid::seq_lookup_instrument};
-    R.enter(0);
+    snd::seq_enter<P>(R, 0);
     R.block(8);
     Far table = R.ds_far(uint16_t(R.arg(1) + snd::CH_INSTR_TABLE));
     snd::set_far_result(R.far_at(table.seg, uint16_t(table.off + 4 * uint8_t(R.arg(0)))));
-    R.leave_ret_far();
+    snd::seq_leave(R);
 }
 
 namespace seq_events_detail {
@@ -308,7 +314,7 @@ void seq_decode_event() {
     using namespace snd;
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_decode_event};
-    R.enter(0);
+    snd::seq_enter<P>(R, 0, Reg::SI, Reg::DI);
     R.block(6);
     uint16_t rec = R.arg(0);
     Far p = R.arg_far(1);
@@ -380,5 +386,5 @@ void seq_decode_event() {
     uint16_t len = uint16_t(p.off - start);
     R.set_ds_byte(uint16_t(rec + E_LEN), uint8_t(len));
     cpu_regs.AX = len;
-    R.leave_ret_far();
+    snd::seq_leave(R, Reg::DI, Reg::SI);
 }

@@ -52,7 +52,7 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     auto give_up = [&] {
         R.block(2);
         cpu_regs.AX = 0xFFFF;
-        R.leave_ret_far();
+        snd::seq_leave(R);
     };
     if (is_null(I)) return give_up();
     R.call_far(P::Rid::seq_alloc_voice, I, K);
@@ -100,7 +100,7 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     R.block(4);
     R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), R.ds_byte(uint16_t(req + E_CODE)));
     cpu_regs.AX = v;
-    R.leave_ret_far();
+    snd::seq_leave(R);
 }
 
 }  // namespace seq_voice_detail
@@ -111,14 +111,14 @@ void seq_note_on() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_note_on};
-    R.enter(0);
+    snd::seq_enter<P>(R, 0);
     R.block(6);
     uint16_t req = R.arg(0), c = R.arg(1);
     uint16_t K = channel<P>(c);
     if (is_null(R.ds_far(uint16_t(K + CH_INSTR)))) {
         R.block(2);
         cpu_regs.AX = 0xFFFF;
-        return R.leave_ret_far();
+        return snd::seq_leave(R);
     }
     note_on_from_instrument(R, req, c, K, note_instrument(R, req, K));
 }
@@ -130,7 +130,7 @@ void seq_alloc_voice() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_alloc_voice};
-    R.enter(16);
+    snd::seq_enter<P>(R, 16);
     R.block(8);
     Far I = R.arg_far(0);
     uint16_t K = R.arg(2);
@@ -138,7 +138,7 @@ void seq_alloc_voice() {
     auto done = [&](uint16_t v) {
         R.block(2);
         cpu_regs.AX = v;
-        R.leave_ret_far();
+        snd::seq_leave(R);
     };
     if (mask == 0) return done(0xFFFF);
     uint16_t best_rel = 0xFFFF, best_snd = 0xFFFF;
@@ -205,7 +205,7 @@ template <class P>
 void seq_play_event_note() {
     using namespace snd;
     Here<P> R{P::Rid::seq_play_event_note};
-    R.enter(0);
+    snd::seq_enter<P>(R, 0);
     R.block(8);
     uint16_t rec = P::ds::seq_freq_event;
     R.set_ds_byte(uint16_t(rec + E_CODE), seq_voice_detail::FREQUENCY_KEY);
@@ -214,7 +214,7 @@ void seq_play_event_note() {
     R.set_ds_dword(uint16_t(rec + E_VALUE), 0xFFFFFFE0u);
     R.call_far(P::Rid::seq_note_on, rec, R.arg(1));
     R.block(1);
-    R.leave_ret_far();
+    snd::seq_leave(R);
 }
 
 // (voice, frequency): slot 12 for the voice; AX as the driver left it.
@@ -222,14 +222,14 @@ template <class P>
 void seq_voice_set_frequency() {
     using namespace snd;
     Here<P> R{P::Rid::seq_voice_set_frequency};
-    R.enter(0);
+    snd::seq_enter<P>(R, 0);
     R.block(6);
     // An index outside the voice table (such as -1 from a note that got no
     // voice) is ignored rather than handing the driver a stray record.
-    if (R.arg(0) >= R.ds_byte(P::ds::snd_voice_count)) return R.leave_ret_far();
+    if (R.arg(0) >= R.ds_byte(P::ds::snd_voice_count)) return snd::seq_leave(R);
     uint16_t V = voice<P>(R.arg(0));
     call_slot<P>(R, SLOT_SET_FREQUENCY, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V, R.arg(1));
-    R.leave_ret_far();
+    snd::seq_leave(R);
 }
 
 // (channel): AX = the key of the last note started on it.
@@ -248,7 +248,7 @@ void seq_voice_note_off() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_voice_note_off};
-    R.enter(0);
+    snd::seq_enter<P>(R, 4);
     R.block(10);
     uint16_t V = R.arg(0);
     R.set_ds_dword(uint16_t(V + V_AGE), R.ds_dword(uint16_t(V + V_AGE)) + 1);
@@ -256,12 +256,14 @@ void seq_voice_note_off() {
     R.set_ds_dword(uint16_t(V + V_LEFT), old - 1);
     if (old == 0) {
         R.block(8);
-        call_slot<P>(R, SLOT_NOTE_OFF, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
+        Ip ret{R.entry};  // a program that places the call's return gives it its offset
+        if constexpr (requires { P::cs::note_off_slot_return; }) ret = Ip{P::cs::note_off_slot_return};
+        call_slot<P>(R, ret, SLOT_NOTE_OFF, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
         R.set_ds_byte(uint16_t(V + V_STATE), RELEASED);
         uint16_t K = channel<P>(R.ds_byte(uint16_t(V + V_OWNER)));
         R.set_ds_byte(uint16_t(V + V_PHASE), R.ds_byte(uint16_t(K + CH_SUSTAIN)) != 0 ? SUSTAIN : RELEASE);
     }
-    R.leave_ret_far();
+    snd::seq_leave(R);
 }
 
 // The duration tick of every voice in use on a music channel.
@@ -269,17 +271,19 @@ template <class P>
 void seq_update_music_voices() {
     using namespace snd;
     Here<P> R{P::Rid::seq_update_music_voices};
-    R.enter(0);
+    snd::seq_enter<P>(R, 6, Reg::SI, Reg::DI);
+    Ip ret{R.entry};  // a program that places the note-off's return gives it its offset
+    if constexpr (requires { P::cs::music_voices_note_off_return; }) ret = Ip{P::cs::music_voices_note_off_return};
     R.block(3);
     for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
         uint16_t V = voice<P>(i);
         R.block(8);
         if (R.ds_byte(uint16_t(V + V_STATE)) != 0 && R.ds_byte(uint16_t(V + V_OWNER)) < FIRST_EFFECT)
-            R.call_far(P::Rid::seq_voice_note_off, V);
+            R.call_far(ret, P::Rid::seq_voice_note_off, V);
         R.poll();
     }
     R.block(2);
-    R.leave_ret_far();
+    snd::seq_leave(R, Reg::DI, Reg::SI);
 }
 
 namespace seq_voice_detail {
@@ -406,7 +410,7 @@ void seq_update_voices() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_update_voices};
-    R.enter(0);
+    snd::seq_enter<P>(R, 0);
     R.block(3);
     for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
         uint16_t V = voice<P>(i);
@@ -425,7 +429,7 @@ void seq_update_voices() {
     }
     R.block(2);
     call_slot<P>(R, SLOT_VOICES_TICK, P::ds::snd_voices);
-    R.leave_ret_far();
+    snd::seq_leave(R);
 }
 
 // (first, last): silences the channels' notes at once and frees their voices.
@@ -434,7 +438,12 @@ void seq_channel_notes_off() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_channel_notes_off};
-    R.enter(0);
+    snd::seq_enter<P>(R, 22, Reg::SI, Reg::DI);
+    Ip midi_ret{R.entry}, voice_ret{R.entry};  // the slot calls' returns, where a program places them
+    if constexpr (requires { P::cs::notes_off_midi_slot_return; }) {
+        midi_ret = Ip{P::cs::notes_off_midi_slot_return};
+        voice_ret = Ip{P::cs::notes_off_voice_slot_return};
+    }
     R.block(4);
     uint16_t f = R.arg(0), l = R.arg(1);
     auto clear = [&](uint16_t V) {
@@ -450,7 +459,7 @@ void seq_channel_notes_off() {
             uint8_t out = R.ds_byte(uint16_t(K + CH_OUTPUT));
             R.block(4);
             if (out < 16) {
-                call_slot<P>(R, SLOT_CHANNEL_NOTES_OFF, uint16_t(out));
+                call_slot<P>(R, midi_ret, SLOT_CHANNEL_NOTES_OFF, uint16_t(out));
                 for (uint16_t i = 0; i < MIDI_VOICES; i++) {
                     uint16_t V = voice<P>(i);
                     R.block(4);
@@ -466,7 +475,7 @@ void seq_channel_notes_off() {
             uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
             R.block(6);
             if (f <= owner && owner <= l) {
-                call_slot<P>(R, SLOT_CHANNEL_NOTES_OFF, i);
+                call_slot<P>(R, voice_ret, SLOT_CHANNEL_NOTES_OFF, i);
                 clear(V);
             }
             R.poll();
@@ -478,7 +487,7 @@ void seq_channel_notes_off() {
         R.set_ds_byte(uint16_t(channel<P>(uint16_t(c)) + CH_HELD), 0);
         R.poll();
     }
-    R.leave_ret_far();
+    snd::seq_leave(R, Reg::DI, Reg::SI);
 }
 
 // (channel, volume): the channel's volume to the driver, for its MIDI
@@ -487,7 +496,7 @@ template <class P>
 void seq_set_channel_volume() {
     using namespace snd;
     Here<P> R{P::Rid::seq_set_channel_volume};
-    R.enter(0);
+    snd::seq_enter<P>(R, 0, Reg::SI, Reg::DI);
     R.block(5);
     uint16_t c = R.arg(0), vol = uint8_t(R.arg(1));
     uint16_t K = channel<P>(c);
@@ -503,7 +512,7 @@ void seq_set_channel_volume() {
         }
     }
     R.block(2);
-    R.leave_ret_far();
+    snd::seq_leave(R, Reg::DI, Reg::SI);
 }
 
 // (channel, controller, value): a controller change to the driver; letting
@@ -513,7 +522,7 @@ void seq_control_change() {
     using namespace snd;
     using namespace seq_voice_detail;
     Here<P> R{P::Rid::seq_control_change};
-    R.enter(0);
+    snd::seq_enter<P>(R, 0);
     R.block(5);
     uint16_t K = channel<P>(R.arg(0));
     uint16_t ctl = uint8_t(R.arg(1)), value = R.arg(2);
@@ -531,7 +540,7 @@ void seq_control_change() {
         R.poll();
     }
     R.block(2);
-    R.leave_ret_far();
+    snd::seq_leave(R);
 }
 
 // (channel, encoded bend): the centred bend value to the channel and slot 9.
@@ -540,7 +549,7 @@ template <class P>
 void seq_pitch_bend() {
     using namespace snd;
     Here<P> R{P::Rid::seq_pitch_bend};
-    R.enter(0);
+    snd::seq_enter<P>(R, 0);
     R.block(12);
     uint16_t K = channel<P>(R.arg(0));
     if (R.arg(1) & 0x0100) R.set_arg(1, uint16_t(R.arg(1) | 0x0080));
@@ -548,7 +557,7 @@ void seq_pitch_bend() {
     uint16_t value = uint16_t(((w & 0xFF00u) >> 1) + uint16_t(int16_t(int8_t(uint8_t(w)))) - 0x2000u);
     R.set_ds_word(uint16_t(K + CH_BEND), value);
     call_slot<P>(R, SLOT_PITCH_BEND, K, value, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))));
-    R.leave_ret_far();
+    snd::seq_leave(R);
 }
 
 // (channel, instrument): the channel's instrument and output channel, and
@@ -557,7 +566,7 @@ template <class P>
 void seq_apply_instrument() {
     using namespace snd;
     Here<P> R{P::Rid::seq_apply_instrument};
-    R.enter(0);
+    snd::seq_enter<P>(R, 0);
     R.block(10);
     uint16_t c = R.arg(0);
     Far I = R.arg_far(1);
@@ -577,5 +586,5 @@ void seq_apply_instrument() {
         }
     }
     R.block(2);
-    R.leave_ret_far();
+    snd::seq_leave(R);
 }

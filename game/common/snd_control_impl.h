@@ -118,14 +118,19 @@ void snd_music_disable() {
     R.ret_far();
 }
 
-// AX = 1 when no music can be heard progressing, 0 while a music channel has a stream.
+// AX = 1 when no music can be heard progressing, 0 while a music channel
+// has a stream. The channel count is read once, before the walk; the frame
+// holds six bytes of locals, DI and SI saved below them.
 template <class P>
 void snd_music_finished() {
     Here<P> R{P::Rid::snd_music_finished};
-    R.block(6);
+    R.enter(6);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(8);
     uint16_t result = 1;
     if (R.ds_byte(P::ds::snd_paused) != 1 && R.ds_byte(P::ds::snd_music_on) != 0) {
-        for (uint16_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
+        const uint8_t count = R.ds_byte(P::ds::snd_music_channel_count);
+        for (uint16_t c = 0; c < count; c++) {
             R.block(6);
             if (!is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS)))) {
                 result = 0;
@@ -134,9 +139,10 @@ void snd_music_finished() {
             R.poll();
         }
     }
-    R.block(1);
+    R.block(3);
     cpu_regs.AX = result;
-    R.ret_far();
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
 }
 
 // (volume): the volume of every music channel of the song.
@@ -144,12 +150,14 @@ template <class P>
 void snd_set_music_channels_volume() {
     Here<P> R{P::Rid::snd_set_music_channels_volume};
     R.enter(0);
-    R.block(3);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(5);
     for (uint16_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
         R.block(3);
         R.call_far(P::Rid::seq_set_channel_volume, c, R.arg(0));
         R.poll();
     }
+    R.pop_regs(Reg::SI, Reg::DI);
     snd_control_detail::done(R);
 }
 
@@ -246,13 +254,15 @@ void snd_start_effect() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_start_effect};
-    R.enter(0);
-    R.block(8);
+    R.enter(8);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(10);
     Far h = R.arg_far(0);
     uint16_t ch = R.arg(2);
     uint8_t priority = uint8_t(R.arg(3));
     auto result = [&](uint16_t v) {
         cpu_regs.AX = v;
+        R.pop_regs(Reg::SI, Reg::DI);
         done(R);
     };
     if (R.ds_byte(P::ds::snd_effects_on) == 0 || is_null(h) || R.byte_at(h.seg, uint16_t(h.off + 5)) != 1)
@@ -323,13 +333,16 @@ void snd_release_effect_channel() {
 }
 
 // (channel, priority): AX = the channel reserved (a free one for -1, which
-// replaces the channel word), or -1.
+// replaces the channel word), or -1. A four-byte frame, DI and SI saved
+// below it. A program whose dispatcher has an entry at the routine's last
+// two instructions (POP BP; RETF) reports that entry on the way out.
 template <class P>
 void snd_reserve_effect_channel() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_reserve_effect_channel};
-    R.enter(0);
-    R.block(4);
+    R.enter(4);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(6);
     uint16_t c = R.arg(0);
     if (c == 0xFFFF) {
         c = free_effect_channel<P>(R);
@@ -340,8 +353,15 @@ void snd_reserve_effect_channel() {
         R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 1);
         R.set_ds_byte(uint16_t(snd::channel<P>(c) + snd::CH_PRIORITY), uint8_t(R.arg(1)));
     }
+    R.block(3);
     cpu_regs.AX = c;
-    done(R);
+    R.pop_regs(Reg::SI, Reg::DI);
+    cpu_regs.SP = cpu_regs.BP;
+    if constexpr (requires { P::Rid::snd_reserve_effect_channel_tail; })
+        R.pass(P::Rid::snd_reserve_effect_channel_tail);
+    R.block(2);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
 }
 
 // (channel): AX = 0 while the effect channel has a stream, else 1.
@@ -365,7 +385,8 @@ template <class P>
 void snd_effects_enable() {
     using namespace snd;
     Here<P> R{P::Rid::snd_effects_enable};
-    R.block(3);
+    R.push_regs(Reg::SI);
+    R.block(4);
     if (R.ds_byte(P::ds::snd_effects_on) != 1) {
         for (uint16_t c = FIRST_EFFECT; c <= LAST_EFFECT; c++) {
             R.block(3);
@@ -375,6 +396,8 @@ void snd_effects_enable() {
         }
         R.set_ds_byte(P::ds::snd_effects_on, 1);
     }
+    R.block(1);
+    R.pop_regs(Reg::SI);
     R.ret_far();
 }
 
@@ -383,7 +406,8 @@ template <class P>
 void snd_effects_disable() {
     using namespace snd;
     Here<P> R{P::Rid::snd_effects_disable};
-    R.block(3);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(5);
     if (R.ds_byte(P::ds::snd_effects_on) != 0) {
         for (uint16_t c = FIRST_EFFECT; c <= LAST_EFFECT; c++) {
             R.block(5);
@@ -393,6 +417,8 @@ void snd_effects_disable() {
         }
         R.set_ds_byte(P::ds::snd_effects_on, 0);
     }
+    R.block(2);
+    R.pop_regs(Reg::SI, Reg::DI);
     R.ret_far();
 }
 
@@ -403,7 +429,8 @@ void snd_pause() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_pause};
-    R.block(4);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(6);
     R.set_ds_byte(P::ds::snd_paused, 1);
     R.set_ds_word(P::ds::snd_busy, 1);
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
@@ -426,8 +453,9 @@ void snd_pause() {
     } else {
         send_master_volume<P>(R, 0);
     }
-    R.block(2);
+    R.block(4);
     R.set_ds_word(P::ds::snd_busy, 0);
+    R.pop_regs(Reg::SI, Reg::DI);
     R.ret_far();
 }
 
@@ -438,7 +466,8 @@ void snd_resume() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_resume};
-    R.block(4);
+    R.push_regs(Reg::SI);
+    R.block(5);
     R.set_ds_byte(P::ds::snd_paused, 1);
     R.set_ds_word(P::ds::snd_busy, 1);
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
@@ -452,8 +481,9 @@ void snd_resume() {
     } else {
         send_master_volume<P>(R, MASTER_VOLUME);
     }
-    R.block(3);
+    R.block(4);
     R.set_ds_word(P::ds::snd_busy, 0);
     R.set_ds_byte(P::ds::snd_paused, 0);
+    R.pop_regs(Reg::SI);
     R.ret_far();
 }

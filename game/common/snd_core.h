@@ -65,6 +65,23 @@ constexpr uint16_t voice(uint16_t i) {
     return uint16_t(P::ds::snd_voices + VOICE_SIZE * i);
 }
 
+// The sequencer's routines load the data segment themselves (the timer
+// interrupt and the far-call dispatcher may enter them with any DS) and give
+// the caller's back: PUSH BP; MOV BP,SP; the registers named, then DS,
+// pushed; the locals below them. The leave names the registers in reverse.
+template <class P, class... Rs>
+void seq_enter(const auto& R, uint16_t locals, Rs... saved) {
+    R.enter_saving(locals, saved..., Reg::DS);
+    R.block(2);
+    cpu_regs.DS = P::dgroup;
+}
+template <class... Rs>
+void seq_leave(const auto& R, Rs... saved) {
+    R.block(1);
+    R.leave_restoring(Reg::DS, saved...);
+    R.ret_far();
+}
+
 // A far call of driver slot n: the driver pointer's offset plus 3n (no carry),
 // the arguments pushed last first and removed after the return.
 template <class P, class... A>
@@ -72,6 +89,13 @@ void call_slot(const auto& R, uint16_t slot, A... a) {
     Far d = R.ds_far(P::ds::snd_driver_ptr);
     R.block(4);
     R.call_ptr(Far{uint16_t(d.off + 3 * slot), d.seg}, a...);
+}
+// The same with the return offset the call pushes.
+template <class P, class... A>
+void call_slot(const auto& R, Ip ret, uint16_t slot, A... a) {
+    Far d = R.ds_far(P::ds::snd_driver_ptr);
+    R.block(4);
+    R.call_ptr(ret, Far{uint16_t(d.off + 3 * slot), d.seg}, a...);
 }
 
 // A channel's stream position cleared as the routines clear it: the

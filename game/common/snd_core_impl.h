@@ -16,15 +16,19 @@ void snd_set_files_required() {
 }
 
 // (address): DX:AX = the dword stored there; the high word is read from the
-// address + 2 inside the same segment.
+// address + 2 inside the same segment. The two words pass through the
+// frame: the offset word at [BP-4], the segment word at [BP-2].
 template <class P>
 void snd_read_far_ptr() {
+    constexpr int OFFSET = -4, SEGMENT = -2;
     Here<P> R{P::Rid::snd_read_far_ptr};
-    R.enter(0);
-    R.block(6);
+    R.enter(4);
+    R.block(8);
     Far a = R.arg_far(0);
-    cpu_regs.AX = R.word_at(a.seg, a.off);
-    cpu_regs.DX = R.word_at(a.seg, uint16_t(a.off + 2));
+    R.set_local(OFFSET, R.word_at(a.seg, a.off));
+    R.set_local(SEGMENT, R.word_at(a.seg, uint16_t(a.off + 2)));
+    cpu_regs.AX = R.local(OFFSET);
+    cpu_regs.DX = R.local(SEGMENT);
     R.leave_ret_far();
 }
 
@@ -68,13 +72,21 @@ void snd_copy_far_ptr() {
 // priority): resets channels first to last; with a header each takes the
 // next 5-byte track record's stream (events 4 bytes into the entry; the
 // entry word advanced in place) and the header's instrument table. The
-// position fields are written last.
+// position fields are written last. Ten bytes of locals, DI and SI saved
+// below them. A program that places the two reads' returns gives them its
+// own offsets; the others return to the entry.
 template <class P>
 void snd_set_channel_stream() {
     using namespace snd;
     Here<P> R{P::Rid::snd_set_channel_stream};
-    R.enter(0);
-    R.block(4);
+    R.enter(10);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(6);
+    Ip start_read{R.entry}, position_read{R.entry};
+    if constexpr (requires { P::cs::stream_start_read_return; }) {
+        start_read = Ip{P::cs::stream_start_read_return};
+        position_read = Ip{P::cs::stream_position_read_return};
+    }
     int16_t first = int16_t(R.arg(0)), last = int16_t(R.arg(1));
     uint16_t off = R.arg(2), seg = R.arg(3);
     uint8_t volume = uint8_t(R.arg(5)), priority = uint8_t(R.arg(6));
@@ -102,9 +114,9 @@ void snd_set_channel_stream() {
         if (off != 0 || seg != 0) {
             R.block(12);
             const uint16_t entry = uint16_t(off + R.arg(4));
-            R.call_far(P::Rid::snd_read_far_ptr, Far{entry, seg});
+            R.call_far(start_read, P::Rid::snd_read_far_ptr, Far{entry, seg});
             R.set_ds_far(uint16_t(ch + CH_CALL_STACK), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
-            R.call_far(P::Rid::snd_read_far_ptr, Far{entry, seg});
+            R.call_far(position_read, P::Rid::snd_read_far_ptr, Far{entry, seg});
             R.set_ds_far(uint16_t(ch + CH_POS), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
             R.set_arg(4, uint16_t(R.arg(4) + 5));  // the entry word itself: the next channel's entry
             R.set_ds_far(uint16_t(ch + CH_INSTR_TABLE), Far{uint16_t(off + 7), seg});
@@ -114,7 +126,8 @@ void snd_set_channel_stream() {
         }
         R.poll();
     }
-    R.block(2);
+    R.block(4);
+    R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }
 

@@ -91,7 +91,8 @@ void snd_build_file_name() {
     using namespace snd_files_detail;
     Here<P> R{P::Rid::snd_build_file_name};
     R.enter(0);
-    R.block(8);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(10);
     uint16_t name = R.arg(0), ext = R.arg(1), prefix = R.arg(2);
     const uint16_t buf = P::ds::snd_name_buffer;
     R.set_ds_byte(buf, 0);
@@ -108,6 +109,9 @@ void snd_build_file_name() {
         append(R, buf, ext);
     }
     cpu_regs.AX = buf;
+    cpu_regs.ES = cpu_regs.DS;
+    R.block(2);
+    R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }
 
@@ -216,11 +220,13 @@ void snd_load_driver() {
     using namespace snd_files_detail;
     Here<P> R{P::Rid::snd_load_driver};
     R.enter(0);
-    R.block(6);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(8);
     uint16_t name = R.arg(0);
     auto result = [&](uint16_t v) {
-        R.block(2);
+        R.block(4);
         cpu_regs.AX = v;
+        R.pop_regs(Reg::SI, Reg::DI);
         R.leave_ret_far();
     };
     if (R.arg(2) == START_WORD_ALT_FILES) R.set_ds_byte(P::ds::snd_alt_files, 1);
@@ -339,7 +345,9 @@ template <class P>
 void snd_reset_voices() {
     using namespace snd;
     Here<P> R{P::Rid::snd_reset_voices};
-    R.block(3);
+    R.enter(0);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(6);
     R.set_ds_word(P::ds::snd_busy, 1);
     R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(CHANNEL_COUNT - 1), Far{0, 0}, uint16_t(0),
                uint16_t(127), uint16_t(0));
@@ -357,7 +365,8 @@ void snd_reset_voices() {
     }
     call_slot<P>(R, SLOT_RESET_CONTROLLERS);
     call_slot<P>(R, SLOT_SILENCE);
-    R.block(2);
+    R.block(4);
     R.set_ds_word(P::ds::snd_busy, 0);
-    R.ret_far();
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
 }

@@ -1381,6 +1381,14 @@ struct Ega {
         // Handler offsets the installers compare a vector with.
         static constexpr uint16_t timer_isr_offset = 0x0F33;
         static constexpr uint16_t keyboard_isr_offset = 0x19A4;
+        // The channel set-up's two reads of a track record return here.
+        static constexpr uint16_t stream_start_read_return = 0x0EA4;
+        static constexpr uint16_t stream_position_read_return = 0x0EBA;
+        // The sequencer's calls of the driver's note-off slots and of the note-off.
+        static constexpr uint16_t note_off_slot_return = 0x1097;
+        static constexpr uint16_t notes_off_midi_slot_return = 0x1407;
+        static constexpr uint16_t notes_off_voice_slot_return = 0x138C;
+        static constexpr uint16_t music_voices_note_off_return = 0x1037;
 
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
         static constexpr uint16_t crit_handler = 0x0938;         // far pointer, offset then segment

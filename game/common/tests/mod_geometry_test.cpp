@@ -121,6 +121,29 @@ TYPED_TEST(ModGeometry, RotatedQuadVertices) {
     }
 }
 
+// Equal end points have no direction: the arctangent leaves AX as it
+// came, which holds the scaled vertical (0), so the angle is 0 whatever AX
+// held at the call: the band lies across, from x - 8 to x + 8 (the cosine
+// and sine stand in as 4000h and 0).
+TYPED_TEST(ModGeometry, RotatedQuadWithEqualEndPointsTakesTheAngleZero) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    Trig<P> trig(m, 0x4000, 0);
+    Fake& fill = m.fake(Rid::poly_fill_args);
+    std::vector<uint16_t> args;
+    fill.action = [&args] {
+        for (int i = 0; i < 10; i++) args.push_back(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)));
+    };
+    cpu_regs.AX = 0x0123;
+    ASSERT_TRUE(m.call(Rid::mod_draw_rotated_quad, {50, 60, 50, 60, 0x0033, 16}).returned);
+    EXPECT_EQ(trig.cos.arg(0, 0), 0) << "the angle";
+    EXPECT_EQ(trig.sin.arg(0, 0), 0);
+    ASSERT_EQ(args.size(), 10u);
+    const std::vector<uint16_t> corners(args.begin() + 2, args.end());
+    EXPECT_EQ(corners, (std::vector<uint16_t>{42, 60, 42, 60, 58, 60, 58, 60}));
+}
+
 TYPED_TEST(ModGeometry, RotatedQuadTakesTheAngleWithTheVerticalScaledBy1_25) {
     using P = TypeParam;
     using M = GameMachine<P>;

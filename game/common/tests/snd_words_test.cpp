@@ -10,6 +10,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/snd_driver_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -95,6 +96,138 @@ TYPED_TEST(SndWords, TheChannelSetUpStepsItsEntryWord) {
     ASSERT_TRUE(m.call(P::Rid::snd_set_channel_stream, {0, 1, Far{0, DATA}, 20, 100, 32}).returned);
     EXPECT_EQ(arg_after(m, 7, 4), 30);
     EXPECT_EQ(m.ds_far(uint16_t(snd::channel<P>(1) + snd::CH_POS)), (Far{0x0204, 0x7000}));
+}
+
+// The routines with a frame keep DI and SI below their locals and give
+// them back: the music's end test (six bytes of locals), the reservation
+// (four), the channel set-up (ten), the effect start (eight), the voices'
+// reset, the file name builder and the driver load (none). The words sit
+// under the return address and BP.
+TYPED_TEST(SndWords, TheFramesSaveDiAndSiBelowTheirLocals) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        typename P::Rid id;
+        std::initializer_list<FixtureArg> args;
+        int words, locals;
+        void (*prepare)(M&);
+    };
+    constexpr uint16_t EMPTY = 0x0100;  // a DS offset holding an empty text
+    auto none = [](M&) {};
+    auto driver_calls = [](M& m) {
+        m.fake(P::Rid::sys_add_exit_handler);
+        m.fake(P::Rid::snd_unload_driver);
+        m.fake(P::Rid::snd_reset_voices);
+        m.fake(P::Rid::timer_add_callback);
+    };
+    const Case cases[] = {
+        {P::Rid::snd_music_finished, {}, 0, 6, none},
+        {P::Rid::snd_reserve_effect_channel, {18, 9}, 2, 4, none},
+        {P::Rid::snd_set_channel_stream, {0, 1, Far{0, 0}, 0, 100, 0}, 7, 10, none},
+        {P::Rid::snd_start_effect, {Far{0, 0}, 0xFFFF, 64, 100}, 5, 8, none},
+        {P::Rid::snd_reset_voices, {}, 0, 0, [](M& m) { m.fake(P::Rid::snd_set_channel_stream); }},
+        {P::Rid::snd_build_file_name, {EMPTY, EMPTY, EMPTY}, 3, 0, none},
+        {P::Rid::snd_load_driver, {0, 0, 0}, 3, 0, driver_calls},
+    };
+    for (const Case& c : cases) {
+        const char* name = P::addr[size_t(c.id)].name;
+        M m;
+        DriverLog drv;
+        drv.install();
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(P::ds::snd_driver_ptr + 2, DriverLog::SEGMENT);
+        m.poke(P::dgroup, EMPTY, {0});
+        c.prepare(m);
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1, cpu_regs.BP = 0xB0B0, cpu_regs.ES = 0x1234;
+        CallResult r = m.call(c.id, c.args);
+        ASSERT_TRUE(r.returned) << name;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 6);
+        EXPECT_EQ(m.word(cpu_regs.SS, bp), 0xB0B0) << name;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - c.locals - 2)), 0xD1D1) << name;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - c.locals - 4)), 0x5151) << name;
+        EXPECT_EQ(r.regs.SI, 0x5151) << name;
+        EXPECT_EQ(r.regs.DI, 0xD1D1) << name;
+        EXPECT_EQ(r.regs.BP, 0xB0B0) << name;
+        if (c.id == P::Rid::snd_build_file_name) {
+            EXPECT_EQ(r.regs.AX, P::ds::snd_name_buffer) << "the name buffer";
+            EXPECT_EQ(r.regs.ES, P::dgroup) << "ES the data segment";
+        }
+    }
+}
+
+// The pause, the resume, the effects switches and the music channels'
+// volume keep SI (and DI) on the stack: the words under the return address
+// (under BP where there is a frame) hold them, and they come back.
+TYPED_TEST(SndWords, TheVolumeRoutinesKeepSiAndDi) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::initializer_list<FixtureArg> args;
+        int words;
+        std::vector<uint16_t> below;  // the words under the return address, downwards
+    };
+    const Case cases[] = {{P::Rid::snd_pause, {}, 0, {0xD1D1, 0x5151}},
+                          {P::Rid::snd_resume, {}, 0, {0x5151}},
+                          {P::Rid::snd_effects_enable, {}, 0, {0x5151}},
+                          {P::Rid::snd_effects_disable, {}, 0, {0xD1D1, 0x5151}},
+                          {P::Rid::snd_set_music_channels_volume, {90}, 1, {0xB0B0, 0xD1D1, 0x5151}}};
+    for (const Case& c : cases) {
+        const char* name = P::addr[size_t(c.id)].name;
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install();
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(P::ds::snd_driver_ptr + 2, DriverLog::SEGMENT);
+        m.fake(P::Rid::seq_set_channel_volume);
+        m.poke(P::dgroup, P::ds::snd_music_channel_count, {2});
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1, cpu_regs.BP = 0xB0B0;
+        CallResult r = m.call(c.id, c.args);
+        ASSERT_TRUE(r.returned) << name;
+        std::vector<uint16_t> below;
+        for (size_t k = 0; k < c.below.size(); k++)
+            below.push_back(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 6 - 2 * k)));
+        EXPECT_EQ(below, c.below) << name;
+        EXPECT_EQ(r.regs.SI, 0x5151) << name;
+        EXPECT_EQ(r.regs.DI, 0xD1D1) << name;
+    }
+}
+
+// The far pointer reader passes the two words through its frame: the
+// offset word at [BP-4], the segment word at [BP-2].
+TYPED_TEST(SndWords, TheFarPointerReaderKeepsItsResultInItsFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_word(DATA, 0x0010, 0x1234), m.poke_word(DATA, 0x0012, 0x5678);
+    CallResult r = m.call(P::Rid::snd_read_far_ptr, {Far{0x0010, DATA}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x1234);
+    EXPECT_EQ(r.regs.DX, 0x5678);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 6);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), 0x1234);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 0x5678);
+}
+
+// The end test reads the channel count once: a timer tick at the first
+// channel's back edge that drops the count to 0 (as a song stopped from the
+// interrupt would) does not shorten the walk, and the stream on channel 2
+// still answers 0.
+TYPED_TEST(SndWords, TheMusicEndTestReadsTheCountOnce) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.use_machine_interrupts();
+    Fake& tick = m.fake(P::Rid::timer_isr);
+    tick.action = [] { cpu_write_byte(P::dgroup, P::ds::snd_music_channel_count, 0); };
+    const Far isr = m.far_to(P::Rid::timer_isr);
+    m.poke_word(0, 0x20, isr.off), m.poke_word(0, 0x22, isr.seg);
+    m.poke(P::dgroup, P::ds::snd_music_on, {1});
+    m.poke(P::dgroup, P::ds::snd_music_channel_count, {3});
+    m.poke_word(P::dgroup, uint16_t(snd::channel<P>(2) + snd::CH_POS + 2), 0x7000);
+    cpu_regs.IF = 1, cpu_irq_mask = 0, cpu_irq_request = 0x01, cpu_countdown = 1;
+    CallResult r = m.call(P::Rid::snd_music_finished);
+    cpu_irq_request = 0;
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(tick.count(), 1u) << "the tick came at the first back edge";
+    EXPECT_EQ(r.regs.AX, 0);
 }
 
 // A channel chosen by the search replaces the channel word; the start's
