@@ -63,8 +63,9 @@ void erase(Here<P>& R) {
         for (uint16_t i = 0; i < ENTRIES; i++) {
             R.block(4);
             uint16_t at = uint16_t(t.off + ENTRY * i);
-            R.set_word_at(t.seg, uint16_t(at + BOUTS), 0);
-            R.set_dword_at(t.seg, uint16_t(at + EARNINGS), 0);
+            R.set_word_at(t.seg, uint16_t(at + BOUTS), 0);  // the bouts, then the earnings' high word, then its low
+            R.set_word_at(t.seg, uint16_t(at + EARNINGS + 2), 0);
+            R.set_word_at(t.seg, uint16_t(at + EARNINGS), 0);
             R.poll();
         }
         save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
@@ -142,8 +143,20 @@ void career_draw_opponent_row() {
     const int NUMBER = -12, PURSE = -24;
     R.block(12);
     int16_t n = int16_t(R.arg(0)), y = int16_t(10 * n + 65), r = int16_t(n + int16_t(R.arg(2)));
-    int32_t v = 51 - r;
-    uint32_t purse = uint32_t(v * v) * 999000u / 2500u + 1000u;  // the product taken unsigned
+    // The purse: (51 - r) squared, times 999000, over 2500 taken unsigned, + 1000.
+    const int32_t v = 51 - r;
+    R.call_far_callee_pops(P::Rid::rtl_lmul, v, v);
+    R.call_far_callee_pops(P::Rid::rtl_lmul, dx_ax(), int32_t(999000));
+    uint32_t quotient;
+    if constexpr (requires { P::Rid::rtl_uldiv; }) {
+        R.call_far_callee_pops(P::Rid::rtl_uldiv, dx_ax(), uint32_t(2500));
+        quotient = dx_ax();
+    } else {
+        R.block(6);
+        quotient = dx_ax() / 2500u;
+    }
+    R.block(3);
+    uint32_t purse = quotient + 1000u;
     if (R.arg(1) != 0) {
         R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), R.ds_word(P::ds::opponent_highlight_colour));
         R.call_far(P::Rid::gfx_fill_rect, int16_t(1), int16_t(y - 1), int16_t(213), int16_t(9),
