@@ -219,6 +219,19 @@ TYPED_TEST(CareerRecords, EraseWritesBoutsThenHighThenLowWord) {
     EXPECT_EQ(std::vector<uint16_t>(seen.end() - 2, seen.end()), (std::vector<uint16_t>{0, 0}));
 }
 
+// A row's earnings are written into the text that held its wins and losses.
+TYPED_TEST(CareerRecords, TheEarningsReuseTheRowsText) {
+    using P = TypeParam;
+    Records<P> s({2});
+    Bytes table = entry("Al", 3, 2, 1, 70000, 90);
+    table.resize(2080, 0);
+    s.f.put("RECORDS.DAT", table);
+    Fake& right = s.m.fake(P::Rid::ui_print_right_aligned);
+    ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {0xFFFF}).returned);
+    ASSERT_EQ(right.count(), 2u);
+    EXPECT_EQ(right.arg(1, 0), right.arg(0, 0));
+}
+
 TYPED_TEST(CareerRecords, EscLeavesTheScreen) {
     using P = TypeParam;
     Records<P> s({});
@@ -249,15 +262,16 @@ TYPED_TEST(CareerRecords, OpponentRowsShowThePurseOfTheirNumber) {
             m.set_ds_dword(P::ds::career_purse, 77);
             WATCH_SHARED(m, log, P::Rid, gfx_set_text_colors, "nn");
             WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnn");
+            std::vector<std::string> texts;  // as each was drawn: the number's text is used again
             Fake& text = m.fake(P::Rid::gfx_draw_text);
+            text.action = [&m, &texts, &text] { texts.push_back(ds_text(m, text.calls.back().args[0])); };
             Fake& right = m.fake(P::Rid::ui_draw_text_right_aligned);
             ASSERT_TRUE(m.call(P::Rid::career_draw_opponent_row, {c.n, highlighted, c.first, 1}).returned);
             int y = 10 * c.n + 65;
             EXPECT_EQ(ds_text(m, right.arg(0, 0)), c.purse);
             EXPECT_EQ(right.arg(0, 1), 211);
             EXPECT_EQ(right.arg(0, 2), y);
-            EXPECT_EQ(ds_text(m, text.arg(0, 0)), std::to_string(c.n + c.first) + "*");
-            EXPECT_EQ(ds_text(m, text.arg(1, 0)), "Opp");
+            EXPECT_EQ(texts, (std::vector<std::string>{std::to_string(c.n + c.first) + "*", "Opp"}));
             EXPECT_EQ(m.ds_dword(P::ds::career_purse), highlighted ? c.value : 77u);
             std::vector<std::string> want = {highlighted ? "gfx_set_text_colors(9,4)" : "gfx_set_text_colors(9,0)"};
             if (highlighted) want.push_back("gfx_fill_rect(1," + std::to_string(y - 1) + ",213,9,4)");
@@ -266,6 +280,19 @@ TYPED_TEST(CareerRecords, OpponentRowsShowThePurseOfTheirNumber) {
     }
 }
 
+
+// An opponent row's purse is written into the text that held its number.
+TYPED_TEST(CareerRecords, TheOpponentsPurseReusesTheNumbersText) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::gfx_set_text_colors), m.fake(P::Rid::gfx_fill_rect);
+    Fake& text = m.fake(P::Rid::gfx_draw_text);
+    Fake& right = m.fake(P::Rid::ui_draw_text_right_aligned);
+    ASSERT_TRUE(m.call(P::Rid::career_draw_opponent_row, {2, 0, 10, 0}).returned);
+    ASSERT_EQ(right.count(), 1u);
+    EXPECT_EQ(right.arg(0, 0), text.arg(0, 0));
+    EXPECT_EQ(ds_text(m, right.arg(0, 0)), "608791");  // number 12: 39 x 39 x 999000 / 2500 + 1000
+}
 
 // The purse's products go through the long multiply, twice, and its quotient
 // through the unsigned long divide where the program has one.
