@@ -50,7 +50,7 @@ void career_attribute_screen() {
     for (uint16_t k = 0; k < 3; k++)
         R.call_far(P::Rid::gfx_draw_text_alt, uint16_t(P::ds::attribute_labels + 10 * k), LABEL_X, LABEL_Y[k]);
     R.block(4);
-    for (uint16_t k = 0; k < 4; k++) R.set_ds_byte(uint16_t(P::ds::attribute_amounts + k), MEAN);
+    for (uint16_t k : {3, 0, 1, 2}) R.set_ds_byte(uint16_t(P::ds::attribute_amounts + k), MEAN);  // the target first
     R.call_far(P::Rid::ui_begin_screen, P::ds::attribute_screen, uint16_t(0));
     R.call_far(P::Rid::show_reveal_screen);
     R.call_far(P::Rid::ui_mouse_show);

@@ -8,8 +8,15 @@
 
 namespace career_dialog_detail {
 
-constexpr int SAVE = -4, CONTEXTS = -64;  // the box save pointer, the drawing contexts
-constexpr uint16_t LOCALS = 64;
+// Where a box keeps its width, its frame save pointer, its x and the
+// drawing contexts in its stack frame.
+struct Frame {
+    uint16_t locals;
+    int width, save, x, contexts;
+};
+constexpr Frame DIALOG{0x48, -0x48, -0x46, -0x42, -0x3E};
+constexpr Frame TIMED{0x44, -0x44, -0x42, -0x3E, -0x3C};
+constexpr int CHOICE = -0x40, TABLE = -2;  // the dialogs' stored choice and widget table
 constexpr int16_t MIN_TEXT = 128, LINE = 320;
 constexpr int16_t DIALOG_Y = 150, DIALOG_H = 45, DIALOG_TEXT_Y = 155;
 constexpr int16_t TIMED_Y = 180, TIMED_H = 15, TIMED_TEXT_Y = 183;
@@ -26,22 +33,24 @@ struct BoxX {
 // the frame, rounded down to 8 and 16 added; its left edge centred and
 // rounded down to 8. A wider text is cut by the box.
 template <class P>
-BoxX box_for(Here<P>& R, uint16_t text) {
+BoxX box_for(Here<P>& R, uint16_t text, const Frame& f) {
     R.call_far(P::Rid::surf_text_width, text);
     R.block(10);
     int16_t tw = int16_t(cpu_regs.AX);
     if (tw < MIN_TEXT) tw = MIN_TEXT;
     if (tw > LINE - 16) tw = LINE - 16;
     int16_t w = int16_t((tw & ~7) + 16);
+    R.set_word_at(cpu_regs.SS, R.local_addr(f.width), uint16_t(w));
     int16_t x = int16_t(int16_t(int16_t(LINE - w) / 2) & ~7);
+    R.set_word_at(cpu_regs.SS, R.local_addr(f.x), uint16_t(x));
     return {x, w};
 }
 
 // Opens the frame at (x, y, w, h) and prints the text centred at ty.
 template <class P>
-void open_box(Here<P>& R, uint16_t text, BoxX b, int16_t y, int16_t h, int16_t ty) {
+void open_box(Here<P>& R, const Frame& f, uint16_t text, BoxX b, int16_t y, int16_t h, int16_t ty) {
     R.block(6);
-    R.call_far(P::Rid::career_draw_message_frame, R.local_addr(SAVE), b.x, y, b.w, h);
+    R.call_far(P::Rid::career_draw_message_frame, R.local_addr(f.save), b.x, y, b.w, h);
     R.block(3);
     R.call_far(P::Rid::game_print_centered, text, ty, R.ds_word(P::ds::colour_frame));
 }
@@ -53,20 +62,23 @@ struct Dialog {
     int16_t on_esc;       // the loop's value when Esc is held
 };
 
-// The dialog procedure, on a frame of LOCALS bytes; returns the accepted answer or the Esc value.
+// The dialog procedure, on a frame laid out as DIALOG; returns the accepted
+// answer or the Esc value, which is also the stored choice.
 template <class P>
 int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
+    const Frame& f = DIALOG;
     R.block(3);
-    R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
+    R.call_far(P::Rid::surf_save_contexts, R.local_addr(f.contexts));
     R.call_far(P::Rid::surf_select_screen);
-    BoxX b = box_for(R, text);
+    BoxX b = box_for(R, text, f);
     R.block(10);
     uint16_t frame = R.ds_word(d.screen);  // record 0 of the widget table
+    R.set_word_at(cpu_regs.SS, R.local_addr(TABLE), frame);
     R.set_ds_word(uint16_t(frame + 4), uint16_t(b.x));
     R.set_ds_word(uint16_t(frame + 6), uint16_t(DIALOG_Y));
     R.set_ds_word(uint16_t(frame + 8), uint16_t(b.x + b.w));
     R.set_ds_word(uint16_t(frame + 10), uint16_t(DIALOG_Y + DIALOG_H));
-    open_box(R, text, b, DIALOG_Y, DIALOG_H, DIALOG_TEXT_Y);
+    open_box(R, f, text, b, DIALOG_Y, DIALOG_H, DIALOG_TEXT_Y);
     R.block(3);
     R.call_far(P::Rid::ui_begin_screen, d.screen, d.focus);
     int16_t result;
@@ -76,6 +88,7 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
         R.call_far(P::Rid::ui_take_choice);
         R.block(4);
         int16_t choice = int16_t(cpu_regs.AX);
+        R.set_word_at(cpu_regs.SS, R.local_addr(CHOICE), uint16_t(choice));
         if (d.last_answer == 0 ? choice != 0 : (choice >= 1 && choice <= d.last_answer)) {
             result = choice;
             break;
@@ -84,6 +97,7 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
         R.block(2);
         if (cpu_regs.AX != 0) {
             result = d.on_esc;
+            if (result != 0) R.set_word_at(cpu_regs.SS, R.local_addr(CHOICE), uint16_t(result));
             break;
         }
         R.poll_probe(probe);
@@ -91,8 +105,8 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     R.end_probe(probe);
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
-    R.call_far(P::Rid::career_close_message_frame, R.local_addr(SAVE));
-    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
+    R.call_far(P::Rid::career_close_message_frame, R.local_addr(f.save));
+    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(f.contexts));
     R.block(2);
     return result;
 }
@@ -154,8 +168,8 @@ template <class P>
 void timed_wait_and_close(Here<P>& R) {
     R.block(3);
     R.call_far(P::Rid::timer_wait_ticks, uint32_t(TIMED_TICKS));
-    R.call_far(P::Rid::career_close_message_frame, R.local_addr(SAVE));
-    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
+    R.call_far(P::Rid::career_close_message_frame, R.local_addr(TIMED.save));
+    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(TIMED.contexts));
     R.block(2);
     R.leave_ret_far();
 }
@@ -205,12 +219,12 @@ template <class P>
 void career_timed_message_box() {
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_timed_message_box};
-    R.enter(LOCALS);
+    R.enter(TIMED.locals);
     R.block(3);
-    R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
+    R.call_far(P::Rid::surf_save_contexts, R.local_addr(TIMED.contexts));
     R.call_far(P::Rid::surf_select_screen);
-    BoxX b = box_for(R, R.arg(0));
-    open_box(R, R.arg(0), b, TIMED_Y, TIMED_H, TIMED_TEXT_Y);
+    BoxX b = box_for(R, R.arg(0), TIMED);
+    open_box(R, TIMED, R.arg(0), b, TIMED_Y, TIMED_H, TIMED_TEXT_Y);
     career_dialog_detail::timed_wait_and_close(R);
 }
 
@@ -234,7 +248,7 @@ template <class P>
 void career_notice_dialog() {
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_notice_dialog};
-    R.enter(LOCALS);
+    R.enter(DIALOG.locals);
     run_dialog(R, R.arg(0), Dialog{P::ds::notice_screen, 1, 0, 0});
     R.leave_ret_far();
 }
@@ -243,7 +257,7 @@ template <class P>
 void career_question_dialog() {  // 1 for answer 1, else 0
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_question_dialog};
-    R.enter(LOCALS);
+    R.enter(DIALOG.locals);
     int16_t r = run_dialog(R, R.arg(0), Dialog{P::ds::question_screen, 2, 2, 0});
     cpu_regs.AX = r == 1 ? 1 : 0;
     R.leave_ret_far();
@@ -253,7 +267,7 @@ template <class P>
 void career_choice_dialog() {  // 1, 2 or 3; Esc counts as 3
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_choice_dialog};
-    R.enter(LOCALS);
+    R.enter(DIALOG.locals);
     cpu_regs.AX = uint16_t(run_dialog(R, R.arg(0), Dialog{P::ds::choice_screen, 3, 3, 3}));
     R.leave_ret_far();
 }
@@ -262,7 +276,7 @@ template <class P>
 void career_stop_fight_dialog() {  // 0 for answer 1, else 1
     using namespace career_dialog_detail;
     Here<P> R{P::Rid::career_stop_fight_dialog};
-    R.enter(LOCALS);
+    R.enter(DIALOG.locals);
     uint16_t text = R.ds_word(P::ds::stop_fight_text);
     int16_t r = run_dialog(R, text, Dialog{P::ds::stop_fight_screen, 2, 2, 0});
     cpu_regs.AX = r == 1 ? 0 : 1;

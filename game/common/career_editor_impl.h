@@ -14,14 +14,15 @@ namespace career_editor_detail {
 constexpr uint16_t TEMPLATE_WORDS = 51, ESC = 1;
 
 // The routine's frame: five words below BP (the running flag at BP-2, the
-// scratch word at BP-6, the choice at BP-8, the profile at BP-10), DI and
-// SI saved below them; choice 10 passes widget 10's value to the preview
-// pose on the stack.
+// work word at BP-4: 227 x height for the preview's scale, widget 7's value
+// in its choice; the value just polled at BP-6, the choice at BP-8, the
+// profile at BP-10), DI and SI saved below them; choice 10 passes widget
+// 10's value to the preview pose on the stack.
 struct Frame {
-    int running, choice, profile;
+    int running, work, seen, choice, profile;
     uint16_t locals;
 };
-constexpr Frame FRAME{-2, -8, -10, 10};
+constexpr Frame FRAME{-2, -4, -6, -8, -10, 10};
 constexpr uint16_t ATTRIBUTE[3] = {32, 30, 31};  // profile bytes of widgets 4 to 6
 enum Widget : uint16_t {
     NAME = 1, HEIGHT, WEIGHT, FIRST, SECOND, THIRD, MODEL, COLOUR_1, COLOUR_2, FLIP, ACCEPT, CANCEL
@@ -55,6 +56,7 @@ template <class P>
 void set_scale(Here<P>& R) {
     R.block(8);
     uint16_t h = uint16_t(227 * field(R, 25));
+    R.set_local(FRAME.work, h);
     R.call_far(P::Rid::scene_set_scale, uint16_t(0), h, uint16_t(113 * field(R, 26) + 6780), uint16_t(h + 256));
 }
 
@@ -135,6 +137,7 @@ void handle(Here<P>& R) {
     }
     case MODEL: {
         int16_t v = int16_t(widget(R, MODEL));
+        R.set_local(FRAME.work, uint16_t(v));
         R.block(3);
         if (v < 16 && uint16_t(v) != R.ds_word(P::ds::preview_model_cache)) {
             R.set_ds_word(P::ds::preview_model_cache, uint16_t(v));
@@ -185,13 +188,15 @@ void frame_loop(Here<P>& R, bool entered = false) {
             R.call_far(P::Rid::ui_draw_edit_field);
             R.set_local(FRAME.choice, CANCEL);
         } else {
-            uint8_t model = uint8_t(widget(R, MODEL));
+            const uint16_t model = widget(R, MODEL);
+            R.set_local(FRAME.seen, model);
             R.block(3);
-            if (model != field(R, 27)) {
-                set_field(R, 27, model);
+            if (uint8_t(model) != field(R, 27)) {
+                set_field(R, 27, uint8_t(model));
             } else {
                 const uint16_t low = widget(R, COLOUR_2);  // widget 9 is read before widget 8
                 const uint16_t v = uint16_t(low + 8 * widget(R, COLOUR_1));
+                R.set_local(FRAME.seen, v);
                 R.block(3);
                 if (uint8_t(v) != field(R, 28)) {
                     set_field(R, 28, uint8_t(v));

@@ -19,6 +19,13 @@ void add_word(Here<P>& R, Far rec, uint16_t field, uint16_t n = 1) {
     R.set_word_at(rec.seg, uint16_t(rec.off + field), uint16_t(R.word_at(rec.seg, uint16_t(rec.off + field)) + n));
 }
 
+// The purse over n through the library's signed long divide.
+template <class P>
+int32_t purse_share(Here<P>& R, int32_t purse, int32_t n) {
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, purse, n);
+    return int32_t(dx_ax());
+}
+
 template <class P>
 void add_earnings(Here<P>& R, Far rec, int32_t amount) {
     R.block(4);
@@ -158,13 +165,13 @@ void career_play_fight() {
                 if (result == 4) add_word(R, rec, LOSSES_4);
                 add_word(R, rec, LOSSES);
                 if (byte(29) < uint8_t(rank)) set_byte(29, uint8_t(rank));
-                add_earnings(R, rec, purse / 10);
+                add_earnings(R, rec, purse_share(R, purse, 10));
                 int16_t index = int16_t(R.ds_word(P::ds::opponent_index));
                 if (index < 49) set_byte(uint16_t(FLAGS + index), 0);
                 if (bouts > 40) R.set_ds_word(P::ds::career_over, 1);
             } else {
                 add_word(R, rec, DRAWS);
-                add_earnings(R, rec, purse / 2);
+                add_earnings(R, rec, purse_share(R, purse, 2));
             }
             R.block(2);
             if (bouts > 35) R.set_ds_word(P::ds::career_late, 1);

@@ -117,7 +117,8 @@ void career_save_data_file() {
 }
 
 // (profile, entry): a side profile stored over an entry's first 136 bytes,
-// the file written and released.
+// the file written and released. Without a file holding entries it stops
+// after the load.
 template <class P>
 void career_store_profile() {
     using namespace career_files_detail;
@@ -126,10 +127,9 @@ void career_store_profile() {
     R.call_far(P::Rid::career_load_data_file, uint16_t(0));
     R.block(4);
     Far b = R.ds_far(P::ds::career_buffer);
-    if (!is_null(b)) {
-        Far from{uint16_t(P::ds::side_profile + PROFILE * R.arg(0)), cpu_regs.DS};
-        copy_far(R, entry_of(b, R.arg(1)), from, PROFILE);
-    }
+    if (is_null(b)) return R.leave_ret_far();  // a file without entries: nothing to store or write
+    Far from{uint16_t(P::ds::side_profile + PROFILE * R.arg(0)), cpu_regs.DS};
+    copy_far(R, entry_of(b, R.arg(1)), from, PROFILE);
     R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
     R.leave_ret_far();
 }
@@ -210,8 +210,8 @@ void career_load_file_checked() {
 }
 
 // (name): 1 after the notice when a career entry, a roster boxer or a
-// records-table entry with earnings has the name, else 0. A roster that did
-// not load is neither searched nor released.
+// records-table entry with earnings has the name, else 0. A roster or a
+// table that did not load is neither searched nor released.
 template <class P>
 void career_name_in_use() {
     using namespace career_files_detail;
@@ -252,7 +252,8 @@ void career_name_in_use() {
     }
     R.block(2);
     if (found) R.call_far(P::Rid::career_notice_dialog, P::ds::name_taken_notice);
-    R.call_far(P::Rid::mem_free, t);  // a table that did not load meets mem_free's own stop
+    R.block(2);
+    if (!is_null(t)) R.call_far(P::Rid::mem_free, t);
     R.block(2);
     if (!is_null(roster)) R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
     R.block(2);

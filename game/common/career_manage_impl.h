@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/career_manage.h"
+#include <initializer_list>
 #include "game/kit/save_replacing.h"
 #include "game/common/surf_buffer_impl.h"
 #include "game/kit/routine.h"
@@ -101,7 +102,8 @@ void add_new_entry(Here<P>& R) {
         R.block(1);
         R.set_word_at(e.seg, uint16_t(e.off + i), R.ds_word(uint16_t(P::ds::side_profile + i)));
     }
-    for (uint16_t i = PROFILE; i < FLAGS; i += 2) {
+    // The record's words cleared, the earnings' high word before its low.
+    for (uint16_t i : {136, 138, 140, 142, 146, 144, 148, 150, 152, 154, 156}) {
         R.block(1);
         R.set_word_at(e.seg, uint16_t(e.off + i), 0);
     }

@@ -10,7 +10,9 @@ namespace career_records_detail {
 
 constexpr uint16_t ENTRY = 208, ENTRIES = 10, TABLE_BYTES = 2080, BOUTS = 136, WINS = 138, LOSSES = 140;
 constexpr uint16_t EARNINGS = 144, WEIGHT = 26, SONG = 3, FOCUS = 2, ERASE = 1, LEAVE = 2, ESC = 1, RADIX = 10;
-constexpr int NAME = -30, RECORD = -50, PART = -62, EARNED = -74;  // local texts
+// The local texts: the name, the row's text (wins and losses, then the
+// earnings), the losses' number.
+constexpr int NAME = -30, RECORD = -50, PART = -62;
 constexpr uint16_t LOCALS = 74;
 constexpr int16_t NAME_X = 47, RECORD_X = 195, EARNINGS_X = 244, CLASS_X = 254, ROW_Y = 36, ROW_H = 11;
 
@@ -47,8 +49,8 @@ void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
     R.call_far(P::Rid::rtl_strcat, R.local_addr(RECORD), R.local_addr(PART));
     R.call_far(P::Rid::ui_print_right_aligned, R.local_addr(RECORD), RECORD_X, y);
     R.block(3);
-    R.call_far(P::Rid::rtl_ltoa, R.dword_at(e.seg, uint16_t(e.off + EARNINGS)), R.local_addr(EARNED), RADIX);
-    R.call_far(P::Rid::ui_print_right_aligned, R.local_addr(EARNED), EARNINGS_X, y);
+    R.call_far(P::Rid::rtl_ltoa, R.dword_at(e.seg, uint16_t(e.off + EARNINGS)), R.local_addr(RECORD), RADIX);
+    R.call_far(P::Rid::ui_print_right_aligned, R.local_addr(RECORD), EARNINGS_X, y);
     R.call_far(P::Rid::career_scan_table, uint16_t(R.byte_at(e.seg, uint16_t(e.off + WEIGHT))));
     R.block(3);
     R.call_far(P::Rid::game_print_outlined, R.ds_word(uint16_t(P::ds::class_texts + 2 * cpu_regs.AX)), CLASS_X, y);
@@ -63,8 +65,9 @@ void erase(Here<P>& R) {
         for (uint16_t i = 0; i < ENTRIES; i++) {
             R.block(4);
             uint16_t at = uint16_t(t.off + ENTRY * i);
-            R.set_word_at(t.seg, uint16_t(at + BOUTS), 0);
-            R.set_dword_at(t.seg, uint16_t(at + EARNINGS), 0);
+            R.set_word_at(t.seg, uint16_t(at + BOUTS), 0);  // the bouts, then the earnings' high word, then its low
+            R.set_word_at(t.seg, uint16_t(at + EARNINGS + 2), 0);
+            R.set_word_at(t.seg, uint16_t(at + EARNINGS), 0);
             R.poll();
         }
         save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
@@ -139,11 +142,23 @@ void career_draw_opponent_row() {
     using namespace career_records_detail;
     Here<P> R{P::Rid::career_draw_opponent_row};
     R.enter(24);
-    const int NUMBER = -12, PURSE = -24;
+    const int NUMBER = -12;  // the number's text, then the purse's
     R.block(12);
     int16_t n = int16_t(R.arg(0)), y = int16_t(10 * n + 65), r = int16_t(n + int16_t(R.arg(2)));
-    int32_t v = 51 - r;
-    uint32_t purse = uint32_t(v * v) * 999000u / 2500u + 1000u;  // the product taken unsigned
+    // The purse: (51 - r) squared, times 999000, over 2500 taken unsigned, + 1000.
+    const int32_t v = 51 - r;
+    R.call_far_callee_pops(P::Rid::rtl_lmul, v, v);
+    R.call_far_callee_pops(P::Rid::rtl_lmul, dx_ax(), int32_t(999000));
+    uint32_t quotient;
+    if constexpr (requires { P::Rid::rtl_uldiv; }) {
+        R.call_far_callee_pops(P::Rid::rtl_uldiv, dx_ax(), uint32_t(2500));
+        quotient = dx_ax();
+    } else {
+        R.block(6);
+        quotient = dx_ax() / 2500u;
+    }
+    R.block(3);
+    uint32_t purse = quotient + 1000u;
     if (R.arg(1) != 0) {
         R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), R.ds_word(P::ds::opponent_highlight_colour));
         R.call_far(P::Rid::gfx_fill_rect, int16_t(1), int16_t(y - 1), int16_t(213), int16_t(9),
@@ -158,7 +173,7 @@ void career_draw_opponent_row() {
     if (R.arg(3) != 0) R.call_far(P::Rid::rtl_strcat, R.local_addr(NUMBER), P::ds::challenge_mark);
     R.call_far(P::Rid::gfx_draw_text, R.local_addr(NUMBER), int16_t(2), y);
     R.call_far(P::Rid::gfx_draw_text, uint16_t(P::ds::side_profile + 136), int16_t(28), y);
-    R.call_far(P::Rid::rtl_ltoa, purse, R.local_addr(PURSE), RADIX);
-    R.call_far(P::Rid::ui_draw_text_right_aligned, R.local_addr(PURSE), int16_t(211), y);
+    R.call_far(P::Rid::rtl_ltoa, purse, R.local_addr(NUMBER), RADIX);
+    R.call_far(P::Rid::ui_draw_text_right_aligned, R.local_addr(NUMBER), int16_t(211), y);
     R.leave_ret_far();
 }

@@ -170,11 +170,12 @@ void career_show_career_boxer() {
     // No buffer counts as no entries. The count is not compared with the
     // file's ten entries here: the load brings a larger one down to ten.
     int16_t n = is_null(b) ? 0 : int16_t(int8_t(R.byte_at(b.seg, b.off)));
+    // With skip the low end is side 0's selection below 1, whichever side is
+    // shown, and only side 0 wraps up to 1.
     uint16_t sel_at = uint16_t(P::ds::career_selection + 2 * side);
     int16_t s = int16_t(R.ds_word(sel_at));
-    int16_t first = skip ? 1 : 0;
-    if (s < first) s = int16_t(n - 1);
-    else if (s > n - 1) s = first;
+    if ((skip && int16_t(R.ds_word(P::ds::career_selection)) < 1) || s < 0) s = int16_t(n - 1);
+    else if (s > n - 1) s = side == 0 && skip ? 1 : 0;
     R.set_ds_word(sel_at, uint16_t(s));
     R.block(4);
     if (is_null(b) || n == 0 || (skip && n < 2)) {

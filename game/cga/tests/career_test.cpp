@@ -295,7 +295,7 @@ TEST(CgaCareerViews, NoRankingTableTouchesNoLowMemory) {
 constexpr uint16_t TEXT = 0x4321, COLOUR = 0x0203;
 void enter_at_print() {
     Here<Cga> R{Rid::career_timed_message_box};
-    R.enter(64);
+    R.enter(0x44);
     R.push(COLOUR);
     cpu_regs.AX = 183;
     cpu_regs.BX = 0xA5C3;

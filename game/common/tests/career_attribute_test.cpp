@@ -105,6 +105,25 @@ TYPED_TEST(CareerAttribute, ConfirmingAtOnceAddsTheGainsOfTheMean) {
     EXPECT_EQ(std::vector<std::string>(a.log.lines.end() - 5, a.log.lines.end()), tail);
 }
 
+// The four amounts start at the mean, the target (the fourth) first: when
+// the first is written the fourth already holds 85.
+TYPED_TEST(CareerAttribute, TheTargetAmountIsSetFirst) {
+    using P = TypeParam;
+    Attributes<P> a({});
+    static uint32_t first_at;
+    static std::vector<uint8_t> target_seen;
+    first_at = RoutineMachine::lin(P::dgroup, P::ds::attribute_amounts), target_seen.clear();
+    a.m.poke(P::dgroup, P::ds::attribute_amounts, {0, 0, 0, 0});
+    cpu_write_watch_hook = [](uint32_t, uint16_t) { target_seen.push_back(cpu_memory[first_at + 3]); };
+    cpu_set_write_watch(first_at);
+    const bool returned = a.m.call(P::Rid::career_attribute_screen).returned;
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(returned);
+    ASSERT_FALSE(target_seen.empty());
+    EXPECT_EQ(target_seen.front(), 85);
+}
+
 TYPED_TEST(CareerAttribute, EscLeavesTheBoxerAsItWas) {
     using P = TypeParam;
     Attributes<P> a({1});

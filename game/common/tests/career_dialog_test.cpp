@@ -72,7 +72,7 @@ TYPED_TEST(CareerDialog, BoxGeometryFollowsTheTextWidth) {
         Dialogs<P> d(m, c.tw, {1});
         ASSERT_TRUE(m.call(P::Rid::career_notice_dialog, {TEXT}).returned);
         char line[64];
-        std::snprintf(line, sizeof line, "career_draw_message_frame(FEF4,%d,150,%d,45)", c.x, c.w);
+        std::snprintf(line, sizeof line, "career_draw_message_frame(FEB2,%d,150,%d,45)", c.x, c.w);
         EXPECT_EQ(d.log.count(line), 1u) << "width " << c.tw;
         EXPECT_EQ(m.ds_word(TABLE + 4), c.x) << "frame record: left";
         EXPECT_EQ(m.ds_word(TABLE + 6), 150);
@@ -89,11 +89,11 @@ TYPED_TEST(CareerDialog, NoticeRunsTheDialogStepsInOrder) {
     Dialogs<P> d(m, 200, {0, 0, 5});
     ASSERT_TRUE(m.call(P::Rid::career_notice_dialog, {TEXT}).returned);
     const std::vector<std::string> want = {
-        "surf_save_contexts(FEB8)", "surf_select_screen()", "surf_text_width(4000)",
-        "career_draw_message_frame(FEF4,48,150,216,45)", "game_print_centered(4000,155,11)",
+        "surf_save_contexts(FEBA)", "surf_select_screen()", "surf_text_width(4000)",
+        "career_draw_message_frame(FEB2,48,150,216,45)", "game_print_centered(4000,155,11)",
         "ui_begin_screen(" + hex4(P::ds::notice_screen) + ",1)",
         "ui_event_loop()", "ui_take_choice()", "ui_event_loop()", "ui_take_choice()", "ui_event_loop()",
-        "ui_take_choice()", "ui_end_screen()", "career_close_message_frame(FEF4)", "surf_restore_contexts(FEB8)"};
+        "ui_take_choice()", "ui_end_screen()", "career_close_message_frame(FEB2)", "surf_restore_contexts(FEBA)"};
     EXPECT_EQ(d.log.lines, want);
 }
 
@@ -140,6 +140,42 @@ TYPED_TEST(CareerDialog, AnswersAndEscPerDialog) {
     }
 }
 
+// The boxes keep their width, x and frame save pointer in their frames, the
+// dialogs also the widget table and the stored choice (3 after Esc in the
+// choice dialog): a call with one word has its frame's base at FEF8.
+TYPED_TEST(CareerDialog, TheFrameHoldsTheBoxAndTheStoredChoice) {
+    using P = TypeParam;
+    constexpr uint16_t BP = 0xFEF8;
+    auto local = [](int at) { return cpu_read_word(cpu_regs.SS, uint16_t(BP + at)); };
+    struct Case {
+        typename P::Rid entry;
+        std::vector<uint16_t> choices;
+        int esc_after;
+        uint16_t stored;
+    };
+    const Case cases[] = {
+        {P::Rid::career_question_dialog, {3, 2}, -1, 2},
+        {P::Rid::career_question_dialog, {7}, 1, 0},  // Esc after a pass that chose nothing
+        {P::Rid::career_choice_dialog, {5}, 0, 3},
+        {P::Rid::career_notice_dialog, {9}, -1, 9},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Dialogs<P> d(m, 200, c.choices, c.esc_after);
+        ASSERT_TRUE(m.call(c.entry, {TEXT}).returned);
+        EXPECT_EQ(local(-0x48), 216) << "width";
+        EXPECT_EQ(local(-0x42), 48) << "x";
+        EXPECT_EQ(local(-0x40), c.stored) << "choice";
+        EXPECT_EQ(local(-2), TABLE) << "widget table";
+        EXPECT_EQ(d.log.count("career_draw_message_frame(FEB2,48,150,216,45)"), 1u);
+    }
+    GameMachine<P> m;
+    Dialogs<P> d(m, 136, {});
+    ASSERT_TRUE(m.call(P::Rid::career_timed_message_box, {TEXT}).returned);
+    EXPECT_EQ(local(-0x44), 152) << "width";
+    EXPECT_EQ(local(-0x3E), 80) << "x";
+}
+
 TYPED_TEST(CareerDialog, EscAlreadyDownIsLeftToTheToolkit) {
     using P = TypeParam;
     // The dialog tests Esc only after a pass without a choice; the toolkit's
@@ -160,9 +196,9 @@ TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
     Dialogs<P> d(m, 100, {});
     ASSERT_TRUE(m.call(P::Rid::career_timed_message_box, {TEXT}).returned);
     const std::vector<std::string> want = {
-        "surf_save_contexts(FEB8)", "surf_select_screen()", "surf_text_width(4000)",
-        "career_draw_message_frame(FEF4,88,180,144,15)", "game_print_centered(4000,183,11)", "timer_wait_ticks(40)",
-        "career_close_message_frame(FEF4)", "surf_restore_contexts(FEB8)"};
+        "surf_save_contexts(FEBC)", "surf_select_screen()", "surf_text_width(4000)",
+        "career_draw_message_frame(FEB6,88,180,144,15)", "game_print_centered(4000,183,11)", "timer_wait_ticks(40)",
+        "career_close_message_frame(FEB6)", "surf_restore_contexts(FEBC)"};
     EXPECT_EQ(d.log.lines, want);
 }
 

@@ -237,4 +237,29 @@ TYPED_TEST(CareerEditor, AFrameReadsTheColourWidgetsNineThenEight) {
     EXPECT_EQ(std::vector<uint16_t>(e.reads.begin(), e.reads.begin() + 3), (std::vector<uint16_t>{7, 9, 8}));
 }
 
+
+// The frame's work word holds 227 x height after a height change and widget
+// 7's value after its choice; the seen word the last value polled.
+TYPED_TEST(CareerEditor, TheFrameKeepsTheWorkAndPolledWords) {
+    using P = TypeParam;
+    constexpr uint16_t BP = 0xFEFA;  // the frame of a call without arguments
+    struct Case {
+        std::vector<uint16_t> choices;
+        std::map<uint16_t, uint16_t> values;
+        uint16_t work, seen;
+    };
+    const Case cases[] = {
+        {{0, 2}, {{2, 70}, {8, 1}, {9, 2}}, uint16_t(227 * 70), 10},  // widget 8 x 8 + widget 9
+        {{7}, {{7, 0x0100}}, 0x0100, 0},  // the model's byte is 0 as before: the pass goes on to 8 and 9
+    };
+    for (const Case& c : cases) {
+        Editor<P> e(c.choices);
+        for (auto [w, v] : c.values) e.values[w] = v;
+        e.m.poke_word(P::dgroup, uint16_t(BP - 4), 0xEEEE), e.m.poke_word(P::dgroup, uint16_t(BP - 6), 0xEEEE);
+        ASSERT_TRUE(e.run().returned);
+        EXPECT_EQ(cpu_read_word(cpu_regs.SS, uint16_t(BP - 4)), c.work);
+        EXPECT_EQ(cpu_read_word(cpu_regs.SS, uint16_t(BP - 6)), c.seen);
+    }
+}
+
 }  // namespace

@@ -173,6 +173,37 @@ TYPED_TEST(CareerFight, BooksTheOutcomeIntoThePlayersEntry) {
     }
 }
 
+// A loss takes a tenth of the purse and a draw half of it through the
+// library's signed long divide, after the rank is booked.
+TYPED_TEST(CareerFight, LossAndDrawShareThePurseThroughTheLongDivide) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t winner;
+        int32_t purse;
+        const char* division;
+        uint32_t earnings;
+    };
+    const Case cases[] = {{1, 1000, "rtl_ldiv(1000,10)", 50100}, {5, -1001, "rtl_ldiv(-1001,2)", 50000u - 500u}};
+    for (const Case& c : cases) {
+        Record r;
+        Bout<P> b(0, r);
+        b.m.set_ds_word(P::ds::opponent_number, 10), b.m.set_ds_word(P::ds::opponent_index, 9);
+        b.m.set_ds_dword(P::ds::career_purse, uint32_t(c.purse));
+        b.m.set_ds_word(P::ds::bout_winner, c.winner), b.m.set_ds_word(P::ds::bout_result, 2);
+        auto dword = [](int i) {
+            return int32_t(uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i))) |
+                           uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6 + 2 * i))) << 16);
+        };
+        WATCH_SHARED(b.m, b.log, P::Rid, rtl_ldiv, "dd", [dword] { set_dx_ax(uint32_t(dword(0) / dword(2))); }).pops = 8;
+        ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
+        ASSERT_GE(b.log.lines.size(), 5u);
+        EXPECT_EQ(b.log.lines[3], c.division);
+        EXPECT_EQ(b.log.count(c.division), 1u);
+        Bytes slot = b.slot();
+        EXPECT_EQ(uint32_t(slot[144] | slot[145] << 8 | slot[146] << 16 | uint32_t(slot[147]) << 24), c.earnings);
+    }
+}
+
 TYPED_TEST(CareerFight, ABoutLeftEarlyBooksNothing) {
     using P = TypeParam;
     Record r;

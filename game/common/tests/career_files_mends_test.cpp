@@ -75,3 +75,58 @@ TYPED_TEST(CareerFilesMends, TheNameCheckReadsNoEntriesWithoutACareerFile) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A records table that did not load is not released by the name check: only
+// the roster's block goes to mem_free, whose stop a 0:0 block would meet.
+TYPED_TEST(CareerFilesMends, TheNameCheckReleasesOnlyTheBlocksItHolds) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), 0);
+    m.fake(P::Rid::career_load_file_checked).action = [] {
+        cpu_write_word(P::dgroup, P::ds::roster_buffer, 0);
+        cpu_write_word(P::dgroup, uint16_t(P::ds::roster_buffer + 2), 0x6000);
+        cpu_regs.AX = 0;
+    };
+    m.fake(P::Rid::front_load_file_or_prompt);
+    m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = 0, cpu_regs.AX = 0; };  // no records table
+    m.fake(P::Rid::ui_decode_record_text);
+    m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };  // no name matches
+    Fake& free = m.fake(P::Rid::mem_free);
+    constexpr uint16_t NAME = 0x0600;  // the test's own place
+    m.poke_text(P::dgroup, NAME, "Bo");
+    CallResult r = m.call(P::Rid::career_name_in_use, {NAME});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0u);
+    ASSERT_EQ(free.count(), 1u);
+    EXPECT_EQ((Far{free.arg(0, 0), free.arg(0, 1)}), (Far{0, 0x6000}));
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Storing a profile when the load holds no file (its count 0, or nothing
+// loaded) stops there: nothing is copied and the file is not saved.
+TYPED_TEST(CareerFilesMends, StoringAProfileWithoutAFileStopsAfterTheLoad) {
+    using P = TypeParam;
+    for (bool held : {true, false}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::career_load_data_file).action = [held] {
+            cpu_write_word(P::dgroup, P::ds::career_buffer, held ? 0x0010 : 0);
+            cpu_write_word(P::dgroup, uint16_t(P::ds::career_buffer + 2), held ? 0x6000 : 0);
+        };
+        Fake& save = m.fake(P::Rid::career_save_data_file);
+        m.poke(0, 2, {0xA5});
+        m.poke(P::dgroup, P::ds::side_profile, {'Z'});
+        ASSERT_TRUE(m.call(P::Rid::career_store_profile, {0, 0}).returned);
+        EXPECT_EQ(save.count(), held ? 1u : 0u) << held;
+        EXPECT_EQ(m.byte(0, 2), 0xA5) << "nothing stored at 0:0";
+        if (held) {
+            EXPECT_EQ(m.byte(0x6000, 0x0012), 'Z');
+        }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -145,6 +145,33 @@ TYPED_TEST(CareerManage, ANewBoxerJoinsTheFileWithACleanRecord) {
     }
 }
 
+// A new entry's earnings are cleared high word first: when its low word is
+// written, the high word (stale bytes beyond the count) already reads 0.
+TYPED_TEST(CareerManage, ANewEntrysEarningsAreClearedHighWordFirst) {
+    using P = TypeParam;
+    static uint32_t low_at;
+    static std::vector<uint16_t> high_seen;
+    low_at = 0, high_seen.clear();
+    Manage<P> s({3});
+    s.f.put("CAREER.DAT", data_file({entry("Old0", 0x30)}));
+    s.log.answers["career_edit_boxer_screen"] = {1};
+    watch(s.m, s.log, P::Rid::career_edit_boxer_screen, "w", [] {
+        const uint16_t off = cpu_read_word(P::dgroup, P::ds::career_buffer);
+        const uint16_t seg = cpu_read_word(P::dgroup, uint16_t(P::ds::career_buffer + 2));
+        low_at = RoutineMachine::lin(seg, uint16_t(off + 2 + 208 * cpu_read_byte(seg, off) + 144));
+        cpu_write_watch_hook = [](uint32_t, uint16_t) {
+            high_seen.push_back(uint16_t(cpu_memory[low_at + 2] | cpu_memory[low_at + 3] << 8));
+        };
+        cpu_set_write_watch(low_at);
+    });
+    const bool returned = s.m.call(P::Rid::career_manage_screen).returned;
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(returned);
+    ASSERT_FALSE(high_seen.empty());
+    EXPECT_EQ(high_seen.front(), 0);
+}
+
 TYPED_TEST(CareerManage, AFullFileRefusesNewAndLoadedBoxers) {
     using P = TypeParam;
     for (uint16_t action : {3, 8}) {

@@ -40,6 +40,19 @@ Bytes entry(const std::string& name, uint16_t bouts, uint16_t wins, uint16_t los
     return e;
 }
 
+// The record's name copied as the faked ui_decode_record_text is asked to.
+template <class P>
+void copy_record_text() {
+    uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+    uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+    uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+    for (uint16_t i = 0;; i++) {
+        uint8_t c = cpu_read_byte(seg, uint16_t(off + i));
+        cpu_write_byte(P::dgroup, uint16_t(to + i), c);
+        if (c == 0) break;
+    }
+}
+
 // The drawing faked; each printed text logged with its place.
 template <class P>
 struct Records {
@@ -70,16 +83,7 @@ struct Records {
         WATCH_SHARED(m, log, P::Rid, career_question_dialog, "w");
         WATCH_SHARED(m, log, P::Rid, ui_begin_screen, "wn");
         WATCH_SHARED(m, log, P::Rid, input_key_down, "n");
-        WATCH_SHARED(m, log, P::Rid, ui_decode_record_text, "wf", [] {
-            uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
-            uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
-            uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
-            for (uint16_t i = 0;; i++) {
-                uint8_t c = cpu_read_byte(seg, uint16_t(off + i));
-                cpu_write_byte(P::dgroup, uint16_t(to + i), c);
-                if (c == 0) break;
-            }
-        });
+        WATCH_SHARED(m, log, P::Rid, ui_decode_record_text, "wf", copy_record_text<P>);
         for (typename P::Rid id : {P::Rid::game_print_outlined, P::Rid::ui_print_right_aligned}) {
             Fake& f = m.fake(id);
             std::string name = id == P::Rid::game_print_outlined ? "left" : "right";
@@ -178,6 +182,56 @@ TYPED_TEST(CareerRecords, EraseClearsOnlyBoutsAndEarnings) {
     }
 }
 
+// The erase writes each entry's bouts, then the earnings' high word, then
+// their low word: when the low word of entry 0 is written, the other two
+// already read 0.
+TYPED_TEST(CareerRecords, EraseWritesBoutsThenHighThenLowWord) {
+    using P = TypeParam;
+    Bytes table;
+    for (int p = 0; p < 10; p++) {
+        Bytes e = entry("N", 3, 1, 1, 0x00025000u, 90);
+        table.insert(table.end(), e.begin(), e.end());
+    }
+    static uint32_t low_at;
+    static std::vector<uint16_t> seen;  // bouts and high word at each write of entry 0's low word
+    low_at = 0, seen.clear();
+    Records<P> s({1, 2});
+    s.log.answers["career_question_dialog"] = {1};
+    s.f.put("RECORDS.DAT", table);
+    // Entry 0's place while the rows are drawn; the erase loads the table there again.
+    WATCH_SHARED(s.m, s.log, P::Rid, ui_decode_record_text, "wf", [] {
+        copy_record_text<P>();
+        if (low_at != 0) return;
+        uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+        low_at = RoutineMachine::lin(seg, uint16_t(off + 144));
+        cpu_write_watch_hook = [](uint32_t, uint16_t) {
+            seen.push_back(uint16_t(cpu_memory[low_at - 8] | cpu_memory[low_at - 7] << 8));
+            seen.push_back(uint16_t(cpu_memory[low_at + 2] | cpu_memory[low_at + 3] << 8));
+        };
+        cpu_set_write_watch(low_at);
+    });
+    const bool returned = s.m.call(P::Rid::career_records_screen, {0xFFFF}).returned;
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(returned);
+    ASSERT_GE(seen.size(), 2u);  // the load's writes come first, the erase's last
+    EXPECT_EQ(std::vector<uint16_t>(seen.end() - 2, seen.end()), (std::vector<uint16_t>{0, 0}));
+}
+
+// A row's earnings are written into the text that held its wins and losses.
+TYPED_TEST(CareerRecords, TheEarningsReuseTheRowsText) {
+    using P = TypeParam;
+    Records<P> s({2});
+    Bytes table = entry("Al", 3, 2, 1, 70000, 90);
+    table.resize(2080, 0);
+    s.f.put("RECORDS.DAT", table);
+    Fake& right = s.m.fake(P::Rid::ui_print_right_aligned);
+    ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {0xFFFF}).returned);
+    ASSERT_EQ(right.count(), 2u);
+    EXPECT_EQ(right.arg(1, 0), right.arg(0, 0));
+}
+
 TYPED_TEST(CareerRecords, EscLeavesTheScreen) {
     using P = TypeParam;
     Records<P> s({});
@@ -208,21 +262,59 @@ TYPED_TEST(CareerRecords, OpponentRowsShowThePurseOfTheirNumber) {
             m.set_ds_dword(P::ds::career_purse, 77);
             WATCH_SHARED(m, log, P::Rid, gfx_set_text_colors, "nn");
             WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnn");
+            std::vector<std::string> texts;  // as each was drawn: the number's text is used again
             Fake& text = m.fake(P::Rid::gfx_draw_text);
+            text.action = [&m, &texts, &text] { texts.push_back(ds_text(m, text.calls.back().args[0])); };
             Fake& right = m.fake(P::Rid::ui_draw_text_right_aligned);
             ASSERT_TRUE(m.call(P::Rid::career_draw_opponent_row, {c.n, highlighted, c.first, 1}).returned);
             int y = 10 * c.n + 65;
             EXPECT_EQ(ds_text(m, right.arg(0, 0)), c.purse);
             EXPECT_EQ(right.arg(0, 1), 211);
             EXPECT_EQ(right.arg(0, 2), y);
-            EXPECT_EQ(ds_text(m, text.arg(0, 0)), std::to_string(c.n + c.first) + "*");
-            EXPECT_EQ(ds_text(m, text.arg(1, 0)), "Opp");
+            EXPECT_EQ(texts, (std::vector<std::string>{std::to_string(c.n + c.first) + "*", "Opp"}));
             EXPECT_EQ(m.ds_dword(P::ds::career_purse), highlighted ? c.value : 77u);
             std::vector<std::string> want = {highlighted ? "gfx_set_text_colors(9,4)" : "gfx_set_text_colors(9,0)"};
             if (highlighted) want.push_back("gfx_fill_rect(1," + std::to_string(y - 1) + ",213,9,4)");
             EXPECT_EQ(log.lines, want);
         }
     }
+}
+
+
+// An opponent row's purse is written into the text that held its number.
+TYPED_TEST(CareerRecords, TheOpponentsPurseReusesTheNumbersText) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::gfx_set_text_colors), m.fake(P::Rid::gfx_fill_rect);
+    Fake& text = m.fake(P::Rid::gfx_draw_text);
+    Fake& right = m.fake(P::Rid::ui_draw_text_right_aligned);
+    ASSERT_TRUE(m.call(P::Rid::career_draw_opponent_row, {2, 0, 10, 0}).returned);
+    ASSERT_EQ(right.count(), 1u);
+    EXPECT_EQ(right.arg(0, 0), text.arg(0, 0));
+    EXPECT_EQ(ds_text(m, right.arg(0, 0)), "608791");  // number 12: 39 x 39 x 999000 / 2500 + 1000
+}
+
+// The purse's products go through the long multiply, twice, and its quotient
+// through the unsigned long divide where the program has one.
+TYPED_TEST(CareerRecords, OpponentPurseIsMultipliedAndDividedThroughTheLibrary) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    SharedCallLog log;
+    m.fake(P::Rid::gfx_set_text_colors), m.fake(P::Rid::gfx_fill_rect), m.fake(P::Rid::gfx_draw_text);
+    m.fake(P::Rid::ui_draw_text_right_aligned);
+    auto dword = [](int i) {
+        return uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i))) |
+               uint32_t(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6 + 2 * i))) << 16;
+    };
+    WATCH_SHARED(m, log, P::Rid, rtl_lmul, "dd", [dword] { set_dx_ax(dword(0) * dword(2)); }).pops = 8;
+    std::vector<std::string> want = {"rtl_lmul(50,50)", "rtl_lmul(2500,999000)"};
+    if constexpr (requires { P::Rid::rtl_uldiv; }) {
+        WATCH_SHARED(m, log, P::Rid, rtl_uldiv, "dd", [dword] { set_dx_ax(dword(0) / dword(2)); }).pops = 8;
+        want.push_back("rtl_uldiv(" + std::to_string(int32_t(2497500000u)) + ",2500)");
+    }
+    ASSERT_TRUE(m.call(P::Rid::career_draw_opponent_row, {0, 1, 1, 0}).returned);
+    EXPECT_EQ(log.lines, want);
+    EXPECT_EQ(m.ds_dword(P::ds::career_purse), 1000000u);
 }
 
 }  // namespace

@@ -238,6 +238,26 @@ TYPED_TEST(CareerView, CareerSideOneLeavesTheOpponentFlags) {
     EXPECT_EQ(m.ds_word(P::ds::opponent_flags), 0x1234);
 }
 
+// Skipping entry 0 on side 1 (no caller does, the dispatcher can): the low
+// end is side 0's selection below 1, and past the top side 1 wraps to 0.
+TYPED_TEST(CareerView, SkippingOnSideOneTestsSideZerosSelection) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t sel0, sel1, wrapped;
+    };
+    const Case cases[] = {{0, 1, 2}, {1, 1, 1}, {1, 3, 0}, {2, 0xFFFF, 2}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Views<P> v(m);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
+        m.poke(CAREER, 0, {3, 0});
+        m.set_ds_word(P::ds::career_selection, c.sel0), m.set_ds_word(P::ds::career_selection + 2, c.sel1);
+        ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {1, 1}).returned);
+        EXPECT_EQ(m.ds_word(P::ds::career_selection + 2), c.wrapped) << c.sel0 << " " << c.sel1;
+        EXPECT_EQ(m.ds_word(P::ds::career_selection), c.sel0);
+    }
+}
+
 TYPED_TEST(CareerView, NoCareerBoxerShowsTheTextInTheLeftHalf) {
     using P = TypeParam;
     struct Case {

@@ -207,7 +207,7 @@ void stand_in() {
 // first; AX holds a y and BH a value the entry's bytes clear.
 constexpr uint16_t TAIL_COLOUR = 0x0C0C, TAIL_Y = 171;
 void timed_box_frame() {
-    Routine::enter(64);
+    Routine::enter(0x44);
     Routine::push(TAIL_COLOUR);
     cpu_regs.AX = TAIL_Y;
     cpu_regs.BX = 0x5A34;
@@ -226,7 +226,7 @@ TEST(TandyCareerEntries, TheTimedBoxsTailPrintsAtAxWithTheStacksTopAndClosesTheB
     ASSERT_TRUE(r.returned) << "back through the box's own epilogue";
     EXPECT_TRUE(dispatched);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"game_print_centered(4000,171,0C0C)", "timer_wait_ticks(40)",
-                                                   "career_close_message_frame(FEF4)", "surf_restore_contexts(FEB8)"}));
+                                                   "career_close_message_frame(FEB6)", "surf_restore_contexts(FEBC)"}));
     EXPECT_EQ(r.regs.BX, 0x0034);
 }
 
