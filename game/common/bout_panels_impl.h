@@ -491,16 +491,21 @@ void switch_sound(Here<P>& R, uint16_t widget, typename P::Rid on, typename P::R
     R.call_far(cpu_regs.AX != 0 ? on : off);
 }
 
+// The frame: the effects flag as last shown (a byte at BP-2), the loop flag
+// (BP-4), the music flag as last shown (a byte at BP-6) and the choice word
+// (BP-8). Only the loop flag is set at entry: a sound key in the very first
+// pass acts on whatever the stack held in the choice word.
+constexpr int ST_EFFECTS = -2, ST_RUNNING = -4, ST_MUSIC = -6, ST_CHOSEN = -8;
+
 }  // namespace bout_panels_detail
 
 template <class P>
 void bout_panel_settings() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_settings};
+    R.enter(8);
     R.block(4);
-    uint16_t running = 1;
-    uint16_t choice = 0;  // 0 before any choice: a sound key in the very first pass acts on nothing
-    uint8_t effects = 0, music = 0;
+    R.set_local(ST_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_settings_picture));
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_settings_screen, uint16_t(0));
@@ -512,15 +517,15 @@ void bout_panel_settings() {
         R.call_far(P::Rid::ui_enable_widget, S_EFFECTS, uint16_t(1));
         R.call_far(P::Rid::ui_enable_widget, S_MUSIC, uint16_t(1));
     }
-    while (running != 0) {
+    while (R.local(ST_RUNNING) != 0) {
         R.block(3);
         const bool sound = R.ds_word(P::ds::sound_setting) != NO_SOUND;
         if (sound) {
             R.block(6);
-            music = R.ds_byte(P::ds::snd_music_on);
-            effects = R.ds_byte(P::ds::snd_effects_on);
-            R.call_far(P::Rid::ui_press_widget, S_EFFECTS, uint16_t(int16_t(int8_t(effects))));
-            R.call_far(P::Rid::ui_press_widget, S_MUSIC, uint16_t(int16_t(int8_t(music))));
+            R.set_local_byte(ST_MUSIC, R.ds_byte(P::ds::snd_music_on));
+            R.set_local_byte(ST_EFFECTS, R.ds_byte(P::ds::snd_effects_on));
+            R.call_far(P::Rid::ui_press_widget, S_EFFECTS, uint16_t(int16_t(int8_t(R.local_byte(ST_EFFECTS)))));
+            R.call_far(P::Rid::ui_press_widget, S_MUSIC, uint16_t(int16_t(int8_t(R.local_byte(ST_MUSIC)))));
         }
         for (;;) {
             R.call_far(P::Rid::bout_camera_keys);
@@ -529,34 +534,36 @@ void bout_panel_settings() {
             R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
             numbers(R, 0);
             if (esc_held(R)) {
-                choice = S_CLOSE;
+                R.set_local(ST_CHOSEN, S_CLOSE);
                 break;
             }
             R.block(8);
-            if ((R.ds_byte(P::ds::snd_effects_on) != effects || R.ds_byte(P::ds::snd_music_on) != music) &&
+            if ((R.ds_byte(P::ds::snd_effects_on) != R.local_byte(ST_EFFECTS) ||
+                 R.ds_byte(P::ds::snd_music_on) != R.local_byte(ST_MUSIC)) &&
                 R.ds_word(P::ds::sound_setting) != NO_SOUND)
             {
                 // A sound key changed a flag: the choice word as it was, so
                 // the last choice is carried out again, then the refresh.
                 break;
             }
-            choice = take_choice(R);
-            if (choice != 0) break;
+            const uint16_t taken = take_choice(R);
+            R.set_local(ST_CHOSEN, taken);
+            if (taken != 0) break;
             R.poll();
         }
         R.block(3);
-        switch (choice) {
+        switch (R.local(ST_CHOSEN)) {
         case S_LOAD_A: ask_then(R, P::ds::bout_ask_load_a, P::Rid::scene_init, P::ds::bout_scene_file_a); break;
         case S_SAVE_A: ask_then(R, P::ds::bout_ask_save_a, P::Rid::scene_save_file, P::ds::bout_scene_file_a); break;
         case S_LOAD_B: ask_then(R, P::ds::bout_ask_load_b, P::Rid::scene_init, P::ds::bout_scene_file_b); break;
         case S_EFFECTS: switch_sound(R, S_EFFECTS, P::Rid::snd_effects_enable, P::Rid::snd_effects_disable); break;
         case S_MUSIC: switch_sound(R, S_MUSIC, P::Rid::snd_music_enable, P::Rid::snd_music_disable); break;
-        case S_CLOSE: running = 0; break;
+        case S_CLOSE: R.set_local(ST_RUNNING, 0); break;
         default: break;
         }
         R.poll();
     }
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
-    R.ret_far();
+    R.leave_ret_far();
 }

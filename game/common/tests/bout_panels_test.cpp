@@ -575,6 +575,37 @@ TYPED_TEST(SettingsPanel, SoundKeyRightAfterAChoiceRunsItAgain) {
     EXPECT_EQ(only(w.log, "ui_press_widget").size(), 6u) << "a refresh per turn";
 }
 
+// The panel keeps its words in its frame below BP: the effects byte at BP-2,
+// the loop flag at BP-4, the music byte at BP-6 and the choice word at BP-8,
+// of which only the loop flag is set at entry. A sound key in the very first
+// pass carries out whatever the stack held in the choice word (here 5, the
+// music widget), and each fight frame finds the flags as last shown.
+TYPED_TEST(SettingsPanel, FirstPassSoundKeyRunsTheChoiceTheStackHeld) {
+    using P = TypeParam;
+    Settings<P> w;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);  // the far return address, then BP
+    w.m.poke(P::dgroup, uint16_t(bp - 8), {5, 0});
+    w.choices({6});
+    w.log.answers["ui_get_widget_value"] = {0};
+    size_t passes = 0;
+    std::vector<uint16_t> frame;  // at the first fight frame: BP, the four locals
+    also(*w.events, [&](const std::array<uint16_t, 8>&) {
+        if (++passes == 1) w.m.poke(P::dgroup, Settings<P>::EFFECTS, {0});  // Ctrl+S
+    });
+    Fake& fight = w.m.fake(P::Rid::bout_fight_frame);
+    fight.action = [&] {
+        if (!frame.empty()) return;
+        frame = {cpu_regs.BP, w.m.byte(P::dgroup, uint16_t(cpu_regs.BP - 2)),
+                 w.m.ds_word(uint16_t(cpu_regs.BP - 4)), w.m.byte(P::dgroup, uint16_t(cpu_regs.BP - 6))};
+    };
+    w.run();
+    EXPECT_EQ(frame, (std::vector<uint16_t>{bp, 1, 1, 1}));
+    Lines calls;
+    for (const std::string& l : w.log.lines)
+        if (l.rfind("snd_", 0) == 0 || l.rfind("ui_get_widget_value", 0) == 0) calls.push_back(l);
+    EXPECT_EQ(calls, (Lines{"ui_get_widget_value(0005)", "snd_music_disable()"}));
+}
+
 // A sound key changing a flag mid-pass ends the passes and the refresh shows
 // it; without sound the widgets are off and disabled and the watch is off.
 TYPED_TEST(SettingsPanel, SoundKeysRefreshTheWidgetsUnlessThereIsNoSound) {
