@@ -307,9 +307,9 @@ namespace bout_panels_detail {
 constexpr uint16_t SC_RAISE = 1, SC_LOWER = 2, SC_UPDATE = 3, SC_BIGGER = 4, SC_SMALLER = 5, SC_CLOSE = 6;
 constexpr uint16_t TOP_DETAIL = 6, LAST_SIZE_STEP = 3;
 
-// A program whose dispatcher answers a second entry of the scene panel, at
-// the opening of its screen, keeps the panel's loop flag and choice in the
-// frame, where that entry finds them.
+// The panel keeps its loop flag and choice in its frame, where a second
+// entry at the opening of its screen finds them (a program whose dispatcher
+// answers that entry).
 template <class P>
 constexpr bool has_scene_entry = requires { P::Rid::bout_panel_scene2; };
 constexpr int SC_RUNNING = -2, SC_CHOSEN = -4;
@@ -411,8 +411,9 @@ void scene_from_screen(Here<P>& R) {
     R.leave_ret_far();
 }
 
-// The framed form: the frame, the background and the first focus, then the
-// second entry's steps, reported as the flow passes its address.
+// The panel: the frame (loop flag at BP-2, choice word at BP-4), the
+// background and the first focus, then the second entry's steps (reported as
+// the flow passes its address where the program has that entry).
 template <class P>
 void scene_framed(Here<P>& R) {
     R.enter(4);
@@ -424,7 +425,7 @@ void scene_framed(Here<P>& R) {
     R.block(3);
     if (R.ds_word(P::ds::detail_level) == TOP_DETAIL) R.set_local(SC_CHOSEN, SC_LOWER);
     R.push(R.local(SC_CHOSEN));
-    R.pass(P::Rid::bout_panel_scene2);
+    if constexpr (has_scene_entry<P>) R.pass(P::Rid::bout_panel_scene2);
     scene_from_screen(R);
 }
 
@@ -435,34 +436,7 @@ template <class P>
 void bout_panel_scene() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_scene};
-    if constexpr (has_scene_entry<P>) {
-        scene_framed(R);
-        return;
-    }
-    R.block(4);
-    uint16_t running = 1;
-    uint16_t choice = 0;
-    R.call_far(P::Rid::bout_draw_button_row);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_scene_picture));
-    R.block(3);
-    if (R.ds_word(P::ds::detail_level) == TOP_DETAIL) choice = SC_LOWER;
-    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_scene_screen, choice);
-    numbers(R, 1);
-    while (running != 0) {
-        scene_refresh(R);
-        for (;;) {
-            bool camera = false;
-            // A camera change leaves the choice word as it was: the last
-            // choice (or the opening focus) is carried out again.
-            if (scene_poll(R, camera, choice)) break;
-            R.poll();
-        }
-        if (!scene_act(R, choice)) running = 0;
-        R.poll();
-    }
-    R.call_far(P::Rid::ui_end_screen);
-    R.block(2);
-    R.ret_far();
+    scene_framed(R);
 }
 
 // The scene panel's second entry, at the opening of its screen.

@@ -384,6 +384,24 @@ TYPED_TEST(ScenePanel, RefreshShowsTheStateAndFocusStartsLowAtTheTop) {
     }
 }
 
+// The loop flag and the choice word live in the frame, at BP-2 and BP-4:
+// at the fight frame after the first choice they hold 1 and that choice;
+// the choice word starts as the opening focus.
+TYPED_TEST(ScenePanel, LoopFlagAndChoiceLiveInTheFrame) {
+    using P = TypeParam;
+    for (uint16_t level : {uint16_t(3), uint16_t(6)}) {
+        Scene<P> w(level, 0, 0, 3);
+        std::vector<std::vector<uint16_t>> frames;  // BP, BP-2, BP-4 at each fight frame
+        Fake& fight = w.m.fake(P::Rid::bout_fight_frame);
+        fight.action = [&] {
+            frames.push_back({cpu_regs.BP, w.m.ds_word(uint16_t(cpu_regs.BP - 2)), w.m.ds_word(uint16_t(cpu_regs.BP - 4))});
+        };
+        w.run({0, 1, 6});
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2), focus = level == 6 ? 2 : 0;
+        EXPECT_EQ(frames, (std::vector<std::vector<uint16_t>>{{bp, 1, focus}, {bp, 1, 0}, {bp, 1, 1}})) << level;
+    }
+}
+
 TYPED_TEST(ScenePanel, ChoicesActOnTheScene) {
     using P = TypeParam;
     struct Case {
