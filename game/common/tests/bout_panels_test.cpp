@@ -179,6 +179,28 @@ TYPED_TEST(ReplayPanel, EndOfRecordingStopsPlayUntilGoingBack) {
     EXPECT_EQ(w.m.ds_word(P::ds::clock_hold), 0);
 }
 
+// The end of the recording carries out the choice word as it stands: opened
+// while the replay runs at the end of the recording, the very first pass
+// finds the clock held and runs what the stack held at BP-14 (here 8, to
+// the end; 1 and 2 would go back). Each fight frame finds the loop flag at
+// BP-8 and the play-allowed flag at BP-16 as the panel set them.
+TYPED_TEST(ReplayPanel, EndOfRecordingRunsTheChoiceWordAsItStands) {
+    using P = TypeParam;
+    Replay<P> w(50000, 50000, 180000);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);  // the far return address, then BP
+    w.m.poke(P::dgroup, uint16_t(bp - 14), {8, 0});
+    w.m.set_ds_word(P::ds::bout_replay_stopped, 0);
+    w.choices({9});
+    std::vector<std::vector<uint16_t>> frames;  // BP, loop flag, play allowed
+    Fake& fight = w.m.fake(P::Rid::bout_fight_frame);
+    fight.action = [&] {
+        frames.push_back({cpu_regs.BP, w.m.ds_word(uint16_t(cpu_regs.BP - 8)), w.m.ds_word(uint16_t(cpu_regs.BP - 16))});
+    };
+    w.run();
+    EXPECT_EQ(only(w.log, "fight_run_until"), (Lines{"fight_run_until(180000)"}));
+    EXPECT_EQ(frames, (std::vector<std::vector<uint16_t>>{{bp, 1, 1}, {bp, 1, 0}}));
+}
+
 // The play, step, pause and fast-forward buttons against the time left and
 // the state: what stays stopped, and what the clock does.
 TYPED_TEST(ReplayPanel, ButtonsHonourTheTimeLeft) {
