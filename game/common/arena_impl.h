@@ -151,31 +151,31 @@ void arena_draw_scenery() {
         l = uint16_t(l + 500);
         R.poll();
     }
-    // The back-wall panels, 500 wide and 600 high, 1000 apart.
-    if (pass != 0) {
-        for (int16_t c = int16_t(250 - s16(l)); c <= s16(l); c = int16_t(c + 1000)) {
-            for (uint16_t i = 0; i < 4; i++) {
-                if (far_side(R, i) != 0) {
-                    const uint16_t x = side_x(R, i), z = side_z(R, i);
-                    const uint16_t c2 = uint16_t(c + 500), top = uint16_t(h - 200), low = uint16_t(h - 800);
-                    const uint16_t ys[4] = {top, low, low, top}, cs[4] = {uint16_t(c), uint16_t(c), c2, c2};
-                    bool all = true;
-                    for (int k = 0; k < 4 && all; k++) {
-                        if (x != 0)
-                            set_vec(R, mid, mul(s16(x), r), ys[k], mul(s16(x), cs[k]));
-                        else
-                            set_vec(R, mid, mul(s16(z), cs[k]), ys[k], mul(s16(z), r));
-                        all = transform(R, mid, slot_v(k), slot_s(k)) != 0;
-                    }
-                    if (all) {
-                        R.block(4);
-                        R.call_far(P::Rid::poly_fill, colour, uint16_t(4), scr);
-                    }
+    // The back-wall panels, 500 wide and 600 high, 1000 apart. The loops
+    // run in both passes: each side's zone word is read, then the pass
+    // tested, so the second pass walks every position and draws none.
+    for (int16_t c = int16_t(250 - s16(l)); c <= s16(l); c = int16_t(c + 1000)) {
+        for (uint16_t i = 0; i < 4; i++) {
+            if (far_side(R, i) != 0 && pass != 0) {
+                const uint16_t x = side_x(R, i), z = side_z(R, i);
+                const uint16_t c2 = uint16_t(c + 500), top = uint16_t(h - 200), low = uint16_t(h - 800);
+                const uint16_t ys[4] = {top, low, low, top}, cs[4] = {uint16_t(c), uint16_t(c), c2, c2};
+                bool all = true;
+                for (int k = 0; k < 4 && all; k++) {
+                    if (x != 0)
+                        set_vec(R, mid, mul(s16(x), r), ys[k], mul(s16(x), cs[k]));
+                    else
+                        set_vec(R, mid, mul(s16(z), cs[k]), ys[k], mul(s16(z), r));
+                    all = transform(R, mid, slot_v(k), slot_s(k)) != 0;
                 }
-                R.poll();
+                if (all) {
+                    R.block(4);
+                    R.call_far(P::Rid::poly_fill, colour, uint16_t(4), scr);
+                }
             }
             R.poll();
         }
+        R.poll();
     }
     if (pass == 0) return R.leave_ret_far();
     // The roof's rafters, from the wall top up to the middle lines.

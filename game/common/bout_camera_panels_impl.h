@@ -191,59 +191,70 @@ constexpr uint16_t E_NEXT = 1, E_PREVIOUS = 2, E_STEER = 3, E_TARGET = 4, E_NARR
                    E_CLOSE = 8;
 constexpr uint16_t EDITOR_FOCUS = E_STEER;
 constexpr int16_t LAST_TARGET = 3;
+constexpr int E_RUNNING = -2, E_TARGET_CHOSEN = -4, E_LAST_SHOWN = -6, E_CHOSEN = -8, E_DISABLED = -10;
 
 }  // namespace bout_camera_panels_detail
 
 // Edits the current camera while the fight goes on: choose it, steer it,
 // choose whom it follows, narrow or widen its view, and save every camera
-// with the scene settings to the camera set-up file after a question.
+// with the scene settings to the camera set-up file after a question. The
+// frame holds the loop flag (BP-2), the follow target chosen, 1 to 3 (BP-4),
+// the camera whose widgets were last set (BP-6, FFFFh at entry so that the
+// first refresh sets them), the choice word (BP-8, not set at entry: a
+// camera key in the first pass acts on what the stack held) and the
+// disabled state of widgets 3 to 6 (BP-10).
 template <class P>
 void bout_camera_editor() {
     using namespace bout_camera_panels_detail;
     Here<P> R{P::Rid::bout_camera_editor};
+    R.enter(10);
     R.block(6);
-    uint16_t running = 1;
-    int16_t target = 1;       // the follow target chosen, 1 to 3
-    uint16_t last_shown = 0xFFFF;  // no camera yet: the first refresh sets the widgets up
-    uint16_t choice = 0;           // 0 before any choice: a camera key in the first pass acts on nothing
+    R.set_local(E_LAST_SHOWN, 0xFFFF);
+    R.set_local(E_TARGET_CHOSEN, 1);
+    R.set_local(E_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_bottom_panel);
     R.block(2);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_editor_picture));
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_editor_screen, EDITOR_FOCUS);
     R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, uint16_t(1));
-    while (running != 0) {
+    while (R.local(E_RUNNING) != 0) {
         chosen_from_current(R);
         R.block(3);
-        if (R.ds_word(P::ds::bout_selected_camera) != last_shown) {
+        if (R.ds_word(P::ds::bout_selected_camera) != R.local(E_LAST_SHOWN)) {
             R.block(3);
-            if (R.ds_word(P::ds::cam_target) != 0) target = int16_t(R.ds_word(P::ds::cam_target));
+            if (R.ds_word(P::ds::cam_target) != 0) R.set_local(E_TARGET_CHOSEN, R.ds_word(P::ds::cam_target));
             R.block(3);
             R.call_far(P::Rid::ui_enable_widget, E_STEER, uint16_t(R.ds_word(P::ds::cam_follow) != 0 ? 1 : 0));
             R.block(2);
-            R.call_far(P::Rid::ui_press_widget, E_TARGET, uint16_t(target - 1));
+            R.call_far(P::Rid::ui_press_widget, E_TARGET, uint16_t(R.local(E_TARGET_CHOSEN) - 1));
             R.block(2);
-            last_shown = R.ds_word(P::ds::bout_selected_camera);
+            R.set_local(E_LAST_SHOWN, R.ds_word(P::ds::bout_selected_camera));
         }
         R.block(3);
         if (R.ds_word(P::ds::bout_selected_camera) == 0) R.set_ds_word(P::ds::bout_selected_camera, OVERVIEW_CAMERA);
         R.block(3);
-        const uint16_t overview = R.ds_word(P::ds::bout_selected_camera) == OVERVIEW_CAMERA ? 1 : 0;
+        R.set_local(E_DISABLED, R.ds_word(P::ds::bout_selected_camera) == OVERVIEW_CAMERA ? 1 : 0);
         for (uint16_t w : {E_STEER, E_TARGET, E_NARROWER, E_WIDER}) {
             R.block(1);
-            R.call_far(P::Rid::ui_enable_widget, w, overview);
+            R.call_far(P::Rid::ui_enable_widget, w, R.local(E_DISABLED));
         }
 
+        uint16_t choice = R.local(E_CHOSEN);
         run_passes(R, choice, E_CLOSE);
+        R.set_local(E_CHOSEN, choice);
         R.block(3);
-        switch (choice) {
+        switch (R.local(E_CHOSEN)) {
         case E_NEXT: step_camera(R, true); break;
         case E_PREVIOUS: step_camera(R, false); break;
         case E_STEER: R.call_far(P::Rid::cam_edit_loop); break;
-        case E_TARGET:
+        case E_TARGET: {
             R.block(3);
-            if (++target > LAST_TARGET) target = 1;
+            int16_t target = int16_t(R.local(E_TARGET_CHOSEN) + 1);
+            if (target > LAST_TARGET) target = 1;
+            R.set_local(E_TARGET_CHOSEN, uint16_t(target));
             R.call_far(P::Rid::cam_set_follow_target, uint16_t(target));
             break;
+        }
         case E_NARROWER: R.call_far(P::Rid::cam_zoom_in); break;
         case E_WIDER: R.call_far(P::Rid::cam_zoom_out); break;
         case E_SAVE:
@@ -254,12 +265,12 @@ void bout_camera_editor() {
             if (cpu_regs.AX != 0) R.call_far(P::Rid::scene_save_file, P::ds::bout_scene_file_a);
             R.call_far(P::Rid::ui_begin_screen, P::ds::bout_editor_screen, uint16_t(0));
             break;
-        case E_CLOSE: running = 0; break;
+        case E_CLOSE: R.set_local(E_RUNNING, 0); break;
         default: break;
         }
         R.poll();
     }
     R.call_far(P::Rid::ui_end_screen);
     R.block(1);
-    R.ret_far();
+    R.leave_ret_far();
 }

@@ -64,34 +64,42 @@ void frame_and_numbers(Here<P>& R) {
     numbers(R, 0);
 }
 
+// The replay panel's frame: the tick of the rewind's last jump (BP-2), the
+// jump itself (32 bits at BP-6), the loop flag (BP-8), the rewind's target
+// time (32 bits at BP-12), the choice word (BP-14), the play-allowed flag
+// (BP-16) and the tick the rewind's hold began (BP-18). Only the loop flag
+// is set at entry.
+constexpr int RP_LAST_STEP = -2, RP_JUMP = -6, RP_RUNNING = -8, RP_TARGET = -12, RP_CHOSEN = -14, RP_CAN = -16,
+              RP_HOLD = -18;
+constexpr uint16_t RP_FRAME = 18;
+
 // Widget 2 held: creep back 100 units a pass; after 300 ticks of holding,
 // jump to the previous multiple of 10000 every 100 ticks.
 template <class P>
-void rewind_while_held(Here<P>& R, uint16_t& can_advance) {
+void rewind_while_held(Here<P>& R) {
     R.call_far(P::Rid::fight_pause_off);
     R.block(4);
-    const uint16_t hold_start = R.ds_word(P::ds::tick_stamp);
-    uint16_t last_step = hold_start;
-    uint32_t target = 0;
-    can_advance = 1;
+    R.set_local(RP_HOLD, R.ds_word(P::ds::tick_stamp));
+    R.set_local(RP_LAST_STEP, R.local(RP_HOLD));
+    R.set_local(RP_CAN, 1);
     while (take_choice(R) != 0) {
         R.call_far(P::Rid::ui_event_loop);
-        if (ticks_passed(R, hold_start, HOLD_BEFORE_JUMPS)) {
-            if (ticks_passed(R, last_step, TICKS_BETWEEN_JUMPS)) {
-                R.call_far_callee_pops(P::Rid::rtl_lrem, target, uint32_t(JUMP));
+        if (ticks_passed(R, R.local(RP_HOLD), HOLD_BEFORE_JUMPS)) {
+            if (ticks_passed(R, R.local(RP_LAST_STEP), TICKS_BETWEEN_JUMPS)) {
+                R.call_far_callee_pops(P::Rid::rtl_lrem, R.local_dword(RP_TARGET), uint32_t(JUMP));
                 R.block(4);
-                uint32_t jump = dx_ax();
-                if (jump == 0) jump = uint32_t(JUMP);
-                target -= jump;
-                R.call_far(P::Rid::fight_run_until, target);
+                R.set_local_dword(RP_JUMP, dx_ax());
+                if (R.local_dword(RP_JUMP) == 0) R.set_local_dword(RP_JUMP, uint32_t(JUMP));
+                R.set_local_dword(RP_TARGET, R.local_dword(RP_TARGET) - R.local_dword(RP_JUMP));
+                R.call_far(P::Rid::fight_run_until, R.local_dword(RP_TARGET));
                 R.block(2);
-                last_step = R.ds_word(P::ds::tick_stamp);
+                R.set_local(RP_LAST_STEP, R.ds_word(P::ds::tick_stamp));
             }
         } else {
             R.block(6);
             R.call_far(P::Rid::fight_run_until, uint32_t(R.ds_dword(P::ds::fight_clock) - uint32_t(CREEP)));
             R.block(3);
-            target = R.ds_dword(P::ds::fight_clock);
+            R.set_local_dword(RP_TARGET, R.ds_dword(P::ds::fight_clock));
         }
         frame_and_numbers(R);
         R.poll();
@@ -104,9 +112,9 @@ template <class P>
 void bout_replay_panel() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_replay_panel};
+    R.enter(RP_FRAME);
     R.block(4);
-    uint16_t running = 1;
-    uint16_t choice = 0;  // the last choice taken (0 before any)
+    R.set_local(RP_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_replay_picture));
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_replay_screen, uint16_t(0));
@@ -115,8 +123,8 @@ void bout_replay_panel() {
     R.call_far(P::Rid::bout_draw_counter, uint16_t(1));
     R.call_far(P::Rid::ui_press_widget, R_SPEED, R.ds_word(P::ds::bout_replay_speed));
     R.call_far(P::Rid::ctl_set_step, R.ds_word(P::ds::bout_replay_speed));
-    uint16_t can_advance = 1;
-    while (running != 0) {
+    R.set_local(RP_CAN, 1);
+    while (R.local(RP_RUNNING) != 0) {
         R.block(3);
         if (R.ds_word(P::ds::bout_replay_stopped) != 0) {
             R.call_far(P::Rid::fight_pause_off);
@@ -134,34 +142,33 @@ void bout_replay_panel() {
             numbers(R, 0);
             R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
             if (esc_held(R)) {
-                choice = R_CLOSE;
+                R.set_local(RP_CHOSEN, R_CLOSE);
                 break;
             }
             R.block(4);
             if (R.ds_word(P::ds::clock_hold) != 0 && R.ds_word(P::ds::bout_replay_stopped) == 0) {
                 // The end of the recording: held, and only going back lets it
-                // run again. The last choice taken is handled once more when it
-                // is one of those that can leave the replay playing (3 to 7,
-                // none of which then changes anything); any other is dropped.
+                // run again. The choice word is carried out again as it
+                // stands (before any choice, what the stack held there).
                 R.set_ds_word(P::ds::bout_replay_stopped, 1);
-                can_advance = 0;
-                if (choice < R_PLAY || choice > R_FORWARD) choice = 0;
+                R.set_local(RP_CAN, 0);
                 break;
             }
-            choice = take_choice(R);
-            if (choice != 0) break;
+            R.set_local(RP_CHOSEN, take_choice(R));
+            if (R.local(RP_CHOSEN) != 0) break;
             R.poll();
         }
         R.block(3);
-        switch (choice) {
+        const uint16_t can_advance = R.local(RP_CAN);
+        switch (R.local(RP_CHOSEN)) {
         case R_START:
             R.call_far(P::Rid::fight_pause_off);
             R.call_far(P::Rid::fight_run_until, uint32_t(0));
             R.set_ds_word(P::ds::bout_replay_stopped, 1);
-            can_advance = 1;
+            R.set_local(RP_CAN, 1);
             break;
         case R_REWIND:
-            rewind_while_held(R, can_advance);
+            rewind_while_held(R);
             R.set_ds_word(P::ds::bout_replay_stopped, 1);
             break;
         case R_PLAY:
@@ -221,7 +228,7 @@ void bout_replay_panel() {
             R.set_ds_word(P::ds::bout_replay_stopped, 1);
             break;
         case R_CLOSE:
-            running = 0;
+            R.set_local(RP_RUNNING, 0);
             break;
         default:
             break;
@@ -230,7 +237,7 @@ void bout_replay_panel() {
     }
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 namespace bout_panels_detail {
@@ -307,9 +314,9 @@ namespace bout_panels_detail {
 constexpr uint16_t SC_RAISE = 1, SC_LOWER = 2, SC_UPDATE = 3, SC_BIGGER = 4, SC_SMALLER = 5, SC_CLOSE = 6;
 constexpr uint16_t TOP_DETAIL = 6, LAST_SIZE_STEP = 3;
 
-// A program whose dispatcher answers a second entry of the scene panel, at
-// the opening of its screen, keeps the panel's loop flag and choice in the
-// frame, where that entry finds them.
+// The panel keeps its loop flag and choice in its frame, where a second
+// entry at the opening of its screen finds them (a program whose dispatcher
+// answers that entry).
 template <class P>
 constexpr bool has_scene_entry = requires { P::Rid::bout_panel_scene2; };
 constexpr int SC_RUNNING = -2, SC_CHOSEN = -4;
@@ -411,8 +418,9 @@ void scene_from_screen(Here<P>& R) {
     R.leave_ret_far();
 }
 
-// The framed form: the frame, the background and the first focus, then the
-// second entry's steps, reported as the flow passes its address.
+// The panel: the frame (loop flag at BP-2, choice word at BP-4), the
+// background and the first focus, then the second entry's steps (reported as
+// the flow passes its address where the program has that entry).
 template <class P>
 void scene_framed(Here<P>& R) {
     R.enter(4);
@@ -424,7 +432,7 @@ void scene_framed(Here<P>& R) {
     R.block(3);
     if (R.ds_word(P::ds::detail_level) == TOP_DETAIL) R.set_local(SC_CHOSEN, SC_LOWER);
     R.push(R.local(SC_CHOSEN));
-    R.pass(P::Rid::bout_panel_scene2);
+    if constexpr (has_scene_entry<P>) R.pass(P::Rid::bout_panel_scene2);
     scene_from_screen(R);
 }
 
@@ -435,34 +443,7 @@ template <class P>
 void bout_panel_scene() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_scene};
-    if constexpr (has_scene_entry<P>) {
-        scene_framed(R);
-        return;
-    }
-    R.block(4);
-    uint16_t running = 1;
-    uint16_t choice = 0;
-    R.call_far(P::Rid::bout_draw_button_row);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_scene_picture));
-    R.block(3);
-    if (R.ds_word(P::ds::detail_level) == TOP_DETAIL) choice = SC_LOWER;
-    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_scene_screen, choice);
-    numbers(R, 1);
-    while (running != 0) {
-        scene_refresh(R);
-        for (;;) {
-            bool camera = false;
-            // A camera change leaves the choice word as it was: the last
-            // choice (or the opening focus) is carried out again.
-            if (scene_poll(R, camera, choice)) break;
-            R.poll();
-        }
-        if (!scene_act(R, choice)) running = 0;
-        R.poll();
-    }
-    R.call_far(P::Rid::ui_end_screen);
-    R.block(2);
-    R.ret_far();
+    scene_framed(R);
 }
 
 // The scene panel's second entry, at the opening of its screen.
@@ -491,16 +472,21 @@ void switch_sound(Here<P>& R, uint16_t widget, typename P::Rid on, typename P::R
     R.call_far(cpu_regs.AX != 0 ? on : off);
 }
 
+// The frame: the effects flag as last shown (a byte at BP-2), the loop flag
+// (BP-4), the music flag as last shown (a byte at BP-6) and the choice word
+// (BP-8). Only the loop flag is set at entry: a sound key in the very first
+// pass acts on whatever the stack held in the choice word.
+constexpr int ST_EFFECTS = -2, ST_RUNNING = -4, ST_MUSIC = -6, ST_CHOSEN = -8;
+
 }  // namespace bout_panels_detail
 
 template <class P>
 void bout_panel_settings() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_settings};
+    R.enter(8);
     R.block(4);
-    uint16_t running = 1;
-    uint16_t choice = 0;  // 0 before any choice: a sound key in the very first pass acts on nothing
-    uint8_t effects = 0, music = 0;
+    R.set_local(ST_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_settings_picture));
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_settings_screen, uint16_t(0));
@@ -512,15 +498,15 @@ void bout_panel_settings() {
         R.call_far(P::Rid::ui_enable_widget, S_EFFECTS, uint16_t(1));
         R.call_far(P::Rid::ui_enable_widget, S_MUSIC, uint16_t(1));
     }
-    while (running != 0) {
+    while (R.local(ST_RUNNING) != 0) {
         R.block(3);
         const bool sound = R.ds_word(P::ds::sound_setting) != NO_SOUND;
         if (sound) {
             R.block(6);
-            music = R.ds_byte(P::ds::snd_music_on);
-            effects = R.ds_byte(P::ds::snd_effects_on);
-            R.call_far(P::Rid::ui_press_widget, S_EFFECTS, uint16_t(int16_t(int8_t(effects))));
-            R.call_far(P::Rid::ui_press_widget, S_MUSIC, uint16_t(int16_t(int8_t(music))));
+            R.set_local_byte(ST_MUSIC, R.ds_byte(P::ds::snd_music_on));
+            R.set_local_byte(ST_EFFECTS, R.ds_byte(P::ds::snd_effects_on));
+            R.call_far(P::Rid::ui_press_widget, S_EFFECTS, uint16_t(int16_t(int8_t(R.local_byte(ST_EFFECTS)))));
+            R.call_far(P::Rid::ui_press_widget, S_MUSIC, uint16_t(int16_t(int8_t(R.local_byte(ST_MUSIC)))));
         }
         for (;;) {
             R.call_far(P::Rid::bout_camera_keys);
@@ -529,34 +515,36 @@ void bout_panel_settings() {
             R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
             numbers(R, 0);
             if (esc_held(R)) {
-                choice = S_CLOSE;
+                R.set_local(ST_CHOSEN, S_CLOSE);
                 break;
             }
             R.block(8);
-            if ((R.ds_byte(P::ds::snd_effects_on) != effects || R.ds_byte(P::ds::snd_music_on) != music) &&
+            if ((R.ds_byte(P::ds::snd_effects_on) != R.local_byte(ST_EFFECTS) ||
+                 R.ds_byte(P::ds::snd_music_on) != R.local_byte(ST_MUSIC)) &&
                 R.ds_word(P::ds::sound_setting) != NO_SOUND)
             {
                 // A sound key changed a flag: the choice word as it was, so
                 // the last choice is carried out again, then the refresh.
                 break;
             }
-            choice = take_choice(R);
-            if (choice != 0) break;
+            const uint16_t taken = take_choice(R);
+            R.set_local(ST_CHOSEN, taken);
+            if (taken != 0) break;
             R.poll();
         }
         R.block(3);
-        switch (choice) {
+        switch (R.local(ST_CHOSEN)) {
         case S_LOAD_A: ask_then(R, P::ds::bout_ask_load_a, P::Rid::scene_init, P::ds::bout_scene_file_a); break;
         case S_SAVE_A: ask_then(R, P::ds::bout_ask_save_a, P::Rid::scene_save_file, P::ds::bout_scene_file_a); break;
         case S_LOAD_B: ask_then(R, P::ds::bout_ask_load_b, P::Rid::scene_init, P::ds::bout_scene_file_b); break;
         case S_EFFECTS: switch_sound(R, S_EFFECTS, P::Rid::snd_effects_enable, P::Rid::snd_effects_disable); break;
         case S_MUSIC: switch_sound(R, S_MUSIC, P::Rid::snd_music_enable, P::Rid::snd_music_disable); break;
-        case S_CLOSE: running = 0; break;
+        case S_CLOSE: R.set_local(ST_RUNNING, 0); break;
         default: break;
         }
         R.poll();
     }
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
-    R.ret_far();
+    R.leave_ret_far();
 }

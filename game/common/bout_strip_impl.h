@@ -101,12 +101,14 @@ void bout_draw_corner_pixels() {
 
 namespace bout_strip_detail {
 
-// One clock field: drawn when it differs from the figure last drawn.
-template <class P>
-void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint16_t x, uint16_t y) {
+// One clock field: converted (convert) and drawn when it differs from the
+// figure last drawn.
+template <class P, class Convert>
+void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint16_t x, uint16_t y, Convert convert) {
     const uint16_t shown = uint16_t(P::ds::bout_clock_shown + 2 * index);
     R.block(3);
     if (int16_t(R.ds_word(shown)) == value) return;
+    convert();
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(2);
     R.call_far(P::Rid::gfx_draw_text_alt, text, x, y);
@@ -118,8 +120,8 @@ void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint1
 }  // namespace bout_strip_detail
 
 // (x, y, full): the time left in the round as m:ss.t at (x, y). Each field is
-// drawn only when it changed; full draws the background (only at x 5), the
-// fixed text and then every field.
+// converted and drawn only when it changed; full draws the background (only
+// at x 5), the fixed text and then every field.
 template <class P>
 void bout_draw_panel_numbers() {
     using namespace bout_strip_detail;
@@ -156,13 +158,15 @@ void bout_draw_panel_numbers() {
     const int16_t seconds = int16_t(t / 10), tenths = int16_t(t % 10);
     R.set_ds_byte(text, uint8_t('0' + minutes));
     R.set_ds_byte(uint16_t(text + 1), 0);
-    clock_field(R, 0, minutes, text, x, y);
-    R.block(3);
-    R.call_far(P::Rid::rtl_itoa, uint16_t(seconds + 100), text, uint16_t(10));
-    clock_field(R, 1, seconds, uint16_t(text + 1), uint16_t(x + SECONDS_X), y);
-    R.block(3);
-    R.call_far(P::Rid::rtl_itoa, uint16_t(tenths + 10), text, uint16_t(10));
-    clock_field(R, 2, tenths, uint16_t(text + 1), uint16_t(x + TENTHS_X), y);
+    clock_field(R, 0, minutes, text, x, y, [] {});
+    clock_field(R, 1, seconds, uint16_t(text + 1), uint16_t(x + SECONDS_X), y, [&] {
+        R.block(3);
+        R.call_far(P::Rid::rtl_itoa, uint16_t(seconds + 100), text, uint16_t(10));
+    });
+    clock_field(R, 2, tenths, uint16_t(text + 1), uint16_t(x + TENTHS_X), y, [&] {
+        R.block(3);
+        R.call_far(P::Rid::rtl_itoa, uint16_t(tenths + 10), text, uint16_t(10));
+    });
     R.block(2);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
     R.leave_ret_far();

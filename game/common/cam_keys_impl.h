@@ -31,14 +31,15 @@ inline int16_t limit(int16_t v) { return v > LIMIT ? LIMIT : v < -LIMIT ? int16_
 
 }  // namespace cam_keys_detail
 
-// AX = 1 when Esc is down (nothing else acts then), else 0.
+// AX = 1 when Esc is down (nothing else acts then), else 0. The frame's one
+// local (BP-2) keeps the poll hook's key word.
 template <class P>
 void cam_select_keys() {
     using namespace cam_keys_detail;
     Here<P> R{P::Rid::cam_select_keys};
-    R.enter(0);
+    R.enter(2);
     R.call_far(P::Rid::input_call_poll_hook);
-    const uint16_t code = cpu_regs.AX;
+    R.set_local(-2, cpu_regs.AX);
     if (down(R, KEY_ESC)) {
         cpu_regs.AX = 1;
         return R.leave_ret_far();
@@ -51,6 +52,7 @@ void cam_select_keys() {
         R.call_far(P::Rid::ui_load_overlay_picture);
     }
     R.block(4);
+    const uint16_t code = R.local(-2);
     if (code == CODE_FARTHER)
         R.call_far(P::Rid::scene_set_view_distance, uint16_t(1));
     else if (code == CODE_NEARER)

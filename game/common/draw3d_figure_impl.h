@@ -86,11 +86,14 @@ struct Offsets {
 };
 
 // The shoulders' offset step for the screen direction d and widths wu, wv.
+// dx is still in AX at the arctangent's call, so that a zero direction
+// (which the arctangent answers with AX as it came) takes the angle 0.
 template <class P>
 Offsets offset_step(Here<P>& R, Pt d, uint16_t wu, uint16_t wv) {
     R.block(10);
     const uint16_t dy = uint16_t(d.y + sar(d.y, 2));
-    arctangent(R, d.x, dy);
+    cpu_regs.AX = d.x;
+    arctangent(R, cpu_regs.AX, dy);
     const uint16_t a = cpu_regs.AX;
     cosine(R, a);
     const uint16_t ncos = uint16_t(0u - cpu_regs.AX);
@@ -200,13 +203,14 @@ void draw3d_shoulders() {
 
 // Arguments: figure number, arm flag, trunk colour, colours P, Q, R. A
 // figure number other than 0 and 1 is the third figure of the pointers at
-// DS:A234 and DS:C5EC with the base width DS:92B0. Locals: four vertices.
+// DS:A234 and DS:C5EC with the base width DS:92B0. Locals: four vertices;
+// SI kept below them (the leg routines keep SI and DI).
 template <class P>
 void draw3d_figure() {
     using namespace draw3d_figure_detail;
     Here<P> R{P::Rid::draw3d_figure};
     R.enter(16);
-    R.push_regs(Reg::SI, Reg::DI);
+    R.push_regs(Reg::SI);
     const uint16_t vertices = R.local_addr(-16);
     const uint16_t n = R.arg(0), arms = R.arg(1), trunk = R.arg(2), cp = R.arg(3), cq = R.arg(4), cr = R.arg(5);
     R.block(10);
@@ -357,7 +361,7 @@ void draw3d_figure() {
         shape(R, f, 11, 12, trunk, 0);
         break;
     }
-    R.pop_regs(Reg::DI, Reg::SI);
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 
@@ -367,6 +371,7 @@ void draw3d_thigh() {
     using namespace draw3d_figure_detail;
     Here<P> R{P::Rid::draw3d_thigh};
     R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
     const uint16_t n = R.arg(0), s = R.arg(1), w = R.arg(2), c = R.arg(3);
     const Arrays f = arrays_of<P>(n);
     const uint16_t j = s == 0 ? 14 : 18, k = uint16_t(j + 1);
@@ -395,6 +400,7 @@ void draw3d_thigh() {
         pixel(R, f, k, c);
         break;
     }
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
@@ -404,6 +410,7 @@ void draw3d_lower_leg() {
     using namespace draw3d_figure_detail;
     Here<P> R{P::Rid::draw3d_lower_leg};
     R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
     const uint16_t n = R.arg(0), s = R.arg(1), w = R.arg(2), t = R.arg(3), c = R.arg(4), e = R.arg(5);
     const Arrays f = arrays_of<P>(n);
     const uint16_t j = s == 0 ? 15 : 19;
@@ -437,5 +444,6 @@ void draw3d_lower_leg() {
     }
     R.block(4);
     if (R.ds_word(P::ds::draw3d_toe_discs) == 1) disc_if_front(R, f, uint16_t(j + 2), t, e);
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

@@ -310,6 +310,7 @@ void m3d_bounds32() {
     } else {
         const uint32_t ys = lmul(R, y, s1);
         steep = int32_t(lmul(R, h, c1)) < int32_t(ys);
+        if (steep) R.poll();  // the compare that sets it jumps back
     }
     R.block(3);
     const int16_t dy = int16_t(R.ds_word(uint16_t(d + 2)));
@@ -329,6 +330,8 @@ void m3d_bounds32() {
     R.block(8);
     int16_t a = int16_t(0u - cpu_regs.AX);
     if (a < 0) a = int16_t(a + 1024);
+    // 15 a in 32 bits shifted right one bit at a time, a poll each step.
+    for (int i = 0; i < 10; i++) R.poll();
     const uint16_t sector = uint16_t((int32_t(ENTRIES) * a) >> 10);
     cpu_regs.AX = uint16_t(base + sector);
     R.leave_ret_far();

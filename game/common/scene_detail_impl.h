@@ -43,6 +43,7 @@ void scene_set_projection() {
         R.set_ds_word(P::ds::draw3d_body_detail, r.draw);
         R.set_ds_word(P::ds::draw3d_toe_discs, 1);
         R.set_ds_word(P::ds::draw3d_shoulders_off, r.shoulders_off);
+        R.poll();  // each level's case jumps back to the code they share
     }
     R.block(1);
     R.call_far(P::Rid::cam_projection_tables);

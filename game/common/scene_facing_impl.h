@@ -14,10 +14,9 @@ void scene_sort_depth() {
     Here<P> R{P::Rid::scene_sort_depth};
     R.enter(0);
     const uint16_t pts = R.arg(0), w = P::ds::facing_scratch;
-    for (uint16_t i = 0; i < 12; i += 2) {
+    for (uint16_t i = 0; i < 12; i += 2) {  // a string copy: no poll point
         R.block(2);
         R.set_ds_word(uint16_t(w + i), R.ds_word(uint16_t(pts + i)));
-        R.poll();
     }
     R.block(8);
     const uint16_t x1 = R.ds_word(uint16_t(w + 4)), y1 = R.ds_word(uint16_t(w + 6));

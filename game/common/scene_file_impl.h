@@ -26,9 +26,12 @@ void scene_init() {
     R.block(2);
     R.call_far(P::Rid::res_load_raw3, R.arg(0));
     const Far file = dx_ax_far();
-    for (uint16_t i = 0; i < SLOT * SLOTS; i += 2) {
-        R.block(2);
-        R.set_ds_word(uint16_t(P::ds::camera_slots + i), R.word_at(file.seg, uint16_t(file.off + i)));
+    // Slot by slot, 13 words each; the slots' loop polls at its back edge.
+    for (uint16_t k = 0; k < SLOTS; k++) {
+        for (uint16_t i = uint16_t(SLOT * k); i < SLOT * (k + 1); i += 2) {
+            R.block(2);
+            R.set_ds_word(uint16_t(P::ds::camera_slots + i), R.word_at(file.seg, uint16_t(file.off + i)));
+        }
         R.poll();
     }
     R.block(3);
@@ -57,9 +60,11 @@ void scene_save_file() {
     const uint16_t buf = R.local_addr(-int(SIZE));
     R.block(2);
     R.call_far(P::Rid::cam_store_view, R.ds_word(P::ds::current_camera));
-    for (uint16_t i = 0; i < SLOT * SLOTS; i += 2) {
-        R.block(2);
-        R.set_word_at(cpu_regs.SS, uint16_t(buf + i), R.ds_word(uint16_t(P::ds::camera_slots + i)));
+    for (uint16_t k = 0; k < SLOTS; k++) {
+        for (uint16_t i = uint16_t(SLOT * k); i < SLOT * (k + 1); i += 2) {
+            R.block(2);
+            R.set_word_at(cpu_regs.SS, uint16_t(buf + i), R.ds_word(uint16_t(P::ds::camera_slots + i)));
+        }
         R.poll();
     }
     R.block(6);

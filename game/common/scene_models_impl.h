@@ -67,7 +67,8 @@ void scene_free_models() {
         if (block.off != 0 || block.seg != 0) {
             R.call_far(P::Rid::mem_free, block);
             R.block(2);
-            R.set_ds_far(entry, Far{0, 0});
+            R.set_ds_word(uint16_t(entry + 2), 0);  // the segment word first
+            R.set_ds_word(entry, 0);
         }
         R.poll();
     }

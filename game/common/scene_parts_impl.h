@@ -36,8 +36,9 @@ void sort_faces(Here<P>& R, const Head& h) {
     R.enter(0);
     R.block(4);
     const uint16_t obj = h.object, order = uint16_t(obj + o::face_order), keys = uint16_t(obj + o::face_depth);
-    const int16_t faces = int16_t(R.ds_word(uint16_t(obj + o::face_count)));
-    for (int16_t k = 0; k < faces; k++) {
+    // The remaining count is tested for zero before it is decremented.
+    uint16_t left = R.ds_word(uint16_t(obj + o::face_count));
+    for (uint16_t k = 0; left != 0; k++, left--) {
         R.block(6);
         const uint16_t i = R.ds_word(uint16_t(order + 2 * k));
         if (R.ds_byte(uint16_t(obj + o::face_front_any + i)) != 0) {

@@ -142,6 +142,42 @@ TYPED_TEST(ArenaBackground, ASidesThreePointsAreBuiltThenTransformed) {
     EXPECT_EQ(built, (std::vector<std::vector<uint16_t>>{{6500, 600, 0}, {1500, uint16_t(-600), 1000}}));
 }
 
+// The scenery of one stand row (rows 0) in either pass, every transform in
+// front: the row's edges where the side's zone word equals the pass, the
+// panels (three positions a side) only in the first pass and only where the
+// word is non-zero, the rafters (seven a side) only in the first pass. The
+// panel positions are walked in both passes: each side's back edge and each
+// position's is a poll, in the second pass as in the first.
+TYPED_TEST(ArenaBackground, SceneryWalksThePanelPositionsInBothPasses) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t pass, zone;
+        size_t lines, fills;
+        int polls;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 0, 5 + 15},           {0, 0, 12, 0, 5 + 15},
+        {1, 0, 28, 0, 5 + 15 + 35},     {1, 1, 12 + 28, 12, 5 + 15 + 35},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        four_sides(m);
+        m.set_ds_word(P::ds::cam_zone_x, 0);
+        m.set_ds_word(P::ds::cam_zone_z, 0);
+        for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * i), c.zone);
+        m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+        m.fake(Rid::m3d_vec_midpoint).action = [] { cpu_regs.AX = P::ds::camera_position; };
+        Fake& line = m.fake(Rid::draw3d_model_part);
+        Fake& fill = m.fake(Rid::poly_fill);
+        cpu_countdown = 100000;
+        ASSERT_TRUE(m.call(Rid::arena_draw_scenery, {uint16_t(0), c.pass}).returned);
+        EXPECT_EQ(100000 - cpu_countdown, c.polls) << c.pass << " " << c.zone;
+        EXPECT_EQ(line.count(), c.lines) << c.pass << " " << c.zone;
+        EXPECT_EQ(fill.count(), c.fills) << c.pass << " " << c.zone;
+    }
+}
+
 // The run-time library's generator where the program's table has no row
 // for it yet (another area's): the shared routine stands in.
 template <class P>

@@ -311,6 +311,32 @@ TYPED_TEST(CameraEditor, SetsUpAndRefreshesWidgetsForTheChosenCamera) {
     }
 }
 
+// The editor keeps its words in its frame: the loop flag at BP-2, the
+// follow target chosen at BP-4, the camera last shown at BP-6, the choice at
+// BP-8 (not set at entry) and the widgets' disabled state at BP-10. A camera
+// key in the very first pass carries out what the stack held in the choice
+// word (here 5: a narrower view).
+TYPED_TEST(CameraEditor, FirstPassCameraKeyRunsTheChoiceTheStackHeld) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Panels<P> w;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);  // the far return address, then BP
+    w.m.poke(P::dgroup, uint16_t(bp - 8), {5, 0});
+    w.m.set_ds_word(P::ds::current_camera, 4), w.m.set_ds_word(P::ds::cam_target, 2);
+    w.log.answers["bout_camera_keys"] = {1, 0};
+    w.choices({8});
+    std::vector<uint16_t> frame;
+    Fake& fight = w.m.fake(Rid::bout_fight_frame);
+    fight.action = [&] {
+        if (!frame.empty()) return;
+        frame.push_back(cpu_regs.BP);
+        for (int d = 2; d <= 10; d += 2) frame.push_back(w.m.ds_word(uint16_t(cpu_regs.BP - d)));
+    };
+    w.run(Rid::bout_camera_editor);
+    EXPECT_EQ(only(w.log, {"cam_zoom_in", "cam_zoom_out", "cam_edit_loop"}), Lines{"cam_zoom_in()"});
+    EXPECT_EQ(frame, (std::vector<uint16_t>{bp, 1, 2, 4, 5, 0}));
+}
+
 // The follow target steps 1, 2, 3, 1, ... from the camera's own target (or
 // the last choice when the camera has none); widget 4 is pressed again only
 // when the chosen camera changes.

@@ -179,6 +179,28 @@ TYPED_TEST(ReplayPanel, EndOfRecordingStopsPlayUntilGoingBack) {
     EXPECT_EQ(w.m.ds_word(P::ds::clock_hold), 0);
 }
 
+// The end of the recording carries out the choice word as it stands: opened
+// while the replay runs at the end of the recording, the very first pass
+// finds the clock held and runs what the stack held at BP-14 (here 8, to
+// the end; 1 and 2 would go back). Each fight frame finds the loop flag at
+// BP-8 and the play-allowed flag at BP-16 as the panel set them.
+TYPED_TEST(ReplayPanel, EndOfRecordingRunsTheChoiceWordAsItStands) {
+    using P = TypeParam;
+    Replay<P> w(50000, 50000, 180000);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);  // the far return address, then BP
+    w.m.poke(P::dgroup, uint16_t(bp - 14), {8, 0});
+    w.m.set_ds_word(P::ds::bout_replay_stopped, 0);
+    w.choices({9});
+    std::vector<std::vector<uint16_t>> frames;  // BP, loop flag, play allowed
+    Fake& fight = w.m.fake(P::Rid::bout_fight_frame);
+    fight.action = [&] {
+        frames.push_back({cpu_regs.BP, w.m.ds_word(uint16_t(cpu_regs.BP - 8)), w.m.ds_word(uint16_t(cpu_regs.BP - 16))});
+    };
+    w.run();
+    EXPECT_EQ(only(w.log, "fight_run_until"), (Lines{"fight_run_until(180000)"}));
+    EXPECT_EQ(frames, (std::vector<std::vector<uint16_t>>{{bp, 1, 1}, {bp, 1, 0}}));
+}
+
 // The play, step, pause and fast-forward buttons against the time left and
 // the state: what stays stopped, and what the clock does.
 TYPED_TEST(ReplayPanel, ButtonsHonourTheTimeLeft) {
@@ -384,6 +406,24 @@ TYPED_TEST(ScenePanel, RefreshShowsTheStateAndFocusStartsLowAtTheTop) {
     }
 }
 
+// The loop flag and the choice word live in the frame, at BP-2 and BP-4:
+// at the fight frame after the first choice they hold 1 and that choice;
+// the choice word starts as the opening focus.
+TYPED_TEST(ScenePanel, LoopFlagAndChoiceLiveInTheFrame) {
+    using P = TypeParam;
+    for (uint16_t level : {uint16_t(3), uint16_t(6)}) {
+        Scene<P> w(level, 0, 0, 3);
+        std::vector<std::vector<uint16_t>> frames;  // BP, BP-2, BP-4 at each fight frame
+        Fake& fight = w.m.fake(P::Rid::bout_fight_frame);
+        fight.action = [&] {
+            frames.push_back({cpu_regs.BP, w.m.ds_word(uint16_t(cpu_regs.BP - 2)), w.m.ds_word(uint16_t(cpu_regs.BP - 4))});
+        };
+        w.run({0, 1, 6});
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2), focus = level == 6 ? 2 : 0;
+        EXPECT_EQ(frames, (std::vector<std::vector<uint16_t>>{{bp, 1, focus}, {bp, 1, 0}, {bp, 1, 1}})) << level;
+    }
+}
+
 TYPED_TEST(ScenePanel, ChoicesActOnTheScene) {
     using P = TypeParam;
     struct Case {
@@ -573,6 +613,37 @@ TYPED_TEST(SettingsPanel, SoundKeyRightAfterAChoiceRunsItAgain) {
     EXPECT_EQ(w.log.count("ui_take_choice()"), 2u) << "the second pass ended before taking a choice";
     EXPECT_EQ(only(w.log, "ui_press_widget").back(), "ui_press_widget(0005,1)");
     EXPECT_EQ(only(w.log, "ui_press_widget").size(), 6u) << "a refresh per turn";
+}
+
+// The panel keeps its words in its frame below BP: the effects byte at BP-2,
+// the loop flag at BP-4, the music byte at BP-6 and the choice word at BP-8,
+// of which only the loop flag is set at entry. A sound key in the very first
+// pass carries out whatever the stack held in the choice word (here 5, the
+// music widget), and each fight frame finds the flags as last shown.
+TYPED_TEST(SettingsPanel, FirstPassSoundKeyRunsTheChoiceTheStackHeld) {
+    using P = TypeParam;
+    Settings<P> w;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);  // the far return address, then BP
+    w.m.poke(P::dgroup, uint16_t(bp - 8), {5, 0});
+    w.choices({6});
+    w.log.answers["ui_get_widget_value"] = {0};
+    size_t passes = 0;
+    std::vector<uint16_t> frame;  // at the first fight frame: BP, the four locals
+    also(*w.events, [&](const std::array<uint16_t, 8>&) {
+        if (++passes == 1) w.m.poke(P::dgroup, Settings<P>::EFFECTS, {0});  // Ctrl+S
+    });
+    Fake& fight = w.m.fake(P::Rid::bout_fight_frame);
+    fight.action = [&] {
+        if (!frame.empty()) return;
+        frame = {cpu_regs.BP, w.m.byte(P::dgroup, uint16_t(cpu_regs.BP - 2)),
+                 w.m.ds_word(uint16_t(cpu_regs.BP - 4)), w.m.byte(P::dgroup, uint16_t(cpu_regs.BP - 6))};
+    };
+    w.run();
+    EXPECT_EQ(frame, (std::vector<uint16_t>{bp, 1, 1, 1}));
+    Lines calls;
+    for (const std::string& l : w.log.lines)
+        if (l.rfind("snd_", 0) == 0 || l.rfind("ui_get_widget_value", 0) == 0) calls.push_back(l);
+    EXPECT_EQ(calls, (Lines{"ui_get_widget_value(0005)", "snd_music_disable()"}));
 }
 
 // A sound key changing a flag mid-pass ends the passes and the refresh shows

@@ -204,6 +204,30 @@ TYPED_TEST(BoutStrip, ClockRedrawsOnlyChangedFieldsUntilAFullDraw) {
     for (const std::string& n : k.log.names()) EXPECT_NE(n, "gfx_draw_rle_bitmap");
 }
 
+// The seconds and tenths are converted to text only when they are drawn.
+TYPED_TEST(BoutStrip, ClockConvertsOnlyTheFieldsItDraws) {
+    using P = TypeParam;
+    Clock<P> k(65430);
+    std::vector<uint16_t> converted;
+    Fake& itoa = k.m.fake(P::Rid::rtl_itoa);
+    itoa.action = [&] {
+        const auto& a = itoa.calls.back().args;
+        converted.push_back(a[0]);
+        const std::string t = std::to_string(a[0]);
+        for (size_t i = 0; i <= t.size(); i++) k.m.poke(P::dgroup, uint16_t(a[1] + i), {uint8_t(i < t.size() ? t[i] : 0)});
+        cpu_regs.AX = a[1];
+    };
+    k.run(5, 165, 1);
+    EXPECT_EQ(converted, (std::vector<uint16_t>{105, 14}));
+    converted.clear();
+    k.run(5, 165, 0);
+    EXPECT_TRUE(converted.empty());
+    k.set_left(65330);  // the tenths only
+    k.run(5, 165, 0);
+    EXPECT_EQ(converted, std::vector<uint16_t>{13});
+    EXPECT_EQ(k.drawn, Lines{"45,165:3"});
+}
+
 // Names under the view: widths come from the fake, the numbers are read
 // back as drawn.
 template <class P>

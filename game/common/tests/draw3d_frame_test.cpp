@@ -314,7 +314,9 @@ TYPED_TEST(CameraKeys, KeysInTheirOrder) {
         GameMachine<P> m;
         m.fake(Rid::input_call_poll_hook).action = [&c] { cpu_regs.AX = c.code; };
         Fake& key = m.fake(Rid::input_key_down);
-        key.action = [&key, &c] {
+        std::vector<uint16_t> kept;  // the frame's key word at each key test
+        key.action = [&key, &c, &m, &kept] {
+            kept.push_back(m.ds_word(uint16_t(cpu_regs.BP - 2)));
             const uint16_t scan = key.calls.back().args[0];
             cpu_regs.AX = std::find(c.held.begin(), c.held.end(), scan) != c.held.end() ? 1 : 0;
         };
@@ -333,6 +335,8 @@ TYPED_TEST(CameraKeys, KeysInTheirOrder) {
         for (size_t i = 0; i < distance.count(); i++) (distance.arg(i, 0) ? farther : nearer)++;
         EXPECT_EQ(farther, c.farther);
         EXPECT_EQ(nearer, c.nearer);
+        EXPECT_EQ(kept, std::vector<uint16_t>(kept.size(), c.code)) << "the key word lives at BP-2";
+        EXPECT_EQ(key.calls.at(0).regs.BP, uint16_t(RoutineMachine::STACK_TOP - 4 - 2));
     }
 }
 

@@ -389,4 +389,34 @@ TYPED_TEST(M3dCells, CellOfADirection) {
     EXPECT_EQ(m.call(P::Rid::m3d_bounds32, {VEC}).regs.AX, 11);
 }
 
+// The sector's ten one-bit shifts each pass a poll point, and so does the
+// compare that finds a direction steep in the multiplying branch; a steep
+// direction with equal tilt words returns with none.
+TYPED_TEST(M3dCells, CellPollsAtEachShiftAndAtTheSteepCompare) {
+    using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
+    const struct {
+        bool equal_tilts;
+        Vec d;
+        uint16_t cell;
+        int polls;
+    } cases[] = {
+        {true, {0, 5, 0}, 31, 0}, {true, {0, 5, 5}, 11, 10}, {false, {0, 5, 14}, 31, 1}, {false, {0, 5, 15}, 11, 10},
+    };
+    for (auto c : cases) {
+        GameMachine<P> m;
+        started(m);
+        if (!c.equal_tilts) {
+            m.set_ds_dword(P::ds::cell_tilt_cos_upper, 100);
+            m.set_ds_dword(P::ds::cell_tilt_sin_upper, 300);
+        }
+        put(m, VEC, c.d);
+        cpu_countdown = 100000;
+        CallResult r = m.call(P::Rid::m3d_bounds32, {VEC});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.cell) << c.d.y << "," << c.d.z;
+        EXPECT_EQ(100000 - cpu_countdown, c.polls) << c.equal_tilts << " " << c.d.y << "," << c.d.z;
+    }
+}
+
 }  // namespace

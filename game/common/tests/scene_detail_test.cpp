@@ -16,6 +16,8 @@ template <class P>
 constexpr uint16_t WORDS[6] = {P::ds::head_detail,        P::ds::draw3d_trunk_style, P::ds::object_detail,
                                P::ds::draw3d_body_detail, P::ds::draw3d_toe_discs,   P::ds::draw3d_shoulders_off};
 
+// Each level's words, and the poll point where its case rejoins the code
+// the cases share.
 TYPED_TEST(SceneDetail, EachLevelSetsItsWords) {
     using P = TypeParam;
     const uint16_t rows[7][6] = {
@@ -26,9 +28,11 @@ TYPED_TEST(SceneDetail, EachLevelSetsItsWords) {
         GameMachine<P> m;
         Fake& tables = m.fake(P::Rid::cam_projection_tables);
         m.set_ds_word(P::ds::draw3d_shoulders_off, 0x5555);
+        cpu_countdown = 100000;
         ASSERT_TRUE(m.call(P::Rid::scene_set_projection, {level}).returned);
         EXPECT_EQ(m.ds_word(P::ds::detail_level), level);
         for (int i = 0; i < 6; i++) EXPECT_EQ(m.ds_word(WORDS<P>[i]), rows[level][i]) << level << " " << i;
+        EXPECT_EQ(100000 - cpu_countdown, 1) << "the level's case jumps back to the shared code";
         EXPECT_EQ(tables.count(), 1u);
         EXPECT_EQ(m.ds_word(P::ds::screen_redraw), 1);
     }
@@ -41,9 +45,11 @@ TYPED_TEST(SceneDetail, LevelsAbove6KeepTheWords) {
         GameMachine<P> m;
         Fake& tables = m.fake(P::Rid::cam_projection_tables);
         for (uint16_t w : WORDS<P>) m.set_ds_word(w, 0x7777);
+        cpu_countdown = 100000;
         ASSERT_TRUE(m.call(P::Rid::scene_set_projection, {level}).returned);
         EXPECT_EQ(m.ds_word(P::ds::detail_level), level);
         for (uint16_t w : WORDS<P>) EXPECT_EQ(m.ds_word(w), 0x7777);
+        EXPECT_EQ(100000 - cpu_countdown, 0) << "no case runs";
         EXPECT_EQ(tables.count(), 1u);
         EXPECT_EQ(m.ds_word(P::ds::screen_redraw), 1);
     }

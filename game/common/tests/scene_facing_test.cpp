@@ -54,8 +54,10 @@ TYPED_TEST(SceneFacing, WorkedCases) {
     };
     for (const Case& c : cases) {
         mul.calls.clear();
+        cpu_countdown = 100000;
         CallResult r = facing(m, c.p);
         ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_countdown, 100000) << "no poll point: the points are copied as a string";
         EXPECT_EQ(r.regs.AX, c.out) << c.p[0] << "," << c.p[1] << " " << c.p[2] << "," << c.p[3];
         EXPECT_EQ(r.regs.AX, ref(c.p));
         ASSERT_EQ(mul.count(), c.multiplies);

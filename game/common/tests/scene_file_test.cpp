@@ -130,6 +130,27 @@ TYPED_TEST(SceneFile, LoadingHandsTheCurrentCameraItsRecord) {
     }
 }
 
+// The slots are copied slot by slot, a poll at each slot's end: nine polls
+// in a load (its callees faked), nine in a save besides the one per letter
+// of the name's stem that the safe save takes.
+TYPED_TEST(SceneFile, SlotsCopiedWithAPollPerSlot) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Cameras<P> cams(m);
+    m.fake(P::Rid::res_load_raw3).action = [] { cpu_regs.DX = 0x6000, cpu_regs.AX = 0x0010; };
+    for (typename P::Rid id : {P::Rid::mem_free, P::Rid::scene_set_projection, P::Rid::scene_set_update})
+        m.fake(id);
+    cpu_countdown = 100000;
+    ASSERT_TRUE(m.call(P::Rid::scene_init, {NAME}).returned);
+    EXPECT_EQ(100000 - cpu_countdown, 9);
+    m.fake(P::Rid::sys_save_file2).action = [] { cpu_regs.AX = 1; };  // a failed write: no rename
+    m.fake(P::Rid::sys_fatal_error);
+    m.poke_text(P::dgroup, NAME, "AB.DAT");
+    cpu_countdown = 100000;
+    ASSERT_TRUE(m.call(P::Rid::scene_save_file, {NAME}).returned);
+    EXPECT_EQ(100000 - cpu_countdown, 9 + 2);
+}
+
 // A short file: what lies past its end in the new block is read as it is.
 TYPED_TEST(SceneFile, AShortFileReadsWhatTheBlockHolds) {
     using P = TypeParam;

@@ -101,6 +101,27 @@ TYPED_TEST(SceneParts, TransformsSortTheSeenFacesDeepestFirst) {
     }
 }
 
+// The key loop counts the face count down to zero: a count of 8000h or more
+// is no negative number but that many passes (here over faces not seen,
+// which keep their keys), each a poll point; 0 makes none.
+TYPED_TEST(SceneParts, TheKeyLoopCountsTheFaceCountDown) {
+    using P = TypeParam;
+    for (uint16_t count : {uint16_t(0), uint16_t(3), uint16_t(0x8000)}) {
+        GameMachine<P> m;
+        const uint16_t obj = P::ds::player_head_object;
+        m.set_ds_word(uint16_t(obj + 2), count);
+        Fake& sort = m.fake(P::Rid::mod_shell_sort);
+        Fake& key = m.fake(P::Rid::scene_part_vertex);
+        m.budget = 50'000'000;
+        cpu_countdown = 1'000'000;
+        ASSERT_TRUE(m.call(P::Rid::scene_part_transform_a, {}).returned);
+        EXPECT_EQ(1'000'000 - cpu_countdown, int(count)) << count;
+        EXPECT_EQ(key.count(), 0u);
+        ASSERT_EQ(sort.count(), 1u);
+        EXPECT_EQ(sort.arg(0, 0), count);
+    }
+}
+
 // The drawer with its drawing callees recorded.
 template <class P>
 struct Draw {

@@ -1,0 +1,108 @@
+// The figure's shoulders: the four polygons from the screen joints, with a
+// zero direction taking the angle 0 whatever AX held; and the registers the
+// figure routines keep below their frames.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/common/tests/geo_tables.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FigureShoulders, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(FigureFrames, Vga, Ega, Cga, Tandy);
+
+// The polygons handed to poly_fill_args: colour, count, then the vertices.
+using Fills = std::vector<std::vector<int16_t>>;
+template <class P>
+void record_fills(GameMachine<P>& m, Fills& fills) {
+    m.fake(P::Rid::poly_fill_args).action = [&fills] {
+        std::vector<int16_t> f;
+        const uint16_t at = uint16_t(cpu_regs.SP + 4);
+        const uint16_t count = cpu_read_word(cpu_regs.SS, uint16_t(at + 2));
+        for (uint16_t i = 0; i < 2 + 2 * count; i++) f.push_back(int16_t(cpu_read_word(cpu_regs.SS, uint16_t(at + 2 * i))));
+        fills.push_back(f);
+    };
+}
+
+// Every direction zero: each arm joint on its shoulder end and the spine
+// joint on the neck. The angle is 0 in each of the three offset steps, so
+// the offsets lie along x (W = 8: -8 across, the right cap's -12) and
+// along y (-8 shrunk to -6), whatever the caller left in AX.
+TYPED_TEST(FigureShoulders, ZeroDirectionsTakeTheAngleZero) {
+    using P = TypeParam;
+    constexpr uint16_t SCREEN = 0x9000, Q = 5, CP = 7;
+    for (uint16_t ax : {uint16_t(0), uint16_t(0x100), uint16_t(0x2AA)}) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        auto joint = [&m](int j, int16_t x, int16_t y) {
+            m.set_ds_word(uint16_t(SCREEN + 4 * j), uint16_t(x));
+            m.set_ds_word(uint16_t(SCREEN + 4 * j + 2), uint16_t(y));
+        };
+        joint(4, 100, 100), joint(3, 100, 100), joint(6, 200, 100), joint(7, 200, 100);
+        joint(5, 150, 90), joint(11, 150, 90);
+        Fills fills;
+        record_fills(m, fills);
+        cpu_regs.AX = ax;
+        ASSERT_TRUE(m.call(P::Rid::draw3d_shoulders, {SCREEN, Q, CP, uint16_t(8)}).returned);
+        const Fills expected = {
+            {CP, 4, 104, 100, 96, 97, 96, 103, 104, 103},      // left cap
+            {CP, 4, 196, 100, 206, 97, 206, 103, 194, 103},    // right cap, half as wide again
+            {Q, 4, 104, 103, 196, 103, 196, 100, 104, 100},    // the band
+            {CP, 4, 104, 100, 196, 100, 206, 100, 96, 100},    // the chest, its lower corners raised
+        };
+        EXPECT_EQ(fills, expected) << "AX " << ax;
+    }
+}
+
+// At detail 1 each routine's first edge is a constant-width one (six
+// arguments). At that call the stack holds, below BP, the figure's 16 bytes
+// of vertices and then SI; the leg routines have no locals and keep SI and
+// then DI.
+TYPED_TEST(FigureFrames, TheFigureKeepsSIAndTheLegsSIAndDI) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::vector<uint16_t> args;
+        uint16_t below;                      // bytes from BP down to the last register kept
+        std::vector<uint16_t> kept;          // the words under BP's locals, top down
+    };
+    constexpr uint16_t SI = 0x5111, DI = 0xD222;
+    const Case cases[] = {
+        {P::Rid::draw3d_figure, {0, 0, 1, 2, 3, 4}, 18, {SI}},
+        {P::Rid::draw3d_thigh, {0, 0, 2, 5}, 4, {SI, DI}},
+        {P::Rid::draw3d_lower_leg, {1, 1, 2, 3, 5, 6}, 4, {SI, DI}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_body_detail, 1);
+        m.set_ds_word(P::ds::draw3d_trunk_style, 0);
+        std::vector<std::pair<uint16_t, std::vector<uint16_t>>> seen;  // SP below BP, the kept words
+        Fake& edge = m.fake(P::Rid::draw3d_model_shape);
+        edge.action = [&seen, &c] {
+            std::vector<uint16_t> kept;
+            const uint16_t locals = uint16_t(c.below - 2 * c.kept.size());
+            for (size_t i = 0; i < c.kept.size(); i++)
+                kept.push_back(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP - locals - 2 * (i + 1))));
+            seen.push_back({uint16_t(cpu_regs.BP - cpu_regs.SP), kept});
+        };
+        cpu_regs.SI = SI, cpu_regs.DI = DI;
+        CallResult r;
+        switch (c.args.size()) {
+        case 4: r = m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3]}); break;
+        default: r = m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5]}); break;
+        }
+        ASSERT_TRUE(r.returned);
+        ASSERT_FALSE(seen.empty());
+        // Six argument words and the far return address below the kept registers.
+        EXPECT_EQ(seen[0].first, c.below + 12 + 4) << P::addr[size_t(c.id)].name;
+        EXPECT_EQ(seen[0].second, c.kept) << P::addr[size_t(c.id)].name;
+        EXPECT_EQ(r.regs.SI, SI);
+        EXPECT_EQ(r.regs.DI, DI);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
