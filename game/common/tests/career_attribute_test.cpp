@@ -11,6 +11,7 @@
 
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -110,18 +111,14 @@ TYPED_TEST(CareerAttribute, ConfirmingAtOnceAddsTheGainsOfTheMean) {
 TYPED_TEST(CareerAttribute, TheTargetAmountIsSetFirst) {
     using P = TypeParam;
     Attributes<P> a({});
-    static uint32_t first_at;
-    static std::vector<uint8_t> target_seen;
-    first_at = RoutineMachine::lin(P::dgroup, P::ds::attribute_amounts), target_seen.clear();
+    const uint32_t first_at = RoutineMachine::lin(P::dgroup, P::ds::attribute_amounts);
     a.m.poke(P::dgroup, P::ds::attribute_amounts, {0, 0, 0, 0});
-    cpu_write_watch_hook = [](uint32_t, uint16_t) { target_seen.push_back(cpu_memory[first_at + 3]); };
-    cpu_set_write_watch(first_at);
-    const bool returned = a.m.call(P::Rid::career_attribute_screen).returned;
-    cpu_set_write_watch(0xFFFFFFFFu);
-    cpu_write_watch_hook = nullptr;
+    bool returned = false;
+    const std::vector<uint16_t> target_seen = words_seen_at_writes(
+        first_at, first_at + 3, [&] { returned = a.m.call(P::Rid::career_attribute_screen).returned; });
     ASSERT_TRUE(returned);
     ASSERT_FALSE(target_seen.empty());
-    EXPECT_EQ(target_seen.front(), 85);
+    EXPECT_EQ(target_seen.front() & 0xFF, 85);
 }
 
 TYPED_TEST(CareerAttribute, EscLeavesTheBoxerAsItWas) {

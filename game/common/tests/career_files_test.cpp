@@ -14,6 +14,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/common/tests/record_text_stand_in.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -81,16 +82,7 @@ struct Career {
         WATCH_SHARED(m, log, P::Rid, front_load_file_or_prompt, "wn");
         WATCH_SHARED(m, log, P::Rid, career_notice_dialog, "w");
         WATCH_SHARED(m, log, P::Rid, career_set_preview_pose, "nf");
-        WATCH_SHARED(m, log, P::Rid, ui_decode_record_text, "wf", [] {
-            uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
-            uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
-            uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
-            for (uint16_t i = 0;; i++) {
-                uint8_t c = cpu_read_byte(seg, uint16_t(off + i));
-                cpu_write_byte(P::dgroup, uint16_t(to + i), c);
-                if (c == 0) break;
-            }
-        });
+        WATCH_SHARED(m, log, P::Rid, ui_decode_record_text, "wf", copy_record_text<P>);
     }
     // The career data file held in memory as the career screens hold it.
     void hold(const Bytes& file, uint16_t selection = 0) {

@@ -15,6 +15,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/common/tests/record_text_stand_in.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -86,16 +87,7 @@ struct Manage {
         WATCH_SHARED(m, log, P::Rid, career_name_in_use, "w", [&m = m, this] {
             log.lines.back().append(" ").append(ds_text(m, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))));
         });
-        WATCH_SHARED(m, log, P::Rid, ui_decode_record_text, "wf", [] {
-            uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
-            uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
-            uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
-            for (uint16_t i = 0;; i++) {
-                uint8_t c = cpu_read_byte(seg, uint16_t(off + i));
-                cpu_write_byte(P::dgroup, uint16_t(to + i), c);
-                if (c == 0) break;
-            }
-        });
+        WATCH_SHARED(m, log, P::Rid, ui_decode_record_text, "wf", copy_record_text<P>);
     }
     size_t count(const std::string& name) const {
         size_t n = 0;

@@ -12,6 +12,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/common/tests/record_text_stand_in.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -40,18 +41,6 @@ Bytes entry(const std::string& name, uint16_t bouts, uint16_t wins, uint16_t los
     return e;
 }
 
-// The record's name copied as the faked ui_decode_record_text is asked to.
-template <class P>
-void copy_record_text() {
-    uint16_t to = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
-    uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
-    uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
-    for (uint16_t i = 0;; i++) {
-        uint8_t c = cpu_read_byte(seg, uint16_t(off + i));
-        cpu_write_byte(P::dgroup, uint16_t(to + i), c);
-        if (c == 0) break;
-    }
-}
 
 // The drawing faked; each printed text logged with its place.
 template <class P>

@@ -13,6 +13,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -166,17 +167,15 @@ TYPED_TEST(FightTick, WritesTheMidpointAndThePanelCopiesInTheirOrder) {
                         t.m.ds_word(uint16_t(P::ds::player_turn + 2))});
         cpu_regs.AX = 0;
     };
-    static uint32_t z_at;
-    static uint16_t z_seen;
-    z_at = RoutineMachine::lin(P::dgroup, uint16_t(P::ds::boxers_midpoint + 4)), z_seen = 0xFFFF;
     t.m.set_ds_word(uint16_t(P::ds::boxers_midpoint + 4), 0xFFFF);
-    cpu_write_watch_hook = [](uint32_t, uint16_t) { z_seen = uint16_t(cpu_memory[z_at] | cpu_memory[z_at + 1] << 8); };
-    cpu_set_write_watch(RoutineMachine::lin(P::dgroup, uint16_t(P::ds::boxers_midpoint + 2)));
-    const bool returned = t.m.call(P::Rid::fight_tick).returned;
-    cpu_set_write_watch(0xFFFFFFFFu);
-    cpu_write_watch_hook = nullptr;
+    bool returned = false;
+    const std::vector<uint16_t> z_seen =
+        words_seen_at_writes(RoutineMachine::lin(P::dgroup, uint16_t(P::ds::boxers_midpoint + 2)),
+                             RoutineMachine::lin(P::dgroup, uint16_t(P::ds::boxers_midpoint + 4)),
+                             [&] { returned = t.m.call(P::Rid::fight_tick).returned; });
     ASSERT_TRUE(returned);
-    EXPECT_EQ(z_seen, 20);  // z already written when y is
+    ASSERT_FALSE(z_seen.empty());
+    EXPECT_EQ(z_seen.back(), 20);  // z already written when y is
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], (std::vector<uint16_t>{0x2222, 0x4444, 0xAAAA}));
     EXPECT_EQ(t.m.ds_word(uint16_t(P::ds::player_turn + 2)), 6);

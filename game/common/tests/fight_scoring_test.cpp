@@ -6,6 +6,7 @@
 
 #include "game/common/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -108,19 +109,15 @@ TYPED_TEST(FightScoring, BothCardsAreWrittenBeforeTheTotals) {
     Fake& offset = m.fake(P::Rid::m3d_random_offset);
     int n = 0;
     offset.action = [&n] { cpu_regs.AX = (n++ % 2 == 0) ? 1 : 0; };  // 10-6 for every judge
-    static uint32_t card_at;
-    static uint16_t card_seen;
-    card_at = RoutineMachine::lin(P::dgroup, uint16_t(S1 + 0x0A + 2 * 2 + 30 * 1)), card_seen = 0xFFFF;
-    m.set_ds_word(uint16_t(S1 + 0x0A + 2 * 2 + 30 * 1), 0xFFFF);
-    cpu_write_watch_hook = [](uint32_t, uint16_t) {
-        card_seen = uint16_t(cpu_memory[card_at] | cpu_memory[card_at + 1] << 8);
-    };
-    cpu_set_write_watch(RoutineMachine::lin(P::dgroup, uint16_t(S0 + 0x66 + 2 * 1)));  // judge 1's player total
-    const bool returned = m.call(P::Rid::fight_score_round).returned;
-    cpu_set_write_watch(0xFFFFFFFFu);
-    cpu_write_watch_hook = nullptr;
+    const uint16_t card = uint16_t(S1 + 0x0A + 2 * 2 + 30 * 1);
+    m.set_ds_word(card, 0xFFFF);
+    bool returned = false;
+    const std::vector<uint16_t> card_seen = words_seen_at_writes(
+        RoutineMachine::lin(P::dgroup, uint16_t(S0 + 0x66 + 2 * 1)),  // judge 1's player total
+        RoutineMachine::lin(P::dgroup, card), [&] { returned = m.call(P::Rid::fight_score_round).returned; });
     ASSERT_TRUE(returned);
-    EXPECT_EQ(card_seen, 6);
+    ASSERT_FALSE(card_seen.empty());
+    EXPECT_EQ(card_seen.back(), 6);
     EXPECT_EQ(m.ds_word(uint16_t(S0 + 0x66 + 2)), 10);
     EXPECT_EQ(m.ds_word(uint16_t(S1 + 0x66 + 2)), 6);
 }

@@ -6,6 +6,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -103,17 +104,13 @@ TYPED_TEST(SceneModels, ReleaseClearsTheSegmentWordFirst) {
     m.fake(P::Rid::mem_free);
     const uint16_t entry = uint16_t(P::ds::model_table + 4 * 3);
     m.set_ds_dword(entry, 0x2222000C);
-    static uint16_t segment_seen;
-    static uint32_t segment_at;
-    segment_at = RoutineMachine::lin(P::dgroup, uint16_t(entry + 2)), segment_seen = 0xFFFF;
-    cpu_write_watch_hook = [](uint32_t, uint16_t) {
-        segment_seen = uint16_t(cpu_memory[segment_at] | cpu_memory[segment_at + 1] << 8);
-    };
-    cpu_set_write_watch(RoutineMachine::lin(P::dgroup, entry));
-    ASSERT_TRUE(m.call(P::Rid::scene_free_models, {}).returned);
-    cpu_set_write_watch(0xFFFFFFFFu);
-    cpu_write_watch_hook = nullptr;
-    EXPECT_EQ(segment_seen, 0) << "the segment word when the offset word is cleared";
+    bool returned = false;
+    const std::vector<uint16_t> segment_seen =
+        words_seen_at_writes(RoutineMachine::lin(P::dgroup, entry), RoutineMachine::lin(P::dgroup, uint16_t(entry + 2)),
+                             [&] { returned = m.call(P::Rid::scene_free_models, {}).returned; });
+    ASSERT_TRUE(returned);
+    ASSERT_FALSE(segment_seen.empty());
+    EXPECT_EQ(segment_seen.back(), 0) << "the segment word when the offset word is cleared";
     EXPECT_EQ(m.ds_dword(entry), 0u);
 }
 
