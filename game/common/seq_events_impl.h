@@ -279,15 +279,16 @@ void seq_set_output_channel() {
     snd::seq_leave(R);
 }
 
-// (index, channel record): DX:AX = entry index of the channel's instrument table.
+// (index, channel record): DX:AX = entry index of the channel's instrument
+// table. SI is kept on the stack with DS.
 template <class P>
 void seq_lookup_instrument() {
     Here<P> R{P::Rid::seq_lookup_instrument};
-    snd::seq_enter<P>(R, 0);
+    snd::seq_enter<P>(R, 0, Reg::SI);
     R.block(8);
     Far table = R.ds_far(uint16_t(R.arg(1) + snd::CH_INSTR_TABLE));
     snd::set_far_result(R.far_at(table.seg, uint16_t(table.off + 4 * uint8_t(R.arg(0)))));
-    snd::seq_leave(R);
+    snd::seq_leave(R, Reg::SI);
 }
 
 namespace seq_events_detail {

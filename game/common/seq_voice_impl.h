@@ -544,14 +544,17 @@ void seq_control_change() {
 }
 
 // (channel, encoded bend): the centred bend value to the channel and slot 9.
-// The bend word itself takes bit 7 when its bit 8 is set.
+// The bend word itself takes bit 7 when its bit 8 is set. The channel's
+// record is kept in the one local word.
 template <class P>
 void seq_pitch_bend() {
     using namespace snd;
+    constexpr int RECORD = -4;  // under the saved DS
     Here<P> R{P::Rid::seq_pitch_bend};
-    snd::seq_enter<P>(R, 0);
+    snd::seq_enter<P>(R, 2);
     R.block(12);
-    uint16_t K = channel<P>(R.arg(0));
+    const uint16_t K = channel<P>(R.arg(0));
+    R.set_local(RECORD, K);
     if (R.arg(1) & 0x0100) R.set_arg(1, uint16_t(R.arg(1) | 0x0080));
     const uint16_t w = R.arg(1);
     uint16_t value = uint16_t(((w & 0xFF00u) >> 1) + uint16_t(int16_t(int8_t(uint8_t(w)))) - 0x2000u);

@@ -57,7 +57,6 @@ struct SongEntries {
     template <class P>
     void operator()(const Here<P>& R, Far p) const {
         R.call_far(P::Rid::snd_far_copy, p, Far{R.local_addr(-6), cpu_regs.SS}, NAME_LEN);
-        R.set_local_byte(-6 + NAME_LEN, 0);
         R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, R.local_addr(-6), names);
         R.block(3);
         if (cpu_regs.AX != 0xFFFF) store_far(R, p, entry_data(R, data, offsets, cpu_regs.AX), -10);
@@ -250,12 +249,16 @@ void snd_far_copy() {
 }
 
 // (song file, bank, name): DX:AX = the named song's header, prepared once
-// (instruments linked, streams relocated), or 0:0.
+// (instruments linked, streams relocated, the flag set, then the header's
+// first four bytes the song's address plus 8 x the low byte of its entry
+// count plus 1, stored through the one local), or 0:0.
 template <class P>
 void snd_prepare_song() {
     using namespace snd;
+    using namespace snd_names_detail;
+    constexpr int SONG_MARK = -4;
     Here<P> R{P::Rid::snd_prepare_song};
-    R.enter(0);
+    R.enter(4);
     R.block(6);
     Far file = R.arg_far(0), bank = R.arg_far(2);
     R.call_far(P::Rid::snd_find_named_entry, file, R.arg(4));
@@ -270,6 +273,9 @@ void snd_prepare_song() {
             R.call_far(P::Rid::snd_relocate_song, e);
             R.block(2);
             R.set_byte_at(h.seg, uint16_t(h.off + 5), 1);
+            R.block(6);
+            const uint8_t n = R.byte_at(e.seg, uint16_t(e.off + 4));
+            store_far(R, h, Far{uint16_t(e.off + 8 * n + 1), e.seg}, SONG_MARK);
         }
     }
     R.block(2);
@@ -285,7 +291,8 @@ void snd_link_instruments() {
     using namespace snd_names_detail;
     Here<P> R{P::Rid::snd_link_instruments};
     R.enter(10);
-    R.block(6);
+    R.block(7);
+    R.set_local_byte(-6 + NAME_LEN, 0);  // the name buffer's end, once
     Far e = R.arg_far(0), bank = R.arg_far(2);
     R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_instr_table_name);
     Far h = dx_ax_far();
@@ -293,7 +300,9 @@ void snd_link_instruments() {
         uint8_t c1 = R.byte_at(h.seg, uint16_t(h.off + 6));
         for (uint16_t k = 0; k < c1; k++) {
             Far slot{uint16_t(h.off + 7 + 4 * k), h.seg};
-            name_to_local(R, slot, -6);
+            R.block(8);
+            for (uint16_t b = 0; b < NAME_LEN; b++)
+                R.set_local_byte(-6 + b, R.byte_at(slot.seg, uint16_t(slot.off + b)));
             R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-6));
             store_far(R, slot, dx_ax_far(), -10);
             R.poll();
@@ -321,7 +330,8 @@ void snd_relocate_song() {
     using namespace snd_names_detail;
     Here<P> R{P::Rid::snd_relocate_song};
     R.enter(10);
-    R.block(8);
+    R.block(9);
+    R.set_local_byte(-6 + NAME_LEN, 0);  // the name buffer's end, once
     Far e = R.arg_far(0);
     R.call_far(P::Rid::snd_read_far_word, Far{uint16_t(e.off + 4), e.seg});
     uint16_t n = cpu_regs.AX;

@@ -232,3 +232,68 @@ TYPED_TEST(SongRelocation, SeveralTrackRecordsAndCallsEachFindTheirOwnEntry) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SongPreparation, Vga, Ega, Cga, Tandy);
+
+// Preparing a song sets its flag and then gives the header's first four
+// bytes the far address of the song plus 8 x the low byte of its entry
+// count plus 1: for a song of three entries at 5000:0010, 5000:0029. A song
+// prepared before is handed back with those bytes as they stand.
+TYPED_TEST(SongPreparation, TheHeaderTakesTheSongsDirectoryEndOnce) {
+    using P = TypeParam;
+    constexpr uint16_t SONG_NAME = 0x0300, BANK = 0x0800;
+    GameMachine<P> m;
+    for (uint16_t name : {P::ds::snd_song_header_name, P::ds::snd_instr_table_name, P::ds::snd_track_table_name})
+        m.poke_text(P::dgroup, name, "HEAD");
+    m.poke_text(P::dgroup, SONG_NAME, "SONG");
+    const Bytes header = {0xEE, 0xEE, 0xEE, 0xEE, 0, 0, 0, 1, 'T', 'R', 'K', '0', 0};
+    const Bytes stream = {6, 0, 0, 0, 0x00, 0xDA};
+    const Bytes song = sound_archive({{"HEAD", header}, {"TRK0", stream}, {"MORE", stream}});
+    const Bytes file = sound_archive({{"SONG", song}});
+    for (size_t i = 0; i < file.size(); i++) m.poke(DATA, uint16_t(2 + i), {file[i]});
+    const Bytes bank = sound_archive({});
+    for (size_t i = 0; i < bank.size(); i++) m.poke(DATA, uint16_t(BANK + i), {bank[i]});
+    const uint16_t own = 2 + 6 + 8, head = own + 6 + 8 * 3;
+    ASSERT_EQ(own, 0x0010);
+
+    CallResult r = m.call(P::Rid::snd_prepare_song, {Far{2, DATA}, Far{BANK, DATA}, SONG_NAME});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ((Far{r.regs.AX, r.regs.DX}), (Far{head, DATA}));
+    EXPECT_EQ(m.byte(DATA, uint16_t(head + 5)), 1) << "prepared";
+    EXPECT_EQ(m.far_at(DATA, head), (Far{0x0029, DATA}));
+
+    m.poke(DATA, head, {0x11, 0x22, 0x33, 0x44});
+    r = m.call(P::Rid::snd_prepare_song, {Far{2, DATA}, Far{BANK, DATA}, SONG_NAME});
+    EXPECT_EQ((Far{r.regs.AX, r.regs.DX}), (Far{head, DATA}));
+    EXPECT_EQ(m.far_at(DATA, head), (Far{0x2211, 0x4433})) << "prepared once";
+}
+
+// The instrument linking and the relocation end their five-byte name
+// buffer ([BP-2]) with a zero at their start, before any look-up: also for
+// a song without its header entry, or without entries.
+TYPED_TEST(SongPreparation, TheNameBuffersEndIsClearedFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_text(P::dgroup, P::ds::snd_instr_table_name, "HEAD");
+    const Bytes song = sound_archive({{"TRK0", {6, 0, 0, 0, 0x00, 0xDA}}});
+    for (size_t i = 0; i < song.size(); i++) m.poke(DATA, uint16_t(i), {song[i]});
+    const Bytes none = sound_archive({});
+    for (size_t i = 0; i < none.size(); i++) m.poke(DATA, uint16_t(0x800 + i), {none[i]});
+    struct Case {
+        typename P::Rid id;
+        std::initializer_list<FixtureArg> args;
+        int words;
+    };
+    const Case cases[] = {{P::Rid::snd_link_instruments, {Far{0, DATA}, Far{0x800, DATA}}, 4},
+                          {P::Rid::snd_relocate_song, {Far{0x800, DATA}}, 2}};
+    for (const Case& c : cases) {
+        const uint16_t end = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 8);
+        m.poke(P::dgroup, end, {0xAA});
+        ASSERT_TRUE(m.call(c.id, c.args).returned) << c.words;
+        EXPECT_EQ(m.byte(P::dgroup, end), 0) << c.words;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -295,4 +295,36 @@ TYPED_TEST(SndWords, AStreamPositionIsClearedSegmentFirst) {
     }
 }
 
+
+// The instrument look-up keeps SI on the stack under BP, with the caller's
+// DS below it; the pitch bend keeps the channel's record in its one local,
+// under the saved DS.
+TYPED_TEST(SndWords, TheLookUpKeepsSiAndTheBendItsRecord) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    DriverLog drv;
+    drv.install();
+    m.set_ds_word(P::ds::snd_driver_ptr, 0);
+    m.set_ds_word(P::ds::snd_driver_ptr + 2, DriverLog::SEGMENT);
+    const uint16_t K = uint16_t(P::ds::snd_channels + 5 * 76);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR_TABLE), 0x0100);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR_TABLE + 2), DATA);
+    m.poke_word(DATA, 0x0108, 0x1234), m.poke_word(DATA, 0x010A, 0x5678);
+    auto below = [&](int n, int k) { return m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * n - 6 - 2 * k)); };
+
+    cpu_regs.SI = 0x5151, cpu_regs.BP = 0xB0B0;
+    CallResult r = m.call(P::Rid::seq_lookup_instrument, {0x0102, K});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ((Far{r.regs.AX, r.regs.DX}), (Far{0x1234, 0x5678}));
+    EXPECT_EQ(below(2, 0), 0xB0B0);
+    EXPECT_EQ(below(2, 1), 0x5151) << "SI";
+    EXPECT_EQ(below(2, 2), r.regs.DS) << "the caller's DS";
+    EXPECT_EQ(r.regs.SI, 0x5151);
+
+    r = m.call(P::Rid::seq_pitch_bend, {5, 0x4000});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(below(2, 1), r.regs.DS) << "the caller's DS";
+    EXPECT_EQ(below(2, 2), K) << "the record in the local";
+}
+
 }  // namespace JABWELL_TEST_ID
