@@ -14,6 +14,10 @@ constexpr uint16_t MAP_BYTES = 16, HEADER = 16;
 // run on over the frame.
 constexpr int NAME_BUF = -100;
 constexpr uint16_t EXT_BYTES = 10, CONVERT_SCRATCH = 1000;
+// The size routines' frames: the entry's address, the largest value or
+// the entry's bytes, the index, the count, then the value or the total.
+constexpr int ENTRY = -4, LARGEST = -6, BYTES = -6, INDEX = -8, COUNT = -10, VALUE = -12, TOTAL = -14;
+constexpr uint16_t LARGEST_LOCALS = 12, EXPANDED_LOCALS = 14;
 
 template <class P>
 constexpr uint16_t frame_bytes() {
@@ -33,12 +37,15 @@ void load_entry(Here<P>& R, typename P::Rid worker, uint16_t mode) {
 using shape_file_lookup::extension_is;
 using shape_file_lookup::null;
 
-// The signed product height x width of entry i, in 16 bits.
+// The signed product height x width of entry i, in 16 bits; the entry's
+// address kept at [BP-4]/[BP-2] of the caller's frame.
 template <class P>
 uint16_t pixels(Here<P>& R, Far a, int16_t i) {
     R.call_far(P::Rid::surf_shape_table_entry, a, i);
     R.block(6);
     Far e{cpu_regs.AX, cpu_regs.DX};
+    R.set_local(ENTRY, e.off);
+    R.set_local(ENTRY + 2, e.seg);
     return uint16_t(int32_t(int16_t(R.word_at(e.seg, uint16_t(e.off + 2)))) * int16_t(R.word_at(e.seg, e.off)));
 }
 
@@ -57,18 +64,24 @@ void load_dither_map(Here<P>& R, Far archive) {
 
 }  // namespace mod_archive_detail
 
-// (map): the 16 bytes become the colour map.
+// (map): the 16 bytes become the colour map. The index lives at [BP-2],
+// SI saved below it.
 template <class P>
 void mod_copy_block16() {
     Here<P> R{P::Rid::mod_copy_block16};
-    R.enter(0);
+    R.enter(2);
+    R.push_regs(Reg::SI);
     R.block(3);
     Far q = R.arg_far(0);
-    for (int16_t i = 0; i < int16_t(mod_archive_detail::MAP_BYTES); i++) {
+    int16_t i = 0;
+    for (; i < int16_t(mod_archive_detail::MAP_BYTES); i++) {
+        R.set_local(-2, uint16_t(i));
         R.block(6);
         R.set_ds_byte(uint16_t(P::ds::mod_colour_map + i), R.byte_at(q.seg, uint16_t(q.off + i)));
         R.poll();
     }
+    R.set_local(-2, uint16_t(i));
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 
@@ -209,47 +222,66 @@ void mod_load_archive_file() {
 }
 
 // (archive): AX = paragraphs of the largest entry with 32 bytes to spare.
+// The frame: the entry at [BP-4]/[BP-2], the largest value at [BP-6], the
+// index at [BP-8], the count at [BP-10], the entry's value at [BP-12].
 template <class P>
 void mod_largest_bitmap_paragraphs() {
+    using namespace mod_archive_detail;
     Here<P> R{P::Rid::mod_largest_bitmap_paragraphs};
-    R.enter(0);
+    R.enter(LARGEST_LOCALS);
     R.block(3);
     Far a = R.arg_far(0);
     R.call_far(P::Rid::surf_shape_table_count, a);
     int16_t n = int16_t(cpu_regs.AX);
+    R.set_local(COUNT, uint16_t(n));
     uint16_t m = 0;
-    for (int16_t i = 0; i < n; i++) {
-        uint16_t v = uint16_t(uint16_t(mod_archive_detail::pixels(R, a, i) + 32) >> 4);
+    R.set_local(LARGEST, m);
+    int16_t i = 0;
+    for (; i < n; i++) {
+        R.set_local(INDEX, uint16_t(i));
+        uint16_t v = uint16_t(uint16_t(pixels(R, a, i) + 32) >> 4);
+        R.set_local(VALUE, v);
         R.block(4);
-        if (m < v) m = v;
+        if (m < v) R.set_local(LARGEST, m = v);
         R.poll();
     }
+    R.set_local(INDEX, uint16_t(i));
     cpu_regs.AX = m;
     R.leave_ret_far();
 }
 
 // (archive): AX = paragraphs of the archive expanded to a byte a pixel,
 // 16 + 8N + the entries' (16 + 8 x pixels) + 16 bytes, rounded down.
+// The frame: the entry at [BP-4]/[BP-2], its bytes at [BP-6], the index
+// at [BP-8], the count at [BP-10], the total at [BP-14]/[BP-12].
 template <class P>
 void mod_expanded_paragraphs() {
+    using namespace mod_archive_detail;
     Here<P> R{P::Rid::mod_expanded_paragraphs};
-    R.enter(4);
+    R.enter(EXPANDED_LOCALS);
     R.block(3);
     Far a = R.arg_far(0);
     R.call_far(P::Rid::surf_shape_table_count, a);
     int16_t n = int16_t(cpu_regs.AX);
+    R.set_local(COUNT, uint16_t(n));
     R.block(6);
     uint32_t total = uint32_t(int32_t(int16_t(n * 8 + 16)));
-    for (int16_t i = 0; i < n; i++) {
-        uint16_t bytes = uint16_t(mod_archive_detail::pixels(R, a, i) << 3);
+    R.set_local_dword(TOTAL, total);
+    int16_t i = 0;
+    for (; i < n; i++) {
+        R.set_local(INDEX, uint16_t(i));
+        uint16_t bytes = uint16_t(pixels(R, a, i) << 3);
+        R.set_local(BYTES, bytes);
         R.block(8);
-        total += uint32_t(bytes) + mod_archive_detail::HEADER;
+        total += uint32_t(bytes) + HEADER;
+        R.set_local_dword(TOTAL, total);
         R.poll();
     }
+    R.set_local(INDEX, uint16_t(i));
     R.block(4);
-    R.set_local_dword(-4, total + 16);
-    R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(-4), uint16_t(4));
-    cpu_regs.AX = R.local(-4);
+    R.set_local_dword(TOTAL, total + 16);
+    R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
+    cpu_regs.AX = R.local(TOTAL);
     R.leave_ret_far();
 }
 

@@ -17,6 +17,10 @@ constexpr uint16_t VERTICES = 32, LIST_BYTES = 4 * VERTICES;
 // computed vertex 1 to 7, 9 to 15.
 constexpr uint16_t WEIGHT[4] = {15895, 14654, 13107, 11585};
 constexpr uint8_t WEIGHT_OF[14] = {0, 1, 2, 3, 2, 1, 0, 0, 1, 2, 3, 2, 1, 0};
+// The order the ellipse's vertices are worked out in: each quarter from
+// its diagonal, then the halves, the quarters and the three quarters.
+constexpr uint8_t VERTEX_ORDER[14] = {4, 2, 6, 1, 7, 3, 5, 12, 14, 10, 15, 9, 13, 11};
+constexpr uint16_t ELLIPSE_LOCALS = 26;
 
 inline uint16_t neg(uint16_t v) { return uint16_t(0u - v); }
 inline int16_t sar(int16_t v, int n) { return int16_t(v >> n); }  // arithmetic shift
@@ -120,50 +124,55 @@ void mod_fill_ellipse() {
 
 // (axes, list): U = P1 - P0 and V = P2 - P0; vertex k of each quadrant
 // lies in the direction of a square's edge point, scaled back onto the
-// ellipse by the weights 4000h x 4 / sqrt(16 + k^2).
+// ellipse by the weights 4000h x 4 / sqrt(16 + k^2). U goes to vertex 0
+// and V to vertex 8 first, and the halves are taken from them as stored;
+// the vertices are worked out from the diagonal outwards, x then y each.
+// The frame holds 26 bytes of locals, DI and SI saved below them.
 template <class P>
 void mod_ellipse_points() {
     using namespace mod_geometry_detail;
     Here<P> R{P::Rid::mod_ellipse_points};
-    R.enter(0);
+    R.enter(ELLIPSE_LOCALS);
+    R.push_regs(Reg::DI, Reg::SI);
     R.block(6);
     uint16_t axes = R.arg(0), list = R.arg(1);
     auto vertex = [&](int i, int c) { return uint16_t(list + 4 * i + 2 * c); };
-    uint16_t p0[2], u[2], v[2];
+    uint16_t p0[2];
     for (int c = 0; c < 2; c++) {
         p0[c] = R.ds_word(uint16_t(axes + 2 * c));
-        u[c] = uint16_t(R.ds_word(uint16_t(axes + 4 + 2 * c)) - p0[c]);
-        v[c] = uint16_t(R.ds_word(uint16_t(axes + 8 + 2 * c)) - p0[c]);
-        R.set_ds_word(vertex(0, c), u[c]);
-        R.set_ds_word(vertex(8, c), v[c]);
-        R.block(8);
+        R.set_ds_word(vertex(0, c), uint16_t(R.ds_word(uint16_t(axes + 4 + 2 * c)) - p0[c]));
     }
+    for (int c = 0; c < 2; c++) R.set_ds_word(vertex(8, c), uint16_t(R.ds_word(uint16_t(axes + 8 + 2 * c)) - p0[c]));
+    R.block(16);
+    int16_t value[2][14];
     for (int c = 0; c < 2; c++) {
-        int16_t U = int16_t(u[c]), V = int16_t(v[c]);
+        int16_t U = int16_t(R.ds_word(vertex(0, c))), V = int16_t(R.ds_word(vertex(8, c)));
         int16_t hu = sar(U, 1), qu = sar(hu, 1), ru = int16_t(hu + qu);
         int16_t hv = sar(V, 1), qv = sar(hv, 1), rv = int16_t(hv + qv);
-        const int16_t value[14] = {
+        const int16_t v[14] = {
             int16_t(U + qv),  int16_t(U + hv),  int16_t(U + rv),  int16_t(U + V),  // 1 to 4
             int16_t(V + ru),  int16_t(V + hu),  int16_t(V + qu),                   // 5 to 7
             int16_t(V - qu),  int16_t(V - hu),  int16_t(V - ru),  int16_t(V - U),  // 9 to 12
             int16_t(rv - U),  int16_t(hv - U),  int16_t(qv - U),                   // 13 to 15
         };
-        for (int k = 0; k < 14; k++) {
-            int i = k < 7 ? k + 1 : k + 2;
-            R.set_ds_word(vertex(i, c), pushed_fixmul(R, uint16_t(value[k]), WEIGHT[WEIGHT_OF[k]]));
+        for (int k = 0; k < 14; k++) value[c][k] = v[k];
+    }
+    for (uint8_t i : VERTEX_ORDER) {
+        const int k = i < 8 ? i - 1 : i - 2;
+        for (int c = 0; c < 2; c++) {
+            R.set_ds_word(vertex(i, c), pushed_fixmul(R, uint16_t(value[c][k]), WEIGHT[WEIGHT_OF[k]]));
             R.block(6);
         }
-        R.block(12);
     }
+    R.block(24);
     for (int i = 0; i < 16; i++) {
-        for (int c = 0; c < 2; c++) {
-            uint16_t d = R.ds_word(vertex(i, c));
-            R.set_ds_word(vertex(i + 16, c), uint16_t(p0[c] - d));
-            R.set_ds_word(vertex(i, c), uint16_t(p0[c] + d));
-        }
+        uint16_t d[2] = {R.ds_word(vertex(i, 0)), R.ds_word(vertex(i, 1))};
+        for (int c = 0; c < 2; c++) R.set_ds_word(vertex(i + 16, c), uint16_t(p0[c] - d[c]));
+        for (int c = 0; c < 2; c++) R.set_ds_word(vertex(i, c), uint16_t(p0[c] + d[c]));
         R.block(14);
         R.poll();
     }
     R.block(2);
+    R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }

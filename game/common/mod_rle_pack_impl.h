@@ -45,15 +45,18 @@ void put(Here<P>& R, Far& to, uint8_t v) {
 // those inside the memory block that holds the pointer: a packer's count
 // never depends on what lies past its source block (the next block may be
 // the one it writes). The scan runs on to the first byte that differs, and
-// takes its time, as the DOS code's.
+// takes its time, as the DOS code's. The first byte is kept at [BP-4] and
+// the count at [BP-2]; the argument's offset word advances in place, past
+// the byte that differs.
 template <class P>
 void mod_run_length() {
     Here<P> R{P::Rid::mod_run_length};
-    R.enter(0);
+    R.enter(4);
     R.block(6);
     Far p = R.arg_far(0);
     const uint32_t end = pack_room::block_holding<P>(cpu_linear(p.seg, p.off)).end;
     uint8_t c = R.byte_at(p.seg, p.off);
+    R.set_local_byte(-4, c);
     uint16_t count = 0;
     bool inside = true;
     for (;;) {
@@ -65,6 +68,8 @@ void mod_run_length() {
         if (inside) count = uint16_t(count + 1);
         R.poll();
     }
+    R.set_arg(0, p.off);
+    R.set_local(-2, count);
     cpu_regs.AX = count;
     R.leave_ret_far();
 }

@@ -69,6 +69,57 @@ TYPED_TEST(ModArchiveTables, BlockSizesOfTheWorkedExamples) {
     }
 }
 
+// The size routines keep their values in their frames, as the callees and
+// a look at the stack find them: the entry's address at [BP-4]/[BP-2]; the
+// largest value, the index, the count and the entry's value at [BP-6] to
+// [BP-12], or the entry's bytes, the index, the count and the total (the
+// word the shift works on) at [BP-6] to [BP-14]. The colour map keeps its
+// index at [BP-2] and SI below it.
+TYPED_TEST(ModArchiveTables, SizeRoutinesAndTheColourMapKeepTheirFrames) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 6);  // one far pointer argument
+    auto fresh = [](M& m) {
+        for (uint16_t off = 0; off < RoutineMachine::STACK_WINDOW; off++)
+            m.poke(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - RoutineMachine::STACK_WINDOW + off), {0xA5});
+        write_archive(m, {{2, 3}, {10, 10}});
+    };
+    uint16_t entry_off, entry_seg;
+    {
+        M m;
+        fresh(m);
+        ASSERT_TRUE(m.call(Rid::surf_shape_table_entry, {Far{0, ARC}, 1}).returned);
+        entry_off = cpu_regs.AX, entry_seg = cpu_regs.DX;
+    }
+    {
+        M m;
+        fresh(m);
+        ASSERT_TRUE(m.call(Rid::mod_largest_bitmap_paragraphs, {Far{0, ARC}}).returned);
+        EXPECT_EQ(cpu_regs.AX, 8);
+        const uint16_t want[6] = {8, 2, 2, 8, entry_off, entry_seg};  // [BP-12] up to [BP-2]
+        for (int k = 0; k < 6; k++) EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 12 + 2 * k)), want[k]) << "[BP-" << 12 - 2 * k << "]";
+    }
+    {
+        M m;
+        fresh(m);
+        ASSERT_TRUE(m.call(Rid::mod_expanded_paragraphs, {Far{0, ARC}}).returned);
+        EXPECT_EQ(cpu_regs.AX, 58);
+        const uint16_t want[7] = {58, 0, 2, 2, 800, entry_off, entry_seg};  // [BP-14] up to [BP-2]
+        for (int k = 0; k < 7; k++) EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 14 + 2 * k)), want[k]) << "[BP-" << 14 - 2 * k << "]";
+    }
+    {
+        M m;
+        fresh(m);
+        cpu_regs.SI = 0x5151;
+        CallResult r = m.call(Rid::mod_copy_block16, {Far{0, ARC}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 16) << "the index";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), 0x5151) << "SI";
+        EXPECT_EQ(r.regs.SI, 0x5151);
+    }
+}
+
 template <class P>
 struct Loader {
     using Rid = typename P::Rid;

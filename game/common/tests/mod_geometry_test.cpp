@@ -235,6 +235,53 @@ TYPED_TEST(ModGeometry, EllipsePointsMatchTheReferenceWithWrapping) {
     }
 }
 
+// The products come from the diagonal outwards in each quarter (4, 2, 6,
+// 1, 7, 3, 5, then 12, 14, 10, 15, 9, 13, 11), x then y of each vertex, and
+// the routine keeps DI and SI below its 26 bytes of locals.
+TYPED_TEST(ModGeometry, EllipsePointsTakeTheirProductsInOrderInTheirFrame) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    const int16_t p[6] = {100, 100, 140, 100, 100, 132};
+    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(ELLIPSE + 2 * i), uint16_t(p[i]));
+    Fake& mul = m.fake(P::Rid::geo_fixmul);
+    mul.action = [&mul] {
+        const auto& a = mul.calls.back().args;
+        cpu_regs.AX = cpu_regs.DX = uint16_t(q14(int16_t(a[0]), int16_t(a[1])));
+    };
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    CallResult r = m.call(P::Rid::mod_ellipse_points, {ELLIPSE, POINTS});
+    ASSERT_TRUE(r.returned);
+    const int16_t u[2] = {40, 0}, v[2] = {0, 32};
+    auto frac = [](int16_t t, int k) {
+        int16_t h = int16_t(t >> 1), q = int16_t(h >> 1);
+        return k == 1 ? q : k == 2 ? h : k == 3 ? int16_t(h + q) : t;
+    };
+    const int order[14] = {4, 2, 6, 1, 7, 3, 5, 12, 14, 10, 15, 9, 13, 11};
+    const uint16_t weight[5] = {0, 15895, 14654, 13107, 11585};
+    ASSERT_EQ(mul.count(), 28u);
+    for (int n = 0; n < 28; n++) {
+        const int i = order[n / 2], c = n % 2;
+        int16_t value;
+        uint16_t w;
+        if (i <= 4) value = int16_t(u[c] + frac(v[c], i)), w = weight[i];
+        else if (i < 8) value = int16_t(v[c] + frac(u[c], 8 - i)), w = weight[8 - i];
+        else if (i <= 12) value = int16_t(v[c] - frac(u[c], i - 8)), w = weight[i - 8];
+        else value = int16_t(frac(v[c], 16 - i) - u[c]), w = weight[16 - i];
+        EXPECT_EQ(int16_t(mul.arg(size_t(n), 0)), value) << "product " << n << ": vertex " << i << (c ? " y" : " x");
+        EXPECT_EQ(mul.arg(size_t(n), 1), w) << "product " << n;
+    }
+    auto want = reference_ellipse(p);
+    for (int i = 0; i < 32; i++)
+        for (int c = 0; c < 2; c++)
+            EXPECT_EQ(int16_t(m.ds_word(uint16_t(POINTS + 4 * i + 2 * c))), want[size_t(i)][size_t(c)]) << "vertex " << i;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 6);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 26 - 2)), 0xD1D1);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 26 - 4)), 0x5151);
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
+}
+
 TYPED_TEST(ModGeometry, FillEllipseFillsThe32VerticesFromItsFrame) {
     using P = TypeParam;
     using M = GameMachine<P>;

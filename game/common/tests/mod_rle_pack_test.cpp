@@ -205,6 +205,33 @@ TYPED_TEST(ModRlePack, RunLengthCountsEqualBytesAndWrapsInItsSegment) {
     }
 }
 
+JABWELL_PROGRAMS(ModRunLength, Vga, Tandy);
+
+// The run measure keeps the first byte at [BP-4] and the count at [BP-2],
+// and its argument's offset word ends past the byte that differs.
+TYPED_TEST(ModRunLength, KeepsItsByteAndCountAndAdvancesItsArgument) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        uint16_t off;
+        Bytes bytes;
+        uint16_t count;
+    };
+    const Case cases[] = {{0x100, {7, 8}, 1}, {0x100, {9, 9, 9, 8}, 3}, {0xFFFE, {4, 4, 4, 4, 5}, 4}};
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 6);
+    for (const Case& c : cases) {
+        M m;
+        m.poke_word(P::dgroup, uint16_t(bp - 4), 0xA5A5);
+        for (size_t i = 0; i < c.bytes.size(); i++) m.poke(0x6000, uint16_t(c.off + i), {c.bytes[i]});
+        ASSERT_TRUE(m.call(P::Rid::mod_run_length, {Far{c.off, 0x6000}}).returned);
+        EXPECT_EQ(cpu_regs.AX, c.count);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 4)), uint16_t(c.off + c.count + 1)) << "the offset word";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2)), 0x6000) << "the segment word";
+        EXPECT_EQ(m.byte(cpu_regs.SS, uint16_t(bp - 4)), c.bytes[0]) << "the first byte";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), c.count) << "the count";
+    }
+}
+
 TYPED_TEST(ModRlePack, RunLengthCountsOnlyInsideItsBlockWhileTheScanRunsOn) {
     using P = TypeParam;
     using M = GameMachine<P>;
