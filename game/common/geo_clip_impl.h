@@ -511,8 +511,8 @@ struct Clipper {
                 e |= x_bits(r.end_x, r.end_x, w);
                 if (s & e) return rejected(uint16_t(s & e));
                 pending = uint16_t(s | e);
-                R.set_local(PENDING, pending);
             }
+            R.set_local(PENDING, pending);  // an edge's union, 0, is stored as well
             R.block(14);
             if (classify(R, r, limit, P::cs::geo_slope_rows, w)) {
                 if (pending == 0) return finish(0);

@@ -42,8 +42,10 @@ inline void fill_rows(const auto& R, uint16_t table, int16_t row, int16_t n, uin
 }
 
 // The rows of an edge, in order: each visit gets the row's table-1 address
-// and the edge's leftmost and rightmost x on it. Directions 0, 1 and 9 give
-// no rows; a count of 0 or less none either. Back edges poll.
+// and the edge's leftmost and rightmost x on it, and whether the row ended
+// with a step on to the next row (a shallow edge's last row may not: its
+// pixels run out first). Directions 0, 1 and 9 give no rows; a count of 0
+// or less none either. Back edges poll.
 template <class P, class Visit>
 void walk_rows(Here<P>& R, const Edge& e, Visit visit) {
     cpu_regs.DI = uint16_t(table1(R) + 2 * e.start_y);
@@ -60,7 +62,7 @@ void walk_rows(Here<P>& R, const Edge& e, Visit visit) {
         const int step = e.direction == 3 ? -1 : e.direction == 4 ? 1 : 0;
         for (int16_t n = e.count;;) {
             R.block(4);
-            visit(x, x);
+            visit(x, x, true);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
             x = s16(x + step);
             if (--n <= 0) break;
@@ -75,7 +77,7 @@ void walk_rows(Here<P>& R, const Edge& e, Visit visit) {
         uint16_t f = uint16_t(start);
         for (int16_t n = e.count;;) {
             R.block(6);
-            visit(x, x);
+            visit(x, x, true);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
             if (e.direction == 5) {
                 x = s16(x - (f < e.slope));
@@ -106,10 +108,11 @@ void walk_rows(Here<P>& R, const Edge& e, Visit visit) {
             const bool last = --n <= 0;
             if ((sum >> 16) || last) {
                 R.block(4);
+                const bool ended = (sum >> 16) != 0;
                 if (step > 0)
-                    visit(row_first, px);
+                    visit(row_first, px, ended);
                 else
-                    visit(px, row_first);
+                    visit(px, row_first, ended);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
                 row_first = x;
             }
@@ -128,7 +131,7 @@ void forward_rows(Here<P>& R) {
     R.block(3, Ip{Here<P>::at(P::Rid::poly_span_edge_forward_mode1).off});
     const Edge e = read_edge(R);
     if (e.count > 0)
-        walk_rows(R, e, [&R](int16_t left, int16_t right) {
+        walk_rows(R, e, [&R](int16_t left, int16_t right, bool) {
             R.set_ds_word(cpu_regs.DI, uint16_t(left));
             R.set_ds_word(uint16_t(cpu_regs.DI + TABLE2_DISTANCE), uint16_t(right));
         });
@@ -190,7 +193,7 @@ void poly_span_edge_backward() {
         auto t1_at = [] { return cpu_regs.DI; };
         auto t2_at = [] { return uint16_t(cpu_regs.DI + TABLE2_DISTANCE); };
         if (R.local_byte(MODE) != 0) {
-            walk_rows(R, e, [&](int16_t left, int16_t right) {
+            walk_rows(R, e, [&](int16_t left, int16_t right, bool) {
                 if (e.direction >= 7) {
                     if (left < int16_t(R.ds_word(t1_at()))) R.set_ds_word(t1_at(), uint16_t(left));
                     if (right > int16_t(R.ds_word(t2_at()))) R.set_ds_word(t2_at(), uint16_t(right));
@@ -203,15 +206,18 @@ void poly_span_edge_backward() {
         } else {
             // Side-fill: 0 until committed, then 1 (left, table 1) or 2 (right, table 2).
             int side = 0;
-            walk_rows(R, e, [&](int16_t left, int16_t right) {
+            walk_rows(R, e, [&](int16_t left, int16_t right, bool ended) {
                 if (side == 0) {
+                    // The side of the row's first pixel is tested first (x falling: the right);
+                    // the other side, that of its last pixel, only when the row ended with a
+                    // step on: a shallow edge's last row, cut short, is held against its first
+                    // pixel's side alone.
                     const bool out_left = left < int16_t(R.ds_word(t1_at()));
                     const bool out_right = right > int16_t(R.ds_word(t2_at()));
-                    // The side of the row's first pixel is tested first (x falling: the right).
                     if (e.direction == 7)
-                        side = out_right ? 2 : out_left ? 1 : 0;
+                        side = out_right ? 2 : out_left && ended ? 1 : 0;
                     else
-                        side = out_left ? 1 : out_right ? 2 : 0;
+                        side = out_left ? 1 : out_right && ended ? 2 : 0;
                 }
                 if (side == 1) R.set_ds_word(t1_at(), uint16_t(left));
                 if (side == 2) R.set_ds_word(t2_at(), uint16_t(right));

@@ -171,4 +171,34 @@ TYPED_TEST(GeoClip, TheEntriesSaveSiThenDi) {
     }
 }
 
+
+// The union of the ends' region bits is the frame word below BP: the edge
+// entry stores its 0 too; the line entry keeps the first union when the
+// pass after the rows leaves none to store.
+TYPED_TEST(GeoClip, TheUnionWordOfTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 5 - 4 - 2);
+    struct Case {
+        const char* what;
+        typename P::Rid id;
+        int y1;
+        uint16_t want;
+    };
+    const Case cases[] = {
+        {"an edge", P::Rid::geo_clip_edge, -20, 0},
+        {"a line inside", P::Rid::geo_clip_line, 20, 0},
+        {"a line from above", P::Rid::geo_clip_line, -20, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        m.poke_word(cpu_regs.SS, uint16_t(BP - 2), 0xBEEF);
+        CallResult r = clip(m, c.id, 10, c.y1, 30, 60);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), c.want);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

@@ -187,6 +187,42 @@ TYPED_TEST(PolyEdge, BackwardMergeInBothModes) {
     EXPECT_EQ(widen.t1(8), 25);
 }
 
+// A shallow edge's last row ends when its pixels run out, not with a step on
+// to the next row. Deciding its side, the backward walker holds such a row
+// against the side of its first pixel only; a row that ended with a step,
+// and the widening way, test both ends. Rows 0 to 2 of (0, 0)-(9, 2) hold
+// (0, 2), (3, 6), (7, 9); with 7 pixels row 1 ends with a step.
+TYPED_TEST(PolyEdge, ShallowEdgesLastRowDecidesOnItsFirstPixelsSideOnly) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        Edge e;
+        int row;
+        int16_t t1, t2, want_t1, want_t2;
+    };
+    const Edge rising{0, 0, 2, 10, 8, 14564, 0, 0, 0, 0}, falling{9, 0, 2, 10, 7, 14564, 0, 0, 0, 0},
+               rising_short{0, 0, 1, 7, 8, 14564, 0, 0, 0, 0};
+    const Case cases[] = {
+        {"x rising, the last row's right end past table 2: untested", 0, rising, 2, 0, 8, 0, 8},
+        {"x falling, the last row's left end before table 1: untested", 0, falling, 2, 1, 9, 1, 9},
+        {"x rising, a row that ended with a step: its right end commits", 0, rising_short, 1, 0, 5, 0, 6},
+        {"x falling, the first pixel's side still decides on the last row", 0, falling, 2, 0, 1, 0, 2},
+        {"widening: both ends of the last row", 1, rising, 2, 0, 8, 0, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Walk<P> w(c.mode, 0);
+        for (int y = 0; y < 4; y++) w.set(y, 0, 9);
+        w.set(c.row, c.t1, c.t2);
+        w.run(Rid::poly_span_edge_backward, c.e);
+        EXPECT_EQ(w.t1(c.row), c.want_t1);
+        EXPECT_EQ(w.t2(c.row), c.want_t2);
+        EXPECT_EQ(w.t2(3), 9);  // nothing below the edge's rows
+    }
+}
+
 TYPED_TEST(PolyEdge, DirectionAboveNineStops) {
     using P = TypeParam;
     using Rid = typename P::Rid;
