@@ -194,16 +194,19 @@ void fight_scale_pose() {
     R.set_ds_word(P::ds::pose_scale_y, R.arg(2));
     R.set_ds_word(P::ds::pose_scale_z, R.arg(3));
     using namespace fight_joints_detail;
+    // The pose word is the routine's own from here on (no callee reads it),
+    // so its value is carried along and stored as it walks.
+    uint16_t joint = R.arg(0);
     for (uint16_t j = 0; j < 23; j++) {
         R.set_local(-2, j);
         R.block(3);
-        const uint16_t joint = R.arg(0);
         if (j <= 10)
             R.call_far_framed_leaf(Ip{R.entry}, P::Rid::fight_scale_joint_y, &fight_scale_joint_y<P>, ScaleY<P>{}, joint);
         else
             R.call_far_framed_leaf(Ip{R.entry}, P::Rid::fight_scale_joint_xyz, &fight_scale_joint_xyz<P>, ScaleXyz<P>{},
                                    joint);
-        R.set_arg(0, uint16_t(joint + 6));
+        joint = uint16_t(joint + 6);
+        R.set_arg(0, joint);
         R.poll();
     }
     R.set_local(-2, 23);
@@ -218,12 +221,13 @@ void fight_update_figures() {
     R.enter(2);
     R.push_regs(Reg::SI);
     R.set_local(-2, 0);
+    uint16_t at = R.arg(0);
     for (uint16_t j = 0; j < 23; j++) {
         R.block(3);
-        uint16_t at = R.arg(0);
         R.set_ds_word(at, uint16_t(0u - R.ds_word(at)));
         R.set_local(-2, uint16_t(j + 1));
-        R.set_arg(0, uint16_t(at + 6));
+        at = uint16_t(at + 6);
+        R.set_arg(0, at);
         R.poll();
     }
     R.pop_regs(Reg::SI);
