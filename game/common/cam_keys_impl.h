@@ -81,6 +81,7 @@ void cam_edit_loop() {
     for (;;) {
         R.call_far(P::Rid::ui_take_choice);
         if (cpu_regs.AX == 0) break;
+        R.poll();  // the loop test's jump back into the pass
         R.call_far(P::Rid::ui_event_loop);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
         R.call_far(P::Rid::ui_read_joystick_axis);
@@ -107,7 +108,7 @@ void cam_edit_loop() {
             R.block(6);
             for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(q + c), R.ds_word(uint16_t(fig + 0x8C + c)));
             R.call_far(P::Rid::m3d_rotate_y_neg, q, R.ds_word(uint16_t(fig + 6)));
-            R.call_far(P::Rid::m3d_vec_add, q, fig);
+            R.call_far(P::Rid::m3d_vec_add, fig, q);  // the figure's position, then the turned point
             R.call_far(P::Rid::m3d_aim_vector, p, cpu_regs.AX, uint16_t(REACH));
             bumped |= cpu_regs.AX;
         }
@@ -116,7 +117,6 @@ void cam_edit_loop() {
         R.call_far(P::Rid::cam_clamp_position, p);
         R.block(2);
         R.set_ds_word(P::ds::cam_snap, 1);
-        R.poll();
     }
     R.block(4);
     const uint16_t follow = R.pop();

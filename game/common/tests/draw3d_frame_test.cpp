@@ -378,4 +378,61 @@ TYPED_TEST(CameraKeys, FlightAcceleratesToTheLimitAndCoasts) {
     EXPECT_EQ(m.ds_word(P::ds::cam_snap), 1);
 }
 
+// The flight's callees faked, one pass to a choice word of 4 or the number
+// of passes given: the eye's sums and the polls can be seen alone.
+template <class P>
+struct FlightFakes {
+    Fake& take;
+    Fake& events;
+    Fake& add;
+    Fake& turn;
+    int passes;
+    explicit FlightFakes(GameMachine<P>& m, int n)
+        : take(m.fake(P::Rid::ui_take_choice)), events(m.fake(P::Rid::ui_event_loop)),
+          add(m.fake(P::Rid::m3d_vec_add)), turn(m.fake(P::Rid::m3d_rotate_y_neg)), passes(n) {
+        take.action = [this] { cpu_regs.AX = int(take.count()) <= passes ? 4 : 0; };
+        add.action = [] { cpu_regs.AX = P::ds::vec_add_result; };
+        for (typename P::Rid id : {P::Rid::bout_fight_frame, P::Rid::ui_read_joystick_axis, P::Rid::geo_mat3_transpose,
+                                   P::Rid::geo_mat3_mul_vec, P::Rid::m3d_aim_vector, P::Rid::cam_clamp_position})
+            m.fake(id);
+    }
+};
+
+// The eye's candidate is the camera's position plus the step; each boxer's
+// point is the figure's position plus its turned point 22, the position
+// pushed first.
+TYPED_TEST(CameraKeys, FlightAddsThePositionsFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    FlightFakes<P> f(m, 1);
+    ASSERT_TRUE(m.call(P::Rid::cam_edit_loop).returned);
+    ASSERT_EQ(f.add.count(), 3u);
+    ASSERT_EQ(f.turn.count(), 2u);
+    EXPECT_EQ(f.add.arg(0, 0), P::ds::camera_position);
+    const uint16_t figures[2] = {P::ds::player_figure, P::ds::opponent_figure};
+    for (size_t i = 0; i < 2; i++) {
+        EXPECT_EQ(f.add.arg(i + 1, 0), figures[i]) << i;
+        EXPECT_EQ(f.add.arg(i + 1, 1), f.turn.arg(i, 0)) << "the turned point second, " << i;
+    }
+}
+
+// The loop test's jump back into the pass is the poll point: one poll a
+// pass, after a choice word and before the toolkit's pass; none after the
+// test that ends the flight.
+TYPED_TEST(CameraKeys, FlightPollsBetweenTheTestAndThePass) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    FlightFakes<P> f(m, 3);
+    std::vector<int> at_test, at_events;
+    auto take = f.take.action;
+    f.take.action = [&at_test, take] { at_test.push_back(cpu_countdown); take(); };
+    f.events.action = [&at_events] { at_events.push_back(cpu_countdown); };
+    cpu_countdown = 100000;
+    ASSERT_TRUE(m.call(P::Rid::cam_edit_loop).returned);
+    ASSERT_EQ(at_test.size(), 4u);
+    ASSERT_EQ(at_events.size(), 3u);
+    for (size_t i = 0; i < 3; i++) EXPECT_EQ(at_events[i], at_test[i] - 1) << i;
+    EXPECT_EQ(100000 - cpu_countdown, 3);
+}
+
 }  // namespace
