@@ -71,11 +71,12 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
     const uint16_t base_num = player ? P::ds::size_base_player : P::ds::size_base_opponent;
     R.block(3);
     switch (R.ds_word(P::ds::draw3d_body_detail)) {
-    case 2:
-        set(W_BASE, base_num, 3);
-        set(W_THIGH0, base_num, 3);
-        set(W_THIGH1, base_num, 3);
+    case 2: {  // one width, copied to both thighs
+        const uint16_t v = width(R, base_num, joints, 3);
+        R.block(3);
+        for (uint16_t w : {W_BASE, W_THIGH0, W_THIGH1}) R.set_ds_word(uint16_t(jw + w + side), v);
         break;
+    }
     case 3:
         set(W_THIGH1, player ? P::ds::size_thigh_player : P::ds::size_thigh_opponent, 19);
         set(W_THIGH0, player ? P::ds::size_thigh_player : P::ds::size_thigh_opponent, 15);

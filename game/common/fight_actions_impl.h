@@ -157,7 +157,7 @@ void fight_boxer_request_punch() {
 }
 
 // Starts an animation in the first free action slot; AX = the slot, 0 when
-// four are busy already.
+// four are busy already (or, the count raised, when no slot is free).
 template <class P>
 void fight_boxer_set_state() {
     using namespace fight;
@@ -171,8 +171,10 @@ void fight_boxer_set_state() {
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
-    // The slot search stays within the five slots: a record whose count and
-    // flags disagree so that none is free gets no slot.
+    // The count is raised before the search, which stays within the five
+    // slots: a record whose count and flags disagree so that none is free
+    // keeps the raised count and gets no slot.
+    R.set_ds_word(busy_at, uint16_t(R.ds_word(busy_at) + 1));
     uint16_t s = 0;
     for (uint16_t k = 0; k < fight::SLOTS; k++) {
         R.block(3);
@@ -188,7 +190,6 @@ void fight_boxer_set_state() {
         return R.leave_ret_far();
     }
     R.block(20);
-    R.set_ds_word(busy_at, uint16_t(R.ds_word(busy_at) + 1));
     R.set_ds_byte(uint16_t(s + slot::free), 0);
     uint8_t eflags = R.ds_byte(uint16_t(entry + 7));
     R.set_ds_byte(uint16_t(s + slot::mode), R.ds_byte(uint16_t(entry + 5)));

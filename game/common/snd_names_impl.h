@@ -12,12 +12,12 @@ namespace snd_names_detail {
 constexpr uint16_t NAME_LEN = 4, DRUM_COUNT = 7, DRUM_NAME_STRIDE = 5;
 constexpr uint8_t SAMPLE_KIND_A = 3, SAMPLE_KIND_B = 6, LINKED = 0xFF;
 
-// Four bytes from a far address into a frame buffer, ended by a zero byte.
+// Four bytes from a far address into a frame buffer; its fifth byte, the
+// zero that ends the name, is the caller's to set.
 inline void name_to_local(const auto& R, Far from, int local) {
     R.block(8);
     for (uint16_t k = 0; k < NAME_LEN; k++)
         R.set_local_byte(local + k, R.byte_at(from.seg, uint16_t(from.off + k)));
-    R.set_local_byte(local + NAME_LEN, 0);
 }
 
 // The far address of entry k's data: the data area plus the low word of its offset.
@@ -167,13 +167,15 @@ void snd_far_strncmp() {
 }
 
 // (step, count, name, table): AX = the index of the first entry name that
-// matches the name (letter case ignored), or -1.
+// matches the name (letter case ignored), or -1. The name buffer's end is
+// zeroed once at the start, before the count is tested.
 template <class P>
 void snd_find_name_index() {
     using namespace snd_names_detail;
     Here<P> R{P::Rid::snd_find_name_index};
     R.enter(6);
-    R.block(6);
+    R.block(7);
+    R.set_local_byte(-6 + NAME_LEN, 0);  // the name buffer's end, once
     uint16_t step = R.arg(0), name = R.arg(2);
     int16_t count = int16_t(R.arg(1));
     Far table = R.arg_far(3);

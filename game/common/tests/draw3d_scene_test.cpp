@@ -182,6 +182,22 @@ TYPED_TEST(DrawList, WidthsOfDetailTwoFromTheBaseNumerator) {
     ASSERT_TRUE(m.call(Rid::draw3d_sort_draw_list).returned);
     for (int at : {0x20, 0x34, 0x30}) EXPECT_EQ(m.ds_word(uint16_t(P::ds::draw3d_joint_widths + at)), 20);
     for (int at : {0x22, 0x36, 0x32}) EXPECT_EQ(m.ds_word(uint16_t(P::ds::draw3d_joint_widths + at)), 30);
+
+    // The width is had once per figure and copied to both thighs: with a
+    // length that grows at every call, the three words still agree.
+    Fake& length = m.fake(Rid::m3d_vec_length);
+    uint16_t next = 0;
+    length.action = [&next] { cpu_regs.AX = next += 100; };
+    ASSERT_TRUE(m.call(Rid::draw3d_sort_draw_list).returned);
+    for (uint16_t side : {0, 2}) {
+        const uint16_t joint3 = uint16_t((side ? P::ds::draw3d_opponent_view_joints : P::ds::draw3d_player_view_joints) + 18);
+        size_t n = 0;
+        for (const Fake::Call& c : length.calls) n += c.args[0] == joint3;
+        EXPECT_EQ(n, 1u) << side;
+        const uint16_t base = m.ds_word(uint16_t(P::ds::draw3d_joint_widths + 0x20 + side));
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::draw3d_joint_widths + 0x34 + side)), base) << side;
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::draw3d_joint_widths + 0x30 + side)), base) << side;
+    }
 }
 
 TYPED_TEST(DrawList, ItemsDrawnInListOrderUnderTheirObjects) {

@@ -202,13 +202,15 @@ TYPED_TEST(FightActions, FourBusySlotsRefuseAnother) {
     CallResult r = m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, 1, 0x4000, 0});
     EXPECT_EQ(r.regs.AX, 0);
     EXPECT_EQ(m.writes(), ByteRanges{});
-    // A count that disagrees with the flags finds no slot and writes nothing.
+    // A count below 4 is raised before the search; one that disagrees with
+    // the flags then finds no slot within the five, and nothing else is written.
     GameMachine<P> n;
     entry(n, 1, 0, 1);
     set(n, B::player, 0x8A, 2);
     r = n.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, 1, 0x4000, 0});
     EXPECT_EQ(r.regs.AX, 0);
-    EXPECT_EQ(n.writes(), ByteRanges{});
+    EXPECT_EQ(get(n, B::player, 0x8A), 3);
+    EXPECT_EQ(n.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, B::player + 0x8A), 1}}));
 }
 
 TYPED_TEST(FightActions, APunchCostsStaminaByDistanceOutcomeAndHealth) {

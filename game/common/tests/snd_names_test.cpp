@@ -270,9 +270,10 @@ TYPED_TEST(SongPreparation, TheHeaderTakesTheSongsDirectoryEndOnce) {
     EXPECT_EQ(m.far_at(DATA, head), (Far{0x2211, 0x4433})) << "prepared once";
 }
 
-// The instrument linking and the relocation end their five-byte name
-// buffer ([BP-2]) with a zero at their start, before any look-up: also for
-// a song without its header entry, or without entries.
+// The instrument linking, the relocation and the name look-up end their
+// five-byte name buffer ([BP-2]) with a zero at their start, before any
+// look-up: also for a song without its header entry, or without entries,
+// and for a look-up whose count (0 or negative) reads no name.
 TYPED_TEST(SongPreparation, TheNameBuffersEndIsClearedFirst) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -287,7 +288,9 @@ TYPED_TEST(SongPreparation, TheNameBuffersEndIsClearedFirst) {
         int words;
     };
     const Case cases[] = {{P::Rid::snd_link_instruments, {Far{0, DATA}, Far{0x800, DATA}}, 4},
-                          {P::Rid::snd_relocate_song, {Far{0x800, DATA}}, 2}};
+                          {P::Rid::snd_relocate_song, {Far{0x800, DATA}}, 2},
+                          {P::Rid::snd_find_name_index, {0, 0, P::ds::snd_instr_table_name, Far{0, DATA}}, 5},
+                          {P::Rid::snd_find_name_index, {0, 0xFFFB, P::ds::snd_instr_table_name, Far{0, DATA}}, 5}};
     for (const Case& c : cases) {
         const uint16_t end = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 8);
         m.poke(P::dgroup, end, {0xAA});
