@@ -41,14 +41,18 @@ void draw_picture(Here<P>& R, uint16_t data, uint16_t k, uint16_t x, uint16_t y)
 }
 
 // The drawers of pictures by a state byte: picture `state` when it is
-// below `states`, nothing otherwise.
+// below `states`, nothing otherwise. A state that draws jumps back from the
+// tests to the one drawing call: a poll point.
 template <class P>
 void state_drawer(Here<P>& R, uint16_t state_at, uint8_t states) {
     R.enter(0);
     R.block(4);
     uint16_t data = R.arg(0);
     uint8_t s = R.ds_byte(uint16_t(data + state_at));
-    if (s < states) draw_picture(R, data, s, R.arg(1), R.arg(2));
+    if (s < states) {
+        R.poll();
+        draw_picture(R, data, s, R.arg(1), R.arg(2));
+    }
     R.block(1);
     R.leave_ret_far();
 }

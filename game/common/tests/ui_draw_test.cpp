@@ -106,6 +106,29 @@ TYPED_TEST(UiDraw, EachKindDrawsThePictureOfItsState) {
     }
 }
 
+// The state drawers' tests jump back to their one drawing call: a state that
+// draws passes one poll point, a state past the kind's last passes none.
+TYPED_TEST(UiDraw, AStateThatDrawsPassesOnePollPoint) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t kind;
+        uint16_t at;
+        uint8_t state;
+        int polls;
+    };
+    const Case cases[] = {
+        {8, 16, 0, 1}, {8, 16, 1, 1}, {8, 16, 2, 0}, {9, 24, 2, 1},
+        {9, 24, 3, 0}, {10, 32, 0, 1}, {10, 32, 3, 1}, {10, 32, 4, 0},
+    };
+    for (const Case& c : cases) {
+        Drawing<P> d(c.kind, 2, 1, 0);
+        d.state(c.at, c.state);
+        cpu_countdown = 100000;
+        d.draw();
+        EXPECT_EQ(100000 - cpu_countdown, c.polls) << int(c.kind) << " state " << int(c.state);
+    }
+}
+
 TYPED_TEST(UiDraw, AMissingPictureDrawsNothingNotEvenItsOutline) {
     using P = TypeParam;
     for (uint8_t look : {0, 1}) {
