@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603072u, 0xdc03f5619abff1f3u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602601u, 0xd1d7818f83aa4618u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320126u, 0xf401b54d8c4dde88u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320067u, 0xe31c97865539bf59u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213329683u, 0x0288e15a7341017au);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213329678u, 0x37115958690d05d9u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984515u, 0x926067d8994825fdu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674983913u, 0x99f7219fa11b8487u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600543u, 0x1c0d0423af5797ccu);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176601145u, 0x9da3799a2750f5e2u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317418u, 0xc3d3e49d61a9f802u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464318005u, 0xfd05ac6ab87758cau);
     return w;
 }
 

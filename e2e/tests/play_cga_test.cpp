@@ -350,25 +350,17 @@ double rms(const Outcome& o, int from, int to) {
 // near frame 55 until Space) with the speaker, the OPL2 and the Sound
 // Blaster; without sound the recording is silence; the MIDI choice sends the
 // driver's bytes to the stand-in synth. The Tandy chip's and the MIDI
-// choice's recordings are not measured here. The MIDI driver's run takes
-// other cycles on its way to the dialog (its sequencer calls, the options'
-// long multiply), so at the dialog's shot its pointer is already drawn where
-// the other runs have not drawn it yet: the one difference, inside the
-// pointer's box, and that run's dialog is pinned by its own checksum.
+// choice's recordings are not measured here.
 TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
     struct Choice {
         const char* name;
         const char* tail;
         enum { HEARD, SILENT, UNMEASURED } sound;
-        uint32_t dialog = DIALOG_CHECKSUM;
     };
-    constexpr uint32_t MIDI_DIALOG_CHECKSUM = 3167712559u;  // the pointer drawn at (160, 151)
-    const Choice choices[] = {{"speaker", "n spk7.drv d", Choice::HEARD},
-                              {"opl2", "n fma7.drv d", Choice::HEARD},
-                              {"blaster", "n dsp7.drv d", Choice::HEARD},
-                              {"tandy", "n tns7.drv d", Choice::UNMEASURED},
-                              {"midi", "n las7.drv d", Choice::UNMEASURED, MIDI_DIALOG_CHECKSUM},
-                              {"none", "n spk7.drv q", Choice::SILENT}};
+    const Choice choices[] = {
+        {"speaker", "n spk7.drv d", Choice::HEARD},   {"opl2", "n fma7.drv d", Choice::HEARD},
+        {"blaster", "n dsp7.drv d", Choice::HEARD},   {"tandy", "n tns7.drv d", Choice::UNMEASURED},
+        {"midi", "n las7.drv d", Choice::UNMEASURED}, {"none", "n spk7.drv q", Choice::SILENT}};
     const std::string midi = midi_env();
     for (const Choice& c : choices) {
         SCOPED_TRACE(c.name);
@@ -378,7 +370,7 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
         expect_picture(o.shots[TITLE], title_page(), PICTURE_ON);
         EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
         expect_picture(o.shots[DIALOG], quit_dialog(), PICTURE_ON, DIALOG_POINTER);
-        EXPECT_EQ(fnv(o.shots[DIALOG].rgb), c.dialog);
+        EXPECT_EQ(fnv(o.shots[DIALOG].rgb), DIALOG_CHECKSUM);
         if (c.sound == Choice::HEARD) {
             for (int f = 80; f < 240; f += 40) EXPECT_GT(rms(o, f, f + 40), 1000.0) << "frames " << f;
         } else if (c.sound == Choice::SILENT) {
