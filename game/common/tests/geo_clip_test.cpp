@@ -12,6 +12,7 @@
 #include "game/common/draw_context.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/common/tests/saved_si_di.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -160,14 +161,11 @@ TYPED_TEST(GeoClip, TheEntriesSaveSiThenDi) {
         SCOPED_TRACE(routine_name<P>(id));
         GameMachine<P> m;
         window(m, {0, 320, 0, 200});
-        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+        mark_si_di();
         CallResult r = m.call(id, {10, 20, 30, 60, REC});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0);
-        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 6)), 0x5151);
-        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 8)), 0xD1D1);
-        EXPECT_EQ(r.regs.SI, 0x5151);
-        EXPECT_EQ(r.regs.DI, 0xD1D1);
+        expect_si_di_kept(r, uint16_t(BP - 6), uint16_t(BP - 8));
     }
 }
 

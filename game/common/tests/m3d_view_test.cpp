@@ -7,6 +7,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
+#include "game/common/tests/saved_si_di.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -234,7 +235,7 @@ TYPED_TEST(M3dView, SetUpRebuildsOnlyWhatChanged) {
     m.fake(P::Rid::m3d_view_start), m.fake(P::Rid::m3d_view_build), m.fake(P::Rid::m3d_view_reset);
     Fake& mul = m.fake(P::Rid::geo_mat3_mul_vec);
     m.set_ds_word(P::ds::view_dirty, 1);
-    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    mark_si_di();
     CallResult r = m.call(P::Rid::m3d_view_setup, {});
     ASSERT_TRUE(r.returned);
     const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
@@ -242,10 +243,7 @@ TYPED_TEST(M3dView, SetUpRebuildsOnlyWhatChanged) {
     EXPECT_EQ(mul.arg(1, 0), uint16_t(bp - 6));
     EXPECT_EQ(mul.arg(2, 0), uint16_t(bp - 12));
     EXPECT_EQ(mul.calls[0].regs.SP, uint16_t(bp - 12 - 4 - 6 - 4));
-    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 14)), 0x5151);
-    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 16)), 0xD1D1);
-    EXPECT_EQ(r.regs.SI, 0x5151);
-    EXPECT_EQ(r.regs.DI, 0xD1D1);
+    expect_si_di_kept(r, uint16_t(bp - 14), uint16_t(bp - 16));
 }
 
 TYPED_TEST(M3dView, BackgroundFromTheCameraWithTheFarDepth) {

@@ -11,6 +11,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/common/tests/saved_si_di.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -249,7 +250,7 @@ TYPED_TEST(ModGeometry, EllipsePointsTakeTheirProductsInOrderInTheirFrame) {
         const auto& a = mul.calls.back().args;
         cpu_regs.AX = cpu_regs.DX = uint16_t(q14(int16_t(a[0]), int16_t(a[1])));
     };
-    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    mark_si_di();
     CallResult r = m.call(P::Rid::mod_ellipse_points, {ELLIPSE, POINTS});
     ASSERT_TRUE(r.returned);
     const int16_t u[2] = {40, 0}, v[2] = {0, 32};
@@ -276,10 +277,7 @@ TYPED_TEST(ModGeometry, EllipsePointsTakeTheirProductsInOrderInTheirFrame) {
         for (int c = 0; c < 2; c++)
             EXPECT_EQ(int16_t(m.ds_word(uint16_t(POINTS + 4 * i + 2 * c))), want[size_t(i)][size_t(c)]) << "vertex " << i;
     const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 6);
-    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 26 - 2)), 0xD1D1);
-    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 26 - 4)), 0x5151);
-    EXPECT_EQ(r.regs.SI, 0x5151);
-    EXPECT_EQ(r.regs.DI, 0xD1D1);
+    expect_si_di_kept(r, uint16_t(bp - 26 - 4), uint16_t(bp - 26 - 2));
 }
 
 TYPED_TEST(ModGeometry, FillEllipseFillsThe32VerticesFromItsFrame) {

@@ -8,6 +8,7 @@
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/common/tests/saved_si_di.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -61,7 +62,7 @@ TYPED_TEST(SurfShapeReadings, TheWalkKeepsItsCountAndIndexInItsFrame) {
     GameMachine<P> m;
     two_entry_table(m);
     for (uint16_t v = 0; v < 256; v++) m.poke(P::dgroup, uint16_t(MAP + v), {uint8_t(v ^ 0xFF)});
-    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    mark_si_di();
     CallResult r = m.call(P::Rid::surf_shape_table_walk, {Far{0, 0x5000}, MAP});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(m.byte(0x5000, 6 + 16 + 0x20 + 16 + 1), 0x81) << "the last pixel remapped";
@@ -69,10 +70,7 @@ TYPED_TEST(SurfShapeReadings, TheWalkKeepsItsCountAndIndexInItsFrame) {
     EXPECT_EQ(r.regs.BX, 0x007E) << "the last byte read";
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), 2);
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 4)), 2);
-    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 6)), 0xD1D1);
-    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 8)), 0x5151);
-    EXPECT_EQ(r.regs.SI, 0x5151);
-    EXPECT_EQ(r.regs.DI, 0xD1D1);
+    expect_si_di_kept(r, uint16_t(BP - 8), uint16_t(BP - 6));
 }
 
 TYPED_TEST(SurfShapeReadings, TheCopyKeepsItsWorkInItsFrame) {
@@ -80,7 +78,7 @@ TYPED_TEST(SurfShapeReadings, TheCopyKeepsItsWorkInItsFrame) {
     constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
     GameMachine<P> m;
     two_entry_table(m);
-    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    mark_si_di();
     CallResult r = m.call(P::Rid::surf_shape_table_copy, {Far{0, 0x5000}, Far{0, 0x6000}});
     ASSERT_TRUE(r.returned);
     // The second entry's header at 6000:0016 + 20h + 8 x 2: offset 36h of
@@ -117,7 +115,7 @@ TYPED_TEST(SurfShapeReadings, TheConversionKeepsItsWorkInItsFrame) {
     m.poke_word(0x5000, 14, 3), m.poke_word(0x5000, 16, 2);
     m.poke(0x5000, 14 + 14, {0x50, 0x00});
     for (uint16_t k = 0; k < 4; k++) m.poke(0x5000, uint16_t(14 + 16 + 6 * k), {0, 1, 2, 3, 4, 5});
-    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    mark_si_di();
     CallResult r = m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x5000}, Far{0, 0x7000}});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(m.byte(0x5000, 14 + 16 + 12 + 1), 2) << "block 2 in rows";
