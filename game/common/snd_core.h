@@ -84,18 +84,16 @@ void seq_leave(const auto& R, Rs... saved) {
 
 // A far call of driver slot n: the driver pointer's offset plus 3n (no carry),
 // the arguments pushed last first and removed after the return.
-template <class P, class... A>
-void call_slot(const auto& R, uint16_t slot, A... a) {
-    Far d = R.ds_far(P::ds::snd_driver_ptr);
-    R.block(4);
-    R.call_ptr(Far{uint16_t(d.off + 3 * slot), d.seg}, a...);
-}
-// The same with the return offset the call pushes.
+// The form with an Ip names the return offset the call pushes.
 template <class P, class... A>
 void call_slot(const auto& R, Ip ret, uint16_t slot, A... a) {
     Far d = R.ds_far(P::ds::snd_driver_ptr);
     R.block(4);
     R.call_ptr(ret, Far{uint16_t(d.off + 3 * slot), d.seg}, a...);
+}
+template <class P, class... A>
+void call_slot(const auto& R, uint16_t slot, A... a) {
+    call_slot<P>(R, Ip{R.entry}, slot, a...);
 }
 
 // A channel's stream position cleared as the routines clear it: the

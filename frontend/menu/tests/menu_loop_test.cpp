@@ -87,6 +87,16 @@ protected:
         ASSERT_EQ(menu_frame(), 0);
         ASSERT_EQ(menu_open_state, 2);
     }
+    // Opens the menu, enters the page two rows down and clicks the VISUALS
+    // tab: the cursor on "Start fullscreen".
+    void open_visuals() {
+        open();
+        key(SDL_SCANCODE_DOWN);
+        key(SDL_SCANCODE_DOWN);
+        key(SDL_SCANCODE_RETURN);
+        click(40, 70);
+        ASSERT_EQ(where(), "1|VISUALS|VISUALS|Start fullscreen|0");
+    }
     void press(int scancode, int mod = 0) {
         SDL_Event down = key_event(SDL_KEYDOWN, scancode, mod), up = key_event(SDL_KEYUP, scancode, mod);
         EXPECT_EQ(menu_collect_event(&down), 1);
@@ -559,12 +569,7 @@ TEST_F(MenuLoop, SwitchAndChoiceClickZones) {
     // row 65) on VISUALS. The switch: OFF at x 261-287, ON at 288-309. The
     // choice: its right arrow at 295-309, its left arrow over the 20 columns
     // ending 6 left of the value's text.
-    open();
-    key(SDL_SCANCODE_DOWN);
-    key(SDL_SCANCODE_DOWN);
-    key(SDL_SCANCODE_RETURN);
-    click(40, 70);
-    ASSERT_EQ(where(), "1|VISUALS|VISUALS|Start fullscreen|0");
+    ASSERT_NO_FATAL_FAILURE(open_visuals());
     struct SwitchCase { int32_t before; int x; int32_t after; } switches[] = {
         {1, 261, 0}, {1, 260, 1}, {1, 287, 0}, {0, 287, 0}, {0, 288, 1}, {0, 309, 1}, {1, 288, 1},
     };
@@ -633,12 +638,7 @@ TEST_F(MenuLoop, RowBoxesEndOnTheirLastLine) {
     // Row n's box covers lines 15 + 15n to 29 + 15n: a click on its first or
     // last line selects row n, the line below it belongs to the next row, and
     // below the last row (or above the first) a click selects nothing.
-    open();
-    key(SDL_SCANCODE_DOWN);
-    key(SDL_SCANCODE_DOWN);
-    key(SDL_SCANCODE_RETURN);
-    click(40, 70);
-    ASSERT_EQ(where(), "1|VISUALS|VISUALS|Start fullscreen|0");
+    ASSERT_NO_FATAL_FAILURE(open_visuals());
     const MenuItemList& list = menu_visuals_list;
     ASSERT_GE(list.count, 2);
     ASSERT_LE(list.count, 9);
