@@ -51,8 +51,19 @@ uint16_t slider_value(Here<P>& R, uint16_t rec, uint16_t data) {
     if (R.ds_word(P::ds::mouse_mode) == 1) {
         auto from_x = int16_t(R.ds_word(P::ds::mouse_x) - x);
         auto d = int16_t(from_x - field(SL_KNOB));
-        R.block(6);
-        if (d >= 3 || d <= -3) {
+        // The distance's magnitude as the library's abs gives it: -32768
+        // stays negative, so that far a knob is a nudge.
+        int16_t far_off;
+        if constexpr (requires { P::Rid::rtl_abs; }) {
+            R.block(2);
+            R.call_far(P::Rid::rtl_abs, uint16_t(d));
+            far_off = int16_t(cpu_regs.AX);
+        } else {
+            R.block(4);
+            far_off = d == INT16_MIN ? d : int16_t(d < 0 ? -d : d);
+        }
+        R.block(2);
+        if (far_off >= 3) {
             int32_t q = long_quotient(R, int32_t(from_x) * int32_t(int16_t(max - min)), int32_t(tw));
             R.block(2);
             return uint16_t(min + uint16_t(q));

@@ -156,6 +156,8 @@ void ui_mouse_moved() {
                 R.call_far(P::Rid::ui_mouse_show);
             }
             moved = 1;
+        } else {
+            R.poll();  // the unmoved way out passes a poll point
         }
     }
     R.block(1);

@@ -258,32 +258,12 @@ TYPED_TEST(ModRlePack, RunLengthCountsOnlyInsideItsBlockWhileTheScanRunsOn) {
 
 namespace JABWELL_TEST_ID {
 
-// The thresholds in each context: three equal bytes stay in a literal and
-// four make a run, at the start, right after a literal and right after a
-// run; a literal of 127 is one packet and one of 128 two, after a run.
+// The thresholds in each context; a run right after a run is tested as
+// anywhere else.
 TYPED_TEST(ModRlePack, RunsAndLiteralsAtTheirThresholdsInEachContext) {
     using P = TypeParam;
-    Bytes distinct;
-    for (int i = 0; i < 128; i++) distinct.push_back(uint8_t(10 + i));
-    auto first = [&](size_t n) { return Bytes(distinct.begin(), distinct.begin() + long(n)); };
-    struct Case {
-        const char* what;
-        Bytes pixels;  // one row; a byte 0x42 follows the entry
-        Bytes stream;
-    };
-    const Case cases[] = {
-        {"three at the start", {2, 2, 2, 9}, {0xFC, 2, 2, 2, 9, 0x00}},
-        {"three right after a literal", {1, 2, 7, 7, 7, 3}, {0xFA, 1, 2, 7, 7, 7, 3, 0x00}},
-        {"four right after a literal", {1, 2, 7, 7, 7, 7, 3}, {0xFE, 1, 2, 0x04, 7, 0xFF, 3, 0x00}},
-        {"three right after a run", {5, 5, 5, 5, 7, 7, 7, 1}, {0x04, 5, 0xFC, 7, 7, 7, 1, 0x00}},
-        {"four right after a run", {5, 5, 5, 5, 7, 7, 7, 7, 1}, {0x04, 5, 0x04, 7, 0xFF, 1, 0x00}},
-        {"127 literals after a run", cat(cat({8, 8, 8, 8}, first(127)), {6, 6, 6, 6}),
-         cat(cat({0x04, 8, 0x81}, first(127)), {0x04, 6, 0x00})},
-        {"128 literals after a run", cat(cat({8, 8, 8, 8}, first(128)), {6, 6, 6, 6}),
-         cat(cat(cat({0x04, 8, 0x81}, first(127)), {0xFF, distinct[127]}), {0x04, 6, 0x00})},
-    };
-    for (const Case& c : cases) {
-        Entry e{"PICT", uint16_t(c.pixels.size()), 1, cat(c.pixels, {0x42})};
+    for (const pack_arena::ThresholdCase& c : pack_arena::threshold_cases(false)) {
+        Entry e{"PICT", uint16_t(c.row.size()), 1, cat(c.row, {0x42})};  // a byte 0x42 follows the entry
         Packed p = pack<P>({e}, uint32_t(c.stream.size()));
         ASSERT_EQ(p.entries.size(), 1u);
         EXPECT_EQ(p.entries[0], cat(header(e.w, 1), c.stream)) << c.what;

@@ -114,6 +114,46 @@ inline Bytes literals(size_t n) {
     return b;
 }
 
+// One row a packer is given and the stream it makes of it, at the
+// thresholds in each context: three equal bytes stay in a literal and four
+// make a run, at the start, right after a literal and right after a run; a
+// literal of 127 is one packet and one of 128 two, after a run. A packer
+// whose byte right after a run `joins_a_literal` starts one without a run
+// test of its own, so that four equal bytes make a run only from the byte
+// after it.
+struct ThresholdCase {
+    const char* what;
+    Bytes row;
+    Bytes stream;
+};
+inline std::vector<ThresholdCase> threshold_cases(bool joins_a_literal) {
+    Bytes distinct;
+    for (int i = 0; i < 128; i++) distinct.push_back(uint8_t(10 + i));
+    auto cat = [](std::initializer_list<Bytes> parts) {
+        Bytes a;
+        for (const Bytes& b : parts) a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Bytes first127(distinct.begin(), distinct.begin() + 127), fours8(4, 8), fours6(4, 6);
+    std::vector<ThresholdCase> cases = {
+        {"three at the start", {2, 2, 2, 9}, {0xFC, 2, 2, 2, 9, 0x00}},
+        {"three right after a literal", {1, 2, 7, 7, 7, 3}, {0xFA, 1, 2, 7, 7, 7, 3, 0x00}},
+        {"four right after a literal", {1, 2, 7, 7, 7, 7, 3}, {0xFE, 1, 2, 0x04, 7, 0xFF, 3, 0x00}},
+        {"three right after a run", {5, 5, 5, 5, 7, 7, 7, 1}, {0x04, 5, 0xFC, 7, 7, 7, 1, 0x00}},
+        {"127 literals after a run", cat({fours8, first127, fours6}), cat({{0x04, 8, 0x81}, first127, {0x04, 6, 0x00}})},
+        {"128 literals after a run", cat({fours8, distinct, fours6}),
+         cat({{0x04, 8, 0x81}, first127, {0xFF, distinct[127], 0x04, 6, 0x00}})},
+    };
+    if (joins_a_literal) {
+        cases.push_back({"four right after a run", {5, 5, 5, 5, 7, 7, 7, 7, 1}, {0x04, 5, 0xFB, 7, 7, 7, 7, 1, 0x00}});
+        cases.push_back({"four one byte after a run", {5, 5, 5, 5, 1, 7, 7, 7, 7, 1},
+                         {0x04, 5, 0xFF, 1, 0x04, 7, 0xFF, 1, 0x00}});
+    } else {
+        cases.push_back({"four right after a run", {5, 5, 5, 5, 7, 7, 7, 7, 1}, {0x04, 5, 0x04, 7, 0xFF, 1, 0x00}});
+    }
+    return cases;
+}
+
 // An archive: the size field, the count, the names, the offsets and the data.
 inline Bytes archive(uint16_t n, const std::vector<std::string>& names, const std::vector<uint32_t>& offsets, const Bytes& data) {
     Bytes a(6 + 8 * size_t(n), 0);

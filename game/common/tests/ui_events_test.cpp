@@ -204,6 +204,9 @@ TYPED_TEST(UiEvents, SliderFollowsThePointer) {
         {101, 100, 10, 10, -30, 0},  // a jump left of the track, clamped
         {101, 100, 10, 10, 13, 12},  // three from the knob is a jump already
         {101, 100, 10, 10, 7, 6},    // and so is three to its left
+        // 32768 from the knob: its magnitude, as the library's abs takes
+        // it, stays -32768, so a nudge left.
+        {101, 100, 10, -32768, 0, 9},
     };
     for (const Case& c : cases) {
         Ui<P> ui;
@@ -211,8 +214,20 @@ TYPED_TEST(UiEvents, SliderFollowsThePointer) {
         ui.focus(SLIDER_N);
         ui.pointer(int16_t(100 + c.px), 55, true);
         ui.m.set_ds_word(P::ds::ui_choice, SLIDER_N);  // already pressed: the drag goes on off the track too
+        std::vector<uint16_t> abs_of;  // the CGA program asks its library
+        if constexpr (requires { P::Rid::rtl_abs; }) {
+            Fake& abs = ui.m.fake(P::Rid::rtl_abs);
+            abs.action = [&] {
+                uint16_t v = abs.calls.back().args[0];
+                abs_of.push_back(v);
+                cpu_regs.AX = int16_t(v) < 0 ? uint16_t(0 - v) : v;
+            };
+        }
         ui.pass();
         EXPECT_EQ(ui.value(), c.want) << c.tw << " " << c.max << " " << c.value << " " << c.knob << " " << c.px;
+        if constexpr (requires { P::Rid::rtl_abs; }) {
+            EXPECT_EQ(abs_of, std::vector<uint16_t>{uint16_t(c.px - c.knob)});
+        }
     }
 }
 

@@ -217,13 +217,15 @@ TYPED_TEST(UiMouse, MovedRedrawsOnlyInPointerMode) {
         int16_t driver_x;
         uint16_t want;
         size_t draws;
+        int polls;
     };
-    // Drawn at (40, 30); driver x 80 reads as 40.
+    // Drawn at (40, 30); driver x 80 reads as 40. Only the way out of an
+    // unmoved read passes a poll point.
     const Case cases[] = {
-        {1, 1, 80, 0, 0},  // not moved
-        {1, 1, 82, 1, 4},  // moved: restored, saved, masked, ORed
-        {1, 0, 82, 1, 0},  // moved while the keyboard has the focus: nothing drawn
-        {0, 1, 82, 0, 0},  // no mouse: not even read
+        {1, 1, 80, 0, 0, 1},  // not moved
+        {1, 1, 82, 1, 4, 0},  // moved: restored, saved, masked, ORed
+        {1, 0, 82, 1, 0, 0},  // moved while the keyboard has the focus: nothing drawn
+        {0, 1, 82, 0, 0, 0},  // no mouse: not even read
     };
     for (const Case& c : cases) {
         Pointer<P> p;
@@ -232,7 +234,9 @@ TYPED_TEST(UiMouse, MovedRedrawsOnlyInPointerMode) {
         p.d.m.set_ds_word(P::ds::mouse_drawn_x, 40), p.d.m.set_ds_word(P::ds::mouse_drawn_y, 30);
         bios_mouse.x = c.driver_x, bios_mouse.y = 30;
         p.d.m.ints.clear();
+        cpu_countdown = 100000;
         EXPECT_EQ(p.d.call(P::Rid::ui_mouse_moved), c.want) << c.driver_x << " mode " << c.mode;
+        EXPECT_EQ(100000 - cpu_countdown, c.polls) << c.driver_x << " mode " << c.mode;
         EXPECT_EQ(p.log.lines.size(), c.draws) << c.driver_x << " mode " << c.mode;
         EXPECT_EQ(p.d.m.ints.empty(), c.present == 0);
         EXPECT_EQ(p.count(), 0);

@@ -218,33 +218,11 @@ TEST(EgaRlePack, KeepsToItsBlocks) { pack_arena::packer_keeps_to_its_blocks<Ega>
 
 namespace JABWELL_TEST_ID {
 
-// The thresholds in each context: three equal bytes stay in a literal and
-// four make a run, at the start and right after a literal; the byte right
-// after a run starts a literal without a run count of its own, so that four
-// equal bytes make a run only from the byte after it; a literal of 127 is
-// one packet and one of 128 two, after a run.
+// The thresholds in each context; the byte right after a run starts a
+// literal without a run count of its own.
 TEST(EgaRlePack, RunsAndLiteralsAtTheirThresholdsInEachContext) {
-    Bytes distinct;
-    for (int i = 0; i < 128; i++) distinct.push_back(uint8_t(10 + i));
-    const Bytes first127(distinct.begin(), distinct.begin() + 127);
-    struct Case {
-        const char* what;
-        Bytes plane;  // one row of one plane
-        Bytes stream;
-    };
-    const Case cases[] = {
-        {"three at the start", {2, 2, 2, 9}, {0xFC, 2, 2, 2, 9, 0x00}},
-        {"three right after a literal", {1, 2, 7, 7, 7, 3}, {0xFA, 1, 2, 7, 7, 7, 3, 0x00}},
-        {"four right after a literal", {1, 2, 7, 7, 7, 7, 3}, {0xFE, 1, 2, 0x04, 7, 0xFF, 3, 0x00}},
-        {"three right after a run", {5, 5, 5, 5, 7, 7, 7, 1}, {0x04, 5, 0xFC, 7, 7, 7, 1, 0x00}},
-        {"four right after a run", {5, 5, 5, 5, 7, 7, 7, 7, 1}, {0x04, 5, 0xFB, 7, 7, 7, 7, 1, 0x00}},
-        {"four one byte after a run", {5, 5, 5, 5, 1, 7, 7, 7, 7, 1}, {0x04, 5, 0xFF, 1, 0x04, 7, 0xFF, 1, 0x00}},
-        {"127 literals after a run", cat({repeat(4, 8), first127, repeat(4, 6)}), cat({{0x04, 8, 0x81}, first127, {0x04, 6, 0x00}})},
-        {"128 literals after a run", cat({repeat(4, 8), distinct, repeat(4, 6)}),
-         cat({{0x04, 8, 0x81}, first127, {0xFF, distinct[127], 0x04, 6, 0x00}})},
-    };
-    for (const Case& c : cases) {
-        const Packed p = pack({{"ABCD", uint16_t(c.plane.size()), 1, {1, 0, 0, 0}, {c.plane}}}, c.stream.size());
+    for (const pack_arena::ThresholdCase& c : pack_arena::threshold_cases(true)) {
+        const Packed p = pack({{"ABCD", uint16_t(c.row.size()), 1, {1, 0, 0, 0}, {c.row}}}, c.stream.size());
         EXPECT_EQ(p.entry, c.stream) << c.what;
     }
 }

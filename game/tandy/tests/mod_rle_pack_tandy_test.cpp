@@ -187,39 +187,12 @@ TEST(TandyRlePack, KeepsToItsBlocks) { pack_arena::packer_keeps_to_its_blocks<Ta
 
 namespace JABWELL_TEST_ID {
 
-// The thresholds in each context: three equal bytes stay in a literal and
-// four make a run, at the start and right after a literal; the byte right
-// after a run joins a literal without a run test of its own, so that four
-// equal bytes make a run only from the byte after it; a literal of 127 is
-// one packet and one of 128 two, after a run.
+// The thresholds in each context; the byte right after a run joins a
+// literal without a run test of its own.
 TEST(TandyRlePack, RunsAndLiteralsAtTheirThresholdsInEachContext) {
-    Bytes distinct;
-    for (int i = 0; i < 128; i++) distinct.push_back(uint8_t(10 + i));
-    auto first = [&](size_t n) { return Bytes(distinct.begin(), distinct.begin() + long(n)); };
-    auto cat = [](Bytes a, const Bytes& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
-    struct Case {
-        const char* what;
-        Bytes pixels;  // one row
-        Bytes stream;
-    };
-    const Case cases[] = {
-        {"three at the start", {2, 2, 2, 9}, {0xFC, 2, 2, 2, 9, 0x00}},
-        {"three right after a literal", {1, 2, 7, 7, 7, 3}, {0xFA, 1, 2, 7, 7, 7, 3, 0x00}},
-        {"four right after a literal", {1, 2, 7, 7, 7, 7, 3}, {0xFE, 1, 2, 0x04, 7, 0xFF, 3, 0x00}},
-        {"three right after a run", {5, 5, 5, 5, 7, 7, 7, 1}, {0x04, 5, 0xFC, 7, 7, 7, 1, 0x00}},
-        {"four right after a run", {5, 5, 5, 5, 7, 7, 7, 7, 1}, {0x04, 5, 0xFB, 7, 7, 7, 7, 1, 0x00}},
-        {"four one byte after a run", {5, 5, 5, 5, 1, 7, 7, 7, 7, 1}, {0x04, 5, 0xFF, 1, 0x04, 7, 0xFF, 1, 0x00}},
-        {"127 literals after a run", cat(cat({8, 8, 8, 8}, first(127)), {6, 6, 6, 6}),
-         cat(cat({0x04, 8, 0x81}, first(127)), {0x04, 6, 0x00})},
-        {"128 literals after a run", cat(cat({8, 8, 8, 8}, first(128)), {6, 6, 6, 6}),
-         cat(cat(cat({0x04, 8, 0x81}, first(127)), {0xFF, distinct[127]}), {0x04, 6, 0x00})},
-    };
-    for (const Case& c : cases) {
+    for (const pack_arena::ThresholdCase& c : pack_arena::threshold_cases(true)) {
         M m;
-        const Bytes source = archive({{"PICT", uint16_t(c.pixels.size()), 1, c.pixels}}, {0x5A, 0x5A, 0x5A, 0x5A, 0x5A});
+        const Bytes source = archive({{"PICT", uint16_t(c.row.size()), 1, c.row}}, {0x5A, 0x5A, 0x5A, 0x5A, 0x5A});
         const size_t head = 6 + 8 + 16;
         const Packed p = pack(m, source, head + c.stream.size());
         EXPECT_EQ(Bytes(p.bytes.begin() + head, p.bytes.end()), c.stream) << c.what;
