@@ -434,10 +434,13 @@ SynthBoutLook bout_look() {
 
 // The exhibition bout's share at the CGA program's offsets, in its own band
 // above the generator's texts.
-void bout(Image& p, const TextArea& texts, std::vector<SynthFile>& files) {
+void bout(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
     if (texts.next > SYNTH_CGA_TEXTS_FIGHT) throw std::logic_error("the CGA texts reach the bout's");
     const SynthFightData d = synth_fight_build<Cga>(files, false, bout_look(), SYNTH_CGA_TEXTS_FIGHT, SYNTH_CGA_TEXTS_END);
     for (const auto& [at, bytes] : d.writes) p.put(Image::ds_at(at), bytes);
+    std::vector<uint16_t> screens = {P::ds::main_menu_screen, P::ds::question_screen};
+    screens.insert(screens.end(), d.screens.begin(), d.screens.end());
+    synth_screen_registry<P>(p, texts, screens);
 }
 
 }  // namespace

@@ -446,9 +446,14 @@ void dither_maps(Image& p) {
 // The exhibition bout's data at the EGA program's offsets, in its own band
 // of the text area; the files every program reads alike are the MCGA/VGA
 // program's share's.
-void bout_data(Image& p, const TextArea& texts, std::vector<SynthFile>& files) {
+void bout_data(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
     const SynthFightData d = synth_fight_build<Ega>(files, false, synth_bout_look_ega(), SYNTH_EGA_TEXTS_FIGHT,
                                                     SYNTH_EGA_TEXTS_FIGHT_END);
+    // The menus', the career road's and the bout's screens.
+    std::vector<uint16_t> screens = {D::main_menu_screen, D::question_screen, D::selection_screen, D::ranking_screen,
+                                     D::attribute_screen, D::records_screen, D::bout_menu_screen};
+    screens.insert(screens.end(), d.screens.begin(), d.screens.end());
+    synth_screen_registry<Ega>(p, texts, screens);
     if (texts.next > d.texts_from) throw std::logic_error("the EGA generator's texts reach the bout's");
     for (const auto& [at, bytes] : d.writes) p.put(Image::ds_at(at), bytes);
 }

@@ -60,6 +60,7 @@ void word(Writes& w, uint16_t at, uint16_t v) { w.push_back({at, Bytes{uint8_t(v
 // The bout's own texts and records, in its band above the generator's.
 struct Area {
     uint16_t next;
+    std::vector<uint16_t> screens;  // the widget screens written
     uint16_t put(Writes& w, const std::string& s) {
         uint16_t at = next;
         text(w, at, s);
@@ -77,6 +78,7 @@ struct Area {
 void widget_screen(Writes& w, Area& area, uint16_t at, const std::vector<SynthWidget>& widgets) {
     auto screen = synth_widget_screen(area.next, at, widgets);
     w.insert(w.end(), screen.begin(), screen.end());
+    area.screens.push_back(at);
 }
 
 // The two-boxer selection screen: widget n is step n (previous, next, take),
@@ -279,7 +281,7 @@ SynthFightData synth_fight_build(std::vector<SynthFile>& files, bool shared_file
                                  uint16_t texts_from, uint16_t texts_end) {
     SynthFightData d;
     Writes& w = d.writes;
-    Area area{texts_from};
+    Area area{texts_from, {}};
     d.texts_from = texts_from;
     std::vector<SynthFile>* shared = shared_files ? &files : nullptr;
     fight_data<P>(w, shared);
@@ -292,6 +294,7 @@ SynthFightData synth_fight_build(std::vector<SynthFile>& files, bool shared_file
     figures<P>(w, area, look);
     synth_result::data<P>(w, area.next);
     if (area.next > texts_end) throw std::logic_error("the bout's texts run past their band");
+    d.screens = area.screens;
     return d;
 }
 

@@ -14,6 +14,7 @@
 // bytes), its own texts from `texts_from` on.
 struct SynthFightData {
     std::vector<std::pair<uint16_t, std::vector<uint8_t>>> writes;
+    std::vector<uint16_t> screens;  // the widget screens among them, for the toolkit's registry
     uint16_t texts_from = SYNTH_TEXTS_FIGHT;
 };
 

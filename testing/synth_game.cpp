@@ -402,7 +402,14 @@ Bytes build_program(std::vector<SynthFile>& files) {
     surface_pool(p);
     synth_polygon_hooks<Vga>(p, 0x2AFC);
     synth_driver_names<Vga>(p, texts);
-    add_fight_data(p, texts, synth_fight_build<Vga>(files, true, synth_bout_look_vga(), SYNTH_TEXTS_FIGHT, SYNTH_TEXTS_CAREER));
+    const SynthFightData fight =
+        synth_fight_build<Vga>(files, true, synth_bout_look_vga(), SYNTH_TEXTS_FIGHT, SYNTH_TEXTS_CAREER);
+    // The menus', the bout's and the career share's screens.
+    std::vector<uint16_t> screens = {Vga::ds::main_menu_screen, Vga::ds::question_screen, Vga::ds::manage_screen,
+                                     Vga::ds::records_screen};
+    screens.insert(screens.end(), fight.screens.begin(), fight.screens.end());
+    synth_screen_registry<Vga>(p, texts, screens);
+    add_fight_data(p, texts, fight);
     return p.file();
 }
 

@@ -164,6 +164,21 @@ void synth_menu_screens(Image& p, Area& area, uint16_t main_menu, uint16_t quest
     p.ds_text(quit_text, "Quit?");
 }
 
+// The toolkit's screen registry at program P's offsets: the count and a
+// table of the screens' near pointers in the generator's band `area`. Every
+// archive load binds the pictures of the screens listed here (and of no
+// other), so every widget screen the synthetic game writes is listed.
+template <class P, class Image, class Area>
+void synth_screen_registry(Image& p, Area& area, const std::vector<uint16_t>& screens) {
+    const uint16_t table = area.next;
+    if (uint32_t(table) + 2 * screens.size() > area.end)
+        throw std::logic_error("the screen registry runs past its band");
+    for (size_t i = 0; i < screens.size(); ++i) p.ds_word(uint16_t(table + 2 * i), screens[i]);
+    area.next = uint16_t(table + 2 * screens.size());
+    p.ds_word(P::ds::ui_screen_count, uint16_t(screens.size()));
+    p.ds_word(P::ds::ui_screen_table, table);
+}
+
 // The career share's names and limits the bout's boxer choice reads at
 // program P's offsets (its files, the fight data, the three shared
 // animation sets and the roster, are the MCGA/VGA program's): the weight

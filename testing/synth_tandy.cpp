@@ -366,10 +366,13 @@ SynthBoutLook bout_look() {
 
 // The exhibition bout's share at the Tandy offsets, in its own band; the
 // files every program reads alike are the MCGA/VGA program's share's.
-void bout(TandyImage& p, std::vector<SynthFile>& files) {
+void bout(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files) {
     const SynthFightData d =
         synth_fight_build<Tandy>(files, false, bout_look(), SYNTH_TANDY_TEXTS_FIGHT, SYNTH_TANDY_TEXTS_END);
     for (const auto& [at, bytes] : d.writes) p.put(TandyImage::ds_at(at), bytes);
+    std::vector<uint16_t> screens = {ds::main_menu_screen, ds::question_screen};
+    screens.insert(screens.end(), d.screens.begin(), d.screens.end());
+    synth_screen_registry<Tandy>(p, texts, screens);
 }
 
 }  // namespace
@@ -396,6 +399,6 @@ std::vector<uint8_t> synth_tandy_program(std::vector<SynthFile>& files) {
     title_sequence_data(p, texts, files);
     synth_career_names<Tandy>(p, texts);
     synth_polygon_hooks<Tandy>(p, RENDERER);
-    bout(p, files);
+    bout(p, texts, files);
     return p.file();
 }

@@ -84,15 +84,17 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3782750023u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3362650666u);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), 3476006682u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(menu.at(x, y), palette0(83)) << x << "," << y;
-    // The quit dialog's box, then the game's own end at the scripted Enter.
-    EXPECT_EQ(o.shots[DIALOG].at(88, 150), palette0(250));
+    // The quit dialog's box under its frame's picture (colour 200), then the
+    // game's own end at the scripted Enter.
+    EXPECT_EQ(o.shots[DIALOG].at(88, 150), palette0(200));
+    EXPECT_EQ(o.shots[DIALOG].at(88, 170), palette0(250));
     EXPECT_EQ(o.shots[DIALOG].at(100, 170), palette0(8));
     EXPECT_GT(recorded_frames(o), 20320);
     EXPECT_LT(recorded_frames(o), 20450);

@@ -28,7 +28,7 @@ constexpr uint64_t DETAIL = 420, BACK = 520;
 // The detail screen's whole picture, pinned (FNV-1a of its RGB bytes): with
 // its texts in the synthetic font (the name BRAVO and its numbers),
 // and its 3D preview a close-up of the boxer (red arms, white body).
-constexpr uint32_t DETAIL_CHECKSUM = 239464507u;
+constexpr uint32_t DETAIL_CHECKSUM = 3601830625u;
 
 // Pixels of the figure's arm colour (palette 0) in a screen: the preview's
 // boxer drawn, not an empty view.
@@ -80,7 +80,7 @@ constexpr uint64_t RECORDS = 730, MANAGE = 1000;
 // The records screen's whole picture, pinned (FNV-1a of its RGB bytes), its
 // caption at the foot in the synthetic font and its 3D preview a close-up
 // of the boxer.
-constexpr uint32_t RECORDS_CHECKSUM = 1406647628u;
+constexpr uint32_t RECORDS_CHECKSUM = 3378665280u;
 
 // The records screen draws slot 0's first picture (colour 16) at the top
 // left, the file the screen loads (PIC00.ARC).

@@ -110,12 +110,22 @@ Colours title_page() {
 // than the box's least text width of 128, so the box is 144 by 45 at (88,
 // 150), filled with colour 1 and framed in colour 3. The question is centred
 // on 320 pixels (x 141) on row 156 and outlined: drawn in colour 0 at the
-// eight neighbours, then in colour 3. The menu's last frame (colour 3) stays
-// at the top left.
-Colours quit_dialog() {
+// eight neighbours, then in colour 3; the frame's picture covers the box's
+// top left. The menu's last frame (colour 3) stays at the top left, and the
+// menu's buttons under the dialog's. The interface archive's picture i is
+// of colour 1 + i % 3, drawn from the first pixel of its left edge's byte
+// (four pixels a byte). `framed` and `no_framed` are the focus frames on the
+// menu's buttons and on NO (see dialog_buttons).
+int cga_button(int i) { return 1 + i % 3; }
+Colours quit_dialog(int framed = 4, bool no_framed = false) {
     Colours c(320 * 200, 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) c[size_t(y) * 320 + size_t(x)] = 3;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            uint8_t& v = c[size_t(y) * 320 + size_t(x)];
+            v = uint8_t(dialog_buttons(x, y, v, cga_button, 4, framed, no_framed));
+        }
     constexpr int X = 88, Y = 150, W = 144, H = 45;
     const std::string question = "Quit?";
     const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
@@ -126,6 +136,7 @@ Colours quit_dialog() {
                 for (int dx = -1; dx <= 1; ++dx)
                     if ((dx || dy) && text_ink(question, tx + dx, ty + dy, x, y)) v = 0;
             if (text_ink(question, tx, ty, x, y)) v = 3;
+            if (in_dialog_frame_picture(x, y)) v = uint8_t(cga_button(0));
             c[size_t(y) * 320 + size_t(x)] = v;
         }
     return c;
@@ -138,7 +149,7 @@ using PlayCga = SyntheticGame;
 constexpr Rect MENU_POINTER = {160, 8, 8, 12}, DIALOG_POINTER = {160, 150, 8, 12};
 
 // The whole menu and dialog screens, pinned after looking at their PNGs.
-constexpr uint32_t MENU_CHECKSUM = 3185261509u, DIALOG_CHECKSUM = 2485801463u;
+constexpr uint32_t MENU_CHECKSUM = 2606067701u, DIALOG_CHECKSUM = 4118478773u;
 
 TEST_F(PlayCga, PlaysFromTheTitleToTheQuitDialog) {
     Outcome o = play("script", TAIL, SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_CGA_QUIT, ENV);
@@ -152,6 +163,11 @@ TEST_F(PlayCga, PlaysFromTheTitleToTheQuitDialog) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             menu[size_t(y) * 320 + size_t(x)] = synth_cga_dithered(synth_cga_map16(SYNTH_CGA_MENU_PLANE | 3), x, y);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            uint8_t& v = menu[size_t(y) * 320 + size_t(x)];
+            v = uint8_t(menu_widgets(x, y, v, cga_button, 4));
+        }
     expect_picture(o.shots[MENU], menu, PICTURE_ON, MENU_POINTER);
     expect_picture(o.shots[DIALOG], quit_dialog(), PICTURE_ON, DIALOG_POINTER);
     EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
@@ -305,14 +321,20 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_clean(o);
     expect_cga_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3988176847u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 2847381877u);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2274188453u);
-    // Back on the menu as it first showed, then the quit dialog over it.
+    // Back on the menu as it first showed, but with the focus on the bout's
+    // button and no frame left on the buttons; then the quit dialog over it.
     Colours menu(320 * 200, 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) menu[size_t(y) * 320 + size_t(x)] = 3;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            uint8_t& v = menu[size_t(y) * 320 + size_t(x)];
+            v = uint8_t(menu_widgets(x, y, v, cga_button, 4, -1));
+        }
     expect_picture(o.shots[MENU_AGAIN], menu, PICTURE_ON, MENU_POINTER);
-    expect_picture(o.shots[BOUT_DIALOG], quit_dialog(), PICTURE_ON, DIALOG_POINTER);
+    expect_picture(o.shots[BOUT_DIALOG], quit_dialog(-1, true), PICTURE_ON, DIALOG_POINTER);
     // The game ended by itself at the scripted Enter, before the frame limit.
     const double frames = o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0;
     EXPECT_GT(frames, 18180);

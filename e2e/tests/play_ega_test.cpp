@@ -49,24 +49,30 @@ void expect_title(const Picture& p) {
 }
 
 // The quit dialog in the message boxes' fill and frame colours, outlined
-// with colour 0, at the same place as the MCGA/VGA program's.
-void expect_dialog(const Picture& p) { expect_quit_dialog(p, SYNTH_EGA_BOX_FILL, SYNTH_EGA_BOX_FRAME, 0, colour); }
+// with colour 0, at the same place as the MCGA/VGA program's, the frame's
+// picture in the interface archive's first colour.
+void expect_dialog(const Picture& p) {
+    expect_quit_dialog(p, SYNTH_EGA_BOX_FILL, SYNTH_EGA_BOX_FRAME, 0, synth_ega_button_colour(0), colour);
+}
 
 // The main menu: slot 8's whole-screen backdrop of colour 0, then its next
-// two entries ORed over it at the top left. The mouse pointer stands at
-// the screen's centre column near the top (x 160 to 167, y 11 to 18) and
-// is left out of the model. The whole page is pinned after a look at its
-// PNG.
-void expect_menu(const Picture& p) {
+// two entries ORed over it at the top left, and the buttons' pictures, each
+// from the first pixel of its left edge's byte. The mouse pointer stands at
+// the screen's centre column near the top (x 160 to 167, y 11 to 18) and is
+// left out of the model. `framed` is the button with the focus frame (see
+// menu_widgets). The whole page is pinned after a look at its PNG.
+void expect_menu(const Picture& p, int framed = 4) {
     ASSERT_FALSE(p.rgb.empty());
-    const uint32_t block = colour(synth_ega_picture_colour(8, 1) | synth_ega_picture_colour(8, 2));
+    const int block = synth_ega_picture_colour(8, 1) | synth_ega_picture_colour(8, 2);
+    auto button = [](int i) { return int(synth_ega_button_colour(size_t(i))); };
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             if (x >= 160 && x < 168 && y >= 11 && y < 19) continue;
-            ASSERT_EQ(p.at(x, y), (x < 8 && y < 8) ? block : colour(0)) << x << "," << y;
+            const int want = menu_widgets(x, y, (x < 8 && y < 8) ? block : 0, button, 8, framed);
+            ASSERT_EQ(p.at(x, y), colour(want)) << x << "," << y;
         }
 }
-constexpr uint32_t EGA_MENU_CHECKSUM = 273098565u;
+constexpr uint32_t EGA_MENU_CHECKSUM = 1609447089u;
 
 // The title page until Space, the main menu until Esc opens the quit
 // dialog, Left and Enter answer it: the game ends by itself with code 0,
@@ -93,7 +99,7 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // 88, 104 and 120) and the bottom panel (colour 8). The whole frame is
 // pinned by its checksum after a look at its PNG.
 constexpr uint64_t FIGHT = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 477438996u;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 2914372684u;
 constexpr uint32_t EGA_RESULT_CHECKSUM = 2192272425u;
 
 void expect_fight_frame(const Picture& p) {
@@ -167,8 +173,9 @@ TEST_F(PlayEga, EgaPlaysAnExhibitionBoutOfTwoComputerBoxers) {
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), EGA_FIGHT_CHECKSUM);
     expect_result_screen(o.shots[RESULT]);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), EGA_RESULT_CHECKSUM);
-    // Back on the menu as it first showed, the quit dialog over it.
-    expect_menu(o.shots[MENU_AGAIN]);
+    // Back on the menu as it first showed, but with the focus on the bout's
+    // button and no frame left on the buttons; the quit dialog over it.
+    expect_menu(o.shots[MENU_AGAIN], -1);
     expect_dialog(o.shots[DIALOG_AGAIN]);
     // The game's own end, shortly after the Enter at frame 20330.
     EXPECT_GT(ega_frames(o), 20320);
@@ -202,7 +209,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 2755747680u, EGA_CAREER_RECORDS_CHECKSUM = 235882130u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 1436565261u, EGA_CAREER_RECORDS_CHECKSUM = 3836464818u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).
@@ -257,9 +264,10 @@ TEST_F(PlayEga, EgaTheCareerRoadBooksAStoppedBoutAndGoesBack) {
     EXPECT_GT(highlighted, 40);
     EXPECT_EQ(fnv(records.rgb), EGA_CAREER_RECORDS_CHECKSUM);
 
-    // Back on the menu as it first showed, the quit dialog over it, and the
+    // Back on the menu as it first showed, but with the focus on the career's
+    // button, framed while its blink is on; the quit dialog over it, and the
     // game's own end shortly after the Enter at frame 6130.
-    expect_menu(o.shots[CAREER_MENU]);
+    expect_menu(o.shots[CAREER_MENU], 1);
     expect_dialog(o.shots[CAREER_DIALOG]);
     EXPECT_GT(ega_frames(o), 6120);
     EXPECT_LT(ega_frames(o), 6250);

@@ -45,7 +45,7 @@ uint32_t tandy_rgb(int i) {
 
 // The menu's whole screen (FNV-1a of its RGB bytes), pinned after looking at
 // its PNG.
-constexpr uint32_t TANDY_MENU_CHECKSUM = 2203422213u;
+constexpr uint32_t TANDY_MENU_CHECKSUM = 2074104789u;
 
 // The title page: picture 11's first entry, 160 bytes (320 pixels) by 200
 // rows of one colour, revealed over the whole screen.
@@ -57,7 +57,9 @@ void expect_title(const Picture& p) {
 
 // The menu: picture 8's first entry, a whole screen of colour 0, then its
 // three small entries at the top left, the last drawn (colour 11) on top;
-// and an 8 by 8 entry of picture 15 (colour 3) at (160, 11).
+// an 8 by 8 entry of picture 15 (colour 3) at (160, 11); and the buttons'
+// pictures, the interface archive's picture i in colour 2 + i.
+int tandy_button(int i) { return 2 + i; }
 void expect_menu(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
     for (int y = 0; y < 200; ++y)
@@ -65,7 +67,7 @@ void expect_menu(const Picture& p) {
             int c = 0;
             if (x < 8 && y < 8) c = 11;
             if (x >= 160 && x < 168 && y >= 11 && y < 19) c = 3;
-            ASSERT_EQ(p.at(x, y), tandy_rgb(c)) << x << "," << y;
+            ASSERT_EQ(p.at(x, y), tandy_rgb(menu_widgets(x, y, c, tandy_button))) << x << "," << y;
         }
     EXPECT_EQ(fnv(p.rgb), TANDY_MENU_CHECKSUM);
 }
@@ -75,9 +77,10 @@ void expect_menu(const Picture& p) {
 // filled with the colour word 8888h (colour 8) and framed with FFFFh (15).
 // The question is centred on 320 pixels (x 140) on row 155 and outlined:
 // drawn in colour 0 at the eight neighbours of (141, 156), then in the
-// colour word's 15 at (141, 156).
+// colour word's 15 at (141, 156). The frame's picture covers the box's top
+// left.
 void expect_dialog(const Picture& p) {
-    expect_quit_dialog(p, int(SYNTH_TANDY_BOX & 15), int(SYNTH_TANDY_INK & 15), 0, tandy_rgb);
+    expect_quit_dialog(p, int(SYNTH_TANDY_BOX & 15), int(SYNTH_TANDY_INK & 15), 0, tandy_button(0), tandy_rgb);
 }
 
 // The game ended through its quit dialog, soon after the Enter of frame 480,
@@ -192,7 +195,7 @@ constexpr int LIMBS = 6;
 
 // The whole fight frame (FNV-1a of its RGB bytes), pinned after looking at
 // its PNG.
-constexpr uint32_t TANDY_FIGHT_CHECKSUM = 1317799549u;
+constexpr uint32_t TANDY_FIGHT_CHECKSUM = 2074270124u;
 
 // A frame of the bout's first round. The view shows the backdrop, black
 // with its mark (colour 10, 16 by 8 at the top left), the ropes across it
@@ -293,12 +296,17 @@ void expect_tandy_result_screen(const Picture& p) {
     expect_boxers_on_their_sides(seen, 10, {5, 20});
 }
 
-// The menu after the bout: picture 8's whole-screen entry of colour 0 and
-// its last small entry (colour 11) at the top left; the pointer is hidden.
+// The menu after the bout: picture 8's whole-screen entry of colour 0, its
+// last small entry (colour 11) at the top left and the buttons' pictures,
+// with the focus on the bout's button and no frame on any; the pointer is
+// hidden.
 void expect_menu_after_the_bout(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, y), tandy_rgb(x < 8 && y < 8 ? 11 : 0)) << x << "," << y;
+        for (int x = 0; x < 320; ++x) {
+            const int want = menu_widgets(x, y, x < 8 && y < 8 ? 11 : 0, tandy_button, 1, -1);
+            ASSERT_EQ(p.at(x, y), tandy_rgb(want)) << x << "," << y;
+        }
 }
 
 // The exhibition bout from the title to the quit: the options hand both

@@ -77,20 +77,66 @@ inline bool text_ink(const std::string& text, int x0, int y0, int x, int y) {
     return false;
 }
 
+// The synthetic widget screens' pictures (testing/synth_program.h), 40 by
+// 12 pixels of one colour each: `colour(i)` is the colour number of the
+// interface archive's picture i (FRM, BT1 to BT5, YES, NO). On the main
+// menu the buttons BT1 to BT5 stand in a column at (140, 40 + 20k). Button
+// `framed` (0 to 4, or -1 for none) has the focus frame of colour 0 on its
+// rectangle. On the first menu that is BT5's: the spacer that holds the
+// focus frames the rectangle computed last while the blink is on, and no
+// redraw of the spacer takes the frame off again; a focused button's own
+// frame goes when its blink does. `under` is what lies beneath. A program
+// that draws its pictures from a byte's first pixel moves each left to a
+// multiple of `align` pixels; the frames stay on the records' rectangles.
+template <class Colour>
+int menu_widgets(int x, int y, int under, Colour colour, int align = 1, int framed = 4) {
+    const int bx = 140;
+    for (int k = 0; k < 5; ++k) {
+        const int by = 40 + 20 * k;
+        if (y < by || y >= by + 12) continue;
+        if (k == framed && x >= bx && x < bx + 40 && (x == bx || x == bx + 39 || y == by || y == by + 11)) return 0;
+        const int px = bx - bx % align;
+        if (x >= px && x < px + 40) return colour(1 + k);
+    }
+    return under;
+}
+
+// The quit dialog's question screen over the menu: the dialog moves its
+// frame record onto the box, so its picture FRM is drawn at the box's top
+// left (88, 150); its buttons YES and NO stand where the screen's table
+// puts them, at (110, 110) and (170, 110), over the menu's buttons (whose
+// frame is `framed`, as for menu_widgets). The dialog's focus is on NO,
+// framed in colour 0 while its blink is on (`no_framed`).
+constexpr int DIALOG_FRAME_X = 88, DIALOG_FRAME_Y = 150;
+inline bool in_dialog_frame_picture(int x, int y) {
+    return x >= DIALOG_FRAME_X && x < DIALOG_FRAME_X + 40 && y >= DIALOG_FRAME_Y && y < DIALOG_FRAME_Y + 12;
+}
+template <class Colour>
+int dialog_buttons(int x, int y, int under, Colour colour, int align = 1, int framed = 4, bool no_framed = false) {
+    const int yes = 110 - 110 % align, no = 170 - 170 % align;
+    const bool rows = y >= 110 && y < 122;
+    if (no_framed && rows && x >= 170 && x < 210 && (x == 170 || x == 209 || y == 110 || y == 121)) return 0;
+    if (rows && x >= yes && x < yes + 40) return colour(6);
+    if (rows && x >= no && x < no + 40) return colour(7);
+    return menu_widgets(x, y, under, colour, align, framed);
+}
+
 // The quit dialog as both programs draw it from the synthetic data: its
 // question "Quit?" is 5 cells, 40 pixels, narrower than the box's least
 // text width of 128, so the box is 144 by 45 at (88, 150), filled with
 // colour `fill` and framed with colour `frame`. The question is centred on
 // 320 pixels (x 140) on row 155 and outlined: drawn in colour `outline` at
-// the eight neighbours of (141, 156), then in `frame` at (141, 156). `rgb`
-// gives a colour number's screen colour.
+// the eight neighbours of (141, 156), then in `frame` at (141, 156). The
+// frame's picture (colour `picture`) covers the box's top left. `rgb` gives
+// a colour number's screen colour.
 template <class Rgb>
-void expect_quit_dialog(const Picture& p, int fill, int frame, int outline, Rgb rgb) {
+void expect_quit_dialog(const Picture& p, int fill, int frame, int outline, int picture, Rgb rgb) {
     ASSERT_FALSE(p.rgb.empty());
     constexpr int X = 88, Y = 150, W = 144, H = 45;
     const std::string question = "Quit?";
     const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
     auto expected = [&](int x, int y) {
+        if (in_dialog_frame_picture(x, y)) return picture;
         if (text_ink(question, tx, ty, x, y)) return frame;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
@@ -134,7 +180,7 @@ inline uint32_t palette0(int i) { return rgb_of_dac((i >> 5) * 9, ((i >> 2) & 7)
 
 // The menu screen's checksum (FNV-1a of its 320x200 RGB bytes), the pointer at
 // the focused spacer above the buttons.
-constexpr uint32_t MENU_CHECKSUM = 3897671941u;
+constexpr uint32_t MENU_CHECKSUM = 3961743033u;
 
 struct Outcome {
     int code;
