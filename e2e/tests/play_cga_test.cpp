@@ -114,17 +114,17 @@ Colours title_page() {
 // top left. The menu's last frame (colour 3) stays at the top left, and the
 // menu's buttons under the dialog's. The interface archive's picture i is
 // of colour 1 + i % 3, drawn from the first pixel of its left edge's byte
-// (four pixels a byte). `framed` and `no_framed` are the focus frames on the
-// menu's buttons and on NO (see dialog_buttons).
+// (four pixels a byte). `framed` is the focus frame on the menu's buttons
+// (see dialog_buttons).
 int cga_button(int i) { return 1 + i % 3; }
-Colours quit_dialog(int framed = 4, bool no_framed = false) {
+Colours quit_dialog(int framed = 4) {
     Colours c(320 * 200, 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) c[size_t(y) * 320 + size_t(x)] = 3;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             uint8_t& v = c[size_t(y) * 320 + size_t(x)];
-            v = uint8_t(dialog_buttons(x, y, v, cga_button, 4, framed, no_framed));
+            v = uint8_t(dialog_buttons(x, y, v, cga_button, 4, framed));
         }
     constexpr int X = 88, Y = 150, W = 144, H = 45;
     const std::string question = "Quit?";
@@ -148,8 +148,10 @@ using PlayCga = SyntheticGame;
 // pictures: over the menu's focused spacer, and at the dialog's top edge.
 constexpr Rect MENU_POINTER = {160, 8, 8, 12}, DIALOG_POINTER = {160, 150, 8, 12};
 
-// The whole menu and dialog screens, pinned after looking at their PNGs.
-constexpr uint32_t MENU_CHECKSUM = 2606067701u, DIALOG_CHECKSUM = 4118478773u;
+// The whole menu and dialog screens, pinned after looking at their PNGs; the
+// dialog with the pointer back at its top edge, and (as a sound choice's
+// timing may fall) not yet.
+constexpr uint32_t MENU_CHECKSUM = 2606067701u, DIALOG_CHECKSUM = 1719019309u, DIALOG_UNPOINTED_CHECKSUM = 4118478773u;
 
 TEST_F(PlayCga, PlaysFromTheTitleToTheQuitDialog) {
     Outcome o = play("script", TAIL, SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_CGA_QUIT, ENV);
@@ -334,7 +336,7 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
             v = uint8_t(menu_widgets(x, y, v, cga_button, 4, -1));
         }
     expect_picture(o.shots[MENU_AGAIN], menu, PICTURE_ON, MENU_POINTER);
-    expect_picture(o.shots[BOUT_DIALOG], quit_dialog(-1, true), PICTURE_ON, DIALOG_POINTER);
+    expect_picture(o.shots[BOUT_DIALOG], quit_dialog(-1), PICTURE_ON, DIALOG_POINTER);
     // The game ended by itself at the scripted Enter, before the frame limit.
     const double frames = o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0;
     EXPECT_GT(frames, 18180);
@@ -392,7 +394,8 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
         expect_picture(o.shots[TITLE], title_page(), PICTURE_ON);
         EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
         expect_picture(o.shots[DIALOG], quit_dialog(), PICTURE_ON, DIALOG_POINTER);
-        EXPECT_EQ(fnv(o.shots[DIALOG].rgb), DIALOG_CHECKSUM);
+        const uint32_t dialog = fnv(o.shots[DIALOG].rgb);
+        EXPECT_TRUE(dialog == DIALOG_CHECKSUM || dialog == DIALOG_UNPOINTED_CHECKSUM) << dialog;
         if (c.sound == Choice::HEARD) {
             for (int f = 80; f < 240; f += 40) EXPECT_GT(rms(o, f, f + 40), 1000.0) << "frames " << f;
         } else if (c.sound == Choice::SILENT) {

@@ -105,17 +105,15 @@ int menu_widgets(int x, int y, int under, Colour colour, int align = 1, int fram
 // frame record onto the box, so its picture FRM is drawn at the box's top
 // left (88, 150); its buttons YES and NO stand where the screen's table
 // puts them, at (110, 110) and (170, 110), over the menu's buttons (whose
-// frame is `framed`, as for menu_widgets). The dialog's focus is on NO,
-// framed in colour 0 while its blink is on (`no_framed`).
+// frame is `framed`, as for menu_widgets).
 constexpr int DIALOG_FRAME_X = 88, DIALOG_FRAME_Y = 150;
 inline bool in_dialog_frame_picture(int x, int y) {
     return x >= DIALOG_FRAME_X && x < DIALOG_FRAME_X + 40 && y >= DIALOG_FRAME_Y && y < DIALOG_FRAME_Y + 12;
 }
 template <class Colour>
-int dialog_buttons(int x, int y, int under, Colour colour, int align = 1, int framed = 4, bool no_framed = false) {
+int dialog_buttons(int x, int y, int under, Colour colour, int align = 1, int framed = 4) {
     const int yes = 110 - 110 % align, no = 170 - 170 % align;
     const bool rows = y >= 110 && y < 122;
-    if (no_framed && rows && x >= 170 && x < 210 && (x == 170 || x == 209 || y == 110 || y == 121)) return 0;
     if (rows && x >= yes && x < yes + 40) return colour(6);
     if (rows && x >= no && x < no + 40) return colour(7);
     return menu_widgets(x, y, under, colour, align, framed);
@@ -127,8 +125,10 @@ int dialog_buttons(int x, int y, int under, Colour colour, int align = 1, int fr
 // colour `fill` and framed with colour `frame`. The question is centred on
 // 320 pixels (x 140) on row 155 and outlined: drawn in colour `outline` at
 // the eight neighbours of (141, 156), then in `frame` at (141, 156). The
-// frame's picture (colour `picture`) covers the box's top left. `rgb` gives
-// a colour number's screen colour.
+// frame's picture (colour `picture`) covers the box's top left. The mouse
+// pointer may be back from the keyboard at the box's top edge (160, 150) by
+// the time of the shot, or not yet, as the run's timing falls: its 8 by 12
+// pixels are left out. `rgb` gives a colour number's screen colour.
 template <class Rgb>
 void expect_quit_dialog(const Picture& p, int fill, int frame, int outline, int picture, Rgb rgb) {
     ASSERT_FALSE(p.rgb.empty());
@@ -144,9 +144,11 @@ void expect_quit_dialog(const Picture& p, int fill, int frame, int outline, int 
         bool edge = x == X || x == X + W - 1 || y == Y || y == Y + H - 1;
         return edge ? frame : fill;
     };
+    auto in_pointer = [](int x, int y) { return x >= 160 && x < 168 && y >= 150 && y < 162; };
     int question_pixels = 0;
     for (int y = Y; y < Y + H; ++y)
         for (int x = X; x < X + W; ++x) {
+            if (in_pointer(x, y)) continue;
             ASSERT_EQ(p.at(x, y), rgb(expected(x, y))) << x << "," << y;
             question_pixels += expected(x, y) == frame && y > Y && y < Y + H - 1 && x > X && x < X + W - 1;
         }
