@@ -68,18 +68,9 @@ void game_play_sound() {
         R.block(4);
         allowed = n == 3 || n == 4 || n == 10 || n >= 13;
     }
-    if (P::sound_requests_check_twice && allowed && R.arg(1) == 0) {
-        R.block(2);
-        R.call_far(P::Rid::game_sound_finished);
-        allowed = cpu_regs.AX == 1;
-    }
     if (!allowed) {
         R.block(2);
         return R.leave_ret_far();
-    }
-    if (P::sound_requests_check_twice) {
-        R.block(2);
-        R.call_far(P::Rid::game_load_and_play_effect, uint16_t(9));
     }
     if (setting != SETTING_NO_SAMPLES) {
         R.block(4);

@@ -16,9 +16,6 @@ struct Ega {
     static constexpr uint16_t dgroup = 0x369E;
     static constexpr bool page_mapping = false;  // no Tandy page mapping (game/kit/routine.h)
     static constexpr uint16_t null_driver_seg = 0x3E1C;  // the null sound driver's code segment
-    // An effect request tests the sounding effect a second time and puts the
-    // default sample bank back (effect 9) before it plays.
-    static constexpr bool sound_requests_check_twice = true;
     static constexpr uint16_t box_frame_colour = 4, box_ink = 15, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
     static constexpr uint16_t box_plane_mask = 0x0F;  // a box's buffer keeps all four planes

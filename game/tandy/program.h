@@ -14,8 +14,6 @@ struct Tandy {
     static constexpr const char* name = "Tandy";
     static constexpr uint16_t dgroup = 0x32AF;
     static constexpr uint16_t null_driver_seg = 0x3A2E;  // the null sound driver's code segment
-    // An effect request tests the sounding effect once, as it plays.
-    static constexpr bool sound_requests_check_twice = false;
     // It runs with the Tandy page mapping on: its routines' words take the
     // accessors' mapped form.
     static constexpr bool page_mapping = true;

@@ -14,8 +14,6 @@ struct Vga {
     static constexpr uint16_t dgroup = 0x3173;
     static constexpr bool page_mapping = false;  // no Tandy page mapping (game/kit/routine.h)
     static constexpr uint16_t null_driver_seg = 0x38F1;  // the null sound driver's code segment
-    // An effect request tests the sounding effect once, as it plays.
-    static constexpr bool sound_requests_check_twice = false;
 
     // A buffer's header width << this is its width in pixels; the DrawContext
     // word at this offset (and the next) holds the clip window's pixel columns.

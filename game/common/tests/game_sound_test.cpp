@@ -347,9 +347,7 @@ TYPED_TEST(GameSound, PlaySoundStartsOnlyWhatTheFightAllows) {
         EffectFakes<P> e(m, c.f.finished);
         ASSERT_TRUE(m.call(P::Rid::game_play_sound, {c.n, c.force}).returned) << c.why;
         ASSERT_EQ(e.play.count(), c.plays ? 1u : 0u) << c.why;
-        if (!P::sound_requests_check_twice) {  // a program that asks twice has its own case
-            EXPECT_EQ(e.idle.count(), c.force ? 0u : (c.n == 12 ? 0u : 1u)) << c.why;
-        }
+        EXPECT_EQ(e.idle.count(), c.force ? 0u : (c.n == 12 ? 0u : 1u)) << c.why;
         if (!c.plays) {
             EXPECT_EQ(m.ds_word(P::ds::effect_handle), 0x0099) << c.why;
             continue;
