@@ -42,14 +42,17 @@ void game_print_outlined() {
         return R.leave_ret_far();
     }
     R.block(4);
-    uint16_t first_colour = R.word_at(R.ds_word(P::ds::text_state_seg), 0);
+    // The first colour is read and put back through the whole far pointer
+    // of the current text state, its offset word included.
+    const uint16_t state_seg = R.ds_word(P::ds::text_state_seg), state_off = R.ds_word(P::ds::text_state_off);
+    uint16_t first_colour = R.word_at(state_seg, state_off);
     R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), uint16_t(0));
     for (const auto& d : OUTLINE) {  // eight calls in a row, not a loop
         R.block(5);
         R.call_far(P::Rid::gfx_draw_text, text, int16_t(x + d[0]), int16_t(y + d[1]));
     }
     R.block(4);
-    R.set_word_at(R.ds_word(P::ds::text_state_seg), 0, first_colour);
+    R.set_word_at(R.ds_word(P::ds::text_state_seg), R.ds_word(P::ds::text_state_off), first_colour);
     R.call_far(P::Rid::gfx_draw_text, text, int16_t(x + 1), int16_t(y + 1));
     R.block(2);
     R.leave_ret_far();

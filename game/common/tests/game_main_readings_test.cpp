@@ -10,7 +10,7 @@ namespace JABWELL_TEST_ID {
 
 constexpr uint16_t ARGV = 0x0600;  // the test's own place: argv, one null pointer
 
-JABWELL_PROGRAMS(GameMainReadings, Vga);
+JABWELL_PROGRAMS(GameMainReadings, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(GameMainReadings, MemoryQuestionShowsTheShortfallInBytes) {
     using P = TypeParam;

@@ -70,6 +70,35 @@ TYPED_TEST(GameText, OutlinedDrawsEightNeighboursThenTheTextInItsColour) {
     EXPECT_EQ(m.word(STATE, 2), 0) << "the second colour is not";
 }
 
+// The colour kept across the outline is the word the far pointer addresses,
+// its offset word included; the colour setter, like the renderer, works at
+// offset 0 of the segment whatever the offset word holds.
+TYPED_TEST(GameText, OutlinedKeepsTheWordTheWholeFarPointerAddresses) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t off;
+        uint16_t first, second, at_10;  // words +0, +2 and +10h of the segment afterwards
+        uint16_t text_colour;           // the first colour the last drawing had
+    };
+    const Case cases[] = {
+        {0x0000, 0x2B, 0, 0x77, 0x2B},
+        {0x0002, 0, 0x11, 0x77, 0},  // the pointer at the second colour: that one is kept
+        {0x0010, 0, 0, 0x77, 0},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Renderer<P> gfx(m);
+        m.set_ds_word(P::ds::text_state_off, c.off);
+        m.poke_word(STATE, 0x10, 0x77);
+        ASSERT_TRUE(m.call(P::Rid::game_print_outlined, {TEXT, 50, 20}).returned);
+        ASSERT_EQ(drawn.size(), 9u);
+        EXPECT_EQ(m.word(STATE, 0), c.first) << "offset " << c.off;
+        EXPECT_EQ(m.word(STATE, 2), c.second) << "offset " << c.off;
+        EXPECT_EQ(m.word(STATE, 0x10), c.at_10) << "offset " << c.off;
+        EXPECT_EQ(drawn[8].first, c.text_colour) << "offset " << c.off;
+    }
+}
+
 TYPED_TEST(GameText, OutlinedDrawsOnlyFromRow1ToRow192) {
     using P = TypeParam;
     struct Case {
