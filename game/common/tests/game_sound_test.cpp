@@ -358,6 +358,43 @@ TYPED_TEST(GameSound, PlaySoundStartsOnlyWhatTheFightAllows) {
     }
 }
 
+// The calls of an effect request: one question whether the last effect has
+// finished (unless forced), then the play; no bank is put back before it.
+TYPED_TEST(GameSound, AnEffectRequestAsksOnceThenPlays) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t n, force;
+        uint16_t idle;  // the channel test's answer
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {7, 0, 1, {"idle", "play"}}, {7, 0, 0, {"idle"}}, {7, 1, 1, {"play"}},
+        {12, 0, 1, {}},  // never played
+        {5, 1, 1, {}},   // no swing sounds outside a contest
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::sound_setting, 1);
+        m.set_ds_word(P::ds::phase_still, 1);
+        m.set_ds_word(P::ds::effect_handle, 0x0033);
+        std::vector<std::string> calls;
+        m.fake(P::Rid::snd_effect_channel_idle).action = [&] {
+            calls.push_back("idle");
+            cpu_regs.AX = c.idle;
+        };
+        Fake& other = m.fake(P::Rid::game_load_and_play_effect);
+        other.action = [&] { calls.push_back("effect " + std::to_string(other.calls.back().args[0])); };
+        m.fake(P::Rid::snd_play_effect).action = [&] {
+            calls.push_back("play");
+            cpu_regs.AX = 0x0044;
+        };
+        const std::string what = "effect " + std::to_string(c.n) + " force " + std::to_string(c.force);
+        ASSERT_TRUE(m.call(P::Rid::game_play_sound, {c.n, c.force}).returned) << what;
+        EXPECT_EQ(calls, c.calls) << what;
+        EXPECT_EQ(m.ds_word(P::ds::effect_handle), c.calls.empty() || c.calls.back() != "play" ? 0x0033 : 0x0044) << what;
+    }
+}
+
 TYPED_TEST(GameSound, PlaySoundSwitchesTheSampleBankWhenTheEffectNeedsAnother) {
     using P = TypeParam;
     struct Case {
