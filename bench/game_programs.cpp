@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602601u, 0xd1d7818f83aa4618u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603005u, 0x5bdf672b3a51851fu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320067u, 0xe31c97865539bf59u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320122u, 0xcf3acc7f2923e8f9u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213329678u, 0x37115958690d05d9u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332487u, 0x3feacf065aeba178u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674983913u, 0x99f7219fa11b8487u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986227u, 0xe8765ca399b892e9u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176601145u, 0x9da3799a2750f5e2u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600731u, 0xe1d5204c336810a1u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464318005u, 0xfd05ac6ab87758cau);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317584u, 0xafb2e3b0e3f866ddu);
     return w;
 }
 
