@@ -178,12 +178,13 @@ void fight_advance_clock() {
     const uint16_t ticks = R.arg(0);
     if (R.ds_word(P::ds::phase_still) != 0 || R.ds_word(P::ds::action_halted) != 0) return R.leave_ret_far();
     R.block(6);
-    int32_t clock = int32_t(R.ds_dword(P::ds::fight_clock)) + int16_t(ticks);
-    R.set_ds_dword(P::ds::fight_clock, uint32_t(clock));
-    const int32_t limit = int32_t(R.ds_dword(P::ds::round_time_limit));
-    if (clock >= limit + 1000) {
+    // 32-bit sums wrap as the 8086's do; the compare is signed.
+    const uint32_t clock = R.ds_dword(P::ds::fight_clock) + uint32_t(int32_t(int16_t(ticks)));
+    R.set_ds_dword(P::ds::fight_clock, clock);
+    const uint32_t limit = R.ds_dword(P::ds::round_time_limit);
+    if (int32_t(clock) >= int32_t(limit + 1000u)) {
         R.block(4);
-        R.set_ds_dword(P::ds::fight_clock, uint32_t(limit));
+        R.set_ds_dword(P::ds::fight_clock, limit);
         R.call_far(P::Rid::fight_set_phase, PHASE_ROUND_OVER);
         R.block(2);
         if (R.ds_word(P::ds::replay_flag) != 0) R.call_far(P::Rid::fight_pause_off);

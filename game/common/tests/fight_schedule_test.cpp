@@ -264,6 +264,28 @@ TYPED_TEST(FightAdvanceClock, EndsTheRoundAtTheLimitPlus1000WithTheClockSetBack)
     }
 }
 
+// The sums wrap as 32-bit words: a limit within 1000 of the largest long
+// makes the end a negative long, which any clock passes; a clock at the
+// largest long wraps to a negative one, short of any limit; one just past it
+// stepped back wraps to a large one, past the end.
+TYPED_TEST(FightAdvanceClock, TheSumsWrapAsLongWords) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t limit, clock;
+        int16_t ticks;
+        bool ends;
+    };
+    const Case cases[] = {{0x7FFFFF00u, 0, 1, true}, {180000, 0x7FFFFFFFu, 1, false}, {180000, 0x80000005u, -10, true}};
+    for (const Case& k : cases) {
+        Clock<P> c;
+        c.m.set_ds_dword(P::ds::round_time_limit, k.limit);
+        c.m.set_ds_dword(P::ds::fight_clock, k.clock);
+        c.run(k.ticks);
+        EXPECT_EQ(c.log.count("fight_set_phase(3)"), k.ends ? 1u : 0u) << k.limit << " " << k.clock;
+        EXPECT_EQ(c.m.ds_dword(P::ds::fight_clock), k.ends ? k.limit : uint32_t(k.clock + uint32_t(int32_t(k.ticks))));
+    }
+}
+
 TYPED_TEST(FightAdvanceClock, RoundClockOnlyAbove1000AndNothingWhileHaltedOrStill) {
     using P = TypeParam;
     struct Case {
