@@ -45,35 +45,32 @@ void career_select_boxers_screen() {
         R.call_far(P::Rid::career_draw_boxer_pair_view, mode);
         R.call_far(P::Rid::ui_mouse_show);
         R.call_far(P::Rid::fight_pause_on);
-        R.call_far(P::Rid::career_load_file_checked);
+        R.call_far(P::Rid::career_load_file_checked);  // its answer is not looked at
         R.block(3);
-        // Without a roster no computer boxer can be shown: the screen closes
-        // with no fight, its notice already given by the loader.
-        bool roster = !is_null(R.ds_far(P::ds::roster_buffer));
-        if (roster) {
-            R.call_far(P::Rid::career_print_control_name, uint16_t(0));
+        R.call_far(P::Rid::career_print_control_name, uint16_t(0));
+        R.block(2);
+        if (mode != 0) R.call_far(P::Rid::career_print_control_name, uint16_t(1));
+        R.call_far(P::Rid::surf_create_back_buffer);
+        R.block(2);
+        if (mode != 0) {
+            R.call_far(P::Rid::career_is_computer_boxer, uint16_t(1));
             R.block(2);
-            if (mode != 0) R.call_far(P::Rid::career_print_control_name, uint16_t(1));
-            R.call_far(P::Rid::surf_create_back_buffer);
-            R.block(2);
-            if (mode != 0) {
-                R.call_far(P::Rid::career_is_computer_boxer, uint16_t(1));
-                R.block(2);
-                if (cpu_regs.AX != 0) R.call_far(P::Rid::career_show_roster_boxer, uint16_t(1));
-                else R.call_far(P::Rid::career_show_career_boxer, uint16_t(1), uint16_t(0));
-            }
-            R.block(3);
-            R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(0), uint16_t(mode == 0 ? 1 : 0));
-            result = cpu_regs.AX;
-            R.block(3);
-            if (result != 0 && mode != 0) {
-                R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(1), uint16_t(0));
-                result = cpu_regs.AX;
-            }
-            R.call_far(P::Rid::surf_free_back_buffer);
-            R.block(2);
-            R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
+            if (cpu_regs.AX != 0) R.call_far(P::Rid::career_show_roster_boxer, uint16_t(1));
+            else R.call_far(P::Rid::career_show_career_boxer, uint16_t(1), uint16_t(0));
         }
+        R.block(3);
+        R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(0), uint16_t(mode == 0 ? 1 : 0));
+        result = cpu_regs.AX;
+        R.block(3);
+        if (result != 0 && mode != 0) {
+            R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(1), uint16_t(0));
+            result = cpu_regs.AX;
+        }
+        R.call_far(P::Rid::surf_free_back_buffer);
+        R.block(2);
+        // The roster is freed only when it loaded.
+        Far roster = R.ds_far(P::ds::roster_buffer);
+        if (!is_null(roster)) R.call_far(P::Rid::mem_free, roster);
         R.call_far(P::Rid::fight_pause_off);
         R.call_far(P::Rid::ui_end_screen);
         R.block(2);

@@ -1,6 +1,6 @@
 // The boxer selection screen: the whole call sequence of each mode, the
 // notice when there are too few career boxers, backing out of side 0, the
-// picture boxes' positions, and a roster that failed to load.
+// picture boxes' positions, and a roster that gave no block.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -138,17 +138,33 @@ TYPED_TEST(CareerSelect, TooFewCareerBoxersShowTheNotice) {
     }
 }
 
-TYPED_TEST(CareerSelect, NoRosterClosesWithoutAFight) {
+// A roster that gave no block does not end the screen: the boxers are still
+// chosen (a computer side shows none), and only the roster is not freed.
+TYPED_TEST(CareerSelect, NoRosterStillRunsTheChoiceAndFreesNothing) {
     using P = TypeParam;
-    GameMachine<P> m;
-    Select<P> s(m, 3, true, {1, 1}, false);
-    ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {1}).returned);
-    EXPECT_EQ(cpu_regs.AX, 0);
-    EXPECT_EQ(s.log.lines, joined({OPEN,
-                                   {"career_draw_boxer_pair_view(1)", "ui_mouse_show()", "fight_release_clock()",
-                                    "career_load_file_checked()", "fight_hold_clock()", "ui_end_screen()",
-                                    "surf_release_buffer(4800:0000)", "surf_release_buffer(4700:0000)",
-                                    "career_save_data_file(0,1)"}}));
+    struct Case {
+        uint16_t mode;
+        Lines middle;
+    };
+    const Lines MID = {"ui_mouse_show()", "fight_release_clock()", "career_load_file_checked()",
+                       "career_print_control_name(0)"};
+    const Lines END = {"surf_free_back_buffer()", "fight_hold_clock()", "ui_end_screen()",
+                       "surf_release_buffer(4800:0000)", "surf_release_buffer(4700:0000)",
+                       "career_save_data_file(0,1)"};
+    const Case cases[] = {
+        {0, joined({{"career_draw_boxer_pair_view(0)"}, MID,
+                    {"surf_create_back_buffer()", "career_boxer_detail_screen(0,1)"}})},
+        {1, joined({{"career_draw_boxer_pair_view(1)"}, MID,
+                    {"career_print_control_name(1)", "surf_create_back_buffer()", "career_show_roster_boxer(1)",
+                     "career_boxer_detail_screen(0,0)", "career_boxer_detail_screen(1,0)"}})},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Select<P> s(m, 3, true, {1, 1}, false);
+        ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {c.mode}).returned) << "mode " << c.mode;
+        EXPECT_EQ(cpu_regs.AX, 1) << "mode " << c.mode;
+        EXPECT_EQ(s.log.lines, joined({OPEN, c.middle, END})) << "mode " << c.mode;
+    }
 }
 
 }  // namespace
