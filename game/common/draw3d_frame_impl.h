@@ -167,11 +167,18 @@ void draw3d_set_view_layout() {
             R.call_far(P::Rid::cam_render_view, uint16_t(1));
             break;
         case 3:
-            for (uint16_t i = 0; i < 3; i++) R.set_ds_word(uint16_t(P::ds::draw3d_grid_x + 2 * i), uint16_t(88 * i + 32));
-            for (uint16_t i = 0; i < 3; i++) R.set_ds_word(uint16_t(P::ds::draw3d_grid_y + 2 * i), uint16_t(54 * i + 2));
+            for (uint16_t i = 0; i < 3; i++) {
+                R.set_ds_word(uint16_t(P::ds::draw3d_grid_x + 2 * i), uint16_t(88 * i + 32));
+                R.poll();
+            }
+            for (uint16_t i = 0; i < 3; i++) {
+                R.set_ds_word(uint16_t(P::ds::draw3d_grid_y + 2 * i), uint16_t(54 * i + 2));
+                R.poll();
+            }
             R.block(12);
             R.call_far(P::Rid::surf_set_view_size, uint16_t(80), uint16_t(48));
             projection();
+            R.poll();  // layouts 3 to 6 jump back to the shared end
             break;
         case 4:
         case 5:
@@ -182,6 +189,7 @@ void draw3d_set_view_layout() {
             R.call_far(P::Rid::fight_set_phase, uint16_t(5));
             R.call_far(P::Rid::cam_set_projection, uint16_t(100));
             R.call_far(P::Rid::scene_set_projection, uint16_t(6));
+            R.poll();
             break;
         case 7:
             R.call_far(P::Rid::draw3d_set_viewport, uint16_t(80), uint16_t(87), uint16_t(160), uint16_t(102));

@@ -309,7 +309,8 @@ void m3d_orient_point() {
 
 // Pushes a out along the horizontal line from b until it lies r from b,
 // when it lies within r - 10. AX = 1 when a moved or lies straight above
-// or below b; a.y never changes.
+// or below b; a.y never changes. A moved point jumps back to the return
+// of 1 that the straight-above case takes, a poll point.
 template <class P>
 void m3d_aim_vector() {
     using namespace m3d_rotate_detail;
@@ -359,6 +360,7 @@ void m3d_aim_vector() {
         R.block(2);
         R.set_ds_word(uint16_t(a + c), R.ds_word(uint16_t(sum + c)));
     }
+    R.poll();  // the jump back to the shared return of 1
     cpu_regs.AX = 1;
     R.leave_ret_far();
 }

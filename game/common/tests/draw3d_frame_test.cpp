@@ -110,6 +110,7 @@ struct Screen {
     using Rid = typename P::Rid;
     GameMachine<P> m;
     std::vector<std::string> log;
+    std::vector<int32_t> countdown;  // the poll countdown at each entry of the log
     Screen() {
         const std::pair<Rid, const char*> callees[] = {
             {Rid::surf_set_view_position, "position"}, {Rid::surf_set_view_size, "size"},
@@ -126,6 +127,7 @@ struct Screen {
             f.action = [this, &f, n = std::string(name)] {
                 const int words = n == "position" || n == "size" ? 2 : n == "render" || n == "projection" ? 1 : 0;
                 log.push_back(entry(n.c_str(), words, int16_t(f.calls.back().args[0]), int16_t(f.calls.back().args[1])));
+                countdown.push_back(int32_t(cpu_countdown));
             };
         }
     }
@@ -134,19 +136,28 @@ struct Screen {
 TYPED_TEST(ScreenLayouts, EachLayoutPreparesItsView) {
     using P = TypeParam;
     using Rid = typename P::Rid;
+    // Polls: the grid's two loops pass one a cell, and layouts 3 to 6 jump
+    // back to the shared end through one.
     struct Case {
         uint16_t from_mode, layout;
         std::vector<std::string> log;
         uint16_t mode;
+        int polls;
     };
+    const std::vector<std::string> portrait = {"render 9526", "size 88 112", "projection 33", "phase",
+                                               "projection 100", "detail", "objects"};
     const Case cases[] = {
-        {2, 1, {"position 5 6", "size 70 80", "projection 33", "render 1", "objects", "mark", "tables"}, 1},
-        {1, 1, {}, 1},  // already the fight view: nothing at all
-        {1, 3, {"size 80 48", "projection 33", "objects"}, 3},
-        {1, 5, {"render 9526", "size 88 112", "projection 33", "phase", "projection 100", "detail", "objects"}, 5},
-        {1, 7, {"position 80 87", "size 160 102", "projection 33", "mark", "tables"}, 7},
-        {2, 7, {"mark", "tables"}, 7},
-        {1, 9, {"mark", "tables"}, 9},
+        {2, 1, {"position 5 6", "size 70 80", "projection 33", "render 1", "objects", "mark", "tables"}, 1, 0},
+        {1, 1, {}, 1, 0},  // already the fight view: nothing at all
+        {1, 2, {"mark", "tables"}, 2, 0},
+        {1, 3, {"size 80 48", "projection 33", "objects"}, 3, 7},
+        {1, 4, portrait, 4, 1},
+        {1, 5, portrait, 5, 1},
+        {1, 6, {"render 9526", "size 88 112", "projection 33", "phase", "projection 100", "detail", "mark", "tables"},
+         6, 1},
+        {1, 7, {"position 80 87", "size 160 102", "projection 33", "mark", "tables"}, 7, 0},
+        {2, 7, {"mark", "tables"}, 7, 0},
+        {1, 9, {"mark", "tables"}, 9, 0},
     };
     for (const Case& c : cases) {
         Screen<P> s;
@@ -154,7 +165,12 @@ TYPED_TEST(ScreenLayouts, EachLayoutPreparesItsView) {
         const uint16_t rect[4] = {5, 6, 70, 80};
         for (int i = 0; i < 4; i++) s.m.set_ds_word(uint16_t(P::ds::draw3d_view_rect + 2 * i), rect[i]);
         s.m.set_ds_word(P::ds::projection_scale, 33);
+        cpu_countdown = 100000;
         ASSERT_TRUE(s.m.call(Rid::draw3d_set_view_layout, {c.layout}).returned);
+        EXPECT_EQ(100000 - cpu_countdown, c.polls) << c.layout << " from " << c.from_mode;
+        if (c.layout == 3) {
+            EXPECT_EQ(s.countdown.at(0), 100000 - 6) << "the grid's loops come before the view size";
+        }
         EXPECT_EQ(s.log, c.log) << c.layout << " from " << c.from_mode;
         EXPECT_EQ(s.m.ds_word(P::ds::draw3d_frame_mode), c.mode);
         if (c.layout == 3) {

@@ -436,23 +436,28 @@ TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
     GameMachine<P> m;
     tables(m);
     const Vec b{1000, 50, -2000};
+    // A moved point passes the quotient's fourteen poll points and the one
+    // of its jump back to the return of 1; the other cases none.
     struct Case {
         Vec off;
         uint16_t ax;
         Vec want;
+        int polls;
     };
     const Case cases[] = {
-        {{100, 7, 0}, 1, {280, 7, 0}},
-        {{270, -3, 0}, 1, {280, -3, 0}},
-        {{0, 0, -200}, 1, {0, 0, -280}},
-        {{271, 9, 0}, 0, {271, 9, 0}},
-        {{0, 40, 0}, 1, {0, 40, 0}},
+        {{100, 7, 0}, 1, {280, 7, 0}, 15},
+        {{270, -3, 0}, 1, {280, -3, 0}, 15},
+        {{0, 0, -200}, 1, {0, 0, -280}, 15},
+        {{271, 9, 0}, 0, {271, 9, 0}, 0},
+        {{0, 40, 0}, 1, {0, 40, 0}, 0},
     };
     for (const Case& c : cases) {
         put(m, PTS + 6, b);
         put(m, PTS, {int16_t(b.x + c.off.x), int16_t(b.y + c.off.y), int16_t(b.z + c.off.z)});
+        cpu_countdown = 100000;
         CallResult r = m.call(P::Rid::m3d_aim_vector, {PTS, PTS + 6, 280});
         ASSERT_TRUE(r.returned);
+        EXPECT_EQ(100000 - cpu_countdown, c.polls) << c.off.x << "," << c.off.z;
         EXPECT_EQ(r.regs.AX, c.ax) << c.off.x << "," << c.off.z;
         EXPECT_EQ(get(m, PTS), (Vec{int16_t(b.x + c.want.x), int16_t(b.y + c.want.y), int16_t(b.z + c.want.z)}))
             << c.off.x << "," << c.off.z;
