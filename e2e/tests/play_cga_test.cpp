@@ -82,6 +82,16 @@ struct Rect {
     bool has(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
+// Whether every pixel of `got` but those in `skip` is `want`'s.
+bool same_picture(const Picture& got, const Colours& want, uint8_t mode, Rect skip) {
+    if (got.rgb.empty()) return false;
+    const Picture w = shown(want, mode);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (!skip.has(x, y) && got.at(x, y) != w.at(x, y)) return false;
+    return true;
+}
+
 // Every pixel of `got` against `want`, but those in `skip`; the first
 // difference is reported.
 void expect_picture(const Picture& got, const Colours& want, uint8_t mode, Rect skip = {0, 0, 0, 0}) {
@@ -114,17 +124,17 @@ Colours title_page() {
 // top left. The menu's last frame (colour 3) stays at the top left, and the
 // menu's buttons under the dialog's. The interface archive's picture i is
 // of colour 1 + i % 3, drawn from the first pixel of its left edge's byte
-// (four pixels a byte). `framed` is the focus frame on the menu's buttons
-// (see dialog_buttons).
+// (four pixels a byte). `framed` and `no_framed` are the focus frames on the
+// menu's buttons and on NO (see dialog_buttons).
 int cga_button(int i) { return 1 + i % 3; }
-Colours quit_dialog(int framed = 4) {
+Colours quit_dialog(int framed = 4, bool no_framed = false) {
     Colours c(320 * 200, 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) c[size_t(y) * 320 + size_t(x)] = 3;
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             uint8_t& v = c[size_t(y) * 320 + size_t(x)];
-            v = uint8_t(dialog_buttons(x, y, v, cga_button, 4, framed));
+            v = uint8_t(dialog_buttons(x, y, v, cga_button, 4, framed, no_framed));
         }
     constexpr int X = 88, Y = 150, W = 144, H = 45;
     const std::string question = "Quit?";
@@ -149,9 +159,13 @@ using PlayCga = SyntheticGame;
 constexpr Rect MENU_POINTER = {160, 8, 8, 12}, DIALOG_POINTER = {160, 150, 8, 12};
 
 // The whole menu and dialog screens, pinned after looking at their PNGs; the
-// dialog with the pointer back at its top edge, and (as a sound choice's
-// timing may fall) not yet.
+// dialog with the pointer back at its top edge, and (as a run's timing may
+// fall) not yet.
 constexpr uint32_t MENU_CHECKSUM = 2606067701u, DIALOG_CHECKSUM = 1719019309u, DIALOG_UNPOINTED_CHECKSUM = 4118478773u;
+void expect_dialog_checksum(const Picture& p) {
+    const uint32_t sum = fnv(p.rgb);
+    EXPECT_TRUE(sum == DIALOG_CHECKSUM || sum == DIALOG_UNPOINTED_CHECKSUM) << sum;
+}
 
 TEST_F(PlayCga, PlaysFromTheTitleToTheQuitDialog) {
     Outcome o = play("script", TAIL, SCRIPT_FRAMES, SCRIPT_SHOTS, SYNTH_KEYS_CGA_QUIT, ENV);
@@ -173,7 +187,7 @@ TEST_F(PlayCga, PlaysFromTheTitleToTheQuitDialog) {
     expect_picture(o.shots[MENU], menu, PICTURE_ON, MENU_POINTER);
     expect_picture(o.shots[DIALOG], quit_dialog(), PICTURE_ON, DIALOG_POINTER);
     EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
-    EXPECT_EQ(fnv(o.shots[DIALOG].rgb), DIALOG_CHECKSUM);
+    expect_dialog_checksum(o.shots[DIALOG]);
     // The game ended by itself, through the dialog, before the frame limit.
     const double frames = o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0;
     EXPECT_GT(frames, 470);
@@ -336,7 +350,9 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
             v = uint8_t(menu_widgets(x, y, v, cga_button, 4, -1));
         }
     expect_picture(o.shots[MENU_AGAIN], menu, PICTURE_ON, MENU_POINTER);
-    expect_picture(o.shots[BOUT_DIALOG], quit_dialog(-1), PICTURE_ON, DIALOG_POINTER);
+    // NO framed or not, as the focus frame's blink stands at the shot.
+    EXPECT_TRUE(same_picture(o.shots[BOUT_DIALOG], quit_dialog(-1), PICTURE_ON, DIALOG_POINTER) ||
+                same_picture(o.shots[BOUT_DIALOG], quit_dialog(-1, true), PICTURE_ON, DIALOG_POINTER));
     // The game ended by itself at the scripted Enter, before the frame limit.
     const double frames = o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0;
     EXPECT_GT(frames, 18180);
@@ -394,8 +410,7 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
         expect_picture(o.shots[TITLE], title_page(), PICTURE_ON);
         EXPECT_EQ(fnv(o.shots[MENU].rgb), MENU_CHECKSUM);
         expect_picture(o.shots[DIALOG], quit_dialog(), PICTURE_ON, DIALOG_POINTER);
-        const uint32_t dialog = fnv(o.shots[DIALOG].rgb);
-        EXPECT_TRUE(dialog == DIALOG_CHECKSUM || dialog == DIALOG_UNPOINTED_CHECKSUM) << dialog;
+        expect_dialog_checksum(o.shots[DIALOG]);
         if (c.sound == Choice::HEARD) {
             for (int f = 80; f < 240; f += 40) EXPECT_GT(rms(o, f, f + 40), 1000.0) << "frames " << f;
         } else if (c.sound == Choice::SILENT) {

@@ -105,15 +105,17 @@ int menu_widgets(int x, int y, int under, Colour colour, int align = 1, int fram
 // frame record onto the box, so its picture FRM is drawn at the box's top
 // left (88, 150); its buttons YES and NO stand where the screen's table
 // puts them, at (110, 110) and (170, 110), over the menu's buttons (whose
-// frame is `framed`, as for menu_widgets).
+// frame is `framed`, as for menu_widgets). The dialog's focus is on NO,
+// framed in colour 0 while its blink is on (`no_framed`).
 constexpr int DIALOG_FRAME_X = 88, DIALOG_FRAME_Y = 150;
 inline bool in_dialog_frame_picture(int x, int y) {
     return x >= DIALOG_FRAME_X && x < DIALOG_FRAME_X + 40 && y >= DIALOG_FRAME_Y && y < DIALOG_FRAME_Y + 12;
 }
 template <class Colour>
-int dialog_buttons(int x, int y, int under, Colour colour, int align = 1, int framed = 4) {
+int dialog_buttons(int x, int y, int under, Colour colour, int align = 1, int framed = 4, bool no_framed = false) {
     const int yes = 110 - 110 % align, no = 170 - 170 % align;
     const bool rows = y >= 110 && y < 122;
+    if (no_framed && rows && x >= 170 && x < 210 && (x == 170 || x == 209 || y == 110 || y == 121)) return 0;
     if (rows && x >= yes && x < yes + 40) return colour(6);
     if (rows && x >= no && x < no + 40) return colour(7);
     return menu_widgets(x, y, under, colour, align, framed);

@@ -43,12 +43,8 @@ inline uint16_t half_sum(uint16_t a, uint16_t b) {
     return uint16_t(int16_t(uint16_t(s - sign)) >> 1);
 }
 
-// a x 4000h / b, both sign-extended, truncated toward zero: DX:AX. The
-// dividend is shifted left one bit at a time, fourteen rounds, each round's
-// back edge a poll point.
-template <class P>
-void div_q14(Here<P>& R, uint16_t a, uint16_t b) {
-    for (int round = 0; round < 14; round++) R.poll();
+// a x 4000h / b, both sign-extended, truncated toward zero: DX:AX.
+inline void div_q14(uint16_t a, uint16_t b) {
     int32_t q = (int32_t(int16_t(a)) * 16384) / int32_t(int16_t(b));
     cpu_regs.AX = uint16_t(uint32_t(q));
     cpu_regs.DX = uint16_t(uint32_t(q) >> 16);
@@ -225,7 +221,7 @@ void m3d_div_q14() {
         cpu_regs.AX = m3d_vector_detail::ONE;
     } else {
         R.block(12);
-        m3d_vector_detail::div_q14(R, a, b);
+        m3d_vector_detail::div_q14(a, b);
     }
     R.leave_ret_far();
 }
@@ -242,7 +238,7 @@ void m3d_div_q14_sat() {
         cpu_regs.AX = int16_t(a) > 0 ? 0x7FFF : 0x8001;
     } else {
         R.block(12);
-        m3d_vector_detail::div_q14(R, a, b);
+        m3d_vector_detail::div_q14(a, b);
     }
     R.leave_ret_far();
 }

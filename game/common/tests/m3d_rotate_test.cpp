@@ -436,8 +436,8 @@ TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
     GameMachine<P> m;
     tables(m);
     const Vec b{1000, 50, -2000};
-    // A moved point passes the quotient's fourteen poll points and the one
-    // of its jump back to the return of 1; the other cases none.
+    // A moved point passes the poll point of its jump back to the return of
+    // 1; the other cases none.
     struct Case {
         Vec off;
         uint16_t ax;
@@ -445,9 +445,9 @@ TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
         int polls;
     };
     const Case cases[] = {
-        {{100, 7, 0}, 1, {280, 7, 0}, 15},
-        {{270, -3, 0}, 1, {280, -3, 0}, 15},
-        {{0, 0, -200}, 1, {0, 0, -280}, 15},
+        {{100, 7, 0}, 1, {280, 7, 0}, 1},
+        {{270, -3, 0}, 1, {280, -3, 0}, 1},
+        {{0, 0, -200}, 1, {0, 0, -280}, 1},
         {{271, 9, 0}, 0, {271, 9, 0}, 0},
         {{0, 40, 0}, 1, {0, 40, 0}, 0},
     };

@@ -167,26 +167,6 @@ TYPED_TEST(M3dVector, QuotientsAgainstAReferenceAndTheirZeroDivisors) {
     }
 }
 
-// A quotient shifts its dividend left one bit at a time, fourteen rounds,
-// each passing a poll point; a zero divisor returns before the loop.
-TYPED_TEST(M3dVector, QuotientsPollOnceForEachShiftOfTheDividend) {
-    using P = TypeParam;
-    const struct {
-        typename P::Rid id;
-        uint16_t a, b;
-        int polls;
-    } cases[] = {
-        {P::Rid::m3d_div_q14, 1, 2, 14},     {P::Rid::m3d_div_q14, 5, 0, 0},
-        {P::Rid::m3d_div_q14_sat, 3, 1, 14}, {P::Rid::m3d_div_q14_sat, 5, 0, 0},
-    };
-    GameMachine<P> m;
-    for (const auto& c : cases) {
-        cpu_countdown = 100000;
-        ASSERT_TRUE(m.call(c.id, {c.a, c.b}).returned);
-        EXPECT_EQ(100000 - cpu_countdown, c.polls) << c.a << " / " << c.b;
-    }
-}
-
 TYPED_TEST(M3dVector, InterpolationAndScalingThroughTheRoundedProduct) {
     using P = TypeParam;
     SKIP_UNLESS_GEOMETRY_WRITTEN(P);
