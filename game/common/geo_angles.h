@@ -72,11 +72,13 @@ struct Cos {
 // CX, its remainder in DX and BX the table index. Equal magnitudes give the
 // diagonal with BX untouched; the zero vector returns at once with AX as it
 // came (DX = CX = 0). The division stops the run on a quotient that does not
-// fit (y -8000h), at its own offset.
+// fit (y -8000h), at its own offset. DI, the octant code's register, is
+// saved below BP first and comes back as it was.
 template <class P>
 struct Atan2 {
     template <class Ctx, class Arg>
     KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
+        Routine::set_word_at(cpu_regs.SS, uint16_t(cpu_regs.BP - 2), cpu_regs.DI);
         R.block(6);
         uint16_t code = 0;
         cpu_regs.DX = arg(0), cpu_regs.CX = arg(1);

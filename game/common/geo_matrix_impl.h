@@ -34,11 +34,13 @@ void term(Here<P>& R, uint16_t m_at, uint16_t v_at, uint16_t out, bool first) {
     R.set_ds_word(out, first ? t : uint16_t(kit_add16(t, R.ds_word(out))));
 }
 
-// Steps 1 to 5 of the crossing from 0Bh past the depth entry, z in AX: out.z first, then
-// x and y moved from q towards p by (z - q.z) / (p.z - q.z).
+// Steps 1 to 5 of the crossing from 0Bh past the depth entry, z in AX, on
+// the entries' frame (the numerator at BP-4, the denominator at BP-2, SI and
+// DI saved below): out.z first, then x and y moved from q towards p by
+// (z - q.z) / (p.z - q.z).
 template <class P>
 void segment_at(Here<P>& R) {
-    constexpr int NUM = -2, DEN = -4;
+    constexpr int NUM = -4, DEN = -2;
     uint16_t p = R.arg(0), q = R.arg(1), out = R.arg(2);
     uint16_t z = cpu_regs.AX;
     R.block(8);
@@ -62,6 +64,7 @@ void segment_at(Here<P>& R) {
         R.set_ds_word(uint16_t(out + 2 * c), cpu_regs.AX);
     }
     cpu_regs.BX = q;  // AX = out.y, DX the last remainder
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
@@ -155,6 +158,7 @@ template <class P>
 void geo_segment_at_near_plane() {
     Here<P> R{P::Rid::geo_segment_at_near_plane};
     R.enter(4);
+    R.push_regs(Reg::SI, Reg::DI);
     R.block(3);
     cpu_regs.AX = R.ds_word(P::ds::geo_near_plane_depth);
     geo_matrix_detail::segment_at(R);
@@ -164,6 +168,7 @@ template <class P>
 void geo_segment_at_depth() {
     Here<P> R{P::Rid::geo_segment_at_depth};
     R.enter(4);
+    R.push_regs(Reg::SI, Reg::DI);
     R.block(3);
     cpu_regs.AX = R.arg(3);
     geo_matrix_detail::segment_at(R);

@@ -15,7 +15,8 @@ namespace geo_project_detail {
 constexpr uint16_t BEHIND = 0x8000, FAR_PLUS = 0x7D00, FAR_MINUS = 0x8300;
 constexpr uint16_t DEGREES_TURN = 360;  // 168h
 
-// The shared tail from 55h past the set-up entry: sizes, centre, and the two scales from the
+// The shared tail from 55h past the set-up entry, on a frame that holds SI
+// and DI below BP: sizes, centre, and the two scales from the
 // stored half-angles; a vertical angle of 0 derives the vertical scale as
 // 13/16 of the horizontal one and the angle from it.
 template <class P>
@@ -62,6 +63,7 @@ void set_up(Here<P>& R) {
         R.block(1);
         R.set_ds_word(P::ds::angle_y, cpu_regs.AX);
     }
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
@@ -125,6 +127,7 @@ template <class P>
 void geo_set_projection() {
     Here<P> R{P::Rid::geo_set_projection};
     R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
     R.block(4);
     R.set_ds_word(P::ds::angle_x, R.arg(0));
     R.set_ds_word(P::ds::angle_y, R.arg(1));
@@ -137,13 +140,14 @@ void geo_set_projection_angles() {
     using namespace geo_project_detail;
     Here<P> R{P::Rid::geo_set_projection_angles};
     R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
     R.set_ds_word(P::ds::angle_x, steps_of_degrees(R, R.arg(0), Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0x30)}));
     R.set_ds_word(P::ds::angle_y, steps_of_degrees(R, R.arg(1), Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0x4E)}));
     set_up(R);
 }
 
-// The screen point of src (x, y, z) into dst: x, then y. src is read whole
-// before dst is written.
+// The screen point of src (x, y, z) into dst: x, then y; y is read after x
+// is stored, so dst may be src.
 template <class P>
 void geo_project_point() {
     using namespace geo_project_detail;

@@ -18,8 +18,9 @@ constexpr uint16_t FIRST_ALLOC = 100;
 inline uint16_t desc_word(uint16_t d, uint16_t field) { return Routine::ds_word(uint16_t(d + field)); }
 inline void set_desc_word(uint16_t d, uint16_t field, uint16_t v) { Routine::set_ds_word(uint16_t(d + field), v); }
 
-// Empties the table (the code at 2AFC:2187 that mem_init and mem_reset share):
-// no working block, no cached block, every descriptor between the sentinels free.
+// Empties the table (the code at 2AFC:2187 that mem_init and mem_reset share,
+// on their frame: SI and DI saved below BP): no working block, no cached
+// block, every descriptor between the sentinels free.
 template <class P>
 void table_reset(Here<P>& R) {
     R.block(4);
@@ -50,6 +51,7 @@ void mem_init() {
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_init};
     R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
     R.block(3);
     cpu_regs.AX = 0x3000;  // DOS version
     R.intr(0x21);
@@ -89,6 +91,7 @@ void mem_init() {
     }
     table_reset(R);
     R.block(2);
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
@@ -121,6 +124,7 @@ void mem_reset() {
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_reset};
     R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
     R.block(4);
     R.set_ds_word(P::ds::mem_base_segment, R.cs);
     R.set_ds_word(P::ds::mem_data_segment, cpu_regs.DS);
@@ -144,6 +148,7 @@ void mem_reset() {
     }
     table_reset(R);
     R.block(2);
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 

@@ -114,14 +114,18 @@ void surf_linear_to_far() {
     R.leave_ret_far();
 }
 
+// AX = the count; ES = the table's segment. SI, which points into the
+// table meanwhile, is saved on the frame and given back.
 template <class P>
 void surf_shape_table_count() {
     Here<P> R{P::Rid::surf_shape_table_count};
     R.enter(0);
+    R.push(cpu_regs.SI);
     R.block(4);
     Far t = R.arg_far(0);
     cpu_regs.ES = t.seg;
     cpu_regs.AX = R.word_at(t.seg, uint16_t(t.off + surf_shape_detail::COUNT));
+    cpu_regs.SI = R.pop();
     R.leave_ret_far();
 }
 
@@ -131,6 +135,7 @@ void surf_shape_table_entry() {
     using namespace surf_shape_detail;
     Here<P> R{P::Rid::surf_shape_table_entry};
     R.enter(0);
+    R.push(cpu_regs.SI);  // SI holds the table's offset meanwhile
     R.block(20);
     Far t = R.arg_far(0);
     uint16_t i = R.arg(2);
@@ -144,25 +149,30 @@ void surf_shape_table_entry() {
     cpu_regs.DX = uint16_t(lin >> 4);
     cpu_regs.AX = uint16_t(lin & 15u);
     cpu_regs.BX = cpu_regs.AX;
+    cpu_regs.SI = R.pop();
     R.leave_ret_far();
 }
 
-// The four name bytes of entry i into DS:buffer, no terminator.
+// The four name bytes of entry i into DS:buffer, no terminator, as two
+// words read through the whole pointer: AX = the first, DX = the second,
+// BX = 4i, ES = the table's segment. Only SI is saved.
 template <class P>
 void surf_shape_table_name() {
     Here<P> R{P::Rid::surf_shape_table_name};
     R.enter(0);
-    R.push_regs(Reg::SI, Reg::DI);
+    R.push(cpu_regs.SI);
     R.block(8);
     Far t = R.arg_far(0);
-    uint16_t from = uint16_t(t.off + surf_shape_detail::NAMES + 4 * R.arg(2));
-    cpu_regs.ES = cpu_regs.DS;
-    cpu_regs.DI = R.arg(3);
-    cpu_regs.SI = from;
-    cpu_regs.CX = 2;
-    cpu_regs.DF = 0;
-    R.rep_movsw(t.seg);
-    R.pop_regs(Reg::DI, Reg::SI);
+    cpu_regs.ES = t.seg;
+    cpu_regs.SI = t.off;
+    cpu_regs.BX = uint16_t(R.arg(2) << 2);
+    const uint16_t from = uint16_t(cpu_regs.SI + cpu_regs.BX + surf_shape_detail::NAMES);
+    cpu_regs.AX = R.word_at(t.seg, from);
+    cpu_regs.DX = R.word_at(t.seg, uint16_t(from + 2));
+    cpu_regs.SI = R.arg(3);
+    R.set_ds_word(cpu_regs.SI, cpu_regs.AX);
+    R.set_ds_word(uint16_t(cpu_regs.SI + 2), cpu_regs.DX);
+    cpu_regs.SI = R.pop();
     R.leave_ret_far();
 }
 

@@ -15,6 +15,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/common/tests/saved_si_di.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -317,6 +318,28 @@ TYPED_TEST(GeoAtan2, RegistersLeftOnEachWay) {
         if (c.y == 0 && c.x == 0) {
             EXPECT_EQ(r.regs.AX, 0x1357);
         }
+    }
+}
+
+// The arctangent saves DI below its BP on every way, called by itself or
+// from the vector length (whose own frame lies above).
+TYPED_TEST(GeoAtan2, DiIsSavedBelowItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 4 - 2);
+    for (auto [y, x] : {std::pair{1, 2}, {5, 5}, {0, 0}}) {
+        SCOPED_TRACE(std::to_string(y) + ", " + std::to_string(x));
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        mark_si_di();
+        CallResult r = m.call(P::Rid::geo_atan2, {w(y), w(x)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), DI_MARK);
+        EXPECT_EQ(r.regs.DI, DI_MARK);
+        mark_si_di();
+        r = m.call(P::Rid::geo_vector_length, {w(y), w(x) + 1});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 10 - 2)), DI_MARK) << "in the vector length";
+        EXPECT_EQ(r.regs.DI, DI_MARK);
     }
 }
 

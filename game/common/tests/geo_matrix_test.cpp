@@ -13,6 +13,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/saved_si_di.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -230,6 +231,30 @@ TYPED_TEST(GeoSegment, RegistersLeftAreOutYAndQ) {
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 25);
     EXPECT_EQ(r.regs.BX, Q_AT);
+}
+
+// Both entries build one frame: the denominator at BP-2, the numerator at
+// BP-4 (both halved here: the depth difference has its top bit), then SI
+// and DI saved, SI first.
+TYPED_TEST(GeoSegment, TheFrameHoldsTheRatioThenSiAndDi) {
+    using P = TypeParam;
+    const Vec p = {1000, 0, 0x9C40}, q = {0, 0, 0};
+    for (bool plane : {false, true}) {
+        SCOPED_TRACE(plane ? "the near plane's entry" : "the depth's entry");
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::geo_near_plane_depth, 0x4E20);
+        put(m, P_AT, p.data(), 3);
+        put(m, Q_AT, q.data(), 3);
+        mark_si_di();
+        CallResult r = plane ? m.call(P::Rid::geo_segment_at_near_plane, {P_AT, Q_AT, SEG_OUT})
+                            : m.call(P::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, 0x4E20});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(get<3>(m, SEG_OUT), (Vec{500, 0, 0x4E20}));
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * (plane ? 3 : 4) - 4 - 2);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 0x4E20) << "the denominator";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), 0x2710) << "the numerator";
+        expect_si_di_kept(r, uint16_t(bp - 6), uint16_t(bp - 8));
+    }
 }
 
 TYPED_TEST(GeoSegment, RandomCrossingsAgainstTheReference) {

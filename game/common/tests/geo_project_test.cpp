@@ -13,6 +13,8 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/common/tests/saved_si_di.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -129,6 +131,23 @@ TYPED_TEST(GeoSetProjection, DivisionsThatCannotBeDoneStopTheRun) {
         EXPECT_TRUE(m.call(c.id, {w(c.a), w(c.b), 320, 200}).stopped) << c.a << " " << c.b;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(c.id, geo_tables::past<P>(P::Rid::geo_set_projection, c.at)));
     }
+}
+
+// Both entries save SI, then DI, below the caller's BP and give them back,
+// on the path that derives the vertical scale and on the one that divides.
+TYPED_TEST(GeoSetProjection, TheEntriesSaveSiThenDi) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+    for (typename P::Rid id : {P::Rid::geo_set_projection, P::Rid::geo_set_projection_angles})
+        for (int v : {0, 45}) {
+            SCOPED_TRACE(routine_name<P>(id) + " " + std::to_string(v));
+            GameMachine<P> m;
+            geo_tables::write<P>(m);
+            mark_si_di();
+            CallResult r = m.call(id, {45, v, 320, 200});
+            ASSERT_TRUE(r.returned);
+            expect_si_di_kept(r, uint16_t(BP - 2), uint16_t(BP - 4));
+        }
 }
 
 struct Point {

@@ -12,6 +12,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/saved_si_di.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -212,6 +213,26 @@ TYPED_TEST(MemArena, ResetTakesTheSizeOrTheLargestBlock) {
         EXPECT_EQ(seg_of(m, slot(3)), c.end);
         EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(0));
         EXPECT_EQ(state_of(m, slot(1)), 0);
+    }
+}
+
+// The set-up and the reset save SI, then DI, below BP and give them back,
+// whether they take the arena from DOS or find it taken.
+TYPED_TEST(MemArena, InitAndResetSaveSiThenDi) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2);
+    for (typename P::Rid id : {P::Rid::mem_init, P::Rid::mem_reset}) {
+        GameMachine<P> m;
+        write_table(m, 4);
+        Dos dos;
+        script_dos(m, dos);
+        for (const char* what : {"the first call", "a later call"}) {
+            SCOPED_TRACE(std::string(id == P::Rid::mem_init ? "mem_init, " : "mem_reset, ") + what);
+            mark_si_di();
+            CallResult r = m.call(id, {id == P::Rid::mem_init ? uint16_t(0xA000) : uint16_t(0x2000)});
+            ASSERT_TRUE(r.returned);
+            expect_si_di_kept(r, uint16_t(BP - 2), uint16_t(BP - 4));
+        }
     }
 }
 

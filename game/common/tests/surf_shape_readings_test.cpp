@@ -9,6 +9,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/saved_si_di.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -35,6 +36,53 @@ TYPED_TEST(SurfShapeReadings, AnEntryIsAddressedFromTheTablesSegment) {
         EXPECT_EQ(r.regs.CX, 0xFF00) << "the segment x 16, in 16 bits";
         EXPECT_EQ(r.regs.ES, 0x4FF0);
         EXPECT_EQ(uint32_t(r.regs.DX) * 16 + r.regs.AX, base + (i ? 0x12345u : 0x100u)) << i;
+    }
+}
+
+// The count, the entry address and the name each save SI (only SI) below
+// BP and give it back. The name comes as two words read through the whole
+// pointer, left in AX and DX, with BX = 4i and ES = the table's segment;
+// CX, DI and the direction flag stay.
+TYPED_TEST(SurfShapeReadings, TheSmallReadersSaveOnlySi) {
+    using P = TypeParam;
+    constexpr uint16_t NAME = 0x3000;  // the test's own place
+    struct Case {
+        typename P::Rid id;
+        std::vector<FixtureArg> args;
+        int words;
+    };
+    const Case cases[] = {
+        {P::Rid::surf_shape_table_count, {Far{0x0100, 0x4FF0}}, 2},
+        {P::Rid::surf_shape_table_entry, {Far{0x0100, 0x4FF0}, 1}, 3},
+        {P::Rid::surf_shape_table_name, {Far{0x0100, 0x4FF0}, 1, NAME}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(routine_name<P>(c.id));
+        GameMachine<P> m;
+        m.poke_word(0x5000, 4, 2);
+        m.poke(0x5000, 6, {'A', 'B', 'C', 'D', 'R', 'I', 'N', 'G'});
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 4 - 2);
+        m.poke_word(cpu_regs.SS, uint16_t(bp - 4), 0xBEEF);
+        mark_si_di();
+        cpu_regs.CX = 0x1234;
+        cpu_regs.DF = 1;
+        CallResult r = c.args.size() == 1 ? m.call(c.id, {c.args[0]})
+                       : c.args.size() == 2 ? m.call(c.id, {c.args[0], c.args[1]})
+                                            : m.call(c.id, {c.args[0], c.args[1], c.args[2]});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), SI_MARK) << "SI saved";
+        EXPECT_EQ(r.regs.SI, SI_MARK);
+        EXPECT_EQ(r.regs.ES, 0x4FF0);
+        if (c.id != P::Rid::surf_shape_table_name) continue;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), 0xBEEF) << "no DI saved";
+        EXPECT_EQ(m.ds_word(NAME), 0x4952);  // "RI"
+        EXPECT_EQ(m.ds_word(NAME + 2), 0x474E);  // "NG"
+        EXPECT_EQ(r.regs.AX, 0x4952);
+        EXPECT_EQ(r.regs.DX, 0x474E);
+        EXPECT_EQ(r.regs.BX, 4);
+        EXPECT_EQ(r.regs.CX, 0x1234);
+        EXPECT_EQ(r.regs.DI, DI_MARK);
+        EXPECT_EQ(r.regs.DF, 1);
     }
 }
 
