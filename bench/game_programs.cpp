@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603005u, 0x5bdf672b3a51851fu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602995u, 0x5bdf672b3a51851fu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320122u, 0xcf3acc7f2923e8f9u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320121u, 0x0022f6822c71fb89u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332487u, 0x3feacf065aeba178u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332478u, 0xc5cf08f24e28dd48u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986227u, 0xe8765ca399b892e9u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986471u, 0x58c687c286254efeu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600731u, 0xe1d5204c336810a1u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600753u, 0xe1d5204c336810a1u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317584u, 0xafb2e3b0e3f866ddu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317551u, 0xa7f6989b986a9753u);
     return w;
 }
 
