@@ -76,33 +76,28 @@ Picture shown(const Colours& c, uint8_t mode) {
     return p;
 }
 
-// A rectangle the comparison leaves out.
-struct Rect {
-    int x, y, w, h;
-    bool has(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
-
-// Whether every pixel of `got` but those in `skip` is `want`'s.
-bool same_picture(const Picture& got, const Colours& want, uint8_t mode, Rect skip) {
-    if (got.rgb.empty()) return false;
+// The first pixel of `got` outside `skip` that is not `want`'s, as x, y;
+// (-1, -1) when there is none.
+std::pair<int, int> first_difference(const Picture& got, const Colours& want, uint8_t mode, Rect skip) {
     const Picture w = shown(want, mode);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
-            if (!skip.has(x, y) && got.at(x, y) != w.at(x, y)) return false;
-    return true;
+            if (!skip.has(x, y) && got.at(x, y) != w.at(x, y)) return {x, y};
+    return {-1, -1};
+}
+
+// Whether every pixel of `got` but those in `skip` is `want`'s.
+bool same_picture(const Picture& got, const Colours& want, uint8_t mode, Rect skip) {
+    return !got.rgb.empty() && first_difference(got, want, mode, skip).first < 0;
 }
 
 // Every pixel of `got` against `want`, but those in `skip`; the first
 // difference is reported.
 void expect_picture(const Picture& got, const Colours& want, uint8_t mode, Rect skip = {0, 0, 0, 0}) {
     ASSERT_FALSE(got.rgb.empty());
-    const Picture w = shown(want, mode);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
-            if (!skip.has(x, y)) {
-                ASSERT_EQ(got.at(x, y), w.at(x, y))
-                    << x << "," << y << " colour " << int(want[size_t(y) * 320 + size_t(x)]);
-            }
+    const auto [x, y] = first_difference(got, want, mode, skip);
+    if (x < 0) return;
+    EXPECT_EQ(got.at(x, y), shown(want, mode).at(x, y)) << x << "," << y << " colour " << int(want[size_t(y) * 320 + size_t(x)]);
 }
 
 // The title page: slot 11's first entry, a 256-colour picture, as the
@@ -156,7 +151,7 @@ using PlayCga = SyntheticGame;
 
 // The mouse pointer, drawn by the toolkit from the interface archive's
 // pictures: over the menu's focused spacer, and at the dialog's top edge.
-constexpr Rect MENU_POINTER = {160, 8, 8, 12}, DIALOG_POINTER = {160, 150, 8, 12};
+constexpr Rect MENU_POINTER = {160, 8, 8, 12};
 
 // The whole menu and dialog screens, pinned after looking at their PNGs; the
 // dialog with the pointer back at its top edge, and (as a run's timing may

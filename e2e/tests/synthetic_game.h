@@ -131,6 +131,15 @@ int dialog_buttons(int x, int y, int under, Colour colour, int align = 1, int fr
 // pointer may be back from the keyboard at the box's top edge (160, 150) by
 // the time of the shot, or not yet, as the run's timing falls: its 8 by 12
 // pixels are left out. `rgb` gives a colour number's screen colour.
+// A rectangle a picture's comparison leaves out.
+struct Rect {
+    int x, y, w, h;
+    bool has(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+// The mouse pointer's box at the quit dialog's top edge.
+constexpr Rect DIALOG_POINTER = {160, 150, 8, 12};
+
 template <class Rgb>
 void expect_quit_dialog(const Picture& p, int fill, int frame, int outline, int picture, Rgb rgb) {
     ASSERT_FALSE(p.rgb.empty());
@@ -146,11 +155,10 @@ void expect_quit_dialog(const Picture& p, int fill, int frame, int outline, int 
         bool edge = x == X || x == X + W - 1 || y == Y || y == Y + H - 1;
         return edge ? frame : fill;
     };
-    auto in_pointer = [](int x, int y) { return x >= 160 && x < 168 && y >= 150 && y < 162; };
     int question_pixels = 0;
     for (int y = Y; y < Y + H; ++y)
         for (int x = X; x < X + W; ++x) {
-            if (in_pointer(x, y)) continue;
+            if (DIALOG_POINTER.has(x, y)) continue;
             ASSERT_EQ(p.at(x, y), rgb(expected(x, y))) << x << "," << y;
             question_pixels += expected(x, y) == frame && y > Y && y < Y + H - 1 && x > X && x < X + W - 1;
         }

@@ -50,57 +50,59 @@ TYPED_TEST(CareerFilesMends, NothingIsEnteredWithoutACareerFile) {
 
 namespace JABWELL_TEST_ID {
 
+// The name check of the name "Bo" without a career file and with no records
+// table: the roster's load, the compare's answers and the stand-ins the
+// case looks at are its own.
+template <class P>
+struct NameCheck {
+    GameMachine<P> m;
+    Fake& decode = m.fake(P::Rid::ui_decode_record_text);
+    Fake& compare = m.fake(P::Rid::rtl_strcmp);
+    Fake& notice = m.fake(P::Rid::career_notice_dialog);
+    Fake& free = m.fake(P::Rid::mem_free);
+    Fake& roster = m.fake(P::Rid::career_load_file_checked);
+    NameCheck() {
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), 0);
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = 0, cpu_regs.AX = 0; };  // no records table
+    }
+    uint16_t run() {
+        constexpr uint16_t NAME = 0x0600;  // the test's own place
+        m.poke_text(P::dgroup, NAME, "Bo");
+        CallResult r = m.call(P::Rid::career_name_in_use, {NAME});
+        EXPECT_TRUE(r.returned);
+        return r.regs.AX;
+    }
+};
+
 // Without a career file held, the name check finds no career entries: no
 // record is read at 0:0, and the name is not taken.
 TYPED_TEST(CareerFilesMends, TheNameCheckReadsNoEntriesWithoutACareerFile) {
     using P = TypeParam;
-    GameMachine<P> m;
-    m.poke(0, 0, {5});  // what a count read at 0:0 would be
-    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), 0);
-    m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), 0);
-    m.fake(P::Rid::career_load_file_checked).action = [] { cpu_regs.AX = 1; };
-    m.fake(P::Rid::front_load_file_or_prompt);
-    m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = 0, cpu_regs.AX = 0; };  // no records table
-    Fake& decode = m.fake(P::Rid::ui_decode_record_text);
-    m.fake(P::Rid::rtl_strcmp);  // AX 0: every name compared would match
-    Fake& notice = m.fake(P::Rid::career_notice_dialog);
-    m.fake(P::Rid::mem_free);
-    constexpr uint16_t NAME = 0x0600;  // the test's own place
-    m.poke_text(P::dgroup, NAME, "Bo");
-    CallResult r = m.call(P::Rid::career_name_in_use, {NAME});
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.AX, 0u);
-    EXPECT_EQ(decode.count(), 0u);
-    EXPECT_EQ(notice.count(), 0u);
+    NameCheck<P> n;
+    n.m.poke(0, 0, {5});  // what a count read at 0:0 would be
+    n.m.set_ds_word(P::ds::roster_buffer, 0), n.m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), 0);
+    n.roster.action = [] { cpu_regs.AX = 1; };
+    // The compare's AX stays 0: every name compared would match.
+    EXPECT_EQ(n.run(), 0u);
+    EXPECT_EQ(n.decode.count(), 0u);
+    EXPECT_EQ(n.notice.count(), 0u);
 }
-
-}  // namespace JABWELL_TEST_ID
-
-namespace JABWELL_TEST_ID {
 
 // A records table that did not load is not released by the name check: only
 // the roster's block goes to mem_free, whose stop a 0:0 block would meet.
 TYPED_TEST(CareerFilesMends, TheNameCheckReleasesOnlyTheBlocksItHolds) {
     using P = TypeParam;
-    GameMachine<P> m;
-    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), 0);
-    m.fake(P::Rid::career_load_file_checked).action = [] {
+    NameCheck<P> n;
+    n.roster.action = [] {
         cpu_write_word(P::dgroup, P::ds::roster_buffer, 0);
         cpu_write_word(P::dgroup, uint16_t(P::ds::roster_buffer + 2), 0x6000);
         cpu_regs.AX = 0;
     };
-    m.fake(P::Rid::front_load_file_or_prompt);
-    m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = 0, cpu_regs.AX = 0; };  // no records table
-    m.fake(P::Rid::ui_decode_record_text);
-    m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };  // no name matches
-    Fake& free = m.fake(P::Rid::mem_free);
-    constexpr uint16_t NAME = 0x0600;  // the test's own place
-    m.poke_text(P::dgroup, NAME, "Bo");
-    CallResult r = m.call(P::Rid::career_name_in_use, {NAME});
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.AX, 0u);
-    ASSERT_EQ(free.count(), 1u);
-    EXPECT_EQ((Far{free.arg(0, 0), free.arg(0, 1)}), (Far{0, 0x6000}));
+    n.compare.action = [] { cpu_regs.AX = 1; };  // no name matches
+    EXPECT_EQ(n.run(), 0u);
+    ASSERT_EQ(n.free.count(), 1u);
+    EXPECT_EQ((Far{n.free.arg(0, 0), n.free.arg(0, 1)}), (Far{0, 0x6000}));
 }
 
 }  // namespace JABWELL_TEST_ID
