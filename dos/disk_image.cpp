@@ -17,8 +17,7 @@
 namespace {
 
 const char* const REASON_UNREADABLE = "cannot be read";
-const char* const REASON_SHORT = "not a disk's image (too short)";
-const char* const REASON_FIGURES = "not a FAT disk's image (its boot sector's figures)";
+const char* const REASON_FIGURES = "not a floppy image (its first sector is not a FAT disk's)";
 const char* const REASON_NOT_FAT12 = "not a floppy's FAT12 image";
 const char* const REASON_TOO_LONG = "a file longer than the disk";
 const char* const REASON_CLUSTERS = "a file's clusters are missing (a damaged image)";
@@ -29,6 +28,16 @@ constexpr uint64_t FAT12_MAX_CLUSTERS = 4085;
 constexpr uint8_t ATTR_VOLUME = 0x08;
 constexpr uint8_t ATTR_DIRECTORY = 0x10;
 constexpr uint8_t ATTR_LONG_NAME = 0x0F;
+
+// A number with its thousands grouped by commas: 1,474,560.
+std::string grouped(uint64_t n) {
+    std::string digits = std::to_string(n), text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
 
 uint32_t le16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
@@ -133,10 +142,13 @@ bool list_put(FileList* list, const char name[13], uint8_t* data, uint32_t size)
 }
 
 // Adds the root directory's files of one image held whole; returns the reason
-// on failure.
-const char* read_root(const uint8_t* image, uint64_t size, FileList* list) {
+// on failure (a file's bytes that lie past the end of an image shorter than
+// its figures say: it was cut short), with the size it should have.
+const char* read_root(const uint8_t* image, uint64_t size, FileList* list, uint64_t* image_bytes) {
     DiskLayout d;
-    if (const char* reason = disk_layout(image, size, &d)) return reason;
+    const char* reason = disk_layout(image, size, &d);
+    *image_bytes = d.image_bytes;
+    if (reason) return reason;
     std::vector<uint32_t> owner(d.clusters + 2, 0);
     for (uint64_t i = 0; i < d.root_entries; ++i) {
         const uint8_t* entry = image + d.root_start + i * 32;
@@ -147,14 +159,14 @@ const char* read_root(const uint8_t* image, uint64_t size, FileList* list) {
         char name[13];
         entry_name(entry, name);
         const uint64_t file_size = le32(entry + 28);
-        if (file_size > size) return REASON_TOO_LONG;
+        if (file_size > size) return file_size <= d.image_bytes && size < d.image_bytes ? disk_cut_short : REASON_TOO_LONG;
         uint8_t* data = static_cast<uint8_t*>(std::malloc(file_size ? file_size : 1));
         if (!data) return REASON_NO_MEMORY;
         const char* damage =
             file_size > 0 ? read_chain(image, size, d, le16(entry + 26), data, file_size, owner, uint32_t(i + 1)) : nullptr;
         if (damage) {
             std::free(data);
-            return damage;
+            return damage == REASON_CLUSTERS && size < d.image_bytes ? disk_cut_short : damage;
         }
         if (!list_put(list, name, data, uint32_t(file_size))) {
             std::free(data);
@@ -166,8 +178,11 @@ const char* read_root(const uint8_t* image, uint64_t size, FileList* list) {
 
 }  // namespace
 
+const char* const disk_cut_short = "cut short";
+
 const char* disk_layout(const uint8_t* image, uint64_t size, DiskLayout* layout) {
-    if (size < 512) return REASON_SHORT;
+    layout->image_bytes = DISK_FLOPPY_BYTES;  // what a first sector cut off gives nothing better than
+    if (size < 36) return disk_cut_short;
     const uint64_t s = le16(image + 11);
     const uint64_t p = image[13];
     const uint64_t r = le16(image + 14);
@@ -178,6 +193,8 @@ const char* disk_layout(const uint8_t* image, uint64_t size, DiskLayout* layout)
     const uint64_t z = le16(image + 22);
     const bool power_of_two = s >= 128 && s <= 4096 && (s & (s - 1)) == 0;
     if (!power_of_two || p == 0 || r == 0 || f == 0 || z == 0 || n == 0) return REASON_FIGURES;
+    layout->image_bytes = s * total;
+    if (size < 512) return disk_cut_short;
 
     layout->sector_size = s;
     layout->cluster_bytes = s * p;
@@ -187,6 +204,7 @@ const char* disk_layout(const uint8_t* image, uint64_t size, DiskLayout* layout)
     layout->data_start = layout->root_start + (n * 32 + s - 1) / s * s;
     const uint64_t end = s * total;
     layout->clusters = layout->data_start >= end ? 0 : (end - layout->data_start) / layout->cluster_bytes;
+    if (layout->root_start + n * 32 > size && size < end) return disk_cut_short;
     if (layout->root_start + n * 32 > size || layout->clusters >= FAT12_MAX_CLUSTERS) return REASON_NOT_FAT12;
     return nullptr;
 }
@@ -206,17 +224,24 @@ int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size
     for (const char* image_name : IMAGE_NAMES) {
         const char* reason = REASON_UNREADABLE;
         std::string found;
+        size_t size = 0;
+        uint64_t image_bytes = 0;
         if (folder && platform_find_file_nocase(folder, image_name, &found)) {
             const std::string path = std::string(folder) + "/" + found;
-            size_t size = 0;
             uint8_t* image = exe_read_file_max(path.c_str(), DISK_MAX_IMAGE_SIZE, &size);
             if (image) {
-                reason = read_root(image, size, &files);
+                reason = read_root(image, size, &files, &image_bytes);
                 std::free(image);
             }
         }
-        if (reason) {
+        if (reason == disk_cut_short) {
+            if (error && error_size)
+                std::snprintf(error, error_size, "%s/%s: %s bytes, not a floppy's %s: it was cut short", folder ? folder : "",
+                              image_name, grouped(size).c_str(), grouped(image_bytes).c_str());
+        } else if (reason) {
             if (error && error_size) std::snprintf(error, error_size, "%s/%s: %s", folder ? folder : "", image_name, reason);
+        }
+        if (reason) {
             disk_free_file_list(files.files, files.count);
             return -1;
         }

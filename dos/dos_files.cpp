@@ -41,12 +41,22 @@ char last_name[DOS_NAME_SIZE];
 int debug_level = -1;  // DOS_DEBUG, read at the first call
 uint8_t io_buffer[65536];
 
-// The end of what the program wrote to the screen, and the last name it
-// could not open, for a run that ends badly.
+// The end of what the program wrote to the screen, the last name it could
+// not open and the last file it read, for a run that ends badly; the
+// numbers order the miss and the read among the program's file calls.
 constexpr size_t CONSOLE_KEPT = 4096;
 char console_text[CONSOLE_KEPT + 1];
 size_t console_length;
 char missing_name[DOS_NAME_SIZE];
+char read_name[DOS_NAME_SIZE];
+uint64_t file_calls, missed_at, read_at;
+
+// A file the program read from (not in a shadow frame, which the run never saw).
+void note_read(const char* name) {
+    if (cpu_shadow_run) return;
+    std::snprintf(read_name, sizeof read_name, "%s", name);
+    read_at = ++file_calls;
+}
 
 void keep_console_text(const uint8_t* text, size_t n) {
     if (cpu_shadow_run) return;
@@ -222,6 +232,12 @@ uint16_t host_open_error(int error, uint16_t missing) {
 // write is an error.
 bool disk_full(int error) { return error == ENOSPC || error == EFBIG; }
 
+// A file the program writes that the host refused (a full disk): told to
+// whoever started the run, which says so to the player.
+void tell_write_failure(const char* name, int error) {
+    if (layer && layer->write_failed && !cpu_shadow_run) layer->write_failed(name, error);
+}
+
 // ------------------------------------------------------------ functions
 
 void create_file() {
@@ -250,8 +266,10 @@ void create_file() {
     std::FILE* f = nullptr;
     errno = 0;
     if (dos_writable_path_for(name, path, false)) f = platform_fopen(path, "w+b");
+    int error = errno;
     log("dos: create %s -> %s\n", full, f ? "ok" : "failed");
-    if (!f) return fail(host_open_error(errno, 3));
+    if (!f && host_open_error(error, 3) == 5) tell_write_failure(name, error);
+    if (!f) return fail(host_open_error(error, 3));
     if (!existed) dos_stack_residue();
     alloc_handle(f, -1, name, false);
 }
@@ -289,7 +307,10 @@ void open_file() {
         if (f) image = -1;
     }
     log("dos: open %s (%d) -> %s\n", full, mode, opened ? "ok" : "not found");
-    if (!opened && !cpu_shadow_run) std::memcpy(missing_name, full, sizeof missing_name);
+    if (!opened && !cpu_shadow_run) {
+        std::snprintf(missing_name, sizeof missing_name, "%s", full);
+        missed_at = ++file_calls;
+    }
     // A file that is there but cannot be opened for writing is refused, not missing.
     if (!opened) return fail(found && (mode & 3) != 0 ? host_open_error(errno, 2) : 2);
     alloc_handle(f, image, name, (mode & 3) == 0);
@@ -327,6 +348,7 @@ void read_file() {
         }
         for (uint32_t i = 0; i < count; ++i) cpu_write_byte(R.DS, uint16_t(R.DX + i), io_buffer[i]);
         e.position += count;
+        note_read(e.name);
     }
     log("dos: read %d %04X:%04X %u -> %u\n", R.BX, R.DS, R.DX, R.CX, count);
     if (e.device == DOS_DEVICE_FILE && dos_after_read_hook) dos_after_read_hook(e.name, R.DS, R.DX, count);
@@ -364,6 +386,7 @@ void write_file() {
         if (written < n) error = errno ? errno : EIO;
         std::clearerr(f);
     }
+    if (error) tell_write_failure(e.name, error);
     if (error && !disk_full(error)) {
         log("dos: write %d %u -> failed\n", R.BX, n);
         return fail(5);
@@ -478,6 +501,7 @@ void load_overlay() {
         else loaded = exe_load_file(path, segment, &result);
     }
     log("dos: overlay %s at %04X -> %s\n", last_name, segment, loaded ? "ok" : "not found");
+    if (loaded) note_read(name);
     if (!loaded) return fail(2);
     ok();
 }
@@ -607,10 +631,14 @@ void dos_files_init(const DosLayer* l) {
     console_length = 0;
     console_text[0] = 0;
     missing_name[0] = 0;
+    read_name[0] = 0;
+    file_calls = missed_at = read_at = 0;
 }
 
 const char* dos_console_text() { return console_text; }
 const char* dos_missing_file() { return missing_name; }
+const char* dos_last_read_file() { return read_name; }
+bool dos_missed_after_read() { return missed_at > read_at; }
 
 void dos_close_all() {
     for (int i = 0; i < DOS_FILE_COUNT; ++i) {

@@ -17,6 +17,10 @@ struct DosLayer {
     uint32_t (*clock)(void* user, uint8_t function);  // date and time (cpu_clock_date_time)
     void (*exit)(int32_t code);         // program end; does not return in a run
     void* user;                         // handed to clock
+    // A write to a file that came up short or failed, or a create the host
+    // refused (a full disk, a folder that cannot be written): the name the
+    // program gave and the system's error number. Null: not told.
+    void (*write_failed)(const char* name, int32_t error);
     const ImageFile* image_files;       // null: the game folder is used
     int32_t image_file_count;
 };
@@ -57,6 +61,11 @@ void dos_close_all();
 // ends badly shows them to the player.
 const char* dos_console_text();
 const char* dos_missing_file();
+// The last file the program read from, by the name it was opened under
+// (empty: none); and whether the last miss came after that read, which
+// makes the missing file the last thing the program dealt with.
+const char* dos_last_read_file();
+bool dos_missed_after_read();
 
 // Serves the int 21h call in cpu_regs; false when the function is not served.
 bool dos_file_services();

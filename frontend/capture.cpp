@@ -1,10 +1,12 @@
 #include "frontend/capture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "frontend/error_text.h"
 #include "frontend/settings.h"
 #include "platform/files.h"
 
@@ -51,8 +53,9 @@ void wav_header(uint8_t* h, uint32_t n) {
 // samples kept are the ones in the file, which is opened again to give its
 // header their count (those bytes are there already: writing them needs no
 // room).
-void end_failed_recording() {
-    std::fprintf(stderr, "jabwell: cannot write the sound recording %s; it ends here\n", shown_path(wav_path.c_str()).c_str());
+void end_failed_recording(int error) {
+    std::fprintf(stderr, "jabwell: cannot write the sound recording %s: %s; it ends here\n",
+                 shown_path(wav_path.c_str()).c_str(), host_error_text(error ? error : EIO).c_str());
     if (wav_file) std::fclose(wav_file);
     wav_file = nullptr;
     uint64_t size = 0;
@@ -71,11 +74,13 @@ void end_failed_recording() {
 bool capture_write_screenshot(uint64_t frame, const uint32_t* argb) {
     char name[64];
     std::snprintf(name, sizeof name, "shot-%llu.tga", static_cast<unsigned long long>(frame));
+    errno = 0;
     FILE* f = platform_fopen(name, "wb");
     if (!f) {
-        std::fprintf(stderr, "jabwell: cannot create the screenshot %s\n", name);
+        std::fprintf(stderr, "jabwell: cannot create the screenshot %s: %s\n", name, host_error_text(errno ? errno : EIO).c_str());
         return false;
     }
+    int error = 0;  // the first write's failure, which says why
     bool written = true;
     uint8_t header[18] = {};
     header[2] = 2;  // uncompressed true colour
@@ -83,7 +88,13 @@ bool capture_write_screenshot(uint64_t frame, const uint32_t* argb) {
     put16(header + 14, 400);
     header[16] = 24;
     header[17] = 0x20;  // rows from the top
-    written &= std::fwrite(header, 1, sizeof header, f) == sizeof header;
+    auto put = [&](const void* bytes, size_t n) {
+        errno = 0;
+        const bool ok = std::fwrite(bytes, 1, n, f) == n;
+        if (!ok && !error) error = errno ? errno : EIO;
+        written &= ok;
+    };
+    put(header, sizeof header);
     uint8_t row[640 * 3];
     for (int y = 0; y < 400; y++) {
         const uint32_t* src = argb + (y / 2) * 320;
@@ -93,24 +104,30 @@ bool capture_write_screenshot(uint64_t frame, const uint32_t* argb) {
             row[x * 3 + 1] = uint8_t(p >> 8);   // green
             row[x * 3 + 2] = uint8_t(p >> 16);  // red
         }
-        written &= std::fwrite(row, 1, sizeof row, f) == sizeof row;
+        put(row, sizeof row);
     }
-    written &= std::fclose(f) == 0;
+    errno = 0;
+    if (std::fclose(f) != 0) {
+        if (!error) error = errno ? errno : EIO;
+        written = false;
+    }
     if (!written) {
         // Not a picture of the frame: no file is left that looks like one.
         platform_remove_file(name);
-        std::fprintf(stderr, "jabwell: cannot write the screenshot %s\n", name);
+        std::fprintf(stderr, "jabwell: cannot write the screenshot %s: %s\n", name, host_error_text(error).c_str());
     }
     return written;
 }
 
 bool capture_wav_open(const char* path) {
     capture_wav_finish();
+    errno = 0;
     wav_file = platform_fopen(path, "wb");
     wav_samples = 0;
     wav_path = path;
     if (!wav_file) {
-        std::fprintf(stderr, "jabwell: cannot create the sound recording %s\n", shown_path(path).c_str());
+        std::fprintf(stderr, "jabwell: cannot create the sound recording %s: %s\n", shown_path(path).c_str(),
+                     host_error_text(errno ? errno : EIO).c_str());
         return false;
     }
     capture_write_wav_header(0);
@@ -129,7 +146,8 @@ void capture_wav_append(const int16_t* samples, int32_t count) {
         int32_t n = count - done;
         if (n > 4410) n = 4410;
         for (int32_t i = 0; i < n; i++) put16(buf + 2 * i, uint16_t(samples[done + i]));
-        if (std::fwrite(buf, 2, size_t(n), wav_file) != size_t(n)) return end_failed_recording();
+        errno = 0;
+        if (std::fwrite(buf, 2, size_t(n), wav_file) != size_t(n)) return end_failed_recording(errno);
         wav_samples += uint32_t(n);
         done += n;
     }
@@ -141,17 +159,21 @@ void capture_write_wav_header(uint32_t n) {
     wav_header(h, n);
     // Seeking writes out what the buffer held: a failure there, like one of
     // the header's own write, shows as the stream's error.
+    errno = 0;
     bool written = platform_fseek(wav_file, 0, SEEK_SET);
     written = written && std::fwrite(h, 1, sizeof h, wav_file) == sizeof h;
+    int error = errno;
     written = platform_fseek(wav_file, 0, SEEK_END) && written;  // past 2 GB too
-    if (!written || std::ferror(wav_file)) end_failed_recording();
+    if (!written || std::ferror(wav_file)) end_failed_recording(error ? error : errno);
 }
 
 void capture_wav_finish() {
     if (!wav_file) return;
     capture_write_wav_header(wav_samples);
     if (!wav_file) return;
+    errno = 0;
     const bool closed = std::fclose(wav_file) == 0;
+    const int error = errno;
     wav_file = nullptr;
-    if (!closed) end_failed_recording();
+    if (!closed) end_failed_recording(error);
 }

@@ -56,6 +56,10 @@ void host_close_joystick();
 void host_mouse_to_int33(int32_t window_x, int32_t window_y);
 void host_apply_key_taps(uint64_t frame);
 
+// Shows in a window a message that came while the game ran (a save that
+// failed); between frames, never inside one.
+void host_show_pending_message();
+
 // Ends the process from inside a frame (QUIT GAME, a window close in the
 // menu): closes the menu, finishes the recording, closes the audio and SDL.
 [[noreturn]] void host_exit_now(int32_t code);

@@ -377,6 +377,7 @@ void host_midi_out_to_mt32(void*, uint8_t byte, uint64_t pit_time) {
 
 bool host_frame(void*, uint64_t n) {
     host_frame_number = n;
+    host_show_pending_message();  // the pacing restarts after the time the box was up
     if (host_camera.enable) host_camera.enable(host_settings.cosmetic_camera != 0);
     for (const HostKeyScript& k : host_switches.keys)
         if (k.frame == n) cpu_key_event(uint8_t(k.code), k.code > 0xFF, k.down);

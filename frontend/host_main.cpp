@@ -21,6 +21,7 @@
 #include "dos/disk_image.h"
 #include "dos/dos_files.h"
 #include "frontend/capture.h"
+#include "frontend/error_text.h"
 #include "frontend/host.h"
 #include "frontend/host_startup.h"
 #include "frontend/host_switches.h"
@@ -102,8 +103,32 @@ void tell_game_end(const std::string& text) {
     if (host_window && !host_no_display && !host_switches.fast) message_box(box.c_str(), SDL_MESSAGEBOX_ERROR);
 }
 
-void tell_run_time_stop() {
-    tell_game_end(host_game_end_text(-1, dos_console_text(), dos_missing_file()));
+// The game's end as the player is told it: a missing file is named when
+// that miss was the last the game did with its files, else the last file it
+// read.
+std::string game_end_text(int32_t code) {
+    return host_game_end_text(code, dos_console_text(), dos_missed_after_read() ? dos_missing_file() : "",
+                              dos_last_read_file());
+}
+
+void tell_run_time_stop() { tell_game_end(game_end_text(-1)); }
+
+// Where the game's saves go, and whether start-up has already said they
+// cannot be kept there; a save that fails later is said once.
+std::string save_place;
+bool saves_said;
+std::string save_box;  // the message still to be shown in a window
+
+// The DOS layer's report of a file the game could not write (inside the
+// game's frame): said at once on standard error, and in a window between
+// frames, where no game code is running.
+void tell_write_failure(const char* name, int32_t error) {
+    if (saves_said) return;
+    saves_said = true;
+    std::string text = "the game's save was not kept: " + shown(name) + " could not be written in " +
+                       shown(save_place) + ": " + host_error_text(error);
+    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
+    if (host_window && !host_no_display && !host_switches.fast) save_box = "Jabwell: " + text;
 }
 
 // Standard error sent nowhere while SDL looks for a display and an audio
@@ -195,6 +220,13 @@ void shut_down() {
 
 }  // namespace
 
+void host_show_pending_message() {
+    if (save_box.empty()) return;
+    std::string text;
+    text.swap(save_box);
+    message_box(text.c_str(), SDL_MESSAGEBOX_WARNING);
+}
+
 void host_exit_now(int32_t code) {
     shut_down();
     std::fflush(stderr);
@@ -205,6 +237,17 @@ int32_t host_main(int argc, char** argv) {
     if (argc >= 2 && host_asks_for_help(argv[1])) {
         std::fputs(host_usage_lines().c_str(), stdout);
         return 0;
+    }
+    if (argc >= 2 && host_asks_for_version(argv[1])) {
+        std::printf("jabwell %s\n", JABWELL_VERSION);
+        return 0;
+    }
+    if (argc >= 2 && host_is_option(argv[1])) {
+        // An option it does not know is no game folder: a mistyped command.
+        std::string text = "jabwell: unknown option " + shown(argv[1]) + "\n" + host_usage_lines();
+        std::fputs(text.c_str(), stderr);
+        message_box(text.c_str());
+        return 2;
     }
     exe_print_start_errors = false;  // each start failure is told once, below
     // A switch set to a value it cannot use ends the start at once, as a bad
@@ -257,7 +300,7 @@ int32_t host_main(int argc, char** argv) {
         }
     }
     cheat_flags = CheatFlags{};
-    if (const char* cheats = std::getenv("JABWELL_CHEATS"); cheats && *cheats) host_parse_cheats(cheats, &cheat_flags);
+    if (host_switches.has_cheats) cheat_flags = host_switches.cheats;
     host_cheats_at_start = cheat_flags;
     host_camera.enable = [](bool on) { camera_enable(on ? 1 : 0); };
     host_camera.enabled = [] { return camera_enabled() != 0; };
@@ -384,10 +427,15 @@ int32_t host_main(int argc, char** argv) {
     launch.clock_offset = 0;
     launch.start_tick = 0;
     launch.save_folder = images ? save_folder.c_str() : nullptr;
+    launch.write_failed = tell_write_failure;
+    save_place = images ? save_folder : game_folder;
+    saves_said = !unsaved.empty();
+    save_box.clear();
     cpu_fatal_hook = tell_run_time_stop;
     int32_t r = exe_run_program(&launch);
     cpu_fatal_hook = nullptr;
-    if (r > 0) tell_game_end(host_game_end_text(r, dos_console_text(), dos_missing_file()));
+    host_show_pending_message();
+    if (r > 0) tell_game_end(game_end_text(r));
 
     // Shut-down. A start failure a setting caused says which; a save folder
     // made for a start that failed is not left behind empty.

@@ -4,12 +4,17 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <initializer_list>
+#include <system_error>
 #include <string>
 #include <vector>
 
+#include "frontend/error_text.h"
 #include "platform/files.h"
 #include "system/program_table.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,12 +36,18 @@ bool ends_with_separator(const std::string& path) {
     return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 
-// The system's text for an error number, starting in lower case.
-std::string reason(int error) {
-    std::string text = std::strerror(error);
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] < 'A' || text[1] > 'Z'))
-        text[0] = char(text[0] - 'A' + 'a');
-    return text;
+std::string reason(int error) { return host_error_text(error); }
+
+// A folder named as an image should be: its own spelling, or empty.
+std::string folder_named(const std::string& folder, const char* name) {
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(reinterpret_cast<const char8_t*>(folder.c_str())), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::u8string own = it->path().filename().u8string();
+        std::string spelled(own.begin(), own.end());
+        if (platform_names_equal_nocase(spelled.c_str(), name) && it->is_directory(ec)) return spelled;
+    }
+    return std::string();
 }
 
 // A byte of the game's screen text as the host shows it: control codes and
@@ -67,7 +78,8 @@ std::string host_usage_text(const char* roms_folder, const char* program_folder)
 std::string host_usage_lines() {
     return "usage: jabwell [GAMEDIR [ARGS]]\n"
            "  GAMEDIR: a folder with disk1.img and disk2.img, or with the floppies' files\n"
-           "  ARGS: the game's own, as QMV.BAT's \"n spk7.drv d\"; without them the settings' sound driver\n";
+           "  ARGS: the game's own, as QMV.BAT's \"n spk7.drv d\"; without them the settings' sound driver\n"
+           "  jabwell --help: this text; jabwell --version: the program's version\n";
 }
 
 bool host_asks_for_help(const char* argument) {
@@ -75,6 +87,12 @@ bool host_asks_for_help(const char* argument) {
         if (std::strcmp(argument, word) == 0) return true;
     return false;
 }
+
+bool host_asks_for_version(const char* argument) {
+    return std::strcmp(argument, "--version") == 0;
+}
+
+bool host_is_option(const char* argument) { return argument[0] == '-'; }
 
 std::string host_game_folder_problem(const std::string& folder, const char* program_name) {
     if (!platform_is_folder(folder.c_str())) {
@@ -90,6 +108,11 @@ std::string host_game_folder_problem(const std::string& folder, const char* prog
     std::string found[2];
     bool first = platform_find_file_nocase(folder.c_str(), "disk1.img", &found[0]);
     bool second = platform_find_file_nocase(folder.c_str(), "disk2.img", &found[1]);
+    for (const char* image : {"disk1.img", "disk2.img"}) {
+        bool found_file = std::strcmp(image, "disk1.img") == 0 ? first : second;
+        std::string in_the_way = found_file ? std::string() : folder_named(folder, image);
+        if (!in_the_way.empty()) return folder + "/" + in_the_way + " is a folder, not a file: it holds no floppy image";
+    }
     if (first != second) return folder + (first ? "/disk2.img" : "/disk1.img") + " is missing";
     for (const std::string& name : found) {
         uint64_t size;
@@ -117,8 +140,14 @@ std::string host_folder_write_problem(const std::string& folder) {
     errno = 0;
     std::FILE* f = platform_fopen(probe.c_str(), "wb");
     int error = errno;
+    // The byte goes out at the close: a full disk says so there.
     bool written = f && std::fputc('J', f) != EOF;
-    if (f && std::fclose(f) != 0) written = false;
+    if (f && !written) error = errno;
+    errno = 0;
+    if (f && std::fclose(f) != 0) {
+        if (written) error = errno;
+        written = false;
+    }
     if (f) platform_remove_file(probe.c_str());
     if (written) return std::string();
     return "cannot write in the folder " + folder + (error ? ": " + reason(error) : std::string());
@@ -184,6 +213,10 @@ std::string host_tail_problem(const std::string& tail) {
 }
 
 std::string host_game_end_text(int32_t code, const char* console, const char* missing) {
+    return host_game_end_text(code, console, missing, nullptr);
+}
+
+std::string host_game_end_text(int32_t code, const char* console, const char* missing, const char* last_read) {
     constexpr size_t LINES = 8, LINE_CHARS = 160;
     std::vector<std::string> lines(1);
     for (const char* p = console ? console : ""; *p; ++p) {
@@ -205,6 +238,7 @@ std::string host_game_end_text(int32_t code, const char* console, const char* mi
         for (size_t i = first; i < lines.size(); ++i) text += "  " + lines[i] + "\n";
     }
     if (missing && *missing) text += std::string("the last file it asked for and did not find: ") + missing + "\n";
+    else if (last_read && *last_read) text += std::string("the last file it read, the likely cause: ") + last_read + "\n";
     return text;
 }
 

@@ -22,6 +22,14 @@ std::string host_usage_text(const char* roms_folder, const char* program_folder)
 std::string host_usage_lines();
 // True for an argument that asks for the usage ("--help", "-h", "-?", "/?").
 bool host_asks_for_help(const char* argument);
+// True for "--version".
+bool host_asks_for_version(const char* argument);
+// True for a first argument that is an option rather than a game folder
+// (it begins with '-'); one that is neither of the two above is refused.
+bool host_is_option(const char* argument);
+
+// The program's version, as --version prints it.
+constexpr const char* JABWELL_VERSION = "0.1.0";
 
 // What keeps the game folder from starting the game, in the player's words,
 // or empty: it does not exist or is no folder, cannot be listed, holds one
@@ -62,6 +70,11 @@ std::string host_settings_tail(const char* driver);
 // did not find (`missing`, empty for none). Lines of Jabwell's own begin in
 // lower case, for a prefix; the game's are indented by two blanks.
 std::string host_game_end_text(int32_t code, const char* console, const char* missing);
+// The same, naming instead of a missing file (null or empty `missing`) the
+// last file it read (`last_read`), the likely cause of a stop that follows
+// the reading of a damaged file.
+std::string host_game_end_text(int32_t code, const char* console, const char* missing, const char* last_read);
+
 
 // The program for a video card (0-3) and the pacing period for a program.
 const char* host_program_for_video(int32_t video);

@@ -50,61 +50,98 @@ bool is_blank_or_comma(char c) { return c == ',' || c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::vector<uint64_t> host_parse_shots(const char* text) {
-    std::vector<uint64_t> shots;
-    const char* p = text ? text : "";
-    while (*p) {
-        if (is_blank_or_comma(*p)) {
-            ++p;
-            continue;
+namespace {
+
+// The entries of a value split at commas (and blanks when `blanks`); runs
+// of blanks and commas between words are one separator there. Empty
+// entries of a comma list are kept, to be refused.
+std::vector<std::string> entries(const char* text, bool blanks) {
+    std::vector<std::string> out;
+    const char* p = text;
+    if (blanks) {
+        while (*p) {
+            while (*p && is_blank_or_comma(*p)) ++p;
+            const char* word = p;
+            while (*p && !is_blank_or_comma(*p)) ++p;
+            if (p > word) out.emplace_back(word, size_t(p - word));
         }
+        return out;
+    }
+    for (;;) {
+        const char* comma = std::strchr(p, ',');
+        out.emplace_back(p, comma ? size_t(comma - p) : std::strlen(p));
+        if (!comma) return out;
+        p = comma + 1;
+    }
+}
+
+// FRAME and the ':' after it.
+bool read_frame(const char** p, uint64_t* frame) {
+    if (!read_number(p, 10, frame) || **p != ':') return false;
+    ++*p;
+    return true;
+}
+
+}  // namespace
+
+bool host_parse_shots(const char* text, std::vector<uint64_t>* shots, std::string* bad) {
+    shots->clear();
+    bad->clear();
+    for (const std::string& entry : entries(text, true)) {
+        const char* p = entry.c_str();
         uint64_t n;
-        if (read_number(&p, 10, &n) && (!*p || is_blank_or_comma(*p))) shots.push_back(n);
-        while (*p && !is_blank_or_comma(*p)) ++p;  // a malformed word is skipped
-    }
-    return shots;
-}
-
-std::vector<HostKeyScript> host_parse_keys(const char* text) {
-    std::vector<HostKeyScript> keys;
-    const char* p = text ? text : "";
-    while (*p) {
-        HostKeyScript k{0, 0, true};
-        uint64_t code, down;
-        if (!read_number(&p, 10, &k.frame) || *p != ':') break;
-        ++p;
-        if (!read_number(&p, 16, &code) || code > 0xFFFF) break;
-        k.code = uint32_t(code);
-        if (*p == ':') {
-            ++p;
-            if (!read_number(&p, 10, &down)) break;
-            k.down = down != 0;
+        if (!read_number(&p, 10, &n) || *p) {
+            *bad = entry;
+            return false;
         }
-        keys.push_back(k);
-        if (*p != ',') break;
-        ++p;
+        shots->push_back(n);
     }
-    return keys;
+    return !shots->empty();
 }
 
-std::vector<HostTapScript> host_parse_taps(const char* text) {
-    std::vector<HostTapScript> taps;
-    const char* p = text ? text : "";
-    while (*p) {
+bool host_parse_keys(const char* text, std::vector<HostKeyScript>* keys, std::string* bad) {
+    keys->clear();
+    bad->clear();
+    if (!*text) return false;
+    for (const std::string& entry : entries(text, false)) {
+        const char* p = entry.c_str();
+        HostKeyScript k{0, 0, true};
+        uint64_t code, down = 1;
+        bool good = read_frame(&p, &k.frame) && read_number(&p, 16, &code) && (code & 0xFF) != 0 && code <= 0x1FF;
+        if (good && *p == ':') {
+            ++p;
+            good = read_number(&p, 10, &down) && down <= 1;
+        }
+        if (!good || *p) {
+            *bad = entry;
+            return false;
+        }
+        k.code = uint32_t(code);
+        k.down = down != 0;
+        keys->push_back(k);
+    }
+    return true;
+}
+
+bool host_parse_taps(const char* text, std::vector<HostTapScript>* taps, std::string* bad) {
+    taps->clear();
+    bad->clear();
+    if (!*text) return false;
+    for (const std::string& entry : entries(text, false)) {
+        const char* p = entry.c_str();
         HostTapScript t{};
         uint64_t code;
-        if (!read_number(&p, 10, &t.frame) || *p != ':') break;
-        ++p;
-        if (!read_number(&p, 10, &code) || code > 511) break;
+        if (!read_frame(&p, &t.frame) || !read_number(&p, 10, &code) || code < 1 || code > 511 || *p) {
+            *bad = entry;
+            return false;
+        }
         t.scancode = int32_t(code);
-        taps.push_back(t);
-        if (*p != ',') break;
-        ++p;
+        taps->push_back(t);
     }
-    return taps;
+    return true;
 }
 
-void host_parse_cheats(const char* text, CheatFlags* flags) {
+bool host_parse_cheats(const char* text, CheatFlags* flags, std::string* bad) {
     static const struct {
         const char* name;
         uint32_t CheatFlags::*flag;
@@ -114,37 +151,56 @@ void host_parse_cheats(const char* text, CheatFlags* flags) {
         {"inexhaustible", &CheatFlags::inexhaustible},
         {"one_blow_kills", &CheatFlags::one_blow_kills},
     };
-    const char* p = text ? text : "";
-    while (*p) {
-        if (is_blank_or_comma(*p)) {
-            ++p;
-            continue;
-        }
-        const char* word = p;
-        while (*p && !is_blank_or_comma(*p)) ++p;
-        size_t len = size_t(p - word);
+    CheatFlags set{};
+    bad->clear();
+    const std::vector<std::string> words = entries(text, true);
+    for (const std::string& word : words) {
         bool known = false;
-        for (const auto& n : names)
-            if (std::strlen(n.name) == len && std::strncmp(n.name, word, len) == 0) {
-                flags->*n.flag = 1;
-                known = true;
-            }
+        for (const auto& n : names) {
+            if (word != n.name) continue;
+            set.*n.flag = 1;
+            known = true;
+        }
         if (!known) {
-            std::string shown(word, len);
-            cfg_sanitize_text(shown.data());
-            std::fprintf(stderr, "jabwell: JABWELL_CHEATS: no cheat \"%s\"\n", shown.c_str());
+            *bad = word;
+            return false;
         }
     }
+    if (words.empty()) return false;
+    *flags = set;
+    return true;
+}
+
+bool host_parse_trace_range(const char* text) {
+    const char* p = text;
+    uint64_t from, to;
+    if (!read_number(&p, 10, &from) || *p != '-') return false;
+    ++p;
+    return read_number(&p, 10, &to) && !*p && from <= to;
 }
 
 namespace {
 
-// The line that refuses a switch's value: the switch, its value and what it takes.
-std::string refusal(const char* name, const char* value, const char* takes) {
-    std::string shown = value;
-    cfg_sanitize_text(shown.data());
-    return std::string(name) + "=\"" + shown + "\" cannot be used: it takes " + takes;
+std::string shown(std::string text) {
+    cfg_sanitize_text(text.data());
+    return text;
 }
+
+// The line that refuses a switch's value: the switch, its value, the entry
+// of it that cannot be used (when it is not the whole value) and what it takes.
+std::string refusal(const char* name, const char* value, const std::string& takes, const std::string& entry = "") {
+    std::string at = entry.empty() || entry == value ? std::string() : " at \"" + shown(entry) + "\"";
+    return std::string(name) + "=\"" + shown(value) + "\" cannot be used" + at + ": it takes " + takes;
+}
+
+const char* const SHOTS_TAKE = "frame numbers by commas or blanks";
+const char* const KEYS_TAKE =
+    "FRAME:HEXCODE[:DOWN] by commas: a frame number, a PC key code in hexadecimal (1 to FF, 101 to 1FF for "
+    "an extended key) and 0 for a release or 1 for a press";
+const char* const TAPS_TAKE = "FRAME:SCANCODE by commas: a frame number and an SDL scan code, 1 to 511";
+const char* const CHEATS_TAKE =
+    "cheat names by commas or blanks: invulnerable, untouchable, inexhaustible or one_blow_kills";
+const char* const TRACE_TAKE = "FROM-TO: two step numbers, FROM at most TO";
 
 std::string program_names() {
     std::string names;
@@ -162,11 +218,25 @@ std::string host_read_switches() {
     s = HostSwitches{};
     s.frames = -1;
     s.cycles_per_ms = 22000;
-    s.fast = std::getenv("JABWELL_FAST") != nullptr;
     s.menu_debug = std::getenv("JABWELL_MENUDBG") != nullptr;
-    s.shots = host_parse_shots(std::getenv("JABWELL_SHOTS"));
-    s.keys = host_parse_keys(std::getenv("JABWELL_KEYS"));
-    s.taps = host_parse_taps(std::getenv("JABWELL_TAPS"));
+    std::string bad;
+    if (const char* t = std::getenv("JABWELL_FAST")) {
+        if (std::strcmp(t, "1") != 0) return refusal("JABWELL_FAST", t, "1 (unset, the frames are paced and the settings read)");
+        s.fast = true;
+    }
+    if (const char* t = std::getenv("JABWELL_SHOTS"); t && !host_parse_shots(t, &s.shots, &bad))
+        return refusal("JABWELL_SHOTS", t, SHOTS_TAKE, bad);
+    if (const char* t = std::getenv("JABWELL_KEYS"); t && !host_parse_keys(t, &s.keys, &bad))
+        return refusal("JABWELL_KEYS", t, KEYS_TAKE, bad);
+    if (const char* t = std::getenv("JABWELL_TAPS"); t && !host_parse_taps(t, &s.taps, &bad))
+        return refusal("JABWELL_TAPS", t, TAPS_TAKE, bad);
+    if (const char* t = std::getenv("JABWELL_CHEATS")) {
+        if (!host_parse_cheats(t, &s.cheats, &bad)) return refusal("JABWELL_CHEATS", t, CHEATS_TAKE, bad);
+        s.has_cheats = true;
+    }
+    // Read by the replay verifier; its form is checked here, with the others.
+    if (const char* t = std::getenv("JABWELL_REPLAY_TRACE"); t && !host_parse_trace_range(t))
+        return refusal("JABWELL_REPLAY_TRACE", t, TRACE_TAKE);
     s.mt32_roms = std::getenv("JABWELL_MT32ROMS");
     s.wav = std::getenv("JABWELL_WAV");
     int64_t v;
@@ -177,7 +247,7 @@ std::string host_read_switches() {
     if (const char* t = std::getenv("JABWELL_PROGRAM")) {
         for (int row = 0; row < PROGRAM_COUNT && !s.program; ++row)
             if (platform_names_equal_nocase(t, program_table[row].file_name)) s.program = t;
-        if (!s.program) return refusal("JABWELL_PROGRAM", t, (program_names() + " (one of the game's programs)").c_str());
+        if (!s.program) return refusal("JABWELL_PROGRAM", t, program_names() + " (one of the game's programs)");
     }
     if (const char* t = std::getenv("JABWELL_CYCLES")) {
         // The machine's clock takes 1 to 1,000,000 cycles a millisecond.

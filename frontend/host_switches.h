@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct CheatFlags;
+#include "instrument/cheats.h"
 
 // One JABWELL_KEYS entry: a PC key event at the start of a frame.
 struct HostKeyScript {
@@ -33,6 +33,8 @@ struct HostSwitches {
     uint32_t cycles_per_ms;
     bool has_epoch;
     int64_t epoch;
+    bool has_cheats;   // JABWELL_CHEATS was set
+    CheatFlags cheats;
 };
 
 extern HostSwitches host_switches;
@@ -42,10 +44,16 @@ extern HostSwitches host_switches;
 // which, with its value and what it takes (empty when every one is usable).
 std::string host_read_switches();
 
-// The parsers behind it, one per form.
-std::vector<uint64_t> host_parse_shots(const char* text);
-// Entries FRAME:CODE[:DOWN] separated by commas, up to the first malformed one.
-std::vector<HostKeyScript> host_parse_keys(const char* text);
-std::vector<HostTapScript> host_parse_taps(const char* text);
-// Cheat names separated by blanks or commas; an unknown word is reported.
-void host_parse_cheats(const char* text, CheatFlags* flags);
+// The parsers behind it, one per form: false for a value that cannot be
+// used, with *bad the entry that cannot (empty when the value as a whole
+// cannot: it is empty, or holds no entry).
+// Frame numbers separated by commas or blanks.
+bool host_parse_shots(const char* text, std::vector<uint64_t>* shots, std::string* bad);
+// Entries FRAME:CODE[:DOWN] separated by commas.
+bool host_parse_keys(const char* text, std::vector<HostKeyScript>* keys, std::string* bad);
+// Entries FRAME:SCANCODE separated by commas.
+bool host_parse_taps(const char* text, std::vector<HostTapScript>* taps, std::string* bad);
+// Cheat names separated by blanks or commas; *flags is set only when all are known.
+bool host_parse_cheats(const char* text, CheatFlags* flags, std::string* bad);
+// The replay verifier's trace range, FROM-TO.
+bool host_parse_trace_range(const char* text);

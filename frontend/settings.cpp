@@ -1,6 +1,7 @@
 // Jabwell.ini and Jabwell.cfg: defaults, the key table and the reader.
 #include "frontend/settings.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -43,6 +44,20 @@ void cfg_defaults(Settings* settings) {
 void cfg_sanitize_text(char* text) {
     for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p)
         if (*p < 0x20 || *p == 0x7F) *p = '?';
+}
+
+int32_t cfg_text_start(const char* bytes, size_t size) {
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return 3;
+    if (size >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) return -1;
+    // Without a mark: ASCII text in UTF-16 has a zero byte in every pair,
+    // at its end (little-endian) or its start.
+    size_t pairs = std::min<size_t>(size / 2, 32), low = 0, high = 0;
+    for (size_t i = 0; i < pairs; ++i) {
+        low += b[2 * i] != 0 && b[2 * i + 1] == 0;
+        high += b[2 * i] == 0 && b[2 * i + 1] != 0;
+    }
+    return pairs > 0 && (low == pairs || high == pairs) ? -1 : 0;
 }
 
 void cfg_print_diagnostic(const char* text) { std::fprintf(stderr, "jabwell: %s\n", text); }
@@ -188,7 +203,8 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
     cfg_defaults(&defaults);
     char section[64] = "";
     bool skipping = false;  // after a bad or unknown section line
-    const char* at = text;
+    const int32_t start = cfg_text_start(text, std::strlen(text));
+    const char* at = text + (start > 0 ? start : 0);
     while (*at) {
         ++p.line;
         char buffer[1024];
@@ -214,8 +230,9 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
             *close = 0;
             char* name = trim(line + 1);
             std::snprintf(section, sizeof section, "%s", name);
-            if (std::strcmp(section, "General") != 0 && std::strcmp(section, "Controller") != 0 &&
-                std::strcmp(section, "AdditionalFeatures") != 0) {
+            // Names are matched without regard to case, as Windows reads ini files.
+            if (!equal_nocase(section, "General") && !equal_nocase(section, "Controller") &&
+                !equal_nocase(section, "AdditionalFeatures")) {
                 message(&p, "unknown section [%s] (the sections are [General], [Controller] and [AdditionalFeatures]): "
                             "its keys are skipped", section);
                 section[0] = 0;
@@ -241,7 +258,7 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
         }
         const IniKey* row = nullptr;
         for (const IniKey& candidate : cfg_keys)
-            if (std::strcmp(candidate.section, section) == 0 && std::strcmp(candidate.key, key) == 0) row = &candidate;
+            if (equal_nocase(candidate.section, section) && equal_nocase(candidate.key, key)) row = &candidate;
         if (!row) {
             message(&p, "unknown option '%s' in [%s]", key, section);
             continue;
@@ -305,6 +322,14 @@ int32_t cfg_read_file(Settings* settings, const char* path, CfgMessageSink sink)
         return 0;
     }
     buffer[size] = 0;
+    if (cfg_text_start(buffer, size) < 0) {
+        // Every line would be refused; the file as a whole is, with what to do.
+        std::free(buffer);
+        std::snprintf(text, sizeof text, "%s: saved as UTF-16 (Unicode), which is not read: save it as UTF-8 or ANSI", path);
+        cfg_sanitize_text(text);
+        sink(text);
+        return 0;
+    }
     cfg_parse_ini(settings, buffer, path, sink);
     std::free(buffer);
     return 1;

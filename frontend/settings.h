@@ -3,6 +3,7 @@
 // lists and lives with them (frontend/menu/menu_items.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Settings {
@@ -62,7 +63,13 @@ int32_t cfg_read_file(Settings* settings, const char* path, CfgMessageSink sink)
 int32_t cfg_read_menu_cfg(Settings* settings, const char* cfg_path, const char* ini_path,
                           CfgMessageSink sink);
 
-// Applies ini text to the settings; answers the number of messages given.
+// Where a settings file's text starts: after a UTF-8 byte-order mark (3),
+// at its first byte (0), or -1 for text saved as UTF-16 (with its mark, or
+// without one when its first characters are ASCII), which is not read.
+int32_t cfg_text_start(const char* bytes, size_t size);
+
+// Applies ini text to the settings (section and key names in any case, a
+// leading UTF-8 byte-order mark skipped); answers the number of messages given.
 int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, CfgMessageSink sink);
 
 // "jabwell: TEXT" on standard error.

@@ -368,6 +368,9 @@ struct LaunchRecord {
     int64_t clock_offset;
     uint64_t start_tick;
     const char* save_folder;             // null: the game writes into its folder
+    // A file the game writes that the host refused or took short (a full
+    // disk): its name as the game gave it and the system's error number.
+    void (*write_failed)(const char* name, int32_t error);
 };
 extern const LaunchRecord* cpu_launch;
 

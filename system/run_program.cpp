@@ -223,6 +223,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     dos_layer_record.save_folder = image_list ? launch->save_folder : nullptr;
     dos_layer_record.clock = cpu_clock_date_time;
     dos_layer_record.exit = cpu_exit_program;
+    dos_layer_record.write_failed = launch->write_failed;
     dos_layer_record.image_files = image_list;
     dos_layer_record.image_file_count = image_count;
     dos_files_init(&dos_layer_record);

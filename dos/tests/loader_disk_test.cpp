@@ -199,16 +199,23 @@ TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
     ASSERT_EQ(first, 2);  // FILE.BIN takes clusters 2..7; cluster 2's FAT entry is at 512 + 3
     DiskLayout layout;
     ASSERT_EQ(disk_layout(good.data(), good.size(), &layout), nullptr);
-    const char* const FIGURES = "not a FAT disk's image (its boot sector's figures)";
+    const char* const FIGURES = "not a floppy image (its first sector is not a FAT disk's)";
     const char* const CLUSTERS = "a file's clusters are missing (a damaged image)";
+    // A cut image's size against the whole disk's 368,640 bytes.
+    auto cut_at = [](uint64_t n) {
+        std::string digits = std::to_string(n);
+        for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+        return digits + " bytes, not a floppy's 368,640: it was cut short";
+    };
     struct Case {
         const char* what;
         std::vector<std::pair<size_t, uint8_t>> patch;
         size_t cut;  // 0: keep the whole image
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
-        {"shorter than a sector", {}, 511, "not a disk's image (too short)"},
+        {"shorter than a sector", {}, 511, cut_at(511)},
+        {"shorter than the figures", {}, 35, "35 bytes, not a floppy's 1,474,560: it was cut short"},
         {"0 sectors per cluster", {{13, 0}}, 0, FIGURES},
         {"sector size not a power of two", {{11, 0x00}, {12, 0x03}}, 0, FIGURES},
         {"sector size 64", {{11, 64}, {12, 0}}, 0, FIGURES},
@@ -226,7 +233,9 @@ TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
         {"chain to a free cluster", {{512 + 3, 0x00}, {512 + 4, 0x00}}, 0, CLUSTERS},
         {"chain ends early", {{512 + 3, 0xFF}, {512 + 4, 0xFF}}, 0, CLUSTERS},
         {"chain loops back to its first cluster", {{512 + 4, 0x02}, {512 + 5, 0x00}}, 0, CLUSTERS},
-        {"data area cut inside the file's fourth cluster", {}, layout.data_start + 3 * 512 + 100, CLUSTERS},
+        {"data area cut inside the file's fourth cluster", {}, layout.data_start + 3 * 512 + 100,
+         cut_at(layout.data_start + 3 * 512 + 100)},
+        {"cut inside the root directory", {}, layout.root_start + 16, cut_at(layout.root_start + 16)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

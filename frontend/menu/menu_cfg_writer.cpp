@@ -126,7 +126,10 @@ void set_value(Line& line, const std::string& value) {
 
 // The file's text with the changed values in place; keys it lacks are added
 // at the end of their section, or in a new section at the end.
-std::string updated_text(const std::string& body, const Settings* settings, const Settings* before) {
+std::string updated_text(const std::string& file, const Settings* settings, const Settings* before) {
+    // A byte-order mark stays where it is, ahead of the lines.
+    const size_t mark = size_t(cfg_text_start(file.data(), file.size()));
+    const std::string body = file.substr(mark);
     std::vector<Line> lines = split_lines(body);
     const char* eol = !lines.empty() && std::strcmp(lines[0].end, "\r\n") == 0 ? "\r\n" : "\n";
     std::vector<std::string> appended_sections;
@@ -138,8 +141,8 @@ std::string updated_text(const std::string& body, const Settings* settings, cons
         bool found = false;
         size_t last_of_section = std::string::npos;
         for (size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].section != section) continue;
-            if (lines[i].key == key) {
+            if (!platform_names_equal_nocase(lines[i].section.c_str(), section.c_str())) continue;
+            if (platform_names_equal_nocase(lines[i].key.c_str(), key.c_str())) {
                 set_value(lines[i], text);
                 found = true;
             }
@@ -161,7 +164,7 @@ std::string updated_text(const std::string& body, const Settings* settings, cons
         }
         appended_keys[k].push_back(added);
     });
-    std::string text;
+    std::string text = file.substr(0, mark);
     for (const Line& line : lines) text += line.text + line.end;
     if (!appended_sections.empty() && !text.empty() && text.back() != '\n') text += eol;
     for (size_t k = 0; k < appended_sections.size(); ++k) {
@@ -204,7 +207,8 @@ int32_t cfg_update_menu_cfg(const Settings* settings, const Settings* before, co
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, old)) > 0;) body.append(chunk, got);
     const bool read_failed = std::ferror(old) != 0;
     std::fclose(old);
-    if (read_failed) return 0;
+    // A file in UTF-16 is not one the reader took: it is left as it is.
+    if (read_failed || cfg_text_start(body.data(), body.size()) < 0) return 0;
     const std::string text = updated_text(body, settings, before);
     auto write = [](std::FILE* file, const void* what) {
         const std::string& t = *static_cast<const std::string*>(what);

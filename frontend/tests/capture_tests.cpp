@@ -116,7 +116,7 @@ TEST(WavRecording, AFileThatCannotBeCreatedIsReported) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(capture_wav_open("/nonexistent-folder/rec.wav"));
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "jabwell: cannot create the sound recording /nonexistent-folder/rec.wav\n");
+    EXPECT_EQ(err, "jabwell: cannot create the sound recording /nonexistent-folder/rec.wav: no such file or directory\n");
     EXPECT_FALSE(capture_wav_is_open());
     capture_wav_append(nullptr, 0);
     capture_wav_finish();
@@ -125,7 +125,7 @@ TEST(WavRecording, AFileThatCannotBeCreatedIsReported) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(capture_wav_open("/nonexistent-folder/\x1b[2Jrec.wav"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "jabwell: cannot create the sound recording /nonexistent-folder/?[2Jrec.wav\n");
+              "jabwell: cannot create the sound recording /nonexistent-folder/?[2Jrec.wav: no such file or directory\n");
 }
 
 }  // namespace JABWELL_TEST_ID
@@ -141,13 +141,13 @@ TEST(CaptureOnAFullDisk, AScreenshotThatCannotBeWrittenIsSaidAndLeavesNoFile) {
     fs::create_symlink("/dev/full", "shot-7.tga");  // every write fails with ENOSPC
     testing::internal::CaptureStderr();
     EXPECT_FALSE(capture_write_screenshot(7, frame.data()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jabwell: cannot write the screenshot shot-7.tga\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jabwell: cannot write the screenshot shot-7.tga: the disk is full\n");
     EXPECT_FALSE(fs::exists(fs::symlink_status("shot-7.tga")));
 
     fs::create_directory("shot-8.tga");  // cannot even be created
     testing::internal::CaptureStderr();
     EXPECT_FALSE(capture_write_screenshot(8, frame.data()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jabwell: cannot create the screenshot shot-8.tga\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jabwell: cannot create the screenshot shot-8.tga: is a directory\n");
 }
 
 TEST(CaptureOnAFullDisk, ARecordingEndsWhereTheDiskFillsWithAHeaderCountingWhatIsThere) {
@@ -173,7 +173,7 @@ TEST(CaptureOnAFullDisk, ARecordingEndsWhereTheDiskFillsWithAHeaderCountingWhatI
 
     EXPECT_TRUE(opened);
     EXPECT_FALSE(open_after) << "the recording ends at the failed write";
-    EXPECT_EQ(err, "jabwell: cannot write the sound recording rec.wav; it ends here\n") << "said once";
+    EXPECT_EQ(err, "jabwell: cannot write the sound recording rec.wav: file too large; it ends here\n") << "said once";
     EXPECT_EQ(capture_wav_sample_count(), 2u * 4410);
     auto b = read_file("rec.wav");
     ASSERT_EQ(b.size(), LIMIT);
@@ -187,7 +187,7 @@ TEST(CaptureOnAFullDisk, ARecordingEndsWhereTheDiskFillsWithAHeaderCountingWhatI
 TEST(CaptureOnAFullDisk, ARecordingWhoseHeaderCannotBeWrittenDoesNotStart) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(capture_wav_open("/dev/full"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jabwell: cannot write the sound recording /dev/full; it ends here\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jabwell: cannot write the sound recording /dev/full: the disk is full; it ends here\n");
     EXPECT_FALSE(capture_wav_is_open());
     capture_wav_finish();
 }

@@ -27,43 +27,98 @@ namespace fs = std::filesystem;
 
 namespace JABWELL_TEST_ID {
 
-TEST(HostSwitches, KeysAreReadUpToTheFirstMalformedEntry) {
-    std::vector<HostKeyScript> keys = host_parse_keys("5:1e,6:1E:0,7:148:1,x:2,8:1C");
-    ASSERT_EQ(keys.size(), 3u);
+TEST(HostSwitches, KeysTapsAndShotsAreReadWhole) {
+    std::vector<HostKeyScript> keys;
+    std::string bad = "left over";
+    ASSERT_TRUE(host_parse_keys("5:1e,6:1E:0,7:148:1,8:1ff", &keys, &bad));
+    ASSERT_EQ(keys.size(), 4u);
     EXPECT_EQ(keys[0].frame, 5u);
     EXPECT_EQ(keys[0].code, 0x1Eu);
     EXPECT_TRUE(keys[0].down);
     EXPECT_FALSE(keys[1].down);
     EXPECT_EQ(keys[2].code, 0x148u);
     EXPECT_TRUE(keys[2].down);
-    EXPECT_EQ(host_parse_keys("3:1C,4").size(), 1u);  // no ':' after the frame
-    EXPECT_TRUE(host_parse_keys("99999999999999999999:1").empty());  // overflow is malformed
-    EXPECT_TRUE(host_parse_keys(nullptr).empty());
-}
+    EXPECT_EQ(keys[3].code, 0x1FFu);
+    EXPECT_EQ(bad, "");
 
-TEST(HostSwitches, ShotsAndTaps) {
-    EXPECT_EQ(host_parse_shots("1, 2,,3 x 40"), (std::vector<uint64_t>{1, 2, 3, 40}));
-    std::vector<HostTapScript> taps = host_parse_taps("3:41,10:228,11:");
+    std::vector<HostTapScript> taps;
+    ASSERT_TRUE(host_parse_taps("3:41,10:228", &taps, &bad));
     ASSERT_EQ(taps.size(), 2u);
     EXPECT_EQ(taps[1].frame, 10u);
     EXPECT_EQ(taps[1].scancode, 228);
+
+    std::vector<uint64_t> shots;
+    ASSERT_TRUE(host_parse_shots("1, 2,,3  40", &shots, &bad));
+    EXPECT_EQ(shots, (std::vector<uint64_t>{1, 2, 3, 40}));
 }
 
-TEST(HostSwitches, CheatsSetKnownNamesAndReportOthers) {
+// A malformed entry refuses the whole value and is named; an empty value,
+// or one of separators alone, names none.
+TEST(HostSwitches, AMalformedEntryIsNamed) {
+    const struct Case {
+        const char* form;
+        const char* text;
+        const char* bad;
+    } cases[] = {
+        {"keys", "zzz", "zzz"},
+        {"keys", "5:1E,10:ZZ", "10:ZZ"},
+        {"keys", "1O:1E", "1O:1E"},            // the letter O for a zero
+        {"keys", "10:1E:O", "10:1E:O"},
+        {"keys", "10:1E:2", "10:1E:2"},        // a press is 1, a release 0
+        {"keys", "10:0", "10:0"},              // no key
+        {"keys", "10:200", "10:200"},          // past the extended keys
+        {"keys", "3:1C,4", "4"},
+        {"keys", "3:1C,", ""},
+        {"keys", "3:1C,,4:1C", ""},
+        {"keys", "99999999999999999999:1", "99999999999999999999:1"},  // past 64 bits
+        {"keys", "", ""},
+        {"taps", "3:41,11:", "11:"},
+        {"taps", "3:0", "3:0"},
+        {"taps", "3:512", "3:512"},
+        {"taps", "3:4x", "3:4x"},
+        {"taps", "", ""},
+        {"shots", "100;200", "100;200"},
+        {"shots", "abc", "abc"},
+        {"shots", "-3", "-3"},
+        {"shots", "1 2x", "2x"},
+        {"shots", " , ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " \"" + c.text + "\"");
+        std::string bad = "left over";
+        std::vector<HostKeyScript> keys;
+        std::vector<HostTapScript> taps;
+        std::vector<uint64_t> shots;
+        const std::string form = c.form;
+        const bool taken = form == "keys"   ? host_parse_keys(c.text, &keys, &bad)
+                           : form == "taps" ? host_parse_taps(c.text, &taps, &bad)
+                                            : host_parse_shots(c.text, &shots, &bad);
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(bad, c.bad);
+    }
+}
+
+TEST(HostSwitches, CheatsAreKnownNamesOrNothingIsSet) {
     CheatFlags flags{};
-    testing::internal::CaptureStderr();
-    host_parse_cheats("invulnerable,,untouchable", &flags);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    std::string bad;
+    ASSERT_TRUE(host_parse_cheats("invulnerable,,untouchable", &flags, &bad));
     EXPECT_EQ(flags.invulnerable, 1u);
     EXPECT_EQ(flags.untouchable, 1u);
     EXPECT_EQ(flags.inexhaustible + flags.one_blow_kills, 0u);
 
-    flags = CheatFlags{};
-    testing::internal::CaptureStderr();
-    host_parse_cheats("fast \x1b[2J", &flags);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "jabwell: JABWELL_CHEATS: no cheat \"fast\"\njabwell: JABWELL_CHEATS: no cheat \"?[2J\"\n");
-    EXPECT_EQ(flags.invulnerable + flags.untouchable + flags.inexhaustible + flags.one_blow_kills, 0u);
+    for (const char* text : {"one_blow_kills fast", "Invulnerable", ""}) {
+        SCOPED_TRACE(text);
+        flags = CheatFlags{};
+        EXPECT_FALSE(host_parse_cheats(text, &flags, &bad));
+        EXPECT_EQ(flags.invulnerable + flags.untouchable + flags.inexhaustible + flags.one_blow_kills, 0u);
+    }
+    EXPECT_EQ(bad, "");
+    EXPECT_FALSE(host_parse_cheats("one_blow_kills fast", &flags, &bad));
+    EXPECT_EQ(bad, "fast");
+
+    EXPECT_TRUE(host_parse_trace_range("0-20"));
+    EXPECT_TRUE(host_parse_trace_range("7-7"));
+    for (const char* text : {"20-0", "0-", "-20", "0:20", "0-20x", "", "a-b"}) EXPECT_FALSE(host_parse_trace_range(text)) << text;
 }
 
 TEST(HostSwitches, FramesCyclesEpochAndProgramFromTheEnvironment) {
@@ -104,6 +159,10 @@ TEST(HostSwitches, UnusableValuesAreRefusedByName) {
         {"JABWELL_CYCLES", "2000000", "the emulated cycles a millisecond, 1 to 1000000"},
         {"JABWELL_CYCLES", "0", "the emulated cycles a millisecond, 1 to 1000000"},
         {"JABWELL_EPOCH", "yesterday", "a whole number of seconds since 1970"},
+        {"JABWELL_FAST", "0", "1 (unset, the frames are paced and the settings read)"},
+        {"JABWELL_FAST", "false", "1 (unset, the frames are paced and the settings read)"},
+        {"JABWELL_SHOTS", "100;200", "frame numbers by commas or blanks"},
+        {"JABWELL_REPLAY_TRACE", "20-10", "FROM-TO: two step numbers, FROM at most TO"},
     };
     for (const Case& c : cases) {
         test_setenv(c.name, c.value);
@@ -374,7 +433,8 @@ TEST(HostStartup, UsageText) {
     EXPECT_EQ(text.substr(0, 50), "The game's disks are not there: put disk1.img and ");
     EXPECT_NE(text.find(":\n  /p/roms\nor next to the program:\n  /p\n\nusage: jabwell [GAMEDIR [ARGS]]\n"),
               std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - 27), "the settings' sound driver\n");
+    EXPECT_EQ(text.substr(text.size() - 27 - 70), "the settings' sound driver\n"
+                                                  "  jabwell --help: this text; jabwell --version: the program's version\n");
 }
 
 TEST(HostStartup, EpochIsLocalTime) {

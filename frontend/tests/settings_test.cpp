@@ -78,13 +78,17 @@ TEST(SettingsParse, TableOfLines) {
         {"boolean word", "[General]\nstart_fullscreen = No\n", FULLSCREEN, 0, {}},
         {"boolean 2", "[Controller]\nenable_joystick = 2\n", JOYSTICK, 0,
          {"t.ini:2: bad value '2' for 'enable_joystick' (kept as it was): it takes true, yes, on, 1, false, no, off or 0"}},
-        {"lower-case section", "[general]\nvolume = 3\n[General]\nvolume = 4\n", VOLUME, 4,
-         {"t.ini:1: unknown section [general] (the sections are [General], [Controller] and [AdditionalFeatures]): "
+        {"names in any case", "[general]\nVolume = 3\n[CONTROLLER]\nEnable_Joystick = off\n", VOLUME, 3, {}},
+        {"names in any case, a later key too", "[GENERAL]\nvolume = 3\n[Controller]\nenable_joystick = OFF\n", JOYSTICK, 0, {}},
+        {"a UTF-8 byte-order mark before the first section", "\xEF\xBB\xBF[General]\nvolume = 3\n", VOLUME, 3, {}},
+        {"a byte-order mark later is text", "[General]\n\xEF\xBB\xBFvolume = 3\n", VOLUME, 7,
+         {"t.ini:2: unknown option '\xEF\xBB\xBFvolume' in [General]"}},
+        {"an unknown section", "[Graphics]\nvolume = 3\n[General]\nvolume = 4\n", VOLUME, 4,
+         {"t.ini:1: unknown section [Graphics] (the sections are [General], [Controller] and [AdditionalFeatures]): "
           "its keys are skipped"}},
         {"key before any section", "volume = 3\n", VOLUME, 7, {"t.ini:1: 'volume' outside a known section"}},
         {"key of another section", "[Controller]\ncosmetic_camera = on\n", VOLUME, 7,
          {"t.ini:2: unknown option 'cosmetic_camera' in [Controller]"}},
-        {"keys match case", "[General]\nVolume = 3\n", VOLUME, 7, {"t.ini:2: unknown option 'Volume' in [General]"}},
         {"no keys in AdditionalFeatures", "[AdditionalFeatures]\nfoo = 1\n", VOLUME, 7,
          {"t.ini:2: unknown option 'foo' in [AdditionalFeatures]"}},
         {"default", "[General]\nvolume = DEFAULT\n", VOLUME, 15, {}},
@@ -204,6 +208,36 @@ TEST_F(SettingsFiles, FolderBeyondAscii) {
     EXPECT_EQ(cfg_read_menu_cfg(&t, (base + "/Jabwell.cfg").c_str(), nullptr, record), 1);
     EXPECT_EQ(t.volume, 9);
     EXPECT_TRUE(messages.empty());
+}
+
+// A file saved as UTF-16 ("Unicode" in Notepad), with its mark or without,
+// in either byte order, is refused as a whole with what to do, and the
+// menu leaves it as it is.
+TEST_F(SettingsFiles, Utf16IsRefusedWholeAndLeftAlone) {
+    auto utf16 = [](const std::string& text, bool big_endian, bool mark) {
+        std::string out = mark ? (big_endian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char c : text) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    for (bool big_endian : {false, true}) {
+        for (bool mark : {true, false}) {
+            SCOPED_TRACE(std::string(big_endian ? "big" : "little") + (mark ? " with" : " without") + " its mark");
+            const std::string bytes = utf16("[General]\r\nvolume = 3\r\n", big_endian, mark);
+            std::string path = write("Jabwell.cfg", bytes);
+            Settings s = start_settings();
+            messages.clear();
+            EXPECT_EQ(cfg_read_file(&s, path.c_str(), record), 0);
+            EXPECT_EQ(s.volume, 7);
+            EXPECT_EQ(messages, std::vector<std::string>{path + ": saved as UTF-16 (Unicode), which is not read: "
+                                                                "save it as UTF-8 or ANSI"});
+            Settings before, after;
+            cfg_defaults(&before);
+            after = before;
+            after.volume = 4;
+            EXPECT_EQ(cfg_update_menu_cfg(&after, &before, path.c_str()), 0);
+            EXPECT_EQ(read(path, true), bytes);
+        }
+    }
 }
 
 TEST_F(SettingsFiles, RefusesFoldersAndHugeFiles) {
@@ -337,6 +371,14 @@ TEST_F(SettingsFiles, SavingKeepsEveryOtherLine) {
          },
          "[General]\nvolume = 4\nsound = adlib\n\n[Controller]\nenable_joystick = false\n"},
         {"nothing changed", "[General]\n  Volume = 3\n; end", [](Settings*) {}, "[General]\n  Volume = 3\n; end"},
+        {"names in the file's own case, a byte-order mark kept",
+         "\xEF\xBB\xBF[general]\r\nVideo = EGA\r\n[CONTROLLER]\r\n",
+         [](Settings* s) {
+             s->video = 2;
+             s->volume = 4;
+             s->enable_joystick = 0;
+         },
+         "\xEF\xBB\xBF[general]\r\nVideo = cga\r\nvolume = 4\r\n[CONTROLLER]\r\nenable_joystick = false\r\n"},
         {"a key in an unknown section is not the menu's",
          "[Other]\nvolume = 2\n[General]\n",
          [](Settings* s) { s->volume = 7; },
