@@ -46,7 +46,7 @@ bool read_signed(const char* text, int64_t* out) {
     return true;
 }
 
-bool is_blank_or_comma(char c) { return c == ',' || c == ' ' || c == '\t'; }
+bool is_blank_or_comma(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -67,9 +67,16 @@ std::vector<std::string> entries(const char* text, bool blanks) {
         }
         return out;
     }
+    // Blanks and line ends around an entry are no part of it.
+    auto trimmed = [](std::string entry) {
+        const char* const white = " \t\r\n";
+        entry.erase(0, entry.find_first_not_of(white));
+        entry.erase(entry.find_last_not_of(white) + 1);
+        return entry;
+    };
     for (;;) {
         const char* comma = std::strchr(p, ',');
-        out.emplace_back(p, comma ? size_t(comma - p) : std::strlen(p));
+        out.push_back(trimmed(std::string(p, comma ? size_t(comma - p) : std::strlen(p))));
         if (!comma) return out;
         p = comma + 1;
     }

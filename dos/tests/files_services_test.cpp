@@ -1,6 +1,10 @@
 // The int 21h file functions: handles, reads, writes, seeks, find first, the
 // FCB functions, IOCTL, overlays, the stack residue and snapshots.
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "dos/tests/files_fixture.h"
 
@@ -43,8 +47,17 @@ TEST_F(FilesTest, TheScreenTextAndTheLastMissingFileAreKept) {
     EXPECT_STREQ(dos_console_text(), "Loading\r\nAbnormal");
     EXPECT_STREQ(dos_missing_file(), "");
     EXPECT_LT(open("C:\\QMVU\\TDY7.DRV"), 0);
-    EXPECT_GE(open("DATA.BIN"), 0);  // found: the missing name stays
+    const int again = open("DATA.BIN");
+    EXPECT_GE(again, 0);  // found: the missing name stays
     EXPECT_STREQ(dos_missing_file(), "C:\\QMVU\\TDY7.DRV");
+    EXPECT_TRUE(dos_missed_after_read());  // the miss is still the last thing it did with its files
+    EXPECT_EQ(read(again, 4), "to a");
+    EXPECT_STREQ(dos_last_read_file(), "DATA.BIN");
+    EXPECT_FALSE(dos_missed_after_read());
+    cpu_shadow_run = 1;
+    EXPECT_LT(open("GHOST.DAT"), 0);  // a shadow frame's miss is not the run's
+    cpu_shadow_run = 0;
+    EXPECT_FALSE(dos_missed_after_read());
 
     const std::string tail = std::string(4100, 'x') + "the end";
     EXPECT_EQ(write(2, tail), int(tail.size()));
@@ -55,6 +68,8 @@ TEST_F(FilesTest, TheScreenTextAndTheLastMissingFileAreKept) {
     use_folder_form();  // the next start
     EXPECT_STREQ(dos_console_text(), "");
     EXPECT_STREQ(dos_missing_file(), "");
+    EXPECT_STREQ(dos_last_read_file(), "");
+    EXPECT_FALSE(dos_missed_after_read());
 }
 
 TEST_F(FilesTest, InvalidHandlesAnswerSix) {
@@ -546,6 +561,31 @@ TEST_F(FilesTest, AHostThatRefusesASaveAnswersAccessDenied) {
     int handle = open("TAKES.NOT", 2);
     ASSERT_GT(handle, 0);
     EXPECT_EQ(write(handle, "abc"), -5);
+}
+
+// A write the host takes short (a full disk) or refuses, and a create it
+// refuses, is told to whoever started the run with the name and the
+// system's error; a shadow frame's writes, which reach no file, are not.
+TEST_F(FilesTest, WritesTheHostRefusesAreTold) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the full disk is Linux's /dev/full";
+#endif
+    static std::vector<std::string> told;
+    told.clear();
+    use_images({});
+    layer.write_failed = [](const char* name, int32_t error) { told.push_back(name + std::string(" ") + std::to_string(error)); };
+    std::filesystem::create_symlink("/dev/full", save + "/FULL.$$$");
+    const int full = create("FULL.$$$");
+    ASSERT_GT(full, 0);
+    EXPECT_EQ(write(full, "abc"), 0);  // DOS's way to say the disk is full
+    const int good = create("GOOD.DAT");
+    EXPECT_EQ(write(good, "abc"), 3);
+    cpu_shadow_run = 1;
+    EXPECT_EQ(write(full, "abc"), 3);
+    cpu_shadow_run = 0;
+    std::filesystem::create_directory(save + "/A.DIR");
+    EXPECT_EQ(create("A.DIR"), -5);
+    EXPECT_EQ(told, (std::vector<std::string>{"FULL.$$$ " + std::to_string(ENOSPC), "A.DIR " + std::to_string(EISDIR)}));
 }
 
 }  // namespace JABWELL_TEST_ID

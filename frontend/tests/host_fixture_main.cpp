@@ -5,11 +5,14 @@
 // tone ("tone"), sends a MIDI note to the MPU-401 ("midi"), writes two
 // lines to the screen through DOS before it ends ("say") and ends after some
 // frames with a code ("frames=N", "exit=C") or at a run-time error stop, a
-// call of a routine that is not known ("stop").
+// call of a routine that is not known ("stop"). "save" has it save two
+// files as the game does, each first under a temporary name that is renamed
+// when the whole was written and deleted when it was not.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "frontend/host.h"
 #include "machine/cpu.h"
@@ -20,7 +23,7 @@ namespace {
 FILE* fixture_log;
 long fixture_frames = -1;
 int fixture_exit_code = 0;
-bool fixture_tone = false, fixture_midi = false, fixture_say = false, fixture_stop = false;
+bool fixture_tone = false, fixture_midi = false, fixture_say = false, fixture_stop = false, fixture_save = false;
 
 void read_config() {
     const char* config = std::getenv("JABWELL_FIXTURE");
@@ -31,6 +34,7 @@ void read_config() {
     fixture_midi = std::strstr(config, "midi") != nullptr;
     fixture_say = std::strstr(config, "say") != nullptr;
     fixture_stop = std::strstr(config, "stop") != nullptr;
+    fixture_save = std::strstr(config, "save") != nullptr;
 }
 
 // What a program says on its way out: a line on standard output and one on
@@ -55,6 +59,40 @@ void say_goodbye() {
     cpu_regs.DX = 0;
     cpu_regs.AX = 0x3D00;  // open for reading: it is not there
     cpu_int(0x21);
+}
+
+// A DOS call with the name at 2000:0000 (and the second at 2000:0040).
+uint16_t dos_call(uint16_t ax, const char* name, const char* second = "") {
+    for (size_t i = 0; i <= std::strlen(name); ++i) cpu_memory[0x20000 + i] = uint8_t(name[i]);
+    for (size_t i = 0; i <= std::strlen(second); ++i) cpu_memory[0x20040 + i] = uint8_t(second[i]);
+    cpu_regs.DS = cpu_regs.ES = 0x2000;
+    cpu_regs.DX = 0;
+    cpu_regs.DI = 0x40;
+    cpu_regs.AX = ax;
+    cpu_int(0x21);
+    return cpu_regs.AX;
+}
+
+// Writes 100 bytes into NAME.$$$; renamed to NAME.DAT when all went out.
+void save_file(const char* base) {
+    const std::string temporary = std::string(base) + ".$$$", kept = std::string(base) + ".DAT";
+    cpu_regs.CX = 0;
+    uint16_t handle = dos_call(0x3C00, temporary.c_str());
+    uint16_t written = 0;
+    if (!cpu_regs.CF) {
+        cpu_regs.BX = handle;
+        cpu_regs.CX = 100;
+        written = dos_call(0x4000, "");
+        if (cpu_regs.CF) written = 0;
+        cpu_regs.BX = handle;
+        dos_call(0x3E00, "");
+    }
+    if (written == 100) dos_call(0x5600, temporary.c_str(), kept.c_str());
+    else dos_call(0x4100, temporary.c_str());
+    if (fixture_log) {
+        std::fprintf(fixture_log, "save %s wrote %u\n", temporary.c_str(), written);
+        std::fflush(fixture_log);
+    }
 }
 
 void draw_picture() {
@@ -117,6 +155,10 @@ void fixture_start() {
                              static_cast<unsigned long long>(cpu_frame_count),
                              static_cast<unsigned long long>(cpu_pit_time()), static_cast<long long>(host_now_us()));
                 std::fflush(fixture_log);
+            }
+            if (fixture_save) {
+                save_file("RECORDS");
+                save_file("ECAREER");
             }
             if (fixture_say) say_goodbye();
             if (fixture_stop) cpu_unknown_far_call(0xDEAD, 0xBEEF);

@@ -227,23 +227,42 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
     fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
     const std::string programs = "ZQKMCGA.EXE, ZQKEGA.EXE, ZQKCGA.EXE or ZQKTDY.EXE (one of the game's programs)";
     const std::string frames = "a frame number, 0 to 9223372036854775807";
+    const std::string shots = "frame numbers by commas or blanks";
+    const std::string keys = "FRAME:HEXCODE[:DOWN] by commas: a frame number, a PC key code in hexadecimal (1 to FF, "
+                             "101 to 1FF for an extended key) and 0 for a release or 1 for a press";
+    const std::string taps = "FRAME:SCANCODE by commas: a frame number and an SDL scan code, 1 to 511";
+    const std::string cheats = "cheat names by commas or blanks: invulnerable, untouchable, inexhaustible or one_blow_kills";
+    const std::string trace = "FROM-TO: two step numbers, FROM at most TO";
+    const std::string fast = "1 (unset, the frames are paced and the settings read)";
     const struct Case {
         const char* name;
         const char* value;
         const std::string& takes;
+        const char* entry;  // the part named, when not the whole value
     } cases[] = {
-        {"JABWELL_PROGRAM", "NOPE.EXE", programs}, {"JABWELL_PROGRAM", "ZQKEGA", programs},
-        {"JABWELL_PROGRAM", "", programs},         {"JABWELL_FRAMES", "abc", frames},
-        {"JABWELL_FRAMES", "-5", frames},          {"JABWELL_FRAMES", "99999999999999999999", frames},
-        {"JABWELL_FRAMES", "", frames},
+        {"JABWELL_PROGRAM", "NOPE.EXE", programs, ""}, {"JABWELL_PROGRAM", "ZQKEGA", programs, ""},
+        {"JABWELL_PROGRAM", "", programs, ""},         {"JABWELL_FRAMES", "abc", frames, ""},
+        {"JABWELL_FRAMES", "-5", frames, ""},          {"JABWELL_FRAMES", "99999999999999999999", frames, ""},
+        {"JABWELL_FRAMES", "", frames, ""},
+        {"JABWELL_SHOTS", "100;200", shots, ""},       {"JABWELL_SHOTS", "abc", shots, ""},
+        {"JABWELL_SHOTS", "2 -3", shots, "-3"},        {"JABWELL_SHOTS", "", shots, ""},
+        {"JABWELL_KEYS", "zzz", keys, ""},             {"JABWELL_KEYS", "5:1E,10:ZZ", keys, "10:ZZ"},
+        {"JABWELL_KEYS", "5:1E,1O:1E", keys, "1O:1E"}, {"JABWELL_KEYS", "", keys, ""},
+        {"JABWELL_TAPS", "3:61,9:F4", taps, "9:F4"},   {"JABWELL_TAPS", "", taps, ""},
+        {"JABWELL_CHEATS", "invulnerable,fast", cheats, "fast"},
+        {"JABWELL_CHEATS", "", cheats, ""},
+        {"JABWELL_REPLAY_TRACE", "20", trace, ""},
+        {"JABWELL_FAST", "0", fast, ""},               {"JABWELL_FAST", "false", fast, ""},
     };
     for (const Case& c : cases) {
         for (const std::string& args : {game(), std::string()}) {
             SCOPED_TRACE(std::string(c.name) + "=" + c.value + " " + args);
-            env = std::string("JABWELL_FAST=1 JABWELL_FIXTURE=frames=3 ") + c.name + "='" + c.value + "'";
+            env = std::string(c.name == std::string("JABWELL_FAST") ? "" : "JABWELL_FAST=1 ") + "JABWELL_FIXTURE=frames=3 " +
+                  c.name + "='" + c.value + "'";
             Outcome r = run(args, (work / "bin" / "jabwell").string());
             EXPECT_EQ(r.code, 2);
-            EXPECT_EQ(r.err, std::string("jabwell: ") + c.name + "=\"" + c.value + "\" cannot be used: it takes " +
+            const std::string at = *c.entry ? std::string(" at \"") + c.entry + "\"" : "";
+            EXPECT_EQ(r.err, std::string("jabwell: ") + c.name + "=\"" + c.value + "\" cannot be used" + at + ": it takes " +
                                  c.takes + "\n");
             EXPECT_FALSE(fs::exists(work / "log"));  // the program never started
             EXPECT_FALSE(fs::exists(work / "bin" / "save"));
@@ -293,6 +312,22 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     std::ofstream(work / "blank" / "disk2.img");  // zero bytes
     fs::create_directories(work / "locked");
     std::ofstream(work / "file") << "not a folder";
+    // A 1.44 MB floppy's image cut short; random bytes; a folder named as an image.
+    fs::create_directories(work / "cut");
+    fs::copy_file(images / "disk2.img", work / "cut" / "disk2.img");
+    ASSERT_EQ(shell("cd '" + work.string() + "/cut' && mkfs.fat -C disk1.img 1440 >/dev/null && truncate -s 10000 disk1.img"), 0);
+    fs::create_directories(work / "noise");
+    fs::copy_file(images / "disk2.img", work / "noise" / "disk2.img");
+    {
+        std::ofstream noise(work / "noise" / "disk1.img", std::ios::binary);
+        uint32_t x = 2463534242u;
+        for (int i = 0; i < 368640; ++i) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            noise.put(char(x));
+        }
+    }
+    fs::create_directories(work / "folder" / "disk1.img");
+    fs::copy_file(images / "disk2.img", work / "folder" / "disk2.img");
     struct Case {
         std::string args;
         const char* env;
@@ -304,6 +339,9 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         {"blank", "", "blank/disk2.img is empty (0 bytes): it holds no floppy image"},
         {"empty", "", "empty holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE"},
         {"locked", "", "cannot read the folder locked: permission denied"},
+        {"cut", "", "cut/disk1.img: 10,000 bytes, not a floppy's 1,474,560: it was cut short"},
+        {"noise", "", "noise/disk1.img: not a floppy image (its first sector is not a FAT disk's)"},
+        {"folder", "", "folder/disk1.img is a folder, not a file: it holds no floppy image"},
         {game(), "JABWELL_PROGRAM=ZQKTDY.EXE",
          images.string() + ": ZQKTDY.EXE is not on the disks\nJABWELL_PROGRAM=ZQKTDY.EXE chose it: unset it"},
     };
@@ -327,6 +365,27 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     EXPECT_FALSE(fs::exists(work / "bin" / "save"));
 }
 
+// --version is the program's version; any other option is a mistake, not a
+// folder: refused with the usage, before anything is looked for or made.
+TEST_F(HostProcess, OptionsAreHelpAndVersionAndNoOther) {
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string exe = "'" + (work / "bin" / "jabwell").string() + "'";
+    EXPECT_EQ(command_output(exe + " --version 2>&1; echo \"code $?\""), "jabwell 0.1.0\ncode 0\n");
+    std::string usage = command_output(exe + " --help");
+    for (const char* option : {"--bogus", "-x", "--version2"}) {
+        SCOPED_TRACE(option);
+        env = "JABWELL_FAST=1";
+        Outcome r = run(option + std::string(" n spk7.drv d"), (work / "bin" / "jabwell").string());
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "jabwell: unknown option " + std::string(option) + "\n" + usage);
+    }
+    EXPECT_NE(usage.find("\n  jabwell --help: this text; jabwell --version: the program's version\n"), std::string::npos)
+        << usage;
+    EXPECT_FALSE(fs::exists(work / "bin" / "save"));
+    EXPECT_FALSE(fs::exists(work / "log"));
+}
+
 // A save folder that cannot be made or written is said at start (the game
 // still runs); so is a display or an audio device that is not there, each in
 // one line of Jabwell's own.
@@ -339,6 +398,15 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     Outcome r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "jabwell: saves cannot be kept: " + bin + "/save is a file, not a folder\n");
+
+    // A full disk: the probe's byte does not go out.
+    fs::remove(work / "bin" / "save");
+    fs::create_directories(work / "bin" / "save");
+    fs::create_symlink("/dev/full", work / "bin" / "save" / ".jabwell-write-test");
+    r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: the disk is full\n");
+    fs::remove_all(work / "bin" / "save");
 
     // A folder that cannot be written, even by the administrator.
     fs::remove(work / "bin" / "save");
@@ -373,6 +441,93 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     std::string err = read_file(work / "err");
     EXPECT_EQ(err.rfind("The game's disks are not there:", 0), 0u) << err;
     EXPECT_EQ(err.find("cannot be shown"), std::string::npos) << err;
+}
+
+// A save that the disk refuses during play (it filled after the start-up's
+// check) is said once, naming the file and why; the saves kept before stay.
+TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
+    fs::create_directories(work / "bin" / "save");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string();
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the bouts booked before";
+    for (const char* name : {"RECORDS.$$$", "ECAREER.$$$"})  // every write fails with ENOSPC
+        fs::create_symlink("/dev/full", work / "bin" / "save" / name);
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
+    Outcome r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "jabwell: the game's save was not kept: RECORDS.$$$ could not be written in " + bin +
+                         "/save: the disk is full\n");
+    EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
+    EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the bouts booked before");
+
+    // Saves that go out say nothing.
+    for (const char* name : {"RECORDS.$$$", "ECAREER.$$$"}) fs::remove(work / "bin" / "save" / name);
+    r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "ECAREER.DAT"), 100u);
+}
+
+// Settings files as Notepad saves them: with a UTF-8 byte-order mark, with
+// names in other cases (read), or in UTF-16 (refused whole with what to do,
+// the defaults kept and the file left as it was).
+TEST_F(HostProcess, SettingsFilesFromNotepad) {
+    fs::create_directories(work / "game");
+    for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(images / disk, work / "game" / disk);
+    env = "JABWELL_FRAMES=1";
+    std::ofstream(work / "Jabwell.ini", std::ios::binary) << "\xEF\xBB\xBF[general]\r\nVideo = CGA\r\nSOUND = adlib\r\n";
+    Outcome r = run("game");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "jabwell: settings from Jabwell.ini\n");
+    EXPECT_NE(log().find("program 2 tail [ n fma7.drv d]"), std::string::npos) << log();
+
+    for (bool big_endian : {false, true}) {
+        SCOPED_TRACE(big_endian ? "UTF-16 big-endian" : "UTF-16 little-endian");
+        std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : std::string("[General]\r\nvideo = cga\r\n")) bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+        std::ofstream(work / "Jabwell.ini", std::ios::binary) << bytes;
+        r = run("game");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "jabwell: Jabwell.ini: saved as UTF-16 (Unicode), which is not read: save it as UTF-8 or ANSI\n");
+        EXPECT_NE(log().find("program 0 tail [ n dsp7.drv d]"), std::string::npos) << log();
+        EXPECT_EQ(read_file(work / "Jabwell.ini"), bytes);
+    }
+}
+
+// A file the game read that stops it (random bytes in a picture archive on
+// the synthetic game's images) is named as the likely cause, not the
+// optional files it asked for and missed before; a miss that is the last
+// thing it did (a sound driver not on the disks) is named as missing.
+TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
+    ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "game").string() + "' >/dev/null"), 0);
+    {
+        std::ofstream noise(work / "PIC08.ARC", std::ios::binary);
+        uint32_t x = 2463534242u;
+        for (int i = 0; i < 64294; ++i) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            noise.put(char(x));
+        }
+    }
+    fs::create_directories(work / "damaged");
+    for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / disk, work / "damaged" / disk);
+    ASSERT_EQ(shell("cd '" + work.string() + "' && mcopy -o -i damaged/disk1.img PIC08.ARC ::"), 0);
+    std::string keys = command_output("'" SYNTH_GAME_EXE "' --keys quit");
+    keys.erase(keys.find_last_not_of('\n') + 1);
+    const struct Case {
+        const char* args;
+        const char* named;
+    } cases[] = {
+        {"damaged n spk7.drv d", "jabwell: the last file it read, the likely cause: PIC08.ARC\n"},
+        {"game n tdy7.drv d", "jabwell: the last file it asked for and did not find: tdy7.drv\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        env = "JABWELL_FAST=1 JABWELL_FRAMES=3000 JABWELL_KEYS='" + keys + "'";
+        Outcome r = run(c.args, JABWELL_EXE);
+        EXPECT_EQ(r.code, 3);
+        EXPECT_EQ(r.err, "jabwell: the game ended with exit code 3. The last it wrote on the screen:\n"
+                         "  Abnormal program termination\n" + std::string(c.named));
+    }
 }
 
 TEST_F(HostProcess, SettingsPrecedence) {

@@ -30,7 +30,7 @@ namespace JABWELL_TEST_ID {
 TEST(HostSwitches, KeysTapsAndShotsAreReadWhole) {
     std::vector<HostKeyScript> keys;
     std::string bad = "left over";
-    ASSERT_TRUE(host_parse_keys("5:1e,6:1E:0,7:148:1,8:1ff", &keys, &bad));
+    ASSERT_TRUE(host_parse_keys("5:1e, 6:1E:0,7:148:1,8:1ff\n", &keys, &bad));  // blanks around entries are none of them
     ASSERT_EQ(keys.size(), 4u);
     EXPECT_EQ(keys[0].frame, 5u);
     EXPECT_EQ(keys[0].code, 0x1Eu);
