@@ -266,11 +266,12 @@ protected:
             if (!shot_list.empty()) shot_list += ',';
             shot_list += std::to_string(s);
         }
+        // A script or a list that is empty is left unset: the front end refuses an empty one.
         std::string command = "cd '" + work.string() + "' && env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
                               " JABWELL_FAST=1 JABWELL_EPOCH=0 JABWELL_FRAMES=" + std::to_string(frames) +
-                              " JABWELL_SHOTS=" + shot_list + " JABWELL_WAV=sound.wav JABWELL_KEYS='" + keys + "' " +
-                              extra_env + " '" + exe.string() + "' '" + game.string() + "' " + tail +
-                              " 2>err";
+                              (shot_list.empty() ? "" : " JABWELL_SHOTS=" + shot_list) + " JABWELL_WAV=sound.wav" +
+                              (keys.empty() ? "" : " JABWELL_KEYS='" + keys + "'") + " " + extra_env + " '" +
+                              exe.string() + "' '" + game.string() + "' " + tail + " 2>err";
         Outcome o;
         o.code = shell(command);
         o.err = read_file(work / "err");
