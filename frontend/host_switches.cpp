@@ -89,63 +89,51 @@ bool read_frame(const char** p, uint64_t* frame) {
     return true;
 }
 
+// Reads each entry with `one`; false at the first it refuses (named in
+// *bad) or when there is none.
+template <typename T, typename One>
+bool parse_entries(const char* text, bool blanks, std::vector<T>* out, std::string* bad, One one) {
+    out->clear();
+    bad->clear();
+    for (const std::string& entry : entries(text, blanks)) {
+        T item{};
+        const char* p = entry.c_str();
+        if (!one(&p, &item) || *p) {
+            *bad = entry;
+            return false;
+        }
+        out->push_back(item);
+    }
+    return !out->empty();
+}
+
 }  // namespace
 
 bool host_parse_shots(const char* text, std::vector<uint64_t>* shots, std::string* bad) {
-    shots->clear();
-    bad->clear();
-    for (const std::string& entry : entries(text, true)) {
-        const char* p = entry.c_str();
-        uint64_t n;
-        if (!read_number(&p, 10, &n) || *p) {
-            *bad = entry;
-            return false;
-        }
-        shots->push_back(n);
-    }
-    return !shots->empty();
+    return parse_entries(text, true, shots, bad, [](const char** p, uint64_t* n) { return read_number(p, 10, n); });
 }
 
 bool host_parse_keys(const char* text, std::vector<HostKeyScript>* keys, std::string* bad) {
-    keys->clear();
-    bad->clear();
-    if (!*text) return false;
-    for (const std::string& entry : entries(text, false)) {
-        const char* p = entry.c_str();
-        HostKeyScript k{0, 0, true};
+    return parse_entries(text, false, keys, bad, [](const char** p, HostKeyScript* k) {
         uint64_t code, down = 1;
-        bool good = read_frame(&p, &k.frame) && read_number(&p, 16, &code) && (code & 0xFF) != 0 && code <= 0x1FF;
-        if (good && *p == ':') {
-            ++p;
-            good = read_number(&p, 10, &down) && down <= 1;
+        if (!read_frame(p, &k->frame) || !read_number(p, 16, &code) || (code & 0xFF) == 0 || code > 0x1FF) return false;
+        if (**p == ':') {
+            ++*p;
+            if (!read_number(p, 10, &down) || down > 1) return false;
         }
-        if (!good || *p) {
-            *bad = entry;
-            return false;
-        }
-        k.code = uint32_t(code);
-        k.down = down != 0;
-        keys->push_back(k);
-    }
-    return true;
+        k->code = uint32_t(code);
+        k->down = down != 0;
+        return true;
+    });
 }
 
 bool host_parse_taps(const char* text, std::vector<HostTapScript>* taps, std::string* bad) {
-    taps->clear();
-    bad->clear();
-    if (!*text) return false;
-    for (const std::string& entry : entries(text, false)) {
-        const char* p = entry.c_str();
-        HostTapScript t{};
+    return parse_entries(text, false, taps, bad, [](const char** p, HostTapScript* t) {
         uint64_t code;
-        if (!read_frame(&p, &t.frame) || !read_number(&p, 10, &code) || code < 1 || code > 511 || *p) {
-            *bad = entry;
-            return false;
-        }
-        t.scancode = int32_t(code);
-        taps->push_back(t);
-    }
-    return true;
+        if (!read_frame(p, &t->frame) || !read_number(p, 10, &code) || code < 1 || code > 511) return false;
+        t->scancode = int32_t(code);
+        return true;
+    });
 }
 
 bool host_parse_cheats(const char* text, CheatFlags* flags, std::string* bad) {
