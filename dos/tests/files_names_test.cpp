@@ -179,6 +179,126 @@ TEST_F(FilesTest, FoldersNamedBeyondAsciiWork) {
 
 namespace JABWELL_TEST_ID {
 
+// A name after a drive with no separator between ("C:OPTS.DAT") is split at
+// the colon in every call that takes a path, as after "C:\\" and as a bare
+// name; a drive that is not there ("A:") is path not found (3), and a file
+// size there is none (-1). Each call's effect is checked, not only its answer.
+TEST_F(FilesTest, ADriveWithoutASeparatorIsSplitInEveryCall) {
+    Bytes mz(48, 0);  // a plain MZ overlay of 16 bytes
+    mz[0] = 'M';
+    mz[1] = 'Z';
+    mz[2] = 48;
+    mz[4] = 1;
+    mz[8] = 2;
+    for (int i = 0; i < 16; ++i) mz[32 + i] = uint8_t(0xA0 + i);
+    write_file(game + "/OVL.BIN", mz);
+    write_text(game + "/OPTS.DAT", "abc");
+    // Each call with the prefix before its names; 0 when it did what it should.
+    const struct {
+        const char* call;
+        int (*run)(const std::string& game, const std::string& drive);
+    } calls[] = {
+        {"open to read", [](const std::string&, const std::string& drive) {
+             int h = open(drive + "OPTS.DAT");
+             if (h < 0) return -h;
+             std::string text = read(h, 3);
+             close(h);
+             EXPECT_EQ(text, "abc");
+             return 0;
+         }},
+        {"open to write", [](const std::string& game, const std::string& drive) {
+             int h = open(drive + "opts.dat", 2);
+             if (h < 0) return -h;
+             EXPECT_EQ(write(h, "A"), 1);
+             close(h);
+             EXPECT_EQ(file_text(game + "/OPTS.DAT"), "Abc");
+             write_text(game + "/OPTS.DAT", "abc");
+             return 0;
+         }},
+        {"create", [](const std::string& game, const std::string& drive) {
+             int h = create(drive + "NEW.DAT");
+             if (h < 0) return -h;
+             close(h);
+             EXPECT_EQ(listing(game), (std::vector<std::string>{"NEW.DAT", "OPTS.DAT", "OVL.BIN"}));
+             std::filesystem::remove(game + "/NEW.DAT");
+             return 0;
+         }},
+        {"delete", [](const std::string& game, const std::string& drive) {
+             write_text(game + "/GONE.DAT", "x");
+             name_call(0x41, 0, drive + "GONE.DAT");
+             bool gone = !std::filesystem::exists(game + "/GONE.DAT");
+             std::filesystem::remove(game + "/GONE.DAT");
+             EXPECT_EQ(gone, cpu_regs.CF == 0);
+             return cpu_regs.CF ? int(cpu_regs.AX) : 0;
+         }},
+        {"rename, its source", [](const std::string& game, const std::string& drive) {
+             write_text(game + "/FROM.DAT", "f");
+             put_text(DS, 0x0200, "TO.DAT");
+             cpu_regs.ES = DS;
+             cpu_regs.DI = 0x0200;
+             name_call(0x56, 0, drive + "FROM.DAT");
+             int result = cpu_regs.CF ? int(cpu_regs.AX) : 0;
+             EXPECT_EQ(std::filesystem::exists(game + "/TO.DAT"), result == 0);
+             std::filesystem::remove(game + "/FROM.DAT");
+             std::filesystem::remove(game + "/TO.DAT");
+             return result;
+         }},
+        {"rename, its target", [](const std::string& game, const std::string& drive) {
+             write_text(game + "/FROM.DAT", "f");
+             put_text(DS, 0x0200, drive + "TO.DAT");
+             cpu_regs.ES = DS;
+             cpu_regs.DI = 0x0200;
+             name_call(0x56, 0, "FROM.DAT");
+             int result = cpu_regs.CF ? int(cpu_regs.AX) : 0;
+             EXPECT_EQ(std::filesystem::exists(game + "/TO.DAT"), result == 0);
+             std::filesystem::remove(game + "/FROM.DAT");
+             std::filesystem::remove(game + "/TO.DAT");
+             return result;
+         }},
+        {"find first", [](const std::string&, const std::string& drive) {
+             std::memset(&cpu_memory[cpu_linear(PSP_SEGMENT, 0x80)], 0, 0x2B);
+             name_call(0x4E, 0, drive + "opts.dat");
+             if (cpu_regs.CF) return int(cpu_regs.AX);
+             EXPECT_EQ(text_at(PSP_SEGMENT, 0x80 + 0x1E, 9), std::string("OPTS.DAT", 9));
+             EXPECT_EQ(cpu_read_byte(PSP_SEGMENT, 0x80 + 0x1A), 3);
+             return 0;
+         }},
+        {"attributes", [](const std::string&, const std::string& drive) {
+             cpu_regs.CX = 0;
+             name_call(0x43, 0, drive + "OPTS.DAT");
+             if (cpu_regs.CF) return int(cpu_regs.AX);
+             EXPECT_EQ(cpu_regs.CX, 0x20);
+             return 0;
+         }},
+        {"load an overlay", [](const std::string&, const std::string& drive) {
+             std::memset(&cpu_memory[0x60000], 0, 16);
+             cpu_write_word(DS, 0x500, 0x6000);
+             cpu_regs.ES = DS;
+             cpu_regs.BX = 0x500;
+             name_call(0x4B, 3, drive + "OVL.BIN");
+             EXPECT_EQ(cpu_memory[0x6000F], cpu_regs.CF ? 0 : 0xAF);
+             return cpu_regs.CF ? int(cpu_regs.AX) : 0;
+         }},
+        {"a file's size", [](const std::string&, const std::string& drive) {
+             put_text(DS, NAME_AT, drive + "OPTS.DAT");
+             int64_t size = dos_file_size(DS, NAME_AT);
+             EXPECT_TRUE(size == 3 || size == -1) << size;
+             return size == 3 ? 0 : 3;
+         }},
+    };
+    const struct {
+        const char* drive;
+        int answer;
+    } drives[] = {{"", 0}, {"C:", 0}, {"c:", 0}, {"C:\\", 0}, {"Z:", 0}, {"A:", 3}, {"B:", 3}, {"D:", 3}, {"Y:", 3}};
+    for (const auto& d : drives) {
+        for (const auto& c : calls) {
+            SCOPED_TRACE(std::string(c.call) + " with \"" + d.drive + "\"");
+            EXPECT_EQ(c.run(game, d.drive), d.answer);
+            EXPECT_EQ(listing(game), (std::vector<std::string>{"OPTS.DAT", "OVL.BIN"}));
+        }
+    }
+}
+
 // The size an open for reading would find, by the same look-up, without
 // opening anything: the folder form, the images form and its save folder's
 // copy first; -1 for a missing file, a name DOS refuses or a drive that is not there.

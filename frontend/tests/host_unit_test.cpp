@@ -324,6 +324,35 @@ TEST(HostPacing, ADisplaySlowerThanTheGameHoldsNothingBack) {
     EXPECT_TRUE(host_present_fits(HostDisplay{16666, -1}, 20000, 10000));  // the first frame
 }
 
+// The period measured from presents that come unevenly is the middle gap of
+// the eight, not the quickest, the slowest or their mean; a middle gap
+// shorter than a wait says the present does not wait, at 500 us exactly it does.
+TEST(HostPacing, TheMeasuredPeriodIsTheMiddleGap) {
+    struct Case {
+        const char* name;
+        int64_t gaps[HOST_PRESENTS_MEASURED];
+        int64_t refresh_us;
+    } cases[] = {
+        {"even", {16667, 16667, 16667, 16667, 16667, 16667, 16667, 16667}, 16667},
+        {"uneven", {16667, 2000, 16700, 33334, 16650, 16680, 4000, 50000}, 16680},
+        {"a few long gaps among quick ones", {16667, 16667, 16667, 30, 30, 30, 30, 30}, 0},
+        {"middle gap one short of a wait", {100, 100, 100, 100, 499, 499, 499, 499}, 0},
+        {"middle gap exactly a wait", {100, 100, 100, 100, 500, 500, 500, 500}, 500},
+        {"middle gap one past a wait", {100, 100, 100, 100, 501, 501, 501, 501}, 501},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostDisplay display{0, -1};
+        display.measuring = true;
+        for (int32_t i = 0; i < HOST_PRESENTS_MEASURED; ++i) {
+            EXPECT_TRUE(display.measuring) << "before gap " << i;
+            host_display_measure(&display, c.gaps[i]);
+        }
+        EXPECT_FALSE(display.measuring);
+        EXPECT_EQ(display.refresh_us, c.refresh_us);
+    }
+}
+
 // Unpaced, the window shows the first frame, then one a display refresh
 // however many frames were built between.
 TEST(HostPacing, AnUnpacedRunShowsOneFrameADisplayRefresh) {
@@ -416,6 +445,21 @@ TEST(HostStartup, TheGameEndGivesItsLastLinesOnTheScreen) {
     EXPECT_EQ(host_game_end_text(-1, "Divide by zero", nullptr),
               "the game stopped at a run-time error (the line before says which). The last it wrote on the screen:\n"
               "  Divide by zero\n");
+}
+
+// The game's screen text keeps ASCII's printable bytes up to 7Eh; 7Fh (a
+// control) and every byte past it (the code page's letters) show as '?', as
+// do the controls below a blank.
+TEST(HostStartup, TheGameEndShowsPrintableAsciiOnly) {
+    const struct {
+        char byte;
+        char shown;
+    } cases[] = {{'\x1F', '?'}, {'\x20', ' '}, {'\x7E', '~'}, {'\x7F', '?'}, {'\x80', '?'}, {'\xFF', '?'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(static_cast<unsigned char>(c.byte)));
+        EXPECT_EQ(host_game_end_text(1, (std::string("a") + c.byte + "b").c_str(), nullptr),
+                  std::string("the game ended with exit code 1. The last it wrote on the screen:\n  a") + c.shown + "b\n");
+    }
 }
 
 TEST(HostStartup, ProgramPacingAndSeparators) {
