@@ -173,6 +173,23 @@ std::string values_taken(const IniKey& row) {
     }
 }
 
+// Text of the file as a message echoes it: a byte that is not printable
+// ASCII (a control, 7Fh, anything past it, as a binary file holds) as \xNN.
+std::string echoed(const char* text) {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p >= 0x20 && *p < 0x7F) {
+            out += char(*p);
+        } else {
+            out += "\\x";
+            out += HEX[*p >> 4];
+            out += HEX[*p & 15];
+        }
+    }
+    return out;
+}
+
 struct Parser {
     const char* path;
     CfgMessageSink sink;
@@ -222,7 +239,8 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
         if (line[0] == '[') {
             char* close = std::strchr(line, ']');
             if (!close) {
-                message(&p, "bad section line '%s' (no ']'): the keys up to the next section are skipped", line);
+                message(&p, "bad section line '%s' (no ']'): the keys up to the next section are skipped",
+                        echoed(line).c_str());
                 section[0] = 0;
                 skipping = true;
                 continue;
@@ -234,7 +252,7 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
             if (!equal_nocase(section, "General") && !equal_nocase(section, "Controller") &&
                 !equal_nocase(section, "AdditionalFeatures")) {
                 message(&p, "unknown section [%s] (the sections are [General], [Controller] and [AdditionalFeatures]): "
-                            "its keys are skipped", section);
+                            "its keys are skipped", echoed(section).c_str());
                 section[0] = 0;
                 skipping = true;
             } else {
@@ -253,14 +271,14 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
         char* value = trim(equals + 1);
         if (skipping) continue;  // said once, at the section line
         if (!section[0]) {
-            message(&p, "'%s' outside a known section", key);
+            message(&p, "'%s' outside a known section", echoed(key).c_str());
             continue;
         }
         const IniKey* row = nullptr;
         for (const IniKey& candidate : cfg_keys)
             if (equal_nocase(candidate.section, section) && equal_nocase(candidate.key, key)) row = &candidate;
         if (!row) {
-            message(&p, "unknown option '%s' in [%s]", key, section);
+            message(&p, "unknown option '%s' in [%s]", echoed(key).c_str(), section);
             continue;
         }
         char* field = reinterpret_cast<char*>(settings) + row->offset;
@@ -274,7 +292,8 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
         }
         int32_t number;
         if (!*value || !parse_value(*row, value, &number)) {
-            message(&p, "bad value '%s' for '%s' (kept as it was): it takes %s", value, key, values_taken(*row).c_str());
+            message(&p, "bad value '%s' for '%s' (kept as it was): it takes %s", echoed(value).c_str(), key,
+                    values_taken(*row).c_str());
             continue;
         }
         std::memcpy(field, &number, sizeof number);

@@ -3,7 +3,8 @@
 # tools: Debian's mingw-w64 cross compiler (posix threads flavour), LLVM's
 # lld to link with it, wine64 to run the test programs, and GoogleTest's
 # sources to build it for Windows.
-# Only scripts/test-windows calls this, so playing never installs any of it.
+# Only scripts/test-windows and scripts/package-windows call this, so playing
+# never installs any of it.
 # A second run installs nothing.
 set -euo pipefail
 . "$(dirname "$0")/apt-install.sh"

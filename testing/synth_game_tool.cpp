@@ -48,9 +48,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool files = argc > 2 && std::strcmp(argv[2], "--files") == 0;
-    if (argv[1][0] == '-' || (argc > 2 && !files) || argc > 3) {
-        std::fprintf(stderr, "synth_game: not understood: %s%s%s\n%s", argv[1], argc > 2 ? " " : "",
-                     argc > 2 ? argv[2] : "", USAGE);
+    // The first word it cannot take: an option for FOLDER, a second word
+    // other than --files, any word after them.
+    const char* refused = argv[1][0] == '-' ? argv[1] : argc > 2 && !files ? argv[2] : argc > 3 ? argv[3] : nullptr;
+    if (refused) {
+        std::fprintf(stderr, "synth_game: not understood: %s\n%s", refused, USAGE);
         return 2;
     }
     SynthGame game = synth_game_build();

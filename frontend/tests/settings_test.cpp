@@ -82,7 +82,7 @@ TEST(SettingsParse, TableOfLines) {
         {"names in any case, a later key too", "[GENERAL]\nvolume = 3\n[Controller]\nenable_joystick = OFF\n", JOYSTICK, 0, {}},
         {"a UTF-8 byte-order mark before the first section", "\xEF\xBB\xBF[General]\nvolume = 3\n", VOLUME, 3, {}},
         {"a byte-order mark later is text", "[General]\n\xEF\xBB\xBFvolume = 3\n", VOLUME, 7,
-         {"t.ini:2: unknown option '\xEF\xBB\xBFvolume' in [General]"}},
+         {"t.ini:2: unknown option '\\xEF\\xBB\\xBFvolume' in [General]"}},
         {"an unknown section", "[Graphics]\nvolume = 3\n[General]\nvolume = 4\n", VOLUME, 4,
          {"t.ini:1: unknown section [Graphics] (the sections are [General], [Controller] and [AdditionalFeatures]): "
           "its keys are skipped"}},
@@ -105,7 +105,7 @@ TEST(SettingsParse, TableOfLines) {
         {"blanks and text after ]", "[ General ] extra\nvolume=3", VOLUME, 3, {}},
         {"no =", "[General]\n\njust words\nvolume = 2\n", VOLUME, 2, {"t.ini:3: expected key = value"}},
         {"control characters echoed safely", "[General]\nvolume = a\x1b[2Jb\n", VOLUME, 7,
-         {"t.ini:2: bad value 'a?[2Jb' for 'volume' (kept as it was): it takes a number, 0 to 15"}},
+         {"t.ini:2: bad value 'a\\x1B[2Jb' for 'volume' (kept as it was): it takes a number, 0 to 15"}},
         {"overlong line cut, the next still read",
          "[General]\nmt32_roms = " + std::string(2000, 'a') + "\nvolume = 3\n", VOLUME, 3, {}},
     };
@@ -118,6 +118,71 @@ TEST(SettingsParse, TableOfLines) {
         EXPECT_EQ(messages, c.expected_messages);
         EXPECT_EQ(count, int32_t(c.expected_messages.size()));
     }
+}
+
+// Each base at its largest digit and one past it: a digit equal to the base
+// is no digit of it (decimal's is 'a', octal's 8); and the range's ends as
+// each base writes them.
+TEST(SettingsParse, NumberBasesAtTheirLargestDigit) {
+    const struct {
+        const char* value;
+        int32_t width;  // -1: refused, the old width kept
+    } cases[] = {
+        {"9", 9},          {"19", 19},        {"9a", -1},        {"1A", -1},
+        {"0xf", 15},       {"0XF", 15},       {"0x1f", 31},      {"0xg", -1},     {"0x1G", -1},
+        {"07", 7},         {"017", 15},       {"08", -1},        {"018", -1},     {"010", 8},
+        {"16384", 16384},  {"16385", -1},     {"0x4000", 16384}, {"0x4001", -1},
+        {"040000", 16384}, {"040001", -1},    {"0", 0},          {"-0", 0},       {"-1", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Settings s = start_settings();
+        messages.clear();
+        cfg_parse_ini(&s, (std::string("[General]\nwindow_width = ") + c.value + "\n").c_str(), "t.ini", record);
+        EXPECT_EQ(s.window_width, c.width < 0 ? 123 : c.width);
+        EXPECT_EQ(messages.size(), c.width < 0 ? 1u : 0u);
+    }
+}
+
+// A file's bytes are echoed as printable ASCII: up to 7Eh as they are, 7Fh
+// and every byte past it (a binary file's) as \xNN, never raw.
+TEST(SettingsParse, ABinaryFileIsEchoedEscaped) {
+    const struct {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"\x1F", "\\x1F"}, {"\x20", " "}, {"\x7E", "~"}, {"\x7F", "\\x7F"}, {"\x80", "\\x80"}, {"\xFF", "\\xFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Settings s = start_settings();
+        messages.clear();
+        cfg_parse_ini(&s, (std::string("[General]\nvolume = <") + c.bytes + ">\n").c_str(), "t.ini", record);
+        EXPECT_EQ(messages, std::vector<std::string>{std::string("t.ini:2: bad value '<") + c.shown +
+                                                     ">' for 'volume' (kept as it was): it takes a number, 0 to 15"});
+    }
+    // Random bytes where a section, a key or a value is echoed.
+    Settings s = start_settings();
+    messages.clear();
+    cfg_parse_ini(&s, "\x89PNG\r\n\x1A\n[\xC3\xA9t\xE9]\n[\xFE\x01\n[General]\nk\xF6y = 1\nvideo = \x90\x91\n", "t.ini",
+                  record);
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "t.ini:1: expected key = value",
+                            "t.ini:2: expected key = value",
+                            "t.ini:3: unknown section [\\xC3\\xA9t\\xE9] (the sections are [General], [Controller] and "
+                            "[AdditionalFeatures]): its keys are skipped",
+                            "t.ini:4: bad section line '[\\xFE\\x01' (no ']'): the keys up to the next section are skipped",
+                            "t.ini:6: unknown option 'k\\xF6y' in [General]",
+                            "t.ini:7: bad value '\\x90\\x91' for 'video' (kept as it was): it takes mcga, ega, cga or tandy",
+                        }));
+}
+
+// Text the host shows from outside (paths, a library's words) loses its
+// controls, 7Fh included, and keeps every byte past it: paths are UTF-8.
+TEST(SettingsText, SanitizedTextKeepsUtf8AndDropsControls) {
+    char text[] = "\x1F\x20\x7E\x7F\x80\xC3\xA9\xFF";
+    cfg_sanitize_text(text);
+    EXPECT_STREQ(text, "? ~?\x80\xC3\xA9\xFF");
 }
 
 TEST(SettingsParse, TextValues) {
