@@ -492,6 +492,18 @@ TEST_F(HostProcess, SettingsFilesFromNotepad) {
         EXPECT_NE(log().find("program 0 tail [ n dsp7.drv d]"), std::string::npos) << log();
         EXPECT_EQ(read_file(work / "Jabwell.ini"), bytes);
     }
+
+    // Bytes that are no text (a picture saved under the name) are said
+    // escaped, never raw on the terminal.
+    std::ofstream(work / "Jabwell.ini", std::ios::binary) << "\x89PNG\r\n[\xC3\xA9]\nvideo = \x90\n[General]\nvideo = \x90\n";
+    r = run("game");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "jabwell: Jabwell.ini:1: expected key = value\n"
+                     "jabwell: Jabwell.ini:2: unknown section [\\xC3\\xA9] (the sections are [General], [Controller] "
+                     "and [AdditionalFeatures]): its keys are skipped\n"
+                     "jabwell: Jabwell.ini:5: bad value '\\x90' for 'video' (kept as it was): it takes mcga, ega, cga or tandy\n"
+                     "jabwell: settings from Jabwell.ini\n");
+    EXPECT_NE(log().find("program 0 tail [ n dsp7.drv d]"), std::string::npos) << log();
 }
 
 // A file the game read that stops it (random bytes in a picture archive on
