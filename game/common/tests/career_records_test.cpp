@@ -208,6 +208,33 @@ TYPED_TEST(CareerRecords, EraseWritesBoutsThenHighThenLowWord) {
     EXPECT_EQ(std::vector<uint16_t>(seen.end() - 2, seen.end()), (std::vector<uint16_t>{0, 0}));
 }
 
+// The erase ends with the tenth entry: where an eleventh would keep its
+// bouts and earnings, just past the loaded table, the bytes stay.
+TYPED_TEST(CareerRecords, TheEraseEndsWithTheTenthEntry) {
+    using P = TypeParam;
+    Bytes table;
+    for (int p = 0; p < 10; p++) {
+        Bytes e = entry("N", 3, 1, 1, 0x00025000u, 90);
+        table.insert(table.end(), e.begin(), e.end());
+    }
+    static uint32_t past;  // an eleventh entry's bouts, found from entry 0's place while the rows are drawn
+    past = 0;
+    Records<P> s({1, 2});
+    s.log.answers["career_question_dialog"] = {1};
+    s.f.put("RECORDS.DAT", table);
+    WATCH_SHARED(s.m, s.log, P::Rid, ui_decode_record_text, "wf", [] {
+        copy_record_text<P>();
+        if (past != 0) return;
+        uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
+        past = RoutineMachine::lin(seg, uint16_t(off + 208 * 10 + 136));
+        for (uint32_t k = 0; k < 12; k++) cpu_memory[past + k] = 0xA5;
+    });
+    ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {0xFFFF}).returned);
+    ASSERT_NE(past, 0u);
+    EXPECT_EQ(Bytes(cpu_memory + past, cpu_memory + past + 12), Bytes(12, 0xA5));
+}
+
 // A row's earnings are written into the text that held its wins and losses.
 TYPED_TEST(CareerRecords, TheEarningsReuseTheRowsText) {
     using P = TypeParam;
