@@ -124,8 +124,8 @@ TEST(TandyCharges, ASpansWholeBytesAreChargedOneCycleEach) {
             const int16_t first = int16_t(x & 1 ? 1 : 2);
             for (int16_t rest : {int16_t(1), int16_t(2), int16_t(3), int16_t(4), int16_t(21), int16_t(22)}) {
                 const int16_t n = int16_t(first + rest);
-                const std::string what = "rest " + std::to_string(rest) + " at x " + std::to_string(x) + ", routine " +
-                                         std::to_string(int(rid));
+                const std::string what = std::string(Tandy::addr[size_t(rid)].name) + ", rest " + std::to_string(rest) +
+                                         " at x " + std::to_string(x);
                 EXPECT_EQ(spans(int16_t(n + 2)) - spans(n), uint64_t(ROWS)) << what;
                 EXPECT_EQ(spans(int16_t(n + 8)) - spans(n), 4u * ROWS) << what;
             }
