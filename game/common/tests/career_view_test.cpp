@@ -214,12 +214,14 @@ TYPED_TEST(CareerView, CareerSelectionWrapsWithAndWithoutSkip) {
             for (uint16_t j = 0; j < 50; j++) m.poke(CAREER, uint16_t(e + 158 + j), {uint8_t(k * 50 + j)});
         }
         m.set_ds_word(P::ds::career_selection, uint16_t(c.sel));
+        m.set_ds_word(uint16_t(P::ds::opponent_flags + 2 * 50), 0xA5A5);  // past the fifty flags
         ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {0, c.skip}).returned);
         EXPECT_EQ(m.ds_word(P::ds::career_selection), c.wrapped) << "selection " << c.sel << " skip " << c.skip;
         EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile), 0x40 + c.wrapped);
         EXPECT_EQ(v.log.lines.back(), "career_draw_boxer_panel(0,0)");
         for (uint16_t j = 0; j < 50; j++)
             ASSERT_EQ(m.ds_word(uint16_t(P::ds::opponent_flags + 2 * j)), c.wrapped * 50 + j);
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::opponent_flags + 2 * 50)), 0xA5A5) << "only the fifty flags are copied";
     }
 }
 

@@ -115,6 +115,25 @@ TYPED_TEST(FightJoints, PostureOffsetsAddWholeRowsByJoint) {
     EXPECT_EQ(t.at(5), (std::array<int16_t, 3>{4, 0, 8}));
 }
 
+// Every slot busy, and the words past the table laid out as a busy sixth
+// slot with a frame of its own: the five add, the sixth is not there.
+TYPED_TEST(FightJoints, TheFiveBusySlotsAddAndNothingPastThem) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Joint<P> t(0x00);
+    auto busy = [&](int k, int16_t v) {
+        const uint16_t s = uint16_t(B::player + 0x8C + 20 * k), frame = uint16_t(0x0200 + 0x40 * k);
+        t.m.poke(P::dgroup, uint16_t(s + 0x12), {0});
+        t.m.set_ds_word(s, frame), t.m.set_ds_word(uint16_t(s + 2), FRAMES);
+        t.m.poke(P::dgroup, uint16_t(s + 0x0C), {0x00, 0, 0});
+        t.m.set_ds_word(uint16_t(s + 8), 0x4000);
+        for (int c = 0; c < 3; c++) t.m.poke_word(FRAMES, uint16_t(frame + 6 * 4 + 2 * c), uint16_t(v * (c + 1)));
+    };
+    for (int k = 0; k < 5; k++) busy(k, int16_t(k + 1));
+    busy(5, 1000);
+    EXPECT_EQ(t.at(4), (std::array<int16_t, 3>{15, 30, 45}));
+}
+
 TYPED_TEST(FightJoints, BusySlotsAddByTheirWeight) {
     using P = TypeParam;
     using B = Boxers<P>;

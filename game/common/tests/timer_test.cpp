@@ -349,6 +349,28 @@ TYPED_TEST(Timer, AddAndRemoveKeepTheListPackedInOrder) {
     EXPECT_EQ(slots(), (std::vector<uint16_t>{4, 5, 2, 0, 0, 0}));
 }
 
+// Removal from a full list: the last of the five, or one the list lacks,
+// with the routine's address also in the two words just past the list,
+// which the search and the shift never take for a slot.
+TYPED_TEST(Timer, RemovalLooksAtTheFiveSlotsOnly) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t remove;
+        std::vector<uint16_t> after;
+    };
+    const Case cases[] = {{5, {1, 2, 3, 4, 0}}, {4, {1, 2, 3, 5, 0}}, {6, {1, 2, 3, 4, 5}}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (uint16_t i = 0; i < 5; i++) m.set_ds_dword(uint16_t(P::ds::timer_callbacks + 4 * i), 0x50000000u + i + 1);
+        m.set_ds_dword(uint16_t(P::ds::timer_callbacks + 20), 0x50000000u + c.remove);
+        ASSERT_TRUE(m.call(P::Rid::timer_remove_callback, {Far{c.remove, 0x5000}}).returned);
+        std::vector<uint16_t> got;
+        for (uint16_t i = 0; i < 5; i++) got.push_back(m.ds_word(uint16_t(P::ds::timer_callbacks + 4 * i)));
+        EXPECT_EQ(got, c.after) << c.remove;
+        EXPECT_EQ(m.ds_dword(uint16_t(P::ds::timer_callbacks + 20)), 0x50000000u + c.remove) << c.remove;
+    }
+}
+
 // The free slot is looked for with BX from the first slot and CX from 5: BX is left
 // on the slot taken, CX at the slots not yet looked at, AX at the segment.
 TYPED_TEST(Timer, AddingACallbackLeavesBxOnItsSlotAndCxAtTheSlotsLeft) {
