@@ -98,23 +98,24 @@ void ui_read_joystick_axis() {
 
 template <class P>
 void ui_fire_pressed() {
+    constexpr int FIRE = -2;  // the word built up from the sources
     Here<P> R{P::Rid::ui_fire_pressed};
-    R.enter_saving(0, Reg::SI);
-    R.block(1);
+    R.enter(2);
+    R.block(2);
     R.call_far(P::Rid::input_joystick_buttons);
-    uint16_t w = cpu_regs.AX;
+    R.set_local(FIRE, cpu_regs.AX);
     R.block(2);
     if (R.ds_word(P::ds::mouse_present) == 1) {
         R.call_far(P::Rid::mouse_read);
         R.block(3);
-        w = uint16_t(w | (R.ds_word(P::ds::mouse_buttons) & 1));
+        R.set_local(FIRE, uint16_t(R.local(FIRE) | (R.ds_word(P::ds::mouse_buttons) & 1)));
     }
     R.block(1);
     R.call_far(P::Rid::input_call_poll_hook);
-    R.block(2);
-    cpu_regs.AX = uint16_t(w | cpu_regs.AX);
-    R.leave_restoring(Reg::SI);
-    R.ret_far();
+    R.block(3);
+    R.set_local(FIRE, uint16_t(R.local(FIRE) | cpu_regs.AX));
+    cpu_regs.AX = R.local(FIRE);
+    R.leave_ret_far();
 }
 
 template <class P>
