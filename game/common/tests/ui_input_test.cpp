@@ -102,10 +102,15 @@ TYPED_TEST(UiInput, CalibrationStirsByTheRetraceCount) {
         Stir<P> s;
         s.m.poke(P::dgroup, P::ds::calibrate_odd_count, {c.odd_byte});
         s.equal_reads(c.same);
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
         CallResult r = s.m.call(P::Rid::calibrate_timing);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(s.randoms, c.want) << c.same << " " << int(c.odd_byte);
         EXPECT_EQ(r.regs.AX, 0) << "AX = 0 on return";
+        // Its two words: the first status read and the count, run down to FFFFh.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+        EXPECT_EQ(s.m.word(r.regs.SS, uint16_t(bp - 2)), 8) << c.same;
+        EXPECT_EQ(s.m.word(r.regs.SS, uint16_t(bp - 4)), 0xFFFF) << c.same;
     }
 }
 
