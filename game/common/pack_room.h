@@ -180,19 +180,24 @@ Plan plan(Far src, Far dst, uint8_t raw_mark, Measure&& measure) {
     return pl;
 }
 
-// The one-plane packers' entry (the CGA and Tandy programs'): each pixel
-// byte as runs of 4 to 127 and literal groups of up to 127, an end byte; a
-// raw entry's pixels as they are. The pixels are the low 16 bits of the
-// signed height times width. Runs counts a run as the packer's routine
-// does, up to the end of the source block (RunCounter, or a plainer count
-// in a test).
+// The pixels of a one-plane entry: the low 16 bits of its signed height
+// times width.
+template <class P>
+uint16_t one_plane_pixels(Far e) {
+    using H = Here<P>;
+    return uint16_t(int32_t(int16_t(H::word_at(e.seg, uint16_t(e.off + 2)))) * int32_t(int16_t(H::word_at(e.seg, e.off))));
+}
+
+// The one-plane packers' entry whose byte after a run or a flush opens a
+// literal group without a run count of its own: each pixel byte as runs of
+// 4 to 127 and literal groups of up to 127, an end byte; a raw entry's
+// pixels as they are. Runs counts a run as the packer's routine does, up to
+// the end of the source block (RunCounter, or a plainer count in a test).
 template <class P, class Runs = RunCounter<P>>
 EntrySize one_plane_entry(const EntryAt& at, const Block& sb) {
     constexpr int16_t MAX_GROUP = 127, SHORT_RUN = 3;
-    using H = Here<P>;
     const Far e = at.e;
-    const uint16_t left0 =
-        uint16_t(int32_t(int16_t(H::word_at(e.seg, uint16_t(e.off + 2)))) * int32_t(int16_t(H::word_at(e.seg, e.off))));
+    const uint16_t left0 = one_plane_pixels<P>(e);
     uint16_t p = uint16_t(e.off + HEADER);
     if (!inside(sb, e.seg, p, left0)) return {0, false};
     if (at.raw) return {left0, true};
@@ -212,6 +217,45 @@ EntrySize one_plane_entry(const EntryAt& at, const Block& sb) {
         while (r > MAX_GROUP) r = int16_t(r - MAX_GROUP), left = uint16_t(left - MAX_GROUP), p = uint16_t(p + MAX_GROUP), written += 2;
         if (r > SHORT_RUN) written += 2, left = uint16_t(left - uint16_t(r)), p = uint16_t(p + uint16_t(r));
         p = uint16_t(p + 1), pending = 1;
+    }
+    return {written + 1, true};
+}
+
+// The one-plane packers' entry whose FFh bytes never go into a literal
+// group: each of them goes out in a run, of any length. Runs of 4 to 127,
+// literal groups of up to 127 and an end byte otherwise, each run and
+// flush followed by a fresh run count; the last one to three bytes of a
+// run that goes on past the entry go out as a literal group of their own.
+template <class P, class Runs = RunCounter<P>>
+EntrySize one_plane_skip_entry(const EntryAt& at, const Block& sb) {
+    constexpr int16_t MAX_GROUP = 127, SHORT_RUN = 3;
+    constexpr uint8_t SKIP = 0xFF;
+    using H = Here<P>;
+    const Far e = at.e;
+    const uint16_t left0 = one_plane_pixels<P>(e);
+    uint16_t p = uint16_t(e.off + HEADER);
+    if (!inside(sb, e.seg, p, left0)) return {0, false};
+    if (at.raw) return {left0, true};
+    Runs run_at(e.seg, sb.end);
+    uint32_t written = 0;
+    uint16_t left = left0, pending = 0;
+    while (left != 0) {
+        int16_t r = int16_t(run_at(p));
+        if (r <= SHORT_RUN && pending < left && H::byte_at(e.seg, p) != SKIP) {
+            p = uint16_t(p + 1), pending = uint16_t(pending + 1);
+            continue;
+        }
+        while (int16_t(pending) > MAX_GROUP)
+            pending = uint16_t(pending - MAX_GROUP), left = uint16_t(left - MAX_GROUP), written += 1u + MAX_GROUP;
+        if (pending != 0) written += 1u + pending, left = uint16_t(left - pending);
+        if (left == 0) break;
+        const bool cut = left < uint16_t(r);
+        if (cut) r = int16_t(left);
+        while (r > MAX_GROUP) r = int16_t(r - MAX_GROUP), left = uint16_t(left - MAX_GROUP), p = uint16_t(p + MAX_GROUP), written += 2;
+        const bool skip = H::byte_at(e.seg, p) == SKIP;
+        pending = 0;
+        if (r > SHORT_RUN || skip) written += 2, left = uint16_t(left - uint16_t(r)), p = uint16_t(p + uint16_t(r));
+        else if (cut) pending = uint16_t(r), p = uint16_t(p + uint16_t(r));
     }
     return {written + 1, true};
 }
