@@ -352,8 +352,8 @@ TEST(CgaShapeModule, TheColourMapTakesSixteenBytes) {
 TEST(CgaPicturePack, ShortRunsAfterALiteralGroupAsTheFormatPacksThem) {
     for (const pack_arena::Row& c : pack_arena::short_run_rows()) {
         M m;
-        const Bytes stream = pack_arena::reference_stream(c.row, pack_arena::Rule::JOINS_A_LITERAL);
-        write_archive({{"PICT", uint16_t(c.row.size()), 1, cat({c.row, {0x55, 0x66}})}});
+        const Bytes stream = pack_arena::reference_stream(c.row, c.after, pack_arena::Rule::JOINS_A_LITERAL);
+        write_archive({{"PICT", uint16_t(c.row.size()), 1, cat({c.row, c.after})}});
         Tables t(m);
         ASSERT_TRUE(m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}}).returned) << c.what;
         ASSERT_EQ(t.shrink.count(), 1u);

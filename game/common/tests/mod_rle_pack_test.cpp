@@ -280,8 +280,8 @@ namespace JABWELL_TEST_ID {
 TYPED_TEST(ModRlePack, ShortRunsAfterALiteralGroupAsTheFormatPacksThem) {
     using P = TypeParam;
     for (const pack_arena::Row& c : pack_arena::short_run_rows()) {
-        const Bytes stream = pack_arena::reference_stream(c.row, pack_arena::Rule::KEEPS_FF_OUT);
-        Entry e{"PICT", uint16_t(c.row.size()), 1, cat(c.row, {0x42})};  // a byte 0x42 follows the entry
+        const Bytes stream = pack_arena::reference_stream(c.row, c.after, pack_arena::Rule::KEEPS_FF_OUT);
+        Entry e{"PICT", uint16_t(c.row.size()), 1, cat(c.row, c.after)};
         Packed p = pack<P>({e}, uint32_t(stream.size()));
         ASSERT_EQ(p.entries.size(), 1u);
         EXPECT_EQ(p.entries[0], cat(header(e.w, 1), stream)) << c.what;

@@ -165,11 +165,14 @@ enum class Rule { JOINS_A_LITERAL, KEEPS_FF_OUT };
 // not from a packer's steps: 4 to 127 equal bytes make a run packet (a
 // longer run packets of 127 and the rest, a rest of one to three going
 // literal), other bytes literal packets of up to 127, then the end byte;
-// under KEEPS_FF_OUT every FFh goes into a run of any length. Runs are
-// measured within the row: the byte that follows it in the source differs
-// from its last.
-inline Bytes reference_stream(const Bytes& row, Rule rule) {
-    Bytes out, group;
+// under KEEPS_FF_OUT every FFh goes into a run of any length. A run is
+// measured on into the bytes that follow the row (`after`, which end in a
+// byte that differs from their last), and cut at the row's end: fewer
+// than four of its bytes left in the row still end the literal group, and
+// go out as literals (under KEEPS_FF_OUT a group of their own).
+inline Bytes reference_stream(const Bytes& row, const Bytes& after, Rule rule) {
+    Bytes source = row, out, group;
+    source.insert(source.end(), after.begin(), after.end());
     auto flush = [&] {
         for (size_t at = 0; at < group.size(); at += 127) {
             const size_t n = std::min<size_t>(127, group.size() - at);
@@ -181,7 +184,7 @@ inline Bytes reference_stream(const Bytes& row, Rule rule) {
     bool after_run = false;
     for (size_t i = 0; i < row.size();) {
         size_t run = 1;
-        while (i + run < row.size() && row[i + run] == row[i]) run++;
+        while (i + run < source.size() && source[i + run] == source[i]) run++;
         const bool skip = rule == Rule::KEEPS_FF_OUT && row[i] == 0xFF;
         const bool joins = rule == Rule::JOINS_A_LITERAL && after_run;
         after_run = false;
@@ -190,8 +193,14 @@ inline Bytes reference_stream(const Bytes& row, Rule rule) {
             continue;
         }
         flush();
+        const bool cut = run > row.size() - i;
+        run = std::min(run, row.size() - i);
         for (; run > 127; run -= 127, i += 127) out.push_back(127), out.push_back(row[i]);
-        if (run >= 4 || skip) out.push_back(uint8_t(run)), out.push_back(row[i]), i += run;
+        if (run >= 4 || skip) {
+            out.push_back(uint8_t(run)), out.push_back(row[i]), i += run;
+        } else if (cut && rule == Rule::KEEPS_FF_OUT) {
+            group.insert(group.end(), row.begin() + long(i), row.end()), i = row.size();
+        }
         after_run = true;
     }
     flush();
@@ -201,26 +210,31 @@ inline Bytes reference_stream(const Bytes& row, Rule rule) {
 
 // Rows with a run of two, three and four equal bytes (the short run's
 // length and its neighbours) right after a literal group of two bytes and
-// of 125 (the group then reaches 127 or passes it), of 7 and of FFh, ending
-// the row or followed by one other byte. No row ends in 42h, 55h, 5Ah or
-// 66h, the bytes the tests put after their entries.
+// of 125 (the group then reaches 127 or passes it), of 7 and of FFh: ending
+// the row, followed by one other byte, or going on past the row; and runs
+// of 127 more, whose rest is two, three or four. What follows a row in its
+// source (`after`) ends in 42h.
 struct Row {
     std::string what;
-    Bytes row;
+    Bytes row, after;
 };
 inline std::vector<Row> short_run_rows() {
+    enum Tail { ENDS, ANOTHER_BYTE, GOES_ON };
     std::vector<Row> rows;
     for (size_t group : {2, 125})
         for (uint8_t v : {uint8_t(7), uint8_t(0xFF)})
-            for (size_t run : {2, 3, 4})
-                for (bool tail : {false, true}) {
-                    Bytes row;
-                    for (size_t i = 0; i < group; i++) row.push_back(uint8_t(10 + i));
-                    row.insert(row.end(), run, v);
-                    if (tail) row.push_back(9);
-                    rows.push_back({"a run of " + std::to_string(run) + " bytes " + std::to_string(v) + " after " +
-                                        std::to_string(group) + " literals" + (tail ? ", then another byte" : ", ending the row"),
-                                    row});
+            for (size_t run : {2, 3, 4, 129, 130, 131})
+                for (Tail tail : {ENDS, ANOTHER_BYTE, GOES_ON}) {
+                    if (run > 127 && tail != ANOTHER_BYTE) continue;
+                    Row r;
+                    for (size_t i = 0; i < group; i++) r.row.push_back(uint8_t(10 + i));
+                    r.row.insert(r.row.end(), run, v);
+                    if (tail == ANOTHER_BYTE) r.row.push_back(9);
+                    r.after = tail == GOES_ON ? Bytes{v, v, 0x42} : Bytes{0x42};
+                    const char* how[] = {", ending the row", ", then another byte", ", going on past the row"};
+                    r.what = "a run of " + std::to_string(run) + " bytes " + std::to_string(v) + " after " + std::to_string(group) +
+                             " literals" + how[tail];
+                    rows.push_back(r);
                 }
     return rows;
 }
@@ -425,7 +439,8 @@ void room_is_what_is_written(typename P::Rid packer, Measure measure, const std:
 // The edges of a one-plane entry for its measure: the last run ending at
 // the source block's end (counted on past it, three equal bytes would make
 // a run), a byte before it (the run goes on past the entry into that byte,
-// or a byte that differs ends it), and one pixel, packed and raw.
+// or a byte that differs ends it), a run of one pixel in the entry going on
+// to the block's end, and one pixel, packed and raw.
 inline std::vector<RoomCase> one_plane_room_cases() {
     const Bytes one = {1, 0, 0, 0};
     return {
@@ -433,6 +448,7 @@ inline std::vector<RoomCase> one_plane_room_cases() {
         {"a run of four ending at the block's end", 'P', 6, 1, one, {1, 2, 7, 7, 7, 7}, {}, 7},
         {"a run of three going on into the block's last byte", 'P', 5, 1, one, {1, 2, 7, 7, 7}, {7}, 7},
         {"a run of three a byte before the block's end", 'P', 5, 1, one, {1, 2, 7, 7, 7}, {9}, 7},
+        {"a last pixel whose run goes on to the block's end", 'P', 3, 1, one, {1, 2, 7}, {7, 7, 7}, 7},
         {"one pixel at the block's end", 'P', 1, 1, one, {5}, {}, 5},
         {"one raw pixel at the block's end", '!', 1, 1, one, {5}, {}, 5},
     };

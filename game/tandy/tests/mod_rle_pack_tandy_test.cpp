@@ -209,8 +209,8 @@ namespace JABWELL_TEST_ID {
 TEST(TandyRlePack, ShortRunsAfterALiteralGroupAsTheFormatPacksThem) {
     for (const pack_arena::Row& c : pack_arena::short_run_rows()) {
         M m;
-        const Bytes stream = pack_arena::reference_stream(c.row, pack_arena::Rule::JOINS_A_LITERAL);
-        const Bytes source = archive({{"PICT", uint16_t(c.row.size()), 1, c.row}}, {0x5A, 0x5A, 0x5A, 0x5A, 0x5A});
+        const Bytes stream = pack_arena::reference_stream(c.row, c.after, pack_arena::Rule::JOINS_A_LITERAL);
+        const Bytes source = archive({{"PICT", uint16_t(c.row.size()), 1, c.row}}, c.after);
         const size_t head = 6 + 8 + 16;
         const Packed p = pack(m, source, head + stream.size());
         EXPECT_EQ(Bytes(p.bytes.begin() + head, p.bytes.end()), stream) << c.what;
