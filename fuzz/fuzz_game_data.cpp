@@ -1,8 +1,8 @@
 // The translated code that reads the game's packed data, on the input's bytes
 // in a block of the program's own memory manager: the resource decoders
 // (run-length and the method-2 Huffman code) of each program, and the
-// picture packers of the CGA, EGA and Tandy programs. The first byte picks
-// the routine, the rest is the data. A routine may stop the game as the DOS
+// picture packers of the four programs. The first byte picks the routine,
+// the rest is the data. A routine may stop the game as the DOS
 // code would (its stop, a run past the cycle budget); the host must never
 // read or write outside its own memory, and a packer must not change a byte
 // outside the blocks the memory manager handed out (a stray write aborts).
@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t* d = data + 1;
     const size_t n = size - 1;
-    switch (data[0] % 11) {
+    switch (data[0] % 12) {
     case 0: decode<Vga>(Vga::Rid::res_unpack_rle, d, n); break;
     case 1: decode<Ega>(Ega::Rid::res_unpack_rle, d, n); break;
     case 2: decode<Cga>(Cga::Rid::res_unpack_rle, d, n); break;
@@ -214,6 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 8: pack<Cga>(Cga::Rid::mod_picture_pack, d, n); break;
     case 9: pack<Ega>(Ega::Rid::gfx_rle_pack_archive_ega, d, n); break;
     case 10: pack<Tandy>(Tandy::Rid::mod_rle_pack_archive, d, n); break;
+    case 11: pack<Vga>(Vga::Rid::mod_rle_pack_archive, d, n); break;
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/tests/fixtures/loader_fat12.h"
@@ -189,9 +190,55 @@ Bytes huffman_stream(const Bytes& out, bool delta) {
     return b;
 }
 
+// Archives for the MCGA/VGA picture packer (pick 11) whose packed form or
+// claims do not fit their blocks, and neighbours that just fit: a directory
+// naming one entry 200 times, an entry claiming 200 rows where 10 follow,
+// literals that outgrow their block, pixels alternating with FFh (each FFh
+// a run of its own), an entry whose last pixel ends the file and the same
+// claiming 16 pixels (a paragraph) more than the file holds.
+void vga_packer_seeds() {
+    auto archive = [](uint16_t n, const std::vector<uint32_t>& offsets, const Bytes& data) {
+        Bytes a(6 + 8 * size_t(n), 0);
+        put16(a, 4, n);
+        for (size_t i = 0; i < n; i++) {
+            std::memcpy(&a[6 + 4 * i], "PICT", 4);
+            const uint32_t offset = offsets[i % offsets.size()];
+            put16(a, 6 + 4 * size_t(n) + 4 * i, uint16_t(offset));
+            put16(a, 8 + 4 * size_t(n) + 4 * i, uint16_t(offset >> 16));
+        }
+        a.insert(a.end(), data.begin(), data.end());
+        return a;
+    };
+    auto entry = [](uint16_t w, uint16_t h, const Bytes& pixels) {
+        Bytes e(16, 0xA5);
+        put16(e, 0, w);
+        put16(e, 2, h);
+        e.insert(e.end(), pixels.begin(), pixels.end());
+        return e;
+    };
+    Bytes lit(2000), alternating(2000);
+    for (size_t i = 0; i < lit.size(); i++) lit[i] = uint8_t((i * 7 + 3) % 255), alternating[i] = i % 2 ? 0xFF : uint8_t(i);
+    Bytes two = entry(8, 2, Bytes(16, 0x44)), huge = entry(100, 200, Bytes(lit.begin(), lit.begin() + 1000));
+    two.insert(two.end(), huge.begin(), huge.end());
+    const std::pair<const char*, Bytes> seeds[] = {
+        {"slots", archive(200, {0}, entry(50, 40, lit))},
+        {"rows", archive(2, {0, 32}, two)},
+        {"literals", archive(1, {0}, entry(50, 40, lit))},
+        {"alternating", archive(1, {0}, entry(40, 50, alternating))},
+        {"edge", archive(1, {0}, entry(9, 2, Bytes(lit.begin(), lit.begin() + 18)))},
+        {"edge-short", archive(1, {0}, entry(17, 2, Bytes(lit.begin(), lit.begin() + 18)))},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        Bytes b{11};
+        b.insert(b.end(), bytes.begin(), bytes.end());
+        seed("game_data", std::string("11-") + name, b);
+    }
+}
+
 // The first byte picks the routine (the run-length decoder 0-3, the
-// method-2 decoder 4-7, one program each; the CGA, EGA and Tandy packers
-// 8-10), the rest is the data. Files of at most 4 KB keep inputs small.
+// method-2 decoder 4-7, one program each; the CGA, EGA, Tandy and MCGA/VGA
+// packers 8-11), the rest is the data. Files of at most 4 KB keep inputs
+// small.
 void game_data_seeds() {
     const SynthGame game = synth_game_build();
     auto starts = [](const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; };
@@ -208,6 +255,7 @@ void game_data_seeds() {
         if (starts(n, "CPIC") || starts(n, "CUI")) as(8);
         if (starts(n, "EPIC") || starts(n, "EUI")) as(9);
         if (starts(n, "TPIC") || starts(n, "TUI")) as(10);
+        if (starts(n, "PIC") || starts(n, "UI")) as(11);
     }
     Bytes out;
     for (int i = 0; i < 600; i++) out.push_back(i % 7 == 0 ? 0x7F : i % 3 == 0 ? 0x41 : i % 5 == 0 ? 0x42 : 0x00);
@@ -235,6 +283,7 @@ int main(int argc, char** argv) {
     settings_seeds();
     name_seeds();
     game_data_seeds();
+    vga_packer_seeds();
     std::printf("fuzz_seeds: %d seeds in %s\n", written, out.c_str());
     return 0;
 }
