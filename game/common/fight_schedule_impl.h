@@ -398,6 +398,9 @@ void fight_measure_distance() {
     const uint16_t px = R.ds_word(P::ds::player_position), pz = R.ds_word(uint16_t(P::ds::player_position + 4));
     const uint16_t ox = R.ds_word(P::ds::opponent_position), oz = R.ds_word(uint16_t(P::ds::opponent_position + 4));
     const uint16_t dx = uint16_t(px - ox), dz = uint16_t(oz - pz);
+    // dz is formed last and is in AX at the length's call, and the length
+    // at the heading's: boxers on one point are 0 apart, heading 0.
+    cpu_regs.AX = dz;
     vector_length(R, dx, dz);
     R.block(2);
     R.set_ds_word(P::ds::boxer_distance, cpu_regs.AX);

@@ -510,6 +510,26 @@ TYPED_TEST(FightMeasureDistance, SetsTheDistanceAndBothHeadings) {
     EXPECT_EQ(uint16_t(o - h) & 0x3FF, 0x200u);
 }
 
+// Boxers on one point: the length and the heading see a zero vector and
+// take the angle from AX, which holds the difference formed last (0), not
+// what the caller left there (300h would fold to a cosine of 0, a divide
+// by zero).
+TYPED_TEST(FightMeasureDistance, BoxersOnOnePointAreZeroApartWhateverAxHeld) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    for (uint16_t r : {P::ds::player_boxer, P::ds::opponent_boxer}) {
+        m.set_ds_word(uint16_t(r + 0x06), 120);
+        m.set_ds_word(uint16_t(r + 0x0A), uint16_t(-40));
+    }
+    m.set_ds_word(P::ds::boxer_distance, 77);
+    cpu_regs.AX = 0x0300;
+    CallResult r = m.call(P::Rid::fight_measure_distance);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_word(P::ds::boxer_distance), 0);
+    EXPECT_EQ(m.ds_word(P::ds::player_boxer + 4), 0);
+}
+
 TYPED_TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheFirstRound) {
     using P = TypeParam;
     struct Case {
