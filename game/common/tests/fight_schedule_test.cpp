@@ -530,6 +530,19 @@ TYPED_TEST(FightMeasureDistance, BoxersOnOnePointAreZeroApartWhateverAxHeld) {
     EXPECT_EQ(m.ds_word(P::ds::player_boxer + 4), 0);
 }
 
+// The two differences are the frame's two words: dx at [BP-2], dz at [BP-4].
+TYPED_TEST(FightMeasureDistance, TheDifferencesLieInTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t ENTRY_SP = RoutineMachine::STACK_TOP - 4;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.set_ds_word(P::ds::player_boxer + 0x06, 100), m.set_ds_word(P::ds::player_boxer + 0x0A, 50);
+    m.set_ds_word(P::ds::opponent_boxer + 0x06, 400), m.set_ds_word(P::ds::opponent_boxer + 0x0A, 450);
+    ASSERT_TRUE(m.call(P::Rid::fight_measure_distance).returned);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 4)), uint16_t(-300));
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 6)), 400);
+}
+
 TYPED_TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheFirstRound) {
     using P = TypeParam;
     struct Case {
