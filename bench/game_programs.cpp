@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602995u, 0x5bdf672b3a51851fu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603002u, 0x3747afdf69bc4289u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320121u, 0x0022f6822c71fb89u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320217u, 0xf164bac5be300f45u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332478u, 0xc5cf08f24e28dd48u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332472u, 0xdaec35379f6c7d3au);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986471u, 0x58c687c286254efeu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986288u, 0x85db74a11de7ff5du);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600753u, 0xe1d5204c336810a1u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600728u, 0xe1d5204c336810a1u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317551u, 0xa7f6989b986a9753u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317604u, 0x6fa719493fbbca59u);
     return w;
 }
 
