@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320217u, 0xf164bac5be300f45u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320217u, 0xf9eb0c665a4afb22u);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986288u, 0x85db74a11de7ff5du);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986288u, 0x30ce9facd6e86028u);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317604u, 0x6fa719493fbbca59u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317604u, 0xff23dbb3c1068338u);
     return w;
 }
 
