@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "game/common/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
