@@ -251,4 +251,18 @@ TYPED_TEST(FightJoints, ThePresentationPose) {
     EXPECT_EQ(get(m, B::opponent, 0x10), 0x4000);
 }
 
+// The record is the frame's one word, below the saved BP.
+TYPED_TEST(FightJoints, ThePresentationPoseKeepsTheRecordInItsFrame) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t RECORD_AT = RoutineMachine::STACK_TOP - 2 - 4 - 4;  // one argument, return address, BP
+    GameMachine<P> m;
+    m.fake(P::Rid::fight_boxer_load_frame);
+    m.fake(P::Rid::fight_boxer_start_sequence);
+    set(m, B::opponent, 0x16, 10);
+    m.poke_word(cpu_regs.SS, RECORD_AT, 0xEEEE);
+    ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_presentation_pose, {1}).returned);
+    EXPECT_EQ(m.word(cpu_regs.SS, RECORD_AT), B::opponent);
+}
+
 }  // namespace
