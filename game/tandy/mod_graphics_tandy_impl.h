@@ -2,7 +2,6 @@
 // only by the module file that instantiates it.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -58,7 +57,7 @@ void convert(Here<P>& R, bool bytes) {
     R.block(6);
     const uint16_t name = R.arg(0);
     const Far table = R.arg_far(1);
-    const surf_shape_tandy_room::Plan plan = surf_shape_tandy_room::plan<P>(table, Far{0, 0}, !bytes);
+    const shape_convert_room::Plan plan = surf_shape_tandy_room::plan<P>(table, Far{0, 0}, !bytes);
     if (!plan.inside) {
         R.block(3);
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
@@ -72,8 +71,8 @@ void convert(Here<P>& R, bool bytes) {
     }
     R.block(3);
     R.call_far(bytes ? P::Rid::mod_byte_shapes_paragraphs_tandy : P::Rid::mod_planar_shapes_paragraphs_tandy, table);
-    const uint64_t whole = (plan.reach + 15) >> 4;
-    const uint16_t n = whole <= cpu_regs.AX ? cpu_regs.AX : uint16_t(std::min<uint64_t>(whole, 0xFFFF));
+    const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
+    const uint16_t n = whole <= cpu_regs.AX ? cpu_regs.AX : whole;
     R.call_far(P::Rid::mem_alloc, name, n);
     const Far block = dx_ax_far();
     R.set_local(-4, block.off), R.set_local(-2, block.seg);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/common/pack_room.h"
+#include "game/common/shape_convert_room.h"
 #include "game/kit/routine.h"
 #include "game/tandy/surf_shape_tandy.h"
 #include "game/tandy/surf_shape_tandy_room.h"
@@ -103,53 +103,45 @@ void dither(Here<P>& R, Far s, Far d) {
 // the game as a damaged file, naming the destination's block.
 template <class P>
 void convert(Here<P>& R, bool planes) {
-    namespace room = surf_shape_tandy_room;
+    namespace room = shape_convert_room;
     R.enter(16);
     R.push_regs(Reg::DI, Reg::SI, Reg::DS);
     cpu_regs.DF = 0;
     const Far src{R.arg(0), R.arg(1)}, dst{R.arg(2), R.arg(3)};
-    const room::Block sb = pack_room::block_holding<P>(cpu_linear(src.seg, src.off));
-    const room::Block db = pack_room::block_holding<P>(cpu_linear(dst.seg, dst.off));
+    const room::Guard g = room::Guard::of<P>(src, dst);
     auto stop = [&] {
-        pack_room::Plan pl;
-        pl.source = sb;
-        pack_room::damaged(R, dst, pl);
+        room::damaged(R, dst, g);
         R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
         R.leave_ret_far();
     };
     R.block(10);
-    if (!room::inside(sb, src.seg, uint16_t(src.off + 4), 2)) return stop();
+    if (!room::inside(g.source, src.seg, uint16_t(src.off + 4), 2)) return stop();
     const uint16_t n = R.word_at(src.seg, uint16_t(src.off + 4));
-    const uint16_t words = uint16_t(2 * n + 1);
-    if (!room::inside(sb, src.seg, uint16_t(src.off + 4), 2u * words) ||
-        !room::inside(db, dst.seg, uint16_t(dst.off + 4), 2u * words + 4))
-        return stop();
+    if (!g.directory(src, dst, uint16_t(2 * n + 1))) return stop();
     cpu_regs.DS = src.seg, cpu_regs.SI = uint16_t(src.off + 4);
     cpu_regs.ES = dst.seg, cpu_regs.DI = uint16_t(dst.off + 4);
-    cpu_regs.CX = words;
+    cpu_regs.CX = uint16_t(2 * n + 1);
     R.rep_movsw();
     uint16_t cursor = cpu_regs.DI;
     set_dword_at(R, Far{cursor, dst.seg}, 0);
     for (uint16_t i = 0; int16_t(i) < int16_t(n); i++) {
-        if (!room::inside(sb, src.seg, uint16_t(room::NAMES + 4 * n + 4 * i), 4)) return stop();
+        if (!room::inside(g.source, src.seg, room::offset_slot(n, i), 4)) return stop();
         const Far s = entry(R, src, i);
-        if (!room::inside(sb, s.seg, s.off, HEADER)) return stop();
-        const room::EntrySize size = room::entry_size<P>(s, planes);
+        if (!room::inside(g.source, s.seg, s.off, HEADER)) return stop();
+        const room::EntrySize size = surf_shape_tandy_room::entry_size<P>(s, planes);
         R.block(16);
         const uint32_t o = dword_at(R, Far{cursor, dst.seg});
         cursor = uint16_t(cursor + 4);
-        const uint16_t p = uint16_t(size.pixels);
-        const uint32_t next = room::next_offset(o, size);
+        const uint16_t p = uint16_t(uint32_t(R.word_at(s.seg, s.off)) * R.word_at(s.seg, uint16_t(s.off + 2)));
+        const uint32_t next = o + size.step;
         const bool last = int16_t(i + 1) >= int16_t(n);
-        if (!room::inside(db, dst.seg, last ? dst.off : cursor, 4)) return stop();
+        if (!room::inside(g.target, dst.seg, last ? dst.off : cursor, 4)) return stop();
         if (!last)
             set_dword_at(R, Far{cursor, dst.seg}, next);
         else
             set_dword_at(R, dst, next + 8u * n + 6);
         const Far d = entry(R, dst, i);
-        if (!room::inside(db, d.seg, d.off, room::COPIED) || !room::inside(db, d.seg, uint16_t(d.off + HEADER), size.written) ||
-            !room::inside(sb, s.seg, uint16_t(s.off + HEADER), size.read))
-            return stop();
+        if (!g.entry(s, d, size)) return stop();
         R.block(4);
         for (uint16_t k = 0; k < 12; k += 2) R.set_word_at(d.seg, uint16_t(d.off + k), R.word_at(s.seg, uint16_t(s.off + k)));
         if (planes)

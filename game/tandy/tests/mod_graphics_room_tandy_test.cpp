@@ -10,104 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "game/common/tests/pack_arena.h"
-#include "game/kit/fixture.h"
+#include "game/common/tests/shape_room_arena.h"
 #include "game/tandy/program.h"
 
 namespace JABWELL_TEST_ID {
 
-using M = GameMachine<Tandy>;
 using Rid = Tandy::Rid;
 using ds = Tandy::ds;
+using shape_room_arena::Outcome, shape_room_arena::Shape, shape_room_arena::table;
 using pack_arena::Bytes;
 
-constexpr uint16_t NAME = 0x0700;  // the file's name as the loader hands it on: the test's own place
+constexpr uint16_t MAP_BYTES = 0x400;  // the four nibble maps
 
-struct Shape {
-    uint16_t w, h;
-    uint8_t colour;  // the first plane's colour (header byte 12); a byte table ignores it
-    size_t pixel_bytes;
-};
-
-// A table of the shapes one after another, each with as many pixel bytes
-// as given (not what its size claims).
-Bytes table(const std::vector<Shape>& shapes) {
-    Bytes data;
-    std::vector<uint32_t> offsets;
-    for (const Shape& s : shapes) {
-        offsets.push_back(uint32_t(data.size()));
-        Bytes h = pack_arena::header(s.w, s.h);
-        h[12] = s.colour;
-        data.insert(data.end(), h.begin(), h.end());
-        const Bytes px = pack_arena::literals(s.pixel_bytes);
-        data.insert(data.end(), px.begin(), px.end());
-    }
-    Bytes t = pack_arena::archive(uint16_t(shapes.size()), {"SHPA", "SHPB", "SHPC"}, offsets, data);
-    const uint32_t size = uint32_t(t.size());
-    for (int k = 0; k < 4; k++) t[size_t(k)] = uint8_t(size >> (8 * k));
-    return t;
+shape_room_arena::Run convert(bool planes, const Bytes& t, uint16_t room = 0) {
+    return shape_room_arena::convert<Tandy>(planes ? Rid::mod_convert_planar_shapes_tandy : Rid::mod_convert_byte_shapes_tandy, t,
+                                            ds::graphics_colour_map_name, ds::nibble_maps, MAP_BYTES, room);
 }
-
-struct Outcome {
-    enum { CONVERTED, DAMAGED, NO_ROOM } how;
-    uint16_t paragraphs = 0;  // the rebuilt table's block, when converted
-};
-
-struct Run {
-    CallResult r;
-    pack_arena::Stop stop;
-    std::string strays;
-    uint16_t rebuilt_paragraphs, table_seg;
-};
-
-// Memory the conversions may reach, patterned so that any byte they store
-// shows, and nibble maps that give no zero.
-void pattern(M& m) {
-    for (uint32_t i = 0; i < 0x30000; i++) cpu_memory[(uint32_t(pack_arena::START) << 4) + i] = uint8_t(i * 13 + 1);
-    for (uint16_t i = 0; i < 0x400; i++) m.poke(Tandy::dgroup, uint16_t(ds::nibble_maps + i), {uint8_t(0x11 + i % 0xEE)});
-}
-
-// The table loaded into a block of its own, converted; the rebuilt table's
-// block is the one the manager handed out above it.
-Run convert(bool planes, const Bytes& t, uint16_t arena_room = 0) {
-    M m;
-    pattern(m);
-    const uint16_t size = pack_arena::paragraphs(t.size());
-    pack_arena::Arena<Tandy> a(m, arena_room ? uint16_t(pack_arena::START + size + arena_room) : pack_arena::END);
-    m.poke_text(Tandy::dgroup, NAME, "SHAPES.TBL");
-    m.poke_text(Tandy::dgroup, ds::graphics_colour_map_name, "CMAP");  // no entry has the name
-    const uint16_t seg = a.alloc("SHAPES.TBL", size);
-    pack_arena::place(seg, t);
-    Run run;
-    run.r = m.call(planes ? Rid::mod_convert_planar_shapes_tandy : Rid::mod_convert_byte_shapes_tandy, {NAME, Far{0, seg}});
-    const uint16_t above = uint16_t(seg + size), high = m.ds_word(ds::mem_high_water);
-    if (run.r.returned && high > above) a.blocks.push_back({above, uint16_t(high - above)});
-    run.stop = a.stop;
-    run.strays = a.strays();
-    run.rebuilt_paragraphs = m.ds_word(uint16_t(pack_arena::slot(1) + 12));
-    run.table_seg = seg;
-    return run;
-}
-
-void expect(const Run& run, const Outcome& want, const std::string& what) {
-    EXPECT_EQ(run.strays, "") << what;
-    switch (want.how) {
-    case Outcome::CONVERTED:
-        ASSERT_TRUE(run.r.returned) << what;
-        EXPECT_EQ(run.r.regs.DX, run.table_seg) << what << ": moved into the table's place";
-        EXPECT_EQ(run.rebuilt_paragraphs, want.paragraphs) << what;
-        break;
-    case Outcome::DAMAGED:
-        EXPECT_TRUE(run.r.exited) << what;
-        EXPECT_EQ(run.stop.msg, ds::msg_packed_failed) << what;
-        EXPECT_EQ(run.stop.arg, NAME) << what << ": the file named";
-        break;
-    case Outcome::NO_ROOM:
-        EXPECT_TRUE(run.r.exited) << what;
-        EXPECT_EQ(run.stop.msg, ds::msg_no_room) << what;
-        EXPECT_EQ(run.stop.arg, NAME) << what;
-        break;
-    }
+void expect(const shape_room_arena::Run& run, const Outcome& want, const std::string& what) {
+    shape_room_arena::expect<Tandy>(run, want, what);
 }
 
 TEST(TandyShapeRoom, ByteTablesKeepToTheirBlocks) {
@@ -150,10 +70,7 @@ TEST(TandyShapeRoom, AFormNoBlockCanHoldIsTheOutOfMemoryStop) {
     // the count gives 5 paragraphs, but the first reserves FFFE0014h bytes
     // and the second's header lies past any block (the DOS code wrote it
     // into low memory).
-    Bytes data = pack_arena::header(0xFFFF, 0xFFFF);
-    data.push_back(0x81);
-    const Bytes t = pack_arena::archive(2, {"HUGE"}, {0}, data);
-    expect(convert(true, t), {Outcome::NO_ROOM}, "an entry past any block");
+    expect(convert(true, table({{0xFFFF, 0xFFFF, 1, 1}, {0xFFFF, 0xFFFF, 1, 1}})), {Outcome::NO_ROOM}, "an entry past any block");
 }
 
 // The conversions called as the dispatcher may call them, with a
@@ -174,25 +91,11 @@ TEST(TandyShapeRoom, ConversionsKeepToTheBlocksTheyAreGiven) {
         {"a form of 830 bytes in 51 paragraphs", true, {10, 20, 1, 200}, 51, false},
         {"a form of 830 bytes in 52 paragraphs", true, {10, 20, 1, 200}, 52, true},
     };
-    for (const Case& c : cases) {
-        M m;
-        pattern(m);
-        pack_arena::Arena<Tandy> a(m);
-        const Bytes t = table({c.shape});
-        const uint16_t src = a.alloc("SHAPES.TBL", pack_arena::paragraphs(t.size()));
-        pack_arena::place(src, t);
-        const uint16_t dst = a.alloc("SHAPES.TDY", c.dst_paragraphs);
-        const CallResult r =
-            m.call(c.planes ? Rid::surf_convert_planar_table_tandy : Rid::surf_convert_byte_table_tandy, {Far{0, src}, Far{0, dst}});
-        EXPECT_EQ(a.strays(), "") << c.what;
-        if (c.fits) {
-            EXPECT_TRUE(r.returned) << c.what;
-            continue;
-        }
-        EXPECT_TRUE(r.exited) << c.what;
-        EXPECT_EQ(a.stop.msg, ds::msg_packed_failed) << c.what;
-        EXPECT_EQ(a.stop.arg, pack_arena::slot(2)) << c.what << ": the destination block's name";
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(shape_room_arena::copy_into<Tandy>(c.planes ? Rid::surf_convert_planar_table_tandy : Rid::surf_convert_byte_table_tandy,
+                                                     table({c.shape}), c.dst_paragraphs, ds::nibble_maps, MAP_BYTES, c.what),
+                  c.fits)
+            << c.what;
 }
 
 }  // namespace JABWELL_TEST_ID
