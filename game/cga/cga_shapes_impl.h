@@ -92,6 +92,19 @@ bool directory_fits(Here<P>& R, const shape_convert_room::Guard& g) {
     if (!shape_convert_room::inside(g.source, src.seg, uint16_t(src.off + 4), 2)) return false;
     return g.directory(src, dst, uint16_t(2 * R.word_at(src.seg, uint16_t(src.off + 4)) + 1));
 }
+// A step that would leave a block: the damaged file's stop, the frame left.
+template <class P>
+void stop_copy(Here<P>& R, const shape_convert_room::Guard& g) {
+    shape_convert_room::damaged(R, R.arg_far(TARGET), g);
+    leave(R);
+}
+// The directory checked and copied; false after the stop.
+template <class P>
+bool start_copy(Here<P>& R, const shape_convert_room::Guard& g) {
+    if (!directory_fits(R, g)) return stop_copy(R, g), false;
+    copy_directory(R);
+    return true;
+}
 template <class P>
 bool slot_fits(Here<P>& R, const shape_convert_room::Guard& g, uint16_t index) {
     const Far src = R.arg_far(SOURCE);
@@ -119,12 +132,8 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
     frame(R);
     const Far src = R.arg_far(SOURCE), dst = R.arg_far(TARGET);
     const shape_convert_room::Guard g = shape_convert_room::Guard::of<P>(src, dst);
-    auto stop = [&] {
-        shape_convert_room::damaged(R, dst, g);
-        leave(R);
-    };
-    if (!directory_fits(R, g)) return stop();
-    copy_directory(R);
+    auto stop = [&] { stop_copy(R, g); };
+    if (!start_copy(R, g)) return;
     while (int16_t(R.local(INDEX)) < int16_t(R.local(COUNT))) {
         R.block(6, Ip{0x843E});
         const uint16_t index = R.local(INDEX);
@@ -184,12 +193,8 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
     frame(R);
     const Far src = R.arg_far(SOURCE), dst = R.arg_far(TARGET);
     const shape_convert_room::Guard g = shape_convert_room::Guard::of<P>(src, dst);
-    auto stop = [&] {
-        shape_convert_room::damaged(R, dst, g);
-        leave(R);
-    };
-    if (!directory_fits(R, g)) return stop();
-    copy_directory(R);
+    auto stop = [&] { stop_copy(R, g); };
+    if (!start_copy(R, g)) return;
     while (int16_t(R.local(INDEX)) < int16_t(R.local(COUNT))) {
         R.block(6);
         const uint16_t index = R.local(INDEX);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/cga/program.h"
@@ -69,26 +70,16 @@ TEST(CgaShapeRoom, BitPlaneArchivesKeepToTheirBlocks) {
 // block the caller sized: a step that would leave either block stops
 // before it writes, naming the destination's block.
 TEST(CgaShapeRoom, CopiesKeepToTheBlocksTheyAreGiven) {
-    struct Case {
-        const char* what;
-        bool planes;
-        Shape shape;
-        uint16_t dst_paragraphs;
-        bool fits;
-    };
-    const Case cases[] = {
-        {"8 numbers of 32 in 2 paragraphs", false, {8, 4, 0, 32}, 2, false},
-        {"8 numbers of 32 in 3 paragraphs", false, {8, 4, 0, 32}, 3, true},
-        {"width FFFCh", false, {0xFFFC, 1, 0, 0}, 0x900, false},
-        {"800 bytes of planes worked in 51 paragraphs", true, {10, 20, 1, 200}, 51, false},
-        {"800 bytes of planes worked in 52 paragraphs", true, {10, 20, 1, 200}, 52, true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(shape_room_arena::copy_into<Cga>(c.planes ? Rid::surf_shapes16_to_cga : Rid::surf_shapes256_to_cga, table({c.shape}),
-                                                   c.dst_paragraphs, c.planes ? ds::dither16_table : ds::dither_tables,
-                                                   c.planes ? 0x100 : 0x400, c.what),
-                  c.fits)
-            << c.what;
+    shape_room_arena::copies_keep_to_their_blocks<Cga>(
+        {
+            {"8 numbers of 32 in 2 paragraphs", false, {8, 4, 0, 32}, 2, false},
+            {"8 numbers of 32 in 3 paragraphs", false, {8, 4, 0, 32}, 3, true},
+            {"width FFFCh", false, {0xFFFC, 1, 0, 0}, 0x900, false},
+            {"800 bytes of planes worked in 51 paragraphs", true, {10, 20, 1, 200}, 51, false},
+            {"800 bytes of planes worked in 52 paragraphs", true, {10, 20, 1, 200}, 52, true},
+        },
+        [](bool planes) { return planes ? Rid::surf_shapes16_to_cga : Rid::surf_shapes256_to_cga; },
+        [](bool planes) { return planes ? std::pair<uint16_t, uint16_t>{ds::dither16_table, 0x100} : std::pair<uint16_t, uint16_t>{ds::dither_tables, 0x400}; });
 }
 
 }  // namespace JABWELL_TEST_ID

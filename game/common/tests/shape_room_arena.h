@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/pack_arena.h"
@@ -114,6 +115,27 @@ void expect(const Run& run, const Outcome& want, const std::string& what) {
 // A copy called as the dispatcher may call it, into a destination block of
 // the paragraphs given: true when it returned, else the damaged file's stop
 // naming the destination's block is expected; no stray write either way.
+template <class P>
+bool copy_into(typename P::Rid copy, const Bytes& t, uint16_t dst_paragraphs, uint16_t tables, uint16_t table_bytes,
+               const std::string& what);
+
+// A table of such calls: the copy of the kind (four planes or one byte a
+// pixel) of one entry, into a destination that holds it or does not.
+struct CopyCase {
+    const char* what;
+    bool planes;
+    Shape shape;
+    uint16_t dst_paragraphs;
+    bool fits;
+};
+template <class P, class Copy, class Tables>
+void copies_keep_to_their_blocks(const std::vector<CopyCase>& cases, Copy&& copy_of, Tables&& tables_of) {
+    for (const CopyCase& c : cases) {
+        const auto [tables, bytes] = tables_of(c.planes);
+        EXPECT_EQ(copy_into<P>(copy_of(c.planes), table({c.shape}), c.dst_paragraphs, tables, bytes, c.what), c.fits) << c.what;
+    }
+}
+
 template <class P>
 bool copy_into(typename P::Rid copy, const Bytes& t, uint16_t dst_paragraphs, uint16_t tables, uint16_t table_bytes,
                const std::string& what) {

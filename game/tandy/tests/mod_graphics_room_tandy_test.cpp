@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/shape_room_arena.h"
@@ -77,25 +78,16 @@ TEST(TandyShapeRoom, AFormNoBlockCanHoldIsTheOutOfMemoryStop) {
 // destination block the caller sized: a step that would leave either block
 // stops before it writes, naming the destination's block.
 TEST(TandyShapeRoom, ConversionsKeepToTheBlocksTheyAreGiven) {
-    struct Case {
-        const char* what;
-        bool planes;
-        Shape shape;
-        uint16_t dst_paragraphs;
-        bool fits;
-    };
-    const Case cases[] = {
-        {"a row of 20 bytes in 3 paragraphs", false, {40, 0, 0, 40}, 3, false},
-        {"a row of 20 bytes in 4 paragraphs", false, {40, 0, 0, 40}, 4, true},
-        {"width FFFEh, height 0", false, {0xFFFE, 0, 0, 0}, 0x900, false},
-        {"a form of 830 bytes in 51 paragraphs", true, {10, 20, 1, 200}, 51, false},
-        {"a form of 830 bytes in 52 paragraphs", true, {10, 20, 1, 200}, 52, true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(shape_room_arena::copy_into<Tandy>(c.planes ? Rid::surf_convert_planar_table_tandy : Rid::surf_convert_byte_table_tandy,
-                                                     table({c.shape}), c.dst_paragraphs, ds::nibble_maps, MAP_BYTES, c.what),
-                  c.fits)
-            << c.what;
+    shape_room_arena::copies_keep_to_their_blocks<Tandy>(
+        {
+            {"a row of 20 bytes in 3 paragraphs", false, {40, 0, 0, 40}, 3, false},
+            {"a row of 20 bytes in 4 paragraphs", false, {40, 0, 0, 40}, 4, true},
+            {"width FFFEh, height 0", false, {0xFFFE, 0, 0, 0}, 0x900, false},
+            {"a form of 830 bytes in 51 paragraphs", true, {10, 20, 1, 200}, 51, false},
+            {"a form of 830 bytes in 52 paragraphs", true, {10, 20, 1, 200}, 52, true},
+        },
+        [](bool planes) { return planes ? Rid::surf_convert_planar_table_tandy : Rid::surf_convert_byte_table_tandy; },
+        [](bool) { return std::pair<uint16_t, uint16_t>{ds::nibble_maps, MAP_BYTES}; });
 }
 
 }  // namespace JABWELL_TEST_ID
