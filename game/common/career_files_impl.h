@@ -56,6 +56,7 @@ Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0) {
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk_number(R));
     R.block(2);
     R.call_far(P::Rid::res_load_raw2, name);
+    R.block(2);
     Far b = dx_ax_far();
     if (is_null(b) || whole == 0) return b;
     const uint32_t at = cpu_linear(b.seg, b.off);
@@ -66,7 +67,6 @@ Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0) {
     R.call_far(P::Rid::mem_free, b);
     return form;
 }
-
 
 // Exact comparison of two 0-terminated texts in far memory.
 template <class P>
@@ -282,7 +282,7 @@ void career_pose_menu_boxer() {
     Here<P> R{P::Rid::career_pose_menu_boxer};
     R.enter(0);
     uint16_t side = R.arg(0), slot = side;
-    Far b = load_prompted(R, P::ds::career_data_name, DATA_BYTES);
+    Far b = load_prompted(R, P::ds::career_data_name);
     R.set_ds_far(P::ds::career_buffer, b);
     R.block(2);
     if (is_null(b)) return R.leave_ret_far();
