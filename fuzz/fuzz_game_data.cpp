@@ -1,11 +1,12 @@
 // The translated code that reads the game's packed data, on the input's bytes
 // in a block of the program's own memory manager: the resource decoders
 // (run-length and the method-2 Huffman code) of each program, and the
-// picture packers of the four programs. The first byte picks the routine,
-// the rest is the data. A routine may stop the game as the DOS
-// code would (its stop, a run past the cycle budget); the host must never
-// read or write outside its own memory, and a packer must not change a byte
-// outside the blocks the memory manager handed out (a stray write aborts).
+// picture packers of the four programs, and the Tandy shape-table
+// converters. The first byte picks the routine, the rest is the data. A
+// routine may stop the game as the DOS code would (its stop, a run past the
+// cycle budget); the host must never read or write outside its own memory,
+// and a packer or converter must not change a byte outside the blocks the
+// memory manager handed out (a stray write aborts).
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "game/cga/program.h"
@@ -153,6 +155,24 @@ void decode(typename P::Rid decoder, const uint8_t* data, size_t size) {
 uint8_t before[MEMORY_SIZE];
 constexpr uint32_t PAGE = 4096;
 
+// Every byte changed since `before` lies in one of the allowed ranges
+// (linear, from and to); else the finding's abort.
+template <size_t N>
+void abort_on_strays(const std::pair<uint32_t, uint32_t> (&allowed)[N], const char* who) {
+    for (uint32_t page = 0; page < MEMORY_SIZE; page += PAGE) {
+        if (std::memcmp(before + page, cpu_memory + page, PAGE) == 0) continue;
+        for (uint32_t a = page; a < page + PAGE; a++) {
+            if (before[a] == cpu_memory[a]) continue;
+            bool ok = false;
+            for (auto [from, to] : allowed) ok = ok || (a >= from && a < to);
+            if (!ok) {
+                std::fprintf(stderr, "fuzz_game_data: %s changed %05X, outside its blocks\n", who, unsigned(a));
+                std::abort();
+            }
+        }
+    }
+}
+
 // A packer as the picture loaders call it: the archive in a block of its
 // size, packed into a new block of the same size. No byte outside the
 // blocks (at the most the manager gave them), the manager's table and words
@@ -182,18 +202,44 @@ void pack(typename P::Rid packer, const uint8_t* data, size_t size) {
         {ds + P::ds::mem_last_working, ds + P::ds::mem_last_working + 2u},
         {ds + STACK_TOP - STACK_WINDOW, ds + STACK_TOP + 16u},
     };
-    for (uint32_t page = 0; page < MEMORY_SIZE; page += PAGE) {
-        if (std::memcmp(before + page, cpu_memory + page, PAGE) == 0) continue;
-        for (uint32_t a = page; a < page + PAGE; a++) {
-            if (before[a] == cpu_memory[a]) continue;
-            bool ok = false;
-            for (auto [from, to] : allowed) ok = ok || (a >= from && a < to);
-            if (!ok) {
-                std::fprintf(stderr, "fuzz_game_data: the packer changed %05X, outside its blocks\n", unsigned(a));
-                std::abort();
-            }
-        }
-    }
+    abort_on_strays(allowed, "the packer");
+}
+
+// A Tandy shape-table converter as the graphics loader calls it: the table
+// in a block of its size, rebuilt in a block the converter asks for, which
+// then moves down into the table's place. The first data byte picks the
+// four-plane converter (odd) or the byte-a-pixel one; the rest is the table.
+// No byte outside the blocks handed out (the table's and the rebuilt one's,
+// up to the manager's high water), the manager's table and words, the
+// colour map's name and the nibble maps, and the stack may change.
+void convert_shapes_tandy(const uint8_t* data, size_t size) {
+    using P = Tandy;
+    if (size < 1) return;
+    const bool planes = (data[0] & 1) != 0;
+    fresh<P>();
+    const uint16_t paragraphs = paragraphs_for(size - 1);
+    const uint16_t src = alloc<P>(0, paragraphs);
+    if (src == 0) return;
+    place(src, data + 1, size - 1);
+    const uint16_t name = uint16_t(NAMES + 16);
+    const char text[] = "DATA.TBL";
+    for (size_t i = 0; i < sizeof text; i++) cpu_write_byte(P::dgroup, uint16_t(name + i), uint8_t(text[i]));
+    std::memcpy(before, cpu_memory, MEMORY_SIZE);
+    call<P>(planes ? P::Rid::mod_convert_planar_shapes_tandy : P::Rid::mod_convert_byte_shapes_tandy, {name, 0, src},
+            budget_for(size));
+    const uint32_t ds = uint32_t(P::dgroup) << 4;
+    const uint32_t high = std::max<uint32_t>(uint32_t(ds_word(P::dgroup, P::ds::mem_high_water)), uint32_t(src) + paragraphs);
+    const std::pair<uint32_t, uint32_t> allowed[] = {
+        {uint32_t(src) << 4, std::min<uint32_t>(high, END) << 4},
+        {ds + TABLE, ds + slot(SLOTS)},
+        {ds + P::ds::mem_high_water, ds + P::ds::mem_high_water + 2u},
+        {ds + P::ds::mem_cache_first, ds + P::ds::mem_cache_first + 2u},
+        {ds + P::ds::mem_last_working, ds + P::ds::mem_last_working + 2u},
+        {ds + P::ds::graphics_colour_map_name, ds + P::ds::graphics_colour_map_name + 4u},
+        {ds + P::ds::nibble_maps, ds + P::ds::nibble_maps + 0x400u},
+        {ds + STACK_TOP - STACK_WINDOW, ds + STACK_TOP + 16u},
+    };
+    abort_on_strays(allowed, "the shape conversion");
 }
 
 }  // namespace
@@ -202,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t* d = data + 1;
     const size_t n = size - 1;
-    switch (data[0] % 12) {
+    switch (data[0] % 13) {
     case 0: decode<Vga>(Vga::Rid::res_unpack_rle, d, n); break;
     case 1: decode<Ega>(Ega::Rid::res_unpack_rle, d, n); break;
     case 2: decode<Cga>(Cga::Rid::res_unpack_rle, d, n); break;
@@ -215,6 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 9: pack<Ega>(Ega::Rid::gfx_rle_pack_archive_ega, d, n); break;
     case 10: pack<Tandy>(Tandy::Rid::mod_rle_pack_archive, d, n); break;
     case 11: pack<Vga>(Vga::Rid::mod_rle_pack_archive, d, n); break;
+    case 12: convert_shapes_tandy(d, n); break;
     }
     return 0;
 }

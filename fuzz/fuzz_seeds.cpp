@@ -4,6 +4,7 @@
 // nasm-built program plain and packed by the test encoders, settings
 // examples, DOS names, and the synthetic game's packed files and picture
 // archives with streams of the method-2 code.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -235,10 +236,55 @@ void vga_packer_seeds() {
     }
 }
 
+// The Tandy shape-table converters' pick, then 1 for the four-plane one or
+// 0 for the byte-a-pixel one, then the table.
+constexpr uint8_t TANDY_SHAPES = 12;
+
+// A shape table of entries (width, height, first plane's colour) with the
+// pixel bytes given, each entry's bytes following its header.
+Bytes shape_table(const std::vector<std::array<uint16_t, 4>>& entries) {
+    const size_t n = entries.size();
+    Bytes t(6 + 8 * n, 0);
+    put16(t, 4, uint16_t(n));
+    Bytes data;
+    for (size_t i = 0; i < n; i++) {
+        const auto [w, h, colour, bytes] = entries[i];
+        t[6 + 4 * i] = uint8_t('A' + i), t[7 + 4 * i] = 'S', t[8 + 4 * i] = 'H', t[9 + 4 * i] = 'P';
+        put16(t, 6 + 4 * n + 4 * i, uint16_t(data.size()));
+        Bytes header(16, 0);
+        put16(header, 0, w), put16(header, 2, h);
+        header[12] = uint8_t(colour);
+        data.insert(data.end(), header.begin(), header.end());
+        for (uint16_t k = 0; k < bytes; k++) data.push_back(uint8_t(k * 7 + 3));
+    }
+    t.insert(t.end(), data.begin(), data.end());
+    put16(t, 0, uint16_t(t.size()));
+    return t;
+}
+
+void tandy_shape_seed(const std::string& name, bool planes, const Bytes& table) {
+    Bytes b{TANDY_SHAPES, uint8_t(planes)};
+    b.insert(b.end(), table.begin(), table.end());
+    seed("game_data", std::to_string(TANDY_SHAPES) + (planes ? "-planes-" : "-bytes-") + name, b);
+}
+
+// Tables whose Tandy form or claims pass what the 16-bit sizes give: a
+// row of 65534 bytes read from a 30-byte file, three planar entries summed
+// to 1006 paragraphs for a 32 KB form, a form past any block, and their
+// neighbours that fit.
+void tandy_shape_crafted_seeds() {
+    tandy_shape_seed("wide-row", false, shape_table({{0xFFFE, 0, 0, 0}}));
+    tandy_shape_seed("row-at-end", false, shape_table({{2, 1, 0, 2}}));
+    tandy_shape_seed("row-past-count", false, shape_table({{40, 0, 0, 40}}));
+    tandy_shape_seed("three-planar", true, shape_table({{80, 100, 1, 8000}, {0x80, 0x100, 1, 0}, {0x705F, 1, 1, 0}}));
+    tandy_shape_seed("plane-at-end", true, shape_table({{2, 97, 1, 194}}));
+    tandy_shape_seed("past-any-block", true, shape_table({{0xFFFF, 0xFFFF, 1, 1}, {0xFFFF, 0xFFFF, 1, 1}}));
+}
+
 // The first byte picks the routine (the run-length decoder 0-3, the
 // method-2 decoder 4-7, one program each; the CGA, EGA, Tandy and MCGA/VGA
-// packers 8-11), the rest is the data. Files of at most 4 KB keep inputs
-// small.
+// packers 8-11; the Tandy shape converters 12), the rest is the data. Files
+// of at most 4 KB keep inputs small.
 void game_data_seeds() {
     const SynthGame game = synth_game_build();
     auto starts = [](const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; };
@@ -254,9 +300,13 @@ void game_data_seeds() {
             for (uint8_t pick = 0; pick < 4; pick++) as(pick);
         if (starts(n, "CPIC") || starts(n, "CUI")) as(8);
         if (starts(n, "EPIC") || starts(n, "EUI")) as(9);
-        if (starts(n, "TPIC") || starts(n, "TUI")) as(10);
+        if (starts(n, "TPIC") || starts(n, "TUI")) {
+            as(10);
+            for (bool planes : {false, true}) tandy_shape_seed(n, planes, f.bytes);
+        }
         if (starts(n, "PIC") || starts(n, "UI")) as(11);
     }
+    tandy_shape_crafted_seeds();
     Bytes out;
     for (int i = 0; i < 600; i++) out.push_back(i % 7 == 0 ? 0x7F : i % 3 == 0 ? 0x41 : i % 5 == 0 ? 0x42 : 0x00);
     for (uint8_t pick = 4; pick < 8; pick++)
