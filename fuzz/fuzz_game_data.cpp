@@ -238,8 +238,8 @@ void load_archive(const char* name, const uint8_t* data, size_t size) {
     using L = LoaderRun<P>;
     fresh<P>();
     const uint16_t ds = P::dgroup;
-    auto text = [ds](uint16_t at, const char* t) {
-        for (size_t i = 0; i == 0 || t[i - 1] != 0; i++) cpu_write_byte(ds, uint16_t(at + i), uint8_t(t[i]));
+    auto text = [](uint16_t at, const char* t) {
+        for (size_t i = 0; i == 0 || t[i - 1] != 0; i++) cpu_write_byte(P::dgroup, uint16_t(at + i), uint8_t(t[i]));
     };
     text(P::ds::mod_ext_columns, ".CLM");
     text(P::ds::mod_columns_scratch_name, "SCRAT1");
