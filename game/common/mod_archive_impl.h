@@ -74,7 +74,7 @@ void load_dither_map(Here<P>& R, Far archive) {
 // high-water mark. False after the stop (which does not come back in a run).
 template <class P>
 bool alloc_room(Here<P>& R, uint16_t name, uint64_t paragraphs) {
-    const uint16_t last = R.ds_word(P::ds::mem_last_working);
+    const uint16_t last = Here<P>::word_at(P::dgroup, P::ds::mem_last_working);
     const uint32_t at = uint32_t(Here<P>::word_at(P::dgroup, uint16_t(last + pack_room::D_SEGMENT))) +
                         Here<P>::word_at(P::dgroup, uint16_t(last + pack_room::D_LENGTH));
     if (paragraphs > 0xFFFF || at + paragraphs > 0xFFFF) {
@@ -192,16 +192,17 @@ void mod_load_archive_file() {
         // fills, also where the largest entry's 16-bit size wraps.
         if constexpr (requires { P::cs::mod_columns_to_rows; }) {
             R.call_far(P::Rid::mem_alloc, P::ds::mod_columns_scratch_name, cpu_regs.AX);
+            R.block(2);
             kit_not_written(P::cs::mod_columns_to_rows.seg, P::cs::mod_columns_to_rows.off);
-        } else if (!alloc_room(R, P::ds::mod_columns_scratch_name,
-                               room(cpu_regs.AX, surf_shape_room::columns_scratch<P>(r)))) {
-            return R.leave_ret_far();
+        } else {
+            if (!alloc_room(R, P::ds::mod_columns_scratch_name, room(cpu_regs.AX, surf_shape_room::columns_scratch<P>(r))))
+                return R.leave_ret_far();
+            R.block(2);
+            const Far s = dx_ax_far();
+            R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
+            R.block(2);
+            R.call_far(P::Rid::mem_free, s);
         }
-        R.block(2);
-        Far s = dx_ax_far();
-        if constexpr (!requires { P::cs::mod_columns_to_rows; }) R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
-        R.block(2);
-        R.call_far(P::Rid::mem_free, s);
     } else if (extension_is(R, ext, P::ds::mod_ext_packed)) {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
         R.block(2);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/mod_archive_texts.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
@@ -63,14 +64,7 @@ Run load(const char* name, const Bytes& file, uint16_t end = pack_arena::END) {
     GameMachine<P> m;
     m.budget = 400'000'000;
     pack_arena::Arena<P> a(m, end);
-    m.poke_text(P::dgroup, P::ds::mod_ext_columns, ".CLM");
-    m.poke_text(P::dgroup, P::ds::mod_columns_scratch_name, "SCRAT1");
-    m.poke_text(P::dgroup, P::ds::mod_ext_packed, ".PKD");
-    m.poke_text(P::dgroup, P::ds::mod_ext_packed_expand, ".PKX");
-    m.poke_text(P::dgroup, P::ds::mod_convert_scratch_name, "SCRAT2");
-    m.poke_text(P::dgroup, P::ds::mod_ext_raw_expand, ".RWX");
-    m.poke_text(P::dgroup, P::ds::mod_colour_entry_name, "PALT");
-    if constexpr (requires { P::ds::mod_dither_entry_name; }) m.poke_text(P::dgroup, P::ds::mod_dither_entry_name, "DITH");
+    mod_archive_texts::put_texts(m, {});
     m.poke_text(P::dgroup, NAME, name);
     Loaded<P>::file = file;
     Loaded<P>::manager = P::fn[size_t(Rid::mem_alloc)];
