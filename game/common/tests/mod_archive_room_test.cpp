@@ -173,16 +173,20 @@ TYPED_TEST(ModArchiveColumnsRoom, TheColumnConversionKeepsToItsBlocks) {
     turned[4] = 0x10, turned[8] = 16, turned[11] = 0x10;
     Bytes first = columns(4, 4, 1, 0);
     const Bytes changed = archive(2, {"ONE ", "TWO "}, {0, 16}, cat({first, turned, Bytes{7}}));
+    const Bytes longest = archive(1, {"LONG"}, {0}, columns(0xFFE0, 1, 1, 0xFFE0));
+    const uint16_t scratch_end = uint16_t(pack_arena::START + pack_arena::paragraphs(longest.size()) + 0x0FFE);
     struct Case {
         const char* what;
         Bytes file;
         End end;
         uint16_t scratch = 0;  // the scratch block's paragraphs
+        uint16_t arena_end = pack_arena::END;
     };
     const Case cases[] = {
         {"an entry of FFDFh pixels", archive(1, {"LONG"}, {0}, columns(0xFFDF, 1, 1, 0xFFDF)), End::LOADS, 0x0FFF},
         // (FFE0h + 32) >> 4 is 0 in 16 bits.
-        {"an entry of FFE0h pixels", archive(1, {"LONG"}, {0}, columns(0xFFE0, 1, 1, 0xFFE0)), End::LOADS, 0x0FFE},
+        {"an entry of FFE0h pixels", longest, End::LOADS, 0x0FFE, scratch_end},
+        {"the same, one paragraph short", longest, End::NO_ROOM, 0, uint16_t(scratch_end - 1)},
         // The odd rows' pass builds row 1 of a one-row entry: 200 bytes
         // where the size gives 8 paragraphs.
         {"one row of 100 in the layout 2", archive(1, {"ROW "}, {0}, columns(100, 1, 2, 100)), End::LOADS, 13},
@@ -192,7 +196,7 @@ TYPED_TEST(ModArchiveColumnsRoom, TheColumnConversionKeepsToItsBlocks) {
         {"an entry the conversion of another changes", changed, End::DAMAGED},
     };
     for (const Case& c : cases) {
-        const Run run = load<P>("WORK.CLM", c.file);
+        const Run run = load<P>("WORK.CLM", c.file, c.arena_end);
         expect_end<P>(run, c.end, c.what, "WORK.CLM");
         if (c.scratch != 0) {
             EXPECT_EQ(run.last_block, c.scratch) << c.what << ": the scratch block asked for";
