@@ -250,7 +250,8 @@ Bytes entry_of(uint16_t w, uint16_t h, std::vector<uint8_t> codes, size_t bytes)
 // sizes' edges: one entry named 17 times, one of 0 pixels in 16 bits
 // before another, entries ending at their file's end and one byte or row
 // past it, one too large for a segment, a one-row entry of the layout 2,
-// and an entry whose header is another entry's pixels.
+// one of no columns whose rows never end, and an entry whose header is
+// another entry's pixels.
 void archive_loader_seeds(const SynthGame& game) {
     auto as = [](uint8_t first, uint8_t last, const std::string& name, const Bytes& file) {
         for (uint8_t pick = first; pick <= last; pick++) {
@@ -277,6 +278,7 @@ void archive_loader_seeds(const SynthGame& game) {
     as(15, 17, "one-row-layout-2", archive_of(1, {0}, entry_of(100, 1, {0, 0, 0x20}, 100)));
     as(15, 17, "rows-at-the-end", archive_of(1, {0}, entry_of(6, 3, {0, 0, 0x10}, 18)));
     as(15, 17, "row-past-the-end", archive_of(1, {0}, entry_of(6, 4, {0, 0, 0x10}, 18)));
+    as(15, 17, "endless-layout-2", archive_of(1, {0}, entry_of(0, 0xFFFF, {0, 0, 0x20}, 0)));
     Bytes turned(16, 0);
     turned[0] = 1, turned[2] = 1, turned[4] = 0x10, turned[8] = 16, turned[11] = 0x10, turned[14] = 0x10;
     as(15, 17, "changed-by-another", archive_of(2, {0, 16}, cat(cat(entry_of(4, 4, {0, 0, 0x10}, 0), turned), {7})));

@@ -78,8 +78,11 @@ void transpose_block(Here<P>& R, Far block, Far scratch, uint16_t w, uint16_t h)
 }
 
 // Row r of the scratch buffer from the bytes at `from` + c x stride + row.
+// The row's set-up takes its time also for an entry of no columns, whose
+// rows' passes would otherwise cost nothing.
 template <class P>
 void build_row(Here<P>& R, Far scratch, Far from, uint16_t w, uint16_t r, uint16_t stride, uint16_t row) {
+    R.block(2);
     for (uint16_t c = 0; c < w; c++) {
         R.block(5);
         uint8_t v = R.byte_at(from.seg, uint16_t(from.off + uint32_t(c) * stride + row));

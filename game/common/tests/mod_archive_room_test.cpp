@@ -4,6 +4,7 @@
 // outside the blocks the manager handed out and ends as its stop says, an
 // archive whose true size fits the 16-bit one keeps that block, and one
 // whose true size is larger gets it.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -57,12 +58,13 @@ struct Run {
     uint16_t last_block = 0;  // the paragraphs of the last block handed out
 };
 
-// The loader on the file under the name, with the arena ending at `end`.
+// The loader on the file under the name, with the arena ending at `end`,
+// in the cycles given.
 template <class P>
-Run load(const char* name, const Bytes& file, uint16_t end = pack_arena::END) {
+Run load(const char* name, const Bytes& file, uint16_t end = pack_arena::END, uint64_t budget = 400'000'000) {
     using Rid = typename P::Rid;
     GameMachine<P> m;
-    m.budget = 400'000'000;
+    m.budget = budget;
     pack_arena::Arena<P> a(m, end);
     mod_archive_texts::put_texts(m, {});
     m.poke_text(P::dgroup, NAME, name);
@@ -202,6 +204,22 @@ TYPED_TEST(ModArchiveColumnsRoom, TheColumnConversionKeepsToItsBlocks) {
             EXPECT_EQ(run.last_block, c.scratch) << c.what << ": the scratch block asked for";
         }
     }
+}
+
+// Found by the fuzzing: the even rows' 16-bit count of a layout 2 entry of
+// height FFFFh never reaches it, as the game's does not, and with no
+// columns the passes took no time, so that nothing could end the run.
+template <class P>
+Run endless;
+
+TYPED_TEST(ModArchiveColumnsRoom, AnEndlessEntryTakesItsTime) {
+    using P = TypeParam;
+    EXPECT_NONFATAL_FAILURE(
+        endless<P> = load<P>("WORK.CLM", pack_arena::archive(1, {"ENDL"}, {0}, columns(0, 0xFFFF, 2, 0)), pack_arena::END,
+                             2'000'000),
+        "budget");
+    EXPECT_TRUE(endless<P>.r.hung);
+    EXPECT_EQ(endless<P>.strays, "");
 }
 
 }  // namespace JABWELL_TEST_ID
