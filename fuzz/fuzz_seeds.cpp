@@ -3,7 +3,7 @@
 // tests use: FAT12 images made by mkfs.fat and filled by mtools, the
 // nasm-built program plain and packed by the test encoders, settings
 // examples, DOS names, and the synthetic game's packed files and picture
-// archives with streams of the method-2 code.
+// archives with streams of the method-2 code and crafted archives.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -283,7 +283,8 @@ void tandy_shape_crafted_seeds() {
 
 // The first byte picks the routine (the run-length decoder 0-3, the
 // method-2 decoder 4-7, one program each; the CGA, EGA, Tandy and MCGA/VGA
-// packers 8-11; the Tandy shape converters 12), the rest is the data. Files
+// packers 8-11; the Tandy shape converters 12; the archive loaders 13-19),
+// the rest is the data. Files
 // of at most 4 KB keep inputs small.
 void game_data_seeds() {
     const SynthGame game = synth_game_build();
@@ -318,6 +319,70 @@ void game_data_seeds() {
         }
 }
 
+// An archive: the size field, the count, the names, the offsets (entry i
+// takes offsets[i % size]) and the data.
+Bytes archive_of(uint16_t n, const std::vector<uint32_t>& offsets, const Bytes& data) {
+    Bytes a(6 + 8 * size_t(n), 0);
+    put16(a, 4, n);
+    for (size_t i = 0; i < n; i++) {
+        for (size_t k = 0; k < 4; k++) a[6 + 4 * i + k] = uint8_t('A' + (i + k) % 26);
+        put16(a, 6 + 4 * size_t(n) + 4 * i, uint16_t(offsets[i % offsets.size()]));
+        put16(a, 8 + 4 * size_t(n) + 4 * i, uint16_t(offsets[i % offsets.size()] >> 16));
+    }
+    a.insert(a.end(), data.begin(), data.end());
+    return a;
+}
+
+// An entry: its 16-byte header (width, height, the plane colours or the
+// layout code at +12 to +15) and its bytes.
+Bytes entry_of(uint16_t w, uint16_t h, std::vector<uint8_t> codes, size_t bytes) {
+    Bytes e(16, 0);
+    put16(e, 0, w), put16(e, 2, h);
+    for (size_t k = 0; k < codes.size(); k++) e[12 + k] = codes[k];
+    for (size_t i = 0; i < bytes; i++) e.push_back(uint8_t(i * 7 + 3));
+    return e;
+}
+
+// The archive loader's expansion (picks 13-16, one program each) and column
+// conversion (17-19: the MCGA/VGA, EGA and CGA programs) on the synthetic
+// game's archives and on directories and entries sized to the 16-bit
+// sizes' edges: one entry named 17 times, one of 0 pixels in 16 bits
+// before another, entries ending at their file's end and one byte or row
+// past it, one too large for a segment, a one-row entry of the layout 2,
+// one of no columns whose rows never end, and an entry whose header is
+// another entry's pixels.
+void archive_loader_seeds(const SynthGame& game) {
+    auto as = [](uint8_t first, uint8_t last, const std::string& name, const Bytes& file) {
+        for (uint8_t pick = first; pick <= last; pick++) {
+            Bytes b{pick};
+            b.insert(b.end(), file.begin(), file.end());
+            seed("game_data", std::to_string(pick) + "-" + name, b);
+        }
+    };
+    for (const SynthFile& f : game.files) {
+        const std::string& n = f.name;
+        if (f.bytes.size() > 4096 || n.size() < 4 || n.compare(n.size() - 4, 4, ".ARC") != 0) continue;
+        as(13, 19, n, f.bytes);
+    }
+    auto cat = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    as(13, 16, "named-17-times", archive_of(17, {0}, entry_of(40, 200, {1}, 8000)));
+    as(13, 16, "wide-then-small", archive_of(2, {0, 16}, cat(entry_of(256, 256, {1}, 0), entry_of(1, 1, {1}, 1))));
+    as(13, 16, "planes-at-the-end", archive_of(1, {0}, entry_of(18, 1, {1}, 18)));
+    as(13, 16, "plane-past-the-end", archive_of(1, {0}, entry_of(18, 1, {1, 2}, 18)));
+    as(13, 16, "entry-past-the-file", archive_of(2, {0, 0x4000}, entry_of(2, 2, {1}, 4)));
+    as(13, 16, "too-large", archive_of(1, {0}, entry_of(8190, 1, {1}, 0)));
+    as(17, 19, "one-row-layout-2", archive_of(1, {0}, entry_of(100, 1, {0, 0, 0x20}, 100)));
+    as(17, 19, "rows-at-the-end", archive_of(1, {0}, entry_of(6, 3, {0, 0, 0x10}, 18)));
+    as(17, 19, "row-past-the-end", archive_of(1, {0}, entry_of(6, 4, {0, 0, 0x10}, 18)));
+    as(17, 19, "endless-layout-2", archive_of(1, {0}, entry_of(0, 0xFFFF, {0, 0, 0x20}, 0)));
+    Bytes turned(16, 0);
+    turned[0] = 1, turned[2] = 1, turned[4] = 0x10, turned[8] = 16, turned[11] = 0x10, turned[14] = 0x10;
+    as(17, 19, "changed-by-another", archive_of(2, {0, 16}, cat(cat(entry_of(4, 4, {0, 0, 0x10}, 0), turned), {7})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -334,6 +399,7 @@ int main(int argc, char** argv) {
     name_seeds();
     game_data_seeds();
     vga_packer_seeds();
+    archive_loader_seeds(synth_game_build());
     std::printf("fuzz_seeds: %d seeds in %s\n", written, out.c_str());
     return 0;
 }
