@@ -1,4 +1,4 @@
-// Writes the harnesses' seed corpora into OUT/disk_one, OUT/disk_two, OUT/exe,
+// Writes the harnesses' seed corpora afresh into OUT/disk_one, OUT/disk_two, OUT/exe,
 // OUT/settings, OUT/names and OUT/game_data, from the same fixtures the
 // tests use: FAT12 images made by mkfs.fat and filled by mtools, the
 // nasm-built program plain and packed by the test encoders, settings
@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -392,6 +394,12 @@ int main(int argc, char** argv) {
     }
     out = argv[1];
     setenv("JABWELL_SOURCE_DIR", JABWELL_SOURCE_DIR, 0);
+    // Each corpus made afresh: a seed left from an older run is no seed now.
+    for (const char* corpus : {"disk_one", "disk_two", "exe", "settings", "names", "game_data"}) {
+        std::error_code error;
+        std::filesystem::remove_all(out + "/" + corpus, error);
+        if (error) fail("cannot clear " + out + "/" + corpus + ": " + error.message());
+    }
     TempFolder tmp;
     disk_seeds(tmp);
     exe_seeds(tmp);
