@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602995u, 0x5bdf672b3a51851fu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603001u, 0xff4d29a02fecc42bu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320121u, 0x0022f6822c71fb89u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320138u, 0x03952b7684fd088bu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332478u, 0xc5cf08f24e28dd48u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332486u, 0x36969235d9cb23d5u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986471u, 0x58c687c286254efeu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985910u, 0x769162f0e9b9df23u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600753u, 0xe1d5204c336810a1u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600711u, 0xd8b525c9f0ccd3f2u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317551u, 0xa7f6989b986a9753u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317591u, 0xfca612bb8599bd32u);
     return w;
 }
 

@@ -1,12 +1,15 @@
 // The translated code that reads the game's packed data, on the input's bytes
 // in a block of the program's own memory manager: the resource decoders
-// (run-length and the method-2 Huffman code) of each program, and the
-// picture packers of the CGA, EGA and Tandy programs. The first byte picks
-// the routine, the rest is the data. A routine may stop the game as the DOS
-// code would (its stop, a run past the cycle budget); the host must never
-// read or write outside its own memory, and a packer must not change a byte
-// outside the blocks the memory manager handed out (a stray write aborts).
+// (run-length and the method-2 Huffman code) of each program, the picture
+// packers of the four programs, the Tandy shape-table converters, and each
+// program's archive loader expanding or converting the columns of a file.
+// The first byte picks the routine, the rest is the data. A routine may stop
+// the game as the DOS code would (its stop, a run past the cycle budget); the
+// host must never read or write outside its own memory, and a packer,
+// converter or loader must not change a byte outside the blocks the memory
+// manager handed out (a stray write aborts).
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "game/cga/program.h"
@@ -153,6 +157,24 @@ void decode(typename P::Rid decoder, const uint8_t* data, size_t size) {
 uint8_t before[MEMORY_SIZE];
 constexpr uint32_t PAGE = 4096;
 
+// Every byte changed since `before` lies in one of the allowed ranges
+// (linear, from and to); else the finding's abort.
+template <size_t N>
+void abort_on_strays(const std::pair<uint32_t, uint32_t> (&allowed)[N], const char* who) {
+    for (uint32_t page = 0; page < MEMORY_SIZE; page += PAGE) {
+        if (std::memcmp(before + page, cpu_memory + page, PAGE) == 0) continue;
+        for (uint32_t a = page; a < page + PAGE; a++) {
+            if (before[a] == cpu_memory[a]) continue;
+            bool ok = false;
+            for (auto [from, to] : allowed) ok = ok || (a >= from && a < to);
+            if (!ok) {
+                std::fprintf(stderr, "fuzz_game_data: %s changed %05X, outside its blocks\n", who, unsigned(a));
+                std::abort();
+            }
+        }
+    }
+}
+
 // A packer as the picture loaders call it: the archive in a block of its
 // size, packed into a new block of the same size. No byte outside the
 // blocks (at the most the manager gave them), the manager's table and words
@@ -182,14 +204,123 @@ void pack(typename P::Rid packer, const uint8_t* data, size_t size) {
         {ds + P::ds::mem_last_working, ds + P::ds::mem_last_working + 2u},
         {ds + STACK_TOP - STACK_WINDOW, ds + STACK_TOP + 16u},
     };
+    abort_on_strays(allowed, "the packer");
+}
+
+// A Tandy shape-table converter as the graphics loader calls it: the table
+// in a block of its size, rebuilt in a block the converter asks for, which
+// then moves down into the table's place. The first data byte picks the
+// four-plane converter (odd) or the byte-a-pixel one; the rest is the table.
+// No byte outside the blocks handed out (the table's and the rebuilt one's,
+// up to the manager's high water), the manager's table and words, the
+// colour map's name and the nibble maps, and the stack may change.
+void convert_shapes_tandy(const uint8_t* data, size_t size) {
+    using P = Tandy;
+    if (size < 1) return;
+    const bool planes = (data[0] & 1) != 0;
+    fresh<P>();
+    const uint16_t paragraphs = paragraphs_for(size - 1);
+    const uint16_t src = alloc<P>(0, paragraphs);
+    if (src == 0) return;
+    place(src, data + 1, size - 1);
+    const uint16_t name = uint16_t(NAMES + 16);
+    const char text[] = "DATA.TBL";
+    for (size_t i = 0; i < sizeof text; i++) cpu_write_byte(P::dgroup, uint16_t(name + i), uint8_t(text[i]));
+    std::memcpy(before, cpu_memory, MEMORY_SIZE);
+    call<P>(planes ? P::Rid::mod_convert_planar_shapes_tandy : P::Rid::mod_convert_byte_shapes_tandy, {name, 0, src},
+            budget_for(size));
+    const uint32_t ds = uint32_t(P::dgroup) << 4;
+    const uint32_t high = std::max<uint32_t>(uint32_t(ds_word(P::dgroup, P::ds::mem_high_water)), uint32_t(src) + paragraphs);
+    const std::pair<uint32_t, uint32_t> allowed[] = {
+        {uint32_t(src) << 4, std::min<uint32_t>(high, END) << 4},
+        {ds + TABLE, ds + slot(SLOTS)},
+        {ds + P::ds::mem_high_water, ds + P::ds::mem_high_water + 2u},
+        {ds + P::ds::mem_cache_first, ds + P::ds::mem_cache_first + 2u},
+        {ds + P::ds::mem_last_working, ds + P::ds::mem_last_working + 2u},
+        {ds + P::ds::graphics_colour_map_name, ds + P::ds::graphics_colour_map_name + 4u},
+        {ds + P::ds::nibble_maps, ds + P::ds::nibble_maps + 0x400u},
+        {ds + STACK_TOP - STACK_WINDOW, ds + STACK_TOP + 16u},
+    };
+    abort_on_strays(allowed, "the shape conversion");
+}
+
+// The archive loader's expansion and column conversion as the loader runs
+// them on a file it has loaded: the input, as it is, in a block of its size
+// from the file loaders' stand-in, then the program's loader on the real
+// memory manager, which records each block it hands out. No byte outside
+// those blocks, the manager's table and words, the colour map and the stack
+// may change. The dither maps' routine is left out (a far return).
+template <class P>
+struct LoaderRun {
+    static inline const uint8_t* data = nullptr;
+    static inline size_t size = 0;
+    static inline RoutineFn manager = nullptr;
+    static inline std::vector<std::pair<uint32_t, uint32_t>> blocks;
+    static void load() {
+        Here<P> R{P::Rid::res_load_raw};
+        R.enter(0);
+        R.block(2);
+        R.call_far(P::Rid::mem_alloc, R.arg(0), paragraphs_for(size));
+        place(cpu_regs.DX, data, size);
+        cpu_regs.AX = 0;
+        R.leave_ret_far();
+    }
+    static void alloc() {
+        const uint16_t paragraphs = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        manager();
+        blocks.push_back({uint32_t(cpu_regs.DX) << 4, (uint32_t(cpu_regs.DX) + paragraphs) << 4});
+    }
+    static void no_dither_map() {
+        Here<P> R{P::Rid::gfx_load_dither_map};
+        R.ret_far();
+    }
+};
+
+constexpr uint16_t FILE_NAME = NAMES + 0x100;
+
+template <class P>
+void load_archive(const char* name, const uint8_t* data, size_t size) {
+    using L = LoaderRun<P>;
+    fresh<P>();
+    const uint16_t ds = P::dgroup;
+    auto text = [](uint16_t at, const char* t) {
+        for (size_t i = 0; i == 0 || t[i - 1] != 0; i++) cpu_write_byte(P::dgroup, uint16_t(at + i), uint8_t(t[i]));
+    };
+    text(P::ds::mod_ext_columns, ".CLM");
+    text(P::ds::mod_columns_scratch_name, "SCRAT1");
+    text(P::ds::mod_ext_packed, ".PKD");
+    text(P::ds::mod_ext_packed_expand, ".PKX");
+    text(P::ds::mod_convert_scratch_name, "SCRAT2");
+    text(P::ds::mod_ext_raw_expand, ".RWX");
+    text(P::ds::mod_colour_entry_name, "PALT");
+    if constexpr (requires { P::ds::mod_dither_entry_name; }) text(P::ds::mod_dither_entry_name, "DITH");
+    text(FILE_NAME, name);
+    std::array<RoutineFn, P::routine_count> saved;
+    std::copy(std::begin(P::fn), std::end(P::fn), saved.begin());
+    L::data = data, L::size = size, L::manager = P::fn[size_t(P::Rid::mem_alloc)];
+    L::blocks.clear();
+    P::fn[size_t(P::Rid::mem_alloc)] = L::alloc;
+    P::fn[size_t(P::Rid::res_load_raw)] = P::fn[size_t(P::Rid::res_load_packed_opt)] = L::load;
+    if constexpr (requires { P::Rid::gfx_load_dither_map; }) P::fn[size_t(P::Rid::gfx_load_dither_map)] = L::no_dither_map;
+    std::memcpy(before, cpu_memory, MEMORY_SIZE);
+    call<P>(P::Rid::mod_load_archive_file, {FILE_NAME, 1}, budget_for(size) + 4'000'000);
+    std::copy(saved.begin(), saved.end(), std::begin(P::fn));
+    const uint32_t d = uint32_t(ds) << 4;
+    std::vector<std::pair<uint32_t, uint32_t>> allowed = {
+        {d + TABLE, d + slot(SLOTS)},
+        {d + P::ds::mem_high_water, d + P::ds::mem_high_water + 2u},
+        {d + P::ds::mem_cache_first, d + P::ds::mem_cache_first + 2u},
+        {d + P::ds::mem_last_working, d + P::ds::mem_last_working + 2u},
+        {d + P::ds::mod_colour_map, d + P::ds::mod_colour_map + 16u},
+        {d + STACK_TOP - STACK_WINDOW, d + STACK_TOP + 16u},
+    };
+    allowed.insert(allowed.end(), L::blocks.begin(), L::blocks.end());
     for (uint32_t page = 0; page < MEMORY_SIZE; page += PAGE) {
         if (std::memcmp(before + page, cpu_memory + page, PAGE) == 0) continue;
         for (uint32_t a = page; a < page + PAGE; a++) {
             if (before[a] == cpu_memory[a]) continue;
-            bool ok = false;
-            for (auto [from, to] : allowed) ok = ok || (a >= from && a < to);
-            if (!ok) {
-                std::fprintf(stderr, "fuzz_game_data: the packer changed %05X, outside its blocks\n", unsigned(a));
+            if (std::none_of(allowed.begin(), allowed.end(), [a](auto r) { return a >= r.first && a < r.second; })) {
+                std::fprintf(stderr, "fuzz_game_data: the archive loader changed %05X, outside its blocks\n", unsigned(a));
                 std::abort();
             }
         }
@@ -202,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t* d = data + 1;
     const size_t n = size - 1;
-    switch (data[0] % 11) {
+    switch (data[0] % 20) {
     case 0: decode<Vga>(Vga::Rid::res_unpack_rle, d, n); break;
     case 1: decode<Ega>(Ega::Rid::res_unpack_rle, d, n); break;
     case 2: decode<Cga>(Cga::Rid::res_unpack_rle, d, n); break;
@@ -214,6 +345,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 8: pack<Cga>(Cga::Rid::mod_picture_pack, d, n); break;
     case 9: pack<Ega>(Ega::Rid::gfx_rle_pack_archive_ega, d, n); break;
     case 10: pack<Tandy>(Tandy::Rid::mod_rle_pack_archive, d, n); break;
+    case 11: pack<Vga>(Vga::Rid::mod_rle_pack_archive, d, n); break;
+    case 12: convert_shapes_tandy(d, n); break;
+    case 13: load_archive<Vga>("DATA.RWX", d, n); break;
+    case 14: load_archive<Ega>("DATA.RWX", d, n); break;
+    case 15: load_archive<Cga>("DATA.RWX", d, n); break;
+    case 16: load_archive<Tandy>("DATA.RWX", d, n); break;
+    case 17: load_archive<Vga>("DATA.CLM", d, n); break;
+    case 18: load_archive<Ega>("DATA.CLM", d, n); break;
+    case 19: load_archive<Cga>("DATA.CLM", d, n); break;
     }
     return 0;
 }

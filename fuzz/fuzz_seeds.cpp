@@ -1,14 +1,18 @@
-// Writes the harnesses' seed corpora into OUT/disk_one, OUT/disk_two, OUT/exe,
+// Writes the harnesses' seed corpora afresh into OUT/disk_one, OUT/disk_two, OUT/exe,
 // OUT/settings, OUT/names and OUT/game_data, from the same fixtures the
 // tests use: FAT12 images made by mkfs.fat and filled by mtools, the
 // nasm-built program plain and packed by the test encoders, settings
 // examples, DOS names, and the synthetic game's packed files and picture
-// archives with streams of the method-2 code.
+// archives with streams of the method-2 code and crafted archives.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "dos/tests/fixtures/loader_fat12.h"
@@ -189,9 +193,101 @@ Bytes huffman_stream(const Bytes& out, bool delta) {
     return b;
 }
 
+// Archives for the MCGA/VGA picture packer (pick 11) whose packed form or
+// claims do not fit their blocks, and neighbours that just fit: a directory
+// naming one entry 200 times, an entry claiming 200 rows where 10 follow,
+// literals that outgrow their block, pixels alternating with FFh (each FFh
+// a run of its own), an entry whose last pixel ends the file and the same
+// claiming 16 pixels (a paragraph) more than the file holds.
+void vga_packer_seeds() {
+    auto archive = [](uint16_t n, const std::vector<uint32_t>& offsets, const Bytes& data) {
+        Bytes a(6 + 8 * size_t(n), 0);
+        put16(a, 4, n);
+        for (size_t i = 0; i < n; i++) {
+            std::memcpy(&a[6 + 4 * i], "PICT", 4);
+            const uint32_t offset = offsets[i % offsets.size()];
+            put16(a, 6 + 4 * size_t(n) + 4 * i, uint16_t(offset));
+            put16(a, 8 + 4 * size_t(n) + 4 * i, uint16_t(offset >> 16));
+        }
+        a.insert(a.end(), data.begin(), data.end());
+        return a;
+    };
+    auto entry = [](uint16_t w, uint16_t h, const Bytes& pixels) {
+        Bytes e(16, 0xA5);
+        put16(e, 0, w);
+        put16(e, 2, h);
+        e.insert(e.end(), pixels.begin(), pixels.end());
+        return e;
+    };
+    Bytes lit(2000), alternating(2000);
+    for (size_t i = 0; i < lit.size(); i++) lit[i] = uint8_t((i * 7 + 3) % 255), alternating[i] = i % 2 ? 0xFF : uint8_t(i);
+    Bytes two = entry(8, 2, Bytes(16, 0x44)), huge = entry(100, 200, Bytes(lit.begin(), lit.begin() + 1000));
+    two.insert(two.end(), huge.begin(), huge.end());
+    const std::pair<const char*, Bytes> seeds[] = {
+        {"slots", archive(200, {0}, entry(50, 40, lit))},
+        {"rows", archive(2, {0, 32}, two)},
+        {"literals", archive(1, {0}, entry(50, 40, lit))},
+        {"alternating", archive(1, {0}, entry(40, 50, alternating))},
+        {"edge", archive(1, {0}, entry(9, 2, Bytes(lit.begin(), lit.begin() + 18)))},
+        {"edge-short", archive(1, {0}, entry(17, 2, Bytes(lit.begin(), lit.begin() + 18)))},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        Bytes b{11};
+        b.insert(b.end(), bytes.begin(), bytes.end());
+        seed("game_data", std::string("11-") + name, b);
+    }
+}
+
+// The Tandy shape-table converters' pick, then 1 for the four-plane one or
+// 0 for the byte-a-pixel one, then the table.
+constexpr uint8_t TANDY_SHAPES = 12;
+
+// A shape table of entries (width, height, first plane's colour) with the
+// pixel bytes given, each entry's bytes following its header.
+Bytes shape_table(const std::vector<std::array<uint16_t, 4>>& entries) {
+    const size_t n = entries.size();
+    Bytes t(6 + 8 * n, 0);
+    put16(t, 4, uint16_t(n));
+    Bytes data;
+    for (size_t i = 0; i < n; i++) {
+        const auto [w, h, colour, bytes] = entries[i];
+        t[6 + 4 * i] = uint8_t('A' + i), t[7 + 4 * i] = 'S', t[8 + 4 * i] = 'H', t[9 + 4 * i] = 'P';
+        put16(t, 6 + 4 * n + 4 * i, uint16_t(data.size()));
+        Bytes header(16, 0);
+        put16(header, 0, w), put16(header, 2, h);
+        header[12] = uint8_t(colour);
+        data.insert(data.end(), header.begin(), header.end());
+        for (uint16_t k = 0; k < bytes; k++) data.push_back(uint8_t(k * 7 + 3));
+    }
+    t.insert(t.end(), data.begin(), data.end());
+    put16(t, 0, uint16_t(t.size()));
+    return t;
+}
+
+void tandy_shape_seed(const std::string& name, bool planes, const Bytes& table) {
+    Bytes b{TANDY_SHAPES, uint8_t(planes)};
+    b.insert(b.end(), table.begin(), table.end());
+    seed("game_data", std::to_string(TANDY_SHAPES) + (planes ? "-planes-" : "-bytes-") + name, b);
+}
+
+// Tables whose Tandy form or claims pass what the 16-bit sizes give: a
+// row of 65534 bytes read from a 30-byte file, three planar entries summed
+// to 1006 paragraphs for a 32 KB form, a form past any block, and their
+// neighbours that fit.
+void tandy_shape_crafted_seeds() {
+    tandy_shape_seed("wide-row", false, shape_table({{0xFFFE, 0, 0, 0}}));
+    tandy_shape_seed("row-at-end", false, shape_table({{2, 1, 0, 2}}));
+    tandy_shape_seed("row-past-count", false, shape_table({{40, 0, 0, 40}}));
+    tandy_shape_seed("three-planar", true, shape_table({{80, 100, 1, 8000}, {0x80, 0x100, 1, 0}, {0x705F, 1, 1, 0}}));
+    tandy_shape_seed("plane-at-end", true, shape_table({{2, 97, 1, 194}}));
+    tandy_shape_seed("past-any-block", true, shape_table({{0xFFFF, 0xFFFF, 1, 1}, {0xFFFF, 0xFFFF, 1, 1}}));
+}
+
 // The first byte picks the routine (the run-length decoder 0-3, the
-// method-2 decoder 4-7, one program each; the CGA, EGA and Tandy packers
-// 8-10), the rest is the data. Files of at most 4 KB keep inputs small.
+// method-2 decoder 4-7, one program each; the CGA, EGA, Tandy and MCGA/VGA
+// packers 8-11; the Tandy shape converters 12; the archive loaders 13-19),
+// the rest is the data. Files
+// of at most 4 KB keep inputs small.
 void game_data_seeds() {
     const SynthGame game = synth_game_build();
     auto starts = [](const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; };
@@ -207,8 +303,13 @@ void game_data_seeds() {
             for (uint8_t pick = 0; pick < 4; pick++) as(pick);
         if (starts(n, "CPIC") || starts(n, "CUI")) as(8);
         if (starts(n, "EPIC") || starts(n, "EUI")) as(9);
-        if (starts(n, "TPIC") || starts(n, "TUI")) as(10);
+        if (starts(n, "TPIC") || starts(n, "TUI")) {
+            as(10);
+            for (bool planes : {false, true}) tandy_shape_seed(n, planes, f.bytes);
+        }
+        if (starts(n, "PIC") || starts(n, "UI")) as(11);
     }
+    tandy_shape_crafted_seeds();
     Bytes out;
     for (int i = 0; i < 600; i++) out.push_back(i % 7 == 0 ? 0x7F : i % 3 == 0 ? 0x41 : i % 5 == 0 ? 0x42 : 0x00);
     for (uint8_t pick = 4; pick < 8; pick++)
@@ -220,6 +321,70 @@ void game_data_seeds() {
         }
 }
 
+// An archive: the size field, the count, the names, the offsets (entry i
+// takes offsets[i % size]) and the data.
+Bytes archive_of(uint16_t n, const std::vector<uint32_t>& offsets, const Bytes& data) {
+    Bytes a(6 + 8 * size_t(n), 0);
+    put16(a, 4, n);
+    for (size_t i = 0; i < n; i++) {
+        for (size_t k = 0; k < 4; k++) a[6 + 4 * i + k] = uint8_t('A' + (i + k) % 26);
+        put16(a, 6 + 4 * size_t(n) + 4 * i, uint16_t(offsets[i % offsets.size()]));
+        put16(a, 8 + 4 * size_t(n) + 4 * i, uint16_t(offsets[i % offsets.size()] >> 16));
+    }
+    a.insert(a.end(), data.begin(), data.end());
+    return a;
+}
+
+// An entry: its 16-byte header (width, height, the plane colours or the
+// layout code at +12 to +15) and its bytes.
+Bytes entry_of(uint16_t w, uint16_t h, std::vector<uint8_t> codes, size_t bytes) {
+    Bytes e(16, 0);
+    put16(e, 0, w), put16(e, 2, h);
+    for (size_t k = 0; k < codes.size(); k++) e[12 + k] = codes[k];
+    for (size_t i = 0; i < bytes; i++) e.push_back(uint8_t(i * 7 + 3));
+    return e;
+}
+
+// The archive loader's expansion (picks 13-16, one program each) and column
+// conversion (17-19: the MCGA/VGA, EGA and CGA programs) on the synthetic
+// game's archives and on directories and entries sized to the 16-bit
+// sizes' edges: one entry named 17 times, one of 0 pixels in 16 bits
+// before another, entries ending at their file's end and one byte or row
+// past it, one too large for a segment, a one-row entry of the layout 2,
+// one of no columns whose rows never end, and an entry whose header is
+// another entry's pixels.
+void archive_loader_seeds(const SynthGame& game) {
+    auto as = [](uint8_t first, uint8_t last, const std::string& name, const Bytes& file) {
+        for (uint8_t pick = first; pick <= last; pick++) {
+            Bytes b{pick};
+            b.insert(b.end(), file.begin(), file.end());
+            seed("game_data", std::to_string(pick) + "-" + name, b);
+        }
+    };
+    for (const SynthFile& f : game.files) {
+        const std::string& n = f.name;
+        if (f.bytes.size() > 4096 || n.size() < 4 || n.compare(n.size() - 4, 4, ".ARC") != 0) continue;
+        as(13, 19, n, f.bytes);
+    }
+    auto cat = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    as(13, 16, "named-17-times", archive_of(17, {0}, entry_of(40, 200, {1}, 8000)));
+    as(13, 16, "wide-then-small", archive_of(2, {0, 16}, cat(entry_of(256, 256, {1}, 0), entry_of(1, 1, {1}, 1))));
+    as(13, 16, "planes-at-the-end", archive_of(1, {0}, entry_of(18, 1, {1}, 18)));
+    as(13, 16, "plane-past-the-end", archive_of(1, {0}, entry_of(18, 1, {1, 2}, 18)));
+    as(13, 16, "entry-past-the-file", archive_of(2, {0, 0x4000}, entry_of(2, 2, {1}, 4)));
+    as(13, 16, "too-large", archive_of(1, {0}, entry_of(8190, 1, {1}, 0)));
+    as(17, 19, "one-row-layout-2", archive_of(1, {0}, entry_of(100, 1, {0, 0, 0x20}, 100)));
+    as(17, 19, "rows-at-the-end", archive_of(1, {0}, entry_of(6, 3, {0, 0, 0x10}, 18)));
+    as(17, 19, "row-past-the-end", archive_of(1, {0}, entry_of(6, 4, {0, 0, 0x10}, 18)));
+    as(17, 19, "endless-layout-2", archive_of(1, {0}, entry_of(0, 0xFFFF, {0, 0, 0x20}, 0)));
+    Bytes turned(16, 0);
+    turned[0] = 1, turned[2] = 1, turned[4] = 0x10, turned[8] = 16, turned[11] = 0x10, turned[14] = 0x10;
+    as(17, 19, "changed-by-another", archive_of(2, {0, 16}, cat(cat(entry_of(4, 4, {0, 0, 0x10}, 0), turned), {7})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,12 +394,20 @@ int main(int argc, char** argv) {
     }
     out = argv[1];
     setenv("JABWELL_SOURCE_DIR", JABWELL_SOURCE_DIR, 0);
+    // Each corpus made afresh: a seed left from an older run is no seed now.
+    for (const char* corpus : {"disk_one", "disk_two", "exe", "settings", "names", "game_data"}) {
+        std::error_code error;
+        std::filesystem::remove_all(out + "/" + corpus, error);
+        if (error) fail("cannot clear " + out + "/" + corpus + ": " + error.message());
+    }
     TempFolder tmp;
     disk_seeds(tmp);
     exe_seeds(tmp);
     settings_seeds();
     name_seeds();
     game_data_seeds();
+    vga_packer_seeds();
+    archive_loader_seeds(synth_game_build());
     std::printf("fuzz_seeds: %d seeds in %s\n", written, out.c_str());
     return 0;
 }

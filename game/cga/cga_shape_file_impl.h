@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/cga/cga_shape_file.h"
+#include "game/cga/cga_shapes_room.h"
 #include "game/common/held_steps.h"
 #include "game/common/shape_file_lookup.h"
 #include "game/kit/routine.h"
@@ -37,7 +38,14 @@ void rework(Here<P>& R, Far source, uint16_t block_name, uint16_t paragraphs, ty
 // The conversions' shared steps: the dither tables from the colour-map entry
 // when the archive has one, the copy's block of n paragraphs (and the room)
 // with its size in bytes at +0, the copy, the block cut back to n where room
-// was given, the source freed and the copy moved down over it.
+// was given, the source freed and the copy moved down over it. The DOS code
+// sizes the block from 16-bit products alone: the copy is walked first
+// (without cycles), an archive that reads outside its own block stops the
+// game as a damaged file before anything is written, and a copy larger
+// than the count takes a block of its whole size, cut back to no less than
+// the finished copy. An archive that fits gets the count; a block (of
+// either size) whose end would pass FFFFh, which this memory manager lets
+// wrap, is the out-of-memory stop.
 template <class P>
 void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::Rid size, uint16_t room,
              typename P::Rid copy) {
@@ -45,6 +53,12 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
     R.block(4);
     const uint16_t name = R.arg(0);
     const Far source = R.arg_far(1);
+    const shape_convert_room::Plan plan = cga_shapes_room::plan<P>(source, Far{0, 0}, room != 0);
+    if (!plan.inside) {
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
+        return R.leave_ret_far();
+    }
     R.call_far(P::Rid::res_find_entry_opt, source, map_name);
     R.block(3);
     const Far e = dx_ax_far();
@@ -52,15 +66,18 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
     R.block(2);
     R.call_far(size, source);
     const uint16_t n = cpu_regs.AX;
+    const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach), kept = shape_convert_room::paragraphs_for(plan.kept);
+    const bool count_holds = whole <= uint16_t(n + room);
     R.block(3);
-    R.call_far(P::Rid::mem_alloc, name, uint16_t(n + room));
+    R.call_far(P::Rid::mem_alloc, name, count_holds ? uint16_t(n + room) : whole);
     R.block(6);
     const Far b = dx_ax_far();
+    if (!shape_convert_room::ends_in_memory(R, name, b.seg, count_holds ? uint16_t(n + room) : whole)) return R.leave_ret_far();
     R.set_word_at(b.seg, b.off, uint16_t(n << 4));
     R.set_word_at(b.seg, uint16_t(b.off + 2), uint16_t(n >> 12));
     R.call_far(copy, source, b);
     R.block(2);
-    if (room != 0) R.call_far(P::Rid::mem_shrink, b, n);
+    if (room != 0) R.call_far(P::Rid::mem_shrink, b, kept <= n ? n : kept);
     R.block(2);
     R.call_far(P::Rid::mem_free, source);
     R.block(2);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "game/cga/cga_shapes.h"
+#include "game/cga/cga_shapes_room.h"
+#include "game/common/shape_convert_room.h"
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
@@ -82,23 +84,68 @@ inline void copy_header(const Routine& R, Far from, Far to) {
     R.rep_movsw();
 }
 
+// The copies' checks before they write: the directory, then each entry's
+// offset slot, header, next offset and pixels against the two blocks.
+template <class P>
+bool directory_fits(Here<P>& R, const shape_convert_room::Guard& g) {
+    const Far src = R.arg_far(SOURCE), dst = R.arg_far(TARGET);
+    if (!shape_convert_room::inside(g.source, src.seg, uint16_t(src.off + 4), 2)) return false;
+    return g.directory(src, dst, uint16_t(2 * R.word_at(src.seg, uint16_t(src.off + 4)) + 1));
+}
+// A step that would leave a block: the damaged file's stop, the frame left.
+template <class P>
+void stop_copy(Here<P>& R, const shape_convert_room::Guard& g) {
+    shape_convert_room::damaged(R, R.arg_far(TARGET), g);
+    leave(R);
+}
+// The directory checked and copied; false after the stop.
+template <class P>
+bool start_copy(Here<P>& R, const shape_convert_room::Guard& g) {
+    if (!directory_fits(R, g)) return stop_copy(R, g), false;
+    copy_directory(R);
+    return true;
+}
+template <class P>
+bool slot_fits(Here<P>& R, const shape_convert_room::Guard& g, uint16_t index) {
+    const Far src = R.arg_far(SOURCE);
+    return shape_convert_room::inside(g.source, src.seg, shape_convert_room::offset_slot(R.local(COUNT), index), 4);
+}
+template <class P>
+bool next_fits(Here<P>& R, const shape_convert_room::Guard& g, Far from) {
+    const Far dst = R.arg_far(TARGET);
+    const bool last = int16_t(R.local(INDEX) + 1) >= int16_t(R.local(COUNT));
+    return shape_convert_room::inside(g.source, from.seg, from.off, HEADER) &&
+           shape_convert_room::inside(g.target, dst.seg, last ? dst.off : uint16_t(R.local(SLOT) + 4), 4);
+}
+
 }  // namespace cga_shapes_detail
 
+// The two copies never check either block's end in the DOS code: each step
+// is checked against the blocks the tables lie in before it writes (the
+// converters size the destination from the whole walk first), and a table
+// whose bytes leave its block stops the game as a damaged file, naming the
+// destination's block.
 template <class P>
 void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination block)
     using namespace cga_shapes_detail;
     Here<P> R{P::Rid::surf_shape_table_dither_cga};
     frame(R);
-    copy_directory(R);
     const Far src = R.arg_far(SOURCE), dst = R.arg_far(TARGET);
+    const shape_convert_room::Guard g = shape_convert_room::Guard::of<P>(src, dst);
+    auto stop = [&] { stop_copy(R, g); };
+    if (!start_copy(R, g)) return;
     while (int16_t(R.local(INDEX)) < int16_t(R.local(COUNT))) {
         R.block(6, Ip{0x843E});
         const uint16_t index = R.local(INDEX);
+        if (!slot_fits(R, g, index)) return stop();
         const Far from = entry_of(R, src, index);
+        if (!next_fits(R, g, from)) return stop();
+        const shape_convert_room::EntrySize size = cga_shapes_room::entry_size<P>(from, false);
         R.set_local(SOURCE_SEG, from.seg), R.set_local(SOURCE_AT, from.off);
         const uint16_t width = R.word_at(from.seg, from.off), height = R.word_at(from.seg, uint16_t(from.off + 2));
         size_step(R, width, height, [](uint16_t area) { return uint32_t(HEADER) + (area >> 2); });
         const Far to = entry_of(R, dst, index);
+        if (!g.entry(from, to, size)) return stop();
         R.set_local(TARGET_AT, to.off);
         copy_header(R, from, to);
         R.block(12);
@@ -144,16 +191,22 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
     using namespace cga_shapes_detail;
     Here<P> R{P::Rid::surf_shape_table_dither_planes_cga};
     frame(R);
-    copy_directory(R);
     const Far src = R.arg_far(SOURCE), dst = R.arg_far(TARGET);
+    const shape_convert_room::Guard g = shape_convert_room::Guard::of<P>(src, dst);
+    auto stop = [&] { stop_copy(R, g); };
+    if (!start_copy(R, g)) return;
     while (int16_t(R.local(INDEX)) < int16_t(R.local(COUNT))) {
         R.block(6);
         const uint16_t index = R.local(INDEX);
+        if (!slot_fits(R, g, index)) return stop();
         const Far from = entry_of(R, src, index);
+        if (!next_fits(R, g, from)) return stop();
+        const shape_convert_room::EntrySize size = cga_shapes_room::entry_size<P>(from, true);
         R.set_local(SOURCE_SEG, from.seg), R.set_local(SOURCE_AT, from.off);
         const uint16_t width = R.word_at(from.seg, from.off), height = R.word_at(from.seg, uint16_t(from.off + 2));
         size_step(R, width, height, [](uint16_t area) { return uint32_t(uint16_t(2 * area + HEADER)); });
         const Far to = entry_of(R, dst, index);
+        if (!g.entry(from, to, size)) return stop();
         R.set_local(TARGET_AT, to.off);
         copy_header(R, from, to);
         R.block(8);

@@ -394,8 +394,11 @@ void arena_render_background() {
     R.call_far(P::Rid::draw3d_objects, uint16_t(1));
     R.call_far(P::Rid::arena_draw_scenery, rows, uint16_t(0));
     R.call_far(P::Rid::arena_draw_crowd, rows, uint16_t(0), uint16_t(3), detail);
+    // Both saved words come off the stack, then the trunk style is put back
+    // before the body detail.
     R.block(4);
-    R.set_ds_word(P::ds::draw3d_body_detail, R.pop());
-    R.set_ds_word(P::ds::draw3d_trunk_style, R.pop());
+    const uint16_t body = R.pop(), trunk = R.pop();
+    R.set_ds_word(P::ds::draw3d_trunk_style, trunk);
+    R.set_ds_word(P::ds::draw3d_body_detail, body);
     R.leave_ret_far();
 }

@@ -132,13 +132,14 @@ template <class P>
 void bout_fight_frame() {
     using namespace bout_frame_detail;
     Here<P> R{P::Rid::bout_fight_frame};
-    R.enter(0);
+    R.enter(2);  // the second cell's view at [BP-2]
     R.block(2);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.call_far(P::Rid::draw3d_screen_frame);
     } else {
         render_cell(R, int16_t(R.ds_word(P::ds::bout_grid_refresh)));
-        render_cell(R, selected_cell(R));
+        R.set_local(-2, uint16_t(selected_cell(R)));
+        render_cell(R, int16_t(R.local(-2)));
         R.call_far(P::Rid::front_clip_full_screen);
         R.block(4);
         uint16_t next = uint16_t(R.ds_word(P::ds::bout_grid_refresh) + 1);
@@ -228,7 +229,7 @@ void bout_clear_view_area() {
 template <class P>
 void bout_camera_keys() {
     Here<P> R{P::Rid::bout_camera_keys};
-    R.enter(0);
+    R.enter(4);  // two local words: the key's answer and the new view
     R.block(2);
     uint16_t selected = R.ds_word(P::ds::bout_selected_camera);
     uint16_t candidate = selected;

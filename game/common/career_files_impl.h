@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/career_files.h"
+#include "game/common/pack_room.h"
 #include "game/kit/save_replacing.h"
 #include "game/kit/routine.h"
 
@@ -20,16 +21,6 @@ template <class P>
 uint16_t disk_number(Here<P>& R) {
     R.block(3);
     return R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index)));
-}
-
-// The disk prompt until the file is there, then the whole file: its block or 0:0.
-template <class P>
-Far load_prompted(Here<P>& R, uint16_t name) {
-    R.call_far(P::Rid::front_load_file_or_prompt, name, disk_number(R));
-    R.block(2);
-    R.call_far(P::Rid::res_load_raw2, name);
-    R.block(2);
-    return dx_ax_far();
 }
 
 // A new block of 131 paragraphs, cleared.
@@ -55,6 +46,28 @@ void copy_far(Here<P>& R, Far to, Far from, uint16_t count) {
     }
 }
 
+// The disk prompt until the file is there, then the whole file: its block
+// or 0:0. The DOS code takes a block of the file's size and then reads and
+// writes the whole form in it (`whole` bytes, the records of a file of ten
+// entries): a shorter file is copied into a cleared block of the form's
+// size, the block it came in freed, so that nothing reaches past it.
+template <class P>
+Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0) {
+    R.call_far(P::Rid::front_load_file_or_prompt, name, disk_number(R));
+    R.block(2);
+    R.call_far(P::Rid::res_load_raw2, name);
+    R.block(2);
+    Far b = dx_ax_far();
+    if (is_null(b) || whole == 0) return b;
+    const uint32_t at = cpu_linear(b.seg, b.off);
+    const pack_room::Block held = pack_room::block_holding<P>(at);
+    if (held.descriptor == 0 || held.end - at >= whole) return b;
+    const Far form = alloc_cleared(R, name);
+    copy_far(R, form, b, uint16_t(held.end - at));
+    R.call_far(P::Rid::mem_free, b);
+    return form;
+}
+
 // Exact comparison of two 0-terminated texts in far memory.
 template <class P>
 bool same_text(Here<P>& R, Far a, Far b) {
@@ -76,7 +89,7 @@ void career_load_data_file() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_load_data_file};
     R.enter(0);
-    Far b = load_prompted(R, P::ds::career_data_name);
+    Far b = load_prompted(R, P::ds::career_data_name, DATA_BYTES);
     R.set_ds_far(P::ds::career_buffer, b);
     R.block(4);
     // A count above the file's ten entries counts as ten.
@@ -149,7 +162,7 @@ void career_rewrite_file() {
         cpu_regs.AX = uint16_t(result);
         return R.leave_ret_far();
     }
-    Far t = load_prompted(R, P::ds::career_table_name);
+    Far t = load_prompted(R, P::ds::career_table_name, TABLE_BYTES);
     if (is_null(t)) t = alloc_cleared(R, P::ds::career_table_name);
     R.block(4);
     Far p = entry_of(R.ds_far(P::ds::career_buffer), R.ds_word(P::ds::career_selection));

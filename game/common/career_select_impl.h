@@ -29,10 +29,10 @@ template <class P>
 void career_select_boxers_screen() {
     using namespace career_select_detail;
     Here<P> R{P::Rid::career_select_boxers_screen};
-    R.enter(0);
+    R.enter(2);  // the result at [BP-2]
     R.block(2);
     uint16_t mode = R.arg(0);
-    uint16_t result = 0;
+    R.set_local(-2, 0);
     R.call_far(P::Rid::career_load_data_file, uint16_t(0));
     R.block(4);
     Far file = R.ds_far(P::ds::career_buffer);
@@ -60,11 +60,11 @@ void career_select_boxers_screen() {
         }
         R.block(3);
         R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(0), uint16_t(mode == 0 ? 1 : 0));
-        result = cpu_regs.AX;
+        R.set_local(-2, cpu_regs.AX);
         R.block(3);
-        if (result != 0 && mode != 0) {
+        if (R.local(-2) != 0 && mode != 0) {
             R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(1), uint16_t(0));
-            result = cpu_regs.AX;
+            R.set_local(-2, cpu_regs.AX);
         }
         R.call_far(P::Rid::surf_free_back_buffer);
         R.block(2);
@@ -80,6 +80,6 @@ void career_select_boxers_screen() {
     }
     R.call_far(P::Rid::career_save_data_file, uint16_t(0), uint16_t(1));
     R.block(2);
-    cpu_regs.AX = result;
+    cpu_regs.AX = R.local(-2);
     R.leave_ret_far();
 }

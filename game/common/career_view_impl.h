@@ -97,17 +97,16 @@ void career_set_preview_pose() {
     uint16_t side = R.arg(0);
     Far src = R.arg_far(1);
     uint16_t p = uint16_t(P::ds::side_profile + PROFILE * side);
-    for (uint16_t i = 0; i < PROFILE; i++) {
+    // Both copies are word moves, upward, with no poll between them.
+    for (uint16_t i = 0; i < PROFILE; i += 2) {
         R.block(1);
-        R.set_ds_byte(uint16_t(p + i), R.byte_at(src.seg, uint16_t(src.off + i)));
-        if ((i & 0x3F) == 0x3F) R.poll();
+        R.set_ds_word(uint16_t(p + i), R.word_at(src.seg, uint16_t(src.off + i)));
     }
     R.block(3);
     uint16_t block = uint16_t(P::ds::profiles + BLOCK * side);
-    for (uint16_t i = 0; i < BLOCK; i++) {
+    for (uint16_t i = 0; i < BLOCK; i += 2) {
         R.block(1);
-        R.set_ds_byte(uint16_t(block + i), R.ds_byte(uint16_t(p + 34 + i)));
-        if ((i & 0x3F) == 0x3F) R.poll();
+        R.set_ds_word(uint16_t(block + i), R.ds_word(uint16_t(p + 34 + i)));
     }
     R.block(10);
     uint16_t h = R.ds_byte(uint16_t(p + 25)), w = R.ds_byte(uint16_t(p + 26));

@@ -103,9 +103,12 @@ void draw3d_model_shape() {
     using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_model_shape};
     R.enter(10);
+    R.push_regs(Reg::SI, Reg::DI);  // the figure drawing keeps a value in SI across these calls
     uint16_t a, b;
-    if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), R.local_addr(-6), R.local_addr(-10), a, b))
+    if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), R.local_addr(-6), R.local_addr(-10), a, b)) {
+        R.pop_regs(Reg::DI, Reg::SI);
         return R.leave_ret_far();
+    }
     const uint16_t colour = R.arg(4), w = R.arg(5);
     dirty_box(R, a, half(w));
     dirty_box(R, b, half(w));
@@ -117,6 +120,7 @@ void draw3d_model_shape() {
     } else {
         line(R, a, b, colour);
     }
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
@@ -151,7 +155,11 @@ void draw3d_projected_edge() {
     const uint16_t x1 = R.arg(0), y1 = R.arg(1), x2 = R.arg(2), y2 = R.arg(3);
     R.block(10);
     const uint16_t dx = uint16_t(x2 - x1), dy = uint16_t(y2 - y1);
-    const uint16_t dy5 = uint16_t(dy + uint16_t(s16(dy) >> 2));
+    const uint16_t quarter = uint16_t(s16(dy) >> 2);
+    const uint16_t dy5 = uint16_t(dy + quarter);
+    // AX holds the quarter just added when the arctangent is called, so that
+    // two ends on one point (which it answers with AX as it came) take 0.
+    cpu_regs.AX = quarter;
     arctangent(R, dx, dy5);
     const uint16_t a = cpu_regs.AX;
     cosine(R, a);

@@ -248,12 +248,13 @@ void fight_free_boxer_data() {
     R.leave_ret_far();
 }
 
-// The fight engine's one-time set-up at start-up.
+// The fight engine's one-time set-up at start-up. Frame: 32 bytes of
+// locals, the three points side by side at its top, SI and DI saved below.
 template <class P>
 void fight_data_init() {
     using namespace fight_data_detail;
     Here<P> R{P::Rid::fight_data_init};
-    R.enter(0x12);
+    R.enter(32);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(2);
     R.call_far(P::Rid::res_load_raw3, P::ds::arena_name);

@@ -240,10 +240,11 @@ template <class P>
 void fight_boxer_set_presentation_pose() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_set_presentation_pose};
-    R.enter(0);
+    R.enter(2);  // the record at [BP-2]
     R.block(5);
     uint16_t i = R.arg(0);
-    uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
+    R.set_local(-2, uint16_t(P::ds::player_boxer + fight::RECORD * i));
+    const uint16_t record = R.local(-2);
     R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * i), 1);
     if (R.ds_word(uint16_t(record + rec::posture)) != 10) return R.leave_ret_far();
     R.block(3);

@@ -13,7 +13,7 @@ template <class P>
 void fight_boxer_stance_step() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_stance_step};
-    R.enter(0);
+    R.enter(8);  // four local words: lean limit, reached state, layer index, evasion speed
     R.block(3);
     if (R.ds_word(P::ds::phase_still) != 0) return R.leave_ret_far();
     uint16_t record = R.arg(0), other = R.arg(1);
@@ -117,7 +117,7 @@ template <class P>
 void fight_boxer_go_to_mark() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_go_to_mark};
-    R.enter(0);
+    R.enter(4);  // two local words: the side and the heading difference
     R.block(4);
     uint16_t record = R.arg(0);
     uint16_t side = side_of<P>(record);

@@ -13,6 +13,7 @@ template <class P>
 void fight_prepare_model() {
     Here<P> R{P::Rid::fight_prepare_model};
     R.enter(0);
+    R.push_regs(Reg::SI);
     R.block(4);
     const uint16_t off = R.arg(1), seg = R.arg(2);
     // The count and the table pointer are stepped in their argument words:
@@ -29,6 +30,7 @@ void fight_prepare_model() {
         R.poll();
     }
     cpu_regs.AX = 0;
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 
@@ -51,6 +53,7 @@ void fight_release_block() {
         R.poll();
     }
     cpu_regs.AX = 0;
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 
@@ -108,7 +111,8 @@ template <class P>
 void fight_preview_boxer_setup() {
     using namespace fight;
     Here<P> R{P::Rid::fight_preview_boxer_setup};
-    R.enter(0);
+    R.enter(6);  // three local words, SI saved below them
+    R.push_regs(Reg::SI);
     R.block(6);
     uint16_t i = R.arg(0), v = R.arg(1);
     uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
@@ -126,6 +130,7 @@ void fight_preview_boxer_setup() {
     R.set_ds_word(uint16_t(record + rec::stamina), ONE);
     R.set_ds_word(uint16_t(record + rec::health), ONE);
     R.set_ds_word(uint16_t(record + rec::step), fixmul(R, R.ds_word(uint16_t(record + rec::base_step)), 40));
+    R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 

@@ -393,11 +393,16 @@ void fight_boxer_turn() {
 template <class P>
 void fight_measure_distance() {
     Here<P> R{P::Rid::fight_measure_distance};
-    R.enter(0);
+    R.enter(4);  // dx at [BP-2], dz at [BP-4]
     R.block(8);
     const uint16_t px = R.ds_word(P::ds::player_position), pz = R.ds_word(uint16_t(P::ds::player_position + 4));
     const uint16_t ox = R.ds_word(P::ds::opponent_position), oz = R.ds_word(uint16_t(P::ds::opponent_position + 4));
-    const uint16_t dx = uint16_t(px - ox), dz = uint16_t(oz - pz);
+    R.set_local(-2, uint16_t(px - ox));
+    R.set_local(-4, uint16_t(oz - pz));
+    const uint16_t dx = R.local(-2), dz = R.local(-4);
+    // dz is formed last and is in AX at the length's call, and the length
+    // at the heading's: boxers on one point are 0 apart, heading 0.
+    cpu_regs.AX = dz;
     vector_length(R, dx, dz);
     R.block(2);
     R.set_ds_word(P::ds::boxer_distance, cpu_regs.AX);

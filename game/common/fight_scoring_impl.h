@@ -83,10 +83,18 @@ void fight_reset_round_state() {
 }
 
 // The result words from the result flags, else from the judges' totals.
+// Frame: the judge index at [BP-2], the player's count at [BP-4], the
+// opponent's at [BP-6] (in the order they are named), SI saved below.
 template <class P>
 void fight_check_decision() {
     using namespace fight_scoring_detail;
     Here<P> R{P::Rid::fight_check_decision};
+    R.enter(6);
+    R.push_regs(Reg::SI);
+    auto done = [&R] {
+        R.pop_regs(Reg::SI);
+        R.leave_ret_far();
+    };
     R.block(4);
     const uint16_t flags[3] = {DISQUALIFIED, STOPPED, COUNTED_OUT};
     const uint16_t kinds[3] = {4, 3, 1};
@@ -96,20 +104,25 @@ void fight_check_decision() {
         if (player || R.ds_word(uint16_t(stats<P>(1) + flags[n])) != 0) {
             R.set_ds_word(P::ds::bout_result, kinds[n]);
             R.set_ds_word(P::ds::bout_winner, player ? 1 : 0);
-            return R.ret_far();
+            return done();
         }
         R.poll();
     }
-    uint16_t kind = 2, mine = 0, theirs = 0;
-    for (uint16_t j = 0; j < 3; j++) {
+    constexpr int J = -2, MINE = -4, THEIRS = -6;
+    uint16_t kind = 2;
+    R.set_local(MINE, 0);
+    R.set_local(THEIRS, 0);
+    for (R.set_local(J, 0); s16(R.local(J)) < 3; R.set_local(J, uint16_t(R.local(J) + 1))) {
         R.block(5);
+        const uint16_t j = R.local(J);
         int16_t a = s16(R.ds_word(uint16_t(stats<P>(0) + TOTALS + 2 * j)));
         int16_t b = s16(R.ds_word(uint16_t(stats<P>(1) + TOTALS + 2 * j)));
-        if (a > b) mine++;
-        else if (a < b) theirs++;
+        if (a > b) R.set_local(MINE, uint16_t(R.local(MINE) + 1));
+        else if (a < b) R.set_local(THEIRS, uint16_t(R.local(THEIRS) + 1));
         R.poll();
     }
     R.block(6);
+    const uint16_t mine = R.local(MINE), theirs = R.local(THEIRS);
     R.set_ds_word(P::ds::player_judges, mine);
     R.set_ds_word(P::ds::opponent_judges, theirs);
     if (mine > theirs) R.set_ds_word(P::ds::bout_winner, 0);
@@ -117,7 +130,7 @@ void fight_check_decision() {
     else kind = 5;
     if (mine == 3 || theirs == 3) kind = 6;
     R.set_ds_word(P::ds::bout_result, kind);
-    R.ret_far();
+    done();
 }
 
 template <class P>
@@ -194,20 +207,26 @@ template <class P>
 void fight_end_round() {
     using namespace fight_scoring_detail;
     Here<P> R{P::Rid::fight_end_round};
+    R.enter(2);  // the boxer index at [BP-2], SI saved below
+    R.push_regs(Reg::SI);
+    auto done = [&R] {
+        R.pop_regs(Reg::SI);
+        R.leave_ret_far();
+    };
     R.block(2);
     R.set_ds_word(P::ds::action_halted, 1);
     R.call_far(P::Rid::fight_stop_countdown);
-    for (uint16_t i = 0; i < 2; i++) {
+    for (R.set_local(-2, 0); s16(R.local(-2)) < 2; R.set_local(-2, uint16_t(R.local(-2) + 1))) {
         R.block(4);
-        uint16_t s = stats<P>(i);
+        uint16_t s = stats<P>(R.local(-2));
         if (s16(R.ds_word(uint16_t(s + KNOCKDOWNS))) >= 3) {
             R.set_ds_word(uint16_t(s + STOPPED), 1);
             R.call_far(P::Rid::fight_halt_action);
-            return R.ret_far();
+            return done();
         }
         if (R.ds_word(uint16_t(s + COUNTED_OUT)) != 0) {
             R.call_far(P::Rid::fight_halt_action);
-            return R.ret_far();
+            return done();
         }
         R.poll();
     }
@@ -218,7 +237,7 @@ void fight_end_round() {
         R.set_ds_word(P::ds::halt_word, 1);
         if (R.ds_word(P::ds::replay_flag) == 0) R.call_far(P::Rid::fight_check_decision);
     }
-    R.ret_far();
+    done();
 }
 
 template <class P>

@@ -13,10 +13,11 @@ constexpr int16_t RAW_PICTURE_MIN = 420;   // free paragraphs needed, above thes
 constexpr int16_t RAW_FILE_MIN = 3687;
 constexpr uint16_t PROMPT_Y = 150, PROMPT_HEIGHT = 45;
 
-// The disk prompt's frame: the retry count, the save slot of the screen under
-// the box, the disk number's digits, the first line, the saved contexts.
-constexpr int L_COUNT = -2, L_SAVE = -6, L_DIGITS = -16, L_LINE = -46, L_CONTEXTS = -106;
-constexpr uint16_t PROMPT_LOCALS = 106;
+// The disk prompt's frame: the box width, the save slot of the screen under
+// the box, the box x, the retry count, the disk number's digits, the first
+// line, the saved contexts.
+constexpr int L_WIDTH = -2, L_SAVE = -6, L_X = -8, L_COUNT = -10, L_DIGITS = -20, L_LINE = -50, L_CONTEXTS = -110;
+constexpr uint16_t PROMPT_LOCALS = 110;
 
 // The name list's far pointers filled from the archive in `slot`.
 template <class P>
@@ -184,7 +185,10 @@ void front_load_file_or_prompt() {
     if (w < 128) w = 128;
     w = int16_t((w & ~7) + 16);
     auto x = int16_t(int16_t(320 - w) / 2 & ~7);
-    R.call_far(P::Rid::career_draw_message_frame, R.local_addr(L_SAVE), x, PROMPT_Y, w, PROMPT_HEIGHT);
+    R.set_local(L_WIDTH, uint16_t(w));
+    R.set_local(L_X, uint16_t(x));
+    R.call_far(P::Rid::career_draw_message_frame, R.local_addr(L_SAVE), R.local(L_X), PROMPT_Y, R.local(L_WIDTH),
+               PROMPT_HEIGHT);
     R.block(4);
     R.call_far(P::Rid::game_print_centered, line, uint16_t(155), R.ds_word(P::ds::colour_frame));
     R.block(4);

@@ -43,11 +43,12 @@ inline uint16_t half_sum(uint16_t a, uint16_t b) {
     return uint16_t(int16_t(uint16_t(s - sign)) >> 1);
 }
 
-// a x 4000h / b, both sign-extended, truncated toward zero: DX:AX.
-inline void div_q14(uint16_t a, uint16_t b) {
-    int32_t q = (int32_t(int16_t(a)) * 16384) / int32_t(int16_t(b));
-    cpu_regs.AX = uint16_t(uint32_t(q));
-    cpu_regs.DX = uint16_t(uint32_t(q) >> 16);
+// a sign-extended and shifted left fourteen times, one bit a round: a x
+// 4000h, exact in 32 bits.
+template <class P>
+uint32_t q14_dividend(const Here<P>& R, uint16_t a) {
+    R.block(8);
+    return uint32_t(int32_t(int16_t(a)) * 16384);
 }
 
 }  // namespace m3d_vector_detail
@@ -142,6 +143,10 @@ void m3d_distance() {
     uint16_t dx = uint16_t(R.ds_word(q) - R.ds_word(p));
     uint16_t dy = uint16_t(R.ds_word(uint16_t(q + 2)) - R.ds_word(uint16_t(p + 2)));
     uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
+    // The differences are formed x, y, z: AX holds dz at the inner length's
+    // call and the inner length at the outer's, so a point's distance to
+    // itself takes the angle 0 in both.
+    cpu_regs.AX = dz;
     uint16_t inner = m3d_vector_detail::length2(R, dy, dz);
     R.block(2);
     m3d_vector_detail::length2(R, dx, inner);
@@ -157,6 +162,7 @@ void m3d_distance_xz() {
     R.block(6);
     uint16_t dx = uint16_t(R.ds_word(q) - R.ds_word(p));
     uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
+    cpu_regs.AX = dz;  // formed last: the angle of two equal points is 0
     m3d_vector_detail::length2(R, dx, dz);
     R.block(1);
     R.leave_ret_far();
@@ -210,35 +216,44 @@ void m3d_blend_q14_b() {
     R.leave_ret_far();
 }
 
-// a / b in Q14 without saturation; 1.0 for a zero divisor.
+// a / b in Q14 without saturation; 1.0 for a zero divisor. The library's
+// signed divide gives DX:AX, returned as it comes: a quotient beyond a word
+// leaves its low word in AX.
 template <class P>
 void m3d_div_q14() {
+    using namespace m3d_vector_detail;
     Here<P> R{P::Rid::m3d_div_q14};
     R.enter(0);
     R.block(3);
-    uint16_t a = R.arg(0), b = R.arg(1);
+    const uint16_t a = R.arg(0), b = R.arg(1);
     if (b == 0) {
-        cpu_regs.AX = m3d_vector_detail::ONE;
+        cpu_regs.AX = ONE;
     } else {
-        R.block(12);
-        m3d_vector_detail::div_q14(a, b);
+        R.block(3);  // the divisor pushed before the dividend is shifted
+        const uint32_t d = uint32_t(int32_t(int16_t(b)));
+        R.call_far_callee_pops(P::Rid::rtl_ldiv, q14_dividend(R, a), d);
     }
     R.leave_ret_far();
 }
 
 // As m3d_div_q14, but a zero divisor gives 7FFFh for a > 0, else 8001h.
+// Frame: the shifted dividend kept in two local words, low word at [BP-4],
+// before both arguments are pushed.
 template <class P>
 void m3d_div_q14_sat() {
+    using namespace m3d_vector_detail;
     Here<P> R{P::Rid::m3d_div_q14_sat};
-    R.enter(0);
+    R.enter(4);
     R.block(3);
-    uint16_t a = R.arg(0), b = R.arg(1);
+    const uint16_t a = R.arg(0), b = R.arg(1);
     if (b == 0) {
         R.block(2);
         cpu_regs.AX = int16_t(a) > 0 ? 0x7FFF : 0x8001;
     } else {
-        R.block(12);
-        m3d_vector_detail::div_q14(a, b);
+        const uint32_t n = q14_dividend(R, a);
+        R.set_local_dword(-4, n);
+        R.block(5);
+        R.call_far_callee_pops(P::Rid::rtl_ldiv, R.local_dword(-4), uint32_t(int32_t(int16_t(b))));
     }
     R.leave_ret_far();
 }

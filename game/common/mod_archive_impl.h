@@ -2,8 +2,13 @@
 // each program that instantiates them.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/common/mod_archive.h"
+#include "game/common/pack_room.h"
 #include "game/common/shape_file_lookup.h"
+#include "game/common/surf_shape_room.h"
 #include "game/kit/routine.h"
 
 namespace mod_archive_detail {
@@ -61,6 +66,39 @@ void load_dither_map(Here<P>& R, Far archive) {
         R.block(2);
     }
 }
+
+// A block of the name and paragraphs from the memory manager, where one
+// block can hold them: past FFFFh paragraphs, or with an end past the top
+// of the address space (which the manager's 16-bit sum would take round),
+// the manager's out-of-memory stop with the name, the paragraphs and the
+// high-water mark. False after the stop (which does not come back in a run).
+template <class P>
+bool alloc_room(Here<P>& R, uint16_t name, uint64_t paragraphs) {
+    const uint16_t last = Here<P>::word_at(P::dgroup, P::ds::mem_last_working);
+    const uint32_t at = uint32_t(Here<P>::word_at(P::dgroup, uint16_t(last + pack_room::D_SEGMENT))) +
+                        Here<P>::word_at(P::dgroup, uint16_t(last + pack_room::D_LENGTH));
+    if (paragraphs > 0xFFFF || at + paragraphs > 0xFFFF) {
+        R.block(5);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, name, uint16_t(std::min<uint64_t>(paragraphs, 0xFFFF)),
+                   R.ds_word(P::ds::mem_high_water));
+        return false;
+    }
+    R.call_far(P::Rid::mem_alloc, name, uint16_t(paragraphs));
+    return true;
+}
+
+// The stop the loaders make on a damaged file, naming it; 0:0 after it.
+template <class P>
+void damaged(Here<P>& R, uint16_t name) {
+    R.block(3);
+    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
+    cpu_regs.AX = cpu_regs.DX = 0;
+    R.leave_ret_far();
+}
+
+// The paragraphs asked for a block the routines size in 16 bits: their
+// value where it holds what will be written, else what will.
+inline uint64_t room(uint16_t paragraphs, uint64_t bytes) { return std::max<uint64_t>(paragraphs, (bytes + 15) >> 4); }
 
 }  // namespace mod_archive_detail
 
@@ -148,17 +186,23 @@ void mod_load_archive_file() {
         if (null(r)) return R.leave_ret_far();
         R.call_far(P::Rid::mod_largest_bitmap_paragraphs, r);
         R.block(2);
-        R.call_far(P::Rid::mem_alloc, P::ds::mod_columns_scratch_name, cpu_regs.AX);
-        R.block(2);
-        Far s = dx_ax_far();
         // Where the program has no routine for it, the far call to its
         // address ends the run at the unknown-call stop, which names it.
-        if constexpr (requires { P::cs::mod_columns_to_rows; })
+        // Where it has one, the scratch block holds what the conversion
+        // fills, also where the largest entry's 16-bit size wraps.
+        if constexpr (requires { P::cs::mod_columns_to_rows; }) {
+            R.call_far(P::Rid::mem_alloc, P::ds::mod_columns_scratch_name, cpu_regs.AX);
+            R.block(2);
             kit_not_written(P::cs::mod_columns_to_rows.seg, P::cs::mod_columns_to_rows.off);
-        else
+        } else {
+            if (!alloc_room(R, P::ds::mod_columns_scratch_name, room(cpu_regs.AX, surf_shape_room::columns_scratch<P>(r))))
+                return R.leave_ret_far();
+            R.block(2);
+            const Far s = dx_ax_far();
             R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
-        R.block(2);
-        R.call_far(P::Rid::mem_free, s);
+            R.block(2);
+            R.call_far(P::Rid::mem_free, s);
+        }
     } else if (extension_is(R, ext, P::ds::mod_ext_packed)) {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
         R.block(2);
@@ -194,16 +238,21 @@ void mod_load_archive_file() {
         return R.leave_ret_far();
     }
     // Expansion to a byte a pixel in a block named by the file name, the
-    // colour map taken from the archive's colour entry when it has one.
+    // colour map taken from the archive's colour entry when it has one. The
+    // block holds what the expansion and the walk write, also where the
+    // 16-bit size wraps; an archive whose entries lie outside its block is
+    // a damaged file.
+    const surf_shape_room::Room x = surf_shape_room::expanded<P>(r);
+    if (x.damaged) return damaged(R, buffer);
     R.call_far(P::Rid::mod_expanded_paragraphs, r);
     R.block(2);
-    uint16_t q = cpu_regs.AX;
+    const uint64_t q = room(cpu_regs.AX, x.bytes);
     R.call_far(P::Rid::res_find_entry_opt, r, P::ds::mod_colour_entry_name);
     R.block(3);
     Far e = dx_ax_far();
     if (!null(e)) R.call_far(P::Rid::mod_set_colour_map, Far{uint16_t(e.off + HEADER), e.seg});
     R.block(2);
-    R.call_far(P::Rid::mem_alloc, buffer, q);
+    if (!alloc_room(R, buffer, q)) return R.leave_ret_far();
     R.block(6);
     Far d = dx_ax_far();
     R.set_dword_at(d.seg, d.off, uint32_t(q) << 4);

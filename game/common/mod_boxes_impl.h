@@ -44,7 +44,7 @@ void read_key(Here<P>& R) {
 template <class P>
 void run(Here<P>& R, const Box& b, uint32_t ticks) {
     R.block(3);
-    R.set_ds_byte(P::ds::timer_paused, 1);
+    R.set_ds_word(P::ds::timer_paused, 1);
     if (b.sound_paused) R.call_far(P::Rid::snd_pause);
     R.block(3);
     if constexpr (requires { P::box_plane_mask; })  // the planes to keep, where the buffer asks
@@ -108,7 +108,7 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
     R.call_far(P::Rid::res_release, surface);
     if (b.sound_paused) R.call_far(P::Rid::snd_resume);
     R.block(2);
-    R.set_ds_byte(P::ds::timer_paused, 0);
+    R.set_ds_word(P::ds::timer_paused, 0);
 }
 
 }  // namespace mod_boxes_detail

@@ -25,23 +25,28 @@ constexpr uint16_t ELLIPSE_LOCALS = 26;
 inline uint16_t neg(uint16_t v) { return uint16_t(0u - v); }
 inline int16_t sar(int16_t v, int n) { return int16_t(v >> n); }  // arithmetic shift
 
-// (matrix, angle): the cosine, then the sine, then the nine words in order.
+// (matrix, angle): the cosine into [BP-2], then the sine into [BP-4], then
+// the nine words in order through BX = the matrix. AX ends on the cosine,
+// BX on the matrix.
 template <class P>
 void rot_matrix(Here<P>& R, int axis) {
-    R.enter(0);
+    R.enter(4);
     R.block(3);
     cosine(R, R.arg(1));
     uint16_t c = cpu_regs.AX;
+    R.set_local(-2, c);
     R.block(3);
     sine(R, R.arg(1));
     uint16_t s = cpu_regs.AX;
+    R.set_local(-4, s);
     uint16_t m[3][9] = {
         {ONE, 0, 0, 0, c, s, 0, neg(s), c},
         {c, 0, neg(s), 0, ONE, 0, s, 0, c},
         {c, s, 0, neg(s), c, 0, 0, 0, ONE},
     };
-    uint16_t at = R.arg(0);
-    for (int i = 0; i < 9; i++) R.set_ds_word(uint16_t(at + 2 * i), m[axis][i]);
+    cpu_regs.BX = R.arg(0);
+    for (int i = 0; i < 9; i++) R.set_ds_word(uint16_t(cpu_regs.BX + 2 * i), m[axis][i]);
+    cpu_regs.AX = c;
     R.block(20);
     R.leave_ret_far();
 }

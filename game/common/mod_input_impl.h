@@ -40,7 +40,8 @@ void mod_numlock_off() {
     using namespace mod_input_detail;
     Here<P> R{P::Rid::mod_numlock_off};
     R.block(4);
-    cpu_regs.ES = BIOS_DATA;
+    cpu_regs.AX = BIOS_DATA;  // through AX into ES
+    cpu_regs.ES = cpu_regs.AX;
     R.set_byte_at(BIOS_DATA, KEYBOARD_FLAGS, uint8_t(R.byte_at(BIOS_DATA, KEYBOARD_FLAGS) & uint8_t(~NUM_LOCK)));
     R.call_far(P::Rid::input_bios_key_waiting);
     R.block(1);

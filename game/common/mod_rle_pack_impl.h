@@ -76,7 +76,11 @@ void mod_run_length() {
 
 // (source, destination): the archive's head copied, then each entry at
 // a normalised pointer, its offset from the data area by linear address,
-// its header, and its pixels as packets; "!" entries stay raw.
+// its header, and its pixels as packets; "!" entries stay raw. The DOS code
+// never checks the block's end nor the source's: the packed form is
+// measured first and the room asked for, and an entry that reads outside
+// the source block stops the game as a damaged file, the entries before it
+// packed.
 template <class P>
 void mod_rle_pack_archive() {
     using namespace mod_rle_pack_detail;
@@ -84,9 +88,16 @@ void mod_rle_pack_archive() {
     R.enter(LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(4);
-    Far src = R.arg_far(0), dst = R.arg_far(2);
+    const Far src = R.arg_far(0), dst = R.arg_far(2);
+    const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, pack_room::one_plane_skip_entry<P>);
+    auto stop = [&] {
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
+    if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
     R.call_far(P::Rid::surf_shape_table_count, src);
-    uint16_t n = cpu_regs.AX;
+    const uint16_t n = cpu_regs.AX;
+    if (!pack_room::ask_room(R, dst, plan)) return stop();
     for (int16_t i = 0; i < int16_t(4 * n + HEAD); i++) {
         R.block(6);
         R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
@@ -97,6 +108,7 @@ void mod_rle_pack_archive() {
     Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
     Far d = base;
     for (int16_t i = 0; i < int16_t(n); i++) {
+        if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_entry, src, i);
         Far e{cpu_regs.AX, cpu_regs.DX};
@@ -127,8 +139,7 @@ void mod_rle_pack_archive() {
             R.call_far(P::Rid::mod_run_length, p);
             int16_t r = int16_t(cpu_regs.AX);
             R.block(8);
-            uint8_t v = R.byte_at(p.seg, p.off);
-            if (r <= SHORT_RUN && pending < left && v != SKIP) {
+            if (r <= SHORT_RUN && pending < left && R.byte_at(p.seg, p.off) != SKIP) {
                 p.off = uint16_t(p.off + 1);
                 pending = uint16_t(pending + 1);
                 R.poll();
@@ -163,7 +174,7 @@ void mod_rle_pack_archive() {
                 R.poll();
             }
             R.block(4);
-            v = R.byte_at(p.seg, p.off);
+            const uint8_t v = R.byte_at(p.seg, p.off);
             if (r > SHORT_RUN || v == SKIP) {
                 R.block(6);
                 put(R, d, uint8_t(r));

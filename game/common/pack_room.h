@@ -180,15 +180,21 @@ Plan plan(Far src, Far dst, uint8_t raw_mark, Measure&& measure) {
     return pl;
 }
 
-// The one-plane packers' entry (the CGA and Tandy programs'): each pixel
-// byte as runs of 4 to 127 and literal groups of up to 127, an end byte; a
-// raw entry's pixels as they are. The pixels are the low 16 bits of the
-// signed height times width. Runs counts a run as the packer's routine
-// does, up to the end of the source block (RunCounter, or a plainer count
-// in a test).
-template <class P, class Runs = RunCounter<P>>
-EntrySize one_plane_entry(const EntryAt& at, const Block& sb) {
+// A one-plane entry as its packer writes it: each pixel byte as runs of 4
+// to 127 and literal groups of up to 127, an end byte; a raw entry's pixels
+// as they are. The pixels are the low 16 bits of the signed height times
+// width. The packers differ after a run or a flush: in the CGA and Tandy
+// programs' the next byte opens a literal group without a run count of its
+// own; in the one that SKIPS, FFh bytes never go into a literal group (each
+// goes out in a run, of any length), every run and flush is followed by a
+// fresh run count, and the last one to three bytes of a run that goes on
+// past the entry go out as a literal group of their own. Runs counts a run
+// as the packer's routine does, up to the end of the source block
+// (RunCounter, or a plainer count in a test).
+template <class P, bool SKIPS, class Runs = RunCounter<P>>
+EntrySize one_plane_measure(const EntryAt& at, const Block& sb) {
     constexpr int16_t MAX_GROUP = 127, SHORT_RUN = 3;
+    constexpr uint8_t SKIP = 0xFF;
     using H = Here<P>;
     const Far e = at.e;
     const uint16_t left0 =
@@ -201,19 +207,34 @@ EntrySize one_plane_entry(const EntryAt& at, const Block& sb) {
     uint16_t left = left0, pending = 0;
     while (left != 0) {
         int16_t r = int16_t(run_at(p));
-        if (r <= SHORT_RUN && pending < left) {
+        if (r <= SHORT_RUN && pending < left && !(SKIPS && H::byte_at(e.seg, p) == SKIP)) {
             p = uint16_t(p + 1), pending = uint16_t(pending + 1);
             continue;
         }
         while (int16_t(pending) > MAX_GROUP)
             pending = uint16_t(pending - MAX_GROUP), left = uint16_t(left - MAX_GROUP), written += 1u + MAX_GROUP;
         if (pending != 0) written += 1u + pending, left = uint16_t(left - pending);
-        if (left < uint16_t(r)) r = int16_t(left);
+        if (left == 0) break;
+        const bool cut = left < uint16_t(r);
+        if (cut) r = int16_t(left);
         while (r > MAX_GROUP) r = int16_t(r - MAX_GROUP), left = uint16_t(left - MAX_GROUP), p = uint16_t(p + MAX_GROUP), written += 2;
-        if (r > SHORT_RUN) written += 2, left = uint16_t(left - uint16_t(r)), p = uint16_t(p + uint16_t(r));
-        p = uint16_t(p + 1), pending = 1;
+        const bool run = r > SHORT_RUN || (SKIPS && H::byte_at(e.seg, p) == SKIP);
+        if (run) written += 2, left = uint16_t(left - uint16_t(r)), p = uint16_t(p + uint16_t(r));
+        if (!SKIPS) p = uint16_t(p + 1), pending = 1;
+        else if (!run && cut) pending = uint16_t(r), p = uint16_t(p + uint16_t(r));
+        else pending = 0;
     }
     return {written + 1, true};
+}
+
+// The CGA and Tandy packers' entry, and the one that skips.
+template <class P, class Runs = RunCounter<P>>
+EntrySize one_plane_entry(const EntryAt& at, const Block& sb) {
+    return one_plane_measure<P, false, Runs>(at, sb);
+}
+template <class P, class Runs = RunCounter<P>>
+EntrySize one_plane_skip_entry(const EntryAt& at, const Block& sb) {
+    return one_plane_measure<P, true, Runs>(at, sb);
 }
 
 // Before the first write: a destination in a block of its own that is too

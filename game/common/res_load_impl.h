@@ -82,6 +82,14 @@ void packed_body(Here<P>& R) {
         R.poll();
         return packed_failed(R);
     }
+    // An unpacked size of 1 MB or more (DX its bits from 20 up) would wrap
+    // the block's size: no block holds it, the allocation's out-of-memory
+    // stop.
+    if (cpu_regs.DX != 0) {
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.arg(NAME), uint16_t(0xFFFF), R.ds_word(P::ds::mem_high_water));
+        return;
+    }
     R.block(6);
     R.set_local(BLOCK_PARAS, uint16_t(cpu_regs.AX + SLACK));
     R.call_far(P::Rid::mem_alloc, R.arg(NAME), R.local(BLOCK_PARAS));
@@ -93,7 +101,9 @@ void packed_body(Here<P>& R) {
         R.poll();
         return packed_failed(R);
     }
-    // A file longer than its block lands below it: the data must not do that.
+    // A file longer than its block would land below it: a damaged file,
+    // not read.
+    if (cpu_regs.AX > R.local(BLOCK_PARAS)) return packed_failed(R);
     R.block(6);
     uint16_t at = uint16_t(R.local(BLOCK_SEG) + R.local(BLOCK_PARAS) - cpu_regs.AX);
     R.call_far(P::Rid::sys_load_file_at, R.arg(NAME), R.local(BLOCK_OFF), at, R.local(P_FLAG));

@@ -274,8 +274,17 @@ template <class P>
 void seq_set_output_channel() {
     Here<P> R{P::Rid::seq_set_output_channel};
     snd::seq_enter<P>(R, 0);
-    R.block(6);
-    R.set_ds_byte(uint16_t(snd::channel<P>(R.arg(0)) + snd::CH_OUTPUT), uint8_t(R.arg(1)));
+    // BX = AX = the record's offset by IMUL (DX its high word, its flags
+    // stay); the byte goes through AL.
+    R.block(7);
+    int32_t p = int32_t(int16_t(R.arg(0))) * int32_t(snd::CHANNEL_SIZE);
+    set_dx_ax(uint32_t(p));
+    cpu_regs.CF = cpu_regs.OF = p != int32_t(int16_t(cpu_regs.AX));
+    cpu_regs.ZF = cpu_regs.AX == 0;
+    cpu_regs.SF = uint8_t(cpu_regs.AX >> 15);
+    cpu_regs.BX = cpu_regs.AX;
+    set_lo(cpu_regs.AX, uint8_t(R.arg(1)));
+    R.set_ds_byte(uint16_t(P::ds::snd_channels + snd::CH_OUTPUT + cpu_regs.BX), lo(cpu_regs.AX));
     snd::seq_leave(R);
 }
 

@@ -238,7 +238,9 @@ void snd_channel_last_key() {
     Here<P> R{P::Rid::snd_channel_last_key};
     R.enter(0);
     R.block(4);
-    cpu_regs.AX = R.ds_byte(uint16_t(P::ds::seq_last_key + R.arg(0)));
+    // MOV AL, then XOR AH,AH with its flags.
+    set_lo(cpu_regs.AX, R.ds_byte(uint16_t(P::ds::seq_last_key + R.arg(0))));
+    set_hi(cpu_regs.AX, uint8_t(kit_xor8(hi(cpu_regs.AX), hi(cpu_regs.AX))));
     R.leave_ret_far();
 }
 

@@ -30,7 +30,7 @@ template <class P>
 void show_reveal_screen() {
     using namespace show_overlay_detail;
     Here<P> R{P::Rid::show_reveal_screen};
-    R.enter(0);
+    R.enter(2);  // the step at [BP-2]
     R.call_far(P::Rid::surf_select_screen);
     R.block(3);
     if (R.ds_word(P::ds::alt_buffer_mode) != 0) {
@@ -40,9 +40,9 @@ void show_reveal_screen() {
         R.leave_ret_far();
         return;
     }
-    for (uint16_t step = 0; step < 8; step++) {
+    for (R.set_local(-2, 0); s16(R.local(-2)) < 8; R.set_local(-2, uint16_t(R.local(-2) + 1))) {
         R.block(6);
-        R.call_far(P::Rid::gfx_draw_bitmap_variant_c, context_bitmap(R, P::ds::current_offscreen_buffer), step);
+        R.call_far(P::Rid::gfx_draw_bitmap_variant_c, context_bitmap(R, P::ds::current_offscreen_buffer), R.local(-2));
         R.block(2);
         R.call_far(P::Rid::ui_wait_fire_or_timeout, uint32_t(5));
         R.block(2);

@@ -138,10 +138,16 @@ void snd_set_end_callback() {
     using namespace snd;
     Here<P> R{P::Rid::snd_set_end_callback};
     R.enter(0);
-    R.block(6);
-    uint16_t ch = channel<P>(R.arg(0));
-    R.set_ds_word(uint16_t(ch + CH_END_CB), R.arg(1));
-    R.set_ds_word(uint16_t(ch + CH_END_CB + 2), R.arg(2));
+    // BX = the channel's record offset by an unsigned MUL, whose flags stay;
+    // the callback's words go through AX and DX.
+    R.block(8);
+    cpu_regs.AX = R.arg(0);
+    kit_mul16(CHANNEL_SIZE);
+    cpu_regs.BX = cpu_regs.AX;
+    cpu_regs.AX = R.arg(1);
+    R.set_ds_word(uint16_t(P::ds::snd_channels + CH_END_CB + cpu_regs.BX), cpu_regs.AX);
+    cpu_regs.DX = R.arg(2);
+    R.set_ds_word(uint16_t(P::ds::snd_channels + CH_END_CB + 2 + cpu_regs.BX), cpu_regs.DX);
     R.leave_ret_far();
 }
 

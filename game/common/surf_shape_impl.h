@@ -8,7 +8,9 @@
 // count P is the low word of W x H.
 #pragma once
 
+#include "game/common/pack_room.h"
 #include "game/common/surf_shape.h"
+#include "game/common/surf_shape_room.h"
 #include "game/kit/routine.h"
 
 namespace surf_shape_detail {
@@ -76,8 +78,11 @@ void transpose_block(Here<P>& R, Far block, Far scratch, uint16_t w, uint16_t h)
 }
 
 // Row r of the scratch buffer from the bytes at `from` + c x stride + row.
+// The row's set-up takes its time also for an entry of no columns, whose
+// rows' passes would otherwise cost nothing.
 template <class P>
 void build_row(Here<P>& R, Far scratch, Far from, uint16_t w, uint16_t r, uint16_t stride, uint16_t row) {
+    R.block(2);
     for (uint16_t c = 0; c < w; c++) {
         R.block(5);
         uint8_t v = R.byte_at(from.seg, uint16_t(from.off + uint32_t(c) * stride + row));
@@ -372,7 +377,11 @@ void surf_shape_table_convert() {
 // Every entry with a layout code (high nibble of +14) reordered from column
 // order into rows: 1 plain, 2 even rows stored first, 3 even and odd rows
 // in two blocks. AX = 1 at the first entry with a code of 4 or more, which
-// and all after it stay as they were; else 0.
+// and all after it stay as they were; else 0. An entry that would read or
+// write outside the table's block, or fill more scratch than the scratch
+// block holds (as a damaged file's entries may, or ones the conversion of
+// an earlier entry has changed), is the stop for a damaged file, naming
+// the table's block.
 template <class P>
 void surf_shape_table_to_rows() {
     using namespace surf_shape_detail;
@@ -381,13 +390,22 @@ void surf_shape_table_to_rows() {
     R.push_regs(Reg::SI, Reg::DI);
     R.block(4);
     Far t = R.arg_far(0), scratch = R.arg_far(2);
+    const pack_room::Block tb = pack_room::block_holding<P>(cpu_linear(t.seg, t.off));
+    const pack_room::Block sb = pack_room::block_holding<P>(cpu_linear(scratch.seg, scratch.off));
+    bool damaged = false;
+    uint16_t index = 0;
     bool all = for_entries(R, t, [&](Far e) {
+        if (!surf_shape_room::entry_inside<P>(tb, t, index++)) return damaged = true, false;
         R.block(6);
         uint8_t layout = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
         if ((R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0 || layout == 0) return true;
         if (layout >= UNSUPPORTED_LAYOUT) return false;
         uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
         Far pix{uint16_t(e.off + HEADER), e.seg};
+        const surf_shape_room::ColumnsReach reach = surf_shape_room::columns_reach(layout, w, h);
+        if (!pack_room::inside(sb, scratch.seg, scratch.off, reach.scratch) ||
+            !pack_room::inside(tb, pix.seg, pix.off, reach.pixels))
+            return damaged = true, false;
         if (layout == 1) {
             for (uint16_t r = 0; r < h; r++) {
                 build_row(R, scratch, pix, w, r, h, r);
@@ -416,6 +434,10 @@ void surf_shape_table_to_rows() {
         copy_back(R, scratch, pix, pixel_count(w, h));
         return true;
     });
+    if (damaged) {
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, tb.descriptor);
+    }
     R.block(2);
     cpu_regs.AX = all ? 0 : 1;
     R.pop_regs(Reg::DI, Reg::SI);

@@ -60,6 +60,9 @@ void sys_install_critical_handler() {
     R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::sys_restore_critical_handler));
     R.block(8);
     R.set_far_at(R.cs, P::cs::crit_handler, R.arg_far(0));
+    // The vector is read through ES:BX = 0000:0090, which stay so.
+    cpu_regs.ES = 0;
+    cpu_regs.BX = VECTOR24_OFF;
     R.set_word_at(R.cs, P::cs::crit_saved_vector, R.word_at(0, VECTOR24_OFF));
     R.set_word_at(R.cs, uint16_t(P::cs::crit_saved_vector + 2), R.word_at(0, VECTOR24_SEG));
     cpu_regs.DS = R.cs;
@@ -204,11 +207,17 @@ void sys_run_exit_handlers() {
     Here<P> R{P::Rid::sys_run_exit_handlers};
     R.block(3);
     R.push(cpu_regs.DI);  // DI is the one register it keeps
-    // The terminator slot first, then the last registered down to the first.
-    for (uint16_t i = EXIT_SLOTS + 1; i-- > 0;) {
+    // DI walks the slots' offsets: the terminator slot first, then the last
+    // registered down to the first. Each routine is entered with DI on its
+    // slot, and DI is kept around the call.
+    for (cpu_regs.DI = 4 * EXIT_SLOTS; int16_t(cpu_regs.DI) >= 0; cpu_regs.DI = uint16_t(cpu_regs.DI - 4)) {
         R.block(4);
-        Far routine = R.ds_far(far_slot(P::ds::exit_handlers, i));
-        if (routine.seg != 0) R.call_ptr(routine);
+        Far routine = R.ds_far(uint16_t(P::ds::exit_handlers + cpu_regs.DI));
+        if (routine.seg != 0) {
+            R.push(cpu_regs.DI);
+            R.call_ptr(routine);
+            cpu_regs.DI = R.pop();
+        }
         R.poll();
     }
     R.block(2);

@@ -252,10 +252,23 @@ void res_find_next_file() {  // () -> the next match's path, or 0
     R.block(2);
     set_hi(cpu_regs.AX, 0x4F);
     R.intr(0x21);
+    // The rest is the find-first routine's tail; the jumps back into it are
+    // poll points: to its copy, or to its 0 answer and from there to its
+    // return. A program that places them gives their offsets.
+    Ip copy{R.entry}, zero{R.entry}, back{R.entry};
+    if constexpr (requires { P::cs::find_tail_copy; }) {
+        copy = Ip{P::cs::find_tail_copy};
+        zero = Ip{P::cs::find_tail_zero};
+        back = Ip{P::cs::find_tail_return};
+    }
+    R.block(1);
     if (cpu_regs.CF) {
+        R.poll(zero);
         R.block(2);
         cpu_regs.AX = 0;
+        R.poll(back);
     } else {
+        R.poll(copy);
         find_tail(R);
     }
     unframe(R);

@@ -2,9 +2,11 @@
 // that instantiates them.
 #pragma once
 
+#include "game/common/pack_room.h"
 #include "game/common/sys_dos_close.h"
 #include "game/common/sys_whole_file.h"
 #include "game/kit/routine.h"
+#include "machine/links.h"
 
 namespace sys_whole_file_detail {
 
@@ -23,16 +25,33 @@ void load_frame(Here<P>& R) {
     R.push(cpu_regs.DS);
 }
 
-// The loader's body on an entry's frame, the failure flag set.
+// A buffer inside a block of the memory manager holds what lies from it to
+// the block's end: a file the host finds longer (asked without cycles)
+// is not read, and the load fails as an unreadable one does.
+template <class P>
+bool passes_its_block(Here<P>& R) {
+    if (!cpu_links.dos_file_size) return false;
+    const uint32_t at = cpu_linear(R.arg(BUF_SEG), R.arg(BUF_OFF));
+    const pack_room::Block b = pack_room::block_holding<P>(at);
+    if (b.descriptor == 0) return false;
+    return cpu_links.dos_file_size(cpu_regs.DS, R.arg(NAME)) > int64_t(b.end - at);
+}
+
+// The loader's body on an entry's frame, the failure flag set. The DOS code
+// reads until the file ends, whatever the buffer holds.
 template <class P>
 void load_body(Here<P>& R) {
     R.block(6);
     R.set_local(L_OFF, R.arg(BUF_OFF));
     R.set_local(L_SEG, R.arg(BUF_SEG));
-    cpu_regs.AX = 0x3D00;
-    cpu_regs.DX = R.arg(NAME);
-    R.intr(0x21);
-    bool opened = !cpu_regs.CF;
+    const bool too_long = passes_its_block(R);
+    bool opened = false;
+    if (!too_long) {
+        cpu_regs.AX = 0x3D00;
+        cpu_regs.DX = R.arg(NAME);
+        R.intr(0x21);
+        opened = !cpu_regs.CF;
+    }
     bool failed = !opened;
     if (opened) {
         R.block(2);

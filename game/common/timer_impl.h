@@ -36,8 +36,10 @@ void install(Here<P>& R, uint16_t divisor) {
     R.mask_irqs(Routine::IRQ0_IRQ1);
     R.cli();
 
-    // The BIOS vector saved the first time stays saved.
+    // The BIOS vector saved the first time stays saved. The table is read
+    // through ES = 0, which stays so.
     R.block(6);
+    cpu_regs.ES = 0;
     const RoutineAddr& isr = Here<P>::at(P::Rid::timer_isr);
     uint16_t isr_cs = kit_runtime_cs(isr.seg);
     uint16_t off = R.word_at(0, VECTOR8_OFF);
@@ -90,26 +92,28 @@ template <class P>
 void timer_install_100hz_chain() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_install_100hz_chain};
+    R.enter(0);
     R.block(5);
     R.set_ds_word(P::ds::timer_divider_reload, DIVIDER_100HZ);
     R.set_ds_word(P::ds::timer_divider_left, DIVIDER_100HZ);
     R.set_ds_word(P::ds::timer_chain_countdown, CHAIN_TICKS);
     R.set_ds_byte(P::ds::timer_chain_limit, 1);
     install(R, DIVISOR_100HZ);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
 void timer_install_100hz() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_install_100hz};
+    R.enter(0);
     R.block(5);
     R.set_ds_word(P::ds::timer_divider_reload, DIVIDER_100HZ);
     R.set_ds_word(P::ds::timer_divider_left, DIVIDER_100HZ);
     R.set_ds_byte(P::ds::timer_chain_limit, 0);
     R.set_ds_byte(P::ds::timer_chain, 1);
     install(R, DIVISOR_100HZ);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -280,9 +284,11 @@ void timer_isr() {
             R.block(2);
             R.set_ds_byte(P::ds::timer_busy, 1);
             R.sti();
-            for (uint16_t i = 0;; i++) {
+            // DI holds the slot's offset in the list: each routine is entered
+            // with it and keeps it.
+            for (cpu_regs.DI = 0;; cpu_regs.DI = uint16_t(cpu_regs.DI + 4)) {
                 R.block(4);
-                Far routine = R.ds_far(far_slot(P::ds::timer_callbacks, i));
+                Far routine = R.ds_far(uint16_t(P::ds::timer_callbacks + cpu_regs.DI));
                 if (routine.seg == 0) break;
                 R.call_ptr(routine);
                 R.poll();
@@ -344,14 +350,18 @@ template <class P>
 void timer_ticks_since() {
     Here<P> R{P::Rid::timer_ticks_since};
     R.enter(0);
+    // The stamp stays in CX:BX.
+    R.block(2);
+    cpu_regs.BX = R.arg(0);
+    cpu_regs.CX = R.arg(1);
     R.cli();
     R.block(3);
     uint32_t now = R.ds_dword(P::ds::timer_count);
     R.sti();
     // SUB, then SBB: the flags are the high words' subtraction with the borrow.
-    R.block(3);
-    cpu_regs.AX = uint16_t(kit_sub16(uint16_t(now), R.arg(0)));
-    cpu_regs.DX = uint16_t(kit_sbb16(uint16_t(now >> 16), R.arg(1)));
+    R.block(2);
+    cpu_regs.AX = uint16_t(kit_sub16(uint16_t(now), cpu_regs.BX));
+    cpu_regs.DX = uint16_t(kit_sbb16(uint16_t(now >> 16), cpu_regs.CX));
     R.leave_ret_far();
 }
 

@@ -98,7 +98,7 @@ template <class P>
 void ui_draw_all_widgets() {
     using namespace ui_draw_detail;
     Here<P> R{P::Rid::ui_draw_all_widgets};
-    R.enter_saving(0, Reg::SI);
+    R.enter(4);  // a frame of two words
     R.block(6);
     uint16_t s = screen<P>(R);
     R.set_ds_word(uint16_t(s + SCR_CHOICE_TAKEN), 0);
@@ -115,15 +115,14 @@ void ui_draw_all_widgets() {
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
     R.block(1);
-    R.leave_restoring(Reg::SI);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
 void ui_draw_widget() {
     using namespace ui_draw_detail;
     Here<P> R{P::Rid::ui_draw_widget};
-    R.enter_saving(0, Reg::SI, Reg::DI);
+    R.enter_saving(8, Reg::SI, Reg::DI);  // and a frame of four words
     R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(6);

@@ -14,7 +14,8 @@ constexpr uint16_t SC_TAB = 0x0F, SC_CTRL = 0x1D, SC_F = 0x21, SC_RSHIFT = 0x36;
 constexpr uint16_t LEFT_RIGHT_EITHER_SET = 0x0C0C;  // right 4 and left 8 of both control sets
 constexpr uint16_t AXIS_RIGHT = 4, AXIS_LEFT = 8;
 constexpr uint16_t FOCUS_SOUND = 8;
-constexpr uint16_t SAVE_AREA = 64;  // bytes of the drawing contexts' save area
+constexpr uint16_t SAVE_AREA = 64;  // bytes of the drawing contexts' save area, from BP down
+constexpr uint16_t PASS_LOCALS = 72;  // and below it the key, the kind, the press flag, the controls
 
 // The active screen and its focused record.
 template <class P>
@@ -144,7 +145,7 @@ template <class P>
 void ui_event_loop() {
     using namespace ui_events_detail;
     Here<P> R{P::Rid::ui_event_loop};
-    R.enter(SAVE_AREA);
+    R.enter(PASS_LOCALS);
     R.block(2);
     if (R.ds_word(P::ds::ui_screen) == 0) return R.leave_ret_far();
     uint16_t save = R.local_addr(-int(SAVE_AREA));

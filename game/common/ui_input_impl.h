@@ -12,14 +12,18 @@ namespace ui_input_detail {
 
 constexpr uint16_t COUNT_LIMIT = 12000, ODD_COUNT = 1024;
 
+// The calibration's frame: the first status read, then the count.
+constexpr int FIRST_STATUS = -2, COUNT = -4;
+
 // Calls ui_random_below(100) while the count, tested before its decrement,
-// is nonzero; the count ends at FFFFh.
+// is nonzero; the count ends at FFFFh, in the frame as in the result.
 template <class P>
 uint16_t stir(Here<P>& R, uint16_t count) {
     for (;;) {
         R.block(3);
         uint16_t was = count;
         count = uint16_t(count - 1);
+        R.set_local(COUNT, count);
         if (was == 0) break;
         R.call_far(P::Rid::ui_random_below, uint16_t(100));
         R.poll();
@@ -33,27 +37,34 @@ template <class P>
 void calibrate_timing() {
     using namespace ui_input_detail;
     Here<P> R{P::Rid::calibrate_timing};
-    R.enter_saving(0, Reg::SI, Reg::DI);
+    R.enter(4);
     R.block(2);
     R.call_far(P::Rid::sys_read_input_status);
     uint16_t s0 = cpu_regs.AX, count = 0;
+    R.set_local(FIRST_STATUS, s0);
+    R.set_local(COUNT, count);
     for (;;) {
         R.block(3);
         R.call_far(P::Rid::sys_read_input_status);
         R.block(3);
         if (cpu_regs.AX != s0 || count >= COUNT_LIMIT) break;
         count++;
+        R.set_local(COUNT, count);
         R.poll();
     }
     R.block(2);
-    if (count == ODD_COUNT) count = uint16_t(int16_t(int8_t(R.ds_byte(P::ds::calibrate_odd_count))));
+    if (count == ODD_COUNT) {
+        count = uint16_t(int16_t(int8_t(R.ds_byte(P::ds::calibrate_odd_count))));
+        R.set_local(COUNT, count);
+    }
     count = stir(R, count);
     R.block(1);
-    stir(R, uint16_t(count & 0x00FF));
+    count = uint16_t(count & 0x00FF);
+    R.set_local(COUNT, count);
+    stir(R, count);
     R.block(1);
     cpu_regs.AX = 0;
-    R.leave_restoring(Reg::DI, Reg::SI);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 template <class P>
@@ -98,23 +109,24 @@ void ui_read_joystick_axis() {
 
 template <class P>
 void ui_fire_pressed() {
+    constexpr int FIRE = -2;  // the word built up from the sources
     Here<P> R{P::Rid::ui_fire_pressed};
-    R.enter_saving(0, Reg::SI);
-    R.block(1);
+    R.enter(2);
+    R.block(2);
     R.call_far(P::Rid::input_joystick_buttons);
-    uint16_t w = cpu_regs.AX;
+    R.set_local(FIRE, cpu_regs.AX);
     R.block(2);
     if (R.ds_word(P::ds::mouse_present) == 1) {
         R.call_far(P::Rid::mouse_read);
         R.block(3);
-        w = uint16_t(w | (R.ds_word(P::ds::mouse_buttons) & 1));
+        R.set_local(FIRE, uint16_t(R.local(FIRE) | (R.ds_word(P::ds::mouse_buttons) & 1)));
     }
     R.block(1);
     R.call_far(P::Rid::input_call_poll_hook);
-    R.block(2);
-    cpu_regs.AX = uint16_t(w | cpu_regs.AX);
-    R.leave_restoring(Reg::SI);
-    R.ret_far();
+    R.block(3);
+    R.set_local(FIRE, uint16_t(R.local(FIRE) | cpu_regs.AX));
+    cpu_regs.AX = R.local(FIRE);
+    R.leave_ret_far();
 }
 
 template <class P>

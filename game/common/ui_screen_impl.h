@@ -30,20 +30,21 @@ void bind_pictures(Here<P>& R, int n) {
 }
 
 // Loads the archive file named at `name` into the interface buffer, frees
-// the loaded block and rebinds every screen.
+// the loaded block and rebinds every screen. The loaded block's far address
+// is kept in the frame's two words ([BP-4] offset, [BP-2] segment).
+constexpr int LOADED = -4;
+constexpr uint16_t LOAD_LOCALS = 4;
+
 template <class P>
 void load_archive(Here<P>& R, uint16_t name) {
     R.block(3);
     R.call_far(P::Rid::gfx_enter_picture_module, name);
-    Far p = dx_ax_far();
-    R.push(p.seg);  // the loaded block, kept across the copy
-    R.push(p.off);
+    R.set_local(LOADED, cpu_regs.AX);
+    R.set_local(LOADED + 2, cpu_regs.DX);
     R.block(5);
-    R.call_far(P::Rid::mem_copy_paragraphs, p.seg, R.ds_far(P::ds::ui_archive).seg, UI_BUFFER_PARAGRAPHS);
-    p.off = R.pop();
-    p.seg = R.pop();
+    R.call_far(P::Rid::mem_copy_paragraphs, cpu_regs.DX, R.ds_far(P::ds::ui_archive).seg, UI_BUFFER_PARAGRAPHS);
     R.block(3);
-    R.call_far(P::Rid::mem_free, p);
+    R.call_far(P::Rid::mem_free, Far{R.local(LOADED), R.local(LOADED + 2)});
     R.block(1);
     R.call_far(P::Rid::ui_bind_screen_resources);
 }
@@ -76,7 +77,7 @@ template <class P>
 void ui_open_screen() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_open_screen};
-    R.enter(0);
+    R.enter(LOAD_LOCALS);
     R.block(4);
     Far buffer = R.ds_far(P::ds::ui_archive);
     if (buffer.off == 0 && buffer.seg == 0) {
@@ -94,7 +95,7 @@ template <class P>
 void ui_reopen_screen() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_reopen_screen};
-    R.enter(0);
+    R.enter(LOAD_LOCALS);
     load_archive(R, P::ds::ui_archive_name_alt);
     R.block(1);
     R.leave_ret_far();
@@ -104,7 +105,7 @@ template <class P>
 void ui_bind_screen_resources() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_bind_screen_resources};
-    R.enter_saving(4, Reg::SI, Reg::DI);
+    R.enter_saving(30, Reg::SI, Reg::DI);  // and a frame of 30 bytes
     for (uint16_t s = 0; int16_t(s) < int16_t(R.ds_word(P::ds::ui_screen_count)); s++) {
         R.block(5);
         uint16_t screen = R.ds_word(uint16_t(R.ds_word(P::ds::ui_screen_table) + 2 * s));
@@ -151,7 +152,7 @@ template <class P>
 void ui_begin_screen() {
     using namespace ui_screen_detail;
     Here<P> R{P::Rid::ui_begin_screen};
-    R.enter_saving(0, Reg::SI);
+    R.enter(14);  // a frame of seven words
     R.block(1);
     R.call_far(P::Rid::front_clip_full_screen);
     for (;;) {  // Esc held: wait for its release
@@ -197,7 +198,7 @@ void ui_begin_screen() {
     R.call_far(P::Rid::ui_fire_pressed);
     R.block(2);
     R.set_ds_word(P::ds::ui_fire_held, cpu_regs.AX);
-    R.leave_restoring(Reg::SI);
+    R.leave();
     R.ret_far();
 }
 

@@ -277,11 +277,17 @@ void ui_get_widget_value() {
     uint16_t rec = record<P>(R, R.arg(0));
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
     uint16_t v = 0;
+    // The state bytes meet at one zero-extension (1951:1814), a poll point.
+    auto state = [&](uint16_t at) {
+        uint8_t b = R.ds_byte(uint16_t(data + at));
+        R.poll(Ip{0x1814});
+        return uint16_t(b);
+    };
     switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
     case KIND_SLIDER: v = R.ds_word(uint16_t(data + SL_VALUE)); break;
-    case KIND_CHECK: v = R.ds_byte(uint16_t(data + CHECK_STATE)); break;
-    case KIND_SELECT3: v = R.ds_byte(uint16_t(data + SELECT3_STATE)); break;
-    case KIND_SELECT4: v = R.ds_byte(uint16_t(data + SELECT4_STATE)); break;
+    case KIND_CHECK: v = state(CHECK_STATE); break;
+    case KIND_SELECT3: v = state(SELECT3_STATE); break;
+    case KIND_SELECT4: v = state(SELECT4_STATE); break;
     default: break;
     }
     R.block(2);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "game/common/shape_convert_room.h"
 #include "game/ega/gfx_dither_archive_ega.h"
+#include "game/ega/gfx_dither_archive_ega_room.h"
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
@@ -56,15 +58,29 @@ void convert_plane(Here<P>& R, uint8_t plane_bit) {
 
 }  // namespace gfx_dither_archive_ega_detail
 
+// The DOS code never checks either block's end: before each step's first
+// write its bytes are checked against the blocks the two archives lie in
+// (the converter sizes the destination from the whole walk first), and an
+// archive whose bytes leave its block stops the game as a damaged file,
+// naming the destination's block.
 template <class P>
 void surf_shape_table_to_planar_ega() {
     using namespace gfx_dither_archive_ega_detail;
+    namespace room = shape_convert_room;
     Here<P> R{P::Rid::surf_shape_table_to_planar_ega};
     R.enter(LOCALS);
     R.push_regs(Reg::DI, Reg::SI, Reg::DS);
     R.block(12);
     const Far src = R.arg_far(0), dst = R.arg_far(2);
+    const room::Guard g = room::Guard::of<P>(src, dst);
+    auto stop = [&] {
+        room::damaged(R, dst, g);
+        R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
+        R.leave_ret_far();
+    };
+    if (!room::inside(g.source, src.seg, uint16_t(src.off + A_COUNT), 2) || !room::inside(g.target, dst.seg, 0, 4)) return stop();
     const uint16_t n = R.word_at(src.seg, uint16_t(src.off + A_COUNT));
+    if (!g.directory(src, dst, uint16_t(2 * n + 1))) return stop();
     // The count and the names, then entry 0's offset.
     cpu_regs.DS = src.seg;
     cpu_regs.SI = uint16_t(src.off + A_COUNT);
@@ -76,13 +92,20 @@ void surf_shape_table_to_planar_ega() {
     R.set_local(INDEX, 0);
     for (;;) {
         R.block(8);
+        if (!room::inside(g.source, src.seg, room::offset_slot(n, R.local(INDEX)), 4)) return stop();
         R.call_far(P::Rid::surf_shape_table_entry, src, R.local(INDEX));
         R.set_local(SRC_OFF, cpu_regs.AX);
         R.set_local(SRC_SEG, cpu_regs.DX);
+        const Far s{cpu_regs.AX, cpu_regs.DX};
+        if (!room::inside(g.source, s.seg, s.off, H_DATA)) return stop();
+        const gfx_dither_archive_ega_room::Planes planes = gfx_dither_archive_ega_room::planes_of<P>(s);
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_entry, dst, R.local(INDEX));
         R.set_local(DEST_OFF, cpu_regs.AX);
         R.set_local(DEST_SEG, cpu_regs.DX);
+        if (!room::inside(g.source, s.seg, uint16_t(s.off + H_DATA), planes.read) ||
+            !room::inside(g.target, cpu_regs.DX, cpu_regs.AX, H_DATA + planes.touched))
+            return stop();
         R.block(20);
         const uint16_t sseg = R.local(SRC_SEG), soff = R.local(SRC_OFF), dseg = R.local(DEST_SEG), doff = R.local(DEST_OFF);
         for (uint16_t k = 0; k < HEADER_WORDS; k++)
@@ -110,6 +133,7 @@ void surf_shape_table_to_planar_ega() {
         R.set_local(SLOT, uint16_t(R.local(SLOT) + 4));
         R.set_local(INDEX, uint16_t(R.local(INDEX) + 1));
         if (s16(R.local(INDEX)) >= s16(n)) break;
+        if (!room::inside(g.target, dst.seg, R.local(SLOT), 4)) return stop();
         R.set_dword_at(dst.seg, R.local(SLOT), at + size);
         R.poll();
     }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "game/common/shape_convert_room.h"
 #include "game/common/shape_file_lookup.h"
+#include "game/ega/gfx_dither_archive_ega_room.h"
 #include "game/ega/mod_shape_ega.h"
 #include "game/kit/routine.h"
 
@@ -133,7 +135,13 @@ void gfx_load_shape_file_ega() {
 
 // (name, archive): the dither map from the archive's entry, when it has
 // one; every entry turned into four planes in a new block of the name;
-// the archive freed and the new block moved down over it.
+// the archive freed and the new block moved down over it. The DOS code
+// sizes the block from 16-bit products alone: the conversion is walked
+// first (without cycles), an archive that reads outside its own block
+// stops the game as a damaged file before anything is written, a form
+// larger than the count takes a block of its whole size, and a block whose
+// end would wrap past the top of memory is the out-of-memory stop. An
+// archive that fits gets the count.
 template <class P>
 void gfx_convert_shape_archive_ega() {
     using namespace mod_shape_ega_detail;
@@ -142,16 +150,25 @@ void gfx_convert_shape_archive_ega() {
     R.block(4);
     const uint16_t name = R.arg(0);
     const Far archive = R.arg_far(1);
+    const shape_convert_room::Plan plan = gfx_dither_archive_ega_room::plan<P>(archive, Far{0, 0});
+    if (!plan.inside) {
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
+        return R.leave_ret_far();
+    }
     R.call_far(P::Rid::res_find_entry_opt, archive, P::ds::shape_dither_entry_name);
     R.block(3);
     const Far e = dx_ax_far();
     if (!null(e)) R.call_far(P::Rid::gfx_load_dither_map, Far{uint16_t(e.off + HEADER), e.seg});
     R.block(2);
     R.call_far(P::Rid::gfx_planar_archive_paragraphs_ega, archive);
+    const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
+    const uint16_t n = whole <= cpu_regs.AX ? cpu_regs.AX : whole;
     R.block(2);
-    R.call_far(P::Rid::mem_alloc, name, cpu_regs.AX);
+    R.call_far(P::Rid::mem_alloc, name, n);
     R.block(2);
     const Far target = dx_ax_far();
+    if (!shape_convert_room::ends_in_memory(R, name, target.seg, n)) return R.leave_ret_far();
     R.call_far(P::Rid::gfx_archive_to_planar_ega, archive, target);
     R.block(2);
     R.call_far(P::Rid::mem_free, archive);

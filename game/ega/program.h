@@ -1381,6 +1381,11 @@ struct Ega {
         // The channel set-up's two reads of a track record return here.
         static constexpr uint16_t stream_start_read_return = 0x0EA4;
         static constexpr uint16_t stream_position_read_return = 0x0EBA;
+        // The find-first routine's tail, where the find-next routine jumps back:
+        // the name's copy, the 0 answer and the return it jumps back to.
+        static constexpr uint16_t find_tail_copy = 0xA871;
+        static constexpr uint16_t find_tail_zero = 0xA88A;
+        static constexpr uint16_t find_tail_return = 0xA885;
         // The sequencer's calls of the driver's note-off slots and of the note-off.
         static constexpr uint16_t note_off_slot_return = 0x1097;
         static constexpr uint16_t notes_off_midi_slot_return = 0x1407;

@@ -7,6 +7,7 @@
 
 #include "game/kit/routine.h"
 #include "game/tandy/mod_graphics_tandy.h"
+#include "game/tandy/surf_shape_tandy_room.h"
 
 namespace mod_graphics_tandy_detail {
 
@@ -44,13 +45,24 @@ inline void leave_with(const auto& R, uint32_t r) {
 }
 
 // Both converters: the table rebuilt in a new block named after the file,
-// which then moves down into the loaded table's place.
+// which then moves down into the loaded table's place. The DOS code sizes
+// the block from 16-bit products alone: the conversion is walked first
+// (without cycles), a table that reads outside its own block stops the game
+// as a damaged file before anything is written, and a form larger than the
+// count takes a block of its whole size (past what one block can hold, the
+// allocation's out-of-memory stop). A table that fits gets the count.
 template <class P>
 void convert(Here<P>& R, bool bytes) {
     R.enter(4);
     R.block(6);
     const uint16_t name = R.arg(0);
     const Far table = R.arg_far(1);
+    const shape_convert_room::Plan plan = surf_shape_tandy_room::plan<P>(table, Far{0, 0}, !bytes);
+    if (!plan.inside) {
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
+        return R.leave_ret_far();
+    }
     if (bytes) {
         R.call_far(P::Rid::res_find_entry_opt, table, P::ds::graphics_colour_map_name);
         const Far k = dx_ax_far();
@@ -59,7 +71,8 @@ void convert(Here<P>& R, bool bytes) {
     }
     R.block(3);
     R.call_far(bytes ? P::Rid::mod_byte_shapes_paragraphs_tandy : P::Rid::mod_planar_shapes_paragraphs_tandy, table);
-    const uint16_t n = cpu_regs.AX;
+    const uint16_t whole = shape_convert_room::paragraphs_for(plan.reach);
+    const uint16_t n = whole <= cpu_regs.AX ? cpu_regs.AX : whole;
     R.call_far(P::Rid::mem_alloc, name, n);
     const Far block = dx_ax_far();
     R.set_local(-4, block.off), R.set_local(-2, block.seg);

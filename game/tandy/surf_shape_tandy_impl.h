@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
+#include "game/common/shape_convert_room.h"
 #include "game/kit/routine.h"
 #include "game/tandy/surf_shape_tandy.h"
+#include "game/tandy/surf_shape_tandy_room.h"
 
 namespace surf_shape_tandy_detail {
 
-constexpr uint16_t HEADER = 16;
-constexpr uint16_t MOST_PIXEL_BYTES = 8000;  // planar entries above it keep their header only
+using surf_shape_tandy_room::HEADER;
+using surf_shape_tandy_room::MOST_PIXEL_BYTES;
 
 inline uint32_t dword_at(const auto& R, Far at) {
     return uint32_t(R.word_at(at.seg, at.off)) | uint32_t(R.word_at(at.seg, uint16_t(at.off + 2))) << 16;
@@ -94,15 +96,28 @@ void dither(Here<P>& R, Far s, Far d) {
 }
 
 // The walk both share: the directory copied, each entry's offset from the
-// one before, its header and its pixels.
+// one before, its header and its pixels. The DOS code never checks either
+// block's end: before each step's first write its bytes are checked against
+// the blocks the two tables lie in (the converters size the destination
+// from the whole walk first), and a table whose bytes leave its block stops
+// the game as a damaged file, naming the destination's block.
 template <class P>
 void convert(Here<P>& R, bool planes) {
+    namespace room = shape_convert_room;
     R.enter(16);
     R.push_regs(Reg::DI, Reg::SI, Reg::DS);
     cpu_regs.DF = 0;
     const Far src{R.arg(0), R.arg(1)}, dst{R.arg(2), R.arg(3)};
+    const room::Guard g = room::Guard::of<P>(src, dst);
+    auto stop = [&] {
+        room::damaged(R, dst, g);
+        R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
+        R.leave_ret_far();
+    };
     R.block(10);
+    if (!room::inside(g.source, src.seg, uint16_t(src.off + 4), 2)) return stop();
     const uint16_t n = R.word_at(src.seg, uint16_t(src.off + 4));
+    if (!g.directory(src, dst, uint16_t(2 * n + 1))) return stop();
     cpu_regs.DS = src.seg, cpu_regs.SI = uint16_t(src.off + 4);
     cpu_regs.ES = dst.seg, cpu_regs.DI = uint16_t(dst.off + 4);
     cpu_regs.CX = uint16_t(2 * n + 1);
@@ -110,19 +125,23 @@ void convert(Here<P>& R, bool planes) {
     uint16_t cursor = cpu_regs.DI;
     set_dword_at(R, Far{cursor, dst.seg}, 0);
     for (uint16_t i = 0; int16_t(i) < int16_t(n); i++) {
+        if (!room::inside(g.source, src.seg, room::offset_slot(n, i), 4)) return stop();
         const Far s = entry(R, src, i);
+        if (!room::inside(g.source, s.seg, s.off, HEADER)) return stop();
+        const room::EntrySize size = surf_shape_tandy_room::entry_size<P>(s, planes);
         R.block(16);
         const uint32_t o = dword_at(R, Far{cursor, dst.seg});
         cursor = uint16_t(cursor + 4);
-        const uint32_t P32 = uint32_t(R.word_at(s.seg, s.off)) * R.word_at(s.seg, uint16_t(s.off + 2));
-        const uint16_t p = uint16_t(P32);
-        const uint16_t a = planes ? uint16_t(4 * p + HEADER) : uint16_t((p >> 1) + HEADER);
-        const uint32_t next = o + a + (P32 & 0xFFFF0000u);
-        if (int16_t(i + 1) < int16_t(n))
+        const uint16_t p = uint16_t(uint32_t(R.word_at(s.seg, s.off)) * R.word_at(s.seg, uint16_t(s.off + 2)));
+        const uint32_t next = o + size.step;
+        const bool last = int16_t(i + 1) >= int16_t(n);
+        if (!room::inside(g.target, dst.seg, last ? dst.off : cursor, 4)) return stop();
+        if (!last)
             set_dword_at(R, Far{cursor, dst.seg}, next);
         else
             set_dword_at(R, dst, next + 8u * n + 6);
         const Far d = entry(R, dst, i);
+        if (!g.entry(s, d, size)) return stop();
         R.block(4);
         for (uint16_t k = 0; k < 12; k += 2) R.set_word_at(d.seg, uint16_t(d.off + k), R.word_at(s.seg, uint16_t(s.off + k)));
         if (planes)

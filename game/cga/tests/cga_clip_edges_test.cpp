@@ -106,6 +106,9 @@ TEST(CgaClipEdges, BitmapsStopAtEachEdgeOfTheByteWindow) {
                             std::to_string(shift),
                         [&](M& m) {
                             write_bitmap(m, Bitmap{n, uint16_t(h), 0, 0, 0, 0}, source);
+                            // A row more after the bitmap's own, so that a row too
+                            // many shows in the AND and the OR too.
+                            for (int k = 0; k < n; k++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + h * n + k), {source(h * n + k)});
                             return m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, x, p.y});
                         },
                         [&](Image& want) {

@@ -5,12 +5,14 @@
 // whose packed form or claims do not fit their blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/cga/program.h"
+#include "game/common/pack_room.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
 
@@ -343,6 +345,27 @@ TEST(CgaShapeModule, TheColourMapTakesSixteenBytes) {
     ASSERT_TRUE(m.call(Rid::mod_shape_set_colour_map, {Far{0x0011, 0x6000}}).returned);
     for (int i = 0; i < 16; i++) EXPECT_EQ(m.byte(Cga::dgroup, uint16_t(Cga::ds::mod_colour_map + i)), 0x40 + i);
     EXPECT_EQ(m.byte(Cga::dgroup, uint16_t(Cga::ds::mod_colour_map + 16)), 0x99) << "nothing past the map";
+}
+
+// A run of the short run's length right after a literal group, one shorter
+// and one longer, as the format's rules pack them.
+TEST(CgaPicturePack, ShortRunsAfterALiteralGroupAsTheFormatPacksThem) {
+    for (const pack_arena::Row& c : pack_arena::short_run_rows()) {
+        M m;
+        const Bytes stream = pack_arena::reference_stream(c.row, c.after, pack_arena::Rule::JOINS_A_LITERAL);
+        write_archive({{"PICT", uint16_t(c.row.size()), 1, cat({c.row, c.after})}});
+        Tables t(m);
+        ASSERT_TRUE(m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}}).returned) << c.what;
+        ASSERT_EQ(t.shrink.count(), 1u);
+        const Bytes got = packed_entries(1, t.shrink.arg(0, 2))[0];
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + long(std::min(got.size(), stream.size()))), stream) << c.what;
+    }
+}
+
+// The room the measure asks is the bytes the packer writes, at the source
+// block's end.
+TEST(CgaPicturePack, TheRoomAskedIsTheBytesWritten) {
+    pack_arena::room_is_what_is_written<Cga>(Rid::mod_picture_pack, pack_room::one_plane_entry<Cga>, pack_arena::one_plane_room_cases());
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -10,6 +10,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/rtl_rand_impl.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -66,6 +67,27 @@ TYPED_TEST(ArenaBackground, CrowdDetailFromTheSmallerRingWord) {
         EXPECT_EQ(m.ds_word(P::ds::draw3d_body_detail), 4);
         EXPECT_EQ(m.ds_word(P::ds::draw3d_dirty_object), 0x0B14);
     }
+}
+
+// The two detail words are set in the order trunk, body and put back in
+// the same order: at each write of the trunk style the body detail still
+// holds its value from before.
+TYPED_TEST(ArenaBackground, DetailWordsArePutBackTrunkFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::draw3d_trunk_style, 5);
+    m.set_ds_word(P::ds::draw3d_body_detail, 4);
+    for (Rid id : {Rid::gfx_clear_clip_window, Rid::arena_prepare_sides, Rid::arena_draw_scenery, Rid::arena_draw_crowd,
+                   Rid::draw3d_objects})
+        m.fake(id);
+    const std::vector<uint16_t> body_at_trunk_writes =
+        words_seen_at_writes(RoutineMachine::lin(P::dgroup, P::ds::draw3d_trunk_style),
+                             RoutineMachine::lin(P::dgroup, P::ds::draw3d_body_detail),
+                             [&m] { ASSERT_TRUE(m.call(Rid::arena_render_background, {uint16_t(20)}).returned); });
+    EXPECT_EQ(body_at_trunk_writes, (std::vector<uint16_t>{4, 3}));
+    EXPECT_EQ(m.ds_word(P::ds::draw3d_trunk_style), 5);
+    EXPECT_EQ(m.ds_word(P::ds::draw3d_body_detail), 4);
 }
 
 // An eye at the origin looking along +z with the identity view matrix.

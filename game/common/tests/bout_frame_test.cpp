@@ -310,4 +310,32 @@ TYPED_TEST(BoutFrame, BorderFillsThePanelColourAndClearsTheViewOnlyInTheSingleVi
     }
 }
 
+// The frames: the grid's second cell is the fight frame's one word, and
+// the camera keys' two words lie between BP and the calls they make.
+TYPED_TEST(BoutFrame, TheFrameStepAndTheCameraKeysBuildTheirLocals) {
+    using P = TypeParam;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    {
+        GameMachine<P> m;
+        Frame<P> f(m);
+        m.set_ds_word(P::ds::bout_grid_mode, 1);
+        m.set_ds_word(P::ds::bout_selected_camera, 7);
+        constexpr uint16_t CELL_AT = TOP - 2 - 4 - 4;  // one argument, return address, BP
+        m.poke_word(cpu_regs.SS, CELL_AT, 0xEEEE);
+        ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {uint16_t(0)}).returned);
+        EXPECT_EQ(m.word(cpu_regs.SS, CELL_AT), 7);
+    }
+    {
+        GameMachine<P> m;
+        Fake& key = m.fake(P::Rid::input_key_down);
+        key.action = [] { cpu_regs.AX = 0; };
+        m.fake(P::Rid::input_bios_key_waiting).action = [] { cpu_regs.AX = 0; };
+        m.set_ds_word(P::ds::bout_selected_camera, 4);
+        ASSERT_TRUE(m.call(P::Rid::bout_camera_keys).returned);
+        ASSERT_GE(key.count(), 1u);
+        // Return address, BP, two words, the scan code, the far call's return.
+        EXPECT_EQ(key.calls[0].regs.SP, uint16_t(TOP - 4 - 2 - 4 - 2 - 4));
+    }
+}
+
 }  // namespace

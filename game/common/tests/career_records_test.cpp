@@ -171,41 +171,68 @@ TYPED_TEST(CareerRecords, EraseClearsOnlyBoutsAndEarnings) {
     }
 }
 
-// The erase writes each entry's bouts, then the earnings' high word, then
-// their low word: when the low word of entry 0 is written, the other two
-// already read 0.
-TYPED_TEST(CareerRecords, EraseWritesBoutsThenHighThenLowWord) {
-    using P = TypeParam;
+// The screen over ten entries with bouts and earnings, the erase answered
+// yes; `first_row` is told entry 0's linear address once, while the rows
+// are drawn (the erase loads the table there again). True: it returned.
+template <class P>
+bool erase_ten(void (*first_row)(uint32_t)) {
     Bytes table;
     for (int p = 0; p < 10; p++) {
         Bytes e = entry("N", 3, 1, 1, 0x00025000u, 90);
         table.insert(table.end(), e.begin(), e.end());
     }
-    static uint32_t low_at;
-    static std::vector<uint16_t> seen;  // bouts and high word at each write of entry 0's low word
-    low_at = 0, seen.clear();
+    static void (*told)(uint32_t);
+    static bool done;
+    told = first_row, done = false;
     Records<P> s({1, 2});
     s.log.answers["career_question_dialog"] = {1};
     s.f.put("RECORDS.DAT", table);
-    // Entry 0's place while the rows are drawn; the erase loads the table there again.
     WATCH_SHARED(s.m, s.log, P::Rid, ui_decode_record_text, "wf", [] {
         copy_record_text<P>();
-        if (low_at != 0) return;
+        if (done) return;
+        done = true;
         uint16_t off = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
         uint16_t seg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 8));
-        low_at = RoutineMachine::lin(seg, uint16_t(off + 144));
+        told(RoutineMachine::lin(seg, off));
+    });
+    return s.m.call(P::Rid::career_records_screen, {0xFFFF}).returned;
+}
+
+// The erase writes each entry's bouts, then the earnings' high word, then
+// their low word: when the low word of entry 0 is written, the other two
+// already read 0.
+TYPED_TEST(CareerRecords, EraseWritesBoutsThenHighThenLowWord) {
+    using P = TypeParam;
+    static uint32_t low_at;
+    static std::vector<uint16_t> seen;  // bouts and high word at each write of entry 0's low word
+    low_at = 0, seen.clear();
+    const bool returned = erase_ten<P>([](uint32_t entry0) {
+        low_at = entry0 + 144;
         cpu_write_watch_hook = [](uint32_t, uint16_t) {
             seen.push_back(uint16_t(cpu_memory[low_at - 8] | cpu_memory[low_at - 7] << 8));
             seen.push_back(uint16_t(cpu_memory[low_at + 2] | cpu_memory[low_at + 3] << 8));
         };
         cpu_set_write_watch(low_at);
     });
-    const bool returned = s.m.call(P::Rid::career_records_screen, {0xFFFF}).returned;
     cpu_set_write_watch(0xFFFFFFFFu);
     cpu_write_watch_hook = nullptr;
     ASSERT_TRUE(returned);
     ASSERT_GE(seen.size(), 2u);  // the load's writes come first, the erase's last
     EXPECT_EQ(std::vector<uint16_t>(seen.end() - 2, seen.end()), (std::vector<uint16_t>{0, 0}));
+}
+
+// The erase ends with the tenth entry: where an eleventh would keep its
+// bouts and earnings, just past the loaded table, the bytes stay.
+TYPED_TEST(CareerRecords, TheEraseEndsWithTheTenthEntry) {
+    using P = TypeParam;
+    static uint32_t past;  // an eleventh entry's bouts
+    past = 0;
+    ASSERT_TRUE(erase_ten<P>([](uint32_t entry0) {
+        past = entry0 + 208 * 10 + 136;
+        for (uint32_t k = 0; k < 12; k++) cpu_memory[past + k] = 0xA5;
+    }));
+    ASSERT_NE(past, 0u);
+    EXPECT_EQ(Bytes(cpu_memory + past, cpu_memory + past + 12), Bytes(12, 0xA5));
 }
 
 // A row's earnings are written into the text that held its wins and losses.

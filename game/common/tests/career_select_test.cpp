@@ -107,9 +107,12 @@ TYPED_TEST(CareerSelect, EachModeRunsItsSequence) {
     for (const Case& c : cases) {
         GameMachine<P> m;
         Select<P> s(m, c.count, c.computer_1, c.detail);
+        constexpr uint16_t RESULT_AT = RoutineMachine::STACK_TOP - 2 - 4 - 4;  // the frame's one word
+        m.poke_word(cpu_regs.SS, RESULT_AT, 0xEEEE);
         auto r = m.call(P::Rid::career_select_boxers_screen, {c.mode});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(cpu_regs.AX, c.result) << "mode " << c.mode;
+        EXPECT_EQ(m.word(cpu_regs.SS, RESULT_AT), c.result) << "the result is kept in the frame";
         EXPECT_EQ(s.log.lines, joined({OPEN, c.middle, CLOSE})) << "mode " << c.mode;
         EXPECT_EQ(m.word(P::dgroup, P::ds::preview_buffer_left + 2), 0x4700);
         EXPECT_EQ(m.word(P::dgroup, P::ds::preview_buffer_right + 2), 0x4800);

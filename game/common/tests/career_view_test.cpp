@@ -10,6 +10,7 @@
 
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -110,6 +111,33 @@ TYPED_TEST(CareerView, PreviewPoseCopiesTheProfileAndScalesTheFigure) {
         EXPECT_EQ(v.log.lines,
                   (std::vector<std::string>{c.scale, "scene_set_object_model(1,9)", "scene_set_object_params(1,21,5)",
                                             "fight_preview_boxer_setup(1,0001)"}));
+    }
+}
+
+// What is stored at a watched byte, one entry per write: a word move
+// stores the whole word, a byte move the byte alone.
+std::vector<uint16_t> stored;
+
+// Both copies move words, and no poll falls inside them.
+TYPED_TEST(CareerView, PreviewPoseCopiesWordsWithoutAPoll) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Views<P> v(m);
+    put_profile(m, SRC, 0x10, 3, 72, 90, 9, 0xAD);
+    struct Watched {
+        uint16_t at, want;
+    };
+    const Watched spots[] = {{uint16_t(P::ds::side_profile + 136 + 8), m.word(SRC, 0x10 + 8)},
+                             {uint16_t(P::ds::profiles + 102 + 40), m.word(SRC, 0x10 + 34 + 40)}};
+    for (const Watched& w : spots) {
+        stored.clear();
+        cpu_countdown = 100000;
+        {
+            WriteWatch watch(RoutineMachine::lin(P::dgroup, w.at), [](uint32_t, uint16_t v) { stored.push_back(v); });
+            ASSERT_TRUE(m.call(P::Rid::career_set_preview_pose, {1, 0x10, SRC}).returned);
+        }
+        EXPECT_EQ(stored, std::vector<uint16_t>{w.want}) << std::hex << w.at;
+        EXPECT_EQ(100000 - cpu_countdown, 0);
     }
 }
 
@@ -214,12 +242,14 @@ TYPED_TEST(CareerView, CareerSelectionWrapsWithAndWithoutSkip) {
             for (uint16_t j = 0; j < 50; j++) m.poke(CAREER, uint16_t(e + 158 + j), {uint8_t(k * 50 + j)});
         }
         m.set_ds_word(P::ds::career_selection, uint16_t(c.sel));
+        m.set_ds_word(uint16_t(P::ds::opponent_flags + 2 * 50), 0xA5A5);  // past the fifty flags
         ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {0, c.skip}).returned);
         EXPECT_EQ(m.ds_word(P::ds::career_selection), c.wrapped) << "selection " << c.sel << " skip " << c.skip;
         EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile), 0x40 + c.wrapped);
         EXPECT_EQ(v.log.lines.back(), "career_draw_boxer_panel(0,0)");
         for (uint16_t j = 0; j < 50; j++)
             ASSERT_EQ(m.ds_word(uint16_t(P::ds::opponent_flags + 2 * j)), c.wrapped * 50 + j);
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::opponent_flags + 2 * 50)), 0xA5A5) << "only the fifty flags are copied";
     }
 }
 

@@ -97,6 +97,32 @@ TYPED_TEST(ModelEdges, ClipAtTheNearDepthAndHandTheWidthOn) {
     }
 }
 
+// The figure drawing keeps a value in SI across the model shapes: SI and DI
+// come back as they went in, whatever the drawing calls did to them, on
+// the band, the line and the clipped ways alike.
+TYPED_TEST(ModelEdges, ModelShapeKeepsSiAndDi) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        int16_t zi, width;
+    };
+    for (const Case c : {Case{50, 4}, Case{50, 0}, Case{10, 4}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_near_depth, 20);
+        put(m, {{1, 2, c.zi}, {30, 40, 60}});
+        ClipFakes<P> clip(m);
+        auto clobber = [] { cpu_regs.SI = 0xDEAD, cpu_regs.DI = 0xBEEF; };
+        m.fake(Rid::mod_draw_rotated_quad).action = clobber;
+        m.fake(Rid::poly_draw_line).action = clobber;
+        m.fake(Rid::surf_dirty_add_box).action = clobber;
+        cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222;
+        CallResult r = m.call(Rid::draw3d_model_shape, {VIEW, SCREEN, uint16_t(0), uint16_t(1), uint16_t(9), uint16_t(c.width)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.SI, 0x1111) << c.zi << " " << c.width;
+        EXPECT_EQ(r.regs.DI, 0x2222) << c.zi << " " << c.width;
+    }
+}
+
 // Corners of the tapered quadrilateral through the real angle and Q14 code.
 TYPED_TEST(ModelEdges, ProjectedEdgeCornersFollowThePerpendicular) {
     using P = TypeParam;
@@ -110,7 +136,8 @@ TYPED_TEST(ModelEdges, ProjectedEdgeCornersFollowThePerpendicular) {
         {100, 140, 5, {97, 100, 97, 140, 102, 140, 102, 100}},
         // Horizontal: oy = 8 - 2 = 6, split 3 and 3.
         {140, 100, 8, {100, 103, 140, 103, 140, 97, 100, 97}},
-        // Both ends on one point: angle 0, horizontal offsets.
+        // Both ends on one point: angle 0, horizontal offsets, whatever AX
+        // the caller left.
         {100, 100, 5, {97, 100, 97, 100, 102, 100, 102, 100}},
     };
     for (const Case& c : cases) {
@@ -121,6 +148,7 @@ TYPED_TEST(ModelEdges, ProjectedEdgeCornersFollowThePerpendicular) {
         fill.action = [&m, &got] {
             for (int i = 0; i < 8; i++) got.push_back(int16_t(m.word(P::dgroup, uint16_t(cpu_regs.SP + 4 + 2 * (2 + i)))));
         };
+        cpu_regs.AX = 0x0100;  // a stale angle from the calls before
         ASSERT_TRUE(m.call(Rid::draw3d_projected_edge,
                            {uint16_t(100), uint16_t(100), c.x2, c.y2, uint16_t(4), c.w, c.w})
                         .returned);

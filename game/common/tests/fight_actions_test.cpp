@@ -213,6 +213,29 @@ TYPED_TEST(FightActions, FourBusySlotsRefuseAnother) {
     EXPECT_EQ(n.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, B::player + 0x8A), 1}}));
 }
 
+// The search over the five slots with the others taken: the free one
+// fourth, last, or none, where the byte a sixth slot's free flag would take
+// (the record's word after the table) says free: the search never reads it.
+TYPED_TEST(FightActions, TheSlotSearchEndsWithTheFifthSlot) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t PAST = B::player + 0x8C + 20 * 5 + 0x12;
+    for (int free : {3, 4, -1}) {
+        GameMachine<P> m;
+        entry(m, 1, 0, 1);
+        set(m, B::player, 0x8A, 3);
+        if (free >= 0) m.poke(P::dgroup, uint16_t(B::player + 0x8C + 20 * free + 0x12), {1});
+        m.poke(P::dgroup, PAST, {1});
+        CallResult r = m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, 1, 0x4000, 0});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, free >= 0 ? uint16_t(B::player + 0x8C + 20 * free) : 0) << free;
+        EXPECT_EQ(m.byte(P::dgroup, PAST), 1) << free;
+        if (free < 0) {
+            EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, B::player + 0x8A), 1}})) << "nothing but the count";
+        }
+    }
+}
+
 TYPED_TEST(FightActions, APunchCostsStaminaByDistanceOutcomeAndHealth) {
     using P = TypeParam;
     using B = Boxers<P>;

@@ -17,6 +17,7 @@ namespace JABWELL_TEST_ID {
 JABWELL_PROGRAMS(FightLoadResource, Vga, Cga, Ega, Tandy);
 JABWELL_PROGRAMS(FightLoadPlayerModel, Vga, Cga, Ega, Tandy);
 JABWELL_PROGRAMS(FightLoadCommonData, Vga, Cga, Ega, Tandy);
+JABWELL_PROGRAMS(FightDataInit, Vga, Cga, Ega, Tandy);
 JABWELL_PROGRAMS(CtlAllocSnapshots, Vga, Cga, Tandy);
 
 constexpr uint16_t DATA_SEG = 0x6000;  // the test's own place
@@ -198,6 +199,23 @@ TYPED_TEST(CtlAllocSnapshots, SizesTheStoreAndAllocatesOnce) {
     ASSERT_TRUE(m.call(P::Rid::ctl_free_snapshots).returned);
     EXPECT_EQ(log.names(), (std::vector<std::string>{"timer_remove_callback", "mem_free", "mem_free", "mem_free"}));
     EXPECT_EQ(m.ds_word(P::ds::snapshots_allocated), 0);
+}
+
+// The one-time set-up's frame: 32 bytes of locals between BP and the saved
+// SI and DI, so its first call finds SP that far down.
+TYPED_TEST(FightDataInit, TheFrameHoldsThirtyTwoBytesOfLocals) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    Fake& load = m.fake(Rid::res_load_raw3);
+    for (Rid id : {Rid::fight_prepare_model, Rid::ctl_register_block, Rid::ctl_alloc_snapshots,
+                   Rid::scene_load_all_models, Rid::m3d_angle_yz, Rid::m3d_heading_xz, Rid::m3d_angle_xy,
+                   Rid::m3d_orient_point})
+        m.fake(id);
+    ASSERT_TRUE(m.call(Rid::fight_data_init).returned);
+    ASSERT_EQ(load.count(), 1u);
+    // Return address, BP, the locals, SI and DI, the name, the far call's return.
+    EXPECT_EQ(load.calls[0].regs.SP, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 32 - 4 - 2 - 4));
 }
 
 }  // namespace

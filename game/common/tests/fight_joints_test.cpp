@@ -115,6 +115,25 @@ TYPED_TEST(FightJoints, PostureOffsetsAddWholeRowsByJoint) {
     EXPECT_EQ(t.at(5), (std::array<int16_t, 3>{4, 0, 8}));
 }
 
+// Every slot busy, and the words past the table laid out as a busy sixth
+// slot with a frame of its own: the five add, the sixth is not there.
+TYPED_TEST(FightJoints, TheFiveBusySlotsAddAndNothingPastThem) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Joint<P> t(0x00);
+    auto busy = [&](int k, int16_t v) {
+        const uint16_t s = uint16_t(B::player + 0x8C + 20 * k), frame = uint16_t(0x0200 + 0x40 * k);
+        t.m.poke(P::dgroup, uint16_t(s + 0x12), {0});
+        t.m.set_ds_word(s, frame), t.m.set_ds_word(uint16_t(s + 2), FRAMES);
+        t.m.poke(P::dgroup, uint16_t(s + 0x0C), {0x00, 0, 0});
+        t.m.set_ds_word(uint16_t(s + 8), 0x4000);
+        for (int c = 0; c < 3; c++) t.m.poke_word(FRAMES, uint16_t(frame + 6 * 4 + 2 * c), uint16_t(v * (c + 1)));
+    };
+    for (int k = 0; k < 5; k++) busy(k, int16_t(k + 1));
+    busy(5, 1000);
+    EXPECT_EQ(t.at(4), (std::array<int16_t, 3>{15, 30, 45}));
+}
+
 TYPED_TEST(FightJoints, BusySlotsAddByTheirWeight) {
     using P = TypeParam;
     using B = Boxers<P>;
@@ -230,6 +249,20 @@ TYPED_TEST(FightJoints, ThePresentationPose) {
     EXPECT_EQ(seq.arg(0, 1), P::ds::presentation_sequence);
     EXPECT_EQ(seq.arg(0, 2), 1);
     EXPECT_EQ(get(m, B::opponent, 0x10), 0x4000);
+}
+
+// The record is the frame's one word, below the saved BP.
+TYPED_TEST(FightJoints, ThePresentationPoseKeepsTheRecordInItsFrame) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t RECORD_AT = RoutineMachine::STACK_TOP - 2 - 4 - 4;  // one argument, return address, BP
+    GameMachine<P> m;
+    m.fake(P::Rid::fight_boxer_load_frame);
+    m.fake(P::Rid::fight_boxer_start_sequence);
+    set(m, B::opponent, 0x16, 10);
+    m.poke_word(cpu_regs.SS, RECORD_AT, 0xEEEE);
+    ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_presentation_pose, {1}).returned);
+    EXPECT_EQ(m.word(cpu_regs.SS, RECORD_AT), B::opponent);
 }
 
 }  // namespace

@@ -200,4 +200,32 @@ TYPED_TEST(FightMoves, TheWalkBackTakesTwoStepsPastAQuarterTurnByPlainDifference
     EXPECT_EQ(get(m, B::player, 0x6C), 0);
 }
 
+// The stance step's four local words and the walk to the mark's two lie
+// between BP and the calls they make.
+TYPED_TEST(FightMoves, TheStanceStepAndTheWalkToTheMarkBuildTheirLocals) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    {
+        Stance<P> s;
+        s.m.set_ds_word(P::ds::boxer_distance, 300);
+        set(s.m, B::player, 0x24, 1);
+        set(s.m, B::player, 0x86, 0x600);
+        s.step();
+        ASSERT_EQ(s.state.count(), 1u);
+        // Two arguments and the return address, BP, 8 bytes, six arguments, the return.
+        EXPECT_EQ(s.state.calls[0].regs.SP, uint16_t(TOP - 4 - 4 - 2 - 8 - 12 - 4));
+    }
+    {
+        GameMachine<P> m;
+        Fake& heading = m.fake(P::Rid::m3d_heading_xz);
+        heading.action = [] { cpu_regs.AX = 0; };
+        m.fake(P::Rid::fight_boxer_start_sequence);
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_go_to_mark, {B::player}).returned);
+        ASSERT_EQ(heading.count(), 1u);
+        // One argument and the return address, BP, 4 bytes, two arguments, the return.
+        EXPECT_EQ(heading.calls[0].regs.SP, uint16_t(TOP - 2 - 4 - 2 - 4 - 4 - 4));
+    }
+}
+
 }  // namespace

@@ -174,9 +174,13 @@ TYPED_TEST(FightPlaceBoxers, PutsBothBoxersIntoThePhasesStartingState) {
         {4, 1, P::ds::walk_in_anim, 2, 0, false, 1, true},   {5, 1, P::ds::arena_entries, 1, 2, true, 1, true},
         {7, 1, P::ds::arena_entries, 1, 2, false, 1, true},   {9, 1, 0x1234, 9, 2, false, 1, true},
     };
+    // Past the opponent's record, where a sixth slot's free flag would lie.
+    constexpr uint16_t PAST = uint16_t(OPPONENT<P> + 0x8C + 20 * 5 + 0x12);
     for (const Case& c : cases) {
         Place<P> p(c.phase, c.round);
+        p.m.poke(P::dgroup, PAST, {0xA5});
         p.run();
+        EXPECT_EQ(p.m.byte(P::dgroup, PAST), 0xA5) << "only the five slots are freed";
         for (int i = 0; i < 2; i++) {
             const uint16_t r = uint16_t(PLAYER<P> + 244 * i);
             const uint16_t table = c.at_phase_position ? P::ds::phase_positions : P::ds::start_positions;

@@ -143,6 +143,26 @@ TYPED_TEST(FightPose, TheLayersInTheirOrder) {
     EXPECT_EQ(c.m.ds_word(P::ds::side_minus_layer + 2), FRAMES);
 }
 
+// Every slot busy with a weight, and the words past the table laid out as
+// a sixth: the slot layers are the five, in order.
+TYPED_TEST(FightPose, TheSlotLayersAreTheFiveSlotsOnly) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player;
+    Compose<P> c;
+    std::vector<uint16_t> want;
+    for (int k = 0; k <= 5; k++) {
+        const uint16_t s = uint16_t(PLAYER + 0x8C + 20 * k);
+        c.m.poke(P::dgroup, uint16_t(s + 0x12), {0});
+        c.m.set_ds_word(uint16_t(s + 8), 0x100);
+        if (k < 5) want.push_back(s);
+    }
+    c.run();
+    std::vector<uint16_t> slots;
+    for (auto& a : c.applied)
+        if (a.first >= PLAYER + 0x8C && a.first < PLAYER + 0x8C + 20 * 6) slots.push_back(a.first);
+    EXPECT_EQ(slots, want);
+}
+
 TYPED_TEST(FightPose, OptionWordsAndExclusionTurnLayersOff) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = Boxers<P>::player;

@@ -128,4 +128,26 @@ TYPED_TEST(FightPrepare, ModeAndOptionWords) {
     EXPECT_EQ(m.ds_word(P::ds::presentation_flags + 2), 0);
 }
 
+// Binding a table and setting up the preview boxer keep SI: saved below
+// BP (and the preview's three local words), and back whatever the flip
+// did to it.
+TYPED_TEST(FightPrepare, BindingAndThePreviewSetUpKeepSi) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    for (const bool preview : {false, true}) {
+        GameMachine<P> m;
+        link_profiles(m);
+        set(m, B::player, 0x72, 0);
+        m.fake(P::Rid::fight_boxer_flip_flag).action = [] { cpu_regs.SI = 0xDEAD; };
+        cpu_regs.SI = 0x5A5A;
+        CallResult r = preview ? m.call(P::Rid::fight_preview_boxer_setup, {uint16_t(0), uint16_t(1)})
+                               : m.call(P::Rid::fight_prepare_model, {uint16_t(0x9000), uint16_t(0x20), uint16_t(0x4321), uint16_t(1)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.SI, 0x5A5A) << preview;
+        const uint16_t entry_sp = uint16_t(TOP - (preview ? 4 : 8) - 4), locals = preview ? 6 : 0;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(entry_sp - 2 - locals - 2)), 0x5A5A) << preview;
+    }
+}
+
 }  // namespace

@@ -510,6 +510,39 @@ TYPED_TEST(FightMeasureDistance, SetsTheDistanceAndBothHeadings) {
     EXPECT_EQ(uint16_t(o - h) & 0x3FF, 0x200u);
 }
 
+// Boxers on one point: the length and the heading see a zero vector and
+// take the angle from AX, which holds the difference formed last (0), not
+// what the caller left there (300h would fold to a cosine of 0, a divide
+// by zero).
+TYPED_TEST(FightMeasureDistance, BoxersOnOnePointAreZeroApartWhateverAxHeld) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    for (uint16_t r : {P::ds::player_boxer, P::ds::opponent_boxer}) {
+        m.set_ds_word(uint16_t(r + 0x06), 120);
+        m.set_ds_word(uint16_t(r + 0x0A), uint16_t(-40));
+    }
+    m.set_ds_word(P::ds::boxer_distance, 77);
+    cpu_regs.AX = 0x0300;
+    CallResult r = m.call(P::Rid::fight_measure_distance);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_word(P::ds::boxer_distance), 0);
+    EXPECT_EQ(m.ds_word(P::ds::player_boxer + 4), 0);
+}
+
+// The two differences are the frame's two words: dx at [BP-2], dz at [BP-4].
+TYPED_TEST(FightMeasureDistance, TheDifferencesLieInTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t ENTRY_SP = RoutineMachine::STACK_TOP - 4;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.set_ds_word(P::ds::player_boxer + 0x06, 100), m.set_ds_word(P::ds::player_boxer + 0x0A, 50);
+    m.set_ds_word(P::ds::opponent_boxer + 0x06, 400), m.set_ds_word(P::ds::opponent_boxer + 0x0A, 450);
+    ASSERT_TRUE(m.call(P::Rid::fight_measure_distance).returned);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 4)), uint16_t(-300));
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 6)), 400);
+}
+
 TYPED_TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheFirstRound) {
     using P = TypeParam;
     struct Case {

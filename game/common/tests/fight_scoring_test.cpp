@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "game/common/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
@@ -244,6 +245,46 @@ TYPED_TEST(FightScoring, EndingARound) {
         EXPECT_EQ(r.m.ds_word(S1 + 0x70), 0);
         EXPECT_EQ(r.m.ds_word(P::ds::halt_word), 1);
         EXPECT_EQ(r.decide.count(), 1u);
+    }
+}
+
+// The decision and the round's end build BP frames with their locals (the
+// judge index and both counts; the boxer index) and keep SI below them:
+// the caller's BP and SI lie in the stack where the frames put them, the
+// locals end as the loops leave them, and SI comes back whatever the
+// callees did to it.
+template <class P>
+void expect_frame(GameMachine<P>& m, const CallResult& res, const std::vector<uint16_t>& locals) {
+    constexpr uint16_t ENTRY_SP = RoutineMachine::STACK_TOP - 4;  // a far call without arguments
+    ASSERT_TRUE(res.returned);
+    EXPECT_EQ(res.regs.SI, 0x5A5A);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 2)), 0x1234);
+    std::vector<uint16_t> got;
+    for (size_t k = 0; k < locals.size(); k++) got.push_back(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 4 - 2 * k)));
+    EXPECT_EQ(got, locals);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 4 - 2 * locals.size())), 0x5A5A);
+}
+
+TYPED_TEST(FightScoring, DecisionAndRoundEndFramesKeepBpAndSi) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        for (int j = 0; j < 3; j++) {  // the judges: 2 to 1 for the player
+            m.set_ds_word(uint16_t(P::ds::player_stats + 0x66 + 2 * j), j == 2 ? 5 : 9);
+            m.set_ds_word(uint16_t(P::ds::opponent_stats + 0x66 + 2 * j), 7);
+        }
+        cpu_regs.BP = 0x1234, cpu_regs.SI = 0x5A5A;
+        CallResult res = m.call(P::Rid::fight_check_decision);
+        expect_frame(m, res, {3, 2, 1});
+        EXPECT_EQ(m.ds_word(P::ds::bout_result), 2);
+    }
+    {
+        Round<P> r;
+        r.score.action = [] { cpu_regs.SI = 0xDEAD; };
+        cpu_regs.BP = 0x1234, cpu_regs.SI = 0x5A5A;
+        CallResult res = r.m.call(P::Rid::fight_end_round);
+        expect_frame(r.m, res, {2});
+        EXPECT_EQ(r.score.count(), 1u);
     }
 }
 

@@ -115,6 +115,26 @@ TYPED_TEST(FrontFiles, PromptBoxWidth) {
     }
 }
 
+// The frame from BP down: the box width, the screen save's record, the box x,
+// the retry count, the number's digits, the first line, the saved contexts.
+TYPED_TEST(FrontFiles, PromptFrameHoldsTheBoxBesideItsBuffers) {
+    using P = TypeParam;
+    Prompt<P> p;
+    p.appear_after = 3;
+    p.log.answers["surf_text_width"] = {200};
+    CallResult r = p.run(2);
+    ASSERT_TRUE(r.returned);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2);  // two words, the far return, BP
+    EXPECT_EQ(p.m.word(r.regs.SS, uint16_t(bp - 2)), 216) << "the width";
+    EXPECT_EQ(p.m.word(r.regs.SS, uint16_t(bp - 8)), 48) << "x";
+    EXPECT_EQ(p.m.word(r.regs.SS, uint16_t(bp - 10)), 3) << "three failed tests after the box";
+    EXPECT_EQ(p.m.text(r.regs.SS, uint16_t(bp - 20)), "2");
+    EXPECT_EQ(p.m.text(r.regs.SS, uint16_t(bp - 50)), "Insert disk 2");
+    EXPECT_EQ(p.log.lines[0], "surf_save_contexts(" + hex(bp - 110) + ")");
+    EXPECT_EQ(p.log.lines[2], "surf_text_width(" + hex(bp - 50) + ")");
+    EXPECT_EQ(p.log.lines[3], "career_draw_message_frame(" + hex(bp - 6) + ",48,150,216,45)");
+}
+
 // Picture slots: the file prompt, the module loads and the entry tables watched.
 template <class P>
 struct Slots {

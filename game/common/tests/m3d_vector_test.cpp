@@ -9,6 +9,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
+#include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -167,6 +168,48 @@ TYPED_TEST(M3dVector, QuotientsAgainstAReferenceAndTheirZeroDivisors) {
     }
 }
 
+// The quotient is the library's signed 32-bit divide, dividend a x 4000h
+// and divisor b each sign-extended, low word first; what it leaves in DX:AX
+// comes back as it is. The saturating form keeps the dividend in its frame.
+TYPED_TEST(M3dVector, QuotientsHandTheirWordsToTheLibrarysDivide) {
+    using P = TypeParam;
+    struct Case {
+        bool sat;
+        uint16_t a, b;
+    };
+    const Case cases[] = {{false, 3, uint16_t(-7)}, {true, 3, uint16_t(-7)}, {false, uint16_t(-2), 1},
+                          {true, 0x7FFF, 0x4000}, {false, 5, 0}, {true, 5, 0}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& div = m.fake(P::Rid::rtl_ldiv);
+        div.pops = 8;
+        uint32_t kept = 0;
+        div.action = [&m, &kept] {
+            kept = m.dword(cpu_regs.SS, uint16_t(cpu_regs.BP - 4));
+            set_dx_ax(0x1234ABCDu);
+        };
+        cpu_regs.DX = 0x5555;
+        CallResult r = m.call(c.sat ? P::Rid::m3d_div_q14_sat : P::Rid::m3d_div_q14, {c.a, c.b});
+        ASSERT_TRUE(r.returned);
+        const uint32_t n = uint32_t(int32_t(int16_t(c.a)) * 16384), d = uint32_t(int32_t(int16_t(c.b)));
+        if (c.b == 0) {
+            EXPECT_EQ(div.count(), 0u);
+            EXPECT_EQ(r.regs.DX, 0x5555);
+            continue;
+        }
+        ASSERT_EQ(div.count(), 1u) << c.sat << " " << c.a;
+        EXPECT_EQ(div.arg(0, 0), uint16_t(n));
+        EXPECT_EQ(div.arg(0, 1), uint16_t(n >> 16));
+        EXPECT_EQ(div.arg(0, 2), uint16_t(d));
+        EXPECT_EQ(div.arg(0, 3), uint16_t(d >> 16));
+        EXPECT_EQ(r.regs.AX, 0xABCD);
+        EXPECT_EQ(r.regs.DX, 0x1234);
+        if (c.sat) {
+            EXPECT_EQ(kept, n);
+        }
+    }
+}
+
 TYPED_TEST(M3dVector, InterpolationAndScalingThroughTheRoundedProduct) {
     using P = TypeParam;
     SKIP_UNLESS_GEOMETRY_WRITTEN(P);
@@ -242,6 +285,23 @@ TYPED_TEST(M3dVector, LengthsNestTheTwoComponentLength) {
     EXPECT_EQ(len.arg(0, 0), 10);
     EXPECT_EQ(len.arg(0, 1), 4);
     EXPECT_EQ(r.regs.AX, 0x100);
+}
+
+// A point's distance to itself is 0 whatever AX held at the call: the zero
+// vectors take their angle from the difference formed last (300h would fold
+// to a cosine of 0, a divide by zero).
+TYPED_TEST(M3dVector, APointsDistanceToItselfIsZeroWhateverAxHeld) {
+    using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    put(m, A, 5, uint16_t(-6), 7);
+    for (auto id : {P::Rid::m3d_distance, P::Rid::m3d_distance_xz}) {
+        cpu_regs.AX = 0x0300;
+        CallResult r = m.call(id, {A, A});
+        ASSERT_TRUE(r.returned) << (id == P::Rid::m3d_distance ? "m3d_distance" : "m3d_distance_xz");
+        EXPECT_EQ(r.regs.AX, 0);
+    }
 }
 
 TYPED_TEST(M3dVector, RandomScaleDrawsOnceAndSpansMinusSToS) {

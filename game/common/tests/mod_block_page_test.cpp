@@ -142,6 +142,7 @@ TYPED_TEST(ModBlockPage, PagingStaysWithinFourPagesAndCClearsTheWord) {
     // Page Down five times, Page Up at 60, Page Up at 0 (x3 to get there), 'c', Esc.
     Page<P> p(m, {0x5100, 0x5100, 0x5100, 0x5100, 0x4900, 0x4900, 0x4900, 0x4900, 0x4900, 'c', 27});
     for (int i = 0; i < 70; i++) descriptor(m, i, 1, uint16_t(0x3000 + i), 1);
+    descriptor(m, 70, 1, 0x3046, 1);  // past the table, as an eleventh line of the last page would be
     ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
     // The page of each drawing: its first line's number (line 0 at y 18).
     std::vector<std::string> firsts;
@@ -150,6 +151,10 @@ TYPED_TEST(ModBlockPage, PagingStaysWithinFourPagesAndCClearsTheWord) {
     EXPECT_EQ(p.pages.back()[0].text, "H 1000 2000 0") << "the redrawn header after C";
     EXPECT_EQ(m.ds_word(P::ds::mem_high_water), 0);
     for (auto& page : p.pages) EXPECT_LE(page.size(), 22u);
+    for (size_t i = 0; i < p.pages.size(); i++)
+        if (firsts[i] == "60") {
+            EXPECT_EQ(p.pages[i].size(), 2u + 10u) << "the last page: descriptors 60 to 69";
+        }
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ struct Boxes {
             uint16_t c = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
             cpu_regs.AX = c >= 'a' && c <= 'z' ? uint16_t(c - 32) : c;
         });
-        auto seen = [this] { timer_hold_seen.push_back(cpu_read_byte(P::dgroup, P::ds::timer_paused)); };
+        auto seen = [this] { timer_hold_seen.push_back(cpu_read_word(P::dgroup, P::ds::timer_paused)); };
         watch(m, log, Rid::timer_wait_isr_ticks, "d", seen);
         log.answers[nm<P>(Rid::input_bios_key_ready)] = {0, 0};
         for (uint16_t k : keys) log.answers[nm<P>(Rid::input_bios_key_ready)].push_back(k);
@@ -83,7 +83,7 @@ TYPED_TEST(ModBoxes, MessageBoxRunsItsStepsInOrderAndReturns1) {
     using B = Boxes<P>;
     M m;
     B b(m);
-    m.poke(P::dgroup, P::ds::timer_paused, {1});
+    m.poke_word(P::dgroup, P::ds::timer_paused, 0xFF01);  // the hold is a word: both bytes are written
     CallResult r = m.call(Rid::mod_message_box);
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(cpu_regs.AX, 1);
@@ -113,7 +113,7 @@ TYPED_TEST(ModBoxes, MessageBoxRunsItsStepsInOrderAndReturns1) {
     };
     EXPECT_EQ(b.log.lines, want);
     EXPECT_EQ(b.timer_hold_seen, (std::vector<uint16_t>{1, 1, 1}));
-    EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_paused), 0) << "the hold is 0 after the box, though it was 1 before";
+    EXPECT_EQ(m.word(P::dgroup, P::ds::timer_paused), 0) << "the hold is 0 after the box, though it was 1 before";
 }
 
 TYPED_TEST(ModBoxes, TimedBoxCoversTheBottomTenRowsForItsTicks) {
@@ -124,7 +124,9 @@ TYPED_TEST(ModBoxes, TimedBoxCoversTheBottomTenRowsForItsTicks) {
     M m;
     B b(m);
     m.poke_text(P::dgroup, MESSAGE, "saved");
+    m.poke_word(P::dgroup, P::ds::timer_paused, 0xAB00);
     ASSERT_TRUE(m.call(Rid::mod_timed_message_box, {MESSAGE, 0, 0}).returned);
+    EXPECT_EQ(b.timer_hold_seen, (std::vector<uint16_t>{1})) << "the word 1 while it waits";
     const std::vector<std::string> want = {
         nm<P>(Rid::surf_create_buffer) + "(320,10)",
         "surf_save_contexts(FEB4)",
@@ -144,7 +146,7 @@ TYPED_TEST(ModBoxes, TimedBoxCoversTheBottomTenRowsForItsTicks) {
         nm<P>(Rid::res_release) + "(" + B::surface() + ")",
     };
     EXPECT_EQ(b.log.lines, want);
-    EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_paused), 0);
+    EXPECT_EQ(m.word(P::dgroup, P::ds::timer_paused), 0);
     M m2;
     B b2(m2);
     ASSERT_TRUE(m2.call(Rid::mod_timed_message_box, {MESSAGE, uint16_t(70000 & 0xFFFF), 1}).returned);

@@ -58,8 +58,17 @@ TYPED_TEST(ModGeometry, RotationMatricesFollowTheTable) {
         std::vector<char> order;
         trig.cos.action = [&order, v = c.c] { order.push_back('c'), cpu_regs.AX = v; };
         trig.sin.action = [&order, v = c.s] { order.push_back('s'), cpu_regs.AX = v; };
-        ASSERT_TRUE(m.call(c.entry, {MATRIX, 0x0123}).returned);
+        CallResult r = m.call(c.entry, {MATRIX, 0x0123});
+        ASSERT_TRUE(r.returned);
         EXPECT_EQ(order, (std::vector<char>{'c', 's'}));
+        // A frame of two words, the cosine at [BP-2] and the sine at [BP-4];
+        // AX ends on the cosine, BX on the matrix.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2);
+        EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 2)), c.c);
+        EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 4)), c.s);
+        EXPECT_EQ(trig.sin.calls[0].regs.SP, uint16_t(bp - 4 - 2 - 4)) << "the angle below the two words";
+        EXPECT_EQ(r.regs.AX, c.c);
+        EXPECT_EQ(r.regs.BX, MATRIX);
         EXPECT_EQ(trig.cos.arg(0, 0), 0x0123);
         EXPECT_EQ(trig.sin.arg(0, 0), 0x0123);
         for (int i = 0; i < 9; i++) EXPECT_EQ(m.ds_word(uint16_t(MATRIX + 2 * i)), c.words[size_t(i)]) << "word " << i;

@@ -46,7 +46,9 @@ TYPED_TEST(ModInput, NumLockOffClearsOnlyItsBitAndPollsTheBiosOnce) {
         waiting.action = [] { cpu_regs.AX = 0x1C0D; };
         ASSERT_TRUE(m.call(Rid::mod_numlock_off).returned);
         EXPECT_EQ(m.byte(0x0040, 0x0017), flags & 0xDF) << int(flags);
-        EXPECT_EQ(waiting.count(), 1u);
+        ASSERT_EQ(waiting.count(), 1u);
+        EXPECT_EQ(waiting.calls[0].regs.AX, 0x0040) << "AX carried the segment into ES";
+        EXPECT_EQ(waiting.calls[0].regs.ES, 0x0040);
         EXPECT_EQ(cpu_regs.AX, 0x1C0D);
     }
 }

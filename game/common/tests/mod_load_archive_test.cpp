@@ -14,6 +14,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/mod_archive_texts.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 
@@ -24,24 +25,7 @@ JABWELL_PROGRAMS(ModLoadArchive, Vga, Ega, Cga, Tandy);
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t NAME = 0x0500;  // the test's own place
 
-// The module's texts, made up for the tests, and the list of extensions
-// tried for a bare name (at most five, then an empty text).
-template <class P>
-void put_texts(GameMachine<P>& m, const std::vector<const char*>& tried) {
-    m.poke_text(P::dgroup, P::ds::mod_ext_columns, ".CLM");
-    m.poke_text(P::dgroup, P::ds::mod_columns_scratch_name, "SCRAT1");
-    m.poke_text(P::dgroup, P::ds::mod_ext_packed, ".PKD");
-    m.poke_text(P::dgroup, P::ds::mod_ext_packed_expand, ".PKX");
-    m.poke_text(P::dgroup, P::ds::mod_convert_scratch_name, "SCRAT2");
-    m.poke_text(P::dgroup, P::ds::mod_ext_raw_expand, ".RWX");
-    m.poke_text(P::dgroup, P::ds::mod_colour_entry_name, "PALT");
-    if constexpr (requires { P::ds::mod_dither_entry_name; }) m.poke_text(P::dgroup, P::ds::mod_dither_entry_name, "DITH");
-    for (size_t i = 0; i <= tried.size(); i++) {
-        uint16_t at = uint16_t(0x0700 + 8 * i);  // the texts: the test's own place
-        m.poke_text(P::dgroup, at, i < tried.size() ? tried[i] : "");
-        m.set_ds_word(uint16_t(P::ds::mod_ext_table + 2 * i), at);
-    }
-}
+using mod_archive_texts::put_texts;
 
 template <class P>
 std::string name_of(typename P::Rid id) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/pack_room.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
@@ -268,6 +269,40 @@ TYPED_TEST(ModRlePack, RunsAndLiteralsAtTheirThresholdsInEachContext) {
         ASSERT_EQ(p.entries.size(), 1u);
         EXPECT_EQ(p.entries[0], cat(header(e.w, 1), c.stream)) << c.what;
     }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A run of the short run's length right after a literal group, one shorter
+// and one longer, as the format's rules pack them.
+TYPED_TEST(ModRlePack, ShortRunsAfterALiteralGroupAsTheFormatPacksThem) {
+    using P = TypeParam;
+    for (const pack_arena::Row& c : pack_arena::short_run_rows()) {
+        const Bytes stream = pack_arena::reference_stream(c.row, c.after, pack_arena::Rule::KEEPS_FF_OUT);
+        Entry e{"PICT", uint16_t(c.row.size()), 1, cat(c.row, c.after)};
+        Packed p = pack<P>({e}, uint32_t(stream.size()));
+        ASSERT_EQ(p.entries.size(), 1u);
+        EXPECT_EQ(p.entries[0], cat(header(e.w, 1), stream)) << c.what;
+    }
+}
+
+// On the memory manager's blocks: archives whose packed form or claims do
+// not fit, and their neighbours that just fit.
+TYPED_TEST(ModRlePack, KeepsToItsBlocks) {
+    using P = TypeParam;
+    pack_arena::packer_keeps_to_its_blocks<P>(P::Rid::mod_rle_pack_archive);
+}
+
+// The room the measure asks is the bytes the packer writes, at the source
+// block's end; FFh bytes there go out as a run.
+TYPED_TEST(ModRlePack, TheRoomAskedIsTheBytesWritten) {
+    using P = TypeParam;
+    std::vector<pack_arena::RoomCase> cases = pack_arena::one_plane_room_cases();
+    cases.push_back({"FFh bytes ending at the block's end", 'P', 4, 1, {1, 0, 0, 0}, {1, 0xFF, 0xFF, 0xFF}, {}, 0xFF});
+    cases.push_back({"FFh after a run of three at the block's end", 'P', 5, 1, {1, 0, 0, 0}, {7, 7, 7, 0xFF, 0xFF}, {0xFF}, 0xFF});
+    pack_arena::room_is_what_is_written<P>(P::Rid::mod_rle_pack_archive, pack_room::one_plane_skip_entry<P>, cases);
 }
 
 }  // namespace JABWELL_TEST_ID

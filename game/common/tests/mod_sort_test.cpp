@@ -9,6 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/saved_si_di.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -93,6 +94,28 @@ TYPED_TEST(ModSort, MatchesTheMethodOnRandomArraysWithTies) {
             }
         }
     }
+}
+
+// The frame: the exchange's temporary, gap, i and j from [BP-2] down, then
+// DI and SI saved. Keys 3, 1, 2 with companions 10, 11, 12: one exchange
+// (i = 2, j = 1), whose temporary is last the companion 11; the walk ends
+// with j = 0, i = 3 and gap 0.
+TYPED_TEST(ModSort, LocalsAndSavedRegistersLieInTheFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t keys[] = {3, 1, 2}, items[] = {10, 11, 12};
+    for (uint16_t i = 0; i < 3; i++) m.set_ds_word(uint16_t(KEYS + 2 * i), keys[i]), m.set_ds_word(uint16_t(ITEMS + 2 * i), items[i]);
+    mark_si_di();
+    CallResult r = m.call(P::Rid::mod_shell_sort, {uint16_t(3), KEYS, ITEMS});
+    ASSERT_TRUE(r.returned);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6 - 4 - 2);  // three words, the far return, BP
+    EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 2)), 11) << "the temporary";
+    EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 4)), 0) << "gap";
+    EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 6)), 3) << "i";
+    EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 8)), 0) << "j";
+    expect_si_di_kept(r, uint16_t(bp - 12), uint16_t(bp - 10));
+    EXPECT_EQ(m.ds_word(KEYS + 2), 2);
+    EXPECT_EQ(m.ds_word(ITEMS + 2), 12);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/pack_room.h"
 #include "game/kit/fixture.h"
 
 namespace pack_arena {
@@ -107,10 +108,11 @@ inline Bytes header(uint16_t w, uint16_t h) {
     return {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 1, 0, 0, 0};
 }
 
-// Bytes of which no two neighbours are equal: literal groups only.
+// Bytes of which no two neighbours are equal, none of them FFh: literal
+// groups only, for every packer.
 inline Bytes literals(size_t n) {
     Bytes b(n);
-    for (size_t i = 0; i < n; i++) b[i] = uint8_t(i * 7 + 3);
+    for (size_t i = 0; i < n; i++) b[i] = uint8_t((i * 7 + 3) % 255);
     return b;
 }
 
@@ -152,6 +154,89 @@ inline std::vector<ThresholdCase> threshold_cases(bool joins_a_literal) {
         cases.push_back({"four right after a run", {5, 5, 5, 5, 7, 7, 7, 7, 1}, {0x04, 5, 0x04, 7, 0xFF, 1, 0x00}});
     }
     return cases;
+}
+
+// How a one-plane packer goes on after a run: the next byte opens a literal
+// group without a run count of its own, or (the packer that keeps FFh out
+// of its literal groups) the next byte's run is counted afresh.
+enum class Rule { JOINS_A_LITERAL, KEEPS_FF_OUT };
+
+// The stream of a row as the format means it, written from its rules and
+// not from a packer's steps: 4 to 127 equal bytes make a run packet (a
+// longer run packets of 127 and the rest, a rest of one to three going
+// literal), other bytes literal packets of up to 127, then the end byte;
+// under KEEPS_FF_OUT every FFh goes into a run of any length. A run is
+// measured on into the bytes that follow the row (`after`, which end in a
+// byte that differs from their last), and cut at the row's end: fewer
+// than four of its bytes left in the row still end the literal group, and
+// go out as literals (under KEEPS_FF_OUT a group of their own).
+inline Bytes reference_stream(const Bytes& row, const Bytes& after, Rule rule) {
+    Bytes source = row, out, group;
+    source.insert(source.end(), after.begin(), after.end());
+    auto flush = [&] {
+        for (size_t at = 0; at < group.size(); at += 127) {
+            const size_t n = std::min<size_t>(127, group.size() - at);
+            out.push_back(uint8_t(256 - n));
+            out.insert(out.end(), group.begin() + long(at), group.begin() + long(at + n));
+        }
+        group.clear();
+    };
+    bool after_run = false;
+    for (size_t i = 0; i < row.size();) {
+        size_t run = 1;
+        while (i + run < source.size() && source[i + run] == source[i]) run++;
+        const bool skip = rule == Rule::KEEPS_FF_OUT && row[i] == 0xFF;
+        const bool joins = rule == Rule::JOINS_A_LITERAL && after_run;
+        after_run = false;
+        if (joins || (run < 4 && !skip)) {
+            group.push_back(row[i++]);
+            continue;
+        }
+        flush();
+        const bool cut = run > row.size() - i;
+        run = std::min(run, row.size() - i);
+        for (; run > 127; run -= 127, i += 127) out.push_back(127), out.push_back(row[i]);
+        if (run >= 4 || skip) {
+            out.push_back(uint8_t(run)), out.push_back(row[i]), i += run;
+        } else if (cut && rule == Rule::KEEPS_FF_OUT) {
+            group.insert(group.end(), row.begin() + long(i), row.end()), i = row.size();
+        }
+        after_run = true;
+    }
+    flush();
+    out.push_back(0x00);
+    return out;
+}
+
+// Rows with a run of two, three and four equal bytes (the short run's
+// length and its neighbours) right after a literal group of two bytes and
+// of 125 (the group then reaches 127 or passes it), of 7 and of FFh: ending
+// the row, followed by one other byte, or going on past the row; and runs
+// of 127 more, whose rest is two, three or four. What follows a row in its
+// source (`after`) ends in 42h.
+struct Row {
+    std::string what;
+    Bytes row, after;
+};
+inline std::vector<Row> short_run_rows() {
+    enum Tail { ENDS, ANOTHER_BYTE, GOES_ON };
+    std::vector<Row> rows;
+    for (size_t group : {2, 125})
+        for (uint8_t v : {uint8_t(7), uint8_t(0xFF)})
+            for (size_t run : {2, 3, 4, 129, 130, 131})
+                for (Tail tail : {ENDS, ANOTHER_BYTE, GOES_ON}) {
+                    if (run > 127 && tail != ANOTHER_BYTE) continue;
+                    Row r;
+                    for (size_t i = 0; i < group; i++) r.row.push_back(uint8_t(10 + i));
+                    r.row.insert(r.row.end(), run, v);
+                    if (tail == ANOTHER_BYTE) r.row.push_back(9);
+                    r.after = tail == GOES_ON ? Bytes{v, v, 0x42} : Bytes{0x42};
+                    const char* how[] = {", ending the row", ", then another byte", ", going on past the row"};
+                    r.what = "a run of " + std::to_string(run) + " bytes " + std::to_string(v) + " after " + std::to_string(group) +
+                             " literals" + how[tail];
+                    rows.push_back(r);
+                }
+    return rows;
 }
 
 // An archive: the size field, the count, the names, the offsets and the data.
@@ -255,29 +340,118 @@ void packer_keeps_to_its_blocks(typename P::Rid packer) {
         EXPECT_EQ(m.ds_word(uint16_t(slot(2) + 12)), room);
         EXPECT_EQ(unpack((uint32_t(dst) << 4) + 6 + 8 * 31 + 30 * 20 + 16), (Bytes{1, 0}));
     }
-    for (bool room : {false, true}) {
+    for (bool whole : {true, false}) {
+        // An entry whose last pixel is the source block's last byte packs;
+        // in a block one paragraph short of it, it reads outside: the
+        // damaged file's stop, before the entry is packed.
+        GameMachine<P> m;
+        Arena<P> a(m);
+        Bytes data = header(9, 2), px = literals(18);
+        data.insert(data.end(), px.begin(), px.end());
+        const Bytes src_bytes = archive(1, {"EDGE"}, {0}, data);  // 48 bytes: 3 paragraphs
+        const uint16_t src = a.alloc("EDGE.PIC", uint16_t(paragraphs(src_bytes.size()) - (whole ? 0 : 1)));
+        place(src, src_bytes);
+        const uint16_t dst = a.alloc("EDGE.PAK", paragraphs(src_bytes.size()));
+        const CallResult r = m.call(packer, {Far{0, src}, Far{0, dst}});
+        EXPECT_EQ(a.strays(), "") << whole;
+        if (whole) {
+            EXPECT_TRUE(r.returned) << "an entry up to the block's end";
+            EXPECT_EQ(unpack((uint32_t(dst) << 4) + 6 + 8 + 16), px);
+            continue;
+        }
+        EXPECT_TRUE(r.exited) << "an entry one paragraph past the block's end";
+        EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
+        EXPECT_EQ(a.stop.arg, slot(2)) << "the destination block's name";
+    }
+    for (uint16_t room : {0, 1, 0x40}) {
         // 2000 bytes without a run: their packed form is 17 bytes longer,
-        // one paragraph past the destination's block, which is the newest.
+        // one paragraph past the destination's block, which is the newest;
+        // above it no room, the one paragraph, or more.
         GameMachine<P> m;
         Bytes data = header(50, 40), px = literals(2000);
         data.insert(data.end(), px.begin(), px.end());
         const Bytes src_bytes = archive(1, {"LIT"}, {0}, data);
         const uint16_t size = paragraphs(src_bytes.size());
-        Arena<P> a(m, uint16_t(START + 2 * size + (room ? 0x40 : 0)));
+        Arena<P> a(m, uint16_t(START + 2 * size + room));
         const uint16_t src = a.alloc("LIT.PIC", size);
         place(src, src_bytes);
         const uint16_t dst = a.alloc("LIT.PAK", size);
         const CallResult r = m.call(packer, {Far{0, src}, Far{0, dst}});
         EXPECT_EQ(a.strays(), "") << room;
-        if (!room) {
+        if (room == 0) {
             EXPECT_TRUE(r.exited) << "no room above the newest block";
             EXPECT_EQ(a.stop.msg, P::ds::msg_grow_no_room);
             continue;
         }
-        ASSERT_TRUE(r.returned) << "free space above: the block grows";
+        ASSERT_TRUE(r.returned) << "free space above: the block grows, " << room;
         EXPECT_EQ(unpack((uint32_t(dst) << 4) + 6 + 8 + 16), px);
-        EXPECT_EQ(m.ds_word(uint16_t(slot(2) + 12)), paragraphs(6 + 8 + 16 + 2017)) << "shrunk to what was written";
+        EXPECT_EQ(m.ds_word(uint16_t(slot(2) + 12)), paragraphs(6 + 8 + 16 + 2017)) << "shrunk to what was written, " << room;
     }
+}
+
+// One entry for a packer's measure, in a source block that ends `after`
+// bytes past its pixels, under a block of `above` bytes (what a run count
+// that went on past the source block would see).
+struct RoomCase {
+    const char* what;
+    char mark;        // the name's first character: "!" keeps the entry raw
+    uint16_t w, h;
+    Bytes planes;     // header bytes 12 to 15
+    Bytes pixels, after;
+    uint8_t above;
+};
+
+// The room a packer's measure asks for (the plan's reach from the
+// destination's start) against the bytes the packer then writes, to the
+// byte: the destination newest, of the source's size, filled with EEh,
+// which neither an end byte nor any case's last pixel is.
+template <class P, class Measure>
+void room_is_what_is_written(typename P::Rid packer, Measure measure, const std::vector<RoomCase>& cases) {
+    for (const RoomCase& c : cases) {
+        GameMachine<P> m;
+        Arena<P> a(m);
+        Bytes entry = header(c.w, c.h);
+        std::copy(c.planes.begin(), c.planes.end(), entry.begin() + 12);
+        entry.insert(entry.end(), c.pixels.begin(), c.pixels.end());
+        entry.insert(entry.end(), c.after.begin(), c.after.end());
+        const size_t gap = (16 - (6 + 8 + entry.size()) % 16) % 16;
+        Bytes data(gap, 0x5C);
+        data.insert(data.end(), entry.begin(), entry.end());
+        const Bytes src_bytes = archive(1, {std::string(1, c.mark) + "ENT"}, {uint32_t(gap)}, data);
+        const uint16_t src = a.alloc("ROOM.PIC", paragraphs(src_bytes.size()));
+        place(src, src_bytes);
+        place(a.alloc("ROOM.TOP", 1), Bytes(16, c.above));
+        const uint16_t dst = a.alloc("ROOM.PAK", paragraphs(src_bytes.size()));
+        place(dst, Bytes(16u * paragraphs(src_bytes.size()) + 64, 0xEE));
+        const pack_room::Plan plan = pack_room::plan<P>(Far{0, src}, Far{0, dst}, '!', measure);
+        const CallResult r = m.call(packer, {Far{0, src}, Far{0, dst}});
+        ASSERT_TRUE(r.returned) << c.what;
+        uint32_t written = 0;
+        const uint32_t from = uint32_t(dst) << 4, to = uint32_t(END) << 4;
+        for (auto [at, n] : m.writes())
+            if (at >= from && at < to) written = std::max(written, at + n - from);
+        EXPECT_EQ(plan.stop_at, pack_room::NO_STOP) << c.what;
+        EXPECT_EQ(plan.reach, written) << c.what;
+        EXPECT_EQ(a.strays(), "") << c.what;
+    }
+}
+
+// The edges of a one-plane entry for its measure: the last run ending at
+// the source block's end (counted on past it, three equal bytes would make
+// a run), a byte before it (the run goes on past the entry into that byte,
+// or a byte that differs ends it), a run of one pixel in the entry going on
+// to the block's end, and one pixel, packed and raw.
+inline std::vector<RoomCase> one_plane_room_cases() {
+    const Bytes one = {1, 0, 0, 0};
+    return {
+        {"a run of three ending at the block's end", 'P', 5, 1, one, {1, 2, 7, 7, 7}, {}, 7},
+        {"a run of four ending at the block's end", 'P', 6, 1, one, {1, 2, 7, 7, 7, 7}, {}, 7},
+        {"a run of three going on into the block's last byte", 'P', 5, 1, one, {1, 2, 7, 7, 7}, {7}, 7},
+        {"a run of three a byte before the block's end", 'P', 5, 1, one, {1, 2, 7, 7, 7}, {9}, 7},
+        {"a last pixel whose run goes on to the block's end", 'P', 3, 1, one, {1, 2, 7}, {7, 7, 7}, 7},
+        {"one pixel at the block's end", 'P', 1, 1, one, {5}, {}, 5},
+        {"one raw pixel at the block's end", '!', 1, 1, one, {5}, {}, 5},
+    };
 }
 
 }  // namespace pack_arena

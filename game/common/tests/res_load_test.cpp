@@ -248,7 +248,8 @@ TYPED_TEST(ResLoad, PackedSizeQueryGivesParagraphsAndTheHighPart) {
 TYPED_TEST(ResLoad, PackedFilesWithSizesThatDoNotHold) {
     using P = TypeParam;
     using M = GameMachine<P>;
-    {   // Longer than its block: read in below the block, decoded from there.
+    {   // Longer than its block: a damaged file, not read (the DOS code
+        // read it in below the block and decoded it from there).
         M m;
         DosFolder f;
         f.serve(m);
@@ -261,9 +262,9 @@ TYPED_TEST(ResLoad, PackedFilesWithSizesThatDoNotHold) {
         m.poke_text(P::dgroup, NAME, "LONG.PAK");
         CallResult r = m.call(P::Rid::res_load_packed_or_null, {NAME});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(r.regs.DX, START);
-        EXPECT_EQ(cpu_memory[(START + 0x11 - 0x80) * 16 + 0x7FF], 0x5A) << "the file's end lies at the block's top";
-        EXPECT_TRUE(Bytes(cpu_memory + START * 16, cpu_memory + START * 16 + 0x10) == data);
+        EXPECT_EQ(r.regs.DX | r.regs.AX, 0);
+        for (const auto& [at, n] : m.writes())
+            EXPECT_FALSE(at < uint32_t(START) * 16 && at + n > uint32_t(START - 0x80) * 16) << "a write below the block at " << at;
     }
     {   // A size of 10000h paragraphs wraps to 0: the failure path, no block.
         M m;

@@ -85,8 +85,10 @@ TYPED_TEST(SceneModels, AllSixteenKeepTheLoadedOnesAndTheReleaseEmptiesAll17) {
     EXPECT_EQ(load.arg(2, 0), 0x400);
     EXPECT_EQ(load.arg(15, 0), 0x4F0);
     m.set_ds_dword(P::ds::model_table + 64, 0x2222000C);  // entry 16
+    m.set_ds_dword(P::ds::model_table + 68, 0x3333000E);  // past the table: no entry
     ASSERT_TRUE(m.call(P::Rid::scene_free_models, {}).returned);
     ASSERT_EQ(free.count(), 17u);
+    EXPECT_EQ(m.ds_dword(uint16_t(P::ds::model_table + 68)), 0x3333000Eu);
     EXPECT_EQ(free.arg(0, 1), 0x1000);
     EXPECT_EQ(free.arg(16, 0), 0x000C);
     EXPECT_EQ(free.arg(16, 1), 0x2222);

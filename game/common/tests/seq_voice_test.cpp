@@ -45,6 +45,25 @@ struct VoicesFixture : ::testing::Test {
 
 JABWELL_PROGRAMS_F(Voices, VoicesFixture, Vga, Ega, Cga, Tandy);
 
+// ------------------------------------------------------------ notes off
+
+// With a MIDI driver the channel's notes are ended on its MIDI channel and
+// the sixteen voice records it owns are freed, all of them and no record
+// past them, however it looks.
+TYPED_TEST(Voices, MidiNotesOffFreeTheSixteenVoicesOnly) {
+    using P = TypeParam;
+    this->m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+    this->m.poke(P::dgroup, uint16_t(channel<P>(2) + 71), {5});  // its MIDI channel
+    for (int i = 0; i <= 16; i++) this->m.poke(P::dgroup, voice<P>(i), {2, 1, 9});
+    ASSERT_TRUE(this->m.call(P::Rid::seq_channel_notes_off, {2, 2}).returned);
+    for (int i = 0; i < 16; i++) {
+        EXPECT_EQ(this->m.byte(P::dgroup, voice<P>(i)), 0xFF) << i;
+        EXPECT_EQ(this->m.byte(P::dgroup, uint16_t(voice<P>(i) + 1)), 0) << i;
+    }
+    EXPECT_EQ(this->m.byte(P::dgroup, voice<P>(16)), 2) << "past the records";
+    EXPECT_EQ(this->m.byte(P::dgroup, uint16_t(voice<P>(16) + 1)), 1) << "past the records";
+}
+
 // ------------------------------------------------------------ drum kit
 
 // A drum-kit instrument (kind 5) gives way to the drum instrument its key

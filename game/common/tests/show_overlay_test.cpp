@@ -217,4 +217,17 @@ TYPED_TEST(ShowOverlay, TheRoundCaptionPlacesOneOrTwoDigits) {
     }
 }
 
+// The step counts in the frame's one word, below the saved BP: 8 when all
+// eight steps ran.
+TYPED_TEST(ShowOverlay, TheRevealsStepIsTheFramesWord) {
+    using P = TypeParam;
+    constexpr uint16_t STEP_AT = RoutineMachine::STACK_TOP - 4 - 4;  // no arguments: return address, BP
+    GameMachine<P> m;
+    for (auto id : {P::Rid::surf_select_screen, P::Rid::gfx_draw_bitmap_variant_c, P::Rid::ui_wait_fire_or_timeout})
+        m.fake(id).action = [] { cpu_regs.AX = 0; };
+    m.poke_word(cpu_regs.SS, STEP_AT, 0xEEEE);
+    ASSERT_TRUE(m.call(P::Rid::show_reveal_screen).returned);
+    EXPECT_EQ(m.word(cpu_regs.SS, STEP_AT), 8);
+}
+
 }  // namespace

@@ -226,6 +226,53 @@ TYPED_TEST(Snd, EffectsChooseTheirChannelAndPauseKeepsVolumes) {
     EXPECT_EQ(this->m.byte(P::dgroup, P::ds::snd_paused), 0);
 }
 
+// The effects switched off and on again walk the eight effect channels,
+// 16 to 23, and no channel past them: each volume is kept and set to 0,
+// then given back.
+TYPED_TEST(Snd, EffectsOffAndOnTakeTheEightEffectChannelsOnly) {
+    using P = TypeParam;
+    Fake& volume = this->m.fake(P::Rid::seq_set_channel_volume);
+    for (uint16_t c = 16; c <= 24; c++)
+        this->m.poke(P::dgroup, uint16_t(P::ds::snd_channels + 76 * c + 40), {uint8_t(c + 40)});
+    this->m.poke(P::dgroup, uint16_t(P::ds::snd_effect_saved_volumes + 24), {0xA5});
+    this->m.poke(P::dgroup, P::ds::snd_effects_on, {1});
+    auto calls = [&](size_t from) {
+        std::vector<std::pair<uint16_t, uint16_t>> out;
+        for (size_t k = from; k < volume.count(); k++) out.push_back({volume.arg(k, 0), volume.arg(k, 1)});
+        return out;
+    };
+    std::vector<std::pair<uint16_t, uint16_t>> silenced, restored;
+    for (uint16_t c = 16; c < 24; c++) silenced.push_back({c, 0}), restored.push_back({c, uint16_t(c + 40)});
+    this->m.call(P::Rid::snd_effects_disable);
+    EXPECT_EQ(calls(0), silenced);
+    EXPECT_EQ(this->m.byte(P::dgroup, uint16_t(P::ds::snd_effect_saved_volumes + 24)), 0xA5);
+    this->m.call(P::Rid::snd_effects_enable);
+    EXPECT_EQ(calls(8), restored);
+}
+
+// The pause without a MIDI driver walks the 24 channels and the 16 voice
+// records, none past them: each channel's volume kept and set to 0, each
+// voice updated once, then the voices' tick.
+TYPED_TEST(Snd, ThePauseTakesTheTwentyFourChannelsAndSixteenVoicesOnly) {
+    using P = TypeParam;
+    Fake& volume = this->m.fake(P::Rid::seq_set_channel_volume);
+    this->m.poke(P::dgroup, P::ds::snd_effects_on, {1});
+    this->m.poke(P::dgroup, uint16_t(P::ds::snd_pause_volumes + 24), {0xA5});
+    this->drv.take();
+    this->m.call(P::Rid::snd_pause);
+    std::vector<uint16_t> channels;
+    for (size_t k = 0; k < volume.count(); k++) channels.push_back(volume.arg(k, 0));
+    std::vector<uint16_t> want(24);
+    for (uint16_t c = 0; c < 24; c++) want[c] = c;
+    EXPECT_EQ(channels, want);
+    EXPECT_EQ(this->m.byte(P::dgroup, uint16_t(P::ds::snd_pause_volumes + 24)), 0xA5);
+    V log = this->drv.take();
+    size_t updates = 0;
+    for (const std::string& l : log) updates += l.rfind("13(", 0) == 0;
+    EXPECT_EQ(updates, 16u);
+    EXPECT_EQ(log.back(), "16(" + hex(P::ds::snd_voices) + ")");
+}
+
 // Envelope: attack overshooting the peak goes on to decay in the same tick;
 // the release frees the voice with slot 5.
 TYPED_TEST(Snd, EnvelopeRunsAttackDecayReleaseAndFreesTheVoice) {

@@ -41,6 +41,53 @@ TYPED_TEST(SndWords, TheFlagAndTheMarkComeBackInRegisters) {
 // (source, destination, n): the two offset words advanced by n; AX the last
 // source byte's offset, DX the source segment, CX 0, ES the destination's
 // segment. Nothing copied: registers and words as they were.
+// The channel records' small setters and the last key: their registers and
+// flags after the multiply that finds the record (unsigned for the end
+// callback, IMUL for the output channel) and the byte read.
+TYPED_TEST(SndWords, TheChannelSettersLeaveTheRecordInBxAndTheirFlags) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t record3 = uint16_t(3 * snd::CHANNEL_SIZE);
+    cpu_regs.CF = 1, cpu_regs.ZF = 1;
+    CallResult r = m.call(P::Rid::snd_set_end_callback, {3, 0x1234, 0x5678});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_far(uint16_t(snd::channel<P>(3) + snd::CH_END_CB)), (Far{0x1234, 0x5678}));
+    EXPECT_EQ(r.regs.BX, record3);
+    EXPECT_EQ(r.regs.AX, 0x1234) << "AX = the offset";
+    EXPECT_EQ(r.regs.DX, 0x5678) << "DX = the segment";
+    EXPECT_EQ(r.regs.CF, 0) << "the MUL's flags: no high word";
+    EXPECT_EQ(r.regs.ZF, 0);
+
+    struct Out {
+        uint16_t channel;
+        uint16_t dx;
+        uint8_t cf, zf, sf;
+    };
+    for (Out c : {Out{4, 0, 0, 0, 0}, Out{0, 0, 0, 1, 0}, Out{0xFFFF, 0xFFFF, 0, 0, 1}, Out{500, 0, 1, 0, 1}}) {
+        const uint16_t product = uint16_t(c.channel * snd::CHANNEL_SIZE);
+        cpu_regs.CF = uint8_t(!c.cf), cpu_regs.ZF = uint8_t(!c.zf), cpu_regs.SF = uint8_t(!c.sf);
+        r = m.call(P::Rid::seq_set_output_channel, {c.channel, 0x0109});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::snd_channels + snd::CH_OUTPUT + product)), 0x09) << c.channel;
+        EXPECT_EQ(r.regs.BX, product) << c.channel;
+        EXPECT_EQ(r.regs.AX, uint16_t((product & 0xFF00) | 0x09)) << c.channel << ": AL the byte";
+        EXPECT_EQ(r.regs.DX, c.dx) << c.channel << ": the product's high word";
+        EXPECT_EQ(r.regs.CF, c.cf) << c.channel;
+        EXPECT_EQ(r.regs.OF, c.cf) << c.channel;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.channel;
+        EXPECT_EQ(r.regs.SF, c.sf) << c.channel;
+    }
+
+    m.poke(P::dgroup, uint16_t(P::ds::seq_last_key + 2), {0x85});
+    cpu_regs.AX = 0xABCD, cpu_regs.ZF = 0, cpu_regs.PF = 0, cpu_regs.CF = 1, cpu_regs.SF = 1;
+    r = m.call(P::Rid::snd_channel_last_key, {2});
+    EXPECT_EQ(r.regs.AX, 0x0085);
+    EXPECT_EQ(r.regs.ZF, 1) << "XOR AH,AH";
+    EXPECT_EQ(r.regs.PF, 1);
+    EXPECT_EQ(r.regs.CF, 0);
+    EXPECT_EQ(r.regs.SF, 0);
+}
+
 TYPED_TEST(SndWords, TheCopyAdvancesItsOffsetWordsAndLeavesItsRegisters) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -1,5 +1,5 @@
 // Running the exit routines keeps DI for its caller; SI is left as the
-// routines leave it.
+// routines leave it; DI is the walk's place in the table.
 #include <gtest/gtest.h>
 
 #include "game/common/tests/programs.h"
@@ -21,6 +21,28 @@ TYPED_TEST(SysExitReadings, RunningTheExitRoutinesKeepsDi) {
     EXPECT_EQ(handler.count(), 1u);
     EXPECT_EQ(r.regs.DI, 0x8765);
     EXPECT_EQ(r.regs.SI, 0x1111);
+}
+
+// DI walks the table's offsets from the terminator slot down and is kept
+// around each call: every routine is entered with DI = 4 x its slot, whatever
+// the one before left in DI.
+TYPED_TEST(SysExitReadings, EachExitRoutineIsEnteredWithDiOnItsSlot) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& first = m.fake(P::Rid::timer_restore);
+    Fake& second = m.fake(P::Rid::input_remove_keyboard);
+    second.action = [] { cpu_regs.DI = 0x2222; };
+    for (auto id : {P::Rid::timer_restore, P::Rid::input_remove_keyboard})
+        ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {m.far_to(id)}).returned);
+    cpu_regs.DI = 0x8765;
+    CallResult r = m.call(P::Rid::sys_run_exit_handlers);
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(second.count(), 1u);
+    ASSERT_EQ(first.count(), 1u);
+    EXPECT_EQ(second.calls[0].regs.DI, 4) << "slot 1";
+    EXPECT_EQ(first.calls[0].regs.DI, 0) << "slot 0, after a routine that changed DI";
+    EXPECT_EQ(second.arg(0, 0), 4) << "DI pushed above the return address";
+    EXPECT_EQ(r.regs.DI, 0x8765);
 }
 
 }  // namespace JABWELL_TEST_ID

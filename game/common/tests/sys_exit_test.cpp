@@ -354,7 +354,11 @@ TYPED_TEST(Exit, CriticalErrorGateCallsTheGamesHandlerAndReturnsItsAction) {
     m.poke_word(0, 0x90, 0x0111);
     m.poke_word(0, 0x92, 0x0222);
     const Far gate = m.far_to(P::Rid::sys_critical_error_gate);
-    ASSERT_TRUE(m.call(P::Rid::sys_install_critical_handler, {m.far_to(P::Rid::mod_message_box)}).returned);
+    cpu_regs.ES = 0x1234;
+    CallResult installed = m.call(P::Rid::sys_install_critical_handler, {m.far_to(P::Rid::mod_message_box)});
+    ASSERT_TRUE(installed.returned);
+    EXPECT_EQ(installed.regs.ES, 0) << "the old vector is read through ES:BX";
+    EXPECT_EQ(installed.regs.BX, 0x0090);
     EXPECT_EQ(m.word(0, 0x90), gate.off);
     EXPECT_EQ(m.word(0, 0x92), gate.seg);
     EXPECT_EQ(m.word(gate.seg, P::cs::crit_saved_vector), 0x0111);

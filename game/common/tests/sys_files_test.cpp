@@ -234,13 +234,19 @@ TYPED_TEST(SysFiles, FindGivesTheDirectoryPartAndTheNameFound) {
         EXPECT_EQ(dos.cx_at_find, 0x5506) << "attributes 6, CH as the caller left it";
         EXPECT_EQ(m.ds_word(P::ds::find_name_ptr), P::ds::find_path + c.want.size() - 5) << c.pattern;
 
+        // Its jumps back into the find-first routine's tail are poll points:
+        // to the copy, or to the 0 answer and on to the return.
         dos.dta = 0;
+        cpu_countdown = 100000;
         r = m.call(P::Rid::res_find_next_file);
+        EXPECT_EQ(100000 - cpu_countdown, 1) << c.pattern;
         EXPECT_EQ(r.regs.AX, P::ds::find_path);
         EXPECT_EQ(dos.dta, P::ds::find_dta) << "the transfer area set again";
         EXPECT_EQ(m.ds_text(P::ds::find_path), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT") << c.pattern;
 
+        cpu_countdown = 100000;
         r = m.call(P::Rid::res_find_next_file);
+        EXPECT_EQ(100000 - cpu_countdown, 2) << c.pattern;
         EXPECT_EQ(r.regs.AX, 0) << "no further match";
         EXPECT_EQ(m.ds_text(P::ds::find_path), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT")
             << "left as it was";

@@ -277,6 +277,53 @@ TYPED_TEST(Timer, ARoutineRegisteredTwiceRunsTwicePerInterrupt) {
     EXPECT_EQ(callback.count(), 3u) << "one removal leaves one registration";
 }
 
+// The walk keeps the slot's offset in DI: each routine is entered with
+// DI = 4 x its slot; the interrupted code gets its own DI back.
+TYPED_TEST(Timer, EachCallbackIsEnteredWithDiOnItsSlot) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& first = m.fake(P::Rid::ctl_poll_controls);
+    Fake& second = m.fake(P::Rid::seq_timer_tick);
+    for (auto id : {P::Rid::ctl_poll_controls, P::Rid::seq_timer_tick, P::Rid::ctl_poll_controls})
+        ASSERT_TRUE(m.call(P::Rid::timer_add_callback, {m.far_to(id)}).returned);
+    m.set_ds_word(P::ds::timer_divider_left, 100);
+    cpu_regs.DI = 0x5555;
+    CallResult r = m.call(P::Rid::timer_isr);
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(first.count(), 2u);
+    ASSERT_EQ(second.count(), 1u);
+    EXPECT_EQ(first.calls[0].regs.DI, 0);
+    EXPECT_EQ(second.calls[0].regs.DI, 4);
+    EXPECT_EQ(first.calls[1].regs.DI, 8);
+    EXPECT_EQ(r.regs.DI, 0x5555);
+}
+
+// Every installer builds a frame (PUSH BP, MOV BP,SP) that the shared tail
+// takes down: the exit routine's registration runs inside it. ES is left 0.
+TYPED_TEST(Timer, EveryInstallerRunsItsTailInsideAFrame) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        bool divisor;
+    };
+    for (Case c : {Case{P::Rid::timer_install_100hz, false}, Case{P::Rid::timer_install_100hz_chain, false},
+                   Case{P::Rid::timer_install_rate, true}, Case{P::Rid::timer_install_rate_chain, true}}) {
+        GameMachine<P> m;
+        Fake& add = m.fake(P::Rid::sys_add_exit_handler);
+        cpu_regs.BP = 0x1357;
+        cpu_regs.ES = 0x2468;
+        CallResult r = c.divisor ? m.call(c.id, {uint16_t(11932)}) : m.call(c.id);
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(add.count(), 1u);
+        const RegisterBlock& inside = add.calls[0].regs;
+        // Above the registration's return address: its two words, then the saved BP.
+        EXPECT_EQ(inside.BP, uint16_t(inside.SP + 8)) << int(c.id);
+        EXPECT_EQ(m.word(inside.SS, inside.BP), 0x1357) << int(c.id);
+        EXPECT_EQ(r.regs.BP, 0x1357) << int(c.id);
+        EXPECT_EQ(r.regs.ES, 0) << int(c.id) << ": the vector was read through ES = 0";
+    }
+}
+
 TYPED_TEST(Timer, InterruptsDuringACallbackRunAreOnlyCounted) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -347,6 +394,28 @@ TYPED_TEST(Timer, AddAndRemoveKeepTheListPackedInOrder) {
     EXPECT_EQ(slots(), (std::vector<uint16_t>{2, 4, 5, 2, 0, 0}));
     ASSERT_TRUE(m.call(P::Rid::timer_remove_callback, {Far{2, 0x5000}}).returned);
     EXPECT_EQ(slots(), (std::vector<uint16_t>{4, 5, 2, 0, 0, 0}));
+}
+
+// Removal from a full list: the last of the five, or one the list lacks,
+// with the routine's address also in the two words just past the list,
+// which the search and the shift never take for a slot.
+TYPED_TEST(Timer, RemovalLooksAtTheFiveSlotsOnly) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t remove;
+        std::vector<uint16_t> after;
+    };
+    const Case cases[] = {{5, {1, 2, 3, 4, 0}}, {4, {1, 2, 3, 5, 0}}, {6, {1, 2, 3, 4, 5}}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (uint16_t i = 0; i < 5; i++) m.set_ds_dword(uint16_t(P::ds::timer_callbacks + 4 * i), 0x50000000u + i + 1);
+        m.set_ds_dword(uint16_t(P::ds::timer_callbacks + 20), 0x50000000u + c.remove);
+        ASSERT_TRUE(m.call(P::Rid::timer_remove_callback, {Far{c.remove, 0x5000}}).returned);
+        std::vector<uint16_t> got;
+        for (uint16_t i = 0; i < 5; i++) got.push_back(m.ds_word(uint16_t(P::ds::timer_callbacks + 4 * i)));
+        EXPECT_EQ(got, c.after) << c.remove;
+        EXPECT_EQ(m.ds_dword(uint16_t(P::ds::timer_callbacks + 20)), 0x50000000u + c.remove) << c.remove;
+    }
 }
 
 // The free slot is looked for with BX from the first slot and CX from 5: BX is left
@@ -459,8 +528,11 @@ TYPED_TEST(Timer, DeadlinesCompareAsUnsigned32BitCounts) {
                     Since{0x00010010, 0x00010005, 0, 1, 0}}) {
         m.set_ds_dword(P::ds::timer_count, c.count);
         cpu_regs.CF = uint8_t(!c.cf), cpu_regs.ZF = uint8_t(!c.zf), cpu_regs.SF = uint8_t(!c.sf);
+        cpu_regs.BX = 0xBBBB, cpu_regs.CX = 0xCCCC;
         r = m.call(P::Rid::timer_ticks_since, {int(c.start & 0xFFFF), int(c.start >> 16)});
         EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, c.count - c.start);
+        EXPECT_EQ(r.regs.BX, uint16_t(c.start)) << "the stamp stays in CX:BX";
+        EXPECT_EQ(r.regs.CX, uint16_t(c.start >> 16));
         EXPECT_EQ(r.regs.CF, c.cf) << std::hex << c.count;
         EXPECT_EQ(r.regs.ZF, c.zf) << std::hex << c.count;
         EXPECT_EQ(r.regs.SF, c.sf) << std::hex << c.count;

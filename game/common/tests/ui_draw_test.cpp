@@ -223,6 +223,34 @@ TYPED_TEST(UiDraw, AllWidgetsClearsTheChoiceAndPressedAndSkipsRecordZero) {
     }
 }
 
+// The frames, seen from the first callee: a widget's drawer has four words
+// below its saved SI and DI, the whole screen's two words.
+TYPED_TEST(UiDraw, TheDrawersBuildTheirFrames) {
+    using P = TypeParam;
+    Drawing<P> d(2, 2, 0, 0);
+    Fake& hide = watch_as(d.m, d.log, P::Rid::ui_mouse_hide, "ui_mouse_hide", "");
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    CallResult r = d.m.call(P::Rid::ui_draw_widget, {1});
+    ASSERT_TRUE(r.returned);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2);  // the widget, the far return, BP
+    ASSERT_EQ(hide.count(), 1u);
+    EXPECT_EQ(hide.calls[0].regs.SP, uint16_t(bp - 4 - 8 - 4));
+    EXPECT_EQ(d.m.word(r.regs.SS, uint16_t(bp - 2)), 0x5151) << "SI saved";
+    EXPECT_EQ(d.m.word(r.regs.SS, uint16_t(bp - 4)), 0xD1D1) << "DI saved";
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
+
+    GameMachine<P> m;
+    CallLog log;
+    m.set_ds_word(SCREEN, TABLE), m.set_ds_word(SCREEN + 2, 1);
+    m.set_ds_word(P::ds::ui_screen, SCREEN);
+    Fake& all_hide = watch_as(m, log, P::Rid::ui_mouse_hide, "ui_mouse_hide", "");
+    watch_as(m, log, P::Rid::ui_mouse_show, "ui_mouse_show", "");
+    ASSERT_TRUE(m.call(P::Rid::ui_draw_all_widgets).returned);
+    ASSERT_EQ(all_hide.count(), 1u);
+    EXPECT_EQ(all_hide.calls[0].regs.SP, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 4 - 4));
+}
+
 // The slider on the real renderer: the screen current, a context pool in the
 // renderer's code segment, the buffer's block from a fake allocator.
 namespace slider {

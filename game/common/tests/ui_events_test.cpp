@@ -307,6 +307,19 @@ TYPED_TEST(UiEvents, ALetterStartsTextEntryADigitDoesNot) {
                                                       "ui_text_entry_key(0000)", "surf_restore_contexts()"}));
 }
 
+// A pass's frame is 72 bytes: the save area of 64 from BP down, the four
+// words of the pass below it.
+TYPED_TEST(UiEvents, APassBuildsItsFrameOf72Bytes) {
+    using P = TypeParam;
+    Ui<P> ui;
+    Fake& save = watch_as(ui.m, ui.log, P::Rid::surf_save_contexts, "surf_save_contexts", "w");
+    ui.pass();
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    ASSERT_EQ(save.count(), 1u);
+    EXPECT_EQ(save.arg(0, 0), uint16_t(bp - 64));
+    EXPECT_EQ(save.calls[0].regs.SP, uint16_t(bp - 72 - 2 - 4));
+}
+
 TYPED_TEST(UiEvents, FocusFollowsThePointer) {
     using P = TypeParam;
     Ui<P> ui;

@@ -102,10 +102,15 @@ TYPED_TEST(UiInput, CalibrationStirsByTheRetraceCount) {
         Stir<P> s;
         s.m.poke(P::dgroup, P::ds::calibrate_odd_count, {c.odd_byte});
         s.equal_reads(c.same);
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
         CallResult r = s.m.call(P::Rid::calibrate_timing);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(s.randoms, c.want) << c.same << " " << int(c.odd_byte);
         EXPECT_EQ(r.regs.AX, 0) << "AX = 0 on return";
+        // Its two words: the first status read and the count, run down to FFFFh.
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+        EXPECT_EQ(s.m.word(r.regs.SS, uint16_t(bp - 2)), 8) << c.same;
+        EXPECT_EQ(s.m.word(r.regs.SS, uint16_t(bp - 4)), 0xFFFF) << c.same;
     }
 }
 
@@ -147,15 +152,21 @@ TYPED_TEST(UiInput, FireMergesButtonsMouseAndPollHook) {
         {0x1000, 0, 0x0001, 0x0000, 0x1000, false},
         {0x0010, 1, 0x0000, 0x1C0D, 0x1C1D, true},   // a waiting key counts too
     };
+    // The word is one local at [BP-2], built up there; SI is not saved.
+    const uint16_t f = uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 2);
     for (const Case& c : cases) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::mouse_present, c.present);
         m.set_ds_word(P::ds::mouse_buttons, c.mouse);
         m.fake(P::Rid::input_joystick_buttons).action = [&c] { cpu_regs.AX = c.buttons; };
-        m.fake(P::Rid::input_call_poll_hook).action = [&c] { cpu_regs.AX = c.hook; };
+        uint16_t before_hook = 0;
+        m.fake(P::Rid::input_call_poll_hook).action = [&] { before_hook = cpu_read_word(cpu_regs.SS, f), cpu_regs.AX = c.hook; };
         Fake& read = m.fake(P::Rid::mouse_read);
+        cpu_regs.SI = 0x5151;
         EXPECT_EQ(call_ax(m, P::Rid::ui_fire_pressed), c.want);
         EXPECT_EQ(read.count(), c.reads_mouse ? 1u : 0u);
+        EXPECT_EQ(before_hook, c.want & ~c.hook) << "the buttons and the mouse, before the hook";
+        EXPECT_EQ(m.word(cpu_regs.SS, f), c.want);
     }
 }
 

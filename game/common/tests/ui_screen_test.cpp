@@ -300,12 +300,14 @@ template <class P>
 struct Opening {
     GameMachine<P> m;
     CallLog log;
+    Fake* copy = nullptr;
+    Fake* bind = nullptr;
     Opening() {
         watch_as(m, log, P::Rid::mem_alloc, "mem_alloc", "wn", [] { cpu_regs.DX = 0x6000; });
         watch_as(m, log, P::Rid::gfx_enter_picture_module, "gfx_enter_picture_module", "w", [] { cpu_regs.DX = 0x7000; });
-        watch_as(m, log, P::Rid::mem_copy_paragraphs, "mem_copy_paragraphs", "www");
+        copy = &watch_as(m, log, P::Rid::mem_copy_paragraphs, "mem_copy_paragraphs", "www");
         watch_as(m, log, P::Rid::mem_free, "mem_free", "f");
-        watch_as(m, log, P::Rid::ui_bind_screen_resources, "ui_bind_screen_resources", "");
+        bind = &watch_as(m, log, P::Rid::ui_bind_screen_resources, "ui_bind_screen_resources", "");
     }
 };
 
@@ -394,6 +396,46 @@ TYPED_TEST(UiScreen, BeginKeepsFocusWithoutFrameOrMouse) {
     ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {SCREEN, int16_t(0)}).returned);
     EXPECT_EQ(b.log.count("gfx_draw_rle_bitmap_at(0000:0000,5,6)"), 1u);
     EXPECT_EQ(b.log.count("ui_mouse_set_range(6,7,299,189)"), 1u);
+}
+
+// The frames the routines build, seen from their callees: opening and
+// reopening keep the loaded block's far address in two words of their own
+// ([BP-4] offset, [BP-2] segment), beginning has seven words, binding 30
+// bytes below its saved SI and DI.
+TYPED_TEST(UiScreen, TheScreenRoutinesBuildTheirFrames) {
+    using P = TypeParam;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);  // no arguments: the far return, BP
+    for (auto id : {P::Rid::ui_open_screen, P::Rid::ui_reopen_screen}) {
+        Opening<P> o;
+        o.m.set_ds_word(P::ds::ui_archive + 2, 0x6000);
+        ASSERT_TRUE(o.m.call(id).returned);
+        ASSERT_EQ(o.copy->count(), 1u);
+        EXPECT_EQ(o.copy->calls[0].regs.SP, uint16_t(bp - 4 - 6 - 4)) << "three words below the frame";
+        EXPECT_EQ(o.m.word(P::dgroup, uint16_t(bp - 2)), 0x7000) << "the loaded block's segment";
+        EXPECT_EQ(o.m.word(P::dgroup, uint16_t(bp - 4)), 0x0000) << "its offset";
+        ASSERT_EQ(o.bind->count(), 1u);
+        EXPECT_EQ(o.bind->calls[0].regs.SP, uint16_t(bp - 4 - 4)) << "the frame stays to the end";
+    }
+
+    Beginning<P> b(false, 2);
+    Fake& clip = watch_as(b.m, b.log, P::Rid::front_clip_full_screen, "front_clip_full_screen", "");
+    ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {SCREEN, int16_t(0)}).returned);
+    ASSERT_EQ(clip.count(), 1u);
+    EXPECT_EQ(clip.calls[0].regs.SP, uint16_t(bp - 4 - 14 - 4)) << "two arguments, seven words";
+
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::ui_screen_count, 1), m.set_ds_word(P::ds::ui_screen_table, REGISTRY);
+    m.set_ds_word(REGISTRY, SCREEN_A);
+    put_screen(m, SCREEN_A, TABLE_A, 1);
+    put_record(m, record(TABLE_A, 0), 1, FRAME_REF, 1, 2, 3, 4);
+    Fake& bind_one = m.fake(P::Rid::ui_bind_one_picture);
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    CallResult r = m.call(P::Rid::ui_bind_screen_resources);
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(bind_one.count(), 1u);
+    EXPECT_EQ(bind_one.calls[0].regs.SP, uint16_t(bp - 4 - 30 - 2 - 4)) << "SI, DI, then 30 bytes";
+    EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 2)), 0x5151);
+    EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 4)), 0xD1D1);
 }
 
 TYPED_TEST(UiScreen, EndHidesThePointerOnlyForAnActiveScreen) {

@@ -194,15 +194,20 @@ TYPED_TEST(UiValues, StatesAreStoredUncheckedAndReadBack) {
         if (c.at) {
             EXPECT_EQ(w.m.byte(P::dgroup, uint16_t(Widgets<P>::data(1) + c.at)), uint8_t(c.want)) << int(c.kind);
         }
+        cpu_countdown = 100000;
         CallResult r = w.m.call(P::Rid::ui_get_widget_value, {1});
         ASSERT_TRUE(r.returned);
         uint16_t read = c.kind == 6 ? 0 : c.want;
         EXPECT_EQ(r.regs.AX, read) << int(c.kind);
+        // A state byte reaches AX through the shared zero-extension, a poll point.
+        EXPECT_EQ(100000 - cpu_countdown, c.kind >= 8 ? 1 : 0) << int(c.kind);
     }
     Widgets<P> w({3});
     w.m.set_ds_word(Widgets<P>::data(1) + 10, 0xFFF6);
+    cpu_countdown = 100000;
     CallResult r = w.m.call(P::Rid::ui_get_widget_value, {1});
     EXPECT_EQ(r.regs.AX, 0xFFF6);
+    EXPECT_EQ(100000 - cpu_countdown, 0) << "a slider's word passes no poll point";
 }
 
 TYPED_TEST(UiValues, SettersChangeDataWithoutDrawing) {

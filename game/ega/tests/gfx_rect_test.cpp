@@ -85,6 +85,33 @@ TEST(EgaFillRect, EveryWidthAndPhaseOffScreen) {
     }
 }
 
+TEST(EgaFillRect, OffScreenRowsChargeFiveOrEightAndTheMiddleBytes) {
+    // Each instruction one cycle and a REP STOSB one more a byte: a row of a
+    // present plane is 5 cycles where the rows are two bytes, 8 and the
+    // middle bytes where they are three or more. From x = 11 a width of
+    // 8 + 8m pixels reaches byte columns 1 to 2 + m.
+    auto cost = [](const Surface& s, int16_t w, int16_t h) {
+        Bench b;
+        select_surface(b, s);
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(b.m.call(Rid::gfx_fill_rect_ega, {int16_t(11), int16_t(4), w, h, int16_t(0x05)}).returned);
+        return cpu_cycles - before;
+    };
+    for (const Surface& s : {TALL, TALL_NO_2}) {
+        const uint64_t planes = s.planes[2] ? 4 : 3;
+        for (int16_t middle : {int16_t(0), int16_t(1), int16_t(3)}) {
+            const int16_t w = int16_t(8 + 8 * middle);
+            const uint64_t row = middle == 0 ? 5 : 8 + uint64_t(middle);
+            for (int16_t h : {int16_t(1), int16_t(6)}) {
+                EXPECT_EQ(cost(s, w, int16_t(h + 1)) - cost(s, w, h), planes * row) << middle << " middle bytes, " << h << " rows";
+                if (middle > 0) {
+                    EXPECT_EQ(cost(s, int16_t(w + 8), h) - cost(s, w, h), planes * uint64_t(h)) << middle << " middle bytes";
+                }
+            }
+        }
+    }
+}
+
 TEST(EgaFillRect, EmptyRectanglesTouchNothing) {
     Bench b;
     b.paint_ground(0);

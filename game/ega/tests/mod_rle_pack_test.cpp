@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/tests/pack_arena.h"
+#include "game/ega/mod_rle_pack_ega_impl.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -225,6 +226,35 @@ TEST(EgaRlePack, RunsAndLiteralsAtTheirThresholdsInEachContext) {
         const Packed p = pack({{"ABCD", uint16_t(c.row.size()), 1, {1, 0, 0, 0}, {c.row}}}, c.stream.size());
         EXPECT_EQ(p.entry, c.stream) << c.what;
     }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A run of the short run's length right after a literal group, one shorter
+// and one longer, as the format's rules pack them.
+TEST(EgaRlePack, ShortRunsAfterALiteralGroupAsTheFormatPacksThem) {
+    for (const pack_arena::Row& c : pack_arena::short_run_rows()) {
+        const Bytes stream = pack_arena::reference_stream(c.row, c.after, pack_arena::Rule::JOINS_A_LITERAL);
+        const Packed p = pack({{"ABCD", uint16_t(c.row.size()), 1, {1, 0, 0, 0}, {c.row}}}, stream.size(), c.after);
+        EXPECT_EQ(p.entry, stream) << c.what;
+    }
+}
+
+// The room the measure asks is the bytes the packer writes, at the source
+// block's end: entries of one plane, of four (an end byte each, the pending
+// literal carried from plane to plane, a plane starting with a run) and of
+// an absent plane.
+TEST(EgaRlePack, TheRoomAskedIsTheBytesWritten) {
+    std::vector<pack_arena::RoomCase> cases = pack_arena::one_plane_room_cases();
+    const Bytes four = {1, 2, 4, 8}, planes = {1, 2, 3, 4, 5, 6, 8, 10, 9, 9, 9, 9, 11, 7, 7, 7};
+    cases.push_back({"four planes, the last one's run of three ending at the block's end", 'P', 4, 1, four, planes, {}, 7});
+    cases.push_back({"four planes, the last one's run going on into the block's last byte", 'P', 4, 1, four, planes, {7}, 7});
+    cases.push_back({"four planes of one pixel at the block's end", 'P', 1, 1, four, {5, 5, 5, 5}, {}, 5});
+    cases.push_back({"four raw planes of one pixel at the block's end", '!', 1, 1, four, {5, 6, 7, 8}, {}, 8});
+    cases.push_back({"an absent plane between two", 'P', 2, 1, {1, 0x10, 4, 0}, {1, 2, 3, 3}, {}, 3});
+    pack_arena::room_is_what_is_written<Ega>(Rid::gfx_rle_pack_archive_ega, mod_rle_pack_ega_detail::measure_entry<Ega>, cases);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -3,7 +3,7 @@
 // picture each go out with one repeated store, which charges one cycle a
 // repetition on top of the loop's own blocks. Each case compares two calls
 // that differ only in the repetitions: one more byte a row costs exactly one
-// cycle a row.
+// cycle a row; so does a span's whole byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -97,6 +97,38 @@ TEST(TandyCharges, ADitheredPicturesColouredRunIsOneRepeatedByteStore) {
         for (uint8_t n : {uint8_t(3), uint8_t(4), uint8_t(30)}) {
             EXPECT_EQ(run(uint8_t(n + 2), x) - run(n, x), 1u) << int(n) << " pixels at x " << x;
             EXPECT_EQ(run(uint8_t(n + 8), x) - run(n, x), 4u) << int(n) << " pixels at x " << x;
+        }
+}
+
+TEST(TandyCharges, ASpansWholeBytesAreChargedOneCycleEach) {
+    // After the first byte (two pixels from an even x, one from an odd x) a
+    // span of n pixels has rest = n - 2 or n - 1 left: rest SHR 1 whole
+    // bytes, then a masked tail when rest is odd. Two pixels more are one
+    // whole byte more, eight are four, in every row, for an odd and an even
+    // rest; the plain, patterned and dithered routines alike.
+    constexpr uint16_t TABLE1 = 0x0600, TABLE2 = 0x0700;
+    constexpr int16_t ROWS = 3;
+    const Rid routines[] = {Rid::gfx_fill_spans_tandy, Rid::gfx_fill_spans_pattern_tandy, Rid::gfx_fill_spans_dither_tandy};
+    for (Rid rid : routines)
+        for (int16_t x : {int16_t(10), int16_t(11)}) {
+            auto spans = [&](int16_t n) {
+                return cost([&](M& m) {
+                    m.set_ds_word(Tandy::ds::poly_pattern, 0x5AA5);
+                    for (int i = 0; i < ROWS; i++) {
+                        m.set_ds_word(uint16_t(TABLE1 + 2 * i), uint16_t(x));
+                        m.set_ds_word(uint16_t(TABLE2 + 2 * i), uint16_t(x + n - 1));
+                    }
+                    return m.call(rid, {TABLE1, TABLE2, int16_t(20), ROWS, int16_t(0x6B)});
+                });
+            };
+            const int16_t first = int16_t(x & 1 ? 1 : 2);
+            for (int16_t rest : {int16_t(1), int16_t(2), int16_t(3), int16_t(4), int16_t(21), int16_t(22)}) {
+                const int16_t n = int16_t(first + rest);
+                const std::string what = std::string(Tandy::addr[size_t(rid)].name) + ", rest " + std::to_string(rest) +
+                                         " at x " + std::to_string(x);
+                EXPECT_EQ(spans(int16_t(n + 2)) - spans(n), uint64_t(ROWS)) << what;
+                EXPECT_EQ(spans(int16_t(n + 8)) - spans(n), 4u * ROWS) << what;
+            }
         }
 }
 

@@ -98,7 +98,9 @@ TEST(TandyClipEdges, ClippedBlitsStopAtEachEdgeOfTheByteWindow) {
                     [&](M& m) {
                         const uint16_t header[8] = {n, uint16_t(ROWS), 0, 0, uint16_t(p.x), uint16_t(p.y), 0, 0};
                         for (int i = 0; i < 8; i++) m.poke_word(SEG, uint16_t(AT + 2 * i), header[i]);
-                        for (int i = 0; i < n * ROWS; i++) m.poke(SEG, uint16_t(AT + 16 + i), {source(i)});
+                        // A row more after the bitmap's own, so that a row too many
+                        // shows in the AND and the OR too.
+                        for (int i = 0; i < n * (ROWS + 1); i++) m.poke(SEG, uint16_t(AT + 16 + i), {source(i)});
                         return m.call(b.rid, {Far{AT, SEG}, p.x, p.y});
                     },
                     [&](Picture& want) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/pack_room.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
@@ -197,6 +198,30 @@ TEST(TandyRlePack, RunsAndLiteralsAtTheirThresholdsInEachContext) {
         const Packed p = pack(m, source, head + c.stream.size());
         EXPECT_EQ(Bytes(p.bytes.begin() + head, p.bytes.end()), c.stream) << c.what;
     }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// A run of the short run's length right after a literal group, one shorter
+// and one longer, as the format's rules pack them.
+TEST(TandyRlePack, ShortRunsAfterALiteralGroupAsTheFormatPacksThem) {
+    for (const pack_arena::Row& c : pack_arena::short_run_rows()) {
+        M m;
+        const Bytes stream = pack_arena::reference_stream(c.row, c.after, pack_arena::Rule::JOINS_A_LITERAL);
+        const Bytes source = archive({{"PICT", uint16_t(c.row.size()), 1, c.row}}, c.after);
+        const size_t head = 6 + 8 + 16;
+        const Packed p = pack(m, source, head + stream.size());
+        EXPECT_EQ(Bytes(p.bytes.begin() + head, p.bytes.end()), stream) << c.what;
+    }
+}
+
+// The room the measure asks is the bytes the packer writes, at the source
+// block's end.
+TEST(TandyRlePack, TheRoomAskedIsTheBytesWritten) {
+    pack_arena::room_is_what_is_written<Tandy>(Rid::mod_rle_pack_archive, pack_room::one_plane_entry<Tandy>,
+                                               pack_arena::one_plane_room_cases());
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -20,6 +20,7 @@
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/sound_loader_texts.h"
 #include "game/kit/fixture.h"
+#include "game/kit/routine.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/sound_archive.h"
 #include "game/tandy/program.h"
@@ -103,6 +104,50 @@ TEST(TandySoundLinking, AFarCallRunsOnFromEachLabelWithTheCallersFrame) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.BP, 0x1234);
         EXPECT_EQ(m.traces, c.trace);
+    }
+}
+
+// A caller whose frame the walk takes over at a label: ten bytes of locals
+// below BP (the walk's name buffer and the far value it stores), the song
+// its argument, SI and DI as given. The walk leaves through this frame's
+// epilogue, so it is run as the jump into it that it takes over from.
+P::Rid label_entry;
+uint16_t label_si, label_di;
+void label_caller() {
+    Here<P> R{P::Rid::snd_relocate_song};
+    R.enter(10);
+    cpu_regs.SI = label_si, cpu_regs.DI = label_di;
+    P::fn[size_t(label_entry)]();
+}
+
+// From either label the walk looks the calls up among all the song's
+// entries: with three of them the names, the offsets after them and the
+// data after those each lie where only the right stride puts them (with
+// one entry a wrong stride still finds it), and every call takes its own
+// entry's address, offset and segment.
+TEST(TandySoundLinking, FromEachLabelEveryCallFindsItsEntryAmongThree) {
+    const Bytes stream = {0, 0, 0, 0, 0x00, 0x3C, 0x05, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'B', 0x00, 0xE6, 0x00,
+                          'S', 'U', 'B', 'A', 0x00, 0xE6, 0x00, 'T', 'R', 'K', '0', 0x00, 0xDA};
+    const Bytes suba = {6, 0, 0, 0, 0x00, 0xD9}, subb = {6, 0, 0, 0, 0x00, 0xD9};
+    constexpr uint16_t AT = 0x0010;  // the song not at its segment's start
+    const uint16_t first = AT + 6 + 8 * 3;  // the first entry's data
+    const Far trk0{first, DATA}, at_a{uint16_t(first + stream.size()), DATA},
+        at_b{uint16_t(at_a.off + suba.size()), DATA};
+    struct Call {
+        uint16_t at;  // the name in the stream
+        Far entry;
+    };
+    const Call calls[] = {{10, at_b}, {17, at_a}, {24, trk0}};
+    for (P::Rid entry : {P::Rid::snd_link_streams_walk_tandy, P::Rid::snd_link_streams_note_tandy}) {
+        const bool note = entry == P::Rid::snd_link_streams_note_tandy;
+        SCOPED_TRACE(note ? "the note's label" : "the walk's label");
+        M m;
+        put(m, DATA, AT, sound_archive({{"TRK0", stream}, {"SUBA", suba}, {"SUBB", subb}}));
+        label_entry = entry;
+        label_si = uint16_t(first + (note ? 5 : 4));
+        label_di = uint16_t(first + stream.size());
+        ASSERT_TRUE(m.run(label_caller, RoutineKind::FAR, {Far{AT, DATA}}).returned);
+        for (const Call& c : calls) EXPECT_EQ(m.far_at(DATA, uint16_t(first + c.at)), c.entry) << "the call at " << c.at;
     }
 }
 

@@ -1,0 +1,85 @@
+// The CGA shape-table converters on the program's own memory manager, on
+// archives whose CGA copy or claims do not fit what the 16-bit sizes give:
+// no byte outside the blocks handed out changes, an archive that reads
+// outside its block stops as a damaged file naming it, a copy larger than
+// the count gets a block of its whole size, cut back to the finished copy,
+// and one that no room can hold (or a count whose block would wrap past
+// the top of memory) ends in the allocation's out-of-memory stop.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/cga/program.h"
+#include "game/common/tests/shape_room_arena.h"
+
+namespace JABWELL_TEST_ID {
+
+using Rid = Cga::Rid;
+using ds = Cga::ds;
+using shape_room_arena::Outcome, shape_room_arena::Shape, shape_room_arena::table;
+using pack_arena::Bytes;
+
+shape_room_arena::Run convert(bool planes, const Bytes& t, uint16_t room = 0) {
+    return planes ? shape_room_arena::convert<Cga>(Rid::gfx_convert_shapes16_cga, t, ds::shape_map16_entry_name,
+                                                   ds::dither16_table, 0x100, room)
+                  : shape_room_arena::convert<Cga>(Rid::gfx_convert_shapes256_cga, t, ds::shape_map256_entry_name,
+                                                   ds::dither_tables, 0x400, room);
+}
+void expect(const shape_room_arena::Run& run, const Outcome& want, const std::string& what) {
+    shape_room_arena::expect<Cga>(run, want, what);
+}
+
+TEST(CgaShapeRoom, ColourNumberArchivesKeepToTheirBlocks) {
+    // The count: 8n + 16, each entry's (w x h) / 4 (signed) and 16, 16
+    // more, in paragraphs; the copy reads four colour numbers a CGA byte.
+    struct Case {
+        const char* what;
+        Bytes archive;
+        Outcome want;
+    };
+    const Case cases[] = {
+        {"width FFFCh: a row of 65532 numbers read from 30", table({{0xFFFC, 1, 0, 0}}), {Outcome::DAMAGED}},
+        {"the last number at the block's end", table({{4, 4, 0, 16}}, 2), {Outcome::CONVERTED, 3}},
+        {"one row more than the block holds", table({{4, 5, 0, 16}}, 2), {Outcome::DAMAGED}},
+        {"the 8 by 4 example", table({{8, 4, 0, 32}}), {Outcome::CONVERTED, 4}},
+        {"width 8000h: a count below 0, FE04h paragraphs", table({{0x8000, 1, 0, 0x8000}}), {Outcome::NO_ROOM}},
+    };
+    for (const Case& c : cases) expect(convert(false, c.archive), c.want, c.what);
+}
+
+TEST(CgaShapeRoom, BitPlaneArchivesKeepToTheirBlocks) {
+    // An 8000-byte entry, an 8000h-byte one and a 705Fh-byte one: the count
+    // sums 2 x the signed 16-bit areas to 506 paragraphs (and 1000 more of
+    // working room), while the last one's compaction alone works through a
+    // whole segment: 5099 paragraphs, the finished copy 4601.
+    const Bytes three = table({{80, 100, 1, 8000}, {0x8000, 1, 1, 0}, {0x705F, 1, 1, 0}});
+    const uint16_t whole = 5099, kept = 4601;
+    expect(convert(true, three), {Outcome::CONVERTED, kept}, "the whole copy's block, cut back to the finished copy");
+    expect(convert(true, three, whole), {Outcome::CONVERTED, kept}, "room for the whole copy exactly");
+    expect(convert(true, three, whole - 1), {Outcome::NO_ROOM}, "room one paragraph short");
+    expect(convert(true, table({{10, 20, 1, 200}})), {Outcome::CONVERTED, 28}, "the 10 by 20 example keeps the count");
+    expect(convert(true, table({{2, 97, 1, 194}})), {Outcome::CONVERTED, 27}, "the plane's last byte at the block's end");
+    expect(convert(true, table({{13, 15, 1, 194}})), {Outcome::DAMAGED}, "a plane one byte past the block");
+    expect(convert(true, table({{0xFFFF, 0xFFFF, 1, 1}, {0xFFFF, 0xFFFF, 1, 1}})), {Outcome::NO_ROOM}, "an entry past any block");
+}
+
+// The copies called as the dispatcher may call them, with a destination
+// block the caller sized: a step that would leave either block stops
+// before it writes, naming the destination's block.
+TEST(CgaShapeRoom, CopiesKeepToTheBlocksTheyAreGiven) {
+    shape_room_arena::copies_keep_to_their_blocks<Cga>(
+        {
+            {"8 numbers of 32 in 2 paragraphs", false, {8, 4, 0, 32}, 2, false},
+            {"8 numbers of 32 in 3 paragraphs", false, {8, 4, 0, 32}, 3, true},
+            {"width FFFCh", false, {0xFFFC, 1, 0, 0}, 0x900, false},
+            {"800 bytes of planes worked in 51 paragraphs", true, {10, 20, 1, 200}, 51, false},
+            {"800 bytes of planes worked in 52 paragraphs", true, {10, 20, 1, 200}, 52, true},
+        },
+        [](bool planes) { return planes ? Rid::surf_shapes16_to_cga : Rid::surf_shapes256_to_cga; },
+        [](bool planes) { return planes ? std::pair<uint16_t, uint16_t>{ds::dither16_table, 0x100} : std::pair<uint16_t, uint16_t>{ds::dither_tables, 0x400}; });
+}
+
+}  // namespace JABWELL_TEST_ID

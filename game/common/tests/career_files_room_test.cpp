@@ -1,0 +1,81 @@
+// Career files shorter than their form, on the program's own memory
+// manager and the real DOS layer: a profile stored into entry 5 of a
+// 16-byte data file, and an entry ranked into a records table of one
+// paragraph, change nothing outside the blocks handed out; the short file's
+// bytes are kept and the rest of the form reads as zeros.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/common/tests/pack_arena.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+#include "game/kit/testing/dos_folder.h"
+#include "machine/cpu.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(CareerFilesRoom, Vga, Ega, Cga, Tandy);
+
+using pack_arena::Bytes;
+constexpr size_t ENTRY = 208, PROFILE = 136, DATA_BYTES = 2082;
+
+template <class P>
+struct ShortFiles {
+    GameMachine<P> m;
+    DosFolder f;
+    pack_arena::Arena<P> a{m};
+    ShortFiles() {
+        f.serve(m);
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.poke_text(P::dgroup, P::ds::career_data_name, "CAREER.DAT");
+        m.poke_text(P::dgroup, P::ds::career_table_name, "RECORDS.DAT");
+    }
+    // Every block the run handed out lies from the arena's start to its
+    // high water; DOS keeps its caller's stack in the program's PSP.
+    std::string strays() {
+        const uint16_t high = m.ds_word(P::ds::mem_high_water);
+        if (high > pack_arena::START) a.blocks.push_back({pack_arena::START, uint16_t(high - pack_arena::START)});
+        a.blocks.push_back({PSP_SEGMENT, 16});
+        return a.strays();
+    }
+};
+
+TYPED_TEST(CareerFilesRoom, AShortDataFileTakesAProfileInsideItsBlock) {
+    using P = TypeParam;
+    ShortFiles<P> s;
+    Bytes file = {1, 0x5A};
+    for (int i = 0; i < 14; i++) file.push_back(uint8_t(0x30 + i));
+    s.f.put("CAREER.DAT", file);
+    for (size_t i = 0; i < PROFILE; i++) s.m.poke(P::dgroup, uint16_t(P::ds::side_profile + i), {uint8_t(0x80 + i)});
+    ASSERT_TRUE(s.m.call(P::Rid::career_store_profile, {0, 5}).returned);
+    EXPECT_EQ(s.strays(), "");
+    Bytes want = file;
+    want.resize(DATA_BYTES, 0);
+    for (size_t i = 0; i < PROFILE; i++) want[2 + ENTRY * 5 + i] = uint8_t(0x80 + i);
+    EXPECT_EQ(s.f.get("CAREER.DAT"), want);
+}
+
+TYPED_TEST(CareerFilesRoom, AShortRecordsTableTakesAnEntryInsideItsBlock) {
+    using P = TypeParam;
+    ShortFiles<P> s;
+    Bytes data = {1, 0x5A};
+    Bytes e(ENTRY, 0);
+    e[0] = 'A', e[144] = 0x10;  // earnings 16
+    data.insert(data.end(), e.begin(), e.end());
+    data.resize(DATA_BYTES, 0);
+    s.f.put("CAREER.DAT", data);
+    s.f.put("RECORDS.DAT", Bytes(16, 0));
+    ASSERT_TRUE(s.m.call(P::Rid::career_load_data_file, {0}).returned);
+    s.m.set_ds_word(P::ds::career_selection, 0);
+    const CallResult r = s.m.call(P::Rid::career_rewrite_file);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0) << "ranked first";
+    EXPECT_EQ(s.strays(), "");
+    const Bytes table = s.f.get("RECORDS.DAT");
+    ASSERT_GE(table.size(), ENTRY);
+    EXPECT_EQ(Bytes(table.begin(), table.begin() + ENTRY), e);
+}
+
+}  // namespace JABWELL_TEST_ID

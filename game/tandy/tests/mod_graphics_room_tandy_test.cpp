@@ -1,0 +1,93 @@
+// The Tandy shape-table converters on the program's own memory manager, on
+// tables whose Tandy form or claims do not fit what the 16-bit sizes give:
+// no byte outside the blocks handed out changes, a table that reads outside
+// its block stops as a damaged file naming it, a form larger than the count
+// gets a block of its whole size, and one that no room can hold ends in the
+// allocation's out-of-memory stop.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/common/tests/shape_room_arena.h"
+#include "game/tandy/program.h"
+
+namespace JABWELL_TEST_ID {
+
+using Rid = Tandy::Rid;
+using ds = Tandy::ds;
+using shape_room_arena::Outcome, shape_room_arena::Shape, shape_room_arena::table;
+using pack_arena::Bytes;
+
+constexpr uint16_t MAP_BYTES = 0x400;  // the four nibble maps
+
+shape_room_arena::Run convert(bool planes, const Bytes& t, uint16_t room = 0) {
+    return shape_room_arena::convert<Tandy>(planes ? Rid::mod_convert_planar_shapes_tandy : Rid::mod_convert_byte_shapes_tandy, t,
+                                            ds::graphics_colour_map_name, ds::nibble_maps, MAP_BYTES, room);
+}
+void expect(const shape_room_arena::Run& run, const Outcome& want, const std::string& what) {
+    shape_room_arena::expect<Tandy>(run, want, what);
+}
+
+TEST(TandyShapeRoom, ByteTablesKeepToTheirBlocks) {
+    // One entry a table. The count is 16 + 8 + (w x h) / 2 + 16, 16 more,
+    // in paragraphs; a height of 0 still converts a row of w / 2 bytes.
+    struct Case {
+        const char* what;
+        Shape shape;
+        Outcome want;
+    };
+    const Case cases[] = {
+        {"width FFFEh, height 0: a row of 65534 bytes read from 30", {0xFFFE, 0, 0, 0}, {Outcome::DAMAGED}},
+        {"the last pixel at the block's end", {2, 1, 0, 2}, {Outcome::CONVERTED, 3}},
+        {"one row more than the block holds", {2, 2, 0, 2}, {Outcome::DAMAGED}},
+        {"a row of 18 bytes: the count holds it", {36, 0, 0, 36}, {Outcome::CONVERTED, 3}},
+        {"a row of 20 bytes: the count one paragraph short", {40, 0, 0, 40}, {Outcome::CONVERTED, 4}},
+        {"the 10 by 20 example", {10, 20, 0, 200}, {Outcome::CONVERTED, 9}},
+    };
+    for (const Case& c : cases) expect(convert(false, table({c.shape})), c.want, c.what);
+}
+
+TEST(TandyShapeRoom, PlanarTablesKeepToTheirBlocks) {
+    // An 8000-byte entry, an 8000h-pixel one and a 705Fh-pixel one: the
+    // count sums 4 x the signed 16-bit products to 1006 paragraphs, while
+    // the form reaches 32074 bytes (the two large entries keep their
+    // headers only).
+    const Bytes three = table({{80, 100, 1, 8000}, {0x80, 0x100, 1, 0}, {0x705F, 1, 1, 0}});
+    const uint16_t whole = 2005;
+    expect(convert(true, three), {Outcome::CONVERTED, whole}, "the whole form's block");
+    expect(convert(true, three, whole), {Outcome::CONVERTED, whole}, "room for the whole form exactly");
+    expect(convert(true, three, whole - 1), {Outcome::NO_ROOM}, "room one paragraph short");
+    expect(convert(true, table({{10, 20, 1, 200}})), {Outcome::CONVERTED, 53}, "the 10 by 20 example keeps the count");
+    expect(convert(true, table({{2, 97, 1, 194}})), {Outcome::CONVERTED, 52}, "the plane's last byte at the block's end");
+    expect(convert(true, table({{13, 15, 1, 194}})), {Outcome::DAMAGED}, "a plane one byte past the block");
+    expect(convert(true, table({{10, 20, 0, 0}})), {Outcome::CONVERTED, 53}, "no plane: the fill alone, nothing read");
+}
+
+TEST(TandyShapeRoom, AFormNoBlockCanHoldIsTheOutOfMemoryStop) {
+    // Two planar entries of FFFFh x FFFFh, one pixel byte each in 16 bits:
+    // the count gives 5 paragraphs, but the first reserves FFFE0014h bytes
+    // and the second's header lies past any block (the DOS code wrote it
+    // into low memory).
+    expect(convert(true, table({{0xFFFF, 0xFFFF, 1, 1}, {0xFFFF, 0xFFFF, 1, 1}})), {Outcome::NO_ROOM}, "an entry past any block");
+}
+
+// The conversions called as the dispatcher may call them, with a
+// destination block the caller sized: a step that would leave either block
+// stops before it writes, naming the destination's block.
+TEST(TandyShapeRoom, ConversionsKeepToTheBlocksTheyAreGiven) {
+    shape_room_arena::copies_keep_to_their_blocks<Tandy>(
+        {
+            {"a row of 20 bytes in 3 paragraphs", false, {40, 0, 0, 40}, 3, false},
+            {"a row of 20 bytes in 4 paragraphs", false, {40, 0, 0, 40}, 4, true},
+            {"width FFFEh, height 0", false, {0xFFFE, 0, 0, 0}, 0x900, false},
+            {"a form of 830 bytes in 51 paragraphs", true, {10, 20, 1, 200}, 51, false},
+            {"a form of 830 bytes in 52 paragraphs", true, {10, 20, 1, 200}, 52, true},
+        },
+        [](bool planes) { return planes ? Rid::surf_convert_planar_table_tandy : Rid::surf_convert_byte_table_tandy; },
+        [](bool) { return std::pair<uint16_t, uint16_t>{ds::nibble_maps, MAP_BYTES}; });
+}
+
+}  // namespace JABWELL_TEST_ID
