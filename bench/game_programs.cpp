@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603001u, 0xff4d29a02fecc42bu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602996u, 0xf26a203bf492065du);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320138u, 0x03952b7684fd088bu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320225u, 0xdd97f9fff30b396du);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332486u, 0x36969235d9cb23d5u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332475u, 0x2209fdf181f4652fu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985910u, 0x769162f0e9b9df23u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986288u, 0x66b14e9b62b6f853u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600711u, 0xd8b525c9f0ccd3f2u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600729u, 0x8e637eb994d4d621u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317591u, 0xfca612bb8599bd32u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317563u, 0x60adafd6a57d8e09u);
     return w;
 }
 
