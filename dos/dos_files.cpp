@@ -674,6 +674,14 @@ int64_t dos_file_size(uint16_t seg, uint16_t off) {
     return platform_file_size(path, &size) ? int64_t(size) : -1;
 }
 
+int64_t dos_handle_size(uint16_t handle) {
+    const int entry = entry_of_handle(handle);
+    if (entry < 0 || dos_file_table[entry].device != DOS_DEVICE_FILE) return -1;
+    if (const ImageFile* img = image_at(dos_file_table[entry].image_file)) return int64_t(img->size);
+    std::FILE* f = host_of(entry);
+    return f ? host_size(f) : -1;
+}
+
 void dos_stack_residue() {
     uint16_t a = dos_entry_sp, ss = R.SS;
     uint16_t weekday = 6, year = 0, month_day = 0;

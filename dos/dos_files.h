@@ -84,6 +84,9 @@ bool dos_writable_path(const char* name, char path[DOS_PATH_SIZE]);
 // reading would find it; -1 when there is none. Reads the name and the
 // file's length only.
 int64_t dos_file_size(uint16_t seg, uint16_t off);
+// The size of the file open on DOS handle `handle`, or -1 for a handle with
+// no file behind it (a device, a closed handle); it changes nothing.
+int64_t dos_handle_size(uint16_t handle);
 // The stack residue a file-stamping DOS call leaves below dos_entry_sp.
 void dos_stack_residue();
 

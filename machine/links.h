@@ -52,6 +52,8 @@ struct MachineLinks {
     // find it, or -1 when there is none; it changes nothing. A translated
     // routine asks it only to keep a whole-file read inside its buffer.
     int64_t (*dos_file_size)(uint16_t seg, uint16_t off);
+    // The same for the file open on a DOS handle, or -1 (no file behind it).
+    int64_t (*dos_handle_size)(uint16_t handle);
     int (*bios_vector_of_address)(uint16_t seg, uint16_t off);
 
     // State owned elsewhere that the machine's own visit passes, in place.

@@ -52,6 +52,7 @@ void system_wire() {
     l.bios_service_pure = bios_service_pure;
     l.dos_entry_stack_footprint = dos_entry_stack_footprint;
     l.dos_file_size = dos_file_size;
+    l.dos_handle_size = dos_handle_size;
     l.bios_vector_of_address = bios_vector_of_address;
 
     l.bios_mouse_visit = bios_mouse_visit;

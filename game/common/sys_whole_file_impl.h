@@ -26,15 +26,15 @@ void load_frame(Here<P>& R) {
 }
 
 // A buffer inside a block of the memory manager holds what lies from it to
-// the block's end: a file the host finds longer (asked without cycles)
-// is not read, and the load fails as an unreadable one does.
+// the block's end: a file the host finds longer (asked of the open handle,
+// without cycles) is not read, and the load fails as an unreadable one does.
 template <class P>
-bool passes_its_block(Here<P>& R) {
-    if (!cpu_links.dos_file_size) return false;
+bool passes_its_block(Here<P>& R, uint16_t handle) {
+    if (!cpu_links.dos_handle_size) return false;
     const uint32_t at = cpu_linear(R.arg(BUF_SEG), R.arg(BUF_OFF));
     const pack_room::Block b = pack_room::block_holding<P>(at);
     if (b.descriptor == 0) return false;
-    return cpu_links.dos_file_size(cpu_regs.DS, R.arg(NAME)) > int64_t(b.end - at);
+    return cpu_links.dos_handle_size(handle) > int64_t(b.end - at);
 }
 
 // The loader's body on an entry's frame, the failure flag set. The DOS code
@@ -44,18 +44,17 @@ void load_body(Here<P>& R) {
     R.block(6);
     R.set_local(L_OFF, R.arg(BUF_OFF));
     R.set_local(L_SEG, R.arg(BUF_SEG));
-    const bool too_long = passes_its_block(R);
-    bool opened = false;
-    if (!too_long) {
-        cpu_regs.AX = 0x3D00;
-        cpu_regs.DX = R.arg(NAME);
-        R.intr(0x21);
-        opened = !cpu_regs.CF;
-    }
+    cpu_regs.AX = 0x3D00;
+    cpu_regs.DX = R.arg(NAME);
+    R.intr(0x21);
+    const bool opened = !cpu_regs.CF;
     bool failed = !opened;
     if (opened) {
         R.block(2);
         R.set_local(L_HANDLE, cpu_regs.AX);
+        failed = passes_its_block(R, cpu_regs.AX);
+    }
+    if (!failed) {
         for (;;) {
             R.block(6);
             set_hi(cpu_regs.AX, 0x3F);

@@ -48,6 +48,7 @@ struct DosFolder {
         layer.game_folder = path.c_str();
         dos_files_init(&layer);
         cpu_links.dos_file_size = dos_file_size;
+        cpu_links.dos_handle_size = dos_handle_size;
         m.on_int(0x21, [] { serve_int21(); });
     }
     static void serve_int21() {
