@@ -5,9 +5,9 @@
 // program's archive loader expanding or converting the columns of a file.
 // The first byte picks the routine, the rest is the data. A routine may stop
 // the game as the DOS code would (its stop, a run past the cycle budget); the
-// host must never read or write outside its own memory, and a packer,
-// converter or loader must not change a byte outside the blocks the memory
-// manager handed out (a stray write aborts).
+// host must never read or write outside its own memory, and no routine may
+// change a byte outside the blocks the memory manager handed out (a stray
+// write aborts).
 #include <algorithm>
 #include <array>
 #include <csetjmp>
@@ -137,23 +137,6 @@ void place(uint16_t seg, const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; i++) cpu_write_byte(uint16_t(seg + (i >> 4)), uint16_t(i & 15), data[i]);
 }
 
-// A decoder as the packed loader calls it: the stream read into the top of
-// a block of its unpacked size and 16 paragraphs more (at most 32 KB, past
-// which a decoder writes on as the DOS code would), decoded from the
-// block's start.
-template <class P>
-void decode(typename P::Rid decoder, const uint8_t* data, size_t size) {
-    fresh<P>();
-    const size_t unpacked = size >= 4 ? size_t(data[1] | data[2] << 8 | data[3] << 16) : 0;
-    size_t paragraphs = std::max<size_t>(paragraphs_for(unpacked) + 0x10, paragraphs_for(size));
-    paragraphs = std::min<size_t>(paragraphs, std::max<size_t>(MOST_PARAGRAPHS, paragraphs_for(size)));
-    const uint16_t block = alloc<P>(0, uint16_t(paragraphs));
-    if (block == 0) return;
-    const uint16_t at = uint16_t(block + paragraphs - paragraphs_for(size));
-    place(at, data, size);
-    call<P>(decoder, {0, at, 0, block, uint16_t(paragraphs)}, budget_for(size));
-}
-
 uint8_t before[MEMORY_SIZE];
 constexpr uint32_t PAGE = 4096;
 
@@ -173,6 +156,33 @@ void abort_on_strays(const std::pair<uint32_t, uint32_t> (&allowed)[N], const ch
             }
         }
     }
+}
+
+// A decoder as the packed loader calls it: the stream read into the top of
+// a block of its unpacked size and 16 paragraphs more (at most 32 KB: a
+// stream that expands further stops at the block's end), decoded from the
+// block's start. No byte outside the block, the method-2 decoder's tables
+// in its code segment and the stack may change.
+template <class P>
+void decode(typename P::Rid decoder, const uint8_t* data, size_t size) {
+    fresh<P>();
+    const size_t unpacked = size >= 4 ? size_t(data[1] | data[2] << 8 | data[3] << 16) : 0;
+    size_t paragraphs = std::max<size_t>(paragraphs_for(unpacked) + 0x10, paragraphs_for(size));
+    paragraphs = std::min<size_t>(paragraphs, std::max<size_t>(MOST_PARAGRAPHS, paragraphs_for(size)));
+    const uint16_t block = alloc<P>(0, uint16_t(paragraphs));
+    if (block == 0) return;
+    const uint16_t at = uint16_t(block + paragraphs - paragraphs_for(size));
+    place(at, data, size);
+    std::memcpy(before, cpu_memory, MEMORY_SIZE);
+    call<P>(decoder, {0, at, 0, block, uint16_t(paragraphs)}, budget_for(size));
+    const uint32_t ds = uint32_t(P::dgroup) << 4;
+    const uint32_t cs = uint32_t(Here<P>::far_to(P::Rid::res_unpack_huffman).seg) << 4;
+    const std::pair<uint32_t, uint32_t> allowed[] = {
+        {uint32_t(block) << 4, (uint32_t(block) + uint32_t(paragraphs)) << 4},
+        {cs + P::cs::huff_offsets, cs + P::cs::huff_symbols + 256u},
+        {ds + STACK_TOP - STACK_WINDOW, ds + STACK_TOP + 16u},
+    };
+    abort_on_strays(allowed, "the decoder");
 }
 
 // A packer as the picture loaders call it: the archive in a block of its

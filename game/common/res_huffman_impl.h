@@ -2,13 +2,18 @@
 // instantiates it.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/common/res_huffman.h"
+#include "game/common/res_rle_room.h"
 #include "game/kit/routine.h"
 
 namespace res_huffman_detail {
 
-// Arguments: source (offset, segment), destination (offset, segment).
-constexpr int SRC_OFF = 0, SRC_SEG = 1, DST_OFF = 2, DST_SEG = 3;
+// Arguments: source (offset, segment), destination (offset, segment), the
+// destination block's paragraphs.
+constexpr int SRC_OFF = 0, SRC_SEG = 1, DST_OFF = 2, DST_SEG = 3, BLOCK_PARAS = 4;
 // The frame below BP.
 constexpr int LEFT_LO = -2, LEFT_HI = -4;  // bytes still to write
 constexpr int SIZE_LO = -6, SIZE_HI = -8;  // the unpacked size, returned
@@ -20,23 +25,33 @@ constexpr uint16_t LOCALS = 528;
 constexpr uint8_t LONG_CODE = 64;
 constexpr uint8_t DELTA = 0x80;
 constexpr uint16_t MAX_LENGTH = 16;
+constexpr uint16_t MAX_SYMBOLS = 256;  // the code segment's symbol list
 
 // The code bits: `window` holds the next 8 (high byte) and the pending byte
 // (low byte) the `pending` bits after them. A byte is fetched from DS:SI
 // when a shift needs more bits than are pending; fetches in the decode loop
-// carry the source offset's wrap into the segment.
+// carry the source offset's wrap into the segment. A byte past the source's
+// block is not read (it stands as 0); `used` counts the bits consumed, so
+// that a code that takes one of them is found before its byte is written.
 struct Bits {
     uint16_t window;
     uint8_t pending;
+    const res_room::Block* src;
+    uint64_t used = 0;
 };
 
+inline uint8_t source_byte(const Bits& b, uint16_t seg, uint16_t off) {
+    return res_room::fits(*b.src, seg, off, 1) ? Routine::byte_at(seg, off) : 0;
+}
+
 inline void fetch(Bits& b) {
-    b.window = uint16_t((b.window & 0xFF00) | Routine::byte_at(cpu_regs.DS, cpu_regs.SI));
+    b.window = uint16_t((b.window & 0xFF00) | source_byte(b, cpu_regs.DS, cpu_regs.SI));
     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
     if (cpu_regs.SI == 0) cpu_regs.DS = uint16_t(cpu_regs.DS + 0x1000);
 }
 
 inline void consume(Bits& b, uint8_t k) {
+    b.used += k;
     if (k > b.pending) {
         b.window = uint16_t(b.window << b.pending);
         k = uint8_t(k - b.pending);
@@ -63,6 +78,29 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     cpu_regs.DS = R.arg(SRC_SEG);
     cpu_regs.DI = R.arg(DST_OFF);
     cpu_regs.ES = R.arg(DST_SEG);
+    const auto stop = [&R] {
+        R.block(2);
+        res_room::set_stopped();
+        R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
+        R.leave_ret_far();
+    };
+    // The stream's head, its counts and symbols inside the source, no more
+    // symbols than the code segment's list holds (the lengths' words, however
+    // many, stay inside the tables) and the whole output inside the block,
+    // before anything is written.
+    const res_room::Block src = res_room::source_of<P>(cpu_regs.DS, cpu_regs.SI);
+    const res_room::Block dst = res_room::given(R.arg(DST_SEG), R.arg(BLOCK_PARAS));
+    {
+        const uint16_t at = cpu_regs.SI;
+        if (!res_room::fits(src, cpu_regs.DS, at, 5)) return stop();
+        const uint16_t n_lengths = std::max<uint16_t>(R.byte_at(cpu_regs.DS, uint16_t(at + 4)) & 0x7F, 1);
+        if (!res_room::fits(src, cpu_regs.DS, uint16_t(at + 5), n_lengths)) return stop();
+        uint32_t n_symbols = 0;
+        for (uint16_t l = 0; l < n_lengths; l++) n_symbols += R.byte_at(cpu_regs.DS, uint16_t(at + 5 + l));
+        if (n_symbols > MAX_SYMBOLS || !res_room::fits(src, cpu_regs.DS, uint16_t(at + 5 + n_lengths), n_symbols)) return stop();
+        const uint32_t size = R.word_at(cpu_regs.DS, uint16_t(at + 1)) | uint32_t(R.byte_at(cpu_regs.DS, uint16_t(at + 3))) << 16;
+        if (size > res_room::room_from(dst, cpu_linear(cpu_regs.ES, cpu_regs.DI))) return stop();
+    }
     uint16_t size_lo = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 1));
     uint8_t size_hi = R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 3));
     uint8_t mode = R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 4));
@@ -125,7 +163,9 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
 
     // The bit reader starts on the first two code bytes.
     R.block(8);
-    Bits bits{uint16_t(R.byte_at(cpu_regs.DS, code_at) << 8 | R.byte_at(cpu_regs.DS, uint16_t(code_at + 1))), 8};
+    Bits bits{0, 8, &src};
+    bits.window = uint16_t(source_byte(bits, cpu_regs.DS, code_at) << 8 | source_byte(bits, cpu_regs.DS, uint16_t(code_at + 1)));
+    const uint64_t code_bits = uint64_t(res_room::room_from(src, cpu_linear(cpu_regs.DS, code_at))) * 8;
     cpu_regs.SI = uint16_t(code_at + 2);
     cpu_regs.DI = R.arg(DST_OFF);
     cpu_regs.ES = R.arg(DST_SEG);
@@ -157,6 +197,7 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
             R.block(4);
             s = cs_byte(R.cs, uint16_t(R.word_at(R.cs, uint16_t(P::cs::huff_offsets + 2 * (l - 1))) + c));
         }
+        if (bits.used > code_bits) return stop();  // the code ran past the source
         if (R.local_byte(MODE) & DELTA) s = uint8_t(previous + s);
         previous = s;
         R.block(6);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/res_load.h"
+#include "game/common/res_rle_room.h"
 #include "game/kit/routine.h"
 
 namespace res_load_detail {
@@ -133,6 +134,8 @@ void packed_body(Here<P>& R) {
         uint16_t src_seg = cpu_regs.DS;
         cpu_regs.DS = P::dgroup;
         R.call_ptr(decoder, cpu_regs.SI, src_seg, R.local(BLOCK_OFF), R.local(BLOCK_SEG), R.local(BLOCK_PARAS));
+        // A stream that would leave its block: a damaged file.
+        if (cpu_regs.DX == res_room::STOPPED) return packed_failed(R);
         R.block(3);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (int16_t(R.local(PASSES)) <= 0) break;

@@ -2,7 +2,11 @@
 // program that instantiates them.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/common/res_rle.h"
+#include "game/common/res_rle_room.h"
 #include "game/kit/routine.h"
 
 namespace res_rle_detail {
@@ -19,6 +23,7 @@ constexpr int UNPACKED_LO = -26;  // stream bytes 1 and 2
 constexpr int COUNT_HI = -28;     // high word of the running input count
 constexpr int ESCAPES = -0x11C;   // 256-byte escape table of the run stage
 constexpr uint16_t LOCALS = 0x116;
+constexpr uint16_t HEAD_FIELDS = 9, HEAD_CODES = 11;  // method, sizes and flags; the codes the copy holds
 
 inline uint16_t fw(int d) { return Routine::local(d); }
 inline void set_fw(int d, uint16_t v) { Routine::set_local(d, v); }
@@ -65,6 +70,35 @@ inline void bytes_written() {
     set_dx_ax(n);
 }
 
+// A stage's room: its destination block from the frame's arguments, and
+// the block that holds its source.
+struct Room {
+    res_room::Block dst, src;
+};
+template <class P>
+Room stage_room() {
+    return {res_room::given(fw(DST_SEG), fw(BLOCK_PARAS)), res_room::source_of<P>(fw(SRC_SEG), fw(SRC_OFF))};
+}
+// The next input byte, when it lies inside the source.
+inline bool take(const Room& r, uint8_t& b) {
+    if (!res_room::fits(r.src, cpu_regs.DS, cpu_regs.SI, 1)) return false;
+    b = next_byte();
+    return true;
+}
+// n bytes at ES:DI inside the destination block.
+inline bool room_for(const Room& r, uint16_t n) { return res_room::fits(r.dst, cpu_regs.ES, cpu_regs.DI, n); }
+
+// The stream's fields up to its escape codes lie inside the source (the
+// rest of the 16-byte copy is read as it stands: nothing takes it from the
+// frame).
+template <class P>
+bool head_inside() {
+    const res_room::Block src = res_room::source_of<P>(cpu_regs.DS, cpu_regs.SI);
+    if (!res_room::fits(src, cpu_regs.DS, cpu_regs.SI, HEAD_FIELDS)) return false;
+    const uint16_t codes = Routine::byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI + HEAD_FIELDS - 1)) & 0x7F;
+    return res_room::fits(src, cpu_regs.DS, cpu_regs.SI, HEAD_FIELDS + std::min(codes, HEAD_CODES));
+}
+
 // Source and destination from the frame, the count's words.
 inline uint16_t start_stage() {
     cpu_regs.SI = fw(SRC_OFF);
@@ -87,6 +121,13 @@ void res_unpack_rle() {
     cpu_regs.ES = cpu_regs.DS;
     cpu_regs.SI = fw(SRC_OFF);
     cpu_regs.DS = fw(SRC_SEG);
+    const auto stop = [&R] {
+        R.block(2);
+        res_room::set_stopped();
+        R.leave_restoring(Reg::DI, Reg::SI, Reg::DS);
+        R.ret_far();
+    };
+    if (!head_inside<P>()) return stop();
     set_fw(UNPACKED_LO, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 1)));
     set_fw(UNPACKED_HI, R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 3)));
     // The header copy: stream bytes 4 to 19 into the frame.
@@ -99,11 +140,13 @@ void res_unpack_rle() {
     set_fw(SRC_OFF, uint16_t(fw(SRC_OFF) + 9 + (flags & 0x7F)));
     if (flags <= 0x80) {
         R.call_near(P::Rid::res_unpack_sequence);
+        if (flags != 1 && cpu_regs.DX == res_room::STOPPED) return stop();
         // Its output moves up to the block's top and becomes the run stage's input.
         R.block(14);
         R.set_local_dword(LENGTH, dx_ax());
         uint32_t written = dx_ax();
         uint16_t paras = paragraphs_of(written);
+        if (paras > fw(BLOCK_PARAS)) return stop();  // more than the block holds
         uint16_t top = uint16_t(fw(DST_SEG) + fw(BLOCK_PARAS) - paras);
         R.call_far(P::Rid::mem_move_paragraphs, fw(DST_SEG), top, paras);
         R.block(3);
@@ -111,6 +154,7 @@ void res_unpack_rle() {
         set_fw(SRC_OFF, 0);
     }
     R.call_near(P::Rid::res_unpack_runs);
+    if (cpu_regs.DX == res_room::STOPPED) return stop();
     R.block(8);
     cpu_regs.AX = fw(UNPACKED_LO);
     cpu_regs.DX = fw(UNPACKED_HI);
@@ -128,14 +172,22 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
         return;
     }
     R.block(8);
+    const Room room = stage_room<P>();
+    const auto stop = [&R] {
+        R.block(2);
+        res_room::set_stopped();
+        R.ret_near();
+    };
     uint16_t low = start_stage();
     uint8_t marker = R.local_byte(MARKER);
     for (;;) {
         R.block(6);
         normalise_both();
-        uint8_t b = next_byte();
+        uint8_t b;
+        if (!take(room, b)) return stop();
         if (b != marker) {
             R.block(2);
+            if (!room_for(room, 1)) return stop();
             R.stosb();
             if (count_literal(low)) break;
             R.poll();
@@ -147,14 +199,19 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
         uint16_t start = cpu_regs.DI;
         for (;;) {
             R.block(5);
-            if (next_byte() == marker) break;
+            uint8_t s;
+            if (!take(room, s)) return stop();
+            if (s == marker) break;
+            if (!room_for(room, 1)) return stop();
             R.stosb();
             low = uint16_t(low - 1);
             if (low == 0) set_fw(COUNT_HI, uint16_t(fw(COUNT_HI) - 1));
             R.poll();
         }
         R.block(8);
-        uint8_t copies = uint8_t(next_byte() - 1);
+        uint8_t repeat;
+        if (!take(room, repeat)) return stop();
+        uint8_t copies = uint8_t(repeat - 1);
         uint16_t saved_ds = cpu_regs.DS, saved_si = cpu_regs.SI;
         cpu_regs.DS = cpu_regs.ES;
         cpu_regs.SI = start;
@@ -162,6 +219,7 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
         do {
             R.block(4);
             cpu_regs.CX = length;
+            if (!room_for(room, length)) return stop();
             R.rep_movsb();
             copies = uint8_t(copies - 1);
             R.poll();
@@ -201,35 +259,41 @@ void res_unpack_runs() {  // near, on res_unpack_rle's frame
     }
 
     R.block(8);
+    const Room room = stage_room<P>();
+    const auto stop = [&R] {
+        R.block(2);
+        res_room::set_stopped();
+        R.ret_near();
+    };
     uint16_t low = start_stage();
     for (;;) {
         R.block(7);
         normalise_both();
-        uint8_t b = next_byte();
+        uint8_t b, n_lo, n_hi, v;
+        if (!take(room, b)) return stop();
         uint8_t k = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(ESCAPES) + b));
         bool end;
         if (k == 0) {
             R.block(2);
+            if (!room_for(room, 1)) return stop();
             R.stosb();
             end = count_literal(low);
         } else if (k == 1) {
             R.block(7);
-            uint8_t n = next_byte();
-            next_byte();
-            cpu_regs.CX = n;
+            if (!take(room, n_lo) || !take(room, v) || !room_for(room, n_lo)) return stop();
+            cpu_regs.CX = n_lo;
             R.rep_stosb();
             end = count_item(low, 3);
         } else if (k == 3) {
             R.block(9);
-            uint8_t n_lo = next_byte();
-            uint8_t n_hi = next_byte();
-            next_byte();
+            if (!take(room, n_lo) || !take(room, n_hi) || !take(room, v)) return stop();
             cpu_regs.CX = uint16_t(n_lo | n_hi << 8);
+            if (!room_for(room, cpu_regs.CX)) return stop();
             R.rep_stosb();
             end = count_item(low, 4);
         } else {
             R.block(6);
-            next_byte();
+            if (!take(room, v) || !room_for(room, uint16_t(k - 1))) return stop();
             cpu_regs.CX = uint16_t(k - 1);
             R.rep_stosb();
             end = count_item(low, 2);

@@ -14,6 +14,15 @@ constexpr uint16_t TABLE = 0x7E40, START = 0x5000, END = 0x9000;  // the test's 
 constexpr int SLOTS = 10;
 inline uint16_t slot(int i) { return uint16_t(TABLE + 18 * i); }
 
+// The decoders' far pointers, in the resource loader's code segment.
+template <class P>
+void decoder_table(GameMachine<P>& m) {
+    const uint16_t cs = GameMachine<P>::far_to(P::Rid::res_unpack_rle).seg;
+    const uint16_t at = P::cs::res_decoder_table;
+    m.poke_word(cs, at, GameMachine<P>::far_to(P::Rid::res_unpack_rle).off), m.poke_word(cs, uint16_t(at + 2), cs);
+    m.poke_word(cs, uint16_t(at + 4), GameMachine<P>::far_to(P::Rid::res_unpack_huffman).off), m.poke_word(cs, uint16_t(at + 6), cs);
+}
+
 template <class P>
 void set_up(GameMachine<P>& m) {
     m.set_ds_word(P::ds::mem_table_first, slot(0));
@@ -23,11 +32,7 @@ void set_up(GameMachine<P>& m) {
     m.set_ds_word(uint16_t(slot(0) + 14), START), m.set_ds_word(uint16_t(slot(0) + 16), 2);
     m.set_ds_word(uint16_t(slot(SLOTS - 1) + 14), END), m.set_ds_word(uint16_t(slot(SLOTS - 1) + 16), 1);
     m.set_ds_word(P::ds::mem_high_water, 0);
-    // The decoders' far pointers, in the resource loader's code segment.
-    const uint16_t cs = GameMachine<P>::far_to(P::Rid::res_unpack_rle).seg;
-    const uint16_t at = P::cs::res_decoder_table;
-    m.poke_word(cs, at, GameMachine<P>::far_to(P::Rid::res_unpack_rle).off), m.poke_word(cs, uint16_t(at + 2), cs);
-    m.poke_word(cs, uint16_t(at + 4), GameMachine<P>::far_to(P::Rid::res_unpack_huffman).off), m.poke_word(cs, uint16_t(at + 6), cs);
+    decoder_table(m);
     m.budget = 200'000'000;
 }
 

@@ -226,27 +226,39 @@ TYPED_TEST(ResHuffman, RandomCodesAcrossSegmentBoundaries) {
 namespace JABWELL_TEST_ID {
 
 // Streams that break the code's limits still decode S bytes and write only
-// the code segment's tables (however far their counts reach) and the output.
+// the code segment's tables (however many lengths they count) and the
+// output; more symbols than the list holds is a damaged stream, stopped
+// before anything is written.
 TYPED_TEST(ResHuffman, MalformedCodeTablesStayInsideTheirPlaces) {
     using P = TypeParam;
     using M = GameMachine<P>;
     Bytes over_full = {2, 0x40, 0, 0, 2, 200, 100};
     for (int i = 0; i < 300; i++) over_full.push_back(uint8_t(i));
+    Bytes full = {2, 0x40, 0, 0, 2, 156, 100};
+    for (int i = 0; i < 256; i++) full.push_back(uint8_t(i));
     Bytes no_lengths = {2, 0x40, 0, 0, 0, 1, 'x', 0x55, 0x55};
     Bytes too_long = {2, 0x40, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'z', 0xFF, 0xFF};
     Bytes incomplete = {2, 0x40, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'q', 0xFF, 0xFF, 0xFF, 0xFF};
-    for (const Bytes& s : {over_full, no_lengths, too_long, incomplete}) {
+    struct Case {
+        const Bytes& s;
+        bool stops;
+    };
+    for (const Case& c : {Case{over_full, true}, Case{full, false}, Case{no_lengths, false}, Case{too_long, false},
+                          Case{incomplete, false}}) {
         M m;
         const uint16_t CS = M::far_to(P::Rid::res_unpack_huffman).seg;
-        Bytes stream = s;
+        const uint32_t tables = RoutineMachine::lin(CS, P::cs::huff_offsets);
+        const uint32_t tables_end = RoutineMachine::lin(CS, uint16_t(P::cs::huff_symbols + 256));
+        Bytes stream = c.s;
         stream.resize(stream.size() + 64, 0xFF);
         CallResult r = unpack(m, stream, PLAIN);
         EXPECT_TRUE(r.returned);
-        EXPECT_EQ(r.regs.AX, 0x40);
+        EXPECT_EQ(r.regs.AX, c.stops ? 0xFFFF : 0x40);
+        EXPECT_EQ(r.regs.DX, c.stops ? 0xFFFF : 0);
         for (auto [at, n] : m.writes()) {
-            bool in_code = at >= RoutineMachine::lin(CS, 0) && at + n <= RoutineMachine::lin(CS, 0) + 0x10000;
+            bool in_code = at >= tables && at + n <= tables_end;
             bool in_output = at >= 0x50000 && at + n <= 0x50040;
-            EXPECT_TRUE(in_code || in_output) << std::hex << at << " " << n;
+            EXPECT_TRUE(!c.stops && (in_code || in_output)) << std::hex << at << " " << n;
         }
     }
 }
