@@ -206,6 +206,30 @@ TYPED_TEST(ModArchiveColumnsRoom, TheColumnConversionKeepsToItsBlocks) {
     }
 }
 
+// The block conversion of a .PKX file: the same nibble of byte 14 marks
+// the blocks of W x H bytes it turns, each through the loader's scratch
+// block of 1000 paragraphs, which the arena ends with where a fill would
+// pass it.
+TYPED_TEST(ModArchiveRoom, TheBlockConversionKeepsToItsBlocks) {
+    using P = TypeParam;
+    using pack_arena::archive;
+    const Bytes longest = archive(1, {"FILL"}, {0}, columns(16001, 1, 1, 16001));
+    const uint16_t scratch_end = uint16_t(pack_arena::START + pack_arena::paragraphs(longest.size()) + 1000);
+    const struct {
+        const char* what;
+        Bytes file;
+        End end;
+        uint16_t arena_end = pack_arena::END;
+    } cases[] = {
+        {"a scratch fill of 16000 bytes", archive(1, {"FILL"}, {0}, columns(125, 128, 1, 16000)), End::LOADS},
+        {"a scratch fill of 16001 bytes", longest, End::DAMAGED, scratch_end},
+        // 6 + 8 + 16 + 2 x 9 bytes: the second block ends at the block's end.
+        {"two blocks ending at the block's end", archive(1, {"EDGE"}, {0}, columns(3, 3, 3, 18)), End::LOADS},
+        {"a block one byte past the block's end", archive(1, {"EDGE"}, {0}, columns(19, 1, 1, 18)), End::DAMAGED},
+    };
+    for (const auto& c : cases) expect_end<P>(load<P>("WORK.PKX", c.file, c.arena_end), c.end, c.what, "WORK.PKX");
+}
+
 // Found by the fuzzing: the even rows' 16-bit count of a layout 2 entry of
 // height FFFFh never reaches it, as the game's does not, and with no
 // columns the passes took no time, so that nothing could end the run.
