@@ -230,6 +230,41 @@ TYPED_TEST(ModArchiveRoom, TheBlockConversionKeepsToItsBlocks) {
     for (const auto& c : cases) expect_end<P>(load<P>("WORK.PKX", c.file, c.arena_end), c.end, c.what, "WORK.PKX");
 }
 
+// The EGA shape loader's own scratch block for a .TBL file: 1F6h
+// paragraphs.
+TEST(EgaTableRoom, TheBlockConversionKeepsToItsScratch) {
+    using P = Ega;
+    using pack_arena::archive;
+    const Bytes longest = archive(1, {"FILL"}, {0}, columns(8033, 1, 1, 8033));
+    const uint16_t scratch_end = uint16_t(pack_arena::START + pack_arena::paragraphs(longest.size()) + 0x1F6);
+    const struct {
+        const char* what;
+        Bytes file;
+        End end;
+    } cases[] = {
+        {"a scratch fill of 8032 bytes", archive(1, {"FILL"}, {0}, columns(251, 32, 1, 8032)), End::LOADS},
+        {"a scratch fill of 8033 bytes", longest, End::DAMAGED},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        pack_arena::Arena<P> a(m, scratch_end);
+        m.poke_text(P::dgroup, P::ds::shape_ext_table, ".TBL");
+        m.poke_text(P::dgroup, P::ds::shape_table_scratch_name, "SCRT");
+        m.poke_text(P::dgroup, NAME, "WORK.TBL");
+        Loaded<P>::file = c.file;
+        Loaded<P>::manager = P::fn[size_t(P::Rid::mem_alloc)];
+        Loaded<P>::blocks = &a.blocks;
+        m.install(P::Rid::mem_alloc, Loaded<P>::alloc);
+        m.install(P::Rid::res_load_packed_opt, Loaded<P>::load);
+        struct Run run;  // the suite's own, not the test's Run()
+        run.r = m.call(P::Rid::gfx_load_shape_file_ega, {NAME, uint16_t(1)});
+        run.stop = a.stop;
+        run.strays = a.strays();
+        if (a.stop.hit) run.stop_names = m.ds_text(a.stop.arg);
+        expect_end<P>(run, c.end, c.what, "WORK.TBL");
+    }
+}
+
 // Found by the fuzzing: the even rows' 16-bit count of a layout 2 entry of
 // height FFFFh never reaches it, as the game's does not, and with no
 // columns the passes took no time, so that nothing could end the run.
