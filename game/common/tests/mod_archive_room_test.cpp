@@ -59,14 +59,20 @@ struct Run {
 };
 
 // The loader on the file under the name, with the arena ending at `end`,
-// in the cycles given.
+// in the cycles given: the archive loader, or another that loads with the
+// file loaders.
 template <class P>
-Run load(const char* name, const Bytes& file, uint16_t end = pack_arena::END, uint64_t budget = 400'000'000) {
+Run load(const char* name, const Bytes& file, uint16_t end = pack_arena::END, uint64_t budget = 400'000'000,
+         typename P::Rid loader = P::Rid::mod_load_archive_file) {
     using Rid = typename P::Rid;
     GameMachine<P> m;
     m.budget = budget;
     pack_arena::Arena<P> a(m, end);
     mod_archive_texts::put_texts(m, {});
+    if constexpr (requires { P::ds::shape_ext_table; }) {  // the EGA shape loader's table kind
+        m.poke_text(P::dgroup, P::ds::shape_ext_table, ".TBL");
+        m.poke_text(P::dgroup, P::ds::shape_table_scratch_name, "SCRT");
+    }
     m.poke_text(P::dgroup, NAME, name);
     Loaded<P>::file = file;
     Loaded<P>::manager = P::fn[size_t(Rid::mem_alloc)];
@@ -75,7 +81,7 @@ Run load(const char* name, const Bytes& file, uint16_t end = pack_arena::END, ui
     m.install(Rid::res_load_raw, Loaded<P>::load);
     m.install(Rid::res_load_packed_opt, Loaded<P>::load);
     Run run;
-    run.r = m.call(Rid::mod_load_archive_file, {NAME, uint16_t(1)});
+    run.r = m.call(loader, {NAME, uint16_t(1)});
     run.stop = a.stop;
     run.strays = a.strays();
     if (a.stop.hit) run.stop_names = m.ds_text(a.stop.arg);
@@ -245,24 +251,9 @@ TEST(EgaTableRoom, TheBlockConversionKeepsToItsScratch) {
         {"a scratch fill of 8032 bytes", archive(1, {"FILL"}, {0}, columns(251, 32, 1, 8032)), End::LOADS},
         {"a scratch fill of 8033 bytes", longest, End::DAMAGED},
     };
-    for (const auto& c : cases) {
-        GameMachine<P> m;
-        pack_arena::Arena<P> a(m, scratch_end);
-        m.poke_text(P::dgroup, P::ds::shape_ext_table, ".TBL");
-        m.poke_text(P::dgroup, P::ds::shape_table_scratch_name, "SCRT");
-        m.poke_text(P::dgroup, NAME, "WORK.TBL");
-        Loaded<P>::file = c.file;
-        Loaded<P>::manager = P::fn[size_t(P::Rid::mem_alloc)];
-        Loaded<P>::blocks = &a.blocks;
-        m.install(P::Rid::mem_alloc, Loaded<P>::alloc);
-        m.install(P::Rid::res_load_packed_opt, Loaded<P>::load);
-        struct Run run;  // the suite's own, not the test's Run()
-        run.r = m.call(P::Rid::gfx_load_shape_file_ega, {NAME, uint16_t(1)});
-        run.stop = a.stop;
-        run.strays = a.strays();
-        if (a.stop.hit) run.stop_names = m.ds_text(a.stop.arg);
-        expect_end<P>(run, c.end, c.what, "WORK.TBL");
-    }
+    for (const auto& c : cases)
+        expect_end<P>(load<P>("WORK.TBL", c.file, scratch_end, 400'000'000, P::Rid::gfx_load_shape_file_ega), c.end, c.what,
+                      "WORK.TBL");
 }
 
 // Found by the fuzzing: the even rows' 16-bit count of a layout 2 entry of
