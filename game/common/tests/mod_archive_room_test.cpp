@@ -212,6 +212,15 @@ TYPED_TEST(ModArchiveColumnsRoom, TheColumnConversionKeepsToItsBlocks) {
     }
 }
 
+// A file of the block conversion and how its load ends, in an arena
+// ending where given.
+struct BlockCase {
+    const char* what;
+    Bytes file;
+    End end;
+    uint16_t arena_end = pack_arena::END;
+};
+
 // The block conversion of a .PKX file: the same nibble of byte 14 marks
 // the blocks of W x H bytes it turns, each through the loader's scratch
 // block of 1000 paragraphs, which the arena ends with where a fill would
@@ -221,12 +230,7 @@ TYPED_TEST(ModArchiveRoom, TheBlockConversionKeepsToItsBlocks) {
     using pack_arena::archive;
     const Bytes longest = archive(1, {"FILL"}, {0}, columns(16001, 1, 1, 16001));
     const uint16_t scratch_end = uint16_t(pack_arena::START + pack_arena::paragraphs(longest.size()) + 1000);
-    const struct {
-        const char* what;
-        Bytes file;
-        End end;
-        uint16_t arena_end = pack_arena::END;
-    } cases[] = {
+    const BlockCase cases[] = {
         {"a scratch fill of 16000 bytes", archive(1, {"FILL"}, {0}, columns(125, 128, 1, 16000)), End::LOADS},
         {"a scratch fill of 16001 bytes", longest, End::DAMAGED, scratch_end},
         // 6 + 8 + 16 + 2 x 9 bytes: the second block ends at the block's end.
@@ -243,16 +247,12 @@ TEST(EgaTableRoom, TheBlockConversionKeepsToItsScratch) {
     using pack_arena::archive;
     const Bytes longest = archive(1, {"FILL"}, {0}, columns(8033, 1, 1, 8033));
     const uint16_t scratch_end = uint16_t(pack_arena::START + pack_arena::paragraphs(longest.size()) + 0x1F6);
-    const struct {
-        const char* what;
-        Bytes file;
-        End end;
-    } cases[] = {
+    const BlockCase cases[] = {
         {"a scratch fill of 8032 bytes", archive(1, {"FILL"}, {0}, columns(251, 32, 1, 8032)), End::LOADS},
-        {"a scratch fill of 8033 bytes", longest, End::DAMAGED},
+        {"a scratch fill of 8033 bytes", longest, End::DAMAGED, scratch_end},
     };
     for (const auto& c : cases)
-        expect_end<P>(load<P>("WORK.TBL", c.file, scratch_end, 400'000'000, P::Rid::gfx_load_shape_file_ega), c.end, c.what,
+        expect_end<P>(load<P>("WORK.TBL", c.file, c.arena_end, 400'000'000, P::Rid::gfx_load_shape_file_ega), c.end, c.what,
                       "WORK.TBL");
 }
 
