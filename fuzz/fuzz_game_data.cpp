@@ -337,13 +337,26 @@ void load_archive(const char* name, const uint8_t* data, size_t size) {
     }
 }
 
+// The block conversion of a shape table as each program's archive loader
+// runs it on a .PKX file, through its fixed scratch block, before the
+// expansion: the first data byte picks the program, the rest is the file.
+void convert_blocks(const uint8_t* data, size_t size) {
+    if (size < 1) return;
+    switch (data[0] % 4) {
+    case 0: load_archive<Vga>("DATA.PKX", data + 1, size - 1); break;
+    case 1: load_archive<Ega>("DATA.PKX", data + 1, size - 1); break;
+    case 2: load_archive<Cga>("DATA.PKX", data + 1, size - 1); break;
+    case 3: load_archive<Tandy>("DATA.PKX", data + 1, size - 1); break;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t* d = data + 1;
     const size_t n = size - 1;
-    switch (data[0] % 20) {
+    switch (data[0] % 21) {
     case 0: decode<Vga>(Vga::Rid::res_unpack_rle, d, n); break;
     case 1: decode<Ega>(Ega::Rid::res_unpack_rle, d, n); break;
     case 2: decode<Cga>(Cga::Rid::res_unpack_rle, d, n); break;
@@ -364,6 +377,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 17: load_archive<Vga>("DATA.CLM", d, n); break;
     case 18: load_archive<Ega>("DATA.CLM", d, n); break;
     case 19: load_archive<Cga>("DATA.CLM", d, n); break;
+    case 20: convert_blocks(d, n); break;
     }
     return 0;
 }

@@ -385,6 +385,31 @@ void archive_loader_seeds(const SynthGame& game) {
     as(17, 19, "changed-by-another", archive_of(2, {0, 16}, cat(cat(entry_of(4, 4, {0, 0, 0x10}, 0), turned), {7})));
 }
 
+// The block conversion through each program's archive loader (pick 20,
+// then the program) on the synthetic game's archives and on entries sized
+// to the scratch block's end and the file's: a fill of 16000 bytes and one
+// of 16001, two blocks ending at the file's end and one a byte past it, and
+// a 65,535-byte block in a file of none.
+void block_conversion_seeds(const SynthGame& game) {
+    auto as = [](const std::string& name, const Bytes& file) {
+        for (uint8_t program = 0; program < 4; program++) {
+            Bytes b{20, program};
+            b.insert(b.end(), file.begin(), file.end());
+            seed("game_data", "20-" + std::to_string(program) + "-" + name, b);
+        }
+    };
+    for (const SynthFile& f : game.files) {
+        const std::string& n = f.name;
+        if (f.bytes.size() > 4096 || n.size() < 4 || n.compare(n.size() - 4, 4, ".ARC") != 0) continue;
+        as(n, f.bytes);
+    }
+    as("fill-to-the-end", archive_of(1, {0}, entry_of(125, 128, {0, 0, 0x10}, 16000)));
+    as("fill-past-the-end", archive_of(1, {0}, entry_of(16001, 1, {0, 0, 0x10}, 16001)));
+    as("blocks-at-the-end", archive_of(1, {0}, entry_of(3, 3, {0, 0, 0x30}, 18)));
+    as("block-past-the-end", archive_of(1, {0}, entry_of(19, 1, {0, 0, 0x10}, 18)));
+    as("widest-block", archive_of(1, {0}, entry_of(0xFFFF, 1, {0, 0, 0x10}, 0)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -408,6 +433,7 @@ int main(int argc, char** argv) {
     game_data_seeds();
     vga_packer_seeds();
     archive_loader_seeds(synth_game_build());
+    block_conversion_seeds(synth_game_build());
     std::printf("fuzz_seeds: %d seeds in %s\n", written, out.c_str());
     return 0;
 }

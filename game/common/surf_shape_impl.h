@@ -322,7 +322,10 @@ void surf_shape_table_copy() {
 // taken before the count is looked at. Frame: the count left, the entry
 // index, the entry (offset, then segment), W, H, the pixel count, the
 // block's offset, the blocks left and the mask still to shift, from BP-2
-// down; then DS, SI and DI.
+// down; then DS, SI and DI. An entry that would read or write outside the
+// table's block, or fill more scratch than the scratch block holds (as a
+// damaged file's entries may, or ones the conversion of an earlier entry
+// has changed), is the stop for a damaged file, naming the table's block.
 template <class P>
 void surf_shape_table_convert() {
     using namespace surf_shape_detail;
@@ -335,8 +338,15 @@ void surf_shape_table_convert() {
     Far t = R.arg_far(0), scratch = R.arg_far(2);
     R.set_local(LEFT, R.word_at(t.seg, uint16_t(t.off + COUNT)));
     R.set_local(I_AT, 0);
+    const pack_room::Block tb = pack_room::block_holding<P>(cpu_linear(t.seg, t.off));
+    const pack_room::Block sb = pack_room::block_holding<P>(cpu_linear(scratch.seg, scratch.off));
     for (;;) {
         const Far e = entry(R, t, R.local(I_AT));
+        if (!surf_shape_room::blocks_inside<P>(tb, sb, t, R.local(I_AT), scratch)) {
+            R.block(3);
+            R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, tb.descriptor);
+            break;
+        }
         R.set_local(E_OFF, e.off);
         R.set_local(E_SEG, e.seg);
         R.block(6);

@@ -1,10 +1,12 @@
-// What the shape-table conversions of the archive loader write and read,
-// found before they run: the bytes the planar expansion and the colour walk
-// after it reach in the new table's block, and the scratch bytes the column
-// conversion fills for its largest entry. Read through the accessors
-// without cycles, so that an archive whose 16-bit sizes hold it loads
-// exactly as before, a larger one can be given the room it needs, and one
-// whose entries lie outside its block is found before a byte is written.
+// What the shape-table conversions write and read, found before they run:
+// the bytes the archive loader's planar expansion and the colour walk after
+// it reach in the new table's block, the scratch bytes the column
+// conversion fills for its largest entry, and whether the block conversion
+// keeps each entry to the table's block and its scratch block. Read
+// through the accessors without cycles, so that an archive whose 16-bit
+// sizes hold it loads exactly as before, a larger one can be given the room
+// it needs, and one whose entries lie outside its block is found before a
+// byte is written.
 #pragma once
 
 #include <algorithm>
@@ -113,6 +115,28 @@ inline ColumnsReach columns_reach(uint8_t layout, uint16_t w, uint16_t h) {
     const uint32_t rows = layout == 2 ? std::max<uint32_t>(h, 2) : h;
     const uint32_t read = layout == 2 && h < 2 ? uint32_t(w) * h + 1 : uint32_t(w) * h;
     return {std::min<uint32_t>(uint32_t(w) * rows, SEGMENT), read};
+}
+
+// Whether the block conversion of entry i of the table at t, as the table
+// now is, keeps to the table's block tb and to the scratch block sb at s:
+// the directory word and the header it finds the entry by, and, where the
+// entry is not kept (+15's high nibble 0), for each block its mask names
+// (+14's high nibble, bit k for block k, the blocks W x H bytes apart in
+// 16 bits from +16) the W x H bytes it reads there, which cover the ones it
+// writes back, and the W x H bytes of scratch it fills, the offsets
+// advancing within their segments.
+template <class P>
+bool blocks_inside(const Block& tb, const Block& sb, Far t, uint16_t i, Far s) {
+    using H = Here<P>;
+    if (!entry_inside<P>(tb, t, i)) return false;
+    const Far e = entry_at<P>(t, i);
+    const uint8_t mask = uint8_t(H::byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
+    if ((H::byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0 || mask == 0) return true;
+    const uint32_t wh = uint32_t(H::word_at(e.seg, e.off)) * H::word_at(e.seg, uint16_t(e.off + 2));
+    if (!inside(sb, s.seg, s.off, wh)) return false;
+    for (uint16_t k = 0; k < 4; k++)
+        if ((mask >> k) & 1u && !inside(tb, e.seg, uint16_t(e.off + HEADER + k * uint16_t(wh)), wh)) return false;
+    return true;
 }
 
 // The layout code of an entry the conversion turns, or 0 for one it leaves.

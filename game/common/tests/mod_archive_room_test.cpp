@@ -59,14 +59,20 @@ struct Run {
 };
 
 // The loader on the file under the name, with the arena ending at `end`,
-// in the cycles given.
+// in the cycles given: the archive loader, or another that loads with the
+// file loaders.
 template <class P>
-Run load(const char* name, const Bytes& file, uint16_t end = pack_arena::END, uint64_t budget = 400'000'000) {
+Run load(const char* name, const Bytes& file, uint16_t end = pack_arena::END, uint64_t budget = 400'000'000,
+         typename P::Rid loader = P::Rid::mod_load_archive_file) {
     using Rid = typename P::Rid;
     GameMachine<P> m;
     m.budget = budget;
     pack_arena::Arena<P> a(m, end);
     mod_archive_texts::put_texts(m, {});
+    if constexpr (requires { P::ds::shape_ext_table; }) {  // the EGA shape loader's table kind
+        m.poke_text(P::dgroup, P::ds::shape_ext_table, ".TBL");
+        m.poke_text(P::dgroup, P::ds::shape_table_scratch_name, "SCRT");
+    }
     m.poke_text(P::dgroup, NAME, name);
     Loaded<P>::file = file;
     Loaded<P>::manager = P::fn[size_t(Rid::mem_alloc)];
@@ -75,7 +81,7 @@ Run load(const char* name, const Bytes& file, uint16_t end = pack_arena::END, ui
     m.install(Rid::res_load_raw, Loaded<P>::load);
     m.install(Rid::res_load_packed_opt, Loaded<P>::load);
     Run run;
-    run.r = m.call(Rid::mod_load_archive_file, {NAME, uint16_t(1)});
+    run.r = m.call(loader, {NAME, uint16_t(1)});
     run.stop = a.stop;
     run.strays = a.strays();
     if (a.stop.hit) run.stop_names = m.ds_text(a.stop.arg);
@@ -204,6 +210,50 @@ TYPED_TEST(ModArchiveColumnsRoom, TheColumnConversionKeepsToItsBlocks) {
             EXPECT_EQ(run.last_block, c.scratch) << c.what << ": the scratch block asked for";
         }
     }
+}
+
+// A file of the block conversion and how its load ends, in an arena
+// ending where given.
+struct BlockCase {
+    const char* what;
+    Bytes file;
+    End end;
+    uint16_t arena_end = pack_arena::END;
+};
+
+// The block conversion of a .PKX file: the same nibble of byte 14 marks
+// the blocks of W x H bytes it turns, each through the loader's scratch
+// block of 1000 paragraphs, which the arena ends with where a fill would
+// pass it.
+TYPED_TEST(ModArchiveRoom, TheBlockConversionKeepsToItsBlocks) {
+    using P = TypeParam;
+    using pack_arena::archive;
+    const Bytes longest = archive(1, {"FILL"}, {0}, columns(16001, 1, 1, 16001));
+    const uint16_t scratch_end = uint16_t(pack_arena::START + pack_arena::paragraphs(longest.size()) + 1000);
+    const BlockCase cases[] = {
+        {"a scratch fill of 16000 bytes", archive(1, {"FILL"}, {0}, columns(125, 128, 1, 16000)), End::LOADS},
+        {"a scratch fill of 16001 bytes", longest, End::DAMAGED, scratch_end},
+        // 6 + 8 + 16 + 2 x 9 bytes: the second block ends at the block's end.
+        {"two blocks ending at the block's end", archive(1, {"EDGE"}, {0}, columns(3, 3, 3, 18)), End::LOADS},
+        {"a block one byte past the block's end", archive(1, {"EDGE"}, {0}, columns(19, 1, 1, 18)), End::DAMAGED},
+    };
+    for (const auto& c : cases) expect_end<P>(load<P>("WORK.PKX", c.file, c.arena_end), c.end, c.what, "WORK.PKX");
+}
+
+// The EGA shape loader's own scratch block for a .TBL file: 1F6h
+// paragraphs.
+TEST(EgaTableRoom, TheBlockConversionKeepsToItsScratch) {
+    using P = Ega;
+    using pack_arena::archive;
+    const Bytes longest = archive(1, {"FILL"}, {0}, columns(8033, 1, 1, 8033));
+    const uint16_t scratch_end = uint16_t(pack_arena::START + pack_arena::paragraphs(longest.size()) + 0x1F6);
+    const BlockCase cases[] = {
+        {"a scratch fill of 8032 bytes", archive(1, {"FILL"}, {0}, columns(251, 32, 1, 8032)), End::LOADS},
+        {"a scratch fill of 8033 bytes", longest, End::DAMAGED, scratch_end},
+    };
+    for (const auto& c : cases)
+        expect_end<P>(load<P>("WORK.TBL", c.file, c.arena_end, 400'000'000, P::Rid::gfx_load_shape_file_ega), c.end, c.what,
+                      "WORK.TBL");
 }
 
 // Found by the fuzzing: the even rows' 16-bit count of a layout 2 entry of
