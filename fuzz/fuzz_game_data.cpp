@@ -2,8 +2,8 @@
 // in a block of the program's own memory manager: the resource decoders
 // (run-length and the method-2 Huffman code) of each program, the picture
 // packers of the four programs, the Tandy shape-table converters, and each
-// program's archive loader expanding or converting the columns of a file.
-// The first byte picks the routine, the rest is the data. A routine may stop
+// program's archive loader expanding, converting blocks or converting the
+// columns of a file. The first byte picks the routine, the rest is the data. A routine may stop
 // the game as the DOS code would (its stop, a run past the cycle budget); the
 // host must never read or write outside its own memory, and no routine may
 // change a byte outside the blocks the memory manager handed out (a stray

@@ -285,9 +285,9 @@ void tandy_shape_crafted_seeds() {
 
 // The first byte picks the routine (the run-length decoder 0-3, the
 // method-2 decoder 4-7, one program each; the CGA, EGA, Tandy and MCGA/VGA
-// packers 8-11; the Tandy shape converters 12; the archive loaders 13-19),
-// the rest is the data. Files
-// of at most 4 KB keep inputs small.
+// packers 8-11; the Tandy shape converters 12; the archive loaders 13-19;
+// the block conversion 20), the rest is the data. Files of at most 4 KB keep
+// inputs small.
 void game_data_seeds() {
     const SynthGame game = synth_game_build();
     auto starts = [](const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; };
