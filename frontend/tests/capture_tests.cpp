@@ -123,9 +123,13 @@ TEST(WavRecording, AFileThatCannotBeCreatedIsReported) {
 
     // The path comes from the environment: its control characters never reach the terminal.
     testing::internal::CaptureStderr();
+    // (The reason is the system's: Windows refuses such a name as invalid.)
     EXPECT_FALSE(capture_wav_open("/nonexistent-folder/\x1b[2Jrec.wav"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "jabwell: cannot create the sound recording /nonexistent-folder/?[2Jrec.wav: no such file or directory\n");
+    err = testing::internal::GetCapturedStderr();
+    const std::string said = "jabwell: cannot create the sound recording /nonexistent-folder/?[2Jrec.wav: ";
+    EXPECT_EQ(err.substr(0, said.size()), said);
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+    EXPECT_TRUE(err.size() > said.size() && err.back() == '\n') << err;
 }
 
 }  // namespace JABWELL_TEST_ID
