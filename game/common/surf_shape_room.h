@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "game/common/pack_room.h"
+#include "game/common/shape_convert_room.h"
 #include "game/kit/routine.h"
 #include "machine/cpu.h"
 
@@ -39,10 +40,8 @@ constexpr uint32_t MOST_EXPANDED = SEGMENT - HEADER - 15;
 template <class P>
 Far entry_at(Far t, uint16_t i) {
     using H = Here<P>;
-    const uint32_t n = H::word_at(t.seg, uint16_t(t.off + COUNT));
-    const uint32_t offset = H::dword_at(t.seg, uint16_t(NAMES + 4 * n + 4u * i));
-    const uint32_t lin = (uint32_t(t.seg) << 4) + NAMES + 8 * n + offset;
-    return Far{uint16_t(lin & 15u), uint16_t(lin >> 4)};
+    const uint16_t n = H::word_at(t.seg, uint16_t(t.off + COUNT));
+    return shape_convert_room::entry_at(t.seg, n, H::dword_at(t.seg, shape_convert_room::offset_slot(n, i)));
 }
 
 // The directory word entry i is found by, and the entry's header, inside b.
@@ -50,7 +49,7 @@ template <class P>
 bool entry_inside(const Block& b, Far t, uint16_t i) {
     if (!inside(b, t.seg, uint16_t(t.off + COUNT), 2)) return false;
     const uint16_t n = Here<P>::word_at(t.seg, uint16_t(t.off + COUNT));
-    if (!inside(b, t.seg, uint16_t(NAMES + 4 * n + 4u * i), 4)) return false;
+    if (!inside(b, t.seg, shape_convert_room::offset_slot(n, i), 4)) return false;
     const Far e = entry_at<P>(t, i);
     return inside(b, e.seg, e.off, HEADER);
 }
