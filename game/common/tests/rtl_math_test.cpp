@@ -11,6 +11,9 @@
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(RtlMath, Vga, Ega);
+// The signed divide and remainder, the multiply and the shift, which every
+// program's table has.
+JABWELL_PROGRAMS(RtlLongMath, Vga, Ega, Cga, Tandy);
 // The long abs, in the programs whose table has it.
 JABWELL_PROGRAMS(RtlLabs, Ega);
 
@@ -31,7 +34,7 @@ CallResult call2(GameMachine<P>& m, typename P::Rid id, uint32_t a, uint32_t b) 
 uint32_t oracle_div(int32_t a, int32_t b) { return uint32_t(int64_t(a) / b); }
 uint32_t oracle_rem(int32_t a, int32_t b) { return uint32_t(int64_t(a) % b); }
 
-TYPED_TEST(RtlMath, SignedDivideAndRemainderTable) {
+TYPED_TEST(RtlLongMath, SignedDivideAndRemainderTable) {
     using P = TypeParam;
     struct Case {
         int32_t a, b;
@@ -90,7 +93,25 @@ TYPED_TEST(RtlMath, UnsignedDivideTreatsTheTopBitAsValue) {
     }
 }
 
-TYPED_TEST(RtlMath, MultiplyKeepsTheLow32Bits) {
+// The signed divide keeps BX, SI and DI for its callers (the 3D helpers
+// hold values in them across it), on the one-word and the wide divisor's
+// ways alike.
+TYPED_TEST(RtlLongMath, SignedDivideKeepsBxSiDi) {
+    using P = TypeParam;
+    const int32_t cases[][2] = {{-100000, 1000}, {0x12345678, -0x00012345}, {INT32_MIN, -1}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        cpu_regs.BX = 0xB0B0, cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+        CallResult r = call2(m, P::Rid::rtl_ldiv, uint32_t(c[0]), uint32_t(c[1]));
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(result(r), oracle_div(c[0], c[1])) << c[0] << " / " << c[1];
+        EXPECT_EQ(r.regs.BX, 0xB0B0) << c[0] << " / " << c[1];
+        EXPECT_EQ(r.regs.SI, 0x5151);
+        EXPECT_EQ(r.regs.DI, 0xD1D1);
+    }
+}
+
+TYPED_TEST(RtlLongMath, MultiplyKeepsTheLow32Bits) {
     using P = TypeParam;
     struct Case {
         uint32_t a, b, p;
@@ -173,7 +194,7 @@ TYPED_TEST(RtlMath, InPlaceFormsStoreThroughThePointer) {
     }
 }
 
-TYPED_TEST(RtlMath, ShiftRightInPlaceIsArithmetic) {
+TYPED_TEST(RtlLongMath, ShiftRightInPlaceIsArithmetic) {
     using P = TypeParam;
     struct Case {
         uint32_t value;

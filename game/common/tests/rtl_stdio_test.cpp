@@ -12,7 +12,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(RtlStdio, Vga, Ega);
+JABWELL_PROGRAMS(RtlStdio, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t FMT = 0x6000, BUF = 0x6200, STR = 0x6400, COUNT = 0x6300;  // the test's own places
 

@@ -9,7 +9,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(RtlString, Vga, Ega);
+JABWELL_PROGRAMS(RtlString, Vga, Ega, Cga, Tandy);
 
 // The test's own places: two source texts and the destination.
 constexpr uint16_t SRC = 0x1000, SRC2 = 0x1100, DST = 0x2000;
