@@ -19,6 +19,7 @@ constexpr int LEFT_LO = -2, LEFT_HI = -4;  // bytes still to write
 constexpr int SIZE_LO = -6, SIZE_HI = -8;  // the unpacked size, returned
 constexpr int MODE = -10;                  // stream byte 4: code lengths and the delta bit
 constexpr int FILL_POS = -14;              // source position while the fast table is filled
+constexpr int LONG_DONE = -14;             // then, in the running-sum loop, a long code's found flag
 constexpr int FAST_SYMBOLS = -271;         // 256 bytes by 8-bit window
 constexpr int FAST_LENGTHS = -528;         // 256 bytes: code length, or LONG_CODE
 constexpr uint16_t LOCALS = 528;
@@ -175,6 +176,7 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         if (R.local(LEFT_LO) == 0 && R.local(LEFT_HI) == 0) break;
         uint8_t w = uint8_t(bits.window >> 8);
         uint8_t length = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + w));
+        const bool delta = R.local_byte(MODE) & DELTA;
         uint8_t s;
         if (length != LONG_CODE) {
             R.block(8);
@@ -183,6 +185,7 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         } else {
             // Bit by bit past the window against the limits; codes end at 16 bits.
             R.block(6);
+            if (delta) R.set_local(LONG_DONE, 0);
             uint16_t c = w;
             uint16_t l = 8;
             consume(bits, 8);
@@ -198,10 +201,11 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
             s = cs_byte(R.cs, uint16_t(R.word_at(R.cs, uint16_t(P::cs::huff_offsets + 2 * (l - 1))) + c));
         }
         if (bits.used > code_bits) return stop();  // the code ran past the source
-        if (R.local_byte(MODE) & DELTA) s = uint8_t(previous + s);
+        if (delta) s = uint8_t(previous + s);
         previous = s;
         R.block(6);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, s);
+        if (delta && length == LONG_CODE) R.set_local(LONG_DONE, 1);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         if (cpu_regs.DI == 0) cpu_regs.ES = uint16_t(cpu_regs.ES + 0x1000);
         uint16_t left = R.local(LEFT_LO);

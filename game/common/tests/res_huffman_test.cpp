@@ -264,3 +264,39 @@ TYPED_TEST(ResHuffman, MalformedCodeTablesStayInsideTheirPlaces) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+// The frame word that points into the counts while the fast table is filled
+// is, in the running-sum loop, the long-code search's found flag: cleared on
+// entering the search, set once its symbol is stored. The plain loop keeps
+// its flag in a register, so the word keeps the counts pointer there.
+TYPED_TEST(ResHuffman, RunningSumLongCodesLeaveTheirFlagInTheFrame) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    constexpr uint16_t COUNTS_END = PLAIN.src_off + 5 + 8;  // after the counts of lengths 1 to 8
+    struct Case {
+        bool delta;
+        Bytes symbols;  // in the order decoded
+        uint16_t word;  // [BP-14] after the call
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, {0x31, 0x3A, 0x31}, COUNTS_END, "plain, a 10-bit code"},
+        {true, {0x31, 0x32, 0x31}, COUNTS_END, "running sum, short codes only"},
+        {true, {0x31, 0x3A, 0x31}, 1, "running sum, a 10-bit code then a short one"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        Bytes out;
+        uint8_t prev = 0;
+        for (uint8_t sym : c.symbols) out.push_back(prev = c.delta ? uint8_t(prev + sym) : sym);
+        CallResult r = unpack(m, encode(every_length(), out, c.delta), PLAIN);
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(peek(RoutineMachine::lin(PLAIN.dst_seg, PLAIN.dst_off), out.size()), out) << c.why;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 5 - 4 - 2);
+        EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 14)), c.word) << c.why;
+    }
+}
+
+}  // namespace
