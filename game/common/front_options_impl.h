@@ -26,9 +26,11 @@ constexpr int L_BUFFER = -26, L_CHOICE = -28, L_LOOP = -30;
 constexpr uint16_t SCREEN_LOCALS = 30;
 
 // The calibration screen's frame: the lit cell, the result, the button
-// word and the music flag as it was on entry.
+// word, the music flag as it was on entry, and the stick's reading, which
+// becomes the cell it points at.
 constexpr int L_CELL_X = -2, L_CELL_Y = -4, L_RESULT = -6, L_BUTTONS = -8, L_MUSIC = -10;
-constexpr uint16_t CALIBRATION_LOCALS = 10;
+constexpr int L_COLUMN = -12, L_ROW = -14;
+constexpr uint16_t CALIBRATION_LOCALS = 14;
 constexpr uint16_t CELL_X0 = 129, CELL_Y0 = 145, CELL_DX = 22, CELL_DY = 14, CELL_W = 19, CELL_H = 11;
 
 // The round length in fight-clock units: the run-time library's 32-bit
@@ -402,12 +404,15 @@ void front_joystick_calibration() {
         }
         R.block(2);
         R.call_far(n == 1 ? P::Rid::input_joystick_x1 : P::Rid::input_joystick_x2);
-        auto x = int16_t(cpu_regs.AX);
+        R.set_local(L_COLUMN, cpu_regs.AX);
         R.block(2);
         R.call_far(n == 1 ? P::Rid::input_joystick_y1 : P::Rid::input_joystick_y2);
-        auto y = int16_t(cpu_regs.AX);
+        R.set_local(L_ROW, cpu_regs.AX);
         R.block(16);
-        int16_t cx = grid_cell(x), cy = grid_cell(y);
+        const int16_t cx = grid_cell(int16_t(R.local(L_COLUMN)));
+        R.set_local(L_COLUMN, uint16_t(cx));
+        const int16_t cy = grid_cell(int16_t(R.local(L_ROW)));
+        R.set_local(L_ROW, uint16_t(cy));
         if (cx != int16_t(R.local(L_CELL_X)) || cy != int16_t(R.local(L_CELL_Y))) {
             R.block(3);
             if (int16_t(R.local(L_CELL_X)) != -1) {

@@ -208,28 +208,31 @@ template <class P>
 void game_show_screen_until_fire() {  // (instant): AX 1 when the wipe was skipped or fire cut it short
     using namespace title_sequence_detail;
     using Rid = typename P::Rid;
+    constexpr int RESULT = -2, EDGE = -4;  // the result so far; the strip's right edge
     Here<P> R{Rid::game_show_screen_until_fire};
-    R.enter(0);
+    R.enter(4);
     R.block(3);
-    uint16_t result = 0;
+    R.set_local(RESULT, 0);
     R.call_far(Rid::surf_select_screen);
     R.block(2);
     if (R.arg(0) == 0) {
-        for (uint16_t x = STRIP; x <= SCREEN_W; x = uint16_t(x + STRIP)) {
+        for (R.set_local(EDGE, STRIP); int16_t(R.local(EDGE)) <= int16_t(SCREEN_W);
+             R.set_local(EDGE, uint16_t(R.local(EDGE) + STRIP))) {
             R.block(8);
+            const uint16_t x = R.local(EDGE);
             R.call_far(Rid::game_reveal_strip, uint16_t(x - STRIP), x, uint16_t(0), SCREEN_H, STRIP_TICKS);
             R.block(2);
             if (cpu_regs.AX != 0) {
                 R.poll();  // a backward jump to the code that sets the result
                 R.block(1);
-                result = 1;
+                R.set_local(RESULT, 1);
                 break;
             }
             R.poll();
         }
     } else {
         R.block(1);
-        result = 1;  // the wipe was skipped
+        R.set_local(RESULT, 1);  // the wipe was skipped
     }
     R.block(6);
     R.call_far(Rid::surf_copy_back_buffer_rects, uint16_t(0), SCREEN_W, uint16_t(0), SCREEN_H);
@@ -243,7 +246,7 @@ void game_show_screen_until_fire() {  // (instant): AX 1 when the wipe was skipp
     R.block(1);
     R.call_far(Rid::input_flush_bios_keys);
     R.block(3);
-    cpu_regs.AX = result;
+    cpu_regs.AX = R.local(RESULT);
     R.leave_ret_far();
 }
 

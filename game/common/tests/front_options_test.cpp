@@ -493,6 +493,35 @@ TYPED_TEST(FrontOptions, CalibrationWaysOut) {
     }
 }
 
+// The calibration's frame keeps the stick's reading beside the lit cell: each
+// reading goes to the frame and becomes the cell it points at there (BP-12
+// the column, BP-14 the row), below the five words of the screen's state.
+TYPED_TEST(FrontOptions, CalibrationKeepsTheCellInItsFrame) {
+    using P = TypeParam;
+    Calibration<P> c;
+    c.positions = {{40, -40}, {-20, 3}};
+    c.log.answers["buttons"] = {0, 0, 0, 0x10, 0};
+    struct Seen {
+        uint16_t lit_column, lit_row, column, row;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;  // at each fill: the lit cell and the cell just worked out
+    watch(c.m, c.log, P::Rid::gfx_fill_rect, "nnnnn", [&] {
+        const uint16_t bp = cpu_regs.BP;
+        seen.push_back({c.m.ds_word(uint16_t(bp - 2)), c.m.ds_word(uint16_t(bp - 4)), c.m.ds_word(uint16_t(bp - 12)),
+                        c.m.ds_word(uint16_t(bp - 14))});
+    });
+    uint16_t below_frame = 0;  // BP less SP at the last callee, its return address off
+    watch(c.m, c.log, P::Rid::ui_mouse_show, "", [&] { below_frame = uint16_t(cpu_regs.BP - cpu_regs.SP - 4); });
+    CallResult r = c.m.call(P::Rid::front_joystick_calibration, {1});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(seen, (std::vector<Seen>{{2, 0, 2, 0},                 // (40, -40): column 2, row 0 lit
+                                       {2, 0, 0, 1}, {0, 1, 0, 1},   // (-20, 3): the old cell off, the new one on
+                                       {0, 1, 0, 1}}));              // the band cleared
+    EXPECT_EQ(below_frame, 14) << "a frame of 14 bytes";
+}
+
 TYPED_TEST(FrontOptions, ControlFlagsFromTheSelectors) {
     using P = TypeParam;
     struct Case {

@@ -1,6 +1,8 @@
 // The picture wipe's result: 1 when the wipe was skipped (a non-zero mode)
-// or fire cut it short, 0 when it ran to the end.
+// or fire cut it short, 0 when it ran to the end; the frame that keeps it.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
@@ -39,6 +41,29 @@ TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireTellsASkippedWipe) {
         EXPECT_EQ(strip.count(), c.mode ? 0u : (c.strip_fire.empty() ? 40u : c.strip_fire.size())) << c.why;
         EXPECT_EQ(log.count("surf_copy_back_buffer_rects(0,320,0,200)"), 1u) << c.why;
     }
+}
+
+// The wipe keeps its result and the strip's right edge in its frame (BP-2,
+// BP-4), where each strip and the whole copy after it find them.
+TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireKeepsResultAndEdgeInItsFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallLog log;
+    log.answers["game_reveal_strip"] = {0, 0, 1};  // fire after the third strip
+    using Frame = std::vector<uint16_t>;           // result, right edge
+    std::vector<Frame> seen;
+    auto frame = [&] { seen.push_back({m.ds_word(uint16_t(cpu_regs.BP - 2)), m.ds_word(uint16_t(cpu_regs.BP - 4))}); };
+    uint16_t below_frame = 0;  // BP less SP at a callee without arguments, its return address off
+    WATCH_SHARED(m, log, P::Rid, surf_select_screen, "");
+    WATCH_SHARED(m, log, P::Rid, game_reveal_strip, "nnnnn", frame);
+    WATCH_SHARED(m, log, P::Rid, surf_copy_back_buffer_rects, "nnnn", frame);
+    WATCH_SHARED(m, log, P::Rid, ui_fire_pressed, "", [&] { below_frame = uint16_t(cpu_regs.BP - cpu_regs.SP - 4); });
+    WATCH_SHARED(m, log, P::Rid, input_flush_bios_keys, "");
+    CallResult r = m.call(P::Rid::game_show_screen_until_fire, {uint16_t(0)});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1);
+    EXPECT_EQ(seen, (std::vector<Frame>{{0, 8}, {0, 16}, {0, 24}, {1, 24}}));
+    EXPECT_EQ(below_frame, 4) << "a frame of two words";
 }
 
 }  // namespace JABWELL_TEST_ID
