@@ -278,6 +278,21 @@ TYPED_TEST(SndWords, TheDriverLoadKeepsItsLocalsInItsFrame) {
     EXPECT_EQ(frame, (std::vector<uint16_t>{3, BUILT, DATA, DATA_OFF, DriverLog::SEGMENT, 3 * 21}));
 }
 
+// The name compare keeps the second string's folded character in its one
+// local word while it folds the first string's: after "ab" against "AX"
+// the word holds the X that ended the compare.
+TYPED_TEST(SndWords, TheNameCompareKeepsTheFoldedCharacterInItsFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_text(DATA, 0x0000, "ab");
+    m.poke_text(DATA, 0x0010, "AX");
+    CallResult r = m.call(P::Rid::snd_far_strncmp, {0, Far{0x0000, DATA}, Far{0x0010, DATA}, 4});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 6 - 6);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 'X');
+}
+
 // The far pointer reader passes the two words through its frame: the
 // offset word at [BP-4], the segment word at [BP-2].
 TYPED_TEST(SndWords, TheFarPointerReaderKeepsItsResultInItsFrame) {
