@@ -15,6 +15,8 @@ constexpr uint8_t FIRST_COMMAND = 0xD9, LAST_COMMAND = 0xEA;
 constexpr uint8_t CALL_SLOTS = (snd::CH_HELD - snd::CH_CALL_STACK) / 4;
 constexpr uint8_t LOOP_SLOTS = (snd::CH_LOOP_COUNTS - snd::CH_LOOP_STARTS) / 4;
 constexpr uint16_t TEMPO_UNIT = 128, TEMPO_DIVIDEND = 32000;
+// The clock's channel counter, under the saved DS.
+constexpr int TICK_COUNTER = -4;
 
 }  // namespace seq_events_detail
 
@@ -44,13 +46,13 @@ void seq_timer_tick() {
     R.ret_far();
 }
 
-// As many music steps as the tempo accumulator gives in this pass.
+// As many music steps as the tempo accumulator gives in this pass. The
+// channel counter is a byte local of the frame.
 template <class P>
 void seq_music_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_music_tick};
-    R.push_regs(Reg::DS);
-    cpu_regs.DS = P::dgroup;
+    snd::seq_enter<P>(R, 2);
     R.block(6);
     R.set_ds_word(P::ds::seq_tempo_accum, uint16_t(R.ds_word(P::ds::seq_tempo_accum) + TEMPO_UNIT));
     while (R.ds_word(P::ds::seq_tempo_accum) >= R.ds_word(P::ds::seq_tempo_step)) {
@@ -58,7 +60,8 @@ void seq_music_tick() {
         R.call_far(P::Rid::seq_update_music_voices);
         R.set_ds_word(P::ds::seq_tempo_accum,
                       uint16_t(R.ds_word(P::ds::seq_tempo_accum) - R.ds_word(P::ds::seq_tempo_step)));
-        for (uint8_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
+        R.set_local_byte(TICK_COUNTER, 0);
+        for (uint8_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); R.set_local_byte(TICK_COUNTER, ++c)) {
             R.block(3);
             R.call_far(P::Rid::seq_run_channel, uint16_t(c));
             R.poll();
@@ -66,26 +69,25 @@ void seq_music_tick() {
         R.poll();
     }
     R.block(2);
-    R.pop_regs(Reg::DS);
-    R.ret_far();
+    snd::seq_leave(R);
 }
 
-// One step of each effect channel, 16 to 23.
+// One step of each effect channel, 16 to 23 (all eight, 23 too), counted
+// in a byte local of the frame.
 template <class P>
 void seq_effects_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_effects_tick};
-    R.push_regs(Reg::DS);
-    cpu_regs.DS = P::dgroup;
+    snd::seq_enter<P>(R, 2);
     R.block(5);
-    for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {  // all eight, 23 too
+    R.set_local_byte(TICK_COUNTER, uint8_t(snd::FIRST_EFFECT));
+    for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; R.set_local_byte(TICK_COUNTER, uint8_t(++c))) {
         R.block(3);
         R.call_far(P::Rid::seq_run_channel, c);
         R.poll();
     }
     R.block(2);
-    R.pop_regs(Reg::DS);
-    R.ret_far();
+    snd::seq_leave(R);
 }
 
 namespace seq_events_detail {

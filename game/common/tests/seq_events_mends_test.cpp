@@ -30,6 +30,32 @@ TYPED_TEST(SeqEventsMends, TheEffectPassStepsChannels16To23) {
     EXPECT_EQ(log.lines, want);
 }
 
+// The music and effect steps build a frame of their own: BP, the caller's
+// DS under it, then the byte counter of their channel loop, which ends at
+// the count it stopped on.
+TYPED_TEST(SeqEventsMends, TheClockStepsCountTheirChannelsInTheirFrames) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        uint8_t last;
+    };
+    for (const Case& c : {Case{P::Rid::seq_music_tick, 3}, Case{P::Rid::seq_effects_tick, 24}}) {
+        const char* name = P::addr[size_t(c.id)].name;
+        GameMachine<P> m;
+        m.fake(P::Rid::seq_run_channel);
+        m.fake(P::Rid::seq_update_music_voices);
+        m.set_ds_word(P::ds::seq_tempo_accum, 0);
+        m.set_ds_word(P::ds::seq_tempo_step, 128);  // one music step
+        m.poke(P::dgroup, P::ds::snd_music_channel_count, {3});
+        cpu_regs.BP = 0xB0B0;
+        ASSERT_TRUE(m.call(c.id).returned) << name;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6);
+        EXPECT_EQ(m.word(cpu_regs.SS, bp), 0xB0B0) << name;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), P::dgroup) << name;
+        EXPECT_EQ(m.byte(cpu_regs.SS, uint16_t(bp - 4)), c.last) << name;
+    }
+}
+
 // Channel 2 on `events` at DATA:0100 with nothing to wait for; one step
 // runs them up to the first that waits.
 template <class P>
