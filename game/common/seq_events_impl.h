@@ -15,6 +15,9 @@ constexpr uint8_t FIRST_COMMAND = 0xD9, LAST_COMMAND = 0xEA;
 constexpr uint8_t CALL_SLOTS = (snd::CH_HELD - snd::CH_CALL_STACK) / 4;
 constexpr uint8_t LOOP_SLOTS = (snd::CH_LOOP_COUNTS - snd::CH_LOOP_STARTS) / 4;
 constexpr uint16_t TEMPO_UNIT = 128, TEMPO_DIVIDEND = 32000;
+// The clock's channel counter and the interpreter's operand byte, under
+// the saved DS; the decoder's copy of the event address, under SI, DI and DS.
+constexpr int TICK_COUNTER = -4, RUN_OPERAND = -4, DECODE_POSITION = -10;
 
 }  // namespace seq_events_detail
 
@@ -44,13 +47,13 @@ void seq_timer_tick() {
     R.ret_far();
 }
 
-// As many music steps as the tempo accumulator gives in this pass.
+// As many music steps as the tempo accumulator gives in this pass. The
+// channel counter is a byte local of the frame.
 template <class P>
 void seq_music_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_music_tick};
-    R.push_regs(Reg::DS);
-    cpu_regs.DS = P::dgroup;
+    snd::seq_enter<P>(R, 2);
     R.block(6);
     R.set_ds_word(P::ds::seq_tempo_accum, uint16_t(R.ds_word(P::ds::seq_tempo_accum) + TEMPO_UNIT));
     while (R.ds_word(P::ds::seq_tempo_accum) >= R.ds_word(P::ds::seq_tempo_step)) {
@@ -58,7 +61,8 @@ void seq_music_tick() {
         R.call_far(P::Rid::seq_update_music_voices);
         R.set_ds_word(P::ds::seq_tempo_accum,
                       uint16_t(R.ds_word(P::ds::seq_tempo_accum) - R.ds_word(P::ds::seq_tempo_step)));
-        for (uint8_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
+        R.set_local_byte(TICK_COUNTER, 0);
+        for (uint8_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); R.set_local_byte(TICK_COUNTER, ++c)) {
             R.block(3);
             R.call_far(P::Rid::seq_run_channel, uint16_t(c));
             R.poll();
@@ -66,26 +70,25 @@ void seq_music_tick() {
         R.poll();
     }
     R.block(2);
-    R.pop_regs(Reg::DS);
-    R.ret_far();
+    snd::seq_leave(R);
 }
 
-// One step of each effect channel, 16 to 23.
+// One step of each effect channel, 16 to 23 (all eight, 23 too), counted
+// in a byte local of the frame.
 template <class P>
 void seq_effects_tick() {
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_effects_tick};
-    R.push_regs(Reg::DS);
-    cpu_regs.DS = P::dgroup;
+    snd::seq_enter<P>(R, 2);
     R.block(5);
-    for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {  // all eight, 23 too
+    R.set_local_byte(TICK_COUNTER, uint8_t(snd::FIRST_EFFECT));
+    for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; R.set_local_byte(TICK_COUNTER, uint8_t(++c))) {
         R.block(3);
         R.call_far(P::Rid::seq_run_channel, c);
         R.poll();
     }
     R.block(2);
-    R.pop_regs(Reg::DS);
-    R.ret_far();
+    snd::seq_leave(R);
 }
 
 namespace seq_events_detail {
@@ -130,6 +133,7 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
     using namespace snd;
     const uint16_t ev = P::ds::seq_event;
     uint8_t op = R.ds_byte(uint16_t(ev + E_BYTE));
+    R.set_local_byte(RUN_OPERAND, op);
     uint16_t op_word = R.ds_word(uint16_t(ev + E_VALUE));
     Far pos = R.ds_far(uint16_t(K + CH_POS));
     R.block(4);
@@ -222,12 +226,13 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
 }  // namespace seq_events_detail
 
 // (channel): one step: count down the wait, or run the events due now.
+// A command's operand byte is a byte local of the frame.
 template <class P>
 void seq_run_channel() {
     using namespace snd;
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_run_channel};
-    snd::seq_enter<P>(R, 0);
+    snd::seq_enter<P>(R, 2);
     R.block(6);
     uint16_t c = R.arg(0);
     uint16_t K = channel<P>(c);
@@ -319,15 +324,18 @@ inline uint32_t read_vlq(const auto& R, Far& p) {
 }  // namespace seq_events_detail
 
 // (record, event address): decodes one event; AX = its length in bytes.
+// The event address is walked as a local copy in the frame.
 template <class P>
 void seq_decode_event() {
     using namespace snd;
     using namespace seq_events_detail;
     Here<P> R{P::Rid::seq_decode_event};
-    snd::seq_enter<P>(R, 0, Reg::SI, Reg::DI);
+    snd::seq_enter<P>(R, 4, Reg::SI, Reg::DI);
     R.block(6);
     uint16_t rec = R.arg(0);
     Far p = R.arg_far(1);
+    R.set_local(DECODE_POSITION, p.off);
+    R.set_local(DECODE_POSITION + 2, p.seg);
     uint16_t start = p.off;
     R.set_ds_dword(uint16_t(rec + E_DELTA), 0);
     R.set_ds_dword(uint16_t(rec + E_DELTA), read_vlq(R, p));
@@ -393,6 +401,7 @@ void seq_decode_event() {
         R.set_ds_dword(uint16_t(rec + E_VALUE), read_vlq(R, p));
     }
     R.block(3);
+    R.set_local(DECODE_POSITION, p.off);
     uint16_t len = uint16_t(p.off - start);
     R.set_ds_byte(uint16_t(rec + E_LEN), uint8_t(len));
     cpu_regs.AX = len;

@@ -406,19 +406,25 @@ inline void run_step_table(const auto& R, uint16_t V, Far I) {
 }  // namespace seq_voice_detail
 
 // The timer tick of the voice table: effect durations, envelopes,
-// modulation and step tables, slot 13 per voice in use, then slot 16.
+// modulation and step tables, slot 13 per voice in use, then slot 16. The
+// frame keeps the voice index, the voice's record and its instrument.
 template <class P>
 void seq_update_voices() {
     using namespace snd;
     using namespace seq_voice_detail;
+    constexpr int INDEX = -4, RECORD = -6, INSTRUMENT = -10;  // under the saved DS
     Here<P> R{P::Rid::seq_update_voices};
-    snd::seq_enter<P>(R, 0);
+    snd::seq_enter<P>(R, 8);
     R.block(3);
-    for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+    R.set_local(INDEX, 0);
+    for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); R.set_local(INDEX, ++i)) {
         uint16_t V = voice<P>(i);
+        R.set_local(RECORD, V);
         R.block(4);
         if (R.ds_byte(uint16_t(V + V_STATE)) != FREE) {
             Far I = R.ds_far(uint16_t(V + V_INSTR));
+            R.set_local(INSTRUMENT, I.off);
+            R.set_local(INSTRUMENT + 2, I.seg);
             if (R.ds_byte(uint16_t(V + V_OWNER)) > 15) R.call_far(P::Rid::seq_voice_note_off, V);
             run_envelope<P>(R, V, I);
             run_modulation(R, V, I);

@@ -72,6 +72,18 @@ void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t 
     R.leave_ret_far();
 }
 
+// A driver slot called through a far pointer the routine keeps in two words
+// of its frame (offset word at `at`, segment word above it).
+template <class P, class... A>
+void call_kept_slot(const Here<P>& R, int at, uint16_t slot, A... a) {
+    Far d = R.ds_far(P::ds::snd_driver_ptr);
+    R.block(4);
+    const Far s{uint16_t(d.off + 3 * slot), d.seg};
+    R.set_local(at, s.off);
+    R.set_local(at + 2, s.seg);
+    R.call_ptr(Ip{R.entry}, s, a...);
+}
+
 // The first entry of a loader: the second with the destination 0:0.
 template <class P>
 void load_new_block(const Here<P>& R, typename P::Rid second) {
@@ -213,13 +225,16 @@ void snd_load_samples_at() {
 }
 
 // (name or 0, unused, start word): AX = 0 with a driver (or the null
-// driver) running, 2 when none could be started.
+// driver) running, 2 when none could be started. The frame holds the base
+// name's index, the built name, the MIDI data's block and the far address
+// of the slot being called (slot 0 is called through the driver pointer).
 template <class P>
 void snd_load_driver() {
     using namespace snd;
     using namespace snd_files_detail;
+    constexpr int BASE = -2, BUILT = -4, DATA = -8, SLOT = -12;
     Here<P> R{P::Rid::snd_load_driver};
-    R.enter(0);
+    R.enter(12);
     R.push_regs(Reg::DI, Reg::SI);
     R.block(8);
     uint16_t name = R.arg(0);
@@ -260,13 +275,16 @@ void snd_load_driver() {
             }
             R.poll();
         }
-        uint16_t base = uint16_t(name + (found ? p + 1 : 0));
+        const uint16_t base_index = found ? uint16_t(p + 1) : uint16_t(0);
+        R.set_local(BASE, base_index);
+        uint16_t base = uint16_t(name + base_index);
         R.block(5);
         R.set_ds_byte(P::ds::snd_driver_letters, R.ds_byte(base));
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 1), R.ds_byte(uint16_t(base + 1)));
         R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 2), 0);
         R.call_far(P::Rid::snd_build_file_name, name, P::ds::snd_driver_ext, P::ds::snd_driver_prefix);
         uint16_t built = cpu_regs.AX;
+        R.set_local(BUILT, built);
         R.call_far(P::Rid::res_load_raw2, built);
         R.set_ds_far(P::ds::snd_driver_ptr, dx_ax_far());
         R.block(3);
@@ -293,12 +311,14 @@ void snd_load_driver() {
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
         R.call_far(P::Rid::res_load_raw2, P::ds::snd_midi_data_name);
         Far data = dx_ax_far();
+        R.set_local(DATA, data.off);
+        R.set_local(DATA + 2, data.seg);
         R.block(3);
         if (!is_null(data)) {
-            call_slot<P>(R, SLOT_UPLOAD_DATA, data);
+            call_kept_slot(R, SLOT, SLOT_UPLOAD_DATA, data);
             R.call_far(P::Rid::mem_free, data);
             R.set_ds_byte(P::ds::snd_master_volume, MASTER_VOLUME);
-            call_slot<P>(R, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+            call_kept_slot(R, SLOT, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
         }
     }
     R.block(4);

@@ -127,10 +127,13 @@ void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, const
 
 // (mode, s1, s2, n): AX = 1 when the strings agree in their first n
 // characters (a zero byte in either ends the test with a match), else 0.
+// The one local word holds the second string's folded character while the
+// first one's is folded.
 template <class P>
 void snd_far_strncmp() {
+    constexpr int FOLDED = -2;
     Here<P> R{P::Rid::snd_far_strncmp};
-    R.enter(0);
+    R.enter(2);
     R.block(6);
     uint16_t mode = R.arg(0);
     Far s1 = R.arg_far(1), s2 = R.arg_far(3);
@@ -149,9 +152,9 @@ void snd_far_strncmp() {
             }
         } else {
             R.call_far(P::Rid::mod_toupper, uint16_t(c2));
-            uint16_t u2 = cpu_regs.AX;
+            R.set_local(FOLDED, cpu_regs.AX);
             R.call_far(P::Rid::mod_toupper, uint16_t(c1));
-            if (cpu_regs.AX != u2) {
+            if (cpu_regs.AX != R.local(FOLDED)) {
                 result = 0;
                 break;
             }

@@ -30,6 +30,63 @@ TYPED_TEST(SeqEventsMends, TheEffectPassStepsChannels16To23) {
     EXPECT_EQ(log.lines, want);
 }
 
+// The music and effect steps build a frame of their own: BP, the caller's
+// DS under it, then the byte counter of their channel loop, which ends at
+// the count it stopped on.
+TYPED_TEST(SeqEventsMends, TheClockStepsCountTheirChannelsInTheirFrames) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        uint8_t last;
+    };
+    for (const Case& c : {Case{P::Rid::seq_music_tick, 3}, Case{P::Rid::seq_effects_tick, 24}}) {
+        const char* name = P::addr[size_t(c.id)].name;
+        GameMachine<P> m;
+        m.fake(P::Rid::seq_run_channel);
+        m.fake(P::Rid::seq_update_music_voices);
+        m.set_ds_word(P::ds::seq_tempo_accum, 0);
+        m.set_ds_word(P::ds::seq_tempo_step, 128);  // one music step
+        m.poke(P::dgroup, P::ds::snd_music_channel_count, {3});
+        cpu_regs.BP = 0xB0B0;
+        ASSERT_TRUE(m.call(c.id).returned) << name;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6);
+        EXPECT_EQ(m.word(cpu_regs.SS, bp), 0xB0B0) << name;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), P::dgroup) << name;
+        EXPECT_EQ(m.byte(cpu_regs.SS, uint16_t(bp - 4)), c.last) << name;
+    }
+}
+
+// The interpreter keeps a command's operand byte in its frame under the
+// saved DS; the decoder walks its copy of the event address in its frame
+// under SI, DI and DS, which ends past the event.
+TYPED_TEST(SeqEventsMends, TheInterpreterAndTheDecoderKeepTheirLocalsInTheirFrames) {
+    using P = TypeParam;
+    // Default velocity 5Ah, then an end 5 steps later.
+    auto put_events = [](GameMachine<P>& m) { m.poke(DATA, 0x0100, {0x00, 0xE4, 0x5A, 0x05, 0xDA}); };
+    {
+        GameMachine<P> m;
+        put_events(m);
+        const uint16_t K = snd::channel<P>(2);
+        m.set_ds_word(uint16_t(K + snd::CH_POS), 0x0100);
+        m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
+        m.set_ds_dword(uint16_t(K + snd::CH_WAIT), 0);
+        ASSERT_TRUE(m.call(P::Rid::seq_run_channel, {2}).returned);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(K + snd::CH_VELOCITY)), 0x5A);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 1 - 6);
+        EXPECT_EQ(m.byte(cpu_regs.SS, uint16_t(bp - 4)), 0x5A) << "the operand";
+    }
+    {
+        GameMachine<P> m;
+        put_events(m);
+        CallResult r = m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 3);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 3 - 6);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 10)), 0x0103) << "the address's offset";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 8)), DATA) << "the address's segment";
+    }
+}
+
 // Channel 2 on `events` at DATA:0100 with nothing to wait for; one step
 // runs them up to the first that waits.
 template <class P>

@@ -52,4 +52,35 @@ TYPED_TEST(SeqVoiceReadings, AFrequencyNoteSendsKey60OnlyToAMidiDriver) {
     }
 }
 
+// The voice pass keeps its state in its frame, under the saved DS: the
+// voice index (the count once the walk is over), the last voice's record
+// and the instrument of the last voice in use.
+TYPED_TEST(SeqVoiceReadings, TheVoicePassKeepsIndexRecordAndInstrumentInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    GameMachine<P> m;
+    DriverLog drv;
+    drv.install();
+    m.set_ds_word(P::ds::snd_driver_ptr, 0);
+    m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), DriverLog::SEGMENT);
+    for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+    m.poke(P::dgroup, P::ds::snd_voice_count, {3});
+    for (uint16_t v = 0; v < 3; v++) {
+        const uint16_t V = snd::voice<P>(v);
+        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {uint8_t(v == 1)});  // only voice 1 in use
+        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+        m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {0});
+        m.set_ds_word(uint16_t(V + snd::V_INSTR), uint16_t(INSTR + v));
+        m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
+    }
+    CallResult r = m.call(P::Rid::seq_update_voices);
+    ASSERT_TRUE(r.returned);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), P::dgroup) << "the caller's DS";
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), 3) << "the index";
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 6)), snd::voice<P>(2)) << "the record";
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 10)), uint16_t(INSTR + 1)) << "the instrument's offset";
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 8)), DATA) << "the instrument's segment";
+}
+
 }  // namespace JABWELL_TEST_ID

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "game/common/snd_core.h"
@@ -148,7 +150,7 @@ TYPED_TEST(SndWords, TheChannelSetUpStepsItsEntryWord) {
 // The routines with a frame keep DI and SI below their locals and give
 // them back: the music's end test (six bytes of locals), the reservation
 // (four), the channel set-up (ten), the effect start (eight), the voices'
-// reset, the file name builder and the driver load (none). The words sit
+// reset and the file name builder (none), the driver load (twelve). The words sit
 // under the return address and BP.
 TYPED_TEST(SndWords, TheFramesSaveDiAndSiBelowTheirLocals) {
     using P = TypeParam;
@@ -174,7 +176,7 @@ TYPED_TEST(SndWords, TheFramesSaveDiAndSiBelowTheirLocals) {
         {P::Rid::snd_start_effect, {Far{0, 0}, 0xFFFF, 64, 100}, 5, 8, none},
         {P::Rid::snd_reset_voices, {}, 0, 0, [](M& m) { m.fake(P::Rid::snd_set_channel_stream); }},
         {P::Rid::snd_build_file_name, {EMPTY, EMPTY, EMPTY}, 3, 0, none},
-        {P::Rid::snd_load_driver, {0, 0, 0}, 3, 0, driver_calls},
+        {P::Rid::snd_load_driver, {0, 0, 0}, 3, 12, driver_calls},
     };
     for (const Case& c : cases) {
         const char* name = P::addr[size_t(c.id)].name;
@@ -237,6 +239,58 @@ TYPED_TEST(SndWords, TheVolumeRoutinesKeepSiAndDi) {
         EXPECT_EQ(r.regs.SI, 0x5151) << name;
         EXPECT_EQ(r.regs.DI, 0xD1D1) << name;
     }
+}
+
+// The driver load keeps its four locals in its frame, first listed nearest
+// BP: the base name's index, the built name, the MIDI data's block, and the
+// far address of the slot it calls through the frame (22, then 21).
+TYPED_TEST(SndWords, TheDriverLoadKeepsItsLocalsInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t NAME = 0x0100, BUILT = 0x0200, DATA_OFF = 0x0010;  // the test's own places
+    GameMachine<P> m;
+    DriverLog drv;
+    drv.install();
+    drv.init_answer = 0x90;  // a MIDI driver
+    m.fake(P::Rid::sys_add_exit_handler);
+    m.fake(P::Rid::timer_add_callback);
+    m.fake(P::Rid::snd_reset_voices);
+    m.fake(P::Rid::mem_free);
+    m.fake(P::Rid::snd_build_file_name).action = [] { cpu_regs.AX = BUILT; };
+    Fake& load = m.fake(P::Rid::res_load_raw2);
+    load.action = [&load] {
+        const bool driver = load.count() == 1;
+        cpu_regs.AX = driver ? 0 : DATA_OFF;
+        cpu_regs.DX = driver ? DriverLog::SEGMENT : DATA;
+    };
+    m.poke_text(P::dgroup, NAME, "C:\\AB.DRV");
+    m.set_ds_word(P::ds::snd_files_required, 0);
+    CallResult r = m.call(P::Rid::snd_load_driver, {NAME, 0, 0});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    char sysex[24];
+    std::snprintf(sysex, sizeof sysex, "21(4,%X,%X)", P::ds::snd_sysex_block, P::dgroup);
+    char upload[24];
+    std::snprintf(upload, sizeof upload, "22(%X,%X)", DATA_OFF, DATA);
+    EXPECT_EQ(drv.take(), (std::vector<std::string>{"0()", upload, sysex}));
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 3 - 6);
+    std::vector<uint16_t> frame;
+    for (int d = 2; d <= 12; d += 2) frame.push_back(m.word(cpu_regs.SS, uint16_t(bp - d)));
+    EXPECT_EQ(frame, (std::vector<uint16_t>{3, BUILT, DATA, DATA_OFF, DriverLog::SEGMENT, 3 * 21}));
+}
+
+// The name compare keeps the second string's folded character in its one
+// local word while it folds the first string's: after "ab" against "AX"
+// the word holds the X that ended the compare.
+TYPED_TEST(SndWords, TheNameCompareKeepsTheFoldedCharacterInItsFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_text(DATA, 0x0000, "ab");
+    m.poke_text(DATA, 0x0010, "AX");
+    CallResult r = m.call(P::Rid::snd_far_strncmp, {0, Far{0x0000, DATA}, Far{0x0010, DATA}, 4});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 6 - 6);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 'X');
 }
 
 // The far pointer reader passes the two words through its frame: the
