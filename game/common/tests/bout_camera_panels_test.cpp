@@ -269,6 +269,28 @@ TYPED_TEST(CameraOptionsPanel, ACameraKeyRunsTheChoiceWordAgain) {
         }
 }
 
+// The options panel keeps its loop flag at BP-2 and its choice at BP-4 (not
+// set at entry): a camera key in the very first pass carries out what the
+// stack held there (here 7: the follow switch).
+TYPED_TEST(CameraOptionsPanel, FirstPassCameraKeyRunsTheChoiceTheStackHeld) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Panels<P> w;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);  // the far return address, then BP
+    w.m.poke(P::dgroup, uint16_t(bp - 4), {7, 0});
+    w.m.set_ds_word(P::ds::current_camera, 3);
+    w.log.answers["bout_camera_keys"] = {1, 0};
+    w.choices({8});
+    std::vector<std::vector<uint16_t>> frames;  // BP, the flag and the choice at each refresh
+    watch(w.m, w.log, Rid::ui_press_widget, "nn", [&] {
+        if (w.log.lines.back() == "ui_press_widget(5,0)")
+            frames.push_back({cpu_regs.BP, w.m.ds_word(uint16_t(bp - 2)), w.m.ds_word(uint16_t(bp - 4))});
+    });
+    w.run(Rid::bout_camera_options_panel);
+    EXPECT_EQ(only(w.log, {"cam_set_follow_offset"}), Lines{"cam_set_follow_offset(1)"});
+    EXPECT_EQ(frames, (std::vector<std::vector<uint16_t>>{{bp, 1, 7}, {bp, 1, 7}}));
+}
+
 TYPED_TEST(CameraEditor, SetsUpAndRefreshesWidgetsForTheChosenCamera) {
     using P = TypeParam;
     using Rid = typename P::Rid;
