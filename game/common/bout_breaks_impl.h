@@ -100,37 +100,38 @@ void bout_between_rounds_panel() {
 }
 
 // The bout is decided: the statistics over a still view; only a
-// demonstration ends by itself.
+// demonstration ends by itself. The frame's two words: the focus at entry
+// (BP-2) and the choice (BP-4).
 template <class P>
 void bout_final_panel() {
     using namespace bout_breaks_detail;
     Here<P> R{P::Rid::bout_final_panel};
+    constexpr int FOCUS = -2, CHOSEN = -4;
     R.enter(4);
     R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));
     R.call_far(P::Rid::bout_draw_button_row);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_final_screen, uint16_t(0));
     R.call_far(P::Rid::timer_set_deadline, DEMO_TICKS);
     R.block(2);
-    const uint16_t focus = R.ds_word(P::ds::ui_last_focus);
-    uint16_t choice = 0;
+    R.set_local(FOCUS, R.ds_word(P::ds::ui_last_focus));
     IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
         R.block(3);
-        if (R.ds_word(P::ds::ui_last_focus) != focus && demo(R)) interrupt(R);
+        if (R.ds_word(P::ds::ui_last_focus) != R.local(FOCUS) && demo(R)) interrupt(R);
         if (ax_of(R, P::Rid::bout_camera_keys) != 0 && demo(R)) interrupt(R);
         R.call_far(P::Rid::ui_event_loop);
-        choice = ax_of(R, P::Rid::ui_take_choice);
-        if (demo(R) && choice != 0) interrupt(R);
+        R.set_local(CHOSEN, ax_of(R, P::Rid::ui_take_choice));
+        if (demo(R) && R.local(CHOSEN) != 0) interrupt(R);
         if (demo(R) && ax_of(R, P::Rid::timer_deadline_passed) != 0) {
-            choice = GO_ON;
+            R.set_local(CHOSEN, GO_ON);
             break;
         }
         R.block(4);
-        if (choice == GO_ON || choice == MENU) break;
+        if (R.local(CHOSEN) == GO_ON || R.local(CHOSEN) == MENU) break;
         if (key_down(R, ESC)) {
             if (demo(R)) {
                 interrupt(R);
-                choice = GO_ON;
+                R.set_local(CHOSEN, GO_ON);
             }
             break;
         }
@@ -139,5 +140,5 @@ void bout_final_panel() {
         R.poll_probe(probe);
     }
     R.end_probe(probe);
-    leave_panel(R, choice);
+    leave_panel(R, R.local(CHOSEN));
 }

@@ -106,16 +106,19 @@ constexpr uint32_t GRID_WAIT_TICKS = 1000;
 
 // Steps the fight view from camera to camera, opens the camera editor and
 // switches the camera mode, the static background, the grid and the follow
-// switch, whose widgets show the settings at every refresh.
+// switch, whose widgets show the settings at every refresh. The frame's two
+// words: the loop flag (BP-2) and the choice (BP-4, not set at entry: a
+// camera key in the first pass carries out what the stack held there).
 template <class P>
 void bout_camera_options_panel() {
     using namespace bout_camera_panels_detail;
     Here<P> R{P::Rid::bout_camera_options_panel};
+    constexpr int RUNNING = -2, CHOSEN = -4;
+    R.enter(4);
     R.block(3);
-    uint16_t running = 1;
-    uint16_t choice = 0;  // 0 before any choice: a camera key in the first pass acts on nothing
+    R.set_local(RUNNING, 1);
     R.call_far(P::Rid::bout_panel_options_row);
-    while (running != 0) {
+    while (R.local(RUNNING) != 0) {
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
         R.block(1);
         R.call_far(P::Rid::ui_press_widget, O_BACKGROUND, R.ds_word(P::ds::view_surface_present));
@@ -136,9 +139,11 @@ void bout_camera_options_panel() {
         if (R.ds_word(P::ds::bout_grid_mode) != 0)
             R.call_far(P::Rid::ui_enable_widget, O_BACKGROUND, R.ds_word(P::ds::bout_grid_mode));
 
+        uint16_t choice = R.local(CHOSEN);
         run_passes(R, choice, O_CLOSE);
+        R.set_local(CHOSEN, choice);
         R.block(3);
-        switch (choice) {
+        switch (R.local(CHOSEN)) {
         case O_NEXT: step_camera(R, true); break;
         case O_PREVIOUS: step_camera(R, false); break;
         case O_EDITOR:
@@ -174,14 +179,14 @@ void bout_camera_options_panel() {
             R.call_far(P::Rid::bout_toggle_grid);
             break;
         case O_FOLLOW: R.call_far(P::Rid::cam_set_follow_offset, not_word(R, P::ds::cam_follow)); break;
-        case O_CLOSE: running = 0; break;
+        case O_CLOSE: R.set_local(RUNNING, 0); break;
         default: break;
         }
         R.poll();
     }
     R.call_far(P::Rid::ui_end_screen);
     R.block(1);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 namespace bout_camera_panels_detail {

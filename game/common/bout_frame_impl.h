@@ -68,24 +68,29 @@ void draw_panel_picture(Here<P>& R, uint16_t i) {
 
 // (count, show): the bell. Half a second of frames, then 2 x count - 1 steps
 // of a tenth of a second, the sound and picture 4 on every other one
-// (picture 3 between them), then 0.7 seconds of frames.
+// (picture 3 between them), then 0.7 seconds of frames. The frame's two
+// words: the step counter (BP-2) and the phase (BP-4), both 0 at entry.
 template <class P>
 void bout_round_signal() {
     using namespace bout_frame_detail;
     Here<P> R{P::Rid::bout_round_signal};
-    R.enter(0);
+    constexpr int STEP = -2, PHASE = -4;
+    R.enter(4);
+    R.set_local(STEP, 0);
+    R.set_local(PHASE, 0);
     R.block(3);
     uint16_t show = R.arg(1);
     if (show != 0) draw_panel_picture(R, 3);
     R.block(2);
     R.call_far(P::Rid::timer_set_deadline, uint32_t(50));
     frames_until_deadline(R);
-    int16_t t = 0, i = 0;
-    int16_t steps = int16_t(2 * R.arg(0));
+    const int16_t steps = int16_t(2 * R.arg(0));
     for (;;) {
         R.block(4);
-        if (++i >= steps) break;
-        t = int16_t(1 - t);
+        R.set_local(STEP, uint16_t(R.local(STEP) + 1));
+        if (int16_t(R.local(STEP)) >= steps) break;
+        R.set_local(PHASE, uint16_t(1 - R.local(PHASE)));
+        const uint16_t t = R.local(PHASE);
         R.call_far(P::Rid::timer_set_deadline, uint32_t(10));
         if (show != 0) draw_panel_picture(R, uint16_t(3 + t));
         R.block(2);

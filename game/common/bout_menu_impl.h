@@ -75,14 +75,17 @@ void bout_enable_menu_entries() {
     R.leave_ret_far();
 }
 
+// The choice is the frame's one word (BP-2).
 template <class P>
 void bout_in_fight_menu() {
     using namespace bout_menu_detail;
     Here<P> R{P::Rid::bout_in_fight_menu};
+    R.enter(2);
     R.call_far(P::Rid::ui_take_choice);
     R.block(2);
-    const uint16_t r = cpu_regs.AX;
-    if (r == 0) return R.ret_far();
+    R.set_local(-2, cpu_regs.AX);
+    const uint16_t r = R.local(-2);
+    if (r == 0) return R.leave_ret_far();
     typename P::Rid panel{};
     switch (r) {
     case STOP:
@@ -107,6 +110,6 @@ void bout_in_fight_menu() {
         R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(1));
     }
     R.block(2);
-    cpu_regs.AX = r;
-    R.ret_far();
+    cpu_regs.AX = R.local(-2);
+    R.leave_ret_far();
 }

@@ -244,23 +244,27 @@ namespace bout_panels_detail {
 
 constexpr uint16_t V_CHOSEN = 1, V_CAMERA_17 = 2, V_CAMERA_16 = 3, V_CLOSE = 4;
 constexpr int16_t LAST_NUMBERED_CAMERA = 8, OVERVIEW_CAMERA = 10;
+constexpr int CV_RUNNING = -2, CV_CHOSEN = -4;
 
 }  // namespace bout_panels_detail
 
 // Switches the view between the chosen camera and cameras 16 and 17; a
-// camera key marks the widget of the camera it switched to.
+// camera key marks the widget of the camera it switched to. The frame's two
+// words: the loop flag (BP-2) and the choice (BP-4).
 template <class P>
 void bout_panel_camera_views() {
     using namespace bout_panels_detail;
     Here<P> R{P::Rid::bout_panel_camera_views};
+    R.enter(4);
     R.block(4);
-    uint16_t running = 1;
-    uint16_t choice = 0;
+    R.set_local(CV_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_views_picture));
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_views_screen, uint16_t(0));
     numbers(R, 1);
-    while (running != 0) {
+    for (;;) {
+        R.block(2);
+        if (R.local(CV_RUNNING) == 0) break;
         for (;;) {
             R.call_far(P::Rid::bout_camera_keys);
             R.block(2);
@@ -275,15 +279,15 @@ void bout_panel_camera_views() {
             R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
             numbers(R, 0);
             if (esc_held(R)) {
-                choice = V_CLOSE;
+                R.set_local(CV_CHOSEN, V_CLOSE);
                 break;
             }
-            choice = take_choice(R);
-            if (choice != 0) break;
+            R.set_local(CV_CHOSEN, take_choice(R));
+            if (R.local(CV_CHOSEN) != 0) break;
             R.poll();
         }
         R.block(3);
-        switch (choice) {
+        switch (R.local(CV_CHOSEN)) {
         case V_CHOSEN:
             R.block(3);
             if (int16_t(R.ds_word(P::ds::bout_selected_camera)) > LAST_NUMBERED_CAMERA)
@@ -299,14 +303,14 @@ void bout_panel_camera_views() {
             break;
         case V_CAMERA_17: R.call_far(P::Rid::cam_render_view, uint16_t(17)); break;
         case V_CAMERA_16: R.call_far(P::Rid::cam_render_view, uint16_t(16)); break;
-        case V_CLOSE: running = 0; break;
+        case V_CLOSE: R.set_local(CV_RUNNING, 0); break;
         default: break;
         }
         R.poll();
     }
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 namespace bout_panels_detail {

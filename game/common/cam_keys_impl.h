@@ -63,21 +63,29 @@ void cam_select_keys() {
 }
 
 // Flies the eye with the controls' direction bits while the toolkit keeps
-// reporting a choice. Locals: the velocity (x, y, z) in view space, the
-// transposed view matrix, the velocity in world space and the candidate.
+// reporting a choice. The frame's 54 bytes of locals, then DI and SI saved:
+// BP-2 the saved follow word, BP-4, -6, -8 the speeds x, y, z in view
+// space, BP-10 the pass's direction bits, BP-16 the step vector (first a
+// copy of the portrait camera's point, replaced before its first use),
+// BP-34 the transposed view matrix, BP-40 the step in world space, BP-46
+// the candidate, BP-52 a boxer's turned point and BP-54 the bump word.
 template <class P>
 void cam_edit_loop() {
     using namespace cam_keys_detail;
     Here<P> R{P::Rid::cam_edit_loop};
-    R.enter(6 + 18 + 6 + 6);
-    const uint16_t vel = R.local_addr(-6), mat = R.local_addr(-24), w = R.local_addr(-30), p = R.local_addr(-36);
-    R.block(6);
-    const uint16_t saved_follow = R.ds_word(P::ds::cam_follow);
-    R.push(saved_follow);
+    R.enter(54);
+    R.push_regs(Reg::DI, Reg::SI);
+    constexpr int16_t SAVED = -2, SPEED = -4, DIRECTION = -10, BUMPED = -54;
+    const uint16_t step = R.local_addr(-16), mat = R.local_addr(-34), w = R.local_addr(-40), p = R.local_addr(-46),
+                   q = R.local_addr(-52);
+    R.block(10);
+    R.set_local(SAVED, R.ds_word(P::ds::cam_follow));
     R.set_ds_word(P::ds::cam_follow, 0);
-    for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(vel + c), 0);
-    auto v = [&R, vel](int i) { return int16_t(R.ds_word(uint16_t(vel + 2 * i))); };
-    auto set_v = [&R, vel](int i, int16_t x) { R.set_ds_word(uint16_t(vel + 2 * i), uint16_t(x)); };
+    for (uint16_t c = 0; c < 6; c += 2)
+        R.set_ds_word(uint16_t(step + c), R.ds_word(uint16_t(P::ds::draw3d_portrait_camera + c)));
+    for (int i = 0; i < 3; i++) R.set_local(int16_t(SPEED - 2 * i), 0);
+    auto v = [&R](int i) { return int16_t(R.local(int16_t(SPEED - 2 * i))); };
+    auto set_v = [&R](int i, int16_t x) { R.set_local(int16_t(SPEED - 2 * i), uint16_t(x)); };
     for (;;) {
         R.call_far(P::Rid::ui_take_choice);
         if (cpu_regs.AX == 0) break;
@@ -85,42 +93,45 @@ void cam_edit_loop() {
         R.call_far(P::Rid::ui_event_loop);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
         R.call_far(P::Rid::ui_read_joystick_axis);
-        const uint16_t d = uint16_t(cpu_regs.AX & 0x0F);
+        R.set_local(DIRECTION, uint16_t(cpu_regs.AX & 0x0F));
+        const uint16_t d = R.local(DIRECTION);
         R.block(20);
         set_v(1, d == 9 || d == 5 ? int16_t(v(1) + ACCEL) : d == 10 || d == 6 ? int16_t(v(1) - ACCEL) : ease(v(1)));
         set_v(2, d == 1 ? int16_t(v(2) + ACCEL) : d == 2 ? int16_t(v(2) - ACCEL) : ease(v(2)));
         set_v(0, d == 8 ? int16_t(v(0) - ACCEL) : d == 4 ? int16_t(v(0) + ACCEL) : ease(v(0)));
         for (int i = 0; i < 3; i++) set_v(i, limit(v(i)));
+        R.block(6);
+        for (int i = 0; i < 3; i++) R.set_ds_word(uint16_t(step + 2 * i), uint16_t(v(i)));
         R.call_far(P::Rid::geo_mat3_transpose, P::ds::view_matrix, mat);
-        R.call_far(P::Rid::geo_mat3_mul_vec, vel, mat, w);
+        R.call_far(P::Rid::geo_mat3_mul_vec, step, mat, w);
         R.call_far(P::Rid::m3d_vec_add, P::ds::camera_position, w);
         R.block(6);
         const uint16_t sum = cpu_regs.AX;
         for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(p + c), R.ds_word(uint16_t(sum + c)));
-        uint16_t bumped = 0;
         R.block(3);
+        R.set_local(BUMPED, 0);
         if (R.ds_word(P::ds::cam_target) == 3) {
             R.call_far(P::Rid::m3d_aim_vector, p, P::ds::boxers_midpoint, uint16_t(REACH));
-            bumped |= cpu_regs.AX;
+            R.set_local(BUMPED, uint16_t(R.local(BUMPED) | cpu_regs.AX));
         }
         for (uint16_t fig : {P::ds::player_figure, P::ds::opponent_figure}) {
-            const uint16_t q = w;  // the world velocity is no longer needed
             R.block(6);
             for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(q + c), R.ds_word(uint16_t(fig + 0x8C + c)));
             R.call_far(P::Rid::m3d_rotate_y_neg, q, R.ds_word(uint16_t(fig + 6)));
             R.call_far(P::Rid::m3d_vec_add, fig, q);  // the figure's position, then the turned point
             R.call_far(P::Rid::m3d_aim_vector, p, cpu_regs.AX, uint16_t(REACH));
-            bumped |= cpu_regs.AX;
+            R.set_local(BUMPED, uint16_t(R.local(BUMPED) | cpu_regs.AX));
         }
         R.block(4);
-        if (bumped != 0 && v(2) > 0) set_v(2, 0);
+        if (R.local(BUMPED) != 0 && v(2) > 0) set_v(2, 0);
         R.call_far(P::Rid::cam_clamp_position, p);
         R.block(2);
         R.set_ds_word(P::ds::cam_snap, 1);
     }
     R.block(4);
-    const uint16_t follow = R.pop();
+    const uint16_t follow = R.local(SAVED);
     R.set_ds_word(P::ds::cam_follow, follow);
     if (follow != 0) R.call_far(P::Rid::cam_capture_follow_offset);
+    R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }

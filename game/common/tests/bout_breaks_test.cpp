@@ -159,4 +159,21 @@ TYPED_TEST(BoutBreaks, DeadlinesByPanelAndSession) {
     }
 }
 
+// The final panel keeps the focus it found and the choice in its frame's two
+// words, BP-2 and BP-4.
+TYPED_TEST(BoutBreaks, FinalPanelKeepsFocusAndChoiceInItsFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    Panel<P> p(0, 0);
+    p.m.set_ds_word(P::ds::ui_last_focus, 7);
+    p.answers("ui_take_choice", {0, 2});
+    std::vector<uint16_t> seen;  // BP, the focus word and the choice word at the screen's end
+    watch(p.m, p.log, Rid::ui_end_screen, "", [&seen] {
+        seen = {cpu_regs.BP, cpu_read_word(cpu_regs.SS, uint16_t(BP - 2)), cpu_read_word(cpu_regs.SS, uint16_t(BP - 4))};
+    });
+    EXPECT_EQ(p.run(Rid::bout_final_panel), 0xFFFF);
+    EXPECT_EQ(seen, (std::vector<uint16_t>{BP, 7, 2}));
+}
+
 }  // namespace

@@ -71,6 +71,15 @@ struct Panels {
         return uint16_t(std::stoi(l.substr(name.size() + 1)));
     }
     void choices(std::initializer_list<uint16_t> c) { log.answers["ui_take_choice"] = c; }
+    // A choice word left on the stack at BP+at, a camera key in the first
+    // pass, then the close choice: the panel's BP.
+    uint16_t first_key_on_stacked_choice(int at, uint8_t choice, uint16_t close) {
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);  // the far return address, then BP
+        m.poke(P::dgroup, uint16_t(bp + at), {choice, 0});
+        log.answers["bout_camera_keys"] = {1, 0};
+        log.answers["ui_take_choice"] = {close};
+        return bp;
+    }
     void run(Rid panel) { ASSERT_TRUE(m.call(panel).returned); }
     // The lines of the first action: from the first choice taken up to the
     // next refresh (the options panel's fight frame, the editor's widgets) or pass.
@@ -269,6 +278,25 @@ TYPED_TEST(CameraOptionsPanel, ACameraKeyRunsTheChoiceWordAgain) {
         }
 }
 
+// The options panel keeps its loop flag at BP-2 and its choice at BP-4 (not
+// set at entry): a camera key in the very first pass carries out what the
+// stack held there (here 7: the follow switch).
+TYPED_TEST(CameraOptionsPanel, FirstPassCameraKeyRunsTheChoiceTheStackHeld) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    Panels<P> w;
+    const uint16_t bp = w.first_key_on_stacked_choice(-4, 7, 8);
+    w.m.set_ds_word(P::ds::current_camera, 3);
+    std::vector<std::vector<uint16_t>> frames;  // BP, the flag and the choice at each refresh
+    watch(w.m, w.log, Rid::ui_press_widget, "nn", [&] {
+        if (w.log.lines.back() == "ui_press_widget(5,0)")
+            frames.push_back({cpu_regs.BP, w.m.ds_word(uint16_t(bp - 2)), w.m.ds_word(uint16_t(bp - 4))});
+    });
+    w.run(Rid::bout_camera_options_panel);
+    EXPECT_EQ(only(w.log, {"cam_set_follow_offset"}), Lines{"cam_set_follow_offset(1)"});
+    EXPECT_EQ(frames, (std::vector<std::vector<uint16_t>>{{bp, 1, 7}, {bp, 1, 7}}));
+}
+
 TYPED_TEST(CameraEditor, SetsUpAndRefreshesWidgetsForTheChosenCamera) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -320,11 +348,8 @@ TYPED_TEST(CameraEditor, FirstPassCameraKeyRunsTheChoiceTheStackHeld) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     Panels<P> w;
-    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);  // the far return address, then BP
-    w.m.poke(P::dgroup, uint16_t(bp - 8), {5, 0});
+    const uint16_t bp = w.first_key_on_stacked_choice(-8, 5, 8);
     w.m.set_ds_word(P::ds::current_camera, 4), w.m.set_ds_word(P::ds::cam_target, 2);
-    w.log.answers["bout_camera_keys"] = {1, 0};
-    w.choices({8});
     std::vector<uint16_t> frame;
     Fake& fight = w.m.fake(Rid::bout_fight_frame);
     fight.action = [&] {

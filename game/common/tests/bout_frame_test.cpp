@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -162,6 +163,32 @@ TYPED_TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
         EXPECT_EQ(tens, n) << c.count;
         EXPECT_EQ(log.count(routine_name<P>(P::Rid::timer_wait_deadline) + "()"), n);
         EXPECT_EQ(frames.count(), 2 + n) << c.count;
+    }
+}
+
+// The bell's step counter and phase are its frame's two words (BP-2, BP-4),
+// both set to 0 at entry whatever the stack held.
+TYPED_TEST(BoutFrame, TheBellKeepsItsStepAndPhaseInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments, return address, BP
+    for (uint16_t count : {0, 2}) {
+        SCOPED_TRACE(count);
+        GameMachine<P> m;
+        m.poke_word(cpu_regs.SS, BP - 2, 0xEEEE);
+        m.poke_word(cpu_regs.SS, BP - 4, 0xEEEE);
+        for (typename P::Rid id : {P::Rid::gfx_draw_rle_bitmap, P::Rid::game_play_sound, P::Rid::timer_set_deadline,
+                                   P::Rid::draw3d_screen_frame})
+            m.fake(id);
+        m.fake(P::Rid::timer_deadline_passed).action = [] { cpu_regs.AX = 1; };
+        std::vector<std::pair<uint16_t, uint16_t>> seen;  // (step, phase) at each step's wait
+        m.fake(P::Rid::timer_wait_deadline).action = [&seen] {
+            seen.emplace_back(cpu_read_word(cpu_regs.SS, BP - 2), cpu_read_word(cpu_regs.SS, BP - 4));
+        };
+        ASSERT_TRUE(m.call(P::Rid::bout_round_signal, {count, uint16_t(0)}).returned);
+        using Seen = std::vector<std::pair<uint16_t, uint16_t>>;
+        EXPECT_EQ(seen, count ? (Seen{{1, 1}, {2, 0}, {3, 1}}) : Seen{});
+        EXPECT_EQ(m.word(cpu_regs.SS, BP - 2), count ? 4 : 1);
+        EXPECT_EQ(m.word(cpu_regs.SS, BP - 4), count ? 1 : 0);
     }
 }
 

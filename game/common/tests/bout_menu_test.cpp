@@ -167,4 +167,19 @@ TYPED_TEST(InFightMenu, EntriesUsableByCameraAndRound) {
     }
 }
 
+// The choice is the menu's one frame word (BP-2), which the panel it opens
+// finds there.
+TYPED_TEST(InFightMenu, KeepsTheChoiceInItsFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    Menu<P> w;
+    std::vector<uint16_t> seen;  // BP and the choice word as the panel finds them
+    watch(w.m, w.log, Rid::bout_panel_scene, "", [&seen] {
+        seen = {cpu_regs.BP, cpu_read_word(cpu_regs.SS, uint16_t(BP - 2))};
+    });
+    EXPECT_EQ(w.run(5), 5);
+    EXPECT_EQ(seen, (std::vector<uint16_t>{BP, 5}));
+}
+
 }  // namespace

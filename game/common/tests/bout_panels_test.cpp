@@ -340,6 +340,34 @@ TYPED_TEST(CameraViewsPanel, WidgetsSwitchTheView) {
     }
 }
 
+// The panel's loop flag and choice are the frame's two words: BP-2 and
+// BP-4, as each callee finds them.
+TYPED_TEST(CameraViewsPanel, KeepsItsFlagAndChoiceInItsFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    GameMachine<P> m;
+    for (Rid id : {Rid::bout_draw_button_row, Rid::gfx_draw_bitmap_fast, Rid::ui_begin_screen,
+                   Rid::bout_draw_panel_numbers, Rid::ui_event_loop, Rid::bout_fight_frame,
+                   Rid::show_expire_message_line, Rid::ui_press_widget, Rid::ui_load_overlay_picture})
+        m.fake(id);
+    for (Rid id : {Rid::bout_camera_keys, Rid::input_key_down}) m.fake(id).action = [] { cpu_regs.AX = 0; };
+    std::deque<uint16_t> choices = {0, 2, 4};
+    m.fake(Rid::ui_take_choice).action = [&choices] {
+        cpu_regs.AX = choices.front();
+        choices.pop_front();
+    };
+    std::vector<std::vector<uint16_t>> seen;  // BP, the flag and the choice at each act
+    auto look = [&seen] {
+        seen.push_back({cpu_regs.BP, cpu_read_word(cpu_regs.SS, uint16_t(BP - 2)),
+                        cpu_read_word(cpu_regs.SS, uint16_t(BP - 4))});
+    };
+    m.fake(Rid::cam_render_view).action = look;
+    m.fake(Rid::ui_end_screen).action = look;
+    ASSERT_TRUE(m.call(Rid::bout_panel_camera_views).returned);
+    EXPECT_EQ(seen, (std::vector<std::vector<uint16_t>>{{BP, 1, 2}, {BP, 0, 4}}));
+}
+
 // The scene panel's world: the detail and update routines and the view
 // window faked, each logging its argument.
 template <class P>

@@ -14,6 +14,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/common/tests/saved_si_di.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -449,6 +450,68 @@ TYPED_TEST(CameraKeys, FlightPollsBetweenTheTestAndThePass) {
     ASSERT_EQ(at_events.size(), 3u);
     for (size_t i = 0; i < 3; i++) EXPECT_EQ(at_events[i], at_test[i] - 1) << i;
     EXPECT_EQ(100000 - cpu_countdown, 3);
+}
+
+// The flight keeps its state in 54 bytes of locals with DI and SI saved
+// below them: the saved follow word at BP-2, the speeds x, y, z at BP-4, -6,
+// -8, the direction at BP-10, the step vector at BP-16 (the portrait
+// camera's point until a pass writes it), the transposed matrix at BP-34,
+// the world step at BP-40, the candidate at BP-46, a boxer's turned point at
+// BP-52 and the bump word at BP-54.
+TYPED_TEST(CameraKeys, FlightKeepsItsStateInItsFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    auto at = [](int d) { return uint16_t(BP + d); };
+    auto frame = [&at](int d) { return cpu_read_word(cpu_regs.SS, at(d)); };
+    GameMachine<P> m;
+    FlightFakes<P> f(m, 1);
+    for (int i = 0; i < 3; i++) m.set_ds_word(uint16_t(P::ds::draw3d_portrait_camera + 2 * i), uint16_t(0x1111 * (i + 1)));
+    m.set_ds_word(P::ds::cam_follow, 0x0707);
+    m.set_ds_word(P::ds::cam_target, 3);
+    Fake& capture = m.fake(Rid::cam_capture_follow_offset);
+    std::vector<std::vector<uint16_t>> at_test;  // saved follow word and the step, at each loop test
+    auto take = f.take.action;
+    f.take.action = [&, take] {
+        at_test.push_back({frame(-2), frame(-16), frame(-14), frame(-12)});
+        take();
+    };
+    m.fake(Rid::ui_read_joystick_axis).action = [] { cpu_regs.AX = 0xF4; };  // right, the buttons masked off
+    Fake& mul = m.fake(Rid::geo_mat3_mul_vec);
+    std::vector<uint16_t> at_mul;  // speeds, direction and step when the step is turned
+    mul.action = [&] { at_mul = {frame(-4), frame(-6), frame(-8), frame(-10), frame(-16), frame(-14), frame(-12)}; };
+    Fake& aim = m.fake(Rid::m3d_aim_vector);
+    std::vector<uint16_t> bumps;  // the bump word at each keep-away test
+    aim.action = [&] {
+        bumps.push_back(frame(-54));
+        cpu_regs.AX = aim.count() == 2 ? 1 : 0;
+    };
+    Fake& clamp = m.fake(Rid::cam_clamp_position);
+    uint16_t bumped = 0;
+    clamp.action = [&] { bumped = frame(-54); };
+    mark_si_di();
+    const CallResult r = m.call(Rid::cam_edit_loop);
+    ASSERT_TRUE(r.returned);
+    expect_si_di_kept(r, at(-58), at(-56));
+    ASSERT_EQ(at_test.size(), 2u);
+    EXPECT_EQ(at_test[0], (std::vector<uint16_t>{0x0707, 0x1111, 0x2222, 0x3333}));
+    EXPECT_EQ(at_test[1], (std::vector<uint16_t>{0x0707, 20, 0, 0}));
+    EXPECT_EQ(at_mul, (std::vector<uint16_t>{20, 0, 0, 4, 20, 0, 0}));
+    EXPECT_EQ(f.take.calls.at(0).regs.SP, uint16_t(BP - 54 - 4 - 4)) << "the locals, DI, SI and the return";
+    ASSERT_EQ(f.turn.count(), 2u);
+    EXPECT_EQ(f.turn.arg(0, 0), at(-52));
+    EXPECT_EQ(f.turn.arg(1, 0), at(-52));
+    EXPECT_EQ(mul.arg(0, 0), at(-16));
+    EXPECT_EQ(mul.arg(0, 1), at(-34));
+    EXPECT_EQ(mul.arg(0, 2), at(-40));
+    EXPECT_EQ(f.add.arg(0, 1), at(-40));
+    ASSERT_EQ(aim.count(), 3u);
+    for (size_t i = 0; i < 3; i++) EXPECT_EQ(aim.arg(i, 0), at(-46)) << i;
+    EXPECT_EQ(clamp.arg(0, 0), at(-46));
+    EXPECT_EQ(bumps, (std::vector<uint16_t>{0, 0, 1}));
+    EXPECT_EQ(bumped, 1);
+    EXPECT_EQ(m.ds_word(P::ds::cam_follow), 0x0707);
+    EXPECT_EQ(capture.count(), 1u);
 }
 
 }  // namespace
