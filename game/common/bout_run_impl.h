@@ -3,11 +3,12 @@
 // The bout moves between a few places (the loop head, a break or final
 // panel, the start of a round, the fight screen and its loop, the round's
 // end, the Esc handling, the in-fight menu, the end of the bout); each is a
-// helper that returns the place to go next. The four words of one call live
+// helper that returns the place to go next. The five words of one call live
 // in the frame (in this order from BP-2; their offsets are not known): the
-// continue flag, the first-round-pending flag, the result word and the last
+// continue flag, the first-round-pending flag, the result word, the last
 // menu result, which nothing sets before the menu first runs, so the end of
-// a bout that never opened the menu reads what the stack held.
+// a bout that never opened the menu reads what the stack held, and the
+// between-rounds panel's last answer, which is stored and not read again.
 #pragma once
 
 #include "game/kit/routine.h"
@@ -18,8 +19,8 @@ namespace bout_run_detail {
 
 using namespace bout_calls;
 
-constexpr int GOING_ON = -2, FIRST_PENDING = -4, RESULT_WORD = -6, MENU_RESULT = -8;
-constexpr uint16_t LOCALS = 8;
+constexpr int GOING_ON = -2, FIRST_PENDING = -4, RESULT_WORD = -6, MENU_RESULT = -8, PANEL_RESULT = -10;
+constexpr uint16_t LOCALS = 10;
 
 constexpr uint16_t LIVE = 0, DEMO = 1, INTERRUPTED = 2;
 constexpr uint16_t SOUND_NO_SAMPLES = 3, SOUND_NONE = 6;
@@ -99,6 +100,7 @@ At break_or_resume(Here<P>& R) {
     R.call_far(P::Rid::bout_between_rounds_panel, R.local(FIRST_PENDING));
     R.block(2);
     const uint16_t r = cpu_regs.AX;
+    R.set_local(PANEL_RESULT, r);
     if (session(R) == INTERRUPTED) return At::end;
     R.block(2);
     return r == 0xFFFF ? At::menu : At::start_round;

@@ -14,10 +14,62 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(BoutRunReadings, Vga, Ega, Cga, Tandy);
 
+// Every callee of the driver, each answering 0 unless the test says otherwise.
+template <class P>
+void watch_every_callee(GameMachine<P>& m, SharedCallLog& log) {
+    using Rid = typename P::Rid;
+    for (Rid id : {
+        Rid::bout_between_rounds_panel, Rid::bout_camera_keys, Rid::bout_draw_button_row,
+        Rid::bout_draw_caption_bar, Rid::bout_draw_panel_numbers, Rid::bout_draw_two_texts,
+        Rid::bout_enable_menu_entries, Rid::bout_fight_frame, Rid::bout_final_panel,
+        Rid::bout_frame_view_a, Rid::bout_in_fight_menu, Rid::bout_show_overlay_view,
+        Rid::bout_timed_overlay, Rid::cam_render_view, Rid::cam_select_loop, Rid::cam_set_mode,
+        Rid::cam_set_view_flag, Rid::ctl_request_resync, Rid::ctl_set_step,
+        Rid::draw3d_compose_scene, Rid::draw3d_set_view_layout, Rid::fight_init,
+        Rid::fight_leave_replay, Rid::fight_pause_off, Rid::fight_pause_on,
+        Rid::fight_set_phase, Rid::fight_start_round, Rid::front_load_file_or_prompt,
+        Rid::front_load_picture, Rid::front_release_picture_slot, Rid::front_select_boxer_data,
+        Rid::game_draw_stats_panel, Rid::game_load_and_play_effect, Rid::gfx_draw_bitmap_fast,
+        Rid::gfx_draw_rle_bitmap, Rid::gfx_fill_rect, Rid::input_flush_bios_keys,
+        Rid::input_key_down, Rid::input_shutdown, Rid::mem_free,
+        Rid::scene_prerender_background, Rid::scene_set_update, Rid::show_announcements,
+        Rid::show_expire_message_line, Rid::show_phrase_text_screen,
+        Rid::show_pre_fight_sequence, Rid::show_reveal_screen, Rid::show_scene_with_sprites,
+        Rid::snd_link_samples, Rid::snd_music_finished, Rid::snd_pause, Rid::snd_resume,
+        Rid::surf_create_back_buffer, Rid::surf_free_back_buffer, Rid::surf_select_back_buffer,
+        Rid::surf_select_screen, Rid::surf_set_redraw_flags, Rid::sys_load_file_into,
+        Rid::timer_wait_ticks, Rid::ui_begin_screen, Rid::ui_enable_widget, Rid::ui_end_screen,
+        Rid::ui_event_loop, Rid::ui_fire_pressed, Rid::ui_load_overlay_picture})
+        watch(m, log, id, "n");
+}
+
+// The driver's frame is five words; the fifth takes the between-rounds
+// panel's answer (BP-10), which the next round's start finds there.
+TYPED_TEST(BoutRunReadings, ThePanelsAnswerIsKeptInTheFifthFrameWord) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    GameMachine<P> m;
+    SharedCallLog log;
+    watch_every_callee(m, log);
+    log.answers["bout_between_rounds_panel"] = {0x0042};
+    log.answers["snd_music_finished"] = {1};
+    log.answers["bout_in_fight_menu"] = {1};  // the first menu stops the bout
+    watch(m, log, Rid::bout_in_fight_menu, "", [&m] { m.set_ds_word(P::ds::bout_result, 7); });
+    std::vector<uint16_t> seen;  // BP and BP-10 at the round's start
+    watch(m, log, Rid::fight_start_round, "", [&seen] {
+        seen.push_back(cpu_regs.BP);
+        seen.push_back(cpu_read_word(cpu_regs.SS, uint16_t(BP - 10)));
+    });
+    ASSERT_TRUE(m.call(P::Rid::bout_run_fight).returned);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], BP);
+    EXPECT_EQ(seen[1], 0x0042);
+}
+
 TYPED_TEST(BoutRunReadings, DemonstrationCamerasStartAbove20000) {
     using P = TypeParam;
     using V = std::vector<std::string>;
-    using Rid = typename P::Rid;
     struct Case {
         int32_t clock;
         V cameras;
@@ -33,29 +85,7 @@ TYPED_TEST(BoutRunReadings, DemonstrationCamerasStartAbove20000) {
         SharedCallLog log;
         // Every callee answers 0 but the real long division; fire ends the
         // demonstration at its first pass.
-        for (Rid id : {
-            Rid::bout_between_rounds_panel, Rid::bout_camera_keys, Rid::bout_draw_button_row,
-            Rid::bout_draw_caption_bar, Rid::bout_draw_panel_numbers, Rid::bout_draw_two_texts,
-            Rid::bout_enable_menu_entries, Rid::bout_fight_frame, Rid::bout_final_panel,
-            Rid::bout_frame_view_a, Rid::bout_in_fight_menu, Rid::bout_show_overlay_view,
-            Rid::bout_timed_overlay, Rid::cam_render_view, Rid::cam_select_loop, Rid::cam_set_mode,
-            Rid::cam_set_view_flag, Rid::ctl_request_resync, Rid::ctl_set_step,
-            Rid::draw3d_compose_scene, Rid::draw3d_set_view_layout, Rid::fight_init,
-            Rid::fight_leave_replay, Rid::fight_pause_off, Rid::fight_pause_on,
-            Rid::fight_set_phase, Rid::fight_start_round, Rid::front_load_file_or_prompt,
-            Rid::front_load_picture, Rid::front_release_picture_slot, Rid::front_select_boxer_data,
-            Rid::game_draw_stats_panel, Rid::game_load_and_play_effect, Rid::gfx_draw_bitmap_fast,
-            Rid::gfx_draw_rle_bitmap, Rid::gfx_fill_rect, Rid::input_flush_bios_keys,
-            Rid::input_key_down, Rid::input_shutdown, Rid::mem_free,
-            Rid::scene_prerender_background, Rid::scene_set_update, Rid::show_announcements,
-            Rid::show_expire_message_line, Rid::show_phrase_text_screen,
-            Rid::show_pre_fight_sequence, Rid::show_reveal_screen, Rid::show_scene_with_sprites,
-            Rid::snd_link_samples, Rid::snd_music_finished, Rid::snd_pause, Rid::snd_resume,
-            Rid::surf_create_back_buffer, Rid::surf_free_back_buffer, Rid::surf_select_back_buffer,
-            Rid::surf_select_screen, Rid::surf_set_redraw_flags, Rid::sys_load_file_into,
-            Rid::timer_wait_ticks, Rid::ui_begin_screen, Rid::ui_enable_widget, Rid::ui_end_screen,
-            Rid::ui_event_loop, Rid::ui_fire_pressed, Rid::ui_load_overlay_picture})
-            watch(m, log, id, "n");
+        watch_every_callee(m, log);
         log.answers["ui_fire_pressed"] = {1};
         log.answers["snd_music_finished"] = {1};
         m.set_ds_word(P::ds::session_state, 1);  // a demonstration
