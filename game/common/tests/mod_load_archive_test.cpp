@@ -197,14 +197,15 @@ TYPED_TEST(ModLoadArchive, TheLoaderKeepsItsValuesInItsFrame) {
         Script<P> s(m);
         if (*c.on_disk) s.on_disk.insert(c.on_disk);
         s.answer["res_find_entry_opt"] = Far{0x0020, 0x6000};
+        if constexpr (requires { P::ds::mod_dither_entry_name; }) m.fake(Rid::gfx_load_dither_map);
+        Fake& prepare = m.fake(Rid::mem_prepare_load);
+        prepare.action = [] { cpu_regs.AX = cpu_regs.DX = 0; };  // nothing kept
         Fake& walk = m.fake(Rid::surf_shape_table_walk);
-        auto logged = walk.action;
         uint16_t bp = 0;
         std::map<int, uint16_t> words;
         std::string name_text, ext_text;
         uint8_t under = 0xEE;
         walk.action = [&] {
-            logged();
             bp = cpu_regs.BP;
             for (int at : {-2, -4, -12, -14, -16, -18, -20, -22, -24, -26, -128})
                 words[at] = m.word(cpu_regs.SS, uint16_t(bp + at));
@@ -218,7 +219,7 @@ TYPED_TEST(ModLoadArchive, TheLoaderKeepsItsValuesInItsFrame) {
         CallResult r = m.call(Rid::mod_load_archive_file, {NAME, uint16_t(1)});
         ASSERT_TRUE(r.returned) << c.name;
         ASSERT_EQ(walk.count(), 1u) << c.name;
-        EXPECT_EQ(m.fake(Rid::mem_prepare_load).arg(0, 0), uint16_t(bp - 126)) << c.name << ": the name's text";
+        EXPECT_EQ(prepare.arg(0, 0), uint16_t(bp - 126)) << c.name << ": the name's text";
         EXPECT_EQ(name_text, c.text) << c.name;
         EXPECT_EQ(ext_text, c.ext) << c.name;
         const uint16_t place = uint16_t(bp - 126 + 4);
@@ -249,9 +250,10 @@ TYPED_TEST(ModLoadArchive, ALongExtensionLoadsPlainAndReturns) {
         CallResult r = load_required(m, name);
         ASSERT_TRUE(r.returned) << name;
         EXPECT_EQ(r.regs.BP, bp) << name << ": the caller's BP";
-        EXPECT_EQ(s.log, (std::vector<std::string>{std::string("mem_prepare_load(") + name + ")",
-                                                   std::string("res_load_raw(") + name + ",1)"}))
-            << name;
+        std::vector<std::string> want = {std::string("mem_prepare_load(") + name + ")",
+                                         std::string("res_load_raw(") + name + ",1)"};
+        for (const std::string& t : dither_tail<P>("6000:0000")) want.push_back(t);
+        EXPECT_EQ(s.log, want) << name;
         EXPECT_EQ(cpu_regs.DX, 0x6000) << name;
     }
 }
