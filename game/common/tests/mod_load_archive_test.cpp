@@ -226,7 +226,9 @@ TYPED_TEST(ModLoadArchive, TheLoaderKeepsItsValuesInItsFrame) {
         EXPECT_EQ(words[-12], place) << c.name << ": the scan pointer";
         EXPECT_EQ(words[-22], place) << c.name << ": the extension's place";
         EXPECT_EQ(under, c.under_scan) << c.name;
-        if (*c.on_disk) EXPECT_EQ(words[-24], 1) << c.name << ": the index of the extension found";
+        if (*c.on_disk) {
+            EXPECT_EQ(words[-24], 1) << c.name << ": the index of the extension found";
+        }
         EXPECT_EQ(words[-26], 1) << c.name << ": the expansion flag";
         EXPECT_EQ(words[-128], 0x0123) << c.name << ": the expanded block's paragraphs";
         EXPECT_EQ((Far{words[-20], words[-18]}), (Far{0x0020, 0x6000})) << c.name << ": the colour entry";
