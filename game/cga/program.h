@@ -16,7 +16,6 @@ struct Cga {
     static constexpr uint16_t null_driver_seg = 0x3A87;  // the null sound driver's code segment
     static constexpr uint16_t box_frame_colour = 0xAAAA, box_ink = 1, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 3, page_gap_paper = 2, page_line_ink = 1;   // the block page's
-    static constexpr uint16_t mod_ext_buffer_bytes = 6;  // the shape module's copy of an extension
 
     // Data-segment offsets, by name.
     struct ds {

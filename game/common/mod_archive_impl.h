@@ -14,21 +14,21 @@
 namespace mod_archive_detail {
 
 constexpr uint16_t MAP_BYTES = 16, HEADER = 16;
-// The loader's frame: the copied name (up to 99 characters) and below it
-// the extension text (up to 9, or the program's own room); longer texts
-// run on over the frame.
-constexpr int NAME_BUF = -100;
-constexpr uint16_t EXT_BYTES = 10, CONVERT_SCRATCH = 1000;
+// The loader's frame, below SI: the result at [BP-4]/[BP-2] (over the last
+// four bytes of the extension text at [BP-10]), the name's scan pointer at
+// [BP-12], the new block at [BP-16]/[BP-14], the found entry at
+// [BP-20]/[BP-18], the extension's place at [BP-22], the index of the tried
+// extension at [BP-24], the expansion flag at [BP-26], the name text from
+// [BP-126], the expanded block's paragraphs at [BP-128], the character under
+// the scan pointer at [BP-130]. A name runs on over the words above its
+// text as it would in the DOS code.
+constexpr int RESULT = -4, EXT_TEXT = -10, SCAN = -12, NEW_BLOCK = -16, FOUND = -20, EXT_PLACE = -22, TRIED = -24,
+              EXPAND = -26, NAME_TEXT = -126, EXPANDED = -128, UNDER_SCAN = -130;
+constexpr uint16_t LOADER_LOCALS = 130, EXT_ROOM = 10, CONVERT_SCRATCH = 1000;
 // The size routines' frames: the entry's address, the largest value or
 // the entry's bytes, the index, the count, then the value or the total.
 constexpr int ENTRY = -4, LARGEST = -6, BYTES = -6, INDEX = -8, COUNT = -10, VALUE = -12, TOTAL = -14;
 constexpr uint16_t LARGEST_LOCALS = 12, EXPANDED_LOCALS = 14;
-
-template <class P>
-constexpr uint16_t frame_bytes() {
-    if constexpr (requires { P::mod_ext_buffer_bytes; }) return uint16_t(-NAME_BUF + P::mod_ext_buffer_bytes);
-    return uint16_t(-NAME_BUF + EXT_BYTES);
-}
 
 // DX:AX back from the worker, the two argument words removed.
 template <class P>
@@ -54,6 +54,20 @@ uint16_t pixels(Here<P>& R, Far a, int16_t i) {
     return uint16_t(int32_t(int16_t(R.word_at(e.seg, uint16_t(e.off + 2)))) * int16_t(R.word_at(e.seg, e.off)));
 }
 
+// A far pointer kept in the loader's frame, offset word first.
+template <class P>
+void keep_far(Here<P>& R, int at, Far f) {
+    R.set_local(at, f.off);
+    R.set_local(at + 2, f.seg);
+}
+
+// The loader's way out: SI back, the frame left.
+template <class P>
+void leave_loader(Here<P>& R) {
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
 // Where the program's loader ends with one, the archive's dither-map
 // entry fills the program's colour tables from the bytes after its header.
 template <class P>
@@ -62,6 +76,7 @@ void load_dither_map(Here<P>& R, Far archive) {
         R.call_far(P::Rid::res_find_entry_opt, archive, P::ds::mod_dither_entry_name);
         R.block(3);
         Far e = dx_ax_far();
+        keep_far(R, FOUND, e);
         if (!null(e)) R.call_far(P::Rid::gfx_load_dither_map, Far{uint16_t(e.off + HEADER), e.seg});
         R.block(2);
     }
@@ -93,7 +108,6 @@ void damaged(Here<P>& R, uint16_t name) {
     R.block(3);
     R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
     cpu_regs.AX = cpu_regs.DX = 0;
-    R.leave_ret_far();
 }
 
 // The paragraphs asked for a block the routines size in 16 bits: their
@@ -137,30 +151,40 @@ void mod_load_archive_opt() {  // 0:0 for a missing file
 
 // (name, mode): a kept block of the name, or the file loaded by the path its
 // extension chooses. A name without extension takes each extension of the
-// list in turn until a kept block or a file is found.
+// list in turn until a kept block or a file is found. The frame (above)
+// keeps the loader's values as it goes; SI is saved below it.
 template <class P>
 void mod_load_archive_file() {
     using namespace mod_archive_detail;
     Here<P> R{P::Rid::mod_load_archive_file};
-    R.enter(frame_bytes<P>());
+    R.enter(LOADER_LOCALS);
+    R.push_regs(Reg::SI);
     R.block(4);
-    const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(-int(frame_bytes<P>())), mode = R.arg(1);
+    const uint16_t buffer = R.local_addr(NAME_TEXT), ext = R.local_addr(EXT_TEXT), mode = R.arg(1);
     R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
     uint16_t p = buffer;
+    R.set_local(SCAN, p);
     for (;;) {
         R.block(3);
         uint8_t c = R.ds_byte(p);
+        R.set_local_byte(UNDER_SCAN, c);
         if (c == 0 || c == '.') break;
         p = uint16_t(p + 1);
+        R.set_local(SCAN, p);
         R.poll();
     }
+    R.set_local(EXT_PLACE, p);
     R.block(2);
-    if (R.ds_byte(p) == '.') {
+    Far r{};
+    if (R.local_byte(UNDER_SCAN) == '.') {
         R.call_far(P::Rid::mem_prepare_load, buffer);
         R.block(3);
-        if (!null(dx_ax_far())) return R.leave_ret_far();
+        r = dx_ax_far();
+        keep_far(R, RESULT, r);
+        if (!null(r)) return leave_loader(R);
     } else {
         for (uint16_t k = 0;; k++) {
+            R.set_local(TRIED, k);
             R.block(5);
             uint16_t text = R.ds_word(uint16_t(P::ds::mod_ext_table + 2 * k));
             if (R.ds_byte(text) == 0) break;
@@ -168,22 +192,32 @@ void mod_load_archive_file() {
             R.block(2);
             R.call_far(P::Rid::mem_prepare_load, buffer);
             R.block(3);
-            if (!null(dx_ax_far())) return R.leave_ret_far();
+            r = dx_ax_far();
+            keep_far(R, RESULT, r);
+            if (!null(r)) return leave_loader(R);
             R.call_far(P::Rid::res_find_first_file, buffer);
             R.block(2);
             if (cpu_regs.AX != 0) break;
             R.poll();
         }
     }
-    R.call_far(P::Rid::rtl_strcpy, ext, p);
+    R.set_local(EXPAND, 0);
+    // The extension text has the frame's words up to BP for its room. A
+    // longer one (a dot in a folder's name) is no extension of the list,
+    // whose texts are shorter: the buffer gets the empty text at the name's
+    // end, which chooses the same way, rather than the saved BP and return
+    // address being written over.
+    uint16_t length = 0;
+    while (length < 0xFFFF && Here<P>::ds_byte(uint16_t(p + length)) != 0) length++;
+    R.call_far(P::Rid::rtl_strcpy, ext, length < EXT_ROOM ? p : uint16_t(p + length));
     R.block(2);
     bool expand = false;
-    Far r{};
     if (extension_is(R, ext, P::ds::mod_ext_columns)) {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
         R.block(3);
         r = dx_ax_far();
-        if (null(r)) return R.leave_ret_far();
+        keep_far(R, RESULT, r);
+        if (null(r)) return leave_loader(R);
         R.call_far(P::Rid::mod_largest_bitmap_paragraphs, r);
         R.block(2);
         // Where the program has no routine for it, the far call to its
@@ -193,12 +227,14 @@ void mod_load_archive_file() {
         if constexpr (requires { P::cs::mod_columns_to_rows; }) {
             R.call_far(P::Rid::mem_alloc, P::ds::mod_columns_scratch_name, cpu_regs.AX);
             R.block(2);
+            keep_far(R, NEW_BLOCK, dx_ax_far());
             kit_not_written(P::cs::mod_columns_to_rows.seg, P::cs::mod_columns_to_rows.off);
         } else {
             if (!alloc_room(R, P::ds::mod_columns_scratch_name, room(cpu_regs.AX, surf_shape_room::columns_scratch<P>(r))))
-                return R.leave_ret_far();
+                return leave_loader(R);
             R.block(2);
             const Far s = dx_ax_far();
+            keep_far(R, NEW_BLOCK, s);
             R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
             R.block(2);
             R.call_far(P::Rid::mem_free, s);
@@ -207,35 +243,42 @@ void mod_load_archive_file() {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
         R.block(2);
         r = dx_ax_far();
+        keep_far(R, RESULT, r);
     } else if (extension_is(R, ext, P::ds::mod_ext_packed_expand)) {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
         R.block(3);
         r = dx_ax_far();
-        if (null(r)) return R.leave_ret_far();
+        keep_far(R, RESULT, r);
+        if (null(r)) return leave_loader(R);
         R.call_far(P::Rid::mem_alloc, P::ds::mod_convert_scratch_name, CONVERT_SCRATCH);
         R.block(2);
         Far s = dx_ax_far();
+        keep_far(R, NEW_BLOCK, s);
         R.call_far(P::Rid::surf_shape_table_convert, r, s);
         R.block(2);
         R.call_far(P::Rid::mem_free, s);
         expand = true;
+        R.set_local(EXPAND, 1);
     } else if (extension_is(R, ext, P::ds::mod_ext_raw_expand)) {
         R.call_far(P::Rid::res_load_raw, buffer, mode);
         R.block(3);
         r = dx_ax_far();
-        if (null(r)) return R.leave_ret_far();
+        keep_far(R, RESULT, r);
+        if (null(r)) return leave_loader(R);
         expand = true;
+        R.set_local(EXPAND, 1);
     } else {
         R.call_far(P::Rid::res_load_raw, buffer, mode);
         R.block(2);
         r = dx_ax_far();
+        keep_far(R, RESULT, r);
     }
     R.block(2);
     if (!expand) {
-        if (null(r)) return R.leave_ret_far();
+        if (null(r)) return leave_loader(R);
         load_dither_map(R, r);
         cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
-        return R.leave_ret_far();
+        return leave_loader(R);
     }
     // Expansion to a byte a pixel in a block named by the file name, the
     // colour map taken from the archive's colour entry when it has one. The
@@ -243,18 +286,24 @@ void mod_load_archive_file() {
     // 16-bit size wraps; an archive whose entries lie outside its block is
     // a damaged file.
     const surf_shape_room::Room x = surf_shape_room::expanded<P>(r);
-    if (x.damaged) return damaged(R, buffer);
+    if (x.damaged) {
+        damaged(R, buffer);
+        return leave_loader(R);
+    }
     R.call_far(P::Rid::mod_expanded_paragraphs, r);
     R.block(2);
     const uint64_t q = room(cpu_regs.AX, x.bytes);
+    R.set_local(EXPANDED, uint16_t(q));
     R.call_far(P::Rid::res_find_entry_opt, r, P::ds::mod_colour_entry_name);
     R.block(3);
     Far e = dx_ax_far();
+    keep_far(R, FOUND, e);
     if (!null(e)) R.call_far(P::Rid::mod_set_colour_map, Far{uint16_t(e.off + HEADER), e.seg});
     R.block(2);
-    if (!alloc_room(R, buffer, q)) return R.leave_ret_far();
+    if (!alloc_room(R, buffer, q)) return leave_loader(R);
     R.block(6);
     Far d = dx_ax_far();
+    keep_far(R, NEW_BLOCK, d);
     R.set_dword_at(d.seg, d.off, uint32_t(q) << 4);
     R.call_far(P::Rid::surf_shape_table_copy, r, d);
     R.block(2);
@@ -263,11 +312,12 @@ void mod_load_archive_file() {
     R.call_far(P::Rid::mem_free_from, d);
     R.block(2);
     r = dx_ax_far();
+    keep_far(R, RESULT, r);
     R.call_far(P::Rid::surf_shape_table_walk, r, P::ds::mod_colour_map);
     R.block(2);
     load_dither_map(R, r);
     cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
-    R.leave_ret_far();
+    leave_loader(R);
 }
 
 // (archive): AX = paragraphs of the largest entry with 32 bytes to spare.

@@ -9,8 +9,11 @@
 namespace mod_rle_pack_detail {
 
 constexpr uint16_t HEAD = 6, HEADER = 16;
-constexpr int NAME = -4, TOTAL = -8;  // locals: the entry's name, the byte total
-constexpr uint16_t LOCALS = 8;
+// Of the 58-byte frame the packer keeps in it the entry's name at [BP-58]
+// and the byte total, then the paragraphs, at [BP-48]/[BP-46]; DI and SI are
+// saved below it in that order.
+constexpr int NAME = -58, TOTAL = -48;
+constexpr uint16_t LOCALS = 58;
 constexpr int16_t MAX_PACKET = 127, SHORT_RUN = 3;
 constexpr uint8_t RAW_MARK = '!', SKIP = 0xFF, END = 0x00;
 
@@ -86,12 +89,12 @@ void mod_rle_pack_archive() {
     using namespace mod_rle_pack_detail;
     Here<P> R{P::Rid::mod_rle_pack_archive};
     R.enter(LOCALS);
-    R.push_regs(Reg::SI, Reg::DI);
+    R.push_regs(Reg::DI, Reg::SI);
     R.block(4);
     const Far src = R.arg_far(0), dst = R.arg_far(2);
     const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, pack_room::one_plane_skip_entry<P>);
     auto stop = [&] {
-        R.pop_regs(Reg::DI, Reg::SI);
+        R.pop_regs(Reg::SI, Reg::DI);
         R.leave_ret_far();
     };
     if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
@@ -210,6 +213,6 @@ void mod_rle_pack_archive() {
     }
     R.block(5);
     R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
-    R.pop_regs(Reg::DI, Reg::SI);
+    R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }

@@ -15,6 +15,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/mod_archive_texts.h"
+#include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 
@@ -156,8 +157,6 @@ TYPED_TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
         {"A.B.PKD", {"res_load_raw(A.B.PKD,1)"}, 0x6000},  // the extension starts at the first '.'
     };
     for (const Case& c : cases) {
-        if constexpr (requires { P::mod_ext_buffer_bytes; })
-            if (std::string(c.name) == "A.B.PKD") continue;  // an extension longer than the program's room
         if constexpr (requires { P::cs::mod_columns_to_rows; })
             if (std::string(c.name) == "WORK.CLM") continue;  // the first kind ends at the program's own stop (its own case)
         M m;
@@ -173,6 +172,91 @@ TYPED_TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
         if (c.dx == 0x6100) {
             EXPECT_EQ(m.dword(0x7000, 0), 0x1230u) << "the expanded block's size in bytes";
         }
+    }
+}
+
+// The loader's frame, seen from the colour walk at the end of an expansion:
+// the name's text, the extension's text and the values it keeps at their
+// words, SI saved below them and given back over a callee that changes it.
+TYPED_TEST(ModLoadArchive, TheLoaderKeepsItsValuesInItsFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* name;
+        std::vector<const char*> tried;
+        const char* on_disk;  // a bare name's file
+        const char* text;     // the name's text after the look-up
+        const char* ext;      // the extension's text
+        uint8_t under_scan;   // the character that ended the scan
+    };
+    const Case cases[] = {{"WORK.rwx", {".PKD"}, "", "WORK.rwx", ".rwx", '.'},
+                          {"WORK", {".PKD", ".RWX"}, "WORK.RWX", "WORK.RWX", ".RWX", 0}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        put_texts(m, c.tried);
+        Script<P> s(m);
+        if (*c.on_disk) s.on_disk.insert(c.on_disk);
+        s.answer["res_find_entry_opt"] = Far{0x0020, 0x6000};
+        if constexpr (requires { P::ds::mod_dither_entry_name; }) m.fake(Rid::gfx_load_dither_map);
+        Fake& prepare = m.fake(Rid::mem_prepare_load);
+        prepare.action = [] { cpu_regs.AX = cpu_regs.DX = 0; };  // nothing kept
+        Fake& walk = m.fake(Rid::surf_shape_table_walk);
+        uint16_t bp = 0;
+        std::map<int, uint16_t> words;
+        std::string name_text, ext_text;
+        uint8_t under = 0xEE;
+        walk.action = [&] {
+            bp = cpu_regs.BP;
+            for (int at : {-2, -4, -12, -14, -16, -18, -20, -22, -24, -26, -128})
+                words[at] = m.word(cpu_regs.SS, uint16_t(bp + at));
+            name_text = m.text(cpu_regs.SS, uint16_t(bp - 126));
+            ext_text = m.text(cpu_regs.SS, uint16_t(bp - 10));
+            under = cpu_read_byte(cpu_regs.SS, uint16_t(bp - 130));
+            cpu_regs.SI = 0x0BAD;
+        };
+        m.poke_text(P::dgroup, NAME, c.name);
+        mark_si_di();
+        CallResult r = m.call(Rid::mod_load_archive_file, {NAME, uint16_t(1)});
+        ASSERT_TRUE(r.returned) << c.name;
+        ASSERT_EQ(walk.count(), 1u) << c.name;
+        EXPECT_EQ(prepare.arg(0, 0), uint16_t(bp - 126)) << c.name << ": the name's text";
+        EXPECT_EQ(name_text, c.text) << c.name;
+        EXPECT_EQ(ext_text, c.ext) << c.name;
+        const uint16_t place = uint16_t(bp - 126 + 4);
+        EXPECT_EQ(words[-12], place) << c.name << ": the scan pointer";
+        EXPECT_EQ(words[-22], place) << c.name << ": the extension's place";
+        EXPECT_EQ(under, c.under_scan) << c.name;
+        if (*c.on_disk) {
+            EXPECT_EQ(words[-24], 1) << c.name << ": the index of the extension found";
+        }
+        EXPECT_EQ(words[-26], 1) << c.name << ": the expansion flag";
+        EXPECT_EQ(words[-128], 0x0123) << c.name << ": the expanded block's paragraphs";
+        EXPECT_EQ((Far{words[-20], words[-18]}), (Far{0x0020, 0x6000})) << c.name << ": the colour entry";
+        EXPECT_EQ((Far{words[-16], words[-14]}), (Far{0x0000, 0x7000})) << c.name << ": the new block";
+        EXPECT_EQ((Far{words[-4], words[-2]}), (Far{0x0000, 0x6100})) << c.name << ": the result";
+        EXPECT_EQ(r.regs.SI, SI_MARK) << c.name;
+        EXPECT_EQ(cpu_read_word(r.regs.SS, uint16_t(bp - 132)), SI_MARK) << c.name << ": SI saved below the frame";
+    }
+}
+
+// An extension text that would reach past the frame's words (a dot in a
+// folder's name) is no extension of the list: the plain load, and the
+// loader comes back to its caller.
+TYPED_TEST(ModLoadArchive, ALongExtensionLoadsPlainAndReturns) {
+    using P = TypeParam;
+    for (const char* name : {"GAME.V1\\WORK.PKX", "DATA.123456789\\PICS\\A.RWX", "A.123456789"}) {
+        GameMachine<P> m;
+        put_texts(m, {".PKD"});
+        Script<P> s(m);
+        const uint16_t bp = cpu_regs.BP;
+        CallResult r = load_required(m, name);
+        ASSERT_TRUE(r.returned) << name;
+        EXPECT_EQ(r.regs.BP, bp) << name << ": the caller's BP";
+        std::vector<std::string> want = {std::string("mem_prepare_load(") + name + ")",
+                                         std::string("res_load_raw(") + name + ",1)"};
+        for (const std::string& t : dither_tail<P>("6000:0000")) want.push_back(t);
+        EXPECT_EQ(s.log, want) << name;
+        EXPECT_EQ(cpu_regs.DX, 0x6000) << name;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/saved_si_di.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -204,6 +205,34 @@ TYPED_TEST(ModRlePack, RunLengthCountsEqualBytesAndWrapsInItsSegment) {
         ASSERT_TRUE(m.call(Rid::mod_run_length, {Far{c.off, 0x6000}}).returned);
         EXPECT_EQ(cpu_regs.AX, c.count);
     }
+}
+
+// The packer's frame, seen from the shrink: the last entry's name at
+// [BP-58], the paragraphs at [BP-48]/[BP-46], DI and then SI saved below the
+// 58 bytes and given back over a callee that changes them.
+TYPED_TEST(ModRlePack, KeepsItsNameAndSizeInItsFrameAndSavesDiThenSi) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_archive(m, {{"ONE ", 2, 1, {7, 8}}, {"LAST", 3, 1, {5, 5, 5}}});
+    Fake& shrink = m.fake(P::Rid::mem_shrink);
+    uint16_t bp = 0;
+    std::string name;
+    uint32_t paragraphs = 0;
+    shrink.action = [&] {
+        bp = cpu_regs.BP;
+        for (int i = 0; i < 4; i++) name += char(cpu_read_byte(cpu_regs.SS, uint16_t(bp - 58 + i)));
+        paragraphs = m.dword(cpu_regs.SS, uint16_t(bp - 48));
+        cpu_regs.SI = cpu_regs.DI = 0x0BAD;
+    };
+    mark_si_di();
+    CallResult r = m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}});
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(shrink.count(), 1u);
+    EXPECT_EQ(name, "LAST");
+    // 6 + 8 x 2 bytes of head and directory, 16 + 3 + 1 and 16 + 4 + 1 of entries: 63 bytes.
+    EXPECT_EQ(paragraphs, 4u);
+    EXPECT_EQ(shrink.arg(0, 2), 4);
+    expect_si_di_kept(r, uint16_t(bp - 62), uint16_t(bp - 60));
 }
 
 JABWELL_PROGRAMS(ModRunLength, Vga, Tandy);
