@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602996u, 0xf26a203bf492065du);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602822u, 0x3b76d1d2a708d254u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320225u, 0xdd97f9fff30b396du);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319965u, 0x100ae9597add96b4u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332475u, 0x2209fdf181f4652fu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332477u, 0x9c3fc5cc79269bdeu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986288u, 0x66b14e9b62b6f853u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985893u, 0x798f202129b25597u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600729u, 0x8e637eb994d4d621u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600562u, 0x244c01dd9b899a28u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317563u, 0x60adafd6a57d8e09u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317445u, 0xc3ac6e4d92c96a7fu);
     return w;
 }
 
