@@ -286,9 +286,18 @@ function(jabwell_grouped_tests target)
     target_compile_definitions(${target} PRIVATE JABWELL_TEST_ID=)
     return()
   endif()
+  # A Windows object names each section of an inline function after the
+  # function, and its assembler can place such names only in the first ten
+  # million bytes of the object's string table: a group of sixteen test files
+  # full of typed tests and their lambdas passes that, so the Windows build
+  # groups half as many.
+  set(size ${JABWELL_GROUP_SIZE})
+  if(WIN32)
+    math(EXPR size "(${size} + 1) / 2")
+  endif()
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ON
-    UNITY_BUILD_BATCH_SIZE ${JABWELL_GROUP_SIZE}
+    UNITY_BUILD_BATCH_SIZE ${size}
     UNITY_BUILD_UNIQUE_ID JABWELL_TEST_ID)
   # GCC 12 at -O2 and above, with a group's many test bodies in one unit,
   # inlines std::string's copies far enough to warn of bounds and lengths it
