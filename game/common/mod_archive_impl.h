@@ -49,16 +49,8 @@ uint16_t pixels(Here<P>& R, Far a, int16_t i) {
     R.call_far(P::Rid::surf_shape_table_entry, a, i);
     R.block(6);
     Far e{cpu_regs.AX, cpu_regs.DX};
-    R.set_local(ENTRY, e.off);
-    R.set_local(ENTRY + 2, e.seg);
+    R.set_local_far(ENTRY, e);
     return uint16_t(int32_t(int16_t(R.word_at(e.seg, uint16_t(e.off + 2)))) * int16_t(R.word_at(e.seg, e.off)));
-}
-
-// A far pointer kept in the loader's frame, offset word first.
-template <class P>
-void keep_far(Here<P>& R, int at, Far f) {
-    R.set_local(at, f.off);
-    R.set_local(at + 2, f.seg);
 }
 
 // The loader's way out: SI back, the frame left.
@@ -76,7 +68,7 @@ void load_dither_map(Here<P>& R, Far archive) {
         R.call_far(P::Rid::res_find_entry_opt, archive, P::ds::mod_dither_entry_name);
         R.block(3);
         Far e = dx_ax_far();
-        keep_far(R, FOUND, e);
+        R.set_local_far(FOUND, e);
         if (!null(e)) R.call_far(P::Rid::gfx_load_dither_map, Far{uint16_t(e.off + HEADER), e.seg});
         R.block(2);
     }
@@ -180,7 +172,7 @@ void mod_load_archive_file() {
         R.call_far(P::Rid::mem_prepare_load, buffer);
         R.block(3);
         r = dx_ax_far();
-        keep_far(R, RESULT, r);
+        R.set_local_far(RESULT, r);
         if (!null(r)) return leave_loader(R);
     } else {
         for (uint16_t k = 0;; k++) {
@@ -193,7 +185,7 @@ void mod_load_archive_file() {
             R.call_far(P::Rid::mem_prepare_load, buffer);
             R.block(3);
             r = dx_ax_far();
-            keep_far(R, RESULT, r);
+            R.set_local_far(RESULT, r);
             if (!null(r)) return leave_loader(R);
             R.call_far(P::Rid::res_find_first_file, buffer);
             R.block(2);
@@ -216,7 +208,7 @@ void mod_load_archive_file() {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
         R.block(3);
         r = dx_ax_far();
-        keep_far(R, RESULT, r);
+        R.set_local_far(RESULT, r);
         if (null(r)) return leave_loader(R);
         R.call_far(P::Rid::mod_largest_bitmap_paragraphs, r);
         R.block(2);
@@ -227,14 +219,14 @@ void mod_load_archive_file() {
         if constexpr (requires { P::cs::mod_columns_to_rows; }) {
             R.call_far(P::Rid::mem_alloc, P::ds::mod_columns_scratch_name, cpu_regs.AX);
             R.block(2);
-            keep_far(R, NEW_BLOCK, dx_ax_far());
+            R.set_local_far(NEW_BLOCK, dx_ax_far());
             kit_not_written(P::cs::mod_columns_to_rows.seg, P::cs::mod_columns_to_rows.off);
         } else {
             if (!alloc_room(R, P::ds::mod_columns_scratch_name, room(cpu_regs.AX, surf_shape_room::columns_scratch<P>(r))))
                 return leave_loader(R);
             R.block(2);
             const Far s = dx_ax_far();
-            keep_far(R, NEW_BLOCK, s);
+            R.set_local_far(NEW_BLOCK, s);
             R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
             R.block(2);
             R.call_far(P::Rid::mem_free, s);
@@ -243,17 +235,17 @@ void mod_load_archive_file() {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
         R.block(2);
         r = dx_ax_far();
-        keep_far(R, RESULT, r);
+        R.set_local_far(RESULT, r);
     } else if (extension_is(R, ext, P::ds::mod_ext_packed_expand)) {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
         R.block(3);
         r = dx_ax_far();
-        keep_far(R, RESULT, r);
+        R.set_local_far(RESULT, r);
         if (null(r)) return leave_loader(R);
         R.call_far(P::Rid::mem_alloc, P::ds::mod_convert_scratch_name, CONVERT_SCRATCH);
         R.block(2);
         Far s = dx_ax_far();
-        keep_far(R, NEW_BLOCK, s);
+        R.set_local_far(NEW_BLOCK, s);
         R.call_far(P::Rid::surf_shape_table_convert, r, s);
         R.block(2);
         R.call_far(P::Rid::mem_free, s);
@@ -263,7 +255,7 @@ void mod_load_archive_file() {
         R.call_far(P::Rid::res_load_raw, buffer, mode);
         R.block(3);
         r = dx_ax_far();
-        keep_far(R, RESULT, r);
+        R.set_local_far(RESULT, r);
         if (null(r)) return leave_loader(R);
         expand = true;
         R.set_local(EXPAND, 1);
@@ -271,7 +263,7 @@ void mod_load_archive_file() {
         R.call_far(P::Rid::res_load_raw, buffer, mode);
         R.block(2);
         r = dx_ax_far();
-        keep_far(R, RESULT, r);
+        R.set_local_far(RESULT, r);
     }
     R.block(2);
     if (!expand) {
@@ -297,13 +289,13 @@ void mod_load_archive_file() {
     R.call_far(P::Rid::res_find_entry_opt, r, P::ds::mod_colour_entry_name);
     R.block(3);
     Far e = dx_ax_far();
-    keep_far(R, FOUND, e);
+    R.set_local_far(FOUND, e);
     if (!null(e)) R.call_far(P::Rid::mod_set_colour_map, Far{uint16_t(e.off + HEADER), e.seg});
     R.block(2);
     if (!alloc_room(R, buffer, q)) return leave_loader(R);
     R.block(6);
     Far d = dx_ax_far();
-    keep_far(R, NEW_BLOCK, d);
+    R.set_local_far(NEW_BLOCK, d);
     R.set_dword_at(d.seg, d.off, uint32_t(q) << 4);
     R.call_far(P::Rid::surf_shape_table_copy, r, d);
     R.block(2);
@@ -312,7 +304,7 @@ void mod_load_archive_file() {
     R.call_far(P::Rid::mem_free_from, d);
     R.block(2);
     r = dx_ax_far();
-    keep_far(R, RESULT, r);
+    R.set_local_far(RESULT, r);
     R.call_far(P::Rid::surf_shape_table_walk, r, P::ds::mod_colour_map);
     R.block(2);
     load_dither_map(R, r);

@@ -334,8 +334,7 @@ void seq_decode_event() {
     R.block(6);
     uint16_t rec = R.arg(0);
     Far p = R.arg_far(1);
-    R.set_local(DECODE_POSITION, p.off);
-    R.set_local(DECODE_POSITION + 2, p.seg);
+    R.set_local_far(DECODE_POSITION, p);
     uint16_t start = p.off;
     R.set_ds_dword(uint16_t(rec + E_DELTA), 0);
     R.set_ds_dword(uint16_t(rec + E_DELTA), read_vlq(R, p));

@@ -423,8 +423,7 @@ void seq_update_voices() {
         R.block(4);
         if (R.ds_byte(uint16_t(V + V_STATE)) != FREE) {
             Far I = R.ds_far(uint16_t(V + V_INSTR));
-            R.set_local(INSTRUMENT, I.off);
-            R.set_local(INSTRUMENT + 2, I.seg);
+            R.set_local_far(INSTRUMENT, I);
             if (R.ds_byte(uint16_t(V + V_OWNER)) > 15) R.call_far(P::Rid::seq_voice_note_off, V);
             run_envelope<P>(R, V, I);
             run_modulation(R, V, I);

@@ -76,11 +76,8 @@ void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t 
 // of its frame (offset word at `at`, segment word above it).
 template <class P, class... A>
 void call_kept_slot(const Here<P>& R, int at, uint16_t slot, A... a) {
-    Far d = R.ds_far(P::ds::snd_driver_ptr);
-    R.block(4);
-    const Far s{uint16_t(d.off + 3 * slot), d.seg};
-    R.set_local(at, s.off);
-    R.set_local(at + 2, s.seg);
+    const Far s = snd::slot_address<P>(R, slot);
+    R.set_local_far(at, s);
     R.call_ptr(Ip{R.entry}, s, a...);
 }
 
@@ -311,8 +308,7 @@ void snd_load_driver() {
     if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
         R.call_far(P::Rid::res_load_raw2, P::ds::snd_midi_data_name);
         Far data = dx_ax_far();
-        R.set_local(DATA, data.off);
-        R.set_local(DATA + 2, data.seg);
+        R.set_local_far(DATA, data);
         R.block(3);
         if (!is_null(data)) {
             call_kept_slot(R, SLOT, SLOT_UPLOAD_DATA, data);

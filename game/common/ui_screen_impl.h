@@ -39,12 +39,11 @@ template <class P>
 void load_archive(Here<P>& R, uint16_t name) {
     R.block(3);
     R.call_far(P::Rid::gfx_enter_picture_module, name);
-    R.set_local(LOADED, cpu_regs.AX);
-    R.set_local(LOADED + 2, cpu_regs.DX);
+    R.set_local_far(LOADED, dx_ax_far());
     R.block(5);
     R.call_far(P::Rid::mem_copy_paragraphs, cpu_regs.DX, R.ds_far(P::ds::ui_archive).seg, UI_BUFFER_PARAGRAPHS);
     R.block(3);
-    R.call_far(P::Rid::mem_free, Far{R.local(LOADED), R.local(LOADED + 2)});
+    R.call_far(P::Rid::mem_free, R.local_far(LOADED));
     R.block(1);
     R.call_far(P::Rid::ui_bind_screen_resources);
 }

@@ -581,9 +581,12 @@ struct RoutineOf {
     KIT_INLINE static uint16_t local(int d) { return word_at(cpu_regs.SS, local_addr(d)); }
     KIT_INLINE static uint8_t local_byte(int d) { return byte_at(cpu_regs.SS, local_addr(d)); }
     KIT_INLINE static uint32_t local_dword(int d) { return dword_at(cpu_regs.SS, local_addr(d)); }
+    KIT_INLINE static Far local_far(int d) { return far_at(cpu_regs.SS, local_addr(d)); }
     KIT_INLINE static void set_local(int d, uint16_t v) { set_word_at(cpu_regs.SS, local_addr(d), v); }
     KIT_INLINE static void set_local_byte(int d, uint8_t v) { set_byte_at(cpu_regs.SS, local_addr(d), v); }
     KIT_INLINE static void set_local_dword(int d, uint32_t v) { set_dword_at(cpu_regs.SS, local_addr(d), v); }
+    // A far pointer at [BP+d] (offset word) and [BP+d+2] (segment word).
+    KIT_INLINE static void set_local_far(int d, Far v) { set_far_at(cpu_regs.SS, local_addr(d), v); }
 
     // Returns: the caller's return address (and n bytes of arguments) popped.
     static void ret_far(uint16_t n = 0) { cpu_regs.SP = uint16_t(cpu_regs.SP + 4 + n); }
