@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "bench/game_workload.h"
-#include "game/common/tests/fight_whole_data.h"
+#include "game/common/fight/tests/fight_whole_data.h"
 
 namespace game_bench {
 namespace {

@@ -151,7 +151,8 @@ endfunction()
 # jabwell_program(TARGET FOLDER folder TYPE type [DEPS ...]): the library of
 # one game program, made from the module column of <folder>/routines.def.
 # Each module the table names gets one unit that includes <module>_impl.h
-# (the program's folder first, then game/common) and instantiates the rows
+# (the program's folder first, then game/common and its area folders, of
+# which one at most may hold the module) and instantiates the rows
 # naming that module; one more unit defines the program's routine table,
 # dispatcher and entries (game/kit/routine_table.h) for `type`, and
 # includes every module's header <module>.h, found the same way, through the
@@ -176,14 +177,30 @@ function(jabwell_program target)
   endforeach()
   list(REMOVE_DUPLICATES modules)
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  file(GLOB areas LIST_DIRECTORIES true RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/game/common/*)
+  list(FILTER areas EXCLUDE REGEX "/tests$")
+  set(shared game/common)
+  foreach(area IN LISTS areas)
+    if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${area})
+      list(APPEND shared ${area})
+    endif()
+  endforeach()
   set(headers "// Made by CMake from routines.def: the header of each module.\n#pragma once\n")
   set(units "")
   foreach(module IN LISTS modules)
     set(header "")
     set(impl "")
-    foreach(dir IN ITEMS ${A_FOLDER} game/common)
-      if(NOT header AND EXISTS ${PROJECT_SOURCE_DIR}/${dir}/${module}.h)
-        set(header "${dir}/${module}.h")
+    set(found "")
+    foreach(dir IN ITEMS ${A_FOLDER} ${shared})
+      if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/${module}.h)
+        if(NOT header)
+          set(header "${dir}/${module}.h")
+        elseif(found)
+          message(FATAL_ERROR "the module ${module} is in both ${found} and ${dir}")
+        endif()
+        if(NOT dir STREQUAL A_FOLDER)
+          set(found ${dir})
+        endif()
       endif()
       if(NOT impl AND EXISTS ${PROJECT_SOURCE_DIR}/${dir}/${module}_impl.h)
         set(impl "${dir}/${module}_impl.h")
@@ -191,7 +208,7 @@ function(jabwell_program target)
     endforeach()
     if(NOT header)
       message(FATAL_ERROR "${A_FOLDER}/routines.def names the module ${module}, "
-                          "but neither ${A_FOLDER} nor game/common has ${module}.h")
+                          "but neither ${A_FOLDER} nor a folder of game/common has ${module}.h")
     endif()
     string(APPEND headers "#include \"${header}\"\n")
     if(impl)

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/common/fight_record.h"
+#include "game/common/fight/fight_record.h"
 #include "game/vga/program.h"
 
 CheatFlags cheat_flags;

@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "game/cga/program.h"
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "testing/synth_fight.h"
 #include "testing/synth_font.h"
 #include "testing/synth_program.h"

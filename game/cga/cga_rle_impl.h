@@ -4,7 +4,7 @@
 
 #include "game/cga/cga_rle.h"
 #include "game/common/gfx_cells.h"
-#include "game/common/surf_edges.h"
+#include "game/common/geometry/surf_edges.h"
 #include "game/kit/alu.h"
 #include "machine/cpu.h"
 

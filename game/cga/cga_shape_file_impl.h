@@ -7,7 +7,7 @@
 #include "game/cga/cga_shape_file.h"
 #include "game/cga/cga_shapes_room.h"
 #include "game/common/held_steps.h"
-#include "game/common/shape_file_lookup.h"
+#include "game/common/modules/shape_file_lookup.h"
 #include "game/kit/routine.h"
 
 namespace cga_shape_file_detail {

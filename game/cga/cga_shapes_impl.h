@@ -4,7 +4,7 @@
 
 #include "game/cga/cga_shapes.h"
 #include "game/cga/cga_shapes_room.h"
-#include "game/common/shape_convert_room.h"
+#include "game/common/geometry/shape_convert_room.h"
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
 

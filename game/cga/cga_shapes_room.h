@@ -1,11 +1,11 @@
 // The sizes of an entry of the CGA program's shape-table copies, for the
-// walk the card conversions share (game/common/shape_convert_room.h).
+// walk the card conversions share (game/common/geometry/shape_convert_room.h).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
-#include "game/common/shape_convert_room.h"
+#include "game/common/geometry/shape_convert_room.h"
 #include "game/kit/routine.h"
 
 namespace cga_shapes_room {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/common/seq_voice_impl.h"
-#include "game/common/snd_core.h"
+#include "game/common/sound/seq_voice_impl.h"
+#include "game/common/sound/snd_core.h"
 #include "game/kit/routine.h"
 #include "game/cga/seq_note_cga.h"
 

@@ -2,6 +2,8 @@
 // that a module's table points at, and the null sound driver's slots. A row
 // names it with FAR_RETURN(name) as its host function and far_return as its
 // module; each entry still reports its own address and sets its own CS.
+// Kept in game/common itself: the kit's tables and the rows of every area
+// and program name it.
 #pragma once
 
 #include <cstddef>

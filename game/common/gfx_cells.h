@@ -1,11 +1,13 @@
 // What every routine of the renderer reads of the current surface: the cells
 // of the current DrawContext in the renderer's code segment, and the row
 // table there. Pixel (x, y) is target : (row word y) + x, in 16 bits.
+// Kept in game/common itself: each program's renderer reads it, and so do
+// the geometry area's clipper and polygon fill.
 #pragma once
 
 #include <cstdint>
 
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/kit/routine.h"
 
 template <class P>

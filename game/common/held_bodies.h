@@ -3,6 +3,8 @@
 // fight's word scaler, exit handler and set-computer wrapper, the common
 // exits of routines that jump to them, the text cursor setter and two
 // pieces of the run-time library.
+// Kept in game/common itself, as their routines come from several areas
+// (fight, menus, run-time library).
 #pragma once
 
 template <class P> void fight_scale_word();

@@ -1,8 +1,9 @@
 // The shared routines the dispatcher reaches (see held_bodies.h). Included
 // only by each program's unit for this module.
+// Kept in game/common itself beside held_bodies.h.
 #pragma once
 
-#include "game/common/geo_fixmul.h"
+#include "game/common/geometry/geo_fixmul.h"
 #include "game/common/held_bodies.h"
 #include "game/common/held_steps.h"
 #include "game/kit/alu.h"

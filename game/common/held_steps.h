@@ -1,6 +1,8 @@
 // Steps the small dispatcher-held routines of the programs share: the flags
 // of ADD SP,n that removes a call's arguments, a module's entry stub and the
 // frame tail that drops twelve bytes of locals.
+// Kept in game/common itself: the held routines of several areas and
+// programs take them.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 // accessors without cycles, so that an archive that fits packs exactly as
 // before, the room is asked of the memory manager before the first byte is
 // written, and no read leaves the source block.
+// Kept in game/common itself: the packers and loaders of the modules,
+// system, geometry and career areas and of each program use it.
 #pragma once
 
 #include <algorithm>

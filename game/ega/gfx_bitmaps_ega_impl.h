@@ -17,7 +17,7 @@
 //   and charges. AND draws never run it.
 #pragma once
 
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/ega/gfx_bitmaps_ega.h"
 #include "game/ega/planar.h"
 #include "game/kit/alu.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/common/shape_convert_room.h"
+#include "game/common/geometry/shape_convert_room.h"
 #include "game/ega/gfx_dither_archive_ega.h"
 #include "game/ega/gfx_dither_archive_ega_room.h"
 #include "game/kit/alu.h"

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "game/common/shape_convert_room.h"
+#include "game/common/geometry/shape_convert_room.h"
 #include "game/kit/routine.h"
 
 namespace gfx_dither_archive_ega_room {

@@ -1,7 +1,7 @@
 // The EGA program's pixels and rectangles (see gfx_rect_ega.h).
 #pragma once
 
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/ega/gfx_rect_ega.h"
 #include "game/ega/planar.h"
 #include "game/kit/alu.h"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/ega/gfx_remap_ega.h"
 #include "game/ega/planar.h"
 #include "game/kit/alu.h"

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "game/common/shape_convert_room.h"
-#include "game/common/shape_file_lookup.h"
+#include "game/common/geometry/shape_convert_room.h"
+#include "game/common/modules/shape_file_lookup.h"
 #include "game/ega/gfx_dither_archive_ega_room.h"
 #include "game/ega/mod_shape_ega.h"
 #include "game/kit/routine.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/kit/routine.h"
 
 namespace ega_planar {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "game/common/gfx_cells.h"
-#include "game/common/poly_fill_impl.h"
+#include "game/common/geometry/poly_fill_impl.h"
 #include "game/ega/poly_spans.h"
 
 namespace poly_spans_detail {

@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/ega/planar.h"
 #include "game/ega/surf_pages_ega.h"
 #include "game/kit/alu.h"

@@ -4,7 +4,7 @@
 // the module's _impl.h and the program's header, says which module it is
 // and includes game/kit/instantiate.h with the table's path:
 //
-//   #include "game/common/timer_impl.h"
+//   #include "game/common/system/timer_impl.h"
 //   #include "game/vga/program.h"
 //   #define KIT_MODULE_timer KIT_THIS_MODULE
 //   #define KIT_ROUTINES "game/vga/routines.def"

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "game/common/far_return.h"
-#include "game/common/snd_null.h"
+#include "game/common/sound/snd_null.h"
 #include "game/kit/dispatch.h"
 #include "game/kit/routine.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "game/common/gfx_cells.h"
-#include "game/common/poly_fill_impl.h"
+#include "game/common/geometry/poly_fill_impl.h"
 #include "game/tandy/gfx_spans_tandy.h"
 
 namespace gfx_spans_tandy_detail {

@@ -2,7 +2,7 @@
 
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
-#include "game/common/snd_names_impl.h"
+#include "game/common/sound/snd_names_impl.h"
 #include "game/tandy/snd_link_tandy.h"
 
 namespace snd_link_tandy_detail {

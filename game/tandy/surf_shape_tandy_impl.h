@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/common/shape_convert_room.h"
+#include "game/common/geometry/shape_convert_room.h"
 #include "game/kit/routine.h"
 #include "game/tandy/surf_shape_tandy.h"
 #include "game/tandy/surf_shape_tandy_room.h"

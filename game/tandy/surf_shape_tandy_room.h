@@ -1,11 +1,11 @@
 // The sizes of an entry of a Tandy shape-table conversion, for the walk the
-// card conversions share (game/common/shape_convert_room.h): the room the
+// card conversions share (game/common/geometry/shape_convert_room.h): the room the
 // directory gives it, the bytes its pixel step reads and writes.
 #pragma once
 
 #include <cstdint>
 
-#include "game/common/shape_convert_room.h"
+#include "game/common/geometry/shape_convert_room.h"
 #include "game/kit/routine.h"
 
 namespace surf_shape_tandy_room {

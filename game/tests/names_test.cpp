@@ -34,17 +34,28 @@ std::vector<fs::path> programs() {
     return out;
 }
 
+// The sources of the shared modules (game/common and its area folders) or,
+// with `tests`, of their tests (every tests/ folder there), in name order.
+std::vector<fs::path> shared_sources(bool tests) {
+    std::vector<fs::path> out;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(source_dir() / "game" / "common")) {
+        const std::string ext = e.path().extension().string();
+        if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+        if ((e.path().parent_path().filename() == "tests") == tests) out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 // Offsets and code segments of a program that a shared module names by number.
 std::vector<std::string> literals_in_common(const std::set<uint16_t>& taken) {
     std::vector<std::string> out;
-    for (const fs::directory_entry& e : fs::directory_iterator(source_dir() / "game" / "common")) {
-        const std::string ext = e.path().extension().string();
-        if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-        for (const Literal& l : hex4_literals(read(e.path()))) {
-            if (!taken.count(l.value) || allowed(l.value, e.path().string())) continue;
+    for (const fs::path& path : shared_sources(false)) {
+        for (const Literal& l : hex4_literals(read(path))) {
+            if (!taken.count(l.value) || allowed(l.value, path.string())) continue;
             char hex[8];
             std::snprintf(hex, sizeof hex, "%04X", unsigned(l.value));
-            out.push_back(fs::relative(e.path(), source_dir()).generic_string() + ":" + std::to_string(l.line) + ": " + hex);
+            out.push_back(fs::relative(path, source_dir()).generic_string() + ":" + std::to_string(l.line) + ": " + hex);
         }
     }
     return out;
@@ -53,13 +64,11 @@ std::vector<std::string> literals_in_common(const std::set<uint16_t>& taken) {
 // The numbers the shared modules' tests write as data-segment offsets.
 std::vector<std::string> offsets_in_shared_tests() {
     std::vector<std::string> out;
-    for (const fs::directory_entry& e : fs::directory_iterator(source_dir() / "game" / "common" / "tests")) {
-        const std::string ext = e.path().extension().string();
-        if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
-        for (const Literal& l : ds_offset_literals(read(e.path()))) {
+    for (const fs::path& path : shared_sources(true)) {
+        for (const Literal& l : ds_offset_literals(read(path))) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "%04X", unsigned(l.value));
-            out.push_back(fs::relative(e.path(), source_dir()).generic_string() + ":" + std::to_string(l.line) + ": " + hex);
+            out.push_back(fs::relative(path, source_dir()).generic_string() + ":" + std::to_string(l.line) + ": " + hex);
         }
     }
     return out;
@@ -138,14 +147,14 @@ TEST(NameCheck, FailsOnTheProgramSeededWithADuplicateAndAModuleWithAnOffset) {
     header.insert(ds + 11, "\n        static constexpr uint16_t seeded_twice = 0xBA12;\n");
     EXPECT_EQ(duplicates(ds_offsets(header)), std::vector<std::string>{"BA12: seeded_twice, player_boxer"});
 
-    std::string module = read(source_dir() / "game/common/fight_data_impl.h");
+    std::string module = read(source_dir() / "game/common/fight/fight_data_impl.h");
     const int lines = int(std::count(module.begin(), module.end(), '\n'));
     module += "inline void seeded() { R.set_ds_word(0xBA12, 0); }\n";
     std::set<uint16_t> taken;
     for (const NamedOffset& o : ds_offsets(read(source_dir() / "game/vga/program.h"))) taken.insert(o.value);
     std::vector<int> hits;
     for (const Literal& l : hex4_literals(module))
-        if (taken.count(l.value) && !allowed(l.value, "game/common/fight_data_impl.h")) hits.push_back(l.line);
+        if (taken.count(l.value) && !allowed(l.value, "game/common/fight/fight_data_impl.h")) hits.push_back(l.line);
     EXPECT_EQ(hits, std::vector<int>{lines + 1});
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/common/picture_slot.h"
+#include "game/common/menus/picture_slot.h"
 #include "game/kit/dispatch.h"
 #include "game/kit/routine.h"
 

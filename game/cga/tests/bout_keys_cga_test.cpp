@@ -15,7 +15,7 @@
 #include "game/cga/program.h"
 #include "game/cga/tests/bout_panel_model.h"
 #include "game/cga/tests/cga_screen.h"
-#include "game/common/tests/bout_keys_fixture.h"
+#include "game/common/bouts/tests/bout_keys_fixture.h"
 #include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {

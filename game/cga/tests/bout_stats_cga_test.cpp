@@ -10,7 +10,7 @@
 
 #include "game/cga/tests/bout_panel_model.h"
 #include "game/cga/tests/cga_screen.h"
-#include "game/common/tests/bout_stats_reference.h"
+#include "game/common/bouts/tests/bout_stats_reference.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "game/common/tests/editor_screen.h"
+#include "game/common/career/tests/editor_screen.h"
 #include "game/cga/tests/boxer_boxes.h"
 #include "game/cga/tests/cga_pictures.h"
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/keyboard_fixture.h"
 #include "game/common/tests/ring_fixture.h"
-#include "game/common/tests/text_places.h"
+#include "game/common/career/tests/text_places.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -16,7 +16,7 @@
 
 #include "devices/frame.h"
 #include "game/cga/program.h"
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/kit/fixture.h"
 #include "machine/cpu.h"
 #include "testing/png.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "game/cga/program.h"
-#include "game/common/tests/shape_room_arena.h"
+#include "game/common/geometry/tests/shape_room_arena.h"
 
 namespace JABWELL_TEST_ID {
 

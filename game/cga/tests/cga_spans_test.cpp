@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/cga/program.h"
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {

@@ -17,7 +17,7 @@
 #include "game/cga/tests/shape_archive.h"
 #include "game/common/tests/block_arena.h"
 #include "game/kit/testing/dos_folder.h"
-#include "game/common/ui_widget.h"
+#include "game/common/menus/ui_widget.h"
 
 namespace JABWELL_TEST_ID {
 

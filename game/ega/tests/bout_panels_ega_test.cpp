@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/common/tests/preview_fixture.h"
+#include "game/common/career/tests/preview_fixture.h"
 #include "game/ega/tests/ring_screen.h"
 
 namespace JABWELL_TEST_ID {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/common/tests/block_arena.h"
-#include "game/common/tests/manage_view_fixture.h"
-#include "game/common/tests/text_places.h"
+#include "game/common/career/tests/manage_view_fixture.h"
+#include "game/common/career/tests/text_places.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/ega/tests/planar_card.h"
 #include "testing/clip_edges.h"
 

@@ -14,7 +14,7 @@
 
 #include "devices/frame.h"
 #include "devices/vga_planar.h"
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/ega/program.h"
 #include "game/kit/fixture.h"
 #include "machine/links.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/common/tests/poly_reference.h"
+#include "game/common/geometry/tests/poly_reference.h"
 #include "game/ega/tests/planar_surface.h"
 
 namespace JABWELL_TEST_ID {

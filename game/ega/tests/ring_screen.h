@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/common/mod_geometry_impl.h"
+#include "game/common/modules/mod_geometry_impl.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/ega/tests/planar_surface.h"
 

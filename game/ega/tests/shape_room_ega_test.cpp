@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/common/tests/shape_room_arena.h"
+#include "game/common/geometry/tests/shape_room_arena.h"
 #include "game/ega/program.h"
 
 namespace JABWELL_TEST_ID {

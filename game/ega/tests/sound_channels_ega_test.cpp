@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/common/snd_core.h"
+#include "game/common/sound/snd_core.h"
 #include "game/ega/program.h"
 #include "game/kit/fixture.h"
 

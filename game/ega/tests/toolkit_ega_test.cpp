@@ -12,8 +12,8 @@
 #include "dos/bios_services.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/call_log.h"
-#include "game/common/draw_context.h"
-#include "game/common/ui_widget.h"
+#include "game/common/geometry/draw_context.h"
+#include "game/common/menus/ui_widget.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "devices/frame.h"
-#include "game/common/tests/bout_keys_fixture.h"
-#include "game/common/tests/poly_reference.h"
+#include "game/common/bouts/tests/bout_keys_fixture.h"
+#include "game/common/geometry/tests/poly_reference.h"
 #include "game/tandy/tests/gfx_tandy.h"
 #include "game/tandy/tests/text_reference.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/common/tests/preview_fixture.h"
+#include "game/common/career/tests/preview_fixture.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {

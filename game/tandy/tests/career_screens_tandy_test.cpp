@@ -33,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/common/tests/editor_screen.h"
+#include "game/common/career/tests/editor_screen.h"
 #include "game/common/tests/keyboard_fixture.h"
 #include "game/common/tests/ring_fixture.h"
 #include "game/tandy/tests/gfx_tandy.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/common/tests/manage_view_fixture.h"
+#include "game/common/career/tests/manage_view_fixture.h"
 #include "game/tandy/tests/gfx_tandy.h"
 #include "game/tandy/tests/text_reference.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
-#include "game/common/tests/string_stand_ins.h"
+#include "game/common/main/tests/string_stand_ins.h"
 #include "game/kit/testing/call_log.h"
 #include "game/tandy/program.h"
 

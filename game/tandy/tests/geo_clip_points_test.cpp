@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/common/draw_context.h"
+#include "game/common/geometry/draw_context.h"
 #include "game/kit/fixture.h"
 #include "game/tandy/program.h"
 

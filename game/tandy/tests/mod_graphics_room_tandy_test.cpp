@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/common/tests/shape_room_arena.h"
+#include "game/common/geometry/tests/shape_room_arena.h"
 #include "game/tandy/program.h"
 
 namespace JABWELL_TEST_ID {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/common/tests/poly_reference.h"
+#include "game/common/geometry/tests/poly_reference.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {

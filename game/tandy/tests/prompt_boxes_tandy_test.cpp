@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/common/input_poll.h"
+#include "game/common/system/input_poll.h"
 #include "game/tandy/tests/gfx_tandy.h"
 #include "game/common/tests/keyboard_fixture.h"
 #include "game/tandy/tests/text_reference.h"

@@ -18,7 +18,7 @@
 #include "devices/tests/sound_test_util.h"
 #include "drivers/tns7/program.h"
 #include "game/common/tests/block_arena.h"
-#include "game/common/tests/sound_loader_texts.h"
+#include "game/common/sound/tests/sound_loader_texts.h"
 #include "game/kit/fixture.h"
 #include "game/kit/routine.h"
 #include "game/kit/testing/dos_folder.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dos/bios_services.h"
-#include "game/common/tests/poly_reference.h"
+#include "game/common/geometry/tests/poly_reference.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {

@@ -1,0 +1,144 @@
+// The round-break panels (see bout_breaks.h). Included only by
+// bout_breaks.cpp. A demonstration is interrupted (session state 2) by any
+// focus change, camera key, choice or Esc; the deadline lets a bout between
+// two computer boxers, or a demonstration, go on by itself.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/bouts/bout_calls.h"
+#include "game/common/bouts/bout_breaks.h"
+
+namespace bout_breaks_detail {
+
+using namespace bout_calls;
+
+constexpr uint16_t ESC = 1;
+constexpr uint16_t GO_ON = 1, MENU = 2;
+constexpr uint16_t LIVE = 0, INTERRUPTED = 2;
+constexpr uint32_t LIVE_TICKS = 1000, DEMO_TICKS = 300;  // timer_set_deadline takes 32 bits
+
+template <class P>
+bool demo(Here<P>& R) {
+    R.block(2);
+    return R.ds_word(P::ds::session_state) != LIVE;
+}
+
+template <class P>
+void interrupt(Here<P>& R) {
+    R.block(2);
+    R.set_ds_word(P::ds::session_state, INTERRUPTED);
+}
+
+template <class P>
+void leave_panel(Here<P>& R, uint16_t choice) {
+    R.call_far(P::Rid::ui_end_screen);
+    R.block(3);
+    cpu_regs.AX = choice == GO_ON ? 0 : 0xFFFF;
+    R.leave_ret_far();
+}
+
+}  // namespace bout_breaks_detail
+
+// (first): before the first round the fight runs behind the panel; between
+// rounds the statistics stand over a still view.
+template <class P>
+void bout_between_rounds_panel() {
+    using namespace bout_breaks_detail;
+    Here<P> R{P::Rid::bout_between_rounds_panel};
+    R.enter(4);
+    const uint16_t first = R.arg(0);
+    R.block(2);
+    if (first == 0) R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));
+    R.block(3);
+    R.call_far(P::Rid::gfx_fill_rect, uint16_t(112), uint16_t(171), uint16_t(82), uint16_t(29),
+               R.ds_word(P::ds::colour_panel));
+    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_break_screen, uint16_t(0));
+    R.call_far(P::Rid::timer_set_deadline, demo(R) ? DEMO_TICKS : LIVE_TICKS);
+    R.block(2);
+    uint16_t focus = R.ds_word(P::ds::ui_last_focus);
+    uint16_t choice = 0;
+    IdleProbe probe;  // the passes that find nothing to do
+    for (;;) {
+        R.block(3);
+        if (R.ds_word(P::ds::ui_last_focus) != focus) {
+            focus = R.ds_word(P::ds::ui_last_focus);
+            R.call_far(P::Rid::timer_set_deadline, LIVE_TICKS);
+            if (demo(R)) interrupt(R);
+        }
+        if (ax_of(R, P::Rid::bout_camera_keys) != 0) {
+            R.call_far(P::Rid::timer_set_deadline, LIVE_TICKS);
+            if (demo(R)) interrupt(R);
+        }
+        R.call_far(P::Rid::ui_event_loop);
+        R.block(2);
+        if (first != 0) R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+        R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+        choice = ax_of(R, P::Rid::ui_take_choice);
+        if (demo(R) && choice != 0) {
+            interrupt(R);
+            break;
+        }
+        if (ax_of(R, P::Rid::timer_deadline_passed) != 0 && R.ds_word(P::ds::no_human_flag) != 0) {
+            choice = GO_ON;
+            break;
+        }
+        R.block(4);
+        if (choice == GO_ON || choice == MENU) break;
+        if (key_down(R, ESC)) {
+            if (demo(R)) {
+                interrupt(R);
+                choice = GO_ON;
+            }
+            break;
+        }
+        R.block(3);
+        if (R.ds_word(P::ds::session_state) == INTERRUPTED) break;
+        R.poll_probe(probe);
+    }
+    R.end_probe(probe);
+    leave_panel(R, choice);
+}
+
+// The bout is decided: the statistics over a still view; only a
+// demonstration ends by itself. The frame's two words: the focus at entry
+// (BP-2) and the choice (BP-4).
+template <class P>
+void bout_final_panel() {
+    using namespace bout_breaks_detail;
+    Here<P> R{P::Rid::bout_final_panel};
+    constexpr int FOCUS = -2, CHOSEN = -4;
+    R.enter(4);
+    R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));
+    R.call_far(P::Rid::bout_draw_button_row);
+    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_final_screen, uint16_t(0));
+    R.call_far(P::Rid::timer_set_deadline, DEMO_TICKS);
+    R.block(2);
+    R.set_local(FOCUS, R.ds_word(P::ds::ui_last_focus));
+    IdleProbe probe;  // the passes that find nothing to do
+    for (;;) {
+        R.block(3);
+        if (R.ds_word(P::ds::ui_last_focus) != R.local(FOCUS) && demo(R)) interrupt(R);
+        if (ax_of(R, P::Rid::bout_camera_keys) != 0 && demo(R)) interrupt(R);
+        R.call_far(P::Rid::ui_event_loop);
+        R.set_local(CHOSEN, ax_of(R, P::Rid::ui_take_choice));
+        if (demo(R) && R.local(CHOSEN) != 0) interrupt(R);
+        if (demo(R) && ax_of(R, P::Rid::timer_deadline_passed) != 0) {
+            R.set_local(CHOSEN, GO_ON);
+            break;
+        }
+        R.block(4);
+        if (R.local(CHOSEN) == GO_ON || R.local(CHOSEN) == MENU) break;
+        if (key_down(R, ESC)) {
+            if (demo(R)) {
+                interrupt(R);
+                R.set_local(CHOSEN, GO_ON);
+            }
+            break;
+        }
+        R.block(3);
+        if (R.ds_word(P::ds::session_state) == INTERRUPTED) break;
+        R.poll_probe(probe);
+    }
+    R.end_probe(probe);
+    leave_panel(R, R.local(CHOSEN));
+}

@@ -1,0 +1,274 @@
+// The fight frame and its overlays (see bout_frame.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/bouts/bout_frame.h"
+
+namespace bout_frame_detail {
+
+constexpr int16_t CELL_W = 80, CELL_H = 48;  // one camera's cell of the grid
+constexpr int16_t GRID_CAMERAS = 10;         // cameras from 10 up show in cell 0
+constexpr uint16_t END_PHASE = 4;
+constexpr uint16_t CONTEXT_BLOCK = 60;       // the current and the default drawing context
+
+// F1 to F10 (scan codes) and their cameras, in the order they are tested.
+constexpr uint8_t CAMERA_KEYS[10][2] = {{0x3B, 10}, {0x3C, 1}, {0x3D, 2}, {0x3E, 3}, {0x3F, 4},
+                                        {0x40, 5},  {0x41, 6}, {0x42, 7}, {0x43, 16}, {0x44, 17}};
+
+// The camera shown in the selected cell: cameras 10 and up use cell 0.
+template <class P>
+int16_t selected_cell(Here<P>& R) {
+    R.block(3);
+    int16_t v = int16_t(R.ds_word(P::ds::bout_selected_camera));
+    return v < GRID_CAMERAS ? v : 0;
+}
+
+// Top-left corner of camera v's cell: column v mod 3, row v div 3 (signed).
+template <class P>
+void cell_corner(Here<P>& R, int16_t v, int16_t& x, int16_t& y) {
+    R.block(8);
+    x = int16_t(R.ds_word(uint16_t(P::ds::bout_grid_x + 2 * (v % 3))));
+    y = int16_t(R.ds_word(uint16_t(P::ds::bout_grid_y + 2 * (v / 3))));
+}
+
+// Renders camera v into the back buffer and copies its cell to the screen.
+template <class P>
+void render_cell(Here<P>& R, int16_t v) {
+    R.block(2);
+    R.call_far(P::Rid::cam_render_view, v);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.call_far(P::Rid::draw3d_screen_frame);
+    R.call_far(P::Rid::surf_select_screen);
+    int16_t x, y;
+    cell_corner(R, v, x, y);
+    R.call_far(P::Rid::surf_copy_back_buffer_rects, x, int16_t(x + CELL_W), y, int16_t(y + CELL_H));
+}
+
+// Draws 3D frames until the deadline set just before has passed.
+template <class P>
+void frames_until_deadline(Here<P>& R) {
+    for (;;) {
+        R.call_far(P::Rid::timer_deadline_passed);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.call_far(P::Rid::draw3d_screen_frame);
+        R.poll();
+    }
+}
+
+// Entry i of the panel pictures at its own header position.
+template <class P>
+void draw_panel_picture(Here<P>& R, uint16_t i) {
+    R.block(3);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::bout_panel_pictures + 4 * i)));
+}
+
+}  // namespace bout_frame_detail
+
+// (count, show): the bell. Half a second of frames, then 2 x count - 1 steps
+// of a tenth of a second, the sound and picture 4 on every other one
+// (picture 3 between them), then 0.7 seconds of frames. The frame's two
+// words: the step counter (BP-2) and the phase (BP-4), both 0 at entry.
+template <class P>
+void bout_round_signal() {
+    using namespace bout_frame_detail;
+    Here<P> R{P::Rid::bout_round_signal};
+    constexpr int STEP = -2, PHASE = -4;
+    R.enter(4);
+    R.set_local(STEP, 0);
+    R.set_local(PHASE, 0);
+    R.block(3);
+    uint16_t show = R.arg(1);
+    if (show != 0) draw_panel_picture(R, 3);
+    R.block(2);
+    R.call_far(P::Rid::timer_set_deadline, uint32_t(50));
+    frames_until_deadline(R);
+    const int16_t steps = int16_t(2 * R.arg(0));
+    for (;;) {
+        R.block(4);
+        R.set_local(STEP, uint16_t(R.local(STEP) + 1));
+        if (int16_t(R.local(STEP)) >= steps) break;
+        R.set_local(PHASE, uint16_t(1 - R.local(PHASE)));
+        const uint16_t t = R.local(PHASE);
+        R.call_far(P::Rid::timer_set_deadline, uint32_t(10));
+        if (show != 0) draw_panel_picture(R, uint16_t(3 + t));
+        R.block(2);
+        if (t == 1) R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
+        R.call_far(P::Rid::draw3d_screen_frame);
+        R.call_far(P::Rid::timer_wait_deadline);
+        R.poll();
+    }
+    R.block(2);
+    R.call_far(P::Rid::timer_set_deadline, uint32_t(70));
+    frames_until_deadline(R);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// XORs the two nested outlines around the selected cell (grid mode only):
+// a second call at the same cell takes them away.
+template <class P>
+void bout_toggle_cell_highlight() {
+    using namespace bout_frame_detail;
+    Here<P> R{P::Rid::bout_toggle_cell_highlight};
+    R.enter(0);
+    int16_t v = selected_cell(R);
+    R.block(2);
+    if (R.ds_word(P::ds::bout_grid_mode) == 0) return R.leave_ret_far();
+    int16_t x, y;
+    cell_corner(R, v, x, y);
+    uint16_t colour = R.ds_word(P::ds::bout_colour_grid_frame);
+    R.block(6);
+    R.call_far(P::Rid::mod_draw_frame2, int16_t(x - 1), int16_t(y - 1), int16_t(x + CELL_W), int16_t(y + CELL_H),
+               colour);
+    R.block(6);
+    R.call_far(P::Rid::mod_draw_frame2, int16_t(x - 2), int16_t(y - 2), int16_t(x + CELL_W + 1),
+               int16_t(y + CELL_H + 1), colour);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// (flag): one frame of the fight; in grid mode the next cell in turn and the
+// selected cell. The first frame after the round's time is used up (or the
+// round halted) saves the view, rings the bell four times and enters phase
+// 4, so the round ends once.
+template <class P>
+void bout_fight_frame() {
+    using namespace bout_frame_detail;
+    Here<P> R{P::Rid::bout_fight_frame};
+    R.enter(2);  // the second cell's view at [BP-2]
+    R.block(2);
+    if (R.ds_word(P::ds::bout_grid_mode) == 0) {
+        R.call_far(P::Rid::draw3d_screen_frame);
+    } else {
+        render_cell(R, int16_t(R.ds_word(P::ds::bout_grid_refresh)));
+        R.set_local(-2, uint16_t(selected_cell(R)));
+        render_cell(R, int16_t(R.local(-2)));
+        R.call_far(P::Rid::front_clip_full_screen);
+        R.block(4);
+        uint16_t next = uint16_t(R.ds_word(P::ds::bout_grid_refresh) + 1);
+        R.set_ds_word(P::ds::bout_grid_refresh, int16_t(next) > 8 ? uint16_t(0) : next);
+    }
+    R.block(6);
+    int32_t remaining = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+    if (remaining > 0 && R.ds_word(P::ds::action_halted) == 0) return R.leave_ret_far();
+    R.block(2);
+    if (R.ds_word(P::ds::fight_phase) == END_PHASE) return R.leave_ret_far();
+    R.block(10);
+    uint16_t camera = R.ds_word(P::ds::current_camera);
+    R.set_ds_word(P::ds::bout_saved_view_size, R.ds_word(P::ds::bout_view_size));
+    R.set_ds_word(P::ds::bout_saved_camera, camera);
+    bool held = R.ds_word(P::ds::view_surface_present) != 0 && int16_t(camera) >= 1 && int16_t(camera) <= 9;
+    R.set_ds_word(P::ds::bout_saved_view_buffer, held ? 1 : 0);
+    R.block(4);
+    uint16_t show = R.arg(0) != 0 && R.ds_word(P::ds::bout_signal_pictures_on) != 0 ? 1 : 0;
+    R.call_far(P::Rid::bout_round_signal, uint16_t(4), show);
+    R.call_far(P::Rid::ctl_request_resync);
+    R.block(1);
+    R.call_far(P::Rid::fight_set_phase, END_PHASE);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// (n): the view's insets for size level n, and the viewport that leaves
+// them (159 rows high at inset 0, so row 159 stays border).
+template <class P>
+void bout_frame_view_a() {
+    Here<P> R{P::Rid::bout_frame_view_a};
+    R.enter(0);
+    R.block(8);
+    uint16_t n = R.arg(0);
+    int16_t ix = int16_t(R.ds_word(uint16_t(P::ds::bout_inset_x_table + 2 * n)));
+    int16_t iy = int16_t(R.ds_word(uint16_t(P::ds::bout_inset_y_table + 2 * n)));
+    R.set_ds_word(P::ds::bout_view_inset_x, uint16_t(ix));
+    R.set_ds_word(P::ds::bout_view_inset_y, uint16_t(iy));
+    R.block(6);
+    R.call_far(P::Rid::draw3d_set_viewport, ix, iy, int16_t(320 - 2 * ix), int16_t(159 - 2 * iy));
+    R.block(2);
+    R.set_ds_word(P::ds::bout_view_size, n);
+    R.leave_ret_far();
+}
+
+// The border around the 3D view: the top 320 x 160 of the back buffer in
+// the panel colour with the view cleared, then copied to the screen.
+template <class P>
+void bout_draw_view_border() {
+    using namespace bout_frame_detail;
+    Here<P> R{P::Rid::bout_draw_view_border};
+    R.enter(CONTEXT_BLOCK);
+    uint16_t block = R.local_addr(-int(CONTEXT_BLOCK));
+    R.block(2);
+    R.call_far(P::Rid::surf_save_contexts, block);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(3);
+    R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(0), uint16_t(320), uint16_t(160),
+               R.ds_word(P::ds::colour_panel));
+    R.call_far(P::Rid::bout_clear_view_area);
+    R.block(2);
+    R.call_far(P::Rid::surf_restore_contexts, block);
+    R.block(2);
+    R.call_far(P::Rid::surf_copy_back_buffer_rects, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(160));
+    R.call_far(P::Rid::front_clip_full_screen);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// The view's rectangle in colour 0 (the single view only).
+template <class P>
+void bout_clear_view_area() {
+    Here<P> R{P::Rid::bout_clear_view_area};
+    R.block(2);
+    if (R.ds_word(P::ds::bout_grid_mode) == 0) {
+        R.block(8);
+        int16_t ix = int16_t(R.ds_word(P::ds::bout_view_inset_x));
+        int16_t iy = int16_t(R.ds_word(P::ds::bout_view_inset_y));
+        R.call_far(P::Rid::gfx_fill_rect, ix, iy, int16_t(320 - 2 * ix), int16_t(159 - 2 * iy), uint16_t(0));
+    }
+    R.block(1);
+    R.ret_far();
+}
+
+// The ten camera keys F1 to F10 (a later key wins when several are down)
+// and the view distance keys; AX = 1 when the selected camera changed.
+template <class P>
+void bout_camera_keys() {
+    Here<P> R{P::Rid::bout_camera_keys};
+    R.enter(4);  // two local words: the key's answer and the new view
+    R.block(2);
+    uint16_t selected = R.ds_word(P::ds::bout_selected_camera);
+    uint16_t candidate = selected;
+    for (const auto& k : bout_frame_detail::CAMERA_KEYS) {  // ten tests in a row, not a loop
+        R.block(2);
+        R.call_far(P::Rid::input_key_down, uint16_t(k[0]));
+        R.block(2);
+        if (cpu_regs.AX != 0) candidate = k[1];
+    }
+    R.call_far(P::Rid::input_bios_key_waiting);
+    R.block(3);
+    if (cpu_regs.AX == 0x3300) {
+        R.call_far(P::Rid::scene_set_view_distance, uint16_t(1));
+    } else if (cpu_regs.AX == 0x1F) {
+        R.block(1);
+        R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
+    }
+    R.block(2);
+    if (candidate == selected) {
+        cpu_regs.AX = 0;
+        return R.leave_ret_far();
+    }
+    R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
+    R.call_far(P::Rid::bout_toggle_cell_highlight);
+    R.block(2);
+    R.set_ds_word(P::ds::bout_selected_camera, candidate);
+    R.call_far(P::Rid::cam_render_view, candidate);
+    R.block(3);
+    if (candidate == 10 && R.ds_word(P::ds::bout_grid_mode) == 0) {
+        R.call_far(P::Rid::cam_render_view, uint16_t(10));
+        R.call_far(P::Rid::ui_load_overlay_picture);
+    }
+    R.call_far(P::Rid::bout_toggle_cell_highlight);
+    R.block(1);
+    cpu_regs.AX = 1;
+    R.leave_ret_far();
+}

@@ -1,0 +1,115 @@
+// The in-fight menu's entries (see bout_menu.h). Included only by
+// bout_menu.cpp. The menu's own loop is the bout driver's.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/kit/routine.h"
+#include "game/common/bouts/bout_menu.h"
+
+namespace bout_menu_detail {
+
+constexpr uint16_t STOP = 1, CAMERA_OPTIONS = 2, REPLAY = 3, CAMERA_VIEWS = 4, SCENE = 5, STATISTICS = 6,
+                   SETTINGS = 7;
+constexpr uint16_t COMPUTER = 5;
+constexpr uint16_t STOPPED_FROM_MENU = 7;
+
+template <class P>
+uint16_t menu_screen(Here<P>& R) {
+    R.block(3);
+    return R.ds_word(P::ds::bout_grid_mode) != 0 ? P::ds::bout_menu_screen_grid : P::ds::bout_menu_screen;
+}
+
+template <class P>
+void begin_menu(Here<P>& R) {
+    R.call_far(P::Rid::ui_begin_screen, menu_screen(R), uint16_t(0));
+    R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
+}
+
+// The stop entry: who wins a stopped bout, then the question.
+template <class P>
+void stop_entry(Here<P>& R) {
+    R.call_far(P::Rid::ui_end_screen);
+    R.block(6);
+    const bool cpu0 = R.ds_word(P::ds::control_selectors) == COMPUTER;
+    const bool cpu1 = R.ds_word(uint16_t(P::ds::control_selectors + 2)) == COMPUTER;
+    if (cpu0 && !cpu1) {
+        R.set_ds_word(P::ds::bout_winner, 0);
+    } else if (cpu1 && !cpu0) {
+        R.block(2);
+        R.set_ds_word(P::ds::bout_winner, 1);
+    } else {
+        R.call_far(P::Rid::career_stop_fight_dialog);
+        R.block(3);
+        R.set_ds_word(P::ds::bout_winner, cpu_regs.AX == 0 ? 1 : 0);
+    }
+    R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);
+    R.block(2);
+    if (cpu_regs.AX != 0) {
+        R.block(3);
+        R.set_ds_word(P::ds::bout_result, STOPPED_FROM_MENU);
+        if (R.ds_word(P::ds::round_counter) == 0) R.set_ds_word(P::ds::round_counter, 1);
+    } else {
+        begin_menu(R);
+    }
+}
+
+}  // namespace bout_menu_detail
+
+// Widgets 4 to 6 follow the multi-view flag; the replay needs a round; the
+// camera options need a camera other than 16 and 17.
+template <class P>
+void bout_enable_menu_entries() {
+    using namespace bout_menu_detail;
+    Here<P> R{P::Rid::bout_enable_menu_entries};
+    R.enter(0);
+    R.block(2);
+    const uint16_t multi = R.arg(0);
+    for (uint16_t w : {CAMERA_VIEWS, SCENE, STATISTICS}) R.call_far(P::Rid::ui_enable_widget, w, multi);
+    R.block(3);
+    R.call_far(P::Rid::ui_enable_widget, REPLAY, uint16_t(R.ds_word(P::ds::round_counter) == 0 ? 1 : 0));
+    R.block(4);
+    const uint16_t camera = R.ds_word(P::ds::current_camera);
+    R.call_far(P::Rid::ui_enable_widget, CAMERA_OPTIONS, uint16_t(camera == 16 || camera == 17 ? 1 : 0));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// The choice is the frame's one word (BP-2).
+template <class P>
+void bout_in_fight_menu() {
+    using namespace bout_menu_detail;
+    Here<P> R{P::Rid::bout_in_fight_menu};
+    R.enter(2);
+    R.call_far(P::Rid::ui_take_choice);
+    R.block(2);
+    R.set_local(-2, cpu_regs.AX);
+    const uint16_t r = R.local(-2);
+    if (r == 0) return R.leave_ret_far();
+    typename P::Rid panel{};
+    switch (r) {
+    case STOP:
+        stop_entry(R);
+        break;
+    case STATISTICS:
+        R.call_far(P::Rid::bout_statistics_panel, uint16_t(1));
+        break;
+    case CAMERA_OPTIONS: panel = P::Rid::bout_camera_options_panel; break;
+    case REPLAY: panel = P::Rid::bout_replay_panel; break;
+    case CAMERA_VIEWS: panel = P::Rid::bout_panel_camera_views; break;
+    case SCENE: panel = P::Rid::bout_panel_scene; break;
+    case SETTINGS: panel = P::Rid::bout_panel_settings; break;
+    default: break;
+    }
+    if (r >= CAMERA_OPTIONS && r <= SETTINGS && r != STATISTICS) {
+        R.call_far(P::Rid::ui_end_screen);
+        R.call_far(panel);
+        R.call_far(P::Rid::bout_draw_button_row);
+        R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_menu_picture));
+        begin_menu(R);
+        R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(1));
+    }
+    R.block(2);
+    cpu_regs.AX = R.local(-2);
+    R.leave_ret_far();
+}

@@ -1,0 +1,554 @@
+// The replay control, camera views, scene and settings panels (see bout_panels.h). Included only
+// by bout_panels.cpp. Both run the in-fight panel loop: each pass reads the
+// camera keys and the toolkit, runs one fight frame and redraws the strip's
+// figures, so the fight goes on behind the panel.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/bouts/bout_panels.h"
+
+namespace bout_panels_detail {
+
+constexpr uint16_t ESC = 1;
+constexpr uint16_t STRIP_X = 5, STRIP_Y = 165;
+
+// Replay panel widgets.
+constexpr uint16_t R_START = 1, R_REWIND = 2, R_PLAY = 3, R_STEP = 4, R_PAUSE = 5, R_SPEED = 6, R_FORWARD = 7,
+                   R_END = 8, R_CLOSE = 9;
+constexpr uint16_t FORWARD_STEP = 50;
+constexpr uint32_t STEP_TICKS = 10;  // timer_set_deadline takes 32 bits
+constexpr int32_t CREEP = 100;
+constexpr int32_t JUMP = 10000;
+constexpr uint16_t HOLD_BEFORE_JUMPS = 300, TICKS_BETWEEN_JUMPS = 100;
+
+// Settings panel widgets.
+constexpr uint16_t S_LOAD_A = 1, S_SAVE_A = 2, S_LOAD_B = 3, S_EFFECTS = 4, S_MUSIC = 5, S_CLOSE = 6;
+constexpr uint16_t NO_SOUND = 6;
+
+template <class P>
+void numbers(Here<P>& R, uint16_t full) {
+    R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, full);
+}
+
+template <class P>
+bool esc_held(Here<P>& R) {
+    R.call_far(P::Rid::input_key_down, ESC);
+    R.block(2);
+    return cpu_regs.AX != 0;
+}
+
+template <class P>
+uint16_t take_choice(Here<P>& R) {
+    R.call_far(P::Rid::ui_take_choice);
+    R.block(2);
+    return cpu_regs.AX;
+}
+
+// Time left in the round, signed.
+template <class P>
+int32_t time_left(Here<P>& R) {
+    R.block(6);
+    return int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+}
+
+// "more than n ticks since stamp": stamp + n - now, read as a signed word, is negative.
+template <class P>
+bool ticks_passed(Here<P>& R, uint16_t stamp, uint16_t n) {
+    R.block(4);
+    return int16_t(uint16_t(stamp + n - R.ds_word(P::ds::tick_stamp))) < 0;
+}
+
+template <class P>
+void frame_and_numbers(Here<P>& R) {
+    R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+    numbers(R, 0);
+}
+
+// The replay panel's frame: the tick of the rewind's last jump (BP-2), the
+// jump itself (32 bits at BP-6), the loop flag (BP-8), the rewind's target
+// time (32 bits at BP-12), the choice word (BP-14), the play-allowed flag
+// (BP-16) and the tick the rewind's hold began (BP-18). Only the loop flag
+// is set at entry.
+constexpr int RP_LAST_STEP = -2, RP_JUMP = -6, RP_RUNNING = -8, RP_TARGET = -12, RP_CHOSEN = -14, RP_CAN = -16,
+              RP_HOLD = -18;
+constexpr uint16_t RP_FRAME = 18;
+
+// Widget 2 held: creep back 100 units a pass; after 300 ticks of holding,
+// jump to the previous multiple of 10000 every 100 ticks.
+template <class P>
+void rewind_while_held(Here<P>& R) {
+    R.call_far(P::Rid::fight_pause_off);
+    R.block(4);
+    R.set_local(RP_HOLD, R.ds_word(P::ds::tick_stamp));
+    R.set_local(RP_LAST_STEP, R.local(RP_HOLD));
+    R.set_local(RP_CAN, 1);
+    while (take_choice(R) != 0) {
+        R.call_far(P::Rid::ui_event_loop);
+        if (ticks_passed(R, R.local(RP_HOLD), HOLD_BEFORE_JUMPS)) {
+            if (ticks_passed(R, R.local(RP_LAST_STEP), TICKS_BETWEEN_JUMPS)) {
+                R.call_far_callee_pops(P::Rid::rtl_lrem, R.local_dword(RP_TARGET), uint32_t(JUMP));
+                R.block(4);
+                R.set_local_dword(RP_JUMP, dx_ax());
+                if (R.local_dword(RP_JUMP) == 0) R.set_local_dword(RP_JUMP, uint32_t(JUMP));
+                R.set_local_dword(RP_TARGET, R.local_dword(RP_TARGET) - R.local_dword(RP_JUMP));
+                R.call_far(P::Rid::fight_run_until, R.local_dword(RP_TARGET));
+                R.block(2);
+                R.set_local(RP_LAST_STEP, R.ds_word(P::ds::tick_stamp));
+            }
+        } else {
+            R.block(6);
+            R.call_far(P::Rid::fight_run_until, uint32_t(R.ds_dword(P::ds::fight_clock) - uint32_t(CREEP)));
+            R.block(3);
+            R.set_local_dword(RP_TARGET, R.ds_dword(P::ds::fight_clock));
+        }
+        frame_and_numbers(R);
+        R.poll();
+    }
+}
+
+}  // namespace bout_panels_detail
+
+template <class P>
+void bout_replay_panel() {
+    using namespace bout_panels_detail;
+    Here<P> R{P::Rid::bout_replay_panel};
+    R.enter(RP_FRAME);
+    R.block(4);
+    R.set_local(RP_RUNNING, 1);
+    R.call_far(P::Rid::bout_draw_button_row);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_replay_picture));
+    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_replay_screen, uint16_t(0));
+    R.call_far(P::Rid::fight_enter_replay);
+    numbers(R, 1);
+    R.call_far(P::Rid::bout_draw_counter, uint16_t(1));
+    R.call_far(P::Rid::ui_press_widget, R_SPEED, R.ds_word(P::ds::bout_replay_speed));
+    R.call_far(P::Rid::ctl_set_step, R.ds_word(P::ds::bout_replay_speed));
+    R.set_local(RP_CAN, 1);
+    while (R.local(RP_RUNNING) != 0) {
+        R.block(3);
+        if (R.ds_word(P::ds::bout_replay_stopped) != 0) {
+            R.call_far(P::Rid::fight_pause_off);
+            R.call_far(P::Rid::ui_press_widget, R_PAUSE, uint16_t(1));
+            R.call_far(P::Rid::ui_press_widget, R_PLAY, uint16_t(0));
+        } else {
+            R.call_far(P::Rid::fight_pause_on);
+            R.call_far(P::Rid::ui_press_widget, R_PAUSE, uint16_t(0));
+            R.call_far(P::Rid::ui_press_widget, R_PLAY, uint16_t(1));
+        }
+        for (;;) {
+            R.call_far(P::Rid::bout_camera_keys);
+            R.call_far(P::Rid::ui_event_loop);
+            R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+            numbers(R, 0);
+            R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+            if (esc_held(R)) {
+                R.set_local(RP_CHOSEN, R_CLOSE);
+                break;
+            }
+            R.block(4);
+            if (R.ds_word(P::ds::clock_hold) != 0 && R.ds_word(P::ds::bout_replay_stopped) == 0) {
+                // The end of the recording: held, and only going back lets it
+                // run again. The choice word is carried out again as it
+                // stands (before any choice, what the stack held there).
+                R.set_ds_word(P::ds::bout_replay_stopped, 1);
+                R.set_local(RP_CAN, 0);
+                break;
+            }
+            R.set_local(RP_CHOSEN, take_choice(R));
+            if (R.local(RP_CHOSEN) != 0) break;
+            R.poll();
+        }
+        R.block(3);
+        const uint16_t can_advance = R.local(RP_CAN);
+        switch (R.local(RP_CHOSEN)) {
+        case R_START:
+            R.call_far(P::Rid::fight_pause_off);
+            R.call_far(P::Rid::fight_run_until, uint32_t(0));
+            R.set_ds_word(P::ds::bout_replay_stopped, 1);
+            R.set_local(RP_CAN, 1);
+            break;
+        case R_REWIND:
+            rewind_while_held(R);
+            R.set_ds_word(P::ds::bout_replay_stopped, 1);
+            break;
+        case R_PLAY:
+            if (time_left(R) > 0 && R.ds_word(P::ds::bout_replay_stopped) != 0 && can_advance != 0) {
+                R.block(3);
+                if (R.ds_dword(P::ds::fight_clock) == 0) R.call_far(P::Rid::bout_timed_overlay, uint16_t(1), uint16_t(0));
+                R.call_far(P::Rid::fight_pause_on);
+                R.set_ds_word(P::ds::bout_replay_stopped, 0);
+            }
+            break;
+        case R_STEP:
+            if (time_left(R) > 0 && can_advance != 0) {
+                R.set_ds_word(P::ds::bout_replay_stopped, 1);
+                R.call_far(P::Rid::timer_set_deadline, STEP_TICKS);
+                R.call_far(P::Rid::fight_pause_on);
+                for (;;) {
+                    R.call_far(P::Rid::timer_deadline_passed);
+                    R.block(2);
+                    if (cpu_regs.AX != 0) break;
+                    frame_and_numbers(R);
+                    R.poll();
+                }
+            }
+            break;
+        case R_PAUSE: {
+            const bool stop = time_left(R) <= 0 || R.ds_word(P::ds::bout_replay_stopped) == 0 || can_advance == 0;
+            R.set_ds_word(P::ds::bout_replay_stopped, stop ? 1 : 0);
+            break;
+        }
+        case R_SPEED: {
+            R.call_far(P::Rid::ui_get_widget_value, R_SPEED);
+            R.block(6);
+            int16_t v = int16_t(cpu_regs.AX);
+            if (v < 1) v = 1;
+            if (v > 20) v = 20;
+            R.set_ds_word(P::ds::bout_replay_speed, uint16_t(v));
+            R.set_ds_word(P::ds::bout_replay_speed_percent, uint16_t(10 * v));
+            R.call_far(P::Rid::ctl_set_step, uint16_t(v));
+            R.call_far(P::Rid::bout_draw_counter, uint16_t(0));
+            break;
+        }
+        case R_FORWARD:
+            if (time_left(R) > 0 && can_advance != 0) {
+                R.call_far(P::Rid::fight_pause_on);
+                R.call_far(P::Rid::ctl_set_step, FORWARD_STEP);
+                while (take_choice(R) != 0) {
+                    R.call_far(P::Rid::ui_event_loop);
+                    frame_and_numbers(R);
+                    R.poll();
+                }
+                R.call_far(P::Rid::ctl_set_step, R.ds_word(P::ds::bout_replay_speed));
+            }
+            break;
+        case R_END:
+            R.call_far(P::Rid::fight_pause_off);
+            R.call_far(P::Rid::fight_run_until, R.ds_dword(P::ds::round_time_limit));
+            R.set_ds_word(P::ds::bout_replay_stopped, 1);
+            break;
+        case R_CLOSE:
+            R.set_local(RP_RUNNING, 0);
+            break;
+        default:
+            break;
+        }
+        R.poll();
+    }
+    R.call_far(P::Rid::ui_end_screen);
+    R.block(2);
+    R.leave_ret_far();
+}
+
+namespace bout_panels_detail {
+
+constexpr uint16_t V_CHOSEN = 1, V_CAMERA_17 = 2, V_CAMERA_16 = 3, V_CLOSE = 4;
+constexpr int16_t LAST_NUMBERED_CAMERA = 8, OVERVIEW_CAMERA = 10;
+constexpr int CV_RUNNING = -2, CV_CHOSEN = -4;
+
+}  // namespace bout_panels_detail
+
+// Switches the view between the chosen camera and cameras 16 and 17; a
+// camera key marks the widget of the camera it switched to. The frame's two
+// words: the loop flag (BP-2) and the choice (BP-4).
+template <class P>
+void bout_panel_camera_views() {
+    using namespace bout_panels_detail;
+    Here<P> R{P::Rid::bout_panel_camera_views};
+    R.enter(4);
+    R.block(4);
+    R.set_local(CV_RUNNING, 1);
+    R.call_far(P::Rid::bout_draw_button_row);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_views_picture));
+    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_views_screen, uint16_t(0));
+    numbers(R, 1);
+    for (;;) {
+        R.block(2);
+        if (R.local(CV_RUNNING) == 0) break;
+        for (;;) {
+            R.call_far(P::Rid::bout_camera_keys);
+            R.block(2);
+            if (cpu_regs.AX != 0) {
+                R.block(4);
+                const int16_t camera = int16_t(R.ds_word(P::ds::current_camera));
+                const uint16_t w = camera < 16 ? V_CHOSEN : camera == 16 ? V_CAMERA_16 : V_CAMERA_17;
+                R.call_far(P::Rid::ui_press_widget, w, uint16_t(1));
+            }
+            R.call_far(P::Rid::ui_event_loop);
+            R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+            R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+            numbers(R, 0);
+            if (esc_held(R)) {
+                R.set_local(CV_CHOSEN, V_CLOSE);
+                break;
+            }
+            R.set_local(CV_CHOSEN, take_choice(R));
+            if (R.local(CV_CHOSEN) != 0) break;
+            R.poll();
+        }
+        R.block(3);
+        switch (R.local(CV_CHOSEN)) {
+        case V_CHOSEN:
+            R.block(3);
+            if (int16_t(R.ds_word(P::ds::bout_selected_camera)) > LAST_NUMBERED_CAMERA)
+                R.set_ds_word(P::ds::bout_selected_camera, uint16_t(OVERVIEW_CAMERA));
+            R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_selected_camera));
+            R.block(3);
+            if (R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA)) {
+                // Camera 10 rendered once more (it is current: nothing is
+                // drawn), then its still picture.
+                R.call_far(P::Rid::cam_render_view, uint16_t(OVERVIEW_CAMERA));
+                R.call_far(P::Rid::ui_load_overlay_picture);
+            }
+            break;
+        case V_CAMERA_17: R.call_far(P::Rid::cam_render_view, uint16_t(17)); break;
+        case V_CAMERA_16: R.call_far(P::Rid::cam_render_view, uint16_t(16)); break;
+        case V_CLOSE: R.set_local(CV_RUNNING, 0); break;
+        default: break;
+        }
+        R.poll();
+    }
+    R.call_far(P::Rid::ui_end_screen);
+    R.block(2);
+    R.leave_ret_far();
+}
+
+namespace bout_panels_detail {
+
+constexpr uint16_t SC_RAISE = 1, SC_LOWER = 2, SC_UPDATE = 3, SC_BIGGER = 4, SC_SMALLER = 5, SC_CLOSE = 6;
+constexpr uint16_t TOP_DETAIL = 6, LAST_SIZE_STEP = 3;
+
+// The panel keeps its loop flag and choice in its frame, where a second
+// entry at the opening of its screen finds them (a program whose dispatcher
+// answers that entry).
+template <class P>
+constexpr bool has_scene_entry = requires { P::Rid::bout_panel_scene2; };
+constexpr int SC_RUNNING = -2, SC_CHOSEN = -4;
+
+// The widgets' states at the top of every outer pass.
+template <class P>
+void scene_refresh(Here<P>& R) {
+    R.block(4);
+    const uint16_t update = R.ds_word(P::ds::auto_detail);
+    R.call_far(P::Rid::ui_press_widget, SC_UPDATE, update);
+    R.call_far(P::Rid::ui_enable_widget, SC_RAISE, R.ds_word(P::ds::auto_detail));
+    R.call_far(P::Rid::ui_enable_widget, SC_LOWER, R.ds_word(P::ds::auto_detail));
+    R.block(8);
+    const uint16_t step = R.ds_word(P::ds::bout_view_size);
+    const bool overview = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
+    R.call_far(P::Rid::ui_enable_widget, SC_BIGGER, uint16_t(step == LAST_SIZE_STEP || overview ? 1 : 0));
+    R.block(6);
+    const uint16_t step2 = R.ds_word(P::ds::bout_view_size);
+    const bool overview2 = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
+    R.call_far(P::Rid::ui_enable_widget, SC_SMALLER, uint16_t(overview2 || step2 == 0 ? 1 : 0));
+}
+
+// One pass of the polling loop: the camera keys (true when they changed the
+// camera), else the toolkit, a fight frame, the strip, then Esc or the
+// toolkit's choice into `choice` (true once there is one).
+template <class P>
+bool scene_poll(Here<P>& R, bool& camera, uint16_t& choice) {
+    R.call_far(P::Rid::bout_camera_keys);
+    R.block(2);
+    camera = cpu_regs.AX != 0;
+    if (camera) return true;
+    R.call_far(P::Rid::ui_event_loop);
+    R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+    R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+    numbers(R, 0);
+    if (esc_held(R)) {
+        choice = SC_CLOSE;
+        return true;
+    }
+    choice = take_choice(R);
+    return choice != 0;
+}
+
+// Carries out a choice; false when it closes the panel.
+template <class P>
+bool scene_act(Here<P>& R, uint16_t choice) {
+    R.block(3);
+    switch (choice) {
+    case SC_RAISE: R.call_far(P::Rid::scene_set_view_distance, uint16_t(1)); break;
+    case SC_LOWER: R.call_far(P::Rid::scene_set_view_distance, uint16_t(0)); break;
+    case SC_UPDATE:
+        R.block(3);
+        R.call_far(P::Rid::scene_set_update, uint16_t(R.ds_word(P::ds::auto_detail) == 0 ? 1 : 0));
+        break;
+    case SC_BIGGER:
+    case SC_SMALLER: {
+        R.block(6);
+        const int16_t s = int16_t(R.ds_word(P::ds::bout_view_size));
+        const bool grid = R.ds_word(P::ds::bout_grid_mode) != 0;
+        const bool can = choice == SC_BIGGER ? s < int16_t(LAST_SIZE_STEP) : s > 0;
+        if (!grid && can) {
+            R.call_far(P::Rid::bout_frame_view_a, uint16_t(choice == SC_BIGGER ? s + 1 : s - 1));
+            R.call_far(P::Rid::bout_draw_caption_bar);
+        }
+        break;
+    }
+    case SC_CLOSE: return false;
+    default: break;
+    }
+    return true;
+}
+
+// The panel from the opening of its screen to its exit, on the frame and
+// stack it finds: the word on top of the stack is the focus. A camera change
+// acts on the choice word as it was left.
+template <class P>
+void scene_from_screen(Here<P>& R) {
+    R.push(P::ds::bout_scene_screen);
+    R.call_far(P::Rid::ui_begin_screen);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
+    numbers(R, 1);
+    for (;;) {
+        R.block(2);
+        if (R.local(SC_RUNNING) == 0) break;
+        scene_refresh(R);
+        for (;;) {
+            bool camera = false;
+            uint16_t choice = R.local(SC_CHOSEN);
+            const bool done = scene_poll(R, camera, choice);
+            if (!camera) R.set_local(SC_CHOSEN, choice);
+            if (done) break;
+            R.poll();
+        }
+        if (!scene_act(R, R.local(SC_CHOSEN))) R.set_local(SC_RUNNING, 0);
+        R.poll();
+    }
+    R.call_far(P::Rid::ui_end_screen);
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// The panel: the frame (loop flag at BP-2, choice word at BP-4), the
+// background and the first focus, then the second entry's steps (reported as
+// the flow passes its address where the program has that entry).
+template <class P>
+void scene_framed(Here<P>& R) {
+    R.enter(4);
+    R.block(4);
+    R.set_local(SC_RUNNING, 1);
+    R.set_local(SC_CHOSEN, 0);
+    R.call_far(P::Rid::bout_draw_button_row);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_scene_picture));
+    R.block(3);
+    if (R.ds_word(P::ds::detail_level) == TOP_DETAIL) R.set_local(SC_CHOSEN, SC_LOWER);
+    R.push(R.local(SC_CHOSEN));
+    if constexpr (has_scene_entry<P>) R.pass(P::Rid::bout_panel_scene2);
+    scene_from_screen(R);
+}
+
+}  // namespace bout_panels_detail
+
+// Detail level, scene update switch and the view window's size step.
+template <class P>
+void bout_panel_scene() {
+    using namespace bout_panels_detail;
+    Here<P> R{P::Rid::bout_panel_scene};
+    scene_framed(R);
+}
+
+// The scene panel's second entry, at the opening of its screen.
+template <class P>
+void bout_panel_scene2() {
+    Here<P> R{P::Rid::bout_panel_scene2};
+    bout_panels_detail::scene_from_screen(R);
+}
+
+namespace bout_panels_detail {
+
+// Ends the widget screen, asks, runs the file routine on a yes, begins the screen again.
+template <class P>
+void ask_then(Here<P>& R, uint16_t question, typename P::Rid file_routine, uint16_t name) {
+    R.call_far(P::Rid::ui_end_screen);
+    R.call_far(P::Rid::career_question_dialog, question);
+    R.block(2);
+    if (cpu_regs.AX != 0) R.call_far(file_routine, name);
+    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_settings_screen, uint16_t(0));
+}
+
+template <class P>
+void switch_sound(Here<P>& R, uint16_t widget, typename P::Rid on, typename P::Rid off) {
+    R.call_far(P::Rid::ui_get_widget_value, widget);
+    R.block(2);
+    R.call_far(cpu_regs.AX != 0 ? on : off);
+}
+
+// The frame: the effects flag as last shown (a byte at BP-2), the loop flag
+// (BP-4), the music flag as last shown (a byte at BP-6) and the choice word
+// (BP-8). Only the loop flag is set at entry: a sound key in the very first
+// pass acts on whatever the stack held in the choice word.
+constexpr int ST_EFFECTS = -2, ST_RUNNING = -4, ST_MUSIC = -6, ST_CHOSEN = -8;
+
+}  // namespace bout_panels_detail
+
+template <class P>
+void bout_panel_settings() {
+    using namespace bout_panels_detail;
+    Here<P> R{P::Rid::bout_panel_settings};
+    R.enter(8);
+    R.block(4);
+    R.set_local(ST_RUNNING, 1);
+    R.call_far(P::Rid::bout_draw_button_row);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_settings_picture));
+    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_settings_screen, uint16_t(0));
+    numbers(R, 1);
+    R.block(3);
+    if (R.ds_word(P::ds::sound_setting) == NO_SOUND) {
+        R.call_far(P::Rid::ui_press_widget, S_EFFECTS, uint16_t(0));
+        R.call_far(P::Rid::ui_press_widget, S_MUSIC, uint16_t(0));
+        R.call_far(P::Rid::ui_enable_widget, S_EFFECTS, uint16_t(1));
+        R.call_far(P::Rid::ui_enable_widget, S_MUSIC, uint16_t(1));
+    }
+    while (R.local(ST_RUNNING) != 0) {
+        R.block(3);
+        const bool sound = R.ds_word(P::ds::sound_setting) != NO_SOUND;
+        if (sound) {
+            R.block(6);
+            R.set_local_byte(ST_MUSIC, R.ds_byte(P::ds::snd_music_on));
+            R.set_local_byte(ST_EFFECTS, R.ds_byte(P::ds::snd_effects_on));
+            R.call_far(P::Rid::ui_press_widget, S_EFFECTS, uint16_t(int16_t(int8_t(R.local_byte(ST_EFFECTS)))));
+            R.call_far(P::Rid::ui_press_widget, S_MUSIC, uint16_t(int16_t(int8_t(R.local_byte(ST_MUSIC)))));
+        }
+        for (;;) {
+            R.call_far(P::Rid::bout_camera_keys);
+            R.call_far(P::Rid::ui_event_loop);
+            R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+            R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+            numbers(R, 0);
+            if (esc_held(R)) {
+                R.set_local(ST_CHOSEN, S_CLOSE);
+                break;
+            }
+            R.block(8);
+            if ((R.ds_byte(P::ds::snd_effects_on) != R.local_byte(ST_EFFECTS) ||
+                 R.ds_byte(P::ds::snd_music_on) != R.local_byte(ST_MUSIC)) &&
+                R.ds_word(P::ds::sound_setting) != NO_SOUND)
+            {
+                // A sound key changed a flag: the choice word as it was, so
+                // the last choice is carried out again, then the refresh.
+                break;
+            }
+            const uint16_t taken = take_choice(R);
+            R.set_local(ST_CHOSEN, taken);
+            if (taken != 0) break;
+            R.poll();
+        }
+        R.block(3);
+        switch (R.local(ST_CHOSEN)) {
+        case S_LOAD_A: ask_then(R, P::ds::bout_ask_load_a, P::Rid::scene_init, P::ds::bout_scene_file_a); break;
+        case S_SAVE_A: ask_then(R, P::ds::bout_ask_save_a, P::Rid::scene_save_file, P::ds::bout_scene_file_a); break;
+        case S_LOAD_B: ask_then(R, P::ds::bout_ask_load_b, P::Rid::scene_init, P::ds::bout_scene_file_b); break;
+        case S_EFFECTS: switch_sound(R, S_EFFECTS, P::Rid::snd_effects_enable, P::Rid::snd_effects_disable); break;
+        case S_MUSIC: switch_sound(R, S_MUSIC, P::Rid::snd_music_enable, P::Rid::snd_music_disable); break;
+        case S_CLOSE: R.set_local(ST_RUNNING, 0); break;
+        default: break;
+        }
+        R.poll();
+    }
+    R.call_far(P::Rid::ui_end_screen);
+    R.block(2);
+    R.leave_ret_far();
+}

@@ -1,0 +1,222 @@
+// The panel strip (see bout_strip.h). Included only by bout_strip.cpp.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/bouts/bout_strip.h"
+
+namespace bout_strip_detail {
+
+constexpr uint16_t STRIP_Y = 160, STRIP_H = 40, SCREEN_W = 320;
+constexpr uint16_t COUNTER_X = 252, COUNTER_Y = 165;
+constexpr uint16_t COUNTER_TEXT = 6;  // bytes of the counter's text buffer
+constexpr int32_t MINUTE = 60000;  // fight clock units
+constexpr uint16_t SECONDS_X = 16, TENTHS_X = 40, FIXED_TEXT_X = 8, CLOCK_PICTURE_X = 5;
+constexpr uint16_t NAME_Y = 174, NAME_W = 100, AGE_Y = 189, NUMBER_TEXT = 6;
+constexpr uint16_t PROFILE_SIZE = 0x88, PROFILE_NUMBER = 0x1D;
+// By boxer: the centre of the name, the least x, the x of the number.
+constexpr int16_t NAME_CENTRE[2] = {56, 263}, NAME_MIN_X[2] = {6, 213};
+constexpr uint16_t NUMBER_X[2] = {99, 306};
+constexpr uint16_t STUDS[4][2] = {{3, 163}, {3, 194}, {313, 163}, {313, 194}};
+
+}  // namespace bout_strip_detail
+
+// (force): the replay speed figure and its suffix at (252, 165), drawn only
+// when it changed (or when forced); a figure below 1 is raised to 1 first.
+template <class P>
+void bout_draw_counter() {
+    using namespace bout_strip_detail;
+    Here<P> R{P::Rid::bout_draw_counter};
+    R.enter(COUNTER_TEXT);
+    const uint16_t text = R.local_addr(-int(COUNTER_TEXT));
+    R.block(3);
+    if (R.arg(0) != 0) R.set_ds_word(P::ds::bout_counter_shown, 0xFFFF);
+    R.block(3);
+    if (R.ds_word(P::ds::bout_counter_shown) == R.ds_word(P::ds::bout_replay_speed_percent))
+        return R.leave_ret_far();
+    R.block(3);
+    if (int16_t(R.ds_word(P::ds::bout_replay_speed_percent)) < 1) R.set_ds_word(P::ds::bout_replay_speed_percent, 1);
+    R.block(2);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_panel_font));
+    R.block(2);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::bout_panel_pictures + 4 * 2)));
+    R.block(4);
+    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::bout_replay_speed_percent), text, uint16_t(10));
+    R.block(3);
+    R.call_far(P::Rid::rtl_strcat, text, P::ds::bout_counter_suffix);
+    R.call_far(P::Rid::ui_mouse_hide);
+    R.block(2);
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
+    R.block(2);
+    R.call_far(P::Rid::gfx_draw_text, text, COUNTER_X, COUNTER_Y);
+    R.call_far(P::Rid::ui_mouse_show);
+    R.block(2);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.block(2);
+    R.set_ds_word(P::ds::bout_counter_shown, R.ds_word(P::ds::bout_replay_speed_percent));
+    R.leave_ret_far();
+}
+
+// The strip (y 160 to 199) in the panel colour, its top and left edges,
+// and the four corner studs unless the alternative colours are on.
+template <class P>
+void bout_draw_bottom_panel() {
+    using namespace bout_strip_detail;
+    Here<P> R{P::Rid::bout_draw_bottom_panel};
+    R.block(3);
+    R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), STRIP_Y, SCREEN_W, STRIP_H, R.ds_word(P::ds::colour_panel));
+    R.block(3);
+    R.call_far(P::Rid::poly_draw_line, uint16_t(0), STRIP_Y, uint16_t(SCREEN_W - 1), STRIP_Y,
+               R.ds_word(P::ds::bout_colour_panel_edge));
+    R.block(3);
+    R.call_far(P::Rid::poly_draw_line, uint16_t(0), STRIP_Y, uint16_t(0), uint16_t(STRIP_Y + STRIP_H - 1),
+               R.ds_word(P::ds::bout_colour_panel_edge));
+    R.block(2);
+    if (R.ds_word(P::ds::alt_colour_mode) == 0) {
+        for (const auto& s : STUDS) {
+            R.block(2);
+            R.call_far(P::Rid::bout_draw_corner_pixels, s[0], s[1]);
+        }
+    }
+    R.block(1);
+    R.ret_far();
+}
+
+// (x, y): a two-by-two stud, text colour on its diagonal, edge colour off it.
+template <class P>
+void bout_draw_corner_pixels() {
+    Here<P> R{P::Rid::bout_draw_corner_pixels};
+    R.enter(0);
+    const uint16_t x = R.arg(0), y = R.arg(1);
+    const uint16_t text = R.ds_word(P::ds::ui_text_colour), edge = R.ds_word(P::ds::bout_colour_panel_edge);
+    R.block(4);
+    R.call_far(P::Rid::gfx_put_pixel, x, y, text);
+    R.block(4);
+    R.call_far(P::Rid::gfx_put_pixel, uint16_t(x + 1), uint16_t(y + 1), text);
+    R.block(4);
+    R.call_far(P::Rid::gfx_put_pixel, uint16_t(x + 1), y, edge);
+    R.block(4);
+    R.call_far(P::Rid::gfx_put_pixel, x, uint16_t(y + 1), edge);
+    R.leave_ret_far();
+}
+
+namespace bout_strip_detail {
+
+// One clock field: converted (convert) and drawn when it differs from the
+// figure last drawn.
+template <class P, class Convert>
+void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint16_t x, uint16_t y, Convert convert) {
+    const uint16_t shown = uint16_t(P::ds::bout_clock_shown + 2 * index);
+    R.block(3);
+    if (int16_t(R.ds_word(shown)) == value) return;
+    convert();
+    R.call_far(P::Rid::ui_mouse_hide);
+    R.block(2);
+    R.call_far(P::Rid::gfx_draw_text_alt, text, x, y);
+    R.call_far(P::Rid::ui_mouse_show);
+    R.block(2);
+    R.set_ds_word(shown, uint16_t(value));
+}
+
+}  // namespace bout_strip_detail
+
+// (x, y, full): the time left in the round as m:ss.t at (x, y). Each field is
+// converted and drawn only when it changed; full draws the background (only
+// at x 5), the fixed text and then every field.
+template <class P>
+void bout_draw_panel_numbers() {
+    using namespace bout_strip_detail;
+    Here<P> R{P::Rid::bout_draw_panel_numbers};
+    R.enter(NUMBER_TEXT);
+    const uint16_t text = R.local_addr(-int(NUMBER_TEXT));
+    const uint16_t x = R.arg(0), y = R.arg(1);
+    R.block(2);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_panel_font));
+    R.block(2);
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
+    R.block(2);
+    if (R.arg(2) != 0) {
+        R.call_far(P::Rid::ui_mouse_hide);
+        R.block(2);
+        if (x == CLOCK_PICTURE_X)
+            R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::bout_panel_pictures + 4 * 1)));
+        R.block(3);
+        R.call_far(P::Rid::gfx_draw_text_alt, P::ds::bout_clock_text, uint16_t(x + FIXED_TEXT_X), y);
+        R.call_far(P::Rid::ui_mouse_show);
+        R.block(6);
+        for (uint16_t i = 0; i < 3; ++i) R.set_ds_word(uint16_t(P::ds::bout_clock_shown + 2 * i), 0xFFFF);
+    }
+    R.block(6);
+    int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+    if (left < 0) left = 0;
+    R.block(8);
+    int16_t minutes = left >= 3 * MINUTE ? 3 : left >= 2 * MINUTE ? 2 : left >= MINUTE ? 1 : 0;
+    left -= MINUTE * minutes;
+    R.block(4);
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(left), uint32_t(100));
+    R.block(6);
+    const int16_t t = int16_t(cpu_regs.AX);
+    const int16_t seconds = int16_t(t / 10), tenths = int16_t(t % 10);
+    R.set_ds_byte(text, uint8_t('0' + minutes));
+    R.set_ds_byte(uint16_t(text + 1), 0);
+    clock_field(R, 0, minutes, text, x, y, [] {});
+    clock_field(R, 1, seconds, uint16_t(text + 1), uint16_t(x + SECONDS_X), y, [&] {
+        R.block(3);
+        R.call_far(P::Rid::rtl_itoa, uint16_t(seconds + 100), text, uint16_t(10));
+    });
+    clock_field(R, 2, tenths, uint16_t(text + 1), uint16_t(x + TENTHS_X), y, [&] {
+        R.block(3);
+        R.call_far(P::Rid::rtl_itoa, uint16_t(tenths + 10), text, uint16_t(10));
+    });
+    R.block(2);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.leave_ret_far();
+}
+
+// The two boxers' names under the view, each centred on its half (not
+// left of its least x) and shortened to 100 pixels, with each boxer's
+// number below. The current text state draws them.
+template <class P>
+void bout_draw_two_texts() {
+    using namespace bout_strip_detail;
+    Here<P> R{P::Rid::bout_draw_two_texts};
+    R.enter(NUMBER_TEXT);
+    const uint16_t text = R.local_addr(-int(NUMBER_TEXT));
+    const uint16_t colours[2] = {P::ds::bout_colour_player, P::ds::bout_colour_opponent};
+    for (uint16_t side = 0; side < 2; ++side) {
+        const uint16_t profile = uint16_t(P::ds::side_profile + PROFILE_SIZE * side);
+        R.block(4);
+        const uint16_t colour = R.ds_word(R.ds_word(P::ds::alt_colour_mode) != 0 ? P::ds::ui_text_colour : colours[side]);
+        R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
+        R.block(1);
+        R.call_far(P::Rid::surf_text_width, profile);
+        R.block(5);
+        int16_t x = int16_t(NAME_CENTRE[side] - int16_t(cpu_regs.AX) / 2);
+        if (x < NAME_MIN_X[side]) x = NAME_MIN_X[side];
+        R.block(3);
+        R.call_far(P::Rid::ui_draw_text_fitted, profile, x, NAME_Y, NAME_W);
+        R.block(4);
+        R.call_far(P::Rid::rtl_itoa, uint16_t(R.ds_byte(uint16_t(profile + PROFILE_NUMBER))), text, uint16_t(10));
+        R.block(3);
+        R.call_far(P::Rid::gfx_draw_text, text, NUMBER_X[side], AGE_Y);
+    }
+    R.leave_ret_far();
+}
+
+// The strip set up for the camera options panel: its picture and widgets
+// (widget 1 focused), the clock in full, and the camera mode pressed in.
+template <class P>
+void bout_panel_options_row() {
+    using namespace bout_strip_detail;
+    Here<P> R{P::Rid::bout_panel_options_row};
+    R.call_far(P::Rid::bout_draw_bottom_panel);
+    R.block(2);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_options_picture));
+    R.block(2);
+    R.call_far(P::Rid::ui_begin_screen, P::ds::bout_options_screen, uint16_t(1));
+    R.block(3);
+    R.call_far(P::Rid::bout_draw_panel_numbers, CLOCK_PICTURE_X, uint16_t(165), uint16_t(1));
+    R.block(2);
+    R.call_far(P::Rid::ui_press_widget, uint16_t(4), R.ds_word(P::ds::camera_mode));
+    R.block(1);
+    R.ret_far();
+}

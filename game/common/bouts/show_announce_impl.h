@@ -1,0 +1,280 @@
+// Announcements after a fight (see show_announce.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/bouts/show_announce.h"
+
+namespace show_announce_detail {
+
+constexpr int16_t LINE_Y = 175, NAME_Y = 185, OPENING_Y = 165;
+constexpr uint16_t PROFILE_SIZE = 136;
+constexpr int32_t CLOCK_CAP = 180000;  // 3:00
+// Frame: the line, the round text, the opponent's score, the score pair.
+constexpr int LINE = -70, ROUND = -76, OPPONENT = -82, PAIR = -92, LOCALS = 92;
+
+template <class P>
+void show_line(Here<P>& R, uint16_t text, int16_t y = LINE_Y) {
+    R.block(2);
+    R.call_far(P::Rid::show_text_centered_timed, text, y, uint16_t(0));
+}
+
+template <class P>
+void hold(Here<P>& R, int16_t sprite, int16_t ticks) {
+    R.block(2);
+    R.call_far(P::Rid::show_overlay_until_fire, sprite, ticks);
+}
+
+template <class P>
+void append(Here<P>& R, uint16_t line, uint16_t text) {
+    R.block(2);
+    R.call_far(P::Rid::rtl_strcat, line, text);
+}
+
+// The text a phrase word points to.
+template <class P>
+uint16_t phrase(Here<P>& R, uint16_t word) {
+    R.block(1);
+    return R.ds_word(word);
+}
+
+// Boxer `side`'s presentation pose held five seconds.
+template <class P>
+void pose(Here<P>& R, uint16_t side) {
+    R.call_far(P::Rid::fight_boxer_set_presentation_pose, side);
+    hold(R, -1, 500);
+    R.call_far(P::Rid::fight_clear_boxer_flag, side);
+}
+
+// The stoppage line with its middle text: the time and the round.
+template <class P>
+void stoppage_line(Here<P>& R, uint16_t line, uint16_t round, uint16_t middle) {
+    R.block(2);
+    R.call_far(P::Rid::rtl_strcpy, line, phrase(R, P::ds::bout_phrase_stoppage[0]));
+    append(R, line, middle);
+    append(R, line, phrase(R, P::ds::bout_phrase_stoppage[1]));
+    append(R, line, P::ds::bout_announce_time_text);
+    append(R, line, phrase(R, P::ds::bout_phrase_stoppage[2]));
+    append(R, line, round);
+    append(R, line, phrase(R, P::ds::bout_phrase_stoppage[3]));
+    show_line(R, line);
+}
+
+// The round's words and the time of the round as m:ss, at most 3:00.
+template <class P>
+void round_and_time(Here<P>& R, uint16_t round) {
+    R.block(4);
+    int16_t counter = int16_t(R.ds_word(P::ds::round_counter));
+    if (counter >= 4) {
+        R.call_far(P::Rid::rtl_itoa, uint16_t(counter), round, uint16_t(10));
+        append(R, round, P::ds::bout_round_suffix);
+    } else {
+        R.block(3);
+        R.call_far(P::Rid::rtl_strcpy, round, R.ds_word(uint16_t(P::ds::bout_round_words + 2 * counter)));
+    }
+    R.block(6);
+    int32_t c = int32_t(R.ds_dword(P::ds::fight_clock));
+    if (c > CLOCK_CAP) c = CLOCK_CAP;
+    R.call_far_callee_pops(P::Rid::rtl_lrem, uint32_t(c), uint32_t(60000));
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, dx_ax(), uint32_t(1000));
+    R.block(2);
+    R.call_far(P::Rid::rtl_itoa, uint16_t(cpu_regs.AX + 1000), P::ds::bout_announce_time_text, uint16_t(10));
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(c), uint32_t(60000));
+    R.block(4);
+    R.set_ds_byte(P::ds::bout_announce_time_text, uint8_t('0' + cpu_regs.AX));
+    R.set_ds_byte(uint16_t(P::ds::bout_announce_time_text + 1), uint8_t(':'));
+}
+
+// The three scorecards, five seconds each, with the higher scorer's name.
+template <class P>
+void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t opponent_text, uint16_t pair) {
+    for (uint16_t j = 0; j < 3; j++) {
+        // The judge's part of the line first, then the two scores.
+        R.block(2);
+        R.call_far(P::Rid::rtl_strcpy, line, phrase(R, P::ds::bout_phrase_scorecard[0]));
+        append(R, line, R.ds_word(uint16_t(P::ds::bout_scorecard_names + 2 * j)));
+        append(R, line, phrase(R, P::ds::bout_phrase_scorecard[1]));
+        R.block(6);
+        int16_t p = int16_t(R.ds_word(uint16_t(P::ds::bout_player_scores + 2 * j)));
+        int16_t o = int16_t(R.ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j)));
+        R.call_far(P::Rid::rtl_itoa, uint16_t(p), player_text, uint16_t(10));
+        R.call_far(P::Rid::rtl_itoa, uint16_t(o), opponent_text, uint16_t(10));
+        R.block(2);
+        bool player_higher = p > o;
+        R.call_far(P::Rid::rtl_strcpy, pair, player_higher ? player_text : opponent_text);
+        append(R, pair, P::ds::bout_score_separators[player_higher ? 0 : 1]);
+        append(R, pair, player_higher ? opponent_text : player_text);
+        append(R, line, pair);
+        R.block(2);
+        if (p != o) {
+            append(R, line, phrase(R, P::ds::bout_phrase_scorecard[2]));
+            append(R, line, uint16_t(P::ds::side_profile + (p > o ? 0 : PROFILE_SIZE)));
+        }
+        for (uint16_t i = line;; i++) {  // strupr
+            R.block(3);
+            uint8_t ch = R.ds_byte(i);
+            if (ch == 0) break;
+            if (ch >= 'a' && ch <= 'z') R.set_ds_byte(i, uint8_t(ch - 0x20));
+            R.poll();
+        }
+        show_line(R, line);
+        R.call_far(P::Rid::timer_set_deadline, uint32_t(500));
+        hold(R, -1, 500);
+        R.call_far(P::Rid::show_clear_text_band);
+        R.poll();
+    }
+}
+
+}  // namespace show_announce_detail
+
+// After the last round: the scene from camera 10, the opening, how the fight
+// ended (the time and round of a stoppage, or the three scorecards), the
+// winner's name, animation and pose, then the fight's samples are loaded
+// again and a clean screen is revealed.
+template <class P>
+void show_announcements() {
+    using namespace show_announce_detail;
+    Here<P> R{P::Rid::show_announcements};
+    R.enter(LOCALS);
+    uint16_t line = R.local_addr(LINE), round = R.local_addr(ROUND), opponent = R.local_addr(OPPONENT),
+             pair = R.local_addr(PAIR);
+    R.block(2);
+    R.call_far(P::Rid::ctl_request_resync);
+    R.call_far(P::Rid::cam_render_view, uint16_t(10));
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+    R.call_far(P::Rid::bout_draw_view_border);
+    R.call_far(P::Rid::show_clear_text_band);
+    R.call_far(P::Rid::front_load_picture, uint16_t(13));
+    R.call_far(P::Rid::fight_set_phase, uint16_t(1));
+    R.call_far(P::Rid::ctl_check_replay_end);
+    R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
+    R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(22));
+    R.call_far(P::Rid::show_reveal_screen);
+    R.call_far(P::Rid::surf_clear_redraw_flags);
+    R.call_far(P::Rid::game_play_sound, uint16_t(11), uint16_t(1));
+
+    // The opening: three seconds whether or not fire ends the hold.
+    show_line(R, phrase(R, P::ds::bout_phrase_opening), OPENING_Y);
+    R.call_far(P::Rid::timer_set_deadline, uint32_t(300));
+    hold(R, -1, 300);
+    for (;;) {
+        R.call_far(P::Rid::timer_deadline_passed);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.call_far(P::Rid::draw3d_screen_frame);
+        R.poll();
+    }
+    R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
+    hold(R, 11, 200);
+
+    round_and_time(R, round);
+    R.block(3);
+    uint16_t result = R.ds_word(P::ds::bout_result);
+    bool name = true;
+    switch (result) {
+    case 1: stoppage_line(R, line, round, P::ds::bout_stoppage_middle_1); break;
+    case 3:
+    case 7:
+        stoppage_line(R, line, round, P::ds::bout_stoppage_middle_3);
+        hold(R, -1, 200);
+        break;
+    case 2:
+    case 5:
+        show_line(R, P::ds::bout_scorecards_text);
+        hold(R, 0, 200);
+        R.call_far(P::Rid::show_clear_text_band);
+        scorecards(R, line, round, opponent, pair);
+        R.block(2);
+        if (result == 2) {
+            show_line(R, phrase(R, P::ds::bout_phrase_decision));
+            hold(R, -1, 200);
+            R.block(2);
+            name = R.ds_word(P::ds::bout_winner) <= 1;
+        } else {
+            R.set_ds_word(P::ds::bout_winner, uint16_t(0xFFFF));
+            show_line(R, P::ds::bout_draw_text);
+            name = false;
+        }
+        break;
+    case 4:
+    case 6:
+        show_line(R, result == 4 ? P::ds::bout_result_4_text : P::ds::bout_result_6_text);
+        hold(R, -1, 200);
+        break;
+    default: name = false;
+    }
+    R.block(3);
+    uint16_t winner = R.ds_word(P::ds::bout_winner);
+    if (name)
+        R.call_far(P::Rid::show_compose_text, uint16_t(P::ds::side_profile + PROFILE_SIZE * winner));
+    R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
+
+    // The winner's animation, then until the effect ends (fire after 10 s).
+    R.block(2);
+    if (result != 5) {
+        int16_t first = winner == 1 ? 12 : 1;
+        for (int16_t s = first; s < first + 7; s++) {
+            hold(R, s, 10);
+            R.poll();
+        }
+    }
+    hold(R, -1, 150);
+    R.call_far(P::Rid::timer_set_deadline, uint32_t(1000));
+    for (;;) {
+        R.call_far(P::Rid::game_sound_finished);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.call_far(P::Rid::draw3d_screen_frame);
+        R.call_far(P::Rid::timer_deadline_passed);
+        R.block(2);
+        if (cpu_regs.AX != 0) {
+            R.call_far(P::Rid::ui_fire_pressed);
+            R.block(2);
+            if (cpu_regs.AX != 0) break;
+        }
+        R.poll();
+    }
+
+    // The poses: both boxers after a draw, else the winner.
+    R.block(2);
+    if (result == 5) {
+        R.call_far(P::Rid::fight_boxer_set_presentation_pose, uint16_t(0));
+        R.call_far(P::Rid::fight_boxer_set_presentation_pose, uint16_t(1));
+        hold(R, -1, 500);
+        R.call_far(P::Rid::fight_clear_boxer_flag, uint16_t(0));
+        R.call_far(P::Rid::fight_clear_boxer_flag, uint16_t(1));
+    } else {
+        pose(R, winner);
+    }
+    R.block(4);
+    if (R.ds_word(P::ds::fight_kind) == 2 && R.ds_word(P::ds::bout_winner) == 0) {
+        R.call_far(P::Rid::show_clear_text_band);
+        R.block(3);
+        bool first = R.ds_byte(uint16_t(P::ds::side_profile + 0x1D)) == 1;
+        show_line(R, P::ds::bout_career_closing[first ? 0 : 1], NAME_Y);
+        pose(R, 0);
+    }
+    hold(R, -1, 500);
+
+    // Closing: the fight's samples again, a clean screen.
+    R.block(3);
+    uint16_t sound = R.ds_word(P::ds::sound_setting);
+    if (sound != 3 && sound != 6) {
+        R.block(3);
+        R.call_far(P::Rid::front_load_file_or_prompt, P::ds::sample_file_name,
+                   R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index))));
+        R.call_far(P::Rid::sys_load_file_into, P::ds::sample_file_name, R.ds_far(P::ds::sample_buffer));
+        R.block(2);
+        R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
+        R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::sample_buffer));
+    }
+    R.call_far(P::Rid::front_free_picture_slot, uint16_t(13));
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+    R.call_far(P::Rid::show_reveal_screen);
+    R.block(2);
+    if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    R.block(1);
+    R.leave_ret_far();
+}

@@ -1,0 +1,190 @@
+// Pictures over the presentation scene (see show_overlay.h). Included only
+// by the module file that instantiates them.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/kit/routine.h"
+#include "game/common/bouts/show_overlay.h"
+
+namespace show_overlay_detail {
+
+constexpr uint16_t COMPANION = 23;  // drawn after every numbered sprite
+// The sprite window at the top of the screen (maxima exclusive).
+constexpr uint16_t WINDOW_X0 = 112, WINDOW_X1 = 208, WINDOW_Y0 = 10, WINDOW_Y1 = 71;
+constexpr uint16_t SCAN_ESC = 0x01, SCAN_SPACE = 0x39;
+
+// The first two words of a DrawContext: the far pointer of its bitmap.
+template <class P>
+Far context_bitmap(Here<P>& R, uint16_t slot) {
+    Far context = R.ds_far(slot);
+    return R.far_at(context.seg, context.off);
+}
+
+}  // namespace show_overlay_detail
+
+// The back buffer dissolved onto the screen in eight passes, 5 ticks apart;
+// fire puts the whole picture there at once (AX = 1). Without a back buffer
+// of its own the screen's column wipe stands in, and AX is 0.
+template <class P>
+void show_reveal_screen() {
+    using namespace show_overlay_detail;
+    Here<P> R{P::Rid::show_reveal_screen};
+    R.enter(2);  // the step at [BP-2]
+    R.call_far(P::Rid::surf_select_screen);
+    R.block(3);
+    if (R.ds_word(P::ds::alt_buffer_mode) != 0) {
+        R.call_far(P::Rid::game_show_screen_until_fire, uint16_t(0));
+        R.block(2);
+        R.zero_ax();
+        R.leave_ret_far();
+        return;
+    }
+    for (R.set_local(-2, 0); s16(R.local(-2)) < 8; R.set_local(-2, uint16_t(R.local(-2) + 1))) {
+        R.block(6);
+        R.call_far(P::Rid::gfx_draw_bitmap_variant_c, context_bitmap(R, P::ds::current_offscreen_buffer), R.local(-2));
+        R.block(2);
+        R.call_far(P::Rid::ui_wait_fire_or_timeout, uint32_t(5));
+        R.block(2);
+        if (cpu_regs.AX != 0) {
+            R.block(4);
+            R.call_far(P::Rid::gfx_draw_bitmap_fast, context_bitmap(R, P::ds::current_offscreen_buffer));
+            R.block(2);
+            cpu_regs.AX = 1;
+            R.leave_ret_far();
+            return;
+        }
+        R.poll();
+    }
+    R.block(2);
+    R.zero_ax();
+    R.leave_ret_far();
+}
+
+// (sprite, ticks): sprite 0 or more is drawn into the back buffer, its window
+// copied to the screen and the back buffer restored there from the view
+// picture; then 3D frames run until the deadline (AX = 0) or fire, Esc or
+// Space (AX = 1). The deadline is tested before the first frame.
+template <class P>
+void show_overlay_until_fire() {
+    using namespace show_overlay_detail;
+    Here<P> R{P::Rid::show_overlay_until_fire};
+    R.enter(0);
+    R.block(4);
+    int16_t sprite = int16_t(R.arg(0));
+    R.call_far(P::Rid::timer_set_deadline, uint32_t(int32_t(int16_t(R.arg(1)))));
+    R.block(2);
+    if (sprite >= 0) {
+        R.call_far(P::Rid::surf_select_back_buffer);
+        R.block(1);
+        R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(sprite));
+        R.call_far(P::Rid::surf_select_screen);
+        R.block(4);
+        R.call_far(P::Rid::surf_copy_back_buffer_rects, WINDOW_X0, WINDOW_X1, WINDOW_Y0, WINDOW_Y1);
+        R.call_far(P::Rid::surf_select_back_buffer);
+        R.block(4);
+        R.call_far(P::Rid::gfx_set_clip_window, WINDOW_X0, WINDOW_X1, WINDOW_Y0, WINDOW_Y1);
+        R.block(4);
+        R.call_far(P::Rid::gfx_draw_bitmap, context_bitmap(R, P::ds::view_buffer));
+    }
+    for (;;) {
+        R.call_far(P::Rid::timer_deadline_passed);
+        R.block(2);
+        if (cpu_regs.AX != 0) {
+            R.zero_ax();
+            break;
+        }
+        R.call_far(P::Rid::draw3d_screen_frame);
+        R.call_far(P::Rid::ui_fire_pressed);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.call_far(P::Rid::input_key_down, SCAN_ESC);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.call_far(P::Rid::input_key_down, SCAN_SPACE);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.poll();
+    }
+    R.block(2);
+    if (cpu_regs.AX != 0) cpu_regs.AX = 1;
+    R.leave_ret_far();
+}
+
+// (with_sprites): the back buffer receives a fresh view picture, the two
+// scene sprites when asked, and the 3D scene composed over them.
+template <class P>
+void show_scene_with_sprites() {
+    Here<P> R{P::Rid::show_scene_with_sprites};
+    R.enter(0);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.call_far(P::Rid::ui_load_overlay_picture);
+    R.block(2);
+    if (R.arg(0) != 0) {
+        // Entries: 0 picture A, 1 picture B, 2 mask B, 3 mask A.
+        const uint16_t order[4][2] = {{3, 0}, {0, 1}, {2, 0}, {1, 1}};
+        for (const auto& step : order) {
+            R.block(3);
+            Far bitmap = R.ds_far(uint16_t(P::ds::scene_sprites + 4 * step[0]));
+            R.call_far(step[1] == 0 ? P::Rid::gfx_and_bitmap : P::Rid::gfx_or_bitmap, bitmap);
+        }
+    }
+    R.call_far(P::Rid::draw3d_compose_scene);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// (number): the round caption and the number 0 to 19 after it; for 10 to 19
+// the units digit stands at (160, 79) and the digit 1 at its own place.
+template <class P>
+void show_draw_round_caption() {
+    Here<P> R{P::Rid::show_draw_round_caption};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::round_digit_pictures + 4 * 10)));
+    R.block(3);
+    int16_t number = int16_t(R.arg(0));
+    if (number > 9) {
+        R.block(6);
+        int16_t units = int16_t(number % 10);
+        R.call_far(P::Rid::gfx_draw_rle_bitmap_at,
+                   R.ds_far(uint16_t(P::ds::round_digit_pictures + 4 * units)), uint16_t(160), uint16_t(79));
+        number = 1;
+    }
+    R.block(4);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::round_digit_pictures + 4 * number)));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// (sprite): sprite `sprite` of the overlay file and then its companion, each
+// cut out by its mask and ORed in, or colour-translated without masks while
+// the sprites are remapped. Nothing when the file is not loaded.
+template <class P>
+void show_draw_overlay_sprites() {
+    using namespace show_overlay_detail;
+    Here<P> R{P::Rid::show_draw_overlay_sprites};
+    R.enter(0);
+    R.block(4);
+    if (R.ds_dword(P::ds::overlay_sprite_file) == 0) {
+        R.leave_ret_far();
+        return;
+    }
+    uint16_t sprite = R.arg(0);
+    R.block(2);
+    if (R.ds_word(P::ds::sprite_remap_flag) != 0) {
+        for (uint16_t s : {sprite, COMPANION}) {
+            R.block(4);
+            R.call_far(P::Rid::gfx_draw_rle_bitmap_remapped, R.ds_far(uint16_t(P::ds::overlay_sprite_pictures + 4 * s)));
+        }
+    } else {
+        for (uint16_t s : {sprite, COMPANION}) {
+            R.block(4);
+            R.call_far(P::Rid::gfx_and_rle_bitmap, R.ds_far(uint16_t(P::ds::overlay_sprite_masks + 4 * s)));
+            R.block(4);
+            R.call_far(P::Rid::gfx_or_rle_bitmap, R.ds_far(uint16_t(P::ds::overlay_sprite_pictures + 4 * s)));
+        }
+    }
+    R.block(1);
+    R.leave_ret_far();
+}

@@ -1,0 +1,349 @@
+// The introduction of a bout (see show_pre_fight.h). Included only by the
+// module file that instantiates it.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/kit/routine.h"
+#include "game/common/bouts/show_pre_fight.h"
+
+namespace show_pre_fight_detail {
+
+constexpr uint16_t SOUND_NONE = 6, SOUND_NO_SAMPLES = 3;
+// Locals: the loop counter -2, the inner counter -4, the text -54, the weight -66.
+constexpr int16_t L_TEXT = -54, L_WEIGHT = -66;
+constexpr uint16_t LOCALS = 66;
+
+template <class P>
+bool wait(Here<P>& R, uint32_t ticks) {
+    R.call_far(P::Rid::ui_wait_fire_or_timeout, ticks);
+    R.block(2);
+    return cpu_regs.AX != 0;
+}
+
+template <class P>
+bool cue(Here<P>& R, uint16_t level) {
+    R.call_far(P::Rid::game_wait_sound_or_fire, uint16_t(1), level);
+    R.block(2);
+    return cpu_regs.AX != 0;
+}
+
+template <class P>
+void draw(Here<P>& R, uint16_t table, uint16_t image) {
+    R.block(4);
+    R.call_far(P::Rid::ui_draw_picture, R.ds_far(uint16_t(table + 4 * image)));
+}
+
+template <class P>
+void show(Here<P>& R, uint16_t table, uint16_t image) {
+    R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
+    draw(R, table, image);
+}
+
+// Three cues, each followed by one of the first three pictures of a table;
+// the first drawn over the screen without clearing when `clear_first` is 0.
+template <class P>
+bool three_cues(Here<P>& R, uint16_t first_cue, uint16_t table, bool clear_first) {
+    for (uint16_t i = 0; i < 3; i++) {
+        if (cue(R, uint16_t(first_cue + i))) return true;
+        if (i == 0 && !clear_first) draw(R, table, 0);
+        else show(R, table, i);
+        R.poll();
+    }
+    return false;
+}
+
+// The slideshow from its song's start to the closing picture; true when fire
+// skipped it (its pictures are freed by the caller then).
+template <class P>
+bool slideshow(Here<P>& R) {
+    using ds = typename P::ds;
+    if (three_cues(R, 1, ds::intro_pictures_23, false) || wait(R, 15)) return true;
+    for (int twice = 0; twice < 2; twice++) {
+        for (uint16_t i = 3; i <= 11; i++) {
+            draw(R, ds::intro_pictures_23, i);
+            if (wait(R, 10)) return true;
+            R.poll();
+        }
+    }
+    if (three_cues(R, 4, ds::intro_pictures_21, true) || wait(R, 75)) return true;
+    for (uint16_t i = 3; i <= 10; i++) {
+        draw(R, ds::intro_pictures_21, i);
+        if (wait(R, 17)) return true;
+        R.poll();
+    }
+    if (three_cues(R, 7, ds::intro_pictures_20, true)) return true;
+    for (int times = 0; times < 5; times++) {
+        for (uint16_t i = 2; i <= 4; i++) {
+            draw(R, ds::intro_pictures_20, i);
+            if (wait(R, 15)) return true;
+            R.poll();
+        }
+    }
+    if (three_cues(R, 10, ds::intro_pictures_22, true) || wait(R, 75)) return true;
+    for (uint16_t k = 0; k < 16; k++) {
+        R.block(4);
+        uint16_t p = R.ds_word(uint16_t(ds::intro_frame_order + 2 * k));
+        if (p == 3 && R.ds_word(ds::sound_setting) != 0) R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
+        draw(R, ds::intro_pictures_22, p);
+        if (wait(R, 10)) return true;
+        R.poll();
+    }
+    if (wait(R, 50)) return true;
+    R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
+    if (wait(R, 100)) return true;
+    R.call_far(P::Rid::game_stop_music);
+    R.call_far(P::Rid::game_play_sound, uint16_t(7), uint16_t(1));
+    draw(R, ds::intro_pictures_19, 0);
+    return false;
+}
+
+template <class P>
+void free_slideshow_pictures(Here<P>& R) {
+    for (uint16_t slot : {20, 21, 23, 22, 19}) {
+        R.block(2);
+        R.call_far(P::Rid::front_free_picture_slot, slot);
+    }
+}
+
+template <class P>
+bool sprite(Here<P>& R, int16_t s, uint16_t ticks) {
+    R.call_far(P::Rid::show_overlay_until_fire, s, ticks);
+    R.block(2);
+    return cpu_regs.AX != 0;
+}
+
+template <class P>
+bool sprites(Here<P>& R, std::initializer_list<int16_t> list) {
+    for (int16_t s : list) {
+        if (sprite(R, s, 10)) return true;
+        R.poll();
+    }
+    return false;
+}
+
+template <class P>
+bool text(Here<P>& R, uint16_t text, uint16_t y) {
+    R.call_far(P::Rid::show_text_centered_timed, text, y, uint16_t(0));
+    R.block(2);
+    return cpu_regs.AX != 0;
+}
+
+// The weigh-in line of a boxer, centred at y 175: the weight is written
+// first, then the line joined with it at its end.
+template <class P>
+bool weigh_in(Here<P>& R, uint16_t who_text, uint16_t weight_byte) {
+    using ds = typename P::ds;
+    uint16_t line = R.local_addr(L_TEXT), weight = R.local_addr(L_WEIGHT);
+    R.block(4);
+    R.call_far(P::Rid::career_format_weight, uint16_t(R.ds_byte(weight_byte) + 60), weight);
+    R.block(3);
+    R.call_far(P::Rid::rtl_strcpy, line, R.ds_word(ds::pre_fight_weigh_in_texts[0]));
+    R.call_far(P::Rid::rtl_strcat, line, R.ds_word(who_text));
+    R.call_far(P::Rid::rtl_strcat, line, R.ds_word(ds::pre_fight_weigh_in_texts[3]));
+    R.call_far(P::Rid::rtl_strcat, line, weight);
+    return text(R, line, 175);
+}
+
+template <class P>
+void boxer_name(Here<P>& R, uint16_t side) {
+    using ds = typename P::ds;
+    R.block(3);
+    R.call_far(P::Rid::show_compose_text, uint16_t(ds::side_profile + 136 * side));
+    R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
+    R.call_far(P::Rid::fight_boxer_set_presentation_pose, side);
+    sprite(R, -1, 500);  // only shortened by fire
+    R.call_far(P::Rid::fight_clear_boxer_flag, side);
+}
+
+// The presentation after the first dissolve; true when a step was skipped.
+template <class P>
+bool presentation(Here<P>& R) {
+    using ds = typename P::ds;
+    R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
+    R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(22));
+    R.call_far(P::Rid::show_print_number_lines);
+    R.call_far(P::Rid::show_reveal_screen);
+    R.block(2);
+    if (cpu_regs.AX == 1 || wait(R, 200)) return true;
+    R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
+    R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(22));
+    R.call_far(P::Rid::show_reveal_screen);
+    R.block(2);
+    if (cpu_regs.AX == 1) return true;
+    R.call_far(P::Rid::ctl_check_replay_end);
+    R.call_far(P::Rid::surf_clear_redraw_flags);
+    R.call_far(P::Rid::game_play_sound, uint16_t(11), uint16_t(1));
+    if (text(R, R.ds_word(ds::bout_phrase_opening), 165) || sprite(R, -1, 300)) return true;
+    if (weigh_in(R, ds::pre_fight_weigh_in_texts[1], ds::pre_fight_weight_1) || sprite(R, 11, 30)) return true;
+    R.block(4);
+    uint16_t sound = R.ds_word(ds::sound_setting);
+    if (sound != SOUND_NO_SAMPLES && sound != SOUND_NONE) {
+        R.block(6);
+        uint16_t disk = R.ds_word(uint16_t(ds::disk_table_b + 2 * R.ds_word(ds::disk_set_index)));
+        R.call_far(P::Rid::front_load_file_or_prompt, R.ds_word(ds::pre_fight_song_name), disk);
+        R.block(2);
+        R.call_far(P::Rid::sys_load_file_into, R.ds_word(ds::pre_fight_song_name), R.ds_far(ds::song_buffer));
+        R.block(2);
+        R.set_ds_far(ds::song_buffer, dx_ax_far());
+        R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::bout_fight_sound_bank), R.ds_far(ds::song_buffer));
+    }
+    if (sprites(R, {12, 13, 14, 15, 16, 17, 18})) return true;
+    boxer_name(R, 1);
+    R.call_far(P::Rid::show_clear_text_band);
+    if (sprites(R, {19, 20, 11}) || sprite(R, -1, 200)) return true;
+    if (weigh_in(R, ds::pre_fight_weigh_in_texts[2], ds::pre_fight_weight_0)) return true;
+    if (sprites(R, {22, 0, 1, 2, 3, 4, 5, 6, 7})) return true;
+    boxer_name(R, 0);
+    return sprites(R, {8, 9, 0});
+}
+
+}  // namespace show_pre_fight_detail
+
+// The introduction of a bout: the slideshow, then the presentation of the
+// ring and both boxers; returns with the fight in phase 7 and the ring on the
+// screen, or with the session state 2 when the player ended a demonstration.
+template <class P>
+void show_pre_fight_sequence() {
+    using namespace show_pre_fight_detail;
+    using ds = typename P::ds;
+    Here<P> R{P::Rid::show_pre_fight_sequence};
+    R.enter(LOCALS);
+    R.call_far(P::Rid::ui_random_below, uint16_t(3));
+    R.block(2);
+    R.set_ds_word(ds::overlay_number, cpu_regs.AX);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+    R.call_far(P::Rid::show_reveal_screen);
+    R.block(2);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
+    R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
+    R.call_far(P::Rid::ui_draw_caption_box);
+    R.call_far(P::Rid::surf_free_back_buffer);
+    R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+    R.call_far(P::Rid::surf_select_screen);
+    R.call_far(P::Rid::game_stop_music);
+    R.call_far(P::Rid::input_call_poll_hook);
+    R.block(2);
+    bool end_test = true;
+    if (cpu_regs.AX == 0) {
+        for (uint16_t slot : {19, 22, 23, 21, 20}) {
+            R.block(2);
+            R.call_far(P::Rid::front_load_picture, slot);
+        }
+        R.call_far(P::Rid::game_load_song, uint16_t(2));
+        R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+        end_test = slideshow(R);
+        free_slideshow_pictures(R);
+    }
+    R.block(3);
+    if (end_test && R.ds_word(ds::session_state) != 0) {
+        R.set_ds_word(ds::session_state, 2);
+        R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
+        R.block(1);
+        R.leave_ret_far();
+        return;
+    }
+    // Back to the fight: the ring without boxers while it loads.
+    R.call_far(P::Rid::game_stop_music);
+    R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
+    R.call_far(P::Rid::ctl_request_resync);
+    R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+    R.block(2);
+    R.set_ds_word(ds::boxers_in_scene, 0);
+    R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(2);
+    if (R.ds_word(ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    R.call_far(P::Rid::front_load_boxer_file, uint16_t(1));
+    R.call_far(P::Rid::front_load_picture, uint16_t(4));
+    R.call_far(P::Rid::front_load_picture, uint16_t(16));
+    R.call_far(P::Rid::game_stop_music);
+    R.block(6);
+    R.set_ds_dword(ds::effect_buffer, 0);
+    R.set_ds_dword(ds::pre_fight_intro_sequences, 0);
+    R.set_ds_dword(ds::pre_fight_intro_bank, 0);
+    R.call_far(P::Rid::snd_load_bank_at, ds::pre_fight_fight_bank_name, R.ds_far(ds::bout_fight_sound_bank));
+    R.block(3);
+    uint16_t sound = R.ds_word(ds::sound_setting);
+    if (sound != SOUND_NONE) {
+        uint16_t name = R.local_addr(L_TEXT);
+        R.block(4);
+        R.call_far(P::Rid::rtl_strcpy, name, R.ds_word(uint16_t(ds::driver_table + (sound == 0 ? 0 : 10))));
+        R.call_far(P::Rid::rtl_strcat, name, R.ds_word(ds::pre_fight_sample_suffix));
+        R.call_far(P::Rid::rtl_strcpy, ds::sample_file_name, name);
+        R.call_far(P::Rid::snd_load_instrument_file, ds::pre_fight_intro_bank_name);
+        R.block(2);
+        R.set_ds_far(ds::pre_fight_intro_bank, dx_ax_far());
+        R.call_far(P::Rid::snd_load_sequence_file, ds::pre_fight_intro_sequences_name);
+        R.block(2);
+        R.set_ds_far(ds::pre_fight_intro_sequences, dx_ax_far());
+        if (sound != SOUND_NO_SAMPLES) {
+            R.block(4);
+            R.call_far(P::Rid::mem_alloc, ds::pre_fight_effect_block_name, uint16_t(sound == 1 ? 1936 : 1145));
+            R.block(2);
+            R.set_ds_far(ds::effect_buffer, dx_ax_far());
+            R.call_far(P::Rid::rtl_strcpy, ds::pre_fight_effect_file_name,
+                       R.ds_word(uint16_t(ds::driver_table + (sound == 1 ? 2 : 10))));
+            R.call_far(P::Rid::rtl_strcat, ds::pre_fight_effect_file_name, ds::pre_fight_effect_suffix);
+            R.block(2);
+            R.set_ds_word(ds::sample_bank, 0);
+            R.call_far(P::Rid::sys_load_file_into, ds::pre_fight_effect_file_name, R.ds_far(ds::effect_buffer));
+            R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::pre_fight_intro_bank), R.ds_far(ds::effect_buffer));
+        }
+        R.call_far(P::Rid::snd_find_sequence, R.ds_far(ds::pre_fight_intro_sequences), R.ds_far(ds::pre_fight_intro_bank),
+                   ds::pre_fight_sequence_name);
+        R.block(2);
+        R.set_ds_far(ds::announcement_effect, dx_ax_far());
+    }
+    // The presentation.
+    R.call_far(P::Rid::cam_render_preset);  // camera 11, held
+    R.call_far(P::Rid::m3d_view_setup);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.call_far(P::Rid::bout_draw_view_border);
+    R.call_far(P::Rid::show_clear_text_band);
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    R.call_far(P::Rid::cam_render_view, uint16_t(10));
+    R.block(2);
+    R.set_ds_word(ds::boxers_in_scene, 1);
+    R.call_far(P::Rid::front_load_picture, uint16_t(13));
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    bool skipped = presentation(R);
+    R.call_far(P::Rid::front_free_picture_slot, uint16_t(13));
+    R.block(3);
+    if (skipped && R.ds_word(ds::session_state) != 0) {
+        R.set_ds_word(ds::session_state, 2);
+        R.block(2);
+        if (R.ds_word(ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+        R.call_far(P::Rid::surf_free_back_buffer);
+        R.block(3);
+        sound = R.ds_word(ds::sound_setting);
+        if (sound != SOUND_NONE) {
+            if (sound != SOUND_NO_SAMPLES) R.call_far(P::Rid::mem_free, R.ds_far(ds::effect_buffer));
+            R.block(2);
+            R.set_ds_dword(ds::effect_buffer, 0);
+            R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_sequences));
+            R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_bank));
+            R.block(6);
+            uint16_t disk = R.ds_word(uint16_t(ds::disk_table_a + 2 * R.ds_word(ds::disk_set_index)));
+            R.call_far(P::Rid::front_load_file_or_prompt, ds::sample_file_name, disk);
+            R.call_far(P::Rid::sys_load_file_into, ds::sample_file_name, R.ds_far(ds::sample_buffer));
+            R.block(2);
+            R.set_ds_far(ds::sample_buffer, dx_ax_far());
+            R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::bout_fight_sound_bank), R.ds_far(ds::sample_buffer));
+        }
+        R.call_far(P::Rid::front_release_picture_slot, uint16_t(16));
+        R.call_far(P::Rid::front_release_picture_slot, uint16_t(4));
+        R.call_far(P::Rid::front_select_boxer_data, uint16_t(1));
+        R.block(1);
+        R.leave_ret_far();
+        return;
+    }
+    R.call_far(P::Rid::cam_render_view, uint16_t(10));
+    R.block(2);
+    R.set_ds_word(ds::boxers_in_scene, 1);
+    R.call_far(P::Rid::fight_set_phase, uint16_t(7));
+    R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
+    R.call_far(P::Rid::show_reveal_screen);
+    R.block(1);
+    R.leave_ret_far();
+}

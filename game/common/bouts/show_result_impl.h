@@ -1,0 +1,300 @@
+// The result text screen (see show_result.h). Included only by the module
+// file that instantiates it.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/bouts/show_result.h"
+#include "game/common/geometry/surf_buffer_impl.h"
+
+namespace show_result_detail {
+
+constexpr uint16_t FRAME_PICTURE = 17, BACKDROP_PICTURE = 18;
+constexpr uint16_t RELEASED_SLOTS[2] = {16, 4};
+constexpr uint16_t SONG = 3;
+constexpr uint16_t VIEW_W = 160, VIEW_H = 102;  // the replay's view, grabbed at (80, 71)
+constexpr uint16_t VIEW_X = 80, VIEW_Y = 71;
+constexpr uint16_t MIRROR_X = 160;
+constexpr uint16_t VIEW_LAYOUT = 7, REPLAY_PHASE = 9;
+constexpr uint32_t REPLAY_SPAN = 15000;         // fight-clock units replayed before the present
+constexpr int32_t REPLAY_END = 11000;           // the replay stops with less than this left in the round
+constexpr uint16_t RUN_OUT = 50;                // at least this many ticks of replay after it stops
+constexpr uint32_t FINAL_WAIT = 1000;           // ticks before a demonstration goes on by itself
+constexpr uint16_t NAME_Y = 34, LINE_Y = 46, LAST_Y = 58, UPPER_Y = 40, LOWER_Y = 52;
+constexpr uint16_t WINNER = 0, LOSER = 1;       // selectors of show_print_phrase
+
+template <class P>
+uint16_t random_upto(Here<P>& R, uint16_t n) {
+    R.call_far(P::Rid::ui_random_below, n);
+    R.block(1);
+    return cpu_regs.AX;
+}
+
+// A name line: the winner's (WINNER) or the loser's (LOSER) name at row y.
+template <class P>
+void name_line(Here<P>& R, uint16_t who, uint16_t y) {
+    R.block(2);
+    R.call_far(P::Rid::show_print_phrase, who, y);
+}
+
+template <class P>
+void text_line(Here<P>& R, uint16_t text, uint16_t y) {
+    R.block(2);
+    R.call_far(P::Rid::game_print_measured, text, y);
+}
+
+// Entry r of a phrase table of near pointers, at row y.
+template <class P>
+void phrase_line(Here<P>& R, uint16_t table, uint16_t r, uint16_t y) {
+    R.block(3);
+    text_line(R, R.ds_word(uint16_t(table + 2 * r)), y);
+}
+
+// The lines on how the bout ended: the first case that holds decides, each
+// random draw made when its line is reached.
+template <class P>
+void result_lines(Here<P>& R) {
+    R.block(4);
+    uint16_t kind = R.ds_word(P::ds::fight_kind), winner = R.ds_word(P::ds::bout_winner);
+    if (kind == 2 && winner == 0) {
+        R.block(2);
+        text_line(R, R.ds_byte(P::ds::show_side_0_number) == 1 ? P::ds::show_top_won_again : P::ds::show_top_won,
+                  LINE_Y);
+        return;
+    }
+    R.block(2);
+    if (kind == 2 && winner == 1) {
+        text_line(R, int16_t(random_upto(R, 100)) > 50 ? P::ds::show_top_lost_a : P::ds::show_top_lost_b, LINE_Y);
+        return;
+    }
+    R.block(2);
+    switch (R.ds_word(P::ds::bout_result)) {
+    case 1:  // counted out
+        if (int16_t(random_upto(R, 100)) > 50) {
+            uint16_t r = random_upto(R, 5);
+            name_line(R, WINNER, NAME_Y);
+            phrase_line(R, P::ds::show_count_named_phrases, r, LINE_Y);
+            name_line(R, LOSER, LAST_Y);
+        } else {
+            phrase_line(R, P::ds::show_count_phrases, random_upto(R, 4), LINE_Y);
+        }
+        break;
+    case 2:  // a decision not on all three cards
+        if (int16_t(random_upto(R, 100)) > 50) {
+            name_line(R, LOSER, NAME_Y);
+            text_line(R, P::ds::show_split_loser, LINE_Y);
+        } else {
+            name_line(R, WINNER, NAME_Y);
+            text_line(R, P::ds::show_split_winner, LINE_Y);
+        }
+        break;
+    case 3:  // three knockdowns in one round
+        phrase_line(R, P::ds::show_knockdown_phrases, random_upto(R, 1), LINE_Y);
+        break;
+    case 6: {  // a decision on all three cards
+        uint16_t r = random_upto(R, 3);
+        name_line(R, WINNER, NAME_Y);
+        phrase_line(R, P::ds::show_unanimous_phrases, r, LINE_Y);
+        name_line(R, LOSER, LAST_Y);
+        break;
+    }
+    case 4:  // stopped
+        name_line(R, LOSER, NAME_Y);
+        text_line(R, P::ds::show_stoppage_loser, LINE_Y);
+        phrase_line(R, P::ds::show_stoppage_phrases, random_upto(R, 2), LAST_Y);
+        break;
+    case 7:  // stopped from the in-fight menu
+        if (random_upto(R, 1) == 1) {
+            name_line(R, WINNER, UPPER_Y);
+            text_line(R, P::ds::show_stopped_winner, LOWER_Y);
+        } else {
+            text_line(R, random_upto(R, 1) == 1 ? P::ds::show_stopped_a : P::ds::show_stopped_b, LINE_Y);
+        }
+        break;
+    case 5:  // a draw
+        text_line(R, P::ds::show_draw_a, UPPER_Y);
+        text_line(R, P::ds::show_draw_b, LOWER_Y);
+        break;
+    default: break;
+    }
+}
+
+// Image n of a picture's table of far pointers.
+template <class P>
+Far image(Here<P>& R, uint16_t table, uint16_t n) {
+    R.block(3);
+    return R.ds_far(uint16_t(table + 4 * n));
+}
+
+// The backdrop of row DS:08BE: its first image at its own place and
+// mirrored beside it, then the other three at their places.
+template <class P>
+void backdrop(Here<P>& R) {
+    R.block(4);
+    uint16_t row = uint16_t(P::ds::show_backdrops + 8 * R.ds_word(P::ds::overlay_number));
+    Far first = image(R, P::ds::show_backdrop_images, R.ds_word(row));
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, first);
+    first = image(R, P::ds::show_backdrop_images, R.ds_word(row));
+    R.call_far(P::Rid::mod_flip_shape_horizontal, first);
+    first = image(R, P::ds::show_backdrop_images, R.ds_word(row));
+    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, first, MIRROR_X, VIEW_Y);
+    for (uint16_t i = 1; i < 4; i++) {  // three calls in a row, not a loop
+        R.block(2);
+        R.call_far(P::Rid::gfx_draw_bitmap_fast,
+                   image(R, P::ds::show_backdrop_images, R.ds_word(uint16_t(row + 2 * i))));
+    }
+}
+
+// The replay runs until less than 11000 units are left in the round, the
+// replay has caught up with the recording, fire, or a boxer's health is out.
+template <class P>
+void replay_until_done(Here<P>& R) {
+    for (;;) {
+        R.block(6);
+        int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
+        if (left < REPLAY_END) break;
+        R.block(2);
+        if (R.ds_word(P::ds::clock_hold) != 0) break;
+        R.call_far(P::Rid::ui_fire_pressed);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.call_far(P::Rid::draw3d_screen_frame);
+        R.block(4);
+        if (int16_t(R.ds_word(P::ds::show_health[0])) <= 0 || int16_t(R.ds_word(P::ds::show_health[1])) <= 0)
+            break;
+        R.poll();
+    }
+}
+
+}  // namespace show_result_detail
+
+// The last screen of a bout: composed unseen in the back buffer, shown with
+// the end of the bout replayed inside the backdrop (effects muted), then held
+// until fire (or ten seconds in a demonstration) and cleared away.
+template <class P>
+void show_phrase_text_screen() {
+    using namespace show_result_detail;
+    Here<P> R{P::Rid::show_phrase_text_screen};
+    R.enter(6);  // the view surface and the last random index
+    R.call_far(P::Rid::surf_free_back_buffer);
+    for (uint16_t slot : RELEASED_SLOTS) {
+        R.block(2);
+        R.call_far(P::Rid::front_release_picture_slot, slot);
+    }
+    R.block(2);
+    R.call_far(P::Rid::front_load_picture, FRAME_PICTURE);
+    R.block(2);
+    R.call_far(P::Rid::front_load_picture, BACKDROP_PICTURE);
+    R.block(2);
+    R.call_far(P::Rid::game_load_song, SONG);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(3);
+    surf_buffer_detail::create_buffer(R, VIEW_W, VIEW_H);
+    R.block(2);
+    Far view = dx_ax_far();
+
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, image(R, P::ds::show_frame_images, 0));
+    uint16_t variant = uint16_t(random_upto(R, 5) + 1);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap, image(R, P::ds::show_frame_images, variant));
+    R.block(3);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::show_result_text_state));
+    R.block(3);
+    R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), uint16_t(0));
+    result_lines(R);
+    R.block(3);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    backdrop(R);
+    R.block(4);
+    R.call_far(P::Rid::gfx_draw_bitmap_variant_a, R.far_at(view.seg, view.off), VIEW_X, VIEW_Y);
+
+    // The replay, from 15 seconds before the end of the recording.
+    R.block(2);
+    R.call_far(P::Rid::draw3d_set_view_layout, VIEW_LAYOUT);
+    R.block(5);
+    R.set_ds_word(P::ds::view_surface_present, 1);
+    R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
+    R.set_ds_far(P::ds::view_buffer, view);
+    R.call_far(P::Rid::fight_set_phase, REPLAY_PHASE);
+    R.call_far(P::Rid::fight_enter_replay);
+    R.block(4);
+    R.call_far(P::Rid::fight_run_until, uint32_t(R.ds_dword(P::ds::fight_clock) - REPLAY_SPAN));
+    R.call_far(P::Rid::fight_pause_on);
+    R.call_far(P::Rid::fight_tick);
+    R.call_far(P::Rid::draw3d_screen_frame);
+    R.call_far(P::Rid::draw3d_screen_frame);
+    R.call_far(P::Rid::fight_pause_off);
+    R.call_far(P::Rid::surf_present_frame);
+    R.call_far(P::Rid::fight_pause_on);
+    R.block(2);
+    R.set_ds_word(P::ds::show_effects_muted, 1);
+    R.set_ds_word(P::ds::bout_grid_mode, 1);
+    replay_until_done(R);
+
+    // Half a second to a second more of replay.
+    R.block(2);
+    uint16_t ticks = uint16_t(random_upto(R, RUN_OUT) + RUN_OUT);
+    R.call_far(P::Rid::timer_set_deadline, uint32_t(int32_t(int16_t(ticks))));
+    for (;;) {
+        R.call_far(P::Rid::draw3d_screen_frame);
+        R.call_far(P::Rid::timer_deadline_passed);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.poll();
+    }
+    R.block(2);
+    if (R.ds_word(P::ds::sprite_remap_flag) != 0) {
+        R.block(3);
+        R.call_far(P::Rid::gfx_fill_rect, VIEW_X, VIEW_Y, uint16_t(159), uint16_t(100),
+                   R.ds_word(P::ds::ui_text_colour));
+        R.call_far(P::Rid::surf_set_redraw_flags);
+        R.call_far(P::Rid::surf_select_screen);
+        R.block(4);
+        R.call_far(P::Rid::gfx_set_clip_window, VIEW_X, uint16_t(VIEW_X + VIEW_W), VIEW_Y, uint16_t(87));
+        R.block(4);
+        R.call_far(P::Rid::gfx_draw_bitmap_at, R.far_at(view.seg, view.off), VIEW_X, VIEW_Y);
+        R.block(4);
+        R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(200));
+        R.call_far(P::Rid::draw3d_screen_frame);
+    }
+
+    // Live again, the palette loaded, and the wait for fire.
+    R.block(2);
+    R.set_ds_word(P::ds::bout_grid_mode, 0);
+    R.set_ds_word(P::ds::show_effects_muted, 0);
+    R.call_far(P::Rid::fight_leave_replay);
+    R.call_far(P::Rid::input_flush_bios_keys);
+    R.block(1);
+    R.call_far(P::Rid::ui_show_picture_with_palette, uint16_t(1));
+    R.block(2);
+    R.call_far(P::Rid::timer_set_deadline, FINAL_WAIT);
+    for (;;) {
+        R.call_far(P::Rid::ui_fire_pressed);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.block(2);
+        if (R.ds_word(P::ds::session_state) != 0) {
+            R.call_far(P::Rid::timer_deadline_passed);
+            R.block(2);
+            if (cpu_regs.AX != 0) break;
+        }
+        R.poll();
+    }
+
+    R.block(2);
+    R.set_ds_word(P::ds::view_surface_present, 0);
+    R.call_far(P::Rid::res_release, view);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(1);
+    R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+    R.call_far(P::Rid::show_reveal_screen);
+    R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(1);
+    R.call_far(P::Rid::front_free_picture_slot, BACKDROP_PICTURE);
+    R.block(1);
+    R.call_far(P::Rid::front_free_picture_slot, FRAME_PICTURE);
+    R.block(3);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.block(1);
+    R.call_far(P::Rid::ui_show_picture_with_palette, uint16_t(0));
+    R.block(1);
+    R.leave_ret_far();
+}

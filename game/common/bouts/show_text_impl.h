@@ -1,0 +1,303 @@
+// The texts around a fight (see show_text.h). Included only by the module
+// file that instantiates them.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/bouts/show_text.h"
+
+namespace show_text_detail {
+
+constexpr uint16_t PROFILE_SIZE = 136;
+constexpr uint16_t WORD_DELAY = 24;          // ticks each word stands alone
+constexpr uint16_t MESSAGE_LIFE = 100;       // ticks a message stands at least
+constexpr int16_t MESSAGE_Y = 150;           // the message line: x 24, y 150, 288 x 9
+constexpr int16_t COMPOSED_Y = 185;
+
+// The run-time library's strupr on a text of the stack or the data segment:
+// the letters a to z become capitals.
+template <class P>
+void upper_case(Here<P>& R, uint16_t text) {
+    for (uint16_t i = text;; i++) {
+        R.block(3);
+        uint8_t c = R.byte_at(cpu_regs.DS, i);
+        if (c == 0) break;
+        if (c >= 'a' && c <= 'z') R.set_byte_at(cpu_regs.DS, i, uint8_t(c - 0x20));
+        R.poll();
+    }
+}
+
+// One of the three pictures cycled while a text is revealed, through the
+// colour-translating blitter when the sprites are remapped.
+template <class P>
+void draw_text_frame(Here<P>& R, uint16_t frame) {
+    R.block(4);
+    Far picture = R.ds_far(uint16_t(P::ds::bout_show_text_frames + 4 * frame));
+    if (R.ds_word(P::ds::sprite_remap_flag) != 0)
+        R.call_far(P::Rid::gfx_draw_rle_bitmap_remapped, picture);
+    else
+        R.call_far(P::Rid::gfx_draw_rle_bitmap, picture);
+}
+
+// How many pictures the reveal cycles through: three, or the count a
+// program's picture table holds.
+template <class P>
+constexpr uint16_t text_frame_count() {
+    if constexpr (requires { P::show_text_frame_count; })
+        return P::show_text_frame_count;
+    else
+        return 3;
+}
+
+// The colour word of the texts revealed centred: the heading colour, or the
+// one a program names for its captions over the running view.
+template <class P>
+constexpr uint16_t centred_text_colour() {
+    if constexpr (requires { P::centred_text_colour; })
+        return P::centred_text_colour;
+    else
+        return P::ds::bout_colour_heading;
+}
+
+// Whether the program keeps the side of the posted message (-1 once
+// expired) beside its stamp.
+template <class P>
+constexpr bool keeps_message_side() {
+    return requires { P::ds::bout_message_line_side; };
+}
+
+}  // namespace show_text_detail
+
+// The text band under the view (x 0, y 160, 320 x 40) in the panel colour.
+template <class P>
+void show_clear_text_band() {
+    Here<P> R{P::Rid::show_clear_text_band};
+    R.block(3);
+    R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(160), uint16_t(320), uint16_t(40),
+               uint16_t(R.ds_word(P::ds::colour_panel) & 0xFF));
+    R.block(1);
+    R.ret_far();
+}
+
+// (text, x, y, no_skip, colour, by_words): reveals the text word by word at
+// (x, y), each word standing 24 ticks over running 3D frames while the
+// pictures cycle; fire (unless no_skip) drops the waits of the later words.
+// With by_words 0 each step shows two more characters (the cut moves on once
+// before the cut and once after it); a text of odd length is then cut past
+// its terminator, and the steps go on until a cut lands on a zero byte.
+// The text is cut in place while it runs and whole again at the end. AX = 1
+// when fire hurried it.
+template <class P>
+void show_text_over_frame() {
+    using namespace show_text_detail;
+    Here<P> R{P::Rid::show_text_over_frame};
+    R.enter(0);
+    R.block(8);
+    uint16_t text = R.arg(0), no_skip = R.arg(3), colour = R.arg(4), by_words = R.arg(5);
+    int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2));
+    uint16_t next = 1, start = 0, frame = 0;
+    int16_t offset = 0;
+    uint32_t delay = WORD_DELAY;
+    for (;;) {
+        R.block(3);
+        R.call_far(P::Rid::timer_set_deadline, delay);
+        if (by_words != 0) {
+            for (;;) {
+                R.block(4);
+                uint8_t c = R.ds_byte(uint16_t(text + next));
+                if (c == ' ' || c == 0) break;
+                next++;
+                R.poll();
+            }
+        } else {
+            R.block(1);
+            next++;
+        }
+        R.block(4);
+        uint8_t cut = R.ds_byte(uint16_t(text + next));
+        R.set_ds_byte(uint16_t(text + next), 0);
+        R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
+        R.block(4);
+        R.call_far(P::Rid::game_print_outlined, uint16_t(text + start), int16_t(x + offset), y);
+        draw_text_frame(R, frame);
+        R.block(6);
+        if (++frame >= text_frame_count<P>()) frame = 0;
+        start = next;
+        R.call_far(P::Rid::surf_text_width, text);
+        R.block(4);
+        offset = int16_t(cpu_regs.AX);
+        R.set_ds_byte(uint16_t(text + next), cut);
+        next++;
+        for (;;) {
+            R.call_far(P::Rid::timer_deadline_passed);
+            R.block(2);
+            if (cpu_regs.AX != 0) break;
+            R.call_far(P::Rid::input_call_poll_hook);
+            R.call_far(P::Rid::ui_fire_pressed);
+            R.block(3);
+            if (cpu_regs.AX != 0 && no_skip == 0) delay = 0;
+            R.call_far(P::Rid::draw3d_screen_frame);
+            R.poll();
+        }
+        R.block(2);
+        if (cut == 0) break;
+        R.poll();
+    }
+    draw_text_frame(R, 1);
+    R.block(3);
+    cpu_regs.AX = delay == 0 ? 1 : 0;
+    R.leave_ret_far();
+}
+
+// (text, y, no_skip): the text revealed centred on the line, in the heading
+// colour (the caption colour where the program has one); AX as
+// show_text_over_frame.
+template <class P>
+void show_text_centered_timed() {
+    Here<P> R{P::Rid::show_text_centered_timed};
+    R.enter(0);
+    R.block(2);
+    R.call_far(P::Rid::surf_text_width, R.arg(0));
+    R.block(6);
+    int16_t x = int16_t(int16_t(320 - int16_t(cpu_regs.AX)) / 2);
+    R.call_far(P::Rid::show_text_over_frame, R.arg(0), x, R.arg(1), R.arg(2),
+               R.ds_word(show_text_detail::centred_text_colour<P>()), uint16_t(1));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// (text): the text with the composed suffix, in capitals, revealed centred
+// at y 185 in the presentation's text state; the default state afterwards.
+template <class P>
+void show_compose_text() {
+    using namespace show_text_detail;
+    Here<P> R{P::Rid::show_compose_text};
+    R.enter(30);
+    R.block(3);
+    uint16_t buffer = R.local_addr(-30);
+    R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
+    R.block(2);
+    R.call_far(P::Rid::rtl_strcat, buffer, P::ds::bout_compose_suffix);
+    upper_case(R, buffer);
+    R.block(2);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
+    R.block(2);
+    R.call_far(P::Rid::show_text_centered_timed, buffer, COMPOSED_Y, uint16_t(0));
+    R.block(2);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// The five centred billing lines: the fight's heading, rounds and minutes,
+// the two names with the line between them.
+template <class P>
+void show_print_number_lines() {
+    Here<P> R{P::Rid::show_print_number_lines};
+    R.enter(54);  // line -40, minutes -42, minutes text -48, rounds text -54
+    uint16_t line = R.local_addr(-40), minutes_text = R.local_addr(-48), rounds_text = R.local_addr(-54);
+    R.block(4);
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, R.ds_dword(P::ds::round_time_limit), uint32_t(60000));
+    R.block(2);
+    R.set_local(-42, cpu_regs.AX);
+    R.call_far(P::Rid::rtl_itoa, R.local(-42), minutes_text, uint16_t(10));
+    R.block(3);
+    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::rounds_per_bout), rounds_text, uint16_t(10));
+    R.block(2);
+    R.call_far(P::Rid::rtl_strcpy, line, rounds_text);
+    R.block(2);
+    R.call_far(P::Rid::rtl_strcat, line, P::ds::bout_after_rounds_text);
+    R.block(2);
+    R.call_far(P::Rid::rtl_strcat, line, minutes_text);
+    R.block(2);
+    R.call_far(P::Rid::rtl_strcat, line, P::ds::bout_after_minutes_text);
+    R.block(2);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
+    R.block(4);
+    uint16_t kind = R.ds_word(P::ds::fight_kind);
+    uint16_t heading = P::ds::bout_heading_texts[kind == 0 ? 0 : kind == 1 ? 1 : 2];
+    const uint16_t heading_colour = P::ds::bout_colour_heading;
+    const uint16_t lines[5][3] = {
+        {heading, 40, heading_colour},
+        {line, 60, heading_colour},
+        {P::ds::side_profile, 80, P::ds::bout_colour_player},
+        {P::ds::bout_between_names_text, 90, heading_colour},
+        {uint16_t(P::ds::side_profile + show_text_detail::PROFILE_SIZE), 100, P::ds::bout_colour_opponent},
+    };
+    for (const auto& l : lines) {  // five calls in a row, not a loop
+        R.block(4);
+        R.call_far(P::Rid::game_print_centered, l[0], l[1], R.ds_word(l[2]));
+    }
+    R.block(2);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// (other, y): the winner's name (other 0) or the other boxer's, in capitals,
+// centred plainly on row y in the current colours.
+template <class P>
+void show_print_boxer_name() {
+    using namespace show_text_detail;
+    Here<P> R{P::Rid::show_print_boxer_name};
+    R.enter(30);
+    R.block(5);
+    uint16_t winner = R.ds_word(P::ds::bout_winner);
+    uint16_t index = R.arg(0) != 0 ? (winner == 0 ? 1 : 0) : winner;
+    uint16_t buffer = R.local_addr(-30);
+    R.call_far(P::Rid::rtl_strcpy, buffer, uint16_t(P::ds::side_profile + PROFILE_SIZE * index));
+    upper_case(R, buffer);
+    R.block(3);
+    R.call_far(P::Rid::game_print_measured, buffer, R.arg(1));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// (side, message): the old message goes at once; the new one is drawn in
+// the side's colour (unless the grid is shown) and stamped with the tick.
+template <class P>
+void show_post_message_line() {
+    using namespace show_text_detail;
+    Here<P> R{P::Rid::show_post_message_line};
+    R.enter(0);
+    R.block(1);
+    R.call_far(P::Rid::surf_select_screen);
+    R.block(1);
+    R.call_far(P::Rid::show_expire_message_line, uint16_t(1));
+    R.block(4);
+    uint16_t side = R.arg(0);
+    uint16_t colour = R.ds_word(side == 0 ? P::ds::bout_colour_player : P::ds::bout_colour_opponent);
+    R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
+    R.block(2);
+    if (R.ds_word(P::ds::bout_grid_mode) == 0) {
+        R.block(6);
+        R.call_far(P::Rid::game_print_outlined,
+                   R.ds_word(uint16_t(P::ds::bout_message_texts + 2 * R.arg(1))),
+                   R.ds_word(uint16_t(P::ds::bout_message_x + 2 * side)), MESSAGE_Y);
+    }
+    R.block(4);
+    if constexpr (keeps_message_side<P>()) R.set_ds_word(P::ds::bout_message_line_side, side);
+    R.set_ds_word(P::ds::bout_message_line_stamp, R.ds_word(P::ds::tick_stamp));
+    R.leave_ret_far();
+}
+
+// (force): clears the message line once more than 100 ticks have passed
+// since the last post (modulo 65536), or at once when forced.
+template <class P>
+void show_expire_message_line() {
+    using namespace show_text_detail;
+    Here<P> R{P::Rid::show_expire_message_line};
+    R.enter(0);
+    R.block(5);
+    uint16_t left = uint16_t(R.ds_word(P::ds::bout_message_line_stamp) + MESSAGE_LIFE -
+                             R.ds_word(P::ds::tick_stamp));
+    if (R.arg(0) == 0 && left <= 0x7FFF) return R.leave_ret_far();
+    R.block(2);
+    if (R.ds_word(P::ds::bout_grid_mode) == 0) {
+        R.block(6);
+        R.call_far(P::Rid::gfx_fill_rect, uint16_t(24), MESSAGE_Y, uint16_t(288), uint16_t(9),
+                   uint16_t(R.ds_word(P::ds::colour_panel) & 0xFF));
+    }
+    R.block(2);
+    if constexpr (keeps_message_side<P>()) R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));
+    R.leave_ret_far();
+}

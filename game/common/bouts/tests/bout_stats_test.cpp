@@ -1,0 +1,224 @@
+// The statistics panel: what it prints where and in which colour (the
+// strings and the decimal and 32-bit arithmetic are the real routines), the
+// hit rates, and the wait for the fire button with the view put back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/bouts/tests/bout_stats_reference.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+#include "game/vga/tests/gfx_surface.h"
+
+namespace JABWELL_TEST_ID {
+
+constexpr uint16_t HEADING_TEXTS = 0x3000, ROW_TEXTS = 0x3100;  // the test's own places
+
+JABWELL_PROGRAMS(BoutStats, Vga, Ega, Cga, Tandy);
+// The panel's pixels are read through the MCGA/VGA renderer's test surface.
+JABWELL_PROGRAMS(BoutStatsPixels, Vga);
+
+using Lines = std::vector<std::string>;
+constexpr uint16_t FONT = 0x7000;  // the text state's segment: the test's own place
+using bout_stats_reference::HEADINGS;
+using bout_stats_reference::LABELS;
+constexpr uint16_t C_TEXT = 0x0031, C_PLAYER = 0x0032, C_OPPONENT = 0x0033, C_HEADING = 0x0034;
+
+// The panel's world: texts and colours written into the data segment; the
+// printing routines logged as "text@x,y/colour" with the glyph colour of the
+// current text state at the time.
+template <class P>
+struct Panel {
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    SharedCallLog log;
+    Lines printed;
+    std::vector<uint16_t> texts;  // the text address of each print, in order
+    Fake& fire;
+    // `print_real`: the real printing, text and blitting routines draw.
+    explicit Panel(bool print_real = false) : fire(m.fake(Rid::ui_fire_pressed)) {
+        m.set_ds_word(P::ds::text_state_seg, FONT);
+        m.set_ds_word(P::ds::ui_text_colour, C_TEXT);
+        m.set_ds_word(P::ds::bout_colour_player, C_PLAYER);
+        m.set_ds_word(P::ds::bout_colour_opponent, C_OPPONENT);
+        m.set_ds_word(P::ds::bout_colour_heading, C_HEADING);
+        m.set_ds_word(P::ds::bout_view_inset_y, 0);
+        m.set_ds_word(P::ds::round_counter, 3), m.set_ds_word(P::ds::rounds_per_bout, 12);
+        m.poke_text(P::dgroup, P::ds::bout_stats_title_a, "Round ");
+        m.poke_text(P::dgroup, P::ds::bout_stats_title_b, " of ");
+        m.poke_text(P::dgroup, P::ds::side_profile, "Ann");
+        m.poke_text(P::dgroup, P::ds::side_profile + 136, "Bo");  // side 1's profile
+        for (uint16_t h = 0; h < 2; h++) {  // the texts in the test's own places
+            m.set_ds_word(uint16_t(P::ds::bout_stats_heading_texts + 2 * h), uint16_t(HEADING_TEXTS + 8 * h));
+            m.poke_text(P::dgroup, uint16_t(HEADING_TEXTS + 8 * h), HEADINGS[h]);
+        }
+        for (uint16_t i = 0; i < 7; i++) {
+            m.set_ds_word(uint16_t(P::ds::bout_stats_row_texts + 2 * i), uint16_t(ROW_TEXTS + 8 * i));
+            m.poke_text(P::dgroup, uint16_t(ROW_TEXTS + 8 * i), LABELS[i]);
+        }
+        for (typename P::Rid id : {Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::fight_pause_off, Rid::fight_pause_on,
+                       Rid::bout_draw_view_border, Rid::surf_set_redraw_flags, Rid::draw3d_screen_frame})
+            watch(m, log, id, "");
+        watch(m, log, Rid::bout_frame_view_a, "n");
+        fire.action = [] { cpu_regs.AX = 0; };
+        if (print_real) return;
+        Fake& out = m.fake(Rid::game_print_outlined);
+        out.action = [this, &out] {
+            const auto& a = out.calls.back().args;
+            printed.push_back(ds_text(m, a[0]) + "@" + std::to_string(a[1]) + "," + std::to_string(a[2]) + "/" +
+                              std::to_string(m.word(FONT, 0)));
+            texts.push_back(a[0]);
+        };
+        Fake& centred = m.fake(Rid::game_print_centered);
+        centred.action = [this, &centred] {
+            const auto& a = centred.calls.back().args;
+            printed.push_back("centred " + ds_text(m, a[0]) + "@" + std::to_string(a[1]) + "/" +
+                              std::to_string(a[2]));
+            texts.push_back(a[0]);
+        };
+        Fake& colours = m.fake(Rid::gfx_set_text_colors);
+        colours.action = [this, &colours] { m.poke_word(FONT, 0, colours.calls.back().args[0]); };
+    }
+    // Fight statistics of one side: thrown and landed this round, thrown and
+    // landed this fight, knockdowns suffered this round.
+    void stats(uint16_t base, int16_t tr, int16_t lr, int16_t tf, int16_t lf, int16_t kd) {
+        m.set_ds_word(base, uint16_t(tr)), m.set_ds_word(uint16_t(base + 2), uint16_t(lr));
+        m.set_ds_word(uint16_t(base + 6), uint16_t(tf)), m.set_ds_word(uint16_t(base + 8), uint16_t(lf));
+        m.set_ds_word(uint16_t(base + 0x0A), uint16_t(kd));
+    }
+    void run(uint16_t wait) { ASSERT_TRUE(m.call(Rid::bout_statistics_panel, {wait}).returned); }
+};
+
+// The caption is built in the frame's text buffer, and each row's number is
+// written into that same buffer (not into the caption numbers' own).
+TYPED_TEST(BoutStats, RowNumbersTakeTheCaptionsBuffer) {
+    using P = TypeParam;
+    Panel<P> w;
+    w.stats(P::ds::player_stats, 40, 30, 120, 61, 1);
+    w.run(0);
+    ASSERT_EQ(w.texts.size(), 35u);
+    const uint16_t caption = w.texts[0];
+    EXPECT_LT(caption, RoutineMachine::STACK_TOP) << "in the frame";
+    for (size_t i = 21; i < 35; i++) EXPECT_EQ(w.texts[i], caption) << w.printed[i];
+}
+
+TYPED_TEST(BoutStats, PrintsTitleNamesHeadingsLabelsAndNumbersInPlace) {
+    using P = TypeParam;
+    Panel<P> w;
+    w.m.set_ds_word(P::ds::bout_view_inset_y, 4);
+    w.stats(P::ds::player_stats, 40, 30, 120, 61, 1);
+    w.stats(P::ds::opponent_stats, 3, 2, 0, 0, 2);
+    w.run(0);
+    EXPECT_EQ(w.printed,
+              (Lines{"centred Round 3 of 12@14/49", "Ann@18,24/50", "Bo@194,24/51",
+                     // The headings stay on their rows whatever the inset.
+                     "H0@18,40/52", "H0@194,40/52", "H1@18,100/52", "H1@194,100/52",
+                     "L0@18,44/49", "L0@194,44/49", "L1@18,54/49", "L1@194,54/49", "L2@18,64/49", "L2@194,64/49",
+                     "L3@18,74/49", "L3@194,74/49", "L4@18,104/49", "L4@194,104/49", "L5@18,114/49",
+                     "L5@194,114/49", "L6@18,124/49", "L6@194,124/49",
+                     "40@95,44/49", "3@271,44/49", "30@92,54/49", "2@268,54/49", "75@100,64/49", "66@276,64/49",
+                     // Knockdowns scored: each column shows the other boxer's count.
+                     "2@74,74/49", "1@250,74/49", "120@82,104/49", "0@258,104/49", "61@79,114/49",
+                     "0@255,114/49", "50@100,124/49", "0@276,124/49"}));
+    EXPECT_EQ(w.log.lines, (Lines{"ui_mouse_hide()", "fight_hold_clock()", "surf_set_redraw_flags()",
+                                  "ui_mouse_show()"}))
+        << "size level 0 and no pause: nothing else to do";
+}
+
+// Round rates in 16 bits (the product kept to a word), fight rates in 32.
+TYPED_TEST(BoutStats, HitRatesTruncateAndAreZeroWhenNothingWasThrown) {
+    using P = TypeParam;
+    struct Case {
+        int16_t thrown, landed;
+        const char* round_rate;
+        const char* fight_rate;
+    };
+    for (const Case& c : {Case{40, 30, "75", "75"}, Case{3, 2, "66", "66"}, Case{0, 0, "0", "0"},
+                          Case{0, 7, "0", "0"}, Case{500, 400, "-51", "80"}, Case{-4, 3, "-75", "-75"}}) {
+        Panel<P> w;
+        w.stats(P::ds::player_stats, c.thrown, c.landed, c.thrown, c.landed, 0);
+        w.run(0);
+        ASSERT_EQ(w.printed.size(), 35u);
+        EXPECT_EQ(w.printed[25], std::string(c.round_rate) + "@100,60/49") << c.landed << "/" << c.thrown;
+        EXPECT_EQ(w.printed[33], std::string(c.fight_rate) + "@100,120/49") << c.landed << "/" << c.thrown;
+    }
+}
+
+TYPED_TEST(BoutStats, RoundZeroShowsAsRoundOne) {
+    using P = TypeParam;
+    Panel<P> w;
+    w.m.set_ds_word(P::ds::round_counter, 0);
+    w.m.set_ds_word(P::ds::rounds_per_bout, 4);
+    w.run(0);
+    EXPECT_EQ(w.printed[0], "centred Round 1 of 4@10/49");
+}
+
+// Waiting: the button still down from the choice must be let go and pressed
+// again; the view at its kept size and the fight's pause come back.
+TYPED_TEST(BoutStats, WaitsForReleaseAndPressThenPutsTheViewAndPauseBack) {
+    using P = TypeParam;
+    Panel<P> w;
+    w.m.set_ds_word(P::ds::bout_view_size, 2);
+    w.m.set_ds_word(P::ds::fight_clock_released, 1);
+    std::vector<uint16_t> answers = {1, 1, 0, 0, 0, 1};
+    size_t asked = 0;
+    w.fire.action = [&] { cpu_regs.AX = asked < answers.size() ? answers[asked++] : 1; };
+    w.run(1);
+    EXPECT_EQ(asked, answers.size());
+    EXPECT_EQ(w.log.lines,
+              (Lines{"ui_mouse_hide()", "fight_hold_clock()", "bout_frame_view_a(0)", "bout_draw_view_border()",
+                     "surf_set_redraw_flags()", "draw3d_screen_frame()", "bout_frame_view_a(2)",
+                     "bout_draw_view_border()", "fight_release_clock()", "surf_set_redraw_flags()",
+                     "ui_mouse_show()"}));
+}
+
+// Without waiting the panel stays on the view at size level 0 for the caller.
+TYPED_TEST(BoutStats, WithoutWaitingTheViewStaysAtLevelZero) {
+    using P = TypeParam;
+    Panel<P> w;
+    w.m.set_ds_word(P::ds::bout_view_size, 3);
+    w.fire.action = [] { ADD_FAILURE() << "no wait"; };
+    w.run(0);
+    EXPECT_EQ(w.log.lines, (Lines{"ui_mouse_hide()", "fight_hold_clock()", "bout_frame_view_a(0)",
+                                  "bout_draw_view_border()", "surf_set_redraw_flags()", "draw3d_screen_frame()",
+                                  "surf_set_redraw_flags()", "ui_mouse_show()"}));
+}
+
+// The panel on the screen, printed by the real outlined and centred
+// printing, text width and blitter with the reference's fixed font.
+TYPED_TEST(BoutStatsPixels, ThePanelOnTheScreenPixelByPixel) {
+    using P = TypeParam;
+    using namespace gfx_test;
+    using bout_stats_reference::ADVANCE, bout_stats_reference::ROWS, bout_stats_reference::glyph_row;
+    Panel<P> w(true);
+    w.m.set_ds_word(P::ds::bout_view_inset_y, 6);
+    w.stats(P::ds::player_stats, 40, 30, 120, 61, 1);
+    w.stats(P::ds::opponent_stats, 7, 2, 9, 3, 0);
+    // The text state: colours, margin, cursor, 1 byte a row, 5 rows, advance 6, fixed width.
+    const uint16_t state[11] = {0, 0, 0, 0, 0, 0, 1, ROWS, ADVANCE, 8, 0x0100};
+    for (uint16_t i = 0; i < 11; i++) w.m.poke_word(FONT, uint16_t(2 * i), state[i]);
+    uint16_t at = 0x300;
+    w.m.poke_word(FONT, 22, 0);
+    for (int c = 1; c < 256; c++) {
+        w.m.poke_word(FONT, uint16_t(22 + 2 * c), at);
+        for (int r = 0; r < ROWS; r++) w.m.poke(FONT, at++, {glyph_row(c, r)});
+    }
+    paint_ground(w.m, SCREEN);
+    select(w.m, SCREEN);
+    Picture want = snapshot(w.m, SCREEN);
+
+    bout_stats_reference::draw([&want](int x, int y, int ink) { want.at(x, y) = uint8_t(ink); }, C_TEXT, C_PLAYER,
+                               C_OPPONENT, C_HEADING);
+
+    w.run(0);
+    const Picture got = snapshot(w.m, SCREEN);
+    save_png(got, "bout_statistics_panel");
+    save_png(want, "bout_statistics_panel_expected");
+    const long d = first_difference(got, want);
+    EXPECT_EQ(d, -1) << "x " << d % 320 << " y " << d / 320;
+}
+
+}  // namespace

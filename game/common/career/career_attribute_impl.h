@@ -1,0 +1,135 @@
+// The attribute screen. Included only by the file of each program that
+// instantiates it.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/common/career/career_attribute.h"
+#include "game/common/geometry/surf_buffer_impl.h"
+#include "game/kit/routine.h"
+
+namespace career_attribute_detail {
+
+constexpr uint16_t PREVIEW_W = 88, PREVIEW_H = 112, PREVIEW_X = 8, PREVIEW_Y = 6, MEAN = 85, SLIDER_MAX = 127;
+constexpr uint16_t ESC = 1, CONFIRM = 4, LEAVE = 5, LAYOUT = 4, DEMO_PHASE = 8;
+constexpr int16_t LABEL_X = 116, LABEL_Y[3] = {76, 87, 98};
+// Profile bytes of sliders 1 to 3.
+constexpr uint16_t ATTRIBUTE[3] = {32, 30, 31};
+
+}  // namespace career_attribute_detail
+
+// Result 1 when the gains were confirmed (the bout follows), 0 for Esc.
+template <class P>
+void career_attribute_screen() {
+    using namespace career_attribute_detail;
+    Here<P> R{P::Rid::career_attribute_screen};
+    R.enter(6);
+    const int RUNNING = -2, LAST_FOCUS = -4, ACTION = -6;
+    R.set_local(RUNNING, 1);
+    R.set_local(LAST_FOCUS, 0);
+    surf_buffer_detail::create_buffer(R, PREVIEW_W, PREVIEW_H);
+    R.block(6);
+    Far ctx = dx_ax_far();
+    R.set_ds_far(P::ds::preview_buffer_left, ctx);
+    Far preview = R.far_at(ctx.seg, ctx.off);  // the surface's bitmap: its header carries the position
+    R.set_word_at(preview.seg, uint16_t(preview.off + 8), PREVIEW_X);
+    R.set_word_at(preview.seg, uint16_t(preview.off + 10), PREVIEW_Y);
+    R.call_far(P::Rid::ui_mouse_hide);
+    R.call_far(P::Rid::game_load_song, uint16_t(0));
+    for (uint16_t picture : {2, 6, 7}) R.call_far(P::Rid::front_load_picture, picture);
+    R.call_far(P::Rid::mod_flip_shape_horizontal, R.ds_far(P::ds::picture_6a));
+    R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_left));
+    R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6a), int16_t(-8), int16_t(-6));
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(P::ds::picture_6b));
+    R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(P::ds::picture_6a));
+    for (uint16_t at : {P::ds::attribute_picture, P::ds::editor_picture_7a, P::ds::editor_picture_7b})
+        R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(at));
+    R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_caret_colour), uint16_t(0));
+    for (uint16_t k = 0; k < 3; k++)
+        R.call_far(P::Rid::gfx_draw_text_alt, uint16_t(P::ds::attribute_labels + 10 * k), LABEL_X, LABEL_Y[k]);
+    R.block(4);
+    for (uint16_t k : {3, 0, 1, 2}) R.set_ds_byte(uint16_t(P::ds::attribute_amounts + k), MEAN);  // the target first
+    R.call_far(P::Rid::ui_begin_screen, P::ds::attribute_screen, uint16_t(0));
+    R.call_far(P::Rid::show_reveal_screen);
+    R.call_far(P::Rid::ui_mouse_show);
+    R.call_far(P::Rid::surf_free_back_buffer);
+    R.call_far(P::Rid::front_release_picture_slot, uint16_t(7));
+    R.call_far(P::Rid::front_free_picture_slot, uint16_t(6));
+    R.call_far(P::Rid::front_release_picture_slot, uint16_t(2));
+    R.call_far(P::Rid::front_load_boxer_file, uint16_t(2));
+    R.call_far(P::Rid::surf_create_back_buffer);
+    R.call_far(P::Rid::draw3d_set_view_layout, LAYOUT);
+    R.call_far(P::Rid::fight_set_phase, DEMO_PHASE);
+    R.call_far(P::Rid::fight_pause_on);
+    R.call_far(P::Rid::fight_set_phase8_mode, uint16_t(0));
+    for (uint16_t w = 1; w <= 3; w++) R.call_far(P::Rid::ui_set_widget_data_word8, w, SLIDER_MAX);
+    R.block(3);
+    R.set_local(ACTION, 1);
+    R.set_ds_word(P::ds::ui_last_focus, 0);
+    while (R.local(RUNNING) != 0) {
+        R.block(3);
+        uint16_t action = R.local(ACTION);
+        if (action >= 1 && action <= 3) {
+            for (uint16_t k = 0; k < 3; k++)
+                R.call_far(P::Rid::ui_press_widget, uint16_t(k + 1),
+                           uint16_t(R.ds_byte(uint16_t(P::ds::attribute_amounts + k)) / 2));
+            R.call_far(P::Rid::career_draw_bar_pair);
+        }
+        for (;;) {
+            R.call_far(P::Rid::draw3d_screen_frame);
+            R.call_far(P::Rid::ui_event_loop);
+            R.call_far(P::Rid::input_key_down, ESC);
+            R.block(2);
+            if (cpu_regs.AX != 0) {
+                action = LEAVE;
+                break;
+            }
+            R.block(4);
+            uint16_t focus = R.ds_word(P::ds::ui_last_focus);
+            if (focus != R.local(LAST_FOCUS) && int16_t(focus) < 4) {
+                R.call_far(P::Rid::fight_set_phase8_mode, uint16_t(focus - 1));
+                R.set_local(LAST_FOCUS, focus);
+            }
+            R.call_far(P::Rid::ui_take_choice);
+            R.block(2);
+            action = cpu_regs.AX;
+            if (action != 0) break;
+            R.poll();
+        }
+        R.set_local(ACTION, action);
+        R.block(4);
+        if (action >= 1 && action <= 3) {
+            R.call_far(P::Rid::ui_get_widget_value, action);
+            R.block(2);
+            R.set_ds_byte(uint16_t(P::ds::attribute_amounts + action - 1), uint8_t(cpu_regs.AX << 1));
+            R.call_far(P::Rid::career_compute_preview_table, uint16_t(0), uint16_t(action - 1), uint16_t(1));
+        } else if (action == CONFIRM) {
+            R.block(12);
+            uint16_t sum = 0;
+            for (uint16_t k = 0; k < 3; k++) {
+                uint16_t at = uint16_t(P::ds::side_profile + ATTRIBUTE[k]);
+                uint8_t gain = R.ds_byte(uint16_t(P::ds::attribute_gains + k));
+                R.set_ds_byte(at, uint8_t(R.ds_byte(at) + gain));
+                sum = uint16_t(sum + gain);
+            }
+            uint16_t level = uint16_t(P::ds::side_profile + 33);
+            R.set_ds_byte(level, uint8_t(R.ds_byte(level) + uint8_t(sum / 3)));
+            R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(1));
+            R.call_far(P::Rid::career_copy_record_fields);
+            R.set_local(RUNNING, 0);
+        } else if (action == LEAVE) {
+            R.set_local(RUNNING, 0);
+        }
+        R.poll();
+    }
+    R.call_far(P::Rid::fight_pause_off);
+    R.call_far(P::Rid::ui_end_screen);
+    R.call_far(P::Rid::surf_free_back_buffer);
+    R.call_far(P::Rid::front_select_boxer_data, uint16_t(2));
+    R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
+    R.block(2);
+    cpu_regs.AX = R.local(ACTION) == CONFIRM ? 1 : 0;
+    R.leave_ret_far();
+}

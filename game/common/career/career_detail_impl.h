@@ -1,0 +1,106 @@
+// The boxer detail screen. Included only by the file of each program that
+// instantiates it.
+#pragma once
+
+#include "game/common/career/career_detail.h"
+#include "game/kit/routine.h"
+
+namespace career_detail_detail {
+
+constexpr int STEP = -2, RUNNING = -4, COMPUTER = -6, TARGET = -8, BLINK = -10;
+constexpr uint16_t LOCALS = 10, BLINKS = 10, HALF_PERIOD = 30, TARGETS = 15, ESC = 1, RING_HALF = 25;
+enum Step : int16_t { PREVIOUS = 1, NEXT, TAKE, LEAVE };
+
+template <class P>
+void draw_caption(Here<P>& R, uint16_t side) {
+    R.block(3);
+    R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(far_slot(P::ds::caption_shapes, side)));
+}
+
+}  // namespace career_detail_detail
+
+// (side, career): 1 when the boxer shown was taken, 0 when the player left.
+template <class P>
+void career_boxer_detail_screen() {
+    using namespace career_detail_detail;
+    Here<P> R{P::Rid::career_boxer_detail_screen};
+    R.enter(LOCALS);
+    R.block(6);
+    uint16_t side = R.arg(0);
+    bool career = R.arg(1) != 0;
+    uint16_t selection = uint16_t(P::ds::career_selection + 2 * side);
+    R.set_local(STEP, PREVIOUS);
+    R.set_local(RUNNING, 1);
+    R.set_local(BLINK, BLINKS);
+    R.call_far(P::Rid::ui_random_below, TARGETS);
+    R.set_local(TARGET, cpu_regs.AX);
+    R.call_far(P::Rid::career_is_computer_boxer, side);
+    R.set_local(COMPUTER, cpu_regs.AX);
+    R.call_far(P::Rid::timer_set_deadline, uint32_t(HALF_PERIOD));
+    while (R.local(RUNNING) != 0) {
+        R.block(3);
+        if (int16_t(R.local(STEP)) < TAKE) {
+            if (R.local(COMPUTER) != 0) R.call_far(P::Rid::career_show_roster_boxer, side);
+            else R.call_far(P::Rid::career_show_career_boxer, side, uint16_t(side == 0 && career ? 1 : 0));
+            R.block(2);
+            if (side == 0 && career) R.call_far(P::Rid::career_draw_record_window);
+        }
+        int16_t step = 0;
+        while (step == 0) {
+            R.block(3);
+            if (int16_t(R.local(BLINK)) > 0) {
+                R.call_far(P::Rid::timer_deadline_passed);
+                R.block(2);
+                if (cpu_regs.AX != 0) {
+                    R.block(3);
+                    uint16_t blink = uint16_t(R.local(BLINK) - 1);
+                    R.set_local(BLINK, blink);
+                    if (blink % 2 == 0) draw_caption(R, side);
+                    else R.call_far(P::Rid::gfx_fill_rect, int16_t(116), int16_t(22), int16_t(90), int16_t(7), uint16_t(0));
+                    R.call_far(P::Rid::timer_set_deadline, uint32_t(HALF_PERIOD));
+                }
+            }
+            R.call_far(P::Rid::draw3d_screen_frame);
+            R.block(2);
+            if (R.ds_word(P::ds::session_state) == 1) {
+                R.call_far(P::Rid::ui_fire_pressed);
+                R.block(4);
+                if (cpu_regs.AX != 0) {
+                    R.set_ds_word(P::ds::session_state, 2);
+                    step = LEAVE;
+                } else {
+                    int16_t target = int16_t(R.local(TARGET)), s = int16_t(R.ds_word(selection));
+                    step = target == s ? TAKE : target < s && s - target <= RING_HALF ? PREVIOUS : NEXT;
+                }
+            } else {
+                R.call_far(P::Rid::ui_event_loop);
+                R.call_far(P::Rid::input_key_down, ESC);
+                R.block(2);
+                if (cpu_regs.AX != 0) {
+                    step = LEAVE;
+                } else {
+                    R.call_far(P::Rid::ui_take_choice);
+                    R.block(1);
+                    step = int16_t(cpu_regs.AX);
+                }
+            }
+            R.poll();
+        }
+        R.set_local(STEP, uint16_t(step));
+        R.block(4);
+        if (step == PREVIOUS || step == NEXT) {
+            R.set_ds_word(selection, uint16_t(R.ds_word(selection) + (step == NEXT ? 1 : 0xFFFF)));
+        } else if (step == TAKE && career && R.ds_word(P::ds::career_selection) == 0) {
+            R.call_far(P::Rid::ui_end_screen);
+            R.call_far(P::Rid::career_notice_dialog, P::ds::refused_choice_notice);
+            R.call_far(P::Rid::ui_begin_screen, P::ds::selection_screen, uint16_t(0));
+        } else if (step == TAKE || step == LEAVE) {
+            draw_caption(R, side);
+            R.set_local(RUNNING, 0);
+        }
+        R.poll();
+    }
+    R.block(2);
+    cpu_regs.AX = int16_t(R.local(STEP)) == LEAVE ? 0 : 1;
+    R.leave_ret_far();
+}

@@ -1,0 +1,348 @@
+// Message frames and dialogs. Included only by the file of each program
+// that instantiates them.
+#pragma once
+
+#include "game/common/career/career_dialog.h"
+#include "game/common/geometry/surf_buffer_impl.h"
+#include "game/kit/routine.h"
+
+namespace career_dialog_detail {
+
+// Where a box keeps its width, its frame save pointer, its x and the
+// drawing contexts in its stack frame.
+struct Frame {
+    uint16_t locals;
+    int width, save, x, contexts;
+};
+constexpr Frame DIALOG{0x48, -0x48, -0x46, -0x42, -0x3E};
+constexpr Frame TIMED{0x44, -0x44, -0x42, -0x3E, -0x3C};
+constexpr int CHOICE = -0x40, TABLE = -2;  // the dialogs' stored choice and widget table
+constexpr int16_t MIN_TEXT = 128, LINE = 320;
+constexpr int16_t DIALOG_Y = 150, DIALOG_H = 45, DIALOG_TEXT_Y = 155;
+constexpr int16_t TIMED_Y = 180, TIMED_H = 15, TIMED_TEXT_Y = 183;
+constexpr uint16_t TIMED_TICKS = 40;
+constexpr uint16_t ESC = 1;  // scan code
+constexpr uint16_t ENTRY_BYTES = 208, ENTRIES = 2;
+constexpr uint16_t TOGGLE_SCRATCH = 0x100;  // room for a toggle's label and state word
+
+struct BoxX {
+    int16_t x, w;
+};
+
+// The box for a text: at least 128 pixels of text, at most the line less
+// the frame, rounded down to 8 and 16 added; its left edge centred and
+// rounded down to 8. A wider text is cut by the box.
+template <class P>
+BoxX box_for(Here<P>& R, uint16_t text, const Frame& f) {
+    R.call_far(P::Rid::surf_text_width, text);
+    R.block(10);
+    int16_t tw = int16_t(cpu_regs.AX);
+    if (tw < MIN_TEXT) tw = MIN_TEXT;
+    if (tw > LINE - 16) tw = LINE - 16;
+    int16_t w = int16_t((tw & ~7) + 16);
+    R.set_word_at(cpu_regs.SS, R.local_addr(f.width), uint16_t(w));
+    int16_t x = int16_t(int16_t(int16_t(LINE - w) / 2) & ~7);
+    R.set_word_at(cpu_regs.SS, R.local_addr(f.x), uint16_t(x));
+    return {x, w};
+}
+
+// Opens the frame at (x, y, w, h) and prints the text centred at ty.
+template <class P>
+void open_box(Here<P>& R, const Frame& f, uint16_t text, BoxX b, int16_t y, int16_t h, int16_t ty) {
+    R.block(6);
+    R.call_far(P::Rid::career_draw_message_frame, R.local_addr(f.save), b.x, y, b.w, h);
+    R.block(3);
+    R.call_far(P::Rid::game_print_centered, text, ty, R.ds_word(P::ds::colour_frame));
+}
+
+struct Dialog {
+    uint16_t screen;
+    int16_t focus;
+    int16_t last_answer;  // answers 1 to this are accepted; 0: any non-zero choice
+    int16_t on_esc;       // the loop's value when Esc is held
+};
+
+// The dialog procedure, on a frame laid out as DIALOG; returns the accepted
+// answer or the Esc value, which is also the stored choice.
+template <class P>
+int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
+    const Frame& f = DIALOG;
+    R.block(3);
+    R.call_far(P::Rid::surf_save_contexts, R.local_addr(f.contexts));
+    R.call_far(P::Rid::surf_select_screen);
+    BoxX b = box_for(R, text, f);
+    R.block(10);
+    uint16_t frame = R.ds_word(d.screen);  // record 0 of the widget table
+    R.set_word_at(cpu_regs.SS, R.local_addr(TABLE), frame);
+    R.set_ds_word(uint16_t(frame + 4), uint16_t(b.x));
+    R.set_ds_word(uint16_t(frame + 6), uint16_t(DIALOG_Y));
+    R.set_ds_word(uint16_t(frame + 8), uint16_t(b.x + b.w));
+    R.set_ds_word(uint16_t(frame + 10), uint16_t(DIALOG_Y + DIALOG_H));
+    open_box(R, f, text, b, DIALOG_Y, DIALOG_H, DIALOG_TEXT_Y);
+    R.block(3);
+    R.call_far(P::Rid::ui_begin_screen, d.screen, d.focus);
+    int16_t result;
+    IdleProbe probe;  // the passes that find nothing to do
+    for (;;) {
+        R.call_far(P::Rid::ui_event_loop);
+        R.call_far(P::Rid::ui_take_choice);
+        R.block(4);
+        int16_t choice = int16_t(cpu_regs.AX);
+        R.set_word_at(cpu_regs.SS, R.local_addr(CHOICE), uint16_t(choice));
+        if (d.last_answer == 0 ? choice != 0 : (choice >= 1 && choice <= d.last_answer)) {
+            result = choice;
+            break;
+        }
+        R.call_far(P::Rid::input_key_down, ESC);
+        R.block(2);
+        if (cpu_regs.AX != 0) {
+            result = d.on_esc;
+            if (result != 0) R.set_word_at(cpu_regs.SS, R.local_addr(CHOICE), uint16_t(result));
+            break;
+        }
+        R.poll_probe(probe);
+    }
+    R.end_probe(probe);
+    R.call_far(P::Rid::ui_end_screen);
+    R.block(2);
+    R.call_far(P::Rid::career_close_message_frame, R.local_addr(f.save));
+    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(f.contexts));
+    R.block(2);
+    return result;
+}
+
+// Whether the texts at a and b of the data segment, one after the other,
+// fit `room` bytes with their end: the test reads no more than it needs.
+inline bool texts_fit(const auto& R, uint16_t a, uint16_t b, uint16_t room) {
+    uint16_t n = 0;
+    for (uint16_t text : {a, b})
+        for (uint16_t k = 0; R.ds_byte(uint16_t(text + k)) != 0; k++)
+            if (++n >= room) return false;
+    return true;
+}
+
+// The message "label" + state word of the new setting, shown timed, built
+// in the frame's buffer. A text that would not fit it is put together below
+// the stack's top instead and cut to the buffer.
+template <class P>
+void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, uint16_t label, uint16_t buffer_bytes) {
+    R.enter(buffer_bytes);
+    R.block(4);
+    R.call_far(R.ds_byte(flag) != 0 ? off : on);
+    uint16_t buffer = R.local_addr(-int(buffer_bytes));
+    const uint16_t text = R.ds_word(label);
+    const uint16_t state_text = R.ds_word(uint16_t(P::ds::state_words + 2 * R.ds_byte(flag)));
+    if (texts_fit(R, text, state_text, buffer_bytes)) {
+        R.block(4);
+        R.call_far(P::Rid::rtl_strcpy, buffer, text);
+        R.block(6);
+        R.call_far(P::Rid::rtl_strcat, buffer, state_text);
+        R.block(2);
+        R.call_far(P::Rid::career_timed_message_box, buffer);
+        return R.leave_ret_far();
+    }
+    cpu_regs.SP = uint16_t(cpu_regs.SP - TOGGLE_SCRATCH);
+    const uint16_t scratch = cpu_regs.SP;
+    R.block(4);
+    R.call_far(P::Rid::rtl_strcpy, scratch, R.ds_word(label));
+    R.block(6);
+    uint16_t state = R.ds_word(uint16_t(P::ds::state_words + 2 * R.ds_byte(flag)));
+    R.call_far(P::Rid::rtl_strcat, scratch, state);
+    uint16_t n = 0;
+    for (; n < uint16_t(buffer_bytes - 1); n++) {
+        R.block(3);
+        const uint8_t c = R.byte_at(cpu_regs.SS, uint16_t(scratch + n));
+        if (c == 0) break;
+        R.set_byte_at(cpu_regs.SS, uint16_t(buffer + n), c);
+        R.poll();
+    }
+    R.set_byte_at(cpu_regs.SS, uint16_t(buffer + n), 0);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + TOGGLE_SCRATCH);
+    R.block(2);
+    R.call_far(P::Rid::career_timed_message_box, buffer);
+    R.leave_ret_far();
+}
+
+// The timed box's end: its 40 ticks, the frame closed, the contexts back.
+template <class P>
+void timed_wait_and_close(Here<P>& R) {
+    R.block(3);
+    R.call_far(P::Rid::timer_wait_ticks, uint32_t(TIMED_TICKS));
+    R.call_far(P::Rid::career_close_message_frame, R.local_addr(TIMED.save));
+    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(TIMED.contexts));
+    R.block(2);
+    R.leave_ret_far();
+}
+
+}  // namespace career_dialog_detail
+
+// (save, x, y, w, h): the area kept in a new surface, then the box filled
+// and outlined.
+template <class P>
+void career_draw_message_frame() {
+    Here<P> R{P::Rid::career_draw_message_frame};
+    R.enter(0);
+    R.block(4);
+    uint16_t save = R.arg(0);
+    int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2)), w = int16_t(R.arg(3)), h = int16_t(R.arg(4));
+    surf_buffer_detail::create_buffer(R, uint16_t(w), uint16_t(h));
+    R.block(4);
+    R.set_ds_word(save, cpu_regs.AX);
+    R.set_ds_word(uint16_t(save + 2), cpu_regs.DX);
+    Far ctx{cpu_regs.AX, cpu_regs.DX};
+    R.call_far(P::Rid::gfx_draw_bitmap_variant_a, R.far_at(ctx.seg, ctx.off), x, y);
+    R.block(4);
+    R.call_far(P::Rid::gfx_fill_rect, x, y, w, h, R.ds_word(P::ds::colour_panel));
+    R.block(6);
+    R.call_far(P::Rid::mod_draw_frame, x, y, int16_t(x + w - 1), int16_t(y + h - 1),
+               R.ds_word(P::ds::colour_frame));
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (save): the kept area drawn back where it was taken, the surface released.
+template <class P>
+void career_close_message_frame() {
+    Here<P> R{P::Rid::career_close_message_frame};
+    R.enter(0);
+    R.block(4);
+    Far ctx = R.ds_far(R.arg(0));
+    R.call_far(P::Rid::gfx_draw_bitmap, R.far_at(ctx.seg, ctx.off));
+    R.block(3);
+    R.call_far(P::Rid::res_release, R.ds_far(R.arg(0)));
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (text): a one-line box for 40 ticks; nothing is read meanwhile.
+template <class P>
+void career_timed_message_box() {
+    using namespace career_dialog_detail;
+    Here<P> R{P::Rid::career_timed_message_box};
+    R.enter(TIMED.locals);
+    R.block(3);
+    R.call_far(P::Rid::surf_save_contexts, R.local_addr(TIMED.contexts));
+    R.call_far(P::Rid::surf_select_screen);
+    BoxX b = box_for(R, R.arg(0), TIMED);
+    open_box(R, TIMED, R.arg(0), b, TIMED_Y, TIMED_H, TIMED_TEXT_Y);
+    career_dialog_detail::timed_wait_and_close(R);
+}
+
+// The timed box's inner entry (1519:397A), one byte into the load of the
+// text's y: that byte clears BH instead, and the text is printed at the y in
+// AX with the word on the stack's top as its colour. The call's clean-up
+// takes three words, one more than pushed here. Then the wait and the close
+// on the frame it finds.
+template <class P>
+void career_timed_message_box_tail() {
+    using namespace career_dialog_detail;
+    Here<P> R{P::Rid::career_timed_message_box_tail};
+    R.block(3);
+    cpu_regs.BX &= 0x00FF;
+    R.call_far(P::Rid::game_print_centered, R.arg(0), cpu_regs.AX);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
+    timed_wait_and_close(R);
+}
+
+template <class P>
+void career_notice_dialog() {
+    using namespace career_dialog_detail;
+    Here<P> R{P::Rid::career_notice_dialog};
+    R.enter(DIALOG.locals);
+    run_dialog(R, R.arg(0), Dialog{P::ds::notice_screen, 1, 0, 0});
+    R.leave_ret_far();
+}
+
+template <class P>
+void career_question_dialog() {  // 1 for answer 1, else 0
+    using namespace career_dialog_detail;
+    Here<P> R{P::Rid::career_question_dialog};
+    R.enter(DIALOG.locals);
+    int16_t r = run_dialog(R, R.arg(0), Dialog{P::ds::question_screen, 2, 2, 0});
+    cpu_regs.AX = r == 1 ? 1 : 0;
+    R.leave_ret_far();
+}
+
+template <class P>
+void career_choice_dialog() {  // 1, 2 or 3; Esc counts as 3
+    using namespace career_dialog_detail;
+    Here<P> R{P::Rid::career_choice_dialog};
+    R.enter(DIALOG.locals);
+    cpu_regs.AX = uint16_t(run_dialog(R, R.arg(0), Dialog{P::ds::choice_screen, 3, 3, 3}));
+    R.leave_ret_far();
+}
+
+template <class P>
+void career_stop_fight_dialog() {  // 0 for answer 1, else 1
+    using namespace career_dialog_detail;
+    Here<P> R{P::Rid::career_stop_fight_dialog};
+    R.enter(DIALOG.locals);
+    uint16_t text = R.ds_word(P::ds::stop_fight_text);
+    int16_t r = run_dialog(R, text, Dialog{P::ds::stop_fight_screen, 2, 2, 0});
+    cpu_regs.AX = r == 1 ? 0 : 1;
+    R.leave_ret_far();
+}
+
+template <class P>
+void career_sound_toggle_box() {  // Ctrl+S
+    Here<P> R{P::Rid::career_sound_toggle_box};
+    career_dialog_detail::toggle(R, P::ds::snd_effects_on, P::Rid::snd_effects_disable, P::Rid::snd_effects_enable,
+                                 P::ds::effects_label, 20);
+}
+
+template <class P>
+void career_sound_toggle_box_alt() {  // Alt+M
+    Here<P> R{P::Rid::career_sound_toggle_box_alt};
+    career_dialog_detail::toggle(R, P::ds::snd_music_on, P::Rid::snd_music_disable, P::Rid::snd_music_enable,
+                                 P::ds::music_label, 10);
+}
+
+// (ask): the selected entry removed from the held career file, the later
+// ones moved down; the last entry is never removed.
+template <class P>
+void career_delete_entry() {
+    using namespace career_dialog_detail;
+    Here<P> R{P::Rid::career_delete_entry};
+    R.enter(0);
+    R.block(4);
+    Far file = R.ds_far(P::ds::career_buffer);
+    if (file.off == 0 && file.seg == 0) {
+        R.leave_ret_far();
+        return;
+    }
+    R.block(3);
+    int8_t count = int8_t(R.byte_at(file.seg, file.off));
+    if (count <= 1) {
+        R.leave_ret_far();
+        return;
+    }
+    bool remove = true;
+    if (R.arg(0) != 0) {
+        R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);  // the text itself
+        R.block(2);
+        remove = cpu_regs.AX != 0;
+    }
+    if (remove) {
+        R.block(4);
+        file = R.ds_far(P::ds::career_buffer);
+        count = int8_t(count - 1);
+        R.set_byte_at(file.seg, file.off, uint8_t(count));
+        for (int16_t i = int16_t(R.ds_word(P::ds::career_selection)); i < count; i++) {
+            uint16_t to = uint16_t(file.off + ENTRIES + ENTRY_BYTES * uint16_t(i));
+            for (uint16_t k = 0; k < ENTRY_BYTES; k++) {
+                R.block(3);
+                R.set_byte_at(file.seg, uint16_t(to + k), R.byte_at(file.seg, uint16_t(to + ENTRY_BYTES + k)));
+            }
+            R.poll();
+        }
+        R.block(2);
+        R.set_ds_word(P::ds::career_selection, 0);
+    }
+    for (;;) {
+        R.call_far(P::Rid::input_key_down, ESC);
+        R.block(2);
+        if (cpu_regs.AX == 0) break;
+        R.poll();
+    }
+    R.leave_ret_far();
+}

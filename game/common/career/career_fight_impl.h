@@ -1,0 +1,193 @@
+// The career sequence and the career bout. Included only by the file of
+// each program that instantiates them.
+#pragma once
+
+#include "game/common/career/career_fight.h"
+#include "game/kit/routine.h"
+
+namespace career_fight_detail {
+
+constexpr uint16_t COMPUTER = 5, PLAYER = 4;
+constexpr uint32_t CAREER_ROUND_TIME = 180000;
+constexpr uint16_t ENTRY = 208, OPPONENTS = 50;
+constexpr uint16_t BOUTS = 136, WINS = 138, LOSSES = 140, DRAWS = 142, EARNINGS = 144;
+constexpr uint16_t WINS_1 = 148, WINS_3_7 = 150, WINS_2 = 152, WINS_6 = 154, LOSSES_4 = 156, FLAGS = 158;
+
+template <class P>
+void add_word(Here<P>& R, Far rec, uint16_t field, uint16_t n = 1) {
+    R.block(2);
+    R.set_word_at(rec.seg, uint16_t(rec.off + field), uint16_t(R.word_at(rec.seg, uint16_t(rec.off + field)) + n));
+}
+
+// The purse over n through the library's signed long divide.
+template <class P>
+int32_t purse_share(Here<P>& R, int32_t purse, int32_t n) {
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, purse, n);
+    return int32_t(dx_ax());
+}
+
+template <class P>
+void add_earnings(Here<P>& R, Far rec, int32_t amount) {
+    R.block(4);
+    uint16_t at = uint16_t(rec.off + EARNINGS);
+    R.set_dword_at(rec.seg, at, uint32_t(R.dword_at(rec.seg, at) + uint32_t(amount)));
+}
+
+// The two boxers' models and their objects, then the side 0 data file.
+template <class P>
+void set_models(Here<P>& R) {
+    R.block(4);
+    R.call_far(P::Rid::scene_set_object_model, uint16_t(0), uint16_t(R.ds_byte(P::ds::boxer_model_0)));
+    R.call_far(P::Rid::scene_set_object_model, uint16_t(1), uint16_t(R.ds_byte(P::ds::boxer_model_1)));
+    R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
+}
+
+}  // namespace career_fight_detail
+
+// The career: boxer choice, ranking list, attribute screen and bout in a
+// loop until the boxer choice is left; the player's match settings forced
+// meanwhile and restored on the way out.
+template <class P>
+void career_screen_sequence() {
+    using namespace career_fight_detail;
+    Here<P> R{P::Rid::career_screen_sequence};
+    R.enter(0);
+    R.block(12);
+    R.set_ds_dword(P::ds::saved_round_time, R.ds_dword(P::ds::round_time_limit));
+    R.set_ds_word(P::ds::saved_fight_rounds, R.ds_word(P::ds::rounds_per_bout));
+    R.set_ds_dword(P::ds::round_time_limit, CAREER_ROUND_TIME);
+    R.set_ds_word(P::ds::demo_saved_selector_0, R.ds_word(P::ds::control_selectors));
+    R.set_ds_word(P::ds::demo_saved_selector_1, R.ds_word(uint16_t(P::ds::control_selectors + 2)));
+    if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.set_ds_word(P::ds::control_selectors, PLAYER);
+    R.set_ds_word(uint16_t(P::ds::control_selectors + 2), COMPUTER);
+    R.call_far(P::Rid::ctl_set_computer, uint16_t(1), uint16_t(1));
+    R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(0));
+    for (;;) {
+        R.call_far(P::Rid::career_select_boxers_screen, uint16_t(0));
+        R.block(2);
+        if (cpu_regs.AX == 0) break;
+        bool bout = false;
+        while (!bout) {
+            R.call_far(P::Rid::career_ranking_screen);
+            R.block(2);
+            if (cpu_regs.AX == 0) break;
+            R.call_far(P::Rid::career_attribute_screen);
+            R.block(2);
+            bout = cpu_regs.AX != 0;
+            R.poll();
+        }
+        if (bout) {
+            R.block(8);
+            int16_t rank = int16_t(R.ds_word(P::ds::opponent_number));
+            R.set_ds_word(P::ds::rounds_per_bout, uint16_t(15 - int16_t(12 * rank) / 50));
+            R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+            R.call_far(P::Rid::scene_free_models);
+            R.block(4);
+            R.call_far(P::Rid::scene_load_model, uint16_t(R.ds_byte(P::ds::boxer_model_0)));
+            R.call_far(P::Rid::scene_load_model, uint16_t(R.ds_byte(P::ds::boxer_model_1)));
+            set_models(R);
+            R.call_far(P::Rid::ui_reopen_screen);
+            R.call_far(P::Rid::career_play_fight);
+            R.call_far(P::Rid::ui_open_screen);
+            R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+            R.call_far(P::Rid::scene_free_models);
+            R.call_far(P::Rid::scene_load_all_models);
+            set_models(R);
+        }
+        R.poll();
+    }
+    R.block(12);
+    R.set_ds_dword(P::ds::round_time_limit, R.ds_dword(P::ds::saved_round_time));
+    R.set_ds_word(P::ds::rounds_per_bout, R.ds_word(P::ds::saved_fight_rounds));
+    R.set_ds_word(P::ds::control_selectors, R.ds_word(P::ds::demo_saved_selector_0));
+    R.set_ds_word(uint16_t(P::ds::control_selectors + 2), R.ds_word(P::ds::demo_saved_selector_1));
+    if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(1));
+    R.block(2);
+    if (R.ds_word(uint16_t(P::ds::control_selectors + 2)) != COMPUTER)
+        R.call_far(P::Rid::ctl_set_computer, uint16_t(1), uint16_t(0));
+    R.leave_ret_far();
+}
+
+// The career bout, then its outcome booked into the player's entry, the
+// records table updated and shown; a career run to its end is retired. A
+// bout left before its end, or no career entry held, books nothing.
+template <class P>
+void career_play_fight() {
+    using namespace career_fight_detail;
+    Here<P> R{P::Rid::career_play_fight};
+    R.enter(2);
+    R.block(4);
+    uint16_t rank = R.ds_word(P::ds::opponent_number);
+    R.set_ds_word(P::ds::fight_kind, rank == 1 ? 2 : 1);
+    R.call_far(P::Rid::bout_run_fight);
+    R.block(2);
+    if (cpu_regs.AX == 0) {
+        R.call_far(P::Rid::career_load_data_file, uint16_t(0));
+        R.block(4);
+        Far file = R.ds_far(P::ds::career_buffer);
+        if (file.off != 0 || file.seg != 0) {
+            Far rec{uint16_t(file.off + 2 + ENTRY * R.ds_word(P::ds::career_selection)), file.seg};
+            auto byte = [&](uint16_t f) { return R.byte_at(rec.seg, uint16_t(rec.off + f)); };
+            auto set_byte = [&](uint16_t f, uint8_t v) { R.set_byte_at(rec.seg, uint16_t(rec.off + f), v); };
+            add_word(R, rec, BOUTS);
+            R.set_ds_word(P::ds::career_over, 0);
+            R.set_ds_word(P::ds::career_late, 0);
+            R.block(10);
+            set_byte(32, uint8_t(byte(32) + R.ds_byte(P::ds::attribute_gains)));
+            set_byte(30, uint8_t(byte(30) + R.ds_byte(uint16_t(P::ds::attribute_gains + 1))));
+            set_byte(31, uint8_t(byte(31) + R.ds_byte(uint16_t(P::ds::attribute_gains + 2))));
+            set_byte(33, uint8_t(uint16_t(byte(32) + byte(30) + byte(31)) / 3));
+            R.call_far(P::Rid::career_copy_record_fields);
+            R.block(4);
+            int32_t purse = int32_t(R.ds_dword(P::ds::career_purse));
+            int16_t bouts = int16_t(R.word_at(rec.seg, uint16_t(rec.off + BOUTS)));
+            uint16_t winner = R.ds_word(P::ds::bout_winner), result = R.ds_word(P::ds::bout_result);
+            if (winner == 0) {
+                R.block(6);
+                if (result == 1) add_word(R, rec, WINS_1);
+                else if (result == 2) add_word(R, rec, WINS_2);
+                else if (result == 3 || result == 7) add_word(R, rec, WINS_3_7);
+                else if (result == 6) add_word(R, rec, WINS_6);
+                add_word(R, rec, WINS);
+                if (byte(29) > uint8_t(rank)) set_byte(29, uint8_t(rank));
+                add_earnings(R, rec, purse);
+                int16_t k = byte(29);
+                int16_t low = int16_t(k < 10 ? k - 3 : k - 4), high = int16_t(k + 5);
+                if (low < 0) low = 0;
+                for (int16_t i = 0; i < int16_t(OPPONENTS); i++) {
+                    R.block(3);
+                    set_byte(uint16_t(FLAGS + i), i >= low && i <= high ? 1 : 0);
+                    R.poll();
+                }
+                if (bouts > 45) R.set_ds_word(P::ds::career_over, 1);
+            } else if (winner == 1) {
+                R.block(6);
+                if (result == 4) add_word(R, rec, LOSSES_4);
+                add_word(R, rec, LOSSES);
+                if (byte(29) < uint8_t(rank)) set_byte(29, uint8_t(rank));
+                add_earnings(R, rec, purse_share(R, purse, 10));
+                int16_t index = int16_t(R.ds_word(P::ds::opponent_index));
+                if (index < 49) set_byte(uint16_t(FLAGS + index), 0);
+                if (bouts > 40) R.set_ds_word(P::ds::career_over, 1);
+            } else {
+                add_word(R, rec, DRAWS);
+                add_earnings(R, rec, purse_share(R, purse, 2));
+            }
+            R.block(2);
+            if (bouts > 35) R.set_ds_word(P::ds::career_late, 1);
+            R.call_far(P::Rid::career_set_preview_pose, uint16_t(0), rec);
+            R.call_far(P::Rid::career_rewrite_file);
+            R.block(2);
+            R.set_local(-2, cpu_regs.AX);
+            if (R.ds_word(P::ds::career_over) != 0) R.call_far(P::Rid::career_confirm_dialog, uint16_t(0));
+            R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
+            R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+            R.call_far(P::Rid::ui_open_screen);
+            R.call_far(P::Rid::career_records_screen, R.local(-2));
+            R.call_far(P::Rid::ui_draw_caption_box);
+            R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
+        }
+    }
+    R.call_far(P::Rid::game_load_song, uint16_t(1));
+    R.leave_ret_far();
+}

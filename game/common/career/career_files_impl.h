@@ -1,0 +1,302 @@
+// The career files. Included only by the file of each program that
+// instantiates them.
+#pragma once
+
+#include "game/common/career/career_files.h"
+#include "game/common/pack_room.h"
+#include "game/kit/save_replacing.h"
+#include "game/kit/routine.h"
+
+namespace career_files_detail {
+
+constexpr uint16_t ENTRY = 208, PROFILE = 136, ENTRIES = 10, ROSTER = 50;
+constexpr uint16_t DATA_BYTES = 2082, TABLE_BYTES = 2080, NEW_PARAGRAPHS = 131;
+constexpr uint16_t BOUTS = 136, EARNINGS = 144;
+constexpr uint16_t NAME_BUFFER = 30;  // the name check's local text
+
+inline Far entry_of(Far file, uint16_t k) { return Far{uint16_t(file.off + 2 + ENTRY * k), file.seg}; }
+inline Far at(Far f, uint16_t d) { return Far{uint16_t(f.off + d), f.seg}; }
+
+template <class P>
+uint16_t disk_number(Here<P>& R) {
+    R.block(3);
+    return R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index)));
+}
+
+// A new block of 131 paragraphs, cleared.
+template <class P>
+Far alloc_cleared(Here<P>& R, uint16_t name) {
+    R.block(3);
+    R.call_far(P::Rid::mem_alloc, name, NEW_PARAGRAPHS);
+    Far b = dx_ax_far();
+    for (uint16_t i = 0; i < NEW_PARAGRAPHS * 16; i++) {
+        R.block(1);
+        R.set_byte_at(b.seg, uint16_t(b.off + i), 0);
+        if ((i & 0xFF) == 0xFF) R.poll();
+    }
+    return b;
+}
+
+template <class P>
+void copy_far(Here<P>& R, Far to, Far from, uint16_t count) {
+    for (uint16_t i = 0; i < count; i++) {
+        R.block(1);
+        R.set_byte_at(to.seg, uint16_t(to.off + i), R.byte_at(from.seg, uint16_t(from.off + i)));
+        if ((i & 0x3F) == 0x3F) R.poll();
+    }
+}
+
+// The disk prompt until the file is there, then the whole file: its block
+// or 0:0. The DOS code takes a block of the file's size and then reads and
+// writes the whole form in it (`whole` bytes, the records of a file of ten
+// entries): a shorter file is copied into a cleared block of the form's
+// size, the block it came in freed, so that nothing reaches past it.
+template <class P>
+Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0) {
+    R.call_far(P::Rid::front_load_file_or_prompt, name, disk_number(R));
+    R.block(2);
+    R.call_far(P::Rid::res_load_raw2, name);
+    R.block(2);
+    Far b = dx_ax_far();
+    if (is_null(b) || whole == 0) return b;
+    const uint32_t at = cpu_linear(b.seg, b.off);
+    const pack_room::Block held = pack_room::block_holding<P>(at);
+    if (held.descriptor == 0 || held.end - at >= whole) return b;
+    const Far form = alloc_cleared(R, name);
+    copy_far(R, form, b, uint16_t(held.end - at));
+    R.call_far(P::Rid::mem_free, b);
+    return form;
+}
+
+// Exact comparison of two 0-terminated texts in far memory.
+template <class P>
+bool same_text(Here<P>& R, Far a, Far b) {
+    for (uint16_t i = 0;; i++) {
+        R.block(3);
+        uint8_t x = R.byte_at(a.seg, uint16_t(a.off + i)), y = R.byte_at(b.seg, uint16_t(b.off + i));
+        if (x != y) return false;
+        if (x == 0) return true;
+        R.poll();
+    }
+}
+
+}  // namespace career_files_detail
+
+// (create): the career data file into career_buffer; a file without
+// entries is not held, and with create a new empty one takes its place.
+template <class P>
+void career_load_data_file() {
+    using namespace career_files_detail;
+    Here<P> R{P::Rid::career_load_data_file};
+    R.enter(0);
+    Far b = load_prompted(R, P::ds::career_data_name, DATA_BYTES);
+    R.set_ds_far(P::ds::career_buffer, b);
+    R.block(4);
+    // A count above the file's ten entries counts as ten.
+    if (!is_null(b) && R.byte_at(b.seg, b.off) > ENTRIES) R.set_byte_at(b.seg, b.off, uint8_t(ENTRIES));
+    if (!is_null(b) && R.byte_at(b.seg, b.off) == 0) {
+        R.call_far(P::Rid::mem_free, b);
+        R.block(2);
+        b = Far{0, 0};
+        R.set_ds_far(P::ds::career_buffer, b);
+    }
+    R.block(2);
+    if (R.arg(0) != 0 && is_null(b)) {
+        b = alloc_cleared(R, P::ds::career_data_name);
+        R.set_ds_far(P::ds::career_buffer, b);
+        R.set_byte_at(b.seg, b.off, 0);
+    }
+    R.leave_ret_far();
+}
+
+// (write, release): the held file written whole, then its block released.
+// Nothing is written while no file is held.
+template <class P>
+void career_save_data_file() {
+    using namespace career_files_detail;
+    Here<P> R{P::Rid::career_save_data_file};
+    R.enter(0);
+    R.block(3);
+    Far b = R.ds_far(P::ds::career_buffer);
+    if (R.arg(0) != 0 && !is_null(b)) save_replacing(R, P::ds::career_data_name, b, DATA_BYTES);
+    R.block(2);
+    if (R.arg(1) != 0) {
+        b = R.ds_far(P::ds::career_buffer);
+        if (!is_null(b)) R.call_far(P::Rid::mem_free, b);
+        R.block(2);
+        R.set_ds_far(P::ds::career_buffer, Far{0, 0});
+    }
+    R.leave_ret_far();
+}
+
+// (profile, entry): a side profile stored over an entry's first 136 bytes,
+// the file written and released. Without a file holding entries it stops
+// after the load.
+template <class P>
+void career_store_profile() {
+    using namespace career_files_detail;
+    Here<P> R{P::Rid::career_store_profile};
+    R.enter(0);
+    R.call_far(P::Rid::career_load_data_file, uint16_t(0));
+    R.block(4);
+    Far b = R.ds_far(P::ds::career_buffer);
+    if (is_null(b)) return R.leave_ret_far();  // a file without entries: nothing to store or write
+    Far from{uint16_t(P::ds::side_profile + PROFILE * R.arg(0)), cpu_regs.DS};
+    copy_far(R, entry_of(b, R.arg(1)), from, PROFILE);
+    R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
+    R.leave_ret_far();
+}
+
+// The career entry of the selection entered into the records table by its
+// earnings, its older entry there removed; AX the position, or -1.
+template <class P>
+void career_rewrite_file() {
+    using namespace career_files_detail;
+    Here<P> R{P::Rid::career_rewrite_file};
+    R.enter(ENTRY);
+    const int L = -int(ENTRY);  // the copy of position 9
+    int16_t result = -1;
+    // Without a career file held there is nothing to enter.
+    if (is_null(R.ds_far(P::ds::career_buffer))) {
+        R.block(2);
+        cpu_regs.AX = uint16_t(result);
+        return R.leave_ret_far();
+    }
+    Far t = load_prompted(R, P::ds::career_table_name, TABLE_BYTES);
+    if (is_null(t)) t = alloc_cleared(R, P::ds::career_table_name);
+    R.block(4);
+    Far p = entry_of(R.ds_far(P::ds::career_buffer), R.ds_word(P::ds::career_selection));
+    copy_far(R, Far{R.local_addr(L), cpu_regs.SS}, at(t, ENTRY * 9), ENTRY);
+    uint16_t i = 0;
+    for (; i < ENTRIES; i++) {
+        R.block(6);
+        if (int32_t(R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS))) <
+            int32_t(R.dword_at(p.seg, uint16_t(p.off + EARNINGS))))
+            break;
+        R.poll();
+    }
+    if (i < ENTRIES) {
+        for (int16_t j = 8; j >= int16_t(i); j--) {
+            copy_far(R, at(t, uint16_t(ENTRY * (j + 1))), at(t, uint16_t(ENTRY * j)), ENTRY);
+            R.poll();
+        }
+        copy_far(R, at(t, uint16_t(ENTRY * i)), p, ENTRY);
+        result = int16_t(i);
+        for (uint16_t k = uint16_t(i + 1); k < ENTRIES; k++) {
+            R.block(4);
+            if (same_text(R, at(t, uint16_t(ENTRY * k)), p)) {
+                for (uint16_t j = k; j < 9; j++) {
+                    copy_far(R, at(t, uint16_t(ENTRY * j)), at(t, uint16_t(ENTRY * (j + 1))), ENTRY);
+                    R.poll();
+                }
+                copy_far(R, at(t, ENTRY * 9), Far{R.local_addr(L), cpu_regs.SS}, ENTRY);
+                break;
+            }
+            R.poll();
+        }
+    }
+    save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
+    R.call_far(P::Rid::mem_free, t);
+    R.block(2);
+    cpu_regs.AX = uint16_t(result);
+    R.leave_ret_far();
+}
+
+// The roster into roster_buffer; 1 (after the notice) when it did not load.
+template <class P>
+void career_load_file_checked() {
+    using namespace career_files_detail;
+    Here<P> R{P::Rid::career_load_file_checked};
+    R.enter(0);
+    Far b = load_prompted(R, R.ds_word(P::ds::roster_name));
+    R.set_ds_far(P::ds::roster_buffer, b);
+    R.block(2);
+    if (is_null(b)) {
+        R.call_far(P::Rid::career_notice_dialog, P::ds::roster_notice);
+        R.block(1);
+        cpu_regs.AX = 1;
+    } else {
+        R.block(1);
+        cpu_regs.AX = 0;
+    }
+    R.leave_ret_far();
+}
+
+// (name): 1 after the notice when a career entry, a roster boxer or a
+// records-table entry with earnings has the name, else 0. A roster or a
+// table that did not load is neither searched nor released.
+template <class P>
+void career_name_in_use() {
+    using namespace career_files_detail;
+    Here<P> R{P::Rid::career_name_in_use};
+    R.enter(NAME_BUFFER);
+    const int TEXT = -int(NAME_BUFFER);
+    uint16_t name = R.arg(0);
+    bool found = false;
+    // Copies the record's name into the local text and compares it with the name.
+    auto matches = [&](Far record) {
+        R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), record);
+        R.call_far(P::Rid::rtl_strcmp, name, R.local_addr(TEXT));
+        R.block(2);
+        return cpu_regs.AX == 0;
+    };
+    R.call_far(P::Rid::career_load_file_checked);
+    Far t = load_prompted(R, P::ds::career_table_name);
+    Far data = R.ds_far(P::ds::career_buffer);
+    int8_t count = is_null(data) ? 0 : int8_t(R.byte_at(data.seg, data.off));  // no file: no entries
+    for (int16_t k = 0; k < count; k++) {
+        if (matches(entry_of(R.ds_far(P::ds::career_buffer), uint16_t(k)))) found = true;
+        R.poll();
+    }
+    Far roster = R.ds_far(P::ds::roster_buffer);
+    if (!found && !is_null(roster)) {
+        for (uint16_t i = 0; i < ROSTER; i++) {
+            if (matches(at(R.ds_far(P::ds::roster_buffer), uint16_t(PROFILE * i)))) found = true;
+            R.poll();
+        }
+    }
+    if (!found && !is_null(t)) {
+        for (uint16_t i = 0; i < ENTRIES; i++) {
+            R.block(4);
+            if (R.dword_at(t.seg, uint16_t(t.off + ENTRY * i + EARNINGS)) != 0 && matches(at(t, uint16_t(ENTRY * i))))
+                found = true;
+            R.poll();
+        }
+    }
+    R.block(2);
+    if (found) R.call_far(P::Rid::career_notice_dialog, P::ds::name_taken_notice);
+    R.block(2);
+    if (!is_null(t)) R.call_far(P::Rid::mem_free, t);
+    R.block(2);
+    if (!is_null(roster)) R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
+    R.block(2);
+    cpu_regs.AX = found ? 1 : 0;
+    R.leave_ret_far();
+}
+
+// (side): the main menu's figure of the side posed after a career entry:
+// entry 0 and 1 for two or more entries, entry 0 on both sides for one.
+template <class P>
+void career_pose_menu_boxer() {
+    using namespace career_files_detail;
+    Here<P> R{P::Rid::career_pose_menu_boxer};
+    R.enter(0);
+    uint16_t side = R.arg(0), slot = side;
+    Far b = load_prompted(R, P::ds::career_data_name);
+    R.set_ds_far(P::ds::career_buffer, b);
+    R.block(2);
+    if (is_null(b)) return R.leave_ret_far();
+    int8_t count = int8_t(R.byte_at(b.seg, b.off));
+    if (count != 0) {
+        R.block(4);
+        if (count < 2 && side == 1) {
+            R.set_ds_word(uint16_t(P::ds::career_selection + 2), 0);
+            slot = 0;
+        }
+        R.call_far(P::Rid::career_set_preview_pose, side, entry_of(b, slot));
+    }
+    R.call_far(P::Rid::mem_free, R.ds_far(P::ds::career_buffer));
+    R.block(2);
+    R.set_ds_far(P::ds::career_buffer, Far{0, 0});
+    R.leave_ret_far();
+}

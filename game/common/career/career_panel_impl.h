@@ -1,0 +1,162 @@
+// The boxer panel. Included only by the file of each program that
+// instantiates it.
+#pragma once
+
+#include "game/common/career/career_panel.h"
+#include "game/kit/routine.h"
+
+namespace career_panel_detail {
+
+constexpr uint16_t PROFILE = 136, FIELD = 128, RADIX = 10;
+constexpr int16_t BAR_X = 26, BAR_Y = 166, ROW_H = 8, BAR_H = 5, SIDE_X = 160;
+// Profile offsets of bar rows 0 to 3.
+constexpr uint16_t ROW_FIELD[4] = {32, 30, 31, 33};
+constexpr int TEXT = -10, PART = -20;  // the built text, a number appended to it
+constexpr uint16_t LOCALS = 20;
+
+struct Field {
+    int16_t x, y, w;
+};
+constexpr Field NAME{29, 141, 120}, HEIGHT{34, 149, 26}, WEIGHT{92, 149, 31}, FLIP{149, 149, 6},
+    CLASS{40, 157, 42}, NUMBER{106, 157, 24};
+
+template <class P>
+void draw_field(Here<P>& R, uint16_t text, int16_t x0, Field f) {
+    R.block(4);
+    R.call_far(P::Rid::ui_draw_text_in_field, text, int16_t(x0 + f.x), f.y, f.w, uint16_t(0));
+}
+
+template <class P>
+void itoa(Here<P>& R, uint16_t value, int at) {
+    R.block(3);
+    R.call_far(P::Rid::rtl_itoa, value, R.local_addr(at), RADIX);
+}
+
+template <class P>
+void append(Here<P>& R, uint16_t text) {
+    R.block(2);
+    R.call_far(P::Rid::rtl_strcat, R.local_addr(TEXT), text);
+}
+
+}  // namespace career_panel_detail
+
+// (value, row, x, colour, width): a bar of value/2 pixels, the rest of the field cleared.
+template <class P>
+void career_draw_stat_bar() {
+    using namespace career_panel_detail;
+    Here<P> R{P::Rid::career_draw_stat_bar};
+    R.enter(0);
+    R.block(8);
+    int16_t half = int16_t(int16_t(R.arg(0)) / 2);
+    int16_t y = int16_t(int16_t(R.arg(1)) * ROW_H + BAR_Y), x = int16_t(R.arg(2));
+    R.call_far(P::Rid::gfx_fill_rect, int16_t(x + BAR_X), y, half, BAR_H, R.arg(3));
+    R.block(4);
+    R.call_far(P::Rid::gfx_fill_rect, int16_t(x + half + BAR_X), y, int16_t(R.arg(4) - half), BAR_H, uint16_t(0));
+    R.leave_ret_far();
+}
+
+// (weight byte): the class 0 to 4, the first whose limit reaches the weight.
+template <class P>
+void career_scan_table() {
+    Here<P> R{P::Rid::career_scan_table};
+    R.enter(0);
+    R.block(4);
+    uint16_t pounds = uint16_t(uint8_t(R.arg(0)) + 60);
+    uint16_t i = 0;
+    while (i <= 3 && R.ds_byte(uint16_t(P::ds::weight_limits + i)) < pounds) {
+        R.block(4);
+        i++;
+        R.poll();
+    }
+    R.block(1);
+    cpu_regs.AX = i;
+    R.leave_ret_far();
+}
+
+// (pounds, buffer): the weight in kilograms or pounds with its unit.
+template <class P>
+void career_format_weight() {
+    using namespace career_panel_detail;
+    Here<P> R{P::Rid::career_format_weight};
+    R.enter(0);
+    R.block(4);
+    uint16_t pounds = R.arg(0), buffer = R.arg(1);
+    bool metric = R.ds_word(P::ds::option_weight_units) == 1;
+    uint16_t value = metric ? uint16_t(int16_t(pounds * 10) / 22) : pounds;
+    R.call_far(P::Rid::rtl_itoa, value, buffer, RADIX);
+    R.block(2);
+    R.call_far(P::Rid::rtl_strcat, buffer, metric ? P::ds::metric_weight_unit : P::ds::pound_unit);
+    R.leave_ret_far();
+}
+
+// (side, bars only): the side's four bars, then unless bars only its texts.
+template <class P>
+void career_draw_boxer_panel() {
+    using namespace career_panel_detail;
+    Here<P> R{P::Rid::career_draw_boxer_panel};
+    R.enter(LOCALS);
+    R.block(4);
+    uint16_t side = R.arg(0);
+    int16_t x0 = side == 0 ? 0 : SIDE_X;
+    uint16_t p = uint16_t(P::ds::side_profile + PROFILE * side);
+    for (uint16_t row = 0; row < 4; row++) {
+        R.block(4);
+        R.call_far(P::Rid::career_draw_stat_bar, uint16_t(R.ds_byte(uint16_t(p + ROW_FIELD[row]))), row, x0,
+                   R.ds_word(P::ds::ui_caret_colour), FIELD);
+        R.poll();
+    }
+    R.block(2);
+    if (R.arg(1) != 0) return R.leave_ret_far();
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
+    draw_field(R, p, x0, NAME);
+
+    uint16_t h = R.ds_byte(uint16_t(p + 25));
+    R.block(3);
+    if (R.ds_word(P::ds::option_weight_units) == 1) {
+        itoa(R, uint16_t(uint16_t(h * 254) / 100), TEXT);
+        append(R, P::ds::metric_height_unit);
+    } else {
+        itoa(R, uint16_t(h / 12), TEXT);
+        append(R, P::ds::feet_mark);
+        itoa(R, uint16_t(h % 12), PART);
+        append(R, R.local_addr(PART));
+        append(R, P::ds::inch_mark);
+    }
+    draw_field(R, R.local_addr(TEXT), x0, HEIGHT);
+
+    R.block(3);
+    R.call_far(P::Rid::career_format_weight, uint16_t(R.ds_byte(uint16_t(p + 26)) + 60), R.local_addr(TEXT));
+    draw_field(R, R.local_addr(TEXT), x0, WEIGHT);
+
+    R.call_far(P::Rid::career_scan_table, uint16_t(R.ds_byte(uint16_t(p + 26))));
+    R.block(3);
+    draw_field(R, R.ds_word(uint16_t(P::ds::class_texts + 2 * cpu_regs.AX)), x0, CLASS);
+
+    R.block(4);
+    uint16_t flag = R.ds_word(uint16_t(p + 76));
+    if (flag > 1) flag = 0;
+    draw_field(R, R.ds_word(uint16_t(P::ds::flip_texts + 2 * flag)), x0, FLIP);
+
+    itoa(R, R.ds_byte(uint16_t(p + 29)), TEXT);
+    draw_field(R, R.local_addr(TEXT), x0, NUMBER);
+    R.leave_ret_far();
+}
+
+// Side 0's gains from the training amounts, drawn after its attribute bars.
+template <class P>
+void career_draw_gain_bars() {
+    using namespace career_panel_detail;
+    Here<P> R{P::Rid::career_draw_gain_bars};
+    R.enter(0);
+    for (uint16_t row = 0; row < 4; row++) {
+        R.block(10);
+        uint16_t attribute = R.ds_byte(uint16_t(P::ds::side_profile + ROW_FIELD[row]));
+        uint16_t base = uint16_t(attribute / 2);
+        uint16_t gain = uint16_t(uint16_t((255 - attribute) * R.ds_byte(uint16_t(P::ds::attribute_amounts + row))) >> 10);
+        R.set_ds_byte(uint16_t(P::ds::attribute_gains + row), uint8_t(gain));
+        R.call_far(P::Rid::career_draw_stat_bar, gain, row, base, R.ds_word(P::ds::gain_bar_colour),
+                   uint16_t(FIELD - base - gain));
+        R.poll();
+    }
+    R.leave_ret_far();
+}

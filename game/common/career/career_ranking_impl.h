@@ -1,0 +1,225 @@
+// The opponent ranking screen. Included only by the file of each program
+// that instantiates it.
+#pragma once
+
+#include <algorithm>
+
+#include "game/common/career/career_ranking.h"
+#include "game/common/career/career_view_impl.h"
+#include "game/common/geometry/surf_buffer_impl.h"
+#include "game/kit/routine.h"
+
+namespace career_ranking_detail {
+
+constexpr uint16_t BOX_W = 88, BOX_H = 112, BOX_X = 224, BOX_Y = 6, LAYOUT = 5, ROWS = 7, LAST = 50;
+constexpr int16_t ROW_Y = 65, ROW_H = 10;
+constexpr uint16_t KEY_UP = 0x48, KEY_W = 0x11, KEY_DOWN = 0x50, KEY_X = 0x2D, KEY_ESC = 0x01, KEY_1 = 0x02;
+constexpr int TEXT = -10;
+constexpr uint16_t LOCALS = 10;
+
+enum Action : uint16_t { NONE = 0, DOWN = 1, UP = 2, CHOOSE = 3, LEAVE = 4 };
+
+template <class P>
+void copy_opponent(Here<P>& R, Far roster, uint16_t i) {
+    using career_view_detail::PROFILE;
+    for (uint16_t b = 0; b < PROFILE; b++) {
+        R.block(1);
+        R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE + b), R.byte_at(roster.seg, uint16_t(roster.off + PROFILE * i + b)));
+        if ((b & 0x3F) == 0x3F) R.poll();
+    }
+}
+
+template <class P>
+void mouse_range(Here<P>& R) {
+    R.block(2);
+    if (R.ds_word(P::ds::mouse_in_use) != 0)
+        R.call_far(P::Rid::ui_mouse_set_range, uint16_t(1), uint16_t(55), uint16_t(158), uint16_t(198));
+}
+
+template <class P>
+bool key(Here<P>& R, uint16_t scan) {
+    R.call_far(P::Rid::input_key_down, scan);
+    R.block(2);
+    return cpu_regs.AX != 0;
+}
+
+// The opponent's shown number: its list position, one more below the player.
+inline uint8_t position(int16_t n, int16_t rank) { return uint8_t(n + (n >= rank ? 1 : 0)); }
+
+}  // namespace career_ranking_detail
+
+// AX: 1 when an opponent was chosen, 0 when the player left or there is no roster.
+template <class P>
+void career_ranking_screen() {
+    using namespace career_ranking_detail;
+    using career_view_detail::PROFILE;
+    Here<P> R{P::Rid::career_ranking_screen};
+    R.enter(LOCALS);
+    R.call_far(P::Rid::career_load_file_checked);
+    R.block(2);
+    if (cpu_regs.AX != 0) {
+        cpu_regs.AX = 0;
+        return R.leave_ret_far();
+    }
+    Far roster = R.ds_far(P::ds::roster_buffer);
+    career_view_detail::roster_weights(R, roster);
+
+    surf_buffer_detail::create_buffer(R, BOX_W, BOX_H);
+    R.block(6);
+    Far ctx = dx_ax_far();
+    R.set_ds_far(P::ds::preview_buffer_right, ctx);
+    Far bm = R.far_at(ctx.seg, ctx.off);
+    R.set_word_at(bm.seg, uint16_t(bm.off + 8), BOX_X);
+    R.set_word_at(bm.seg, uint16_t(bm.off + 10), BOX_Y);
+    R.call_far(P::Rid::ui_mouse_hide);
+    R.call_far(P::Rid::front_load_picture, uint16_t(6));
+    R.call_far(P::Rid::front_load_picture, uint16_t(9));
+    R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_right));
+    R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6a), int16_t(-8), int16_t(-6));
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+    R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6b), int16_t(160), int16_t(137));
+    R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6a), int16_t(216), int16_t(0));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(P::ds::picture_9a));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(P::ds::picture_9b));
+    R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(1), uint16_t(0));
+    R.call_far(P::Rid::ui_begin_screen, P::ds::ranking_screen, uint16_t(0));
+    mouse_range(R);
+    R.call_far(P::Rid::career_print_control_name, uint16_t(1));
+    R.call_far(P::Rid::show_reveal_screen);
+    R.call_far(P::Rid::surf_free_back_buffer);
+    R.call_far(P::Rid::ui_mouse_show);
+    R.call_far(P::Rid::front_release_picture_slot, uint16_t(9));
+    R.call_far(P::Rid::front_release_picture_slot, uint16_t(6));
+    R.call_far(P::Rid::surf_create_back_buffer);
+    R.call_far(P::Rid::draw3d_set_view_layout, LAYOUT);
+    R.call_far(P::Rid::fight_pause_on);
+
+    R.block(8);
+    // A rank outside 1 to 51 is read as the nearest: the list and the
+    // preview then read only the roster's fifty records.
+    int16_t rank = std::clamp(int16_t(R.ds_byte(uint16_t(P::ds::side_profile + 29))), int16_t(1), int16_t(LAST + 1));
+    int16_t n = int16_t(rank - 1 < 1 ? 2 : rank - 1);
+    int16_t f = int16_t(rank - 3 < 1 ? 1 : rank - 3);
+    int16_t last_previewed = -1;
+    bool may_challenge = false, running = true;
+    uint16_t result = 0;
+    while (running) {
+        R.call_far(P::Rid::ui_mouse_hide);
+        R.call_far(P::Rid::surf_select_back_buffer);
+        R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), uint16_t(216), uint16_t(63), uint16_t(136));
+        R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+        for (int16_t r = 0; r < int16_t(ROWS); r++) {
+            R.block(5);
+            int16_t y = int16_t(ROW_Y + ROW_H * r), i = int16_t(f + r - 1);
+            if (i > LAST) {
+            } else if (i == rank - 1) {
+                R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
+                R.block(3);
+                R.call_far(P::Rid::rtl_itoa, uint16_t(rank), R.local_addr(TEXT), uint16_t(10));
+                R.block(4);
+                R.call_far(P::Rid::ui_draw_text_in_field, R.local_addr(TEXT), int16_t(2), y, int16_t(20), uint16_t(0));
+                R.block(4);
+                R.call_far(P::Rid::ui_draw_text_in_field, P::ds::side_profile, int16_t(28), y, int16_t(117), uint16_t(0));
+            } else {
+                if (r > rank - f) i--;
+                copy_opponent(R, roster, uint16_t(i));
+                R.block(6);
+                bool selected = i == n - 1;
+                uint16_t flag = R.ds_word(uint16_t(P::ds::opponent_flags + 2 * i));
+                if (selected) may_challenge = flag != 0;
+                R.call_far(P::Rid::career_draw_opponent_row, uint16_t(r), uint16_t(selected ? 1 : 0), uint16_t(f), flag);
+            }
+            R.poll();
+        }
+        R.call_far(P::Rid::mod_draw_frame, uint16_t(0), uint16_t(63), uint16_t(214), uint16_t(135),
+                   R.ds_word(P::ds::ui_caption_frame_colour));
+        R.call_far(P::Rid::surf_select_screen);
+        R.call_far(P::Rid::surf_copy_back_buffer_rects, uint16_t(0), uint16_t(216), uint16_t(63), uint16_t(136));
+        R.call_far(P::Rid::front_clip_full_screen);
+        copy_opponent(R, roster, uint16_t(n - 1));
+        R.block(6);
+        R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE + 29), position(n, rank));
+        R.set_ds_word(P::ds::opponent_index, uint16_t(n - 1));
+        R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(1), uint16_t(0));
+        R.call_far(P::Rid::ui_mouse_show);
+
+        uint16_t action = NONE;
+        for (bool found = false; !found;) {
+            R.block(3);
+            if (last_previewed != n) {
+                R.call_far(P::Rid::ui_fire_pressed);
+                R.block(2);
+                if (cpu_regs.AX == 0) {
+                    R.call_far(P::Rid::career_set_preview_pose, uint16_t(1),
+                               Far{uint16_t(roster.off + PROFILE * (n - 1)), roster.seg});
+                    R.block(6);
+                    last_previewed = n;
+                    R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE + 29), position(n, rank));
+                    R.set_ds_word(P::ds::opponent_index, uint16_t(n - 1));
+                }
+            }
+            R.call_far(P::Rid::draw3d_screen_frame);
+            R.call_far(P::Rid::ui_event_loop);
+            R.block(4);
+            int16_t y = int16_t(R.ds_word(P::ds::mouse_y));
+            bool button = (R.ds_byte(P::ds::mouse_buttons) & 1) != 0;
+            if (R.ds_word(P::ds::mouse_in_use) != 0 && button && y < ROW_Y) {
+                action = UP, found = true;
+            } else if (R.ds_word(P::ds::mouse_in_use) != 0 && button && y >= 136 && y <= 149) {
+                action = DOWN, found = true;
+            } else if (R.ds_word(P::ds::mouse_in_use) != 0 && button && y >= 66 && y <= 134) {
+                R.call_far(P::Rid::ui_take_choice);
+                R.block(8);
+                int16_t m = int16_t((y - ROW_Y) / ROW_H + f);
+                action = m < n ? UP : m > n ? DOWN : NONE;
+                R.call_far(P::Rid::sys_mono_printf, P::ds::ranking_debug_format, m, f, y, n, rank);
+                found = true;
+            } else if (key(R, KEY_UP) || key(R, KEY_W)) {
+                action = UP, found = true;
+            } else if (key(R, KEY_DOWN) || key(R, KEY_X)) {
+                action = DOWN, found = true;
+            } else if (key(R, KEY_ESC)) {
+                action = LEAVE, found = true;
+            } else {
+                R.call_far(P::Rid::ui_take_choice);
+                R.block(2);
+                action = cpu_regs.AX;
+                found = action != NONE;
+            }
+            R.poll();
+        }
+
+        R.block(4);
+        if (action == DOWN) {
+            if (n < int16_t(LAST)) n++;
+            if (n > f + 5) f = int16_t(n - 5);
+        } else if (action == UP) {
+            if (n > 1) n--;
+            if (n < f) f = n;
+        } else if (action == CHOOSE) {
+            if (!may_challenge && !key(R, KEY_1)) {
+                R.call_far(P::Rid::ui_end_screen);
+                R.call_far(P::Rid::career_notice_dialog, P::ds::challenge_notice);
+                R.call_far(P::Rid::ui_begin_screen, P::ds::ranking_screen, uint16_t(0));
+                mouse_range(R);
+            } else {
+                R.block(3);
+                result = 1;
+                R.set_ds_word(P::ds::opponent_number, R.ds_byte(uint16_t(P::ds::side_profile + PROFILE + 29)));
+                running = false;
+            }
+        } else if (action == LEAVE) {
+            running = false;
+        }
+        R.poll();
+    }
+    R.call_far(P::Rid::ui_end_screen);
+    R.call_far(P::Rid::fight_pause_off);
+    R.call_far(P::Rid::surf_free_back_buffer);
+    R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_right));
+    R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
+    R.block(2);
+    cpu_regs.AX = result;
+    R.leave_ret_far();
+}

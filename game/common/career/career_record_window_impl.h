@@ -1,0 +1,70 @@
+// The record window. Included only by the file of each program that
+// instantiates it.
+#pragma once
+
+#include "game/common/career/career_record_window.h"
+#include "game/common/geometry/surf_buffer_impl.h"
+#include "game/kit/routine.h"
+
+namespace career_record_window_detail {
+
+constexpr uint16_t ENTRY = 208, ROWS = 10, RADIX = 10;
+constexpr int16_t W = 88, H = 110, AT_X = 224, AT_Y = 4;
+constexpr int CONTEXTS = -64, NUMBER = -74;  // the saved drawing contexts, the number's text
+constexpr uint16_t LOCALS = 74;
+struct Row {
+    uint16_t field;
+    int16_t x;
+};
+// Entry offset and x of each row's number; row 9 is the 32-bit earnings.
+constexpr Row ROW[ROWS] = {{136, 57}, {138, 22}, {140, 33}, {142, 30}, {148, 22},
+                           {150, 28}, {152, 69}, {154, 69}, {156, 52}, {144, 37}};
+
+}  // namespace career_record_window_detail
+
+// The labels, the title and the ten numbers of the career entry at the
+// side 0 selection, drawn off-screen and put at (224, 4). A selection
+// beyond the held entries shows the labels only.
+template <class P>
+void career_draw_record_window() {
+    using namespace career_record_window_detail;
+    Here<P> R{P::Rid::career_draw_record_window};
+    R.enter(LOCALS);
+    R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
+    surf_buffer_detail::create_buffer(R, uint16_t(W), uint16_t(H));
+    R.block(2);
+    Far window = dx_ax_far();
+    R.push(window.seg), R.push(window.off);  // kept over the drawing
+    R.call_far(P::Rid::surf_select_context, window);
+    R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
+    for (uint16_t r = 0; r < ROWS; r++) {
+        R.block(3);
+        R.call_far(P::Rid::gfx_draw_text_alt, R.ds_word(uint16_t(P::ds::record_labels + 2 * r)), int16_t(0),
+                   int16_t(10 + 10 * r));
+        R.poll();
+    }
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
+    R.call_far(P::Rid::gfx_draw_text_alt, P::ds::record_title, int16_t(0), int16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
+    R.block(6);
+    Far file = R.ds_far(P::ds::career_buffer);
+    uint16_t selection = R.ds_word(P::ds::career_selection);
+    bool held = (file.off != 0 || file.seg != 0) && int16_t(selection) < int8_t(R.byte_at(file.seg, file.off));
+    if (held) {
+        Far e{uint16_t(file.off + 2 + ENTRY * selection), file.seg};
+        for (uint16_t r = 0; r < ROWS; r++) {
+            R.block(4);
+            uint16_t at = uint16_t(e.off + ROW[r].field);
+            if (r == ROWS - 1) R.call_far(P::Rid::rtl_ltoa, R.dword_at(e.seg, at), R.local_addr(NUMBER), RADIX);
+            else R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, at), R.local_addr(NUMBER), RADIX);
+            R.call_far(P::Rid::gfx_draw_text_alt, R.local_addr(NUMBER), ROW[r].x, int16_t(10 + 10 * r));
+            R.poll();
+        }
+    }
+    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
+    window.off = R.pop(), window.seg = R.pop();
+    R.call_far(P::Rid::gfx_draw_bitmap_at, R.far_at(window.seg, window.off), AT_X, AT_Y);
+    R.call_far(P::Rid::res_release, window);
+    R.leave_ret_far();
+}

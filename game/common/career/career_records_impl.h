@@ -1,0 +1,179 @@
+// The records screen and the opponent rows. Included only by the file of
+// each program that instantiates them.
+#pragma once
+
+#include "game/common/career/career_records.h"
+#include "game/kit/save_replacing.h"
+#include "game/kit/routine.h"
+
+namespace career_records_detail {
+
+constexpr uint16_t ENTRY = 208, ENTRIES = 10, TABLE_BYTES = 2080, BOUTS = 136, WINS = 138, LOSSES = 140;
+constexpr uint16_t EARNINGS = 144, WEIGHT = 26, SONG = 3, FOCUS = 2, ERASE = 1, LEAVE = 2, ESC = 1, RADIX = 10;
+// The local texts: the name, the row's text (wins and losses, then the
+// earnings), the losses' number.
+constexpr int NAME = -30, RECORD = -50, PART = -62;
+constexpr uint16_t LOCALS = 74;
+constexpr int16_t NAME_X = 47, RECORD_X = 195, EARNINGS_X = 244, CLASS_X = 254, ROW_Y = 36, ROW_H = 11;
+
+template <class P>
+Far load_table(Here<P>& R) {
+    R.block(3);
+    uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index)));
+    R.call_far(P::Rid::front_load_file_or_prompt, P::ds::career_table_name, disk);
+    R.call_far(P::Rid::res_load_raw2, P::ds::career_table_name);
+    R.block(2);
+    return dx_ax_far();
+}
+
+template <class P>
+void draw_picture(Here<P>& R) {
+    R.call_far(P::Rid::front_load_picture, uint16_t(0));
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(P::ds::records_picture));
+    R.call_far(P::Rid::front_release_picture_slot, uint16_t(0));
+}
+
+template <class P>
+void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
+    R.block(6);
+    int16_t y = int16_t(ROW_Y + ROW_H * i);
+    R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME), e);  // the name first, then its colours
+    R.block(2);
+    uint16_t colour = R.ds_word(highlighted ? P::ds::records_highlight_colour : P::ds::records_colour);
+    R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
+    R.call_far(P::Rid::game_print_outlined, R.local_addr(NAME), NAME_X, y);
+    R.block(4);
+    R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, uint16_t(e.off + WINS)), R.local_addr(RECORD), RADIX);
+    R.call_far(P::Rid::rtl_strcat, R.local_addr(RECORD), P::ds::record_separator);
+    R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, uint16_t(e.off + LOSSES)), R.local_addr(PART), RADIX);
+    R.call_far(P::Rid::rtl_strcat, R.local_addr(RECORD), R.local_addr(PART));
+    R.call_far(P::Rid::ui_print_right_aligned, R.local_addr(RECORD), RECORD_X, y);
+    R.block(3);
+    R.call_far(P::Rid::rtl_ltoa, R.dword_at(e.seg, uint16_t(e.off + EARNINGS)), R.local_addr(RECORD), RADIX);
+    R.call_far(P::Rid::ui_print_right_aligned, R.local_addr(RECORD), EARNINGS_X, y);
+    R.call_far(P::Rid::career_scan_table, uint16_t(R.byte_at(e.seg, uint16_t(e.off + WEIGHT))));
+    R.block(3);
+    R.call_far(P::Rid::game_print_outlined, R.ds_word(uint16_t(P::ds::class_texts + 2 * cpu_regs.AX)), CLASS_X, y);
+}
+
+// The table erased after the question: bout counts and earnings 0, all else
+// kept; a table that did not load is neither erased nor saved.
+template <class P>
+void erase(Here<P>& R) {
+    Far t = load_table(R);
+    if (!is_null(t)) {
+        for (uint16_t i = 0; i < ENTRIES; i++) {
+            R.block(4);
+            uint16_t at = uint16_t(t.off + ENTRY * i);
+            R.set_word_at(t.seg, uint16_t(at + BOUTS), 0);  // the bouts, then the earnings' high word, then its low
+            R.set_word_at(t.seg, uint16_t(at + EARNINGS + 2), 0);
+            R.set_word_at(t.seg, uint16_t(at + EARNINGS), 0);
+            R.poll();
+        }
+        save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
+        R.call_far(P::Rid::mem_free, t);
+    }
+    R.call_far(P::Rid::surf_select_back_buffer);
+    draw_picture(R);
+    R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);
+    R.call_far(P::Rid::ui_end_screen);
+    R.call_far(P::Rid::show_reveal_screen);
+    R.call_far(P::Rid::surf_free_back_buffer);
+}
+
+}  // namespace career_records_detail
+
+// (highlight): the table with the row of that position highlighted, the
+// career's end or near end told, the erase offered.
+template <class P>
+void career_records_screen() {
+    using namespace career_records_detail;
+    Here<P> R{P::Rid::career_records_screen};
+    R.enter(LOCALS);
+    R.call_far(P::Rid::game_load_song, SONG);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    draw_picture(R);
+    Far t = load_table(R);
+    if (!is_null(t)) {
+        for (uint16_t i = 0; i < ENTRIES; i++) {
+            R.block(3);
+            Far e{uint16_t(t.off + ENTRY * i), t.seg};
+            if (R.word_at(e.seg, uint16_t(e.off + BOUTS)) == 0) break;
+            draw_row(R, e, i, int16_t(R.arg(0)) == int16_t(i));
+            R.poll();
+        }
+        R.call_far(P::Rid::mem_free, t);
+    }
+    R.call_far(P::Rid::show_reveal_screen);
+    R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(3);
+    if (R.ds_word(P::ds::career_over) != 0) R.call_far(P::Rid::career_notice_dialog, P::ds::career_over_notice);
+    else if (R.ds_word(P::ds::career_late) != 0) R.call_far(P::Rid::career_notice_dialog, P::ds::career_late_notice);
+    R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);
+    IdleProbe probe;  // the passes that find nothing to do
+    for (;;) {
+        R.call_far(P::Rid::ui_event_loop);
+        R.call_far(P::Rid::ui_take_choice);
+        R.block(2);
+        uint16_t c = cpu_regs.AX;
+        if (c == ERASE) {
+            R.call_far(P::Rid::ui_end_screen);
+            R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);  // the text itself
+            R.block(2);
+            if (cpu_regs.AX != 0) erase(R);
+            R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);
+        }
+        R.block(2);
+        if (c == LEAVE) break;
+        R.call_far(P::Rid::input_key_down, ESC);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.poll_probe(probe);
+    }
+    R.end_probe(probe);
+    R.call_far(P::Rid::ui_end_screen);
+    R.leave_ret_far();
+}
+
+// (n, highlighted, first, mark): row n of the opponent list; a highlighted
+// row also keeps its purse in career_purse.
+template <class P>
+void career_draw_opponent_row() {
+    using namespace career_records_detail;
+    Here<P> R{P::Rid::career_draw_opponent_row};
+    R.enter(24);
+    const int NUMBER = -12;  // the number's text, then the purse's
+    R.block(12);
+    int16_t n = int16_t(R.arg(0)), y = int16_t(10 * n + 65), r = int16_t(n + int16_t(R.arg(2)));
+    // The purse: (51 - r) squared, times 999000, over 2500 taken unsigned, + 1000.
+    const int32_t v = 51 - r;
+    R.call_far_callee_pops(P::Rid::rtl_lmul, v, v);
+    R.call_far_callee_pops(P::Rid::rtl_lmul, dx_ax(), int32_t(999000));
+    uint32_t quotient;
+    if constexpr (requires { P::Rid::rtl_uldiv; }) {
+        R.call_far_callee_pops(P::Rid::rtl_uldiv, dx_ax(), uint32_t(2500));
+        quotient = dx_ax();
+    } else {
+        R.block(6);
+        quotient = dx_ax() / 2500u;
+    }
+    R.block(3);
+    uint32_t purse = quotient + 1000u;
+    if (R.arg(1) != 0) {
+        R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), R.ds_word(P::ds::opponent_highlight_colour));
+        R.call_far(P::Rid::gfx_fill_rect, int16_t(1), int16_t(y - 1), int16_t(213), int16_t(9),
+                   R.ds_word(P::ds::opponent_highlight_colour));
+        R.block(2);
+        R.set_ds_dword(P::ds::career_purse, purse);
+    } else {
+        R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), uint16_t(0));
+    }
+    R.call_far(P::Rid::rtl_itoa, uint16_t(r), R.local_addr(NUMBER), RADIX);
+    R.block(2);
+    if (R.arg(3) != 0) R.call_far(P::Rid::rtl_strcat, R.local_addr(NUMBER), P::ds::challenge_mark);
+    R.call_far(P::Rid::gfx_draw_text, R.local_addr(NUMBER), int16_t(2), y);
+    R.call_far(P::Rid::gfx_draw_text, uint16_t(P::ds::side_profile + 136), int16_t(28), y);
+    R.call_far(P::Rid::rtl_ltoa, purse, R.local_addr(NUMBER), RADIX);
+    R.call_far(P::Rid::ui_draw_text_right_aligned, R.local_addr(NUMBER), int16_t(211), y);
+    R.leave_ret_far();
+}

@@ -1,0 +1,85 @@
+// The boxer selection screen. Included only by the file of each program
+// that instantiates it.
+#pragma once
+
+#include "game/common/career/career_select.h"
+#include "game/common/geometry/surf_buffer_impl.h"
+#include "game/kit/routine.h"
+
+namespace career_select_detail {
+
+constexpr uint16_t BOX_W = 88, BOX_H = 112, BOX_Y = 6, LEFT_X = 8, RIGHT_X = 224;
+
+template <class P>
+void create_box(Here<P>& R, uint16_t slot, uint16_t x) {
+    surf_buffer_detail::create_buffer(R, BOX_W, BOX_H);
+    R.block(6);
+    Far ctx = dx_ax_far();
+    R.set_ds_far(slot, ctx);
+    Far b = R.far_at(ctx.seg, ctx.off);  // the surface's bitmap: its header carries the position
+    R.set_word_at(b.seg, uint16_t(b.off + 8), x);
+    R.set_word_at(b.seg, uint16_t(b.off + 10), BOX_Y);
+}
+
+}  // namespace career_select_detail
+
+// (mode): 0 chooses side 0 from the career entries after the first; any
+// other value chooses both sides. AX: 1 when the fight can go ahead.
+template <class P>
+void career_select_boxers_screen() {
+    using namespace career_select_detail;
+    Here<P> R{P::Rid::career_select_boxers_screen};
+    R.enter(2);  // the result at [BP-2]
+    R.block(2);
+    uint16_t mode = R.arg(0);
+    R.set_local(-2, 0);
+    R.call_far(P::Rid::career_load_data_file, uint16_t(0));
+    R.block(4);
+    Far file = R.ds_far(P::ds::career_buffer);
+    if (is_null(file) || (mode == 0 && R.byte_at(file.seg, file.off) == 1)) {
+        R.call_far(P::Rid::career_notice_dialog, P::ds::few_boxers_notice);
+    } else {
+        create_box(R, P::ds::preview_buffer_left, LEFT_X);
+        create_box(R, P::ds::preview_buffer_right, RIGHT_X);
+        R.call_far(P::Rid::ui_mouse_hide);
+        R.call_far(P::Rid::career_draw_boxer_pair_view, mode);
+        R.call_far(P::Rid::ui_mouse_show);
+        R.call_far(P::Rid::fight_pause_on);
+        R.call_far(P::Rid::career_load_file_checked);  // its answer is not looked at
+        R.block(3);
+        R.call_far(P::Rid::career_print_control_name, uint16_t(0));
+        R.block(2);
+        if (mode != 0) R.call_far(P::Rid::career_print_control_name, uint16_t(1));
+        R.call_far(P::Rid::surf_create_back_buffer);
+        R.block(2);
+        if (mode != 0) {
+            R.call_far(P::Rid::career_is_computer_boxer, uint16_t(1));
+            R.block(2);
+            if (cpu_regs.AX != 0) R.call_far(P::Rid::career_show_roster_boxer, uint16_t(1));
+            else R.call_far(P::Rid::career_show_career_boxer, uint16_t(1), uint16_t(0));
+        }
+        R.block(3);
+        R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(0), uint16_t(mode == 0 ? 1 : 0));
+        R.set_local(-2, cpu_regs.AX);
+        R.block(3);
+        if (R.local(-2) != 0 && mode != 0) {
+            R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(1), uint16_t(0));
+            R.set_local(-2, cpu_regs.AX);
+        }
+        R.call_far(P::Rid::surf_free_back_buffer);
+        R.block(2);
+        // The roster is freed only when it loaded.
+        Far roster = R.ds_far(P::ds::roster_buffer);
+        if (!is_null(roster)) R.call_far(P::Rid::mem_free, roster);
+        R.call_far(P::Rid::fight_pause_off);
+        R.call_far(P::Rid::ui_end_screen);
+        R.block(2);
+        R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_right));
+        R.block(2);
+        R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
+    }
+    R.call_far(P::Rid::career_save_data_file, uint16_t(0), uint16_t(1));
+    R.block(2);
+    cpu_regs.AX = R.local(-2);
+    R.leave_ret_far();
+}

@@ -1,0 +1,309 @@
+// The boxer views. Included only by the file of each program that
+// instantiates them.
+#pragma once
+
+#include <algorithm>
+
+#include "game/common/career/career_view.h"
+#include "game/kit/routine.h"
+
+namespace career_view_detail {
+
+constexpr uint16_t PROFILE = 136, BLOCK = 102, ENTRY = 208, ROSTER = 50, OPPONENTS = 158;
+constexpr uint16_t COMPUTER = 5, LABEL_Y = 121;
+
+
+// The left panel area cleared and the no-career text drawn in it.
+template <class P>
+void no_career(Here<P>& R) {
+    R.block(6);
+    R.call_far(P::Rid::gfx_fill_rect, int16_t(3), int16_t(140), int16_t(153), int16_t(56), uint16_t(0));
+    R.block(3);
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
+    R.block(3);
+    R.call_far(P::Rid::gfx_draw_text_alt, P::ds::no_career_text, int16_t(10), int16_t(150));
+}
+
+// Fresh weights for all fifty roster records within side 0's weight class.
+template <class P>
+void roster_weights(Here<P>& R, Far roster) {
+    R.block(3);
+    R.call_far(P::Rid::career_scan_table, uint16_t(R.ds_byte(uint16_t(P::ds::side_profile + 26))));
+    uint16_t c = cpu_regs.AX;
+    for (uint16_t k = 0; k < ROSTER; k++) {
+        R.block(3);
+        uint16_t weight = 135;
+        if (c != 0) {
+            R.block(3);
+            weight = R.ds_byte(uint16_t(P::ds::weight_limits + c - 1));
+            R.call_far(P::Rid::ui_random_below, uint16_t(11));
+            weight = uint16_t(weight + cpu_regs.AX);
+            if (c == 4) {
+                R.block(2);
+                R.call_far(P::Rid::ui_random_below, uint16_t(64));
+                weight = uint16_t(weight + cpu_regs.AX);
+            }
+        }
+        R.block(3);
+        R.set_byte_at(roster.seg, uint16_t(roster.off + PROFILE * k + 26), uint8_t(weight - 60));
+        R.poll();
+    }
+}
+
+}  // namespace career_view_detail
+
+
+// (side): 1 when the computer controls the side.
+template <class P>
+void career_is_computer_boxer() {
+    using namespace career_view_detail;
+    Here<P> R{P::Rid::career_is_computer_boxer};
+    R.enter(0);
+    R.block(5);
+    uint16_t side = R.arg(0);
+    bool computer = (side == 0 && R.ds_word(P::ds::control_selectors) == COMPUTER) ||
+                    (side == 1 && R.ds_word(uint16_t(P::ds::control_selectors + 2)) == COMPUTER);
+    cpu_regs.AX = computer ? 1 : 0;
+    R.leave_ret_far();
+}
+
+// (side): the control label under the side's picture box.
+template <class P>
+void career_print_control_name() {
+    using namespace career_view_detail;
+    Here<P> R{P::Rid::career_print_control_name};
+    R.enter(0);
+    R.block(2);
+    uint16_t side = R.arg(0);
+    R.call_far(P::Rid::career_is_computer_boxer, side);
+    bool computer = cpu_regs.AX != 0;
+    R.block(3);
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
+    R.block(4);
+    uint16_t text = computer ? P::ds::computer_label : P::ds::player_label;
+    uint16_t xs = computer ? P::ds::computer_label_x : P::ds::player_label_x;
+    R.call_far(P::Rid::game_print_outlined, text, uint16_t(R.ds_byte(uint16_t(xs + side))), LABEL_Y);
+    R.leave_ret_far();
+}
+
+// (side, far profile): the profile and its fight parameters copied to the
+// side, the figure scaled, modelled, coloured and prepared for the preview.
+template <class P>
+void career_set_preview_pose() {
+    using namespace career_view_detail;
+    Here<P> R{P::Rid::career_set_preview_pose};
+    R.enter(0);
+    R.block(4);
+    uint16_t side = R.arg(0);
+    Far src = R.arg_far(1);
+    uint16_t p = uint16_t(P::ds::side_profile + PROFILE * side);
+    // Both copies are word moves, upward, with no poll between them.
+    for (uint16_t i = 0; i < PROFILE; i += 2) {
+        R.block(1);
+        R.set_ds_word(uint16_t(p + i), R.word_at(src.seg, uint16_t(src.off + i)));
+    }
+    R.block(3);
+    uint16_t block = uint16_t(P::ds::profiles + BLOCK * side);
+    for (uint16_t i = 0; i < BLOCK; i += 2) {
+        R.block(1);
+        R.set_ds_word(uint16_t(block + i), R.ds_word(uint16_t(p + 34 + i)));
+    }
+    R.block(10);
+    uint16_t h = R.ds_byte(uint16_t(p + 25)), w = R.ds_byte(uint16_t(p + 26));
+    R.call_far(P::Rid::scene_set_scale, side, uint16_t(227 * h), uint16_t(113 * w + 6780), uint16_t(227 * h + 256));
+    R.block(6);
+    uint16_t model = R.ds_byte(uint16_t(p + 27));
+    if (model != R.ds_word(P::ds::preview_model_cache) || side != R.ds_word(P::ds::preview_side)) {
+        R.block(2);
+        R.call_far(P::Rid::scene_set_object_model, side, model);
+    }
+    R.block(6);
+    R.set_ds_word(P::ds::preview_model_cache, model);
+    R.set_ds_word(P::ds::preview_side, side);
+    uint8_t colours = R.ds_byte(uint16_t(p + 28));
+    R.call_far(P::Rid::scene_set_object_params, side, uint16_t(colours >> 3), uint16_t(colours & 7));
+    R.block(3);
+    R.call_far(P::Rid::fight_preview_boxer_setup, side, R.ds_word(uint16_t(p + 76)));
+    R.leave_ret_far();
+}
+
+// (side): roster boxer `career_selection`[side] on the side; on side 1 the
+// roster's weights are drawn again within side 0's weight class first; only
+// the selection is kept in range while no roster is held.
+template <class P>
+void career_show_roster_boxer() {
+    using namespace career_view_detail;
+    Here<P> R{P::Rid::career_show_roster_boxer};
+    R.enter(0);
+    R.block(5);
+    uint16_t side = R.arg(0);
+    uint16_t sel_at = uint16_t(P::ds::career_selection + 2 * side);
+    int16_t sel = int16_t(R.ds_word(sel_at));
+    if (sel < 0) sel = ROSTER - 1;
+    else if (sel > ROSTER - 1) sel = 0;
+    R.set_ds_word(sel_at, uint16_t(sel));
+    Far roster = R.ds_far(P::ds::roster_buffer);
+    // Without a roster nothing is weighed, posed or shown.
+    if (is_null(roster)) return R.leave_ret_far();
+    if (side == 1) roster_weights(R, roster);
+    R.block(5);
+    sel = int16_t(R.ds_word(sel_at));
+    R.call_far(P::Rid::career_set_preview_pose, side, Far{uint16_t(roster.off + PROFILE * sel), roster.seg});
+    R.block(4);
+    R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE * side + 29), uint8_t(sel + 1));
+    R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
+    R.leave_ret_far();
+}
+
+// (side, skip first): career entry `career_selection`[side] on the side, or
+// the no-career text in the left panel area when there is none to show.
+template <class P>
+void career_show_career_boxer() {
+    using namespace career_view_detail;
+    Here<P> R{P::Rid::career_show_career_boxer};
+    R.enter(0);
+    R.block(6);
+    uint16_t side = R.arg(0);
+    bool skip = R.arg(1) != 0;
+    Far b = R.ds_far(P::ds::career_buffer);
+    // No buffer counts as no entries. The count is not compared with the
+    // file's ten entries here: the load brings a larger one down to ten.
+    int16_t n = is_null(b) ? 0 : int16_t(int8_t(R.byte_at(b.seg, b.off)));
+    // With skip the low end is side 0's selection below 1, whichever side is
+    // shown, and only side 0 wraps up to 1.
+    uint16_t sel_at = uint16_t(P::ds::career_selection + 2 * side);
+    int16_t s = int16_t(R.ds_word(sel_at));
+    if ((skip && int16_t(R.ds_word(P::ds::career_selection)) < 1) || s < 0) s = int16_t(n - 1);
+    else if (s > n - 1) s = side == 0 && skip ? 1 : 0;
+    R.set_ds_word(sel_at, uint16_t(s));
+    R.block(4);
+    if (is_null(b) || n == 0 || (skip && n < 2)) {
+        no_career(R);
+        return R.leave_ret_far();
+    }
+    R.block(5);
+    Far entry{uint16_t(b.off + 2 + ENTRY * s), b.seg};
+    R.call_far(P::Rid::career_set_preview_pose, side, entry);
+    R.block(2);
+    R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
+    if (side != 0) return R.leave_ret_far();
+    for (uint16_t k = 0; k < ROSTER; k++) {
+        R.block(4);
+        R.set_ds_word(uint16_t(P::ds::opponent_flags + 2 * k), R.byte_at(entry.seg, uint16_t(entry.off + OPPONENTS + k)));
+        R.poll();
+    }
+    R.leave_ret_far();
+}
+
+namespace career_view_detail {
+
+constexpr uint16_t BOX_DX = uint16_t(-8), BOX_DY = uint16_t(-6);
+constexpr uint16_t PAIR_LAYOUT = 6, ONE_LAYOUT = 4;
+
+template <class P>
+void draw_shape(Here<P>& R, uint16_t slot) {
+    R.block(2);
+    R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(slot));
+}
+
+template <class P>
+void draw_shape_at(Here<P>& R, uint16_t slot, uint16_t x, uint16_t y) {
+    R.block(4);
+    R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(slot), x, y);
+}
+
+template <class P>
+void flip_shape_0(Here<P>& R) {
+    R.block(2);
+    R.call_far(P::Rid::mod_flip_shape_horizontal, R.ds_far(P::ds::picture_6a));
+}
+
+template <class P>
+void select_box(Here<P>& R, uint16_t slot) {
+    R.block(2);
+    R.call_far(P::Rid::surf_select_context, R.ds_far(slot));
+}
+
+template <class P>
+void draw_item(Here<P>& R, uint16_t items, uint16_t k) {
+    R.block(2);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(uint16_t(items + 4 * k)));
+}
+
+}  // namespace career_view_detail
+
+// (two boxers): the pair view's background, its picture-box frames and its
+// widget screen, shown on the screen.
+template <class P>
+void career_draw_boxer_pair_view() {
+    using namespace career_view_detail;
+    Here<P> R{P::Rid::career_draw_boxer_pair_view};
+    R.enter(0);
+    for (uint16_t picture : {12, 6, 3}) {
+        R.block(2);
+        R.call_far(P::Rid::front_load_picture, picture);
+    }
+    R.call_far(P::Rid::surf_select_back_buffer);
+    draw_shape<P>(R, P::ds::picture_6b);
+    flip_shape_0(R);
+    draw_shape<P>(R, P::ds::picture_6a);
+    select_box(R, P::ds::preview_buffer_left);
+    draw_shape_at(R, P::ds::picture_6a, BOX_DX, BOX_DY);
+    flip_shape_0(R);
+    select_box(R, P::ds::preview_buffer_right);
+    draw_shape_at(R, P::ds::picture_6a, BOX_DX, BOX_DY);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    for (uint16_t k : {1, 3, 5}) draw_item(R, P::ds::picture_12_items, k);
+    R.block(2);
+    uint16_t screen;
+    if (R.arg(0) != 0) {
+        draw_shape_at(R, P::ds::picture_6b, 160, 137);
+        draw_shape_at(R, P::ds::picture_6a, 216, 0);
+        R.call_far(P::Rid::draw3d_set_view_layout, PAIR_LAYOUT);
+        screen = P::ds::pair_screen;
+    } else {
+        draw_item(R, P::ds::picture_3_items, 1);
+        draw_item(R, P::ds::picture_12_items, 2);
+        R.call_far(P::Rid::draw3d_set_view_layout, ONE_LAYOUT);
+        screen = P::ds::selection_screen;
+    }
+    R.block(2);
+    R.call_far(P::Rid::ui_begin_screen, screen, uint16_t(0));
+    R.call_far(P::Rid::show_reveal_screen);
+    R.call_far(P::Rid::surf_free_back_buffer);
+    R.call_far(P::Rid::front_release_picture_slot, uint16_t(3));
+    R.call_far(P::Rid::front_free_picture_slot, uint16_t(6));
+    R.call_far(P::Rid::front_release_picture_slot, uint16_t(12));
+    R.leave_ret_far();
+}
+
+// The one-boxer view of the management screen, with side 0's panel when
+// there is a career boxer to show. Picture 3 is loaded by the caller.
+template <class P>
+void career_draw_boxer_view() {
+    using namespace career_view_detail;
+    Here<P> R{P::Rid::career_draw_boxer_view};
+    R.enter(0);
+    for (uint16_t picture : {12, 6}) {
+        R.block(2);
+        R.call_far(P::Rid::front_load_picture, picture);
+    }
+    select_box(R, P::ds::preview_buffer_left);
+    flip_shape_0(R);
+    draw_shape_at(R, P::ds::picture_6a, BOX_DX, BOX_DY);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    draw_shape<P>(R, P::ds::picture_6b);
+    draw_shape<P>(R, P::ds::picture_6a);
+    for (uint16_t k : {0, 1}) draw_item(R, P::ds::picture_3_items, k);
+    for (uint16_t k : {1, 4, 6}) draw_item(R, P::ds::picture_12_items, k);
+    R.block(5);
+    Far b = R.ds_far(P::ds::career_buffer);
+    if (!is_null(b) && int8_t(R.byte_at(b.seg, b.off)) > 1) R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));
+    else no_career(R);
+    R.call_far(P::Rid::ui_begin_screen, P::ds::manage_screen, uint16_t(1));
+    R.call_far(P::Rid::show_reveal_screen);
+    R.call_far(P::Rid::surf_free_back_buffer);
+    R.call_far(P::Rid::front_free_picture_slot, uint16_t(6));
+    R.call_far(P::Rid::front_release_picture_slot, uint16_t(12));
+    R.leave_ret_far();
+}

@@ -1,0 +1,320 @@
+// The career files on a real folder through the DOS layer: loading and
+// creating the career data file, the records table's insertion and removal
+// compared byte for byte, the name check's search order, the menu poses,
+// and saves that fail part-way leaving the old file whole.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/common/tests/block_arena.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+#include "game/vga/program.h"
+#include "game/kit/testing/dos_folder.h"
+#include "game/common/career/tests/record_text_stand_in.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(CareerFiles, Vga, Ega, Cga, Tandy);
+
+// A word as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t HELD = 0x4800;  // segment of a career data file put in memory by a test
+constexpr uint16_t ROSTER_NAME = 0x4000, NAME = 0x4020;  // the test's own places
+constexpr size_t ENTRY = 208;
+
+Bytes entry(const std::string& name, int32_t earnings, uint16_t bouts = 1, uint8_t fill = 0) {
+    Bytes e(ENTRY, fill);
+    std::memset(e.data(), 0, 25);
+    std::memcpy(e.data(), name.data(), name.size());
+    e[136] = uint8_t(bouts), e[137] = uint8_t(bouts >> 8);
+    for (int i = 0; i < 4; i++) e[144 + i] = uint8_t(uint32_t(earnings) >> (8 * i));
+    return e;
+}
+Bytes join(const std::vector<Bytes>& parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+// A career data file of the given entries (padded to ten), count as given.
+Bytes data_file(const std::vector<Bytes>& entries, int count) {
+    Bytes out = {uint8_t(count), 0x5A};
+    for (size_t k = 0; k < 10; k++) {
+        Bytes e = k < entries.size() ? entries[k] : entry("stale", 0, 0, 0xEE);
+        out.insert(out.end(), e.begin(), e.end());
+    }
+    return out;
+}
+
+template <class P>
+struct Career {
+    GameMachine<P> m;
+    DosFolder f;
+    SharedCallLog log;
+    bool disk_full = false, read_only = false;
+    Career() {
+        f.serve(m);
+        m.on_int(0x21, [this] {
+            uint8_t ah = hi(cpu_regs.AX);
+            if (read_only && (ah == 0x3C || ah == 0x56)) {
+                cpu_regs.CF = 1, cpu_regs.AX = 5;
+                return;
+            }
+            if (disk_full && ah == 0x40) cpu_regs.CX = uint16_t(cpu_regs.CX / 2);  // half of it fits
+            DosFolder::serve_int21();
+        });
+        block_arena::set_up(m);
+        m.poke_text(P::dgroup, P::ds::career_data_name, "CAREER.DAT");
+        m.poke_text(P::dgroup, P::ds::career_table_name, "RECORDS.DAT");
+        m.poke_text(P::dgroup, ROSTER_NAME, "ROSTER.DAT");
+        m.set_ds_word(P::ds::roster_name, ROSTER_NAME);
+        m.set_ds_word(P::ds::disk_set_index, 1);
+        m.set_ds_word(P::ds::disk_table_a + 2, 7);  // the disk number of set 1
+        WATCH_SHARED(m, log, P::Rid, front_load_file_or_prompt, "wn");
+        WATCH_SHARED(m, log, P::Rid, career_notice_dialog, "w");
+        WATCH_SHARED(m, log, P::Rid, career_set_preview_pose, "nf");
+        WATCH_SHARED(m, log, P::Rid, ui_decode_record_text, "wf", copy_record_text<P>);
+    }
+    // The career data file held in memory as the career screens hold it.
+    void hold(const Bytes& file, uint16_t selection = 0) {
+        for (size_t i = 0; i < file.size(); i++) cpu_memory[RoutineMachine::lin(HELD, 0) + i] = file[i];
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, HELD);
+        m.set_ds_word(P::ds::career_selection, selection);
+    }
+    Bytes held(size_t n) const {
+        return Bytes(cpu_memory + RoutineMachine::lin(HELD, 0), cpu_memory + RoutineMachine::lin(HELD, 0) + n);
+    }
+    std::vector<std::string> folder() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(f.path)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// Ten table positions named T0..T9 with falling earnings 10000, 9000, ... 1000.
+std::vector<Bytes> table_entries() {
+    std::vector<Bytes> t;
+    for (int p = 0; p < 10; p++)
+        t.push_back(entry(std::string("T").append(std::to_string(p)), 10000 - 1000 * p, uint16_t(p + 1)));
+    return t;
+}
+
+TYPED_TEST(CareerFiles, RecordsTableInsertsAndRemovesByteForByte) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<Bytes> table;  // empty: no table file
+        Bytes boxer;
+        int16_t result;
+        std::vector<int> want;  // positions of the old table, -1 for the boxer, -2 for a cleared one
+    };
+    std::vector<Bytes> with_z = table_entries();
+    with_z[4] = entry("Z", 6000, 9);
+    const Case cases[] = {
+        {"a new boxer at the top: position 9 drops off", table_entries(), entry("Z", 20000, 3), 0,
+         {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"the boxer's older entry at 4 removed, position 9 back", with_z, entry("Z", 8500, 10), 2,
+         {0, 1, -1, 2, 3, 5, 6, 7, 8, 9}},
+        {"equal earnings go below the older entry", table_entries(), entry("Z", 9000, 2), 2,
+         {0, 1, -1, 2, 3, 4, 5, 6, 7, 8}},
+        {"not above any position: nothing entered", table_entries(), entry("Z", 1000, 2), -1,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"no table: a new one, cleared", {}, entry("Z", 1500, 1), 0, {-1, -2, -2, -2, -2, -2, -2, -2, -2, -2}},
+        {"a negative high word is below zero", table_entries(), entry("Z", -5, 1), -1,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Career<P> k;
+        if (!c.table.empty()) k.f.put("RECORDS.DAT", join(c.table));
+        k.hold(data_file({entry("A", 1), c.boxer}, 2), 1);
+        CallResult r = k.m.call(P::Rid::career_rewrite_file);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(int16_t(r.regs.AX), c.result);
+        std::vector<Bytes> want;
+        for (int p : c.want) want.push_back(p == -1 ? c.boxer : p == -2 ? Bytes(ENTRY, 0) : c.table[size_t(p)]);
+        EXPECT_EQ(k.f.get("RECORDS.DAT"), join(want));
+        EXPECT_EQ(k.log.lines.front(), "front_load_file_or_prompt(" + hex4(P::ds::career_table_name) + ",7)");
+        EXPECT_EQ(k.folder(), (std::vector<std::string>{"RECORDS.DAT"})) << "no temporary file left";
+    }
+}
+
+TYPED_TEST(CareerFiles, LoadingHoldsOnlyAFileWithEntries) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        int count;  // -1: no file
+        uint16_t create;
+        bool held, fresh;
+    };
+    const Case cases[] = {{"entries, no creation", 2, 0, true, false},
+                          {"no entries: released", 0, 0, false, false},
+                          {"no entries, create: a new empty file", 0, 1, true, true},
+                          {"no file, create", -1, 1, true, true},
+                          {"no file", -1, 0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Career<P> k;
+        Bytes file = data_file({entry("A", 5), entry("B", 6)}, c.count);
+        if (c.count >= 0) k.f.put("CAREER.DAT", file);
+        ASSERT_TRUE(k.m.call(P::Rid::career_load_data_file, {c.create}).returned);
+        Far b = k.m.ds_far(P::ds::career_buffer);
+        EXPECT_EQ(b.seg != 0, c.held);
+        if (!c.held) continue;
+        Bytes got(cpu_memory + RoutineMachine::lin(b.seg, b.off),
+                  cpu_memory + RoutineMachine::lin(b.seg, b.off) + 2082);
+        if (c.fresh) {
+            EXPECT_EQ(got, Bytes(2082, 0));
+        } else {
+            EXPECT_EQ(got, file);
+        }
+        // Written and released: the file holds the buffer's 2082 bytes.
+        ASSERT_TRUE(k.m.call(P::Rid::career_save_data_file, {1, 1}).returned);
+        EXPECT_EQ(k.m.ds_far(P::ds::career_buffer), (Far{0, 0}));
+        EXPECT_EQ(k.f.get("CAREER.DAT"), c.fresh ? Bytes(2082, 0) : file);
+    }
+}
+
+TYPED_TEST(CareerFiles, StoringAProfileKeepsTheCareerFields) {
+    using P = TypeParam;
+    Career<P> k;
+    Bytes file = data_file({entry("A", 5, 3, 0x11), entry("B", 6, 4, 0x22)}, 2);
+    k.f.put("CAREER.DAT", file);
+    Bytes side1(136);
+    for (size_t i = 0; i < 136; i++) side1[i] = uint8_t(0x80 + i);
+    for (size_t i = 0; i < 136; i++)
+        cpu_memory[RoutineMachine::lin(P::dgroup, uint16_t(P::ds::side_profile + 136 + i))] = side1[i];
+    ASSERT_TRUE(k.m.call(P::Rid::career_store_profile, {1, 1}).returned);
+    std::copy(side1.begin(), side1.end(), file.begin() + 2 + 208);
+    EXPECT_EQ(k.f.get("CAREER.DAT"), file);
+    EXPECT_EQ(k.m.ds_far(P::ds::career_buffer), (Far{0, 0}));
+}
+
+// A save that fails part-way (the disk full after half of a write, or a
+// folder where nothing can be made) leaves the old file as it was and no
+// temporary file; sys_save_file2's failure code is what the game sees.
+TYPED_TEST(CareerFiles, AFailedSaveLeavesTheOldFileWhole) {
+    using P = TypeParam;
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "disk full" : "read-only folder");
+        Career<P> k;
+        Bytes old_table = join(table_entries());
+        Bytes old_data = data_file({entry("A", 1), entry("Z", 50000)}, 2);
+        k.f.put("RECORDS.DAT", old_table);
+        k.f.put("CAREER.DAT", old_data);
+        k.hold(data_file({entry("A", 1), entry("Z", 90000)}, 2), 1);
+        k.disk_full = full, k.read_only = !full;
+        CallResult r = k.m.call(P::Rid::career_rewrite_file);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(int16_t(r.regs.AX), 0) << "the table in memory was updated";
+        ASSERT_TRUE(k.m.call(P::Rid::career_save_data_file, {1, 0}).returned);
+        EXPECT_EQ(k.f.get("RECORDS.DAT"), old_table);
+        EXPECT_EQ(k.f.get("CAREER.DAT"), old_data);
+        EXPECT_EQ(k.folder(), (std::vector<std::string>{"CAREER.DAT", "RECORDS.DAT"}));
+        // Once the disk has room again the same save goes through.
+        k.disk_full = k.read_only = false;
+        ASSERT_TRUE(k.m.call(P::Rid::career_save_data_file, {1, 0}).returned);
+        EXPECT_EQ(k.f.get("CAREER.DAT"), k.held(2082));
+    }
+}
+
+// The name check: career entries below the count (all of them), then the
+// roster only when nothing was found, then the table's entries with
+// earnings; a hit ends no loop; one notice; both blocks released.
+TYPED_TEST(CareerFiles, NameCheckSearchesEntriesThenRosterThenTable) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        const char* name;
+        uint16_t found;
+        size_t compares;
+    };
+    const Case cases[] = {
+        {"the last entry below the count", "Carl", 1, 3},
+        {"beyond the count: stale, not compared", "Dora", 0, 3 + 50 + 9},
+        {"a roster boxer", "R7", 1, 3 + 50},
+        {"a table entry with earnings: every one is compared", "T3", 1, 3 + 50 + 9},
+        {"a table entry without earnings is skipped", "Gone", 0, 3 + 50 + 9},
+        {"case matters", "carl", 0, 3 + 50 + 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Career<P> k;
+        k.hold(data_file({entry("Abe", 1), entry("Bea", 1), entry("Carl", 1), entry("Dora", 1)}, 3));
+        Bytes roster;
+        for (int i = 0; i < 50; i++) {
+            Bytes e = entry(std::string("R").append(std::to_string(i)), 0);
+            roster.insert(roster.end(), e.begin(), e.begin() + 136);
+        }
+        k.f.put("ROSTER.DAT", roster);
+        std::vector<Bytes> table = table_entries();
+        table[5] = entry("Gone", 0, 0);
+        k.f.put("RECORDS.DAT", join(table));
+        k.m.poke_text(P::dgroup, NAME, c.name);
+        Fake& free = k.m.fake(P::Rid::mem_free);
+        CallResult r = k.m.call(P::Rid::career_name_in_use, {NAME});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.found);
+        EXPECT_EQ(k.log.count("career_notice_dialog(" + hex4(P::ds::name_taken_notice) + ")"), c.found);
+        size_t compares = 0;
+        for (const std::string& l : k.log.lines) compares += l.rfind("ui_decode_record_text", 0) == 0;
+        EXPECT_EQ(compares, c.compares);
+        EXPECT_EQ(free.count(), 2u) << "the table and the roster";
+        EXPECT_EQ((std::vector<std::string>{k.log.lines[0], k.log.lines[1]}),
+                  (std::vector<std::string>{"front_load_file_or_prompt(4000,7)",
+                                            "front_load_file_or_prompt(" + hex4(P::ds::career_table_name) + ",7)"}));
+    }
+}
+
+TYPED_TEST(CareerFiles, RosterLoadTellsItsFailure) {
+    using P = TypeParam;
+    for (bool present : {true, false}) {
+        Career<P> k;
+        if (present) k.f.put("ROSTER.DAT", Bytes(6800, 3));
+        CallResult r = k.m.call(P::Rid::career_load_file_checked);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, present ? 0 : 1);
+        EXPECT_EQ(k.m.ds_word(P::ds::roster_buffer + 2) != 0, present);
+        EXPECT_EQ(k.log.count("career_notice_dialog(" + hex4(P::ds::roster_notice) + ")"), present ? 0u : 1u);
+    }
+}
+
+TYPED_TEST(CareerFiles, MenuPosesFollowTheEntryCount) {
+    using P = TypeParam;
+    struct Case {
+        int count;
+        uint16_t side;
+        const char* pose;  // empty: none
+        uint16_t selection1;
+    };
+    const Case cases[] = {{2, 0, "career_set_preview_pose(0,5000:0002)", 9},
+                          {2, 1, "career_set_preview_pose(1,5000:00D2)", 9},
+                          {1, 1, "career_set_preview_pose(1,5000:0002)", 0},
+                          {0, 1, "", 9},
+                          {-1, 0, "", 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Career<P> k;
+        if (c.count >= 0) k.f.put("CAREER.DAT", data_file({entry("A", 1), entry("B", 1)}, c.count));
+        k.m.set_ds_word(P::ds::career_selection_b, 9);
+        ASSERT_TRUE(k.m.call(P::Rid::career_pose_menu_boxer, {c.side}).returned);
+        std::vector<std::string> poses;
+        for (const std::string& l : k.log.lines)
+            if (l.rfind("career_set_preview_pose", 0) == 0) poses.push_back(l);
+        EXPECT_EQ(poses, c.pose[0] ? std::vector<std::string>{c.pose} : std::vector<std::string>{});
+        EXPECT_EQ(k.m.ds_word(P::ds::career_selection_b), c.selection1);
+        EXPECT_EQ(k.m.ds_far(P::ds::career_buffer), (Far{0, 0}));
+    }
+}
+
+}  // namespace

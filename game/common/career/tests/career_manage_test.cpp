@@ -1,0 +1,275 @@
+// The career management screen on a real folder: a new boxer from the
+// editor, deletion, the full file's notice, and boxers exported to and
+// imported from exchange files, each compared byte for byte with the data
+// file the screen writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/common/tests/block_arena.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+#include "game/vga/program.h"
+#include "game/kit/testing/dos_folder.h"
+#include "game/common/career/tests/record_text_stand_in.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(CareerManage, Vga, Ega, Cga, Tandy);
+
+// A word as four hex digits, as the call log prints it.
+std::string hex4(uint16_t v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(v));
+    return buf;
+}
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes entry(const std::string& name, uint8_t fill) {
+    Bytes e(208, fill);
+    std::memset(e.data(), 0, 25);
+    std::memcpy(e.data(), name.data(), name.size());
+    return e;
+}
+Bytes data_file(const std::vector<Bytes>& entries) {
+    Bytes out = {uint8_t(entries.size()), 0};
+    for (size_t k = 0; k < 10; k++) {
+        Bytes e = k < entries.size() ? entries[k] : Bytes(208, 0xEE);
+        out.insert(out.end(), e.begin(), e.end());
+    }
+    return out;
+}
+
+template <class P>
+struct Manage {
+    GameMachine<P> m;
+    DosFolder f;
+    SharedCallLog log;
+    bool disk_full = false;
+    std::vector<uint16_t> reads;  // the count of each DOS read asked for
+    explicit Manage(std::vector<uint16_t> choices) {
+        f.serve(m);
+        m.on_int(0x21, [this] {
+            if (disk_full && hi(cpu_regs.AX) == 0x40) cpu_regs.CX = uint16_t(cpu_regs.CX / 2);
+            if (hi(cpu_regs.AX) == 0x3F) reads.push_back(cpu_regs.CX);
+            DosFolder::serve_int21();
+        });
+        block_arena::set_up(m);
+        m.poke_text(P::dgroup, P::ds::career_data_name, "CAREER.DAT");
+        m.poke_text(P::dgroup, P::ds::exchange_tail, "BOXER.XCH");
+        for (uint16_t c : choices) log.answers["ui_take_choice"].push_back(c);
+        log.answers["ui_take_choice"].push_back(5);  // then leave
+        log.answers["career_question_dialog"] = {1};
+        // A context at 4700:0000 whose bitmap lies at 4710:0000.
+        m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
+        m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
+        for (typename P::Rid id : {P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show, P::Rid::surf_create_back_buffer,
+                                   P::Rid::surf_free_back_buffer, P::Rid::fight_pause_on, P::Rid::fight_pause_off,
+                                   P::Rid::ui_event_loop, P::Rid::draw3d_screen_frame, P::Rid::career_draw_boxer_view,
+                                   P::Rid::ui_end_screen, P::Rid::ui_draw_caption_box})
+            watch(m, log, id, "");
+        for (typename P::Rid id :
+             {P::Rid::front_load_file_or_prompt, P::Rid::front_load_picture, P::Rid::front_load_boxer_file,
+              P::Rid::draw3d_set_view_layout, P::Rid::front_select_boxer_data, P::Rid::front_release_picture_slot,
+              P::Rid::career_notice_dialog, P::Rid::career_choice_dialog, P::Rid::career_question_dialog,
+              P::Rid::career_records_screen, P::Rid::game_load_song, P::Rid::career_edit_boxer_screen,
+              P::Rid::gfx_clear_clip_window, P::Rid::input_key_down, P::Rid::ui_take_choice})
+            watch(m, log, id, "w");
+        WATCH_SHARED(m, log, P::Rid, ui_begin_screen, "wn");
+        WATCH_SHARED(m, log, P::Rid, career_show_career_boxer, "nn");
+        WATCH_SHARED(m, log, P::Rid, surf_select_context, "f");
+        WATCH_SHARED(m, log, P::Rid, res_release, "f");
+        WATCH_SHARED(m, log, P::Rid, career_name_in_use, "w", [&m = m, this] {
+            log.lines.back().append(" ").append(ds_text(m, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4))));
+        });
+        WATCH_SHARED(m, log, P::Rid, ui_decode_record_text, "wf", copy_record_text<P>);
+    }
+    size_t count(const std::string& name) const {
+        size_t n = 0;
+        for (const std::string& l : log.names()) n += l == name;
+        return n;
+    }
+};
+
+TYPED_TEST(CareerManage, ANewBoxerJoinsTheFileWithACleanRecord) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        int stored;  // -1: no data file yet
+        uint16_t editor;
+        bool added;
+    };
+    const Case cases[] = {{"an empty career: slot 0", -1, 1, true},
+                          {"after two boxers", 2, 1, true},
+                          {"the editor cancelled", 2, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Manage<P> s({3});
+        std::vector<Bytes> entries;
+        for (int k = 0; k < c.stored; k++)
+            entries.push_back(entry(std::string("Old").append(std::to_string(k)), uint8_t(0x30 + k)));
+        if (c.stored >= 0) s.f.put("CAREER.DAT", data_file(entries));
+        s.log.answers["career_edit_boxer_screen"] = {c.editor};
+        for (uint16_t i = 0; i < 136; i++)
+            cpu_memory[RoutineMachine::lin(P::dgroup, uint16_t(P::ds::side_profile + i))] = uint8_t(i * 3);
+        ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+        Bytes want;
+        if (c.added) {
+            Bytes e(208, 0);
+            for (size_t i = 0; i < 136; i++) e[i] = uint8_t(i * 3);
+            for (size_t i = 46; i < 50; i++) e[158 + i] = 1;
+            entries.push_back(e);
+            EXPECT_EQ(s.m.ds_word(P::ds::career_selection), entries.size() - 1);
+        } else {
+            EXPECT_EQ(s.m.ds_word(P::ds::preview_model_cache), 0xFFFF) << "the next pose rebuilds the figure";
+        }
+        want = data_file(entries);
+        if (c.stored < 0) {  // a new file: cleared past the entries
+            std::fill(want.begin() + 2 + 208 * std::ptrdiff_t(entries.size()), want.end(), 0);
+        }
+        EXPECT_EQ(s.f.get("CAREER.DAT"), want);
+        EXPECT_EQ(s.count("career_edit_boxer_screen"), 1u);
+    }
+}
+
+// A new entry's earnings are cleared high word first: when its low word is
+// written, the high word (stale bytes beyond the count) already reads 0.
+TYPED_TEST(CareerManage, ANewEntrysEarningsAreClearedHighWordFirst) {
+    using P = TypeParam;
+    static uint32_t low_at;
+    static std::vector<uint16_t> high_seen;
+    low_at = 0, high_seen.clear();
+    Manage<P> s({3});
+    s.f.put("CAREER.DAT", data_file({entry("Old0", 0x30)}));
+    s.log.answers["career_edit_boxer_screen"] = {1};
+    watch(s.m, s.log, P::Rid::career_edit_boxer_screen, "w", [] {
+        const uint16_t off = cpu_read_word(P::dgroup, P::ds::career_buffer);
+        const uint16_t seg = cpu_read_word(P::dgroup, uint16_t(P::ds::career_buffer + 2));
+        low_at = RoutineMachine::lin(seg, uint16_t(off + 2 + 208 * cpu_read_byte(seg, off) + 144));
+        cpu_write_watch_hook = [](uint32_t, uint16_t) {
+            high_seen.push_back(uint16_t(cpu_memory[low_at + 2] | cpu_memory[low_at + 3] << 8));
+        };
+        cpu_set_write_watch(low_at);
+    });
+    const bool returned = s.m.call(P::Rid::career_manage_screen).returned;
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(returned);
+    ASSERT_FALSE(high_seen.empty());
+    EXPECT_EQ(high_seen.front(), 0);
+}
+
+TYPED_TEST(CareerManage, AFullFileRefusesNewAndLoadedBoxers) {
+    using P = TypeParam;
+    for (uint16_t action : {3, 8}) {
+        Manage<P> s({action});
+        std::vector<Bytes> ten;
+        for (int k = 0; k < 10; k++) ten.push_back(entry(std::string("B").append(std::to_string(k)), 1));
+        s.f.put("CAREER.DAT", data_file(ten));
+        ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+        EXPECT_EQ(s.log.count("career_notice_dialog(" + hex4(P::ds::career_full_notice) + ")"), 1u);
+        EXPECT_EQ(s.log.count("ui_begin_screen(" + hex4(P::ds::manage_screen) + ",1)"), 1u);
+        EXPECT_EQ(s.count("career_edit_boxer_screen") + s.count("career_choice_dialog"), 0u);
+        EXPECT_EQ(s.f.get("CAREER.DAT"), data_file(ten));
+    }
+}
+
+TYPED_TEST(CareerManage, DeletingMovesTheLaterBoxersDown) {
+    using P = TypeParam;
+    Manage<P> s({4});
+    std::vector<Bytes> three = {entry("A", 1), entry("B", 2), entry("C", 3)};
+    s.f.put("CAREER.DAT", data_file(three));
+    s.m.set_ds_word(P::ds::career_selection, 1);
+    ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+    Bytes want = data_file({entry("A", 1), entry("C", 3)});
+    std::copy_n(three[2].begin(), 208, want.begin() + 2 + 2 * 208);  // the last slot keeps its old copy
+    EXPECT_EQ(s.f.get("CAREER.DAT"), want);
+    EXPECT_EQ(s.log.count("career_question_dialog(" + hex4(P::ds::delete_question) + ")"), 1u);  // the text itself
+}
+
+TYPED_TEST(CareerManage, OneBoxerIsNeitherDeletedNorSavedNorAnimated) {
+    using P = TypeParam;
+    Manage<P> s({4, 7});
+    s.f.put("CAREER.DAT", data_file({entry("A", 1)}));
+    ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+    EXPECT_EQ(s.count("career_question_dialog") + s.count("career_choice_dialog"), 0u);
+    EXPECT_EQ(s.count("draw3d_screen_frame"), 0u);
+    EXPECT_EQ(s.f.get("CAREER.DAT"), data_file({entry("A", 1)}));
+}
+
+// Export writes the shown slot to A or B plus the tail text; import reads
+// such a file over the first free slot and counts it only when its name is free.
+TYPED_TEST(CareerManage, ExportAndImportThroughExchangeFiles) {
+    using P = TypeParam;
+    Manage<P> s({7, 7, 7});
+    s.log.answers["career_choice_dialog"] = {1, 3, 2};
+    std::vector<Bytes> two = {entry("A", 1), entry("Bo", 2)};
+    s.f.put("CAREER.DAT", data_file(two));
+    s.f.put("BBOXER.XCH", Bytes(5, 9));
+    s.m.set_ds_word(P::ds::career_selection, 1);
+    ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+    EXPECT_EQ(s.f.get("ABOXER.XCH"), two[1]);
+    EXPECT_EQ(s.f.get("BBOXER.XCH"), two[1]) << "replaced whole";
+    EXPECT_EQ(s.log.count("ui_begin_screen(" + hex4(P::ds::manage_screen) + ",1)"), 3u);
+
+    struct Case {
+        const char* why;
+        Bytes file;  // empty: none
+        uint16_t taken;
+        bool counted;
+    };
+    Bytes long_file = entry("Long", 4);
+    long_file.resize(300, 0x77);  // longer than an entry: only its first 208 bytes are taken
+    Bytes marked = entry("Kay", 5);
+    marked[23] = 'A';  // past the name's end: left as it is
+    const Case cases[] = {{"a free name", entry("Kay", 5), 0, true},
+                          {"a name that ends early keeps byte 23", marked, 0, true},
+                          {"a taken name stays beyond the count", entry("Kay", 5), 1, false},
+                          {"no file", {}, 0, false},
+                          {"a longer file", long_file, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Manage<P> t({8});
+        t.log.answers["career_choice_dialog"] = {2};
+        t.log.answers["career_name_in_use"] = {c.taken};
+        t.f.put("CAREER.DAT", data_file(two));
+        if (!c.file.empty()) t.f.put("BBOXER.XCH", c.file);
+        ASSERT_TRUE(t.m.call(P::Rid::career_manage_screen).returned);
+        Bytes want = data_file(two);
+        if (!c.file.empty()) std::copy(c.file.begin(), c.file.begin() + std::min<long>(long(c.file.size()), 208), want.begin() + 2 + 2 * 208);
+        if (c.counted) want[0] = 3;
+        EXPECT_EQ(t.f.get("CAREER.DAT"), want);
+        EXPECT_EQ(t.m.ds_word(P::ds::career_selection), 2);
+        EXPECT_EQ(t.count("career_name_in_use"), c.file.empty() ? 0u : 1u);
+        // A file that fits its slot is read whole by the file loader (in
+        // pieces of 4000h bytes); a longer one by 208 bytes only.
+        if (!c.file.empty()) {
+            ASSERT_FALSE(t.reads.empty());
+            EXPECT_EQ(t.reads.back(), c.file.size() > 208 ? 208 : 0x4000);
+        }
+        if (!c.file.empty()) {
+            std::string name(reinterpret_cast<const char*>(c.file.data()));
+            EXPECT_EQ(t.log.count("career_name_in_use(FEDC) " + name), 1u);
+        }
+    }
+}
+
+TYPED_TEST(CareerManage, AFailedExportKeepsTheOldExchangeFile) {
+    using P = TypeParam;
+    Manage<P> s({7});
+    s.log.answers["career_choice_dialog"] = {1};
+    s.f.put("CAREER.DAT", data_file({entry("A", 1), entry("Bo", 2)}));
+    s.f.put("ABOXER.XCH", entry("Older", 8));
+    s.m.set_ds_word(P::ds::career_selection, 1);
+    s.disk_full = true;
+    ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+    EXPECT_EQ(s.f.get("ABOXER.XCH"), entry("Older", 8));
+    EXPECT_EQ(s.f.get("CAREER.DAT"), data_file({entry("A", 1), entry("Bo", 2)})) << "the closing save failed too";
+}
+
+}  // namespace

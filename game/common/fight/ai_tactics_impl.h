@@ -1,0 +1,87 @@
+// The computer's tactics (see ai_tactics.h). Included only by the file of
+// each program that instantiates it. All arithmetic is 16-bit signed and
+// wraps; the one random draw is made only on the path that needs it.
+#pragma once
+
+#include "game/common/fight/ai_tactics.h"
+#include "game/common/fight/fight_common.h"
+#include "game/kit/routine.h"
+
+template <class P>
+void fight_update_tactics() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_update_tactics};
+    R.enter(0);
+    R.block(4);
+    uint16_t record = R.arg(0), other = other_of<P>(record);
+    R.set_ds_word(uint16_t(record + rec::hit_word), 0);
+    if (R.ds_word(P::ds::replay_flag) != 0 ||
+        R.ds_word(uint16_t(P::ds::computer_flags + 2 * side_of<P>(record))) == 0)
+        return R.leave_ret_far();
+    auto mine = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
+    auto its = [&](uint16_t f) { return R.ds_word(uint16_t(other + f)); };
+    uint16_t base = mine(rec::profile), work = mine(rec::style);
+    auto b = [&](uint16_t f) { return R.ds_word(uint16_t(base + f)); };
+    auto put = [&](uint16_t f, uint16_t v) { R.set_ds_word(uint16_t(work + f), v); };
+    int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
+
+    R.block(3);
+    if (its(rec::status) != 0) {
+        // The other boxer is down: close in and hold back.
+        R.block(6);
+        put(profile::distance, 900);
+        if (dist > 500) put(profile::first_button, uint16_t(b(profile::first_button) << 1)), put(profile::word_1e, 0x500);
+        else put(profile::first_button, 0), put(profile::word_1e, ONE);
+        put(profile::attack, 0);
+    } else {
+        R.block(6);
+        put(profile::word_1e, b(profile::word_1e));
+        uint16_t lead = uint16_t(mine(rec::health) - its(rec::health));
+        put(profile::first_button, s16(lead) > 0x1000 ? fixmul(R, b(profile::lead_scale), lead) : 0);
+
+        // Seconds into the round's last minute.
+        R.block(6);
+        uint32_t behind = R.ds_dword(P::ds::fight_clock) - R.ds_dword(P::ds::round_time_limit) + 60000u;
+        R.call_far_callee_pops(P::Rid::rtl_ldiv, behind, uint32_t(1000));
+        int16_t s = s16(cpu_regs.AX);
+        if (s <= 0) put(profile::word_28, b(profile::word_28));
+        else put(profile::word_28, fixmul(R, b(profile::word_28), lerp(R, ONE, 0x6000, div_q14(R, uint16_t(s), 60))));
+
+        R.block(6);
+        int16_t adv = int16_t(int16_t(lead) + int16_t(mine(rec::stamina) - its(rec::stamina)));
+        uint16_t r = draw(R);
+        if (uint16_t(R.ds_word(uint16_t(work + profile::word_28)) >> 2) > r) adv = int16_t(adv + 0x1000);
+        if (adv < -0x4000) adv = -0x4000;
+        if (adv > 0x4000) adv = 0x4000;
+        uint16_t attack = fixmul(R, b(profile::attack), uint16_t(adv + 0x4000));
+        put(profile::attack, fixmul(R, attack, mine(rec::stamina)));
+        put(profile::distance, fixmul(R, b(profile::distance), uint16_t(0x4000 - adv)));
+    }
+    R.block(4);
+    put(profile::step_left, b(profile::step_left));
+    put(profile::sidestep, b(profile::sidestep));
+
+    // Pressed toward the ropes: step aside, away from the other boxer.
+    if (dist < 750) {
+        R.block(8);
+        int16_t ax = s16(abs16(mine(rec::pos_x))), az = s16(abs16(mine(rec::pos_z)));
+        int16_t bx = s16(abs16(its(rec::pos_x))), bz = s16(abs16(its(rec::pos_z)));
+        if ((ax > bx && ax > 500) || (az > bz && az > 500)) {
+            int16_t m = az > ax ? az : ax;
+            uint16_t q = fixmul(R, b(profile::word_1e), div_q14(R, uint16_t(m - 500), 500));
+            put(profile::sidestep, uint16_t(R.ds_word(uint16_t(work + profile::sidestep)) + q));
+            R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::pos_x), P::ds::draw3d_portrait_camera);
+            uint16_t ha = cpu_regs.AX;
+            R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::pos_x), uint16_t(other + rec::pos_x));
+            R.block(6);
+            int16_t d = int16_t(ha - cpu_regs.AX);
+            if (d > 0x200) d = int16_t(d - 0x400);
+            if (d < -0x200) d = int16_t(d + 0x400);
+            if (d < 0) q = uint16_t(0u - q);
+            put(profile::step_left, uint16_t(q + 0x2000));
+        }
+    }
+    R.block(3);
+    if (R.ds_word(uint16_t(work + profile::distance)) < 280) put(profile::distance, 280);
+    R.leave_ret_far();
+}

@@ -1,0 +1,94 @@
+// The snapshot store (see ctl_snapshots.h). Included only by the file of
+// each program that instantiates it.
+#pragma once
+
+#include "game/common/fight/ctl_snapshots.h"
+#include "game/kit/routine.h"
+
+// Sizes the recordings (a seconds, a command every b ticks, a snapshot
+// every c seconds), allocates them and registers the control poll.
+template <class P>
+void ctl_alloc_snapshots() {
+    Here<P> R{P::Rid::ctl_alloc_snapshots};
+    R.enter(0);
+    R.block(4);
+    const int16_t a = int16_t(R.arg(0)), b = int16_t(R.arg(1)), c = int16_t(R.arg(2));
+    R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(a), int32_t(1000));
+    R.block(3);
+    const uint32_t limit = dx_ax();
+    R.set_ds_dword(P::ds::record_span, limit);
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, limit, int32_t(b));
+    R.block(6);
+    R.set_ds_word(P::ds::stream_capacity, cpu_regs.AX);
+    R.set_ds_word(P::ds::command_period, uint16_t(b));
+    R.set_ds_word(P::ds::snapshot_interval, uint16_t(1000u * uint16_t(c)));
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, int32_t(a), int32_t(c));
+    R.block(6);
+    // One slot per snapshot of a recording that runs its whole span
+    // (span / interval + 1), one for the live context parked beside them
+    // while a replay runs, and one to spare.
+    const uint16_t slots = uint16_t(cpu_regs.AX + 3);
+    R.set_ds_word(P::ds::snapshot_slots, slots);
+    R.set_ds_word(P::ds::snapshot_bytes, uint16_t(uint32_t(slots) * R.ds_word(P::ds::snapshot_slot_size)));
+    R.call_far(P::Rid::ctl_alloc_snapshot_buffer);
+    R.block(3);
+    R.set_ds_word(P::ds::tick_stamp, 0);
+    R.set_ds_word(P::ds::clock_hold, 1);
+    R.call_far(P::Rid::timer_add_callback, Here<P>::far_to(P::Rid::ctl_poll_controls));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// Allocates the snapshot ring and the two command streams once.
+template <class P>
+void ctl_alloc_snapshot_buffer() {
+    Here<P> R{P::Rid::ctl_alloc_snapshot_buffer};
+    R.block(2);
+    if (R.ds_word(P::ds::snapshots_allocated) == 0) {
+        R.block(4);
+        // Whole paragraphs, rounded up: the last slot lies inside the block.
+        R.call_far(P::Rid::mem_alloc, P::ds::snapshot_ring_label, paragraphs_of(R.ds_word(P::ds::snapshot_bytes)));
+        R.block(2);
+        R.set_ds_far(P::ds::snapshot_ring, dx_ax_far());
+        const uint16_t size = uint16_t((R.ds_word(P::ds::stream_capacity) >> 4) + 1);
+        for (uint16_t k = 0; k < 2; k++) {
+            R.block(3);
+            R.call_far(P::Rid::mem_alloc, P::ds::stream_labels[k], size);
+            R.block(2);
+            R.set_ds_far(uint16_t(P::ds::stream_bases + 4 * k), dx_ax_far());
+        }
+    }
+    R.block(1);
+    R.set_ds_word(P::ds::snapshots_allocated, 1);
+    R.ret_far();
+}
+
+// Frees the ring and the streams (the pointers keep their values).
+template <class P>
+void ctl_free_snapshots() {
+    Here<P> R{P::Rid::ctl_free_snapshots};
+    R.block(2);
+    if (R.ds_word(P::ds::snapshots_allocated) != 0) {
+        R.block(2);
+        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::snapshot_ring));
+        R.block(2);
+        R.call_far(P::Rid::mem_free, R.ds_far(uint16_t(P::ds::stream_bases + 4)));
+        R.block(2);
+        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::stream_bases));
+    }
+    R.block(1);
+    R.set_ds_word(P::ds::snapshots_allocated, 0);
+    R.ret_far();
+}
+
+// Removes the control poll from the timer and frees the store.
+template <class P>
+void ctl_shutdown() {
+    Here<P> R{P::Rid::ctl_shutdown};
+    R.block(2);
+    R.call_far(P::Rid::timer_remove_callback, Here<P>::far_to(P::Rid::ctl_poll_controls));
+    R.block(1);
+    R.call_far(P::Rid::ctl_free_snapshots);
+    R.block(1);
+    R.ret_far();
+}

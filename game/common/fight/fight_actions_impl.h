@@ -1,0 +1,250 @@
+// Making a boxer act (see fight_actions.h). Included only by the file of
+// each program that instantiates it.
+//
+// A boxer is passed as the DS offset of its BoxerRecord; its side is 0 for
+// the player's record and 1 for any other.
+#pragma once
+
+#include "game/common/fight/fight_actions.h"
+#include "game/common/fight/fight_common.h"
+#include "game/kit/routine.h"
+
+namespace fight_actions_detail {
+
+// The figure frame word of the boxer's side.
+template <class P>
+uint16_t frame_word(uint16_t record) {
+    return record == P::ds::player_boxer ? P::ds::player_frame_wanted : P::ds::opponent_frame_wanted;
+}
+
+struct Sequence {
+    uint16_t table, entries;
+};
+
+// The move sequence of an action code 0..8, in the normal or the
+// alternative set.
+template <class P>
+Sequence sequence_of(uint16_t code, bool alternative) {
+    if (alternative) {
+        switch (code % 4) {
+        case 0: return {P::ds::seq_alt0, 3};
+        case 1: return {P::ds::seq_alt1, 3};
+        case 2: return {P::ds::seq_alt2, 1};
+        default: return {P::ds::seq_alt3, 3};
+        }
+    }
+    switch (code) {
+    case 0: return {P::ds::seq_action0, 4};
+    case 1: return {P::ds::seq_action1, 4};
+    case 2: return {P::ds::seq_action2, 4};
+    case 3: return {P::ds::seq_action3, 1};
+    case 4: return {P::ds::seq_action4, 4};
+    case 5: case 8: return {P::ds::seq_action5, 4};
+    case 6: return {P::ds::seq_action6, 1};
+    default: return {P::ds::seq_action7, 3};
+    }
+}
+
+}  // namespace fight_actions_detail
+
+template <class P>
+void fight_set_boxer_global() {
+    Here<P> R{P::Rid::fight_set_boxer_global};
+    R.enter(0);
+    R.block(4);
+    cpu_regs.AX = R.arg(1);
+    R.set_ds_word(fight_actions_detail::frame_word<P>(R.arg(0)), cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+// The figure frame word := the record's rest frame word, AX = that word.
+template <class P>
+void fight_copy_boxer_f0() {
+    Here<P> R{P::Rid::fight_copy_boxer_f0};
+    R.enter(0);
+    R.block(5);
+    uint16_t record = R.arg(0);
+    cpu_regs.AX = R.ds_word(uint16_t(record + fight::rec::saved_word));
+    R.set_ds_word(fight_actions_detail::frame_word<P>(record), cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+template <class P>
+void fight_boxer_set_f0() {
+    Here<P> R{P::Rid::fight_boxer_set_f0};
+    R.enter(0);
+    R.block(3);
+    cpu_regs.AX = R.arg(1);
+    R.set_ds_word(uint16_t(R.arg(0) + fight::rec::saved_word), cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+// Toggles the mirrored flag and swaps the boxer's two part-list words.
+template <class P>
+void fight_boxer_flip_flag() {
+    Here<P> R{P::Rid::fight_boxer_flip_flag};
+    R.enter(0);
+    R.block(8);
+    uint16_t record = R.arg(0);
+    uint16_t at = uint16_t(record + fight::rec::mirrored);
+    R.set_ds_word(at, R.ds_word(at) == 0 ? 1 : 0);
+    bool player = record == P::ds::player_boxer;
+    uint16_t a = player ? P::ds::player_figure_words : P::ds::opponent_figure_words;
+    uint16_t b = player ? P::ds::player_figure_words_b : P::ds::opponent_figure_words_b;
+    uint16_t wa = R.ds_word(a);
+    R.set_ds_word(a, R.ds_word(b));
+    R.set_ds_word(b, wa);
+    R.leave_ret_far();
+}
+
+// Arms a move sequence for the engine's next move step; AX = count.
+template <class P>
+void fight_boxer_start_sequence() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_boxer_start_sequence};
+    R.enter(0);
+    R.block(6);
+    uint16_t record = R.arg(0);
+    R.set_ds_word(uint16_t(record + rec::sequence_pending), 1);
+    R.set_ds_word(uint16_t(record + rec::sequence_table), R.arg(1));
+    cpu_regs.AX = R.arg(2);
+    R.set_ds_word(uint16_t(record + rec::sequence_length), cpu_regs.AX);
+    R.set_ds_word(uint16_t(record + rec::step_state), 0);
+    R.leave_ret_far();
+}
+
+// Starts a canned action, silently refused when the boxer is busy, not
+// upright, too close, or the code is out of range.
+template <class P>
+void fight_start_action() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_start_action};
+    R.enter(0);
+    R.block(4);
+    uint16_t record = R.arg(0);
+    if (R.ds_word(uint16_t(record + rec::sequence_running)) != 0) return R.leave_ret_far();
+    if (R.ds_word(uint16_t(record + rec::posture)) != 1) return R.leave_ret_far();
+    R.block(2);
+    if (s16(R.ds_word(P::ds::boxer_distance)) < 420) return R.leave_ret_far();
+    R.block(4);
+    uint16_t code = R.arg(1);
+    bool alternative = R.ds_word(uint16_t(other_of<P>(record) + rec::status)) != 0 || s16(code) < 0;
+    if (alternative) code = abs16(code);
+    // An unsigned test: -32768 negates to itself and is refused with the rest.
+    if (code > 8) return R.leave_ret_far();
+    auto seq = fight_actions_detail::sequence_of<P>(code, alternative);
+    R.call_far(P::Rid::fight_boxer_start_sequence, record, seq.table, seq.entries);
+    R.block(3);
+    if (!alternative && code == 6) {
+        uint16_t at = uint16_t(record + rec::health);
+        if (s16(R.ds_word(at)) < 0x1000) R.set_ds_word(at, uint16_t(R.ds_word(at) + 0x100));
+    }
+    if (alternative || (code != 6 && code != 7)) R.call_far(P::Rid::fight_set_boxer_global, record, uint16_t(4));
+    R.leave_ret_far();
+}
+
+template <class P>
+void fight_boxer_request_punch() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_boxer_request_punch};
+    R.enter(0);
+    R.block(5);
+    uint16_t record = R.arg(0);
+    R.set_ds_word(uint16_t(record + rec::hold), 1);
+    R.set_ds_word(uint16_t(record + rec::punch_index), R.arg(1));
+    R.call_far(P::Rid::fight_set_boxer_global, record, uint16_t(1));
+    R.leave_ret_far();
+}
+
+// Starts an animation in the first free action slot; AX = the slot, 0 when
+// four are busy already (or, the count raised, when no slot is free).
+template <class P>
+void fight_boxer_set_state() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_boxer_set_state};
+    R.enter(0);
+    R.block(4);
+    uint16_t record = R.arg(0), entry = R.arg(1), mode = R.arg(2), duration = R.arg(3);
+    uint16_t weight = R.arg(4), flags = R.arg(5);
+    uint16_t busy_at = uint16_t(record + rec::slots_in_use);
+    if (R.ds_word(busy_at) == 4) {
+        cpu_regs.AX = 0;
+        return R.leave_ret_far();
+    }
+    // The count is raised before the search, which stays within the five
+    // slots: a record whose count and flags disagree so that none is free
+    // keeps the raised count and gets no slot.
+    R.set_ds_word(busy_at, uint16_t(R.ds_word(busy_at) + 1));
+    uint16_t s = 0;
+    for (uint16_t k = 0; k < fight::SLOTS; k++) {
+        R.block(3);
+        uint16_t at = uint16_t(record + rec::slots + fight::SLOT * k);
+        if (R.ds_byte(uint16_t(at + slot::free)) != 0) {
+            s = at;
+            break;
+        }
+        R.poll();
+    }
+    if (s == 0) {
+        cpu_regs.AX = 0;
+        return R.leave_ret_far();
+    }
+    R.block(20);
+    R.set_ds_byte(uint16_t(s + slot::free), 0);
+    uint8_t eflags = R.ds_byte(uint16_t(entry + 7));
+    R.set_ds_byte(uint16_t(s + slot::mode), R.ds_byte(uint16_t(entry + 5)));
+    R.set_ds_byte(uint16_t(s + slot::flags), eflags);
+    uint16_t size = uint16_t(((eflags & 2) ? 24 : 23) * ((eflags & 1) ? 3 : 6));
+    R.set_ds_word(uint16_t(s + slot::stride), size);
+    R.set_ds_byte(uint16_t(s + slot::kind), lo(mode));
+    R.set_ds_byte(uint16_t(s + slot::reverse), uint8_t(flags & 0x10));
+    Far first = R.ds_far(entry);
+    int8_t count = int8_t(R.ds_byte(uint16_t(entry + 4)));
+    if (flags & 0x10) first.off = uint16_t(first.off + uint16_t((count - 1) * size));
+    R.set_ds_far(uint16_t(s + slot::frame), first);
+    R.set_ds_byte(uint16_t(s + slot::frame_index), 0);
+    R.set_ds_byte(uint16_t(s + slot::frame_count), uint8_t(count));
+    if (s16(duration) < 0) duration = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(entry + 6)))));
+    R.set_ds_word(uint16_t(s + slot::period), duration);
+    R.set_ds_word(uint16_t(s + slot::timer), duration);
+    R.set_ds_word(uint16_t(s + slot::strength), R.ds_word(P::ds::option_off_flag) != 0 ? ONE : weight);
+    cpu_regs.AX = s;
+    R.leave_ret_far();
+}
+
+// Charges a thrown punch against the thrower's stamina and endurance and
+// counts it in the side's statistics (live play only).
+template <class P>
+void fight_charge_punch() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_charge_punch};
+    R.enter(0);
+    R.block(6);
+    uint16_t record = R.arg(0), punch = R.arg(1), outcome = R.arg(2);
+    uint16_t i = side_of<P>(record);
+    uint16_t cost = R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0 ? 0x1600 : 0x1000;
+    int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
+    if (dist >= 750) cost = uint16_t(cost >> 2);
+    cost = fixmul(R, cost, R.ds_word(uint16_t(punch + 4)));
+    R.block(4);
+    uint16_t factor = (outcome == 2 && dist <= 750) ? 0x5000 : 0x3000;
+    if (R.ds_word(P::ds::replay_flag) == 0) {
+        R.block(6);
+        uint16_t stats = uint16_t(P::ds::player_stats + 116 * i);
+        auto bump = [&](uint16_t off) {
+            uint16_t at = uint16_t(stats + off);
+            R.set_ds_word(at, uint16_t(R.ds_word(at) + 1));
+        };
+        bump(0x00), bump(0x06);
+        if (outcome == 1) bump(0x02), bump(0x08);
+    }
+    cost = fixmul(R, cost, factor);
+    cost = fixmul(R, cost, uint16_t(0x6000 - R.ds_word(uint16_t(record + rec::health))));
+    R.block(6);
+    uint16_t at = uint16_t(record + rec::stamina);
+    uint16_t left = uint16_t(R.ds_word(at) - cost);
+    R.set_ds_word(at, s16(left) < 0 ? 0 : left);
+    at = uint16_t(record + rec::endurance);
+    R.set_ds_word(at, uint16_t(R.ds_word(at) - 10));
+    R.leave_ret_far();
+}

@@ -1,0 +1,260 @@
+// The boxers' command sources (see fight_commands.h). Included only by the
+// file of each program that instantiates it.
+//
+// A command is one ControlBits byte (1 up, 2 down, 4 right, 8 left, 10h and
+// 20h the buttons). While recording, every command of a boxer goes to the
+// end of its stream and the engine takes it back through the boxer's
+// cursor, so a replay reads the same bytes through the same path.
+#pragma once
+
+#include "game/common/fight/fight_commands.h"
+#include "game/common/fight/fight_common.h"
+#include "game/kit/routine.h"
+
+namespace fight_commands_detail {
+
+// CommandCursor: offset, segment, count, budget.
+constexpr uint16_t CUR_OFF = 0, CUR_SEG = 2, CUR_COUNT = 4, CUR_BUDGET = 6, CUR_SIZE = 8;
+
+template <class P>
+uint16_t cursor(uint16_t i) {
+    return uint16_t(P::ds::command_cursors + CUR_SIZE * i);
+}
+
+}  // namespace fight_commands_detail
+
+// time_step := ticks when above 0 (signed).
+template <class P>
+void ctl_set_step() {
+    Here<P> R{P::Rid::ctl_set_step};
+    R.enter(0);
+    R.block(3);
+    if (int16_t(R.arg(0)) > 0) R.set_ds_word(P::ds::time_step, R.arg(0));
+    R.leave_ret_far();
+}
+
+template <class P>
+void ctl_set_computer() {
+    Here<P> R{P::Rid::ctl_set_computer};
+    R.enter(0);
+    R.block(4);
+    R.set_ds_word(uint16_t(P::ds::computer_flags + 2 * R.arg(0)), R.arg(1));
+    bool none = (R.ds_word(P::ds::computer_flags) != 0 && R.ds_word(uint16_t(P::ds::computer_flags + 2)) != 0) ||
+                R.ds_word(P::ds::replay_flag) != 0;
+    R.block(4);
+    R.set_ds_word(P::ds::no_human_flag, none ? 1 : 0);
+    // 0 when both boxers are computer-driven, whatever the replay.
+    bool both = R.ds_word(P::ds::computer_flags) != 0 && R.ds_word(uint16_t(P::ds::computer_flags + 2)) != 0;
+    R.set_ds_word(P::ds::human_control, both ? 0 : 1);
+    R.leave_ret_far();
+}
+
+// During a replay the live context's flag is parked: the value goes there.
+template <class P>
+void ctl_set_stream_step() {
+    Here<P> R{P::Rid::ctl_set_stream_step};
+    R.enter(0);
+    R.block(3);
+    R.set_ds_word(R.ds_word(P::ds::replay_flag) != 0 ? P::ds::saved_recording_flag : P::ds::recording_flag, R.arg(0));
+    R.leave_ret_far();
+}
+
+// Appends the command to the boxer's stream, or keeps it as the live command
+// while nothing is recorded; a full stream ends the recording.
+template <class P>
+void ctl_record_command() {
+    Here<P> R{P::Rid::ctl_record_command};
+    R.enter(0);
+    R.block(3);
+    uint16_t i = R.arg(0) == 0 ? 0 : 1;
+    uint8_t c = lo(R.arg(1));
+    if (R.ds_word(P::ds::recording_flag) == 0) {
+        R.block(2);
+        R.set_ds_byte(uint16_t(P::ds::live_commands + i), c);
+        return R.leave_ret_far();
+    }
+    uint16_t count_at = uint16_t(P::ds::stream_counts + 2 * i);
+    R.block(3);
+    if (R.ds_word(count_at) < R.ds_word(P::ds::stream_capacity)) {
+        R.block(6);
+        R.set_ds_word(count_at, uint16_t(R.ds_word(count_at) + 1));
+        uint16_t end_at = uint16_t(P::ds::stream_ends + 4 * i);
+        Far end = R.ds_far(end_at);
+        R.set_byte_at(end.seg, end.off, c);
+        R.set_ds_word(end_at, uint16_t(end.off + 1));
+    } else {
+        R.block(1);
+        R.set_ds_word(P::ds::recording_flag, 0);
+    }
+    R.leave_ret_far();
+}
+
+// One sample of the human boxers' controls into their streams.
+template <class P>
+void ctl_read_joystick() {
+    Here<P> R{P::Rid::ctl_read_joystick};
+    R.enter(0);
+    R.block(2);
+    // The sticks' bytes stay 0 when the joystick port is not read.
+    uint16_t sticks = 0;
+    if (R.ds_word(P::ds::joystick_in_use) != 0) {
+        R.call_far(P::Rid::input_joystick_read);
+        sticks = cpu_regs.AX;
+    }
+    for (uint16_t i = 0; i < 2; i++) {
+        R.block(3);
+        if (R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0) {
+            R.poll();
+            continue;
+        }
+        uint8_t c = 0;  // a selector outside 1..4 records 0
+        switch (R.ds_word(uint16_t(P::ds::control_selectors + 2 * i))) {
+        case 1: c = lo(sticks); break;
+        case 2: c = hi(sticks); break;
+        case 3:
+            R.call_far(P::Rid::input_keys_left_cluster);
+            c = lo(cpu_regs.AX);
+            break;
+        case 4:
+            R.call_far(P::Rid::input_keys_keypad);
+            c = lo(cpu_regs.AX);
+            break;
+        default: break;
+        }
+        R.block(2);
+        R.call_far(P::Rid::ctl_record_command, i, uint16_t(c));
+        R.poll();
+    }
+    R.leave_ret_far();
+}
+
+// The timer callback: the fade's delay, the tick stamp, the pending time and
+// at most one sample of the controls per interrupt.
+template <class P>
+void ctl_poll_controls() {
+    Here<P> R{P::Rid::ctl_poll_controls};
+    R.enter(0);
+    R.block(2);
+    R.call_far(P::Rid::sys_stack_is_dgroup);
+    if (cpu_regs.AX == 0) return R.leave_ret_far();
+    R.block(2);
+    if (R.ds_word(P::ds::poll_busy) != 0) return R.leave_ret_far();
+    R.set_ds_word(P::ds::poll_busy, 1);
+    R.block(2);
+    if (R.ds_word(P::ds::fade_active) != 0) {
+        R.block(3);
+        uint16_t delay = R.ds_word(P::ds::fade_countdown);
+        R.set_ds_word(P::ds::fade_countdown, uint16_t(delay - 1));
+        if (delay == 0) R.call_far(P::Rid::gfx_palette_fade_step);
+    }
+    R.block(2);
+    R.set_ds_word(P::ds::tick_stamp, uint16_t(R.ds_word(P::ds::tick_stamp) + 1));
+    if (R.ds_word(P::ds::clock_hold) == 0) {
+        R.block(3);
+        uint16_t step = R.ds_word(P::ds::time_step);
+        R.set_ds_word(P::ds::pending_ticks, uint16_t(R.ds_word(P::ds::pending_ticks) + step));
+        if (R.ds_word(P::ds::no_human_flag) == 0 && R.ds_word(P::ds::demo_flag) == 0 &&
+            R.ds_word(P::ds::replay_flag) == 0) {
+            R.block(4);
+            uint16_t left = uint16_t(R.ds_word(P::ds::sample_countdown) - step);
+            R.set_ds_word(P::ds::sample_countdown, left);
+            if (int16_t(left) < 0) {
+                R.block(2);
+                R.set_ds_word(P::ds::sample_countdown, uint16_t(left + R.ds_word(P::ds::command_period)));
+                R.call_far(P::Rid::ctl_read_joystick);
+            }
+        }
+    }
+    R.block(1);
+    R.set_ds_word(P::ds::poll_busy, 0);
+    R.leave_ret_far();
+}
+
+// budget -= ticks; AX = 1 when it went negative.
+template <class P>
+void ctl_advance_cursor() {
+    using namespace fight_commands_detail;
+    Here<P> R{P::Rid::ctl_advance_cursor};
+    R.enter(0);
+    R.block(5);
+    uint16_t at = uint16_t(cursor<P>(R.arg(0)) + CUR_BUDGET);
+    uint16_t budget = uint16_t(R.ds_word(at) - R.arg(1));
+    R.set_ds_word(at, budget);
+    cpu_regs.AX = int16_t(budget) < 0 ? 1 : 0;
+    R.leave_ret_far();
+}
+
+// The boxer's next command: the computer's choice is recorded first; then
+// the live byte, or the byte at the cursor of the boxer's stream.
+template <class P>
+void ctl_next_command() {
+    using namespace fight_commands_detail;
+    Here<P> R{P::Rid::ctl_next_command};
+    R.enter(0);
+    R.block(4);
+    uint16_t i = R.arg(0);
+    uint16_t cur = cursor<P>(i);
+    R.set_ds_word(uint16_t(cur + CUR_BUDGET),
+                  uint16_t(R.ds_word(uint16_t(cur + CUR_BUDGET)) + R.ds_word(P::ds::command_period)));
+    R.block(3);
+    if (R.ds_word(P::ds::replay_flag) == 0 &&
+        (R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0 || R.ds_word(P::ds::demo_flag) != 0)) {
+        R.call_far(P::Rid::ai_choose_command, i);
+        R.block(2);
+        R.call_far(P::Rid::ctl_record_command, i, uint16_t(lo(cpu_regs.AX)));
+    }
+    R.block(2);
+    if (R.ds_word(P::ds::recording_flag) == 0 && R.ds_word(P::ds::replay_flag) == 0) {
+        cpu_regs.AX = R.ds_byte(uint16_t(P::ds::live_commands + i));  // zero-extended
+        return R.leave_ret_far();
+    }
+    R.block(4);
+    Far at = R.ds_far(uint16_t(cur + CUR_OFF));
+    if (at.off >= R.ds_word(uint16_t(P::ds::stream_ends + 4 * i))) R.call_far(P::Rid::ctl_request_resync);
+    R.block(6);
+    R.set_ds_word(uint16_t(cur + CUR_COUNT), uint16_t(R.ds_word(uint16_t(cur + CUR_COUNT)) + 1));
+    // The byte is read and the cursor moves on even at the write position
+    // (the clock is held meanwhile); the byte comes back sign-extended.
+    uint8_t c = R.byte_at(at.seg, at.off);
+    R.set_ds_word(uint16_t(cur + CUR_OFF), uint16_t(at.off + 1));
+    cpu_regs.AX = uint16_t(int16_t(int8_t(c)));
+    R.leave_ret_far();
+}
+
+// Empty streams, cursors at their starts, the replay clocks from 0.
+template <class P>
+void ctl_reset_streams() {
+    using namespace fight_commands_detail;
+    Here<P> R{P::Rid::ctl_reset_streams};
+    R.enter(0);
+    R.block(1);
+    R.call_far(P::Rid::ctl_request_resync);
+    for (uint16_t i = 0; i < 2; i++) {
+        R.block(10);
+        uint16_t cur = cursor<P>(i);
+        Far base = R.ds_far(uint16_t(P::ds::stream_bases + 4 * i));
+        R.set_ds_far(uint16_t(cur + CUR_OFF), base);
+        R.set_ds_word(uint16_t(cur + CUR_COUNT), 0);
+        R.set_ds_word(uint16_t(cur + CUR_BUDGET), 100);
+        R.set_ds_far(uint16_t(P::ds::stream_ends + 4 * i), base);
+        R.set_ds_word(uint16_t(P::ds::stream_counts + 2 * i), 0);
+        R.poll();
+    }
+    R.block(10);
+    R.set_ds_dword(P::ds::slot_countdown, 0xFFFFFFFFu);
+    R.set_ds_word(P::ds::slot_index, 0);
+    R.set_ds_word(P::ds::pending_ticks, 0);
+    R.set_ds_dword(P::ds::control_time, 0);
+    R.set_ds_dword(P::ds::record_end, R.ds_dword(P::ds::record_span));
+    R.set_ds_word(P::ds::sample_countdown, 0);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ctl_set_demo() {
+    Here<P> R{P::Rid::ctl_set_demo};
+    R.enter(0);
+    R.block(2);
+    R.set_ds_word(P::ds::demo_flag, R.arg(0));
+    R.leave_ret_far();
+}

@@ -1,0 +1,313 @@
+// The fight data (see fight_data.h). Included only by the file of each
+// program that instantiates it.
+#pragma once
+
+#include "game/common/fight/fight_data.h"
+#include "game/common/fight/fight_record.h"
+#include <initializer_list>
+
+#include "game/kit/routine.h"
+
+namespace fight_data_detail {
+
+constexpr uint16_t NAME_BUFFER = 80;
+constexpr uint16_t ARENA_ENTRIES = 6, PUNCH_ANIMS = 9, REACTION_ANIMS = 16, CONTACT_ANIMS = 12;
+constexpr uint16_t FIGHT_ANIMS = 40, PHASE8_ANIMS = 8;
+constexpr uint16_t RECORDS_ENTRY = 14, RECORD_SIZE = 207;
+constexpr uint16_t RECORD_BYTES[3] = {0x28, 0x40, 0x34};
+constexpr uint16_t FRAME_BYTES = 69;  // 23 parts of three bytes
+constexpr uint16_t FIRST_PUNCH = 1, PUNCHES = 10;
+
+// A reaction animation's frames copied out, with their counts and a
+// descriptor (4000h, 23, the format byte).
+struct Reaction {
+    uint16_t entry, frames, descriptor;
+    uint16_t count_less_one;  // count - 1 there, or 0
+    uint16_t halves[2];       // count / 2 there, or 0
+    uint16_t half_less_one;   // count / 2 - 1 there, or 0
+};
+template <class P>
+constexpr Reaction REACTIONS[6] = {
+    {3, P::ds::sway_frames, P::ds::sway_descriptor, 0, {P::ds::sway_centre, 0}, P::ds::largest_sway},
+    {15, P::ds::wobble_frames, P::ds::wobble_descriptor, 0, {P::ds::wobble_centre, P::ds::largest_wobble}, 0},
+    {2, P::ds::motion_frames, P::ds::motion_descriptor, P::ds::motion_scale, {0, 0}, 0},
+    {12, P::ds::side_plus_frames, P::ds::side_plus_descriptor, P::ds::side_plus_scale, {0, 0}, 0},
+    {9, P::ds::side_minus_frames, P::ds::side_minus_descriptor, P::ds::side_minus_scale, {0, 0}, 0},
+    {1, P::ds::depth_frames, P::ds::depth_descriptor, P::ds::depth_scale, {0, 0}, 0}};
+template <class P>
+constexpr Reaction RECORDS = {RECORDS_ENTRY, P::ds::base_frames, P::ds::base_descriptor, P::ds::largest_condition,
+                              {0, 0}, 0};
+
+// Rest-pose points of the standing animation's first frame.
+constexpr uint16_t PART12 = 0x48, PART13 = 0x4E, PART22 = 0x84, PART13_Y = 0x50;
+constexpr int POINTS_LOCAL = -0x12;       // P12, P13, P22 side by side
+constexpr int ENTRY_LOCAL = -0x1A;        // a reaction entry's 8 bytes
+constexpr int BEST_FRAME_LOCAL = -0x1C;   // kept across the punch entries, never set first
+
+template <class P>
+void relocate(Here<P>& R, typename P::Rid how, uint16_t table, uint16_t block, uint16_t n) {
+    R.block(4);
+    R.call_far(how, table, R.ds_far(block), n);
+}
+
+// The far pointer, the descriptor and the counts of one reaction animation.
+template <class P>
+void take_reaction(Here<P>& R, const Reaction& e) {
+    R.block(12);
+    const uint16_t entry = uint16_t(P::ds::reaction_anims + fight::ANIM * e.entry);
+    const int16_t count = int8_t(R.ds_byte(uint16_t(entry + fight::anim::frame_count)));
+    R.set_ds_far(e.frames, R.ds_far(entry));
+    R.set_ds_word(e.descriptor, 0x4000);
+    R.set_ds_word(uint16_t(e.descriptor + 2), 23);
+    R.set_ds_byte(uint16_t(e.descriptor + 4), R.ds_byte(uint16_t(entry + fight::anim::format)));
+    if (e.count_less_one) R.set_ds_word(e.count_less_one, uint16_t(count - 1));
+    const uint16_t half = uint16_t(int16_t(count / 2));
+    for (uint16_t h : e.halves)
+        if (h) R.set_ds_word(h, half);
+    if (e.half_less_one) R.set_ds_word(e.half_less_one, uint16_t(half - 1));
+}
+
+// Loads one of the two single animation sets unless it is loaded.
+template <class P>
+void load_set(Here<P>& R, uint16_t flag, uint16_t name, uint16_t block, uint16_t table, uint16_t n) {
+    R.enter(0);
+    R.block(2);
+    if (R.ds_word(flag) != 0) return R.leave_ret_far();
+    R.call_far(P::Rid::fight_load_resource, name);
+    R.block(2);
+    R.set_ds_far(block, dx_ax_far());
+    relocate(R, P::Rid::fight_prepare_model, table, block, n);
+    R.block(1);
+    R.set_ds_word(flag, 1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void free_set(Here<P>& R, uint16_t flag, uint16_t block, uint16_t table, uint16_t n) {
+    R.enter(0);
+    R.block(2);
+    if (R.ds_word(flag) == 0) return R.leave_ret_far();
+    relocate(R, P::Rid::fight_release_block, table, block, n);
+    R.block(2);
+    R.call_far(P::Rid::mem_free, R.ds_far(block));
+    R.block(1);
+    R.set_ds_word(flag, 0);
+    R.leave_ret_far();
+}
+
+}  // namespace fight_data_detail
+
+// Loads a resource, packed form first: DX:AX the block.
+template <class P>
+void fight_load_resource() {
+    using namespace fight_data_detail;
+    Here<P> R{P::Rid::fight_load_resource};
+    R.enter(NAME_BUFFER);
+    const uint16_t buffer = R.local_addr(-int(NAME_BUFFER));
+    auto named = [&](uint16_t suffix, typename P::Rid loader) {
+        R.block(3);
+        R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
+        R.block(2);
+        R.call_far(P::Rid::rtl_strcat, buffer, suffix);
+        R.block(2);
+        R.call_far(loader, buffer);
+    };
+    named(P::ds::packed_suffix, P::Rid::res_load_packed_req);
+    R.block(3);
+    if (cpu_regs.AX == 0 && cpu_regs.DX == 0) named(P::ds::raw_suffix, P::Rid::res_load_raw3);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void fight_load_player_model() {
+    Here<P> R{P::Rid::fight_load_player_model};
+    fight_data_detail::load_set(R, P::ds::fight_anims_loaded, P::ds::fight_anims_name, P::ds::fight_anims_block,
+                                P::ds::fight_anims, fight_data_detail::FIGHT_ANIMS);
+}
+
+template <class P>
+void fight_free_player_model() {
+    Here<P> R{P::Rid::fight_free_player_model};
+    fight_data_detail::free_set(R, P::ds::fight_anims_loaded, P::ds::fight_anims_block, P::ds::fight_anims,
+                                fight_data_detail::FIGHT_ANIMS);
+}
+
+template <class P>
+void fight_load_opponent_model() {
+    Here<P> R{P::Rid::fight_load_opponent_model};
+    fight_data_detail::load_set(R, P::ds::phase8_anims_loaded, P::ds::phase8_anims_name, P::ds::phase8_anims_block,
+                                P::ds::phase8_anims, fight_data_detail::PHASE8_ANIMS);
+}
+
+template <class P>
+void fight_free_opponent_model() {
+    Here<P> R{P::Rid::fight_free_opponent_model};
+    fight_data_detail::free_set(R, P::ds::phase8_anims_loaded, P::ds::phase8_anims_block, P::ds::phase8_anims,
+                                fight_data_detail::PHASE8_ANIMS);
+}
+
+// Loads the punch, reaction and contact animations and derives the values
+// the fight reads from them, among them each punch's reach and best frame.
+template <class P>
+void fight_load_common_data() {
+    using namespace fight_data_detail;
+    Here<P> R{P::Rid::fight_load_common_data};
+    R.enter(0x20);
+    R.push_regs(Reg::SI, Reg::DI);
+    auto done = [&] {
+        R.block(1);
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
+    R.block(2);
+    if (R.ds_word(P::ds::shared_anims_loaded) != 0) return done();
+    const uint16_t names[3] = {P::ds::punch_anims_name, P::ds::reaction_anims_name, P::ds::contact_anims_name};
+    const uint16_t blocks[3] = {P::ds::punch_anims_block, P::ds::reaction_anims_block, P::ds::contact_anims_block};
+    const uint16_t tables[3] = {P::ds::punch_anims, P::ds::reaction_anims, P::ds::contact_anims};
+    const uint16_t counts[3] = {PUNCH_ANIMS, REACTION_ANIMS, CONTACT_ANIMS};
+    for (int k = 0; k < 3; k++) {
+        R.block(2);
+        R.call_far(P::Rid::fight_load_resource, names[k]);
+        R.block(2);
+        R.set_ds_far(blocks[k], dx_ax_far());
+    }
+    for (int k = 0; k < 3; k++) relocate(R, P::Rid::fight_prepare_model, tables[k], blocks[k], counts[k]);
+
+    // Entry 14: a list of 207-byte records, three bytes of each kept.
+    R.block(6);
+    const uint16_t e14 = uint16_t(P::ds::reaction_anims + fight::ANIM * RECORDS_ENTRY);
+    for (int c = 0; c < 8; c += 2) R.set_local(ENTRY_LOCAL + c, R.ds_word(uint16_t(e14 + c)));
+    take_reaction(R, RECORDS<P>);
+    const Far standing = R.ds_far(P::ds::standing_frames);
+    R.set_ds_word(P::ds::head_rest_height, R.word_at(standing.seg, uint16_t(standing.off + PART13_Y)));
+    const Far records{R.local(ENTRY_LOCAL), R.local(ENTRY_LOCAL + 2)};
+    for (int16_t r = 0; r < int16_t(R.ds_word(P::ds::largest_condition)); r++) {
+        R.block(8);
+        const uint16_t q = uint16_t(records.off + uint16_t(int16_t(RECORD_SIZE) * r));
+        for (int t = 0; t < 3; t++) {
+            const int16_t v = int8_t(R.byte_at(records.seg, uint16_t(q + RECORD_BYTES[t])));
+            R.set_ds_word(uint16_t(P::ds::reaction_record_bytes[t] + 2 * r), uint16_t(v));
+        }
+        R.poll();
+    }
+    for (const Reaction& e : REACTIONS<P>) take_reaction(R, e);
+
+    // Each punch's farthest forward reach of its fist, and the frame of it.
+    for (uint16_t k = FIRST_PUNCH; int16_t(k) < int16_t(PUNCHES); k++) {
+        R.block(10);
+        const uint16_t e = uint16_t(P::ds::punch_table + fight::PUNCH * k);
+        const uint16_t part = R.ds_word(uint16_t(e + fight::punch::fist));
+        uint16_t best = 0;
+        const uint16_t base = R.word_at(standing.seg, uint16_t(standing.off + 6 * part + 4));
+        const uint16_t a = uint16_t(P::ds::punch_anims + fight::ANIM * R.ds_word(uint16_t(e + fight::punch::arm_anim)));
+        Far q = R.ds_far(a);
+        q.off = uint16_t(q.off + 2);
+        const int16_t frames = int8_t(R.ds_byte(uint16_t(a + fight::anim::frame_count)));
+        const uint8_t flags = R.ds_byte(uint16_t(a + fight::anim::format));
+        for (int16_t j = 0; j < frames; j++) {
+            R.block(8);
+            uint16_t v = uint16_t(int16_t(int8_t(R.byte_at(q.seg, uint16_t(q.off + 3 * part)))));
+            q.off = uint16_t(q.off + FRAME_BYTES);
+            if (flags & 4) v = uint16_t(v * 2);
+            if (flags & 8) v = uint16_t(v * 4);
+            v = uint16_t(v + base);
+            if (int16_t(best) < int16_t(v)) {
+                best = v;
+                R.set_local(BEST_FRAME_LOCAL, uint16_t(j));
+            }
+            R.poll();
+        }
+        R.block(3);
+        R.set_ds_word(uint16_t(e + fight::punch::reach), best);
+        R.set_ds_word(uint16_t(e + fight::punch::contact_frame), R.local(BEST_FRAME_LOCAL));
+        R.poll();
+    }
+    R.block(1);
+    R.set_ds_word(P::ds::shared_anims_loaded, 1);
+    done();
+}
+
+// Releases the three shared animation blocks, newest first.
+template <class P>
+void fight_free_boxer_data() {
+    using namespace fight_data_detail;
+    Here<P> R{P::Rid::fight_free_boxer_data};
+    R.enter(0);
+    R.block(2);
+    if (R.ds_word(P::ds::shared_anims_loaded) == 0) return R.leave_ret_far();
+    relocate(R, P::Rid::fight_release_block, P::ds::punch_anims, P::ds::punch_anims_block, PUNCH_ANIMS);
+    relocate(R, P::Rid::fight_release_block, P::ds::reaction_anims, P::ds::reaction_anims_block, REACTION_ANIMS);
+    relocate(R, P::Rid::fight_release_block, P::ds::contact_anims, P::ds::contact_anims_block, CONTACT_ANIMS);
+    for (uint16_t block : {P::ds::contact_anims_block, P::ds::reaction_anims_block, P::ds::punch_anims_block}) {
+        R.block(2);
+        R.call_far(P::Rid::mem_resize, R.ds_far(block));
+    }
+    R.block(1);
+    R.set_ds_word(P::ds::shared_anims_loaded, 0);
+    R.leave_ret_far();
+}
+
+// The fight engine's one-time set-up at start-up. Frame: 32 bytes of
+// locals, the three points side by side at its top, SI and DI saved below.
+template <class P>
+void fight_data_init() {
+    using namespace fight_data_detail;
+    Here<P> R{P::Rid::fight_data_init};
+    R.enter(32);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(2);
+    R.call_far(P::Rid::res_load_raw3, P::ds::arena_name);
+    R.block(2);
+    R.set_ds_far(P::ds::arena_block, dx_ax_far());
+    relocate(R, P::Rid::fight_prepare_model, P::ds::arena_entries, P::ds::arena_block, ARENA_ENTRIES);
+    R.block(2);
+    R.call_far(P::Rid::ctl_register_block, P::ds::player_boxer, uint16_t(2 * fight::RECORD));
+    R.block(2);
+    R.call_far(P::Rid::ctl_register_block, P::ds::fight_clock, uint16_t(48));
+    R.block(3);
+    R.call_far(P::Rid::ctl_alloc_snapshots, uint16_t(200), uint16_t(100), uint16_t(10));
+    R.block(1);
+    R.call_far(P::Rid::scene_load_all_models);
+    R.block(8);
+    R.set_ds_far(P::ds::standing_frames, R.ds_far(P::ds::arena_entries));
+    for (uint16_t k = 0; k < 5; k++) {
+        R.block(2);
+        R.set_ds_far(P::ds::ring_data[k], R.ds_far(uint16_t(P::ds::arena_entries + fight::ANIM * (k + 1))));
+    }
+
+    // The rest pose's head angles and base matrices.
+    const Far standing = R.ds_far(P::ds::standing_frames);
+    const uint16_t parts[3] = {PART12, PART13, PART22};
+    auto copy_points = [&](bool mirrored) {
+        for (int p = 0; p < 3; p++) {
+            for (int c = 0; c < 6; c += 2) {
+                R.block(2);
+                uint16_t v = R.word_at(standing.seg, uint16_t(standing.off + parts[p] + c));
+                if (mirrored && c == 0) v = uint16_t(-v);
+                R.set_local(POINTS_LOCAL + 6 * p + c, v);
+            }
+        }
+    };
+    copy_points(false);
+    const uint16_t p12 = R.local_addr(POINTS_LOCAL), p13 = uint16_t(p12 + 6), p22 = uint16_t(p12 + 12);
+    R.call_far(P::Rid::m3d_angle_yz, p22, p13);
+    R.block(2);
+    R.set_ds_word(P::ds::head_rest_pitch, cpu_regs.AX);
+    R.call_far(P::Rid::m3d_heading_xz, p22, p13);
+    R.block(2);
+    R.set_ds_word(P::ds::head_rest_heading, cpu_regs.AX);
+    R.call_far(P::Rid::m3d_angle_xy, p12, p22);
+    R.block(2);
+    R.set_ds_word(P::ds::head_rest_roll, cpu_regs.AX);
+    copy_points(false);
+    R.call_far(P::Rid::m3d_orient_point, p12, P::ds::head_base_matrix);
+    copy_points(true);
+    R.call_far(P::Rid::m3d_orient_point, p12, P::ds::head_base_matrix_mirrored);
+    R.block(5);
+    R.set_ds_dword(P::ds::round_time_limit, 180000);
+    R.set_ds_word(P::ds::boxer_record_lead, 1);
+    R.set_ds_word(P::ds::rounds_per_bout, 10);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}

@@ -1,0 +1,153 @@
+// The command interpretation (see fight_interpret.h). Included only by the
+// file of each program that instantiates it.
+#pragma once
+
+#include "game/common/fight/fight_interpret.h"
+#include "game/common/fight/fight_record.h"
+#include "game/kit/routine.h"
+
+namespace fight_interpret_detail {
+
+constexpr uint8_t BUTTON_A = 0x10, BUTTON_B = 0x20;
+constexpr uint16_t DOWN_GET_UP = 7, DOWN_ROPES = 8;
+constexpr uint16_t THIRD_KNOCKDOWN = 3;
+constexpr uint16_t SLOT_RELEASED = 5;
+constexpr int8_t LAST_RELEASE_FRAME = 7;
+constexpr uint16_t IDLE_CHANCE = 0x2000;
+constexpr uint16_t IDLE_PUNCHES = 9;
+constexpr int16_t IDLE_ACTIONS[6] = {0, -1, -3, 4, 5, 3};
+
+// Per direction number 1..8: motion_dir, motion_on, step_command unmirrored and mirrored.
+struct Step {
+    uint16_t dir, on, plain, mirrored;
+};
+constexpr Step STEPS[9] = {{0, 0, 0, 0}, {0, 0, 1, 1}, {2, 1, 2, 4}, {0, 0, 2, 4}, {4, 1, 2, 4},
+                           {0, 0, 3, 3}, {3, 1, 4, 2}, {0, 0, 4, 2}, {1, 1, 4, 2}};
+
+}  // namespace fight_interpret_detail
+
+// Turns boxer i's next command byte into actions on its record.
+template <class P>
+void fight_choose_command() {
+    using namespace fight_interpret_detail;
+    namespace r = fight::rec;
+    Here<P> R{P::Rid::fight_choose_command};
+    R.enter(2);
+    R.push_regs(Reg::SI, Reg::DI);
+    auto done = [&] {
+        R.block(1);
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
+    R.block(4);
+    const uint16_t i = R.arg(0);
+    const uint16_t rec = uint16_t(P::ds::player_boxer + fight::RECORD * i);
+    const uint16_t stats = uint16_t(P::ds::player_stats + fight::STATS * i);
+    R.call_far(P::Rid::ctl_next_command, i);
+    R.block(3);
+    const uint8_t cmd = lo(cpu_regs.AX);
+    R.set_local(-2, cmd);
+    const bool live = R.ds_word(P::ds::replay_flag) == 0;
+    const uint16_t running = R.ds_word(uint16_t(rec + r::sequence_running));
+    auto direction = [&] {
+        R.block(2);
+        R.call_far(P::Rid::input_joystick_flag, uint16_t(cmd));
+        return cpu_regs.AX;
+    };
+
+    if (R.ds_word(uint16_t(rec + r::status)) != 0) {
+        R.block(4);
+        if (running != 0) return done();
+        if (live && R.ds_word(uint16_t(stats + fight::stats::result_c)) != 0) return done();
+        if ((cmd & (BUTTON_A | BUTTON_B)) == 0) return done();
+        R.block(3);
+        const uint16_t posture = R.ds_word(uint16_t(rec + r::posture));
+        if (posture == DOWN_GET_UP) R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::getup_moves, uint16_t(1));
+        else if (posture == DOWN_ROPES)
+            R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::getup_rope_moves, uint16_t(2));
+        else return done();
+        R.block(2);
+        R.set_ds_word(uint16_t(rec + r::status), 0);
+        R.call_far(P::Rid::draw3d_select_palette_set);
+        R.block(1);
+        R.call_far(P::Rid::fight_stop_countdown);
+        R.block(3);
+        if (live && R.ds_word(uint16_t(stats + fight::stats::knockdowns_round)) == THIRD_KNOCKDOWN) {
+            R.set_ds_word(uint16_t(stats + fight::stats::result_b), 1);
+            R.call_far(P::Rid::fight_halt_action);
+        }
+        return done();
+    }
+    R.block(2);
+    if (running != 0) {
+        R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
+        return done();
+    }
+    R.block(2);
+    if (R.ds_word(uint16_t(P::ds::presentation_flags + 2 * i)) != 0) {
+        R.block(3);
+        if (R.ds_word(uint16_t(rec + r::punch_armed)) != 0 || R.ds_word(uint16_t(rec + r::hold)) != 0) return done();
+        R.call_far(P::Rid::ai_random);
+        R.block(2);
+        if (cpu_regs.AX >= IDLE_CHANCE) {  // otherwise a held punch, 0 to 8
+            R.call_far(P::Rid::ai_random);
+            R.block(4);
+            cpu_regs.DX = 0;
+            R.div16(IDLE_PUNCHES);
+            R.call_far(P::Rid::fight_boxer_set_hold, rec, cpu_regs.DX);
+            return done();
+        }
+        R.call_far(P::Rid::ai_random);
+        R.block(4);
+        cpu_regs.DX = 0;
+        R.div16(6);
+        R.call_far(P::Rid::fight_start_action, rec, IDLE_ACTIONS[cpu_regs.DX]);
+        return done();
+    }
+    R.block(3);
+    R.set_ds_word(uint16_t(rec + r::step_command), 0);
+    R.set_ds_word(uint16_t(rec + r::motion_dir), 0);
+    const bool mirror = R.ds_word(uint16_t(R.ds_word(uint16_t(rec + r::style)) + fight::profile::mirror)) != 0;
+    if (cmd & BUTTON_B) {
+        R.block(3);
+        if (cmd == R.ds_byte(uint16_t(rec + r::last_command))) return done();
+        if (R.ds_word(uint16_t(rec + r::punch_armed)) != 0) return done();
+        R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
+        uint16_t v = direction();
+        R.block(4);
+        if (mirror) v = R.ds_word(uint16_t(P::ds::mirror_direction + 2 * v));
+        R.call_far(P::Rid::fight_boxer_set_hold, rec, R.ds_word(uint16_t(P::ds::punch_by_direction + 2 * v)));
+        return done();
+    }
+    R.block(2);
+    if (R.ds_word(uint16_t(rec + r::punch_armed)) != 0) {
+        R.block(3);
+        const uint16_t s = R.ds_word(uint16_t(rec + r::punch_slot));
+        if (int8_t(R.ds_byte(uint16_t(s + fight::slot::frame_index))) <= LAST_RELEASE_FRAME) {
+            R.block(4);
+            R.set_ds_word(uint16_t(rec + r::punch_armed), 0);
+            R.set_ds_word(uint16_t(rec + r::fading), 1);
+            R.set_ds_byte(uint16_t(s + fight::slot::kind), SLOT_RELEASED);
+            R.set_ds_word(uint16_t(rec + r::fading_slot), s);
+        }
+    }
+    R.block(2);
+    if (cmd & BUTTON_A) {
+        if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0) return done();
+        const uint16_t v = direction();
+        R.call_far(P::Rid::fight_start_action, rec, v);
+        return done();
+    }
+    R.block(3);
+    R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
+    R.set_ds_word(uint16_t(rec + r::motion_on), 0);
+    const uint16_t v = direction();
+    R.block(2);
+    if (v == 0 || v > 8) return done();
+    R.block(4);
+    const Step& st = STEPS[v];
+    R.set_ds_word(uint16_t(rec + r::motion_dir), st.dir);
+    R.set_ds_word(uint16_t(rec + r::motion_on), st.on);
+    R.set_ds_word(uint16_t(rec + r::step_command), mirror ? st.mirrored : st.plain);
+    done();
+}

@@ -1,0 +1,259 @@
+// Animation frames and joints (see fight_joints.h). Included only by the
+// file of each program that instantiates it.
+//
+// A frame is 23 points (24 when flag bit 1 stores a leading extra point):
+// three signed words each, or with flag bit 0 three signed bytes, times 4
+// with bit 3 or else times 2 with bit 2.
+#pragma once
+
+#include "game/common/fight/fight_common.h"
+#include "game/common/fight/fight_joints.h"
+#include "game/common/geometry/geo_angles.h"
+#include "game/kit/routine.h"
+
+namespace fight_joints_detail {
+
+struct Point {
+    uint16_t x, y, z;
+};
+
+// Point q of the frame at `frame` with the entry flags `flags`.
+template <class P>
+Point frame_point(Here<P>& R, Far frame, uint8_t flags, uint16_t q) {
+    if (!(flags & 1)) {
+        uint16_t at = uint16_t(frame.off + 6 * q);
+        return {R.word_at(frame.seg, at), R.word_at(frame.seg, uint16_t(at + 2)), R.word_at(frame.seg, uint16_t(at + 4))};
+    }
+    int shift = (flags & 8) ? 2 : (flags & 4) ? 1 : 0;
+    uint16_t at = uint16_t(frame.off + 3 * q);
+    auto b = [&](uint16_t o) {
+        return uint16_t(int16_t(int8_t(R.byte_at(frame.seg, uint16_t(at + o)))) * (1 << shift));
+    };
+    return {b(0), b(1), b(2)};
+}
+
+// Adds the three signed bytes of row L, joint j of a posture table: at
+// 3 x (69L + j), joint j of frame 3L of the table's 69-byte frames.
+template <class P>
+void add_offset(Here<P>& R, uint16_t table, uint16_t row, uint16_t j) {
+    R.block(8);
+    Far t = R.ds_far(table);
+    uint16_t at = uint16_t(t.off + 3 * (69 * row + j));
+    for (uint16_t c = 0; c < 3; c++) {
+        uint16_t v = uint16_t(int16_t(int8_t(R.byte_at(t.seg, uint16_t(at + c)))));
+        uint16_t out = uint16_t(P::ds::pose_result + 2 * c);
+        R.set_ds_word(out, uint16_t(R.ds_word(out) + v));
+    }
+}
+
+template <class P>
+uint16_t oscillation_row(Here<P>& R, uint16_t record, uint16_t amp, uint16_t phase, uint16_t centre) {
+    sine(R, R.ds_word(uint16_t(record + phase)));
+    uint16_t v = fixmul(R, R.ds_word(uint16_t(record + amp)), cpu_regs.AX);
+    return uint16_t(v + R.ds_word(centre));
+}
+
+}  // namespace fight_joints_detail
+
+// Makes the record's animation entry current; AX = its frame stride.
+template <class P>
+void fight_boxer_load_frame() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_boxer_load_frame};
+    R.enter(0);
+    R.block(12);
+    uint16_t record = R.arg(0);
+    uint16_t e = R.ds_word(uint16_t(record + rec::anim_entry));
+    R.set_ds_far(uint16_t(record + rec::frame), R.ds_far(e));
+    R.set_ds_word(uint16_t(record + rec::frame_count), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(e + 4))))));
+    R.set_ds_word(uint16_t(record + rec::anim_kind), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(e + 5))))));
+    R.set_ds_word(uint16_t(record + rec::frame_index), 0);
+    uint8_t flags = R.ds_byte(uint16_t(e + 7));
+    uint16_t n = (flags & 2) ? 24 : 23;
+    cpu_regs.AX = uint16_t(n * ((flags & 1) ? 3 : 6));  // the stride is the result too
+    R.set_ds_word(uint16_t(record + rec::frame_stride), cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+// Joint j of the boxer: frame point, posture offsets, busy slots, then the
+// body proportions; AX = the result Vec3 (overwritten by each call).
+template <class P>
+void fight_boxer_pose_step() {
+    using namespace fight;
+    using namespace fight_joints_detail;
+    Here<P> R{P::Rid::fight_boxer_pose_step};
+    R.enter(0);
+    R.block(8);
+    uint16_t record = R.arg(0), j = R.arg(1);
+    auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
+    uint8_t f = R.ds_byte(uint16_t(get(rec::anim_entry) + 7));
+    Point p = frame_point(R, R.ds_far(uint16_t(record + rec::frame)), f, uint16_t((f & 2) ? j + 1 : j));
+    R.set_ds_word(P::ds::pose_result, p.x);
+    R.set_ds_word(uint16_t(P::ds::pose_result + 2), p.y);
+    R.set_ds_word(uint16_t(P::ds::pose_result + 4), p.z);
+    R.block(2);
+    if (R.ds_word(P::ds::base_layer_off) == 0) add_offset(R, P::ds::base_frames, get(rec::phase_word), j);
+    R.block(2);
+    if (R.ds_word(P::ds::sway_layer_off) == 0)
+        add_offset(R, P::ds::sway_frames, oscillation_row(R, record, rec::phase_a_size, rec::phase_a, P::ds::sway_centre), j);
+    R.block(2);
+    if (R.ds_word(P::ds::wobble_layer_off) == 0)
+        add_offset(R, P::ds::wobble_frames,
+                   oscillation_row(R, record, rec::phase_b_size, rec::phase_b, P::ds::wobble_centre), j);
+    R.block(3);
+    if (R.ds_word(P::ds::motion_layer_off) == 0 && get(rec::motion_amount) != 0)
+        add_offset(R, P::ds::motion_frames,
+                   fixmul(R, uint16_t(get(rec::motion_amount) + 0x2000), R.ds_word(P::ds::motion_scale)), j);
+    R.block(3);
+    int16_t side = s16(get(rec::motion_a));
+    if (side > 0)
+        add_offset(R, P::ds::side_plus_frames, fixmul(R, R.ds_word(P::ds::side_plus_scale), uint16_t(side)), j);
+    else if (side < 0)
+        add_offset(R, P::ds::side_minus_frames, fixmul(R, R.ds_word(P::ds::side_minus_scale), uint16_t(-side)), j);
+    R.block(2);
+    if (get(rec::motion_b) != 0)
+        add_offset(R, P::ds::depth_frames, fixmul(R, R.ds_word(P::ds::depth_scale), get(rec::motion_b)), j);
+    for (uint16_t k = 0; k < fight::SLOTS; k++) {
+        R.block(3);
+        uint16_t s = uint16_t(record + rec::slots + fight::SLOT * k);
+        if (R.ds_byte(uint16_t(s + slot::free)) != 0) {
+            R.poll();
+            continue;
+        }
+        R.block(8);
+        uint8_t sf = R.ds_byte(uint16_t(s + slot::flags));
+        Point q = frame_point(R, R.ds_far(uint16_t(s + slot::frame)), sf, uint16_t((sf & 2) ? j + 1 : j));
+        uint16_t w = R.ds_word(uint16_t(s + slot::strength));
+        uint8_t mode = R.ds_byte(uint16_t(s + slot::kind));
+        if (w != ONE) {
+            if (mode != 2 && mode != 4) q.x = fixmul(R, q.x, w), q.y = fixmul(R, q.y, w);
+            q.z = fixmul(R, q.z, w);
+        }
+        uint16_t c[3] = {q.x, q.y, q.z};
+        for (uint16_t i = 0; i < 3; i++) {
+            uint16_t out = uint16_t(P::ds::pose_result + 2 * i);
+            R.set_ds_word(out, uint16_t(R.ds_word(out) + c[i]));
+        }
+        R.poll();
+    }
+    R.block(6);
+    uint16_t base = get(rec::profile);
+    R.call_far(P::Rid::m3d_blend_q14, P::ds::pose_result, R.ds_word(uint16_t(base + profile::width_scale)),
+               R.ds_word(uint16_t(base + profile::height_scale)), R.ds_word(uint16_t(base + profile::depth_scale)));
+    cpu_regs.AX = P::ds::pose_result;
+    R.leave_ret_far();
+}
+
+namespace fight_joints_detail {
+
+// The joint scalings' steps inside their frames, shared by the routines and
+// by the in-line calls (call_far_framed_leaf) of the pose's scaling: the
+// joint's y, or its x, y and z, times the pose's factors.
+template <class P>
+struct ScaleY {
+    template <class Ctx, class Arg>
+    KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
+        R.block(4);
+        uint16_t y = uint16_t(arg(0) + 2);
+        R.set_ds_word(y, fixmul(R, R.ds_word(y), R.ds_word(P::ds::pose_scale_y)));
+    }
+};
+template <class P>
+struct ScaleXyz {
+    template <class Ctx, class Arg>
+    KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
+        const uint16_t factors[3] = {P::ds::pose_scale_x, P::ds::pose_scale_y, P::ds::pose_scale_z};
+        for (uint16_t c = 0; c < 3; c++) {
+            R.block(4);
+            uint16_t at = uint16_t(arg(0) + 2 * c);
+            R.set_ds_word(at, fixmul(R, R.ds_word(at), R.ds_word(factors[c])));
+        }
+    }
+};
+
+}  // namespace fight_joints_detail
+
+template <class P>
+void fight_scale_joint_y() {
+    kit_leaf_routine<P>(P::Rid::fight_scale_joint_y, fight_joints_detail::ScaleY<P>{});
+}
+
+template <class P>
+void fight_scale_joint_xyz() {
+    kit_leaf_routine<P>(P::Rid::fight_scale_joint_xyz, fight_joints_detail::ScaleXyz<P>{});
+}
+
+// Joints 0 to 10 get the y factor only, 11 to 22 all three. The joint count
+// is the frame's one word; the pose argument itself walks on, 6 a joint.
+template <class P>
+void fight_scale_pose() {
+    Here<P> R{P::Rid::fight_scale_pose};
+    R.enter(2);
+    R.block(6);
+    R.set_ds_word(P::ds::pose_scale_x, R.arg(1));
+    R.set_ds_word(P::ds::pose_scale_y, R.arg(2));
+    R.set_ds_word(P::ds::pose_scale_z, R.arg(3));
+    using namespace fight_joints_detail;
+    // The pose word is the routine's own from here on (no callee reads it),
+    // so its value is carried along and stored as it walks.
+    uint16_t joint = R.arg(0);
+    for (uint16_t j = 0; j < 23; j++) {
+        R.set_local(-2, j);
+        R.block(3);
+        if (j <= 10)
+            R.call_far_framed_leaf(Ip{R.entry}, P::Rid::fight_scale_joint_y, &fight_scale_joint_y<P>, ScaleY<P>{}, joint);
+        else
+            R.call_far_framed_leaf(Ip{R.entry}, P::Rid::fight_scale_joint_xyz, &fight_scale_joint_xyz<P>, ScaleXyz<P>{},
+                                   joint);
+        joint = uint16_t(joint + 6);
+        R.set_arg(0, joint);
+        R.poll();
+    }
+    R.set_local(-2, 23);
+    R.leave_ret_far();
+}
+
+// Mirrors a figure pose: x := -x for every joint. The joint count is the
+// frame's one word, SI is kept, and the pose argument walks on, 6 a joint.
+template <class P>
+void fight_update_figures() {
+    Here<P> R{P::Rid::fight_update_figures};
+    R.enter(2);
+    R.push_regs(Reg::SI);
+    R.set_local(-2, 0);
+    uint16_t at = R.arg(0);
+    for (uint16_t j = 0; j < 23; j++) {
+        R.block(3);
+        R.set_ds_word(at, uint16_t(0u - R.ds_word(at)));
+        R.set_local(-2, uint16_t(j + 1));
+        at = uint16_t(at + 6);
+        R.set_arg(0, at);
+        R.poll();
+    }
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+// Marks boxer i self-acting; a boxer just placed for the presentation
+// (posture 10) also stands up in its standing animation at full health.
+template <class P>
+void fight_boxer_set_presentation_pose() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_boxer_set_presentation_pose};
+    R.enter(2);  // the record at [BP-2]
+    R.block(5);
+    uint16_t i = R.arg(0);
+    R.set_local(-2, uint16_t(P::ds::player_boxer + fight::RECORD * i));
+    const uint16_t record = R.local(-2);
+    R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * i), 1);
+    if (R.ds_word(uint16_t(record + rec::posture)) != 10) return R.leave_ret_far();
+    R.block(3);
+    R.set_ds_word(uint16_t(record + rec::anim_entry), P::ds::arena_entries);
+    R.call_far(P::Rid::fight_boxer_load_frame, record);
+    R.block(2);
+    R.set_ds_word(uint16_t(record + rec::posture), 1);
+    R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::presentation_sequence, uint16_t(1));
+    R.block(2);
+    R.set_ds_word(uint16_t(record + rec::health), ONE);
+    R.leave_ret_far();
+}

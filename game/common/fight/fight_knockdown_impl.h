@@ -1,0 +1,351 @@
+// Knockdowns, the count and the blow window (see fight_knockdown.h).
+// Included only by the file of each program that instantiates it.
+#pragma once
+
+#include "game/common/fight/fight_knockdown.h"
+#include "game/common/fight/fight_record.h"
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/common/geometry/geo_angles.h"
+#include "game/kit/routine.h"
+
+namespace fight_knockdown_detail {
+
+constexpr int16_t ROPE = 850, ROPE_SPAN = 1700, ROPE_NEAR = 400, STEP_IN = 100;
+constexpr uint16_t POSTURE_FALL_NEAR = 3, POSTURE_FALL_OPEN = 4, POSTURE_FALL_ROPE = 5;
+constexpr uint16_t FALL_MOVES = 3;
+constexpr int16_t HOLD_DISTANCE = 500;
+constexpr uint16_t FIRST_STEP = 2000, STEP = 1000, HOLD = 6000;
+constexpr uint16_t COUNT_CUE = 1, COUNT_OUT = 10, COUNT_OVER = 11, EFFECT_COUNT = 99;
+
+inline uint16_t normalise(uint16_t a) {
+    if (int16_t(a) > 512) return uint16_t(a - 1024);
+    if (int16_t(a) < -512) return uint16_t(a + 1024);
+    return a;
+}
+inline int16_t magnitude(int16_t v) { return int16_t(v < 0 ? -v : v); }
+inline bool within_rope(int16_t t) { return t >= 0 && t < ROPE_NEAR; }
+inline int16_t side_of(int16_t s) {
+    if (magnitude(s) >= ROPE_NEAR) return 0;
+    return s > 0 ? 1 : -1;
+}
+
+// The signed distance from a point's copy, stepped 100 in, to the rope on its side.
+inline int16_t rope_distance(int16_t v) {
+    v = int16_t(v >= 0 ? v - STEP_IN : v + STEP_IN);
+    int16_t d = int16_t(ROPE - v);
+    if (v < 0) d = int16_t(d - ROPE_SPAN);
+    return d;
+}
+
+// m3d_div_q14_sat(a, sin h) and m3d_div_q14_sat(b, -cos h): distances along heading h + 512.
+template <class P>
+void distances_behind(Here<P>& R, int16_t dx, int16_t dz, uint16_t h, int16_t& tx, int16_t& tz) {
+    R.block(2);
+    sine(R, h);
+    R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
+    tx = int16_t(cpu_regs.AX);
+    R.block(2);
+    cosine(R, h);
+    R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dz), uint16_t(-cpu_regs.AX));
+    tz = int16_t(cpu_regs.AX);
+}
+
+template <class P>
+uint16_t stats_of(uint16_t i) {
+    return uint16_t(P::ds::player_stats + fight::STATS * i);
+}
+
+// A program whose table has an entry inside the knockdown, at the second
+// distance of the fall into the ropes, keeps the fall's working words in
+// the routine's frame, where that entry finds them.
+template <class P>
+constexpr bool has_tail = requires { P::Rid::fight_knockdown_tail; };
+template <class P>
+constexpr uint16_t LOCALS = has_tail<P> ? 0x18 : 0x12;
+// The frame words of the fall into the ropes.
+constexpr int16_t CORNER = -2, PX = -4, PZ = -6, SIDE = -8, SX = -0x0A, SZ = -0x0E, FLAGS = -0x10, DZ = -0x16;
+
+// The side and corner of a fall into the ropes from its two signs, the
+// corner point and the two flag words, then the fall itself.
+template <class P>
+void fall_into_ropes(Here<P>& R, uint16_t rec, int16_t sx_dist, int16_t sz_dist, uint16_t& dir, uint16_t& face) {
+    namespace r = fight::rec;
+    const int16_t side_x = side_of(sx_dist), side_z = side_of(sz_dist);
+    dir = 0, face = 0;
+    if (side_x == 0 && side_z != 0) dir = side_z > 0;
+    else if (side_x != 0 && side_z == 0) dir = side_x > 0;
+    else if (side_x == 1 && side_z == 1) dir = 1;
+    else if (side_x != 0 && side_z != 0 && side_x != side_z) {
+        R.block(8);
+        face = 1;
+        for (uint16_t c = 0; c < 6; c += 2)
+            R.set_ds_word(uint16_t(P::ds::fall_target + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
+        if (magnitude(sx_dist) >= magnitude(sz_dist)) {
+            R.set_ds_word(P::ds::fall_target, uint16_t(-R.ds_word(P::ds::fall_target)));
+            dir = side_z > 0;
+        } else {
+            R.set_ds_word(uint16_t(P::ds::fall_target + 4), uint16_t(-R.ds_word(uint16_t(P::ds::fall_target + 4))));
+            dir = side_x > 0;
+        }
+    }
+}
+
+template <class P>
+void fall_flags_and_sequence(Here<P>& R, uint16_t rec, uint16_t dir, uint16_t face, bool framed) {
+    namespace r = fight::rec;
+    R.block(8);
+    const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
+    uint16_t flags = R.ds_word(uint16_t(prof + fight::profile::mirror)) != dir ? fight::move::MIRROR : 0;
+    if (framed) R.set_local(FLAGS, flags);
+    R.set_ds_word(P::ds::getup_rope_second_flags, uint16_t(flags | fight::move::PHASE_ON | fight::move::STAND));
+    if (face) flags |= fight::move::AIM;
+    if (framed) R.set_local(FLAGS, flags);
+    R.set_ds_word(P::ds::fall_rope_second_flags, flags);
+    R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_ROPE);
+    R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_rope_moves, FALL_MOVES);
+    R.block(1);
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}
+
+// From the second division of the fall into the ropes to the end, on the
+// knockdown's frame: the record at [BP+6], the first distance and the
+// second's dividend in the frame, its divisor in AX.
+template <class P>
+void rope_tail(Here<P>& R) {
+    R.block(2);
+    const uint16_t rec = R.arg(0);
+    R.call_far(P::Rid::m3d_div_q14_sat, R.local(DZ), cpu_regs.AX);
+    R.set_local(PZ, cpu_regs.AX);
+    R.block(8);
+    const int16_t px = int16_t(R.local(PX)), pz = int16_t(R.local(PZ));
+    R.set_local(SX, uint16_t(side_of(px)));
+    R.set_local(SZ, uint16_t(side_of(pz)));
+    uint16_t dir, face;
+    fall_into_ropes(R, rec, px, pz, dir, face);
+    R.set_local(SIDE, dir);
+    R.set_local(CORNER, face);
+    fall_flags_and_sequence(R, rec, dir, face, true);
+}
+
+}  // namespace fight_knockdown_detail
+
+// Puts a boxer on the canvas: counts it, starts the count and chooses the
+// fall from where the boxer stands and the ropes behind him.
+template <class P>
+void fight_knockdown() {
+    using namespace fight_knockdown_detail;
+    namespace r = fight::rec;
+    Here<P> R{P::Rid::fight_knockdown};
+    R.enter(LOCALS<P>);
+    R.push_regs(Reg::DI, Reg::SI);
+    auto done = [&] {
+        R.block(1);
+        R.pop_regs(Reg::SI, Reg::DI);
+        R.leave_ret_far();
+    };
+    R.block(5);
+    const uint16_t rec = R.arg(0);
+    const int16_t x = int16_t(R.ds_word(uint16_t(rec + r::pos_x)));
+    const int16_t z = int16_t(R.ds_word(uint16_t(rec + r::pos_z)));
+    if (R.ds_word(uint16_t(rec + r::status)) != 0) return done();
+    R.call_far(P::Rid::fight_boxer_stand, rec);
+    R.block(4);
+    const uint16_t i = rec == P::ds::player_boxer ? 0 : 1;
+    if (R.ds_word(P::ds::replay_flag) == 0) {
+        const uint16_t k = uint16_t(stats_of<P>(i) + fight::stats::knockdowns_round);
+        R.set_ds_word(k, uint16_t(R.ds_word(k) + 1));
+    }
+    R.set_ds_word(P::ds::downed_boxer, i);
+    R.block(3);
+    R.set_ds_word(uint16_t(rec + r::step_state), 0);
+    R.set_ds_word(uint16_t(rec + r::status), 1);
+    R.call_far(P::Rid::draw3d_select_palette_set);
+    R.block(1);
+    R.call_far(P::Rid::fight_start_countdown);
+
+    R.block(10);
+    const int16_t dx = rope_distance(x), dz = rope_distance(z);
+    if (magnitude(dx) > ROPE_NEAR && magnitude(dz) > ROPE_NEAR) {
+        R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_open_moves, FALL_MOVES);
+        R.block(2);
+        R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_OPEN);
+        return done();
+    }
+    R.block(3);
+    const uint16_t heading = R.ds_word(uint16_t(rec + r::heading));
+    int16_t tx, tz;
+    distances_behind(R, dx, dz, normalise(heading), tx, tz);
+    R.block(4);
+    if (!within_rope(tx) && !within_rope(tz)) {
+        R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_near_rope_moves, FALL_MOVES);
+        R.block(2);
+        R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_NEAR);
+        return done();
+    }
+
+    // Back into the ropes: which side he falls to, and a corner's aim.
+    const uint16_t back = normalise(uint16_t(heading - 256));
+    if constexpr (has_tail<P>) {
+        // The first distance and the second's terms go to the frame; the
+        // rest is the inner entry's.
+        R.block(2);
+        sine(R, back);
+        R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
+        R.set_local(PX, cpu_regs.AX);
+        R.block(2);
+        R.set_local(DZ, uint16_t(dz));
+        cosine(R, back);
+        cpu_regs.AX = uint16_t(-cpu_regs.AX);
+        R.pass(P::Rid::fight_knockdown_tail);
+        rope_tail(R);
+    } else {
+        int16_t sx, sz;
+        distances_behind(R, dx, dz, back, sx, sz);
+        R.block(8);
+        uint16_t dir, face;
+        fall_into_ropes(R, rec, sx, sz, dir, face);
+        fall_flags_and_sequence(R, rec, dir, face, false);
+    }
+}
+
+// The knockdown from its second distance of a fall into the ropes on,
+// entered with the knockdown's frame in place.
+template <class P>
+void fight_knockdown_tail() {
+    Here<P> R{P::Rid::fight_knockdown_tail};
+    fight_knockdown_detail::rope_tail(R);
+}
+
+// One step of the count: the cue at one, holds while a player-controlled
+// standing boxer stays close, the knockout at ten, the end at eleven.
+template <class P>
+void fight_countdown_step() {
+    using namespace fight_knockdown_detail;
+    Here<P> R{P::Rid::fight_countdown_step};
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    auto done = [&] {
+        R.block(1);
+        R.pop_regs(Reg::SI);
+        R.leave_ret_far();
+    };
+    R.block(5);
+    const uint16_t n = R.ds_word(P::ds::count);
+    const uint16_t d = R.ds_word(P::ds::downed_boxer);
+    const uint16_t o = d == 0 ? 1 : 0;
+    if (n == COUNT_CUE) R.call_far(P::Rid::game_load_and_play_effect, EFFECT_COUNT);
+    R.block(2);
+    if (n == COUNT_OUT) {
+        R.block(2);
+        R.set_ds_word(uint16_t(stats_of<P>(d) + fight::stats::result_c), 1);
+    } else if (n == COUNT_OVER) {
+        R.call_far(P::Rid::fight_halt_action);
+        return done();
+    } else {
+        R.block(6);
+        if (int16_t(n) > 2 && R.ds_word(P::ds::count_hold_off) == 0 &&
+            R.ds_word(uint16_t(P::ds::computer_flags + 2 * o)) == 0 &&
+            int16_t(R.ds_word(P::ds::boxer_distance)) < HOLD_DISTANCE) {
+            R.block(4);
+            R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) + HOLD));
+            const uint16_t stage = R.ds_word(P::ds::warning_stage);
+            const bool quiet = R.ds_word(P::ds::replay_searching) != 0;
+            if (stage == 2) {
+                R.set_ds_word(P::ds::warning_stage, 3);
+                if (!quiet) R.call_far(P::Rid::show_post_message_line, o, uint16_t(2));
+                R.block(3);
+                R.set_ds_word(uint16_t(stats_of<P>(o) + fight::stats::result_a), 1);
+                R.call_far(P::Rid::fight_halt_action);
+            } else if (stage == 1) {
+                R.set_ds_word(P::ds::warning_stage, 2);
+                if (!quiet) R.call_far(P::Rid::show_post_message_line, o, uint16_t(1));
+                R.block(3);
+                if (R.ds_word(P::ds::replay_flag) == 0) {
+                    const uint16_t w = uint16_t(stats_of<P>(o) + fight::stats::warnings_round);
+                    R.set_ds_word(w, uint16_t(R.ds_word(w) + 1));
+                }
+            } else {
+                if (!quiet) R.call_far(P::Rid::show_post_message_line, o, uint16_t(0));
+                R.block(1);
+                R.set_ds_word(P::ds::warning_stage, 1);
+            }
+            return done();
+        }
+    }
+    R.block(5);
+    R.set_ds_word(P::ds::count, uint16_t(n + 1));
+    R.set_ds_word(P::ds::warning_stage, 0);
+    R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) + STEP));
+    done();
+}
+
+// Scores a blow's excess in the current interval of the window.
+template <class P>
+void fight_score_blow() {
+    Here<P> R{P::Rid::fight_score_blow};
+    R.enter(0);
+    R.block(10);
+    const uint16_t q = uint16_t(int16_t(R.arg(0)) / 4);
+    R.set_arg(0, q);
+    R.set_ds_word(P::ds::blow_window_sum, uint16_t(R.ds_word(P::ds::blow_window_sum) + q));
+    const uint16_t entry = uint16_t(P::ds::blow_window + 2 * R.ds_word(P::ds::blow_window_index));
+    R.set_ds_word(entry, uint16_t(R.ds_word(entry) + q));
+    R.set_ds_dword(P::ds::last_blow_time, R.ds_dword(P::ds::fight_clock));
+    R.call_far(P::Rid::fight_ring_bounds);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// Moves the window on by one interval of 1000 ticks.
+template <class P>
+void fight_round_clock() {
+    Here<P> R{P::Rid::fight_round_clock};
+    R.push_regs(Reg::SI);
+    R.block(8);
+    uint16_t index = uint16_t(R.ds_word(P::ds::blow_window_index) + 1);
+    R.set_ds_word(P::ds::round_ticks, uint16_t(R.ds_word(P::ds::round_ticks) - 1000));
+    if (int16_t(index) >= 10) index = 0;
+    R.set_ds_word(P::ds::blow_window_index, index);
+    const uint16_t entry = uint16_t(P::ds::blow_window + 2 * index);
+    R.set_ds_word(P::ds::blow_window_sum, uint16_t(R.ds_word(P::ds::blow_window_sum) - R.ds_word(entry)));
+    R.set_ds_word(entry, 0);
+    R.block(2);
+    if (R.ds_word(P::ds::countdown_active) != 0) R.set_ds_dword(P::ds::last_blow_time, R.ds_dword(P::ds::fight_clock));
+    R.block(1);
+    R.call_far(P::Rid::fight_ring_bounds);
+    R.block(1);
+    R.pop_regs(Reg::SI);
+    R.ret_far();
+}
+
+// The excitement level from the weaker boxer's health, the window and the
+// time since the last blow, handed to the digitised effects.
+template <class P>
+void fight_ring_bounds() {
+    Here<P> R{P::Rid::fight_ring_bounds};
+    R.enter(4);
+    auto product = [&](uint16_t a, uint16_t b) {
+        R.block(3);
+        fixmul(R, a, b);
+        R.set_local(-4, cpu_regs.AX);
+        return cpu_regs.AX;
+    };
+    R.block(6);
+    uint16_t level = 400;
+    R.set_local(-2, level);
+    const uint16_t h0 = R.ds_word(P::ds::player_health), h1 = R.ds_word(uint16_t(P::ds::player_health + 2));
+    const uint16_t h = int16_t(h0) <= int16_t(h1) ? h0 : h1;
+    level = uint16_t(level + product(uint16_t(0x4000 - h), 0x700));
+    R.set_local(-2, level);
+    level = uint16_t(level + product(R.ds_word(P::ds::blow_window_sum), 0x0B00));
+    R.set_local(-2, level);
+    level = uint16_t(level - product(uint16_t(R.ds_word(P::ds::fight_clock) - R.ds_word(P::ds::last_blow_time)), 0x600));
+    R.set_local(-2, level);
+    const uint16_t excitement = product(level, 0x40);
+    R.block(2);
+    R.set_ds_word(P::ds::excitement_level, excitement);
+    R.call_far(P::Rid::game_load_and_play_effect, excitement);
+    R.block(1);
+    R.leave_ret_far();
+}

@@ -1,0 +1,135 @@
+// Boxer motion (see fight_moves.h). Included only by the file of each
+// program that instantiates it. All arithmetic is on signed words; a
+// division by a power of two truncates toward zero.
+#pragma once
+
+#include "game/common/fight/fight_common.h"
+#include "game/common/fight/fight_moves.h"
+#include "game/kit/routine.h"
+
+// Moves the side and depth weights toward the requested stance, keeps the
+// stance reached and starts its follow-up animation.
+template <class P>
+void fight_boxer_stance_step() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_boxer_stance_step};
+    R.enter(8);  // four local words: lean limit, reached state, layer index, evasion speed
+    R.block(3);
+    if (R.ds_word(P::ds::phase_still) != 0) return R.leave_ret_far();
+    uint16_t record = R.arg(0), other = R.arg(1);
+    auto get = [&](uint16_t f) { return s16(R.ds_word(uint16_t(record + f))); };
+    auto put = [&](uint16_t f, int v) { R.set_ds_word(uint16_t(record + f), uint16_t(v)); };
+    int16_t w = get(rec::motion_limit);
+    int16_t s = get(rec::step_state);
+    int16_t side = get(rec::motion_a), depth = get(rec::motion_b);
+    R.block(4);
+    if (get(rec::step_state) == get(rec::step_command)) {
+        int16_t h = int16_t(w / 2);
+        if (side > h) put(rec::motion_a, side - h);
+        else if (side < -h) put(rec::motion_a, side + h);
+        else put(rec::motion_a, 0);
+        put(rec::motion_b, depth > h ? depth - h : 0);
+    } else {
+        int16_t lim = R.ds_word(uint16_t(other + rec::punch_armed)) != 0 ? 0x4000 : 0x3000;
+        R.block(4);
+        switch (get(rec::step_command)) {
+        case 1:
+            if (depth > w) put(rec::motion_b, depth - w), s = 0;
+            else put(rec::motion_b, 0), s = 1;
+            break;
+        case 2:
+            if (side < int16_t(lim - w)) put(rec::motion_a, side + w), s = 0;
+            else s = 2;
+            break;
+        case 3:
+            if (depth < int16_t(0x4000 - w)) put(rec::motion_b, depth + w), s = 0;
+            else s = 3;
+            break;
+        case 4:
+            if (side > int16_t(-lim + w)) put(rec::motion_a, side - w), s = 0;
+            else s = 4;
+            break;
+        default: s = 0; break;
+        }
+    }
+    R.block(3);
+    if (get(rec::sequence_running) != 0 || R.ds_word(P::ds::action_halted) != 0) return R.leave_ret_far();
+    put(rec::step_state, s);
+    if (get(rec::contact_word) != 0 || s == 0) return R.leave_ret_far();
+    R.block(4);
+    int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
+    uint16_t k = 0;
+    switch (s) {
+    case 1:
+        if (dist > 420) k = 6, put(rec::collide_mark, 12);
+        else if (dist > 280) k = 1, put(rec::collide_mark, 8);
+        break;
+    case 2: k = 8, put(rec::collide_mark, 10); break;
+    case 3: k = 5, put(rec::collide_mark, 10); break;
+    default: k = 7, put(rec::collide_mark, 10); break;
+    }
+    if (k != 0) {
+        R.call_far(P::Rid::fight_boxer_set_state, record, uint16_t(P::ds::contact_anims + 8 * k), uint16_t(3),
+                   uint16_t(get(rec::step)), ONE, uint16_t(0));
+        R.block(2);
+        if (cpu_regs.AX != 0) put(rec::contact_word, 1);
+    }
+    R.leave_ret_far();
+}
+
+// Ramps the motion value toward the motion command, or brakes it to 0.
+template <class P>
+void fight_boxer_move() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_boxer_move};
+    R.enter(0);
+    R.block(6);
+    uint16_t record = R.arg(0);
+    auto get = [&](uint16_t f) { return s16(R.ds_word(uint16_t(record + f))); };
+    int16_t v = get(rec::motion_amount), a = get(rec::move_speed_a);
+    uint16_t active = 1;
+    int16_t size = s16(abs16(uint16_t(v)));
+    if (size > 0x1000) a = int16_t(a / 4);
+    switch (get(rec::motion_dir)) {
+    case 1: case 2: v = int16_t(v + a); break;
+    case 3: case 4: v = int16_t(v - a); break;
+    default:
+        R.block(6);
+        active = 0;
+        a = get(rec::move_speed_b);
+        if (size < 0x1000) a = int16_t(a / 4);
+        else if (get(rec::hold) != 0 || get(rec::sequence_pending) != 0) a = get(rec::move_speed_a);
+        if (size >= a) v = v > 0 ? int16_t(v - a) : int16_t(v + a);
+        else v = 0;
+        break;
+    }
+    R.block(5);
+    if (v > 0x2000) v = 0x2000;
+    if (v < -0x2000) v = -0x2000;
+    R.set_ds_word(uint16_t(record + rec::motion_on), active);
+    R.set_ds_word(uint16_t(record + rec::motion_amount), uint16_t(v));
+    R.leave_ret_far();
+}
+
+// Arms the walk back to the boxer's mark: two steps when the mark lies more
+// than a quarter turn from the heading (a plain difference), else three.
+template <class P>
+void fight_boxer_go_to_mark() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_boxer_go_to_mark};
+    R.enter(4);  // two local words: the side and the heading difference
+    R.block(4);
+    uint16_t record = R.arg(0);
+    uint16_t side = side_of<P>(record);
+    if (R.ds_word(uint16_t(record + rec::status)) != 0) return R.leave_ret_far();
+    R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::pos_x), uint16_t(P::ds::start_positions + 6 * side));
+    R.block(5);
+    uint16_t d = uint16_t(R.ds_word(uint16_t(record + rec::heading)) - cpu_regs.AX);
+    if (s16(abs16(d)) > 256)
+        R.call_far(P::Rid::fight_boxer_start_sequence, record,
+                   side == 0 ? P::ds::turn_back_player : P::ds::turn_back_opponent, uint16_t(2));
+    else
+        R.call_far(P::Rid::fight_boxer_start_sequence, record,
+                   side == 0 ? P::ds::walk_back_player : P::ds::walk_back_opponent, uint16_t(3));
+    R.leave_ret_far();
+}

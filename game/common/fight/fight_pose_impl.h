@@ -1,0 +1,154 @@
+// The figure pose of a boxer (see fight_pose.h). Included only by the file
+// of each program that instantiates it. Every addition to a pose wraps in
+// 16 bits.
+#pragma once
+
+#include "game/common/fight/fight_common.h"
+#include "game/common/fight/fight_pose.h"
+#include "game/common/geometry/geo_angles.h"
+#include "game/kit/routine.h"
+
+namespace fight_pose_detail {
+
+// Points a layer record at frame `index` of its animation and applies it.
+template <class P>
+void apply_layer(Here<P>& R, uint16_t layer, uint16_t frames, uint16_t index, uint16_t pose) {
+    R.block(6);
+    Far anim = R.ds_far(frames);
+    R.set_ds_word(uint16_t(layer + fight::slot::frame), uint16_t(anim.off + 69 * index));
+    R.set_ds_word(uint16_t(layer + fight::slot::frame + 2), anim.seg);
+    R.call_far(P::Rid::fight_apply_action_frame, layer, pose);
+}
+
+}  // namespace fight_pose_detail
+
+// Adds the slot's current frame to the pose, weighted by the slot's weight
+// times the blend weight; AX = 0 either way.
+template <class P>
+void fight_apply_action_frame() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_apply_action_frame};
+    R.enter(0);
+    R.block(4);
+    uint16_t s = R.arg(0), pose = R.arg(1);
+    uint16_t w = R.ds_word(uint16_t(s + slot::strength));
+    if (w == 0) {
+        cpu_regs.AX = 0;
+        return R.leave_ret_far();
+    }
+    w = fixmul(R, R.ds_word(P::ds::blend_weight), w);
+    R.block(4);
+    uint8_t flags = R.ds_byte(uint16_t(s + slot::flags));
+    int8_t mode = int8_t(R.ds_byte(uint16_t(s + slot::kind)));
+    Far at = R.ds_far(uint16_t(s + slot::frame));
+    bool packed = flags & 1;
+    if (flags & 2) at.off = uint16_t(at.off + (packed ? 3 : 6));
+    int shift = (flags & 8) ? 2 : (flags & 4) ? 1 : 0;
+    for (uint16_t j = 0; j < 23; j++) {
+        R.block(8);
+        uint16_t c[3];
+        if (packed) {
+            uint8_t b[3];
+            R.bytes_at(at.seg, at.off, b, 3);
+            for (uint16_t i = 0; i < 3; i++) c[i] = uint16_t(int16_t(int8_t(b[i])) * (1 << shift));
+        } else {
+            R.words_at(at.seg, at.off, c, 3);
+        }
+        at.off = uint16_t(at.off + (packed ? 3 : 6));
+        if (w != ONE) {
+            if (mode != 2 && mode != 4) c[0] = fixmul(R, w, c[0]), c[1] = fixmul(R, w, c[1]);
+            c[2] = fixmul(R, w, c[2]);
+        }
+        R.update_words_at(cpu_regs.DS, uint16_t(pose + 6 * j), 3, [&c](int i, uint16_t v) { return uint16_t(v + c[i]); });
+        R.poll();
+    }
+    cpu_regs.AX = 0;
+    R.leave_ret_far();
+}
+
+// The layers in their fixed order, the busy slots, then the punch's reach.
+template <class P>
+void fight_boxer_compose_pose() {
+    using namespace fight;
+    using fight_pose_detail::apply_layer;
+    Here<P> R{P::Rid::fight_boxer_compose_pose};
+    R.enter(0);
+    R.block(4);
+    uint16_t record = R.arg(0), pose = R.arg(1);
+    auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
+    uint16_t phase = get(rec::punch_phase);
+    if (phase == 0) {
+        if (get(rec::sequence_running) != 0 && get(rec::layer_slot) != 0)
+            R.call_far(P::Rid::fight_apply_action_frame, get(rec::layer_slot), pose);
+        return R.leave_ret_far();
+    }
+    R.block(3);
+    uint16_t blend = ONE;
+    if (phase != 2) {
+        blend = div_q14(R, get(rec::frame_index), get(rec::frame_count));
+        if (phase != 1) blend = uint16_t(ONE - blend);
+    }
+    R.set_ds_word(P::ds::blend_weight, blend);
+    R.block(5);
+    bool excluded = R.ds_word(P::ds::head_tracking) != 0 &&
+                    ((record == P::ds::player_boxer ? 1 : 0) ^ R.ds_word(P::ds::view_from_opponent)) != 0;
+    if (R.ds_word(P::ds::base_layer_off) == 0 && !excluded)
+        apply_layer(R, P::ds::base_layer, P::ds::base_frames, get(rec::phase_word), pose);
+    R.block(3);
+    if (R.ds_word(P::ds::sway_layer_off) == 0 && (R.ds_word(P::ds::phase_still) != 0 || !excluded)) {  // kept for a viewing boxer outside a contest
+        sine(R, get(rec::phase_a));
+        uint16_t row = uint16_t(fixmul(R, get(rec::phase_a_size), cpu_regs.AX) + R.ds_word(P::ds::sway_centre));
+        apply_layer(R, P::ds::sway_layer, P::ds::sway_frames, row, pose);
+    }
+    R.block(2);
+    if (R.ds_word(P::ds::wobble_layer_off) == 0) {
+        sine(R, get(rec::phase_b));
+        uint16_t row = uint16_t(fixmul(R, get(rec::phase_b_size), cpu_regs.AX) + R.ds_word(P::ds::wobble_centre));
+        apply_layer(R, P::ds::wobble_layer, P::ds::wobble_frames, row, pose);
+    }
+    R.block(3);
+    if (R.ds_word(P::ds::motion_layer_off) == 0 && get(rec::motion_amount) != 0)
+        apply_layer(R, P::ds::motion_layer, P::ds::motion_frames,
+                    fixmul(R, R.ds_word(P::ds::motion_scale), uint16_t(get(rec::motion_amount) + 0x2000)), pose);
+    R.block(3);
+    int16_t side = s16(get(rec::motion_a));
+    if (side > 0)
+        apply_layer(R, P::ds::side_plus_layer, P::ds::side_plus_frames,
+                    fixmul(R, R.ds_word(P::ds::side_plus_scale), uint16_t(side)), pose);
+    else if (side < 0)
+        apply_layer(R, P::ds::side_minus_layer, P::ds::side_minus_frames,
+                    fixmul(R, R.ds_word(P::ds::side_minus_scale), uint16_t(-side)), pose);
+    R.block(2);
+    if (get(rec::motion_b) != 0)
+        apply_layer(R, P::ds::depth_layer, P::ds::depth_frames,
+                    fixmul(R, R.ds_word(P::ds::depth_scale), get(rec::motion_b)), pose);
+    R.block(2);
+    if (R.ds_word(P::ds::slot_layers_off) == 0) {
+        for (uint16_t k = 0; k < fight::SLOTS; k++) {
+            R.block(4);
+            uint16_t s = uint16_t(record + rec::slots + fight::SLOT * k);
+            if (R.ds_byte(uint16_t(s + slot::free)) == 0 && R.ds_word(uint16_t(s + slot::strength)) != 0)
+                R.call_far(P::Rid::fight_apply_action_frame, s, pose);
+            R.poll();
+        }
+    }
+    R.block(2);
+    if (get(rec::punch_armed) == 0) return R.leave_ret_far();
+    R.block(8);
+    uint16_t punch = get(rec::punch_entry);
+    int16_t peak = s16(R.ds_word(uint16_t(punch + 0x0C)));
+    int16_t frame_no = int8_t(R.ds_byte(uint16_t(get(rec::punch_slot) + slot::frame_index)));
+    int16_t d = s16(abs16(uint16_t(peak - frame_no)));
+    if (d >= peak) return R.leave_ret_far();
+    uint16_t reach = fixmul(R, get(rec::fist_height), uint16_t(ONE - div_q14(R, uint16_t(d), uint16_t(peak))));
+    if (reach == 0) return R.leave_ret_far();
+    R.block(8);
+    uint16_t half = uint16_t(int16_t(uint16_t(reach - (s16(reach) < 0 ? 0xFFFF : 0))) >> 1);
+    uint16_t first = R.ds_word(punch) == 21 ? 19 : 15;
+    const uint16_t adds[3] = {half, reach, reach};
+    for (uint16_t n = 0; n < 3; n++) {
+        uint16_t at = uint16_t(pose + 6 * (first + n) + 2);
+        R.set_ds_word(at, uint16_t(R.ds_word(at) + adds[n]));
+    }
+    R.leave_ret_far();
+}

@@ -1,0 +1,151 @@
+// Fight set-up outside the simulation (see fight_prepare.h). Included only
+// by the file of each program that instantiates it.
+#pragma once
+
+#include "game/common/fight/fight_common.h"
+#include "game/common/fight/fight_prepare.h"
+#include "game/kit/routine.h"
+
+// Each entry's first dword: an offset into the block becomes a far pointer
+// into it (the high offset word is ignored). AX = 0; the table and count
+// argument words are left moved on past the last entry.
+template <class P>
+void fight_prepare_model() {
+    Here<P> R{P::Rid::fight_prepare_model};
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    R.block(4);
+    const uint16_t off = R.arg(1), seg = R.arg(2);
+    // The count and the table pointer are stepped in their argument words:
+    // the count is taken, then lowered, so it ends at FFFFh.
+    for (;;) {
+        const uint16_t n = R.arg(3);
+        R.set_arg(3, uint16_t(n - 1));
+        if (n == 0) break;
+        R.block(6);
+        const uint16_t at = R.arg(0);
+        R.set_ds_word(at, uint16_t(R.ds_word(at) + off));
+        R.set_ds_word(uint16_t(at + 2), seg);
+        R.set_arg(0, uint16_t(at + 8));
+        R.poll();
+    }
+    cpu_regs.AX = 0;
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+// The inverse: the pointer's offset less the block's, sign-extended.
+template <class P>
+void fight_release_block() {
+    Here<P> R{P::Rid::fight_release_block};
+    R.enter(0);
+    R.block(4);
+    const uint16_t off = R.arg(1);
+    for (;;) {
+        const uint16_t n = R.arg(3);
+        R.set_arg(3, uint16_t(n - 1));
+        if (n == 0) break;
+        R.block(6);
+        const uint16_t at = R.arg(0);
+        const uint16_t d = uint16_t(R.ds_word(at) - off);
+        R.set_ds_dword(at, uint32_t(int32_t(int16_t(d))));
+        R.set_arg(0, uint16_t(at + 8));
+        R.poll();
+    }
+    cpu_regs.AX = 0;
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void fight_set_phase8_mode() {
+    Here<P> R{P::Rid::fight_set_phase8_mode};
+    R.enter(0);
+    R.block(2);
+    cpu_regs.AX = R.arg(0);
+    R.set_ds_word(P::ds::phase8_mode, cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+// Clears both boxers' statistics (not the word +6C) and fills their
+// endurance to their profiles' limits.
+template <class P>
+void fight_reset_boxers() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_reset_boxers};
+    for (uint16_t i = 0; i < 2; i++) {
+        R.block(10);
+        uint16_t s = uint16_t(P::ds::player_stats + 116 * i);
+        const uint16_t counters[] = {0x06, 0x08, 0x00, 0x02, 0x04, 0x0A, 0x70, 0x6E, 0x72};
+        for (uint16_t c : counters) R.set_ds_word(uint16_t(s + c), 0);
+        for (uint16_t j = 0; j < 3; j++) {
+            for (uint16_t k = 0; k < 15; k++) {
+                R.block(2);
+                R.set_ds_word(uint16_t(s + 0x0C + 30 * j + 2 * k), 0);
+                R.poll();
+            }
+            R.set_ds_word(uint16_t(s + 0x66 + 2 * j), 0);
+            R.poll();
+        }
+        R.block(4);
+        uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
+        uint16_t base = R.ds_word(uint16_t(record + rec::profile));
+        R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + profile::endurance_base)));
+        R.poll();
+    }
+    R.ret_far();
+}
+
+template <class P>
+void fight_clear_boxer_flag() {
+    Here<P> R{P::Rid::fight_clear_boxer_flag};
+    R.enter(0);
+    R.block(3);
+    R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * R.arg(0)), 0);
+    R.leave_ret_far();
+}
+
+// Boxer i for a career preview: mirrored or not, fresh, and its walk-back
+// sequence turned to the matching side.
+template <class P>
+void fight_preview_boxer_setup() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_preview_boxer_setup};
+    R.enter(6);  // three local words, SI saved below them
+    R.push_regs(Reg::SI);
+    R.block(6);
+    uint16_t i = R.arg(0), v = R.arg(1);
+    uint16_t record = uint16_t(P::ds::player_boxer + fight::RECORD * i);
+    R.set_ds_word(uint16_t(P::ds::profiles + fight::PROFILE * i + profile::mirror), v);
+    R.set_ds_word(uint16_t(P::ds::player_head_mirrored + 2 * i), v);
+    if (R.ds_word(uint16_t(record + rec::mirrored)) != v) R.call_far(P::Rid::fight_boxer_flip_flag, record);
+    R.block(8);
+    uint16_t walk = i == 0 ? P::ds::walk_back_player : P::ds::walk_back_opponent;
+    uint16_t anim = v != 0 ? P::ds::walk_animation_b : P::ds::walk_animation_a;
+    R.set_ds_word(walk, anim);
+    R.set_ds_word(uint16_t(walk + 8), anim);
+    uint16_t base = R.ds_word(uint16_t(record + rec::profile));
+    R.set_ds_word(uint16_t(record + rec::base_step), R.ds_word(uint16_t(base + profile::speed)));
+    R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + profile::endurance_base)));
+    R.set_ds_word(uint16_t(record + rec::stamina), ONE);
+    R.set_ds_word(uint16_t(record + rec::health), ONE);
+    R.set_ds_word(uint16_t(record + rec::step), fixmul(R, R.ds_word(uint16_t(record + rec::base_step)), 40));
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+// 0 switches the four animation features off (their words := 1); AX = the
+// word written.
+template <class P>
+void fight_set_option_flags() {
+    Here<P> R{P::Rid::fight_set_option_flags};
+    R.enter(0);
+    R.block(6);
+    uint16_t off = R.arg(0) == 0 ? 1 : 0;
+    cpu_regs.AX = off;
+    R.set_ds_word(P::ds::sway_layer_off, off);
+    R.set_ds_word(P::ds::wobble_layer_off, off);
+    R.set_ds_word(P::ds::base_layer_off, off);
+    R.set_ds_word(P::ds::option_off_flag, off);
+    R.leave_ret_far();
+}

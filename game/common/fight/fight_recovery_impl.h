@@ -1,0 +1,144 @@
+// A boxer's recovery step and punch start (see fight_recovery.h). Included
+// only by the file of each program that instantiates it. A division by a
+// power of two truncates toward zero; products are the rounded Q14 product.
+#pragma once
+
+#include "game/common/fight/fight_common.h"
+#include "game/common/fight/fight_recovery.h"
+#include "game/kit/routine.h"
+
+// Once per 300 ticks of the boxer's time.
+template <class P>
+void fight_boxer_recover() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_boxer_recover};
+    R.enter(0);
+    R.block(6);
+    uint16_t record = R.arg(0);
+    auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
+    auto put = [&](uint16_t f, uint16_t v) { R.set_ds_word(uint16_t(record + f), v); };
+    uint16_t base = get(rec::profile), work = get(rec::style);
+    put(rec::recover_timer, uint16_t(get(rec::recover_timer) + 300));
+    int16_t limit = s16(R.ds_word(uint16_t(base + profile::endurance_base)));
+    int16_t d = int16_t(limit - s16(get(rec::endurance)));
+
+    // Stamina, then health (twice while getting up), each under its cap.
+    uint16_t stamina = uint16_t(get(rec::stamina) + fixmul(R, get(rec::health), 1000));
+    R.block(4);
+    int16_t cap = int16_t(ONE - d / 4);
+    put(rec::stamina, s16(stamina) > cap ? uint16_t(cap) : stamina);
+    uint16_t posture = get(rec::posture);
+    if (posture == 7 || posture == 8) put(rec::health, uint16_t(get(rec::health) + fixmul(R, get(rec::endurance), 500)));
+    put(rec::health, uint16_t(get(rec::health) + fixmul(R, get(rec::endurance), 500)));
+    R.block(6);
+    cap = int16_t(ONE - d / 2);
+    if (s16(get(rec::health)) > cap) put(rec::health, uint16_t(cap));
+    int16_t endurance = int16_t(s16(get(rec::endurance)) + 2);
+    if (endurance > limit) endurance = limit;
+    put(rec::endurance, uint16_t(endurance));
+
+    int16_t health = s16(get(rec::health));
+    R.block(4);
+    if (health < 0x1000 && get(rec::saved_word) == 0) R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(3));
+    else if (health >= 0x1000 && get(rec::saved_word) == 3) R.call_far(P::Rid::fight_boxer_set_f0, record, uint16_t(0));
+
+    // Endurance drains with the health missing below its cap.
+    R.block(6);
+    int16_t x = int16_t(ONE - int16_t(health + d / 2));
+    endurance = int16_t(s16(get(rec::endurance)) - (health >= 0 ? x / 256 : x / 64));
+    put(rec::endurance, uint16_t(endurance < 0 ? 0 : endurance));
+
+    R.block(4);
+    if (get(rec::status) != 0 && health > 0 && get(rec::sequence_pending) == 0) {
+        if (posture == 3) {
+            R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_3, uint16_t(3));
+            put(rec::posture, 7);
+        } else if (posture == 4) {
+            R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_4, uint16_t(3));
+            put(rec::posture, 7);
+        } else if (posture == 5) {
+            R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_5, uint16_t(2));
+            put(rec::posture, 8);
+        }
+    }
+    R.block(3);
+    if (get(rec::sequence_running) == 0) put(rec::step, fixmul(R, get(rec::base_step), 40));
+    uint16_t h = health < 0 ? 100 : health > 0x4000 ? ONE : uint16_t(health);
+
+    // The values that follow the boxer's condition.
+    R.block(4);
+    put(rec::phase_a_rate, fixmul(R, lerp(R, 0x22, 0x44, h), get(rec::base_step)));
+    put(rec::phase_a_size, lerp(R, 0, R.ds_word(P::ds::largest_sway), h));
+    put(rec::phase_b_rate, 25);
+    put(rec::phase_b_size, lerp(R, R.ds_word(P::ds::largest_wobble), 0, h));
+    put(rec::phase_word, lerp(R, R.ds_word(P::ds::largest_condition), 0, h));
+    R.block(4);
+    uint16_t s = R.ds_word(uint16_t(base + profile::speed));
+    int16_t e = s16(get(rec::endurance));
+    if (e < 0x2000) s = fixmul(R, s, uint16_t(0x6000 - e));
+    put(rec::base_step, s);
+    put(rec::move_speed_a, lerp(R, 0x800, 0xA00, h));
+    put(rec::move_speed_b, lerp(R, 0x20, 0x40, h));
+
+    R.block(8);
+    uint16_t level = get(rec::phase_word);
+    uint16_t f = R.ds_word(uint16_t(work + profile::height_scale));
+    uint16_t rb = uint16_t(R.ds_word(uint16_t(P::ds::reach_base_table + 2 * level)) + R.ds_word(P::ds::head_rest_height));
+    put(rec::arm_param_a, fixmul(R, rb, f));
+    put(rec::arm_param_b, fixmul(R, R.ds_word(uint16_t(P::ds::reach_right_table + 2 * level)), f));
+    put(rec::arm_param_c, fixmul(R, R.ds_word(uint16_t(P::ds::reach_left_table + 2 * level)), f));
+
+    R.block(3);
+    if (R.ds_word(P::ds::replay_flag) == 0) {
+        put(rec::hit_word, uint16_t(get(rec::hit_word) + 1));
+        if (s16(get(rec::hit_word)) > 2) R.call_far(P::Rid::fight_update_tactics, record);
+    }
+    R.leave_ret_far();
+}
+
+// Starts the requested punch, weighted by the target's distance over the
+// punch's reach; a busy boxer or a full set of slots keeps the request.
+template <class P>
+void fight_boxer_arm_step() {
+    using namespace fight;
+    Here<P> R{P::Rid::fight_boxer_arm_step};
+    R.enter(0);
+    R.block(4);
+    uint16_t record = R.arg(0), other = other_of<P>(record);
+    auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
+    auto put = [&](uint16_t f, uint16_t v) { R.set_ds_word(uint16_t(record + f), v); };
+    if (get(rec::punch_armed) != 0 || get(rec::motion_on) != 0) return R.leave_ret_far();
+    R.block(6);
+    uint16_t f = ONE;
+    uint16_t punch = uint16_t(P::ds::punch_table + 16 * get(rec::punch_index));
+    put(rec::punch_entry, punch);
+    put(rec::punch_spoiled, 0);
+    bool staged = R.ds_word(P::ds::phase_still) != 0;
+    if (!staged && R.ds_word(P::ds::option_off_flag) == 0) {
+        R.call_far(P::Rid::fight_boxer_pose_step, other, R.ds_word(uint16_t(punch + 2)));
+        R.block(6);
+        uint16_t dist = uint16_t(R.ds_word(P::ds::boxer_distance) - R.ds_word(uint16_t(cpu_regs.AX + 4)) + 50);
+        uint16_t r = fixmul(R, R.ds_word(uint16_t(punch + 0x0E)),
+                            R.ds_word(uint16_t(get(rec::style) + profile::depth_scale)));
+        if (s16(uint16_t(2 * r)) > s16(dist)) {
+            f = div_q14(R, dist, r);
+            if (s16(f) > 0x4300) f = 0x4300;
+            else if (s16(f) < 0x500) f = 0x500;
+        }
+    }
+    R.call_far(P::Rid::fight_boxer_set_state, record,
+               uint16_t(P::ds::punch_anims + 8 * R.ds_word(uint16_t(punch + 0x0A))), uint16_t(2),
+               get(rec::step), f, uint16_t(0));
+    uint16_t slot = cpu_regs.AX;
+    put(rec::punch_slot, slot);
+    if (slot == 0) return R.leave_ret_far();
+    R.block(10);
+    put(rec::hold, 0);
+    put(rec::punch_armed, 1);
+    put(rec::closest_approach, 9999);
+    uint16_t e = staged ? 0
+                        : uint16_t(R.ds_word(uint16_t(other + rec::arm_param_a)) - get(rec::arm_param_a) + 30);
+    e = uint16_t(e - (R.ds_word(punch) == 21 ? get(rec::arm_param_b) : get(rec::arm_param_c)));
+    put(rec::fist_height, staged ? 0 : e);
+    R.leave_ret_far();
+}

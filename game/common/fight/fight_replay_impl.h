@@ -1,0 +1,313 @@
+// The fight's clock and its tape (see fight_replay.h). Included only by the
+// file of each program that instantiates it.
+//
+// Times are 32-bit tick counts compared signed. A snapshot is the registered
+// blocks packed into one slot of the tape, plus the slot's clock, countdown
+// and both command cursors in side tables of 40 entries.
+#pragma once
+
+#include "game/common/fight/fight_common.h"
+#include "game/common/fight/fight_replay.h"
+#include "game/kit/routine.h"
+
+namespace fight_replay_detail {
+
+constexpr uint16_t MAX_BLOCKS = 10;
+constexpr uint16_t TABLE_SLOTS = 40;  // the side tables' room
+
+// A slot inside both the tape and the side tables; others are not touched.
+template <class P>
+bool slot_fits(Here<P>& R, uint16_t k) {
+    return k < TABLE_SLOTS && k < R.ds_word(P::ds::snapshot_slots);
+}
+
+// Copies every registered block between DGROUP and slot k, in order.
+template <class P>
+void copy_blocks(Here<P>& R, uint16_t k, bool save) {
+    Far ring = R.ds_far(P::ds::snapshot_ring);
+    uint16_t at = uint16_t(ring.off + k * R.ds_word(P::ds::snapshot_slot_size));
+    uint16_t n = R.ds_word(P::ds::block_count);
+    for (uint16_t j = 0; j < n; j++) {
+        R.block(8);
+        uint16_t from = R.ds_word(uint16_t(P::ds::block_pointers + 2 * j));
+        uint16_t size = R.ds_word(uint16_t(P::ds::block_sizes + 2 * j));
+        if (save)
+            R.call_far(P::Rid::ctl_far_copy, at, ring.seg, from, uint16_t(cpu_regs.DS), size);
+        else
+            R.call_far(P::Rid::ctl_far_copy, from, uint16_t(cpu_regs.DS), at, ring.seg, size);
+        at = uint16_t(at + size);
+        R.poll();
+    }
+}
+
+}  // namespace fight_replay_detail
+
+namespace fight_replay_detail {
+
+// Copies count bytes upward; the offsets wrap inside their segments.
+template <class P>
+void far_copy_body(Here<P>& R) {
+    R.block(4);
+    uint16_t dst = R.arg(0), dseg = R.arg(1), src = R.arg(2), sseg = R.arg(3);
+    for (uint16_t n = R.arg(4); n != 0; n--) {
+        R.block(5);
+        R.set_byte_at(dseg, dst, R.byte_at(sseg, src));
+        dst = uint16_t(dst + 1), src = uint16_t(src + 1);
+        R.poll();
+    }
+    R.leave_ret_far();
+}
+
+}  // namespace fight_replay_detail
+
+template <class P>
+void ctl_far_copy() {
+    Here<P> R{P::Rid::ctl_far_copy};
+    R.enter(0);
+    fight_replay_detail::far_copy_body(R);
+}
+
+// The same code entered after its PUSH BP: BP is set from SP, so every
+// argument is read one word lower, and the POP BP at the end takes the
+// return offset, leaving the stack a word off for the caller, as the
+// instructions do. Nothing in the game enters here.
+template <class P>
+void ctl_far_copy_unframed() {
+    Here<P> R{P::Rid::ctl_far_copy_unframed};
+    cpu_regs.BP = cpu_regs.SP;
+    fight_replay_detail::far_copy_body(R);
+}
+
+// record_end := time when it is below record_span.
+template <class P>
+void ctl_set_replay_end() {
+    Here<P> R{P::Rid::ctl_set_replay_end};
+    R.enter(0);
+    R.block(5);
+    uint32_t t = R.arg_dword(0);
+    if (fight::s32(t) < fight::s32(R.ds_dword(P::ds::record_span))) R.set_ds_dword(P::ds::record_end, t);
+    R.leave_ret_far();
+}
+
+// Releases the hold, except in a replay that has reached its recorded end.
+template <class P>
+void ctl_check_replay_end() {
+    Here<P> R{P::Rid::ctl_check_replay_end};
+    R.block(4);
+    if (R.ds_word(P::ds::replay_flag) != 0 &&
+        fight::s32(R.ds_dword(P::ds::control_time)) >= fight::s32(R.ds_dword(P::ds::recorded_length)))
+        return R.ret_far();
+    R.block(2);
+    R.set_ds_word(P::ds::clock_hold, 0);
+    R.set_ds_word(P::ds::replay_searching, 0);
+    R.ret_far();
+}
+
+template <class P>
+void ctl_request_resync() {
+    Here<P> R{P::Rid::ctl_request_resync};
+    R.block(2);
+    R.set_ds_word(P::ds::clock_hold, 1);
+    R.ret_far();
+}
+
+template <class P>
+void ctl_snapshot_save() {
+    using namespace fight_replay_detail;
+    Here<P> R{P::Rid::ctl_snapshot_save};
+    R.enter(0);
+    R.block(4);
+    uint16_t k = R.arg(0);
+    if (!slot_fits(R, k)) return R.leave_ret_far();
+    copy_blocks(R, k, true);
+    R.block(12);
+    R.set_ds_dword(uint16_t(P::ds::slot_clocks + 4 * k), R.ds_dword(P::ds::control_time));
+    R.set_ds_dword(uint16_t(P::ds::slot_countdowns + 4 * k), R.ds_dword(P::ds::slot_countdown));
+    for (uint16_t w = 0; w < 16; w += 2) {
+        R.set_ds_word(uint16_t(P::ds::slot_cursors + 16 * k + w), R.ds_word(uint16_t(P::ds::command_cursors + w)));
+        R.poll();
+    }
+    R.leave_ret_far();
+}
+
+template <class P>
+void ctl_snapshot_load() {
+    using namespace fight_replay_detail;
+    Here<P> R{P::Rid::ctl_snapshot_load};
+    R.enter(0);
+    R.block(4);
+    uint16_t k = R.arg(0);
+    if (!slot_fits(R, k)) return R.leave_ret_far();
+    copy_blocks(R, k, false);
+    R.block(12);
+    R.set_ds_dword(P::ds::control_time, R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * k)));
+    R.set_ds_dword(P::ds::slot_countdown, R.ds_dword(uint16_t(P::ds::slot_countdowns + 4 * k)));
+    for (uint16_t w = 0; w < 16; w += 2) {
+        R.set_ds_word(uint16_t(P::ds::command_cursors + w), R.ds_word(uint16_t(P::ds::slot_cursors + 16 * k + w)));
+        R.poll();
+    }
+    R.leave_ret_far();
+}
+
+// Within a replay: the last snapshot at or before t, then the ticks from it
+// to t for the next frame.
+template <class P>
+void ctl_seek() {
+    using fight::s32;
+    Here<P> R{P::Rid::ctl_seek};
+    R.enter(0);
+    R.block(2);
+    R.call_far(P::Rid::ctl_request_resync);
+    R.block(2);
+    if (R.ds_word(P::ds::replay_flag) == 0) return R.leave_ret_far();
+    uint32_t t = R.arg_dword(0);
+    R.block(6);
+    if (s32(t) < 0) t = 0;
+    uint32_t length = R.ds_dword(P::ds::recorded_length);
+    if (s32(t) > s32(length)) t = length;
+    // The search runs on the slot index itself; the next slot to load is
+    // set before this one is loaded.
+    R.set_ds_word(P::ds::slot_index, 0);
+    const int16_t last = int16_t(R.ds_word(P::ds::saved_slot_index) - 1);
+    for (;;) {
+        R.block(6);
+        const uint16_t k = R.ds_word(P::ds::slot_index);
+        if (!(int16_t(k) < last)) break;
+        if (s32(R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * (k + 1)))) > s32(t)) break;
+        R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
+        R.poll();
+    }
+    const uint16_t k = R.ds_word(P::ds::slot_index);
+    R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
+    R.call_far(P::Rid::ctl_snapshot_load, k);
+    R.block(8);
+    R.set_ds_word(P::ds::pending_ticks, uint16_t(uint16_t(t) - uint16_t(R.ds_dword(P::ds::control_time))));
+    R.set_ds_word(P::ds::demo_flag, 0);
+    R.set_ds_word(P::ds::replay_searching, 1);
+    R.leave_ret_far();
+}
+
+// Parks the live context; its state goes to the slot after the next periodic one.
+template <class P>
+void ctl_save_context() {
+    Here<P> R{P::Rid::ctl_save_context};
+    R.block(3);
+    R.call_far(P::Rid::ctl_snapshot_save, uint16_t(R.ds_word(P::ds::slot_index) + 1));
+    R.block(12);
+    R.set_ds_word(P::ds::saved_sample_countdown, R.ds_word(P::ds::sample_countdown));
+    R.set_ds_dword(P::ds::recorded_length, R.ds_dword(P::ds::control_time));
+    R.set_ds_word(P::ds::saved_pending_ticks, R.ds_word(P::ds::pending_ticks));
+    R.set_ds_word(P::ds::saved_slot_index, R.ds_word(P::ds::slot_index));
+    R.set_ds_word(P::ds::saved_recording_flag, R.ds_word(P::ds::recording_flag));
+    R.set_ds_word(P::ds::recording_flag, 0);
+    R.ret_far();
+}
+
+template <class P>
+void ctl_restore_context() {
+    Here<P> R{P::Rid::ctl_restore_context};
+    R.block(12);
+    R.set_ds_word(P::ds::sample_countdown, R.ds_word(P::ds::saved_sample_countdown));
+    R.set_ds_dword(P::ds::control_time, R.ds_dword(P::ds::recorded_length));
+    R.set_ds_word(P::ds::pending_ticks, R.ds_word(P::ds::saved_pending_ticks));
+    R.set_ds_word(P::ds::slot_index, R.ds_word(P::ds::saved_slot_index));
+    R.set_ds_word(P::ds::recording_flag, R.ds_word(P::ds::saved_recording_flag));
+    R.block(3);
+    R.call_far(P::Rid::ctl_snapshot_load, uint16_t(R.ds_word(P::ds::slot_index) + 1));
+    R.ret_far();
+}
+
+// The ticks this frame simulates: all that the timer gathered since the last
+// frame, less what passes the recording's or the replay's end.
+template <class P>
+void ctl_frame_sync() {
+    using fight::s32;
+    Here<P> R{P::Rid::ctl_frame_sync};
+    R.block(4);
+    uint32_t countdown = R.ds_dword(P::ds::slot_countdown);
+    if (s32(countdown) <= 0) {
+        R.block(4);
+        R.set_ds_dword(P::ds::slot_countdown, countdown + R.ds_word(P::ds::snapshot_interval));
+        uint16_t k = R.ds_word(P::ds::slot_index);
+        if (R.ds_word(P::ds::recording_flag) != 0) {
+            // No periodic snapshot once the recording has passed its end:
+            // the tape has no room past it.
+            if (s32(R.ds_dword(P::ds::control_time)) <= s32(R.ds_dword(P::ds::record_end))) {
+                R.call_far(P::Rid::ctl_snapshot_save, k);
+                R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
+            }
+        } else if (R.ds_word(P::ds::replay_flag) != 0 && int16_t(k) < int16_t(R.ds_word(P::ds::saved_slot_index))) {
+            R.call_far(P::Rid::ctl_snapshot_load, k);
+            R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
+        }
+    }
+    R.block(2);
+    R.call_far(P::Rid::rtl_disable_interrupts);
+    R.block(3);
+    uint16_t ticks = R.ds_word(P::ds::pending_ticks);
+    R.set_ds_word(P::ds::frame_ticks, ticks);
+    R.set_ds_word(P::ds::pending_ticks, 0);
+    R.call_far(P::Rid::rtl_enable_interrupts);
+    R.block(10);
+    uint32_t wide = uint32_t(int32_t(int16_t(R.ds_word(P::ds::frame_ticks))));
+    R.set_ds_dword(P::ds::slot_countdown, R.ds_dword(P::ds::slot_countdown) - wide);
+    uint32_t clock = R.ds_dword(P::ds::control_time) + wide;
+    R.set_ds_dword(P::ds::control_time, clock);
+    if (R.ds_word(P::ds::recording_flag) != 0 && s32(clock) > s32(R.ds_dword(P::ds::record_end))) {
+        R.call_far(P::Rid::ctl_request_resync);
+        R.block(1);
+        R.set_ds_word(P::ds::frame_ticks, 0);
+    }
+    R.block(3);
+    uint32_t length = R.ds_dword(P::ds::recorded_length);
+    if (R.ds_word(P::ds::replay_flag) != 0 && s32(clock) > s32(length)) {
+        R.call_far(P::Rid::ctl_request_resync);
+        R.block(5);
+        uint16_t over = uint16_t(uint16_t(clock) - uint16_t(length));
+        R.set_ds_word(P::ds::frame_ticks, uint16_t(R.ds_word(P::ds::frame_ticks) - over));
+        R.set_ds_dword(P::ds::control_time, length);
+    }
+    R.block(1);
+    cpu_regs.AX = R.ds_word(P::ds::frame_ticks);
+    R.ret_far();
+}
+
+template <class P>
+void ctl_set_replay_mode() {
+    Here<P> R{P::Rid::ctl_set_replay_mode};
+    R.enter(0);
+    R.block(2);
+    R.call_far(P::Rid::ctl_request_resync);
+    R.block(3);
+    uint16_t m = R.arg(0);
+    if (m == R.ds_word(P::ds::replay_flag)) return R.leave_ret_far();
+    R.set_ds_word(P::ds::replay_flag, m);
+    if (m != 0) {
+        R.block(4);
+        R.set_ds_word(P::ds::saved_demo_flag, R.ds_word(P::ds::demo_flag));
+        R.set_ds_word(P::ds::demo_flag, 0);
+        R.call_far(P::Rid::ctl_save_context);
+    } else {
+        R.call_far(P::Rid::ctl_restore_context);
+        R.block(2);
+        R.set_ds_word(P::ds::demo_flag, R.ds_word(P::ds::saved_demo_flag));
+    }
+    R.leave_ret_far();
+}
+
+// Adds a block to every snapshot; the tables hold ten, and an eleventh is
+// refused.
+template <class P>
+void ctl_register_block() {
+    Here<P> R{P::Rid::ctl_register_block};
+    R.enter(0);
+    R.block(4);
+    uint16_t n = R.ds_word(P::ds::block_count);
+    if (n >= fight_replay_detail::MAX_BLOCKS) return R.leave_ret_far();
+    R.block(8);
+    R.set_ds_word(uint16_t(P::ds::block_pointers + 2 * n), R.arg(0));
+    R.set_ds_word(uint16_t(P::ds::block_sizes + 2 * n), R.arg(1));
+    R.set_ds_word(P::ds::block_count, uint16_t(n + 1));
+    R.set_ds_word(P::ds::snapshot_slot_size, uint16_t(R.ds_word(P::ds::snapshot_slot_size) + R.arg(1)));
+    R.leave_ret_far();
+}

@@ -1,0 +1,446 @@
+// Punches and state slots (see fight_resolve.h). Included only by the file
+// of each program that instantiates it.
+#pragma once
+
+#include "game/common/fight/fight_record.h"
+#include "game/common/fight/fight_resolve.h"
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/kit/routine.h"
+
+namespace fight_resolve_detail {
+
+constexpr int16_t RING = 850;
+constexpr uint16_t SLOT_ARM = 2, SLOT_MISSED = 4, SLOT_RESOLVED = 6, SLOT_REACTION = 9;
+constexpr int8_t RESOLVE_FRAME = 6, SWING_FRAME = 5;
+constexpr uint16_t BOOK_LANDED = 1, BOOK_EXPIRED = 2, BOOK_MISSED = 3;
+constexpr uint16_t BODY_POINT = 22, HEAD_SIDE_POINT = 11;
+
+// Locals of the punch resolution: the aimed point T, the fist F, the damage
+// word (read unwritten on the clean-miss path) and the threshold word.
+constexpr int T_LOCAL = -0x06, F_LOCAL = -0x0C, DAMAGE_LOCAL = -0x12, THRESHOLD_LOCAL = -0x14;
+constexpr uint16_t RESOLVE_LOCALS = 0x26;
+constexpr Ip HEALTH_PRODUCT{0x1CF6}, MISS_PRODUCT{0x1E90};
+
+inline uint16_t clamp_ring(uint16_t v) {
+    if (int16_t(v) > RING) return uint16_t(RING);
+    if (int16_t(v) < -RING) return uint16_t(-RING);
+    return v;
+}
+
+// Copies the pose step's static point into a local Vec3.
+template <class P>
+void pose_point(Here<P>& R, uint16_t record, uint16_t point, int local) {
+    R.call_far(P::Rid::fight_boxer_pose_step, record, point);
+    R.block(6);
+    const uint16_t src = cpu_regs.AX;
+    for (int c = 0; c < 6; c += 2) R.set_local(local + c, R.ds_word(uint16_t(src + c)));
+}
+
+template <class P>
+void book(Here<P>& R, uint16_t rec, uint16_t entry, uint16_t kind) {
+    R.block(3);
+    R.call_far(P::Rid::fight_charge_punch, rec, entry, kind);
+}
+
+}  // namespace fight_resolve_detail
+
+// Runs the timers of the record's five state slots down; a slot whose timer
+// has run out takes its frame steps.
+template <class P>
+void fight_boxer_punch_update() {
+    namespace r = fight::rec;
+    namespace s = fight::slot;
+    Here<P> R{P::Rid::fight_boxer_punch_update};
+    R.enter(4);
+    R.push_regs(Reg::SI);
+    R.block(3);
+    const uint16_t rec = R.arg(0);
+    for (uint16_t k = 0; k < fight::SLOTS; k++) {
+        R.block(5);
+        const uint16_t slot = uint16_t(rec + r::slots + fight::SLOT * k);
+        R.set_local(-2, k);
+        R.set_local(-4, slot);
+        if (R.ds_byte(uint16_t(slot + s::free)) != 0) {
+            R.poll();
+            continue;
+        }
+        R.block(4);
+        const uint16_t timer = uint16_t(R.ds_word(uint16_t(slot + s::timer)) - R.ds_word(uint16_t(rec + r::step)));
+        R.set_ds_word(uint16_t(slot + s::timer), timer);
+        if (int16_t(timer) <= 0) R.call_far(P::Rid::fight_punch_phase, rec, slot);
+        R.poll();
+    }
+    R.block(1);
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+// Takes the frame steps that are due on one slot: turns a layered move,
+// plays a punch's swing, asks the punch resolution from frame 7 on, and
+// ends the slot after its last frame.
+template <class P>
+void fight_punch_phase() {
+    using namespace fight_resolve_detail;
+    namespace r = fight::rec;
+    namespace s = fight::slot;
+    Here<P> R{P::Rid::fight_punch_phase};
+    R.enter_saving(0, Reg::SI);
+    R.block(3);
+    const uint16_t rec = R.arg(0), slot = R.arg(1);
+    for (;;) {
+        R.block(3);
+        if (int16_t(R.ds_word(uint16_t(slot + s::timer))) > 0) break;
+        R.block(5);
+        const int8_t index = int8_t(R.ds_byte(uint16_t(slot + s::frame_index)) + 1);
+        R.set_ds_byte(uint16_t(slot + s::frame_index), uint8_t(index));
+        if (index >= int8_t(R.ds_byte(uint16_t(slot + s::frame_count)))) {
+            R.call_far(P::Rid::fight_boxer_state_check, rec, slot);
+            break;
+        }
+        R.block(8);
+        R.set_ds_word(uint16_t(slot + s::timer),
+                      uint16_t(R.ds_word(uint16_t(slot + s::timer)) + R.ds_word(uint16_t(slot + s::period))));
+        const uint16_t stride = R.ds_word(uint16_t(slot + s::stride));
+        const uint16_t frame = R.ds_word(uint16_t(slot + s::frame));
+        R.set_ds_word(uint16_t(slot + s::frame),
+                      uint16_t(R.ds_byte(uint16_t(slot + s::reverse)) != 0 ? frame - stride : frame + stride));
+        R.block(4);
+        if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0 && R.ds_word(uint16_t(rec + r::layer_slot)) == slot) {
+            R.block(3);
+            R.set_ds_word(uint16_t(rec + r::heading),
+                          uint16_t(R.ds_word(uint16_t(rec + r::heading)) + R.ds_word(uint16_t(rec + r::move_turn))));
+        }
+        R.block(2);
+        if (R.ds_byte(uint16_t(slot + s::kind)) == SLOT_ARM) {
+            R.block(2);
+            if (R.ds_word(uint16_t(rec + r::punch_armed)) == 0) {
+                R.set_ds_byte(uint16_t(slot + s::kind), SLOT_MISSED);
+            } else if (index > RESOLVE_FRAME) {
+                R.call_far(P::Rid::fight_resolve_punch, rec, slot);
+                R.block(3);
+                const uint16_t answer = cpu_regs.AX;
+                const uint16_t period = uint16_t(slot + s::period);
+                if (answer == 1) {
+                    R.set_ds_byte(uint16_t(slot + s::kind), SLOT_RESOLVED);
+                    R.set_ds_word(period, fixmul(R, R.ds_word(period), 0x3000));
+                    R.block(2);
+                    const uint16_t strength = uint16_t(slot + s::strength);
+                    R.set_ds_word(strength, fixmul(R, R.ds_word(strength), 0x3800));
+                } else if (answer == 2) {
+                    R.set_ds_byte(uint16_t(slot + s::kind), SLOT_MISSED);
+                    R.set_ds_word(period, fixmul(R, R.ds_word(period), 0x4500));
+                }
+            } else if (index == SWING_FRAME) {
+                R.block(4);
+                const uint16_t entry = R.ds_word(uint16_t(rec + r::punch_entry));
+                const bool hard = int16_t(R.ds_word(uint16_t(entry + fight::punch::power))) > 0x3000;
+                R.call_far(P::Rid::game_play_sound, uint16_t(hard ? 5 : 6), uint16_t(1));
+            }
+        }
+        R.block(3);
+        const uint8_t flags = R.ds_byte(uint16_t(slot + s::flags));
+        if (flags & 2) {
+            R.block(6);
+            R.call_far(P::Rid::fight_punch_pose, rec, R.ds_word(uint16_t(slot + s::frame)),
+                       R.ds_word(uint16_t(slot + 2)), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(slot + s::mode))))),
+                       uint16_t(int16_t(int8_t(flags))));
+        }
+        R.poll();
+    }
+    R.block(1);
+    R.leave_restoring(Reg::SI);
+    R.ret_far();
+}
+
+// Moves the boxer by the displacement point at the start of a frame, turned
+// to the boxer's heading and kept inside the ring.
+template <class P>
+void fight_punch_pose() {
+    using namespace fight_resolve_detail;
+    namespace r = fight::rec;
+    Here<P> R{P::Rid::fight_punch_pose};
+    R.enter(12);
+    R.push_regs(Reg::DI, Reg::SI);
+    auto done = [&] {
+        R.block(1);
+        R.pop_regs(Reg::SI, Reg::DI);
+        R.leave_ret_far();
+    };
+    R.block(4);
+    const uint16_t rec = R.arg(0), mode = R.arg(3), flags = R.arg(4);
+    const Far frame{R.arg(1), R.arg(2)};
+    if (mode == 0 || mode == 6) return done();
+    R.block(2);
+    if (R.ds_word(uint16_t(rec + r::status)) != 0) return done();
+    R.block(2);
+    if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0) {
+        R.block(3);
+        const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
+        if (R.ds_byte(uint16_t(m + fight::move::flags)) & fight::move::REACH) {
+            R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + fight::move::target)));
+            R.block(2);
+            if (int16_t(cpu_regs.AX) < 100) return done();
+        }
+    }
+    for (uint16_t c = 0; c < 3; c++) {
+        R.block(4);
+        uint16_t v;
+        if (flags & 1) {
+            v = uint16_t(int16_t(int8_t(R.byte_at(frame.seg, uint16_t(frame.off + c)))));
+            if (flags & 8) v = uint16_t(v << 2);
+            else if (flags & 4) v = uint16_t(v << 1);
+        } else {
+            v = R.word_at(frame.seg, uint16_t(frame.off + 2 * c));
+        }
+        R.set_local(-6 + 2 * int(c), v);
+    }
+    R.block(3);
+    if (R.ds_word(uint16_t(rec + r::mirrored)) != 0) R.set_local(-6, uint16_t(-R.local(-6)));
+    R.block(4);
+    R.call_far(P::Rid::m3d_rotate_offset, R.local_addr(-6), R.ds_word(uint16_t(rec + r::heading)), R.local_addr(-0x0C),
+               mode);
+    R.block(2);
+    if (cpu_regs.AX == 0) return done();
+    R.block(10);
+    R.set_ds_word(uint16_t(rec + r::pos_x), uint16_t(R.ds_word(uint16_t(rec + r::pos_x)) + R.local(-0x0C)));
+    R.set_ds_word(uint16_t(rec + r::pos_z), uint16_t(R.ds_word(uint16_t(rec + r::pos_z)) + R.local(-0x08)));
+    R.set_ds_word(uint16_t(rec + r::pos_x), clamp_ring(R.ds_word(uint16_t(rec + r::pos_x))));
+    R.set_ds_word(uint16_t(rec + r::pos_z), clamp_ring(R.ds_word(uint16_t(rec + r::pos_z))));
+    done();
+}
+
+// Decides what becomes of a punch: 0 not yet, 1 blocked or got through,
+// 2 missed or expired. Every answer is booked to the attacker.
+template <class P>
+void fight_resolve_punch() {
+    using namespace fight_resolve_detail;
+    namespace r = fight::rec;
+    namespace pe = fight::punch;
+    Here<P> R{P::Rid::fight_resolve_punch};
+    R.enter(RESOLVE_LOCALS);
+    R.push_regs(Reg::DI, Reg::SI);
+    auto answer = [&](uint16_t ax) {
+        R.block(2);
+        cpu_regs.AX = ax;
+        R.pop_regs(Reg::SI, Reg::DI);
+        R.leave_ret_far();
+    };
+    R.block(4);
+    if (R.ds_word(P::ds::phase_still) != 0 || R.ds_word(P::ds::countdown_active) != 0) return answer(0);
+    R.block(8);
+    const uint16_t rec = R.arg(0), slot = R.arg(1);
+    const uint16_t target = rec == P::ds::player_boxer ? P::ds::opponent_boxer : P::ds::player_boxer;
+    const uint16_t entry = R.ds_word(uint16_t(rec + r::punch_entry));
+    const int16_t s = int8_t(R.ds_byte(uint16_t(slot + fight::slot::frame_index)));
+    const int16_t contact = int16_t(R.ds_word(uint16_t(entry + pe::contact_frame)));
+    if (R.ds_word(uint16_t(rec + r::punch_spoiled)) != 0 || int16_t(contact + 6) < s) {
+        book(R, rec, entry, BOOK_EXPIRED);
+        return answer(2);
+    }
+
+    // The aimed point on the target and the fist, relative to each boxer.
+    R.block(3);
+    const uint16_t aim = R.ds_word(uint16_t(entry + pe::aim));
+    const int16_t reach = 100;
+    int16_t allowance = 0;
+    pose_point(R, target, aim, T_LOCAL);
+    if (aim == BODY_POINT) {
+        allowance = 100;
+    } else {
+        R.block(4);
+        R.set_local(T_LOCAL + 4, uint16_t(R.local(T_LOCAL + 4) + 100));
+        R.set_local(T_LOCAL + 2, uint16_t(R.local(T_LOCAL + 2) - 50));
+    }
+    pose_point(R, rec, R.ds_word(uint16_t(entry + pe::fist)), F_LOCAL);
+    R.block(8);
+    R.set_local(F_LOCAL + 2, uint16_t(R.local(F_LOCAL + 2) + R.ds_word(uint16_t(rec + r::fist_height))));
+    const int16_t gap = int16_t(uint16_t(R.local(T_LOCAL + 4) + R.local(F_LOCAL + 4) + allowance -
+                                         R.ds_word(P::ds::boxer_distance)));
+    const uint16_t closest = uint16_t(rec + r::closest_approach);
+    if (gap < 0 && int16_t(R.ds_word(closest)) >= reach) return answer(0);
+    R.block(2);
+    if (entry != P::ds::punch_kind8) R.set_local(T_LOCAL + 2, R.local(F_LOCAL + 2));
+
+    // Both points into the ring, and how far the fist passes the target.
+    R.block(3);
+    R.call_far(P::Rid::m3d_rotate_y_neg, R.local_addr(F_LOCAL), R.ds_word(uint16_t(rec + r::heading)));
+    R.block(6);
+    R.set_local(F_LOCAL, uint16_t(R.local(F_LOCAL) + R.ds_word(uint16_t(rec + r::pos_x))));
+    R.set_local(F_LOCAL + 4, uint16_t(R.local(F_LOCAL + 4) + R.ds_word(uint16_t(rec + r::pos_z))));
+    R.call_far(P::Rid::m3d_rotate_y_neg, R.local_addr(T_LOCAL), R.ds_word(uint16_t(target + r::heading)));
+    R.block(6);
+    R.set_local(T_LOCAL, uint16_t(R.local(T_LOCAL) + R.ds_word(uint16_t(target + r::pos_x))));
+    R.set_local(T_LOCAL + 4, uint16_t(R.local(T_LOCAL + 4) + R.ds_word(uint16_t(target + r::pos_z))));
+    R.call_far(P::Rid::m3d_distance, R.local_addr(F_LOCAL), R.local_addr(T_LOCAL));
+    R.block(4);
+    const int16_t miss = int16_t(uint16_t(cpu_regs.AX - uint16_t(gap)));
+    if (int16_t(R.ds_word(closest)) >= miss) {
+        R.set_ds_word(closest, uint16_t(miss));
+        return answer(0);
+    }
+    R.block(2);
+    if (miss >= reach) {
+        // A clean miss tires the target by the damage word, whatever the stack holds there.
+        const uint16_t loss = fixmul(R, 0x700, R.local(DAMAGE_LOCAL), MISS_PRODUCT);
+        R.block(5);
+        const uint16_t stamina = uint16_t(R.ds_word(uint16_t(target + r::stamina)) - loss);
+        R.set_ds_word(uint16_t(target + r::stamina), (stamina & 0x8000) ? 0 : stamina);
+        book(R, rec, entry, BOOK_MISSED);
+        return answer(2);
+    }
+
+    // The punch connects.
+    R.block(4);
+    uint16_t h = R.ds_word(uint16_t(target + r::motion_amount));
+    R.set_ds_word(uint16_t(rec + r::punch_armed), 0);
+    uint16_t d = fixmul(R, 0x2200, R.ds_word(uint16_t(entry + pe::power)));
+    R.set_local(DAMAGE_LOCAL, d);
+    d = fixmul(R, d, R.ds_word(uint16_t(rec + r::stamina)));
+    R.set_local(DAMAGE_LOCAL, d);
+    R.block(2);
+    d = fixmul(R, d, R.ds_word(uint16_t(R.ds_word(uint16_t(rec + r::style)) + fight::profile::damage)));
+    R.set_local(DAMAGE_LOCAL, d);
+    R.block(4);
+    const int16_t t = int16_t(uint16_t(contact - s));
+    if (t > 16 || t < -42) d = 0;
+    else if (t > 0) d = fixmul(R, d, uint16_t(0x4000 - (uint16_t(t) << 10)));
+    else if (t < 0) d = fixmul(R, d, uint16_t(0x4000 + uint16_t(0x180 * uint16_t(t))));
+    R.set_local(DAMAGE_LOCAL, d);
+    R.block(6);
+    const int16_t off_full = int16_t(uint16_t(0x4000 - R.ds_word(uint16_t(slot + fight::slot::strength))));
+    const uint16_t f = uint16_t(0x4000 - uint16_t(off_full < 0 ? -off_full : off_full));
+    d = fixmul(R, d, f);
+    R.set_local(DAMAGE_LOCAL, d);
+
+    // The target's block threshold grows with its motion.
+    R.block(3);
+    uint16_t b0 = 0x1800;
+    if (R.ds_word(uint16_t(target + r::motion_on)) != 0) b0 = fixmul(R, 0x1800, 0x5000);
+    R.block(5);
+    if ((int16_t(h) < 0) != (aim == HEAD_SIDE_POINT)) h = uint16_t(int16_t(h) / 2);
+    const uint16_t mag = uint16_t(int16_t(h) < 0 ? -h : h);
+    const uint16_t b = fixmul(R, b0, uint16_t(mag + 0x2000));
+    R.block(2);
+    if (int16_t(d) <= int16_t(b)) {
+        R.call_far(P::Rid::game_play_sound, uint16_t(1), uint16_t(1));
+        book(R, rec, entry, BOOK_MISSED);
+        return answer(1);
+    }
+    R.block(4);
+    const uint16_t x = uint16_t(d - b);
+    if (R.ds_word(uint16_t(target + r::punch_armed)) != 0) {
+        R.block(3);
+        R.set_local(THRESHOLD_LOCAL, uint16_t(int16_t(b) / 2));
+        R.set_ds_word(uint16_t(target + r::punch_spoiled), 1);
+    }
+    const uint16_t loss = fixmul(R, x, 0x2200, HEALTH_PRODUCT);
+    R.block(4);
+    const uint16_t health = uint16_t(R.ds_word(uint16_t(target + r::health)) - loss);
+    R.set_ds_word(uint16_t(target + r::health), health);
+    R.call_far(P::Rid::fight_score_blow, x);
+    const uint16_t side = rec == P::ds::player_boxer ? 1 : 0;
+    R.block(3);
+    if (int16_t(R.ds_word(uint16_t(target + r::health))) <= 0) {
+        const uint16_t level = int16_t(x) > 0x1000 ? 63 : fixmul(R, x, 252);
+        R.block(3);
+        R.call_far(P::Rid::gfx_start_colour_fade, side, uint16_t(16), level);
+        R.block(2);
+        if (R.ds_word(uint16_t(target + r::status)) == 0) {
+            R.call_far(P::Rid::fight_knockdown, target);
+            R.block(1);
+            R.call_far(P::Rid::fight_apply_hit, rec);
+            R.block(1);
+            R.call_far(P::Rid::game_play_sound, uint16_t(3), uint16_t(1));
+        }
+        book(R, rec, entry, BOOK_LANDED);
+        return answer(1);
+    }
+
+    // A hit reaction on the target, heavy above 4000h.
+    R.block(6);
+    uint16_t q = uint16_t(x << 1);
+    if (int16_t(q) > 0x4500 || int16_t(q) < 0) q = 0x4500;
+    const bool heavy = int16_t(q) > 0x4000;
+    uint16_t anim, sound;
+    if (aim == BODY_POINT) {
+        anim = heavy ? P::ds::hit_body_heavy_anim : P::ds::hit_body_anim;
+        sound = 3;
+    } else {
+        anim = heavy ? P::ds::hit_heavy_anim : P::ds::hit_anim;
+        sound = 2;
+    }
+    R.call_far(P::Rid::fight_boxer_set_state, target, anim, SLOT_REACTION, int16_t(-1),
+               uint16_t(heavy ? 0x4000 : q), uint16_t(0));
+    R.block(2);
+    R.call_far(P::Rid::game_play_sound, sound, uint16_t(1));
+    R.block(1);
+    R.call_far(P::Rid::fight_set_boxer_global, target, uint16_t(2));
+    R.block(2);
+    R.call_far(P::Rid::gfx_start_colour_fade, side, uint16_t(4), uint16_t(63));
+    book(R, rec, entry, BOOK_LANDED);
+    answer(1);
+}
+
+// The end test of a move step: 1 when the current step is over.
+template <class P>
+void fight_boxer_hit_reaction() {
+    namespace r = fight::rec;
+    namespace mv = fight::move;
+    Here<P> R{P::Rid::fight_boxer_hit_reaction};
+    R.enter(4);
+    R.push_regs(Reg::SI);
+    auto answer = [&](uint16_t ax) {
+        R.block(2);
+        cpu_regs.AX = ax;
+        R.pop_regs(Reg::SI);
+        R.leave_ret_far();
+    };
+    R.block(8);
+    const uint16_t rec = R.arg(0);
+    const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
+    const uint16_t flags = R.ds_word(uint16_t(m + mv::flags));
+    R.set_local(-2, m);
+    R.set_local(-4, flags);
+    const uint16_t i = rec == P::ds::player_boxer ? 0 : 1;
+    const bool computer = R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0;
+    if (R.ds_word(uint16_t(rec + r::punch_phase)) == 1) R.set_ds_word(uint16_t(rec + r::punch_phase), 2);
+    R.block(2);
+    if (flags & mv::COMPUTER) {
+        R.block(2);
+        if (!computer) return answer(1);
+        if (R.ds_word(P::ds::phase_still) != 0) return answer(1);
+    }
+    R.block(2);
+    if (flags & mv::HELD) {
+        R.block(3);
+        if (!computer) return answer((R.ds_byte(uint16_t(rec + r::last_command)) & 0x10) ? 0 : 1);
+        if (int16_t(R.ds_word(P::ds::boxer_distance)) < 420) return answer(1);
+    }
+    const uint16_t steps = uint16_t(rec + r::move_steps);
+    const int16_t param = int16_t(R.ds_word(uint16_t(m + mv::param)));
+    R.block(2);
+    if (flags & mv::COUNT) {
+        R.block(3);
+        R.set_ds_word(steps, uint16_t(R.ds_word(steps) + 1));
+        return answer(int16_t(R.ds_word(steps)) >= param ? 1 : 0);
+    }
+    R.block(2);
+    if (flags & mv::TIME) {
+        R.block(6);
+        const int32_t d = int32_t(R.ds_dword(P::ds::control_time) - R.ds_dword(uint16_t(rec + r::move_start_time)));
+        return answer(d >= int32_t(param) ? 1 : 0);
+    }
+    R.block(2);
+    if (flags & mv::REACH) {
+        R.call_far(P::Rid::m3d_distance, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
+        return answer(int16_t(cpu_regs.AX) < 100 ? 1 : 0);
+    }
+    R.block(2);
+    if (flags & mv::FACE) {
+        R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
+        return answer(cpu_regs.AX == R.ds_word(uint16_t(rec + r::heading)) ? 1 : 0);
+    }
+    R.block(3);
+    R.set_ds_word(steps, uint16_t(R.ds_word(steps) + 1));
+    answer(int16_t(R.ds_word(steps)) > 0 ? 1 : 0);
+}

@@ -1,0 +1,415 @@
+// The fight tick and the boxer update (see fight_schedule.h). Included only
+// by the file of each program that instantiates it.
+#pragma once
+
+#include "game/common/fight/fight_record.h"
+#include "game/common/fight/fight_schedule.h"
+#include "game/common/geometry/geo_angles.h"
+#include "game/kit/routine.h"
+
+namespace fight_schedule_detail {
+
+constexpr int16_t SEPARATION = 280;
+constexpr uint16_t TURN_RELOAD = 105, RECOVER_RELOAD = 300;
+constexpr int16_t FADE = 0x800;
+constexpr uint16_t ROUND_SECOND = 1000;
+constexpr uint16_t PHASE_ROUND_OVER = 3, PHASE_HALTED = 4, PHASE_SCREEN8 = 8;
+
+template <class P>
+uint16_t record_of(uint16_t i) {
+    return uint16_t(P::ds::player_boxer + fight::RECORD * i);
+}
+
+// Copies the 23 part points of the record's current frame to the figure:
+// words as they stand, or signed bytes scaled by 4 (bit 3) or 2 (bit 2).
+template <class P>
+void copy_frame_points(Here<P>& R, uint16_t record, uint16_t dst) {
+    namespace r = fight::rec;
+    R.block(8);
+    const uint16_t entry = R.ds_word(uint16_t(record + r::anim_entry));
+    const uint8_t fmt = R.ds_byte(uint16_t(entry + fight::anim::format));
+    Far src = R.ds_far(uint16_t(record + r::frame));
+    const bool bytes = (fmt & 1) != 0;
+    const uint16_t size = bytes ? 3 : 6;
+    if (fmt & 2) src.off = uint16_t(src.off + size);
+    for (uint16_t n = 0; n < fight::PARTS; n++) {
+        for (uint16_t c = 0; c < 3; c++) {
+            R.block(3);
+            uint16_t v;
+            if (bytes) {
+                v = uint16_t(int16_t(int8_t(R.byte_at(src.seg, uint16_t(src.off + c)))));
+                if (fmt & 8) v = uint16_t(v << 2);
+                else if (fmt & 4) v = uint16_t(v << 1);
+            } else {
+                v = R.word_at(src.seg, uint16_t(src.off + 2 * c));
+            }
+            R.set_ds_word(uint16_t(dst + 2 * c), v);
+        }
+        src.off = uint16_t(src.off + size);
+        dst = uint16_t(dst + 6);
+        R.poll();
+    }
+}
+
+// (a + b) / 2 of two words, the sum in 16 bits, rounded toward zero.
+inline uint16_t half_sum(uint16_t a, uint16_t b) {
+    int16_t s = int16_t(uint16_t(a + b));
+    return uint16_t(int16_t(s / 2));
+}
+
+}  // namespace fight_schedule_detail
+
+// Advances the fight by one displayed frame.
+template <class P>
+void fight_tick() {
+    using namespace fight_schedule_detail;
+    namespace r = fight::rec;
+    Here<P> R{P::Rid::fight_tick};
+    R.enter_saving(0, Reg::SI, Reg::DI);
+    R.block(2);
+    R.call_far(P::Rid::ctl_frame_sync);
+    const uint16_t ticks = cpu_regs.AX;
+    R.block(3);
+    R.set_ds_word(P::ds::fight_frame_ticks, ticks);
+    R.call_far(P::Rid::fight_advance_clock, ticks);
+    const uint16_t recs[2] = {P::ds::player_boxer, P::ds::opponent_boxer};
+    for (uint16_t rec : recs) {
+        R.block(2);
+        R.set_ds_word(uint16_t(rec + r::tick_budget), uint16_t(R.ds_word(uint16_t(rec + r::tick_budget)) - ticks));
+    }
+
+    // The boxer further behind in time goes first; the opponent on a tie.
+    for (;;) {
+        R.block(6);
+        const int16_t b0 = int16_t(R.ds_word(uint16_t(recs[0] + r::tick_budget)));
+        const int16_t b1 = int16_t(R.ds_word(uint16_t(recs[1] + r::tick_budget)));
+        const uint16_t i = b0 < b1 ? 0 : 1;
+        if ((i == 0 ? b0 : b1) >= 0) break;
+        R.call_far(P::Rid::fight_boxer_update, i);
+        R.poll();
+    }
+
+    const uint16_t figures[2] = {P::ds::player_figure, P::ds::opponent_figure};
+    const uint16_t moved[2] = {P::ds::player_figure_moved, P::ds::opponent_figure_moved};
+    const uint16_t turned[2] = {P::ds::player_heading_changed, P::ds::opponent_heading_changed};
+    for (int i = 0; i < 2; i++) {
+        R.block(6);
+        const uint16_t rec = recs[i], fig = figures[i];
+        if (R.ds_word(fig) != R.ds_word(uint16_t(rec + r::pos_x)) ||
+            R.ds_word(uint16_t(fig + 4)) != R.ds_word(uint16_t(rec + r::pos_z))) {
+            R.block(6);
+            for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(fig + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
+            R.set_ds_word(moved[i], 1);
+        }
+    }
+    for (int i = 0; i < 2; i++) {
+        R.block(4);
+        const uint16_t h = R.ds_word(uint16_t(recs[i] + r::heading));
+        if (R.ds_word(uint16_t(figures[i] + fight::figure::heading)) != h) {
+            R.block(3);
+            R.set_ds_word(uint16_t(figures[i] + fight::figure::heading), h);
+            R.set_ds_word(turned[i], 1);
+        }
+    }
+
+    const uint16_t off_flags[2] = {P::ds::player_figure_off, P::ds::opponent_figure_off};
+    for (int i = 0; i < 2; i++) {
+        R.block(3);
+        if (R.ds_word(off_flags[i]) != 0) continue;
+        const uint16_t rec = recs[i], points = uint16_t(figures[i] + fight::figure::points);
+        copy_frame_points(R, rec, points);
+        R.block(3);
+        if (R.ds_word(uint16_t(rec + r::status)) == 0) R.call_far(P::Rid::fight_boxer_punch_step, rec, points);
+        R.block(3);
+        if (R.ds_word(P::ds::option_off_flag) == 0) {
+            const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
+            R.block(5);
+            R.call_far(P::Rid::fight_set_speed_factors, points,
+                       R.ds_word(uint16_t(prof + fight::profile::width_scale)),
+                       R.ds_word(uint16_t(prof + fight::profile::height_scale)),
+                       R.ds_word(uint16_t(prof + fight::profile::depth_scale)));
+        }
+        R.block(3);
+        if (R.ds_word(uint16_t(rec + r::mirrored)) != 0) R.call_far(P::Rid::fight_update_figures, points);
+    }
+
+    // The midpoint x, z, then y (point 22's height).
+    R.block(16);
+    constexpr uint16_t point22_y = fight::figure::points + 22 * 6 + 2;
+    R.set_ds_word(P::ds::boxers_midpoint, half_sum(R.ds_word(figures[0]), R.ds_word(figures[1])));
+    R.set_ds_word(uint16_t(P::ds::boxers_midpoint + 4),
+                  half_sum(R.ds_word(uint16_t(figures[0] + 4)), R.ds_word(uint16_t(figures[1] + 4))));
+    R.set_ds_word(uint16_t(P::ds::boxers_midpoint + 2),
+                  half_sum(R.ds_word(uint16_t(figures[0] + point22_y)), R.ds_word(uint16_t(figures[1] + point22_y))));
+    // The panel copies word by word for both boxers: health, stamina, the
+    // endurance ratios, the moves.
+    R.block(6);
+    for (uint16_t i = 0; i < 2; i++)
+        R.set_ds_word(uint16_t(P::ds::player_health + 2 * i), R.ds_word(uint16_t(recs[i] + r::health)));
+    for (uint16_t i = 0; i < 2; i++)
+        R.set_ds_word(uint16_t(P::ds::player_stamina + 2 * i), R.ds_word(uint16_t(recs[i] + r::stamina)));
+    for (uint16_t i = 0; i < 2; i++) {
+        R.block(4);
+        const uint16_t rec = recs[i];
+        const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
+        R.call_far(P::Rid::m3d_div_q14_sat, R.ds_word(uint16_t(rec + r::endurance)),
+                   R.ds_word(uint16_t(prof + fight::profile::endurance_base)));
+        R.block(1);
+        R.set_ds_word(uint16_t(P::ds::player_endurance + 2 * i), cpu_regs.AX);
+    }
+    R.block(4);
+    for (uint16_t i = 0; i < 2; i++)
+        R.set_ds_word(uint16_t(P::ds::player_turn + 2 * i), R.ds_word(uint16_t(recs[i] + r::sequence_running)));
+    R.block(2);
+    R.set_ds_word(P::ds::replay_searching, 0);
+    R.call_far(P::Rid::scene_update_preview_objects);
+    R.block(2);
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}
+
+// Runs the fight clock, the knockdown count and the round clock.
+template <class P>
+void fight_advance_clock() {
+    using namespace fight_schedule_detail;
+    Here<P> R{P::Rid::fight_advance_clock};
+    R.enter(0);
+    R.block(4);
+    const uint16_t ticks = R.arg(0);
+    if (R.ds_word(P::ds::phase_still) != 0 || R.ds_word(P::ds::action_halted) != 0) return R.leave_ret_far();
+    R.block(6);
+    // 32-bit sums wrap as the 8086's do; the compare is signed.
+    const uint32_t clock = R.ds_dword(P::ds::fight_clock) + uint32_t(int32_t(int16_t(ticks)));
+    R.set_ds_dword(P::ds::fight_clock, clock);
+    const uint32_t limit = R.ds_dword(P::ds::round_time_limit);
+    if (int32_t(clock) >= int32_t(limit + 1000u)) {
+        R.block(4);
+        R.set_ds_dword(P::ds::fight_clock, limit);
+        R.call_far(P::Rid::fight_set_phase, PHASE_ROUND_OVER);
+        R.block(2);
+        if (R.ds_word(P::ds::replay_flag) != 0) R.call_far(P::Rid::fight_pause_off);
+    }
+    R.block(2);
+    if (R.ds_word(P::ds::countdown_active) != 0) {
+        while (int16_t(R.ds_word(P::ds::countdown)) < 0) {
+            R.block(3);
+            R.call_far(P::Rid::fight_countdown_step);
+            R.block(2);
+            if (R.ds_word(P::ds::action_halted) != 0) break;
+            R.poll();
+        }
+    }
+    R.block(4);
+    const uint16_t round = uint16_t(R.ds_word(P::ds::round_ticks) + ticks);
+    R.set_ds_word(P::ds::round_ticks, round);
+    if (int16_t(round) > int16_t(ROUND_SECOND)) R.call_far(P::Rid::fight_round_clock);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// Moves a replay to the given fight time (not past the replay's entry).
+template <class P>
+void fight_run_until() {
+    Here<P> R{P::Rid::fight_run_until};
+    R.enter(0);
+    R.block(3);
+    if (R.ds_word(P::ds::round_counter) == 0) return R.leave_ret_far();
+    R.block(6);
+    int32_t time = int32_t(R.arg_dword(0));
+    const int32_t entry = int32_t(R.ds_dword(P::ds::replay_entry_time));
+    if (time >= entry) time = entry;
+    R.call_far(P::Rid::ctl_seek, uint32_t(time));
+    R.block(1);
+    R.call_far(P::Rid::fight_tick);
+    R.block(2);
+    R.call_far(P::Rid::draw3d_set_detail_limit, uint16_t(0));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// Returns from a replay to live play.
+template <class P>
+void fight_leave_replay() {
+    using namespace fight_schedule_detail;
+    Here<P> R{P::Rid::fight_leave_replay};
+    R.block(3);
+    if (R.ds_word(P::ds::replay_flag) == 0) return R.ret_far();
+    R.block(2);
+    R.call_far(P::Rid::ctl_set_replay_mode, uint16_t(0));
+    R.block(3);
+    if (R.ds_word(P::ds::action_halted) != 0) R.call_far(P::Rid::fight_set_phase, PHASE_HALTED);
+    R.block(1);
+    R.ret_far();
+}
+
+// One time step of boxer i, standing for the boxer's step in clock ticks.
+template <class P>
+void fight_boxer_update() {
+    using namespace fight_schedule_detail;
+    namespace r = fight::rec;
+    Here<P> R{P::Rid::fight_boxer_update};
+    R.enter_saving(0, Reg::SI, Reg::DI);
+    R.block(6);
+    const uint16_t i = R.arg(0);
+    const uint16_t rec = record_of<P>(i);
+    const uint16_t other = i == 0 ? P::ds::opponent_boxer : P::ds::player_boxer;
+    const uint16_t step = R.ds_word(uint16_t(rec + r::step));
+    R.set_ds_word(uint16_t(rec + r::tick_budget), uint16_t(R.ds_word(uint16_t(rec + r::tick_budget)) + step));
+    if (i != 0) {
+        R.block(3);
+        R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) - step));
+    }
+    R.block(8);
+    R.set_ds_word(uint16_t(rec + r::phase_a), fight::wrap_angle(uint16_t(R.ds_word(uint16_t(rec + r::phase_a)) +
+                                                                    R.ds_word(uint16_t(rec + r::phase_a_rate)))));
+    R.set_ds_word(uint16_t(rec + r::phase_b), fight::wrap_angle(uint16_t(R.ds_word(uint16_t(rec + r::phase_b)) +
+                                                                    R.ds_word(uint16_t(rec + r::phase_b_rate)))));
+    R.block(3);
+    if (R.ds_word(uint16_t(rec + r::fading)) != 0) {
+        R.block(4);
+        const uint16_t strength = uint16_t(R.ds_word(uint16_t(rec + r::fading_slot)) + fight::slot::strength);
+        const int16_t s = int16_t(R.ds_word(strength));
+        if (s > FADE) R.set_ds_word(strength, uint16_t(s - FADE));
+        else R.set_ds_word(uint16_t(rec + r::fading), 0);
+    }
+    R.block(3);
+    if (R.ds_word(P::ds::fight_phase) != PHASE_SCREEN8) {
+        R.call_far(P::Rid::ctl_advance_cursor, i, R.ds_word(uint16_t(rec + r::step)));
+        R.block(2);
+        if (cpu_regs.AX != 0) R.call_far(P::Rid::fight_choose_command, i);
+    }
+    R.block(2);
+    R.call_far(P::Rid::fight_boxer_turn, rec);
+    R.block(2);
+    R.call_far(P::Rid::fight_boxer_collide, rec, other);
+    R.block(2);
+    R.call_far(P::Rid::fight_boxer_move, rec);
+    R.block(4);
+    const uint16_t timer = uint16_t(R.ds_word(uint16_t(rec + r::recover_timer)) - R.ds_word(uint16_t(rec + r::step)));
+    R.set_ds_word(uint16_t(rec + r::recover_timer), timer);
+    if (int16_t(timer) < 0) R.call_far(P::Rid::fight_boxer_recover, rec);
+    R.block(4);
+    if (R.ds_word(uint16_t(rec + r::sequence_pending)) != 0 && R.ds_word(uint16_t(rec + r::sequence_running)) == 0)
+        R.call_far(P::Rid::fight_boxer_move_step, rec);
+    R.block(3);
+    if (R.ds_word(uint16_t(rec + r::hold)) != 0) R.call_far(P::Rid::fight_boxer_arm_step, rec);
+    R.block(2);
+    R.call_far(P::Rid::fight_boxer_guard_step, rec);
+    R.block(2);
+    R.call_far(P::Rid::fight_boxer_punch_update, rec);
+
+    R.block(4);
+    const uint16_t pos = uint16_t(rec + r::pos_x), other_pos = uint16_t(other + r::pos_x);
+    R.call_far(P::Rid::m3d_distance_xz, pos, other_pos);
+    R.block(3);
+    const uint16_t d = cpu_regs.AX;
+    R.set_ds_word(P::ds::boxer_distance, d);
+    if (int16_t(d) < SEPARATION) {
+        R.block(3);
+        R.call_far(P::Rid::m3d_aim_vector, pos, other_pos, uint16_t(SEPARATION));
+        R.block(1);
+        R.set_ds_word(P::ds::boxer_distance, uint16_t(SEPARATION));
+    }
+    R.block(2);
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}
+
+// The facing turn: a turning move's own turn (while no layer of it is
+// pending), else once per 105 ticks a
+// turn toward the other boxer (or the move's target), within a limit.
+template <class P>
+void fight_boxer_turn() {
+    using namespace fight_schedule_detail;
+    namespace r = fight::rec;
+    Here<P> R{P::Rid::fight_boxer_turn};
+    R.enter_saving(0, Reg::SI);
+    R.block(6);
+    const uint16_t rec = R.arg(0);
+    const uint16_t running = R.ds_word(uint16_t(rec + r::sequence_running));
+    const uint16_t move_turn = R.ds_word(uint16_t(rec + r::move_turn));
+    if (running != 0 && R.ds_word(uint16_t(rec + r::layer_slot)) == 0 && move_turn != 0) {
+        R.block(3);
+        R.set_ds_word(uint16_t(rec + r::heading), uint16_t(R.ds_word(uint16_t(rec + r::heading)) + move_turn));
+        R.leave_restoring(Reg::SI);
+        return R.ret_far();
+    }
+    R.block(4);
+    uint16_t timer = uint16_t(R.ds_word(uint16_t(rec + r::turn_timer)) - R.ds_word(uint16_t(rec + r::step)));
+    R.set_ds_word(uint16_t(rec + r::turn_timer), timer);
+    auto done = [&] {
+        R.block(1);
+        R.leave_restoring(Reg::SI);
+        R.ret_far();
+    };
+    if (int16_t(timer) >= 0) return done();
+    R.block(2);
+    R.set_ds_word(uint16_t(rec + r::turn_timer), uint16_t(timer + TURN_RELOAD));
+    if (running != 0 && move_turn != 0) return done();
+    R.block(2);
+    if (R.ds_word(P::ds::facing_off) != 0) return done();
+    R.block(4);
+    R.call_far(P::Rid::m3d_heading_xz, P::ds::player_position, P::ds::opponent_position);
+    R.block(3);
+    const uint16_t a = cpu_regs.AX;
+    R.set_ds_word(P::ds::boxers_heading, a);
+    // The line runs from the player to the opponent: the player faces along
+    // it and the opponent back against it, as the placement sets them.
+    uint16_t target = rec == P::ds::player_boxer ? a : fight::wrap_angle(uint16_t(a - 0x200));
+    int16_t limit = 120;
+    if (running != 0) {
+        R.block(4);
+        const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
+        const uint16_t flags = R.ds_word(uint16_t(m + fight::move::flags));
+        if (flags & (fight::move::AIM | fight::move::REACH)) return done();
+        if (flags & fight::move::FACE) {
+            R.block(3);
+            R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + fight::move::target)));
+            target = cpu_regs.AX;
+        } else {
+            R.block(2);
+            if (R.ds_word(P::ds::action_halted) != 0) return done();
+        }
+    } else {
+        R.block(4);
+        const uint16_t state = R.ds_word(uint16_t(rec + r::step_state));
+        if (state == 1) limit = 90;
+        else if (state == 3) limit = 150;
+    }
+    R.block(4);
+    uint16_t delta = uint16_t(target - R.ds_word(uint16_t(rec + r::heading)));
+    if (delta == 0) return done();
+    R.block(2);
+    if (R.ds_word(uint16_t(rec + r::status)) != 0) return done();
+    R.block(6);
+    delta = fight::wrap_angle(delta);
+    if (int16_t(delta) > limit) delta = uint16_t(limit);
+    else if (int16_t(delta) < -limit) delta = uint16_t(-limit);
+    R.set_ds_word(uint16_t(rec + r::heading), fight::wrap_angle(uint16_t(R.ds_word(uint16_t(rec + r::heading)) + delta)));
+    done();
+}
+
+// The boxers' distance and both headings from the line between them.
+template <class P>
+void fight_measure_distance() {
+    Here<P> R{P::Rid::fight_measure_distance};
+    R.enter(4);  // dx at [BP-2], dz at [BP-4]
+    R.block(8);
+    const uint16_t px = R.ds_word(P::ds::player_position), pz = R.ds_word(uint16_t(P::ds::player_position + 4));
+    const uint16_t ox = R.ds_word(P::ds::opponent_position), oz = R.ds_word(uint16_t(P::ds::opponent_position + 4));
+    R.set_local(-2, uint16_t(px - ox));
+    R.set_local(-4, uint16_t(oz - pz));
+    const uint16_t dx = R.local(-2), dz = R.local(-4);
+    // dz is formed last and is in AX at the length's call, and the length
+    // at the heading's: boxers on one point are 0 apart, heading 0.
+    cpu_regs.AX = dz;
+    vector_length(R, dx, dz);
+    R.block(2);
+    R.set_ds_word(P::ds::boxer_distance, cpu_regs.AX);
+    arctangent(R, dx, dz);
+    R.block(8);
+    const uint16_t h = fight::wrap_angle(cpu_regs.AX);
+    R.set_ds_word(uint16_t(P::ds::player_boxer + fight::rec::heading), h);
+    R.set_ds_word(uint16_t(P::ds::opponent_boxer + fight::rec::heading), fight::wrap_angle(uint16_t(h - 0x200)));
+    R.leave_ret_far();
+}

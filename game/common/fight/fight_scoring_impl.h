@@ -1,0 +1,250 @@
+// A bout's bookkeeping (see fight_scoring.h). Included only by the file of
+// each program that instantiates it.
+//
+// Each side has a 116-byte statistics record (the player's first): +02
+// landed this round, +04 deductions, +0A knockdowns this round, the three
+// judges' cards of 15 rounds from +0C, their totals at +66, and the result
+// flags +6E disqualified, +70 three knockdowns, +72 counted out.
+#pragma once
+
+#include "game/common/fight/fight_common.h"
+#include "game/common/fight/fight_scoring.h"
+#include "game/kit/routine.h"
+
+namespace fight_scoring_detail {
+
+namespace st = fight::stats;
+constexpr uint16_t STATS = fight::STATS;
+constexpr uint16_t LANDED = st::landed_round, DEDUCTED = st::warnings_round, KNOCKDOWNS = st::knockdowns_round,
+                   TOTALS = st::score_word;
+constexpr uint16_t DISQUALIFIED = st::result_a, STOPPED = st::result_b, COUNTED_OUT = st::result_c;
+
+template <class P>
+uint16_t stats(uint16_t i) {
+    return uint16_t(P::ds::player_stats + STATS * i);
+}
+
+// The judge's points (player, opponent) for the player's share r.
+struct Points {
+    int16_t player, opponent;
+};
+inline Points points_for(int16_t r) {
+    if (r > 0x3500) return {10, 6};
+    if (r > 0x3000) return {10, 7};
+    if (r > 0x2800) return {10, 8};
+    if (r > 0x2200) return {10, 9};
+    if (r > 0x1E00) return {10, 10};
+    if (r > 0x1800) return {9, 10};
+    if (r > 0x1000) return {8, 10};
+    if (r > 0x0500) return {7, 10};
+    return {6, 10};
+}
+
+}  // namespace fight_scoring_detail
+
+template <class P>
+void fight_release_clock() {
+    Here<P> R{P::Rid::fight_release_clock};
+    R.block(2);
+    R.set_ds_word(P::ds::fight_clock_released, 1);
+    R.call_far(P::Rid::ctl_check_replay_end);
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void fight_hold_clock() {
+    Here<P> R{P::Rid::fight_hold_clock};
+    R.block(2);
+    R.set_ds_word(P::ds::fight_clock_released, 0);
+    R.call_far(P::Rid::ctl_request_resync);
+    R.block(1);
+    R.ret_far();
+}
+
+// The slots are cleared by a loop index kept in the frame's one word.
+template <class P>
+void fight_reset_round_state() {
+    Here<P> R{P::Rid::fight_reset_round_state};
+    R.enter(2);
+    R.block(8);
+    R.set_ds_word(P::ds::blow_window_index, 0);
+    R.set_ds_dword(P::ds::last_blow_time, 18000);
+    R.set_ds_word(P::ds::blow_window_sum, 0);
+    R.set_ds_word(P::ds::round_ticks, 0);
+    R.set_local(-2, 0);
+    for (uint16_t k = 0; k < 10; k++) {
+        R.block(2);
+        R.set_ds_word(uint16_t(P::ds::blow_window + 2 * k), 0);
+        R.set_local(-2, uint16_t(k + 1));
+        R.poll();
+    }
+    R.leave_ret_far();
+}
+
+// The result words from the result flags, else from the judges' totals.
+// Frame: the judge index at [BP-2], the player's count at [BP-4], the
+// opponent's at [BP-6] (in the order they are named), SI saved below.
+template <class P>
+void fight_check_decision() {
+    using namespace fight_scoring_detail;
+    Here<P> R{P::Rid::fight_check_decision};
+    R.enter(6);
+    R.push_regs(Reg::SI);
+    auto done = [&R] {
+        R.pop_regs(Reg::SI);
+        R.leave_ret_far();
+    };
+    R.block(4);
+    const uint16_t flags[3] = {DISQUALIFIED, STOPPED, COUNTED_OUT};
+    const uint16_t kinds[3] = {4, 3, 1};
+    for (int n = 0; n < 3; n++) {
+        R.block(4);
+        bool player = R.ds_word(uint16_t(stats<P>(0) + flags[n])) != 0;
+        if (player || R.ds_word(uint16_t(stats<P>(1) + flags[n])) != 0) {
+            R.set_ds_word(P::ds::bout_result, kinds[n]);
+            R.set_ds_word(P::ds::bout_winner, player ? 1 : 0);
+            return done();
+        }
+        R.poll();
+    }
+    constexpr int J = -2, MINE = -4, THEIRS = -6;
+    uint16_t kind = 2;
+    R.set_local(MINE, 0);
+    R.set_local(THEIRS, 0);
+    for (R.set_local(J, 0); s16(R.local(J)) < 3; R.set_local(J, uint16_t(R.local(J) + 1))) {
+        R.block(5);
+        const uint16_t j = R.local(J);
+        int16_t a = s16(R.ds_word(uint16_t(stats<P>(0) + TOTALS + 2 * j)));
+        int16_t b = s16(R.ds_word(uint16_t(stats<P>(1) + TOTALS + 2 * j)));
+        if (a > b) R.set_local(MINE, uint16_t(R.local(MINE) + 1));
+        else if (a < b) R.set_local(THEIRS, uint16_t(R.local(THEIRS) + 1));
+        R.poll();
+    }
+    R.block(6);
+    const uint16_t mine = R.local(MINE), theirs = R.local(THEIRS);
+    R.set_ds_word(P::ds::player_judges, mine);
+    R.set_ds_word(P::ds::opponent_judges, theirs);
+    if (mine > theirs) R.set_ds_word(P::ds::bout_winner, 0);
+    else if (theirs > mine) R.set_ds_word(P::ds::bout_winner, 1);
+    else kind = 5;
+    if (mine == 3 || theirs == 3) kind = 6;
+    R.set_ds_word(P::ds::bout_result, kind);
+    done();
+}
+
+template <class P>
+void fight_stop_countdown() {
+    Here<P> R{P::Rid::fight_stop_countdown};
+    R.block(2);
+    R.set_ds_word(P::ds::countdown_active, 0);
+    R.set_ds_word(P::ds::warning_stage, 0);
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    R.block(1);
+    R.ret_far();
+}
+
+// Three judges score the current round on the blows landed; six draws, the
+// player's before the opponent's for each judge.
+template <class P>
+void fight_score_round() {
+    using namespace fight_scoring_detail;
+    Here<P> R{P::Rid::fight_score_round};
+    R.block(2);
+    uint16_t round = R.ds_word(P::ds::round_counter);
+    for (uint16_t j = 0; j < 3; j++) {
+        R.block(4);
+        R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(0) + LANDED)), uint16_t(0x1000));
+        uint16_t a = cpu_regs.AX;
+        R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(1) + LANDED)), uint16_t(0x1000));
+        uint16_t b = cpu_regs.AX;
+        int16_t r = s16(fight::div_q14(R, a, uint16_t(a + b)));
+        Points pts = (a == 0 && b == 0) ? Points{0, 0} : points_for(r);
+        // The deductions, then both cards, then both totals.
+        R.block(20);
+        const uint16_t s0 = stats<P>(0), s1 = stats<P>(1);
+        uint16_t p = uint16_t(pts.player - R.ds_word(uint16_t(s0 + DEDUCTED)));
+        uint16_t o = uint16_t(pts.opponent - R.ds_word(uint16_t(s1 + DEDUCTED)));
+        p = uint16_t(p - R.ds_word(uint16_t(s0 + KNOCKDOWNS)));
+        o = uint16_t(o - R.ds_word(uint16_t(s1 + KNOCKDOWNS)));
+        const uint16_t card = uint16_t(0x0A + 2 * round + 30 * j), total = uint16_t(TOTALS + 2 * j);
+        R.set_ds_word(uint16_t(s0 + card), p);
+        R.set_ds_word(uint16_t(s1 + card), o);
+        R.set_ds_word(uint16_t(s0 + total), uint16_t(R.ds_word(uint16_t(s0 + total)) + p));
+        R.set_ds_word(uint16_t(s1 + total), uint16_t(R.ds_word(uint16_t(s1 + total)) + o));
+        R.poll();
+    }
+    R.ret_far();
+}
+
+// Stops the fight; in live play the interrupted round is scored and decided.
+template <class P>
+void fight_halt_action() {
+    Here<P> R{P::Rid::fight_halt_action};
+    R.block(1);
+    R.call_far(P::Rid::fight_stop_countdown);
+    R.block(3);
+    R.set_ds_word(P::ds::action_halted, 1);
+    R.set_ds_word(P::ds::halt_word, 1);
+    if (R.ds_word(P::ds::replay_flag) == 0) {
+        R.call_far(P::Rid::fight_score_round);
+        R.call_far(P::Rid::fight_check_decision);
+    }
+    R.ret_far();
+}
+
+template <class P>
+void fight_start_countdown() {
+    Here<P> R{P::Rid::fight_start_countdown};
+    R.block(3);
+    R.set_ds_word(P::ds::countdown_active, 1);
+    R.set_ds_word(P::ds::count, 0);
+    R.set_ds_word(P::ds::countdown, 2000);
+    R.ret_far();
+}
+
+template <class P>
+void fight_end_round() {
+    using namespace fight_scoring_detail;
+    Here<P> R{P::Rid::fight_end_round};
+    R.enter(2);  // the boxer index at [BP-2], SI saved below
+    R.push_regs(Reg::SI);
+    auto done = [&R] {
+        R.pop_regs(Reg::SI);
+        R.leave_ret_far();
+    };
+    R.block(2);
+    R.set_ds_word(P::ds::action_halted, 1);
+    R.call_far(P::Rid::fight_stop_countdown);
+    for (R.set_local(-2, 0); s16(R.local(-2)) < 2; R.set_local(-2, uint16_t(R.local(-2) + 1))) {
+        R.block(4);
+        uint16_t s = stats<P>(R.local(-2));
+        if (s16(R.ds_word(uint16_t(s + KNOCKDOWNS))) >= 3) {
+            R.set_ds_word(uint16_t(s + STOPPED), 1);
+            R.call_far(P::Rid::fight_halt_action);
+            return done();
+        }
+        if (R.ds_word(uint16_t(s + COUNTED_OUT)) != 0) {
+            R.call_far(P::Rid::fight_halt_action);
+            return done();
+        }
+        R.poll();
+    }
+    R.block(2);
+    if (R.ds_word(P::ds::replay_flag) == 0) R.call_far(P::Rid::fight_score_round);
+    R.block(3);
+    if (R.ds_word(P::ds::round_counter) == R.ds_word(P::ds::rounds_per_bout)) {
+        R.set_ds_word(P::ds::halt_word, 1);
+        if (R.ds_word(P::ds::replay_flag) == 0) R.call_far(P::Rid::fight_check_decision);
+    }
+    done();
+}
+
+template <class P>
+void fight_enter_replay() {
+    Here<P> R{P::Rid::fight_enter_replay};
+    R.block(3);
+    R.set_ds_dword(P::ds::replay_entry_time, R.ds_dword(P::ds::fight_clock));
+    R.call_far(P::Rid::ctl_set_replay_mode, uint16_t(1));
+    R.ret_far();
+}

@@ -1,0 +1,309 @@
+// Move sequences and the frame step (see fight_sequence.h). Included only
+// by the file of each program that instantiates it.
+#pragma once
+
+#include "game/common/fight/fight_record.h"
+#include "game/common/fight/fight_sequence.h"
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/kit/routine.h"
+
+namespace fight_sequence_detail {
+
+constexpr uint16_t SLOT_ARM = 2, SLOT_CONTACT = 3, SLOT_MISSED = 4, SLOT_LAYER = 8, SLOT_REACTION = 9;
+constexpr uint16_t STAND_STEP = 40, SCREEN8_STEP = 150, SCREEN8 = 8;
+constexpr uint16_t SHUFFLE_EFFECT = 10;
+
+inline uint16_t normalise(uint16_t a) {
+    if (int16_t(a) > 512) return uint16_t(a - 1024);
+    if (int16_t(a) < -512) return uint16_t(a + 1024);
+    return a;
+}
+
+// +50h := geo_fixmul(+14h, 40), the standing animation's step.
+template <class P>
+void standing_step(Here<P>& R, uint16_t rec) {
+    R.block(3);
+    fixmul(R, R.ds_word(uint16_t(rec + fight::rec::base_step)), STAND_STEP);
+    R.block(1);
+    R.set_ds_word(uint16_t(rec + fight::rec::step), cpu_regs.AX);
+}
+
+}  // namespace fight_sequence_detail
+
+// Begins the record's current move (start non-zero) or re-applies its
+// animation (start 0); extra_step when it begins in the middle of a cycle.
+template <class P>
+void fight_boxer_begin_move() {
+    using namespace fight_sequence_detail;
+    namespace r = fight::rec;
+    namespace mv = fight::move;
+    Here<P> R{P::Rid::fight_boxer_begin_move};
+    R.enter(2);
+    R.push_regs(Reg::SI, Reg::DI);
+    auto done = [&] {
+        R.block(1);
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
+    R.block(5);
+    const uint16_t rec = R.arg(0), start = R.arg(1), extra = R.arg(2);
+    const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
+    const uint16_t fl = R.ds_word(uint16_t(m + mv::flags));
+    const uint16_t a = R.ds_word(uint16_t(m + mv::anim));
+    R.set_local(-2, fl);
+    if (start != 0) {
+        R.block(3);
+        if (fl & mv::PHASE_BACK) R.set_ds_word(uint16_t(rec + r::punch_phase), 0xFFFF);
+        else if (fl & mv::PHASE_ON) R.set_ds_word(uint16_t(rec + r::punch_phase), 1);
+        R.block(2);
+        if (fl & mv::AIM) {
+            R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
+            R.block(10);
+            uint16_t d = normalise(uint16_t(cpu_regs.AX - R.ds_word(uint16_t(rec + r::heading))));
+            d = normalise(uint16_t(d + R.ds_word(uint16_t(m + mv::param))));
+            const uint16_t frames = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(a + fight::anim::frame_count)))));
+            cpu_regs.AX = d;
+            cpu_regs.DX = (d & 0x8000) ? 0xFFFF : 0;
+            R.idiv16(uint16_t(frames + 2));
+            R.set_ds_word(uint16_t(rec + r::move_turn), cpu_regs.AX);
+        } else {
+            R.set_ds_word(uint16_t(rec + r::move_turn), 0);
+        }
+        R.block(2);
+        if (fl & mv::MIRROR) {
+            const uint16_t mirrored = uint16_t(rec + r::mirrored);
+            R.set_ds_word(mirrored, R.ds_word(mirrored) == 0 ? 1 : 0);
+        }
+        R.block(3);
+        const uint16_t i = rec == P::ds::player_boxer ? 0 : 1;
+        if ((fl & mv::COMPUTER) && R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) == 0) {
+            R.call_far(P::Rid::fight_boxer_move_step, rec);
+            return done();
+        }
+        R.block(4);
+        R.set_ds_dword(uint16_t(rec + r::move_start_time), R.ds_dword(P::ds::control_time));
+        R.set_ds_word(uint16_t(rec + r::move_steps), 0);
+    }
+    R.block(3);
+    if (int8_t(R.ds_byte(uint16_t(a + fight::anim::kind))) >= fight::anim::LAYERED) {
+        R.call_far(P::Rid::fight_boxer_set_state, rec, a, SLOT_LAYER, int16_t(-1), uint16_t(0x4000),
+                   uint16_t(fl & mv::REVERSE));
+        R.block(1);
+        R.set_ds_word(uint16_t(rec + r::layer_slot), cpu_regs.AX);
+        return done();
+    }
+    R.block(6);
+    R.set_ds_word(uint16_t(rec + r::anim_entry), a);
+    R.set_ds_word(uint16_t(rec + r::step), uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(a + fight::anim::step))))));
+    if (extra != 0) R.set_ds_word(uint16_t(rec + r::move_steps), uint16_t(R.ds_word(uint16_t(rec + r::move_steps)) - 1));
+    R.set_ds_word(uint16_t(rec + r::layer_slot), 0);
+    for (uint16_t e : P::ds::shuffle_anims) {
+        R.block(2);
+        if (a == e) {
+            R.call_far(P::Rid::game_play_sound, SHUFFLE_EFFECT, uint16_t(1));
+            break;
+        }
+    }
+    done();
+}
+
+// Takes a pending sequence, or tests the running move and steps on.
+template <class P>
+void fight_boxer_move_step() {
+    using namespace fight_sequence_detail;
+    namespace r = fight::rec;
+    namespace mv = fight::move;
+    Here<P> R{P::Rid::fight_boxer_move_step};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    auto done = [&] {
+        R.block(1);
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
+    R.block(4);
+    const uint16_t rec = R.arg(0);
+    const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
+    if (R.ds_word(uint16_t(rec + r::sequence_running)) == 0) {
+        R.block(2);
+        if (R.ds_word(uint16_t(rec + r::sequence_pending)) == 0) return done();
+        R.block(8);
+        R.set_ds_word(uint16_t(rec + r::sequence_pending), 0);
+        R.set_ds_word(uint16_t(rec + r::sequence_running), 1);
+        R.set_ds_word(uint16_t(rec + r::moves_left), R.ds_word(uint16_t(rec + r::sequence_length)));
+        R.set_ds_word(uint16_t(rec + r::move_entry), R.ds_word(uint16_t(rec + r::sequence_table)));
+        R.call_far(P::Rid::fight_boxer_begin_move, rec, uint16_t(1), uint16_t(1));
+        return done();
+    }
+    R.block(2);
+    R.call_far(P::Rid::fight_boxer_hit_reaction, rec);
+    R.block(2);
+    if (cpu_regs.AX == 0) {
+        R.call_far(P::Rid::fight_boxer_begin_move, rec, uint16_t(0), uint16_t(0));
+        return done();
+    }
+    R.block(3);
+    const uint16_t fl = R.ds_word(uint16_t(m + mv::flags));
+    if (fl & mv::STAND) {
+        R.block(2);
+        R.set_ds_word(uint16_t(rec + r::anim_entry), P::ds::arena_entries);
+        standing_step(R, rec);
+        R.call_far(P::Rid::fight_boxer_load_frame, rec);
+        R.block(1);
+        R.set_ds_word(uint16_t(rec + r::posture), 1);
+    }
+    R.block(2);
+    if (fl & mv::AIM) {
+        R.call_far(P::Rid::m3d_heading_xz, uint16_t(rec + r::pos_x), R.ds_word(uint16_t(m + mv::target)));
+        R.block(1);
+        R.set_ds_word(uint16_t(rec + r::heading), cpu_regs.AX);
+    }
+    R.block(4);
+    const uint16_t left = uint16_t(R.ds_word(uint16_t(rec + r::moves_left)) - 1);
+    R.set_ds_word(uint16_t(rec + r::moves_left), left);
+    if (int16_t(left) <= 0) {
+        R.set_ds_word(uint16_t(rec + r::sequence_running), 0);
+        R.call_far(P::Rid::fight_copy_boxer_f0, rec);
+        return done();
+    }
+    R.block(6);
+    const uint16_t a = R.ds_word(uint16_t(m + mv::anim));
+    const uint16_t layered = int8_t(R.ds_byte(uint16_t(a + fight::anim::kind))) >= fight::anim::LAYERED ? 1 : 0;
+    R.set_ds_word(uint16_t(rec + r::move_entry), uint16_t(m + fight::MOVE));
+    R.call_far(P::Rid::fight_boxer_begin_move, rec, uint16_t(1), layered);
+    done();
+}
+
+// Frees a state slot whose animation has ended and runs its kind's end action.
+template <class P>
+void fight_boxer_state_check() {
+    using namespace fight_sequence_detail;
+    namespace r = fight::rec;
+    Here<P> R{P::Rid::fight_boxer_state_check};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    auto done = [&] {
+        R.block(1);
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    };
+    R.block(5);
+    const uint16_t rec = R.arg(0), slot = R.arg(1);
+    const uint16_t used = R.ds_word(uint16_t(rec + r::slots_in_use));
+    if (used == 0 || R.ds_byte(uint16_t(slot + fight::slot::free)) != 0) return done();
+    R.block(5);
+    R.set_ds_byte(uint16_t(slot + fight::slot::free), 1);
+    R.set_ds_word(uint16_t(rec + r::slots_in_use), uint16_t(used - 1));
+    const int8_t kind = int8_t(R.ds_byte(uint16_t(slot + fight::slot::kind)));
+    switch (kind) {
+    case SLOT_ARM:
+        R.block(2);
+        R.set_ds_word(uint16_t(rec + r::punch_armed), 0);
+        R.call_far(P::Rid::fight_copy_boxer_f0, rec);
+        break;
+    case SLOT_CONTACT:
+        R.block(1);
+        R.set_ds_word(uint16_t(rec + r::contact_word), 0);
+        break;
+    case SLOT_MISSED:
+    case SLOT_LAYER:
+        R.block(2);
+        R.set_ds_word(uint16_t(rec + r::layer_slot), 0);
+        R.call_far(P::Rid::fight_boxer_move_step, rec);
+        break;
+    case SLOT_REACTION:
+        R.block(1);
+        R.call_far(P::Rid::fight_copy_boxer_f0, rec);
+        break;
+    default:
+        break;
+    }
+    done();
+}
+
+// Back to the standing animation, dropping any sequence without its end actions.
+template <class P>
+void fight_boxer_stand() {
+    using namespace fight_sequence_detail;
+    namespace r = fight::rec;
+    Here<P> R{P::Rid::fight_boxer_stand};
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    R.block(6);
+    const uint16_t rec = R.arg(0);
+    R.set_ds_word(uint16_t(rec + r::sequence_running), 0);
+    R.set_ds_word(uint16_t(rec + r::sequence_pending), 0);
+    R.set_ds_word(uint16_t(rec + r::anim_entry), P::ds::arena_entries);
+    standing_step(R, rec);
+    R.block(2);
+    const uint16_t layer = R.ds_word(uint16_t(rec + r::layer_slot));
+    if (layer != 0) R.call_far(P::Rid::fight_boxer_state_check, rec, layer);
+    R.block(1);
+    R.call_far(P::Rid::fight_boxer_load_frame, rec);
+    R.block(1);
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+// One frame of the base animation; at the end of a cycle the running move
+// steps on and the animation restarts (drawn at random in fight phase 8).
+template <class P>
+void fight_boxer_guard_step() {
+    using namespace fight_sequence_detail;
+    namespace r = fight::rec;
+    Here<P> R{P::Rid::fight_boxer_guard_step};
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    auto done = [&] {
+        R.block(1);
+        R.pop_regs(Reg::SI);
+        R.leave_ret_far();
+    };
+    R.block(6);
+    const uint16_t rec = R.arg(0);
+    const uint16_t index = uint16_t(R.ds_word(uint16_t(rec + r::frame_index)) + 1);
+    R.set_ds_word(uint16_t(rec + r::frame_index), index);
+    if (int16_t(index) < int16_t(R.ds_word(uint16_t(rec + r::frame_count)))) {
+        R.block(8);
+        const uint16_t off = uint16_t(R.ds_word(uint16_t(rec + r::frame)) + R.ds_word(uint16_t(rec + r::frame_stride)));
+        R.set_ds_word(uint16_t(rec + r::frame), off);
+        const uint16_t entry = R.ds_word(uint16_t(rec + r::anim_entry));
+        R.call_far(P::Rid::fight_punch_pose, rec, off, R.ds_word(uint16_t(rec + r::frame + 2)),
+                   R.ds_word(uint16_t(rec + r::anim_kind)),
+                   uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(entry + fight::anim::format))))));
+        return done();
+    }
+    R.block(4);
+    if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0 && R.ds_word(uint16_t(rec + r::layer_slot)) == 0)
+        R.call_far(P::Rid::fight_boxer_move_step, rec);
+    R.block(2);
+    if (R.ds_word(P::ds::fight_phase) == SCREEN8) {
+        R.block(2);
+        const uint16_t mode = R.ds_word(P::ds::phase8_mode);
+        uint16_t v = 0;
+        auto draw = [&](uint16_t n) {
+            R.call_far(P::Rid::ai_random);
+            R.block(3);
+            cpu_regs.DX = 0;
+            R.div16(n);
+            return cpu_regs.DX;
+        };
+        if (mode == 0) {
+            v = 7;
+        } else if (mode == 1) {
+            const uint16_t k = draw(5);
+            v = k == 0 ? 1 : k == 1 ? 2 : 3;
+        } else if (mode == 2) {
+            v = uint16_t(4 + draw(3));
+        }
+        // Another mode has no animation of its own: the cycle restarts as it stands.
+        if (v != 0) {
+            R.block(3);
+            R.set_ds_word(uint16_t(rec + r::anim_entry), uint16_t(P::ds::phase8_anims + fight::ANIM * v));
+            R.set_ds_word(uint16_t(rec + r::step), SCREEN8_STEP);
+        }
+    }
+    R.block(1);
+    R.call_far(P::Rid::fight_boxer_load_frame, rec);
+    done();
+}

@@ -1,0 +1,153 @@
+// The computer's tactics: who is left alone, the other boxer down, the lead
+// and the advantage, the round's last minute, the one random draw and the
+// pressed test.
+#include <gtest/gtest.h>
+
+#include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(AiTactics, Vga, Cga, Ega, Tandy);
+
+using namespace fight_test;
+
+// The opponent (boxer 1) computer-driven, with a base profile of round
+// values and a working profile to rewrite.
+template <class P>
+struct Tactics {
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    Draws draws;
+    Fake& heading = m.fake(P::Rid::m3d_heading_xz);
+    int calls = 0;
+    uint16_t angles[2] = {0, 0};
+    Tactics() {
+        link_profiles(m);
+        draws.install(m);
+        heading.action = [this] { cpu_regs.AX = angles[calls++ % 2]; };
+        m.set_ds_word(P::ds::computer_flags + 2, 1);
+        m.set_ds_word(P::ds::boxer_distance, 800);
+        const std::pair<uint16_t, uint16_t> base[] = {{0x00, 0x2000}, {0x02, 0x0800}, {0x04, 0x1800}, {0x0A, 0x0300},
+                                                      {0x0C, 600},    {0x1E, 0x0400}, {0x22, 0x1000}, {0x28, 0x0800}};
+        for (auto [f, v] : base) m.set_ds_word(uint16_t(B::base1 + f), v);
+        for (uint16_t f = 0; f < 102; f += 2) m.set_ds_word(uint16_t(WORK1 + f), 0xEEEE);
+        set(m, B::opponent, 0x0E, 0x4000), set(m, B::opponent, 0x10, 0x4000);
+        set(m, B::player, 0x0E, 0x4000), set(m, B::player, 0x10, 0x4000);
+        set(m, B::opponent, 0x1E, 3);
+        m.set_ds_dword(P::ds::round_time_limit, 180000);
+        m.set_ds_dword(P::ds::fight_clock, 10000);
+    }
+    void run(std::initializer_list<uint16_t> script) {
+        draws.next = script;
+        ASSERT_TRUE(m.call(P::Rid::fight_update_tactics, {B::opponent}).returned);
+        EXPECT_TRUE(draws.next.empty());
+    }
+    uint16_t w(uint16_t f) { return m.ds_word(uint16_t(WORK1 + f)); }
+};
+
+TYPED_TEST(AiTactics, APlayersBoxerOrAReplayOnlyClearsTheCounter) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (int replay : {0, 1}) {
+        Tactics<P> t;
+        if (replay) t.m.set_ds_word(P::ds::replay_flag, 1);
+        else t.m.set_ds_word(P::ds::computer_flags + 2, 0);
+        t.run({});
+        EXPECT_EQ(get(t.m, B::opponent, 0x1E), 0);
+        EXPECT_EQ(t.m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, B::opponent + 0x1E), 1}}));
+    }
+}
+
+TYPED_TEST(AiTactics, TheOtherBoxerDown) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (auto [distance, button, w1e] : {std::tuple{400, 0, 0x4000}, {501, 0x600, 0x500}}) {
+        Tactics<P> t;
+        set(t.m, B::player, 0x0C, 1);
+        t.m.set_ds_word(P::ds::boxer_distance, uint16_t(distance));
+        t.run({});
+        EXPECT_EQ(t.w(0x0C), 900);
+        EXPECT_EQ(t.w(0x0A), button);
+        EXPECT_EQ(t.w(0x1E), w1e);
+        EXPECT_EQ(t.w(0x00), 0);
+        EXPECT_EQ(t.w(0x02), 0x0800);
+        EXPECT_EQ(t.w(0x04), 0x1800);
+        EXPECT_EQ(t.w(0x28), 0xEEEE);
+    }
+}
+
+TYPED_TEST(AiTactics, TheLeadAndTheAdvantage) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint16_t my_health, their_health, my_stamina, draw;
+        uint16_t button, attack, distance;
+    } cases[] = {
+        {0x4000, 0x3000, 0x4000, 0x3FFF, 0, q14(q14(0x2000, 0x5000), 0x4000), q14(600, 0x3000)},
+        {0x4000, 0x2FFF, 0x4000, 0x3FFF, q14(0x1000, 0x1001), q14(q14(0x2000, 0x5001), 0x4000), q14(600, 0x2FFF)},
+        // Advantage +4000h: distance 0, then the floor of 280.
+        {0x4000, 0x0000, 0x4000, 0x3FFF, q14(0x1000, 0x4000), q14(q14(0x2000, 0x8000), 0x4000), 280},
+        // Advantage -4000h: no attack at all.
+        {0x0000, 0x4000, 0x4000, 0x3FFF, 0, 0, q14(600, 0x8000)},
+        // The draw below a quarter of word +28 adds 1000h.
+        {0x4000, 0x4000, 0x4000, 0x01FF, 0, q14(q14(0x2000, 0x5000), 0x4000), q14(600, 0x3000)},
+    };
+    for (const Case& c : cases) {
+        Tactics<P> t;
+        set(t.m, B::opponent, 0x10, c.my_health), set(t.m, B::player, 0x10, c.their_health);
+        set(t.m, B::opponent, 0x0E, c.my_stamina);
+        t.run({c.draw});
+        EXPECT_EQ(t.w(0x0A), c.button) << c.my_health << " " << c.their_health;
+        EXPECT_EQ(t.w(0x00), c.attack) << c.my_health << " " << c.their_health;
+        EXPECT_EQ(t.w(0x0C), c.distance) << c.my_health << " " << c.their_health;
+        EXPECT_EQ(t.w(0x1E), 0x0400);
+        EXPECT_EQ(t.w(0x28), 0x0800);
+    }
+}
+
+TYPED_TEST(AiTactics, WordTwentyEightRisesInTheRoundsLastMinute) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t clock;
+        uint16_t want;
+    } cases[] = {{120000, 0x0800}, {119000, 0x0800}, {150000, q14(0x0800, 0x5000)}, {180000, q14(0x0800, 0x6000)}};
+    for (const Case& c : cases) {
+        Tactics<P> t;
+        t.m.set_ds_dword(P::ds::fight_clock, c.clock);
+        t.run({0x3FFF});
+        EXPECT_EQ(t.w(0x28), c.want) << c.clock;
+    }
+}
+
+TYPED_TEST(AiTactics, PressedTowardTheRopesItStepsAside) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    // R at x = 1000, O at x = 600, 400 apart: q = B+1E.
+    for (int d : {10, -10, 0x250}) {
+        Tactics<P> t;
+        t.m.set_ds_word(P::ds::boxer_distance, 400);
+        set(t.m, B::opponent, 0x06, 1000), set(t.m, B::player, 0x06, 600);
+        t.angles[0] = uint16_t(0x100 + d), t.angles[1] = 0x100;
+        t.run({0x3FFF});
+        EXPECT_EQ(t.heading.arg(0, 0), B::opponent + 6);
+        EXPECT_EQ(t.heading.arg(0, 1), P::ds::draw3d_portrait_camera);
+        EXPECT_EQ(t.heading.arg(1, 1), B::player + 6);
+        EXPECT_EQ(t.w(0x02), 0x0800 + 0x0400);
+        // d above 200h wraps to the negative side.
+        bool negative = d < 0 || d > 0x200;
+        EXPECT_EQ(t.w(0x04), negative ? 0x2000 - 0x0400 : 0x2000 + 0x0400) << d;
+    }
+    // At 750 the test is skipped; an inner boxer is not pressed.
+    for (auto [distance, x] : {std::pair{750, 1000}, {400, 500}}) {
+        Tactics<P> t;
+        t.m.set_ds_word(P::ds::boxer_distance, uint16_t(distance));
+        set(t.m, B::opponent, 0x06, uint16_t(x)), set(t.m, B::player, 0x06, 100);
+        t.run({0x3FFF});
+        EXPECT_EQ(t.heading.count(), 0u);
+        EXPECT_EQ(t.w(0x02), 0x0800);
+        EXPECT_EQ(t.w(0x04), 0x1800);
+    }
+}
+
+}  // namespace

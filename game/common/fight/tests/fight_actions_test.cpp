@@ -1,0 +1,288 @@
+// Boxer actions: which sequence an action arms and when it is refused, the
+// punch request, the action slots, the cost of a thrown punch and the
+// mirrored stance.
+#include <gtest/gtest.h>
+
+#include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightActions, Vga, Cga, Ega, Tandy);
+
+using namespace fight_test;
+
+// An upright player, far enough from the opponent, no move running.
+template <class P>
+void ready(GameMachine<P>& m, uint16_t distance = 500) {
+    using B = Boxers<P>;
+    set(m, B::player, 0x16, 1);
+    m.set_ds_word(P::ds::boxer_distance, distance);
+    m.set_ds_word(P::ds::player_frame_wanted, 0x99);
+}
+
+TYPED_TEST(FightActions, EachActionArmsItsSequence) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        int code;
+        uint16_t other_status, table, entries, frame;
+    } cases[] = {
+        {0, 0, P::ds::seq_action0, 4, 4},
+        {1, 0, P::ds::seq_action1, 4, 4},
+        {2, 0, P::ds::seq_action2, 4, 4},
+        {3, 0, P::ds::seq_action3, 1, 4},
+        {4, 0, P::ds::seq_action4, 4, 4},
+        {5, 0, P::ds::seq_action5, 4, 4},
+        {8, 0, P::ds::seq_action5, 4, 4},
+        {6, 0, P::ds::seq_action6, 1, 0x99},
+        {7, 0, P::ds::seq_action7, 3, 0x99},
+        // The alternative set: a negative code or the other boxer down.
+        {-3, 0, P::ds::seq_alt3, 3, 4},
+        {-8, 0, P::ds::seq_alt0, 3, 4},
+        {5, 1, P::ds::seq_alt1, 3, 4},
+        {6, 1, P::ds::seq_alt2, 1, 4},
+        {7, 1, P::ds::seq_alt3, 3, 4},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        ready(m);
+        set(m, B::opponent, 0x0C, c.other_status);
+        set(m, B::player, 0x22, 3);
+        ASSERT_TRUE(m.call(P::Rid::fight_start_action, {B::player, c.code}).returned);
+        EXPECT_EQ(get(m, B::player, 0x6C), 1) << c.code;
+        EXPECT_EQ(get(m, B::player, 0x70), c.table) << c.code << " " << c.other_status;
+        EXPECT_EQ(get(m, B::player, 0x6E), c.entries) << c.code;
+        EXPECT_EQ(get(m, B::player, 0x22), 0) << c.code;
+        EXPECT_EQ(m.ds_word(P::ds::player_frame_wanted), c.frame) << c.code;
+    }
+}
+
+TYPED_TEST(FightActions, RefusedActionsChangeNothing) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint16_t distance, posture, move;
+        int code;
+    } cases[] = {{419, 1, 0, 0}, {500, 2, 0, 0}, {500, 1, 1, 0}, {500, 1, 0, 9}, {500, 1, 0, -9},
+                 // -32768 negates to itself: above 8 as an unsigned word.
+                 {500, 1, 0, -32768}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        ready(m, c.distance);
+        set(m, B::player, 0x16, c.posture);
+        set(m, B::player, 0x5C, c.move);
+        m.call(P::Rid::fight_start_action, {B::player, c.code});
+        EXPECT_EQ(m.writes(), ByteRanges{}) << c.distance << " " << c.code;
+    }
+    GameMachine<P> m;
+    ready(m, 420);
+    m.call(P::Rid::fight_start_action, {B::player, 0});
+    EXPECT_EQ(get(m, B::player, 0x6C), 1);
+}
+
+TYPED_TEST(FightActions, ActionSixRestoresSomeHealthOnlyWhenLow) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (auto [before, after] : {std::pair{0x0FFF, 0x10FF}, {0x1000, 0x1000}, {0xF000, 0xF100}}) {
+        GameMachine<P> m;
+        ready(m);
+        set(m, B::player, 0x10, uint16_t(before));
+        m.call(P::Rid::fight_start_action, {B::player, 6});
+        EXPECT_EQ(get(m, B::player, 0x10), after);
+    }
+}
+
+// Each answers with the word it wrote, whatever AX held.
+TYPED_TEST(FightActions, TheFrameWordSettersAnswerWithTheWordWritten) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    set(m, B::opponent, 0xF0, 7);
+    auto ax = [&](typename P::Rid id, std::initializer_list<FixtureArg> args) {
+        cpu_regs.AX = 0xEEEE;
+        CallResult r = m.call(id, args);
+        EXPECT_TRUE(r.returned);
+        return r.regs.AX;
+    };
+    EXPECT_EQ(ax(P::Rid::fight_set_boxer_global, {B::player, 0x0205}), 0x0205);
+    EXPECT_EQ(ax(P::Rid::fight_copy_boxer_f0, {B::opponent}), 7);
+    EXPECT_EQ(ax(P::Rid::fight_boxer_set_f0, {B::player, 0x0303}), 0x0303);
+}
+
+TYPED_TEST(FightActions, APunchRequestAndTheDisplayWords) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    m.call(P::Rid::fight_boxer_request_punch, {B::opponent, 5});
+    EXPECT_EQ(get(m, B::opponent, 0x26), 1);
+    EXPECT_EQ(get(m, B::opponent, 0x32), 5);
+    EXPECT_EQ(m.ds_word(P::ds::opponent_frame_wanted), 1);
+    EXPECT_EQ(m.ds_word(P::ds::player_frame_wanted), 0);
+    m.call(P::Rid::fight_boxer_set_f0, {B::player, 3});
+    m.call(P::Rid::fight_copy_boxer_f0, {B::player});
+    EXPECT_EQ(m.ds_word(P::ds::player_frame_wanted), 3);
+
+    m.set_ds_word(P::ds::opponent_figure_words, 0x1111), m.set_ds_word(P::ds::opponent_figure_words_b, 0x2222);
+    m.call(P::Rid::fight_boxer_flip_flag, {B::opponent});
+    EXPECT_EQ(get(m, B::opponent, 0x72), 1);
+    EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words), 0x2222);
+    m.call(P::Rid::fight_boxer_flip_flag, {B::opponent});
+    EXPECT_EQ(get(m, B::opponent, 0x72), 0);
+    EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words), 0x1111);
+    EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words_b), 0x2222);
+}
+
+constexpr uint16_t ENTRY = 0x6000;  // an AnimationEntry (the test's own place)
+
+template <class P>
+void entry(GameMachine<P>& m, uint8_t frames, uint8_t flags, int8_t duration) {
+    m.set_ds_word(ENTRY, 0x0400), m.set_ds_word(ENTRY + 2, 0x3000);
+    m.poke(P::dgroup, ENTRY + 4, {frames, 0x42, uint8_t(duration), flags});
+}
+
+template <class P>
+void free_slots(GameMachine<P>& m, uint16_t record) {
+    for (int k = 0; k < 5; k++) m.poke(P::dgroup, uint16_t(record + 0x8C + 20 * k + 0x12), {1});
+}
+
+TYPED_TEST(FightActions, AnActionSlotTakesTheEntryAndItsStart) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint8_t flags;
+        uint16_t reverse, size, first;
+        int duration;
+        uint16_t want_duration;
+    } cases[] = {
+        {0x00, 0x00, 138, 0x0400, 7, 7},
+        {0x01, 0x00, 69, 0x0400, -1, 12},      // the entry's own duration
+        {0x03, 0x10, 72, 0x0400 + 9 * 72, 5, 5},  // reversed: the last frame first
+        {0x02, 0x10, 144, 0x0400 + 9 * 144, 0, 0},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        free_slots(m, B::player);
+        m.poke(P::dgroup, B::player + 0x8C + 0x12, {0});  // slot 0 busy
+        set(m, B::player, 0x8A, 1);
+        entry(m, 10, c.flags, 12);
+        CallResult r = m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 0x1203, c.duration, 0x2000, c.reverse});
+        uint16_t s = B::player + 0x8C + 20;
+        ASSERT_EQ(r.regs.AX, s);
+        EXPECT_EQ(get(m, B::player, 0x8A), 2);
+        EXPECT_EQ(m.ds_far(s), (Far{c.first, 0x3000})) << int(c.flags);
+        EXPECT_EQ(m.ds_word(s + 4), c.want_duration);
+        EXPECT_EQ(m.ds_word(s + 6), c.want_duration);
+        EXPECT_EQ(m.ds_word(s + 8), 0x2000);
+        EXPECT_EQ(m.ds_word(s + 0x0A), c.size);
+        EXPECT_EQ(m.byte(P::dgroup, s + 0x0C), c.flags);
+        EXPECT_EQ(m.byte(P::dgroup, s + 0x0D), 0x42);
+        EXPECT_EQ(m.byte(P::dgroup, s + 0x0E), 0x03);
+        EXPECT_EQ(m.byte(P::dgroup, s + 0x0F), 10);
+        EXPECT_EQ(m.byte(P::dgroup, s + 0x10), 0);
+        EXPECT_EQ(m.byte(P::dgroup, s + 0x11), c.reverse);
+        EXPECT_EQ(m.byte(P::dgroup, s + 0x12), 0);
+    }
+    // The option word gives every slot full weight.
+    GameMachine<P> m;
+    free_slots(m, B::player);
+    entry(m, 1, 0, 1);
+    m.set_ds_word(P::ds::option_off_flag, 1);
+    CallResult r = m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 8, 1, 0x0100, 0});
+    EXPECT_EQ(m.ds_word(uint16_t(r.regs.AX + 8)), 0x4000);
+}
+
+TYPED_TEST(FightActions, FourBusySlotsRefuseAnother) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    free_slots(m, B::player);
+    entry(m, 1, 0, 1);
+    set(m, B::player, 0x8A, 4);
+    CallResult r = m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, 1, 0x4000, 0});
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(m.writes(), ByteRanges{});
+    // A count below 4 is raised before the search; one that disagrees with
+    // the flags then finds no slot within the five, and nothing else is written.
+    GameMachine<P> n;
+    entry(n, 1, 0, 1);
+    set(n, B::player, 0x8A, 2);
+    r = n.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, 1, 0x4000, 0});
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(get(n, B::player, 0x8A), 3);
+    EXPECT_EQ(n.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, B::player + 0x8A), 1}}));
+}
+
+// The search over the five slots with the others taken: the free one
+// fourth, last, or none, where the byte a sixth slot's free flag would take
+// (the record's word after the table) says free: the search never reads it.
+TYPED_TEST(FightActions, TheSlotSearchEndsWithTheFifthSlot) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t PAST = B::player + 0x8C + 20 * 5 + 0x12;
+    for (int free : {3, 4, -1}) {
+        GameMachine<P> m;
+        entry(m, 1, 0, 1);
+        set(m, B::player, 0x8A, 3);
+        if (free >= 0) m.poke(P::dgroup, uint16_t(B::player + 0x8C + 20 * free + 0x12), {1});
+        m.poke(P::dgroup, PAST, {1});
+        CallResult r = m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, 1, 0x4000, 0});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, free >= 0 ? uint16_t(B::player + 0x8C + 20 * free) : 0) << free;
+        EXPECT_EQ(m.byte(P::dgroup, PAST), 1) << free;
+        if (free < 0) {
+            EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, B::player + 0x8A), 1}})) << "nothing but the count";
+        }
+    }
+}
+
+TYPED_TEST(FightActions, APunchCostsStaminaByDistanceOutcomeAndHealth) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t PUNCH = P::ds::punch_table + 16 * 2;
+    struct Case {
+        uint16_t computer, health, outcome;
+        int distance;
+        uint16_t cost;
+    } cases[] = {
+        {0, 0x4000, 1, 500, 0x600}, {0, 0x4000, 2, 500, 0xA00}, {0, 0x4000, 2, 749, 0xA00},
+        {0, 0x4000, 2, 750, 0x280}, {0, 0x4000, 2, 751, 0x180}, {0, 0x4000, 3, 500, 0x600},
+        {0, 0x0000, 1, 500, 0x1200}, {1, 0x4000, 1, 500, 0x840},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::punch_table + 16 * 2 + 4, 0x4000);
+        m.set_ds_word(P::ds::computer_flags, c.computer);
+        m.set_ds_word(P::ds::boxer_distance, uint16_t(c.distance));
+        set(m, B::player, 0x10, c.health);
+        set(m, B::player, 0x0E, 0x3000);
+        set(m, B::player, 0x12, 5);
+        CallResult r = m.call(P::Rid::fight_charge_punch, {B::player, PUNCH, c.outcome});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(get(m, B::player, 0x0E), 0x3000 - c.cost) << c.computer << " " << c.health << " " << c.distance;
+        EXPECT_EQ(r.regs.AX, c.cost) << "AX = the cost taken";
+        EXPECT_EQ(get(m, B::player, 0x12), uint16_t(-5));
+        uint16_t landed = c.outcome == 1 ? 1 : 0;
+        EXPECT_EQ(m.ds_word(P::ds::player_stats + 0), 1);
+        EXPECT_EQ(m.ds_word(P::ds::player_stats + 6), 1);
+        EXPECT_EQ(m.ds_word(P::ds::player_stats + 2), landed);
+        EXPECT_EQ(m.ds_word(P::ds::player_stats + 8), landed);
+    }
+}
+
+TYPED_TEST(FightActions, StaminaStopsAtZeroAndAReplayCountsNothing) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::punch_table + 4, 0x4000);
+    m.set_ds_word(P::ds::boxer_distance, 500);
+    m.set_ds_word(P::ds::replay_flag, 1);
+    set(m, B::opponent, 0x10, 0x4000);
+    set(m, B::opponent, 0x0E, 0x0100);
+    m.call(P::Rid::fight_charge_punch, {B::opponent, P::ds::punch_table, 1});
+    EXPECT_EQ(get(m, B::opponent, 0x0E), 0);
+    EXPECT_EQ(get(m, B::opponent, 0x12), uint16_t(-10));
+    for (uint16_t off : {0x00, 0x02, 0x06, 0x08}) EXPECT_EQ(m.ds_word(uint16_t(P::ds::opponent_stats + off)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// The command sources: live and recorded commands, the computer's choice
+// going through the same path, a full stream, the command budget, the
+// timer callback's sampling and the reset of streams and clocks.
+#include <gtest/gtest.h>
+
+#include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightCommands, Vga, Cga, Tandy, Ega);
+
+using namespace fight_test;
+constexpr uint16_t BUF = 0x3000;  // segment of both stream buffers (the test's own place)
+
+// Streams at BUF:0000 and BUF:1000, capacity `cap`, recording on, reset.
+template <class P>
+void streams(GameMachine<P>& m, uint16_t cap) {
+    m.set_ds_word(P::ds::stream_bases, 0x0000), m.set_ds_word(P::ds::stream_bases + 2, BUF);
+    m.set_ds_word(P::ds::stream_bases + 4, 0x1000), m.set_ds_word(P::ds::stream_bases + 6, BUF);
+    m.set_ds_word(P::ds::stream_capacity, cap);
+    m.set_ds_word(P::ds::command_period, 100);
+    m.set_ds_dword(P::ds::record_span, 200000);
+    ASSERT_TRUE(m.call(P::Rid::ctl_reset_streams).returned);
+    EXPECT_EQ(m.ds_word(P::ds::clock_hold), 1);  // the reset holds the clock
+    m.set_ds_word(P::ds::clock_hold, 0);
+    m.set_ds_word(P::ds::recording_flag, 1);
+}
+
+TYPED_TEST(FightCommands, AComputerBoxersChoiceIsRecordedAndTakenInTheSameCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::computer_flags + 2, 1);  // boxer 1 computer-driven
+    m.set_ds_word(P::ds::command_period, 100);
+    Fake& ai = m.fake(P::Rid::ai_choose_command);
+    ai.action = [] { cpu_regs.AX = 0xFF25; };  // AL only counts
+    CallResult r = m.call(P::Rid::ctl_next_command, {1});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX & 0xFF, 0x25);
+    EXPECT_EQ(ai.arg(0, 0), 1);
+    EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::live_commands + 1)), 0x25);
+    EXPECT_EQ(m.ds_word(P::ds::command_cursors + 8 + 6), 100);  // budget raised by the period
+    // The same while recording: the byte goes through the stream.
+    streams(m, 2000);
+    r = m.call(P::Rid::ctl_next_command, {1});
+    EXPECT_EQ(r.regs.AX & 0xFF, 0x25);
+    EXPECT_EQ(m.byte(BUF, 0x1000), 0x25);
+    EXPECT_EQ(m.ds_word(P::ds::stream_ends + 4), 0x1001);  // write position
+    EXPECT_EQ(m.ds_word(P::ds::command_cursors + 8), 0x1001);  // cursor
+    EXPECT_EQ(m.ds_word(P::ds::command_cursors + 8 + 4), 1);   // count
+    EXPECT_EQ(m.ds_word(P::ds::clock_hold), 0);           // the reader did not catch up before its read
+    // In a replay the computer is not asked.
+    m.set_ds_word(P::ds::replay_flag, 1);
+    m.call(P::Rid::ctl_next_command, {1});
+    EXPECT_EQ(ai.count(), 2u);
+}
+
+TYPED_TEST(FightCommands, RecordedCommandsComeBackOldestFirstAndTheReaderWaitsForItsWriter) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    streams(m, 2000);
+    for (uint16_t c : {0x01, 0x12, 0x28}) ASSERT_TRUE(m.call(P::Rid::ctl_record_command, {0, c}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::stream_counts), 3);
+    for (uint16_t c : {0x01, 0x12, 0x28}) {
+        CallResult r = m.call(P::Rid::ctl_next_command, {0});
+        EXPECT_EQ(r.regs.AX & 0xFF, c);
+        EXPECT_EQ(m.ds_word(P::ds::clock_hold), 0);
+    }
+    // At the write position the clock is held; the byte there is still taken.
+    m.poke(BUF, 0x0003, {0x77});
+    CallResult r = m.call(P::Rid::ctl_next_command, {0});
+    EXPECT_EQ(r.regs.AX & 0xFF, 0x77);
+    EXPECT_EQ(m.ds_word(P::ds::clock_hold), 1);
+    EXPECT_EQ(m.ds_word(P::ds::command_cursors + 4), 4);
+    // Boxer index 5 records for boxer 1; only the low byte is kept.
+    m.call(P::Rid::ctl_record_command, {5, 0x100 | 0x04});
+    EXPECT_EQ(m.byte(BUF, 0x1000), 0x04);
+}
+
+TYPED_TEST(FightCommands, AFullStreamEndsTheRecordingAndLosesTheCommandThatFoundItFull) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    streams(m, 2);
+    m.call(P::Rid::ctl_record_command, {0, 1});
+    m.call(P::Rid::ctl_record_command, {0, 2});
+    m.poke(BUF, 0x0002, {0xAA});
+    m.call(P::Rid::ctl_record_command, {0, 3});
+    EXPECT_EQ(m.ds_word(P::ds::recording_flag), 0);
+    EXPECT_EQ(m.byte(BUF, 0x0002), 0xAA);
+    EXPECT_EQ(m.ds_word(P::ds::stream_counts), 2);
+    // The next command of either boxer is live.
+    m.call(P::Rid::ctl_record_command, {1, 9});
+    EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::live_commands + 1)), 9);
+    CallResult r = m.call(P::Rid::ctl_next_command, {1});
+    EXPECT_EQ(r.regs.AX & 0xFF, 9);
+}
+
+TYPED_TEST(FightCommands, EveryReadMovesTheCursorOnEvenPastTheWritePosition) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    streams(m, 2);
+    m.call(P::Rid::ctl_record_command, {0, 1});
+    m.call(P::Rid::ctl_record_command, {0, 2});
+    m.poke(BUF, 0x0002, {0x85, 0x06, 0x07});
+    const uint16_t want[] = {0x0001, 0x0002, 0xFF85, 0x0006, 0x0007};  // a stream byte sign-extended
+    for (uint16_t k = 0; k < 5; k++) {
+        m.set_ds_word(P::ds::clock_hold, 0);
+        CallResult r = m.call(P::Rid::ctl_next_command, {0});
+        EXPECT_EQ(r.regs.AX, want[k]) << k;
+        EXPECT_EQ(m.ds_word(P::ds::command_cursors), uint16_t(k + 1)) << k;
+        EXPECT_EQ(m.ds_word(P::ds::clock_hold), k >= 2 ? 1 : 0) << k;  // at or past the write position
+    }
+    EXPECT_EQ(m.ds_word(P::ds::command_cursors + 4), 5);
+}
+
+TYPED_TEST(FightCommands, ALiveByteComesBackZeroExtended) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, P::ds::live_commands, {0x9A});
+    m.fake(P::Rid::ai_choose_command);
+    cpu_regs.AX = 0xFFFF;
+    EXPECT_EQ(m.call(P::Rid::ctl_next_command, {0}).regs.AX, 0x009A);
+}
+
+TYPED_TEST(FightCommands, TheBudgetGoesNegativeOnlyPastItsTicks) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    streams(m, 2000);
+    EXPECT_EQ(m.call(P::Rid::ctl_advance_cursor, {0, 100}).regs.AX, 0);
+    EXPECT_EQ(m.call(P::Rid::ctl_advance_cursor, {0, 1}).regs.AX, 1);
+    EXPECT_EQ(m.ds_word(P::ds::command_cursors + 6), 0xFFFF);
+    EXPECT_EQ(m.ds_word(P::ds::command_cursors + 8 + 6), 100);  // the other boxer's is its own
+}
+
+TYPED_TEST(FightCommands, SettersKeepTheirRules) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::time_step, 10);
+    for (int bad : {0, -5}) {
+        m.call(P::Rid::ctl_set_step, {bad});
+        EXPECT_EQ(m.ds_word(P::ds::time_step), 10);
+    }
+    m.call(P::Rid::ctl_set_step, {20});
+    EXPECT_EQ(m.ds_word(P::ds::time_step), 20);
+
+    m.set_ds_word(P::ds::replay_flag, 1);
+    m.call(P::Rid::ctl_set_stream_step, {1});
+    EXPECT_EQ(m.ds_word(P::ds::recording_flag), 0);
+    EXPECT_EQ(m.ds_word(P::ds::saved_recording_flag), 1);
+    m.set_ds_word(P::ds::replay_flag, 0);
+    m.call(P::Rid::ctl_set_stream_step, {1});
+    EXPECT_EQ(m.ds_word(P::ds::recording_flag), 1);
+
+    // The human-control word follows the two flags alone, the replay aside.
+    m.set_ds_word(P::ds::human_control, 7);
+    m.call(P::Rid::ctl_set_computer, {0, 1});
+    EXPECT_EQ(m.ds_word(P::ds::no_human_flag), 0);
+    EXPECT_EQ(m.ds_word(P::ds::human_control), 1);
+    m.call(P::Rid::ctl_set_computer, {1, 1});
+    EXPECT_EQ(m.ds_word(P::ds::no_human_flag), 1);
+    EXPECT_EQ(m.ds_word(P::ds::human_control), 0);
+    m.call(P::Rid::ctl_set_computer, {1, 0});
+    EXPECT_EQ(m.ds_word(P::ds::no_human_flag), 0);
+    EXPECT_EQ(m.ds_word(P::ds::human_control), 1);
+    m.set_ds_word(P::ds::replay_flag, 1);  // a replay: no human either
+    m.call(P::Rid::ctl_set_computer, {1, 0});
+    EXPECT_EQ(m.ds_word(P::ds::no_human_flag), 1);
+    EXPECT_EQ(m.ds_word(P::ds::human_control), 1);
+
+    m.call(P::Rid::ctl_set_demo, {7});
+    EXPECT_EQ(m.ds_word(P::ds::demo_flag), 7);
+}
+
+template <class P>
+struct Poll {
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    Fake& stack = m.fake(P::Rid::sys_stack_is_dgroup);
+    Fake& read = m.fake(P::Rid::ctl_read_joystick);
+    Fake& fade = m.fake(P::Rid::gfx_palette_fade_step);
+    Poll() {
+        stack.action = [] { cpu_regs.AX = 1; };
+        m.set_ds_word(P::ds::time_step, 30);
+        m.set_ds_word(P::ds::command_period, 100);
+    }
+};
+
+TYPED_TEST(FightCommands, TheTimerCallbackSamplesOncePerPeriodOfGatheredTime) {
+    using P = TypeParam;
+    Poll<P> p;
+    int samples = 0;
+    for (int k = 0; k < 10; k++) {
+        ASSERT_TRUE(p.m.call(P::Rid::ctl_poll_controls).returned);
+        samples = int(p.read.count());
+    }
+    // 300 ticks: samples at the first interrupt (0 - 30 < 0), then at 100,
+    // 200 ... of gathered time.
+    EXPECT_EQ(samples, 3);
+    EXPECT_EQ(p.m.ds_word(P::ds::pending_ticks), 300);
+    EXPECT_EQ(p.m.ds_word(P::ds::tick_stamp), 10);
+    EXPECT_EQ(p.m.ds_word(P::ds::poll_busy), 0);
+    // A step above the period still samples once per interrupt.
+    p.m.set_ds_word(P::ds::time_step, 250);
+    p.m.call(P::Rid::ctl_poll_controls);
+    EXPECT_EQ(p.read.count(), 4u);
+}
+
+TYPED_TEST(FightCommands, AHeldClockStillStampsAndFadesButGathersNothing) {
+    using P = TypeParam;
+    Poll<P> p;
+    p.m.set_ds_word(P::ds::clock_hold, 1);
+    p.m.set_ds_word(P::ds::fade_active, 1);
+    p.m.set_ds_word(P::ds::fade_countdown, 1);
+    p.m.call(P::Rid::ctl_poll_controls);
+    EXPECT_EQ(p.fade.count(), 0u);  // the delay read was 1
+    p.m.call(P::Rid::ctl_poll_controls);
+    EXPECT_EQ(p.fade.count(), 1u);  // read 0: one fade step
+    EXPECT_EQ(p.m.ds_word(P::ds::tick_stamp), 2);
+    EXPECT_EQ(p.m.ds_word(P::ds::pending_ticks), 0);
+    EXPECT_EQ(p.read.count(), 0u);
+}
+
+TYPED_TEST(FightCommands, TheCallbackDoesNothingOnAForeignStackOrInsideItself) {
+    using P = TypeParam;
+    for (int busy : {0, 1}) {
+        Poll<P> p;
+        if (busy) p.m.set_ds_word(P::ds::poll_busy, 1);
+        else p.stack.action = [] { cpu_regs.AX = 0; };
+        p.m.call(P::Rid::ctl_poll_controls);
+        EXPECT_EQ(p.m.ds_word(P::ds::tick_stamp), 0);
+        EXPECT_EQ(p.m.ds_word(P::ds::pending_ticks), 0);
+        EXPECT_EQ(p.m.ds_word(P::ds::poll_busy), busy);
+    }
+    // Without a human boxer nothing is sampled.
+    for (uint16_t flag : {P::ds::no_human_flag, P::ds::demo_flag, P::ds::replay_flag}) {
+        Poll<P> p;
+        p.m.set_ds_word(flag, 1);
+        p.m.call(P::Rid::ctl_poll_controls);
+        EXPECT_EQ(p.read.count(), 0u);
+        EXPECT_EQ(p.m.ds_word(P::ds::pending_ticks), 30);
+    }
+}
+
+TYPED_TEST(FightCommands, EachHumanBoxerRecordsFromItsSelectedDevice) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t sel0, sel1, computer0;
+        uint8_t want0, want1;
+    } cases[] = {
+        {1, 2, 0, 0x11, 0x22},  // sticks: low and high byte
+        {3, 4, 0, 0x33, 0x44},  // the two key clusters
+        {2, 2, 0, 0x22, 0x22},  // both on one device
+        {1, 3, 1, 0xEE, 0x33},  // a computer boxer is skipped
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::joystick_in_use, 1);
+        m.set_ds_word(P::ds::control_selectors, c.sel0), m.set_ds_word(P::ds::control_selector_1, c.sel1);
+        m.set_ds_word(P::ds::computer_flags, c.computer0);
+        m.poke(P::dgroup, P::ds::live_commands, {0xEE, 0xEE});
+        m.fake(P::Rid::input_joystick_read).action = [] { cpu_regs.AX = 0x2211; };
+        m.fake(P::Rid::input_keys_left_cluster).action = [] { cpu_regs.AX = 0x0033; };
+        m.fake(P::Rid::input_keys_keypad).action = [] { cpu_regs.AX = 0x0044; };
+        ASSERT_TRUE(m.call(P::Rid::ctl_read_joystick).returned);
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::live_commands), c.want0) << c.sel0 << c.sel1;
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::live_commands + 1)), c.want1) << c.sel0 << c.sel1;
+    }
+    // The port is read only while a joystick is in use.
+    GameMachine<P> m;
+    Fake& joy = m.fake(P::Rid::input_joystick_read);
+    m.set_ds_word(P::ds::control_selectors, 3), m.set_ds_word(P::ds::control_selector_1, 3);
+    m.fake(P::Rid::input_keys_left_cluster);
+    m.call(P::Rid::ctl_read_joystick);
+    EXPECT_EQ(joy.count(), 0u);
+}
+
+TYPED_TEST(FightCommands, ResetEmptiesStreamsAndRestartsTheClocks) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::stream_bases, 0x0010), m.set_ds_word(P::ds::stream_bases + 2, BUF);
+    m.set_ds_word(P::ds::stream_bases + 4, 0x1010), m.set_ds_word(P::ds::stream_bases + 6, BUF);
+    m.set_ds_dword(P::ds::record_span, 200000);
+    m.set_ds_word(P::ds::stream_counts, 7), m.set_ds_word(P::ds::slot_index, 5);
+    m.set_ds_word(P::ds::pending_ticks, 99), m.set_ds_word(P::ds::sample_countdown, 40);
+    m.set_ds_dword(P::ds::control_time, 12345), m.set_ds_dword(P::ds::record_end, 5);
+    m.poke(BUF, 0x0010, {0x5A});
+    ASSERT_TRUE(m.call(P::Rid::ctl_reset_streams).returned);
+    EXPECT_EQ(m.ds_word(P::ds::clock_hold), 1);
+    EXPECT_EQ(m.ds_far(P::ds::command_cursors + 8), (Far{0x1010, BUF}));
+    EXPECT_EQ(m.ds_word(P::ds::command_cursors + 6), 100);
+    EXPECT_EQ(m.ds_far(P::ds::stream_ends), (Far{0x0010, BUF}));
+    EXPECT_EQ(m.ds_word(P::ds::stream_counts), 0);
+    EXPECT_EQ(m.ds_dword(P::ds::slot_countdown), 0xFFFFFFFFu);
+    EXPECT_EQ(m.ds_word(P::ds::slot_index), 0);
+    EXPECT_EQ(m.ds_word(P::ds::pending_ticks), 0);
+    EXPECT_EQ(m.ds_dword(P::ds::control_time), 0u);
+    EXPECT_EQ(m.ds_dword(P::ds::record_end), 200000u);
+    EXPECT_EQ(m.ds_word(P::ds::sample_countdown), 0);
+    EXPECT_EQ(m.byte(BUF, 0x0010), 0x5A);  // old bytes stay
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// Animation frames and joints: loading an entry, one joint with its
+// posture offsets, slots and body proportions, the pose scaling and
+// mirroring, and the presentation pose.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightJoints, Vga, Cga, Ega, Tandy);
+
+using namespace fight_test;
+constexpr uint16_t FRAMES = 0x3000;  // segment of the test's frames and tables
+constexpr uint16_t ENTRY = 0x6000;  // the test's own place
+
+template <class P>
+void entry(GameMachine<P>& m, uint16_t at, uint16_t off, uint8_t frames, uint8_t flags) {
+    m.set_ds_word(at, off), m.set_ds_word(uint16_t(at + 2), FRAMES);
+    m.poke(P::dgroup, uint16_t(at + 4), {frames, 0xFE, 3, flags});
+}
+
+TYPED_TEST(FightJoints, LoadingAnEntryMakesItsFirstFrameCurrent) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint8_t flags;
+        uint16_t size;
+    } cases[] = {{0x03, 72}, {0x00, 138}, {0x01, 69}, {0x02, 144}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        entry(m, ENTRY, 0x0120, 10, c.flags);
+        set(m, B::player, 0x4A, ENTRY);
+        set(m, B::player, 0x56, 9);
+        CallResult r = m.call(P::Rid::fight_boxer_load_frame, {B::player});
+        EXPECT_EQ(r.regs.AX, c.size) << int(c.flags);  // the stride is the result too
+        EXPECT_EQ(m.ds_far(B::player + 0x4C), (Far{0x0120, FRAMES}));
+        EXPECT_EQ(get(m, B::player, 0x52), 10);
+        EXPECT_EQ(get(m, B::player, 0x54), 0xFFFE);
+        EXPECT_EQ(get(m, B::player, 0x56), 0);
+        EXPECT_EQ(get(m, B::player, 0x5A), c.size) << int(c.flags);
+    }
+}
+
+// A player with every option off, no motion, no stance, all slots free,
+// factors 1.0, and the current frame at FRAMES:0100.
+template <class P>
+struct Joint {
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    Joint(uint8_t flags) {
+        link_profiles(m);
+        for (uint16_t w :
+             {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off, P::ds::motion_layer_off})
+            m.set_ds_word(w, 1);
+        for (int k = 0; k < 5; k++) m.poke(P::dgroup, uint16_t(B::player + 0x8C + 20 * k + 0x12), {1});
+        entry(m, ENTRY, 0x0100, 1, flags);
+        set(m, B::player, 0x4A, ENTRY);
+        m.set_ds_word(B::player + 0x4C, 0x0100), m.set_ds_word(B::player + 0x4E, FRAMES);
+        factors(0x4000, 0x4000, 0x4000);
+    }
+    void factors(uint16_t x, uint16_t y, uint16_t z) {
+        m.set_ds_word(B::base0 + 0x18, x), m.set_ds_word(B::base0 + 0x16, y), m.set_ds_word(B::base0 + 0x1A, z);
+    }
+    std::array<int16_t, 3> at(uint16_t j) {
+        CallResult r = m.call(P::Rid::fight_boxer_pose_step, {B::player, j});
+        EXPECT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, P::ds::pose_result);
+        return {int16_t(m.ds_word(P::ds::pose_result)), int16_t(m.ds_word(uint16_t(P::ds::pose_result + 2))),
+                int16_t(m.ds_word(uint16_t(P::ds::pose_result + 4)))};
+    }
+};
+
+TYPED_TEST(FightJoints, AJointFromItsFrameScaledByTheBody) {
+    using P = TypeParam;
+    {
+        Joint<P> t(0x00);  // words
+        t.m.poke_word(FRAMES, 0x0100 + 6 * 5, 1000);
+        t.m.poke_word(FRAMES, 0x0100 + 6 * 5 + 2, uint16_t(-2000));
+        t.m.poke_word(FRAMES, 0x0100 + 6 * 5 + 4, 300);
+        t.factors(0x2000, 0x6000, 0x4000);
+        EXPECT_EQ(t.at(5), (std::array<int16_t, 3>{500, -3000, 300}));
+    }
+    {
+        Joint<P> t(0x0F);  // packed, extra point, x4 (not x8)
+        t.m.poke(FRAMES, 0x0100 + 3 * 6, {10, 0xF6, 1});
+        EXPECT_EQ(t.at(5), (std::array<int16_t, 3>{40, -40, 4}));
+    }
+    {
+        Joint<P> t(0x05);  // packed, doubled
+        t.m.poke(FRAMES, 0x0100 + 3 * 5, {10, 0xF6, 1});
+        EXPECT_EQ(t.at(5), (std::array<int16_t, 3>{20, -20, 2}));
+    }
+}
+
+TYPED_TEST(FightJoints, PostureOffsetsAddWholeRowsByJoint) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Joint<P> t(0x00);
+    // Condition level 2: joint 5's offset at table + 3 x (138 + 5).
+    t.m.set_ds_word(P::ds::base_layer_off, 0);
+    t.m.set_ds_word(P::ds::base_frames, 0x0800), t.m.set_ds_word(P::ds::base_frames + 2, FRAMES);
+    t.m.poke(FRAMES, 0x0800 + 3 * (138 + 5), {3, 0xFF, 7});
+    set(t.m, B::player, 0x82, 2);
+    EXPECT_EQ(t.at(5), (std::array<int16_t, 3>{3, -1, 7}));
+    // The negative side table, row fixmul(88A0, 1000h).
+    t.m.set_ds_word(P::ds::side_minus_frames, 0x0A00), t.m.set_ds_word(P::ds::side_minus_frames + 2, FRAMES);
+    t.m.set_ds_word(P::ds::side_minus_scale, 12);
+    set(t.m, B::player, 0x84, uint16_t(-0x1000));
+    t.m.poke(FRAMES, 0x0A00 + 3 * (69 * 3 + 5), {1, 1, 1});
+    EXPECT_EQ(t.at(5), (std::array<int16_t, 3>{4, 0, 8}));
+}
+
+// Every slot busy, and the words past the table laid out as a busy sixth
+// slot with a frame of its own: the five add, the sixth is not there.
+TYPED_TEST(FightJoints, TheFiveBusySlotsAddAndNothingPastThem) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Joint<P> t(0x00);
+    auto busy = [&](int k, int16_t v) {
+        const uint16_t s = uint16_t(B::player + 0x8C + 20 * k), frame = uint16_t(0x0200 + 0x40 * k);
+        t.m.poke(P::dgroup, uint16_t(s + 0x12), {0});
+        t.m.set_ds_word(s, frame), t.m.set_ds_word(uint16_t(s + 2), FRAMES);
+        t.m.poke(P::dgroup, uint16_t(s + 0x0C), {0x00, 0, 0});
+        t.m.set_ds_word(uint16_t(s + 8), 0x4000);
+        for (int c = 0; c < 3; c++) t.m.poke_word(FRAMES, uint16_t(frame + 6 * 4 + 2 * c), uint16_t(v * (c + 1)));
+    };
+    for (int k = 0; k < 5; k++) busy(k, int16_t(k + 1));
+    busy(5, 1000);
+    EXPECT_EQ(t.at(4), (std::array<int16_t, 3>{15, 30, 45}));
+}
+
+TYPED_TEST(FightJoints, BusySlotsAddByTheirWeight) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Joint<P> t(0x00);
+    uint16_t s = B::player + 0x8C + 20 * 2;
+    t.m.poke(P::dgroup, uint16_t(s + 0x12), {0});
+    t.m.set_ds_word(s, 0x0200), t.m.set_ds_word(uint16_t(s + 2), FRAMES);
+    t.m.poke(P::dgroup, uint16_t(s + 0x0C), {0x00, 0, 2});  // words, mode 2
+    t.m.poke_word(FRAMES, 0x0200 + 6 * 4, 100);
+    t.m.poke_word(FRAMES, 0x0200 + 6 * 4 + 2, 200);
+    t.m.poke_word(FRAMES, 0x0200 + 6 * 4 + 4, 301);
+    t.m.set_ds_word(uint16_t(s + 8), 0x4000);
+    EXPECT_EQ(t.at(4), (std::array<int16_t, 3>{100, 200, 301}));
+    t.m.set_ds_word(uint16_t(s + 8), 0x2000);  // mode 2: the third component only
+    EXPECT_EQ(t.at(4), (std::array<int16_t, 3>{100, 200, int16_t(q14(301, 0x2000))}));
+    t.m.poke(P::dgroup, uint16_t(s + 0x0E), {8});
+    EXPECT_EQ(t.at(4), (std::array<int16_t, 3>{50, 100, int16_t(q14(301, 0x2000))}));
+}
+
+TYPED_TEST(FightJoints, ScalingAndMirroringAWholePose) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t POSE = 0x6100;  // the test's own place
+    for (int j = 0; j < 23; j++)
+        for (int c = 0; c < 3; c++) m.poke_word(P::dgroup, uint16_t(POSE + 6 * j + 2 * c), uint16_t(1000 + 10 * j + c));
+    m.poke_word(P::dgroup, POSE + 6 * 22, 0x8000);
+    ASSERT_TRUE(m.call(P::Rid::fight_scale_pose, {POSE, 0x2000, 0x6000, 0x8000}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::pose_scale_x), 0x2000);
+    EXPECT_EQ(m.ds_word(P::ds::pose_scale_y), 0x6000);
+    EXPECT_EQ(m.ds_word(P::ds::pose_scale_z), 0x8000);
+    for (int j = 0; j < 23; j++) {
+        uint16_t x = uint16_t(1000 + 10 * j), y = uint16_t(x + 1), z = uint16_t(x + 2);
+        if (j == 22) x = 0x8000;
+        bool all = j >= 11;
+        EXPECT_EQ(m.ds_word(uint16_t(POSE + 6 * j)), all ? q14(x, 0x2000) : x) << j;
+        EXPECT_EQ(m.ds_word(uint16_t(POSE + 6 * j + 2)), q14(y, 0x6000)) << j;
+        EXPECT_EQ(m.ds_word(uint16_t(POSE + 6 * j + 4)), all ? q14(z, 0x8000) : z) << j;
+    }
+    // Mirroring negates x only; twice restores it, -8000h stays.
+    m.poke_word(P::dgroup, POSE + 6 * 3, 0x8000);
+    m.poke_word(P::dgroup, POSE + 6 * 4, 0x0123);
+    uint16_t y4 = m.ds_word(POSE + 6 * 4 + 2);
+    m.call(P::Rid::fight_update_figures, {POSE});
+    EXPECT_EQ(m.ds_word(POSE + 6 * 4), uint16_t(-0x123));
+    EXPECT_EQ(m.ds_word(POSE + 6 * 4 + 2), y4);
+    m.call(P::Rid::fight_update_figures, {POSE});
+    EXPECT_EQ(m.ds_word(POSE + 6 * 4), 0x0123);
+    EXPECT_EQ(m.ds_word(POSE + 6 * 3), 0x8000);
+}
+
+// Both walks keep their joint count in the frame's one word and move the
+// pose argument on in place, 6 a joint; the mirroring keeps SI below it.
+TYPED_TEST(FightJoints, TheWalksOverAPoseLeaveTheirFrames) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t POSE = 0x6100;  // the test's own place
+    CallResult r = m.call(P::Rid::fight_scale_pose, {POSE, 0x4000, 0x4000, 0x4000});
+    ASSERT_TRUE(r.returned);
+    const uint16_t ss = r.regs.SS;
+    uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 8 - 4 - 2);
+    EXPECT_EQ(m.word(ss, uint16_t(bp + 6)), POSE + 6 * 23) << "the pose argument";
+    EXPECT_EQ(m.word(ss, uint16_t(bp - 2)), 23) << "the joint count";
+
+    cpu_regs.SI = 0x4321;
+    r = m.call(P::Rid::fight_update_figures, {POSE});
+    ASSERT_TRUE(r.returned);
+    bp = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2);
+    EXPECT_EQ(m.word(ss, uint16_t(bp + 6)), POSE + 6 * 23) << "the pose argument";
+    EXPECT_EQ(m.word(ss, uint16_t(bp - 2)), 23) << "the joint count";
+    EXPECT_EQ(m.word(ss, uint16_t(bp - 4)), 0x4321) << "SI kept below the count";
+    EXPECT_EQ(r.regs.SI, 0x4321);
+}
+
+// While nothing looks on, the pose's scaling runs its joints' steps in line
+// (their calls of the Q14 product too); the machine must end as with the
+// calls through the table that the fixture's instruments make it take.
+TYPED_TEST(FightJoints, ScalingAPoseInLineEndsAsThroughTheTable) {
+    using P = TypeParam;
+    // The registers, the cycles and every byte of memory the scaling ends with.
+    auto run = [](bool instruments) {
+        GameMachine<P> m;
+        constexpr uint16_t POSE = 0x6100;  // the test's own place
+        for (int j = 0; j < 23; j++)
+            for (int c = 0; c < 3; c++) m.poke_word(P::dgroup, uint16_t(POSE + 6 * j + 2 * c), uint16_t(0x7000 - 700 * j + 3 * c));
+        if (!instruments) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        CallResult r = m.call(P::Rid::fight_scale_pose, {POSE, 0x2000, 0xC000, 0x3FFF});
+        EXPECT_TRUE(r.returned);
+        return std::make_tuple(r.regs, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE));
+    };
+    const auto table = run(true), in_line = run(false);
+    EXPECT_TRUE(std::get<0>(in_line) == std::get<0>(table)) << "registers";
+    EXPECT_EQ(std::get<1>(in_line), std::get<1>(table)) << "cycles";
+    EXPECT_TRUE(std::get<2>(in_line) == std::get<2>(table)) << "memory";
+}
+
+TYPED_TEST(FightJoints, ThePresentationPose) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    Fake& load = m.fake(P::Rid::fight_boxer_load_frame);
+    Fake& seq = m.fake(P::Rid::fight_boxer_start_sequence);
+    set(m, B::opponent, 0x16, 3);
+    m.call(P::Rid::fight_boxer_set_presentation_pose, {1});
+    EXPECT_EQ(m.ds_word(P::ds::presentation_flags + 2), 1);
+    EXPECT_EQ(m.writes(),
+              (ByteRanges{{RoutineMachine::lin(P::dgroup, P::ds::presentation_flags + 2), 1}}));  // its low byte
+    set(m, B::opponent, 0x16, 10);
+    m.call(P::Rid::fight_boxer_set_presentation_pose, {1});
+    EXPECT_EQ(get(m, B::opponent, 0x4A), P::ds::arena_entries);
+    EXPECT_EQ(load.arg(0, 0), B::opponent);
+    EXPECT_EQ(get(m, B::opponent, 0x16), 1);
+    EXPECT_EQ(seq.arg(0, 0), B::opponent);
+    EXPECT_EQ(seq.arg(0, 1), P::ds::presentation_sequence);
+    EXPECT_EQ(seq.arg(0, 2), 1);
+    EXPECT_EQ(get(m, B::opponent, 0x10), 0x4000);
+}
+
+// The record is the frame's one word, below the saved BP.
+TYPED_TEST(FightJoints, ThePresentationPoseKeepsTheRecordInItsFrame) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t RECORD_AT = RoutineMachine::STACK_TOP - 2 - 4 - 4;  // one argument, return address, BP
+    GameMachine<P> m;
+    m.fake(P::Rid::fight_boxer_load_frame);
+    m.fake(P::Rid::fight_boxer_start_sequence);
+    set(m, B::opponent, 0x16, 10);
+    m.poke_word(cpu_regs.SS, RECORD_AT, 0xEEEE);
+    ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_presentation_pose, {1}).returned);
+    EXPECT_EQ(m.word(cpu_regs.SS, RECORD_AT), B::opponent);
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// Boxer motion: the motion value's ramp and braking, the stance weights and
+// their follow-ups, and the choice of the walk back to the mark.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightMoves, Vga, Cga, Ega, Tandy);
+
+using namespace fight_test;
+
+template <class P>
+std::vector<uint16_t> ramp(uint16_t v, uint16_t command, int steps, uint16_t accel = 0x800, uint16_t brake = 0x40) {
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    set(m, B::player, 0x48, v), set(m, B::player, 0x42, accel), set(m, B::player, 0x44, brake),
+        set(m, B::player, 0x46, command);
+    std::vector<uint16_t> out;
+    for (int k = 0; k < steps; k++) {
+        m.call(P::Rid::fight_boxer_move, {B::player});
+        out.push_back(get(m, B::player, 0x48));
+        EXPECT_EQ(get(m, B::player, 0x40), (command >= 1 && command <= 4) ? 1 : 0);
+    }
+    return out;
+}
+
+TYPED_TEST(FightMoves, AHeldCommandRampsUpToTheLimit) {
+    using P = TypeParam;
+    EXPECT_EQ(ramp<P>(0, 1, 9),
+              (std::vector<uint16_t>{0x800, 0x1000, 0x1800, 0x1A00, 0x1C00, 0x1E00, 0x2000, 0x2000, 0x2000}));
+    EXPECT_EQ(ramp<P>(0, 4, 4), (std::vector<uint16_t>{0xF800, 0xF000, 0xE800, 0xE600}));
+    EXPECT_EQ(ramp<P>(0x1001, 2, 1), (std::vector<uint16_t>{0x1201}));
+}
+
+TYPED_TEST(FightMoves, WithoutACommandTheMotionBrakes) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint16_t v, punch, seq, want;
+    } cases[] = {
+        {0x0000, 0, 0, 0x0000},  // stays 0
+        {0x000F, 0, 0, 0x0000},  // smaller than a quarter of the braking: 0
+        {0x0FFF, 0, 0, 0x0FEF},  // below 1000h: a quarter (10h)
+        {0x1000, 0, 0, 0x1000 - 0x40},  // exactly 1000h: the whole braking value
+        {0x1000, 1, 0, 0x0800},  // a punch requested: the acceleration brakes
+        {0xE800, 0, 1, 0xF000},  // a sequence, negative side
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        set(m, B::player, 0x48, c.v), set(m, B::player, 0x42, 0x800), set(m, B::player, 0x44, 0x40);
+        set(m, B::player, 0x26, c.punch), set(m, B::player, 0x6C, c.seq), set(m, B::player, 0x40, 1);
+        m.call(P::Rid::fight_boxer_move, {B::player});
+        EXPECT_EQ(get(m, B::player, 0x48), c.want) << std::hex << c.v;
+        EXPECT_EQ(get(m, B::player, 0x40), 0);
+    }
+}
+
+template <class P>
+struct Stance {
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    Fake& state = m.fake(P::Rid::fight_boxer_set_state);
+    uint16_t slot = 0x1234;
+    explicit Stance(uint16_t rate = 0x600) {
+        state.action = [this] { cpu_regs.AX = slot; };
+        set(m, B::player, 0x88, rate);
+        set(m, B::player, 0x50, 40);
+        m.set_ds_word(P::ds::boxer_distance, 500);
+    }
+    void step() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_stance_step, {B::player, B::opponent}).returned); }
+};
+
+TYPED_TEST(FightMoves, ASideShiftClimbsToItsLimitThenStartsItsFollowUp) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (uint16_t punching : {0, 1}) {
+        Stance<P> s(0x700);
+        set(s.m, B::opponent, 0x28, punching);
+        set(s.m, B::player, 0x24, 2);
+        uint16_t lim = punching ? 0x4000 : 0x3000;
+        int steps = 0;
+        while (get(s.m, B::player, 0x22) == 0 && steps < 20) s.step(), steps++;
+        uint16_t side = get(s.m, B::player, 0x84);
+        EXPECT_GE(side, lim - 0x700);
+        EXPECT_LT(side, lim);
+        EXPECT_EQ(get(s.m, B::player, 0x22), 2);
+        ASSERT_EQ(s.state.count(), 1u);
+        EXPECT_EQ(s.state.arg(0, 1), P::ds::contact_anims + 8 * 8);
+        EXPECT_EQ(s.state.arg(0, 2), 3);
+        EXPECT_EQ(s.state.arg(0, 3), 40);
+        EXPECT_EQ(s.state.arg(0, 4), 0x4000);
+        EXPECT_EQ(get(s.m, B::player, 0xF2), 10);
+        EXPECT_EQ(get(s.m, B::player, 0x20), 1);
+        // The request held: both weights relax by half the rate, the code stays.
+        s.step();
+        EXPECT_EQ(get(s.m, B::player, 0x84), side - 0x380);
+        EXPECT_EQ(get(s.m, B::player, 0x22), 2);
+        EXPECT_EQ(s.state.count(), 1u);
+    }
+}
+
+TYPED_TEST(FightMoves, StanceOneFollowUpDependsOnDistance) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint16_t distance;
+        uint16_t followup, code;
+    } cases[] = {{280, 0, 0x77}, {281, 1, 8}, {420, 1, 8}, {421, 6, 12}};
+    for (const Case& c : cases) {
+        Stance<P> s;
+        s.m.set_ds_word(P::ds::boxer_distance, c.distance);
+        set(s.m, B::player, 0x24, 1);
+        set(s.m, B::player, 0x86, 0x600);  // at or below the rate: 0 and state 1 at once
+        set(s.m, B::player, 0xF2, 0x77);
+        s.step();
+        EXPECT_EQ(get(s.m, B::player, 0x86), 0);
+        EXPECT_EQ(get(s.m, B::player, 0x22), 1);
+        EXPECT_EQ(get(s.m, B::player, 0xF2), c.code) << c.distance;
+        EXPECT_EQ(s.state.count(), c.followup ? 1u : 0u) << c.distance;
+        if (c.followup) {
+            EXPECT_EQ(s.state.arg(0, 1), P::ds::contact_anims + 8 * c.followup);
+        }
+    }
+}
+
+TYPED_TEST(FightMoves, NoSlotLeavesTheFollowUpToTheNextStep) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Stance<P> s;
+    s.slot = 0;
+    set(s.m, B::player, 0x24, 3);
+    set(s.m, B::player, 0x86, 0x3C00);
+    s.step();
+    EXPECT_EQ(get(s.m, B::player, 0x22), 3);
+    EXPECT_EQ(get(s.m, B::player, 0x20), 0);
+    EXPECT_EQ(get(s.m, B::player, 0xF2), 10);
+    s.slot = 0x1234;
+    s.step();
+    EXPECT_EQ(s.state.count(), 2u);
+    EXPECT_EQ(s.state.arg(1, 1), P::ds::contact_anims + 8 * 5);
+    EXPECT_EQ(get(s.m, B::player, 0x20), 1);
+}
+
+TYPED_TEST(FightMoves, TheStanceCodeIsKeptInAMoveAndEverythingInAStagedPhase) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Stance<P> s;
+    set(s.m, B::player, 0x24, 4);
+    set(s.m, B::player, 0x5C, 1);
+    set(s.m, B::player, 0x22, 3);
+    s.step();
+    EXPECT_EQ(get(s.m, B::player, 0x84), uint16_t(-0x600));
+    EXPECT_EQ(get(s.m, B::player, 0x22), 3);
+    set(s.m, B::player, 0x5C, 0);
+    s.m.set_ds_word(P::ds::action_halted, 1);
+    s.step();
+    EXPECT_EQ(get(s.m, B::player, 0x84), uint16_t(-0xC00));
+    EXPECT_EQ(get(s.m, B::player, 0x22), 3);
+    s.m.set_ds_word(P::ds::phase_still, 1);
+    s.step();
+    EXPECT_EQ(s.m.writes(), ByteRanges{});
+    EXPECT_EQ(s.state.count(), 0u);
+}
+
+TYPED_TEST(FightMoves, TheWalkBackTakesTwoStepsPastAQuarterTurnByPlainDifference) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint16_t record;
+        int heading, angle;
+        uint16_t table, entries;
+    } cases[] = {
+        {B::player, 500, -500, P::ds::turn_back_player, 2},   // 1000 apart, though close as directions
+        {B::player, 100, -156, P::ds::walk_back_player, 3},   // exactly 256
+        {B::player, 100, -157, P::ds::turn_back_player, 2},
+        {B::opponent, 0, 10, P::ds::walk_back_opponent, 3},
+        {B::opponent, 0, 300, P::ds::turn_back_opponent, 2},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& heading = m.fake(P::Rid::m3d_heading_xz);
+        int angle = c.angle;
+        heading.action = [angle] { cpu_regs.AX = uint16_t(angle); };
+        set(m, c.record, 0x04, uint16_t(c.heading));
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_go_to_mark, {c.record}).returned);
+        EXPECT_EQ(heading.arg(0, 0), c.record + 6);
+        EXPECT_EQ(heading.arg(0, 1), c.record == B::player ? P::ds::start_positions : P::ds::start_positions + 6);
+        EXPECT_EQ(get(m, c.record, 0x70), c.table) << c.heading << " " << c.angle;
+        EXPECT_EQ(get(m, c.record, 0x6E), c.entries);
+    }
+    GameMachine<P> m;
+    set(m, B::player, 0x0C, 1);
+    Fake& heading = m.fake(P::Rid::m3d_heading_xz);
+    m.call(P::Rid::fight_boxer_go_to_mark, {B::player});
+    EXPECT_EQ(heading.count(), 0u);
+    EXPECT_EQ(get(m, B::player, 0x6C), 0);
+}
+
+// The stance step's four local words and the walk to the mark's two lie
+// between BP and the calls they make.
+TYPED_TEST(FightMoves, TheStanceStepAndTheWalkToTheMarkBuildTheirLocals) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    {
+        Stance<P> s;
+        s.m.set_ds_word(P::ds::boxer_distance, 300);
+        set(s.m, B::player, 0x24, 1);
+        set(s.m, B::player, 0x86, 0x600);
+        s.step();
+        ASSERT_EQ(s.state.count(), 1u);
+        // Two arguments and the return address, BP, 8 bytes, six arguments, the return.
+        EXPECT_EQ(s.state.calls[0].regs.SP, uint16_t(TOP - 4 - 4 - 2 - 8 - 12 - 4));
+    }
+    {
+        GameMachine<P> m;
+        Fake& heading = m.fake(P::Rid::m3d_heading_xz);
+        heading.action = [] { cpu_regs.AX = 0; };
+        m.fake(P::Rid::fight_boxer_start_sequence);
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_go_to_mark, {B::player}).returned);
+        ASSERT_EQ(heading.count(), 1u);
+        // One argument and the return address, BP, 4 bytes, two arguments, the return.
+        EXPECT_EQ(heading.calls[0].regs.SP, uint16_t(TOP - 2 - 4 - 2 - 4 - 4 - 4));
+    }
+}
+
+}  // namespace

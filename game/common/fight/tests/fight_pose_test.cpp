@@ -1,0 +1,261 @@
+// The figure pose: one weighted frame on a pose, the blend weight of the
+// phases, the layers in order and the punch's reach.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightPose, Vga, Cga, Ega, Tandy);
+
+using namespace fight_test;
+constexpr uint16_t FRAMES = 0x3000;
+constexpr uint16_t POSE = 0x6100, SLOT = 0x6300;  // the test's own place
+
+template <class P>
+struct Pose {
+    GameMachine<P> m;
+    Pose() {
+        for (int j = 0; j < 23; j++)
+            for (int c = 0; c < 3; c++) m.poke_word(P::dgroup, uint16_t(POSE + 6 * j + 2 * c), uint16_t(100 * j + c));
+        m.set_ds_word(P::ds::blend_weight, 0x4000);
+    }
+    int16_t at(int j, int c) { return int16_t(m.ds_word(uint16_t(POSE + 6 * j + 2 * c))); }
+    // A slot over FRAMES:0000 whose points are (j+1, -(j+1), 3(j+1)) scaled by `unit`.
+    void slot(uint8_t flags, uint8_t mode, uint16_t weight) {
+        m.set_ds_word(SLOT, 0x0000), m.set_ds_word(SLOT + 2, FRAMES);
+        m.set_ds_word(SLOT + 8, weight);
+        m.poke(P::dgroup, SLOT + 0x0C, {flags, 0, mode});
+        bool packed = flags & 1;
+        for (int p = 0; p < 24; p++) {
+            int v = p + 1;
+            int8_t b[3] = {int8_t(v), int8_t(-v), int8_t(3 * v)};
+            for (int c = 0; c < 3; c++) {
+                if (packed) m.poke(FRAMES, uint16_t(3 * p + c), {uint8_t(b[c])});
+                else m.poke_word(FRAMES, uint16_t(6 * p + 2 * c), uint16_t(int16_t(b[c]) * 100));
+            }
+        }
+    }
+    void apply() { ASSERT_TRUE(m.call(P::Rid::fight_apply_action_frame, {SLOT, POSE}).returned); }
+};
+
+TYPED_TEST(FightPose, AFullWeightFrameAddsItsPointsExactly) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t flags;
+        int scale, skip;
+    } cases[] = {{0x00, 100, 0}, {0x01, 1, 0}, {0x05, 2, 0}, {0x0D, 4, 0}, {0x09, 4, 0}, {0x03, 1, 1}};
+    for (const Case& c : cases) {
+        Pose<P> p;
+        p.slot(c.flags, 8, 0x4000);
+        p.apply();
+        for (int j = 0; j < 23; j++) {
+            int v = (j + 1 + c.skip) * c.scale;
+            EXPECT_EQ(p.at(j, 0), 100 * j + v) << int(c.flags) << " " << j;
+            EXPECT_EQ(p.at(j, 1), 100 * j + 1 - v);
+            EXPECT_EQ(p.at(j, 2), 100 * j + 2 + 3 * v);
+        }
+    }
+    Pose<P> p;  // weight 0: nothing at all
+    p.slot(0, 8, 0);
+    p.apply();
+    EXPECT_EQ(p.m.writes(), ByteRanges{});
+}
+
+// The frame's answer is 0 whether it added anything or not.
+TYPED_TEST(FightPose, AFrameAnswersZero) {
+    using P = TypeParam;
+    for (uint16_t weight : {0x4000, 0x2000, 0x0000}) {
+        Pose<P> p;
+        p.slot(0x01, 8, weight);
+        cpu_regs.AX = 0x5555;
+        CallResult r = p.m.call(P::Rid::fight_apply_action_frame, {SLOT, POSE});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0) << weight;
+    }
+}
+
+TYPED_TEST(FightPose, HalfTheBlendWeightByMode) {
+    using P = TypeParam;
+    for (uint8_t mode : {2, 4, 8}) {
+        Pose<P> p;
+        p.m.set_ds_word(P::ds::blend_weight, 0x2000);
+        p.slot(0x01, mode, 0x4000);
+        p.apply();
+        for (int j = 0; j < 23; j++) {
+            int v = j + 1;
+            bool third_only = mode != 8;
+            EXPECT_EQ(p.at(j, 0), 100 * j + (third_only ? v : int16_t(q14(v, 0x2000)))) << int(mode);
+            EXPECT_EQ(p.at(j, 1), 100 * j + 1 + (third_only ? -v : int16_t(q14(-v, 0x2000))));
+            EXPECT_EQ(p.at(j, 2), 100 * j + 2 + int16_t(q14(3 * v, 0x2000)));
+        }
+    }
+}
+
+// A boxer whose layers all apply through a fake, recording the frames they
+// point at.
+template <class P>
+struct Compose {
+    static constexpr uint16_t PLAYER = Boxers<P>::player;
+    GameMachine<P> m;
+    Fake& apply = m.fake(P::Rid::fight_apply_action_frame);
+    std::vector<std::pair<uint16_t, uint16_t>> applied;  // (record, frame offset)
+    Compose() {
+        apply.action = [this] {
+            uint16_t s = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            applied.push_back({s, m.ds_word(s)});
+        };
+        m.fake(P::Rid::geo_sin).action = [] { cpu_regs.AX = 0x2000; };
+        for (uint16_t frames : {P::ds::base_frames, P::ds::sway_frames, P::ds::wobble_frames, P::ds::motion_frames,
+                                P::ds::side_plus_frames, P::ds::side_minus_frames, P::ds::depth_frames})
+            m.set_ds_word(frames, 0x1000), m.set_ds_word(uint16_t(frames + 2), FRAMES);
+        set(m, PLAYER, 0x74, 2);
+    }
+    void run() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_compose_pose, {PLAYER, POSE}).returned); }
+};
+
+TYPED_TEST(FightPose, TheLayersInTheirOrder) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player;
+    Compose<P> c;
+    set(c.m, PLAYER, 0x82, 2);                          // base: frame 2
+    set(c.m, PLAYER, 0x78, 0x0008), c.m.set_ds_word(P::ds::sway_centre, 5);  // sway: 4 + 5
+    set(c.m, PLAYER, 0x7E, 0x0004), c.m.set_ds_word(P::ds::wobble_centre, 1);  // wobble: 2 + 1
+    set(c.m, PLAYER, 0x48, 0x1000), c.m.set_ds_word(P::ds::motion_scale, 8);  // motion: fixmul(8, 3000h) = 6
+    set(c.m, PLAYER, 0x84, uint16_t(-0x1000)), c.m.set_ds_word(P::ds::side_minus_scale, 12);  // side: 3
+    set(c.m, PLAYER, 0x86, 0x2000), c.m.set_ds_word(P::ds::depth_scale, 10);  // depth: 5
+    uint16_t s3 = PLAYER + 0x8C + 60;
+    for (int k = 0; k < 5; k++) c.m.poke(P::dgroup, uint16_t(PLAYER + 0x8C + 20 * k + 0x12), {1});
+    c.m.poke(P::dgroup, uint16_t(s3 + 0x12), {0});
+    c.m.set_ds_word(uint16_t(s3 + 8), 0x100);
+    c.run();
+    EXPECT_EQ(c.m.ds_word(P::ds::blend_weight), 0x4000);
+    EXPECT_EQ(c.applied, (std::vector<std::pair<uint16_t, uint16_t>>{{P::ds::base_layer, 0x1000 + 69 * 2},
+                                                                    {P::ds::sway_layer, 0x1000 + 69 * 9},
+                                                                    {P::ds::wobble_layer, 0x1000 + 69 * 3},
+                                                                    {P::ds::motion_layer, 0x1000 + 69 * 6},
+                                                                    {P::ds::side_minus_layer, 0x1000 + 69 * 3},
+                                                                    {P::ds::depth_layer, 0x1000 + 69 * 5},
+                                                                    {s3, 0}}));
+    EXPECT_EQ(c.m.ds_word(P::ds::side_minus_layer + 2), FRAMES);
+}
+
+// Every slot busy with a weight, and the words past the table laid out as
+// a sixth: the slot layers are the five, in order.
+TYPED_TEST(FightPose, TheSlotLayersAreTheFiveSlotsOnly) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player;
+    Compose<P> c;
+    std::vector<uint16_t> want;
+    for (int k = 0; k <= 5; k++) {
+        const uint16_t s = uint16_t(PLAYER + 0x8C + 20 * k);
+        c.m.poke(P::dgroup, uint16_t(s + 0x12), {0});
+        c.m.set_ds_word(uint16_t(s + 8), 0x100);
+        if (k < 5) want.push_back(s);
+    }
+    c.run();
+    std::vector<uint16_t> slots;
+    for (auto& a : c.applied)
+        if (a.first >= PLAYER + 0x8C && a.first < PLAYER + 0x8C + 20 * 6) slots.push_back(a.first);
+    EXPECT_EQ(slots, want);
+}
+
+TYPED_TEST(FightPose, OptionWordsAndExclusionTurnLayersOff) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player;
+    struct Case {
+        uint16_t word, value;
+        size_t layers;
+    // An excluded boxer loses layer 1 too while the phase word is 0.
+    } cases[] = {{P::ds::base_layer_off, 1, 2},
+                 {P::ds::sway_layer_off, 1, 2},
+                 {P::ds::wobble_layer_off, 1, 2},
+                 {P::ds::head_tracking, 1, 1},
+                 {P::ds::head_tracking, 0, 3}};
+    for (const Case& k : cases) {
+        Compose<P> c;
+        c.m.set_ds_word(k.word, k.value);
+        c.m.set_ds_word(P::ds::view_from_opponent, 0);  // the player is the excluded boxer
+        c.run();
+        EXPECT_EQ(c.applied.size(), k.layers) << std::hex << k.word;
+    }
+    {
+        Compose<P> c;  // layer 1 kept for the excluded boxer while the phase word is set
+        c.m.set_ds_word(P::ds::head_tracking, 1), c.m.set_ds_word(P::ds::phase_still, 1);
+        c.run();
+        ASSERT_EQ(c.applied.size(), 2u);
+        EXPECT_EQ(c.applied[0].first, P::ds::sway_layer);
+        EXPECT_EQ(c.applied[1].first, P::ds::wobble_layer);
+    }
+    {
+        Compose<P> c;  // the other side is excluded instead
+        c.m.set_ds_word(P::ds::head_tracking, 1), c.m.set_ds_word(P::ds::view_from_opponent, 1);
+        c.run();
+        EXPECT_EQ(c.applied.size(), 3u);
+    }
+    {
+        Compose<P> c;  // slots off: not even the current move's
+        uint16_t s0 = PLAYER + 0x8C;
+        c.m.set_ds_word(uint16_t(s0 + 8), 0x4000);
+        set(c.m, PLAYER, 0x5C, 1), set(c.m, PLAYER, 0x6A, s0);
+        c.m.set_ds_word(P::ds::slot_layers_off, 1);
+        c.run();
+        for (auto& a : c.applied) EXPECT_NE(a.first, s0);
+    }
+}
+
+TYPED_TEST(FightPose, PhaseZeroAppliesOnlyTheMovesSlotAndPhaseOneBlendsIn) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player;
+    constexpr uint16_t MOVE_SLOT = 0x1234;  // the test's own place
+    Compose<P> c;
+    set(c.m, PLAYER, 0x74, 0);
+    set(c.m, PLAYER, 0x5C, 1), set(c.m, PLAYER, 0x6A, MOVE_SLOT);
+    c.m.set_ds_word(P::ds::blend_weight, 0x0777);
+    c.m.set_ds_word(MOVE_SLOT, 0x55);
+    c.run();
+    ASSERT_EQ(c.applied.size(), 1u);
+    EXPECT_EQ(c.applied[0].first, MOVE_SLOT);
+    EXPECT_EQ(c.m.ds_word(P::ds::blend_weight), 0x0777);
+    for (auto [phase, step, want] : {std::tuple{1, 0, 0}, {1, 8, 0x4000}, {1, 2, 0x1000}, {0xFFFF, 2, 0x3000}}) {
+        Compose<P> d;
+        set(d.m, PLAYER, 0x74, uint16_t(phase));
+        set(d.m, PLAYER, 0x56, uint16_t(step)), set(d.m, PLAYER, 0x52, 8);
+        d.run();
+        EXPECT_EQ(d.m.ds_word(P::ds::blend_weight), want);
+    }
+}
+
+TYPED_TEST(FightPose, TheReachPeaksAtThePunchsPeakFrame) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = Boxers<P>::player;
+    constexpr uint16_t PUNCH = P::ds::punch_table, S = PLAYER + 0x8C;
+    struct Case {
+        uint16_t joint;
+        int frame, reach;
+        int want;
+    } cases[] = {{21, 10, 400, 400}, {21, 5, 400, 200}, {21, 15, 400, 200}, {21, 0, 400, 0},
+                 {21, 20, 400, 0},   {21, 25, 400, 0},  {5, 10, -401, -401}};
+    for (const Case& k : cases) {
+        Compose<P> c;
+        for (uint16_t w : {P::ds::base_layer_off, P::ds::sway_layer_off, P::ds::wobble_layer_off}) c.m.set_ds_word(w, 1);
+        for (int j = 0; j < 23; j++) c.m.poke_word(P::dgroup, uint16_t(POSE + 6 * j + 2), 1000);
+        set(c.m, PLAYER, 0x28, 1), set(c.m, PLAYER, 0x30, PUNCH), set(c.m, PLAYER, 0x34, S);
+        set(c.m, PLAYER, 0x3E, uint16_t(k.reach));
+        c.m.set_ds_word(PUNCH, k.joint), c.m.set_ds_word(PUNCH + 0x0C, 10);
+        c.m.poke(P::dgroup, S + 0x10, {uint8_t(k.frame)});
+        c.m.poke(P::dgroup, S + 0x12, {1});
+        c.run();
+        int first = k.joint == 21 ? 19 : 15;
+        int half = k.want / 2;  // toward zero
+        for (int j = 0; j < 23; j++) {
+            int add = j == first ? half : (j == first + 1 || j == first + 2) ? k.want : 0;
+            EXPECT_EQ(int16_t(c.m.ds_word(uint16_t(POSE + 6 * j + 2))), 1000 + add) << k.frame << " " << j;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// Fight set-up: the new fight's statistics and endurance, binding animation
+// tables to a loaded block and back, the preview boxer and the option words.
+#include <gtest/gtest.h>
+
+#include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightPrepare, Vga, Cga, Ega, Tandy);
+
+using namespace fight_test;
+
+TYPED_TEST(FightPrepare, ANewFightClearsTheRecordsAndFillsEndurance) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    link_profiles(m);
+    m.set_ds_word(B::base0 + 0x14, 0x3000), m.set_ds_word(B::base1 + 0x14, 0x2800);
+    for (uint16_t s : {P::ds::player_stats, P::ds::opponent_stats})
+        for (uint16_t off = 0; off < 116; off += 2) m.set_ds_word(uint16_t(s + off), 0x5555);
+    set(m, B::player, 0x0E, 0x1234), set(m, B::player, 0x10, 0x2345);
+    ASSERT_TRUE(m.call(P::Rid::fight_reset_boxers).returned);
+    for (uint16_t s : {P::ds::player_stats, P::ds::opponent_stats}) {
+        for (uint16_t off = 0; off < 116; off += 2) {
+            bool kept = off == 0x6C;
+            EXPECT_EQ(m.ds_word(uint16_t(s + off)), kept ? 0x5555 : 0) << std::hex << s << " +" << off;
+        }
+    }
+    EXPECT_EQ(get(m, B::player, 0x12), 0x3000);
+    EXPECT_EQ(get(m, B::opponent, 0x12), 0x2800);
+    EXPECT_EQ(get(m, B::player, 0x0E), 0x1234);
+    EXPECT_EQ(get(m, B::player, 0x10), 0x2345);
+}
+
+TYPED_TEST(FightPrepare, BindingATableToABlockAndBack) {
+    using P = TypeParam;
+    constexpr uint16_t TABLE = P::ds::fight_anims;
+    const uint32_t offsets[] = {0x0000, 0x0010, 0x7FF0, 0x9000};
+    GameMachine<P> m;
+    for (int k = 0; k < 4; k++) {
+        m.set_ds_dword(uint16_t(TABLE + 8 * k), offsets[k] | 0xABCD0000u);  // the high word is ignored
+        m.set_ds_word(uint16_t(TABLE + 8 * k + 4), 0x1111);
+    }
+    ASSERT_TRUE(m.call(P::Rid::fight_prepare_model, {TABLE, 0x0020, 0x4321, 3}).returned);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(m.ds_far(uint16_t(TABLE + 8 * k)), (Far{uint16_t(offsets[k] + 0x20), 0x4321}));
+    EXPECT_EQ(m.ds_dword(TABLE + 24), 0xABCD9000u);  // past the count
+    EXPECT_EQ(m.ds_word(TABLE + 4), 0x1111);
+    ASSERT_TRUE(m.call(P::Rid::fight_release_block, {TABLE, 0x0020, 0x9999, 3}).returned);
+    EXPECT_EQ(m.ds_dword(TABLE), 0u);
+    EXPECT_EQ(m.ds_dword(TABLE + 8), 0x10u);
+    EXPECT_EQ(m.ds_dword(TABLE + 16), 0x7FF0u);
+    // An offset of 8000h or more comes back sign-extended.
+    m.call(P::Rid::fight_prepare_model, {TABLE + 24, 0x0000, 0x4321, 1});
+    m.call(P::Rid::fight_release_block, {TABLE + 24, 0x0000, 0x4321, 1});
+    EXPECT_EQ(m.ds_dword(TABLE + 24), 0xFFFF9000u);
+    m.call(P::Rid::fight_prepare_model, {TABLE, 0x0020, 0x4321, 0});
+    EXPECT_EQ(m.writes(), ByteRanges{});
+    // Both step the table and the count in their argument words: the table
+    // past the last entry, the count below 0.
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    for (auto id : {P::Rid::fight_prepare_model, P::Rid::fight_release_block}) {
+        ASSERT_TRUE(m.call(id, {TABLE, 0x0020, 0x4321, 3}).returned);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 8)), TABLE + 24) << routine_name<P>(id);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 2)), 0xFFFF) << routine_name<P>(id);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 4)), 0x4321) << routine_name<P>(id);
+    }
+    // Both answer 0, with entries or none.
+    for (auto id : {P::Rid::fight_prepare_model, P::Rid::fight_release_block})
+        for (uint16_t n : {0, 2}) {
+            cpu_regs.AX = 0xEEEE;
+            EXPECT_EQ(m.call(id, {TABLE, 0x0020, 0x4321, n}).regs.AX, 0) << routine_name<P>(id) << n;
+        }
+}
+
+TYPED_TEST(FightPrepare, ThePreviewBoxer) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint16_t i, mirrored_before, v;
+        bool flips;
+        uint16_t walk, anim;
+    } cases[] = {{0, 0, 1, true, P::ds::walk_back_player, P::ds::walk_animation_b},
+                 {0, 1, 1, false, P::ds::walk_back_player, P::ds::walk_animation_b},
+                 {1, 1, 0, true, P::ds::walk_back_opponent, P::ds::walk_animation_a}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        link_profiles(m);
+        Fake& flip = m.fake(P::Rid::fight_boxer_flip_flag);
+        uint16_t record = c.i ? B::opponent : B::player, base = c.i ? B::base1 : B::base0;
+        m.set_ds_word(uint16_t(base + 0x0E), 0x3000);
+        m.set_ds_word(uint16_t(base + 0x14), 0x2A00);
+        set(m, record, 0x72, c.mirrored_before);
+        m.set_ds_word(uint16_t(c.walk + 16), 0x7777);
+        ASSERT_TRUE(m.call(P::Rid::fight_preview_boxer_setup, {c.i, c.v}).returned);
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::profiles + 0x2A + 102 * c.i)), c.v);
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::player_head_mirrored + 2 * c.i)), c.v);
+        EXPECT_EQ(flip.count(), c.flips ? 1u : 0u);
+        if (c.flips) {
+            EXPECT_EQ(flip.arg(0, 0), record);
+        }
+        EXPECT_EQ(m.ds_word(c.walk), c.anim);
+        EXPECT_EQ(m.ds_word(uint16_t(c.walk + 8)), c.anim);
+        EXPECT_EQ(m.ds_word(uint16_t(c.walk + 16)), 0x7777);
+        EXPECT_EQ(get(m, record, 0x14), 0x3000);
+        EXPECT_EQ(get(m, record, 0x12), 0x2A00);
+        EXPECT_EQ(get(m, record, 0x0E), 0x4000);
+        EXPECT_EQ(get(m, record, 0x10), 0x4000);
+        EXPECT_EQ(get(m, record, 0x50), q14(0x3000, 40));
+    }
+}
+
+TYPED_TEST(FightPrepare, ModeAndOptionWords) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (auto [value, word] : {std::pair{0, 1}, {1, 0}, {0x8000, 0}}) {
+        cpu_regs.AX = 0xEEEE;
+        EXPECT_EQ(m.call(P::Rid::fight_set_option_flags, {value}).regs.AX, word) << value;  // the word written
+        for (uint16_t w : {P::ds::sway_layer_off, P::ds::wobble_layer_off, P::ds::base_layer_off, P::ds::option_off_flag})
+            EXPECT_EQ(m.ds_word(w), word) << value;
+    }
+    cpu_regs.AX = 0xEEEE;
+    EXPECT_EQ(m.call(P::Rid::fight_set_phase8_mode, {2}).regs.AX, 2);
+    EXPECT_EQ(m.ds_word(P::ds::phase8_mode), 2);
+    m.set_ds_word(P::ds::presentation_flags + 2, 1);
+    m.call(P::Rid::fight_clear_boxer_flag, {1});
+    EXPECT_EQ(m.ds_word(P::ds::presentation_flags + 2), 0);
+}
+
+// Binding a table and setting up the preview boxer keep SI: saved below
+// BP (and the preview's three local words), and back whatever the flip
+// did to it.
+TYPED_TEST(FightPrepare, BindingAndThePreviewSetUpKeepSi) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    for (const bool preview : {false, true}) {
+        GameMachine<P> m;
+        link_profiles(m);
+        set(m, B::player, 0x72, 0);
+        m.fake(P::Rid::fight_boxer_flip_flag).action = [] { cpu_regs.SI = 0xDEAD; };
+        cpu_regs.SI = 0x5A5A;
+        CallResult r = preview ? m.call(P::Rid::fight_preview_boxer_setup, {uint16_t(0), uint16_t(1)})
+                               : m.call(P::Rid::fight_prepare_model, {uint16_t(0x9000), uint16_t(0x20), uint16_t(0x4321), uint16_t(1)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.SI, 0x5A5A) << preview;
+        const uint16_t entry_sp = uint16_t(TOP - (preview ? 4 : 8) - 4), locals = preview ? 6 : 0;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(entry_sp - 2 - locals - 2)), 0x5A5A) << preview;
+    }
+}
+
+}  // namespace

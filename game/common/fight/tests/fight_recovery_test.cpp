@@ -1,0 +1,272 @@
+// The recovery step and the punch start: the caps on stamina and health,
+// the endurance drain, getting up, the values derived from health, the
+// tactics counter, and the punch's weight by distance.
+#include <gtest/gtest.h>
+
+#include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightRecovery, Vga, Cga, Ega, Tandy);
+
+using namespace fight_test;
+
+int16_t lerp(int a, int b, int t) { return int16_t(a + int16_t(q14(b - a, t))); }
+
+template <class P>
+struct Recover {
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    Fake& tactics = m.fake(P::Rid::fight_update_tactics);
+    Fake& seq = m.fake(P::Rid::fight_boxer_start_sequence);
+    Recover(uint16_t limit, uint16_t endurance, uint16_t health, uint16_t stamina) {
+        link_profiles(m);
+        m.set_ds_word(B::base0 + 0x14, limit);
+        m.set_ds_word(B::base0 + 0x0E, 0x4000);
+        m.set_ds_word(WORK0 + 0x16, 0x4000);
+        set(m, B::player, 0x12, endurance), set(m, B::player, 0x10, health), set(m, B::player, 0x0E, stamina);
+        set(m, B::player, 0x14, 0x4000);
+        set(m, B::player, 0x16, 1);
+    }
+    void run() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_recover, {B::player}).returned); }
+    int16_t f(uint16_t field) { return int16_t(get(m, B::player, field)); }
+};
+
+TYPED_TEST(FightRecovery, AFreshBoxerStaysAtItsCaps) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Recover<P> r(0x3000, 0x3000, 0x4000, 0x3F00);
+    set(r.m, B::player, 0x1A, 5);
+    r.run();
+    EXPECT_EQ(r.f(0x1A), 305);
+    EXPECT_EQ(r.f(0x0E), 0x4000);  // 3F00h + 3E8h, capped
+    EXPECT_EQ(r.f(0x10), 0x4000);
+    EXPECT_EQ(r.f(0x12), 0x3000);  // at the limit, nothing drained
+    EXPECT_EQ(r.f(0x50), 40);
+    EXPECT_EQ(r.f(0x14), 0x4000);
+    EXPECT_EQ(r.f(0x76), int16_t(q14(0x44, 0x4000)));
+    EXPECT_EQ(r.f(0x7C), 25);
+    EXPECT_EQ(r.f(0x42), 0xA00);
+    EXPECT_EQ(r.f(0x44), 0x40);
+}
+
+TYPED_TEST(FightRecovery, ADeficitLowersBothCapsAndDrainsEndurance) {
+    using P = TypeParam;
+    Recover<P> r(0x3000, 0x2800, 0x4000, 0x3F00);  // d = 800h
+    r.run();
+    EXPECT_EQ(r.f(0x0E), 0x3E00);
+    EXPECT_EQ(r.f(0x10), 0x3C00);
+    // +2, then x = 4000h - (3C00h + 400h) = 0: no drain.
+    EXPECT_EQ(r.f(0x12), 0x2802);
+}
+
+TYPED_TEST(FightRecovery, NegativeHealthDrainsFasterAndCountsAsALittleHealth) {
+    using P = TypeParam;
+    Recover<P> r(0x3000, 0x1000, uint16_t(-0x200), 0);
+    r.m.set_ds_word(P::ds::largest_sway, 0x100), r.m.set_ds_word(P::ds::largest_wobble, 0x200), r.m.set_ds_word(P::ds::largest_condition, 0x40);
+    r.run();
+    int16_t health = r.f(0x10);  // -200h + fixmul(1000h, 500)
+    EXPECT_EQ(health, -0x200 + int16_t(q14(0x1000, 500)));
+    int d = 0x3000 - 0x1000;
+    int x = 0x4000 - (health + d / 2);
+    EXPECT_EQ(r.f(0x12), std::max(0, 0x1002 - x / 64));
+    // h = 100 for the derived values.
+    EXPECT_EQ(r.f(0x78), lerp(0, 0x100, 100));
+    EXPECT_EQ(r.f(0x7E), lerp(0x200, 0, 100));
+    EXPECT_EQ(r.f(0x82), lerp(0x40, 0, 100));
+    EXPECT_EQ(r.f(0x42), lerp(0x800, 0xA00, 100));
+    EXPECT_EQ(r.f(0xF0), 3);  // low health: the tired rest frame
+}
+
+TYPED_TEST(FightRecovery, GettingUpTwiceTheHealthAndTheRestFrameBack) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Recover<P> r(0x3000, 0x3000, 0x3000, 0);
+    set(r.m, B::player, 0x16, 7);
+    set(r.m, B::player, 0xF0, 3);
+    r.run();
+    EXPECT_EQ(r.f(0x10), 0x3000 + 2 * int16_t(q14(0x3000, 500)));
+    EXPECT_EQ(r.f(0xF0), 0);
+}
+
+TYPED_TEST(FightRecovery, ADownBoxerGetsUpBySequence) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint16_t posture, health, armed;
+        uint16_t table, entries, next;
+    } cases[] = {
+        {3, 0x100, 0, P::ds::get_up_3, 3, 7}, {4, 0x100, 0, P::ds::get_up_4, 3, 7}, {5, 0x100, 0, P::ds::get_up_5, 2, 8},
+        {6, 0x100, 0, 0, 0, 6}, {3, 0x100, 1, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        Recover<P> r(0x3000, 0x3000, c.health, 0);
+        set(r.m, B::player, 0x0C, 1);
+        set(r.m, B::player, 0x16, c.posture);
+        set(r.m, B::player, 0x6C, c.armed);
+        r.run();
+        EXPECT_EQ(r.f(0x16), c.next) << c.posture;
+        EXPECT_EQ(r.seq.count(), c.table ? 1u : 0u);
+        if (c.table) {
+            EXPECT_EQ(r.seq.arg(0, 1), c.table);
+            EXPECT_EQ(r.seq.arg(0, 2), c.entries);
+        }
+    }
+    // Health exactly 0 after the step: no getting up.
+    Recover<P> r(0x3000, 0, 0, 0);
+    set(r.m, B::player, 0x0C, 1);
+    set(r.m, B::player, 0x16, 3);
+    r.run();
+    EXPECT_EQ(r.f(0x10), 0);
+    EXPECT_EQ(r.seq.count(), 0u);
+}
+
+TYPED_TEST(FightRecovery, LowEnduranceSlowsTheSteps) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (auto [endurance, factor] : {std::pair{0x1FFF, 0x4001}, {0x2000, 0}}) {
+        Recover<P> r{uint16_t(endurance), uint16_t(endurance), 0x4000, 0};
+        r.m.set_ds_word(B::base0 + 0x0E, 0x3000);
+        set(r.m, B::player, 0x14, 0x2000);
+        r.run();
+        EXPECT_EQ(r.f(0x14), factor ? int16_t(q14(0x3000, factor)) : 0x3000);
+        EXPECT_EQ(r.f(0x50), int16_t(q14(0x2000, 40)));  // the previous factor
+    }
+}
+
+TYPED_TEST(FightRecovery, TheTacticsRunEveryThirdStepOfLivePlay) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    Recover<P> r(0x3000, 0x3000, 0x4000, 0);
+    for (int k = 0; k < 3; k++) r.run();
+    EXPECT_EQ(r.tactics.count(), 1u);
+    EXPECT_EQ(r.tactics.arg(0, 0), B::player);
+    set(r.m, B::player, 0x1E, 0);
+    r.m.set_ds_word(P::ds::replay_flag, 1);
+    for (int k = 0; k < 4; k++) r.run();
+    EXPECT_EQ(r.f(0x1E), 0);
+    EXPECT_EQ(r.tactics.count(), 1u);
+}
+
+TYPED_TEST(FightRecovery, ReachWordsByConditionLevel) {
+    using P = TypeParam;
+    Recover<P> r(0x3000, 0x3000, 0x2000, 0);
+    r.m.set_ds_word(P::ds::largest_condition, 4);  // condition lerp(4, 0, 2000h) = 2
+    r.m.set_ds_word(WORK0 + 0x16, 0x2000);
+    r.m.set_ds_word(P::ds::head_rest_height, 10);
+    r.m.set_ds_word(P::ds::reach_base_table + 4, 300), r.m.set_ds_word(P::ds::reach_right_table + 4, 200), r.m.set_ds_word(P::ds::reach_left_table + 4, 100);
+    r.run();
+    ASSERT_EQ(r.f(0x82), 2);
+    EXPECT_EQ(r.f(0x38), 155);
+    EXPECT_EQ(r.f(0x3A), 100);
+    EXPECT_EQ(r.f(0x3C), 50);
+}
+
+template <class P>
+struct Arm {
+    using B = Boxers<P>;
+    GameMachine<P> m;
+    Fake& state = m.fake(P::Rid::fight_boxer_set_state);
+    Fake& joint = m.fake(P::Rid::fight_boxer_pose_step);
+    uint16_t slot = 0x1111;  // the slot the state change hands back (the test's own place)
+    int16_t z = 0;
+    Arm() {
+        link_profiles(m);
+        state.action = [this] { cpu_regs.AX = slot; };
+        joint.action = [this] {
+            m.set_ds_word(P::ds::pose_result + 4, uint16_t(z));
+            cpu_regs.AX = P::ds::pose_result;
+        };
+        set(m, B::player, 0x26, 1), set(m, B::player, 0x32, 3), set(m, B::player, 0x50, 40);
+        m.set_ds_word(P::ds::punch_table + 48 + 2, 9);       // target joint
+        m.set_ds_word(P::ds::punch_table + 48 + 0x0A, 4);    // animation 4
+        m.set_ds_word(P::ds::punch_table + 48 + 0x0E, 400);  // reach
+        m.set_ds_word(WORK0 + 0x1A, 0x4000);
+    }
+    void run() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_arm_step, {B::player}).returned); }
+};
+
+TYPED_TEST(FightRecovery, APunchPlaysByTheTargetsDistanceOverItsReach) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        int distance, z;
+        uint16_t weight;
+    } cases[] = {
+        {350, 0, 0x4000},   // 400 of 400: full
+        {750, 0, 0x4000},   // twice the reach or more: full
+        {749, 0, 0x4300},   // 799 of 400, bounded
+        {150, 0, 0x2000},   // 200 of 400
+        {0, 30, 0x500},     // 20 of 400: the floor
+        {-100, 0, 0x500},
+    };
+    for (const Case& c : cases) {
+        Arm<P> a;
+        a.m.set_ds_word(P::ds::boxer_distance, uint16_t(c.distance));
+        a.z = int16_t(c.z);
+        a.run();
+        EXPECT_EQ(a.joint.arg(0, 0), B::opponent);
+        EXPECT_EQ(a.joint.arg(0, 1), 9);
+        ASSERT_EQ(a.state.count(), 1u);
+        EXPECT_EQ(a.state.arg(0, 1), P::ds::punch_anims + 32);
+        EXPECT_EQ(a.state.arg(0, 2), 2);
+        EXPECT_EQ(a.state.arg(0, 3), 40);
+        EXPECT_EQ(a.state.arg(0, 4), c.weight) << c.distance;
+        EXPECT_EQ(get(a.m, B::player, 0x26), 0);
+        EXPECT_EQ(get(a.m, B::player, 0x28), 1);
+        EXPECT_EQ(get(a.m, B::player, 0x2E), 9999);
+        EXPECT_EQ(get(a.m, B::player, 0x34), 0x1111);
+        EXPECT_EQ(get(a.m, B::player, 0x30), P::ds::punch_table + 48);
+    }
+}
+
+TYPED_TEST(FightRecovery, TheReachExtensionAndTheStagedPunch) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (uint16_t striking : {21, 5}) {
+        Arm<P> a;
+        a.m.set_ds_word(P::ds::punch_table + 48, striking);
+        set(a.m, B::opponent, 0x38, 500), set(a.m, B::player, 0x38, 400);
+        set(a.m, B::player, 0x3A, 70), set(a.m, B::player, 0x3C, 60);
+        a.run();
+        EXPECT_EQ(get(a.m, B::player, 0x3E), 130 - (striking == 21 ? 70 : 60));
+    }
+    Arm<P> a;
+    a.m.set_ds_word(P::ds::phase_still, 1);
+    set(a.m, B::player, 0x3C, 60);
+    a.run();
+    EXPECT_EQ(a.joint.count(), 0u);
+    EXPECT_EQ(a.state.arg(0, 4), 0x4000);
+    EXPECT_EQ(get(a.m, B::player, 0x3E), 0);
+}
+
+TYPED_TEST(FightRecovery, ABusyBoxerOrAFullSetOfSlotsKeepsTheRequest) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (uint16_t field : {0x28, 0x40}) {
+        Arm<P> a;
+        set(a.m, B::player, field, 1);
+        a.run();
+        EXPECT_EQ(a.state.count(), 0u);
+        EXPECT_EQ(get(a.m, B::player, 0x26), 1);
+        EXPECT_EQ(get(a.m, B::player, 0x30), 0);
+    }
+    Arm<P> a;
+    a.slot = 0;
+    set(a.m, B::player, 0x2C, 7);
+    a.run();
+    EXPECT_EQ(get(a.m, B::player, 0x30), P::ds::punch_table + 48);
+    EXPECT_EQ(get(a.m, B::player, 0x2C), 0);
+    EXPECT_EQ(get(a.m, B::player, 0x34), 0);
+    EXPECT_EQ(get(a.m, B::player, 0x26), 1);
+    EXPECT_EQ(get(a.m, B::player, 0x28), 0);
+    // A reach of 0 plays at full weight whatever the distance.
+    Arm<P> b;
+    b.m.set_ds_word(P::ds::punch_table + 48 + 0x0E, 0);
+    b.m.set_ds_word(P::ds::boxer_distance, uint16_t(-100));
+    b.run();
+    EXPECT_EQ(b.state.arg(0, 4), 0x4000);
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+// The fight's clock and tape: periodic snapshots, the ends of a recording
+// and of a replay, seeking, the switch to a replay and back, and the block
+// copies under them.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
+#include "machine/cpu.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightReplay, Vga, Cga, Tandy, Ega);
+
+using namespace fight_test;
+constexpr uint16_t TAPE = 0x4000;  // tape segment
+constexpr uint16_t BLOCK = 0x2000, BLOCK_SIZE = 6;  // the test's own place
+
+// One registered block of 6 bytes, a tape of `slots` slots, recording.
+template <class P>
+void tape(GameMachine<P>& m, uint16_t slots = 22) {
+    m.set_ds_word(P::ds::snapshot_ring, 0x0100), m.set_ds_word(P::ds::snapshot_ring + 2, TAPE);
+    m.set_ds_word(P::ds::snapshot_slots, slots);
+    m.set_ds_word(P::ds::snapshot_interval, 10000);
+    m.set_ds_dword(P::ds::record_span, 200000);
+    ASSERT_TRUE(m.call(P::Rid::ctl_register_block, {BLOCK, BLOCK_SIZE}).returned);
+    m.set_ds_dword(P::ds::slot_countdown, 0xFFFFFFFFu);
+    m.set_ds_dword(P::ds::record_end, 200000);
+    m.set_ds_word(P::ds::recording_flag, 1);
+}
+
+template <class P>
+uint16_t frame(GameMachine<P>& m, uint16_t ticks) {
+    m.set_ds_word(P::ds::pending_ticks, ticks);
+    CallResult r = m.call(P::Rid::ctl_frame_sync);
+    EXPECT_TRUE(r.returned);
+    return r.regs.AX;
+}
+
+TYPED_TEST(FightReplay, TheFirstRecordedFrameTakesSnapshotZero) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    tape(m);
+    m.set_ds_word(BLOCK, 0x1234);
+    m.set_ds_word(P::ds::command_cursors, 0xABCD);  // a cursor word
+    EXPECT_EQ(frame(m, 40), 40);
+    EXPECT_EQ(m.word(TAPE, 0x0100), 0x1234);
+    EXPECT_EQ(m.ds_dword(P::ds::slot_clocks), 0u);          // its clock
+    EXPECT_EQ(m.ds_dword(P::ds::slot_countdowns), 9999u);       // its countdown
+    EXPECT_EQ(m.ds_word(P::ds::slot_cursors), 0xABCD);       // its cursors
+    EXPECT_EQ(m.ds_word(P::ds::slot_index), 1);
+    EXPECT_EQ(m.ds_dword(P::ds::slot_countdown), 9999u - 40);
+    EXPECT_EQ(m.ds_dword(P::ds::control_time), 40u);
+    EXPECT_EQ(m.ds_word(P::ds::pending_ticks), 0);
+    EXPECT_EQ(m.ds_word(P::ds::frame_ticks), 40);
+    // The next snapshot comes at the first frame after 9999 ticks.
+    frame(m, 9958);
+    EXPECT_EQ(m.ds_word(P::ds::slot_index), 1);
+    frame(m, 1);
+    EXPECT_EQ(m.ds_word(P::ds::slot_index), 1);
+    frame(m, 5);
+    EXPECT_EQ(m.ds_word(P::ds::slot_index), 2);
+    EXPECT_EQ(m.ds_dword(P::ds::slot_clocks + 4), 9999u);
+}
+
+TYPED_TEST(FightReplay, PassingTheRecordingsEndHoldsTheClockAndKeepsTheOvershoot) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    tape(m);
+    m.set_ds_dword(P::ds::slot_countdown, 5000);
+    m.set_ds_dword(P::ds::control_time, 199990);
+    EXPECT_EQ(frame(m, 20), 0);
+    EXPECT_EQ(m.ds_word(P::ds::clock_hold), 1);
+    EXPECT_EQ(m.ds_dword(P::ds::control_time), 200010u);
+    // No periodic snapshot past the end: the tape has no room there.
+    m.set_ds_dword(P::ds::slot_countdown, 0);
+    m.set_ds_word(P::ds::slot_index, 21);
+    frame(m, 0);
+    EXPECT_EQ(m.ds_word(P::ds::slot_index), 21);
+}
+
+TYPED_TEST(FightReplay, AReplayFrameStopsAtTheRecordedLength) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    tape(m);
+    m.set_ds_word(P::ds::recording_flag, 0);
+    m.set_ds_word(P::ds::replay_flag, 1);
+    m.set_ds_dword(P::ds::slot_countdown, 5000);
+    m.set_ds_dword(P::ds::recorded_length, 50000);
+    m.set_ds_dword(P::ds::control_time, 49950);
+    EXPECT_EQ(frame(m, 80), 50);
+    EXPECT_EQ(m.ds_dword(P::ds::control_time), 50000u);
+    EXPECT_EQ(m.ds_word(P::ds::clock_hold), 1);
+}
+
+TYPED_TEST(FightReplay, TheTicksAreTakenWithInterruptsOff) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    tape(m);
+    m.set_ds_dword(P::ds::slot_countdown, 5000);
+    bool off = false;
+    m.fake(P::Rid::rtl_disable_interrupts).action = [&] { off = true; };
+    m.fake(P::Rid::rtl_enable_interrupts).action = [&] {
+        EXPECT_TRUE(off);
+        EXPECT_EQ(m.ds_word(P::ds::pending_ticks), 0);
+        EXPECT_EQ(m.ds_word(P::ds::frame_ticks), 7);
+        m.set_ds_word(P::ds::pending_ticks, 30);  // an interrupt delivered at the enable
+    };
+    EXPECT_EQ(frame(m, 7), 7);
+    EXPECT_EQ(m.ds_word(P::ds::pending_ticks), 30);  // kept for the next frame
+}
+
+TYPED_TEST(FightReplay, TheHoldIsReleasedExceptAtTheEndOfAReplay) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t replay;
+        uint32_t clock;
+        bool released;
+    } cases[] = {{1, 50000, false}, {1, 49999, true}, {0, 50000, true}, {0, 60000, true}, {1, 60000, false}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        m.set_ds_dword(P::ds::recorded_length, 50000);
+        m.set_ds_dword(P::ds::control_time, c.clock);
+        m.set_ds_word(P::ds::clock_hold, 1), m.set_ds_word(P::ds::replay_searching, 1);
+        ASSERT_TRUE(m.call(P::Rid::ctl_check_replay_end).returned);
+        EXPECT_EQ(m.ds_word(P::ds::clock_hold), c.released ? 0 : 1) << c.replay << " " << c.clock;
+        EXPECT_EQ(m.ds_word(P::ds::replay_searching), c.released ? 0 : 1);
+    }
+}
+
+// A replay with `n` snapshots at 0, 10000, 20000 ... whose block holds the
+// slot's number.
+template <class P>
+void recorded(GameMachine<P>& m, uint16_t n) {
+    tape(m);
+    m.set_ds_word(P::ds::recording_flag, 0);
+    m.set_ds_word(P::ds::replay_flag, 1);
+    m.set_ds_word(P::ds::saved_slot_index, n);
+    m.set_ds_dword(P::ds::recorded_length, 10000u * n);
+    for (uint16_t k = 0; k < n; k++) {
+        m.set_ds_dword(uint16_t(P::ds::slot_clocks + 4 * k), 10000u * k);
+        m.poke_word(TAPE, uint16_t(0x0100 + BLOCK_SIZE * k), k);
+    }
+}
+
+TYPED_TEST(FightReplay, ASeekLoadsTheLastSnapshotAtOrBeforeItsTime) {
+    using P = TypeParam;
+    struct Case {
+        int32_t t;
+        uint16_t n, slot, pending;
+    } cases[] = {
+        {25000, 4, 2, 5000}, {20000, 4, 2, 0}, {19999, 4, 1, 9999}, {-7, 4, 0, 0},
+        {90000, 4, 3, 10000},  // past the recorded length (40000): clamped
+        {35000, 1, 0, 10000},  // one snapshot: always slot 0 (length 10000)
+        {30000, 5, 3, 0},      // exactly a later snapshot's clock: that snapshot, nothing pending
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        recorded(m, c.n);
+        m.set_ds_word(P::ds::demo_flag, 1);
+        ASSERT_TRUE(m.call(P::Rid::ctl_seek, {int(uint16_t(c.t)), int(uint16_t(uint32_t(c.t) >> 16))}).returned);
+        EXPECT_EQ(m.ds_word(BLOCK), c.slot) << c.t;
+        EXPECT_EQ(m.ds_word(P::ds::slot_index), c.slot + 1) << c.t;
+        EXPECT_EQ(m.ds_word(P::ds::pending_ticks), c.pending) << c.t;
+        EXPECT_EQ(m.ds_word(P::ds::demo_flag), 0);
+        EXPECT_EQ(m.ds_word(P::ds::replay_searching), 1);
+        EXPECT_EQ(m.ds_word(P::ds::clock_hold), 1);
+    }
+    // Outside a replay a seek only holds the clock.
+    GameMachine<P> m;
+    recorded(m, 4);
+    m.set_ds_word(P::ds::replay_flag, 0);
+    m.call(P::Rid::ctl_seek, {25000, 0});
+    EXPECT_EQ(m.ds_word(P::ds::clock_hold), 1);
+    EXPECT_EQ(m.ds_word(P::ds::replay_searching), 0);
+    EXPECT_EQ(m.ds_word(P::ds::slot_index), 0);
+}
+
+// The seek searches on the slot index itself, from 0, and sets the slot
+// after the one it loads before it loads it: the load is entered with the
+// slot index already moved on.
+TYPED_TEST(FightReplay, ASeekMovesTheSlotIndexOnBeforeItLoads) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    recorded(m, 4);
+    m.set_ds_word(P::ds::slot_index, 7);
+    Fake& load = m.fake(P::Rid::ctl_snapshot_load);
+    uint16_t seen = 0;
+    load.action = [&m, &seen] { seen = m.ds_word(P::ds::slot_index); };
+    static std::vector<uint16_t> written;
+    written.clear();
+    cpu_write_watch_hook = [](uint32_t, uint16_t v) { written.push_back(v); };
+    cpu_set_write_watch(RoutineMachine::lin(P::dgroup, P::ds::slot_index));
+    const bool returned = m.call(P::Rid::ctl_seek, {25000, 0}).returned;
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(written, (std::vector<uint16_t>{0, 1, 2, 3}));
+    ASSERT_EQ(load.count(), 1u);
+    EXPECT_EQ(load.arg(0, 0), 2);
+    EXPECT_EQ(seen, 3);
+    EXPECT_EQ(m.ds_word(P::ds::slot_index), 3);
+}
+
+TYPED_TEST(FightReplay, AReplayFeedsTheLaterSnapshotsUpToTheLastPeriodicOne) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    recorded(m, 3);
+    m.set_ds_word(P::ds::slot_index, 1);
+    m.set_ds_dword(P::ds::slot_countdown, 0);
+    frame(m, 10);
+    EXPECT_EQ(m.ds_word(BLOCK), 1);
+    EXPECT_EQ(m.ds_word(P::ds::slot_index), 2);
+    m.set_ds_word(P::ds::slot_index, 3);
+    m.set_ds_word(BLOCK, 0x55);
+    m.set_ds_dword(P::ds::slot_countdown, 0);
+    frame(m, 10);
+    EXPECT_EQ(m.ds_word(BLOCK), 0x55);
+}
+
+TYPED_TEST(FightReplay, EnteringAndLeavingAReplayBringsTheLiveMomentBack) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    tape(m);
+    m.set_ds_word(P::ds::slot_index, 3);
+    m.set_ds_dword(P::ds::control_time, 31234);
+    m.set_ds_word(P::ds::pending_ticks, 17), m.set_ds_word(P::ds::sample_countdown, 44), m.set_ds_word(P::ds::demo_flag, 1);
+    m.set_ds_word(BLOCK, 0x0BAD);
+    ASSERT_TRUE(m.call(P::Rid::ctl_set_replay_mode, {1}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::replay_flag), 1);
+    EXPECT_EQ(m.word(TAPE, 0x0100 + 4 * BLOCK_SIZE), 0x0BAD);  // slot 3 + 1
+    EXPECT_EQ(m.ds_dword(P::ds::recorded_length), 31234u);
+    EXPECT_EQ(m.ds_word(P::ds::saved_slot_index), 3);
+    EXPECT_EQ(m.ds_word(P::ds::saved_recording_flag), 1);
+    EXPECT_EQ(m.ds_word(P::ds::recording_flag), 0);
+    EXPECT_EQ(m.ds_word(P::ds::demo_flag), 0);
+    EXPECT_EQ(m.ds_word(P::ds::saved_demo_flag), 1);
+    // Asking again only holds the clock.
+    m.set_ds_word(P::ds::clock_hold, 0);
+    m.call(P::Rid::ctl_set_replay_mode, {1});
+    EXPECT_EQ(m.ds_word(P::ds::clock_hold), 1);
+    EXPECT_EQ(m.ds_word(P::ds::saved_slot_index), 3);
+    // The replay moves things; leaving restores them.
+    m.set_ds_word(BLOCK, 0), m.set_ds_word(P::ds::slot_index, 1), m.set_ds_dword(P::ds::control_time, 5);
+    m.set_ds_word(P::ds::pending_ticks, 0), m.set_ds_word(P::ds::sample_countdown, 0);
+    ASSERT_TRUE(m.call(P::Rid::ctl_set_replay_mode, {0}).returned);
+    EXPECT_EQ(m.ds_word(BLOCK), 0x0BAD);
+    EXPECT_EQ(m.ds_dword(P::ds::control_time), 31234u);
+    EXPECT_EQ(m.ds_word(P::ds::slot_index), 3);
+    EXPECT_EQ(m.ds_word(P::ds::pending_ticks), 17);
+    EXPECT_EQ(m.ds_word(P::ds::sample_countdown), 44);
+    EXPECT_EQ(m.ds_word(P::ds::recording_flag), 1);
+    EXPECT_EQ(m.ds_word(P::ds::demo_flag), 1);
+}
+
+// The game's own tape (both boxers and the bout's first 48 bytes, sized by
+// the set-up) through a recording that runs its whole span: the replay
+// parks the live moment beside the last periodic snapshot, inside the
+// block, and leaving the replay brings it back whole.
+TYPED_TEST(FightReplay, LeavingAReplayAfterAFullSpanRecordingBringsTheLiveFightBack) {
+    using P = TypeParam;
+    using ds = typename P::ds;
+    constexpr uint16_t RING = 0x5000;
+    GameMachine<P> m;
+    Fake& alloc = m.fake(P::Rid::mem_alloc);
+    alloc.action = [] { cpu_regs.AX = 0, cpu_regs.DX = RING; };
+    m.fake(P::Rid::timer_add_callback);
+    ASSERT_TRUE(m.call(P::Rid::ctl_register_block, {ds::player_boxer, 488}).returned);
+    ASSERT_TRUE(m.call(P::Rid::ctl_register_block, {ds::fight_clock, 48}).returned);
+    ASSERT_TRUE(m.call(P::Rid::ctl_alloc_snapshots, {200, 100, 10}).returned);
+    // Nothing is written past the ring's block, live or in the replay.
+    static int past_the_block;
+    past_the_block = 0;
+    cpu_write_watch_hook = [](uint32_t, uint16_t) { past_the_block++; };
+    cpu_set_write_watch(uint32_t(RING) * 16 + uint32_t(alloc.arg(0, 1)) * 16);
+    // A recording from its start to past its end.
+    m.set_ds_word(ds::recording_flag, 1);
+    m.set_ds_dword(ds::slot_countdown, 0xFFFFFFFFu);
+    m.set_ds_dword(ds::record_end, m.ds_dword(ds::record_span));
+    for (int f = 0; f < 100; f++) {
+        m.set_ds_word(ds::player_boxer, uint16_t(f));
+        frame(m, 2500);
+    }
+    ASSERT_EQ(m.ds_word(ds::slot_index), 21);  // every periodic snapshot of the span
+    const uint32_t live_clock = m.ds_dword(ds::control_time);
+    m.set_ds_word(ds::player_boxer, 0x1111);
+    m.set_ds_word(uint16_t(ds::fight_clock + 46), 0x2222);  // the last word of the slot
+    ASSERT_TRUE(m.call(P::Rid::ctl_set_replay_mode, {1}).returned);
+    EXPECT_LE(uint32_t(m.ds_word(ds::saved_slot_index) + 2) * 536, uint32_t(alloc.arg(0, 1)) * 16);
+    ASSERT_TRUE(m.call(P::Rid::ctl_seek, {5000, 0}).returned);
+    EXPECT_EQ(m.ds_word(ds::player_boxer), 0);  // the recording's first moment
+    frame(m, 300);
+    m.set_ds_word(uint16_t(ds::fight_clock + 46), 0);
+    ASSERT_TRUE(m.call(P::Rid::ctl_set_replay_mode, {0}).returned);
+    EXPECT_EQ(m.ds_word(ds::player_boxer), 0x1111);
+    EXPECT_EQ(m.ds_word(uint16_t(ds::fight_clock + 46)), 0x2222);
+    EXPECT_EQ(m.ds_dword(ds::control_time), live_clock);
+    EXPECT_EQ(m.ds_word(ds::slot_index), 21);
+    EXPECT_EQ(m.ds_word(ds::recording_flag), 1);
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    EXPECT_EQ(past_the_block, 0);
+}
+
+TYPED_TEST(FightReplay, SnapshotsStayInsideTheTapeAndItsTables) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    tape(m, 4);
+    m.set_ds_word(BLOCK, 0x7777);
+    for (int k : {4, 40, -1}) {
+        ASSERT_TRUE(m.call(P::Rid::ctl_snapshot_save, {k}).returned);
+        EXPECT_EQ(m.writes(), ByteRanges{}) << k;
+        ASSERT_TRUE(m.call(P::Rid::ctl_snapshot_load, {k}).returned);
+        EXPECT_EQ(m.writes(), ByteRanges{}) << k;
+    }
+}
+
+TYPED_TEST(FightReplay, BlocksCopiesAndTheReplayEnd) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (int k = 0; k < 11; k++) m.call(P::Rid::ctl_register_block, {0x1000 + 16 * k, 16});
+    EXPECT_EQ(m.ds_word(P::ds::block_count), 10);
+    EXPECT_EQ(m.ds_word(P::ds::snapshot_slot_size), 160);
+    EXPECT_EQ(m.ds_word(P::ds::block_pointers + 18), 0x1090);
+    EXPECT_EQ(m.ds_word(P::ds::block_sizes + 18), 16);
+
+    // Copies go upward, and the offsets wrap within their segments.
+    m.poke(0x5000, 0xFFFF, {0xA1});
+    m.poke(0x5000, 0x0000, {0xB2});
+    ASSERT_TRUE(m.call(P::Rid::ctl_far_copy, {0xFFFF, 0x6000, 0xFFFF, 0x5000, 2}).returned);
+    EXPECT_EQ(m.byte(0x6000, 0xFFFF), 0xA1);
+    EXPECT_EQ(m.byte(0x6000, 0x0000), 0xB2);
+    m.call(P::Rid::ctl_far_copy, {0x0000, 0x7000, 0x0000, 0x5000, 0});
+    EXPECT_EQ(m.writes(), ByteRanges{});
+    // The entry after PUSH BP reads every argument a word lower: the first
+    // word pushed is never read and the count comes from above the rest.
+    // (Entered by hand: its stack comes back a word off, which the fixture's
+    // call refuses.)
+    m.poke(0x5000, 0x0040, {0xC3});
+    cpu_regs.SP = 0xF000;
+    for (uint16_t w : {1, 0x5000, 0x0040, 0x6000, 0x0020, 0x1111, 0x1234, 0x5678}) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, w);
+    }
+    P::fn[size_t(P::Rid::ctl_far_copy_unframed)]();
+    EXPECT_EQ(m.byte(0x6000, 0x0020), 0xC3);
+    EXPECT_EQ(cpu_regs.BP, 0x5678);             // POP BP took the return offset
+    EXPECT_EQ(cpu_regs.SP, 0xF000 - 16 + 6);    // and the far return two words above it
+
+    m.set_ds_dword(P::ds::record_span, 200000);
+    m.set_ds_dword(P::ds::record_end, 200000);
+    m.call(P::Rid::ctl_set_replay_end, {int(200000 & 0xFFFF), 3});
+    EXPECT_EQ(m.ds_dword(P::ds::record_end), 200000u);
+    m.call(P::Rid::ctl_set_replay_end, {int(150000 & 0xFFFF), 2});
+    EXPECT_EQ(m.ds_dword(P::ds::record_end), 150000u);
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+// The bout's bookkeeping: the judges' cards with the game's own random
+// sequence, the decision, the end of a round, stoppages and the clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/write_watch.h"
+#include "machine/cpu.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightScoring, Vga, Cga, Ega, Tandy);
+
+using namespace fight_test;
+template <class P>
+uint16_t card(GameMachine<P>& m, uint16_t stats, int judge, int round) { return m.ds_word(uint16_t(stats + 0x0A + 2 * round + 30 * judge)); }
+
+// A judge's points for a share r, from the table's meaning.
+std::pair<int, int> band(int r) {
+    const int edges[] = {0x3500, 0x3000, 0x2800, 0x2200, 0x1E00, 0x1800, 0x1000, 0x0500};
+    const std::pair<int, int> pts[] = {{10, 6}, {10, 7}, {10, 8}, {10, 9}, {10, 10}, {9, 10}, {8, 10}, {7, 10}};
+    for (int k = 0; k < 8; k++)
+        if (r > edges[k]) return pts[k];
+    return {6, 10};
+}
+
+TYPED_TEST(FightScoring, EqualCountsStillGiveUnevenCardsWithinTheRandomSpread) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    // The real random source: six draws a round, the player's first.
+    std::pair<int, int> lo{10, 10}, hi{10, 10};
+    for (uint32_t seed = 1; seed <= 60; seed++) {
+        GameMachine<P> m;
+        m.set_ds_dword(P::ds::rand_seed, seed * 7919u);
+        m.set_ds_word(P::ds::round_counter, 3);
+        m.set_ds_word(S0 + 2, 4), m.set_ds_word(S1 + 2, 4);
+        ASSERT_TRUE(m.call(P::Rid::fight_score_round).returned);
+        // Six draws advanced the seed.
+        uint32_t s = seed * 7919u;
+        for (int k = 0; k < 6; k++) s = s * 0x343FDu + 0x269EC3u;
+        EXPECT_EQ(m.ds_dword(P::ds::rand_seed), s);
+        for (int j = 0; j < 3; j++) {
+            std::pair<int, int> got{int16_t(card(m, S0, j, 3)), int16_t(card(m, S1, j, 3))};
+            EXPECT_EQ(int16_t(m.ds_word(uint16_t(S0 + 0x66 + 2 * j))), got.first);
+            EXPECT_EQ(int16_t(m.ds_word(uint16_t(S1 + 0x66 + 2 * j))), got.second);
+            // Each count becomes 3, 4 or 5: the share lies from 3/8 to 5/8.
+            EXPECT_TRUE(got == band(0x1800) || got == band(0x2800) || got == band(0x2000) ||
+                        got == band(0x1B6E) || got == band(0x2492) || got == band(0x1C71) ||
+                        got == band(0x238E))
+                << got.first << "-" << got.second;
+            if (got.first - got.second < lo.first - lo.second) lo = got;
+            if (got.first - got.second > hi.first - hi.second) hi = got;
+        }
+    }
+    EXPECT_EQ(lo, (std::pair<int, int>{8, 10}));
+    EXPECT_EQ(hi, (std::pair<int, int>{10, 9}));
+}
+
+TYPED_TEST(FightScoring, CardsByShareWithScriptedOffsets) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    struct Case {
+        uint16_t a, b;
+        int player, opponent;
+    } cases[] = {
+        {0, 0, 0, 0},  // nobody landed: 0-0, not 10-10
+        {1, 0, 10, 6}, {0, 1, 6, 10},
+        {0x3501, 0x0AFF, 10, 6}, {0x3500, 0x0B00, 10, 7}, {0x2200, 0x1E00, 10, 10},
+        {0x0500, 0x3B00, 6, 10}, {0x0501, 0x3AFF, 7, 10},
+        {0x3000, 0x1000, 10, 8}, {0x2800, 0x1800, 10, 9}, {0x1E00, 0x2200, 9, 10}, {0x1800, 0x2800, 8, 10},
+        {0x1000, 0x3000, 7, 10},  // each share at a band's upper edge belongs to that band
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::round_counter, 1);
+        m.set_ds_word(S0 + 4, 1);                    // a deduction
+        m.set_ds_word(S1 + 0x0A, 2);                 // two knockdowns
+        m.set_ds_word(S0 + 0x66 + 2, 5);             // judge 1's running total
+        Fake& offset = m.fake(P::Rid::m3d_random_offset);
+        int n = 0;
+        uint16_t a = c.a, b = c.b;
+        offset.action = [&n, a, b] { cpu_regs.AX = (n++ % 2 == 0) ? a : b; };
+        m.set_ds_word(S0 + 2, 7), m.set_ds_word(S1 + 2, 8);
+        ASSERT_TRUE(m.call(P::Rid::fight_score_round).returned);
+        ASSERT_EQ(offset.count(), 6u);
+        EXPECT_EQ(offset.arg(0, 0), 7);
+        EXPECT_EQ(offset.arg(0, 1), 0x1000);
+        EXPECT_EQ(offset.arg(1, 0), 8);
+        int p = c.a == 0 && c.b == 0 ? 0 : c.player;
+        int o = c.a == 0 && c.b == 0 ? 0 : c.opponent;
+        for (int j = 0; j < 3; j++) {
+            EXPECT_EQ(int16_t(card(m, S0, j, 1)), p - 1) << c.a << " " << c.b;
+            EXPECT_EQ(int16_t(card(m, S1, j, 1)), o - 2) << c.a << " " << c.b;
+        }
+        EXPECT_EQ(int16_t(m.ds_word(S0 + 0x66 + 2)), 5 + p - 1);
+    }
+}
+
+// A judge's two cards are written before either total: when the player's
+// total is written, the opponent's card of that judge already holds its
+// points.
+TYPED_TEST(FightScoring, BothCardsAreWrittenBeforeTheTotals) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::round_counter, 2);
+    Fake& offset = m.fake(P::Rid::m3d_random_offset);
+    int n = 0;
+    offset.action = [&n] { cpu_regs.AX = (n++ % 2 == 0) ? 1 : 0; };  // 10-6 for every judge
+    const uint16_t card = uint16_t(S1 + 0x0A + 2 * 2 + 30 * 1);
+    m.set_ds_word(card, 0xFFFF);
+    bool returned = false;
+    const std::vector<uint16_t> card_seen = words_seen_at_writes(
+        RoutineMachine::lin(P::dgroup, uint16_t(S0 + 0x66 + 2 * 1)),  // judge 1's player total
+        RoutineMachine::lin(P::dgroup, card), [&] { returned = m.call(P::Rid::fight_score_round).returned; });
+    ASSERT_TRUE(returned);
+    ASSERT_FALSE(card_seen.empty());
+    EXPECT_EQ(card_seen.back(), 6);
+    EXPECT_EQ(m.ds_word(uint16_t(S0 + 0x66 + 2)), 10);
+    EXPECT_EQ(m.ds_word(uint16_t(S1 + 0x66 + 2)), 6);
+}
+
+template <class P>
+struct Decision {
+    static constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    GameMachine<P> m;
+    void totals(std::initializer_list<int> player, std::initializer_list<int> opponent) {
+        int j = 0;
+        for (int t : player) m.set_ds_word(uint16_t(S0 + 0x66 + 2 * j++), uint16_t(t));
+        j = 0;
+        for (int t : opponent) m.set_ds_word(uint16_t(S1 + 0x66 + 2 * j++), uint16_t(t));
+    }
+    void decide() { ASSERT_TRUE(m.call(P::Rid::fight_check_decision).returned); }
+};
+
+TYPED_TEST(FightScoring, TheDecisionKinds) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    struct Case {
+        std::initializer_list<int> player, opponent;
+        uint16_t kind, winner, mine, theirs;
+    } cases[] = {
+        {{30, 30, 29}, {29, 30, 30}, 5, 0x77, 1, 1},
+        {{30, 30, 30}, {30, 30, 30}, 5, 0x77, 0, 0},
+        {{30, 30, 31}, {29, 30, 30}, 2, 0, 2, 0},
+        {{30, 31, 31}, {29, 30, 30}, 6, 0, 3, 0},
+        {{-2, 0, 0}, {-1, 1, 0}, 2, 1, 0, 2},
+        {{1, 1, 1}, {2, 2, 2}, 6, 1, 0, 3},
+    };
+    for (const Case& c : cases) {
+        Decision<P> d;
+        d.m.set_ds_word(P::ds::bout_winner, 0x77);
+        d.totals(c.player, c.opponent);
+        d.decide();
+        EXPECT_EQ(d.m.ds_word(P::ds::bout_result), c.kind);
+        EXPECT_EQ(d.m.ds_word(P::ds::bout_winner), c.winner);
+        EXPECT_EQ(d.m.ds_word(P::ds::player_judges), c.mine);
+        EXPECT_EQ(d.m.ds_word(P::ds::opponent_judges), c.theirs);
+    }
+    // Result flags come first, in their order, and mark the loser.
+    struct Flag {
+        uint16_t stats, flag, kind, winner;
+    } flags[] = {{S0, 0x6E, 4, 1}, {S1, 0x6E, 4, 0}, {S1, 0x70, 3, 0}, {S0, 0x72, 1, 1}};
+    for (const Flag& f : flags) {
+        Decision<P> d;
+        d.totals({30, 30, 30}, {0, 0, 0});
+        d.m.set_ds_word(uint16_t(f.stats + f.flag), 1);
+        if (f.flag == 0x72) d.m.set_ds_word(S1 + 0x70, 0), d.m.set_ds_word(S0 + 0x6E, 0);
+        d.decide();
+        EXPECT_EQ(d.m.ds_word(P::ds::bout_result), f.kind);
+        EXPECT_EQ(d.m.ds_word(P::ds::bout_winner), f.winner);
+    }
+    Decision<P> d;
+    d.m.set_ds_word(S1 + 0x72, 1);
+    d.m.set_ds_word(S0 + 0x70, 1);
+    d.decide();
+    EXPECT_EQ(d.m.ds_word(P::ds::bout_result), 3);
+    EXPECT_EQ(d.m.ds_word(P::ds::bout_winner), 1);
+}
+
+template <class P>
+struct Round {
+    static constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    GameMachine<P> m;
+    Fake& score = m.fake(P::Rid::fight_score_round);
+    Fake& decide = m.fake(P::Rid::fight_check_decision);
+    Fake& redraw = m.fake(P::Rid::surf_set_redraw_flags);
+    Round() {
+        m.set_ds_word(P::ds::round_counter, 2);
+        m.set_ds_word(P::ds::rounds_per_bout, 3);
+        m.set_ds_word(P::ds::countdown_active, 1);
+        m.set_ds_word(P::ds::warning_stage, 2);
+    }
+    void end() { ASSERT_TRUE(m.call(P::Rid::fight_end_round).returned); }
+};
+
+TYPED_TEST(FightScoring, EndingARound) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    {
+        Round<P> r;
+        r.end();
+        EXPECT_EQ(r.m.ds_word(P::ds::action_halted), 1);
+        EXPECT_EQ(r.m.ds_word(P::ds::countdown_active), 0);
+        EXPECT_EQ(r.m.ds_word(P::ds::warning_stage), 0);
+        EXPECT_EQ(r.redraw.count(), 1u);
+        EXPECT_EQ(r.score.count(), 1u);
+        EXPECT_EQ(r.decide.count(), 0u);
+        EXPECT_EQ(r.m.ds_word(P::ds::halt_word), 0);
+    }
+    {
+        Round<P> r;  // the last round: over and decided
+        r.m.set_ds_word(P::ds::round_counter, 3);
+        r.end();
+        EXPECT_EQ(r.score.count(), 1u);
+        EXPECT_EQ(r.decide.count(), 1u);
+        EXPECT_EQ(r.m.ds_word(P::ds::halt_word), 1);
+    }
+    {
+        Round<P> r;  // a replay changes the clock words only
+        r.m.set_ds_word(P::ds::round_counter, 3);
+        r.m.set_ds_word(P::ds::replay_flag, 1);
+        r.end();
+        EXPECT_EQ(r.score.count() + r.decide.count(), 0u);
+        EXPECT_EQ(r.m.ds_word(P::ds::halt_word), 1);
+    }
+    {
+        Round<P> r;  // three knockdowns: stopped, the player checked first
+        r.m.set_ds_word(S0 + 0x0A, 3);
+        r.m.set_ds_word(S1 + 0x0A, 4);
+        r.end();
+        EXPECT_EQ(r.m.ds_word(S0 + 0x70), 1);
+        EXPECT_EQ(r.m.ds_word(S1 + 0x70), 0);
+        EXPECT_EQ(r.m.ds_word(P::ds::halt_word), 1);
+        EXPECT_EQ(r.score.count(), 1u);  // through the halt
+        EXPECT_EQ(r.decide.count(), 1u);
+    }
+    {
+        Round<P> r;  // counted out
+        r.m.set_ds_word(S1 + 0x72, 1);
+        r.end();
+        EXPECT_EQ(r.m.ds_word(S1 + 0x70), 0);
+        EXPECT_EQ(r.m.ds_word(P::ds::halt_word), 1);
+        EXPECT_EQ(r.decide.count(), 1u);
+    }
+}
+
+// The decision and the round's end build BP frames with their locals (the
+// judge index and both counts; the boxer index) and keep SI below them:
+// the caller's BP and SI lie in the stack where the frames put them, the
+// locals end as the loops leave them, and SI comes back whatever the
+// callees did to it.
+template <class P>
+void expect_frame(GameMachine<P>& m, const CallResult& res, const std::vector<uint16_t>& locals) {
+    constexpr uint16_t ENTRY_SP = RoutineMachine::STACK_TOP - 4;  // a far call without arguments
+    ASSERT_TRUE(res.returned);
+    EXPECT_EQ(res.regs.SI, 0x5A5A);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 2)), 0x1234);
+    std::vector<uint16_t> got;
+    for (size_t k = 0; k < locals.size(); k++) got.push_back(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 4 - 2 * k)));
+    EXPECT_EQ(got, locals);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 4 - 2 * locals.size())), 0x5A5A);
+}
+
+TYPED_TEST(FightScoring, DecisionAndRoundEndFramesKeepBpAndSi) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        for (int j = 0; j < 3; j++) {  // the judges: 2 to 1 for the player
+            m.set_ds_word(uint16_t(P::ds::player_stats + 0x66 + 2 * j), j == 2 ? 5 : 9);
+            m.set_ds_word(uint16_t(P::ds::opponent_stats + 0x66 + 2 * j), 7);
+        }
+        cpu_regs.BP = 0x1234, cpu_regs.SI = 0x5A5A;
+        CallResult res = m.call(P::Rid::fight_check_decision);
+        expect_frame(m, res, {3, 2, 1});
+        EXPECT_EQ(m.ds_word(P::ds::bout_result), 2);
+    }
+    {
+        Round<P> r;
+        r.score.action = [] { cpu_regs.SI = 0xDEAD; };
+        cpu_regs.BP = 0x1234, cpu_regs.SI = 0x5A5A;
+        CallResult res = r.m.call(P::Rid::fight_end_round);
+        expect_frame(r.m, res, {2});
+        EXPECT_EQ(r.score.count(), 1u);
+    }
+}
+
+TYPED_TEST(FightScoring, RoundStateCountdownClockAndReplay) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (uint16_t off = P::ds::last_blow_time; off < P::ds::last_blow_time + 0x2C; off += 2) m.set_ds_word(off, 0xEEEE);
+    constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
+    m.poke_word(cpu_regs.SS, uint16_t(TOP - 8), 0xEEEE);
+    ASSERT_TRUE(m.call(P::Rid::fight_reset_round_state).returned);
+    // The loop index lives in the frame's one word, below the saved BP.
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 8)), 10);
+    EXPECT_EQ(m.ds_dword(P::ds::last_blow_time), 18000u);
+    for (uint16_t off : {P::ds::blow_window_index, P::ds::blow_window_sum, P::ds::round_ticks}) EXPECT_EQ(m.ds_word(off), 0);
+    for (int k = 0; k < 10; k++) EXPECT_EQ(m.ds_word(uint16_t(P::ds::blow_window + 2 * k)), 0);
+    EXPECT_EQ(m.ds_word(P::ds::action_halted), 0xEEEE);
+    EXPECT_EQ(m.ds_word(P::ds::excitement_level), 0xEEEE);
+
+    m.call(P::Rid::fight_start_countdown);
+    EXPECT_EQ(m.ds_word(P::ds::countdown_active), 1);
+    EXPECT_EQ(m.ds_word(P::ds::count), 0);
+    EXPECT_EQ(m.ds_word(P::ds::countdown), 2000);
+
+    Fake& release = m.fake(P::Rid::ctl_check_replay_end);
+    Fake& hold = m.fake(P::Rid::ctl_request_resync);
+    m.call(P::Rid::fight_hold_clock);
+    EXPECT_EQ(m.ds_word(P::ds::fight_clock_released), 0);
+    m.call(P::Rid::fight_release_clock);
+    EXPECT_EQ(m.ds_word(P::ds::fight_clock_released), 1);
+    EXPECT_EQ(hold.count(), 1u);
+    EXPECT_EQ(release.count(), 1u);
+
+    Fake& mode = m.fake(P::Rid::ctl_set_replay_mode);
+    m.set_ds_dword(P::ds::fight_clock, 0x00012345);
+    m.call(P::Rid::fight_enter_replay);
+    EXPECT_EQ(m.ds_dword(P::ds::replay_entry_time), 0x00012345u);
+    EXPECT_EQ(mode.arg(0, 0), 1);
+}
+
+}  // namespace

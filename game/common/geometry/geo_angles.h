@@ -1,0 +1,222 @@
+// The sine, cosine, arctangent and vector length (geo_sin, geo_cos,
+// geo_atan2, geo_vector_length) as their callers use them: their steps
+// inside the frame, shared by the routines and by the in-line leaf calls
+// (Here<P>::call_far_leaf, call_far_framed_leaf) that run them while no
+// instrument looks on. They live here so that every module calling them in
+// line can name them.
+// In the geometry area with the angle routines; the fight, scene, 3D
+// rendering and modules areas call through it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/geometry/geo_math.h"
+#include "game/kit/alu.h"
+#include "game/kit/routine.h"
+
+// The calls the steps below make of one another, defined after them.
+template <class P>
+KIT_INLINE uint16_t sine(const Here<P>& R, uint16_t angle);
+template <class P>
+KIT_INLINE uint16_t cosine(const Here<P>& R, uint16_t angle);
+template <class P>
+KIT_INLINE uint16_t arctangent(const Here<P>& R, uint16_t y, uint16_t x);
+
+namespace geo_angles_detail {
+
+// An angle counts 1024 steps a turn; the sine table holds the first
+// quadrant, entries 0 to 256, and the arctangent table the angle (0 to 128)
+// whose tangent is k / 256.
+constexpr uint16_t QUARTER = 256, HALF = 512;
+constexpr uint16_t EIGHTH = 128;  // 45 degrees
+
+inline uint16_t magnitude(uint16_t v) { return int16_t(v) < 0 ? uint16_t(0u - v) : v; }
+
+// The body of the sine from the instruction after the argument's load
+// (6 bytes past the sine entry): the quadrant folds the step into the table
+// and the sign. R is the routine's context or the leaf call's.
+template <class P, class Ctx>
+KIT_INLINE void sine_of(const Ctx& R, uint16_t angle) {
+    R.block(9);
+    uint16_t step = angle & 0xFF, quadrant = (angle >> 8) & 3;
+    uint16_t index = (quadrant & 1) ? uint16_t(QUARTER - step) : step;
+    cpu_regs.BX = uint16_t(2 * index);
+    uint16_t v = R.ds_word(uint16_t(P::ds::geo_sine_table + cpu_regs.BX));
+    if (quadrant >= 2) {
+        R.block(1);
+        v = uint16_t(kit_neg16(v));
+    }
+    cpu_regs.AX = v;
+}
+
+// The sine's steps and the cosine's, which is the sine a quarter turn on
+// through the sine's own body; the angle is read after the first block.
+template <class P>
+struct Sin {
+    template <class Ctx, class Arg>
+    KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
+        R.block(1);
+        sine_of<P>(R, arg(0));
+    }
+};
+template <class P>
+struct Cos {
+    template <class Ctx, class Arg>
+    KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
+        R.block(3);
+        sine_of<P>(R, uint16_t(arg(0) + QUARTER));
+    }
+};
+
+// The angle of (y, x), -512..512, from the octant and the arctangent of the
+// smaller magnitude over the larger. DX and CX hold the magnitudes of y and
+// x, exchanged when y's is the greater; the division leaves its divisor in
+// CX, its remainder in DX and BX the table index. Equal magnitudes give the
+// diagonal with BX untouched; the zero vector returns at once with AX as it
+// came (DX = CX = 0). The division stops the run on a quotient that does not
+// fit (y -8000h), at its own offset. DI, the octant code's register, is
+// saved below BP first and comes back as it was.
+template <class P>
+struct Atan2 {
+    template <class Ctx, class Arg>
+    KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
+        Routine::set_word_at(cpu_regs.SS, uint16_t(cpu_regs.BP - 2), cpu_regs.DI);
+        R.block(6);
+        uint16_t code = 0;
+        cpu_regs.DX = arg(0), cpu_regs.CX = arg(1);
+        if (int16_t(cpu_regs.DX) < 0) {
+            R.block(2);
+            code += 8;
+            cpu_regs.DX = uint16_t(0u - cpu_regs.DX);
+        }
+        if (int16_t(cpu_regs.CX) < 0) {
+            R.block(2);
+            code += 4;
+            cpu_regs.CX = uint16_t(0u - cpu_regs.CX);
+        }
+        R.block(2);
+        uint16_t v;
+        if (cpu_regs.DX == cpu_regs.CX) {
+            if (cpu_regs.DX == 0) {
+                R.block(1);
+                return;
+            }
+            R.block(2);
+            v = EIGHTH;
+        } else {
+            if (int16_t(cpu_regs.DX) > int16_t(cpu_regs.CX)) {
+                R.block(2);
+                code += 2;
+                const uint16_t t = cpu_regs.DX;
+                cpu_regs.DX = cpu_regs.CX, cpu_regs.CX = t;
+            }
+            R.block(4);
+            cpu_regs.AX = 0;
+            R.div16(cpu_regs.CX, Ip{uint16_t(R.entry + 0x2B)});
+            const uint16_t r = cpu_regs.AX;
+            cpu_regs.BX = uint16_t((r >> 8) + ((r >> 7) & 1u));
+            R.block(6);
+            v = R.ds_byte(uint16_t(P::ds::geo_arctan_table + cpu_regs.BX));
+        }
+        R.block(3);
+        uint16_t angle = 0;
+        switch (code) {  // the eight jump targets
+        case 0: angle = v; break;
+        case 2: angle = uint16_t(QUARTER - v); break;
+        case 4: angle = uint16_t(HALF - v); break;
+        case 6: angle = uint16_t(QUARTER + v); break;
+        case 8: angle = uint16_t(0u - v); break;
+        case 10: angle = uint16_t(v - QUARTER); break;
+        case 12: angle = uint16_t(v - HALF); break;
+        default: angle = uint16_t(0u - (QUARTER + v)); break;  // 14
+        }
+        cpu_regs.AX = angle;
+    }
+};
+
+// The length of (y, x): the coordinate along the nearer axis divided by the
+// cosine of the angle between the vector and that axis (BX = that divisor,
+// DX the remainder). The zero vector has no angle: the arctangent leaves AX
+// as it came, and that word, folded, picks the divisor of a zero dividend
+// (0, unless it picks a table entry of 0: the division's stop). Its calls
+// are leaf calls.
+template <class P>
+struct VectorLength {
+    template <class Ctx, class Arg>
+    KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
+        R.block(4);
+        arctangent(R, arg(0), arg(1));
+        R.block(4);
+        uint16_t f = magnitude(cpu_regs.AX);
+        if (int16_t(f) >= int16_t(QUARTER)) {
+            R.block(2);
+            f = uint16_t(HALF - f);
+        }
+        R.block(2);
+        uint16_t m;
+        Ip at{uint16_t(R.entry + 0x44)};
+        if (int16_t(f) <= int16_t(EIGHTH)) {
+            cosine(R, f);
+            m = magnitude(arg(1));
+        } else {
+            sine(R, f);
+            m = magnitude(arg(0));
+            at = Ip{uint16_t(R.entry + 0x66)};
+        }
+        // |coordinate| x 4000h as a signed value in DX:AX, divided unsigned.
+        cpu_regs.BX = cpu_regs.AX;
+        R.block(8);
+        cpu_regs.DX = uint16_t(int16_t(m) >> 2);
+        cpu_regs.AX = uint16_t((m & 3u) << 14);
+        R.div16(cpu_regs.BX, at);
+    }
+};
+
+}  // namespace geo_angles_detail
+
+template <class P>
+void geo_sin() {
+    kit_leaf_routine<P>(P::Rid::geo_sin, geo_angles_detail::Sin<P>{});
+}
+
+template <class P>
+void geo_cos() {
+    kit_leaf_routine<P>(P::Rid::geo_cos, geo_angles_detail::Cos<P>{});
+}
+
+// CALL FAR geo_sin (geo_cos) with the angle pushed; AX is the sine (the
+// cosine), BX twice the table index. In line at every caller, the leaf
+// call's long way out of line.
+template <class P>
+KIT_INLINE uint16_t sine(const Here<P>& R, uint16_t angle) {
+    return kit_leaf_ax(R, Ip{R.entry}, P::Rid::geo_sin, &geo_sin<P>, geo_angles_detail::Sin<P>{}, angle);
+}
+template <class P>
+KIT_INLINE uint16_t cosine(const Here<P>& R, uint16_t angle) {
+    return kit_leaf_ax(R, Ip{R.entry}, P::Rid::geo_cos, &geo_cos<P>, geo_angles_detail::Cos<P>{}, angle);
+}
+
+template <class P>
+void geo_atan2() {
+    kit_leaf_routine<P>(P::Rid::geo_atan2, geo_angles_detail::Atan2<P>{});
+}
+
+// CALL FAR geo_atan2 with y and x pushed; AX is the angle (as it came for
+// the zero vector), CX the divisor, DX the remainder, BX the table index.
+template <class P>
+KIT_INLINE uint16_t arctangent(const Here<P>& R, uint16_t y, uint16_t x) {
+    return kit_leaf_ax<true>(R, Ip{R.entry}, P::Rid::geo_atan2, &geo_atan2<P>, geo_angles_detail::Atan2<P>{}, y, x);
+}
+
+template <class P>
+void geo_vector_length() {
+    kit_leaf_routine<P>(P::Rid::geo_vector_length, geo_angles_detail::VectorLength<P>{});
+}
+
+// CALL FAR geo_vector_length with y and x pushed; AX is the length, BX the
+// sine or cosine it divided by.
+template <class P>
+KIT_INLINE uint16_t vector_length(const Here<P>& R, uint16_t y, uint16_t x) {
+    return kit_leaf_ax<true>(R, Ip{R.entry}, P::Rid::geo_vector_length, &geo_vector_length<P>,
+                             geo_angles_detail::VectorLength<P>{}, y, x);
+}

@@ -1,0 +1,676 @@
+// The line clipper (see geo_clip.h). Included only by the module file that
+// instantiates it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/geometry/geo_clip.h"
+#include "game/common/gfx_cells.h"
+
+namespace geo_clip_detail {
+
+// Frame of the clipper: the mode byte (1: no region test, no clipping) and
+// the pending region bits; SI and DI saved below them.
+constexpr int MODE = -4, PENDING = -2;
+constexpr int X1 = 0, Y1 = 1, X2 = 2, Y2 = 3, RECORD = 4;
+
+// Region bits.
+constexpr uint16_t RIGHT = 1, LEFT = 2, ABOVE = 4, BELOW = 8;
+// Coordinates beyond these are brought in by quarter steps first.
+constexpr int16_t FAR_COORD = 16000;
+
+inline int32_t s32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+
+// A 16.16 value rounded half up: the whole part plus the carry of fraction + 8000h.
+inline int16_t round16(int16_t whole, uint16_t frac) { return s16(whole + (frac >= 0x8000)); }
+
+// The record as the clipper works on it; written back in one go.
+struct Rec {
+    uint16_t frac_x, frac_y, slope;
+    int16_t start_x, start_y, end_x, end_y, count;
+    uint8_t direction, reject;
+    int16_t cut_lb, cut_la, cut_rb, cut_ra;
+    bool slope_set, count_set;
+
+    uint32_t x32() const { return (uint32_t(uint16_t(start_x)) << 16) | frac_x; }
+    uint32_t y32() const { return (uint32_t(uint16_t(start_y)) << 16) | frac_y; }
+    void set_x32(uint32_t v) { start_x = int16_t(uint16_t(v >> 16)), frac_x = uint16_t(v); }
+    void set_y32(uint32_t v) { start_y = int16_t(uint16_t(v >> 16)), frac_y = uint16_t(v); }
+};
+
+struct Window {
+    int16_t ymin, ymax, xmin, xmax;  // max exclusive
+    uint16_t base;                   // the clipper's first entry: its divisions lie at fixed distances from it
+};
+
+// A division's or a pass's jump's place, as its distance from the clipper's first entry.
+inline Ip div_at(const Window& w, uint16_t distance) { return Ip{uint16_t(w.base + distance)}; }
+constexpr uint16_t TOP_TABLE = 0x1AB, BOTTOM_TABLE = 0x270, LEFT_TABLE = 0x335, RIGHT_TABLE = 0x4DE;
+
+// The record's fields in their order: the points' words (frac_x to end_y),
+// the slope and count, the direction and reject bytes, the four cuts.
+static_assert(line_rec::end_y == line_rec::frac_x + 10 && line_rec::count == line_rec::frac_x + 14 &&
+              line_rec::cut_right_after == line_rec::cut_left_before + 6);
+inline void store(const auto& R, uint16_t at, const Rec& r, bool with_count = true) {
+    using namespace line_rec;
+    const uint16_t points[] = {r.frac_x, uint16_t(r.start_x), r.frac_y, uint16_t(r.start_y), uint16_t(r.end_x),
+                               uint16_t(r.end_y)};
+    R.set_words_at(cpu_regs.DS, uint16_t(at + frac_x), points, 6);
+    if (r.slope_set) R.set_ds_word(uint16_t(at + slope), r.slope);
+    if (with_count) R.set_ds_word(uint16_t(at + count), uint16_t(r.count));
+    R.set_ds_byte(uint16_t(at + direction), r.direction);
+    R.set_ds_byte(uint16_t(at + reject_bits), r.reject);
+    const uint16_t cuts[] = {uint16_t(r.cut_lb), uint16_t(r.cut_la), uint16_t(r.cut_rb), uint16_t(r.cut_ra)};
+    R.set_words_at(cpu_regs.DS, uint16_t(at + cut_left_before), cuts, 4);
+}
+
+// An unsigned 32/16 division rounded: the quotient plus 1 when the remainder
+// is above half the divisor. A zero divisor or a quotient above FFFFh is the
+// divide-error stop at the division's own location.
+inline uint16_t div_round(const auto& R, uint32_t n, uint16_t d, Ip at) {
+    set_dx_ax(n);
+    R.div16(d, at);
+    return uint16_t(cpu_regs.AX + (cpu_regs.DX > uint16_t(d >> 1)));
+}
+
+// The slope of directions 5 to 8: from the code segment's table for major
+// extents below its limit, else by one division.
+inline uint16_t slope_of(const auto& R, uint16_t major, uint16_t minor, uint16_t limit, uint16_t rows,
+                         const Window& w) {
+    if (int16_t(major) < int16_t(limit)) {
+        uint16_t row = R.word_at(R.cs, uint16_t(rows + 2 * major));
+        return R.word_at(R.cs, uint16_t(row + 2 * minor));
+    }
+    return div_round(R, uint32_t(minor) << 16, major, div_at(w, 0x0123));
+}
+
+// Rejected: the record is left with no pixel and its rows accounted for
+// (above, below, or as cut-off rows of the side it lies on).
+inline uint16_t reject(Rec& r, const Window& w, uint16_t bits) {
+    r.reject = uint8_t(bits);
+    r.count = 0;
+    if (bits & ABOVE) {
+        r.start_y = w.ymin, r.frac_y = 0, r.end_y = s16(w.ymin - 1);
+    } else if (bits & BELOW) {
+        r.start_y = w.ymax, r.frac_y = 0;
+    } else {
+        int16_t e = r.end_y >= w.ymax ? s16(w.ymax - 1) : r.end_y;
+        int16_t s = round16(r.start_y, r.frac_y);
+        if (s < w.ymin) s = w.ymin;
+        r.start_y = s, r.frac_y = 0, r.end_y = s16(s - 1);
+        int16_t rows = s16(e - s + 1);
+        if (bits & LEFT)
+            r.cut_la = s16(r.cut_la + rows);
+        else
+            r.cut_ra = s16(r.cut_ra + rows);
+    }
+    return bits;
+}
+
+// The top bound (the start lies above).
+inline void clip_top(const auto& R, Rec& r, const Window& w) {
+    int16_t n = s16(w.ymin - r.start_y);
+    uint16_t un = uint16_t(n);
+    int16_t old_y = r.start_y;
+    r.start_y = w.ymin;
+    switch (r.direction) {
+    case 2: r.count = s16(r.count - n); break;
+    case 3: r.start_x = s16(r.start_x - n), r.count = s16(r.count - n); break;
+    case 4: r.start_x = s16(r.start_x + n), r.count = s16(r.count - n); break;
+    case 5: r.set_x32(r.x32() - un * uint32_t(r.slope)), r.count = s16(r.count - n); break;
+    case 6: r.set_x32(r.x32() + un * uint32_t(r.slope)), r.count = s16(r.count - n); break;
+    case 7:
+    case 8: {
+        r.start_y = old_y;
+        uint16_t s = div_round(R, uint32_t(un) << 16, r.slope, div_at(w, r.direction == 7 ? 0x0204 : 0x0240));
+        r.start_x = s16(r.direction == 7 ? r.start_x - s : r.start_x + s);
+        r.count = s16(r.count - s);
+        if (r.count <= 0) {
+            r.count = 1, r.start_y = w.ymin, r.start_x = r.end_x;
+        } else {
+            r.set_y32(r.y32() + uint32_t(s) * r.slope);
+        }
+        break;
+    }
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction), div_at(w, TOP_TABLE));
+    }
+}
+
+// The left bound; returns the reject bits, 0 when something is left.
+inline uint16_t clip_left(const auto& R, Rec& r, const Window& w) {
+    const int16_t xmin = w.xmin;
+    switch (r.direction) {
+    case 2: return LEFT;
+    case 3: {
+        int16_t c = s16(xmin - r.end_x);
+        r.end_x = xmin, r.cut_la = s16(r.cut_la + c), r.count = s16(r.count - c), r.end_y = s16(r.end_y - c);
+        return 0;
+    }
+    case 4: {
+        int16_t c = s16(xmin - r.start_x);
+        r.start_x = xmin, r.cut_lb = s16(r.cut_lb + c), r.start_y = s16(r.start_y + c), r.count = s16(r.count - c);
+        return 0;
+    }
+    case 5: {
+        r.end_x = xmin;
+        int16_t n = 1;
+        if (r.start_x >= xmin) {
+            uint32_t num = (uint32_t(uint16_t(r.start_x - xmin)) << 16) + r.frac_x;
+            n = s16(div_round(R, num, r.slope, div_at(w, 0x0392)) + 1);
+        }
+        r.cut_la = s16(r.cut_la + r.count - n);
+        r.count = n;
+        r.end_y = s16(r.start_y + n - 1);
+        return 0;
+    }
+    case 6: {
+        int32_t d = s32(int64_t(uint32_t(uint16_t(xmin)) << 16) - int64_t(r.x32()));
+        if (d < 0) return LEFT;
+        uint16_t n = div_round(R, uint32_t(d), r.slope, div_at(w, 0x03C7));
+        r.start_y = s16(r.start_y + n), r.cut_lb = s16(r.cut_lb + n), r.count = s16(r.count - n);
+        if (r.count <= 0) return LEFT;
+        r.set_x32(r.x32() + uint32_t(n) * r.slope);
+        return 0;
+    }
+    case 7: {
+        int16_t s = s16(r.start_x - xmin);
+        r.end_x = xmin;
+        r.count = s16(s + 1);
+        uint32_t y = r.y32() + uint32_t(uint16_t(s)) * r.slope;
+        int16_t yr = round16(int16_t(uint16_t(y >> 16)), uint16_t(y));
+        r.cut_la = s16(r.cut_la + r.end_y - yr);
+        r.end_y = yr;
+        return 0;
+    }
+    case 8: {
+        int16_t s = s16(xmin - r.start_x);
+        r.start_x = xmin;
+        r.count = s16(r.count - s);
+        int16_t before = round16(r.start_y, r.frac_y);
+        r.set_y32(r.y32() + uint32_t(uint16_t(s)) * r.slope);
+        r.cut_lb = s16(r.cut_lb + round16(r.start_y, r.frac_y) - before);
+        return 0;
+    }
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction), div_at(w, LEFT_TABLE));
+    }
+}
+
+// The right bound; returns the reject bits, 0 when something is left.
+inline uint16_t clip_right(const auto& R, Rec& r, const Window& w) {
+    const int16_t xr = s16(w.xmax - 1);
+    switch (r.direction) {
+    case 2: return RIGHT;
+    case 3: {
+        int16_t c = s16(r.start_x - xr);
+        r.start_x = xr, r.start_y = s16(r.start_y + c), r.count = s16(r.count - c), r.cut_rb = s16(r.cut_rb + c);
+        return 0;
+    }
+    case 4: {
+        int16_t c = s16(r.end_x - xr);
+        r.end_x = xr, r.cut_ra = s16(r.cut_ra + c), r.count = s16(r.count - c), r.end_y = s16(r.end_y - c);
+        return 0;
+    }
+    case 5: {
+        uint32_t num = (uint32_t(uint16_t(r.start_x - xr)) << 16) + r.frac_x;
+        uint16_t n = div_round(R, num, r.slope, div_at(w, 0x053C));
+        r.count = s16(r.count - n);
+        if (r.count <= 0) return RIGHT;
+        r.start_y = s16(r.start_y + n), r.cut_rb = s16(r.cut_rb + n);
+        r.set_x32(r.x32() - uint32_t(n) * r.slope);
+        return 0;
+    }
+    case 6: {
+        r.end_x = xr;
+        int32_t d = s32(int64_t(uint32_t(uint16_t(xr)) << 16) - int64_t(r.x32()));
+        if (d < 0) return RIGHT;
+        int16_t n = s16(div_round(R, uint32_t(d), r.slope, div_at(w, 0x0570)) + 1);
+        r.cut_ra = s16(r.cut_ra + r.count - n);
+        r.count = n;
+        r.end_y = s16(r.start_y + n - 1);
+        return 0;
+    }
+    case 7: {
+        int16_t s = s16(r.start_x - xr);
+        r.start_x = xr;
+        r.count = s16(r.count - s);
+        int16_t before = round16(r.start_y, r.frac_y);
+        r.set_y32(r.y32() + uint32_t(uint16_t(s)) * r.slope);
+        r.cut_rb = s16(r.cut_rb + round16(r.start_y, r.frac_y) - before);
+        return 0;
+    }
+    case 8: {
+        r.end_x = xr;
+        r.count = s16(w.xmax - r.start_x);
+        uint32_t y = r.y32() + uint32_t(uint16_t(r.count - 1)) * r.slope;
+        int16_t yr = round16(int16_t(uint16_t(y >> 16)), uint16_t(y));
+        r.cut_ra = s16(r.cut_ra + r.end_y - yr);
+        r.end_y = yr;
+        return 0;
+    }
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction), div_at(w, RIGHT_TABLE));
+    }
+}
+
+// Region bits of x against the columns; `rounded` is the x the right test uses.
+inline uint16_t x_bits(int16_t x, int16_t rounded, const Window& w) {
+    return uint16_t((x < w.xmin ? LEFT : 0) | (rounded >= w.xmax ? RIGHT : 0));
+}
+
+// The far-coordinate reduction: quarter steps toward the middle until every
+// coordinate lies strictly within +-16000, counting the rows of each removed
+// stretch that lie in the window as cut-off rows of the moved point's side.
+// A far coordinate whose quarter step is 0 never comes in: the loop goes on
+// polling, as the DOS code did.
+template <class P>
+void reduce(Here<P>& R, Rec& r, const Window& w) {
+    const int16_t qy = s16((s16(r.end_y >> 1) - s16(r.start_y >> 1)) >> 1);
+    const int16_t qx = s16((s16(r.end_x >> 1) - s16(r.start_x >> 1)) >> 1);
+    auto move_start = [&] {
+        r.start_y = s16(r.start_y + qy);
+        int16_t a = std::min(s16(r.start_y - w.ymin), qy);
+        if (a > 0 && r.start_y > w.ymax) a = s16(a - (r.start_y - w.ymax));
+        if (a > 0) {
+            if (r.start_x < w.xmin)
+                r.cut_lb = s16(r.cut_lb + a);
+            else
+                r.cut_rb = s16(r.cut_rb + a);
+        }
+        r.start_x = s16(r.start_x + qx);
+    };
+    auto move_end = [&] {
+        r.end_y = s16(r.end_y - qy);
+        int16_t a = s16(r.end_y - (w.ymax - 1));
+        if (a < 0) {
+            a = std::min(s16(-a), qy);
+            int16_t b = s16(r.end_y - w.ymin + 1);
+            if (b < 0) a = s16(a + b);
+            if (a > 0) {
+                if (r.end_x < w.xmin)
+                    r.cut_la = s16(r.cut_la + a);
+                else
+                    r.cut_ra = s16(r.cut_ra + a);
+            }
+        }
+        r.end_x = s16(r.end_x - qx);
+    };
+    for (;;) {
+        R.block(6);
+        if (r.start_y <= -FAR_COORD) {
+            move_start();
+        } else if (r.end_y >= FAR_COORD) {
+            move_end();
+        } else if (r.start_x <= -FAR_COORD || r.start_x >= FAR_COORD) {
+            move_start();
+        } else if (r.end_x <= -FAR_COORD || r.end_x >= FAR_COORD) {
+            move_end();
+        } else {
+            return;
+        }
+        R.block(8);
+        R.poll();
+    }
+}
+
+// Classifies the normalised line and sets count and slope; false when an
+// extent or the count overflows (the far-coordinate reduction follows).
+inline bool classify(const auto& R, Rec& r, uint16_t limit, uint16_t rows, const Window& w) {
+    int32_t dy32 = int32_t(r.end_y) - r.start_y, dx32 = int32_t(r.end_x) - r.start_x;
+    if (dy32 != s16(dy32) || dx32 != s16(dx32)) return false;
+    int16_t dy = s16(dy32), dx = s16(dx32);
+    if (dx == 0) {
+        r.direction = 2, r.count = s16(dy + 1), r.count_set = true;
+        return true;
+    }
+    bool left = dx < 0;
+    if (left) {
+        if (dx == INT16_MIN) return false;
+        dx = s16(-dx);
+    }
+    if (dx == dy) {
+        r.direction = left ? 3 : 4, r.count = s16(dy + 1), r.count_set = true;
+        return true;
+    }
+    r.direction = dx < dy ? (left ? 5 : 6) : (left ? 7 : 8);
+    uint16_t major = uint16_t(std::max(dx, dy)), minor = uint16_t(std::min(dx, dy));
+    r.slope = slope_of(R, major, minor, limit, rows, w);
+    r.slope_set = true;
+    if (major == 0x7FFF) return false;
+    r.count = s16(major + 1), r.count_set = true;
+    return true;
+}
+
+// The points inside the body where a program's dispatcher has entries of
+// their own (the Tandy program's): the clipper reports each as its flow
+// passes it, and a far call to one runs the rest of the body from there.
+enum class Point { front, outcode, bottom, reject, horizontal, reduce, exit };
+
+template <class P>
+constexpr bool has_points = requires { P::Rid::geo_clip_outcode_tandy; };
+
+template <class P>
+constexpr typename P::Rid point_id(Point p) {
+    switch (p) {
+    case Point::outcode: return P::Rid::geo_clip_outcode_tandy;
+    case Point::bottom: return P::Rid::geo_clip_bottom_tandy;
+    case Point::reject: return P::Rid::geo_clip_reject_tandy;
+    case Point::horizontal: return P::Rid::geo_clip_horizontal_tandy;
+    case Point::reduce: return P::Rid::geo_clip_reduce_tandy;
+    default: return P::Rid::geo_clip_return_zero_tandy;
+    }
+}
+
+
+// One run of the body: the record as it stands, its window, the mode, and the
+// point the running routine was entered at (a path back to that point does
+// not report it again).
+template <class P>
+struct Clipper {
+    Here<P>& R;
+    uint16_t at;
+    uint8_t mode;
+    Window w;
+    uint16_t limit;
+    Point entered;
+    Rec r{};
+
+    // Passing one of the points: what the body keeps in the record and the
+    // registers at that address is where a far call to it finds it.
+    void pass(Point p) const {
+        if constexpr (has_points<P>) {
+            if (p != Point::exit) sync();
+            if (p != entered) Here<P>::pass(point_id<P>(p));
+        }
+    }
+
+    void sync() const { store(R, at, r, r.count_set); }
+
+    void finish(uint16_t result) {
+        if (result == 0) pass(Point::exit);
+        store(R, at, r);
+        cpu_regs.AX = result;
+        R.block(5);
+        cpu_regs.SP = uint16_t(cpu_regs.BP - 8);
+        R.pop_regs(Reg::DI, Reg::SI);
+        R.leave_ret_far();
+    }
+
+    void rejected(uint16_t bits) {
+        if constexpr (has_points<P>) cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00) | bits);
+        pass(Point::reject);
+        finish(reject(r, w, bits));
+    }
+
+    // A horizontal line or a point: held left to right, lo and hi its ends.
+    void horizontal(int16_t y, int16_t x1, int16_t x2) {
+        if constexpr (has_points<P>) cpu_regs.AX = uint16_t(y), cpu_regs.CX = uint16_t(x1), cpu_regs.DX = uint16_t(x2);
+        pass(Point::horizontal);
+        R.block(8);
+        int16_t lo = x1, hi = x2;
+        r.direction = x1 == x2 ? 9 : 1;
+        if (x1 > x2) r.direction = 0, r.start_x = lo = x2, r.end_x = hi = x1;
+        r.count_set = true;
+        if (mode == 1) {
+            r.count = s16(hi - lo + 1);
+            return finish(0);
+        }
+        auto early = [&](uint16_t bits) {
+            r.reject = uint8_t(bits), r.count = 0;
+            finish(bits);
+        };
+        if (y < w.ymin) {
+            r.start_y = r.end_y = w.ymin;
+            return early(ABOVE);
+        }
+        if (y >= w.ymax) {
+            r.start_y = r.end_y = w.ymax;
+            return early(BELOW);
+        }
+        r.count = s16(hi - lo + 1);
+        if (hi < w.xmin) {
+            r.end_y = s16(r.end_y - 1), r.cut_la = 1;
+            return early(LEFT);
+        }
+        if (lo >= w.xmax) {
+            r.end_y = s16(r.end_y - 1), r.cut_ra = 1;
+            return early(RIGHT);
+        }
+        if (lo < w.xmin) r.count = s16(r.count - (w.xmin - lo)), r.start_x = w.xmin;
+        if (hi > w.xmax - 1) r.count = s16(r.count - (hi - (w.xmax - 1))), r.end_x = s16(w.xmax - 1);
+        finish(0);
+    }
+
+    // The bottom pass from the cut rows on: `n` rows below the window, the
+    // last row `last`, the direction in `dir`.
+    void bottom(uint16_t dir, int16_t n, int16_t last) {
+        if constexpr (has_points<P>) cpu_regs.BX = dir, cpu_regs.CX = uint16_t(n), cpu_regs.DX = uint16_t(last);
+        pass(Point::bottom);
+        switch (dir) {
+        case 2: r.count = s16(r.count - n); break;
+        case 3: r.end_x = s16(r.end_x + n), r.count = s16(r.count - n); break;
+        case 4: r.end_x = s16(r.end_x - n), r.count = s16(r.count - n); break;
+        case 5:
+        case 6: {
+            r.count = s16(r.count - n);
+            uint32_t step = uint32_t(uint16_t(r.count - 1)) * r.slope;
+            uint32_t x = dir == 5 ? r.x32() - step : r.x32() + step;
+            r.end_x = round16(int16_t(uint16_t(x >> 16)), uint16_t(x));
+            break;
+        }
+        case 7:
+        case 8: {
+            int32_t d = s32(int64_t(uint32_t(uint16_t(last)) << 16) - int64_t(r.y32()));
+            uint16_t s = 0;
+            if (d >= 0) s = div_round(R, uint32_t(d), r.slope, div_at(w, dir == 7 ? 0x02EF : 0x0318));
+            r.end_x = s16(dir == 7 ? r.start_x - s : r.start_x + s);
+            r.count = s16(s + 1);
+            break;
+        }
+        default: R.jump_table_out_of_range(uint16_t(2 * dir), div_at(w, BOTTOM_TABLE));
+        }
+    }
+
+    // After a top or bottom pass: the ends' columns again, then the left
+    // and right passes still due.
+    void after_rows() {
+        R.block(10);
+        uint16_t s = x_bits(r.start_x, round16(r.start_x, r.frac_x), w);
+        uint16_t e = x_bits(r.end_x, r.end_x, w);
+        if (s & e) return rejected(uint16_t(s & e));
+        uint16_t pending = uint16_t(s | e);
+        if (pending == 0) return finish(0);
+        R.set_local(PENDING, pending);
+        columns(pending);
+    }
+
+    void columns(uint16_t pending) {
+        R.block(10);
+        if (pending & LEFT) {
+            if (uint16_t bits = clip_left(R, r, w)) return rejected(bits);
+            if (!(pending & RIGHT)) return finish(0);
+        }
+        if (uint16_t bits = clip_right(R, r, w)) return rejected(bits);
+        finish(0);
+    }
+
+    // From the region test on, through the far-coordinate reduction and back.
+    void from_outcode() {
+        for (;;) {
+            pass(Point::outcode);
+            // Region bits of both ends: only the start can be above, only the end below.
+            uint16_t pending = 0;
+            if (mode == 0) {
+                R.block(12);
+                if (r.start_y >= w.ymax) return rejected(BELOW);
+                uint16_t s = r.start_y < w.ymin ? ABOVE : 0;
+                if (r.end_y < w.ymin) return rejected(ABOVE);
+                uint16_t e = r.end_y >= w.ymax ? BELOW : 0;
+                s |= x_bits(r.start_x, r.start_x, w);
+                e |= x_bits(r.end_x, r.end_x, w);
+                if (s & e) return rejected(uint16_t(s & e));
+                pending = uint16_t(s | e);
+            }
+            R.set_local(PENDING, pending);  // an edge's union, 0, is stored as well
+            R.block(14);
+            if (classify(R, r, limit, P::cs::geo_slope_rows, w)) {
+                if (pending == 0) return finish(0);
+                if (pending & (ABOVE | BELOW)) {
+                    R.block(8);
+                    if (pending & ABOVE) clip_top(R, r, w);
+                    if (pending & BELOW) {
+                        const int16_t last = s16(w.ymax - 1);
+                        const int16_t n = s16(r.end_y - last);
+                        r.end_y = last;
+                        bottom(r.direction, n, last);
+                    }
+                    return after_rows();
+                }
+                return columns(pending);
+            }
+            reduce_from_here();
+            R.poll();
+        }
+    }
+
+    void reduce_from_here() {
+        pass(Point::reduce);
+        reduce(R, r, w);
+    }
+};
+
+// The record as a far call to a point finds it.
+inline Rec load(const auto& R, uint16_t at) {
+    using namespace line_rec;
+    uint16_t w[8], cuts[4];  // frac_x to count, the four cuts
+    R.words_at(cpu_regs.DS, uint16_t(at + frac_x), w, 8);
+    Rec r{};
+    r.frac_x = w[0], r.start_x = int16_t(w[1]), r.frac_y = w[2], r.start_y = int16_t(w[3]);
+    r.end_x = int16_t(w[4]), r.end_y = int16_t(w[5]), r.slope = w[6], r.count = int16_t(w[7]);
+    r.direction = R.ds_byte(uint16_t(at + direction)), r.reject = R.ds_byte(uint16_t(at + reject_bits));
+    R.words_at(cpu_regs.DS, uint16_t(at + cut_left_before), cuts, 4);
+    r.cut_lb = int16_t(cuts[0]), r.cut_la = int16_t(cuts[1]), r.cut_rb = int16_t(cuts[2]), r.cut_ra = int16_t(cuts[3]);
+    return r;
+}
+
+template <class P>
+Window window_of(const Here<P>& R) {
+    return Window{gfx_signed_cell<P>(R, draw_ctx::clip_y_min), gfx_signed_cell<P>(R, draw_ctx::clip_y_max),
+                  gfx_signed_cell<P>(R, draw_ctx::line_clip_x_min), gfx_signed_cell<P>(R, draw_ctx::line_clip_x_max),
+                  Here<P>::at(P::Rid::geo_clip_edge).off};
+}
+
+// The body both front entries share (from 1Ah past the first entry): AX is 0
+// when the record describes what is left to draw, else the reject's region bits.
+template <class P>
+void clip_body(Here<P>& R, uint8_t mode) {
+    const uint16_t base = Here<P>::at(P::Rid::geo_clip_edge).off;
+    R.block(10, Ip{uint16_t(base + 0x001A)});
+    R.set_local_byte(MODE, mode);
+    const uint16_t at = R.arg(RECORD);
+    cpu_regs.SI = at;
+    Clipper<P> c{R, at, mode, window_of(R), R.word_at(R.cs, P::cs::geo_slope_limit), Point::front};
+    Rec& r = c.r;
+    r.direction = line_rec::NONE;
+    int16_t x1 = int16_t(R.arg(X1)), y1 = int16_t(R.arg(Y1)), x2 = int16_t(R.arg(X2)), y2 = int16_t(R.arg(Y2));
+    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+    r.start_x = x1, r.start_y = y1, r.end_x = x2, r.end_y = y2;
+    if (y1 == y2) return c.horizontal(y1, x1, x2);
+    c.from_outcode();
+}
+
+// A far call to one of the points: the rest of the body on the clipper's
+// frame and the registers its flow holds there; it returns to the
+// clipper's caller.
+template <class P>
+void resume(Here<P>& R, Point p) {
+    R.block(2);
+    const uint16_t at = cpu_regs.SI;
+    Clipper<P> c{R, at, R.local_byte(MODE), window_of(R), R.word_at(R.cs, P::cs::geo_slope_limit), p};
+    c.r = load(R, at);
+    switch (p) {
+    case Point::outcode: return c.from_outcode();
+    case Point::bottom: {
+        c.bottom(cpu_regs.BX, int16_t(cpu_regs.CX), int16_t(cpu_regs.DX));
+        return c.after_rows();
+    }
+    case Point::reject: return c.rejected(uint8_t(cpu_regs.DX));
+    case Point::horizontal: return c.horizontal(int16_t(cpu_regs.AX), int16_t(cpu_regs.CX), int16_t(cpu_regs.DX));
+    case Point::reduce:
+        c.reduce_from_here();
+        R.poll();
+        return c.from_outcode();
+    default: return;
+    }
+}
+
+}  // namespace geo_clip_detail
+
+template <class P>
+void geo_clip_edge() {
+    Here<P> R{P::Rid::geo_clip_edge};
+    R.enter(4);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(4);
+    geo_clip_detail::clip_body(R, 1);
+}
+
+template <class P>
+void geo_clip_line() {
+    Here<P> R{P::Rid::geo_clip_line};
+    R.enter(4);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(4);
+    geo_clip_detail::clip_body(R, 0);
+}
+
+// Clips the line into a record of its own frame and draws what is left.
+template <class P>
+void poly_draw_line() {
+    Here<P> R{P::Rid::poly_draw_line};
+    R.enter(line_rec::BYTES);
+    R.block(12);
+    const uint16_t rec = R.local_addr(-int(line_rec::BYTES));
+    R.set_word_at(cpu_regs.SS, uint16_t(rec + line_rec::colour), R.arg(4));
+    R.call_far(P::Rid::geo_clip_line, R.arg(0), R.arg(1), R.arg(2), R.arg(3), rec);
+    R.block(4);
+    if (cpu_regs.AX == 0 && int16_t(R.word_at(cpu_regs.SS, uint16_t(rec + line_rec::count))) > 0) {
+        R.block(3);
+        R.call_far(P::Rid::gfx_draw_line, rec);
+    }
+    R.block(3);
+    R.leave_ret_far();
+}
+
+// The Tandy program's points inside the clipper, each the rest of the body
+// from its address.
+template <class P>
+void geo_clip_outcode_tandy() {
+    Here<P> R{P::Rid::geo_clip_outcode_tandy};
+    geo_clip_detail::resume(R, geo_clip_detail::Point::outcode);
+}
+
+template <class P>
+void geo_clip_bottom_tandy() {
+    Here<P> R{P::Rid::geo_clip_bottom_tandy};
+    geo_clip_detail::resume(R, geo_clip_detail::Point::bottom);
+}
+
+template <class P>
+void geo_clip_reject_tandy() {
+    Here<P> R{P::Rid::geo_clip_reject_tandy};
+    geo_clip_detail::resume(R, geo_clip_detail::Point::reject);
+}
+
+template <class P>
+void geo_clip_horizontal_tandy() {
+    Here<P> R{P::Rid::geo_clip_horizontal_tandy};
+    geo_clip_detail::resume(R, geo_clip_detail::Point::horizontal);
+}
+
+template <class P>
+void geo_clip_reduce_tandy() {
+    Here<P> R{P::Rid::geo_clip_reduce_tandy};
+    geo_clip_detail::resume(R, geo_clip_detail::Point::reduce);
+}

@@ -1,0 +1,176 @@
+// The 3D projection (see geo_project.h). Included only by the file
+// of each program that instantiates it.
+//
+// A projected point is two words. A point at or behind the eye plane is
+// (8000h, 8000h); a coordinate far off the view is clamped to 7D00h (32000)
+// or 8300h (-32000).
+#pragma once
+
+#include "game/common/geometry/geo_project.h"
+#include "game/common/geometry/geo_angles.h"
+#include "game/kit/routine.h"
+
+namespace geo_project_detail {
+
+constexpr uint16_t BEHIND = 0x8000, FAR_PLUS = 0x7D00, FAR_MINUS = 0x8300;
+constexpr uint16_t DEGREES_TURN = 360;  // 168h
+
+// The shared tail from 55h past the set-up entry, on a frame that holds SI
+// and DI below BP: sizes, centre, and the two scales from the
+// stored half-angles; a vertical angle of 0 derives the vertical scale as
+// 13/16 of the horizontal one and the angle from it.
+template <class P>
+void set_up(Here<P>& R) {
+    R.block(10);
+    uint16_t hw = uint16_t(R.arg(2) >> 1);
+    R.set_ds_word(P::ds::half_width, hw);
+    R.set_ds_word(P::ds::centre_x, uint16_t(hw + R.ds_word(P::ds::origin_x)));
+    uint16_t hh = uint16_t(R.arg(3) >> 1);
+    R.set_ds_word(P::ds::half_height, hh);
+    R.set_ds_word(P::ds::centre_y, uint16_t(hh + R.ds_word(P::ds::origin_y)));
+
+    const uint16_t h = R.ds_word(P::ds::angle_x);
+    cosine(R, h);
+    R.block(2);
+    R.mul16(hw);
+    uint32_t n = dx_ax();
+    sine(R, h);
+    R.block(4);
+    uint16_t d = cpu_regs.AX;
+    set_dx_ax(n);
+    R.div16(d, Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0x99)});
+    R.set_ds_word(P::ds::scale_x, cpu_regs.AX);
+
+    R.block(2);
+    const uint16_t v = R.ds_word(P::ds::angle_y);
+    if (v != 0) {
+        cosine(R, v);
+        R.block(2);
+        R.mul16(hh);
+        n = dx_ax();
+        sine(R, v);
+        R.block(4);
+        d = cpu_regs.AX;
+        set_dx_ax(n);
+        R.div16(d, Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0xCC)});
+        R.set_ds_word(P::ds::scale_y, cpu_regs.AX);
+    } else {
+        R.block(8);
+        uint16_t s = R.ds_word(P::ds::scale_x);
+        uint16_t sy = uint16_t(s - (s >> 3) - (s >> 4));
+        R.set_ds_word(P::ds::scale_y, sy);
+        arctangent(R, sy, hh);
+        R.block(1);
+        R.set_ds_word(P::ds::angle_y, cpu_regs.AX);
+    }
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// Degrees to 1024-step angles: deg x 2048 / 360, halved.
+template <class P>
+uint16_t steps_of_degrees(Here<P>& R, uint16_t deg, Ip div_at) {
+    R.block(12);
+    set_dx_ax(uint32_t(deg) << 11);
+    R.div16(DEGREES_TURN, div_at);
+    return uint16_t(cpu_regs.AX >> 1);
+}
+
+// One screen coordinate of a coordinate c at depth z; `down` reverses the
+// direction (screen y grows downwards).
+template <class P>
+uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, uint16_t centre, bool down) {
+    R.block(6);
+    bool negative = int16_t(c) < 0;
+    cpu_regs.AX = negative ? uint16_t(0u - c) : c;
+    R.mul16(scale);
+    uint32_t p = dx_ax();
+    uint16_t t = uint16_t(p >> 15);
+    cpu_regs.BX = t;  // the product shifted right 15 places
+    if (int16_t(t) >= int16_t(z)) {
+        R.block(3);
+        return (negative == down) ? FAR_PLUS : FAR_MINUS;
+    }
+    R.block(4);
+    // The four divisions lie 29h and 49h (x, the coordinate's sign) and 8Ch
+    // and B0h (y) past the routine's entry.
+    static constexpr uint16_t DIVS[2][2] = {{0x29, 0x49}, {0x8C, 0xB0}};
+    R.div16(z, Ip{uint16_t(R.entry + DIVS[down][negative])});
+    uint16_t q = cpu_regs.AX;
+    uint16_t s = uint16_t(kit_add16(centre, (negative == down) ? q : uint16_t(0u - q)));
+    if (cpu_regs.OF) {
+        R.block(2);
+        return int16_t(s) < 0 ? FAR_PLUS : FAR_MINUS;
+    }
+    return s;
+}
+
+}  // namespace geo_project_detail
+
+// Moves the view's top-left corner and its centre with it.
+template <class P>
+void geo_set_projection_origin() {
+    Here<P> R{P::Rid::geo_set_projection_origin};
+    R.enter(0);
+    R.block(8);
+    uint16_t x = R.arg(0), y = R.arg(1);
+    R.set_ds_word(P::ds::origin_x, x);
+    R.set_ds_word(P::ds::centre_x, uint16_t(x + R.ds_word(P::ds::half_width)));
+    R.set_ds_word(P::ds::origin_y, y);
+    cpu_regs.AX = uint16_t(y + R.ds_word(P::ds::half_height));  // AX = the centre's y
+    R.set_ds_word(P::ds::centre_y, cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+// The projection of half-angles h and v (1024 steps a turn) and a view size.
+template <class P>
+void geo_set_projection() {
+    Here<P> R{P::Rid::geo_set_projection};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(4);
+    R.set_ds_word(P::ds::angle_x, R.arg(0));
+    R.set_ds_word(P::ds::angle_y, R.arg(1));
+    geo_project_detail::set_up(R);
+}
+
+// The same from half-angles in degrees.
+template <class P>
+void geo_set_projection_angles() {
+    using namespace geo_project_detail;
+    Here<P> R{P::Rid::geo_set_projection_angles};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.set_ds_word(P::ds::angle_x, steps_of_degrees(R, R.arg(0), Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0x30)}));
+    R.set_ds_word(P::ds::angle_y, steps_of_degrees(R, R.arg(1), Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0x4E)}));
+    set_up(R);
+}
+
+// The screen point of src (x, y, z) into dst: x, then y; y is read after x
+// is stored, so dst may be src.
+template <class P>
+void geo_project_point() {
+    using namespace geo_project_detail;
+    Here<P> R{P::Rid::geo_project_point};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(6);
+    uint16_t src = R.arg(0), dst = R.arg(1);
+    // CX = z throughout; AX = the last word stored.
+    const uint16_t z = cpu_regs.CX = R.ds_word(uint16_t(src + 4));
+    if (int16_t(z) <= 0) {
+        R.block(3);
+        cpu_regs.AX = BEHIND;
+        R.set_ds_word(dst, cpu_regs.AX);
+        R.set_ds_word(uint16_t(dst + 2), cpu_regs.AX);
+    } else {
+        const uint16_t x = R.ds_word(src);
+        cpu_regs.AX = screen_coordinate(R, x, z, R.ds_word(P::ds::scale_x), R.ds_word(P::ds::centre_x), false);
+        R.set_ds_word(dst, cpu_regs.AX);
+        const uint16_t y = R.ds_word(uint16_t(src + 2));  // read after x is stored: out may be p
+        cpu_regs.AX = screen_coordinate(R, y, z, R.ds_word(P::ds::scale_y), R.ds_word(P::ds::centre_y), true);
+        R.set_ds_word(uint16_t(dst + 2), cpu_regs.AX);
+    }
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}

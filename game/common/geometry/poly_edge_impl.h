@@ -1,0 +1,240 @@
+// The polygon edge walkers (see poly_edge.h). Included only by the module
+// file that instantiates them.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/gfx_cells.h"
+#include "game/common/geometry/poly_edge.h"
+
+namespace poly_edge_detail {
+
+// The polygon fill's frame, which the walkers share (BP is the fill's).
+constexpr int MODE = -10, CLIP_FLAG = -12, TABLE1 = -24;
+constexpr uint16_t TABLE2_DISTANCE = 0x3C0;  // 480 words
+
+// The fields the walkers read of the record at DS:SI.
+struct Edge {
+    uint16_t frac_x, frac_y, slope;
+    int16_t start_x, start_y, end_y, count;
+    uint16_t direction;
+    int16_t cut_lb, cut_la, cut_rb, cut_ra;
+};
+
+inline Edge read_edge(const auto& R) {
+    using namespace line_rec;
+    auto w = [&R](uint16_t f) { return R.ds_word(uint16_t(cpu_regs.SI + f)); };
+    return Edge{w(frac_x), w(frac_y), w(slope), int16_t(w(start_x)), int16_t(w(start_y)), int16_t(w(end_y)),
+                int16_t(w(count)), R.ds_byte(uint16_t(cpu_regs.SI + direction)), int16_t(w(cut_left_before)),
+                int16_t(w(cut_left_after)), int16_t(w(cut_right_before)), int16_t(w(cut_right_after))};
+}
+
+inline uint16_t table1(const auto& R) { return R.local(TABLE1); }
+inline int16_t first_row(const Edge& e) { return s16(e.start_y + (e.frac_y >= 0x8000)); }
+
+// n words of v into one table from row `row` on: one REP STOSW.
+inline void fill_rows(const auto& R, uint16_t table, int16_t row, int16_t n, uint16_t v) {
+    R.block(4);
+    cpu_regs.DI = uint16_t(table + 2 * row);
+    cpu_regs.CX = uint16_t(n);
+    cpu_regs.AX = v;
+    R.rep_stosw();
+}
+
+// The rows of an edge, in order: each visit gets the row's table-1 address
+// and the edge's leftmost and rightmost x on it, and whether the row ended
+// with a step on to the next row (a shallow edge's last row may not: its
+// pixels run out first). Directions 0, 1 and 9 give no rows; a count of 0
+// or less none either. Back edges poll.
+template <class P, class Visit>
+void walk_rows(Here<P>& R, const Edge& e, Visit visit) {
+    cpu_regs.DI = uint16_t(table1(R) + 2 * e.start_y);
+    cpu_regs.CX = uint16_t(e.count);
+    R.block(5);
+    switch (e.direction) {
+    case 0:
+    case 1:
+    case 9: return;
+    case 2:
+    case 3:
+    case 4: {
+        int16_t x = e.start_x;
+        const int step = e.direction == 3 ? -1 : e.direction == 4 ? 1 : 0;
+        for (int16_t n = e.count;;) {
+            R.block(4);
+            visit(x, x, true);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+            x = s16(x + step);
+            if (--n <= 0) break;
+            R.poll();
+        }
+        return;
+    }
+    case 5:
+    case 6: {
+        const uint32_t start = uint32_t(e.frac_x) + 0x8000;
+        int16_t x = s16(e.start_x + int(start >> 16));
+        uint16_t f = uint16_t(start);
+        for (int16_t n = e.count;;) {
+            R.block(6);
+            visit(x, x, true);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+            if (e.direction == 5) {
+                x = s16(x - (f < e.slope));
+                f = uint16_t(f - e.slope);
+            } else {
+                uint32_t sum = uint32_t(f) + e.slope;
+                f = uint16_t(sum);
+                x = s16(x + int(sum >> 16));
+            }
+            if (--n <= 0) break;
+            R.poll();
+        }
+        return;
+    }
+    case 7:
+    case 8: {
+        const int step = e.direction == 8 ? 1 : -1;
+        const uint32_t start = uint32_t(e.frac_y) + 0x8000;
+        if (start >> 16) cpu_regs.DI = uint16_t(cpu_regs.DI + 2);  // the walk starts a row lower
+        uint16_t f = uint16_t(start);
+        int16_t x = e.start_x, row_first = x;
+        for (int16_t n = e.count;;) {
+            R.block(6);
+            const int16_t px = x;
+            x = s16(x + step);
+            uint32_t sum = uint32_t(f) + e.slope;
+            f = uint16_t(sum);
+            const bool last = --n <= 0;
+            if ((sum >> 16) || last) {
+                R.block(4);
+                const bool ended = (sum >> 16) != 0;
+                if (step > 0)
+                    visit(row_first, px, ended);
+                else
+                    visit(px, row_first, ended);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+                row_first = x;
+            }
+            if (last) break;
+            R.poll();
+        }
+        return;
+    }
+    default: R.jump_table_out_of_range(uint16_t(2 * e.direction));
+    }
+}
+
+// The edge's own rows written into both tables (from the mode-1 entry on).
+template <class P>
+void forward_rows(Here<P>& R) {
+    R.block(3, Ip{Here<P>::at(P::Rid::poly_span_edge_forward_mode1).off});
+    const Edge e = read_edge(R);
+    if (e.count > 0)
+        walk_rows(R, e, [&R](int16_t left, int16_t right, bool) {
+            R.set_ds_word(cpu_regs.DI, uint16_t(left));
+            R.set_ds_word(uint16_t(cpu_regs.DI + TABLE2_DISTANCE), uint16_t(right));
+        });
+    R.block(1);
+    R.ret_near();
+}
+
+}  // namespace poly_edge_detail
+
+// The rows clipping cut away as empty markers of their side (xmin, xmin - 1)
+// or (xmax, xmax - 1), then the edge's own rows.
+template <class P>
+void poly_span_edge_forward() {
+    using namespace poly_edge_detail;
+    Here<P> R{P::Rid::poly_span_edge_forward};
+    R.block(4);
+    const Edge e = read_edge(R);
+    const uint16_t t1 = table1(R), t2 = uint16_t(t1 + TABLE2_DISTANCE);
+    const uint16_t xmin = gfx_cell<P>(R, draw_ctx::line_clip_x_min), xmax = gfx_cell<P>(R, draw_ctx::line_clip_x_max);
+    const int16_t first = first_row(e), after = s16(e.end_y + 1);
+    const struct {
+        int16_t n, row;
+        uint16_t value;
+    } cuts[] = {{e.cut_lb, s16(first - e.cut_lb), xmin},
+                {e.cut_rb, s16(first - e.cut_rb), xmax},
+                {e.cut_la, after, xmin},
+                {e.cut_ra, after, xmax}};
+    for (const auto& c : cuts) {
+        R.block(3);
+        if (c.n <= 0) continue;
+        fill_rows(R, t1, c.row, c.n, c.value);
+        fill_rows(R, t2, c.row, c.n, uint16_t(c.value - 1));
+    }
+    R.pass(P::Rid::poly_span_edge_forward_mode1);
+    poly_edge_detail::forward_rows(R);
+}
+
+template <class P>
+void poly_span_edge_forward_mode1() {
+    Here<P> R{P::Rid::poly_span_edge_forward_mode1};
+    poly_edge_detail::forward_rows(R);
+}
+
+// Merges the edge's rows into the tables: with the fill's mode byte 1 row by
+// row; with 0 the edge commits to a side at the first row it leaves the
+// range on and writes that side of every remaining row. Then, when the
+// outline crosses the window, the cut-off rows as bounds of the window.
+template <class P>
+void poly_span_edge_backward() {
+    using namespace poly_edge_detail;
+    Here<P> R{P::Rid::poly_span_edge_backward};
+    R.block(4);
+    const Edge e = read_edge(R);
+    if (e.count > 0) {
+        if (e.direction == 0 || e.direction == 1 || e.direction == 9) {
+            R.block(2);
+            return R.ret_near();
+        }
+        auto t1_at = [] { return cpu_regs.DI; };
+        auto t2_at = [] { return uint16_t(cpu_regs.DI + TABLE2_DISTANCE); };
+        if (R.local_byte(MODE) != 0) {
+            walk_rows(R, e, [&](int16_t left, int16_t right, bool) {
+                if (e.direction >= 7) {
+                    if (left < int16_t(R.ds_word(t1_at()))) R.set_ds_word(t1_at(), uint16_t(left));
+                    if (right > int16_t(R.ds_word(t2_at()))) R.set_ds_word(t2_at(), uint16_t(right));
+                } else if (right > int16_t(R.ds_word(t2_at()))) {
+                    R.set_ds_word(t2_at(), uint16_t(right));
+                } else if (left < int16_t(R.ds_word(t1_at()))) {
+                    R.set_ds_word(t1_at(), uint16_t(left));
+                }
+            });
+        } else {
+            // Side-fill: 0 until committed, then 1 (left, table 1) or 2 (right, table 2).
+            int side = 0;
+            walk_rows(R, e, [&](int16_t left, int16_t right, bool ended) {
+                if (side == 0) {
+                    // The side of the row's first pixel is tested first (x falling: the right);
+                    // the other side, that of its last pixel, only when the row ended with a
+                    // step on: a shallow edge's last row, cut short, is held against its first
+                    // pixel's side alone.
+                    const bool out_left = left < int16_t(R.ds_word(t1_at()));
+                    const bool out_right = right > int16_t(R.ds_word(t2_at()));
+                    if (e.direction == 7)
+                        side = out_right ? 2 : out_left && ended ? 1 : 0;
+                    else
+                        side = out_left ? 1 : out_right && ended ? 2 : 0;
+                }
+                if (side == 1) R.set_ds_word(t1_at(), uint16_t(left));
+                if (side == 2) R.set_ds_word(t2_at(), uint16_t(right));
+            });
+        }
+    }
+    R.block(3);
+    if (R.local_byte(CLIP_FLAG) != 0) {
+        const uint16_t t1 = table1(R), t2 = uint16_t(t1 + TABLE2_DISTANCE);
+        const uint16_t xmin = gfx_cell<P>(R, draw_ctx::line_clip_x_min);
+        const uint16_t xlast = uint16_t(gfx_cell<P>(R, draw_ctx::line_clip_x_max) - 1);
+        const int16_t first = first_row(e), after = s16(e.end_y + 1);
+        if (e.cut_lb > 0) fill_rows(R, t1, s16(first - e.cut_lb), e.cut_lb, xmin);
+        if (e.cut_rb > 0) fill_rows(R, t2, s16(first - e.cut_rb), e.cut_rb, xlast);
+        if (e.cut_la > 0) fill_rows(R, t1, after, e.cut_la, xmin);
+        if (e.cut_ra > 0) fill_rows(R, t2, after, e.cut_ra, xlast);
+    }
+    R.block(1);
+    R.ret_near();
+}

@@ -1,0 +1,415 @@
+// The polygon fills (see poly_fill.h). Included only by the module file that
+// instantiates them.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "game/common/gfx_cells.h"
+#include "game/common/geometry/poly_fill.h"
+
+namespace poly_fill_detail {
+
+// The frame of both bodies: 2000 bytes of locals, then SI and DI.
+constexpr uint16_t FRAME = 2000;
+constexpr int XMIN = -2, XLAST = -4, FIRST = -6, LAST = -8, MODE = -10, CLIP_FLAG = -12, TOP_Y = -14, TOP_AT = -16,
+              BOTTOM_Y = -18, BOTTOM_AT = -20, SAVED_DI = -22, TABLE1_AT = -24;
+constexpr int TABLE1 = -1944, TABLE2 = -984, RECORD = -2000, TIE_FLAGS = -2000;
+constexpr int COLOUR = 0, COUNT = 1;
+
+// The hooks name routines of the fill's own code segment by their offsets:
+// the program's span, pattern span, line and record line routines.
+template <class P>
+uint16_t offset_of(typename P::Rid id) {
+    return Here<P>::at(id).off;
+}
+// Where the vertex body and the pattern tail lie, from the entries before them.
+constexpr uint16_t VERTEX_BODY = 0x0049, RECORD_BODY = 0x0035;
+
+template <class P>
+void enter_fill(Here<P>& R, uint8_t mode) {
+    R.enter(FRAME);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.set_local_byte(MODE, mode);
+}
+
+template <class P>
+void set_hooks(const auto& R, typename P::Rid spans, typename P::Rid line) {
+    R.set_ds_word(P::ds::poly_draw_hook, offset_of<P>(spans));
+    R.set_ds_word(P::ds::poly_line_hook, offset_of<P>(line));
+}
+
+inline void leave_fill(const auto& R) {
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+inline int16_t sword(const auto& R, uint16_t off) { return int16_t(R.ds_word(off)); }
+
+// The start shared by both bodies: the line clip range, the table address.
+template <class P>
+void start_body(const auto& R, uint16_t step) {
+    R.set_local(FIRST, cpu_regs.SI);
+    R.set_local(LAST, uint16_t(cpu_regs.SI + step * uint16_t(R.arg(COUNT) - 1)));
+    cpu_regs.ES = cpu_regs.SS;
+    cpu_regs.DF = 0;
+    R.set_local(TABLE1_AT, R.local_addr(TABLE1));
+    R.set_local(XMIN, gfx_cell<P>(R, draw_ctx::line_clip_x_min));
+    R.set_local(XLAST, uint16_t(gfx_cell<P>(R, draw_ctx::line_clip_x_max) - 1));
+}
+
+// The bounding box against the window: false when nothing can be drawn;
+// else the clip flag says whether the box crosses the window.
+template <class P>
+bool box_in_window(const auto& R, int16_t min_x, int16_t max_x) {
+    const int16_t xmin = int16_t(R.local(XMIN)), xlast = int16_t(R.local(XLAST));
+    const int16_t top = int16_t(R.local(TOP_Y)), bottom = int16_t(R.local(BOTTOM_Y));
+    const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+    R.block(10);
+    if (max_x < xmin || min_x >= xlast || bottom < ymin || top >= ymax) return false;
+    R.block(8);
+    const bool inside = max_x <= xlast && min_x >= xmin && bottom < ymax && top >= ymin;
+    R.set_local_byte(CLIP_FLAG, inside ? 0 : 1);
+    return true;
+}
+
+inline Far hook(const auto& R, uint16_t off) { return R.ds_far(off); }
+
+// The rows in the window from the smallest to the largest y, handed to the
+// span hook in one call; a polygon with one row in the window draws nothing.
+template <class P>
+void span_call(const auto& R) {
+    R.block(10);
+    int16_t last = int16_t(R.local(BOTTOM_Y)), first = int16_t(R.local(TOP_Y));
+    const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
+    if (last >= ymax) last = int16_t(ymax - 1);
+    if (first < ymin) first = ymin;
+    if (int16_t(last - first) <= 0) return;
+    R.block(12);
+    R.call_ptr(hook(R, P::ds::poly_draw_hook), R.local_addr(TABLE1 + 2 * first), R.local_addr(TABLE2 + 2 * first),
+               uint16_t(first), uint16_t(last - first + 1), R.arg(COLOUR));
+}
+
+// One edge from the vertex at `from` to the vertex at DI, when it goes down:
+// the clipper's five words stay on the stack while the walker runs. `shift`
+// is how far the running code's offsets lie above the renderer's own (0 but
+// for an entry that runs these bytes under a lower code segment).
+template <class P>
+void vertex_edge(Here<P>& R, uint16_t from, bool forward, uint16_t shift) {
+    const int16_t x0 = sword(R, from), y0 = sword(R, uint16_t(from + 2));
+    const int16_t x1 = sword(R, cpu_regs.DI), y1 = sword(R, uint16_t(cpu_regs.DI + 2));
+    R.block(8);
+    if (y1 <= y0) return;
+    R.block(14);
+    const bool inside = R.local_byte(CLIP_FLAG) == 0;
+    const uint16_t rec = R.local_addr(RECORD);
+    R.push_words(rec, uint16_t(y1), uint16_t(x1), uint16_t(y0), uint16_t(x0));
+    R.call_far(inside ? P::Rid::geo_clip_edge : P::Rid::geo_clip_line);
+    cpu_regs.SI = rec;
+    R.set_local(SAVED_DI, cpu_regs.DI);
+    const typename P::Rid writer = !forward ? P::Rid::poly_span_edge_backward
+                                   : inside ? P::Rid::poly_span_edge_forward_mode1
+                                            : P::Rid::poly_span_edge_forward;
+    // Under another code segment the near call lands at that segment's
+    // offset of the writer, where no routine is known: the game stops there.
+    if (shift != 0) {
+        R.push(R.entry);
+        kit_not_written(R.game_seg, uint16_t(Here<P>::at(writer).off + shift));
+    }
+    R.call_near(writer);
+    cpu_regs.DI = R.local(SAVED_DI);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
+}
+
+// The vertex-list body (49h past `poly_fill`): SI is the first vertex's
+// address. The clip cells are read through R's code segment.
+template <class P>
+void vertex_body(Here<P>& R, uint16_t shift = 0) {
+    R.block(14, Ip{uint16_t(offset_of<P>(P::Rid::poly_fill) + VERTEX_BODY + shift)});
+    start_body<P>(R, 4);
+    const uint16_t colour = R.arg(COLOUR);
+    int16_t min_x = sword(R, cpu_regs.SI), max_x = min_x;
+    const int16_t y = sword(R, uint16_t(cpu_regs.SI + 2));
+    R.set_local(TOP_Y, uint16_t(y)), R.set_local(BOTTOM_Y, uint16_t(y));
+    R.set_local(TOP_AT, cpu_regs.SI), R.set_local(BOTTOM_AT, cpu_regs.SI);
+    cpu_regs.SI = uint16_t(cpu_regs.SI + 4);
+    cpu_regs.CX = uint16_t(R.arg(COUNT) - 1);
+    if (cpu_regs.CX == 0) {  // one vertex: the line hook draws it
+        R.block(8);
+        R.call_ptr(hook(R, P::ds::poly_line_hook), uint16_t(min_x), uint16_t(y), uint16_t(min_x), uint16_t(y), colour);
+        return leave_fill(R);
+    }
+    // Top: the last of the smallest y; bottom: the first of the largest.
+    for (;;) {
+        R.block(12);
+        const int16_t vx = sword(R, cpu_regs.SI), vy = sword(R, uint16_t(cpu_regs.SI + 2));
+        if (vy <= int16_t(R.local(TOP_Y))) R.set_local(TOP_Y, uint16_t(vy)), R.set_local(TOP_AT, cpu_regs.SI);
+        if (vy > int16_t(R.local(BOTTOM_Y))) R.set_local(BOTTOM_Y, uint16_t(vy)), R.set_local(BOTTOM_AT, cpu_regs.SI);
+        if (vx < min_x) min_x = vx;
+        if (vx > max_x) max_x = vx;
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 4);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    if (!box_in_window<P>(R, min_x, max_x)) return leave_fill(R);
+    if (R.local(BOTTOM_Y) == R.local(TOP_Y) || max_x == min_x) {  // flat or vertical: the box's diagonal
+        R.block(8);
+        R.call_ptr(hook(R, P::ds::poly_line_hook), uint16_t(min_x), R.local(TOP_Y), uint16_t(max_x), R.local(BOTTOM_Y),
+                   colour);
+        return leave_fill(R);
+    }
+    // Forward chain in list order, backward chain against it, top to bottom.
+    const uint16_t first = R.local(FIRST), last = R.local(LAST), bottom = R.local(BOTTOM_AT);
+    cpu_regs.DI = R.local(TOP_AT);
+    for (;;) {
+        R.block(8);
+        const uint16_t from = cpu_regs.DI;
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 4);
+        if (cpu_regs.DI > last) cpu_regs.DI = first;
+        vertex_edge(R, from, true, shift);
+        if (cpu_regs.DI == bottom) break;
+        R.poll();
+    }
+    cpu_regs.DI = R.local(TOP_AT);
+    for (;;) {
+        R.block(8);
+        const uint16_t from = cpu_regs.DI;
+        cpu_regs.DI = uint16_t(cpu_regs.DI - 4);
+        if (cpu_regs.DI < first) cpu_regs.DI = last;
+        vertex_edge(R, from, false, shift);
+        if (cpu_regs.DI == bottom) break;
+        R.poll();
+    }
+    span_call<P>(R);
+    leave_fill(R);
+}
+
+// A record's vertical extent with the rows the x clip cut off.
+inline int16_t record_top(const auto& R, uint16_t rec) {
+    using namespace line_rec;
+    return int16_t(sword(R, uint16_t(rec + start_y)) - sword(R, uint16_t(rec + cut_left_before)) -
+                   sword(R, uint16_t(rec + cut_right_before)));
+}
+inline int16_t record_bottom(const auto& R, uint16_t rec) {
+    using namespace line_rec;
+    return int16_t(sword(R, uint16_t(rec + end_y)) + sword(R, uint16_t(rec + cut_left_after)) +
+                   sword(R, uint16_t(rec + cut_right_after)));
+}
+
+// One record of a chain: walked unless horizontal or none (direction below 2).
+template <class P>
+void walk_record(Here<P>& R, bool forward) {
+    const uint16_t rec = R.ds_word(cpu_regs.DI);
+    R.block(6);
+    if (int8_t(R.ds_byte(uint16_t(rec + line_rec::direction))) < 2) return;
+    R.block(6);
+    cpu_regs.SI = rec;
+    R.set_local(SAVED_DI, cpu_regs.DI);
+    R.call_near(!forward                          ? P::Rid::poly_span_edge_backward
+                : R.local_byte(CLIP_FLAG) == 0 ? P::Rid::poly_span_edge_forward_mode1
+                                               : P::Rid::poly_span_edge_forward);
+    cpu_regs.DI = R.local(SAVED_DI);
+}
+
+// The record-list body (35h past the record entry): the records arrive set
+// up by the clipper.
+template <class P>
+void record_body(Here<P>& R) {
+    using namespace line_rec;
+    R.block(14, Ip{uint16_t(offset_of<P>(P::Rid::poly_fill_line_records_mode1) + RECORD_BODY)});
+    cpu_regs.SI = R.arg_off(2);
+    start_body<P>(R, 2);
+    uint16_t rec = R.ds_word(cpu_regs.SI);
+    R.set_local(TOP_Y, uint16_t(record_top(R, rec)));
+    R.set_local(BOTTOM_Y, uint16_t(record_bottom(R, rec)));
+    int16_t sx = sword(R, uint16_t(rec + start_x)), ex = sword(R, uint16_t(rec + end_x));
+    int16_t min_x = sx < ex ? sx : ex, max_x = sx < ex ? ex : sx;
+    R.set_local(TOP_AT, cpu_regs.SI), R.set_local(BOTTOM_AT, cpu_regs.SI);
+    R.set_local(TIE_FLAGS, 3);
+    cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+    cpu_regs.CX = uint16_t(R.arg(COUNT) - 1);
+    if (cpu_regs.CX == 0) {  // one record: drawn as a line in the fill's colour
+        R.block(8);
+        R.set_ds_word(uint16_t(rec + colour), R.arg(COLOUR));
+        R.call_ptr(hook(R, P::ds::poly_line_hook), rec);
+        return leave_fill(R);
+    }
+    // The top entry leaves the top vertex, the bottom entry arrives at the bottom.
+    for (;;) {
+        R.block(16);
+        rec = R.ds_word(cpu_regs.SI);
+        const int16_t top = record_top(R, rec), bottom = record_bottom(R, rec);
+        uint16_t flags = R.local(TIE_FLAGS);
+        const int16_t top_y = int16_t(R.local(TOP_Y)), bottom_y = int16_t(R.local(BOTTOM_Y));
+        if (top < top_y || (top == top_y && (flags & 1)))
+            R.set_local(TOP_Y, uint16_t(top)), R.set_local(TOP_AT, cpu_regs.SI), flags |= 1;
+        if (top > top_y) flags &= ~1u;
+        if (bottom > bottom_y || (bottom == bottom_y && !(flags & 2)))
+            R.set_local(BOTTOM_Y, uint16_t(bottom)), R.set_local(BOTTOM_AT, cpu_regs.SI), flags |= 2;
+        if (bottom < bottom_y) flags &= ~2u;
+        R.set_local(TIE_FLAGS, uint16_t(flags));
+        for (int16_t x : {sword(R, uint16_t(rec + start_x)), sword(R, uint16_t(rec + end_x))}) {
+            if (x < min_x) min_x = x;
+            if (x > max_x) max_x = x;
+        }
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    if (!box_in_window<P>(R, min_x, max_x)) return leave_fill(R);
+    if (R.local(BOTTOM_Y) == R.local(TOP_Y) || max_x == min_x) {  // flat or vertical: the first record
+        R.block(6);
+        R.call_ptr(hook(R, P::ds::poly_line_hook), R.ds_word(R.local(FIRST)));
+        return leave_fill(R);
+    }
+    const uint16_t first = R.local(FIRST), last = R.local(LAST), bottom = R.local(BOTTOM_AT);
+    cpu_regs.DI = R.local(TOP_AT);
+    for (;;) {  // the top and the bottom entry both walked
+        walk_record(R, true);
+        R.block(6);
+        if (cpu_regs.DI == bottom) break;
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+        if (cpu_regs.DI > last) cpu_regs.DI = first;
+        R.poll();
+    }
+    cpu_regs.DI = R.local(TOP_AT);
+    for (;;) {  // only the entries strictly between
+        R.block(6);
+        cpu_regs.DI = uint16_t(cpu_regs.DI - 2);
+        if (cpu_regs.DI < first) cpu_regs.DI = last;
+        if (cpu_regs.DI == bottom) break;
+        walk_record(R, false);
+        R.poll();
+    }
+    span_call<P>(R);
+    leave_fill(R);
+}
+
+// The pattern word to its cell, colour and count moved down to where the
+// plain entries have them, the pattern hooks, then the body.
+template <class P>
+void pattern_shift(Here<P>& R) {
+    R.block(12, Ip{uint16_t(offset_of<P>(P::Rid::poly_fill_pattern_shift))});
+    R.set_ds_word(P::ds::poly_pattern, R.arg(0));
+    R.set_arg(0, R.arg(1));
+    R.set_arg(1, R.arg(2));
+    set_hooks<P>(R, P::Rid::gfx_fill_spans_pattern, P::Rid::poly_draw_line);
+    vertex_body(R);
+}
+
+template <class P>
+void vertex_entry_body(Here<P>& R, uint8_t mode, bool on_stack, uint16_t shift = 0) {
+    enter_fill(R, mode);
+    R.block(8);
+    set_hooks<P>(R, P::Rid::gfx_fill_spans, P::Rid::poly_draw_line);
+    cpu_regs.SI = on_stack ? R.arg_off(2) : R.arg(2);
+    vertex_body(R, shift);
+}
+
+template <class P>
+void vertex_entry(typename P::Rid id, uint8_t mode, bool on_stack) {
+    Here<P> R{id};
+    vertex_entry_body(R, mode, on_stack);
+}
+
+template <class P>
+void pattern_entry(typename P::Rid id, uint8_t mode, bool on_stack) {
+    Here<P> R{id};
+    enter_fill(R, mode);
+    R.block(6);
+    cpu_regs.SI = on_stack ? R.arg_off(3) : R.arg(3);
+    R.pass(P::Rid::poly_fill_pattern_shift);
+    pattern_shift(R);
+}
+
+template <class P>
+void record_entry(typename P::Rid id, uint8_t mode) {
+    Here<P> R{id};
+    enter_fill(R, mode);
+    R.block(6);
+    set_hooks<P>(R, P::Rid::gfx_fill_spans, P::Rid::gfx_draw_line);
+    record_body(R);
+}
+
+// The two-colour front-ends (the EGA and Tandy programs'): pattern and
+// second colour to their words, colour and count moved down to where the
+// plain entries have them, the program's two-colour span routine and the
+// line routine as hooks, then the vertex body.
+template <class P>
+void two_colour_front(Here<P>& R, uint8_t mode, bool on_stack, typename P::Rid spans) {
+    R.enter(FRAME);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(6);
+    cpu_regs.SI = on_stack ? R.arg_off(4) : R.arg(4);
+    R.set_local_byte(MODE, mode);
+    R.block(12);
+    R.set_ds_word(P::ds::poly_pattern, R.arg(0));
+    R.set_ds_word(P::ds::poly_second_colour, R.arg(2));
+    R.set_arg(0, R.arg(1));
+    R.set_arg(1, R.arg(3));
+    set_hooks<P>(R, spans, P::Rid::poly_draw_line);
+    vertex_body(R);
+}
+
+}  // namespace poly_fill_detail
+
+template <class P>
+void poly_fill_mode1() {
+    poly_fill_detail::vertex_entry<P>(P::Rid::poly_fill_mode1, 1, false);
+}
+// 2717:66BC: 286C's bytes under code segment 2717, 3E50h lower. The clip
+// cells come from that segment's 7146h-7152h, which are not the current
+// surface's; the hooks and the line clipper are reached as from 286C, but the
+// edge writers are near calls into 2717, where nothing is known, so any
+// polygon with an edge going down stops the game at its first such edge.
+template <class P>
+void poly_fill_mode1_alias() {
+    Here<P> R{P::Rid::poly_fill_mode1_alias};
+    const uint16_t shift = uint16_t(Here<P>::at(P::Rid::poly_fill_mode1_alias).off - Here<P>::at(P::Rid::poly_fill_mode1).off);
+    poly_fill_detail::vertex_entry_body(R, 1, false, shift);
+}
+template <class P>
+void poly_fill() {
+    poly_fill_detail::vertex_entry<P>(P::Rid::poly_fill, 0, false);
+}
+template <class P>
+void poly_fill_args_mode1() {
+    poly_fill_detail::vertex_entry<P>(P::Rid::poly_fill_args_mode1, 1, true);
+}
+template <class P>
+void poly_fill_args() {
+    poly_fill_detail::vertex_entry<P>(P::Rid::poly_fill_args, 0, true);
+}
+template <class P>
+void poly_fill_line_records_mode1() {
+    poly_fill_detail::record_entry<P>(P::Rid::poly_fill_line_records_mode1, 1);
+}
+template <class P>
+void poly_fill_line_records() {
+    poly_fill_detail::record_entry<P>(P::Rid::poly_fill_line_records, 0);
+}
+template <class P>
+void poly_fill_pattern_mode1() {
+    poly_fill_detail::pattern_entry<P>(P::Rid::poly_fill_pattern_mode1, 1, false);
+}
+template <class P>
+void poly_fill_pattern() {
+    poly_fill_detail::pattern_entry<P>(P::Rid::poly_fill_pattern, 0, false);
+}
+// Reached with the frame, SI and the mode byte set by a pattern entry.
+template <class P>
+void poly_fill_pattern_shift() {
+    Here<P> R{P::Rid::poly_fill_pattern_shift};
+    poly_fill_detail::pattern_shift(R);
+}
+template <class P>
+void poly_fill_pattern_args_mode1() {
+    poly_fill_detail::pattern_entry<P>(P::Rid::poly_fill_pattern_args_mode1, 1, true);
+}
+template <class P>
+void poly_fill_pattern_args() {
+    poly_fill_detail::pattern_entry<P>(P::Rid::poly_fill_pattern_args, 0, true);
+}

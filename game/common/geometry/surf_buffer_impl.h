@@ -1,0 +1,401 @@
+// Off-screen surfaces, the 3D view and frame presentation (see
+// surf_buffer.h). Included only by the file of each program that
+// instantiates it.
+//
+// A surface is a DrawContext whose first two words point at its
+// BitmapHeader (+0 width, +2 height, +8 x, +10 y). paged_video switches the
+// copies to the video module's paged entries and leaves the back buffer to
+// the small module that keeps the paged one.
+#pragma once
+
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/common/geometry/surf_buffer.h"
+#include "game/common/geometry/surf_edges.h"
+#include "game/kit/routine.h"
+
+namespace surf_buffer_detail {
+
+constexpr uint16_t X0 = 0, Y0 = 2, X1 = 4, Y1 = 6;
+constexpr uint16_t BM_WIDTH = 0, BM_HEIGHT = 2, BM_X = 8, BM_Y = 10;
+constexpr uint16_t RESTORE_COLOUR = 3;
+
+template <class P>
+uint16_t rect_word(Here<P>& R, uint16_t rect, uint16_t f) { return R.ds_word(uint16_t(rect + f)); }
+
+template <class P>
+bool paged(Here<P>& R) { return R.ds_word(P::ds::alt_buffer_mode) != 0; }
+
+// gfx_draw_bitmap of the surface whose DrawContext the far pointer at DS:ctx
+// names; nothing while that pointer is 0:0 (no context is read at 0:0).
+template <class P>
+void draw_surface(Here<P>& R, uint16_t ctx) {
+    const Far c = R.ds_far(ctx);
+    R.block(6);
+    if (is_null(c)) return;
+    R.call_far(P::Rid::gfx_draw_bitmap, R.far_at(c.seg, c.off));
+}
+
+// The two paged-mode entries with (x0, y0, width, height, 0) on the stack,
+// the second also with the flag "the first returned 0"; the six words are
+// removed together.
+template <class P>
+void paged_copy(Here<P>& R, uint16_t x0, uint16_t y0, uint16_t w, uint16_t h) {
+    R.block(10);
+    R.push(0);
+    R.push(h);
+    R.push(w);
+    R.push(y0);
+    R.push(x0);
+    R.call_far(P::Rid::gfx_page_query);
+    R.block(5);
+    R.push(uint16_t(cpu_regs.AX == 0 ? 1 : 0));
+    R.call_far(P::Rid::gfx_page_copy_rect);
+    R.block(1);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 12);
+}
+
+// surf_create_buffer (width, height), with the plane mask as a third word
+// where the program's buffer routine is given one.
+template <class P>
+void create_buffer(Here<P>& R, uint16_t width, uint16_t height) {
+    if constexpr (requires { P::surf_buffer_plane_mask; })
+        R.call_far(P::Rid::surf_create_buffer, width, height, uint16_t(P::surf_buffer_plane_mask));
+    else
+        R.call_far(P::Rid::surf_create_buffer, width, height);
+}
+
+template <class P>
+uint16_t per_buffer(Here<P>& R, uint16_t words) {
+    return uint16_t(words + 2 * R.ds_word(P::ds::buffer_parity));
+}
+
+}  // namespace surf_buffer_detail
+
+// Copies the Rect at r of the back buffer onto the current surface.
+template <class P>
+void surf_copy_back_buffer_rect() {
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_copy_back_buffer_rect};
+    R.enter(0);
+    const uint16_t r = R.arg(0);
+    R.block(3);
+    if (paged(R)) {
+        paged_copy(R, rect_word(R, r, X0), rect_word(R, r, Y0), uint16_t(rect_word(R, r, X1) - rect_word(R, r, X0)),
+                   uint16_t(rect_word(R, r, Y1) - rect_word(R, r, Y0)));
+    } else {
+        R.call_far(P::Rid::surf_clip_to_rect, r);
+        draw_surface(R, P::ds::current_offscreen_buffer);
+    }
+    R.leave_ret_far();
+}
+
+// The same for a rectangle given as x0, x1, y0, y1; the clip window is set in both modes.
+template <class P>
+void surf_copy_back_buffer_area() {
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_copy_back_buffer_area};
+    R.enter(0);
+    const uint16_t x0 = R.arg(0), x1 = R.arg(1), y0 = R.arg(2), y1 = R.arg(3);
+    R.block(6);
+    R.call_far(P::Rid::gfx_set_clip_window, x0, x1, y0, y1);
+    R.block(3);
+    if (paged(R)) paged_copy(R, x0, y0, uint16_t(x1 - x0), uint16_t(y1 - y0));
+    else draw_surface(R, P::ds::current_offscreen_buffer);
+    R.leave_ret_far();
+}
+
+// Fills (x0, y0)-(x1, y1) inclusive, unclipped; width and height are capped
+// at the view's right and bottom edge values themselves, and the fill is cut
+// to the edges of an off-screen buffer it goes into.
+template <class P>
+void surf_fill_view_rect() {
+    Here<P> R{P::Rid::surf_fill_view_rect};
+    R.enter(0);
+    int16_t x0 = int16_t(R.arg(0)), y0 = int16_t(R.arg(1));
+    R.block(12);
+    int16_t w = int16_t(R.arg(2) - x0 + 1), h = int16_t(R.arg(3) - y0 + 1);
+    if (w > int16_t(R.ds_word(P::ds::view_right))) w = int16_t(R.ds_word(P::ds::view_right));
+    if (h > int16_t(R.ds_word(P::ds::view_bottom))) h = int16_t(R.ds_word(P::ds::view_bottom));
+    if (const surf_edges::Extent e = surf_edges::current_extent(R); e.buffer) {
+        if (x0 < 0) w = int16_t(w + x0), x0 = 0;
+        if (y0 < 0) h = int16_t(h + y0), y0 = 0;
+        if (w > e.width - x0) w = int16_t(e.width - x0);
+        if (h > e.height - y0) h = int16_t(e.height - y0);
+    }
+    R.call_far(P::Rid::gfx_fill_rect, uint16_t(x0), uint16_t(y0), w, h, R.arg(4));
+    R.leave_ret_far();
+}
+
+// Clip window of the current surface := the Rect at r.
+template <class P>
+void surf_clip_to_rect() {
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_clip_to_rect};
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    const uint16_t r = R.arg(0);
+    R.block(6);
+    R.call_far(P::Rid::gfx_set_clip_window, rect_word(R, r, X0), rect_word(R, r, X1), rect_word(R, r, Y0),
+               rect_word(R, r, Y1));
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+// Clips to the Rect, cut to an off-screen buffer's edges, and fills it with
+// the colour.
+template <class P>
+void surf_fill_rect_area() {
+    Here<P> R{P::Rid::surf_fill_rect_area};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
+    surf_edges::clip_window_to_surface(R);
+    R.block(2);
+    R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
+    R.leave_ret_far();
+}
+
+// Creates the 320 x 200 back buffer unless it exists or the paged mode is on.
+template <class P>
+void surf_create_back_buffer() {
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_create_back_buffer};
+    R.block(4);
+    if (!paged(R) && R.ds_dword(P::ds::current_offscreen_buffer) == 0) {
+        R.block(5);
+        create_buffer(R, uint16_t(320), uint16_t(200));
+        R.set_ds_far(P::ds::current_offscreen_buffer, Far{cpu_regs.AX, cpu_regs.DX});
+    }
+    R.ret_far();
+}
+
+// Makes the back buffer (created first if need be) the current surface.
+template <class P>
+void surf_select_back_buffer() {
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_select_back_buffer};
+    R.block(3);
+    if (paged(R)) {
+        R.call_far(P::Rid::mod_select_backbuffer);
+        return R.ret_far();
+    }
+    R.block(3);
+    if (R.ds_dword(P::ds::current_offscreen_buffer) == 0) R.call_far(P::Rid::surf_create_back_buffer);
+    R.block(3);
+    // Still none (its block could not be had): the current surface stays.
+    if (R.ds_dword(P::ds::current_offscreen_buffer) != 0)
+        R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::current_offscreen_buffer));
+    R.ret_far();
+}
+
+// Shows the frame: the whole paged buffer in the flip mode (the parity then
+// flips), else present_rect of the back buffer copied to the screen.
+template <class P>
+void surf_present_frame() {
+    Here<P> R{P::Rid::surf_present_frame};
+    R.block(2);
+    R.call_far(P::Rid::surf_select_screen);
+    R.block(3);
+    if (R.ds_word(P::ds::flip_present) != 0) {
+        R.call_far(P::Rid::mod_show_backbuffer);
+        R.block(4);
+        R.set_ds_word(P::ds::buffer_parity, R.ds_word(P::ds::buffer_parity) == 0 ? 1 : 0);
+        return R.ret_far();
+    }
+    R.block(2);
+    R.call_far(P::Rid::surf_copy_back_buffer_rect, P::ds::present_rect);
+    R.ret_far();
+}
+
+// Frees the view surface (if any), then the back buffer.
+template <class P>
+void surf_free_back_buffer() {
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_free_back_buffer};
+    R.block(4);
+    if (paged(R) || R.ds_dword(P::ds::current_offscreen_buffer) == 0) return R.ret_far();
+    R.block(3);
+    if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    R.block(3);
+    R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::current_offscreen_buffer));
+    R.block(2);
+    R.set_ds_far(P::ds::current_offscreen_buffer, Far{0, 0});
+    R.ret_far();
+}
+
+// In the paged mode, flip_present := flag. AX = the flag when stored, else
+// 0, with the flags of OR AX,AX on the mode word.
+template <class P>
+void surf_set_flip_present() {
+    Here<P> R{P::Rid::surf_set_flip_present};
+    R.enter(0);
+    R.block(3);
+    const uint16_t mode = R.ds_word(P::ds::alt_buffer_mode);
+    cpu_regs.AX = uint16_t(kit_or16(mode, mode));
+    if (cpu_regs.AX != 0) {
+        R.block(2);
+        cpu_regs.AX = R.arg(0);
+        R.set_ds_word(P::ds::flip_present, cpu_regs.AX);
+    }
+    R.leave_ret_far();
+}
+
+// Clips to the Rect, cut to an off-screen buffer's edges, and puts the saved
+// view background back in it, or fills it with the colour while there is no
+// view surface.
+template <class P>
+void surf_restore_rect() {
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_restore_rect};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
+    surf_edges::clip_window_to_surface(R);
+    R.block(3);
+    if (R.ds_word(P::ds::view_surface_present) != 0) draw_surface(R, P::ds::view_buffer);
+    else R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
+    R.leave_ret_far();
+}
+
+// Restores the area a bitmap covers at its header position, colour 3 when
+// there is no view surface. The right edge is shifted by align_shift's low
+// byte, the left edge not.
+template <class P>
+void surf_restore_bitmap_area() {
+    using namespace surf_buffer_detail;
+    Here<P> R{P::Rid::surf_restore_bitmap_area};
+    R.enter(8);
+    const Far b = R.arg_far(0);
+    R.block(16);
+    const uint16_t x = R.word_at(b.seg, uint16_t(b.off + BM_X)), y = R.word_at(b.seg, uint16_t(b.off + BM_Y));
+    const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
+    R.set_local(-8 + X0, x);
+    R.set_local(-8 + Y0, y);
+    R.set_local(-8 + X1, uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift)));
+    R.set_local(-8 + Y1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
+    R.call_far(P::Rid::surf_restore_rect, R.local_addr(-8), RESTORE_COLOUR);
+    R.leave_ret_far();
+}
+
+// Both full_redraw words (1, then 0) and frame_dirty := 1.
+template <class P>
+void surf_set_redraw_flags() {
+    Here<P> R{P::Rid::surf_set_redraw_flags};
+    R.block(4);
+    R.set_ds_word(uint16_t(P::ds::full_redraw + 2), 1);
+    R.set_ds_word(P::ds::full_redraw, 1);
+    R.set_ds_word(P::ds::frame_dirty, 1);
+    R.ret_far();
+}
+
+// Both full_redraw and both objects_redraw words := 0; frame_dirty stays.
+template <class P>
+void surf_clear_redraw_flags() {
+    Here<P> R{P::Rid::surf_clear_redraw_flags};
+    R.block(5);
+    R.set_ds_word(uint16_t(P::ds::full_redraw + 2), 0);
+    R.set_ds_word(P::ds::full_redraw, 0);
+    R.set_ds_word(uint16_t(P::ds::objects_redraw + 2), 0);
+    R.set_ds_word(P::ds::objects_redraw, 0);
+    R.ret_far();
+}
+
+// view_rect := the view's edges, written x0, x1, y0, y1.
+template <class P>
+void surf_update_view_rect() {
+    Here<P> R{P::Rid::surf_update_view_rect};
+    R.block(8);
+    R.set_ds_word(P::ds::view_rect, R.ds_word(P::ds::view_x));
+    R.set_ds_word(uint16_t(P::ds::view_rect + 4), R.ds_word(P::ds::view_right));
+    R.set_ds_word(uint16_t(P::ds::view_rect + 2), R.ds_word(P::ds::view_y));
+    R.set_ds_word(uint16_t(P::ds::view_rect + 6), R.ds_word(P::ds::view_bottom));
+    R.ret_far();
+}
+
+// Moves the 3D view (and the projection origin); the view surface's header
+// position stays where it was.
+template <class P>
+void surf_set_view_position() {
+    Here<P> R{P::Rid::surf_set_view_position};
+    R.enter(0);
+    const uint16_t x = R.arg(0), y = R.arg(1);
+    R.block(10);
+    R.set_ds_word(P::ds::view_x, x);
+    R.set_ds_word(P::ds::view_y, y);
+    R.set_ds_word(P::ds::view_right, uint16_t(x + R.ds_word(P::ds::view_width)));
+    R.set_ds_word(P::ds::view_bottom, uint16_t(y + R.ds_word(P::ds::view_height)));
+    R.call_far(P::Rid::surf_update_view_rect);
+    R.block(3);
+    R.call_far(P::Rid::geo_set_projection_origin, R.ds_word(P::ds::view_x), R.ds_word(P::ds::view_y));
+    R.block(2);
+    R.set_ds_word(P::ds::view_geometry_changed, 1);
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    R.leave_ret_far();
+}
+
+// Resizes the 3D view; view_aspect := 1.25 x height / width in Q14.
+template <class P>
+void surf_set_view_size() {
+    Here<P> R{P::Rid::surf_set_view_size};
+    R.enter(0);
+    const uint16_t w = R.arg(0), h = R.arg(1);
+    R.block(10);
+    R.set_ds_word(P::ds::view_width, w);
+    R.set_ds_word(P::ds::view_height, h);
+    R.set_ds_word(P::ds::view_right, uint16_t(R.ds_word(P::ds::view_x) + w));
+    R.set_ds_word(P::ds::view_bottom, uint16_t(R.ds_word(P::ds::view_y) + h));
+    R.call_far(P::Rid::m3d_div_q14, R.ds_word(P::ds::view_height), R.ds_word(P::ds::view_width));
+    R.block(3);
+    fixmul(R, uint16_t(0x5000), cpu_regs.AX);
+    R.block(2);
+    R.set_ds_word(P::ds::view_aspect, cpu_regs.AX);
+    R.call_far(P::Rid::surf_update_view_rect);
+    R.block(2);
+    R.set_ds_word(P::ds::view_geometry_changed, 1);
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    R.leave_ret_far();
+}
+
+template <class P>
+void surf_clip_to_view() {
+    Here<P> R{P::Rid::surf_clip_to_view};
+    R.block(2);
+    R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
+    R.ret_far();
+}
+
+// Creates the view surface at the view's size, its header at the view's position.
+template <class P>
+void surf_create_view_buffer() {
+    Here<P> R{P::Rid::surf_create_view_buffer};
+    R.block(3);
+    if (R.ds_word(P::ds::view_surface_present) != 0) {
+        cpu_regs.AX = 1;  // 1 on both ways
+        return R.ret_far();
+    }
+    R.block(4);
+    surf_buffer_detail::create_buffer(R, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
+    R.block(10);
+    R.set_ds_far(P::ds::view_buffer, Far{cpu_regs.AX, cpu_regs.DX});
+    const Far header = R.far_at(cpu_regs.DX, cpu_regs.AX);
+    R.set_word_at(header.seg, uint16_t(header.off + surf_buffer_detail::BM_X), R.ds_word(P::ds::view_x));
+    R.set_word_at(header.seg, uint16_t(header.off + surf_buffer_detail::BM_Y), R.ds_word(P::ds::view_y));
+    R.set_ds_word(P::ds::view_surface_present, 1);
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    cpu_regs.AX = 1;
+    R.ret_far();
+}
+
+template <class P>
+void surf_free_view_buffer() {
+    Here<P> R{P::Rid::surf_free_view_buffer};
+    R.block(3);
+    if (R.ds_word(P::ds::view_surface_present) == 0) return R.ret_far();
+    R.block(3);
+    R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::view_buffer));
+    R.block(3);
+    R.set_ds_word(P::ds::view_surface_present, 0);
+    R.set_ds_word(P::ds::draw3d_overlay_picture, 0);
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    R.ret_far();
+}

@@ -1,0 +1,130 @@
+// Drawing contexts and the video mode (see surf_context.h). Included only
+// by the file of each program that instantiates them.
+#pragma once
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/geometry/surf_context.h"
+#include "game/kit/routine.h"
+
+namespace surf_context_detail {
+
+constexpr uint16_t BOTH_WORDS = 2 * draw_ctx::WORDS;  // the current context and the screen's
+constexpr uint16_t BIOS_DATA = 0x0040, EQUIPMENT_BYTE = 0x0010;
+constexpr uint8_t MONOCHROME = 0x30;  // both video bits of the equipment byte
+constexpr uint16_t READ_MODE = 0x0F00, SET_BORDER = 0x0B00;
+
+// CX words from src:SI to ES:DI upward; DS, SI, DI and BP are kept, AX holds
+// the code segment, CX ends 0.
+template <class P>
+void copy_words(Here<P>& R, uint16_t src, uint16_t words) {
+    cpu_regs.DF = 0;
+    cpu_regs.AX = R.cs;
+    cpu_regs.CX = words;
+    R.rep_movsw(src);
+}
+
+}  // namespace surf_context_detail
+
+template <class P>
+void surf_select_context() {
+    Here<P> R{P::Rid::surf_select_context};
+    R.enter(0);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(10);
+    Far from = R.arg_far(0);
+    cpu_regs.DS = from.seg, cpu_regs.SI = from.off;
+    cpu_regs.ES = R.cs, cpu_regs.DI = P::cs::ctx_current;
+    surf_context_detail::copy_words(R, from.seg, draw_ctx::WORDS);
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+template <class P>
+void surf_select_screen() {
+    Here<P> R{P::Rid::surf_select_screen};
+    R.block(4);
+    R.call_far(P::Rid::surf_select_context, Far{P::cs::ctx_default, R.cs});
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void surf_save_contexts() {
+    Here<P> R{P::Rid::surf_save_contexts};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(9);
+    cpu_regs.ES = cpu_regs.DS, cpu_regs.DI = R.arg(0);
+    cpu_regs.SI = P::cs::ctx_current;
+    surf_context_detail::copy_words(R, R.cs, surf_context_detail::BOTH_WORDS);
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void surf_restore_contexts() {
+    Here<P> R{P::Rid::surf_restore_contexts};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(9);
+    cpu_regs.SI = R.arg(0);
+    cpu_regs.ES = R.cs, cpu_regs.DI = P::cs::ctx_current;
+    surf_context_detail::copy_words(R, cpu_regs.DS, surf_context_detail::BOTH_WORDS);
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// Keeps the video mode and the equipment byte once and registers their
+// restore; ES and AX are left at the BIOS data segment with AL the byte.
+template <class P>
+void gfx_save_video_mode() {
+    using namespace surf_context_detail;
+    Here<P> R{P::Rid::gfx_save_video_mode};
+    R.block(3);
+    if (R.ds_byte(P::ds::gfx_saved_video_mode) != 0) return R.ret_far();
+    R.block(3);
+    cpu_regs.AX = READ_MODE;
+    R.intr(0x10);
+    R.set_ds_byte(P::ds::gfx_saved_video_mode, lo(cpu_regs.AX));
+    R.block(4);
+    cpu_regs.AX = BIOS_DATA;
+    cpu_regs.ES = cpu_regs.AX;
+    set_lo(cpu_regs.AX, R.byte_at(BIOS_DATA, EQUIPMENT_BYTE));
+    R.set_ds_byte(P::ds::gfx_saved_equipment, lo(cpu_regs.AX));
+    R.call_far(P::Rid::sys_add_exit_handler, R.far_to(P::Rid::gfx_restore_video_mode));
+    R.block(1);
+    R.ret_far();
+}
+
+// Puts the equipment byte back around the mode set, clears a monochrome
+// screen, and sets the border colour with AL still the byte's display bits.
+template <class P>
+void gfx_restore_video_mode() {
+    using namespace surf_context_detail;
+    Here<P> R{P::Rid::gfx_restore_video_mode};
+    R.block(5);
+    cpu_regs.AX = BIOS_DATA;
+    cpu_regs.ES = cpu_regs.AX;
+    R.set_byte_at(BIOS_DATA, EQUIPMENT_BYTE, R.ds_byte(P::ds::gfx_saved_equipment));
+    cpu_regs.AX = R.ds_byte(P::ds::gfx_saved_video_mode);
+    R.intr(0x10);
+    R.block(5);
+    cpu_regs.AX = BIOS_DATA;
+    cpu_regs.ES = cpu_regs.AX;
+    uint8_t equipment = R.ds_byte(P::ds::gfx_saved_equipment);
+    R.set_byte_at(BIOS_DATA, EQUIPMENT_BYTE, equipment);
+    set_lo(cpu_regs.AX, uint8_t(equipment & MONOCHROME));
+    if (lo(cpu_regs.AX) == MONOCHROME) {
+        R.block(2);
+        R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
+    }
+    R.block(4);
+    set_hi(cpu_regs.AX, hi(SET_BORDER));
+    cpu_regs.BX = 0;
+    R.intr(0x10);
+    R.block(1);
+    R.ret_far();
+}

@@ -1,0 +1,307 @@
+// Screen objects and their dirty Rects (see surf_objects.h). Included only
+// by the file of each program that instantiates it.
+//
+// Object numbers are not checked against the arrays' room of 24 where the
+// game does not check them: such writes land in the words after the arrays,
+// inside the data segment, as in the game.
+#pragma once
+
+#include <utility>
+
+#include "game/common/geometry/surf_objects.h"
+#include "game/kit/routine.h"
+
+namespace surf_objects_detail {
+
+constexpr uint16_t X0 = 0, Y0 = 2, X1 = 4, Y1 = 6, RECT = 8;
+constexpr uint16_t BM_WIDTH = 0, BM_HEIGHT = 2, BM_X = 8, BM_Y = 10;
+
+template <class P>
+uint16_t per_buffer(Here<P>& R, uint16_t words) {
+    return uint16_t(words + 2 * R.ds_word(P::ds::buffer_parity));
+}
+
+// Object n's current Rect and flag when tracking is on and n is a number
+// (0 <= n < object_count, signed); false otherwise.
+template <class P>
+bool current(Here<P>& R, uint16_t n, uint16_t& rect, uint16_t& flag) {
+    R.block(4);
+    if (R.ds_word(P::ds::objects_active) == 0) return false;
+    R.block(4);
+    if (int16_t(n) < 0 || int16_t(n) >= int16_t(R.ds_word(P::ds::object_count))) return false;
+    R.block(6);
+    rect = uint16_t(R.ds_word(P::ds::cur_object_rects) + RECT * n);
+    flag = uint16_t(R.ds_word(P::ds::cur_object_flags) + 2 * n);
+    return true;
+}
+
+template <class P>
+void done(Here<P>& R) {
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+}  // namespace surf_objects_detail
+
+// Points the current and old Rect sets at this buffer's pair and clears the
+// current flags, keeping static objects' unless a full redraw is pending.
+template <class P>
+void surf_swap_object_rects() {
+    using namespace surf_objects_detail;
+    Here<P> R{P::Rid::surf_swap_object_rects};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(8);
+    const bool toggled = R.ds_word(P::ds::rect_set_toggle) != 0;
+    uint16_t ra = P::ds::object_rects_0a, fa = P::ds::object_flags_0a;
+    uint16_t rb = P::ds::object_rects_0b, fb = P::ds::object_flags_0b;
+    if (R.ds_word(P::ds::buffer_parity) != 0) {
+        ra = P::ds::object_rects_1a, fa = P::ds::object_flags_1a;
+        rb = P::ds::object_rects_1b, fb = P::ds::object_flags_1b;
+    }
+    if (toggled) std::swap(ra, rb), std::swap(fa, fb);
+    R.set_ds_word(P::ds::cur_object_rects, ra);
+    R.set_ds_word(P::ds::cur_object_flags, fa);
+    R.set_ds_word(P::ds::old_object_rects, rb);
+    R.set_ds_word(P::ds::old_object_flags, fb);
+    const bool full = R.ds_word(per_buffer(R, P::ds::full_redraw)) != 0;
+    for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
+        R.block(6);
+        if (full || R.ds_word(uint16_t(P::ds::object_static + 2 * i)) == 0)
+            R.set_ds_word(uint16_t(fa + 2 * i), 0);
+        R.poll();
+    }
+    done(R);
+}
+
+// Adds the flagged Rects of a set to the update list; static objects only
+// while this buffer's objects_redraw is set.
+template <class P>
+void surf_collect_dirty_rects() {
+    using namespace surf_objects_detail;
+    Here<P> R{P::Rid::surf_collect_dirty_rects};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    const uint16_t rects = R.arg(0), flags = R.arg(1);
+    R.block(6);
+    const bool redraw = R.ds_word(per_buffer(R, P::ds::objects_redraw)) != 0;
+    for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
+        R.block(6);
+        if (R.ds_word(uint16_t(flags + 2 * i)) != 0 &&
+            (R.ds_word(uint16_t(P::ds::object_static + 2 * i)) == 0 || redraw)) {
+            R.block(3);
+            R.call_far(P::Rid::surf_update_list_add, uint16_t(rects + RECT * i));
+        }
+        R.poll();
+    }
+    done(R);
+}
+
+// n non-zero: tracking on for n objects, all their flags and marks cleared,
+// a full redraw asked for, set a current. 0: tracking off, nothing else.
+template <class P>
+void surf_init_objects() {
+    using namespace surf_objects_detail;
+    Here<P> R{P::Rid::surf_init_objects};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    const uint16_t n = R.arg(0);
+    R.block(3);
+    if (n == 0) {
+        R.set_ds_word(P::ds::objects_active, 0);
+        return done(R);
+    }
+    R.block(4);
+    R.set_ds_word(P::ds::objects_active, 1);
+    R.set_ds_word(P::ds::object_count, n);
+    R.call_far(P::Rid::surf_set_redraw_flags);
+    R.block(2);
+    R.set_ds_word(P::ds::rect_set_toggle, 0);
+    for (uint16_t i = 0; int16_t(i) < int16_t(n); i++) {
+        R.block(12);
+        R.set_ds_word(uint16_t(P::ds::object_flags_0b + 2 * i), 0);
+        R.set_ds_word(uint16_t(P::ds::object_flags_0a + 2 * i), 0);
+        R.set_ds_word(uint16_t(P::ds::object_flags_1b + 2 * i), 0);
+        R.set_ds_word(uint16_t(P::ds::object_flags_1a + 2 * i), 0);
+        R.set_ds_word(uint16_t(P::ds::object_static + 2 * i), 0);
+        R.poll();
+    }
+    R.block(2);
+    R.call_far(P::Rid::surf_swap_object_rects);
+    done(R);
+}
+
+// Grows object n's Rect by the point at p (x, y); a cleared Rect becomes the point.
+template <class P>
+void surf_dirty_add_point() {
+    using namespace surf_objects_detail;
+    Here<P> R{P::Rid::surf_dirty_add_point};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    uint16_t rect, flag;
+    if (!current(R, R.arg(0), rect, flag)) return done(R);
+    const uint16_t p = R.arg(1);
+    const int16_t x = int16_t(R.ds_word(p)), y = int16_t(R.ds_word(uint16_t(p + 2)));
+    R.block(4);
+    if (R.ds_word(flag) == 0) {
+        R.block(6);
+        R.set_ds_word(uint16_t(rect + X0), uint16_t(x));
+        R.set_ds_word(uint16_t(rect + Y0), uint16_t(y));
+        R.set_ds_word(uint16_t(rect + X1), uint16_t(x));
+        R.set_ds_word(uint16_t(rect + Y1), uint16_t(y));
+        R.set_ds_word(flag, 1);
+        return done(R);
+    }
+    R.block(8);
+    if (x < int16_t(R.ds_word(uint16_t(rect + X0)))) R.set_ds_word(uint16_t(rect + X0), uint16_t(x));
+    else if (x > int16_t(R.ds_word(uint16_t(rect + X1)))) R.set_ds_word(uint16_t(rect + X1), uint16_t(x));
+    if (y < int16_t(R.ds_word(uint16_t(rect + Y0)))) R.set_ds_word(uint16_t(rect + Y0), uint16_t(y));
+    else if (y > int16_t(R.ds_word(uint16_t(rect + Y1)))) R.set_ds_word(uint16_t(rect + Y1), uint16_t(y));
+    done(R);
+}
+
+// Grows object n's Rect by (x0, y0, x1, y1); a cleared Rect takes the four
+// values as given.
+template <class P>
+void surf_dirty_add_rect() {
+    using namespace surf_objects_detail;
+    Here<P> R{P::Rid::surf_dirty_add_rect};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    uint16_t rect, flag;
+    if (!current(R, R.arg(0), rect, flag)) return done(R);
+    const int16_t x0 = int16_t(R.arg(1)), y0 = int16_t(R.arg(2)), x1 = int16_t(R.arg(3)), y1 = int16_t(R.arg(4));
+    R.block(4);
+    if (R.ds_word(flag) == 0) {
+        R.block(6);
+        R.set_ds_word(uint16_t(rect + X0), uint16_t(x0));
+        R.set_ds_word(uint16_t(rect + Y0), uint16_t(y0));
+        R.set_ds_word(uint16_t(rect + X1), uint16_t(x1));
+        R.set_ds_word(uint16_t(rect + Y1), uint16_t(y1));
+        R.set_ds_word(flag, 1);
+        return done(R);
+    }
+    R.block(8);
+    if (x0 < int16_t(R.ds_word(uint16_t(rect + X0)))) R.set_ds_word(uint16_t(rect + X0), uint16_t(x0));
+    if (x1 > int16_t(R.ds_word(uint16_t(rect + X1)))) R.set_ds_word(uint16_t(rect + X1), uint16_t(x1));
+    if (y0 < int16_t(R.ds_word(uint16_t(rect + Y0)))) R.set_ds_word(uint16_t(rect + Y0), uint16_t(y0));
+    if (y1 > int16_t(R.ds_word(uint16_t(rect + Y1)))) R.set_ds_word(uint16_t(rect + Y1), uint16_t(y1));
+    done(R);
+}
+
+// Grows object n's Rect by the bounding box of count points at p. The
+// first point is read whatever the count; a count of 0 or less reads no other.
+template <class P>
+void surf_dirty_add_points() {
+    using namespace surf_objects_detail;
+    Here<P> R{P::Rid::surf_dirty_add_points};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    const uint16_t n = R.arg(0), count = R.arg(1);
+    uint16_t p = R.arg(2), rect, flag;
+    if (!current(R, n, rect, flag)) return done(R);
+    R.block(8);
+    int16_t min_x = int16_t(R.ds_word(p)), max_x = min_x;
+    int16_t min_y = int16_t(R.ds_word(uint16_t(p + 2))), max_y = min_y;
+    for (int16_t i = 1; i < int16_t(count); i++) {
+        p = uint16_t(p + 4);
+        R.block(10);
+        const int16_t x = int16_t(R.ds_word(p)), y = int16_t(R.ds_word(uint16_t(p + 2)));
+        if (x < min_x) min_x = x;
+        else if (x > max_x) max_x = x;
+        if (y < min_y) min_y = y;
+        else if (y > max_y) max_y = y;
+        R.poll();
+    }
+    R.block(6);
+    R.call_far(P::Rid::surf_dirty_add_rect, n, min_x, min_y, max_x, max_y);
+    done(R);
+}
+
+// Grows object n's Rect by a box around (x, y): 2 size + 1 columns, 2 s - 1
+// rows with s = size less a quarter of it; size 0 is the point itself, put
+// into the frame's two words (x at BP-4, y at BP-2) for surf_dirty_add_point.
+template <class P>
+void surf_dirty_add_box() {
+    using namespace surf_objects_detail;
+    Here<P> R{P::Rid::surf_dirty_add_box};
+    constexpr int POINT = -4;
+    R.enter(4);
+    R.push_regs(Reg::SI, Reg::DI);
+    const uint16_t n = R.arg(0), x = R.arg(1), y = R.arg(2), size = R.arg(3);
+    R.block(3);
+    if (size == 0) {
+        R.block(3);
+        R.set_local(POINT, x);
+        R.set_local(POINT + 2, y);
+        R.call_far(P::Rid::surf_dirty_add_point, n, R.local_addr(POINT));
+        return done(R);
+    }
+    R.block(14);
+    const uint16_t s = uint16_t(size - uint16_t(int16_t(size) >> 2));
+    R.call_far(P::Rid::surf_dirty_add_rect, n, uint16_t(x - size), uint16_t(y - s + 1), uint16_t(x + size),
+               uint16_t(y + s - 1));
+    done(R);
+}
+
+// Grows object n's Rect by the bitmap's area at its header position; the
+// right edge (x + width) is shifted by align_shift's low byte.
+template <class P>
+void surf_dirty_add_bitmap() {
+    using namespace surf_objects_detail;
+    Here<P> R{P::Rid::surf_dirty_add_bitmap};
+    R.enter(0);
+    const uint16_t n = R.arg(0);
+    const Far b = R.arg_far(1);
+    R.block(12);
+    const uint16_t x = R.word_at(b.seg, uint16_t(b.off + BM_X)), y = R.word_at(b.seg, uint16_t(b.off + BM_Y));
+    const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
+    const uint16_t x1 = uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift));
+    R.call_far(P::Rid::surf_dirty_add_rect, n, x, y, x1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
+    R.leave_ret_far();
+}
+
+// The same with the bitmap placed at (x, y).
+template <class P>
+void surf_dirty_add_bitmap_at() {
+    using namespace surf_objects_detail;
+    Here<P> R{P::Rid::surf_dirty_add_bitmap_at};
+    R.enter(0);
+    const uint16_t n = R.arg(0);
+    const Far b = R.arg_far(1);
+    const uint16_t x = R.arg(3), y = R.arg(4);
+    R.block(12);
+    const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
+    const uint16_t x1 = uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift));
+    R.call_far(P::Rid::surf_dirty_add_rect, n, x, y, x1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
+    R.leave_ret_far();
+}
+
+// Marks object n static; n is not checked.
+template <class P>
+void surf_mark_object_static() {
+    Here<P> R{P::Rid::surf_mark_object_static};
+    R.enter(0);
+    R.block(4);
+    R.set_ds_word(uint16_t(P::ds::object_static + 2 * R.arg(0)), 1);
+    R.leave_ret_far();
+}
+
+// Asks for the static objects to be restored and copied on this buffer:
+// their current flags are cleared so that their next drawing starts afresh.
+template <class P>
+void surf_mark_objects_for_redraw() {
+    using namespace surf_objects_detail;
+    Here<P> R{P::Rid::surf_mark_objects_for_redraw};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(6);
+    R.set_ds_word(per_buffer(R, P::ds::objects_redraw), 1);
+    const uint16_t flags = R.ds_word(P::ds::cur_object_flags);
+    for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
+        R.block(6);
+        if (R.ds_word(uint16_t(P::ds::object_static + 2 * i)) != 0) R.set_ds_word(uint16_t(flags + 2 * i), 0);
+        R.poll();
+    }
+    done(R);
+}

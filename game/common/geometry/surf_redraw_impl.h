@@ -1,0 +1,244 @@
+// Per-frame redraw of screen objects (see surf_redraw.h). Included only by
+// the file of each program that instantiates it.
+#pragma once
+
+#include "game/common/geometry/surf_edges.h"
+#include "game/common/geometry/surf_redraw.h"
+#include "game/kit/routine.h"
+
+namespace surf_redraw_detail {
+
+constexpr uint16_t X0 = 0, Y0 = 2, X1 = 4, Y1 = 6, RECT = 8;
+constexpr uint16_t LIST_ROOM = 48;
+
+template <class P>
+uint16_t per_buffer(Here<P>& R, uint16_t words) {
+    return uint16_t(words + 2 * R.ds_word(P::ds::buffer_parity));
+}
+template <class P>
+uint16_t flip(Here<P>& R, uint16_t at) {
+    const uint16_t v = R.ds_word(at) == 0 ? 1 : 0;
+    R.set_ds_word(at, v);
+    return v;
+}
+
+// The words that outline the copied and the started rectangles on the
+// screen, where the program's redraw has them.
+template <class P>
+bool outline_updates(Here<P>& R) {
+    if constexpr (requires { P::ds::outline_updates; }) return R.ds_word(P::ds::outline_updates) != 0;
+    else return false;
+}
+template <class P>
+bool outline_objects(Here<P>& R) {
+    if constexpr (requires { P::ds::outline_objects; }) return R.ds_word(P::ds::outline_objects) != 0;
+    else return false;
+}
+
+}  // namespace surf_redraw_detail
+
+// Widens the Rect at align_target by one pixel left and up, two right and
+// down, then rounds its columns out to the grid of align_shift.
+template <class P>
+void surf_align_rect() {
+    using namespace surf_redraw_detail;
+    Here<P> R{P::Rid::surf_align_rect};
+    R.block(10);
+    const uint16_t r = R.ds_word(P::ds::align_target);
+    R.set_ds_word(uint16_t(r + X0), uint16_t(R.ds_word(uint16_t(r + X0)) - 1));
+    R.set_ds_word(uint16_t(r + X1), uint16_t(R.ds_word(uint16_t(r + X1)) + 2));
+    R.set_ds_word(uint16_t(r + Y0), uint16_t(R.ds_word(uint16_t(r + Y0)) - 1));
+    R.set_ds_word(uint16_t(r + Y1), uint16_t(R.ds_word(uint16_t(r + Y1)) + 2));
+    const uint16_t shift_word = R.ds_word(P::ds::align_shift);
+    if (shift_word != 0) {
+        R.block(10);
+        const uint8_t n = lo(shift_word);
+        const uint16_t x0 = R.ds_word(uint16_t(r + X0)), x1 = R.ds_word(uint16_t(r + X1));
+        R.set_ds_word(uint16_t(r + X0), uint16_t(kit_shl16(kit_sar16(x0, n), n)));
+        R.set_ds_word(uint16_t(r + X1), uint16_t(kit_shl16(uint16_t(kit_sar16(uint16_t(x1 - 1), n) + 1), n)));
+    }
+    R.ret_far();
+}
+
+// surf_align_rect on every flagged entry of object_count Rects.
+template <class P>
+void surf_align_rect_list() {
+    Here<P> R{P::Rid::surf_align_rect_list};
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    uint16_t flags = R.arg(1);
+    R.block(4);
+    R.set_ds_word(P::ds::align_target, R.arg(0));
+    for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
+        R.block(5);
+        if (R.ds_word(flags) != 0) R.call_far(P::Rid::surf_align_rect);
+        R.block(3);
+        R.set_ds_word(P::ds::align_target, uint16_t(R.ds_word(P::ds::align_target) + surf_redraw_detail::RECT));
+        flags = uint16_t(flags + 2);
+        R.poll();
+    }
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+// Outlines the exclusive Rect with inclusive corners on the current surface.
+template <class P>
+void surf_draw_object_box() {
+    using namespace surf_redraw_detail;
+    Here<P> R{P::Rid::surf_draw_object_box};
+    R.enter(0);
+    const uint16_t r = R.arg(0);
+    R.block(10);
+    R.call_far(P::Rid::mod_draw_frame, R.ds_word(uint16_t(r + X0)), R.ds_word(uint16_t(r + Y0)),
+               uint16_t(R.ds_word(uint16_t(r + X1)) - 1), uint16_t(R.ds_word(uint16_t(r + Y1)) - 1), R.arg(1));
+    R.leave_ret_far();
+}
+
+// Erases the objects from the back buffer: the areas they had when this
+// buffer was last drawn, or the whole view (cut to the buffer's edges) when
+// a full redraw is pending or there are no objects.
+template <class P>
+void surf_restore_object_backgrounds() {
+    using namespace surf_redraw_detail;
+    Here<P> R{P::Rid::surf_restore_object_backgrounds};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    const uint16_t colour = R.arg(0);
+    R.block(2);
+    R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(2);
+    R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
+    R.block(6);
+    if (R.ds_word(per_buffer(R, P::ds::full_redraw)) == 0 && R.ds_word(P::ds::object_count) != 0) {
+        R.call_far(P::Rid::surf_reset_update_list);
+        R.block(3);
+        R.call_far(P::Rid::surf_collect_dirty_rects, R.ds_word(P::ds::old_object_rects),
+                   R.ds_word(P::ds::old_object_flags));
+        uint16_t e = P::ds::update_list;
+        for (uint16_t k = 0; int16_t(k) < int16_t(R.ds_word(P::ds::update_count)); k++) {
+            R.block(5);
+            R.call_far(P::Rid::surf_restore_rect, e, colour);
+            e = uint16_t(e + RECT);
+            R.poll();
+        }
+    } else if (R.ds_word(P::ds::view_surface_present) != 0) {
+        surf_edges::clip_window_to_surface(R);
+        R.block(6);
+        const Far c = R.ds_far(P::ds::view_buffer);
+        R.call_far(P::Rid::gfx_draw_bitmap, R.far_at(c.seg, c.off));
+    } else {
+        surf_edges::clip_window_to_surface(R);
+        R.block(2);
+        R.call_far(P::Rid::gfx_clear_clip_window, colour);
+    }
+    R.block(2);
+    R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// Brings the frame's changes to the screen (the whole paged buffer, the
+// whole view, or the old and new object areas sorted top first), then
+// advances the Rect sets.
+template <class P>
+void surf_redraw_objects() {
+    using namespace surf_redraw_detail;
+    Here<P> R{P::Rid::surf_redraw_objects};
+    // Frame: index array at -96, key array at -192, counter, list and index pointers below.
+    constexpr int INDEX = -96, KEYS = -192, COUNTER = -194, LIST_PTR = -196, INDEX_PTR = -198;
+    R.enter(198);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(3);
+    R.set_local(LIST_PTR, P::ds::update_list);  // the list's first entry, before any entry is taken
+    R.set_ds_word(P::ds::dirty_union_valid, 0);
+    R.call_far(P::Rid::surf_select_screen);
+    R.block(3);
+    if (outline_updates(R)) R.call_far(P::Rid::surf_draw_object_box, P::ds::dirty_union, uint16_t(15));
+    R.block(3);
+    R.call_far(P::Rid::surf_align_rect_list, R.ds_word(P::ds::cur_object_rects), R.ds_word(P::ds::cur_object_flags));
+    R.block(3);
+    if (R.ds_word(P::ds::flip_present) != 0) {
+        R.call_far(P::Rid::mod_show_backbuffer);
+        R.block(10);
+        R.set_ds_word(per_buffer(R, P::ds::full_redraw), 0);
+        R.set_ds_word(per_buffer(R, P::ds::objects_redraw), 0);
+        if (flip(R, P::ds::buffer_parity) != 0) flip(R, P::ds::rect_set_toggle);
+    } else {
+        R.block(6);
+        if (R.ds_word(per_buffer(R, P::ds::full_redraw)) != 0 || R.ds_word(P::ds::object_count) == 0) {
+            R.call_far(P::Rid::surf_copy_back_buffer_rect, P::ds::view_rect);
+        } else {
+            R.call_far(P::Rid::surf_collect_dirty_rects, R.ds_word(P::ds::cur_object_rects),
+                       R.ds_word(P::ds::cur_object_flags));
+            for (R.set_local(COUNTER, 0); int16_t(R.local(COUNTER)) < int16_t(R.ds_word(P::ds::update_count));
+                 R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1))) {
+                R.block(10);
+                const uint16_t i = R.local(COUNTER);
+                R.set_local(INDEX + 2 * i, i);
+                R.set_local(KEYS + 2 * i, uint16_t(-R.ds_word(uint16_t(P::ds::update_list + RECT * i + Y0))));
+                R.poll();
+            }
+            R.block(4);
+            R.call_far(P::Rid::mod_shell_sort, R.ds_word(P::ds::update_count), R.local_addr(KEYS), R.local_addr(INDEX));
+            R.block(8);
+            R.set_ds_word(uint16_t(P::ds::dirty_union + Y0), 9999);
+            R.set_ds_word(uint16_t(P::ds::dirty_union + X0), 9999);
+            R.set_ds_word(uint16_t(P::ds::dirty_union + Y1), 0);
+            R.set_ds_word(uint16_t(P::ds::dirty_union + X1), 0);
+            R.set_local(INDEX_PTR, R.local_addr(INDEX));
+            for (R.set_local(COUNTER, 0); int16_t(R.local(COUNTER)) < int16_t(R.ds_word(P::ds::update_count));
+                 R.set_local(COUNTER, uint16_t(R.local(COUNTER) + 1))) {
+                R.block(8);
+                R.set_local(LIST_PTR, uint16_t(P::ds::update_list + RECT * R.ds_word(R.local(INDEX_PTR))));
+                R.call_far(P::Rid::surf_copy_back_buffer_rect, R.local(LIST_PTR));
+                R.block(4);
+                R.call_far(P::Rid::surf_rect_union, P::ds::dirty_union, R.local(LIST_PTR), P::ds::dirty_union);
+                R.block(3);
+                if (outline_updates(R))
+                    R.call_far(P::Rid::surf_draw_object_box, R.local(LIST_PTR), uint16_t(R.local(COUNTER) + 1));
+                R.set_local(INDEX_PTR, uint16_t(R.local(INDEX_PTR) + 2));
+                R.poll();
+            }
+            R.block(4);
+            R.set_ds_word(P::ds::align_target, P::ds::dirty_union);
+            R.call_far(P::Rid::surf_align_rect);
+            R.block(2);
+            R.call_far(P::Rid::surf_clamp_rect_to_view, P::ds::dirty_union);
+            R.block(1);
+            R.set_ds_word(P::ds::dirty_union_valid, 1);
+        }
+        R.block(8);
+        R.set_ds_word(per_buffer(R, P::ds::full_redraw), 0);
+        R.set_ds_word(per_buffer(R, P::ds::objects_redraw), 0);
+        flip(R, P::ds::rect_set_toggle);
+    }
+    R.block(3);
+    if (outline_objects(R)) {
+        for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
+            R.block(6);
+            if (R.ds_word(uint16_t(R.ds_word(P::ds::cur_object_flags) + 2 * i)) != 0)
+                R.call_far(P::Rid::surf_draw_object_box, uint16_t(R.ds_word(P::ds::cur_object_rects) + RECT * i),
+                           uint16_t(i + 1));
+            R.poll();
+        }
+    }
+    R.block(1);
+    R.call_far(P::Rid::surf_swap_object_rects);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// Clips to the view, then to dirty_union when the last redraw built it and
+// no full or static redraw is pending on this buffer.
+template <class P>
+void surf_clip_to_view_inner() {
+    using namespace surf_redraw_detail;
+    Here<P> R{P::Rid::surf_clip_to_view_inner};
+    R.block(2);
+    R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
+    R.block(10);
+    if (R.ds_word(P::ds::dirty_union_valid) != 0 && R.ds_word(per_buffer(R, P::ds::objects_redraw)) == 0 &&
+        R.ds_word(per_buffer(R, P::ds::full_redraw)) == 0 && R.ds_word(P::ds::object_count) != 0)
+        R.call_far(P::Rid::surf_clip_to_rect, P::ds::dirty_union);
+    R.ret_far();
+}

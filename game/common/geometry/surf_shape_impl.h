@@ -1,0 +1,455 @@
+// Shape tables (see surf_shape.h). Included only by the file of each
+// program that instantiates it.
+//
+// Layout: +0 dword total size, +4 the entry count N, +6 N four-byte names,
+// +6+4N N dword offsets relative to the data area at +6+8N. An entry starts
+// with a 16-byte header: +0 width W (bytes per row), +2 height H, +12..+15
+// plane colours and codes in nibbles; its pixels follow from +16. The pixel
+// count P is the low word of W x H.
+#pragma once
+
+#include "game/common/pack_room.h"
+#include "game/common/geometry/surf_shape.h"
+#include "game/common/geometry/surf_shape_room.h"
+#include "game/kit/routine.h"
+
+namespace surf_shape_detail {
+
+constexpr uint16_t COUNT = 4, NAMES = 6, HEADER = 16;
+constexpr uint16_t PLANE_COLOURS = 12, BACKGROUND = 13, CODE = 14, KEEP = 15;
+constexpr int16_t MAX_PLANAR_BYTES = 8000;  // 64000 pixels expanded: one screen
+constexpr uint16_t UNSUPPORTED_LAYOUT = 4;
+
+// Entry i of the table through the table's own routine: a normalised pointer.
+template <class P>
+Far entry(Here<P>& R, Far table, uint16_t i) {
+    R.call_far(P::Rid::surf_shape_table_entry, table, i);
+    return dx_ax_far();
+}
+
+inline uint16_t pixel_count(uint16_t w, uint16_t h) { return uint16_t(uint32_t(w) * h); }
+
+// Bytes at seg:from to seg2:to, words first and then the odd byte.
+template <class P>
+void copy_back(Here<P>& R, Far from, Far to, uint16_t count) {
+    R.push_regs(Reg::SI, Reg::DI, Reg::DS);
+    R.block(8);
+    cpu_regs.DS = from.seg;
+    cpu_regs.SI = from.off;
+    cpu_regs.ES = to.seg;
+    cpu_regs.DI = to.off;
+    cpu_regs.DF = 0;
+    cpu_regs.CX = uint16_t(count >> 1);
+    R.rep_movsw();
+    if (count & 1u) {
+        R.block(2);
+        R.movsb();
+    }
+    R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
+}
+
+// Every entry from entry 0, the count decremented after each while it stays
+// above 0; `each` answers false to stop the walk.
+template <class P, class F>
+bool for_entries(Here<P>& R, Far table, F each) {
+    R.block(3);
+    int16_t left = int16_t(R.word_at(table.seg, uint16_t(table.off + COUNT)));
+    for (uint16_t i = 0;; i++) {
+        if (!each(entry(R, table, i))) return false;
+        R.block(3);
+        if (--left <= 0) return true;
+        R.poll();
+    }
+}
+
+// Block k of an entry stored in column order (W columns of H bytes) into
+// rows, through the scratch buffer.
+template <class P>
+void transpose_block(Here<P>& R, Far block, Far scratch, uint16_t w, uint16_t h) {
+    for (uint16_t r = 0; r < h; r++) {
+        for (uint16_t c = 0; c < w; c++) {
+            R.block(6);
+            uint8_t v = R.byte_at(block.seg, uint16_t(block.off + uint32_t(c) * h + r));
+            R.set_byte_at(scratch.seg, uint16_t(scratch.off + uint32_t(r) * w + c), v);
+            R.poll();
+        }
+        R.poll();
+    }
+}
+
+// Row r of the scratch buffer from the bytes at `from` + c x stride + row.
+// The row's set-up takes its time also for an entry of no columns, whose
+// rows' passes would otherwise cost nothing.
+template <class P>
+void build_row(Here<P>& R, Far scratch, Far from, uint16_t w, uint16_t r, uint16_t stride, uint16_t row) {
+    R.block(2);
+    for (uint16_t c = 0; c < w; c++) {
+        R.block(5);
+        uint8_t v = R.byte_at(from.seg, uint16_t(from.off + uint32_t(c) * stride + row));
+        R.set_byte_at(scratch.seg, uint16_t(scratch.off + uint32_t(r) * w + c), v);
+        R.poll();
+    }
+}
+
+}  // namespace surf_shape_detail
+
+// DX:AX = segment x 16 + offset.
+template <class P>
+void surf_far_to_linear() {
+    Here<P> R{P::Rid::surf_far_to_linear};
+    R.enter(0);
+    R.block(12);
+    Far f = R.arg_far(0);
+    set_dx_ax((uint32_t(f.seg) << 4) + f.off);
+    R.leave_ret_far();
+}
+
+// DX:AX = the normalised pointer of a linear address (offset below 16);
+// BX = the high word shifted right by 4; the flags those of the offset's
+// AND (CF clear, ZF set for an offset of 0).
+template <class P>
+void surf_linear_to_far() {
+    Here<P> R{P::Rid::surf_linear_to_far};
+    R.enter(0);
+    R.block(14);
+    uint32_t lin = R.arg_dword(0);
+    cpu_regs.BX = uint16_t(R.arg(1) >> 4);
+    cpu_regs.DX = uint16_t(lin >> 4);
+    cpu_regs.AX = uint16_t(kit_and16(uint16_t(lin), 15u));
+    R.leave_ret_far();
+}
+
+// AX = the count; ES = the table's segment. SI, which points into the
+// table meanwhile, is saved on the frame and given back.
+template <class P>
+void surf_shape_table_count() {
+    Here<P> R{P::Rid::surf_shape_table_count};
+    R.enter(0);
+    R.push(cpu_regs.SI);
+    R.block(4);
+    Far t = R.arg_far(0);
+    cpu_regs.ES = t.seg;
+    cpu_regs.AX = R.word_at(t.seg, uint16_t(t.off + surf_shape_detail::COUNT));
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}
+
+// DX:AX = the normalised pointer to entry i (not checked against the count).
+template <class P>
+void surf_shape_table_entry() {
+    using namespace surf_shape_detail;
+    Here<P> R{P::Rid::surf_shape_table_entry};
+    R.enter(0);
+    R.push(cpu_regs.SI);  // SI holds the table's offset meanwhile
+    R.block(20);
+    Far t = R.arg_far(0);
+    uint16_t i = R.arg(2);
+    cpu_regs.ES = t.seg;
+    // Only the count is read through the whole pointer; the offsets and the
+    // data are addressed from the segment alone (a table lies at offset 0).
+    uint32_t n = R.word_at(t.seg, uint16_t(t.off + COUNT));
+    uint32_t offset = R.dword_at(t.seg, uint16_t(NAMES + 4 * n + 4 * i));
+    uint32_t lin = (uint32_t(t.seg) << 4) + NAMES + 8 * n + offset;
+    cpu_regs.CX = uint16_t(t.seg << 4);  // the segment's part of the sum
+    cpu_regs.DX = uint16_t(lin >> 4);
+    cpu_regs.AX = uint16_t(lin & 15u);
+    cpu_regs.BX = cpu_regs.AX;
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}
+
+// The four name bytes of entry i into DS:buffer, no terminator, as two
+// words read through the whole pointer: AX = the first, DX = the second,
+// BX = 4i, ES = the table's segment. Only SI is saved.
+template <class P>
+void surf_shape_table_name() {
+    Here<P> R{P::Rid::surf_shape_table_name};
+    R.enter(0);
+    R.push(cpu_regs.SI);
+    R.block(8);
+    Far t = R.arg_far(0);
+    cpu_regs.ES = t.seg;
+    cpu_regs.SI = t.off;
+    cpu_regs.BX = uint16_t(R.arg(2) << 2);
+    const uint16_t from = uint16_t(cpu_regs.SI + cpu_regs.BX + surf_shape_detail::NAMES);
+    cpu_regs.AX = R.word_at(t.seg, from);
+    cpu_regs.DX = R.word_at(t.seg, uint16_t(from + 2));
+    cpu_regs.SI = R.arg(3);
+    R.set_ds_word(cpu_regs.SI, cpu_regs.AX);
+    R.set_ds_word(uint16_t(cpu_regs.SI + 2), cpu_regs.DX);
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}
+
+// Every pixel of every entry through the 256-byte colour table at DS:map.
+// Frame: the count at BP-2, the entry index at BP-4, then DI and SI; AX is
+// left at the final index, ES at the last entry's segment and BX at its
+// last byte.
+template <class P>
+void surf_shape_table_walk() {
+    using namespace surf_shape_detail;
+    Here<P> R{P::Rid::surf_shape_table_walk};
+    constexpr int N_AT = -2, I_AT = -4;
+    R.enter(4);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(4);
+    Far t = R.arg_far(0);
+    uint16_t map = R.arg(2);
+    const uint16_t n = R.word_at(t.seg, uint16_t(t.off + COUNT));
+    R.set_local(N_AT, n);
+    R.set_local(I_AT, 0);
+    uint16_t i = 0;
+    for (; int16_t(i) < int16_t(n); i = uint16_t(i + 1)) {
+        Far e = entry(R, t, i);
+        R.block(6);
+        cpu_regs.ES = e.seg;
+        cpu_regs.BX = 0;
+        uint16_t p = pixel_count(R.word_at(e.seg, e.off), R.word_at(e.seg, uint16_t(e.off + 2)));
+        for (uint16_t k = 0; k < p; k++) {
+            R.block(4);
+            uint16_t at = uint16_t(e.off + HEADER + k);
+            set_lo(cpu_regs.BX, R.byte_at(e.seg, at));
+            R.set_byte_at(e.seg, at, R.ds_byte(uint16_t(map + cpu_regs.BX)));
+            R.poll();
+        }
+        R.set_local(I_AT, uint16_t(i + 1));
+        R.poll();
+    }
+    cpu_regs.AX = i;
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}
+
+// Builds in the destination block an 8-bit table from a table of planar
+// entries: names and count copied, each entry's space reserved (8 pixels a
+// source byte), its header copied with the width x 8, its pixels filled
+// with the background and each coloured plane ORed in. Entries of more
+// than 8000 source bytes keep their pixels as they were.
+template <class P>
+void surf_shape_table_copy() {
+    using namespace surf_shape_detail;
+    Here<P> R{P::Rid::surf_shape_table_copy};
+    // Frame: the count, the entry index, the destination's current offset
+    // slot, the next plane's source bytes, the source entry (segment, then
+    // offset), the pixel count and the destination entry's offset; then DI,
+    // SI and DS.
+    constexpr int N_AT = -2, I_AT = -4, SLOT_AT = -6, PLANE_AT = -8, SRC_SEG = -10, SRC_OFF = -12, PIXELS = -14,
+                  DST_OFF = -16;
+    R.enter(16);
+    R.push_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.block(8);
+    Far src = R.arg_far(0), dst = R.arg_far(2);
+    uint16_t n = R.word_at(src.seg, uint16_t(src.off + COUNT));
+    R.set_local(N_AT, n);
+    for (uint16_t w = 0; w < uint16_t(2 * n + 1); w++) {
+        R.block(2);
+        uint16_t at = uint16_t(COUNT + 2 * w);
+        R.set_word_at(dst.seg, uint16_t(dst.off + at), R.word_at(src.seg, uint16_t(src.off + at)));
+        R.poll();
+    }
+    R.block(4);
+    R.set_local(SLOT_AT, uint16_t(dst.off + NAMES + 4 * n));
+    R.set_dword_at(dst.seg, R.local(SLOT_AT), 0);
+    uint16_t i = 0;
+    R.set_local(I_AT, i);
+    for (; int16_t(i) < int16_t(n); i = uint16_t(i + 1), R.set_local(I_AT, i)) {
+        Far s = entry(R, src, i);
+        R.set_local(SRC_SEG, s.seg);
+        R.set_local(SRC_OFF, s.off);
+        R.block(12);
+        const uint32_t here = R.dword_at(dst.seg, R.local(SLOT_AT));
+        R.set_local(SLOT_AT, uint16_t(R.local(SLOT_AT) + 4));
+        uint16_t w = R.word_at(s.seg, s.off), h = R.word_at(s.seg, uint16_t(s.off + 2));
+        uint32_t wh = uint32_t(w) * h;
+        uint16_t p = uint16_t(wh);
+        R.set_local(PIXELS, p);
+        uint32_t next = here + uint16_t(8u * p + HEADER) + (wh & 0xFFFF0000u);
+        if (int16_t(i + 1) < int16_t(n))
+            R.set_dword_at(dst.seg, R.local(SLOT_AT), next);
+        else
+            R.set_dword_at(dst.seg, dst.off, next + NAMES + 8u * n);
+
+        Far d = entry(R, dst, i);
+        R.set_local(DST_OFF, d.off);
+        for (uint16_t b = 0; b < PLANE_COLOURS; b++) {
+            R.block(2);
+            R.set_byte_at(d.seg, uint16_t(d.off + b), R.byte_at(s.seg, uint16_t(s.off + b)));
+            R.poll();
+        }
+        R.block(3);
+        R.set_word_at(d.seg, d.off, uint16_t(w * 8u));
+        if (int16_t(p) < 1 || int16_t(p) > MAX_PLANAR_BYTES) {
+            R.poll();
+            continue;
+        }
+        uint8_t background = uint8_t(R.byte_at(s.seg, uint16_t(s.off + BACKGROUND)) >> 4);
+        for (uint16_t k = 0; k < uint16_t(8 * p); k++) {
+            R.block(2);
+            R.set_byte_at(d.seg, uint16_t(d.off + HEADER + k), background);
+            R.poll();
+        }
+        R.set_local(PLANE_AT, uint16_t(s.off + HEADER));
+        for (uint16_t plane = 0; plane < 4; plane++) {
+            R.block(4);
+            uint8_t colour = R.byte_at(s.seg, uint16_t(s.off + PLANE_COLOURS + plane)) & 0x0F;
+            if (colour == 0) break;
+            const uint16_t from = R.local(PLANE_AT);
+            for (uint16_t k = 0; k < p; k++) {
+                R.block(3);
+                uint8_t bits = R.byte_at(s.seg, uint16_t(from + k));
+                for (uint16_t bit = 0; bit < 8; bit++) {
+                    R.block(3);
+                    if (bits & (0x80u >> bit)) {
+                        uint16_t at = uint16_t(d.off + HEADER + 8 * k + bit);
+                        R.set_byte_at(d.seg, at, uint8_t(R.byte_at(d.seg, at) | colour));
+                    }
+                    R.poll();
+                }
+                R.poll();
+            }
+            R.set_local(PLANE_AT, uint16_t(from + p));
+            R.poll();
+        }
+        R.poll();
+    }
+    cpu_regs.AX = i;
+    R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}
+
+// The blocks of every entry named in its block mask (high nibble of +14),
+// stored as W columns of H bytes, turned into rows in place. Entry 0 is
+// taken before the count is looked at. Frame: the count left, the entry
+// index, the entry (offset, then segment), W, H, the pixel count, the
+// block's offset, the blocks left and the mask still to shift, from BP-2
+// down; then DS, SI and DI. An entry that would read or write outside the
+// table's block, or fill more scratch than the scratch block holds (as a
+// damaged file's entries may, or ones the conversion of an earlier entry
+// has changed), is the stop for a damaged file, naming the table's block.
+template <class P>
+void surf_shape_table_convert() {
+    using namespace surf_shape_detail;
+    Here<P> R{P::Rid::surf_shape_table_convert};
+    constexpr int LEFT = -2, I_AT = -4, E_OFF = -6, E_SEG = -8, W_AT = -10, H_AT = -12, PIXELS = -14, BLOCK = -16,
+                  BLOCKS_LEFT = -18, MASK = -20;
+    R.enter(20);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(7);
+    Far t = R.arg_far(0), scratch = R.arg_far(2);
+    R.set_local(LEFT, R.word_at(t.seg, uint16_t(t.off + COUNT)));
+    R.set_local(I_AT, 0);
+    const pack_room::Block tb = pack_room::block_holding<P>(cpu_linear(t.seg, t.off));
+    const pack_room::Block sb = pack_room::block_holding<P>(cpu_linear(scratch.seg, scratch.off));
+    for (;;) {
+        const Far e = entry(R, t, R.local(I_AT));
+        if (!surf_shape_room::blocks_inside<P>(tb, sb, t, R.local(I_AT), scratch)) {
+            R.block(3);
+            R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, tb.descriptor);
+            break;
+        }
+        R.set_local(E_OFF, e.off);
+        R.set_local(E_SEG, e.seg);
+        R.block(6);
+        const uint8_t mask = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
+        const bool kept = (R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0;
+        if (!kept) R.set_local(MASK, mask);
+        if (!kept && mask != 0) {
+            const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
+            const uint16_t p = pixel_count(w, h);
+            R.set_local(W_AT, w), R.set_local(H_AT, h), R.set_local(PIXELS, p);
+            R.set_local(BLOCK, uint16_t(e.off + HEADER));
+            R.set_local(BLOCKS_LEFT, 4);
+            do {
+                R.block(3);
+                const uint16_t m = R.local(MASK);
+                R.set_local(MASK, uint16_t(m >> 1));
+                if (m & 1u) {
+                    const Far block{R.local(BLOCK), e.seg};
+                    transpose_block(R, block, scratch, w, h);
+                    cpu_regs.BX = h, cpu_regs.DX = h;
+                    copy_back(R, scratch, block, p);
+                }
+                R.set_local(BLOCK, uint16_t(R.local(BLOCK) + p));
+                R.set_local(BLOCKS_LEFT, uint16_t(R.local(BLOCKS_LEFT) - 1));
+                R.poll();
+            } while (R.local(BLOCKS_LEFT) != 0);
+        }
+        R.block(3);
+        R.set_local(I_AT, uint16_t(R.local(I_AT) + 1));
+        R.set_local(LEFT, uint16_t(R.local(LEFT) - 1));
+        if (int16_t(R.local(LEFT)) <= 0) break;
+        R.poll();
+    }
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+// Every entry with a layout code (high nibble of +14) reordered from column
+// order into rows: 1 plain, 2 even rows stored first, 3 even and odd rows
+// in two blocks. AX = 1 at the first entry with a code of 4 or more, which
+// and all after it stay as they were; else 0. An entry that would read or
+// write outside the table's block, or fill more scratch than the scratch
+// block holds (as a damaged file's entries may, or ones the conversion of
+// an earlier entry has changed), is the stop for a damaged file, naming
+// the table's block.
+template <class P>
+void surf_shape_table_to_rows() {
+    using namespace surf_shape_detail;
+    Here<P> R{P::Rid::surf_shape_table_to_rows};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(4);
+    Far t = R.arg_far(0), scratch = R.arg_far(2);
+    const pack_room::Block tb = pack_room::block_holding<P>(cpu_linear(t.seg, t.off));
+    const pack_room::Block sb = pack_room::block_holding<P>(cpu_linear(scratch.seg, scratch.off));
+    bool damaged = false;
+    uint16_t index = 0;
+    bool all = for_entries(R, t, [&](Far e) {
+        if (!surf_shape_room::entry_inside<P>(tb, t, index++)) return damaged = true, false;
+        R.block(6);
+        uint8_t layout = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
+        if ((R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0 || layout == 0) return true;
+        if (layout >= UNSUPPORTED_LAYOUT) return false;
+        uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
+        Far pix{uint16_t(e.off + HEADER), e.seg};
+        const surf_shape_room::ColumnsReach reach = surf_shape_room::columns_reach(layout, w, h);
+        if (!pack_room::inside(sb, scratch.seg, scratch.off, reach.scratch) ||
+            !pack_room::inside(tb, pix.seg, pix.off, reach.pixels))
+            return damaged = true, false;
+        if (layout == 1) {
+            for (uint16_t r = 0; r < h; r++) {
+                build_row(R, scratch, pix, w, r, h, r);
+                R.poll();
+            }
+        } else if (layout == 2) {
+            for (uint16_t r = 0; r < h; r += 2) {
+                build_row(R, scratch, pix, w, r, h, uint16_t(r / 2));
+                R.poll();
+            }
+            uint16_t r = 1;  // the odd pass builds row 1 even for a one-row entry
+            do {
+                build_row(R, scratch, pix, w, r, h, uint16_t((r + h) / 2));
+                r = uint16_t(r + 2);
+                R.poll();
+            } while (r < h);
+        } else {
+            uint16_t a = uint16_t((h + 1u) / 2), b = uint16_t(h / 2);
+            Far odd{uint16_t(pix.off + uint32_t(w) * a), e.seg};
+            for (uint16_t r = 0; r < h; r++) {
+                if (r % 2 == 0) build_row(R, scratch, pix, w, r, a, uint16_t(r / 2));
+                else build_row(R, scratch, odd, w, r, b, uint16_t((r - 1) / 2));
+                R.poll();
+            }
+        }
+        copy_back(R, scratch, pix, pixel_count(w, h));
+        return true;
+    });
+    if (damaged) {
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, tb.descriptor);
+    }
+    R.block(2);
+    cpu_regs.AX = all ? 0 : 1;
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}

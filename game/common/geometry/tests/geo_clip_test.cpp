@@ -1,0 +1,202 @@
+// The line clipper over each program's context: random lines clipped to a
+// window with odd edges, every point of the clipped record inside the
+// window and on the record of the whole line, and the edge entry's record of
+// the whole line; points walked from the records by their meaning.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+#include "game/common/tests/saved_si_di.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(GeoClip, Vga, Ega, Tandy, Cga);
+
+constexpr uint16_t REC = 0x9000;  // the test's own place
+
+struct Window {
+    int16_t x0, x1, y0, y1;  // x1, y1 exclusive
+};
+
+template <class P>
+void window(GameMachine<P>& m, Window w) {
+    const uint16_t cs = GameMachine<P>::far_to(P::Rid::geo_clip_line).seg;
+    auto cell = [&](uint16_t f, uint16_t v) { m.poke_word(cs, uint16_t(P::cs::ctx_current + f), v); };
+    cell(draw_ctx::clip_y_min, uint16_t(w.y0)), cell(draw_ctx::clip_y_max, uint16_t(w.y1));
+    cell(draw_ctx::line_clip_x_min, uint16_t(w.x0)), cell(draw_ctx::line_clip_x_max, uint16_t(w.x1));
+    m.poke_word(cs, P::cs::geo_slope_limit, 0);  // every slope by division
+}
+
+using Points = std::set<std::pair<int, int>>;
+
+// The points a record describes: rows or columns from its start, a 16.16
+// coordinate stepped by the slope and rounded half up.
+template <class P>
+Points points(const GameMachine<P>& m) {
+    auto w = [&](uint16_t f) { return m.ds_word(uint16_t(REC + f)); };
+    using namespace line_rec;
+    const int sx = int16_t(w(start_x)), sy = int16_t(w(start_y)), n = int16_t(w(count));
+    const int dir = m.byte(P::dgroup, uint16_t(REC + direction));
+    const int64_t fx = int64_t(sx) * 65536 + w(frac_x), fy = int64_t(sy) * 65536 + w(frac_y), s = w(slope);
+    Points p;
+    for (int i = 0; i < n; i++) {
+        switch (dir) {
+        case 0:
+        case 1: p.insert({sx + i, sy}); break;
+        case 2: p.insert({sx, sy + i}); break;
+        case 3: p.insert({sx - i, sy + i}); break;
+        case 4: p.insert({sx + i, sy + i}); break;
+        case 5: p.insert({int((fx - s * i + 0x8000) >> 16), sy + i}); break;
+        case 6: p.insert({int((fx + s * i + 0x8000) >> 16), sy + i}); break;
+        case 7: p.insert({sx - i, int((fy + s * i + 0x8000) >> 16)}); break;
+        case 8: p.insert({sx + i, int((fy + s * i + 0x8000) >> 16)}); break;
+        case 9: p.insert({sx, sy}); break;
+        default: ADD_FAILURE() << "direction " << dir;
+        }
+    }
+    return p;
+}
+
+template <class P>
+CallResult clip(GameMachine<P>& m, typename P::Rid id, int x1, int y1, int x2, int y2) {
+    return m.call(id, {int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), REC});
+}
+
+TYPED_TEST(GeoClip, ClippedLinesStayInsideAndOnTheWholeLine) {
+    using P = TypeParam;
+    std::mt19937 rng(87);
+    const Window win{41, 279, 31, 171};
+    int drawn = 0;
+    for (int n = 0; n < 300; n++) {
+        const int x1 = int(rng() % 400) - 40, y1 = int(rng() % 260) - 30, x2 = int(rng() % 400) - 40,
+                  y2 = int(rng() % 260) - 30;
+        GameMachine<P> m;
+        window(m, win);
+        ASSERT_TRUE(clip(m, P::Rid::geo_clip_edge, x1, y1, x2, y2).returned);
+        const Points whole = points(m);
+        ASSERT_TRUE(whole.count({x1, y1}) && whole.count({x2, y2})) << "line " << n << ": the ends";
+        CallResult r = clip(m, P::Rid::geo_clip_line, x1, y1, x2, y2);
+        ASSERT_TRUE(r.returned);
+        const Points part = r.regs.AX == 0 ? points(m) : Points{};
+        if (r.regs.AX != 0) {
+            EXPECT_LE(int16_t(m.ds_word(REC + line_rec::count)), 0) << "line " << n;
+        }
+        for (auto [x, y] : part) {
+            ASSERT_TRUE(x >= win.x0 && x < win.x1 && y >= win.y0 && y < win.y1)
+                << "line " << n << " (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") point " << x << "," << y;
+            ASSERT_TRUE(whole.count({x, y})) << "line " << n << " (" << x1 << "," << y1 << ")-(" << x2 << "," << y2
+                                             << ") point " << x << "," << y;
+        }
+        // a line whose ends both lie inside keeps all of its points
+        auto inside = [&](int x, int y) { return x >= win.x0 && x < win.x1 && y >= win.y0 && y < win.y1; };
+        if (inside(x1, y1) && inside(x2, y2)) {
+            EXPECT_EQ(part, whole) << "line " << n;
+        }
+        drawn += !part.empty();
+    }
+    EXPECT_GT(drawn, 100);
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Lines toward each edge, of each kind, that end on the window's last
+// column (or row), one past it, start on it or one beyond it: the clipped
+// record keeps exactly the whole line's points inside the window.
+TYPED_TEST(GeoClip, LinesAtEachEdgeKeepExactlyTheirPointsInside) {
+    using P = TypeParam;
+    const Window win{41, 279, 31, 171};
+    auto inside = [&](int x, int y) { return x >= win.x0 && x < win.x1 && y >= win.y0 && y < win.y1; };
+    struct Edge {
+        int x, y;    // the last column or row inside, at the side's middle
+        int dx, dy;  // outwards
+    };
+    const Edge edges[] = {{win.x1 - 1, 100, 1, 0}, {win.x0, 100, -1, 0}, {160, win.y1 - 1, 0, 1}, {160, win.y0, 0, -1}};
+    // Directions of approach, as steps along the edge's normal (n) and along
+    // it (t). A line nearer to the edge's direction than 45 degrees is cut
+    // where it meets the edge's line, by its own rounding, and may lose a
+    // point that the whole line rounds inside: not among these.
+    const std::pair<int, int> kinds[] = {{1, 0}, {1, 1}, {1, -1}, {3, 1}, {2, -1}, {5, -2}};
+    int n = 0;
+    for (const Edge& e : edges)
+        for (auto [kn, kt] : kinds)
+            for (int shift : {0, 1}) {       // ending on the edge's line, or one past it
+                for (bool outwards : {true, false}) {  // from inside towards it, or from it outwards
+                    const int len = 12;
+                    // t runs along the edge: x for the top and bottom, y for the sides.
+                    const int tx = e.dx == 0 ? 1 : 0, ty = e.dx == 0 ? 0 : 1;
+                    const int ex = e.x + e.dx * shift, ey = e.y + e.dy * shift;
+                    const int ox = ex - (e.dx * kn + tx * kt) * len, oy = ey - (e.dy * kn + ty * kt) * len;
+                    int x1 = ox, y1 = oy, x2 = ex, y2 = ey;
+                    if (!outwards) x1 = ex, y1 = ey, x2 = ex + (e.dx * kn + tx * kt) * len, y2 = ey + (e.dy * kn + ty * kt) * len;
+                    GameMachine<P> m;
+                    window(m, win);
+                    ASSERT_TRUE(clip(m, P::Rid::geo_clip_edge, x1, y1, x2, y2).returned);
+                    Points want;
+                    for (auto [x, y] : points(m))
+                        if (inside(x, y)) want.insert({x, y});
+                    CallResult r = clip(m, P::Rid::geo_clip_line, x1, y1, x2, y2);
+                    ASSERT_TRUE(r.returned);
+                    const Points part = r.regs.AX == 0 ? points(m) : Points{};
+                    EXPECT_EQ(part, want) << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ")";
+                    n++;
+                }
+            }
+    EXPECT_EQ(n, 4 * 6 * 2 * 2);
+}
+
+// Both entries save SI, then DI, below their four bytes of frame and give
+// them back; the record pointer is SI throughout.
+TYPED_TEST(GeoClip, TheEntriesSaveSiThenDi) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 5 - 4 - 2);
+    for (typename P::Rid id : {P::Rid::geo_clip_line, P::Rid::geo_clip_edge}) {
+        SCOPED_TRACE(routine_name<P>(id));
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        mark_si_di();
+        CallResult r = m.call(id, {10, 20, 30, 60, REC});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+        expect_si_di_kept(r, uint16_t(BP - 6), uint16_t(BP - 8));
+    }
+}
+
+
+// The union of the ends' region bits is the frame word below BP: the edge
+// entry stores its 0 too; the line entry keeps the first union when the
+// pass after the rows leaves none to store.
+TYPED_TEST(GeoClip, TheUnionWordOfTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 5 - 4 - 2);
+    struct Case {
+        const char* what;
+        typename P::Rid id;
+        int y1;
+        uint16_t want;
+    };
+    const Case cases[] = {
+        {"an edge", P::Rid::geo_clip_edge, -20, 0},
+        {"a line inside", P::Rid::geo_clip_line, 20, 0},
+        {"a line from above", P::Rid::geo_clip_line, -20, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        m.poke_word(cpu_regs.SS, uint16_t(BP - 2), 0xBEEF);
+        CallResult r = clip(m, c.id, 10, c.y1, 30, 60);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), c.want);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

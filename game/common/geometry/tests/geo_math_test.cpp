@@ -1,0 +1,546 @@
+// Q14 arithmetic and angles against 64-bit integer and floating-point
+// references, over synthetic sine and arctangent tables.
+#include <numbers>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/common/geometry/geo_angles.h"
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/common/tests/geo_tables.h"
+#include "game/common/tests/saved_si_di.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(GeoFixmul, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoSin, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoAtan2, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoVectorLength, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoUdiv32, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoScaleByFocalX, Vga, Ega, Tandy, Cga);
+
+int w(int v) { return v & 0xFFFF; }
+
+uint16_t fixmul_ref(int16_t a, int16_t b) { return uint16_t((int64_t(a) * b + 0x2000) >> 14); }
+
+// The run-time stop's line for a divide error at `ip` in the code segment of
+// routine `in`.
+template <class P>
+std::string divide_error_at(typename P::Rid in, uint16_t ip) {
+    char line[48];
+    std::snprintf(line, sizeof line, "rekode: divide error at %04X:%04X\n", GameMachine<P>::far_to(in).seg, ip);
+    return line;
+}
+
+TYPED_TEST(GeoFixmul, WorkedExamplesAndRandomOperands) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t a, b, out;
+    };
+    const Case cases[] = {
+        {0x4000, 0x4000, 0x4000}, {0x2000, 0x2000, 0x1000}, {0xC000, 0x4000, 0xC000}, {1, 0x2000, 1},
+        {0xFFFF, 0x2000, 0},      {3, 0x2000, 2},           {0xFFFD, 0x2000, 0xFFFF}, {0x8000, 0x8000, 0},
+        {0x7FFF, 0x7FFF, 0xFFFC}, {0x8000, 0x7FFF, 0x0002}, {0, 0x8000, 0},
+    };
+    GameMachine<P> m;
+    for (const Case& c : cases) {
+        ASSERT_EQ(fixmul_ref(int16_t(c.a), int16_t(c.b)), c.out) << "table row " << c.a << " x " << c.b;
+        cpu_regs.BX = 0x5A5A;
+        CallResult r = m.call(P::Rid::geo_fixmul, {c.a, c.b});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.out) << std::hex << c.a << " x " << c.b;
+        EXPECT_EQ(r.regs.DX, c.out);
+        EXPECT_EQ(r.regs.BX, 0x5A5A);
+    }
+    std::mt19937 rng(7);
+    for (int i = 0; i < 1000; i++) {
+        uint16_t a = uint16_t(rng()), b = uint16_t(rng());
+        CallResult r = m.call(P::Rid::geo_fixmul, {a, b});
+        ASSERT_EQ(r.regs.AX, fixmul_ref(int16_t(a), int16_t(b))) << std::hex << a << " x " << b;
+        ASSERT_EQ(r.regs.DX, r.regs.AX);
+    }
+}
+
+// The cheats rewrite the first argument from the trace hook at the entry
+// (the word at SS:SP+4); the product must follow.
+TYPED_TEST(GeoFixmul, ReadsItsArgumentsAfterTheEntryIsReported) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    cpu_trace_hook = [](uint32_t id) {
+        if (id == Here<P>::id_of(P::Rid::geo_fixmul)) cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4), 0);
+    };
+    CallResult r = m.call(P::Rid::geo_fixmul, {0x4000, 0x3000});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(r.regs.DX, 0);
+}
+
+// While no instrument looks on, callers run geo_fixmul's steps in line (the
+// kit's leaf call); the machine must go through the same states as with the
+// call through the table, which the fixture's instruments make it take: the
+// registers and flags after each product, the cycles, every byte of memory.
+// The last products are taken with SP too low for the words to be stored
+// at once, where the call goes through the table either way.
+template <class P>
+struct LeafCaller {
+    static inline std::vector<RegisterBlock> after;
+    static void body() {
+        Here<P> R{P::Rid::game_null_hotkey};
+        const uint16_t operands[][2] = {{0x4000, 0x3000}, {0xC000, 0x4000}, {3, 0x2000},
+                                        {0x8000, 0x8000}, {0x7FFF, 0x7FFF}, {0xFFFD, 0x2000}};
+        for (const auto& op : operands) {
+            R.block(1);
+            fixmul(R, op[0], op[1], Ip{0x0123});
+            after.push_back(cpu_regs);
+        }
+        const uint16_t sp = cpu_regs.SP;
+        cpu_regs.SP = 8;
+        fixmul(R, 0x1234, 0x5678);
+        after.push_back(cpu_regs);
+        cpu_regs.SP = sp;
+        R.ret_far();
+    }
+};
+
+// A caller's body (Caller::body, recording Caller::after) run once with the
+// fixture's instruments on, which send every call through the table, and
+// once with none: the registers after each call, the cycles and every byte
+// of memory must be the same.
+template <class P, class Caller>
+std::vector<RegisterBlock> expect_in_line_as_through_the_table() {
+    struct End {
+        std::vector<RegisterBlock> after;
+        uint64_t cycles;
+        std::vector<uint8_t> memory;
+    };
+    auto run = [](bool instruments) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.install(P::Rid::game_null_hotkey, Caller::body);
+        Caller::after.clear();
+        cpu_regs.BP = 0x1357;
+        cpu_flags_set(0x08D5);
+        if (!instruments) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        EXPECT_TRUE(m.call(P::Rid::game_null_hotkey).returned);
+        return End{Caller::after, cpu_cycles, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
+    };
+    const End a = run(true), b = run(false);
+    EXPECT_TRUE(b.after == a.after);
+    EXPECT_EQ(b.cycles, a.cycles);
+    EXPECT_TRUE(b.memory == a.memory);
+    return a.after;
+}
+
+TYPED_TEST(GeoFixmul, InLineCallsEndAsCallsThroughTheTable) {
+    using P = TypeParam;
+    const std::vector<RegisterBlock> after = expect_in_line_as_through_the_table<P, LeafCaller<P>>();
+    ASSERT_EQ(after.size(), 7u);
+    EXPECT_EQ(after[0].AX, 0x3000);
+}
+
+// Runs `each(i)` for i in 0..count-1 inside one routine call, so that a sweep
+// over many arguments costs one fixture run.
+template <class P>
+struct Sweep {
+    static inline std::vector<uint16_t> ax, bx;
+    static inline typename P::Rid id;
+    static void body() {
+        Here<P> R{P::Rid::game_null_hotkey};
+        for (uint32_t a = 0; a < 0x10000; a++) {
+            R.call_far(id, uint16_t(a));
+            ax[a] = cpu_regs.AX;
+            bx[a] = cpu_regs.BX;
+        }
+        R.ret_far();
+    }
+    static void run(GameMachine<P>& m, typename P::Rid which) {
+        ax.assign(0x10000, 0);
+        bx.assign(0x10000, 0);
+        id = which;
+        m.install(P::Rid::game_null_hotkey, body);
+        m.budget = 200'000'000;
+        ASSERT_TRUE(m.call(P::Rid::game_null_hotkey).returned);
+    }
+};
+
+TYPED_TEST(GeoSin, EveryAngleWordFoldsIntoTheQuarterTable) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    Sweep<P>::run(m, P::Rid::geo_sin);
+    std::vector<uint16_t> sine = Sweep<P>::ax, index2 = Sweep<P>::bx;
+    Sweep<P>::run(m, P::Rid::geo_cos);
+    std::vector<uint16_t> cosine = Sweep<P>::ax;
+    for (uint32_t a = 0; a < 0x10000; a++) {
+        int16_t s = int16_t(sine[a]);
+        double exact = 16384.0 * std::sin(int16_t(a) * std::numbers::pi / 512.0);
+        ASSERT_LE(std::fabs(s - exact), 0.5 + 1e-9) << "sin " << a;
+        ASSERT_EQ(sine[(a + 512) & 0xFFFF], uint16_t(-s)) << "odd over a half turn " << a;
+        ASSERT_EQ(sine[(512 - a) & 0xFFFF], sine[a]) << "mirror about the quarter turn " << a;
+        ASSERT_EQ(sine[a], sine[(a + 1024) & 0xFFFF]) << "period " << a;
+        ASSERT_EQ(cosine[a], sine[(a + 256) & 0xFFFF]) << "cos " << a;
+        ASSERT_EQ(index2[a] % 2, 0);
+        ASSERT_LE(index2[a], 512);
+        ASSERT_EQ(m.word(P::dgroup, uint16_t(P::ds::geo_sine_table + index2[a])), uint16_t(int16_t(a & 0x200 ? -s : s))) << a;
+    }
+}
+
+// The sine, cosine, arctangent and vector length in line (the kit's leaf
+// calls) against the calls through the table, as the Q14 product is
+// checked above: the registers and flags after each (the negative quadrants
+// and the divisions set them), the cycles and memory. The last calls are
+// taken with SP too low for the words to be stored at once.
+template <class P>
+struct SineCaller {
+    static inline std::vector<RegisterBlock> after;
+    static void body() {
+        Here<P> R{P::Rid::game_null_hotkey};
+        for (uint16_t angle : {0, 100, 256, 300, 512, 700, 768, 1000, 0x8123, 0xFFFF}) {
+            R.block(1);
+            sine(R, angle);
+            after.push_back(cpu_regs);
+            cosine(R, angle);
+            after.push_back(cpu_regs);
+        }
+        const uint16_t vectors[][2] = {{0, 0}, {3, 4}, {0xFFFD, 4}, {100, 0xFF00}, {0x7000, 0x7000}, {0x9000, 0x0100}};
+        for (const auto& v : vectors) {
+            arctangent(R, v[0], v[1]);
+            after.push_back(cpu_regs);
+            vector_length(R, v[0], v[1]);
+            after.push_back(cpu_regs);
+        }
+        const uint16_t sp = cpu_regs.SP;
+        cpu_regs.SP = 8;
+        sine(R, 700);
+        after.push_back(cpu_regs);
+        cosine(R, 700);
+        after.push_back(cpu_regs);
+        vector_length(R, 30, 40);
+        after.push_back(cpu_regs);
+        cpu_regs.SP = sp;
+        R.ret_far();
+    }
+};
+
+TYPED_TEST(GeoSin, InLineCallsEndAsCallsThroughTheTable) {
+    using P = TypeParam;
+    const std::vector<RegisterBlock> after = expect_in_line_as_through_the_table<P, SineCaller<P>>();
+    ASSERT_EQ(after.size(), 35u);
+    EXPECT_EQ(after[4].AX, 0x4000) << "the sine of a quarter turn";
+    EXPECT_EQ(after[23].AX, 5) << "the length of (3, 4)";
+}
+
+// Each quarter turn reads its own end of the table: entry 0 at 0 and 512,
+// entry 256 at 256 and 768.
+TYPED_TEST(GeoSin, QuarterTurnsReadTheTableEnds) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::geo_sine_table, 0x0011);
+    m.set_ds_word(P::ds::geo_sine_table + 512, 0x3FF0);
+    struct Case {
+        int angle;
+        uint16_t out;
+    };
+    const Case cases[] = {{0, 0x0011},     {256, 0x3FF0},   {512, 0xFFEF},    {768, 0xC010},
+                          {1024, 0x0011},  {-1024, 0x0011}, {-256, 0xC010},   {0x7FFF & ~0x3FF, 0x0011}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(m.call(P::Rid::geo_sin, {w(c.angle)}).regs.AX, c.out) << c.angle;
+    }
+    EXPECT_EQ(m.call(P::Rid::geo_cos, {0}).regs.AX, 0x3FF0);
+    EXPECT_EQ(m.call(P::Rid::geo_cos, {-256}).regs.AX, 0x0011);
+}
+
+template <class P>
+uint16_t atan2_of(GameMachine<P>& m, int y, int x) { return m.call(P::Rid::geo_atan2, {w(y), w(x)}).regs.AX; }
+
+TYPED_TEST(GeoAtan2, AxesDiagonalsAndTheTableEntry) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.poke(P::dgroup, P::ds::geo_arctan_table + 128, {99});  // marks entry 128: the ratio of (1, 2)
+    struct Case {
+        int y, x, angle;
+    };
+    const Case cases[] = {
+        {0, 100, 0},     {100, 0, 256},    {0, -100, 512},   {-100, 0, -256},   {5, 5, 128},
+        {5, -5, 384},    {-5, 5, -128},    {-5, -5, -384},   {1, 2, 99},        {2, 1, 256 - 99},
+        {-1, -2, 99 - 512}, {-32768, -32768, -384}, {32767, 32767, 128},
+    };
+    for (const Case& c : cases) EXPECT_EQ(int16_t(atan2_of(m, c.y, c.x)), c.angle) << c.y << ", " << c.x;
+}
+
+TYPED_TEST(GeoAtan2, TheZeroVectorLeavesAxAsItCame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    cpu_regs.AX = 0x1357;
+    CallResult r = m.call(P::Rid::geo_atan2, {0, 0});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x1357);
+}
+
+// The registers the arctangent leaves: on the ratio's way CX the larger
+// magnitude (the divisor), DX the remainder, BX the table index; with equal
+// magnitudes BX as it came and CX = DX = the magnitude; for the zero vector
+// AX and BX as they came, CX = DX = 0.
+TYPED_TEST(GeoAtan2, RegistersLeftOnEachWay) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    struct Case {
+        int y, x;
+        uint16_t bx, cx, dx;
+    };
+    const Case cases[] = {
+        {1, 2, 128, 2, 0},                        // 8000h, no remainder
+        {-1, 3, 85, 3, 1},                        // 5555h r 1
+        {2, 3, 171, 3, 2},                        // AAAAh r 2: bit 7 rounds up
+        {-3, -2, 171, 3, 2},                      // exchanged: the larger is y's
+        {0, -100, 0, 100, 0},                     // entry 0
+        {100, 0, 0, 100, 0},                      // exchanged, entry 0
+        {5, 5, 0x5A5A, 5, 5},                     // equal: BX untouched
+        {-7, 7, 0x5A5A, 7, 7},
+        {0, 0, 0x5A5A, 0, 0},                     // the zero vector
+    };
+    for (const Case& c : cases) {
+        cpu_regs.AX = 0x1357, cpu_regs.BX = 0x5A5A, cpu_regs.CX = 0xC3C3, cpu_regs.DX = 0x3C3C;
+        CallResult r = m.call(P::Rid::geo_atan2, {w(c.y), w(c.x)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.BX, c.bx) << c.y << ", " << c.x;
+        EXPECT_EQ(r.regs.CX, c.cx) << c.y << ", " << c.x;
+        EXPECT_EQ(r.regs.DX, c.dx) << c.y << ", " << c.x;
+        if (c.y == 0 && c.x == 0) {
+            EXPECT_EQ(r.regs.AX, 0x1357);
+        }
+    }
+}
+
+// The arctangent saves DI below its BP on every way, called by itself or
+// from the vector length (whose own frame lies above).
+TYPED_TEST(GeoAtan2, DiIsSavedBelowItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 4 - 2);
+    for (auto [y, x] : {std::pair{1, 2}, {5, 5}, {0, 0}}) {
+        SCOPED_TRACE(std::to_string(y) + ", " + std::to_string(x));
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        mark_si_di();
+        CallResult r = m.call(P::Rid::geo_atan2, {w(y), w(x)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), DI_MARK);
+        EXPECT_EQ(r.regs.DI, DI_MARK);
+        mark_si_di();
+        r = m.call(P::Rid::geo_vector_length, {w(y), w(x) + 1});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 10 - 2)), DI_MARK) << "in the vector length";
+        EXPECT_EQ(r.regs.DI, DI_MARK);
+    }
+}
+
+TYPED_TEST(GeoAtan2, WithinOneStepOfFloatingPoint) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(-32767, 32767), small(-40, 40);
+    for (int i = 0; i < 1500; i++) {
+        int y = i % 2 ? coord(rng) : small(rng), x = i % 2 ? coord(rng) : small(rng);
+        if (y == 0 && x == 0) continue;
+        int got = int16_t(atan2_of(m, y, x));
+        ASSERT_GE(got, -512);
+        ASSERT_LE(got, 512);
+        double want = std::atan2(double(y), double(x)) * geo_tables::STEPS_PER_RADIAN;
+        ASSERT_LE(std::fabs(got - want), 1.0) << y << ", " << x;
+    }
+}
+
+// -32768 with another partner stays 8000h when negated and overflows the
+// ratio's division.
+TYPED_TEST(GeoAtan2, TheLowestWordWithAnotherPartnerIsTheDivideErrorStop) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    testing::internal::CaptureStderr();
+    CallResult r = m.call(P::Rid::geo_atan2, {0x8000, 5});
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_atan2, geo_tables::past<P>(P::Rid::geo_atan2, 0x2B)));
+}
+
+// The same stop where a caller runs the arctangent in line: the arctangent's
+// own code segment and offset, as through the table.
+template <class P>
+struct StopCaller {
+    static void body() {
+        Here<P> R{P::Rid::game_null_hotkey};
+        arctangent(R, 0x8000, 5);
+        R.ret_far();
+    }
+};
+
+TYPED_TEST(GeoAtan2, TheStopInLineIsTheArctangentsOwn) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.install(P::Rid::game_null_hotkey, StopCaller<P>::body);
+    cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(m.call(P::Rid::game_null_hotkey).stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_atan2, geo_tables::past<P>(P::Rid::geo_atan2, 0x2B)));
+}
+
+TYPED_TEST(GeoVectorLength, AxesTheZeroVectorAndFloatingPoint) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    EXPECT_EQ(m.call(P::Rid::geo_vector_length, {0, 100}).regs.AX, 100);
+    EXPECT_EQ(m.call(P::Rid::geo_vector_length, {100, 0}).regs.AX, 100);
+    EXPECT_EQ(m.call(P::Rid::geo_vector_length, {0, w(-100)}).regs.AX, 100);
+    for (uint16_t ax : {0x0000, 0x7FFF, 0x8000, 0x1234}) {
+        cpu_regs.AX = ax;
+        CallResult r = m.call(P::Rid::geo_vector_length, {0, 0});
+        ASSERT_TRUE(r.returned) << ax;
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_EQ(r.regs.DX, 0);
+    }
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> coord(-32767, 32767);
+    for (int i = 0; i < 1200; i++) {
+        int y = coord(rng) >> (i % 12), x = coord(rng) >> (i % 7);
+        if (y == 0 && x == 0) continue;
+        CallResult r = m.call(P::Rid::geo_vector_length, {w(y), w(x)});
+        ASSERT_TRUE(r.returned) << y << ", " << x;
+        double want = std::hypot(double(y), double(x));
+        // the angle comes from an 8-bit ratio and a rounded table: about 0.5%
+        ASSERT_LE(std::fabs(r.regs.AX - want), want * 0.006 + 2) << y << ", " << x;
+    }
+}
+
+// The zero vector still takes the arctangent, which leaves the caller's AX
+// as the angle; folded, that word picks the sine or the cosine, which
+// divides the zero dividend (BX = that divisor). A pick of a table entry of
+// 0 is the division's stop, on the way that word takes.
+TYPED_TEST(GeoVectorLength, TheZeroVectorTakesTheAnglesOfTheWordInAx) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t ax;
+        Rid angle;
+        uint16_t divisor;  // the table entry picked
+    };
+    // 0: cos 0, entry 256; 200: sin 200; 300 folds to 212: sin; 768 folds to
+    // -256: cos -256 = sin 0, entry 0; -100 folds to 100: cos, entry 156.
+    const Case cases[] = {{0, Rid::geo_cos, 256}, {200, Rid::geo_sin, 200}, {300, Rid::geo_sin, 212},
+                          {768, Rid::geo_cos, 0}, {0xFF9C, Rid::geo_cos, 156}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.set_ds_word(P::ds::geo_sine_table, 0);  // entry 0: the sine of 0
+        const uint16_t divisor = geo_tables::sine_entry(c.divisor);
+        m.traces.clear();
+        cpu_regs.AX = c.ax;
+        if (divisor == 0) {
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(m.call(Rid::geo_vector_length, {0, 0}).stopped) << c.ax;
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      divide_error_at<P>(Rid::geo_vector_length, geo_tables::past<P>(Rid::geo_vector_length, 0x44)));
+        } else {
+            CallResult r = m.call(Rid::geo_vector_length, {0, 0});
+            ASSERT_TRUE(r.returned) << c.ax;
+            EXPECT_EQ(r.regs.AX, 0) << c.ax;
+            EXPECT_EQ(r.regs.DX, 0) << c.ax;
+            EXPECT_EQ(r.regs.BX, divisor) << c.ax;
+        }
+        ASSERT_GE(m.traces.size(), 3u) << c.ax;
+        EXPECT_EQ(m.traces[1], Here<P>::id_of(Rid::geo_atan2)) << c.ax;
+        EXPECT_EQ(m.traces[2], Here<P>::id_of(c.angle)) << c.ax;
+    }
+}
+
+// BX is the sine or cosine the length was divided by.
+TYPED_TEST(GeoVectorLength, BxIsTheDivisor) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    struct Case {
+        int y, x;
+        int entry;
+    };
+    // (0, 100): angle 0, cos 0 = entry 256; (100, 0): 256 - entry 0 = 256, sin 256.
+    // (3, 4): angle entry 192 of the arctangent table, cosine; (4, -3): 512 - that, folded to it
+    const int a34 = geo_tables::arctan_entry(192), a43 = 256 - geo_tables::arctan_entry(192);
+    const Case cases[] = {{0, 100, 256}, {100, 0, 256}, {3, 4, 256 - a34}, {4, 3, a43}, {-4, -3, a43}};
+    for (const Case& c : cases) {
+        cpu_regs.BX = 0x5A5A;
+        CallResult r = m.call(P::Rid::geo_vector_length, {w(c.y), w(c.x)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.BX, geo_tables::sine_entry(c.entry)) << c.y << ", " << c.x;
+    }
+}
+
+// The divisions take the remainder into DX; a coordinate of -32768 makes
+// the dividend too large for them.
+TYPED_TEST(GeoVectorLength, RemainderAndTheOverflowingCoordinate) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.set_ds_word(P::ds::geo_sine_table + 2 * 256, 0x3000);  // cosine of 0: three quarters
+    CallResult r = m.call(P::Rid::geo_vector_length, {0, 100});
+    EXPECT_EQ(r.regs.AX, 100 * 0x4000 / 0x3000);
+    EXPECT_EQ(r.regs.DX, 100 * 0x4000 % 0x3000);
+    geo_tables::write<P>(m);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(m.call(P::Rid::geo_vector_length, {0x8000, 0x8000}).stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_vector_length, geo_tables::past<P>(P::Rid::geo_vector_length, 0x44)));
+}
+
+TYPED_TEST(GeoUdiv32, AgainstSixtyFourBitDivision) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallResult r = m.call(P::Rid::geo_udiv32, {0x0000, 0x0001, 2});
+    EXPECT_EQ(r.regs.AX, 0x8000);
+    EXPECT_EQ(r.regs.DX, 0);
+    r = m.call(P::Rid::geo_udiv32, {0x2345, 0x0001, 0x10});
+    EXPECT_EQ(r.regs.AX, 0x1234);
+    EXPECT_EQ(r.regs.DX, 5);
+    std::mt19937 rng(3);
+    for (int i = 0; i < 600; i++) {
+        uint16_t d = uint16_t(rng() | 1u), lo = uint16_t(rng());
+        uint16_t hi = i % 3 == 0 ? uint16_t(d - 1) : uint16_t(rng() % d);
+        r = m.call(P::Rid::geo_udiv32, {lo, hi, d});
+        uint64_t n = uint64_t(hi) << 16 | lo;
+        ASSERT_EQ(r.regs.AX, n / d) << n << " / " << d;
+        ASSERT_EQ(r.regs.DX, n % d);
+    }
+}
+
+TYPED_TEST(GeoUdiv32, ADivisorNotAboveTheHighWordIsTheDivideErrorStop) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t lo, hi, d;
+    };
+    for (Case c : {Case{5, 0, 0}, Case{0, 7, 7}, Case{0xFFFF, 0xFFFF, 0x1000}}) {
+        GameMachine<P> m;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(m.call(P::Rid::geo_udiv32, {c.lo, c.hi, c.d}).stopped);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_udiv32, geo_tables::past<P>(P::Rid::geo_udiv32, 9)));
+    }
+}
+
+TYPED_TEST(GeoScaleByFocalX, UnsignedProductWithTheHorizontalScale) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    std::mt19937 rng(9);
+    for (int i = 0; i < 200; i++) {
+        uint16_t v = uint16_t(rng()), s = i == 0 ? 0xFFFF : uint16_t(rng());
+        if (i == 0) v = 0xFFFF;
+        m.set_ds_word(P::ds::scale_x, s);
+        CallResult r = m.call(P::Rid::geo_scale_by_focal_x, {v});
+        ASSERT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, uint32_t(v) * s) << v << " x " << s;
+    }
+}
+
+}  // namespace

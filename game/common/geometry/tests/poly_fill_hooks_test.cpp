@@ -1,0 +1,144 @@
+// The polygon front-ends of every program through recording span and line
+// routines: the pair of hooks each installs, and the one far call through the
+// span slot with the tables, the first row, the count and the colour, its
+// rows compared with rows computed here; the line routine for one vertex or
+// one row; no call when nothing lies in the window.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/geometry/tests/poly_reference.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(PolyFillHooks, Vga, Ega, Tandy, Cga);
+
+using poly_reference::V;
+constexpr uint16_t VERTICES = 0x9000, RECORDS = 0x9400;  // the test's own places
+
+template <class P>
+void ready(GameMachine<P>& m) {
+    const uint16_t cs = GameMachine<P>::far_to(P::Rid::poly_fill).seg;
+    auto cell = [&](uint16_t f, uint16_t v) { m.poke_word(cs, uint16_t(P::cs::ctx_current + f), v); };
+    cell(draw_ctx::clip_y_min, 0), cell(draw_ctx::clip_y_max, 200);
+    cell(draw_ctx::line_clip_x_min, 0), cell(draw_ctx::line_clip_x_max, 320);
+    m.poke_word(cs, P::cs::geo_slope_limit, 0);
+    m.set_ds_word(P::ds::poly_draw_hook + 2, cs);  // the hooks' segment words, from the program's data
+    m.set_ds_word(P::ds::poly_line_hook + 2, cs);
+}
+
+// What the span routine was handed: its five words and the rows of its tables.
+struct SpanCall {
+    uint16_t first, count, colour, distance;
+    std::map<int, std::pair<int, int>> rows;
+};
+
+template <class P>
+Fake& record_spans(GameMachine<P>& m, typename P::Rid id, std::vector<SpanCall>& out) {
+    Fake& f = m.fake(id);
+    f.action = [&out] {
+        auto arg = [](int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); };
+        SpanCall c{arg(2), arg(3), arg(4), uint16_t(arg(1) - arg(0)), {}};
+        for (int k = 0; k < int16_t(c.count); k++)
+            c.rows[c.first + k] = {int16_t(cpu_read_word(cpu_regs.DS, uint16_t(arg(0) + 2 * k))),
+                                   int16_t(cpu_read_word(cpu_regs.DS, uint16_t(arg(1) + 2 * k)))};
+        out.push_back(c);
+    };
+    return f;
+}
+
+template <class P>
+void put(GameMachine<P>& m, const std::vector<V>& vs) {
+    for (size_t i = 0; i < vs.size(); i++) {
+        m.set_ds_word(uint16_t(VERTICES + 4 * i), uint16_t(vs[i].x));
+        m.set_ds_word(uint16_t(VERTICES + 4 * i + 2), uint16_t(vs[i].y));
+    }
+}
+
+TYPED_TEST(PolyFillHooks, EachEntryMakesOneSpanCallWithTheRowsOfItsOutline) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::vector<V> ROW_PAIR = {{21, 50}, {91, 50}, {60, 51}};  // two rows, a flat edge on top
+    for (const auto* vs : {&poly_reference::GENERAL, &poly_reference::CONCAVE, &ROW_PAIR}) {
+        for (Rid id : {Rid::poly_fill, Rid::poly_fill_mode1, Rid::poly_fill_pattern, Rid::poly_fill_line_records}) {
+            if (id == Rid::poly_fill_line_records && vs == &ROW_PAIR) continue;  // a flat record adds no rows
+            SCOPED_TRACE(testing::Message() << "outline of " << vs->size() << " entry " << int(id));
+            GameMachine<P> m;
+            ready(m);
+            std::vector<SpanCall> calls;
+            const bool pattern = id == Rid::poly_fill_pattern, records = id == Rid::poly_fill_line_records;
+            record_spans(m, pattern ? Rid::gfx_fill_spans_pattern : Rid::gfx_fill_spans, calls);
+            Fake& line = m.fake(records ? Rid::gfx_draw_line : Rid::poly_draw_line);
+            put(m, *vs);
+            const int16_t n = int16_t(vs->size());
+            CallResult r;
+            if (pattern) {
+                r = m.call(id, {0x5AA5, 0x0107, n, VERTICES});
+                EXPECT_EQ(m.ds_word(P::ds::poly_pattern), 0x5AA5);
+            } else if (records) {
+                std::vector<uint16_t> list;
+                for (int i = 0; i < n; i++) {
+                    const V a = (*vs)[size_t(i)], b = (*vs)[size_t((i + 1) % n)];
+                    const uint16_t rec = uint16_t(RECORDS + 32 * i);
+                    ASSERT_TRUE(m.call(Rid::geo_clip_line, {a.x, a.y, b.x, b.y, rec}).returned);
+                    list.push_back(rec);
+                }
+                // the list of record addresses on the stack after the count
+                if (n == 6)
+                    r = m.call(id, {0x0107, n, list[0], list[1], list[2], list[3], list[4], list[5]});
+                else
+                    r = m.call(id, {0x0107, n, list[0], list[1], list[2]});
+            } else {
+                r = m.call(id, {0x0107, n, VERTICES});
+            }
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(m.ds_word(P::ds::poly_draw_hook),
+                      GameMachine<P>::far_to(pattern ? Rid::gfx_fill_spans_pattern : Rid::gfx_fill_spans).off);
+            EXPECT_EQ(m.ds_word(P::ds::poly_line_hook),
+                      GameMachine<P>::far_to(records ? Rid::gfx_draw_line : Rid::poly_draw_line).off);
+            EXPECT_EQ(line.count(), 0u);
+            ASSERT_EQ(calls.size(), 1u);
+            const auto want = poly_reference::rows(*vs);
+            EXPECT_EQ(calls[0].first, want.begin()->first);
+            EXPECT_EQ(calls[0].count, want.size());
+            EXPECT_EQ(calls[0].colour, 0x0107);
+            EXPECT_EQ(calls[0].distance, 960);  // the second table 480 words above the first
+            EXPECT_EQ(calls[0].rows, want);
+        }
+    }
+}
+
+TYPED_TEST(PolyFillHooks, OneVertexAndOneRowGoToTheLineRoutineNothingOutsideCalls) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        std::vector<V> vs;
+        size_t lines;
+        std::vector<uint16_t> line;
+    };
+    const Case cases[] = {
+        {{{40, 60}}, 1, {40, 60, 40, 60, 0x0107}},
+        {{{50, 40}, {10, 40}, {30, 40}}, 1, {10, 40, 50, 40, 0x0107}},
+        {{{-50, 40}, {-10, 60}, {-30, 90}}, 0, {}},   // left of the window
+        {{{40, 230}, {60, 250}, {50, 290}}, 0, {}},   // below it
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        ready(m);
+        std::vector<SpanCall> calls;
+        record_spans(m, Rid::gfx_fill_spans, calls);
+        Fake& line = m.fake(Rid::poly_draw_line);
+        put(m, c.vs);
+        ASSERT_TRUE(m.call(Rid::poly_fill, {0x0107, int16_t(c.vs.size()), VERTICES}).returned);
+        EXPECT_TRUE(calls.empty());
+        ASSERT_EQ(line.count(), c.lines);
+        for (size_t i = 0; i < c.line.size(); i++) EXPECT_EQ(line.arg(0, int(i)), c.line[i]) << i;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,152 @@
+// Without a back buffer (its pointer 0:0) nothing is copied from it and it
+// is not made the current surface: no context is read at 0:0. Fills and
+// restores stop at the edges of the buffer they draw into.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SurfBufferMends, Vga, Tandy, Ega, Cga);
+
+TYPED_TEST(SurfBufferMends, NoContextIsReadThroughA00BackBuffer) {
+    using P = TypeParam;
+    for (uint16_t seg : {uint16_t(0), uint16_t(0x5000)}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::alt_buffer_mode, 0);
+        m.set_ds_word(P::ds::current_offscreen_buffer, 0);
+        m.set_ds_word(uint16_t(P::ds::current_offscreen_buffer + 2), seg);
+        Fake& draw = m.fake(P::Rid::gfx_draw_bitmap);
+        m.fake(P::Rid::surf_clip_to_rect);
+        m.fake(P::Rid::surf_create_back_buffer);  // no block to be had
+        Fake& select = m.fake(P::Rid::surf_select_context);
+        ASSERT_TRUE(m.call(P::Rid::surf_copy_back_buffer_rect, {uint16_t(0x0600)}).returned);
+        ASSERT_TRUE(m.call(P::Rid::surf_select_back_buffer).returned);
+        EXPECT_EQ(draw.count(), seg ? 1u : 0u);
+        EXPECT_EQ(select.count(), seg ? 1u : 0u);
+    }
+}
+
+using Window = std::array<int16_t, 4>;  // x0, y0, x1, y1 (exclusive)
+
+constexpr uint16_t BUFFER = 0x5000;  // the test's own 40 x 30 buffer
+constexpr int16_t WIDTH = 40, HEIGHT = 30;
+constexpr uint16_t RECT = 0x0600;    // the test's own place
+
+// The current context draws into BUFFER (or onto the screen); the screen's
+// context names A000h (a program with display pages takes the whole video
+// segment as the screen).
+template <class P>
+void select_surface(GameMachine<P>& m, bool screen) {
+    const uint16_t cs = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
+    if constexpr (requires { P::cs::ctx_default; })
+        m.poke_word(cs, uint16_t(P::cs::ctx_default + draw_ctx::target_segment), 0xA000);
+    m.poke_word(cs, uint16_t(P::cs::ctx_current + draw_ctx::bitmap_offset), 0);
+    m.poke_word(cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment), screen ? 0xA000 : BUFFER);
+    m.poke_word(BUFFER, 0, uint16_t(WIDTH >> P::surf_width_shift)), m.poke_word(BUFFER, 2, uint16_t(HEIGHT));
+}
+
+// The clip window of the current context in pixels.
+template <class P>
+Window clip_window(const GameMachine<P>& m) {
+    const uint16_t cs = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
+    auto cell = [&](uint16_t f) { return int16_t(m.word(cs, uint16_t(P::cs::ctx_current + f))); };
+    return {cell(P::surf_clip_pixel_x), cell(draw_ctx::clip_y_min), cell(uint16_t(P::surf_clip_pixel_x + 2)),
+            cell(draw_ctx::clip_y_max)};
+}
+
+template <class P>
+void put_rect(GameMachine<P>& m, uint16_t at, const Window& r) {
+    for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(at + 2 * i), uint16_t(r[size_t(i)]));
+}
+
+TYPED_TEST(SurfBufferMends, FillsAndRestoresStopAtTheBuffersEdges) {
+    using P = TypeParam;
+    struct Case {
+        bool screen;
+        Window rect, want;
+    };
+    const Case cases[] = {
+        {false, {2, 3, 20, 25}, {2, 3, 20, 25}},          // inside: as given
+        {false, {0, 0, WIDTH, HEIGHT}, {0, 0, WIDTH, HEIGHT}},
+        {false, {30, 20, 60, 50}, {30, 20, WIDTH, HEIGHT}},
+        {false, {-5, -4, 10, 8}, {0, 0, 10, 8}},
+        {false, {50, 2, 70, 9}, {50, 2, WIDTH, 9}},      // wholly right of it: an empty window
+        {true, {30, 20, 400, 300}, {30, 20, 400, 300}},   // the screen's window is left as given
+    };
+    enum Way { Fill, RestoreByFill, RestoreByDraw };
+    for (const Case& c : cases) {
+        for (Way way : {Fill, RestoreByFill, RestoreByDraw}) {
+            GameMachine<P> m;
+            select_surface(m, c.screen);
+            put_rect(m, RECT, c.rect);
+            m.set_ds_word(P::ds::view_surface_present, way == RestoreByDraw ? 1 : 0);
+            m.set_ds_word(P::ds::view_buffer, 0x0200), m.set_ds_word(uint16_t(P::ds::view_buffer + 2), 0x6000);
+            m.poke_word(0x6000, 0x0202, 0x6200);
+            std::vector<Window> seen;
+            Fake& clear = m.fake(P::Rid::gfx_clear_clip_window);
+            clear.action = [&] { seen.push_back(clip_window(m)); };
+            Fake& draw = m.fake(P::Rid::gfx_draw_bitmap);
+            draw.action = [&] { seen.push_back(clip_window(m)); };
+            const auto id = way == Fill ? P::Rid::surf_fill_rect_area : P::Rid::surf_restore_rect;
+            ASSERT_TRUE(m.call(id, {RECT, uint16_t(9)}).returned);
+            EXPECT_EQ(seen, std::vector<Window>{c.want}) << way << " " << c.rect[0] << "," << c.rect[1];
+        }
+    }
+}
+
+TYPED_TEST(SurfBufferMends, AFillOfTheViewStopsAtTheBuffersEdges) {
+    using P = TypeParam;
+    struct Case {
+        bool screen;
+        int16_t x0, y0, x1, y1;
+        std::array<uint16_t, 4> want;  // x, y, width, height
+    };
+    const Case cases[] = {
+        {false, 1, 2, 10, 12, {1, 2, 10, 11}},  // inside: as given
+        {false, 0, 0, 39, 29, {0, 0, 40, 30}},
+        {false, 30, 20, 59, 49, {30, 20, 10, 10}},
+        {false, -5, -6, 9, 9, {0, 0, 10, 10}},
+        {true, 300, 190, 400, 260, {300, 190, 101, 71}},  // on the screen only the view's caps hold
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        select_surface(m, c.screen);
+        m.set_ds_word(P::ds::view_right, 320), m.set_ds_word(P::ds::view_bottom, 200);
+        Fake& fill = m.fake(P::Rid::gfx_fill_rect);
+        ASSERT_TRUE(m.call(P::Rid::surf_fill_view_rect, {c.x0, c.y0, c.x1, c.y1, uint16_t(7)}).returned);
+        ASSERT_EQ(fill.count(), 1u);
+        EXPECT_EQ((std::array<uint16_t, 4>{fill.arg(0, 0), fill.arg(0, 1), fill.arg(0, 2), fill.arg(0, 3)}), c.want)
+            << c.x0 << "," << c.y0;
+        EXPECT_EQ(fill.arg(0, 4), 7u);
+    }
+}
+
+// The whole view restored into a buffer smaller than the view stops at the
+// buffer's edges, whether drawn from the view surface or filled.
+TYPED_TEST(SurfBufferMends, AWholeViewRestoreStopsAtTheBuffersEdges) {
+    using P = TypeParam;
+    for (uint16_t present : {0, 1}) {
+        GameMachine<P> m;
+        select_surface(m, false);
+        m.fake(P::Rid::surf_select_back_buffer);  // the buffer above stays current
+        put_rect(m, P::ds::view_rect, {0, 0, 320, 200});
+        m.set_ds_word(P::ds::buffer_parity, 0);
+        m.set_ds_word(P::ds::full_redraw, 1);
+        m.set_ds_word(P::ds::view_surface_present, present);
+        m.set_ds_word(P::ds::view_buffer, 0x0200), m.set_ds_word(uint16_t(P::ds::view_buffer + 2), 0x6000);
+        std::vector<Window> seen;
+        Fake& clear = m.fake(P::Rid::gfx_clear_clip_window);
+        clear.action = [&] { seen.push_back(clip_window(m)); };
+        Fake& draw = m.fake(P::Rid::gfx_draw_bitmap);
+        draw.action = [&] { seen.push_back(clip_window(m)); };
+        ASSERT_TRUE(m.call(P::Rid::surf_restore_object_backgrounds, {uint16_t(5)}).returned);
+        EXPECT_EQ(seen, (std::vector<Window>{{0, 0, WIDTH, HEIGHT}})) << present;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

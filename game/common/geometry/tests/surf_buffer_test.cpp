@@ -1,0 +1,309 @@
+// The back buffer, the view surface and the view's geometry: creation and
+// release in order, both modes of the copies, presenting, the redraw flags.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SurfBuffer, Vga, Tandy, Ega, Cga);
+
+using Words = std::vector<uint16_t>;
+constexpr uint16_t RECT = 0x2000;  // the test's own place
+
+
+Words args(const Fake& f, size_t call, int n) {
+    Words w;
+    for (int i = 0; i < n; i++) w.push_back(f.arg(call, i));
+    return w;
+}
+template <class P>
+void put_rect(GameMachine<P>& m, uint16_t at, std::array<int16_t, 4> r) {
+    for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(at + 2 * i), uint16_t(r[size_t(i)]));
+}
+
+// surf_create_buffer hands out contexts at 6000:0100, 6000:0200, ... whose
+// first words point at headers at 6100:0000, 6200:0000, ...
+template <class P>
+Fake& creator(GameMachine<P>& m) {
+    Fake& f = m.fake(P::Rid::surf_create_buffer);
+    f.action = [&m, &f] {
+        const uint16_t k = uint16_t(f.count());
+        m.poke_word(0x6000, uint16_t(k * 0x100), 0);
+        m.poke_word(0x6000, uint16_t(k * 0x100 + 2), uint16_t(0x6000 + k * 0x100));
+        cpu_regs.AX = uint16_t(k * 0x100), cpu_regs.DX = 0x6000;
+    };
+    return f;
+}
+
+TYPED_TEST(SurfBuffer, BackBufferIsCreatedOnceAndFreedAfterTheViewSurface) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& create = creator(m);
+    Fake& select = m.fake(P::Rid::surf_select_context);
+    Fake& release = m.fake(P::Rid::surf_release_buffer);
+    ASSERT_TRUE(m.call(P::Rid::surf_select_back_buffer).returned);
+    ASSERT_TRUE(m.call(P::Rid::surf_select_back_buffer).returned);
+    ASSERT_EQ(create.count(), 1u);
+    EXPECT_EQ(args(create, 0, 2), (Words{320, 200}));
+    ASSERT_EQ(select.count(), 2u);
+    EXPECT_EQ(args(select, 1, 2), (Words{0x0100, 0x6000}));
+
+    m.set_ds_word(P::ds::view_x, 10), m.set_ds_word(P::ds::view_y, 20), m.set_ds_word(P::ds::view_width, 100),
+        m.set_ds_word(P::ds::view_height, 50);
+    for (int k = 0; k < 2; k++) {  // created, then present: AX = 1 both ways
+        cpu_regs.AX = 0x5A5A;
+        CallResult r = m.call(P::Rid::surf_create_view_buffer);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 1) << k;
+    }
+    ASSERT_EQ(create.count(), 2u);
+    EXPECT_EQ(args(create, 1, 2), (Words{100, 50}));
+    EXPECT_EQ(m.word(0x6200, 8), 10);
+    EXPECT_EQ(m.word(0x6200, 10), 20);
+    // Moving the view leaves the surface's header where it was.
+    m.fake(P::Rid::geo_set_projection_origin);
+    ASSERT_TRUE(m.call(P::Rid::surf_set_view_position, {40, 30}).returned);
+    EXPECT_EQ(m.word(0x6200, 8), 10);
+
+    m.set_ds_word(P::ds::draw3d_overlay_picture, 1);
+    ASSERT_TRUE(m.call(P::Rid::surf_free_back_buffer).returned);
+    ASSERT_EQ(release.count(), 2u);
+    EXPECT_EQ(args(release, 0, 2), (Words{0x0200, 0x6000})) << "the view surface first";
+    EXPECT_EQ(args(release, 1, 2), (Words{0x0100, 0x6000}));
+    EXPECT_EQ(m.ds_word(P::ds::current_offscreen_buffer), 0);
+    EXPECT_EQ(m.ds_word(P::ds::current_offscreen_buffer + 2), 0);
+    EXPECT_EQ(m.ds_word(P::ds::view_surface_present), 0);
+    EXPECT_EQ(m.ds_word(P::ds::draw3d_overlay_picture), 0);
+    ASSERT_TRUE(m.call(P::Rid::surf_free_back_buffer).returned);
+    EXPECT_EQ(release.count(), 2u);
+
+    // A second free of the view surface does nothing, not even the flags.
+    m.set_ds_word(P::ds::full_redraw, 0);
+    ASSERT_TRUE(m.call(P::Rid::surf_free_view_buffer).returned);
+    EXPECT_EQ(m.ds_word(P::ds::full_redraw), 0);
+}
+
+TYPED_TEST(SurfBuffer, PagedModeLeavesTheBufferToTheModuleAndCopiesThroughTheVideoEntries) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::alt_buffer_mode, 1);
+        Fake& create = creator(m);
+        Fake& select_module = m.fake(P::Rid::mod_select_backbuffer);
+        Fake& clip = m.fake(P::Rid::gfx_set_clip_window);
+        Fake& query = m.fake(P::Rid::gfx_page_query);
+        query.action = [] { cpu_regs.AX = 0; };
+        Fake& copy = m.fake(P::Rid::gfx_page_copy_rect);
+        ASSERT_TRUE(m.call(P::Rid::surf_create_back_buffer).returned);
+        ASSERT_TRUE(m.call(P::Rid::surf_select_back_buffer).returned);
+        EXPECT_EQ(create.count(), 0u);
+        EXPECT_EQ(select_module.count(), 1u);
+
+        put_rect(m, RECT, {10, 20, 50, 35});
+        ASSERT_TRUE(m.call(P::Rid::surf_copy_back_buffer_rect, {RECT}).returned);
+        EXPECT_EQ(clip.count(), 0u) << "the rect copy leaves the clip window";
+        EXPECT_EQ(args(query, 0, 5), (Words{10, 20, 40, 15, 0}));
+        EXPECT_EQ(args(copy, 0, 6), (Words{1, 10, 20, 40, 15, 0}));
+
+        query.action = [] { cpu_regs.AX = 8; };
+        ASSERT_TRUE(m.call(P::Rid::surf_copy_back_buffer_area, {10, 50, 20, 35}).returned);
+        EXPECT_EQ(args(clip, 0, 4), (Words{10, 50, 20, 35}));
+        EXPECT_EQ(args(copy, 1, 6), (Words{0, 10, 20, 40, 15, 0}));
+        ASSERT_TRUE(m.call(P::Rid::surf_set_flip_present, {1}).returned);
+        EXPECT_EQ(m.ds_word(P::ds::flip_present), 1);
+    }
+
+    // The card's own entries: game/vga/tests/surf_buffer_test.cpp.
+    GameMachine<P> normal;
+    normal.set_ds_word(P::ds::flip_present, 0);
+    ASSERT_TRUE(normal.call(P::Rid::surf_set_flip_present, {1}).returned);
+    EXPECT_EQ(normal.ds_word(P::ds::flip_present), 0);
+}
+
+// AX = the flag when it is stored, else 0; the flags are those of OR AX,AX
+// on the mode word, whatever the flag.
+TYPED_TEST(SurfBuffer, SettingTheFlipAnswersInAxAndTheFlags) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t mode, flag;
+    };
+    for (const Case c : {Case{0, 5}, Case{1, 5}, Case{1, 0}, Case{0x8000, 0x0102}, Case{0x0003, 0xFFFF}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::alt_buffer_mode, c.mode);
+        m.set_ds_word(P::ds::flip_present, 0x4444);
+        cpu_regs.AX = 0x7777;
+        cpu_regs.CF = cpu_regs.OF = 1, cpu_regs.ZF = c.mode != 0, cpu_regs.SF = !(c.mode >> 15);
+        CallResult r = m.call(P::Rid::surf_set_flip_present, {c.flag});
+        ASSERT_TRUE(r.returned);
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(m.ds_word(P::ds::flip_present), c.mode ? c.flag : 0x4444);
+        EXPECT_EQ(r.regs.AX, c.mode ? c.flag : 0);
+        EXPECT_EQ(r.regs.ZF, c.mode == 0);
+        EXPECT_EQ(r.regs.SF, c.mode >> 15);
+        EXPECT_EQ(r.regs.PF, __builtin_parity(c.mode & 0xFF) == 0);
+        EXPECT_EQ(r.regs.CF, 0);
+        EXPECT_EQ(r.regs.OF, 0);
+    }
+}
+
+TYPED_TEST(SurfBuffer, PresentFlipsTheParityOrCopiesThePresentRect) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& show = m.fake(P::Rid::mod_show_backbuffer);
+    Fake& screen = m.fake(P::Rid::surf_select_screen);
+    Fake& copy = m.fake(P::Rid::surf_copy_back_buffer_rect);
+    m.set_ds_word(P::ds::flip_present, 1), m.set_ds_word(P::ds::buffer_parity, 0);
+    for (uint16_t want : {1, 0, 1}) {
+        ASSERT_TRUE(m.call(P::Rid::surf_present_frame).returned);
+        EXPECT_EQ(m.ds_word(P::ds::buffer_parity), want);
+    }
+    m.set_ds_word(P::ds::buffer_parity, 2);
+    ASSERT_TRUE(m.call(P::Rid::surf_present_frame).returned);
+    EXPECT_EQ(m.ds_word(P::ds::buffer_parity), 0);
+    EXPECT_EQ(show.count(), 4u);
+    EXPECT_EQ(copy.count(), 0u);
+
+    m.set_ds_word(P::ds::flip_present, 0);
+    ASSERT_TRUE(m.call(P::Rid::surf_present_frame).returned);
+    ASSERT_EQ(copy.count(), 1u);
+    EXPECT_EQ(copy.arg(0, 0), P::ds::present_rect);
+    EXPECT_EQ(screen.count(), 5u);
+    EXPECT_EQ(m.ds_word(P::ds::buffer_parity), 0);
+}
+
+TYPED_TEST(SurfBuffer, NormalCopyDrawsTheBackBufferClippedToTheRect) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& clip = m.fake(P::Rid::gfx_set_clip_window);
+    Fake& draw = m.fake(P::Rid::gfx_draw_bitmap);
+    m.set_ds_word(P::ds::current_offscreen_buffer, 0x0100), m.set_ds_word(P::ds::current_offscreen_buffer + 2, 0x6000);
+    m.poke_word(0x6000, 0x0100, 0x0010), m.poke_word(0x6000, 0x0102, 0x6100);
+    put_rect(m, RECT, {10, 20, 50, 35});
+    ASSERT_TRUE(m.call(P::Rid::surf_copy_back_buffer_rect, {RECT}).returned);
+    EXPECT_EQ(args(clip, 0, 4), (Words{10, 50, 20, 35}));
+    EXPECT_EQ(args(draw, 0, 2), (Words{0x0010, 0x6100}));
+    ASSERT_TRUE(m.call(P::Rid::surf_copy_back_buffer_area, {1, 2, 3, 4}).returned);
+    EXPECT_EQ(args(clip, 1, 4), (Words{1, 2, 3, 4}));
+    EXPECT_EQ(draw.count(), 2u);
+}
+
+TYPED_TEST(SurfBuffer, RestoreFillsWithoutAViewSurface) {
+    using P = TypeParam;
+    struct Bitmap {
+        uint16_t width, height, x, y, shift;
+        Words window;  // x0, x1, y0, y1
+    };
+    for (const Bitmap& c : {Bitmap{16, 8, 20, 30, 0, {20, 36, 30, 38}}, Bitmap{16, 8, 20, 30, 1, {20, 72, 30, 38}},
+                            Bitmap{20, 30, 100, 50, 0, {100, 120, 50, 80}},
+                            Bitmap{20, 30, 100, 50, 1, {100, 240, 50, 80}}}) {
+        GameMachine<P> m;
+        Fake& clip = m.fake(P::Rid::gfx_set_clip_window);
+        Fake& clear = m.fake(P::Rid::gfx_clear_clip_window);
+        m.set_ds_word(P::ds::view_surface_present, 0);
+        m.set_ds_word(P::ds::align_shift, c.shift);
+        m.poke_word(0x5000, 0x10, c.width), m.poke_word(0x5000, 0x12, c.height);
+        m.poke_word(0x5000, 0x18, c.x), m.poke_word(0x5000, 0x1A, c.y);
+        ASSERT_TRUE(m.call(P::Rid::surf_restore_bitmap_area, {Far{0x10, 0x5000}}).returned);
+        EXPECT_EQ(args(clip, 0, 4), c.window) << c.width << " " << c.shift;
+        EXPECT_EQ(args(clear, 0, 1), (Words{3}));
+    }
+    GameMachine<P> m;
+    Fake& clear = m.fake(P::Rid::gfx_clear_clip_window);
+    Fake& draw = m.fake(P::Rid::gfx_draw_bitmap);
+    m.fake(P::Rid::gfx_set_clip_window);
+    put_rect(m, RECT, {1, 2, 3, 4});
+    m.set_ds_word(P::ds::view_surface_present, 0);
+    ASSERT_TRUE(m.call(P::Rid::surf_restore_rect, {RECT, 9}).returned);
+    ASSERT_TRUE(m.call(P::Rid::surf_fill_rect_area, {RECT, 11}).returned);
+    EXPECT_EQ(args(clear, 0, 1), (Words{9}));
+    EXPECT_EQ(args(clear, 1, 1), (Words{11}));
+    m.set_ds_word(P::ds::view_surface_present, 1);
+    m.set_ds_word(P::ds::view_buffer, 0x0200), m.set_ds_word(P::ds::view_buffer + 2, 0x6000);
+    m.poke_word(0x6000, 0x0200, 0), m.poke_word(0x6000, 0x0202, 0x6200);
+    ASSERT_TRUE(m.call(P::Rid::surf_restore_rect, {RECT, 9}).returned);
+    EXPECT_EQ(args(draw, 0, 2), (Words{0, 0x6200}));
+    EXPECT_EQ(clear.count(), 2u);
+}
+
+TYPED_TEST(SurfBuffer, FillViewRectCapsAtTheEdgeValues) {
+    using P = TypeParam;
+    struct Case {
+        int16_t x0, y0, x1, y1, right, bottom;
+        Words want;  // x0, y0, w, h, colour
+    };
+    const Case cases[] = {
+        {0, 0, 150, 9, 100, 200, {0, 0, 100, 10, 7}},
+        {50, 0, 150, 9, 100, 200, {50, 0, 100, 10, 7}},  // the cap is the edge value, not the distance
+        {10, 5, 9, 5, 100, 200, {10, 5, 0, 1, 7}},
+        {0, 0, 9, 300, 100, 120, {0, 0, 10, 120, 7}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        if constexpr (requires { P::surf_screen_segment; }) {  // drawing on the screen's page
+            const uint16_t cs = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
+            m.poke_word(cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment), P::surf_screen_segment);
+        }
+        Fake& fill = m.fake(P::Rid::gfx_fill_rect);
+        m.set_ds_word(P::ds::view_right, uint16_t(c.right)), m.set_ds_word(P::ds::view_bottom, uint16_t(c.bottom));
+        ASSERT_TRUE(m.call(P::Rid::surf_fill_view_rect, {c.x0, c.y0, c.x1, c.y1, 7}).returned);
+        EXPECT_EQ(args(fill, 0, 5), c.want);
+    }
+}
+
+TYPED_TEST(SurfBuffer, ViewGeometryAndTheRedrawFlags) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    // The Q14 quotient as the arithmetic module gives it.
+    Fake& div = m.fake(P::Rid::m3d_div_q14);
+    div.action = [&div] {
+        const int32_t a = int16_t(div.calls.back().args[0]), b = int16_t(div.calls.back().args[1]);
+        cpu_regs.AX = b == 0 ? 0x4000 : uint16_t(a * 0x4000 / b);
+    };
+    if (!P::fn[size_t(P::Rid::geo_fixmul)]) {  // the product as the arithmetic module gives it
+        Fake& mul = m.fake(P::Rid::geo_fixmul);
+        mul.action = [&mul] {
+            const int32_t a = int16_t(mul.calls.back().args[0]), b = int16_t(mul.calls.back().args[1]);
+            cpu_regs.AX = uint16_t((a * b) >> 14);
+        };
+    }
+    Fake& origin = m.fake(P::Rid::geo_set_projection_origin);
+    m.set_ds_word(P::ds::view_x, 8), m.set_ds_word(P::ds::view_y, 4);
+    ASSERT_TRUE(m.call(P::Rid::surf_set_view_size, {320, 200}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::view_aspect), 0x3200);
+    EXPECT_EQ(m.ds_word(P::ds::view_right), 328);
+    EXPECT_EQ(m.ds_word(P::ds::view_bottom), 204);
+    EXPECT_EQ(args(div, 0, 2), (Words{200, 320}));
+    ASSERT_TRUE(m.call(P::Rid::surf_set_view_size, {0, 90}).returned);
+    EXPECT_EQ(m.ds_word(P::ds::view_aspect), 0x5000);
+    EXPECT_EQ(origin.count(), 0u) << "a resize does not move the projection origin";
+
+    m.set_ds_word(P::ds::view_geometry_changed, 0), m.set_ds_word(P::ds::full_redraw, 0),
+        m.set_ds_word(P::ds::full_redraw + 2, 0), m.set_ds_word(P::ds::frame_dirty, 0);
+    ASSERT_TRUE(m.call(P::Rid::surf_set_view_size, {100, 50}).returned);
+    ASSERT_TRUE(m.call(P::Rid::surf_set_view_position, {30, 40}).returned);
+    EXPECT_EQ(args(origin, 0, 2), (Words{30, 40}));
+    Words rect;
+    for (int i = 0; i < 4; i++) rect.push_back(m.ds_word(uint16_t(P::ds::view_rect + 2 * i)));
+    EXPECT_EQ(rect, (Words{30, 40, 130, 90}));
+    EXPECT_EQ(m.ds_word(P::ds::view_geometry_changed), 1);
+    EXPECT_EQ(m.ds_word(P::ds::full_redraw), 1);
+    EXPECT_EQ(m.ds_word(P::ds::full_redraw + 2), 1);
+    EXPECT_EQ(m.ds_word(P::ds::frame_dirty), 1);
+
+    m.set_ds_word(P::ds::objects_redraw, 1), m.set_ds_word(P::ds::objects_redraw + 2, 1);
+    ASSERT_TRUE(m.call(P::Rid::surf_clear_redraw_flags).returned);
+    EXPECT_EQ(m.ds_word(P::ds::full_redraw) | m.ds_word(P::ds::full_redraw + 2) | m.ds_word(P::ds::objects_redraw) |
+                  m.ds_word(P::ds::objects_redraw + 2),
+              0);
+    EXPECT_EQ(m.ds_word(P::ds::frame_dirty), 1) << "frame_dirty is left alone";
+}
+
+}  // namespace

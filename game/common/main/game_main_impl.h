@@ -1,0 +1,283 @@
+// The game's main routine (see game_main.h). Included only by the file of
+// each program that instantiates it. Every string, table and flag it reads
+// lies in the loaded program's data segment, named through P::ds.
+#pragma once
+
+#include "game/common/main/game_main.h"
+#include "game/kit/routine.h"
+
+namespace game_main_detail {
+
+// The frame: 62h bytes of locals.
+constexpr uint16_t FRAME = 0x62;
+constexpr int LETTER_OR_FREE = -0x04;  // the driver's first letter, later the free paragraphs
+constexpr int NUMBER_TEXT = -0x14;     // 16 bytes: the number of the memory message
+constexpr int HAVE_BYTES = -0x18;      // dword
+constexpr int NEED_BYTES = -0x1C;      // dword
+constexpr int MESSAGE = -0x62;         // 70 bytes: the memory question
+
+constexpr uint16_t NO_SOUND = 6;
+constexpr uint16_t NO_MATCH = 5;
+constexpr uint16_t DEFAULT_DRIVER_PARAM = 0x473A;
+constexpr uint16_t SONG_BUFFER_PARAGRAPHS = 350;
+constexpr uint16_t TITLE_PICTURE_AT_START = 15;
+constexpr int16_t LOW_MEMORY_PARAGRAPHS = 0x2A85;
+constexpr uint32_t LOW_MEMORY_NEED = uint32_t(0x2ACF) * 16;  // 2ACFh paragraphs, in bytes
+
+// Key words of the hotkeys: a character code, or a scan code in the high byte.
+constexpr uint16_t KEY_CTRL_P = 0x0010, KEY_CTRL_R = 0x0012, KEY_ALT_M = 0x3200, KEY_CTRL_S = 0x0013;
+constexpr uint16_t KEY_CTRL_X = 0x0018, KEY_CTRL_Q = 0x0011;
+
+// A 32-bit value shifted left by 4 one bit at a time, as the compiled loop
+// does (SHL, RCL, LOOP), with its poll point on each back edge.
+inline uint32_t times_16(const auto& R, uint32_t v) {
+    for (int i = 0; i < 4; i++) {
+        R.block(3);
+        v <<= 1;
+        R.poll();
+    }
+    return v;
+}
+
+}  // namespace game_main_detail
+
+template <class P>
+void game_main() {  // far, never returns
+    using namespace game_main_detail;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    Here<P> R{Rid::game_main};
+    R.enter(FRAME);
+    R.block(4);
+    R.set_local(LETTER_OR_FREE, 0);
+    const int16_t argc = int16_t(R.arg(0));
+    const uint16_t argv = R.arg(1);
+    auto word = [&](int n) { return R.ds_word(uint16_t(argv + 2 * n)); };
+    auto equals = [&](uint16_t text, uint16_t option) {
+        R.block(4);
+        R.call_far(Rid::rtl_strcmp, text, option);
+        return cpu_regs.AX == 0;
+    };
+
+    // The services, in their fixed order.
+    R.call_far(Rid::timer_install_100hz);
+    R.block(1);
+    R.call_far(Rid::mem_init_default);
+    R.block(1);
+    R.call_far(Rid::gfx_init_video);
+    R.block(3);
+    R.set_ds_word(ds::debug_switch, 0);
+    if (argc > 1 && equals(word(1), ds::opt_debug_word)) {
+        R.block(1);
+        R.call_far(Rid::sys_hercules_graphics_mode);
+        R.block(1);
+        R.set_ds_word(ds::debug_switch, 1);
+    }
+    R.block(1);
+    R.call_far(Rid::gfx_video_module_init);
+    R.block(1);
+    R.call_far(Rid::mod_numlock_off);
+    R.block(1);
+    R.call_far(Rid::input_install_keyboard);
+    R.block(3);
+    R.call_far(Rid::input_set_poll_hook, R.far_to(Rid::input_poll_default));
+    R.block(3);
+    R.call_far(Rid::input_set_key_queue_size, uint16_t(5));
+    R.block(3);
+    R.call_far(Rid::mod_copy_block16, P::cs::copy_block16_source);
+    R.block(1);
+    R.call_far(Rid::calibrate_timing);
+
+    R.block(4);
+    R.call_far(Rid::input_add_hotkey, KEY_CTRL_P, R.far_to(Rid::front_pause_box));
+    R.block(4);
+    R.call_far(Rid::input_add_hotkey, KEY_CTRL_R, R.far_to(Rid::mod_text_prompt_screen));
+    R.block(4);
+    R.call_far(Rid::input_add_hotkey, KEY_ALT_M, R.far_to(Rid::career_sound_toggle_box_alt));
+    R.block(4);
+    R.call_far(Rid::input_add_hotkey, KEY_CTRL_S, R.far_to(Rid::career_sound_toggle_box));
+    R.block(3);
+    R.call_far(Rid::sys_install_critical_handler, R.far_to(Rid::mod_message_box));
+
+    // The command words: word 2 names the driver, word 3 may switch the
+    // sound off or name the other driver.
+    R.block(2);
+    if (argc > 2) {
+        R.block(4);
+        R.call_far(Rid::rtl_strcpy, ds::driver_name, word(2));
+    }
+    R.block(2);
+    if (argc > 3) {
+        if (equals(word(3), ds::opt_no_sound_word)) {
+            R.block(3);
+            R.call_far(Rid::rtl_strcpy, ds::driver_name, ds::no_sound_driver_name);
+            R.block(4);
+            R.call_far(Rid::input_add_hotkey, KEY_ALT_M, R.far_to(Rid::game_null_hotkey));
+            R.block(4);
+            R.call_far(Rid::input_add_hotkey, KEY_CTRL_S, R.far_to(Rid::game_null_hotkey));
+            R.block(1);
+            R.set_ds_word(ds::sound_setting, NO_SOUND);
+        } else if (equals(word(3), ds::opt_alt_driver_word)) {
+            R.block(3);
+            R.call_far(Rid::rtl_strcpy, ds::driver_name, ds::alt_driver_name);
+        }
+    }
+
+    // The driver's first letter picks the sound setting: the first entry of
+    // the driver table whose name starts with the same letter, any case.
+    R.block(4);
+    R.call_far(Rid::rtl_toupper, uint16_t(int8_t(R.ds_byte(ds::driver_name))));
+    R.block(1);
+    R.set_local(LETTER_OR_FREE, cpu_regs.AX);
+    R.block(2);
+    if (R.ds_word(ds::sound_setting) != NO_SOUND) {
+        R.block(1);
+        R.set_ds_word(ds::sound_setting, 0);
+        for (;;) {
+            R.block(2);
+            uint16_t setting = R.ds_word(ds::sound_setting);
+            if (int16_t(setting) >= 5) break;
+            R.block(6);
+            uint16_t name = R.ds_word(uint16_t(ds::driver_table + 2 * setting));
+            R.call_far(Rid::rtl_toupper, uint16_t(int8_t(R.ds_byte(name))));
+            R.block(2);
+            if (cpu_regs.AX == R.local(LETTER_OR_FREE)) break;
+            R.set_ds_word(ds::sound_setting, uint16_t(R.ds_word(ds::sound_setting) + 1));
+            R.poll();
+        }
+    }
+    R.block(3);
+    R.set_ds_word(ds::driver_param, DEFAULT_DRIVER_PARAM);
+    if (argc > 3 && equals(word(3), ds::opt_param_zero_word)) {
+        R.block(1);
+        R.set_ds_word(ds::driver_param, 0);
+    }
+
+    // Screen, disk set, the first picture, the quit keys.
+    R.block(1);
+    R.call_far(Rid::surf_select_screen);
+    R.block(1);
+    R.call_far(Rid::front_clip_full_screen);
+    R.block(3);
+    R.call_far(Rid::sys_file_paragraphs_opt, ds::disk_set_probe_file);
+    R.block(2);
+    if (cpu_regs.AX != 0) R.set_ds_word(ds::disk_set_index, 1);
+    R.block(6);
+    R.call_far(Rid::front_load_file_or_prompt, ds::disk_check_file,
+               uint16_t(R.ds_word(ds::disk_set_index) != 0 ? 1 : 2));
+    R.block(3);
+    R.call_far(Rid::front_load_picture, TITLE_PICTURE_AT_START);
+    R.block(1);
+    R.call_far(Rid::mouse_init);
+    R.block(1);
+    R.call_far(Rid::ui_open_screen);
+    R.block(4);
+    R.call_far(Rid::input_add_hotkey, KEY_CTRL_X, R.far_to(Rid::front_quit_dialog));
+    R.block(4);
+    R.call_far(Rid::input_add_hotkey, KEY_CTRL_Q, R.far_to(Rid::front_quit_dialog));
+
+    // The resident resources, the text style, the palette picture.
+    const uint16_t names[4] = {ds::resource_main_text_style, ds::resource_digit_text_style,
+                               ds::resource_title_text_style, ds::resource_fourth};
+    const uint16_t slots[4] = {ds::bout_default_text_state, ds::bout_panel_font, ds::title_text_style,
+                               ds::show_result_text_state};
+    for (int i = 0; i < 4; i++) {
+        R.block(3);
+        R.call_far(Rid::res_load_packed, names[i]);
+        R.block(3);
+        R.set_ds_far(slots[i], dx_ax_far());
+    }
+    R.block(3);
+    R.call_far(Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
+    R.block(3);
+    R.call_far(Rid::ui_show_picture_with_palette, uint16_t(0));
+
+    // Song buffer and sound.
+    R.block(4);
+    R.call_far(Rid::mem_alloc, ds::song_buffer_name, SONG_BUFFER_PARAGRAPHS);
+    R.block(3);
+    R.set_ds_far(ds::song_buffer, dx_ax_far());
+    R.block(3);
+    R.call_far(Rid::snd_set_files_required, uint16_t(1));
+    R.block(3);
+    R.call_far(Rid::game_init_sound, ds::driver_name);
+    R.block(2);
+    if (R.ds_word(ds::sound_setting) == NO_SOUND) {
+        R.block(1);
+        R.call_far(Rid::snd_effects_disable);
+        R.block(1);
+        R.call_far(Rid::snd_music_disable);
+    }
+    R.block(1);
+    R.call_far(Rid::sys_install_divide_handler);
+    R.block(1);
+    R.call_far(Rid::draw3d_init);
+
+    // Memory check: with too little left, the question whether to go on.
+    R.block(1);
+    R.call_far(Rid::mem_free_paragraphs);
+    R.block(3);
+    R.set_local(LETTER_OR_FREE, cpu_regs.AX);
+    const int16_t free_paragraphs = int16_t(cpu_regs.AX);
+    auto table_need = [&] {
+        return int16_t(R.ds_word(uint16_t(ds::memory_table + 2 * R.ds_word(ds::sound_setting))));
+    };
+    bool short_of_memory = false;
+    R.block(2);
+    if (R.ds_word(ds::sprite_remap_flag) != 0) {
+        R.block(5);
+        short_of_memory = table_need() > free_paragraphs;
+    }
+    if (!short_of_memory && R.ds_word(ds::alt_buffer_mode) != 0) {
+        R.block(3);
+        short_of_memory = free_paragraphs < LOW_MEMORY_PARAGRAPHS;
+    }
+    if (short_of_memory) {
+        R.block(6);
+        R.set_local_dword(NEED_BYTES, times_16(R, uint32_t(int32_t(table_need()))));
+        R.block(2);
+        if (R.ds_word(ds::alt_buffer_mode) != 0) {
+            R.block(2);
+            R.set_local_dword(NEED_BYTES, LOW_MEMORY_NEED);
+        }
+        R.block(4);
+        R.set_local_dword(HAVE_BYTES, times_16(R, uint32_t(int32_t(int16_t(R.local(LETTER_OR_FREE))))));
+        R.block(10);
+        R.call_far(Rid::rtl_ltoa, uint32_t(R.local_dword(NEED_BYTES) - R.local_dword(HAVE_BYTES)),
+                   R.local_addr(NUMBER_TEXT), uint16_t(10));
+        R.block(4);
+        R.call_far(Rid::rtl_strcpy, R.local_addr(MESSAGE), ds::memory_message_head);
+        R.block(4);
+        R.call_far(Rid::rtl_strcat, R.local_addr(MESSAGE), R.local_addr(NUMBER_TEXT));
+        R.block(4);
+        R.call_far(Rid::rtl_strcat, R.local_addr(MESSAGE), ds::memory_message_tail);
+        R.block(3);
+        R.call_far(Rid::career_question_dialog, R.local_addr(MESSAGE));
+        R.block(2);
+        if (cpu_regs.AX == 0) {
+            R.block(1);
+            R.call_far(Rid::sys_exit);
+        }
+    }
+
+    R.block(3);
+    R.call_far(Rid::scene_init, ds::scene_file_name);
+    for (;;) {  // never left
+        R.block(1);
+        R.call_far(Rid::title_sequence);
+        R.block(1);
+        R.call_far(Rid::front_main_menu);
+        R.poll();
+    }
+}
+
+// The handler of a switched-off hotkey: a two-byte frame dropped again, so
+// that only the flags of its SUB SP,2 remain.
+template <class P>
+void game_null_hotkey() {
+    Here<P> R{P::Rid::game_null_hotkey};
+    R.enter(0);
+    R.block(4);
+    cpu_regs.SP = uint16_t(kit_sub16(cpu_regs.SP, 2));
+    R.leave_ret_far();
+}

@@ -1,0 +1,259 @@
+// Music and effects of the game's main module, between the game and its
+// sound interface. What is allowed depends on the sound setting: 0 reads
+// songs raw, 3 loads no sample file and never switches banks, 6 is no
+// sound. Included only by the file of each program that instantiates them.
+#pragma once
+
+#include "game/common/main/game_sound.h"
+#include "game/kit/routine.h"
+
+namespace game_sound_detail {
+
+constexpr uint16_t SETTING_RAW_SONGS = 0, SETTING_NO_SAMPLES = 3, SETTING_NO_SOUND = 6;
+constexpr int EFFECT_COUNT = 24;
+constexpr uint16_t SONG_BUFFER_PARAGRAPHS = 350;
+constexpr uint16_t FADE_TICKS_PER_STEP = 4;
+constexpr int16_t ANNOUNCEMENT = 99;
+
+// The disk that holds a file of the given disk-number table, for the disk set.
+template <class P>
+uint16_t disk_of(Here<P>& R, uint16_t table) {
+    R.block(3);
+    return R.ds_word(uint16_t(table + 2 * R.ds_word(P::ds::disk_set_index)));
+}
+
+// Loads the named sample bank into the effect buffer and links the effect
+// instruments to it, inside the replay's resync brackets when asked for;
+// nothing while there is no effect buffer (0:0).
+template <class P>
+void switch_bank(Here<P>& R, uint16_t name, uint16_t bank, bool resync) {
+    R.block(2);
+    if (is_null(R.ds_far(P::ds::effect_buffer))) return;
+    if (resync) R.call_far(P::Rid::ctl_request_resync);
+    R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_b));
+    R.block(2);
+    R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(P::ds::effect_buffer));
+    R.block(2);
+    R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::effect_buffer));
+    R.block(2);
+    R.set_ds_word(P::ds::sample_bank, bank);
+    if (resync) R.call_far(P::Rid::ctl_check_replay_end);
+}
+
+}  // namespace game_sound_detail
+
+// (effect, force): starts effect n unless the fight's rules keep it out,
+// switching the effect buffer's sample bank first when the effect needs
+// another one.
+template <class P>
+void game_play_sound() {
+    using namespace game_sound_detail;
+    Here<P> R{P::Rid::game_play_sound};
+    R.enter(0);
+    R.block(8);
+    int16_t n = int16_t(R.arg(0));
+    uint16_t setting = R.ds_word(P::ds::sound_setting);
+    bool allowed = n != 12 && setting != SETTING_NO_SOUND && R.ds_word(P::ds::show_effects_muted) == 0 &&
+                   R.ds_word(P::ds::replay_searching) == 0;
+    if (allowed && R.ds_word(P::ds::phase_still) != 0) {  // no swings sound outside a contest
+        R.block(3);
+        allowed = n != 5 && n != 6;
+    }
+    if (allowed && R.arg(1) == 0) {
+        R.block(2);
+        R.call_far(P::Rid::game_sound_finished);
+        allowed = cpu_regs.AX == 1;
+    }
+    if (allowed && R.ds_word(P::ds::countdown_active) != 0) {
+        R.block(4);
+        allowed = n == 3 || n == 4 || n == 10 || n >= 13;
+    }
+    if (!allowed) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
+    if (setting != SETTING_NO_SAMPLES) {
+        R.block(4);
+        uint16_t bank = R.ds_word(P::ds::sample_bank);
+        if (n >= 14 && n <= 21) {
+            if (bank != 2) switch_bank(R, R.ds_word(P::ds::bank2_name_ptr), 2, true);
+        } else if (n == 23) {
+            if (bank != 3) switch_bank(R, R.ds_word(P::ds::bank3_name_ptr), 3, true);
+        } else if (n == 11) {
+            switch_bank(R, R.ds_word(P::ds::bank1_name_ptr), 1, false);  // every time, the clock left running
+        }
+    }
+    R.block(4);
+    R.call_far(P::Rid::snd_play_effect, R.ds_far(far_slot(P::ds::effect_table, uint16_t(n))));
+    R.set_ds_word(P::ds::effect_handle, cpu_regs.AX);
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (song): starts song n into the song buffer unless it is the song started
+// last; packed song files, or raw ones with sound setting 0.
+template <class P>
+void game_load_song() {
+    using namespace game_sound_detail;
+    Here<P> R{P::Rid::game_load_song};
+    R.enter(0);
+    R.block(4);
+    uint16_t n = R.arg(0);
+    if (n == R.ds_word(P::ds::current_song)) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
+    R.call_far(P::Rid::game_stop_music);
+    R.block(3);
+    if (R.ds_word(P::ds::sound_setting) != SETTING_RAW_SONGS) {
+        R.block(3);
+        uint16_t name = R.ds_word(uint16_t(P::ds::packed_song_names + 2 * n));
+        R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_a));
+        R.call_far(P::Rid::res_load_packed, name);
+        R.block(4);
+        Far block = dx_ax_far();
+        R.call_far(P::Rid::mem_copy_paragraphs, block.seg, R.ds_far(P::ds::song_buffer).seg,
+                   SONG_BUFFER_PARAGRAPHS);
+        R.block(2);
+        R.call_far(P::Rid::mem_free, block);
+    } else {
+        R.block(3);
+        uint16_t name = R.ds_word(uint16_t(P::ds::raw_song_names + 2 * n));
+        R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_a));
+        R.block(2);
+        R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(P::ds::song_buffer));
+    }
+    R.block(4);
+    R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::song_buffer), R.ds_far(P::ds::song_instruments),
+               P::ds::song_entry_name);
+    R.block(2);
+    R.set_ds_far(P::ds::song_entry, dx_ax_far());
+    R.call_far(P::Rid::snd_start_music, R.ds_far(P::ds::song_entry));
+    R.block(2);
+    R.set_ds_word(P::ds::current_song, n);
+    R.leave_ret_far();
+}
+
+// Fades out music that still plays, stops it and forgets the song; nothing
+// without sound.
+template <class P>
+void game_stop_music() {
+    using namespace game_sound_detail;
+    Here<P> R{P::Rid::game_stop_music};
+    R.enter(0);
+    R.block(3);
+    if (R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND) {
+        R.call_far(P::Rid::snd_music_finished);
+        R.block(2);
+        if (cpu_regs.AX == 0) R.call_far(P::Rid::snd_fade_out_music, FADE_TICKS_PER_STEP);
+        R.call_far(P::Rid::snd_stop_music);
+        R.block(1);
+        R.set_ds_word(P::ds::current_song, 0xFFFF);
+    }
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// AX = 1 when the effect started last has ended (always without sound), else
+// 0. The routine builds no frame: its callee runs right below its return address.
+template <class P>
+void game_sound_finished() {
+    using namespace game_sound_detail;
+    Here<P> R{P::Rid::game_sound_finished};
+    R.block(3);
+    if (R.ds_word(P::ds::sound_setting) == SETTING_NO_SOUND) {
+        R.block(1);
+        cpu_regs.AX = 1;
+    } else {
+        R.block(2);
+        R.call_far(P::Rid::snd_effect_channel_idle, R.ds_word(P::ds::effect_handle));
+    }
+    R.block(1);
+    R.ret_far();
+}
+
+// (driver file name): loads the driver (an error stop when it fails), the
+// effect sequences, both instrument files and, unless the setting has no
+// samples, the sample file; links them and finds the 24 effects.
+template <class P>
+void game_init_sound() {
+    using namespace game_sound_detail;
+    Here<P> R{P::Rid::game_init_sound};
+    R.enter(0);
+    R.block(4);
+    R.call_far(P::Rid::snd_load_driver, R.arg(0), uint16_t(0), R.ds_word(P::ds::driver_param));
+    R.block(2);
+    if (cpu_regs.AX != 0) R.call_far(P::Rid::sys_fatal_error, P::ds::driver_error_msg);  // does not return
+
+    R.call_far(P::Rid::snd_load_sequence_file, P::ds::effect_sequence_name);
+    R.set_ds_far(P::ds::effect_sequences, dx_ax_far());
+    R.call_far(P::Rid::snd_load_instrument_file, P::ds::effect_instrument_name);
+    R.set_ds_far(P::ds::bout_fight_sound_bank, dx_ax_far());
+    R.call_far(P::Rid::snd_load_instrument_file, P::ds::song_instrument_name);
+    R.set_ds_far(P::ds::song_instruments, dx_ax_far());
+    R.block(6);
+    uint16_t setting = R.ds_word(P::ds::sound_setting);
+    if (setting != SETTING_NO_SAMPLES && setting != SETTING_NO_SOUND) {
+        R.call_far(P::Rid::snd_load_sample_file, P::ds::sample_archive_name);
+        R.block(2);
+        R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
+    }
+    R.block(4);
+    R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::song_instruments), R.ds_far(P::ds::sample_buffer));
+    R.block(4);
+    R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::sample_buffer));
+    for (int i = 0; i < EFFECT_COUNT; i++) {
+        R.block(8);
+        R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::effect_sequences), R.ds_far(P::ds::bout_fight_sound_bank),
+                   R.ds_word(uint16_t(P::ds::effect_names + 2 * i)));
+        R.set_ds_far(far_slot(P::ds::effect_table, uint16_t(i)), dx_ax_far());
+        R.poll();
+    }
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (effect): puts sample bank 0 back for effects outside 0 to 9, and plays
+// the announcement for 99; no other effect is played here.
+template <class P>
+void game_load_and_play_effect() {
+    using namespace game_sound_detail;
+    Here<P> R{P::Rid::game_load_and_play_effect};
+    R.enter(0);
+    R.block(8);
+    int16_t n = int16_t(R.arg(0));
+    bool allowed = R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND && R.ds_word(P::ds::effects_on) != 0 &&
+                   R.ds_word(P::ds::replay_searching) == 0;
+    if (allowed && R.ds_word(P::ds::countdown_active) != 0) {
+        R.block(3);
+        int16_t step = int16_t(R.ds_word(P::ds::count));
+        allowed = !(step > 2 && step < 10);
+    }
+    if (!allowed) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
+    R.block(3);
+    Far buffer = R.ds_far(P::ds::effect_buffer);
+    bool has_buffer = (buffer.off | buffer.seg) != 0;
+    if (R.ds_word(P::ds::sample_bank) != 0 && (n < 0 || n > 9)) {
+        R.block(3);
+        if (has_buffer) {
+            R.call_far(P::Rid::ctl_request_resync);
+            R.call_far(P::Rid::front_load_file_or_prompt, P::ds::pre_fight_effect_file_name, disk_of(R, P::ds::disk_table_b));
+            R.block(2);
+            R.call_far(P::Rid::sys_load_file_into, P::ds::pre_fight_effect_file_name, R.ds_far(P::ds::effect_buffer));
+            R.call_far(P::Rid::ctl_check_replay_end);
+        }
+        R.block(1);
+        R.set_ds_word(P::ds::sample_bank, 0);
+    }
+    R.block(2);
+    if (n == ANNOUNCEMENT && (has_buffer || R.ds_word(P::ds::sound_setting) == SETTING_NO_SAMPLES)) {
+        R.block(3);
+        R.call_far(P::Rid::snd_play_effect, R.ds_far(P::ds::announcement_effect));
+        R.set_ds_word(P::ds::effect_handle, cpu_regs.AX);
+    }
+    R.block(2);
+    R.leave_ret_far();
+}

@@ -1,0 +1,85 @@
+// Text printing of the game's main module. Strings are near pointers into
+// the data segment; the drawing is the renderer's text routine, in the
+// colours of the current text state (word +0 first colour, +2 second).
+// Included only by the file of each program that instantiates them.
+#pragma once
+
+#include "game/common/main/game_text.h"
+#include "game/kit/routine.h"
+
+namespace game_text_detail {
+
+constexpr int16_t LINE_WIDTH = 320;
+constexpr int16_t TOP_ROW = 1, BOTTOM_ROW = 192;  // rows where an outlined line may start
+
+// The eight neighbours of (x + 1, y + 1) as offsets from (x, y), in the
+// order the outline is drawn.
+constexpr int8_t OUTLINE[8][2] = {{0, 0}, {1, 0}, {2, 1}, {1, 2}, {0, 1}, {2, 0}, {0, 2}, {2, 2}};
+
+// The x that centres the text on the line: (320 - width) / 2, signed,
+// rounded toward zero; a text wider than the line gets a negative x.
+template <class P>
+int16_t centred_x(Here<P>& R, uint16_t text) {
+    R.call_far(P::Rid::surf_text_width, text);
+    R.block(5);
+    return int16_t(int16_t(LINE_WIDTH - int16_t(cpu_regs.AX)) / 2);
+}
+
+}  // namespace game_text_detail
+
+// (text, x, y): the text at (x + 1, y + 1) in the first colour inside a
+// one-pixel outline in colour 0. Afterwards the second colour is 0.
+template <class P>
+void game_print_outlined() {
+    using namespace game_text_detail;
+    Here<P> R{P::Rid::game_print_outlined};
+    R.enter(0);
+    R.block(5);
+    uint16_t text = R.arg(0);
+    int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2));
+    if (y > BOTTOM_ROW || y < TOP_ROW) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
+    R.block(4);
+    // The first colour is read and put back through the whole far pointer
+    // of the current text state, its offset word included.
+    const uint16_t state_seg = R.ds_word(P::ds::text_state_seg), state_off = R.ds_word(P::ds::text_state_off);
+    uint16_t first_colour = R.word_at(state_seg, state_off);
+    R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), uint16_t(0));
+    for (const auto& d : OUTLINE) {  // eight calls in a row, not a loop
+        R.block(5);
+        R.call_far(P::Rid::gfx_draw_text, text, int16_t(x + d[0]), int16_t(y + d[1]));
+    }
+    R.block(4);
+    R.set_word_at(R.ds_word(P::ds::text_state_seg), R.ds_word(P::ds::text_state_off), first_colour);
+    R.call_far(P::Rid::gfx_draw_text, text, int16_t(x + 1), int16_t(y + 1));
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (text, y, colour): colours (colour, 0), then the text outlined at the x
+// that centres it; the outline's one-pixel shift centres it on 321 pixels.
+template <class P>
+void game_print_centered() {
+    Here<P> R{P::Rid::game_print_centered};
+    R.enter(0);
+    R.block(4);
+    R.call_far(P::Rid::gfx_set_text_colors, R.arg(2), uint16_t(0));
+    int16_t x = game_text_detail::centred_x(R, R.arg(0));
+    R.call_far(P::Rid::game_print_outlined, R.arg(0), x, R.arg(1));
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (text, y): the text plainly at the x that centres it, in the current colours.
+template <class P>
+void game_print_measured() {
+    Here<P> R{P::Rid::game_print_measured};
+    R.enter(0);
+    R.block(3);
+    int16_t x = game_text_detail::centred_x(R, R.arg(0));
+    R.call_far(P::Rid::gfx_draw_text, R.arg(0), x, R.arg(1));
+    R.block(2);
+    R.leave_ret_far();
+}

@@ -1,0 +1,291 @@
+// The title and attract sequence (see title_sequence.h). Included only by the
+// file of each program that instantiates it. Bitmaps, texts, positions and
+// colours are read from the loaded program's data segment through P::ds.
+#pragma once
+
+#include "game/common/main/title_sequence.h"
+#include "game/kit/routine.h"
+
+namespace title_sequence_detail {
+
+constexpr uint16_t PICTURE_TITLE = 11, PICTURE_FRAMES = 8, PICTURE_PAGES = 10;
+constexpr uint16_t TITLE_SONG = 1;
+constexpr uint32_t HOLD_TICKS = 500;
+constexpr uint32_t PAGE_TICKS = 300;
+constexpr uint16_t PAGES = 9;
+constexpr uint16_t STRIP = 8, SCREEN_W = 320, SCREEN_H = 200, STRIP_TICKS = 5;
+
+}  // namespace title_sequence_detail
+
+template <class P>
+void title_sequence() {
+    using namespace title_sequence_detail;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    constexpr int SKIP = -2, PAGE = -4;
+    Here<P> R{Rid::title_sequence};
+    R.enter(4);
+    R.block(4);
+    R.set_local(SKIP, 0);
+    R.call_far(Rid::input_flush_bios_keys);
+
+    // The title picture, revealed from the back buffer; then the title song.
+    R.block(3);
+    R.call_far(Rid::front_load_picture, PICTURE_TITLE);
+    R.block(1);
+    R.call_far(Rid::surf_select_back_buffer);
+    R.block(2);
+    R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
+    R.block(4);
+    R.call_far(Rid::gfx_draw_rle_bitmap, R.ds_far(ds::title_bitmap));
+    R.block(1);
+    R.call_far(Rid::show_reveal_screen);
+    R.block(2);
+    if (cpu_regs.AX != 0) R.set_local(SKIP, 1);
+    R.block(3);
+    R.call_far(Rid::game_load_song, TITLE_SONG);
+    R.block(1);
+    R.call_far(Rid::surf_free_back_buffer);
+    R.block(3);
+    R.call_far(Rid::front_release_picture_slot, PICTURE_TITLE);
+    R.block(2);
+    if (R.local(SKIP) != 0) goto restore_style;
+
+    // The three-stage picture in time with the song's markers on channel 0.
+    R.block(3);
+    R.call_far(Rid::front_load_picture, PICTURE_FRAMES);
+    R.block(3);
+    R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(2));
+    R.block(2);
+    if (cpu_regs.AX != 0) goto release_frames;
+    R.block(1);
+    R.call_far(Rid::surf_select_screen);
+    R.block(2);
+    R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
+    R.block(4);
+    R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_overlay_a));
+    R.block(3);
+    R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(4));
+    R.block(2);
+    if (cpu_regs.AX != 0) goto release_frames;
+    R.block(4);
+    R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_overlay_b));
+    R.block(1);
+    R.call_far(Rid::surf_select_back_buffer);
+    R.block(2);
+    R.call_far(Rid::game_draw_picture_frames, uint16_t(1));
+    R.block(3);
+    R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(5));
+    R.block(2);
+    if (cpu_regs.AX != 0) {
+        R.block(1);
+        R.set_local(SKIP, 1);
+    } else {
+        R.block(1);
+        R.call_far(Rid::show_reveal_screen);
+        R.block(2);
+        if (cpu_regs.AX != 0) R.set_local(SKIP, 1);
+    }
+
+    // The hold: five seconds from here, cut short by a key.
+    R.block(4);
+    R.call_far(Rid::timer_set_deadline, HOLD_TICKS);
+    R.block(1);
+    R.call_far(Rid::surf_free_back_buffer);
+    R.block(3);
+    R.call_far(Rid::front_release_picture_slot, PICTURE_FRAMES);
+    R.block(2);
+    if (R.local(SKIP) != 0) goto restore_style;
+    R.block(1);
+    R.call_far(Rid::input_wait_deadline_or_key);
+    R.block(2);
+    if (cpu_regs.AX != 0) goto restore_style;
+
+    // The nine text pages over their background, three seconds each.
+    R.block(3);
+    R.call_far(Rid::front_load_picture, PICTURE_PAGES);
+    R.block(4);
+    R.call_far(Rid::surf_select_text_state, R.ds_far(ds::title_text_style));
+    R.block(1);
+    R.set_local(PAGE, 0);
+    for (;;) {
+        R.block(2);
+        if (int16_t(R.local(PAGE)) >= int16_t(PAGES)) break;
+        R.block(1);
+        R.call_far(Rid::surf_select_back_buffer);
+        R.block(2);
+        R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
+        R.block(4);
+        R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::page_background_a));
+        R.block(4);
+        R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::page_background_b));
+        R.block(3);
+        R.call_far(Rid::game_print_title_page, R.local(PAGE));
+        R.block(1);
+        R.call_far(Rid::show_reveal_screen);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.block(4);
+        R.call_far(Rid::ui_wait_fire_or_timeout, PAGE_TICKS);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.block(1);
+        R.set_local(PAGE, uint16_t(R.local(PAGE) + 1));
+        R.poll();
+    }
+    R.block(3);
+    R.call_far(Rid::front_free_picture_slot, PICTURE_PAGES);
+
+release_frames:
+    R.block(3);
+    R.call_far(Rid::front_release_picture_slot, PICTURE_FRAMES);
+
+restore_style:
+    R.block(4);
+    R.call_far(Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
+    R.block(2);
+    R.leave_ret_far();
+}
+
+template <class P>
+void game_draw_picture_frames() {
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    Here<P> R{Rid::game_draw_picture_frames};
+    R.enter(0);
+    R.block(5);
+    R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_background));
+    R.block(4);
+    R.call_far(Rid::gfx_or_bitmap, R.ds_far(ds::frame_overlay_a));
+    R.block(4);
+    R.call_far(Rid::gfx_or_bitmap, R.ds_far(ds::frame_overlay_b));
+    R.block(2);
+    if (R.arg(0) != 0) {
+        R.block(4);
+        R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_last));
+    }
+    R.block(2);
+    R.leave_ret_far();
+}
+
+template <class P>
+void game_wait_sound_or_fire() {  // (channel, marker): AX 0 at the marker, 1 on fire
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    Here<P> R{Rid::game_wait_sound_or_fire};
+    R.enter(0);
+    R.block(3);
+    if (R.ds_word(ds::sound_setting) == 0) {  // the argument itself is overwritten
+        R.block(1);
+        R.set_arg(0, 0);
+    }
+    IdleProbe probe;  // the passes that find neither
+    for (;;) {
+        R.block(3);
+        R.call_far(Rid::snd_channel_marker, R.arg(0));
+        R.block(4);
+        if (int16_t(lo(cpu_regs.AX)) >= int16_t(R.arg(1))) {
+            R.block(1);
+            cpu_regs.AX = 0;
+            break;
+        }
+        R.block(1);
+        R.call_far(Rid::ui_fire_pressed);
+        R.block(2);
+        if (cpu_regs.AX != 0) {
+            R.block(1);
+            cpu_regs.AX = 1;
+            break;
+        }
+        R.poll_probe(probe);
+    }
+    R.end_probe(probe);
+    R.block(2);
+    R.leave_ret_far();
+}
+
+template <class P>
+void game_show_screen_until_fire() {  // (instant): AX 1 when the wipe was skipped or fire cut it short
+    using namespace title_sequence_detail;
+    using Rid = typename P::Rid;
+    constexpr int RESULT = -2, EDGE = -4;  // the result so far; the strip's right edge
+    Here<P> R{Rid::game_show_screen_until_fire};
+    R.enter(4);
+    R.block(3);
+    R.set_local(RESULT, 0);
+    R.call_far(Rid::surf_select_screen);
+    R.block(2);
+    if (R.arg(0) == 0) {
+        for (R.set_local(EDGE, STRIP); int16_t(R.local(EDGE)) <= int16_t(SCREEN_W);
+             R.set_local(EDGE, uint16_t(R.local(EDGE) + STRIP))) {
+            R.block(8);
+            const uint16_t x = R.local(EDGE);
+            R.call_far(Rid::game_reveal_strip, uint16_t(x - STRIP), x, uint16_t(0), SCREEN_H, STRIP_TICKS);
+            R.block(2);
+            if (cpu_regs.AX != 0) {
+                R.poll();  // a backward jump to the code that sets the result
+                R.block(1);
+                R.set_local(RESULT, 1);
+                break;
+            }
+            R.poll();
+        }
+    } else {
+        R.block(1);
+        R.set_local(RESULT, 1);  // the wipe was skipped
+    }
+    R.block(6);
+    R.call_far(Rid::surf_copy_back_buffer_rects, uint16_t(0), SCREEN_W, uint16_t(0), SCREEN_H);
+    for (;;) {  // the button must be let go
+        R.block(1);
+        R.call_far(Rid::ui_fire_pressed);
+        R.block(2);
+        if (cpu_regs.AX == 0) break;
+        R.poll();
+    }
+    R.block(1);
+    R.call_far(Rid::input_flush_bios_keys);
+    R.block(3);
+    cpu_regs.AX = R.local(RESULT);
+    R.leave_ret_far();
+}
+
+template <class P>
+void game_reveal_strip() {  // (x0, x1, y0, y1, ticks): AX the fire state after the wait
+    using Rid = typename P::Rid;
+    Here<P> R{Rid::game_reveal_strip};
+    R.enter(0);
+    R.block(5);
+    R.call_far(Rid::timer_set_deadline, uint32_t(int32_t(int16_t(R.arg(4)))));
+    R.block(6);
+    R.call_far(Rid::surf_copy_back_buffer_rects, R.arg(0), R.arg(1), R.arg(2), R.arg(3));
+    R.block(1);
+    R.call_far(Rid::timer_wait_deadline);
+    R.block(1);
+    R.call_far(Rid::ui_fire_pressed);
+    R.block(2);
+    R.leave_ret_far();
+}
+
+template <class P>
+void game_print_title_page() {  // (page)
+    using namespace title_sequence_detail;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    Here<P> R{Rid::game_print_title_page};
+    R.enter(0);
+    R.block(3);
+    const uint16_t page = R.arg(0);
+    if (page < PAGES) {  // one straight run of calls per page: no loop in the game's code
+        const uint16_t* lines = ds::title_page_lines[page];
+        for (int k = 0; k < 5 && lines[k] != 0; k++) {
+            // Pages 1 to 8 jump back to page 0's code for their last line.
+            if (page != 0 && (k == 4 || lines[k + 1] == 0)) R.poll();
+            R.block(6);
+            uint16_t colour = R.ds_word(k == 0 ? ds::bout_colour_heading : ds::ui_text_colour);
+            R.call_far(Rid::game_print_centered, lines[k], R.ds_word(uint16_t(ds::title_line_y + 2 * k)), colour);
+        }
+    }
+    R.block(2);
+    R.leave_ret_far();
+}

@@ -1,0 +1,218 @@
+// The front module's game files (see front_files.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/menus/front_files.h"
+
+namespace front_files_detail {
+
+constexpr uint16_t SLOT_COUNT = 24;
+constexpr uint16_t RAW_SLOT = 13;          // the slot with its own sources
+constexpr int16_t RAW_PICTURE_MIN = 420;   // free paragraphs needed, above these
+constexpr int16_t RAW_FILE_MIN = 3687;
+constexpr uint16_t PROMPT_Y = 150, PROMPT_HEIGHT = 45;
+
+// The disk prompt's frame: the box width, the save slot of the screen under
+// the box, the box x, the retry count, the disk number's digits, the first
+// line, the saved contexts.
+constexpr int L_WIDTH = -2, L_SAVE = -6, L_X = -8, L_COUNT = -10, L_DIGITS = -20, L_LINE = -50, L_CONTEXTS = -110;
+constexpr uint16_t PROMPT_LOCALS = 110;
+
+// The name list's far pointers filled from the archive in `slot`.
+template <class P>
+void fill_table(Here<P>& R, Far slot, typename P::ds::PictureList list) {
+    R.block(5);
+    R.call_far(P::Rid::mod_load_resource_table, slot, list.names, list.table);
+}
+
+// Hands slot n's block to `release` and empties the slot.
+template <class P>
+void empty_slot(Here<P>& R, typename P::Rid release) {
+    R.enter(0);
+    R.block(6);
+    uint16_t at = far_slot(P::ds::picture_slots, R.arg(0));
+    Far p = R.ds_far(at);
+    if (p.off != 0 || p.seg != 0) {
+        R.block(3);
+        R.call_far(release, p);
+    }
+    R.block(4);
+    R.set_ds_far(at, Far{0, 0});
+    R.leave_ret_far();
+}
+
+}  // namespace front_files_detail
+
+template <class P>
+void front_load_picture() {
+    using namespace front_files_detail;
+    Here<P> R{P::Rid::front_load_picture};
+    R.enter_saving(0, Reg::SI);
+    // The disk gate comes first, for any n: past slot 23 it asks for
+    // whatever name and disk the words after the two tables hold.
+    R.block(6);
+    uint16_t n = R.arg(0);
+    uint16_t disk = R.ds_word(P::ds::disk_set_index) == 0 ? R.ds_word(uint16_t(P::ds::picture_disks + 2 * n)) : 2;
+    uint16_t name = R.ds_word(uint16_t(P::ds::picture_names + 2 * n));
+    R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
+    R.block(4);
+    if (n > SLOT_COUNT - 1) {
+        R.leave_restoring(Reg::SI);
+        return R.ret_far();
+    }
+    uint16_t at = far_slot(P::ds::picture_slots, n);
+    if (n != RAW_SLOT) {
+        const auto& slot = P::ds::picture_slot_table[n];
+        R.block(4);
+        R.call_far(slot.shape ? P::Rid::gfx_enter_shape_module : P::Rid::gfx_enter_picture_module,
+                   R.ds_word(uint16_t(P::ds::picture_names + 2 * n)));
+        R.block(3);
+        R.set_ds_far(at, dx_ax_far());
+        for (const auto& list : slot.lists) {
+            if (list.names == 0) break;
+            fill_table(R, R.ds_far(at), list);
+        }
+    } else {
+        R.block(2);
+        R.call_far(P::Rid::mem_free_paragraphs);
+        auto free = int16_t(cpu_regs.AX);
+        R.block(6);
+        R.set_ds_far(at, Far{0, 0});
+        if (R.ds_word(P::ds::sprite_remap_flag) == 0) {
+            R.block(2);
+            if (free > RAW_PICTURE_MIN) {
+                R.block(3);
+                R.call_far(P::Rid::gfx_enter_picture_module, P::ds::slot13_picture_name);
+                R.block(3);
+                R.set_ds_far(at, dx_ax_far());
+                fill_table(R, R.ds_far(at), P::ds::slot13_picture_list);
+            }
+        } else {
+            R.block(2);
+            if (free > RAW_FILE_MIN) {
+                R.block(3);
+                R.call_far(P::Rid::res_load_raw3, R.ds_word(uint16_t(P::ds::picture_names + 2 * RAW_SLOT)));
+                R.block(3);
+                R.set_ds_far(at, dx_ax_far());
+            }
+        }
+        R.block(4);
+        Far p = R.ds_far(at);
+        if (p.off != 0 || p.seg != 0) {
+            for (const auto& list : P::ds::slot13_lists) fill_table(R, R.ds_far(at), list);
+        }
+    }
+    R.block(1);
+    R.leave_restoring(Reg::SI);
+    R.ret_far();
+}
+
+template <class P>
+void front_release_picture_slot() {
+    Here<P> R{P::Rid::front_release_picture_slot};
+    front_files_detail::empty_slot(R, P::Rid::mem_resize);
+}
+
+template <class P>
+void front_free_picture_slot() {
+    Here<P> R{P::Rid::front_free_picture_slot};
+    front_files_detail::empty_slot(R, P::Rid::mem_free);
+}
+
+template <class P>
+void front_load_boxer_file() {
+    Here<P> R{P::Rid::front_load_boxer_file};
+    R.enter(0);
+    R.block(8);
+    uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index)));
+    R.call_far(P::Rid::front_load_file_or_prompt, P::ds::fight_data_name, disk);
+    R.block(3);
+    switch (R.arg(0)) {
+    case 0: R.call_far(P::Rid::fight_load_common_data); break;
+    case 1: R.call_far(P::Rid::fight_load_player_model); break;
+    case 2: R.call_far(P::Rid::fight_load_opponent_model); break;
+    default: break;
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void front_select_boxer_data() {
+    Here<P> R{P::Rid::front_select_boxer_data};
+    R.enter(0);
+    R.block(3);
+    switch (R.arg(0)) {
+    case 0: R.call_far(P::Rid::fight_free_boxer_data); break;
+    case 1: R.call_far(P::Rid::fight_free_player_model); break;
+    case 2: R.call_far(P::Rid::fight_free_opponent_model); break;
+    default: break;
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void front_load_file_or_prompt() {
+    using namespace front_files_detail;
+    Here<P> R{P::Rid::front_load_file_or_prompt};
+    R.enter(PROMPT_LOCALS);
+    R.block(4);
+    R.set_local(L_COUNT, 0);
+    uint16_t name = R.arg(0);
+    R.call_far(P::Rid::sys_file_paragraphs_opt, name);
+    if (cpu_regs.AX != 0) return R.leave_ret_far();
+
+    // The first line: the prompt's text and the disk number.
+    uint16_t line = R.local_addr(L_LINE), digits = R.local_addr(L_DIGITS);
+    R.block(4);
+    R.call_far(P::Rid::rtl_strcpy, line, P::ds::prompt_line_1);
+    R.block(5);
+    R.call_far(P::Rid::rtl_itoa, R.arg(1), digits, uint16_t(10));
+    R.block(4);
+    R.call_far(P::Rid::rtl_strcat, line, digits);
+    R.block(3);
+    R.call_far(P::Rid::surf_save_contexts, R.local_addr(L_CONTEXTS));
+    R.block(1);
+    R.call_far(P::Rid::surf_select_screen);
+
+    // The box: at least 128 pixels of text, in steps of 8, a margin of 16.
+    R.block(3);
+    R.call_far(P::Rid::surf_text_width, line);
+    R.block(12);
+    auto w = int16_t(cpu_regs.AX);
+    if (w < 128) w = 128;
+    w = int16_t((w & ~7) + 16);
+    auto x = int16_t(int16_t(320 - w) / 2 & ~7);
+    R.set_local(L_WIDTH, uint16_t(w));
+    R.set_local(L_X, uint16_t(x));
+    R.call_far(P::Rid::career_draw_message_frame, R.local_addr(L_SAVE), R.local(L_X), PROMPT_Y, R.local(L_WIDTH),
+               PROMPT_HEIGHT);
+    R.block(4);
+    R.call_far(P::Rid::game_print_centered, line, uint16_t(155), R.ds_word(P::ds::colour_frame));
+    R.block(4);
+    R.call_far(P::Rid::game_print_centered, P::ds::prompt_line_2, uint16_t(170),
+               R.ds_word(P::ds::colour_frame));
+
+    for (;;) {
+        R.block(3);
+        R.call_far(P::Rid::sys_file_paragraphs_opt, name);
+        if (cpu_regs.AX != 0) break;
+        R.block(4);
+        R.set_local(L_COUNT, uint16_t(R.local(L_COUNT) + 1));
+        if (int16_t(R.local(L_COUNT)) > 5) {
+            R.block(3);
+            R.call_far(P::Rid::sys_mono_printf, P::ds::prompt_debug_format, name);
+        }
+        R.block(1);
+        R.call_far(P::Rid::input_shutdown);
+        R.poll();
+    }
+    R.block(3);
+    R.call_far(P::Rid::career_close_message_frame, R.local_addr(L_SAVE));
+    R.block(3);
+    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(L_CONTEXTS));
+    R.block(1);
+    R.leave_ret_far();
+}

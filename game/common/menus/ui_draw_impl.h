@@ -1,0 +1,367 @@
+// Drawing the widgets (see ui_draw.h). Included only by the module file that
+// instantiates it.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/menus/ui_draw.h"
+#include "game/common/menus/ui_widget.h"
+
+namespace ui_draw_detail {
+
+using namespace ui_widget;
+
+constexpr uint16_t PRESSED_LOOK = 8;  // byte of a button's data block
+constexpr uint16_t RADIO_SELECTED = 16, CHECK_STATE = 16, SELECT3_STATE = 24, SELECT4_STATE = 32;
+constexpr uint16_t STIPPLE_PATTERN = 0x33CC;
+constexpr uint16_t SAVE_BLOCK = 60;  // bytes of the drawing contexts' save block
+constexpr uint16_t SLIDER_ROWS = 7, BUFFER_ARG = 15;
+constexpr uint16_t BMP_HOT_X = 4, BMP_HOT_Y = 6;
+constexpr uint16_t FOCUS_REPEAT_FIRST = 40, FOCUS_REPEAT = 20;
+constexpr int16_t PROBE_STEPS = 40;
+constexpr int16_t SCREEN_RIGHT = 319, SCREEN_BOTTOM = 199;
+constexpr uint16_t MAX_DIRECTION = 10;
+
+template <class P>
+uint16_t screen(const auto& R) {
+    return R.ds_word(P::ds::ui_screen);
+}
+template <class P>
+uint16_t record(const auto& R, uint16_t n) {
+    return uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_TABLE)) + REC_SIZE * n);
+}
+
+// Picture k of a data block at (x, y). The pointer is not tested: a name
+// the archive lacked left it 0:0, and the drawer draws from there.
+template <class P>
+void draw_picture(Here<P>& R, uint16_t data, uint16_t k, uint16_t x, uint16_t y) {
+    R.block(6);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_at, R.ds_far(uint16_t(data + PIC_SIZE * k + PIC_POINTER)), x, y);
+}
+
+// The drawers of pictures by a state byte: picture `state` when it is
+// below `states`, nothing otherwise. A state that draws jumps back from the
+// tests to the one drawing call: a poll point.
+template <class P>
+void state_drawer(Here<P>& R, uint16_t state_at, uint8_t states) {
+    R.enter(0);
+    R.block(4);
+    uint16_t data = R.arg(0);
+    uint8_t s = R.ds_byte(uint16_t(data + state_at));
+    if (s < states) {
+        R.poll();
+        draw_picture(R, data, s, R.arg(1), R.arg(2));
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// A button's picture, or only the outline of its area while its pressed
+// look is set; the area is read from the picture's header wherever its
+// pointer leads, 0:0 included.
+template <class P>
+void picture_drawer(Here<P>& R) {
+    R.enter(0);
+    R.block(4);
+    uint16_t data = R.arg(0), x = R.arg(1), y = R.arg(2);
+    if (R.ds_byte(uint16_t(data + PRESSED_LOOK)) == 0) {
+        draw_picture(R, data, 0, x, y);
+    } else {
+        R.block(10);
+        Far pic = R.ds_far(uint16_t(data + PIC_POINTER));
+        auto w = uint16_t(R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH)) * R.ds_word(P::ds::pixel_scale_x));
+        uint16_t h = R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT));
+        R.call_far(P::Rid::ui_draw_box_outline, x, y, w, h);
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// ANDs then ORs one of the knob's bitmaps into the slider's buffer with its
+// hot spot at (x, y). The unclipped routines write past a buffer they do not
+// fit in, so a knob reaching outside the buffer goes through the clipped
+// ones, whose window is the whole buffer.
+template <class P>
+void knob_part(Here<P>& R, typename P::Rid inside, typename P::Rid clipped, Far bmp, uint16_t x, uint16_t y,
+               uint16_t bufw) {
+    R.block(8);
+    int32_t left = int16_t(x) - int16_t(R.word_at(bmp.seg, uint16_t(bmp.off + BMP_HOT_X)));
+    int32_t top = int16_t(y) - int16_t(R.word_at(bmp.seg, uint16_t(bmp.off + BMP_HOT_Y)));
+    int32_t right = left + R.word_at(bmp.seg, uint16_t(bmp.off + BMP_WIDTH));
+    int32_t bottom = top + R.word_at(bmp.seg, uint16_t(bmp.off + BMP_HEIGHT));
+    bool fits = left >= 0 && top >= 0 && right <= bufw && bottom <= SLIDER_ROWS;
+    R.call_far(fits ? inside : clipped, bmp, x, y);
+}
+
+}  // namespace ui_draw_detail
+
+template <class P>
+void ui_draw_all_widgets() {
+    using namespace ui_draw_detail;
+    Here<P> R{P::Rid::ui_draw_all_widgets};
+    R.enter(4);  // a frame of two words
+    R.block(6);
+    uint16_t s = screen<P>(R);
+    R.set_ds_word(uint16_t(s + SCR_CHOICE_TAKEN), 0);
+    R.set_ds_word(uint16_t(s + SCR_CHOICE_READY), 0);
+    R.set_ds_word(P::ds::ui_choice, 0);
+    R.call_far(P::Rid::ui_mouse_hide);
+    for (uint16_t n = 1;; n++) {
+        R.block(4);
+        if (int16_t(n) >= int16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_COUNT)))) break;
+        R.set_ds_byte(uint16_t(record<P>(R, n) + REC_PRESSED), 0);
+        R.call_far(P::Rid::ui_draw_widget, n);
+        R.poll();
+    }
+    R.block(1);
+    R.call_far(P::Rid::ui_mouse_show);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_draw_widget() {
+    using namespace ui_draw_detail;
+    Here<P> R{P::Rid::ui_draw_widget};
+    R.enter_saving(8, Reg::SI, Reg::DI);  // and a frame of four words
+    R.block(1);
+    R.call_far(P::Rid::ui_mouse_hide);
+    R.block(6);
+    uint16_t n = R.arg(0);
+    uint16_t rec = record<P>(R, n);
+    uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
+    R.call_far(P::Rid::ui_widget_rect, rec);
+    R.block(4);
+    uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
+    uint16_t x0 = R.ds_word(P::ds::ui_rect_x0), y0 = R.ds_word(P::ds::ui_rect_y0);
+    auto drawer = [&](typename P::Rid id, uint16_t x, uint16_t y) {
+        R.block(4);
+        R.call_far(id, data, x, y);
+    };
+    switch (kind) {
+    case KIND_FRAME:
+    case KIND_BUTTON: drawer(P::Rid::ui_draw_picture_widget, x0, y0); break;
+    case KIND_SLIDER: drawer(P::Rid::ui_draw_slider_widget, uint16_t(x0 + 5), uint16_t(y0 + 5)); break;
+    case KIND_RADIO: drawer(P::Rid::ui_draw_radio_widget, x0, y0); break;
+    case KIND_QUICK_BUTTON: drawer(P::Rid::ui_draw_picture_widget_alt, x0, y0); break;
+    case KIND_CHECK: drawer(P::Rid::ui_draw_toggle_widget, x0, y0); break;
+    case KIND_SELECT3: drawer(P::Rid::ui_draw_three_state_widget, x0, y0); break;
+    case KIND_SELECT4: drawer(P::Rid::ui_draw_four_state_widget, x0, y0); break;
+    default: break;  // a spacer, a text field, no widget, a kind past the table
+    }
+    // The focus frame, else the slider's and the text field's own.
+    R.block(6);
+    bool framed = true;
+    uint16_t colour = 0;
+    if (n == R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS)) && int16_t(R.ds_word(P::ds::ui_blink)) > 0)
+        colour = R.ds_word(P::ds::ui_focus_colour);
+    else if (kind == KIND_SLIDER)
+        colour = R.ds_word(uint16_t(data + SL_BACKGROUND));
+    else if (kind == KIND_TEXT_FIELD)
+        colour = 0;
+    else
+        framed = false;
+    auto x1 = [&] { return uint16_t(R.ds_word(P::ds::ui_rect_x1) - 1); };
+    auto y1 = [&] { return uint16_t(R.ds_word(P::ds::ui_rect_y1) - 1); };
+    if (framed) {
+        R.block(8);
+        R.call_far(P::Rid::mod_draw_frame, R.ds_word(P::ds::ui_rect_x0), R.ds_word(P::ds::ui_rect_y0), x1(), y1(),
+                   colour);
+    }
+    R.block(3);
+    if (R.ds_byte(uint16_t(rec + REC_DISABLED)) != 0) {
+        R.block(14);
+        uint16_t rx0 = R.ds_word(P::ds::ui_rect_x0), ry0 = R.ds_word(P::ds::ui_rect_y0);
+        R.call_far(P::Rid::poly_fill_pattern_args, STIPPLE_PATTERN, R.ds_word(P::ds::ui_stipple_colour), uint16_t(4),
+                   rx0, ry0, x1(), ry0, x1(), y1(), rx0, y1());
+    }
+    R.block(1);
+    R.call_far(P::Rid::ui_mouse_show);
+    R.block(1);
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}
+
+template <class P>
+void ui_draw_picture_widget() {
+    Here<P> R{P::Rid::ui_draw_picture_widget};
+    ui_draw_detail::picture_drawer(R);
+}
+
+template <class P>
+void ui_draw_radio_widget() {
+    using namespace ui_draw_detail;
+    Here<P> R{P::Rid::ui_draw_radio_widget};
+    R.enter(0);
+    R.block(4);
+    uint16_t data = R.arg(0);
+    draw_picture(R, data, R.ds_byte(uint16_t(data + RADIO_SELECTED)) != 0 ? 1 : 0, R.arg(1), R.arg(2));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_draw_picture_widget_alt() {
+    Here<P> R{P::Rid::ui_draw_picture_widget_alt};
+    ui_draw_detail::picture_drawer(R);
+}
+
+template <class P>
+void ui_draw_toggle_widget() {
+    Here<P> R{P::Rid::ui_draw_toggle_widget};
+    ui_draw_detail::state_drawer(R, ui_draw_detail::CHECK_STATE, 2);
+}
+
+template <class P>
+void ui_draw_three_state_widget() {
+    Here<P> R{P::Rid::ui_draw_three_state_widget};
+    ui_draw_detail::state_drawer(R, ui_draw_detail::SELECT3_STATE, 3);
+}
+
+template <class P>
+void ui_draw_four_state_widget() {
+    Here<P> R{P::Rid::ui_draw_four_state_widget};
+    ui_draw_detail::state_drawer(R, ui_draw_detail::SELECT4_STATE, 4);
+}
+
+template <class P>
+void ui_draw_slider_widget() {
+    using namespace ui_draw_detail;
+    Here<P> R{P::Rid::ui_draw_slider_widget};
+    // Locals under the saved SI and DI: the buffer's far pointer at [BP-8],
+    // the save block below it.
+    R.enter_saving(SAVE_BLOCK + 4, Reg::SI, Reg::DI);
+    uint16_t save = R.local_addr(-8 - int(SAVE_BLOCK));
+    R.block(3);
+    R.call_far(P::Rid::surf_save_contexts, save);
+    R.block(6);
+    uint16_t data = R.arg(0);
+    uint16_t w = R.ds_word(uint16_t(data + SL_TRACK_WIDTH));
+    auto bufw = uint16_t((w & 0xFFF8) + 8);
+    R.call_far(P::Rid::surf_create_buffer, bufw, SLIDER_ROWS, BUFFER_ARG);
+    Far buffer = dx_ax_far();
+    R.set_local(-8, buffer.off);
+    R.set_local(-6, buffer.seg);
+    R.block(3);
+    R.call_far(P::Rid::surf_select_context, buffer);
+    R.block(3);
+    R.call_far(P::Rid::gfx_clear_clip_window, R.ds_word(uint16_t(data + SL_BACKGROUND)));
+    R.block(6);
+    R.call_far(P::Rid::mod_draw_frame, uint16_t(2), uint16_t(2), uint16_t(w + 4), uint16_t(4),
+               R.ds_word(P::ds::ui_track_inner_colour));
+    R.block(6);
+    R.call_far(P::Rid::mod_draw_frame, uint16_t(1), uint16_t(1), uint16_t(w + 5), uint16_t(5),
+               R.ds_word(P::ds::ui_track_outer_colour));
+    // The knob's offset: (value - min) x (width - 1) / (max - min), 32-bit.
+    R.block(14);
+    auto v = int16_t(R.ds_word(uint16_t(data + SL_VALUE))), lo = int16_t(R.ds_word(uint16_t(data + SL_MIN)));
+    auto hi = int16_t(R.ds_word(uint16_t(data + SL_MAX)));
+    int32_t product = (int32_t(v) - int32_t(lo)) * int32_t(int16_t(uint16_t(w - 1)));
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, product, int32_t(int16_t(uint16_t(hi - lo))));
+    auto k = uint16_t(cpu_regs.AX);
+    R.block(3);
+    R.set_ds_word(uint16_t(data + SL_KNOB), k);
+    knob_part(R, P::Rid::gfx_and_bitmap_hotspot_at, P::Rid::gfx_and_bitmap_clipped_at_origin,
+              R.ds_far(P::ds::knob_mask), uint16_t(k + 3), uint16_t(3), bufw);
+    knob_part(R, P::Rid::gfx_or_bitmap_hotspot_at, P::Rid::gfx_or_bitmap_clipped_at_origin,
+              R.ds_far(P::ds::knob_image), uint16_t(k + 3), uint16_t(3), bufw);
+    R.block(2);
+    R.call_far(P::Rid::surf_restore_contexts, save);
+    R.block(8);
+    buffer = Far{R.local(-8), R.local(-6)};
+    Far bitmap = R.far_at(buffer.seg, buffer.off);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast_at, bitmap, uint16_t(R.arg(1) - 3), uint16_t(R.arg(2) - 3));
+    R.block(3);
+    R.call_far(P::Rid::res_release, buffer);
+    R.block(1);
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}
+
+template <class P>
+void ui_draw_box_outline() {
+    Here<P> R{P::Rid::ui_draw_box_outline};
+    R.enter(0);
+    R.block(8);
+    uint16_t x = R.arg(0), y = R.arg(1);
+    R.call_far(P::Rid::mod_draw_frame, x, y, uint16_t(x + R.arg(2) - 1), uint16_t(y + R.arg(3) - 1),
+               R.ds_word(P::ds::ui_outline_colour));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_step_focus() {
+    using namespace ui_draw_detail;
+    Here<P> R{P::Rid::ui_step_focus};
+    R.enter_saving(2, Reg::SI, Reg::DI);
+    R.set_local(-6, 0);  // steps
+    R.block(2);
+    R.call_far(P::Rid::ui_read_joystick_axis);
+    R.block(4);
+    R.set_ds_word(P::ds::ui_direction, cpu_regs.AX);
+    // A value above 10 (signed) is no direction, before the tables are read;
+    // one below 0 indexes the tables as it stands.
+    if (int16_t(R.ds_word(P::ds::ui_direction)) > int16_t(MAX_DIRECTION)) R.set_ds_word(P::ds::ui_direction, 0);
+    auto dir = [&] { return R.ds_word(P::ds::ui_direction); };
+    auto step_x = [&] { return int8_t(R.ds_byte(uint16_t(P::ds::ui_focus_step_x + dir()))); };
+    auto step_y = [&] { return int8_t(R.ds_byte(uint16_t(P::ds::ui_focus_step_y + dir()))); };
+    R.block(6);
+    if (step_x() == 0 && step_y() == 0) R.set_ds_word(P::ds::ui_direction, 0);
+    uint16_t result = 0xFFFF;
+    R.block(2);
+    if (dir() == 0) {
+        R.block(2);
+        R.set_ds_word(P::ds::ui_focus_held, 0);
+        R.set_ds_word(P::ds::ui_focus_first_repeat, 0);
+    } else {
+        [&] {
+            // Repeat timing: at once, then after more than 40 ticks, then every 20.
+            R.block(4);
+            uint16_t now = R.ds_word(P::ds::tick_stamp);
+            if (R.ds_word(P::ds::ui_focus_held) == 0) {
+                R.block(2);
+                R.set_ds_word(P::ds::ui_focus_held, 1);
+                R.set_ds_word(P::ds::ui_focus_first_repeat, 1);
+            } else if (R.ds_word(P::ds::ui_focus_first_repeat) == 1) {
+                R.block(4);
+                if (uint16_t(R.ds_word(P::ds::ui_focus_stamp) + FOCUS_REPEAT_FIRST - now) <= 0x7FFF) return;
+                R.set_ds_word(P::ds::ui_focus_first_repeat, 0);
+            } else {
+                R.block(4);
+                if (uint16_t(R.ds_word(P::ds::ui_focus_stamp) + FOCUS_REPEAT - now) <= 0x7FFF) return;
+            }
+            // The probe starts at the focused record's centre and walks.
+            R.block(12);
+            R.set_ds_word(P::ds::ui_focus_stamp, now);
+            uint16_t f = record<P>(R, R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS)));
+            auto half = [](uint16_t a, uint16_t b) { return uint16_t(int16_t(uint16_t(a + b)) / 2); };
+            R.set_ds_word(P::ds::mouse_x, half(R.ds_word(uint16_t(f + REC_X)), R.ds_word(uint16_t(f + REC_RIGHT))));
+            R.set_ds_word(P::ds::mouse_y, half(R.ds_word(uint16_t(f + REC_Y)), R.ds_word(uint16_t(f + REC_BOTTOM))));
+            for (;;) {
+                R.block(14);
+                auto x = int16_t(R.ds_word(P::ds::mouse_x) + step_x());
+                auto y = int16_t(R.ds_word(P::ds::mouse_y) + step_y());
+                if (x < 0) x = SCREEN_RIGHT;
+                else if (x > SCREEN_RIGHT) x = 0;
+                if (y < 0) y = SCREEN_BOTTOM;
+                else if (y > SCREEN_BOTTOM) y = 0;
+                R.set_ds_word(P::ds::mouse_x, uint16_t(x));
+                R.set_ds_word(P::ds::mouse_y, uint16_t(y));
+                auto steps = int16_t(R.local(-6) + 1);
+                R.set_local(-6, uint16_t(steps));
+                if (steps > PROBE_STEPS) return;
+                R.call_far(P::Rid::ui_hit_test);
+                R.block(4);
+                if (cpu_regs.AX != 0xFFFF && cpu_regs.AX != R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS))) {
+                    result = cpu_regs.AX;
+                    return;
+                }
+                R.poll();
+            }
+        }();
+    }
+    R.block(2);
+    cpu_regs.AX = result;
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}

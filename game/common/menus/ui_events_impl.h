@@ -1,0 +1,405 @@
+// The interface toolkit's event loop (see ui_events.h). Included only by the
+// module file that instantiates it.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/menus/ui_events.h"
+#include "game/common/menus/ui_widget.h"
+
+namespace ui_events_detail {
+
+using namespace ui_widget;
+
+constexpr uint16_t SC_TAB = 0x0F, SC_CTRL = 0x1D, SC_F = 0x21, SC_RSHIFT = 0x36;
+constexpr uint16_t LEFT_RIGHT_EITHER_SET = 0x0C0C;  // right 4 and left 8 of both control sets
+constexpr uint16_t AXIS_RIGHT = 4, AXIS_LEFT = 8;
+constexpr uint16_t FOCUS_SOUND = 8;
+constexpr uint16_t SAVE_AREA = 64;  // bytes of the drawing contexts' save area, from BP down
+constexpr uint16_t PASS_LOCALS = 72;  // and below it the key, the kind, the press flag, the controls
+
+// The active screen and its focused record.
+template <class P>
+uint16_t screen(const auto& R) {
+    return R.ds_word(P::ds::ui_screen);
+}
+template <class P>
+uint16_t focus(const auto& R) {
+    return R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS));
+}
+template <class P>
+uint16_t focused_record(const auto& R) {
+    return uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_TABLE)) + REC_SIZE * focus<P>(R));
+}
+
+// The run-time library's 32-bit signed quotient.
+template <class P>
+int32_t long_quotient(Here<P>& R, int32_t n, int32_t d) {
+    R.block(4);
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, n, d);
+    return int32_t(dx_ax());
+}
+
+inline int16_t sign(int16_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// The slider's new value, before the clamp.
+template <class P>
+uint16_t slider_value(Here<P>& R, uint16_t rec, uint16_t data) {
+    auto field = [&](uint16_t f) { return int16_t(R.ds_word(uint16_t(data + f))); };
+    R.block(6);
+    int16_t tw = field(SL_TRACK_WIDTH), min = field(SL_MIN), max = field(SL_MAX), value = field(SL_VALUE);
+    auto x = int16_t(R.ds_word(uint16_t(rec + REC_X)));
+    uint16_t now = R.ds_word(P::ds::tick_stamp);
+    if (R.ds_word(P::ds::mouse_mode) == 1) {
+        auto from_x = int16_t(R.ds_word(P::ds::mouse_x) - x);
+        auto d = int16_t(from_x - field(SL_KNOB));
+        // The distance's magnitude as the library's abs gives it: -32768
+        // stays negative, so that far a knob is a nudge.
+        int16_t far_off;
+        if constexpr (requires { P::Rid::rtl_abs; }) {
+            R.block(2);
+            R.call_far(P::Rid::rtl_abs, uint16_t(d));
+            far_off = int16_t(cpu_regs.AX);
+        } else {
+            R.block(4);
+            far_off = d == INT16_MIN ? d : int16_t(d < 0 ? -d : d);
+        }
+        R.block(2);
+        if (far_off >= 3) {
+            int32_t q = long_quotient(R, int32_t(from_x) * int32_t(int16_t(max - min)), int32_t(tw));
+            R.block(2);
+            return uint16_t(min + uint16_t(q));
+        }
+        int16_t s = sign(d);
+        R.block(4);
+        R.call_far(P::Rid::ui_clamp_value, data, uint16_t(value + s));
+        auto c = int16_t(cpu_regs.AX);
+        int32_t k = long_quotient(R, int32_t(int16_t(c - min)) * int32_t(int16_t(tw - 1)), int32_t(int16_t(max - min)));
+        R.block(8);
+        int16_t s2 = sign(int16_t(from_x - uint16_t(k)));
+        return s + s2 == 0 ? uint16_t(value) : uint16_t(value + s);
+    }
+    // Keys and joystick: a step every 11 ticks or more, growing while held.
+    int32_t v = value;
+    R.block(6);
+    if (R.ds_word(P::ds::ui_accel_stamp) > now) R.set_ds_word(P::ds::ui_accel_stamp, now);
+    if (R.ds_word(P::ds::ui_step_stamp) > now) R.set_ds_word(P::ds::ui_step_stamp, now);
+    R.block(4);
+    if (int16_t(R.ds_word(P::ds::ui_accel_stamp) + 50 - now) < 0) {
+        R.block(3);
+        R.set_ds_word(P::ds::ui_step_size, uint16_t(R.ds_word(P::ds::ui_step_size) + 1));
+        R.set_ds_word(P::ds::ui_accel_stamp, now);
+    }
+    R.block(4);
+    if (int16_t(R.ds_word(P::ds::ui_step_stamp) + 10 - now) < 0) {
+        R.call_far(P::Rid::ui_read_joystick_axis);
+        R.block(4);
+        auto step = int16_t(R.ds_word(P::ds::ui_step_size));
+        if (cpu_regs.AX & AXIS_LEFT)
+            v -= step;
+        else if (cpu_regs.AX & AXIS_RIGHT)
+            v += step;
+        else
+            R.set_ds_word(P::ds::ui_step_size, 1);
+        R.set_ds_word(P::ds::ui_step_stamp, R.ds_word(P::ds::tick_stamp));
+    }
+    return uint16_t(v);
+}
+
+// Begins text entry on the focused field, with the key that started it.
+template <class P>
+void start_text_entry(Here<P>& R, uint16_t rec, uint16_t data) {
+    R.block(3);
+    R.set_ds_word(P::ds::ui_blink, 0);
+    R.call_far(P::Rid::ui_draw_widget, focus<P>(R));
+    R.block(14);
+    R.set_ds_byte(P::ds::ui_edit_buffer, 0);
+    R.set_ds_word(P::ds::ui_edit_max, R.ds_word(uint16_t(data + TF_MAX_LENGTH)));
+    R.set_ds_word(P::ds::ui_edit_width, R.ds_word(uint16_t(data + TF_WIDTH)));
+    R.set_ds_word(P::ds::ui_edit_length, 0);
+    R.set_ds_word(P::ds::ui_edit_x, R.ds_word(uint16_t(rec + REC_X)));
+    R.set_ds_word(P::ds::ui_edit_y, R.ds_word(uint16_t(rec + REC_Y)));
+    R.call_far(P::Rid::ui_mouse_hide);
+    R.block(6);
+    R.call_far(P::Rid::gfx_fill_rect, R.ds_word(uint16_t(rec + REC_X)), R.ds_word(uint16_t(rec + REC_Y)),
+               R.ds_word(uint16_t(data + TF_WIDTH)), uint16_t(8), uint16_t(0));
+    R.block(2);
+    R.call_far(P::Rid::ui_text_entry_key, R.ds_word(P::ds::ui_key));
+    R.block(2);
+    R.set_ds_word(P::ds::ui_text_entry, 1);
+    R.set_ds_word(P::ds::ui_fire_held, 1);
+}
+
+// Presses a toggle or selector into state s and marks its choice as one to
+// report once.
+template <class P>
+void press_once(Here<P>& R, uint16_t s) {
+    R.block(3);
+    R.call_far(P::Rid::ui_press_widget, focus<P>(R), s);
+    R.block(1);
+    R.set_ds_word(P::ds::ui_choice_state, 1);
+}
+
+}  // namespace ui_events_detail
+
+template <class P>
+void ui_event_loop() {
+    using namespace ui_events_detail;
+    Here<P> R{P::Rid::ui_event_loop};
+    R.enter(PASS_LOCALS);
+    R.block(2);
+    if (R.ds_word(P::ds::ui_screen) == 0) return R.leave_ret_far();
+    uint16_t save = R.local_addr(-int(SAVE_AREA));
+    R.block(2);
+    R.call_far(P::Rid::surf_save_contexts, save);
+    R.call_far(P::Rid::surf_select_screen);
+    R.block(2);
+    if (R.ds_word(P::ds::ui_text_entry) == 1) {
+        R.call_far(P::Rid::ui_text_entry_key, uint16_t(0));
+    } else {
+        [&] {
+            // Ctrl+F pauses the game clock until a key comes: F is asked first.
+            R.block(2);
+            R.call_far(P::Rid::input_key_down, SC_F);
+            if (cpu_regs.AX != 0) {
+                R.block(2);
+                R.call_far(P::Rid::input_key_down, SC_CTRL);
+                if (cpu_regs.AX != 0) {
+                    R.block(1);
+                    R.set_ds_word(P::ds::timer_paused, 1);
+                    R.call_far(P::Rid::input_flush_bios_keys);
+                    R.call_far(P::Rid::input_shutdown);
+                    R.block(1);
+                    R.set_ds_word(P::ds::timer_paused, 0);
+                }
+            }
+            R.block(2);
+            R.set_ds_word(P::ds::ui_direction, 0);
+            R.call_far(P::Rid::input_call_poll_hook);
+            R.block(2);
+            R.set_ds_word(P::ds::ui_key, cpu_regs.AX);
+            // A key hides the pointer unless the left button is held; a move shows it again.
+            R.block(6);
+            if (R.ds_word(P::ds::ui_key) != 0 && R.ds_word(P::ds::mouse_mode) != 0 &&
+                (R.ds_word(P::ds::mouse_buttons) & 1) == 0) {
+                R.call_far(P::Rid::ui_mouse_hide);
+                R.block(1);
+                R.set_ds_word(P::ds::mouse_mode, 0);
+                R.call_far(P::Rid::ui_mouse_show);
+            }
+            R.block(1);
+            R.call_far(P::Rid::ui_mouse_moved);
+            R.block(3);
+            if (cpu_regs.AX != 0 && R.ds_word(P::ds::mouse_mode) == 0) {
+                R.call_far(P::Rid::ui_mouse_hide);
+                R.block(1);
+                R.set_ds_word(P::ds::mouse_mode, 1);
+                R.call_far(P::Rid::ui_mouse_show);
+            }
+            // Pacing and the focus frame's blink, on idle passes.
+            uint16_t now = R.ds_word(P::ds::tick_stamp);
+            R.block(4);
+            if (R.ds_word(P::ds::ui_choice) == 0 && R.ds_word(P::ds::ui_key) == 0) {
+                R.block(5);
+                uint16_t due = uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_POLL_PERIOD)) +
+                                        R.ds_word(P::ds::ui_pass_stamp) - now);
+                if (due <= 0x7FFF) return;
+                R.block(5);
+                auto old = int16_t(R.ds_word(P::ds::ui_blink));
+                auto blink = int16_t(old + 1);
+                R.set_ds_word(P::ds::ui_blink, uint16_t(blink));
+                if (old == 0 || blink > 3) {
+                    if (blink > 3) R.set_ds_word(P::ds::ui_blink, uint16_t(-3));
+                    R.block(3);
+                    R.call_far(P::Rid::ui_draw_widget, focus<P>(R));
+                }
+            }
+            // What counts as a press.
+            uint16_t pressed = 0;
+            R.block(3);
+            if (R.ds_word(P::ds::mouse_mode) == 1) {
+                R.call_far(P::Rid::mouse_read);
+                R.block(3);
+                pressed = R.ds_word(P::ds::mouse_buttons) & 1;
+                if (pressed != 0) {
+                    R.call_far(P::Rid::ui_hit_test);
+                    R.block(3);
+                    if (cpu_regs.AX == 0xFFFF && R.ds_word(P::ds::ui_choice) == 0) pressed = 0;
+                }
+            }
+            R.block(2);
+            R.call_far(P::Rid::input_key_down, SC_TAB);
+            if (cpu_regs.AX != 0) {
+                pressed = 1;
+            } else {
+                R.block(2);
+                R.call_far(P::Rid::input_key_down, SC_RSHIFT);
+                if (cpu_regs.AX != 0) pressed = 1;
+            }
+            R.block(2);
+            R.call_far(P::Rid::input_joystick_buttons);
+            pressed = uint16_t(pressed | cpu_regs.AX);
+            R.block(3);
+            if (R.ds_word(P::ds::ui_fire_held) != 0 && pressed != 0) return;
+            R.set_ds_word(P::ds::ui_fire_held, 0);
+            R.block(3);
+            if (R.ds_word(P::ds::ui_choice_state) != 0 && pressed != 0) return;
+            R.block(1);
+            R.call_far(P::Rid::input_joystick_poll);
+            uint16_t w = cpu_regs.AX;
+            R.block(6);
+            uint8_t kind = R.ds_byte(uint16_t(focused_record<P>(R) + REC_KIND));
+            if ((w & LEFT_RIGHT_EITHER_SET) != 0 && kind == KIND_SLIDER) pressed = 1;
+            R.block(8);
+            kind = R.ds_byte(uint16_t(focused_record<P>(R) + REC_KIND));
+            uint16_t key = R.ds_word(P::ds::ui_key);
+            if (key >= 'a' && key <= 'z') key = uint16_t(key - 0x20);
+            if (key >= 'A' && key <= 'Z' && kind == KIND_TEXT_FIELD) pressed = 1;
+            // Hover, release, or press.
+            R.block(3);
+            if (pressed == 0) {
+                if (R.ds_word(P::ds::ui_choice) == 0) {
+                    R.call_far(P::Rid::ui_update_focus);
+                } else if (R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN)) != 0) {
+                    R.block(2);
+                    R.call_far(P::Rid::ui_activate_focus, uint16_t(0));
+                    R.block(6);
+                    R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY), 0);
+                    R.set_ds_word(P::ds::ui_choice, 0);
+                    R.set_ds_word(P::ds::ui_choice_state, 0);
+                }
+            } else {
+                if (R.ds_word(P::ds::ui_choice) == 0) {
+                    R.block(6);
+                    R.set_ds_word(P::ds::ui_step_size, 1);
+                    // The stamp read here: the hit test's polls may have let a tick in.
+                    const uint16_t stamp = R.ds_word(P::ds::tick_stamp);
+                    R.set_ds_word(P::ds::ui_step_stamp, stamp);
+                    R.set_ds_word(P::ds::ui_accel_stamp, stamp);
+                    if (kind != KIND_SLIDER && kind != KIND_TEXT_FIELD) R.call_far(P::Rid::ui_update_focus);
+                    R.block(2);
+                    R.call_far(P::Rid::ui_activate_focus, uint16_t(1));
+                    R.block(3);
+                    R.set_ds_word(P::ds::ui_choice, focus<P>(R));
+                } else if (kind == KIND_SLIDER) {
+                    R.block(2);
+                    R.call_far(P::Rid::ui_activate_focus, uint16_t(1));
+                }
+                R.block(3);
+                if (kind != KIND_TEXT_FIELD) R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY), 1);
+            }
+            R.block(2);
+            R.set_ds_word(P::ds::ui_pass_stamp, R.ds_word(P::ds::tick_stamp));
+        }();
+    }
+    R.block(2);
+    R.call_far(P::Rid::surf_restore_contexts, save);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_update_focus() {
+    using namespace ui_events_detail;
+    Here<P> R{P::Rid::ui_update_focus};
+    R.enter_saving(0, Reg::SI);
+    uint16_t next = 0xFFFF;
+    R.block(3);
+    if (R.ds_word(P::ds::mouse_mode) == 1) {
+        R.call_far(P::Rid::ui_hit_test);
+        next = cpu_regs.AX;
+    }
+    R.block(2);
+    if (next == 0xFFFF) {
+        R.call_far(P::Rid::ui_step_focus);
+        next = cpu_regs.AX;
+    }
+    R.block(4);
+    if (next != 0xFFFF && next != focus<P>(R)) {
+        R.call_far(P::Rid::game_play_sound, FOCUS_SOUND, uint16_t(0));
+        R.block(8);
+        uint16_t old = focus<P>(R);
+        R.set_ds_word(uint16_t(screen<P>(R) + SCR_FOCUS), next);
+        R.set_ds_word(P::ds::ui_last_focus, next);
+        R.call_far(P::Rid::ui_draw_widget, old);
+        R.block(3);
+        R.set_ds_word(P::ds::ui_blink, 1);
+        R.call_far(P::Rid::ui_draw_widget, next);
+    }
+    R.block(1);
+    R.leave_restoring(Reg::SI);
+    R.ret_far();
+}
+
+template <class P>
+void ui_activate_focus() {
+    using namespace ui_events_detail;
+    Here<P> R{P::Rid::ui_activate_focus};
+    R.enter_saving(0, Reg::SI, Reg::DI);
+    R.block(10);
+    uint16_t mode = R.arg(0);
+    uint16_t rec = focused_record<P>(R);
+    uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
+    uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
+    R.set_ds_byte(uint16_t(rec + REC_PRESSED), lo(mode));
+    if (mode == 0)
+        R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN), 0);
+    else
+        R.set_ds_word(P::ds::ui_choice, focus<P>(R));
+    R.block(2);
+    if (!(kind == KIND_TEXT_FIELD && mode == 0)) {
+        R.call_far(P::Rid::ui_widget_rect, rec);
+        R.block(2);
+        R.set_ds_word(P::ds::ui_blink, 0);
+        switch (kind) {
+        case KIND_BUTTON:
+            R.block(3);
+            R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::ui_choice), mode);
+            break;
+        case KIND_SLIDER: {
+            uint16_t v = slider_value(R, rec, data);
+            R.block(2);
+            R.call_far(P::Rid::ui_clamp_value, data, v);
+            R.block(3);
+            R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::ui_choice), cpu_regs.AX);
+            break;
+        }
+        case KIND_TEXT_FIELD: start_text_entry(R, rec, data); break;
+        case KIND_RADIO:
+        case KIND_QUICK_BUTTON: press_once(R, mode); break;
+        case KIND_CHECK:
+            if (mode != 0) press_once(R, R.ds_byte(uint16_t(data + 16)) == 0 ? uint16_t(1) : uint16_t(0));
+            break;
+        case KIND_SELECT3:
+            if (mode != 0) {
+                auto s = uint16_t(R.ds_byte(uint16_t(data + 24)) + 1);
+                press_once(R, s > 2 ? uint16_t(0) : s);
+            }
+            break;
+        case KIND_SELECT4:
+            if (mode != 0) {
+                auto s = uint16_t(R.ds_byte(uint16_t(data + 32)) + 1);
+                press_once(R, s > 3 ? uint16_t(0) : s);
+            }
+            break;
+        default: break;  // the frame, a spacer, no widget, a kind past the table
+        }
+    }
+    R.block(2);
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}
+
+template <class P>
+void ui_take_choice() {
+    using namespace ui_events_detail;
+    Here<P> R{P::Rid::ui_take_choice};
+    R.block(4);
+    cpu_regs.AX = 0;
+    if (R.ds_word(P::ds::ui_choice_state) != 2 && R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY)) != 0) {
+        R.block(5);
+        if (R.ds_word(P::ds::ui_choice_state) == 1) R.set_ds_word(P::ds::ui_choice_state, 2);
+        R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN), 1);
+        cpu_regs.AX = R.ds_word(P::ds::ui_choice);
+    }
+    R.ret_far();
+}

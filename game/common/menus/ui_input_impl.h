@@ -1,0 +1,154 @@
+// Menu input and timing helpers (see ui_input.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/kit/routine.h"
+#include "game/common/menus/ui_input.h"
+
+namespace ui_input_detail {
+
+constexpr uint16_t COUNT_LIMIT = 12000, ODD_COUNT = 1024;
+
+// The calibration's frame: the first status read, then the count.
+constexpr int FIRST_STATUS = -2, COUNT = -4;
+
+// Calls ui_random_below(100) while the count, tested before its decrement,
+// is nonzero; the count ends at FFFFh, in the frame as in the result.
+template <class P>
+uint16_t stir(Here<P>& R, uint16_t count) {
+    for (;;) {
+        R.block(3);
+        uint16_t was = count;
+        count = uint16_t(count - 1);
+        R.set_local(COUNT, count);
+        if (was == 0) break;
+        R.call_far(P::Rid::ui_random_below, uint16_t(100));
+        R.poll();
+    }
+    return count;
+}
+
+}  // namespace ui_input_detail
+
+template <class P>
+void calibrate_timing() {
+    using namespace ui_input_detail;
+    Here<P> R{P::Rid::calibrate_timing};
+    R.enter(4);
+    R.block(2);
+    R.call_far(P::Rid::sys_read_input_status);
+    uint16_t s0 = cpu_regs.AX, count = 0;
+    R.set_local(FIRST_STATUS, s0);
+    R.set_local(COUNT, count);
+    for (;;) {
+        R.block(3);
+        R.call_far(P::Rid::sys_read_input_status);
+        R.block(3);
+        if (cpu_regs.AX != s0 || count >= COUNT_LIMIT) break;
+        count++;
+        R.set_local(COUNT, count);
+        R.poll();
+    }
+    R.block(2);
+    if (count == ODD_COUNT) {
+        count = uint16_t(int16_t(int8_t(R.ds_byte(P::ds::calibrate_odd_count))));
+        R.set_local(COUNT, count);
+    }
+    count = stir(R, count);
+    R.block(1);
+    count = uint16_t(count & 0x00FF);
+    R.set_local(COUNT, count);
+    stir(R, count);
+    R.block(1);
+    cpu_regs.AX = 0;
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_random_below() {
+    Here<P> R{P::Rid::ui_random_below};
+    R.enter(0);
+    R.block(1);
+    R.call_far(P::Rid::rtl_rand);
+    R.block(3);
+    fixmul(R, R.arg(0), uint16_t(cpu_regs.AX >> 1));  // (n, r)
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_is_menu_key() {
+    Here<P> R{P::Rid::ui_is_menu_key};
+    R.enter(0);
+    uint16_t key = R.arg(0);
+    cpu_regs.AX = 0;
+    for (uint16_t k : {uint16_t(0x000D), uint16_t(0x4800), uint16_t(0x4B00), uint16_t(0x5000), uint16_t(0x4D00)}) {
+        R.block(2);
+        if (key == k) {
+            cpu_regs.AX = 1;
+            break;
+        }
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_read_joystick_axis() {
+    Here<P> R{P::Rid::ui_read_joystick_axis};
+    R.block(1);
+    R.call_far(P::Rid::input_joystick_poll);
+    R.block(5);
+    cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FF) | uint16_t(int16_t(cpu_regs.AX) >> 8));
+    R.set_ds_word(P::ds::ui_control_word, cpu_regs.AX);  // kept for the screens that read it later
+    R.ret_far();
+}
+
+template <class P>
+void ui_fire_pressed() {
+    constexpr int FIRE = -2;  // the word built up from the sources
+    Here<P> R{P::Rid::ui_fire_pressed};
+    R.enter(2);
+    R.block(2);
+    R.call_far(P::Rid::input_joystick_buttons);
+    R.set_local(FIRE, cpu_regs.AX);
+    R.block(2);
+    if (R.ds_word(P::ds::mouse_present) == 1) {
+        R.call_far(P::Rid::mouse_read);
+        R.block(3);
+        R.set_local(FIRE, uint16_t(R.local(FIRE) | (R.ds_word(P::ds::mouse_buttons) & 1)));
+    }
+    R.block(1);
+    R.call_far(P::Rid::input_call_poll_hook);
+    R.block(3);
+    R.set_local(FIRE, uint16_t(R.local(FIRE) | cpu_regs.AX));
+    cpu_regs.AX = R.local(FIRE);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_wait_fire_or_timeout() {
+    Here<P> R{P::Rid::ui_wait_fire_or_timeout};
+    R.enter(0);
+    R.block(4);
+    R.call_far(P::Rid::timer_set_deadline, R.arg_dword(0));
+    uint16_t result = 0;
+    IdleProbe probe;  // the passes that find neither
+    for (;;) {
+        R.block(1);
+        R.call_far(P::Rid::timer_deadline_passed);
+        R.block(2);
+        if (cpu_regs.AX != 0) break;
+        R.call_far(P::Rid::ui_fire_pressed);
+        R.block(2);
+        result = cpu_regs.AX;
+        if (result != 0) break;
+        R.poll_probe(probe);
+    }
+    R.end_probe(probe);
+    cpu_regs.AX = result;
+    R.leave_ret_far();
+}

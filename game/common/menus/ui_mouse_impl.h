@@ -1,0 +1,278 @@
+// The mouse (see ui_mouse.h). Included only by the module file that
+// instantiates it.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/menus/ui_mouse.h"
+
+namespace ui_mouse_detail {
+
+constexpr uint16_t REG_AX = 0, REG_BX = 2, REG_CX = 4, REG_DX = 6;
+constexpr uint8_t INT_SYSTEM = 0x15, INT_MOUSE = 0x33;
+constexpr uint16_t POINTING_RESET = 0xC201;
+constexpr uint16_t FN_RESET = 0, FN_READ = 3, FN_SET_POSITION = 4, FN_X_RANGE = 7, FN_Y_RANGE = 8, FN_RATIO = 0x0F;
+constexpr uint16_t RATIO = 16;
+constexpr uint16_t SAVE_UNDER_ARG = 15;  // the buffer routine's third word, unread here
+
+// Driver x from screen x and back: shifted by the low byte of the shift
+// word (the 8086 shifts by the whole count, so 16 or more gives 0).
+template <class P>
+uint8_t shift(const auto& R) {
+    return uint8_t(R.ds_word(P::ds::mouse_x_shift));
+}
+inline uint16_t shl(uint16_t v, uint8_t n) { return n >= 16 ? 0 : uint16_t(v << n); }
+inline uint16_t shr(uint16_t v, uint8_t n) { return n >= 16 ? 0 : uint16_t(v >> n); }
+
+// One driver call through int86 with the module's register record for
+// both directions; CX and DX are written only when given.
+template <class P>
+void driver(Here<P>& R, uint8_t n, uint16_t ax) {
+    R.block(3);
+    R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_AX), ax);
+    R.call_far(P::Rid::rtl_int86, uint16_t(n), P::ds::mouse_regs, P::ds::mouse_regs);
+}
+template <class P>
+void driver_cx_dx(Here<P>& R, uint16_t ax, uint16_t cx, uint16_t dx) {
+    R.block(4);
+    R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_CX), cx);
+    R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_DX), dx);
+    driver(R, INT_MOUSE, ax);
+}
+template <class P>
+uint16_t out(const auto& R, uint16_t reg) {
+    return R.ds_word(uint16_t(P::ds::mouse_regs + reg));
+}
+
+// The pointer is drawn and hidden only while the mouse drives it and a
+// save-under exists.
+template <class P>
+bool pointer_live(Here<P>& R) {
+    R.block(4);
+    return R.ds_word(P::ds::mouse_mode) == 1 && R.ds_word(P::ds::mouse_present) == 1;
+}
+
+// The save-under surface's bitmap: the first two words of its DrawContext.
+template <class P>
+Far save_under(const auto& R) {
+    Far ctx = R.ds_far(P::ds::mouse_save_under);
+    return R.far_at(ctx.seg, ctx.off);
+}
+
+}  // namespace ui_mouse_detail
+
+template <class P>
+void mouse_init() {
+    using namespace ui_mouse_detail;
+    Here<P> R{P::Rid::mouse_init};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::mouse_reset, uint16_t(320), uint16_t(200));
+    R.block(2);
+    if (cpu_regs.AX != 0) {
+        R.block(12);
+        Far image = R.ds_far(P::ds::mouse_image);
+        uint16_t scale = R.ds_word(P::ds::pixel_scale_x);
+        auto width = uint16_t(R.word_at(image.seg, image.off) * scale + scale);
+        uint16_t height = R.word_at(image.seg, uint16_t(image.off + 2));
+        R.call_far(P::Rid::surf_create_buffer, width, height, SAVE_UNDER_ARG);
+        R.block(4);
+        R.set_ds_far(P::ds::mouse_save_under, dx_ax_far());
+        R.set_ds_word(P::ds::mouse_present, 1);
+        R.set_ds_word(P::ds::mouse_mode, 1);
+    } else {
+        R.block(1);
+        R.set_ds_word(P::ds::mouse_present, 0);
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_mouse_hide() {
+    using namespace ui_mouse_detail;
+    Here<P> R{P::Rid::ui_mouse_hide};
+    R.enter(0);
+    if (pointer_live(R)) {
+        R.block(3);
+        uint16_t old = R.ds_word(P::ds::mouse_hide_count);
+        R.set_ds_word(P::ds::mouse_hide_count, uint16_t(old + 1));
+        if (old == 0) {  // drawn until now: the saved pixels go back
+            R.block(3);
+            R.call_far(P::Rid::gfx_draw_bitmap, save_under<P>(R));
+        }
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_mouse_show() {
+    using namespace ui_mouse_detail;
+    Here<P> R{P::Rid::ui_mouse_show};
+    R.enter(0);
+    if (pointer_live(R)) {
+        R.block(3);
+        auto count = uint16_t(R.ds_word(P::ds::mouse_hide_count) - 1);
+        R.set_ds_word(P::ds::mouse_hide_count, count);
+        if (count == 0) {
+            R.call_far(P::Rid::mouse_read);
+            // x rounded down to the horizontal scale (a signed remainder)
+            R.block(6);
+            cpu_regs.AX = R.ds_word(P::ds::mouse_x);
+            cpu_regs.DX = uint16_t(int16_t(cpu_regs.AX) < 0 ? 0xFFFF : 0);
+            R.idiv16(R.ds_word(P::ds::pixel_scale_x));
+            auto xs = uint16_t(R.ds_word(P::ds::mouse_x) - cpu_regs.DX);
+            R.block(4);
+            R.call_far(P::Rid::gfx_draw_bitmap_variant_a, save_under<P>(R), xs, R.ds_word(P::ds::mouse_y));
+            R.block(5);
+            R.call_far(P::Rid::gfx_and_bitmap_clipped_at, R.ds_far(P::ds::mouse_mask), R.ds_word(P::ds::mouse_x),
+                       R.ds_word(P::ds::mouse_y));
+            R.block(5);
+            R.call_far(P::Rid::gfx_or_bitmap_clipped_at, R.ds_far(P::ds::mouse_image), R.ds_word(P::ds::mouse_x),
+                       R.ds_word(P::ds::mouse_y));
+            R.block(4);
+            R.set_ds_word(P::ds::mouse_drawn_x, R.ds_word(P::ds::mouse_x));
+            R.set_ds_word(P::ds::mouse_drawn_y, R.ds_word(P::ds::mouse_y));
+        }
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_mouse_moved() {
+    Here<P> R{P::Rid::ui_mouse_moved};
+    R.enter(0);
+    R.block(2);
+    uint16_t moved = 0;
+    if (R.ds_word(P::ds::mouse_present) != 0) {
+        R.call_far(P::Rid::mouse_read);
+        R.block(6);
+        if (R.ds_word(P::ds::mouse_x) != R.ds_word(P::ds::mouse_drawn_x) ||
+            R.ds_word(P::ds::mouse_y) != R.ds_word(P::ds::mouse_drawn_y)) {
+            R.block(2);
+            if (R.ds_word(P::ds::mouse_mode) == 1) {
+                R.call_far(P::Rid::ui_mouse_hide);
+                R.call_far(P::Rid::ui_mouse_show);
+            }
+            moved = 1;
+        } else {
+            R.poll();  // the unmoved way out passes a poll point
+        }
+    }
+    R.block(1);
+    cpu_regs.AX = moved;
+    R.leave_ret_far();
+}
+
+template <class P>
+void mouse_set_ratio() {
+    using namespace ui_mouse_detail;
+    Here<P> R{P::Rid::mouse_set_ratio};
+    R.enter(0);
+    driver_cx_dx(R, FN_RATIO, R.arg(0), R.arg(1));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void mouse_reset() {
+    using namespace ui_mouse_detail;
+    Here<P> R{P::Rid::mouse_reset};
+    R.enter(2);
+    driver(R, INT_SYSTEM, POINTING_RESET);  // the answer is not read
+    driver(R, INT_MOUSE, FN_RESET);
+    R.block(4);
+    uint16_t status = out<P>(R, REG_AX);
+    R.set_local(-2, status);
+    R.set_ds_word(P::ds::mouse_buttons, out<P>(R, REG_BX));
+    if (status != 0) {
+        R.block(4);
+        uint16_t width = R.arg(0), height = R.arg(1);
+        R.set_ds_word(P::ds::mouse_x_shift, width == 320 ? 1 : 0);
+        R.call_far(P::Rid::ui_mouse_set_range, uint16_t(0), uint16_t(0), uint16_t(width - 1), uint16_t(height - 1));
+        // 16 mickeys to 8 pixels both ways.
+        R.block(2);
+        R.call_far(P::Rid::mouse_set_ratio, RATIO, RATIO);
+        R.block(1);
+        R.set_ds_word(P::ds::mouse_in_use, 0xFFFF);
+    }
+    R.block(1);
+    cpu_regs.AX = R.local(-2);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_mouse_set_range() {
+    using namespace ui_mouse_detail;
+    Here<P> R{P::Rid::ui_mouse_set_range};
+    R.enter(0);
+    R.block(4);
+    uint8_t n = shift<P>(R);
+    driver_cx_dx(R, FN_X_RANGE, shl(R.arg(0), n), shl(R.arg(2), n));
+    driver_cx_dx(R, FN_Y_RANGE, R.arg(1), R.arg(3));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void mouse_read() {
+    using namespace ui_mouse_detail;
+    Here<P> R{P::Rid::mouse_read};
+    R.enter(0);
+    driver(R, INT_MOUSE, FN_READ);
+    R.block(8);
+    R.set_ds_word(P::ds::mouse_buttons, out<P>(R, REG_BX));
+    R.set_ds_word(P::ds::mouse_x, shr(out<P>(R, REG_CX), shift<P>(R)));
+    R.set_ds_word(P::ds::mouse_y, out<P>(R, REG_DX));
+    cpu_regs.AX = R.ds_word(P::ds::mouse_buttons);
+    R.leave_ret_far();
+}
+
+template <class P>
+void mouse_set_position() {
+    using namespace ui_mouse_detail;
+    Here<P> R{P::Rid::mouse_set_position};
+    R.enter(0);
+    R.block(4);
+    R.set_ds_word(P::ds::mouse_x, R.arg(0));
+    R.set_ds_word(P::ds::mouse_y, R.arg(1));
+    driver_cx_dx(R, FN_SET_POSITION, shl(R.arg(0), shift<P>(R)), R.arg(1));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void mouse_get_state() {
+    using namespace ui_mouse_detail;
+    Here<P> R{P::Rid::mouse_get_state};
+    R.enter(0);
+    driver(R, INT_MOUSE, FN_READ);
+    R.block(8);
+    R.set_ds_word(R.arg(0), out<P>(R, REG_BX));
+    R.set_ds_word(R.arg(1), shr(out<P>(R, REG_CX), shift<P>(R)));
+    R.set_ds_word(R.arg(2), out<P>(R, REG_DX));
+    R.leave_ret_far();
+}
+
+template <class P>
+void mouse_set_x_range() {
+    using namespace ui_mouse_detail;
+    Here<P> R{P::Rid::mouse_set_x_range};
+    R.enter(0);
+    R.block(3);
+    uint8_t n = shift<P>(R);
+    driver_cx_dx(R, FN_X_RANGE, shl(R.arg(0), n), shl(R.arg(1), n));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void mouse_set_y_range() {
+    using namespace ui_mouse_detail;
+    Here<P> R{P::Rid::mouse_set_y_range};
+    R.enter(0);
+    driver_cx_dx(R, FN_Y_RANGE, R.arg(0), R.arg(1));
+    R.block(1);
+    R.leave_ret_far();
+}

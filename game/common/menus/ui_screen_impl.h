@@ -1,0 +1,357 @@
+// The interface toolkit's screens (see ui_screen.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/menus/ui_screen.h"
+#include "game/common/menus/ui_widget.h"
+
+namespace ui_screen_detail {
+
+using namespace ui_widget;
+
+constexpr uint8_t SC_ESC = 0x01;
+
+// Binds the first n picture references of a data block: each one's pointer
+// is the archive entry of its name, 0:0 when there is none.
+template <class P>
+void bind_pictures(Here<P>& R, int n) {
+    R.enter(0);
+    uint16_t data = R.arg(0);
+    for (int i = 0; i < n; i++) {
+        R.block(4);
+        uint16_t ref = uint16_t(data + PIC_SIZE * i);
+        R.call_far(P::Rid::ui_find_resource, ref);
+        R.block(3);
+        R.set_ds_far(uint16_t(ref + PIC_POINTER), dx_ax_far());
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// Loads the archive file named at `name` into the interface buffer, frees
+// the loaded block and rebinds every screen. The loaded block's far address
+// is kept in the frame's two words ([BP-4] offset, [BP-2] segment).
+constexpr int LOADED = -4;
+constexpr uint16_t LOAD_LOCALS = 4;
+
+template <class P>
+void load_archive(Here<P>& R, uint16_t name) {
+    R.block(3);
+    R.call_far(P::Rid::gfx_enter_picture_module, name);
+    R.set_local_far(LOADED, dx_ax_far());
+    R.block(5);
+    R.call_far(P::Rid::mem_copy_paragraphs, cpu_regs.DX, R.ds_far(P::ds::ui_archive).seg, UI_BUFFER_PARAGRAPHS);
+    R.block(3);
+    R.call_far(P::Rid::mem_free, R.local_far(LOADED));
+    R.block(1);
+    R.call_far(P::Rid::ui_bind_screen_resources);
+}
+
+// A picture-carrying widget: its references bound, and the record fitted to
+// picture 0 when the archive has it.
+template <class P>
+void bind_and_fit(Here<P>& R, uint16_t rec, uint16_t data, typename P::Rid binder) {
+    R.block(3);
+    R.call_far(binder, data);
+    R.block(4);
+    Far pic = R.ds_far(uint16_t(data + PIC_POINTER));
+    if (pic.off == 0 && pic.seg == 0) return;
+    R.block(3);
+    R.call_far(P::Rid::ui_fit_record_to_picture, rec, pic);
+}
+
+}  // namespace ui_screen_detail
+
+template <class P>
+void front_clip_full_screen() {
+    Here<P> R{P::Rid::front_clip_full_screen};
+    R.block(5);
+    R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(200));
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void ui_open_screen() {
+    using namespace ui_screen_detail;
+    Here<P> R{P::Rid::ui_open_screen};
+    R.enter(LOAD_LOCALS);
+    R.block(4);
+    Far buffer = R.ds_far(P::ds::ui_archive);
+    if (buffer.off == 0 && buffer.seg == 0) {
+        R.block(4);
+        R.call_far(P::Rid::mem_alloc, P::ds::ui_block_name, UI_BUFFER_PARAGRAPHS);
+        R.block(2);
+        R.set_ds_far(P::ds::ui_archive, dx_ax_far());
+    }
+    load_archive(R, P::ds::ui_archive_name);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_reopen_screen() {
+    using namespace ui_screen_detail;
+    Here<P> R{P::Rid::ui_reopen_screen};
+    R.enter(LOAD_LOCALS);
+    load_archive(R, P::ds::ui_archive_name_alt);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_bind_screen_resources() {
+    using namespace ui_screen_detail;
+    Here<P> R{P::Rid::ui_bind_screen_resources};
+    R.enter_saving(30, Reg::SI, Reg::DI);  // and a frame of 30 bytes
+    for (uint16_t s = 0; int16_t(s) < int16_t(R.ds_word(P::ds::ui_screen_count)); s++) {
+        R.block(5);
+        uint16_t screen = R.ds_word(uint16_t(R.ds_word(P::ds::ui_screen_table) + 2 * s));
+        if (screen != 0) {
+            for (uint16_t m = 0; int16_t(m) < int16_t(R.ds_word(uint16_t(screen + SCR_COUNT))); m++) {
+                R.block(6);
+                uint16_t rec = uint16_t(R.ds_word(uint16_t(screen + SCR_TABLE)) + REC_SIZE * m);
+                uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
+                switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
+                case KIND_FRAME:
+                case KIND_BUTTON:
+                case KIND_QUICK_BUTTON: bind_and_fit(R, rec, data, P::Rid::ui_bind_one_picture); break;
+                case KIND_SLIDER:
+                    R.block(10);
+                    R.set_ds_word(uint16_t(data + SL_TRACK_WIDTH),
+                                  uint16_t(R.ds_word(uint16_t(rec + REC_RIGHT)) - R.ds_word(uint16_t(rec + REC_X))));
+                    R.set_ds_word(uint16_t(data + SL_VALUE), 0);
+                    R.set_ds_word(uint16_t(data + SL_LOW), R.ds_word(uint16_t(data + SL_MIN)));
+                    R.set_ds_word(uint16_t(data + SL_HIGH), R.ds_word(uint16_t(data + SL_MAX)));
+                    break;
+                case KIND_TEXT_FIELD:
+                    R.block(8);
+                    R.set_ds_word(uint16_t(rec + REC_RIGHT),
+                                  uint16_t(R.ds_word(uint16_t(rec + REC_X)) + R.ds_word(uint16_t(data + TF_WIDTH))));
+                    R.set_ds_word(uint16_t(rec + REC_BOTTOM), uint16_t(R.ds_word(uint16_t(rec + REC_Y)) + 9));
+                    break;
+                case KIND_RADIO:
+                case KIND_CHECK: bind_and_fit(R, rec, data, P::Rid::ui_bind_two_pictures); break;
+                case KIND_SELECT3: bind_and_fit(R, rec, data, P::Rid::ui_bind_three_pictures); break;
+                case KIND_SELECT4: bind_and_fit(R, rec, data, P::Rid::ui_bind_four_pictures); break;
+                default: break;  // no widget, a spacer, or a kind past the table
+                }
+                R.poll();
+            }
+        }
+        R.poll();
+    }
+    R.block(2);
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}
+
+template <class P>
+void ui_begin_screen() {
+    using namespace ui_screen_detail;
+    Here<P> R{P::Rid::ui_begin_screen};
+    R.enter(14);  // a frame of seven words
+    R.block(1);
+    R.call_far(P::Rid::front_clip_full_screen);
+    for (;;) {  // Esc held: wait for its release
+        R.block(3);
+        R.call_far(P::Rid::input_key_down, uint16_t(SC_ESC));
+        if (cpu_regs.AX == 0) break;
+        R.poll();
+    }
+    R.block(8);
+    uint16_t screen = R.arg(0);
+    R.set_ds_word(P::ds::ui_screen, screen);
+    R.set_ds_word(P::ds::ui_pass_stamp, R.ds_word(P::ds::tick_stamp));
+    R.set_ds_word(P::ds::ui_choice, 0);
+    uint16_t frame = R.ds_word(uint16_t(screen + SCR_TABLE));
+    // A frame of the picture kind draws its picture 0, its pointer untested.
+    if (R.ds_byte(uint16_t(frame + REC_KIND)) == KIND_FRAME) {
+        R.block(10);
+        Far pic = R.ds_far(uint16_t(R.ds_word(uint16_t(frame + REC_DATA)) + PIC_POINTER));
+        R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pic, R.ds_word(uint16_t(frame + REC_X)),
+                   R.ds_word(uint16_t(frame + REC_Y)));
+    }
+    R.block(3);
+    if (int16_t(R.arg(1)) > 0) R.set_ds_word(uint16_t(screen + SCR_FOCUS), R.arg(1));
+    R.block(1);
+    R.call_far(P::Rid::ui_draw_all_widgets);
+    R.block(3);
+    if (R.ds_word(P::ds::mouse_in_use) != 0) {
+        R.block(12);
+        frame = R.ds_word(uint16_t(R.ds_word(P::ds::ui_screen) + SCR_TABLE));
+        R.call_far(P::Rid::ui_mouse_set_range, uint16_t(R.ds_word(uint16_t(frame + REC_X)) + 1),
+                   uint16_t(R.ds_word(uint16_t(frame + REC_Y)) + 1),
+                   uint16_t(R.ds_word(uint16_t(frame + REC_RIGHT)) - 1),
+                   uint16_t(R.ds_word(uint16_t(frame + REC_BOTTOM)) - 1));
+        R.block(1);
+        R.call_far(P::Rid::mouse_read);
+        R.block(4);
+        R.set_ds_word(P::ds::mouse_drawn_x, R.ds_word(P::ds::mouse_x));
+        R.set_ds_word(P::ds::mouse_drawn_y, R.ds_word(P::ds::mouse_y));
+        R.call_far(P::Rid::ui_mouse_show);
+    }
+    R.block(2);
+    R.set_ds_word(P::ds::ui_choice_state, 0);
+    R.call_far(P::Rid::ui_fire_pressed);
+    R.block(2);
+    R.set_ds_word(P::ds::ui_fire_held, cpu_regs.AX);
+    R.leave();
+    R.ret_far();
+}
+
+template <class P>
+void ui_end_screen() {
+    Here<P> R{P::Rid::ui_end_screen};
+    R.block(2);
+    if (R.ds_word(P::ds::ui_screen) != 0) {
+        R.block(4);
+        R.set_ds_word(P::ds::ui_screen, 0);
+        R.set_ds_word(P::ds::ui_choice, 0);
+        if (R.ds_word(P::ds::mouse_in_use) != 0) {
+            R.block(1);
+            R.call_far(P::Rid::ui_mouse_hide);
+        }
+    }
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void ui_fit_record_to_picture() {
+    using namespace ui_widget;
+    Here<P> R{P::Rid::ui_fit_record_to_picture};
+    R.enter(0);
+    R.block(4);
+    uint16_t rec = R.arg(0);
+    Far pic = R.arg_far(1);
+    if (R.ds_word(uint16_t(rec + REC_X)) == 0xFFFF) {
+        R.block(6);
+        R.set_ds_word(uint16_t(rec + REC_X), R.word_at(pic.seg, uint16_t(pic.off + BMP_X)));
+        R.set_ds_word(uint16_t(rec + REC_Y), R.word_at(pic.seg, uint16_t(pic.off + BMP_Y)));
+    }
+    R.block(2);
+    if (R.ds_word(uint16_t(rec + REC_RIGHT)) == 0) {
+        R.block(10);
+        uint16_t width = uint16_t(R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH)) * R.ds_word(P::ds::pixel_scale_x));
+        R.set_ds_word(uint16_t(rec + REC_RIGHT), uint16_t(R.ds_word(uint16_t(rec + REC_X)) + width));
+        R.set_ds_word(uint16_t(rec + REC_BOTTOM), uint16_t(R.ds_word(uint16_t(rec + REC_Y)) +
+                                                           R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT))));
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_find_resource() {
+    Here<P> R{P::Rid::ui_find_resource};
+    R.enter(0);
+    R.block(5);
+    R.call_far(P::Rid::res_find_entry_opt, R.ds_far(P::ds::ui_archive), R.arg(0));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_bind_one_picture() {
+    Here<P> R{P::Rid::ui_bind_one_picture};
+    ui_screen_detail::bind_pictures(R, 1);
+}
+
+template <class P>
+void ui_bind_two_pictures() {
+    Here<P> R{P::Rid::ui_bind_two_pictures};
+    ui_screen_detail::bind_pictures(R, 2);
+}
+
+template <class P>
+void ui_bind_three_pictures() {
+    Here<P> R{P::Rid::ui_bind_three_pictures};
+    ui_screen_detail::bind_pictures(R, 3);
+}
+
+template <class P>
+void ui_bind_four_pictures() {
+    Here<P> R{P::Rid::ui_bind_four_pictures};
+    ui_screen_detail::bind_pictures(R, 4);
+}
+
+template <class P>
+void ui_hit_test() {
+    using namespace ui_widget;
+    Here<P> R{P::Rid::ui_hit_test};
+    R.enter_saving(0, Reg::SI);
+    uint16_t result = 0xFFFF;
+    for (uint16_t n = 1;; n++) {
+        R.block(5);
+        uint16_t screen = R.ds_word(P::ds::ui_screen);
+        if (int16_t(n) >= int16_t(R.ds_word(uint16_t(screen + SCR_COUNT)))) break;
+        uint16_t rec = uint16_t(R.ds_word(uint16_t(screen + SCR_TABLE)) + REC_SIZE * n);
+        R.block(3);
+        if (R.ds_byte(uint16_t(rec + REC_DISABLED)) == 0) {
+            R.call_far(P::Rid::ui_widget_rect, rec);
+            R.block(12);
+            auto px = int16_t(R.ds_word(P::ds::mouse_x)), py = int16_t(R.ds_word(P::ds::mouse_y));
+            if (int16_t(R.ds_word(P::ds::ui_rect_x0)) < px && px < int16_t(R.ds_word(P::ds::ui_rect_x1)) &&
+                int16_t(R.ds_word(P::ds::ui_rect_y0)) < py && py < int16_t(R.ds_word(P::ds::ui_rect_y1))) {
+                result = n;
+                break;
+            }
+        }
+        R.poll();
+    }
+    R.block(2);
+    cpu_regs.AX = result;
+    R.leave_restoring(Reg::SI);
+    R.ret_far();
+}
+
+template <class P>
+void ui_widget_rect() {
+    using namespace ui_widget;
+    Here<P> R{P::Rid::ui_widget_rect};
+    R.enter(0);
+    R.block(4);
+    uint16_t rec = R.arg(0);
+    uint16_t x = R.ds_word(uint16_t(rec + REC_X)), y = R.ds_word(uint16_t(rec + REC_Y));
+    uint16_t right = R.ds_word(uint16_t(rec + REC_RIGHT)), bottom = R.ds_word(uint16_t(rec + REC_BOTTOM));
+    auto set = [&](uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) {
+        R.block(8);
+        R.set_ds_word(P::ds::ui_rect_x0, x0);
+        R.set_ds_word(P::ds::ui_rect_y0, y0);
+        R.set_ds_word(P::ds::ui_rect_x1, x1);
+        R.set_ds_word(P::ds::ui_rect_y1, y1);
+    };
+    switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
+    case KIND_FRAME:
+    case KIND_BUTTON:
+    case KIND_RADIO:
+    case KIND_QUICK_BUTTON:
+    case KIND_CHECK:
+    case KIND_SELECT3:
+    case KIND_SELECT4: set(x, y, right, bottom); break;
+    case KIND_SLIDER: set(uint16_t(x - 4), uint16_t(y - 2), uint16_t(right + 6), uint16_t(y - 2 + 11)); break;
+    case KIND_TEXT_FIELD: set(uint16_t(x - 5), uint16_t(y - 2), right, bottom); break;
+    default: break;  // the rectangle stays as it was
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_clamp_value() {
+    using namespace ui_widget;
+    Here<P> R{P::Rid::ui_clamp_value};
+    R.enter(0);
+    R.block(16);
+    uint16_t data = R.arg(0);
+    auto field = [&](uint16_t f) { return int16_t(R.ds_word(uint16_t(data + f))); };
+    auto v = int16_t(R.arg(1));
+    if (v > field(SL_HIGH)) v = field(SL_HIGH);
+    if (v < field(SL_LOW)) v = field(SL_LOW);
+    if (v > field(SL_MAX)) v = field(SL_MAX);
+    if (v < field(SL_MIN)) v = field(SL_MIN);
+    cpu_regs.AX = uint16_t(v);
+    R.leave_ret_far();
+}

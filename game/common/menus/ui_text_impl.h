@@ -1,0 +1,166 @@
+// Text and caption helpers (see ui_text.h). Included only by the module
+// file that instantiates them.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/menus/ui_text.h"
+
+namespace ui_text_detail {
+
+constexpr uint16_t FIT_BUFFER = 70;  // bytes of the local copy the fitting routines cut
+constexpr uint16_t FIT_LIMIT = 70, FIT_LIMIT_ALT = 40;
+constexpr uint16_t FIELD_ROWS = 8;
+constexpr int16_t SCREEN_WIDTH = 320;
+constexpr uint16_t CAPTION_TOP = 170, CAPTION_BOTTOM = 181, CAPTION_ROWS = 12, CAPTION_TEXT_Y = 172;
+
+template <class P>
+uint16_t text_width(Here<P>& R, uint16_t text) {
+    R.block(2);
+    R.call_far(P::Rid::surf_text_width, text);
+    return cpu_regs.AX;
+}
+
+// The text ending at x: drawn by `draw` from x minus its width.
+template <class P>
+void right_aligned(Here<P>& R, typename P::Rid draw) {
+    R.enter(0);
+    uint16_t text = R.arg(0);
+    uint16_t w = text_width(R, text);
+    R.block(4);
+    R.call_far(draw, text, uint16_t(R.arg(1) - w), R.arg(2));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// A copy of the text cut from its end, starting at most `limit` characters
+// in, until it is no wider than the maximum; then drawn by `draw`.
+template <class P>
+void fitted(Here<P>& R, uint16_t limit, typename P::Rid draw) {
+    R.enter(FIT_BUFFER);
+    uint16_t buffer = R.local_addr(-int(FIT_BUFFER));
+    uint16_t text = R.arg(0);
+    R.block(3);
+    R.call_far(P::Rid::rtl_strcpy, buffer, text);
+    uint16_t i = 0;
+    for (;;) {
+        R.block(4);
+        if (int16_t(i) >= int16_t(limit) || R.ds_byte(uint16_t(text + i)) == 0) break;
+        i++;
+        R.poll();
+    }
+    for (;;) {
+        uint16_t w = text_width(R, buffer);
+        R.block(3);
+        if (int16_t(w) <= int16_t(R.arg(3)) || int16_t(i) <= 0) break;
+        i--;
+        R.set_byte_at(cpu_regs.SS, uint16_t(buffer + i), 0);
+        R.poll();
+    }
+    R.block(4);
+    R.call_far(draw, buffer, R.arg(1), R.arg(2));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// Byte i of the source to byte i of the destination, the terminator included.
+template <class P>
+void copy_text(Here<P>& R, Far dst, Far src) {
+    for (uint16_t i = 0;; i++) {
+        R.block(4);
+        uint8_t c = R.byte_at(src.seg, uint16_t(src.off + i));
+        R.set_byte_at(dst.seg, uint16_t(dst.off + i), c);
+        if (c == 0) break;
+        R.poll();
+    }
+}
+
+}  // namespace ui_text_detail
+
+template <class P>
+void ui_print_right_aligned() {
+    Here<P> R{P::Rid::ui_print_right_aligned};
+    ui_text_detail::right_aligned(R, P::Rid::game_print_outlined);
+}
+
+template <class P>
+void ui_draw_text_right_aligned() {
+    Here<P> R{P::Rid::ui_draw_text_right_aligned};
+    ui_text_detail::right_aligned(R, P::Rid::gfx_draw_text);
+}
+
+template <class P>
+void ui_draw_text_in_field() {
+    using namespace ui_text_detail;
+    Here<P> R{P::Rid::ui_draw_text_in_field};
+    R.enter(0);
+    uint16_t text = R.arg(0), x = R.arg(1), y = R.arg(2);
+    R.block(4);
+    R.call_far(P::Rid::gfx_draw_text_alt, text, x, y);
+    uint16_t w = text_width(R, text);
+    R.block(3);
+    auto rest = uint16_t(R.arg(3) - w);
+    if (int16_t(rest) > 0) {
+        R.block(5);
+        R.call_far(P::Rid::gfx_fill_rect, uint16_t(x + w), y, rest, FIELD_ROWS, R.arg(4));
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_draw_text_fitted_alt() {
+    using namespace ui_text_detail;
+    Here<P> R{P::Rid::ui_draw_text_fitted_alt};
+    fitted(R, FIT_LIMIT_ALT, P::Rid::gfx_draw_text_alt);
+}
+
+template <class P>
+void ui_draw_text_fitted() {
+    using namespace ui_text_detail;
+    Here<P> R{P::Rid::ui_draw_text_fitted};
+    fitted(R, FIT_LIMIT, P::Rid::gfx_draw_text);
+}
+
+template <class P>
+void ui_decode_record_text() {
+    Here<P> R{P::Rid::ui_decode_record_text};
+    R.enter(0);
+    R.block(3);
+    ui_text_detail::copy_text(R, Far{R.arg(0), cpu_regs.DS}, R.arg_far(1));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_copy_text_to_far() {
+    Here<P> R{P::Rid::ui_copy_text_to_far};
+    R.enter(0);
+    R.block(3);
+    ui_text_detail::copy_text(R, R.arg_far(0), Far{R.arg(2), cpu_regs.DS});
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_draw_caption_box() {
+    using namespace ui_text_detail;
+    Here<P> R{P::Rid::ui_draw_caption_box};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::title_text_style));
+    uint16_t w = text_width(R, P::ds::ui_caption);
+    R.block(4);
+    auto x = uint16_t(int16_t(uint16_t(SCREEN_WIDTH - w)) / 2);
+    R.call_far(P::Rid::gfx_fill_rect, x, CAPTION_TOP, uint16_t(w + 2), CAPTION_ROWS, uint16_t(0));
+    R.block(5);
+    R.call_far(P::Rid::mod_draw_frame, x, CAPTION_TOP, uint16_t(x + w + 1), CAPTION_BOTTOM,
+               R.ds_word(P::ds::ui_caption_frame_colour));
+    R.block(3);
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
+    R.block(4);
+    R.call_far(P::Rid::gfx_draw_text, P::ds::ui_caption, uint16_t(x + 2), CAPTION_TEXT_Y);
+    R.block(3);
+    R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.block(1);
+    R.leave_ret_far();
+}

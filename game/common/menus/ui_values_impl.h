@@ -1,0 +1,339 @@
+// Widget values and text entry (see ui_values.h). Included only by the
+// module file that instantiates them.
+#pragma once
+
+#include "game/kit/routine.h"
+#include "game/common/menus/ui_values.h"
+#include "game/common/menus/ui_widget.h"
+
+namespace ui_values_detail {
+
+using namespace ui_widget;
+
+constexpr uint16_t PRESSED_LOOK = 8;
+constexpr uint16_t RADIO_SELECTED = 16, RADIO_GROUP = 17;
+constexpr uint16_t CHECK_STATE = 16, SELECT3_STATE = 24, SELECT4_STATE = 32;
+constexpr uint16_t FOCUS_SOUND = 8;
+constexpr uint16_t KEY_BACKSPACE = 8;
+constexpr uint16_t CARET_CLEAR_WIDTH = 12, CARET_REMOVE_WIDTH = 10, TEXT_ROWS = 8;
+constexpr uint16_t CARET_WIDTH = 4, CARET_ROWS = 2, CARET_Y = 6;
+
+template <class P>
+uint16_t screen(const auto& R) {
+    return R.ds_word(P::ds::ui_screen);
+}
+template <class P>
+uint16_t record(const auto& R, uint16_t n) {
+    return uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_TABLE)) + REC_SIZE * n);
+}
+template <class P>
+uint16_t data_of(const auto& R, uint16_t n) {
+    return R.ds_word(uint16_t(record<P>(R, n) + REC_DATA));
+}
+
+template <class P>
+void draw(Here<P>& R, uint16_t n) {
+    R.block(2);
+    R.call_far(P::Rid::ui_draw_widget, n);
+}
+
+// The run-time library's isprint for a key code: a character from the
+// space to the tilde.
+inline bool printable(uint16_t key) { return key >= 0x20 && key <= 0x7E; }
+
+template <class P>
+uint16_t edit_width(Here<P>& R) {
+    R.block(2);
+    R.call_far(P::Rid::surf_text_width, P::ds::ui_edit_buffer);
+    return cpu_regs.AX;
+}
+
+// Stores byte c at the end of the entered text.
+template <class P>
+void edit_byte(const auto& R, uint8_t c) {
+    R.set_ds_byte(uint16_t(P::ds::ui_edit_buffer + R.ds_word(P::ds::ui_edit_length)), c);
+}
+
+// A data-block word set from the second argument; `then` sees the value.
+template <class P, class F>
+void set_data_word(Here<P>& R, uint16_t field, F then) {
+    R.enter(0);
+    R.block(6);
+    uint16_t data = data_of<P>(R, R.arg(0));
+    uint16_t v = R.arg(1);
+    R.set_ds_word(uint16_t(data + field), v);
+    then(data, int16_t(v));
+    R.block(1);
+    R.leave_ret_far();
+}
+
+}  // namespace ui_values_detail
+
+template <class P>
+void ui_enable_widget() {
+    using namespace ui_values_detail;
+    Here<P> R{P::Rid::ui_enable_widget};
+    R.enter_saving(0, Reg::SI, Reg::DI);
+    R.block(5);
+    uint16_t n = R.arg(0), flag = R.arg(1);
+    R.set_ds_byte(uint16_t(record<P>(R, n) + REC_DISABLED), lo(flag));
+    draw(R, n);
+    R.block(4);
+    if (flag != 0 && n == R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS))) {
+        uint16_t m = n;
+        for (;;) {  // the first enabled widget after n, or the count; no wrap
+            R.block(5);
+            if (int16_t(m) >= int16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_COUNT)))) break;
+            if (R.ds_byte(uint16_t(record<P>(R, m) + REC_DISABLED)) == 0) break;
+            m++;
+            R.poll();
+        }
+        R.block(3);
+        R.call_far(P::Rid::game_play_sound, FOCUS_SOUND, uint16_t(0));
+        R.block(8);
+        uint16_t old = R.ds_word(uint16_t(screen<P>(R) + SCR_FOCUS));
+        R.set_ds_word(uint16_t(screen<P>(R) + SCR_FOCUS), m);
+        R.set_ds_word(P::ds::ui_last_focus, m);
+        R.set_ds_word(P::ds::ui_blink, uint16_t(-3));
+        draw(R, old);
+        draw(R, m);
+    }
+    R.block(1);
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}
+
+template <class P>
+void ui_press_widget() {
+    using namespace ui_values_detail;
+    Here<P> R{P::Rid::ui_press_widget};
+    R.enter_saving(0, Reg::SI, Reg::DI);
+    R.block(1);
+    R.call_far(P::Rid::ui_mouse_hide);
+    R.block(6);
+    uint16_t n = R.arg(0), value = R.arg(1);
+    uint16_t rec = record<P>(R, n);
+    R.call_far(P::Rid::ui_widget_rect, rec);  // only the hit rectangle changes
+    R.block(3);
+    uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
+    auto set_state = [&](uint16_t at) {
+        R.block(3);
+        R.set_ds_byte(uint16_t(data + at), lo(value));
+        draw(R, n);
+    };
+    switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
+    case KIND_BUTTON:
+    case KIND_QUICK_BUTTON:
+        set_state(PRESSED_LOOK);
+        R.block(2);
+        R.set_ds_byte(uint16_t(data + PRESSED_LOOK), 0);
+        break;
+    case KIND_SLIDER: {
+        R.block(8);
+        uint16_t v = value;
+        if (R.ds_word(uint16_t(data + SL_HIGH)) < v) v = R.ds_word(uint16_t(data + SL_HIGH));
+        if (R.ds_word(uint16_t(data + SL_LOW)) > v) v = R.ds_word(uint16_t(data + SL_LOW));
+        if (v != R.ds_word(uint16_t(data + SL_VALUE))) {
+            R.block(2);
+            R.set_ds_word(uint16_t(data + SL_VALUE), v);
+            draw(R, n);
+        }
+        break;
+    }
+    case KIND_RADIO: {
+        R.block(3);
+        uint8_t group = R.ds_byte(uint16_t(data + RADIO_GROUP));
+        for (uint16_t m = 1;; m++) {
+            R.block(5);
+            if (int16_t(m) >= int16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_COUNT)))) break;
+            uint16_t other = record<P>(R, m);
+            uint16_t od = R.ds_word(uint16_t(other + REC_DATA));
+            if (R.ds_byte(uint16_t(other + REC_KIND)) == KIND_RADIO && R.ds_byte(uint16_t(od + RADIO_GROUP)) == group) {
+                R.block(4);
+                R.set_ds_byte(uint16_t(od + RADIO_SELECTED), m == n ? 1 : 0);
+                draw(R, m);
+            }
+            R.poll();
+        }
+        break;
+    }
+    case KIND_CHECK: set_state(CHECK_STATE); break;
+    case KIND_SELECT3: set_state(SELECT3_STATE); break;
+    case KIND_SELECT4: set_state(SELECT4_STATE); break;
+    default: break;  // the frame, a spacer, a text field, no widget, a kind past the table
+    }
+    R.block(1);
+    R.call_far(P::Rid::ui_mouse_show);
+    R.block(1);
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}
+
+template <class P>
+void ui_draw_edit_field() {
+    using namespace ui_values_detail;
+    Here<P> R{P::Rid::ui_draw_edit_field};
+    R.enter(0);
+    R.block(2);
+    if (R.ds_word(P::ds::ui_text_entry) != 1) return R.leave_ret_far();
+    uint16_t t = edit_width(R);
+    R.block(5);
+    R.call_far(P::Rid::gfx_fill_rect, uint16_t(R.ds_word(P::ds::ui_edit_x) + t), R.ds_word(P::ds::ui_edit_y),
+               CARET_REMOVE_WIDTH, TEXT_ROWS, uint16_t(0));
+    R.block(4);
+    R.set_ds_word(P::ds::ui_text_entry, 0);
+    R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY), 1);
+    R.set_ds_word(P::ds::ui_fire_held, 1);
+    R.call_far(P::Rid::ui_mouse_show);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_text_entry_key() {
+    using namespace ui_values_detail;
+    Here<P> R{P::Rid::ui_text_entry_key};
+    R.enter_saving(0, Reg::SI, Reg::DI);
+    R.block(3);
+    uint16_t key = R.arg(0), button = 0;
+    bool changed = false;
+    if (key == 0) {
+        R.call_far(P::Rid::input_call_poll_hook);
+        key = cpu_regs.AX;
+    }
+    R.block(2);
+    if (R.ds_word(P::ds::mouse_present) == 1) {
+        R.call_far(P::Rid::mouse_read);
+        R.block(1);
+        button = R.ds_word(P::ds::mouse_buttons);
+    }
+    R.block(4);
+    if (key == 0 && button == 0) R.set_ds_word(P::ds::ui_fire_held, 0);
+    if (R.ds_word(P::ds::ui_fire_held) != 0) button = 0;
+    R.block(3);
+    if (key == 0 && button == 0 && R.ds_word(P::ds::ui_text_entry) == 1) {
+        R.leave_restoring(Reg::DI, Reg::SI);
+        return R.ret_far();
+    }
+    R.block(2);
+    R.call_far(P::Rid::ui_is_menu_key, key);
+    R.block(3);
+    if ((cpu_regs.AX != 0 || button != 0) && R.ds_word(P::ds::ui_text_entry) == 1) {
+        R.call_far(P::Rid::ui_draw_edit_field);
+        R.block(1);
+        R.leave_restoring(Reg::DI, Reg::SI);
+        return R.ret_far();
+    }
+    // Append a printable character while it fits in length and width.
+    R.block(4);
+    if (int16_t(R.ds_word(P::ds::ui_edit_length)) < int16_t(R.ds_word(P::ds::ui_edit_max)) && key < 0x100 &&
+        printable(key)) {
+        R.block(6);
+        edit_byte<P>(R, lo(key));
+        R.set_ds_word(P::ds::ui_edit_length, uint16_t(R.ds_word(P::ds::ui_edit_length) + 1));
+        edit_byte<P>(R, 0);
+        uint16_t w = edit_width(R);
+        R.block(3);
+        if (int16_t(w) <= int16_t(R.ds_word(P::ds::ui_edit_width))) {
+            changed = true;
+        } else {
+            R.block(4);
+            R.set_ds_word(P::ds::ui_edit_length, uint16_t(R.ds_word(P::ds::ui_edit_length) - 1));
+            edit_byte<P>(R, 0);
+        }
+    }
+    R.block(3);
+    if (int16_t(R.ds_word(P::ds::ui_edit_length)) > 0 && key == KEY_BACKSPACE) {
+        R.block(4);
+        R.set_ds_word(P::ds::ui_edit_length, uint16_t(R.ds_word(P::ds::ui_edit_length) - 1));
+        edit_byte<P>(R, 0);
+        changed = true;
+    }
+    R.block(2);
+    if (changed || R.ds_word(P::ds::ui_text_entry) == 0) {
+        R.block(3);
+        R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
+        R.block(4);
+        uint16_t x = R.ds_word(P::ds::ui_edit_x), y = R.ds_word(P::ds::ui_edit_y);
+        R.call_far(P::Rid::gfx_draw_text_alt, P::ds::ui_edit_buffer, x, y);
+        uint16_t t = edit_width(R);
+        R.block(6);
+        R.call_far(P::Rid::gfx_fill_rect, uint16_t(x + t), y, CARET_CLEAR_WIDTH, TEXT_ROWS, uint16_t(0));
+        R.block(6);
+        R.call_far(P::Rid::gfx_fill_rect, uint16_t(x + t), uint16_t(y + CARET_Y), CARET_WIDTH, CARET_ROWS,
+                   R.ds_word(P::ds::ui_caret_colour));
+    }
+    R.block(1);
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}
+
+template <class P>
+void ui_get_widget_value() {
+    using namespace ui_values_detail;
+    Here<P> R{P::Rid::ui_get_widget_value};
+    R.enter(0);
+    R.block(6);
+    uint16_t rec = record<P>(R, R.arg(0));
+    uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
+    uint16_t v = 0;
+    // The state bytes meet at one zero-extension (1951:1814), a poll point.
+    auto state = [&](uint16_t at) {
+        uint8_t b = R.ds_byte(uint16_t(data + at));
+        R.poll(Ip{0x1814});
+        return uint16_t(b);
+    };
+    switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
+    case KIND_SLIDER: v = R.ds_word(uint16_t(data + SL_VALUE)); break;
+    case KIND_CHECK: v = state(CHECK_STATE); break;
+    case KIND_SELECT3: v = state(SELECT3_STATE); break;
+    case KIND_SELECT4: v = state(SELECT4_STATE); break;
+    default: break;
+    }
+    R.block(2);
+    cpu_regs.AX = v;
+    R.leave_ret_far();
+}
+
+template <class P>
+void ui_set_widget_min() {
+    using namespace ui_values_detail;
+    Here<P> R{P::Rid::ui_set_widget_min};
+    set_data_word(R, SL_MIN, [&](uint16_t data, int16_t v) {
+        R.block(3);
+        if (int16_t(R.ds_word(uint16_t(data + SL_VALUE))) < v) R.set_ds_word(uint16_t(data + SL_VALUE), uint16_t(v));
+    });
+}
+
+template <class P>
+void ui_set_widget_max() {
+    using namespace ui_values_detail;
+    Here<P> R{P::Rid::ui_set_widget_max};
+    set_data_word(R, SL_MAX, [&](uint16_t data, int16_t v) {
+        R.block(3);
+        if (int16_t(R.ds_word(uint16_t(data + SL_VALUE))) > v) R.set_ds_word(uint16_t(data + SL_VALUE), uint16_t(v));
+    });
+}
+
+template <class P>
+void ui_set_widget_data_word6() {
+    Here<P> R{P::Rid::ui_set_widget_data_word6};
+    ui_values_detail::set_data_word(R, ui_widget::SL_LOW, [](uint16_t, int16_t) {});
+}
+
+template <class P>
+void ui_set_widget_data_word8() {
+    Here<P> R{P::Rid::ui_set_widget_data_word8};
+    ui_values_detail::set_data_word(R, ui_widget::SL_HIGH, [](uint16_t, int16_t) {});
+}
+
+template <class P>
+void ui_copy_edit_text() {
+    Here<P> R{P::Rid::ui_copy_edit_text};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::rtl_strcpy, R.arg(0), P::ds::ui_edit_buffer);
+    R.block(2);
+    cpu_regs.AX = R.arg(0);
+    R.leave_ret_far();
+}

@@ -1,0 +1,434 @@
+// Archive loaders and helpers. Included only by the file of
+// each program that instantiates them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "game/common/modules/mod_archive.h"
+#include "game/common/pack_room.h"
+#include "game/common/modules/shape_file_lookup.h"
+#include "game/common/geometry/surf_shape_room.h"
+#include "game/kit/routine.h"
+
+namespace mod_archive_detail {
+
+constexpr uint16_t MAP_BYTES = 16, HEADER = 16;
+// The loader's frame, below SI: the result at [BP-4]/[BP-2] (over the last
+// four bytes of the extension text at [BP-10]), the name's scan pointer at
+// [BP-12], the new block at [BP-16]/[BP-14], the found entry at
+// [BP-20]/[BP-18], the extension's place at [BP-22], the index of the tried
+// extension at [BP-24], the expansion flag at [BP-26], the name text from
+// [BP-126], the expanded block's paragraphs at [BP-128], the character under
+// the scan pointer at [BP-130]. A name runs on over the words above its
+// text as it would in the DOS code.
+constexpr int RESULT = -4, EXT_TEXT = -10, SCAN = -12, NEW_BLOCK = -16, FOUND = -20, EXT_PLACE = -22, TRIED = -24,
+              EXPAND = -26, NAME_TEXT = -126, EXPANDED = -128, UNDER_SCAN = -130;
+constexpr uint16_t LOADER_LOCALS = 130, EXT_ROOM = 10, CONVERT_SCRATCH = 1000;
+// The size routines' frames: the entry's address, the largest value or
+// the entry's bytes, the index, the count, then the value or the total.
+constexpr int ENTRY = -4, LARGEST = -6, BYTES = -6, INDEX = -8, COUNT = -10, VALUE = -12, TOTAL = -14;
+constexpr uint16_t LARGEST_LOCALS = 12, EXPANDED_LOCALS = 14;
+
+// DX:AX back from the worker, the two argument words removed.
+template <class P>
+void load_entry(Here<P>& R, typename P::Rid worker, uint16_t mode) {
+    R.enter(0);
+    R.block(4);
+    R.call_far(worker, R.arg(0), mode);
+    R.leave_ret_far();
+}
+
+using shape_file_lookup::extension_is;
+using shape_file_lookup::null;
+
+// The signed product height x width of entry i, in 16 bits; the entry's
+// address kept at [BP-4]/[BP-2] of the caller's frame.
+template <class P>
+uint16_t pixels(Here<P>& R, Far a, int16_t i) {
+    R.call_far(P::Rid::surf_shape_table_entry, a, i);
+    R.block(6);
+    Far e{cpu_regs.AX, cpu_regs.DX};
+    R.set_local_far(ENTRY, e);
+    return uint16_t(int32_t(int16_t(R.word_at(e.seg, uint16_t(e.off + 2)))) * int16_t(R.word_at(e.seg, e.off)));
+}
+
+// The loader's way out: SI back, the frame left.
+template <class P>
+void leave_loader(Here<P>& R) {
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+// Where the program's loader ends with one, the archive's dither-map
+// entry fills the program's colour tables from the bytes after its header.
+template <class P>
+void load_dither_map(Here<P>& R, Far archive) {
+    if constexpr (requires { P::ds::mod_dither_entry_name; }) {
+        R.call_far(P::Rid::res_find_entry_opt, archive, P::ds::mod_dither_entry_name);
+        R.block(3);
+        Far e = dx_ax_far();
+        R.set_local_far(FOUND, e);
+        if (!null(e)) R.call_far(P::Rid::gfx_load_dither_map, Far{uint16_t(e.off + HEADER), e.seg});
+        R.block(2);
+    }
+}
+
+// A block of the name and paragraphs from the memory manager, where one
+// block can hold them: past FFFFh paragraphs, or with an end past the top
+// of the address space (which the manager's 16-bit sum would take round),
+// the manager's out-of-memory stop with the name, the paragraphs and the
+// high-water mark. False after the stop (which does not come back in a run).
+template <class P>
+bool alloc_room(Here<P>& R, uint16_t name, uint64_t paragraphs) {
+    const uint16_t last = Here<P>::word_at(P::dgroup, P::ds::mem_last_working);
+    const uint32_t at = uint32_t(Here<P>::word_at(P::dgroup, uint16_t(last + pack_room::D_SEGMENT))) +
+                        Here<P>::word_at(P::dgroup, uint16_t(last + pack_room::D_LENGTH));
+    if (paragraphs > 0xFFFF || at + paragraphs > 0xFFFF) {
+        R.block(5);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, name, uint16_t(std::min<uint64_t>(paragraphs, 0xFFFF)),
+                   R.ds_word(P::ds::mem_high_water));
+        return false;
+    }
+    R.call_far(P::Rid::mem_alloc, name, uint16_t(paragraphs));
+    return true;
+}
+
+// The stop the loaders make on a damaged file, naming it; 0:0 after it.
+template <class P>
+void damaged(Here<P>& R, uint16_t name) {
+    R.block(3);
+    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
+    cpu_regs.AX = cpu_regs.DX = 0;
+}
+
+// The paragraphs asked for a block the routines size in 16 bits: their
+// value where it holds what will be written, else what will.
+inline uint64_t room(uint16_t paragraphs, uint64_t bytes) { return std::max<uint64_t>(paragraphs, (bytes + 15) >> 4); }
+
+}  // namespace mod_archive_detail
+
+// (map): the 16 bytes become the colour map. The index lives at [BP-2],
+// SI saved below it.
+template <class P>
+void mod_copy_block16() {
+    Here<P> R{P::Rid::mod_copy_block16};
+    R.enter(2);
+    R.push_regs(Reg::SI);
+    R.block(3);
+    Far q = R.arg_far(0);
+    int16_t i = 0;
+    for (; i < int16_t(mod_archive_detail::MAP_BYTES); i++) {
+        R.set_local(-2, uint16_t(i));
+        R.block(6);
+        R.set_ds_byte(uint16_t(P::ds::mod_colour_map + i), R.byte_at(q.seg, uint16_t(q.off + i)));
+        R.poll();
+    }
+    R.set_local(-2, uint16_t(i));
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void mod_load_archive() {  // a missing file stops the game
+    Here<P> R{P::Rid::mod_load_archive};
+    mod_archive_detail::load_entry(R, P::Rid::mod_load_archive_file, 1);
+}
+
+template <class P>
+void mod_load_archive_opt() {  // 0:0 for a missing file
+    Here<P> R{P::Rid::mod_load_archive_opt};
+    mod_archive_detail::load_entry(R, P::Rid::mod_load_archive_file, 0);
+}
+
+// (name, mode): a kept block of the name, or the file loaded by the path its
+// extension chooses. A name without extension takes each extension of the
+// list in turn until a kept block or a file is found. The frame (above)
+// keeps the loader's values as it goes; SI is saved below it.
+template <class P>
+void mod_load_archive_file() {
+    using namespace mod_archive_detail;
+    Here<P> R{P::Rid::mod_load_archive_file};
+    R.enter(LOADER_LOCALS);
+    R.push_regs(Reg::SI);
+    R.block(4);
+    const uint16_t buffer = R.local_addr(NAME_TEXT), ext = R.local_addr(EXT_TEXT), mode = R.arg(1);
+    R.call_far(P::Rid::rtl_strcpy, buffer, R.arg(0));
+    uint16_t p = buffer;
+    R.set_local(SCAN, p);
+    for (;;) {
+        R.block(3);
+        uint8_t c = R.ds_byte(p);
+        R.set_local_byte(UNDER_SCAN, c);
+        if (c == 0 || c == '.') break;
+        p = uint16_t(p + 1);
+        R.set_local(SCAN, p);
+        R.poll();
+    }
+    R.set_local(EXT_PLACE, p);
+    R.block(2);
+    Far r{};
+    if (R.local_byte(UNDER_SCAN) == '.') {
+        R.call_far(P::Rid::mem_prepare_load, buffer);
+        R.block(3);
+        r = dx_ax_far();
+        R.set_local_far(RESULT, r);
+        if (!null(r)) return leave_loader(R);
+    } else {
+        for (uint16_t k = 0;; k++) {
+            R.set_local(TRIED, k);
+            R.block(5);
+            uint16_t text = R.ds_word(uint16_t(P::ds::mod_ext_table + 2 * k));
+            if (R.ds_byte(text) == 0) break;
+            R.call_far(P::Rid::rtl_strcpy, p, text);
+            R.block(2);
+            R.call_far(P::Rid::mem_prepare_load, buffer);
+            R.block(3);
+            r = dx_ax_far();
+            R.set_local_far(RESULT, r);
+            if (!null(r)) return leave_loader(R);
+            R.call_far(P::Rid::res_find_first_file, buffer);
+            R.block(2);
+            if (cpu_regs.AX != 0) break;
+            R.poll();
+        }
+    }
+    R.set_local(EXPAND, 0);
+    // The extension text has the frame's words up to BP for its room. A
+    // longer one (a dot in a folder's name) is no extension of the list,
+    // whose texts are shorter: the buffer gets the empty text at the name's
+    // end, which chooses the same way, rather than the saved BP and return
+    // address being written over.
+    uint16_t length = 0;
+    while (length < 0xFFFF && Here<P>::ds_byte(uint16_t(p + length)) != 0) length++;
+    R.call_far(P::Rid::rtl_strcpy, ext, length < EXT_ROOM ? p : uint16_t(p + length));
+    R.block(2);
+    bool expand = false;
+    if (extension_is(R, ext, P::ds::mod_ext_columns)) {
+        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
+        R.block(3);
+        r = dx_ax_far();
+        R.set_local_far(RESULT, r);
+        if (null(r)) return leave_loader(R);
+        R.call_far(P::Rid::mod_largest_bitmap_paragraphs, r);
+        R.block(2);
+        // Where the program has no routine for it, the far call to its
+        // address ends the run at the unknown-call stop, which names it.
+        // Where it has one, the scratch block holds what the conversion
+        // fills, also where the largest entry's 16-bit size wraps.
+        if constexpr (requires { P::cs::mod_columns_to_rows; }) {
+            R.call_far(P::Rid::mem_alloc, P::ds::mod_columns_scratch_name, cpu_regs.AX);
+            R.block(2);
+            R.set_local_far(NEW_BLOCK, dx_ax_far());
+            kit_not_written(P::cs::mod_columns_to_rows.seg, P::cs::mod_columns_to_rows.off);
+        } else {
+            if (!alloc_room(R, P::ds::mod_columns_scratch_name, room(cpu_regs.AX, surf_shape_room::columns_scratch<P>(r))))
+                return leave_loader(R);
+            R.block(2);
+            const Far s = dx_ax_far();
+            R.set_local_far(NEW_BLOCK, s);
+            R.call_far(P::Rid::surf_shape_table_columns_to_rows, r, s);
+            R.block(2);
+            R.call_far(P::Rid::mem_free, s);
+        }
+    } else if (extension_is(R, ext, P::ds::mod_ext_packed)) {
+        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
+        R.block(2);
+        r = dx_ax_far();
+        R.set_local_far(RESULT, r);
+    } else if (extension_is(R, ext, P::ds::mod_ext_packed_expand)) {
+        R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
+        R.block(3);
+        r = dx_ax_far();
+        R.set_local_far(RESULT, r);
+        if (null(r)) return leave_loader(R);
+        R.call_far(P::Rid::mem_alloc, P::ds::mod_convert_scratch_name, CONVERT_SCRATCH);
+        R.block(2);
+        Far s = dx_ax_far();
+        R.set_local_far(NEW_BLOCK, s);
+        R.call_far(P::Rid::surf_shape_table_convert, r, s);
+        R.block(2);
+        R.call_far(P::Rid::mem_free, s);
+        expand = true;
+        R.set_local(EXPAND, 1);
+    } else if (extension_is(R, ext, P::ds::mod_ext_raw_expand)) {
+        R.call_far(P::Rid::res_load_raw, buffer, mode);
+        R.block(3);
+        r = dx_ax_far();
+        R.set_local_far(RESULT, r);
+        if (null(r)) return leave_loader(R);
+        expand = true;
+        R.set_local(EXPAND, 1);
+    } else {
+        R.call_far(P::Rid::res_load_raw, buffer, mode);
+        R.block(2);
+        r = dx_ax_far();
+        R.set_local_far(RESULT, r);
+    }
+    R.block(2);
+    if (!expand) {
+        if (null(r)) return leave_loader(R);
+        load_dither_map(R, r);
+        cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
+        return leave_loader(R);
+    }
+    // Expansion to a byte a pixel in a block named by the file name, the
+    // colour map taken from the archive's colour entry when it has one. The
+    // block holds what the expansion and the walk write, also where the
+    // 16-bit size wraps; an archive whose entries lie outside its block is
+    // a damaged file.
+    const surf_shape_room::Room x = surf_shape_room::expanded<P>(r);
+    if (x.damaged) {
+        damaged(R, buffer);
+        return leave_loader(R);
+    }
+    R.call_far(P::Rid::mod_expanded_paragraphs, r);
+    R.block(2);
+    const uint64_t q = room(cpu_regs.AX, x.bytes);
+    R.set_local(EXPANDED, uint16_t(q));
+    R.call_far(P::Rid::res_find_entry_opt, r, P::ds::mod_colour_entry_name);
+    R.block(3);
+    Far e = dx_ax_far();
+    R.set_local_far(FOUND, e);
+    if (!null(e)) R.call_far(P::Rid::mod_set_colour_map, Far{uint16_t(e.off + HEADER), e.seg});
+    R.block(2);
+    if (!alloc_room(R, buffer, q)) return leave_loader(R);
+    R.block(6);
+    Far d = dx_ax_far();
+    R.set_local_far(NEW_BLOCK, d);
+    R.set_dword_at(d.seg, d.off, uint32_t(q) << 4);
+    R.call_far(P::Rid::surf_shape_table_copy, r, d);
+    R.block(2);
+    R.call_far(P::Rid::mem_free, r);
+    R.block(2);
+    R.call_far(P::Rid::mem_free_from, d);
+    R.block(2);
+    r = dx_ax_far();
+    R.set_local_far(RESULT, r);
+    R.call_far(P::Rid::surf_shape_table_walk, r, P::ds::mod_colour_map);
+    R.block(2);
+    load_dither_map(R, r);
+    cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
+    leave_loader(R);
+}
+
+// (archive): AX = paragraphs of the largest entry with 32 bytes to spare.
+// The frame: the entry at [BP-4]/[BP-2], the largest value at [BP-6], the
+// index at [BP-8], the count at [BP-10], the entry's value at [BP-12].
+template <class P>
+void mod_largest_bitmap_paragraphs() {
+    using namespace mod_archive_detail;
+    Here<P> R{P::Rid::mod_largest_bitmap_paragraphs};
+    R.enter(LARGEST_LOCALS);
+    R.block(3);
+    Far a = R.arg_far(0);
+    R.call_far(P::Rid::surf_shape_table_count, a);
+    int16_t n = int16_t(cpu_regs.AX);
+    R.set_local(COUNT, uint16_t(n));
+    uint16_t m = 0;
+    R.set_local(LARGEST, m);
+    int16_t i = 0;
+    for (; i < n; i++) {
+        R.set_local(INDEX, uint16_t(i));
+        uint16_t v = uint16_t(uint16_t(pixels(R, a, i) + 32) >> 4);
+        R.set_local(VALUE, v);
+        R.block(4);
+        if (m < v) R.set_local(LARGEST, m = v);
+        R.poll();
+    }
+    R.set_local(INDEX, uint16_t(i));
+    cpu_regs.AX = m;
+    R.leave_ret_far();
+}
+
+// (archive): AX = paragraphs of the archive expanded to a byte a pixel,
+// 16 + 8N + the entries' (16 + 8 x pixels) + 16 bytes, rounded down.
+// The frame: the entry at [BP-4]/[BP-2], its bytes at [BP-6], the index
+// at [BP-8], the count at [BP-10], the total at [BP-14]/[BP-12].
+template <class P>
+void mod_expanded_paragraphs() {
+    using namespace mod_archive_detail;
+    Here<P> R{P::Rid::mod_expanded_paragraphs};
+    R.enter(EXPANDED_LOCALS);
+    R.block(3);
+    Far a = R.arg_far(0);
+    R.call_far(P::Rid::surf_shape_table_count, a);
+    int16_t n = int16_t(cpu_regs.AX);
+    R.set_local(COUNT, uint16_t(n));
+    R.block(6);
+    uint32_t total = uint32_t(int32_t(int16_t(n * 8 + 16)));
+    R.set_local_dword(TOTAL, total);
+    int16_t i = 0;
+    for (; i < n; i++) {
+        R.set_local(INDEX, uint16_t(i));
+        uint16_t bytes = uint16_t(pixels(R, a, i) << 3);
+        R.set_local(BYTES, bytes);
+        R.block(8);
+        total += uint32_t(bytes) + HEADER;
+        R.set_local_dword(TOTAL, total);
+        R.poll();
+    }
+    R.set_local(INDEX, uint16_t(i));
+    R.block(4);
+    R.set_local_dword(TOTAL, total + 16);
+    R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
+    cpu_regs.AX = R.local(TOTAL);
+    R.leave_ret_far();
+}
+
+template <class P>
+void mod_load_rle_archive() {  // a missing file stops the game
+    Here<P> R{P::Rid::mod_load_rle_archive};
+    mod_archive_detail::load_entry(R, P::Rid::mod_load_rle_archive_file, 1);
+}
+
+template <class P>
+void mod_load_rle_archive_opt() {  // 0:0 for a missing file
+    Here<P> R{P::Rid::mod_load_rle_archive_opt};
+    mod_archive_detail::load_entry(R, P::Rid::mod_load_rle_archive_file, 0);
+}
+
+// (name, mode): a kept block of the name, or the archive loaded, packed
+// into a new block of the name and moved down where the plain copy was.
+// The loader and the packer are the program's (`mod_rle_archive_source`,
+// `mod_rle_archive_packer`). The frame: the loaded block at [BP-4]/[BP-2],
+// the look-up's result and then the new block at [BP-8]/[BP-6], the loaded
+// block's paragraphs at [BP-10].
+template <class P>
+void mod_load_rle_archive_file() {
+    Here<P> R{P::Rid::mod_load_rle_archive_file};
+    R.enter(10);
+    R.block(3);
+    uint16_t name = R.arg(0);
+    R.call_far(P::Rid::mem_find_block, name);
+    R.block(2);
+    R.call_far(P::Rid::mem_prepare_load, cpu_regs.AX);
+    R.block(3);
+    R.set_local(-8, cpu_regs.AX);
+    R.set_local(-6, cpu_regs.DX);
+    if (cpu_regs.AX != 0 || cpu_regs.DX != 0) {
+        R.leave_ret_far();
+        return;
+    }
+    R.call_far(P::Rid::mod_rle_archive_source, name, R.arg(1));
+    R.block(3);
+    R.set_local(-4, cpu_regs.AX);
+    R.set_local(-2, cpu_regs.DX);
+    if (cpu_regs.AX == 0 && cpu_regs.DX == 0) {
+        R.leave_ret_far();
+        return;
+    }
+    R.call_far(P::Rid::mem_block_size, Far{R.local(-4), R.local(-2)});
+    R.block(2);
+    R.set_local(-10, cpu_regs.AX);
+    R.call_far(P::Rid::mem_alloc, name, R.local(-10));
+    R.block(2);
+    R.set_local(-8, cpu_regs.AX);
+    R.set_local(-6, cpu_regs.DX);
+    R.call_far(P::Rid::mod_rle_archive_packer, Far{R.local(-4), R.local(-2)}, Far{R.local(-8), R.local(-6)});
+    R.block(2);
+    R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
+    R.block(2);
+    R.call_far(P::Rid::mem_free_from, Far{R.local(-8), R.local(-6)});
+    R.leave_ret_far();
+}

@@ -1,0 +1,179 @@
+// The block table page. Included only by the file of each program that
+// instantiates it.
+#pragma once
+
+#include "game/common/modules/mod_block_page.h"
+#include "game/kit/routine.h"
+
+namespace mod_block_page_detail {
+
+constexpr int HEADER = -40, LINE = -80, CONTEXTS = -140;  // two text buffers, the drawing contexts
+constexpr int TOP = -142, LINE_NO = -144, PREV_END = -146, INDEX = -148, KEY = -150;
+constexpr uint16_t LOCALS = 150;
+constexpr uint16_t DESCRIPTORS = 70, DESCRIPTOR_BYTES = 18;
+constexpr uint16_t SIZE = 12, SEGMENT = 14, IN_USE = 16;  // descriptor words
+constexpr int16_t LINES = 20, TOP_LIMIT = 70, FIRST_ROW = 18, ROW_HEIGHT = 8;
+constexpr uint16_t PAGE_DOWN = 0x5100, PAGE_UP = 0x4900, ESC = 27, CLEAR = 'C';
+constexpr uint16_t LINE_CHARS = 39, SCRATCH = 0x200;  // a line's characters; the room it is formatted in
+
+// The most characters the format at DS:format can give for arguments of
+// 16 bits (32 with l), or a number above `limit` when it cannot be bounded
+// (a %s, a * width) or passes the limit. The game's formats are numbers only.
+inline uint16_t format_bound(const auto& R, uint16_t format, uint16_t limit) {
+    uint16_t n = 0;
+    for (uint16_t k = 0; n <= limit;) {
+        uint8_t c = R.ds_byte(uint16_t(format + k++));
+        if (c == 0) return n;
+        if (c != '%') {
+            n++;
+            continue;
+        }
+        bool alt = false, wide = false;
+        uint16_t width = 0;
+        for (c = R.ds_byte(uint16_t(format + k++)); c == '-' || c == '+' || c == ' ' || c == '#' || c == '0';
+             c = R.ds_byte(uint16_t(format + k++)))
+            alt = alt || c == '#';
+        for (; c >= '0' && c <= '9'; c = R.ds_byte(uint16_t(format + k++))) width = uint16_t(width * 10 + (c - '0'));
+        if (width > limit) return uint16_t(limit + 1);
+        if (c == '.')
+            for (c = R.ds_byte(uint16_t(format + k++)); c >= '0' && c <= '9'; c = R.ds_byte(uint16_t(format + k++))) {}
+        for (; c == 'l' || c == 'h' || c == 'F' || c == 'N'; c = R.ds_byte(uint16_t(format + k++))) wide = wide || c == 'l';
+        uint16_t most;
+        switch (c) {
+        case '%': case 'c': most = 1; break;
+        case 'd': case 'i': most = wide ? 11 : 6; break;
+        case 'u': most = wide ? 10 : 5; break;
+        case 'x': case 'X': most = uint16_t((wide ? 8 : 4) + (alt ? 2 : 0)); break;
+        case 'o': most = uint16_t((wide ? 11 : 6) + (alt ? 1 : 0)); break;
+        default: return uint16_t(limit + 1);  // a text, a pointer, the format's end
+        }
+        n = uint16_t(n + (width > most ? width : most));
+    }
+    return n;
+}
+
+// A line formatted into the 40-byte line buffer. A format whose line could
+// pass the buffer is formatted below the stack's top instead, and at most
+// LINE_CHARS of it copied: a long line is cut, not written past the buffer.
+template <class P, class... A>
+void format_line(Here<P>& R, uint16_t format, A... args) {
+    if (format_bound(R, format, LINE_CHARS) <= LINE_CHARS) {
+        R.call_far(P::Rid::rtl_sprintf, R.local_addr(LINE), format, args...);
+        return;
+    }
+    cpu_regs.SP = uint16_t(cpu_regs.SP - SCRATCH);
+    const uint16_t scratch = cpu_regs.SP, line = R.local_addr(LINE);
+    R.call_far(P::Rid::rtl_sprintf, scratch, format, args...);
+    uint16_t n = 0;
+    for (; n < LINE_CHARS; n++) {
+        R.block(3);
+        const uint8_t c = R.byte_at(cpu_regs.SS, uint16_t(scratch + n));
+        if (c == 0) break;
+        R.set_byte_at(cpu_regs.SS, uint16_t(line + n), c);
+        R.poll();
+    }
+    R.block(2);
+    R.set_byte_at(cpu_regs.SS, uint16_t(line + n), 0);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + SCRATCH);
+}
+
+// Draws the line buffer when its line lies on the page; the line counts
+// either way.
+template <class P>
+void show_line(Here<P>& R) {
+    R.block(6);
+    int16_t line = int16_t(R.local(LINE_NO)), top = int16_t(R.local(TOP));
+    if (top <= line && line < int16_t(top + LINES)) {
+        R.call_far(P::Rid::gfx_draw_text_alt, R.local_addr(LINE), uint16_t(0),
+                   int16_t(FIRST_ROW + ROW_HEIGHT * int16_t(line - top)));
+    }
+    R.block(2);
+    R.set_local(LINE_NO, uint16_t(line + 1));
+}
+
+template <class P>
+void draw_page(Here<P>& R) {
+    R.block(3);
+    R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, P::page_title_ink, uint16_t(0));
+    R.block(6);
+    R.call_far(P::Rid::rtl_sprintf, R.local_addr(HEADER), P::ds::block_page_header, R.ds_word(P::ds::mem_base_segment),
+               R.ds_word(P::ds::mem_data_segment), R.ds_word(P::ds::mem_high_water));
+    R.call_far(P::Rid::mod_draw_text_centred, R.local_addr(HEADER), uint16_t(0));
+    R.block(3);
+    R.call_far(P::Rid::gfx_draw_text_alt, P::ds::block_page_heading, uint16_t(0), uint16_t(8));
+    R.block(4);
+    R.set_local(LINE_NO, 0);
+    R.set_local(PREV_END, R.ds_word(uint16_t(P::ds::mem_block_table + SEGMENT)));
+    for (uint16_t i = 0; i < DESCRIPTORS; i++) {
+        R.set_local(INDEX, i);
+        uint16_t d = uint16_t(P::ds::mem_block_table + DESCRIPTOR_BYTES * i);
+        R.block(5);
+        if (R.ds_word(uint16_t(d + IN_USE)) != 0) {
+            uint16_t seg = R.ds_word(uint16_t(d + SEGMENT)), size = R.ds_word(uint16_t(d + SIZE));
+            uint16_t prev = R.local(PREV_END);
+            if (seg != prev) {
+                R.block(6);
+                format_line(R, P::ds::block_page_gap, uint16_t(seg - prev), prev, seg);
+                R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), P::page_gap_paper);
+                show_line(R);
+            }
+            R.block(10);
+            format_line(R, P::ds::block_page_line, i, d, size, seg, uint16_t(seg + size),
+                        R.ds_word(uint16_t(d + IN_USE)));
+            R.block(6);
+            bool marked = d == R.ds_word(P::ds::mem_cache_first) || d == R.ds_word(P::ds::mem_last_working);
+            if (marked) R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), P::page_line_ink);
+            else R.call_far(P::Rid::gfx_set_text_colors, P::page_line_ink, uint16_t(0));
+            show_line(R);
+            R.set_local(PREV_END, uint16_t(seg + size));
+        }
+        R.poll();
+    }
+}
+
+}  // namespace mod_block_page_detail
+
+// Reached only through a far pointer (a hot key of the game's main).
+template <class P>
+void mod_text_prompt_screen() {
+    using namespace mod_block_page_detail;
+    Here<P> R{P::Rid::mod_text_prompt_screen};
+    R.enter(LOCALS);
+    R.block(3);
+    R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
+    R.call_far(P::Rid::surf_select_screen);
+    R.set_local(TOP, 0);
+    for (;;) {
+        draw_page(R);
+        for (;;) {
+            R.call_far(P::Rid::input_bios_key_ready);
+            R.block(2);
+            if (cpu_regs.AX != 0) break;
+            R.poll();
+        }
+        R.call_far(P::Rid::mod_toupper, cpu_regs.AX);
+        R.block(6);
+        uint16_t key = cpu_regs.AX;
+        R.set_local(KEY, key);
+        int16_t top = int16_t(R.local(TOP));
+        if (key == PAGE_DOWN) {
+            top = int16_t(top + LINES);
+        } else if (key == PAGE_UP && top != 0) {
+            top = int16_t(top - LINES);
+        } else if (key == ESC) {
+            break;
+        } else if (key == CLEAR) {
+            R.set_ds_word(P::ds::mem_high_water, 0);
+        }
+        R.block(3);
+        if (top > TOP_LIMIT) top = int16_t(top - LINES);
+        R.set_local(TOP, uint16_t(top));
+        R.poll();
+    }
+    R.call_far(P::Rid::input_flush_bios_keys);
+    R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+    R.block(2);
+    R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
+    R.leave_ret_far();
+}

@@ -1,0 +1,183 @@
+// Rotation matrices, rotated quads and ellipses, in Q14 fixed point with
+// 16-bit wrapping arithmetic. Included only by the file of each program
+// that instantiates them.
+#pragma once
+
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/common/geometry/geo_angles.h"
+#include "game/common/modules/mod_geometry.h"
+#include "game/kit/routine.h"
+
+namespace mod_geometry_detail {
+
+constexpr uint16_t ONE = 0x4000;
+constexpr uint16_t VERTICES = 32, LIST_BYTES = 4 * VERTICES;
+
+// Weights of directions (4, k) for k = 1 to 4, and the weight of each
+// computed vertex 1 to 7, 9 to 15.
+constexpr uint16_t WEIGHT[4] = {15895, 14654, 13107, 11585};
+constexpr uint8_t WEIGHT_OF[14] = {0, 1, 2, 3, 2, 1, 0, 0, 1, 2, 3, 2, 1, 0};
+// The order the ellipse's vertices are worked out in: each quarter from
+// its diagonal, then the halves, the quarters and the three quarters.
+constexpr uint8_t VERTEX_ORDER[14] = {4, 2, 6, 1, 7, 3, 5, 12, 14, 10, 15, 9, 13, 11};
+constexpr uint16_t ELLIPSE_LOCALS = 26;
+
+inline uint16_t neg(uint16_t v) { return uint16_t(0u - v); }
+inline int16_t sar(int16_t v, int n) { return int16_t(v >> n); }  // arithmetic shift
+
+// (matrix, angle): the cosine into [BP-2], then the sine into [BP-4], then
+// the nine words in order through BX = the matrix. AX ends on the cosine,
+// BX on the matrix.
+template <class P>
+void rot_matrix(Here<P>& R, int axis) {
+    R.enter(4);
+    R.block(3);
+    cosine(R, R.arg(1));
+    uint16_t c = cpu_regs.AX;
+    R.set_local(-2, c);
+    R.block(3);
+    sine(R, R.arg(1));
+    uint16_t s = cpu_regs.AX;
+    R.set_local(-4, s);
+    uint16_t m[3][9] = {
+        {ONE, 0, 0, 0, c, s, 0, neg(s), c},
+        {c, 0, neg(s), 0, ONE, 0, s, 0, c},
+        {c, s, 0, neg(s), c, 0, 0, 0, ONE},
+    };
+    cpu_regs.BX = R.arg(0);
+    for (int i = 0; i < 9; i++) R.set_ds_word(uint16_t(cpu_regs.BX + 2 * i), m[axis][i]);
+    cpu_regs.AX = c;
+    R.block(20);
+    R.leave_ret_far();
+}
+
+// The three loads and pushes of the factors, then the product.
+template <class P>
+KIT_INLINE uint16_t pushed_fixmul(Here<P>& R, uint16_t a, uint16_t b) {
+    R.block(3);
+    return fixmul(R, a, b);
+}
+
+}  // namespace mod_geometry_detail
+
+template <class P>
+void mod_rot_matrix_x() {
+    Here<P> R{P::Rid::mod_rot_matrix_x};
+    mod_geometry_detail::rot_matrix(R, 0);
+}
+
+template <class P>
+void mod_rot_matrix_y() {
+    Here<P> R{P::Rid::mod_rot_matrix_y};
+    mod_geometry_detail::rot_matrix(R, 1);
+}
+
+template <class P>
+void mod_rot_matrix_z() {
+    Here<P> R{P::Rid::mod_rot_matrix_z};
+    mod_geometry_detail::rot_matrix(R, 2);
+}
+
+// (x1, y1, x2, y2, colour, width): the quadrilateral of the given width
+// around the segment. The angle is taken with the vertical scaled by 1.25
+// and the perpendicular's vertical scaled back by 0.8125.
+template <class P>
+void mod_draw_rotated_quad() {
+    using namespace mod_geometry_detail;
+    Here<P> R{P::Rid::mod_draw_rotated_quad};
+    R.enter(0);
+    R.block(8);
+    int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
+    uint16_t colour = R.arg(4), width = R.arg(5);
+    int16_t dx = int16_t(x2 - x1), dy = int16_t(y2 - y1);
+    int16_t dy2 = int16_t(dy + sar(dy, 2));
+    // The scaled vertical is the last word worked out: AX holds it at the
+    // arctangent's call, so equal end points take the angle 0.
+    cpu_regs.AX = uint16_t(dy2);
+    arctangent(R, dx, dy2);
+    uint16_t a = cpu_regs.AX;
+    R.block(2);
+    cosine(R, a);
+    int16_t px = int16_t(pushed_fixmul(R, width, neg(cpu_regs.AX)));
+    R.block(2);
+    sine(R, a);
+    int16_t t = int16_t(pushed_fixmul(R, width, cpu_regs.AX));
+    R.block(16);
+    int16_t py = int16_t(int16_t(t - sar(t, 2)) + sar(t, 4));
+    int16_t pxf = sar(px, 1), pxc = int16_t(px - pxf);
+    int16_t pyf = sar(py, 1), pyc = int16_t(py - pyf);
+    R.call_far(P::Rid::poly_fill_args, colour, uint16_t(4), int16_t(x1 + pxf), int16_t(y1 + pyf), int16_t(x2 + pxf),
+               int16_t(y2 + pyf), int16_t(x2 - pxc), int16_t(y2 - pyc), int16_t(x1 - pxc), int16_t(y1 - pyc));
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (axes, colour): the 32 vertices in a local list, filled as one polygon.
+template <class P>
+void mod_fill_ellipse() {
+    using namespace mod_geometry_detail;
+    Here<P> R{P::Rid::mod_fill_ellipse};
+    R.enter(LIST_BYTES);
+    R.block(4);
+    uint16_t list = R.local_addr(-int(LIST_BYTES));
+    R.call_far(P::Rid::mod_ellipse_points, R.arg(0), list);
+    R.block(4);
+    R.call_far(P::Rid::poly_fill, R.arg(1), VERTICES, list);
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (axes, list): U = P1 - P0 and V = P2 - P0; vertex k of each quadrant
+// lies in the direction of a square's edge point, scaled back onto the
+// ellipse by the weights 4000h x 4 / sqrt(16 + k^2). U goes to vertex 0
+// and V to vertex 8 first, and the halves are taken from them as stored;
+// the vertices are worked out from the diagonal outwards, x then y each.
+// The frame holds 26 bytes of locals, DI and SI saved below them.
+template <class P>
+void mod_ellipse_points() {
+    using namespace mod_geometry_detail;
+    Here<P> R{P::Rid::mod_ellipse_points};
+    R.enter(ELLIPSE_LOCALS);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(6);
+    uint16_t axes = R.arg(0), list = R.arg(1);
+    auto vertex = [&](int i, int c) { return uint16_t(list + 4 * i + 2 * c); };
+    uint16_t p0[2];
+    for (int c = 0; c < 2; c++) {
+        p0[c] = R.ds_word(uint16_t(axes + 2 * c));
+        R.set_ds_word(vertex(0, c), uint16_t(R.ds_word(uint16_t(axes + 4 + 2 * c)) - p0[c]));
+    }
+    for (int c = 0; c < 2; c++) R.set_ds_word(vertex(8, c), uint16_t(R.ds_word(uint16_t(axes + 8 + 2 * c)) - p0[c]));
+    R.block(16);
+    int16_t value[2][14];
+    for (int c = 0; c < 2; c++) {
+        int16_t U = int16_t(R.ds_word(vertex(0, c))), V = int16_t(R.ds_word(vertex(8, c)));
+        int16_t hu = sar(U, 1), qu = sar(hu, 1), ru = int16_t(hu + qu);
+        int16_t hv = sar(V, 1), qv = sar(hv, 1), rv = int16_t(hv + qv);
+        const int16_t v[14] = {
+            int16_t(U + qv),  int16_t(U + hv),  int16_t(U + rv),  int16_t(U + V),  // 1 to 4
+            int16_t(V + ru),  int16_t(V + hu),  int16_t(V + qu),                   // 5 to 7
+            int16_t(V - qu),  int16_t(V - hu),  int16_t(V - ru),  int16_t(V - U),  // 9 to 12
+            int16_t(rv - U),  int16_t(hv - U),  int16_t(qv - U),                   // 13 to 15
+        };
+        for (int k = 0; k < 14; k++) value[c][k] = v[k];
+    }
+    for (uint8_t i : VERTEX_ORDER) {
+        const int k = i < 8 ? i - 1 : i - 2;
+        for (int c = 0; c < 2; c++) {
+            R.set_ds_word(vertex(i, c), pushed_fixmul(R, uint16_t(value[c][k]), WEIGHT[WEIGHT_OF[k]]));
+            R.block(6);
+        }
+    }
+    R.block(24);
+    for (int i = 0; i < 16; i++) {
+        uint16_t d[2] = {R.ds_word(vertex(i, 0)), R.ds_word(vertex(i, 1))};
+        for (int c = 0; c < 2; c++) R.set_ds_word(vertex(i + 16, c), uint16_t(p0[c] - d[c]));
+        for (int c = 0; c < 2; c++) R.set_ds_word(vertex(i, c), uint16_t(p0[c] + d[c]));
+        R.block(14);
+        R.poll();
+    }
+    R.block(2);
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}

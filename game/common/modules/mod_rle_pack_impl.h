@@ -1,0 +1,218 @@
+// The run-length packer. Included only by the file of each program that
+// instantiates it.
+#pragma once
+
+#include "game/common/modules/mod_rle_pack.h"
+#include "game/common/pack_room.h"
+#include "game/kit/routine.h"
+
+namespace mod_rle_pack_detail {
+
+constexpr uint16_t HEAD = 6, HEADER = 16;
+// Of the 58-byte frame the packer keeps in it the entry's name at [BP-58]
+// and the byte total, then the paragraphs, at [BP-48]/[BP-46]; DI and SI are
+// saved below it in that order.
+constexpr int NAME = -58, TOTAL = -48;
+constexpr uint16_t LOCALS = 58;
+constexpr int16_t MAX_PACKET = 127, SHORT_RUN = 3;
+constexpr uint8_t RAW_MARK = '!', SKIP = 0xFF, END = 0x00;
+
+template <class P>
+uint32_t linear(Here<P>& R, Far f) {
+    R.call_far(P::Rid::surf_far_to_linear, f);
+    return dx_ax();
+}
+
+// Bytes from L to D, both advancing within their segments.
+template <class P>
+void copy(Here<P>& R, Far& from, Far& to, uint16_t n) {
+    for (uint16_t k = 0; k < n; k++) {
+        R.block(4);
+        R.set_byte_at(to.seg, to.off, R.byte_at(from.seg, from.off));
+        from.off = uint16_t(from.off + 1);
+        to.off = uint16_t(to.off + 1);
+        R.poll();
+    }
+}
+
+template <class P>
+void put(Here<P>& R, Far& to, uint8_t v) {
+    R.block(2);
+    R.set_byte_at(to.seg, to.off, v);
+    to.off = uint16_t(to.off + 1);
+}
+
+}  // namespace mod_rle_pack_detail
+
+// (pointer): AX = how many bytes from the pointer on equal the first, of
+// those inside the memory block that holds the pointer: a packer's count
+// never depends on what lies past its source block (the next block may be
+// the one it writes). The scan runs on to the first byte that differs, and
+// takes its time, as the DOS code's. The first byte is kept at [BP-4] and
+// the count at [BP-2]; the argument's offset word advances in place, past
+// the byte that differs.
+template <class P>
+void mod_run_length() {
+    Here<P> R{P::Rid::mod_run_length};
+    R.enter(4);
+    R.block(6);
+    Far p = R.arg_far(0);
+    const uint32_t end = pack_room::block_holding<P>(cpu_linear(p.seg, p.off)).end;
+    uint8_t c = R.byte_at(p.seg, p.off);
+    R.set_local_byte(-4, c);
+    uint16_t count = 0;
+    bool inside = true;
+    for (;;) {
+        R.block(5);
+        uint8_t b = R.byte_at(p.seg, p.off);
+        inside = inside && cpu_linear(p.seg, p.off) < end;
+        p.off = uint16_t(p.off + 1);
+        if (b != c) break;
+        if (inside) count = uint16_t(count + 1);
+        R.poll();
+    }
+    R.set_arg(0, p.off);
+    R.set_local(-2, count);
+    cpu_regs.AX = count;
+    R.leave_ret_far();
+}
+
+// (source, destination): the archive's head copied, then each entry at
+// a normalised pointer, its offset from the data area by linear address,
+// its header, and its pixels as packets; "!" entries stay raw. The DOS code
+// never checks the block's end nor the source's: the packed form is
+// measured first and the room asked for, and an entry that reads outside
+// the source block stops the game as a damaged file, the entries before it
+// packed.
+template <class P>
+void mod_rle_pack_archive() {
+    using namespace mod_rle_pack_detail;
+    Here<P> R{P::Rid::mod_rle_pack_archive};
+    R.enter(LOCALS);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(4);
+    const Far src = R.arg_far(0), dst = R.arg_far(2);
+    const pack_room::Plan plan = pack_room::plan<P>(src, dst, RAW_MARK, pack_room::one_plane_skip_entry<P>);
+    auto stop = [&] {
+        R.pop_regs(Reg::SI, Reg::DI);
+        R.leave_ret_far();
+    };
+    if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
+    R.call_far(P::Rid::surf_shape_table_count, src);
+    const uint16_t n = cpu_regs.AX;
+    if (!pack_room::ask_room(R, dst, plan)) return stop();
+    for (int16_t i = 0; i < int16_t(4 * n + HEAD); i++) {
+        R.block(6);
+        R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
+        R.poll();
+    }
+    R.block(10);
+    Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
+    Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
+    Far d = base;
+    for (int16_t i = 0; i < int16_t(n); i++) {
+        if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
+        R.block(4);
+        R.call_far(P::Rid::surf_shape_table_entry, src, i);
+        Far e{cpu_regs.AX, cpu_regs.DX};
+        R.block(4);
+        R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
+        R.block(3);
+        R.call_far(P::Rid::surf_linear_to_far, linear(R, d));
+        d = Far{cpu_regs.AX, cpu_regs.DX};
+        uint32_t at = linear(R, d);
+        uint32_t offset = at - linear(R, base);
+        R.block(8);
+        R.set_dword_at(slot.seg, slot.off, offset);
+        slot.off = uint16_t(slot.off + 4);
+        int16_t w = int16_t(R.word_at(e.seg, e.off)), h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
+        Far p = e;
+        copy(R, p, d, HEADER);
+        Far l = p;
+        uint16_t pending = 0;
+        uint16_t left = uint16_t(int32_t(h) * int32_t(w));
+        R.block(6);
+        if (R.local_byte(NAME) == RAW_MARK) {
+            copy(R, l, d, left);
+            R.poll();
+            continue;
+        }
+        while (left != 0) {
+            R.block(4);
+            R.call_far(P::Rid::mod_run_length, p);
+            int16_t r = int16_t(cpu_regs.AX);
+            R.block(8);
+            if (r <= SHORT_RUN && pending < left && R.byte_at(p.seg, p.off) != SKIP) {
+                p.off = uint16_t(p.off + 1);
+                pending = uint16_t(pending + 1);
+                R.poll();
+                continue;
+            }
+            while (int16_t(pending) > MAX_PACKET) {
+                R.block(6);
+                pending = uint16_t(pending - MAX_PACKET);
+                left = uint16_t(left - MAX_PACKET);
+                put(R, d, uint8_t(0x100 - MAX_PACKET));
+                copy(R, l, d, uint16_t(MAX_PACKET));
+                R.poll();
+            }
+            R.block(3);
+            if (pending != 0) {
+                R.block(6);
+                put(R, d, uint8_t(0u - pending));
+                left = uint16_t(left - pending);
+                copy(R, l, d, pending);
+            }
+            R.block(2);
+            if (left == 0) break;
+            bool cut = left < uint16_t(r);
+            if (cut) r = int16_t(left);
+            while (r > MAX_PACKET) {
+                R.block(8);
+                r = int16_t(r - MAX_PACKET);
+                left = uint16_t(left - MAX_PACKET);
+                put(R, d, uint8_t(MAX_PACKET));
+                put(R, d, R.byte_at(p.seg, p.off));
+                p.off = uint16_t(p.off + MAX_PACKET);
+                R.poll();
+            }
+            R.block(4);
+            const uint8_t v = R.byte_at(p.seg, p.off);
+            if (r > SHORT_RUN || v == SKIP) {
+                R.block(6);
+                put(R, d, uint8_t(r));
+                put(R, d, v);
+                left = uint16_t(left - uint16_t(r));
+                p.off = uint16_t(p.off + uint16_t(r));
+            }
+            l = p;
+            pending = 0;
+            if (r <= SHORT_RUN && v != SKIP && cut) {
+                // The last one to three pixels of a run that goes on past the
+                // entry: measured again they would give the same long run and
+                // the loop would never end, so they are taken as literals.
+                R.block(3);
+                pending = uint16_t(r);
+                p.off = uint16_t(p.off + uint16_t(r));
+            }
+            R.poll();
+        }
+        put(R, d, END);
+        R.poll();
+    }
+    // The size in paragraphs, a remainder counting as one more.
+    R.block(6);
+    uint32_t total = linear(R, d) - linear(R, dst);
+    R.set_local_dword(TOTAL, total);
+    if ((total & 15u) != 0) {
+        R.block(12);
+        uint32_t q = uint32_t(int32_t(total) >> 4);
+        R.set_local_dword(TOTAL, q + 1);
+    } else {
+        R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
+    }
+    R.block(5);
+    R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}

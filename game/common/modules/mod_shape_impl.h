@@ -1,0 +1,85 @@
+// Shape flip and the back buffer. Included only by the file of each program
+// that instantiates them.
+#pragma once
+
+#include "game/common/modules/mod_shape.h"
+#include "game/kit/routine.h"
+
+namespace mod_shape_detail {
+
+constexpr uint16_t HEADER = 16;  // BitmapHeader bytes before the pixels
+constexpr uint16_t BUFFER_WIDTH = 320, BUFFER_HEIGHT = 200;
+
+// The surface's DrawContext, made when the pointer is still 0:0.
+template <class P>
+Far back_buffer(Here<P>& R) {
+    R.block(4);
+    Far b = R.ds_far(P::ds::mod_back_buffer);
+    if (b.off == 0 && b.seg == 0) {
+        R.call_far(P::Rid::surf_create_buffer, BUFFER_WIDTH, BUFFER_HEIGHT);
+        R.block(3);
+        b = Far{cpu_regs.AX, cpu_regs.DX};
+        R.set_ds_far(P::ds::mod_back_buffer, b);
+    }
+    return b;
+}
+
+}  // namespace mod_shape_detail
+
+// (bitmap): every row mirrored, the middle pixel of an odd row kept; then
+// header +4 becomes width - (header +4). Offsets wrap in the bitmap's segment.
+template <class P>
+void mod_flip_shape_horizontal() {
+    Here<P> R{P::Rid::mod_flip_shape_horizontal};
+    R.enter(0);
+    R.block(8);
+    Far bm = R.arg_far(0);
+    uint16_t w = R.word_at(bm.seg, bm.off);
+    int16_t h = int16_t(R.word_at(bm.seg, uint16_t(bm.off + 2)));
+    uint16_t row = uint16_t(bm.off + mod_shape_detail::HEADER);
+    int16_t half = int16_t(int16_t(w) / 2);
+    for (int16_t y = 0; y < h; y++) {
+        R.block(6);
+        uint16_t left = row, right = uint16_t(row + w - 1);
+        for (int16_t x = 0; x < half; x++) {
+            R.block(8);
+            uint8_t a = R.byte_at(bm.seg, left), b = R.byte_at(bm.seg, right);
+            R.set_byte_at(bm.seg, left, b);
+            R.set_byte_at(bm.seg, right, a);
+            left = uint16_t(left + 1);
+            right = uint16_t(right - 1);
+            R.poll();
+        }
+        row = uint16_t(row + w);
+        R.poll();
+    }
+    R.block(4);
+    uint16_t at = uint16_t(bm.off + 4);
+    R.set_word_at(bm.seg, at, uint16_t(w - R.word_at(bm.seg, at)));
+    R.leave_ret_far();
+}
+
+// The surface copied onto the screen, which stays the current surface.
+template <class P>
+void mod_show_backbuffer() {
+    Here<P> R{P::Rid::mod_show_backbuffer};
+    Far b = mod_shape_detail::back_buffer(R);
+    R.block(3);
+    R.call_far(P::Rid::surf_select_context, P::cs::screen_context);
+    R.block(4);
+    Far bitmap = R.far_at(b.seg, b.off);
+    R.call_far(P::Rid::gfx_draw_bitmap, bitmap);
+    R.block(1);
+    R.ret_far();
+}
+
+// The surface becomes the current drawing target.
+template <class P>
+void mod_select_backbuffer() {
+    Here<P> R{P::Rid::mod_select_backbuffer};
+    Far b = mod_shape_detail::back_buffer(R);
+    R.block(3);
+    R.call_far(P::Rid::surf_select_context, b);
+    R.block(1);
+    R.ret_far();
+}

@@ -1,0 +1,60 @@
+// The Shell sort. Included only by the file of each program that
+// instantiates it.
+#pragma once
+
+#include "game/common/modules/mod_sort.h"
+#include "game/kit/routine.h"
+
+// (n, keys, companion): near arrays of n words. Gaps n/2, n/4, ... 1; an
+// exchange only where the key at the higher index is strictly greater. The
+// frame holds the exchange's temporary, gap, i and j from [BP-2] down, then
+// DI and SI saved.
+template <class P>
+void mod_shell_sort() {
+    constexpr int TEMP = -2, GAP = -4, I = -6, J = -8;
+    Here<P> R{P::Rid::mod_shell_sort};
+    R.enter(8);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(4);
+    int16_t n = int16_t(R.arg(0));
+    uint16_t keys = R.arg(1), items = R.arg(2);
+    auto key = [&](int16_t i) { return int16_t(R.ds_word(uint16_t(keys + 2 * i))); };
+    auto swap = [&](uint16_t base, int16_t a, int16_t b) {
+        uint16_t pa = uint16_t(base + 2 * a), pb = uint16_t(base + 2 * b);
+        uint16_t t = R.ds_word(pa);
+        R.set_local(TEMP, t);
+        R.set_ds_word(pa, R.ds_word(pb));
+        R.set_ds_word(pb, t);
+    };
+    int16_t gap = int16_t(n / 2);
+    R.set_local(GAP, uint16_t(gap));
+    while (gap >= 1) {
+        R.block(3);
+        int16_t i = gap;
+        R.set_local(I, uint16_t(i));
+        while (i < n) {
+            R.block(3);
+            int16_t j = int16_t(i - gap);
+            R.set_local(J, uint16_t(j));
+            while (j >= 0) {
+                R.block(6);
+                if (key(int16_t(j + gap)) <= key(j)) break;
+                R.block(12);
+                swap(keys, j, int16_t(j + gap));
+                swap(items, j, int16_t(j + gap));
+                j = int16_t(j - gap);
+                R.set_local(J, uint16_t(j));
+                R.poll();
+            }
+            i = int16_t(i + 1);
+            R.set_local(I, uint16_t(i));
+            R.poll();
+        }
+        gap = int16_t(gap / 2);
+        R.set_local(GAP, uint16_t(gap));
+        R.poll();
+    }
+    R.block(2);
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}

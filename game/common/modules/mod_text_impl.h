@@ -1,0 +1,96 @@
+// Text and frame helpers. Included only by the file of each program that
+// instantiates them.
+#pragma once
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/modules/mod_text.h"
+#include "game/kit/routine.h"
+
+namespace mod_text_detail {
+
+// The four edges of an outline: top and bottom bars of w pixels, then the
+// two sides of h rows starting at row `side_y`.
+template <class P>
+void outline(Here<P>& R, typename P::Rid fill, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t w, int16_t h,
+             int16_t side_y, uint16_t colour) {
+    R.block(4);
+    if (w > 0) {
+        R.block(3);
+        R.call_far(fill, x1, y1, w, int16_t(1), colour);
+        R.block(3);
+        R.call_far(fill, x1, y2, w, int16_t(1), colour);
+    }
+    R.block(2);
+    if (h > 0) {
+        R.block(3);
+        R.call_far(fill, x1, side_y, int16_t(1), h, colour);
+        R.block(3);
+        R.call_far(fill, x2, side_y, int16_t(1), h, colour);
+    }
+}
+
+}  // namespace mod_text_detail
+
+// (text, y): the text at the x that centres it in the current line clip range.
+template <class P>
+void mod_draw_text_centred() {
+    using namespace mod_text_detail;
+    Here<P> R{P::Rid::mod_draw_text_centred};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::surf_text_width, R.arg(0));
+    R.block(8);
+    int16_t w = int16_t(cpu_regs.AX);
+    uint16_t seg = R.ds_word(P::ds::gfx_context_segment);
+    int16_t lo = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_min)));
+    int16_t hi = int16_t(R.word_at(seg, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_max)));
+    int16_t d = int16_t(int16_t(hi - w) - lo);
+    int16_t x = int16_t(lo + int16_t(d / 2) + 1);
+    R.call_far(P::Rid::gfx_draw_text_alt, R.arg(0), x, R.arg(1));
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (x1, y1, x2, y2, colour): the outline through both inclusive corners,
+// in filled bars; the sides cover rows y1 to y2 - 1.
+template <class P>
+void mod_draw_frame() {
+    Here<P> R{P::Rid::mod_draw_frame};
+    R.enter(0);
+    int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
+    int16_t w = int16_t(x2 - x1 + 1), h = int16_t(y2 - y1);
+    mod_text_detail::outline(R, P::Rid::gfx_fill_rect_clipped, x1, y1, x2, y2, w, h, y1, R.arg(4));
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (x1, y1, x2, y2, value): the same outline by XOR, the sides shortened so
+// that no pixel of a frame taller than one row is touched twice.
+template <class P>
+void mod_draw_frame2() {
+    Here<P> R{P::Rid::mod_draw_frame2};
+    R.enter(0);
+    int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
+    int16_t w = int16_t(x2 - x1 + 1), h = int16_t(y2 - y1 - 1);
+    mod_text_detail::outline(R, P::Rid::gfx_xor_rect_clipped, x1, y1, x2, y2, w, h, int16_t(y1 + 1), R.arg(4));
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (code): AX = the code lowered by 32 when it is 'a' to 'z', else unchanged;
+// the lowered code is left in the argument's slot too.
+template <class P>
+void mod_toupper() {
+    Here<P> R{P::Rid::mod_toupper};
+    R.enter(0);
+    R.block(4);
+    int16_t c = int16_t(R.arg(0));
+    if (c > 96 && c <= 122) {
+        R.block(1);
+        c = int16_t(c - 32);
+        R.set_arg(0, uint16_t(c));
+    }
+    cpu_regs.AX = uint16_t(c);
+    R.block(1);
+    R.leave_ret_far();
+}

@@ -1,0 +1,402 @@
+// The archive loader by name and extension: its calls for each extension
+// and for a name without one (against recording fakes that show the name
+// buffer's text at each call), and whole loads through the real memory
+// manager and DOS file layer, where a kept block comes back without a read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/common/tests/block_arena.h"
+#include "game/common/modules/tests/mod_archive_texts.h"
+#include "game/common/tests/saved_si_di.h"
+#include "game/kit/testing/call_log.h"
+#include "game/kit/testing/dos_folder.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(ModLoadArchive, Vga, Ega, Cga, Tandy);
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t NAME = 0x0500;  // the test's own place
+
+using mod_archive_texts::put_texts;
+
+template <class P>
+std::string name_of(typename P::Rid id) {
+    return P::addr[size_t(id)].name;
+}
+
+// The calls that end a load where the program's loader then takes the
+// archive's dither map: none where it has no such step.
+template <class P>
+std::vector<std::string> dither_tail(const char* archive) {
+    if constexpr (requires { P::ds::mod_dither_entry_name; })
+        return {std::string("res_find_entry_opt(") + archive + ",DITH)"};
+    return {};
+}
+
+std::string far_text(uint16_t off, uint16_t seg) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%04X:%04X", seg, off);
+    return b;
+}
+
+// Recording fakes of every callee but the string routines: each logs
+// "name(arguments)", t showing a near pointer's text, f a far pointer, n a
+// word; and answers DX:AX from the script.
+template <class P>
+struct Script {
+    using Rid = typename P::Rid;
+    std::set<std::string> kept, on_disk;  // names mem_prepare_load and res_find_first_file know
+    std::map<std::string, Far> answer;    // DX:AX of the other callees, 0:0 when absent
+    std::vector<std::string> log;
+
+    void watch(GameMachine<P>& m, Rid id, const char* args) {
+        Fake& f = m.fake(id);
+        std::string name = P::addr[size_t(id)].name;
+        f.action = [this, &f, &m, name, args] {
+            const auto& a = f.calls.back().args;
+            std::string s = name + "(", first;
+            size_t i = 0;
+            for (const char* p = args; *p; p++) {
+                if (p != args) s += ',';
+                std::string v;
+                if (*p == 't') v = ds_text(m, a[i++]);
+                else if (*p == 'n') v = std::to_string(a[i++]);
+                else v = far_text(a[i], a[i + 1]), i += 2;
+                if (first.empty()) first = v;
+                s += v;
+            }
+            log.push_back(s + ")");
+            Far r{0, 0};
+            if (name == "mem_prepare_load") r = kept.count(first) ? Far{0, 0x6800} : Far{0, 0};
+            else if (name == "res_find_first_file") r = Far{uint16_t(on_disk.count(first) ? 0x7E00 : 0), 0};
+            else if (answer.count(name)) r = answer[name];
+            cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
+        };
+    }
+    Script(GameMachine<P>& m) {
+        watch(m, Rid::mem_prepare_load, "t");
+        watch(m, Rid::res_find_first_file, "t");
+        watch(m, Rid::res_load_packed_opt, "tn");
+        watch(m, Rid::res_load_raw, "tn");
+        watch(m, Rid::mod_largest_bitmap_paragraphs, "f");
+        watch(m, Rid::mod_expanded_paragraphs, "f");
+        watch(m, Rid::mem_alloc, "tn");
+        watch(m, Rid::mem_free, "f");
+        watch(m, Rid::mem_free_from, "f");
+        if constexpr (requires { Rid::surf_shape_table_columns_to_rows; })
+            watch(m, Rid::surf_shape_table_columns_to_rows, "ff");
+        watch(m, Rid::surf_shape_table_convert, "ff");
+        watch(m, Rid::surf_shape_table_copy, "ff");
+        watch(m, Rid::surf_shape_table_walk, "fn");
+        watch(m, Rid::res_find_entry_opt, "ft");
+        watch(m, Rid::mod_set_colour_map, "f");
+        answer["res_load_packed_flag"] = answer["res_load_raw"] = Far{0, 0x6000};
+        answer[name_of<P>(Rid::mod_largest_bitmap_paragraphs)] = Far{9, 0};
+        answer[name_of<P>(Rid::mod_expanded_paragraphs)] = Far{0x0123, 0};
+        answer["mem_alloc"] = Far{0, 0x7000};
+        answer["mem_move_down"] = Far{0, 0x6100};
+    }
+};
+
+template <class P>
+CallResult load(GameMachine<P>& m, typename P::Rid entry, const char* name) {
+    m.poke_text(P::dgroup, NAME, name);
+    return m.call(entry, {NAME});
+}
+
+// A load whose missing file stops the game: through the entry that asks it
+// where the program has one, else the loader with its mode word.
+template <class P>
+CallResult load_required(GameMachine<P>& m, const char* name) {
+    if constexpr (requires { P::Rid::mod_load_archive; }) return load(m, P::Rid::mod_load_archive, name);
+    m.poke_text(P::dgroup, NAME, name);
+    return m.call(P::Rid::mod_load_archive_file, {NAME, uint16_t(1)});
+}
+
+TYPED_TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* name;
+        std::vector<std::string> after;  // the calls after mem_prepare_load
+        uint16_t dx;
+    };
+    const std::string largest = name_of<P>(Rid::mod_largest_bitmap_paragraphs);
+    const std::string expanded = name_of<P>(Rid::mod_expanded_paragraphs);
+    const std::string walk = "surf_shape_table_walk(6100:0000," + std::to_string(P::ds::mod_colour_map) + ")";
+    const std::vector<std::string> raw = {"res_load_raw(WORK.DAT,1)"};
+    const Case cases[] = {
+        {"WORK.CLM",
+         {"res_load_packed_flag(WORK.CLM,1)", largest + "(6000:0000)", "mem_alloc(SCRAT1,9)",
+          "surf_shape_table_to_rows(6000:0000,7000:0000)", "mem_free(7000:0000)"},
+         0x6000},
+        {"work.Pkd", {"res_load_packed_flag(work.Pkd,1)"}, 0x6000},
+        {"WORK.PKX",
+         {"res_load_packed_flag(WORK.PKX,1)", "mem_alloc(SCRAT2,1000)", "surf_shape_table_convert(6000:0000,7000:0000)",
+          "mem_free(7000:0000)", expanded + "(6000:0000)", "res_find_entry_opt(6000:0000,PALT)",
+          "mem_alloc(WORK.PKX,291)", "surf_shape_table_copy(6000:0000,7000:0000)", "mem_free(6000:0000)",
+          "mem_move_down(7000:0000)", walk},
+         0x6100},
+        {"WORK.rwx",
+         {"res_load_raw(WORK.rwx,1)", expanded + "(6000:0000)", "res_find_entry_opt(6000:0000,PALT)",
+          "mem_alloc(WORK.rwx,291)", "surf_shape_table_copy(6000:0000,7000:0000)", "mem_free(6000:0000)",
+          "mem_move_down(7000:0000)", walk},
+         0x6100},
+        {"WORK.DAT", raw, 0x6000},
+        {"WORK.PK", {"res_load_raw(WORK.PK,1)"}, 0x6000},
+        {"A.B.PKD", {"res_load_raw(A.B.PKD,1)"}, 0x6000},  // the extension starts at the first '.'
+    };
+    for (const Case& c : cases) {
+        if constexpr (requires { P::cs::mod_columns_to_rows; })
+            if (std::string(c.name) == "WORK.CLM") continue;  // the first kind ends at the program's own stop (its own case)
+        M m;
+        put_texts(m, {".PKD"});
+        Script<P> s(m);
+        ASSERT_TRUE(load_required(m, c.name).returned) << c.name;
+        std::vector<std::string> want = {std::string("mem_prepare_load(") + c.name + ")"};
+        want.insert(want.end(), c.after.begin(), c.after.end());
+        for (const std::string& t : dither_tail<P>(c.dx == 0x6100 ? "6100:0000" : "6000:0000")) want.push_back(t);
+        EXPECT_EQ(s.log, want) << c.name;
+        EXPECT_EQ(cpu_regs.DX, c.dx) << c.name;
+        EXPECT_EQ(cpu_regs.AX, 0) << c.name;
+        if (c.dx == 0x6100) {
+            EXPECT_EQ(m.dword(0x7000, 0), 0x1230u) << "the expanded block's size in bytes";
+        }
+    }
+}
+
+// The loader's frame, seen from the colour walk at the end of an expansion:
+// the name's text, the extension's text and the values it keeps at their
+// words, SI saved below them and given back over a callee that changes it.
+TYPED_TEST(ModLoadArchive, TheLoaderKeepsItsValuesInItsFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* name;
+        std::vector<const char*> tried;
+        const char* on_disk;  // a bare name's file
+        const char* text;     // the name's text after the look-up
+        const char* ext;      // the extension's text
+        uint8_t under_scan;   // the character that ended the scan
+    };
+    const Case cases[] = {{"WORK.rwx", {".PKD"}, "", "WORK.rwx", ".rwx", '.'},
+                          {"WORK", {".PKD", ".RWX"}, "WORK.RWX", "WORK.RWX", ".RWX", 0}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        put_texts(m, c.tried);
+        Script<P> s(m);
+        if (*c.on_disk) s.on_disk.insert(c.on_disk);
+        s.answer["res_find_entry_opt"] = Far{0x0020, 0x6000};
+        if constexpr (requires { P::ds::mod_dither_entry_name; }) m.fake(Rid::gfx_load_dither_map);
+        Fake& prepare = m.fake(Rid::mem_prepare_load);
+        prepare.action = [] { cpu_regs.AX = cpu_regs.DX = 0; };  // nothing kept
+        Fake& walk = m.fake(Rid::surf_shape_table_walk);
+        uint16_t bp = 0;
+        std::map<int, uint16_t> words;
+        std::string name_text, ext_text;
+        uint8_t under = 0xEE;
+        walk.action = [&] {
+            bp = cpu_regs.BP;
+            for (int at : {-2, -4, -12, -14, -16, -18, -20, -22, -24, -26, -128})
+                words[at] = m.word(cpu_regs.SS, uint16_t(bp + at));
+            name_text = m.text(cpu_regs.SS, uint16_t(bp - 126));
+            ext_text = m.text(cpu_regs.SS, uint16_t(bp - 10));
+            under = cpu_read_byte(cpu_regs.SS, uint16_t(bp - 130));
+            cpu_regs.SI = 0x0BAD;
+        };
+        m.poke_text(P::dgroup, NAME, c.name);
+        mark_si_di();
+        CallResult r = m.call(Rid::mod_load_archive_file, {NAME, uint16_t(1)});
+        ASSERT_TRUE(r.returned) << c.name;
+        ASSERT_EQ(walk.count(), 1u) << c.name;
+        EXPECT_EQ(prepare.arg(0, 0), uint16_t(bp - 126)) << c.name << ": the name's text";
+        EXPECT_EQ(name_text, c.text) << c.name;
+        EXPECT_EQ(ext_text, c.ext) << c.name;
+        const uint16_t place = uint16_t(bp - 126 + 4);
+        EXPECT_EQ(words[-12], place) << c.name << ": the scan pointer";
+        EXPECT_EQ(words[-22], place) << c.name << ": the extension's place";
+        EXPECT_EQ(under, c.under_scan) << c.name;
+        if (*c.on_disk) {
+            EXPECT_EQ(words[-24], 1) << c.name << ": the index of the extension found";
+        }
+        EXPECT_EQ(words[-26], 1) << c.name << ": the expansion flag";
+        EXPECT_EQ(words[-128], 0x0123) << c.name << ": the expanded block's paragraphs";
+        EXPECT_EQ((Far{words[-20], words[-18]}), (Far{0x0020, 0x6000})) << c.name << ": the colour entry";
+        EXPECT_EQ((Far{words[-16], words[-14]}), (Far{0x0000, 0x7000})) << c.name << ": the new block";
+        EXPECT_EQ((Far{words[-4], words[-2]}), (Far{0x0000, 0x6100})) << c.name << ": the result";
+        EXPECT_EQ(r.regs.SI, SI_MARK) << c.name;
+        EXPECT_EQ(cpu_read_word(r.regs.SS, uint16_t(bp - 132)), SI_MARK) << c.name << ": SI saved below the frame";
+    }
+}
+
+// An extension text that would reach past the frame's words (a dot in a
+// folder's name) is no extension of the list: the plain load, and the
+// loader comes back to its caller.
+TYPED_TEST(ModLoadArchive, ALongExtensionLoadsPlainAndReturns) {
+    using P = TypeParam;
+    for (const char* name : {"GAME.V1\\WORK.PKX", "DATA.123456789\\PICS\\A.RWX", "A.123456789"}) {
+        GameMachine<P> m;
+        put_texts(m, {".PKD"});
+        Script<P> s(m);
+        const uint16_t bp = cpu_regs.BP;
+        CallResult r = load_required(m, name);
+        ASSERT_TRUE(r.returned) << name;
+        EXPECT_EQ(r.regs.BP, bp) << name << ": the caller's BP";
+        std::vector<std::string> want = {std::string("mem_prepare_load(") + name + ")",
+                                         std::string("res_load_raw(") + name + ",1)"};
+        for (const std::string& t : dither_tail<P>("6000:0000")) want.push_back(t);
+        EXPECT_EQ(s.log, want) << name;
+        EXPECT_EQ(cpu_regs.DX, 0x6000) << name;
+    }
+}
+
+TYPED_TEST(ModLoadArchive, AKeptBlockComesBackWithoutALoad) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    put_texts(m, {".PKD"});
+    Script<P> s(m);
+    s.kept = {"WORK.PKX"};
+    ASSERT_TRUE(load_required(m, "WORK.PKX").returned);
+    EXPECT_EQ(s.log, std::vector<std::string>{"mem_prepare_load(WORK.PKX)"});
+    EXPECT_EQ(cpu_regs.DX, 0x6800);
+}
+
+TYPED_TEST(ModLoadArchive, TheColourEntrySetsTheMapAfterItsHeader) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    M m;
+    put_texts(m, {});
+    Script<P> s(m);
+    s.answer["res_find_entry_opt"] = Far{0xFFF8, 0x6020};
+    ASSERT_TRUE(load_required(m, "WORK.RWX").returned);
+    auto at = std::find(s.log.begin(), s.log.end(), "res_find_entry_opt(6000:0000,PALT)");
+    ASSERT_NE(at, s.log.end());
+    EXPECT_EQ(*(at + 1), name_of<P>(Rid::mod_set_colour_map) + "(6020:0008)") << "16 added to the offset alone";
+}
+
+TYPED_TEST(ModLoadArchive, MissingFilesFollowTheMode) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* name;
+        bool required;
+        std::string loader;
+    };
+    const Case cases[] = {
+        {"WORK.CLM", false, "res_load_packed_flag(WORK.CLM,0)"},
+        {"WORK.PKD", false, "res_load_packed_flag(WORK.PKD,0)"},
+        {"WORK.PKX", false, "res_load_packed_flag(WORK.PKX,0)"},
+        {"WORK.RWX", false, "res_load_raw(WORK.RWX,0)"},
+        {"WORK.DAT", false, "res_load_raw(WORK.DAT,0)"},
+        {"WORK.PKX", true, "res_load_packed_flag(WORK.PKX,1)"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        put_texts(m, {});
+        Script<P> s(m);
+        s.answer.erase("res_load_packed_flag"), s.answer.erase("res_load_raw");
+        ASSERT_TRUE((c.required ? load_required(m, c.name) : load(m, Rid::mod_load_archive_opt, c.name)).returned);
+        EXPECT_EQ(s.log.back(), c.loader) << "nothing follows a failed load";
+        EXPECT_EQ(cpu_regs.DX, 0);
+        EXPECT_EQ(cpu_regs.AX, 0);
+    }
+}
+
+TYPED_TEST(ModLoadArchive, ABareNameTriesTheListedExtensions) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    struct Case {
+        std::set<std::string> kept, on_disk;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        // The second candidate is on disk: it is loaded by its extension.
+        {{},
+         {"FACE.PKD"},
+         {"mem_prepare_load(FACE.RWX)", "res_find_first_file(FACE.RWX)", "mem_prepare_load(FACE.PKD)",
+          "res_find_first_file(FACE.PKD)", "res_load_packed_flag(FACE.PKD,0)"}},
+        // The second candidate is kept: no search of the disk for it.
+        {{"FACE.PKD"},
+         {"FACE.PKD"},
+         {"mem_prepare_load(FACE.RWX)", "res_find_first_file(FACE.RWX)", "mem_prepare_load(FACE.PKD)"}},
+        // None anywhere: the last candidate stays and the load fails by the mode.
+        {{},
+         {},
+         {"mem_prepare_load(FACE.RWX)", "res_find_first_file(FACE.RWX)", "mem_prepare_load(FACE.PKD)",
+          "res_find_first_file(FACE.PKD)", "mem_prepare_load(FACE.SHP)", "res_find_first_file(FACE.SHP)",
+          "res_load_raw(FACE.SHP,0)"}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        put_texts(m, {".RWX", ".PKD", ".SHP"});
+        Script<P> s(m);
+        s.kept = c.kept, s.on_disk = c.on_disk;
+        s.answer.erase("res_load_raw");
+        ASSERT_TRUE(load(m, Rid::mod_load_archive_opt, "FACE").returned);
+        std::vector<std::string> want = c.log;
+        if (want.back() == "res_load_packed_flag(FACE.PKD,0)")
+            for (const std::string& t : dither_tail<P>("6000:0000")) want.push_back(t);
+        EXPECT_EQ(s.log, want);
+    }
+    {   // An empty list leaves the bare name: loaded unpacked as it is.
+        M m;
+        put_texts(m, {});
+        Script<P> s(m);
+        ASSERT_TRUE(load_required(m, "FACE").returned);
+        std::vector<std::string> want = {"res_load_raw(FACE,1)"};
+        for (const std::string& t : dither_tail<P>("6000:0000")) want.push_back(t);
+        EXPECT_EQ(s.log, want);
+    }
+}
+
+// Whole loads on the real memory manager and DOS layer.
+size_t ints_of(const RoutineMachine& m, uint8_t ah) {
+    return size_t(std::count_if(m.ints.begin(), m.ints.end(), [ah](auto i) { return i.first == 0x21 && hi(i.second) == ah; }));
+}
+
+TYPED_TEST(ModLoadArchive, KeptBlocksAreReusedWithoutASecondRead) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    Bytes file(300);
+    for (size_t i = 0; i < file.size(); i++) file[i] = uint8_t(i * 7 + 3);
+    for (const char* asked : {"FACE.BIN", "FACE"}) {
+        M m;
+        DosFolder f;
+        f.serve(m);
+        block_arena::set_up(m);
+        m.fake(Rid::sys_fatal_error).action = [] { cpu_exit_program(3); };
+        put_texts(m, {".PKD", ".BIN"});
+        f.put("FACE.BIN", file);
+        CallResult r = load_required(m, asked);
+        ASSERT_TRUE(r.returned) << asked;
+        uint16_t seg = r.regs.DX;
+        EXPECT_EQ(r.regs.AX, 0);
+        EXPECT_TRUE(Bytes(cpu_memory + seg * 16, cpu_memory + seg * 16 + file.size()) == file) << asked;
+        size_t reads = ints_of(m, 0x3F), opens = ints_of(m, 0x3D);
+        EXPECT_GE(reads, 1u);
+        ASSERT_TRUE(m.call(Rid::mem_release_keep, {Far{0, seg}}).returned);
+        for (int i = 0; i < int(file.size()); i++) cpu_memory[seg * 16 + i] = 0;
+        r = load_required(m, asked);
+        ASSERT_TRUE(r.returned) << asked;
+        EXPECT_EQ(ints_of(m, 0x3F), reads) << asked << ": no second read";
+        EXPECT_EQ(ints_of(m, 0x3D), opens) << asked << ": no second open";
+        EXPECT_TRUE(Bytes(cpu_memory + r.regs.DX * 16, cpu_memory + r.regs.DX * 16 + file.size()) == file) << asked;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// Text and frame helpers: where the centred string lands, the outlines
+// against a per-pixel reference, and the upper-case conversion.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/tests/programs.h"
+#include "game/vga/tests/gfx_surface.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(ModText, Vga, Ega, Cga, Tandy);
+// The frames' pixels are read through the MCGA/VGA renderer's test surface.
+JABWELL_PROGRAMS(ModTextPixels, Vga);
+JABWELL_PROGRAMS(ModToUpper, Vga, Ega, Cga, Tandy);
+
+using gfx_test::first_difference, gfx_test::paint_ground, gfx_test::Picture, gfx_test::save_png, gfx_test::select,
+    gfx_test::SMALL, gfx_test::snapshot;
+
+TYPED_TEST(ModText, CentredTextLandsByTheLineClipRange) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    struct Case {
+        int16_t lo, hi;
+        uint16_t width;
+        int16_t x;
+    };
+    const Case cases[] = {
+        {0, 320, 100, 111},   // the worked example
+        {0, 320, 0, 161},     {0, 320, 320, 1},     // exactly as wide as the range: lo + 1
+        {40, 200, 160, 41},   {40, 200, 161, 41},   // d = -1 truncates to 0
+        {40, 200, 163, 40},   {0, 320, 331, -4},    // wider: left of lo + 1
+        {10, 21, 0, 16},
+    };
+    for (const Case& c : cases) {
+        M m;
+        const uint16_t CS = M::far_to(P::Rid::surf_select_context).seg;  // the contexts' code segment
+        m.set_ds_word(P::ds::gfx_context_segment, CS);
+        m.poke_word(CS, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_min), uint16_t(c.lo));
+        m.poke_word(CS, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_max), uint16_t(c.hi));
+        Fake& width = m.fake(Rid::surf_text_width);
+        uint16_t w = c.width;
+        width.action = [w] { cpu_regs.AX = w; };
+        Fake& draw = m.fake(Rid::gfx_draw_text_alt);
+        ASSERT_TRUE(m.call(Rid::mod_draw_text_centred, {0x1234, 77}).returned);
+        EXPECT_EQ(width.arg(0, 0), 0x1234);
+        ASSERT_EQ(draw.count(), 1u);
+        EXPECT_EQ(draw.arg(0, 0), 0x1234);
+        EXPECT_EQ(int16_t(draw.arg(0, 1)), c.x) << "range " << c.lo << "-" << c.hi << " width " << c.width;
+        EXPECT_EQ(draw.arg(0, 2), 77);
+    }
+}
+
+struct Frame {
+    int16_t x1, y1, x2, y2;
+};
+const Frame frames[] = {{0, 0, 3, 2},  {10, 3, 10, 3}, {2, 1, 12, 6}, {5, 2, 4, 6}, {3, 5, 9, 4},
+                        {4, 4, 8, 5},  {-2, -1, 20, 9}, {7, 0, 7, 7}, {1, 6, 14, 6}};
+
+// Every pixel on the outline of the rectangle set, clipped to the buffer.
+void reference_outline(Picture& p, Frame f, uint8_t colour, bool by_xor) {
+    auto put = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= p.s.width || y >= p.s.height) return;
+        if (by_xor) p.at(x, y) ^= colour;
+        else p.at(x, y) = colour;
+    };
+    if (f.x2 >= f.x1)
+        for (int x = f.x1; x <= f.x2; x++) put(x, f.y1), put(x, f.y2);  // a one-row frame twice
+    int side_top = by_xor ? f.y1 + 1 : f.y1;
+    for (int y = side_top; y < f.y2; y++) put(f.x1, y), put(f.x2, y);
+}
+
+TYPED_TEST(ModTextPixels, OpaqueFrameMatchesThePerPixelReference) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    for (const Frame& f : frames) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL);
+        Picture want = snapshot(m, SMALL);
+        reference_outline(want, f, 0x4C, false);
+        ASSERT_TRUE(m.call(Rid::mod_draw_frame, {f.x1, f.y1, f.x2, f.y2, 0x124C}).returned);
+        Picture got = snapshot(m, SMALL);
+        EXPECT_EQ(first_difference(got, want), -1) << f.x1 << "," << f.y1 << " - " << f.x2 << "," << f.y2;
+        if (f.x1 == 2 && f.y1 == 1) save_png(got, "mod_draw_frame");
+    }
+}
+
+TYPED_TEST(ModText, OpaqueFrameCallsTheFillOncePerEdge) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    // (10, 20)-(10, 20): the single pixel twice and no side.
+    M m;
+    Fake& fill = m.fake(Rid::gfx_fill_rect_clipped);
+    ASSERT_TRUE(m.call(Rid::mod_draw_frame, {10, 20, 10, 20, 5}).returned);
+    ASSERT_EQ(fill.count(), 2u);
+    for (size_t i = 0; i < 2; i++)
+        for (int k = 0; k < 5; k++) EXPECT_EQ(fill.arg(i, k), (std::array<uint16_t, 5>{10, 20, 1, 1, 5}[size_t(k)]));
+}
+
+TYPED_TEST(ModTextPixels, XorFrameMatchesTheReferenceAndTwiceRestores) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    for (const Frame& f : frames) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL);
+        Picture before = snapshot(m, SMALL);
+        Picture want = before;
+        reference_outline(want, f, 0x5A, true);
+        ASSERT_TRUE(m.call(Rid::mod_draw_frame2, {f.x1, f.y1, f.x2, f.y2, 0x775A}).returned);
+        Picture got = snapshot(m, SMALL);
+        EXPECT_EQ(first_difference(got, want), -1) << f.x1 << "," << f.y1 << " - " << f.x2 << "," << f.y2;
+        if (f.x1 == 2 && f.y1 == 1) save_png(got, "mod_draw_frame2");
+        ASSERT_TRUE(m.call(Rid::mod_draw_frame2, {f.x1, f.y1, f.x2, f.y2, 0x775A}).returned);
+        EXPECT_EQ(first_difference(snapshot(m, SMALL), before), -1) << "second XOR restores";
+    }
+}
+
+TYPED_TEST(ModToUpper, LowersOnlyTheSmallLettersAndLeavesTheResultInTheArgument) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    const std::pair<uint16_t, uint16_t> cases[] = {{'a', 'A'},       {'z', 'Z'},       {'{', '{'},   {'`', '`'},
+                                                   {'A', 'A'},       {'y', 'Y'},       {0x4900, 0x4900},
+                                                   {0xFFFF, 0xFFFF}, {0x0161, 0x0161}, {0, 0}};
+    for (auto [in, out] : cases) {
+        M m;
+        ASSERT_TRUE(m.call(Rid::mod_toupper, {in}).returned);
+        EXPECT_EQ(cpu_regs.AX, out) << "code " << in;
+        EXPECT_EQ(m.word(cpu_regs.SS, RoutineMachine::STACK_TOP - 2), out) << "the argument's slot, code " << in;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,404 @@
+// The arena background (see arena.h). Included only by the file of each
+// program that instantiates it.
+//
+// Side i of the arena faces outwards along (x_i, z_i); a side with x_i != 0
+// is laid out along z, one with x_i = 0 along x. All products keep the low
+// 16 bits. The crowd draws from the run-time library's rand on the fight's
+// seed, so every background advances the fight's random sequence.
+#pragma once
+
+#include "game/common/render3d/arena.h"
+#include "game/kit/routine.h"
+
+namespace arena_detail {
+
+inline uint16_t mul(int a, uint16_t b) { return uint16_t(uint32_t(a) * b); }
+
+template <class P>
+void set_vec(Here<P>& R, uint16_t at, uint16_t x, uint16_t y, uint16_t z) {
+    R.block(3);
+    R.set_ds_word(at, x);
+    R.set_ds_word(uint16_t(at + 2), y);
+    R.set_ds_word(uint16_t(at + 4), z);
+}
+
+template <class P>
+uint16_t transform(Here<P>& R, uint16_t point, uint16_t view, uint16_t screen) {
+    R.block(4);
+    R.call_far(P::Rid::m3d_transform_about, point, view, screen);
+    return cpu_regs.AX;
+}
+
+template <class P>
+uint16_t far_side(Here<P>& R, uint16_t s) {
+    R.block(6);
+    return R.ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 24 * R.ds_word(P::ds::cam_zone_x) +
+                              8 * R.ds_word(P::ds::cam_zone_z) + 2 * s));
+}
+
+template <class P>
+uint16_t side_x(Here<P>& R, uint16_t i) { return R.ds_word(uint16_t(P::ds::arena_side_x + 2 * i)); }
+template <class P>
+uint16_t side_z(Here<P>& R, uint16_t i) { return R.ds_word(uint16_t(P::ds::arena_side_z + 2 * i)); }
+
+template <class P>
+uint16_t rand(Here<P>& R) {
+    R.block(2);
+    R.call_far(P::Rid::rtl_rand);
+    return cpu_regs.AX;
+}
+
+// The signed remainder of a by b: the machine's divide-error stop for b = 0.
+template <class P>
+uint16_t remainder(Here<P>& R, uint16_t a, uint16_t b) {
+    R.block(3);
+    cpu_regs.AX = a;
+    cpu_regs.DX = s16(a) < 0 ? 0xFFFF : 0;
+    R.idiv16(b);
+    return cpu_regs.DX;
+}
+
+}  // namespace arena_detail
+
+// Locals: the three points of a side (front F, back K, along E), their view
+// points, one screen point and the four keys.
+template <class P>
+void arena_prepare_sides() {
+    using namespace arena_detail;
+    Here<P> R{P::Rid::arena_prepare_sides};
+    R.enter(18 + 18 + 4 + 8);
+    const uint16_t pts = R.local_addr(-18), views = R.local_addr(-36), scr = R.local_addr(-40), keys = R.local_addr(-48);
+    const uint16_t pf = pts, pk = uint16_t(pts + 6), pe = uint16_t(pts + 12);
+    const uint16_t vf = views, vk = uint16_t(views + 6), ve = uint16_t(views + 12);
+    for (uint16_t i = 0; i < 4; i++) {
+        const uint16_t x = side_x(R, i), z = side_z(R, i);
+        set_vec(R, pf, mul(1500, x), uint16_t(-600), mul(1500, z));
+        set_vec(R, pk, mul(6500, x), 600, mul(6500, z));
+        if (x != 0)
+            set_vec(R, pe, mul(1500, x), uint16_t(-600), mul(1000, x));
+        else
+            set_vec(R, pe, mul(-1000, z), uint16_t(-600), mul(1500, z));
+        transform(R, pf, vf, scr);
+        transform(R, pk, vk, scr);
+        transform(R, pe, ve, scr);
+        R.block(16);
+        const int16_t zf = s16(R.ds_word(uint16_t(vf + 4)));
+        R.set_ds_word(uint16_t(P::ds::arena_side_from_back + 2 * i), zf < s16(R.ds_word(uint16_t(vk + 4))) ? 1 : 0);
+        uint16_t sweep = s16(R.ds_word(uint16_t(ve + 4))) < zf ? 1 : 0;
+        if (s16(x) < 0 || s16(z) > 0) sweep ^= 1;
+        R.set_ds_word(uint16_t(P::ds::arena_side_sweep + 2 * i), sweep);
+        R.set_ds_word(uint16_t(keys + 2 * i), uint16_t(zf));
+        R.set_ds_word(uint16_t(P::ds::arena_side_order + 2 * i), i);
+        R.block(3);
+        R.call_far(P::Rid::m3d_heading_xz, pf, P::ds::draw3d_portrait_camera);
+        R.block(2);
+        R.set_ds_word(uint16_t(P::ds::arena_side_heading + 2 * i), cpu_regs.AX);
+        R.poll();
+    }
+    R.call_far(P::Rid::mod_shell_sort, uint16_t(4), keys, P::ds::arena_side_order);
+    R.leave_ret_far();
+}
+
+// Locals: the row edges A_i, B_i (8 Vec3), the view slots (4 Vec3), the
+// screen slots (4 points) and a midpoint.
+template <class P>
+void arena_draw_scenery() {
+    using namespace arena_detail;
+    Here<P> R{P::Rid::arena_draw_scenery};
+    R.enter(48 + 24 + 16 + 6);
+    const uint16_t edges = R.local_addr(-48), view = R.local_addr(-72), scr = R.local_addr(-88), mid = R.local_addr(-94);
+    const uint16_t rows = R.arg(0), pass = R.arg(1), colour = R.ds_word(P::ds::arena_line_colour);
+    auto slot_v = [&](int k) { return uint16_t(view + 6 * k); };
+    auto slot_s = [&](int k) { return uint16_t(scr + 4 * k); };
+    auto part = [&](uint16_t i, uint16_t j) {
+        R.block(6);
+        R.call_far(P::Rid::draw3d_model_part, view, scr, i, j, colour);
+    };
+    auto a_of = [&](uint16_t i) { return uint16_t(edges + 12 * i); };
+    auto b_of = [&](uint16_t i) { return uint16_t(edges + 12 * i + 6); };
+    uint16_t r = 1500, h = uint16_t(-600), l = 1000;
+    for (uint16_t j = 0; s16(j) <= s16(rows); j++) {
+        R.block(4);
+        if (j == rows) h = uint16_t(h + 1000);
+        for (uint16_t i = 0; i < 4; i++) {
+            const uint16_t x = side_x(R, i), z = side_z(R, i);
+            if (x != 0) {
+                set_vec(R, a_of(i), mul(s16(x), r), h, mul(-s16(x), l));
+                set_vec(R, b_of(i), mul(s16(x), r), h, mul(s16(x), l));
+            } else {
+                set_vec(R, a_of(i), mul(s16(z), l), h, mul(s16(z), r));
+                set_vec(R, b_of(i), mul(-s16(z), l), h, mul(s16(z), r));
+            }
+        }
+        for (uint16_t i = 0; i < 4; i++) {
+            if (far_side(R, i) == pass) {
+                transform(R, a_of(i), slot_v(0), slot_s(0));
+                transform(R, b_of(i), slot_v(1), slot_s(1));
+                R.call_far(P::Rid::m3d_vec_midpoint, a_of(i), b_of(i));
+                set_vec(R, mid, R.ds_word(cpu_regs.AX), R.ds_word(uint16_t(cpu_regs.AX + 2)),
+                        R.ds_word(uint16_t(cpu_regs.AX + 4)));
+                transform(R, mid, slot_v(2), slot_s(2));
+                part(0, 2);
+                part(2, 1);
+                const uint16_t k = i == 3 ? 0 : uint16_t(i + 1);
+                if (transform(R, a_of(k), slot_v(0), slot_s(0)) == 1) part(0, 1);
+            }
+            R.poll();
+        }
+        R.block(4);
+        h = uint16_t(h + 120);
+        r = uint16_t(r + 500);
+        l = uint16_t(l + 500);
+        R.poll();
+    }
+    // The back-wall panels, 500 wide and 600 high, 1000 apart. The loops
+    // run in both passes: each side's zone word is read, then the pass
+    // tested, so the second pass walks every position and draws none.
+    for (int16_t c = int16_t(250 - s16(l)); c <= s16(l); c = int16_t(c + 1000)) {
+        for (uint16_t i = 0; i < 4; i++) {
+            if (far_side(R, i) != 0 && pass != 0) {
+                const uint16_t x = side_x(R, i), z = side_z(R, i);
+                const uint16_t c2 = uint16_t(c + 500), top = uint16_t(h - 200), low = uint16_t(h - 800);
+                const uint16_t ys[4] = {top, low, low, top}, cs[4] = {uint16_t(c), uint16_t(c), c2, c2};
+                bool all = true;
+                for (int k = 0; k < 4 && all; k++) {
+                    if (x != 0)
+                        set_vec(R, mid, mul(s16(x), r), ys[k], mul(s16(x), cs[k]));
+                    else
+                        set_vec(R, mid, mul(s16(z), cs[k]), ys[k], mul(s16(z), r));
+                    all = transform(R, mid, slot_v(k), slot_s(k)) != 0;
+                }
+                if (all) {
+                    R.block(4);
+                    R.call_far(P::Rid::poly_fill, colour, uint16_t(4), scr);
+                }
+            }
+            R.poll();
+        }
+        R.poll();
+    }
+    if (pass == 0) return R.leave_ret_far();
+    // The roof's rafters, from the wall top up to the middle lines.
+    for (int16_t c = int16_t(-s16(l)); c <= s16(l); c = int16_t(c + 500)) {
+        const uint16_t rise = uint16_t(h + l - uint16_t(c < 0 ? -c : c));
+        for (uint16_t i = 0; i < 4; i++) {
+            const uint16_t x = side_x(R, i), z = side_z(R, i);
+            if (x != 0) {
+                set_vec(R, a_of(0), mul(s16(x), r), h, mul(-s16(x), uint16_t(c)));
+                set_vec(R, b_of(0), mul(s16(z), l), rise, mul(-s16(x), uint16_t(c)));
+            } else {
+                set_vec(R, a_of(0), mul(-s16(z), uint16_t(c)), h, mul(s16(z), r));
+                set_vec(R, b_of(0), mul(-s16(z), uint16_t(c)), rise, mul(s16(x), l));
+            }
+            transform(R, a_of(0), slot_v(0), slot_s(0));
+            transform(R, b_of(0), slot_v(1), slot_s(1));
+            part(0, 1);
+            R.poll();
+        }
+        R.poll();
+    }
+    R.leave_ret_far();
+}
+
+namespace arena_detail {
+
+// The crowd models' far pointers.
+template <class P>
+uint16_t model_slot(uint16_t v) {
+    const uint16_t slots[5] = {P::ds::crowd_models, P::ds::crowd_model_1, P::ds::crowd_model_2, P::ds::crowd_model_3,
+                               P::ds::crowd_model_4};
+    return v < 5 ? slots[v] : uint16_t(P::ds::crowd_models + 6 * v);
+}
+
+constexpr uint16_t JOINTS = 23;
+constexpr uint16_t HEAD_COLOURS = 48;  // the first of the sixteen random head colours
+constexpr uint16_t LEG_PAIRS[6][2] = {{14, 15}, {15, 16}, {15, 17}, {18, 19}, {19, 20}, {19, 21}};
+
+}  // namespace arena_detail
+
+// Arguments: rows, pass, first thinned row, detail. Locals: the joint
+// buffer, the screen buffer, the seat point, its view and screen points and
+// the head colour. With no colour mode set the heads take the first colour
+// of the random heads' range, the same every run.
+template <class P>
+void arena_draw_crowd() {
+    using namespace arena_detail;
+    Here<P> R{P::Rid::arena_draw_crowd};
+    R.enter(248);
+    R.push_regs(Reg::SI, Reg::DI);
+    const uint16_t joints = R.local_addr(-138), screen = R.local_addr(-230), seat = R.local_addr(-236);
+    const uint16_t seat_view = R.local_addr(-242), seat_screen = R.local_addr(-246), head_at = -248;
+    const uint16_t rows = R.arg(0), pass = R.arg(1), first = R.arg(2), detail = R.arg(3);
+    R.block(6);
+    R.set_ds_word(P::ds::draw3d_extra_view_joints, joints);
+    R.set_ds_word(P::ds::draw3d_extra_screen_joints, screen);
+    R.call_far(P::Rid::geo_scale_by_focal_x, uint16_t(100));
+    const uint16_t n100_lo = cpu_regs.AX, n100_hi = cpu_regs.DX;
+    R.call_far(P::Rid::geo_scale_by_focal_x, uint16_t(40));
+    const uint16_t n40_lo = cpu_regs.AX, n40_hi = cpu_regs.DX;
+    R.block(6);
+    if (R.ds_word(P::ds::alt_buffer_mode) != 0)
+        R.set_local(s16(head_at), 8);
+    else if (R.ds_word(P::ds::face_patterns_on) != 0)
+        R.set_local(s16(head_at), 0x8888);
+    else if (R.ds_word(P::ds::alt_colour_mode) != 0)
+        R.set_local(s16(head_at), 0xFFFF);
+    else
+        R.set_local(s16(head_at), HEAD_COLOURS);
+    for (uint16_t k = 0; k < 4; k++) {
+        R.block(4);
+        const uint16_t s = R.ds_word(uint16_t(P::ds::arena_side_order + 2 * k));
+        if (far_side(R, s) != pass) {
+            R.poll();
+            continue;
+        }
+        const uint16_t xs = side_x(R, s), zs = side_z(R, s);
+        uint16_t r, dr, h, dh, l, dl, m, dm, dx;
+        R.block(12);
+        if (R.ds_word(uint16_t(P::ds::arena_side_from_back + 2 * s)) == 0) {
+            r = 1500, dr = 500, h = uint16_t(-600), dh = 120, l = 1000, dl = 500, m = 0, dm = 1;
+        } else {
+            r = uint16_t(500 * rows + 1500), dr = uint16_t(-500), h = uint16_t(120 * rows - 600), dh = uint16_t(-120);
+            l = uint16_t(500 * rows + 1000), dl = uint16_t(-500), m = rows, dm = uint16_t(-1);
+        }
+        if (R.ds_word(uint16_t(P::ds::arena_side_sweep + 2 * s)) == 0) {
+            dx = uint16_t(-500);
+        } else {
+            l = uint16_t(0u - l);
+            dl = uint16_t(0u - dl);
+            dx = 500;
+        }
+        for (uint16_t j = 0; s16(j) < s16(rows); j++) {
+            R.block(6);
+            m = uint16_t(m + dm);
+            if (s16(m) <= s16(uint16_t(first + 6))) {
+                const bool thinned = s16(m) >= s16(first);
+                uint16_t q = 0;
+                if (thinned) {
+                    R.call_far(P::Rid::m3d_div_q14, uint16_t(first + 6 - m), uint16_t(6));
+                    q = cpu_regs.AX;
+                }
+                R.block(8);
+                const int16_t absl = s16(l) < 0 ? int16_t(-s16(l)) : s16(l);
+                const int16_t n = int16_t(int16_t(2 * absl + 1) / 500);
+                R.set_ds_word(uint16_t(seat + 2), h);
+                if (xs != 0)
+                    R.set_ds_word(seat, mul(s16(r), xs));
+                else
+                    R.set_ds_word(uint16_t(seat + 4), mul(s16(r), zs));
+                uint16_t x = uint16_t(l + remainder(R, rand(R), dl) - 500);
+                for (int16_t i = 0; i < n; i++) {
+                    R.block(4);
+                    bool drawn = true;
+                    if (thinned) {
+                        R.call_far(P::Rid::ai_random);
+                        drawn = !(q < cpu_regs.AX);
+                    }
+                    if (drawn) {
+                        R.block(3);
+                        R.set_ds_word(xs != 0 ? uint16_t(seat + 4) : seat, x);
+                        drawn = transform(R, seat, seat_view, seat_screen) != 0;
+                    }
+                    if (drawn) {
+                        R.block(8);
+                        const int16_t sx = s16(R.ds_word(seat_screen)), sy = s16(R.ds_word(uint16_t(seat_screen + 2)));
+                        drawn = !(sx < s16(R.ds_word(P::ds::view_x)) || sx > s16(R.ds_word(P::ds::view_right)) ||
+                                  sy < s16(R.ds_word(P::ds::view_y)));
+                    }
+                    if (drawn) {
+                        const uint16_t v = uint16_t(remainder(R, rand(R), 3) + detail);
+                        const Far model = R.ds_far(model_slot<P>(v));
+                        R.call_far(P::Rid::m3d_distance, P::ds::camera_position, seat);
+                        const uint16_t d = cpu_regs.AX;
+                        R.block(3);
+                        if (R.ds_word(P::ds::sprite_remap_flag) != 0)
+                            R.set_local(s16(head_at), uint16_t(HEAD_COLOURS + remainder(R, rand(R), 16)));
+                        for (uint16_t b = 0; b < 6 * JOINTS; b += 2) {
+                            R.block(1);
+                            R.set_ds_word(uint16_t(joints + b), R.word_at(model.seg, uint16_t(model.off + b)));
+                        }
+                        R.block(4);
+                        R.call_far(P::Rid::m3d_rotate_points_y, joints,
+                                   R.ds_word(uint16_t(P::ds::arena_side_heading + 2 * s)), JOINTS);
+                        for (uint16_t jn = 0; jn < JOINTS; jn++) {
+                            R.block(4);
+                            R.call_far(P::Rid::m3d_vec_add, uint16_t(joints + 6 * jn), seat);
+                            transform(R, cpu_regs.AX, uint16_t(joints + 6 * jn), uint16_t(screen + 4 * jn));
+                            R.poll();
+                        }
+                        R.call_far(P::Rid::geo_udiv32, n40_lo, n40_hi, d);
+                        R.block(2);
+                        R.set_ds_word(P::ds::draw3d_extra_width, cpu_regs.AX);
+                        uint16_t colours[3];
+                        for (uint16_t& c : colours) {
+                            const uint16_t at = remainder(R, rand(R), R.ds_word(P::ds::arena_crowd_colour_count));
+                            c = R.ds_word(uint16_t(P::ds::arena_crowd_colours + 2 * at));
+                        }
+                        const uint16_t head = R.local(s16(head_at));
+                        R.block(8);
+                        R.call_far(P::Rid::draw3d_figure, uint16_t(0x25BA), uint16_t(0x0BE2), colours[0], colours[1],
+                                   colours[2], head);
+                        for (const auto& pr : LEG_PAIRS) {
+                            R.block(7);
+                            R.call_far(P::Rid::draw3d_model_shape, joints, screen, pr[0], pr[1], colours[0],
+                                       R.ds_word(P::ds::draw3d_extra_width));
+                        }
+                        R.call_far(P::Rid::geo_udiv32, n100_lo, n100_hi, d);
+                        const uint16_t radius = cpu_regs.AX;
+                        R.block(6);
+                        R.call_far(P::Rid::poly_fill_circle, R.ds_word(uint16_t(screen + 4 * 13)),
+                                   R.ds_word(uint16_t(screen + 4 * 13 + 2)), radius, R.local(s16(head_at)));
+                    }
+                    R.block(2);
+                    x = uint16_t(x + dx);
+                    R.poll();
+                }
+            }
+            R.block(4);
+            r = uint16_t(r + dr);
+            h = uint16_t(h + dh);
+            l = uint16_t(l + dl);
+            R.poll();
+        }
+        R.poll();
+    }
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// The whole background: the far pass, the ring, the near pass. The crowd
+// detail comes from the smaller of the two ring words.
+template <class P>
+void arena_render_background() {
+    Here<P> R{P::Rid::arena_render_background};
+    R.enter(0);
+    const uint16_t rows = R.arg(0);
+    R.block(8);
+    R.push(R.ds_word(P::ds::draw3d_trunk_style));
+    R.push(R.ds_word(P::ds::draw3d_body_detail));
+    R.set_ds_word(P::ds::draw3d_dirty_object, 0x0B14);
+    R.set_ds_word(P::ds::draw3d_trunk_style, 3);
+    R.set_ds_word(P::ds::draw3d_body_detail, 3);
+    R.block(8);
+    const int16_t a = int16_t(R.ds_word(P::ds::player_health)), b = int16_t(R.ds_word(P::ds::opponent_health));
+    const int16_t m = a < b ? a : b;
+    uint16_t detail;
+    if (R.ds_word(P::ds::crowd_lowest_detail) != 0)
+        detail = 2;
+    else
+        detail = m > 0x2500 ? 0 : m > 0x1500 ? 1 : 2;
+    R.call_far(P::Rid::gfx_clear_clip_window, R.ds_word(P::ds::colour_background));
+    R.call_far(P::Rid::arena_prepare_sides);
+    R.call_far(P::Rid::arena_draw_scenery, rows, uint16_t(1));
+    R.call_far(P::Rid::arena_draw_crowd, rows, uint16_t(1), uint16_t(3), detail);
+    R.call_far(P::Rid::draw3d_objects, uint16_t(1));
+    R.call_far(P::Rid::arena_draw_scenery, rows, uint16_t(0));
+    R.call_far(P::Rid::arena_draw_crowd, rows, uint16_t(0), uint16_t(3), detail);
+    // Both saved words come off the stack, then the trunk style is put back
+    // before the body detail.
+    R.block(4);
+    const uint16_t body = R.pop(), trunk = R.pop();
+    R.set_ds_word(P::ds::draw3d_trunk_style, trunk);
+    R.set_ds_word(P::ds::draw3d_body_detail, body);
+    R.leave_ret_far();
+}

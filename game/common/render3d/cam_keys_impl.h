@@ -1,0 +1,137 @@
+// Camera keys and the camera editor's flight (see cam_keys.h). Included only
+// by the file of each program that instantiates it.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/common/render3d/cam_keys.h"
+#include "game/kit/routine.h"
+
+namespace cam_keys_detail {
+
+constexpr uint16_t KEY_ESC = 0x01, KEY_SPACE = 0x39, KEY_F1 = 0x3B;
+constexpr uint16_t CODE_FARTHER = 0x3300, CODE_NEARER = 0x001F;
+
+// F2 to F10 and their cameras, in the order they are tested.
+constexpr uint16_t CAMERA_KEYS[9][2] = {{0x3C, 1}, {0x3D, 2}, {0x3E, 3}, {0x3F, 4}, {0x40, 5},
+                                        {0x41, 6}, {0x42, 7}, {0x43, 16}, {0x44, 17}};
+
+template <class P>
+bool down(Here<P>& R, uint16_t scan) {
+    R.block(3);
+    R.call_far(P::Rid::input_key_down, scan);
+    return cpu_regs.AX != 0;
+}
+
+constexpr int16_t ACCEL = 20, EASE = 10, LIMIT = 500, REACH = 200;
+
+// Rule E: towards rest by 10, to 0 from within 10.
+inline int16_t ease(int16_t v) { return v > EASE ? int16_t(v - EASE) : v < -EASE ? int16_t(v + EASE) : int16_t(0); }
+inline int16_t limit(int16_t v) { return v > LIMIT ? LIMIT : v < -LIMIT ? int16_t(-LIMIT) : v; }
+
+}  // namespace cam_keys_detail
+
+// AX = 1 when Esc is down (nothing else acts then), else 0. The frame's one
+// local (BP-2) keeps the poll hook's key word.
+template <class P>
+void cam_select_keys() {
+    using namespace cam_keys_detail;
+    Here<P> R{P::Rid::cam_select_keys};
+    R.enter(2);
+    R.call_far(P::Rid::input_call_poll_hook);
+    R.set_local(-2, cpu_regs.AX);
+    if (down(R, KEY_ESC)) {
+        cpu_regs.AX = 1;
+        return R.leave_ret_far();
+    }
+    if (down(R, KEY_SPACE)) R.call_far(P::Rid::cam_reset_free);
+    for (const auto& k : CAMERA_KEYS)
+        if (down(R, k[0])) R.call_far(P::Rid::cam_render_view, k[1]);
+    if (down(R, KEY_F1)) {
+        R.call_far(P::Rid::cam_render_view, uint16_t(10));
+        R.call_far(P::Rid::ui_load_overlay_picture);
+    }
+    R.block(4);
+    const uint16_t code = R.local(-2);
+    if (code == CODE_FARTHER)
+        R.call_far(P::Rid::scene_set_view_distance, uint16_t(1));
+    else if (code == CODE_NEARER)
+        R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
+    R.block(1);
+    cpu_regs.AX = 0;
+    R.leave_ret_far();
+}
+
+// Flies the eye with the controls' direction bits while the toolkit keeps
+// reporting a choice. The frame's 54 bytes of locals, then DI and SI saved:
+// BP-2 the saved follow word, BP-4, -6, -8 the speeds x, y, z in view
+// space, BP-10 the pass's direction bits, BP-16 the step vector (first a
+// copy of the portrait camera's point, replaced before its first use),
+// BP-34 the transposed view matrix, BP-40 the step in world space, BP-46
+// the candidate, BP-52 a boxer's turned point and BP-54 the bump word.
+template <class P>
+void cam_edit_loop() {
+    using namespace cam_keys_detail;
+    Here<P> R{P::Rid::cam_edit_loop};
+    R.enter(54);
+    R.push_regs(Reg::DI, Reg::SI);
+    constexpr int16_t SAVED = -2, SPEED = -4, DIRECTION = -10, BUMPED = -54;
+    const uint16_t step = R.local_addr(-16), mat = R.local_addr(-34), w = R.local_addr(-40), p = R.local_addr(-46),
+                   q = R.local_addr(-52);
+    R.block(10);
+    R.set_local(SAVED, R.ds_word(P::ds::cam_follow));
+    R.set_ds_word(P::ds::cam_follow, 0);
+    for (uint16_t c = 0; c < 6; c += 2)
+        R.set_ds_word(uint16_t(step + c), R.ds_word(uint16_t(P::ds::draw3d_portrait_camera + c)));
+    for (int i = 0; i < 3; i++) R.set_local(int16_t(SPEED - 2 * i), 0);
+    auto v = [&R](int i) { return int16_t(R.local(int16_t(SPEED - 2 * i))); };
+    auto set_v = [&R](int i, int16_t x) { R.set_local(int16_t(SPEED - 2 * i), uint16_t(x)); };
+    for (;;) {
+        R.call_far(P::Rid::ui_take_choice);
+        if (cpu_regs.AX == 0) break;
+        R.poll();  // the loop test's jump back into the pass
+        R.call_far(P::Rid::ui_event_loop);
+        R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+        R.call_far(P::Rid::ui_read_joystick_axis);
+        R.set_local(DIRECTION, uint16_t(cpu_regs.AX & 0x0F));
+        const uint16_t d = R.local(DIRECTION);
+        R.block(20);
+        set_v(1, d == 9 || d == 5 ? int16_t(v(1) + ACCEL) : d == 10 || d == 6 ? int16_t(v(1) - ACCEL) : ease(v(1)));
+        set_v(2, d == 1 ? int16_t(v(2) + ACCEL) : d == 2 ? int16_t(v(2) - ACCEL) : ease(v(2)));
+        set_v(0, d == 8 ? int16_t(v(0) - ACCEL) : d == 4 ? int16_t(v(0) + ACCEL) : ease(v(0)));
+        for (int i = 0; i < 3; i++) set_v(i, limit(v(i)));
+        R.block(6);
+        for (int i = 0; i < 3; i++) R.set_ds_word(uint16_t(step + 2 * i), uint16_t(v(i)));
+        R.call_far(P::Rid::geo_mat3_transpose, P::ds::view_matrix, mat);
+        R.call_far(P::Rid::geo_mat3_mul_vec, step, mat, w);
+        R.call_far(P::Rid::m3d_vec_add, P::ds::camera_position, w);
+        R.block(6);
+        const uint16_t sum = cpu_regs.AX;
+        for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(p + c), R.ds_word(uint16_t(sum + c)));
+        R.block(3);
+        R.set_local(BUMPED, 0);
+        if (R.ds_word(P::ds::cam_target) == 3) {
+            R.call_far(P::Rid::m3d_aim_vector, p, P::ds::boxers_midpoint, uint16_t(REACH));
+            R.set_local(BUMPED, uint16_t(R.local(BUMPED) | cpu_regs.AX));
+        }
+        for (uint16_t fig : {P::ds::player_figure, P::ds::opponent_figure}) {
+            R.block(6);
+            for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(q + c), R.ds_word(uint16_t(fig + 0x8C + c)));
+            R.call_far(P::Rid::m3d_rotate_y_neg, q, R.ds_word(uint16_t(fig + 6)));
+            R.call_far(P::Rid::m3d_vec_add, fig, q);  // the figure's position, then the turned point
+            R.call_far(P::Rid::m3d_aim_vector, p, cpu_regs.AX, uint16_t(REACH));
+            R.set_local(BUMPED, uint16_t(R.local(BUMPED) | cpu_regs.AX));
+        }
+        R.block(4);
+        if (R.local(BUMPED) != 0 && v(2) > 0) set_v(2, 0);
+        R.call_far(P::Rid::cam_clamp_position, p);
+        R.block(2);
+        R.set_ds_word(P::ds::cam_snap, 1);
+    }
+    R.block(4);
+    const uint16_t follow = R.local(SAVED);
+    R.set_ds_word(P::ds::cam_follow, follow);
+    if (follow != 0) R.call_far(P::Rid::cam_capture_follow_offset);
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}

@@ -1,0 +1,352 @@
+// Camera placement (see cam_place.h). Included only by the file of each
+// program that instantiates it.
+//
+// A FigureRecord holds the position (Vec3) at +0, the heading at +6 and
+// the joints in the figure's own frame from +8 (joint 13 at +56h, joint 22
+// at +8Ch). turn(v, -h) takes a joint to world directions.
+#pragma once
+
+#include "game/common/render3d/cam_place.h"
+#include "game/common/geometry/geo_angles.h"
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/kit/routine.h"
+
+namespace cam_place_detail {
+
+constexpr uint16_t HEADING = 6, JOINT13 = 0x56, JOINT22 = 0x8C;
+
+template <class P>
+void copy_vec(Here<P>& R, uint16_t dst, uint16_t src) {
+    R.block(6);
+    for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(dst + c), R.ds_word(uint16_t(src + c)));
+}
+
+// The world point of a figure's joint at +j into the local v; AX its sum's offset.
+template <class P>
+uint16_t joint_in_world(Here<P>& R, uint16_t fig, uint16_t j, uint16_t v) {
+    copy_vec(R, v, uint16_t(fig + j));
+    R.block(3);
+    R.call_far(P::Rid::m3d_rotate_y_neg, v, R.ds_word(uint16_t(fig + HEADING)));
+    R.block(2);
+    R.call_far(P::Rid::m3d_vec_add, v, fig);
+    return cpu_regs.AX;
+}
+
+inline uint16_t zone(int16_t c) { return c > 1000 ? 0 : c < -1000 ? 2 : 1; }
+
+template <class P>
+uint16_t atan2(Here<P>& R, uint16_t a, uint16_t b) {
+    R.block(3);
+    arctangent(R, a, b);
+    return cpu_regs.AX;
+}
+
+inline int16_t wrapped_abs(uint16_t d) {
+    int16_t v = int16_t(d);
+    if (v > 512)
+        v = int16_t(v - 1024);
+    else if (v < -512)
+        v = int16_t(v + 1024);
+    return v < 0 ? int16_t(-v) : v;
+}
+
+}  // namespace cam_place_detail
+
+template <class P>
+void cam_place_eye() {
+    using namespace cam_place_detail;
+    Here<P> R{P::Rid::cam_place_eye};
+    R.enter(0);
+    const uint16_t e = R.arg(0);
+    R.block(8);
+    const uint16_t x = R.ds_word(e), y = R.ds_word(uint16_t(e + 2)), z = R.ds_word(uint16_t(e + 4));
+    if (x == R.ds_word(P::ds::camera_position) && y == R.ds_word(uint16_t(P::ds::camera_position + 2)) &&
+        z == R.ds_word(uint16_t(P::ds::camera_position + 4)))
+        return R.leave_ret_far();
+    R.block(14);
+    R.set_ds_word(P::ds::camera_position, x);
+    R.set_ds_word(uint16_t(P::ds::camera_position + 2), y);
+    R.set_ds_word(uint16_t(P::ds::camera_position + 4), z);
+    R.set_ds_word(P::ds::cam_zone_x, zone(s16(x)));
+    R.set_ds_word(P::ds::cam_zone_z, zone(s16(z)));
+    R.set_ds_word(P::ds::cam_moved, 1);
+    R.set_ds_word(P::ds::view_dirty, 1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void cam_aim_at_target() {
+    using namespace cam_place_detail;
+    Here<P> R{P::Rid::cam_aim_at_target};
+    R.enter(0);
+    const uint16_t l = R.arg(0);
+    R.block(10);
+    const uint16_t dx = uint16_t(R.ds_word(l) - R.ds_word(P::ds::camera_position));
+    const uint16_t dy = uint16_t(R.ds_word(uint16_t(l + 2)) - R.ds_word(uint16_t(P::ds::camera_position + 2)));
+    const uint16_t dz = uint16_t(R.ds_word(uint16_t(l + 4)) - R.ds_word(uint16_t(P::ds::camera_position + 4)));
+    // Each arctangent is called with its first argument in AX, so that the
+    // point straight above the eye has heading 0 and the eye itself pitch 0.
+    cpu_regs.AX = dx;
+    const uint16_t heading = atan2(R, dx, dz);
+    vector_length(R, dx, dz);
+    const uint16_t len = cpu_regs.AX;
+    cpu_regs.AX = dy;
+    const uint16_t pitch = atan2(R, dy, len);
+    R.call_far(P::Rid::cam_apply_view, heading, pitch);
+    R.leave_ret_far();
+}
+
+// One step out when a tracked point nears the picture's edge, one step in
+// when both lie well inside.
+template <class P>
+void cam_auto_zoom() {
+    using namespace cam_place_detail;
+    Here<P> R{P::Rid::cam_auto_zoom};
+    R.enter(0);
+    R.block(3);
+    if (R.ds_word(P::ds::bout_grid_mode) != 0) return R.leave_ret_far();
+    uint16_t dh, dv;
+    R.block(4);
+    switch (R.ds_word(P::ds::cam_target)) {
+    case 3:
+        dh = uint16_t(R.ds_word(P::ds::player_head_bearing) - R.ds_word(P::ds::opponent_head_bearing));
+        dv = uint16_t(R.ds_word(P::ds::player_head_elevation) - R.ds_word(P::ds::opponent_head_elevation));
+        break;
+    case 1: {
+        const uint16_t j5 = uint16_t(P::ds::draw3d_opponent_view_joints + 30);
+        const uint16_t h = atan2(R, R.ds_word(j5), R.ds_word(uint16_t(j5 + 4)));
+        dh = uint16_t(R.ds_word(P::ds::opponent_head_bearing) - h);
+        const uint16_t v = atan2(R, R.ds_word(uint16_t(j5 + 2)), R.ds_word(uint16_t(j5 + 4)));
+        dv = uint16_t(R.ds_word(P::ds::opponent_head_elevation) - v);
+        break;
+    }
+    default: {
+        const uint16_t j5 = uint16_t(P::ds::draw3d_player_view_joints + 30);
+        const uint16_t h = atan2(R, R.ds_word(j5), R.ds_word(uint16_t(j5 + 4)));
+        dh = uint16_t(R.ds_word(P::ds::player_head_bearing) - h);
+        const uint16_t v = atan2(R, R.ds_word(uint16_t(j5 + 2)), R.ds_word(uint16_t(j5 + 4)));
+        dv = uint16_t(R.ds_word(P::ds::player_head_elevation) - v);
+        break;
+    }
+    }
+    R.block(12);
+    const int16_t h = wrapped_abs(dh), v = wrapped_abs(dv);
+    const int16_t half = s16(R.ds_word(P::ds::projection_scale)), half_v = s16(R.ds_word(P::ds::projection_scale_vertical));
+    if (h > int16_t(half - 5) || v > int16_t(half_v - 5))
+        R.call_far(P::Rid::cam_zoom_out);
+    else if (h < int16_t(half - 25) && v < int16_t(half_v - 20))
+        R.call_far(P::Rid::cam_zoom_in);
+    R.leave_ret_far();
+}
+
+// The eye between the joints 13 and 22 of P's figure, looking at Q's joint-22 height.
+template <class P>
+void cam_eye_view() {
+    using namespace cam_place_detail;
+    Here<P> R{P::Rid::cam_eye_view};
+    R.enter(18 + 6 + 6 + 6);
+    const uint16_t matrix = R.local_addr(-18), m = R.local_addr(-24), r = R.local_addr(-30), l = R.local_addr(-36);
+    const uint16_t p = R.arg(0), q = R.arg(1);
+    R.block(4);
+    R.call_far(P::Rid::m3d_vec_midpoint, uint16_t(p + JOINT22), uint16_t(p + JOINT13));
+    copy_vec(R, m, cpu_regs.AX);
+    R.block(3);
+    R.call_far(P::Rid::mod_rot_matrix_y, matrix, uint16_t(0u - R.ds_word(uint16_t(p + HEADING))));
+    R.block(3);
+    R.call_far(P::Rid::geo_mat3_mul_vec, m, matrix, r);
+    R.block(3);
+    R.call_far(P::Rid::m3d_vec_add, p, r);
+    R.block(2);
+    R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
+    R.block(8);
+    R.set_ds_word(l, R.ds_word(q));
+    R.set_ds_word(uint16_t(l + 2), R.ds_word(uint16_t(q + JOINT22 + 2)));
+    R.set_ds_word(uint16_t(l + 4), R.ds_word(uint16_t(q + 4)));
+    R.call_far(P::Rid::cam_aim_at_target, l);
+    R.leave_ret_far();
+}
+
+// The centre and the angle of the current target; false for none.
+template <class P>
+bool target_frame(Here<P>& R, uint16_t& k, uint16_t& a) {
+    R.block(4);
+    switch (R.ds_word(P::ds::cam_target)) {
+    case 1:
+        k = P::ds::opponent_figure;
+        a = R.ds_word(uint16_t(k + cam_place_detail::HEADING));
+        return true;
+    case 2:
+        k = P::ds::player_figure;
+        a = R.ds_word(uint16_t(k + cam_place_detail::HEADING));
+        return true;
+    case 3:
+        k = P::ds::boxers_midpoint;
+        a = R.ds_word(P::ds::boxers_heading);
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <class P>
+void cam_capture_follow_offset() {
+    using namespace cam_place_detail;
+    Here<P> R{P::Rid::cam_capture_follow_offset};
+    R.enter(6);
+    const uint16_t v = R.local_addr(-6);
+    uint16_t k, a;
+    if (!target_frame(R, k, a)) return R.leave_ret_far();
+    R.call_far(P::Rid::m3d_vec_sub, P::ds::camera_position, k);
+    copy_vec(R, v, cpu_regs.AX);
+    R.block(3);
+    R.call_far(P::Rid::m3d_rotate_y_neg, v, uint16_t(0u - a));
+    copy_vec(R, P::ds::cam_follow_offset, v);
+    R.leave_ret_far();
+}
+
+// A quarter of the way to G (each component truncated), or onto G on a snap.
+template <class P>
+void cam_move_eye_toward() {
+    using namespace cam_place_detail;
+    Here<P> R{P::Rid::cam_move_eye_toward};
+    R.enter(6);
+    const uint16_t d = R.local_addr(-6), g = R.arg(0);
+    R.block(3);
+    if (R.ds_word(P::ds::cam_snap) != 0) {
+        R.call_far(P::Rid::cam_place_eye, g);
+        return R.leave_ret_far();
+    }
+    R.call_far(P::Rid::m3d_vec_sub, g, P::ds::camera_position);
+    copy_vec(R, d, cpu_regs.AX);
+    for (uint16_t c = 6; c != 0; c -= 2) {  // z, then y, then x
+        R.block(4);
+        const uint16_t w = uint16_t(d + c - 2);
+        R.set_ds_word(w, uint16_t(s16(R.ds_word(w)) / 4));
+    }
+    R.call_far(P::Rid::m3d_vec_add, d, P::ds::camera_position);
+    R.block(2);
+    R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+// AX = the offset of K + turn(cam_follow_offset, -a), the vector sum's record.
+template <class P>
+void cam_orbit_point() {
+    using namespace cam_place_detail;
+    Here<P> R{P::Rid::cam_orbit_point};
+    R.enter(0);
+    copy_vec(R, P::ds::cam_orbit_work, P::ds::cam_follow_offset);
+    R.block(3);
+    R.call_far(P::Rid::m3d_rotate_y_neg, P::ds::cam_orbit_work, R.arg(0));
+    R.block(3);
+    R.call_far(P::Rid::m3d_vec_add, P::ds::cam_orbit_work, R.arg(1));
+    R.leave_ret_far();
+}
+
+template <class P>
+void cam_build_view() {
+    using namespace cam_place_detail;
+    Here<P> R{P::Rid::cam_build_view};
+    R.enter(6);
+    const uint16_t v = R.local_addr(-6);
+    R.block(3);
+    if (R.ds_word(P::ds::view_from_player) != 0) {
+        R.call_far(P::Rid::cam_eye_view, P::ds::player_figure, P::ds::opponent_figure);
+        R.block(2);
+        R.set_ds_word(P::ds::eye_boxer_move, R.ds_word(P::ds::player_turn));
+        return R.leave_ret_far();
+    }
+    R.block(3);
+    if (R.ds_word(P::ds::view_from_opponent) != 0) {
+        R.call_far(P::Rid::cam_eye_view, P::ds::opponent_figure, P::ds::player_figure);
+        R.block(2);
+        R.set_ds_word(P::ds::eye_boxer_move, R.ds_word(P::ds::opponent_turn));
+        return R.leave_ret_far();
+    }
+    R.block(4);
+    if (R.ds_word(P::ds::camera_mode) != 0 && R.ds_word(P::ds::cam_snap) == 0) return R.leave_ret_far();
+    const uint16_t target = R.ds_word(P::ds::cam_target);
+    R.block(3);
+    if (target == 0) return R.leave_ret_far();
+    if (target == 1 || target == 2) {
+        const uint16_t fig = target == 1 ? P::ds::opponent_figure : P::ds::player_figure;
+        R.block(3);
+        if (R.ds_word(P::ds::cam_follow) != 0) {
+            R.call_far(P::Rid::cam_orbit_point, R.ds_word(uint16_t(fig + HEADING)), fig);
+            R.call_far(P::Rid::cam_move_eye_toward, cpu_regs.AX);
+        }
+        R.call_far(P::Rid::cam_aim_at_target, joint_in_world(R, fig, JOINT22, v));
+    } else if (target == 3) {
+        R.block(3);
+        if (R.ds_word(P::ds::cam_follow) != 0) {
+            R.call_far(P::Rid::cam_orbit_point, R.ds_word(P::ds::boxers_heading), P::ds::boxers_midpoint);
+            R.call_far(P::Rid::cam_move_eye_toward, cpu_regs.AX);
+        }
+        R.call_far(P::Rid::cam_aim_at_target, P::ds::boxers_midpoint);
+    }
+    R.block(3);
+    if (R.ds_word(P::ds::cam_auto_zoom_on) != 0) R.call_far(P::Rid::cam_auto_zoom);
+    R.leave_ret_far();
+}
+
+// The camera between slots a and b at the fraction step / total, angles
+// taken as plain numbers and at once. The frame holds the records'
+// addresses at [BP-2] and [BP-4], the eye at [BP-10] (x, y, z) and the
+// fraction at [BP-12]; the CGA program's inner entry finishes the blend in
+// it. The pitch is blended before the heading.
+template <class P>
+void cam_blend_slots() {
+    Here<P> R{P::Rid::cam_blend_slots};
+    R.enter(12);
+    R.block(8);
+    R.set_local(-2, uint16_t(P::ds::camera_slots + 26 * R.arg(0)));
+    R.set_local(-4, uint16_t(P::ds::camera_slots + 26 * R.arg(1)));
+    R.set_ds_word(P::ds::cam_snap, 1);
+    R.call_far(P::Rid::m3d_div_q14, R.arg(3), R.arg(2));
+    R.set_local(-12, cpu_regs.AX);
+    auto lerp = [&](uint16_t off) {
+        R.block(4);
+        R.call_far(P::Rid::m3d_lerp_q14, R.ds_word(uint16_t(R.local(-2) + off)), R.ds_word(uint16_t(R.local(-4) + off)),
+                   R.local(-12));
+        return cpu_regs.AX;
+    };
+    for (uint16_t c = 0; c < 6; c += 2) R.set_local(-10 + c, lerp(c));
+    R.call_far(P::Rid::cam_place_eye, R.local_addr(-10));
+    const uint16_t p = lerp(8), h = lerp(6);
+    R.call_far(P::Rid::cam_apply_view, h, p);
+    R.call_far(P::Rid::cam_set_projection, lerp(0x0A));
+    R.leave_ret_far();
+}
+
+// E limited to the arena and raised above the minimum eye height, then the eye.
+template <class P>
+void cam_clamp_position() {
+    using namespace cam_place_detail;
+    Here<P> R{P::Rid::cam_clamp_position};
+    R.enter(0);
+    const uint16_t e = R.arg(0);
+    for (uint16_t c = 0; c < 6; c += 2) {
+        R.block(6);
+        const int16_t v = s16(R.ds_word(uint16_t(e + c)));
+        if (v > 12000) R.set_ds_word(uint16_t(e + c), 12000);
+        if (v < -12000) R.set_ds_word(uint16_t(e + c), uint16_t(-12000));
+    }
+    R.block(12);
+    const int16_t x = s16(R.ds_word(e)), z = s16(R.ds_word(uint16_t(e + 4)));
+    const int16_t ex = int16_t((x < 0 ? -x : x) - 1000), ez = int16_t((z < 0 ? -z : z) - 1000);
+    int16_t lift = 0;
+    if (ex > 0 || ez > 0) {
+        const uint16_t slope = R.ds_word(P::ds::cam_min_height_slope);
+        fixmul(R, uint16_t(ex), slope);
+        const int16_t lx = s16(cpu_regs.AX);
+        fixmul(R, uint16_t(ez), slope);
+        const int16_t lz = s16(cpu_regs.AX);
+        R.block(4);
+        lift = lx > lz ? lx : lz;
+    }
+    R.block(4);
+    const int16_t floor = int16_t(lift + 300);
+    if (s16(R.ds_word(uint16_t(e + 2))) < floor) R.set_ds_word(uint16_t(e + 2), uint16_t(floor));
+    R.call_far(P::Rid::cam_place_eye, e);
+    R.leave_ret_far();
+}

@@ -1,0 +1,289 @@
+// Camera slots and rendering from a camera (see cam_view.h). Included only
+// by the file of each program that instantiates it.
+//
+// A CameraSlot is 26 bytes: eye x, y, z, heading, pitch, view half angle,
+// auto zoom, target, follow flag, follow offset x, y, z and a spare word.
+#pragma once
+
+#include "game/common/render3d/cam_view.h"
+#include "game/common/geometry/geo_angles.h"
+#include "game/kit/routine.h"
+
+namespace cam_view_detail {
+
+constexpr uint16_t SLOT_BYTES = 26;
+constexpr uint16_t EYE_FIRST = 16;  // cameras 16 and above have no slot
+
+// A program whose pre-fight camera keeps the camera it replaced.
+template <class P>
+constexpr bool preset_keeps_camera() {
+    if constexpr (requires { P::cam_preset_keeps_camera; })
+        return P::cam_preset_keeps_camera;
+    else
+        return false;
+}
+
+// The words a camera's load and switch leave for no reader, where the
+// program's layout names them.
+template <class P>
+constexpr bool marks_loads() {
+    return requires { P::ds::camera_load_mark; };
+}
+template <class P>
+constexpr bool marks_switches() {
+    return requires { P::ds::camera_switch_frame; };
+}
+
+// One eased angle: the gap normalised once into -512..512, nothing within 5
+// units, else a quarter (a half while following) of it. True when moved.
+template <class P>
+bool ease(Here<P>& R, uint16_t at, uint16_t goal) {
+    R.block(10);
+    int16_t d = int16_t(goal - R.ds_word(at));
+    if (d > 512)
+        d = int16_t(d - 1024);
+    else if (d < -512)
+        d = int16_t(d + 1024);
+    if ((d < 0 ? -d : d) <= 5) return false;
+    R.block(10);
+    d = int16_t(d / (R.ds_word(P::ds::cam_follow) == 0 ? 4 : 2));
+    int16_t v = int16_t(R.ds_word(at) + d);
+    if (v > 512)
+        v = int16_t(v - 1024);
+    else if (v < -512)
+        v = int16_t(v + 1024);
+    R.set_ds_word(at, uint16_t(v));
+    R.set_ds_word(P::ds::cam_turned, 1);
+    R.set_ds_word(P::ds::view_dirty, 1);
+    return true;
+}
+
+}  // namespace cam_view_detail
+
+template <class P>
+void cam_apply_view() {
+    Here<P> R{P::Rid::cam_apply_view};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
+    const uint16_t h = R.arg(0), p = R.arg(1);
+    R.block(3);
+    if (R.ds_word(P::ds::cam_snap) != 0) {
+        R.block(8);
+        R.set_ds_word(P::ds::cam_heading, h);
+        R.set_ds_word(P::ds::cam_pitch, p);
+        R.set_ds_word(P::ds::cam_snap, 0);
+        R.set_ds_word(P::ds::cam_turned, 1);
+        R.set_ds_word(P::ds::view_dirty, 1);
+        return R.leave_ret_far();
+    }
+    R.block(3);
+    if (h != R.ds_word(P::ds::cam_heading)) cam_view_detail::ease(R, P::ds::cam_heading, h);
+    R.block(3);
+    if (p != R.ds_word(P::ds::cam_pitch)) cam_view_detail::ease(R, P::ds::cam_pitch, p);
+    R.leave_ret_far();
+}
+
+// Places and aims a tracking camera at once, even a held one.
+template <class P>
+void cam_reset_free() {
+    Here<P> R{P::Rid::cam_reset_free};
+    R.enter(0);
+    R.block(3);
+    if (R.ds_word(P::ds::head_tracking) == 0) {
+        R.block(6);
+        const uint16_t mode = R.ds_word(P::ds::camera_mode);
+        R.push(mode);
+        R.set_ds_word(P::ds::camera_mode, 0);
+        R.set_ds_word(P::ds::cam_snap, 1);
+        R.call_far(P::Rid::cam_build_view);
+        R.block(2);
+        R.set_ds_word(P::ds::camera_mode, R.pop());
+    }
+    R.leave_ret_far();
+}
+
+// Cameras 16 and above (signed) have no record: angle 140, no zoom, no target.
+template <class P>
+void cam_load_view() {
+    using namespace cam_view_detail;
+    Here<P> R{P::Rid::cam_load_view};
+    R.enter(0);
+    R.push_regs(Reg::SI);
+    const uint16_t n = R.arg(0);
+    R.block(4);
+    R.set_ds_word(P::ds::cam_snap, 1);
+    if (s16(n) >= int16_t(EYE_FIRST)) {
+        R.call_far(P::Rid::cam_set_projection, uint16_t(140));
+        R.block(4);
+        if constexpr (marks_loads<P>()) R.set_ds_word(P::ds::camera_load_mark, 6);
+        R.set_ds_word(P::ds::cam_auto_zoom_on, 0);
+        R.set_ds_word(P::ds::cam_target, 0);
+    } else {
+        const uint16_t r = uint16_t(P::ds::camera_slots + SLOT_BYTES * n);
+        R.block(4);
+        R.call_far(P::Rid::cam_place_eye, r);
+        R.block(4);
+        if (n == 0 || n == 10 || n == 11) R.call_far(P::Rid::cam_apply_view, R.ds_word(uint16_t(r + 6)), R.ds_word(uint16_t(r + 8)));
+        R.block(3);
+        R.call_far(P::Rid::cam_set_projection, R.ds_word(uint16_t(r + 0x0A)));
+        if constexpr (marks_loads<P>()) {
+            R.block(4);
+            vector_length(R, R.ds_word(P::ds::camera_position),
+                       R.ds_word(uint16_t(P::ds::camera_position + 4)));
+            R.block(2);
+            R.set_ds_word(P::ds::camera_distance, cpu_regs.AX);
+            R.set_ds_word(P::ds::camera_load_mark, 32);
+        }
+        R.block(12);
+        R.set_ds_word(P::ds::cam_auto_zoom_on, R.ds_word(uint16_t(r + 0x0C)));
+        R.set_ds_word(P::ds::cam_target, R.ds_word(uint16_t(r + 0x0E)));
+        R.set_ds_word(P::ds::cam_follow, R.ds_word(uint16_t(r + 0x10)));
+        for (uint16_t c = 0; c < 6; c += 2)
+            R.set_ds_word(uint16_t(P::ds::cam_follow_offset + c), R.ds_word(uint16_t(r + 0x12 + c)));
+    }
+    R.block(2);
+    R.set_ds_word(P::ds::current_camera, n);
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+// Only the tracking cameras 1 to 8 keep their live state.
+template <class P>
+void cam_store_view() {
+    Here<P> R{P::Rid::cam_store_view};
+    R.enter(0);
+    const int16_t n = int16_t(R.arg(0));
+    R.block(4);
+    if (n != 0 && n < 9) {
+        const uint16_t r = uint16_t(P::ds::camera_slots + cam_view_detail::SLOT_BYTES * uint16_t(n));
+        R.block(24);
+        for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(r + c), R.ds_word(uint16_t(P::ds::camera_position + c)));
+        R.set_ds_word(uint16_t(r + 6), R.ds_word(P::ds::cam_heading));
+        R.set_ds_word(uint16_t(r + 8), R.ds_word(P::ds::cam_pitch));
+        R.set_ds_word(uint16_t(r + 0x0A), R.ds_word(P::ds::projection_scale));
+        R.set_ds_word(uint16_t(r + 0x0C), R.ds_word(P::ds::cam_auto_zoom_on));
+        R.set_ds_word(uint16_t(r + 0x0E), R.ds_word(P::ds::cam_target));
+        R.set_ds_word(uint16_t(r + 0x10), R.ds_word(P::ds::cam_follow));
+        for (uint16_t c = 0; c < 6; c += 2)
+            R.set_ds_word(uint16_t(r + 0x12 + c), R.ds_word(uint16_t(P::ds::cam_follow_offset + c)));
+    }
+    R.leave_ret_far();
+}
+
+// Camera 12 redraws from the current camera without switching.
+template <class P>
+void cam_render_view() {
+    Here<P> R{P::Rid::cam_render_view};
+    R.enter(0);
+    const uint16_t n = R.arg(0);
+    R.block(3);
+    if (n == R.ds_word(P::ds::current_camera)) return R.leave_ret_far();
+    R.block(2);
+    if (n != 12) {
+        R.block(2);
+        R.call_far(P::Rid::cam_store_view, R.ds_word(P::ds::current_camera));
+        R.block(2);
+        R.call_far(P::Rid::cam_load_view, n);
+        R.block(12);
+        const uint16_t fp = n == 16 ? 1 : 0, fo = n == 17 ? 1 : 0;
+        R.set_ds_word(P::ds::view_from_player, fp);
+        R.set_ds_word(P::ds::view_from_opponent, fo);
+        R.set_ds_word(P::ds::head_tracking, (fp | fo) != 0 ? 1 : 0);
+        if constexpr (cam_view_detail::marks_switches<P>()) R.set_ds_word(P::ds::camera_switch_frame, R.ds_word(P::ds::tick_stamp));
+    }
+    R.call_far(P::Rid::draw3d_select_draw_items);
+    R.call_far(P::Rid::draw3d_set_view_params);
+    R.call_far(P::Rid::cam_build_view);
+    R.block(3);
+    if (R.ds_word(P::ds::head_tracking) != 0) R.call_far(P::Rid::m3d_view_setup);
+    R.block(2);
+    R.set_ds_word(P::ds::view_dirty, 1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void cam_init() {
+    Here<P> R{P::Rid::cam_init};
+    R.enter(0);
+    R.block(3);
+    R.set_ds_word(P::ds::current_camera, 16);
+    R.call_far(P::Rid::cam_render_view, uint16_t(0));
+    R.block(3);
+    R.call_far(P::Rid::m3d_div_q14, uint16_t(120), uint16_t(500));
+    R.block(1);
+    R.set_ds_word(P::ds::cam_min_height_slope, cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+namespace cam_view_detail {
+
+// The setters that store their argument and do nothing else.
+template <class P>
+void store_arg(typename P::Rid id, uint16_t at) {
+    Here<P> R{id};
+    R.enter(0);
+    R.block(3);
+    R.set_ds_word(at, R.arg(0));
+    R.leave_ret_far();
+}
+
+}  // namespace cam_view_detail
+
+template <class P>
+void cam_set_mode() {
+    cam_view_detail::store_arg<P>(P::Rid::cam_set_mode, P::ds::camera_mode);
+}
+
+template <class P>
+void cam_set_auto_zoom() {
+    cam_view_detail::store_arg<P>(P::Rid::cam_set_auto_zoom, P::ds::cam_auto_zoom_on);
+}
+
+template <class P>
+void cam_set_view_flag() {
+    cam_view_detail::store_arg<P>(P::Rid::cam_set_view_flag, P::ds::cam_view_flag);
+}
+
+template <class P>
+void cam_set_follow_offset() {
+    Here<P> R{P::Rid::cam_set_follow_offset};
+    R.enter(0);
+    R.block(4);
+    R.set_ds_word(P::ds::cam_follow, R.arg(0));
+    if (R.arg(0) != 0) R.call_far(P::Rid::cam_capture_follow_offset);
+    R.leave_ret_far();
+}
+
+// A held camera jumps to its new subject at the next build, a moving one eases.
+template <class P>
+void cam_set_follow_target() {
+    Here<P> R{P::Rid::cam_set_follow_target};
+    R.enter(0);
+    R.block(6);
+    R.set_ds_word(P::ds::cam_target, R.arg(0));
+    R.set_ds_word(P::ds::cam_snap, R.ds_word(P::ds::camera_mode));
+    if (R.ds_word(P::ds::cam_follow) != 0) R.call_far(P::Rid::cam_capture_follow_offset);
+    R.block(2);
+    R.set_ds_word(P::ds::view_dirty, 1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void cam_render_preset() {
+    Here<P> R{P::Rid::cam_render_preset};
+    R.enter(0);
+    if constexpr (cam_view_detail::preset_keeps_camera<P>()) {
+        R.block(3);
+        if (R.ds_word(P::ds::preset_saved_camera) != 11) {
+            R.block(4);
+            R.set_ds_word(P::ds::preset_saved_camera, R.ds_word(P::ds::current_camera));
+            R.set_ds_word(P::ds::preset_saved_mode, R.ds_word(P::ds::camera_mode));
+        }
+    }
+    R.block(3);
+    R.call_far(P::Rid::cam_render_view, uint16_t(11));
+    R.block(2);
+    R.set_ds_word(P::ds::camera_mode, 1);
+    R.leave_ret_far();
+}

@@ -1,0 +1,449 @@
+// Figure drawing (see draw3d_figure.h). Included only by the file of each
+// program that instantiates it.
+//
+// A figure is two DS arrays indexed by joint: view joints (Vec3) and screen
+// joints (x, y). A joint is in front of the figure routines when its depth
+// exceeds the near depth (signed, strict).
+#pragma once
+
+#include <initializer_list>
+
+#include "game/common/render3d/draw3d_figure.h"
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/common/geometry/geo_angles.h"
+#include "game/kit/routine.h"
+
+namespace draw3d_figure_detail {
+
+// Offsets of the joint-width words from the start of their block, the
+// opponent's word 2 after the player's.
+constexpr uint16_t W_2 = 0x00, W_8 = 0x04, W_4 = 0x08, W_19 = 0x0C, W_6 = 0x10, W_18 = 0x14, W_15 = 0x18,
+                   W_14 = 0x1C, W_BASE = 0x20, W_20 = 0x24, W_16 = 0x28, W_3 = 0x40, W_7 = 0x44;
+inline uint16_t sar(uint16_t v, int n) { return uint16_t(int16_t(v) >> n); }
+inline uint16_t half(uint16_t w) { return uint16_t(int16_t(w) / 2); }
+
+struct Arrays {
+    uint16_t view, screen;
+};
+
+template <class P>
+Arrays arrays_of(uint16_t n) {
+    if (n == 0) return {P::ds::draw3d_player_view_joints, P::ds::player_screen_points};
+    return {P::ds::draw3d_opponent_view_joints, P::ds::opponent_screen_points};
+}
+
+template <class P>
+bool in_front(Here<P>& R, const Arrays& f, uint16_t j) {
+    return s16(R.ds_word(uint16_t(f.view + 6 * j + 4))) > s16(R.ds_word(P::ds::draw3d_near_depth));
+}
+
+template <class P>
+void shape(Here<P>& R, const Arrays& f, uint16_t i, uint16_t j, uint16_t colour, uint16_t w) {
+    R.block(7);
+    R.call_far(P::Rid::draw3d_model_shape, f.view, f.screen, i, j, colour, w);
+}
+
+template <class P>
+void taper(Here<P>& R, const Arrays& f, uint16_t i, uint16_t j, uint16_t colour, uint16_t wi, uint16_t wj) {
+    R.block(8);
+    R.call_far(P::Rid::draw3d_tapered_edge, f.view, f.screen, i, j, colour, wi, wj);
+}
+
+template <class P>
+void disc(Here<P>& R, const Arrays& f, uint16_t j, uint16_t size, uint16_t colour) {
+    R.block(6);
+    const uint16_t at = uint16_t(f.screen + 4 * j);
+    R.call_far(P::Rid::draw3d_disc, R.ds_word(at), R.ds_word(uint16_t(at + 2)), size, colour);
+}
+
+template <class P>
+void disc_if_front(Here<P>& R, const Arrays& f, uint16_t j, uint16_t size, uint16_t colour) {
+    R.block(3);
+    if (in_front(R, f, j)) disc(R, f, j, size, colour);
+}
+
+template <class P>
+void pixel(Here<P>& R, const Arrays& f, uint16_t j, uint16_t colour) {
+    R.block(5);
+    const uint16_t at = uint16_t(f.screen + 4 * j);
+    R.call_far(P::Rid::gfx_put_pixel_clipped, R.ds_word(at), R.ds_word(uint16_t(at + 2)), colour);
+}
+
+// The knee (or hip) words of detail 4: side 0 and side 1, the opponent's +2.
+template <class P>
+uint16_t side_word(uint16_t n, uint16_t s, uint16_t side0, uint16_t side1) {
+    return uint16_t(P::ds::draw3d_joint_widths + (s == 0 ? side0 : side1) + (n == 0 ? 0 : 2));
+}
+
+struct Pt {
+    uint16_t x, y;
+};
+inline Pt add(Pt a, Pt b) { return {uint16_t(a.x + b.x), uint16_t(a.y + b.y)}; }
+inline Pt sub(Pt a, Pt b) { return {uint16_t(a.x - b.x), uint16_t(a.y - b.y)}; }
+
+struct Offsets {
+    Pt hu, ru, hv;
+};
+
+// The shoulders' offset step for the screen direction d and widths wu, wv.
+// dx is still in AX at the arctangent's call, so that a zero direction
+// (which the arctangent answers with AX as it came) takes the angle 0.
+template <class P>
+Offsets offset_step(Here<P>& R, Pt d, uint16_t wu, uint16_t wv) {
+    R.block(10);
+    const uint16_t dy = uint16_t(d.y + sar(d.y, 2));
+    cpu_regs.AX = d.x;
+    arctangent(R, cpu_regs.AX, dy);
+    const uint16_t a = cpu_regs.AX;
+    cosine(R, a);
+    const uint16_t ncos = uint16_t(0u - cpu_regs.AX);
+    sine(R, a);
+    const uint16_t sin = cpu_regs.AX, nsin = uint16_t(0u - sin);
+    auto mul = [&R](uint16_t x, uint16_t y) {
+        R.block(3);
+        fixmul(R, x, y);
+        return cpu_regs.AX;
+    };
+    Pt u{mul(wu, ncos), mul(wu, sin)};
+    Pt v{mul(wv, nsin), mul(wv, ncos)};
+    R.block(12);
+    u.y = uint16_t(u.y - sar(u.y, 2));
+    v.y = uint16_t(v.y - sar(v.y, 2));
+    const Pt hu{sar(u.x, 1), sar(u.y, 1)};
+    return {hu, sub(u, hu), Pt{sar(v.x, 1), sar(v.y, 1)}};
+}
+
+template <class P>
+void fill(Here<P>& R, uint16_t colour, Pt a, Pt b, Pt c) {
+    R.block(10);
+    R.call_far(P::Rid::poly_fill_args, colour, uint16_t(3), a.x, a.y, b.x, b.y, c.x, c.y);
+}
+template <class P>
+void fill(Here<P>& R, uint16_t colour, Pt a, Pt b, Pt c, Pt d) {
+    R.block(12);
+    R.call_far(P::Rid::poly_fill_args, colour, uint16_t(4), a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+}
+
+}  // namespace draw3d_figure_detail
+
+// Sector -2..2 of the heading h as the camera sees it; 0 for a camera
+// looking down by more than 128 units.
+template <class P>
+void draw3d_facing_sector() {
+    Here<P> R{P::Rid::draw3d_facing_sector};
+    R.enter(0);
+    R.block(4);
+    int16_t h = int16_t(R.arg(0));
+    const int16_t p = int16_t(R.arg(1));
+    int16_t r;
+    if (p > 128) {
+        r = 0;
+    } else {
+        R.block(3);
+        if (h < 0) {  // a full turn added to the argument word itself (its high byte + 4)
+            h = int16_t(h + 0x400);
+            R.set_arg(0, uint16_t(h));
+        }
+        r = h < 0xA8 ? -1 : h < 0x180 ? -2 : h < 0x280 ? 1 : h < 0x358 ? 2 : -1;
+        R.block(4);
+    }
+    cpu_regs.AX = uint16_t(r);
+    R.leave_ret_far();
+}
+
+// Arguments: screen joints, band colour Q, colour P, width W.
+template <class P>
+void draw3d_shoulders() {
+    using namespace draw3d_figure_detail;
+    Here<P> R{P::Rid::draw3d_shoulders};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    const uint16_t scr = R.arg(0), q = R.arg(1), p = R.arg(2), w = R.arg(3);
+    auto joint = [&](uint16_t j) {
+        const uint16_t at = uint16_t(scr + 4 * j);
+        return Pt{R.ds_word(at), R.ds_word(uint16_t(at + 2))};
+    };
+    R.block(16);
+    const uint16_t w1 = uint16_t(w + sar(w, 1));
+    const Pt n = joint(5), s = joint(11);
+    Pt l = joint(4), r = joint(6), el = joint(3), er = joint(7);
+    if (s16(uint16_t(r.x - l.x)) < 0) {
+        R.block(6);
+        l = joint(6);
+        r = joint(4);
+        el = joint(7);
+        er = joint(3);
+    }
+    Offsets o = offset_step(R, sub(s, n), w, w);
+    const Pt g1 = sub(sub(l, o.hv), o.hu), g2 = sub(l, o.hu), g3 = add(sub(r, o.hv), o.ru), g4 = add(r, o.hu);
+    o = offset_step(R, sub(l, el), w, w);
+    const Pt e1 = sub(sub(el, o.hu), o.hv), e2 = sub(add(el, o.ru), o.hv);
+    Pt e3 = add(add(l, o.ru), o.hv);
+    o = offset_step(R, sub(r, er), w1, w);
+    const Pt f1 = sub(add(er, o.hu), o.hv), f2 = sub(sub(er, o.ru), o.hv);
+    Pt f3 = add(sub(r, o.ru), o.hv);
+    R.block(20);
+    fill(R, p, g2, e3, e2, e1);
+    fill(R, p, g4, f3, f2, f1);
+    fill(R, q, g1, g3, g4, g2);
+    R.block(6);
+    if (s16(e3.x) > s16(f3.x)) {
+        const uint16_t sum = uint16_t(e3.x + f3.x);
+        const Pt m{uint16_t(s16(sum) / 2), s16(e3.y) > s16(f3.y) ? e3.y : f3.y};
+        fill(R, p, g2, g4, m);
+    } else {
+        const uint16_t top = s16(g2.y) > s16(g4.y) ? g2.y : g4.y;
+        if (s16(f3.y) < s16(top)) f3.y = top;
+        if (s16(e3.y) < s16(top)) e3.y = top;
+        fill(R, p, g2, g4, f3, e3);
+    }
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// Arguments: figure number, arm flag, trunk colour, colours P, Q, R. A
+// figure number other than 0 and 1 is the third figure of the pointers at
+// DS:A234 and DS:C5EC with the base width DS:92B0. Locals: four vertices;
+// SI kept below them (the leg routines keep SI and DI).
+template <class P>
+void draw3d_figure() {
+    using namespace draw3d_figure_detail;
+    Here<P> R{P::Rid::draw3d_figure};
+    R.enter(16);
+    R.push_regs(Reg::SI);
+    const uint16_t vertices = R.local_addr(-16);
+    const uint16_t n = R.arg(0), arms = R.arg(1), trunk = R.arg(2), cp = R.arg(3), cq = R.arg(4), cr = R.arg(5);
+    R.block(10);
+    Arrays f;
+    uint16_t w;
+    if (n == 0) {
+        f = arrays_of<P>(0);
+        w = R.ds_word(uint16_t(P::ds::draw3d_joint_widths + W_BASE));
+    } else if (n == 1) {
+        f = arrays_of<P>(1);
+        w = R.ds_word(uint16_t(P::ds::draw3d_joint_widths + W_BASE + 2));
+    } else {
+        f = {R.ds_word(P::ds::draw3d_extra_view_joints), R.ds_word(P::ds::draw3d_extra_screen_joints)};
+        w = R.ds_word(P::ds::draw3d_extra_width);
+    }
+    R.block(3);
+    if (in_front(R, f, 12))
+        for (uint16_t j : {12, 14, 18, 5}) {
+            R.block(4);
+            R.call_far(P::Rid::surf_dirty_add_point, R.ds_word(P::ds::draw3d_dirty_object), uint16_t(f.screen + 4 * j));
+        }
+    const uint16_t detail = R.ds_word(P::ds::draw3d_body_detail);
+    R.block(4);
+    if (detail == 2 && s16(w) > 2) w = 2;
+    uint16_t shoulder_width;
+    if (detail == 1) {
+        if (arms != 0) {
+            shape(R, f, 8, 9, cq, 0);
+            shape(R, f, 9, 10, cq, 0);
+            shape(R, f, 2, 1, cq, 0);
+            shape(R, f, 1, 0, cq, 0);
+            shape(R, f, 3, 2, cr, 0);
+            shape(R, f, 7, 8, cr, 0);
+        }
+        shape(R, f, 4, 3, cp, 0);
+        shape(R, f, 6, 7, cp, 0);
+    } else {
+        if (detail == 2 || detail == 3) {
+            if (arms != 0) {
+                const uint16_t h = half(w);
+                shape(R, f, 8, 9, cq, h);
+                shape(R, f, 9, 10, cq, h);
+                shape(R, f, 2, 1, cq, h);
+                shape(R, f, 1, 0, cq, h);
+                shape(R, f, 3, 2, cr, w);
+                shape(R, f, 7, 8, cr, w);
+                disc_if_front(R, f, 3, w, cr);
+                disc_if_front(R, f, 7, w, cr);
+            }
+            shape(R, f, 4, 3, cq, w);
+            shape(R, f, 6, 7, cq, w);
+            shoulder_width = w;
+        } else {
+            const uint16_t side = n == 0 ? 0 : 2;
+            auto word = [&](uint16_t off) { return R.ds_word(uint16_t(P::ds::draw3d_joint_widths + off + side)); };
+            const uint16_t w2 = word(W_2), w8 = word(W_8), w4 = word(W_4), w6 = word(W_6);
+            const uint16_t w3 = word(W_3), w7 = word(W_7);
+            if (arms != 0) {
+                taper(R, f, 8, 9, cq, w8, half(w8));
+                shape(R, f, 9, 10, cq, half(w8));
+                taper(R, f, 2, 1, cq, w2, half(w2));
+                shape(R, f, 1, 0, cq, half(w2));
+                taper(R, f, 3, 2, cr, w3, w2);
+                taper(R, f, 7, 8, cr, w7, w8);
+                disc_if_front(R, f, 3, w3, cr);
+                disc_if_front(R, f, 7, w7, cr);
+            }
+            taper(R, f, 4, 3, cq, w4, w3);
+            taper(R, f, 6, 7, cq, w6, w7);
+            shoulder_width = w4;
+        }
+        R.block(8);
+        const uint16_t limit = uint16_t(R.ds_word(P::ds::draw3d_near_depth) + 200);
+        if (R.ds_word(P::ds::draw3d_shoulders_off) == 0 && s16(R.ds_word(uint16_t(f.view + 6 * 5 + 4))) > s16(limit)) {
+            R.block(5);
+            R.call_far(P::Rid::draw3d_shoulders, f.screen, cq, cp, shoulder_width);
+        }
+    }
+    // The trunk.
+    auto all_front = [&](std::initializer_list<uint16_t> js) {
+        for (uint16_t j : js) {
+            R.block(3);
+            if (!in_front(R, f, j)) return false;
+        }
+        return true;
+    };
+    auto vertex = [&](int k, uint16_t from) {
+        R.block(4);
+        R.set_ds_word(uint16_t(vertices + 4 * k), R.ds_word(from));
+        R.set_ds_word(uint16_t(vertices + 4 * k + 2), R.ds_word(uint16_t(from + 2)));
+    };
+    auto joint = [&](uint16_t j) { return uint16_t(f.screen + 4 * j); };
+    auto poly = [&](uint16_t count) {
+        R.block(4);
+        R.call_far(P::Rid::poly_fill, trunk, count, vertices);
+    };
+    const uint16_t style = R.ds_word(P::ds::draw3d_trunk_style);
+    R.block(4);
+    switch (style) {
+    case 0:
+        break;
+    case 2:
+        shape(R, f, 5, 11, trunk, 2);
+        shape(R, f, 11, 12, trunk, 2);
+        break;
+    case 3:
+        if (all_front({5, 14, 18})) {
+            vertex(0, joint(5));
+            vertex(1, joint(14));
+            vertex(2, joint(18));
+            R.block(5);
+            R.call_far(P::Rid::gfx_fill_triangle, uint16_t(s16(n) < 2 ? 1 : 0), trunk, vertices);
+        }
+        break;
+    case 4:
+        if (all_front({12, 14, 18, 5})) {
+            vertex(0, joint(5));
+            vertex(1, joint(12));
+            vertex(2, joint(18));
+            poly(3);
+            vertex(2, joint(14));
+            poly(3);
+        }
+        break;
+    case 5:
+        if (all_front({12, 14, 18, 5, 23})) {
+            vertex(0, joint(5));
+            vertex(1, joint(12));
+            vertex(2, joint(18));
+            R.call_far(P::Rid::m3d_vec_midpoint2, joint(4), joint(5));
+            vertex(3, cpu_regs.AX);
+            poly(4);
+            vertex(0, joint(5));
+            vertex(1, joint(12));
+            vertex(2, joint(14));
+            R.call_far(P::Rid::m3d_vec_midpoint2, joint(6), joint(5));
+            vertex(3, cpu_regs.AX);
+            poly(4);
+            vertex(0, joint(5));
+            vertex(1, joint(11));
+            vertex(2, joint(12));
+            vertex(3, joint(23));
+            poly(4);
+        }
+        break;
+    default:
+        shape(R, f, 5, 11, trunk, 0);
+        shape(R, f, 11, 12, trunk, 0);
+        break;
+    }
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+// Arguments: figure number (0 the player, else the opponent), side, width, colour.
+template <class P>
+void draw3d_thigh() {
+    using namespace draw3d_figure_detail;
+    Here<P> R{P::Rid::draw3d_thigh};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    const uint16_t n = R.arg(0), s = R.arg(1), w = R.arg(2), c = R.arg(3);
+    const Arrays f = arrays_of<P>(n);
+    const uint16_t j = s == 0 ? 14 : 18, k = uint16_t(j + 1);
+    R.block(8);
+    switch (R.ds_word(P::ds::draw3d_body_detail)) {
+    case 4: {
+        const uint16_t wh = R.ds_word(side_word<P>(n, s, W_14, W_18));
+        const uint16_t wk = R.ds_word(side_word<P>(n, s, W_15, W_19));
+        taper(R, f, j, k, c, wh, wk);
+        disc_if_front(R, f, k, wk, c);
+        disc_if_front(R, f, j, wh, c);
+        break;
+    }
+    case 3:
+        shape(R, f, j, k, c, w);
+        disc_if_front(R, f, k, w, c);
+        break;
+    case 2:
+        shape(R, f, j, k, c, s16(w) < 2 ? w : uint16_t(2));
+        break;
+    case 1:
+        shape(R, f, j, k, c, 0);
+        break;
+    default:
+        pixel(R, f, j, c);
+        pixel(R, f, k, c);
+        break;
+    }
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// Arguments: figure number, side, width, toe size, leg colour, toe colour.
+template <class P>
+void draw3d_lower_leg() {
+    using namespace draw3d_figure_detail;
+    Here<P> R{P::Rid::draw3d_lower_leg};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    const uint16_t n = R.arg(0), s = R.arg(1), w = R.arg(2), t = R.arg(3), c = R.arg(4), e = R.arg(5);
+    const Arrays f = arrays_of<P>(n);
+    const uint16_t j = s == 0 ? 15 : 19;
+    R.block(8);
+    const uint16_t foot =
+        R.ds_word(P::ds::alt_colour_mode) != 0 ? uint16_t(e & 0xAA55) : R.ds_word(P::ds::draw3d_foot_colour);
+    switch (R.ds_word(P::ds::draw3d_body_detail)) {
+    case 4: {
+        const uint16_t wk = R.ds_word(side_word<P>(n, s, W_15, W_19));
+        const uint16_t wa = R.ds_word(side_word<P>(n, s, W_16, W_20));
+        taper(R, f, j, uint16_t(j + 1), c, wk, wa);
+        disc_if_front(R, f, j, wk, c);
+        shape(R, f, uint16_t(j + 1), uint16_t(j + 2), foot, wa);
+        break;
+    }
+    case 3:
+        shape(R, f, j, uint16_t(j + 1), c, w);
+        break;
+    case 2:
+        shape(R, f, j, uint16_t(j + 1), c, s16(w) < 2 ? w : uint16_t(2));
+        break;
+    case 1:
+        shape(R, f, j, uint16_t(j + 1), c, 0);
+        shape(R, f, uint16_t(j + 1), uint16_t(j + 2), foot, 0);
+        break;
+    default:
+        pixel(R, f, j, c);
+        pixel(R, f, uint16_t(j + 1), c);
+        pixel(R, f, uint16_t(j + 2), foot);
+        break;
+    }
+    R.block(4);
+    if (R.ds_word(P::ds::draw3d_toe_discs) == 1) disc_if_front(R, f, uint16_t(j + 2), t, e);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}

@@ -1,0 +1,266 @@
+// The 3D screen frame and view layouts (see draw3d_frame.h). Included only
+// by the file of each program that instantiates it.
+//
+// Frame modes: 1 the fight view, 2 no view, 3 a cell of the camera grid,
+// 4 and 5 the player's and the opponent's portrait, 6 both, 7 the fixed
+// view of the text screens.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/common/render3d/draw3d_frame.h"
+#include "game/kit/routine.h"
+
+namespace draw3d_frame_detail {
+
+constexpr uint16_t PORTRAIT_CAMERA = 0x2536;  // a camera number with no slot and no eye view
+
+template <class P>
+void set_pair(Here<P>& R, uint16_t at, uint16_t player, uint16_t opponent) {
+    R.block(2);
+    R.set_ds_word(at, player);
+    R.set_ds_word(uint16_t(at + 2), opponent);
+}
+
+// The fourth pair of screen-object words, set with the other three where a
+// program keeps one; no routine reads it.
+template <class P>
+constexpr bool has_spare_pair() {
+    return requires { P::ds::draw3d_spare_object; };
+}
+
+struct Portrait {
+    uint16_t only, x, figure, closeup, backdrop;
+};
+
+// One boxer's portrait view.
+template <class P>
+void portrait(Here<P>& R, const Portrait& p, uint16_t v) {
+    R.block(4);
+    R.set_ds_word(P::ds::cam_snap, 1);
+    R.set_ds_word(p.only, 1);
+    R.call_far(P::Rid::draw3d_select_draw_items);
+    R.call_far(P::Rid::fight_tick);
+    R.call_far(P::Rid::ui_event_loop);
+    R.call_far(P::Rid::surf_set_view_position, p.x, uint16_t(6));
+    R.block(8);
+    for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(v + c), R.ds_word(uint16_t(P::ds::draw3d_portrait_camera + c)));
+    R.set_ds_word(uint16_t(v + 2), 400);
+    R.call_far(P::Rid::cam_clamp_position, v);
+    R.block(8);
+    for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(v + c), R.ds_word(uint16_t(p.figure + c)));
+    if (R.ds_word(p.closeup) == 0) {
+        R.call_far(P::Rid::cam_set_projection, uint16_t(50));
+        R.set_ds_word(uint16_t(v + 2), 300);
+    } else {
+        R.call_far(P::Rid::cam_set_projection, uint16_t(20));
+        R.set_ds_word(uint16_t(v + 2), 500);
+    }
+    R.call_far(P::Rid::cam_aim_at_target, v);
+    R.call_far(P::Rid::m3d_view_setup);
+    R.block(4);
+    R.set_ds_word(P::ds::view_surface_present, 1);
+    R.set_ds_far(P::ds::view_buffer, R.ds_far(p.backdrop));
+    R.call_far(P::Rid::surf_restore_object_backgrounds, uint16_t(0));
+    R.call_far(P::Rid::ui_event_loop);
+    R.call_far(P::Rid::draw3d_figures);
+    R.call_far(P::Rid::surf_redraw_objects);
+    R.block(2);
+    R.set_ds_word(P::ds::view_surface_present, 0);
+    R.call_far(P::Rid::ui_event_loop);
+    R.block(2);
+    R.set_ds_word(p.only, 0);
+}
+
+}  // namespace draw3d_frame_detail
+
+template <class P>
+void draw3d_init() {
+    Here<P> R{P::Rid::draw3d_init};
+    R.enter(0);
+    R.block(2);
+    R.call_far(P::Rid::scene_set_projection, uint16_t(6));
+    R.call_far(P::Rid::scene_init_geometry);
+    R.call_far(P::Rid::fight_data_init);
+    R.call_far(P::Rid::cam_init);
+    // The player's four words first, then the opponent's, each leg-0 first.
+    for (uint16_t side : {uint16_t(0), uint16_t(2)}) {
+        R.block(draw3d_frame_detail::has_spare_pair<P>() ? 4 : 3);
+        const uint16_t add = side ? 4 : 0;
+        R.set_ds_word(uint16_t(P::ds::draw3d_leg0_object + side), uint16_t(2 + add));
+        R.set_ds_word(uint16_t(P::ds::draw3d_leg1_object + side), uint16_t(1 + add));
+        R.set_ds_word(uint16_t(P::ds::draw3d_attached_object + side), uint16_t(4 + add));
+        if constexpr (draw3d_frame_detail::has_spare_pair<P>())
+            R.set_ds_word(uint16_t(P::ds::draw3d_spare_object + side), uint16_t(3 + add));
+    }
+    R.leave_ret_far();
+}
+
+// Stored always; applied at once only in the fight view.
+template <class P>
+void draw3d_set_viewport() {
+    Here<P> R{P::Rid::draw3d_set_viewport};
+    R.enter(0);
+    R.block(8);
+    for (int i = 0; i < 4; i++) R.set_ds_word(uint16_t(P::ds::draw3d_view_rect + 2 * i), R.arg(i));
+    R.block(3);
+    if (R.ds_word(P::ds::draw3d_frame_mode) == 1) {
+        R.call_far(P::Rid::surf_set_view_position, R.arg(0), R.arg(1));
+        R.call_far(P::Rid::surf_set_view_size, R.arg(2), R.arg(3));
+        R.call_far(P::Rid::cam_set_projection, R.ds_word(P::ds::projection_scale));
+    }
+    R.leave_ret_far();
+}
+
+template <class P>
+void draw3d_set_view_params() {
+    using draw3d_frame_detail::set_pair;
+    Here<P> R{P::Rid::draw3d_set_view_params};
+    R.enter(0);
+    const uint16_t mode = R.ds_word(P::ds::draw3d_frame_mode);
+    R.block(4);
+    if (mode == 3 || mode == 4 || mode == 5) {
+        R.call_far(P::Rid::surf_init_objects, uint16_t(0));
+        return R.leave_ret_far();
+    }
+    if (mode == 1) {
+        R.block(4);
+        if (R.ds_word(P::ds::view_from_player) != 0) {
+            set_pair(R, P::ds::draw3d_leg1_object, 1, 5);
+            set_pair(R, P::ds::draw3d_leg0_object, 2, 6);
+            R.set_ds_word(uint16_t(P::ds::draw3d_attached_object + 2), 8);
+            if constexpr (draw3d_frame_detail::has_spare_pair<P>())
+                R.set_ds_word(uint16_t(P::ds::draw3d_spare_object + 2), 7);
+        } else if (R.ds_word(P::ds::view_from_opponent) != 0) {
+            set_pair(R, P::ds::draw3d_leg1_object, 1, 5);
+            set_pair(R, P::ds::draw3d_leg0_object, 2, 6);
+            R.set_ds_word(P::ds::draw3d_attached_object, 4);
+            if constexpr (draw3d_frame_detail::has_spare_pair<P>()) R.set_ds_word(P::ds::draw3d_spare_object, 3);
+        } else {
+            for (uint16_t at : {P::ds::draw3d_leg1_object, P::ds::draw3d_leg0_object, P::ds::draw3d_attached_object})
+                set_pair(R, at, 3, 7);
+            if constexpr (draw3d_frame_detail::has_spare_pair<P>()) set_pair(R, P::ds::draw3d_spare_object, 3, 7);
+        }
+        R.call_far(P::Rid::surf_init_objects, uint16_t(10));
+    }
+    R.call_far(P::Rid::surf_mark_object_static, uint16_t(0));
+    R.call_far(P::Rid::cam_projection_tables);
+    R.leave_ret_far();
+}
+
+template <class P>
+void draw3d_set_view_layout() {
+    Here<P> R{P::Rid::draw3d_set_view_layout};
+    R.enter(0);
+    const uint16_t n = R.arg(0);
+    auto rect = [&R](int i) { return R.ds_word(uint16_t(P::ds::draw3d_view_rect + 2 * i)); };
+    auto projection = [&R] { R.call_far(P::Rid::cam_set_projection, R.ds_word(P::ds::projection_scale)); };
+    R.block(4);
+    if (uint16_t(n - 1) <= 6) {
+        R.block(3);
+        switch (n) {
+        case 1:
+            if (R.ds_word(P::ds::draw3d_frame_mode) == 1) return R.leave_ret_far();
+            R.call_far(P::Rid::surf_set_view_position, rect(0), rect(1));
+            R.call_far(P::Rid::surf_set_view_size, rect(2), rect(3));
+            projection();
+            R.call_far(P::Rid::cam_render_view, uint16_t(1));
+            break;
+        case 3:
+            for (uint16_t i = 0; i < 3; i++) {
+                R.set_ds_word(uint16_t(P::ds::draw3d_grid_x + 2 * i), uint16_t(88 * i + 32));
+                R.poll();
+            }
+            for (uint16_t i = 0; i < 3; i++) {
+                R.set_ds_word(uint16_t(P::ds::draw3d_grid_y + 2 * i), uint16_t(54 * i + 2));
+                R.poll();
+            }
+            R.block(12);
+            R.call_far(P::Rid::surf_set_view_size, uint16_t(80), uint16_t(48));
+            projection();
+            R.poll();  // layouts 3 to 6 jump back to the shared end
+            break;
+        case 4:
+        case 5:
+        case 6:
+            R.call_far(P::Rid::cam_render_view, draw3d_frame_detail::PORTRAIT_CAMERA);
+            R.call_far(P::Rid::surf_set_view_size, uint16_t(88), uint16_t(112));
+            projection();
+            R.call_far(P::Rid::fight_set_phase, uint16_t(5));
+            R.call_far(P::Rid::cam_set_projection, uint16_t(100));
+            R.call_far(P::Rid::scene_set_projection, uint16_t(6));
+            R.poll();
+            break;
+        case 7:
+            R.call_far(P::Rid::draw3d_set_viewport, uint16_t(80), uint16_t(87), uint16_t(160), uint16_t(102));
+            break;
+        default:
+            break;
+        }
+    }
+    R.block(2);
+    R.set_ds_word(P::ds::draw3d_frame_mode, n);
+    R.call_far(P::Rid::draw3d_set_view_params);
+    R.leave_ret_far();
+}
+
+// One frame of the current 3D screen; nothing is drawn when none of the
+// six change words is set. Locals: a Vec3 for the portraits' camera.
+template <class P>
+void draw3d_screen_frame() {
+    using namespace draw3d_frame_detail;
+    Here<P> R{P::Rid::draw3d_screen_frame};
+    R.enter(6);
+    const uint16_t v = R.local_addr(-6);
+    R.call_far(P::Rid::cam_build_view);
+    bool changed = false;
+    for (uint16_t at : {P::ds::pending_ticks, P::ds::view_dirty, P::ds::replay_searching, P::ds::screen_redraw,
+                        P::ds::frame_dirty, P::ds::view_geometry_changed}) {
+        R.block(2);
+        if (R.ds_word(at) != 0) {
+            changed = true;
+            break;
+        }
+    }
+    if (!changed) return R.leave_ret_far();
+    R.block(4);
+    R.set_ds_word(P::ds::screen_redraw, 0);
+    R.set_ds_word(P::ds::view_geometry_changed, 0);
+    const Portrait player{P::ds::opponent_figure_off, 8, P::ds::player_figure, P::ds::draw3d_player_closeup,
+                          P::ds::preview_buffer_left};
+    const Portrait opponent{P::ds::player_figure_off, 224, P::ds::opponent_figure, P::ds::draw3d_opponent_closeup,
+                            P::ds::preview_buffer_right};
+    R.block(4);
+    switch (R.ds_word(P::ds::draw3d_frame_mode)) {
+    case 1:
+    case 7:
+        R.call_far(P::Rid::surf_select_back_buffer);
+        R.call_far(P::Rid::draw3d_compose_scene);
+        R.call_far(P::Rid::surf_redraw_objects);
+        break;
+    case 3: {
+        R.block(8);
+        const int16_t c = int16_t(R.ds_word(P::ds::current_camera));
+        R.call_far(P::Rid::surf_set_view_position, R.ds_word(uint16_t(P::ds::draw3d_grid_x + 2 * (c % 3))),
+                   R.ds_word(uint16_t(P::ds::draw3d_grid_y + 2 * (c / 3))));
+        R.call_far(P::Rid::cam_render_view, uint16_t(c));
+        R.call_far(P::Rid::draw3d_compose_scene);
+        break;
+    }
+    case 4:
+        portrait(R, player, v);
+        break;
+    case 5:
+        portrait(R, opponent, v);
+        break;
+    case 6:
+        portrait(R, opponent, v);
+        portrait(R, player, v);
+        break;
+    default:
+        break;
+    }
+    R.call_far(P::Rid::surf_select_screen);
+    R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(200));
+    R.leave_ret_far();
+}

@@ -1,0 +1,264 @@
+// Model edges, faces and discs (see draw3d_prim.h). Included only by the
+// file of each program that instantiates it.
+//
+// A point model is two DS arrays: view points (Vec3, 6 bytes, z the depth)
+// and screen points (x, y, 4 bytes). A point is in front from the near
+// depth on (z >= near, signed).
+#pragma once
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/render3d/draw3d_prim.h"
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/common/geometry/geo_angles.h"
+#include "game/kit/routine.h"
+
+namespace draw3d_prim_detail {
+
+constexpr uint16_t FACE_POINTS = 10;  // the face's outline buffer
+
+template <class P>
+bool in_front(Here<P>& R, uint16_t view, uint16_t i) {
+    return s16(R.ds_word(uint16_t(view + 6 * i + 4))) >= s16(R.ds_word(P::ds::draw3d_near_depth));
+}
+
+// The point of front..back at the near depth, projected into `scr`.
+template <class P>
+void clip_point(Here<P>& R, uint16_t front, uint16_t back, uint16_t m, uint16_t scr) {
+    R.block(4);
+    R.call_far(P::Rid::geo_segment_at_depth, front, back, m, R.ds_word(P::ds::draw3d_near_depth));
+    R.block(3);
+    R.call_far(P::Rid::geo_project_point, m, scr);
+}
+
+// The edge i-j clipped at the near plane: a and b become the DS offsets of
+// its two screen ends (a clip point goes to the local `scr`); false when
+// both ends lie behind.
+template <class P>
+bool clip_edge(Here<P>& R, uint16_t view, uint16_t screen, uint16_t i, uint16_t j, uint16_t m, uint16_t scr,
+               uint16_t& a, uint16_t& b) {
+    R.block(8);
+    const uint16_t p = uint16_t(view + 6 * i), q = uint16_t(view + 6 * j);
+    a = uint16_t(screen + 4 * i);
+    b = uint16_t(screen + 4 * j);
+    const bool qf = in_front(R, view, j), pf = in_front(R, view, i);
+    if (qf && pf) return true;
+    if (qf) {
+        clip_point(R, q, p, m, scr);
+        a = scr;
+        return true;
+    }
+    if (pf) {
+        clip_point(R, p, q, m, scr);
+        b = scr;
+        return true;
+    }
+    return false;
+}
+
+template <class P>
+void dirty_box(Here<P>& R, uint16_t pt, uint16_t half) {
+    R.block(4);
+    R.call_far(P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), R.ds_word(pt),
+               R.ds_word(uint16_t(pt + 2)), half);
+}
+
+template <class P>
+void line(Here<P>& R, uint16_t a, uint16_t b, uint16_t colour) {
+    R.block(5);
+    R.call_far(P::Rid::poly_draw_line, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b), R.ds_word(uint16_t(b + 2)),
+               colour);
+}
+
+inline uint16_t half(uint16_t w) { return uint16_t(int16_t(w) / 2); }
+
+}  // namespace draw3d_prim_detail
+
+// Frame of the edge routines: M at [BP-6], its screen point at [BP-10].
+template <class P>
+void draw3d_model_part() {
+    using namespace draw3d_prim_detail;
+    Here<P> R{P::Rid::draw3d_model_part};
+    R.enter(10 + line_rec::BYTES);
+    const uint16_t m = R.local_addr(-6), scr = R.local_addr(-10), rec = R.local_addr(-10 - int(line_rec::BYTES));
+    uint16_t a, b;
+    if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), m, scr, a, b)) return R.leave_ret_far();
+    R.block(6);
+    R.call_far(P::Rid::geo_clip_line, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b), R.ds_word(uint16_t(b + 2)),
+               rec);
+    if (cpu_regs.AX != 0) return R.leave_ret_far();
+    R.block(10);
+    const int16_t x0 = s16(R.ds_word(uint16_t(rec + line_rec::start_x)));
+    const int16_t x1 = s16(R.ds_word(uint16_t(rec + line_rec::end_x)));
+    R.call_far(P::Rid::surf_dirty_add_rect, R.ds_word(P::ds::draw3d_dirty_object), uint16_t(x0 < x1 ? x0 : x1),
+               R.ds_word(uint16_t(rec + line_rec::start_y)), uint16_t(x0 < x1 ? x1 : x0),
+               R.ds_word(uint16_t(rec + line_rec::end_y)));
+    R.block(3);
+    R.set_ds_word(uint16_t(rec + line_rec::colour), R.arg(4));
+    R.call_far(P::Rid::gfx_draw_line, rec);
+    R.leave_ret_far();
+}
+
+template <class P>
+void draw3d_model_shape() {
+    using namespace draw3d_prim_detail;
+    Here<P> R{P::Rid::draw3d_model_shape};
+    R.enter(10);
+    R.push_regs(Reg::SI, Reg::DI);  // the figure drawing keeps a value in SI across these calls
+    uint16_t a, b;
+    if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), R.local_addr(-6), R.local_addr(-10), a, b)) {
+        R.pop_regs(Reg::DI, Reg::SI);
+        return R.leave_ret_far();
+    }
+    const uint16_t colour = R.arg(4), w = R.arg(5);
+    dirty_box(R, a, half(w));
+    dirty_box(R, b, half(w));
+    R.block(3);
+    if (s16(w) > 0) {
+        R.block(5);
+        R.call_far(P::Rid::mod_draw_rotated_quad, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b),
+                   R.ds_word(uint16_t(b + 2)), colour, w);
+    } else {
+        line(R, a, b, colour);
+    }
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void draw3d_tapered_edge() {
+    using namespace draw3d_prim_detail;
+    Here<P> R{P::Rid::draw3d_tapered_edge};
+    R.enter(10);
+    uint16_t a, b;
+    if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), R.local_addr(-6), R.local_addr(-10), a, b))
+        return R.leave_ret_far();
+    const uint16_t colour = R.arg(4), w1 = R.arg(5), w2 = R.arg(6);
+    dirty_box(R, a, half(w1));
+    dirty_box(R, b, half(w2));
+    R.block(4);
+    if (s16(w1) <= 0 && s16(w2) <= 0) {
+        line(R, a, b, colour);
+    } else {
+        R.block(5);
+        R.call_far(P::Rid::draw3d_projected_edge, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b),
+                   R.ds_word(uint16_t(b + 2)), colour, w1, w2);
+    }
+    R.leave_ret_far();
+}
+
+// The quadrilateral w1 pixels across at (x1, y1) and w2 at (x2, y2); the
+// vertical is stretched by 5/4 for the angle and shrunk back by 3/4.
+template <class P>
+void draw3d_projected_edge() {
+    Here<P> R{P::Rid::draw3d_projected_edge};
+    R.enter(0);
+    const uint16_t x1 = R.arg(0), y1 = R.arg(1), x2 = R.arg(2), y2 = R.arg(3);
+    R.block(10);
+    const uint16_t dx = uint16_t(x2 - x1), dy = uint16_t(y2 - y1);
+    const uint16_t quarter = uint16_t(s16(dy) >> 2);
+    const uint16_t dy5 = uint16_t(dy + quarter);
+    // AX holds the quarter just added when the arctangent is called, so that
+    // two ends on one point (which it answers with AX as it came) take 0.
+    cpu_regs.AX = quarter;
+    arctangent(R, dx, dy5);
+    const uint16_t a = cpu_regs.AX;
+    cosine(R, a);
+    const uint16_t c = uint16_t(0u - cpu_regs.AX);
+    sine(R, a);
+    const uint16_t s = cpu_regs.AX;
+    uint16_t hx[2], hy[2], rx[2], ry[2];
+    for (int e = 0; e < 2; e++) {
+        R.block(12);
+        const uint16_t w = R.arg(5 + e);
+        fixmul(R, w, c);  // the width first
+        const uint16_t ox = cpu_regs.AX;
+        fixmul(R, w, s);
+        uint16_t oy = cpu_regs.AX;
+        oy = uint16_t(oy - uint16_t(s16(oy) >> 2));
+        hx[e] = uint16_t(s16(ox) >> 1);
+        hy[e] = uint16_t(s16(oy) >> 1);
+        rx[e] = uint16_t(ox - hx[e]);
+        ry[e] = uint16_t(oy - hy[e]);
+    }
+    R.block(12);
+    R.call_far(P::Rid::poly_fill_args, R.arg(4), uint16_t(4), uint16_t(x1 + hx[0]), uint16_t(y1 + hy[0]),
+               uint16_t(x2 + hx[1]), uint16_t(y2 + hy[1]), uint16_t(x2 - rx[1]), uint16_t(y2 - ry[1]),
+               uint16_t(x1 - rx[0]), uint16_t(y1 - ry[0]));
+    R.leave_ret_far();
+}
+
+// Frame: count at [BP-2], M at [BP-8], the ten-point buffer at [BP-48]. A
+// face that makes more points writes on over M and the count, as the
+// original frame did.
+template <class P>
+void draw3d_face() {
+    using namespace draw3d_prim_detail;
+    Here<P> R{P::Rid::draw3d_face};
+    R.enter(48);
+    const uint16_t count_at = R.local_addr(-2), m = R.local_addr(-8), buf = R.local_addr(-8 - 4 * FACE_POINTS);
+    const uint16_t view = R.arg(0), screen = R.arg(1), list = R.arg(2), n = R.arg(3);
+    R.block(6);
+    R.set_ds_word(count_at, 0);
+    auto next = [&]() { return uint16_t(buf + 4 * R.ds_word(count_at)); };
+    auto bump = [&]() { R.set_ds_word(count_at, uint16_t(R.ds_word(count_at) + 1)); };
+    auto append_screen = [&](uint16_t idx) {
+        R.block(6);
+        const uint16_t from = uint16_t(screen + 4 * idx), to = next();
+        R.set_ds_word(to, R.ds_word(from));
+        R.set_ds_word(uint16_t(to + 2), R.ds_word(uint16_t(from + 2)));
+        bump();
+    };
+    // The outline is built in ten points: a list of more than nine (one
+    // crossing may add a point), or an outline that would still outgrow
+    // the buffer, is refused and nothing is drawn.
+    if (s16(n) > int16_t(FACE_POINTS - 1)) return R.leave_ret_far();
+    uint16_t cur = R.ds_word(list);
+    for (int k = int(s16(n)) - 1; k >= 0; k--) {
+        R.block(8);
+        const uint16_t prev = cur;
+        cur = R.ds_word(uint16_t(list + 2 * k));
+        const bool pf = in_front(R, view, prev), qf = in_front(R, view, cur);
+        const uint16_t pp = uint16_t(view + 6 * prev), qp = uint16_t(view + 6 * cur);
+        if (R.ds_word(count_at) + (pf ? 1 : 0) + (pf != qf ? 1 : 0) > FACE_POINTS) return R.leave_ret_far();
+        if (pf) append_screen(prev);
+        if (pf && !qf) {
+            clip_point(R, pp, qp, m, next());
+            bump();
+        } else if (!pf && qf) {
+            clip_point(R, qp, pp, m, next());
+            bump();
+        }
+        R.poll();
+    }
+    R.block(3);
+    const uint16_t count = R.ds_word(count_at);
+    if (s16(count) <= 2) return R.leave_ret_far();
+    R.block(4);
+    R.call_far(P::Rid::surf_dirty_add_points, R.ds_word(P::ds::draw3d_dirty_object), count, buf);
+    R.block(4);
+    R.call_far(P::Rid::poly_fill, R.arg(4), count, buf);
+    const uint16_t outline = R.arg(5);
+    R.block(2);
+    if (s16(outline) > 0) {
+        line(R, uint16_t(buf + 4 * (count - 1)), buf, outline);
+        for (uint16_t i = uint16_t(count - 1); i >= 1; i--) {
+            line(R, uint16_t(buf + 4 * i), uint16_t(buf + 4 * (i - 1)), outline);
+            R.poll();
+        }
+    }
+    R.leave_ret_far();
+}
+
+// A disc of three quarters of `size` (the quarter rounded down).
+template <class P>
+void draw3d_disc() {
+    Here<P> R{P::Rid::draw3d_disc};
+    R.enter(0);
+    R.block(8);
+    const uint16_t x = R.arg(0), y = R.arg(1), size = R.arg(2);
+    const uint16_t r = uint16_t(size - uint16_t(int16_t(size) >> 2));
+    R.call_far(P::Rid::poly_fill_circle, x, y, r, R.arg(3));
+    R.block(4);
+    R.call_far(P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), x, y, r);
+    R.leave_ret_far();
+}

@@ -1,0 +1,162 @@
+// Ring platform, posts and ropes (see draw3d_ring.h). Included only by the
+// file of each program that instantiates it.
+//
+// The ring is drawn with the near depth 100 and leaves it at 2. The flag of
+// side s for the camera's zones is the word at [zone x][zone z][s]: zero
+// when the side faces the camera.
+#pragma once
+
+#include "game/common/render3d/draw3d_ring.h"
+#include "game/kit/routine.h"
+
+namespace draw3d_ring_detail {
+
+constexpr uint16_t RING_NEAR = 100, OTHER_NEAR = 2;
+
+template <class P>
+uint16_t far_side(Here<P>& R, uint16_t s) {
+    R.block(6);
+    return R.ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 24 * R.ds_word(P::ds::cam_zone_x) +
+                              8 * R.ds_word(P::ds::cam_zone_z) + 2 * s));
+}
+
+template <class P>
+void near_depth(Here<P>& R, uint16_t v) {
+    R.block(1);
+    R.set_ds_word(P::ds::draw3d_near_depth, v);
+}
+
+template <class P>
+void part(Here<P>& R, uint16_t i, uint16_t j, uint16_t colour) {
+    R.block(6);
+    R.call_far(P::Rid::draw3d_model_part, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, i, j,
+               colour);
+}
+
+}  // namespace draw3d_ring_detail
+
+// A post 60 world units thick: (60 x the horizontal scale) / its distance.
+template <class P>
+void draw3d_ring_post() {
+    Here<P> R{P::Rid::draw3d_ring_post};
+    R.enter(0);
+    const uint16_t pair = R.arg(0);
+    R.block(5);
+    const uint16_t j = R.ds_word(pair), i = R.ds_word(uint16_t(pair + 2));
+    uint16_t width = 0;  // a post without width while the ring's detail is 0
+    if (R.ds_word(P::ds::object_detail) != 0) {
+        R.call_far(P::Rid::m3d_vec_length, uint16_t(P::ds::draw3d_ring_view_points + 6 * j));
+        const uint16_t d = cpu_regs.AX;
+        R.block(4);
+        R.call_far(P::Rid::geo_udiv32, R.ds_word(P::ds::draw3d_post_width_scale),
+                   R.ds_word(uint16_t(P::ds::draw3d_post_width_scale + 2)), d);
+        width = cpu_regs.AX;
+    }
+    R.block(6);
+    R.call_far(P::Rid::draw3d_model_shape, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, i, j,
+               R.arg(1), width);
+    R.leave_ret_far();
+}
+
+template <class P>
+void draw3d_ring_ropes() {
+    Here<P> R{P::Rid::draw3d_ring_ropes};
+    R.enter(0);
+    const uint16_t pairs = R.arg(0);
+    for (uint16_t m = 0; m < 3; m++) {
+        R.block(6);
+        draw3d_ring_detail::part(R, R.ds_word(uint16_t(pairs + 4 * m + 2)), R.ds_word(uint16_t(pairs + 4 * m)),
+                                 R.ds_word(uint16_t(P::ds::draw3d_rope_colours + 2 * m)));
+        R.poll();
+    }
+    R.leave_ret_far();
+}
+
+template <class P>
+void draw3d_ring_platform() {
+    using namespace draw3d_ring_detail;
+    Here<P> R{P::Rid::draw3d_ring_platform};
+    R.enter(0);
+    const uint16_t top = R.ds_word(P::ds::draw3d_ring_top_colour), side = R.ds_word(P::ds::draw3d_ring_side_colour);
+    R.block(4);
+    if (R.arg(0) != 0) {
+        R.call_far(P::Rid::draw3d_face, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points,
+                   P::ds::draw3d_ring_top_face, uint16_t(4), top, side);
+        for (uint16_t s = 0; s < 4; s++) {
+            if (far_side(R, s) == 0) {
+                R.block(7);
+                R.call_far(P::Rid::draw3d_face, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points,
+                           uint16_t(P::ds::draw3d_ring_side_faces + 8 * s), uint16_t(4), side, top);
+            }
+            R.poll();
+        }
+    } else {
+        for (uint16_t e = 0; e < 4; e++) {
+            R.block(4);
+            R.set_ds_word(P::ds::draw3d_dirty_object, 0);
+            const uint16_t edge = uint16_t(P::ds::draw3d_ring_outline_edges + 4 * e);
+            part(R, R.ds_word(uint16_t(edge + 2)), R.ds_word(edge), side);
+            R.poll();
+        }
+    }
+    R.leave_ret_far();
+}
+
+template <class P>
+void draw3d_side_rigging() {
+    Here<P> R{P::Rid::draw3d_side_rigging};
+    R.enter(0);
+    const uint16_t s = R.arg(0);
+    R.block(8);
+    R.set_ds_word(P::ds::draw3d_dirty_object, 0);
+    R.call_far(P::Rid::draw3d_ring_post, R.ds_word(uint16_t(P::ds::draw3d_post_points + 2 * s)),
+               R.ds_word(uint16_t(P::ds::draw3d_post_colours + 2 * s)));
+    R.block(3);
+    R.call_far(P::Rid::draw3d_ring_ropes, R.ds_word(uint16_t(P::ds::draw3d_rope_pairs + 2 * s)));
+    R.leave_ret_far();
+}
+
+// The platform and the posts and ropes of the sides turned away.
+template <class P>
+void draw3d_objects() {
+    using namespace draw3d_ring_detail;
+    Here<P> R{P::Rid::draw3d_objects};
+    R.enter(0);
+    R.block(3);
+    if (R.ds_word(P::ds::object_detail) == 0) return R.leave_ret_far();
+    R.call_far(P::Rid::surf_clip_to_view_inner);
+    near_depth(R, RING_NEAR);
+    R.call_far(P::Rid::draw3d_ring_platform, R.arg(0));
+    for (uint16_t s = 0; s < 4; s++) {
+        if (far_side(R, s) != 0) R.call_far(P::Rid::draw3d_side_rigging, s);
+        R.poll();
+    }
+    near_depth(R, OTHER_NEAR);
+    R.call_far(P::Rid::surf_clip_to_view);
+    R.leave_ret_far();
+}
+
+// The posts and ropes facing the camera, or the band lines while an
+// overlay picture is held.
+template <class P>
+void draw3d_overlay_objects() {
+    using namespace draw3d_ring_detail;
+    Here<P> R{P::Rid::draw3d_overlay_objects};
+    R.enter(0);
+    R.call_far(P::Rid::surf_clip_to_view_inner);
+    R.block(3);
+    if (R.ds_word(P::ds::draw3d_overlay_picture) != 0) {
+        R.call_far(P::Rid::ui_draw_band_lines);
+        return R.leave_ret_far();
+    }
+    R.block(3);
+    if (R.ds_word(P::ds::object_detail) == 0) return R.leave_ret_far();
+    near_depth(R, RING_NEAR);
+    for (uint16_t s = 0; s < 4; s++) {
+        if (far_side(R, s) == 0) R.call_far(P::Rid::draw3d_side_rigging, s);
+        R.poll();
+    }
+    near_depth(R, OTHER_NEAR);
+    R.call_far(P::Rid::surf_clip_to_view);
+    R.leave_ret_far();
+}

@@ -1,0 +1,349 @@
+// Scene composition and the draw list (see draw3d_scene.h). Included only
+// by the file of each program that instantiates it.
+//
+// Item codes 0..5 are the player's body, side-1 thigh, side-0 thigh, side-1
+// lower leg, side-0 lower leg and attached object; 6..11 the opponent's.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/common/render3d/draw3d_scene.h"
+#include "game/kit/routine.h"
+
+namespace draw3d_scene_detail {
+
+// Offsets of the joint-width words from the start of their block; the
+// opponent's word follows the player's.
+constexpr uint16_t W_2 = 0x00, W_8 = 0x04, W_4 = 0x08, W_19 = 0x0C, W_6 = 0x10, W_18 = 0x14, W_15 = 0x18,
+                   W_14 = 0x1C, W_BASE = 0x20, W_20 = 0x24, W_16 = 0x28, W_OBJECT = 0x2C, W_THIGH1 = 0x30,
+                   W_THIGH0 = 0x34, W_TOE1 = 0x38, W_TOE0 = 0x3C, W_3 = 0x40, W_7 = 0x44;
+
+// The joint width from the numerator at DS:num and joint j of the view joints.
+template <class P>
+uint16_t width(Here<P>& R, uint16_t num, uint16_t joints, uint16_t j) {
+    R.block(4);
+    R.call_far(P::Rid::m3d_vec_length, uint16_t(joints + 6 * j));
+    const uint16_t d = cpu_regs.AX;
+    R.block(4);
+    R.call_far(P::Rid::geo_udiv32, R.ds_word(num), R.ds_word(uint16_t(num + 2)), d);
+    return cpu_regs.AX;
+}
+
+// The six depth values of one boxer into depth[base..base+5] (a local array).
+template <class P>
+void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at, uint16_t heading_at) {
+    R.block(5);
+    const int16_t b = s16(R.ds_word(base_at));
+    if (b < 0 || R.ds_word(turn_at) != 0) return;
+    R.call_far(P::Rid::draw3d_facing_sector, R.ds_word(heading_at), uint16_t(0u - R.ds_word(P::ds::cam_pitch)));
+    const int16_t s = s16(cpu_regs.AX);
+    const bool neg = s < 0;
+    const int16_t a = neg ? int16_t(-s) : s;
+    for (int i = 0; i < 6; i++) {
+        R.block(6);
+        uint16_t v = R.ds_word(uint16_t(P::ds::draw3d_item_depths + 6 * i + 2 * a));
+        if (neg) v = uint16_t(0u - v);
+        R.set_ds_word(uint16_t(depth + 2 * (b + i)), v);
+        R.poll();
+    }
+}
+
+// One boxer's joint widths (side 0 the player, 2 the opponent).
+template <class P>
+void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
+    const uint16_t jw = P::ds::draw3d_joint_widths;
+    auto set = [&](uint16_t w, uint16_t num, uint16_t j) {
+        R.set_ds_word(uint16_t(jw + w + side), width(R, num, joints, j));
+    };
+    const bool player = side == 0;
+    R.block(4);
+    if (!own_eyes) {
+        if (R.ds_word(P::ds::head_detail) == 2)
+            set(W_OBJECT, player ? P::ds::size_object_player : P::ds::size_object_opponent, 13);
+        else
+            R.set_ds_word(uint16_t(P::ds::object_width + side), width(R, P::ds::size_object_fixed, joints, 13));
+    }
+    R.block(3);
+    if (R.ds_word(P::ds::draw3d_toe_discs) == 1) {
+        set(W_TOE1, player ? P::ds::size_toe_player : P::ds::size_toe_opponent, 21);
+        set(W_TOE0, player ? P::ds::size_toe_player : P::ds::size_toe_opponent, 17);
+    }
+    const uint16_t base_num = player ? P::ds::size_base_player : P::ds::size_base_opponent;
+    R.block(3);
+    switch (R.ds_word(P::ds::draw3d_body_detail)) {
+    case 2: {  // one width, copied to both thighs
+        const uint16_t v = width(R, base_num, joints, 3);
+        R.block(3);
+        for (uint16_t w : {W_BASE, W_THIGH0, W_THIGH1}) R.set_ds_word(uint16_t(jw + w + side), v);
+        break;
+    }
+    case 3:
+        set(W_THIGH1, player ? P::ds::size_thigh_player : P::ds::size_thigh_opponent, 19);
+        set(W_THIGH0, player ? P::ds::size_thigh_player : P::ds::size_thigh_opponent, 15);
+        if (!own_eyes) set(W_BASE, base_num, 3);
+        break;
+    case 4: {
+        const uint16_t ankle = player ? P::ds::size_ankle_player : P::ds::size_ankle_opponent, knee = player ? P::ds::size_knee_player : P::ds::size_knee_opponent;
+        set(W_16, ankle, 16);
+        set(W_20, ankle, 20);
+        set(W_15, knee, 15);
+        set(W_19, knee, 19);
+        set(W_14, knee, 14);
+        set(W_18, knee, 18);
+        if (!own_eyes) {
+            const uint16_t arm = player ? P::ds::size_arm_player : P::ds::size_arm_opponent, hand = player ? P::ds::size_hand_player : P::ds::size_hand_opponent;
+            set(W_6, base_num, 6);
+            set(W_4, base_num, 4);
+            set(W_7, arm, 7);
+            set(W_3, arm, 3);
+            set(W_8, hand, 8);
+            set(W_2, hand, 2);
+            set(W_BASE, base_num, 3);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace draw3d_scene_detail
+
+// Depth keys of the current item list, the sort (largest key first) and
+// the joint widths. Locals: depth[12].
+template <class P>
+void draw3d_sort_draw_list() {
+    using namespace draw3d_scene_detail;
+    Here<P> R{P::Rid::draw3d_sort_draw_list};
+    R.enter(24);
+    R.push_regs(Reg::SI, Reg::DI);
+    const uint16_t depth = R.local_addr(-24);
+    R.block(5);
+    if (R.ds_word(P::ds::draw3d_body_detail) == 0 && R.ds_word(P::ds::head_detail) == 0) {
+        R.pop_regs(Reg::DI, Reg::SI);
+        return R.leave_ret_far();
+    }
+    for (int i = 0; i < 12; i++) R.set_ds_word(uint16_t(depth + 2 * i), 0);
+    R.block(8);
+    boxer_depths(R, depth, P::ds::draw3d_player_item_base, P::ds::player_turn, P::ds::player_view_heading);
+    boxer_depths(R, depth, P::ds::draw3d_opponent_item_base, P::ds::opponent_turn, P::ds::opponent_view_heading);
+    const uint16_t count = R.ds_word(P::ds::draw3d_item_count), list = R.ds_word(P::ds::draw3d_item_list);
+    for (uint16_t k = 0; s16(k) < s16(count); k++) {
+        R.block(10);
+        const uint16_t c = R.ds_word(uint16_t(list + 2 * k));
+        const uint16_t bias = R.ds_word(R.ds_word(uint16_t(P::ds::draw3d_item_bias + 2 * c)));
+        R.set_ds_word(uint16_t(P::ds::draw3d_draw_keys + 2 * k), uint16_t(R.ds_word(uint16_t(depth + 2 * c)) + bias));
+        R.poll();
+    }
+    R.block(4);
+    R.call_far(P::Rid::mod_shell_sort, count, P::ds::draw3d_draw_keys, list);
+    R.block(3);
+    if (R.ds_word(P::ds::player_figure_off) == 0)
+        boxer_widths(R, 0, P::ds::draw3d_player_view_joints, R.ds_word(P::ds::view_from_player) != 0);
+    R.block(3);
+    if (R.ds_word(P::ds::opponent_figure_off) == 0)
+        boxer_widths(R, 2, P::ds::draw3d_opponent_view_joints, R.ds_word(P::ds::view_from_opponent) != 0);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void draw3d_select_draw_items() {
+    Here<P> R{P::Rid::draw3d_select_draw_items};
+    R.enter(0);
+    R.block(6);
+    const bool vp = R.ds_word(P::ds::view_from_player) != 0, vo = R.ds_word(P::ds::view_from_opponent) != 0;
+    uint16_t list, count;
+    int16_t pb, ob;
+    if (vp && R.ds_word(P::ds::player_status) != 0) {
+        list = P::ds::draw3d_items_opponent, count = 6, pb = -1, ob = 0;
+    } else if (vp) {
+        list = P::ds::draw3d_items_player_eye, count = 10, pb = -1, ob = 0;
+    } else if (vo && R.ds_word(P::ds::opponent_status) == 0) {
+        list = P::ds::draw3d_items_opponent_eye, count = 10, pb = 0, ob = -1;
+    } else if (vo || R.ds_word(P::ds::opponent_figure_off) != 0) {
+        list = P::ds::draw3d_items_player, count = 6, pb = 0, ob = -1;
+    } else if (R.ds_word(P::ds::player_figure_off) != 0) {
+        list = P::ds::draw3d_items_opponent, count = 6, pb = -1, ob = 0;
+    } else {
+        list = P::ds::draw3d_items_both, count = 12, pb = 0, ob = 6;
+    }
+    R.block(8);
+    R.set_ds_word(P::ds::draw3d_item_count, count);
+    R.set_ds_word(P::ds::draw3d_item_list, list);
+    R.set_ds_word(P::ds::draw3d_player_item_base, uint16_t(pb));
+    R.set_ds_word(P::ds::draw3d_opponent_item_base, uint16_t(ob));
+    R.call_far(P::Rid::draw3d_set_view_params);
+    R.leave_ret_far();
+}
+
+// The sorted items, each under its screen-object number; codes above 11 are skipped.
+template <class P>
+void draw3d_figures() {
+    using namespace draw3d_scene_detail;
+    Here<P> R{P::Rid::draw3d_figures};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.call_far(P::Rid::draw3d_sort_draw_list);
+    R.block(4);
+    uint16_t count = R.ds_word(P::ds::draw3d_item_count), p = R.ds_word(P::ds::draw3d_item_list);
+    auto w = [&R](uint16_t at) { return R.ds_word(at); };
+    while (count-- != 0) {
+        R.block(6);
+        const uint16_t code = w(p);
+        p = uint16_t(p + 2);
+        if (code <= 11) {
+            const bool opp = code >= 6;
+            const uint16_t limb = uint16_t(code % 6), side = opp ? 2 : 0, n = opp ? 1 : 0;
+            const uint16_t leg1 = w(uint16_t(P::ds::draw3d_leg1_object + side));
+            const uint16_t leg0 = w(uint16_t(P::ds::draw3d_leg0_object + side));
+            auto jw = [&](uint16_t off) { return w(uint16_t(P::ds::draw3d_joint_widths + off + side)); };
+            const uint16_t colour_r = w(opp ? P::ds::colour_r_opponent : P::ds::preview_colour_0);
+            auto object = [&R](uint16_t v) {
+                R.block(2);
+                R.set_ds_word(P::ds::draw3d_dirty_object, v);
+            };
+            switch (limb) {
+            case 0:
+                object(opp ? 7 : 3);
+                R.call_far(P::Rid::draw3d_figure, n, uint16_t(1), w(opp ? P::ds::trunk_colour_opponent : P::ds::trunk_colour_player), w(opp ? P::ds::colour_p_opponent : P::ds::colour_p_player),
+                           w(opp ? P::ds::colour_q_opponent : P::ds::figure_words_init), colour_r);
+                break;
+            case 1:
+                object(leg1);
+                R.call_far(P::Rid::draw3d_thigh, n, uint16_t(1), jw(W_THIGH1), colour_r);
+                break;
+            case 2:
+                object(leg0);
+                R.call_far(P::Rid::draw3d_thigh, n, uint16_t(0), jw(W_THIGH0), colour_r);
+                break;
+            case 3:
+                object(leg1);
+                R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(1), jw(W_THIGH1), jw(W_TOE1),
+                           colour_r, w(opp ? P::ds::opponent_figure_words : P::ds::player_figure_words));
+                break;
+            case 4:
+                object(leg0);
+                R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(0), jw(W_THIGH0), jw(W_TOE0),
+                           colour_r, w(opp ? P::ds::opponent_figure_words_b : P::ds::player_figure_words_b));
+                break;
+            default:
+                object(w(uint16_t(P::ds::draw3d_attached_object + side)));
+                R.block(4);
+                R.set_ds_word(P::ds::point_disc_width, w(uint16_t(P::ds::object_width + side)));
+                if (w(opp ? P::ds::opponent_head_in_view : P::ds::player_head_in_view) != 0)
+                    R.call_far(P::Rid::scene_draw_object_parts, n, jw(W_OBJECT), jw(W_THIGH1),
+                               w(opp ? P::ds::object_param_opponent : P::ds::object_param_player));
+                break;
+            }
+        }
+        R.poll();
+    }
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void draw3d_set_sprite_layers() {
+    Here<P> R{P::Rid::draw3d_set_sprite_layers};
+    R.enter(0);
+    R.block(4);
+    if (R.ds_word(P::ds::draw3d_sprite_layers) != R.arg(0)) R.set_ds_word(P::ds::draw3d_sprite_layers, R.arg(0));
+    R.leave_ret_far();
+}
+
+namespace draw3d_scene_detail {
+
+// A program whose composition keeps 26 bytes of locals with the count's text
+// at BP-20; elsewhere 16 with the text at BP-8.
+template <class P>
+constexpr bool wide_compose_frame() {
+    if constexpr (requires { P::draw3d_compose_wide_frame; })
+        return P::draw3d_compose_wide_frame;
+    else
+        return false;
+}
+
+}  // namespace draw3d_scene_detail
+
+// One frame of the scene into the current surface. Locals: a text buffer
+// and four words.
+template <class P>
+void draw3d_compose_scene() {
+    constexpr bool wide = draw3d_scene_detail::wide_compose_frame<P>();
+    Here<P> R{P::Rid::draw3d_compose_scene};
+    R.enter(wide ? 26 : 16);
+    const uint16_t text = R.local_addr(wide ? -20 : -8);
+    auto w = [&R](uint16_t at) { return R.ds_word(at); };
+    auto sprite = [&](int i) { return R.ds_far(uint16_t(P::ds::scene_sprites + 4 * i)); };
+    R.block(3);
+    if (w(P::ds::boxers_in_scene) != 0) R.call_far(P::Rid::fight_tick);
+    R.block(3);
+    if (w(P::ds::auto_detail) != 0) R.call_far(P::Rid::scene_update_all);
+    R.block(3);
+    if (w(P::ds::view_dirty) != 0) R.call_far(P::Rid::surf_mark_objects_for_redraw);
+    R.call_far(P::Rid::m3d_view_setup);
+    R.block(3);
+    R.call_far(P::Rid::surf_restore_object_backgrounds, w(P::ds::colour_background));
+    const bool layers = w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10;
+    R.block(4);
+    if (w(P::ds::view_surface_present) == 0) {
+        R.call_far(P::Rid::draw3d_objects, uint16_t(0));
+    } else if (layers) {
+        R.call_far(P::Rid::gfx_and_bitmap, sprite(3));
+        R.call_far(P::Rid::gfx_or_bitmap, sprite(0));
+    }
+    R.block(3);
+    if (w(P::ds::boxers_in_scene) != 0) R.call_far(P::Rid::draw3d_figures);
+    R.block(4);
+    if (w(P::ds::view_surface_present) != 0 && w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10) {
+        R.call_far(P::Rid::gfx_and_bitmap, sprite(2));
+        R.call_far(P::Rid::gfx_or_bitmap, sprite(1));
+        R.block(8);
+        R.call_far(P::Rid::draw3d_figure, uint16_t(1), uint16_t(0), w(P::ds::trunk_colour_opponent), w(P::ds::colour_p_opponent), w(P::ds::colour_q_layered), w(P::ds::colour_r_opponent));
+    }
+    R.call_far(P::Rid::draw3d_overlay_objects);
+    const int16_t n = int16_t(w(P::ds::count));
+    R.block(8);
+    if (w(P::ds::count_hold_off) == 0 && w(P::ds::countdown_active) != 0 && w(P::ds::fight_phase) != 9 && n > 1) {
+        const uint16_t vx = w(P::ds::view_x), vy = w(P::ds::view_y);
+        if (w(P::ds::bout_grid_mode) == 0) {
+            const uint16_t x = uint16_t(vx + 8), y = uint16_t(vy + 4);
+            const Far box = R.ds_far(P::ds::draw3d_count_box);
+            R.call_far(P::Rid::surf_dirty_add_bitmap_at, uint16_t(9), box, x, y);
+            R.call_far(P::Rid::gfx_draw_rle_bitmap_at, box, x, y);
+            R.block(4);
+            R.call_far(P::Rid::gfx_draw_rle_bitmap_at, R.ds_far(uint16_t(P::ds::draw3d_count_digits + 4 * n)),
+                       uint16_t(x + 8), uint16_t(y + 6));
+            const uint16_t s = uint16_t(n + 11);
+            R.block(4);
+            if (s != w(P::ds::draw3d_last_count_sound)) {
+                if (s == 13)
+                    R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
+                else if (s == 22)
+                    R.call_far(P::Rid::game_play_sound, uint16_t(23), uint16_t(1));
+                else
+                    R.call_far(P::Rid::game_play_sound, s, uint16_t(0));
+                R.block(2);
+                R.set_ds_word(P::ds::draw3d_last_count_sound, s);
+            }
+        } else {
+            R.block(6);
+            R.call_far(P::Rid::gfx_fill_rect, uint16_t(vx + 4), uint16_t(vy + 2), uint16_t(16), uint16_t(11),
+                       w(P::ds::colour_panel));
+            R.call_far(P::Rid::mod_draw_frame, uint16_t(vx + 4), uint16_t(vy + 2), uint16_t(vx + 19), uint16_t(vy + 12),
+                       w(P::ds::colour_frame));
+            R.call_far(P::Rid::rtl_itoa, uint16_t(n - 1), text, uint16_t(10));
+            R.call_far(P::Rid::gfx_set_text_colors, w(P::ds::colour_frame), w(P::ds::colour_panel));  // frame-coloured digits on the panel
+            R.call_far(P::Rid::gfx_draw_text, text, uint16_t(vx + 8), uint16_t(vy + 4));
+        }
+    }
+    R.block(3);
+    if (w(P::ds::round_caption_flag) != 0)
+        R.call_far(P::Rid::show_draw_round_caption, uint16_t(w(P::ds::round_counter) + 1));
+    R.block(12);
+    for (uint16_t at : {P::ds::opponent_figure_moved, P::ds::opponent_heading_changed, P::ds::player_figure_moved,
+                        P::ds::player_heading_changed, P::ds::cam_moved, P::ds::cam_turned, P::ds::view_dirty})
+        R.set_ds_word(at, 0);
+    R.leave_ret_far();
+}

@@ -1,0 +1,440 @@
+// The arena background: the crowd detail thresholds, what the background
+// keeps and leaves, the side order, and the exact number of random draws of
+// a crowd render against a reference walk of the same rows and seats.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/common/runtime/rtl_rand_impl.h"
+#include "game/common/tests/geo_tables.h"
+#include "game/kit/testing/write_watch.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(ArenaBackground, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(ArenaCrowd, Vga, Ega, Cga, Tandy);
+
+TYPED_TEST(ArenaBackground, CrowdDetailFromTheSmallerRingWord) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        int16_t a, b;
+        uint16_t lowest;
+        uint16_t detail;
+    };
+    const Case cases[] = {
+        {9472, 20000, 0, 1}, {20000, 9473, 0, 0}, {5376, 9000, 0, 2}, {5377, 5377, 0, 1},
+        {-1, 30000, 0, 2},   {30000, 30000, 1, 2},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::player_health, uint16_t(c.a));
+        m.set_ds_word(P::ds::opponent_health, uint16_t(c.b));
+        m.set_ds_word(P::ds::crowd_lowest_detail, c.lowest);
+        m.set_ds_word(P::ds::draw3d_trunk_style, 5);
+        m.set_ds_word(P::ds::draw3d_body_detail, 4);
+        m.set_ds_word(P::ds::colour_background, 33);
+        std::vector<int> order;
+        Fake& clear = m.fake(Rid::gfx_clear_clip_window);
+        clear.action = [&order] { order.push_back(0); };
+        m.fake(Rid::arena_prepare_sides).action = [&order] { order.push_back(1); };
+        Fake& scenery = m.fake(Rid::arena_draw_scenery);
+        scenery.action = [&order] { order.push_back(2); };
+        Fake& crowd = m.fake(Rid::arena_draw_crowd);
+        crowd.action = [&m, &order] {
+            order.push_back(3);
+            // Crowd figures are drawn with the single-triangle trunk and constant limbs.
+            EXPECT_EQ(m.ds_word(P::ds::draw3d_trunk_style), 3);
+            EXPECT_EQ(m.ds_word(P::ds::draw3d_body_detail), 3);
+        };
+        Fake& ring = m.fake(Rid::draw3d_objects);
+        ring.action = [&order] { order.push_back(4); };
+        ASSERT_TRUE(m.call(Rid::arena_render_background, {uint16_t(20)}).returned);
+        EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 2, 3}));
+        EXPECT_EQ(clear.arg(0, 0), 33);
+        for (size_t i = 0; i < 2; i++) {
+            EXPECT_EQ(crowd.arg(i, 0), 20);
+            EXPECT_EQ(crowd.arg(i, 1), i == 0 ? 1 : 0);
+            EXPECT_EQ(crowd.arg(i, 2), 3);
+            EXPECT_EQ(crowd.arg(i, 3), c.detail) << c.a << " " << c.b << " " << c.lowest;
+            EXPECT_EQ(scenery.arg(i, 1), i == 0 ? 1 : 0);
+        }
+        EXPECT_EQ(ring.arg(0, 0), 1);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_trunk_style), 5);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_body_detail), 4);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_dirty_object), 0x0B14);
+    }
+}
+
+// The two detail words are set in the order trunk, body and put back in
+// the same order: at each write of the trunk style the body detail still
+// holds its value from before.
+TYPED_TEST(ArenaBackground, DetailWordsArePutBackTrunkFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::draw3d_trunk_style, 5);
+    m.set_ds_word(P::ds::draw3d_body_detail, 4);
+    for (Rid id : {Rid::gfx_clear_clip_window, Rid::arena_prepare_sides, Rid::arena_draw_scenery, Rid::arena_draw_crowd,
+                   Rid::draw3d_objects})
+        m.fake(id);
+    const std::vector<uint16_t> body_at_trunk_writes =
+        words_seen_at_writes(RoutineMachine::lin(P::dgroup, P::ds::draw3d_trunk_style),
+                             RoutineMachine::lin(P::dgroup, P::ds::draw3d_body_detail),
+                             [&m] { ASSERT_TRUE(m.call(Rid::arena_render_background, {uint16_t(20)}).returned); });
+    EXPECT_EQ(body_at_trunk_writes, (std::vector<uint16_t>{4, 3}));
+    EXPECT_EQ(m.ds_word(P::ds::draw3d_trunk_style), 5);
+    EXPECT_EQ(m.ds_word(P::ds::draw3d_body_detail), 4);
+}
+
+// An eye at the origin looking along +z with the identity view matrix.
+template <class P>
+void straight_view(GameMachine<P>& m) {
+    geo_tables::write<P>(m);
+    for (int i = 0; i < 9; i++) m.set_ds_word(uint16_t(P::ds::view_matrix + 2 * i), i % 4 == 0 ? 0x4000 : 0);
+    for (int i = 0; i < 3; i++) m.set_ds_word(uint16_t(P::ds::camera_position + 2 * i), 0);
+    m.set_ds_word(P::ds::scale_x, 160);
+    m.set_ds_word(P::ds::scale_y, 130);
+    m.set_ds_word(P::ds::centre_x, 160);
+    m.set_ds_word(P::ds::centre_y, 100);
+}
+
+// Sides: 0 along +z (x 0, z 1), 1 along +x, 2 along -z, 3 along -x.
+template <class P>
+void four_sides(GameMachine<P>& m) {
+    const int16_t xs[4] = {0, 1, 0, -1}, zs[4] = {1, 0, -1, 0};
+    for (int i = 0; i < 4; i++) {
+        m.set_ds_word(uint16_t(P::ds::arena_side_x + 2 * i), uint16_t(xs[i]));
+        m.set_ds_word(uint16_t(P::ds::arena_side_z + 2 * i), uint16_t(zs[i]));
+    }
+    m.set_ds_word(P::ds::draw3d_portrait_camera, 0);
+    m.set_ds_word(P::ds::draw3d_portrait_camera + 2, 0);
+    m.set_ds_word(P::ds::draw3d_portrait_camera + 4, 0);
+}
+
+TYPED_TEST(ArenaBackground, SidesOrderedFarthestFrontFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    straight_view(m);
+    four_sides(m);
+    ASSERT_TRUE(m.call(Rid::arena_prepare_sides).returned);
+    // Front depths: side 0 1500, sides 1 and 3 0, side 2 -1500; ties keep their order.
+    const uint16_t order[4] = {0, 1, 3, 2};
+    for (int i = 0; i < 4; i++) EXPECT_EQ(m.ds_word(uint16_t(P::ds::arena_side_order + 2 * i)), order[i]);
+    // Side 0 climbs away from the eye: walked from the back; side 2 the other way.
+    EXPECT_EQ(m.ds_word(P::ds::arena_side_from_back), 1);
+    EXPECT_EQ(m.ds_word(P::ds::arena_side_from_back + 2 * 2), 0);
+    // Side 0 (z > 0): Q lies no nearer than F, so the inverted result is 1.
+    EXPECT_EQ(m.ds_word(P::ds::arena_side_sweep), 1);
+}
+
+// Each side's three points are built in three places of the frame before
+// any is transformed (front, back, along, in that order), and the heading
+// is taken from the front point where it was built.
+TYPED_TEST(ArenaBackground, ASidesThreePointsAreBuiltThenTransformed) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    four_sides(m);
+    std::vector<uint16_t> points, headings;
+    std::vector<std::vector<uint16_t>> built;  // at side 1's first transform: what side 0's back and along places hold
+    auto vec = [&m](uint16_t at) {
+        return std::vector<uint16_t>{m.ds_word(at), m.ds_word(uint16_t(at + 2)), m.ds_word(uint16_t(at + 4))};
+    };
+    Fake& transform = m.fake(Rid::m3d_transform_about);
+    transform.action = [&] {
+        points.push_back(transform.calls.back().args[0]);
+        if (points.size() == 4) built = {vec(points[1]), vec(points[2])};
+    };
+    Fake& heading = m.fake(Rid::m3d_heading_xz);
+    heading.action = [&] { headings.push_back(heading.calls.back().args[0]); };
+    m.fake(Rid::mod_shell_sort);
+    ASSERT_TRUE(m.call(Rid::arena_prepare_sides).returned);
+    ASSERT_EQ(points.size(), 12u);
+    ASSERT_EQ(headings.size(), 4u);
+    EXPECT_NE(points[0], points[1]);
+    EXPECT_NE(points[1], points[2]);
+    EXPECT_NE(points[0], points[2]);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(headings[size_t(i)], points[0]) << i;
+    // Side 1 (x 1, z 0): back (6500, 600, 0), along (1500, -600, 1000).
+    EXPECT_EQ(built, (std::vector<std::vector<uint16_t>>{{6500, 600, 0}, {1500, uint16_t(-600), 1000}}));
+}
+
+// The scenery of one stand row (rows 0) in either pass, every transform in
+// front: the row's edges where the side's zone word equals the pass, the
+// panels (three positions a side) only in the first pass and only where the
+// word is non-zero, the rafters (seven a side) only in the first pass. The
+// panel positions are walked in both passes: each side's back edge and each
+// position's is a poll, in the second pass as in the first.
+TYPED_TEST(ArenaBackground, SceneryWalksThePanelPositionsInBothPasses) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t pass, zone;
+        size_t lines, fills;
+        int polls;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 0, 5 + 15},           {0, 0, 12, 0, 5 + 15},
+        {1, 0, 28, 0, 5 + 15 + 35},     {1, 1, 12 + 28, 12, 5 + 15 + 35},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        four_sides(m);
+        m.set_ds_word(P::ds::cam_zone_x, 0);
+        m.set_ds_word(P::ds::cam_zone_z, 0);
+        for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * i), c.zone);
+        m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+        m.fake(Rid::m3d_vec_midpoint).action = [] { cpu_regs.AX = P::ds::camera_position; };
+        Fake& line = m.fake(Rid::draw3d_model_part);
+        Fake& fill = m.fake(Rid::poly_fill);
+        cpu_countdown = 100000;
+        ASSERT_TRUE(m.call(Rid::arena_draw_scenery, {uint16_t(0), c.pass}).returned);
+        EXPECT_EQ(100000 - cpu_countdown, c.polls) << c.pass << " " << c.zone;
+        EXPECT_EQ(line.count(), c.lines) << c.pass << " " << c.zone;
+        EXPECT_EQ(fill.count(), c.fills) << c.pass << " " << c.zone;
+    }
+}
+
+// The run-time library's generator where the program's table has no row
+// for it yet (another area's): the shared routine stands in.
+template <class P>
+void with_rand(GameMachine<P>& m) {
+    if (!P::fn[size_t(P::Rid::rtl_rand)]) m.install(P::Rid::rtl_rand, rtl_rand<P>);
+}
+
+// The run-time library's generator, as the reference counts it.
+struct Rand {
+    uint32_t seed;
+    int draws = 0;
+    uint16_t next() {
+        seed = seed * 214013u + 2531011u;
+        draws++;
+        return uint16_t((seed >> 16) & 0x7FFF);
+    }
+};
+
+// The rows and seats of one side walked front to back, as the crowd's rule
+// gives them: one draw for the row's start, one per seat of a thinned row,
+// then model, head colour and three colours per drawn crowd figure.
+void reference_side(Rand& r, int rows, int first, bool remap) {
+    for (int j = 0, m = 1; j < rows; j++, m++) {
+        if (m > first + 6) continue;
+        const bool thinned = m >= first;
+        const uint16_t q = uint16_t(((first + 6 - m) << 14) / 6);
+        const int n = (2 * (1000 + 500 * j) + 1) / 500;
+        r.next();
+        for (int s = 0; s < n; s++) {
+            if (thinned && q < uint16_t(r.next() >> 1)) continue;
+            r.next();
+            if (remap) r.next();
+            for (int c = 0; c < 3; c++) r.next();
+        }
+    }
+}
+
+TYPED_TEST(ArenaCrowd, RandomDrawsFollowTheRowsSeatsAndFigures) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (bool remap : {false, true}) {
+        GameMachine<P> m;
+        straight_view(m);
+        four_sides(m);
+        // Only side 0 (straight ahead) belongs to pass 1, walked front to back.
+        for (int s = 0; s < 4; s++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * s), s == 0 ? 1 : 0);
+        m.set_ds_word(P::ds::cam_zone_x, 0);
+        m.set_ds_word(P::ds::cam_zone_z, 0);
+        for (int k = 0; k < 4; k++) m.set_ds_word(uint16_t(P::ds::arena_side_order + 2 * k), uint16_t(k));
+        m.set_ds_word(P::ds::arena_side_from_back, 0);
+        m.set_ds_word(P::ds::arena_side_sweep, 0);
+        m.set_ds_word(P::ds::view_x, uint16_t(-32768));  // every seat on the screen
+        m.set_ds_word(P::ds::view_right, 32767);
+        m.set_ds_word(P::ds::view_y, uint16_t(-32768));
+        m.set_ds_word(P::ds::sprite_remap_flag, remap ? 1 : 0);
+        for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::arena_crowd_colours + 2 * i), uint16_t(40 + i));
+        m.set_ds_word(P::ds::arena_crowd_colour_count, 4);
+        for (uint16_t at : {P::ds::crowd_models, P::ds::crowd_model_1, P::ds::crowd_model_2, P::ds::crowd_model_3,
+                            P::ds::crowd_model_4}) {
+            m.set_ds_word(at, 0);
+            m.set_ds_word(uint16_t(at + 2), 0x6000);
+        }
+        m.set_ds_dword(P::ds::rand_seed, 12345);
+        with_rand(m);
+        Fake& ai = m.fake(Rid::ai_random);
+        ai.action = [&m] {
+            const uint32_t s = m.ds_dword(P::ds::rand_seed) * 214013u + 2531011u;
+            m.set_ds_dword(P::ds::rand_seed, s);
+            cpu_regs.AX = uint16_t(((s >> 16) & 0x7FFF) >> 1);
+        };
+        Fake& figure = m.fake(Rid::draw3d_figure);
+        m.fake(Rid::draw3d_model_shape);
+        Fake& head = m.fake(Rid::poly_fill_circle);
+        m.budget = 200'000'000;
+        ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(20), uint16_t(1), uint16_t(3), uint16_t(2)}).returned);
+        Rand ref{12345};
+        reference_side(ref, 20, 3, remap);
+        EXPECT_EQ(m.ds_dword(P::ds::rand_seed), ref.seed) << remap;
+        EXPECT_GT(figure.count(), 0u);
+        EXPECT_EQ(figure.count(), head.count());
+        for (size_t i = 0; i < figure.count(); i++) {
+            EXPECT_EQ(figure.arg(i, 0), 0x25BA);
+            EXPECT_EQ(figure.arg(i, 1), 0x0BE2);
+            if (remap) {
+                EXPECT_GE(head.arg(i, 3), 48);
+                EXPECT_LE(head.arg(i, 3), 63);
+            }
+        }
+        // Pass 0: side 0 is not part of it and no other side is drawn: no draw.
+        const uint32_t before = m.ds_dword(P::ds::rand_seed);
+        for (int s = 1; s < 4; s++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * s), 1);
+        ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(20), uint16_t(0), uint16_t(3), uint16_t(2)}).returned);
+        EXPECT_EQ(m.ds_dword(P::ds::rand_seed), before);
+    }
+}
+
+// One full row of one side, seat by seat: where the seat stands, which
+// model the detail allows, which colours of the table its figure wears, and
+// the head colour when no colour mode chooses one (the same every run,
+// whatever the stack held).
+TYPED_TEST(ArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    struct Case {
+        const char* why;
+        uint16_t side, from_back, sweep, detail;
+        int16_t r, h, start;  // the row's distance and height, the first seat before its random shift
+        int16_t step;
+        int seats;
+    };
+    const Case cases[] = {
+        {"along +z, front to back, downwards, detail 0", 0, 0, 0, 0, 1500, -600, 500, -500, 4},
+        {"along +x, back to front, upwards, detail 2", 1, 1, 1, 2, 2000, -480, -2000, 500, 6},
+        {"along -x, front to back, upwards, detail 1", 3, 0, 1, 1, -1500, -600, -1500, 500, 4},
+    };
+    const int16_t xs[4] = {0, 1, 0, -1}, zs[4] = {1, 0, -1, 0};
+    const uint16_t colours[5] = {0x0141, 0x0242, 0x0343, 0x0444, 0x0545};
+    const uint16_t models[5] = {ds::crowd_models, ds::crowd_model_1, ds::crowd_model_2, ds::crowd_model_3,
+                                ds::crowd_model_4};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        for (int i = 0; i < 4; i++) {
+            m.set_ds_word(uint16_t(ds::arena_side_x + 2 * i), uint16_t(xs[i]));
+            m.set_ds_word(uint16_t(ds::arena_side_z + 2 * i), uint16_t(zs[i]));
+            m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
+            m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), i == c.side ? 1 : 0);
+        }
+        m.set_ds_word(uint16_t(ds::arena_side_from_back + 2 * c.side), c.from_back);
+        m.set_ds_word(uint16_t(ds::arena_side_sweep + 2 * c.side), c.sweep);
+        for (int i = 0; i < 5; i++) m.set_ds_word(uint16_t(ds::arena_crowd_colours + 2 * i), colours[i]);
+        m.set_ds_word(ds::arena_crowd_colour_count, 5);
+        for (uint16_t v = 0; v < 5; v++) {
+            m.set_ds_word(models[v], uint16_t(0x100 * v));
+            m.set_ds_word(uint16_t(models[v] + 2), 0x6000);
+            m.poke_word(0x6000, uint16_t(0x100 * v), uint16_t(0xAB00 + v));  // joint 0's x marks the model
+        }
+        m.set_ds_dword(P::ds::rand_seed, 4711);
+        with_rand(m);
+        for (uint16_t at = 0xFD00; at < 0xFF00; at += 2) m.poke_word(P::dgroup, at, 0x5A5A);  // the stack's leftovers
+        // Every seat lies in front and on the screen.
+        m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+        m.set_ds_word(ds::view_x, uint16_t(-32768));
+        m.set_ds_word(ds::view_right, 32767);
+        m.set_ds_word(ds::view_y, uint16_t(-32768));
+        struct Seat {
+            int16_t x, y, z;
+            uint16_t model;
+        };
+        std::vector<Seat> seats;
+        Fake& distance = m.fake(Rid::m3d_distance);
+        distance.action = [&m, &seats, &distance] {
+            const uint16_t v = distance.calls.back().args[1];
+            seats.push_back({int16_t(m.ds_word(v)), int16_t(m.ds_word(uint16_t(v + 2))),
+                             int16_t(m.ds_word(uint16_t(v + 4))), 0});
+            cpu_regs.AX = 1000;
+        };
+        Fake& turn = m.fake(Rid::m3d_rotate_points_y);
+        turn.action = [&m, &seats, &turn] { seats.back().model = m.ds_word(turn.calls.back().args[0]); };
+        Fake& figure = m.fake(Rid::draw3d_figure);
+        m.fake(Rid::draw3d_model_shape);
+        Fake& head = m.fake(Rid::poly_fill_circle);
+        ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(1), uint16_t(1), uint16_t(3), c.detail}).returned);
+
+        Rand ref{4711};
+        int16_t x = int16_t(c.start + ref.next() % 500);
+        ASSERT_EQ(seats.size(), size_t(c.seats));
+        ASSERT_EQ(figure.count(), size_t(c.seats));
+        for (int i = 0; i < c.seats; i++, x = int16_t(x + c.step)) {
+            SCOPED_TRACE(i);
+            const Seat want = xs[c.side] != 0 ? Seat{c.r, c.h, x, 0} : Seat{x, c.h, c.r, 0};
+            EXPECT_EQ(seats[i].x, want.x);
+            EXPECT_EQ(seats[i].y, want.y);
+            EXPECT_EQ(seats[i].z, want.z);
+            EXPECT_EQ(seats[i].model, 0xAB00 + ref.next() % 3 + c.detail);
+            for (size_t k = 0; k < 3; k++) EXPECT_EQ(figure.arg(size_t(i), 2 + k), colours[ref.next() % 5]);
+            EXPECT_EQ(figure.arg(size_t(i), 5), 48);
+            EXPECT_EQ(head.arg(size_t(i), 3), 48);
+        }
+        EXPECT_EQ(m.ds_dword(P::ds::rand_seed), ref.seed);
+    }
+}
+
+// The head colour by the display flag words, the first set one deciding:
+// the page mode's 8, the patterns' 8888h, the other colour mode's FFFFh;
+// none of them costs a random draw.
+TYPED_TEST(ArenaCrowd, HeadColourFollowsTheDisplayFlags) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    struct Case {
+        uint16_t page, patterns, colours;
+        uint16_t want;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 8}, {0, 1, 0, 0x8888}, {0, 0, 1, 0xFFFF}, {1, 1, 1, 8}, {0, 1, 1, 0x8888},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (int i = 0; i < 4; i++) {
+            m.set_ds_word(uint16_t(ds::arena_side_x + 2 * i), uint16_t(i == 0 ? 0 : 1));
+            m.set_ds_word(uint16_t(ds::arena_side_z + 2 * i), uint16_t(i == 0 ? 1 : 0));
+            m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
+            m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), i == 0 ? 1 : 0);
+        }
+        m.set_ds_word(ds::arena_crowd_colours, 0x41);
+        m.set_ds_word(ds::arena_crowd_colour_count, 1);
+        for (uint16_t at : {ds::crowd_models, ds::crowd_model_1, ds::crowd_model_2, ds::crowd_model_3, ds::crowd_model_4})
+            m.set_ds_word(at, 0), m.set_ds_word(uint16_t(at + 2), 0x6000);
+        m.set_ds_word(ds::alt_buffer_mode, c.page);
+        m.set_ds_word(ds::face_patterns_on, c.patterns);
+        m.set_ds_word(ds::alt_colour_mode, c.colours);
+        m.set_ds_word(ds::sprite_remap_flag, 0);
+        m.set_ds_dword(ds::rand_seed, 4711);
+        with_rand(m);
+        m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+        m.set_ds_word(ds::view_x, uint16_t(-32768));
+        m.set_ds_word(ds::view_right, 32767);
+        m.set_ds_word(ds::view_y, uint16_t(-32768));
+        m.fake(Rid::m3d_distance).action = [] { cpu_regs.AX = 1000; };
+        m.fake(Rid::m3d_rotate_points_y);
+        Fake& figure = m.fake(Rid::draw3d_figure);
+        m.fake(Rid::draw3d_model_shape);
+        Fake& head = m.fake(Rid::poly_fill_circle);
+        ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(1), uint16_t(1), uint16_t(3), uint16_t(0)}).returned);
+        ASSERT_EQ(head.count(), 4u);
+        for (size_t i = 0; i < head.count(); i++) {
+            EXPECT_EQ(head.arg(i, 3), c.want) << i;
+            EXPECT_EQ(figure.arg(i, 5), c.want) << i;
+        }
+        Rand ref{4711};
+        for (int draws = 0; draws < 1 + 4 * 4; draws++) ref.next();  // the row's start; model and colours a seat
+        EXPECT_EQ(m.ds_dword(ds::rand_seed), ref.seed);
+    }
+}
+
+}  // namespace

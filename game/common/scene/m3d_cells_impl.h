@@ -1,0 +1,338 @@
+// View-direction cells (see m3d_cells.h). Included only by the file of each
+// program that instantiates it.
+//
+// Cells 0..14 lie between the upper and level rows of two neighbouring
+// entries of the direction table, cells 15..29 between the level and lower
+// rows, cell 30 below and cell 31 above the 45-degree tilt. Every product
+// and quotient is 32-bit, through the run-time library.
+#pragma once
+
+#include "game/common/geometry/geo_angles.h"
+#include "game/common/scene/m3d_cells.h"
+#include "game/kit/routine.h"
+
+namespace m3d_cells_detail {
+
+constexpr uint16_t TILT = 0x80;          // an eighth of a turn
+constexpr uint16_t AZIMUTH_STEP = 68;    // between the table's entries
+constexpr uint16_t ENTRIES = 15;         // entry 15 repeats entry 0
+constexpr uint16_t ENTRY = 36, ROW = 12;
+constexpr int16_t NORMAL_LIMIT = 0x2000;  // against a magnitude's low word
+constexpr uint16_t NORMAL_FRAME = 12;     // the normal's three longs
+constexpr int NORMAL_AT = -12;
+constexpr uint32_t Q14 = 0x4000;
+
+inline uint32_t wide(uint16_t v) { return uint32_t(int32_t(int16_t(v))); }
+
+template <class P>
+uint32_t lmul(Here<P>& R, uint32_t a, uint32_t b) {
+    R.block(2);
+    R.call_far_callee_pops(P::Rid::rtl_lmul, a, b);
+    return dx_ax();
+}
+
+template <class P>
+uint32_t ldiv(Here<P>& R, uint32_t a, uint32_t b) {
+    R.block(2);
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, a, b);
+    return dx_ax();
+}
+
+template <class P>
+uint16_t call1(Here<P>& R, typename P::Rid id, uint16_t a) {
+    R.block(2);
+    R.call_far(id, a);
+    return cpu_regs.AX;
+}
+
+// S1, C1, S2, C2 in this order, sign-extended.
+template <class P>
+void store_tilt(Here<P>& R) {
+    R.set_ds_dword(P::ds::cell_tilt_sin_upper, wide(call1(R, P::Rid::geo_sin, TILT)));
+    R.set_ds_dword(P::ds::cell_tilt_cos_upper, wide(call1(R, P::Rid::geo_cos, TILT)));
+    R.set_ds_dword(P::ds::cell_tilt_sin_lower, wide(call1(R, P::Rid::geo_sin, TILT)));
+    R.set_ds_dword(P::ds::cell_tilt_cos_lower, wide(call1(R, P::Rid::geo_cos, TILT)));
+}
+
+// The low word of |v|: through the library's labs where the program's table
+// has it, else the same value in line.
+template <class P>
+uint16_t magnitude_low(Here<P>& R, uint32_t v) {
+    if constexpr (requires { P::Rid::rtl_labs; }) {
+        R.block(2);
+        R.call_far(P::Rid::rtl_labs, v);
+        return cpu_regs.AX;
+    } else {
+        R.block(4);
+        return uint16_t(int32_t(v) < 0 ? 0u - v : v);
+    }
+}
+
+inline bool positive(uint32_t v) { return int32_t(v) > 0; }
+
+// a x b - c x d, the subtracted product formed first.
+template <class P>
+uint32_t lmul_difference(Here<P>& R, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    const uint32_t subtracted = lmul(R, c, d);
+    return lmul(R, a, b) - subtracted;
+}
+
+// y = |v.y| sign-extended and h = the length of (|v.x|, |v.z|) zero-extended,
+// the magnitudes taken y, z, x.
+template <class P>
+void steepness_terms(Here<P>& R, uint16_t v, uint32_t& y, uint32_t& h) {
+    R.block(3);
+    y = wide(call1(R, P::Rid::m3d_abs, R.ds_word(uint16_t(v + 2))));
+    const uint16_t az = call1(R, P::Rid::m3d_abs, R.ds_word(uint16_t(v + 4)));
+    const uint16_t ax = call1(R, P::Rid::m3d_abs, R.ds_word(v));
+    R.block(2);
+    vector_length(R, ax, az);
+    h = cpu_regs.AX;
+}
+
+}  // namespace m3d_cells_detail
+
+// Start-up of the cells, and the per-boxer words of the figure drawing.
+template <class P>
+void scene_init_geometry() {
+    Here<P> R{P::Rid::scene_init_geometry};
+    R.block(1);
+    R.call_far(P::Rid::m3d_init_angles32);
+    R.block(1);
+    R.call_far(P::Rid::m3d_init_tilt);
+    R.block(6);
+    const uint16_t player = R.ds_word(P::ds::figure_words_init);
+    R.set_ds_word(P::ds::player_figure_words, player);
+    R.set_ds_word(P::ds::player_figure_words_b, player);
+    const uint16_t opponent = R.ds_word(uint16_t(P::ds::figure_words_init + 2));
+    R.set_ds_word(P::ds::opponent_figure_words, opponent);
+    R.set_ds_word(P::ds::opponent_figure_words_b, opponent);
+    R.ret_far();
+}
+
+template <class P>
+void m3d_init_tilt() {
+    Here<P> R{P::Rid::m3d_init_tilt};
+    m3d_cells_detail::store_tilt(R);
+    R.block(1);
+    R.ret_far();
+}
+
+// The direction table: 15 azimuths 68 units apart, each with an upper,
+// level and lower row; entry 15 repeats entry 0.
+template <class P>
+void m3d_init_angles32() {
+    using namespace m3d_cells_detail;
+    Here<P> R{P::Rid::m3d_init_angles32};
+    R.enter(0);
+    store_tilt(R);
+    const uint32_t s1 = R.ds_dword(P::ds::cell_tilt_sin_upper), c1 = R.ds_dword(P::ds::cell_tilt_cos_upper);
+    const uint32_t s2 = R.ds_dword(P::ds::cell_tilt_sin_lower), c2 = R.ds_dword(P::ds::cell_tilt_cos_lower);
+    uint16_t a = 0;
+    for (uint16_t k = 0; k < ENTRIES; k++) {
+        const uint32_t c = wide(call1(R, P::Rid::geo_cos, a)), s = wide(call1(R, P::Rid::geo_sin, a));
+        uint16_t e = uint16_t(P::ds::cell_direction_table + ENTRY * k);
+        const uint32_t row[9] = {0, c1, 0, c, 0, s, 0, 0u - c2, 0};
+        for (uint16_t i = 0; i < 9; i++) {
+            uint32_t v = row[i];
+            if (i == 0 || i == 2 || i == 6 || i == 8)
+                v = ldiv(R, lmul(R, i % 6 == 0 ? c : s, i < 3 ? s1 : s2), Q14);
+            R.block(2);
+            R.set_ds_dword(uint16_t(e + 4 * i), v);
+        }
+        R.block(2);
+        a = uint16_t(a + AZIMUTH_STEP);
+        R.poll();
+    }
+    const uint16_t last = uint16_t(P::ds::cell_direction_table + ENTRY * ENTRIES);
+    for (uint16_t i = 0; i < ENTRY; i += 2) {
+        R.block(2);
+        R.set_ds_word(uint16_t(last + i), R.ds_word(uint16_t(P::ds::cell_direction_table + i)));
+        R.poll();
+    }
+    R.leave_ret_far();
+}
+
+// The normal (P2 - P1) x (P0 - P1) in three longs of the frame (x, y, z at
+// BP-12, BP-8, BP-4), with e = P0 - P1 and f = P2 - P1 but for the z terms,
+// taken P1 - P0 and P1 - P2: x = ey fz - ez fy, y = ez fx - ex fz,
+// z = ey fx - ex fy, each product through the library. Halved in place by the library's divide-assign while
+// the low word of some component's magnitude, read as a signed word, is
+// above 2000h: the high words take no part, so 10000h ends the loop at once
+// and a low word from 8000h up never starts a halving. AX = the result
+// record, the low words of the three; ES is left at DS.
+template <class P>
+void m3d_project32_setup() {
+    using namespace m3d_cells_detail;
+    Here<P> R{P::Rid::m3d_project32_setup};
+    R.enter(NORMAL_FRAME);
+    R.block(10);
+    const uint16_t t = R.arg(0);
+    auto at = [&](int point, int c) { return R.ds_word(uint16_t(t + 6 * point + 2 * c)); };
+    const uint32_t ex = wide(uint16_t(at(0, 0) - at(1, 0))), ey = wide(uint16_t(at(0, 1) - at(1, 1)));
+    const uint32_t ez = wide(uint16_t(at(1, 2) - at(0, 2)));
+    const uint32_t fx = wide(uint16_t(at(2, 0) - at(1, 0))), fy = wide(uint16_t(at(2, 1) - at(1, 1)));
+    const uint32_t fz = wide(uint16_t(at(1, 2) - at(2, 2)));
+    R.set_local_dword(NORMAL_AT, lmul_difference(R, ey, fz, ez, fy));
+    R.set_local_dword(NORMAL_AT + 4, lmul_difference(R, ez, fx, ex, fz));
+    R.set_local_dword(NORMAL_AT + 8, lmul_difference(R, ey, fx, ex, fy));
+    for (;;) {
+        bool large = false;
+        for (int c = 0; c < 3 && !large; c++) {
+            R.block(4);
+            large = s16(magnitude_low(R, R.local_dword(NORMAL_AT + 4 * c))) > NORMAL_LIMIT;
+        }
+        if (!large) break;
+        for (int c = 0; c < 3; c++) {
+            R.block(3);
+            R.call_far_callee_pops(P::Rid::rtl_ldiv_assign, R.local_addr(NORMAL_AT + 4 * c), uint32_t(2));
+        }
+        R.poll();
+    }
+    R.block(4);
+    cpu_regs.ES = cpu_regs.DS;
+    for (uint16_t c = 0; c < 3; c++)
+        R.set_ds_word(uint16_t(P::ds::face_normal_result + 2 * c), R.local(NORMAL_AT + 4 * c));
+    cpu_regs.AX = P::ds::face_normal_result;
+    R.leave_ret_far();
+}
+
+// Band cell c (0..29) against the normal: bit 0 when some corner direction
+// sees the front, bit 1 when all four do.
+template <class P>
+void m3d_project32() {
+    using namespace m3d_cells_detail;
+    Here<P> R{P::Rid::m3d_project32};
+    R.enter(0);
+    R.block(6);
+    uint16_t k = R.arg(0), u = 0;
+    if (int16_t(k) >= int16_t(ENTRIES)) {
+        R.block(2);
+        u = 1;
+        k = uint16_t(k - ENTRIES);
+    }
+    const uint16_t np = R.arg(1);
+    const uint32_t nx = wide(R.ds_word(np)), ny = wide(R.ds_word(uint16_t(np + 2)));
+    const uint32_t nz = wide(R.ds_word(uint16_t(np + 4)));
+    const uint16_t e = uint16_t(P::ds::cell_direction_table + ENTRY * k);
+    const uint16_t corners[4] = {uint16_t(e + ROW * u), uint16_t(e + ROW * (u + 1)), uint16_t(e + ENTRY + ROW * u),
+                                 uint16_t(e + ENTRY + ROW * (u + 1))};
+    int seen = 0;
+    for (uint16_t d : corners) {
+        uint32_t dot = lmul(R, R.ds_dword(uint16_t(d + 8)), nz);
+        dot += lmul(R, R.ds_dword(uint16_t(d + 4)), ny);
+        dot += lmul(R, R.ds_dword(d), nx);
+        R.block(4);
+        if (positive(dot)) seen++;
+    }
+    R.block(3);
+    cpu_regs.AX = uint16_t((seen > 0 ? 1 : 0) | (seen == 4 ? 2 : 0));
+    R.leave_ret_far();
+}
+
+// The polar cells against the normal: bits 0, 1 (any, all) for cell 30 and
+// bits 2, 3 for cell 31.
+template <class P>
+void m3d_abs_compare32() {
+    using namespace m3d_cells_detail;
+    Here<P> R{P::Rid::m3d_abs_compare32};
+    R.enter(0);
+    const uint16_t n = R.arg(0);
+    uint32_t y, h;
+    steepness_terms(R, n, y, h);
+    const uint32_t l = lmul_difference(R, h, R.ds_dword(P::ds::cell_tilt_cos_upper), y,
+                                       R.ds_dword(P::ds::cell_tilt_sin_upper));
+    R.block(8);
+    const int16_t ny = int16_t(R.ds_word(uint16_t(n + 2)));
+    const bool less_steep = positive(l), steeper = int32_t(l) < 0;
+    uint16_t bits = 0;
+    if (ny < 0 || less_steep) bits |= 1;
+    if (ny < 0 && steeper) bits |= 2;
+    if (ny > 0 || less_steep) bits |= 4;
+    if (ny > 0 && steeper) bits |= 8;
+    cpu_regs.AX = bits;
+    R.leave_ret_far();
+}
+
+// The two masks of a triangle's face: cell c in bit 31 - c. The normal is
+// copied into the frame through ES := SS, which stays.
+template <class P>
+void m3d_transform32() {
+    using namespace m3d_cells_detail;
+    Here<P> R{P::Rid::m3d_transform32};
+    R.enter(6);
+    const uint16_t n = R.local_addr(-6);
+    R.block(3);
+    R.call_far(P::Rid::m3d_project32_setup, R.arg(0));
+    const uint16_t normal = cpu_regs.AX;
+    cpu_regs.ES = cpu_regs.SS;
+    for (uint16_t c = 0; c < 6; c += 2) {
+        R.block(2);
+        R.set_ds_word(uint16_t(n + c), R.ds_word(uint16_t(normal + c)));
+    }
+    uint32_t any = 0, all = 0;
+    for (uint16_t c = 0; c < 2 * ENTRIES; c++) {
+        R.block(2);
+        R.call_far(P::Rid::m3d_project32, c, n);
+        R.block(6);
+        any = (any << 1) + (cpu_regs.AX & 1u);
+        all = (all << 1) + ((cpu_regs.AX >> 1) & 1u);
+        R.poll();
+    }
+    R.block(2);
+    R.call_far(P::Rid::m3d_abs_compare32, n);
+    const uint16_t r = cpu_regs.AX;
+    R.block(12);
+    any = (any << 1) + (r & 1u);
+    all = (all << 1) + ((r >> 1) & 1u);
+    any = (any << 1) + ((r >> 2) & 1u);
+    all = (all << 1) + ((r >> 3) & 1u);
+    R.set_ds_dword(R.arg(1), any);
+    R.set_ds_dword(R.arg(2), all);
+    R.leave_ret_far();
+}
+
+// The cell of a viewing direction: a polar cell when steeper than the
+// tilt, else the band by the sign of y and the sector of the azimuth.
+template <class P>
+void m3d_bounds32() {
+    using namespace m3d_cells_detail;
+    Here<P> R{P::Rid::m3d_bounds32};
+    R.enter(0);
+    const uint16_t d = R.arg(0);
+    uint32_t y, h;
+    steepness_terms(R, d, y, h);
+    R.block(6);
+    const uint32_t c1 = R.ds_dword(P::ds::cell_tilt_cos_upper), s1 = R.ds_dword(P::ds::cell_tilt_sin_upper);
+    bool steep;
+    if (c1 == s1) {
+        steep = int32_t(h) < int32_t(y);
+    } else {
+        const uint32_t ys = lmul(R, y, s1);
+        steep = int32_t(lmul(R, h, c1)) < int32_t(ys);
+        if (steep) R.poll();  // the compare that sets it jumps back
+    }
+    R.block(3);
+    const int16_t dy = int16_t(R.ds_word(uint16_t(d + 2)));
+    if (dy < 0 && steep) {
+        cpu_regs.AX = 30;
+        return R.leave_ret_far();
+    }
+    if (dy > 0 && steep) {
+        cpu_regs.AX = 31;
+        return R.leave_ret_far();
+    }
+    R.block(6);
+    const uint16_t base = dy < 0 ? ENTRIES : 0;
+    const uint16_t dz = R.ds_word(uint16_t(d + 4));
+    cpu_regs.AX = dz;  // what the arctangent leaves for (0, 0)
+    arctangent(R, dz, uint16_t(0u - R.ds_word(d)));
+    R.block(8);
+    int16_t a = int16_t(0u - cpu_regs.AX);
+    if (a < 0) a = int16_t(a + 1024);
+    // 15 a in 32 bits shifted right one bit at a time, a poll each step.
+    for (int i = 0; i < 10; i++) R.poll();
+    const uint16_t sector = uint16_t((int32_t(ENTRIES) * a) >> 10);
+    cpu_regs.AX = uint16_t(base + sector);
+    R.leave_ret_far();
+}

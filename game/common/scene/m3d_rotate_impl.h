@@ -1,0 +1,366 @@
+// Angles, rotations and orientation (see m3d_rotate.h). Included only by the
+// file of each program that instantiates it.
+//
+// Matrices apply to row vectors (out = v x M). The X matrix of a turns +Y
+// toward +Z, the Z matrix +X toward +Y; the Y rotations pass -a, so they
+// turn +Z toward -X by a. Each angle routine measures in the sense of its
+// rotation, so a rotation undoes its angle.
+#pragma once
+
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/common/geometry/geo_angles.h"
+#include "game/common/scene/m3d_rotate.h"
+#include "game/kit/routine.h"
+
+namespace m3d_rotate_detail {
+
+constexpr uint16_t VEC = 6, MATRIX = 18;
+constexpr int16_t NEAREST_Z = 100;  // camera depth below which nothing is projected
+
+// geo_atan2(y, x) of two differences taken from the points p and q, x
+// pushed first; y is still in AX at the call, so that points coinciding in
+// the plane (which the arctangent answers with AX as it came) give 0.
+template <class P>
+void angle(Here<P>& R, uint16_t (*y)(Here<P>&, uint16_t, uint16_t), uint16_t (*x)(Here<P>&, uint16_t, uint16_t)) {
+    R.enter(0);
+    R.block(6);
+    const uint16_t p = R.arg(0), q = R.arg(1);
+    const uint16_t dx = x(R, p, q);
+    cpu_regs.AX = y(R, p, q);
+    arctangent(R, cpu_regs.AX, dx);
+    R.leave_ret_far();
+}
+
+template <class P>
+uint16_t diff(Here<P>& R, uint16_t from, uint16_t to, uint16_t c) {
+    return uint16_t(R.ds_word(uint16_t(to + c)) - R.ds_word(uint16_t(from + c)));
+}
+
+// The rotations' frame: the matrix at BP-18, the copy of the point at
+// BP-24, SI and DI saved below them.
+template <class P>
+void rotation_frame(Here<P>& R) {
+    R.enter(MATRIX + VEC);
+    R.push_regs(Reg::SI, Reg::DI);
+}
+template <class P>
+void rotation_return(Here<P>& R) {
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// The point into the frame's copy, through ES := SS, which stays.
+template <class P>
+void copy_point(Here<P>& R, uint16_t point, uint16_t copy) {
+    cpu_regs.ES = cpu_regs.SS;
+    for (uint16_t c = 0; c < VEC; c += 2) {
+        R.block(2);
+        R.set_ds_word(uint16_t(copy + c), R.ds_word(uint16_t(point + c)));
+    }
+}
+
+// The list rotations: (pts, a, n); the builder takes the angle as given.
+// The loop counts n down and moves pts on in their own argument words
+// (n ends at FFFFh); AX = 0.
+template <class P>
+void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
+    rotation_frame(R);
+    const uint16_t matrix = R.local_addr(-int(MATRIX)), copy = R.local_addr(-int(MATRIX + VEC));
+    R.block(3);
+    const uint16_t a = R.arg(1);
+    if (a != 0) {
+        R.block(3);
+        R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
+        for (;;) {
+            const uint16_t n = R.arg(2);
+            R.set_arg(2, uint16_t(n - 1));
+            if (n == 0) break;
+            R.block(3);
+            const uint16_t p = R.arg(0);
+            copy_point(R, p, copy);
+            R.set_arg(0, uint16_t(p + VEC));
+            R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, p);
+            R.poll();
+        }
+        R.block(1);
+    }
+    cpu_regs.AX = 0;
+    rotation_return(R);
+}
+
+// The one-point rotations: (p, a): the copy first, then the matrix.
+template <class P>
+void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
+    rotation_frame(R);
+    const uint16_t matrix = R.local_addr(-int(MATRIX)), copy = R.local_addr(-int(MATRIX + VEC));
+    R.block(3);
+    const uint16_t a = R.arg(1);
+    if (a == 0) return rotation_return(R);
+    const uint16_t p = R.arg(0);
+    copy_point(R, p, copy);
+    R.block(3);
+    R.call_far(builder, matrix, negate ? uint16_t(0u - a) : a);
+    R.call_far(P::Rid::geo_mat3_mul_vec, copy, matrix, p);
+    R.block(1);
+    rotation_return(R);
+}
+
+// The two pushes of the factors, then the product.
+template <class P>
+uint16_t pushed_fixmul(Here<P>& R, uint16_t a, uint16_t b) {
+    R.block(2);
+    return fixmul(R, a, b);
+}
+
+}  // namespace m3d_rotate_detail
+
+// geo_atan2(q.z - p.z, q.y - p.y): 0 along +Y, growing toward +Z.
+template <class P>
+void m3d_angle_yz() {
+    using namespace m3d_rotate_detail;
+    Here<P> R{P::Rid::m3d_angle_yz};
+    angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 4); },
+             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 2); });
+}
+
+// geo_atan2(p.x - q.x, q.z - p.z): 0 along +Z, growing toward -X.
+template <class P>
+void m3d_heading_xz() {
+    using namespace m3d_rotate_detail;
+    Here<P> R{P::Rid::m3d_heading_xz};
+    angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, q, p, 0); },
+             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 4); });
+}
+
+// geo_atan2(q.y - p.y, q.x - p.x): 0 along +X, growing toward +Y.
+template <class P>
+void m3d_angle_xy() {
+    using namespace m3d_rotate_detail;
+    Here<P> R{P::Rid::m3d_angle_xy};
+    angle<P>(R, [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 2); },
+             [](Here<P>& r, uint16_t p, uint16_t q) { return diff(r, p, q, 0); });
+}
+
+template <class P>
+void m3d_rotate_points_x() {
+    Here<P> R{P::Rid::m3d_rotate_points_x};
+    m3d_rotate_detail::rotate_list(R, P::Rid::mod_rot_matrix_x, false);
+}
+
+template <class P>
+void m3d_rotate_points_y() {
+    Here<P> R{P::Rid::m3d_rotate_points_y};
+    m3d_rotate_detail::rotate_list(R, P::Rid::mod_rot_matrix_y, true);
+}
+
+template <class P>
+void m3d_rotate_points_z() {
+    Here<P> R{P::Rid::m3d_rotate_points_z};
+    m3d_rotate_detail::rotate_list(R, P::Rid::mod_rot_matrix_z, false);
+}
+
+// Only the Y rotation negates its angle, whatever the names say.
+template <class P>
+void m3d_rotate_x_neg() {
+    Here<P> R{P::Rid::m3d_rotate_x_neg};
+    m3d_rotate_detail::rotate_single(R, P::Rid::mod_rot_matrix_x, false);
+}
+
+template <class P>
+void m3d_rotate_y_neg() {
+    Here<P> R{P::Rid::m3d_rotate_y_neg};
+    m3d_rotate_detail::rotate_single(R, P::Rid::mod_rot_matrix_y, true);
+}
+
+template <class P>
+void m3d_rotate_z_neg() {
+    Here<P> R{P::Rid::m3d_rotate_z_neg};
+    m3d_rotate_detail::rotate_single(R, P::Rid::mod_rot_matrix_z, false);
+}
+
+// Turns the (x, z) part of src by the heading a into dst, whole (mode 2) or
+// one part alone (3 and 9: x; 5 and 11: z). AX = 1 when dst was written.
+// dst.y is never written. Frame: x at BP-2, z at BP-4, the sine at BP-6,
+// the cosine at BP-8, SI saved below them.
+template <class P>
+void m3d_rotate_offset() {
+    using m3d_rotate_detail::pushed_fixmul;
+    Here<P> R{P::Rid::m3d_rotate_offset};
+    R.enter(8);
+    R.push_regs(Reg::SI);
+    auto done = [&](uint16_t ax) {
+        cpu_regs.AX = ax;
+        R.pop_regs(Reg::SI);
+        R.leave_ret_far();
+    };
+    R.block(5);
+    const uint16_t src = R.arg(0), a = R.arg(1), dst = R.arg(2), mode = R.arg(3);
+    R.set_local(-2, R.ds_word(src));
+    R.set_local(-4, R.ds_word(uint16_t(src + 4)));
+    if (R.local(-2) == 0 && R.local(-4) == 0) return done(0);
+    R.block(2);
+    R.set_local(-6, sine(R, a));
+    R.block(2);
+    R.set_local(-8, cosine(R, a));
+    R.block(3);
+    const uint16_t x = R.local(-2), z = R.local(-4), s = R.local(-6), c = R.local(-8);
+    uint16_t dx, dz;
+    switch (mode) {
+    case 2: {
+        const uint16_t cx = pushed_fixmul(R, c, x), sz = pushed_fixmul(R, s, z);
+        dx = uint16_t(cx - sz);
+        const uint16_t sx = pushed_fixmul(R, s, x), cz = pushed_fixmul(R, c, z);
+        dz = uint16_t(sx + cz);
+        break;
+    }
+    case 3:
+    case 9:
+        dx = pushed_fixmul(R, c, x);
+        dz = pushed_fixmul(R, s, x);
+        break;
+    case 5:
+    case 11:
+        dx = uint16_t(0u - pushed_fixmul(R, s, z));
+        dz = pushed_fixmul(R, c, z);
+        break;
+    default:
+        return done(0);
+    }
+    R.block(3);
+    R.set_ds_word(dst, dx);
+    R.set_ds_word(uint16_t(dst + 4), dz);
+    done(1);
+}
+
+// out = (p - camera) x view matrix; projected into scr when out.z >= 100.
+template <class P>
+void m3d_transform_about() {
+    Here<P> R{P::Rid::m3d_transform_about};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::m3d_vec_sub, R.arg(0), P::ds::camera_position);
+    const uint16_t d = cpu_regs.AX;
+    R.block(3);
+    const uint16_t out = R.arg(1);
+    R.call_far(P::Rid::geo_mat3_mul_vec, d, P::ds::view_matrix, out);
+    R.block(3);
+    if (int16_t(R.ds_word(uint16_t(out + 4))) < m3d_rotate_detail::NEAREST_Z) {
+        cpu_regs.AX = 0;
+        return R.leave_ret_far();
+    }
+    R.block(3);
+    R.call_far(P::Rid::geo_project_point, out, R.arg(2));
+    cpu_regs.AX = 1;
+    R.leave_ret_far();
+}
+
+// The orientation of the frame P0, P1, P2: the points are turned in place
+// until P1 - P0 lies along +X; the three angles' matrices combine into the
+// result record. AX = its offset. Frame: the current angle at BP-2, the
+// matrices of the first X turn at BP-20, of the Z turn at BP-38, of the
+// second X turn at BP-56, and the product of the last two at BP-74.
+template <class P>
+void m3d_orient_to_vector() {
+    using namespace m3d_rotate_detail;
+    Here<P> R{P::Rid::m3d_orient_to_vector};
+    R.enter(2 + 4 * MATRIX);
+    const uint16_t r1 = R.local_addr(-int(2 + MATRIX)), r2 = R.local_addr(-int(2 + 2 * MATRIX));
+    const uint16_t r3 = R.local_addr(-int(2 + 3 * MATRIX)), r32 = R.local_addr(-int(2 + 4 * MATRIX));
+    R.block(3);
+    const uint16_t p0 = R.arg(0), p1 = uint16_t(p0 + VEC), p2 = uint16_t(p0 + 2 * VEC);
+    R.call_far(P::Rid::m3d_angle_yz, p0, p1);
+    R.set_local(-2, cpu_regs.AX);
+    R.block(3);
+    R.call_far(P::Rid::m3d_rotate_points_x, p0, uint16_t(0u - R.local(-2)), uint16_t(3));
+    R.block(2);
+    R.call_far(P::Rid::mod_rot_matrix_x, r1, R.local(-2));
+    R.block(2);
+    R.call_far(P::Rid::m3d_angle_xy, p0, p1);
+    R.set_local(-2, cpu_regs.AX);
+    R.block(3);
+    R.call_far(P::Rid::m3d_rotate_points_z, p0, uint16_t(0u - R.local(-2)), uint16_t(3));
+    R.block(2);
+    R.call_far(P::Rid::mod_rot_matrix_z, r2, R.local(-2));
+    R.block(2);
+    R.call_far(P::Rid::m3d_angle_yz, p0, p2);
+    R.set_local(-2, cpu_regs.AX);
+    R.block(2);
+    R.call_far(P::Rid::mod_rot_matrix_x, r3, R.local(-2));
+    R.block(2);
+    R.call_far(P::Rid::geo_mat3_mul, r3, r2, r32);
+    R.block(2);
+    R.call_far(P::Rid::geo_mat3_mul, r32, r1, P::ds::orient_result);
+    R.block(1);
+    cpu_regs.AX = P::ds::orient_result;
+    R.leave_ret_far();
+}
+
+// The transpose of the orientation into dst: world offsets into the frame.
+template <class P>
+void m3d_orient_point() {
+    Here<P> R{P::Rid::m3d_orient_point};
+    R.enter(0);
+    R.block(2);
+    R.call_far(P::Rid::m3d_orient_to_vector, R.arg(0));
+    R.block(2);
+    R.call_far(P::Rid::geo_mat3_transpose, P::ds::orient_result, R.arg(1));
+    R.leave_ret_far();
+}
+
+// Pushes a out along the horizontal line from b until it lies r from b,
+// when it lies within r - 10. AX = 1 when a moved or lies straight above
+// or below b; a.y never changes. A moved point jumps back to the return
+// of 1 that the straight-above case takes, a poll point.
+template <class P>
+void m3d_aim_vector() {
+    using namespace m3d_rotate_detail;
+    Here<P> R{P::Rid::m3d_aim_vector};
+    R.enter(VEC + 2);
+    const uint16_t d = R.local_addr(-int(VEC));
+    R.block(3);
+    const uint16_t a = R.arg(0), b = R.arg(1), r = R.arg(2);
+    R.call_far(P::Rid::m3d_vec_sub, a, b);
+    const uint16_t diff_rec = cpu_regs.AX;
+    for (uint16_t c = 0; c < VEC; c += 2) {
+        R.block(2);
+        R.set_ds_word(uint16_t(d + c), R.ds_word(uint16_t(diff_rec + c)));
+    }
+    R.block(3);
+    R.set_local(-int(VEC + 2), R.ds_word(uint16_t(d + 2)));
+    R.set_ds_word(uint16_t(d + 2), 0);
+    R.call_far(P::Rid::m3d_vec_length, d);
+    const uint16_t len = cpu_regs.AX;
+    R.block(3);
+    if (int16_t(uint16_t(r - 10)) < int16_t(len)) {
+        cpu_regs.AX = 0;
+        return R.leave_ret_far();
+    }
+    R.block(2);
+    if (len == 0) {
+        cpu_regs.AX = 1;
+        return R.leave_ret_far();
+    }
+    R.block(4);
+    cpu_regs.AX = r;
+    cpu_regs.DX = int16_t(r) < 0 ? 0xFFFF : 0;
+    R.idiv16(len);
+    const uint16_t k = cpu_regs.AX;
+    R.block(6);
+    R.set_ds_word(d, uint16_t(int16_t(R.ds_word(d)) * int16_t(k)));
+    R.set_ds_word(uint16_t(d + 4), uint16_t(int16_t(R.ds_word(uint16_t(d + 4))) * int16_t(k)));
+    R.block(2);
+    R.call_far(P::Rid::m3d_div_q14, r, uint16_t(len * k));
+    R.block(2);
+    R.call_far(P::Rid::m3d_blend_q14_b, d, cpu_regs.AX);
+    R.block(3);
+    R.set_ds_word(uint16_t(d + 2), R.local(-int(VEC + 2)));
+    R.call_far(P::Rid::m3d_vec_add, b, d);
+    const uint16_t sum = cpu_regs.AX;
+    for (uint16_t c = 0; c < VEC; c += 2) {
+        R.block(2);
+        R.set_ds_word(uint16_t(a + c), R.ds_word(uint16_t(sum + c)));
+    }
+    R.poll();  // the jump back to the shared return of 1
+    cpu_regs.AX = 1;
+    R.leave_ret_far();
+}

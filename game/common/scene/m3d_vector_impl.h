@@ -1,0 +1,278 @@
+// Point arithmetic for the 3D code (see m3d_vector.h). Included only by the
+// file of each program that instantiates it.
+//
+// Every sum and difference wraps in 16 bits; only the quotients' zero
+// divisors have fixed results. A Q14 word w stands for w / 4000h.
+#pragma once
+
+#include "game/common/geometry/geo_angles.h"
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/common/scene/m3d_vector.h"
+#include "game/kit/routine.h"
+
+namespace m3d_vector_detail {
+
+constexpr uint16_t ONE = 0x4000;  // 1.0 in Q14
+
+template <class P>
+uint16_t length2(Here<P>& R, uint16_t a, uint16_t b) {
+    vector_length(R, a, b);
+    return cpu_regs.AX;
+}
+
+// a op b for x, y and z of two DS points into the record `out`; AX = out.
+template <class P, class Op>
+void combine(Here<P>& R, uint16_t out, Op op) {
+    R.enter(0);
+    uint16_t a = R.arg(0), b = R.arg(1);
+    for (uint16_t c = 0; c < 6; c += 2) {
+        R.block(4);
+        R.set_ds_word(uint16_t(out + c), op(R.ds_word(uint16_t(a + c)), R.ds_word(uint16_t(b + c))));
+    }
+    R.block(2);
+    cpu_regs.AX = out;
+    R.leave_ret_far();
+}
+
+// The 16-bit sum halved toward zero: CWD, SUB AX,DX, SAR AX,1. DX keeps
+// the sum's sign word.
+inline uint16_t half_sum(uint16_t a, uint16_t b) {
+    uint16_t s = uint16_t(a + b);
+    uint16_t sign = int16_t(s) < 0 ? 0xFFFF : 0;
+    cpu_regs.DX = sign;
+    return uint16_t(int16_t(uint16_t(s - sign)) >> 1);
+}
+
+// a sign-extended and shifted left fourteen times, one bit a round: a x
+// 4000h, exact in 32 bits.
+template <class P>
+uint32_t q14_dividend(const Here<P>& R, uint16_t a) {
+    R.block(8);
+    return uint32_t(int32_t(int16_t(a)) * 16384);
+}
+
+}  // namespace m3d_vector_detail
+
+// |x| in 16 bits: 8000h stays 8000h.
+template <class P>
+void m3d_abs() {
+    Here<P> R{P::Rid::m3d_abs};
+    R.enter(0);
+    R.block(3);
+    uint16_t x = R.arg(0);
+    if (int16_t(x) < 0) {
+        R.block(1);
+        x = uint16_t(0u - x);
+    }
+    cpu_regs.AX = x;
+    R.leave_ret_far();
+}
+
+template <class P>
+void m3d_vec_add() {
+    Here<P> R{P::Rid::m3d_vec_add};
+    m3d_vector_detail::combine(R, P::ds::vec_add_result, [](uint16_t a, uint16_t b) { return uint16_t(a + b); });
+}
+
+template <class P>
+void m3d_vec_sub() {
+    Here<P> R{P::Rid::m3d_vec_sub};
+    m3d_vector_detail::combine(R, P::ds::vec_sub_result, [](uint16_t a, uint16_t b) { return uint16_t(a - b); });
+}
+
+// a - b through two far pointers into the near record; ES:BX is left at b,
+// the pointer loaded last.
+template <class P>
+void m3d_far_vec_sub() {
+    Here<P> R{P::Rid::m3d_far_vec_sub};
+    R.enter(0);
+    Far a = R.arg_far(0), b = R.arg_far(2);
+    for (uint16_t c = 0; c < 6; c += 2) {
+        R.block(5);
+        uint16_t d = uint16_t(R.word_at(a.seg, uint16_t(a.off + c)) - R.word_at(b.seg, uint16_t(b.off + c)));
+        R.set_ds_word(uint16_t(P::ds::far_vec_sub_result + c), d);
+    }
+    R.block(2);
+    cpu_regs.ES = b.seg, cpu_regs.BX = b.off;
+    cpu_regs.AX = P::ds::far_vec_sub_result;
+    R.leave_ret_far();
+}
+
+template <class P>
+void m3d_vec_midpoint() {
+    Here<P> R{P::Rid::m3d_vec_midpoint};
+    m3d_vector_detail::combine(R, P::ds::vec_midpoint_result, m3d_vector_detail::half_sum);
+}
+
+// x and y only: the drawing code hands it two-word screen points. DX is the
+// last sum's sign word, as for the three-word midpoint.
+template <class P>
+void m3d_vec_midpoint2() {
+    Here<P> R{P::Rid::m3d_vec_midpoint2};
+    R.enter(0);
+    uint16_t a = R.arg(0), b = R.arg(1);
+    for (uint16_t c = 0; c < 4; c += 2) {
+        R.block(6);
+        R.set_ds_word(uint16_t(P::ds::midpoint2_result + c),
+                      m3d_vector_detail::half_sum(R.ds_word(uint16_t(a + c)), R.ds_word(uint16_t(b + c))));
+    }
+    R.block(2);
+    cpu_regs.AX = P::ds::midpoint2_result;
+    R.leave_ret_far();
+}
+
+template <class P>
+void m3d_vec_length() {
+    Here<P> R{P::Rid::m3d_vec_length};
+    R.enter(0);
+    R.block(4);
+    uint16_t v = R.arg(0);
+    uint16_t inner = m3d_vector_detail::length2(R, R.ds_word(uint16_t(v + 2)), R.ds_word(uint16_t(v + 4)));
+    R.block(3);
+    m3d_vector_detail::length2(R, R.ds_word(v), inner);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void m3d_distance() {
+    Here<P> R{P::Rid::m3d_distance};
+    R.enter(0);
+    uint16_t p = R.arg(0), q = R.arg(1);
+    R.block(9);
+    uint16_t dx = uint16_t(R.ds_word(q) - R.ds_word(p));
+    uint16_t dy = uint16_t(R.ds_word(uint16_t(q + 2)) - R.ds_word(uint16_t(p + 2)));
+    uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
+    // The differences are formed x, y, z: AX holds dz at the inner length's
+    // call and the inner length at the outer's, so a point's distance to
+    // itself takes the angle 0 in both.
+    cpu_regs.AX = dz;
+    uint16_t inner = m3d_vector_detail::length2(R, dy, dz);
+    R.block(2);
+    m3d_vector_detail::length2(R, dx, inner);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void m3d_distance_xz() {
+    Here<P> R{P::Rid::m3d_distance_xz};
+    R.enter(0);
+    uint16_t p = R.arg(0), q = R.arg(1);
+    R.block(6);
+    uint16_t dx = uint16_t(R.ds_word(q) - R.ds_word(p));
+    uint16_t dz = uint16_t(R.ds_word(uint16_t(q + 4)) - R.ds_word(uint16_t(p + 4)));
+    cpu_regs.AX = dz;  // formed last: the angle of two equal points is 0
+    m3d_vector_detail::length2(R, dx, dz);
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// a + (b - a) x t.
+template <class P>
+void m3d_lerp_q14() {
+    Here<P> R{P::Rid::m3d_lerp_q14};
+    R.enter(0);
+    R.block(3);
+    uint16_t a = R.arg(0);
+    uint16_t p = fixmul(R, uint16_t(R.arg(1) - a), R.arg(2));
+    R.block(2);
+    cpu_regs.AX = uint16_t(a + p);
+    R.leave_ret_far();
+}
+
+// One factor per axis; a factor of exactly 1.0 skips its multiply.
+template <class P>
+void m3d_blend_q14() {
+    Here<P> R{P::Rid::m3d_blend_q14};
+    R.enter(0);
+    uint16_t v = R.arg(0);
+    for (int c = 0; c < 3; c++) {
+        R.block(3);
+        uint16_t f = R.arg(1 + c);
+        if (f == m3d_vector_detail::ONE) continue;
+        uint16_t at = uint16_t(v + 2 * c);
+        R.set_ds_word(at, fixmul(R, R.ds_word(at), f));
+        R.block(1);
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+template <class P>
+void m3d_blend_q14_b() {
+    Here<P> R{P::Rid::m3d_blend_q14_b};
+    R.enter(0);
+    R.block(3);
+    uint16_t v = R.arg(0), f = R.arg(1);
+    if (f != m3d_vector_detail::ONE) {
+        for (uint16_t c = 0; c < 6; c += 2) {
+            R.block(3);
+            uint16_t at = uint16_t(v + c);
+            R.set_ds_word(at, fixmul(R, R.ds_word(at), f));
+        }
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// a / b in Q14 without saturation; 1.0 for a zero divisor. The library's
+// signed divide gives DX:AX, returned as it comes: a quotient beyond a word
+// leaves its low word in AX.
+template <class P>
+void m3d_div_q14() {
+    using namespace m3d_vector_detail;
+    Here<P> R{P::Rid::m3d_div_q14};
+    R.enter(0);
+    R.block(3);
+    const uint16_t a = R.arg(0), b = R.arg(1);
+    if (b == 0) {
+        cpu_regs.AX = ONE;
+    } else {
+        R.block(3);  // the divisor pushed before the dividend is shifted
+        const uint32_t d = uint32_t(int32_t(int16_t(b)));
+        R.call_far_callee_pops(P::Rid::rtl_ldiv, q14_dividend(R, a), d);
+    }
+    R.leave_ret_far();
+}
+
+// As m3d_div_q14, but a zero divisor gives 7FFFh for a > 0, else 8001h.
+// Frame: the shifted dividend kept in two local words, low word at [BP-4],
+// before both arguments are pushed.
+template <class P>
+void m3d_div_q14_sat() {
+    using namespace m3d_vector_detail;
+    Here<P> R{P::Rid::m3d_div_q14_sat};
+    R.enter(4);
+    R.block(3);
+    const uint16_t a = R.arg(0), b = R.arg(1);
+    if (b == 0) {
+        R.block(2);
+        cpu_regs.AX = int16_t(a) > 0 ? 0x7FFF : 0x8001;
+    } else {
+        const uint32_t n = q14_dividend(R, a);
+        R.set_local_dword(-4, n);
+        R.block(5);
+        R.call_far_callee_pops(P::Rid::rtl_ldiv, R.local_dword(-4), uint32_t(int32_t(int16_t(b))));
+    }
+    R.leave_ret_far();
+}
+
+// v x (1 + t), t drawn evenly from -s..s: one draw on every call.
+template <class P>
+void m3d_random_offset() {
+    Here<P> R{P::Rid::m3d_random_offset};
+    R.enter(0);
+    R.block(2);
+    R.call_far(P::Rid::ai_random);
+    uint16_t r = cpu_regs.AX;
+    R.block(4);
+    uint16_t s = R.arg(1);
+    uint16_t t = uint16_t(fixmul(R, uint16_t(s + s), r) - s);
+    R.block(3);
+    uint16_t v = R.arg(0);
+    uint16_t p = fixmul(R, v, t);
+    R.block(2);
+    cpu_regs.AX = uint16_t(v + p);
+    R.leave_ret_far();
+}

@@ -1,0 +1,237 @@
+// View set-up (see m3d_view.h). Included only by the file of each program
+// that instantiates it.
+//
+// Matrices apply to row vectors; A x B applies A first. Only what changed
+// is rebuilt: the view matrices when the camera turned or a head is
+// tracked, a figure's matrix when the camera turned or its heading changed,
+// its origin when it moved or the view changed.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/common/scene/m3d_view.h"
+#include "game/kit/routine.h"
+
+namespace m3d_view_detail {
+
+constexpr uint16_t VEC = 6, SCREEN = 4;
+constexpr uint16_t BACKGROUND_POINTS = 28;
+constexpr uint16_t FAR_DEPTH = 100, NEAR_DEPTH = 2;
+constexpr uint16_t FIGURE_HEADING = 6;
+
+// One figure's side of the set-up: the matrix and origin words it uses.
+struct Side {
+    uint16_t figure, view_heading, work, matrix, origin, off, moved, heading_changed;
+};
+
+template <class P>
+Side side(bool opponent) {
+    using d = typename P::ds;
+    if (opponent)
+        return {d::opponent_figure,      d::opponent_view_heading, d::opponent_heading_matrix, d::opponent_figure_matrix,
+                d::opponent_view_origin, d::opponent_figure_off,   d::opponent_figure_moved,   d::opponent_heading_changed};
+    return {d::player_figure,      d::player_view_heading, d::player_heading_matrix, d::player_figure_matrix,
+            d::player_view_origin, d::player_figure_off,   d::player_figure_moved,   d::player_heading_changed};
+}
+
+// The list routines' arguments (n, M, offset, src, dst, screen[, flags]),
+// which they count down (n to FFFFh) and move on in place; the offset is
+// copied into the frame with x at BP-2, y at BP-4, z at BP-6.
+enum ListArg { N, MATRIX, OFFSET, SRC, DST, SCR, FLAGS };
+
+template <class P>
+void copy_offset(Here<P>& R) {
+    R.block(6);
+    const uint16_t off = R.arg(OFFSET);
+    for (uint16_t c = 0; c < VEC; c += 2) R.set_local(-2 - int(c), R.ds_word(uint16_t(off + c)));
+}
+
+// dst += the frame's offset, x, y and z; dst's z after it.
+template <class P>
+int16_t add_offset(Here<P>& R, uint16_t dst) {
+    for (uint16_t c = 0; c < VEC; c += 2)
+        R.set_ds_word(uint16_t(dst + c), uint16_t(R.ds_word(uint16_t(dst + c)) + R.local(-2 - int(c))));
+    return int16_t(R.ds_word(uint16_t(dst + 4)));
+}
+
+// The count word read, then lowered in its slot: true while it was not 0.
+template <class P>
+bool count_down(Here<P>& R) {
+    const uint16_t n = R.arg(N);
+    R.set_arg(N, uint16_t(n - 1));
+    return n != 0;
+}
+
+template <class P>
+void step_arg(Here<P>& R, ListArg a, uint16_t by) {
+    R.set_arg(a, uint16_t(R.arg(a) + by));
+}
+
+}  // namespace m3d_view_detail
+
+// The view of this frame, then the figures' view build. Frame: the
+// player's offset from the eye at BP-6, the opponent's at BP-12, SI and DI
+// saved below them.
+template <class P>
+void m3d_view_setup() {
+    using namespace m3d_view_detail;
+    Here<P> R{P::Rid::m3d_view_setup};
+    R.enter(2 * VEC);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.call_far(P::Rid::m3d_view_start);
+    R.block(6);
+    const uint16_t heading = R.ds_word(P::ds::cam_heading);
+    for (bool opponent : {false, true}) {
+        const Side s = side<P>(opponent);
+        R.set_ds_word(s.view_heading, uint16_t(R.ds_word(uint16_t(s.figure + FIGURE_HEADING)) + heading));
+    }
+    for (bool opponent : {false, true}) {
+        const Side s = side<P>(opponent);
+        R.block(5);
+        if (R.ds_word(s.off) == 0 && (R.ds_word(P::ds::cam_turned) != 0 || R.ds_word(s.heading_changed) != 0)) {
+            R.call_far(P::Rid::mod_rot_matrix_y, s.work, uint16_t(0u - R.ds_word(s.view_heading)));
+            R.block(2);
+            R.call_far(P::Rid::geo_mat3_mul, s.work, P::ds::view_pitch_matrix, s.matrix);
+        }
+    }
+    R.block(2);
+    R.call_far(P::Rid::geo_mat3_mul_vec, P::ds::camera_position, P::ds::view_matrix, P::ds::camera_view_position);
+    for (bool opponent : {false, true}) {
+        const Side s = side<P>(opponent);
+        R.block(5);
+        if (R.ds_word(s.off) == 0 && (R.ds_word(s.moved) != 0 || R.ds_word(P::ds::view_dirty) != 0)) {
+            const uint16_t d = R.local_addr(opponent ? -int(2 * VEC) : -int(VEC));
+            R.call_far(P::Rid::m3d_vec_sub, s.figure, P::ds::camera_position);
+            const uint16_t diff = cpu_regs.AX;
+            for (uint16_t c = 0; c < VEC; c += 2) {
+                R.block(2);
+                R.set_ds_word(uint16_t(d + c), R.ds_word(uint16_t(diff + c)));
+            }
+            R.call_far(P::Rid::geo_mat3_mul_vec, d, P::ds::view_matrix, s.origin);
+        }
+    }
+    R.block(5);
+    if (R.ds_word(P::ds::view_dirty) != 0 && R.ds_word(P::ds::opponent_figure_off) == 0 &&
+        R.ds_word(P::ds::player_figure_off) == 0)
+        R.call_far(P::Rid::m3d_view_reset);
+    R.block(1);
+    R.call_far(P::Rid::m3d_view_build);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// The view matrices: yaw about Y, pitch about X, and their product; a
+// tracked head turns and tilts the view by its angles (halved when its
+// boxer is not in a move), taken into the frame: the heading term at BP-4,
+// the pitch term at BP-2.
+template <class P>
+void m3d_view_start() {
+    Here<P> R{P::Rid::m3d_view_start};
+    R.enter(4);
+    R.block(4);
+    const uint16_t tracking = R.ds_word(P::ds::head_tracking);
+    if (R.ds_word(P::ds::cam_turned) == 0 && tracking == 0) return R.leave_ret_far();
+    const uint16_t heading = R.ds_word(P::ds::cam_heading);
+    uint16_t pitch_angle;
+    if (tracking != 0) {
+        R.block(8);
+        const bool player = R.ds_word(P::ds::view_from_player) != 0;
+        R.set_local(-4, R.ds_word(player ? P::ds::player_head_heading : P::ds::opponent_head_heading));
+        R.set_local(-2, R.ds_word(player ? P::ds::player_head_pitch : P::ds::opponent_head_pitch));
+        if (R.ds_word(P::ds::eye_boxer_move) == 0) {
+            R.block(6);
+            R.set_local(-4, uint16_t(int16_t(R.local(-4)) / 2));
+            R.set_local(-2, uint16_t(int16_t(R.local(-2)) / 2));
+        }
+        R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(R.local(-4) - heading));
+        pitch_angle = uint16_t(R.ds_word(P::ds::cam_pitch) - R.local(-2));
+    } else {
+        R.block(3);
+        R.call_far(P::Rid::mod_rot_matrix_y, P::ds::view_yaw_matrix, uint16_t(0u - heading));
+        pitch_angle = R.ds_word(P::ds::cam_pitch);
+    }
+    R.block(2);
+    R.call_far(P::Rid::mod_rot_matrix_x, P::ds::view_pitch_matrix, pitch_angle);
+    R.block(2);
+    R.call_far(P::Rid::geo_mat3_mul, P::ds::view_yaw_matrix, P::ds::view_pitch_matrix, P::ds::view_matrix);
+    R.leave_ret_far();
+}
+
+// The 28 background points into camera coordinates; only those at depth
+// 100 or more are projected.
+template <class P>
+void m3d_view_reset() {
+    using namespace m3d_view_detail;
+    Here<P> R{P::Rid::m3d_view_reset};
+    R.enter(VEC);
+    const uint16_t off = R.local_addr(-int(VEC));
+    for (uint16_t c = 0; c < VEC; c += 2) {
+        R.block(2);
+        R.set_ds_word(uint16_t(off + c), uint16_t(0u - R.ds_word(uint16_t(P::ds::camera_view_position + c))));
+    }
+    R.block(2);
+    R.set_ds_word(P::ds::near_depth, FAR_DEPTH);
+    R.call_far(P::Rid::m3d_build_view_matrix, BACKGROUND_POINTS, P::ds::view_matrix, off, P::ds::background_points,
+               P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points);
+    R.block(2);
+    R.set_ds_word(P::ds::near_depth, NEAR_DEPTH);
+    R.leave_ret_far();
+}
+
+// Every point of the list: dst = src x M + offset, projected from the near
+// depth on; the screen slot advances either way. dst is kept in SI; AX = 0.
+template <class P>
+void m3d_build_view_matrix() {
+    using namespace m3d_view_detail;
+    Here<P> R{P::Rid::m3d_build_view_matrix};
+    R.enter(8);
+    R.push_regs(Reg::SI);
+    copy_offset(R);
+    cpu_regs.SI = R.arg(DST);
+    while (count_down(R)) {
+        R.block(3);
+        R.call_far(P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), cpu_regs.SI);
+        step_arg(R, SRC, VEC);
+        R.block(8);
+        if (add_offset(R, cpu_regs.SI) >= int16_t(R.ds_word(P::ds::near_depth)))
+            R.call_far(P::Rid::geo_project_point, cpu_regs.SI, R.arg(SCR));
+        R.block(3);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + VEC);
+        step_arg(R, SCR, SCREEN);
+        R.poll();
+    }
+    R.block(1);
+    cpu_regs.AX = 0;
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
+}
+
+// The flagged points of the list, each kept at depth 2 or more and projected;
+// AX = 0.
+template <class P>
+void m3d_path_step() {
+    using namespace m3d_view_detail;
+    Here<P> R{P::Rid::m3d_path_step};
+    R.enter(VEC);
+    copy_offset(R);
+    while (count_down(R)) {
+        R.block(3);
+        const uint8_t flag = R.ds_byte(R.arg(FLAGS));
+        step_arg(R, FLAGS, 1);
+        if (flag != 0) {
+            const uint16_t dst = R.arg(DST);
+            R.call_far(P::Rid::geo_mat3_mul_vec, R.arg(SRC), R.arg(MATRIX), dst);
+            R.block(8);
+            if (add_offset(R, dst) < int16_t(NEAR_DEPTH)) R.set_ds_word(uint16_t(dst + 4), NEAR_DEPTH);
+            R.call_far(P::Rid::geo_project_point, dst, R.arg(SCR));
+        }
+        R.block(3);
+        step_arg(R, SRC, VEC);
+        step_arg(R, DST, VEC);
+        step_arg(R, SCR, SCREEN);
+        R.poll();
+    }
+    R.block(1);
+    cpu_regs.AX = 0;
+    R.leave_ret_far();
+}

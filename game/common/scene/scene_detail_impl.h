@@ -1,0 +1,142 @@
+// Detail level and its automatic adjustment (see scene_detail.h). Included
+// only by the file of each program that instantiates it.
+#pragma once
+
+#include "game/common/scene/scene_detail.h"
+#include "game/kit/routine.h"
+
+namespace scene_detail_detail {
+
+constexpr uint16_t TOP = 6;
+constexpr uint16_t FRAMES = 5, NEUTRAL_TIME = 160;  // a ring of five durations, 800 in all
+constexpr int16_t FAST = 600, SLOW = 1000;          // totals that raise and lower the level
+
+// Per level: head, figure, object and draw detail, the shoulders switch of
+// the figure drawing. `detail_enabled` is 1 at every level.
+struct Row {
+    uint16_t head, figure, object, draw, shoulders_off;
+};
+constexpr Row ROWS[TOP + 1] = {
+    {2, 1, 1, 1, 1}, {2, 2, 2, 2, 1}, {2, 3, 2, 2, 1}, {2, 3, 2, 3, 1},
+    {2, 4, 2, 3, 0}, {3, 5, 2, 3, 0}, {3, 5, 2, 4, 0},
+};
+
+}  // namespace scene_detail_detail
+
+// Stores the level; a level 0..6 (unsigned) sets the detail words, any
+// other leaves them. The projection tables are recomputed and the screen
+// redrawn either way.
+template <class P>
+void scene_set_projection() {
+    using namespace scene_detail_detail;
+    Here<P> R{P::Rid::scene_set_projection};
+    R.enter(0);
+    R.block(4);
+    const uint16_t level = R.arg(0);
+    R.set_ds_word(P::ds::detail_level, level);
+    if (level <= TOP) {
+        R.block(12);
+        const Row& r = ROWS[level];
+        R.set_ds_word(P::ds::head_detail, r.head);
+        R.set_ds_word(P::ds::draw3d_trunk_style, r.figure);
+        R.set_ds_word(P::ds::object_detail, r.object);
+        R.set_ds_word(P::ds::draw3d_body_detail, r.draw);
+        R.set_ds_word(P::ds::draw3d_toe_discs, 1);
+        R.set_ds_word(P::ds::draw3d_shoulders_off, r.shoulders_off);
+        R.poll();  // each level's case jumps back to the code they share
+    }
+    R.block(1);
+    R.call_far(P::Rid::cam_projection_tables);
+    R.block(2);
+    R.set_ds_word(P::ds::screen_redraw, 1);
+    R.leave_ret_far();
+}
+
+// One level up (up non-zero) unless at 6, or down unless at 0: equality
+// tests only, so a level above 6 keeps rising.
+template <class P>
+void scene_set_view_distance() {
+    using scene_detail_detail::TOP;
+    Here<P> R{P::Rid::scene_set_view_distance};
+    R.enter(0);
+    R.block(4);
+    const uint16_t level = R.ds_word(P::ds::detail_level);
+    if (R.arg(0) != 0) {
+        if (level != TOP) R.call_far(P::Rid::scene_set_projection, uint16_t(level + 1));
+    } else {
+        R.block(2);
+        if (level != 0) R.call_far(P::Rid::scene_set_projection, uint16_t(level - 1));
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// Restarts the measurement: five neutral durations, no clock yet; AX = 0.
+template <class P>
+void scene_refresh() {
+    using namespace scene_detail_detail;
+    Here<P> R{P::Rid::scene_refresh};
+    R.set_ds_word(P::ds::frame_time_index, 0);
+    for (uint16_t i = 0; i < FRAMES; i = R.ds_word(P::ds::frame_time_index)) {
+        R.block(4);
+        R.set_ds_word(uint16_t(P::ds::frame_times + 2 * i), NEUTRAL_TIME);
+        R.set_ds_word(P::ds::frame_time_index, uint16_t(i + 1));
+        R.poll();
+    }
+    R.block(5);
+    R.set_ds_word(P::ds::frame_time_index, 0);
+    R.set_ds_word(P::ds::frame_time_total, FRAMES * NEUTRAL_TIME);
+    cpu_regs.AX = 0;  // the zero both clock words take, left in AX
+    R.set_ds_word(uint16_t(P::ds::frame_time_clock + 2), 0);
+    R.set_ds_word(P::ds::frame_time_clock, 0);
+    R.ret_far();
+}
+
+template <class P>
+void scene_set_update() {
+    Here<P> R{P::Rid::scene_set_update};
+    R.enter(0);
+    R.block(3);
+    R.set_ds_word(P::ds::auto_detail, R.arg(0));
+    R.call_far(P::Rid::scene_refresh);
+    R.leave_ret_far();
+}
+
+// Once a drawn frame: the duration since the last call enters the ring, and
+// a total below 600 raises the level, above 1000 lowers it.
+template <class P>
+void scene_update_all() {
+    using namespace scene_detail_detail;
+    Here<P> R{P::Rid::scene_update_all};
+    R.block(4);
+    if (R.ds_dword(P::ds::frame_time_clock) != 0) {
+        R.block(14);
+        int16_t d = int16_t(uint16_t(R.ds_word(P::ds::fight_clock) - R.ds_word(P::ds::frame_time_clock)));
+        if (d < 0) d = 0;
+        const uint16_t i = R.ds_word(P::ds::frame_time_index);
+        const uint16_t slot = uint16_t(P::ds::frame_times + 2 * i);
+        R.set_ds_word(P::ds::frame_time_total,
+                      uint16_t(R.ds_word(P::ds::frame_time_total) - R.ds_word(slot) + uint16_t(d)));
+        R.set_ds_word(slot, uint16_t(d));
+        uint16_t next = uint16_t(i + 1);
+        if (int16_t(next) >= int16_t(FRAMES)) next = 0;
+        R.set_ds_word(P::ds::frame_time_index, next);
+    }
+    R.block(4);
+    R.set_ds_dword(P::ds::frame_time_clock, R.ds_dword(P::ds::fight_clock));
+    const int16_t level = int16_t(R.ds_word(P::ds::detail_level));
+    const int16_t total = int16_t(R.ds_word(P::ds::frame_time_total));
+    R.block(4);
+    if (level < int16_t(TOP) && total < FAST) {
+        R.call_far(P::Rid::scene_set_view_distance, uint16_t(1));
+        R.block(1);
+        R.call_far(P::Rid::scene_refresh);
+    } else if (level != 0 && total > SLOW) {
+        R.block(2);
+        R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
+        R.block(1);
+        R.call_far(P::Rid::scene_refresh);
+    }
+    R.block(1);
+    R.ret_far();
+}

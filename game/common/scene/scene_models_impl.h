@@ -1,0 +1,76 @@
+// Object models (see scene_models.h). Included only by the file of each
+// program that instantiates it.
+#pragma once
+
+#include "game/common/scene/scene_models.h"
+#include "game/kit/routine.h"
+
+namespace scene_models_detail {
+constexpr uint16_t MODELS = 16, TABLE_ENTRIES = 17;
+constexpr uint16_t FACE = 18, FIRST_COLOUR = 5, SECOND_COLOUR = 6, PATTERN = 8;
+constexpr uint8_t LAST_PATTERN_COLOUR = 15;
+}  // namespace scene_models_detail
+
+// Loads model i's file unless it is loaded, and builds its faces' pattern
+// words when they are on. The number is used as given.
+template <class P>
+void scene_load_model() {
+    using namespace scene_models_detail;
+    Here<P> R{P::Rid::scene_load_model};
+    R.enter(0);
+    R.block(5);
+    const uint16_t i = R.arg(0);
+    const uint16_t entry = far_slot(P::ds::model_table, i);
+    if (R.ds_word(entry) != 0 || R.ds_word(uint16_t(entry + 2)) != 0) return R.leave_ret_far();
+    R.block(3);
+    R.call_far(P::Rid::res_load_raw3, R.ds_word(uint16_t(P::ds::model_names + 2 * i)));
+    R.set_ds_far(entry, dx_ax_far());
+    R.block(2);
+    if (R.ds_word(P::ds::face_patterns_on) == 0) return R.leave_ret_far();
+    const int16_t faces = int16_t(R.ds_word(uint16_t(P::ds::model_face_counts + 2 * i)));
+    uint16_t e = R.ds_word(uint16_t(P::ds::model_face_tables + 2 * i));
+    for (int16_t j = 0; j < faces; j++) {
+        R.block(8);
+        // The first colour is sign-extended before its multiply, the products kept to 16 bits.
+        const uint16_t first = uint16_t(int8_t(R.ds_byte(uint16_t(e + FIRST_COLOUR))));
+        const uint8_t second = R.ds_byte(uint16_t(e + SECOND_COLOUR));
+        const uint16_t pattern = second <= LAST_PATTERN_COLOUR ? uint16_t(first * 0x1001u + second * 0x110u)
+                                                               : uint16_t(first * 0x1111u);
+        R.set_ds_word(uint16_t(e + PATTERN), pattern);
+        e = uint16_t(e + FACE);
+        R.poll();
+    }
+    R.leave_ret_far();
+}
+
+template <class P>
+void scene_load_all_models() {
+    using namespace scene_models_detail;
+    Here<P> R{P::Rid::scene_load_all_models};
+    for (uint16_t i = 0; i < MODELS; i++) {
+        R.block(3);
+        R.call_far(P::Rid::scene_load_model, i);
+        R.poll();
+    }
+    R.ret_far();
+}
+
+// Every loaded entry of the table, the seventeenth included, is released.
+template <class P>
+void scene_free_models() {
+    using namespace scene_models_detail;
+    Here<P> R{P::Rid::scene_free_models};
+    for (uint16_t i = 0; i < TABLE_ENTRIES; i++) {
+        R.block(4);
+        const uint16_t entry = far_slot(P::ds::model_table, i);
+        const Far block = R.ds_far(entry);
+        if (block.off != 0 || block.seg != 0) {
+            R.call_far(P::Rid::mem_free, block);
+            R.block(2);
+            R.set_ds_word(uint16_t(entry + 2), 0);  // the segment word first
+            R.set_ds_word(entry, 0);
+        }
+        R.poll();
+    }
+    R.ret_far();
+}

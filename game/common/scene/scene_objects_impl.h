@@ -1,0 +1,150 @@
+// Head objects (see scene_objects.h). Included only by the file of each
+// program that instantiates it.
+#pragma once
+
+#include "game/common/scene/scene_object_record.h"
+#include "game/common/scene/scene_objects.h"
+#include "game/kit/routine.h"
+
+// Gives a head object (which: 0 the player's, else the opponent's) model n,
+// loads frame 0, makes the masks and picks the object's colour.
+template <class P>
+void scene_set_object_model() {
+    namespace o = scene_object;
+    Here<P> R{P::Rid::scene_set_object_model};
+    R.enter(0);
+    R.block(6);
+    const uint16_t which = R.arg(0);
+    const uint16_t rec = which != 0 ? P::ds::opponent_head_object : P::ds::player_head_object;
+    uint16_t n = R.arg(1);
+    if (int16_t(n) > o::LAST_MODEL) {
+        R.block(1);
+        n = uint16_t(o::LAST_MODEL);
+    }
+    R.block(12);
+    R.set_ds_far(uint16_t(rec + o::model_data), R.ds_far(far_slot(P::ds::model_table, n)));
+    R.set_ds_word(uint16_t(rec + o::frame_table), R.ds_word(uint16_t(P::ds::model_frame_tables + 2 * n)));
+    R.set_ds_word(uint16_t(rec + o::face_list), R.ds_word(uint16_t(P::ds::model_face_tables + 2 * n)));
+    R.set_ds_word(uint16_t(rec + o::vertex_count), R.ds_word(uint16_t(P::ds::model_vertex_counts + 2 * n)));
+    R.set_ds_word(uint16_t(rec + o::face_count), R.ds_word(uint16_t(P::ds::model_face_counts + 2 * n)));
+    R.set_ds_word(uint16_t(rec + o::frame), 0xFFFF);
+    R.set_ds_word(uint16_t(rec + o::wanted_frame), 0);
+    R.call_far(P::Rid::scene_object_reset, rec, uint16_t(0));
+    R.block(2);
+    R.call_far(P::Rid::scene_object_update, rec);
+    R.block(2);
+    R.call_far(P::Rid::gfx_select_palette_colour, which, n);
+    R.leave_ret_far();
+}
+
+// Loads frame f's vertices from the model's file unless f is loaded.
+template <class P>
+void scene_object_reset() {
+    namespace o = scene_object;
+    Here<P> R{P::Rid::scene_object_reset};
+    R.enter(0);
+    R.block(5);
+    const uint16_t rec = R.arg(0), f = R.arg(1);
+    if (R.ds_word(uint16_t(rec + o::frame)) == f) return R.leave_ret_far();
+    R.block(8);
+    R.set_ds_word(uint16_t(rec + o::frame), f);
+    const Far data = R.ds_far(uint16_t(rec + o::model_data));
+    const uint16_t table = R.ds_word(uint16_t(rec + o::frame_table));
+    uint16_t src = uint16_t(data.off + R.ds_word(uint16_t(table + o::FRAME * f)));
+    uint16_t dst = uint16_t(rec + o::vertices);
+    // Each point's string move sets ES := DS. The count is tested for
+    // non-zero before each point: one of 8000h or more runs the copy on.
+    for (uint16_t left = R.ds_word(uint16_t(rec + o::vertex_count)); left != 0; left--) {
+        cpu_regs.ES = cpu_regs.DS;
+        for (uint16_t c = 0; c < o::VERTEX; c += 2) {
+            R.block(2);
+            R.set_ds_word(uint16_t(dst + c), R.word_at(data.seg, uint16_t(src + c)));
+        }
+        src = uint16_t(src + o::VERTEX);
+        dst = uint16_t(dst + o::VERTEX);
+        R.poll();
+    }
+    R.block(1);
+    R.leave_ret_far();
+}
+
+// Once a fight tick: each head object loads the frame last wanted.
+template <class P>
+void scene_update_preview_objects() {
+    namespace o = scene_object;
+    Here<P> R{P::Rid::scene_update_preview_objects};
+    const uint16_t records[2] = {P::ds::player_head_object, P::ds::opponent_head_object};
+    for (uint16_t rec : records) {
+        R.block(3);
+        const uint16_t wanted = R.ds_word(uint16_t(rec + o::wanted_frame));
+        if (wanted != R.ds_word(uint16_t(rec + o::frame))) R.call_far(P::Rid::scene_object_reset, rec, wanted);
+    }
+    R.block(1);
+    R.ret_far();
+}
+
+// The identity face order, the faces' view-cell masks from the loaded
+// vertices, and each vertex's OR of its faces' any masks.
+template <class P>
+void scene_object_update() {
+    namespace o = scene_object;
+    Here<P> R{P::Rid::scene_object_update};
+    R.enter(3 * o::VERTEX);
+    const uint16_t tri = R.local_addr(-3 * int(o::VERTEX));
+    R.block(4);
+    const uint16_t rec = R.arg(0);
+    const int16_t faces = int16_t(R.ds_word(uint16_t(rec + o::face_count)));
+    for (int16_t i = 0; i < faces; i++) {
+        R.block(3);
+        R.set_ds_word(uint16_t(rec + o::face_order + 2 * i), uint16_t(i));
+        R.poll();
+    }
+    uint16_t p = R.ds_word(uint16_t(rec + o::face_list));
+    for (int16_t i = 0; i < faces; i++) {
+        R.block(4);
+        const uint16_t any = uint16_t(rec + o::face_any_mask + 4 * i), all = uint16_t(rec + o::face_all_mask + 4 * i);
+        if (R.ds_byte(uint16_t(p + o::face_kind)) == 0 && R.ds_byte(uint16_t(p + o::face_vertex_count)) != 1) {
+            // The first three vertices reversed, each with y negated: vertex
+            // j into entry 2 - j, through ES := DS.
+            cpu_regs.ES = cpu_regs.DS;
+            for (uint16_t j = 0; j < 3; j++) {
+                R.block(6);
+                const int8_t v = int8_t(R.ds_byte(uint16_t(p + o::face_vertex_numbers + j)));
+                const uint16_t from = uint16_t(rec + o::vertices + o::VERTEX * v), to = uint16_t(tri + o::VERTEX * (2 - j));
+                R.set_ds_word(to, R.ds_word(from));
+                R.set_ds_word(uint16_t(to + 2), uint16_t(0u - R.ds_word(uint16_t(from + 2))));
+                R.set_ds_word(uint16_t(to + 4), R.ds_word(uint16_t(from + 4)));
+            }
+            R.call_far(P::Rid::m3d_transform32, tri, any, all);
+        } else {
+            R.block(4);
+            R.set_ds_dword(any, 0xFFFFFFFFu);
+            R.set_ds_dword(all, 0xFFFFFFFFu);
+        }
+        p = uint16_t(p + o::FACE);
+        R.poll();
+    }
+    const int16_t vertices = int16_t(R.ds_word(uint16_t(rec + o::vertex_count)));
+    for (int16_t k = 0; k < vertices; k++) {
+        R.block(3);
+        R.set_ds_dword(uint16_t(rec + o::vertex_any_mask + 4 * k), 0);
+        R.poll();
+    }
+    p = R.ds_word(uint16_t(rec + o::face_list));
+    for (int16_t i = 0; i < faces; i++) {
+        R.block(3);
+        const uint32_t any = R.ds_dword(uint16_t(rec + o::face_any_mask + 4 * i));
+        const int8_t count = int8_t(R.ds_byte(uint16_t(p + o::face_vertex_count)));
+        for (int8_t j = 0; j < count; j++) {
+            R.block(6);
+            const int8_t k = int8_t(R.ds_byte(uint16_t(p + o::face_vertex_numbers + j)));
+            const uint16_t at = uint16_t(rec + o::vertex_any_mask + 4 * k);
+            R.set_ds_dword(at, R.ds_dword(at) | any);
+            R.poll();
+        }
+        p = uint16_t(p + o::FACE);
+        R.poll();
+    }
+    R.block(1);
+    R.leave_ret_far();
+}

@@ -1,0 +1,163 @@
+// Head drawing (see scene_parts.h). Included only by the file of each
+// program that instantiates it.
+#pragma once
+
+#include "game/common/scene/scene_object_record.h"
+#include "game/common/scene/scene_parts.h"
+#include "game/kit/routine.h"
+
+namespace scene_parts_detail {
+
+constexpr uint16_t VEC = 6, SCREEN = 4, Z = 4;
+constexpr uint16_t DISC = 1, BAND = 2, OBJECT = 3;
+constexpr uint16_t DISC_NEARER = 10, THIN_DETAIL = 2;
+constexpr int16_t THIN_BAND = 2, BOX_LOW = 9973, BOX_HIGH = -2543;
+
+inline uint16_t half_sum(uint16_t a, uint16_t b) { return uint16_t(int16_t(uint16_t(a + b)) / 2); }
+
+struct Head {
+    uint16_t screen_points, object, view_points, head_screen_points;
+};
+
+template <class P>
+Head head(bool opponent) {
+    using d = typename P::ds;
+    if (opponent)
+        return {d::opponent_screen_points, d::opponent_head_object, d::opponent_head_view_points,
+                d::opponent_head_screen_points};
+    return {d::player_screen_points, d::player_head_object, d::player_head_view_points, d::player_head_screen_points};
+}
+
+// The depth keys of the faces seen from this view cell, then the order
+// sorted by them.
+template <class P>
+void sort_faces(Here<P>& R, const Head& h) {
+    namespace o = scene_object;
+    R.enter(0);
+    R.block(4);
+    const uint16_t obj = h.object, order = uint16_t(obj + o::face_order), keys = uint16_t(obj + o::face_depth);
+    // The remaining count is tested for zero before it is decremented.
+    uint16_t left = R.ds_word(uint16_t(obj + o::face_count));
+    for (uint16_t k = 0; left != 0; k++, left--) {
+        R.block(6);
+        const uint16_t i = R.ds_word(uint16_t(order + 2 * k));
+        if (R.ds_byte(uint16_t(obj + o::face_front_any + i)) != 0) {
+            R.call_far(P::Rid::scene_part_vertex, h.view_points,
+                       uint16_t(R.ds_word(uint16_t(obj + o::face_list)) + o::FACE * i));
+            R.block(2);
+            R.set_ds_word(uint16_t(keys + 2 * k), cpu_regs.AX);
+        }
+        R.poll();
+    }
+    R.block(2);
+    R.call_far(P::Rid::mod_shell_sort, R.ds_word(uint16_t(obj + o::face_count)), keys, order);
+    R.leave_ret_far();
+}
+
+}  // namespace scene_parts_detail
+
+// (points, face): AX = the face's depth key: a disc 10 nearer than its
+// vertex, a polygon the mean depth of its first two vertices.
+template <class P>
+void scene_part_vertex() {
+    namespace o = scene_object;
+    using namespace scene_parts_detail;
+    Here<P> R{P::Rid::scene_part_vertex};
+    R.enter(0);
+    R.block(6);
+    const uint16_t points = R.arg(0), face = R.arg(1);
+    const int16_t first = int8_t(R.ds_byte(uint16_t(face + o::face_vertex_numbers)));
+    const uint16_t z1 = R.ds_word(uint16_t(points + VEC * first + Z));
+    if (R.ds_byte(uint16_t(face + o::face_vertex_count)) == 1) {
+        R.block(2);
+        cpu_regs.AX = uint16_t(z1 - DISC_NEARER);
+    } else {
+        R.block(6);
+        const int16_t second = int8_t(R.ds_byte(uint16_t(face + o::face_vertex_numbers + 1)));
+        cpu_regs.AX = half_sum(z1, R.ds_word(uint16_t(points + VEC * second + Z)));
+    }
+    R.leave_ret_far();
+}
+
+template <class P>
+void scene_part_transform_a() {  // the player's head object
+    Here<P> R{P::Rid::scene_part_transform_a};
+    scene_parts_detail::sort_faces(R, scene_parts_detail::head<P>(false));
+}
+
+template <class P>
+void scene_part_transform_b() {  // the opponent's head object
+    Here<P> R{P::Rid::scene_part_transform_b};
+    scene_parts_detail::sort_faces(R, scene_parts_detail::head<P>(true));
+}
+
+// (who, size, width, colour): the head of figure who (0 the player's) by
+// the head detail: 1 a disc, 2 a band from point 12 and a disc, 3 the head
+// object's faces seen from this view, deepest first.
+template <class P>
+void scene_draw_object_parts() {
+    namespace o = scene_object;
+    using namespace scene_parts_detail;
+    Here<P> R{P::Rid::scene_draw_object_parts};
+    R.enter(0);
+    R.block(3);
+    const uint16_t detail = R.ds_word(P::ds::head_detail);
+    if (detail == 0) return R.leave_ret_far();
+    const uint16_t who = R.arg(0), size = R.arg(1), colour = R.arg(3);
+    const Head h = head<P>(who != 0);
+    R.block(8);
+    const uint16_t p13 = uint16_t(h.screen_points + SCREEN * 13), p22 = uint16_t(h.screen_points + SCREEN * 22);
+    const uint16_t mx = half_sum(R.ds_word(p22), R.ds_word(p13));
+    const uint16_t my = half_sum(R.ds_word(uint16_t(p22 + 2)), R.ds_word(uint16_t(p13 + 2)));
+    if (detail == DISC) {
+        R.call_far(P::Rid::draw3d_point_quad, mx, my, size, colour);
+        return R.leave_ret_far();
+    }
+    if (detail == BAND) {
+        R.block(5);
+        uint16_t w = R.arg(2);
+        if (R.ds_word(P::ds::draw3d_body_detail) == THIN_DETAIL && int16_t(w) > THIN_BAND) w = uint16_t(THIN_BAND);
+        if (R.ds_word(P::ds::detail_level) != 0) {
+            const uint16_t p12 = uint16_t(h.screen_points + SCREEN * 12);
+            R.call_far(P::Rid::mod_draw_rotated_quad, R.ds_word(p12), R.ds_word(uint16_t(p12 + 2)), mx, my, colour, w);
+        }
+        R.block(2);
+        R.call_far(P::Rid::draw3d_point_quad, mx, my, size, colour);
+        return R.leave_ret_far();
+    }
+    if (detail != OBJECT) return R.leave_ret_far();
+    R.call_far(who == 0 ? P::Rid::scene_part_transform_a : P::Rid::scene_part_transform_b);
+    // The screen box of the vertices needed from this view.
+    const uint16_t obj = h.object;
+    int16_t x0 = BOX_LOW, y0 = BOX_LOW, x1 = BOX_HIGH, y1 = BOX_HIGH;
+    const int16_t vertices = int16_t(R.ds_word(uint16_t(obj + o::vertex_count)));
+    for (int16_t j = 0; j < vertices; j++) {
+        R.block(4);
+        if (R.ds_byte(uint16_t(obj + o::vertex_needed + j)) != 0) {
+            R.block(10);
+            const uint16_t p = uint16_t(h.head_screen_points + SCREEN * j);
+            const int16_t x = int16_t(R.ds_word(p)), y = int16_t(R.ds_word(uint16_t(p + 2)));
+            if (x < x0) x0 = x;
+            if (x > x1) x1 = x;
+            if (y < y0) y0 = y;
+            if (y > y1) y1 = y;
+        }
+        R.poll();
+    }
+    R.block(3);
+    R.call_far(P::Rid::surf_dirty_add_rect, R.ds_word(P::ds::draw3d_dirty_object), x0, y0, x1, y1);
+    const int16_t faces = int16_t(R.ds_word(uint16_t(obj + o::face_count)));
+    for (int16_t k = 0; k < faces; k++) {
+        R.block(6);
+        const uint16_t i = R.ds_word(uint16_t(obj + o::face_order + 2 * k));
+        if (R.ds_byte(uint16_t(obj + o::face_front_any + i)) != 0) {
+            R.block(4);
+            const int16_t all = int8_t(R.ds_byte(uint16_t(obj + o::face_front_all + i)));
+            R.call_far(P::Rid::gfx_draw_point_shapes, h.head_screen_points, h.view_points,
+                       uint16_t(R.ds_word(uint16_t(obj + o::face_list)) + o::FACE * i), all);
+        }
+        R.poll();
+    }
+    R.block(1);
+    R.leave_ret_far();
+}

@@ -1,0 +1,59 @@
+// Background pre-render (see scene_prerender.h). Included only by the file
+// of each program that instantiates it.
+#pragma once
+
+#include "game/common/scene/scene_prerender.h"
+#include "game/kit/routine.h"
+
+namespace scene_prerender_detail {
+
+constexpr uint16_t ARENA_DETAIL = 20;
+
+// (on): when on differs from the buffer's presence, a non-zero on renders
+// the background into the view buffer (made when missing) at the view's
+// origin 0, 0, and 0 frees the buffer; either way the view has changed.
+template <class P>
+void body(Here<P>& R) {
+    R.enter(0);
+    R.block(5);
+    const uint16_t x0 = R.ds_word(P::ds::view_x), y0 = R.ds_word(P::ds::view_y), on = R.arg(0);
+    if (on == R.ds_word(P::ds::view_surface_present)) return R.leave_ret_far();
+    if (on != 0) {
+        R.call_far(P::Rid::surf_create_view_buffer);
+        R.block(2);
+        R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::view_buffer));
+        R.block(2);
+        R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), R.ds_word(P::ds::view_width), uint16_t(0),
+                   R.ds_word(P::ds::view_height));
+        R.block(2);
+        R.call_far(P::Rid::surf_set_view_position, uint16_t(0), uint16_t(0));
+        R.call_far(P::Rid::m3d_view_reset);
+        R.block(1);
+        R.call_far(P::Rid::arena_render_background, ARENA_DETAIL);
+        R.block(2);
+        R.call_far(P::Rid::surf_set_view_position, x0, y0);
+        R.call_far(P::Rid::m3d_view_reset);
+        R.block(1);
+        R.set_ds_word(P::ds::camera_mode, 1);
+    } else {
+        R.call_far(P::Rid::surf_free_view_buffer);
+    }
+    R.block(1);
+    R.set_ds_word(P::ds::view_dirty, 1);
+    R.leave_ret_far();
+}
+
+}  // namespace scene_prerender_detail
+
+template <class P>
+void scene_prerender_background() {
+    Here<P> R{P::Rid::scene_prerender_background};
+    scene_prerender_detail::body(R);
+}
+
+// 1EB6:5806: the same bytes, entered under the fight module's segment.
+template <class P>
+void fight_prerender_alias() {
+    Here<P> R{P::Rid::fight_prerender_alias};
+    scene_prerender_detail::body(R);
+}

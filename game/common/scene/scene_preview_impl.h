@@ -1,0 +1,62 @@
+// Preview figure scale and parameters (see scene_preview.h). Included only
+// by the file of each program that instantiates it.
+#pragma once
+
+#include "game/common/geometry/geo_fixmul.h"
+#include "game/common/scene/scene_preview.h"
+#include "game/kit/routine.h"
+
+namespace scene_preview_detail {
+
+constexpr uint16_t PROFILE = 102, HEIGHT = 0x16, WIDTH = 0x18, DEPTH = 0x1A;
+
+// The base values of the figure's ten dimension words, in the order they
+// are computed.
+constexpr uint16_t DIMENSION_BASES[10] = {80, 50, 30, 50, 35, 20, 45, 60, 50, 30};
+
+}  // namespace scene_preview_detail
+
+// Any side reaches its profile record (5E0Ch + 102 x side); any non-zero
+// side takes the second column of dimension words.
+template <class P>
+void scene_set_scale() {
+    using namespace scene_preview_detail;
+    Here<P> R{P::Rid::scene_set_scale};
+    R.enter(0);
+    R.block(8);
+    const uint16_t side = R.arg(0), width = R.arg(2);
+    const uint16_t profile = uint16_t(P::ds::profiles + PROFILE * side);
+    R.set_ds_word(uint16_t(profile + HEIGHT), R.arg(1));
+    R.set_ds_word(uint16_t(profile + WIDTH), width);
+    R.set_ds_word(uint16_t(profile + DEPTH), R.arg(3));
+    const uint16_t* to = side != 0 ? P::ds::opponent_dimensions : P::ds::player_dimensions;
+    for (int i = 0; i < 10; i++) {
+        R.block(3);
+        fixmul(R, DIMENSION_BASES[i], width);
+        R.set_ds_word(to[i], cpu_regs.AX);
+    }
+    R.leave_ret_far();
+}
+
+// Entries a, b and a third index c, differing from both, of the parameter
+// table. The indices are the low bytes as given: entries past the eighth
+// are whatever words follow the table.
+template <class P>
+void scene_set_object_params() {
+    using namespace scene_preview_detail;
+    Here<P> R{P::Rid::scene_set_object_params};
+    R.enter(0);
+    R.block(10);
+    const uint16_t side = R.arg(0), a = lo(R.arg(1)), b = lo(R.arg(2));
+    uint16_t c = uint16_t((a + 1) & 7);
+    if (c == b) {
+        R.block(2);
+        c = uint16_t((c + 1) & 7);
+    }
+    R.block(9);
+    const uint16_t* to = side != 0 ? P::ds::opponent_params : P::ds::player_params;
+    const uint16_t index[3] = {a, b, c};
+    for (int i = 0; i < 3; i++)
+        R.set_ds_word(to[i], R.ds_word(uint16_t(P::ds::figure_param_table + 2 * index[i])));
+    R.leave_ret_far();
+}

@@ -1,0 +1,408 @@
+// The sequencer's clock and interpreter. Included only by the file of each
+// program that instantiates them.
+#pragma once
+
+#include <algorithm>
+
+#include "game/common/sound/seq_events.h"
+#include "game/common/sound/snd_core.h"
+
+namespace seq_events_detail {
+
+constexpr uint8_t FIRST_COMMAND = 0xD9, LAST_COMMAND = 0xEA;
+// Entries of a channel's position stack (the first the stream's start) and
+// loop stack.
+constexpr uint8_t CALL_SLOTS = (snd::CH_HELD - snd::CH_CALL_STACK) / 4;
+constexpr uint8_t LOOP_SLOTS = (snd::CH_LOOP_COUNTS - snd::CH_LOOP_STARTS) / 4;
+constexpr uint16_t TEMPO_UNIT = 128, TEMPO_DIVIDEND = 32000;
+// The clock's channel counter and the interpreter's operand byte, under
+// the saved DS; the decoder's copy of the event address, under SI, DI and DS.
+constexpr int TICK_COUNTER = -4, RUN_OPERAND = -4, DECODE_POSITION = -10;
+
+}  // namespace seq_events_detail
+
+// The timer callback: the voices' tick, the music steps the tempo gives (or
+// the music voices' duration tick while no music runs) and the effect steps.
+template <class P>
+void seq_timer_tick() {
+    Here<P> R{P::Rid::seq_timer_tick};
+    R.push_regs(Reg::DS);
+    cpu_regs.DS = P::dgroup;
+    R.block(6);
+    Far drv = R.ds_far(P::ds::snd_driver_ptr);
+    if (!is_null(drv) && R.ds_word(P::ds::snd_busy) == 0 && R.ds_word(P::ds::seq_tick_guard) == 0) {
+        R.block(3);
+        R.set_ds_word(P::ds::seq_tick_guard, uint16_t(R.ds_word(P::ds::seq_tick_guard) + 1));
+        R.call_far(P::Rid::seq_update_voices);
+        R.block(4);
+        if (R.ds_byte(P::ds::snd_music_playing) == 1 && R.ds_byte(P::ds::snd_paused) == 0)
+            R.call_far(P::Rid::seq_music_tick);
+        else
+            R.call_far(P::Rid::seq_update_music_voices);
+        R.call_far(P::Rid::seq_effects_tick);
+        R.block(2);
+        R.set_ds_word(P::ds::seq_tick_guard, uint16_t(R.ds_word(P::ds::seq_tick_guard) - 1));
+    }
+    R.pop_regs(Reg::DS);
+    R.ret_far();
+}
+
+// As many music steps as the tempo accumulator gives in this pass. The
+// channel counter is a byte local of the frame.
+template <class P>
+void seq_music_tick() {
+    using namespace seq_events_detail;
+    Here<P> R{P::Rid::seq_music_tick};
+    snd::seq_enter<P>(R, 2);
+    R.block(6);
+    R.set_ds_word(P::ds::seq_tempo_accum, uint16_t(R.ds_word(P::ds::seq_tempo_accum) + TEMPO_UNIT));
+    while (R.ds_word(P::ds::seq_tempo_accum) >= R.ds_word(P::ds::seq_tempo_step)) {
+        R.block(4);
+        R.call_far(P::Rid::seq_update_music_voices);
+        R.set_ds_word(P::ds::seq_tempo_accum,
+                      uint16_t(R.ds_word(P::ds::seq_tempo_accum) - R.ds_word(P::ds::seq_tempo_step)));
+        R.set_local_byte(TICK_COUNTER, 0);
+        for (uint8_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); R.set_local_byte(TICK_COUNTER, ++c)) {
+            R.block(3);
+            R.call_far(P::Rid::seq_run_channel, uint16_t(c));
+            R.poll();
+        }
+        R.poll();
+    }
+    R.block(2);
+    snd::seq_leave(R);
+}
+
+// One step of each effect channel, 16 to 23 (all eight, 23 too), counted
+// in a byte local of the frame.
+template <class P>
+void seq_effects_tick() {
+    using namespace seq_events_detail;
+    Here<P> R{P::Rid::seq_effects_tick};
+    snd::seq_enter<P>(R, 2);
+    R.block(5);
+    R.set_local_byte(TICK_COUNTER, uint8_t(snd::FIRST_EFFECT));
+    for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; R.set_local_byte(TICK_COUNTER, uint8_t(++c))) {
+        R.block(3);
+        R.call_far(P::Rid::seq_run_channel, c);
+        R.poll();
+    }
+    R.block(2);
+    snd::seq_leave(R);
+}
+
+namespace seq_events_detail {
+
+// The output channel of a new instrument: its own MIDI channel below 16,
+// else one derived from the channel number.
+inline uint8_t output_channel(const auto& R, Far I, uint16_t c) {
+    uint8_t out = R.byte_at(I.seg, uint16_t(I.off + snd::I_MIDI_CHANNEL));
+    R.block(4);
+    return out >= 16 ? uint8_t((c & 0x0F) + 1) : out;
+}
+
+// The end of a channel's stream: notes off, the record reset without a
+// stream, then the end callback that was set.
+template <class P>
+void end_of_stream(const Here<P>& R, uint16_t c, uint16_t K) {
+    using namespace snd;
+    R.block(6);
+    Far cb = R.ds_far(uint16_t(K + CH_END_CB));
+    clear_position(R, uint16_t(K + CH_POS));
+    R.call_far(P::Rid::seq_channel_notes_off, c, c);
+    R.call_far(P::Rid::snd_set_channel_stream, c, c, Far{0, 0}, uint16_t(0),
+               uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(0));
+    R.block(3);
+    if (!is_null(cb)) R.call_ptr(cb, c);
+}
+
+// The payload length of the data event (E8h) of `len` bytes that ends at
+// `end`: the byte after its code, past the delta time, read back from the
+// stream (the decode keeps it nowhere). 0 when no code lies inside the
+// event. A guard of the host's, not a step of the game's: it adds no time.
+inline uint8_t data_payload_length(const auto& R, Far end, uint8_t len) {
+    const uint16_t from = uint16_t(end.off - len);
+    for (uint16_t k = 0; k + 2 < len; k++)
+        if ((R.byte_at(end.seg, uint16_t(from + k)) & 0x80) == 0) return R.byte_at(end.seg, uint16_t(from + k + 2));
+    return 0;
+}
+
+// One command D9h to EAh of channel c, with the decoded event in seq_event.
+template <class P>
+void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
+    using namespace snd;
+    const uint16_t ev = P::ds::seq_event;
+    uint8_t op = R.ds_byte(uint16_t(ev + E_BYTE));
+    R.set_local_byte(RUN_OPERAND, op);
+    uint16_t op_word = R.ds_word(uint16_t(ev + E_VALUE));
+    Far pos = R.ds_far(uint16_t(K + CH_POS));
+    R.block(4);
+    switch (code) {
+    case 0xD9: {  // return
+        uint8_t depth = R.ds_byte(uint16_t(K + CH_CALL_DEPTH));
+        if (depth == 0) return end_of_stream(R, c, K);
+        R.block(6);
+        R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_CALL_STACK + 4 * depth)));
+        R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), uint8_t(depth - 1));
+        return;
+    }
+    case 0xDA: return end_of_stream(R, c, K);
+    case 0xDB:  // restart
+        R.block(5);
+        R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), 0);
+        R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), 0);
+        R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_CALL_STACK)));
+        return;
+    case 0xDC: {  // instrument
+        R.call_far(P::Rid::seq_lookup_instrument, uint16_t(op), K);
+        Far I = dx_ax_far();
+        R.set_ds_far(uint16_t(K + CH_INSTR), I);
+        R.block(3);
+        if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+            uint8_t out = output_channel(R, I, c);
+            R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
+            call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(out), uint16_t(0), uint16_t(R.ds_byte(uint16_t(K + CH_VOLUME))));
+            call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(out), uint16_t(0), K, I);
+        }
+        return;
+    }
+    case 0xDD:  // tempo, music channels only; 0 has no step and is ignored
+        R.block(3);
+        if (int16_t(c) < int16_t(FIRST_EFFECT) && op != 0) {
+            set_dx_ax(TEMPO_DIVIDEND);
+            R.div16(op);
+            R.set_ds_word(P::ds::seq_tempo_step, cpu_regs.AX);
+        }
+        return;
+    case 0xDE: R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(op)); return;
+    case 0xDF: R.call_far(P::Rid::seq_control_change, c, uint16_t(op), op_word); return;
+    case 0xE0: R.set_ds_byte(uint16_t(K + CH_LIMIT), op); return;
+    case 0xE1: R.set_ds_byte(uint16_t(K + CH_PRIORITY), op); return;
+    case 0xE2: {  // loop start; at full depth ignored, nothing written past the stack
+        uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
+        if (k >= LOOP_SLOTS) return;
+        R.block(6);
+        R.set_ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * k), pos);
+        R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + k), uint8_t(op - 1));
+        R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(k + 1));
+        return;
+    }
+    case 0xE3: {  // loop end: jump back every time, close the loop on count 0
+        uint8_t k = R.ds_byte(uint16_t(K + CH_LOOP_DEPTH));
+        if (k == 0) return;
+        R.block(8);
+        uint16_t slot = uint16_t(k - 1);
+        R.set_ds_far(uint16_t(K + CH_POS), R.ds_far(uint16_t(K + CH_LOOP_STARTS + 4 * slot)));
+        uint8_t count = R.ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot));
+        R.set_ds_byte(uint16_t(K + CH_LOOP_COUNTS + slot), uint8_t(count - 1));
+        if (count == 0) R.set_ds_byte(uint16_t(K + CH_LOOP_DEPTH), uint8_t(k - 1));
+        return;
+    }
+    case 0xE4: R.set_ds_byte(uint16_t(K + CH_VELOCITY), op); return;
+    case 0xE5: R.call_far(P::Rid::seq_pitch_bend, c, op_word); return;
+    case 0xE6: {  // call; at full depth ignored, nothing written past the stack
+        uint8_t depth = uint8_t(R.ds_byte(uint16_t(K + CH_CALL_DEPTH)) + 1);
+        if (depth >= CALL_SLOTS) return;
+        R.block(8);
+        R.set_ds_byte(uint16_t(K + CH_CALL_DEPTH), depth);
+        R.set_ds_far(uint16_t(K + CH_CALL_STACK + 4 * depth), pos);
+        Far target = R.ds_far(uint16_t(ev + E_VALUE));
+        R.set_ds_far(uint16_t(K + CH_POS), Far{uint16_t(target.off + 4), target.seg});
+        return;
+    }
+    case 0xE7: return;
+    case 0xE8: {  // data for the driver: never more than the payload, no call for none
+        const uint8_t len = R.ds_byte(uint16_t(ev + E_LEN));
+        const int count = std::min(int(len) - 4, int(data_payload_length(R, pos, len)));
+        if (count > 0) call_slot<P>(R, SLOT_SEND_BYTES, uint16_t(count), P::ds::seq_data_buffer);
+        return;
+    }
+    case 0xE9: R.set_ds_byte(uint16_t(K + CH_OUTPUT), op); return;
+    case 0xEA: R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + c), op); return;
+    default: return;
+    }
+}
+
+}  // namespace seq_events_detail
+
+// (channel): one step: count down the wait, or run the events due now.
+// A command's operand byte is a byte local of the frame.
+template <class P>
+void seq_run_channel() {
+    using namespace snd;
+    using namespace seq_events_detail;
+    Here<P> R{P::Rid::seq_run_channel};
+    snd::seq_enter<P>(R, 2);
+    R.block(6);
+    uint16_t c = R.arg(0);
+    uint16_t K = channel<P>(c);
+    const uint16_t ev = P::ds::seq_event;
+    if (R.ds_dword(uint16_t(K + CH_WAIT)) == 0) {
+        if (is_null(R.ds_far(uint16_t(K + CH_POS)))) {
+            R.block(2);
+            snd::seq_leave(R);
+            return;
+        }
+        for (;;) {
+            R.block(6);
+            if (R.ds_dword(uint16_t(K + CH_WAIT)) != 0 || is_null(R.ds_far(uint16_t(K + CH_POS)))) break;
+            R.call_far(P::Rid::seq_decode_event, ev, R.ds_far(uint16_t(K + CH_POS)));
+            Far pos = R.ds_far(uint16_t(K + CH_POS));
+            R.set_ds_word(uint16_t(K + CH_POS), uint16_t(pos.off + R.ds_byte(uint16_t(ev + E_LEN))));
+            uint8_t code = R.ds_byte(uint16_t(ev + E_CODE));
+            R.block(4);
+            if (code < FIRST_COMMAND) {
+                R.block(8);
+                if (code < 0x80) R.set_ds_byte(uint16_t(ev + E_BYTE), R.ds_byte(uint16_t(K + CH_VELOCITY)));
+                R.set_ds_byte(uint16_t(ev + E_CODE), uint8_t(code & 0x7F));
+                if (R.ds_byte(P::ds::snd_music_on) == 1 || int16_t(c) >= int16_t(FIRST_EFFECT))
+                    R.call_far(P::Rid::seq_note_on, ev, c);
+            } else if (code <= LAST_COMMAND) {
+                run_command(R, c, K, code);
+            }
+            R.block(4);
+            Far next = R.ds_far(uint16_t(K + CH_POS));
+            if (!is_null(next)) {
+                R.call_far(P::Rid::seq_decode_event, P::ds::seq_next_event, next);
+                R.set_ds_dword(uint16_t(K + CH_WAIT), R.ds_dword(P::ds::seq_next_event + E_DELTA));
+            }
+            R.poll();
+        }
+    }
+    R.block(4);
+    R.set_ds_dword(uint16_t(K + CH_WAIT), R.ds_dword(uint16_t(K + CH_WAIT)) - 1);
+    snd::seq_leave(R);
+}
+
+// (channel, value): the channel's output channel.
+template <class P>
+void seq_set_output_channel() {
+    Here<P> R{P::Rid::seq_set_output_channel};
+    snd::seq_enter<P>(R, 0);
+    // BX = AX = the record's offset by IMUL (DX its high word, its flags
+    // stay); the byte goes through AL.
+    R.block(7);
+    int32_t p = int32_t(int16_t(R.arg(0))) * int32_t(snd::CHANNEL_SIZE);
+    set_dx_ax(uint32_t(p));
+    cpu_regs.CF = cpu_regs.OF = p != int32_t(int16_t(cpu_regs.AX));
+    cpu_regs.ZF = cpu_regs.AX == 0;
+    cpu_regs.SF = uint8_t(cpu_regs.AX >> 15);
+    cpu_regs.BX = cpu_regs.AX;
+    set_lo(cpu_regs.AX, uint8_t(R.arg(1)));
+    R.set_ds_byte(uint16_t(P::ds::snd_channels + snd::CH_OUTPUT + cpu_regs.BX), lo(cpu_regs.AX));
+    snd::seq_leave(R);
+}
+
+// (index, channel record): DX:AX = entry index of the channel's instrument
+// table. SI is kept on the stack with DS.
+template <class P>
+void seq_lookup_instrument() {
+    Here<P> R{P::Rid::seq_lookup_instrument};
+    snd::seq_enter<P>(R, 0, Reg::SI);
+    R.block(8);
+    Far table = R.ds_far(uint16_t(R.arg(1) + snd::CH_INSTR_TABLE));
+    snd::set_far_result(R.far_at(table.seg, uint16_t(table.off + 4 * uint8_t(R.arg(0)))));
+    snd::seq_leave(R, Reg::SI);
+}
+
+namespace seq_events_detail {
+
+// A variable-length number: 7 bits a byte, most significant first.
+inline uint32_t read_vlq(const auto& R, Far& p) {
+    uint32_t v = 0;
+    uint8_t b;
+    do {
+        R.block(6);
+        b = R.byte_at(p.seg, p.off);
+        p.off = uint16_t(p.off + 1);
+        v = (v << 7) + (b & 0x7Fu);
+        R.poll();
+    } while (b & 0x80);
+    return v;
+}
+
+}  // namespace seq_events_detail
+
+// (record, event address): decodes one event; AX = its length in bytes.
+// The event address is walked as a local copy in the frame.
+template <class P>
+void seq_decode_event() {
+    using namespace snd;
+    using namespace seq_events_detail;
+    Here<P> R{P::Rid::seq_decode_event};
+    snd::seq_enter<P>(R, 4, Reg::SI, Reg::DI);
+    R.block(6);
+    uint16_t rec = R.arg(0);
+    Far p = R.arg_far(1);
+    R.set_local_far(DECODE_POSITION, p);
+    uint16_t start = p.off;
+    R.set_ds_dword(uint16_t(rec + E_DELTA), 0);
+    R.set_ds_dword(uint16_t(rec + E_DELTA), read_vlq(R, p));
+    uint8_t code = R.byte_at(p.seg, p.off);
+    p.off = uint16_t(p.off + 1);
+    R.set_ds_byte(uint16_t(rec + E_CODE), code);
+    R.block(4);
+    auto operand = [&] { return R.byte_at(p.seg, p.off); };
+    if (code >= FIRST_COMMAND && code <= LAST_COMMAND) {
+        switch (code) {
+        case 0xDC: case 0xDD: case 0xDE: case 0xE0: case 0xE1: case 0xE2: case 0xE4: case 0xE9: case 0xEA:
+            R.block(3);
+            R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
+            p.off = uint16_t(p.off + 1);
+            break;
+        case 0xDF:
+            R.block(6);
+            R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
+            R.set_ds_word(uint16_t(rec + E_VALUE), R.byte_at(p.seg, uint16_t(p.off + 1)));
+            R.set_ds_word(uint16_t(rec + E_VALUE + 2), 0);
+            p.off = uint16_t(p.off + 2);
+            break;
+        case 0xE5:
+            R.call_far(P::Rid::snd_read_far_word, p);
+            R.block(3);
+            R.set_ds_word(uint16_t(rec + E_VALUE), cpu_regs.AX);
+            R.set_ds_word(uint16_t(rec + E_VALUE + 2), 0);
+            p.off = uint16_t(p.off + 2);
+            break;
+        case 0xE6:
+            R.block(3);
+            R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
+            p.off = uint16_t(p.off + 1);
+            R.call_far(P::Rid::snd_read_far_ptr, p);
+            R.set_ds_word(uint16_t(rec + E_VALUE), cpu_regs.AX);
+            R.set_ds_word(uint16_t(rec + E_VALUE + 2), cpu_regs.DX);
+            p.off = uint16_t(p.off + 4);
+            break;
+        case 0xE7:
+            R.block(3);
+            p.off = uint16_t(p.off + operand() + 1);
+            break;
+        case 0xE8: {
+            uint8_t n = operand();
+            R.block(4);
+            for (uint16_t k = 0; k < n; k++) {
+                R.block(3);
+                R.set_ds_byte(uint16_t(P::ds::seq_data_buffer + k), R.byte_at(p.seg, uint16_t(p.off + 1 + k)));
+                R.poll();
+            }
+            p.off = uint16_t(p.off + n + 1);
+            break;
+        }
+        default: break;  // D9h, DAh, DBh, E3h
+        }
+    } else if (code < FIRST_COMMAND) {
+        if (code >= 0x80) {
+            R.block(3);
+            R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
+            p.off = uint16_t(p.off + 1);
+        }
+        R.set_ds_dword(uint16_t(rec + E_VALUE), 0);
+        R.set_ds_dword(uint16_t(rec + E_VALUE), read_vlq(R, p));
+    }
+    R.block(3);
+    R.set_local(DECODE_POSITION, p.off);
+    uint16_t len = uint16_t(p.off - start);
+    R.set_ds_byte(uint16_t(rec + E_LEN), uint8_t(len));
+    cpu_regs.AX = len;
+    snd::seq_leave(R, Reg::DI, Reg::SI);
+}

@@ -1,0 +1,600 @@
+// The sequencer's voices. Included only by the file of each program that
+// instantiates them.
+#pragma once
+
+#include "game/common/sound/seq_voice.h"
+#include "game/common/sound/snd_core.h"
+
+namespace seq_voice_detail {
+
+constexpr uint8_t FREE = 0, SOUNDING = 1, RELEASED = 2;
+constexpr uint8_t ATTACK = 1, DECAY = 2, SUSTAIN = 3, RELEASE = 4;
+constexpr uint8_t FREQUENCY_KEY = 0xFF, FREQUENCY_NOTE_KEY = 60, SUSTAIN_PEDAL = 64;
+constexpr uint16_t MIDI_VOICES = 16;
+
+// The drum instrument that a key selects on a drum-kit channel.
+template <class P>
+uint16_t drum_for_key(uint8_t key) {
+    switch (key) {
+    case 24: return P::ds::snd_drum_instr_1;
+    case 26: return P::ds::snd_drum_instr_2;
+    case 30: return P::ds::snd_drum_instr_6;
+    case 32:
+    case 34: return P::ds::snd_drum_instr_7;
+    case 37: return P::ds::snd_drum_instr_4;
+    case 39: return P::ds::snd_drum_instr_5;
+    default: return P::ds::snd_drum_instr_3;
+    }
+}
+
+inline Far far_at(uint16_t seg, uint16_t off) { return Routine::far_at(seg, off); }
+
+// The instrument a note on channel record K plays: the channel's, or on a
+// drum-kit channel the drum its key selects (0:0 for none).
+template <class P>
+Far note_instrument(const Here<P>& R, uint16_t req, uint16_t K) {
+    using namespace snd;
+    Far I = R.ds_far(uint16_t(K + CH_INSTR));
+    if (is_null(I)) return I;
+    if (R.byte_at(I.seg, uint16_t(I.off + I_KIND)) == 5) {
+        R.block(6);
+        I = R.ds_far(drum_for_key<P>(R.ds_byte(uint16_t(req + E_CODE))));
+    }
+    return I;
+}
+
+// The note from the test of its instrument on: a voice taken and set up,
+// the driver's slots called; AX = the voice, or -1. Ends with the routine's
+// epilogue on the frame in BP.
+template <class P>
+void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, Far I) {
+    using namespace snd;
+    auto give_up = [&] {
+        R.block(2);
+        cpu_regs.AX = 0xFFFF;
+        snd::seq_leave(R);
+    };
+    if (is_null(I)) return give_up();
+    R.call_far(P::Rid::seq_alloc_voice, I, K);
+    uint16_t v = cpu_regs.AX;
+    R.block(2);
+    if (v == 0xFFFF) return give_up();
+    uint16_t V = voice<P>(v);
+    bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;
+    if (!(R.ds_far(uint16_t(V + V_INSTR)) == I)) {
+        R.block(4);
+        R.set_ds_far(uint16_t(V + V_INSTR), I);
+        if (!midi) call_slot<P>(R, SLOT_SET_INSTRUMENT, v, V, K, I);
+    }
+    R.block(40);
+    R.set_ds_byte(uint16_t(V + V_OWNER), uint8_t(c));
+    R.set_ds_word(uint16_t(V + V_CHANNEL), K);
+    R.set_ds_byte(uint16_t(V + V_STATE), SOUNDING);
+    R.set_ds_byte(uint16_t(V + V_PHASE), ATTACK);
+    R.set_ds_word(uint16_t(V + V_LEVEL), R.word_at(I.seg, uint16_t(I.off + I_START)));
+    R.set_ds_byte(uint16_t(V + V_PRIORITY), R.ds_byte(uint16_t(K + CH_PRIORITY)));
+    R.set_ds_dword(uint16_t(V + V_AGE), 0);
+    R.set_ds_dword(uint16_t(V + V_LEFT), R.ds_dword(uint16_t(req + E_VALUE)) - 1);
+    R.set_ds_word(uint16_t(V + V_MOD_DELAY), R.word_at(I.seg, uint16_t(I.off + I_MOD_DELAY)));
+    R.set_ds_word(uint16_t(V + V_MOD_TIME), R.word_at(I.seg, uint16_t(I.off + I_MOD_TIME)));
+    R.set_ds_word(uint16_t(V + V_MOD_STEP), R.word_at(I.seg, uint16_t(I.off + I_MOD_STEP)));
+    R.set_ds_word(uint16_t(V + V_MOD_VALUE), 0);
+    R.set_ds_byte(uint16_t(V + V_MOD_DIR), R.byte_at(I.seg, uint16_t(I.off + I_MOD_SHAPE)));
+    R.set_ds_byte(uint16_t(V + V_MOD_COUNT), 0);
+    R.set_ds_word(uint16_t(V + V_STEP_DELAY), R.word_at(I.seg, uint16_t(I.off + I_STEP_DELAY)));
+    R.set_ds_word(uint16_t(V + V_STEP_TIME), R.word_at(I.seg, uint16_t(I.off + I_STEP_TIME)));
+    R.set_ds_byte(uint16_t(V + V_STEP_COUNT), 0);
+    R.set_ds_byte(uint16_t(V + V_STEP_VALUE), 0);
+    R.set_ds_byte(uint16_t(V + V_STEP_POS), 0);
+    R.set_ds_byte(uint16_t(V + V_DRIVER_VOICE), midi ? R.ds_byte(uint16_t(K + CH_OUTPUT)) : uint8_t(v));
+    uint16_t dv = R.ds_byte(uint16_t(V + V_DRIVER_VOICE));
+    if (R.ds_byte(uint16_t(req + E_CODE)) == FREQUENCY_KEY) {
+        R.block(4);
+        call_slot<P>(R, SLOT_SET_FREQUENCY, dv, V, R.ds_word(uint16_t(req + E_DELTA)));
+        if (midi) R.set_ds_byte(uint16_t(req + E_CODE), FREQUENCY_NOTE_KEY);  // a MIDI device gets a real key
+    }
+    R.block(8);
+    int16_t key = int16_t(int8_t(R.ds_byte(uint16_t(req + E_CODE))) +
+                          int8_t(R.byte_at(I.seg, uint16_t(I.off + I_TRANSPOSE))));
+    call_slot<P>(R, SLOT_NOTE_ON, dv, V, K, key, uint16_t(R.ds_byte(uint16_t(req + E_BYTE))), I);
+    R.block(4);
+    R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), R.ds_byte(uint16_t(req + E_CODE)));
+    cpu_regs.AX = v;
+    snd::seq_leave(R);
+}
+
+}  // namespace seq_voice_detail
+
+// (event record, channel): AX = the voice the note got, or -1.
+template <class P>
+void seq_note_on() {
+    using namespace snd;
+    using namespace seq_voice_detail;
+    Here<P> R{P::Rid::seq_note_on};
+    snd::seq_enter<P>(R, 0);
+    R.block(6);
+    uint16_t req = R.arg(0), c = R.arg(1);
+    uint16_t K = channel<P>(c);
+    if (is_null(R.ds_far(uint16_t(K + CH_INSTR)))) {
+        R.block(2);
+        cpu_regs.AX = 0xFFFF;
+        return snd::seq_leave(R);
+    }
+    note_on_from_instrument(R, req, c, K, note_instrument(R, req, K));
+}
+
+// (instrument, channel record): AX = a voice for the instrument, free or
+// taken from the oldest note the rules allow, or -1.
+template <class P>
+void seq_alloc_voice() {
+    using namespace snd;
+    using namespace seq_voice_detail;
+    Here<P> R{P::Rid::seq_alloc_voice};
+    snd::seq_enter<P>(R, 16);
+    R.block(8);
+    Far I = R.arg_far(0);
+    uint16_t K = R.arg(2);
+    uint16_t mask = R.word_at(I.seg, uint16_t(I.off + I_MASK));
+    auto done = [&](uint16_t v) {
+        R.block(2);
+        cpu_regs.AX = v;
+        snd::seq_leave(R);
+    };
+    if (mask == 0) return done(0xFFFF);
+    uint16_t best_rel = 0xFFFF, best_snd = 0xFFFF;
+    uint32_t rel_age = 0, snd_age = 0;
+    auto take = [&](uint16_t i, uint16_t dv) {
+        uint16_t V = voice<P>(i);
+        call_slot<P>(R, SLOT_NOTE_OFF, dv, V);
+        call_slot<P>(R, SLOT_VOICE_STOP, dv, V);
+    };
+    auto consider = [&](uint16_t i, uint16_t V) {
+        uint8_t state = R.ds_byte(uint16_t(V + V_STATE));
+        uint32_t age = R.ds_dword(uint16_t(V + V_AGE));
+        if (state == SOUNDING && age > snd_age) best_snd = i, snd_age = age;
+        else if (state == RELEASED && age > rel_age) best_rel = i, rel_age = age;
+    };
+    if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+        for (uint16_t i = 0; i < MIDI_VOICES; i++) {
+            uint16_t V = voice<P>(i);
+            R.block(10);
+            if (R.ds_byte(uint16_t(V + V_STATE)) == FREE) return done(i);
+            consider(i, V);
+            R.poll();
+        }
+        if (best_rel != 0xFFFF) return done(best_rel);
+        if (best_snd != 0xFFFF) {
+            take(best_snd, R.ds_byte(uint16_t(voice<P>(best_snd) + V_DRIVER_VOICE)));
+            return done(best_snd);
+        }
+        return done(0xFFFF);
+    }
+    bool below_limit = R.ds_byte(uint16_t(K + CH_HELD)) < R.ds_byte(uint16_t(K + CH_LIMIT));
+    uint8_t count = R.ds_byte(P::ds::snd_voice_count);
+    for (uint16_t i = 0; i < count; i++) {
+        uint16_t V = voice<P>(i);
+        R.block(12);
+        bool usable = (R.ds_word(uint16_t(P::ds::snd_voice_masks + 2 * i)) & mask) != 0;
+        if (usable && !below_limit) usable = R.ds_byte(uint16_t(V + V_OWNER)) == R.ds_byte(uint16_t(K + CH_NUMBER));
+        if (usable) {
+            if (R.ds_byte(uint16_t(V + V_STATE)) == FREE) {
+                R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) + 1));
+                return done(i);
+            }
+            if (R.ds_byte(uint16_t(V + V_PRIORITY)) <= R.ds_byte(uint16_t(K + CH_PRIORITY))) consider(i, V);
+        }
+        R.poll();
+    }
+    uint16_t chosen = best_rel != 0xFFFF ? best_rel : best_snd;
+    if (chosen == 0xFFFF) return done(0xFFFF);
+    uint16_t V = voice<P>(chosen);
+    if (below_limit) {
+        uint16_t owner = R.ds_word(uint16_t(V + V_CHANNEL));
+        R.block(6);
+        if (owner != K) {
+            R.set_ds_byte(uint16_t(owner + CH_HELD), uint8_t(R.ds_byte(uint16_t(owner + CH_HELD)) - 1));
+            R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) + 1));
+        }
+    }
+    take(chosen, chosen);
+    return done(chosen);
+}
+
+// (frequency, channel): a note at a frequency on the channel; AX as seq_note_on.
+template <class P>
+void seq_play_event_note() {
+    using namespace snd;
+    Here<P> R{P::Rid::seq_play_event_note};
+    snd::seq_enter<P>(R, 0);
+    R.block(8);
+    uint16_t rec = P::ds::seq_freq_event;
+    R.set_ds_byte(uint16_t(rec + E_CODE), seq_voice_detail::FREQUENCY_KEY);
+    R.set_ds_word(rec, R.arg(0));
+    R.set_ds_word(uint16_t(rec + 2), 0);
+    R.set_ds_dword(uint16_t(rec + E_VALUE), 0xFFFFFFE0u);
+    R.call_far(P::Rid::seq_note_on, rec, R.arg(1));
+    R.block(1);
+    snd::seq_leave(R);
+}
+
+// (voice, frequency): slot 12 for the voice; AX as the driver left it.
+template <class P>
+void seq_voice_set_frequency() {
+    using namespace snd;
+    Here<P> R{P::Rid::seq_voice_set_frequency};
+    snd::seq_enter<P>(R, 0);
+    R.block(6);
+    // An index outside the voice table (such as -1 from a note that got no
+    // voice) is ignored rather than handing the driver a stray record.
+    if (R.arg(0) >= R.ds_byte(P::ds::snd_voice_count)) return snd::seq_leave(R);
+    uint16_t V = voice<P>(R.arg(0));
+    call_slot<P>(R, SLOT_SET_FREQUENCY, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V, R.arg(1));
+    snd::seq_leave(R);
+}
+
+// (channel): AX = the key of the last note started on it.
+template <class P>
+void snd_channel_last_key() {
+    Here<P> R{P::Rid::snd_channel_last_key};
+    R.enter(0);
+    R.block(4);
+    // MOV AL, then XOR AH,AH with its flags.
+    set_lo(cpu_regs.AX, R.ds_byte(uint16_t(P::ds::seq_last_key + R.arg(0))));
+    set_hi(cpu_regs.AX, uint8_t(kit_xor8(hi(cpu_regs.AX), hi(cpu_regs.AX))));
+    R.leave_ret_far();
+}
+
+// (voice record): one tick of the note's duration; at its end the note-off.
+template <class P>
+void seq_voice_note_off() {
+    using namespace snd;
+    using namespace seq_voice_detail;
+    Here<P> R{P::Rid::seq_voice_note_off};
+    snd::seq_enter<P>(R, 4);
+    R.block(10);
+    uint16_t V = R.arg(0);
+    R.set_ds_dword(uint16_t(V + V_AGE), R.ds_dword(uint16_t(V + V_AGE)) + 1);
+    uint32_t old = R.ds_dword(uint16_t(V + V_LEFT));
+    R.set_ds_dword(uint16_t(V + V_LEFT), old - 1);
+    if (old == 0) {
+        R.block(8);
+        Ip ret{R.entry};  // a program that places the call's return gives it its offset
+        if constexpr (requires { P::cs::note_off_slot_return; }) ret = Ip{P::cs::note_off_slot_return};
+        call_slot<P>(R, ret, SLOT_NOTE_OFF, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
+        R.set_ds_byte(uint16_t(V + V_STATE), RELEASED);
+        uint16_t K = channel<P>(R.ds_byte(uint16_t(V + V_OWNER)));
+        R.set_ds_byte(uint16_t(V + V_PHASE), R.ds_byte(uint16_t(K + CH_SUSTAIN)) != 0 ? SUSTAIN : RELEASE);
+    }
+    snd::seq_leave(R);
+}
+
+// The duration tick of every voice in use on a music channel.
+template <class P>
+void seq_update_music_voices() {
+    using namespace snd;
+    Here<P> R{P::Rid::seq_update_music_voices};
+    snd::seq_enter<P>(R, 6, Reg::SI, Reg::DI);
+    Ip ret{R.entry};  // a program that places the note-off's return gives it its offset
+    if constexpr (requires { P::cs::music_voices_note_off_return; }) ret = Ip{P::cs::music_voices_note_off_return};
+    R.block(3);
+    for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+        uint16_t V = voice<P>(i);
+        R.block(8);
+        if (R.ds_byte(uint16_t(V + V_STATE)) != 0 && R.ds_byte(uint16_t(V + V_OWNER)) < FIRST_EFFECT)
+            R.call_far(ret, P::Rid::seq_voice_note_off, V);
+        R.poll();
+    }
+    R.block(2);
+    snd::seq_leave(R, Reg::DI, Reg::SI);
+}
+
+namespace seq_voice_detail {
+
+template <class P>
+void run_envelope(const auto& R, uint16_t V, Far I) {
+    using namespace snd;
+    auto iw = [&](uint16_t f) { return int16_t(R.word_at(I.seg, uint16_t(I.off + f))); };
+    int16_t L = int16_t(R.ds_word(uint16_t(V + V_LEVEL)));
+    uint8_t ph = R.ds_byte(uint16_t(V + V_PHASE));
+    R.block(6);
+    if (ph == ATTACK) {
+        R.block(6);
+        L = int16_t(L + iw(I_ATTACK));
+        if (L >= iw(I_PEAK)) {
+            L = iw(I_PEAK);
+            ph = iw(I_SUSTAIN) < iw(I_PEAK) ? DECAY : SUSTAIN;
+        }
+    }
+    if (ph == DECAY) {
+        R.block(6);
+        L = int16_t(L - iw(I_DECAY));
+        if (L <= iw(I_SUSTAIN)) {
+            ph = SUSTAIN;
+            L = iw(I_SUSTAIN);
+        }
+    }
+    if (ph == SUSTAIN) {
+        R.block(3);
+        if (iw(I_SUSTAIN) == 0) ph = RELEASE;
+    }
+    bool ended = false;
+    if (ph == RELEASE) {
+        R.block(4);
+        L = int16_t(L - iw(I_RELEASE));
+        if (L <= 0) {
+            L = 0;
+            ph = 0;
+            ended = true;
+        }
+    }
+    R.set_ds_word(uint16_t(V + V_LEVEL), uint16_t(L));
+    R.set_ds_byte(uint16_t(V + V_PHASE), ph);
+    if (ended) {
+        R.block(12);
+        R.set_ds_byte(uint16_t(V + V_STATE), FREE);
+        uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
+        uint16_t K = channel<P>(owner);
+        R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) - 1));
+        call_slot<P>(R, SLOT_VOICE_STOP, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
+        R.set_ds_byte(uint16_t(P::ds::seq_last_key + owner), 0);
+    }
+}
+
+inline void run_modulation(const auto& R, uint16_t V, Far I) {
+    using namespace snd;
+    R.block(3);
+    if (R.byte_at(I.seg, uint16_t(I.off + I_MOD_ON)) == 0) return;
+    uint16_t delay = R.ds_word(uint16_t(V + V_MOD_DELAY));
+    if (delay != 0) {
+        R.block(2);
+        R.set_ds_word(uint16_t(V + V_MOD_DELAY), uint16_t(delay - 1));
+        return;
+    }
+    uint16_t left = R.ds_word(uint16_t(V + V_MOD_TIME));
+    R.block(3);
+    if (left == 0) return;
+    if (left != 0x7FFF) R.set_ds_word(uint16_t(V + V_MOD_TIME), uint16_t(left - 1));
+    uint8_t count = R.ds_byte(uint16_t(V + V_MOD_COUNT));
+    if (count != 0) {
+        R.block(2);
+        R.set_ds_byte(uint16_t(V + V_MOD_COUNT), uint8_t(count - 1));
+        return;
+    }
+    R.block(10);
+    R.set_ds_byte(uint16_t(V + V_MOD_COUNT), R.byte_at(I.seg, uint16_t(I.off + I_MOD_PERIOD)));
+    uint16_t value = R.ds_word(uint16_t(V + V_MOD_VALUE)), step = R.ds_word(uint16_t(V + V_MOD_STEP));
+    uint16_t limit = R.word_at(I.seg, uint16_t(I.off + I_MOD_LIMIT));
+    uint8_t shape = R.byte_at(I.seg, uint16_t(I.off + I_MOD_SHAPE));
+    bool down = R.ds_byte(uint16_t(V + V_MOD_DIR)) == 2;
+    value = uint16_t(down ? value - step : value + step);
+    uint16_t magnitude = int16_t(value) < 0 ? uint16_t(-value) : value;
+    if (magnitude >= limit) {
+        if (down && (shape & 1)) R.set_ds_byte(uint16_t(V + V_MOD_DIR), 1);
+        else if (!down && (shape & 2)) R.set_ds_byte(uint16_t(V + V_MOD_DIR), 2);
+        else value = 0;
+    }
+    R.set_ds_word(uint16_t(V + V_MOD_VALUE), value);
+}
+
+inline void run_step_table(const auto& R, uint16_t V, Far I) {
+    using namespace snd;
+    R.block(3);
+    if (R.byte_at(I.seg, uint16_t(I.off + I_STEP_ON)) == 0) return;
+    uint16_t delay = R.ds_word(uint16_t(V + V_STEP_DELAY));
+    if (delay != 0) {
+        R.block(2);
+        R.set_ds_word(uint16_t(V + V_STEP_DELAY), uint16_t(delay - 1));
+        return;
+    }
+    uint16_t left = R.ds_word(uint16_t(V + V_STEP_TIME));
+    R.block(3);
+    if (left == 0) return;
+    R.set_ds_word(uint16_t(V + V_STEP_TIME), uint16_t(left - 1));
+    uint8_t count = R.ds_byte(uint16_t(V + V_STEP_COUNT));
+    if (count != 0) {
+        R.block(2);
+        R.set_ds_byte(uint16_t(V + V_STEP_COUNT), uint8_t(count - 1));
+        return;
+    }
+    R.block(8);
+    R.set_ds_byte(uint16_t(V + V_STEP_COUNT), R.byte_at(I.seg, uint16_t(I.off + I_STEP_PERIOD)));
+    uint8_t pos = R.ds_byte(uint16_t(V + V_STEP_POS));
+    R.set_ds_byte(uint16_t(V + V_STEP_VALUE), R.byte_at(I.seg, uint16_t(I.off + I_STEP_TABLE + (pos & 7))));
+    R.set_ds_byte(uint16_t(V + V_STEP_POS), uint8_t(pos + 1));
+}
+
+}  // namespace seq_voice_detail
+
+// The timer tick of the voice table: effect durations, envelopes,
+// modulation and step tables, slot 13 per voice in use, then slot 16. The
+// frame keeps the voice index, the voice's record and its instrument.
+template <class P>
+void seq_update_voices() {
+    using namespace snd;
+    using namespace seq_voice_detail;
+    constexpr int INDEX = -4, RECORD = -6, INSTRUMENT = -10;  // under the saved DS
+    Here<P> R{P::Rid::seq_update_voices};
+    snd::seq_enter<P>(R, 8);
+    R.block(3);
+    R.set_local(INDEX, 0);
+    for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); R.set_local(INDEX, ++i)) {
+        uint16_t V = voice<P>(i);
+        R.set_local(RECORD, V);
+        R.block(4);
+        if (R.ds_byte(uint16_t(V + V_STATE)) != FREE) {
+            Far I = R.ds_far(uint16_t(V + V_INSTR));
+            R.set_local_far(INSTRUMENT, I);
+            if (R.ds_byte(uint16_t(V + V_OWNER)) > 15) R.call_far(P::Rid::seq_voice_note_off, V);
+            run_envelope<P>(R, V, I);
+            run_modulation(R, V, I);
+            run_step_table(R, V, I);
+            R.block(6);
+            call_slot<P>(R, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
+                         R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
+        }
+        R.poll();
+    }
+    R.block(2);
+    call_slot<P>(R, SLOT_VOICES_TICK, P::ds::snd_voices);
+    snd::seq_leave(R);
+}
+
+// (first, last): silences the channels' notes at once and frees their voices.
+template <class P>
+void seq_channel_notes_off() {
+    using namespace snd;
+    using namespace seq_voice_detail;
+    Here<P> R{P::Rid::seq_channel_notes_off};
+    snd::seq_enter<P>(R, 22, Reg::SI, Reg::DI);
+    Ip midi_ret{R.entry}, voice_ret{R.entry};  // the slot calls' returns, where a program places them
+    if constexpr (requires { P::cs::notes_off_midi_slot_return; }) {
+        midi_ret = Ip{P::cs::notes_off_midi_slot_return};
+        voice_ret = Ip{P::cs::notes_off_voice_slot_return};
+    }
+    R.block(4);
+    uint16_t f = R.arg(0), l = R.arg(1);
+    auto clear = [&](uint16_t V) {
+        R.block(6);
+        R.set_ds_byte(uint16_t(V + V_STATE), FREE);
+        R.set_ds_far(uint16_t(V + V_INSTR), Far{0, 0});
+        R.set_ds_byte(uint16_t(V + V_OWNER), 0xFF);
+        R.set_ds_byte(uint16_t(V + V_PRIORITY), 0);
+    };
+    if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+        for (int16_t c = int16_t(f); c <= int16_t(l); c = int16_t(c + 1)) {
+            uint16_t K = channel<P>(uint16_t(c));
+            uint8_t out = R.ds_byte(uint16_t(K + CH_OUTPUT));
+            R.block(4);
+            if (out < 16) {
+                call_slot<P>(R, midi_ret, SLOT_CHANNEL_NOTES_OFF, uint16_t(out));
+                for (uint16_t i = 0; i < MIDI_VOICES; i++) {
+                    uint16_t V = voice<P>(i);
+                    R.block(4);
+                    if (R.ds_byte(uint16_t(V + V_OWNER)) == uint16_t(c)) clear(V);
+                    R.poll();
+                }
+            }
+            R.poll();
+        }
+    } else {
+        for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+            uint16_t V = voice<P>(i);
+            uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
+            R.block(6);
+            if (f <= owner && owner <= l) {
+                call_slot<P>(R, voice_ret, SLOT_CHANNEL_NOTES_OFF, i);
+                clear(V);
+            }
+            R.poll();
+        }
+    }
+    R.block(3);
+    for (int16_t c = int16_t(f); c <= int16_t(l); c = int16_t(c + 1)) {
+        R.block(3);
+        R.set_ds_byte(uint16_t(channel<P>(uint16_t(c)) + CH_HELD), 0);
+        R.poll();
+    }
+    snd::seq_leave(R, Reg::DI, Reg::SI);
+}
+
+// (channel, volume): the channel's volume to the driver, for its MIDI
+// channel or for every voice it owns.
+template <class P>
+void seq_set_channel_volume() {
+    using namespace snd;
+    Here<P> R{P::Rid::seq_set_channel_volume};
+    snd::seq_enter<P>(R, 0, Reg::SI, Reg::DI);
+    R.block(5);
+    uint16_t c = R.arg(0), vol = uint8_t(R.arg(1));
+    uint16_t K = channel<P>(c);
+    R.set_ds_byte(uint16_t(K + CH_VOLUME), uint8_t(vol));
+    if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+        call_slot<P>(R, SLOT_CHANNEL_VOLUME, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), vol);
+    } else {
+        for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+            uint16_t V = voice<P>(i);
+            R.block(5);
+            if (R.ds_byte(uint16_t(V + V_OWNER)) == c) call_slot<P>(R, SLOT_CHANNEL_VOLUME, i, V, vol);
+            R.poll();
+        }
+    }
+    R.block(2);
+    snd::seq_leave(R, Reg::DI, Reg::SI);
+}
+
+// (channel, controller, value): a controller change to the driver; letting
+// go of the sustain pedal moves the channel's released voices to release.
+template <class P>
+void seq_control_change() {
+    using namespace snd;
+    using namespace seq_voice_detail;
+    Here<P> R{P::Rid::seq_control_change};
+    snd::seq_enter<P>(R, 0);
+    R.block(5);
+    uint16_t K = channel<P>(R.arg(0));
+    uint16_t ctl = uint8_t(R.arg(1)), value = R.arg(2);
+    if (ctl == SUSTAIN_PEDAL) R.set_ds_byte(uint16_t(K + CH_SUSTAIN), uint8_t(value));
+    bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;
+    if (midi)
+        call_slot<P>(R, SLOT_CONTROL_CHANGE, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))), uint16_t(0), ctl, value);
+    for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+        uint16_t V = voice<P>(i);
+        R.block(8);
+        bool mine = R.ds_byte(uint16_t(V + V_OWNER)) == R.ds_byte(uint16_t(K + CH_NUMBER));
+        if (mine && !midi) call_slot<P>(R, SLOT_CONTROL_CHANGE, i, V, ctl, value);
+        if (ctl == SUSTAIN_PEDAL && value == 0 && R.ds_byte(uint16_t(V + V_STATE)) == RELEASED && mine)
+            R.set_ds_byte(uint16_t(V + V_PHASE), RELEASE);
+        R.poll();
+    }
+    R.block(2);
+    snd::seq_leave(R);
+}
+
+// (channel, encoded bend): the centred bend value to the channel and slot 9.
+// The bend word itself takes bit 7 when its bit 8 is set. The channel's
+// record is kept in the one local word.
+template <class P>
+void seq_pitch_bend() {
+    using namespace snd;
+    constexpr int RECORD = -4;  // under the saved DS
+    Here<P> R{P::Rid::seq_pitch_bend};
+    snd::seq_enter<P>(R, 2);
+    R.block(12);
+    const uint16_t K = channel<P>(R.arg(0));
+    R.set_local(RECORD, K);
+    if (R.arg(1) & 0x0100) R.set_arg(1, uint16_t(R.arg(1) | 0x0080));
+    const uint16_t w = R.arg(1);
+    uint16_t value = uint16_t(((w & 0xFF00u) >> 1) + uint16_t(int16_t(int8_t(uint8_t(w)))) - 0x2000u);
+    R.set_ds_word(uint16_t(K + CH_BEND), value);
+    call_slot<P>(R, SLOT_PITCH_BEND, K, value, uint16_t(R.ds_byte(uint16_t(K + CH_OUTPUT))));
+    snd::seq_leave(R);
+}
+
+// (channel, instrument): the channel's instrument and output channel, and
+// the instrument to the driver for the MIDI channel or every voice it owns.
+template <class P>
+void seq_apply_instrument() {
+    using namespace snd;
+    Here<P> R{P::Rid::seq_apply_instrument};
+    snd::seq_enter<P>(R, 0);
+    R.block(10);
+    uint16_t c = R.arg(0);
+    Far I = R.arg_far(1);
+    uint16_t K = channel<P>(c);
+    R.set_ds_far(uint16_t(K + CH_INSTR), I);
+    uint8_t out = R.byte_at(I.seg, uint16_t(I.off + I_MIDI_CHANNEL));
+    if (out >= 16) out = uint8_t((c & 0x0F) + 1);
+    R.set_ds_byte(uint16_t(K + CH_OUTPUT), out);
+    if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+        call_slot<P>(R, SLOT_SET_INSTRUMENT, uint16_t(out), uint16_t(0), K, I);
+    } else {
+        for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+            uint16_t V = voice<P>(i);
+            R.block(5);
+            if (R.ds_byte(uint16_t(V + V_OWNER)) == c) call_slot<P>(R, SLOT_SET_INSTRUMENT, i, V, K, I);
+            R.poll();
+        }
+    }
+    R.block(2);
+    snd::seq_leave(R);
+}

@@ -1,0 +1,489 @@
+// The game's control of music and effects. Included only by the file of
+// each program that instantiates it.
+#pragma once
+
+#include "game/common/sound/snd_control.h"
+#include "game/common/sound/snd_core.h"
+
+namespace snd_control_detail {
+
+constexpr uint8_t FULL_VOLUME = 127, MASTER_VOLUME = 100, MUSIC_PRIORITY = 32, EFFECT_PRIORITY = 64;
+constexpr uint16_t MUSIC_CHANNELS = 16, TEMPO_STEP = 128, SYSEX_LENGTH = 4, FADE_PAUSE_TICKS = 50;
+constexpr uint16_t LAST_TAKEOVER = 22;  // the take-over search stops before the last effect channel
+constexpr uint16_t ALL_VOICES = 16;     // the pause's voice pass, whatever the voice count
+
+template <class P>
+void send_master_volume(const auto& R, uint8_t v) {
+    R.block(3);
+    R.set_ds_byte(P::ds::snd_master_volume, v);
+    snd::call_slot<P>(R, snd::SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+}
+
+template <class P>
+void wait_ticks(const Here<P>& R, int32_t ticks) {
+    R.call_far(P::Rid::timer_set_deadline, uint32_t(ticks));
+    R.call_far(P::Rid::timer_wait_deadline);
+}
+
+// The lowest free effect channel that is not reserved, or -1.
+template <class P>
+uint16_t free_effect_channel(const auto& R) {
+    for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {
+        R.block(6);
+        if (is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS))) &&
+            R.ds_byte(uint16_t(P::ds::snd_effect_reserved + c)) == 0)
+            return c;
+        R.poll();
+    }
+    return 0xFFFF;
+}
+
+inline void done(const auto& R) {
+    R.block(2);
+    R.leave_ret_far();
+}
+
+}  // namespace snd_control_detail
+
+// (song header): stops the music and starts the prepared song on the music
+// channels at priority 32 and the music volume.
+template <class P>
+void snd_start_music() {
+    using namespace snd;
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_start_music};
+    R.enter(0);
+    R.block(4);
+    R.set_ds_word(P::ds::snd_busy, 1);
+    R.call_far(P::Rid::snd_stop_music);
+    Far song = R.arg_far(0);
+    R.block(8);
+    if (is_null(song) || R.byte_at(song.seg, uint16_t(song.off + 4)) != 0 ||
+        R.byte_at(song.seg, uint16_t(song.off + 5)) != 1)
+        return done(R);
+    call_slot<P>(R, SLOT_RESET_CONTROLLERS);
+    R.block(10);
+    R.set_ds_word(P::ds::seq_tempo_accum, 0);
+    R.set_ds_word(P::ds::seq_tempo_step, TEMPO_STEP);
+    uint8_t n = R.byte_at(song.seg, uint16_t(song.off + 6));
+    uint8_t m = R.byte_at(song.seg, uint16_t(song.off + 7 + 4 * n));
+    R.set_ds_byte(P::ds::snd_music_channel_count, m);
+    R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(m - 1), song, uint16_t(8 + 4 * n),
+               uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(MUSIC_PRIORITY));
+    R.block(3);
+    R.set_ds_byte(P::ds::snd_music_playing, 1);
+    R.set_ds_word(P::ds::snd_busy, 0);
+    done(R);
+}
+
+// Notes off and no streams on all 16 music channels.
+template <class P>
+void snd_stop_music() {
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_stop_music};
+    R.block(4);
+    R.set_ds_word(P::ds::snd_busy, 1);
+    R.set_ds_byte(P::ds::snd_music_playing, 0);
+    R.call_far(P::Rid::seq_channel_notes_off, uint16_t(0), uint16_t(MUSIC_CHANNELS - 1));
+    R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(MUSIC_CHANNELS - 1), Far{0, 0}, uint16_t(0),
+               uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(0));
+    R.block(2);
+    R.set_ds_byte(P::ds::snd_music_channel_count, 0);
+    R.call_far(P::Rid::seq_update_voices);
+    R.block(2);
+    R.set_ds_word(P::ds::snd_busy, 0);
+    R.ret_far();
+}
+
+template <class P>
+void snd_music_enable() {
+    Here<P> R{P::Rid::snd_music_enable};
+    R.block(2);
+    R.set_ds_byte(P::ds::snd_music_on, 1);
+    R.ret_far();
+}
+
+// Music notes off; the song goes on advancing silently.
+template <class P>
+void snd_music_disable() {
+    Here<P> R{P::Rid::snd_music_disable};
+    R.block(4);
+    R.set_ds_byte(P::ds::snd_music_on, 0);
+    R.set_ds_word(P::ds::snd_busy, 1);
+    uint8_t count = R.ds_byte(P::ds::snd_music_channel_count);
+    if (count != 0) R.call_far(P::Rid::seq_channel_notes_off, uint16_t(0), uint16_t(count - 1));
+    R.call_far(P::Rid::seq_update_voices);
+    R.block(2);
+    R.set_ds_word(P::ds::snd_busy, 0);
+    R.ret_far();
+}
+
+// AX = 1 when no music can be heard progressing, 0 while a music channel
+// has a stream. The channel count is read once, before the walk; the frame
+// holds six bytes of locals, DI and SI saved below them.
+template <class P>
+void snd_music_finished() {
+    Here<P> R{P::Rid::snd_music_finished};
+    R.enter(6);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(8);
+    uint16_t result = 1;
+    if (R.ds_byte(P::ds::snd_paused) != 1 && R.ds_byte(P::ds::snd_music_on) != 0) {
+        const uint8_t count = R.ds_byte(P::ds::snd_music_channel_count);
+        for (uint16_t c = 0; c < count; c++) {
+            R.block(6);
+            if (!is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS)))) {
+                result = 0;
+                break;
+            }
+            R.poll();
+        }
+    }
+    R.block(3);
+    cpu_regs.AX = result;
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}
+
+// (volume): the volume of every music channel of the song.
+template <class P>
+void snd_set_music_channels_volume() {
+    Here<P> R{P::Rid::snd_set_music_channels_volume};
+    R.enter(0);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(5);
+    for (uint16_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
+        R.block(3);
+        R.call_far(P::Rid::seq_set_channel_volume, c, R.arg(0));
+        R.poll();
+    }
+    R.pop_regs(Reg::SI, Reg::DI);
+    snd_control_detail::done(R);
+}
+
+// (volume): the music volume, and the music channels' volumes.
+template <class P>
+void snd_set_music_volume() {
+    Here<P> R{P::Rid::snd_set_music_volume};
+    R.enter(0);
+    R.block(4);
+    R.set_ds_byte(P::ds::snd_music_volume, uint8_t(R.arg(0)));
+    R.call_far(P::Rid::snd_set_music_channels_volume, R.arg(0));
+    snd_control_detail::done(R);
+}
+
+// (ticks per step): fades the music down step by step, then stops it.
+template <class P>
+void snd_fade_out_music() {
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_fade_out_music};
+    R.enter(0);
+    R.block(5);
+    int32_t ticks = int16_t(R.arg(0));
+    bool midi = R.ds_byte(P::ds::snd_midi_driver) != 0;
+    if (!midi) {
+        int16_t v = R.ds_byte(P::ds::snd_music_volume);
+        while (v > 0) {
+            R.block(6);
+            R.set_ds_word(P::ds::snd_busy, 1);
+            R.call_far(P::Rid::snd_set_music_channels_volume, uint16_t(v));
+            R.set_ds_word(P::ds::snd_busy, 0);
+            wait_ticks(R, ticks);
+            v = int16_t(v - 2);
+            R.poll();
+        }
+    } else {
+        int16_t v = MASTER_VOLUME;
+        do {
+            R.block(6);
+            R.set_ds_word(P::ds::snd_busy, 1);
+            send_master_volume<P>(R, uint8_t(v));
+            R.set_ds_word(P::ds::snd_busy, 0);
+            wait_ticks(R, ticks);
+            v = int16_t(v - 2);
+            R.poll();
+        } while (v > 0);
+    }
+    R.call_far(P::Rid::snd_stop_music);
+    if (midi) {
+        wait_ticks(R, FADE_PAUSE_TICKS);
+        send_master_volume<P>(R, MASTER_VOLUME);
+    }
+    done(R);
+}
+
+// (channel): AX = the channel's mark byte, BX the channel.
+template <class P>
+void snd_channel_marker() {
+    Here<P> R{P::Rid::snd_channel_marker};
+    R.enter(0);
+    R.block(4);
+    cpu_regs.BX = R.arg(0);
+    cpu_regs.AX = R.ds_byte(uint16_t(P::ds::seq_channel_marks + cpu_regs.BX));
+    R.leave_ret_far();
+}
+
+// (header): AX = the channel the effect plays on, or -1.
+template <class P>
+void snd_play_effect() {
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_play_effect};
+    R.enter(0);
+    R.block(5);
+    R.call_far(P::Rid::snd_play_effect_at, R.arg_far(0), int16_t(-1), uint16_t(EFFECT_PRIORITY));
+    snd_control_detail::done(R);
+}
+
+// (header, channel, priority): the effect at the effects volume.
+template <class P>
+void snd_play_effect_at() {
+    Here<P> R{P::Rid::snd_play_effect_at};
+    R.enter(0);
+    R.block(6);
+    R.call_far(P::Rid::snd_start_effect, R.arg_far(0), R.arg(2), uint16_t(uint8_t(R.arg(3))),
+               uint16_t(R.ds_byte(P::ds::snd_effects_volume)));
+    snd_control_detail::done(R);
+}
+
+// (header, channel, priority, volume): AX = the channel the effect starts
+// on: the one given, a free one, or one taken over by priority; or -1. The
+// volume word and, when a channel is chosen, the channel word are changed
+// in place to what the start uses.
+template <class P>
+void snd_start_effect() {
+    using namespace snd;
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_start_effect};
+    R.enter(8);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(10);
+    Far h = R.arg_far(0);
+    uint16_t ch = R.arg(2);
+    uint8_t priority = uint8_t(R.arg(3));
+    auto result = [&](uint16_t v) {
+        cpu_regs.AX = v;
+        R.pop_regs(Reg::SI, Reg::DI);
+        done(R);
+    };
+    if (R.ds_byte(P::ds::snd_effects_on) == 0 || is_null(h) || R.byte_at(h.seg, uint16_t(h.off + 5)) != 1)
+        return result(0xFFFF);
+    uint8_t e = R.ds_byte(P::ds::snd_effects_volume);
+    uint16_t volume = 0;
+    if (e != 0) {
+        cpu_regs.DX = 0;
+        cpu_regs.AX = uint16_t(R.arg(4) << 7);
+        R.div16(e);
+        volume = uint16_t(cpu_regs.AX - 1);
+    }
+    R.set_arg(4, volume);
+    if (ch == 0xFFFF) {
+        ch = free_effect_channel<P>(R);
+        if (ch == 0xFFFF) {
+            uint8_t best = 255;
+            for (uint16_t c = FIRST_EFFECT; c <= LAST_TAKEOVER; c++) {
+                R.block(5);
+                uint8_t pr = R.ds_byte(uint16_t(channel<P>(c) + CH_PRIORITY));
+                if (pr <= best) best = pr, ch = c;
+                R.poll();
+            }
+            R.block(4);
+            if (R.ds_byte(uint16_t(channel<P>(ch) + CH_PRIORITY)) <= priority) {
+                if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + ch)) != 0)
+                    R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + ch), 0);
+                R.call_far(P::Rid::snd_stop_effect_channel, ch);
+            }
+        }
+        R.set_arg(2, ch);
+    }
+    if (ch == 0xFFFF) return result(0xFFFF);
+    uint8_t n = R.byte_at(h.seg, uint16_t(h.off + 6));
+    R.call_far(P::Rid::snd_set_channel_stream, ch, ch, h, uint16_t(8 + 4 * n), volume, uint16_t(priority));
+    result(ch);
+}
+
+// (channel): an effect channel's stream and notes stopped.
+template <class P>
+void snd_stop_effect_channel() {
+    using namespace snd;
+    Here<P> R{P::Rid::snd_stop_effect_channel};
+    R.enter(0);
+    R.block(5);
+    int16_t c = int16_t(R.arg(0));
+    if (c >= int16_t(FIRST_EFFECT) && c <= int16_t(LAST_EFFECT)) {
+        clear_position(R, uint16_t(channel<P>(uint16_t(c)) + CH_POS));
+        R.call_far(P::Rid::seq_channel_notes_off, uint16_t(c), uint16_t(c));
+        R.call_far(P::Rid::snd_set_channel_stream, uint16_t(c), uint16_t(c), Far{0, 0}, uint16_t(0),
+                   uint16_t(R.ds_byte(P::ds::snd_effects_volume)), uint16_t(0));
+    }
+    snd_control_detail::done(R);
+}
+
+// (channel): the reservation cleared and the channel stopped.
+template <class P>
+void snd_release_effect_channel() {
+    Here<P> R{P::Rid::snd_release_effect_channel};
+    R.enter(0);
+    R.block(4);
+    int16_t c = int16_t(R.arg(0));
+    if (c >= 0) {
+        R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 0);
+        R.call_far(P::Rid::snd_stop_effect_channel, uint16_t(c));
+    }
+    snd_control_detail::done(R);
+}
+
+// (channel, priority): AX = the channel reserved (a free one for -1, which
+// replaces the channel word), or -1. A four-byte frame, DI and SI saved
+// below it. A program whose dispatcher has an entry at the routine's last
+// two instructions (POP BP; RETF) reports that entry on the way out.
+template <class P>
+void snd_reserve_effect_channel() {
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_reserve_effect_channel};
+    R.enter(4);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(6);
+    uint16_t c = R.arg(0);
+    if (c == 0xFFFF) {
+        c = free_effect_channel<P>(R);
+        R.set_arg(0, c);
+    }
+    if (c != 0xFFFF) {
+        R.block(4);
+        R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 1);
+        R.set_ds_byte(uint16_t(snd::channel<P>(c) + snd::CH_PRIORITY), uint8_t(R.arg(1)));
+    }
+    R.block(3);
+    cpu_regs.AX = c;
+    R.pop_regs(Reg::SI, Reg::DI);
+    cpu_regs.SP = cpu_regs.BP;
+    if constexpr (requires { P::Rid::snd_reserve_effect_channel_tail; })
+        R.pass(P::Rid::snd_reserve_effect_channel_tail);
+    R.block(2);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
+}
+
+// (channel): AX = 0 while the effect channel has a stream, else 1.
+template <class P>
+void snd_effect_channel_idle() {
+    using namespace snd;
+    Here<P> R{P::Rid::snd_effect_channel_idle};
+    R.enter(0);
+    R.block(6);
+    int16_t c = int16_t(R.arg(0));
+    uint16_t idle = 1;
+    if (R.ds_byte(P::ds::snd_effects_on) != 0 && c >= int16_t(FIRST_EFFECT) && c <= int16_t(LAST_EFFECT) &&
+        !is_null(R.ds_far(uint16_t(channel<P>(uint16_t(c)) + CH_POS))))
+        idle = 0;
+    cpu_regs.AX = idle;
+    snd_control_detail::done(R);
+}
+
+// The effect channels' volumes back from where the disable kept them.
+template <class P>
+void snd_effects_enable() {
+    using namespace snd;
+    Here<P> R{P::Rid::snd_effects_enable};
+    R.push_regs(Reg::SI);
+    R.block(4);
+    if (R.ds_byte(P::ds::snd_effects_on) != 1) {
+        for (uint16_t c = FIRST_EFFECT; c <= LAST_EFFECT; c++) {
+            R.block(3);
+            R.call_far(P::Rid::seq_set_channel_volume, c,
+                       uint16_t(R.ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c))));
+            R.poll();
+        }
+        R.set_ds_byte(P::ds::snd_effects_on, 1);
+    }
+    R.block(1);
+    R.pop_regs(Reg::SI);
+    R.ret_far();
+}
+
+// The effect channels silenced, their volumes kept, new effects refused.
+template <class P>
+void snd_effects_disable() {
+    using namespace snd;
+    Here<P> R{P::Rid::snd_effects_disable};
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(5);
+    if (R.ds_byte(P::ds::snd_effects_on) != 0) {
+        for (uint16_t c = FIRST_EFFECT; c <= LAST_EFFECT; c++) {
+            R.block(5);
+            R.set_ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
+            R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
+            R.poll();
+        }
+        R.set_ds_byte(P::ds::snd_effects_on, 0);
+    }
+    R.block(2);
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.ret_far();
+}
+
+// All sound silenced: channel volumes kept and set to 0 (or the master
+// volume 0 on a MIDI driver), the music held.
+template <class P>
+void snd_pause() {
+    using namespace snd;
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_pause};
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(6);
+    R.set_ds_byte(P::ds::snd_paused, 1);
+    R.set_ds_word(P::ds::snd_busy, 1);
+    if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
+        for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
+            R.block(5);
+            if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT) {
+                R.set_ds_byte(uint16_t(P::ds::snd_pause_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
+                R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
+            }
+            R.poll();
+        }
+        for (uint16_t i = 0; i < ALL_VOICES; i++) {
+            uint16_t V = voice<P>(i);
+            R.block(6);
+            call_slot<P>(R, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
+                         R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
+            R.poll();
+        }
+        call_slot<P>(R, SLOT_VOICES_TICK, P::ds::snd_voices);
+    } else {
+        send_master_volume<P>(R, 0);
+    }
+    R.block(4);
+    R.set_ds_word(P::ds::snd_busy, 0);
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.ret_far();
+}
+
+// The volumes from before the pause (or the master volume 100), then the
+// music runs on.
+template <class P>
+void snd_resume() {
+    using namespace snd;
+    using namespace snd_control_detail;
+    Here<P> R{P::Rid::snd_resume};
+    R.push_regs(Reg::SI);
+    R.block(5);
+    R.set_ds_byte(P::ds::snd_paused, 1);
+    R.set_ds_word(P::ds::snd_busy, 1);
+    if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
+        for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
+            R.block(5);
+            if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT)
+                R.call_far(P::Rid::seq_set_channel_volume, c,
+                           uint16_t(R.ds_byte(uint16_t(P::ds::snd_pause_volumes + c))));
+            R.poll();
+        }
+    } else {
+        send_master_volume<P>(R, MASTER_VOLUME);
+    }
+    R.block(4);
+    R.set_ds_word(P::ds::snd_busy, 0);
+    R.set_ds_byte(P::ds::snd_paused, 0);
+    R.pop_regs(Reg::SI);
+    R.ret_far();
+}

@@ -1,0 +1,171 @@
+// The sound interface's foundation. Included only by the file of each
+// program that instantiates it.
+#pragma once
+
+#include "game/common/sound/snd_core.h"
+
+// (flag): whether a sound file that cannot be loaded stops the game; AX = the flag.
+template <class P>
+void snd_set_files_required() {
+    Here<P> R{P::Rid::snd_set_files_required};
+    R.enter(0);
+    R.block(3);
+    cpu_regs.AX = R.arg(0);
+    R.set_ds_word(P::ds::snd_files_required, cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+// (address): DX:AX = the dword stored there; the high word is read from the
+// address + 2 inside the same segment. The two words pass through the
+// frame: the offset word at [BP-4], the segment word at [BP-2].
+template <class P>
+void snd_read_far_ptr() {
+    constexpr int OFFSET = -4, SEGMENT = -2;
+    Here<P> R{P::Rid::snd_read_far_ptr};
+    R.enter(4);
+    R.block(8);
+    Far a = R.arg_far(0);
+    R.set_local(OFFSET, R.word_at(a.seg, a.off));
+    R.set_local(SEGMENT, R.word_at(a.seg, uint16_t(a.off + 2)));
+    cpu_regs.AX = R.local(OFFSET);
+    cpu_regs.DX = R.local(SEGMENT);
+    R.leave_ret_far();
+}
+
+// (address): AX = the word stored there.
+template <class P>
+void snd_read_far_word() {
+    Here<P> R{P::Rid::snd_read_far_word};
+    R.enter(0);
+    R.block(5);
+    Far a = R.arg_far(0);
+    cpu_regs.AX = R.word_at(a.seg, a.off);
+    R.leave_ret_far();
+}
+
+// (destination, source): four bytes, one at a time upwards; only the offsets
+// advance, so an overlap repeats bytes. The two offset words are left 3
+// higher, AL the fourth byte, BX the destination offset + 3, ES its segment.
+template <class P>
+void snd_copy_far_ptr() {
+    Here<P> R{P::Rid::snd_copy_far_ptr};
+    R.enter(0);
+    R.block(4);
+    const uint16_t dseg = R.arg(1), sseg = R.arg(3);
+    cpu_regs.ES = dseg;
+    for (uint16_t k = 0; k < 4; k++) {
+        R.block(4);
+        const uint8_t b = R.byte_at(sseg, R.arg(2));
+        cpu_regs.BX = R.arg(0);
+        R.set_byte_at(dseg, cpu_regs.BX, b);
+        set_lo(cpu_regs.AX, b);
+        if (k < 3) {
+            R.set_arg(0, uint16_t(R.arg(0) + 1));
+            R.set_arg(2, uint16_t(R.arg(2) + 1));
+        }
+        R.poll();
+    }
+    R.leave_ret_far();
+}
+
+// (first, last, header offset, header segment, track offset, volume,
+// priority): resets channels first to last; with a header each takes the
+// next 5-byte track record's stream (events 4 bytes into the entry; the
+// entry word advanced in place) and the header's instrument table. The
+// position fields are written last. Ten bytes of locals, DI and SI saved
+// below them. A program that places the two reads' returns gives them its
+// own offsets; the others return to the entry.
+template <class P>
+void snd_set_channel_stream() {
+    using namespace snd;
+    Here<P> R{P::Rid::snd_set_channel_stream};
+    R.enter(10);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(6);
+    Ip start_read{R.entry}, position_read{R.entry};
+    if constexpr (requires { P::cs::stream_start_read_return; }) {
+        start_read = Ip{P::cs::stream_start_read_return};
+        position_read = Ip{P::cs::stream_position_read_return};
+    }
+    int16_t first = int16_t(R.arg(0)), last = int16_t(R.arg(1));
+    uint16_t off = R.arg(2), seg = R.arg(3);
+    uint8_t volume = uint8_t(R.arg(5)), priority = uint8_t(R.arg(6));
+    for (int16_t c = first; c <= last; c = int16_t(c + 1)) {
+        uint16_t ch = channel<P>(uint16_t(c));
+        R.block(24);
+        R.set_ds_far(uint16_t(ch + CH_END_CB), Far{0, 0});
+        R.set_ds_byte(uint16_t(ch + CH_VELOCITY), 127);
+        R.set_ds_byte(uint16_t(ch + CH_NUMBER), uint8_t(c));
+        R.set_ds_byte(uint16_t(ch + CH_LIMIT), 15);
+        R.set_ds_byte(uint16_t(P::ds::seq_channel_marks + c), 0);
+        R.set_ds_byte(uint16_t(P::ds::seq_last_key + c), 0);
+        R.set_ds_byte(uint16_t(ch + CH_LOOP_DEPTH), 0);
+        R.set_ds_byte(uint16_t(ch + CH_CALL_DEPTH), 0);
+        R.set_ds_byte(uint16_t(ch + CH_PRIORITY), priority);
+        R.set_ds_byte(uint16_t(ch + CH_HELD), 0);
+        R.set_ds_dword(uint16_t(ch + CH_WAIT), 0);
+        R.set_ds_byte(uint16_t(ch + CH_SPARE28), 0);
+        R.set_ds_far(uint16_t(ch + CH_INSTR), Far{0, 0});
+        R.set_ds_byte(uint16_t(ch + CH_VOLUME), volume);
+        R.set_ds_byte(uint16_t(ch + CH_SUSTAIN), 0);
+        R.set_ds_word(uint16_t(ch + CH_BEND), 0);
+        R.set_ds_dword(uint16_t(ch + CH_SPARE41), 0);
+        R.set_ds_byte(uint16_t(ch + CH_OUTPUT), 0xFF);
+        if (off != 0 || seg != 0) {
+            R.block(12);
+            const uint16_t entry = uint16_t(off + R.arg(4));
+            R.call_far(start_read, P::Rid::snd_read_far_ptr, Far{entry, seg});
+            R.set_ds_far(uint16_t(ch + CH_CALL_STACK), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
+            R.call_far(position_read, P::Rid::snd_read_far_ptr, Far{entry, seg});
+            R.set_ds_far(uint16_t(ch + CH_POS), Far{uint16_t(cpu_regs.AX + 4), cpu_regs.DX});
+            R.set_arg(4, uint16_t(R.arg(4) + 5));  // the entry word itself: the next channel's entry
+            R.set_ds_far(uint16_t(ch + CH_INSTR_TABLE), Far{uint16_t(off + 7), seg});
+        } else {
+            R.block(2);
+            clear_position(R, uint16_t(ch + CH_POS));
+        }
+        R.poll();
+    }
+    R.block(4);
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}
+
+// (channel, routine): the far routine called with the channel number when
+// the channel's stream ends.
+template <class P>
+void snd_set_end_callback() {
+    using namespace snd;
+    Here<P> R{P::Rid::snd_set_end_callback};
+    R.enter(0);
+    // BX = the channel's record offset by an unsigned MUL, whose flags stay;
+    // the callback's words go through AX and DX.
+    R.block(8);
+    cpu_regs.AX = R.arg(0);
+    kit_mul16(CHANNEL_SIZE);
+    cpu_regs.BX = cpu_regs.AX;
+    cpu_regs.AX = R.arg(1);
+    R.set_ds_word(uint16_t(P::ds::snd_channels + CH_END_CB + cpu_regs.BX), cpu_regs.AX);
+    cpu_regs.DX = R.arg(2);
+    R.set_ds_word(uint16_t(P::ds::snd_channels + CH_END_CB + 2 + cpu_regs.BX), cpu_regs.DX);
+    R.leave_ret_far();
+}
+
+// (n): voice n's note ended, its words +0Ch := 1 and +0Eh := 0. The record's
+// offset comes from IMUL (DX its high word) and an ADD, whose flags stay; it
+// is kept in the one local word and left in AX and BX.
+template <class P>
+void snd_end_voice_note() {
+    using namespace snd;
+    constexpr int RECORD = -2;
+    Here<P> R{P::Rid::snd_end_voice_note};
+    R.enter(2);
+    R.block(6);
+    set_dx_ax(uint32_t(int32_t(int16_t(R.arg(0))) * int32_t(VOICE_SIZE)));
+    cpu_regs.AX = uint16_t(kit_add16(cpu_regs.AX, P::ds::snd_voices));
+    R.set_local(RECORD, cpu_regs.AX);
+    cpu_regs.BX = cpu_regs.AX;
+    R.set_ds_word(uint16_t(cpu_regs.BX + 0x0C), 1);
+    R.set_ds_word(uint16_t(cpu_regs.BX + 0x0E), 0);
+    R.leave_ret_far();
+}

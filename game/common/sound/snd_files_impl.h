@@ -1,0 +1,388 @@
+// The sound files. Included only by the file of each program that
+// instantiates them.
+#pragma once
+
+#include "game/common/sound/snd_core.h"
+#include "game/common/sound/snd_files.h"
+
+namespace snd_files_detail {
+
+constexpr uint16_t START_WORD_ALT_FILES = 0x473A, NO_DRIVER_VOICES = 5, MIDI_VOICES = 16;
+constexpr uint16_t RESULT_RUNNING = 0, RESULT_FAILED = 2, SYSEX_LENGTH = 4;
+constexpr uint8_t MASTER_VOLUME = 100, FULL_VOLUME = 127;
+constexpr uint8_t BACKSLASH = '\\', COLON = ':';
+
+inline uint16_t text_length(const auto& R, uint16_t s) {
+    uint16_t n = 0;
+    while (R.ds_byte(uint16_t(s + n)) != 0) {
+        R.block(2);
+        n = uint16_t(n + 1);
+        R.poll();
+    }
+    return n;
+}
+
+// Appends a text to the one at `to` (both in the data segment).
+inline void append(const auto& R, uint16_t to, uint16_t from) {
+    uint16_t at = uint16_t(to + text_length(R, to));
+    uint8_t b;
+    do {
+        R.block(3);
+        b = R.ds_byte(from);
+        R.set_ds_byte(at, b);
+        from = uint16_t(from + 1), at = uint16_t(at + 1);
+        R.poll();
+    } while (b != 0);
+}
+
+// The offset of the last backslash in a text, or 0 for none.
+inline uint16_t last_backslash(const auto& R, uint16_t s) {
+    uint16_t found = 0;
+    for (uint16_t p = s;; p = uint16_t(p + 1)) {
+        R.block(3);
+        uint8_t b = R.ds_byte(p);
+        if (b == BACKSLASH) found = p;
+        if (b == 0) break;
+        R.poll();
+    }
+    return found;
+}
+
+// The second entry of a loader: the first extension while the alternative
+// files are asked for, then the second; a stop when the files are required.
+template <class P>
+void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t msg) {
+    R.enter(0);
+    R.block(6);
+    uint16_t name = R.arg(0);
+    Far dest = R.arg_far(1);
+    Far r{0, 0};
+    if (alt_ext != 0 && R.ds_byte(P::ds::snd_alt_files) != 0) {
+        R.call_far(P::Rid::snd_load_data_file, name, alt_ext, P::ds::snd_driver_letters, dest);
+        r = dx_ax_far();
+    }
+    R.block(3);
+    if (is_null(r)) {
+        R.call_far(P::Rid::snd_load_data_file, name, ext, P::ds::snd_driver_letters, dest);
+        r = dx_ax_far();
+    }
+    R.block(3);
+    if (is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) R.call_far(P::Rid::sys_fatal_error, msg, name);
+    snd::set_far_result(r);
+    R.leave_ret_far();
+}
+
+// A driver slot called through a far pointer the routine keeps in two words
+// of its frame (offset word at `at`, segment word above it).
+template <class P, class... A>
+void call_kept_slot(const Here<P>& R, int at, uint16_t slot, A... a) {
+    const Far s = snd::slot_address<P>(R, slot);
+    R.set_local_far(at, s);
+    R.call_ptr(Ip{R.entry}, s, a...);
+}
+
+// The first entry of a loader: the second with the destination 0:0.
+template <class P>
+void load_new_block(const Here<P>& R, typename P::Rid second) {
+    R.enter(0);
+    R.block(4);
+    R.call_far(second, R.arg(0), Far{0, 0});
+    R.leave_ret_far();
+}
+
+}  // namespace snd_files_detail
+
+// (name, extension, prefix): AX = the name buffer holding the name's
+// directory, the prefix, the base name and (unless the name has one) the
+// separator text and the extension.
+template <class P>
+void snd_build_file_name() {
+    using namespace snd_files_detail;
+    Here<P> R{P::Rid::snd_build_file_name};
+    R.enter(0);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(10);
+    uint16_t name = R.arg(0), ext = R.arg(1), prefix = R.arg(2);
+    const uint16_t buf = P::ds::snd_name_buffer;
+    R.set_ds_byte(buf, 0);
+    append(R, buf, name);
+    uint16_t dir_end = last_backslash(R, buf);
+    R.set_ds_byte(dir_end != 0 ? uint16_t(dir_end + 1) : buf, 0);
+    append(R, buf, prefix);
+    uint16_t base = last_backslash(R, name);
+    append(R, buf, base != 0 ? uint16_t(base + 1) : name);
+    uint16_t len = text_length(R, buf);
+    R.block(4);
+    if (!(len > 4 && R.ds_byte(uint16_t(buf + len - 4)) == '.')) {
+        append(R, buf, P::ds::snd_ext_separator);
+        append(R, buf, ext);
+    }
+    cpu_regs.AX = buf;
+    cpu_regs.ES = cpu_regs.DS;
+    R.block(2);
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}
+
+// (name, destination): DX:AX = the file read whole to the destination, or
+// into a new block for 0:0; 0:0 when it cannot be read.
+template <class P>
+void snd_load_raw_data() {
+    Here<P> R{P::Rid::snd_load_raw_data};
+    R.enter(0);
+    R.block(6);
+    Far dest = R.arg_far(1);
+    if (!is_null(dest)) R.call_far(P::Rid::sys_load_file_at2, R.arg(0), dest);
+    else R.call_far(P::Rid::res_load_raw2, R.arg(0));
+    R.leave_ret_far();
+}
+
+// (name, extension, prefix, destination): DX:AX = the first of seven names
+// that loads, unpacked or packed, or 0:0.
+template <class P>
+void snd_load_data_file() {
+    using namespace snd_files_detail;
+    Here<P> R{P::Rid::snd_load_data_file};
+    R.enter(4);
+    R.block(6);
+    uint16_t name = R.arg(0), ext = R.arg(1), prefix = R.arg(2);
+    Far dest = R.arg_far(3);
+    uint16_t packed = R.local_addr(-4);
+    auto unpacked = [&](uint16_t pre) {
+        R.call_far(P::Rid::snd_build_file_name, name, ext, pre);
+        R.call_far(P::Rid::snd_load_raw_data, cpu_regs.AX, dest);
+        return dx_ax_far();
+    };
+    auto packed_try = [&](uint16_t pre) {
+        R.call_far(P::Rid::snd_build_file_name, name, packed, pre);
+        R.call_far(P::Rid::res_load_packed_req, cpu_regs.AX);
+        return dx_ax_far();
+    };
+    Far r = unpacked(prefix);
+    if (is_null(r)) {
+        R.block(6);
+        R.set_local_byte(-4, 'P');
+        R.set_local_byte(-3, R.ds_byte(ext));
+        R.set_local_byte(-2, R.ds_byte(uint16_t(ext + 1)));
+        R.set_local_byte(-1, 0);
+        r = packed_try(prefix);
+    }
+    if (is_null(r)) r = unpacked(P::ds::snd_prefix_3);
+    if (is_null(r)) r = packed_try(P::ds::snd_prefix_4);
+    if (is_null(r)) r = unpacked(P::ds::snd_prefix_5);
+    if (is_null(r)) r = packed_try(P::ds::snd_prefix_6);
+    if (is_null(r)) {
+        R.call_far(P::Rid::snd_load_raw_data, name, dest);
+        r = dx_ax_far();
+    }
+    R.block(2);
+    snd::set_far_result(r);
+    R.leave_ret_far();
+}
+
+template <class P>
+void snd_load_song_archive() {
+    Here<P> R{P::Rid::snd_load_song_archive};
+    snd_files_detail::load_new_block(R, P::Rid::snd_load_song_archive_at);
+}
+template <class P>
+void snd_load_song_archive_at() {
+    Here<P> R{P::Rid::snd_load_song_archive_at};
+    snd_files_detail::load_sound_file(R, P::ds::snd_song_ext_alt, P::ds::snd_song_ext, P::ds::snd_song_msg);
+}
+template <class P>
+void snd_load_data_2() {
+    Here<P> R{P::Rid::snd_load_data_2};
+    snd_files_detail::load_new_block(R, P::Rid::snd_load_data_2_at);
+}
+template <class P>
+void snd_load_data_2_at() {
+    Here<P> R{P::Rid::snd_load_data_2_at};
+    snd_files_detail::load_sound_file(R, 0, P::ds::snd_data2_ext, P::ds::snd_data2_msg);
+}
+template <class P>
+void snd_load_bank() {
+    Here<P> R{P::Rid::snd_load_bank};
+    snd_files_detail::load_new_block(R, P::Rid::snd_load_bank_at);
+}
+template <class P>
+void snd_load_bank_at() {
+    Here<P> R{P::Rid::snd_load_bank_at};
+    snd_files_detail::load_sound_file(R, P::ds::snd_bank_ext_alt, P::ds::snd_bank_ext, P::ds::snd_bank_msg);
+}
+template <class P>
+void snd_load_samples() {
+    Here<P> R{P::Rid::snd_load_samples};
+    snd_files_detail::load_new_block(R, P::Rid::snd_load_samples_at);
+}
+template <class P>
+void snd_load_samples_at() {
+    Here<P> R{P::Rid::snd_load_samples_at};
+    snd_files_detail::load_sound_file(R, 0, P::ds::snd_samples_ext, P::ds::snd_samples_msg);
+}
+
+// (name or 0, unused, start word): AX = 0 with a driver (or the null
+// driver) running, 2 when none could be started. The frame holds the base
+// name's index, the built name, the MIDI data's block and the far address
+// of the slot being called (slot 0 is called through the driver pointer).
+template <class P>
+void snd_load_driver() {
+    using namespace snd;
+    using namespace snd_files_detail;
+    constexpr int BASE = -2, BUILT = -4, DATA = -8, SLOT = -12;
+    Here<P> R{P::Rid::snd_load_driver};
+    R.enter(12);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(8);
+    uint16_t name = R.arg(0);
+    auto result = [&](uint16_t v) {
+        R.block(4);
+        cpu_regs.AX = v;
+        R.pop_regs(Reg::SI, Reg::DI);
+        R.leave_ret_far();
+    };
+    if (R.arg(2) == START_WORD_ALT_FILES) R.set_ds_byte(P::ds::snd_alt_files, 1);
+    Far drv = R.ds_far(P::ds::snd_driver_ptr);
+    R.block(4);
+    if (is_null(drv) || drv == P::cs::null_driver)
+        R.call_far(P::Rid::sys_add_exit_handler, R.far_to(P::Rid::snd_unload_driver));
+    else
+        R.call_far(P::Rid::snd_unload_driver);
+    R.block(4);
+    R.set_ds_far(P::ds::snd_driver_ptr, P::cs::null_driver);
+    R.set_ds_byte(P::ds::snd_music_volume, FULL_VOLUME);
+    R.set_ds_byte(P::ds::snd_effects_volume, FULL_VOLUME);
+    if (name == 0) {
+        R.block(4);
+        // No driver file: the letters of the speaker driver's file (SPK7).
+        R.set_ds_byte(P::ds::snd_driver_letters, 's');
+        R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 1), 'p');
+        R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 2), 0);
+        R.set_ds_byte(P::ds::snd_voice_count, NO_DRIVER_VOICES);
+    } else {
+        uint16_t n = text_length(R, name), p = 0;
+        bool found = false;
+        for (uint16_t i = n; i >= 1; i--) {
+            R.block(4);
+            uint8_t b = R.ds_byte(uint16_t(name + i));
+            if (b == BACKSLASH || b == COLON) {
+                p = i;
+                found = true;
+                break;
+            }
+            R.poll();
+        }
+        const uint16_t base_index = found ? uint16_t(p + 1) : uint16_t(0);
+        R.set_local(BASE, base_index);
+        uint16_t base = uint16_t(name + base_index);
+        R.block(5);
+        R.set_ds_byte(P::ds::snd_driver_letters, R.ds_byte(base));
+        R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 1), R.ds_byte(uint16_t(base + 1)));
+        R.set_ds_byte(uint16_t(P::ds::snd_driver_letters + 2), 0);
+        R.call_far(P::Rid::snd_build_file_name, name, P::ds::snd_driver_ext, P::ds::snd_driver_prefix);
+        uint16_t built = cpu_regs.AX;
+        R.set_local(BUILT, built);
+        R.call_far(P::Rid::res_load_raw2, built);
+        R.set_ds_far(P::ds::snd_driver_ptr, dx_ax_far());
+        R.block(3);
+        if (is_null(dx_ax_far())) {
+            if (R.ds_word(P::ds::snd_files_required) != 0)
+                R.call_far(P::Rid::sys_fatal_error, P::ds::snd_driver_error_msg, built);
+            return result(RESULT_FAILED);
+        }
+        call_slot<P>(R, SLOT_INIT);
+        R.set_ds_byte(P::ds::snd_voice_count, uint8_t(cpu_regs.AX));
+    }
+    uint8_t voices = R.ds_byte(P::ds::snd_voice_count);
+    R.block(4);
+    if (voices == 0 || voices == 0xFF) return result(RESULT_FAILED);
+    if (voices > 0x7F) {
+        R.block(3);
+        R.set_ds_byte(P::ds::snd_voice_count, MIDI_VOICES);
+        R.set_ds_byte(P::ds::snd_midi_driver, 1);
+        R.set_ds_byte(P::ds::snd_alt_files, 0);
+    }
+    R.call_far(P::Rid::snd_reset_voices);
+    R.call_far(P::Rid::timer_add_callback, R.far_to(P::Rid::seq_timer_tick));
+    R.block(3);
+    if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+        R.call_far(P::Rid::res_load_raw2, P::ds::snd_midi_data_name);
+        Far data = dx_ax_far();
+        R.set_local_far(DATA, data);
+        R.block(3);
+        if (!is_null(data)) {
+            call_kept_slot(R, SLOT, SLOT_UPLOAD_DATA, data);
+            R.call_far(P::Rid::mem_free, data);
+            R.set_ds_byte(P::ds::snd_master_volume, MASTER_VOLUME);
+            call_kept_slot(R, SLOT, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+        }
+    }
+    R.block(4);
+    R.set_ds_byte(P::ds::snd_paused, 0);
+    R.set_ds_byte(P::ds::snd_music_on, 1);
+    R.set_ds_byte(P::ds::snd_music_playing, 0);
+    R.set_ds_byte(P::ds::snd_effects_on, 1);
+    result(RESULT_RUNNING);
+}
+
+// The exit handler: a loaded driver silenced, shut down and freed.
+template <class P>
+void snd_unload_driver() {
+    using namespace snd;
+    using namespace snd_files_detail;
+    Here<P> R{P::Rid::snd_unload_driver};
+    R.block(4);
+    R.set_ds_word(P::ds::snd_busy, 1);
+    Far drv = R.ds_far(P::ds::snd_driver_ptr);
+    if (!is_null(drv) && !(drv == P::cs::null_driver)) {
+        R.call_far(P::Rid::timer_remove_callback, R.far_to(P::Rid::seq_timer_tick));
+        R.block(3);
+        R.set_ds_byte(P::ds::snd_music_on, 0);
+        R.set_ds_byte(P::ds::snd_effects_on, 0);
+        if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+            R.set_ds_byte(P::ds::snd_master_volume, MASTER_VOLUME);
+            call_slot<P>(R, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+        }
+        call_slot<P>(R, SLOT_SILENCE);
+        call_slot<P>(R, SLOT_SHUTDOWN);
+        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::snd_driver_ptr));
+        R.block(4);
+        R.set_ds_far(P::ds::snd_driver_ptr, Far{0, 0});
+        R.set_ds_byte(P::ds::snd_midi_driver, 0);
+        R.set_ds_byte(P::ds::snd_alt_files, 0);
+    }
+    R.block(2);
+    R.set_ds_word(P::ds::snd_busy, 0);
+    R.ret_far();
+}
+
+// Every channel reset without a stream, every voice silenced and freed.
+template <class P>
+void snd_reset_voices() {
+    using namespace snd;
+    Here<P> R{P::Rid::snd_reset_voices};
+    R.enter(0);
+    R.push_regs(Reg::DI, Reg::SI);
+    R.block(6);
+    R.set_ds_word(P::ds::snd_busy, 1);
+    R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(CHANNEL_COUNT - 1), Far{0, 0}, uint16_t(0),
+               uint16_t(127), uint16_t(0));
+    for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
+        uint16_t V = voice<P>(i);
+        call_slot<P>(R, SLOT_CHANNEL_NOTES_OFF, i);
+        R.block(8);
+        R.set_ds_byte(uint16_t(V + V_STATE), 0);
+        R.set_ds_byte(uint16_t(V + V_OWNER), 0xFF);
+        R.set_ds_byte(uint16_t(V + V_PRIORITY), 0);
+        R.set_ds_word(uint16_t(V + V_INSTR + 2), 0);
+        R.set_ds_word(uint16_t(V + V_INSTR), 0);
+        R.set_ds_byte(uint16_t(V + V_DRIVER_VOICE), 0xFF);
+        R.poll();
+    }
+    call_slot<P>(R, SLOT_RESET_CONTROLLERS);
+    call_slot<P>(R, SLOT_SILENCE);
+    R.block(4);
+    R.set_ds_word(P::ds::snd_busy, 0);
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}

@@ -1,0 +1,410 @@
+// Names inside the sound data. Included only by the file of each program
+// that instantiates them.
+#pragma once
+
+#include <algorithm>
+
+#include "game/common/sound/snd_core.h"
+#include "game/common/sound/snd_names.h"
+
+namespace snd_names_detail {
+
+constexpr uint16_t NAME_LEN = 4, DRUM_COUNT = 7, DRUM_NAME_STRIDE = 5;
+constexpr uint8_t SAMPLE_KIND_A = 3, SAMPLE_KIND_B = 6, LINKED = 0xFF;
+
+// Four bytes from a far address into a frame buffer; its fifth byte, the
+// zero that ends the name, is the caller's to set.
+inline void name_to_local(const auto& R, Far from, int local) {
+    R.block(8);
+    for (uint16_t k = 0; k < NAME_LEN; k++)
+        R.set_local_byte(local + k, R.byte_at(from.seg, uint16_t(from.off + k)));
+}
+
+// The far address of entry k's data: the data area plus the low word of its offset.
+template <class P>
+Far entry_data(const Here<P>& R, Far data, Far offsets, uint16_t k) {
+    R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(offsets.off + 4 * k), offsets.seg});
+    return Far{uint16_t(data.off + cpu_regs.AX), data.seg};
+}
+
+// The extent of the entry whose data starts at `start`: the nearest start
+// of another entry above it, or the segment's end (10000h) for the entry
+// lying highest. A walk over the entry never goes past it, whatever the
+// entry's own size field says.
+template <class P>
+uint32_t entry_end(const Here<P>& R, Far data, Far offsets, uint16_t n, uint16_t start) {
+    uint32_t end = 0x10000;
+    for (uint16_t k = 0; k < n; k++) {
+        uint16_t s = uint16_t(data.off + R.word_at(offsets.seg, uint16_t(offsets.off + 4 * k)));
+        if (s > start && s < end) end = s;
+    }
+    return end;
+}
+
+// Stores a far value over four bytes of the sound data through a frame local.
+template <class P>
+void store_far(const Here<P>& R, Far to, Far value, int local) {
+    R.set_local(local, value.off);
+    R.set_local(local + 2, value.seg);
+    R.call_far(P::Rid::snd_copy_far_ptr, to, Far{R.local_addr(local), cpu_regs.SS});
+}
+
+// The entries of a song's archive, and the step that looks a name at p up
+// among them and writes the entry's address over it.
+struct SongEntries {
+    uint16_t n;
+    Far names, offsets, data;
+    template <class P>
+    void operator()(const Here<P>& R, Far p) const {
+        R.call_far(P::Rid::snd_far_copy, p, Far{R.local_addr(-6), cpu_regs.SS}, NAME_LEN);
+        R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, R.local_addr(-6), names);
+        R.block(3);
+        if (cpu_regs.AX != 0xFFFF) store_far(R, p, entry_data(R, data, offsets, cpu_regs.AX), -10);
+    }
+};
+
+// Where a program's dispatcher has entries at labels of the stream walk (the
+// test that ends it, the branch for notes), the walk reports their
+// identities whenever it passes them.
+template <class P>
+void walk_label_end() {
+    if constexpr (requires { P::Rid::snd_link_streams_walk_tandy; }) Here<P>::pass(P::Rid::snd_link_streams_walk_tandy);
+}
+template <class P>
+void walk_label_note() {
+    if constexpr (requires { P::Rid::snd_link_streams_note_tandy; }) Here<P>::pass(P::Rid::snd_link_streams_note_tandy);
+}
+
+// The event walk over one stream from offset q in segment seg up to `end`
+// (in 32 bits, so that the segment's end stops it): every E6h call name is
+// relocated; the end events (D9h to DBh) are stepped over like the rest.
+// `at_note` enters the walk at the branch for a note, the note's code byte at q.
+template <class P>
+void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, const SongEntries& relocate, bool at_note) {
+    auto at = [&](uint32_t d) { return R.byte_at(seg, uint16_t(q + d)); };
+    for (;;) {
+        uint8_t b = 0;
+        if (!at_note) {
+            walk_label_end<P>();
+            if (q >= end) break;
+            R.block(6);
+            while (at(0) & 0x80) {
+                q += 1;
+                R.poll();
+            }
+            q += 1;
+            b = at(0);
+        }
+        if (at_note || uint8_t(b - 0xD9) > 0x11) {
+            walk_label_note<P>();
+            if (at_note) b = at(0);
+            at_note = false;
+            if (b >= 0x80) q += 1;
+            q += 1;
+            while (at(0) & 0x80) {
+                q += 1;
+                R.poll();
+            }
+            q += 1;
+        } else {
+            switch (b) {
+            case 0xD9: case 0xDA: case 0xDB: case 0xE3: q += 1; break;
+            case 0xDF: case 0xE5: q += 3; break;
+            case 0xE7: case 0xE8: q += 2u + at(1); break;
+            case 0xE6:  // a name cut off by the entry's end is left alone
+                q += 2;
+                if (q + 4 <= end) relocate(R, Far{uint16_t(q), seg});
+                q += 4;
+                break;
+            default: q += 2; break;
+            }
+        }
+        R.poll();
+    }
+}
+
+}  // namespace snd_names_detail
+
+// (mode, s1, s2, n): AX = 1 when the strings agree in their first n
+// characters (a zero byte in either ends the test with a match), else 0.
+// The one local word holds the second string's folded character while the
+// first one's is folded.
+template <class P>
+void snd_far_strncmp() {
+    constexpr int FOLDED = -2;
+    Here<P> R{P::Rid::snd_far_strncmp};
+    R.enter(2);
+    R.block(6);
+    uint16_t mode = R.arg(0);
+    Far s1 = R.arg_far(1), s2 = R.arg_far(3);
+    uint16_t k = R.arg(5);
+    uint16_t result = 1;
+    while (k != 0) {
+        R.block(8);
+        uint8_t c1 = R.byte_at(s1.seg, s1.off);
+        if (c1 == 0) break;
+        uint8_t c2 = R.byte_at(s2.seg, s2.off);
+        if (c2 == 0) break;
+        if (mode != 0) {
+            if (c1 != c2) {
+                result = 0;
+                break;
+            }
+        } else {
+            R.call_far(P::Rid::mod_toupper, uint16_t(c2));
+            R.set_local(FOLDED, cpu_regs.AX);
+            R.call_far(P::Rid::mod_toupper, uint16_t(c1));
+            if (cpu_regs.AX != R.local(FOLDED)) {
+                result = 0;
+                break;
+            }
+        }
+        s1.off = uint16_t(s1.off + 1);
+        s2.off = uint16_t(s2.off + 1);
+        k = uint16_t(k - 1);
+        R.poll();
+    }
+    R.block(2);
+    cpu_regs.AX = result;
+    R.leave_ret_far();
+}
+
+// (step, count, name, table): AX = the index of the first entry name that
+// matches the name (letter case ignored), or -1. The name buffer's end is
+// zeroed once at the start, before the count is tested.
+template <class P>
+void snd_find_name_index() {
+    using namespace snd_names_detail;
+    Here<P> R{P::Rid::snd_find_name_index};
+    R.enter(6);
+    R.block(7);
+    R.set_local_byte(-6 + NAME_LEN, 0);  // the name buffer's end, once
+    uint16_t step = R.arg(0), name = R.arg(2);
+    int16_t count = int16_t(R.arg(1));
+    Far table = R.arg_far(3);
+    uint16_t result = 0xFFFF;
+    for (int16_t i = 0; i < count; i++) {
+        name_to_local(R, table, -6);
+        table.off = uint16_t(table.off + NAME_LEN);
+        R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{R.local_addr(-6), cpu_regs.SS}, Far{name, cpu_regs.DS},
+                   NAME_LEN);
+        R.block(4);
+        if (cpu_regs.AX != 0) {
+            result = uint16_t(i);
+            break;
+        }
+        table.off = uint16_t(table.off + step);
+        R.poll();
+    }
+    cpu_regs.AX = result;
+    R.leave_ret_far();
+}
+
+// (archive, name): DX:AX = the named entry's data, or 0:0.
+template <class P>
+void snd_find_named_entry() {
+    Here<P> R{P::Rid::snd_find_named_entry};
+    R.enter(0);
+    R.block(10);
+    Far a = R.arg_far(0);
+    uint16_t name = R.arg(2);
+    auto carried = [](Far f, uint16_t add) {
+        uint16_t off = uint16_t(f.off + add);
+        return Far{off, uint16_t(off < f.off ? f.seg + 0x1000 : f.seg)};
+    };
+    Far count_at = carried(a, 4), table = carried(a, 6);
+    uint16_t n = R.word_at(count_at.seg, count_at.off);
+    R.call_far(P::Rid::snd_find_name_index, uint16_t(0), n, name, table);
+    Far result{0, 0};
+    R.block(4);
+    if (int16_t(cpu_regs.AX) >= 0) {
+        uint16_t i = cpu_regs.AX;
+        R.call_far(P::Rid::snd_read_far_ptr, Far{uint16_t(a.off + 4 * n + 4 * i + 6), a.seg});
+        R.block(6);
+        result = Far{uint16_t(a.off + 8 * n + 6 + cpu_regs.AX), a.seg};
+    }
+    snd::set_far_result(result);
+    R.leave_ret_far();
+}
+
+// (source, destination, n): n bytes upwards; nothing for n 0 or negative.
+// The two offset words are left advanced past what was copied; after a copy
+// AX is the last source byte's offset, DX the source segment, CX 0 and ES
+// the destination segment.
+template <class P>
+void snd_far_copy() {
+    Here<P> R{P::Rid::snd_far_copy};
+    R.enter(0);
+    R.block(6);
+    const uint16_t sseg = R.arg(1), dseg = R.arg(3);
+    int16_t n = int16_t(R.arg(4));
+    if (n > 0) {
+        cpu_regs.DX = sseg;
+        cpu_regs.ES = dseg;
+        for (cpu_regs.CX = uint16_t(n); cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
+            R.block(4);
+            cpu_regs.AX = R.arg(0);
+            R.set_byte_at(dseg, R.arg(2), R.byte_at(sseg, cpu_regs.AX));
+            R.set_arg(0, uint16_t(cpu_regs.AX + 1));
+            R.set_arg(2, uint16_t(R.arg(2) + 1));
+            R.poll();
+        }
+    }
+    R.leave_ret_far();
+}
+
+// (song file, bank, name): DX:AX = the named song's header, prepared once
+// (instruments linked, streams relocated, the flag set, then the header's
+// first four bytes the song's address plus 8 x the low byte of its entry
+// count plus 1, stored through the one local), or 0:0.
+template <class P>
+void snd_prepare_song() {
+    using namespace snd;
+    using namespace snd_names_detail;
+    constexpr int SONG_MARK = -4;
+    Here<P> R{P::Rid::snd_prepare_song};
+    R.enter(4);
+    R.block(6);
+    Far file = R.arg_far(0), bank = R.arg_far(2);
+    R.call_far(P::Rid::snd_find_named_entry, file, R.arg(4));
+    Far e = dx_ax_far();
+    Far h{0, 0};
+    if (!is_null(e)) {
+        R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_song_header_name);
+        h = dx_ax_far();
+        R.block(4);
+        if (!is_null(h) && R.byte_at(h.seg, uint16_t(h.off + 5)) != 1) {
+            R.call_far(P::Rid::snd_link_instruments, e, bank);
+            R.call_far(P::Rid::snd_relocate_song, e);
+            R.block(2);
+            R.set_byte_at(h.seg, uint16_t(h.off + 5), 1);
+            R.block(6);
+            const uint8_t n = R.byte_at(e.seg, uint16_t(e.off + 4));
+            store_far(R, h, Far{uint16_t(e.off + 8 * n + 1), e.seg}, SONG_MARK);
+        }
+    }
+    R.block(2);
+    set_far_result(h);
+    R.leave_ret_far();
+}
+
+// (song, bank): the song's instrument names become the bank's entries, and
+// the seven drum instruments are looked up in the bank.
+template <class P>
+void snd_link_instruments() {
+    using namespace snd;
+    using namespace snd_names_detail;
+    Here<P> R{P::Rid::snd_link_instruments};
+    R.enter(10);
+    R.block(7);
+    R.set_local_byte(-6 + NAME_LEN, 0);  // the name buffer's end, once
+    Far e = R.arg_far(0), bank = R.arg_far(2);
+    R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_instr_table_name);
+    Far h = dx_ax_far();
+    if (!is_null(h)) {
+        uint8_t c1 = R.byte_at(h.seg, uint16_t(h.off + 6));
+        for (uint16_t k = 0; k < c1; k++) {
+            Far slot{uint16_t(h.off + 7 + 4 * k), h.seg};
+            R.block(8);
+            for (uint16_t b = 0; b < NAME_LEN; b++)
+                R.set_local_byte(-6 + b, R.byte_at(slot.seg, uint16_t(slot.off + b)));
+            R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-6));
+            store_far(R, slot, dx_ax_far(), -10);
+            R.poll();
+        }
+        const uint16_t drums[DRUM_COUNT] = {P::ds::snd_drum_instr_1, P::ds::snd_drum_instr_2, P::ds::snd_drum_instr_3,
+                                            P::ds::snd_drum_instr_4, P::ds::snd_drum_instr_5, P::ds::snd_drum_instr_6,
+                                            P::ds::snd_drum_instr_7};
+        for (uint16_t d = 0; d < DRUM_COUNT; d++) {
+            R.call_far(P::Rid::snd_find_named_entry, bank, uint16_t(P::ds::snd_drum_names + DRUM_NAME_STRIDE * d));
+            R.block(3);
+            R.set_ds_far(drums[d], dx_ax_far());
+        }
+    }
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (song): the header's track names and every E6h call name of the song's
+// streams become far addresses of the song's entries. The walk over a
+// stream ends where the entry's size field (the low word of its first four
+// bytes, added to the entry's offset) says, and never past the entry.
+template <class P>
+void snd_relocate_song() {
+    using namespace snd;
+    using namespace snd_names_detail;
+    Here<P> R{P::Rid::snd_relocate_song};
+    R.enter(10);
+    R.block(9);
+    R.set_local_byte(-6 + NAME_LEN, 0);  // the name buffer's end, once
+    Far e = R.arg_far(0);
+    R.call_far(P::Rid::snd_read_far_word, Far{uint16_t(e.off + 4), e.seg});
+    uint16_t n = cpu_regs.AX;
+    Far names{uint16_t(e.off + 6), e.seg};
+    Far offsets{uint16_t(e.off + 6 + 4 * n), e.seg};
+    Far data{uint16_t(e.off + 6 + 8 * n), e.seg};
+    const SongEntries relocate{n, names, offsets, data};
+    for (int16_t i = 0; i < int16_t(n); i++) {
+        Far p = entry_data(R, data, offsets, uint16_t(i));
+        R.block(3);
+        const uint16_t sized = uint16_t(p.off + R.word_at(p.seg, p.off));
+        const uint32_t end = std::min<uint32_t>(sized, entry_end(R, data, offsets, n, p.off));
+        p.off = uint16_t(p.off + 4);
+        R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{uint16_t(names.off + 4 * i), names.seg},
+                   Far{P::ds::snd_track_table_name, cpu_regs.DS}, NAME_LEN);
+        R.block(4);
+        if (cpu_regs.AX != 0) {
+            p.off = uint16_t(p.off + 2);
+            uint8_t c1 = R.byte_at(p.seg, p.off);
+            p.off = uint16_t(p.off + 4 * c1 + 1);
+            uint8_t c2 = R.byte_at(p.seg, p.off);
+            p.off = uint16_t(p.off + 1);
+            for (uint16_t j = 0; j < c2; j++) {
+                relocate(R, p);
+                p.off = uint16_t(p.off + 5);
+                R.poll();
+            }
+        } else {
+            walk_stream(R, p.seg, p.off, end, relocate, false);
+        }
+        R.poll();
+    }
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// (bank, sample archive): the bank's unlinked sample instruments get the
+// far addresses of their samples.
+template <class P>
+void snd_link_samples() {
+    using namespace snd;
+    using namespace snd_names_detail;
+    Here<P> R{P::Rid::snd_link_samples};
+    R.enter(8);
+    R.block(8);
+    Far bank = R.arg_far(0), samples = R.arg_far(2);
+    if (!is_null(samples) && !is_null(bank) && R.byte_at(bank.seg, uint16_t(bank.off + 4)) != 0) {
+        for (uint16_t i = 0; i < R.byte_at(bank.seg, uint16_t(bank.off + 4)); i++) {
+            R.block(8);
+            for (uint16_t k = 0; k < NAME_LEN; k++)
+                R.set_local_byte(-4 + k, R.byte_at(bank.seg, uint16_t(bank.off + 6 + 4 * i + k)));
+            R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-4));
+            Far r = dx_ax_far();
+            uint8_t kind = R.byte_at(r.seg, uint16_t(r.off + I_KIND));
+            if ((kind == SAMPLE_KIND_A || kind == SAMPLE_KIND_B) && R.byte_at(r.seg, uint16_t(r.off + I_LINKED)) == 0) {
+                R.block(8);
+                for (uint16_t k = 0; k < NAME_LEN; k++)
+                    R.set_local_byte(-4 + k, R.byte_at(r.seg, uint16_t(r.off + I_SAMPLE + k)));
+                R.call_far(P::Rid::res_find_entry_opt, samples, R.local_addr(-4));
+                Far s = dx_ax_far();
+                if (!is_null(s)) {
+                    store_far(R, Far{uint16_t(r.off + I_SAMPLE), r.seg}, s, -8);
+                    R.set_byte_at(r.seg, uint16_t(r.off + I_LINKED), LINKED);
+                }
+            }
+            R.poll();
+        }
+    }
+    R.block(2);
+    R.leave_ret_far();
+}

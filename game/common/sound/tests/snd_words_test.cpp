@@ -1,0 +1,431 @@
+// What the sound interface's small routines leave behind besides their
+// work: the registers they return in and the argument words they change in
+// place (the caller's stack keeps them until it removes its arguments).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/common/sound/snd_core.h"
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
+#include "game/kit/testing/snd_driver_log.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SndWords, Vga, Ega, Cga, Tandy);
+
+constexpr uint16_t DATA = 0x5000;  // the test's own place
+
+// Word i of the n argument words of the last fixture call, as the routine left them.
+uint16_t arg_after(const RoutineMachine& m, int n, int i) {
+    return m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * n + 2 * i));
+}
+
+TYPED_TEST(SndWords, TheFlagAndTheMarkComeBackInRegisters) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    cpu_regs.AX = 0x1111;
+    CallResult r = m.call(P::Rid::snd_set_files_required, {7});
+    EXPECT_EQ(r.regs.AX, 7) << "AX = the flag";
+    EXPECT_EQ(m.ds_word(P::ds::snd_files_required), 7);
+
+    m.poke(P::dgroup, uint16_t(P::ds::seq_channel_marks + 5), {0x42});
+    cpu_regs.BX = 0x2222;
+    r = m.call(P::Rid::snd_channel_marker, {5});
+    EXPECT_EQ(r.regs.AX, 0x42);
+    EXPECT_EQ(r.regs.BX, 5) << "BX = the channel";
+}
+
+// (source, destination, n): the two offset words advanced by n; AX the last
+// source byte's offset, DX the source segment, CX 0, ES the destination's
+// segment. Nothing copied: registers and words as they were.
+// The channel records' small setters and the last key: their registers and
+// flags after the multiply that finds the record (unsigned for the end
+// callback, IMUL for the output channel) and the byte read.
+TYPED_TEST(SndWords, TheChannelSettersLeaveTheRecordInBxAndTheirFlags) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t record3 = uint16_t(3 * snd::CHANNEL_SIZE);
+    cpu_regs.CF = 1, cpu_regs.ZF = 1;
+    CallResult r = m.call(P::Rid::snd_set_end_callback, {3, 0x1234, 0x5678});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_far(uint16_t(snd::channel<P>(3) + snd::CH_END_CB)), (Far{0x1234, 0x5678}));
+    EXPECT_EQ(r.regs.BX, record3);
+    EXPECT_EQ(r.regs.AX, 0x1234) << "AX = the offset";
+    EXPECT_EQ(r.regs.DX, 0x5678) << "DX = the segment";
+    EXPECT_EQ(r.regs.CF, 0) << "the MUL's flags: no high word";
+    EXPECT_EQ(r.regs.ZF, 0);
+
+    struct Out {
+        uint16_t channel;
+        uint16_t dx;
+        uint8_t cf, zf, sf;
+    };
+    for (Out c : {Out{4, 0, 0, 0, 0}, Out{0, 0, 0, 1, 0}, Out{0xFFFF, 0xFFFF, 0, 0, 1}, Out{500, 0, 1, 0, 1}}) {
+        const uint16_t product = uint16_t(c.channel * snd::CHANNEL_SIZE);
+        cpu_regs.CF = uint8_t(!c.cf), cpu_regs.ZF = uint8_t(!c.zf), cpu_regs.SF = uint8_t(!c.sf);
+        r = m.call(P::Rid::seq_set_output_channel, {c.channel, 0x0109});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::snd_channels + snd::CH_OUTPUT + product)), 0x09) << c.channel;
+        EXPECT_EQ(r.regs.BX, product) << c.channel;
+        EXPECT_EQ(r.regs.AX, uint16_t((product & 0xFF00) | 0x09)) << c.channel << ": AL the byte";
+        EXPECT_EQ(r.regs.DX, c.dx) << c.channel << ": the product's high word";
+        EXPECT_EQ(r.regs.CF, c.cf) << c.channel;
+        EXPECT_EQ(r.regs.OF, c.cf) << c.channel;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.channel;
+        EXPECT_EQ(r.regs.SF, c.sf) << c.channel;
+    }
+
+    m.poke(P::dgroup, uint16_t(P::ds::seq_last_key + 2), {0x85});
+    cpu_regs.AX = 0xABCD, cpu_regs.ZF = 0, cpu_regs.PF = 0, cpu_regs.CF = 1, cpu_regs.SF = 1;
+    r = m.call(P::Rid::snd_channel_last_key, {2});
+    EXPECT_EQ(r.regs.AX, 0x0085);
+    EXPECT_EQ(r.regs.ZF, 1) << "XOR AH,AH";
+    EXPECT_EQ(r.regs.PF, 1);
+    EXPECT_EQ(r.regs.CF, 0);
+    EXPECT_EQ(r.regs.SF, 0);
+}
+
+TYPED_TEST(SndWords, TheCopyAdvancesItsOffsetWordsAndLeavesItsRegisters) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(DATA, 0x0010, {1, 2, 3});
+    cpu_regs.AX = 0xAAAA, cpu_regs.CX = 0xCCCC, cpu_regs.DX = 0xDDDD, cpu_regs.ES = 0x1234;
+    CallResult r = m.call(P::Rid::snd_far_copy, {Far{0x0010, DATA}, Far{0x0100, 0x6000}, 3});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.byte(0x6000, 0x0102), 3);
+    EXPECT_EQ(r.regs.AX, 0x0012);
+    EXPECT_EQ(r.regs.DX, DATA);
+    EXPECT_EQ(r.regs.CX, 0);
+    EXPECT_EQ(r.regs.ES, 0x6000);
+    EXPECT_EQ(std::vector<uint16_t>({arg_after(m, 5, 0), arg_after(m, 5, 1), arg_after(m, 5, 2), arg_after(m, 5, 3),
+                                     arg_after(m, 5, 4)}),
+              (std::vector<uint16_t>{0x0013, DATA, 0x0103, 0x6000, 3}));
+
+    cpu_regs.AX = 0xAAAA, cpu_regs.CX = 0xCCCC, cpu_regs.DX = 0xDDDD, cpu_regs.ES = 0x1234;
+    r = m.call(P::Rid::snd_far_copy, {Far{0x0010, DATA}, Far{0x0100, 0x6000}, 0x8000});
+    EXPECT_EQ(r.regs.AX, 0xAAAA);
+    EXPECT_EQ(r.regs.CX, 0xCCCC);
+    EXPECT_EQ(r.regs.DX, 0xDDDD);
+    EXPECT_EQ(r.regs.ES, 0x1234);
+    EXPECT_EQ(arg_after(m, 5, 0), 0x0010);
+    EXPECT_EQ(arg_after(m, 5, 2), 0x0100);
+}
+
+// (destination, source): both offset words 3 higher, AL the fourth byte with
+// AH kept, BX the destination offset + 3, ES the destination's segment.
+TYPED_TEST(SndWords, TheFourByteCopyLeavesItsWordsThreeHigher) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(DATA, 0x0020, {0x11, 0x22, 0x33, 0x44});
+    cpu_regs.AX = 0x9900, cpu_regs.BX = 0, cpu_regs.ES = 0;
+    CallResult r = m.call(P::Rid::snd_copy_far_ptr, {Far{0x0200, 0x6000}, Far{0x0020, DATA}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.word(0x6000, 0x0202), 0x4433);
+    EXPECT_EQ(r.regs.AX, 0x9944);
+    EXPECT_EQ(r.regs.BX, 0x0203);
+    EXPECT_EQ(r.regs.ES, 0x6000);
+    EXPECT_EQ(arg_after(m, 4, 0), 0x0203);
+    EXPECT_EQ(arg_after(m, 4, 2), 0x0023);
+    EXPECT_EQ(arg_after(m, 4, 1), 0x6000);
+    EXPECT_EQ(arg_after(m, 4, 3), DATA);
+}
+
+// Channels 0 and 1 from the entries at data + 20 and data + 25: the entry
+// word itself is 30 afterwards.
+TYPED_TEST(SndWords, TheChannelSetUpStepsItsEntryWord) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_word(DATA, 20, 0x0100), m.poke_word(DATA, 22, 0x7000);
+    m.poke_word(DATA, 25, 0x0200), m.poke_word(DATA, 27, 0x7000);
+    ASSERT_TRUE(m.call(P::Rid::snd_set_channel_stream, {0, 1, Far{0, DATA}, 20, 100, 32}).returned);
+    EXPECT_EQ(arg_after(m, 7, 4), 30);
+    EXPECT_EQ(m.ds_far(uint16_t(snd::channel<P>(1) + snd::CH_POS)), (Far{0x0204, 0x7000}));
+}
+
+// The routines with a frame keep DI and SI below their locals and give
+// them back: the music's end test (six bytes of locals), the reservation
+// (four), the channel set-up (ten), the effect start (eight), the voices'
+// reset and the file name builder (none), the driver load (twelve). The words sit
+// under the return address and BP.
+TYPED_TEST(SndWords, TheFramesSaveDiAndSiBelowTheirLocals) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        typename P::Rid id;
+        std::initializer_list<FixtureArg> args;
+        int words, locals;
+        void (*prepare)(M&);
+    };
+    constexpr uint16_t EMPTY = 0x0100;  // a DS offset holding an empty text
+    auto none = [](M&) {};
+    auto driver_calls = [](M& m) {
+        m.fake(P::Rid::sys_add_exit_handler);
+        m.fake(P::Rid::snd_unload_driver);
+        m.fake(P::Rid::snd_reset_voices);
+        m.fake(P::Rid::timer_add_callback);
+    };
+    const Case cases[] = {
+        {P::Rid::snd_music_finished, {}, 0, 6, none},
+        {P::Rid::snd_reserve_effect_channel, {18, 9}, 2, 4, none},
+        {P::Rid::snd_set_channel_stream, {0, 1, Far{0, 0}, 0, 100, 0}, 7, 10, none},
+        {P::Rid::snd_start_effect, {Far{0, 0}, 0xFFFF, 64, 100}, 5, 8, none},
+        {P::Rid::snd_reset_voices, {}, 0, 0, [](M& m) { m.fake(P::Rid::snd_set_channel_stream); }},
+        {P::Rid::snd_build_file_name, {EMPTY, EMPTY, EMPTY}, 3, 0, none},
+        {P::Rid::snd_load_driver, {0, 0, 0}, 3, 12, driver_calls},
+    };
+    for (const Case& c : cases) {
+        const char* name = P::addr[size_t(c.id)].name;
+        M m;
+        DriverLog drv;
+        drv.install();
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(P::ds::snd_driver_ptr + 2, DriverLog::SEGMENT);
+        m.poke(P::dgroup, EMPTY, {0});
+        c.prepare(m);
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1, cpu_regs.BP = 0xB0B0, cpu_regs.ES = 0x1234;
+        CallResult r = m.call(c.id, c.args);
+        ASSERT_TRUE(r.returned) << name;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 6);
+        EXPECT_EQ(m.word(cpu_regs.SS, bp), 0xB0B0) << name;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - c.locals - 2)), 0xD1D1) << name;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - c.locals - 4)), 0x5151) << name;
+        EXPECT_EQ(r.regs.SI, 0x5151) << name;
+        EXPECT_EQ(r.regs.DI, 0xD1D1) << name;
+        EXPECT_EQ(r.regs.BP, 0xB0B0) << name;
+        if (c.id == P::Rid::snd_build_file_name) {
+            EXPECT_EQ(r.regs.AX, P::ds::snd_name_buffer) << "the name buffer";
+            EXPECT_EQ(r.regs.ES, P::dgroup) << "ES the data segment";
+        }
+    }
+}
+
+// The pause, the resume, the effects switches and the music channels'
+// volume keep SI (and DI) on the stack: the words under the return address
+// (under BP where there is a frame) hold them, and they come back.
+TYPED_TEST(SndWords, TheVolumeRoutinesKeepSiAndDi) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::initializer_list<FixtureArg> args;
+        int words;
+        std::vector<uint16_t> below;  // the words under the return address, downwards
+    };
+    const Case cases[] = {{P::Rid::snd_pause, {}, 0, {0xD1D1, 0x5151}},
+                          {P::Rid::snd_resume, {}, 0, {0x5151}},
+                          {P::Rid::snd_effects_enable, {}, 0, {0x5151}},
+                          {P::Rid::snd_effects_disable, {}, 0, {0xD1D1, 0x5151}},
+                          {P::Rid::snd_set_music_channels_volume, {90}, 1, {0xB0B0, 0xD1D1, 0x5151}}};
+    for (const Case& c : cases) {
+        const char* name = P::addr[size_t(c.id)].name;
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install();
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(P::ds::snd_driver_ptr + 2, DriverLog::SEGMENT);
+        m.fake(P::Rid::seq_set_channel_volume);
+        m.poke(P::dgroup, P::ds::snd_music_channel_count, {2});
+        cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1, cpu_regs.BP = 0xB0B0;
+        CallResult r = m.call(c.id, c.args);
+        ASSERT_TRUE(r.returned) << name;
+        std::vector<uint16_t> below;
+        for (size_t k = 0; k < c.below.size(); k++)
+            below.push_back(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 6 - 2 * k)));
+        EXPECT_EQ(below, c.below) << name;
+        EXPECT_EQ(r.regs.SI, 0x5151) << name;
+        EXPECT_EQ(r.regs.DI, 0xD1D1) << name;
+    }
+}
+
+// The driver load keeps its four locals in its frame, first listed nearest
+// BP: the base name's index, the built name, the MIDI data's block, and the
+// far address of the slot it calls through the frame (22, then 21).
+TYPED_TEST(SndWords, TheDriverLoadKeepsItsLocalsInItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t NAME = 0x0100, BUILT = 0x0200, DATA_OFF = 0x0010;  // the test's own places
+    GameMachine<P> m;
+    DriverLog drv;
+    drv.install();
+    drv.init_answer = 0x90;  // a MIDI driver
+    m.fake(P::Rid::sys_add_exit_handler);
+    m.fake(P::Rid::timer_add_callback);
+    m.fake(P::Rid::snd_reset_voices);
+    m.fake(P::Rid::mem_free);
+    m.fake(P::Rid::snd_build_file_name).action = [] { cpu_regs.AX = BUILT; };
+    Fake& load = m.fake(P::Rid::res_load_raw2);
+    load.action = [&load] {
+        const bool driver = load.count() == 1;
+        cpu_regs.AX = driver ? 0 : DATA_OFF;
+        cpu_regs.DX = driver ? DriverLog::SEGMENT : DATA;
+    };
+    m.poke_text(P::dgroup, NAME, "C:\\AB.DRV");
+    m.set_ds_word(P::ds::snd_files_required, 0);
+    CallResult r = m.call(P::Rid::snd_load_driver, {NAME, 0, 0});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    char sysex[24];
+    std::snprintf(sysex, sizeof sysex, "21(4,%X,%X)", P::ds::snd_sysex_block, P::dgroup);
+    char upload[24];
+    std::snprintf(upload, sizeof upload, "22(%X,%X)", DATA_OFF, DATA);
+    EXPECT_EQ(drv.take(), (std::vector<std::string>{"0()", upload, sysex}));
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 3 - 6);
+    std::vector<uint16_t> frame;
+    for (int d = 2; d <= 12; d += 2) frame.push_back(m.word(cpu_regs.SS, uint16_t(bp - d)));
+    EXPECT_EQ(frame, (std::vector<uint16_t>{3, BUILT, DATA, DATA_OFF, DriverLog::SEGMENT, 3 * 21}));
+}
+
+// The name compare keeps the second string's folded character in its one
+// local word while it folds the first string's: after "ab" against "AX"
+// the word holds the X that ended the compare.
+TYPED_TEST(SndWords, TheNameCompareKeepsTheFoldedCharacterInItsFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_text(DATA, 0x0000, "ab");
+    m.poke_text(DATA, 0x0010, "AX");
+    CallResult r = m.call(P::Rid::snd_far_strncmp, {0, Far{0x0000, DATA}, Far{0x0010, DATA}, 4});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 6 - 6);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 'X');
+}
+
+// The far pointer reader passes the two words through its frame: the
+// offset word at [BP-4], the segment word at [BP-2].
+TYPED_TEST(SndWords, TheFarPointerReaderKeepsItsResultInItsFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_word(DATA, 0x0010, 0x1234), m.poke_word(DATA, 0x0012, 0x5678);
+    CallResult r = m.call(P::Rid::snd_read_far_ptr, {Far{0x0010, DATA}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x1234);
+    EXPECT_EQ(r.regs.DX, 0x5678);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 6);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), 0x1234);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 0x5678);
+}
+
+// The end test reads the channel count once: a timer tick at the first
+// channel's back edge that drops the count to 0 (as a song stopped from the
+// interrupt would) does not shorten the walk, and the stream on channel 2
+// still answers 0.
+TYPED_TEST(SndWords, TheMusicEndTestReadsTheCountOnce) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.use_machine_interrupts();
+    Fake& tick = m.fake(P::Rid::timer_isr);
+    tick.action = [] { cpu_write_byte(P::dgroup, P::ds::snd_music_channel_count, 0); };
+    const Far isr = m.far_to(P::Rid::timer_isr);
+    m.poke_word(0, 0x20, isr.off), m.poke_word(0, 0x22, isr.seg);
+    m.poke(P::dgroup, P::ds::snd_music_on, {1});
+    m.poke(P::dgroup, P::ds::snd_music_channel_count, {3});
+    m.poke_word(P::dgroup, uint16_t(snd::channel<P>(2) + snd::CH_POS + 2), 0x7000);
+    cpu_regs.IF = 1, cpu_irq_mask = 0, cpu_irq_request = 0x01, cpu_countdown = 1;
+    CallResult r = m.call(P::Rid::snd_music_finished);
+    cpu_irq_request = 0;
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(tick.count(), 1u) << "the tick came at the first back edge";
+    EXPECT_EQ(r.regs.AX, 0);
+}
+
+// A channel chosen by the search replaces the channel word; the start's
+// volume replaces the volume word.
+TYPED_TEST(SndWords, TheEffectRoutinesWriteTheChosenChannelBack) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        CallResult r = m.call(P::Rid::snd_reserve_effect_channel, {0xFFFF, 9});
+        EXPECT_EQ(r.regs.AX, 16);
+        EXPECT_EQ(arg_after(m, 2, 0), 16);
+        for (uint16_t c = 16; c <= 23; c++) m.poke(P::dgroup, uint16_t(P::ds::snd_effect_reserved + c), {1});
+        r = m.call(P::Rid::snd_reserve_effect_channel, {0xFFFF, 9});
+        EXPECT_EQ(r.regs.AX, 0xFFFF);
+        EXPECT_EQ(arg_after(m, 2, 0), 0xFFFF) << "none free";
+        r = m.call(P::Rid::snd_reserve_effect_channel, {18, 9});
+        EXPECT_EQ(arg_after(m, 2, 0), 18) << "a given channel stays";
+    }
+    {
+        GameMachine<P> m;
+        Fake& start = m.fake(P::Rid::snd_set_channel_stream);
+        m.poke(P::dgroup, P::ds::snd_effects_on, {1});
+        m.poke(P::dgroup, P::ds::snd_effects_volume, {100});
+        m.poke(DATA, 5, {1, 2});  // prepared, two instruments
+        CallResult r = m.call(P::Rid::snd_start_effect, {Far{0, DATA}, 0xFFFF, 64, 100});
+        EXPECT_EQ(r.regs.AX, 16);
+        EXPECT_EQ(arg_after(m, 5, 2), 16);
+        EXPECT_EQ(arg_after(m, 5, 4), 127) << "100 x 128 / 100 - 1";
+        ASSERT_EQ(start.count(), 1u);
+        EXPECT_EQ(start.arg(0, 0), 16);
+        EXPECT_EQ(start.arg(0, 4), 16);
+        EXPECT_EQ(start.arg(0, 5), 127);
+    }
+}
+
+// A stream position is cleared segment word first: when the offset word is
+// cleared, the segment word is already 0. The effect's stop, the set-up
+// without a stream and the end of a stream all clear it so.
+uint16_t segment_at_offset_write;
+TYPED_TEST(SndWords, AStreamPositionIsClearedSegmentFirst) {
+    using P = TypeParam;
+    enum Way { STOP, NO_STREAM, END };
+    for (Way way : {STOP, NO_STREAM, END}) {
+        SCOPED_TRACE(int(way));
+        GameMachine<P> m;
+        const uint16_t K = snd::channel<P>(16);
+        m.set_ds_word(uint16_t(K + snd::CH_POS), 0x0100), m.set_ds_word(uint16_t(K + snd::CH_POS + 2), DATA);
+        m.poke(DATA, 0x0100, {0x00, 0xDA});  // the end of a stream
+        m.fake(P::Rid::seq_channel_notes_off);
+        if (way != NO_STREAM) m.fake(P::Rid::snd_set_channel_stream);
+        segment_at_offset_write = 0xEEEE;
+        cpu_write_watch_hook = [](uint32_t, uint16_t v) {  // the offset word's clearing, not its steps
+            if (v == 0 && segment_at_offset_write == 0xEEEE)
+                segment_at_offset_write = cpu_read_word(P::dgroup, uint16_t(snd::channel<P>(16) + snd::CH_POS + 2));
+        };
+        cpu_set_write_watch(uint32_t(P::dgroup) * 16 + uint16_t(K + snd::CH_POS));
+        CallResult r = way == STOP        ? m.call(P::Rid::snd_stop_effect_channel, {16})
+                       : way == NO_STREAM ? m.call(P::Rid::snd_set_channel_stream, {16, 16, Far{0, 0}, 0, 100, 0})
+                                          : m.call(P::Rid::seq_run_channel, {16});
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(segment_at_offset_write, 0);
+        EXPECT_EQ(m.ds_far(uint16_t(K + snd::CH_POS)), (Far{0, 0}));
+    }
+}
+
+
+// The instrument look-up keeps SI on the stack under BP, with the caller's
+// DS below it; the pitch bend keeps the channel's record in its one local,
+// under the saved DS.
+TYPED_TEST(SndWords, TheLookUpKeepsSiAndTheBendItsRecord) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    DriverLog drv;
+    drv.install();
+    m.set_ds_word(P::ds::snd_driver_ptr, 0);
+    m.set_ds_word(P::ds::snd_driver_ptr + 2, DriverLog::SEGMENT);
+    const uint16_t K = uint16_t(P::ds::snd_channels + 5 * 76);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR_TABLE), 0x0100);
+    m.set_ds_word(uint16_t(K + snd::CH_INSTR_TABLE + 2), DATA);
+    m.poke_word(DATA, 0x0108, 0x1234), m.poke_word(DATA, 0x010A, 0x5678);
+    auto below = [&](int n, int k) { return m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * n - 6 - 2 * k)); };
+
+    cpu_regs.SI = 0x5151, cpu_regs.BP = 0xB0B0;
+    CallResult r = m.call(P::Rid::seq_lookup_instrument, {0x0102, K});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ((Far{r.regs.AX, r.regs.DX}), (Far{0x1234, 0x5678}));
+    EXPECT_EQ(below(2, 0), 0xB0B0);
+    EXPECT_EQ(below(2, 1), 0x5151) << "SI";
+    EXPECT_EQ(below(2, 2), r.regs.DS) << "the caller's DS";
+    EXPECT_EQ(r.regs.SI, 0x5151);
+
+    r = m.call(P::Rid::seq_pitch_bend, {5, 0x4000});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(below(2, 1), r.regs.DS) << "the caller's DS";
+    EXPECT_EQ(below(2, 2), K) << "the record in the local";
+}
+
+}  // namespace JABWELL_TEST_ID

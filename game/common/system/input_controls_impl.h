@@ -1,0 +1,123 @@
+// Control words (see input_controls.h). Included only by the file of each
+// program that instantiates it.
+#pragma once
+
+#include "game/common/system/input_controls.h"
+#include "game/kit/routine.h"
+
+namespace input_controls_detail {
+
+struct KeyBits {
+    uint8_t scan, bits;
+};
+
+// Left-hand keys: left Shift, Tab, Q W E D C X Z A.
+constexpr KeyBits LEFT_CLUSTER[10] = {{0x2A, 0x10}, {0x0F, 0x20}, {0x10, 0x09}, {0x11, 0x01}, {0x12, 0x05},
+                                      {0x20, 0x04}, {0x2E, 0x06}, {0x2D, 0x02}, {0x2C, 0x0A}, {0x1E, 0x08}};
+// Keypad: Enter, right Shift, 7 8 9 6 3 2 1 4 (the grey keys share their bytes).
+constexpr KeyBits KEYPAD[10] = {{0x1C, 0x20}, {0x36, 0x10}, {0x47, 0x09}, {0x48, 0x01}, {0x49, 0x05},
+                                {0x4D, 0x04}, {0x51, 0x06}, {0x50, 0x02}, {0x4F, 0x0A}, {0x4B, 0x08}};
+// The bit of each entry of a player's key list, in list order.
+constexpr uint8_t LIST_BITS[10] = {0x10, 0x20, 0x09, 0x01, 0x05, 0x04, 0x06, 0x02, 0x0A, 0x08};
+
+template <class P>
+bool key_held(uint8_t scan) {
+    return Routine::ds_byte(uint16_t(P::ds::key_table + scan)) != 0;
+}
+
+template <class P>
+uint8_t fixed_keys(const auto& R, const KeyBits (&keys)[10]) {
+    uint8_t bits = 0;
+    for (const KeyBits& k : keys) {  // ten tests in a row, no loop in the game's code
+        R.block(3);
+        if (key_held<P>(k.scan)) bits = uint8_t(bits | k.bits);
+    }
+    return bits;
+}
+
+// The bits of the held keys of one player's list, entries first to last.
+template <class P>
+uint8_t list_keys(const auto& R, uint16_t list, int entries) {
+    uint8_t bits = 0;
+    for (int i = 0; i < entries; i++) {
+        R.block(4);
+        if (key_held<P>(R.ds_byte(uint16_t(list + i)))) bits = uint8_t(bits | LIST_BITS[i]);
+        R.poll();
+    }
+    return bits;
+}
+
+}  // namespace input_controls_detail
+
+template <class P>
+void input_keys_left_cluster() {
+    Here<P> R{P::Rid::input_keys_left_cluster};
+    R.block(1);
+    cpu_regs.AX = input_controls_detail::fixed_keys<P>(R, input_controls_detail::LEFT_CLUSTER);
+    R.ret_far();
+}
+
+template <class P>
+void input_keys_keypad() {
+    Here<P> R{P::Rid::input_keys_keypad};
+    R.block(1);
+    cpu_regs.AX = input_controls_detail::fixed_keys<P>(R, input_controls_detail::KEYPAD);
+    R.ret_far();
+}
+
+template <class P>
+void input_read_controls() {
+    using namespace input_controls_detail;
+    Here<P> R{P::Rid::input_read_controls};
+    R.block(2);
+    cpu_regs.BX = 0;
+    set_lo(cpu_regs.AX, list_keys<P>(R, P::ds::control_keys_first, 10));
+    set_hi(cpu_regs.AX, list_keys<P>(R, P::ds::control_keys_second, 10));
+    R.block(2);
+    R.push(cpu_regs.AX);
+    R.call_far(P::Rid::input_joystick_read);
+    R.block(2);
+    cpu_regs.BX = R.pop();
+    cpu_regs.AX = uint16_t(cpu_regs.AX | cpu_regs.BX);
+    R.ret_far();
+}
+
+template <class P>
+void input_joystick_buttons() {  // the buttons only, no axis timing
+    using namespace input_controls_detail;
+    Here<P> R{P::Rid::input_joystick_buttons};
+    R.block(2);
+    cpu_regs.BX = 0;
+    set_lo(cpu_regs.CX, list_keys<P>(R, P::ds::control_keys_first, 2));
+    set_hi(cpu_regs.CX, list_keys<P>(R, P::ds::control_keys_second, 2));
+    set_lo(cpu_regs.BX, R.ds_byte(uint16_t(P::ds::control_keys_second + 1)));  // BL: the last scan code tested
+    R.block(4);
+    cpu_regs.AX = 0;
+    cpu_regs.DX = 0x201;
+    uint8_t sticks = R.ds_byte(P::ds::joy_enabled);
+    if (sticks & 0x02) {
+        // The second stick's buttons (port bits 6, 7; 0 while pressed) as 10h, 20h of AH.
+        R.block(5);
+        uint8_t port = R.in8(cpu_regs.DX);
+        set_hi(cpu_regs.AX, uint8_t((uint8_t(~port) >> 2) & 0x30));
+    }
+    R.block(2);
+    if (sticks & 0x01) {
+        R.block(3);
+        uint8_t port = R.in8(cpu_regs.DX);
+        set_lo(cpu_regs.AX, uint8_t((port & 0x30) ^ 0x30));
+    }
+    R.block(1);
+    cpu_regs.AX = uint16_t(cpu_regs.AX | cpu_regs.CX);
+    R.ret_far();
+}
+
+template <class P>
+void input_nibble_lookup() {
+    Here<P> R{P::Rid::input_nibble_lookup};
+    R.enter(0);
+    R.block(5);
+    cpu_regs.BX = uint16_t(R.arg(0) & 0x0F);
+    cpu_regs.AX = R.ds_byte(uint16_t(P::ds::nibble_table + cpu_regs.BX));
+    R.leave_ret_far();
+}

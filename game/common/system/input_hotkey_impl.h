@@ -1,0 +1,122 @@
+// The hotkey table (see input_hotkey.h). Included only by the file of each
+// program that instantiates it.
+#pragma once
+
+#include "game/common/system/input_hotkey.h"
+#include "game/kit/routine.h"
+
+namespace input_hotkey_detail {
+
+constexpr uint16_t SLOT_COUNT = 64;
+constexpr uint8_t SCAN_LAST = 0x84;  // the scan-code map's last entry
+
+// Stores handler number n for the key word at [BP+6]: a character word
+// 0001h-007Fh (a character code alone) or an extended code up to 84h; any
+// other word binds nothing.
+template <class P>
+void bind_key(const auto& R, uint8_t n) {
+    uint16_t key = R.arg(0);
+    R.block(3);
+    if (lo(key) != 0) {
+        R.block(2);
+        if (key <= 0x7F) R.set_ds_byte(uint16_t(P::ds::hotkey_chars + key), n);
+    } else {
+        R.block(3);
+        uint8_t s = hi(key);
+        if (s <= SCAN_LAST) R.set_ds_byte(uint16_t(P::ds::hotkey_scans + s), n);
+    }
+}
+
+}  // namespace input_hotkey_detail
+
+template <class P>
+void input_run_hotkey() {
+    using namespace input_hotkey_detail;
+    Here<P> R{P::Rid::input_run_hotkey};
+    R.enter(0);
+    R.block(3);
+    R.cli();
+    if (R.ds_byte(P::ds::hotkey_busy) != 0) {
+        // A handler is running: the key goes back untouched, AX as it came.
+        R.sti();
+        R.block(2);
+        return R.leave_ret_far();
+    }
+    R.set_ds_byte(P::ds::hotkey_busy, 1);
+    R.sti();
+    R.block(4);
+    uint16_t key = R.arg(0);
+    uint8_t n;
+    if (lo(key) != 0) {
+        R.block(3);
+        key = uint16_t(key & 0x7F);
+        R.set_arg(0, key);  // the character code over the argument word
+        n = R.ds_byte(uint16_t(P::ds::hotkey_chars + key));
+    } else {
+        R.block(4);
+        uint8_t s = hi(key);
+        if (s >= SCAN_LAST) s = SCAN_LAST;
+        n = R.ds_byte(uint16_t(P::ds::hotkey_scans + s));
+    }
+    R.block(2);
+    if (n == 0) {
+        cpu_regs.AX = key;
+    } else {
+        R.block(6);
+        R.push(cpu_regs.SI);
+        R.push(cpu_regs.DI);
+        R.call_ptr(R.ds_far(far_slot(P::ds::hotkey_slots, uint16_t(n - 1))));
+        R.block(3);
+        cpu_regs.DI = R.pop();
+        cpu_regs.SI = R.pop();
+        cpu_regs.AX = 0;
+    }
+    R.block(2);
+    R.set_ds_byte(P::ds::hotkey_busy, 0);
+    R.leave_ret_far();
+}
+
+template <class P>
+void input_add_hotkey() {
+    using namespace input_hotkey_detail;
+    Here<P> R{P::Rid::input_add_hotkey};
+    R.enter(0);
+    R.block(4);
+    const Far handler = R.arg_far(1);
+    uint16_t n = 0;
+    for (uint16_t slot = 1; slot <= SLOT_COUNT; slot++) {
+        R.block(6);
+        const uint16_t at = far_slot(P::ds::hotkey_slots, uint16_t(slot - 1));
+        Far held = R.ds_far(at);
+        if (held == handler) {
+            n = slot;
+            break;
+        }
+        if (held.seg == 0) {
+            R.block(3);
+            R.set_ds_far(at, handler);
+            n = slot;
+            break;
+        }
+        R.poll();
+    }
+    if (n == 0) {
+        // Every slot holds another routine: nothing is bound.
+        R.block(2);
+        cpu_regs.AX = handler.off;
+    } else {
+        cpu_regs.AX = n;
+        bind_key<P>(R, uint8_t(n));
+    }
+    R.leave_ret_far();
+}
+
+template <class P>
+void input_remove_hotkey() {  // the binding code entered with handler number 0
+    Here<P> R{P::Rid::input_remove_hotkey};
+    R.enter(0);
+    R.block(2);
+    cpu_regs.AX = 0;
+    input_hotkey_detail::bind_key<P>(R, 0);
+    R.leave_ret_far();
+}

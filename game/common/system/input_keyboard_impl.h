@@ -1,0 +1,323 @@
+// The game's keyboard (see input_keyboard.h). Included only by the file of
+// each program that instantiates it.
+#pragma once
+
+#include "game/common/system/input_keyboard.h"
+#include "game/kit/routine.h"
+
+namespace input_keyboard_detail {
+
+constexpr uint8_t KEY_COUNT = 0x5A;  // scan codes 00h-59h have a key-down byte
+constexpr uint8_t SC_CTRL = 0x1D, SC_LSHIFT = 0x2A, SC_RSHIFT = 0x36, SC_ALT = 0x38, SC_CAPS = 0x3A;
+constexpr uint16_t VEC_09 = 0x0024, VEC_16 = 0x0058, VEC_23 = 0x008C;  // in segment 0
+constexpr uint16_t BIOS_SEG = 0x0040, BIOS_SHIFT_STATE = 0x0017, BIOS_WARM_BOOT = 0x0472;
+
+// A translation-table byte as a key word: a character, an extended code
+// kept as it is (80h-84h), or an extended code 05h-7Fh (85h-FFh).
+inline uint16_t key_word(uint8_t b) {
+    if (b < 0x80) return b;
+    if (b <= 0x84) return uint16_t(b << 8);
+    return uint16_t((b - 0x80) << 8);
+}
+
+// The translation table for a make code by the modifiers held (bit 0 of
+// their key-down bytes), first match wins; 0 for the warm restart: Ctrl+Alt
+// and any key while bit 0 of the restart byte (data of the program, inside
+// the Shift table) is set.
+template <class P>
+uint16_t key_chars_table(const auto& R) {
+    auto held = [](uint8_t sc) { return (Routine::ds_byte(uint16_t(P::ds::key_table + sc)) & 1) != 0; };
+    R.block(2);
+    if (held(SC_ALT)) {
+        R.block(4);
+        const bool restart = held(SC_CTRL) && (Routine::ds_byte(P::ds::key_restart_flag) & 1) != 0;
+        return restart ? 0 : P::ds::key_chars_alt;
+    }
+    R.block(2);
+    if (held(SC_CTRL)) return P::ds::key_chars_ctrl;
+    R.block(4);
+    if (held(SC_LSHIFT) || held(SC_RSHIFT)) return P::ds::key_chars_shift;
+    R.block(2);
+    if (held(SC_CAPS)) return P::ds::key_chars_caps;
+    return P::ds::key_chars_normal;
+}
+
+}  // namespace input_keyboard_detail
+
+template <class P>
+void input_install_keyboard() {
+    using namespace input_keyboard_detail;
+    Here<P> R{P::Rid::input_install_keyboard};
+    R.block(3);
+    R.push(cpu_regs.DI);
+    uint8_t mask = R.mask_irqs(Routine::IRQ0_IRQ1);
+    R.block(3);
+    cpu_regs.ES = 0;
+    if (R.word_at(0, VEC_09) != Here<P>::far_to(P::Rid::input_keyboard_isr).off) {
+        // Save the three vectors and point them at the game's handlers.
+        R.block(18);
+        R.set_far_at(cpu_regs.DS, P::ds::kbd_saved_int09, R.far_at(0, VEC_09));
+        R.set_far_at(0, VEC_09, Here<P>::far_to(P::Rid::input_keyboard_isr));
+        R.set_far_at(cpu_regs.DS, P::ds::kbd_saved_int16, R.far_at(0, VEC_16));
+        R.set_far_at(0, VEC_16, Here<P>::far_to(P::Rid::input_next_key));
+        R.set_far_at(cpu_regs.DS, P::ds::kbd_saved_int23, R.far_at(0, VEC_23));
+        R.set_far_at(0, VEC_23, Here<P>::far_to(P::Rid::input_check_pause));
+    }
+    R.block(2);
+    R.set_irq_mask(mask);
+    // Clear the key-down table: REP STOSB with ES = DS.
+    R.block(5);
+    cpu_regs.ES = cpu_regs.DS;
+    cpu_regs.DI = P::ds::key_table;
+    cpu_regs.CX = KEY_COUNT;
+    set_lo(cpu_regs.AX, 0);
+    cpu_regs.DF = 0;
+    R.rep_stosb();
+    R.block(3);
+    R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::input_remove_keyboard));
+    R.block(2);
+    cpu_regs.DI = R.pop();
+    R.ret_far();
+}
+
+template <class P>
+void input_remove_keyboard() {
+    using namespace input_keyboard_detail;
+    Here<P> R{P::Rid::input_remove_keyboard};
+    R.block(2);
+    uint8_t mask = R.mask_irqs(Routine::IRQ0_IRQ1);
+    R.block(3);
+    cpu_regs.ES = 0;
+    if (R.ds_word(P::ds::kbd_saved_int09) != 0) {
+        // The saved words stay, so a second removal writes the same vectors.
+        R.block(14);
+        R.set_far_at(0, VEC_09, R.ds_far(P::ds::kbd_saved_int09));
+        R.set_far_at(0, VEC_16, R.ds_far(P::ds::kbd_saved_int16));
+        R.set_far_at(0, VEC_23, R.ds_far(P::ds::kbd_saved_int23));
+        // The BIOS never saw the modifiers' releases.
+        R.set_byte_at(BIOS_SEG, BIOS_SHIFT_STATE, uint8_t(R.byte_at(BIOS_SEG, BIOS_SHIFT_STATE) & 0xF0));
+    }
+    R.block(2);
+    R.set_irq_mask(mask);
+    R.ret_far();
+}
+
+template <class P>
+void input_keyboard_isr() {
+    using namespace input_keyboard_detail;
+    Here<P> R{P::Rid::input_keyboard_isr};
+    R.sti();  // the timer interrupt may nest in here
+    R.block(7);
+    R.push_regs(Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::DS);
+    cpu_regs.DS = P::dgroup;
+    uint8_t c = R.in8(0x60);
+    uint8_t v = R.in8(0x61);  // acknowledge the keyboard
+    R.out8(0x61, uint8_t(v | 0x80));
+    R.out8(0x61, v);
+    R.block(3);
+    uint8_t k = uint8_t(c & 0x7F);
+    const uint16_t down = uint16_t(P::ds::key_table + k);
+
+    if (k >= KEY_COUNT) {
+        // A prefix byte (E0h, E1h) or a code past the table: remembered only.
+        R.block(2);
+        R.set_ds_word(P::ds::key_prefix, 1);
+    } else {
+        R.block(3);
+        if (R.ds_word(P::ds::key_prefix) != 0 && (k == SC_LSHIFT || k == SC_RSHIFT)) {
+            // The Shift codes a keyboard sends around its grey keys.
+        } else if (c & 0x80) {
+            R.block(2);
+            R.set_ds_byte(down, 0);
+        } else {
+            R.block(4);
+            R.set_ds_word(P::ds::key_last_make, k);
+            R.set_ds_byte(down, 1);
+            uint16_t table = key_chars_table<P>(R);
+            if (table == 0) {
+                // The BIOS warm restart, which this machine does not
+                // serve; the key is taken back and nothing queued.
+                R.block(4);
+                R.out8(0x20, 0x20);
+                cpu_regs.AX = 0x1234;  // by way of AX; ES stays the interrupted code's
+                R.set_word_at(0, BIOS_WARM_BOOT, cpu_regs.AX);
+                R.intr(0x19);
+                R.block(2);
+                R.set_ds_byte(down, 0);
+            } else {
+                R.block(6);
+                uint16_t word = key_word(R.ds_byte(uint16_t(table + k)));
+                R.cli();
+                uint16_t write = R.ds_word(P::ds::key_queue_write);
+                uint16_t capacity = R.ds_word(P::ds::key_queue_capacity);
+                R.set_ds_word(uint16_t(P::ds::key_queue + write), word);
+                write = uint16_t(write + 2);
+                if (write >= capacity) write = 0;
+                R.set_ds_word(P::ds::key_queue_write, write);
+                uint16_t count = uint16_t(R.ds_word(P::ds::key_queue_count) + 2);
+                R.block(8);
+                if (count > capacity) {
+                    // Full: the oldest word goes, the newest stays.
+                    R.block(3);
+                    count = capacity;
+                    R.set_ds_word(P::ds::key_queue_read, write);
+                }
+                R.set_ds_word(P::ds::key_queue_count, count);
+                R.sti();
+            }
+        }
+        R.block(1);
+        R.set_ds_word(P::ds::key_prefix, 0);
+    }
+    R.block(7);
+    R.out8(0x20, 0x20);
+    R.pop_regs(Reg::DS, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
+    R.iret();
+}
+
+template <class P>
+void input_next_key() {  // int 16h; RETF 2, so its flags reach the caller
+    using namespace input_keyboard_detail;
+    Here<P> R{P::Rid::input_next_key};
+    R.block(4);
+    R.push(cpu_regs.BX);
+    R.push(cpu_regs.DS);
+    cpu_regs.DS = P::dgroup;
+    uint8_t function = hi(cpu_regs.AX);
+    if (function == 0) {
+        R.block(4);
+        R.cli();
+        uint16_t count = R.ds_word(P::ds::key_queue_count);
+        if (count == 0) {
+            R.zero_ax();  // no waiting
+        } else {
+            R.block(8);
+            uint16_t read = R.ds_word(P::ds::key_queue_read);
+            cpu_regs.AX = R.ds_word(uint16_t(P::ds::key_queue + read));
+            read = uint16_t(read + 2);
+            if (read >= R.ds_word(P::ds::key_queue_capacity)) read = 0;
+            R.set_ds_word(P::ds::key_queue_read, read);
+            R.set_ds_word(P::ds::key_queue_count, uint16_t(kit_sub16(count, 2)));
+        }
+    } else if (function == 1) {
+        R.block(4);
+        uint16_t count = R.ds_word(P::ds::key_queue_count);
+        if (count == 0) {
+            R.zero_ax();
+        } else {
+            // Interrupts come in before the entry is read: a key that
+            // overflows the queue there moves the read offset.
+            R.block(4);
+            kit_sub16(count, 0);
+            R.sti();
+            cpu_regs.AX = R.ds_word(uint16_t(P::ds::key_queue + R.ds_word(P::ds::key_queue_read)));
+        }
+    } else if (function == 2) {
+        R.block(4);
+        set_lo(cpu_regs.AX, uint8_t(kit_or8(R.ds_byte(uint16_t(P::ds::key_table + SC_LSHIFT)),
+                                            R.ds_byte(uint16_t(P::ds::key_table + SC_RSHIFT)))));
+    } else {
+        R.block(2);
+        R.zero_ax();
+    }
+    R.block(4);
+    R.sti();
+    cpu_regs.DS = R.pop();
+    cpu_regs.BX = R.pop();
+    R.ret_far(2);
+}
+
+template <class P>
+void input_check_pause() {  // int 23h
+    Here<P> R{P::Rid::input_check_pause};
+    R.block(10);
+    R.push_regs(Reg::BP, Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::SI, Reg::DI, Reg::DS, Reg::ES);
+    R.call_far(P::Rid::mod_pause_box);
+    R.block(10);
+    R.pop_regs(Reg::ES, Reg::DS, Reg::DI, Reg::SI, Reg::DX, Reg::CX, Reg::BX, Reg::AX, Reg::BP);
+    R.iret();
+}
+
+template <class P>
+void input_key_down() {  // no bound check on the scan code
+    Here<P> R{P::Rid::input_key_down};
+    R.enter(0);
+    R.block(5);
+    cpu_regs.BX = R.arg(0);
+    cpu_regs.AX = R.ds_byte(uint16_t(P::ds::key_table + cpu_regs.BX));
+    set_hi(cpu_regs.AX, uint8_t(kit_xor8(hi(cpu_regs.AX), hi(cpu_regs.AX))));
+    R.leave_ret_far();
+}
+
+template <class P>
+void input_bios_read_key() {
+    Here<P> R{P::Rid::input_bios_read_key};
+    R.block(2);
+    set_hi(cpu_regs.AX, 1);
+    R.intr(0x16);
+    R.block(2);
+    if (cpu_regs.ZF) {
+        R.zero_ax();
+    } else {
+        R.block(4);
+        set_hi(cpu_regs.AX, 0);
+        R.intr(0x16);
+        R.block(2);
+        if (lo(cpu_regs.AX) != 0) set_hi(cpu_regs.AX, 0);
+    }
+    R.ret_far();
+}
+
+template <class P>
+void input_bios_key_waiting() {  // the key stays queued
+    Here<P> R{P::Rid::input_bios_key_waiting};
+    R.block(2);
+    set_hi(cpu_regs.AX, 1);
+    R.intr(0x16);
+    R.block(2);
+    if (cpu_regs.ZF) {
+        R.zero_ax();
+    } else {
+        R.block(2);
+        if (lo(cpu_regs.AX) != 0) set_hi(cpu_regs.AX, 0);
+    }
+    R.ret_far();
+}
+
+template <class P>
+void input_flush_bios_keys() {
+    Here<P> R{P::Rid::input_flush_bios_keys};
+    for (;;) {
+        R.block(3);
+        set_hi(cpu_regs.AX, 1);
+        R.intr(0x16);
+        if (cpu_regs.ZF) break;
+        R.block(2);
+        set_hi(cpu_regs.AX, 0);
+        R.intr(0x16);
+        R.poll();
+    }
+    R.block(2);
+    R.zero_ax();
+    R.ret_far();
+}
+
+template <class P>
+void input_set_key_queue_size() {
+    Here<P> R{P::Rid::input_set_key_queue_size};
+    R.enter(0);
+    R.block(5);
+    int16_t n = int16_t(R.arg(0));
+    if (n <= 0) n = 1;
+    if (n > 64) n = 64;
+    R.block(6);
+    R.set_ds_word(P::ds::key_queue_capacity, uint16_t(2 * n));
+    R.cli();
+    R.set_ds_word(P::ds::key_queue_read, 0);
+    R.set_ds_word(P::ds::key_queue_write, 0);
+    R.set_ds_word(P::ds::key_queue_count, 0);
+    R.sti();
+    R.block(2);
+    R.zero_ax();
+    R.leave_ret_far();
+}

@@ -1,0 +1,187 @@
+// The input poll hook and the waits (see input_poll.h). Included only by the
+// file of each program that instantiates it.
+#pragma once
+
+#include "game/common/system/input_poll.h"
+#include "game/kit/routine.h"
+
+namespace input_poll_detail {
+
+constexpr uint16_t KEY_ENTER = 0x000D, KEY_SPACE = 0x0020;
+constexpr uint8_t CONFIRM_POLLS = 3;
+constexpr uint16_t FIRST_REPEAT = 70, NEXT_REPEAT = 15;  // ticks
+
+// One stick's key emulation state in the data segment.
+struct Stick {
+    uint16_t keys;     // 16 key words by direction nibble
+    uint16_t held;     // key word in force
+    uint16_t pending;  // candidate key word
+    uint16_t confirm;  // byte: candidate countdown
+    uint16_t delay;    // repeat delay in ticks
+    uint16_t stamp;    // dword: tick count of the last report
+    uint16_t button_word;
+};
+
+// The stick's key word for its ControlBits byte: a button, else the
+// direction's word.
+inline uint16_t stick_word(const Stick& s, uint8_t bits) {
+    if (bits & 0x30) return s.button_word;
+    return Routine::ds_word(uint16_t(s.keys + 2 * (bits & 0x0F)));
+}
+
+// A word that differs from the one in force is reported on the fourth call
+// in a row that sees it.
+template <class P>
+uint16_t press_filter(const Here<P>& R, const Stick& s, uint16_t w) {
+    R.block(3);
+    if (w != R.ds_word(s.pending)) {
+        R.block(3);
+        R.set_ds_word(s.pending, w);
+        R.set_ds_byte(s.confirm, CONFIRM_POLLS);
+        return 0;
+    }
+    R.block(3);
+    int8_t left = int8_t(R.ds_byte(s.confirm) - 1);
+    R.set_ds_byte(s.confirm, uint8_t(left));
+    if (left > 0) return 0;
+    R.block(4);
+    R.set_ds_word(s.held, w);
+    R.set_ds_word(s.delay, FIRST_REPEAT);
+    R.call_far(P::Rid::timer_read_ticks);
+    R.set_ds_dword(s.stamp, dx_ax());
+    return w;
+}
+
+// The word in force, again once its delay has passed since the last report.
+template <class P>
+uint16_t repeat(const Here<P>& R, const Stick& s, uint16_t w) {
+    R.block(3);
+    R.call_far(P::Rid::timer_ticks_since, R.ds_dword(s.stamp));
+    R.block(2);
+    if (int16_t(cpu_regs.AX) < int16_t(R.ds_word(s.delay))) return 0;
+    R.block(3);
+    R.set_ds_word(s.delay, NEXT_REPEAT);
+    R.call_far(P::Rid::timer_read_ticks);
+    R.set_ds_dword(s.stamp, dx_ax());
+    return w;
+}
+
+// Waits for a nonzero poll result or for the tick count to reach the end.
+template <class P>
+void wait_until(const Here<P>& R, uint32_t (*end)()) {
+    IdleProbe probe;  // the passes that find neither
+    for (;;) {
+        R.block(2);
+        R.call_far(P::Rid::input_call_poll_hook);
+        if (cpu_regs.AX != 0) break;
+        R.block(2);
+        R.call_far(P::Rid::timer_read_ticks);
+        R.block(5);
+        if (dx_ax() >= end()) {
+            cpu_regs.AX = 0;
+            break;
+        }
+        R.poll_probe(probe);
+    }
+    R.end_probe(probe);
+}
+
+}  // namespace input_poll_detail
+
+template <class P>
+void input_set_poll_hook() {
+    Here<P> R{P::Rid::input_set_poll_hook};
+    R.enter(0);
+    R.block(4);
+    cpu_regs.AX = R.arg(1);
+    R.set_ds_word(P::ds::poll_hook, R.arg(0));
+    R.set_ds_word(uint16_t(P::ds::poll_hook + 2), cpu_regs.AX);
+    R.leave_ret_far();
+}
+
+template <class P>
+void input_call_poll_hook() {  // the pointer is not looked at
+    Here<P> R{P::Rid::input_call_poll_hook};
+    R.block(1);
+    R.call_ptr(R.ds_far(P::ds::poll_hook));
+    R.ret_far();
+}
+
+template <class P>
+void input_wait_key() {  // no time limit
+    Here<P> R{P::Rid::input_wait_key};
+    IdleProbe probe;  // the passes that find no key
+    for (;;) {
+        R.block(2);
+        R.call_far(P::Rid::input_call_poll_hook);
+        if (cpu_regs.AX != 0) break;
+        R.poll_probe(probe);
+    }
+    R.end_probe(probe);
+    R.ret_far();
+}
+
+template <class P>
+void input_wait_deadline_or_key() {
+    Here<P> R{P::Rid::input_wait_deadline_or_key};
+    input_poll_detail::wait_until(R, [] { return Routine::ds_dword(P::ds::timer_deadline); });
+    R.ret_far();
+}
+
+template <class P>
+void input_wait_ticks() {
+    Here<P> R{P::Rid::input_wait_ticks};
+    R.enter(4);
+    R.block(2);
+    R.call_far(P::Rid::timer_read_ticks);
+    R.block(4);
+    R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
+    input_poll_detail::wait_until(R, [] { return Routine::local_dword(-4); });
+    R.leave_ret_far();
+}
+
+template <class P>
+void input_poll_default() {  // never waits
+    using namespace input_poll_detail;
+    Here<P> R{P::Rid::input_poll_default};
+    R.block(2);
+    set_hi(cpu_regs.AX, 1);
+    R.intr(0x16);
+    if (!cpu_regs.ZF) {
+        // A key: through the hotkey table.
+        R.block(3);
+        set_hi(cpu_regs.AX, 0);
+        R.intr(0x16);
+        R.call_far(P::Rid::input_run_hotkey, cpu_regs.AX);
+        R.ret_far();
+        return;
+    }
+    R.block(1);
+    R.call_far(P::Rid::input_joystick_read);
+    R.block(2);
+    cpu_regs.DX = cpu_regs.AX;
+    const Stick second{P::ds::stick_keys_b,    P::ds::stick_held_b,  P::ds::stick_pending_b, P::ds::stick_confirm_b,
+                       P::ds::stick_delay_b,   P::ds::stick_stamp_b, KEY_ENTER};
+    const Stick first{P::ds::stick_keys_a,    P::ds::stick_held_a,  P::ds::stick_pending_a, P::ds::stick_confirm_a,
+                      P::ds::stick_delay_a,   P::ds::stick_stamp_a, KEY_SPACE};
+    // The second stick comes first; the first is looked at only while the
+    // second is idle.
+    uint8_t first_bits = lo(cpu_regs.DX);
+    R.block(6);
+    uint16_t w = stick_word(second, hi(cpu_regs.DX));
+    uint16_t result;
+    if (w != R.ds_word(second.held)) {
+        result = press_filter(R, second, w);
+    } else if (w != 0) {
+        result = repeat(R, second, w);
+    } else {
+        R.block(6);
+        w = stick_word(first, first_bits);
+        if (w != R.ds_word(first.held)) result = press_filter(R, first, w);
+        else if (w != 0) result = repeat(R, first, w);
+        else result = 0;
+    }
+    R.block(1);
+    cpu_regs.AX = result;
+    R.ret_far();
+}

@@ -1,0 +1,322 @@
+// The memory manager's set-up, copies, compaction and name look-up. Included
+// only by the file of each program that instantiates it.
+#pragma once
+
+#include "game/common/system/mem_arena.h"
+#include "game/common/system/mem_cache_name.h"
+#include "game/kit/routine.h"
+
+namespace mem_arena_detail {
+
+// BlockDescriptor: 12 name bytes, size in paragraphs, segment, state.
+constexpr uint16_t DESC_SIZE = 18;
+constexpr uint16_t D_SIZE = 12, D_SEG = 14, D_STATE = 16;
+using mem_cache_name::NAME_BYTES;
+constexpr uint16_t CHUNK = 0x1000;  // paragraphs per string move (64 KB)
+constexpr uint16_t FIRST_ALLOC = 100;
+
+inline uint16_t desc_word(uint16_t d, uint16_t field) { return Routine::ds_word(uint16_t(d + field)); }
+inline void set_desc_word(uint16_t d, uint16_t field, uint16_t v) { Routine::set_ds_word(uint16_t(d + field), v); }
+
+// Empties the table (the code at 2AFC:2187 that mem_init and mem_reset share,
+// on their frame: SI and DI saved below BP): no working block, no cached
+// block, every descriptor between the sentinels free.
+template <class P>
+void table_reset(Here<P>& R) {
+    R.block(4);
+    R.set_ds_word(P::ds::mem_cache_first, R.ds_word(P::ds::mem_table_last));
+    R.set_ds_word(P::ds::mem_last_working, R.ds_word(P::ds::mem_table_first));
+    uint16_t top = R.ds_word(P::ds::mem_table_last);
+    for (uint16_t d = uint16_t(R.ds_word(P::ds::mem_table_first) + DESC_SIZE); d < top; d = uint16_t(d + DESC_SIZE)) {
+        R.block(3);
+        set_desc_word(d, D_STATE, 0);
+        R.poll();
+    }
+}
+
+// DOS refused the arena's block: the allocation's "no room" stop, naming
+// the table's bottom block, with the paragraphs asked for and the
+// high-water mark. Does not return.
+template <class P>
+void no_room(Here<P>& R, uint16_t paragraphs) {
+    R.block(4);
+    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.ds_word(P::ds::mem_table_first), paragraphs,
+               R.ds_word(P::ds::mem_high_water));
+}
+
+}  // namespace mem_arena_detail
+
+template <class P>
+void mem_init() {
+    using namespace mem_arena_detail;
+    Here<P> R{P::Rid::mem_init};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(3);
+    cpu_regs.AX = 0x3000;  // DOS version
+    R.intr(0x21);
+    R.block(3);
+    cpu_regs.BX = R.cs;
+    if (int8_t(lo(cpu_regs.AX)) >= 3) {
+        R.block(2);
+        set_hi(cpu_regs.AX, 0x62);  // PSP segment into BX
+        R.intr(0x21);
+    }
+    R.block(4);
+    R.set_ds_word(P::ds::mem_base_segment, cpu_regs.BX);
+    R.set_ds_word(P::ds::mem_data_segment, cpu_regs.DS);
+    if (R.ds_word(P::ds::mem_arena_end) == 0) {
+        // A small block first, then grown up to the limit; the second resize
+        // takes the largest size DOS left in BX when the first was refused.
+        R.block(3);
+        set_hi(cpu_regs.AX, 0x48);
+        cpu_regs.BX = FIRST_ALLOC;
+        R.intr(0x21);
+        if (cpu_regs.CF) no_room(R, FIRST_ALLOC);  // AX is no segment then
+        R.block(8);
+        uint16_t start = cpu_regs.AX;
+        set_desc_word(R.ds_word(P::ds::mem_table_first), D_SEG, start);
+        R.set_ds_word(P::ds::mem_arena_start, start);
+        cpu_regs.ES = start;
+        cpu_regs.BX = uint16_t(R.arg(0) - start);
+        set_hi(cpu_regs.AX, 0x4A);
+        R.intr(0x21);
+        R.block(2);
+        set_hi(cpu_regs.AX, 0x4A);
+        R.intr(0x21);
+        R.block(5);
+        cpu_regs.AX = uint16_t(R.ds_word(P::ds::mem_arena_start) + cpu_regs.BX);
+        set_desc_word(R.ds_word(P::ds::mem_table_last), D_SEG, cpu_regs.AX);
+        R.set_ds_word(P::ds::mem_arena_end, cpu_regs.AX);
+    }
+    table_reset(R);
+    R.block(2);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void mem_init_default() {
+    Here<P> R{P::Rid::mem_init_default};
+    R.block(3);
+    R.call_far(P::Rid::mem_init, uint16_t(0xA000));
+    R.block(1);
+    R.ret_far();
+}
+
+template <class P>
+void mem_init_reserve() {
+    using namespace mem_arena_detail;
+    Here<P> R{P::Rid::mem_init_reserve};
+    R.enter(0);
+    R.block(3);
+    R.call_far(P::Rid::mem_init, uint16_t(0xA000));
+    R.block(7);
+    uint16_t n = R.arg(0);
+    uint16_t top = R.ds_word(P::ds::mem_table_last);
+    set_desc_word(top, D_SEG, uint16_t(desc_word(top, D_SEG) - n));
+    R.set_ds_word(P::ds::mem_arena_end, uint16_t(R.ds_word(P::ds::mem_arena_end) - n));
+    R.leave_ret_far();
+}
+
+template <class P>
+void mem_reset() {
+    using namespace mem_arena_detail;
+    Here<P> R{P::Rid::mem_reset};
+    R.enter(0);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(4);
+    R.set_ds_word(P::ds::mem_base_segment, R.cs);
+    R.set_ds_word(P::ds::mem_data_segment, cpu_regs.DS);
+    if (R.ds_word(P::ds::mem_arena_end) == 0) {
+        R.block(3);
+        set_hi(cpu_regs.AX, 0x48);
+        cpu_regs.BX = R.arg(0);
+        R.intr(0x21);
+        if (cpu_regs.CF) {  // refused: BX is the largest block, asked for once more
+            R.block(2);
+            set_hi(cpu_regs.AX, 0x48);
+            R.intr(0x21);
+            if (cpu_regs.CF) no_room(R, R.arg(0));
+        }
+        R.block(7);
+        set_desc_word(R.ds_word(P::ds::mem_table_first), D_SEG, cpu_regs.AX);
+        R.set_ds_word(P::ds::mem_arena_start, cpu_regs.AX);
+        cpu_regs.AX = uint16_t(cpu_regs.AX + cpu_regs.BX);
+        set_desc_word(R.ds_word(P::ds::mem_table_last), D_SEG, cpu_regs.AX);
+        R.set_ds_word(P::ds::mem_arena_end, cpu_regs.AX);
+    }
+    table_reset(R);
+    R.block(2);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void mem_free_paragraphs() {
+    using namespace mem_arena_detail;
+    Here<P> R{P::Rid::mem_free_paragraphs};
+    R.block(6);
+    uint16_t last = R.ds_word(P::ds::mem_last_working);
+    uint16_t end = uint16_t(desc_word(last, D_SEG) + desc_word(last, D_SIZE));
+    cpu_regs.AX = uint16_t(desc_word(R.ds_word(P::ds::mem_table_last), D_SEG) - end);
+    R.ret_far();
+}
+
+template <class P>
+void mem_copy_paragraphs() {  // lowest address first
+    using namespace mem_arena_detail;
+    Here<P> R{P::Rid::mem_copy_paragraphs};
+    R.enter_saving(0, Reg::DS, Reg::SI, Reg::DI);
+    R.block(6);
+    cpu_regs.DF = 0;
+    uint16_t count = R.arg(2);
+    cpu_regs.ES = R.arg(1);
+    cpu_regs.DS = R.arg(0);
+    while (count != 0) {
+        R.block(8);
+        uint16_t chunk = count >= CHUNK ? CHUNK : count;
+        count = uint16_t(count - chunk);
+        cpu_regs.CX = uint16_t(chunk * 8);
+        cpu_regs.SI = cpu_regs.DI = 0;
+        R.rep_movsw();
+        cpu_regs.DS = uint16_t(cpu_regs.DS + CHUNK);
+        cpu_regs.ES = uint16_t(cpu_regs.ES + CHUNK);
+        R.poll();
+    }
+    R.block(4);
+    R.leave_restoring(Reg::DI, Reg::SI, Reg::DS);
+    R.ret_far();
+}
+
+template <class P>
+void mem_move_paragraphs() {  // highest address first
+    using namespace mem_arena_detail;
+    Here<P> R{P::Rid::mem_move_paragraphs};
+    R.enter_saving(0, Reg::DS, Reg::SI, Reg::DI);
+    R.block(8);
+    cpu_regs.DF = 1;
+    uint16_t count = R.arg(2);
+    cpu_regs.DS = uint16_t(R.arg(0) + count);
+    cpu_regs.ES = uint16_t(R.arg(1) + count);
+    while (count != 0) {
+        R.block(10);
+        uint16_t chunk = count >= CHUNK ? CHUNK : count;
+        count = uint16_t(count - chunk);
+        cpu_regs.DS = uint16_t(cpu_regs.DS - chunk);
+        cpu_regs.ES = uint16_t(cpu_regs.ES - chunk);
+        cpu_regs.SI = cpu_regs.DI = uint16_t(chunk * 16 - 2);
+        cpu_regs.CX = uint16_t(chunk * 8);
+        R.rep_movsw();
+        R.poll();
+    }
+    R.block(5);
+    cpu_regs.DF = 0;
+    R.leave_restoring(Reg::DI, Reg::SI, Reg::DS);
+    R.ret_far();
+}
+
+template <class P>
+void sys_file_name_part() {  // the part after the last ':' or '\'
+    Here<P> R{P::Rid::sys_file_name_part};
+    R.enter(0);
+    R.push(cpu_regs.SI);
+    R.block(4);
+    cpu_regs.DF = 0;
+    cpu_regs.SI = cpu_regs.BX = R.arg(0);
+    for (;;) {
+        R.block(5);
+        R.lodsb();
+        uint8_t c = lo(cpu_regs.AX);
+        if (c == 0) break;
+        if (c == ':' || c == '\\') cpu_regs.BX = cpu_regs.SI;
+        R.poll();
+    }
+    R.block(4);
+    cpu_regs.AX = cpu_regs.BX;
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}
+
+template <class P>
+void mem_compact() {  // packs the kept cached blocks against the arena end
+    using namespace mem_arena_detail;
+    Here<P> R{P::Rid::mem_compact};
+    R.enter(0);
+    R.push(cpu_regs.SI);
+    R.push(cpu_regs.DI);
+    R.push(cpu_regs.DX);
+    R.block(5);
+    uint16_t s = R.ds_word(P::ds::mem_table_last);  // the descriptor looked at
+    uint16_t t = s;                                 // the slot the next kept entry belongs in
+    uint16_t gap = 0;
+    while (s >= R.ds_word(P::ds::mem_cache_first)) {
+        R.block(5);
+        uint16_t size = desc_word(s, D_SIZE);
+        uint16_t state = desc_word(s, D_STATE);
+        if ((state & 1) == 0) {
+            R.block(2);
+            gap = uint16_t(gap + size);
+        } else if (gap != 0) {
+            R.block(20);
+            uint16_t old_seg = desc_word(s, D_SEG);
+            uint16_t new_seg = uint16_t(desc_word(uint16_t(t + DESC_SIZE), D_SEG) - size);
+            set_desc_word(t, D_SIZE, size);
+            set_desc_word(t, D_SEG, new_seg);
+            set_desc_word(t, D_STATE, state);
+            for (uint16_t i = 0; i < NAME_BYTES; i++) {
+                R.block(3);
+                R.set_ds_byte(uint16_t(t + i), R.ds_byte(uint16_t(s + i)));
+                R.poll();
+            }
+            set_desc_word(s, D_STATE, 0);
+            R.call_far(P::Rid::mem_move_paragraphs, old_seg, new_seg, size);
+            t = uint16_t(t - DESC_SIZE);
+        } else {
+            R.block(2);
+            t = uint16_t(t - DESC_SIZE);
+        }
+        s = uint16_t(s - DESC_SIZE);
+        R.poll();
+    }
+    R.block(6);
+    R.set_ds_word(P::ds::mem_cache_first, uint16_t(t + DESC_SIZE));
+    cpu_regs.DX = R.pop();
+    cpu_regs.DI = R.pop();
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}
+
+template <class P>
+void mem_find_cached() {  // is a file of the path's name cached?
+    using namespace mem_arena_detail;
+    Here<P> R{P::Rid::mem_find_cached};
+    R.enter(0);
+    R.push(cpu_regs.SI);
+    R.push(cpu_regs.DI);
+    R.block(3);
+    R.call_far(P::Rid::sys_file_name_part, R.arg(0));
+    uint16_t name = cpu_regs.AX;
+    bool found = false;
+    for (uint16_t d = R.ds_word(P::ds::mem_cache_first); d < R.ds_word(P::ds::mem_table_last);
+         d = uint16_t(d + DESC_SIZE)) {
+        R.block(4);
+        if (desc_word(d, D_STATE) == 0) break;  // a free descriptor ends the search
+        uint16_t i;
+        if (mem_cache_name::matches(R, name, d, i)) {
+            found = true;
+            break;
+        }
+        R.poll();
+    }
+    R.block(4);
+    if (found) {
+        cpu_regs.AX = 1;
+    } else {
+        cpu_regs.DX = 0;
+        cpu_regs.AX = 0;
+    }
+    cpu_regs.DI = R.pop();
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
+}

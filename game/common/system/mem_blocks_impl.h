@@ -1,0 +1,515 @@
+// Block allocation, release, keeping and surface release. Included only by
+// the file of each program that instantiates them.
+#pragma once
+
+#include "game/common/system/mem_blocks.h"
+#include "game/common/system/mem_cache_name.h"
+#include "game/kit/routine.h"
+
+namespace mem_blocks_detail {
+
+// BlockDescriptor: 12 name bytes, size in paragraphs, segment, kind.
+constexpr uint16_t DESC = 18;
+constexpr uint16_t D_SIZE = 12, D_SEG = 14, D_KIND = 16;
+using mem_cache_name::NAME_BYTES;
+constexpr uint16_t FREE = 0, KEPT = 1, ALLOCATED = 2;
+// The arguments: a block is (offset, segment), the segment at [BP+8].
+constexpr int BLOCK_OFF = 0, BLOCK_SEG = 1, NEW_SIZE = 2;
+// A drawing context: 30 bytes, then a row table of one word per row.
+constexpr uint16_t CONTEXT_BYTES = 30;
+
+inline uint16_t dw(uint16_t d, uint16_t field) { return Routine::ds_word(uint16_t(d + field)); }
+inline void set_dw(uint16_t d, uint16_t field, uint16_t v) { Routine::set_ds_word(uint16_t(d + field), v); }
+inline uint16_t end_of(uint16_t d) { return uint16_t(dw(d, D_SEG) + dw(d, D_SIZE)); }
+
+template <class P>
+void frame(Here<P>& R, uint16_t locals = 0) {
+    R.enter(locals);
+    R.push_regs(Reg::SI, Reg::DI);
+}
+
+template <class P>
+void unframe(Here<P>& R) {
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+template <class P>
+void copy_name(Here<P>& R, uint16_t from, uint16_t to) {
+    for (uint16_t i = 0; i < NAME_BYTES; i++) {
+        R.block(3);
+        R.set_ds_byte(uint16_t(to + i), R.ds_byte(uint16_t(from + i)));
+        R.poll();
+    }
+}
+
+// The searches' shared tail (2AFC:2552): the game's stop with the segment
+// argument of the frame it finds.
+template <class P>
+void search_failed(Here<P>& R) {
+    R.block(3);
+    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_block_not_found, R.arg(BLOCK_SEG));
+}
+
+// SI = the newest allocated descriptor holding the segment argument; the
+// walk runs down to the bottom sentinel, whatever the kinds. False after the
+// stop (which does not come back in a run).
+template <class P>
+bool find_by_segment(Here<P>& R) {
+    R.block(2);
+    cpu_regs.SI = R.ds_word(P::ds::mem_last_working);
+    for (;;) {
+        R.block(4);
+        if (cpu_regs.SI == R.ds_word(P::ds::mem_table_first)) {
+            R.pass(P::Rid::mem_search_failed);
+            search_failed(R);
+            return false;
+        }
+        if (dw(cpu_regs.SI, D_SEG) == R.arg(BLOCK_SEG)) return true;
+        cpu_regs.SI = uint16_t(cpu_regs.SI - DESC);
+        R.poll();
+    }
+}
+
+// The freed descriptor SI was the last allocated one: the allocated area
+// ends at the nearest descriptor below it that is not free.
+template <class P>
+void drop_trailing_free(Here<P>& R) {
+    do {
+        R.block(3);
+        cpu_regs.SI = uint16_t(cpu_regs.SI - DESC);
+        R.poll();
+    } while (dw(cpu_regs.SI, D_KIND) == FREE);
+    R.block(1);
+    R.set_ds_word(P::ds::mem_last_working, cpu_regs.SI);
+}
+
+// Drops kept copies from the lowest up while `end` passes into them; true
+// when the walk reached the top sentinel with `end` still above it.
+template <class P>
+bool drop_kept_below(Here<P>& R, uint16_t end) {
+    cpu_regs.SI = R.ds_word(P::ds::mem_cache_first);
+    for (;;) {
+        R.block(3);
+        if (end <= dw(cpu_regs.SI, D_SEG)) return false;
+        if (cpu_regs.SI == R.ds_word(P::ds::mem_table_last)) return true;
+        R.block(4);
+        set_dw(cpu_regs.SI, D_KIND, FREE);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + DESC);
+        R.set_ds_word(P::ds::mem_cache_first, cpu_regs.SI);
+        R.poll();
+    }
+}
+
+// Whether a block whose end (segment + size) passes FFFFh takes the
+// out-of-memory stop: a program whose description asks for it says so
+// (`mem_end_wrap_stops`); the others keep the 16-bit sum as it wraps.
+template <class P>
+constexpr bool end_wrap_stops() {
+    if constexpr (requires { P::mem_end_wrap_stops; }) return P::mem_end_wrap_stops;
+    else return false;
+}
+
+// The end a growing block is checked with: past FFFFh it is above every
+// cached block and the arena end where the program stops there.
+template <class P>
+uint16_t end_to_check(uint16_t seg, uint16_t paras) {
+    if (end_wrap_stops<P>() && uint32_t(seg) + paras > 0xFFFF) return 0xFFFF;
+    return uint16_t(seg + paras);
+}
+
+// mem_alloc from the copy loop's LOOP instruction (2AFC:2337) on, on the
+// registers it finds: the rest of the name copy from [SI+BX] to [DI+BX],
+// then the new descriptor's fields and the room it needs.
+template <class P>
+void alloc_from_loop(Here<P>& R) {
+    for (;;) {
+        R.block(1);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+        R.block(4);
+        R.set_ds_byte(uint16_t(cpu_regs.DI + cpu_regs.BX), R.ds_byte(uint16_t(cpu_regs.SI + cpu_regs.BX)));
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
+        R.pass(P::Rid::mem_alloc_loop_entry);
+    }
+    R.block(8);
+    uint16_t paras = R.arg(1);
+    set_dw(cpu_regs.DI, D_SEG, cpu_regs.DX);
+    set_dw(cpu_regs.DI, D_SIZE, paras);
+    set_dw(cpu_regs.DI, D_KIND, ALLOCATED);
+    cpu_regs.AX = uint16_t(cpu_regs.DX + paras);
+    if (cpu_regs.AX >= R.ds_word(P::ds::mem_high_water)) R.set_ds_word(P::ds::mem_high_water, cpu_regs.AX);
+    if (drop_kept_below(R, end_to_check<P>(cpu_regs.DX, paras))) {
+        R.block(5);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.arg(0), dw(cpu_regs.DI, D_SIZE),
+                   R.ds_word(P::ds::mem_high_water));
+    }
+    R.block(2);
+    cpu_regs.AX = 0;
+    unframe(R);
+}
+
+}  // namespace mem_blocks_detail
+
+template <class P>
+void mem_alloc() {  // (name, paragraphs) -> DX = segment
+    using namespace mem_blocks_detail;
+    Here<P> R{P::Rid::mem_alloc};
+    frame(R);
+    R.block(8);
+    cpu_regs.DI = R.ds_word(P::ds::mem_last_working);
+    cpu_regs.SI = R.ds_word(P::ds::mem_cache_first);
+    cpu_regs.DX = end_of(cpu_regs.DI);
+    cpu_regs.DI = uint16_t(cpu_regs.DI + DESC);
+    if (cpu_regs.SI <= cpu_regs.DI) {
+        // No spare descriptor: the lowest kept copy gives up its slot.
+        R.block(3);
+        if (cpu_regs.SI == R.ds_word(P::ds::mem_table_last)) {
+            R.block(2);
+            R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_descriptor, R.arg(0));
+        }
+        R.block(2);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + DESC);
+        R.set_ds_word(P::ds::mem_cache_first, cpu_regs.SI);
+    }
+    R.block(3);
+    R.set_ds_word(P::ds::mem_last_working, cpu_regs.DI);
+    R.call_far(P::Rid::sys_file_name_part, R.arg(0));
+    R.block(5);
+    cpu_regs.SI = cpu_regs.AX;
+    cpu_regs.BX = 0;
+    cpu_regs.CX = NAME_BYTES;
+    R.set_ds_byte(cpu_regs.DI, R.ds_byte(cpu_regs.SI));
+    cpu_regs.BX = 1;
+    R.pass(P::Rid::mem_alloc_loop_entry);
+    alloc_from_loop(R);
+}
+
+template <class P>
+void mem_alloc_loop_entry() {  // mem_alloc's copy loop, on the caller's registers and frame
+    using namespace mem_blocks_detail;
+    Here<P> R{P::Rid::mem_alloc_loop_entry};
+    alloc_from_loop(R);
+}
+
+template <class P>
+void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
+    using namespace mem_blocks_detail;
+    Here<P> R{P::Rid::mem_prepare_load};
+    frame(R);
+    R.block(3);
+    cpu_regs.SI = R.ds_word(P::ds::mem_cache_first);
+    R.call_far(P::Rid::sys_file_name_part, R.arg(0));
+    cpu_regs.DI = cpu_regs.AX;
+    bool found = false;
+    while (cpu_regs.SI < R.ds_word(P::ds::mem_table_last)) {
+        R.block(4);
+        if (dw(cpu_regs.SI, D_KIND) == FREE) break;
+        // The name part against the kept name, BX counting the bytes.
+        if (mem_cache_name::matches(R, cpu_regs.DI, cpu_regs.SI, cpu_regs.BX)) {
+            found = true;
+            break;
+        }
+        R.block(2);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + DESC);
+        R.poll();
+    }
+    if (!found) {
+        R.block(3);
+        cpu_regs.DX = 0;
+        cpu_regs.AX = 0;
+        unframe(R);
+        return;
+    }
+    // The copy becomes the newest allocated block at the allocated area's end.
+    R.block(12);
+    cpu_regs.DI = R.ds_word(P::ds::mem_last_working);
+    cpu_regs.DX = end_of(cpu_regs.DI);
+    cpu_regs.DI = uint16_t(cpu_regs.DI + DESC);
+    R.set_ds_word(P::ds::mem_last_working, cpu_regs.DI);
+    uint16_t count = dw(cpu_regs.SI, D_SIZE);
+    uint16_t to = cpu_regs.DX;
+    uint16_t from = dw(cpu_regs.SI, D_SEG);
+    set_dw(cpu_regs.SI, D_KIND, FREE);
+    set_dw(cpu_regs.DI, D_SEG, to);
+    set_dw(cpu_regs.DI, D_SIZE, count);
+    set_dw(cpu_regs.DI, D_KIND, ALLOCATED);
+    copy_name(R, cpu_regs.SI, cpu_regs.DI);
+    R.block(3);
+    if (cpu_regs.DI == R.ds_word(P::ds::mem_cache_first))
+        R.set_ds_word(P::ds::mem_cache_first, uint16_t(cpu_regs.DI + DESC));
+    R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
+    // Kept copies that the block now covers are dropped; no sentinel test.
+    R.block(3);
+    cpu_regs.AX = end_of(cpu_regs.DI);
+    cpu_regs.SI = R.ds_word(P::ds::mem_cache_first);
+    while (cpu_regs.AX > dw(cpu_regs.SI, D_SEG)) {
+        R.block(4);
+        set_dw(cpu_regs.SI, D_KIND, FREE);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + DESC);
+        R.set_ds_word(P::ds::mem_cache_first, cpu_regs.SI);
+        R.poll();
+    }
+    R.call_far(P::Rid::mem_compact);
+    R.block(3);
+    cpu_regs.DX = dw(cpu_regs.DI, D_SEG);
+    cpu_regs.AX = 0;
+    unframe(R);
+}
+
+template <class P>
+void mem_release_keep() {  // (block) -> DX = the kept copy's segment, or 0
+    using namespace mem_blocks_detail;
+    Here<P> R{P::Rid::mem_release_keep};
+    frame(R);
+    if (!find_by_segment(R)) return unframe(R);
+    R.block(4);
+    R.set_arg(BLOCK_SEG, 0);
+    set_dw(cpu_regs.SI, D_KIND, FREE);
+    uint16_t last = R.ds_word(P::ds::mem_last_working);
+    uint16_t lowest_kept = R.ds_word(P::ds::mem_cache_first);
+    bool keep = true;
+    if (cpu_regs.SI != last) {
+        R.block(6);
+        uint16_t room = uint16_t(dw(lowest_kept, D_SEG) - end_of(last));
+        // Without a spare descriptor the copy's slot would be the last
+        // allocated block's own: the block is freed without a copy.
+        keep = room >= dw(cpu_regs.SI, D_SIZE) && uint16_t(last + DESC) != lowest_kept;
+    }
+    if (keep) {
+        R.block(14);
+        uint16_t size = dw(cpu_regs.SI, D_SIZE);
+        uint16_t from = dw(cpu_regs.SI, D_SEG);
+        cpu_regs.AX = uint16_t(dw(lowest_kept, D_SEG) - size);
+        R.set_arg(BLOCK_SEG, cpu_regs.AX);
+        cpu_regs.DI = uint16_t(lowest_kept - DESC);
+        R.set_ds_word(P::ds::mem_cache_first, cpu_regs.DI);
+        set_dw(cpu_regs.DI, D_SEG, cpu_regs.AX);
+        set_dw(cpu_regs.DI, D_SIZE, size);
+        set_dw(cpu_regs.DI, D_KIND, KEPT);
+        copy_name(R, cpu_regs.SI, cpu_regs.DI);
+        R.call_far(P::Rid::mem_move_paragraphs, from, cpu_regs.AX, size);
+    }
+    R.block(2);
+    if (cpu_regs.SI == R.ds_word(P::ds::mem_last_working)) drop_trailing_free(R);
+    R.block(3);
+    cpu_regs.AX = R.arg(BLOCK_OFF);
+    cpu_regs.DX = R.arg(BLOCK_SEG);
+    unframe(R);
+}
+
+template <class P>
+void mem_search_failed() {  // jumped to on a search's frame; does not return
+    using namespace mem_blocks_detail;
+    Here<P> R{P::Rid::mem_search_failed};
+    search_failed(R);
+}
+
+template <class P>
+void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the arena end
+    using namespace mem_blocks_detail;
+    constexpr int LOW = -2, SHIFTED = -4;
+    Here<P> R{P::Rid::mem_release_keep_newest};
+    frame(R, 4);
+    if (!find_by_segment(R)) return unframe(R);
+    R.block(4);
+    R.set_arg(BLOCK_SEG, 0);
+    set_dw(cpu_regs.SI, D_KIND, FREE);
+    uint16_t size = dw(cpu_regs.SI, D_SIZE);
+    uint16_t last = R.ds_word(P::ds::mem_last_working);
+    uint16_t top = R.ds_word(P::ds::mem_table_last);
+    bool keep = true;
+    if (cpu_regs.SI != last) {
+        R.block(6);
+        uint16_t room = uint16_t(dw(top, D_SEG) - end_of(last));
+        // With no spare descriptor and nothing kept, the top slot would be
+        // the last allocated block's own: freed without a copy.
+        keep = room > size && uint16_t(last + DESC) != top;
+    }
+    if (keep) {
+        R.block(5);
+        R.set_local(LOW, end_of(last));
+        R.set_local(SHIFTED, 0);
+        // The older copies move down by the block's size, each one slot down,
+        // while they stay above the allocated area.
+        for (cpu_regs.DI = R.ds_word(P::ds::mem_cache_first); cpu_regs.DI < R.ds_word(P::ds::mem_table_last);
+             cpu_regs.DI = uint16_t(cpu_regs.DI + DESC)) {
+            R.block(6);
+            uint16_t to = uint16_t(dw(cpu_regs.DI, D_SEG) - size);
+            cpu_regs.BX = uint16_t(cpu_regs.DI - DESC);
+            if (to < R.local(LOW) || cpu_regs.BX == R.ds_word(P::ds::mem_last_working)) {
+                R.poll();
+                continue;
+            }
+            if (R.local(SHIFTED) == 0) {
+                R.block(3);
+                R.set_ds_word(P::ds::mem_cache_first, cpu_regs.BX);
+                R.set_local(SHIFTED, 1);
+            }
+            R.block(10);
+            uint16_t count = dw(cpu_regs.DI, D_SIZE);
+            uint16_t from = dw(cpu_regs.DI, D_SEG);
+            set_dw(cpu_regs.BX, D_KIND, dw(cpu_regs.DI, D_KIND));
+            set_dw(cpu_regs.BX, D_SIZE, count);
+            set_dw(cpu_regs.BX, D_SEG, to);
+            copy_name(R, cpu_regs.DI, cpu_regs.BX);
+            R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
+            R.poll();
+        }
+        R.block(6);
+        cpu_regs.DI = uint16_t(R.ds_word(P::ds::mem_table_last) - DESC);
+        cpu_regs.AX = dw(R.ds_word(P::ds::mem_table_last), D_SEG);
+        if (R.local(SHIFTED) == 0) R.set_ds_word(P::ds::mem_cache_first, cpu_regs.DI);
+        R.block(8);
+        uint16_t from = dw(cpu_regs.SI, D_SEG);
+        uint16_t to = uint16_t(cpu_regs.AX - size);
+        set_dw(cpu_regs.DI, D_SIZE, size);
+        set_dw(cpu_regs.DI, D_SEG, to);
+        set_dw(cpu_regs.DI, D_KIND, KEPT);
+        copy_name(R, cpu_regs.SI, cpu_regs.DI);
+        R.call_far(P::Rid::mem_move_paragraphs, from, to, size);
+    }
+    R.block(2);
+    if (cpu_regs.SI == R.ds_word(P::ds::mem_last_working)) drop_trailing_free(R);
+    R.block(3);
+    cpu_regs.AX = R.arg(BLOCK_OFF);
+    cpu_regs.DX = 0;
+    unframe(R);
+}
+
+template <class P>
+void mem_free() {  // (block)
+    using namespace mem_blocks_detail;
+    Here<P> R{P::Rid::mem_free};
+    frame(R);
+    if (!find_by_segment(R)) return unframe(R);
+    R.block(4);
+    cpu_regs.AX = R.arg(BLOCK_SEG);
+    set_dw(cpu_regs.SI, D_KIND, FREE);
+    if (cpu_regs.SI == R.ds_word(P::ds::mem_last_working)) drop_trailing_free(R);
+    unframe(R);
+}
+
+template <class P>
+void mem_block_size() {  // (block) -> AX = paragraphs
+    using namespace mem_blocks_detail;
+    Here<P> R{P::Rid::mem_block_size};
+    frame(R);
+    if (!find_by_segment(R)) return unframe(R);
+    R.block(2);
+    cpu_regs.AX = dw(cpu_regs.SI, D_SIZE);
+    unframe(R);
+}
+
+template <class P>
+void mem_shrink() {  // (block, paragraphs) -> AX = the new size, or 0 after growing
+    using namespace mem_blocks_detail;
+    Here<P> R{P::Rid::mem_shrink};
+    frame(R);
+    if (!find_by_segment(R)) return unframe(R);
+    R.block(3);
+    cpu_regs.AX = R.arg(NEW_SIZE);
+    if (cpu_regs.AX <= dw(cpu_regs.SI, D_SIZE)) {
+        R.block(2);
+        set_dw(cpu_regs.SI, D_SIZE, cpu_regs.AX);
+        return unframe(R);
+    }
+    // Growing: only the last allocated block can, into free space and kept copies.
+    R.block(3);
+    if (cpu_regs.SI != R.ds_word(P::ds::mem_last_working)) {
+        R.block(2);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_grow_not_last);
+    }
+    R.block(6);
+    set_dw(cpu_regs.SI, D_SIZE, cpu_regs.AX);
+    const uint16_t end = end_to_check<P>(dw(cpu_regs.SI, D_SEG), cpu_regs.AX);
+    cpu_regs.AX = uint16_t(cpu_regs.AX + dw(cpu_regs.SI, D_SEG));
+    if (cpu_regs.AX >= R.ds_word(P::ds::mem_high_water)) R.set_ds_word(P::ds::mem_high_water, cpu_regs.AX);
+    if (drop_kept_below(R, end)) {
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_grow_no_room, R.ds_word(P::ds::mem_high_water));
+    }
+    R.block(2);
+    cpu_regs.AX = 0;
+    unframe(R);
+}
+
+template <class P>
+void mem_move_down_body(Here<P>& R) {
+    using namespace mem_blocks_detail;
+    frame(R);
+    if (!find_by_segment(R)) return unframe(R);
+    R.block(4);
+    cpu_regs.DI = uint16_t(cpu_regs.SI - DESC);
+    if (dw(cpu_regs.DI, D_KIND) != FREE) {
+        R.block(3);
+        cpu_regs.DX = dw(cpu_regs.SI, D_SEG);
+        cpu_regs.AX = 0;
+        return unframe(R);
+    }
+    do {
+        R.block(3);
+        cpu_regs.DI = uint16_t(cpu_regs.DI - DESC);
+        R.poll();
+    } while (dw(cpu_regs.DI, D_KIND) == FREE);
+    R.block(12);
+    set_dw(cpu_regs.SI, D_KIND, FREE);
+    uint16_t count = dw(cpu_regs.SI, D_SIZE);
+    uint16_t to = end_of(cpu_regs.DI);
+    uint16_t from = dw(cpu_regs.SI, D_SEG);
+    cpu_regs.DI = uint16_t(cpu_regs.DI + DESC);
+    if (cpu_regs.SI == R.ds_word(P::ds::mem_last_working)) R.set_ds_word(P::ds::mem_last_working, cpu_regs.DI);
+    set_dw(cpu_regs.DI, D_SEG, to);
+    set_dw(cpu_regs.DI, D_SIZE, count);
+    set_dw(cpu_regs.DI, D_KIND, ALLOCATED);
+    copy_name(R, cpu_regs.SI, cpu_regs.DI);
+    R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
+    R.block(2);
+    cpu_regs.DX = to;
+    cpu_regs.AX = 0;
+    unframe(R);
+}
+
+template <class P>
+void mem_move_down() {  // (block) -> DX = its segment after the move
+    Here<P> R{P::Rid::mem_move_down};
+    mem_move_down_body(R);
+}
+
+// 2717:663C: the same bytes under another code segment. The body reads no
+// CS cell, so it moves the block down as 27EC does; only the CS it pushes
+// for its calls differs.
+template <class P>
+void mem_free_from_alias() {
+    Here<P> R{P::Rid::mem_free_from_alias};
+    mem_move_down_body(R);
+}
+
+template <class P>
+void surf_release_buffer() {  // (context far pointer); only the newest context may go
+    using namespace mem_blocks_detail;
+    Here<P> R{P::Rid::surf_release_buffer};
+    R.enter(0);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(10);
+    cpu_regs.DI = R.arg(0);
+    cpu_regs.ES = R.arg(1);
+    cpu_regs.DS = R.word_at(cpu_regs.ES, uint16_t(cpu_regs.DI + 2));
+    cpu_regs.SI = R.word_at(cpu_regs.ES, cpu_regs.DI);
+    cpu_regs.AX = uint16_t(2 * R.ds_word(uint16_t(cpu_regs.SI + 2)) + CONTEXT_BYTES);
+    cpu_regs.DX = uint16_t(cpu_regs.DI + cpu_regs.AX);
+    if (R.word_at(R.cs, P::cs::surf_pool_top) != cpu_regs.DX) {
+        R.block(3);
+        cpu_regs.DS = cpu_regs.SS;
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_surface_order);
+    }
+    R.block(8);
+    R.set_word_at(R.cs, P::cs::surf_pool_top, uint16_t(R.word_at(R.cs, P::cs::surf_pool_top) - cpu_regs.AX));
+    Far block{cpu_regs.SI, cpu_regs.DS};
+    cpu_regs.DS = cpu_regs.SS;
+    R.call_far(P::Rid::mem_free, block);
+    R.block(1);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}

@@ -1,0 +1,222 @@
+// The method-2 decoder. Included only by the file of each program that
+// instantiates it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "game/common/system/res_huffman.h"
+#include "game/common/system/res_rle_room.h"
+#include "game/kit/routine.h"
+
+namespace res_huffman_detail {
+
+// Arguments: source (offset, segment), destination (offset, segment), the
+// destination block's paragraphs.
+constexpr int SRC_OFF = 0, SRC_SEG = 1, DST_OFF = 2, DST_SEG = 3, BLOCK_PARAS = 4;
+// The frame below BP.
+constexpr int LEFT_LO = -2, LEFT_HI = -4;  // bytes still to write
+constexpr int SIZE_LO = -6, SIZE_HI = -8;  // the unpacked size, returned
+constexpr int MODE = -10;                  // stream byte 4: code lengths and the delta bit
+constexpr int FILL_POS = -14;              // source position while the fast table is filled
+constexpr int LONG_DONE = -14;             // then, in the running-sum loop, a long code's found flag
+constexpr int FAST_SYMBOLS = -271;         // 256 bytes by 8-bit window
+constexpr int FAST_LENGTHS = -528;         // 256 bytes: code length, or LONG_CODE
+constexpr uint16_t LOCALS = 528;
+constexpr uint8_t LONG_CODE = 64;
+constexpr uint8_t DELTA = 0x80;
+constexpr uint16_t MAX_LENGTH = 16;
+constexpr uint16_t MAX_SYMBOLS = 256;  // the code segment's symbol list
+
+// The code bits: `window` holds the next 8 (high byte) and the pending byte
+// (low byte) the `pending` bits after them. A byte is fetched from DS:SI
+// when a shift needs more bits than are pending; fetches in the decode loop
+// carry the source offset's wrap into the segment. A byte past the source's
+// block is not read (it stands as 0); `used` counts the bits consumed, so
+// that a code that takes one of them is found before its byte is written.
+struct Bits {
+    uint16_t window;
+    uint8_t pending;
+    const res_room::Block* src;
+    uint64_t used = 0;
+};
+
+inline uint8_t source_byte(const Bits& b, uint16_t seg, uint16_t off) {
+    return res_room::fits(*b.src, seg, off, 1) ? Routine::byte_at(seg, off) : 0;
+}
+
+inline void fetch(Bits& b) {
+    b.window = uint16_t((b.window & 0xFF00) | source_byte(b, cpu_regs.DS, cpu_regs.SI));
+    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+    if (cpu_regs.SI == 0) cpu_regs.DS = uint16_t(cpu_regs.DS + 0x1000);
+}
+
+inline void consume(Bits& b, uint8_t k) {
+    b.used += k;
+    if (k > b.pending) {
+        b.window = uint16_t(b.window << b.pending);
+        k = uint8_t(k - b.pending);
+        fetch(b);
+        b.pending = 8;
+    }
+    b.window = uint16_t(b.window << k);
+    b.pending = uint8_t(b.pending - k);
+}
+
+inline uint8_t cs_byte(uint16_t cs, uint16_t off) { return Routine::byte_at(cs, off); }
+
+}  // namespace res_huffman_detail
+
+template <class P>
+void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
+    using namespace res_huffman_detail;
+    Here<P> R{P::Rid::res_unpack_huffman};
+    R.enter(LOCALS);
+    R.push_regs(Reg::DI, Reg::SI, Reg::DS);  // below the 528 bytes of locals
+    R.block(12);
+    cpu_regs.DF = 0;
+    cpu_regs.SI = R.arg(SRC_OFF);
+    cpu_regs.DS = R.arg(SRC_SEG);
+    cpu_regs.DI = R.arg(DST_OFF);
+    cpu_regs.ES = R.arg(DST_SEG);
+    const auto stop = [&R] {
+        R.block(2);
+        res_room::set_stopped();
+        R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
+        R.leave_ret_far();
+    };
+    // The stream's head, its counts and symbols inside the source, no more
+    // symbols than the code segment's list holds (the lengths' words, however
+    // many, stay inside the tables) and the whole output inside the block,
+    // before anything is written.
+    const res_room::Block src = res_room::source_of<P>(cpu_regs.DS, cpu_regs.SI);
+    const res_room::Block dst = res_room::given(R.arg(DST_SEG), R.arg(BLOCK_PARAS));
+    {
+        const uint16_t at = cpu_regs.SI;
+        if (!res_room::fits(src, cpu_regs.DS, at, 5)) return stop();
+        const uint16_t n_lengths = std::max<uint16_t>(R.byte_at(cpu_regs.DS, uint16_t(at + 4)) & 0x7F, 1);
+        if (!res_room::fits(src, cpu_regs.DS, uint16_t(at + 5), n_lengths)) return stop();
+        uint32_t n_symbols = 0;
+        for (uint16_t l = 0; l < n_lengths; l++) n_symbols += R.byte_at(cpu_regs.DS, uint16_t(at + 5 + l));
+        if (n_symbols > MAX_SYMBOLS || !res_room::fits(src, cpu_regs.DS, uint16_t(at + 5 + n_lengths), n_symbols)) return stop();
+        const uint32_t size = R.word_at(cpu_regs.DS, uint16_t(at + 1)) | uint32_t(R.byte_at(cpu_regs.DS, uint16_t(at + 3))) << 16;
+        if (size > res_room::room_from(dst, cpu_linear(cpu_regs.ES, cpu_regs.DI))) return stop();
+    }
+    uint16_t size_lo = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 1));
+    uint8_t size_hi = R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 3));
+    uint8_t mode = R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 4));
+    R.set_local(LEFT_LO, size_lo);
+    R.set_local(LEFT_HI, size_hi);
+    R.set_local(SIZE_LO, size_lo);
+    R.set_local(SIZE_HI, size_hi);
+    R.set_local(MODE, mode);
+    uint16_t lengths = mode & 0x7F;
+    cpu_regs.SI = uint16_t(cpu_regs.SI + 5);
+    uint16_t counts_at = cpu_regs.SI;
+
+    // The canonical code's tables in the code segment, one length at a time.
+    uint16_t code = 0, index = 0;
+    for (uint16_t l = 1; l == 1 || l <= lengths; l++) {
+        R.block(12);
+        code = uint16_t(code * 2);
+        R.set_word_at(R.cs, uint16_t(P::cs::huff_offsets + 2 * (l - 1)), uint16_t(P::cs::huff_symbols + index - code));
+        uint8_t count = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        index = uint16_t(index + count);
+        code = uint16_t(code + count);
+        R.set_word_at(R.cs, uint16_t(P::cs::huff_limits + 2 * (l - 1)), code);
+        R.poll();
+    }
+    R.block(4);
+    cpu_regs.ES = R.cs;
+    cpu_regs.DI = P::cs::huff_symbols;
+    cpu_regs.CX = index;
+    R.rep_movsb();
+    uint16_t code_at = cpu_regs.SI;
+
+    // The fast table: each code of up to 8 bits fills the 2^(8-l) windows it
+    // begins; windows that begin a longer code are marked. Entries past the
+    // table's 256 are not written.
+    R.block(6);
+    uint16_t fast_lengths = lengths < 8 ? lengths : 8;
+    R.set_local(FILL_POS, counts_at);
+    uint16_t slot = 0, per_code = 128, symbol = P::cs::huff_symbols;
+    for (uint16_t l = 1; l <= fast_lengths; l++) {
+        R.block(4);
+        uint8_t count = R.byte_at(cpu_regs.DS, R.local(FILL_POS));
+        R.set_local(FILL_POS, uint16_t(R.local(FILL_POS) + 1));
+        for (uint16_t k = 0; k < count; k++) {
+            R.block(4);
+            uint8_t s = cs_byte(R.cs, symbol++);
+            for (uint16_t n = 0; n < per_code && slot < 256; n++, slot++) {
+                R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_SYMBOLS) + slot), s);
+                R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + slot), uint8_t(l));
+            }
+            R.charge(2 * per_code);
+            R.poll();
+        }
+        per_code = uint16_t(per_code / 2);
+        R.poll();
+    }
+    R.block(3);
+    for (; slot < 256; slot++) R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + slot), LONG_CODE);
+    R.charge(256);
+
+    // The bit reader starts on the first two code bytes.
+    R.block(8);
+    Bits bits{0, 8, &src};
+    bits.window = uint16_t(source_byte(bits, cpu_regs.DS, code_at) << 8 | source_byte(bits, cpu_regs.DS, uint16_t(code_at + 1)));
+    const uint64_t code_bits = uint64_t(res_room::room_from(src, cpu_linear(cpu_regs.DS, code_at))) * 8;
+    cpu_regs.SI = uint16_t(code_at + 2);
+    cpu_regs.DI = R.arg(DST_OFF);
+    cpu_regs.ES = R.arg(DST_SEG);
+    uint8_t previous = 0;
+    for (;;) {
+        R.block(3);
+        if (R.local(LEFT_LO) == 0 && R.local(LEFT_HI) == 0) break;
+        uint8_t w = uint8_t(bits.window >> 8);
+        uint8_t length = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + w));
+        const bool delta = R.local_byte(MODE) & DELTA;
+        uint8_t s;
+        if (length != LONG_CODE) {
+            R.block(8);
+            s = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_SYMBOLS) + w));
+            consume(bits, length);
+        } else {
+            // Bit by bit past the window against the limits; codes end at 16 bits.
+            R.block(6);
+            if (delta) R.set_local(LONG_DONE, 0);
+            uint16_t c = w;
+            uint16_t l = 8;
+            consume(bits, 8);
+            for (;;) {
+                R.block(8);
+                c = uint16_t(c * 2 + (bits.window >> 15));
+                consume(bits, 1);
+                l++;
+                if (c < R.word_at(R.cs, uint16_t(P::cs::huff_limits + 2 * (l - 1))) || l >= MAX_LENGTH) break;
+                R.poll();
+            }
+            R.block(4);
+            s = cs_byte(R.cs, uint16_t(R.word_at(R.cs, uint16_t(P::cs::huff_offsets + 2 * (l - 1))) + c));
+        }
+        if (bits.used > code_bits) return stop();  // the code ran past the source
+        if (delta) s = uint8_t(previous + s);
+        previous = s;
+        R.block(6);
+        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, s);
+        if (delta && length == LONG_CODE) R.set_local(LONG_DONE, 1);
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+        if (cpu_regs.DI == 0) cpu_regs.ES = uint16_t(cpu_regs.ES + 0x1000);
+        uint16_t left = R.local(LEFT_LO);
+        if (left == 0) R.set_local(LEFT_HI, uint16_t(R.local(LEFT_HI) - 1));
+        R.set_local(LEFT_LO, uint16_t(left - 1));
+        R.poll();
+    }
+    R.block(6);
+    cpu_regs.BX = cpu_regs.SI;  // the bit reader's pointer: the next code byte
+    cpu_regs.AX = R.local(SIZE_LO);
+    cpu_regs.DX = R.local(SIZE_HI);
+    R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}

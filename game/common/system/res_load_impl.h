@@ -1,0 +1,339 @@
+// The resource loaders and the archive look-up. Included only by the file of
+// each program that instantiates them.
+#pragma once
+
+#include "game/common/system/res_load.h"
+#include "game/common/system/res_rle_room.h"
+#include "game/kit/routine.h"
+
+namespace res_load_detail {
+
+constexpr int NAME = 0, FLAG = 1;  // the two-word entries' arguments
+constexpr int WRAP_FLAG = 3;       // the wrappers': name, two words not read, flag
+// The raw loader's failure flag.
+constexpr int RAW_FLAG = -2;
+// The packed loader's frame.
+constexpr int BLOCK_OFF = -2, BLOCK_SEG = -4, BLOCK_PARAS = -6, PASSES = -8, MOVED_SEG = -0x0A, P_FLAG = -0x0C;
+constexpr uint16_t SLACK = 0x10;         // paragraphs above the unpacked size during the load
+constexpr uint8_t CONTAINER = 0x80;      // method byte bit 7: a multi-pass container
+constexpr uint16_t CONTAINER_HEADER = 4;
+// The archive: its entry count at +4, then the names, then the offsets.
+constexpr int ARC_OFF = 0, ARC_SEG = 1, ARC_NAME = 2;
+constexpr uint16_t ARC_COUNT = 4, ARC_NAMES = 6;
+
+// Paragraphs of DX:AX bytes, a remainder counting as one more, in 16 bits.
+
+template <class P>
+void raw_body(Here<P>& R) {  // the entries' shared body, on their frame
+    R.block(3);
+    R.call_far(P::Rid::mem_prepare_load, R.arg(NAME));
+    if (cpu_regs.DX == 0) {
+        R.block(3);
+        R.call_far(P::Rid::sys_file_paragraphs, R.arg(NAME), R.local(RAW_FLAG));
+        if (cpu_regs.AX == 0) {
+            R.block(2);
+            cpu_regs.DX = 0;
+        } else {
+            R.block(3);
+            R.call_far(P::Rid::mem_alloc, R.arg(NAME), cpu_regs.AX);
+            R.block(5);
+            R.call_far(P::Rid::sys_load_file_at, R.arg(NAME), cpu_regs.AX, cpu_regs.DX, R.local(RAW_FLAG));
+        }
+    }
+    R.block(2);
+    R.leave_ret_far();
+}
+
+// An entry sets its flag: a fixed one, or its second argument word (TAKEN).
+constexpr int TAKEN = -1;
+
+template <class P>
+void raw_entry(Here<P>& R, int flag) {
+    R.enter(2);
+    R.block(2);
+    R.set_local(RAW_FLAG, flag == TAKEN ? R.arg(FLAG) : uint16_t(flag));
+    raw_body(R);
+}
+
+// The failure step: 0:0 with a zero flag, else the game's stop with the name.
+template <class P>
+void packed_failed(Here<P>& R) {
+    R.block(3);
+    if (R.local(P_FLAG) != 0) {
+        R.block(3);
+        cpu_regs.DS = cpu_regs.SS;
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, R.arg(NAME));
+    }
+    R.block(2);
+    cpu_regs.DS = P::dgroup;
+    cpu_regs.AX = cpu_regs.DX = 0;
+}
+
+// The packed loader's body (2AFC:1ECE) on an entry's frame: the file is read
+// into the top of a block of its unpacked size plus 256 bytes and decoded
+// upward from the block's start, one pass per nested stream.
+template <class P>
+void packed_body(Here<P>& R) {
+    R.block(3);
+    R.call_far(P::Rid::mem_prepare_load, R.arg(NAME));
+    if (cpu_regs.DX != 0) return;
+    R.block(3);
+    R.call_far(P::Rid::res_packed_paragraphs, R.arg(NAME), R.local(P_FLAG));
+    if (cpu_regs.AX == 0) {
+        R.poll();
+        return packed_failed(R);
+    }
+    // An unpacked size of 1 MB or more (DX its bits from 20 up) would wrap
+    // the block's size: no block holds it, the allocation's out-of-memory
+    // stop.
+    if (cpu_regs.DX != 0) {
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.arg(NAME), uint16_t(0xFFFF), R.ds_word(P::ds::mem_high_water));
+        return;
+    }
+    R.block(6);
+    R.set_local(BLOCK_PARAS, uint16_t(cpu_regs.AX + SLACK));
+    R.call_far(P::Rid::mem_alloc, R.arg(NAME), R.local(BLOCK_PARAS));
+    R.block(4);
+    R.set_local(BLOCK_OFF, cpu_regs.AX);
+    R.set_local(BLOCK_SEG, cpu_regs.DX);
+    R.call_far(P::Rid::sys_file_paragraphs, R.arg(NAME), R.local(P_FLAG));
+    if (cpu_regs.AX == 0) {
+        R.poll();
+        return packed_failed(R);
+    }
+    // A file longer than its block would land below it: a damaged file,
+    // not read.
+    if (cpu_regs.AX > R.local(BLOCK_PARAS)) return packed_failed(R);
+    R.block(6);
+    uint16_t at = uint16_t(R.local(BLOCK_SEG) + R.local(BLOCK_PARAS) - cpu_regs.AX);
+    R.call_far(P::Rid::sys_load_file_at, R.arg(NAME), R.local(BLOCK_OFF), at, R.local(P_FLAG));
+    if (cpu_regs.DX == 0) {
+        R.poll();
+        return packed_failed(R);
+    }
+    R.block(6);
+    cpu_regs.DS = cpu_regs.DX;
+    cpu_regs.SI = cpu_regs.AX;
+    R.set_local(PASSES, 1);
+    uint8_t head = R.ds_byte(cpu_regs.SI);
+    if (head & CONTAINER) {
+        R.block(3);
+        R.set_local(PASSES, uint16_t(head & 0x7F));
+        cpu_regs.SI = uint16_t(cpu_regs.SI + CONTAINER_HEADER);
+    }
+    for (;;) {
+        R.block(4);
+        uint8_t method = R.ds_byte(cpu_regs.SI);
+        if (method != 1 && method != 2) {
+            R.poll();
+            return packed_failed(R);
+        }
+        R.block(8);
+        Far decoder = R.far_at(R.cs, far_slot(P::cs::res_decoder_table, uint16_t(method - 1)));
+        uint16_t src_seg = cpu_regs.DS;
+        cpu_regs.DS = P::dgroup;
+        R.call_ptr(decoder, cpu_regs.SI, src_seg, R.local(BLOCK_OFF), R.local(BLOCK_SEG), R.local(BLOCK_PARAS));
+        // A stream that would leave its block: a damaged file.
+        if (cpu_regs.DX == res_room::STOPPED) return packed_failed(R);
+        R.block(3);
+        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
+        if (int16_t(R.local(PASSES)) <= 0) break;
+        // The pass's output moves up to the block's top for the next pass.
+        R.block(10);
+        uint16_t paras = paragraphs_of(dx_ax());
+        R.set_local(MOVED_SEG, uint16_t(R.local(BLOCK_SEG) + R.local(BLOCK_PARAS) - paras));
+        R.call_far(P::Rid::mem_move_paragraphs, R.local(BLOCK_SEG), R.local(MOVED_SEG), paras);
+        R.block(2);
+        cpu_regs.DS = R.local(MOVED_SEG);
+        cpu_regs.SI = 0;
+        R.poll();
+    }
+    R.block(4);
+    R.call_far(P::Rid::mem_shrink, R.local(BLOCK_OFF), R.local(BLOCK_SEG), uint16_t(R.local(BLOCK_PARAS) - SLACK));
+    R.block(3);
+    cpu_regs.DS = P::dgroup;
+    cpu_regs.DX = R.local(BLOCK_SEG);
+    cpu_regs.AX = R.local(BLOCK_OFF);
+}
+
+template <class P>
+void packed_entry(Here<P>& R, int flag) {
+    R.enter(0x0C);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(2);
+    R.set_local(P_FLAG, flag == TAKEN ? R.arg(FLAG) : uint16_t(flag));
+    packed_body(R);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// The wrappers: the packed loader's frame with only the flag written, then
+// the name and the flag handed to the packed loader that reads no flag (a
+// failure stops the game, whatever the flag).
+template <class P>
+void wrapper_body(Here<P>& R, int flag) {
+    R.enter(0x0C);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.block(4);
+    R.set_local(P_FLAG, flag == TAKEN ? R.arg(WRAP_FLAG) : uint16_t(flag));
+    R.call_far(P::Rid::res_load_packed, R.arg(NAME), R.local(P_FLAG));
+    R.block(1);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// The archive look-up (2AFC:206C) on an entry's frame, the mode in DX.
+template <class P>
+void find_body(Here<P>& R) {
+    R.block(8);
+    uint16_t mode = cpu_regs.DX;
+    cpu_regs.DF = 0;
+    cpu_regs.SI = R.arg(ARC_OFF);
+    cpu_regs.DS = R.arg(ARC_SEG);
+    cpu_regs.ES = P::dgroup;
+    cpu_regs.DI = R.arg(ARC_NAME);
+    // The name padded with spaces from its first zero up to its fourth byte.
+    bool padding = false;
+    for (uint16_t i = 0; i < 4; i++) {
+        R.block(3);
+        uint16_t at = uint16_t(cpu_regs.DI + i);
+        if (!padding && R.byte_at(cpu_regs.ES, at) == 0) padding = true;
+        if (padding) R.set_byte_at(cpu_regs.ES, at, ' ');
+        R.poll();
+    }
+    R.block(3);
+    uint16_t n = R.ds_word(uint16_t(cpu_regs.SI + ARC_COUNT));
+    bool found = false;
+    uint16_t i = 0;
+    for (; i < n; i++) {
+        R.block(6);
+        uint16_t slot = uint16_t(cpu_regs.SI + ARC_NAMES + 4 * i);
+        bool match = true;
+        for (uint16_t k = 0; k < 4; k++) {
+            R.block(3);
+            uint8_t have = R.ds_byte(uint16_t(slot + k));
+            uint8_t want = R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.DI + k));
+            if (have != want) {
+                match = have == 0 && want == ' ';
+                break;
+            }
+        }
+        if (match) {
+            found = true;
+            break;
+        }
+        R.poll();
+    }
+    if (found) {
+        R.block(12);
+        uint16_t names_end = uint16_t(ARC_NAMES + 4 * n);
+        uint32_t offset = R.ds_dword(uint16_t(cpu_regs.SI + names_end + 4 * i));
+        // The data area's address from the archive's segment alone (an
+        // archive starts a block: its offset word is 0 in every call).
+        uint32_t linear = uint32_t(cpu_regs.DS) * 16 + uint16_t(ARC_NAMES + 8 * n) + offset;
+        cpu_regs.DX = uint16_t(linear >> 4);
+        cpu_regs.AX = cpu_regs.BX = uint16_t(linear & 0x0F);
+    } else {
+        R.block(3);
+        if (mode != 0) {
+            R.block(3);
+            cpu_regs.DS = P::dgroup;
+            R.call_far(P::Rid::sys_fatal_error, mode == 1 ? P::ds::msg_entry_missing : P::ds::msg_entry_missing2,
+                       R.arg(ARC_NAME));
+        }
+        cpu_regs.AX = cpu_regs.DX = 0;
+    }
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+template <class P>
+void find_entry(Here<P>& R, uint16_t mode) {
+    R.enter(0);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(2);
+    cpu_regs.DX = mode;
+    R.pass(P::Rid::res_find_entry_at);
+    find_body(R);
+}
+
+}  // namespace res_load_detail
+
+template <class P>
+void res_load_raw() {  // (name, flag) -> DX:AX = the block, or 0:0
+    Here<P> R{P::Rid::res_load_raw};
+    res_load_detail::raw_entry(R, res_load_detail::TAKEN);
+}
+
+template <class P>
+void res_load_raw2() {  // (name), flag 0
+    Here<P> R{P::Rid::res_load_raw2};
+    res_load_detail::raw_entry(R, 0);
+}
+
+template <class P>
+void res_load_raw3() {  // (name), flag 1
+    Here<P> R{P::Rid::res_load_raw3};
+    res_load_detail::raw_entry(R, 1);
+}
+
+template <class P>
+void res_load_packed_flag() {  // (name, flag) -> DX:AX = the unpacked block, or 0:0
+    Here<P> R{P::Rid::res_load_packed_flag};
+    res_load_detail::packed_entry(R, res_load_detail::TAKEN);
+}
+
+template <class P>
+void res_load_packed_or_null() {  // (name); a failure returns 0:0
+    Here<P> R{P::Rid::res_load_packed_or_null};
+    res_load_detail::packed_entry(R, 0);
+}
+
+template <class P>
+void res_load_packed() {  // (name); a failure stops the game
+    Here<P> R{P::Rid::res_load_packed};
+    res_load_detail::packed_entry(R, 1);
+}
+
+template <class P>
+void res_load_packed_at() {  // (name, two words not read, flag)
+    Here<P> R{P::Rid::res_load_packed_at};
+    res_load_detail::wrapper_body(R, res_load_detail::TAKEN);
+}
+
+template <class P>
+void res_load_packed_a() {  // (name, two words not read), flag 0
+    Here<P> R{P::Rid::res_load_packed_a};
+    res_load_detail::wrapper_body(R, 0);
+}
+
+template <class P>
+void res_load_packed_b() {  // (name, two words not read), flag 1
+    Here<P> R{P::Rid::res_load_packed_b};
+    res_load_detail::wrapper_body(R, 1);
+}
+
+template <class P>
+void res_find_entry_opt() {  // (archive, name) -> DX:AX = the entry, or 0:0
+    Here<P> R{P::Rid::res_find_entry_opt};
+    res_load_detail::find_entry(R, 0);
+}
+
+template <class P>
+void res_find_entry() {  // (archive, name); an absent name stops the game
+    Here<P> R{P::Rid::res_find_entry};
+    res_load_detail::find_entry(R, 1);
+}
+
+template <class P>
+void res_find_entry2() {  // (archive, name); an absent name stops the game
+    Here<P> R{P::Rid::res_find_entry2};
+    res_load_detail::find_entry(R, 2);
+}
+
+template <class P>
+void res_find_entry_at() {  // the shared body, on the frame and mode it finds
+    Here<P> R{P::Rid::res_find_entry_at};
+    res_load_detail::find_body(R);
+}

@@ -1,0 +1,307 @@
+// The method-1 decoder and its two stages. Included only by the file of each
+// program that instantiates them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "game/common/system/res_rle.h"
+#include "game/common/system/res_rle_room.h"
+#include "game/kit/routine.h"
+
+namespace res_rle_detail {
+
+// res_unpack_rle's frame, shared by the two near stages through BP.
+constexpr int SRC_OFF = 6, SRC_SEG = 8, DST_SEG = 12, BLOCK_PARAS = 14;  // arguments
+constexpr int HEADER = -22;       // copy of stream bytes 4 to 19
+constexpr int LENGTH = -22;       // dword: the first stage's input length
+constexpr int FLAGS = -18;        // escape count in bits 0-6; bit 7 clear: sequence stage
+constexpr int CODES = -17;        // escape codes 1 to 11
+constexpr int MARKER = -16;       // the sequence stage's marker (escape code 2)
+constexpr int UNPACKED_HI = -24;  // stream byte 3
+constexpr int UNPACKED_LO = -26;  // stream bytes 1 and 2
+constexpr int COUNT_HI = -28;     // high word of the running input count
+constexpr int ESCAPES = -0x11C;   // 256-byte escape table of the run stage
+constexpr uint16_t LOCALS = 0x116;
+constexpr uint16_t HEAD_FIELDS = 9, HEAD_CODES = 11;  // method, sizes and flags; the codes the copy holds
+
+inline uint16_t fw(int d) { return Routine::local(d); }
+inline void set_fw(int d, uint16_t v) { Routine::set_local(d, v); }
+
+// Before each item: offsets above 8000h come down by 8000h, their segment up
+// by 800h.
+inline void normalise(uint16_t& off, uint16_t& seg) {
+    if (off > 0x8000) {
+        off = uint16_t(off - 0x8000);
+        seg = uint16_t(seg + 0x800);
+    }
+}
+inline void normalise_both() {
+    normalise(cpu_regs.SI, cpu_regs.DS);
+    normalise(cpu_regs.DI, cpu_regs.ES);
+}
+
+inline uint8_t next_byte() {
+    Routine::lodsb();
+    return lo(cpu_regs.AX);
+}
+
+// The input count: a low word in a register, the high word in the frame.
+// A literal ends the stage when it brings the count to 0; at a low word of 0
+// with a high word left the high word is taken down at once.
+inline bool count_literal(uint16_t& low) {
+    low = uint16_t(low - 1);
+    if (low != 0) return false;
+    if (fw(COUNT_HI) == 0) return true;
+    set_fw(COUNT_HI, uint16_t(fw(COUNT_HI) - 1));
+    return false;
+}
+// An item of several bytes: subtract with borrow, end at 0.
+inline bool count_item(uint16_t& low, uint16_t n) {
+    uint16_t borrow = low < n ? 1 : 0;
+    low = uint16_t(low - n);
+    set_fw(COUNT_HI, uint16_t(fw(COUNT_HI) - borrow));
+    return low == 0 && fw(COUNT_HI) == 0;
+}
+
+// DX:AX = the bytes written from the destination segment's start.
+inline void bytes_written() {
+    uint32_t n = uint32_t(uint16_t(cpu_regs.ES - fw(DST_SEG))) * 16 + cpu_regs.DI;
+    set_dx_ax(n);
+}
+
+// A stage's room: its destination block from the frame's arguments, and
+// the block that holds its source.
+struct Room {
+    res_room::Block dst, src;
+};
+template <class P>
+Room stage_room() {
+    return {res_room::given(fw(DST_SEG), fw(BLOCK_PARAS)), res_room::source_of<P>(fw(SRC_SEG), fw(SRC_OFF))};
+}
+// The next input byte, when it lies inside the source.
+inline bool take(const Room& r, uint8_t& b) {
+    if (!res_room::fits(r.src, cpu_regs.DS, cpu_regs.SI, 1)) return false;
+    b = next_byte();
+    return true;
+}
+// n bytes at ES:DI inside the destination block.
+inline bool room_for(const Room& r, uint16_t n) { return res_room::fits(r.dst, cpu_regs.ES, cpu_regs.DI, n); }
+
+// The stream's fields up to its escape codes lie inside the source (the
+// rest of the 16-byte copy is read as it stands: nothing takes it from the
+// frame).
+template <class P>
+bool head_inside() {
+    const res_room::Block src = res_room::source_of<P>(cpu_regs.DS, cpu_regs.SI);
+    if (!res_room::fits(src, cpu_regs.DS, cpu_regs.SI, HEAD_FIELDS)) return false;
+    const uint16_t codes = Routine::byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI + HEAD_FIELDS - 1)) & 0x7F;
+    return res_room::fits(src, cpu_regs.DS, cpu_regs.SI, HEAD_FIELDS + std::min(codes, HEAD_CODES));
+}
+
+// Source and destination from the frame, the count's words.
+inline uint16_t start_stage() {
+    cpu_regs.SI = fw(SRC_OFF);
+    cpu_regs.DS = fw(SRC_SEG);
+    cpu_regs.DI = 0;
+    cpu_regs.ES = fw(DST_SEG);
+    set_fw(COUNT_HI, fw(LENGTH + 2));
+    return fw(LENGTH);
+}
+
+}  // namespace res_rle_detail
+
+template <class P>
+void res_unpack_rle() {
+    using namespace res_rle_detail;
+    Here<P> R{P::Rid::res_unpack_rle};
+    R.enter_saving(LOCALS, Reg::DS, Reg::SI, Reg::DI);
+    R.block(12);
+    cpu_regs.DF = 0;
+    cpu_regs.ES = cpu_regs.DS;
+    cpu_regs.SI = fw(SRC_OFF);
+    cpu_regs.DS = fw(SRC_SEG);
+    const auto stop = [&R] {
+        R.block(2);
+        res_room::set_stopped();
+        R.leave_restoring(Reg::DI, Reg::SI, Reg::DS);
+        R.ret_far();
+    };
+    if (!head_inside<P>()) return stop();
+    set_fw(UNPACKED_LO, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 1)));
+    set_fw(UNPACKED_HI, R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 3)));
+    // The header copy: stream bytes 4 to 19 into the frame.
+    cpu_regs.SI = uint16_t(cpu_regs.SI + 4);
+    cpu_regs.DI = R.local_addr(HEADER);
+    cpu_regs.CX = 8;
+    R.rep_movsw();
+    R.block(5);
+    uint8_t flags = R.local_byte(FLAGS);
+    set_fw(SRC_OFF, uint16_t(fw(SRC_OFF) + 9 + (flags & 0x7F)));
+    if (flags <= 0x80) {
+        R.call_near(P::Rid::res_unpack_sequence);
+        if (flags != 1 && cpu_regs.DX == res_room::STOPPED) return stop();
+        // Its output moves up to the block's top and becomes the run stage's input.
+        R.block(14);
+        R.set_local_dword(LENGTH, dx_ax());
+        uint32_t written = dx_ax();
+        uint16_t paras = paragraphs_of(written);
+        if (paras > fw(BLOCK_PARAS)) return stop();  // more than the block holds
+        uint16_t top = uint16_t(fw(DST_SEG) + fw(BLOCK_PARAS) - paras);
+        R.call_far(P::Rid::mem_move_paragraphs, fw(DST_SEG), top, paras);
+        R.block(3);
+        set_fw(SRC_SEG, top);
+        set_fw(SRC_OFF, 0);
+    }
+    R.call_near(P::Rid::res_unpack_runs);
+    if (cpu_regs.DX == res_room::STOPPED) return stop();
+    R.block(8);
+    cpu_regs.AX = fw(UNPACKED_LO);
+    cpu_regs.DX = fw(UNPACKED_HI);
+    R.leave_restoring(Reg::DI, Reg::SI, Reg::DS);
+    R.ret_far();
+}
+
+template <class P>
+void res_unpack_sequence() {  // near, on res_unpack_rle's frame
+    using namespace res_rle_detail;
+    Here<P> R{P::Rid::res_unpack_sequence};
+    R.block(2);
+    if (R.local_byte(FLAGS) == 1) {  // returns with DX:AX as they were
+        R.ret_near();
+        return;
+    }
+    R.block(8);
+    const Room room = stage_room<P>();
+    const auto stop = [&R] {
+        R.block(2);
+        res_room::set_stopped();
+        R.ret_near();
+    };
+    uint16_t low = start_stage();
+    uint8_t marker = R.local_byte(MARKER);
+    for (;;) {
+        R.block(6);
+        normalise_both();
+        uint8_t b;
+        if (!take(room, b)) return stop();
+        if (b != marker) {
+            R.block(2);
+            if (!room_for(room, 1)) return stop();
+            R.stosb();
+            if (count_literal(low)) break;
+            R.poll();
+            continue;
+        }
+        // A string between two markers, then its count byte c: the string
+        // is written c times in all (an 8-bit counter of c - 1 further copies).
+        R.block(3);
+        uint16_t start = cpu_regs.DI;
+        for (;;) {
+            R.block(5);
+            uint8_t s;
+            if (!take(room, s)) return stop();
+            if (s == marker) break;
+            if (!room_for(room, 1)) return stop();
+            R.stosb();
+            low = uint16_t(low - 1);
+            if (low == 0) set_fw(COUNT_HI, uint16_t(fw(COUNT_HI) - 1));
+            R.poll();
+        }
+        R.block(8);
+        uint8_t repeat;
+        if (!take(room, repeat)) return stop();
+        uint8_t copies = uint8_t(repeat - 1);
+        uint16_t saved_ds = cpu_regs.DS, saved_si = cpu_regs.SI;
+        cpu_regs.DS = cpu_regs.ES;
+        cpu_regs.SI = start;
+        uint16_t length = uint16_t(cpu_regs.DI - start);
+        do {
+            R.block(4);
+            cpu_regs.CX = length;
+            if (!room_for(room, length)) return stop();
+            R.rep_movsb();
+            copies = uint8_t(copies - 1);
+            R.poll();
+        } while (copies != 0);
+        R.block(5);
+        cpu_regs.DS = saved_ds;
+        cpu_regs.SI = saved_si;
+        if (count_item(low, 3)) break;
+        R.poll();
+    }
+    R.block(6);
+    bytes_written();
+    R.ret_near();
+}
+
+template <class P>
+void res_unpack_runs() {  // near, on res_unpack_rle's frame
+    using namespace res_rle_detail;
+    Here<P> R{P::Rid::res_unpack_runs};
+    // The escape table: entry b = b's 1-based position among the codes; with
+    // no codes it stays clear and every byte is a literal.
+    R.block(8);
+    cpu_regs.ES = cpu_regs.SS;
+    cpu_regs.DI = R.local_addr(ESCAPES);
+    cpu_regs.CX = 128;
+    cpu_regs.AX = 0;
+    R.rep_stosw();
+    cpu_regs.CX = R.local_byte(FLAGS) & 0x7F;
+    uint16_t code_at = R.local_addr(CODES);
+    uint8_t position = 1;
+    while (cpu_regs.CX != 0) {
+        R.block(5);
+        uint8_t code = R.byte_at(cpu_regs.SS, code_at++);
+        R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(ESCAPES) + code), position++);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        R.poll();
+    }
+
+    R.block(8);
+    const Room room = stage_room<P>();
+    const auto stop = [&R] {
+        R.block(2);
+        res_room::set_stopped();
+        R.ret_near();
+    };
+    uint16_t low = start_stage();
+    for (;;) {
+        R.block(7);
+        normalise_both();
+        uint8_t b, n_lo, n_hi, v;
+        if (!take(room, b)) return stop();
+        uint8_t k = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(ESCAPES) + b));
+        bool end;
+        if (k == 0) {
+            R.block(2);
+            if (!room_for(room, 1)) return stop();
+            R.stosb();
+            end = count_literal(low);
+        } else if (k == 1) {
+            R.block(7);
+            if (!take(room, n_lo) || !take(room, v) || !room_for(room, n_lo)) return stop();
+            cpu_regs.CX = n_lo;
+            R.rep_stosb();
+            end = count_item(low, 3);
+        } else if (k == 3) {
+            R.block(9);
+            if (!take(room, n_lo) || !take(room, n_hi) || !take(room, v)) return stop();
+            cpu_regs.CX = uint16_t(n_lo | n_hi << 8);
+            if (!room_for(room, cpu_regs.CX)) return stop();
+            R.rep_stosb();
+            end = count_item(low, 4);
+        } else {
+            R.block(6);
+            if (!take(room, v) || !room_for(room, uint16_t(k - 1))) return stop();
+            cpu_regs.CX = uint16_t(k - 1);
+            R.rep_stosb();
+            end = count_item(low, 2);
+        }
+        if (end) break;
+        R.poll();
+    }
+    R.block(6);
+    bytes_written();
+    R.ret_near();
+}

@@ -1,0 +1,275 @@
+// File-size and find-file helpers. Included only by the file of each program
+// that instantiates them.
+#pragma once
+
+#include "game/common/system/sys_dos_close.h"
+#include "game/common/system/sys_files.h"
+#include "game/kit/routine.h"
+
+namespace sys_files_detail {
+
+// Frames: the handle at [BP-2]; the file size family keeps its result at
+// [BP-4] and the missing-file mode at [BP-6], the packed family its 4-byte
+// header at [BP-6] and the mode at [BP-8]; DS, SI and DI pushed below.
+constexpr int HANDLE = -2, RESULT = -4, MODE = -6;
+constexpr int HEADER = -6, PACKED_MODE = -8;
+constexpr uint16_t PATTERN_MAX = 87;  // pattern bytes copied into the result path
+constexpr uint16_t NAME_BYTES = 13;   // the found name with its zero
+
+template <class P>
+void frame(Here<P>& R, uint16_t locals) {
+    R.enter(locals);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+}
+
+template <class P>
+void unframe(Here<P>& R) {
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+// A file that cannot be used: 0 in mode 0, else the game's error stop with
+// the path (DS set to SS, so the message comes from DGROUP).
+template <class P>
+void missing_file(Here<P>& R, uint16_t mode) {
+    R.block(3);
+    if (mode == 0) {
+        cpu_regs.AX = 0;
+        return;
+    }
+    R.block(3);
+    cpu_regs.DS = cpu_regs.SS;
+    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_file_missing, R.arg(0));
+}
+
+// Open for reading; the handle comes back in AX, CF set on failure.
+template <class P>
+void open_path(Here<P>& R) {
+    R.block(3);
+    cpu_regs.AX = 0x3D00;
+    cpu_regs.DX = R.arg(0);
+    R.intr(0x21);
+}
+
+// The body of the three file-size entries, on their frame (2AFC:0B23 on).
+template <class P>
+void file_paragraphs_body(Here<P>& R) {
+    open_path(R);
+    if (cpu_regs.CF) {
+        missing_file(R, R.local(MODE));
+        unframe(R);
+        return;
+    }
+    R.block(6);
+    R.set_local(HANDLE, cpu_regs.AX);
+    cpu_regs.AX = 0x4202;  // to the end: DX:AX = the length
+    cpu_regs.BX = R.local(HANDLE);
+    cpu_regs.CX = cpu_regs.DX = 0;
+    R.intr(0x21);
+    // The length waits on the stack while the file goes back to its start;
+    // the count is taken after that, so DX keeps the length >> 20.
+    R.block(4);
+    R.push_regs(Reg::DX, Reg::AX);
+    cpu_regs.AX = 0x4200;
+    cpu_regs.BX = R.local(HANDLE);
+    cpu_regs.CX = cpu_regs.DX = 0;
+    R.intr(0x21);
+    R.block(6);
+    R.pop_regs(Reg::AX, Reg::DX);
+    uint32_t length = dx_ax();
+    cpu_regs.AX = paragraphs_of(length);
+    cpu_regs.DX = uint16_t(length >> 20);
+    R.set_local(RESULT, cpu_regs.AX);
+    sys_dos::close_handle(R, R.local(HANDLE));
+    R.block(2);
+    cpu_regs.AX = R.local(RESULT);
+    unframe(R);
+}
+
+// The code the three packed-size entries share, on their frame.
+template <class P>
+void packed_paragraphs_body(Here<P>& R) {
+    open_path(R);
+    if (!cpu_regs.CF) {
+        R.block(6);
+        R.set_local(HANDLE, cpu_regs.AX);
+        set_hi(cpu_regs.AX, 0x3F);  // the first 4 bytes into the frame
+        cpu_regs.BX = R.local(HANDLE);
+        cpu_regs.CX = 4;
+        cpu_regs.DX = R.local_addr(HEADER);
+        R.intr(0x21);
+        R.block(2);
+        bool whole = cpu_regs.AX == 4;
+        sys_dos::close_handle(R, R.local(HANDLE));
+        if (whole) {
+            R.block(10);
+            uint32_t unpacked = R.local_byte(HEADER + 1) | uint32_t(R.local_byte(HEADER + 2)) << 8 |
+                                uint32_t(R.local_byte(HEADER + 3)) << 16;
+            cpu_regs.AX = paragraphs_of(unpacked);
+            cpu_regs.DX = uint16_t(unpacked >> 20);  // the high word of the 32-bit shift
+            unframe(R);
+            return;
+        }
+    }
+    missing_file(R, R.local(PACKED_MODE));
+    unframe(R);
+}
+
+// Appends the found name (13 bytes of the transfer area) after the directory
+// part and answers with the result path.
+template <class P>
+void find_tail(Here<P>& R) {
+    R.block(6);
+    cpu_regs.DF = 0;
+    cpu_regs.ES = cpu_regs.DS;
+    cpu_regs.SI = P::ds::find_dta_name;
+    cpu_regs.DI = R.ds_word(P::ds::find_name_ptr);
+    cpu_regs.CX = NAME_BYTES;
+    R.rep_movsb();
+    cpu_regs.AX = P::ds::find_path;
+}
+
+template <class P>
+void set_find_dta(Here<P>& R) {
+    R.block(3);
+    set_hi(cpu_regs.AX, 0x1A);
+    cpu_regs.DX = P::ds::find_dta;
+    R.intr(0x21);
+}
+
+}  // namespace sys_files_detail
+
+template <class P>
+void sys_file_paragraphs() {  // (path, mode)
+    using namespace sys_files_detail;
+    Here<P> R{P::Rid::sys_file_paragraphs};
+    frame(R, 6);
+    R.block(3);
+    R.set_local(MODE, R.arg(1));
+    R.pass(P::Rid::sys_file_paragraphs_body);
+    file_paragraphs_body(R);
+}
+
+template <class P>
+void sys_file_paragraphs_opt() {  // (path), a missing file yields 0
+    using namespace sys_files_detail;
+    Here<P> R{P::Rid::sys_file_paragraphs_opt};
+    frame(R, 6);
+    R.block(2);
+    R.set_local(MODE, 0);
+    R.pass(P::Rid::sys_file_paragraphs_body);
+    file_paragraphs_body(R);
+}
+
+template <class P>
+void sys_file_paragraphs_req() {  // (path), a missing file stops the game
+    using namespace sys_files_detail;
+    Here<P> R{P::Rid::sys_file_paragraphs_req};
+    frame(R, 6);
+    R.block(2);
+    R.set_local(MODE, 1);
+    R.pass(P::Rid::sys_file_paragraphs_body);  // runs on into the body
+    file_paragraphs_body(R);
+}
+
+template <class P>
+void sys_file_paragraphs_body() {  // only a jump target; expects an entry's frame
+    using namespace sys_files_detail;
+    Here<P> R{P::Rid::sys_file_paragraphs_body};
+    file_paragraphs_body(R);
+}
+
+template <class P>
+void res_packed_paragraphs() {  // (path, mode)
+    using namespace sys_files_detail;
+    Here<P> R{P::Rid::res_packed_paragraphs};
+    frame(R, 8);
+    R.block(3);
+    R.set_local(PACKED_MODE, R.arg(1));
+    packed_paragraphs_body(R);
+}
+
+template <class P>
+void res_packed_paragraphs_opt() {  // (path), mode 0
+    using namespace sys_files_detail;
+    Here<P> R{P::Rid::res_packed_paragraphs_opt};
+    frame(R, 8);
+    R.block(2);
+    R.set_local(PACKED_MODE, 0);
+    packed_paragraphs_body(R);
+}
+
+template <class P>
+void res_packed_paragraphs_req() {  // (path), mode 1
+    using namespace sys_files_detail;
+    Here<P> R{P::Rid::res_packed_paragraphs_req};
+    frame(R, 8);
+    R.block(2);
+    R.set_local(PACKED_MODE, 1);
+    packed_paragraphs_body(R);
+}
+
+template <class P>
+void res_find_first_file() {  // (pattern) -> the first match's path, or 0
+    using namespace sys_files_detail;
+    Here<P> R{P::Rid::res_find_first_file};
+    frame(R, 0);
+    set_find_dta(R);
+    R.block(4);
+    set_hi(cpu_regs.AX, 0x4E);  // normal, hidden and system files; CH as it comes
+    cpu_regs.DX = R.arg(0);
+    set_lo(cpu_regs.CX, 6);
+    R.intr(0x21);
+    if (cpu_regs.CF) {
+        R.block(2);
+        cpu_regs.AX = 0;
+        unframe(R);
+        return;
+    }
+    // The pattern up to its zero, at most 87 bytes; the name goes after its
+    // last ':' or '\'.
+    R.block(5);
+    R.set_ds_word(P::ds::find_name_ptr, P::ds::find_path);
+    uint16_t from = R.arg(0), to = P::ds::find_path;
+    for (uint16_t n = 0; n < PATTERN_MAX; n++) {
+        R.block(6);
+        uint8_t c = R.ds_byte(from++);
+        R.set_ds_byte(to++, c);
+        if (c == 0) break;
+        if (c == ':' || c == '\\') R.set_ds_word(P::ds::find_name_ptr, to);
+        R.poll();
+    }
+    find_tail(R);
+    unframe(R);
+}
+
+template <class P>
+void res_find_next_file() {  // () -> the next match's path, or 0
+    using namespace sys_files_detail;
+    Here<P> R{P::Rid::res_find_next_file};
+    frame(R, 0);
+    set_find_dta(R);
+    R.block(2);
+    set_hi(cpu_regs.AX, 0x4F);
+    R.intr(0x21);
+    // The rest is the find-first routine's tail; the jumps back into it are
+    // poll points: to its copy, or to its 0 answer and from there to its
+    // return. A program that places them gives their offsets.
+    Ip copy{R.entry}, zero{R.entry}, back{R.entry};
+    if constexpr (requires { P::cs::find_tail_copy; }) {
+        copy = Ip{P::cs::find_tail_copy};
+        zero = Ip{P::cs::find_tail_zero};
+        back = Ip{P::cs::find_tail_return};
+    }
+    R.block(1);
+    if (cpu_regs.CF) {
+        R.poll(zero);
+        R.block(2);
+        cpu_regs.AX = 0;
+        R.poll(back);
+    } else {
+        R.poll(copy);
+        find_tail(R);
+    }
+    unframe(R);
+}

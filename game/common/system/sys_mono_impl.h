@@ -1,0 +1,262 @@
+// The debug console (see sys_mono.h). Included only by the file of each
+// program that instantiates it.
+#pragma once
+
+#include "game/common/system/sys_mono.h"
+#include "game/kit/routine.h"
+
+namespace sys_mono_detail {
+
+constexpr uint16_t SCREEN = 0xB000;
+constexpr uint16_t ROW_BYTES = 160, ROW_WORDS = 80;
+constexpr uint16_t LAST_ROW = 0x0F00;    // row 24
+constexpr uint16_t SCREEN_END = 0x0FA0;  // 4000 bytes
+constexpr uint16_t CELLS = 2000;
+constexpr uint8_t LAST_ROW_INDEX = 24;
+
+// The output loop: the text buffer written from the working
+// cursor, control codes obeyed, the mark following when asked.
+template <class P>
+void output(Here<P>& R) {
+    R.block(4);
+    R.push(cpu_regs.SI);
+    cpu_regs.ES = SCREEN;
+    cpu_regs.SI = P::ds::mono_buffer;
+    set_hi(cpu_regs.DX, R.ds_byte(P::ds::mono_attribute));
+    for (;;) {
+        R.block(3);
+        uint8_t c = R.ds_byte(cpu_regs.SI);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+        if (c == 0) break;
+        uint16_t cursor = R.ds_word(P::ds::mono_cursor);
+        if (c >= 0x20) {
+            R.block(4);
+            if (int16_t(cursor) >= int16_t(SCREEN_END)) {
+                R.call_far(P::Rid::sys_mono_scroll);
+                cursor = LAST_ROW;
+            }
+            R.set_word_at(cpu_regs.ES, cursor, uint16_t(hi(cpu_regs.DX) << 8 | c));
+            cursor = uint16_t(cursor + 2);
+        } else if (c == 0x0A) {
+            R.block(4);
+            if (int16_t(cursor) > int16_t(LAST_ROW)) {
+                R.call_far(P::Rid::sys_mono_scroll);
+                cursor = LAST_ROW;
+            } else {
+                // The row by a DIV of a byte: the quotient must fit AL.
+                R.block(3);
+                cpu_regs.AX = cursor;
+                R.div8(ROW_BYTES);
+                cursor = uint16_t(lo(cpu_regs.AX) * ROW_BYTES + ROW_BYTES);
+            }
+        } else if (c == 0x08) {
+            R.block(2);
+            if (cursor != 0) cursor = uint16_t(cursor - 2);
+        } else if (c == 0x0C) {
+            R.block(2);
+            R.call_far(P::Rid::sys_mono_clear);
+            cursor = 0;
+        } else if (c == 0x09) {
+            R.block(2);
+            cursor = uint16_t((cursor + 16) & 0xFFF0);
+        }
+        R.set_ds_word(P::ds::mono_cursor, cursor);
+        R.poll();
+    }
+    R.block(3);
+    if (R.ds_byte(P::ds::mono_follow) != 0) R.set_ds_word(P::ds::mono_mark, R.ds_word(P::ds::mono_cursor));
+    cpu_regs.SI = R.pop();
+}
+
+// The buffer: two digits for v's nibbles, or one character.
+template <class P>
+void put_digits(Here<P>& R, uint8_t v) {
+    R.block(6);
+    R.set_ds_byte(P::ds::mono_buffer, R.ds_byte(uint16_t(P::ds::mono_digits + (v >> 4))));
+    R.set_ds_byte(uint16_t(P::ds::mono_buffer + 1), R.ds_byte(uint16_t(P::ds::mono_digits + (v & 0x0F))));
+    R.set_ds_byte(uint16_t(P::ds::mono_buffer + 2), 0);
+}
+
+template <class P>
+void put_char(Here<P>& R, uint8_t c) {
+    R.block(3);
+    R.set_ds_byte(P::ds::mono_buffer, c);
+    R.set_ds_byte(uint16_t(P::ds::mono_buffer + 1), 0);
+}
+
+template <class P>
+void at_mark(Here<P>& R) {
+    R.block(3);
+    R.set_ds_byte(P::ds::mono_follow, 1);
+    R.set_ds_word(P::ds::mono_cursor, R.ds_word(P::ds::mono_mark));
+}
+
+template <class P>
+void at_place(Here<P>& R, uint16_t x, uint16_t y) {
+    R.block(6);
+    R.set_ds_word(P::ds::mono_cursor, uint16_t(lo(y) * ROW_BYTES + 2 * x));
+    R.set_ds_byte(P::ds::mono_follow, 0);
+}
+
+// The prints save AX, BX, CX, DX and ES in that order (the writer's ES of
+// B000h and attribute in DH, the scroll's and clear's AX and CX included;
+// the writer keeps SI itself), write through sys_mono_putc and return with
+// the caller's registers.
+template <class P>
+void print_begin(Here<P>& R) {
+    R.enter(0);
+    R.block(6);
+    R.push_regs(Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::ES);
+}
+
+template <class P>
+void print_end(Here<P>& R) {
+    R.block(1);
+    R.call_far(P::Rid::sys_mono_putc);
+    R.block(6);
+    R.pop_regs(Reg::ES, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
+    R.leave_ret_far();
+}
+
+}  // namespace sys_mono_detail
+
+template <class P>
+void sys_mono_clear() {
+    using namespace sys_mono_detail;
+    Here<P> R{P::Rid::sys_mono_clear};
+    R.block(6);
+    R.push(cpu_regs.DI);
+    cpu_regs.ES = SCREEN;
+    cpu_regs.DI = 0;
+    cpu_regs.AX = 0;
+    cpu_regs.CX = CELLS;
+    cpu_regs.DF = 0;
+    R.rep_stosw();
+    cpu_regs.DI = R.pop();
+    R.ret_far();
+}
+
+template <class P>
+void sys_mono_scroll() {
+    using namespace sys_mono_detail;
+    Here<P> R{P::Rid::sys_mono_scroll};
+    R.block(10);
+    R.push(cpu_regs.SI);
+    R.push(cpu_regs.DI);
+    R.push(cpu_regs.DS);
+    uint8_t top = R.ds_byte(P::ds::mono_scroll_top);
+    cpu_regs.DI = uint16_t(top * ROW_BYTES);
+    cpu_regs.SI = uint16_t(cpu_regs.DI + ROW_BYTES);
+    cpu_regs.DS = cpu_regs.ES;
+    cpu_regs.CX = uint16_t((LAST_ROW_INDEX - top) * ROW_WORDS);
+    cpu_regs.DF = 0;
+    R.rep_movsw();
+    R.block(3);
+    cpu_regs.CX = ROW_WORDS;
+    cpu_regs.AX = 0;
+    R.rep_stosw();
+    R.block(3);
+    cpu_regs.DS = R.pop();
+    cpu_regs.DI = R.pop();
+    cpu_regs.SI = R.pop();
+    R.ret_far();
+}
+
+template <class P>
+void sys_mono_putc() {  // a jump to the output loop at 2AFC:3280
+    Here<P> R{P::Rid::sys_mono_putc};
+    R.block(1);
+    R.pass(P::Rid::sys_mono_output);
+    sys_mono_detail::output(R);
+    R.ret_far();
+}
+
+template <class P>
+void sys_mono_printf() {
+    Here<P> R{P::Rid::sys_mono_printf};
+    // The caller's return address is kept aside, so that its format and
+    // values are the formatter's arguments behind the buffer.
+    R.block(3);
+    R.set_ds_word(P::ds::mono_return, R.pop());
+    R.set_ds_word(uint16_t(P::ds::mono_return + 2), R.pop());
+    R.block(1);
+    R.call_far(P::Rid::rtl_sprintf, P::ds::mono_buffer);
+    R.block(6);
+    R.set_ds_byte(P::ds::mono_follow, 1);
+    R.set_ds_word(P::ds::mono_cursor, R.ds_word(P::ds::mono_mark));
+    R.push(R.ds_word(uint16_t(P::ds::mono_return + 2)));
+    R.push(R.ds_word(P::ds::mono_return));
+    R.pass(P::Rid::sys_mono_output);
+    sys_mono_detail::output(R);
+    R.ret_far();
+}
+
+template <class P>
+void sys_mono_output() {  // the output loop of sys_mono_printf
+    Here<P> R{P::Rid::sys_mono_output};
+    sys_mono_detail::output(R);
+    R.ret_far();
+}
+
+template <class P>
+void sys_mono_set_scroll_top() {
+    Here<P> R{P::Rid::sys_mono_set_scroll_top};
+    R.enter(0);
+    R.block(6);
+    int16_t row = int16_t(R.arg(0));
+    if (row < 0) row = 0;
+    if (row > 24) row = 24;
+    cpu_regs.AX = uint16_t(row);  // the row stored comes back in AX
+    R.set_ds_byte(P::ds::mono_scroll_top, uint8_t(row));
+    R.leave_ret_far();
+}
+
+template <class P>
+void sys_mono_set_attribute() {
+    Here<P> R{P::Rid::sys_mono_set_attribute};
+    R.enter(0);
+    R.block(2);
+    cpu_regs.AX = R.arg(0);  // the word comes back in AX
+    R.set_ds_byte(P::ds::mono_attribute, lo(cpu_regs.AX));
+    R.leave_ret_far();
+}
+
+template <class P>
+void sys_mono_print_number() {
+    using namespace sys_mono_detail;
+    Here<P> R{P::Rid::sys_mono_print_number};
+    print_begin(R);
+    at_mark(R);
+    put_digits(R, lo(R.arg(0)));
+    print_end(R);
+}
+
+template <class P>
+void sys_mono_print_number_at() {
+    using namespace sys_mono_detail;
+    Here<P> R{P::Rid::sys_mono_print_number_at};
+    print_begin(R);
+    at_place(R, R.arg(0), R.arg(1));
+    put_digits(R, lo(R.arg(2)));
+    print_end(R);
+}
+
+template <class P>
+void sys_mono_print_value() {
+    using namespace sys_mono_detail;
+    Here<P> R{P::Rid::sys_mono_print_value};
+    print_begin(R);
+    at_mark(R);
+    put_char(R, lo(R.arg(0)));
+    print_end(R);
+}
+
+template <class P>
+void sys_mono_print_value_at() {
+    using namespace sys_mono_detail;
+    Here<P> R{P::Rid::sys_mono_print_value_at};
+    print_begin(R);
+    at_place(R, R.arg(0), R.arg(1));
+    put_char(R, lo(R.arg(2)));
+    print_end(R);
+}

@@ -1,0 +1,86 @@
+// The retrace wait and the Hercules graphics page (see sys_retrace.h).
+// Included only by the file of each program that instantiates it.
+#pragma once
+
+#include "game/common/system/sys_retrace.h"
+#include "game/kit/routine.h"
+
+namespace sys_retrace_detail {
+
+constexpr uint16_t INPUT_STATUS = 0x3DA;
+constexpr uint8_t VERTICAL_RETRACE = 0x08;
+constexpr uint16_t MONO_INDEX = 0x3B4, MONO_DATA = 0x3B5, MONO_MODE = 0x3B8, MONO_CONFIG = 0x3BF;
+constexpr uint16_t BIOS_DATA = 0x0040, EQUIPMENT_WORD = 0x0010;
+constexpr uint16_t GRAPHICS_PAGE = 0xB800;
+
+}  // namespace sys_retrace_detail
+
+template <class P>
+void sys_wait_retrace() {
+    using namespace sys_retrace_detail;
+    Here<P> R{P::Rid::sys_wait_retrace};
+    R.block(1);
+    cpu_regs.DX = INPUT_STATUS;
+    // IN AL,DX: AL is the status read last.
+    for (;;) {  // a retrace in progress is waited out
+        R.block(3);
+        set_lo(cpu_regs.AX, R.in8(INPUT_STATUS));
+        if (!(lo(cpu_regs.AX) & VERTICAL_RETRACE)) break;
+        R.poll();
+    }
+    for (;;) {
+        R.block(3);
+        set_lo(cpu_regs.AX, R.in8(INPUT_STATUS));
+        if (lo(cpu_regs.AX) & VERTICAL_RETRACE) break;
+        R.poll();
+    }
+    R.ret_far();
+}
+
+template <class P>
+void sys_read_input_status() {
+    using namespace sys_retrace_detail;
+    Here<P> R{P::Rid::sys_read_input_status};
+    R.block(3);
+    cpu_regs.DX = INPUT_STATUS;
+    set_lo(cpu_regs.AX, R.in8(INPUT_STATUS));
+    cpu_regs.AX &= VERTICAL_RETRACE;
+    R.ret_far();
+}
+
+template <class P>
+void sys_hercules_graphics_mode() {
+    using namespace sys_retrace_detail;
+    Here<P> R{P::Rid::sys_hercules_graphics_mode};
+    R.block(4);
+    R.push(cpu_regs.DI);
+    R.set_ds_byte(P::ds::debug_switch, 1);
+    // Initial video mode 80 by 25 colour.
+    uint16_t equipment = R.word_at(BIOS_DATA, EQUIPMENT_WORD);
+    R.set_word_at(BIOS_DATA, EQUIPMENT_WORD, uint16_t((equipment & ~0x0030u) | 0x0020u));
+    R.block(2);
+    cpu_regs.AX = 0x0004;
+    R.intr(0x10);
+
+    R.block(4);
+    R.out8(MONO_CONFIG, 0x03);  // graphics allowed, page 1 enabled
+    R.out8(MONO_MODE, 0x02);    // graphics, display off
+    for (uint8_t r = 0; r < 12; r++) {
+        R.block(5);
+        R.out8(MONO_INDEX, r);
+        R.out8(MONO_DATA, R.ds_byte(uint16_t(P::ds::hercules_crtc + r)));
+        R.poll();
+    }
+
+    R.block(5);
+    cpu_regs.ES = GRAPHICS_PAGE;
+    cpu_regs.DI = 0;
+    cpu_regs.AX = 0;
+    cpu_regs.CX = 0x4000;
+    cpu_regs.DF = 0;
+    R.rep_stosw();
+    R.block(2);
+    R.out8(MONO_MODE, 0x8A);  // graphics, display on, page 1 shown
+    cpu_regs.DI = R.pop();
+    R.ret_far();
+}

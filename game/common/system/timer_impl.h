@@ -1,0 +1,444 @@
+// The game's timer (see timer.h). Included only by the file of each program
+// that instantiates it.
+#pragma once
+
+#include "game/common/system/timer.h"
+#include "game/kit/routine.h"
+
+namespace timer_detail {
+
+constexpr uint16_t DIVISOR_100HZ = 11932;   // 2E9Ch: 99.998 interrupts a second
+constexpr uint16_t DIVIDER_100HZ = 5;       // every fifth interrupt is a game tick
+constexpr uint16_t CHAIN_TICKS = 100;
+constexpr uint16_t CALLBACK_SLOTS = 5;
+
+constexpr uint16_t PIC_COMMAND = 0x20;
+constexpr uint16_t PIT_CHANNEL0 = 0x40, PIT_CONTROL = 0x43, SPEAKER = 0x61;
+constexpr uint8_t EOI = 0x20;
+constexpr uint8_t SPEAKER_BITS = 0x03;
+constexpr uint16_t VECTOR8_OFF = 0x0020, VECTOR8_SEG = 0x0022;
+
+// Steps 2 to 9 of every installation: the callback list emptied, the
+// speaker off, channel 2's mode, the vector taken over with IRQ0 and IRQ1
+// masked, channel 0's divisor, the restore registered.
+template <class P>
+void install(Here<P>& R, uint16_t divisor) {
+    R.block(4);
+    R.cli();
+    R.set_ds_byte(P::ds::timer_busy, 0);
+    R.set_ds_far(P::ds::timer_callbacks, Far{0, 0});
+    R.sti();
+    R.block(3);
+    R.out8(SPEAKER, uint8_t(R.in8(SPEAKER) & ~SPEAKER_BITS));
+    R.block(1);
+    R.out8(PIT_CONTROL, 0xB6);
+    R.block(2);
+    R.mask_irqs(Routine::IRQ0_IRQ1);
+    R.cli();
+
+    // The BIOS vector saved the first time stays saved. The table is read
+    // through ES = 0, which stays so.
+    R.block(6);
+    cpu_regs.ES = 0;
+    const RoutineAddr& isr = Here<P>::at(P::Rid::timer_isr);
+    uint16_t isr_cs = kit_runtime_cs(isr.seg);
+    uint16_t off = R.word_at(0, VECTOR8_OFF);
+    if (off != isr.off) R.set_ds_word(P::ds::timer_saved_vector, off);
+    uint16_t seg = R.word_at(0, VECTOR8_SEG);
+    if (seg != isr_cs) {
+        R.block(4);
+        R.set_ds_word(uint16_t(P::ds::timer_saved_vector + 2), seg);
+        R.set_word_at(0, VECTOR8_OFF, isr.off);
+        R.set_word_at(0, VECTOR8_SEG, isr_cs);
+    }
+    R.block(2);
+    R.unmask_irqs(Routine::IRQ0_IRQ1);
+    R.sti();
+
+    R.block(3);
+    R.out8(PIT_CHANNEL0, lo(divisor));
+    R.out8(PIT_CHANNEL0, hi(divisor));
+    R.block(2);
+    R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::timer_restore));
+}
+
+// q = 10000h / d, a signed division that stops the run when it does not fit.
+template <class P>
+uint16_t game_tick_divider(Here<P>& R, uint16_t d, Ip division) {
+    R.block(3);
+    cpu_regs.DX = 1;
+    cpu_regs.AX = 0;
+    R.idiv16(d, division);
+    return cpu_regs.AX;
+}
+
+// Waits until the count that `read` returns in DX:AX has reached `end`
+// (unsigned 32-bit).
+template <class P>
+void wait_until(Here<P>& R, typename P::Rid read, int end_local) {
+    IdleProbe probe;  // the passes before the count moves
+    for (;;) {
+        R.block(5);
+        R.call_far(read);
+        if (dx_ax() >= R.local_dword(end_local)) break;
+        R.poll_probe(probe);
+    }
+    R.end_probe(probe);
+}
+
+}  // namespace timer_detail
+
+template <class P>
+void timer_install_100hz_chain() {
+    using namespace timer_detail;
+    Here<P> R{P::Rid::timer_install_100hz_chain};
+    R.enter(0);
+    R.block(5);
+    R.set_ds_word(P::ds::timer_divider_reload, DIVIDER_100HZ);
+    R.set_ds_word(P::ds::timer_divider_left, DIVIDER_100HZ);
+    R.set_ds_word(P::ds::timer_chain_countdown, CHAIN_TICKS);
+    R.set_ds_byte(P::ds::timer_chain_limit, 1);
+    install(R, DIVISOR_100HZ);
+    R.leave_ret_far();
+}
+
+template <class P>
+void timer_install_100hz() {
+    using namespace timer_detail;
+    Here<P> R{P::Rid::timer_install_100hz};
+    R.enter(0);
+    R.block(5);
+    R.set_ds_word(P::ds::timer_divider_reload, DIVIDER_100HZ);
+    R.set_ds_word(P::ds::timer_divider_left, DIVIDER_100HZ);
+    R.set_ds_byte(P::ds::timer_chain_limit, 0);
+    R.set_ds_byte(P::ds::timer_chain, 1);
+    install(R, DIVISOR_100HZ);
+    R.leave_ret_far();
+}
+
+template <class P>
+void timer_install_rate() {
+    using namespace timer_detail;
+    Here<P> R{P::Rid::timer_install_rate};
+    R.enter(0);
+    uint16_t d = R.arg(0);
+    uint16_t q = game_tick_divider(R, d, Ip{P::cs::timer_rate_division});
+    R.block(4);
+    R.set_ds_word(P::ds::timer_divider_reload, q);
+    R.set_ds_word(P::ds::timer_divider_left, q);
+    R.set_ds_byte(P::ds::timer_chain_limit, 0);
+    R.set_ds_byte(P::ds::timer_chain, 1);
+    install(R, d);
+    R.leave_ret_far();
+}
+
+template <class P>
+void timer_install_rate_chain() {
+    using namespace timer_detail;
+    Here<P> R{P::Rid::timer_install_rate_chain};
+    R.enter(0);
+    uint16_t d = R.arg(0);
+    uint16_t q = game_tick_divider(R, d, Ip{P::cs::timer_rate_chain_division});
+    R.block(4);
+    R.set_ds_word(P::ds::timer_divider_reload, q);
+    R.set_ds_word(P::ds::timer_divider_left, q);
+    R.set_ds_word(P::ds::timer_chain_countdown, CHAIN_TICKS);
+    R.set_ds_byte(P::ds::timer_chain_limit, 1);
+    install(R, d);
+    R.leave_ret_far();
+}
+
+template <class P>
+void timer_restore() {
+    using namespace timer_detail;
+    Here<P> R{P::Rid::timer_restore};
+    R.block(4);
+    const RoutineAddr& isr = Here<P>::at(P::Rid::timer_isr);
+    if (R.word_at(0, VECTOR8_SEG) != kit_runtime_cs(isr.seg) || R.word_at(0, VECTOR8_OFF) != isr.off) {
+        R.ret_far();  // somebody else's vector: left alone
+        return;
+    }
+    R.block(2);
+    R.mask_irqs(Routine::IRQ0_IRQ1);
+    R.cli();
+    R.block(4);
+    Far saved = R.ds_far(P::ds::timer_saved_vector);
+    R.set_word_at(0, VECTOR8_OFF, saved.off);
+    R.set_word_at(0, VECTOR8_SEG, saved.seg);
+    R.block(2);
+    R.unmask_irqs(Routine::IRQ0_IRQ1);
+    R.sti();
+    R.block(2);
+    R.out8(PIT_CHANNEL0, 0);  // divisor 65536: the BIOS's 18.2 a second
+    R.out8(PIT_CHANNEL0, 0);
+    R.block(2);
+    R.out8(SPEAKER, uint8_t(R.in8(SPEAKER) & ~SPEAKER_BITS));
+    R.ret_far();
+}
+
+template <class P>
+void timer_add_callback() {
+    using namespace timer_detail;
+    Here<P> R{P::Rid::timer_add_callback};
+    R.enter(0);
+    // BX walks the slots, CX counts the slots left; both stay as the walk
+    // left them.
+    R.block(3);
+    cpu_regs.BX = P::ds::timer_callbacks;
+    cpu_regs.CX = CALLBACK_SLOTS;
+    for (;;) {
+        R.block(3);
+        if (R.ds_word(uint16_t(cpu_regs.BX + 2)) == 0) break;
+        cpu_regs.BX = uint16_t(cpu_regs.BX + 4);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) {
+            R.block(2);
+            R.call_far(P::Rid::sys_fatal_error, P::ds::timer_callbacks_full_msg);  // does not return
+            return R.leave_ret_far();
+        }
+        R.poll();
+    }
+    uint16_t slot = cpu_regs.BX;
+    // The segment word, by which the interrupt tells a used slot, goes last
+    // but for the end of the list behind it.
+    R.block(5);
+    R.set_ds_word(slot, R.arg(0));
+    R.set_ds_word(uint16_t(slot + 2), 0);
+    cpu_regs.AX = R.arg(1);
+    R.set_ds_word(uint16_t(slot + 2), cpu_regs.AX);
+    R.set_ds_word(uint16_t(slot + 6), 0);
+    R.leave_ret_far();
+}
+
+template <class P>
+void timer_remove_callback() {
+    using namespace timer_detail;
+    Here<P> R{P::Rid::timer_remove_callback};
+    R.enter(0);
+    R.block(3);
+    Far routine = R.arg_far(0);
+    uint16_t found = CALLBACK_SLOTS;
+    for (uint16_t i = 0; i < CALLBACK_SLOTS; i++) {
+        R.block(4);
+        if (R.ds_far(far_slot(P::ds::timer_callbacks, i)) == routine) {
+            found = i;
+            break;
+        }
+        R.poll();
+    }
+    if (found < CALLBACK_SLOTS) {
+        R.cli();
+        for (uint16_t i = found; i + 1 < CALLBACK_SLOTS; i++) {
+            R.block(4);
+            R.set_ds_far(far_slot(P::ds::timer_callbacks, i),
+                         R.ds_far(far_slot(P::ds::timer_callbacks, uint16_t(i + 1))));
+            R.poll();
+        }
+        R.block(3);
+        R.set_ds_far(far_slot(P::ds::timer_callbacks, CALLBACK_SLOTS - 1), Far{0, 0});
+        R.sti();
+    }
+    R.leave_ret_far();
+}
+
+template <class P>
+void timer_isr() {
+    using namespace timer_detail;
+    Here<P> R{P::Rid::timer_isr};
+    R.sti();
+    R.block(11);
+    R.push_regs(Reg::DS, Reg::ES, Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::SI, Reg::DI, Reg::BP);
+    cpu_regs.DS = P::dgroup;
+
+    // The game tick: every reload-th interrupt, passed to the BIOS or acknowledged.
+    R.block(3);
+    uint16_t left = uint16_t(R.ds_word(P::ds::timer_divider_left) - 1);
+    R.set_ds_word(P::ds::timer_divider_left, left);
+    if (int16_t(left) > 0) {
+        R.out8(PIC_COMMAND, EOI);
+    } else {
+        R.block(6);
+        R.set_ds_dword(P::ds::timer_game_ticks, R.ds_dword(P::ds::timer_game_ticks) + 1);
+        R.set_ds_word(P::ds::timer_divider_left, R.ds_word(P::ds::timer_divider_reload));
+        if (R.ds_byte(P::ds::timer_chain) != 0) R.call_near(P::Rid::timer_chain_bios);
+        else R.out8(PIC_COMMAND, EOI);
+    }
+
+    R.block(2);
+    if (R.ds_byte(P::ds::timer_paused) != 0) {
+        R.block(2);
+        R.set_ds_byte(P::ds::timer_busy, 0);
+        R.set_ds_word(P::ds::timer_pending, 0);
+    } else {
+        R.block(3);
+        R.set_ds_dword(P::ds::timer_count, R.ds_dword(P::ds::timer_count) + 1);
+        R.cli();
+        if (R.ds_byte(P::ds::timer_busy) != 0) {
+            // An earlier interrupt's callbacks still run: only counted.
+            R.block(4);
+            uint16_t pending = uint16_t(R.ds_word(P::ds::timer_pending) + 1);
+            R.set_ds_word(P::ds::timer_pending, pending);
+            if (int16_t(R.ds_word(P::ds::timer_pending_max)) < int16_t(pending))
+                R.set_ds_word(P::ds::timer_pending_max, pending);
+        } else {
+            R.block(2);
+            R.set_ds_byte(P::ds::timer_busy, 1);
+            R.sti();
+            // DI holds the slot's offset in the list: each routine is entered
+            // with it and keeps it.
+            for (cpu_regs.DI = 0;; cpu_regs.DI = uint16_t(cpu_regs.DI + 4)) {
+                R.block(4);
+                Far routine = R.ds_far(uint16_t(P::ds::timer_callbacks + cpu_regs.DI));
+                if (routine.seg == 0) break;
+                R.call_ptr(routine);
+                R.poll();
+            }
+            R.block(2);
+            R.set_ds_byte(P::ds::timer_busy, 0);
+            R.set_ds_word(P::ds::timer_pending, 0);
+        }
+    }
+
+    R.block(10);
+    R.pop_regs(Reg::BP, Reg::DI, Reg::SI, Reg::DX, Reg::CX, Reg::BX, Reg::AX, Reg::ES, Reg::DS);
+    R.iret();
+}
+
+template <class P>
+void timer_chain_bios() {
+    using namespace timer_detail;
+    Here<P> R{P::Rid::timer_chain_bios};
+    R.block(2);
+    if (R.ds_byte(P::ds::timer_chain_limit) != 0) {
+        R.block(3);
+        uint16_t left = uint16_t(R.ds_word(P::ds::timer_chain_countdown) - 1);
+        R.set_ds_word(P::ds::timer_chain_countdown, left);
+        if (int16_t(left) <= 0) {
+            R.block(2);
+            R.set_ds_byte(P::ds::timer_chain_limit, 0);
+            R.set_ds_byte(P::ds::timer_chain, 0);
+        }
+    }
+    R.block(2);
+    R.call_isr_ptr(R.ds_far(P::ds::timer_saved_vector));
+    R.ret_near();
+}
+
+// ------------------------------------------------- counts, deadline, waits
+
+template <class P>
+void timer_read_ticks() {
+    Here<P> R{P::Rid::timer_read_ticks};
+    R.cli();
+    R.block(3);
+    set_dx_ax(R.ds_dword(P::ds::timer_count));
+    R.sti();
+    R.ret_far();
+}
+
+template <class P>
+void timer_read_isr_ticks() {
+    Here<P> R{P::Rid::timer_read_isr_ticks};
+    R.cli();
+    R.block(3);
+    set_dx_ax(R.ds_dword(P::ds::timer_game_ticks));
+    R.sti();
+    R.ret_far();
+}
+
+template <class P>
+void timer_ticks_since() {
+    Here<P> R{P::Rid::timer_ticks_since};
+    R.enter(0);
+    // The stamp stays in CX:BX.
+    R.block(2);
+    cpu_regs.BX = R.arg(0);
+    cpu_regs.CX = R.arg(1);
+    R.cli();
+    R.block(3);
+    uint32_t now = R.ds_dword(P::ds::timer_count);
+    R.sti();
+    // SUB, then SBB: the flags are the high words' subtraction with the borrow.
+    R.block(2);
+    cpu_regs.AX = uint16_t(kit_sub16(uint16_t(now), cpu_regs.BX));
+    cpu_regs.DX = uint16_t(kit_sbb16(uint16_t(now >> 16), cpu_regs.CX));
+    R.leave_ret_far();
+}
+
+template <class P>
+void timer_set_deadline() {
+    Here<P> R{P::Rid::timer_set_deadline};
+    R.enter(0);
+    R.block(1);
+    R.call_far(P::Rid::timer_read_ticks);
+    R.block(4);
+    set_dx_ax(dx_ax() + R.arg_dword(0));  // returned in DX:AX as well
+    R.set_ds_dword(P::ds::timer_deadline, dx_ax());
+    R.leave_ret_far();
+}
+
+// The deadline n ticks ahead of the game tick count, kept and returned in
+// DX:AX.
+template <class P>
+void timer_set_isr_deadline() {
+    Here<P> R{P::Rid::timer_set_isr_deadline};
+    R.enter(0);
+    R.block(1);
+    R.call_far(P::Rid::timer_read_isr_ticks);
+    R.block(4);
+    set_dx_ax(dx_ax() + R.arg_dword(0));
+    R.set_ds_dword(P::ds::isr_deadline, dx_ax());
+    R.leave_ret_far();
+}
+
+template <class P>
+void timer_wait_deadline() {
+    Here<P> R{P::Rid::timer_wait_deadline};
+    IdleProbe probe;  // the passes before the count moves
+    for (;;) {
+        R.block(5);
+        R.call_far(P::Rid::timer_read_ticks);
+        if (dx_ax() >= R.ds_dword(P::ds::timer_deadline)) break;
+        R.poll_probe(probe);
+    }
+    R.end_probe(probe);
+    R.ret_far();
+}
+
+template <class P>
+void timer_deadline_passed() {
+    Here<P> R{P::Rid::timer_deadline_passed};
+    R.block(1);
+    R.call_far(P::Rid::timer_read_ticks);
+    R.block(5);
+    // DX keeps the count's high word; a 0 answer is XOR AX,AX (ZF set).
+    if (dx_ax() >= R.ds_dword(P::ds::timer_deadline))
+        cpu_regs.AX = 1;
+    else
+        R.zero_ax();
+    R.ret_far();
+}
+
+template <class P>
+void timer_wait_ticks() {
+    Here<P> R{P::Rid::timer_wait_ticks};
+    R.enter(4);
+    R.block(1);
+    R.call_far(P::Rid::timer_read_ticks);
+    R.block(4);
+    R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
+    timer_detail::wait_until(R, P::Rid::timer_read_ticks, -4);
+    R.leave_ret_far();
+}
+
+template <class P>
+void timer_wait_isr_ticks() {
+    Here<P> R{P::Rid::timer_wait_isr_ticks};
+    R.enter(4);
+    R.block(1);
+    R.call_far(P::Rid::timer_read_isr_ticks);
+    R.block(4);
+    R.set_local_dword(-4, dx_ax() + R.arg_dword(0));
+    timer_detail::wait_until(R, P::Rid::timer_read_isr_ticks, -4);
+    R.leave_ret_far();
+}
