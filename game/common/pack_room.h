@@ -271,4 +271,31 @@ void damaged(Here<P>& R, Far dst, const Plan& pl) {
     R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, b.descriptor != 0 ? b.descriptor : pl.source.descriptor);
 }
 
+// The packers' own steps, the same in every program's packer: a far
+// pointer made linear through surf_far_to_linear (DX:AX), n bytes copied
+// with both offsets advancing within their segments, and one byte put.
+template <class P>
+uint32_t linear(Here<P>& R, Far f) {
+    R.call_far(P::Rid::surf_far_to_linear, f);
+    return dx_ax();
+}
+
+template <class P>
+void copy(Here<P>& R, Far& from, Far& to, uint16_t n) {
+    for (uint16_t k = 0; k < n; k++) {
+        R.block(4);
+        R.set_byte_at(to.seg, to.off, R.byte_at(from.seg, from.off));
+        from.off = uint16_t(from.off + 1);
+        to.off = uint16_t(to.off + 1);
+        R.poll();
+    }
+}
+
+template <class P>
+void put(Here<P>& R, Far& to, uint8_t v) {
+    R.block(2);
+    R.set_byte_at(to.seg, to.off, v);
+    to.off = uint16_t(to.off + 1);
+}
+
 }  // namespace pack_room

@@ -79,12 +79,13 @@ void bout_enable_menu_entries() {
 template <class P>
 void bout_in_fight_menu() {
     using namespace bout_menu_detail;
+    constexpr int CHOSEN = -2;
     Here<P> R{P::Rid::bout_in_fight_menu};
     R.enter(2);
     R.call_far(P::Rid::ui_take_choice);
     R.block(2);
-    R.set_local(-2, cpu_regs.AX);
-    const uint16_t r = R.local(-2);
+    R.set_local(CHOSEN, cpu_regs.AX);
+    const uint16_t r = R.local(CHOSEN);
     if (r == 0) return R.leave_ret_far();
     typename P::Rid panel{};
     switch (r) {
@@ -110,6 +111,6 @@ void bout_in_fight_menu() {
         R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(1));
     }
     R.block(2);
-    cpu_regs.AX = R.local(-2);
+    cpu_regs.AX = R.local(CHOSEN);
     R.leave_ret_far();
 }

@@ -17,30 +17,9 @@ constexpr uint16_t LOCALS = 58;
 constexpr int16_t MAX_PACKET = 127, SHORT_RUN = 3;
 constexpr uint8_t RAW_MARK = '!', SKIP = 0xFF, END = 0x00;
 
-template <class P>
-uint32_t linear(Here<P>& R, Far f) {
-    R.call_far(P::Rid::surf_far_to_linear, f);
-    return dx_ax();
-}
-
-// Bytes from L to D, both advancing within their segments.
-template <class P>
-void copy(Here<P>& R, Far& from, Far& to, uint16_t n) {
-    for (uint16_t k = 0; k < n; k++) {
-        R.block(4);
-        R.set_byte_at(to.seg, to.off, R.byte_at(from.seg, from.off));
-        from.off = uint16_t(from.off + 1);
-        to.off = uint16_t(to.off + 1);
-        R.poll();
-    }
-}
-
-template <class P>
-void put(Here<P>& R, Far& to, uint8_t v) {
-    R.block(2);
-    R.set_byte_at(to.seg, to.off, v);
-    to.off = uint16_t(to.off + 1);
-}
+using pack_room::copy;
+using pack_room::linear;
+using pack_room::put;
 
 }  // namespace mod_rle_pack_detail
 

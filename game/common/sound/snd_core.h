@@ -82,16 +82,18 @@ void seq_leave(const auto& R, Rs... saved) {
     R.ret_far();
 }
 
-// A far call of driver slot n: the driver pointer's offset plus 3n (no carry),
-// the arguments pushed last first and removed after the return.
-// The form with an Ip names the return offset the call pushes.
-// The far address of a driver slot: its near jump in the driver's table.
+// The far address of driver slot n, its near jump in the driver's table:
+// the driver pointer's offset plus 3n (no carry).
 template <class P>
 Far slot_address(const auto& R, uint16_t slot) {
     Far d = R.ds_far(P::ds::snd_driver_ptr);
     R.block(4);
     return Far{uint16_t(d.off + 3 * slot), d.seg};
 }
+
+// A far call of driver slot n, the arguments pushed last first and removed
+// after the return. The form with an Ip names the return offset the call
+// pushes.
 template <class P, class... A>
 void call_slot(const auto& R, Ip ret, uint16_t slot, A... a) {
     R.call_ptr(ret, slot_address<P>(R, slot), a...);
