@@ -234,6 +234,9 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
     const std::string cheats = "cheat names by commas or blanks: invulnerable, untouchable, inexhaustible or one_blow_kills";
     const std::string trace = "FROM-TO: two step numbers, FROM at most TO";
     const std::string fast = "1 (unset, the frames are paced and the settings read)";
+    const std::string wav = "the name of the file to record the sound in";
+    const std::string dos_debug = "1 (the file calls and console output) or 2 (every int 21h call too)";
+    const std::string epoch = "a whole number of seconds since 1970, 0 to 4102444799 (the end of 2099)";
     const struct Case {
         const char* name;
         const char* value;
@@ -253,6 +256,8 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
         {"JABWELL_CHEATS", "", cheats, ""},
         {"JABWELL_REPLAY_TRACE", "20", trace, ""},
         {"JABWELL_FAST", "0", fast, ""},               {"JABWELL_FAST", "false", fast, ""},
+        {"JABWELL_WAV", "", wav, ""},                  {"DOS_DEBUG", "", dos_debug, ""},
+        {"JABWELL_EPOCH", "-5", epoch, ""},
     };
     for (const Case& c : cases) {
         for (const std::string& args : {game(), std::string()}) {
@@ -373,12 +378,15 @@ TEST_F(HostProcess, OptionsAreHelpAndVersionAndNoOther) {
     const std::string exe = "'" + (work / "bin" / "jabwell").string() + "'";
     EXPECT_EQ(command_output(exe + " --version 2>&1; echo \"code $?\""), "jabwell 0.1.0\ncode 0\n");
     std::string usage = command_output(exe + " --help");
+    // Before the game's own arguments, or alone as the last argument.
     for (const char* option : {"--bogus", "-x", "--version2"}) {
-        SCOPED_TRACE(option);
-        env = "JABWELL_FAST=1";
-        Outcome r = run(option + std::string(" n spk7.drv d"), (work / "bin" / "jabwell").string());
-        EXPECT_EQ(r.code, 2);
-        EXPECT_EQ(r.err, "jabwell: unknown option " + std::string(option) + "\n" + usage);
+        for (const char* rest : {" n spk7.drv d", ""}) {
+            SCOPED_TRACE(option + std::string(rest));
+            env = "JABWELL_FAST=1";
+            Outcome r = run(option + std::string(rest), (work / "bin" / "jabwell").string());
+            EXPECT_EQ(r.code, 2);
+            EXPECT_EQ(r.err, "jabwell: unknown option " + std::string(option) + "\n" + usage);
+        }
     }
     EXPECT_NE(usage.find("\n  jabwell --help: this text; jabwell --version: the program's version\n"), std::string::npos)
         << usage;
