@@ -33,6 +33,7 @@ struct Listing {
     int32_t count = -1;
     std::vector<std::string> names;
     FileMap files;
+    std::vector<int> disks;  // each name's images, in the list's order
     std::string error;
 };
 
@@ -49,6 +50,7 @@ Listing read_images(const std::string& folder) {
     for (int32_t i = 0; i < l.count; ++i) {
         l.names.push_back(list[i].name);
         l.files[list[i].name] = Bytes(list[i].data, list[i].data + list[i].size);
+        l.disks.push_back(list[i].disks);
     }
     disk_free_file_list(list, l.count);
     return l;
@@ -184,6 +186,7 @@ TEST_F(LoaderDiskTest, SecondDiskReplacesByNameInPlace) {
     ASSERT_EQ(l.count, 4) << l.error;
     EXPECT_EQ(l.names, (std::vector<std::string>{"FIRST.TXT", "Same.Dat", "LAST.TXT", "NEW.TXT"}));
     EXPECT_EQ(l.files.at("Same.Dat"), content(300, 5));
+    EXPECT_EQ(l.disks, (std::vector<int>{1, 3, 1, 2}));  // which image holds each
 }
 
 TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {

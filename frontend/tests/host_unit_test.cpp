@@ -485,6 +485,20 @@ TEST(HostStartup, ProgramPacingAndSeparators) {
     EXPECT_EQ(host_strip_separator("/"), "/");
 }
 
+// The records and the career go out through temporary files: a failed save
+// names the files the player knows.
+TEST(HostStartup, AFailedSaveNamesTheFilesThePlayerKnows) {
+    const std::string kept = "the records and the career (RECORDS.DAT and ECAREER.DAT, kept as they were saved before)";
+    const struct Case {
+        const char* name;
+        std::string said;
+    } cases[] = {
+        {"RECORDS.$$$", kept}, {"ecareer.$$$", kept}, {"RECORDS.DAT", "RECORDS.DAT"},
+        {"OTHER.$$$", "OTHER.$$$"}, {"OPT\x1b.CFG", "OPT?.CFG"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host_save_file_text(c.name), c.said) << c.name;
+}
+
 TEST(HostStartup, UsageText) {
     std::string text = host_usage_text("/p/roms", "/p");
     EXPECT_EQ(text.substr(0, 50), "The game's disks are not there: put disk1.img and ");
