@@ -401,6 +401,23 @@ TEST_F(HostProcess, OptionsAreHelpAndVersionAndNoOther) {
     EXPECT_FALSE(fs::exists(work / "log"));
 }
 
+// scripts/play --help is the script's own usage, said before anything is
+// installed or built: a copy of the script in a tree with nothing else to
+// run or build says it and leaves no build folder.
+TEST_F(HostProcess, ThePlayScriptsUsageComesBeforeAnyBuild) {
+    fs::create_directories(work / "tree" / "scripts");
+    fs::copy_file(fs::path(std::getenv("JABWELL_SOURCE_DIR")) / "scripts" / "play", work / "tree" / "scripts" / "play");
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const std::string out = command_output("'" + (work / "tree" / "scripts" / "play").string() + "' " + option +
+                                               " 2>&1; echo \"code $?\"");
+        EXPECT_EQ(out.rfind("usage: scripts/play [GAMEDIR [ARGS]]\n       scripts/play --synthetic [ARGS]\n", 0), 0u) << out;
+        EXPECT_NE(out.find("\n  --synthetic: "), std::string::npos) << out;
+        EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
+    }
+    EXPECT_FALSE(fs::exists(work / "tree" / "build"));
+}
+
 // A save folder that cannot be made or written is said at start (the game
 // still runs); so is a display or an audio device that is not there, each in
 // one line of Jabwell's own.
