@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int PICTURE_SLOTS = 24;
+constexpr int SONGS = 4;  // the song name tables' entries
 
 template <class P>
 uint16_t data_word(uint16_t off) {
@@ -33,18 +34,29 @@ bool data_name_is(uint16_t off, const char* name) {
     return n > 0 && platform_names_equal_nocase(text, name);
 }
 
+int32_t floppy(uint16_t disk) { return disk == 1 || disk == 2 ? disk : 0; }
+
 // The game's main asks for its check file on disk 2, or on disk 1 with the
 // other disk set; a picture file is on its slot's disk, or on disk 2 with
-// the other set.
+// the other set; the fight's data, its songs and the bout's sample file are
+// on the disk of the first disk table's column for the set, the sample
+// bank on the second table's.
 template <class P>
 int32_t prompt_disk(const char* name) {
-    const bool other_set = data_word<P>(P::ds::disk_set_index) != 0;
-    if (data_name_is<P>(P::ds::disk_check_file, name)) return other_set ? 1 : 2;
+    const uint16_t set = data_word<P>(P::ds::disk_set_index) != 0 ? 1 : 0;
+    if (data_name_is<P>(P::ds::disk_check_file, name)) return set ? 1 : 2;
     for (int slot = 0; slot < PICTURE_SLOTS; ++slot) {
         if (!data_name_is<P>(data_word<P>(uint16_t(P::ds::picture_names + 2 * slot)), name)) continue;
-        const uint16_t disk = other_set ? 2 : data_word<P>(uint16_t(P::ds::picture_disks + 2 * slot));
-        return disk == 1 || disk == 2 ? disk : 0;
+        return set ? 2 : floppy(data_word<P>(uint16_t(P::ds::picture_disks + 2 * slot)));
     }
+    const uint16_t column = uint16_t(2 * set);
+    bool first_table = data_name_is<P>(P::ds::fight_data_name, name) || data_name_is<P>(P::ds::sample_file_name, name);
+    for (int song = 0; song < SONGS; ++song)
+        first_table = first_table || data_name_is<P>(data_word<P>(uint16_t(P::ds::packed_song_names + 2 * song)), name) ||
+                      data_name_is<P>(data_word<P>(uint16_t(P::ds::raw_song_names + 2 * song)), name);
+    if (first_table) return floppy(data_word<P>(uint16_t(P::ds::disk_table_a + column)));
+    if (data_name_is<P>(data_word<P>(P::ds::bank2_name_ptr), name))
+        return floppy(data_word<P>(uint16_t(P::ds::disk_table_b + column)));
     return 0;
 }
 

@@ -8,7 +8,8 @@
 
 // The disk (1 or 2) the program of `program_row` asks for `name` on: its
 // start-up check file (on the second disk, or the first with the other disk
-// set) and its picture files; 0 for a file its tables do not place.
+// set), its picture files, the fight's data, its songs, the bout's sample
+// file and the sample bank; 0 for a file its tables do not place.
 int32_t host_prompt_disk(int32_t program_row, const char* name);
 
 // The line for a file the game asks for again that the game folder does not

@@ -583,6 +583,9 @@ TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans)
     for (const char* folder : {"missing", "copy"}) fs::create_directories(work / folder);
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / disk, work / "missing" / disk);
     ASSERT_EQ(shell("cd '" + work.string() + "' && mdel -i missing/disk1.img ::PIC08.ARC"), 0);
+    fs::create_directories(work / "song");
+    for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / disk, work / "song" / disk);
+    ASSERT_EQ(shell("cd '" + work.string() + "' && mdel -i song/disk1.img ::SONG1.RAW"), 0);
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / "disk1.img", work / "copy" / disk);
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "files").string() + "' --files >/dev/null"), 0);
     ASSERT_TRUE(fs::remove(work / "files" / "PIC08.ARC"));  // the floppies' files, one missing
@@ -598,6 +601,8 @@ TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans)
         {"copy", "jabwell: the game waits for DISK.DAT, which neither copy/disk1.img nor copy/disk2.img holds: its "
                  "prompt asks for disk 2: is copy/disk2.img the game's second floppy? (the game asks again at each "
                  "key)\n"},
+        {"song", "jabwell: the game waits for SONG1.RAW, which neither song/disk1.img nor song/disk2.img holds: its "
+                 "prompt asks for disk 1: is song/disk1.img the game's first floppy? (the game asks again at each key)\n"},
         {"files", "jabwell: the game waits for PIC08.ARC, which files does not hold: copy it there from the game's "
                   "first floppy (the game asks again at each key)\n"},
         {"game", ""},  // the whole game: nothing is said
