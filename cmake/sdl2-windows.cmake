@@ -1,9 +1,10 @@
 # SDL2 for the Windows cross build, which has no SDL2 package: built once per
 # build folder from the source archive kept beside the repository (shared/
 # third_party), with the same mingw-w64 toolchain, as a static library, so
-# that jabwell.exe needs no other file. A maintainer without that archive
-# names an SDL2 mingw development kit instead (its x86_64-w64-mingw32
-# folder) in JABWELL_SDL2_KIT.
+# that jabwell.exe needs no other file. That archive is trimmed and pinned by
+# its checksum: SDL's own release archive is another file and is refused. A
+# maintainer without the trimmed archive names an SDL2 mingw development kit
+# instead (its x86_64-w64-mingw32 folder) in JABWELL_SDL2_KIT.
 #
 # Sets JABWELL_SDL2_LIBS to SDL2::SDL2-static (the static library with the
 # system libraries it needs); SDL2::SDL2main is the entry that hands main its
@@ -61,12 +62,15 @@ else()
   set(sdl2_stamp "${sdl2_root}/built-${sdl2_stamp_text}")
   if(NOT EXISTS "${sdl2_stamp}")
     if(NOT EXISTS "${JABWELL_SDL2_SOURCE}")
-      message(FATAL_ERROR "No SDL2 source archive at ${JABWELL_SDL2_SOURCE}: set JABWELL_SDL2_SOURCE to "
-        "SDL2-2.26.5-src.tar.xz, or JABWELL_SDL2_KIT to an SDL2 mingw development kit's x86_64-w64-mingw32 folder")
+      message(FATAL_ERROR "No SDL2 source archive at ${JABWELL_SDL2_SOURCE}: set JABWELL_SDL2_SOURCE to a copy of "
+        "the trimmed SDL2-2.26.5-src.tar.xz (SHA-256 ${JABWELL_SDL2_SHA256}), or JABWELL_SDL2_KIT to an SDL2 mingw "
+        "development kit's x86_64-w64-mingw32 folder")
     endif()
     file(SHA256 "${JABWELL_SDL2_SOURCE}" sdl2_sha)
     if(NOT sdl2_sha STREQUAL JABWELL_SDL2_SHA256)
-      message(FATAL_ERROR "${JABWELL_SDL2_SOURCE} has SHA-256 ${sdl2_sha}, not ${JABWELL_SDL2_SHA256}")
+      message(FATAL_ERROR "${JABWELL_SDL2_SOURCE} has SHA-256 ${sdl2_sha}, not ${JABWELL_SDL2_SHA256}: the build "
+        "takes only the trimmed archive of ../shared/third_party (SDL's own release archive is another file); "
+        "without it, set JABWELL_SDL2_KIT to an SDL2 mingw development kit's x86_64-w64-mingw32 folder")
     endif()
     message(STATUS "Building SDL2 from ${JABWELL_SDL2_SOURCE}")
     file(REMOVE_RECURSE "${sdl2_root}")

@@ -115,7 +115,7 @@ const char* read_chain(const uint8_t* image, uint64_t image_size, const DiskLayo
 }
 
 // Adds a file, or replaces the data of the entry with the same name.
-bool list_put(FileList* list, const char name[13], uint8_t* data, uint32_t size) {
+bool list_put(FileList* list, const char name[13], uint8_t* data, uint32_t size, uint8_t disk_bit) {
     std::string key = folded(name);
     const auto found = list->index.find(key);
     if (found != list->index.end()) {
@@ -124,6 +124,7 @@ bool list_put(FileList* list, const char name[13], uint8_t* data, uint32_t size)
         std::memcpy(f.name, name, 13);
         f.data = data;
         f.size = size;
+        f.disks = uint8_t(f.disks | disk_bit);
         return true;
     }
     if (list->count == list->capacity) {
@@ -138,13 +139,14 @@ bool list_put(FileList* list, const char name[13], uint8_t* data, uint32_t size)
     std::memcpy(f.name, name, 13);
     f.data = data;
     f.size = size;
+    f.disks = disk_bit;
     return true;
 }
 
 // Adds the root directory's files of one image held whole; returns the reason
 // on failure (a file's bytes that lie past the end of an image shorter than
 // its figures say: it was cut short), with the size it should have.
-const char* read_root(const uint8_t* image, uint64_t size, FileList* list, uint64_t* image_bytes) {
+const char* read_root(const uint8_t* image, uint64_t size, FileList* list, uint64_t* image_bytes, uint8_t disk_bit) {
     DiskLayout d;
     const char* reason = disk_layout(image, size, &d);
     *image_bytes = d.image_bytes;
@@ -168,7 +170,7 @@ const char* read_root(const uint8_t* image, uint64_t size, FileList* list, uint6
             std::free(data);
             return damage == REASON_CLUSTERS && size < d.image_bytes ? disk_cut_short : damage;
         }
-        if (!list_put(list, name, data, uint32_t(file_size))) {
+        if (!list_put(list, name, data, uint32_t(file_size), disk_bit)) {
             std::free(data);
             return REASON_NO_MEMORY;
         }
@@ -221,7 +223,8 @@ int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size
     static const char* const IMAGE_NAMES[2] = {"disk1.img", "disk2.img"};
     FileList files;
     *list = nullptr;
-    for (const char* image_name : IMAGE_NAMES) {
+    for (int disk = 0; disk < 2; ++disk) {
+        const char* const image_name = IMAGE_NAMES[disk];
         const char* reason = REASON_UNREADABLE;
         std::string found;
         size_t size = 0;
@@ -230,7 +233,7 @@ int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size
             const std::string path = std::string(folder) + "/" + found;
             uint8_t* image = exe_read_file_max(path.c_str(), DISK_MAX_IMAGE_SIZE, &size);
             if (image) {
-                reason = read_root(image, size, &files, &image_bytes);
+                reason = read_root(image, size, &files, &image_bytes, uint8_t(1 << disk));
                 std::free(image);
             }
         }

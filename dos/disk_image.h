@@ -11,6 +11,7 @@ struct ImageFile {
     char name[13];   // as on the disk: base name, '.', extension; zero-terminated
     uint8_t* data;   // owned (malloc); a file of size 0 still has 1 byte
     uint32_t size;   // bytes
+    uint8_t disks;   // the images it is on: bit 0 disk1.img, bit 1 disk2.img
 };
 
 // Largest disk image read whole.

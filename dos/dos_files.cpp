@@ -20,6 +20,8 @@
 
 DosFile dos_file_table[DOS_FILE_COUNT];
 
+void (*dos_asked_again_hook)(const char* name);
+
 namespace {
 
 // The host files behind table entries, never copied into a snapshot: an entry's
@@ -50,6 +52,10 @@ size_t console_length;
 char missing_name[DOS_NAME_SIZE];
 char read_name[DOS_NAME_SIZE];
 uint64_t file_calls, missed_at, read_at;
+// Whether the last open (outside a shadow frame) missed: the same name
+// missed again at the next open is a program asking again.
+bool last_open_missed;
+
 
 // A file the program read from (not in a shadow frame, which the run never saw).
 void note_read(const char* name) {
@@ -308,8 +314,13 @@ void open_file() {
     }
     log("dos: open %s (%d) -> %s\n", full, mode, opened ? "ok" : "not found");
     if (!opened && !cpu_shadow_run) {
+        const bool again = last_open_missed && platform_names_equal_nocase(missing_name, full);
         std::snprintf(missing_name, sizeof missing_name, "%s", full);
         missed_at = ++file_calls;
+        last_open_missed = true;
+        if (again && dos_asked_again_hook) dos_asked_again_hook(name);
+    } else if (!cpu_shadow_run) {
+        last_open_missed = false;
     }
     // A file that is there but cannot be opened for writing is refused, not missing.
     if (!opened) return fail(found && (mode & 3) != 0 ? host_open_error(errno, 2) : 2);
@@ -638,6 +649,7 @@ void dos_files_init(const DosLayer* l) {
     missing_name[0] = 0;
     read_name[0] = 0;
     file_calls = missed_at = read_at = 0;
+    last_open_missed = false;
 }
 
 const char* dos_console_text() { return console_text; }

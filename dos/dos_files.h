@@ -61,6 +61,10 @@ void dos_close_all();
 // ends badly shows them to the player.
 const char* dos_console_text();
 const char* dos_missing_file();
+// Called when the program opens a name that its last open missed, and
+// misses it again: it is asking again for a file that is not there (a
+// disk prompt's loop). The name is the path's last component. Null: not told.
+extern void (*dos_asked_again_hook)(const char* name);
 // The last file the program read from, by the name it was opened under
 // (empty: none); and whether the last miss came after that read, which
 // makes the missing file the last thing the program dealt with.

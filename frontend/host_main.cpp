@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "frontend/capture.h"
 #include "frontend/error_text.h"
 #include "frontend/host.h"
+#include "frontend/host_disks.h"
 #include "frontend/host_startup.h"
 #include "frontend/host_switches.h"
 #include "frontend/menu/menu.h"
@@ -30,6 +32,7 @@
 #include "instrument/camera.h"
 #include "machine/cpu.h"
 #include "platform/files.h"
+#include "system/program_table.h"
 #include "system/run_program.h"
 
 namespace fs = std::filesystem;
@@ -76,8 +79,14 @@ void message_box(const char* text, uint32_t kind = SDL_MESSAGEBOX_INFORMATION) {
 
 // A start that cannot go on: said once, on standard error and in a window.
 void tell_start_failure(const std::string& text, const std::string& cause = std::string()) {
-    std::string message = "Jabwell could not start the game:\n" + shown(text) + "\n";
-    if (!cause.empty()) message += shown(cause) + "\n";
+    std::string message = "Jabwell could not start the game:\n";
+    for (const std::string* part : {&text, &cause}) {
+        for (size_t at = 0; at < part->size();) {  // each line shown safely
+            const size_t end = std::min(part->find('\n', at), part->size());
+            message += shown(part->substr(at, end - at)) + "\n";
+            at = end + 1;
+        }
+    }
     std::fputs(message.c_str(), stderr);
     message_box(message.c_str());
 }
@@ -117,7 +126,32 @@ void tell_run_time_stop() { tell_game_end(game_end_text(-1)); }
 // cannot be kept there; a save that fails later is said once.
 std::string save_place;
 bool saves_said;
-std::string save_box;  // the message still to be shown in a window
+std::string save_box;  // the messages still to be shown in a window
+
+// Shown in a window between frames, after any other still to be shown.
+void box_later(const std::string& text) {
+    if (!host_window || host_no_display || host_switches.fast) return;
+    save_box += (save_box.empty() ? "" : "\n\n") + ("Jabwell: " + text);
+}
+
+// The game folder of the run and its program's row, for the files the game
+// asks for again; each such file is said once.
+std::string run_folder;
+bool run_images;
+int32_t run_program_row;
+std::vector<std::string> asked_again_said;
+
+// The DOS layer's report of a file the game asked for again and did not find
+// (inside the game's frame, as a write failure is).
+void tell_asked_again(const char* name) {
+    for (const std::string& said : asked_again_said)
+        if (platform_names_equal_nocase(said.c_str(), name)) return;
+    asked_again_said.push_back(name);
+    const std::string text = host_asked_again_text(shown(name).c_str(), shown(run_folder), run_images,
+                                                   host_prompt_disk(run_program_row, name));
+    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
+    box_later(text);
+}
 
 // The DOS layer's report of a file the game could not write (inside the
 // game's frame): said at once on standard error, and in a window between
@@ -125,10 +159,10 @@ std::string save_box;  // the message still to be shown in a window
 void tell_write_failure(const char* name, int32_t error) {
     if (saves_said) return;
     saves_said = true;
-    std::string text = "the game's save was not kept: " + shown(name) + " could not be written in " +
+    std::string text = "the game's save was not kept: " + host_save_file_text(name) + " could not be written in " +
                        shown(save_place) + ": " + host_error_text(error);
     std::fprintf(stderr, "jabwell: %s\n", text.c_str());
-    if (host_window && !host_no_display && !host_switches.fast) save_box = "Jabwell: " + text;
+    box_later(text);
 }
 
 // Standard error sent nowhere while SDL looks for a display and an audio
@@ -431,9 +465,17 @@ int32_t host_main(int argc, char** argv) {
     save_place = images ? save_folder : game_folder;
     saves_said = !unsaved.empty();
     save_box.clear();
+    run_folder = game_folder;
+    run_images = images;
+    run_program_row = -1;
+    for (int32_t row = 0; row < PROGRAM_COUNT; ++row)
+        if (platform_names_equal_nocase(program_table[row].file_name, program_name)) run_program_row = row;
+    asked_again_said.clear();
+    dos_asked_again_hook = tell_asked_again;
     cpu_fatal_hook = tell_run_time_stop;
     int32_t r = exe_run_program(&launch);
     cpu_fatal_hook = nullptr;
+    dos_asked_again_hook = nullptr;
     host_show_pending_message();
     if (r > 0) tell_game_end(game_end_text(r));
 
@@ -441,6 +483,11 @@ int32_t host_main(int argc, char** argv) {
     // made for a start that failed is not left behind empty.
     if (r == EXE_START_FAILED && cpu_start_error_text()[0]) {
         std::string text = cpu_start_error_text();
+        if (images && contains_nocase(text, program_name)) {
+            // A program missing from the images names an image that holds nothing.
+            const std::string empty = host_empty_images_note(game_folder);
+            if (!empty.empty()) text += "\n" + empty;
+        }
         tell_start_failure(text, contains_nocase(text, program_name) ? program_choice(video_file) : std::string());
     }
     if (r == EXE_START_FAILED && made_save_folder) remove_if_empty(save_folder);

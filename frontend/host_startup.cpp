@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/error_text.h"
+#include "frontend/settings.h"
 #include "platform/files.h"
 #include "system/program_table.h"
 
@@ -210,6 +211,15 @@ std::string host_tail_problem(const std::string& tail) {
                    ", is longer than the game's 15 characters for a sound driver's file";
     }
     return std::string();
+}
+
+std::string host_save_file_text(const char* name) {
+    for (const char* temporary : {"RECORDS.$$$", "ECAREER.$$$"})
+        if (platform_names_equal_nocase(name, temporary))
+            return "the records and the career (RECORDS.DAT and ECAREER.DAT, kept as they were saved before)";
+    std::string text = name;
+    cfg_sanitize_text(text.data());
+    return text;
 }
 
 std::string host_game_end_text(int32_t code, const char* console, const char* missing) {

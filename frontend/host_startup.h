@@ -70,6 +70,12 @@ std::string host_settings_tail(const char* driver);
 // did not find (`missing`, empty for none). Lines of Jabwell's own begin in
 // lower case, for a prefix; the game's are indented by two blanks.
 std::string host_game_end_text(int32_t code, const char* console, const char* missing);
+
+// A file the game could not write, as the player knows it: the records and
+// the career it saves together through temporary files (RECORDS.$$$,
+// ECAREER.$$$, renamed over RECORDS.DAT and ECAREER.DAT when written whole)
+// by the files they keep; any other by its name, shown safely.
+std::string host_save_file_text(const char* name);
 // The same, naming instead of a missing file (null or empty `missing`) the
 // last file it read (`last_read`), the likely cause of a stop that follows
 // the reading of a damaged file.

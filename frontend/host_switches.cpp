@@ -195,6 +195,7 @@ const char* const KEYS_TAKE =
 const char* const TAPS_TAKE = "FRAME:SCANCODE by commas: a frame number and an SDL scan code, 1 to 511";
 const char* const CHEATS_TAKE =
     "cheat names by commas or blanks: invulnerable, untouchable, inexhaustible or one_blow_kills";
+constexpr int64_t EPOCH_LAST = 4102444799;  // 2099-12-31 23:59:59
 const char* const TRACE_TAKE = "FROM-TO: two step numbers, FROM at most TO";
 
 std::string program_names() {
@@ -234,6 +235,10 @@ std::string host_read_switches() {
         return refusal("JABWELL_REPLAY_TRACE", t, TRACE_TAKE);
     s.mt32_roms = std::getenv("JABWELL_MT32ROMS");
     s.wav = std::getenv("JABWELL_WAV");
+    if (s.wav && !*s.wav) return refusal("JABWELL_WAV", s.wav, "the name of the file to record the sound in");
+    // Read by the DOS layer; its form is checked here, with the others.
+    if (const char* t = std::getenv("DOS_DEBUG"); t && std::strcmp(t, "1") != 0 && std::strcmp(t, "2") != 0)
+        return refusal("DOS_DEBUG", t, "1 (the file calls and console output) or 2 (every int 21h call too)");
     int64_t v;
     if (const char* t = std::getenv("JABWELL_FRAMES")) {
         if (!read_signed(t, &v) || v < 0) return refusal("JABWELL_FRAMES", t, "a frame number, 0 to 9223372036854775807");
@@ -251,7 +256,9 @@ std::string host_read_switches() {
         s.cycles_per_ms = uint32_t(v);
     }
     if (const char* t = std::getenv("JABWELL_EPOCH")) {
-        if (!read_signed(t, &v)) return refusal("JABWELL_EPOCH", t, "a whole number of seconds since 1970");
+        // From 1970 to the end of the last year DOS's date takes.
+        if (!read_signed(t, &v) || v < 0 || v > EPOCH_LAST)
+            return refusal("JABWELL_EPOCH", t, "a whole number of seconds since 1970, 0 to 4102444799 (the end of 2099)");
         s.has_epoch = true;
         s.epoch = v;
     }

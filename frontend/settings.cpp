@@ -215,23 +215,36 @@ void message(Parser* p, const char* format, ...) {
 }  // namespace
 
 int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, CfgMessageSink sink) {
+    return cfg_parse_ini(settings, text, std::strlen(text), path, sink);
+}
+
+int32_t cfg_parse_ini(Settings* settings, const char* text, size_t size, const char* path, CfgMessageSink sink) {
     Parser p{path ? path : "", sink ? sink : cfg_default_diagnostic_sink, 0, 0};
     Settings defaults;
     cfg_defaults(&defaults);
     char section[64] = "";
     bool skipping = false;  // after a bad or unknown section line
-    const int32_t start = cfg_text_start(text, std::strlen(text));
+    const int32_t start = cfg_text_start(text, size);
     const char* at = text + (start > 0 ? start : 0);
-    while (*at) {
+    const char* const end = text + size;
+    while (at < end) {
         ++p.line;
         char buffer[1024];
         size_t n = 0;
-        while (*at && *at != '\n') {
+        bool nul = false;
+        // A line ends at LF, CR LF or a CR alone (old Mac files).
+        while (at < end && *at != '\n' && *at != '\r') {
+            nul |= *at == 0;
             if (n < sizeof buffer - 1) buffer[n++] = *at;
             ++at;
         }
-        if (*at == '\n') ++at;
+        if (at < end && *at == '\r') ++at;
+        if (at < end && *at == '\n') ++at;  // after a CR, the same line end
         buffer[n] = 0;
+        if (nul) {
+            message(&p, "a NUL byte (no text holds one): the line is ignored");
+            continue;
+        }
         if (char* semicolon = std::strchr(buffer, ';')) *semicolon = 0;
         char* line = trim(buffer);
         if (!*line) continue;
@@ -246,6 +259,8 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
                 continue;
             }
             *close = 0;
+            if (const char* after = trim(close + 1); *after)
+                message(&p, "text after the section's ']' is ignored: '%s'", echoed(after).c_str());
             char* name = trim(line + 1);
             std::snprintf(section, sizeof section, "%s", name);
             // Names are matched without regard to case, as Windows reads ini files.
@@ -349,7 +364,7 @@ int32_t cfg_read_file(Settings* settings, const char* path, CfgMessageSink sink)
         sink(text);
         return 0;
     }
-    cfg_parse_ini(settings, buffer, path, sink);
+    cfg_parse_ini(settings, buffer, size, path, sink);
     std::free(buffer);
     return 1;
 }

@@ -72,6 +72,36 @@ TEST_F(FilesTest, TheScreenTextAndTheLastMissingFileAreKept) {
     EXPECT_FALSE(dos_missed_after_read());
 }
 
+// A name missed at two opens in a row is the program asking again: told
+// each time it is missed again, by its last component. An open that finds
+// its file, or misses another name, comes between; a shadow frame's opens
+// are not the run's.
+std::vector<std::string> asked_again;
+void note_asked_again(const char* name) { asked_again.push_back(name); }
+
+TEST_F(FilesTest, ANameMissedAgainAtTheNextOpenIsTold) {
+    write_text(game + "/data.bin", "to a");
+    asked_again.clear();
+    dos_asked_again_hook = note_asked_again;
+    EXPECT_LT(open("PIC08.ARC"), 0);
+    EXPECT_LT(open("C:\\GAME\\pic08.arc"), 0);  // another path
+    EXPECT_LT(open("C:\\GAME\\PIC08.ARC"), 0);  // the same in another case
+    EXPECT_EQ(asked_again, std::vector<std::string>{"PIC08.ARC"});
+    EXPECT_LT(open("OTHER.DAT"), 0);
+    EXPECT_LT(open("PIC08.ARC"), 0);
+    EXPECT_GE(open("DATA.BIN"), 0);
+    EXPECT_LT(open("PIC08.ARC"), 0);
+    cpu_shadow_run = 1;
+    EXPECT_GE(open("DATA.BIN"), 0);
+    EXPECT_LT(open("PIC08.ARC"), 0);
+    cpu_shadow_run = 0;
+    EXPECT_EQ(asked_again, std::vector<std::string>{"PIC08.ARC"});
+    EXPECT_LT(open("pic08.arc"), 0);
+    EXPECT_LT(open("PIC08.ARC"), 0);
+    EXPECT_EQ(asked_again, (std::vector<std::string>{"PIC08.ARC", "pic08.arc", "PIC08.ARC"}));
+    dos_asked_again_hook = nullptr;
+}
+
 TEST_F(FilesTest, InvalidHandlesAnswerSix) {
     cpu_memory[cpu_linear(PSP_SEGMENT, 0x18 + 5)] = 64;  // past the table
     cpu_memory[cpu_linear(PSP_SEGMENT, 0x18 + 6)] = 9;   // a free entry

@@ -3,6 +3,7 @@
 // their reasons; the second disk's files replace the first's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +33,7 @@ struct Listing {
     int32_t count = -1;
     std::vector<std::string> names;
     FileMap files;
+    std::vector<int> disks;  // each name's images, in the list's order
     std::string error;
 };
 
@@ -48,6 +50,7 @@ Listing read_images(const std::string& folder) {
     for (int32_t i = 0; i < l.count; ++i) {
         l.names.push_back(list[i].name);
         l.files[list[i].name] = Bytes(list[i].data, list[i].data + list[i].size);
+        l.disks.push_back(list[i].disks);
     }
     disk_free_file_list(list, l.count);
     return l;
@@ -183,6 +186,7 @@ TEST_F(LoaderDiskTest, SecondDiskReplacesByNameInPlace) {
     ASSERT_EQ(l.count, 4) << l.error;
     EXPECT_EQ(l.names, (std::vector<std::string>{"FIRST.TXT", "Same.Dat", "LAST.TXT", "NEW.TXT"}));
     EXPECT_EQ(l.files.at("Same.Dat"), content(300, 5));
+    EXPECT_EQ(l.disks, (std::vector<int>{1, 3, 1, 2}));  // which image holds each
 }
 
 TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
@@ -199,6 +203,23 @@ TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
     ASSERT_EQ(first, 2);  // FILE.BIN takes clusters 2..7; cluster 2's FAT entry is at 512 + 3
     DiskLayout layout;
     ASSERT_EQ(disk_layout(good.data(), good.size(), &layout), nullptr);
+    // A FAT entry's two bytes with cluster n's 12 bits set to `next`.
+    auto fat_entry = [&](uint64_t n, uint16_t next) {
+        const size_t at = size_t(layout.fat_start + n * 3 / 2);
+        uint8_t b0 = good[at], b1 = good[at + 1];
+        if (n & 1) {
+            b0 = uint8_t((b0 & 0x0F) | (next << 4));
+            b1 = uint8_t(next >> 4);
+        } else {
+            b0 = uint8_t(next);
+            b1 = uint8_t((b1 & 0xF0) | (next >> 8));
+        }
+        return std::vector<std::pair<size_t, uint8_t>>{{at, b0}, {at + 1, b1}};
+    };
+    // The disk's last cluster is clusters + 1: a first cluster one past it
+    // is outside the cluster table, and the last itself is a file's to use.
+    const uint16_t last = uint16_t(layout.clusters + 1);
+    const std::vector<std::pair<size_t, uint8_t>> past_last = {{e + 26, uint8_t(last + 1)}, {e + 27, uint8_t((last + 1) >> 8)}};
     const char* const FIGURES = "not a floppy image (its first sector is not a FAT disk's)";
     const char* const CLUSTERS = "a file's clusters are missing (a damaged image)";
     // A cut image's size against the whole disk's 368,640 bytes.
@@ -230,6 +251,7 @@ TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
         {"file longer than the disk", {{e + 31, 0x10}}, 0, "a file longer than the disk"},
         {"first cluster 1", {{e + 26, 1}}, 0, CLUSTERS},
         {"first cluster past the disk", {{e + 26, 0xFF}, {e + 27, 0x0F}}, 0, CLUSTERS},
+        {"first cluster one past the disk's last", past_last, 0, CLUSTERS},
         {"chain to a free cluster", {{512 + 3, 0x00}, {512 + 4, 0x00}}, 0, CLUSTERS},
         {"chain ends early", {{512 + 3, 0xFF}, {512 + 4, 0xFF}}, 0, CLUSTERS},
         {"chain loops back to its first cluster", {{512 + 4, 0x02}, {512 + 5, 0x00}}, 0, CLUSTERS},
@@ -249,6 +271,24 @@ TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
     }
     write_file(image, good);
     ASSERT_EQ(read_images(tmp.path).count, 2);
+
+    // The file starting in the disk's last cluster, then going on in its own
+    // clusters 3 to 7, reads that cluster's bytes first.
+    Bytes bytes = good;
+    bytes[e + 26] = uint8_t(last);
+    bytes[e + 27] = uint8_t(last >> 8);
+    for (auto [at, value] : fat_entry(last, 3)) bytes[at] = value;
+    const size_t last_at = size_t(layout.data_start + (last - 2) * layout.cluster_bytes);
+    std::fill(bytes.begin() + long(last_at), bytes.begin() + long(last_at + layout.cluster_bytes), uint8_t(0xA5));
+    write_file(image, bytes);
+    const Listing l = read_images(tmp.path);
+    ASSERT_EQ(l.count, 2) << l.error;
+    const Bytes& file = l.files.at("FILE.BIN");
+    ASSERT_EQ(file.size(), 3000u);
+    EXPECT_EQ(file[0], 0xA5);
+    EXPECT_EQ(file[layout.cluster_bytes - 1], 0xA5);
+    EXPECT_TRUE(std::equal(file.begin() + long(layout.cluster_bytes), file.end(),
+                           good.begin() + long(layout.data_start + layout.cluster_bytes)));
 }
 
 TEST_F(LoaderDiskTest, ImagesThatCannotBeRead) {

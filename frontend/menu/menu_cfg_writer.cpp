@@ -89,16 +89,17 @@ std::vector<Line> split_lines(const std::string& body) {
     std::string section;
     size_t at = 0;
     while (at < body.size()) {
-        size_t feed = body.find('\n', at);
-        const bool fed = feed != std::string::npos;
+        // A line ends at LF, CR LF or a CR alone, as the reader takes them.
+        const size_t feed = body.find_first_of("\r\n", at);
         Line line;
-        line.text = body.substr(at, fed ? feed - at : std::string::npos);
-        line.end = fed ? "\n" : "";
-        if (!line.text.empty() && line.text.back() == '\r') {
-            line.text.pop_back();
-            line.end = fed ? "\r\n" : "\r";
+        line.text = body.substr(at, feed == std::string::npos ? std::string::npos : feed - at);
+        line.end = "";
+        at = body.size();
+        if (feed != std::string::npos) {
+            const bool crlf = body[feed] == '\r' && feed + 1 < body.size() && body[feed + 1] == '\n';
+            line.end = crlf ? "\r\n" : body[feed] == '\r' ? "\r" : "\n";
+            at = feed + (crlf ? 2 : 1);
         }
-        at = feed == std::string::npos ? body.size() : feed + 1;
         std::string content = trimmed(line.text.substr(0, line.text.find(';')));
         if (!content.empty() && content[0] == '[') {
             size_t close = content.find(']');
@@ -131,7 +132,7 @@ std::string updated_text(const std::string& file, const Settings* settings, cons
     const size_t mark = size_t(cfg_text_start(file.data(), file.size()));
     const std::string body = file.substr(mark);
     std::vector<Line> lines = split_lines(body);
-    const char* eol = !lines.empty() && std::strcmp(lines[0].end, "\r\n") == 0 ? "\r\n" : "\n";
+    const char* eol = !lines.empty() && *lines[0].end ? lines[0].end : "\n";
     std::vector<std::string> appended_sections;
     std::vector<std::vector<std::string>> appended_keys;
     for_each_kept_item([&](const std::string& section, const std::string& key, const MenuItem& item) {
@@ -152,7 +153,7 @@ std::string updated_text(const std::string& file, const Settings* settings, cons
         std::string added = key + " = " + text;
         if (last_of_section != std::string::npos) {
             Line line{added, eol, section, key};
-            if (!std::strchr(lines[last_of_section].end, '\n')) lines[last_of_section].end = eol;
+            if (!*lines[last_of_section].end) lines[last_of_section].end = eol;
             lines.insert(lines.begin() + std::ptrdiff_t(last_of_section) + 1, line);
             return;
         }
@@ -166,7 +167,7 @@ std::string updated_text(const std::string& file, const Settings* settings, cons
     });
     std::string text = file.substr(0, mark);
     for (const Line& line : lines) text += line.text + line.end;
-    if (!appended_sections.empty() && !text.empty() && text.back() != '\n') text += eol;
+    if (!appended_sections.empty() && !text.empty() && text.back() != '\n' && text.back() != '\r') text += eol;
     for (size_t k = 0; k < appended_sections.size(); ++k) {
         text += eol;
         text += "[" + appended_sections[k] + "]";

@@ -82,7 +82,8 @@ protected:
         write_mz(images / "ZQKCGA.EXE");
         std::string d = images.string();
         ASSERT_EQ(shell("cd '" + d + "' && mkfs.fat -C disk1.img 360 >/dev/null && mkfs.fat -C disk2.img 360 >/dev/null"
-                        " && mcopy -i disk1.img ZQKMCGA.EXE ZQKCGA.EXE :: && rm ZQKMCGA.EXE ZQKCGA.EXE"),
+                        " && mcopy -i disk1.img ZQKMCGA.EXE ZQKCGA.EXE :: && rm ZQKMCGA.EXE ZQKCGA.EXE"
+                        " && echo 2 >DISK.DAT && mcopy -i disk2.img DISK.DAT :: && rm DISK.DAT"),
                   0);
     }
     static void TearDownTestSuite() { fs::remove_all(root); }
@@ -234,6 +235,9 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
     const std::string cheats = "cheat names by commas or blanks: invulnerable, untouchable, inexhaustible or one_blow_kills";
     const std::string trace = "FROM-TO: two step numbers, FROM at most TO";
     const std::string fast = "1 (unset, the frames are paced and the settings read)";
+    const std::string wav = "the name of the file to record the sound in";
+    const std::string dos_debug = "1 (the file calls and console output) or 2 (every int 21h call too)";
+    const std::string epoch = "a whole number of seconds since 1970, 0 to 4102444799 (the end of 2099)";
     const struct Case {
         const char* name;
         const char* value;
@@ -253,6 +257,8 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
         {"JABWELL_CHEATS", "", cheats, ""},
         {"JABWELL_REPLAY_TRACE", "20", trace, ""},
         {"JABWELL_FAST", "0", fast, ""},               {"JABWELL_FAST", "false", fast, ""},
+        {"JABWELL_WAV", "", wav, ""},                  {"DOS_DEBUG", "", dos_debug, ""},
+        {"JABWELL_EPOCH", "-5", epoch, ""},
     };
     for (const Case& c : cases) {
         for (const std::string& args : {game(), std::string()}) {
@@ -328,6 +334,11 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     }
     fs::create_directories(work / "folder" / "disk1.img");
     fs::copy_file(images / "disk2.img", work / "folder" / "disk2.img");
+    // An empty 720 KB floppy as the first image, the second with a file.
+    fs::create_directories(work / "floppy");
+    ASSERT_EQ(shell("cd '" + work.string() + "/floppy' && mkfs.fat -C disk1.img 720 >/dev/null && mkfs.fat -C disk2.img 720"
+                    " >/dev/null && echo 1 >DISK.DAT && mcopy -i disk2.img DISK.DAT :: && rm DISK.DAT"),
+              0);
     struct Case {
         std::string args;
         const char* env;
@@ -342,6 +353,7 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         {"cut", "", "cut/disk1.img: 10,000 bytes, not a floppy's 1,474,560: it was cut short"},
         {"noise", "", "noise/disk1.img: not a floppy image (its first sector is not a FAT disk's)"},
         {"folder", "", "folder/disk1.img is a folder, not a file: it holds no floppy image"},
+        {"floppy", "", "floppy: ZQKMCGA.EXE is not on the disks\nfloppy/disk1.img holds no files: an empty floppy, not the game's first"},
         {game(), "JABWELL_PROGRAM=ZQKTDY.EXE",
          images.string() + ": ZQKTDY.EXE is not on the disks\nJABWELL_PROGRAM=ZQKTDY.EXE chose it: unset it"},
     };
@@ -373,17 +385,37 @@ TEST_F(HostProcess, OptionsAreHelpAndVersionAndNoOther) {
     const std::string exe = "'" + (work / "bin" / "jabwell").string() + "'";
     EXPECT_EQ(command_output(exe + " --version 2>&1; echo \"code $?\""), "jabwell 0.1.0\ncode 0\n");
     std::string usage = command_output(exe + " --help");
+    // Before the game's own arguments, or alone as the last argument.
     for (const char* option : {"--bogus", "-x", "--version2"}) {
-        SCOPED_TRACE(option);
-        env = "JABWELL_FAST=1";
-        Outcome r = run(option + std::string(" n spk7.drv d"), (work / "bin" / "jabwell").string());
-        EXPECT_EQ(r.code, 2);
-        EXPECT_EQ(r.err, "jabwell: unknown option " + std::string(option) + "\n" + usage);
+        for (const char* rest : {" n spk7.drv d", ""}) {
+            SCOPED_TRACE(option + std::string(rest));
+            env = "JABWELL_FAST=1";
+            Outcome r = run(option + std::string(rest), (work / "bin" / "jabwell").string());
+            EXPECT_EQ(r.code, 2);
+            EXPECT_EQ(r.err, "jabwell: unknown option " + std::string(option) + "\n" + usage);
+        }
     }
     EXPECT_NE(usage.find("\n  jabwell --help: this text; jabwell --version: the program's version\n"), std::string::npos)
         << usage;
     EXPECT_FALSE(fs::exists(work / "bin" / "save"));
     EXPECT_FALSE(fs::exists(work / "log"));
+}
+
+// scripts/play --help is the script's own usage, said before anything is
+// installed or built: a copy of the script in a tree with nothing else to
+// run or build says it and leaves no build folder.
+TEST_F(HostProcess, ThePlayScriptsUsageComesBeforeAnyBuild) {
+    fs::create_directories(work / "tree" / "scripts");
+    fs::copy_file(fs::path(std::getenv("JABWELL_SOURCE_DIR")) / "scripts" / "play", work / "tree" / "scripts" / "play");
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        const std::string out = command_output("'" + (work / "tree" / "scripts" / "play").string() + "' " + option +
+                                               " 2>&1; echo \"code $?\"");
+        EXPECT_EQ(out.rfind("usage: scripts/play [GAMEDIR [ARGS]]\n       scripts/play --synthetic [ARGS]\n", 0), 0u) << out;
+        EXPECT_NE(out.find("\n  --synthetic: "), std::string::npos) << out;
+        EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
+    }
+    EXPECT_FALSE(fs::exists(work / "tree" / "build"));
 }
 
 // A save folder that cannot be made or written is said at start (the game
@@ -455,8 +487,8 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
     Outcome r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "jabwell: the game's save was not kept: RECORDS.$$$ could not be written in " + bin +
-                         "/save: the disk is full\n");
+    EXPECT_EQ(r.err, "jabwell: the game's save was not kept: the records and the career (RECORDS.DAT and ECAREER.DAT, "
+                     "kept as they were saved before) could not be written in " + bin + "/save: the disk is full\n");
     EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the bouts booked before");
 
@@ -539,6 +571,48 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         EXPECT_EQ(r.code, 3);
         EXPECT_EQ(r.err, "jabwell: the game ended with exit code 3. The last it wrote on the screen:\n"
                          "  Abnormal program termination\n" + std::string(c.named));
+    }
+}
+
+// A file the game asks for again that neither image holds is named once,
+// with the image its prompt means; the game goes on asking as it does. A
+// file missing from the first floppy (a picture the title page loads), and
+// a second floppy that is a copy of the first (the game's check file).
+TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans) {
+    ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "game").string() + "' >/dev/null"), 0);
+    for (const char* folder : {"missing", "copy"}) fs::create_directories(work / folder);
+    for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / disk, work / "missing" / disk);
+    ASSERT_EQ(shell("cd '" + work.string() + "' && mdel -i missing/disk1.img ::PIC08.ARC"), 0);
+    fs::create_directories(work / "song");
+    for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / disk, work / "song" / disk);
+    ASSERT_EQ(shell("cd '" + work.string() + "' && mdel -i song/disk1.img ::SONG1.RAW"), 0);
+    for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / "disk1.img", work / "copy" / disk);
+    ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "files").string() + "' --files >/dev/null"), 0);
+    ASSERT_TRUE(fs::remove(work / "files" / "PIC08.ARC"));  // the floppies' files, one missing
+    std::string keys = command_output("'" SYNTH_GAME_EXE "' --keys quit");
+    keys.erase(keys.find_last_not_of('\n') + 1);
+    const struct Case {
+        const char* folder;
+        std::string said;
+    } cases[] = {
+        {"missing", "jabwell: the game waits for PIC08.ARC, which neither missing/disk1.img nor missing/disk2.img "
+                    "holds: its prompt asks for disk 1: is missing/disk1.img the game's first floppy? (the game asks "
+                    "again at each key)\n"},
+        {"copy", "jabwell: the game waits for DISK.DAT, which neither copy/disk1.img nor copy/disk2.img holds: its "
+                 "prompt asks for disk 2: is copy/disk2.img the game's second floppy? (the game asks again at each "
+                 "key)\n"},
+        {"song", "jabwell: the game waits for SONG1.RAW, which neither song/disk1.img nor song/disk2.img holds: its "
+                 "prompt asks for disk 1: is song/disk1.img the game's first floppy? (the game asks again at each key)\n"},
+        {"files", "jabwell: the game waits for PIC08.ARC, which files does not hold: copy it there from the game's "
+                  "first floppy (the game asks again at each key)\n"},
+        {"game", ""},  // the whole game: nothing is said
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        env = "JABWELL_FAST=1 JABWELL_FRAMES=3000 JABWELL_KEYS='" + keys + "'";
+        Outcome r = run(std::string(c.folder) + " n spk7.drv d", JABWELL_EXE);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, c.said);
     }
 }
 

@@ -63,6 +63,8 @@ TEST(HostSwitches, AMalformedEntryIsNamed) {
         {"keys", "zzz", "zzz"},
         {"keys", "5:1E,10:ZZ", "10:ZZ"},
         {"keys", "1O:1E", "1O:1E"},            // the letter O for a zero
+        {"keys", "10;1C", "10;1C"},            // a good code behind the wrong separator
+        {"keys", "10:1C;1", "10:1C;1"},
         {"keys", "10:1E:O", "10:1E:O"},
         {"keys", "10:1E:2", "10:1E:2"},        // a press is 1, a release 0
         {"keys", "10:0", "10:0"},              // no key
@@ -74,6 +76,7 @@ TEST(HostSwitches, AMalformedEntryIsNamed) {
         {"keys", "", ""},
         {"taps", "3:41,11:", "11:"},
         {"taps", "3:0", "3:0"},
+        {"taps", "3;41", "3;41"},
         {"taps", "3:512", "3:512"},
         {"taps", "3:4x", "3:4x"},
         {"taps", "", ""},
@@ -124,14 +127,17 @@ TEST(HostSwitches, CheatsAreKnownNamesOrNothingIsSet) {
 TEST(HostSwitches, FramesCyclesEpochAndProgramFromTheEnvironment) {
     test_setenv("JABWELL_FRAMES", "0");
     test_setenv("JABWELL_CYCLES", "1000000");
-    test_setenv("JABWELL_EPOCH", "-86400");
+    test_setenv("JABWELL_EPOCH", "4102444799");  // the last second of 2099
     test_setenv("JABWELL_PROGRAM", "zqkTdy.exe");
     EXPECT_EQ(host_read_switches(), "");
     EXPECT_EQ(host_switches.frames, 0);
     EXPECT_EQ(host_switches.cycles_per_ms, 1000000u);
     EXPECT_TRUE(host_switches.has_epoch);
-    EXPECT_EQ(host_switches.epoch, -86400);
+    EXPECT_EQ(host_switches.epoch, 4102444799);
     EXPECT_STREQ(host_switches.program, "zqkTdy.exe");
+    test_setenv("JABWELL_EPOCH", "0");  // the first second
+    EXPECT_EQ(host_read_switches(), "");
+    EXPECT_EQ(host_switches.epoch, 0);
     for (const char* name : {"JABWELL_FRAMES", "JABWELL_CYCLES", "JABWELL_EPOCH", "JABWELL_PROGRAM"})
         test_unsetenv(name);
     EXPECT_EQ(host_read_switches(), "");
@@ -146,6 +152,8 @@ TEST(HostSwitches, FramesCyclesEpochAndProgramFromTheEnvironment) {
 // hold, in the process tests).
 TEST(HostSwitches, UnusableValuesAreRefusedByName) {
     const std::string programs = "ZQKMCGA.EXE, ZQKEGA.EXE, ZQKCGA.EXE or ZQKTDY.EXE (one of the game's programs)";
+    const std::string epoch = "a whole number of seconds since 1970, 0 to 4102444799 (the end of 2099)";
+    const std::string dos_debug = "1 (the file calls and console output) or 2 (every int 21h call too)";
     const struct Case {
         const char* name;
         const char* value;
@@ -158,7 +166,12 @@ TEST(HostSwitches, UnusableValuesAreRefusedByName) {
         {"JABWELL_FRAMES", "9223372036854775808", "a frame number, 0 to 9223372036854775807"},
         {"JABWELL_CYCLES", "2000000", "the emulated cycles a millisecond, 1 to 1000000"},
         {"JABWELL_CYCLES", "0", "the emulated cycles a millisecond, 1 to 1000000"},
-        {"JABWELL_EPOCH", "yesterday", "a whole number of seconds since 1970"},
+        {"JABWELL_EPOCH", "yesterday", epoch},
+        {"JABWELL_EPOCH", "-5", epoch},
+        {"JABWELL_EPOCH", "-1", epoch},          // a second before the first
+        {"JABWELL_EPOCH", "4102444800", epoch},  // and after the last
+        {"DOS_DEBUG", "abc", dos_debug},
+        {"DOS_DEBUG", "3", dos_debug},
         {"JABWELL_FAST", "0", "1 (unset, the frames are paced and the settings read)"},
         {"JABWELL_FAST", "false", "1 (unset, the frames are paced and the settings read)"},
         {"JABWELL_SHOTS", "100;200", "frame numbers by commas or blanks"},
@@ -470,6 +483,20 @@ TEST(HostStartup, ProgramPacingAndSeparators) {
     EXPECT_EQ(host_strip_separator("/opt/jabwell/"), "/opt/jabwell");
     EXPECT_EQ(host_strip_separator("C:\\games\\"), "C:\\games");
     EXPECT_EQ(host_strip_separator("/"), "/");
+}
+
+// The records and the career go out through temporary files: a failed save
+// names the files the player knows.
+TEST(HostStartup, AFailedSaveNamesTheFilesThePlayerKnows) {
+    const std::string kept = "the records and the career (RECORDS.DAT and ECAREER.DAT, kept as they were saved before)";
+    const struct Case {
+        const char* name;
+        std::string said;
+    } cases[] = {
+        {"RECORDS.$$$", kept}, {"ecareer.$$$", kept}, {"RECORDS.DAT", "RECORDS.DAT"},
+        {"OTHER.$$$", "OTHER.$$$"}, {"OPT\x1b.CFG", "OPT?.CFG"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(host_save_file_text(c.name), c.said) << c.name;
 }
 
 TEST(HostStartup, UsageText) {

@@ -102,7 +102,16 @@ TEST(SettingsParse, TableOfLines) {
          {"t.ini:2: bad value 'vga' for 'video' (kept as it was): it takes mcga, ega, cga or tandy"}},
         {"scaling names its values", "[General]\nscaling_type = smooth\n", SCALING, 0,
          {"t.ini:2: bad value 'smooth' for 'scaling_type' (kept as it was): it takes sharp, fuzzy or blurry"}},
-        {"blanks and text after ]", "[ General ] extra\nvolume=3", VOLUME, 3, {}},
+        {"blanks and text after ]", "[ General ] extra\nvolume=3", VOLUME, 3,
+         {"t.ini:1: text after the section's ']' is ignored: 'extra'"}},
+        {"a comment after ]", "[General] ; the main keys\nvolume=3", VOLUME, 3, {}},
+        {"a key after ] is not read", "[General] volume = 3\nsound = adlib\n", VOLUME, 7,
+         {"t.ini:1: text after the section's ']' is ignored: 'volume = 3'"}},
+        {"CR alone ends a line", "; settings\r[General]\rsound = adlib\r\rvolume = 3\r", VOLUME, 3, {}},
+        {"LF CR is two line ends", "[General]\n\rvolume = x\n", VOLUME, 7,
+         {"t.ini:3: bad value 'x' for 'volume' (kept as it was): it takes a number, 0 to 15"}},
+        {"a NUL byte: that line is said, the rest read", std::string("[General]\nsound = ad\0lib\nvolume = 3\n", 36),
+         VOLUME, 3, {"t.ini:2: a NUL byte (no text holds one): the line is ignored"}},
         {"no =", "[General]\n\njust words\nvolume = 2\n", VOLUME, 2, {"t.ini:3: expected key = value"}},
         {"control characters echoed safely", "[General]\nvolume = a\x1b[2Jb\n", VOLUME, 7,
          {"t.ini:2: bad value 'a\\x1B[2Jb' for 'volume' (kept as it was): it takes a number, 0 to 15"}},
@@ -113,7 +122,7 @@ TEST(SettingsParse, TableOfLines) {
         SCOPED_TRACE(c.name);
         Settings s = start_settings();
         messages.clear();
-        int32_t count = cfg_parse_ini(&s, c.text.c_str(), "t.ini", record);
+        int32_t count = cfg_parse_ini(&s, c.text.data(), c.text.size(), "t.ini", record);
         EXPECT_EQ(field(s, c.offset), c.expected);
         EXPECT_EQ(messages, c.expected_messages);
         EXPECT_EQ(count, int32_t(c.expected_messages.size()));
@@ -251,6 +260,13 @@ TEST_F(SettingsFiles, ReadFile) {
     EXPECT_EQ(s.volume, 9);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], path + ":3: bad value 'nope' for 'sound' (kept as it was): it takes speaker, adlib, sb, tandy or mt32");
+
+    // A NUL byte, as a binary file holds, ends neither the line's message nor the file.
+    messages.clear();
+    path = write("Jabwell.ini", std::string("[General]\nvideo = \0\nvolume = 4\n", 31));
+    EXPECT_EQ(cfg_read_file(&s, path.c_str(), record), 1);
+    EXPECT_EQ(s.volume, 4);
+    EXPECT_EQ(messages, std::vector<std::string>{path + ":2: a NUL byte (no text holds one): the line is ignored"});
 
     messages.clear();
     EXPECT_EQ(cfg_read_file(&s, (dir / "missing.ini").string().c_str(), record), 0);
@@ -444,6 +460,13 @@ TEST_F(SettingsFiles, SavingKeepsEveryOtherLine) {
              s->enable_joystick = 0;
          },
          "\xEF\xBB\xBF[general]\r\nVideo = cga\r\nvolume = 4\r\n[CONTROLLER]\r\nenable_joystick = false\r\n"},
+        {"CR alone ends the lines, as the reader takes them",
+         "[General]\rvolume = 15\r[Controller]\r",
+         [](Settings* s) {
+             s->volume = 4;
+             s->enable_joystick = 0;
+         },
+         "[General]\rvolume = 4\r[Controller]\renable_joystick = false\r"},
         {"a key in an unknown section is not the menu's",
          "[Other]\nvolume = 2\n[General]\n",
          [](Settings* s) { s->volume = 7; },

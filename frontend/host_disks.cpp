@@ -1,0 +1,110 @@
+#include "frontend/host_disks.h"
+
+#include "dos/disk_image.h"
+#include "game/cga/program.h"
+#include "game/ega/program.h"
+#include "game/tandy/program.h"
+#include "game/vga/program.h"
+#include "machine/cpu.h"
+#include "platform/files.h"
+#include "system/program_table.h"
+
+namespace {
+
+constexpr int PICTURE_SLOTS = 24;
+constexpr int SONGS = 4;  // the song name tables' entries
+
+template <class P>
+uint16_t data_word(uint16_t off) {
+    const uint32_t at = (uint32_t(P::dgroup) << 4) + off;
+    return uint16_t(cpu_memory[at] | cpu_memory[at + 1] << 8);
+}
+
+// The zero-ended name at DS:off (at most 12 characters) is `name`, in any case.
+template <class P>
+bool data_name_is(uint16_t off, const char* name) {
+    char text[13];
+    const uint32_t at = (uint32_t(P::dgroup) << 4) + off;
+    int n = 0;
+    while (n < 12 && cpu_memory[at + uint32_t(n)]) {
+        text[n] = char(cpu_memory[at + uint32_t(n)]);
+        ++n;
+    }
+    text[n] = 0;
+    return n > 0 && platform_names_equal_nocase(text, name);
+}
+
+int32_t floppy(uint16_t disk) { return disk == 1 || disk == 2 ? disk : 0; }
+
+// The game's main asks for its check file on disk 2, or on disk 1 with the
+// other disk set; a picture file is on its slot's disk, or on disk 2 with
+// the other set; the fight's data, its songs and the bout's sample file are
+// on the disk of the first disk table's column for the set, the sample
+// bank on the second table's.
+template <class P>
+int32_t prompt_disk(const char* name) {
+    const uint16_t set = data_word<P>(P::ds::disk_set_index) != 0 ? 1 : 0;
+    if (data_name_is<P>(P::ds::disk_check_file, name)) return set ? 1 : 2;
+    for (int slot = 0; slot < PICTURE_SLOTS; ++slot) {
+        if (!data_name_is<P>(data_word<P>(uint16_t(P::ds::picture_names + 2 * slot)), name)) continue;
+        return set ? 2 : floppy(data_word<P>(uint16_t(P::ds::picture_disks + 2 * slot)));
+    }
+    const uint16_t column = uint16_t(2 * set);
+    bool first_table = data_name_is<P>(P::ds::fight_data_name, name) || data_name_is<P>(P::ds::sample_file_name, name);
+    for (int song = 0; song < SONGS; ++song)
+        first_table = first_table || data_name_is<P>(data_word<P>(uint16_t(P::ds::packed_song_names + 2 * song)), name) ||
+                      data_name_is<P>(data_word<P>(uint16_t(P::ds::raw_song_names + 2 * song)), name);
+    if (first_table) return floppy(data_word<P>(uint16_t(P::ds::disk_table_a + column)));
+    if (data_name_is<P>(data_word<P>(P::ds::bank2_name_ptr), name))
+        return floppy(data_word<P>(uint16_t(P::ds::disk_table_b + column)));
+    return 0;
+}
+
+}  // namespace
+
+int32_t host_prompt_disk(int32_t program_row, const char* name) {
+    switch (program_row) {
+    case 0: return prompt_disk<Vga>(name);
+    case 1: return prompt_disk<Ega>(name);
+    case 2: return prompt_disk<Cga>(name);
+    case 3: return prompt_disk<Tandy>(name);
+    default: return 0;
+    }
+}
+
+std::string host_asked_again_text(const char* name, const std::string& folder, bool images, int32_t disk) {
+    const std::string file = name;
+    const std::string wait = "the game waits for " + file + ", which ";
+    const char* const ordinal = disk == 1 ? "first" : "second";
+    if (!images) {
+        std::string text = wait + folder + " does not hold";
+        if (disk) text += ": copy it there from the game's " + std::string(ordinal) + " floppy";
+        return text + " (the game asks again at each key)";
+    }
+    const std::string first = folder + "/disk1.img", second = folder + "/disk2.img";
+    std::string text = wait + "neither " + first + " nor " + second + " holds";
+    if (disk) {
+        text += ": its prompt asks for disk " + std::to_string(disk) + ": is " + (disk == 1 ? first : second) +
+                " the game's " + ordinal + " floppy?";
+    } else {
+        text += ": its prompt asks for the floppy that should hold it";
+    }
+    return text + " (the game asks again at each key)";
+}
+
+std::string host_empty_images_note(const std::string& folder) {
+    ImageFile* list = nullptr;
+    const int32_t count = disk_read_images(folder.c_str(), &list, nullptr, 0);
+    if (count < 0) return std::string();
+    uint8_t held = 0;
+    for (int32_t i = 0; i < count; ++i) held = uint8_t(held | list[i].disks);
+    disk_free_file_list(list, count);
+    std::string note;
+    for (int disk = 0; disk < 2; ++disk) {
+        if (held & (1 << disk)) continue;
+        if (!note.empty()) note += "\n";
+        note += folder + (disk == 0 ? "/disk1.img" : "/disk2.img") + " holds no files: an empty floppy, not the game's " +
+                (disk == 0 ? "first" : "second");
+    }
+    return note;
+}

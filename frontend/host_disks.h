@@ -1,0 +1,22 @@
+// Which of the game's two floppies it asks for a file on, as its disk prompt
+// numbers them, read from the running program's own tables; and what the
+// player is told when the game asks again for a file that is not there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The disk (1 or 2) the program of `program_row` asks for `name` on: its
+// start-up check file (on the second disk, or the first with the other disk
+// set), its picture files, the fight's data, its songs, the bout's sample
+// file and the sample bank; 0 for a file its tables do not place.
+int32_t host_prompt_disk(int32_t program_row, const char* name);
+
+// The line for a file the game asks for again that the game folder does not
+// hold: with the images, that neither has it and which image the prompt
+// means (disk 0: not known); with the floppies' files, that the folder lacks it.
+std::string host_asked_again_text(const char* name, const std::string& folder, bool images, int32_t disk);
+
+// For a program that is not on the images: a line for each image of the
+// folder that holds no files at all (an empty floppy), else empty.
+std::string host_empty_images_note(const std::string& folder);
