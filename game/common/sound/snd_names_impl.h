@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "game/common/pack_room.h"
 #include "game/common/sound/snd_core.h"
 #include "game/common/sound/snd_names.h"
+#include "game/common/sound/snd_room.h"
 
 namespace snd_names_detail {
 
@@ -64,32 +64,14 @@ struct SongEntries {
     }
 };
 
-// The memory manager's block holding a song, bank or table; none (descriptor
-// 0) for a buffer the manager did not hand out, which is written as the DOS
-// code writes it.
-template <class P>
-pack_room::Block block_of(Far at) {
-    return pack_room::block_holding<P>(cpu_linear(at.seg, at.off));
-}
-
-// The n bytes from `at` (the offset wrapping in its segment) that a link is
-// about to write lie in the block. Measured on the host, without cycles.
-inline bool writes_inside(const pack_room::Block& b, Far at, uint32_t n) {
-    return b.descriptor == 0 || pack_room::inside(b, at.seg, at.off, n);
-}
+using snd_room::block_of;
+using snd_room::damaged;
+using snd_room::writes_inside;
 
 // The event walk's extent, from q up to `end` (both in the segment): every
 // name it relocates lies below `end`.
 inline bool walk_inside(const pack_room::Block& b, uint16_t seg, uint32_t q, uint32_t end) {
     return end <= q || writes_inside(b, Far{uint16_t(q), seg}, end - q);
-}
-
-// A song or bank whose own offsets or counts reach past its block: the stop
-// the loaders make on a damaged file, naming the block's file.
-template <class P>
-void damaged(const Here<P>& R, const pack_room::Block& b) {
-    R.block(3);
-    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, b.descriptor);
 }
 
 // Where a program's dispatcher has entries at labels of the stream walk (the

@@ -11,18 +11,29 @@
 #include <vector>
 
 #include "game/common/pack_room.h"
+#include "game/common/sound/snd_core.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/snd_driver_log.h"
 #include "game/kit/testing/sound_archive.h"
 
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(SongLinkRoom, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(SampleLinkRoom, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(MusicStartRoom, Vga, Ega, Cga, Tandy);
 
 using pack_arena::Bytes;
 using Entries = std::vector<std::pair<std::string, Bytes>>;
+
+// Bytes of the song's block, or of any block, that the run changed.
+template <class P>
+bool changed(GameMachine<P>& m, uint32_t from, uint32_t to) {
+    for (auto [at, n] : m.writes())
+        if (at < to && at + n > from) return true;
+    return false;
+}
 
 // The song buffer's size, and so the largest file the whole-file load
 // puts in it.
@@ -234,6 +245,43 @@ TYPED_TEST(SampleLinkRoom, AnInstrumentLinkPastTheBankStopsAndOneThatFillsItLink
             EXPECT_EQ(s.a.stop.arg, s.descriptor(bank));
             EXPECT_EQ(s.block_name(s.a.stop.arg), "BANK.SND");
             EXPECT_EQ(s.m.far_at(bank, uint16_t(at + 6)), (Far{uint16_t('R' | 'I' << 8), uint16_t('N' | 'G' << 8)})) << "not linked";
+        }
+    }
+}
+
+// A header of one track for each of the 24 channels starts; one claiming
+// more would reset channel records past the table (and the marks and last
+// keys past theirs): the stop, naming the song's block, with none of them
+// written.
+TYPED_TEST(MusicStartRoom, AHeaderOfMoreTracksThanChannelsStops) {
+    using P = TypeParam;
+    constexpr uint16_t CHANNELS = 24, RECORD = 76;
+    for (int tracks : {24, 25, 255}) {
+        SCOPED_TRACE(tracks);
+        Linking<P> s;
+        DriverLog drv;
+        drv.install();
+        s.m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        s.m.set_ds_word(P::ds::snd_driver_ptr + 2, DriverLog::SEGMENT);
+        s.m.fake(P::Rid::snd_stop_music);
+        Bytes header = {0, 0, 0, 0, 0, 1, 0, uint8_t(tracks)};
+        header.resize(header.size() + 5 * size_t(tracks), 0);
+        const uint16_t song = s.a.alloc("SONG.SND", uint16_t((header.size() + 15) / 16));
+        put(s.m, song, 0, header);
+        const CallResult r = s.m.call(P::Rid::snd_start_music, {Far{0, song}});
+        const uint32_t ds = uint32_t(P::dgroup) << 4;
+        const uint32_t past = ds + P::ds::snd_channels + CHANNELS * RECORD;
+        EXPECT_FALSE(changed(s.m, past, past + RECORD)) << "the record past the table";
+        EXPECT_FALSE(changed(s.m, ds + P::ds::seq_channel_marks + CHANNELS, ds + P::ds::seq_channel_marks + CHANNELS + 1u));
+        EXPECT_FALSE(changed(s.m, ds + P::ds::seq_last_key + CHANNELS, ds + P::ds::seq_last_key + CHANNELS + 1u));
+        if (tracks <= CHANNELS) {
+            EXPECT_TRUE(r.returned);
+            EXPECT_FALSE(s.a.stop.hit);
+            EXPECT_EQ(s.m.byte(P::dgroup, uint16_t(P::ds::snd_channels + (CHANNELS - 1) * RECORD + snd::CH_NUMBER)), 23);
+        } else {
+            EXPECT_TRUE(s.a.stop.hit);
+            EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
+            EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
         }
     }
 }
