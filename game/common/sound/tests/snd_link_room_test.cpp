@@ -97,8 +97,9 @@ uint16_t bank_block(Linking<P>& s, const Entries& entries) {
 }
 
 // An instrument table of `count` names, from the file's end back by
-// `before_end` bytes (its bytes past the file are the arena's zeros): the
-// issue's 16 bytes and 255 names, and its neighbours.
+// `before_end` bytes (its bytes past the file are the arena's zeros): 255
+// names from 16 bytes before the end (about a kilobyte past the block), and the
+// neighbours at the block's end.
 TYPED_TEST(SongLinkRoom, AnInstrumentTablePastItsBlockStopsAndOneThatFillsItLinks) {
     using P = TypeParam;
     struct Case {
