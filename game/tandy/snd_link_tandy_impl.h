@@ -11,7 +11,8 @@ namespace snd_link_tandy_detail {
 // in BP: the song's archive is the frame's argument ([BP+6]); the position in
 // the stream is SI and the stream's end DI (the registers the walk is taken
 // to hold at its labels), both in the archive's segment. It ends with the
-// routine's epilogue, MOV SP,BP; POP BP; RETF, on that frame.
+// routine's epilogue, MOV SP,BP; POP BP; RETF, on that frame. A stream
+// reaching past the song's block is the stop for a damaged file.
 template <class P>
 void walk_from_label(Here<P>& R, bool at_note) {
     using namespace snd_names_detail;
@@ -20,7 +21,12 @@ void walk_from_label(Here<P>& R, bool at_note) {
     const uint16_t n = R.word_at(e.seg, uint16_t(e.off + 4));  // the count the routine read at its start
     const SongEntries relocate{n, Far{uint16_t(e.off + 6), e.seg}, Far{uint16_t(e.off + 6 + 4 * n), e.seg},
                                Far{uint16_t(e.off + 6 + 8 * n), e.seg}};
-    walk_stream(R, e.seg, cpu_regs.SI, cpu_regs.DI, relocate, at_note);
+    const pack_room::Block b = block_of<P>(e);
+    if (!walk_inside(b, e.seg, cpu_regs.SI, cpu_regs.DI)) {
+        damaged(R, b);
+    } else {
+        walk_stream(R, e.seg, cpu_regs.SI, cpu_regs.DI, relocate, at_note);
+    }
     R.block(2);
     R.leave_ret_far();
 }

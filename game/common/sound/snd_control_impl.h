@@ -4,6 +4,7 @@
 
 #include "game/common/sound/snd_control.h"
 #include "game/common/sound/snd_core.h"
+#include "game/common/sound/snd_room.h"
 
 namespace snd_control_detail {
 
@@ -46,7 +47,9 @@ inline void done(const auto& R) {
 }  // namespace snd_control_detail
 
 // (song header): stops the music and starts the prepared song on the music
-// channels at priority 32 and the music volume.
+// channels at priority 32 and the music volume. Each of the header's tracks
+// takes the next channel's record; a header claiming more tracks than there
+// are channels (records past the table) is the stop for a damaged file.
 template <class P>
 void snd_start_music() {
     using namespace snd;
@@ -67,6 +70,11 @@ void snd_start_music() {
     R.set_ds_word(P::ds::seq_tempo_step, TEMPO_STEP);
     uint8_t n = R.byte_at(song.seg, uint16_t(song.off + 6));
     uint8_t m = R.byte_at(song.seg, uint16_t(song.off + 7 + 4 * n));
+    const pack_room::Block b = snd_room::block_of<P>(song);
+    if (m > CHANNEL_COUNT && b.descriptor != 0) {
+        snd_room::damaged(R, b);
+        return done(R);
+    }
     R.set_ds_byte(P::ds::snd_music_channel_count, m);
     R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(m - 1), song, uint16_t(8 + 4 * n),
                uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(MUSIC_PRIORITY));

@@ -6,10 +6,11 @@
 
 #include "game/common/sound/snd_core.h"
 #include "game/common/sound/snd_names.h"
+#include "game/common/sound/snd_room.h"
 
 namespace snd_names_detail {
 
-constexpr uint16_t NAME_LEN = 4, DRUM_COUNT = 7, DRUM_NAME_STRIDE = 5;
+constexpr uint16_t NAME_LEN = 4, DRUM_COUNT = 7, DRUM_NAME_STRIDE = 5, TRACK_RECORD = 5;
 constexpr uint8_t SAMPLE_KIND_A = 3, SAMPLE_KIND_B = 6, LINKED = 0xFF;
 
 // Four bytes from a far address into a frame buffer; its fifth byte, the
@@ -62,6 +63,16 @@ struct SongEntries {
         if (cpu_regs.AX != 0xFFFF) store_far(R, p, entry_data(R, data, offsets, cpu_regs.AX), -10);
     }
 };
+
+using snd_room::block_of;
+using snd_room::damaged;
+using snd_room::writes_inside;
+
+// The event walk's extent, from q up to `end` (both in the segment): every
+// name it relocates lies below `end`.
+inline bool walk_inside(const pack_room::Block& b, uint16_t seg, uint32_t q, uint32_t end) {
+    return end <= q || writes_inside(b, Far{uint16_t(q), seg}, end - q);
+}
 
 // Where a program's dispatcher has entries at labels of the stream walk (the
 // test that ends it, the branch for notes), the walk reports their
@@ -256,7 +267,9 @@ void snd_far_copy() {
 // (song file, bank, name): DX:AX = the named song's header, prepared once
 // (instruments linked, streams relocated, the flag set, then the header's
 // first four bytes the song's address plus 8 x the low byte of its entry
-// count plus 1, stored through the one local), or 0:0.
+// count plus 1, stored through the one local), or 0:0. A song or header
+// the file's directory places outside the file's block is the stop for a
+// damaged file, before anything is written.
 template <class P>
 void snd_prepare_song() {
     using namespace snd;
@@ -273,7 +286,14 @@ void snd_prepare_song() {
         R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_song_header_name);
         h = dx_ax_far();
         R.block(4);
-        if (!is_null(h) && R.byte_at(h.seg, uint16_t(h.off + 5)) != 1) {
+        const bool unprepared = !is_null(h) && R.byte_at(h.seg, uint16_t(h.off + 5)) != 1;
+        // The links below measure against the block holding the song, which
+        // must be the file's own; the header's six bytes are written here.
+        const pack_room::Block fb = block_of<P>(file);
+        const bool in_file = fb.descriptor == 0 || (block_of<P>(e).descriptor == fb.descriptor && writes_inside(fb, h, 6));
+        if (unprepared && !in_file) {
+            damaged(R, fb);
+        } else if (unprepared) {
             R.call_far(P::Rid::snd_link_instruments, e, bank);
             R.call_far(P::Rid::snd_relocate_song, e);
             R.block(2);
@@ -289,7 +309,9 @@ void snd_prepare_song() {
 }
 
 // (song, bank): the song's instrument names become the bank's entries, and
-// the seven drum instruments are looked up in the bank.
+// the seven drum instruments are looked up in the bank. A table whose count
+// reaches past the song's block is the stop for a damaged file, before the
+// first name is written.
 template <class P>
 void snd_link_instruments() {
     using namespace snd;
@@ -301,8 +323,11 @@ void snd_link_instruments() {
     Far e = R.arg_far(0), bank = R.arg_far(2);
     R.call_far(P::Rid::snd_find_named_entry, e, P::ds::snd_instr_table_name);
     Far h = dx_ax_far();
-    if (!is_null(h)) {
-        uint8_t c1 = R.byte_at(h.seg, uint16_t(h.off + 6));
+    const uint8_t c1 = is_null(h) ? 0 : R.byte_at(h.seg, uint16_t(h.off + 6));
+    const pack_room::Block b = block_of<P>(e);
+    if (!is_null(h) && !writes_inside(b, Far{uint16_t(h.off + 7), h.seg}, NAME_LEN * c1)) {
+        damaged(R, b);
+    } else if (!is_null(h)) {
         for (uint16_t k = 0; k < c1; k++) {
             Far slot{uint16_t(h.off + 7 + 4 * k), h.seg};
             R.block(8);
@@ -328,7 +353,9 @@ void snd_link_instruments() {
 // (song): the header's track names and every E6h call name of the song's
 // streams become far addresses of the song's entries. The walk over a
 // stream ends where the entry's size field (the low word of its first four
-// bytes, added to the entry's offset) says, and never past the entry.
+// bytes, added to the entry's offset) says, and never past the entry. An
+// entry whose track records or stream reach past the song's block is the
+// stop for a damaged file, before anything of that entry is written.
 template <class P>
 void snd_relocate_song() {
     using namespace snd;
@@ -344,6 +371,7 @@ void snd_relocate_song() {
     Far offsets{uint16_t(e.off + 6 + 4 * n), e.seg};
     Far data{uint16_t(e.off + 6 + 8 * n), e.seg};
     const SongEntries relocate{n, names, offsets, data};
+    const pack_room::Block b = block_of<P>(e);
     for (int16_t i = 0; i < int16_t(n); i++) {
         Far p = entry_data(R, data, offsets, uint16_t(i));
         R.block(3);
@@ -359,11 +387,18 @@ void snd_relocate_song() {
             p.off = uint16_t(p.off + 4 * c1 + 1);
             uint8_t c2 = R.byte_at(p.seg, p.off);
             p.off = uint16_t(p.off + 1);
+            if (c2 != 0 && !writes_inside(b, p, TRACK_RECORD * c2 - 1u)) {
+                damaged(R, b);
+                break;
+            }
             for (uint16_t j = 0; j < c2; j++) {
                 relocate(R, p);
-                p.off = uint16_t(p.off + 5);
+                p.off = uint16_t(p.off + TRACK_RECORD);
                 R.poll();
             }
+        } else if (!walk_inside(b, p.seg, p.off, end)) {
+            damaged(R, b);
+            break;
         } else {
             walk_stream(R, p.seg, p.off, end, relocate, false);
         }
@@ -374,7 +409,9 @@ void snd_relocate_song() {
 }
 
 // (bank, sample archive): the bank's unlinked sample instruments get the
-// far addresses of their samples.
+// far addresses of their samples. An instrument the bank's directory places
+// where its link would pass the bank's block is the stop for a damaged
+// file, before that link is written.
 template <class P>
 void snd_link_samples() {
     using namespace snd;
@@ -383,6 +420,7 @@ void snd_link_samples() {
     R.enter(8);
     R.block(8);
     Far bank = R.arg_far(0), samples = R.arg_far(2);
+    const pack_room::Block b = block_of<P>(bank);
     if (!is_null(samples) && !is_null(bank) && R.byte_at(bank.seg, uint16_t(bank.off + 4)) != 0) {
         for (uint16_t i = 0; i < R.byte_at(bank.seg, uint16_t(bank.off + 4)); i++) {
             R.block(8);
@@ -397,6 +435,10 @@ void snd_link_samples() {
                     R.set_local_byte(-4 + k, R.byte_at(r.seg, uint16_t(r.off + I_SAMPLE + k)));
                 R.call_far(P::Rid::res_find_entry_opt, samples, R.local_addr(-4));
                 Far s = dx_ax_far();
+                if (!is_null(s) && !writes_inside(b, Far{uint16_t(r.off + I_SAMPLE), r.seg}, I_LINKED - I_SAMPLE + 1u)) {
+                    damaged(R, b);
+                    break;
+                }
                 if (!is_null(s)) {
                     store_far(R, Far{uint16_t(r.off + I_SAMPLE), r.seg}, s, -8);
                     R.set_byte_at(r.seg, uint16_t(r.off + I_LINKED), LINKED);

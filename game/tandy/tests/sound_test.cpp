@@ -18,6 +18,7 @@
 #include "devices/tests/sound_test_util.h"
 #include "drivers/tns7/program.h"
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/pack_arena.h"
 #include "game/common/sound/tests/sound_loader_texts.h"
 #include "game/kit/fixture.h"
 #include "game/kit/routine.h"
@@ -148,6 +149,38 @@ TEST(TandySoundLinking, FromEachLabelEveryCallFindsItsEntryAmongThree) {
         label_di = uint16_t(first + stream.size());
         ASSERT_TRUE(m.run(label_caller, RoutineKind::FAR, {Far{AT, DATA}}).returned);
         for (const Call& c : calls) EXPECT_EQ(m.far_at(DATA, uint16_t(first + c.at)), c.entry) << "the call at " << c.at;
+    }
+}
+
+// Entered at a label, the walk's end is the caller's DI: a stream that ends
+// past the song's block (over a call lying outside it) is the stop for a
+// damaged file, naming the block; one that ends at the block's end links its
+// last call.
+TEST(TandySoundLinking, FromALabelAStreamPastTheSongsBlockStops) {
+    const Bytes stream = {0, 0, 0, 0, 0x00, 0x3C, 0x05, 0x00, 0xE6, 0x00, 'T', 'R', 'K', '0'};
+    const Bytes song = sound_archive({{"TRK0", stream}});
+    constexpr uint16_t PARAGRAPHS = 2;
+    const uint16_t at = uint16_t(16 * PARAGRAPHS - song.size()), first = uint16_t(at + 6 + 8);
+    for (uint16_t past : {0, 7}) {
+        SCOPED_TRACE(past);
+        M m;
+        pack_arena::Arena<P> a{m};
+        const uint16_t seg = a.alloc("SONG.SND", PARAGRAPHS);
+        put(m, seg, at, song);
+        put(m, uint16_t(seg + PARAGRAPHS), 0, {0x00, 0xE6, 0x00, 'T', 'R', 'K', '0'});
+        label_entry = P::Rid::snd_link_streams_walk_tandy;
+        label_si = uint16_t(first + 4);
+        label_di = uint16_t(first + stream.size() + past);
+        const CallResult r = m.run(label_caller, RoutineKind::FAR, {Far{at, seg}});
+        EXPECT_EQ(a.strays(), "");
+        if (past == 0) {
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(m.far_at(seg, uint16_t(first + 10)), (Far{first, seg}));
+        } else {
+            EXPECT_TRUE(a.stop.hit);
+            EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
+            EXPECT_EQ(a.stop.arg, pack_room::block_holding<P>(uint32_t(seg) << 4).descriptor);
+        }
     }
 }
 

@@ -1,0 +1,290 @@
+// Songs and banks whose own directories, counts and sizes reach past their
+// blocks, on the program's own memory manager: the linking stops as the
+// loaders stop on a damaged file, naming the block's file, with nothing
+// changed outside the blocks handed out; a song or bank that exactly fills
+// its block links as before, byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/common/pack_room.h"
+#include "game/common/sound/snd_core.h"
+#include "game/common/tests/pack_arena.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+#include "game/kit/testing/snd_driver_log.h"
+#include "game/kit/testing/sound_archive.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SongLinkRoom, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(SampleLinkRoom, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(MusicStartRoom, Vga, Ega, Cga, Tandy);
+
+using pack_arena::Bytes;
+using Entries = std::vector<std::pair<std::string, Bytes>>;
+
+// Bytes of the song's block, or of any block, that the run changed.
+template <class P>
+bool changed(GameMachine<P>& m, uint32_t from, uint32_t to) {
+    for (auto [at, n] : m.writes())
+        if (at < to && at + n > from) return true;
+    return false;
+}
+
+// The song buffer's size, and so the largest file the whole-file load
+// puts in it.
+constexpr uint16_t SONG_PARAGRAPHS = 350;
+constexpr uint32_t SONG_BYTES = 16u * SONG_PARAGRAPHS;
+
+template <class P>
+void put(GameMachine<P>& m, uint16_t seg, uint16_t off, const Bytes& b) {
+    for (size_t i = 0; i < b.size(); i++) m.poke(seg, uint16_t(off + i), {b[i]});
+}
+
+template <class P>
+struct Linking {
+    GameMachine<P> m;
+    pack_arena::Arena<P> a{m};
+    Linking() {
+        m.poke_text(P::dgroup, P::ds::snd_song_header_name, "HEAD");
+        m.poke_text(P::dgroup, P::ds::snd_instr_table_name, "INST");
+        m.poke_text(P::dgroup, P::ds::snd_track_table_name, "TRAK");
+        // Drum names the banks lack, their words already what the look-up
+        // leaves (0:0).
+        for (uint16_t d = 0; d < 7; d++) m.poke_text(P::dgroup, uint16_t(P::ds::snd_drum_names + 5 * d), "DRUM");
+        for (uint16_t w : {P::ds::snd_drum_instr_1, P::ds::snd_drum_instr_2, P::ds::snd_drum_instr_3,
+                           P::ds::snd_drum_instr_4, P::ds::snd_drum_instr_5, P::ds::snd_drum_instr_6,
+                           P::ds::snd_drum_instr_7})
+            m.poke(P::dgroup, w, {0, 0, 0, 0});
+    }
+    uint16_t descriptor(uint16_t seg) { return pack_room::block_holding<P>(uint32_t(seg) << 4).descriptor; }
+    std::string block_name(uint16_t d) {
+        std::string s;
+        for (uint16_t k = 0; m.byte(P::dgroup, uint16_t(d + k)) != 0 && k < 12; k++) s += char(m.byte(P::dgroup, uint16_t(d + k)));
+        return s;
+    }
+};
+
+// A song file of exactly SONG_BYTES: the archive's one entry "SONG", whose
+// own entries are the header, a filler and `last`, which ends the file.
+// Where each entry's data lies in the file.
+struct SongFile {
+    Bytes bytes;
+    std::vector<uint16_t> at;  // HEAD, FILL, the last entry
+};
+inline SongFile song_file(const std::pair<std::string, Bytes>& last) {
+    constexpr uint16_t FILE_DIR = 6 + 8, SONG_DIR = 6 + 8 * 3;
+    const Bytes head = {0, 0, 0, 0, 0, 0, 0, 0};
+    const size_t fill = SONG_BYTES - FILE_DIR - SONG_DIR - head.size() - last.second.size();
+    const Bytes song = sound_archive({{"HEAD", head}, {"FILL", Bytes(fill, 0)}, last});
+    SongFile f{sound_archive({{"SONG", song}}), {}};
+    const uint16_t data = FILE_DIR + SONG_DIR;
+    f.at = {data, uint16_t(data + head.size()), uint16_t(data + head.size() + fill)};
+    return f;
+}
+
+// The bank the instruments are linked to, in a block of its own below the
+// song's, so that what lies past the song's block is free.
+template <class P>
+uint16_t bank_block(Linking<P>& s, const Entries& entries) {
+    const uint16_t bank = s.a.alloc("BANK", 4);
+    put(s.m, bank, 0, sound_archive(entries));
+    return bank;
+}
+
+// An instrument table of `count` names, from the file's end back by
+// `before_end` bytes (its bytes past the file are the arena's zeros): 255
+// names from 16 bytes before the end (about a kilobyte past the block), and the
+// neighbours at the block's end.
+TYPED_TEST(SongLinkRoom, AnInstrumentTablePastItsBlockStopsAndOneThatFillsItLinks) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        uint16_t before_end;
+        uint8_t count;
+        bool links;
+    } cases[] = {{"16 bytes before the end, 255 names", 16, 255, false},
+                 {"the last name ends at the block's end", 15, 2, true},
+                 {"one name past the block's end", 15, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Linking<P> s;
+        Bytes table = {0, 0, 0, 0, 0, 0, c.count, 'I', 'N', '0', '0', 'I', 'N', '0', '1'};
+        table.resize(c.before_end, 0);
+        const SongFile f = song_file({"INST", table});
+        ASSERT_EQ(f.bytes.size(), SONG_BYTES);
+        const uint16_t bank = bank_block(s, {{"IN01", Bytes(8, 1)}, {"IN00", Bytes(8, 2)}});
+        const uint16_t song = s.a.alloc("SONG.SND", SONG_PARAGRAPHS);
+        put(s.m, song, 0, f.bytes);
+        s.m.poke_text(P::dgroup, 0x0300, "SONG");
+        const CallResult r = s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, 0x0300});
+        EXPECT_EQ(s.a.strays(), "");
+        const uint16_t h = f.at[2];
+        if (c.links) {
+            EXPECT_TRUE(r.returned);
+            EXPECT_FALSE(s.a.stop.hit);
+            EXPECT_EQ(s.m.far_at(song, uint16_t(h + 7)), (Far{6 + 16 + 8, bank})) << "IN00";
+            EXPECT_EQ(s.m.far_at(song, uint16_t(h + 11)), (Far{6 + 16, bank})) << "IN01";
+            EXPECT_EQ(s.m.byte(song, uint16_t(f.at[0] + 5)), 1) << "prepared";
+        } else {
+            EXPECT_TRUE(s.a.stop.hit);
+            EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
+            EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
+            EXPECT_EQ(s.block_name(s.a.stop.arg), "SONG.SND");
+            Bytes now;
+            for (size_t i = 0; i < f.bytes.size(); i++) now.push_back(s.m.byte(song, uint16_t(i)));
+            EXPECT_TRUE(now == f.bytes) << "nothing linked before the stop";
+        }
+    }
+}
+
+// The relocation's two writers: a track table whose records (five bytes
+// apart) pass the block, and a stream whose size runs on past the block
+// over a call that lies outside it; each against its neighbour that ends
+// exactly at the block's end, which relocates.
+TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItRelocate) {
+    using P = TypeParam;
+    const Bytes past_call = {0xE6, 0x00, 'H', 'E', 'A', 'D'};
+    struct Case {
+        const char* what;
+        std::pair<std::string, Bytes> last;
+        Bytes after;         // the bytes just past the block
+        uint16_t name;       // in the last entry: the name relocated to HEAD
+        bool relocates;
+    } cases[] = {
+        {"255 track records from 8 bytes before the end", {"TRAK", {0, 0, 0, 0, 0, 0, 0, 255}}, {}, 0, false},
+        {"two records, the last ending at the block's end",
+         {"TRAK", {0, 0, 0, 0, 0, 0, 0, 2, 'F', 'I', 'L', 'L', 0x11, 'H', 'E', 'A', 'D'}}, {}, 13, true},
+        {"three records, the last past the block",
+         {"TRAK", {0, 0, 0, 0, 0, 0, 0, 3, 'F', 'I', 'L', 'L', 0x11, 'H', 'E', 'A', 'D', 0x22}}, {}, 0, false},
+        {"a stream sized past the block onto a call outside it",
+         {"STRM", {0x20, 0, 0, 0, 0x00, 0x3C, 0x01, 0x00}}, past_call, 0, false},
+        {"a stream whose call ends at the block's end",
+         {"STRM", {14, 0, 0, 0, 0x00, 0x3C, 0x01, 0x00, 0xE6, 0x00, 'H', 'E', 'A', 'D'}}, {}, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Linking<P> s;
+        const SongFile f = song_file(c.last);
+        ASSERT_EQ(f.bytes.size(), SONG_BYTES);
+        const uint16_t bank = bank_block(s, {});
+        const uint16_t song = s.a.alloc("SONG.SND", SONG_PARAGRAPHS);
+        put(s.m, song, 0, f.bytes);
+        put(s.m, uint16_t(song + SONG_PARAGRAPHS), 0, c.after);
+        s.m.poke_text(P::dgroup, 0x0300, "SONG");
+        const CallResult r = s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, 0x0300});
+        EXPECT_EQ(s.a.strays(), "");
+        if (c.relocates) {
+            EXPECT_TRUE(r.returned);
+            EXPECT_FALSE(s.a.stop.hit);
+            EXPECT_EQ(s.m.far_at(song, uint16_t(f.at[2] + c.name)), (Far{f.at[0], song}));
+            if (c.last.first == "TRAK") {
+                EXPECT_EQ(s.m.far_at(song, uint16_t(f.at[2] + 8)), (Far{f.at[1], song})) << "the first record";
+            }
+        } else {
+            EXPECT_TRUE(s.a.stop.hit);
+            EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
+            EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
+        }
+    }
+}
+
+// The file's directory may place the song, or the song's header, anywhere
+// in the segment: a header past the file's block, whose flag and address
+// the preparation writes, is the stop before anything is linked.
+TYPED_TEST(SongLinkRoom, ASongHeaderPlacedPastTheBlockStops) {
+    using P = TypeParam;
+    Linking<P> s;
+    SongFile f = song_file({"LAST", Bytes(8, 0)});
+    // The song's header entry (its first, offset 0) moved to 2 bytes before
+    // the file's end: its six bytes pass the block by four.
+    const uint16_t song_dir = 6 + 8, head_offset = 6 + 4 * 3;
+    const uint32_t moved = SONG_BYTES - 2 - f.at[0];
+    for (int k = 0; k < 4; k++) f.bytes[song_dir + head_offset + k] = uint8_t(moved >> (8 * k));
+    const uint16_t bank = bank_block(s, {});
+    const uint16_t song = s.a.alloc("SONG.SND", SONG_PARAGRAPHS);
+    put(s.m, song, 0, f.bytes);
+    s.m.poke_text(P::dgroup, 0x0300, "SONG");
+    s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, 0x0300});
+    EXPECT_EQ(s.a.strays(), "");
+    EXPECT_TRUE(s.a.stop.hit);
+    EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
+}
+
+// A bank of one sampled instrument, its directory placing it so that its
+// link (the sample's address at +6 and the linked flag at +10) ends at the
+// bank block's last byte, or one past it.
+TYPED_TEST(SampleLinkRoom, AnInstrumentLinkPastTheBankStopsAndOneThatFillsItLinks) {
+    using P = TypeParam;
+    constexpr uint16_t BANK_PARAGRAPHS = 4, BANK_BYTES = 16 * BANK_PARAGRAPHS, DATA = 6 + 8;
+    for (uint16_t at : {uint16_t(BANK_BYTES - 11), uint16_t(BANK_BYTES - 10)}) {
+        const bool fits = at == BANK_BYTES - 11;
+        SCOPED_TRACE(fits ? "ends at the block's end" : "one byte past");
+        Linking<P> s;
+        const uint16_t samples = s.a.alloc("SAMPLES", 2);
+        const uint16_t bank = s.a.alloc("BANK.SND", BANK_PARAGRAPHS);
+        Bytes b = sound_archive({{"AAAA", {}}});
+        b.resize(BANK_BYTES, 0);
+        b[10] = uint8_t(at - DATA);
+        const Bytes instrument = {0, 0, 0, 0, 0, 3, 'R', 'I', 'N', 'G'};
+        for (size_t k = 0; k < instrument.size(); k++) b[at + k] = instrument[k];
+        put(s.m, bank, 0, b);
+        put(s.m, samples, 0, sound_archive({{"RING", Bytes(8, 2)}}));
+        const CallResult r = s.m.call(P::Rid::snd_link_samples, {Far{0, bank}, Far{0, samples}});
+        EXPECT_EQ(s.a.strays(), "");
+        if (fits) {
+            EXPECT_TRUE(r.returned);
+            EXPECT_EQ(s.m.far_at(bank, uint16_t(at + 6)), (Far{6 + 8, samples}));
+            EXPECT_EQ(s.m.byte(bank, uint16_t(at + 10)), 0xFF);
+        } else {
+            EXPECT_TRUE(s.a.stop.hit);
+            EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
+            EXPECT_EQ(s.a.stop.arg, s.descriptor(bank));
+            EXPECT_EQ(s.block_name(s.a.stop.arg), "BANK.SND");
+            EXPECT_EQ(s.m.far_at(bank, uint16_t(at + 6)), (Far{uint16_t('R' | 'I' << 8), uint16_t('N' | 'G' << 8)})) << "not linked";
+        }
+    }
+}
+
+// A header of one track for each of the 24 channels starts; one claiming
+// more would reset channel records past the table (and the marks and last
+// keys past theirs): the stop, naming the song's block, with none of them
+// written.
+TYPED_TEST(MusicStartRoom, AHeaderOfMoreTracksThanChannelsStops) {
+    using P = TypeParam;
+    constexpr uint16_t CHANNELS = 24, RECORD = 76;
+    for (int tracks : {24, 25, 255}) {
+        SCOPED_TRACE(tracks);
+        Linking<P> s;
+        DriverLog drv;
+        drv.install();
+        s.m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        s.m.set_ds_word(P::ds::snd_driver_ptr + 2, DriverLog::SEGMENT);
+        s.m.fake(P::Rid::snd_stop_music);
+        Bytes header = {0, 0, 0, 0, 0, 1, 0, uint8_t(tracks)};
+        header.resize(header.size() + 5 * size_t(tracks), 0);
+        const uint16_t song = s.a.alloc("SONG.SND", uint16_t((header.size() + 15) / 16));
+        put(s.m, song, 0, header);
+        const CallResult r = s.m.call(P::Rid::snd_start_music, {Far{0, song}});
+        const uint32_t ds = uint32_t(P::dgroup) << 4;
+        const uint32_t past = ds + P::ds::snd_channels + CHANNELS * RECORD;
+        EXPECT_FALSE(changed(s.m, past, past + RECORD)) << "the record past the table";
+        EXPECT_FALSE(changed(s.m, ds + P::ds::seq_channel_marks + CHANNELS, ds + P::ds::seq_channel_marks + CHANNELS + 1u));
+        EXPECT_FALSE(changed(s.m, ds + P::ds::seq_last_key + CHANNELS, ds + P::ds::seq_last_key + CHANNELS + 1u));
+        if (tracks <= CHANNELS) {
+            EXPECT_TRUE(r.returned);
+            EXPECT_FALSE(s.a.stop.hit);
+            EXPECT_EQ(s.m.byte(P::dgroup, uint16_t(P::ds::snd_channels + (CHANNELS - 1) * RECORD + snd::CH_NUMBER)), 23);
+        } else {
+            EXPECT_TRUE(s.a.stop.hit);
+            EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
+            EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
+        }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
