@@ -1,10 +1,11 @@
 // Whole files into blocks of the memory manager, on the program's own
 // manager and the real DOS file layer: a file longer than the room from
-// its buffer to the block's end is not read (the load fails as an
-// unreadable file does), a packed file longer than its block is a damaged
-// file, and sizes of 1 MB or more, which wrap the 16-bit paragraph counts,
-// end in the allocation's out-of-memory stop; nothing outside the blocks
-// handed out changes.
+// its buffer to the block's end (or to the top of memory) is not read (the
+// load fails as an unreadable file does), a packed file longer than its
+// block, or a pass between two claiming more than it could have made, is a
+// damaged file, and sizes that wrap the 16-bit paragraph counts or a
+// block's end past FFFFh end in the allocation's out-of-memory stop;
+// nothing outside the blocks handed out changes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
