@@ -42,10 +42,9 @@ void rework(Here<P>& R, Far source, uint16_t block_name, uint16_t paragraphs, ty
 // sizes the block from 16-bit products alone: the copy is walked first
 // (without cycles), an archive that reads outside its own block stops the
 // game as a damaged file before anything is written, and a copy larger
-// than the count takes a block of its whole size, cut back to no less than
-// the finished copy. An archive that fits gets the count; a block (of
-// either size) whose end would pass FFFFh, which this memory manager lets
-// wrap, is the out-of-memory stop.
+// than the count takes a block of its whole size, cut back to the finished
+// copy. An archive that fits gets the count, cut back to no less than its
+// copy.
 template <class P>
 void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::Rid size, uint16_t room,
              typename P::Rid copy) {
@@ -72,12 +71,11 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
     R.call_far(P::Rid::mem_alloc, name, count_holds ? uint16_t(n + room) : whole);
     R.block(6);
     const Far b = dx_ax_far();
-    if (!shape_convert_room::ends_in_memory(R, name, b.seg, count_holds ? uint16_t(n + room) : whole)) return R.leave_ret_far();
     R.set_word_at(b.seg, b.off, uint16_t(n << 4));
     R.set_word_at(b.seg, uint16_t(b.off + 2), uint16_t(n >> 12));
     R.call_far(copy, source, b);
     R.block(2);
-    if (room != 0) R.call_far(P::Rid::mem_shrink, b, kept <= n ? n : kept);
+    if (room != 0) R.call_far(P::Rid::mem_shrink, b, count_holds && kept <= n ? n : kept);
     R.block(2);
     R.call_far(P::Rid::mem_free, source);
     R.block(2);

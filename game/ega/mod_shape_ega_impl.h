@@ -139,9 +139,8 @@ void gfx_load_shape_file_ega() {
 // sizes the block from 16-bit products alone: the conversion is walked
 // first (without cycles), an archive that reads outside its own block
 // stops the game as a damaged file before anything is written, a form
-// larger than the count takes a block of its whole size, and a block whose
-// end would wrap past the top of memory is the out-of-memory stop. An
-// archive that fits gets the count.
+// larger than the count takes a block of its whole size. An archive that
+// fits gets the count.
 template <class P>
 void gfx_convert_shape_archive_ega() {
     using namespace mod_shape_ega_detail;
@@ -168,7 +167,6 @@ void gfx_convert_shape_archive_ega() {
     R.call_far(P::Rid::mem_alloc, name, n);
     R.block(2);
     const Far target = dx_ax_far();
-    if (!shape_convert_room::ends_in_memory(R, name, target.seg, n)) return R.leave_ret_far();
     R.call_far(P::Rid::gfx_archive_to_planar_ega, archive, target);
     R.block(2);
     R.call_far(P::Rid::mem_free, archive);

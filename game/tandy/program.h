@@ -1345,10 +1345,6 @@ struct Tandy {
         static constexpr uint16_t bout_stats_heading_texts = 0x0A5C; // 2 near pointers: section headings
     };
 
-    // A block whose end would pass FFFFh is the memory manager's out-of-memory
-    // stop, not a 16-bit sum that seems to fit.
-    static constexpr bool mem_end_wrap_stops = true;
-
     // The buffer creations pass a third word, the plane mask, which the
     // program's buffer routine does not read.
     static constexpr uint16_t surf_buffer_plane_mask = 0x0F;

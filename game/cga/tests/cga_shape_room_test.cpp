@@ -22,11 +22,11 @@ using ds = Cga::ds;
 using shape_room_arena::Outcome, shape_room_arena::Shape, shape_room_arena::table;
 using pack_arena::Bytes;
 
-shape_room_arena::Run convert(bool planes, const Bytes& t, uint16_t room = 0) {
+shape_room_arena::Run convert(bool planes, const Bytes& t, uint16_t room = 0, uint16_t start = pack_arena::START) {
     return planes ? shape_room_arena::convert<Cga>(Rid::gfx_convert_shapes16_cga, t, ds::shape_map16_entry_name,
-                                                   ds::dither16_table, 0x100, room)
+                                                   ds::dither16_table, 0x100, room, start)
                   : shape_room_arena::convert<Cga>(Rid::gfx_convert_shapes256_cga, t, ds::shape_map256_entry_name,
-                                                   ds::dither_tables, 0x400, room);
+                                                   ds::dither_tables, 0x400, room, start);
 }
 void expect(const shape_room_arena::Run& run, const Outcome& want, const std::string& what) {
     shape_room_arena::expect<Cga>(run, want, what);
@@ -60,10 +60,18 @@ TEST(CgaShapeRoom, BitPlaneArchivesKeepToTheirBlocks) {
     expect(convert(true, three), {Outcome::CONVERTED, kept}, "the whole copy's block, cut back to the finished copy");
     expect(convert(true, three, whole), {Outcome::CONVERTED, kept}, "room for the whole copy exactly");
     expect(convert(true, three, whole - 1), {Outcome::NO_ROOM}, "room one paragraph short");
-    expect(convert(true, table({{10, 20, 1, 200}})), {Outcome::CONVERTED, 28}, "the 10 by 20 example keeps the count");
+    const Bytes ten = table({{10, 20, 1, 200}});
+    expect(convert(true, ten), {Outcome::CONVERTED, 28}, "the 10 by 20 example keeps the count");
+    // Its count and working room, 1028 paragraphs, up to FFFFh and a paragraph past it.
+    const uint16_t to_the_top = uint16_t(0xFFFF - pack_arena::paragraphs(ten.size()) - 1028);
+    expect(convert(true, ten, 1028, to_the_top), {Outcome::CONVERTED, 28}, "its block ending at FFFFh");
+    expect(convert(true, ten, 1027, uint16_t(to_the_top + 1)), {Outcome::NO_ROOM}, "its block ending at 10000h");
     expect(convert(true, table({{2, 97, 1, 194}})), {Outcome::CONVERTED, 27}, "the plane's last byte at the block's end");
     expect(convert(true, table({{13, 15, 1, 194}})), {Outcome::DAMAGED}, "a plane one byte past the block");
     expect(convert(true, table({{0xFFFF, 0xFFFF, 1, 1}, {0xFFFF, 0xFFFF, 1, 1}})), {Outcome::NO_ROOM}, "an entry past any block");
+    // Width FF00h, one row: 16-bit areas below 0 (as 7FFFh x 100h gives), a
+    // count near FFFFh the copy does not need; cut back to the copy, not the count.
+    expect(convert(true, table({{0xFF00, 1, 1, 0}})), {Outcome::CONVERTED, 4066}, "a count below 0, cut back to the copy");
 }
 
 // The copies called as the dispatcher may call them, with a destination

@@ -101,17 +101,6 @@ Plan plan(Far src, Far dst, Measure&& measure) {
 // never be had, so asking for it is the allocation's out-of-memory stop.
 inline uint16_t paragraphs_for(uint64_t reach) { return uint16_t(std::min<uint64_t>((reach + 15) >> 4, 0xFFFF)); }
 
-// A block whose end would pass FFFFh: the memory manager of a program that
-// lets such an end wrap has handed it out, so the stop it gives a block
-// past the arena's end is made here. False after the stop.
-template <class P>
-bool ends_in_memory(Here<P>& R, uint16_t name, uint16_t seg, uint16_t paragraphs) {
-    if (uint32_t(seg) + paragraphs <= 0xFFFF) return true;
-    R.block(3);
-    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, name, paragraphs, R.ds_word(P::ds::mem_high_water));
-    return false;
-}
-
 // The per-entry check of a conversion against the two blocks, before the
 // entry's first write: its offset slot read, its header, the next offset's
 // store, and (once the destination entry is known) its pixel step.

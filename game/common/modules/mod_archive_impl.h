@@ -75,16 +75,13 @@ void load_dither_map(Here<P>& R, Far archive) {
 }
 
 // A block of the name and paragraphs from the memory manager, where one
-// block can hold them: past FFFFh paragraphs, or with an end past the top
-// of the address space (which the manager's 16-bit sum would take round),
-// the manager's out-of-memory stop with the name, the paragraphs and the
-// high-water mark. False after the stop (which does not come back in a run).
+// block can hold them: past FFFFh paragraphs, which no 16-bit request can
+// ask for, the manager's out-of-memory stop with the name, FFFFh and the
+// high-water mark (an end past FFFFh is the manager's own stop). False
+// after the stop (which does not come back in a run).
 template <class P>
 bool alloc_room(Here<P>& R, uint16_t name, uint64_t paragraphs) {
-    const uint16_t last = Here<P>::word_at(P::dgroup, P::ds::mem_last_working);
-    const uint32_t at = uint32_t(Here<P>::word_at(P::dgroup, uint16_t(last + pack_room::D_SEGMENT))) +
-                        Here<P>::word_at(P::dgroup, uint16_t(last + pack_room::D_LENGTH));
-    if (paragraphs > 0xFFFF || at + paragraphs > 0xFFFF) {
+    if (paragraphs > 0xFFFF) {
         R.block(5);
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, name, uint16_t(std::min<uint64_t>(paragraphs, 0xFFFF)),
                    R.ds_word(P::ds::mem_high_water));

@@ -85,9 +85,11 @@ void drop_trailing_free(Here<P>& R) {
 }
 
 // Drops kept copies from the lowest up while `end` passes into them; true
-// when the walk reached the top sentinel with `end` still above it.
+// when the walk reached the top sentinel with `end` still above it. The end
+// is the block's segment + size without the 16-bit wrap: one past FFFFh is
+// above every copy and the arena's end, so such a block is the stop.
 template <class P>
-bool drop_kept_below(Here<P>& R, uint16_t end) {
+bool drop_kept_below(Here<P>& R, uint32_t end) {
     cpu_regs.SI = R.ds_word(P::ds::mem_cache_first);
     for (;;) {
         R.block(3);
@@ -99,23 +101,6 @@ bool drop_kept_below(Here<P>& R, uint16_t end) {
         R.set_ds_word(P::ds::mem_cache_first, cpu_regs.SI);
         R.poll();
     }
-}
-
-// Whether a block whose end (segment + size) passes FFFFh takes the
-// out-of-memory stop: a program whose description asks for it says so
-// (`mem_end_wrap_stops`); the others keep the 16-bit sum as it wraps.
-template <class P>
-constexpr bool end_wrap_stops() {
-    if constexpr (requires { P::mem_end_wrap_stops; }) return P::mem_end_wrap_stops;
-    else return false;
-}
-
-// The end a growing block is checked with: past FFFFh it is above every
-// cached block and the arena end where the program stops there.
-template <class P>
-uint16_t end_to_check(uint16_t seg, uint16_t paras) {
-    if (end_wrap_stops<P>() && uint32_t(seg) + paras > 0xFFFF) return 0xFFFF;
-    return uint16_t(seg + paras);
 }
 
 // mem_alloc from the copy loop's LOOP instruction (2AFC:2337) on, on the
@@ -140,7 +125,7 @@ void alloc_from_loop(Here<P>& R) {
     set_dw(cpu_regs.DI, D_KIND, ALLOCATED);
     cpu_regs.AX = uint16_t(cpu_regs.DX + paras);
     if (cpu_regs.AX >= R.ds_word(P::ds::mem_high_water)) R.set_ds_word(P::ds::mem_high_water, cpu_regs.AX);
-    if (drop_kept_below(R, end_to_check<P>(cpu_regs.DX, paras))) {
+    if (drop_kept_below(R, uint32_t(cpu_regs.DX) + paras)) {
         R.block(5);
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.arg(0), dw(cpu_regs.DI, D_SIZE),
                    R.ds_word(P::ds::mem_high_water));
@@ -423,7 +408,7 @@ void mem_shrink() {  // (block, paragraphs) -> AX = the new size, or 0 after gro
     }
     R.block(6);
     set_dw(cpu_regs.SI, D_SIZE, cpu_regs.AX);
-    const uint16_t end = end_to_check<P>(dw(cpu_regs.SI, D_SEG), cpu_regs.AX);
+    const uint32_t end = uint32_t(dw(cpu_regs.SI, D_SEG)) + cpu_regs.AX;
     cpu_regs.AX = uint16_t(cpu_regs.AX + dw(cpu_regs.SI, D_SEG));
     if (cpu_regs.AX >= R.ds_word(P::ds::mem_high_water)) R.set_ds_word(P::ds::mem_high_water, cpu_regs.AX);
     if (drop_kept_below(R, end)) {

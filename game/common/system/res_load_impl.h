@@ -21,8 +21,6 @@ constexpr uint16_t CONTAINER_HEADER = 4;
 constexpr int ARC_OFF = 0, ARC_SEG = 1, ARC_NAME = 2;
 constexpr uint16_t ARC_COUNT = 4, ARC_NAMES = 6;
 
-// Paragraphs of DX:AX bytes, a remainder counting as one more, in 16 bits.
-
 template <class P>
 void raw_body(Here<P>& R) {  // the entries' shared body, on their frame
     R.block(3);
@@ -83,10 +81,10 @@ void packed_body(Here<P>& R) {
         R.poll();
         return packed_failed(R);
     }
-    // An unpacked size of 1 MB or more (DX its bits from 20 up) would wrap
-    // the block's size: no block holds it, the allocation's out-of-memory
-    // stop.
-    if (cpu_regs.DX != 0) {
+    // An unpacked size of 1 MB or more (DX its bits from 20 up), or one
+    // whose paragraphs and the 16 of room pass FFFFh, would wrap the
+    // block's size: no block holds it, the allocation's out-of-memory stop.
+    if (cpu_regs.DX != 0 || cpu_regs.AX > 0xFFFF - SLACK) {
         R.block(3);
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.arg(NAME), uint16_t(0xFFFF), R.ds_word(P::ds::mem_high_water));
         return;
@@ -133,13 +131,18 @@ void packed_body(Here<P>& R) {
         Far decoder = R.far_at(R.cs, far_slot(P::cs::res_decoder_table, uint16_t(method - 1)));
         uint16_t src_seg = cpu_regs.DS;
         cpu_regs.DS = P::dgroup;
+        res_room::rle_written = res_room::NONE;
         R.call_ptr(decoder, cpu_regs.SI, src_seg, R.local(BLOCK_OFF), R.local(BLOCK_SEG), R.local(BLOCK_PARAS));
         // A stream that would leave its block: a damaged file.
         if (cpu_regs.DX == res_room::STOPPED) return packed_failed(R);
         R.block(3);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (int16_t(R.local(PASSES)) <= 0) break;
-        // The pass's output moves up to the block's top for the next pass.
+        // The pass's output moves up to the block's top for the next pass,
+        // as many bytes as the decoder answers: more than the block holds,
+        // or than a run-length pass wrote, is a damaged file.
+        const uint32_t claimed = dx_ax();
+        if (claimed > uint32_t(R.local(BLOCK_PARAS)) * 16 || claimed > res_room::rle_written) return packed_failed(R);
         R.block(10);
         uint16_t paras = paragraphs_of(dx_ax());
         R.set_local(MOVED_SEG, uint16_t(R.local(BLOCK_SEG) + R.local(BLOCK_PARAS) - paras));

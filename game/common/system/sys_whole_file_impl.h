@@ -2,6 +2,9 @@
 // that instantiates them.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/common/pack_room.h"
 #include "game/common/system/sys_dos_close.h"
 #include "game/common/system/sys_whole_file.h"
@@ -26,15 +29,18 @@ void load_frame(Here<P>& R) {
 }
 
 // A buffer inside a block of the memory manager holds what lies from it to
-// the block's end: a file the host finds longer (asked of the open handle,
-// without cycles) is not read, and the load fails as an unreadable one does.
+// the block's end, and never past the top of memory (where the chunks'
+// segment steps would wrap to 0): a file the host finds longer (asked of
+// the open handle, without cycles) is not read, and the load fails as an
+// unreadable one does.
 template <class P>
 bool passes_its_block(Here<P>& R, uint16_t handle) {
     if (!cpu_links.dos_handle_size) return false;
     const uint32_t at = cpu_linear(R.arg(BUF_SEG), R.arg(BUF_OFF));
     const pack_room::Block b = pack_room::block_holding<P>(at);
     if (b.descriptor == 0) return false;
-    return cpu_links.dos_handle_size(handle) > int64_t(b.end - at);
+    const uint32_t end = std::min(b.end, pack_room::MEMORY_TOP);
+    return cpu_links.dos_handle_size(handle) > int64_t(at < end ? end - at : 0);
 }
 
 // The loader's body on an entry's frame, the failure flag set. The DOS code

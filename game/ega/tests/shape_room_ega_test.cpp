@@ -22,9 +22,9 @@ using pack_arena::Bytes;
 
 constexpr uint16_t TABLE_BYTES = uint16_t(ds::dither_table_low + 0x100 - ds::dither_table_high);  // both dither tables
 
-shape_room_arena::Run convert(const Bytes& t, uint16_t room = 0) {
+shape_room_arena::Run convert(const Bytes& t, uint16_t room = 0, uint16_t start = pack_arena::START) {
     return shape_room_arena::convert<Ega>(Rid::gfx_convert_shape_archive_ega, t, ds::shape_dither_entry_name, ds::dither_table_high,
-                                          TABLE_BYTES, room);
+                                          TABLE_BYTES, room, start);
 }
 void expect(const shape_room_arena::Run& run, const Outcome& want, const std::string& what) {
     shape_room_arena::expect<Ega>(run, want, what);
@@ -49,16 +49,22 @@ TEST(EgaShapeRoom, ArchivesKeepToTheirBlocks) {
         Bytes archive;
         uint16_t room;
         Outcome want;
+        uint16_t start = pack_arena::START;
     };
+    // The 10 by 20 example's table and its 13 paragraphs up to FFFFh.
+    const Bytes ten = table({{10, 20, 0, 200}});
+    const uint16_t to_the_top = uint16_t(0xFFFF - pack_arena::paragraphs(ten.size()) - 13);
     const Case cases[] = {
         {"an archive of no entry converts entry 0", no_entry_but_one(), 0, {Outcome::CONVERTED, 6}},
         {"room for its form exactly", no_entry_but_one(), 6, {Outcome::CONVERTED, 6}},
         {"room one paragraph short", no_entry_but_one(), 5, {Outcome::NO_ROOM}},
         {"the last pixel at the block's end", table({{2, 9, 0, 18}}), 0, {Outcome::CONVERTED, 5}},
         {"one row more than the block holds", table({{2, 10, 0, 18}}), 0, {Outcome::DAMAGED}},
-        {"the 10 by 20 example keeps the count", table({{10, 20, 0, 200}}), 0, {Outcome::CONVERTED, 13}},
+        {"the 10 by 20 example keeps the count", ten, 0, {Outcome::CONVERTED, 13}},
+        {"its block ending at FFFFh", ten, 13, {Outcome::CONVERTED, 13}, to_the_top},
+        {"its block ending at 10000h", ten, 12, {Outcome::NO_ROOM}, uint16_t(to_the_top + 1)},
     };
-    for (const Case& c : cases) expect(convert(c.archive, c.room), c.want, c.what);
+    for (const Case& c : cases) expect(convert(c.archive, c.room, c.start), c.want, c.what);
 }
 
 // The conversion called as the dispatcher may call it, with a destination

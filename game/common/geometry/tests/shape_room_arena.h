@@ -65,16 +65,16 @@ struct Run {
     uint16_t rebuilt_paragraphs, table_seg;
 };
 
-// The table in a block of its own (the arena `room` paragraphs above it, or
-// all of it), converted by `converter`, whose colour-map entry name at
-// `map_name` no entry has.
+// The table in a block of its own at the arena's start (the arena `room`
+// paragraphs above it, or all of it), converted by `converter`, whose
+// colour-map entry name at `map_name` no entry has.
 template <class P>
 Run convert(typename P::Rid converter, const Bytes& t, uint16_t map_name, uint16_t tables, uint16_t table_bytes,
-            uint16_t room = 0) {
+            uint16_t room = 0, uint16_t start = pack_arena::START) {
     GameMachine<P> m;
     pattern(m, tables, table_bytes);
     const uint16_t size = pack_arena::paragraphs(t.size());
-    pack_arena::Arena<P> a(m, room ? uint16_t(pack_arena::START + size + room) : pack_arena::END);
+    pack_arena::Arena<P> a(m, room ? uint16_t(start + size + room) : pack_arena::END, start);
     m.poke_text(P::dgroup, NAME, "SHAPES.TBL");
     m.poke_text(P::dgroup, map_name, "CMAP");
     const uint16_t seg = a.alloc("SHAPES.TBL", size);

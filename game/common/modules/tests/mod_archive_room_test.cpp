@@ -58,16 +58,16 @@ struct Run {
     uint16_t last_block = 0;  // the paragraphs of the last block handed out
 };
 
-// The loader on the file under the name, with the arena ending at `end`,
-// in the cycles given: the archive loader, or another that loads with the
-// file loaders.
+// The loader on the file under the name, with the arena from `start` to
+// `end`, in the cycles given: the archive loader, or another that loads
+// with the file loaders.
 template <class P>
 Run load(const char* name, const Bytes& file, uint16_t end = pack_arena::END, uint64_t budget = 400'000'000,
-         typename P::Rid loader = P::Rid::mod_load_archive_file) {
+         typename P::Rid loader = P::Rid::mod_load_archive_file, uint16_t start = pack_arena::START) {
     using Rid = typename P::Rid;
     GameMachine<P> m;
     m.budget = budget;
-    pack_arena::Arena<P> a(m, end);
+    pack_arena::Arena<P> a(m, end, start);
     mod_archive_texts::put_texts(m, {});
     if constexpr (requires { P::ds::shape_ext_table; }) {  // the EGA shape loader's table kind
         m.poke_text(P::dgroup, P::ds::shape_ext_table, ".TBL");
@@ -136,13 +136,18 @@ TYPED_TEST(ModArchiveRoom, TheExpansionKeepsToItsBlocks) {
         End end;
         uint16_t arena_end = pack_arena::END;
         uint16_t block = 0;  // the expanded block's paragraphs, where it is made
+        uint16_t arena_start = START;
     };
+    // The file's block and the expanded one up to FFFFh, on an arena reaching it.
+    const uint16_t to_the_top = uint16_t(0xFFFF - wide_file - wide_room);
     const Case cases[] = {
         // 17 x (16 + 64000) bytes: past what one block holds, where the
         // 16-bit size gives 2491 paragraphs.
         {"one 40 x 200 entry named 17 times", archive(17, {"BIG "}, {0}, planar(40, 200, {1}, 8000)), End::NO_ROOM},
         {"a wide entry before a small one", wide, End::LOADS, uint16_t(START + wide_file + wide_room), wide_room},
         {"the same, one paragraph short", wide, End::NO_ROOM, uint16_t(START + wide_file + wide_room - 1)},
+        {"the same, its block ending at FFFFh", wide, End::LOADS, 0xFFFF, wide_room, to_the_top},
+        {"the same, its block ending at 10000h", wide, End::NO_ROOM, 0xFFFF, 0, uint16_t(to_the_top + 1)},
         // 6 + 8 + 16 + 18 bytes: the planes end at the block's end.
         {"an entry exactly at the block's end", archive(1, {"EDGE"}, {0}, planar(18, 1, {1}, 18)), End::LOADS,
          pack_arena::END, 12},
@@ -153,7 +158,7 @@ TYPED_TEST(ModArchiveRoom, TheExpansionKeepsToItsBlocks) {
         {"an entry too large for one segment", archive(1, {"HUGE"}, {0}, planar(8190, 1, {1}, 0)), End::DAMAGED},
     };
     for (const Case& c : cases) {
-        const Run run = load<P>("WORK.RWX", c.file, c.arena_end);
+        const Run run = load<P>("WORK.RWX", c.file, c.arena_end, 400'000'000, P::Rid::mod_load_archive_file, c.arena_start);
         expect_end<P>(run, c.end, c.what, "WORK.RWX");
         if (c.block != 0) {
             EXPECT_EQ(run.last_block, c.block) << c.what << ": the block asked for";

@@ -472,6 +472,45 @@ TYPED_TEST(MemBlocks, GrowingTheLastBlockDropsKeptCopiesOrStops) {
     EXPECT_EQ(desc(m, m.ds_word(P::ds::mem_last_working)).size, END - g + 1) << "the grown size stays written";
 }
 
+// A block's end is its segment + size without the 16-bit wrap: with the
+// arena reaching FFFFh, a block ending there fits, and one ending a
+// paragraph later (whose 16-bit end would be 0, below everything) is the
+// out-of-memory stop, allocating or growing.
+TYPED_TEST(MemBlocks, AnEndPastFFFFhIsTheOutOfMemoryStop) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        const char* what;
+        uint16_t second;  // paragraphs after a first block of 100h at 5000h
+        bool grow;        // the second request grows the first block to that size
+        uint16_t msg;     // 0: it fits
+    };
+    const Case cases[] = {
+        {"an allocation ending at FFFFh", 0xAEFF, false, 0},
+        {"an allocation ending at 10000h", 0xAF00, false, P::ds::msg_no_room},
+        {"the largest request", 0xFFFF, false, P::ds::msg_no_room},
+        {"growing to end at FFFFh", 0xAFFF, true, 0},
+        {"growing to end at 10000h", 0xB000, true, P::ds::msg_grow_no_room},
+    };
+    for (const Case& c : cases) {
+        M m;
+        fake_fatal(m);
+        setup(m, 6);
+        m.set_ds_word(uint16_t(slot(5) + 14), 0xFFFF);
+        m.set_ds_word(P::ds::mem_arena_end, 0xFFFF);
+        const uint16_t first = alloc(m, "A", 0x100);
+        CallResult r = c.grow ? m.call(P::Rid::mem_shrink, {0, first, c.second})
+                              : m.call(P::Rid::mem_alloc, {name_at(m, "B"), c.second});
+        EXPECT_EQ(r.returned, c.msg == 0) << c.what;
+        EXPECT_EQ(stop.msg, c.msg) << c.what;
+        if (c.msg == 0) {
+            EXPECT_EQ(m.ds_word(P::ds::mem_high_water), 0xFFFF) << c.what;
+        } else if (c.msg == P::ds::msg_no_room) {
+            EXPECT_EQ(stop.a[1], c.second) << c.what << ": the paragraphs asked for";
+        }
+    }
+}
+
 TYPED_TEST(MemBlocks, EverySearchStopsThroughTheSharedTail) {
     using P = TypeParam;
     using M = GameMachine<P>;

@@ -85,6 +85,10 @@ TYPED_TEST(ResUnpackRoom, ADecoderStopsBeforeItLeavesItsBlocks) {
         {"three bytes past it", false, runs(cat({run16(270, 0x41), {0xF3, 0x45}})), true, 0, 0},
         {"a repeated string to the end", false, sequence({}, 136), false, 0x12, 0x34},
         {"a repeated string a byte past it", false, sequence({0x41}, 136), true, 0, 0},
+        // An empty string once: no bytes to move up, so the run stage reads
+        // from the paragraph past the destination, its count of 0 taken as
+        // 65536 items: it reads on (a read only) until its writes reach the end.
+        {"a sequence stage that writes nothing", false, rle(uint32_t(ROOM), 0x02, {0xF0, 0xF1}, {0xF1, 0xF1, 1}), true, 0, 0},
         {"a count of literals the source holds", false, rle(10, 0x81, {0xF0}, Bytes(10, 0x46)), false, 0x46, 0x00},
         {"a count past the source's end", false,
          [] {
