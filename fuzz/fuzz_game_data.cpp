@@ -1,13 +1,17 @@
-// The translated code that reads the game's packed data, on the input's bytes
-// in a block of the program's own memory manager: the resource decoders
+// The translated code that reads the game's data, on the input's bytes in
+// blocks of the program's own memory manager: the resource decoders
 // (run-length and the method-2 Huffman code) of each program, the picture
-// packers of the four programs, the Tandy shape-table converters, and each
+// packers of the four programs, the Tandy shape-table converters, each
 // program's archive loader expanding, converting blocks or converting the
-// columns of a file. The first byte picks the routine, the rest is the data. A routine may stop
-// the game as the DOS code would (its stop, a run past the cycle budget); the
-// host must never read or write outside its own memory, and no routine may
-// change a byte outside the blocks the memory manager handed out (a stray
-// write aborts).
+// columns of a file, each program's packed and raw loaders and whole-file
+// read on a file the DOS file layer serves, each program's song linking,
+// and the CGA and EGA shape files' conversions. The first byte picks the
+// routine, the rest is the data. A routine may stop the game as the DOS
+// code would (its stop, a run past the cycle budget); the host must never
+// read or write outside its own memory, no routine may change a byte
+// outside the blocks the memory manager handed out (a stray write aborts),
+// and a routine that comes back leaves the manager's table sound where the
+// harness checks it.
 #include <algorithm>
 #include <array>
 #include <csetjmp>
@@ -471,8 +475,8 @@ void stop_serving() {
 // and the DOS layer: the packed loader (decoding into its block, moving
 // between passes, cutting the block back), the raw loader (a block of the
 // file's size, the whole-file read into it), or the whole-file read into a
-// block of the input's size (two more bytes) at an offset into it (one
-// more), each with a failure answering 0:0. No byte outside the blocks
+// block of the input's size (two more bytes, at least a paragraph) at an
+// offset inside it (one more), each with a failure answering 0:0. No byte outside the blocks
 // handed out, the manager's table and words, the PSP's job file table, the
 // decoders' tables and the stack may change, and a load that came back
 // leaves the manager's table sound.
@@ -498,8 +502,11 @@ void load_file(FileLoad how, const uint8_t* data, size_t size) {
         typename Handed<P>::Watch watch;
         uint16_t block = 0, into = 0;
         if (how == FileLoad::into_block) {
-            block = alloc<P>(0, uint16_t(data[0] | data[1] << 8));
-            into = data[2];
+            // The buffer inside its block, as the game's are (one outside
+            // every block is the caller's to size).
+            const uint16_t paragraphs = std::max<uint16_t>(1, uint16_t(data[0] | data[1] << 8));
+            block = alloc<P>(0, paragraphs);
+            into = uint16_t(data[2] % std::min<uint32_t>(256, uint32_t(paragraphs) * 16));
         }
         std::memcpy(before, cpu_memory, MEMORY_SIZE);
         const uint64_t budget = budget_for(dos_file.size()) + 4'000'000;

@@ -2,8 +2,9 @@
 // OUT/settings, OUT/names and OUT/game_data, from the same fixtures the
 // tests use: FAT12 images made by mkfs.fat and filled by mtools, the
 // nasm-built program plain and packed by the test encoders, settings
-// examples, DOS names, and the synthetic game's packed files and picture
-// archives with streams of the method-2 code and crafted archives.
+// examples, DOS names, and the synthetic game's packed files, picture
+// archives, songs, banks and shape files with streams of the method-2 code
+// and crafted archives, files and songs.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -287,8 +288,9 @@ void tandy_shape_crafted_seeds() {
 // The first byte picks the routine (the run-length decoder 0-3, the
 // method-2 decoder 4-7, one program each; the CGA, EGA, Tandy and MCGA/VGA
 // packers 8-11; the Tandy shape converters 12; the archive loaders 13-19;
-// the block conversion 20), the rest is the data. Files of at most 4 KB keep
-// inputs small.
+// the block conversion 20; the file loaders 21-32; the song linking 33-36;
+// the shape files' conversions 37-39), the rest is the data. Files of at
+// most 4 KB keep inputs small.
 void game_data_seeds() {
     const SynthGame game = synth_game_build();
     auto starts = [](const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; };
