@@ -166,6 +166,8 @@ constexpr uint32_t PAGE = 4096;
 void abort_on_strays(const std::vector<std::pair<uint32_t, uint32_t>>& allowed, const char* who) {
     for (uint32_t page = 0; page < MEMORY_SIZE; page += PAGE) {
         if (std::memcmp(before + page, cpu_memory + page, PAGE) == 0) continue;
+        if (std::any_of(allowed.begin(), allowed.end(), [page](auto r) { return page >= r.first && page + PAGE <= r.second; }))
+            continue;
         for (uint32_t a = page; a < page + PAGE; a++) {
             if (before[a] == cpu_memory[a]) continue;
             if (std::none_of(allowed.begin(), allowed.end(), [a](auto r) { return a >= r.first && a < r.second; })) {
@@ -438,8 +440,13 @@ void make_file(const uint8_t*& data, size_t& size, size_t skip) {
     const uint32_t length = size ? std::min<uint32_t>(MOST_FILE, data[0] | data[1] << 8 | data[2] << 16) : 0;
     const uint8_t* bytes = data + 3 + skip;
     const size_t n = size ? size - 3 - skip : 0;
+    static const std::vector<uint8_t> filler = [] {
+        std::vector<uint8_t> b(MOST_FILE);
+        for (size_t i = 0; i < b.size(); i++) b[i] = uint8_t((i * 7 + 3) | 1);
+        return b;
+    }();
     dos_file.assign(bytes, bytes + n);
-    for (size_t i = dos_file.size(); i < length; i++) dos_file.push_back(uint8_t((i * 7 + 3) | 1));
+    if (dos_file.size() < length) dos_file.insert(dos_file.end(), filler.begin() + long(n), filler.begin() + long(length));
     if (size) data += 3, size -= 3;
 }
 
