@@ -2,8 +2,9 @@
 // OUT/settings, OUT/names and OUT/game_data, from the same fixtures the
 // tests use: FAT12 images made by mkfs.fat and filled by mtools, the
 // nasm-built program plain and packed by the test encoders, settings
-// examples, DOS names, and the synthetic game's packed files and picture
-// archives with streams of the method-2 code and crafted archives.
+// examples, DOS names, and the synthetic game's packed files, picture
+// archives, songs, banks and shape files with streams of the method-2 code
+// and crafted archives, files and songs.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "dos/tests/fixtures/loader_program.h"
 #include "dos/tests/fixtures/loader_tools.h"
 #include "testing/synth_game.h"
+#include "testing/synth_sound.h"
 
 namespace {
 
@@ -286,8 +288,9 @@ void tandy_shape_crafted_seeds() {
 // The first byte picks the routine (the run-length decoder 0-3, the
 // method-2 decoder 4-7, one program each; the CGA, EGA, Tandy and MCGA/VGA
 // packers 8-11; the Tandy shape converters 12; the archive loaders 13-19;
-// the block conversion 20), the rest is the data. Files of at most 4 KB keep
-// inputs small.
+// the block conversion 20; the file loaders 21-32; the song linking 33-36;
+// the shape files' conversions 37-39), the rest is the data. Files of at
+// most 4 KB keep inputs small.
 void game_data_seeds() {
     const SynthGame game = synth_game_build();
     auto starts = [](const std::string& name, const char* prefix) { return name.rfind(prefix, 0) == 0; };
@@ -410,6 +413,165 @@ void block_conversion_seeds(const SynthGame& game) {
     as("widest-block", archive_of(1, {0}, entry_of(0xFFFF, 1, {0, 0, 0x10}, 0)));
 }
 
+// A method-1 stream the run stage alone decodes (one escape code, F7h,
+// standing for itself as a run of one) claiming `claimed` bytes unpacked;
+// at least 20 bytes, as the decoder copies a 16-byte header.
+Bytes rle_stream(const Bytes& data, uint32_t claimed) {
+    constexpr uint8_t ESCAPE = 0xF7;
+    Bytes body;
+    for (uint8_t b : data) {
+        if (b == ESCAPE) body.push_back(ESCAPE), body.push_back(1);
+        body.push_back(b);
+    }
+    const uint32_t len = uint32_t(body.size());
+    Bytes out = {1, uint8_t(claimed), uint8_t(claimed >> 8), uint8_t(claimed >> 16), uint8_t(len), uint8_t(len >> 8),
+                 uint8_t(len >> 16), uint8_t(len >> 24), 0x81, ESCAPE};
+    out.insert(out.end(), body.begin(), body.end());
+    while (out.size() < 20) out.push_back(0);
+    return out;
+}
+
+Bytes literal_bytes(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; i++) b[i] = uint8_t((i * 7 + 3) % 0xF0);
+    return b;
+}
+
+// The file loaders (the packed loader 21-24, the raw loader 25-28, the
+// whole-file read into a block 29-32, one program each): the pick, the
+// file's 24-bit length (the bytes given, then a filler up to it), the
+// routine's own bytes and the file's.
+void file_seed(uint8_t first, const std::string& name, uint32_t length, const Bytes& own, const Bytes& file) {
+    for (uint8_t pick = first; pick < first + 4; pick++) {
+        Bytes b{pick, uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16)};
+        b.insert(b.end(), own.begin(), own.end());
+        b.insert(b.end(), file.begin(), file.end());
+        seed("game_data", std::to_string(pick) + "-" + name, b);
+    }
+}
+
+// The synthetic game's packed files, and files whose sizes pass what the
+// 16-bit counts hold with their sound neighbours: a container whose first
+// pass claims 8000h bytes where it wrote 10; a two-pass container that
+// decodes; a stream claiming C0000h bytes (its block's end wraps past
+// FFFFh), one claiming FFFF0h (the block's size and its 16 paragraphs
+// wrap) and one claiming what fills the arena; a raw file of C0000h bytes,
+// one a paragraph short of the wrap from the arena's start (no room) and
+// one that fills the arena; a whole file as long as its block from 16
+// bytes in, and one byte longer.
+void file_load_seeds(const SynthGame& game) {
+    for (const SynthFile& f : game.files) {
+        const std::string& n = f.name;
+        if (f.bytes.size() > 4096 || n.size() < 4) continue;
+        if (n.compare(n.size() - 4, 4, ".PAK") == 0) file_seed(21, n, 0, {}, f.bytes);
+        if (n.compare(n.size() - 4, 4, ".RAW") == 0) file_seed(25, n, 0, {}, f.bytes);
+    }
+    auto cat = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    file_seed(21, "pass-claims-more", 0, {}, cat({0x82, 0x10, 0x00, 0x00}, rle_stream(literal_bytes(10), 0x8000)));
+    const Bytes final_bytes = literal_bytes(100), inner = rle_stream(final_bytes, 100);
+    const uint32_t largest = uint32_t(std::max(inner.size(), final_bytes.size()));
+    file_seed(21, "two-passes", 0, {},
+              cat({0x82, uint8_t(largest), uint8_t(largest >> 8), 0}, rle_stream(inner, uint32_t(inner.size()))));
+    file_seed(21, "block-end-wraps", 0, {}, rle_stream(literal_bytes(19), 0xC0000));
+    file_seed(21, "block-size-wraps", 0, {}, rle_stream(literal_bytes(19), 0xFFFF0));
+    file_seed(21, "fills-the-arena", 0, {}, rle_stream(literal_bytes(19), 0x56F00));
+    file_seed(25, "end-wraps", 0xC0000, {}, {});
+    file_seed(25, "a-paragraph-short-of-the-wrap", 0xB7FF0, {}, {});
+    file_seed(25, "fills-the-arena", 0x57000, {}, {});
+    file_seed(29, "to-the-end", 0, {4, 0, 16}, literal_bytes(48));
+    file_seed(29, "a-byte-past-the-end", 0, {4, 0, 16}, literal_bytes(49));
+}
+
+// The song linking (33-36, one program each): the pick, the song's entry
+// name (4 bytes), the song file's and the bank's lengths, the song file, the
+// bank and the samples.
+void song_seed(const std::string& name, const char* entry, const Bytes& song, const Bytes& bank, const Bytes& samples) {
+    for (uint8_t pick = 33; pick < 37; pick++) {
+        Bytes b{pick, 0, 0, 0, 0, uint8_t(song.size()), uint8_t(song.size() >> 8), uint8_t(bank.size()),
+                uint8_t(bank.size() >> 8)};
+        for (size_t k = 0; k < 4 && entry[k]; k++) b[1 + k] = uint8_t(entry[k]);
+        b.insert(b.end(), song.begin(), song.end());
+        b.insert(b.end(), bank.begin(), bank.end());
+        b.insert(b.end(), samples.begin(), samples.end());
+        seed("game_data", std::to_string(pick) + "-" + name, b);
+    }
+}
+
+// A song file of one song "S" filling the 350-paragraph buffer, whose one
+// part "HDR" (the header, the instrument and the track table's name alike)
+// lies `from_end` bytes before the file's end, its bytes given.
+Bytes song_at_the_end(size_t from_end, const Bytes& part) {
+    constexpr size_t FILE = 5600, OUTER = 14, INNER = 14;
+    Bytes b(FILE, 0);
+    put16(b, 4, 1);
+    std::memcpy(&b[6], "S\0\0\0", 4);
+    put16(b, 4 + OUTER, 1);
+    std::memcpy(&b[6 + OUTER], "HDR\0", 4);
+    put16(b, 10 + OUTER, uint16_t(FILE - from_end - OUTER - INNER));
+    std::copy(part.begin(), part.end(), b.begin() + long(FILE - from_end));
+    return b;
+}
+
+// The synthetic game's songs, effects and banks, and songs whose tables
+// count past the buffer: an instrument table 16 bytes before the end
+// counting 255 and its neighbour whose two end at the buffer's end, and a
+// track table counting 255 names from 16 bytes before the end.
+void song_seeds(const SynthGame& game) {
+    auto file = [&game](const char* name) {
+        for (const SynthFile& f : game.files)
+            if (f.name == name) return f.bytes;
+        fail(std::string("the synthetic game has no ") + name);
+    };
+    const Bytes songs = file("SONG0.RAW"), effects = file("EFSEQ.SNG"), song_bank = file("SOINS.BNK"),
+                effect_bank = file("EFINS.BNK"), samples = file("SAMPS.SMP");
+    song_seed("song", "S", songs, song_bank, {});
+    song_seed("effect", "EFA", effects, effect_bank, samples);
+    const std::string sampled = {'E', 'F', char('A' + synth_sound::SAMPLE_EFFECT)};
+    song_seed("sampled-effect", sampled.c_str(), effects, effect_bank, samples);
+    Bytes instruments(16, 0);
+    put16(instruments, 0, 16);
+    instruments[6] = 255;
+    song_seed("instruments-past-the-buffer", "S", song_at_the_end(16, instruments), song_bank, {});
+    Bytes two(15, 0);
+    put16(two, 0, 15);
+    two[6] = 2;
+    song_seed("instruments-to-the-end", "S", song_at_the_end(15, two), song_bank, {});
+    Bytes tracks(16, 0);
+    put16(tracks, 0, 16);
+    tracks[7] = 255;
+    song_seed("tracks-past-the-buffer", "S", song_at_the_end(16, tracks), song_bank, {});
+}
+
+// The shape files' conversions (the CGA program's 16-colour one 37 and its
+// 256-colour one 38, the EGA program's 39): the synthetic game's shape
+// files for each, and a 16-colour entry of FF00h x 1 with no plane, whose
+// 16-bit count is negative (FFE4h) where its copy takes a block of its own
+// size, beside one of 8 x 2 that fits.
+void shape_file_seeds(const SynthGame& game) {
+    auto as = [](uint8_t pick, const std::string& name, const Bytes& file) {
+        Bytes b{pick};
+        b.insert(b.end(), file.begin(), file.end());
+        seed("game_data", std::to_string(pick) + "-" + name, b);
+    };
+    auto ends = [](const std::string& n, const char* ext) {
+        const size_t k = std::strlen(ext);
+        return n.size() > k && n.compare(n.size() - k, k, ext) == 0;
+    };
+    for (const SynthFile& f : game.files) {
+        const std::string& n = f.name;
+        if (f.bytes.size() > 4096) continue;
+        if (ends(n, ".R4")) as(37, n, f.bytes);
+        if (ends(n, ".R8")) as(38, n, f.bytes);
+        if (n.rfind("EPIC", 0) == 0 || n.rfind("EUI", 0) == 0) as(39, n, f.bytes);
+    }
+    as(37, "negative-count", archive_of(1, {0}, entry_of(0xFF00, 1, {}, 0)));
+    as(37, "fits", archive_of(1, {0}, entry_of(8, 2, {1, 2, 3, 4}, 64)));
+    as(39, "fits", archive_of(1, {0}, entry_of(8, 2, {1}, 16)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -434,6 +596,10 @@ int main(int argc, char** argv) {
     vga_packer_seeds();
     archive_loader_seeds(synth_game_build());
     block_conversion_seeds(synth_game_build());
+    const SynthGame game = synth_game_build();
+    file_load_seeds(game);
+    song_seeds(game);
+    shape_file_seeds(game);
     std::printf("fuzz_seeds: %d seeds in %s\n", written, out.c_str());
     return 0;
 }
