@@ -120,8 +120,8 @@ TYPED_TEST(SongLinkRoom, AnInstrumentTablePastItsBlockStopsAndOneThatFillsItLink
         const uint16_t bank = bank_block(s, {{"IN01", Bytes(8, 1)}, {"IN00", Bytes(8, 2)}});
         const uint16_t song = s.a.alloc("SONG.SND", SONG_PARAGRAPHS);
         put(s.m, song, 0, f.bytes);
-        s.m.poke_text(P::dgroup, 0x0300, "SONG");
-        const CallResult r = s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, 0x0300});
+        s.m.poke_text(P::dgroup, P::ds::seq_data_buffer, "SONG");
+        const CallResult r = s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, P::ds::seq_data_buffer});
         EXPECT_EQ(s.a.strays(), "");
         const uint16_t h = f.at[2];
         if (c.links) {
@@ -175,8 +175,8 @@ TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItR
         const uint16_t song = s.a.alloc("SONG.SND", SONG_PARAGRAPHS);
         put(s.m, song, 0, f.bytes);
         put(s.m, uint16_t(song + SONG_PARAGRAPHS), 0, c.after);
-        s.m.poke_text(P::dgroup, 0x0300, "SONG");
-        const CallResult r = s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, 0x0300});
+        s.m.poke_text(P::dgroup, P::ds::seq_data_buffer, "SONG");
+        const CallResult r = s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, P::ds::seq_data_buffer});
         EXPECT_EQ(s.a.strays(), "");
         if (c.relocates) {
             EXPECT_TRUE(r.returned);
@@ -208,8 +208,8 @@ TYPED_TEST(SongLinkRoom, ASongHeaderPlacedPastTheBlockStops) {
     const uint16_t bank = bank_block(s, {});
     const uint16_t song = s.a.alloc("SONG.SND", SONG_PARAGRAPHS);
     put(s.m, song, 0, f.bytes);
-    s.m.poke_text(P::dgroup, 0x0300, "SONG");
-    s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, 0x0300});
+    s.m.poke_text(P::dgroup, P::ds::seq_data_buffer, "SONG");
+    s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, P::ds::seq_data_buffer});
     EXPECT_EQ(s.a.strays(), "");
     EXPECT_TRUE(s.a.stop.hit);
     EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
