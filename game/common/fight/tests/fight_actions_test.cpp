@@ -270,6 +270,30 @@ TYPED_TEST(FightActions, APunchCostsStaminaByDistanceOutcomeAndHealth) {
     }
 }
 
+// Both keep three local words: what they call runs beneath them.
+TYPED_TEST(FightActions, TheActionAndTheChargeKeepThreeLocalWords) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    {
+        constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments
+        GameMachine<P> m;
+        ready(m);
+        Fake& seq = m.fake(P::Rid::fight_boxer_start_sequence);
+        ASSERT_TRUE(m.call(P::Rid::fight_start_action, {B::player, 1}).returned);
+        ASSERT_EQ(seq.count(), 1u);
+        EXPECT_EQ(seq.calls[0].regs.SP, uint16_t(BP_AT - 6 - 6 - 4));
+    }
+    {
+        constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three arguments
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::boxer_distance, 500);
+        Fake& mul = m.fake(P::Rid::geo_fixmul);
+        ASSERT_TRUE(m.call(P::Rid::fight_charge_punch, {B::player, P::ds::punch_table, 1}).returned);
+        ASSERT_GE(mul.count(), 1u);
+        EXPECT_EQ(mul.calls[0].regs.SP, uint16_t(BP_AT - 6 - 4 - 4));
+    }
+}
+
 TYPED_TEST(FightActions, StaminaStopsAtZeroAndAReplayCountsNothing) {
     using P = TypeParam;
     using B = Boxers<P>;
