@@ -162,7 +162,7 @@ template <class P>
 void fight_boxer_set_state() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_set_state};
-    R.enter(0);
+    R.enter(4);  // two local words: the slot pointer and the loop index
     R.block(4);
     uint16_t record = R.arg(0), entry = R.arg(1), mode = R.arg(2), duration = R.arg(3);
     uint16_t weight = R.arg(4), flags = R.arg(5);

@@ -192,6 +192,19 @@ TYPED_TEST(FightActions, AnActionSlotTakesTheEntryAndItsStart) {
     EXPECT_EQ(m.ds_word(uint16_t(r.regs.AX + 8)), 0x4000);
 }
 
+// Taking a slot keeps two local words below its BP.
+TYPED_TEST(FightActions, TakingASlotKeepsTwoLocalWords) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 12 - 4 - 2;  // six arguments
+    GameMachine<P> m;
+    free_slots(m, B::player);
+    entry(m, 1, 0, 1);
+    LowestSp sp;
+    ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, 1, 0x4000, 0}).returned);
+    EXPECT_EQ(sp.seen, uint16_t(BP_AT - 4));
+}
+
 TYPED_TEST(FightActions, FourBusySlotsRefuseAnother) {
     using P = TypeParam;
     using B = Boxers<P>;
