@@ -158,6 +158,7 @@ void career_manage_screen() {
     using namespace career_manage_detail;
     Here<P> R{P::Rid::career_manage_screen};
     R.enter(LOCALS);
+    R.push_regs(Reg::SI, Reg::DI);
     bool running = true;
     R.call_far(P::Rid::career_load_data_file, uint16_t(1));
     R.call_far(P::Rid::ui_mouse_hide);
@@ -296,5 +297,6 @@ void career_manage_screen() {
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
     R.call_far(P::Rid::front_release_picture_slot, PICTURE);
     R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

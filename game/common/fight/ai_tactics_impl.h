@@ -11,7 +11,7 @@ template <class P>
 void fight_update_tactics() {
     using namespace fight;
     Here<P> R{P::Rid::fight_update_tactics};
-    R.enter(0);
+    R.enter(28);  // fourteen local words
     R.block(4);
     uint16_t record = R.arg(0), other = other_of<P>(record);
     R.set_ds_word(uint16_t(record + rec::hit_word), 0);

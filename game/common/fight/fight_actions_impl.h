@@ -119,7 +119,7 @@ template <class P>
 void fight_start_action() {
     using namespace fight;
     Here<P> R{P::Rid::fight_start_action};
-    R.enter(0);
+    R.enter(6);  // three local words: the alternate-set flag, the opponent, the pose mark
     R.block(4);
     uint16_t record = R.arg(0);
     if (R.ds_word(uint16_t(record + rec::sequence_running)) != 0) return R.leave_ret_far();
@@ -162,7 +162,7 @@ template <class P>
 void fight_boxer_set_state() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_set_state};
-    R.enter(0);
+    R.enter(4);  // two local words: the slot pointer and the loop index
     R.block(4);
     uint16_t record = R.arg(0), entry = R.arg(1), mode = R.arg(2), duration = R.arg(3);
     uint16_t weight = R.arg(4), flags = R.arg(5);
@@ -218,7 +218,7 @@ template <class P>
 void fight_charge_punch() {
     using namespace fight;
     Here<P> R{P::Rid::fight_charge_punch};
-    R.enter(0);
+    R.enter(6);  // three local words: the side, the cost, the outcome factor
     R.block(6);
     uint16_t record = R.arg(0), punch = R.arg(1), outcome = R.arg(2);
     uint16_t i = side_of<P>(record);

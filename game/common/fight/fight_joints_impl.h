@@ -60,7 +60,7 @@ template <class P>
 void fight_boxer_load_frame() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_load_frame};
-    R.enter(0);
+    R.enter(4);  // two local words
     R.block(12);
     uint16_t record = R.arg(0);
     uint16_t e = R.ds_word(uint16_t(record + rec::anim_entry));

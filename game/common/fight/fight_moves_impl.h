@@ -82,7 +82,7 @@ template <class P>
 void fight_boxer_move() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_move};
-    R.enter(0);
+    R.enter(6);  // three local words: the speed, the step and the moving mark
     R.block(6);
     uint16_t record = R.arg(0);
     auto get = [&](uint16_t f) { return s16(R.ds_word(uint16_t(record + f))); };

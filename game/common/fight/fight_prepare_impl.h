@@ -73,6 +73,9 @@ template <class P>
 void fight_reset_boxers() {
     using namespace fight;
     Here<P> R{P::Rid::fight_reset_boxers};
+    // Four local words (record, boxer, judge, round slot), SI saved below.
+    R.enter(8);
+    R.push_regs(Reg::SI);
     for (uint16_t i = 0; i < 2; i++) {
         R.block(10);
         uint16_t s = uint16_t(P::ds::player_stats + 116 * i);
@@ -93,7 +96,8 @@ void fight_reset_boxers() {
         R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + profile::endurance_base)));
         R.poll();
     }
-    R.ret_far();
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
 }
 
 template <class P>

@@ -12,7 +12,8 @@ template <class P>
 void fight_boxer_recover() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_recover};
-    R.enter(0);
+    R.enter(12);  // six local words, SI and DI saved below them
+    R.push_regs(Reg::SI, Reg::DI);
     R.block(6);
     uint16_t record = R.arg(0);
     auto get = [&](uint16_t f) { return R.ds_word(uint16_t(record + f)); };
@@ -93,6 +94,7 @@ void fight_boxer_recover() {
         put(rec::hit_word, uint16_t(get(rec::hit_word) + 1));
         if (s16(get(rec::hit_word)) > 2) R.call_far(P::Rid::fight_update_tactics, record);
     }
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 

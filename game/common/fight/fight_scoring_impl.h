@@ -150,6 +150,9 @@ template <class P>
 void fight_score_round() {
     using namespace fight_scoring_detail;
     Here<P> R{P::Rid::fight_score_round};
+    // Four local words (judge, ratio, the two scores), SI saved below.
+    R.enter(8);
+    R.push_regs(Reg::SI);
     R.block(2);
     uint16_t round = R.ds_word(P::ds::round_counter);
     for (uint16_t j = 0; j < 3; j++) {
@@ -174,7 +177,8 @@ void fight_score_round() {
         R.set_ds_word(uint16_t(s1 + total), uint16_t(R.ds_word(uint16_t(s1 + total)) + o));
         R.poll();
     }
-    R.ret_far();
+    R.pop_regs(Reg::SI);
+    R.leave_ret_far();
 }
 
 // Stops the fight; in live play the interrupted round is scored and decided.

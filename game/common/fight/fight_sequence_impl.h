@@ -114,7 +114,7 @@ void fight_boxer_move_step() {
     namespace r = fight::rec;
     namespace mv = fight::move;
     Here<P> R{P::Rid::fight_boxer_move_step};
-    R.enter(0);
+    R.enter(4);  // two local words: the start and the adjustment
     R.push_regs(Reg::SI, Reg::DI);
     auto done = [&] {
         R.block(1);

@@ -166,9 +166,10 @@ template <class P>
 void surf_update_list_add() {
     using namespace surf_rect_detail;
     Here<P> R{P::Rid::surf_update_list_add};
-    // Frame: T at -8, M at -16, B at -24, T present at -26, B present at -28.
+    // Frame of 30 bytes: T at -8, M at -16, B at -24, T present at -26, B
+    // present at -28.
     constexpr int T = -8, M = -16, B = -24, HAS_T = -26, HAS_B = -28;
-    begin(R, 28);
+    begin(R, 30);
     uint16_t r = R.arg(0);
     auto done = [&] {
         R.pop_regs(Reg::DI, Reg::SI);

@@ -85,7 +85,7 @@ template <class P>
 void mod_draw_rotated_quad() {
     using namespace mod_geometry_detail;
     Here<P> R{P::Rid::mod_draw_rotated_quad};
-    R.enter(0);
+    R.enter(18);
     R.block(8);
     int16_t x1 = int16_t(R.arg(0)), y1 = int16_t(R.arg(1)), x2 = int16_t(R.arg(2)), y2 = int16_t(R.arg(3));
     uint16_t colour = R.arg(4), width = R.arg(5);

@@ -137,7 +137,7 @@ void m3d_vec_length() {
 template <class P>
 void m3d_distance() {
     Here<P> R{P::Rid::m3d_distance};
-    R.enter(0);
+    R.enter(6);  // dx, dy and dz
     uint16_t p = R.arg(0), q = R.arg(1);
     R.block(9);
     uint16_t dx = uint16_t(R.ds_word(q) - R.ds_word(p));

@@ -14,7 +14,7 @@ constexpr uint16_t ARENA_DETAIL = 20;
 // origin 0, 0, and 0 frees the buffer; either way the view has changed.
 template <class P>
 void body(Here<P>& R) {
-    R.enter(0);
+    R.enter(4);  // the view position
     R.block(5);
     const uint16_t x0 = R.ds_word(P::ds::view_x), y0 = R.ds_word(P::ds::view_y), on = R.arg(0);
     if (on == R.ds_word(P::ds::view_surface_present)) return R.leave_ret_far();

@@ -245,7 +245,7 @@ void snd_find_named_entry() {
 template <class P>
 void snd_far_copy() {
     Here<P> R{P::Rid::snd_far_copy};
-    R.enter(0);
+    R.enter_saving(0, Reg::SI, Reg::DI, Reg::DS);
     R.block(6);
     const uint16_t sseg = R.arg(1), dseg = R.arg(3);
     int16_t n = int16_t(R.arg(4));
@@ -261,7 +261,8 @@ void snd_far_copy() {
             R.poll();
         }
     }
-    R.leave_ret_far();
+    R.leave_restoring(Reg::DS, Reg::DI, Reg::SI);
+    R.ret_far();
 }
 
 // (song file, bank, name): DX:AX = the named song's header, prepared once

@@ -12,6 +12,7 @@
 
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
 #include "game/kit/testing/dos_folder.h"
@@ -200,6 +201,26 @@ TYPED_TEST(CareerManage, OneBoxerIsNeitherDeletedNorSavedNorAnimated) {
     EXPECT_EQ(s.count("career_question_dialog") + s.count("career_choice_dialog"), 0u);
     EXPECT_EQ(s.count("draw3d_screen_frame"), 0u);
     EXPECT_EQ(s.f.get("CAREER.DAT"), data_file({entry("A", 1)}));
+}
+
+// The screen saves SI and DI below its locals: the callees run beneath
+// them and both come back.
+TYPED_TEST(CareerManage, TheScreenSavesSiAndDiBelowItsLocals) {
+    using P = TypeParam;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 4 - 2;
+    constexpr uint16_t BELOW = BP_AT - 30;  // the screen's 30 bytes of locals
+    Manage<P> s({});
+    s.f.put("CAREER.DAT", data_file({entry("A", 1), entry("B", 2)}));
+    uint16_t sp_seen = 0;
+    s.m.fake(P::Rid::career_load_data_file).action = [&sp_seen] {
+        sp_seen = cpu_regs.SP;
+        cpu_regs.SI = 0xDEAD, cpu_regs.DI = 0xBEEF;
+    };
+    mark_si_di();
+    CallResult r = s.m.call(P::Rid::career_manage_screen);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(sp_seen, uint16_t(BELOW - 4 - 2 - 4));
+    expect_si_di_kept(r, uint16_t(BELOW - 2), uint16_t(BELOW - 4));
 }
 
 // Export writes the shown slot to A or B plus the tail text; import reads

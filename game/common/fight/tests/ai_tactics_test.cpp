@@ -150,4 +150,17 @@ TYPED_TEST(AiTactics, PressedTowardTheRopesItStepsAside) {
     }
 }
 
+// The heading is asked from beneath the routine's fourteen local words.
+TYPED_TEST(AiTactics, TheReplanKeepsFourteenLocalWords) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one argument
+    Tactics<P> t;
+    t.m.set_ds_word(P::ds::boxer_distance, 400);
+    set(t.m, B::opponent, 0x06, 1000), set(t.m, B::player, 0x06, 600);
+    t.run({0x3FFF});
+    ASSERT_GE(t.heading.count(), 1u);
+    EXPECT_EQ(t.heading.calls[0].regs.SP, uint16_t(BP_AT - 28 - 4 - 4));
+}
+
 }  // namespace

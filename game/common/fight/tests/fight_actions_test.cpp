@@ -192,6 +192,19 @@ TYPED_TEST(FightActions, AnActionSlotTakesTheEntryAndItsStart) {
     EXPECT_EQ(m.ds_word(uint16_t(r.regs.AX + 8)), 0x4000);
 }
 
+// Taking a slot keeps two local words below its BP.
+TYPED_TEST(FightActions, TakingASlotKeepsTwoLocalWords) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 12 - 4 - 2;  // six arguments
+    GameMachine<P> m;
+    free_slots(m, B::player);
+    entry(m, 1, 0, 1);
+    LowestSp sp;
+    ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, 1, 0x4000, 0}).returned);
+    EXPECT_EQ(sp.seen, uint16_t(BP_AT - 4));
+}
+
 TYPED_TEST(FightActions, FourBusySlotsRefuseAnother) {
     using P = TypeParam;
     using B = Boxers<P>;
@@ -267,6 +280,30 @@ TYPED_TEST(FightActions, APunchCostsStaminaByDistanceOutcomeAndHealth) {
         EXPECT_EQ(m.ds_word(P::ds::player_stats + 6), 1);
         EXPECT_EQ(m.ds_word(P::ds::player_stats + 2), landed);
         EXPECT_EQ(m.ds_word(P::ds::player_stats + 8), landed);
+    }
+}
+
+// Both keep three local words: what they call runs beneath them.
+TYPED_TEST(FightActions, TheActionAndTheChargeKeepThreeLocalWords) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    {
+        constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments
+        GameMachine<P> m;
+        ready(m);
+        Fake& seq = m.fake(P::Rid::fight_boxer_start_sequence);
+        ASSERT_TRUE(m.call(P::Rid::fight_start_action, {B::player, 1}).returned);
+        ASSERT_EQ(seq.count(), 1u);
+        EXPECT_EQ(seq.calls[0].regs.SP, uint16_t(BP_AT - 6 - 6 - 4));
+    }
+    {
+        constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 6 - 4 - 2;  // three arguments
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::boxer_distance, 500);
+        Fake& mul = m.fake(P::Rid::geo_fixmul);
+        ASSERT_TRUE(m.call(P::Rid::fight_charge_punch, {B::player, P::ds::punch_table, 1}).returned);
+        ASSERT_GE(mul.count(), 1u);
+        EXPECT_EQ(mul.calls[0].regs.SP, uint16_t(BP_AT - 6 - 4 - 4));
     }
 }
 

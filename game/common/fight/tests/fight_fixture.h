@@ -52,4 +52,17 @@ struct Draws {
     }
 };
 
+// The lowest SP any block of the calls made while it lives runs at: a
+// frame's locals show there even where nothing is called beneath them, as
+// an instruction trace sees them.
+struct LowestSp {
+    static inline uint16_t seen = 0xFFFF;
+    LowestSp() {
+        seen = 0xFFFF;
+        cpu_insn_hook = [](uint16_t) {
+            if (cpu_regs.SP < seen) seen = cpu_regs.SP;
+        };
+    }
+};
+
 }  // namespace fight_test

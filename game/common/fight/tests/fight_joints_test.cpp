@@ -75,6 +75,19 @@ struct Joint {
     }
 };
 
+// The frame load keeps two local words below its BP.
+TYPED_TEST(FightJoints, TheFrameLoadKeepsTwoLocalWords) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one argument
+    GameMachine<P> m;
+    entry(m, ENTRY, 0x0120, 10, 0);
+    set(m, B::player, 0x4A, ENTRY);
+    LowestSp sp;
+    ASSERT_TRUE(m.call(P::Rid::fight_boxer_load_frame, {B::player}).returned);
+    EXPECT_EQ(sp.seen, uint16_t(BP_AT - 4));
+}
+
 TYPED_TEST(FightJoints, AJointFromItsFrameScaledByTheBody) {
     using P = TypeParam;
     {

@@ -74,6 +74,18 @@ struct Stance {
     void step() { ASSERT_TRUE(m.call(P::Rid::fight_boxer_stance_step, {B::player, B::opponent}).returned); }
 };
 
+// The motion ramp keeps three local words below its BP.
+TYPED_TEST(FightMoves, TheMotionRampKeepsThreeLocalWords) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one argument
+    GameMachine<P> m;
+    set(m, B::player, 0x42, 0x800), set(m, B::player, 0x46, 1);
+    LowestSp sp;
+    ASSERT_TRUE(m.call(P::Rid::fight_boxer_move, {B::player}).returned);
+    EXPECT_EQ(sp.seen, uint16_t(BP_AT - 6));
+}
+
 TYPED_TEST(FightMoves, ASideShiftClimbsToItsLimitThenStartsItsFollowUp) {
     using P = TypeParam;
     using B = Boxers<P>;

@@ -131,6 +131,21 @@ TYPED_TEST(FightPrepare, ModeAndOptionWords) {
 // Binding a table and setting up the preview boxer keep SI: saved below
 // BP (and the preview's three local words), and back whatever the flip
 // did to it.
+// A new fight's reset keeps four local words with SI saved below them.
+TYPED_TEST(FightPrepare, TheResetFrameHoldsFourWordsAndSavedSi) {
+    using P = TypeParam;
+    constexpr uint16_t ENTRY_SP = RoutineMachine::STACK_TOP - 4;
+    GameMachine<P> m;
+    link_profiles(m);
+    cpu_regs.BP = 0x1234, cpu_regs.SI = 0x5A5A;
+    CallResult r = m.call(P::Rid::fight_reset_boxers);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.SI, 0x5A5A);
+    EXPECT_EQ(r.regs.BP, 0x1234);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 2)), 0x1234);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 2 - 8 - 2)), 0x5A5A);
+}
+
 TYPED_TEST(FightPrepare, BindingAndThePreviewSetUpKeepSi) {
     using P = TypeParam;
     using B = Boxers<P>;

@@ -5,6 +5,7 @@
 
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/saved_si_di.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -120,6 +121,24 @@ TYPED_TEST(FightRecovery, ADownBoxerGetsUpBySequence) {
     r.run();
     EXPECT_EQ(r.f(0x10), 0);
     EXPECT_EQ(r.seq.count(), 0u);
+}
+
+// The step keeps six local words with SI and DI saved below them: a
+// called routine runs beneath that frame, and both come back from it.
+TYPED_TEST(FightRecovery, TheStepsFrameHoldsSixWordsAndSavedSiDi) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one argument
+    Recover<P> r(0x3000, 0x3000, 0x100, 0);
+    set(r.m, B::player, 0x0C, 1);
+    set(r.m, B::player, 0x16, 3);
+    r.seq.action = [] { cpu_regs.SI = 0xDEAD, cpu_regs.DI = 0xBEEF; };
+    mark_si_di();
+    CallResult res = r.m.call(P::Rid::fight_boxer_recover, {B::player});
+    ASSERT_TRUE(res.returned);
+    ASSERT_EQ(r.seq.count(), 1u);
+    EXPECT_EQ(r.seq.calls[0].regs.SP, uint16_t(BP_AT - 12 - 4 - 6 - 4));
+    expect_si_di_kept(res, uint16_t(BP_AT - 14), uint16_t(BP_AT - 16));
 }
 
 TYPED_TEST(FightRecovery, LowEnduranceSlowsTheSteps) {

@@ -288,6 +288,25 @@ TYPED_TEST(FightScoring, DecisionAndRoundEndFramesKeepBpAndSi) {
     }
 }
 
+// The round's scoring keeps four local words with SI saved below them: the
+// draws are called beneath that frame, and SI comes back from it.
+TYPED_TEST(FightScoring, RoundScoringFrameHoldsFourWordsAndSavedSi) {
+    using P = TypeParam;
+    constexpr uint16_t ENTRY_SP = RoutineMachine::STACK_TOP - 4;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::round_counter, 1);
+    Fake& draw = m.fake(P::Rid::m3d_random_offset);
+    draw.action = [] { cpu_regs.AX = 3, cpu_regs.SI = 0xDEAD; };
+    cpu_regs.BP = 0x1234, cpu_regs.SI = 0x5A5A;
+    CallResult res = m.call(P::Rid::fight_score_round);
+    ASSERT_TRUE(res.returned);
+    EXPECT_EQ(res.regs.SI, 0x5A5A);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 2)), 0x1234);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 2 - 8 - 2)), 0x5A5A);
+    ASSERT_EQ(draw.count(), 6u);
+    EXPECT_EQ(draw.calls[0].regs.SP, uint16_t(ENTRY_SP - 2 - 8 - 2 - 4 - 4));
+}
+
 TYPED_TEST(FightScoring, RoundStateCountdownClockAndReplay) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/fight/tests/fight_fixture.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -285,6 +286,16 @@ TYPED_TEST(FightBoxerGuardStep, Phase8DrawsItsAnimationAtTheCyclesEnd) {
         EXPECT_EQ(f.log.count("ai_random()"), c.draws);
         EXPECT_EQ(f.log.lines.back(), "fight_boxer_load_frame(" + hx(PLAYER) + ")");
     }
+}
+
+// The move step keeps two local words, with SI and DI saved below them.
+TYPED_TEST(FightBoxerMoveStep, TheMoveStepKeepsTwoLocalWords) {
+    using P = TypeParam;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one argument
+    Seq<P> s;
+    fight_test::LowestSp sp;
+    s.step();
+    EXPECT_EQ(sp.seen, uint16_t(BP_AT - 4 - 4));
 }
 
 }  // namespace

@@ -223,6 +223,21 @@ TYPED_TEST(SurfRect, ListIsDisjointInsideTheViewAndCoversExactlyWhatWasAdded) {
 }
 
 // A 49th entry widens the 48th: the words after the list are not written.
+// An add keeps 30 bytes of locals with SI and DI saved below them; what it
+// calls runs beneath them.
+TYPED_TEST(SurfRect, AnAddKeepsThirtyBytesOfLocals) {
+    using P = TypeParam;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one argument
+    GameMachine<P> m;
+    set_view(m);
+    set_list(m, {});
+    Fake& overlap = m.fake(P::Rid::surf_rects_overlap);
+    put(m, A, {10, 10, 20, 20});
+    ASSERT_TRUE(m.call(P::Rid::surf_update_list_add, {A}).returned);
+    ASSERT_EQ(overlap.count(), 1u);
+    EXPECT_EQ(overlap.calls[0].regs.SP, uint16_t(BP_AT - 30 - 4 - 4 - 4));
+}
+
 TYPED_TEST(SurfRect, AFortyNinthEntryWidensTheFortyEighth) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -315,4 +315,17 @@ TYPED_TEST(ModGeometry, FillEllipseFillsThe32VerticesFromItsFrame) {
     }
 }
 
+// The quad keeps 18 bytes of locals: the angle is asked from beneath them.
+TYPED_TEST(ModGeometry, TheRotatedQuadKeepsEighteenBytesOfLocals) {
+    using P = TypeParam;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 12 - 4 - 2;  // six arguments
+    GameMachine<P> m;
+    Trig<P> trig(m, 0x4000, 0);
+    m.fake(P::Rid::poly_fill_args);
+    Fake& atan = m.fake(P::Rid::geo_atan2);
+    ASSERT_TRUE(m.call(P::Rid::mod_draw_rotated_quad, {10, 20, 50, 60, 0x0033, 16}).returned);
+    ASSERT_EQ(atan.count(), 1u);
+    EXPECT_EQ(atan.calls[0].regs.SP, uint16_t(BP_AT - 18 - 4 - 4));
+}
+
 }  // namespace

@@ -331,4 +331,18 @@ TYPED_TEST(M3dVector, RandomScaleDrawsOnceAndSpansMinusSToS) {
     EXPECT_EQ(m.call(P::Rid::m3d_random_offset, {1000, 0}).regs.AX, 1000);
 }
 
+// The distance keeps dx, dy and dz in three local words: the lengths are
+// asked from beneath them.
+TYPED_TEST(M3dVector, TheDistanceKeepsThreeLocalWords) {
+    using P = TypeParam;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments
+    GameMachine<P> m;
+    Fake& len = m.fake(P::Rid::geo_vector_length);
+    put(m, A, 1, 2, 3);
+    put(m, B, 11, 0, 7);
+    ASSERT_TRUE(m.call(P::Rid::m3d_distance, {A, B}).returned);
+    ASSERT_EQ(len.count(), 2u);
+    EXPECT_EQ(len.calls[0].regs.SP, uint16_t(BP_AT - 6 - 4 - 4));
+}
+
 }  // namespace

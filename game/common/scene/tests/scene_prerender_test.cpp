@@ -61,4 +61,20 @@ TYPED_TEST(ScenePrerender, SwitchesTheViewBufferOnlyOnAChange) {
     }
 }
 
+// The pre-render keeps the view position in two local words: the view
+// buffer is made from beneath them.
+TYPED_TEST(ScenePrerender, ThePrerenderKeepsTwoLocalWords) {
+    using P = TypeParam;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one argument
+    for (auto entry : {P::Rid::scene_prerender_background, P::Rid::fight_prerender_alias}) {
+        GameMachine<P> m;
+        Fake& make = m.fake(P::Rid::surf_create_view_buffer);
+        m.fake(P::Rid::arena_render_background);
+        m.set_ds_word(P::ds::view_surface_present, 0);
+        ASSERT_TRUE(m.call(entry, {uint16_t(1)}).returned);
+        ASSERT_EQ(make.count(), 1u);
+        EXPECT_EQ(make.calls[0].regs.SP, uint16_t(BP_AT - 4 - 4));
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // place (the caller's stack keeps them until it removes its arguments).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -114,6 +115,26 @@ TYPED_TEST(SndWords, TheCopyAdvancesItsOffsetWordsAndLeavesItsRegisters) {
     EXPECT_EQ(r.regs.ES, 0x1234);
     EXPECT_EQ(arg_after(m, 5, 0), 0x0010);
     EXPECT_EQ(arg_after(m, 5, 2), 0x0100);
+}
+
+// The copy saves SI, DI and DS below its BP and gives them back.
+TYPED_TEST(SndWords, TheCopySavesSiDiAndDs) {
+    using P = TypeParam;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 10 - 4 - 2;  // five argument words
+    GameMachine<P> m;
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    const uint16_t ds = cpu_regs.DS;
+    CallResult r = m.call(P::Rid::snd_far_copy, {Far{0x0010, DATA}, Far{0x0100, 0x6000}, 2});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
+    EXPECT_EQ(r.regs.DS, ds);
+    std::vector<uint16_t> saved;
+    for (uint16_t k = 1; k <= 3; k++) saved.push_back(m.word(cpu_regs.SS, uint16_t(BP_AT - 2 * k)));
+    std::sort(saved.begin(), saved.end());
+    std::vector<uint16_t> marks{0x5151, 0xD1D1, ds};
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(saved, marks);
 }
 
 // (destination, source): both offset words 3 higher, AL the fourth byte with
