@@ -139,11 +139,11 @@ TEST_F(SyntheticGame, TheSameBoutTwiceIsTheSame) {
     expect_fight_frame(a.shots[FIGHT]);
 }
 
-// The same bout with the drivers that play samples and take packed songs:
-// the bout's sound file, which only their runs load after the
-// announcements, is there, and the bout plays on through the result screen
-// to the game's own end at the scripted Enter. Up to the result screen the
-// frames are the speaker run's, so the speaker's script serves.
+// The same bout with the Sound Blaster's and the OPL driver: the bout's
+// sound file of their runs (another than the speaker's), which the game
+// loads after the announcements, is there, and the bout plays on through
+// the result screen to the game's own end at the scripted Enter. Up to the
+// result screen the frames are the speaker run's, so its script serves.
 struct Driver {
     const char* name;
     const char* tail;
