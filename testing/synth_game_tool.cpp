@@ -22,7 +22,7 @@ const char USAGE[] =
     "          EGA and Tandy programs; cga-quit and cga-bout for the CGA program;\n"
     "          ega-career for the EGA program (JABWELL_PROGRAM=ZQKEGA.EXE): a\n"
     "          career bout stopped in its first round, booked and saved, then the quit;\n"
-    "          they count frames as the tests play them, with the speaker's driver:\n"
+    "          they count frames as the tests play them (bout with any of the drivers):\n"
     "          JABWELL_KEYS=\"$(synth_game --keys bout)\" jabwell FOLDER n spk7.drv d\n";
 
 }  // namespace
