@@ -111,12 +111,24 @@ void bout_sounds(Writes& w, Area& area, std::vector<SynthFile>* files) {
     files->push_back({"FBNK.BNK", 1, bank});
     files->push_back({"IBNK.BNK", 1, bank});
     files->push_back({"ISEQ.SNG", 1, synth_archive({{"ISQ", Bytes(32, 0)}})});
-    // The effect sample banks the fight switches to (2, 3 and 1).
-    for (uint16_t k = 0; k < 3; ++k)
-        files->push_back({"BANK" + std::to_string(k + 1) + ".SMP", 1, synth_archive({{"SMA", Bytes(64, 0x80)}})});
-    for (const char* name : {"EFF.SMP", "SEFF.SMP", "FEFF.SMP", "DEFF.SMP", "TEFF.SMP", "LEFF.SMP", "SBOUT.SMP", "FBOUT.SMP",
-                             "DBOUT.SMP", "TBOUT.SMP", "LBOUT.SMP"})
-        files->push_back({name, 1, synth_archive({{"SMA", Bytes(64, 0x80)}})});
+    // The effect sample banks the fight switches to (2, 3 and 1): 64 bytes
+    // of the middle level each, not a sample of the drivers' format.
+    const Bytes levels = synth_archive({{"SMA", Bytes(64, 0x80)}});
+    for (uint16_t k = 0; k < 3; ++k) files->push_back({"BANK" + std::to_string(k + 1) + ".SMP", 1, levels});
+    // The bout's sound file and the effect file take their stems from the
+    // driver-name table: the bout's file entry 0 ("s") with the speaker and
+    // entry 5 with every other driver, the effect file entry 1 ("f") with
+    // the OPL driver and entry 5 with every other. Entry 5 is left 0, whose
+    // text (the data segment's first byte) is empty: those files go by the
+    // suffix alone. The Tandy driver plays no samples and loads neither.
+    // The speaker's two files keep the banks' entry, with which its runs
+    // are pinned; the OPL driver's and the others' bout file hold a sample
+    // of the drivers' own format, as long as that entry.
+    const Bytes sample = synth_archive({{"SMA", synth_sound::sample(64 - 0x32)}});
+    files->push_back({"SBOUT.SMP", 1, levels});
+    files->push_back({"EFF.SMP", 1, levels});
+    files->push_back({"BOUT.SMP", 1, sample});
+    files->push_back({"FEFF.SMP", 1, sample});
 }
 
 // A run-length picture: the 16-byte header (width, height, origin,

@@ -10,6 +10,7 @@
 #include "testing/synth_result.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -413,10 +414,25 @@ Bytes build_program(std::vector<SynthFile>& files) {
     return p.file();
 }
 
-bool write_bytes(const std::string& path, const Bytes& b) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-    return bool(out);
+// Writes `b` to `path`; false with the system's reason.
+bool write_bytes(const std::string& path, const Bytes& b, std::string* error) {
+    errno = 0;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    bool ok = out && std::fwrite(b.data(), 1, b.size(), out) == b.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) *error = "cannot write " + path + ": " + (errno ? std::strerror(errno) : "the write failed");
+    return ok;
+}
+
+// The folder the game goes into, made when missing; false with the folder
+// and the reason when it cannot be made or is not a folder.
+bool make_folder(const std::string& folder, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (std::filesystem::is_directory(folder)) return true;
+    const bool file = std::filesystem::exists(folder);
+    *error = "cannot write the game into " + folder + ": " + (file ? "it is a file, not a folder" : ec.message());
+    return false;
 }
 
 #ifndef _WIN32
@@ -509,13 +525,9 @@ SynthGame synth_game_build() {
 }
 
 bool synth_game_write_files(const SynthGame& game, const std::string& folder, std::string* error) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    if (!make_folder(folder, error)) return false;
     for (const SynthFile& f : game.files)
-        if (!write_bytes(folder + "/" + f.name, f.bytes)) {
-            *error = "cannot write " + folder + "/" + f.name;
-            return false;
-        }
+        if (!write_bytes(folder + "/" + f.name, f.bytes, error)) return false;
     return true;
 }
 
@@ -526,6 +538,9 @@ bool synth_game_write_images(const SynthGame& game, const std::string& folder, s
     *error = "the images are made with mtools, which this system lacks";
     return false;
 #else
+    // The files go through a folder of their own inside `folder`, which
+    // must be one.
+    if (!make_folder(folder, error)) return false;
     std::string staging = folder + "/staging";
     std::error_code ec;
     std::filesystem::remove_all(staging, ec);

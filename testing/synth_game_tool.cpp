@@ -12,7 +12,7 @@ namespace {
 
 const char USAGE[] =
     "usage: synth_game FOLDER [--files]\n"
-    "       synth_game --keys quit|bout|cga-quit|cga-bout\n"
+    "       synth_game --keys quit|bout|cga-quit|cga-bout|ega-career\n"
     "  FOLDER: where the synthetic game's floppy images disk1.img and disk2.img\n"
     "          are written (made when missing), to play with: jabwell FOLDER\n"
     "  --files: the game's files one by one in FOLDER in place of the images\n"
@@ -20,7 +20,9 @@ const char USAGE[] =
     "          the title: quit (through the quit dialog) or bout (an exhibition\n"
     "          bout of two computer boxers, then the quit), for the MCGA/VGA,\n"
     "          EGA and Tandy programs; cga-quit and cga-bout for the CGA program;\n"
-    "          they count frames as the tests play them, with the speaker's driver:\n"
+    "          ega-career for the EGA program (JABWELL_PROGRAM=ZQKEGA.EXE): a\n"
+    "          career bout stopped in its first round, booked and saved, then the quit;\n"
+    "          they count frames as the tests play them (bout with any of the drivers):\n"
     "          JABWELL_KEYS=\"$(synth_game --keys bout)\" jabwell FOLDER n spk7.drv d\n";
 
 }  // namespace
@@ -38,7 +40,8 @@ int main(int argc, char** argv) {
         } scripts[] = {{"quit", SYNTH_KEYS_QUIT},
                        {"bout", SYNTH_KEYS_BOUT},
                        {"cga-quit", SYNTH_KEYS_CGA_QUIT},
-                       {"cga-bout", SYNTH_KEYS_CGA_BOUT}};
+                       {"cga-bout", SYNTH_KEYS_CGA_BOUT},
+                       {"ega-career", SYNTH_KEYS_EGA_CAREER}};
         for (const auto& s : scripts)
             if (std::strcmp(run, s.name) == 0) {
                 std::puts(s.keys);

@@ -42,6 +42,27 @@ extern const char* const SYNTH_KEYS_CGA_QUIT;
 // dialog, Left (18100) and Enter (18180) quit.
 extern const char* const SYNTH_KEYS_CGA_BOUT;
 
+// The EGA program's career road (its own career file, testing/synth_ega.h):
+// from the menu's career choice through the boxer screens to a bout that
+// the player stops in its first round, booked into the career and saved,
+// and back. Space (250) leaves the title; Down twice (300, 320) and Enter
+// (340) take the menu's career; on the career's selection Down (450)
+// reaches the take button and Enter (480) takes BRAVO, ranked 10th. On the
+// boxer screen, which moves its cursor by the arrows up and down itself,
+// Right (650) walks the focus to the choose button and Enter (680) chooses
+// the boxer the cursor starts on, CP08 at position 9; on the attribute
+// screen Down (1000) and Enter (1030) confirm the gains. Space (1130) skips
+// the slideshow; after the presentation Down (2850) and Enter (2880) go on
+// from the panel before the first round. In the round Esc (3100) opens the
+// in-fight menu, Down (3200) and Enter (3230) take its stop, Left (3350)
+// and Enter (3380) confirm it: the computer's boxer wins the stopped bout.
+// After the announcements Space (5050) leaves the result screen; the
+// booking is saved (the career file and the records table) and the records
+// screen shows it until Enter (5450); the career's selection again until
+// Esc (5750), then the menu, where Esc (5950) opens the quit dialog, Left
+// (6050) and Enter (6130) quit.
+extern const char* const SYNTH_KEYS_EGA_CAREER;
+
 struct SynthKey {
     uint64_t frame;
     uint16_t code;  // above FFh: an extended key

@@ -132,14 +132,14 @@ Bytes sample_instrument(uint8_t midi_channel) {
     return b;
 }
 
-Bytes sample() {
-    constexpr size_t HEADER = 0x32, LENGTH = 2000;
-    Bytes b(HEADER + LENGTH, 0);
+Bytes sample(size_t length) {
+    constexpr size_t HEADER = 0x32;
+    Bytes b(HEADER + length, 0);
     b[4] = 1;  // 8-bit levels (the code the Sound Blaster plays as such)
-    b[8] = uint8_t(LENGTH);
-    b[9] = uint8_t(LENGTH >> 8);
+    b[8] = uint8_t(length);
+    b[9] = uint8_t(length >> 8);
     // A square wave of 16-byte half periods about the middle level 80h.
-    for (size_t i = 0; i < LENGTH; ++i) b[HEADER + i] = (i / 16) % 2 ? 0x20 : 0xE0;
+    for (size_t i = 0; i < length; ++i) b[HEADER + i] = (i / 16) % 2 ? 0x20 : 0xE0;
     return b;
 }
 

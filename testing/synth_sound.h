@@ -3,6 +3,7 @@
 // with, and the voice masks of the program's data image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -49,9 +50,9 @@ Bytes instrument(uint8_t midi_channel);
 // sample voice (voice 0).
 Bytes sample_instrument(uint8_t midi_channel);
 
-// A sample archive entry: a short 8-bit tone as the drivers read a sound
-// (format at +4, length at +8, the data from +32h).
-Bytes sample();
+// A sample archive entry: a short 8-bit tone of `length` bytes as the
+// drivers read a sound (format at +4, length at +8, the data from +32h).
+Bytes sample(size_t length = 2000);
 
 // The program's words the sound needs: the header entry's three name
 // strings, the drum names and the voice masks.

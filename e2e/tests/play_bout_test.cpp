@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,15 +66,40 @@ void expect_fight_frame(const Picture& p) {
 // synthetic palette n shows colour i as palette 0's colour i + n).
 constexpr int RESULT_PALETTE = 1;
 
-void expect_result_screen(const Picture& p) {
+// The pixels of `p` outside the view where the model `want` draws nothing
+// (colour 0) and `p` shows another colour than `background`: set to it, and
+// their count.
+int take_out_unset(Picture& p, const std::vector<int>& want, uint32_t background) {
+    int n = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const bool view = x >= 80 && x < 240 && y >= 87 && y < 189;
+            if (view || want[size_t(y) * 320 + size_t(x)] != 0 || p.at(x, y) == background) continue;
+            const size_t i = 3 * (size_t(y) * 320 + size_t(x));
+            p.rgb[i] = uint8_t(background >> 16);
+            p.rgb[i + 1] = uint8_t(background >> 8);
+            p.rgb[i + 2] = uint8_t(background);
+            ++n;
+        }
+    return n;
+}
+
+// With a driver that takes packed songs the screen's back buffer is a new
+// block over memory in which the result screen's song was just unpacked,
+// and the game does not clear it: where the screen draws nothing outside
+// the view, the block's old bytes may show (`unset` pixels at most; with
+// the speaker's raw songs that memory holds zeros).
+void expect_result_screen(const Picture& p, int unset = 0) {
     ASSERT_FALSE(p.rgb.empty());
     auto colour = [](int i) { return palette0((i + RESULT_PALETTE) & 0xFF); };
     auto box = [](uint8_t c) { return int(c); };
     const int variant = result_variant(p, colour, box);
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
+    const std::vector<int> want = result_screen_model(variant, box);
+    Picture drawn = p;
+    EXPECT_LE(take_out_unset(drawn, want, colour(0)), unset);
     std::vector<int> seen[2];  // left and right of the centre; player, opponent, body
-    expect_model_but_figures(p, result_screen_model(variant, box), colour, {FIGURE_PLAYER, FIGURE_OPPONENT, FIGURE_BODY},
-                             seen);
+    expect_model_but_figures(drawn, want, colour, {FIGURE_PLAYER, FIGURE_OPPONENT, FIGURE_BODY}, seen);
     if (::testing::Test::HasFatalFailure()) return;
     expect_boxers_on_their_sides(seen, 10, {30});
 }
@@ -112,5 +138,31 @@ TEST_F(SyntheticGame, TheSameBoutTwiceIsTheSame) {
     expect_same_runs(a, b, shots);
     expect_fight_frame(a.shots[FIGHT]);
 }
+
+// The same bout with the Sound Blaster's and the OPL driver: the bout's
+// sound file of their runs (another than the speaker's), which the game
+// loads after the announcements, is there, and the bout plays on through
+// the result screen to the game's own end at the scripted Enter. Up to the
+// result screen the frames are the speaker run's, so its script serves.
+struct Driver {
+    const char* name;
+    const char* tail;
+};
+
+void PrintTo(const Driver& d, std::ostream* os) { *os << d.name; }
+
+class BoutDriver : public SyntheticGame, public ::testing::WithParamInterface<Driver> {};
+
+TEST_P(BoutDriver, TheBoutPlaysToTheResultScreenAndTheGameEnds) {
+    Outcome o = play("bout", GetParam().tail, BOUT_FRAMES, {RESULT}, BOUT_KEYS);
+    expect_clean(o);
+    expect_result_screen(o.shots[RESULT], 100);
+    EXPECT_GT(recorded_frames(o), 20320);
+    EXPECT_LT(recorded_frames(o), 20450);
+}
+
+INSTANTIATE_TEST_SUITE_P(SyntheticGame, BoutDriver,
+                         ::testing::Values(Driver{"blaster", "n dsp7.drv d"}, Driver{"opl2", "n fma7.drv d"}),
+                         [](const ::testing::TestParamInfo<Driver>& i) { return std::string(i.param.name); });
 
 }  // namespace

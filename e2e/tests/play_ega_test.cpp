@@ -184,27 +184,9 @@ TEST_F(PlayEga, EgaPlaysAnExhibitionBoutOfTwoComputerBoxers) {
 
 // The career road of the EGA program's own career file (testing/synth_ega.h):
 // from the menu's career choice through the boxer screens to a bout that
-// the player stops in its first round, booked into the career, and back.
-// Space (250) leaves the title; Down twice (300, 320) and Enter (340) take
-// the menu's career; on the career's selection Down (450) reaches the take
-// button and Enter (480) takes BRAVO, ranked 10th. On the boxer screen,
-// which moves its cursor by the arrows up and down itself, Right (650)
-// walks the focus to the choose button and Enter (680) chooses the boxer
-// the cursor starts on, CP08 at position 9; on the attribute screen Down
-// (1000) and Enter (1030) confirm the gains. Space (1130) skips the
-// slideshow; after the presentation Down (2850) and Enter (2880) go on from
-// the panel before the first round. In the round Esc (3100) opens the
-// in-fight menu, Down (3200) and Enter (3230) take its stop, Left (3350)
-// and Enter (3380) confirm it: the computer's boxer wins the stopped bout.
-// After the announcements Space (5050) leaves the result screen; the
-// booking is saved and the records screen shows it until Enter (5450);
-// the career's selection again until Esc (5750), then the menu, where Esc
-// (5950) opens the quit dialog, Left (6050) and Enter (6130) quit.
-const char* const CAREER_KEYS =
-    "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:1C,345:1C:0,450:50,453:50:0,480:1C,483:1C:0,"
-    "650:4D,653:4D:0,680:1C,683:1C:0,1000:50,1003:50:0,1030:1C,1033:1C:0,1130:39,1133:39:0,2850:50,2853:50:0,"
-    "2880:1C,2883:1C:0,3100:01,3103:01:0,3200:50,3203:50:0,3230:1C,3233:1C:0,3350:4B,3353:4B:0,3380:1C,3383:1C:0,"
-    "5050:39,5053:39:0,5450:1C,5453:1C:0,5750:01,5753:01:0,5950:01,5956:01:0,6050:4B,6060:4B:0,6130:1C,6133:1C:0";
+// the player stops in its first round, booked into the career, and back;
+// testing/synth_keys.h says what each key does when.
+const char* const CAREER_KEYS = SYNTH_KEYS_EGA_CAREER;
 constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
