@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "testing/png.h"
@@ -55,6 +56,36 @@ TYPED_TEST(ModShapeFlip, FlipMirrorsEveryRowAgainstTheReference) {
         for (int y = 0; y < s.h; y++)
             for (int x = 0; x < s.w; x++) ASSERT_EQ(m.byte(SEG, uint16_t(s.off + 16 + y * s.w + x)), pixel(x, y));
         EXPECT_EQ(int16_t(m.word(SEG, at4)), s.pos) << "twice restores";
+    }
+}
+
+// A bitmap at the start of a picture's block of 3 paragraphs, on the real
+// memory manager: 4 x 8 pixels end at the block's end and are mirrored;
+// 4 x 9 would write a row past it: the damaged file's stop naming the
+// block, nothing written.
+TYPED_TEST(ModShapeFlip, ABitmapWhoseRowsLeaveItsBlockIsADamagedFile) {
+    using P = TypeParam;
+    for (int16_t h : {8, 9}) {
+        GameMachine<P> m;
+        pack_arena::Arena<P> a(m);
+        const uint16_t seg = a.alloc("FLIP.PIC", 3);
+        m.poke_word(seg, 0, 4);
+        m.poke_word(seg, 2, uint16_t(h));
+        m.poke_word(seg, 4, 1);
+        for (uint16_t i = 16; i < 64; i++) m.poke(seg, i, {uint8_t(i)});
+        const CallResult r = m.call(P::Rid::mod_flip_shape_horizontal, {Far{0, seg}});
+        EXPECT_EQ(a.strays(), "") << h;
+        if (h == 8) {
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(m.byte(seg, 16 + 4 * 7), 16 + 4 * 7 + 3) << "the last row mirrored";
+            EXPECT_EQ(m.word(seg, 4), 3);
+            continue;
+        }
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
+        EXPECT_EQ(a.stop.arg, pack_arena::slot(1)) << "the block's name";
+        EXPECT_EQ(m.byte(seg, 16), 16) << "nothing written";
+        EXPECT_EQ(m.word(seg, 4), 1);
     }
 }
 
