@@ -43,14 +43,8 @@ void mod_flip_shape_horizontal() {
     int16_t h = int16_t(R.word_at(bm.seg, uint16_t(bm.off + 2)));
     uint16_t row = uint16_t(bm.off + mod_shape_detail::HEADER);
     int16_t half = int16_t(int16_t(w) / 2);
-    const pack_room::Block b = pack_room::block_holding<P>(cpu_linear(bm.seg, bm.off));
-    const uint32_t rows = half > 0 && h > 0 ? uint32_t(w) * uint32_t(h) : 0;
-    if (b.descriptor != 0 && !(pack_room::inside(b, bm.seg, bm.off, mod_shape_detail::HEADER) &&
-                               pack_room::inside(b, bm.seg, row, rows))) {
-        R.block(3);
-        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, b.descriptor);
+    if (!pack_room::rewrite_inside(R, bm, mod_shape_detail::HEADER, half > 0 && h > 0 ? uint32_t(w) * uint32_t(h) : 0))
         return R.leave_ret_far();
-    }
     for (int16_t y = 0; y < h; y++) {
         R.block(6);
         uint16_t left = row, right = uint16_t(row + w - 1);

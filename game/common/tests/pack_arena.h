@@ -439,6 +439,35 @@ void packer_keeps_to_its_blocks(typename P::Rid packer) {
     }
 }
 
+// A flip (the program's routine of (bitmap)) of a bitmap at the start of
+// a picture's block of 3 paragraphs: 4 rows of 8 bytes end at the block's
+// end and are rewritten; 9 rows would rewrite one past it: the damaged
+// file's stop naming the block, nothing written.
+template <class P>
+void flip_keeps_to_its_block(typename P::Rid flip) {
+    for (uint16_t rows : {8, 9}) {
+        GameMachine<P> m;
+        Arena<P> a(m);
+        const uint16_t seg = a.alloc("FLIP.PIC", 3);
+        const uint32_t at = uint32_t(seg) << 4;
+        for (uint32_t i = 0; i < 64; i++) cpu_memory[at + i] = uint8_t(0x80 + i);
+        m.poke_word(seg, 0, 4), m.poke_word(seg, 2, rows), m.poke_word(seg, 4, 1);
+        const Bytes before(cpu_memory + at, cpu_memory + at + 48);
+        const CallResult r = m.call(flip, {Far{0, seg}});
+        EXPECT_EQ(a.strays(), "") << rows;
+        const Bytes after(cpu_memory + at, cpu_memory + at + 48);
+        if (rows == 8) {
+            EXPECT_TRUE(r.returned) << "rows up to the block's end";
+            EXPECT_NE(Bytes(after.begin() + 44, after.end()), Bytes(before.begin() + 44, before.end())) << "the last row";
+            continue;
+        }
+        EXPECT_TRUE(r.exited) << "a row past the block's end";
+        EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
+        EXPECT_EQ(a.stop.arg, slot(1)) << "the block's name";
+        EXPECT_EQ(after, before) << "nothing written";
+    }
+}
+
 // One entry for a packer's measure, in a source block that ends `after`
 // bytes past its pixels, under a block of `above` bytes (what a run count
 // that went on past the source block would see).

@@ -59,34 +59,8 @@ TYPED_TEST(ModShapeFlip, FlipMirrorsEveryRowAgainstTheReference) {
     }
 }
 
-// A bitmap at the start of a picture's block of 3 paragraphs, on the real
-// memory manager: 4 x 8 pixels end at the block's end and are mirrored;
-// 4 x 9 would write a row past it: the damaged file's stop naming the
-// block, nothing written.
 TYPED_TEST(ModShapeFlip, ABitmapWhoseRowsLeaveItsBlockIsADamagedFile) {
-    using P = TypeParam;
-    for (int16_t h : {8, 9}) {
-        GameMachine<P> m;
-        pack_arena::Arena<P> a(m);
-        const uint16_t seg = a.alloc("FLIP.PIC", 3);
-        m.poke_word(seg, 0, 4);
-        m.poke_word(seg, 2, uint16_t(h));
-        m.poke_word(seg, 4, 1);
-        for (uint16_t i = 16; i < 64; i++) m.poke(seg, i, {uint8_t(i)});
-        const CallResult r = m.call(P::Rid::mod_flip_shape_horizontal, {Far{0, seg}});
-        EXPECT_EQ(a.strays(), "") << h;
-        if (h == 8) {
-            ASSERT_TRUE(r.returned);
-            EXPECT_EQ(m.byte(seg, 16 + 4 * 7), 16 + 4 * 7 + 3) << "the last row mirrored";
-            EXPECT_EQ(m.word(seg, 4), 3);
-            continue;
-        }
-        EXPECT_TRUE(r.exited);
-        EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
-        EXPECT_EQ(a.stop.arg, pack_arena::slot(1)) << "the block's name";
-        EXPECT_EQ(m.byte(seg, 16), 16) << "nothing written";
-        EXPECT_EQ(m.word(seg, 4), 1);
-    }
+    pack_arena::flip_keeps_to_its_block<TypeParam>(TypeParam::Rid::mod_flip_shape_horizontal);
 }
 
 TYPED_TEST(ModShapeFlip, FlipOfWidthFiveSwapsTheOuterPairs) {
