@@ -128,18 +128,22 @@ struct Common {
         m.poke(P::dgroup, P::ds::reaction_anims + 8 * 3 + 4, {5});
         m.poke(P::dgroup, P::ds::reaction_anims + 8 * 15 + 4, {uint8_t(-5)});
     }
+    // The three blocks load at offsets 0, 1000h and 2000h of one segment.
+    Fake& blocks_one_segment() {
+        Fake& res = m.fake(P::Rid::fight_load_resource);
+        res.action = [this] {
+            cpu_regs.AX = uint16_t(0x1000 * next++);
+            cpu_regs.DX = DATA_SEG;
+        };
+        return res;
+    }
+    uint16_t next = 0;
 };
 
-// The three blocks load at offsets 0, 1000h and 2000h of one segment.
 TYPED_TEST(FightLoadCommonData, DerivesTheReachesAndReactionValues) {
     using P = TypeParam;
     Common<P> c;
-    Fake& res = c.m.fake(P::Rid::fight_load_resource);
-    uint16_t next = 0;
-    res.action = [&next] {
-        cpu_regs.AX = uint16_t(0x1000 * next++);
-        cpu_regs.DX = DATA_SEG;
-    };
+    Fake& res = c.blocks_one_segment();
     ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);
     for (int k = 1; k < 10; k++) {
         EXPECT_EQ(c.m.ds_word(uint16_t(P::ds::punch_table + 16 * k + 0x0E)), 100 + 72) << k;  // 9 x 8 + 100
@@ -171,12 +175,7 @@ TYPED_TEST(FightLoadCommonData, MoreConditionRecordsThanTheTablesHoldIsADamagedF
     using P = TypeParam;
     for (uint8_t count : {21, 22}) {
         Common<P> c;
-        Fake& res = c.m.fake(P::Rid::fight_load_resource);
-        uint16_t next = 0;
-        res.action = [&next] {
-            cpu_regs.AX = uint16_t(0x1000 * next++);
-            cpu_regs.DX = DATA_SEG;
-        };
+        c.blocks_one_segment();
         uint16_t msg = 0, arg = 0;
         c.m.fake(P::Rid::sys_fatal_error).action = [&] {
             msg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
