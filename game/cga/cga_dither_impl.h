@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/cga/cga_dither.h"
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 
 namespace cga_dither_detail {
@@ -58,6 +59,8 @@ void gfx_build_dither256_cga() {  // 2ADC:8378 (256 pattern bytes)
     leave(R);
 }
 
+// A bitmap whose rows would leave its memory block stops as a damaged file
+// before anything is written (the DOS code takes its size as it is).
 template <class P>
 void mod_flip_shape_horizontal_cga() {  // 3420:0004 (bitmap): rows reversed, the origin mirrored
     using namespace cga_dither_detail;
@@ -68,6 +71,7 @@ void mod_flip_shape_horizontal_cga() {  // 3420:0004 (bitmap): rows reversed, th
     const uint16_t seg = bitmap.seg;
     const int16_t w = int16_t(R.word_at(seg, bitmap.off)), h = int16_t(R.word_at(seg, uint16_t(bitmap.off + 2)));
     auto reversed = [&](uint8_t b) { return R.ds_byte(uint16_t(P::ds::pixel_reversal + b)); };
+    if (!pack_room::rewrite_inside(R, bitmap, ROWS_AT, w > 0 && h > 0 ? uint32_t(w) * uint32_t(h) : 0)) return leave(R);
     uint16_t row = uint16_t(bitmap.off + ROWS_AT);
     for (int16_t j = 0; j < h; j++) {
         R.block(8);

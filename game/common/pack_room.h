@@ -271,6 +271,21 @@ void damaged(Here<P>& R, Far dst, const Plan& pl) {
     R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, b.descriptor != 0 ? b.descriptor : pl.source.descriptor);
 }
 
+// Before a routine rewrites in place a bitmap whose size its own header
+// gives (the header's `header` bytes, then `bytes` from its end, the
+// offsets advancing within the segment): a bitmap in a memory block that
+// would leave it is the loaders' damaged-file stop naming the block; one in
+// no block is rewritten as it is. False after the stop.
+template <class P>
+bool rewrite_inside(Here<P>& R, Far at, uint16_t header, uint32_t bytes) {
+    const Block b = block_holding<P>(cpu_linear(at.seg, at.off));
+    if (b.descriptor == 0 || (inside(b, at.seg, at.off, header) && inside(b, at.seg, uint16_t(at.off + header), bytes)))
+        return true;
+    R.block(3);
+    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, b.descriptor);
+    return false;
+}
+
 // The packers' own steps, the same in every program's packer: a far
 // pointer made linear through surf_far_to_linear (DX:AX), n bytes copied
 // with both offsets advancing within their segments, and one byte put.

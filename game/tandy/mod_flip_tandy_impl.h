@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 #include "game/tandy/mod_flip_tandy.h"
 
@@ -13,6 +14,8 @@ constexpr uint16_t ROW_BYTES = 0, ROWS = 2, HOT_X = 4, PIXELS = 16;
 
 }  // namespace mod_flip_tandy_detail
 
+// A shape whose rows would leave its memory block stops as a damaged file
+// before anything is written (the DOS code takes its size as it is).
 template <class P>
 void mod_flip_shape_horizontal_tandy() {  // 33CB:000C
     using namespace mod_flip_tandy_detail;
@@ -24,6 +27,10 @@ void mod_flip_shape_horizontal_tandy() {  // 33CB:000C
     const uint16_t n = R.word_at(shape.seg, uint16_t(shape.off + ROW_BYTES));
     const int16_t rows = int16_t(R.word_at(shape.seg, uint16_t(shape.off + ROWS)));
     auto swap = [&](uint8_t b) { return R.ds_byte(uint16_t(P::ds::flip_swap_table + b)); };
+    if (!pack_room::rewrite_inside(R, shape, PIXELS, rows > 0 ? uint32_t(n) * uint32_t(rows) : 0)) {
+        R.pop_regs(Reg::DI, Reg::SI);
+        return R.leave_ret_far();
+    }
     for (int16_t r = 0; r < rows; r++) {
         R.block(6);
         const uint16_t row = uint16_t(shape.off + PIXELS + uint16_t(r) * n);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/tests/pack_arena.h"
 #include "game/cga/tests/cga_screen.h"
 
 namespace JABWELL_TEST_ID {
@@ -77,6 +78,10 @@ TEST(CgaFlip, RowsAreMirroredAndTheOriginWithThem) {
             EXPECT_EQ(m.word(SEG, AT + 4), 3) << "twice is the bitmap again";
             for (int i = 0; i < 32; i++) ASSERT_EQ(m.byte(SEG, uint16_t(AT + 16 + i)), before[size_t(i)]);
         }
+}
+
+TEST(CgaFlip, AShapeWhoseRowsLeaveItsBlockIsADamagedFile) {
+    pack_arena::flip_keeps_to_its_block<Cga>(Cga::Rid::mod_flip_shape_horizontal_cga);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -88,6 +88,8 @@ TEST(CgaShapeRoom, CopiesKeepToTheBlocksTheyAreGiven) {
         },
         [](bool planes) { return planes ? Rid::surf_shapes16_to_cga : Rid::surf_shapes256_to_cga; },
         [](bool planes) { return planes ? std::pair<uint16_t, uint16_t>{ds::dither16_table, 0x100} : std::pair<uint16_t, uint16_t>{ds::dither_tables, 0x400}; });
+    shape_room_arena::directory_edges<Cga>(Rid::surf_shapes16_to_cga, ds::dither16_table, 0x100);
+    shape_room_arena::directory_edges<Cga>(Rid::surf_shapes256_to_cga, ds::dither_tables, 0x400);
 }
 
 }  // namespace JABWELL_TEST_ID

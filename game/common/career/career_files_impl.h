@@ -11,6 +11,7 @@ namespace career_files_detail {
 
 constexpr uint16_t ENTRY = 208, PROFILE = 136, ENTRIES = 10, ROSTER = 50;
 constexpr uint16_t DATA_BYTES = 2082, TABLE_BYTES = 2080, NEW_PARAGRAPHS = 131;
+constexpr uint16_t ROSTER_BYTES = ROSTER * PROFILE, ROSTER_PARAGRAPHS = (ROSTER_BYTES + 15) / 16;
 constexpr uint16_t BOUTS = 136, EARNINGS = 144;
 constexpr uint16_t NAME_BUFFER = 30;  // the name check's local text
 
@@ -23,13 +24,13 @@ uint16_t disk_number(Here<P>& R) {
     return R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index)));
 }
 
-// A new block of 131 paragraphs, cleared.
+// A new block of 131 paragraphs (or those given), cleared.
 template <class P>
-Far alloc_cleared(Here<P>& R, uint16_t name) {
+Far alloc_cleared(Here<P>& R, uint16_t name, uint16_t paragraphs = NEW_PARAGRAPHS) {
     R.block(3);
-    R.call_far(P::Rid::mem_alloc, name, NEW_PARAGRAPHS);
+    R.call_far(P::Rid::mem_alloc, name, paragraphs);
     Far b = dx_ax_far();
-    for (uint16_t i = 0; i < NEW_PARAGRAPHS * 16; i++) {
+    for (uint16_t i = 0; i < paragraphs * 16; i++) {
         R.block(1);
         R.set_byte_at(b.seg, uint16_t(b.off + i), 0);
         if ((i & 0xFF) == 0xFF) R.poll();
@@ -49,10 +50,11 @@ void copy_far(Here<P>& R, Far to, Far from, uint16_t count) {
 // The disk prompt until the file is there, then the whole file: its block
 // or 0:0. The DOS code takes a block of the file's size and then reads and
 // writes the whole form in it (`whole` bytes, the records of a file of ten
-// entries): a shorter file is copied into a cleared block of the form's
-// size, the block it came in freed, so that nothing reaches past it.
+// entries, the roster's fifty weights): a shorter file is copied into a
+// cleared block of the form's size (`paragraphs`), the block it came in
+// freed, so that nothing reaches past it.
 template <class P>
-Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0) {
+Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0, uint16_t paragraphs = NEW_PARAGRAPHS) {
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk_number(R));
     R.block(2);
     R.call_far(P::Rid::res_load_raw2, name);
@@ -62,7 +64,7 @@ Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0) {
     const uint32_t at = cpu_linear(b.seg, b.off);
     const pack_room::Block held = pack_room::block_holding<P>(at);
     if (held.descriptor == 0 || held.end - at >= whole) return b;
-    const Far form = alloc_cleared(R, name);
+    const Far form = alloc_cleared(R, name, paragraphs);
     copy_far(R, form, b, uint16_t(held.end - at));
     R.call_far(P::Rid::mem_free, b);
     return form;
@@ -202,13 +204,14 @@ void career_rewrite_file() {
     R.leave_ret_far();
 }
 
-// The roster into roster_buffer; 1 (after the notice) when it did not load.
+// The roster into roster_buffer (a short file filled up to its fifty
+// records); 1 (after the notice) when it did not load.
 template <class P>
 void career_load_file_checked() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_load_file_checked};
     R.enter(0);
-    Far b = load_prompted(R, R.ds_word(P::ds::roster_name));
+    Far b = load_prompted(R, R.ds_word(P::ds::roster_name), ROSTER_BYTES, ROSTER_PARAGRAPHS);
     R.set_ds_far(P::ds::roster_buffer, b);
     R.block(2);
     if (is_null(b)) {

@@ -6,6 +6,7 @@
 #include "game/common/fight/fight_record.h"
 #include <initializer_list>
 
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 
 namespace fight_data_detail {
@@ -13,7 +14,7 @@ namespace fight_data_detail {
 constexpr uint16_t NAME_BUFFER = 80;
 constexpr uint16_t ARENA_ENTRIES = 6, PUNCH_ANIMS = 9, REACTION_ANIMS = 16, CONTACT_ANIMS = 12;
 constexpr uint16_t FIGHT_ANIMS = 40, PHASE8_ANIMS = 8;
-constexpr uint16_t RECORDS_ENTRY = 14, RECORD_SIZE = 207;
+constexpr uint16_t RECORDS_ENTRY = 14, RECORD_SIZE = 207, CONDITION_RECORDS = 20;
 constexpr uint16_t RECORD_BYTES[3] = {0x28, 0x40, 0x34};
 constexpr uint16_t FRAME_BYTES = 69;  // 23 parts of three bytes
 constexpr uint16_t FIRST_PUNCH = 1, PUNCHES = 10;
@@ -182,6 +183,16 @@ void fight_load_common_data() {
     const Far standing = R.ds_far(P::ds::standing_frames);
     R.set_ds_word(P::ds::head_rest_height, R.word_at(standing.seg, uint16_t(standing.off + PART13_Y)));
     const Far records{R.local(ENTRY_LOCAL), R.local(ENTRY_LOCAL + 2)};
+    // The three tables hold 20 records (a frame count of 21); the DOS code
+    // copies as many as the file counts: more is a damaged file, stopped
+    // before the first is copied, naming its block (else the file).
+    if (int16_t(R.ds_word(P::ds::largest_condition)) > int16_t(CONDITION_RECORDS)) {
+        const pack_room::Block b = pack_room::block_holding<P>(cpu_linear(records.seg, records.off));
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed,
+                   b.descriptor != 0 ? b.descriptor : P::ds::reaction_anims_name);
+        return done();
+    }
     for (int16_t r = 0; r < int16_t(R.ds_word(P::ds::largest_condition)); r++) {
         R.block(8);
         const uint16_t q = uint16_t(records.off + uint16_t(int16_t(RECORD_SIZE) * r));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/modules/mod_shape.h"
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 
 namespace mod_shape_detail {
@@ -28,6 +29,10 @@ Far back_buffer(Here<P>& R) {
 
 // (bitmap): every row mirrored, the middle pixel of an odd row kept; then
 // header +4 becomes width - (header +4). Offsets wrap in the bitmap's segment.
+// The DOS code takes the width and height from the bitmap as they are: a
+// bitmap in a memory block whose header or rows would leave it (a damaged
+// picture file) stops the game as the loaders stop on a damaged file,
+// naming the block, before anything is written.
 template <class P>
 void mod_flip_shape_horizontal() {
     Here<P> R{P::Rid::mod_flip_shape_horizontal};
@@ -38,6 +43,8 @@ void mod_flip_shape_horizontal() {
     int16_t h = int16_t(R.word_at(bm.seg, uint16_t(bm.off + 2)));
     uint16_t row = uint16_t(bm.off + mod_shape_detail::HEADER);
     int16_t half = int16_t(int16_t(w) / 2);
+    if (!pack_room::rewrite_inside(R, bm, mod_shape_detail::HEADER, half > 0 && h > 0 ? uint32_t(w) * uint32_t(h) : 0))
+        return R.leave_ret_far();
     for (int16_t y = 0; y < h; y++) {
         R.block(6);
         uint16_t left = row, right = uint16_t(row + w - 1);

@@ -363,6 +363,56 @@ void packer_keeps_to_its_blocks(typename P::Rid packer) {
         EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
         EXPECT_EQ(a.stop.arg, slot(2)) << "the destination block's name";
     }
+    for (uint16_t at : {14, 15}) {
+        // The head (size, count, three names) ends at the source block's
+        // end, or one byte past it: the head is copied, then the first
+        // offset, which lies past the block, is the damaged file's stop; or
+        // the stop comes before a byte is written.
+        GameMachine<P> m;
+        Arena<P> a(m);
+        const Bytes head = [] {
+            Bytes h = archive(3, {"HEAD"}, {0}, {});
+            h.resize(6 + 4 * 3);
+            return h;
+        }();
+        const uint16_t src = a.alloc("HEAD.PIC", 2);
+        a.alloc("GAP", 1);  // takes the head's byte past the source block
+        const uint16_t dst = a.alloc("HEAD.PAK", 4);
+        for (uint32_t i = 0; i < 0x40; i++) cpu_memory[(uint32_t(dst) << 4) + i] = 0xEE;
+        for (size_t i = 0; i < head.size(); i++) cpu_memory[(uint32_t(src) << 4) + at + i] = head[i];
+        const CallResult r = m.call(packer, {Far{at, src}, Far{0, dst}});
+        EXPECT_TRUE(r.exited) << at;
+        EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed) << at;
+        EXPECT_EQ(a.stop.arg, slot(3)) << at << ": the destination block's name";
+        EXPECT_EQ(a.strays(), "") << at;
+        const Bytes got(cpu_memory + (uint32_t(dst) << 4), cpu_memory + (uint32_t(dst) << 4) + head.size());
+        EXPECT_EQ(got, at == 14 ? head : Bytes(head.size(), 0xEE)) << at;
+    }
+    for (const auto& names : {std::vector<std::string>{"PACK", "PACK"}, std::vector<std::string>{"PACK", "!RAW"},
+                              std::vector<std::string>{"!RAW", "PACK"}}) {
+        // One entry of 400 equal bytes named twice: packed both times it
+        // fits the 8 paragraphs above the source, once raw it does not,
+        // whichever naming comes first: each naming is measured as it is
+        // packed, and the room is refused before a byte is written.
+        GameMachine<P> m;
+        Bytes data = header(100, 4);
+        data.resize(data.size() + 400, 0x44);
+        const Bytes src_bytes = archive(2, names, {0}, data);
+        const uint16_t size = paragraphs(src_bytes.size());
+        Arena<P> a(m, uint16_t(START + size + 8));
+        const uint16_t src = a.alloc("TWICE.PIC", size);
+        place(src, src_bytes);
+        const uint16_t dst = a.alloc("TWICE.PAK", 1);
+        const CallResult r = m.call(packer, {Far{0, src}, Far{0, dst}});
+        const std::string what = names[0] + " " + names[1];
+        EXPECT_EQ(a.strays(), "") << what;
+        if (names[1] == "PACK" && names[0] == "PACK") {
+            EXPECT_TRUE(r.returned) << what;
+            continue;
+        }
+        EXPECT_TRUE(r.exited) << what;
+        EXPECT_EQ(a.stop.msg, P::ds::msg_grow_no_room) << what;
+    }
     for (uint16_t room : {0, 1, 0x40}) {
         // 2000 bytes without a run: their packed form is 17 bytes longer,
         // one paragraph past the destination's block, which is the newest;
@@ -386,6 +436,35 @@ void packer_keeps_to_its_blocks(typename P::Rid packer) {
         ASSERT_TRUE(r.returned) << "free space above: the block grows, " << room;
         EXPECT_EQ(unpack((uint32_t(dst) << 4) + 6 + 8 + 16), px);
         EXPECT_EQ(m.ds_word(uint16_t(slot(2) + 12)), paragraphs(6 + 8 + 16 + 2017)) << "shrunk to what was written, " << room;
+    }
+}
+
+// A flip (the program's routine of (bitmap)) of a bitmap at the start of
+// a picture's block of 3 paragraphs: 4 rows of 8 bytes end at the block's
+// end and are rewritten; 9 rows would rewrite one past it: the damaged
+// file's stop naming the block, nothing written.
+template <class P>
+void flip_keeps_to_its_block(typename P::Rid flip) {
+    for (uint16_t rows : {8, 9}) {
+        GameMachine<P> m;
+        Arena<P> a(m);
+        const uint16_t seg = a.alloc("FLIP.PIC", 3);
+        const uint32_t at = uint32_t(seg) << 4;
+        for (uint32_t i = 0; i < 64; i++) cpu_memory[at + i] = uint8_t(0x80 + i);
+        m.poke_word(seg, 0, 4), m.poke_word(seg, 2, rows), m.poke_word(seg, 4, 1);
+        const Bytes before(cpu_memory + at, cpu_memory + at + 48);
+        const CallResult r = m.call(flip, {Far{0, seg}});
+        EXPECT_EQ(a.strays(), "") << rows;
+        const Bytes after(cpu_memory + at, cpu_memory + at + 48);
+        if (rows == 8) {
+            EXPECT_TRUE(r.returned) << "rows up to the block's end";
+            EXPECT_NE(Bytes(after.begin() + 44, after.end()), Bytes(before.begin() + 44, before.end())) << "the last row";
+            continue;
+        }
+        EXPECT_TRUE(r.exited) << "a row past the block's end";
+        EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
+        EXPECT_EQ(a.stop.arg, slot(1)) << "the block's name";
+        EXPECT_EQ(after, before) << "nothing written";
     }
 }
 

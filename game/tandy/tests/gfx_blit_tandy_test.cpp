@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/pack_arena.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -267,6 +268,10 @@ TEST(TandyBlit, TheFlipMirrorsRowsAndHotSpot) {
         for (size_t i = 0; i < c.before.size(); i++) EXPECT_EQ(m.byte(SEG, uint16_t(AT + 16 + i)), c.before[i]) << i;
         EXPECT_EQ(int16_t(m.word(SEG, AT + 4)), c.hot);
     }
+}
+
+TEST(TandyBlit, AShapeWhoseRowsLeaveItsBlockIsADamagedFile) {
+    pack_arena::flip_keeps_to_its_block<Tandy>(Tandy::Rid::mod_flip_shape_horizontal_tandy);
 }
 
 }  // namespace JABWELL_TEST_ID

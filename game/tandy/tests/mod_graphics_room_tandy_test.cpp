@@ -88,6 +88,8 @@ TEST(TandyShapeRoom, ConversionsKeepToTheBlocksTheyAreGiven) {
         },
         [](bool planes) { return planes ? Rid::surf_convert_planar_table_tandy : Rid::surf_convert_byte_table_tandy; },
         [](bool) { return std::pair<uint16_t, uint16_t>{ds::nibble_maps, MAP_BYTES}; });
+    shape_room_arena::directory_edges<Tandy>(Rid::surf_convert_planar_table_tandy, ds::nibble_maps, MAP_BYTES);
+    shape_room_arena::directory_edges<Tandy>(Rid::surf_convert_byte_table_tandy, ds::nibble_maps, MAP_BYTES);
 }
 
 }  // namespace JABWELL_TEST_ID

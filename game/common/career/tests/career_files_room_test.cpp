@@ -78,4 +78,57 @@ TYPED_TEST(CareerFilesRoom, AShortRecordsTableTakesAnEntryInsideItsBlock) {
     EXPECT_EQ(Bytes(table.begin(), table.begin() + ENTRY), e);
 }
 
+// A data file between the records table's 2080 bytes and the data file's
+// 2082: one of 130 paragraphs or less is copied into the cleared form, the
+// bytes of its block after the file as the read left them (the DOS code
+// reads the whole form from that block), the rest zeros; from 2081 bytes
+// the block of 131 paragraphs holds the whole form and is used as it is.
+TYPED_TEST(CareerFilesRoom, ADataFileNearTheFormsSizesIsHeldWhole) {
+    using P = TypeParam;
+    for (size_t length : {size_t(2066), size_t(2080), size_t(2081)}) {
+        ShortFiles<P> s;
+        const uint32_t base = uint32_t(pack_arena::START) << 4;
+        for (uint32_t i = 0; i < 0x2000; i++) cpu_memory[base + i] = uint8_t(0xA1 + i * 7);
+        Bytes file = {1, 0x5A};
+        while (file.size() < length) file.push_back(uint8_t(0x30 + file.size() % 61));
+        s.f.put("CAREER.DAT", file);
+        ASSERT_TRUE(s.m.call(P::Rid::career_store_profile, {0, 9}).returned) << length;
+        EXPECT_EQ(s.strays(), "") << length;
+        const size_t held = (length + 15) / 16 * 16;
+        Bytes want = file;
+        for (size_t i = length; i < DATA_BYTES; i++) want.push_back(i < held ? uint8_t(0xA1 + i * 7) : 0);
+        for (size_t i = 0; i < PROFILE; i++) want[2 + ENTRY * 9 + i] = s.m.byte(P::dgroup, uint16_t(P::ds::side_profile + i));
+        EXPECT_EQ(s.f.get("CAREER.DAT"), want) << length;
+    }
+}
+
+// A roster file shorter than its fifty records: the second side's fresh
+// weights, a byte in every record, stay inside the blocks handed out; the
+// short file's bytes are kept and the rest of the roster reads as zeros
+// but for the weights.
+TYPED_TEST(CareerFilesRoom, AShortRosterTakesItsWeightsInsideItsBlock) {
+    using P = TypeParam;
+    constexpr uint16_t ROSTER_NAME = 0x0780;  // the test's own place
+    constexpr size_t RECORDS = 50;
+    ShortFiles<P> s;
+    s.m.poke_text(P::dgroup, ROSTER_NAME, "ROSTER.DAT");
+    s.m.set_ds_word(P::ds::roster_name, ROSTER_NAME);
+    s.m.fake(P::Rid::career_set_preview_pose);
+    s.m.fake(P::Rid::career_draw_boxer_panel);
+    Bytes file;
+    for (int i = 0; i < 16; i++) file.push_back(uint8_t(0x41 + i));
+    s.f.put("ROSTER.DAT", file);
+    ASSERT_TRUE(s.m.call(P::Rid::career_load_file_checked).returned);
+    ASSERT_EQ(s.m.ds_word(P::ds::roster_buffer), 0);
+    ASSERT_TRUE(s.m.call(P::Rid::career_show_roster_boxer, {1}).returned);
+    s.a.blocks.push_back({P::dgroup, 0x1000});  // the side's profile and the random state
+    EXPECT_EQ(s.strays(), "");
+    const uint16_t roster = s.m.ds_word(uint16_t(P::ds::roster_buffer + 2));
+    for (size_t i = 0; i < file.size(); i++) EXPECT_EQ(s.m.byte(roster, uint16_t(i)), file[i]) << i;
+    for (size_t i = file.size(); i < PROFILE * RECORDS; i++)
+        if (i % PROFILE != 26) {
+            ASSERT_EQ(s.m.byte(roster, uint16_t(i)), 0) << i;
+        }
+}
+
 }  // namespace JABWELL_TEST_ID

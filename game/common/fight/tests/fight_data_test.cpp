@@ -128,18 +128,22 @@ struct Common {
         m.poke(P::dgroup, P::ds::reaction_anims + 8 * 3 + 4, {5});
         m.poke(P::dgroup, P::ds::reaction_anims + 8 * 15 + 4, {uint8_t(-5)});
     }
+    // The three blocks load at offsets 0, 1000h and 2000h of one segment.
+    Fake& blocks_one_segment() {
+        Fake& res = m.fake(P::Rid::fight_load_resource);
+        res.action = [this] {
+            cpu_regs.AX = uint16_t(0x1000 * next++);
+            cpu_regs.DX = DATA_SEG;
+        };
+        return res;
+    }
+    uint16_t next = 0;
 };
 
-// The three blocks load at offsets 0, 1000h and 2000h of one segment.
 TYPED_TEST(FightLoadCommonData, DerivesTheReachesAndReactionValues) {
     using P = TypeParam;
     Common<P> c;
-    Fake& res = c.m.fake(P::Rid::fight_load_resource);
-    uint16_t next = 0;
-    res.action = [&next] {
-        cpu_regs.AX = uint16_t(0x1000 * next++);
-        cpu_regs.DX = DATA_SEG;
-    };
+    Fake& res = c.blocks_one_segment();
     ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);
     for (int k = 1; k < 10; k++) {
         EXPECT_EQ(c.m.ds_word(uint16_t(P::ds::punch_table + 16 * k + 0x0E)), 100 + 72) << k;  // 9 x 8 + 100
@@ -163,6 +167,38 @@ TYPED_TEST(FightLoadCommonData, DerivesTheReachesAndReactionValues) {
     EXPECT_EQ(res.count(), 3u);
     ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);  // loaded: nothing again
     EXPECT_EQ(res.count(), 3u);
+}
+
+// Entry 14 counting 21 frames fills the three 20-word tables; 22 would
+// copy a record past them: the damaged file's stop, nothing copied.
+TYPED_TEST(FightLoadCommonData, MoreConditionRecordsThanTheTablesHoldIsADamagedFile) {
+    using P = TypeParam;
+    for (uint8_t count : {21, 22}) {
+        Common<P> c;
+        c.blocks_one_segment();
+        uint16_t msg = 0, arg = 0;
+        c.m.fake(P::Rid::sys_fatal_error).action = [&] {
+            msg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            arg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+            cpu_exit_program(3);
+        };
+        c.m.poke(P::dgroup, P::ds::reaction_anims + 8 * 14 + 4, {count});
+        for (int r = 0; r < count; r++)
+            for (uint16_t at : {0x28, 0x40, 0x34}) c.m.poke(DATA_SEG, uint16_t(0x1200 + 207 * r + at), {uint8_t(0x50 + r)});
+        const uint16_t after = uint16_t(P::ds::reach_left_table + 40);
+        c.m.set_ds_word(after, 0x5A5A);
+        const CallResult r = c.m.call(P::Rid::fight_load_common_data);
+        EXPECT_EQ(c.m.ds_word(after), 0x5A5A) << int(count) << ": the word after the last table";
+        if (count == 21) {
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(c.m.ds_word(uint16_t(P::ds::reach_left_table + 38)), 0x50 + 19) << "the twentieth record";
+            continue;
+        }
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(msg, P::ds::msg_packed_failed);
+        EXPECT_EQ(arg, P::ds::reaction_anims_name) << "the file named";
+        EXPECT_EQ(c.m.ds_word(P::ds::reach_base_table), 0) << "nothing copied";
+    }
 }
 
 TYPED_TEST(CtlAllocSnapshots, SizesTheStoreAndAllocatesOnce) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -152,6 +153,52 @@ bool copy_into(typename P::Rid copy, const Bytes& t, uint16_t dst_paragraphs, ui
     EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed) << what;
     EXPECT_EQ(a.stop.arg, pack_arena::slot(2)) << what << ": the destination block's name";
     return false;
+}
+
+// A copy at the edges of its directory: an empty table's count and first
+// offset slot, written at 6 or 7 bytes into a destination block of one
+// paragraph, end at the block's end or one byte past it; a one-entry
+// table's count and name, read from 6 or 7 bytes into a source block of
+// one paragraph, end at its end (the directory copied, then the stop at
+// the entry) or one byte past it (the stop before anything is written).
+template <class P>
+void directory_edges(typename P::Rid copy, uint16_t tables, uint16_t table_bytes) {
+    for (uint16_t at : {6, 7}) {
+        GameMachine<P> m;
+        pattern(m, tables, table_bytes);
+        pack_arena::Arena<P> a(m);
+        const uint16_t src = a.alloc("SHAPES.TBL", 1);
+        pack_arena::place(src, table({}));
+        const uint16_t dst = a.alloc("SHAPES.OUT", 1);
+        const CallResult r = m.call(copy, {Far{0, src}, Far{at, dst}});
+        EXPECT_EQ(a.strays(), "") << "destination at " << at;
+        if (at == 6) {
+            EXPECT_TRUE(r.returned) << "the directory up to the destination block's end";
+            continue;
+        }
+        EXPECT_TRUE(r.exited) << "the directory one byte past the destination block";
+        EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
+        EXPECT_EQ(a.stop.arg, pack_arena::slot(2)) << "the destination block's name";
+    }
+    for (uint16_t at : {6, 7}) {
+        GameMachine<P> m;
+        pattern(m, tables, table_bytes);
+        pack_arena::Arena<P> a(m);
+        const uint16_t src = a.alloc("SHAPES.TBL", 1);
+        const Bytes t = table({{2, 1, 0, 2}});
+        for (uint16_t i = 0; i < 10; i++) cpu_memory[(uint32_t(src) << 4) + at + i] = t[i];
+        const uint16_t dst = a.alloc("SHAPES.OUT", 4);
+        const uint32_t out = uint32_t(dst) << 4;
+        const Bytes before(cpu_memory + out, cpu_memory + out + 64);
+        const CallResult r = m.call(copy, {Far{at, src}, Far{0, dst}});
+        EXPECT_TRUE(r.exited) << "source at " << at;
+        EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed) << at;
+        EXPECT_EQ(a.strays(), "") << at;
+        Bytes want = before;
+        if (at == 6) std::copy(t.begin() + 4, t.begin() + 10, want.begin() + 4);
+        EXPECT_EQ(Bytes(cpu_memory + out, cpu_memory + out + 10), Bytes(want.begin(), want.begin() + 10))
+            << (at == 6 ? "the directory copied" : "nothing written");
+    }
 }
 
 }  // namespace shape_room_arena

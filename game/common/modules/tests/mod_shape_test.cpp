@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "testing/png.h"
@@ -56,6 +57,10 @@ TYPED_TEST(ModShapeFlip, FlipMirrorsEveryRowAgainstTheReference) {
             for (int x = 0; x < s.w; x++) ASSERT_EQ(m.byte(SEG, uint16_t(s.off + 16 + y * s.w + x)), pixel(x, y));
         EXPECT_EQ(int16_t(m.word(SEG, at4)), s.pos) << "twice restores";
     }
+}
+
+TYPED_TEST(ModShapeFlip, ABitmapWhoseRowsLeaveItsBlockIsADamagedFile) {
+    pack_arena::flip_keeps_to_its_block<TypeParam>(TypeParam::Rid::mod_flip_shape_horizontal);
 }
 
 TYPED_TEST(ModShapeFlip, FlipOfWidthFiveSwapsTheOuterPairs) {

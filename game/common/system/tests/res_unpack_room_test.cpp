@@ -101,6 +101,9 @@ TYPED_TEST(ResUnpackRoom, ADecoderStopsBeforeItLeavesItsBlocks) {
         {"a code a byte past it", true, huffman(273, cat({code34, {0}})), true, 0, 0},
         {"a code to the source's end", true, huffman(64, code8), false, 'A', 0x00},
         {"a code past the source's end", true, huffman(65, code8), true, 0, 0},
+        // No code lengths counts as one: its length byte ends the head.
+        {"no code lengths, the head to the source's end", true, {2, 0, 0, 0, 0, 0}, false, 0, 0},
+        {"no code lengths, the length byte past it", true, {2, 0, 0, 0, 0}, true, 0, 0},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
