@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602822u, 0x3b76d1d2a708d254u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602818u, 0xa53e8675118686a6u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319965u, 0x20d4561153e27e1du);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319965u, 0x1159590f36d0d546u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332477u, 0x9c3fc5cc79269bdeu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332477u, 0xc6527ddec7cf459cu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985893u, 0xc3af890f91d42143u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985893u, 0x53715274f020a351u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600562u, 0x244c01dd9b899a28u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600582u, 0x497520448f442c32u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317445u, 0x6983a9ca7ca0ae7eu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317434u, 0xa0d316d4821547f4u);
     return w;
 }
 

@@ -67,13 +67,14 @@ constexpr bool keeps_message_side() {
 
 }  // namespace show_text_detail
 
-// The text band under the view (x 0, y 160, 320 x 40) in the panel colour.
+// The text band under the view (x 0, y 160, 320 x 40) in the panel colour,
+// passed as the whole word (the Tandy fill takes its high byte on even rows).
 template <class P>
 void show_clear_text_band() {
     Here<P> R{P::Rid::show_clear_text_band};
     R.block(3);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(160), uint16_t(320), uint16_t(40),
-               uint16_t(R.ds_word(P::ds::colour_panel) & 0xFF));
+               R.ds_word(P::ds::colour_panel));
     R.block(1);
     R.ret_far();
 }
@@ -295,7 +296,7 @@ void show_expire_message_line() {
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.block(6);
         R.call_far(P::Rid::gfx_fill_rect, uint16_t(24), MESSAGE_Y, uint16_t(288), uint16_t(9),
-                   uint16_t(R.ds_word(P::ds::colour_panel) & 0xFF));
+                   R.ds_word(P::ds::colour_panel));
     }
     R.block(2);
     if constexpr (keeps_message_side<P>()) R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));

@@ -64,6 +64,14 @@ void create_buffer(Here<P>& R, uint16_t width, uint16_t height) {
         R.call_far(P::Rid::surf_create_buffer, width, height);
 }
 
+// The back buffer and the view surface push the third word, 15, in every
+// program (read as the plane mask where the buffer routine takes one).
+constexpr uint16_t ALL_PLANES = 0x0F;
+template <class P>
+void create_screen_buffer(Here<P>& R, uint16_t width, uint16_t height) {
+    R.call_far(P::Rid::surf_create_buffer, width, height, ALL_PLANES);
+}
+
 template <class P>
 uint16_t per_buffer(Here<P>& R, uint16_t words) {
     return uint16_t(words + 2 * R.ds_word(P::ds::buffer_parity));
@@ -163,7 +171,7 @@ void surf_create_back_buffer() {
     R.block(4);
     if (!paged(R) && R.ds_dword(P::ds::current_offscreen_buffer) == 0) {
         R.block(5);
-        create_buffer(R, uint16_t(320), uint16_t(200));
+        create_screen_buffer(R, uint16_t(320), uint16_t(200));
         R.set_ds_far(P::ds::current_offscreen_buffer, Far{cpu_regs.AX, cpu_regs.DX});
     }
     R.ret_far();
@@ -374,7 +382,7 @@ void surf_create_view_buffer() {
         return R.ret_far();
     }
     R.block(4);
-    surf_buffer_detail::create_buffer(R, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
+    surf_buffer_detail::create_screen_buffer(R, R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
     R.block(10);
     R.set_ds_far(P::ds::view_buffer, Far{cpu_regs.AX, cpu_regs.DX});
     const Far header = R.far_at(cpu_regs.DX, cpu_regs.AX);

@@ -49,31 +49,35 @@ void surf_select_screen() {
     R.ret_far();
 }
 
+// (block): both contexts into DS:block. BP, SI, DI and DS are kept; ES
+// comes back equal to DS, AX the code segment, CX 0, DF clear.
 template <class P>
 void surf_save_contexts() {
     Here<P> R{P::Rid::surf_save_contexts};
     R.enter(0);
-    R.push_regs(Reg::SI, Reg::DI);
+    R.push_regs(Reg::SI, Reg::DI, Reg::DS);
     R.block(9);
     cpu_regs.ES = cpu_regs.DS, cpu_regs.DI = R.arg(0);
     cpu_regs.SI = P::cs::ctx_current;
     surf_context_detail::copy_words(R, R.cs, surf_context_detail::BOTH_WORDS);
     R.block(4);
-    R.pop_regs(Reg::DI, Reg::SI);
+    R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
+// (block): both contexts back from DS:block. BP, SI, DI and DS are kept;
+// ES and AX come back the code segment, CX 0, DF clear.
 template <class P>
 void surf_restore_contexts() {
     Here<P> R{P::Rid::surf_restore_contexts};
     R.enter(0);
-    R.push_regs(Reg::SI, Reg::DI);
+    R.push_regs(Reg::SI, Reg::DI, Reg::DS);
     R.block(9);
     cpu_regs.SI = R.arg(0);
     cpu_regs.ES = R.cs, cpu_regs.DI = P::cs::ctx_current;
     surf_context_detail::copy_words(R, cpu_regs.DS, surf_context_detail::BOTH_WORDS);
     R.block(4);
-    R.pop_regs(Reg::DI, Reg::SI);
+    R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 

@@ -8,6 +8,8 @@
 namespace ui_text_detail {
 
 constexpr uint16_t FIT_BUFFER = 70;  // bytes of the local copy the fitting routines cut
+constexpr uint16_t FIT_FRAME = 72;   // the copy and its character count
+constexpr int FIT_COUNT = -72;
 constexpr uint16_t FIT_LIMIT = 70, FIT_LIMIT_ALT = 40;
 constexpr uint16_t FIELD_ROWS = 8;
 constexpr int16_t SCREEN_WIDTH = 320;
@@ -33,26 +35,29 @@ void right_aligned(Here<P>& R, typename P::Rid draw) {
 }
 
 // A copy of the text cut from its end, starting at most `limit` characters
-// in, until it is no wider than the maximum; then drawn by `draw`.
+// in, until it is no wider than the maximum; then drawn by `draw`. The frame
+// holds the copy at BP-70 and the character count beside it at BP-72.
 template <class P>
 void fitted(Here<P>& R, uint16_t limit, typename P::Rid draw) {
-    R.enter(FIT_BUFFER);
+    R.enter(FIT_FRAME);
     uint16_t buffer = R.local_addr(-int(FIT_BUFFER));
     uint16_t text = R.arg(0);
     R.block(3);
     R.call_far(P::Rid::rtl_strcpy, buffer, text);
-    uint16_t i = 0;
+    R.set_local(FIT_COUNT, 0);
     for (;;) {
         R.block(4);
+        uint16_t i = R.local(FIT_COUNT);
         if (int16_t(i) >= int16_t(limit) || R.ds_byte(uint16_t(text + i)) == 0) break;
-        i++;
+        R.set_local(FIT_COUNT, uint16_t(i + 1));
         R.poll();
     }
     for (;;) {
         uint16_t w = text_width(R, buffer);
         R.block(3);
+        uint16_t i = R.local(FIT_COUNT);
         if (int16_t(w) <= int16_t(R.arg(3)) || int16_t(i) <= 0) break;
-        i--;
+        R.set_local(FIT_COUNT, --i);
         R.set_byte_at(cpu_regs.SS, uint16_t(buffer + i), 0);
         R.poll();
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/common/held_steps.h"
 #include "game/common/modules/mod_archive.h"
 #include "game/common/pack_room.h"
 #include "game/common/modules/shape_file_lookup.h"
@@ -29,15 +30,6 @@ constexpr uint16_t LOADER_LOCALS = 130, EXT_ROOM = 10, CONVERT_SCRATCH = 1000;
 // the entry's bytes, the index, the count, then the value or the total.
 constexpr int ENTRY = -4, LARGEST = -6, BYTES = -6, INDEX = -8, COUNT = -10, VALUE = -12, TOTAL = -14;
 constexpr uint16_t LARGEST_LOCALS = 12, EXPANDED_LOCALS = 14;
-
-// DX:AX back from the worker, the two argument words removed.
-template <class P>
-void load_entry(Here<P>& R, typename P::Rid worker, uint16_t mode) {
-    R.enter(0);
-    R.block(4);
-    R.call_far(worker, R.arg(0), mode);
-    R.leave_ret_far();
-}
 
 using shape_file_lookup::extension_is;
 using shape_file_lookup::null;
@@ -126,16 +118,16 @@ void mod_copy_block16() {
     R.leave_ret_far();
 }
 
+// The entries (name): the loader's DX:AX for (name, mode), through the
+// module's entry stub.
 template <class P>
 void mod_load_archive() {  // a missing file stops the game
-    Here<P> R{P::Rid::mod_load_archive};
-    mod_archive_detail::load_entry(R, P::Rid::mod_load_archive_file, 1);
+    held_steps::module_stub<P>(P::Rid::mod_load_archive, P::Rid::mod_load_archive_file, 1);
 }
 
 template <class P>
 void mod_load_archive_opt() {  // 0:0 for a missing file
-    Here<P> R{P::Rid::mod_load_archive_opt};
-    mod_archive_detail::load_entry(R, P::Rid::mod_load_archive_file, 0);
+    held_steps::module_stub<P>(P::Rid::mod_load_archive_opt, P::Rid::mod_load_archive_file, 0);
 }
 
 // (name, mode): a kept block of the name, or the file loaded by the path its
@@ -375,14 +367,12 @@ void mod_expanded_paragraphs() {
 
 template <class P>
 void mod_load_rle_archive() {  // a missing file stops the game
-    Here<P> R{P::Rid::mod_load_rle_archive};
-    mod_archive_detail::load_entry(R, P::Rid::mod_load_rle_archive_file, 1);
+    held_steps::module_stub<P>(P::Rid::mod_load_rle_archive, P::Rid::mod_load_rle_archive_file, 1);
 }
 
 template <class P>
 void mod_load_rle_archive_opt() {  // 0:0 for a missing file
-    Here<P> R{P::Rid::mod_load_rle_archive_opt};
-    mod_archive_detail::load_entry(R, P::Rid::mod_load_rle_archive_file, 0);
+    held_steps::module_stub<P>(P::Rid::mod_load_rle_archive_opt, P::Rid::mod_load_rle_archive_file, 0);
 }
 
 // (name, mode): a kept block of the name, or the archive loaded, packed

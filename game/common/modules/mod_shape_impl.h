@@ -10,6 +10,7 @@ namespace mod_shape_detail {
 
 constexpr uint16_t HEADER = 16;  // BitmapHeader bytes before the pixels
 constexpr uint16_t BUFFER_WIDTH = 320, BUFFER_HEIGHT = 200;
+constexpr uint16_t ALL_PLANES = 0x0F;  // the third word every program pushes to the buffer routine
 
 // The surface's DrawContext, made when the pointer is still 0:0.
 template <class P>
@@ -17,7 +18,7 @@ Far back_buffer(Here<P>& R) {
     R.block(4);
     Far b = R.ds_far(P::ds::mod_back_buffer);
     if (b.off == 0 && b.seg == 0) {
-        R.call_far(P::Rid::surf_create_buffer, BUFFER_WIDTH, BUFFER_HEIGHT);
+        R.call_far(P::Rid::surf_create_buffer, BUFFER_WIDTH, BUFFER_HEIGHT, ALL_PLANES);
         R.block(3);
         b = Far{cpu_regs.AX, cpu_regs.DX};
         R.set_ds_far(P::ds::mod_back_buffer, b);

@@ -235,9 +235,15 @@ void cam_set_mode() {
     cam_view_detail::store_arg<P>(P::Rid::cam_set_mode, P::ds::camera_mode);
 }
 
+// (on): stores the switch through AX, which keeps it on return.
 template <class P>
 void cam_set_auto_zoom() {
-    cam_view_detail::store_arg<P>(P::Rid::cam_set_auto_zoom, P::ds::cam_auto_zoom_on);
+    Here<P> R{P::Rid::cam_set_auto_zoom};
+    R.enter(0);
+    R.block(3);
+    cpu_regs.AX = R.arg(0);
+    R.set_ds_word(P::ds::cam_auto_zoom_on, cpu_regs.AX);
+    R.leave_ret_far();
 }
 
 template <class P>

@@ -80,15 +80,20 @@ void input_install_keyboard() {
     R.ret_far();
 }
 
+// The exit handler: the saved vectors back with IRQ0 and IRQ1 masked
+// meanwhile. Returns with AH (and AL, which writes it) the mask found and BX
+// the saved int 9 offset, ES 0.
 template <class P>
 void input_remove_keyboard() {
     using namespace input_keyboard_detail;
     Here<P> R{P::Rid::input_remove_keyboard};
     R.block(2);
     uint8_t mask = R.mask_irqs(Routine::IRQ0_IRQ1);
+    cpu_regs.AX = uint16_t(mask << 8 | uint8_t(mask | Routine::IRQ0_IRQ1));
     R.block(3);
     cpu_regs.ES = 0;
-    if (R.ds_word(P::ds::kbd_saved_int09) != 0) {
+    cpu_regs.BX = R.ds_word(P::ds::kbd_saved_int09);
+    if (cpu_regs.BX != 0) {
         // The saved words stay, so a second removal writes the same vectors.
         R.block(14);
         R.set_far_at(0, VEC_09, R.ds_far(P::ds::kbd_saved_int09));
@@ -98,6 +103,7 @@ void input_remove_keyboard() {
         R.set_byte_at(BIOS_SEG, BIOS_SHIFT_STATE, uint8_t(R.byte_at(BIOS_SEG, BIOS_SHIFT_STATE) & 0xF0));
     }
     R.block(2);
+    cpu_regs.AX = uint16_t(mask << 8 | mask);
     R.set_irq_mask(mask);
     R.ret_far();
 }

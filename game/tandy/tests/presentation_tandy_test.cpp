@@ -215,4 +215,27 @@ TEST(TandyPresentation, RoundCardWithItsNumber) {
     }
 }
 
+// The message line and the text band are cleared with the whole panel
+// colour word: the fill paints its high byte on even rows, its low byte on
+// odd ones.
+TEST(TandyPresentation, ClearedLinesTakeBothBytesOfThePanelColour) {
+    struct Case {
+        Rid id;
+        bool forced;  // takes the force flag
+        int x, y, w, h;
+    };
+    const Case cases[] = {{Rid::show_expire_message_line, true, 24, 150, 288, 9},
+                          {Rid::show_clear_text_band, false, 0, 160, 320, 40}};
+    for (const Case& c : cases) {
+        M m;
+        prepare_screen(m);
+        m.set_ds_word(ds::colour_panel, 0x7712);
+        m.set_ds_word(ds::bout_grid_mode, 0);
+        Picture want = snapshot(SCREEN);
+        fill_word(want, c.x, c.y, c.w, c.h, 0x7712);
+        ASSERT_TRUE((c.forced ? m.call(c.id, {uint16_t(1)}) : m.call(c.id)).returned);
+        expect_picture(want, "rows " + std::to_string(c.y) + ".." + std::to_string(c.y + c.h - 1));
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

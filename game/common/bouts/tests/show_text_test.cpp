@@ -316,7 +316,7 @@ TYPED_TEST(ShowText, PostingClearsTheOldMessageThenDrawsAndStamps) {
     m.set_ds_word(P::ds::bout_message_line_stamp, 480);  // an older message, 20 ticks ago
     CallResult r = m.call(P::Rid::show_post_message_line, {uint16_t(1), uint16_t(1)});
     ASSERT_TRUE(r.returned);
-    EXPECT_EQ(line.log.lines, (std::vector<std::string>{"surf_select_screen()", "gfx_fill_rect(24,150,288,9,0007)",
+    EXPECT_EQ(line.log.lines, (std::vector<std::string>{"surf_select_screen()", "gfx_fill_rect(24,150,288,9,0907)",
                                                         "gfx_set_text_colors(0031,0000)",
                                                         "game_print_outlined(2010,200,150)"}));
     expect_side(m, 1);
@@ -358,14 +358,14 @@ TYPED_TEST(ShowText, GridModeKeepsTheBookkeepingButDrawsNothing) {
     expect_side(m, 0xFFFF);
 }
 
-TYPED_TEST(ShowText, TextBandIsFilledWithThePanelColour) {
+TYPED_TEST(ShowText, TextBandIsFilledWithThePanelColourWord) {
     using P = TypeParam;
     GameMachine<P> m;
     SharedCallLog log;
     m.set_ds_word(P::ds::colour_panel, 0x1234);
     watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
     ASSERT_TRUE(m.call(P::Rid::show_clear_text_band).returned);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"gfx_fill_rect(0,160,320,40,0034)"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"gfx_fill_rect(0,160,320,40,1234)"}));
 }
 
 }  // namespace

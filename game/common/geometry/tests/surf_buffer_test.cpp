@@ -52,7 +52,7 @@ TYPED_TEST(SurfBuffer, BackBufferIsCreatedOnceAndFreedAfterTheViewSurface) {
     ASSERT_TRUE(m.call(P::Rid::surf_select_back_buffer).returned);
     ASSERT_TRUE(m.call(P::Rid::surf_select_back_buffer).returned);
     ASSERT_EQ(create.count(), 1u);
-    EXPECT_EQ(args(create, 0, 2), (Words{320, 200}));
+    EXPECT_EQ(args(create, 0, 3), (Words{320, 200, 15}));
     ASSERT_EQ(select.count(), 2u);
     EXPECT_EQ(args(select, 1, 2), (Words{0x0100, 0x6000}));
 
@@ -65,7 +65,7 @@ TYPED_TEST(SurfBuffer, BackBufferIsCreatedOnceAndFreedAfterTheViewSurface) {
         EXPECT_EQ(r.regs.AX, 1) << k;
     }
     ASSERT_EQ(create.count(), 2u);
-    EXPECT_EQ(args(create, 1, 2), (Words{100, 50}));
+    EXPECT_EQ(args(create, 1, 3), (Words{100, 50, 15}));
     EXPECT_EQ(m.word(0x6200, 8), 10);
     EXPECT_EQ(m.word(0x6200, 10), 20);
     // Moving the view leaves the surface's header where it was.

@@ -78,6 +78,30 @@ TYPED_TEST(Contexts, SaveAndRestoreCoverBothContexts) {
     EXPECT_EQ(r.regs.CX, 0);
 }
 
+// Both copies keep SI, DI and DS in their frame, under BP, and leave ES as
+// DS (the save) or the code segment (the restore), AX the code segment.
+TYPED_TEST(Contexts, SaveAndRestoreKeepDsInTheFrame) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        uint16_t es;
+    };
+    // The frame's BP: under the argument, the far return and the saved BP.
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;
+    for (const Case& c : {Case{P::Rid::surf_save_contexts, P::dgroup}, Case{P::Rid::surf_restore_contexts, CS<P>}}) {
+        GameMachine<P> m;
+        for (uint16_t a = BP - 8; a < BP; a += 2) m.poke_word(P::dgroup, a, 0xEEEE);
+        cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222, cpu_regs.ES = 0x3333;
+        const CallResult r = m.call(c.id, {SAVED});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(words(m, P::dgroup, BP - 6, 3), (std::vector<uint16_t>{P::dgroup, 0x2222, 0x1111}))
+            << P::addr[size_t(c.id)].name;
+        EXPECT_EQ(r.regs.DS, P::dgroup);
+        EXPECT_EQ(r.regs.ES, c.es);
+        EXPECT_EQ(r.regs.AX, CS<P>);
+    }
+}
+
 TYPED_TEST(Contexts, VideoModeIsSavedOnceAndItsRestoreRegistered) {
     using P = TypeParam;
     GameMachine<P> m;

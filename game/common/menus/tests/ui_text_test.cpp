@@ -25,6 +25,7 @@ struct Texts {
     CallLog log;
     int per_char = 6, extra = 0;
     std::vector<std::string> drawn;  // the text each drawing call saw
+    std::vector<uint16_t> drawn_from;  // and where it lay
     Texts() {
         Fake& width = m.fake(P::Rid::surf_text_width);
         width.action = [this, &width] {
@@ -35,6 +36,7 @@ struct Texts {
             f.action = [this, &f, name] {
                 log_call(log, name, "wnn", f.calls.back().args);
                 drawn.push_back(ds_text(m, f.calls.back().args[0]));
+                drawn_from.push_back(f.calls.back().args[0]);
             };
         };
         keep(P::Rid::gfx_draw_text, "gfx_draw_text");
@@ -46,7 +48,7 @@ struct Texts {
         WATCH_SHARED(m, log, P::Rid, surf_select_text_state, "f");
     }
     void run(typename P::Rid id, std::initializer_list<FixtureArg> args) {
-        log.lines.clear(), drawn.clear();
+        log.lines.clear(), drawn.clear(), drawn_from.clear();
         ASSERT_TRUE(m.call(id, args).returned);
     }
 };
@@ -90,22 +92,23 @@ TYPED_TEST(UiText, FittingCutsFromTheEndStartingAtTheLimit) {
         std::string text;
         int16_t max;
         std::string want;
+        uint16_t count;  // the character count left at the end
     };
     const std::string fifty(50, 'x'), thirty(30, 'y');
     const Case cases[] = {
         // Too wide: the first cut leaves the limit less one (39 or 49), then
         // one character at a time until it fits.
-        {P::Rid::ui_draw_text_fitted_alt, fifty, 294, std::string(39, 'x')},
-        {P::Rid::ui_draw_text_fitted, fifty, 294, std::string(49, 'x')},
-        {P::Rid::ui_draw_text_fitted_alt, fifty, 60, std::string(10, 'x')},
-        {P::Rid::ui_draw_text_fitted, thirty, 65, std::string(10, 'y')},
+        {P::Rid::ui_draw_text_fitted_alt, fifty, 294, std::string(39, 'x'), 39},
+        {P::Rid::ui_draw_text_fitted, fifty, 294, std::string(49, 'x'), 49},
+        {P::Rid::ui_draw_text_fitted_alt, fifty, 60, std::string(10, 'x'), 10},
+        {P::Rid::ui_draw_text_fitted, thirty, 65, std::string(10, 'y'), 10},
         // Fits: drawn whole, beyond the alternative's limit too.
-        {P::Rid::ui_draw_text_fitted_alt, fifty, 300, fifty},
-        {P::Rid::ui_draw_text_fitted, "HI", 12, "HI"},
+        {P::Rid::ui_draw_text_fitted_alt, fifty, 300, fifty, 40},
+        {P::Rid::ui_draw_text_fitted, "HI", 12, "HI", 2},
         // Nothing fits: cut to the empty text.
-        {P::Rid::ui_draw_text_fitted, "HELLO", 0, ""},
-        {P::Rid::ui_draw_text_fitted_alt, "HELLO", -3, ""},
-        {P::Rid::ui_draw_text_fitted, "", 10, ""},
+        {P::Rid::ui_draw_text_fitted, "HELLO", 0, "", 0},
+        {P::Rid::ui_draw_text_fitted_alt, "HELLO", -3, "", 0},
+        {P::Rid::ui_draw_text_fitted, "", 10, "", 0},
     };
     for (const Case& c : cases) {
         Texts<P> t;
@@ -115,6 +118,8 @@ TYPED_TEST(UiText, FittingCutsFromTheEndStartingAtTheLimit) {
         EXPECT_EQ(t.drawn[0], c.want) << P::addr[size_t(c.id)].name << " " << c.text.size() << " max " << c.max;
         EXPECT_EQ(t.log.lines[0].substr(t.log.lines[0].find(',')), ",11,22)");
         EXPECT_EQ(ds_text(t.m, TEXT), c.text);  // the caller's text is untouched
+        // The character count stays in the frame's word below the copy.
+        EXPECT_EQ(t.m.word(cpu_regs.SS, uint16_t(t.drawn_from[0] - 2)), c.count) << c.text.size();
     }
 }
 

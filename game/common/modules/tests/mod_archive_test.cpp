@@ -120,6 +120,46 @@ TYPED_TEST(ModArchiveTables, SizeRoutinesAndTheColourMapKeepTheirFrames) {
     }
 }
 
+// The loaders' entries (name) hand the name on with their mode, set in AX
+// before it is pushed, and return the loader's DX:AX with the flags of the
+// ADD SP,4 that removes the two words.
+TYPED_TEST(ModArchiveTables, EntriesPassTheirModeThroughAxAndReturnWithTheFlagsOfTheCleanUp) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid entry, worker;
+        uint16_t mode;
+    };
+    std::vector<Case> cases = {{Rid::mod_load_archive_opt, Rid::mod_load_archive_file, 0}};
+    if constexpr (requires { Rid::mod_load_archive; })
+        cases.push_back({Rid::mod_load_archive, Rid::mod_load_archive_file, 1});
+    if constexpr (requires { Rid::mod_load_rle_archive; }) {
+        cases.push_back({Rid::mod_load_rle_archive, Rid::mod_load_rle_archive_file, 1});
+        cases.push_back({Rid::mod_load_rle_archive_opt, Rid::mod_load_rle_archive_file, 0});
+    }
+    for (const Case& c : cases) {
+        const char* name = P::addr[size_t(c.entry)].name;
+        GameMachine<P> m;
+        Fake& worker = m.fake(c.worker);
+        worker.action = [] {
+            cpu_regs.AX = 0x1234, cpu_regs.DX = 0x5678;
+            cpu_regs.CF = 1, cpu_regs.ZF = 1, cpu_regs.SF = 0, cpu_regs.OF = 1;
+        };
+        cpu_regs.AX = 0x7777;
+        const CallResult r = m.call(c.entry, {uint16_t(0x2000)});
+        ASSERT_TRUE(r.returned) << name;
+        ASSERT_EQ(worker.count(), 1u) << name;
+        EXPECT_EQ(worker.calls[0].regs.AX, c.mode) << name;
+        EXPECT_EQ(worker.arg(0, 0), 0x2000) << name;
+        EXPECT_EQ(worker.arg(0, 1), c.mode) << name;
+        EXPECT_EQ(r.regs.AX, 0x1234) << name;
+        EXPECT_EQ(r.regs.DX, 0x5678) << name;
+        // SP FEF4h + 4, from the fixture's stack: no carry, not zero, negative.
+        EXPECT_EQ((std::vector<int>{r.regs.CF, r.regs.ZF, r.regs.SF, r.regs.OF}), (std::vector<int>{0, 0, 1, 0}))
+            << name;
+    }
+}
+
 template <class P>
 struct Loader {
     using Rid = typename P::Rid;

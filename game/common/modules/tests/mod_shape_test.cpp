@@ -107,6 +107,7 @@ TYPED_TEST(ModShape, BackBufferIsMadeOnceByEitherEntry) {
         ASSERT_EQ(b.create.count(), 1u);
         EXPECT_EQ(b.create.arg(0, 0), 320);
         EXPECT_EQ(b.create.arg(0, 1), 200);
+        EXPECT_EQ(b.create.arg(0, 2), 15) << "the third word";
         EXPECT_EQ(m.ds_word(P::ds::mod_back_buffer), B::SURFACE);
         EXPECT_EQ(m.ds_word(P::ds::mod_back_buffer + 2), B::surface_seg());
     }

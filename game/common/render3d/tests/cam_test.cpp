@@ -555,6 +555,20 @@ TYPED_TEST(CameraTracking, AutoZoomThresholds) {
     }
 }
 
+// The auto-zoom switch is stored and comes back in AX.
+TYPED_TEST(CameraTracking, AutoZoomSwitchIsStoredAndLeftInAx) {
+    using P = TypeParam;
+    for (uint16_t on : {uint16_t(0), uint16_t(1), uint16_t(0x8001)}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::cam_auto_zoom_on, 0x5A5A);
+        cpu_regs.AX = 0x5A5A;
+        const CallResult r = m.call(P::Rid::cam_set_auto_zoom, {on});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.ds_word(P::ds::cam_auto_zoom_on), on);
+        EXPECT_EQ(r.regs.AX, on);
+    }
+}
+
 // Which points the zoom measures: both heads for target 3, the opponent's
 // head against its joint 5 for target 1, the player's for any other.
 TYPED_TEST(CameraTracking, AutoZoomMeasuresTheTrackedBoxer) {

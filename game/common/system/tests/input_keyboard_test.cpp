@@ -297,7 +297,11 @@ TYPED_TEST(InputKeyboard, InstallTakesTheVectorsOnceAndRemovalGivesThemBack) {
     EXPECT_EQ(m.ds_word(P::ds::kbd_saved_int09), 0xE987);
 
     for (int pass = 0; pass < 2; pass++) {
-        ASSERT_TRUE(m.call(P::Rid::input_remove_keyboard).returned);
+        cpu_regs.AX = 0, cpu_regs.BX = 0;
+        const CallResult r = m.call(P::Rid::input_remove_keyboard);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.BX, 0xE987) << "the saved int 9 offset";
+        EXPECT_EQ(r.regs.AX >> 8, 0xB8) << "the mask found";
         EXPECT_EQ(m.word(0, 0x24), 0xE987) << pass;
         EXPECT_EQ(m.word(0, 0x5A), 0xF000) << pass;
         EXPECT_EQ(m.word(0, 0x8C), 0x0123) << pass;
@@ -312,7 +316,11 @@ TYPED_TEST(InputKeyboard, RemovalWithNothingSavedOnlyMasksAndUnmasks) {
     m.use_machine_ports();
     m.set_ds_word(P::ds::kbd_saved_int09, 0);
     m.poke(0x0040, 0x0017, {0x0F});
-    ASSERT_TRUE(m.call(P::Rid::input_remove_keyboard).returned);
+    cpu_regs.AX = 0, cpu_regs.BX = 0x1234;
+    const CallResult r = m.call(P::Rid::input_remove_keyboard);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.BX, 0);
+    EXPECT_EQ(r.regs.AX >> 8, 0xB8);
     EXPECT_EQ(m.writes(), ByteRanges{});
     EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x21, 0xBB}, {0x21, 0xB8}}));
 }
