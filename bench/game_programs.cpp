@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319965u, 0x1159590f36d0d546u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319965u, 0x8b3e9eb3bf8dd28bu);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985893u, 0x53715274f020a351u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985893u, 0x04ccebbd7a2d173du);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317434u, 0xa0d316d4821547f4u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317434u, 0xe8fbd0a1407c32f1u);
     return w;
 }
 
