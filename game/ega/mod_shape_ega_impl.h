@@ -2,10 +2,12 @@
 // module file that instantiates it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "game/common/geometry/shape_convert_room.h"
 #include "game/common/modules/shape_file_lookup.h"
+#include "game/common/pack_room.h"
 #include "game/ega/gfx_dither_archive_ega_room.h"
 #include "game/ega/mod_shape_ega.h"
 #include "game/kit/routine.h"
@@ -20,6 +22,18 @@ constexpr int NAME_BUF = -100, EXT_BUF = -106;
 constexpr uint16_t LOCALS = 106;
 constexpr uint16_t TABLE_SCRATCH = 0x1F6;  // paragraphs of the table conversion's scratch block
 
+// The bytes the flip rewrites from the end of the header: every stored
+// plane's rows and the gaps between them (none past the last). A row of
+// 8000h bytes or more, or no rows, rewrites nothing.
+template <class P>
+uint32_t rewritten(Far shape, uint16_t w, int16_t rows, uint16_t gap) {
+    uint64_t planes = 0;
+    while (planes < PLANES && (Here<P>::byte_at(shape.seg, uint16_t(shape.off + PLANE_BYTES + planes)) & 0x0F) != 0) planes++;
+    if (planes == 0 || rows <= 0 || int16_t(w) <= 0) return 0;
+    const uint64_t n = planes * uint64_t(rows) * w + (planes - 1) * gap;
+    return uint32_t(std::min<uint64_t>(n, UINT32_MAX));
+}
+
 using shape_file_lookup::extension_is;
 using shape_file_lookup::null;
 
@@ -27,6 +41,10 @@ using shape_file_lookup::null;
 
 // (shape): every row of every stored plane reversed, each byte through the
 // bit-reversal table, and the hot spot's x mirrored over 8 x the row bytes.
+// The DOS code takes the sizes from the shape as they are: a shape in a
+// memory block whose header or stored planes would leave it (a damaged
+// picture file) stops the game as the loaders stop on a damaged file,
+// naming the block, before anything is written.
 template <class P>
 void mod_flip_shape_horizontal_ega() {  // 37D6:000C
     using namespace mod_shape_ega_detail;
@@ -38,6 +56,10 @@ void mod_flip_shape_horizontal_ega() {  // 37D6:000C
     const uint16_t w = R.word_at(shape.seg, uint16_t(shape.off + ROW_BYTES));
     const int16_t rows = int16_t(R.word_at(shape.seg, uint16_t(shape.off + ROWS)));
     const uint16_t gap = R.byte_at(shape.seg, uint16_t(shape.off + GAP_BYTE)) >> 4;
+    if (!pack_room::rewrite_inside(R, shape, HEADER, rewritten<P>(shape, w, rows, gap))) {
+        R.pop_regs(Reg::DI, Reg::SI);
+        return R.leave_ret_far();
+    }
     auto mirror = [&](uint8_t b) { return R.ds_byte(uint16_t(P::ds::mod_mirror_bits + b)); };
     uint16_t d = uint16_t(shape.off + DATA);
     for (uint16_t p = 0; p < PLANES; p++) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/common/main/game_main.h"
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 
 namespace game_main_detail {
@@ -27,6 +28,17 @@ constexpr uint32_t LOW_MEMORY_NEED = uint32_t(0x2ACF) * 16;  // 2ACFh paragraphs
 // Key words of the hotkeys: a character code, or a scan code in the high byte.
 constexpr uint16_t KEY_CTRL_P = 0x0010, KEY_CTRL_R = 0x0012, KEY_ALT_M = 0x3200, KEY_CTRL_S = 0x0013;
 constexpr uint16_t KEY_CTRL_X = 0x0018, KEY_CTRL_Q = 0x0011;
+
+// The text routines write a font's state, its first 22 bytes, in the
+// font's own block: a resident font in a memory block too short for them
+// (a damaged font file) is the loaders' damaged-file stop, naming the file.
+constexpr uint16_t FONT_STATE_BYTES = 22;
+
+template <class P>
+bool holds_font_state(Far font) {
+    const pack_room::Block b = pack_room::block_holding<P>(cpu_linear(font.seg, font.off));
+    return b.descriptor == 0 || pack_room::inside(b, font.seg, font.off, FONT_STATE_BYTES);
+}
 
 // A 32-bit value shifted left by 4 one bit at a time, as the compiled loop
 // does (SHL, RCL, LOOP), with its poll point on each back edge.
@@ -184,6 +196,11 @@ void game_main() {  // far, never returns
     for (int i = 0; i < 4; i++) {
         R.block(3);
         R.call_far(Rid::res_load_packed, names[i]);
+        if (!holds_font_state<P>(dx_ax_far())) {
+            R.block(3);
+            R.call_far(Rid::sys_fatal_error, ds::msg_packed_failed, names[i]);
+            return R.leave_ret_far();
+        }
         R.block(3);
         R.set_ds_far(slots[i], dx_ax_far());
     }

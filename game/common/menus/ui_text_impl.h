@@ -2,6 +2,10 @@
 // file that instantiates them.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_text.h"
 
@@ -79,6 +83,37 @@ void copy_text(Here<P>& R, Far dst, Far src) {
     }
 }
 
+// A record's text copied from or into a memory block (a loaded file's
+// record) must end inside that block and inside the destination's room: a
+// near destination between the stack pointer and the caller's saved BP is
+// a local of the caller's frame, whose room ends there. The DOS code
+// copies up to the 0 wherever it lies; a text whose 0 is not found in that
+// room is the loaders' damaged-file stop naming the record's block, before
+// anything is written. A record in no block is copied as it is. False
+// after the stop.
+constexpr uint32_t NO_BOUND = UINT32_MAX;
+
+inline uint32_t block_room(const pack_room::Block& b, Far at) {
+    return std::min(b.end - cpu_linear(at.seg, at.off), pack_room::SEGMENT - at.off);
+}
+
+template <class P>
+uint32_t frame_room(uint16_t near) {
+    const uint16_t caller_bp = Here<P>::word_at(cpu_regs.SS, cpu_regs.BP);
+    if (cpu_regs.SS != cpu_regs.DS || near < cpu_regs.SP || near >= caller_bp) return NO_BOUND;
+    return uint32_t(caller_bp - near);
+}
+
+template <class P>
+bool text_inside(Here<P>& R, Far src, const pack_room::Block& record, uint32_t room) {
+    if (record.descriptor == 0) return true;
+    for (uint32_t i = 0; i < room; i++)
+        if (Here<P>::byte_at(src.seg, uint16_t(src.off + i)) == 0) return true;
+    R.block(3);
+    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, record.descriptor);
+    return false;
+}
+
 }  // namespace ui_text_detail
 
 template <class P>
@@ -130,8 +165,13 @@ template <class P>
 void ui_decode_record_text() {
     Here<P> R{P::Rid::ui_decode_record_text};
     R.enter(0);
+    const Far dst{R.arg(0), cpu_regs.DS}, src = R.arg_far(1);
+    const pack_room::Block record = pack_room::block_holding<P>(cpu_linear(src.seg, src.off));
+    if (!ui_text_detail::text_inside(R, src, record,
+                                     std::min(ui_text_detail::frame_room<P>(dst.off), ui_text_detail::block_room(record, src))))
+        return R.leave_ret_far();
     R.block(3);
-    ui_text_detail::copy_text(R, Far{R.arg(0), cpu_regs.DS}, R.arg_far(1));
+    ui_text_detail::copy_text(R, dst, src);
     R.block(1);
     R.leave_ret_far();
 }
@@ -140,8 +180,11 @@ template <class P>
 void ui_copy_text_to_far() {
     Here<P> R{P::Rid::ui_copy_text_to_far};
     R.enter(0);
+    const Far dst = R.arg_far(0), src{R.arg(2), cpu_regs.DS};
+    const pack_room::Block record = pack_room::block_holding<P>(cpu_linear(dst.seg, dst.off));
+    if (!ui_text_detail::text_inside(R, src, record, ui_text_detail::block_room(record, dst))) return R.leave_ret_far();
     R.block(3);
-    ui_text_detail::copy_text(R, R.arg_far(0), Far{R.arg(2), cpu_regs.DS});
+    ui_text_detail::copy_text(R, dst, src);
     R.block(1);
     R.leave_ret_far();
 }

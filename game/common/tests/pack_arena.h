@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/pack_room.h"
@@ -442,9 +443,10 @@ void packer_keeps_to_its_blocks(typename P::Rid packer) {
 // A flip (the program's routine of (bitmap)) of a bitmap at the start of
 // a picture's block of 3 paragraphs: 4 rows of 8 bytes end at the block's
 // end and are rewritten; 9 rows would rewrite one past it: the damaged
-// file's stop naming the block, nothing written.
+// file's stop naming the block, nothing written. `header` sets bytes of
+// the header a program's flip reads beyond its three words (offset, byte).
 template <class P>
-void flip_keeps_to_its_block(typename P::Rid flip) {
+void flip_keeps_to_its_block(typename P::Rid flip, const std::vector<std::pair<uint16_t, uint8_t>>& header = {}) {
     for (uint16_t rows : {8, 9}) {
         GameMachine<P> m;
         Arena<P> a(m);
@@ -452,6 +454,7 @@ void flip_keeps_to_its_block(typename P::Rid flip) {
         const uint32_t at = uint32_t(seg) << 4;
         for (uint32_t i = 0; i < 64; i++) cpu_memory[at + i] = uint8_t(0x80 + i);
         m.poke_word(seg, 0, 4), m.poke_word(seg, 2, rows), m.poke_word(seg, 4, 1);
+        for (auto [off, v] : header) cpu_memory[at + off] = v;
         const Bytes before(cpu_memory + at, cpu_memory + at + 48);
         const CallResult r = m.call(flip, {Far{0, seg}});
         EXPECT_EQ(a.strays(), "") << rows;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/pack_arena.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
@@ -100,6 +101,37 @@ TEST(EgaShapeMirror, PlaneListsAndSizes) {
 
 // The mirrored shape drawn by the renderer's planar bitmap equals the
 // original drawn by the test the other way round.
+TEST(EgaShapeMirror, AShapeWhosePlanesLeaveItsBlockIsADamagedFile) {
+    // One stored plane: the gap after the last plane is not rewritten.
+    pack_arena::flip_keeps_to_its_block<Ega>(Rid::mod_flip_shape_horizontal, {{13, 0x00}});
+    // Two planes of 3 x 3 bytes and the gap between them, in a block of 3
+    // paragraphs: a gap of 14 ends the second plane at the block's end, 15
+    // one past it.
+    for (uint8_t gap : {14, 15}) {
+        M m;
+        put_mirror_table(m);
+        pack_arena::Arena<Ega> a(m);
+        const uint16_t seg = a.alloc("FLIP.PIC", 3);
+        const uint32_t at = uint32_t(seg) << 4;
+        for (uint32_t i = 16; i < 48; i++) cpu_memory[at + i] = uint8_t(0x80 + i);
+        m.poke_word(seg, 0, 3), m.poke_word(seg, 2, 3), m.poke_word(seg, 4, 1);
+        m.poke(seg, 12, {0x01, 0x02, 0x00, uint8_t(gap << 4)});
+        const Bytes before(cpu_memory + at, cpu_memory + at + 48);
+        const CallResult r = m.call(Rid::mod_flip_shape_horizontal, {Far{0, seg}});
+        EXPECT_EQ(a.strays(), "") << int(gap);
+        const Bytes after(cpu_memory + at, cpu_memory + at + 48);
+        if (gap == 14) {
+            EXPECT_TRUE(r.returned);
+            EXPECT_EQ(after[47], reversed(before[45])) << "the second plane's last row";
+            continue;
+        }
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(a.stop.msg, ds::msg_packed_failed);
+        EXPECT_EQ(a.stop.arg, pack_arena::slot(1)) << "the block's name";
+        EXPECT_EQ(after, before) << "nothing written";
+    }
+}
+
 TEST(EgaShapeMirror, DrawnItIsTheMirrorImage) {
     Bench b;
     put_blit_tables(b);

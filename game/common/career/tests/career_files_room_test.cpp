@@ -131,4 +131,52 @@ TYPED_TEST(CareerFilesRoom, AShortRosterTakesItsWeightsInsideItsBlock) {
         }
 }
 
+// The name check's 30-byte local takes each roster name, on the program's
+// own manager: the longest name the files hold (24 characters) and one of
+// 29 that fills the local with its 0 are compared; a name of 30 characters
+// or more, with no 0 inside the local, is the damaged file's stop naming
+// the roster's block, before the copy runs on over the frame.
+TYPED_TEST(CareerFilesRoom, ANameCheckOfARosterNameWithoutItsZeroIsADamagedFile) {
+    using P = TypeParam;
+    constexpr uint16_t NAME = 0x0600;  // the test's own place
+    for (size_t n : {24, 29, 30}) {
+        GameMachine<P> m;
+        pack_arena::Arena<P> a(m);
+        const uint16_t roster = a.alloc("ROSTER.DAT", uint16_t((50 * PROFILE + 15) / 16));
+        for (uint32_t i = 0; i < 50 * PROFILE; i++) cpu_memory[(uint32_t(roster) << 4) + i] = 0;
+        for (size_t i = 0; i < (n < 30 ? n : PROFILE); i++) cpu_memory[(uint32_t(roster) << 4) + i] = 'N';
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), 0);
+        m.fake(P::Rid::career_load_file_checked).action = [roster] {
+            cpu_write_word(P::dgroup, P::ds::roster_buffer, 0);
+            cpu_write_word(P::dgroup, uint16_t(P::ds::roster_buffer + 2), roster);
+            cpu_regs.AX = 0;
+        };
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [] { cpu_regs.DX = 0, cpu_regs.AX = 0; };  // no records table
+        m.fake(P::Rid::career_notice_dialog);
+        m.fake(P::Rid::mem_free);
+        std::vector<std::string> compared;
+        Fake& compare = m.fake(P::Rid::rtl_strcmp);
+        compare.action = [&m, &compare, &compared] {
+            compared.push_back(m.text(P::dgroup, compare.calls.back().args[1]));
+            cpu_regs.AX = 1;
+        };
+        m.poke_text(P::dgroup, NAME, "Bo");
+        const CallResult r = m.call(P::Rid::career_name_in_use, {NAME});
+        a.blocks.push_back({P::dgroup, 0x1000});
+        EXPECT_EQ(a.strays(), "") << n;
+        if (n < 30) {
+            ASSERT_TRUE(r.returned) << n;
+            EXPECT_EQ(r.regs.AX, 0u) << n;
+            ASSERT_EQ(compared.size(), 50u) << n;
+            EXPECT_EQ(compared[0], std::string(n, 'N')) << n;
+            continue;
+        }
+        EXPECT_TRUE(r.exited) << n;
+        EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed) << n;
+        EXPECT_EQ(a.stop.arg, pack_arena::slot(1)) << n << ": the roster's block";
+        EXPECT_TRUE(compared.empty()) << n;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/block_arena.h"
+#include "game/common/tests/pack_arena.h"
 #include "game/common/tests/programs.h"
 #include "game/common/main/tests/string_stand_ins.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/pit_model.h"
 
 namespace JABWELL_TEST_ID {
@@ -26,6 +29,7 @@ constexpr uint16_t MESSAGE_AT = 0xFE94;
 
 JABWELL_PROGRAMS(GameMain, Vga, Ega);
 JABWELL_PROGRAMS(NullHotkey, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(ResidentFonts, Vga, Ega, Cga, Tandy);
 
 using Lines = std::vector<std::string>;
 
@@ -332,6 +336,63 @@ TYPED_TEST(GameMain, NullHotkeyDoesNothing) {
     CallResult r = m.call(P::Rid::game_null_hotkey);
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(m.writes(), ByteRanges{});
+}
+
+// The four resident fonts loaded from their files by the packed loader on
+// the real memory manager, the rest of the start-up fakes: fonts whose
+// blocks hold the 22 bytes of text state the text routines write load (a
+// font of 17 bytes has two paragraphs); one of 16 bytes or none, in a block
+// of one paragraph or less, is the damaged file's stop naming it, before
+// its far pointer is kept. Nothing outside the blocks and the data segment
+// changes.
+TYPED_TEST(ResidentFonts, AFontShorterThanItsTextStateIsADamagedFile) {
+    using P = TypeParam;
+    using ds = typename P::ds;
+    struct Case {
+        int font;        // the short one
+        uint16_t bytes;  // its unpacked size
+        bool stops;
+    };
+    const uint16_t names[4] = {ds::resource_main_text_style, ds::resource_digit_text_style,
+                               ds::resource_title_text_style, ds::resource_fourth};
+    const char* files[4] = {"FONT.P", "DIGIT.P", "TITLE.P", "MISC.P"};
+    for (const Case& c : {Case{0, 22, false}, Case{2, 17, false}, Case{1, 16, true}, Case{3, 0, true}}) {
+        const std::string what = std::to_string(c.font) + ": " + std::to_string(c.bytes) + " bytes";
+        GameMachine<P> m;
+        write_data(m);
+        const RoutineFn load = P::fn[size_t(P::Rid::res_load_packed)], alloc = P::fn[size_t(P::Rid::mem_alloc)];
+        MainRun<P> run(m, Options{});
+        m.install(P::Rid::res_load_packed, load);
+        m.install(P::Rid::mem_alloc, alloc);
+        DosFolder f;
+        f.serve(m);
+        pack_arena::Arena<P> a(m);
+        block_arena::decoder_table(m);
+        for (int i = 0; i < 4; i++) {
+            // A method-1 stream of one run: the font's bytes, all 41h.
+            const uint16_t n = i == c.font ? c.bytes : 22;
+            f.put(files[i], {1, uint8_t(n), 0, 0, 4, 0, 0, 0, 0x84, 0xF0, 0xF1, 0xF2, 0xF3, 0xF2, uint8_t(n), 0, 0x41});
+        }
+        const CallResult r = run.run({});
+        const uint16_t high = m.ds_word(ds::mem_high_water);
+        if (high > pack_arena::START) a.blocks.push_back({pack_arena::START, uint16_t(high - pack_arena::START)});
+        a.blocks.push_back({P::dgroup, 0x1000});
+        EXPECT_EQ(a.strays(), "") << what;
+        EXPECT_TRUE(r.exited) << what;
+        if (!c.stops) {
+            EXPECT_FALSE(a.stop.hit) << what;
+            EXPECT_EQ(run.log.count("front_main_menu()"), 1u) << what << ": the start-up goes on";
+            const uint16_t seg = m.ds_word(uint16_t(ds::title_text_style + 2));
+            EXPECT_EQ(m.byte(seg, uint16_t(c.font == 2 ? 16 : 21)), 0x41) << what;
+            continue;
+        }
+        EXPECT_TRUE(a.stop.hit) << what;
+        EXPECT_EQ(a.stop.msg, ds::msg_packed_failed) << what;
+        EXPECT_EQ(a.stop.arg, names[c.font]) << what << ": the font file named";
+        const uint16_t slots[4] = {ds::bout_default_text_state, ds::bout_panel_font, ds::title_text_style,
+                                   ds::show_result_text_state};
+        EXPECT_EQ(m.ds_word(uint16_t(slots[c.font] + 2)), 0) << what << ": its far pointer not kept";
+    }
 }
 
 // The flags of SP - 2 by their definitions: CF, ZF, SF, OF, PF, AF.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/pack_arena.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -141,6 +142,40 @@ TYPED_TEST(UiText, CopiesTakeTheTerminatorAndNothingAfterIt) {
         EXPECT_EQ(m.text(0x7000, 0), text);
         EXPECT_EQ(m.byte(0x7000, uint16_t(text.size() + 1)), 0x55);
     }
+}
+
+// A record's text in a block of one paragraph, copied out of it or into
+// it: 15 characters and the 0 end at the block's end and are copied; 16
+// leave the 0 outside the block: the damaged file's stop naming the block,
+// nothing written.
+TYPED_TEST(UiText, ARecordTextWhoseZeroIsOutsideItsBlockIsADamagedFile) {
+    using P = TypeParam;
+    for (bool into_block : {false, true})
+        for (size_t n : {15, 16}) {
+            const std::string what = std::string(into_block ? "into" : "out of") + " the block, " + std::to_string(n);
+            GameMachine<P> m;
+            pack_arena::Arena<P> a(m);
+            const uint16_t seg = a.alloc("NAMES.DAT", 1);
+            a.blocks.push_back({P::dgroup, 0x1000});
+            const std::string text(n, 'N');
+            for (uint16_t i = 0; i < 32; i++) m.poke(P::dgroup, uint16_t(TEXT + i), {0xEE});
+            for (uint16_t i = 0; i < 32; i++) m.poke(seg, i, {0xEE});  // the block and the paragraph past it
+            m.poke_text(into_block ? P::dgroup : seg, into_block ? OTHER : 0, text.c_str());
+            const CallResult r = into_block ? m.call(P::Rid::ui_copy_text_to_far, {Far{0, seg}, OTHER})
+                                            : m.call(P::Rid::ui_decode_record_text, {TEXT, Far{0, seg}});
+            EXPECT_EQ(a.strays(), "") << what;
+            const std::string copied = into_block ? m.text(seg, 0) : ds_text(m, TEXT);
+            if (n == 15) {
+                EXPECT_TRUE(r.returned) << what;
+                EXPECT_FALSE(a.stop.hit) << what;
+                EXPECT_EQ(copied, text) << what;
+                continue;
+            }
+            EXPECT_TRUE(r.exited) << what;
+            EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed) << what;
+            EXPECT_EQ(a.stop.arg, pack_arena::slot(1)) << what << ": the block's name";
+            EXPECT_EQ(into_block ? m.byte(seg, 0) : m.byte(P::dgroup, TEXT), 0xEE) << what << ": nothing written";
+        }
 }
 
 TYPED_TEST(UiText, CaptionBoxIsCentredOnTheFootRows) {
