@@ -9,7 +9,7 @@ set -euo pipefail
 . "$(dirname "$0")/apt-install.sh"
 
 packages=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev
   libsdl2-dev
   nasm mtools dosfstools sox xvfb xauth imagemagick
