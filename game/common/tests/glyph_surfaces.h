@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "game/common/tests/pack_arena.h"
+#include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 
 namespace glyph_surfaces {
@@ -34,7 +36,9 @@ struct Scene {
         m.set_ds_word(P::ds::text_state_seg, font);
         m.poke_text(P::dgroup, P::ds::surf_buffer_name, "SURF");
         for (int i = 0; i < count; i++) {
-            const CallResult s = m.call(P::Rid::surf_create_buffer, {w, h});
+            // The EGA's buffers take a mask of their planes: all four.
+            const CallResult s = std::is_same_v<P, Ega> ? m.call(P::Rid::surf_create_buffer, {w, h, uint16_t(0x0F)})
+                                                        : m.call(P::Rid::surf_create_buffer, {w, h});
             EXPECT_TRUE(s.returned);
             surfaces.push_back(Far{s.regs.AX, s.regs.DX});
             a.blocks.push_back({m.ds_word(uint16_t(pack_arena::slot(2 + i) + 14)),
@@ -50,13 +54,14 @@ struct Scene {
     CallResult draw(uint16_t y) { return m.call(P::Rid::gfx_draw_text, {TEXT, uint16_t(0), y}); }
 };
 
-// Two 8 x 2 buffers one after the other: a glyph of 20 rows at row 0 of the
-// first takes its rows' offsets from past the first buffer's two-entry row
-// table, in the second buffer's context. It stops before its first write,
-// naming the font's block.
+// Two 8 x 2 buffers one after the other: a glyph of 64 rows at row 0 of the
+// first runs past the first buffer's rows (through a row table of two
+// entries into the second buffer's context, or a stride at a time past
+// the block's end). It stops before its first write, naming the font's
+// block.
 template <class P>
 void tall_glyph_stops() {
-    Scene<P> s(std::vector<uint8_t>(20, 0xFF), 8, 2, 2);
+    Scene<P> s(std::vector<uint8_t>(64, 0xFF), 8, 2, 2);
     const CallResult r = s.draw(0);
     EXPECT_FALSE(r.returned);
     EXPECT_TRUE(s.a.stop.hit);
@@ -67,12 +72,14 @@ void tall_glyph_stops() {
         for (uint16_t k = 16; k < 32; k++) EXPECT_EQ(s.m.byte(s.pixels(i), k), FILL) << i << " " << k;
 }
 
-// A glyph whose last row is the buffer's last row draws whole; `ink(m, seg,
-// x, y)` is the program's test of one pixel for the ink.
-template <class P, class Ink>
-void glyph_to_the_last_row_draws(Ink ink) {
+// A glyph whose last row is the buffer's last row draws whole: `prepare(m)`
+// sets the program's colours for INK, `ink(m, seg, x, y)` tells whether a
+// pixel of the buffer whose block starts at seg took the ink.
+template <class P, class Prepare, class Ink>
+void glyph_to_the_last_row_draws(Prepare prepare, Ink ink) {
     const std::vector<uint8_t> rows = {0xA5, 0x3C};
     Scene<P> s(rows, 8, 4, 1);
+    prepare(s.m);
     const CallResult r = s.draw(2);
     ASSERT_TRUE(r.returned);
     EXPECT_FALSE(s.a.stop.hit);
