@@ -51,25 +51,30 @@ struct Scene {
         m.poke_text(P::dgroup, TEXT, "A");
     }
     uint16_t pixels(int i) const { return m.ds_word(uint16_t(pack_arena::slot(2 + i) + 14)); }
-    CallResult draw(uint16_t y) { return m.call(P::Rid::gfx_draw_text, {TEXT, uint16_t(0), y}); }
+    CallResult draw(bool opaque, uint16_t x, uint16_t y) {
+        return m.call(opaque ? P::Rid::gfx_draw_text_alt : P::Rid::gfx_draw_text, {TEXT, x, y});
+    }
 };
 
 // Two 8 x 2 buffers one after the other: a glyph of 64 rows at row 0 of the
 // first runs past the first buffer's rows (through a row table of two
 // entries into the second buffer's context, or a stride at a time past
 // the block's end). It stops before its first write, naming the font's
-// block.
+// block. Transparent and opaque alike.
 template <class P>
 void tall_glyph_stops() {
-    Scene<P> s(std::vector<uint8_t>(64, 0xFF), 8, 2, 2);
-    const CallResult r = s.draw(0);
-    EXPECT_FALSE(r.returned);
-    EXPECT_TRUE(s.a.stop.hit);
-    EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
-    EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
-    EXPECT_EQ(s.a.strays(), "");
-    for (int i = 0; i < 2; i++)
-        for (uint16_t k = 16; k < 32; k++) EXPECT_EQ(s.m.byte(s.pixels(i), k), FILL) << i << " " << k;
+    for (bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque" : "transparent");
+        Scene<P> s(std::vector<uint8_t>(64, 0xFF), 8, 2, 2);
+        const CallResult r = s.draw(opaque, 0, 0);
+        EXPECT_FALSE(r.returned);
+        EXPECT_TRUE(s.a.stop.hit);
+        EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
+        EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
+        EXPECT_EQ(s.a.strays(), "");
+        for (int i = 0; i < 2; i++)
+            for (uint16_t k = 16; k < 32; k++) EXPECT_EQ(s.m.byte(s.pixels(i), k), FILL) << i << " " << k;
+    }
 }
 
 // A glyph whose last row is the buffer's last row draws whole: `prepare(m)`
@@ -80,7 +85,7 @@ void glyph_to_the_last_row_draws(Prepare prepare, Ink ink) {
     const std::vector<uint8_t> rows = {0xA5, 0x3C};
     Scene<P> s(rows, 8, 4, 1);
     prepare(s.m);
-    const CallResult r = s.draw(2);
+    const CallResult r = s.draw(false, 0, 2);
     ASSERT_TRUE(r.returned);
     EXPECT_FALSE(s.a.stop.hit);
     EXPECT_EQ(s.a.strays(), "");
