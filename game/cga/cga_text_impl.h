@@ -2,8 +2,12 @@
 // file that instantiates them.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "game/cga/cga_text.h"
 #include "game/common/gfx_cells.h"
+#include "game/common/glyph_room.h"
 #include "game/kit/alu.h"
 
 namespace cga_text_detail {
@@ -76,6 +80,28 @@ bool next_glyph(Here<P>& R, Glyph& g) {
     }
 }
 
+// Before a glyph's first write: each of its rows writes `span` bytes from
+// its row entry plus the column. False after the stop for a glyph whose
+// rows leave the target's block.
+template <class P>
+bool rows_fit(Here<P>& R, uint32_t span) {
+    const uint16_t table = R.local(ROW_ENTRY), column = R.local(COLUMN);
+    return glyph_room::rows_inside(R, cpu_regs.ES, cpu_regs.DS, glyph_room::rows_of(R.ds_word(HEIGHT)), span,
+                                   [&](uint16_t k) {
+                                       return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + column);
+                                   });
+}
+// The bytes one opaque row writes for a width at shift s: two a glyph byte
+// while pixels are left after it, then the last byte's own reach.
+inline uint32_t opaque_span(uint16_t s, uint16_t width) {
+    const int32_t r0 = int16_t(width);
+    const int32_t full = r0 > 8 ? (r0 - 1) / 8 : 0, r = r0 - 8 * full;
+    static constexpr int32_t first_at[4][3] = {{4, 8, 8}, {3, 8, 8}, {2, 6, 8}, {INT32_MIN, 5, 8}};
+    int32_t last = 1;
+    for (int32_t t : first_at[s & 3]) last += r >= t;
+    return uint32_t(2 * full + std::min(last, s == 0 ? 2 : 3));
+}
+
 // The end of a glyph row: the next row entry, the rows counted down; true
 // while rows are left.
 inline bool next_row(const Routine& R) {
@@ -135,7 +161,10 @@ void ink_body(Here<P>& R) {
     while (next_glyph(R, g)) {
         // A glyph of no bytes a row would count its row from 0 through
         // 65536: nothing is drawn, and the cursor moves by the width.
-        if (R.ds_word(ROW_BYTES) != 0) ink_rows(R, g.shift);
+        if (R.ds_word(ROW_BYTES) != 0) {
+            if (!rows_fit(R, 2u * R.ds_word(ROW_BYTES) + (g.shift != 0))) return;
+            ink_rows(R, g.shift);
+        }
         advance(R);
         R.poll();
     }
@@ -280,6 +309,7 @@ void opaque_glyphs(Here<P>& R) {
         // cursor moves by the width.
         const bool whole = g.shift == 0 && (R.ds_byte(WIDTH) & 7) == 0;
         if (R.ds_word(WIDTH) != 0 && !(whole && R.ds_word(ROW_BYTES) == 0)) {
+            if (!rows_fit(R, whole ? 2u * R.ds_word(ROW_BYTES) : opaque_span(g.shift, R.ds_word(WIDTH)))) return;
             if (whole) whole_byte_rows(R, false);
             else opaque_rows(R, g.shift);
         }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/glyph_room.h"
 #include "game/ega/gfx_text_ega.h"
 #include "game/ega/planar.h"
 #include "game/kit/alu.h"
@@ -55,6 +57,23 @@ struct Glyph {
     int s;
 };
 
+// Before a glyph's first write off the screen: in every plane, each row
+// writes n bytes from its start (one more where the glyph is shifted), the
+// rows a stride apart. False after the stop for a glyph whose rows leave
+// the surface's block.
+template <class P>
+bool glyph_fits(Here<P>& R, uint16_t dest, uint16_t n, uint16_t x) {
+    if (on_screen(R)) return true;
+    uint16_t planes[PLANES];
+    size_t count = 0;
+    for (uint16_t p = 0; p < PLANES; p++)
+        if (const uint16_t seg = ctx(R, plane_segment(p)); seg != 0) planes[count++] = seg;
+    const uint16_t stride = ctx(R, draw_ctx::row_stride);
+    return glyph_room::rows_inside(R, std::span<const uint16_t>(planes, count), cpu_regs.DS,
+                                   glyph_room::rows_of(font(HEIGHT)), uint32_t(n) + ((x & 7) != 0),
+                                   [&](uint16_t k) { return uint16_t(dest + k * stride); });
+}
+
 // The string walk both drawers share: line breaks, glyph look-up and
 // placement, the cursor's advance; `draw` draws one glyph.
 template <class P, class Draw>
@@ -89,6 +108,7 @@ void walk(Here<P>& R, Draw draw) {
         R.set_local(DATA, g);
         const uint16_t n = font(ROW_BYTES);
         if (n != 0) {
+            if (!glyph_fits(R, dest, n, x)) return;
             const uint16_t step = uint16_t(ctx(R, draw_ctx::row_stride) - n);
             R.set_local(ROW_STEP, step);
             draw(Glyph{g, dest, n, font(HEIGHT), font(WIDTH), step, int(x & 7)});

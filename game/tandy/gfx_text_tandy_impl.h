@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/common/gfx_cells.h"
+#include "game/common/glyph_room.h"
 #include "game/tandy/gfx_text_tandy.h"
 
 namespace gfx_text_tandy_detail {
@@ -54,8 +55,9 @@ uint8_t mask_nibble(const auto& R, uint8_t g, unsigned i) {
 }
 
 // One glyph at the cursor, rows from the record at `at` of the font (DS).
+// False after the stop for a glyph whose rows leave the target's block.
 template <class P>
-void draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
+bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     const uint16_t font = cpu_regs.DS;
     R.block(12);
     const uint16_t x = R.word_at(font, CURSOR_X);
@@ -79,6 +81,17 @@ void draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     const uint16_t bytes = whole ? R.word_at(font, ROW_BYTES) : uint16_t((w + 7) >> 3);
     const uint32_t pixels = whole ? 8u * bytes : (x & 1 ? uint32_t(uint8_t(w) & 0x7F) : w);
     cpu_regs.SI = at;
+    // The bytes of a row the pixels touch: two pixels a byte, all 32 KB
+    // the pixel count can reach where it wraps.
+    const bool wraps = x + pixels > 0x10000;
+    const uint16_t first = wraps ? 0 : uint16_t(x >> 1);
+    const uint32_t span = pixels == 0 ? 0 : wraps ? 0x8000 : ((x + pixels - 1) >> 1) - first + 1;
+    const uint16_t table = R.local(ROW_AT);
+    if (!glyph_room::rows_inside(R, cpu_regs.ES, font, glyph_room::rows_of(R.word_at(font, HEIGHT)), span,
+                                 [&](uint16_t k) {
+                                     return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + first);
+                                 }))
+        return false;
     for (;;) {
         R.block(6);
         const uint16_t row = uint16_t(R.word_at(R.cs, R.local(ROW_AT)));
@@ -97,6 +110,7 @@ void draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         if (int16_t(R.local(ROWS_LEFT)) <= 0) break;
         R.poll();
     }
+    return true;
 }
 
 // The string loop from the set-up on: the colours' patterns once, then each
@@ -123,7 +137,7 @@ void draw_string(Here<P>& R, bool opaque) {
                 R.set_word_at(font, CURSOR_Y, uint16_t(R.word_at(font, CURSOR_Y) + R.word_at(font, LINE_HEIGHT)));
             }
         } else {
-            draw_glyph(R, glyph, opaque);
+            if (!draw_glyph(R, glyph, opaque)) return;
             R.block(3);
             R.set_word_at(font, CURSOR_X, uint16_t(R.word_at(font, CURSOR_X) + R.word_at(font, WIDTH)));
         }

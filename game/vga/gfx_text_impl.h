@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/common/gfx_cells.h"
+#include "game/common/glyph_room.h"
 #include "game/vga/gfx_text.h"
 
 namespace gfx_text_detail {
@@ -41,8 +42,9 @@ inline void set_cursor(const Routine& R) {
 }
 
 // Steps 5 to 7 for the glyph at DS:SI: set-up, rows, the cursor's advance.
+// False after the stop for a glyph whose rows leave the target's block.
 template <class P>
-void draw_glyph(Here<P>& R, const Body& b) {
+bool draw_glyph(Here<P>& R, const Body& b) {
     uint16_t g = cpu_regs.SI;
     R.block(4);
     R.set_local(LEFT, font(R, CURSOR_X));
@@ -59,6 +61,13 @@ void draw_glyph(Here<P>& R, const Body& b) {
     R.set_local(ROWS_LEFT, font(R, HEIGHT));
     cpu_regs.BX = uint16_t(2 * font(R, CURSOR_Y) + gfx_cell<P>(R, draw_ctx::row_table));
     cpu_regs.SI = g;
+    const uint8_t row_bytes = R.byte_at(cpu_regs.DS, ROW_BYTES);
+    const uint16_t table = cpu_regs.BX, left = R.local(LEFT);
+    if (!glyph_room::rows_inside(R, cpu_regs.ES, cpu_regs.DS, glyph_room::rows_of(font(R, HEIGHT)),
+                                 8u * (int8_t(row_bytes) >= 1 ? row_bytes : 1), [&](uint16_t k) {
+                                     return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + left);
+                                 }))
+        return false;
     for (;;) {
         R.block(3, Ip{b.row_poll});
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(LEFT));
@@ -108,6 +117,7 @@ void draw_glyph(Here<P>& R, const Body& b) {
     }
     R.block(3);
     set_font(R, CURSOR_X, uint16_t(font(R, CURSOR_X) + font(R, ADVANCE)));
+    return true;
 }
 
 // The character loop from step 2 to the return. `at_read` starts at the
@@ -142,7 +152,7 @@ void char_loop(Here<P>& R, const Body& b, bool at_read) {
         } else {
             cpu_regs.SI = g;
             if (b.opaque) R.pass(P::Rid::gfx_draw_text_alt_glyph);
-            draw_glyph(R, b);
+            if (!draw_glyph(R, b)) return;
         }
         R.poll(Ip{b.char_poll});
     }
@@ -233,7 +243,7 @@ template <class P>
 void gfx_draw_text_alt_glyph() {  // 2AFC:4740
     using namespace gfx_text_detail;
     Here<P> R{P::Rid::gfx_draw_text_alt_glyph};
-    draw_glyph(R, OPAQUE);
+    if (!draw_glyph(R, OPAQUE)) return;
     R.poll(Ip{OPAQUE.char_poll});
     char_loop(R, OPAQUE, false);
 }

@@ -1,0 +1,75 @@
+// Before a text renderer draws a glyph: the rows it will write lie inside the
+// target surface's block. The font comes from a file, so its height and row
+// width are outside input; a glyph taller than the rows left reads row
+// offsets past the surface's row table and writes wherever they point.
+// Measured on the host through the accessors, charging no cycles: a target
+// outside the memory manager's arena (the screen, video memory) is drawn as
+// the game draws it; a buffer whose own header holds every row answers
+// without a look at the manager's table; else each row is checked against
+// the block holding the target, and a glyph leaving it is the loaders'
+// damaged-file stop naming the font's block.
+// Kept in game/common itself: every program's text renderer uses it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/gfx_cells.h"
+#include "game/common/pack_room.h"
+#include "game/kit/routine.h"
+
+namespace glyph_room {
+
+// A buffer's header before its pixels: width, height, then the rest of its
+// 16 bytes.
+constexpr uint16_t BUFFER_HEADER = 16, H_WIDTH = 0, H_HEIGHT = 2;
+
+// The rows a glyph's loop draws for a height word: its loop runs once
+// before it tests the count.
+inline uint16_t rows_of(uint16_t height) { return int16_t(height) >= 1 ? height : 1; }
+
+// `rows` rows at the offsets `start(k)` in each segment of `targets` (a
+// surface's planes, the first the one its block starts with), `len` bytes
+// each, the offset advancing within the segment. False after the stop.
+template <class P, class Start>
+bool rows_inside(Here<P>& R, std::span<const uint16_t> targets, uint16_t font, uint16_t rows, uint32_t len,
+                 Start start) {
+    const uint16_t low = Here<P>::word_at(P::dgroup, P::ds::mem_arena_start);
+    const uint16_t high = Here<P>::word_at(P::dgroup, P::ds::mem_arena_end);
+    const auto managed = [&](uint16_t seg) { return seg >= low && seg < high; };
+    if (targets.empty() || !managed(targets[0])) {
+        bool any = false;
+        for (uint16_t t : targets) any = any || managed(t);
+        if (!any) return true;
+    } else if (gfx_cell<P>(R, draw_ctx::bitmap_offset) == 0) {
+        const uint32_t size = BUFFER_HEADER + uint32_t(Here<P>::word_at(targets[0], H_WIDTH)) *
+                                                  Here<P>::word_at(targets[0], H_HEIGHT);
+        bool held = size < pack_room::SEGMENT;
+        for (uint16_t k = 0; held && k < rows; k++) {
+            const uint32_t at = start(k);
+            held = at >= BUFFER_HEADER && at + len <= size;
+        }
+        if (held) return true;
+    }
+    for (uint16_t t : targets) {
+        if (!managed(t)) continue;
+        const pack_room::Block b = pack_room::block_holding<P>(uint32_t(t) << 4);
+        if (b.descriptor == 0) continue;
+        bool held = true;
+        for (uint16_t k = 0; held && k < rows; k++) held = pack_room::inside(b, t, start(k), len);
+        if (held) continue;
+        const pack_room::Block f = pack_room::block_holding<P>(uint32_t(font) << 4);
+        R.block(3);
+        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, f.descriptor != 0 ? f.descriptor : b.descriptor);
+        return false;
+    }
+    return true;
+}
+template <class P, class Start>
+bool rows_inside(Here<P>& R, uint16_t target, uint16_t font, uint16_t rows, uint32_t len, Start start) {
+    const uint16_t one[1] = {target};
+    return rows_inside(R, std::span<const uint16_t>(one), font, rows, len, start);
+}
+
+}  // namespace glyph_room

@@ -1,0 +1,99 @@
+// Glyphs drawn on buffers from the program's own surf_create_buffer on the
+// real memory manager, for the text renderers' bounds: a font in a block of
+// its own, one glyph 'A' of the height asked for, one byte a row.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "game/common/tests/pack_arena.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+
+namespace glyph_surfaces {
+
+constexpr uint16_t TEXT = 0x3000, GLYPH = 534, FILL = 0xA5, INK = 1;
+
+template <class P>
+struct Scene {
+    GameMachine<P> m;
+    pack_arena::Arena<P> a{m};
+    uint16_t font = 0;
+    std::vector<Far> surfaces;
+
+    // The font and `count` surfaces of w x h, the first one current.
+    Scene(const std::vector<uint8_t>& rows, uint16_t w, uint16_t h, int count) {
+        for (uint32_t i = 0x48000; i < 0x58000; i++) cpu_memory[i] = FILL;
+        font = a.alloc("FONT.P", 40);
+        for (uint32_t i = 0; i < 40 * 16; i++) cpu_memory[(uint32_t(font) << 4) + i] = 0;
+        auto fw = [&](uint16_t off, uint16_t v) { m.poke_word(font, off, v); };
+        fw(0, INK), fw(12, 1), fw(14, uint16_t(rows.size())), fw(16, 8), fw(18, 8), fw(20, 0);
+        fw(22 + 2 * 'A', GLYPH);
+        for (size_t i = 0; i < rows.size(); i++) cpu_memory[RoutineMachine::lin(font, uint16_t(GLYPH + i))] = rows[i];
+        m.set_ds_word(P::ds::text_state_seg, font);
+        m.poke_text(P::dgroup, P::ds::surf_buffer_name, "SURF");
+        for (int i = 0; i < count; i++) {
+            // The EGA's buffers take a mask of their planes: all four.
+            const CallResult s = std::is_same_v<P, Ega> ? m.call(P::Rid::surf_create_buffer, {w, h, uint16_t(0x0F)})
+                                                        : m.call(P::Rid::surf_create_buffer, {w, h});
+            EXPECT_TRUE(s.returned);
+            surfaces.push_back(Far{s.regs.AX, s.regs.DX});
+            a.blocks.push_back({m.ds_word(uint16_t(pack_arena::slot(2 + i) + 14)),
+                                m.ds_word(uint16_t(pack_arena::slot(2 + i) + 12))});
+        }
+        // The contexts and row tables live in the code segment's pool.
+        a.blocks.push_back({surfaces[0].seg, 0x1000});
+        a.blocks.push_back({P::dgroup, 0x1000});
+        EXPECT_TRUE(m.call(P::Rid::surf_select_context, {surfaces[0]}).returned);
+        m.poke_text(P::dgroup, TEXT, "A");
+    }
+    uint16_t pixels(int i) const { return m.ds_word(uint16_t(pack_arena::slot(2 + i) + 14)); }
+    CallResult draw(bool opaque, uint16_t x, uint16_t y) {
+        return m.call(opaque ? P::Rid::gfx_draw_text_alt : P::Rid::gfx_draw_text, {TEXT, x, y});
+    }
+};
+
+// Two 8 x 2 buffers one after the other: a glyph of 64 rows at row 0 of the
+// first runs past the first buffer's rows (through a row table of two
+// entries into the second buffer's context, or a stride at a time past
+// the block's end). It stops before its first write, naming the font's
+// block. Transparent and opaque alike.
+template <class P>
+void tall_glyph_stops() {
+    for (bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque" : "transparent");
+        Scene<P> s(std::vector<uint8_t>(64, 0xFF), 8, 2, 2);
+        const CallResult r = s.draw(opaque, 0, 0);
+        EXPECT_FALSE(r.returned);
+        EXPECT_TRUE(s.a.stop.hit);
+        EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
+        EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
+        EXPECT_EQ(s.a.strays(), "");
+        for (int i = 0; i < 2; i++)
+            for (uint16_t k = 16; k < 32; k++) EXPECT_EQ(s.m.byte(s.pixels(i), k), FILL) << i << " " << k;
+    }
+}
+
+// A glyph whose last row is the buffer's last row draws whole: `prepare(m)`
+// sets the program's colours for INK, `ink(m, seg, x, y)` tells whether a
+// pixel of the buffer whose block starts at seg took the ink.
+template <class P, class Prepare, class Ink>
+void glyph_to_the_last_row_draws(Prepare prepare, Ink ink) {
+    const std::vector<uint8_t> rows = {0xA5, 0x3C};
+    Scene<P> s(rows, 8, 4, 1);
+    prepare(s.m);
+    const CallResult r = s.draw(false, 0, 2);
+    ASSERT_TRUE(r.returned);
+    EXPECT_FALSE(s.a.stop.hit);
+    EXPECT_EQ(s.a.strays(), "");
+    for (uint16_t y = 0; y < 4; y++)
+        for (uint16_t x = 0; x < 8; x++) {
+            const bool set = y >= 2 && (rows[y - 2] & (0x80 >> x)) != 0;
+            EXPECT_EQ(ink(s.m, s.pixels(0), x, y), set) << x << "," << y;
+        }
+}
+
+}  // namespace glyph_surfaces
