@@ -211,9 +211,9 @@ TYPED_TEST(FightKnockdown, ACornerFallAimsAcrossTheNearerRope) {
 }
 
 // A fall into the ropes works in a frame of 24 bytes of locals with DI and
-// SI saved below: the z dividend at BP-16h, the two quotients at BP-4 and
-// BP-6, the rope signs at BP-0Ah and BP-0Eh, the side at BP-8, the corner
-// at BP-2 and the move flags at BP-10h, as the sequence's start finds them.
+// SI saved below: the z dividend at BP-16h, the first quotient at BP-4, the
+// rope signs at BP-0Ah and BP-0Eh, the side at BP-8, the corner at BP-2 and
+// the move flags at BP-10h, as the sequence's start finds them.
 TYPED_TEST(FightKnockdown, AFallIntoTheRopesKeepsItsWordsInA24ByteFrame) {
     using P = TypeParam;
     struct Case {
