@@ -1352,8 +1352,6 @@ struct Tandy {
     // DrawContext's pixel columns of the clip window are the line clipper's.
     static constexpr uint8_t surf_width_shift = 1;
     static constexpr uint16_t surf_clip_pixel_x = 26;
-    // The scene composition keeps 26 bytes of locals, the count's text at BP-20.
-    static constexpr bool draw3d_compose_wide_frame = true;
     // The texts revealed over the frame alternate the two step pictures.
     static constexpr uint16_t show_text_frame_count = 2;
 

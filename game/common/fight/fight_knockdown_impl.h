@@ -56,12 +56,11 @@ uint16_t stats_of(uint16_t i) {
 }
 
 // A program whose table has an entry inside the knockdown, at the second
-// distance of the fall into the ropes, keeps the fall's working words in
-// the routine's frame, where that entry finds them.
+// distance of the fall into the ropes, reports that entry as it passes it.
+// Every program keeps the fall's working words in the routine's frame.
 template <class P>
 constexpr bool has_tail = requires { P::Rid::fight_knockdown_tail; };
-template <class P>
-constexpr uint16_t LOCALS = has_tail<P> ? 0x18 : 0x12;
+constexpr uint16_t LOCALS = 0x18;
 // The frame words of the fall into the ropes.
 constexpr int16_t CORNER = -2, PX = -4, PZ = -6, SIDE = -8, SX = -0x0A, SZ = -0x0E, FLAGS = -0x10, DZ = -0x16;
 
@@ -91,15 +90,15 @@ void fall_into_ropes(Here<P>& R, uint16_t rec, int16_t sx_dist, int16_t sz_dist,
 }
 
 template <class P>
-void fall_flags_and_sequence(Here<P>& R, uint16_t rec, uint16_t dir, uint16_t face, bool framed) {
+void fall_flags_and_sequence(Here<P>& R, uint16_t rec, uint16_t dir, uint16_t face) {
     namespace r = fight::rec;
     R.block(8);
     const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
     uint16_t flags = R.ds_word(uint16_t(prof + fight::profile::mirror)) != dir ? fight::move::MIRROR : 0;
-    if (framed) R.set_local(FLAGS, flags);
+    R.set_local(FLAGS, flags);
     R.set_ds_word(P::ds::getup_rope_second_flags, uint16_t(flags | fight::move::PHASE_ON | fight::move::STAND));
     if (face) flags |= fight::move::AIM;
-    if (framed) R.set_local(FLAGS, flags);
+    R.set_local(FLAGS, flags);
     R.set_ds_word(P::ds::fall_rope_second_flags, flags);
     R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_ROPE);
     R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_rope_moves, FALL_MOVES);
@@ -125,7 +124,7 @@ void rope_tail(Here<P>& R) {
     fall_into_ropes(R, rec, px, pz, dir, face);
     R.set_local(SIDE, dir);
     R.set_local(CORNER, face);
-    fall_flags_and_sequence(R, rec, dir, face, true);
+    fall_flags_and_sequence(R, rec, dir, face);
 }
 
 }  // namespace fight_knockdown_detail
@@ -137,7 +136,7 @@ void fight_knockdown() {
     using namespace fight_knockdown_detail;
     namespace r = fight::rec;
     Here<P> R{P::Rid::fight_knockdown};
-    R.enter(LOCALS<P>);
+    R.enter(LOCALS);
     R.push_regs(Reg::DI, Reg::SI);
     auto done = [&] {
         R.block(1);
@@ -186,27 +185,18 @@ void fight_knockdown() {
 
     // Back into the ropes: which side he falls to, and a corner's aim.
     const uint16_t back = normalise(uint16_t(heading - 256));
-    if constexpr (has_tail<P>) {
-        // The first distance and the second's terms go to the frame; the
-        // rest is the inner entry's.
-        R.block(2);
-        sine(R, back);
-        R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
-        R.set_local(PX, cpu_regs.AX);
-        R.block(2);
-        R.set_local(DZ, uint16_t(dz));
-        cosine(R, back);
-        cpu_regs.AX = uint16_t(-cpu_regs.AX);
-        R.pass(P::Rid::fight_knockdown_tail);
-        rope_tail(R);
-    } else {
-        int16_t sx, sz;
-        distances_behind(R, dx, dz, back, sx, sz);
-        R.block(8);
-        uint16_t dir, face;
-        fall_into_ropes(R, rec, sx, sz, dir, face);
-        fall_flags_and_sequence(R, rec, dir, face, false);
-    }
+    // The first distance and the second's terms go to the frame; the rest
+    // is the inner entry's.
+    R.block(2);
+    sine(R, back);
+    R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
+    R.set_local(PX, cpu_regs.AX);
+    R.block(2);
+    R.set_local(DZ, uint16_t(dz));
+    cosine(R, back);
+    cpu_regs.AX = uint16_t(-cpu_regs.AX);
+    if constexpr (has_tail<P>) R.pass(P::Rid::fight_knockdown_tail);
+    rope_tail(R);
 }
 
 // The knockdown from its second distance of a fall into the ropes on,

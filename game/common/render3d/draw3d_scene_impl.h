@@ -252,28 +252,13 @@ void draw3d_set_sprite_layers() {
     R.leave_ret_far();
 }
 
-namespace draw3d_scene_detail {
-
-// A program whose composition keeps 26 bytes of locals with the count's text
-// at BP-20; elsewhere 16 with the text at BP-8.
-template <class P>
-constexpr bool wide_compose_frame() {
-    if constexpr (requires { P::draw3d_compose_wide_frame; })
-        return P::draw3d_compose_wide_frame;
-    else
-        return false;
-}
-
-}  // namespace draw3d_scene_detail
-
-// One frame of the scene into the current surface. Locals: a text buffer
-// and four words.
+// One frame of the scene into the current surface. Locals: 26 bytes, the
+// count's text at BP-20.
 template <class P>
 void draw3d_compose_scene() {
-    constexpr bool wide = draw3d_scene_detail::wide_compose_frame<P>();
     Here<P> R{P::Rid::draw3d_compose_scene};
-    R.enter(wide ? 26 : 16);
-    const uint16_t text = R.local_addr(wide ? -20 : -8);
+    R.enter(26);
+    const uint16_t text = R.local_addr(-20);
     auto w = [&R](uint16_t at) { return R.ds_word(at); };
     auto sprite = [&](int i) { return R.ds_far(uint16_t(P::ds::scene_sprites + 4 * i)); };
     R.block(3);

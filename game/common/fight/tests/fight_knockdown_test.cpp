@@ -210,6 +210,51 @@ TYPED_TEST(FightKnockdown, ACornerFallAimsAcrossTheNearerRope) {
     }
 }
 
+// A fall into the ropes works in a frame of 24 bytes of locals with DI and
+// SI saved below: the z dividend at BP-16h, the first quotient at BP-4, the
+// rope signs at BP-0Ah and BP-0Eh, the side at BP-8, the corner at BP-2 and
+// the move flags at BP-10h, as the sequence's start finds them.
+TYPED_TEST(FightKnockdown, AFallIntoTheRopesKeepsItsWordsInA24ByteFrame) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        int16_t x, z, heading;
+        uint16_t mirror;
+        uint16_t side, corner, flags;
+        int16_t sign_x, sign_z, dz;
+    };
+    const Case cases[] = {
+        {"the rope behind, mirrored", 700, 0, 256, 1, 0, 0, 0x2000, 0, 0, -750},
+        {"a corner", 700, 700, 384, 0, 0, 1, 0x0080, 1, -1, 250},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        for (auto id : {P::Rid::fight_boxer_stand, P::Rid::draw3d_select_palette_set, P::Rid::fight_start_countdown})
+            m.fake(id);
+        Fake& sequence = m.fake(P::Rid::fight_boxer_start_sequence);
+        const uint16_t rec = OPPONENT<P>;
+        m.set_ds_word(rec, uint16_t(P::ds::profiles + 102));
+        m.set_ds_word(P::ds::profiles + 102 + 0x2A, c.mirror);
+        m.set_ds_word(uint16_t(rec + 0x06), uint16_t(c.x));
+        m.set_ds_word(uint16_t(rec + 0x0A), uint16_t(c.z));
+        m.set_ds_word(uint16_t(rec + 0x04), uint16_t(c.heading));
+        ASSERT_TRUE(m.call(P::Rid::fight_knockdown, {rec}).returned) << c.name;
+        ASSERT_EQ(sequence.count(), 1u) << c.name;
+        EXPECT_EQ(sequence.arg(0, 1), P::ds::fall_rope_moves) << c.name;
+        const RegisterBlock& at = sequence.calls[0].regs;
+        EXPECT_EQ(at.SP, uint16_t(at.BP - 0x18 - 4 - 6 - 4)) << c.name << ": locals, DI and SI, three words, the return";
+        auto frame = [&](int off) { return m.word(at.SS, uint16_t(at.BP + off)); };
+        EXPECT_EQ(frame(-0x08), c.side) << c.name;
+        EXPECT_EQ(frame(-0x02), c.corner) << c.name;
+        EXPECT_EQ(frame(-0x10), c.flags) << c.name;
+        EXPECT_EQ(int16_t(frame(-0x0A)), c.sign_x) << c.name;
+        EXPECT_EQ(int16_t(frame(-0x0E)), c.sign_z) << c.name;
+        EXPECT_EQ(int16_t(frame(-0x16)), c.dz) << c.name;
+        EXPECT_NE(frame(-0x04), 0u) << c.name << ": the first quotient is kept";
+    }
+}
+
 TYPED_TEST(FightKnockdown, CountsInLivePlayOnlyAndNeverTwice) {
     using P = TypeParam;
     Fall<P> f(PLAYER<P>);

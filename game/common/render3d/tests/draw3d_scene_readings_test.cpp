@@ -1,6 +1,7 @@
 // One composed frame: the grid's count draws its digits in the frame's
 // colour on the panel's, and the frame's seven change words, the camera's
-// move among them, are cleared after it.
+// move among them, are cleared after it. The count's text is built in the
+// composition's own frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +38,28 @@ TYPED_TEST(Draw3dSceneReadings, TheGridCountIsDrawnInTheFrameColourAndTheChangeW
     EXPECT_EQ(log.count(row(P::Rid::gfx_set_text_colors) + "(22,11)"), 1u);
     EXPECT_EQ(log.count(row(P::Rid::gfx_draw_text) + "()"), 1u);
     for (uint16_t at : changes) EXPECT_EQ(m.ds_word(at), 0u) << std::hex << at;
+}
+
+// 26 bytes of locals, the count's digits at BP-20: the number's text is
+// handed to the library at that address and the stack below the frame holds
+// only the three argument words and the return address.
+TYPED_TEST(Draw3dSceneReadings, TheCountsTextLiesAtBp20OfA26ByteFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (auto id : {P::Rid::m3d_view_setup, P::Rid::surf_restore_object_backgrounds, P::Rid::draw3d_objects,
+                    P::Rid::draw3d_overlay_objects, P::Rid::gfx_fill_rect, P::Rid::mod_draw_frame,
+                    P::Rid::gfx_set_text_colors, P::Rid::gfx_draw_text})
+        m.fake(id);
+    Fake& itoa = m.fake(P::Rid::rtl_itoa);
+    m.set_ds_word(P::ds::bout_grid_mode, 1);
+    m.set_ds_word(P::ds::countdown_active, 1);
+    m.set_ds_word(P::ds::count, 5);
+    ASSERT_TRUE(m.call(P::Rid::draw3d_compose_scene).returned);
+    ASSERT_EQ(itoa.count(), 1u);
+    const RegisterBlock& at = itoa.calls[0].regs;
+    EXPECT_EQ(itoa.arg(0, 0), 4u);
+    EXPECT_EQ(itoa.arg(0, 1), uint16_t(at.BP - 20));
+    EXPECT_EQ(at.SP, uint16_t(at.BP - 26 - 6 - 4)) << "the locals, three argument words and the return address";
 }
 
 }  // namespace JABWELL_TEST_ID
