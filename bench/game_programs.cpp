@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319965u, 0x8b3e9eb3bf8dd28bu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319965u, 0x573318e14501f25au);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985893u, 0x04ccebbd7a2d173du);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985893u, 0xc7dfbe359ec10b1fu);
     return w;
 }
 
