@@ -60,8 +60,7 @@ bool rows_inside(Here<P>& R, std::span<const uint16_t> targets, uint16_t font, u
         for (uint16_t k = 0; held && k < rows; k++) held = pack_room::inside(b, t, start(k), len);
         if (held) continue;
         const pack_room::Block f = pack_room::block_holding<P>(uint32_t(font) << 4);
-        R.block(3);
-        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, f.descriptor != 0 ? f.descriptor : b.descriptor);
+        pack_room::damaged_stop(R, f.descriptor != 0 ? f.descriptor : b.descriptor);
         return false;
     }
     return true;

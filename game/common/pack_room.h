@@ -55,6 +55,18 @@ inline bool inside(const Block& b, uint16_t seg, uint16_t off, uint32_t n) {
     return span(base + off, base + SEGMENT) && span(base, base + off + n - SEGMENT);
 }
 
+// The block holding the far address.
+template <class P>
+Block block_of(Far at) {
+    return block_holding<P>(cpu_linear(at.seg, at.off));
+}
+
+// The n bytes from `at` lie in the block, or there is no block: a buffer the
+// manager did not hand out is written as the DOS code writes it.
+inline bool holds(const Block& b, Far at, uint32_t n) {
+    return b.descriptor == 0 || inside(b, at.seg, at.off, n);
+}
+
 // The packer's run at p within a segment: the equal bytes from p on,
 // wrapping at 64 KB, at most FFFFh, and none at or past `end` (a linear
 // address; the top of the address space for a counter without a bound).
@@ -261,14 +273,21 @@ bool ask_room(Here<P>& R, Far dst, const Plan& pl) {
     return block_holding<P>(uint32_t(dst.seg) << 4).end - b.start >= paragraphs << 4;
 }
 
-// An entry (or the head) that reads outside the source block: the stop the
-// loaders make on a damaged file, naming the destination's block (else the
-// source's).
+// The stop the loaders make on a damaged file, naming `name`: a file's name,
+// or a block's descriptor, whose first bytes are the name the block was
+// given.
+template <class P>
+void damaged_stop(const Here<P>& R, uint16_t name) {
+    R.block(3);
+    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
+}
+
+// An entry (or the head) that reads outside the source block: the damaged
+// file's stop, naming the destination's block (else the source's).
 template <class P>
 void damaged(Here<P>& R, Far dst, const Plan& pl) {
     const Block b = block_holding<P>(uint32_t(dst.seg) << 4);
-    R.block(3);
-    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, b.descriptor != 0 ? b.descriptor : pl.source.descriptor);
+    damaged_stop(R, b.descriptor != 0 ? b.descriptor : pl.source.descriptor);
 }
 
 // Before a routine rewrites in place a bitmap whose size its own header
@@ -278,11 +297,9 @@ void damaged(Here<P>& R, Far dst, const Plan& pl) {
 // no block is rewritten as it is. False after the stop.
 template <class P>
 bool rewrite_inside(Here<P>& R, Far at, uint16_t header, uint32_t bytes) {
-    const Block b = block_holding<P>(cpu_linear(at.seg, at.off));
-    if (b.descriptor == 0 || (inside(b, at.seg, at.off, header) && inside(b, at.seg, uint16_t(at.off + header), bytes)))
-        return true;
-    R.block(3);
-    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, b.descriptor);
+    const Block b = block_of<P>(at);
+    if (holds(b, at, header) && holds(b, Far{uint16_t(at.off + header), at.seg}, bytes)) return true;
+    damaged_stop(R, b.descriptor);
     return false;
 }
 

@@ -187,10 +187,8 @@ void fight_load_common_data() {
     // copies as many as the file counts: more is a damaged file, stopped
     // before the first is copied, naming its block (else the file).
     if (int16_t(R.ds_word(P::ds::largest_condition)) > int16_t(CONDITION_RECORDS)) {
-        const pack_room::Block b = pack_room::block_holding<P>(cpu_linear(records.seg, records.off));
-        R.block(3);
-        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed,
-                   b.descriptor != 0 ? b.descriptor : P::ds::reaction_anims_name);
+        const pack_room::Block b = pack_room::block_of<P>(records);
+        pack_room::damaged_stop(R, b.descriptor != 0 ? b.descriptor : P::ds::reaction_anims_name);
         return done();
     }
     for (int16_t r = 0; r < int16_t(R.ds_word(P::ds::largest_condition)); r++) {

@@ -36,8 +36,7 @@ constexpr uint16_t FONT_STATE_BYTES = 22;
 
 template <class P>
 bool holds_font_state(Far font) {
-    const pack_room::Block b = pack_room::block_holding<P>(cpu_linear(font.seg, font.off));
-    return b.descriptor == 0 || pack_room::inside(b, font.seg, font.off, FONT_STATE_BYTES);
+    return pack_room::holds(pack_room::block_of<P>(font), font, FONT_STATE_BYTES);
 }
 
 // A 32-bit value shifted left by 4 one bit at a time, as the compiled loop
@@ -197,8 +196,7 @@ void game_main() {  // far, never returns
         R.block(3);
         R.call_far(Rid::res_load_packed, names[i]);
         if (!holds_font_state<P>(dx_ax_far())) {
-            R.block(3);
-            R.call_far(Rid::sys_fatal_error, ds::msg_packed_failed, names[i]);
+            pack_room::damaged_stop(R, names[i]);
             return R.leave_ret_far();
         }
         R.block(3);

@@ -109,8 +109,7 @@ bool text_inside(Here<P>& R, Far src, const pack_room::Block& record, uint32_t r
     if (record.descriptor == 0) return true;
     for (uint32_t i = 0; i < room; i++)
         if (Here<P>::byte_at(src.seg, uint16_t(src.off + i)) == 0) return true;
-    R.block(3);
-    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, record.descriptor);
+    pack_room::damaged_stop(R, record.descriptor);
     return false;
 }
 
@@ -166,7 +165,7 @@ void ui_decode_record_text() {
     Here<P> R{P::Rid::ui_decode_record_text};
     R.enter(0);
     const Far dst{R.arg(0), cpu_regs.DS}, src = R.arg_far(1);
-    const pack_room::Block record = pack_room::block_holding<P>(cpu_linear(src.seg, src.off));
+    const pack_room::Block record = pack_room::block_of<P>(src);
     if (!ui_text_detail::text_inside(R, src, record,
                                      std::min(ui_text_detail::frame_room<P>(dst.off), ui_text_detail::block_room(record, src))))
         return R.leave_ret_far();
@@ -181,7 +180,7 @@ void ui_copy_text_to_far() {
     Here<P> R{P::Rid::ui_copy_text_to_far};
     R.enter(0);
     const Far dst = R.arg_far(0), src{R.arg(2), cpu_regs.DS};
-    const pack_room::Block record = pack_room::block_holding<P>(cpu_linear(dst.seg, dst.off));
+    const pack_room::Block record = pack_room::block_of<P>(dst);
     if (!ui_text_detail::text_inside(R, src, record, ui_text_detail::block_room(record, dst))) return R.leave_ret_far();
     R.block(3);
     ui_text_detail::copy_text(R, dst, src);

@@ -4,7 +4,7 @@
 
 #include "game/common/sound/snd_control.h"
 #include "game/common/sound/snd_core.h"
-#include "game/common/sound/snd_room.h"
+#include "game/common/pack_room.h"
 
 namespace snd_control_detail {
 
@@ -70,9 +70,9 @@ void snd_start_music() {
     R.set_ds_word(P::ds::seq_tempo_step, TEMPO_STEP);
     uint8_t n = R.byte_at(song.seg, uint16_t(song.off + 6));
     uint8_t m = R.byte_at(song.seg, uint16_t(song.off + 7 + 4 * n));
-    const pack_room::Block b = snd_room::block_of<P>(song);
+    const pack_room::Block b = pack_room::block_of<P>(song);
     if (m > CHANNEL_COUNT && b.descriptor != 0) {
-        snd_room::damaged(R, b);
+        pack_room::damaged_stop(R, b.descriptor);
         return done(R);
     }
     R.set_ds_byte(P::ds::snd_music_channel_count, m);

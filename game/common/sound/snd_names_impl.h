@@ -6,7 +6,7 @@
 
 #include "game/common/sound/snd_core.h"
 #include "game/common/sound/snd_names.h"
-#include "game/common/sound/snd_room.h"
+#include "game/common/pack_room.h"
 
 namespace snd_names_detail {
 
@@ -64,14 +64,14 @@ struct SongEntries {
     }
 };
 
-using snd_room::block_of;
-using snd_room::damaged;
-using snd_room::writes_inside;
+using pack_room::block_of;
+using pack_room::damaged_stop;
+using pack_room::holds;
 
 // The event walk's extent, from q up to `end` (both in the segment): every
 // name it relocates lies below `end`.
 inline bool walk_inside(const pack_room::Block& b, uint16_t seg, uint32_t q, uint32_t end) {
-    return end <= q || writes_inside(b, Far{uint16_t(q), seg}, end - q);
+    return end <= q || holds(b, Far{uint16_t(q), seg}, end - q);
 }
 
 // Where a program's dispatcher has entries at labels of the stream walk (the
@@ -291,9 +291,9 @@ void snd_prepare_song() {
         // The links below measure against the block holding the song, which
         // must be the file's own; the header's six bytes are written here.
         const pack_room::Block fb = block_of<P>(file);
-        const bool in_file = fb.descriptor == 0 || (block_of<P>(e).descriptor == fb.descriptor && writes_inside(fb, h, 6));
+        const bool in_file = fb.descriptor == 0 || (block_of<P>(e).descriptor == fb.descriptor && holds(fb, h, 6));
         if (unprepared && !in_file) {
-            damaged(R, fb);
+            damaged_stop(R, fb.descriptor);
         } else if (unprepared) {
             R.call_far(P::Rid::snd_link_instruments, e, bank);
             R.call_far(P::Rid::snd_relocate_song, e);
@@ -326,8 +326,8 @@ void snd_link_instruments() {
     Far h = dx_ax_far();
     const uint8_t c1 = is_null(h) ? 0 : R.byte_at(h.seg, uint16_t(h.off + 6));
     const pack_room::Block b = block_of<P>(e);
-    if (!is_null(h) && !writes_inside(b, Far{uint16_t(h.off + 7), h.seg}, NAME_LEN * c1)) {
-        damaged(R, b);
+    if (!is_null(h) && !holds(b, Far{uint16_t(h.off + 7), h.seg}, NAME_LEN * c1)) {
+        damaged_stop(R, b.descriptor);
     } else if (!is_null(h)) {
         for (uint16_t k = 0; k < c1; k++) {
             Far slot{uint16_t(h.off + 7 + 4 * k), h.seg};
@@ -388,8 +388,8 @@ void snd_relocate_song() {
             p.off = uint16_t(p.off + 4 * c1 + 1);
             uint8_t c2 = R.byte_at(p.seg, p.off);
             p.off = uint16_t(p.off + 1);
-            if (c2 != 0 && !writes_inside(b, p, TRACK_RECORD * c2 - 1u)) {
-                damaged(R, b);
+            if (c2 != 0 && !holds(b, p, TRACK_RECORD * c2 - 1u)) {
+                damaged_stop(R, b.descriptor);
                 break;
             }
             for (uint16_t j = 0; j < c2; j++) {
@@ -398,7 +398,7 @@ void snd_relocate_song() {
                 R.poll();
             }
         } else if (!walk_inside(b, p.seg, p.off, end)) {
-            damaged(R, b);
+            damaged_stop(R, b.descriptor);
             break;
         } else {
             walk_stream(R, p.seg, p.off, end, relocate, false);
@@ -436,8 +436,8 @@ void snd_link_samples() {
                     R.set_local_byte(-4 + k, R.byte_at(r.seg, uint16_t(r.off + I_SAMPLE + k)));
                 R.call_far(P::Rid::res_find_entry_opt, samples, R.local_addr(-4));
                 Far s = dx_ax_far();
-                if (!is_null(s) && !writes_inside(b, Far{uint16_t(r.off + I_SAMPLE), r.seg}, I_LINKED - I_SAMPLE + 1u)) {
-                    damaged(R, b);
+                if (!is_null(s) && !holds(b, Far{uint16_t(r.off + I_SAMPLE), r.seg}, I_LINKED - I_SAMPLE + 1u)) {
+                    damaged_stop(R, b.descriptor);
                     break;
                 }
                 if (!is_null(s)) {
