@@ -220,6 +220,8 @@ TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
     // is outside the cluster table, and the last itself is a file's to use.
     const uint16_t last = uint16_t(layout.clusters + 1);
     const std::vector<std::pair<size_t, uint8_t>> past_last = {{e + 26, uint8_t(last + 1)}, {e + 27, uint8_t((last + 1) >> 8)}};
+    std::vector<std::pair<size_t, uint8_t>> one_cluster_past_last = past_last;
+    one_cluster_past_last.insert(one_cluster_past_last.end(), {{e + 28, 100}, {e + 29, 0}});
     const char* const FIGURES = "not a floppy image (its first sector is not a FAT disk's)";
     const char* const CLUSTERS = "a file's clusters are missing (a damaged image)";
     // A cut image's size against the whole disk's 368,640 bytes.
@@ -233,6 +235,7 @@ TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
         std::vector<std::pair<size_t, uint8_t>> patch;
         size_t cut;  // 0: keep the whole image
         std::string reason;
+        size_t grow = 0;  // bytes added after the image's end
     };
     const Case cases[] = {
         {"shorter than a sector", {}, 511, cut_at(511)},
@@ -252,6 +255,9 @@ TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
         {"first cluster 1", {{e + 26, 1}}, 0, CLUSTERS},
         {"first cluster past the disk", {{e + 26, 0xFF}, {e + 27, 0x0F}}, 0, CLUSTERS},
         {"first cluster one past the disk's last", past_last, 0, CLUSTERS},
+        // Bytes after the last cluster, and a file that one cluster holds:
+        // the cluster past the last would read as a whole file.
+        {"first cluster one past the last, bytes after the last", one_cluster_past_last, 0, CLUSTERS, 2 * 512},
         {"chain to a free cluster", {{512 + 3, 0x00}, {512 + 4, 0x00}}, 0, CLUSTERS},
         {"chain ends early", {{512 + 3, 0xFF}, {512 + 4, 0xFF}}, 0, CLUSTERS},
         {"chain loops back to its first cluster", {{512 + 4, 0x02}, {512 + 5, 0x00}}, 0, CLUSTERS},
@@ -264,6 +270,7 @@ TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
         Bytes bytes = good;
         for (auto [at, value] : c.patch) bytes[at] = value;
         if (c.cut) bytes.resize(c.cut);
+        bytes.resize(bytes.size() + c.grow, 0x5A);
         write_file(image, bytes);
         const Listing l = read_images(tmp.path);
         EXPECT_EQ(l.count, -1);
