@@ -467,6 +467,14 @@ TEST_F(SettingsFiles, SavingKeepsEveryOtherLine) {
              s->enable_joystick = 0;
          },
          "[General]\rvolume = 4\r[Controller]\renable_joystick = false\r"},
+        // A new section after a last line ended by a CR alone, and after one
+        // with no line end: one empty line before it either way.
+        {"a missing section after a last line's lone CR", "[General]\rvolume = 15\r",
+         [](Settings* s) { s->enable_joystick = 0; },
+         "[General]\rvolume = 15\r\r[Controller]\renable_joystick = false\r"},
+        {"a missing section after a last line without its CR", "[General]\rvolume = 15",
+         [](Settings* s) { s->enable_joystick = 0; },
+         "[General]\rvolume = 15\r\r[Controller]\renable_joystick = false\r"},
         {"a key in an unknown section is not the menu's",
          "[Other]\nvolume = 2\n[General]\n",
          [](Settings* s) { s->volume = 7; },
