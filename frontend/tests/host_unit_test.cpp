@@ -172,6 +172,9 @@ TEST(HostSwitches, UnusableValuesAreRefusedByName) {
         {"JABWELL_EPOCH", "4102444800", epoch},  // and after the last
         {"DOS_DEBUG", "abc", dos_debug},
         {"DOS_DEBUG", "3", dos_debug},
+        {"DOS_DEBUG", "12", dos_debug},  // a good digit, then more
+        {"DOS_DEBUG", "2x", dos_debug},
+        {"DOS_DEBUG", "1 ", dos_debug},
         {"JABWELL_FAST", "0", "1 (unset, the frames are paced and the settings read)"},
         {"JABWELL_FAST", "false", "1 (unset, the frames are paced and the settings read)"},
         {"JABWELL_SHOTS", "100;200", "frame numbers by commas or blanks"},
@@ -182,6 +185,11 @@ TEST(HostSwitches, UnusableValuesAreRefusedByName) {
         EXPECT_EQ(host_read_switches(), std::string(c.name) + "=\"" + c.value + "\" cannot be used: it takes " + c.takes);
         test_unsetenv(c.name);
     }
+    for (const char* level : {"1", "2"}) {  // the two that are taken
+        test_setenv("DOS_DEBUG", level);
+        EXPECT_EQ(host_read_switches(), "") << level;
+    }
+    test_unsetenv("DOS_DEBUG");
     test_setenv("JABWELL_PROGRAM", "\x1b[2J");  // echoed safely
     EXPECT_EQ(host_read_switches(), "JABWELL_PROGRAM=\"?[2J\" cannot be used: it takes " + programs);
     test_unsetenv("JABWELL_PROGRAM");
