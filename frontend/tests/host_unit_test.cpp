@@ -1,6 +1,6 @@
 // The host's decisions that need no window: switch parsing, the key map,
-// mixing, volume and pacing, the start-up's folders, tail and epoch, and the
-// widening of the palette.
+// mixing, volume and pacing, the start-up's folders, tail and epoch, the
+// widening of the palette, and the disk a prompt asks for a file on.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -14,14 +14,20 @@
 #include <vector>
 
 #include "frontend/host.h"
+#include "frontend/host_disks.h"
 #include "frontend/host_keys.h"
 #include "frontend/host_startup.h"
 #include "frontend/host_switches.h"
 #include "frontend/menu/menu.h"
 #include "frontend/settings.h"
 #include "frontend/tests/test_env.h"
-#include "machine/cpu.h"
 #include "frontend/tests/test_folder.h"
+#include "game/cga/program.h"
+#include "game/ega/program.h"
+#include "game/tandy/program.h"
+#include "game/vga/program.h"
+#include "machine/cpu.h"
+#include "system/program_table.h"
 
 namespace fs = std::filesystem;
 
@@ -505,6 +511,72 @@ TEST(HostStartup, AFailedSaveNamesTheFilesThePlayerKnows) {
         {"OTHER.$$$", "OTHER.$$$"}, {"OPT\x1b.CFG", "OPT?.CFG"},
     };
     for (const Case& c : cases) EXPECT_EQ(host_save_file_text(c.name), c.said) << c.name;
+}
+
+// The running program's data, zeroed, as the disk tables' test writes it;
+// what it held before is put back at the end.
+template <class P>
+struct ProgramData {
+    static constexpr uint32_t BYTES = 0x10000;
+    const uint32_t base = uint32_t(P::dgroup) << 4;
+    std::vector<uint8_t> kept;
+    ProgramData() : kept(cpu_memory + base, cpu_memory + base + BYTES) { std::memset(cpu_memory + base, 0, BYTES); }
+    ~ProgramData() { std::memcpy(cpu_memory + base, kept.data(), BYTES); }
+    void word(uint16_t off, uint16_t v) {
+        cpu_memory[base + off] = uint8_t(v);
+        cpu_memory[base + off + 1u] = uint8_t(v >> 8);
+    }
+    void text(uint16_t off, const char* name) { std::memcpy(cpu_memory + base + off, name, std::strlen(name) + 1); }
+};
+
+// The disk a program's prompt asks for a file on, from its own tables, with
+// either disk set: the check file, the last picture slot and the one before
+// it, the last packed song and a raw one, the fight's data, the bout's
+// sample file and the sample bank.
+template <class P>
+void prompt_disks_of(int32_t row) {
+    using ds = typename P::ds;
+    ProgramData<P> d;
+    constexpr uint16_t NAMES = 0xF000;  // the test's own names, 16 bytes apart
+    auto pointed = [&](uint16_t slot, int n, const char* name) {
+        d.word(slot, uint16_t(NAMES + 16 * n));
+        d.text(uint16_t(NAMES + 16 * n), name);
+    };
+    d.text(ds::disk_check_file, "CHECK.DAT");
+    d.text(ds::fight_data_name, "FIGHT.DAT");
+    d.text(ds::sample_file_name, "BOUT.SND");
+    pointed(uint16_t(ds::picture_names + 2 * 23), 0, "LAST.PIC");
+    pointed(uint16_t(ds::picture_names + 2 * 22), 1, "NEXT.PIC");
+    pointed(uint16_t(ds::packed_song_names + 2 * 3), 2, "SONG4.PAK");
+    pointed(ds::raw_song_names, 3, "SONG1.RAW");
+    pointed(ds::bank2_name_ptr, 4, "BANK2.SND");
+    d.word(uint16_t(ds::picture_disks + 2 * 23), 1);
+    d.word(uint16_t(ds::picture_disks + 2 * 22), 2);
+    d.word(ds::disk_table_a, 1), d.word(uint16_t(ds::disk_table_a + 2), 2);  // the two sets' columns
+    d.word(ds::disk_table_b, 2), d.word(uint16_t(ds::disk_table_b + 2), 1);
+    const struct Case {
+        const char* name;
+        int32_t first_set, other_set;
+    } cases[] = {
+        {"CHECK.DAT", 2, 1}, {"LAST.PIC", 1, 2},  {"NEXT.PIC", 2, 2},  {"SONG4.PAK", 1, 2}, {"song1.raw", 1, 2},
+        {"FIGHT.DAT", 1, 2}, {"BOUT.SND", 1, 2},  {"BANK2.SND", 2, 1}, {"OTHER.DAT", 0, 0},
+    };
+    for (uint16_t set : {0, 1}) {
+        d.word(ds::disk_set_index, set);
+        for (const Case& c : cases)
+            EXPECT_EQ(host_prompt_disk(row, c.name), set ? c.other_set : c.first_set)
+                << program_table[row].file_name << " " << c.name << ", disk set " << set;
+    }
+    EXPECT_EQ(host_asked_again_text("FIGHT.DAT", "g", true, host_prompt_disk(row, "FIGHT.DAT")),
+              "the game waits for FIGHT.DAT, which neither g/disk1.img nor g/disk2.img holds: its prompt asks for "
+              "disk 2: is g/disk2.img the game's second floppy? (the game asks again at each key)");
+}
+
+TEST(HostDisks, ThePromptsDiskFromEachProgramsTablesWithEitherSet) {
+    prompt_disks_of<Vga>(0);
+    prompt_disks_of<Ega>(1);
+    prompt_disks_of<Cga>(2);
+    prompt_disks_of<Tandy>(3);
 }
 
 TEST(HostStartup, UsageText) {
