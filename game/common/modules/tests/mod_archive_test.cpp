@@ -122,26 +122,30 @@ TYPED_TEST(ModArchiveTables, SizeRoutinesAndTheColourMapKeepTheirFrames) {
 
 // The loaders' entries (name) hand the name on with their mode, set in AX
 // before it is pushed, and return the loader's DX:AX with the flags of the
-// ADD SP,4 that removes the two words.
+// ADD SP,4 that removes the two words. The call returns to the ADD: 13
+// bytes after the entry, 14 after the longer MOV AX,1 of mode 1.
 TYPED_TEST(ModArchiveTables, EntriesPassTheirModeThroughAxAndReturnWithTheFlagsOfTheCleanUp) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     struct Case {
         Rid entry, worker;
         uint16_t mode;
+        uint16_t return_after;  // the entry's bytes up to the call's return offset
     };
-    std::vector<Case> cases = {{Rid::mod_load_archive_opt, Rid::mod_load_archive_file, 0}};
+    std::vector<Case> cases = {{Rid::mod_load_archive_opt, Rid::mod_load_archive_file, 0, 13}};
     if constexpr (requires { Rid::mod_load_archive; })
-        cases.push_back({Rid::mod_load_archive, Rid::mod_load_archive_file, 1});
+        cases.push_back({Rid::mod_load_archive, Rid::mod_load_archive_file, 1, 14});
     if constexpr (requires { Rid::mod_load_rle_archive; }) {
-        cases.push_back({Rid::mod_load_rle_archive, Rid::mod_load_rle_archive_file, 1});
-        cases.push_back({Rid::mod_load_rle_archive_opt, Rid::mod_load_rle_archive_file, 0});
+        cases.push_back({Rid::mod_load_rle_archive, Rid::mod_load_rle_archive_file, 1, 14});
+        cases.push_back({Rid::mod_load_rle_archive_opt, Rid::mod_load_rle_archive_file, 0, 13});
     }
     for (const Case& c : cases) {
         const char* name = P::addr[size_t(c.entry)].name;
         GameMachine<P> m;
         Fake& worker = m.fake(c.worker);
-        worker.action = [] {
+        uint16_t returns_to = 0;
+        worker.action = [&m, &returns_to] {
+            returns_to = m.word(cpu_regs.SS, cpu_regs.SP);
             cpu_regs.AX = 0x1234, cpu_regs.DX = 0x5678;
             cpu_regs.CF = 1, cpu_regs.ZF = 1, cpu_regs.SF = 0, cpu_regs.OF = 1;
         };
@@ -152,6 +156,7 @@ TYPED_TEST(ModArchiveTables, EntriesPassTheirModeThroughAxAndReturnWithTheFlagsO
         EXPECT_EQ(worker.calls[0].regs.AX, c.mode) << name;
         EXPECT_EQ(worker.arg(0, 0), 0x2000) << name;
         EXPECT_EQ(worker.arg(0, 1), c.mode) << name;
+        EXPECT_EQ(returns_to, uint16_t(P::addr[size_t(c.entry)].off + c.return_after)) << name;
         EXPECT_EQ(r.regs.AX, 0x1234) << name;
         EXPECT_EQ(r.regs.DX, 0x5678) << name;
         // SP FEF4h + 4, from the fixture's stack: no carry, not zero, negative.
