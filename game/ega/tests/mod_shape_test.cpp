@@ -104,25 +104,47 @@ TEST(EgaShapeMirror, PlaneListsAndSizes) {
 TEST(EgaShapeMirror, AShapeWhosePlanesLeaveItsBlockIsADamagedFile) {
     // One stored plane: the gap after the last plane is not rewritten.
     pack_arena::flip_keeps_to_its_block<Ega>(Rid::mod_flip_shape_horizontal, {{13, 0x00}});
-    // Two planes of 3 x 3 bytes and the gap between them, in a block of 3
-    // paragraphs: a gap of 14 ends the second plane at the block's end, 15
-    // one past it.
-    for (uint8_t gap : {14, 15}) {
+    // Shapes of 3 bytes a row, their planes and the gaps between them. In a
+    // block of 3 paragraphs two planes of 3 rows with a gap of 14 end at the
+    // block's end, with 15 one past it. A shape of no rows rewrites none of
+    // its planes' bytes, however many are stored and whatever the gap, even
+    // where its header ends at its block's end; one row then leaves it.
+    const struct Case {
+        const char* what;
+        uint16_t paragraphs, rows;
+        uint8_t planes[4];  // the stored planes' bytes; the last holds the gap
+        uint8_t gap;
+        bool returns;
+    } cases[] = {
+        {"two planes, a gap of 14", 3, 3, {0x01, 0x02, 0x00, 0x00}, 14, true},
+        {"two planes, a gap of 15", 3, 3, {0x01, 0x02, 0x00, 0x00}, 15, false},
+        {"no rows, two planes", 1, 0, {0x01, 0x02, 0x00, 0x00}, 15, true},
+        {"no rows, four planes", 1, 0, {0x01, 0x02, 0x04, 0x08}, 15, true},
+        {"one row, two planes", 1, 1, {0x01, 0x02, 0x00, 0x00}, 15, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         M m;
         put_mirror_table(m);
         pack_arena::Arena<Ega> a(m);
-        const uint16_t seg = a.alloc("FLIP.PIC", 3);
+        const uint16_t seg = a.alloc("FLIP.PIC", c.paragraphs);
         const uint32_t at = uint32_t(seg) << 4;
         for (uint32_t i = 16; i < 48; i++) cpu_memory[at + i] = uint8_t(0x80 + i);
-        m.poke_word(seg, 0, 3), m.poke_word(seg, 2, 3), m.poke_word(seg, 4, 1);
-        m.poke(seg, 12, {0x01, 0x02, 0x00, uint8_t(gap << 4)});
+        m.poke_word(seg, 0, 3), m.poke_word(seg, 2, c.rows), m.poke_word(seg, 4, 1);
+        m.poke(seg, 12, {c.planes[0], c.planes[1], c.planes[2], uint8_t(c.planes[3] | c.gap << 4)});
         const Bytes before(cpu_memory + at, cpu_memory + at + 48);
         const CallResult r = m.call(Rid::mod_flip_shape_horizontal, {Far{0, seg}});
-        EXPECT_EQ(a.strays(), "") << int(gap);
-        const Bytes after(cpu_memory + at, cpu_memory + at + 48);
-        if (gap == 14) {
+        EXPECT_EQ(a.strays(), "");
+        Bytes after(cpu_memory + at, cpu_memory + at + 48);
+        if (c.returns) {
             EXPECT_TRUE(r.returned);
-            EXPECT_EQ(after[47], reversed(before[45])) << "the second plane's last row";
+            EXPECT_EQ(m.word(seg, 4), 8 * 3 - 1) << "the hot spot's x mirrored";
+            if (c.rows) {
+                EXPECT_EQ(after[47], reversed(before[45])) << "the second plane's last row";
+            } else {
+                after[4] = before[4], after[5] = before[5];
+                EXPECT_EQ(after, before) << "nothing but the hot spot rewritten";
+            }
             continue;
         }
         EXPECT_TRUE(r.exited);
