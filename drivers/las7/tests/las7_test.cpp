@@ -1,7 +1,8 @@
 // LAS7 through the MPU-401 model, its MIDI out caught by a test sink with
 // the PIT time of each byte: start-up, silence and stop, DT1 checksums and
 // the pauses between body bytes, the MIDI slots' messages, a channel's
-// instrument, the data upload's addresses, and the input ring.
+// instrument, the data upload's addresses and messages, and the input
+// ring's reads and writes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -235,6 +236,18 @@ TEST(Las7Upload, PatchAndTimbreAddresses) {
     for (size_t i = 0; i + 7 < all.size(); i++)
         if (all[i] == 0xF0 && all[i + 4] == 0x12) addresses.push_back({all[i + 5], all[i + 6], all[i + 7]});
     ASSERT_EQ(addresses.size(), 19u);
+    // The first record's patch and its timbre, whole: the address, the 8 or
+    // 246 bytes, the checksum and the end byte; then the next record's patch.
+    Bytes patch = {0x05, 0x00, 0x00}, timbre = {0x08, 0x00, 0x00}, next = {0x05, 0x00, 0x08};
+    patch.insert(patch.end(), file.begin() + 1, file.begin() + 9);
+    timbre.insert(timbre.end(), file.begin() + 9, file.begin() + 9 + 246);
+    next.insert(next.end(), file.begin() + 9 + 246, file.begin() + 9 + 246 + 8);
+    Bytes first_three = dt1(patch), message = dt1(timbre);
+    first_three.insert(first_three.end(), message.begin(), message.end());
+    message = dt1(next);
+    first_three.insert(first_three.end(), message.begin(), message.end());
+    ASSERT_GE(all.size(), first_three.size());
+    EXPECT_EQ(Bytes(all.begin(), all.begin() + long(first_three.size())), first_three);
     EXPECT_EQ(addresses[0], (std::array<uint8_t, 3>{0x05, 0x00, 0x00}));
     EXPECT_EQ(addresses[1], (std::array<uint8_t, 3>{0x08, 0x00, 0x00}));
     EXPECT_EQ(addresses[2], (std::array<uint8_t, 3>{0x05, 0x00, 0x08}));
@@ -263,6 +276,24 @@ TEST(Las7Midi, TheInputRing) {
     EXPECT_EQ(m.slot(20).regs.AX, 0x0099);
     EXPECT_EQ(m.word(DRV_SEG, Las7::cs::midi_in_read_pos), 0);
     EXPECT_EQ(m.slot(20).regs.AX, 0xFFFF);
+
+    // Bytes the interface offers while one byte waits to be sent go into the
+    // 40-byte ring from position 0 on, the 41st back at 0; the word after
+    // the ring is the position itself.
+    for (uint16_t offered : {40, 41, 42}) {
+        SCOPED_TRACE(offered);
+        m.poke_word(DRV_SEG, Las7::cs::midi_in_write_pos, 0);
+        for (int i = 0; i < 40; i++) m.poke(DRV_SEG, uint16_t(Las7::cs::midi_in_ring + i), {0xEE});
+        uint16_t busy = offered, next = 0;
+        m.on_in(0x331, [&busy] { return uint8_t(busy ? (busy--, 0x40) : 0x80); });  // busy, a byte waits
+        m.on_in(0x330, [&next] { return uint8_t(1 + next++); });
+        m.poke(DATA_SEG, BODY, {0x90});
+        ASSERT_TRUE(m.slot(19, {1, BODY}).returned);
+        EXPECT_EQ(next, offered);
+        EXPECT_EQ(m.word(DRV_SEG, Las7::cs::midi_in_write_pos), offered % 40);
+        for (uint16_t i = 0; i < 40; i++)
+            EXPECT_EQ(m.byte(DRV_SEG, uint16_t(Las7::cs::midi_in_ring + i)), i < offered - 40 ? 41 + i : 1 + i) << i;
+    }
 }
 
 }  // namespace
