@@ -479,6 +479,16 @@ TEST_F(HostProcess, ThePlayScriptsUsageComesBeforeAnyBuild) {
     EXPECT_FALSE(fs::exists(work / "tree" / "build"));
 }
 
+// The example run in synth_game's usage ends by itself or at its frame
+// limit, never running for ever on a script that lost step.
+TEST_F(HostProcess, TheSyntheticGamesExampleRunHasAFrameLimit) {
+    const std::string usage = command_output("'" SYNTH_GAME_EXE "' --help");
+    const size_t at = usage.find("jabwell FOLDER n ");
+    ASSERT_NE(at, std::string::npos) << usage;
+    const std::string line = usage.substr(usage.rfind('\n', at) + 1, at - usage.rfind('\n', at) - 1);
+    EXPECT_NE(line.find("JABWELL_FRAMES=21000 "), std::string::npos) << line;
+}
+
 // A save folder that cannot be made or written is said at start (the game
 // still runs); so is a display or an audio device that is not there, each in
 // one line of Jabwell's own.
