@@ -124,14 +124,12 @@ std::string empty_line(const std::string& folder, int disk) {
 
 }  // namespace
 
-std::string host_empty_images_note(const std::string& folder) { return host_empty_images_note(folder, nullptr); }
-
 std::string host_empty_images_note(const std::string& folder, const char* program_name) {
     ImagesHeld held;
     if (!images_held(folder, program_name, &held)) return std::string();
     if (held.same) {
-        return folder + "/disk1.img and " + folder + "/disk2.img hold the same files: one floppy given twice" +
-               (program_name ? std::string(", and the game's first, with ") + program_name + ", is not there" : "");
+        return folder + "/disk1.img and " + folder + "/disk2.img hold the same files: one floppy given twice, and the " +
+               "game's first, with " + program_name + ", is not there";
     }
     std::string note;
     for (int disk = 0; disk < 2; ++disk) {

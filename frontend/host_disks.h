@@ -20,7 +20,6 @@ std::string host_asked_again_text(const char* name, const std::string& folder, b
 // For a program that is not on the images: a line for each image of the
 // folder that holds no files at all (an empty floppy), or one for two
 // images that hold the same files (one floppy given twice), else empty.
-std::string host_empty_images_note(const std::string& folder);
 std::string host_empty_images_note(const std::string& folder, const char* program_name);
 
 // For a start whose program is on the images: a line for an image that
