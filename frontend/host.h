@@ -37,6 +37,7 @@ extern HostPacing host_pacing;
 extern HostDisplay host_display;
 extern uint64_t host_frame_number;  // the frame count of the last call (menu frames included)
 extern bool host_stop;              // a window close asked the run to end
+extern bool host_frames_ended;      // JABWELL_FRAMES asked the run to end
 extern bool host_no_display;        // SDL runs without a display: no window can be seen
 extern uint8_t host_key_state[256];  // index code + 128 x extended: down for the game
 

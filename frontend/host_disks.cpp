@@ -92,19 +92,62 @@ std::string host_asked_again_text(const char* name, const std::string& folder, b
     return text + " (the game asks again at each key)";
 }
 
-std::string host_empty_images_note(const std::string& folder) {
+namespace {
+
+// What the folder's two images hold: the disks that hold any file, whether
+// every file is on both, and whether `program` is on either; false when
+// they cannot be read.
+struct ImagesHeld {
+    uint8_t disks;
+    bool same;
+    bool program;
+};
+
+bool images_held(const std::string& folder, const char* program, ImagesHeld* held) {
     ImageFile* list = nullptr;
     const int32_t count = disk_read_images(folder.c_str(), &list, nullptr, 0);
-    if (count < 0) return std::string();
-    uint8_t held = 0;
-    for (int32_t i = 0; i < count; ++i) held = uint8_t(held | list[i].disks);
+    if (count < 0) return false;
+    *held = ImagesHeld{0, count > 0, false};
+    for (int32_t i = 0; i < count; ++i) {
+        held->disks = uint8_t(held->disks | list[i].disks);
+        held->same = held->same && list[i].disks == 3;
+        held->program = held->program || (program && platform_names_equal_nocase(list[i].name, program));
+    }
     disk_free_file_list(list, count);
+    return true;
+}
+
+std::string empty_line(const std::string& folder, int disk) {
+    return folder + (disk == 0 ? "/disk1.img" : "/disk2.img") + " holds no files: an empty floppy, not the game's " +
+           (disk == 0 ? "first" : "second");
+}
+
+}  // namespace
+
+std::string host_empty_images_note(const std::string& folder, const char* program_name) {
+    ImagesHeld held;
+    if (!images_held(folder, program_name, &held)) return std::string();
+    if (held.same) {
+        return folder + "/disk1.img and " + folder + "/disk2.img hold the same files: one floppy given twice, and the " +
+               "game's first, with " + program_name + ", is not there";
+    }
     std::string note;
     for (int disk = 0; disk < 2; ++disk) {
-        if (held & (1 << disk)) continue;
+        if (held.disks & (1 << disk)) continue;
         if (!note.empty()) note += "\n";
-        note += folder + (disk == 0 ? "/disk1.img" : "/disk2.img") + " holds no files: an empty floppy, not the game's " +
-                (disk == 0 ? "first" : "second");
+        note += empty_line(folder, disk);
+    }
+    return note;
+}
+
+std::string host_start_images_note(const std::string& folder, const char* program_name) {
+    ImagesHeld held;
+    if (!images_held(folder, program_name, &held) || !held.program) return std::string();
+    std::string note;
+    for (int disk = 0; disk < 2; ++disk) {
+        if (held.disks & (1 << disk)) continue;
+        if (!note.empty()) note += "\n";
+        note += empty_line(folder, disk);
     }
     return note;
 }

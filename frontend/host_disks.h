@@ -18,5 +18,10 @@ int32_t host_prompt_disk(int32_t program_row, const char* name);
 std::string host_asked_again_text(const char* name, const std::string& folder, bool images, int32_t disk);
 
 // For a program that is not on the images: a line for each image of the
-// folder that holds no files at all (an empty floppy), else empty.
-std::string host_empty_images_note(const std::string& folder);
+// folder that holds no files at all (an empty floppy), or one for two
+// images that hold the same files (one floppy given twice), else empty.
+std::string host_empty_images_note(const std::string& folder, const char* program_name);
+
+// For a start whose program is on the images: a line for an image that
+// holds no files (the game starts, and asks for that floppy), else empty.
+std::string host_start_images_note(const std::string& folder, const char* program_name);

@@ -17,6 +17,7 @@
 #include "frontend/capture.h"
 #include "frontend/host.h"
 #include "frontend/host_keys.h"
+#include "frontend/host_startup.h"
 #include "frontend/host_switches.h"
 #include "frontend/menu/menu.h"
 #include "frontend/mt32.h"
@@ -35,6 +36,7 @@ HostDisplay host_display{0, -1};
 bool host_no_display;
 uint64_t host_frame_number;
 bool host_stop;
+bool host_frames_ended;
 uint8_t host_key_state[256];
 uint32_t host_argb[64000];
 
@@ -153,7 +155,10 @@ void run_menu() {
         if (host_switches.menu_debug) debug_menu_line();
         host_apply_key_taps(host_frame_number);
         take_shot(host_frame_number);
-        if (host_switches.frames >= 0 && host_frame_number >= uint64_t(host_switches.frames)) host_exit_now(0);
+        if (host_switches.frames >= 0 && host_frame_number >= uint64_t(host_switches.frames)) {
+            std::fprintf(stderr, "jabwell: %s\n", host_frames_ended_text(host_switches.frames).c_str());
+            host_exit_now(HOST_EXIT_FRAMES_ENDED);
+        }
         if (!host_switches.fast) sleep_ms(host_pace_menu(&clock, host_now_us()));
     }
     if (host_audio_device) SDL_PauseAudioDevice(host_audio_device, 0);
@@ -382,7 +387,10 @@ bool host_frame(void*, uint64_t n) {
     for (const HostKeyScript& k : host_switches.keys)
         if (k.frame == n) cpu_key_event(uint8_t(k.code), k.code > 0xFF, k.down);
     host_apply_key_taps(n);
-    if (host_switches.frames >= 0 && n >= uint64_t(host_switches.frames)) return false;
+    if (host_switches.frames >= 0 && n >= uint64_t(host_switches.frames)) {
+        host_frames_ended = true;
+        return false;
+    }
     if (host_switches.fast) {
         // The picture is built only for the window and the screenshots;
         // a window no display shows is left as it is.

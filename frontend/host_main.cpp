@@ -309,7 +309,10 @@ int32_t host_main(int argc, char** argv) {
     } else if (disk_has_images(program_folder.c_str())) {
         game_folder = program_folder;
     } else {
-        std::string usage = host_usage_text(shown(roms_folder).c_str(), shown(program_folder).c_str());
+        std::string seen;
+        for (const std::string* folder : {&roms_folder, &program_folder})
+            if (std::string note = host_other_images_note(*folder); !note.empty()) seen += shown(note) + "\n";
+        std::string usage = host_usage_text(shown(roms_folder).c_str(), shown(program_folder).c_str(), seen);
         std::fputs(usage.c_str(), stderr);
         message_box(usage.c_str());
         return 2;
@@ -332,6 +335,16 @@ int32_t host_main(int argc, char** argv) {
             std::fprintf(stderr, "jabwell: the in-game menu's settings from %s\n", shown(cfg).c_str());
             if (host_settings.video != video) video_file = cfg;
         }
+    } else {
+        // Said where the settings lines would be: the files are there, left unread.
+        host_find_settings(has_base ? base_path.c_str() : nullptr, game_folder.c_str(), &ini, &cfg);
+        int64_t ini_time = 0, cfg_time = 0;
+        if (!ini.empty()) std::fprintf(stderr, "jabwell: settings not read from %s: JABWELL_FAST=1 reads none\n", shown(ini).c_str());
+        if (platform_file_mtime(cfg.c_str(), &cfg_time) && !(platform_file_mtime(ini.c_str(), &ini_time) && ini_time > cfg_time))
+            std::fprintf(stderr, "jabwell: the in-game menu's settings not read from %s: JABWELL_FAST=1 reads none\n",
+                         shown(cfg).c_str());
+        ini.clear();
+        cfg.clear();
     }
     cheat_flags = CheatFlags{};
     if (host_switches.has_cheats) cheat_flags = host_switches.cheats;
@@ -372,6 +385,17 @@ int32_t host_main(int argc, char** argv) {
         std::fprintf(stderr, "jabwell: %s\n", unsaved.c_str());
     }
 
+    // An empty floppy beside the one with the program: the game starts and
+    // then asks for the floppy, so it is said now.
+    if (images) {
+        const std::string note = host_start_images_note(game_folder, program_name);
+        for (size_t at = 0; at < note.size();) {
+            const size_t end = std::min(note.find('\n', at), note.size());
+            std::fprintf(stderr, "jabwell: %s\n", shown(note.substr(at, end - at)).c_str());
+            at = end + 1;
+        }
+    }
+
     // 9. MT-32.
     if (tail.find("las7") != std::string::npos || tail.find("LAS7") != std::string::npos)
         set_up_mt32(roms_folder, program_folder, tail_from_settings, &tail);
@@ -390,8 +414,12 @@ int32_t host_main(int argc, char** argv) {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     host_no_display = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
-    if (host_no_display && !windowless_on_purpose())
+    if (host_no_display && !windowless_on_purpose()) {
         std::fputs("jabwell: no display: the game runs without a window\n", stderr);
+        // Without a frame limit such a run would wait at the title for ever.
+        if (host_switches.keys.empty() && host_switches.taps.empty() && host_switches.frames < 0)
+            std::fprintf(stderr, "jabwell: %s\n", host_no_keys_text().c_str());
+    }
 
     // 11-12. Window and renderer.
     int width = host_settings.window_width < 1 ? 960 : host_settings.window_width;
@@ -446,6 +474,7 @@ int32_t host_main(int argc, char** argv) {
     int64_t epoch = host_switches.has_epoch ? host_switches.epoch : host_local_epoch(now);
     host_pacing.base_us = host_now_us();
     host_stop = false;
+    host_frames_ended = false;
     std::memset(host_key_state, 0, sizeof host_key_state);
 
     static LaunchRecord launch;
@@ -478,6 +507,9 @@ int32_t host_main(int argc, char** argv) {
     dos_asked_again_hook = nullptr;
     host_show_pending_message();
     if (r > 0) tell_game_end(game_end_text(r));
+    // A run the frame limit ended is no good run: said, with its own code.
+    const bool frames_ended = r == EXE_RUN_STOPPED && host_frames_ended;
+    if (frames_ended) std::fprintf(stderr, "jabwell: %s\n", host_frames_ended_text(host_switches.frames).c_str());
 
     // Shut-down. A start failure a setting caused says which; a save folder
     // made for a start that failed is not left behind empty.
@@ -485,7 +517,7 @@ int32_t host_main(int argc, char** argv) {
         std::string text = cpu_start_error_text();
         if (images && contains_nocase(text, program_name)) {
             // A program missing from the images names an image that holds nothing.
-            const std::string empty = host_empty_images_note(game_folder);
+            const std::string empty = host_empty_images_note(game_folder, program_name);
             if (!empty.empty()) text += "\n" + empty;
         }
         tell_start_failure(text, contains_nocase(text, program_name) ? program_choice(video_file) : std::string());
@@ -495,5 +527,6 @@ int32_t host_main(int argc, char** argv) {
     host_window = nullptr;
     host_renderer = nullptr;
     if (r == EXE_START_FAILED) return 1;
+    if (frames_ended) return HOST_EXIT_FRAMES_ENDED;
     return r < 0 ? 0 : r;
 }

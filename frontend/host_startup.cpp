@@ -65,15 +65,38 @@ std::string host_strip_separator(std::string path) {
     return path;
 }
 
-std::string host_usage_text(const char* roms_folder, const char* program_folder) {
+std::string host_usage_text(const char* roms_folder, const char* program_folder, const std::string& seen) {
     std::string text =
         "The game's disks are not there: put disk1.img and disk2.img, the images of Pugnara's two floppies "
         "(see " JABWELL_README "), in the roms folder next to the program:\n";
     text += "  " + std::string(roms_folder) + "\n";
     text += "or next to the program:\n";
     text += "  " + std::string(program_folder) + "\n";
+    if (!seen.empty()) text += seen + (seen.back() == '\n' ? "" : "\n");
     text += "\n";
     return text + host_usage_lines();
+}
+
+std::string host_other_images_note(const std::string& folder) {
+    constexpr size_t NAMED = 6;  // more are counted
+    std::vector<std::string> names, images;
+    if (!platform_list_files(folder.c_str(), &names)) return std::string();
+    for (const std::string& name : names) {
+        if (name.size() < 4 || !platform_names_equal_nocase(name.c_str() + name.size() - 4, ".img")) continue;
+        if (platform_names_equal_nocase(name.c_str(), "disk1.img") || platform_names_equal_nocase(name.c_str(), "disk2.img"))
+            continue;
+        images.push_back(name);
+    }
+    if (images.empty()) return std::string();
+    std::string text = folder + " holds ";
+    for (size_t i = 0; i < images.size() && i < NAMED; ++i) {
+        std::string name = images[i];
+        cfg_sanitize_text(name.data());
+        text += (i == 0 ? "" : i + 1 == images.size() ? " and " : ", ") + name;
+    }
+    if (images.size() > NAMED) text += " and " + std::to_string(images.size() - NAMED) + " more";
+    return text + (images.size() == 1 ? ", an image under another name" : ", images under other names") +
+           ": name the game's first floppy's image disk1.img and its second's disk2.img";
 }
 
 std::string host_usage_lines() {
@@ -121,8 +144,11 @@ std::string host_game_folder_problem(const std::string& folder, const char* prog
             return folder + "/" + name + " is empty (0 bytes): it holds no floppy image";
     }
     std::string program;
-    if (!first && !platform_find_file_nocase(folder.c_str(), program_name, &program))
-        return folder + " holds neither the floppy images disk1.img and disk2.img nor the game's " + program_name;
+    if (!first && !platform_find_file_nocase(folder.c_str(), program_name, &program)) {
+        const std::string seen = host_other_images_note(folder);
+        return folder + " holds neither the floppy images disk1.img and disk2.img nor the game's " + program_name +
+               (seen.empty() ? "" : "\n" + seen);
+    }
     return std::string();
 }
 
@@ -250,6 +276,16 @@ std::string host_game_end_text(int32_t code, const char* console, const char* mi
     if (missing && *missing) text += std::string("the last file it asked for and did not find: ") + missing + "\n";
     else if (last_read && *last_read) text += std::string("the last file it read, the likely cause: ") + last_read + "\n";
     return text;
+}
+
+std::string host_frames_ended_text(int64_t frames) {
+    return "JABWELL_FRAMES=" + std::to_string(frames) + " ended the run at that frame, before the game ended (exit code " +
+           std::to_string(HOST_EXIT_FRAMES_ENDED) + ")";
+}
+
+std::string host_no_keys_text() {
+    return "without a window nothing can press a key, and the game waits for one at its title page: give its keys in "
+           "JABWELL_KEYS (FRAME:HEXCODE by commas, see " JABWELL_README "), or end it with Ctrl+C";
 }
 
 const char* host_program_for_video(int32_t video) {

@@ -16,8 +16,13 @@ constexpr int64_t FRAME_PERIOD_OTHER_US = 16689;
 // Removes one trailing '/' or '\' from a path longer than one character.
 std::string host_strip_separator(std::string path);
 
-// The usage text with the roms folder and the program folder.
-std::string host_usage_text(const char* roms_folder, const char* program_folder);
+// The usage text with the roms folder and the program folder; `seen`, lines
+// naming the images those folders hold under other names, goes after them.
+std::string host_usage_text(const char* roms_folder, const char* program_folder, const std::string& seen = "");
+// A line naming the files of the folder whose names end in ".img" (any
+// case) other than disk1.img and disk2.img, the images of the game's floppies
+// under other names perhaps; empty when there are none.
+std::string host_other_images_note(const std::string& folder);
 // Its last lines: the command and its arguments (what --help prints).
 std::string host_usage_lines();
 // True for an argument that asks for the usage ("--help", "-h", "-?", "/?").
@@ -81,6 +86,16 @@ std::string host_save_file_text(const char* name);
 // the reading of a damaged file.
 std::string host_game_end_text(int32_t code, const char* console, const char* missing, const char* last_read);
 
+
+// The exit code of a run that JABWELL_FRAMES ended before the game itself
+// ended (the game's own codes are 0 and 3; 1 and 2 are the start's).
+constexpr int32_t HOST_EXIT_FRAMES_ENDED = 4;
+// What is said then.
+std::string host_frames_ended_text(int64_t frames);
+
+// What is said when no window can be seen and no key script was given: the
+// game waits at its title page for a key that nothing can press.
+std::string host_no_keys_text();
 
 // The program for a video card (0-3) and the pacing period for a program.
 const char* host_program_for_video(int32_t video);

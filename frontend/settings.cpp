@@ -190,14 +190,35 @@ std::string echoed(const char* text) {
     return out;
 }
 
+// A binary file saved under the name would give a message for nearly every
+// line: after the first few, the lines at fault are only counted.
+constexpr int32_t SHOWN_MESSAGES = 10;
+
 struct Parser {
     const char* path;
     CfgMessageSink sink;
     int line;
     int32_t messages;
+    int64_t unshown_lines;  // lines at fault past the shown messages
+    int unshown_last;       // the last of them, counted once
 };
 
+// A count with its thousands grouped by commas: 6,595.
+std::string grouped(int64_t n) {
+    std::string digits = std::to_string(n), text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
 void message(Parser* p, const char* format, ...) {
+    if (p->messages >= SHOWN_MESSAGES) {
+        if (p->unshown_last != p->line) ++p->unshown_lines;
+        p->unshown_last = p->line;
+        return;
+    }
     char text[512];
     int n = std::snprintf(text, sizeof text, "%s:%d: ", p->path, p->line);
     if (n < 0) n = 0;
@@ -219,7 +240,7 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, Cf
 }
 
 int32_t cfg_parse_ini(Settings* settings, const char* text, size_t size, const char* path, CfgMessageSink sink) {
-    Parser p{path ? path : "", sink ? sink : cfg_default_diagnostic_sink, 0, 0};
+    Parser p{path ? path : "", sink ? sink : cfg_default_diagnostic_sink, 0, 0, 0, 0};
     Settings defaults;
     cfg_defaults(&defaults);
     char section[64] = "";
@@ -312,6 +333,13 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, size_t size, const c
             continue;
         }
         std::memcpy(field, &number, sizeof number);
+    }
+    if (p.unshown_lines > 0) {
+        std::string text = std::string(p.path) + ": " + grouped(p.unshown_lines) + " more line" +
+                           (p.unshown_lines == 1 ? "" : "s") + " that cannot be used, not shown";
+        cfg_sanitize_text(text.data());
+        p.sink(text.c_str());
+        ++p.messages;
     }
     return p.messages;
 }

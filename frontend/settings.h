@@ -70,6 +70,8 @@ int32_t cfg_text_start(const char* bytes, size_t size);
 
 // Applies ini text to the settings (section and key names in any case, a
 // leading UTF-8 byte-order mark skipped); answers the number of messages given.
+// After ten messages the lines at fault are counted, and one last message
+// says how many more there were.
 // Lines end at LF, CR LF or a lone CR; a line holding a NUL byte is said
 // and ignored, and so is text after a section line's ']'.
 int32_t cfg_parse_ini(Settings* settings, const char* text, const char* path, CfgMessageSink sink);

@@ -23,7 +23,9 @@ const char USAGE[] =
     "          ega-career for the EGA program (JABWELL_PROGRAM=ZQKEGA.EXE): a\n"
     "          career bout stopped in its first round, booked and saved, then the quit;\n"
     "          they count frames as the tests play them (bout with any of the drivers):\n"
-    "          JABWELL_KEYS=\"$(synth_game --keys bout)\" jabwell FOLDER n spk7.drv d\n";
+    "          JABWELL_FRAMES=21000 JABWELL_KEYS=\"$(synth_game --keys bout)\" jabwell FOLDER n spk7.drv d\n"
+    "          the bout ends by itself near frame 20,400; a script that lost step would\n"
+    "          run for ever, and JABWELL_FRAMES ends it (exit code 4) and says so\n";
 
 }  // namespace
 

@@ -135,7 +135,7 @@ TEST_F(SyntheticGame, TheSameBoutTwiceIsTheSame) {
     const std::vector<uint64_t> shots = {1200, FIGHT};
     Outcome a = play("twice-a", "n spk7.drv d", int(FIGHT) + 1, shots, BOUT_KEYS);
     Outcome b = play("twice-b", "n spk7.drv d", int(FIGHT) + 1, shots, BOUT_KEYS);
-    expect_same_runs(a, b, shots);
+    expect_same_runs(a, b, shots, FRAMES_ENDED);  // stopped at the fight frame
     expect_fight_frame(a.shots[FIGHT]);
 }
 

@@ -360,7 +360,7 @@ TEST_F(PlayCga, TheSameBoutTwiceIsTheSame) {
     const std::vector<uint64_t> shots = {1200, FIGHT};
     Outcome a = play("twice-a", TAIL, int(FIGHT) + 1, shots, SYNTH_KEYS_CGA_BOUT, ENV);
     Outcome b = play("twice-b", TAIL, int(FIGHT) + 1, shots, SYNTH_KEYS_CGA_BOUT, ENV);
-    expect_same_runs(a, b, shots);
+    expect_same_runs(a, b, shots, FRAMES_ENDED);  // stopped at the fight frame
     expect_cga_fight_frame(a.shots[FIGHT]);
 }
 

@@ -261,7 +261,7 @@ TEST_F(PlayEga, EgaTheSameBoutTwiceIsTheSame) {
     const std::vector<uint64_t> shots = {1200, FIGHT};
     Outcome a = play("twice-a", "n spk7.drv d", int(FIGHT) + 1, shots, SYNTH_KEYS_BOUT, EGA);
     Outcome b = play("twice-b", "n spk7.drv d", int(FIGHT) + 1, shots, SYNTH_KEYS_BOUT, EGA);
-    expect_same_runs(a, b, shots);
+    expect_same_runs(a, b, shots, FRAMES_ENDED);  // stopped at the fight frame
     expect_fight_frame(a.shots[FIGHT]);
 }
 

@@ -84,9 +84,10 @@ void expect_dialog(const Picture& p) {
 }
 
 // The game ended through its quit dialog, soon after the Enter of frame 480,
-// well before the frame limit (which also ends the run with code 0): the
+// well before the frame limit (which ends the run with code 4): the
 // recording's length in the Tandy program's frames of 16,689 us.
 void expect_tandy_quit_by_the_game(const Outcome& o) {
+    EXPECT_EQ(o.code, 0) << o.err;
     ASSERT_GT(o.wav.size(), 44u);
     const double frames = double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689;
     EXPECT_GT(frames, 475);
@@ -337,7 +338,7 @@ TEST_F(SyntheticGame, TheSameTandyBoutTwiceIsTheSame) {
     const std::vector<uint64_t> shots = {1200, FIGHT};
     Outcome a = play("tandy-bout-a", "n spk7.drv d", int(FIGHT) + 1, shots, TANDY_BOUT_KEYS, TANDY);
     Outcome b = play("tandy-bout-b", "n spk7.drv d", int(FIGHT) + 1, shots, TANDY_BOUT_KEYS, TANDY);
-    expect_same_runs(a, b, shots);
+    expect_same_runs(a, b, shots, FRAMES_ENDED);  // stopped at the fight frame
     expect_tandy_fight_frame(a.shots[FIGHT]);
     EXPECT_EQ(fnv(a.shots[FIGHT].rgb), TANDY_FIGHT_CHECKSUM);
 }

@@ -292,27 +292,35 @@ inline double recorded_frames(const Outcome& o) {
     return double(o.wav.size() - 44) / 2 / 44100.0 / 0.014268;
 }
 
+// The exit code of a run that its frame limit ended before the game ended.
+constexpr int FRAMES_ENDED = 4;
+
 // The game ended by itself, through its quit dialog, well before the frame
-// limit would have stopped it (the limit also ends the run with code 0).
+// limit would have stopped it (the limit ends the run with code 4).
 inline void expect_quit_by_the_game(const Outcome& o) {
+    EXPECT_EQ(o.code, 0) << o.err;
     double frames = recorded_frames(o);
     EXPECT_GT(frames, 470);
     EXPECT_LT(frames, 600);
 }
 
 // No run may end in a stop of the machine (an unknown call, a divide error,
-// an untranslated instruction) or a fatal error of the game.
-inline void expect_clean(const Outcome& o) {
-    EXPECT_EQ(o.code, 0) << o.err;
+// an untranslated instruction) or a fatal error of the game; `code` is 0
+// for a run the game ended, FRAMES_ENDED for one stopped at a frame on
+// purpose, which says so in its last line.
+inline void expect_clean(const Outcome& o, int code = 0) {
+    EXPECT_EQ(o.code, code) << o.err;
     EXPECT_EQ(o.err.find("rekode:"), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find("game:"), std::string::npos) << o.err;
+    const bool said = o.err.find(" ended the run at that frame, before the game ended (exit code 4)\n") != std::string::npos;
+    EXPECT_EQ(said, code == FRAMES_ENDED) << o.err;
 }
 
 // Two runs of one script gave the same pictures at `shots` and the same
-// recording, byte for byte.
-inline void expect_same_runs(const Outcome& a, const Outcome& b, const std::vector<uint64_t>& shots) {
-    expect_clean(a);
-    expect_clean(b);
+// recording, byte for byte; both ended with `code` (as expect_clean).
+inline void expect_same_runs(const Outcome& a, const Outcome& b, const std::vector<uint64_t>& shots, int code = 0) {
+    expect_clean(a, code);
+    expect_clean(b, code);
     for (uint64_t s : shots) {
         ASSERT_FALSE(a.shots.at(s).rgb.empty()) << "frame " << s;
         EXPECT_EQ(a.shots.at(s).rgb, b.shots.at(s).rgb) << "frame " << s;

@@ -26,6 +26,13 @@ struct Outcome {
     std::string err;
 };
 
+// A run that JABWELL_FRAMES ended before the game did: its code and line.
+constexpr int FRAMES_ENDED = 4;
+std::string frames_ended(int frames) {
+    return "jabwell: JABWELL_FRAMES=" + std::to_string(frames) +
+           " ended the run at that frame, before the game ended (exit code 4)\n";
+}
+
 std::string read_file(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     std::stringstream s;
@@ -133,6 +140,37 @@ TEST_F(HostProcess, WithoutImagesTheUsageAndCode2) {
     EXPECT_NE(r.err.find("next to the program:\n  " + bin + "/roms\nor next to the program:\n  " + bin + "\n\nusage: jabwell"),
               std::string::npos)
         << r.err;
+
+    // Images under other names, in either folder, are named after the folders.
+    fs::create_directories(work / "bin" / "roms");
+    fs::copy_file(images / "disk1.img", work / "bin" / "roms" / "Pugnara (Disk 1 of 2).img");
+    fs::copy_file(images / "disk2.img", work / "bin" / "Disk2.img.img");
+    r = run("", (work / "bin" / "jabwell").string());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("or next to the program:\n  " + bin + "\n" + bin + "/roms holds Pugnara (Disk 1 of 2).img, an "
+                         "image under another name: name the game's first floppy's image disk1.img and its second's "
+                         "disk2.img\n" + bin + " holds Disk2.img.img, an image under another name: name the game's "
+                         "first floppy's image disk1.img and its second's disk2.img\n\nusage: jabwell"),
+              std::string::npos)
+        << r.err;
+}
+
+// An empty floppy beside the one that holds the program is said at start,
+// once, and the game starts: it asks for that floppy itself.
+TEST_F(HostProcess, AnEmptySecondFloppyIsSaidAtStart) {
+    fs::create_directories(work / "game");
+    fs::copy_file(images / "disk1.img", work / "game" / "disk1.img");
+    ASSERT_EQ(shell("cd '" + work.string() + "/game' && mkfs.fat -C disk2.img 1440 >/dev/null"), 0);
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE=frames=3";
+    Outcome r = run("game");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "jabwell: game/disk2.img holds no files: an empty floppy, not the game's second\n");
+    EXPECT_NE(log().find("folder game\n"), std::string::npos) << log();
+
+    // The whole game's images say nothing.
+    r = run(game());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(HostProcess, ImagesInTheRomsFolderComeFirstAndTheCodeIsTheProgramsOwn) {
@@ -156,7 +194,8 @@ TEST_F(HostProcess, ImagesOnlyBesideTheProgramMakeItTheGameFolder) {
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(images / disk, work / "bin" / disk);
     env = "JABWELL_FAST=1 JABWELL_FRAMES=2";
     Outcome r = run("", (work / "bin" / "jabwell").string());
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
+    EXPECT_EQ(r.err, frames_ended(2));
     std::string bin = (work / "bin").string();
     EXPECT_NE(log().find("tail [ n dsp7.drv d]\nfolder " + bin + "\nsave " + bin + "/save\n"), std::string::npos) << log();
 }
@@ -166,7 +205,7 @@ TEST_F(HostProcess, ArgumentsGiveTheTailAndAFolderWithoutImagesHasNoSaveFolder) 
     write_mz(work / "game" / "ZQKMCGA.EXE");
     env = "JABWELL_FAST=1 JABWELL_FRAMES=5";
     Outcome r = run("game n spk7.drv d");
-    EXPECT_EQ(r.code, 0) << r.err;  // the host's stop
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;  // the host's stop
     EXPECT_NE(log().find("tail [ n spk7.drv d]\nfolder game\nsave none\n"), std::string::npos) << log();
 }
 
@@ -281,7 +320,7 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
 TEST_F(HostProcess, TheRealCgaProgramRunsIntoItsTitlePage) {
     env = "JABWELL_FAST=1 JABWELL_FRAMES=300 JABWELL_PROGRAM=ZQKCGA.EXE";
     Outcome r = run(game(), JABWELL_EXE);
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
     EXPECT_EQ(r.err.find("rekode:"), std::string::npos) << r.err;
 }
 
@@ -339,6 +378,18 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     ASSERT_EQ(shell("cd '" + work.string() + "/floppy' && mkfs.fat -C disk1.img 720 >/dev/null && mkfs.fat -C disk2.img 720"
                     " >/dev/null && echo 1 >DISK.DAT && mcopy -i disk2.img DISK.DAT :: && rm DISK.DAT"),
               0);
+    // Both images empty floppies; the second floppy given as both; the
+    // images under other names, as a player's copies may be named.
+    fs::create_directories(work / "floppies");
+    ASSERT_EQ(shell("cd '" + work.string() + "/floppies' && mkfs.fat -C disk1.img 720 >/dev/null && mkfs.fat -C disk2.img 720"
+                    " >/dev/null"),
+              0);
+    fs::create_directories(work / "twice");
+    for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(images / "disk2.img", work / "twice" / disk);
+    fs::create_directories(work / "named");
+    fs::copy_file(images / "disk1.img", work / "named" / "Pugnara (Disk 1 of 2).img");
+    fs::copy_file(images / "disk2.img", work / "named" / "Pugnara (Disk 2 of 2).IMG");
+    std::ofstream(work / "named" / "notes.txt") << "not an image";
     struct Case {
         std::string args;
         const char* env;
@@ -354,6 +405,16 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         {"noise", "", "noise/disk1.img: not a floppy image (its first sector is not a FAT disk's)"},
         {"folder", "", "folder/disk1.img is a folder, not a file: it holds no floppy image"},
         {"floppy", "", "floppy: ZQKMCGA.EXE is not on the disks\nfloppy/disk1.img holds no files: an empty floppy, not the game's first"},
+        {"floppies", "",
+         "floppies: ZQKMCGA.EXE is not on the disks\nfloppies/disk1.img holds no files: an empty floppy, not the game's "
+         "first\nfloppies/disk2.img holds no files: an empty floppy, not the game's second"},
+        {"twice", "",
+         "twice: ZQKMCGA.EXE is not on the disks\ntwice/disk1.img and twice/disk2.img hold the same files: one floppy given "
+         "twice, and the game's first, with ZQKMCGA.EXE, is not there"},
+        {"named", "",
+         "named holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE\nnamed holds Pugnara "
+         "(Disk 1 of 2).img and Pugnara (Disk 2 of 2).IMG, images under other names: name the game's first floppy's "
+         "image disk1.img and its second's disk2.img"},
         {game(), "JABWELL_PROGRAM=ZQKTDY.EXE",
          images.string() + ": ZQKTDY.EXE is not on the disks\nJABWELL_PROGRAM=ZQKTDY.EXE chose it: unset it"},
     };
@@ -418,6 +479,16 @@ TEST_F(HostProcess, ThePlayScriptsUsageComesBeforeAnyBuild) {
     EXPECT_FALSE(fs::exists(work / "tree" / "build"));
 }
 
+// The example run in synth_game's usage ends by itself or at its frame
+// limit, never running for ever on a script that lost step.
+TEST_F(HostProcess, TheSyntheticGamesExampleRunHasAFrameLimit) {
+    const std::string usage = command_output("'" SYNTH_GAME_EXE "' --help");
+    const size_t at = usage.find("jabwell FOLDER n ");
+    ASSERT_NE(at, std::string::npos) << usage;
+    const std::string line = usage.substr(usage.rfind('\n', at) + 1, at - usage.rfind('\n', at) - 1);
+    EXPECT_NE(line.find("JABWELL_FRAMES=21000 "), std::string::npos) << line;
+}
+
 // A save folder that cannot be made or written is said at start (the game
 // still runs); so is a display or an audio device that is not there, each in
 // one line of Jabwell's own.
@@ -428,16 +499,17 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     env = "JABWELL_FAST=1 JABWELL_FRAMES=3";
     std::ofstream(work / "bin" / "save") << "a file where the folder goes";
     Outcome r = run(game(), bin + "/jabwell");
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: " + bin + "/save is a file, not a folder\n");
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: " + bin + "/save is a file, not a folder\n" + frames_ended(3));
 
     // A full disk: the probe's byte does not go out.
     fs::remove(work / "bin" / "save");
     fs::create_directories(work / "bin" / "save");
     fs::create_symlink("/dev/full", work / "bin" / "save" / ".jabwell-write-test");
     r = run(game(), bin + "/jabwell");
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: the disk is full\n");
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: the disk is full\n" +
+                         frames_ended(3));
     fs::remove_all(work / "bin" / "save");
 
     // A folder that cannot be written, even by the administrator.
@@ -445,20 +517,39 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     if (shell("touch /sys/kernel/jabwell-test 2>/dev/null") == 0) GTEST_SKIP() << "/sys/kernel can be written";
     fs::create_directory_symlink("/sys/kernel", work / "bin" / "save");
     r = run(game(), bin + "/jabwell");
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
     EXPECT_EQ(r.err.rfind("jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: ", 0), 0u) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     fs::remove(work / "bin" / "save");
 
     // No display and no audio device: SDL's own choice of drivers (whose
-    // probes of the display libraries leave allocations behind).
-    std::string command = "cd '" + work.string() +
-                          "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=no_such_driver"
-                          " ASAN_OPTIONS=detect_leaks=0 JABWELL_FAST=1 JABWELL_FRAMES=3 '" + bin + "/jabwell' " + game() +
-                          " 2>err";
-    EXPECT_EQ(shell(command), 0);
-    EXPECT_EQ(read_file(work / "err"),
-              "jabwell: no display: the game runs without a window\njabwell: no audio device: sound is off\n");
+    // probes of the display libraries leave allocations behind). With
+    // neither a key script nor a frame limit the game would wait at its
+    // title for a key nothing can press: said, with how to give one.
+    const struct {
+        const char* env;
+        int code;
+        std::string keys_line;
+    } headless[] = {
+        {"JABWELL_FRAMES=3", FRAMES_ENDED, ""},
+        {"JABWELL_FRAMES=3 JABWELL_KEYS=1:1E", FRAMES_ENDED, ""},
+        {"JABWELL_FIXTURE=frames=3", 0,
+         "jabwell: without a window nothing can press a key, and the game waits for one at its title page: give its "
+         "keys in JABWELL_KEYS (FRAME:HEXCODE by commas, see README.md), or end it with Ctrl+C\n"},
+        {"JABWELL_FIXTURE=frames=3 JABWELL_TAPS=1:4", 0, ""},
+    };
+    for (const auto& h : headless) {
+        SCOPED_TRACE(h.env);
+        std::string command = "cd '" + work.string() +
+                              "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=no_such_driver"
+                              " ASAN_OPTIONS=detect_leaks=0 JABWELL_FAST=1 " + std::string(h.env) + " '" + bin +
+                              "/jabwell' " + game() + " 2>err";
+        EXPECT_EQ(shell(command), h.code);
+        EXPECT_EQ(read_file(work / "err"), "jabwell: no display: the game runs without a window\n" + h.keys_line +
+                                               "jabwell: no audio device: sound is off\n" +
+                                               (h.code == FRAMES_ENDED ? frames_ended(3) : ""));
+    }
+    std::string command;
 
     // With no display there is no window for a start failure's message: the
     // message alone is said, for a folder that is not there and for a start
@@ -509,8 +600,8 @@ TEST_F(HostProcess, SettingsFilesFromNotepad) {
     env = "JABWELL_FRAMES=1";
     std::ofstream(work / "Jabwell.ini", std::ios::binary) << "\xEF\xBB\xBF[general]\r\nVideo = CGA\r\nSOUND = adlib\r\n";
     Outcome r = run("game");
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "jabwell: settings from Jabwell.ini\n");
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
+    EXPECT_EQ(r.err, "jabwell: settings from Jabwell.ini\n" + frames_ended(1));
     EXPECT_NE(log().find("program 2 tail [ n fma7.drv d]"), std::string::npos) << log();
 
     for (bool big_endian : {false, true}) {
@@ -519,8 +610,9 @@ TEST_F(HostProcess, SettingsFilesFromNotepad) {
         for (char c : std::string("[General]\r\nvideo = cga\r\n")) bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
         std::ofstream(work / "Jabwell.ini", std::ios::binary) << bytes;
         r = run("game");
-        EXPECT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(r.err, "jabwell: Jabwell.ini: saved as UTF-16 (Unicode), which is not read: save it as UTF-8 or ANSI\n");
+        EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
+        EXPECT_EQ(r.err, "jabwell: Jabwell.ini: saved as UTF-16 (Unicode), which is not read: save it as UTF-8 or ANSI\n" +
+                             frames_ended(1));
         EXPECT_NE(log().find("program 0 tail [ n dsp7.drv d]"), std::string::npos) << log();
         EXPECT_EQ(read_file(work / "Jabwell.ini"), bytes);
     }
@@ -529,12 +621,12 @@ TEST_F(HostProcess, SettingsFilesFromNotepad) {
     // escaped, never raw on the terminal.
     std::ofstream(work / "Jabwell.ini", std::ios::binary) << "\x89PNG\r\n[\xC3\xA9]\nvideo = \x90\n[General]\nvideo = \x90\n";
     r = run("game");
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
     EXPECT_EQ(r.err, "jabwell: Jabwell.ini:1: expected key = value\n"
                      "jabwell: Jabwell.ini:2: unknown section [\\xC3\\xA9] (the sections are [General], [Controller] "
                      "and [AdditionalFeatures]): its keys are skipped\n"
                      "jabwell: Jabwell.ini:5: bad value '\\x90' for 'video' (kept as it was): it takes mcga, ega, cga or tandy\n"
-                     "jabwell: settings from Jabwell.ini\n");
+                     "jabwell: settings from Jabwell.ini\n" + frames_ended(1));
     EXPECT_NE(log().find("program 0 tail [ n dsp7.drv d]"), std::string::npos) << log();
 }
 
@@ -593,7 +685,7 @@ TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans)
     keys.erase(keys.find_last_not_of('\n') + 1);
     const struct Case {
         const char* folder;
-        std::string said;
+        std::string said;  // and then the frame limit's line, but for the whole game
     } cases[] = {
         {"missing", "jabwell: the game waits for PIC08.ARC, which neither missing/disk1.img nor missing/disk2.img "
                     "holds: its prompt asks for disk 1: is missing/disk1.img the game's first floppy? (the game asks "
@@ -611,8 +703,9 @@ TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans)
         SCOPED_TRACE(c.folder);
         env = "JABWELL_FAST=1 JABWELL_FRAMES=3000 JABWELL_KEYS='" + keys + "'";
         Outcome r = run(std::string(c.folder) + " n spk7.drv d", JABWELL_EXE);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.err, c.said);
+        const bool whole = c.said.empty();  // the game quits by itself
+        EXPECT_EQ(r.code, whole ? 0 : FRAMES_ENDED);
+        EXPECT_EQ(r.err, c.said + (whole ? "" : frames_ended(3000)));
     }
 }
 
@@ -622,7 +715,7 @@ TEST_F(HostProcess, SettingsPrecedence) {
     env = "JABWELL_FRAMES=1";
     ini(work / "game" / "Jabwell.ini", "sound = tandy\n");
     ini(work / "game" / "Jabwell.cfg", "sound = speaker\n");
-    EXPECT_EQ(run("game").code, 0);
+    EXPECT_EQ(run("game").code, FRAMES_ENDED);
     EXPECT_NE(log().find("tail [ n spk7.drv d]"), std::string::npos) << log();  // the game folder's menu file
 
     // The working folder's settings hide the game folder's; its menu file is beside it.
@@ -646,14 +739,26 @@ TEST_F(HostProcess, SettingsPrecedence) {
     env += " JABWELL_FAST=1";
     r = run("game");
     EXPECT_NE(log().find("tail [ n dsp7.drv d]"), std::string::npos) << log();  // no settings files at all
-    EXPECT_EQ(r.err.find("settings from"), std::string::npos) << r.err;
+    // Said where the settings line would be; the older menu file would not be read anyway.
+    EXPECT_EQ(r.err, "jabwell: settings not read from Jabwell.ini: JABWELL_FAST=1 reads none\n" + frames_ended(1));
+    fs::last_write_time(work / "Jabwell.cfg", fs::last_write_time(work / "Jabwell.ini"));
+    r = run("game");
+    EXPECT_EQ(r.err, "jabwell: settings not read from Jabwell.ini: JABWELL_FAST=1 reads none\n"
+                     "jabwell: the in-game menu's settings not read from Jabwell.cfg: JABWELL_FAST=1 reads none\n" +
+                         frames_ended(1));
+    fs::remove(work / "Jabwell.ini");
+    fs::remove(work / "Jabwell.cfg");
+    r = run("game");  // the game folder's
+    EXPECT_EQ(r.err, "jabwell: settings not read from game/Jabwell.ini: JABWELL_FAST=1 reads none\n"
+                     "jabwell: the in-game menu's settings not read from game/Jabwell.cfg: JABWELL_FAST=1 reads none\n" +
+                         frames_ended(1));
 }
 
 TEST_F(HostProcess, ScriptedKeysReachTheProgramAsPcKeyBytes) {
     // JABWELL_KEYS: A down and up, right Ctrl (extended) down and up; JABWELL_TAPS:
     // SDL's A, right Ctrl, then F11 and Num Lock, which the game never sees.
     env = "JABWELL_FAST=1 JABWELL_FRAMES=12 JABWELL_KEYS=1:1E,2:1e:0,3:11D,3:11D:0 JABWELL_TAPS=5:4,6:228,7:68,8:83";
-    ASSERT_EQ(run(game()).code, 0);
+    ASSERT_EQ(run(game()).code, FRAMES_ENDED);
     std::string keys;
     std::istringstream lines(log());
     for (std::string line; std::getline(lines, line);)
@@ -663,7 +768,7 @@ TEST_F(HostProcess, ScriptedKeysReachTheProgramAsPcKeyBytes) {
 
 TEST_F(HostProcess, ScreenshotsAre640x400TrueColourWithTheWidenedPalette) {
     env = "JABWELL_FAST=1 JABWELL_FRAMES=5 JABWELL_SHOTS='2 4'";
-    ASSERT_EQ(run(game()).code, 0);
+    ASSERT_EQ(run(game()).code, FRAMES_ENDED);
     ASSERT_TRUE(fs::exists(work / "shot-4.tga"));
     std::string shot = (work / "shot-2.tga").string();
     std::string header = read_file(shot).substr(0, 18);
@@ -699,7 +804,7 @@ TEST_F(HostProcess, RecordingAtVolumeZeroIsSilenceOfTheRunsLength) {
 TEST_F(HostProcess, ScreenshotInsideTheMenuShowsTheMenu) {
     // F4 at frame 3 opens the menu; frames 1 and 2 show the game alone.
     env = "JABWELL_FAST=1 JABWELL_TAPS=3:61 JABWELL_SHOTS='1 2 6' JABWELL_FRAMES=8";
-    ASSERT_EQ(run(game()).code, 0);
+    ASSERT_EQ(run(game()).code, FRAMES_ENDED);
     std::string before = read_file(work / "shot-2.tga"), inside = read_file(work / "shot-6.tga");
     ASSERT_FALSE(inside.empty());
     EXPECT_EQ(read_file(work / "shot-1.tga"), before);
@@ -735,7 +840,9 @@ TEST_F(HostProcess, RecordingIsFinishedAfterSigterm) {
 
 TEST_F(HostProcess, FramesZeroStopsBeforeAnythingIsShown) {
     env = "JABWELL_FAST=1 JABWELL_FRAMES=0 JABWELL_SHOTS=0";
-    EXPECT_EQ(run(game()).code, 0);
+    Outcome r = run(game());
+    EXPECT_EQ(r.code, FRAMES_ENDED);
+    EXPECT_EQ(r.err, frames_ended(0));
     EXPECT_FALSE(fs::exists(work / "shot-0.tga"));
 }
 
@@ -752,8 +859,9 @@ TEST_F(HostProcess, QuitGameFinishesTheRecording) {
 TEST_F(HostProcess, FramesReachedInsideTheMenuEndTheRun) {
     env = "JABWELL_FAST=1 JABWELL_WAV=out.wav JABWELL_MENUDBG=1 JABWELL_TAPS=3:61 JABWELL_FRAMES=8";
     Outcome r = run(game());
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
     EXPECT_NE(r.err.find("menu frame 8: page 0 item RESUME"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\n" + frames_ended(8))) << r.err;
     EXPECT_EQ(r.err.find("menu frame 9"), std::string::npos) << r.err;
     EXPECT_GT(wav_samples(work / "out.wav"), 0);
 }
@@ -797,7 +905,7 @@ TEST_F(HostMt32Process, NoRomsFallsBackToTheSoundBlasterWhenTheTailIsTheSettings
     env.replace(env.find("JABWELL_FAST=1"), 14, "JABWELL_FRAMES=1");
     env += with_fake();
     Outcome r = run(game());
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
     std::string bin = fs::path(JABWELL_FIXTURE_EXE).parent_path().string();
     EXPECT_NE(r.err.find("jabwell: no MT-32 ROMs (a control ROM and a PCM ROM, any names) in:\n  roms\n  own?]\n  " + bin +
                          "/roms\n  " + bin + "\njabwell: the Sound Blaster's sound instead\n"),
@@ -811,7 +919,7 @@ TEST_F(HostMt32Process, WithoutTheLibraryTheGivenTailKeepsTheMt32Driver) {
     std::ofstream(work / "roms" / "b") << "MT32FAKE PCM mt32_1_07\n";
     env += "JABWELL_FRAMES=1";
     Outcome r = run(game() + " n las7.drv d");
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
     EXPECT_EQ(r.err.substr(0, r.err.find("  roms\n")),
               "jabwell: no MT-32 emulation library (libmt32emu) was found\n"
               "jabwell: no MT-32 ROMs (a control ROM and a PCM ROM, any names) in:\n");

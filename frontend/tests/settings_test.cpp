@@ -186,6 +186,38 @@ TEST(SettingsParse, ABinaryFileIsEchoedEscaped) {
                         }));
 }
 
+// A file with a fault on nearly every line (a binary file's) gives ten
+// messages and then one that counts the lines left unshown, each line once
+// even when it held two faults; the keys past them are still read.
+TEST(SettingsParse, ManyFaultyLinesAreCountedAfterTheFirstTen) {
+    const struct Case {
+        std::string text;
+        size_t messages;  // given to the sink
+        const char* last;
+    } cases[] = {
+        {"x\nx\nx\nx\nx\nx\nx\nx\nx\nx\n", 10, "t.ini:10: expected key = value"},
+        {"x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n", 11, "t.ini: 1 more line that cannot be used, not shown"},
+        {"x\nx\nx\nx\nx\nx\nx\nx\nx\nx\n[a] b\n[c] d\nx\n[General]\nvolume = 3\n", 11,
+         "t.ini: 3 more lines that cannot be used, not shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Settings s = start_settings();
+        messages.clear();
+        EXPECT_EQ(cfg_parse_ini(&s, c.text.c_str(), "t.ini", record), int32_t(c.messages));
+        ASSERT_EQ(messages.size(), c.messages);
+        EXPECT_EQ(messages[9], "t.ini:10: expected key = value");
+        EXPECT_EQ(messages.back(), c.last);
+    }
+    Settings s = start_settings();
+    messages.clear();
+    std::string text;
+    for (int i = 0; i < 6605; ++i) text += "\x90\n";
+    cfg_parse_ini(&s, (text + "[General]\nvolume = 3\n").c_str(), "t.ini", record);
+    EXPECT_EQ(messages.back(), "t.ini: 6,595 more lines that cannot be used, not shown");
+    EXPECT_EQ(s.volume, 3);
+}
+
 // Text the host shows from outside (paths, a library's words) loses its
 // controls, 7Fh included, and keeps every byte past it: paths are UTF-8.
 TEST(SettingsText, SanitizedTextKeepsUtf8AndDropsControls) {
