@@ -25,9 +25,10 @@ namespace glyph_room {
 // 16 bytes.
 constexpr uint16_t BUFFER_HEADER = 16, H_WIDTH = 0, H_HEIGHT = 2;
 
-// The rows a glyph's loop draws for a height word: its loop runs once
-// before it tests the count.
-inline uint16_t rows_of(uint16_t height) { return int16_t(height) >= 1 ? height : 1; }
+// The rows a glyph's loop draws for a height word: its loop runs once,
+// then takes the count down by one and goes on while it stays above 0
+// (signed), so 1 to 8000h draw as many rows and any other count one.
+inline uint16_t rows_of(uint16_t height) { return int16_t(uint16_t(height - 1)) >= 0 ? height : 1; }
 
 // `rows` rows at the offsets `start(k)` in each segment of `targets` (a
 // surface's planes, the first the one its block starts with), `len` bytes

@@ -25,6 +25,11 @@ constexpr Body TRANSPARENT{false, 0x45D7, 0x464D, 0x4657, 0x465C};
 constexpr Body OPAQUE{true, 0x4705, 0x477A, 0x4784, 0x4789};
 constexpr uint16_t ROW_CLOSE_POLL = 0x4795;  // the opaque row that ends on a clear bit
 
+// The bytes a glyph row draws for the bytes-a-row byte: the byte loop runs
+// once, then takes DH down by one and goes on while it stays above 0
+// (signed), so 1 to 80h draw as many bytes and any other value one.
+inline uint32_t row_bytes_of(uint8_t b) { return int8_t(uint8_t(b - 1)) >= 0 ? b : 1; }
+
 inline uint16_t font(const Routine& R, uint16_t field) { return R.word_at(cpu_regs.DS, field); }
 inline void set_font(const Routine& R, uint16_t field, uint16_t v) { R.set_word_at(cpu_regs.DS, field, v); }
 
@@ -64,7 +69,7 @@ bool draw_glyph(Here<P>& R, const Body& b) {
     const uint8_t row_bytes = R.byte_at(cpu_regs.DS, ROW_BYTES);
     const uint16_t table = cpu_regs.BX, left = R.local(LEFT);
     if (!glyph_room::rows_inside(R, cpu_regs.ES, cpu_regs.DS, glyph_room::rows_of(font(R, HEIGHT)),
-                                 8u * (int8_t(row_bytes) >= 1 ? row_bytes : 1), [&](uint16_t k) {
+                                 8u * row_bytes_of(row_bytes), [&](uint16_t k) {
                                      return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + left);
                                  }))
         return false;

@@ -1,7 +1,10 @@
 // A glyph's rows stay inside the buffer it is drawn on.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/common/tests/glyph_surfaces.h"
+#include "game/common/tests/glyph_table.h"
 #include "game/ega/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -17,5 +20,43 @@ TEST(EgaTextRoom, AGlyphToTheLastRowDraws) {
         return bit(0) == 1 && bit(1) == 0;
     });
 }
+
+// Off the screen, four planes a bit a pixel from x >> 3, each row a row
+// stride after the one before (the row table read for the first). Each row takes the
+// +12 word's bytes, counted down to 0 after each; a glyph shifted within its
+// first byte (x & 7) writes each byte as a word, one byte more a row. A
+// count of 0 would run through 65536: the drawers leave such a glyph out.
+struct EgaRows {
+    using P = Ega;
+    static constexpr int PLANES = 4, PER_BYTE = 8;
+    static constexpr bool STRIDED = true;
+    static constexpr uint8_t INK = 0x9, PAPER = 0x6;
+    static constexpr uint16_t WIDTHS[] = {8};
+    static CallResult create(GameMachine<Ega>& m) {
+        return m.call(Ega::Rid::surf_create_buffer, {1280, glyph_table::BUFFER_ROWS, 0x0F});
+    }
+    static void prepare(GameMachine<Ega>&) {}
+    static glyph_table::Row row(const glyph_table::Shape& s) {
+        const uint32_t n = s.row_bytes;
+        const int shift = s.x & 7;
+        if (n == 0) return {false};
+        return {true, uint16_t(s.x >> 3), shift, 8 * n, n + (shift != 0), n};
+    }
+    static void put(glyph_table::Picture& p, const std::vector<uint16_t>& segs, uint16_t off, int at, uint8_t c) {
+        for (int k = 0; k < PLANES; k++) {
+            uint8_t& b = p.at(segs[size_t(k)], off);
+            b = uint8_t((c >> k) & 1 ? b | 0x80 >> at : b & ~(0x80 >> at));
+        }
+    }
+    static uint8_t get(glyph_table::Picture& p, const std::vector<uint16_t>& segs, uint16_t off, int at) {
+        uint8_t c = 0;
+        for (int k = 0; k < PLANES; k++) c = uint8_t(c | ((p.at(segs[size_t(k)], off) >> (7 - at)) & 1) << k);
+        return c;
+    }
+};
+
+TEST(EgaTextRoom, GlyphWidthsAndPlaces) { glyph_table::widths<EgaRows>("ega"); }
+TEST(EgaTextRoom, EveryBytesARowValue) { glyph_table::row_bytes<EgaRows>(); }
+TEST(EgaTextRoom, HeightsAtTheRowLoopsEdges) { glyph_table::heights<EgaRows>(); }
 
 }  // namespace JABWELL_TEST_ID

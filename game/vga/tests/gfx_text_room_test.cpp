@@ -1,7 +1,10 @@
 // A glyph's rows stay inside the buffer it is drawn on.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/common/tests/glyph_surfaces.h"
+#include "game/common/tests/glyph_table.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -15,5 +18,33 @@ TEST(VgaTextRoom, AGlyphToTheLastRowDraws) {
         return v == glyph_surfaces::INK;
     });
 }
+
+// A byte a pixel from x on. Both drawers run the byte loop once, then take
+// the bytes-a-row byte down by one and go on while it stays above 0
+// (signed): 1 to 80h bytes a row, any other value one.
+struct VgaRows {
+    using P = Vga;
+    static constexpr int PLANES = 1, PER_BYTE = 1;
+    static constexpr bool STRIDED = false;
+    static constexpr uint8_t INK = 0xC4, PAPER = 0x2B;
+    static constexpr uint16_t WIDTHS[] = {8};
+    static CallResult create(GameMachine<Vga>& m) { return m.call(Vga::Rid::surf_create_buffer, {640, glyph_table::BUFFER_ROWS}); }
+    static void prepare(GameMachine<Vga>&) {}
+    static glyph_table::Row row(const glyph_table::Shape& s) {
+        const uint8_t b = uint8_t(s.row_bytes);
+        const uint32_t n = b >= 1 && b <= 0x80 ? b : 1;
+        return {true, s.x, 0, 8 * n, 8 * n, n};
+    }
+    static void put(glyph_table::Picture& p, const std::vector<uint16_t>& segs, uint16_t off, int, uint8_t c) {
+        p.at(segs[0], off) = c;
+    }
+    static uint8_t get(glyph_table::Picture& p, const std::vector<uint16_t>& segs, uint16_t off, int) {
+        return p.at(segs[0], off);
+    }
+};
+
+TEST(VgaTextRoom, GlyphWidthsAndPlaces) { glyph_table::widths<VgaRows>("vga"); }
+TEST(VgaTextRoom, EveryBytesARowValue) { glyph_table::row_bytes<VgaRows>(); }
+TEST(VgaTextRoom, HeightsAtTheRowLoopsEdges) { glyph_table::heights<VgaRows>(); }
 
 }  // namespace JABWELL_TEST_ID

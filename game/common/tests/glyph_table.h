@@ -1,0 +1,253 @@
+// One glyph drawn over a table of its shapes and places, against a plain
+// model of the program's drawer written in its test from the drawer's own
+// loops (`Rows`): which bytes each glyph row writes and which pixels it
+// paints. The rows are laid by the test's own row table on a buffer from
+// the program's surf_create_buffer, the last of the rows the table holds
+// ending at the buffer's block's last byte or one byte past it; a glyph
+// whose every byte lies inside the block draws
+// byte for byte as the model says, one that leaves it is the damaged-file
+// stop naming the font's block, with nothing written.
+//
+// `Rows` gives: the program `P`; `PLANES` (the context's segment words from
+// +2 the drawer writes) and `PER_BYTE` (pixels a byte); `STRIDED`, whether
+// a row after the first lies the context's row stride on rather than at
+// its row table's word; `INK` and `PAPER`;
+// `WIDTHS`, the fixed widths to count every bytes-a-row value at;
+// `create(m)`, the buffer's surf_create_buffer call; `prepare(m)`, the
+// colour tables; `row(shape)`, one row as the drawer runs it; `put` and
+// `get`, a pixel of the picture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/tests/pack_arena.h"
+#include "game/kit/fixture.h"
+#include "testing/png.h"
+
+namespace glyph_table {
+
+// The glyph: its drawer, its font's kind and fields, its cursor x.
+struct Shape {
+    bool opaque = false, proportional = false;
+    uint16_t x = 0, width = 8, row_bytes = 1, height = 1;
+};
+
+// One glyph row as the drawer runs it.
+struct Row {
+    bool drawn = true;    // false: the drawer leaves the glyph out and writes nothing
+    uint16_t column = 0;  // bytes from the row's offset to the glyph's first byte
+    int phase = 0;        // the first pixel's place in that byte
+    uint32_t pixels = 0;  // pixels painted
+    uint32_t reach = 0;   // bytes written from the column, those rewritten unchanged too
+    uint32_t data = 0;    // glyph bytes the row takes
+};
+
+// The rows a count tested after each row draws: its loop takes the count
+// down by one and goes on while it stays above 0 (signed).
+inline uint32_t rows_drawn(uint16_t height) { return height >= 1 && height <= 0x8000 ? height : 1; }
+
+// Glyph byte j of the font's data: set and clear bits in every byte.
+inline uint8_t data_byte(uint32_t j) { return uint8_t(j * 0x3D + 0xB7) ^ uint8_t(j >> 8); }
+inline uint8_t fill_byte(uint32_t lin) { return uint8_t(lin * 7 + 3); }
+
+// A picture of memory from `base`: what the model paints.
+struct Picture {
+    uint32_t base = 0;
+    std::vector<uint8_t> bytes;
+    uint8_t& at(uint16_t seg, uint16_t off) { return bytes[RoutineMachine::lin(seg, off) - base]; }
+};
+
+constexpr uint16_t TEXT = 0x3000, GLYPHS = 22, DATA = 0x260, DATA_BYTES = 0x600;
+constexpr uint16_t BUFFER_ROWS = 4;   // the buffer's row table
+constexpr uint16_t OUTSIDE = 0xF000;  // the word after it: an offset past the buffer's block
+
+template <class Rows>
+struct Table {
+    using P = typename Rows::P;
+    GameMachine<P> m;
+    pack_arena::Arena<P> a{m};
+    uint16_t font = 0, cs = 0, table = 0;
+    std::vector<uint16_t> segs;
+    uint16_t end = 0;  // the block's end as an offset in the last segment's
+    uint32_t block_start = 0, block_end = 0;
+    uint16_t stride = 0;
+    Picture base;
+    int failed = 0;
+    std::vector<uint32_t> shots;  // the picture's pixels, 0xRRGGBB
+    int shot_rows = 0;
+    static constexpr int SHOT_WIDTH = 48;
+
+    Table() {
+        font = a.alloc("FONT.P", 0x100);
+        for (uint32_t i = 0; i < 0x1000; i++) cpu_memory[(uint32_t(font) << 4) + i] = 0;
+        for (uint32_t j = 0; j < DATA_BYTES; j++) m.poke(font, uint16_t(DATA + j), {data_byte(j)});
+        m.set_ds_word(P::ds::text_state_seg, font);
+        m.poke_text(P::dgroup, P::ds::surf_buffer_name, "SURF");
+        m.poke_text(P::dgroup, TEXT, "A");
+        const CallResult s = Rows::create(m);
+        EXPECT_TRUE(s.returned);
+        const Far ctx{s.regs.AX, s.regs.DX};
+        cs = ctx.seg;
+        table = m.word(cs, uint16_t(ctx.off + draw_ctx::row_table));
+        for (int p = 0; p < Rows::PLANES; p++) segs.push_back(m.word(cs, uint16_t(ctx.off + 2 + 2 * p)));
+        EXPECT_TRUE(m.call(P::Rid::surf_select_context, {ctx}).returned);
+        m.poke_word(cs, uint16_t(table + 2 * BUFFER_ROWS), OUTSIDE);
+        const uint16_t block = m.ds_word(uint16_t(pack_arena::slot(2) + 14));
+        block_start = uint32_t(block) << 4;
+        block_end = (uint32_t(block) + m.ds_word(uint16_t(pack_arena::slot(2) + 12))) << 4;
+        stride = m.word(cs, uint16_t(ctx.off + draw_ctx::row_stride));
+        end = uint16_t(block_end - (uint32_t(segs.back()) << 4));
+        Rows::prepare(m);
+        // Everything the drawer can reach: each segment's 64 KB. The
+        // buffer's header stays.
+        base.base = uint32_t(segs.front()) << 4;
+        base.bytes.resize((uint32_t(segs.back()) << 4) + 0x10000 - base.base);
+        for (uint32_t i = 16; i < base.bytes.size(); i++) cpu_memory[base.base + i] = fill_byte(base.base + i);
+        std::memcpy(base.bytes.data(), cpu_memory + base.base, base.bytes.size());
+        m.budget = 50'000'000;
+    }
+
+    static std::string name(const Shape& s, bool past) {
+        return std::string(s.opaque ? "opaque" : "transparent") + (s.proportional ? " proportional" : " fixed") +
+               " x " + std::to_string(s.x) + " width " + std::to_string(s.width) + " bytes a row " +
+               std::to_string(s.row_bytes) + " height " + std::to_string(s.height) +
+               (past ? ", one byte past the block" : ", to the block's last byte");
+    }
+
+    // One glyph: its rows laid so that the last ends at the block's last
+    // byte (or one past it), each row before it further down the block.
+    void draw(Shape s, bool past, bool shoot = false) {
+        auto fw = [&](uint16_t off, uint16_t v) { m.poke_word(font, off, v); };
+        fw(0, Rows::INK), fw(2, Rows::PAPER), fw(12, s.row_bytes), fw(14, s.height), fw(16, s.width), fw(18, 8);
+        fw(20, s.proportional);
+        fw(uint16_t(GLYPHS + 2 * 'A'), uint16_t(s.proportional ? DATA - 1 : DATA));
+        m.poke(font, uint16_t(DATA - 1), {uint8_t(s.width)});
+        Shape seen = s;  // as the drawer sees the fields
+        if (s.proportional) seen.width = uint8_t(s.width), seen.row_bytes = uint16_t((uint8_t(s.width) + 7) >> 3);
+        const Row r = Rows::row(seen);
+        const uint32_t rows = rows_drawn(s.height);
+        const uint32_t laid = std::min<uint32_t>(rows, BUFFER_ROWS);
+        const uint16_t last = uint16_t(end + past - r.reach - r.column);
+        const uint16_t step = Rows::STRIDED ? stride : uint16_t(r.reach + 3);
+        if (Rows::STRIDED) m.poke_word(cs, table, uint16_t(last - (laid - 1) * step));
+        else
+            for (uint32_t k = 0; k < laid; k++) m.poke_word(cs, uint16_t(table + 2 * k), uint16_t(last - (laid - 1 - k) * step));
+        // Row k's offset: from the row table, or the first row's a stride a row on.
+        auto row_at = [&](uint32_t k) {
+            return Rows::STRIDED ? uint16_t(m.word(cs, table) + k * stride) : m.word(cs, uint16_t(table + 2 * k));
+        };
+        bool stops = false;
+        for (uint32_t k = 0; r.drawn && k < rows && !stops; k++)
+            for (uint16_t seg : segs)
+                for (uint32_t j = 0; j < r.reach && !stops; j++) {
+                    const uint32_t at = RoutineMachine::lin(seg, uint16_t(row_at(k) + r.column + j));
+                    stops = at < block_start || at >= block_end;
+                }
+
+        Picture want = base;
+        if (r.drawn && !stops)
+            for (uint32_t k = 0; k < rows; k++) {
+                const uint16_t row = row_at(k);
+                for (uint32_t i = 0; i < r.pixels; i++) {
+                    const uint32_t at = uint32_t(r.phase) + i;
+                    const uint16_t off = uint16_t(row + r.column + at / Rows::PER_BYTE);
+                    const bool ink = (data_byte(k * r.data + i / 8) >> (7 - i % 8)) & 1;
+                    if (ink || s.opaque) Rows::put(want, segs, off, int(at % Rows::PER_BYTE), ink ? Rows::INK : Rows::PAPER);
+                }
+            }
+
+        a.stop = {};
+        cpu_regs.DS = cpu_regs.ES = P::dgroup;  // a stop leaves the drawer's
+        const CallResult got = m.call(s.opaque ? P::Rid::gfx_draw_text_alt : P::Rid::gfx_draw_text, {TEXT, s.x, 0});
+        const uint8_t* now = cpu_memory + base.base;
+        size_t bad = want.bytes.size();
+        if (std::memcmp(now, want.bytes.data(), bad) != 0)
+            bad = size_t(std::mismatch(now, now + bad, want.bytes.data()).first - now);
+        const bool ok = (stops ? got.exited && a.stop.hit && a.stop.msg == P::ds::msg_packed_failed &&
+                                     a.stop.arg == pack_arena::slot(1)
+                               : got.returned && !a.stop.hit) &&
+                        bad == want.bytes.size();
+        if (!ok && ++failed <= 5)
+            ADD_FAILURE() << name(s, past) << ": expected " << (stops ? "the stop" : r.drawn ? "the glyph" : "nothing")
+                          << ", got " << (got.returned ? "a return" : got.exited ? "the stop" : "neither")
+                          << (bad < want.bytes.size() ? ", first byte off at " + std::to_string(base.base + bad) +
+                                                            ": " + std::to_string(now[bad]) + " for " +
+                                                            std::to_string(want.bytes[bad])
+                                                      : std::string());
+        if (shoot && r.drawn && !stops) {
+            Picture seen_now;
+            seen_now.base = base.base;
+            seen_now.bytes.assign(now, now + want.bytes.size());
+            for (uint32_t k = 0; k < rows; k++) {
+                const uint16_t row = row_at(k);
+                for (int px = 0; px < SHOT_WIDTH; px++) {
+                    const uint16_t off = uint16_t(row + r.column + px / Rows::PER_BYTE);
+                    const uint8_t v = Rows::get(seen_now, segs, off, px % Rows::PER_BYTE);
+                    shots.push_back(v == Rows::INK ? 0xF0E0A0u : v == Rows::PAPER ? 0x3050A0u : 0x202020u + v * 0x010101u % 0x404040u);
+                }
+                shot_rows++;
+            }
+            shots.insert(shots.end(), SHOT_WIDTH, 0);
+            shot_rows++;
+        }
+        std::memcpy(cpu_memory + base.base, base.bytes.data(), base.bytes.size());
+    }
+    void both(const Shape& s, bool shoot = false) {
+        draw(s, false, shoot);
+        draw(s, true);
+    }
+};
+
+// Proportional glyphs of 1 to 24 pixels, two rows, transparent and opaque,
+// at x 0 to 7, at a 320-pixel row's right edge and where the row's pixels
+// end at 10000h. The picture of those at x 0 to 7 is left as
+// `<prefix>_glyph_widths.png`.
+template <class Rows>
+void widths(const char* prefix) {
+    Table<Rows> t;
+    for (bool opaque : {false, true})
+        for (uint16_t w = 1; w <= 24; w++) {
+            Shape s{opaque, true, 0, w, 0, 2};
+            for (uint16_t x = 0; x < 8; x++) s.x = x, t.both(s, true);
+            auto pixels = [&](uint16_t x) {
+                Shape at = s;
+                at.x = x, at.row_bytes = uint16_t((w + 7) >> 3);
+                return Rows::row(at).pixels;
+            };
+            s.x = uint16_t(320 - pixels(0)), t.both(s);
+            s.x = uint16_t(0x10000 - pixels(0));
+            s.x = uint16_t(0x10000 - pixels(s.x)), t.both(s);
+        }
+    png_write(png_output_path((std::string(prefix) + "_glyph_widths.png").c_str()), t.shots.data(), t.SHOT_WIDTH,
+              t.shot_rows);
+}
+
+// Fixed fonts of every bytes-a-row value, one row at x 0, at each of the
+// widths `Rows::WIDTHS` whose rows the program's drawers count apart.
+template <class Rows>
+void row_bytes() {
+    Table<Rows> t;
+    for (bool opaque : {false, true})
+        for (uint16_t w : Rows::WIDTHS)
+            for (uint16_t b = 0; b < 256; b++) t.both(Shape{opaque, false, 0, w, b, 1});
+}
+
+// Heights at the row loop's edges: 0, 1, the rows laid to the block's end,
+// one past them, 7FFFh, 8000h and FFFFh; at x 0 and 3.
+constexpr uint16_t HEIGHTS[] = {0, 1, BUFFER_ROWS, BUFFER_ROWS + 1, 0x7FFF, 0x8000, 0xFFFF};
+template <class Rows>
+void heights() {
+    Table<Rows> t;
+    for (bool opaque : {false, true})
+        for (uint16_t x : {0, 3})
+            for (uint16_t h : HEIGHTS) t.both(Shape{opaque, false, x, 8, 1, h});
+}
+
+}  // namespace glyph_table
