@@ -19,6 +19,7 @@ constexpr int MIDDLE = -10; // whole bytes between the edge bytes
 constexpr int LEFT = -12;   // left column
 enum Arg { X, Y, WIDTH, HEIGHT, COLOUR };
 constexpr int COLOUR_BYTE = 6 + 2 * COLOUR;  // [BP+14]
+constexpr Ip FILL_EXIT{0x4E39};  // the fill's exit, below its off-screen paths
 
 template <class P>
 void open(Here<P>& R) {
@@ -121,9 +122,10 @@ void column(Here<P>& R, uint8_t mask, uint16_t at) {
 }
 
 // The screen passes after the mode and function are set: the edge columns
-// with their masks, then the middle rows under a full mask.
+// with their masks, then the middle rows under a full mask. `jump_back`: the
+// one-column path runs on into the common exit, the others jump back to it.
 template <class P>
-void screen_passes(Here<P>& R) {
+void screen_passes(Here<P>& R, bool jump_back) {
     const uint8_t left = hi(cpu_regs.DX), right = lo(cpu_regs.DX);
     cpu_regs.BX = cpu_regs.DX;
     const uint16_t n = uint16_t(cpu_regs.CX - 1);
@@ -131,7 +133,11 @@ void screen_passes(Here<P>& R) {
     const uint16_t start = R.local(START);
     if (s16(n) < 0) return column(R, uint8_t(left & right), start);
     column(R, left, start);
-    if (n == 0) return column(R, right, uint16_t(start + 1));
+    if (n == 0) {
+        column(R, right, uint16_t(start + 1));
+        if (jump_back) R.poll();
+        return;
+    }
     column(R, right, uint16_t(start + n + 1));
     R.block(4);
     reg(R, GC, GC_BIT_MASK, 0xFF);
@@ -155,6 +161,7 @@ void screen_passes(Here<P>& R) {
         if (s16(rows) <= 0) break;
         R.poll();
     }
+    if (jump_back) R.poll();
 }
 
 // Bit mask FFh, then the function (when the routine set one), then write
@@ -239,7 +246,7 @@ void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8
         reg(R, GC, GC_MODE, WRITE_MODE_2);
         reg(R, GC, GC_ROTATE, function);
         reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
-        screen_passes(R);
+        screen_passes(R, op != Op::XOR);
         screen_close(R, true);
     } else {
         planes(R, op);
@@ -293,6 +300,7 @@ void narrow_test(Here<P>& R) {
         R.poll();
         return narrow_planes(R);
     }
+    R.poll(FILL_EXIT);
     close(R);
 }
 
@@ -369,6 +377,7 @@ void wide_planes(Here<P>& R) {
         if (hi(cpu_regs.AX) == 0) break;
         R.poll();
     }
+    R.poll(FILL_EXIT);
     close(R);
 }
 
@@ -378,7 +387,7 @@ void fill_stage(Here<P>& R) {
     R.block(4);
     reg(R, GC, GC_MODE, WRITE_MODE_2);
     reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
-    screen_passes(R);
+    screen_passes(R, true);
     screen_close(R, false);
     close(R);
 }

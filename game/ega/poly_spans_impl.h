@@ -16,6 +16,7 @@ constexpr uint16_t ALL_PLANES = 0x0F02, WRITE_MODE_2 = 0x0205, WRITE_MODE_0 = 0x
 constexpr int LEFT = 0, RIGHT = 1, FIRST = 2, COUNT = 3, COLOUR = 4;
 // Plane segments are the context's words +2 to +8; slot s is plane s / 2.
 constexpr uint16_t PLANE0 = 2;
+constexpr Ip DITHER_SHARED{0x09DF};  // the part the four dither front-ends share
 
 // The three 8-byte tables a span routine reads its edge masks from.
 struct Masks {
@@ -418,20 +419,20 @@ void poly_span_dither_ega() {
 template <class P>
 void poly_fill_dither_mode1_ega() {
     Here<P> R{P::Rid::poly_fill_dither_mode1_ega};
-    poly_fill_detail::two_colour_front<P>(R, 1, false, P::Rid::poly_span_dither_ega);
+    poly_fill_detail::two_colour_front<P>(R, 1, false, P::Rid::poly_span_dither_ega, poly_spans_detail::DITHER_SHARED);
 }
 template <class P>
 void poly_fill_dither_ega() {
     Here<P> R{P::Rid::poly_fill_dither_ega};
-    poly_fill_detail::two_colour_front<P>(R, 0, false, P::Rid::poly_span_dither_ega);
+    poly_fill_detail::two_colour_front<P>(R, 0, false, P::Rid::poly_span_dither_ega, poly_spans_detail::DITHER_SHARED);
 }
 template <class P>
 void poly_fill_dither_args_ega() {
     Here<P> R{P::Rid::poly_fill_dither_args_ega};
-    poly_fill_detail::two_colour_front<P>(R, 0, true, P::Rid::poly_span_dither_ega);
+    poly_fill_detail::two_colour_front<P>(R, 0, true, P::Rid::poly_span_dither_ega, poly_spans_detail::DITHER_SHARED);
 }
 template <class P>
 void poly_fill_dither_args_mode1_ega() {
     Here<P> R{P::Rid::poly_fill_dither_args_mode1_ega};
-    poly_fill_detail::two_colour_front<P>(R, 1, true, P::Rid::poly_span_dither_ega);
+    poly_fill_detail::two_colour_front<P>(R, 1, true, P::Rid::poly_span_dither_ega, poly_spans_detail::DITHER_SHARED);
 }

@@ -183,23 +183,25 @@ void gfx_fill_spans_pattern_tandy() {  // 2AEC:822F
     gfx_spans_tandy_detail::pattern_body(R);
 }
 
+// The dither front-ends; the stack entries jump back to the part the four
+// share, whose offset is not known here (the entry's own stands for it).
 template <class P>
 void poly_fill_dither_mode1_tandy() {
     Here<P> R{P::Rid::poly_fill_dither_mode1_tandy};
-    poly_fill_detail::two_colour_front<P>(R, 1, false, P::Rid::gfx_fill_spans_dither_tandy);
+    poly_fill_detail::two_colour_front<P>(R, 1, false, P::Rid::gfx_fill_spans_dither_tandy, Ip{R.entry});
 }
 template <class P>
 void poly_fill_dither_tandy() {
     Here<P> R{P::Rid::poly_fill_dither_tandy};
-    poly_fill_detail::two_colour_front<P>(R, 0, false, P::Rid::gfx_fill_spans_dither_tandy);
+    poly_fill_detail::two_colour_front<P>(R, 0, false, P::Rid::gfx_fill_spans_dither_tandy, Ip{R.entry});
 }
 template <class P>
 void poly_fill_dither_args_tandy() {
     Here<P> R{P::Rid::poly_fill_dither_args_tandy};
-    poly_fill_detail::two_colour_front<P>(R, 0, true, P::Rid::gfx_fill_spans_dither_tandy);
+    poly_fill_detail::two_colour_front<P>(R, 0, true, P::Rid::gfx_fill_spans_dither_tandy, Ip{R.entry});
 }
 template <class P>
 void poly_fill_dither_args_mode1_tandy() {
     Here<P> R{P::Rid::poly_fill_dither_args_mode1_tandy};
-    poly_fill_detail::two_colour_front<P>(R, 1, true, P::Rid::gfx_fill_spans_dither_tandy);
+    poly_fill_detail::two_colour_front<P>(R, 1, true, P::Rid::gfx_fill_spans_dither_tandy, Ip{R.entry});
 }

@@ -321,6 +321,9 @@ void pattern_entry(typename P::Rid id, uint8_t mode, bool on_stack) {
     enter_fill(R, mode);
     R.block(6);
     cpu_regs.SI = on_stack ? R.arg_off(3) : R.arg(3);
+    // The entries above the pattern step reach it by a backward jump.
+    const uint16_t step = uint16_t(offset_of<P>(P::Rid::poly_fill_pattern_shift));
+    if (R.entry > step) R.poll(Ip{step});
     R.pass(P::Rid::poly_fill_pattern_shift);
     pattern_shift(R);
 }
@@ -337,14 +340,17 @@ void record_entry(typename P::Rid id, uint8_t mode) {
 // The two-colour front-ends (the EGA and Tandy programs'): pattern and
 // second colour to their words, colour and count moved down to where the
 // plain entries have them, the program's two-colour span routine and the
-// line routine as hooks, then the vertex body.
+// line routine as hooks, then the vertex body. `join`: the shared part's
+// offset, where the stack entries jump back to.
 template <class P>
-void two_colour_front(Here<P>& R, uint8_t mode, bool on_stack, typename P::Rid spans) {
+void two_colour_front(Here<P>& R, uint8_t mode, bool on_stack, typename P::Rid spans, Ip join) {
     R.enter(FRAME);
     R.push_regs(Reg::SI, Reg::DI);
     R.block(6);
     cpu_regs.SI = on_stack ? R.arg_off(4) : R.arg(4);
     R.set_local_byte(MODE, mode);
+    // The stack entries lie above the shared part and jump back to it.
+    if (on_stack) R.poll(join);
     R.block(12);
     R.set_ds_word(P::ds::poly_pattern, R.arg(0));
     R.set_ds_word(P::ds::poly_second_colour, R.arg(2));

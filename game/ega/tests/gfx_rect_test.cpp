@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -467,6 +468,52 @@ TEST(EgaFillRect, NarrowPlaneLoopEntryGoesOnWithTheNextPlanes) {
         for (uint16_t i = 0; i < n; i++)
             ASSERT_EQ(part.m.byte(s.planes[size_t(pl)], i), pl == 0 ? ground_plane0[i] : whole_planes[pl * n + i])
                 << "plane " << pl << " byte " << i;
+}
+
+// The jumps back to the exits are poll points. On the screen the fill's and
+// the AND and OR rectangles' two-column and wider paths jump back to the
+// common exit (the one-column path runs on into it): with one row, where the
+// passes' loops turn back nowhere, a timer interrupt waiting for a poll is
+// taken there, after the last pixel and before the exit's bit mask FFh. Off
+// the screen the fill's exit (2AF7:4E39) lies below its two-column and wider
+// plane loops: the last poll point before the return is the jump to it.
+TEST(EgaFillRect, TheJumpsBackToTheExitArePollPoints) {
+    struct Case {
+        Rid id;
+        Rect r;
+        bool tick;
+    };
+    const Case screen[] = {
+        {Rid::gfx_fill_rect_ega, {6, 2, 4, 1}, true},          {Rid::gfx_fill_rect_ega, {6, 2, 12, 1}, true},
+        {Rid::gfx_fill_rect_ega, {1, 2, 2, 1}, false},         {Rid::gfx_and_colour_rect_ega, {6, 2, 4, 1}, true},
+        {Rid::gfx_and_colour_rect_ega, {6, 2, 12, 1}, true},   {Rid::gfx_or_colour_rect_ega, {6, 2, 4, 1}, true},
+        {Rid::gfx_or_colour_rect_ega, {6, 2, 12, 1}, true},
+    };
+    for (const Case& c : screen) {
+        SCOPED_TRACE(testing::Message() << "entry " << int(c.id) << " width " << c.r.w);
+        Bench b;
+        b.paint_ground(0);
+        b.select_page(0);
+        b.m.outs.clear();
+        size_t outs_seen = 0;
+        {
+            FirstTick<M> tick(b.m, Rid::timer_isr, [&] { outs_seen = b.m.outs.size(); });
+            ASSERT_TRUE(b.m.call(c.id, {c.r.x, c.r.y, c.r.w, c.r.h, 0x0B}).returned);
+            ASSERT_EQ(tick.taken(), c.tick);
+        }
+        if (!c.tick) continue;
+        ASSERT_GE(b.m.outs.size(), outs_seen + 2);
+        EXPECT_EQ(b.m.outs[outs_seen], (std::pair<uint16_t, uint8_t>{0x3CE, 8})) << "the exit's first write after the tick";
+        EXPECT_EQ(b.m.outs[outs_seen + 1], (std::pair<uint16_t, uint8_t>{0x3CF, 0xFF}));
+    }
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (Rect r : {Rect{6, 2, 4, 3}, Rect{6, 2, 20, 3}}) {
+        Bench b;
+        paint_surface(b, s);
+        select_surface(b, s);
+        ASSERT_TRUE(b.m.call(Rid::gfx_fill_rect_ega, {r.x, r.y, r.w, r.h, 0x0B}).returned);
+        EXPECT_EQ(cpu_ip, 0x4E39) << "width " << r.w;
+    }
 }
 
 TEST(EgaFillRect, ThirdEntryIsTheUntranslatedStop) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/geometry/tests/poly_reference.h"
+#include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -142,6 +143,37 @@ TEST(EgaPolyFill, TheDitherEntriesDifferInTheirVerticesAndMode) {
         EXPECT_EQ(first_difference(read(s.m, SCREEN), want), -1);
         EXPECT_EQ(s.m.ds_word(Ega::ds::poly_second_colour), SECOND);
         detach();
+    }
+}
+
+// The stack entries lie above the part the four share and jump back to it
+// (2AF7:09DF), a poll point: a timer interrupt waiting for one is taken
+// there, before the pattern word is stored. The pointer entries reach it
+// going forward; a one-vertex polygon then passes no back edge at all.
+TEST(EgaPolyFill, TheDitherStackEntriesPollOnTheirJumpBack) {
+    for (Rid id : {Rid::poly_fill_dither_args_ega, Rid::poly_fill_dither_args_mode1_ega, Rid::poly_fill_dither_ega,
+                   Rid::poly_fill_dither_mode1_ega}) {
+        const bool stack = id == Rid::poly_fill_dither_args_ega || id == Rid::poly_fill_dither_args_mode1_ega;
+        SCOPED_TRACE(testing::Message() << "entry " << int(id));
+        M m;
+        Fake& line = m.fake(Rid::poly_draw_line);
+        m.set_ds_word(Ega::ds::poly_line_hook + 2, library_cs());
+        m.set_ds_word(VERTICES, 40), m.set_ds_word(VERTICES + 2, 60);
+        m.set_ds_word(Ega::ds::poly_pattern, 0xEEEE);
+        uint16_t pattern_seen = 0;
+        CallResult r;
+        {
+            FirstTick<M> tick(m, Rid::timer_isr, [&] { pattern_seen = m.ds_word(Ega::ds::poly_pattern); });
+            r = stack ? m.call(id, {PATTERN, COLOUR, SECOND, 1, 40, 60}) : m.call(id, {PATTERN, COLOUR, SECOND, 1, VERTICES});
+            ASSERT_EQ(tick.taken(), stack);
+            if (stack) {
+                EXPECT_EQ(tick.back, 0x09DF);
+                EXPECT_EQ(pattern_seen, 0xEEEE) << "taken before the shared part";
+            }
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.ds_word(Ega::ds::poly_pattern), PATTERN);
+        EXPECT_EQ(line.count(), 1u);
     }
 }
 

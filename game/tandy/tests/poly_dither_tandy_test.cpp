@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/common/geometry/tests/poly_reference.h"
+#include "game/common/tests/first_tick.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -100,6 +101,36 @@ TEST(TandyTwoColourFill, TheFlaggedTriangleIsACheckerboardAndThePlainFillKeepsTh
     EXPECT_EQ(t.m.ds_word(ds::poly_pattern), 0x55AA);
     EXPECT_EQ(t.m.ds_word(ds::poly_second_colour), 0x8888);
     EXPECT_NE(t.m.ds_word(ds::poly_draw_hook), 0x7A6D);
+}
+
+// The stack entries lie above the part the four share and jump back to it,
+// a poll point: a timer interrupt waiting for one is taken there, before the
+// pattern word is stored. The pointer entries reach it going forward; a
+// one-vertex polygon then passes no back edge at all.
+TEST(TandyTwoColourFill, TheStackEntriesPollOnTheirJumpBack) {
+    for (Rid id : {Rid::poly_fill_dither_args_tandy, Rid::poly_fill_dither_args_mode1_tandy, Rid::poly_fill_dither_tandy,
+                   Rid::poly_fill_dither_mode1_tandy}) {
+        const bool stack = id == Rid::poly_fill_dither_args_tandy || id == Rid::poly_fill_dither_args_mode1_tandy;
+        SCOPED_TRACE(testing::Message() << "entry " << int(id));
+        M m;
+        Fake& line = m.fake(Rid::poly_draw_line);
+        m.set_ds_word(uint16_t(ds::poly_line_hook + 2), CS);
+        put(m, {{40, 60}});
+        m.set_ds_word(ds::poly_pattern, 0xEEEE);
+        uint16_t pattern_seen = 0;
+        CallResult r;
+        {
+            FirstTick<M> tick(m, Rid::timer_isr, [&] { pattern_seen = m.ds_word(ds::poly_pattern); });
+            r = stack ? m.call(id, {PATTERN, COLOUR, SECOND, 1, 40, 60}) : m.call(id, {PATTERN, COLOUR, SECOND, 1, VERTICES});
+            ASSERT_EQ(tick.taken(), stack);
+            if (stack) {
+                EXPECT_EQ(pattern_seen, 0xEEEE) << "taken before the shared part";
+            }
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.ds_word(ds::poly_pattern), PATTERN);
+        EXPECT_EQ(line.count(), 1u);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -12,6 +12,7 @@
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/geometry/tests/poly_reference.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -138,6 +139,41 @@ TYPED_TEST(PolyFillHooks, OneVertexAndOneRowGoToTheLineRoutineNothingOutsideCall
         EXPECT_TRUE(calls.empty());
         ASSERT_EQ(line.count(), c.lines);
         for (size_t i = 0; i < c.line.size(); i++) EXPECT_EQ(line.arg(0, int(i)), c.line[i]) << i;
+    }
+}
+
+// The pattern entries that lie above the pattern step jump back to it, a poll
+// point: a timer interrupt waiting for one is taken there, returning to the
+// step, before the pattern word is stored. The others reach the step going
+// forward; a one-vertex polygon then passes no back edge before the store.
+TYPED_TEST(PolyFillHooks, TheEntriesAboveThePatternStepPollOnTheirWayBack) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t step = GameMachine<P>::far_to(Rid::poly_fill_pattern_shift).off;
+    for (Rid id : {Rid::poly_fill_pattern_args, Rid::poly_fill_pattern_args_mode1, Rid::poly_fill_pattern,
+                   Rid::poly_fill_pattern_mode1}) {
+        const bool above = GameMachine<P>::far_to(id).off > step;
+        SCOPED_TRACE(testing::Message() << "entry " << int(id));
+        GameMachine<P> m;
+        ready(m);
+        Fake& line = m.fake(Rid::poly_draw_line);
+        put(m, {{40, 60}});
+        m.set_ds_word(P::ds::poly_pattern, 0xEEEE);
+        uint16_t pattern_seen = 0;
+        CallResult r;
+        {
+            FirstTick<GameMachine<P>> tick(m, Rid::timer_isr, [&] { pattern_seen = m.ds_word(P::ds::poly_pattern); });
+            r = above ? m.call(id, {0x5AA5, 0x0107, int16_t(1), int16_t(40), int16_t(60)})
+                      : m.call(id, {0x5AA5, 0x0107, int16_t(1), VERTICES});
+            ASSERT_EQ(tick.taken(), above);
+            if (above) {
+                EXPECT_EQ(tick.back, step);
+                EXPECT_EQ(pattern_seen, 0xEEEE) << "taken before the step";
+            }
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.ds_word(P::ds::poly_pattern), 0x5AA5);
+        EXPECT_EQ(line.count(), 1u);
     }
 }
 
