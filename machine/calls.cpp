@@ -12,11 +12,11 @@ uint16_t cpu_driver_segments[DRIVER_COUNT];
 
 // Entries stay null until the drivers are wired in; a null entry declines.
 DriverEntry driver_table[DRIVER_COUNT] = {
-    {"SPK7.DRV", &cpu_driver_segments[0], nullptr},
-    {"FMA7.DRV", &cpu_driver_segments[1], nullptr},
-    {"DSP7.DRV", &cpu_driver_segments[2], nullptr},
-    {"TNS7.DRV", &cpu_driver_segments[3], nullptr},
-    {"LAS7.DRV", &cpu_driver_segments[4], nullptr},
+    {"SPK7.DRV", &cpu_driver_segments[0], nullptr, nullptr},
+    {"FMA7.DRV", &cpu_driver_segments[1], nullptr, nullptr},
+    {"DSP7.DRV", &cpu_driver_segments[2], nullptr, nullptr},
+    {"TNS7.DRV", &cpu_driver_segments[3], nullptr, nullptr},
+    {"LAS7.DRV", &cpu_driver_segments[4], nullptr, nullptr},
 };
 
 namespace {
@@ -177,6 +177,13 @@ void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t
     for (const DriverEntry& row : driver_table) {
         if (same_name(name, row.file_name)) {
             *row.segment = seg;
+            // Its translated code takes its data from these bytes: a file
+            // that cannot serve it stops here, named.
+            char why[160];
+            if (row.file_damaged && row.file_damaged(seg, count, why, sizeof why)) {
+                std::fprintf(stderr, "jabwell: the sound driver %s is damaged: %s\n", name, why);
+                cpu_fatal();
+            }
             return;
         }
     }

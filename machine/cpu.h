@@ -339,6 +339,9 @@ struct DriverEntry {
     const char* file_name;
     uint16_t* segment;                   // the recorded load segment; 0 = not loaded
     bool (*entry)(uint16_t offset);
+    // The check of the driver's file where the game reads it (`count` bytes
+    // to offset 0 of `segment`): true when it is damaged, the reason in `why`.
+    bool (*file_damaged)(uint16_t segment, uint32_t count, char* why, size_t size);
 };
 constexpr int DRIVER_COUNT = 5;
 extern DriverEntry driver_table[DRIVER_COUNT];  // SPK7, FMA7, DSP7, TNS7, LAS7

@@ -1,7 +1,8 @@
 // A driver's routine table and its entry function, made from its
 // routines.def: the host-function table, the helpers that write its entry
 // list (slot n's JMP at 3n, a routine's own offset), the entry's run and
-// drv_<folder>_entry. Included once by the driver's routines.cpp, with
+// drv_<folder>_entry, and drv_<folder>_file_damaged, the check of its file
+// where the game reads it. Included once by the driver's routines.cpp, with
 // DRIVER naming the driver's struct and DRIVER_FOLDER its folder under
 // drivers/; the list of accepted offsets follows it there.
 // No include guard: each driver's routines.cpp includes it once.
@@ -10,6 +11,9 @@
 #define DRV_TABLE_FILE(folder, file) DRV_TABLE_TEXT(drivers/folder/file)
 #define DRV_TABLE_JOIN(a, b, c) a##b##c
 #define DRV_TABLE_ENTRY(folder) DRV_TABLE_JOIN(drv_, folder, _entry)
+#define DRV_TABLE_CHECK(folder) DRV_TABLE_JOIN(drv_, folder, _file_damaged)
+
+#include "drivers/kit/file_check.h"
 
 #include DRV_TABLE_FILE(DRIVER_FOLDER, modules.h)
 #include DRV_TABLE_FILE(DRIVER_FOLDER, program.h)
@@ -40,9 +44,14 @@ void DRIVER::run_at(const Accepted& a) {
 
 bool DRV_TABLE_ENTRY(DRIVER_FOLDER)(uint16_t offset) { return driver_enter<DRIVER>(offset); }
 
+bool DRV_TABLE_CHECK(DRIVER_FOLDER)(uint16_t segment, uint32_t count, char* why, size_t size) {
+    return driver_file_damaged<DRIVER>(segment, count, why, size);
+}
+
 #undef DRV_TABLE_TEXT
 #undef DRV_TABLE_FILE
 #undef DRV_TABLE_JOIN
 #undef DRV_TABLE_ENTRY
+#undef DRV_TABLE_CHECK
 #undef DRIVER
 #undef DRIVER_FOLDER

@@ -10,6 +10,8 @@
 #include "drivers/kit/driver.h"
 
 bool drv_dsp7_entry(uint16_t offset);
+// Whether the file read to offset 0 of `segment` is damaged, why in `why`.
+bool drv_dsp7_file_damaged(uint16_t segment, uint32_t count, char* why, size_t size);
 
 struct Dsp7 {
     static constexpr int row = 2;  // its row of driver_table
@@ -85,6 +87,16 @@ struct Dsp7 {
         static constexpr uint16_t held_byte = 0x1219;
         static constexpr uint16_t current_sample = 0x121A;
         static constexpr uint16_t level_table = 0x121B;
+    };
+
+    // What its file must hold (drivers/kit/file_check.h): its data up to the
+    // end of the OPL player's level table; that player idle (the DSP's own
+    // idle word is set by its first stop or start); the game's timer count.
+    struct file {
+        static constexpr uint32_t data_end = cs::level_table + 256;
+        static constexpr uint16_t playing_byte = 0;
+        static constexpr uint16_t idle_word = cs::play_idle;
+        static constexpr uint16_t timer_count = cs::game_timer_divisor;
     };
 
 #define DRIVER_ROUTINES "drivers/dsp7/routines.def"

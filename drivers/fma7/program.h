@@ -8,6 +8,8 @@
 #include "drivers/kit/driver.h"
 
 bool drv_fma7_entry(uint16_t offset);
+// Whether the file read to offset 0 of `segment` is damaged, why in `why`.
+bool drv_fma7_file_damaged(uint16_t segment, uint32_t count, char* why, size_t size);
 
 struct Fma7 {
     static constexpr int row = 1;  // its row of driver_table
@@ -53,6 +55,15 @@ struct Fma7 {
         static constexpr uint16_t held_byte = 0x0CBB;
         static constexpr uint16_t current_sample = 0x0CBC;
         static constexpr uint16_t level_table = 0x0CBD;         // 256 bytes
+    };
+
+    // What its file must hold (drivers/kit/file_check.h): its data up to the
+    // end of the level table; the sample player idle; the game's timer count.
+    struct file {
+        static constexpr uint32_t data_end = cs::level_table + 256;
+        static constexpr uint16_t playing_byte = 0;
+        static constexpr uint16_t idle_word = cs::play_idle;
+        static constexpr uint16_t timer_count = cs::game_timer_divisor;
     };
 
 #define DRIVER_ROUTINES "drivers/fma7/routines.def"

@@ -8,6 +8,8 @@
 #include "drivers/kit/driver.h"
 
 bool drv_las7_entry(uint16_t offset);
+// Whether the file read to offset 0 of `segment` is damaged, why in `why`.
+bool drv_las7_file_damaged(uint16_t segment, uint32_t count, char* why, size_t size);
 
 struct Las7 {
     static constexpr int row = 4;  // its row of driver_table
@@ -26,6 +28,15 @@ struct Las7 {
         static constexpr uint16_t midi_in_read_pos = 0x0174;
         static constexpr uint16_t sysex_init_body = 0x0176;       // 23 bytes
         static constexpr uint16_t sysex_part_body = 0x0191;       // 4 bytes
+    };
+
+    // What its file must hold (drivers/kit/file_check.h): its data up to the
+    // end of the part message's body; it plays no sound of its own.
+    struct file {
+        static constexpr uint32_t data_end = cs::sysex_part_body + 4;
+        static constexpr uint16_t playing_byte = 0;
+        static constexpr uint16_t idle_word = 0;
+        static constexpr uint16_t timer_count = 0;
     };
 
 #define DRIVER_ROUTINES "drivers/las7/routines.def"

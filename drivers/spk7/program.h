@@ -9,6 +9,8 @@
 #include "drivers/kit/driver.h"
 
 bool drv_spk7_entry(uint16_t offset);
+// Whether the file read to offset 0 of `segment` is damaged, why in `why`.
+bool drv_spk7_file_damaged(uint16_t segment, uint32_t count, char* why, size_t size);
 
 struct Spk7 {
     static constexpr int row = 0;  // its row of driver_table
@@ -39,6 +41,15 @@ struct Spk7 {
         static constexpr uint16_t nibble_phase = 0x0306;      // byte: 00h or FFh
         static constexpr uint16_t held_byte = 0x0307;
         static constexpr uint16_t delta_level = 0x0308;
+    };
+
+    // What its file must hold (drivers/kit/file_check.h): its data area,
+    // code from 030Ah on; no sound playing; the game's timer count.
+    struct file {
+        static constexpr uint32_t data_end = 0x030A;
+        static constexpr uint16_t playing_byte = cs::sample_playing;
+        static constexpr uint16_t idle_word = 0;
+        static constexpr uint16_t timer_count = cs::game_timer_divisor;
     };
 
     // The offsets that the routines this driver shares with its sibling

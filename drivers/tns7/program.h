@@ -9,6 +9,8 @@
 #include "drivers/kit/driver.h"
 
 bool drv_tns7_entry(uint16_t offset);
+// Whether the file read to offset 0 of `segment` is damaged, why in `why`.
+bool drv_tns7_file_damaged(uint16_t segment, uint32_t count, char* why, size_t size);
 
 struct Tns7 {
     static constexpr int row = 3;  // its row of driver_table
@@ -44,6 +46,15 @@ struct Tns7 {
         static constexpr uint16_t voice_volume = 0x05AF;      // 6 bytes
         static constexpr uint16_t attenuation_commands = 0x05B5;  // 5 bytes
         static constexpr uint16_t tone_commands = 0x05BA;     // 5 bytes
+    };
+
+    // What its file must hold (drivers/kit/file_check.h): its data area,
+    // code from 05BFh on; no sound playing; the game's timer count.
+    struct file {
+        static constexpr uint32_t data_end = 0x05BF;
+        static constexpr uint16_t playing_byte = cs::sample_playing;
+        static constexpr uint16_t idle_word = 0;
+        static constexpr uint16_t timer_count = cs::game_timer_divisor;
     };
 
     // The offsets that the routines this driver shares with its sibling
