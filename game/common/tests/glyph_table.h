@@ -78,7 +78,7 @@ struct Table {
     uint16_t end = 0;  // the block's end as an offset in the last segment's
     uint32_t block_start = 0, block_end = 0;
     uint16_t stride = 0;
-    Picture base;
+    Picture base, want;
     int failed = 0;
     static constexpr int SHOT_WIDTH = 40, SHOT_CELLS = 8, SHOT_LINES = 48;
     std::vector<uint32_t> shots = std::vector<uint32_t>(size_t(SHOT_WIDTH) * SHOT_CELLS * SHOT_LINES * 3);
@@ -150,7 +150,9 @@ struct Table {
                     stops = at < block_start || at >= block_end;
                 }
 
-        Picture want = base;
+        want.base = base.base;  // memcpy: a vector's copy is a byte at a time under the sanitizer
+        want.bytes.resize(base.bytes.size());
+        std::memcpy(want.bytes.data(), base.bytes.data(), base.bytes.size());
         if (r.drawn && !stops)
             for (uint32_t k = 0; k < rows; k++) {
                 const uint16_t row = row_at(k);
@@ -185,7 +187,8 @@ struct Table {
             // picture: eight cells a line, each three rows.
             Picture seen_now;
             seen_now.base = base.base;
-            seen_now.bytes.assign(now, now + want.bytes.size());
+            seen_now.bytes.resize(want.bytes.size());
+            std::memcpy(seen_now.bytes.data(), now, want.bytes.size());
             for (uint32_t k = 0; k < rows && k < 2; k++)
                 for (int px = 0; px < SHOT_WIDTH; px++) {
                     const uint16_t off = uint16_t(row_at(k) + r.column + px / Rows::PER_BYTE);
