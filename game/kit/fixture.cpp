@@ -134,7 +134,10 @@ CallResult RoutineMachine::run(RoutineFn fn, RoutineKind kind, std::initializer_
     if (kind != RoutineKind::NEAR) Routine::push(RETURN_CS);
     Routine::push(RETURN_IP);
 
-    before_.assign(cpu_memory, cpu_memory + MEMORY_SIZE);
+    // memcpy, not a vector's assign: under AddressSanitizer the copy that
+    // assign makes (memmove) runs a byte at a time, a megabyte each call.
+    before_.resize(MEMORY_SIZE);
+    std::memcpy(before_.data(), cpu_memory, MEMORY_SIZE);
     run_sp_ = STACK_TOP;
     cycle_limit_ = cpu_cycles + budget;
     target_ = fn;

@@ -78,11 +78,10 @@ struct Table {
     uint16_t end = 0;  // the block's end as an offset in the last segment's
     uint32_t block_start = 0, block_end = 0;
     uint16_t stride = 0;
-    Picture base;
+    Picture base, want;
     int failed = 0;
-    std::vector<uint32_t> shots;  // the picture's pixels, 0xRRGGBB
-    int shot_rows = 0;
-    static constexpr int SHOT_WIDTH = 48;
+    static constexpr int SHOT_WIDTH = 40, SHOT_CELLS = 8, SHOT_LINES = 48;
+    std::vector<uint32_t> shots = std::vector<uint32_t>(size_t(SHOT_WIDTH) * SHOT_CELLS * SHOT_LINES * 3);
 
     Table() {
         font = a.alloc("FONT.P", 0x100);
@@ -123,7 +122,7 @@ struct Table {
 
     // One glyph: its rows laid so that the last ends at the block's last
     // byte (or one past it), each row before it further down the block.
-    void draw(Shape s, bool past, bool shoot = false) {
+    void draw(Shape s, bool past, int cell = -1) {
         auto fw = [&](uint16_t off, uint16_t v) { m.poke_word(font, off, v); };
         fw(0, Rows::INK), fw(2, Rows::PAPER), fw(12, s.row_bytes), fw(14, s.height), fw(16, s.width), fw(18, 8);
         fw(20, s.proportional);
@@ -151,7 +150,9 @@ struct Table {
                     stops = at < block_start || at >= block_end;
                 }
 
-        Picture want = base;
+        want.base = base.base;  // memcpy: a vector's copy is a byte at a time under the sanitizer
+        want.bytes.resize(base.bytes.size());
+        std::memcpy(want.bytes.data(), base.bytes.data(), base.bytes.size());
         if (r.drawn && !stops)
             for (uint32_t k = 0; k < rows; k++) {
                 const uint16_t row = row_at(k);
@@ -175,32 +176,35 @@ struct Table {
                                : got.returned && !a.stop.hit) &&
                         bad == want.bytes.size();
         if (!ok && ++failed <= 5)
-            ADD_FAILURE() << name(s, past) << ": expected " << (stops ? "the stop" : r.drawn ? "the glyph" : "nothing")
+            ADD_FAILURE() << name(seen, past) << ": expected " << (stops ? "the stop" : r.drawn ? "the glyph" : "nothing")
                           << ", got " << (got.returned ? "a return" : got.exited ? "the stop" : "neither")
                           << (bad < want.bytes.size() ? ", first byte off at " + std::to_string(base.base + bad) +
                                                             ": " + std::to_string(now[bad]) + " for " +
                                                             std::to_string(want.bytes[bad])
                                                       : std::string());
-        if (shoot && r.drawn && !stops) {
+        if (cell >= 0 && r.drawn && !stops) {
+            // The glyph's rows from its first byte, in cell `cell` of the
+            // picture: eight cells a line, each three rows.
             Picture seen_now;
             seen_now.base = base.base;
-            seen_now.bytes.assign(now, now + want.bytes.size());
-            for (uint32_t k = 0; k < rows; k++) {
-                const uint16_t row = row_at(k);
+            seen_now.bytes.resize(want.bytes.size());
+            std::memcpy(seen_now.bytes.data(), now, want.bytes.size());
+            for (uint32_t k = 0; k < rows && k < 2; k++)
                 for (int px = 0; px < SHOT_WIDTH; px++) {
-                    const uint16_t off = uint16_t(row + r.column + px / Rows::PER_BYTE);
+                    const uint16_t off = uint16_t(row_at(k) + r.column + px / Rows::PER_BYTE);
                     const uint8_t v = Rows::get(seen_now, segs, off, px % Rows::PER_BYTE);
-                    shots.push_back(v == Rows::INK ? 0xF0E0A0u : v == Rows::PAPER ? 0x3050A0u : 0x202020u + v * 0x010101u % 0x404040u);
+                    const size_t at = (size_t(cell / SHOT_CELLS) * 3 + k) * SHOT_CELLS * SHOT_WIDTH +
+                                      size_t(cell % SHOT_CELLS) * SHOT_WIDTH + size_t(px);
+                    // The glyph's pixels in their colours, the others dimmed.
+                    const bool cell_px = px >= r.phase && uint32_t(px - r.phase) < r.pixels;
+                    const uint32_t c = v == Rows::INK ? 0xF0D060u : v == Rows::PAPER ? 0x4070E0u : 0x909090u;
+                    if (at < shots.size()) shots[at] = cell_px ? c : (c >> 2) & 0x3F3F3Fu;
                 }
-                shot_rows++;
-            }
-            shots.insert(shots.end(), SHOT_WIDTH, 0);
-            shot_rows++;
         }
         std::memcpy(cpu_memory + base.base, base.bytes.data(), base.bytes.size());
     }
-    void both(const Shape& s, bool shoot = false) {
-        draw(s, false, shoot);
+    void both(const Shape& s, int cell = -1) {
+        draw(s, false, cell);
         draw(s, true);
     }
 };
@@ -208,14 +212,15 @@ struct Table {
 // Proportional glyphs of 1 to 24 pixels, two rows, transparent and opaque,
 // at x 0 to 7, at a 320-pixel row's right edge and where the row's pixels
 // end at 10000h. The picture of those at x 0 to 7 is left as
-// `<prefix>_glyph_widths.png`.
+// `<prefix>_glyph_widths.png`: a line for each drawer and width, transparent
+// first, a cell for each x.
 template <class Rows>
 void widths(const char* prefix) {
     Table<Rows> t;
     for (bool opaque : {false, true})
         for (uint16_t w = 1; w <= 24; w++) {
             Shape s{opaque, true, 0, w, 0, 2};
-            for (uint16_t x = 0; x < 8; x++) s.x = x, t.both(s, true);
+            for (uint16_t x = 0; x < 8; x++) s.x = x, t.both(s, (opaque * 24 + w - 1) * 8 + x);
             auto pixels = [&](uint16_t x) {
                 Shape at = s;
                 at.x = x, at.row_bytes = uint16_t((w + 7) >> 3);
@@ -225,8 +230,8 @@ void widths(const char* prefix) {
             s.x = uint16_t(0x10000 - pixels(0));
             s.x = uint16_t(0x10000 - pixels(s.x)), t.both(s);
         }
-    png_write(png_output_path((std::string(prefix) + "_glyph_widths.png").c_str()), t.shots.data(), t.SHOT_WIDTH,
-              t.shot_rows);
+    png_write(png_output_path((std::string(prefix) + "_glyph_widths.png").c_str()), t.shots.data(),
+              t.SHOT_WIDTH * t.SHOT_CELLS, t.SHOT_LINES * 3);
 }
 
 // Fixed fonts of every bytes-a-row value, one row at x 0, at each of the
