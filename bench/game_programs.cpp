@@ -41,22 +41,22 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602818u, 0xa53e8675118686a6u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603073u, 0xa53e8675118686a6u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319965u, 0x573318e14501f25au);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320223u, 0x7dbf3c7c4911f346u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332477u, 0xc6527ddec7cf459cu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332471u, 0x8522d9b43be5ac74u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985893u, 0xc7dfbe359ec10b1fu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985873u, 0xede5a549a160adb6u);
     return w;
 }
 

@@ -116,6 +116,7 @@ void decode(Here<P>& R, Op op) {
                 row++;
             }
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX != 0) R.poll();  // the byte loop's back edge
         }
         R.poll();
     }
@@ -196,7 +197,10 @@ void clipped_decode(Here<P>& R) {
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
             n = int16_t(n - 1);
-            if (int16_t(cpu_regs.DX) > 0) continue;
+            if (int16_t(cpu_regs.DX) > 0) {
+                if (n > 0) R.poll();  // the byte loop's back edge
+                continue;
+            }
             // The row's visible part is full.
             R.block(10);
             const uint16_t rows = uint16_t(R.local(ROWS) - 1);
@@ -215,6 +219,7 @@ void clipped_decode(Here<P>& R) {
                 break;
             }
             cpu_regs.DX = R.local(ROW_WIDTH);
+            if (n > 0) R.poll();
         }
         R.poll();
     }

@@ -221,6 +221,7 @@ void planes(Here<P>& R, Op op) {
                         R.block(2);
                         at(cpu_regs.DI, 0xFF);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                        if (k + 1 < n) R.poll();
                     }
                     at(cpu_regs.DI, right);
                     cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(STEP));

@@ -260,5 +260,6 @@ void gfx_draw_bitmap_variant_c_span_ega() {
     R.block(3);
     cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(WIDTH));
     if (last_of_list_byte(R, uint16_t(cpu_regs.BX / 2))) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(BLOCK));
+    R.poll(Ip{uint16_t(Here<P>::at(P::Rid::gfx_draw_bitmap_variant_c_next_plane_ega).off)});  // the jump back to 5207
     gfx_draw_bitmap_variant_c_next_plane_ega<P>();
 }

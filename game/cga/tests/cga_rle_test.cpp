@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -177,6 +178,34 @@ TEST(CgaRle, NothingToClipRunsOnInTheSharedBody) {
     EXPECT_EQ(r.regs.SP, M::STACK_TOP - 8) << "the arguments left for the caller, nothing more";
     expect_picture(m, want, "through 5245h");
     EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<Cga>::id_of(Rid::gfx_rle_decode_rows)), m.traces.end());
+}
+
+// The bytes of a run are a loop, its back edge a poll point, in both
+// decoders: a timer interrupt waiting for a poll is taken inside the run of
+// eight, before its last byte is stored.
+TEST(CgaRle, TheRunsByteLoopPolls) {
+    const Rle b{8, 1, 0, 0, 0, 0, std::vector<uint8_t>(8, 0x6D)};
+    struct Case {
+        Rid id;
+        int16_t x;
+        uint16_t last;  // the run's last byte drawn
+    };
+    for (const Case& c : {Case{Rid::gfx_draw_rle_bitmap_at_cga, 0, uint16_t(SURFACE.row(2) + 7)},
+                          Case{Rid::gfx_draw_rle_bitmap_clipped_alt_cga, -4, uint16_t(SURFACE.row(2) + 6)}}) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_rle(m, b);
+        const uint8_t before = m.byte(SURFACE.seg, c.last);
+        uint8_t seen = 0;
+        {
+            FirstTick<M> tick(m, Rid::timer_isr, [&] { seen = m.byte(SURFACE.seg, c.last); });
+            ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(2)}).returned);
+            ASSERT_TRUE(tick.taken());
+        }
+        EXPECT_EQ(seen, before) << "entry " << int(c.id) << ": taken before the run's last byte";
+        EXPECT_EQ(m.byte(SURFACE.seg, c.last), 0x6D);
+    }
 }
 
 TEST(CgaRle, TheStrayClippedEntryStops) {

@@ -1,18 +1,21 @@
-// A timer interrupt that waits for a routine's first poll point: the line
-// requested and unmasked, IF set and the countdown at 1, so the first back
-// edge the routine passes delivers it to a recording handler. The handler
-// keeps the offset it would return to (the poll's target) and runs `seen`,
-// which looks at the machine as the interrupt finds it.
+// Tests' views of a routine's poll points. FirstTick: a timer interrupt
+// that waits for the first one: the line requested and unmasked, IF set and
+// the countdown at 1, so the first back edge the routine passes delivers it
+// to a recording handler, which keeps the offset it would return to (the
+// poll's target) and runs `seen`, looking at the machine as the interrupt
+// finds it. PollTrail: every poll point ticks, and each tick is listed with
+// the poll's target (cpu_ip) and the number of trace ids recorded before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "game/kit/fixture.h"
 #include "machine/cpu.h"
-
-namespace JABWELL_TEST_ID {
+#include "machine/links.h"
 
 template <class Machine>
 struct FirstTick {
@@ -37,4 +40,34 @@ struct FirstTick {
     bool taken() const { return isr.count() != 0; }
 };
 
-}  // namespace JABWELL_TEST_ID
+struct PollTrail {
+    struct Poll {
+        uint16_t target;
+        size_t traces;
+    };
+    std::vector<Poll> polls;
+    const std::vector<uint32_t>& traces;
+
+    explicit PollTrail(const std::vector<uint32_t>& trace_log) : traces(trace_log) {
+        current() = this;
+        // Asked at every tick while nothing else is due; the countdown set
+        // back to 1 makes the next poll point tick again.
+        cpu_links.sb_irq_due = [](uint64_t) {
+            current()->polls.push_back({cpu_ip, current()->traces.size()});
+            cpu_countdown = 1;
+            return false;
+        };
+        cpu_links.sb_next_due = nullptr;
+        cpu_device_due = 0, cpu_countdown = 1;
+    }
+    PollTrail(const PollTrail&) = delete;
+    PollTrail& operator=(const PollTrail&) = delete;
+    ~PollTrail() {
+        cpu_links.sb_irq_due = nullptr;
+        current() = nullptr;
+    }
+    static PollTrail*& current() {
+        static PollTrail* trail = nullptr;
+        return trail;
+    }
+};

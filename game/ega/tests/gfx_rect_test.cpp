@@ -516,6 +516,29 @@ TEST(EgaFillRect, TheJumpsBackToTheExitArePollPoints) {
     }
 }
 
+// Off the screen the AND and OR rectangles' middle bytes are a loop of their
+// own, its back edge a poll point: with one row, a timer interrupt waiting
+// for a poll is taken among plane 0's middle bytes, before the row's right
+// edge byte is written.
+TEST(EgaCombineRect, TheMiddleByteLoopOffScreenPolls) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    const uint16_t right_edge = uint16_t(s.row(2) + 6);  // x 8 to 55: byte columns 1 to 6
+    for (auto [id, colour] : {std::pair{Rid::gfx_and_colour_rect_ega, 0x00}, std::pair{Rid::gfx_or_colour_rect_ega, 0x0F}}) {
+        Bench b;
+        paint_surface(b, s);
+        select_surface(b, s);
+        const uint8_t before = b.m.byte(s.planes[0], right_edge);
+        uint8_t seen = 0;
+        {
+            FirstTick<M> tick(b.m, Rid::timer_isr, [&] { seen = b.m.byte(s.planes[0], right_edge); });
+            ASSERT_TRUE(b.m.call(id, {8, 2, 48, 1, colour}).returned);
+            ASSERT_TRUE(tick.taken());
+        }
+        EXPECT_EQ(seen, before) << "entry " << int(id) << ": taken before the right edge";
+        EXPECT_EQ(b.m.byte(s.planes[0], right_edge), colour ? 0xFF : 0x00);
+    }
+}
+
 TEST(EgaFillRect, ThirdEntryIsTheUntranslatedStop) {
     Bench b;
     CallResult r = b.m.call(Rid::gfx_fill_rect_third_entry_ega, {0, 0, 8, 8, 1});

@@ -3,10 +3,12 @@
 // byte and moves on a table entry a row; eight steps draw the whole bitmap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -185,6 +187,29 @@ TEST(EgaReveal, AWholeScreenInFourGroups) {
     Picture want = ground_picture();
     reveal(want, bm, 0, 0, 3);
     b.expect_page(0, want, "reveal_whole_screen");
+}
+
+// The span routine lies above the loop it hands back to and jumps back to
+// 2AF7:5207 after its merge, a poll point: every return to the loop's next
+// plane group is preceded by a poll whose target is 5207.
+TEST(EgaReveal, TheSpanRoutinesJumpBackPolls) {
+    Bench b;
+    put_tables(b);
+    b.paint_ground(0);
+    put(b.m, make(2, 3, 16, 20, {0x03, 0x04}));
+    b.m.traces.clear();
+    PollTrail ticks(b.m.traces);
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_c_ega, {Far{BITMAP, BITMAP_SEG}, 0}).returned);
+    const uint32_t next = Here<Ega>::id_of(Rid::gfx_draw_bitmap_variant_c_next_plane_ega);
+    int returns = 0;
+    for (size_t i = 0; i < b.m.traces.size(); i++) {
+        if (b.m.traces[i] != next) continue;
+        returns++;
+        const bool polled = std::any_of(ticks.polls.begin(), ticks.polls.end(),
+                                        [&](const auto& p) { return p.traces == i && p.target == 0x5207; });
+        EXPECT_TRUE(polled) << "return " << returns;
+    }
+    EXPECT_EQ(returns, 9) << "three rows of three plane groups";
 }
 
 }  // namespace JABWELL_TEST_ID
