@@ -1,6 +1,7 @@
 // A diagnostic run of the MCGA/VGA program without the front end:
 // play_trace GAMEDIR FRAMES [TAIL [KEYS]]. Prints each routine the first time it is
-// entered (with the frame) and, at the end, the last routines entered.
+// entered (with the frame), the models given to the scene's objects and, at
+// the end, the last routines entered.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,6 +49,9 @@ void on_trace(uint32_t id) {
         std::printf("fatal error: \"%s\" \"%s\"\n", ds_text(cpu_read_word(cpu_regs.SS, uint16_t(sp + 4))).c_str(),
                     ds_text(cpu_read_word(cpu_regs.SS, uint16_t(sp + 6))).c_str());
     }
+    if (id == 0x237B0712)  // every figure model the game gives a scene object: the object and the model
+        std::printf("%6llu object %u model %u\n", (unsigned long long)frame_now,
+                    cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)), cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6)));
     if (id == 0x2AA40004)  // every palette the game sets, with its number
         std::printf("%6llu palette %u\n", (unsigned long long)frame_now, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
     for (size_t i = 0; i < Vga::routine_count; ++i)

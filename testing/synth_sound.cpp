@@ -22,8 +22,8 @@ constexpr uint8_t NOTE_STEP = 8;    // and the next starts this many ticks after
 constexpr uint8_t SET_INSTRUMENT = 0xDC, RESTART = 0xDB, END = 0xDA;
 constexpr uint8_t MARK = 0xEA;      // sets the channel's mark byte
 
-// A track's first four bytes: its size, counted from its start, which ends
-// the walk that links its calls.
+// A track's first four bytes: its size, counted from its start. The walk
+// that links its calls covers the entry's extent and does not read them.
 void sized(Bytes& track) {
     const auto n = uint32_t(track.size());
     for (size_t k = 0; k < 4; ++k) track[k] = uint8_t(n >> (8 * k));

@@ -640,8 +640,10 @@ struct Vga {
         static constexpr uint16_t options_value_background = 0x678E;
         static constexpr uint16_t options_title_colour = 0x6792;
         static constexpr uint16_t calibration_colour = 0x6794;
-        static constexpr uint16_t selected_model_0 = 0xA31F;       // bytes
-        static constexpr uint16_t selected_model_1 = 0xA3A7;
+        static constexpr uint16_t boxer_model_0 = 0xA31F;          // bytes: the two profiles' models (side_profile + 27)
+        static constexpr uint16_t boxer_model_1 = 0xA3A7;
+        static constexpr uint16_t selected_model_0 = boxer_model_0;  // the main menu's bout reads the same bytes
+        static constexpr uint16_t selected_model_1 = boxer_model_1;
         static constexpr uint16_t picture_slots = 0xA416;          // 24 far pointers
         static constexpr uint16_t demo_saved_selector_0 = 0xCEFC;
         static constexpr uint16_t demo_saved_selector_1 = 0xCF52;
@@ -1203,8 +1205,6 @@ struct Vga {
         static constexpr uint16_t pound_unit = 0x0C21;
         static constexpr uint16_t saved_round_time = 0x8758;     // 32-bit
         static constexpr uint16_t saved_fight_rounds = 0x874E;
-        static constexpr uint16_t boxer_model_0 = 0x1009;        // bytes
-        static constexpr uint16_t boxer_model_1 = 0x1091;
         static constexpr uint16_t preview_model_cache = 0x0BC4;  // -1: the next pose rebuilds the figure
         static constexpr uint16_t preview_side = 0x0E96;
         static constexpr uint16_t preview_buffer_left = 0xD210;  // far pointer

@@ -29,17 +29,43 @@ Far entry_data(const Here<P>& R, Far data, Far offsets, uint16_t k) {
 }
 
 // The extent of the entry whose data starts at `start`: the nearest start
-// of another entry above it, or the segment's end (10000h) for the entry
-// lying highest. A walk over the entry never goes past it, whatever the
-// entry's own size field says.
+// of another entry above it, or `limit` (the song's end) for the entry lying
+// highest. The walk over the entry never goes past it, whatever the entry's
+// own first four bytes hold; an extent that passes the song's block is the
+// damaged-file stop.
 template <class P>
-uint32_t entry_end(const Here<P>& R, Far data, Far offsets, uint16_t n, uint16_t start) {
-    uint32_t end = 0x10000;
+uint32_t entry_end(const Here<P>& R, Far data, Far offsets, uint16_t n, uint16_t start, uint32_t limit) {
+    uint32_t end = pack_room::SEGMENT;
     for (uint16_t k = 0; k < n; k++) {
         uint16_t s = uint16_t(data.off + R.word_at(offsets.seg, uint16_t(offsets.off + 4 * k)));
         if (s > start && s < end) end = s;
     }
-    return end;
+    return end == pack_room::SEGMENT ? limit : end;
+}
+
+// Where the song at e ends, as an offset in e's segment (at most the
+// segment's end): the start of the next entry above it in the file it was
+// loaded from (the archive its block begins with, as the loaders place a
+// file), or else its block's end; the segment's end for a song in no block.
+template <class P>
+uint32_t song_end(const Here<P>& R, const pack_room::Block& b, Far e) {
+    const uint32_t base = uint32_t(e.seg) << 4, at = cpu_linear(e.seg, e.off);
+    if (b.descriptor == 0) return pack_room::SEGMENT;
+    uint32_t end = b.end;
+    const uint16_t file = uint16_t(b.start >> 4);
+    const int16_t n = int16_t(R.word_at(file, pack_room::COUNT));
+    if (n > 0 && b.start + pack_room::NAMES + 8u * uint32_t(n) <= b.end) {
+        bool listed = false;
+        uint32_t next = pack_room::MEMORY_TOP;
+        const uint16_t offsets = uint16_t(pack_room::NAMES + 4 * n), data = uint16_t(pack_room::NAMES + 8 * n);
+        for (uint16_t k = 0; k < uint16_t(n); k++) {
+            const uint32_t s = cpu_linear(file, uint16_t(data + R.word_at(file, uint16_t(offsets + 4 * k))));
+            listed = listed || s == at;
+            if (s > at && s < next) next = s;
+        }
+        if (listed && next != pack_room::MEMORY_TOP) end = next;
+    }
+    return std::min(end - base, pack_room::SEGMENT);
 }
 
 // Stores a far value over four bytes of the sound data through a frame local.
@@ -353,10 +379,11 @@ void snd_link_instruments() {
 
 // (song): the header's track names and every E6h call name of the song's
 // streams become far addresses of the song's entries. The walk over a
-// stream ends where the entry's size field (the low word of its first four
-// bytes, added to the entry's offset) says, and never past the entry. An
-// entry whose track records or stream reach past the song's block is the
-// stop for a damaged file, before anything of that entry is written.
+// stream covers the entry's extent, up to the next entry's start or, for
+// the entry lying highest, the song's end; the four bytes before its events
+// are not read. An entry whose track records or extent reach past the
+// song's block is the stop for a damaged file, before anything of that
+// entry is written.
 template <class P>
 void snd_relocate_song() {
     using namespace snd;
@@ -373,11 +400,11 @@ void snd_relocate_song() {
     Far data{uint16_t(e.off + 6 + 8 * n), e.seg};
     const SongEntries relocate{n, names, offsets, data};
     const pack_room::Block b = block_of<P>(e);
+    const uint32_t last = song_end(R, b, e);
     for (int16_t i = 0; i < int16_t(n); i++) {
         Far p = entry_data(R, data, offsets, uint16_t(i));
         R.block(3);
-        const uint16_t sized = uint16_t(p.off + R.word_at(p.seg, p.off));
-        const uint32_t end = std::min<uint32_t>(sized, entry_end(R, data, offsets, n, p.off));
+        const uint32_t end = entry_end(R, data, offsets, n, p.off, last);
         p.off = uint16_t(p.off + 4);
         R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{uint16_t(names.off + 4 * i), names.seg},
                    Far{P::ds::snd_track_table_name, cpu_regs.DS}, NAME_LEN);

@@ -213,6 +213,8 @@ TYPED_TEST(CareerFight, ABoutLeftEarlyBooksNothing) {
     EXPECT_EQ(b.slot(), r.bytes());
 }
 
+constexpr uint16_t PROFILE = 136, MODEL = 27;
+
 template <class P>
 struct Sequence {
     GameMachine<P> m;
@@ -222,7 +224,11 @@ struct Sequence {
         for (uint16_t v : select) log.answers["career_select_boxers_screen"].push_back(v);
         for (uint16_t v : ranking) log.answers["career_ranking_screen"].push_back(v);
         for (uint16_t v : attribute) log.answers["career_attribute_screen"].push_back(v);
-        m.poke(P::dgroup, P::ds::boxer_model_0, {7}), m.poke(P::dgroup, P::ds::boxer_model_1, {12});
+        // The figures come from the two side profiles' model bytes (+27 of
+        // each 136-byte record); the bytes around them hold other values.
+        for (uint16_t k = 0; k < 2 * PROFILE; k++) m.poke(P::dgroup, uint16_t(P::ds::side_profile + k), {0x55});
+        m.poke(P::dgroup, uint16_t(P::ds::side_profile + MODEL), {7});
+        m.poke(P::dgroup, uint16_t(P::ds::side_profile + PROFILE + MODEL), {12});
         WATCH_SHARED(m, log, P::Rid, ctl_set_computer, "nn");
         WATCH_SHARED(m, log, P::Rid, career_select_boxers_screen, "n");
         WATCH_SHARED(m, log, P::Rid, career_ranking_screen, "");

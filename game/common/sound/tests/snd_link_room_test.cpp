@@ -143,36 +143,47 @@ TYPED_TEST(SongLinkRoom, AnInstrumentTablePastItsBlockStopsAndOneThatFillsItLink
 }
 
 // The relocation's two writers: a track table whose records (five bytes
-// apart) pass the block, and a stream whose size runs on past the block
-// over a call that lies outside it; each against its neighbour that ends
-// exactly at the block's end, which relocates.
+// apart) pass the block, and a stream walked over its extent up to the
+// block's end, whatever its first four bytes hold (past the block, smaller
+// than the entry, its size), each record or call ending exactly at the
+// block's end relocated and a call past it left; a stream whose extent
+// runs up to an entry the directory places past the block stops.
 TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItRelocate) {
     using P = TypeParam;
     const Bytes past_call = {0xE6, 0x00, 'H', 'E', 'A', 'D'};
+    auto stream = [](uint8_t first) { return Bytes{first, 0, 0, 0, 0x00, 0x3C, 0x01, 0x00, 0xE6, 0x00, 'H', 'E', 'A', 'D'}; };
     struct Case {
         const char* what;
         std::pair<std::string, Bytes> last;
         Bytes after;         // the bytes just past the block
         uint16_t name;       // in the last entry: the name relocated to HEAD
         bool relocates;
+        bool fill_past = false;  // the directory places the filler past the block
     } cases[] = {
         {"255 track records from 8 bytes before the end", {"TRAK", {0, 0, 0, 0, 0, 0, 0, 255}}, {}, 0, false},
         {"two records, the last ending at the block's end",
          {"TRAK", {0, 0, 0, 0, 0, 0, 0, 2, 'F', 'I', 'L', 'L', 0x11, 'H', 'E', 'A', 'D'}}, {}, 13, true},
         {"three records, the last past the block",
          {"TRAK", {0, 0, 0, 0, 0, 0, 0, 3, 'F', 'I', 'L', 'L', 0x11, 'H', 'E', 'A', 'D', 0x22}}, {}, 0, false},
-        {"a stream sized past the block onto a call outside it",
-         {"STRM", {0x20, 0, 0, 0, 0x00, 0x3C, 0x01, 0x00}}, past_call, 0, false},
-        {"a stream whose call ends at the block's end",
-         {"STRM", {14, 0, 0, 0, 0x00, 0x3C, 0x01, 0x00, 0xE6, 0x00, 'H', 'E', 'A', 'D'}}, {}, 10, true},
+        {"a stream whose first word reaches past the block, a call outside it", {"STRM", stream(0x20)}, past_call, 10, true},
+        {"a stream whose first word is smaller than the entry", {"STRM", stream(6)}, {}, 10, true},
+        {"a stream whose call ends at the block's end", {"STRM", stream(14)}, {}, 10, true},
+        {"a stream whose extent ends at an entry past the block", {"STRM", stream(14)}, {}, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Linking<P> s;
-        const SongFile f = song_file(c.last);
+        SongFile f = song_file(c.last);
         ASSERT_EQ(f.bytes.size(), SONG_BYTES);
         const uint16_t bank = bank_block(s, {});
         const uint16_t song = s.a.alloc("SONG.SND", SONG_PARAGRAPHS);
+        if (c.fill_past) {
+            // The filler's offset (the song's entry 1) moved 16 bytes past the block's end.
+            const uint16_t fill_offset = 6 + 8 + 6 + 4 * 3 + 4;
+            const uint32_t block = pack_room::block_holding<P>(uint32_t(song) << 4).end - (uint32_t(song) << 4);
+            const uint32_t moved = block + 16 - f.at[0];
+            for (int k = 0; k < 4; k++) f.bytes[fill_offset + k] = uint8_t(moved >> (8 * k));
+        }
         put(s.m, song, 0, f.bytes);
         put(s.m, uint16_t(song + SONG_PARAGRAPHS), 0, c.after);
         s.m.poke_text(P::dgroup, P::ds::seq_data_buffer, "SONG");
@@ -189,30 +200,82 @@ TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItR
             EXPECT_TRUE(s.a.stop.hit);
             EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
             EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
+            Bytes now;
+            for (size_t i = 0; i < f.bytes.size(); i++) now.push_back(s.m.byte(song, uint16_t(i)));
+            EXPECT_TRUE(now == f.bytes) << "nothing written before the stop";
         }
     }
 }
 
+// Two songs of one file, each with a stream that calls "SUBA", an entry
+// both have, the second song's call after events that any walk running on
+// into it falls in step with: the walk over the first song's last entry
+// ends where the second song begins, so each song's call takes its own
+// entry's address.
+TYPED_TEST(SongLinkRoom, EachSongOfAFileLinksItsOwnCalls) {
+    using P = TypeParam;
+    const Bytes head(8, 0), sub = {0, 0, 0, 0, 0x00, 0xD9};
+    const Bytes track_a = {0, 0, 0, 0, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
+    const Bytes track_b = {0, 0, 0, 0, 0x81, 0x81, 0x00, 0xD9, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
+    const Bytes a = sound_archive({{"HEAD", head}, {"SUBA", sub}, {"TRK0", track_a}});
+    const Bytes b = sound_archive({{"HEAD", head}, {"SUBA", sub}, {"TRK0", track_b}});
+    const Bytes file = sound_archive({{"SNGA", a}, {"SNGB", b}});
+    constexpr uint16_t FILE_DATA = 6 + 8 * 2, SONG_DATA = 6 + 8 * 3;
+    const uint16_t at_a = FILE_DATA, at_b = uint16_t(FILE_DATA + a.size());
+    const uint16_t sub_a = uint16_t(at_a + SONG_DATA + head.size()), sub_b = uint16_t(at_b + SONG_DATA + head.size());
+    const uint16_t call_a = uint16_t(sub_a + sub.size() + 7), call_b = uint16_t(sub_b + sub.size() + 11);
+    Linking<P> s;
+    const uint16_t bank = bank_block(s, {});
+    const uint16_t song = s.a.alloc("SONG.SND", uint16_t(file.size() / 16 + 1));
+    put(s.m, song, 0, file);
+    for (const char* name : {"SNGA", "SNGB"}) {
+        SCOPED_TRACE(name);
+        s.m.poke_text(P::dgroup, P::ds::seq_data_buffer, name);
+        EXPECT_TRUE(s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, P::ds::seq_data_buffer}).returned);
+        EXPECT_EQ(s.m.far_at(song, call_a), (Far{sub_a, song})) << "the first song's call";
+        if (name[3] == 'A') {
+            EXPECT_EQ(s.m.text(song, call_b).substr(0, 4), "SUBA") << "the second song's call, not yet linked";
+        } else {
+            EXPECT_EQ(s.m.far_at(song, call_b), (Far{sub_b, song})) << "the second song's call";
+        }
+    }
+    EXPECT_EQ(s.a.strays(), "");
+}
+
 // The file's directory may place the song, or the song's header, anywhere
-// in the segment: a header past the file's block, whose flag and address
-// the preparation writes, is the stop before anything is linked.
+// in the segment: a header whose six bytes (the flag and address the
+// preparation writes) pass the file's block is the stop before anything is
+// linked; one whose six bytes end at the block's last byte is prepared.
 TYPED_TEST(SongLinkRoom, ASongHeaderPlacedPastTheBlockStops) {
     using P = TypeParam;
-    Linking<P> s;
-    SongFile f = song_file({"LAST", Bytes(8, 0)});
-    // The song's header entry (its first, offset 0) moved to 2 bytes before
-    // the file's end: its six bytes pass the block by four.
-    const uint16_t song_dir = 6 + 8, head_offset = 6 + 4 * 3;
-    const uint32_t moved = SONG_BYTES - 2 - f.at[0];
-    for (int k = 0; k < 4; k++) f.bytes[song_dir + head_offset + k] = uint8_t(moved >> (8 * k));
-    const uint16_t bank = bank_block(s, {});
-    const uint16_t song = s.a.alloc("SONG.SND", SONG_PARAGRAPHS);
-    put(s.m, song, 0, f.bytes);
-    s.m.poke_text(P::dgroup, P::ds::seq_data_buffer, "SONG");
-    s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, P::ds::seq_data_buffer});
-    EXPECT_EQ(s.a.strays(), "");
-    EXPECT_TRUE(s.a.stop.hit);
-    EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
+    for (uint16_t before_end : {2, 5, 6}) {
+        SCOPED_TRACE(before_end);
+        Linking<P> s;
+        SongFile f = song_file({"LAST", Bytes(8, 0)});
+        // The song's header entry (its first, offset 0) moved to `before_end`
+        // bytes before the file's end.
+        const uint16_t song_dir = 6 + 8, head_offset = 6 + 4 * 3;
+        const uint32_t moved = SONG_BYTES - before_end - f.at[0];
+        for (int k = 0; k < 4; k++) f.bytes[song_dir + head_offset + k] = uint8_t(moved >> (8 * k));
+        const uint16_t bank = bank_block(s, {});
+        const uint16_t song = s.a.alloc("SONG.SND", SONG_PARAGRAPHS);
+        put(s.m, song, 0, f.bytes);
+        s.m.poke_text(P::dgroup, P::ds::seq_data_buffer, "SONG");
+        const CallResult r = s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, P::ds::seq_data_buffer});
+        EXPECT_EQ(s.a.strays(), "");
+        const uint16_t h = uint16_t(SONG_BYTES - before_end);
+        if (before_end >= 6) {
+            EXPECT_TRUE(r.returned);
+            EXPECT_FALSE(s.a.stop.hit);
+            EXPECT_EQ(s.m.byte(song, uint16_t(h + 5)), 1) << "prepared";
+        } else {
+            EXPECT_TRUE(s.a.stop.hit);
+            EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
+            Bytes now;
+            for (size_t i = 0; i < f.bytes.size(); i++) now.push_back(s.m.byte(song, uint16_t(i)));
+            EXPECT_TRUE(now == f.bytes) << "nothing written before the stop";
+        }
+    }
 }
 
 // A bank of one sampled instrument, its directory placing it so that its

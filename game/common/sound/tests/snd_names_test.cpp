@@ -2,8 +2,8 @@
 // event streams become far addresses of the song's own entries, names in any
 // letter case, unknown names left as they are; the walk of an event stream
 // skips every kind of event by its length, the end events too, and ends at
-// the entry's size or its end, whichever comes first. Then the linking of a bank's
-// sampled instruments to a sample archive.
+// the entry's end, whatever its first four bytes hold. Then the linking of a
+// bank's sampled instruments to a sample archive.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,14 +29,15 @@ std::string text(RoutineMachine& m, uint16_t off) {
 }
 
 // A song with six entries, at the segment's start and from 8000h on, each
-// stream's first four bytes its size (counted from the entry's start): the
-// header; a track that calls "SubA", "ZZZZ", pads with one event of each
-// length, calls "SUBA" further on than twice its own offset, has the three
-// end events and calls "SUBA" once more, then a call naming entry 0 (a zero
-// byte) past its size; a stream whose size reaches past the next entry and
-// that calls "sUbA" as its last event; one whose last call has only two
-// bytes of its name before the next entry; one whose size ends it before a
-// call; and "SUBA", with a call past its size.
+// stream's first four bytes a size (counted from the entry's start) that
+// the walk does not take: the header; a track that calls "SubA", "ZZZZ",
+// pads with one event of each length, calls "SUBA" further on than twice
+// its own offset, has the three end events and calls "SUBA" once more, then
+// a call naming entry 0 (a zero byte) past its size; a stream whose size
+// reaches past the next entry and that calls "sUbA" as its last event; one
+// whose last call has only two bytes of its name before the next entry; one
+// whose size ends it before a call; and "SUBA", the last, with a call past
+// its size.
 TYPED_TEST(SongRelocation, CallsAreRelocatedInsideTheirEntriesOnly) {
     using P = TypeParam;
     auto sized = [](uint32_t size, Bytes events) {
@@ -95,10 +96,11 @@ TYPED_TEST(SongRelocation, CallsAreRelocatedInsideTheirEntriesOnly) {
             for (size_t k = 0; k < want.size(); k++) got.push_back(m.byte(DATA, uint16_t(at + k)));
             return got == want;
         };
-        EXPECT_TRUE(untouched(uint16_t(track_at + track_stray), stray)) << "past the track's size";
+        const Far head{data, DATA};
+        EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + track_stray + 3)), head) << "past the track's size";
         EXPECT_TRUE(untouched(cut_at, cut)) << "a call whose name the entry's end cuts off";
-        EXPECT_TRUE(untouched(shrt_at, shrt)) << "a call past the entry's size";
-        EXPECT_TRUE(untouched(sub_at.off, sub)) << "a call past the last entry's size";
+        EXPECT_EQ(m.far_at(DATA, uint16_t(shrt_at + 10)), sub_at) << "a call past the entry's size";
+        EXPECT_EQ(m.far_at(DATA, uint16_t(sub_at.off + 12)), head) << "a call past the last entry's size";
     }
 }
 
