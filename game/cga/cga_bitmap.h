@@ -69,7 +69,10 @@ bool clip(const Routine& R) {
         R.set_local_byte(EDGES, SPILL_INSIDE);
         column = x_min;
         const uint16_t window = uint16_t(x_max - x_min);
-        if (!(int16_t(visible) < int16_t(window))) visible = window, R.set_local_byte(EDGES, 0);
+        if (!(int16_t(visible) < int16_t(window))) {
+            visible = window;
+            R.set_local_byte(EDGES, 0);
+        }
         count = visible;
         skip = uint16_t(width - visible);
     } else {

@@ -158,7 +158,10 @@ void clipped_body(Here<P>& R, Op op) {
         R.set_local(L_SOURCE, uint16_t(R.local(L_SOURCE) + (count - visible)));
         edges = RIGHT_INSIDE;
         R.set_local_byte(L_EDGES, edges);
-        if (visible >= int16_t(xmax - xmin)) visible = int16_t(xmax - xmin), edges = 0, R.set_local_byte(L_EDGES, edges);
+        if (visible >= int16_t(xmax - xmin)) {
+            visible = int16_t(xmax - xmin), edges = 0;
+            R.set_local_byte(L_EDGES, edges);
+        }
         skip = uint16_t(count - visible);
         count = visible;
         column = xmin;
