@@ -15,11 +15,14 @@ void drv_slot_unsupported() {
     R.ret_far();
 }
 
-// PUSH BP; MOV BP,SP; POP BP; RETF: AX and every other register kept.
+// PUSH BP; MOV BP,SP; POP BP; RETF: AX and every other register kept, BP
+// left in the word just below the stack.
 template <class D>
 void drv_empty_slot(typename D::Rid id) {
     DrvHere<D> R{id};
     R.block(4);
+    R.push(cpu_regs.BP);
+    cpu_regs.BP = R.pop();
     R.ret_far();
 }
 

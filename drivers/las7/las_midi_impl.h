@@ -35,11 +35,15 @@ void three_sends(typename D::Rid id, int from, Sends sends) {
     frame_return(R);
 }
 
+// PUSH BP; MOV BP,SP (and MOV AX,00FFh for the status); POP BP; RETF: BP
+// left in the word just below the stack.
 template <class D>
 void empty_frame(typename D::Rid id, bool status) {
     DrvHere<D> R{id};
     R.block(status ? 5 : 4);
+    R.push(cpu_regs.BP);
     if (status) cpu_regs.AX = 0x00FF;
+    cpu_regs.BP = R.pop();
     R.ret_far();
 }
 

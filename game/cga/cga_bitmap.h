@@ -50,8 +50,12 @@ bool clip(const Routine& R) {
         rows = uint16_t(rows - over);
         if (gfx_jle(left, over)) return false;
     }
+    // The rows found go into the frame before the columns are clipped.
     R.block(14);
-    uint8_t edges = LEFT_INSIDE | SPILL_INSIDE;
+    R.set_local(SOURCE, source);
+    R.set_local(ROWS, rows);
+    R.set_local(TOP, y);
+    R.set_local_byte(EDGES, LEFT_INSIDE | SPILL_INSIDE);
     const uint16_t x = R.local(COLUMN);
     R.set_local(SHIFT, uint16_t(x & 3));
     uint16_t column = uint16_t(int16_t(x) >> 2), count = width, skip = 0;
@@ -61,10 +65,14 @@ bool clip(const Routine& R) {
         uint16_t visible = uint16_t(column + width - x_min);
         if (int16_t(visible) < 0) return false;
         source = uint16_t(source + width - visible);
-        edges = SPILL_INSIDE;
+        R.set_local(SOURCE, source);
+        R.set_local_byte(EDGES, SPILL_INSIDE);
         column = x_min;
         const uint16_t window = uint16_t(x_max - x_min);
-        if (!(int16_t(visible) < int16_t(window))) visible = window, edges = 0;
+        if (!(int16_t(visible) < int16_t(window))) {
+            visible = window;
+            R.set_local_byte(EDGES, 0);
+        }
         count = visible;
         skip = uint16_t(width - visible);
     } else {
@@ -72,17 +80,13 @@ bool clip(const Routine& R) {
         const uint16_t e = uint16_t(column + width - x_max);
         if (int16_t(e) >= 0) {
             R.block(4);
-            edges = LEFT_INSIDE;
+            R.set_local_byte(EDGES, LEFT_INSIDE);
             count = uint16_t(width - e);
             if (gfx_jle(width, e)) return false;
             skip = e;
         }
     }
     R.block(12);
-    R.set_local(TOP, y);
-    R.set_local(ROWS, rows);
-    R.set_local(SOURCE, source);
-    R.set_local_byte(EDGES, edges);
     R.set_local(COUNT, count);
     R.set_local(SKIP, skip);
     R.set_local(COLUMN, column);

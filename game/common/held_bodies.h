@@ -15,4 +15,5 @@ template <class P> void gfx_tail_drop12();
 template <class P> void sys_tail_drop12();
 template <class P> void gfx_set_text_cursor();
 template <class P> void rtl_dos_error_return();
+template <class P> void rtl_map_dos_error();
 template <class P> void rtl_free();

@@ -102,6 +102,17 @@ void rtl_dos_error_return() {
     R.leave_ret_far();
 }
 
+// The run-time library's DOS-error mapper, near-called by the common return
+// above with the error code in AX. Its caller relies only on its return (the
+// result is FFFF:FFFF whatever it maps), and no more of it is known: it
+// returns at once.
+template <class P>
+void rtl_map_dos_error() {
+    Here<P> R{P::Rid::rtl_map_dos_error};
+    R.block(1);
+    R.ret_near();
+}
+
 // (p): the heap block before p marked free (bit 0 of the byte at DS:p-2),
 // nothing when p is 0; BX = p, the flags of the OR or of testing p.
 template <class P>

@@ -431,7 +431,8 @@ void clipped_body(Here<P>& R) {
     R.set_local(PASS_BYTE, uint16_t(cpu_regs.SI + H_PASSES));
     R.set_local(WIDTH, w);
     R.set_local(PASSES, 4);
-    int16_t c = int16_t(s16(R.local(COLUMN)) >> 3);
+    int16_t c = int16_t(s16(R.local(COLUMN)) >> 3);  // the byte column holding pixel x, rounded down
+    R.set_local(COLUMN, uint16_t(c));
     int16_t y = s16(R.local(Y));
     bool trimmed = false;
     uint16_t top_cut = 0, rows;

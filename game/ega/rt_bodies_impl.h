@@ -72,14 +72,16 @@ void snd_reserve_effect_channel_tail() {  // POP BP; RETF
 }
 
 template <class P>
-void snd_reset_voice_record() {  // (i): record i's two words, AX = the record
+void snd_reset_voice_record() {  // (i): record i's two words; AX = BX = the record, DX the product's high word
+    constexpr int RECORD = -2;
     Here<P> R{P::Rid::snd_reset_voice_record};
-    R.enter(0);
+    R.enter(2);
     R.block(6);
-    const uint16_t p = uint16_t(int16_t(R.arg(0)) * 46 + P::ds::snd_voices);
-    kit_add16(uint16_t(int16_t(R.arg(0)) * 46), P::ds::snd_voices);
-    R.set_ds_word(uint16_t(p + 0x0C), 1);
-    R.set_ds_word(uint16_t(p + 0x0E), 0);
-    cpu_regs.AX = p;
+    set_dx_ax(uint32_t(int32_t(int16_t(R.arg(0))) * 46));
+    cpu_regs.AX = uint16_t(kit_add16(cpu_regs.AX, P::ds::snd_voices));
+    R.set_local(RECORD, cpu_regs.AX);
+    cpu_regs.BX = cpu_regs.AX;
+    R.set_ds_word(uint16_t(cpu_regs.BX + 0x0C), 1);
+    R.set_ds_word(uint16_t(cpu_regs.BX + 0x0E), 0);
     R.leave_ret_far();
 }

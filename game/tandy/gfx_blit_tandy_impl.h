@@ -130,8 +130,11 @@ void clipped_body(Here<P>& R, Op op) {
     }
     R.set_local(L_SOURCE, source), R.set_local(L_ROWS, uint16_t(rows)), R.set_local(L_Y, uint16_t(y));
 
+    // The edge mode lives in the frame from here on: 3, then each change as
+    // the columns are clipped.
     R.block(14);
     uint8_t edges = LEFT_INSIDE | RIGHT_INSIDE;
+    R.set_local_byte(L_EDGES, edges);
     int16_t count = int16_t(n);
     uint16_t skip = 0;
     const int16_t x = int16_t(R.local(L_X));
@@ -143,6 +146,7 @@ void clipped_body(Here<P>& R, Op op) {
         if (over >= 0) {
             R.block(5);
             edges = LEFT_INSIDE;
+            R.set_local_byte(L_EDGES, edges);
             count = int16_t(count - over);
             if (count <= 0) return clipped_exit(R);
             skip = uint16_t(over);
@@ -153,13 +157,16 @@ void clipped_body(Here<P>& R, Op op) {
         if (visible < 0) return clipped_exit(R);
         R.set_local(L_SOURCE, uint16_t(R.local(L_SOURCE) + (count - visible)));
         edges = RIGHT_INSIDE;
-        if (visible >= int16_t(xmax - xmin)) visible = int16_t(xmax - xmin), edges = 0;
+        R.set_local_byte(L_EDGES, edges);
+        if (visible >= int16_t(xmax - xmin)) {
+            visible = int16_t(xmax - xmin), edges = 0;
+            R.set_local_byte(L_EDGES, edges);
+        }
         skip = uint16_t(count - visible);
         count = visible;
         column = xmin;
     }
     R.set_local(L_COUNT, uint16_t(count)), R.set_local(L_SKIP, skip), R.set_local(L_X, uint16_t(column));
-    R.set_local_byte(L_EDGES, edges);
 
     R.block(10);
     cpu_regs.DF = 0;

@@ -57,6 +57,19 @@ public:
     }
     // Slot n: the JMP at 3n.
     CallResult slot(int n, std::initializer_list<FixtureArg> args = {}) { return call_at(uint16_t(3 * n), args); }
+    // Slot n called with BP at `bp` and the word just below the stack it is
+    // entered with (under the far return address) cleared first; `below`
+    // is that word after the return.
+    CallResult slot_with_bp(int n, uint16_t bp, uint16_t& below, std::initializer_list<FixtureArg> args = {}) {
+        int words = 0;
+        for (const FixtureArg& a : args) words += a.count;
+        const uint16_t at = uint16_t(STACK_TOP - 2 * words - 4 - 2);
+        poke_word(cpu_regs.SS, at, 0);
+        cpu_regs.BP = bp;
+        CallResult r = slot(n, args);
+        below = word(cpu_regs.SS, at);
+        return r;
+    }
     uint8_t drv(uint16_t off) const { return byte(DRV_SEG, off); }
     uint16_t drv_word(uint16_t off) const { return word(DRV_SEG, off); }
     // A sound record at `rec` in the caller's data: its format byte, its

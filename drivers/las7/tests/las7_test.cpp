@@ -187,6 +187,22 @@ TEST(Las7Midi, SlotsAndTheirMessages) {
     EXPECT_EQ(m.take(), (Bytes{0x90, 0x40, 0x7F}));
 }
 
+// The slots with no message build and drop a frame: BP in the word just
+// below the stack, AX kept but by the sample status, 00FFh.
+TEST(Las7Midi, TheEmptySlotsPushAndPopBp) {
+    Las7Machine m;
+    for (int n : {5, 14, 15, 16, 17, 18}) {
+        uint16_t below = 0;
+        cpu_regs.AX = 0x1234;
+        CallResult r = m.slot_with_bp(n, 0xB0B0, below, {0, 0, 0});
+        ASSERT_TRUE(r.returned) << n;
+        EXPECT_EQ(r.regs.AX, n == 18 ? 0x00FF : 0x1234) << n;
+        EXPECT_EQ(r.regs.BP, 0xB0B0) << n;
+        EXPECT_EQ(below, 0xB0B0) << n;
+        EXPECT_TRUE(m.take().empty()) << n;
+    }
+}
+
 TEST(Las7Instrument, ProgramPartVolumeAndPan) {
     Las7Machine m;
     ASSERT_TRUE(m.slot(0).returned);

@@ -72,6 +72,37 @@ TEST(CgaMask, EveryShiftClipRegionAndWidth) {
                                 Bitmap{w, 4, 0, 0, 0, 0}, x, y, c, is_or);
 }
 
+// The rows found (first source byte, row count, first row) and the edge
+// flags 3 are in the frame before the columns are clipped, and a cut at the
+// right puts 2 there before its test: a bitmap wholly right of the window
+// leaves 2, one wholly left of it 3. The copy's clip is the same.
+TEST(CgaMask, TheClippedBodiesKeepTheirRowsAndEdgeFlagsInTheFrame) {
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 8 - 4 - 2);  // four argument words
+    const Clip c{9, 29, 3, 10};                                               // bytes 2 to 7
+    const Bitmap b{2, 4, 1, 1, 0, 0};
+    const struct {
+        int16_t x;  // the corner
+        uint8_t edges;
+    } sides[] = {{28, 2}, {-13, 3}};
+    for (Rid id : {Rid::gfx_or_bitmap_clipped_anchored_cga, Rid::gfx_and_bitmap_clipped_anchored_cga,
+                   Rid::gfx_draw_bitmap_anchored_cga})
+        for (auto side : sides) {
+            SCOPED_TRACE(std::string(Cga::addr[size_t(id)].name) + " x " + std::to_string(side.x));
+            M m;
+            prepare(m, SURFACE, c);
+            paint_ground(m, SURFACE);
+            write_bitmap(m, b);
+            Image want = snapshot(m, SURFACE);
+            for (uint16_t off = uint16_t(BP - 0x16); off != uint16_t(BP - 6); off++) m.poke(cpu_regs.SS, off, {0xEE});
+            ASSERT_TRUE(m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(side.x + b.anchor_x), int16_t(4 + b.anchor_y)}).returned);
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 0x12)), BITMAP + 16);
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 0x10)), 4);
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 0x0A)), 4);
+            EXPECT_EQ(m.byte(cpu_regs.SS, uint16_t(BP - 0x14)), side.edges);
+            expect_picture(m, want, "nothing drawn");
+        }
+}
+
 TEST(CgaMask, TheThreeEntriesOfEachOnTheScreen) {
     const Bitmap b{3, 6, 5, 2, 317, 195};  // the pointer near the bottom right corner
     for (bool is_or : {false, true}) {

@@ -101,7 +101,7 @@ TEST(CgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
         {0x16D9, 0x15D7, "inside fight_scale_word"},
         {0x32AA, 0x0001, "between two null driver slots"},
         {0x32AA, 0x0045, "past the null driver's last slot"},
-        {0x2D1D, 0x0A6C, "an entry not written yet"},
+        {0x2D1D, 0x0A6D, "inside the DOS-error mapper"},
         {0x0000, 0x0000, "below every key"},
         {0xFFFF, 0xFFFF, "above every key"},
     };
@@ -130,19 +130,21 @@ TEST(CgaRoutineTable, IdentitiesFollowTheRuntimeNumbering) {
     EXPECT_EQ(Rid::snd_set_channel_end_callback, Rid::snd_set_end_callback);
 }
 
-// A call to an entry that is known but not written ends in the unknown-call
-// stop with the entry's address in the game's numbering.
-TEST(CgaRoutineTable, CallingAnEntryNotWrittenStops) {
+// The run-time library's DOS-error mapper answers its near call and
+// returns: no unknown-call stop.
+TEST(CgaRoutineTable, TheDosErrorMapperAnswersItsNearCall) {
     M m;
     testing::internal::CaptureStderr();
     CallResult r = m.run(
         [] {
             Here<Cga> R{Rid::rtl_sprintf};
             R.call_near(Rid::rtl_map_dos_error);
+            R.ret_far();
         },
         RoutineKind::FAR, {});
-    EXPECT_TRUE(r.stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: call to 34FA:0A6C, which is not known\n");
+    EXPECT_TRUE(r.returned);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace JABWELL_TEST_ID

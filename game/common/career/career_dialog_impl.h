@@ -327,11 +327,13 @@ void career_delete_entry() {
         file = R.ds_far(P::ds::career_buffer);
         count = int8_t(count - 1);
         R.set_byte_at(file.seg, file.off, uint8_t(count));
+        // Each entry behind moves down one place, 104 word moves from its
+        // lowest address up.
         for (int16_t i = int16_t(R.ds_word(P::ds::career_selection)); i < count; i++) {
             uint16_t to = uint16_t(file.off + ENTRIES + ENTRY_BYTES * uint16_t(i));
-            for (uint16_t k = 0; k < ENTRY_BYTES; k++) {
+            for (uint16_t k = 0; k < ENTRY_BYTES; k = uint16_t(k + 2)) {
                 R.block(3);
-                R.set_byte_at(file.seg, uint16_t(to + k), R.byte_at(file.seg, uint16_t(to + ENTRY_BYTES + k)));
+                R.set_word_at(file.seg, uint16_t(to + k), R.word_at(file.seg, uint16_t(to + ENTRY_BYTES + k)));
             }
             R.poll();
         }

@@ -106,12 +106,14 @@ void redraw_panel(Here<P>& R, bool entered = false) {
 }
 
 // Choice 10 from the preview pose on (entry 1519:3195): the value read
-// before is on the stack's top, dropped after the call.
+// before is on the stack's top already, the call's second argument; only
+// the 0 is pushed, and both words are dropped after the call.
 template <class P>
 void flip_pose(Here<P>& R, bool entered = false) {
     if (!entered) R.pass(P::Rid::career_edit_flip_pose);
-    R.call_far(P::Rid::fight_preview_boxer_setup, uint16_t(0), R.word_at(cpu_regs.SS, cpu_regs.SP));
-    cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
+    R.push(0);
+    R.call_far(P::Rid::fight_preview_boxer_setup);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
     R.set_ds_word(uint16_t(P::ds::side_profile + 76), widget(R, FLIP));
     redraw_panel(R);
 }

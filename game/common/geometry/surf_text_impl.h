@@ -25,10 +25,10 @@ void copy_state(Here<P>& R, uint16_t src_seg) {
 
 // The width loop from the count's load: the widths of up to `count` glyphs
 // of the text at DS:text (a count of 0 allows 65536). Characters without a
-// glyph add nothing and are not counted.
+// glyph add nothing and are not counted. SI and DI are saved below BP.
 template <class P>
 void width_loop(Here<P>& R, uint16_t text, uint16_t count) {
-    R.push_regs(Reg::SI);
+    R.push_regs(Reg::SI, Reg::DI);
     R.block(6);
     uint16_t font = R.ds_word(P::ds::text_state_seg);
     cpu_regs.ES = font;
@@ -51,7 +51,7 @@ void width_loop(Here<P>& R, uint16_t text, uint16_t count) {
     }
     cpu_regs.DX = count;
     cpu_regs.AX = sum;
-    R.pop_regs(Reg::SI);
+    R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 

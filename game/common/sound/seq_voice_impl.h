@@ -456,7 +456,8 @@ void seq_channel_notes_off() {
     auto clear = [&](uint16_t V) {
         R.block(6);
         R.set_ds_byte(uint16_t(V + V_STATE), FREE);
-        R.set_ds_far(uint16_t(V + V_INSTR), Far{0, 0});
+        R.set_ds_word(uint16_t(V + V_INSTR + 2), 0);  // the instrument pointer, segment word first
+        R.set_ds_word(uint16_t(V + V_INSTR), 0);
         R.set_ds_byte(uint16_t(V + V_OWNER), 0xFF);
         R.set_ds_byte(uint16_t(V + V_PRIORITY), 0);
     };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/system/timer.h"
+#include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
 namespace timer_detail {
@@ -378,7 +379,7 @@ void timer_set_deadline() {
 }
 
 // The deadline n ticks ahead of the game tick count, kept and returned in
-// DX:AX.
+// DX:AX with the flags of its ADD and ADC.
 template <class P>
 void timer_set_isr_deadline() {
     Here<P> R{P::Rid::timer_set_isr_deadline};
@@ -386,7 +387,8 @@ void timer_set_isr_deadline() {
     R.block(1);
     R.call_far(P::Rid::timer_read_isr_ticks);
     R.block(4);
-    set_dx_ax(dx_ax() + R.arg_dword(0));
+    cpu_regs.AX = uint16_t(kit_add16(R.arg(0), cpu_regs.AX));
+    cpu_regs.DX = uint16_t(kit_adc16(cpu_regs.DX, R.arg(1)));
     R.set_ds_dword(P::ds::isr_deadline, dx_ax());
     R.leave_ret_far();
 }

@@ -155,6 +155,46 @@ TEST(EgaDispatch, AnswersFalseAndChangesNothingOffEntries) {
     }
 }
 
+// The timed box's inner entry (1519:397A) is known to the dispatcher: on the
+// box's frame as it stands at its print, the text is printed at AX with the
+// stack's top as colour and BH cleared, then the wait, the close and the
+// box's own return.
+constexpr uint16_t TAIL_TEXT = 0x4321, TAIL_COLOUR = 0x0203;
+bool tail_dispatched;
+void timed_box_at_print() {
+    Here<Ega> R{Rid::career_timed_message_box};
+    R.enter(0x44);
+    R.push(TAIL_COLOUR);
+    cpu_regs.AX = 183;
+    cpu_regs.BX = 0xA5C3;
+    tail_dispatched = kit_dispatch<Ega>(kit_runtime_cs(0x1519), 0x397A);
+}
+
+TEST(EgaDispatch, TheTimedBoxsTailPrintsWaitsAndClosesOnTheBoxsFrame) {
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2);  // the box's one argument
+    M m;
+    Fake& print = m.fake(Rid::game_print_centered);
+    Fake& wait = m.fake(Rid::timer_wait_ticks);
+    Fake& close = m.fake(Rid::career_close_message_frame);
+    Fake& restore = m.fake(Rid::surf_restore_contexts);
+    tail_dispatched = false;
+    CallResult r = m.run(timed_box_at_print, RoutineKind::FAR, {TAIL_TEXT});
+    ASSERT_TRUE(tail_dispatched);
+    EXPECT_TRUE(r.returned);
+    ASSERT_EQ(print.count(), 1u);
+    EXPECT_EQ(print.arg(0, 0), TAIL_TEXT);
+    EXPECT_EQ(print.arg(0, 1), 183);
+    EXPECT_EQ(print.arg(0, 2), TAIL_COLOUR);
+    EXPECT_EQ(print.calls[0].regs.BX, 0x00C3) << "BH cleared";
+    ASSERT_EQ(wait.count(), 1u);
+    EXPECT_EQ(wait.arg(0, 0), 40);
+    EXPECT_EQ(wait.arg(0, 1), 0);
+    ASSERT_EQ(close.count(), 1u);
+    EXPECT_EQ(close.arg(0, 0), uint16_t(BP - 0x42));
+    ASSERT_EQ(restore.count(), 1u);
+    EXPECT_EQ(restore.arg(0, 0), uint16_t(BP - 0x3C));
+}
+
 // Every slot 0 to 22 of the null driver is a bare far return with its own
 // identity: AX and the flags stay.
 TEST(EgaDispatch, NullDriverSlotsReturnAndKeepAxAndFlags) {
@@ -340,11 +380,23 @@ TEST(EgaBodies, SmallStores) {
     EXPECT_EQ(m.ds_word(0x0600) & 0xFF, 0x11);
     m.call(Rid::rtl_nfree, {uint16_t(0)});
 
-    CallResult r = m.call(Rid::snd_reset_voice_record, {uint16_t(2)});
-    const uint16_t p = uint16_t(Ega::ds::snd_voices + 92);
-    EXPECT_EQ(r.regs.AX, p);
-    EXPECT_EQ(m.ds_word(uint16_t(p + 0x0C)), 1);
-    EXPECT_EQ(m.ds_word(uint16_t(p + 0x0E)), 0);
+    // The record's offset by IMUL and ADD: in the one local word, AX and BX,
+    // DX the product's high word.
+    const struct {
+        uint16_t i, high;
+    } voices[] = {{2, 0x0000}, {0xFFFF, 0xFFFF}, {0x0800, 0x0001}};
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2);  // one argument
+    for (auto v : voices) {
+        const uint16_t p = uint16_t(Ega::ds::snd_voices + 46 * v.i);
+        m.poke_word(Ega::dgroup, uint16_t(BP - 2), 0xEEEE);
+        CallResult r = m.call(Rid::snd_reset_voice_record, {v.i});
+        EXPECT_EQ(r.regs.AX, p) << v.i;
+        EXPECT_EQ(r.regs.BX, p) << v.i;
+        EXPECT_EQ(r.regs.DX, v.high) << v.i;
+        EXPECT_EQ(m.ds_word(uint16_t(BP - 2)), p) << v.i;
+        EXPECT_EQ(m.ds_word(uint16_t(p + 0x0C)), 1) << v.i;
+        EXPECT_EQ(m.ds_word(uint16_t(p + 0x0E)), 0) << v.i;
+    }
 
     m.set_ds_word(Ega::ds::text_state_seg, 0x5000);
     m.call(Rid::gfx_set_bitmap_position_ega, {uint16_t(11), uint16_t(22)});

@@ -369,6 +369,39 @@ TEST(EgaRleClipped, TrimmedOnTheScreenAndOffIt) {
     }
 }
 
+// The set-up puts the byte column holding pixel x (x >> 3, rounded down)
+// into BP-2 before any clipping: a bitmap wholly above the window leaves it
+// there, from each of the three entries.
+TEST(EgaRleClipped, TheSetUpStoresTheByteColumnBeforeClipping) {
+    struct Case {
+        Rid id;
+        int16_t x;  // the pixel x the entry finds
+        uint16_t column;
+    };
+    const Case cases[] = {{Rid::gfx_draw_rle_bitmap_clipped_anchored_ega, -13, 0xFFFE},
+                          {Rid::gfx_draw_rle_bitmap_clipped_alt_ega, 45, 5},
+                          {Rid::gfx_draw_rle_bitmap_clipped_ega, 100, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
+        Bench b;
+        put_pick_tables(b);
+        b.paint_ground(0);
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 80, 10, 40}).returned);
+        Bitmap bm = clipped_bitmap();
+        bm.hot_x = 3, bm.hot_y = 4, bm.x = c.x, bm.y = -60;
+        put_bitmap(b.m, bm);
+        const bool header = c.id == Rid::gfx_draw_rle_bitmap_clipped_ega;
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - (header ? 4 : 8) - 4 - 2);
+        b.m.poke_word(cpu_regs.SS, uint16_t(bp - 2), 0xEEEE);
+        const int16_t x_arg = int16_t(c.x + (c.id == Rid::gfx_draw_rle_bitmap_clipped_anchored_ega ? bm.hot_x : 0));
+        CallResult r = header ? b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}})
+                              : b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, x_arg, -56});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(b.m.word(cpu_regs.SS, uint16_t(bp - 2)), c.column);
+        EXPECT_EQ(difference(b.frame(0), ground_picture()), "") << "nothing drawn";
+    }
+}
+
 TEST(EgaRleClipped, UntrimmedGoesOnAtTheResumePoint) {
     Bitmap bm = clipped_bitmap();
     bm.pass_bytes[1] = 0x5C;  // a box in colour 5

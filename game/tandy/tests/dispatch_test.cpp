@@ -90,7 +90,7 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     // the menus, options and bouts with the library's remainder; the boxer
     // and career screens; the cameras, the 3D display, the scene's
     // composition, the arena and the presentation.
-    EXPECT_EQ(written, 915u);
+    EXPECT_EQ(written, 916u);
 }
 
 TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {

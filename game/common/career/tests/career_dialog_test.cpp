@@ -340,6 +340,33 @@ TYPED_TEST(CareerDialog, DeletingMovesLaterEntriesDown) {
     EXPECT_EQ(question.count(), 0u);
 }
 
+// An entry moves down as 104 word moves from its lowest address up: its
+// first word is written whole, while its last word is still the old one.
+std::vector<uint16_t> first_word_writes;
+uint16_t last_word_at_first_write;
+TYPED_TEST(CareerDialog, DeletingMovesAnEntryAsWordsLowestFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_career(m, 3, 3);
+    m.poke_word(0x6000, 0x12 + 208, 0xBEEF);  // entry 1's first word
+    m.fake(P::Rid::input_key_down).action = [] { cpu_regs.AX = 0; };
+    first_word_writes.clear();
+    last_word_at_first_write = 0;
+    cpu_write_watch_hook = [](uint32_t, uint16_t v) {
+        first_word_writes.push_back(v);
+        last_word_at_first_write = cpu_read_word(0x6000, 0x12 + 206);
+    };
+    cpu_set_write_watch(0x60000u + 0x12);
+    CallResult r = m.call(P::Rid::career_delete_entry, {0});
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(first_word_writes, (std::vector<uint16_t>{0xBEEF}));
+    EXPECT_EQ(last_word_at_first_write, 0x0101);
+    EXPECT_EQ(m.word(0x6000, 0x12), 0xBEEF);
+    EXPECT_EQ(career_firsts(m, 3), (std::vector<uint8_t>{2, 3, 3}));
+}
+
 TYPED_TEST(CareerDialog, DeletingWaitsForEscToBeReleased) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -226,6 +226,22 @@ TYPED_TEST(CareerEditor, FlipAndColoursGoToThePreview) {
     EXPECT_EQ(e.m.ds_word(P::ds::side_profile + 76), 1);
 }
 
+// Choice 10 pushes widget 10's value and then only the 0: the pose's call
+// takes that word as its second argument where it was pushed, just under
+// the loop's two saved registers (BP-14), and both words go after it.
+TYPED_TEST(CareerEditor, ThePoseCallTakesTheWidgetsWordWhereItWasPushed) {
+    using P = TypeParam;
+    constexpr uint16_t BP = 0xFEFA;  // the frame of a call without arguments
+    Editor<P> e({10});
+    e.values[10] = 1;
+    Fake& pose = e.m.fake(P::Rid::fight_preview_boxer_setup);
+    ASSERT_TRUE(e.run().returned);
+    ASSERT_EQ(pose.count(), 1u);
+    EXPECT_EQ(pose.calls[0].regs.SP, uint16_t(BP - 14 - 2 - 2 - 4)) << "the value, the 0, CS and the return";
+    EXPECT_EQ(pose.arg(0, 0), 0);
+    EXPECT_EQ(pose.arg(0, 1), 1);
+}
+
 // Each frame reads the model widget, then the second colour widget (9)
 // before the first (8), then takes the choice.
 TYPED_TEST(CareerEditor, AFrameReadsTheColourWidgetsNineThenEight) {

@@ -111,6 +111,36 @@ TYPED_TEST(SurfTextWidth, TheSumWrapsAtSixteenBits) {
     EXPECT_EQ(width_n(m, text, 258), uint16_t(258 * 255));
 }
 
+// Both width entries (and the MCGA/VGA program's second segment base) keep
+// SI and DI, saved in that order below BP.
+TYPED_TEST(SurfTextWidth, TheWidthEntriesSaveSiAndDiBelowBp) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    build_font(m, FONT_SEG, true, 0, {{'A', 5}});
+    m.set_ds_word(P::ds::text_state_seg, FONT_SEG);
+    m.poke_text(P::dgroup, TEXT, "AA");
+    struct Case {
+        typename P::Rid id;
+        std::vector<FixtureArg> args;
+    };
+    std::vector<Case> cases = {{P::Rid::surf_text_width_n, {TEXT, uint16_t(1)}}, {P::Rid::surf_text_width, {TEXT}}};
+    if constexpr (requires { P::Rid::surf_text_width_n_alias; })
+        cases.push_back({P::Rid::surf_text_width_n_alias, {TEXT, uint16_t(2)}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(routine_name<P>(c.id));
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * c.args.size() - 4 - 2);
+        m.poke_word(cpu_regs.SS, uint16_t(bp - 2), 0xEEEE), m.poke_word(cpu_regs.SS, uint16_t(bp - 4), 0xEEEE);
+        cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222;
+        CallResult r = c.args.size() == 1 ? m.call(c.id, {c.args[0]}) : m.call(c.id, {c.args[0], c.args[1]});
+        ASSERT_TRUE(r.returned);
+        EXPECT_NE(r.regs.AX, 0);
+        EXPECT_EQ(r.regs.SI, 0x1111);
+        EXPECT_EQ(r.regs.DI, 0x2222);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 0x1111);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), 0x2222);
+    }
+}
+
 // The glyph routines' cursor walk over the same font, written from their
 // rules: a glyph moves the cursor on by its width; a character without one
 // moves nothing, except carriage return and line feed, which go back to the

@@ -64,6 +64,37 @@ TYPED_TEST(Voices, MidiNotesOffFreeTheSixteenVoicesOnly) {
     EXPECT_EQ(this->m.byte(P::dgroup, uint16_t(voice<P>(16) + 1)), 1) << "past the records";
 }
 
+// A freed voice's instrument pointer is cleared segment word first: when
+// its offset word is written, the segment word is already 0. Both drivers'
+// ways free so.
+uint32_t freed_offset_word;
+uint16_t segment_at_offset_write;
+TYPED_TEST(Voices, NotesOffClearTheInstrumentPointerSegmentFirst) {
+    using P = TypeParam;
+    for (uint8_t midi : {0, 1}) {
+        SCOPED_TRACE(int(midi));
+        GameMachine<P>& m = this->m;
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {midi});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+        m.poke(P::dgroup, uint16_t(channel<P>(2) + 71), {5});
+        m.poke(P::dgroup, voice<P>(0), {2, 1, 9});
+        m.set_ds_word(uint16_t(voice<P>(0) + 16), INSTR), m.set_ds_word(uint16_t(voice<P>(0) + 18), DATA);
+        freed_offset_word = uint32_t(P::dgroup) * 16 + uint16_t(voice<P>(0) + 16);
+        segment_at_offset_write = 0xEEEE;
+        cpu_write_watch_hook = [](uint32_t a, uint16_t) {
+            if (a == freed_offset_word) segment_at_offset_write = cpu_read_word(P::dgroup, uint16_t(voice<P>(0) + 18));
+        };
+        cpu_set_write_watch(freed_offset_word);
+        CallResult r = m.call(P::Rid::seq_channel_notes_off, {2, 2});
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(segment_at_offset_write, 0);
+        EXPECT_EQ(m.ds_far(uint16_t(voice<P>(0) + 16)), (Far{0, 0}));
+        EXPECT_EQ(m.byte(P::dgroup, voice<P>(0)), 0xFF);
+    }
+}
+
 // ------------------------------------------------------------ drum kit
 
 // A drum-kit instrument (kind 5) gives way to the drum instrument its key
