@@ -65,6 +65,7 @@ char search[SEARCH_KEPT][DOS_NAME_SIZE];
 int search_count;
 char missed_name_source[DOS_NAME_SIZE];
 char missing_names[DOS_NAME_SIZE * 4];
+char listed_name[DOS_NAME_SIZE];
 
 void note_miss(const char* name, uint16_t seg, uint16_t off) {
     if (search_count == SEARCH_KEPT) {
@@ -708,8 +709,9 @@ const char* dos_missing_names() {
     missing_names[0] = 0;
     if (search_count == 0) return missing_names;
     const char* last = search[search_count - 1];
-    // The search that ended with the last name began after that name's
-    // previous miss: the program asks for a file name by name again.
+    // A search ending with a name missed before in this run of misses began
+    // after that earlier miss (the sound loader's seven names end each time
+    // with the bare one); else it is the whole run.
     int from = search_count - 1;
     while (from > 0 && !platform_names_equal_nocase(search[from - 1], last)) --from;
     size_t used = 0;
@@ -735,14 +737,14 @@ const char* last_missed() { return search_count ? search[search_count - 1] : mis
 }  // namespace
 
 const char* dos_missing_listed_as() {
-    static char listed[DOS_NAME_SIZE];
+    char* listed = listed_name;
     listed[0] = 0;
     const char* name = last_missed();
     if (!*name || std::strchr(name, '.') || !dos_name_is_safe(name) || std::strchr(dos_missing_names(), '.'))
         return listed;
     auto take = [&](const char* file) {
         if (listed[0] || !std::strchr(file, '.') || !same_stem(file, name)) return;
-        std::snprintf(listed, sizeof listed, "%s", file);
+        std::snprintf(listed, DOS_NAME_SIZE, "%s", file);
     };
     if (layer && layer->image_files) {
         for (int32_t i = 0; i < layer->image_file_count; ++i) take(layer->image_files[i].name);
