@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "dos/bios_services.h"
 #include "dos/disk_image.h"
 #include "dos/dos_file_internal.h"
+#include "dos/dos_fills.h"
 #include "dos/dos_memory.h"
 #include "dos/exe_load.h"
 #include "machine/cpu.h"
@@ -55,6 +58,39 @@ uint64_t file_calls, missed_at, read_at;
 // Whether the last open (outside a shadow frame) missed: the same name
 // missed again at the next open is a program asking again.
 bool last_open_missed;
+// The names missed since the last open that found its file, oldest first
+// (the newest SEARCH_KEPT), and the file that holds the last one's text.
+constexpr int SEARCH_KEPT = 32;
+char search[SEARCH_KEPT][DOS_NAME_SIZE];
+int search_count;
+char missed_name_source[DOS_NAME_SIZE];
+char missing_names[DOS_NAME_SIZE * 4];
+char listed_name[DOS_NAME_SIZE];
+
+void note_miss(const char* name, uint16_t seg, uint16_t off) {
+    if (search_count == SEARCH_KEPT) {
+        std::memmove(search, search + 1, sizeof search[0] * (SEARCH_KEPT - 1));
+        --search_count;
+    }
+    std::snprintf(search[search_count++], DOS_NAME_SIZE, "%s", name);
+    const char* source = dos_file_filling(cpu_linear(seg, off));
+    std::snprintf(missed_name_source, sizeof missed_name_source, "%s", source ? source : dos_program_file());
+}
+
+// The part of a name before its extension's dot.
+size_t stem_length(const char* name) {
+    const char* dot = std::strrchr(name, '.');
+    return dot ? size_t(dot - name) : std::strlen(name);
+}
+
+bool same_stem(const char* a, const char* b) {
+    const size_t n = stem_length(a);
+    if (stem_length(b) != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
 
 
 // A file the program read from (not in a shadow frame, which the run never saw).
@@ -62,6 +98,12 @@ void note_read(const char* name) {
     if (cpu_shadow_run) return;
     std::snprintf(read_name, sizeof read_name, "%s", name);
     read_at = ++file_calls;
+}
+
+// Bytes of a file the program read into its memory (not in a shadow frame,
+// whose memory the run does not keep).
+void note_fill(const char* name, uint16_t seg, uint16_t off, uint32_t count) {
+    if (!cpu_shadow_run) dos_fill(name, seg, off, count);
 }
 
 void keep_console_text(const uint8_t* text, size_t n) {
@@ -318,9 +360,11 @@ void open_file() {
         std::snprintf(missing_name, sizeof missing_name, "%s", full);
         missed_at = ++file_calls;
         last_open_missed = true;
+        note_miss(name, R.DS, R.DX);
         if (again && dos_asked_again_hook) dos_asked_again_hook(name);
     } else if (!cpu_shadow_run) {
         last_open_missed = false;
+        search_count = 0;
     }
     // A file that is there but cannot be opened for writing is refused, not missing.
     if (!opened) return fail(found && (mode & 3) != 0 ? host_open_error(errno, 2) : 2);
@@ -360,6 +404,7 @@ void read_file() {
         for (uint32_t i = 0; i < count; ++i) cpu_write_byte(R.DS, uint16_t(R.DX + i), io_buffer[i]);
         e.position += count;
         note_read(e.name);
+        note_fill(e.name, R.DS, R.DX, count);
     }
     log("dos: read %d %04X:%04X %u -> %u\n", R.BX, R.DS, R.DX, R.CX, count);
     if (e.device == DOS_DEVICE_FILE && dos_after_read_hook) dos_after_read_hook(e.name, R.DS, R.DX, count);
@@ -650,12 +695,75 @@ void dos_files_init(const DosLayer* l) {
     read_name[0] = 0;
     file_calls = missed_at = read_at = 0;
     last_open_missed = false;
+    search_count = 0;
+    missed_name_source[0] = 0;
+    dos_fills_reset();
 }
 
 const char* dos_console_text() { return console_text; }
 const char* dos_missing_file() { return missing_name; }
 const char* dos_last_read_file() { return read_name; }
-bool dos_missed_after_read() { return missed_at > read_at; }
+bool dos_missed_after_read() { return last_open_missed && missed_at > read_at; }
+
+const char* dos_missing_names() {
+    missing_names[0] = 0;
+    if (search_count == 0) return missing_names;
+    const char* last = search[search_count - 1];
+    // A search ending with a name missed before in this run of misses began
+    // after that earlier miss (the sound loader's seven names end each time
+    // with the bare one); else it is the whole run.
+    int from = search_count - 1;
+    while (from > 0 && !platform_names_equal_nocase(search[from - 1], last)) --from;
+    size_t used = 0;
+    auto add = [&](const char* name) {
+        const int n = std::snprintf(missing_names + used, sizeof missing_names - used, "%s%s", used ? " or " : "", name);
+        if (n > 0) used = std::min(sizeof missing_names - 1, used + size_t(n));
+    };
+    for (int i = from; i < search_count; ++i) {
+        const char* name = search[i];
+        if (!std::strchr(name, '.') || !same_stem(name, last)) continue;
+        bool seen = false;
+        for (int k = from; k < i && !seen; ++k) seen = platform_names_equal_nocase(search[k], name);
+        if (!seen) add(name);
+    }
+    if (used == 0) add(last);
+    return missing_names;
+}
+
+namespace {
+
+const char* last_missed() { return search_count ? search[search_count - 1] : missing_name; }
+
+}  // namespace
+
+const char* dos_missing_listed_as() {
+    char* listed = listed_name;
+    listed[0] = 0;
+    const char* name = last_missed();
+    if (!*name || std::strchr(name, '.') || !dos_name_is_safe(name) || std::strchr(dos_missing_names(), '.'))
+        return listed;
+    auto take = [&](const char* file) {
+        if (listed[0] || !std::strchr(file, '.') || !same_stem(file, name)) return;
+        std::snprintf(listed, DOS_NAME_SIZE, "%s", file);
+    };
+    if (layer && layer->image_files) {
+        for (int32_t i = 0; i < layer->image_file_count; ++i) take(layer->image_files[i].name);
+    } else {
+        std::vector<std::string> files;
+        if (platform_list_files(layer && layer->game_folder ? layer->game_folder : ".", &files))
+            for (const std::string& f : files) take(f.c_str());
+    }
+    return listed;
+}
+
+bool dos_missing_name_damaged() {
+    const char* name = last_missed();
+    for (const char* p = name; *p; ++p)
+        if (*p <= ' ' || *p > '~') return true;
+    return !dos_name_is_safe(name) || dos_missing_listed_as()[0] != 0;
+}
+
+const char* dos_missing_name_source() { return missed_name_source; }
 
 void dos_close_all() {
     for (int i = 0; i < DOS_FILE_COUNT; ++i) {

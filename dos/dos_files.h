@@ -70,6 +70,26 @@ extern void (*dos_asked_again_hook)(const char* name);
 // makes the missing file the last thing the program dealt with.
 const char* dos_last_read_file();
 bool dos_missed_after_read();
+// The file the program was looking for at its last miss, as the player
+// finds it on a floppy: the whole names (with an extension, in the order
+// asked) that its last search for the file tried under the missed name's
+// stem, by " or " ("FAN.PAK or FAN.RAW"; a search that asks at last for the
+// bare stem, "efins", is named by the names it tried before: "efins.BNK or
+// efins.PBN"); empty when no open has missed since the last that found its
+// file.
+const char* dos_missing_names();
+// For a last miss of a bare name ("efseq") that no name of its search
+// completes, a file of the game's files with that name and an extension
+// ("EFSEQ.SNG"), else empty: the program asked for a name that lost its
+// extension.
+const char* dos_missing_listed_as();
+// Whether the last missed name is damaged: none a DOS file could have
+// (empty, bytes that are not printable, not a DOS name), or a bare name the
+// game's files hold with an extension. And the file that holds the name's
+// text, where the program read or loaded it (the program's file when no
+// fill holds it).
+bool dos_missing_name_damaged();
+const char* dos_missing_name_source();
 
 // Serves the int 21h call in cpu_regs; false when the function is not served.
 bool dos_file_services();

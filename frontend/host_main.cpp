@@ -24,6 +24,7 @@
 #include "frontend/capture.h"
 #include "frontend/error_text.h"
 #include "frontend/host.h"
+#include "frontend/host_blame.h"
 #include "frontend/host_disks.h"
 #include "frontend/host_startup.h"
 #include "frontend/host_switches.h"
@@ -112,12 +113,11 @@ void tell_game_end(const std::string& text) {
     if (host_window && !host_no_display && !host_switches.fast) message_box(box.c_str(), SDL_MESSAGEBOX_ERROR);
 }
 
-// The game's end as the player is told it: a missing file is named when
-// that miss was the last the game did with its files, else the last file it
-// read.
+// The game's end as the player is told it, with the file likely to blame
+// (host_cause_line).
 std::string game_end_text(int32_t code) {
-    return host_game_end_text(code, dos_console_text(), dos_missed_after_read() ? dos_missing_file() : "",
-                              dos_last_read_file());
+    const std::string cause = host_cause_line(host_cause_now(code));
+    return host_game_end_text(code, dos_console_text(), nullptr) + (cause.empty() ? "" : cause + "\n");
 }
 
 void tell_run_time_stop() { tell_game_end(game_end_text(-1)); }
@@ -147,8 +147,11 @@ void tell_asked_again(const char* name) {
     for (const std::string& said : asked_again_said)
         if (platform_names_equal_nocase(said.c_str(), name)) return;
     asked_again_said.push_back(name);
-    const std::string text = host_asked_again_text(shown(name).c_str(), shown(run_folder), run_images,
-                                                   host_prompt_disk(run_program_row, name));
+    const std::string text =
+        dos_missing_name_damaged()
+            ? host_asked_again_damaged_text(shown(name), shown(dos_missing_listed_as()), shown(dos_missing_name_source()))
+            : host_asked_again_text(shown(name).c_str(), shown(run_folder), run_images,
+                                    host_prompt_disk(run_program_row, name));
     std::fprintf(stderr, "jabwell: %s\n", text.c_str());
     box_later(text);
 }
@@ -502,6 +505,7 @@ int32_t host_main(int argc, char** argv) {
     asked_again_said.clear();
     dos_asked_again_hook = tell_asked_again;
     cpu_fatal_hook = tell_run_time_stop;
+    cpu_stop_aborts = host_switches.abort;  // else a stop ends with exit code 3, its lines said
     int32_t r = exe_run_program(&launch);
     cpu_fatal_hook = nullptr;
     dos_asked_again_hook = nullptr;

@@ -220,6 +220,11 @@ std::string host_read_switches() {
         if (std::strcmp(t, "1") != 0) return refusal("JABWELL_FAST", t, "1 (unset, the frames are paced and the settings read)");
         s.fast = true;
     }
+    if (const char* t = std::getenv("JABWELL_ABORT")) {
+        if (std::strcmp(t, "1") != 0)
+            return refusal("JABWELL_ABORT", t, "1 (unset, a stop of the game's code ends with exit code 3)");
+        s.abort = true;
+    }
     if (const char* t = std::getenv("JABWELL_SHOTS"); t && !host_parse_shots(t, &s.shots, &bad))
         return refusal("JABWELL_SHOTS", t, SHOTS_TAKE, bad);
     if (const char* t = std::getenv("JABWELL_KEYS"); t && !host_parse_keys(t, &s.keys, &bad))

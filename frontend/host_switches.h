@@ -22,6 +22,7 @@ struct HostTapScript {
 
 struct HostSwitches {
     bool fast;
+    bool abort;  // JABWELL_ABORT: a run-time stop aborts (a core where enabled)
     bool menu_debug;
     std::vector<uint64_t> shots;
     std::vector<HostKeyScript> keys;

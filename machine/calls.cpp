@@ -190,24 +190,36 @@ void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t
     std::fprintf(stderr, "game: the sound driver %s is not known\n", name);
 }
 
+CpuStopPlace cpu_stop_place;
+bool cpu_stop_aborts = true;
+
+namespace {
+
+void note_stop_place(uint16_t ip) { cpu_stop_place = CpuStopPlace{cpu_regs.CS, ip, false, 0, 0}; }
+
+}  // namespace
+
 void cpu_fatal() {
     if (cpu_fatal_hook) cpu_fatal_hook();
     std::fflush(nullptr);
-    if (std::getenv("JABWELL_DUMP")) std::_Exit(3);
+    if (std::getenv("JABWELL_DUMP") || !cpu_stop_aborts) std::_Exit(3);
     std::abort();
 }
 
 void cpu_divide_error(uint16_t ip) {
     std::fprintf(stderr, "rekode: divide error at %04X:%04X\n", cpu_regs.CS, ip);
+    note_stop_place(ip);
     cpu_fatal();
 }
 
 void cpu_unknown_far_call(uint16_t seg, uint16_t off) {
     std::fprintf(stderr, "rekode: call to %04X:%04X, which is not known\n", seg, off);
+    cpu_stop_place = CpuStopPlace{cpu_regs.CS, cpu_ip, true, seg, off};
     cpu_fatal();
 }
 
 void cpu_jump_table_out_of_range_at(uint16_t seg, uint16_t off, uint16_t index) {
+    note_stop_place(cpu_ip);
     std::fprintf(stderr, "rekode: a jump table index out of range at %04X:%04X (Ghidra's segment): index %04X\n", seg,
                  off, index);
     if (cpu_replay_on) {
@@ -220,5 +232,6 @@ void cpu_jump_table_out_of_range_at(uint16_t seg, uint16_t off, uint16_t index) 
 
 void cpu_untranslated_instruction() {
     std::fprintf(stderr, "rekode: an instruction the recompiler could not translate\n");
+    note_stop_place(cpu_ip);
     cpu_fatal();
 }

@@ -351,6 +351,18 @@ void cpu_far_call_unresolved(uint16_t seg, uint16_t off);
 void cpu_outside_call(uint16_t seg, uint16_t off);
 void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t count);
 
+// Where the last run-time stop happened, for the fatal hook: the code's
+// CS:IP and, for a far call that nothing serves, its target.
+struct CpuStopPlace {
+    uint16_t cs, ip;
+    bool call;
+    uint16_t seg, off;
+};
+extern CpuStopPlace cpu_stop_place;
+// Whether a run-time stop ends the process by abort() (true, a core for a
+// developer) or with exit code 3; JABWELL_DUMP set always gives exit code 3.
+extern bool cpu_stop_aborts;
+
 [[noreturn]] void cpu_fatal();
 [[noreturn]] void cpu_divide_error(uint16_t ip);
 [[noreturn]] void cpu_unknown_far_call(uint16_t seg, uint16_t off);

@@ -202,6 +202,7 @@ void cpu_reset_machine() {
     cpu_ivt_hook = nullptr;
     cpu_write_watch_hook = nullptr;
     cpu_fatal_hook = nullptr;
+    cpu_stop_place = CpuStopPlace{};
     cpu_planar_read_hook = nullptr;
     cpu_planar_write_hook = nullptr;
 

@@ -15,6 +15,7 @@
 #include "devices/sb.h"
 #include "dos/disk_image.h"
 #include "dos/dos_files.h"
+#include "dos/dos_fills.h"
 #include "dos/dos_memory.h"
 #include "dos/exe_load.h"
 #include "dos/start_memory.h"
@@ -227,6 +228,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     dos_layer_record.image_files = image_list;
     dos_layer_record.image_file_count = image_count;
     dos_files_init(&dos_layer_record);
+    dos_fill_program(program.file_name, uint32_t(PROGRAM_LOAD_SEGMENT) << 4, uint32_t(at.image_paragraphs) << 4);
 
     cpu_port_in_hook = cpu_port_in;
     cpu_port_out_hook = cpu_port_out;

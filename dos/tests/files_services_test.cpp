@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_fills.h"
 #include "dos/tests/files_fixture.h"
 
 namespace JABWELL_TEST_ID {
@@ -47,10 +48,11 @@ TEST_F(FilesTest, TheScreenTextAndTheLastMissingFileAreKept) {
     EXPECT_STREQ(dos_console_text(), "Loading\r\nAbnormal");
     EXPECT_STREQ(dos_missing_file(), "");
     EXPECT_LT(open("C:\\QMVU\\TDY7.DRV"), 0);
+    EXPECT_TRUE(dos_missed_after_read());  // the miss is the last thing it did with its files
     const int again = open("DATA.BIN");
     EXPECT_GE(again, 0);  // found: the missing name stays
     EXPECT_STREQ(dos_missing_file(), "C:\\QMVU\\TDY7.DRV");
-    EXPECT_TRUE(dos_missed_after_read());  // the miss is still the last thing it did with its files
+    EXPECT_FALSE(dos_missed_after_read());  // a file found after it: the miss was a probe it went on from
     EXPECT_EQ(read(again, 4), "to a");
     EXPECT_STREQ(dos_last_read_file(), "DATA.BIN");
     EXPECT_FALSE(dos_missed_after_read());
@@ -100,6 +102,101 @@ TEST_F(FilesTest, ANameMissedAgainAtTheNextOpenIsTold) {
     EXPECT_LT(open("PIC08.ARC"), 0);
     EXPECT_EQ(asked_again, (std::vector<std::string>{"PIC08.ARC", "pic08.arc", "PIC08.ARC"}));
     dos_asked_again_hook = nullptr;
+}
+
+// Which file filled which bytes: the program's image, then each read (not
+// a shadow frame's), the newest over the older, a read past the segment's
+// end wrapping as its stores do; all forgotten at the next start.
+TEST_F(FilesTest, TheFileThatFilledEachByteIsKept) {
+    write_text(game + "/first.dat", std::string(64, 'a'));
+    write_text(game + "/second.dat", std::string(64, 'b'));
+    dos_fill_program("ZQKMCGA.EXE", 0x08230, 0x20000);
+    const uint32_t buf = cpu_linear(DS, BUF_AT);
+    bool program = false;
+    EXPECT_STREQ(dos_file_filling(buf, &program), "ZQKMCGA.EXE");
+    EXPECT_TRUE(program);
+    const int first = open("FIRST.DAT"), second = open("SECOND.DAT");
+    EXPECT_EQ(rw(0x3F, first, 16), 16);
+    EXPECT_EQ(rw(0x3F, first, 16, uint16_t(BUF_AT + 16)), 16);  // goes on where the last read ended
+    EXPECT_EQ(rw(0x3F, second, 8, uint16_t(BUF_AT + 8)), 8);
+    EXPECT_EQ(rw(0x3F, second, 16, 0xFFF8), 16);
+    cpu_shadow_run = 1;
+    EXPECT_EQ(rw(0x3F, second, 8), 8);
+    cpu_shadow_run = 0;
+    const struct {
+        uint32_t at;
+        const char* file;
+        bool program;
+    } cases[] = {
+        {buf, "FIRST.DAT", false},           {buf + 8, "SECOND.DAT", false},
+        {buf + 15, "SECOND.DAT", false},     {buf + 16, "FIRST.DAT", false},
+        {buf + 31, "FIRST.DAT", false},      {buf + 32, "ZQKMCGA.EXE", true},
+        {cpu_linear(DS, 0xFFFF), "SECOND.DAT", false}, {cpu_linear(DS, 0x0007), "SECOND.DAT", false},
+        {cpu_linear(DS, 0x0008), "ZQKMCGA.EXE", true}, {0x08230 + 0x20000, nullptr, false},
+        {0x0822F, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        const char* file = dos_file_filling(c.at, &program);
+        EXPECT_STREQ(file ? file : "(none)", c.file ? c.file : "(none)");
+        EXPECT_EQ(program, c.program);
+    }
+    EXPECT_STREQ(dos_program_file(), "ZQKMCGA.EXE");
+    use_folder_form();  // the next start
+    EXPECT_EQ(dos_file_filling(buf), nullptr);
+    EXPECT_STREQ(dos_program_file(), "");
+}
+
+// The file the program looked for at its last miss, as a floppy holds it:
+// the whole names its last search tried under the missed name's stem, a
+// search ending at a bare name counting from that name's previous miss. A
+// bare name that the game's files hold with an extension, or a name no DOS
+// file could have, is damaged, its text's file named.
+TEST_F(FilesTest, TheLastSearchNamesTheFileAsAFloppyHoldsIt) {
+    write_text(game + "/efseq.sng", "x");
+    write_text(game + "/data.bin", "x");
+    const struct Case {
+        std::vector<std::string> opened;  // a leading '+' is a file that is there
+        const char* names;
+        bool damaged;
+        const char* listed;
+    } cases[] = {
+        {{"FAN.PAK", "FAN.RAW"}, "FAN.PAK or FAN.RAW", false, ""},
+        {{"PNCH.PAK", "+DATA.BIN", "FAN.PAK", "FAN.RAW"}, "FAN.PAK or FAN.RAW", false, ""},
+        {{"efins.BNA", "efins.PBN", "efins", "spefins.BNK", "spefins.PBN", "efins.BNK", "efins.PBN", "efins.BNK",
+          "efins.PBN", "efins"},
+         "efins.BNK or efins.PBN", false, ""},
+        {{"C:\\QMVU\\tdy7.drv"}, "tdy7.drv", false, ""},
+        {{"ghost"}, "ghost", false, ""},
+        {{"efseq", "spefseq", "efseq"}, "efseq", true, "efseq.sng"},
+        {{""}, "", true, ""},
+        {{".RAX"}, ".RAX", true, ""},
+        {{"A\x01B.DAT"}, "A\x01B.DAT", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        use_folder_form();
+        for (const std::string& name : c.opened) {
+            if (name[0] == '+') EXPECT_GE(open(name.substr(1)), 0);
+            else EXPECT_LT(open(name), 0);
+        }
+        EXPECT_TRUE(dos_missed_after_read());
+        EXPECT_STREQ(dos_missing_names(), c.names);
+        EXPECT_EQ(dos_missing_name_damaged(), c.damaged);
+        EXPECT_STREQ(dos_missing_listed_as(), c.listed);
+    }
+    EXPECT_GE(open("DATA.BIN"), 0);  // a found file ends the search
+    EXPECT_STREQ(dos_missing_names(), "");
+
+    // The name's text: where a read or the program's load put it.
+    use_folder_form();
+    dos_fill_program("ZQKMCGA.EXE", cpu_linear(DS, 0), 0x10000);
+    EXPECT_LT(open(""), 0);
+    EXPECT_STREQ(dos_missing_name_source(), "ZQKMCGA.EXE");
+    const int data = open("DATA.BIN");
+    EXPECT_EQ(rw(0x3F, data, 1, NAME_AT), 1);
+    EXPECT_LT(open(""), 0);
+    EXPECT_STREQ(dos_missing_name_source(), "DATA.BIN");
 }
 
 TEST_F(FilesTest, InvalidHandlesAnswerSix) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -274,6 +275,7 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
     const std::string cheats = "cheat names by commas or blanks: invulnerable, untouchable, inexhaustible or one_blow_kills";
     const std::string trace = "FROM-TO: two step numbers, FROM at most TO";
     const std::string fast = "1 (unset, the frames are paced and the settings read)";
+    const std::string abort = "1 (unset, a stop of the game's code ends with exit code 3)";
     const std::string wav = "the name of the file to record the sound in";
     const std::string dos_debug = "1 (the file calls and console output) or 2 (every int 21h call too)";
     const std::string epoch = "a whole number of seconds since 1970, 0 to 4102444799 (the end of 2099)";
@@ -296,6 +298,7 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
         {"JABWELL_CHEATS", "", cheats, ""},
         {"JABWELL_REPLAY_TRACE", "20", trace, ""},
         {"JABWELL_FAST", "0", fast, ""},               {"JABWELL_FAST", "false", fast, ""},
+        {"JABWELL_ABORT", "0", abort, ""},
         {"JABWELL_WAV", "", wav, ""},                  {"DOS_DEBUG", "", dos_debug, ""},
         {"JABWELL_EPOCH", "-5", epoch, ""},
     };
@@ -630,10 +633,35 @@ TEST_F(HostProcess, SettingsFilesFromNotepad) {
     EXPECT_NE(log().find("program 0 tail [ n dsp7.drv d]"), std::string::npos) << log();
 }
 
+// A copy of the floppies' files (synth_game --files in `from`) in `to`,
+// with `change` applied to the bytes of the file `name` (no file for none).
+void damaged_copy(const fs::path& from, const fs::path& to, const char* name,
+                  void (*change)(std::string& bytes)) {
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(from)) fs::copy_file(e.path(), to / e.path().filename());
+    std::string bytes = read_file(to / name);
+    fs::remove(to / name);
+    if (!change) return;
+    change(bytes);
+    std::ofstream(to / name, std::ios::binary) << bytes;
+}
+
+// The bytes of a zero-ended text in a file zeroed, from `from` on in it.
+void zero_text(std::string& bytes, const std::string& text, size_t from = 0) {
+    const size_t at = bytes.find(text + '\0');
+    ASSERT_NE(at, std::string::npos) << text;
+    for (size_t i = from; i < text.size(); ++i) bytes[at + i] = 0;
+}
+
 // A file the game read that stops it (random bytes in a picture archive on
 // the synthetic game's images) is named as the likely cause, not the
 // optional files it asked for and missed before; a miss that is the last
-// thing it did (a sound driver not on the disks) is named as missing.
+// thing it did (a sound driver not on the disks) is named as missing, by
+// the whole names the game looked for it under. A run-time stop of the
+// translated code ends with exit code 3, never by a signal, and names the
+// file whose bytes it was using (a sound driver whose code stopped), or,
+// before the game read any file, its program; a missed name whose text is
+// damaged is never printed: the file its text came from is named.
 TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "game").string() + "' >/dev/null"), 0);
     {
@@ -647,23 +675,48 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     fs::create_directories(work / "damaged");
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / disk, work / "damaged" / disk);
     ASSERT_EQ(shell("cd '" + work.string() + "' && mcopy -o -i damaged/disk1.img PIC08.ARC ::"), 0);
+    ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "files").string() + "' --files >/dev/null"), 0);
+    damaged_copy(work / "files", work / "flipped", "ZQKMCGA.EXE", [](std::string& b) {
+        for (size_t i = 16; i < b.size(); ++i) b[i] = char(~b[i]);
+    });
+    damaged_copy(work / "files", work / "driver", "SPK7.DRV", [](std::string& b) { b.assign(b.size(), '\0'); });
+    damaged_copy(work / "files", work / "bank", "EFINS.BNK", nullptr);
+    damaged_copy(work / "files", work / "scene", "ZQKMCGA.EXE", [](std::string& b) { zero_text(b, "START.SCN"); });
     std::string keys = command_output("'" SYNTH_GAME_EXE "' --keys quit");
     keys.erase(keys.find_last_not_of('\n') + 1);
+    const std::string ended = "jabwell: the game ended with exit code 3. The last it wrote on the screen:\n"
+                              "  Abnormal program termination\n";
+    const std::string stopped = "jabwell: the game stopped at a run-time error (the line before says which)";
     const struct Case {
         const char* args;
-        const char* named;
+        std::string said;
     } cases[] = {
-        {"damaged n spk7.drv d", "jabwell: the last file it read, the likely cause: PIC08.ARC\n"},
-        {"game n tdy7.drv d", "jabwell: the last file it asked for and did not find: tdy7.drv\n"},
+        {"damaged n spk7.drv d", ended + "jabwell: the last file it read, the likely cause: PIC08.ARC\n"},
+        {"game n tdy7.drv d", ended + "jabwell: the last file it asked for and did not find: tdy7.drv\n"},
+        {"flipped n spk7.drv d", "game: outside call FFFF:FFFF (driver at 0000)\n"
+                                 "rekode: call to FFFF:FFFF, which is not known\n" + stopped +
+                                     ". The last it wrote on the screen:\n  " + std::string(52, '?') + "\n"
+                                     "jabwell: it had read no file: its program, the likely cause: ZQKMCGA.EXE\n"},
+        {"driver n spk7.drv d", "rekode: divide error at 4B1E:089B\n" + stopped +
+                                    " and wrote nothing on the screen.\n"
+                                    "jabwell: the file whose bytes the stopped code was using, the likely cause: "
+                                    "spk7.drv\n"},
+        {"bank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: efins.BNK or efins.PBN\n"},
+        {"scene n spk7.drv d", ended + "jabwell: the last file it asked for has a damaged name, whose text comes "
+                                       "from ZQKMCGA.EXE, the likely cause\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         env = "JABWELL_FAST=1 JABWELL_FRAMES=3000 JABWELL_KEYS='" + keys + "'";
         Outcome r = run(c.args, JABWELL_EXE);
         EXPECT_EQ(r.code, 3);
-        EXPECT_EQ(r.err, "jabwell: the game ended with exit code 3. The last it wrote on the screen:\n"
-                         "  Abnormal program termination\n" + std::string(c.named));
+        EXPECT_EQ(r.err, c.said);
     }
+    // The abort a developer asks for: a signal, and a core where enabled.
+    env = "JABWELL_FAST=1 JABWELL_ABORT=1 JABWELL_FRAMES=3000";
+    Outcome r = run("flipped n spk7.drv d", JABWELL_EXE);
+    EXPECT_EQ(r.code, 128 + SIGABRT);  // the shell's status for a program the signal ended
+    EXPECT_NE(r.err.find("rekode: call to FFFF:FFFF, which is not known\n"), std::string::npos) << r.err;
 }
 
 // A file the game asks for again that neither image holds is named once,
@@ -681,6 +734,10 @@ TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans)
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / "disk1.img", work / "copy" / disk);
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "files").string() + "' --files >/dev/null"), 0);
     ASSERT_TRUE(fs::remove(work / "files" / "PIC08.ARC"));  // the floppies' files, one missing
+    // The program's text of a picture's name zeroed, and its dot only.
+    ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "whole").string() + "' --files >/dev/null"), 0);
+    damaged_copy(work / "whole", work / "noname", "ZQKMCGA.EXE", [](std::string& b) { zero_text(b, "PIC08.ARC"); });
+    damaged_copy(work / "whole", work / "nodot", "ZQKMCGA.EXE", [](std::string& b) { zero_text(b, "PIC08.ARC", 5); });
     std::string keys = command_output("'" SYNTH_GAME_EXE "' --keys quit");
     keys.erase(keys.find_last_not_of('\n') + 1);
     const struct Case {
@@ -697,6 +754,10 @@ TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans)
                  "prompt asks for disk 1: is song/disk1.img the game's first floppy? (the game asks again at each key)\n"},
         {"files", "jabwell: the game waits for PIC08.ARC, which files does not hold: copy it there from the game's "
                   "first floppy (the game asks again at each key)\n"},
+        {"noname", "jabwell: the game waits for a file whose name is damaged (no DOS file's name), whose text comes "
+                   "from ZQKMCGA.EXE: that file is likely damaged (the game asks again at each key)\n"},
+        {"nodot", "jabwell: the game waits for PIC08, which the floppies hold as PIC08.ARC: its name is damaged, whose "
+                  "text comes from ZQKMCGA.EXE: that file is likely damaged (the game asks again at each key)\n"},
         {"game", ""},  // the whole game: nothing is said
     };
     for (const Case& c : cases) {

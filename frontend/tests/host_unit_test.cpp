@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_files.h"
+#include "dos/dos_fills.h"
 #include "frontend/host.h"
 #include "frontend/host_disks.h"
+#include "frontend/host_blame.h"
 #include "frontend/host_keys.h"
 #include "frontend/host_startup.h"
 #include "frontend/host_switches.h"
@@ -472,6 +475,77 @@ TEST(HostStartup, TheGameEndGivesItsLastLinesOnTheScreen) {
     EXPECT_EQ(host_game_end_text(-1, "Divide by zero", nullptr),
               "the game stopped at a run-time error (the line before says which). The last it wrote on the screen:\n"
               "  Divide by zero\n");
+}
+
+// The likely cause, first found first: the file whose bytes the stopped
+// code was using, a missed file (a damaged name by the file its text came
+// from), the last file read, the program; none for nothing known.
+TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
+    HostCause all;
+    all.stop_file = "SPK7.DRV";
+    all.missed = true;
+    all.missing = "FAN.PAK or FAN.RAW";
+    all.name_source = "ZQKMCGA.EXE";
+    all.last_read = "PIC08.ARC";
+    all.program = "ZQKMCGA.EXE";
+    HostCause missed = all, damaged = all, listed = all, read = all, program = all, none;
+    missed.stop_file = damaged.stop_file = listed.stop_file = read.stop_file = program.stop_file = "";
+    damaged.name_damaged = listed.name_damaged = true;
+    listed.missing = "efseq";
+    listed.listed_as = "EFSEQ.SNG";
+    read.missed = program.missed = false;
+    program.last_read = "";
+    const struct {
+        const HostCause& cause;
+        const char* line;
+    } cases[] = {
+        {all, "the file whose bytes the stopped code was using, the likely cause: SPK7.DRV"},
+        {missed, "the last file it asked for and did not find: FAN.PAK or FAN.RAW"},
+        {damaged, "the last file it asked for has a damaged name, whose text comes from ZQKMCGA.EXE, the likely cause"},
+        {listed, "the last file it asked for, efseq, is EFSEQ.SNG on the floppies: its name is damaged, whose text "
+                 "comes from ZQKMCGA.EXE, the likely cause"},
+        {read, "the last file it read, the likely cause: PIC08.ARC"},
+        {program, "it had read no file: its program, the likely cause: ZQKMCGA.EXE"},
+        {none, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host_cause_line(c.cause), c.line);
+}
+
+// At a stop: a call's target in a file's bytes, else the code's segment
+// from its start (a driver's file, read there; the driver's offsets may
+// pass a small file's end into the next file read), else its place; the
+// program's image is never the code's file. The program is named for a
+// stop or exit code 3 only.
+TEST(HostBlame, AStopNamesTheFileOfItsCallOrItsCode) {
+    static DosLayer layer{};
+    dos_files_init(&layer);
+    dos_fill_program("ZQKMCGA.EXE", 0x08230, 0x30000);
+    dos_fill("spk7.drv", 0x4B1E, 0, 1024);
+    dos_fill("efseq.SNG", 0x4B5E, 0, 2048);
+    dos_fill("OVL.ARC", 0x6000, 0, 0x4000);
+    const struct {
+        CpuStopPlace place;
+        int32_t code;
+        const char* stop_file;
+        const char* program;
+    } cases[] = {
+        {{0x4B1E, 0x089B, false, 0, 0}, -1, "spk7.drv", "ZQKMCGA.EXE"},
+        {{0x231F, 0x0111, false, 0, 0}, -1, "", "ZQKMCGA.EXE"},
+        {{0x231F, 0x0111, true, 0x6000, 0x0100}, -1, "OVL.ARC", "ZQKMCGA.EXE"},
+        {{0x231F, 0x0111, true, 0xFFFF, 0xFFFF}, -1, "", "ZQKMCGA.EXE"},
+        {{0x5FF0, 0x0100, false, 0, 0}, -1, "OVL.ARC", "ZQKMCGA.EXE"},
+        {{0x4B1E, 0x089B, false, 0, 0}, 3, "", "ZQKMCGA.EXE"},
+        {{0x4B1E, 0x089B, false, 0, 0}, 1, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.place.cs << ":" << c.place.ip << " code " << c.code);
+        cpu_stop_place = c.place;
+        const HostCause cause = host_cause_now(c.code);
+        EXPECT_EQ(cause.stop_file, c.stop_file);
+        EXPECT_EQ(cause.program, c.program);
+    }
+    cpu_stop_place = CpuStopPlace{};
+    dos_files_init(&layer);
 }
 
 // The game's screen text keeps ASCII's printable bytes up to 7Eh; 7Fh (a

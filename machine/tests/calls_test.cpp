@@ -295,4 +295,36 @@ TEST_F(StopsDeathTest, EachStopPrintsItsLineAndEndsByTheDumpSwitch) {
                 "rekode: call to 1000:0010, which is not known");
 }
 
+// The program's own setting: without the abort every stop ends with exit
+// code 3, its line said and its place noted first, for the hook to name
+// the file whose bytes it was using.
+void place_hook() {
+    const CpuStopPlace& p = cpu_stop_place;
+    fprintf(stderr, "place %04X:%04X call %d %04X:%04X\n", p.cs, p.ip, p.call ? 1 : 0, p.seg, p.off);
+}
+
+TEST_F(StopsDeathTest, WithoutTheAbortEachStopEndsWithCode3AndNotesItsPlace) {
+    cpu_regs.CS = 0x4B1E;
+    cpu_ip = 0x0040;
+    cpu_fatal_hook = place_hook;
+    set_dump(nullptr);
+    const struct Case {
+        void (*stop)();
+        const char* said;
+    } cases[] = {
+        {[] { cpu_divide_error(0x089B); }, "rekode: divide error at 4B1E:089B\nplace 4B1E:089B call 0 0000:0000"},
+        {[] { cpu_unknown_far_call(0xFFFF, 0xFFFF); },
+         "rekode: call to FFFF:FFFF, which is not known\nplace 4B1E:0040 call 1 FFFF:FFFF"},
+        {[] { cpu_jump_table_out_of_range_at(0x2AFC, 0x1234, 9); },
+         "index 0009\nplace 4B1E:0040 call 0 0000:0000"},
+        {[] { cpu_untranslated_instruction(); },
+         "could not translate\nplace 4B1E:0040 call 0 0000:0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        EXPECT_EXIT((cpu_stop_aborts = false, c.stop()), testing::ExitedWithCode(3), c.said);
+        EXPECT_EXIT((cpu_stop_aborts = true, c.stop()), ABORTED, c.said);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,71 @@
+#include "frontend/host_blame.h"
+
+#include "dos/dos_files.h"
+#include "dos/dos_fills.h"
+#include "frontend/settings.h"
+#include "machine/cpu.h"
+
+namespace {
+
+std::string safe(const char* name) {
+    std::string text = name ? name : "";
+    cfg_sanitize_text(text.data());
+    return text;
+}
+
+// The file a DOS read filled the linear address from; the program's image
+// is not one: the program's code runs translated, never from its bytes.
+std::string read_file_at(uint32_t at) {
+    bool program = false;
+    const char* name = dos_file_filling(at, &program);
+    return name && !program ? safe(name) : std::string();
+}
+
+}  // namespace
+
+std::string host_cause_line(const HostCause& c) {
+    if (!c.stop_file.empty()) return "the file whose bytes the stopped code was using, the likely cause: " + c.stop_file;
+    if (c.missed && c.name_damaged && !c.name_source.empty()) {
+        const std::string named = c.listed_as.empty() ? std::string(" has a damaged name")
+                                                      : ", " + c.missing + ", is " + c.listed_as +
+                                                            " on the floppies: its name is damaged";
+        return "the last file it asked for" + named + ", whose text comes from " + c.name_source + ", the likely cause";
+    }
+    if (c.missed && !c.name_damaged && !c.missing.empty())
+        return "the last file it asked for and did not find: " + c.missing;
+    if (!c.last_read.empty()) return "the last file it read, the likely cause: " + c.last_read;
+    if (!c.program.empty()) return "it had read no file: its program, the likely cause: " + c.program;
+    return std::string();
+}
+
+std::string host_asked_again_damaged_text(const std::string& name, const std::string& listed_as,
+                                          const std::string& source) {
+    const std::string file = listed_as.empty() ? "a file whose name is damaged (no DOS file's name)"
+                                               : name + ", which the floppies hold as " + listed_as +
+                                                     ": its name is damaged";
+    return "the game waits for " + file + ", whose text comes from " + source +
+           ": that file is likely damaged (the game asks again at each key)";
+}
+
+HostCause host_cause_now(int32_t code) {
+    HostCause c;
+    if (code < 0) {
+        const CpuStopPlace& p = cpu_stop_place;
+        if (p.call) c.stop_file = read_file_at(cpu_linear(p.seg, p.off));
+        // The code's segment from its start, where a driver's file is read
+        // (its offsets are the real driver's, which may pass a small file's
+        // end), then its place.
+        if (c.stop_file.empty()) c.stop_file = read_file_at(cpu_linear(p.cs, 0));
+        if (c.stop_file.empty()) c.stop_file = read_file_at(cpu_linear(p.cs, p.ip));
+    }
+    c.missed = dos_missed_after_read();
+    c.missing = safe(dos_missing_names());
+    c.name_damaged = dos_missing_name_damaged();
+    c.listed_as = safe(dos_missing_listed_as());
+    c.name_source = safe(dos_missing_name_source());
+    c.last_read = safe(dos_last_read_file());
+    // A stop, or the game's own error stop (its run-time library's abort,
+    // exit code 3), before it read any file: its own data was all it had.
+    if (code < 0 || code == 3) c.program = safe(dos_program_file());
+    return c;
+}
