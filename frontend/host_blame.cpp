@@ -7,9 +7,13 @@
 
 namespace {
 
+// A file's name as the floppy's directory lists it: DOS takes names in any
+// case and keeps them in capitals, whatever case the game opened them in.
 std::string safe(const char* name) {
     std::string text = name ? name : "";
     cfg_sanitize_text(text.data());
+    for (char& ch : text)
+        if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
     return text;
 }
 

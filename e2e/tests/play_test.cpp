@@ -100,7 +100,7 @@ TEST_F(SyntheticGame, ADriverThatIsNotOnTheDisksIsNamedWhenTheGameEnds) {
     EXPECT_EQ(o.code, 3) << o.err;
     EXPECT_EQ(o.err, "jabwell: the game ended with exit code 3. The last it wrote on the screen:\n"
                      "  Abnormal program termination\n"
-                     "jabwell: the last file it asked for and did not find: tdy7.drv\n");
+                     "jabwell: the last file it asked for and did not find: TDY7.DRV\n");
 }
 
 // The MIDI choice with the stand-in of the MT-32 library: the synthetic

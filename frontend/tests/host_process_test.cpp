@@ -692,7 +692,7 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         std::string said;
     } cases[] = {
         {"damaged n spk7.drv d", ended + "jabwell: the last file it read, the likely cause: PIC08.ARC\n"},
-        {"game n tdy7.drv d", ended + "jabwell: the last file it asked for and did not find: tdy7.drv\n"},
+        {"game n tdy7.drv d", ended + "jabwell: the last file it asked for and did not find: TDY7.DRV\n"},
         {"flipped n spk7.drv d", "game: outside call FFFF:FFFF (driver at 0000)\n"
                                  "rekode: call to FFFF:FFFF, which is not known\n" + stopped +
                                      ". The last it wrote on the screen:\n  " + std::string(52, '?') + "\n"
@@ -700,8 +700,8 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         {"driver n spk7.drv d", "rekode: divide error at 4B1E:089B\n" + stopped +
                                     " and wrote nothing on the screen.\n"
                                     "jabwell: the file whose bytes the stopped code was using, the likely cause: "
-                                    "spk7.drv\n"},
-        {"bank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: efins.BNK or efins.PBN\n"},
+                                    "SPK7.DRV\n"},
+        {"bank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.BNK or EFINS.PBN\n"},
         {"scene n spk7.drv d", ended + "jabwell: the last file it asked for has a damaged name, whose text comes "
                                        "from ZQKMCGA.EXE, the likely cause\n"},
     };

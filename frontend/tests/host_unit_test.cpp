@@ -529,7 +529,7 @@ TEST(HostBlame, AStopNamesTheFileOfItsCallOrItsCode) {
         const char* stop_file;
         const char* program;
     } cases[] = {
-        {{0x4B1E, 0x089B, false, 0, 0}, -1, "spk7.drv", "ZQKMCGA.EXE"},
+        {{0x4B1E, 0x089B, false, 0, 0}, -1, "SPK7.DRV", "ZQKMCGA.EXE"},
         {{0x231F, 0x0111, false, 0, 0}, -1, "", "ZQKMCGA.EXE"},
         {{0x231F, 0x0111, true, 0x6000, 0x0100}, -1, "OVL.ARC", "ZQKMCGA.EXE"},
         {{0x231F, 0x0111, true, 0xFFFF, 0xFFFF}, -1, "", "ZQKMCGA.EXE"},
