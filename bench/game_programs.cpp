@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602818u, 0xa53e8675118686a6u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602842u, 0xa53e8675118686a6u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319965u, 0x573318e14501f25au);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319940u, 0x2c30155b4076090fu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332477u, 0xc6527ddec7cf459cu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332477u, 0x1d1cd8a932ce50bcu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985893u, 0xc7dfbe359ec10b1fu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985885u, 0x8cd028c6093a0b90u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600582u, 0x497520448f442c32u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600567u, 0x497520448f442c32u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317434u, 0xe8fbd0a1407c32f1u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317412u, 0xc6924e3e628b72d3u);
     return w;
 }
 
