@@ -52,11 +52,15 @@ Far suba() { return Far{uint16_t(SONG_DATA + STREAM.size()), DATA}; }
 TEST(TandySoundLinking, TheWalksLabelsAreReportedInsideOneCall) {
     M m;
     m.poke_text(P::dgroup, P::ds::snd_track_table_name, "HEAD");
-    put(m, DATA, 0, song());
+    // The song ends at the segment's end, where the walk over its last entry
+    // ends in no block.
+    const uint16_t base = uint16_t(0x10000 - song().size());
+    put(m, DATA, base, song());
     m.traces.clear();
-    CallResult r = m.call(P::Rid::snd_relocate_song, {Far{0, DATA}});
+    CallResult r = m.call(P::Rid::snd_relocate_song, {Far{base, DATA}});
     ASSERT_TRUE(r.returned);
-    EXPECT_EQ(m.far_at(DATA, SONG_DATA + CALL_NAME), suba()) << "the call was linked";
+    EXPECT_EQ(m.far_at(DATA, uint16_t(base + SONG_DATA + CALL_NAME)), (Far{uint16_t(base + suba().off), DATA}))
+        << "the call was linked";
     auto id = [](P::Rid rid) { return kit_trace_id(P::addr[size_t(rid)].seg, P::addr[size_t(rid)].off); };
     std::vector<uint32_t> labels;
     for (uint32_t t : m.traces)
