@@ -181,7 +181,7 @@ void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t
             // that cannot serve it stops here, named.
             char why[160];
             if (row.file_damaged && row.file_damaged(seg, count, why, sizeof why)) {
-                std::fprintf(stderr, "jabwell: the sound driver %s is damaged: %s\n", name, why);
+                std::fprintf(stderr, "jabwell: the sound driver %s is damaged: %s\n", row.file_name, why);
                 cpu_fatal();
             }
             return;

@@ -1,0 +1,114 @@
+// The synthetic game with one of its files damaged, as a player's old
+// floppy damages it: each run either plays on or ends with a line naming
+// the damaged file by its whole name, and no run ends by a signal. A few
+// cases of scripts/damage-trial, which tries every file in every way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/tests/synthetic_game.h"
+#include "testing/synth_keys.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace e2e;
+
+// The quit script's run, long enough for the title, the menu and the
+// dialog: a damaged file that the game reads at start is named before it.
+constexpr int FRAMES = 700;
+// A stop of the run ends it with exit code 3, not an abort.
+const std::string DUMP = "JABWELL_DUMP=1";
+
+std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+
+void write_bytes(const fs::path& p, const std::vector<uint8_t>& b) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// A line of `err` naming `name` (any case), with its exit code 3.
+void expect_named(const Outcome& o, const std::string& line) {
+    EXPECT_EQ(o.code, 3) << o.err;
+    EXPECT_NE(o.err.find(line + "\n"), std::string::npos) << o.err;
+}
+
+class DamagedGame : public SyntheticGame {
+protected:
+    // The game's files one by one in a folder of their own, `name` changed
+    // by `damage`; the runs then play that folder.
+    void damage_file(const std::string& name, void (*damage)(std::vector<uint8_t>&)) {
+        const fs::path files = root / "files";
+        std::string why;
+        ASSERT_TRUE(synth_game_write_files(synth_game_build(), files.string(), &why)) << why;
+        std::vector<uint8_t> b = bytes_of(read_file(files / name));
+        ASSERT_FALSE(b.empty()) << name;
+        damage(b);
+        write_bytes(files / name, b);
+        game = files;
+    }
+};
+
+void flip_from_16(std::vector<uint8_t>& b) {
+    for (size_t i = 16; i < b.size(); ++i) b[i] ^= 0xFF;
+}
+void zero(std::vector<uint8_t>& b) { std::fill(b.begin(), b.end(), uint8_t(0)); }
+
+// A sound driver's file whose sample player, as loaded, says a sound plays:
+// the driver would wait for it to end at its first silence, on a black
+// screen; the run stops where the game reads the file.
+TEST_F(DamagedGame, AFlippedDriverIsNamedWhereTheGameReadsIt) {
+    damage_file("SPK7.DRV", flip_from_16);
+    Outcome o = play("spk7-flipped", "n spk7.drv d", FRAMES, {}, SYNTH_KEYS_QUIT, DUMP);
+    expect_named(o, "jabwell: the sound driver SPK7.DRV is damaged: it says a sound is playing before any was started");
+    EXPECT_NE(o.err.find("jabwell: the last file it read, the likely cause: spk7.drv\n"), std::string::npos) << o.err;
+}
+
+// One sector of the first image zeroed inside the speaker driver's file: its
+// second 512 bytes, which hold the game's timer count.
+TEST_F(DamagedGame, ADriverWithAZeroedSectorOfItsImageIsNamed) {
+    const std::vector<uint8_t> driver = [] {
+        for (const SynthFile& f : synth_game_build().files)
+            if (f.name == "SPK7.DRV") return f.bytes;
+        return std::vector<uint8_t>{};
+    }();
+    ASSERT_EQ(driver.size(), 1024u);
+    const std::string sector(driver.begin() + 512, driver.end());
+    std::string image = read_file(game / "disk1.img");
+    const size_t at = image.find(sector);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(at % 512, 0u);
+    ASSERT_EQ(image.find(sector, at + 1), std::string::npos);  // the sector is the driver's alone
+    image.replace(at, 512, std::string(512, '\0'));
+    write_bytes(game / "disk1.img", bytes_of(image));
+    Outcome o = play("spk7-sector", "n spk7.drv d", FRAMES, {}, SYNTH_KEYS_QUIT, DUMP);
+    expect_named(o, "jabwell: the sound driver SPK7.DRV is damaged: it gives the game's timer the count 0, not the game's 11932");
+}
+
+// The program's file and an archive zeroed: each named as the line that ends
+// the run says.
+TEST_F(DamagedGame, AZeroedProgramOrArchiveIsNamed) {
+    struct Case {
+        const char* file;
+        const char* line;  // the start of the line that names it
+    } cases[] = {
+        {"ZQKMCGA.EXE", "cannot load "},
+        {"PIC08.ARC", "jabwell: the last file it read, the likely cause: PIC08.ARC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        damage_file(c.file, zero);
+        Outcome o = play(std::string("zeroed-") + c.file, "n spk7.drv d", FRAMES, {}, SYNTH_KEYS_QUIT, DUMP);
+        EXPECT_GT(o.code, 0) << o.err;    // ended by itself, not by the frame limit
+        EXPECT_LT(o.code, 128) << o.err;  // nor by a signal
+        bool named = false;
+        std::istringstream lines(o.err);
+        for (std::string l; std::getline(lines, l);)
+            named = named || (l.rfind(c.line, 0) == 0 && l.find(c.file) != std::string::npos);
+        EXPECT_TRUE(named) << o.err;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -1,0 +1,97 @@
+// The sound drivers' files checked where the game reads them, with the
+// drivers wired in as a run wires them: the synthetic game's five driver
+// files pass, and a file that lacks what a driver's translated code takes
+// from it stops the run with a line naming it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/cpu.h"
+#include "system/wiring.h"
+#include "testing/synth_game.h"
+
+namespace JABWELL_TEST_ID {
+
+constexpr uint16_t SEG = 0x3000;
+
+std::vector<uint8_t> driver_file(const char* name) {
+    for (const SynthFile& f : synth_game_build().files)
+        if (f.name == name) return f.bytes;
+    ADD_FAILURE() << name << " is not in the synthetic game";
+    return {};
+}
+
+// The file's bytes at SEG:0 and the read hook told of `count` of them, as
+// the DOS layer tells it after the game's read.
+void read_to_segment(const char* name, const std::vector<uint8_t>& bytes, uint32_t count) {
+    std::memcpy(&cpu_memory[uint32_t(SEG) << 4], bytes.data(), bytes.size());
+    cpu_driver_read_hook(name, SEG, 0, count);
+}
+
+class DriverFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        system_wire();
+        for (const DriverEntry& row : driver_table) *row.segment = 0;
+    }
+};
+
+TEST_F(DriverFileTest, TheSyntheticGamesDriversPass) {
+    for (const DriverEntry& row : driver_table) {
+        const std::vector<uint8_t> bytes = driver_file(row.file_name);
+        testing::internal::CaptureStderr();
+        read_to_segment(row.file_name, bytes, uint32_t(bytes.size()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << row.file_name;
+        EXPECT_EQ(*row.segment, SEG) << row.file_name;
+    }
+    // The data area read whole and no more is enough.
+    testing::internal::CaptureStderr();
+    read_to_segment("spk7.drv", driver_file("SPK7.DRV"), 0x030A);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+using DriverFileDeathTest = DriverFileTest;
+
+TEST_F(DriverFileDeathTest, ADamagedDriverFileStopsTheRunNamingIt) {
+    struct Case {
+        const char* name;
+        uint32_t count;            // the bytes read; 0: the whole file
+        uint16_t at;               // a changed word, 0 for none
+        uint16_t value;
+        const char* why;
+    } cases[] = {
+        {"SPK7.DRV", 0x0309, 0, 0, "it holds 777 bytes, fewer than the 778 of its data"},
+        {"TNS7.DRV", 0x05BE, 0, 0, "it holds 1470 bytes, fewer than the 1471 of its data"},
+        {"FMA7.DRV", 0x0DBC, 0, 0, "it holds 3516 bytes, fewer than the 3517 of its data"},
+        {"DSP7.DRV", 0x1000, 0, 0, "it holds 4096 bytes, fewer than the 4891 of its data"},
+        {"LAS7.DRV", 0x0194, 0, 0, "it holds 404 bytes, fewer than the 405 of its data"},
+        // The sample player as loaded says a sound plays: the speaker's and
+        // the Tandy's busy byte, the FM and Sound Blaster players' idle word.
+        {"SPK7.DRV", 0, 0x01B1, 0x00FF, "it says a sound is playing before any was started"},
+        {"TNS7.DRV", 0, 0x0595, 0x00FF, "it says a sound is playing before any was started"},
+        {"FMA7.DRV", 0, 0x0CA8, 0, "it says a sound is playing before any was started"},
+        {"DSP7.DRV", 0, 0x1206, 0, "it says a sound is playing before any was started"},
+        // The count the game's timer is put back to after a sound.
+        {"SPK7.DRV", 0, 0x02EF, 11931, "it gives the game's timer the count 11931, not the game's 11932"},
+        {"TNS7.DRV", 0, 0x058C, 0, "it gives the game's timer the count 0, not the game's 11932"},
+        {"FMA7.DRV", 0, 0x0CA0, 0xD19C, "it gives the game's timer the count 53660, not the game's 11932"},
+        {"DSP7.DRV", 0, 0x11FE, 11933, "it gives the game's timer the count 11933, not the game's 11932"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = driver_file(c.name);
+        if (c.at != 0) {
+            bytes[c.at] = uint8_t(c.value);
+            bytes[c.at + 1u] = uint8_t(c.value >> 8);
+        }
+        const uint32_t count = c.count != 0 ? c.count : uint32_t(bytes.size());
+        EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), read_to_segment(c.name, bytes, count)),
+                    testing::ExitedWithCode(3),
+                    std::string("^jabwell: the sound driver ") + c.name + " is damaged: " + c.why + "\n$")
+            << c.name << " " << c.why;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
