@@ -89,7 +89,7 @@ struct CgaRows {
 };
 
 TEST(CgaTextRoom, GlyphWidthsAndPlaces) { glyph_table::widths<CgaRows>("cga"); }
-TEST(CgaTextRoom, EveryBytesARowValue) { glyph_table::row_bytes<CgaRows>(); }
-TEST(CgaTextRoom, HeightsAtTheRowLoopsEdges) { glyph_table::heights<CgaRows>(); }
+TEST(CgaTextRoom, EveryBytesARowValue) { glyph_table::row_bytes<CgaRows>("cga"); }
+TEST(CgaTextRoom, HeightsAtTheRowLoopsEdges) { glyph_table::heights<CgaRows>("cga"); }
 
 }  // namespace JABWELL_TEST_ID

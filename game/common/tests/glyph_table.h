@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,13 @@ struct Table {
     uint16_t stride = 0;
     Picture base, want;
     int failed = 0;
-    static constexpr int SHOT_WIDTH = 40, SHOT_CELLS = 8, SHOT_LINES = 48;
-    std::vector<uint32_t> shots = std::vector<uint32_t>(size_t(SHOT_WIDTH) * SHOT_CELLS * SHOT_LINES * 3);
+    // The picture: `lines` lines of eight cells, each cell 40 pixels of a
+    // glyph's first two rows and a row between lines.
+    static constexpr int SHOT_WIDTH = 40, SHOT_CELLS = 8;
+    int lines = 0;
+    std::vector<uint32_t> shots;
 
-    Table() {
+    explicit Table(int picture_lines) : lines(picture_lines), shots(size_t(SHOT_WIDTH) * SHOT_CELLS * 3 * size_t(lines)) {
         font = a.alloc("FONT.P", 0x100);
         for (uint32_t i = 0; i < 0x1000; i++) cpu_memory[(uint32_t(font) << 4) + i] = 0;
         for (uint32_t j = 0; j < DATA_BYTES; j++) m.poke(font, uint16_t(DATA + j), {data_byte(j)});
@@ -165,7 +169,7 @@ struct Table {
             }
 
         a.stop = {};
-        cpu_regs.DS = cpu_regs.ES = P::dgroup;  // a stop leaves the drawer's
+        cpu_regs.DS = cpu_regs.ES = P::dgroup;  // a stop leaves the drawer's DS and ES
         const CallResult got = m.call(s.opaque ? P::Rid::gfx_draw_text_alt : P::Rid::gfx_draw_text, {TEXT, s.x, 0});
         const uint8_t* now = cpu_memory + base.base;
         size_t bad = want.bytes.size();
@@ -183,8 +187,7 @@ struct Table {
                                                             std::to_string(want.bytes[bad])
                                                       : std::string());
         if (cell >= 0 && r.drawn && !stops) {
-            // The glyph's rows from its first byte, in cell `cell` of the
-            // picture: eight cells a line, each three rows.
+            // The glyph's rows from its first byte, in cell `cell`.
             Picture seen_now;
             seen_now.base = base.base;
             seen_now.bytes.resize(want.bytes.size());
@@ -207,6 +210,10 @@ struct Table {
         draw(s, false, cell);
         draw(s, true);
     }
+    void save(const char* prefix, const char* what) const {
+        png_write(png_output_path((std::string(prefix) + "_glyph_" + what + ".png").c_str()), shots.data(),
+                  SHOT_WIDTH * SHOT_CELLS, 3 * lines);
+    }
 };
 
 // Proportional glyphs of 1 to 24 pixels, two rows, transparent and opaque,
@@ -216,7 +223,7 @@ struct Table {
 // first, a cell for each x.
 template <class Rows>
 void widths(const char* prefix) {
-    Table<Rows> t;
+    Table<Rows> t(2 * 24);
     for (bool opaque : {false, true})
         for (uint16_t w = 1; w <= 24; w++) {
             Shape s{opaque, true, 0, w, 0, 2};
@@ -230,29 +237,37 @@ void widths(const char* prefix) {
             s.x = uint16_t(0x10000 - pixels(0));
             s.x = uint16_t(0x10000 - pixels(s.x)), t.both(s);
         }
-    png_write(png_output_path((std::string(prefix) + "_glyph_widths.png").c_str()), t.shots.data(),
-              t.SHOT_WIDTH * t.SHOT_CELLS, t.SHOT_LINES * 3);
+    t.save(prefix, "widths");
 }
 
 // Fixed fonts of every bytes-a-row value, one row at x 0, at each of the
-// widths `Rows::WIDTHS` whose rows the program's drawers count apart.
+// widths `Rows::WIDTHS` whose rows the program's drawers count apart. The
+// picture (`<prefix>_glyph_row_bytes.png`): 32 lines for each drawer and
+// width, transparent first, the values in order.
 template <class Rows>
-void row_bytes() {
-    Table<Rows> t;
-    for (bool opaque : {false, true})
-        for (uint16_t w : Rows::WIDTHS)
-            for (uint16_t b = 0; b < 256; b++) t.both(Shape{opaque, false, 0, w, b, 1});
+void row_bytes(const char* prefix) {
+    const int widths = int(std::size(Rows::WIDTHS));
+    Table<Rows> t(2 * widths * 32);
+    for (int opaque = 0; opaque < 2; opaque++)
+        for (int i = 0; i < widths; i++)
+            for (uint16_t b = 0; b < 256; b++)
+                t.both(Shape{opaque == 1, false, 0, Rows::WIDTHS[i], b, 1}, (opaque * widths + i) * 256 + b);
+    t.save(prefix, "row_bytes");
 }
 
 // Heights at the row loop's edges: 0, 1, the rows laid to the block's end,
-// one past them, 7FFFh, 8000h and FFFFh; at x 0 and 3.
+// one past them, 7FFFh, 8000h and FFFFh; at x 0 and 3. The picture
+// (`<prefix>_glyph_heights.png`): a line for each drawer and x, a cell for
+// each height (the glyphs that draw).
 constexpr uint16_t HEIGHTS[] = {0, 1, BUFFER_ROWS, BUFFER_ROWS + 1, 0x7FFF, 0x8000, 0xFFFF};
 template <class Rows>
-void heights() {
-    Table<Rows> t;
-    for (bool opaque : {false, true})
-        for (uint16_t x : {0, 3})
-            for (uint16_t h : HEIGHTS) t.both(Shape{opaque, false, x, 8, 1, h});
+void heights(const char* prefix) {
+    Table<Rows> t(4);
+    for (int opaque = 0; opaque < 2; opaque++)
+        for (int xi = 0; xi < 2; xi++)
+            for (int i = 0; i < int(std::size(HEIGHTS)); i++)
+                t.both(Shape{opaque == 1, false, uint16_t(3 * xi), 8, 1, HEIGHTS[i]}, (opaque * 2 + xi) * 8 + i);
+    t.save(prefix, "heights");
 }
 
 }  // namespace glyph_table

@@ -56,7 +56,7 @@ struct EgaRows {
 };
 
 TEST(EgaTextRoom, GlyphWidthsAndPlaces) { glyph_table::widths<EgaRows>("ega"); }
-TEST(EgaTextRoom, EveryBytesARowValue) { glyph_table::row_bytes<EgaRows>(); }
-TEST(EgaTextRoom, HeightsAtTheRowLoopsEdges) { glyph_table::heights<EgaRows>(); }
+TEST(EgaTextRoom, EveryBytesARowValue) { glyph_table::row_bytes<EgaRows>("ega"); }
+TEST(EgaTextRoom, HeightsAtTheRowLoopsEdges) { glyph_table::heights<EgaRows>("ega"); }
 
 }  // namespace JABWELL_TEST_ID

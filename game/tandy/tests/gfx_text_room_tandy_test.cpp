@@ -78,7 +78,7 @@ struct TandyRows {
 };
 
 TEST(TandyTextRoom, GlyphWidthsAndPlaces) { glyph_table::widths<TandyRows>("tandy"); }
-TEST(TandyTextRoom, EveryBytesARowValue) { glyph_table::row_bytes<TandyRows>(); }
-TEST(TandyTextRoom, HeightsAtTheRowLoopsEdges) { glyph_table::heights<TandyRows>(); }
+TEST(TandyTextRoom, EveryBytesARowValue) { glyph_table::row_bytes<TandyRows>("tandy"); }
+TEST(TandyTextRoom, HeightsAtTheRowLoopsEdges) { glyph_table::heights<TandyRows>("tandy"); }
 
 }  // namespace JABWELL_TEST_ID

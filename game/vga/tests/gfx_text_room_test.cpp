@@ -44,7 +44,7 @@ struct VgaRows {
 };
 
 TEST(VgaTextRoom, GlyphWidthsAndPlaces) { glyph_table::widths<VgaRows>("vga"); }
-TEST(VgaTextRoom, EveryBytesARowValue) { glyph_table::row_bytes<VgaRows>(); }
-TEST(VgaTextRoom, HeightsAtTheRowLoopsEdges) { glyph_table::heights<VgaRows>(); }
+TEST(VgaTextRoom, EveryBytesARowValue) { glyph_table::row_bytes<VgaRows>("vga"); }
+TEST(VgaTextRoom, HeightsAtTheRowLoopsEdges) { glyph_table::heights<VgaRows>("vga"); }
 
 }  // namespace JABWELL_TEST_ID
