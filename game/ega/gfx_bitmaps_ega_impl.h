@@ -190,6 +190,8 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
                 if (screen) R.block(3);
                 whole(cpu_regs.DI);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                // On the screen a loop of its own (a string store in a buffer).
+                if (screen && k + 1 < a.middle) R.poll(Ip{uint16_t(head + 0x46)});
             }
             R.block(screen ? 7 : 5);
             put(cpu_regs.DI, a.last_keep);

@@ -376,6 +376,7 @@ bool clipped_walk(Here<P>& R, uint16_t seg, Dest dest) {
             for (int k = 0; k < c; k++) {
                 R.block(3);
                 if (!produce(v)) return false;
+                if (k + 1 < c) R.poll();  // the per-byte loop's back edge
             }
         } else {
             const int n = 256 - c;
@@ -388,6 +389,7 @@ bool clipped_walk(Here<P>& R, uint16_t seg, Dest dest) {
                     return false;
                 }
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                if (k + 1 < n) R.poll();
             }
         }
         R.poll();

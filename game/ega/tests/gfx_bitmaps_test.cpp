@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 #include "testing/clip_edges.h"
 
@@ -447,6 +448,29 @@ TEST(EgaBitmaps, ClearAreaInABufferAndOnTheScreen) {
                                                  << " byte " << i;
                 }
         }
+}
+
+// On the screen the middle bytes of a row are a loop of their own (head
+// 2AF7:BE36), its repeats poll points; in a buffer they are one string store.
+TEST(EgaBitmaps, TheScreenAreasMiddleByteLoopPolls) {
+    for (bool screen : {true, false}) {
+        Bench b;
+        put_blit_tables(b);
+        const uint16_t seg = screen ? 0xA000 : 0x5000;
+        if (screen) b.paint_ground(0), b.reg(0x3C4, 2, 0x04), b.reg(0x3CE, 4, 2);
+        g_area[0] = 3, g_area[1] = 2, g_area[2] = 36, g_area[3] = 4, g_area[4] = 1, g_area[5] = 100, g_area[6] = seg;
+        PollTrail trail(b.m.traces);
+        ASSERT_TRUE(b.m.run(screen ? [] { run_area(Rid::gfx_blit_clear_area_screen_ega); }
+                                   : [] { run_area(Rid::gfx_blit_clear_area_ega); },
+                            RoutineKind::NEAR, {})
+                        .returned);
+        const auto middle = std::count_if(trail.polls.begin(), trail.polls.end(), [](const auto& p) { return p.target == 0xBE36; });
+        if (screen) {
+            EXPECT_GT(middle, 0) << "the screen's middle bytes repeat their loop";
+        } else {
+            EXPECT_EQ(middle, 0) << "a buffer's middle bytes are a string store";
+        }
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

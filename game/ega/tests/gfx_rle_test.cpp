@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 #include "testing/clip_edges.h"
 
@@ -400,6 +401,33 @@ TEST(EgaRleClipped, TheSetUpStoresTheByteColumnBeforeClipping) {
         EXPECT_EQ(b.m.word(cpu_regs.SS, uint16_t(bp - 2)), c.column);
         EXPECT_EQ(difference(b.frame(0), ground_picture()), "") << "nothing drawn";
     }
+}
+
+// The clipped decoder's per-byte loops are poll points: a timer interrupt
+// waiting for a poll is taken inside a run of eight, cut by two bytes at the
+// window's right, after its first byte and before its last visible one.
+TEST(EgaRleClipped, TheRunsByteLoopPolls) {
+    const Surface s{128, 64, {0x5000, 0, 0, 0}};
+    Bench b;
+    put_pick_tables(b);
+    paint_surface(b, s);
+    select_surface(b, s);
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 80, 10, 40}).returned);
+    Bitmap bm{8, 1, 0, 0, 32, 20, {0x01, 0x00, 0x00, 0x00}, {{0x08, 0xA5, 0x00}}};
+    put_bitmap(b.m, bm);
+    const uint16_t first = uint16_t(s.row(20) + 4), last = uint16_t(s.row(20) + 9);
+    const uint8_t before = b.m.byte(s.planes[0], last);
+    uint8_t first_seen = 0, last_seen = 0;
+    {
+        FirstTick<M> tick(b.m, Rid::timer_isr, [&] {
+            first_seen = b.m.byte(s.planes[0], first), last_seen = b.m.byte(s.planes[0], last);
+        });
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+        ASSERT_TRUE(tick.taken());
+    }
+    EXPECT_EQ(first_seen, 0xA5) << "taken after the first byte";
+    EXPECT_EQ(last_seen, before) << "and before the last";
+    EXPECT_EQ(b.m.byte(s.planes[0], last), 0xA5);
 }
 
 TEST(EgaRleClipped, UntrimmedGoesOnAtTheResumePoint) {
