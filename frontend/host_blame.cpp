@@ -7,13 +7,20 @@
 
 namespace {
 
-// A file's name as the floppy's directory lists it: DOS takes names in any
+// Files' names as the floppy's directory lists them: DOS takes names in any
 // case and keeps them in capitals, whatever case the game opened them in.
+// Several names are joined by " or ", which stays as it is.
 std::string safe(const char* name) {
     std::string text = name ? name : "";
     cfg_sanitize_text(text.data());
-    for (char& ch : text)
-        if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+    constexpr char JOIN[] = " or ";
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, sizeof JOIN - 1, JOIN) == 0) {
+            i += sizeof JOIN - 2;
+            continue;
+        }
+        if (text[i] >= 'a' && text[i] <= 'z') text[i] = char(text[i] - 'a' + 'A');
+    }
     return text;
 }
 

@@ -63,7 +63,7 @@ TEST_F(DamagedGame, AFlippedDriverIsNamedWhereTheGameReadsIt) {
     damage_file("SPK7.DRV", flip_from_16);
     Outcome o = play("spk7-flipped", "n spk7.drv d", FRAMES, {}, SYNTH_KEYS_QUIT, DUMP);
     expect_named(o, "jabwell: the sound driver SPK7.DRV is damaged: it says a sound is playing before any was started");
-    EXPECT_NE(o.err.find("jabwell: the last file it read, the likely cause: spk7.drv\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("jabwell: the last file it read, the likely cause: SPK7.DRV\n"), std::string::npos) << o.err;
 }
 
 // One sector of the first image zeroed inside the speaker driver's file: its

@@ -697,10 +697,10 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
                                  "rekode: call to FFFF:FFFF, which is not known\n" + stopped +
                                      ". The last it wrote on the screen:\n  " + std::string(52, '?') + "\n"
                                      "jabwell: it had read no file: its program, the likely cause: ZQKMCGA.EXE\n"},
-        {"driver n spk7.drv d", "rekode: divide error at 4B1E:089B\n" + stopped +
+        {"driver n spk7.drv d", "jabwell: the sound driver SPK7.DRV is damaged: it gives the game's timer the "
+                                    "count 0, not the game's 11932\n" + stopped +
                                     " and wrote nothing on the screen.\n"
-                                    "jabwell: the file whose bytes the stopped code was using, the likely cause: "
-                                    "SPK7.DRV\n"},
+                                    "jabwell: the last file it read, the likely cause: SPK7.DRV\n"},
         {"bank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.BNK or EFINS.PBN\n"},
         {"scene n spk7.drv d", ended + "jabwell: the last file it asked for has a damaged name, whose text comes "
                                        "from ZQKMCGA.EXE, the likely cause\n"},
