@@ -37,7 +37,7 @@ uint16_t disk_of(const Routine& R, uint16_t pair) {
 // the end byte, lie in the memory block that holds the file, and the stream
 // lays down no more pixels than its header's width x height. The drawer
 // trusts both and would write wherever the row table and wrapped offsets
-// lead, for a stream that never ends without end. A picture in no block is
+// lead, for ever where the stream never ends. A picture in no block is
 // drawn as it is. A stream with more records than its segment has bytes
 // has come back to a record it began before, and never ends.
 template <class P>
