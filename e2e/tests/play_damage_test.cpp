@@ -87,6 +87,18 @@ TEST_F(DamagedGame, ADriverWithAZeroedSectorOfItsImageIsNamed) {
     expect_named(o, "jabwell: the sound driver SPK7.DRV is damaged: it gives the game's timer the count 0, not the game's 11932");
 }
 
+// The bout's backdrop with its picture's header and stream flipped: a
+// picture far taller than its file, whose stream has no end byte there, is
+// named where the game takes it, before the drawer lays it down over the
+// back buffer's header (which made the next copy of the back buffer run on
+// for tens of thousands of frames). The bout's script reaches it by frame
+// 1200.
+TEST_F(DamagedGame, AFlippedBackdropIsNamedBeforeItIsDrawn) {
+    damage_file("OVL.ARC", flip_from_16);
+    Outcome o = play("ovl-flipped", "n spk7.drv d", 1500, {}, SYNTH_KEYS_BOUT, DUMP);
+    expect_named(o, "jabwell: the last file it read, the likely cause: OVL.ARC");
+}
+
 // The program's file and an archive zeroed: each named as the line that ends
 // the run says.
 TEST_F(DamagedGame, AZeroedProgramOrArchiveIsNamed) {

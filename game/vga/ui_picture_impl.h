@@ -2,6 +2,9 @@
 // instantiates it.
 #pragma once
 
+#include <cstdint>
+
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 #include "game/vga/ui_picture.h"
 
@@ -27,6 +30,37 @@ constexpr Line BANDS[] = {
 template <class P>
 uint16_t disk_of(const Routine& R, uint16_t pair) {
     return R.ds_word(uint16_t(pair + 2 * R.ds_word(P::ds::disk_set_index)));
+}
+
+// The overlay's picture as the plain run-length drawer will read it, on the
+// host without cycles, before it is drawn: its header and its stream, up to
+// the end byte, lie in the memory block that holds the file, and the stream
+// lays down no more pixels than its header's width x height. The drawer
+// trusts both and would write wherever the row table and wrapped offsets
+// lead, for ever where the stream never ends. A picture in no block is
+// drawn as it is. A stream with more records than its segment has bytes
+// has come back to a record it began before, and never ends.
+template <class P>
+bool overlay_fits(Far e) {
+    using H = Here<P>;
+    constexpr uint16_t HEADER = 16, HEIGHT = 2;
+    constexpr uint32_t RECORDS = 0x10000;
+    const pack_room::Block b = pack_room::block_of<P>(e);
+    if (b.descriptor == 0) return true;
+    if (!pack_room::inside(b, e.seg, e.off, HEADER)) return false;
+    const uint64_t most = uint64_t(H::word_at(e.seg, e.off)) * H::word_at(e.seg, uint16_t(e.off + HEIGHT));
+    uint64_t laid = 0;
+    uint16_t p = uint16_t(e.off + HEADER);
+    for (uint32_t k = 0; k < RECORDS; k++) {
+        if (!pack_room::inside(b, e.seg, p, 1)) return false;
+        const uint8_t c = H::byte_at(e.seg, p);
+        p = uint16_t(p + 1);
+        if (c == 0) return true;
+        const uint16_t pixels = c < 0x80 ? c : uint16_t(0x100 - c), bytes = c < 0x80 ? 1 : pixels;
+        if (!pack_room::inside(b, e.seg, p, bytes) || (laid += pixels) > most) return false;
+        p = uint16_t(p + bytes);
+    }
+    return false;
 }
 
 }  // namespace ui_picture_detail
@@ -101,6 +135,11 @@ void ui_load_overlay_picture() {  // 2AA4:0268
     R.block(4);
     R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
     R.block(2);
+    // A damaged picture is the loaders' damaged-file stop, naming the file.
+    if (!overlay_fits<P>(dx_ax_far())) {
+        pack_room::damaged_stop(R, name);
+        return R.leave_ret_far();
+    }
     R.call_far(P::Rid::gfx_draw_rle_bitmap, dx_ax_far());
     R.block(3);
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});

@@ -99,6 +99,78 @@ TEST(UiPicture, OverlayReplacesTheViewSurfaceWithTheBackgroundUnderIt) {
     }
 }
 
+// The overlay file as one block of the memory manager at 6000h (its table
+// at DS:7E40, one descriptor), the picture entry at `entry` in it.
+struct Overlay {
+    uint16_t paragraphs;
+    uint16_t entry;
+    uint16_t width, height;
+    std::vector<uint8_t> stream;  // from the header's end
+    uint8_t fill = 0;             // the block's other bytes
+};
+
+// What the load did: whether it drew and the damaged-file stop's arguments.
+struct Loaded {
+    bool drawn = false;
+    std::vector<uint16_t> stop;
+};
+
+Loaded load_overlay(const Overlay& o) {
+    constexpr uint16_t FILE = 0x6000, TABLE = 0x7E40;
+    M m;
+    m.set_ds_word(0x01C2, 1), m.set_ds_word(0x01C8, 4), m.set_ds_word(0x01CA, 5);
+    m.set_ds_word(0x08BE, 2), m.set_ds_word(0x6812, 0x6A20);
+    m.set_ds_word(0xA584, 0x0040), m.set_ds_word(0xA586, 0x2200);
+    m.set_ds_word(Vga::ds::mem_table_first, TABLE), m.set_ds_word(Vga::ds::mem_table_last, TABLE);
+    m.set_ds_word(TABLE + 12, o.paragraphs), m.set_ds_word(TABLE + 14, FILE), m.set_ds_word(TABLE + 16, 1);
+    for (uint32_t i = 0; i < uint32_t(o.paragraphs) << 4; i++) m.poke(FILE, uint16_t(i), {o.fill});
+    m.poke_word(FILE, o.entry, o.width), m.poke_word(FILE, uint16_t(o.entry + 2), o.height);
+    for (size_t i = 0; i < o.stream.size(); i++) m.poke(FILE, uint16_t(o.entry + 16 + i), {o.stream[i]});
+    m.fake(Vga::Rid::res_load_raw3).action = [] { cpu_regs.AX = 0, cpu_regs.DX = FILE; };
+    m.fake(Vga::Rid::res_find_entry).action = [&o] { cpu_regs.AX = o.entry, cpu_regs.DX = FILE; };
+    for (Vga::Rid r : {Vga::Rid::surf_free_view_buffer, Vga::Rid::front_load_file_or_prompt, Vga::Rid::surf_save_contexts,
+                       Vga::Rid::surf_select_back_buffer, Vga::Rid::mem_free, Vga::Rid::bout_frame_view_a,
+                       Vga::Rid::surf_create_view_buffer, Vga::Rid::gfx_capture_bitmap, Vga::Rid::surf_restore_contexts})
+        m.fake(r);
+    Fake& draw = m.fake(Vga::Rid::gfx_draw_rle_bitmap);
+    Fake& fatal = m.fake(Vga::Rid::sys_fatal_error);
+    EXPECT_TRUE(m.call(Vga::Rid::ui_load_overlay_picture).returned);
+    Loaded l;
+    l.drawn = draw.count() != 0;
+    if (fatal.count() != 0) l.stop = {fatal.arg(0, 0), fatal.arg(0, 1)};
+    return l;
+}
+
+// The overlay's picture is read before the plain drawer, which trusts its
+// stream, lays it down: one whose stream leaves the file's block before its
+// end byte, never ends or lays down more than width x height pixels is the
+// damaged-file stop naming the file, and nothing is drawn.
+TEST(UiPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
+    const std::vector<uint8_t> fits{0x04, 7, 0xFC, 1, 2, 3, 4, 0x00};  // 4 repeated, 4 literal, end
+    struct Case {
+        const char* what;
+        Overlay o;
+        bool damaged;
+    } cases[] = {
+        {"a stream of width x height pixels", {2, 0x0004, 4, 2, fits}, false},
+        {"fewer pixels than the header's rows", {2, 0x0004, 4, 3, fits}, false},
+        {"the end byte the block's last", {2, uint16_t(32 - 16 - fits.size()), 4, 2, fits}, false},
+        {"the end byte past the block", {2, uint16_t(32 - 16 - fits.size() + 1), 4, 2, fits}, true},
+        {"a literal run past the block", {2, uint16_t(32 - 16 - 4), 4, 2, fits}, true},
+        {"no end byte in the block", {2, 0x0004, 320, 65376, {}, 0x7F}, true},
+        {"more pixels than width x height", {2, 0x0004, 4, 1, fits}, true},
+        {"the header past the block", {2, 0x0018, 4, 2, {}}, true},
+        {"a stream that never ends", {0x1000, 0, 0xFFFF, 0xFFFF, {}, 0x01}, true},  // one-pixel runs round the segment
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded l = load_overlay(c.o);
+        EXPECT_EQ(l.drawn, !c.damaged);
+        if (c.damaged) EXPECT_EQ(l.stop, (std::vector<uint16_t>{Vga::ds::msg_packed_failed, 0x6A20}));
+        else EXPECT_TRUE(l.stop.empty());
+    }
+}
+
 TEST(UiPicture, PictureIsDrawnAtItsHeaderPosition) {
     M m;
     CallLog log;
