@@ -21,6 +21,23 @@ Fill fills[FILLS];
 int fill_count;
 Fill program;
 
+// The archive look-ups' entries, oldest first, and the damaged-file stop's
+// place.
+struct Entry {
+    uint32_t entry, archive;
+};
+constexpr int ENTRIES = 64;
+Entry entries[ENTRIES];
+int entry_count;
+bool damaged;
+uint32_t damaged_at;
+
+const char* read_file_at(uint32_t at) {
+    bool is_program = false;
+    const char* name = dos_file_filling(at, &is_program);
+    return is_program ? nullptr : name;
+}
+
 void add(const char* name, uint32_t start, uint32_t end) {
     if (start >= end) return;
     if (fill_count > 0) {
@@ -49,6 +66,8 @@ void add(const char* name, uint32_t start, uint32_t end) {
 void dos_fills_reset() {
     fill_count = 0;
     program = Fill{};
+    entry_count = 0;
+    damaged = false;
 }
 
 void dos_fill_program(const char* name, uint32_t at, uint32_t count) {
@@ -63,6 +82,31 @@ void dos_fill(const char* name, uint16_t seg, uint16_t off, uint32_t count) {
     if (off + count <= 0x10000) return add(name, base + off, base + off + count);
     add(name, base + off, base + 0x10000);
     add(name, base, base + (off + count - 0x10000));
+}
+
+void dos_fill_loaded(const char* name, uint32_t start, uint32_t end) { add(name, start, end); }
+
+void dos_note_entry(uint32_t entry, uint32_t archive) {
+    if (entry_count == ENTRIES) {
+        std::memmove(entries, entries + 1, sizeof(Entry) * (ENTRIES - 1));
+        --entry_count;
+    }
+    entries[entry_count++] = Entry{entry, archive};
+}
+
+void dos_note_damaged(uint32_t at) {
+    damaged = true;
+    damaged_at = at;
+}
+
+const char* dos_damaged_file() {
+    if (!damaged) return nullptr;
+    for (int i = entry_count - 1; i >= 0; --i)
+        if (entries[i].entry == damaged_at) {
+            if (const char* name = read_file_at(entries[i].archive)) return name;
+            break;
+        }
+    return read_file_at(damaged_at);
 }
 
 const char* dos_file_filling(uint32_t at, bool* is_program) {

@@ -14,6 +14,20 @@ void dos_fill_program(const char* name, uint32_t at, uint32_t count);
 // within its segment as the read's stores do.
 void dos_fill(const char* name, uint16_t seg, uint16_t off, uint32_t count);
 
+// The bytes a game's loader made from the file `name` (decoded, packed or
+// moved) at the linear [start, end): a fill like a read's.
+void dos_fill_loaded(const char* name, uint32_t start, uint32_t end);
+// The archive look-up gave the entry at the linear `entry` from the archive
+// at `archive`; the newest ones are kept.
+void dos_note_entry(uint32_t entry, uint32_t archive);
+// The game's damaged-file stop is about the bytes at the linear `at`.
+void dos_note_damaged(uint32_t at);
+// The file a damaged-file stop points at, or null (no such stop, or no file
+// read filled its bytes): for bytes an archive look-up gave, the file that
+// filled the archive (its directory sent the game there), else the file
+// that filled the bytes themselves; never the program's image.
+const char* dos_damaged_file();
+
 // The file whose bytes last filled the linear address, or null;
 // *program (when given) tells whether that is the program's image.
 const char* dos_file_filling(uint32_t at, bool* program = nullptr);

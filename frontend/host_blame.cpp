@@ -69,6 +69,9 @@ HostCause host_cause_now(int32_t code) {
         if (c.stop_file.empty()) c.stop_file = read_file_at(cpu_linear(p.cs, 0));
         if (c.stop_file.empty()) c.stop_file = read_file_at(cpu_linear(p.cs, p.ip));
     }
+    // The game's own damaged-file stop: the file whose bytes it found
+    // damaged, or whose archive sent it to them.
+    if (code == 3) c.stop_file = safe(dos_damaged_file());
     c.missed = dos_missed_after_read();
     c.missing = safe(dos_missing_names());
     c.name_damaged = dos_missing_name_damaged();

@@ -9,7 +9,7 @@
 
 // What is known of the end; an empty name is none.
 struct HostCause {
-    std::string stop_file;       // holds the bytes at the stop's place (its code's or its call's target)
+    std::string stop_file;       // holds the bytes at the stop's place (its code's or its call's target, a damaged-file stop's bytes)
     bool missed = false;         // the game's last file call was a miss
     std::string missing;         // the names it looked for ("FAN.PAK or FAN.RAW")
     bool name_damaged = false;   // the missed name is no DOS file's name, or lost its extension

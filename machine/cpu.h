@@ -227,6 +227,14 @@ extern bool (*cpu_service_hook)(uint8_t interrupt);
 extern void (*cpu_ivt_hook)(uint8_t vector);
 extern void (*cpu_write_watch_hook)(uint32_t linear, uint16_t value);
 extern void (*cpu_fatal_hook)();
+// Host notes of what the game's loaders did, for the file a run that ends
+// badly names; the game never reads them back and they cost no cycles: a
+// loader put the bytes it made from the file `name` at the linear
+// [start, end); the archive look-up gave the entry at `entry` from the
+// archive at `archive`; a damaged-file stop is about the bytes at `at`.
+extern void (*cpu_loaded_hook)(const char* name, uint32_t start, uint32_t end);
+extern void (*cpu_entry_found_hook)(uint32_t entry, uint32_t archive);
+extern void (*cpu_damaged_hook)(uint32_t at);
 
 // The planar video model behind segments A000h-AFFFh while cpu_planar_on is
 // set; filled in by the wiring, null reads FFh and drops writes.

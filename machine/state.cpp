@@ -47,6 +47,9 @@ bool (*cpu_service_hook)(uint8_t interrupt);
 void (*cpu_ivt_hook)(uint8_t vector);
 void (*cpu_write_watch_hook)(uint32_t linear, uint16_t value);
 void (*cpu_fatal_hook)();
+void (*cpu_loaded_hook)(const char* name, uint32_t start, uint32_t end);
+void (*cpu_entry_found_hook)(uint32_t entry, uint32_t archive);
+void (*cpu_damaged_hook)(uint32_t at);
 uint8_t (*cpu_planar_read_hook)(uint16_t seg, uint16_t off);
 void (*cpu_planar_write_hook)(uint16_t seg, uint16_t off, uint8_t value);
 
@@ -202,6 +205,9 @@ void cpu_reset_machine() {
     cpu_ivt_hook = nullptr;
     cpu_write_watch_hook = nullptr;
     cpu_fatal_hook = nullptr;
+    cpu_loaded_hook = nullptr;
+    cpu_entry_found_hook = nullptr;
+    cpu_damaged_hook = nullptr;
     cpu_stop_place = CpuStopPlace{};
     cpu_planar_read_hook = nullptr;
     cpu_planar_write_hook = nullptr;

@@ -141,6 +141,18 @@ void place_cheat_hook() {
     cpu_trace_hook = armed ? hook : nullptr;
 }
 
+// The loaders' notes go to the DOS layer's fill record (not in a shadow
+// frame, whose memory the run does not keep).
+void note_loaded(const char* name, uint32_t start, uint32_t end) {
+    if (!cpu_shadow_run) dos_fill_loaded(name, start, end);
+}
+void note_entry(uint32_t entry, uint32_t archive) {
+    if (!cpu_shadow_run) dos_note_entry(entry, archive);
+}
+void note_damaged(uint32_t at) {
+    if (!cpu_shadow_run) dos_note_damaged(at);
+}
+
 }  // namespace
 
 bool exe_print_start_errors = true;
@@ -242,6 +254,9 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     place_cheat_hook();
     cpu_links.frame_resumed = place_cheat_hook;
     dos_after_read_hook = cpu_driver_read_hook;
+    cpu_loaded_hook = note_loaded;
+    cpu_entry_found_hook = note_entry;
+    cpu_damaged_hook = note_damaged;
     for (const DriverEntry& d : driver_table) *d.segment = 0;
     cpu_links.start_routine = program.start_routine;
 

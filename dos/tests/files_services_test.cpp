@@ -147,7 +147,47 @@ TEST_F(FilesTest, TheFileThatFilledEachByteIsKept) {
     EXPECT_STREQ(dos_program_file(), "");
 }
 
-// The file the program looked for at its last miss, as a floppy holds it:
+// The file a damaged-file stop points at: for bytes an archive look-up
+// gave, the file that filled the archive (the newest look-up of the place
+// wins), else the file that filled the bytes, a loader's fill over an older
+// read; never the program's image; none without a stop, and none after the
+// next start.
+TEST_F(FilesTest, ADamagedFileStopPointsAtTheFileThatSentTheGameThere) {
+    dos_fill_program("ZQKMCGA.EXE", 0x08230, 0x20000);
+    dos_fill("FONT1.PAK", 0x4870, 0, 0x600);
+    dos_fill("PIC06.ARC", 0x58B0, 0, 0xB6);
+    dos_fill("PIC03.ARC", 0x58BC, 0, 0xB6);
+    dos_fill("OLD.RAW", 0x6000, 0, 0x800);
+    dos_fill_loaded("PIC12.ARC", 0x60000, 0x60400);  // packed over the old read
+    EXPECT_EQ(dos_damaged_file(), nullptr);
+    dos_note_entry(0x48B16, 0x58BC0);
+    dos_note_entry(0x48B16, 0x58B00);  // the newer look-up of the same place
+    dos_note_entry(0x58B26, 0x58B00);
+    dos_note_entry(0x08300, 0x60000);
+    const struct {
+        uint32_t at;
+        const char* file;
+    } cases[] = {
+        {0x48B16, "PIC06.ARC"},  // a wild entry: its archive's file, not the block's
+        {0x58B26, "PIC06.ARC"},  // an entry inside its archive
+        {0x48B17, "FONT1.PAK"},  // no look-up gave it: the file that filled the bytes
+        {0x60100, "PIC12.ARC"},  // a loader's fill over a read
+        {0x60500, "OLD.RAW"},
+        {0x08300, "PIC12.ARC"},  // in the program's image, from an archive's look-up
+        {0x08400, nullptr},      // the program's image is never named
+        {0x90000, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        dos_note_damaged(c.at);
+        const char* file = dos_damaged_file();
+        EXPECT_STREQ(file ? file : "(none)", c.file ? c.file : "(none)");
+    }
+    use_folder_form();  // the next start
+    EXPECT_EQ(dos_damaged_file(), nullptr);
+}
+
+
 // the whole names its last search tried under the missed name's stem, a
 // search ending at a bare name counting from that name's previous miss. A
 // bare name that the game's files hold with an extension, or a name no DOS

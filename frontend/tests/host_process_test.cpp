@@ -659,9 +659,11 @@ void zero_text(std::string& bytes, const std::string& text, size_t from = 0) {
 // thing it did (a sound driver not on the disks) is named as missing, by
 // the whole names the game looked for it under. A run-time stop of the
 // translated code ends with exit code 3, never by a signal, and names the
-// file whose bytes it was using (a sound driver whose code stopped), or,
-// before the game read any file, its program; a missed name whose text is
-// damaged is never printed: the file its text came from is named.
+// file whose bytes it was using, or, before the game read any file, its
+// program; a sound driver found damaged where it is read is the last file
+// read; a missed name whose text is damaged is never printed: the file its
+// text came from is named; the game's own damaged-file stop names the file
+// whose bytes it found damaged, or the archive that sent it to them.
 TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "game").string() + "' >/dev/null"), 0);
     {
@@ -682,14 +684,24 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     damaged_copy(work / "files", work / "driver", "SPK7.DRV", [](std::string& b) { b.assign(b.size(), '\0'); });
     damaged_copy(work / "files", work / "bank", "EFINS.BNK", nullptr);
     damaged_copy(work / "files", work / "scene", "ZQKMCGA.EXE", [](std::string& b) { zero_text(b, "START.SCN"); });
+    // A picture archive whose directory sends the game's look-up into
+    // another file's block, where the bout's mirror finds a bitmap too big
+    // for it: the archive is named, not the file the block holds nor the
+    // last one read.
+    damaged_copy(work / "files", work / "picture", "PIC06.ARC", [](std::string& b) {
+        for (size_t i = 16; i < b.size(); ++i) b[i] = char(~b[i]);
+    });
     std::string keys = command_output("'" SYNTH_GAME_EXE "' --keys quit");
     keys.erase(keys.find_last_not_of('\n') + 1);
+    std::string bout = command_output("'" SYNTH_GAME_EXE "' --keys bout");
+    bout.erase(bout.find_last_not_of('\n') + 1);
     const std::string ended = "jabwell: the game ended with exit code 3. The last it wrote on the screen:\n"
                               "  Abnormal program termination\n";
     const std::string stopped = "jabwell: the game stopped at a run-time error (the line before says which)";
     const struct Case {
         const char* args;
         std::string said;
+        const std::string* keys = nullptr;  // the quit's, unless given
     } cases[] = {
         {"damaged n spk7.drv d", ended + "jabwell: the last file it read, the likely cause: PIC08.ARC\n"},
         {"game n tdy7.drv d", ended + "jabwell: the last file it asked for and did not find: TDY7.DRV\n"},
@@ -704,10 +716,12 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         {"bank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.BNK or EFINS.PBN\n"},
         {"scene n spk7.drv d", ended + "jabwell: the last file it asked for has a damaged name, whose text comes "
                                        "from ZQKMCGA.EXE, the likely cause\n"},
+        {"picture n spk7.drv d",
+         ended + "jabwell: the file whose bytes the stopped code was using, the likely cause: PIC06.ARC\n", &bout},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        env = "JABWELL_FAST=1 JABWELL_FRAMES=3000 JABWELL_KEYS='" + keys + "'";
+        env = "JABWELL_FAST=1 JABWELL_FRAMES=3000 JABWELL_KEYS='" + (c.keys ? *c.keys : keys) + "'";
         Outcome r = run(c.args, JABWELL_EXE);
         EXPECT_EQ(r.code, 3);
         EXPECT_EQ(r.err, c.said);

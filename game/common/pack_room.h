@@ -126,6 +126,7 @@ struct Plan {
     uint64_t reach = 0;         // one past the furthest byte written, from the destination's segment
     int32_t stop_at = NO_STOP;  // the first entry that reads outside the source block
     Block source;
+    uint32_t from = 0;  // the archive's linear address
 };
 
 // The packers' common steps run over the archive without writing: the head
@@ -138,7 +139,8 @@ template <class P, class Measure>
 Plan plan(Far src, Far dst, uint8_t raw_mark, Measure&& measure) {
     using H = Here<P>;
     Plan pl;
-    pl.source = block_holding<P>(cpu_linear(src.seg, src.off));
+    pl.from = cpu_linear(src.seg, src.off);
+    pl.source = block_holding<P>(pl.from);
     const Block& sb = pl.source;
     if (!inside(sb, src.seg, uint16_t(src.off + COUNT), 2)) {
         pl.stop_at = HEAD_OUTSIDE;
@@ -282,10 +284,17 @@ void damaged_stop(const Here<P>& R, uint16_t name) {
     R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, name);
 }
 
+// The host's note of the bytes a damaged-file stop is about (the file the
+// run's end names), without cycles.
+inline void note_damaged(uint32_t at) {
+    if (cpu_damaged_hook) cpu_damaged_hook(at);
+}
+
 // An entry (or the head) that reads outside the source block: the damaged
 // file's stop, naming the destination's block (else the source's).
 template <class P>
 void damaged(Here<P>& R, Far dst, const Plan& pl) {
+    note_damaged(pl.from);
     const Block b = block_holding<P>(uint32_t(dst.seg) << 4);
     damaged_stop(R, b.descriptor != 0 ? b.descriptor : pl.source.descriptor);
 }
@@ -299,6 +308,7 @@ template <class P>
 bool rewrite_inside(Here<P>& R, Far at, uint16_t header, uint32_t bytes) {
     const Block b = block_of<P>(at);
     if (holds(b, at, header) && holds(b, Far{uint16_t(at.off + header), at.seg}, bytes)) return true;
+    note_damaged(cpu_linear(at.seg, at.off));
     damaged_stop(R, b.descriptor);
     return false;
 }

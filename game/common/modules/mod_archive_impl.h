@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/common/held_steps.h"
+#include "game/common/load_notes.h"
 #include "game/common/modules/mod_archive.h"
 #include "game/common/pack_room.h"
 #include "game/common/modules/shape_file_lookup.h"
@@ -294,6 +295,7 @@ void mod_load_archive_file() {
     R.block(2);
     r = dx_ax_far();
     R.set_local_far(RESULT, r);
+    load_notes::loaded<P>(r, buffer);
     R.call_far(P::Rid::surf_shape_table_walk, r, P::ds::mod_colour_map);
     R.block(2);
     load_dither_map(R, r);
@@ -417,5 +419,6 @@ void mod_load_rle_archive_file() {
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
     R.block(2);
     R.call_far(P::Rid::mem_free_from, Far{R.local(-8), R.local(-6)});
+    load_notes::loaded<P>(dx_ax_far(), name);
     R.leave_ret_far();
 }

@@ -2,6 +2,7 @@
 // each program that instantiates them.
 #pragma once
 
+#include "game/common/load_notes.h"
 #include "game/common/system/res_load.h"
 #include "game/common/system/res_rle_room.h"
 #include "game/kit/routine.h"
@@ -154,6 +155,7 @@ void packed_body(Here<P>& R) {
     }
     R.block(4);
     R.call_far(P::Rid::mem_shrink, R.local(BLOCK_OFF), R.local(BLOCK_SEG), uint16_t(R.local(BLOCK_PARAS) - SLACK));
+    load_notes::loaded<P>(Far{R.local(BLOCK_OFF), R.local(BLOCK_SEG)}, R.arg(NAME));
     R.block(3);
     cpu_regs.DS = P::dgroup;
     cpu_regs.DX = R.local(BLOCK_SEG);
@@ -237,6 +239,7 @@ void find_body(Here<P>& R) {
         uint32_t linear = uint32_t(cpu_regs.DS) * 16 + uint16_t(ARC_NAMES + 8 * n) + offset;
         cpu_regs.DX = uint16_t(linear >> 4);
         cpu_regs.AX = cpu_regs.BX = uint16_t(linear & 0x0F);
+        load_notes::entry_found(Far{R.arg(ARC_OFF), R.arg(ARC_SEG)}, Far{cpu_regs.AX, cpu_regs.DX});
     } else {
         R.block(3);
         if (mode != 0) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_fills.h"
 #include "game/common/tests/block_arena.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
@@ -167,6 +168,32 @@ TYPED_TEST(ResLoad, PackedFilesUnpackInTheirBlock) {
         EXPECT_EQ(m.ds_word(uint16_t(slot(1) + 12)), paras(uint32_t(data.size()))) << c.why;
         EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(1));
     }
+}
+
+// The host's notes for the file a run that ends badly names: the packed
+// loader's block as filled from the file it opened (its decoded bytes, which
+// no read put there, over an older read's), and no more than the block.
+TYPED_TEST(ResLoad, APackedLoadIsNotedAsItsFilesBytes) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const Bytes data = sample(0x3001, 5);
+    M m;
+    DosFolder f;
+    f.serve(m);
+    fake_fatal(m);
+    setup(m);
+    cpu_loaded_hook = dos_fill_loaded;
+    dos_fill("OLD.RAW", START, 0, 0x4000);
+    f.put("PIC.PAK", rle(data));
+    m.poke_text(P::dgroup, NAME, "PIC.PAK");
+    ASSERT_TRUE(m.call(P::Rid::res_load_packed, {NAME}).returned);
+    const uint32_t start = uint32_t(START) << 4, end = start + (uint32_t(paras(uint32_t(data.size()))) << 4);
+    for (uint32_t at : {start, start + 0x1800, end - 1}) {
+        SCOPED_TRACE(at);
+        const char* file = dos_file_filling(at);
+        EXPECT_STREQ(file ? file : "(none)", "PIC.PAK");
+    }
+    EXPECT_STREQ(dos_file_filling(start + 0x3FFF), "OLD.RAW");
 }
 
 TYPED_TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
@@ -396,6 +423,36 @@ Bytes archive(const std::vector<Bytes>& names, const std::vector<uint32_t>& offs
     for (const Bytes& n : names) a.insert(a.end(), n.begin(), n.end());
     for (uint32_t o : offsets) a.insert(a.end(), {uint8_t(o), uint8_t(o >> 8), uint8_t(o >> 16), uint8_t(o >> 24)});
     return a;
+}
+
+// Each entry a look-up gives is noted with its archive: an entry that a
+// damaged offset sends into another file's block is still the archive's
+// file's, for a damaged-file stop about it.
+TYPED_TEST(ResLoad, ALookUpNotesItsEntryWithItsArchive) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const Bytes a = archive({{'A', 0, 0, 0}, {'B', 0, 0, 0}}, {0xFFFF0000u, 0x10});
+    M m;
+    fake_fatal(m);
+    dos_fills_reset();
+    cpu_entry_found_hook = dos_note_entry;
+    std::copy(a.begin(), a.end(), cpu_memory + RoutineMachine::lin(0x6000, 0));
+    dos_fill("PIC06.ARC", 0x6000, 0, uint32_t(a.size()));
+    dos_fill("FONT1.PAK", 0x5000, 0, 0x1000);
+    const struct {
+        char name;
+        uint32_t entry;
+    } cases[] = {{'A', 0x50016}, {'B', 0x60026}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.poke_text(P::dgroup, NAME, std::string(1, c.name).c_str());
+        CallResult r = m.call(P::Rid::res_find_entry, {0, 0x6000, NAME});
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(cpu_linear(r.regs.DX, r.regs.AX), c.entry);
+        dos_note_damaged(c.entry);
+        const char* file = dos_damaged_file();
+        EXPECT_STREQ(file ? file : "(none)", "PIC06.ARC");
+    }
 }
 
 TYPED_TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
