@@ -33,6 +33,7 @@ struct Loaded {
     static inline Bytes file;
     static inline RoutineFn manager = nullptr;
     static inline std::vector<std::pair<uint16_t, uint16_t>>* blocks = nullptr;
+    static inline void (*noted)(const char* name, uint32_t start, uint32_t end) = nullptr;  // the host's notes
     static void load() {
         Here<P> R{P::Rid::res_load_raw};
         R.enter(0);
@@ -80,6 +81,7 @@ Run load(const char* name, const Bytes& file, uint16_t end = pack_arena::END, ui
     m.install(Rid::mem_alloc, Loaded<P>::alloc);
     m.install(Rid::res_load_raw, Loaded<P>::load);
     m.install(Rid::res_load_packed_opt, Loaded<P>::load);
+    cpu_loaded_hook = Loaded<P>::noted;
     Run run;
     run.r = m.call(loader, {NAME, uint16_t(1)});
     run.stop = a.stop;
@@ -164,6 +166,28 @@ TYPED_TEST(ModArchiveRoom, TheExpansionKeepsToItsBlocks) {
             EXPECT_EQ(run.last_block, c.block) << c.what << ": the block asked for";
         }
     }
+}
+
+// The expanded block is noted for the host as the file's bytes: the whole
+// block the loader returns, once.
+struct Note {
+    std::string name;
+    uint32_t start, end;
+};
+std::vector<Note> notes;
+void note(const char* name, uint32_t start, uint32_t end) { notes.push_back({name, start, end}); }
+
+TYPED_TEST(ModArchiveRoom, TheExpandedBlockIsNotedAsTheFilesBytes) {
+    using P = TypeParam;
+    notes.clear();
+    Loaded<P>::noted = note;
+    const Run run = load<P>("WORK.RWX", pack_arena::archive(1, {"EDGE"}, {0}, planar(18, 1, {1}, 18)));
+    Loaded<P>::noted = nullptr;
+    ASSERT_TRUE(run.r.returned);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].name, "WORK.RWX");
+    EXPECT_EQ(notes[0].start, cpu_linear(run.r.regs.DX, run.r.regs.AX));
+    EXPECT_EQ(notes[0].end - notes[0].start, uint32_t(run.last_block) << 4);
 }
 
 // A columns entry: its header with the layout code in byte 14, then its
