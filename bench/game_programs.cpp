@@ -51,12 +51,12 @@ const Workload& ega_bout_workload() {
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332491u, 0x7a56111bc2f98564u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332469u, 0x8522d9b43be5ac74u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985893u, 0xd8b8640bc23efa3du);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985873u, 0x10f4ea11cafd959eu);
     return w;
 }
 

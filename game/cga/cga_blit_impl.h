@@ -95,6 +95,7 @@ void clipped_rows(Here<P>& R) {
             R.set_byte_at(cpu_regs.ES, cpu_regs.DI, shifted(R, b));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX != 0) R.poll();
         }
         R.block(3);
         if (lo(cpu_regs.DX) & SPILL_INSIDE) {
@@ -182,6 +183,7 @@ void fast_body(Here<P>& R) {
             R.set_byte_at(cpu_regs.ES, cpu_regs.DI, shifted(R, b));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX != 0) R.poll();
         }
         R.block(8);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI,
@@ -233,6 +235,7 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
                 combine(R, k, shifted(R, b));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                if (cpu_regs.CX != 0) R.poll();
             }
             R.block(2);
             if (!k.is_or) set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
@@ -268,12 +271,14 @@ void combine_body(Here<P>& R, const Combine& k) {
         for (;;) {
             R.block(6);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
-            for (cpu_regs.CX = R.local(FAST_WIDTH); cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
+            for (cpu_regs.CX = R.local(FAST_WIDTH); cpu_regs.CX != 0;) {
                 R.block(5);
                 set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                 combine(R, k, lo(cpu_regs.AX));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                if (cpu_regs.CX != 0) R.poll();
             }
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
             cpu_regs.DX = uint16_t(cpu_regs.DX - 1);

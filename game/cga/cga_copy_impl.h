@@ -51,7 +51,10 @@ void reveal_body(Here<P>& R) {
             cpu_regs.CX = R.local(WIDTH);
             cpu_regs.BX = uint16_t(cpu_regs.BX & 7);
             set_hi(cpu_regs.AX, R.byte_at(R.cs, uint16_t(REVEAL_MASKS + cpu_regs.BX)));
-            // A width of 0 is outside the domain: no byte.
+            // A width of 0 is outside the domain: no byte. The byte loop's
+            // back edge has no poll: the reveal is the title's hot loop, and
+            // a poll a byte would cost it more than the run can spare; the
+            // row and pass loops poll.
             while (cpu_regs.CX != 0) {
                 R.block(12, Ip{0x4992});
                 R.lodsb();
@@ -180,6 +183,7 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
                 set_hi(cpu_regs.DX, uint8_t(b << (8 - k)));
                 R.stosb();
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                if (cpu_regs.CX != 0) R.poll();
             }
             next_row();
             const uint16_t h = uint16_t(R.arg(CHEIGHT) - 1);

@@ -83,6 +83,7 @@ void mod_flip_shape_horizontal_cga() {  // 3420:0004 (bitmap): rows reversed, th
             R.set_byte_at(seg, l, reversed(R.byte_at(seg, r)));
             R.set_byte_at(seg, r, reversed(a));
             l = uint16_t(l + 1), r = uint16_t(r - 1);
+            R.poll();
         }
         if (r == l) {
             R.block(4);

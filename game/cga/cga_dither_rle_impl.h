@@ -18,6 +18,9 @@ constexpr uint16_t LOCALS = 26;
 constexpr uint16_t ODD_ROWS = 16;      // the row phase of the odd-row tables
 constexpr uint16_t TABLE = 0x100;      // one dither table
 constexpr uint8_t TRANSPARENT = 0xFF;  // the colour of a run that leaves its pixels
+// Where a row piece's loops jump back to: a coloured run's whole-byte step,
+// a literal's pixel 0 handler of either row phase.
+constexpr uint16_t WHOLE_BYTES = 0x5D75, EVEN_PIXEL0 = 0x5E72, ODD_PIXEL0 = 0x5F68;
 
 inline void frame(const Routine& R) {
     R.enter(LOCALS);
@@ -87,11 +90,15 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
                 R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((even & 0xCC) | (odd & 0x33)));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 4);
+                if (cpu_regs.CX != 0) R.poll(Ip{WHOLE_BYTES});
                 continue;
             }
             pixel(R, p, (p & 1) ? odd : even);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-            if (p == 3) cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            if (p == 3) {
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                if (cpu_regs.CX != 0) R.poll(Ip{WHOLE_BYTES});
+            }
             p = (p + 1) & 3;
         }
         R.block(3);
@@ -115,10 +122,14 @@ void literals(Here<P>& R, uint16_t n) {
             R.block(8);
             const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            const int k = (R.local(PHASE) == ODD_ROWS ? 2 : 0) + (p & 1);
+            const bool odd_rows = R.local(PHASE) == ODD_ROWS;
+            const int k = (odd_rows ? 2 : 0) + (p & 1);
             pixel(R, p, R.byte_at(cpu_regs.SS, uint16_t(P::ds::dither_tables + k * TABLE + c)));
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-            if (p == 3) cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            if (p == 3) {
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                if (cpu_regs.CX != 0) R.poll(Ip{odd_rows ? ODD_PIXEL0 : EVEN_PIXEL0});
+            }
             p = (p + 1) & 3;
         }
         R.block(3);

@@ -61,14 +61,21 @@ inline void edge_byte(const Routine& R, const Kind& k, int pattern, int keep) {
     R.set_local(pattern, swap_bytes(pat));
 }
 
-// CX whole bytes of AL from ES:DI up: a string store, or byte XORs.
-inline void whole_bytes(const Routine& R, const Kind& k) {
+// The XOR's loop heads: the byte loops of cases 6, 12 and 14, and case 4's
+// word loops for an odd and an even byte count.
+constexpr uint16_t XOR_BYTES_RIGHT = 0x8C4C, XOR_BYTES_LEFT = 0x8CE6, XOR_BYTES_BOTH = 0x8D3A, XOR_WORDS_ODD = 0x8C13,
+                   XOR_WORDS_EVEN = 0x8BE8;
+
+// CX whole bytes of AL from ES:DI up: a string store, or byte XORs looping
+// back to `loop`.
+inline void whole_bytes(const Routine& R, const Kind& k, Ip loop) {
     if (!k.is_xor) return R.rep_stosb();
     while (cpu_regs.CX != 0) {
         R.block(4);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) ^ lo(cpu_regs.AX)));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX != 0) R.poll(loop);
     }
 }
 
@@ -129,6 +136,7 @@ void whole_rows(Here<P>& R, const Kind& k) {
                 R.set_word_at(cpu_regs.ES, cpu_regs.DI, uint16_t(R.word_at(cpu_regs.ES, cpu_regs.DI) ^ cpu_regs.AX));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                if (cpu_regs.CX != 0) R.poll(Ip{(count & 1) ? XOR_WORDS_ODD : XOR_WORDS_EVEN});
             }
             if (count & 1)
                 R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) ^ lo(cpu_regs.AX)));
@@ -165,7 +173,7 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right) {
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         }
         cpu_regs.CX = R.local(COUNT);
-        whole_bytes(R, k);
+        whole_bytes(R, k, Ip{!left ? XOR_BYTES_RIGHT : right ? XOR_BYTES_BOTH : XOR_BYTES_LEFT});
         cpu_regs.AX = swap_bytes(cpu_regs.AX);
         if (right) edge_byte(R, k, RIGHT_PAT, RIGHT_KEEP);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);

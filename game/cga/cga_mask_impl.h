@@ -51,12 +51,13 @@ void aligned_rows(Here<P>& R, const Kind& k) {
     for (;;) {
         R.block(6);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
-        for (uint16_t n = R.local(COUNT); n != 0; n--) {
+        for (uint16_t n = R.local(COUNT); n != 0;) {
             R.block(5);
             set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             apply(R, k, lo(cpu_regs.AX));
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            if (--n != 0) R.poll();
         }
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
@@ -100,6 +101,7 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
                 apply(R, k, lo(cpu_regs.AX));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+                if (cpu_regs.CX != 0) R.poll();
             }
             R.block(3);
             if (spill_untested || (lo(cpu_regs.DX) & SPILL_INSIDE))

@@ -161,7 +161,7 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
             for (;;) {
                 const uint16_t even_col = uint16_t(P::ds::dither_tables + (odd ? 2 : 0) * TABLE),
                                odd_col = uint16_t(even_col + TABLE);
-                for (uint16_t c = row_bytes; c != 0; c--) {
+                for (uint16_t c = row_bytes; c != 0;) {
                     R.block(16, Ip{odd ? uint16_t(0x854D) : uint16_t(0x8513)});
                     uint8_t v = 0;
                     for (int p = 0; p < 4; p++) {
@@ -172,6 +172,7 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
                     }
                     R.set_byte_at(to.seg, cpu_regs.DI, v);
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    if (--c != 0) R.poll();
                 }
                 cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
                 if (int16_t(cpu_regs.DX) <= 0) break;
@@ -232,7 +233,7 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
                 const uint8_t high = uint8_t(colour << 4);
                 cpu_regs.DI = uint16_t(to.off + HEADER);
                 cpu_regs.SI = R.local(PLANE_AT);
-                for (uint16_t d = area; d != 0; d--) {
+                for (uint16_t d = area; d != 0;) {
                     R.block(20);
                     uint8_t bits = R.byte_at(from.seg, cpu_regs.SI);
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
@@ -243,6 +244,7 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
                         bits = uint8_t(bits << 1);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     }
+                    if (--d != 0) R.poll();
                 }
                 R.set_local(PLANE_AT, cpu_regs.SI);
                 R.poll(Ip{0x828E});
@@ -257,7 +259,7 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
         // A row of no byte is outside the domain: nothing compacted.
         if (row_bytes != 0) {
             for (;;) {
-                for (uint16_t c = row_bytes; c != 0; c--) {
+                for (uint16_t c = row_bytes; c != 0;) {
                     R.block(12, Ip{odd ? uint16_t(0x8315) : uint16_t(0x82F0)});
                     const uint8_t t0 = R.ds_byte(uint16_t(P::ds::dither16_table + R.byte_at(to.seg, cpu_regs.SI)));
                     const uint8_t t1 =
@@ -266,6 +268,7 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
                     const uint8_t v = odd ? uint8_t((t0 << 4) | (t1 & 0x0F)) : uint8_t((t0 & 0xF0) | (t1 >> 4));
                     R.set_byte_at(to.seg, cpu_regs.DI, v);
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    if (--c != 0) R.poll();
                 }
                 cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
                 if (int16_t(cpu_regs.DX) <= 0) break;

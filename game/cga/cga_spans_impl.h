@@ -77,10 +77,11 @@ void pattern_body(Here<P>& R) {
             } else {
                 paint(R, uint8_t(lm & stipple<P>(R)));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                for (int i = n >> 2; i > 0; i--) {
+                for (int i = n >> 2; i > 0;) {
                     R.block(6);
                     paint(R, stipple<P>(R));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                    if (--i > 0) R.poll();
                 }
                 if (const int r = n & 3) {
                     R.block(6);

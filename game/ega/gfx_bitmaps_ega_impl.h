@@ -768,6 +768,7 @@ void body(const Here<P>& R) {
         R.set_word_at(R.cs, uint16_t(steps + 8 + i), source);
         source = uint16_t(source + size);
         i = uint16_t(i + 2);
+        if (k < 3) R.poll();
     }
     R.set_local(STEP, uint16_t(i - 2));
     pre_passes(R, true);

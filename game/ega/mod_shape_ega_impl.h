@@ -75,6 +75,7 @@ void mod_flip_shape_horizontal_ega() {  // 37D6:000C
                 R.set_byte_at(shape.seg, last, mirror(t));
                 first = uint16_t(first + 1);
                 last = uint16_t(last - 1);
+                R.poll();
             }
             R.block(3);
             if (first == last) R.set_byte_at(shape.seg, first, mirror(R.byte_at(shape.seg, first)));

@@ -59,6 +59,7 @@ void expand_planes(Here<P>& R, Far s, Far d, uint16_t p) {
                 if (v & (0x80 >> (2 * j))) b = uint8_t(b | c << 4);
                 if (v & (0x40 >> (2 * j))) b = uint8_t(b | c);
                 R.set_byte_at(d.seg, to++, b);
+                if (j < 3) R.poll();
             }
             if (--n == 0) break;
             R.poll();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -694,6 +695,58 @@ TEST(EgaBitmaps, ClippedEntriesAtEachEdgeOfTheWindow) {
                     EXPECT_EQ(difference(b.frame(0), want), "") << what << " (frame builder)";
                     EXPECT_EQ(difference(b.ref_picture(0), want), "") << what << " (test card)";
                 }
+}
+
+// The loops that build a plane list or flip a shape's rows poll on their
+// back edges: a timer interrupt that waits for a poll point is taken inside
+// the loop, before a byte the loop stores on a later pass, which it then
+// stores. The hidden page's list: the second data plane's step; the flip:
+// the second pair of a row's bytes.
+TEST(EgaLoopPolls, EachLoopPollsOnItsBackEdge) {
+    struct Loop {
+        const char* what;
+        std::function<void(Bench&)> set_up;
+        std::function<CallResult(Bench&)> run;
+        uint16_t seg, off;  // seg 0: the code segment
+    };
+    const std::vector<Loop> loops = {
+        {"hidden page, the plane list", [](Bench& b) { prepare(b, Path::HIDDEN); },
+         [](Bench& b) { return draw(b, ENTRIES[7], C, 16, 8); }, 0, uint16_t(Ega::cs::gfx_blit_steps_ega + 2)},
+        {"flip, byte pairs",
+         [](Bench& b) {
+             for (int v = 0; v < 256; v++) b.m.poke(Ega::dgroup, uint16_t(Ega::ds::mod_mirror_bits + v), {uint8_t(~v)});
+             b.m.poke_word(BITMAP_SEG, BITMAP, 4), b.m.poke_word(BITMAP_SEG, BITMAP + 2, 1);
+             b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0x00, 0x00, 0x00, 0x10, 0x21, 0x32, 0x43});
+         },
+         [](Bench& b) { return b.m.call(Rid::mod_flip_shape_horizontal_ega, {Far{BITMAP, BITMAP_SEG}}); }, BITMAP_SEG,
+         BITMAP + 17},
+    };
+    for (const Loop& l : loops) {
+        uint8_t before = 0, after = 0;
+        {
+            Bench b;
+            l.set_up(b);
+            const uint16_t seg = l.seg ? l.seg : b.cs;
+            before = b.m.byte(seg, l.off);
+            ASSERT_TRUE(l.run(b).returned) << l.what;
+            after = b.m.byte(seg, l.off);
+            ASSERT_NE(after, before) << l.what << ": the loop stores the byte watched";
+        }
+        Bench b;
+        l.set_up(b);
+        const uint16_t seg = l.seg ? l.seg : b.cs;
+        uint8_t seen = 0;
+        bool taken = false;
+        {
+            FirstTick<M> tick(b.m, Rid::timer_isr, [&] { seen = b.m.byte(seg, l.off); });
+            ASSERT_TRUE(l.run(b).returned) << l.what;
+            taken = tick.taken();
+        }
+        EXPECT_TRUE(taken) << l.what << ": a poll inside the routine";
+        if (!taken) continue;
+        EXPECT_EQ(seen, before) << l.what << ": taken inside the loop";
+        EXPECT_EQ(b.m.byte(seg, l.off), after) << l.what;
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

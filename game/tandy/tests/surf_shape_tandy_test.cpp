@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "game/tandy/program.h"
 
@@ -144,6 +145,25 @@ TEST(TandyShapeConvert, PlanesExpandInTheirColoursOverTheBackground) {
     // source byte 80h in colour 5 over 0: 50h 00h 00h 00h; 01h: 00h 00h 00h 05h
     EXPECT_EQ(expanded(es[3]), (Bytes{0x50, 0, 0, 0}));
     EXPECT_EQ(expanded(es[4]), (Bytes{0, 0, 0, 0x05}));
+}
+
+// A source byte's four destination bytes are a loop, its back edge a poll
+// point: a timer interrupt that waits for a poll is taken after the first of
+// them, while the second still holds the background the fill stored.
+TEST(TandyShapeConvert, TheExpansionsByteLoopPolls) {
+    const std::vector<Entry> es = {{"ONE ", 1, 1, 0, 0x05, 0x00, 0x00, 0x00, {0xFF}}};
+    M m;
+    build(m, es);
+    fresh(m);
+    const uint32_t second = (uint32_t(DST) << 4) + 6 + 8 + 16 + 1;
+    uint8_t seen = 0xEE;
+    {
+        FirstTick<M> tick(m, Rid::timer_isr, [&] { seen = get(m, second, 1)[0]; });
+        ASSERT_TRUE(m.call(Rid::surf_convert_planar_table_tandy, {Far{0, SRC}, Far{0, DST}}).returned);
+        ASSERT_TRUE(tick.taken());
+    }
+    EXPECT_EQ(seen, 0x00) << "taken before the second byte's colours";
+    EXPECT_EQ(get(m, second, 1)[0], 0x55);
 }
 
 TEST(TandyShapeConvert, SizesAtTheExpansionLimit) {
