@@ -63,7 +63,7 @@ TEST_F(DamagedGame, AFlippedDriverIsNamedWhereTheGameReadsIt) {
     damage_file("SPK7.DRV", flip_from_16);
     Outcome o = play("spk7-flipped", "n spk7.drv d", FRAMES, {}, SYNTH_KEYS_QUIT, DUMP);
     expect_named(o, "jabwell: the sound driver SPK7.DRV is damaged: it says a sound is playing before any was started");
-    EXPECT_NE(o.err.find("jabwell: the last file it read, the likely cause: spk7.drv\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("jabwell: the last file it read, the likely cause: SPK7.DRV\n"), std::string::npos) << o.err;
 }
 
 // One sector of the first image zeroed inside the speaker driver's file: its
@@ -108,6 +108,23 @@ TEST_F(DamagedGame, AZeroedProgramOrArchiveIsNamed) {
         for (std::string l; std::getline(lines, l);)
             named = named || (l.rfind(c.line, 0) == 0 && l.find(c.file) != std::string::npos);
         EXPECT_TRUE(named) << o.err;
+    }
+}
+
+// The roster zeroed (its boxers' speed gives the fight no step: the preview
+// fight of the boxer selection would freeze) or flipped (a boxer's model is
+// none of the model files): the bout script's run stops where the game loads
+// the roster, at the selection screen, naming it.
+TEST_F(DamagedGame, ARosterWithBoxersTheGameCannotPlayIsNamed) {
+    struct Case {
+        const char* why;
+        void (*damage)(std::vector<uint8_t>&);
+    } cases[] = {{"zeroed", zero}, {"flipped", flip_from_16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        damage_file("ROSTER.DAT", c.damage);
+        Outcome o = play(std::string("roster-") + c.why, "n spk7.drv d", 1200, {}, SYNTH_KEYS_BOUT, DUMP);
+        expect_named(o, "jabwell: the last file it read, the likely cause: ROSTER.DAT");
     }
 }
 
