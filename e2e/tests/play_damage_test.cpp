@@ -123,4 +123,21 @@ TEST_F(DamagedGame, AZeroedProgramOrArchiveIsNamed) {
     }
 }
 
+// The roster zeroed (its boxers' speed gives the fight no step: the preview
+// fight of the boxer selection would freeze) or flipped (a boxer's model is
+// none of the model files): the bout script's run stops where the game loads
+// the roster, at the selection screen, naming it.
+TEST_F(DamagedGame, ARosterWithBoxersTheGameCannotPlayIsNamed) {
+    struct Case {
+        const char* why;
+        void (*damage)(std::vector<uint8_t>&);
+    } cases[] = {{"zeroed", zero}, {"flipped", flip_from_16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        damage_file("ROSTER.DAT", c.damage);
+        Outcome o = play(std::string("roster-") + c.why, "n spk7.drv d", 1200, {}, SYNTH_KEYS_BOUT, DUMP);
+        expect_named(o, "jabwell: the last file it read, the likely cause: ROSTER.DAT");
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

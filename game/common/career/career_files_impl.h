@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/career/career_files.h"
+#include "game/common/fight/fight_record.h"
 #include "game/common/pack_room.h"
 #include "game/kit/save_replacing.h"
 #include "game/kit/routine.h"
@@ -80,6 +81,26 @@ bool same_text(Here<P>& R, Far a, Far b) {
         if (x == 0) return true;
         R.poll();
     }
+}
+
+// What a roster boxer must hold for the game to play him. His model number
+// (+27) names one of the sixteen model files that the bout loads by it; the
+// speed factor of his fight block (+34 on) gives the step of each of his
+// updates, the rounded Q14 product with 40, which the fight tick adds to his
+// time budget until it is no longer negative: a step that is not above 0
+// never ends that loop. Read without cycles: a sound roster loads as before.
+constexpr uint16_t MODEL = 27, FIGHT_BLOCK = 34, MODEL_FILES = 16, STEP_FACTOR = 40;
+
+template <class P>
+bool roster_playable(Far roster) {
+    for (uint16_t i = 0; i < ROSTER; i++) {
+        const uint16_t at = uint16_t(roster.off + PROFILE * i);
+        if (Here<P>::byte_at(roster.seg, uint16_t(at + MODEL)) >= MODEL_FILES) return false;
+        const int16_t speed = int16_t(Here<P>::word_at(roster.seg, uint16_t(at + FIGHT_BLOCK + fight::profile::speed)));
+        const int16_t step = int16_t(uint16_t((int32_t(speed) * STEP_FACTOR + 0x2000) >> 14));
+        if (step <= 0) return false;
+    }
+    return true;
 }
 
 }  // namespace career_files_detail
@@ -205,7 +226,8 @@ void career_rewrite_file() {
 }
 
 // The roster into roster_buffer (a short file filled up to its fifty
-// records); 1 (after the notice) when it did not load.
+// records); 1 (after the notice) when it did not load. A roster with a boxer
+// the game cannot play (above) is the damaged file's stop naming it.
 template <class P>
 void career_load_file_checked() {
     using namespace career_files_detail;
@@ -213,6 +235,10 @@ void career_load_file_checked() {
     R.enter(0);
     Far b = load_prompted(R, R.ds_word(P::ds::roster_name), ROSTER_BYTES, ROSTER_PARAGRAPHS);
     R.set_ds_far(P::ds::roster_buffer, b);
+    if (!is_null(b) && !roster_playable<P>(b)) {
+        pack_room::damaged_stop(R, R.ds_word(P::ds::roster_name));
+        return R.leave_ret_far();
+    }
     R.block(2);
     if (is_null(b)) {
         R.call_far(P::Rid::career_notice_dialog, P::ds::roster_notice);

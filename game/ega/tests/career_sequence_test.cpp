@@ -73,11 +73,13 @@ struct Road {
         for (uint16_t i = 0; i < 2 * 208; i++) m.poke(FILE_SEG, uint16_t(2 + i), {0});
         m.poke_text(FILE_SEG, slot, "KID");
         m.poke(FILE_SEG, uint16_t(slot + 29), {OWN_RANK, 100, 110, 120, 110});
-        // The roster: fifty boxers, record t named by its letter.
+        // The roster: fifty boxers, record t named by its letter, each with
+        // a speed factor of 1.0 so that the game can play him.
         for (uint16_t t = 0; t < 50; t++) {
             for (uint16_t b = 0; b < 136; b++) m.poke(ROSTER_SEG, uint16_t(136 * t + b), {0});
             m.poke(ROSTER_SEG, uint16_t(136 * t), {uint8_t('A' + t % 26), 0});
             m.poke(ROSTER_SEG, uint16_t(136 * t + 27), {uint8_t(t % 4)});
+            m.poke_word(ROSTER_SEG, uint16_t(136 * t + 48), 0x4000);
         }
         for (uint16_t i = 0; i < 4; i++) m.poke(Ega::dgroup, uint16_t(ds::weight_limits + i), {uint8_t(120 + 20 * i)});
         m.poke(Ega::dgroup, ds::balance_order, {0, 1, 2, 1, 0, 2, 2, 0, 1});

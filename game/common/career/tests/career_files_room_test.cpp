@@ -102,33 +102,29 @@ TYPED_TEST(CareerFilesRoom, ADataFileNearTheFormsSizesIsHeldWhole) {
     }
 }
 
-// A roster file shorter than its fifty records: the second side's fresh
-// weights, a byte in every record, stay inside the blocks handed out; the
-// short file's bytes are kept and the rest of the roster reads as zeros
-// but for the weights.
-TYPED_TEST(CareerFilesRoom, AShortRosterTakesItsWeightsInsideItsBlock) {
+// A roster file shorter than its fifty records: copied into the cleared
+// form of fifty, whose records past the file hold no boxer the game can
+// play (no speed), it is the damaged file's stop naming the roster, with
+// nothing written outside the blocks handed out; the short file's bytes are
+// kept in the form and the rest of it reads as zeros.
+TYPED_TEST(CareerFilesRoom, AShortRosterIsADamagedFileStoppedInsideItsBlock) {
     using P = TypeParam;
     constexpr uint16_t ROSTER_NAME = 0x0780;  // the test's own place
-    constexpr size_t RECORDS = 50;
     ShortFiles<P> s;
     s.m.poke_text(P::dgroup, ROSTER_NAME, "ROSTER.DAT");
     s.m.set_ds_word(P::ds::roster_name, ROSTER_NAME);
-    s.m.fake(P::Rid::career_set_preview_pose);
-    s.m.fake(P::Rid::career_draw_boxer_panel);
     Bytes file;
     for (int i = 0; i < 16; i++) file.push_back(uint8_t(0x41 + i));
     s.f.put("ROSTER.DAT", file);
-    ASSERT_TRUE(s.m.call(P::Rid::career_load_file_checked).returned);
-    ASSERT_EQ(s.m.ds_word(P::ds::roster_buffer), 0);
-    ASSERT_TRUE(s.m.call(P::Rid::career_show_roster_boxer, {1}).returned);
-    s.a.blocks.push_back({P::dgroup, 0x1000});  // the side's profile and the random state
+    EXPECT_TRUE(s.m.call(P::Rid::career_load_file_checked).exited);
+    EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
+    EXPECT_EQ(s.a.stop.arg, ROSTER_NAME);
+    s.a.blocks.push_back({P::dgroup, 0x1000});  // roster_buffer
     EXPECT_EQ(s.strays(), "");
     const uint16_t roster = s.m.ds_word(uint16_t(P::ds::roster_buffer + 2));
+    ASSERT_NE(roster, 0);
     for (size_t i = 0; i < file.size(); i++) EXPECT_EQ(s.m.byte(roster, uint16_t(i)), file[i]) << i;
-    for (size_t i = file.size(); i < PROFILE * RECORDS; i++)
-        if (i % PROFILE != 26) {
-            ASSERT_EQ(s.m.byte(roster, uint16_t(i)), 0) << i;
-        }
+    for (size_t i = file.size(); i < PROFILE * 50; i++) ASSERT_EQ(s.m.byte(roster, uint16_t(i)), 0) << i;
 }
 
 // The name check's 30-byte local takes each roster name, on the program's

@@ -101,6 +101,20 @@ struct Career {
     }
 };
 
+// Fifty roster boxers the game can play: model numbers 0 to 15, speed
+// factors 21300 - 38 x the first attribute, as the editor gives them.
+Bytes playable_roster() {
+    Bytes roster;
+    for (int i = 0; i < 50; i++) {
+        Bytes e = entry(std::string("R").append(std::to_string(i)), 0);
+        e[27] = uint8_t(i % 16);
+        const uint16_t speed = uint16_t(21300 - 38 * (5 * i));
+        e[48] = uint8_t(speed), e[49] = uint8_t(speed >> 8);
+        roster.insert(roster.end(), e.begin(), e.begin() + 136);
+    }
+    return roster;
+}
+
 // Ten table positions named T0..T9 with falling earnings 10000, 9000, ... 1000.
 std::vector<Bytes> table_entries() {
     std::vector<Bytes> t;
@@ -251,12 +265,7 @@ TYPED_TEST(CareerFiles, NameCheckSearchesEntriesThenRosterThenTable) {
         SCOPED_TRACE(c.why);
         Career<P> k;
         k.hold(data_file({entry("Abe", 1), entry("Bea", 1), entry("Carl", 1), entry("Dora", 1)}, 3));
-        Bytes roster;
-        for (int i = 0; i < 50; i++) {
-            Bytes e = entry(std::string("R").append(std::to_string(i)), 0);
-            roster.insert(roster.end(), e.begin(), e.begin() + 136);
-        }
-        k.f.put("ROSTER.DAT", roster);
+        k.f.put("ROSTER.DAT", playable_roster());
         std::vector<Bytes> table = table_entries();
         table[5] = entry("Gone", 0, 0);
         k.f.put("RECORDS.DAT", join(table));
@@ -286,6 +295,62 @@ TYPED_TEST(CareerFiles, RosterLoadTellsItsFailure) {
         EXPECT_EQ(r.regs.AX, present ? 0 : 1);
         EXPECT_EQ(k.m.ds_word(P::ds::roster_buffer + 2) != 0, present);
         EXPECT_EQ(k.log.count("career_notice_dialog(" + hex4(P::ds::roster_notice) + ")"), present ? 0u : 1u);
+    }
+}
+
+// A roster boxer whose model is none of the sixteen model files, or whose
+// speed factor gives his updates a step (its rounded Q14 product with 40)
+// that is not above 0, is the damaged file's stop naming the roster, before
+// the roster is handed on; a roster cut short holds such boxers past its
+// end. The edges load.
+TYPED_TEST(CareerFiles, ARosterBoxerTheGameCannotPlayIsADamagedFile) {
+    using P = TypeParam;
+    const auto with = [](size_t record, size_t at, std::vector<uint8_t> bytes) {
+        Bytes r = playable_roster();
+        for (size_t i = 0; i < bytes.size(); i++) r[136 * record + at + i] = bytes[i];
+        return r;
+    };
+    Bytes flipped = playable_roster();
+    for (size_t i = 16; i < flipped.size(); i++) flipped[i] = uint8_t(~flipped[i]);
+    Bytes half = playable_roster();
+    half.resize(3400);
+    const struct Case {
+        const char* why;
+        Bytes file;
+        bool loads;
+    } cases[] = {
+        {"fifty boxers it can play", playable_roster(), true},
+        {"the last model file", with(49, 27, {15}), true},
+        {"a model past the files", with(49, 27, {16}), false},
+        {"model 255", with(0, 27, {255}), false},
+        {"the smallest speed with a step", with(7, 48, {205, 0}), true},
+        {"a speed whose step rounds to 0", with(7, 48, {204, 0}), false},
+        {"speed 0", with(7, 48, {0, 0}), false},
+        {"a negative speed", with(7, 48, {0x00, 0x80}), false},
+        {"the largest speed", with(7, 48, {0xFF, 0x7F}), true},
+        {"all zeros", Bytes(6800, 0), false},
+        {"cut to half", half, false},
+        {"flipped from byte 16", flipped, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Career<P> k;
+        Fake& stop = k.m.fake(P::Rid::sys_fatal_error);
+        stop.action = [] { cpu_exit_program(3); };
+        k.f.put("ROSTER.DAT", c.file);
+        CallResult r = k.m.call(P::Rid::career_load_file_checked);
+        EXPECT_EQ(k.log.count("career_notice_dialog(" + hex4(P::ds::roster_notice) + ")"), 0u);
+        if (c.loads) {
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(r.regs.AX, 0u);
+            EXPECT_NE(k.m.ds_word(P::ds::roster_buffer + 2), 0);
+            EXPECT_EQ(stop.count(), 0u);
+            continue;
+        }
+        EXPECT_TRUE(r.exited);
+        ASSERT_EQ(stop.count(), 1u);
+        EXPECT_EQ(stop.arg(0, 0), P::ds::msg_packed_failed);
+        EXPECT_EQ(k.m.text(P::dgroup, stop.arg(0, 1)), "ROSTER.DAT");
     }
 }
 
