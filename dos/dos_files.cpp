@@ -74,6 +74,9 @@ void note_miss(const char* name, uint16_t seg, uint16_t off) {
     }
     std::snprintf(search[search_count++], DOS_NAME_SIZE, "%s", name);
     const char* source = dos_file_filling(cpu_linear(seg, off));
+    // A name in bytes no file filled (copied to the stack) came from the
+    // archive look-up that strayed, where one did.
+    if (!source) source = dos_stray_entry_file();
     std::snprintf(missed_name_source, sizeof missed_name_source, "%s", source ? source : dos_program_file());
 }
 

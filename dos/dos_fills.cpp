@@ -30,6 +30,7 @@ constexpr int ENTRIES = 64;
 Entry entries[ENTRIES];
 int entry_count;
 bool damaged;
+char stray[DOS_NAME_SIZE];
 uint32_t damaged_at;
 
 const char* read_file_at(uint32_t at) {
@@ -61,6 +62,30 @@ void add(const char* name, uint32_t start, uint32_t end) {
     std::snprintf(f.name, sizeof f.name, "%s", name);
 }
 
+const Fill* fill_holding(uint32_t at) {
+    for (int i = fill_count - 1; i >= 0; --i)
+        if (at >= fills[i].start && at < fills[i].end) return &fills[i];
+    return nullptr;
+}
+
+// Judged when the look-up is made: later reads may reuse the archive's
+// block.
+// An older fill under the archive's that holds the entry too is an archive
+// whose start newer bytes covered, its entries still in its data: that
+// file's bytes are the ones the game takes.
+void note_stray(uint32_t entry, uint32_t archive) {
+    stray[0] = 0;
+    const Fill* a = fill_holding(archive);
+    if (!a || (entry >= a->start && entry < a->end)) return;
+    const char* blamed = a->name;
+    for (const Fill* f = a - 1; f >= fills; --f)
+        if (archive >= f->start && archive < f->end && entry >= f->start && entry < f->end) {
+            blamed = f->name;
+            break;
+        }
+    std::snprintf(stray, sizeof stray, "%s", blamed);
+}
+
 }  // namespace
 
 void dos_fills_reset() {
@@ -68,6 +93,7 @@ void dos_fills_reset() {
     program = Fill{};
     entry_count = 0;
     damaged = false;
+    stray[0] = 0;
 }
 
 void dos_fill_program(const char* name, uint32_t at, uint32_t count) {
@@ -84,7 +110,16 @@ void dos_fill(const char* name, uint16_t seg, uint16_t off, uint32_t count) {
     add(name, base, base + (off + count - 0x10000));
 }
 
-void dos_fill_loaded(const char* name, uint32_t start, uint32_t end) { add(name, start, end); }
+// A loader's block is what the game keeps of its file: the same file's
+// read that began in the block and went past its end (the packed bytes the
+// block shrank from) holds nothing of it past there.
+void dos_fill_loaded(const char* name, uint32_t start, uint32_t end) {
+    for (int i = 0; i < fill_count; ++i) {
+        Fill& f = fills[i];
+        if (f.start >= start && f.start < end && f.end > end && std::strcmp(f.name, name) == 0) f.end = end;
+    }
+    add(name, start, end);
+}
 
 void dos_note_entry(uint32_t entry, uint32_t archive) {
     if (entry_count == ENTRIES) {
@@ -92,6 +127,7 @@ void dos_note_entry(uint32_t entry, uint32_t archive) {
         --entry_count;
     }
     entries[entry_count++] = Entry{entry, archive};
+    note_stray(entry, archive);
 }
 
 void dos_note_damaged(uint32_t at) {
@@ -109,10 +145,11 @@ const char* dos_damaged_file() {
     return read_file_at(damaged_at);
 }
 
+const char* dos_stray_entry_file() { return stray[0] ? stray : nullptr; }
+
 const char* dos_file_filling(uint32_t at, bool* is_program) {
     if (is_program) *is_program = false;
-    for (int i = fill_count - 1; i >= 0; --i)
-        if (at >= fills[i].start && at < fills[i].end) return fills[i].name;
+    if (const Fill* f = fill_holding(at)) return f->name;
     if (program.name[0] && at >= program.start && at < program.end) {
         if (is_program) *is_program = true;
         return program.name;

@@ -28,6 +28,14 @@ void dos_note_damaged(uint32_t at);
 // that filled the bytes themselves; never the program's image.
 const char* dos_damaged_file();
 
+// Where the newest archive look-up's entry lay outside the bytes its
+// archive's file filled there (a directory that sends the game past its
+// file's end), the file to blame: an older file whose bytes hold both the
+// archive and the entry (an archive whose start newer bytes covered), else
+// the archive's; null when the entry lay inside, or the archive's bytes are
+// no file read's.
+const char* dos_stray_entry_file();
+
 // The file whose bytes last filled the linear address, or null;
 // *program (when given) tells whether that is the program's image.
 const char* dos_file_filling(uint32_t at, bool* program = nullptr);

@@ -237,6 +237,49 @@ TEST_F(FilesTest, TheLastSearchNamesTheFileAsAFloppyHoldsIt) {
     EXPECT_EQ(rw(0x3F, data, 1, NAME_AT), 1);
     EXPECT_LT(open(""), 0);
     EXPECT_STREQ(dos_missing_name_source(), "DATA.BIN");
+
+    // A name in bytes no file filled (copied to the stack): the archive
+    // whose newest look-up went past its file's end.
+    use_folder_form();
+    dos_fill("PIC15.ARC", 0x4174, 0, 0x2EF);
+    dos_note_entry(0x41A4E, 0x41740);
+    EXPECT_LT(open(""), 0);
+    EXPECT_STREQ(dos_missing_name_source(), "PIC15.ARC");
+}
+
+// An archive look-up whose entry lies outside the bytes its archive's file
+// filled there names the archive's file, or an older file whose bytes hold
+// both (an archive whose start a newer read covered); the newest look-up
+// alone counts, judged when it was made; none for an entry inside, or an
+// archive in no file's bytes.
+TEST_F(FilesTest, ALookUpPastItsArchiveNamesTheArchive) {
+    dos_fill_program("ZQKMCGA.EXE", 0x08230, 0x20000);
+    dos_fill("PIC08.ARC", 0x51CC, 0, 0xFB26);
+    dos_fill("CAREER.DAT", 0x51CC, 0, 0x822);  // over the archive's start
+    dos_fill("PIC04.ARC", 0x629C, 0, 0x586);
+    dos_fill_loaded("PIC04.ARC", 0x629C0, 0x62B80);  // unpacked: the read's rest is gone
+    dos_fill("PIC16.ARC", 0x62B8, 0, 0xB3);
+    const struct {
+        uint32_t entry, archive;
+        const char* file;
+    } cases[] = {
+        {0x62C46, 0x62B80, "PIC16.ARC"},   // past a cut file's end, in the unpacked file's old read
+        {0x62BA0, 0x62B80, nullptr},       // inside
+        {0x61796, 0x51CC0, "PIC08.ARC"},   // in the covered archive's bytes
+        {0x70000, 0x51CC0, "CAREER.DAT"},  // in no file's bytes
+        {0x09000, 0x08300, nullptr},       // an archive in the program's image
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        dos_note_entry(c.entry, c.archive);
+        const char* file = dos_stray_entry_file();
+        EXPECT_STREQ(file ? file : "(none)", c.file ? c.file : "(none)");
+    }
+    dos_note_entry(0x62C46, 0x62B80);
+    dos_fill("OVL.ARC", 0x62B8, 0, 0x437);  // a later read over the archive
+    EXPECT_STREQ(dos_stray_entry_file(), "PIC16.ARC");
+    use_folder_form();  // the next start
+    EXPECT_EQ(dos_stray_entry_file(), nullptr);
 }
 
 TEST_F(FilesTest, InvalidHandlesAnswerSix) {

@@ -663,7 +663,8 @@ void zero_text(std::string& bytes, const std::string& text, size_t from = 0) {
 // program; a sound driver found damaged where it is read is the last file
 // read; a missed name whose text is damaged is never printed: the file its
 // text came from is named; the game's own damaged-file stop names the file
-// whose bytes it found damaged, or the archive that sent it to them.
+// whose bytes it found damaged, or the archive that sent it to them; a
+// name copied from past a cut archive's end is that archive's text.
 TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "game").string() + "' >/dev/null"), 0);
     {
@@ -691,6 +692,9 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     damaged_copy(work / "files", work / "picture", "PIC06.ARC", [](std::string& b) {
         for (size_t i = 16; i < b.size(); ++i) b[i] = char(~b[i]);
     });
+    // A picture archive cut to half: its look-up goes past the file's end,
+    // and the name the game copies from there to its stack is no file's.
+    damaged_copy(work / "files", work / "cut", "PIC15.ARC", [](std::string& b) { b.resize(b.size() / 2); });
     std::string keys = command_output("'" SYNTH_GAME_EXE "' --keys quit");
     keys.erase(keys.find_last_not_of('\n') + 1);
     std::string bout = command_output("'" SYNTH_GAME_EXE "' --keys bout");
@@ -718,6 +722,10 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
                                        "from ZQKMCGA.EXE, the likely cause\n"},
         {"picture n spk7.drv d",
          ended + "jabwell: the file whose bytes the stopped code was using, the likely cause: PIC06.ARC\n", &bout},
+        {"cut n spk7.drv d",
+         ended + "jabwell: the last file it asked for has a damaged name, whose text comes from PIC15.ARC, the likely "
+                 "cause\n",
+         &bout},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
