@@ -663,7 +663,10 @@ void zero_text(std::string& bytes, const std::string& text, size_t from = 0) {
 // program; a sound driver found damaged where it is read is the last file
 // read; a missed name whose text is damaged is never printed: the file its
 // text came from is named; the game's own damaged-file stop names the file
-// whose bytes it found damaged, or the archive that sent it to them.
+// whose bytes it found damaged (a song, not a file read after it), or the
+// archive that sent it to them; a miss of another form of a file it found
+// and read (FAN.RAW after a damaged FAN.PAK) names that file as likely
+// damaged.
 TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "game").string() + "' >/dev/null"), 0);
     {
@@ -691,6 +694,9 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     damaged_copy(work / "files", work / "picture", "PIC06.ARC", [](std::string& b) {
         for (size_t i = 16; i < b.size(); ++i) b[i] = char(~b[i]);
     });
+    damaged_copy(work / "files", work / "song", "EFSEQ.SNG", [](std::string& b) { b.resize(b.size() / 2); });
+    damaged_copy(work / "files", work / "fan", "FAN.PAK", [](std::string& b) { b.assign(b.size(), '\0'); });
+    damaged_copy(work / "files", work / "nofan", "FAN.PAK", nullptr);
     std::string keys = command_output("'" SYNTH_GAME_EXE "' --keys quit");
     keys.erase(keys.find_last_not_of('\n') + 1);
     std::string bout = command_output("'" SYNTH_GAME_EXE "' --keys bout");
@@ -718,6 +724,12 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
                                        "from ZQKMCGA.EXE, the likely cause\n"},
         {"picture n spk7.drv d",
          ended + "jabwell: the file whose bytes the stopped code was using, the likely cause: PIC06.ARC\n", &bout},
+        {"song n spk7.drv d", ended + "jabwell: the file whose bytes the stopped code was using, the likely cause: "
+                                      "EFSEQ.SNG\n"},
+        {"fan n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: FAN.RAW, after FAN.PAK, "
+                                     "which it read: FAN.PAK is likely damaged\n", &bout},
+        {"nofan n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: FAN.PAK or FAN.RAW\n",
+         &bout},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
