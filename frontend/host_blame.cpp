@@ -32,6 +32,16 @@ std::string read_file_at(uint32_t at) {
     return name && !program ? safe(name) : std::string();
 }
 
+// A miss of one name whose stem is the last file read's under another
+// extension (FAN.RAW after FAN.PAK): the game found that file, its load
+// failed, and it went on to the other form, which is not on the floppies.
+bool missed_after_other_form(const HostCause& c) {
+    const size_t dot = c.missing.find('.'), read_dot = c.last_read.find('.');
+    if (dot == std::string::npos || read_dot == std::string::npos) return false;
+    if (c.missing.find(' ') != std::string::npos || c.missing == c.last_read) return false;
+    return c.missing.compare(0, dot, c.last_read, 0, read_dot) == 0;
+}
+
 }  // namespace
 
 std::string host_cause_line(const HostCause& c) {
@@ -42,6 +52,9 @@ std::string host_cause_line(const HostCause& c) {
                                                             " on the floppies: its name is damaged";
         return "the last file it asked for" + named + ", whose text comes from " + c.name_source + ", the likely cause";
     }
+    if (c.missed && !c.name_damaged && missed_after_other_form(c))
+        return "the last file it asked for and did not find: " + c.missing + ", after " + c.last_read +
+               ", which it read: " + c.last_read + " is likely damaged";
     if (c.missed && !c.name_damaged && !c.missing.empty())
         return "the last file it asked for and did not find: " + c.missing;
     if (!c.stray_entry.empty()) return "the file an archive look-up left for other bytes, the likely cause: " + c.stray_entry;

@@ -663,8 +663,11 @@ void zero_text(std::string& bytes, const std::string& text, size_t from = 0) {
 // program; a sound driver found damaged where it is read is the last file
 // read; a missed name whose text is damaged is never printed: the file its
 // text came from is named; the game's own damaged-file stop names the file
-// whose bytes it found damaged, or the archive that sent it to them; a
-// name copied from past a cut archive's end is that archive's text.
+// whose bytes it found damaged (a song, not a file read after it), or the
+// archive that sent it to them; a name copied from past a cut archive's
+// end is that archive's text; a miss of another form of a file it found
+// and read (FAN.RAW after a damaged FAN.PAK) names that file as likely
+// damaged.
 TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "game").string() + "' >/dev/null"), 0);
     {
@@ -695,6 +698,9 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     // A picture archive cut to half: its look-up goes past the file's end,
     // and the name the game copies from there to its stack is no file's.
     damaged_copy(work / "files", work / "cut", "PIC15.ARC", [](std::string& b) { b.resize(b.size() / 2); });
+    damaged_copy(work / "files", work / "song", "EFSEQ.SNG", [](std::string& b) { b.resize(b.size() / 2); });
+    damaged_copy(work / "files", work / "fan", "FAN.PAK", [](std::string& b) { b.assign(b.size(), '\0'); });
+    damaged_copy(work / "files", work / "nofan", "FAN.PAK", nullptr);
     std::string keys = command_output("'" SYNTH_GAME_EXE "' --keys quit");
     keys.erase(keys.find_last_not_of('\n') + 1);
     std::string bout = command_output("'" SYNTH_GAME_EXE "' --keys bout");
@@ -725,6 +731,12 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         {"cut n spk7.drv d",
          ended + "jabwell: the last file it asked for has a damaged name, whose text comes from PIC15.ARC, the likely "
                  "cause\n",
+         &bout},
+        {"song n spk7.drv d", ended + "jabwell: the file whose bytes the stopped code was using, the likely cause: "
+                                      "EFSEQ.SNG\n"},
+        {"fan n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: FAN.RAW, after FAN.PAK, "
+                                     "which it read: FAN.PAK is likely damaged\n", &bout},
+        {"nofan n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: FAN.PAK or FAN.RAW\n",
          &bout},
     };
     for (const Case& c : cases) {

@@ -493,6 +493,15 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     HostCause missed = all, damaged = all, listed = all, stray = all, read = all, program = all, none;
     missed.stop_file = damaged.stop_file = listed.stop_file = stray.stop_file = read.stop_file = program.stop_file =
         "";
+    // One name missed after a file of its stem was read under another
+    // extension; the same stem of another length, the same name, and both
+    // names missed after that read are plain misses.
+    HostCause other_form = missed, other_stem = missed, same_name = missed, both = missed;
+    other_form.missing = "FAN.RAW";
+    other_form.last_read = both.last_read = "FAN.PAK";
+    other_stem.missing = "FAN.RAW";
+    other_stem.last_read = "FANS.PAK";
+    same_name.missing = same_name.last_read = "FAN.PAK";
     damaged.name_damaged = listed.name_damaged = true;
     listed.missing = "efseq";
     listed.listed_as = "EFSEQ.SNG";
@@ -505,6 +514,11 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     } cases[] = {
         {all, "the file whose bytes the stopped code was using, the likely cause: SPK7.DRV"},
         {missed, "the last file it asked for and did not find: FAN.PAK or FAN.RAW"},
+        {other_form, "the last file it asked for and did not find: FAN.RAW, after FAN.PAK, which it read: "
+                     "FAN.PAK is likely damaged"},
+        {other_stem, "the last file it asked for and did not find: FAN.RAW"},
+        {same_name, "the last file it asked for and did not find: FAN.PAK"},
+        {both, "the last file it asked for and did not find: FAN.PAK or FAN.RAW"},
         {damaged, "the last file it asked for has a damaged name, whose text comes from ZQKMCGA.EXE, the likely cause"},
         {listed, "the last file it asked for, efseq, is EFSEQ.SNG on the floppies: its name is damaged, whose text "
                  "comes from ZQKMCGA.EXE, the likely cause"},
@@ -556,6 +570,12 @@ TEST(HostBlame, AStopNamesTheFileOfItsCallOrItsCode) {
     cpu_stop_place = CpuStopPlace{};
     EXPECT_EQ(host_cause_now(3).stray_entry, "PIC16.ARC");
     EXPECT_EQ(host_cause_now(1).stray_entry, "");
+    // The game's own damaged-file stop names the file whose bytes it found
+    // damaged; another exit code does not.
+    dos_fill("samps.SMP", 0x4BA0, 0, 2064);  // read last
+    dos_note_damaged(cpu_linear(0x4B5E, 0x0100));
+    EXPECT_EQ(host_cause_now(3).stop_file, "EFSEQ.SNG");
+    EXPECT_EQ(host_cause_now(1).stop_file, "");
     dos_files_init(&layer);
 }
 

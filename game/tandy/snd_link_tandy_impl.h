@@ -23,7 +23,7 @@ void walk_from_label(Here<P>& R, bool at_note) {
                                Far{uint16_t(e.off + 6 + 8 * n), e.seg}};
     const pack_room::Block b = block_of<P>(e);
     if (!walk_inside(b, e.seg, cpu_regs.SI, cpu_regs.DI)) {
-        damaged_stop(R, b.descriptor);
+        noted_damaged_stop(R, e, b);
     } else {
         walk_stream(R, e.seg, cpu_regs.SI, cpu_regs.DI, relocate, at_note);
     }

@@ -72,6 +72,7 @@ void snd_start_music() {
     uint8_t m = R.byte_at(song.seg, uint16_t(song.off + 7 + 4 * n));
     const pack_room::Block b = pack_room::block_of<P>(song);
     if (m > CHANNEL_COUNT && b.descriptor != 0) {
+        pack_room::note_damaged(cpu_linear(song.seg, song.off));
         pack_room::damaged_stop(R, b.descriptor);
         return done(R);
     }

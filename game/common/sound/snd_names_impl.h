@@ -94,6 +94,14 @@ using pack_room::block_of;
 using pack_room::damaged_stop;
 using pack_room::holds;
 
+// The damaged-file stop over the sound data at `data`, naming its block; the
+// host notes where those bytes lie, for the file the run's end names.
+template <class P>
+void noted_damaged_stop(const Here<P>& R, Far data, const pack_room::Block& b) {
+    pack_room::note_damaged(cpu_linear(data.seg, data.off));
+    damaged_stop(R, b.descriptor);
+}
+
 // The event walk's extent, from q up to `end` (both in the segment): every
 // name it relocates lies below `end`.
 inline bool walk_inside(const pack_room::Block& b, uint16_t seg, uint32_t q, uint32_t end) {
@@ -319,7 +327,7 @@ void snd_prepare_song() {
         const pack_room::Block fb = block_of<P>(file);
         const bool in_file = fb.descriptor == 0 || (block_of<P>(e).descriptor == fb.descriptor && holds(fb, h, 6));
         if (unprepared && !in_file) {
-            damaged_stop(R, fb.descriptor);
+            noted_damaged_stop(R, file, fb);
         } else if (unprepared) {
             R.call_far(P::Rid::snd_link_instruments, e, bank);
             R.call_far(P::Rid::snd_relocate_song, e);
@@ -353,7 +361,7 @@ void snd_link_instruments() {
     const uint8_t c1 = is_null(h) ? 0 : R.byte_at(h.seg, uint16_t(h.off + 6));
     const pack_room::Block b = block_of<P>(e);
     if (!is_null(h) && !holds(b, Far{uint16_t(h.off + 7), h.seg}, NAME_LEN * c1)) {
-        damaged_stop(R, b.descriptor);
+        noted_damaged_stop(R, e, b);
     } else if (!is_null(h)) {
         for (uint16_t k = 0; k < c1; k++) {
             Far slot{uint16_t(h.off + 7 + 4 * k), h.seg};
@@ -416,7 +424,7 @@ void snd_relocate_song() {
             uint8_t c2 = R.byte_at(p.seg, p.off);
             p.off = uint16_t(p.off + 1);
             if (c2 != 0 && !holds(b, p, TRACK_RECORD * c2 - 1u)) {
-                damaged_stop(R, b.descriptor);
+                noted_damaged_stop(R, e, b);
                 break;
             }
             for (uint16_t j = 0; j < c2; j++) {
@@ -425,7 +433,7 @@ void snd_relocate_song() {
                 R.poll();
             }
         } else if (!walk_inside(b, p.seg, p.off, end)) {
-            damaged_stop(R, b.descriptor);
+            noted_damaged_stop(R, e, b);
             break;
         } else {
             walk_stream(R, p.seg, p.off, end, relocate, false);
@@ -464,7 +472,7 @@ void snd_link_samples() {
                 R.call_far(P::Rid::res_find_entry_opt, samples, R.local_addr(-4));
                 Far s = dx_ax_far();
                 if (!is_null(s) && !holds(b, Far{uint16_t(r.off + I_SAMPLE), r.seg}, I_LINKED - I_SAMPLE + 1u)) {
-                    damaged_stop(R, b.descriptor);
+                    noted_damaged_stop(R, bank, b);
                     break;
                 }
                 if (!is_null(s)) {

@@ -1,7 +1,7 @@
 // Songs and banks whose own directories, counts and sizes reach past their
 // blocks, on the program's own memory manager: the linking stops as the
-// loaders stop on a damaged file, naming the block's file, with nothing
-// changed outside the blocks handed out; a song or bank that exactly fills
+// loaders stop on a damaged file, naming the block's file (and telling the
+// host where its bytes lie), with nothing changed outside the blocks handed out; a song or bank that exactly fills
 // its block links as before, byte for byte.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/snd_driver_log.h"
 #include "game/kit/testing/sound_archive.h"
+#include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -45,11 +46,18 @@ void put(GameMachine<P>& m, uint16_t seg, uint16_t off, const Bytes& b) {
     for (size_t i = 0; i < b.size(); i++) m.poke(seg, uint16_t(off + i), {b[i]});
 }
 
+// Where the last damaged-file stop's note placed the bytes it is about.
+constexpr uint32_t NO_NOTE = 0xFFFFFFFF;
+uint32_t noted = NO_NOTE;
+void note_damaged(uint32_t at) { noted = at; }
+
 template <class P>
 struct Linking {
     GameMachine<P> m;
     pack_arena::Arena<P> a{m};
     Linking() {
+        noted = NO_NOTE;
+        cpu_damaged_hook = note_damaged;
         m.poke_text(P::dgroup, P::ds::snd_song_header_name, "HEAD");
         m.poke_text(P::dgroup, P::ds::snd_instr_table_name, "INST");
         m.poke_text(P::dgroup, P::ds::snd_track_table_name, "TRAK");
@@ -60,6 +68,12 @@ struct Linking {
                            P::ds::snd_drum_instr_4, P::ds::snd_drum_instr_5, P::ds::snd_drum_instr_6,
                            P::ds::snd_drum_instr_7})
             m.poke(P::dgroup, w, {0, 0, 0, 0});
+    }
+    // Whether the stop's note lies in the block at seg: the file read there
+    // is the one the run's end names.
+    bool noted_in(uint16_t seg) {
+        const pack_room::Block b = pack_room::block_holding<P>(uint32_t(seg) << 4);
+        return noted != NO_NOTE && noted >= b.start && noted < b.end;
     }
     uint16_t descriptor(uint16_t seg) { return pack_room::block_holding<P>(uint32_t(seg) << 4).descriptor; }
     std::string block_name(uint16_t d) {
@@ -134,6 +148,7 @@ TYPED_TEST(SongLinkRoom, AnInstrumentTablePastItsBlockStopsAndOneThatFillsItLink
             EXPECT_TRUE(s.a.stop.hit);
             EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
             EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
+            EXPECT_TRUE(s.noted_in(song)) << "the song's bytes, noted";
             EXPECT_EQ(s.block_name(s.a.stop.arg), "SONG.SND");
             Bytes now;
             for (size_t i = 0; i < f.bytes.size(); i++) now.push_back(s.m.byte(song, uint16_t(i)));
@@ -200,6 +215,7 @@ TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItR
             EXPECT_TRUE(s.a.stop.hit);
             EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
             EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
+            EXPECT_TRUE(s.noted_in(song)) << "the song's bytes, noted";
             Bytes now;
             for (size_t i = 0; i < f.bytes.size(); i++) now.push_back(s.m.byte(song, uint16_t(i)));
             EXPECT_TRUE(now == f.bytes) << "nothing written before the stop";
@@ -271,6 +287,7 @@ TYPED_TEST(SongLinkRoom, ASongHeaderPlacedPastTheBlockStops) {
         } else {
             EXPECT_TRUE(s.a.stop.hit);
             EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
+            EXPECT_TRUE(s.noted_in(song)) << "the song's bytes, noted";
             Bytes now;
             for (size_t i = 0; i < f.bytes.size(); i++) now.push_back(s.m.byte(song, uint16_t(i)));
             EXPECT_TRUE(now == f.bytes) << "nothing written before the stop";
@@ -307,6 +324,7 @@ TYPED_TEST(SampleLinkRoom, AnInstrumentLinkPastTheBankStopsAndOneThatFillsItLink
             EXPECT_TRUE(s.a.stop.hit);
             EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
             EXPECT_EQ(s.a.stop.arg, s.descriptor(bank));
+            EXPECT_TRUE(s.noted_in(bank)) << "the bank's bytes, noted";
             EXPECT_EQ(s.block_name(s.a.stop.arg), "BANK.SND");
             EXPECT_EQ(s.m.far_at(bank, uint16_t(at + 6)), (Far{uint16_t('R' | 'I' << 8), uint16_t('N' | 'G' << 8)})) << "not linked";
         }
@@ -346,6 +364,7 @@ TYPED_TEST(MusicStartRoom, AHeaderOfMoreTracksThanChannelsStops) {
             EXPECT_TRUE(s.a.stop.hit);
             EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
             EXPECT_EQ(s.a.stop.arg, s.descriptor(song));
+            EXPECT_TRUE(s.noted_in(song)) << "the song's bytes, noted";
         }
     }
 }
