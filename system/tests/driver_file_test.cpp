@@ -87,7 +87,7 @@ TEST_F(DriverFileDeathTest, ADamagedDriverFileStopsTheRunNamingIt) {
             bytes[c.at + 1u] = uint8_t(c.value >> 8);
         }
         const uint32_t count = c.count != 0 ? c.count : uint32_t(bytes.size());
-        EXPECT_EXIT((setenv("JABWELL_DUMP", "1", 1), read_to_segment(c.name, bytes, count)),
+        EXPECT_EXIT((cpu_stop_aborts = false, read_to_segment(c.name, bytes, count)),
                     testing::ExitedWithCode(3),
                     std::string("^jabwell: the sound driver ") + c.name + " is damaged: " + c.why + "\n$")
             << c.name << " " << c.why;
