@@ -122,15 +122,8 @@ std::string empty_line(const std::string& folder, int disk) {
            (disk == 0 ? "first" : "second");
 }
 
-}  // namespace
-
-std::string host_empty_images_note(const std::string& folder, const char* program_name) {
-    ImagesHeld held;
-    if (!images_held(folder, program_name, &held)) return std::string();
-    if (held.same) {
-        return folder + "/disk1.img and " + folder + "/disk2.img hold the same files: one floppy given twice, and the " +
-               "game's first, with " + program_name + ", is not there";
-    }
+// A line for each image that holds no files.
+std::string empty_lines(const std::string& folder, const ImagesHeld& held) {
     std::string note;
     for (int disk = 0; disk < 2; ++disk) {
         if (held.disks & (1 << disk)) continue;
@@ -140,14 +133,20 @@ std::string host_empty_images_note(const std::string& folder, const char* progra
     return note;
 }
 
+}  // namespace
+
+std::string host_empty_images_note(const std::string& folder, const char* program_name) {
+    ImagesHeld held;
+    if (!images_held(folder, program_name, &held)) return std::string();
+    if (held.same) {
+        return folder + "/disk1.img and " + folder + "/disk2.img hold the same files: one floppy given twice, and the " +
+               "game's first, with " + program_name + ", is not there";
+    }
+    return empty_lines(folder, held);
+}
+
 std::string host_start_images_note(const std::string& folder, const char* program_name) {
     ImagesHeld held;
     if (!images_held(folder, program_name, &held) || !held.program) return std::string();
-    std::string note;
-    for (int disk = 0; disk < 2; ++disk) {
-        if (held.disks & (1 << disk)) continue;
-        if (!note.empty()) note += "\n";
-        note += empty_line(folder, disk);
-    }
-    return note;
+    return empty_lines(folder, held);
 }

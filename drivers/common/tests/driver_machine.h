@@ -4,6 +4,8 @@
 // offset. Each driver's machine adds its own devices and image data.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -69,6 +71,18 @@ public:
         CallResult r = slot(n, args);
         below = word(cpu_regs.SS, at);
         return r;
+    }
+    // An empty slot n builds and drops a frame: entered with AX 1234h and
+    // BP B0B0h, it returns with AX `ax` and BP as it was, and BP in the word
+    // just below the stack.
+    void expect_empty_slot(int n, uint16_t ax = 0x1234) {
+        uint16_t below = 0;
+        cpu_regs.AX = 0x1234;
+        CallResult r = slot_with_bp(n, 0xB0B0, below, {0, 0, 0});
+        EXPECT_TRUE(r.returned) << n;
+        EXPECT_EQ(r.regs.AX, ax) << n;
+        EXPECT_EQ(r.regs.BP, 0xB0B0) << n;
+        EXPECT_EQ(below, 0xB0B0) << n;
     }
     uint8_t drv(uint16_t off) const { return byte(DRV_SEG, off); }
     uint16_t drv_word(uint16_t off) const { return word(DRV_SEG, off); }

@@ -192,13 +192,7 @@ TEST(Las7Midi, SlotsAndTheirMessages) {
 TEST(Las7Midi, TheEmptySlotsPushAndPopBp) {
     Las7Machine m;
     for (int n : {5, 14, 15, 16, 17, 18}) {
-        uint16_t below = 0;
-        cpu_regs.AX = 0x1234;
-        CallResult r = m.slot_with_bp(n, 0xB0B0, below, {0, 0, 0});
-        ASSERT_TRUE(r.returned) << n;
-        EXPECT_EQ(r.regs.AX, n == 18 ? 0x00FF : 0x1234) << n;
-        EXPECT_EQ(r.regs.BP, 0xB0B0) << n;
-        EXPECT_EQ(below, 0xB0B0) << n;
+        m.expect_empty_slot(n, n == 18 ? 0x00FF : 0x1234);
         EXPECT_TRUE(m.take().empty()) << n;
     }
 }

@@ -65,15 +65,7 @@ TEST(Spk7Frame, ExactlyTheDriversOffsetsAnswer) {
 // the word just below the stack.
 TEST(Spk7Frame, TheEmptySlotsPushAndPopBp) {
     Spk7Machine m;
-    for (int n : {4, 7, 9, 11, 19}) {
-        uint16_t below = 0;
-        cpu_regs.AX = 0x1234;
-        CallResult r = m.slot_with_bp(n, 0xB0B0, below, {0, 0, 0});
-        ASSERT_TRUE(r.returned) << n;
-        EXPECT_EQ(r.regs.AX, 0x1234) << n;
-        EXPECT_EQ(r.regs.BP, 0xB0B0) << n;
-        EXPECT_EQ(below, 0xB0B0) << n;
-    }
+    for (int n : {4, 7, 9, 11, 19}) m.expect_empty_slot(n);
 }
 
 TEST(Spk7Frame, InitAndSilenceTouchVoicesZeroToFourOnly) {

@@ -94,15 +94,7 @@ TEST(Tns7Frame, OffsetsInitAndSilence) {
 // the word just below the stack.
 TEST(Tns7Frame, TheEmptySlotsPushAndPopBp) {
     Tns7Machine m;
-    for (int n : {4, 9, 15, 16, 19}) {
-        uint16_t below = 0;
-        cpu_regs.AX = 0x1234;
-        CallResult r = m.slot_with_bp(n, 0xB0B0, below, {0, 0, 0});
-        ASSERT_TRUE(r.returned) << n;
-        EXPECT_EQ(r.regs.AX, 0x1234) << n;
-        EXPECT_EQ(r.regs.BP, 0xB0B0) << n;
-        EXPECT_EQ(below, 0xB0B0) << n;
-    }
+    for (int n : {4, 9, 15, 16, 19}) m.expect_empty_slot(n);
 }
 
 TEST(Tns7Voices, DivisorsOfFrequenciesAndKeys) {
