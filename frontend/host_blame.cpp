@@ -57,7 +57,6 @@ std::string host_cause_line(const HostCause& c) {
                ", which it read: " + c.last_read + " is likely damaged";
     if (c.missed && !c.name_damaged && !c.missing.empty())
         return "the last file it asked for and did not find: " + c.missing;
-    if (!c.stray_entry.empty()) return "the file an archive look-up left for other bytes, the likely cause: " + c.stray_entry;
     if (!c.last_read.empty()) return "the last file it read, the likely cause: " + c.last_read;
     if (!c.program.empty()) return "it had read no file: its program, the likely cause: " + c.program;
     return std::string();
@@ -91,9 +90,6 @@ HostCause host_cause_now(int32_t code) {
     c.name_damaged = dos_missing_name_damaged();
     c.listed_as = safe(dos_missing_listed_as());
     c.name_source = safe(dos_missing_name_source());
-    // Only the game's own error stop: the look-up's bytes may have led it
-    // there (an order its surfaces broke, a picture out of shape).
-    if (code == 3) c.stray_entry = safe(dos_stray_entry_file());
     c.last_read = safe(dos_last_read_file());
     // A stop, or the game's own error stop (its run-time library's abort,
     // exit code 3), before it read any file: its own data was all it had.

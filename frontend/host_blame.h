@@ -15,7 +15,6 @@ struct HostCause {
     bool name_damaged = false;   // the missed name is no DOS file's name, or lost its extension
     std::string listed_as;       // for a name that lost its extension, the file the floppies hold
     std::string name_source;     // the file that holds the missed name's text
-    std::string stray_entry;     // the file an archive look-up that left its archive's data took bytes from
     std::string last_read;       // the last file it read
     std::string program;         // the program's file, where it may be named
 };

@@ -479,20 +479,17 @@ TEST(HostStartup, TheGameEndGivesItsLastLinesOnTheScreen) {
 
 // The likely cause, first found first: the file whose bytes the stopped
 // code was using, a missed file (a damaged name by the file its text came
-// from), the file an archive look-up that left its archive took, the last
-// file read, the program; none for nothing known.
+// from), the last file read, the program; none for nothing known.
 TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     HostCause all;
     all.stop_file = "SPK7.DRV";
     all.missed = true;
     all.missing = "FAN.PAK or FAN.RAW";
     all.name_source = "ZQKMCGA.EXE";
-    all.stray_entry = "PIC16.ARC";
     all.last_read = "PIC08.ARC";
     all.program = "ZQKMCGA.EXE";
-    HostCause missed = all, damaged = all, listed = all, stray = all, read = all, program = all, none;
-    missed.stop_file = damaged.stop_file = listed.stop_file = stray.stop_file = read.stop_file = program.stop_file =
-        "";
+    HostCause missed = all, damaged = all, listed = all, read = all, program = all, none;
+    missed.stop_file = damaged.stop_file = listed.stop_file = read.stop_file = program.stop_file = "";
     // One name missed after a file of its stem was read under another
     // extension; the same stem of another length, the same name, and both
     // names missed after that read are plain misses.
@@ -505,8 +502,7 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     damaged.name_damaged = listed.name_damaged = true;
     listed.missing = "efseq";
     listed.listed_as = "EFSEQ.SNG";
-    stray.missed = read.missed = program.missed = false;
-    read.stray_entry = program.stray_entry = "";
+    read.missed = program.missed = false;
     program.last_read = "";
     const struct {
         const HostCause& cause;
@@ -522,7 +518,6 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
         {damaged, "the last file it asked for has a damaged name, whose text comes from ZQKMCGA.EXE, the likely cause"},
         {listed, "the last file it asked for, efseq, is EFSEQ.SNG on the floppies: its name is damaged, whose text "
                  "comes from ZQKMCGA.EXE, the likely cause"},
-        {stray, "the file an archive look-up left for other bytes, the likely cause: PIC16.ARC"},
         {read, "the last file it read, the likely cause: PIC08.ARC"},
         {program, "it had read no file: its program, the likely cause: ZQKMCGA.EXE"},
         {none, ""},
@@ -563,13 +558,7 @@ TEST(HostBlame, AStopNamesTheFileOfItsCallOrItsCode) {
         EXPECT_EQ(cause.stop_file, c.stop_file);
         EXPECT_EQ(cause.program, c.program);
     }
-    // An archive look-up past its file's end, the newest: named for the
-    // game's own error stop only.
-    dos_fill("PIC16.ARC", 0x52B8, 0, 0xB3);
-    dos_note_entry(0x52C46, 0x52B80);
     cpu_stop_place = CpuStopPlace{};
-    EXPECT_EQ(host_cause_now(3).stray_entry, "PIC16.ARC");
-    EXPECT_EQ(host_cause_now(1).stray_entry, "");
     // The game's own damaged-file stop names the file whose bytes it found
     // damaged; another exit code does not.
     dos_fill("samps.SMP", 0x4BA0, 0, 2064);  // read last
