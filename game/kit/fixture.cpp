@@ -134,10 +134,11 @@ CallResult RoutineMachine::run(RoutineFn fn, RoutineKind kind, std::initializer_
     if (kind != RoutineKind::NEAR) Routine::push(RETURN_CS);
     Routine::push(RETURN_IP);
 
-    // memcpy, not a vector's assign: under AddressSanitizer the copy that
-    // assign makes (memmove) runs a byte at a time, a megabyte each call.
-    before_.resize(MEMORY_SIZE);
-    std::memcpy(before_.data(), cpu_memory, MEMORY_SIZE);
+    // memcpy into a buffer made once and left unfilled: a vector's assign
+    // copies a byte at a time under AddressSanitizer, and its first resize
+    // would zero a megabyte only to overwrite it.
+    if (!before_) before_ = std::make_unique_for_overwrite<uint8_t[]>(MEMORY_SIZE);
+    std::memcpy(before_.get(), cpu_memory, MEMORY_SIZE);
     run_sp_ = STACK_TOP;
     cycle_limit_ = cpu_cycles + budget;
     target_ = fn;
@@ -169,7 +170,7 @@ CallResult RoutineMachine::run(RoutineFn fn, RoutineKind kind, std::initializer_
 
 ByteRanges RoutineMachine::writes() const {
     ByteRanges out;
-    if (before_.empty()) return out;
+    if (!before_) return out;
     uint32_t stack_lo = lin(cpu_regs.SS, uint16_t(run_sp_ - STACK_WINDOW)), stack_hi = lin(cpu_regs.SS, run_sp_);
     for (uint32_t a = 0; a < MEMORY_SIZE; a++) {
         if (before_[a] == cpu_memory[a] || (a >= stack_lo && a < stack_hi)) continue;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -138,7 +139,7 @@ private:
     std::map<uint8_t, std::function<void()>> int_answers_;
     std::map<uint16_t, std::function<uint8_t()>> in_answers_;
     std::deque<Fake> fakes_;
-    std::vector<uint8_t> before_;
+    std::unique_ptr<uint8_t[]> before_;  // memory as the call found it, for writes()
     std::jmp_buf escape_;
     RoutineFn target_ = nullptr;
     bool target_returned_ = false;
