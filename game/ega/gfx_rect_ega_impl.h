@@ -292,10 +292,10 @@ inline void dec_ah() {
 template <class P>
 void narrow_planes(Here<P>& R);
 
-// The test that closes that loop: greater goes on with the next plane.
+// The test that closes that loop: greater goes on with the next plane, else
+// the jump to the exit, a poll point like the loop's back edge.
 template <class P>
-void narrow_test(Here<P>& R) {
-    R.pass(P::Rid::gfx_fill_rect_narrow_next_plane_ega);
+void narrow_close(Here<P>& R) {
     R.block(1);
     if (cpu_regs.ZF == 0 && cpu_regs.SF == cpu_regs.OF) {
         R.poll();
@@ -303,6 +303,12 @@ void narrow_test(Here<P>& R) {
     }
     R.poll(FILL_EXIT);
     close(R);
+}
+
+template <class P>
+void narrow_test(Here<P>& R) {
+    R.pass(P::Rid::gfx_fill_rect_narrow_next_plane_ega);
+    narrow_close(R);
 }
 
 template <class P>
@@ -506,12 +512,7 @@ void gfx_fill_rect_ega() {
 template <class P>
 void gfx_fill_rect_narrow_next_plane_ega() {
     Here<P> R{P::Rid::gfx_fill_rect_narrow_next_plane_ega};
-    R.block(1);
-    if (cpu_regs.ZF == 0 && cpu_regs.SF == cpu_regs.OF) {
-        R.poll();
-        return gfx_rect_ega_detail::narrow_planes(R);
-    }
-    gfx_rect_ega_detail::close(R);
+    gfx_rect_ega_detail::narrow_close(R);
 }
 
 template <class P>

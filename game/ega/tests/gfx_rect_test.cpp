@@ -429,6 +429,7 @@ TEST(EgaFillRect, NarrowPlaneLoopReportsEachPlaneAndItsEntryRunsOn) {
         Ega::fn[size_t(g_entry)]();
     }, RoutineKind::FAR, {6, 2, 4, 5, 0x0B}).returned);
     EXPECT_EQ(difference(surface_picture(part, s), surface_ground(s)), "");
+    EXPECT_EQ(cpu_ip, 0x4E39) << "the jump to the exit, a poll point";
 }
 
 // Entered with the flags of a count still above 0 after plane 0, the loop
