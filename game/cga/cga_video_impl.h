@@ -2,7 +2,10 @@
 // Included only by the module file that instantiates them.
 #pragma once
 
+#include <cstdint>
+
 #include "game/cga/cga_video.h"
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 
 namespace cga_video_detail {
@@ -26,6 +29,39 @@ struct Group {
 };
 constexpr Group BANDS[] = {{88, 0xAAAA}, {104, 0xFFFF}, {120, 0x5555}};
 constexpr uint16_t BAND_X1 = 15, BAND_X2 = 304, BAND_ROWS = 4;
+
+// The backdrop's picture as the run-length drawer will read it, on the host
+// without cycles, before it is drawn: its header and its records, up to the
+// end byte, lie in the memory block that holds the packed file. The packer
+// does not make that sure: an entry count with its top bit set packs no
+// entry but keeps the names, and the look-up then finds the picture through
+// offsets never written, outside the file; a literal stretch of 32768 bytes
+// or more goes out behind one control byte, its negated length's low byte,
+// and the pixels after that byte are read as records. The drawer reads the
+// width, the position and the records, and nothing else: the records alone
+// decide the rows, and the height is not looked at. A file in no block is
+// drawn as it is. A stream with more records than its segment has bytes has
+// come back to a record it began before, and never ends.
+template <class P>
+bool overlay_lies_in_file(Far file, Far e) {
+    using H = Here<P>;
+    constexpr uint16_t HEADER = 16;
+    constexpr uint32_t RECORDS = 0x10000;
+    const pack_room::Block b = pack_room::block_of<P>(file);
+    if (b.descriptor == 0) return true;
+    if (!pack_room::inside(b, e.seg, e.off, HEADER)) return false;
+    uint16_t p = uint16_t(e.off + HEADER);
+    for (uint32_t k = 0; k < RECORDS; k++) {
+        if (!pack_room::inside(b, e.seg, p, 1)) return false;
+        const uint8_t c = H::byte_at(e.seg, p);
+        p = uint16_t(p + 1);
+        if (c == 0) return true;
+        const uint16_t data = c < 0x80 ? 1 : uint16_t(0x100 - c);
+        if (!pack_room::inside(b, e.seg, p, data)) return false;
+        p = uint16_t(p + data);
+    }
+    return false;
+}
 
 }  // namespace cga_video_detail
 
@@ -174,6 +210,11 @@ void ui_load_overlay_picture() {  // 2AA4:015C
     R.block(4);
     R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
     R.block(2);
+    // A damaged picture is the loaders' damaged-file stop, naming the file.
+    if (!overlay_lies_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far())) {
+        pack_room::damaged_stop(R, name);
+        return R.leave_ret_far();
+    }
     R.call_far(P::Rid::gfx_draw_rle_bitmap_cga, dx_ax_far());
     R.block(3);
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 #include "game/tandy/ui_picture_tandy.h"
 
@@ -24,6 +25,40 @@ constexpr Line BANDS[] = {
     {104, 15, 302, 0x7777}, {105, 15, 302, 0xFFFF}, {106, 15, 302, 0x7777}, {107, 15, 302, 0x8888},
     {120, 17, 302, 0x1111}, {121, 17, 302, 0x9999}, {122, 17, 302, 0x1111}, {123, 17, 302, 0x1111},
 };
+
+// The overlay's picture as the plain run-length drawer will read it, on the
+// host without cycles, before it is drawn: its header and its stream, up to
+// the end byte, lie in the memory block that holds the packed file, and the
+// stream decodes to no more bytes than its header's bytes a row times its
+// rows. The drawer trusts both and would write wherever the row table and
+// wrapped offsets lead, for a stream that never ends without end. The
+// packer writes a good stream, but it lets an entry's bytes run round their
+// segment, over the entry's own start and the last bytes of the one before
+// it. A file in no block is drawn as it is. A stream with more records than
+// its segment has bytes has come back to a record it began before, and
+// never ends.
+template <class P>
+bool overlay_lies_in_file(Far file, Far e) {
+    using H = Here<P>;
+    constexpr uint16_t HEADER = 16, ROWS = 2;
+    constexpr uint32_t RECORDS = 0x10000;
+    const pack_room::Block b = pack_room::block_of<P>(file);
+    if (b.descriptor == 0) return true;
+    if (!pack_room::inside(b, e.seg, e.off, HEADER)) return false;
+    const uint64_t most = uint64_t(H::word_at(e.seg, e.off)) * H::word_at(e.seg, uint16_t(e.off + ROWS));
+    uint64_t laid = 0;
+    uint16_t p = uint16_t(e.off + HEADER);
+    for (uint32_t k = 0; k < RECORDS; k++) {
+        if (!pack_room::inside(b, e.seg, p, 1)) return false;
+        const uint8_t c = H::byte_at(e.seg, p);
+        p = uint16_t(p + 1);
+        if (c == 0) return true;
+        const uint16_t bytes = c < 0x80 ? c : uint16_t(0x100 - c), read = c < 0x80 ? 1 : bytes;
+        if (!pack_room::inside(b, e.seg, p, read) || (laid += bytes) > most) return false;
+        p = uint16_t(p + read);
+    }
+    return false;
+}
 
 }  // namespace ui_picture_tandy_detail
 
@@ -75,6 +110,11 @@ void ui_load_overlay_picture_tandy() {  // 2AA4:0212
     R.block(4);
     R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
     R.block(2);
+    // A damaged picture is the loaders' damaged-file stop, naming the file.
+    if (!overlay_lies_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far())) {
+        pack_room::damaged_stop(R, name);
+        return R.leave_ret_far();
+    }
     R.call_far(P::Rid::gfx_draw_rle_bitmap_tandy, dx_ax_far());
     R.block(3);
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});

@@ -188,4 +188,81 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     EXPECT_EQ(m.ds_word(Cga::ds::draw3d_overlay_picture), 1);
 }
 
+// The overlay file as one block of the memory manager at 6000h, with a
+// block of two paragraphs of its own at 7000h above it (their table at
+// DS:7E40); the picture the look-up gives at `entry` in the file, or in the
+// other block.
+struct Overlay {
+    uint16_t paragraphs;
+    uint16_t entry;
+    uint16_t width, height;
+    std::vector<uint8_t> stream;  // from the header's end
+    uint8_t fill = 0;             // the file's other bytes
+    bool in_other_block = false;
+};
+
+// What the load did: whether it drew and the damaged-file stop's arguments.
+struct Loaded {
+    bool drawn = false;
+    std::vector<uint16_t> stop;
+};
+
+Loaded load_overlay(const Overlay& o) {
+    constexpr uint16_t FILE = 0x6000, OTHER = 0x7000, TABLE = 0x7E40, NAME = 0x6A20;
+    M m;
+    m.set_ds_word(Cga::ds::overlay_names, NAME);
+    m.set_ds_word(Cga::ds::mem_table_first, TABLE), m.set_ds_word(Cga::ds::mem_table_last, uint16_t(TABLE + 18));
+    m.set_ds_word(TABLE + 12, o.paragraphs), m.set_ds_word(TABLE + 14, FILE), m.set_ds_word(TABLE + 16, 2);
+    m.set_ds_word(TABLE + 30, 2), m.set_ds_word(TABLE + 32, OTHER), m.set_ds_word(TABLE + 34, 2);
+    for (uint32_t i = 0; i < uint32_t(o.paragraphs) << 4; i++) m.poke(FILE, uint16_t(i), {o.fill});
+    const uint16_t seg = o.in_other_block ? OTHER : FILE;
+    m.poke_word(seg, o.entry, o.width), m.poke_word(seg, uint16_t(o.entry + 2), o.height);
+    for (size_t i = 0; i < o.stream.size(); i++) m.poke(seg, uint16_t(o.entry + 16 + i), {o.stream[i]});
+    m.fake(Rid::mod_load_picture_cga).action = [] { cpu_regs.AX = 0, cpu_regs.DX = FILE; };
+    m.fake(Rid::res_find_entry).action = [&o, seg] { cpu_regs.AX = o.entry, cpu_regs.DX = seg; };
+    for (Rid r : {Rid::front_load_file_or_prompt, Rid::surf_save_contexts, Rid::surf_select_back_buffer, Rid::mem_free,
+                  Rid::bout_frame_view_a, Rid::surf_create_view_buffer, Rid::gfx_copy_rect_to_bitmap_at_cga,
+                  Rid::surf_restore_contexts})
+        m.fake(r);
+    Fake& draw = m.fake(Rid::gfx_draw_rle_bitmap_cga);
+    Fake& fatal = m.fake(Rid::sys_fatal_error);
+    EXPECT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+    Loaded l;
+    l.drawn = draw.count() != 0;
+    if (fatal.count() != 0) l.stop = {fatal.arg(0, 0), fatal.arg(0, 1)};
+    return l;
+}
+
+// The overlay's picture is read before the run-length drawer, which trusts
+// its stream, lays it down: one whose header or records leave the file's
+// block before the end byte, or whose records never end, is the
+// damaged-file stop naming the file, and nothing is drawn. The drawer
+// reads no height, so a stream longer than the width times the height word
+// is drawn.
+TEST(CgaPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
+    const std::vector<uint8_t> fits{0x04, 7, 0xFC, 1, 2, 3, 4, 0x00};  // 4 repeated, 4 literal, end
+    struct Case {
+        const char* what;
+        Overlay o;
+        bool damaged;
+    } cases[] = {
+        {"a stream that ends in the file", {2, 0x0004, 4, 2, fits}, false},
+        {"more bytes than width x the height word", {2, 0x0004, 4, 1, fits}, false},
+        {"the end byte the block's last", {2, uint16_t(32 - 16 - fits.size()), 4, 2, fits}, false},
+        {"the end byte past the block", {2, uint16_t(32 - 16 - fits.size() + 1), 4, 2, fits}, true},
+        {"a literal run past the block", {2, uint16_t(32 - 16 - 4), 4, 2, fits}, true},
+        {"no end byte in the block", {2, 0x0004, 80, 200, {}, 0x7F}, true},
+        {"the header past the block", {2, 0x0018, 4, 2, {}}, true},
+        {"the picture in a block of its own", {2, 0x0004, 4, 2, fits, 0, true}, true},
+        {"a stream that never ends", {0x1000, 0, 0xFFFF, 0xFFFF, {}, 0x01}, true},  // one-byte runs round the segment
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded l = load_overlay(c.o);
+        EXPECT_EQ(l.drawn, !c.damaged);
+        if (c.damaged) EXPECT_EQ(l.stop, (std::vector<uint16_t>{Cga::ds::msg_packed_failed, 0x6A20}));
+        else EXPECT_TRUE(l.stop.empty());
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

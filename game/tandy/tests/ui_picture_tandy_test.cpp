@@ -1,6 +1,7 @@
 // The Tandy picture module against recording fakes: the band lines by the
-// fight phase, the memory reserve, the overlay picture's steps in order, the
-// picture drawn at its own position and the empty palette picture.
+// fight phase, the memory reserve, the overlay picture's steps in order and
+// its damaged picture stopped, the picture drawn at its own position and the
+// empty palette picture.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -106,6 +107,80 @@ TEST(TandyPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         EXPECT_EQ((Far{f[10]->arg(0, 0), f[10]->arg(0, 1)}), (Far{0x0000, 0x6400}));
         EXPECT_EQ(f[3]->arg(0, 0), f[11]->arg(0, 0)) << "the same save block";
         EXPECT_EQ(m.ds_word(ds::draw3d_overlay_picture), 1);
+    }
+}
+
+// The packed overlay file as one block of the memory manager at 6000h (its
+// table at DS:7E40, one descriptor), the picture entry at `entry` in it.
+struct Overlay {
+    uint16_t paragraphs;
+    uint16_t entry;
+    uint16_t width, height;       // bytes a row, rows
+    std::vector<uint8_t> stream;  // from the header's end
+    uint8_t fill = 0;             // the block's other bytes
+};
+
+// What the load did: whether it drew and the damaged-file stop's arguments.
+struct Loaded {
+    bool drawn = false;
+    std::vector<uint16_t> stop;
+};
+
+constexpr uint16_t OVERLAY_NAME = 0x0500;  // the test's own place
+
+Loaded load_overlay(const Overlay& o) {
+    constexpr uint16_t FILE = 0x6000, TABLE = 0x7E40;
+    M m;
+    m.set_ds_word(ds::overlay_names, OVERLAY_NAME);
+    m.set_ds_word(ds::mem_table_first, TABLE), m.set_ds_word(ds::mem_table_last, TABLE);
+    m.set_ds_word(TABLE + 12, o.paragraphs), m.set_ds_word(TABLE + 14, FILE), m.set_ds_word(TABLE + 16, 1);
+    for (uint32_t i = 0; i < uint32_t(o.paragraphs) << 4; i++) m.poke(FILE, uint16_t(i), {o.fill});
+    m.poke_word(FILE, o.entry, o.width), m.poke_word(FILE, uint16_t(o.entry + 2), o.height);
+    for (size_t i = 0; i < o.stream.size(); i++) m.poke(FILE, uint16_t(o.entry + 16 + i), {o.stream[i]});
+    m.fake(Rid::mod_picture_entry_tandy).action = [] { cpu_regs.AX = 0, cpu_regs.DX = FILE; };
+    m.fake(Rid::res_find_entry).action = [&o] { cpu_regs.AX = o.entry, cpu_regs.DX = FILE; };
+    for (Rid r : {Rid::front_load_file_or_prompt, Rid::surf_save_contexts, Rid::surf_select_back_buffer, Rid::mem_free,
+                  Rid::bout_frame_view_a, Rid::surf_create_view_buffer, Rid::gfx_grab_bitmap_tandy,
+                  Rid::surf_restore_contexts})
+        m.fake(r);
+    Fake& draw = m.fake(Rid::gfx_draw_rle_bitmap_tandy);
+    Fake& fatal = m.fake(Rid::sys_fatal_error);
+    EXPECT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+    Loaded l;
+    l.drawn = draw.count() != 0;
+    if (fatal.count() != 0) l.stop = {fatal.arg(0, 0), fatal.arg(0, 1)};
+    return l;
+}
+
+// The overlay's packed picture is read before the plain drawer, which
+// trusts its stream, lays it down: one whose header or stream leaves the
+// file's block before its end byte, never ends or decodes to more than its
+// bytes a row times its rows is the damaged-file stop naming the file, and
+// nothing is drawn.
+TEST(TandyPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
+    const std::vector<uint8_t> fits{0x04, 7, 0xFC, 1, 2, 3, 4, 0x00};  // 4 repeated, 4 literal, end
+    struct Case {
+        const char* what;
+        Overlay o;
+        bool damaged;
+    } cases[] = {
+        {"a stream of bytes a row x rows", {2, 0x0004, 4, 2, fits}, false},
+        {"fewer bytes than the header's rows", {2, 0x0004, 4, 3, fits}, false},
+        {"the end byte the block's last", {2, uint16_t(32 - 16 - fits.size()), 4, 2, fits}, false},
+        {"a file in no block", {0, 0x0018, 4, 1, fits}, false},
+        {"the end byte past the block", {2, uint16_t(32 - 16 - fits.size() + 1), 4, 2, fits}, true},
+        {"a literal group past the block", {2, uint16_t(32 - 16 - 4), 4, 2, fits}, true},
+        {"no end byte in the block", {2, 0x0004, 160, 200, {}, 0x7F}, true},
+        {"more bytes than bytes a row x rows", {2, 0x0004, 4, 1, fits}, true},
+        {"the header past the block", {2, 0x0018, 4, 2, {}}, true},
+        {"a stream that never ends", {0x1000, 0, 0xFFFF, 0xFFFF, {}, 0x01}, true},  // one-byte runs round the segment
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded l = load_overlay(c.o);
+        EXPECT_EQ(l.drawn, !c.damaged);
+        if (c.damaged) EXPECT_EQ(l.stop, (std::vector<uint16_t>{ds::msg_packed_failed, OVERLAY_NAME}));
+        else EXPECT_TRUE(l.stop.empty());
     }
 }
 
