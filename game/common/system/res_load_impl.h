@@ -237,6 +237,18 @@ void find_body(Here<P>& R) {
         // The data area's address from the archive's segment alone (an
         // archive starts a block: its offset word is 0 in every call).
         uint32_t linear = uint32_t(cpu_regs.DS) * 16 + uint16_t(ARC_NAMES + 8 * n) + offset;
+        // An entry whose data would begin past the block that holds the
+        // archive is a directory the file no longer backs (a file cut
+        // short): the loaders' damaged-file stop, naming the archive's block.
+        const pack_room::Block b = pack_room::block_holding<P>(uint32_t(cpu_regs.DS) * 16);
+        if (b.descriptor != 0 && (linear < b.start || linear > b.end)) {
+            pack_room::note_damaged(uint32_t(cpu_regs.DS) * 16);
+            cpu_regs.DS = P::dgroup;
+            pack_room::damaged_stop(R, b.descriptor);
+            cpu_regs.AX = cpu_regs.DX = 0;
+            R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+            return R.leave_ret_far();
+        }
         cpu_regs.DX = uint16_t(linear >> 4);
         cpu_regs.AX = cpu_regs.BX = uint16_t(linear & 0x0F);
         load_notes::entry_found(Far{R.arg(ARC_OFF), R.arg(ARC_SEG)}, Far{cpu_regs.AX, cpu_regs.DX});

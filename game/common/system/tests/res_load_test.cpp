@@ -455,6 +455,41 @@ TYPED_TEST(ResLoad, ALookUpNotesItsEntryWithItsArchive) {
     }
 }
 
+// An archive in a block of two paragraphs: an entry whose data begins at
+// the block's end (an empty last entry) or inside it is given; one that
+// begins past it (a file cut short under its directory) or below the
+// archive is the damaged-file stop naming the block, whatever the look-up's
+// mode.
+TYPED_TEST(ResLoad, ALookUpPastItsArchivesBlockIsADamagedFile) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const struct {
+        uint32_t offset;
+        bool damaged;
+    } cases[] = {{0, false}, {17, false}, {18, false}, {19, true}, {0x10000, true}, {0xFFFFFFF2u, false}, {0xFFFFFFF1u, true}};
+    for (const auto& c : cases)
+        for (typename P::Rid id : {P::Rid::res_find_entry_opt, P::Rid::res_find_entry}) {
+            SCOPED_TRACE(testing::Message() << "offset " << c.offset << " entry " << int(id));
+            M m;
+            setup(m);
+            fake_fatal(m);
+            m.set_ds_word(uint16_t(slot(1) + 12), 2), m.set_ds_word(uint16_t(slot(1) + 14), 0x6000);
+            m.set_ds_word(uint16_t(slot(1) + 16), 1);
+            const Bytes a = archive({{'A', 0, 0, 0}}, {c.offset});
+            std::copy(a.begin(), a.end(), cpu_memory + RoutineMachine::lin(0x6000, 0));
+            m.poke_text(P::dgroup, NAME, "A");
+            CallResult r = m.call(id, {0, 0x6000, NAME});
+            if (!c.damaged) {
+                ASSERT_TRUE(r.returned);
+                EXPECT_EQ(cpu_linear(r.regs.DX, r.regs.AX), uint32_t(0x60000u + 14 + c.offset));
+                continue;
+            }
+            EXPECT_TRUE(r.exited);
+            EXPECT_EQ(stop.msg, P::ds::msg_packed_failed);
+            EXPECT_EQ(stop.arg, slot(1)) << "the archive's block named";
+        }
+}
+
 TYPED_TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
     using P = TypeParam;
     using M = GameMachine<P>;
