@@ -664,8 +664,8 @@ void zero_text(std::string& bytes, const std::string& text, size_t from = 0) {
 // read; a missed name whose text is damaged is never printed: the file its
 // text came from is named; the game's own damaged-file stop names the file
 // whose bytes it found damaged (a song, not a file read after it), or the
-// archive that sent it to them; a name copied from past a cut archive's
-// end is that archive's text; a miss of another form of a file it found
+// archive that sent it to them (a look-up past a cut archive's block
+// among them); a miss of another form of a file it found
 // and read (FAN.RAW after a damaged FAN.PAK) names that file as likely
 // damaged.
 TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
@@ -695,8 +695,8 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     damaged_copy(work / "files", work / "picture", "PIC06.ARC", [](std::string& b) {
         for (size_t i = 16; i < b.size(); ++i) b[i] = char(~b[i]);
     });
-    // A picture archive cut to half: its look-up goes past the file's end,
-    // and the name the game copies from there to its stack is no file's.
+    // A picture archive cut to half: its look-up would begin past the
+    // archive's block, the look-up's own damaged-file stop.
     damaged_copy(work / "files", work / "cut", "PIC15.ARC", [](std::string& b) { b.resize(b.size() / 2); });
     damaged_copy(work / "files", work / "song", "EFSEQ.SNG", [](std::string& b) { b.resize(b.size() / 2); });
     damaged_copy(work / "files", work / "fan", "FAN.PAK", [](std::string& b) { b.assign(b.size(), '\0'); });
@@ -729,9 +729,7 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         {"picture n spk7.drv d",
          ended + "jabwell: the file whose bytes the stopped code was using, the likely cause: PIC06.ARC\n", &bout},
         {"cut n spk7.drv d",
-         ended + "jabwell: the last file it asked for has a damaged name, whose text comes from PIC15.ARC, the likely "
-                 "cause\n",
-         &bout},
+         ended + "jabwell: the file whose bytes the stopped code was using, the likely cause: PIC15.ARC\n", &bout},
         {"song n spk7.drv d", ended + "jabwell: the file whose bytes the stopped code was using, the likely cause: "
                                       "EFSEQ.SNG\n"},
         {"fan n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: FAN.RAW, after FAN.PAK, "
