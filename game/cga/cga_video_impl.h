@@ -40,27 +40,11 @@ constexpr uint16_t BAND_X1 = 15, BAND_X2 = 304, BAND_ROWS = 4;
 // and the pixels after that byte are read as records. The drawer reads the
 // width, the position and the records, and nothing else: the records alone
 // decide the rows, and the height is not looked at. A file in no block is
-// drawn as it is. A stream with more records than its segment has bytes has
-// come back to a record it began before, and never ends.
+// drawn as it is.
 template <class P>
 bool overlay_lies_in_file(Far file, Far e) {
-    using H = Here<P>;
-    constexpr uint16_t HEADER = 16;
-    constexpr uint32_t RECORDS = 0x10000;
     const pack_room::Block b = pack_room::block_of<P>(file);
-    if (b.descriptor == 0) return true;
-    if (!pack_room::inside(b, e.seg, e.off, HEADER)) return false;
-    uint16_t p = uint16_t(e.off + HEADER);
-    for (uint32_t k = 0; k < RECORDS; k++) {
-        if (!pack_room::inside(b, e.seg, p, 1)) return false;
-        const uint8_t c = H::byte_at(e.seg, p);
-        p = uint16_t(p + 1);
-        if (c == 0) return true;
-        const uint16_t data = c < 0x80 ? 1 : uint16_t(0x100 - c);
-        if (!pack_room::inside(b, e.seg, p, data)) return false;
-        p = uint16_t(p + data);
-    }
-    return false;
+    return b.descriptor == 0 || pack_room::stream_inside<P>(b, e, UINT64_MAX);
 }
 
 }  // namespace cga_video_detail

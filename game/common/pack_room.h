@@ -67,6 +67,32 @@ inline bool holds(const Block& b, Far at, uint32_t n) {
     return b.descriptor == 0 || inside(b, at.seg, at.off, n);
 }
 
+// A picture's run-length stream as the plain drawers read it, on the host
+// through the accessors without cycles: its 16-byte header and its records,
+// up to the end byte, lie in the block, and they lay down no more than
+// `most` pixels. A record byte c of 1 to 7Fh lays c pixels of the one byte
+// after it, 80h to FFh lays 100h - c pixels of as many bytes, 0 ends the
+// stream. A stream with more records than its segment has bytes has come
+// back to a record it began before, and never ends.
+template <class P>
+bool stream_inside(const Block& b, Far e, uint64_t most) {
+    constexpr uint16_t HEADER = 16;
+    constexpr uint32_t RECORDS = 0x10000;
+    if (!inside(b, e.seg, e.off, HEADER)) return false;
+    uint64_t laid = 0;
+    uint16_t p = uint16_t(e.off + HEADER);
+    for (uint32_t k = 0; k < RECORDS; k++) {
+        if (!inside(b, e.seg, p, 1)) return false;
+        const uint8_t c = Here<P>::byte_at(e.seg, p);
+        p = uint16_t(p + 1);
+        if (c == 0) return true;
+        const uint16_t pixels = c < 0x80 ? c : uint16_t(0x100 - c), bytes = c < 0x80 ? 1 : pixels;
+        if (!inside(b, e.seg, p, bytes) || (laid += pixels) > most) return false;
+        p = uint16_t(p + bytes);
+    }
+    return false;
+}
+
 // The packer's run at p within a segment: the equal bytes from p on,
 // wrapping at 64 KB, at most FFFFh, and none at or past `end` (a linear
 // address; the top of the address space for a counter without a bound).

@@ -31,33 +31,17 @@ constexpr Line BANDS[] = {
 // the end byte, lie in the memory block that holds the packed file, and the
 // stream decodes to no more bytes than its header's bytes a row times its
 // rows. The drawer trusts both and would write wherever the row table and
-// wrapped offsets lead, for a stream that never ends without end. The
+// wrapped offsets lead, without end for a stream that never ends. The
 // packer writes a good stream, but it lets an entry's bytes run round their
 // segment, over the entry's own start and the last bytes of the one before
-// it. A file in no block is drawn as it is. A stream with more records than
-// its segment has bytes has come back to a record it began before, and
-// never ends.
+// it. A file in no block is drawn as it is.
 template <class P>
 bool overlay_lies_in_file(Far file, Far e) {
-    using H = Here<P>;
-    constexpr uint16_t HEADER = 16, ROWS = 2;
-    constexpr uint32_t RECORDS = 0x10000;
+    constexpr uint16_t ROWS = 2;
     const pack_room::Block b = pack_room::block_of<P>(file);
     if (b.descriptor == 0) return true;
-    if (!pack_room::inside(b, e.seg, e.off, HEADER)) return false;
-    const uint64_t most = uint64_t(H::word_at(e.seg, e.off)) * H::word_at(e.seg, uint16_t(e.off + ROWS));
-    uint64_t laid = 0;
-    uint16_t p = uint16_t(e.off + HEADER);
-    for (uint32_t k = 0; k < RECORDS; k++) {
-        if (!pack_room::inside(b, e.seg, p, 1)) return false;
-        const uint8_t c = H::byte_at(e.seg, p);
-        p = uint16_t(p + 1);
-        if (c == 0) return true;
-        const uint16_t bytes = c < 0x80 ? c : uint16_t(0x100 - c), read = c < 0x80 ? 1 : bytes;
-        if (!pack_room::inside(b, e.seg, p, read) || (laid += bytes) > most) return false;
-        p = uint16_t(p + read);
-    }
-    return false;
+    const uint64_t most = uint64_t(Here<P>::word_at(e.seg, e.off)) * Here<P>::word_at(e.seg, uint16_t(e.off + ROWS));
+    return pack_room::stream_inside<P>(b, e, most);
 }
 
 }  // namespace ui_picture_tandy_detail

@@ -38,29 +38,14 @@ uint16_t disk_of(const Routine& R, uint16_t pair) {
 // lays down no more pixels than its header's width x height. The drawer
 // trusts both and would write wherever the row table and wrapped offsets
 // lead, for ever where the stream never ends. A picture in no block is
-// drawn as it is. A stream with more records than its segment has bytes
-// has come back to a record it began before, and never ends.
+// drawn as it is.
 template <class P>
 bool overlay_fits(Far e) {
-    using H = Here<P>;
-    constexpr uint16_t HEADER = 16, HEIGHT = 2;
-    constexpr uint32_t RECORDS = 0x10000;
+    constexpr uint16_t HEIGHT = 2;
     const pack_room::Block b = pack_room::block_of<P>(e);
     if (b.descriptor == 0) return true;
-    if (!pack_room::inside(b, e.seg, e.off, HEADER)) return false;
-    const uint64_t most = uint64_t(H::word_at(e.seg, e.off)) * H::word_at(e.seg, uint16_t(e.off + HEIGHT));
-    uint64_t laid = 0;
-    uint16_t p = uint16_t(e.off + HEADER);
-    for (uint32_t k = 0; k < RECORDS; k++) {
-        if (!pack_room::inside(b, e.seg, p, 1)) return false;
-        const uint8_t c = H::byte_at(e.seg, p);
-        p = uint16_t(p + 1);
-        if (c == 0) return true;
-        const uint16_t pixels = c < 0x80 ? c : uint16_t(0x100 - c), bytes = c < 0x80 ? 1 : pixels;
-        if (!pack_room::inside(b, e.seg, p, bytes) || (laid += pixels) > most) return false;
-        p = uint16_t(p + bytes);
-    }
-    return false;
+    const uint64_t most = uint64_t(Here<P>::word_at(e.seg, e.off)) * Here<P>::word_at(e.seg, uint16_t(e.off + HEIGHT));
+    return pack_room::stream_inside<P>(b, e, most);
 }
 
 }  // namespace ui_picture_detail
