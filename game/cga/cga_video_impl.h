@@ -30,23 +30,6 @@ struct Group {
 constexpr Group BANDS[] = {{88, 0xAAAA}, {104, 0xFFFF}, {120, 0x5555}};
 constexpr uint16_t BAND_X1 = 15, BAND_X2 = 304, BAND_ROWS = 4;
 
-// The backdrop's picture as the run-length drawer will read it, on the host
-// without cycles, before it is drawn: its header and its records, up to the
-// end byte, lie in the memory block that holds the packed file. The packer
-// does not make that sure: an entry count with its top bit set packs no
-// entry but keeps the names, and the look-up then finds the picture through
-// offsets never written, outside the file; a literal stretch of 32768 bytes
-// or more goes out behind one control byte, its negated length's low byte,
-// and the pixels after that byte are read as records. The drawer reads the
-// width, the position and the records, and nothing else: the records alone
-// decide the rows, and the height is not looked at. A file in no block is
-// drawn as it is.
-template <class P>
-bool overlay_lies_in_file(Far file, Far e) {
-    const pack_room::Block b = pack_room::block_of<P>(file);
-    return b.descriptor == 0 || pack_room::stream_inside<P>(b, e, UINT64_MAX);
-}
-
 }  // namespace cga_video_detail
 
 template <class P>
@@ -194,8 +177,14 @@ void ui_load_overlay_picture() {  // 2AA4:015C
     R.block(4);
     R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
     R.block(2);
-    // A damaged picture is the loaders' damaged-file stop, naming the file.
-    if (!overlay_lies_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far())) {
+    // The packer does not make sure the picture lies in the packed file: an
+    // entry count with its top bit set packs no entry but keeps the names,
+    // and the look-up finds offsets never written; a literal stretch of
+    // 32768 bytes or more goes out behind one control byte. A picture that
+    // leaves the file's block before its end byte, or never ends, is the
+    // loaders' damaged-file stop naming the file; the drawer reads no
+    // height, so the height bounds nothing.
+    if (!pack_room::picture_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far(), false)) {
         pack_room::damaged_stop(R, name);
         return R.leave_ret_far();
     }

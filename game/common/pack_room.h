@@ -93,6 +93,22 @@ bool stream_inside(const Block& b, Far e, uint64_t most) {
     return false;
 }
 
+// A picture of the file in the block at `file`, at `e`, as the plain
+// run-length drawers will read it: its stream inside the file's block,
+// laying down at most its header's width x height pixels where `sized`
+// (where the drawer takes the height word as the picture's bound), else
+// any number. A file in no block is drawn as it is.
+template <class P>
+bool picture_in_file(Far file, Far e, bool sized) {
+    constexpr uint16_t WIDTH = 0, HEIGHT = 2;
+    const Block b = block_of<P>(file);
+    if (b.descriptor == 0) return true;
+    const uint64_t most = sized ? uint64_t(Here<P>::word_at(e.seg, uint16_t(e.off + WIDTH))) *
+                                      Here<P>::word_at(e.seg, uint16_t(e.off + HEIGHT))
+                                : UINT64_MAX;
+    return stream_inside<P>(b, e, most);
+}
+
 // The packer's run at p within a segment: the equal bytes from p on,
 // wrapping at 64 KB, at most FFFFh, and none at or past `end` (a linear
 // address; the top of the address space for a counter without a bound).

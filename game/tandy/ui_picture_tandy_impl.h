@@ -26,24 +26,6 @@ constexpr Line BANDS[] = {
     {120, 17, 302, 0x1111}, {121, 17, 302, 0x9999}, {122, 17, 302, 0x1111}, {123, 17, 302, 0x1111},
 };
 
-// The overlay's picture as the plain run-length drawer will read it, on the
-// host without cycles, before it is drawn: its header and its stream, up to
-// the end byte, lie in the memory block that holds the packed file, and the
-// stream decodes to no more bytes than its header's bytes a row times its
-// rows. The drawer trusts both and would write wherever the row table and
-// wrapped offsets lead, without end for a stream that never ends. The
-// packer writes a good stream, but it lets an entry's bytes run round their
-// segment, over the entry's own start and the last bytes of the one before
-// it. A file in no block is drawn as it is.
-template <class P>
-bool overlay_lies_in_file(Far file, Far e) {
-    constexpr uint16_t ROWS = 2;
-    const pack_room::Block b = pack_room::block_of<P>(file);
-    if (b.descriptor == 0) return true;
-    const uint64_t most = uint64_t(Here<P>::word_at(e.seg, e.off)) * Here<P>::word_at(e.seg, uint16_t(e.off + ROWS));
-    return pack_room::stream_inside<P>(b, e, most);
-}
-
 }  // namespace ui_picture_tandy_detail
 
 template <class P>
@@ -94,8 +76,12 @@ void ui_load_overlay_picture_tandy() {  // 2AA4:0212
     R.block(4);
     R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
     R.block(2);
-    // A damaged picture is the loaders' damaged-file stop, naming the file.
-    if (!overlay_lies_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far())) {
+    // The drawer trusts the packed stream; the packer writes a good one but
+    // lets an entry's bytes run round their segment over the entry's start
+    // and the one before it. A picture that leaves the packed file's block
+    // before its end byte, or decodes to more than its bytes a row times its
+    // rows, is the loaders' damaged-file stop naming the file.
+    if (!pack_room::picture_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far(), true)) {
         pack_room::damaged_stop(R, name);
         return R.leave_ret_far();
     }

@@ -32,22 +32,6 @@ uint16_t disk_of(const Routine& R, uint16_t pair) {
     return R.ds_word(uint16_t(pair + 2 * R.ds_word(P::ds::disk_set_index)));
 }
 
-// The overlay's picture as the plain run-length drawer will read it, on the
-// host without cycles, before it is drawn: its header and its stream, up to
-// the end byte, lie in the memory block that holds the file, and the stream
-// lays down no more pixels than its header's width x height. The drawer
-// trusts both and would write wherever the row table and wrapped offsets
-// lead, for ever where the stream never ends. A picture in no block is
-// drawn as it is.
-template <class P>
-bool overlay_fits(Far e) {
-    constexpr uint16_t HEIGHT = 2;
-    const pack_room::Block b = pack_room::block_of<P>(e);
-    if (b.descriptor == 0) return true;
-    const uint64_t most = uint64_t(Here<P>::word_at(e.seg, e.off)) * Here<P>::word_at(e.seg, uint16_t(e.off + HEIGHT));
-    return pack_room::stream_inside<P>(b, e, most);
-}
-
 }  // namespace ui_picture_detail
 
 template <class P>
@@ -120,8 +104,12 @@ void ui_load_overlay_picture() {  // 2AA4:0268
     R.block(4);
     R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
     R.block(2);
-    // A damaged picture is the loaders' damaged-file stop, naming the file.
-    if (!overlay_fits<P>(dx_ax_far())) {
+    // The plain drawer trusts the picture's stream and would write wherever
+    // the row table and wrapped offsets lead, for ever where the stream
+    // never ends: a picture that leaves its file's block before its end
+    // byte, or lays down more than its width x height, is the loaders'
+    // damaged-file stop naming the file.
+    if (!pack_room::picture_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far(), true)) {
         pack_room::damaged_stop(R, name);
         return R.leave_ret_far();
     }

@@ -246,12 +246,11 @@ void find_body(Here<P>& R) {
             cpu_regs.DS = P::dgroup;
             pack_room::damaged_stop(R, b.descriptor);
             cpu_regs.AX = cpu_regs.DX = 0;
-            R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-            return R.leave_ret_far();
+        } else {
+            cpu_regs.DX = uint16_t(linear >> 4);
+            cpu_regs.AX = cpu_regs.BX = uint16_t(linear & 0x0F);
+            load_notes::entry_found(Far{R.arg(ARC_OFF), R.arg(ARC_SEG)}, Far{cpu_regs.AX, cpu_regs.DX});
         }
-        cpu_regs.DX = uint16_t(linear >> 4);
-        cpu_regs.AX = cpu_regs.BX = uint16_t(linear & 0x0F);
-        load_notes::entry_found(Far{R.arg(ARC_OFF), R.arg(ARC_SEG)}, Far{cpu_regs.AX, cpu_regs.DX});
     } else {
         R.block(3);
         if (mode != 0) {
