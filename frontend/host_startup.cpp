@@ -249,10 +249,6 @@ std::string host_save_file_text(const char* name) {
 }
 
 std::string host_game_end_text(int32_t code, const char* console, const char* missing) {
-    return host_game_end_text(code, console, missing, nullptr);
-}
-
-std::string host_game_end_text(int32_t code, const char* console, const char* missing, const char* last_read) {
     constexpr size_t LINES = 8, LINE_CHARS = 160;
     std::vector<std::string> lines(1);
     for (const char* p = console ? console : ""; *p; ++p) {
@@ -274,7 +270,6 @@ std::string host_game_end_text(int32_t code, const char* console, const char* mi
         for (size_t i = first; i < lines.size(); ++i) text += "  " + lines[i] + "\n";
     }
     if (missing && *missing) text += std::string("the last file it asked for and did not find: ") + missing + "\n";
-    else if (last_read && *last_read) text += std::string("the last file it read, the likely cause: ") + last_read + "\n";
     return text;
 }
 

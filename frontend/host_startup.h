@@ -81,11 +81,6 @@ std::string host_game_end_text(int32_t code, const char* console, const char* mi
 // ECAREER.$$$, renamed over RECORDS.DAT and ECAREER.DAT when written whole)
 // by the files they keep; any other by its name, shown safely.
 std::string host_save_file_text(const char* name);
-// The same, naming instead of a missing file (null or empty `missing`) the
-// last file it read (`last_read`), the likely cause of a stop that follows
-// the reading of a damaged file.
-std::string host_game_end_text(int32_t code, const char* console, const char* missing, const char* last_read);
-
 
 // The exit code of a run that JABWELL_FRAMES ended before the game itself
 // ended (the game's own codes are 0 and 3; 1 and 2 are the start's).

@@ -209,6 +209,9 @@ TEST_F(FilesTest, TheLastSearchNamesTheFileAsAFloppyHoldsIt) {
         {{"C:\\QMVU\\tdy7.drv"}, "tdy7.drv", false, ""},
         {{"ghost"}, "ghost", false, ""},
         {{"efseq", "spefseq", "efseq"}, "efseq", true, "efseq.sng"},
+        // A stem that only begins with the missed name's is another stem.
+        {{"FAN.PAK", "FANS"}, "FANS", false, ""},
+        {{"DATAS"}, "DATAS", false, ""},
         {{""}, "", true, ""},
         {{".RAX"}, ".RAX", true, ""},
         {{"A\x01B.DAT"}, "A\x01B.DAT", true, ""},

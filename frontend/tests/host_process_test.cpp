@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -393,6 +394,11 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     fs::copy_file(images / "disk1.img", work / "named" / "Pugnara (Disk 1 of 2).img");
     fs::copy_file(images / "disk2.img", work / "named" / "Pugnara (Disk 2 of 2).IMG");
     std::ofstream(work / "named" / "notes.txt") << "not an image";
+    // Six such images are all named; of seven, the seventh is counted.
+    for (const auto& [folder, count] : {std::pair{"six", 6}, std::pair{"seven", 7}}) {
+        fs::create_directories(work / folder);
+        for (int i = 0; i < count; ++i) std::ofstream(work / folder / (std::string(1, char('a' + i)) + ".img"));
+    }
     struct Case {
         std::string args;
         const char* env;
@@ -418,6 +424,14 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
          "named holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE\nnamed holds Pugnara "
          "(Disk 1 of 2).img and Pugnara (Disk 2 of 2).IMG, images under other names: name the game's first floppy's "
          "image disk1.img and its second's disk2.img"},
+        {"six", "",
+         "six holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE\nsix holds a.img, "
+         "b.img, c.img, d.img, e.img and f.img, images under other names: name the game's first floppy's image "
+         "disk1.img and its second's disk2.img"},
+        {"seven", "",
+         "seven holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE\nseven holds a.img, "
+         "b.img, c.img, d.img, e.img, f.img and 1 more, images under other names: name the game's first floppy's image "
+         "disk1.img and its second's disk2.img"},
         {game(), "JABWELL_PROGRAM=ZQKTDY.EXE",
          images.string() + ": ZQKTDY.EXE is not on the disks\nJABWELL_PROGRAM=ZQKTDY.EXE chose it: unset it"},
     };

@@ -190,6 +190,11 @@ TEST(SettingsParse, ABinaryFileIsEchoedEscaped) {
 // messages and then one that counts the lines left unshown, each line once
 // even when it held two faults; the keys past them are still read.
 TEST(SettingsParse, ManyFaultyLinesAreCountedAfterTheFirstTen) {
+    const auto faulty_lines = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += "x\n";
+        return text;
+    };
     const struct Case {
         std::string text;
         size_t messages;  // given to the sink
@@ -199,6 +204,8 @@ TEST(SettingsParse, ManyFaultyLinesAreCountedAfterTheFirstTen) {
         {"x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n", 11, "t.ini: 1 more line that cannot be used, not shown"},
         {"x\nx\nx\nx\nx\nx\nx\nx\nx\nx\n[a] b\n[c] d\nx\n[General]\nvolume = 3\n", 11,
          "t.ini: 3 more lines that cannot be used, not shown"},
+        {faulty_lines(10 + 123), 11, "t.ini: 123 more lines that cannot be used, not shown"},
+        {faulty_lines(10 + 100000), 11, "t.ini: 100,000 more lines that cannot be used, not shown"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

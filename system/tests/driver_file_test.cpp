@@ -4,9 +4,11 @@
 // from it stops the run with a line naming it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/cpu.h"
@@ -91,6 +93,21 @@ TEST_F(DriverFileDeathTest, ADamagedDriverFileStopsTheRunNamingIt) {
                     testing::ExitedWithCode(3),
                     std::string("^jabwell: the sound driver ") + c.name + " is damaged: " + c.why + "\n$")
             << c.name << " " << c.why;
+    }
+}
+
+// The FM and Sound Blaster players' idle word is read whole: 0100h, whose
+// low byte is 0, says no sound plays, and the run goes on. The rest of each
+// file is the synthetic game's, its timer count the game's 11932.
+TEST_F(DriverFileDeathTest, AnIdleWordWhoseLowByteIsZeroPasses) {
+    for (const auto& [name, at] : {std::pair{"FMA7.DRV", 0x0CA8}, std::pair{"DSP7.DRV", 0x1206}}) {
+        std::vector<uint8_t> bytes = driver_file(name);
+        bytes[size_t(at)] = 0x00;
+        bytes[size_t(at) + 1] = 0x01;
+        EXPECT_EXIT((cpu_stop_aborts = false, read_to_segment(name, bytes, uint32_t(bytes.size())),
+                     std::fprintf(stderr, "read\n"), std::exit(0)),
+                    testing::ExitedWithCode(0), "^read\n$")
+            << name;
     }
 }
 

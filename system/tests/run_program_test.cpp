@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_fills.h"
 #include "dos/tests/fixtures/loader_packers.h"
 #include "dos/tests/fixtures/loader_tools.h"
 #include "machine/cpu.h"
@@ -136,6 +137,23 @@ void endless_program() {
         cpu_cycles += 5000;
         cpu_tick();
     }
+}
+
+// The loaders' notes of a run, as the game's loaders give them: a packed
+// file decoded at 60000h, a raw one at 61000h holding an entry that the
+// archive at 60000h's look-up gave, the damaged-file stop about that
+// entry; then the same kinds of note from a shadow frame, which the run
+// never saw.
+void notes_program() {
+    cpu_loaded_hook("PIC.ARC", 0x60000, 0x60100);
+    cpu_loaded_hook("OLD.RAW", 0x61000, 0x61100);
+    cpu_entry_found_hook(0x61010, 0x60000);
+    cpu_damaged_hook(0x61010);
+    cpu_shadow_run = 1;
+    cpu_loaded_hook("SHADOW.DAT", 0x62000, 0x62100);
+    cpu_entry_found_hook(0x62010, 0x61000);
+    cpu_damaged_hook(0x62010);
+    cpu_shadow_run = 0;
 }
 
 bool dispatch_none(uint16_t, uint16_t) { return false; }
@@ -316,6 +334,19 @@ TEST_F(RunProgramTest, StartFailuresGiveTheirTextsAndMinusTwo) {
     EXPECT_EQ(exe_run_program(&launch), EXE_START_FAILED);
     EXPECT_NE(std::string(cpu_start_error), "");
 
+}
+
+// The loaders' notes reach the DOS layer's record of the run's fills, so
+// that a damaged-file stop names the file; a shadow frame's do not.
+TEST_F(RunProgramTest, TheLoadersNotesAreKeptOutsideShadowFrames) {
+    write_file(game + "/ZQKMCGA.EXE", plain_program());
+    program_table_override(0, notes_program, dispatch_none);
+    EXPECT_EQ(exe_run_program(&launch), 0) << cpu_start_error;
+    const char* raw = dos_file_filling(0x61000);
+    EXPECT_STREQ(raw ? raw : "(none)", "OLD.RAW");
+    EXPECT_EQ(dos_file_filling(0x62000), nullptr) << "the shadow frame's fill";
+    const char* damaged = dos_damaged_file();
+    EXPECT_STREQ(damaged ? damaged : "(none)", "PIC.ARC") << "the entry's archive, not the shadow frame's";
 }
 
 TEST_F(RunProgramTest, TheFrameCallbackStopsTheRun) {

@@ -156,10 +156,15 @@ TEST(TandySoundLinking, FromEachLabelEveryCallFindsItsEntryAmongThree) {
     }
 }
 
+// Where the damaged-file stop's note placed the bytes it is about.
+constexpr uint32_t NO_NOTE = 0xFFFFFFFF;
+uint32_t noted = NO_NOTE;
+void note_damaged(uint32_t at) { noted = at; }
+
 // Entered at a label, the walk's end is the caller's DI: a stream that ends
 // past the song's block (over a call lying outside it) is the stop for a
-// damaged file, naming the block; one that ends at the block's end links its
-// last call.
+// damaged file, naming the block and telling the host where its bytes lie;
+// one that ends at the block's end links its last call.
 TEST(TandySoundLinking, FromALabelAStreamPastTheSongsBlockStops) {
     const Bytes stream = {0, 0, 0, 0, 0x00, 0x3C, 0x05, 0x00, 0xE6, 0x00, 'T', 'R', 'K', '0'};
     const Bytes song = sound_archive({{"TRK0", stream}});
@@ -175,15 +180,21 @@ TEST(TandySoundLinking, FromALabelAStreamPastTheSongsBlockStops) {
         label_entry = P::Rid::snd_link_streams_walk_tandy;
         label_si = uint16_t(first + 4);
         label_di = uint16_t(first + stream.size() + past);
+        noted = NO_NOTE;
+        cpu_damaged_hook = note_damaged;
         const CallResult r = m.run(label_caller, RoutineKind::FAR, {Far{at, seg}});
+        cpu_damaged_hook = nullptr;
         EXPECT_EQ(a.strays(), "");
+        const pack_room::Block b = pack_room::block_holding<P>(uint32_t(seg) << 4);
         if (past == 0) {
             ASSERT_TRUE(r.returned);
             EXPECT_EQ(m.far_at(seg, uint16_t(first + 10)), (Far{first, seg}));
+            EXPECT_EQ(noted, NO_NOTE);
         } else {
             EXPECT_TRUE(a.stop.hit);
             EXPECT_EQ(a.stop.msg, P::ds::msg_packed_failed);
-            EXPECT_EQ(a.stop.arg, pack_room::block_holding<P>(uint32_t(seg) << 4).descriptor);
+            EXPECT_EQ(a.stop.arg, b.descriptor);
+            EXPECT_TRUE(noted != NO_NOTE && noted >= b.start && noted < b.end) << "the song's bytes, noted";
         }
     }
 }

@@ -159,6 +159,10 @@ Loaded load_overlay(const Overlay& o) {
 // nothing is drawn.
 TEST(TandyPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
     const std::vector<uint8_t> fits{0x04, 7, 0xFC, 1, 2, 3, 4, 0x00};  // 4 repeated, 4 literal, end
+    // Record byte 80h: 128 literals, the first of them 80h again, then the end.
+    std::vector<uint8_t> long_literal{0x80, 0x80};
+    long_literal.resize(129, 0x55);
+    long_literal.push_back(0x00);
     struct Case {
         const char* what;
         Overlay o;
@@ -167,6 +171,8 @@ TEST(TandyPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
         {"a stream of bytes a row x rows", {2, 0x0004, 4, 2, fits}, false},
         {"fewer bytes than the header's rows", {2, 0x0004, 4, 3, fits}, false},
         {"the end byte the block's last", {2, uint16_t(32 - 16 - fits.size()), 4, 2, fits}, false},
+        {"a literal group of 128, the end byte the block's last",
+         {10, uint16_t(160 - 16 - long_literal.size()), 128, 1, long_literal}, false},
         {"a file in no block", {0, 0x0018, 4, 1, fits}, false},
         {"the end byte past the block", {2, uint16_t(32 - 16 - fits.size() + 1), 4, 2, fits}, true},
         {"a literal group past the block", {2, uint16_t(32 - 16 - 4), 4, 2, fits}, true},

@@ -147,6 +147,10 @@ Loaded load_overlay(const Overlay& o) {
 // damaged-file stop naming the file, and nothing is drawn.
 TEST(UiPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
     const std::vector<uint8_t> fits{0x04, 7, 0xFC, 1, 2, 3, 4, 0x00};  // 4 repeated, 4 literal, end
+    // Record byte 80h: 128 literals, the first of them 80h again, then the end.
+    std::vector<uint8_t> long_literal{0x80, 0x80};
+    long_literal.resize(129, 0x55);
+    long_literal.push_back(0x00);
     struct Case {
         const char* what;
         Overlay o;
@@ -155,6 +159,8 @@ TEST(UiPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
         {"a stream of width x height pixels", {2, 0x0004, 4, 2, fits}, false},
         {"fewer pixels than the header's rows", {2, 0x0004, 4, 3, fits}, false},
         {"the end byte the block's last", {2, uint16_t(32 - 16 - fits.size()), 4, 2, fits}, false},
+        {"a literal run of 128, the end byte the block's last",
+         {10, uint16_t(160 - 16 - long_literal.size()), 128, 1, long_literal}, false},
         {"the end byte past the block", {2, uint16_t(32 - 16 - fits.size() + 1), 4, 2, fits}, true},
         {"a literal run past the block", {2, uint16_t(32 - 16 - 4), 4, 2, fits}, true},
         {"no end byte in the block", {2, 0x0004, 320, 65376, {}, 0x7F}, true},

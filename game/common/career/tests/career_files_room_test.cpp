@@ -106,11 +106,14 @@ TYPED_TEST(CareerFilesRoom, ADataFileNearTheFormsSizesIsHeldWhole) {
 // form of fifty, whose records past the file hold no boxer the game can
 // play (no speed), it is the damaged file's stop naming the roster, with
 // nothing written outside the blocks handed out; the short file's bytes are
-// kept in the form and the rest of it reads as zeros.
+// kept in the form and the rest of it reads as zeros, whatever the memory
+// past the file's block held.
 TYPED_TEST(CareerFilesRoom, AShortRosterIsADamagedFileStoppedInsideItsBlock) {
     using P = TypeParam;
     constexpr uint16_t ROSTER_NAME = 0x0780;  // the test's own place
     ShortFiles<P> s;
+    const uint32_t base = uint32_t(pack_arena::START) << 4;
+    for (uint32_t i = 0; i < 0x8000; i++) cpu_memory[base + i] = uint8_t(0xA1 + i * 7);
     s.m.poke_text(P::dgroup, ROSTER_NAME, "ROSTER.DAT");
     s.m.set_ds_word(P::ds::roster_name, ROSTER_NAME);
     Bytes file;

@@ -258,6 +258,26 @@ TYPED_TEST(SongLinkRoom, EachSongOfAFileLinksItsOwnCalls) {
     EXPECT_EQ(s.a.strays(), "");
 }
 
+// A song read alone, its own directory at its block's start, is none of the
+// entries that directory lists: the walk over its last entry runs to the
+// block's end, not to its first entry's start, and the call there takes
+// its entry's address.
+TYPED_TEST(SongLinkRoom, ASongThatBeginsItsBlockWalksItsLastEntryToTheBlocksEnd) {
+    using P = TypeParam;
+    const Bytes head(8, 0), sub = {0, 0, 0, 0, 0x00, 0xD9};
+    const Bytes track = {0, 0, 0, 0, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
+    const Bytes song_bytes = sound_archive({{"HEAD", head}, {"SUBA", sub}, {"TRK0", track}});
+    constexpr uint16_t SONG_DATA = 6 + 8 * 3;
+    const uint16_t sub_at = uint16_t(SONG_DATA + head.size()), call_at = uint16_t(sub_at + sub.size() + 7);
+    Linking<P> s;
+    const uint16_t song = s.a.alloc("SONG.SND", uint16_t(song_bytes.size() / 16 + 1));
+    put(s.m, song, 0, song_bytes);
+    EXPECT_TRUE(s.m.call(P::Rid::snd_relocate_song, {Far{0, song}}).returned);
+    EXPECT_FALSE(s.a.stop.hit);
+    EXPECT_EQ(s.m.far_at(song, call_at), (Far{sub_at, song}));
+    EXPECT_EQ(s.a.strays(), "");
+}
+
 // The file's directory may place the song, or the song's header, anywhere
 // in the segment: a header whose six bytes (the flag and address the
 // preparation writes) pass the file's block is the stop before anything is
