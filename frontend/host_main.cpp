@@ -519,12 +519,14 @@ int32_t host_main(int argc, char** argv) {
     // made for a start that failed is not left behind empty.
     if (r == EXE_START_FAILED && cpu_start_error_text()[0]) {
         std::string text = cpu_start_error_text();
-        if (images && contains_nocase(text, program_name)) {
+        if (images && contains_nocase(text, program_name) && !exe_start_damaged) {
             // A program missing from the images names an image that holds nothing.
             const std::string empty = host_empty_images_note(game_folder, program_name);
             if (!empty.empty()) text += "\n" + empty;
         }
-        tell_start_failure(text, contains_nocase(text, program_name) ? program_choice(video_file) : std::string());
+        // Another program is worth choosing only where this one is sound.
+        tell_start_failure(text, contains_nocase(text, program_name) && !exe_start_damaged ? program_choice(video_file)
+                                                                                           : std::string());
     }
     if (r == EXE_START_FAILED && made_save_folder) remove_if_empty(save_folder);
     shut_down();

@@ -393,6 +393,14 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     fs::copy_file(images / "disk1.img", work / "named" / "Pugnara (Disk 1 of 2).img");
     fs::copy_file(images / "disk2.img", work / "named" / "Pugnara (Disk 2 of 2).IMG");
     std::ofstream(work / "named" / "notes.txt") << "not an image";
+    // A program file of the folder form cut short of its header's image: damage,
+    // so choosing another program is not advised.
+    fs::create_directories(work / "cutprog");
+    {
+        std::string mz(100, '\0');
+        mz[0] = 'M', mz[1] = 'Z', mz[4] = 4, mz[8] = 2;  // four pages
+        std::ofstream(work / "cutprog" / "ZQKTDY.EXE", std::ios::binary) << mz;
+    }
     struct Case {
         std::string args;
         const char* env;
@@ -420,6 +428,8 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
          "image disk1.img and its second's disk2.img"},
         {game(), "JABWELL_PROGRAM=ZQKTDY.EXE",
          images.string() + ": ZQKTDY.EXE is not on the disks\nJABWELL_PROGRAM=ZQKTDY.EXE chose it: unset it"},
+        {"cutprog", "JABWELL_PROGRAM=ZQKTDY.EXE",
+         "cutprog/ZQKTDY.EXE is damaged: it was cut short: 100 bytes of the 2,048 its header gives"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
