@@ -12,6 +12,7 @@
 
 #include "dos/disk_fat12.h"
 #include "dos/exe_load.h"
+#include "dos/grouped.h"
 #include "platform/files.h"
 
 namespace {
@@ -28,16 +29,6 @@ constexpr uint64_t FAT12_MAX_CLUSTERS = 4085;
 constexpr uint8_t ATTR_VOLUME = 0x08;
 constexpr uint8_t ATTR_DIRECTORY = 0x10;
 constexpr uint8_t ATTR_LONG_NAME = 0x0F;
-
-// A number with its thousands grouped by commas: 1,474,560.
-std::string grouped(uint64_t n) {
-    std::string digits = std::to_string(n), text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
-    }
-    return text;
-}
 
 uint32_t le16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
@@ -327,7 +318,7 @@ int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size
         if (reason == disk_cut_short) {
             if (error && error_size)
                 std::snprintf(error, error_size, "%s: %s bytes, not a floppy's %s: it was cut short", image_path.c_str(),
-                              grouped(size).c_str(), grouped(image_bytes).c_str());
+                              grouped_count(size).c_str(), grouped_count(image_bytes).c_str());
         } else if (reason) {
             if (error && error_size)
                 std::snprintf(error, error_size, "%s: %s", image_path.c_str(), detail.empty() ? reason : detail.c_str());
@@ -343,10 +334,10 @@ int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size
         if (findings.lost_entries || findings.stray_clusters) {
             std::string lost;
             if (findings.lost_entries)
-                lost = grouped(findings.lost_entries) + (findings.lost_entries == 1 ? " entry" : " entries") +
+                lost = grouped_count(findings.lost_entries) + (findings.lost_entries == 1 ? " entry" : " entries") +
                        " after a blank one " + (findings.lost_entries == 1 ? "is" : "are") + " lost";
             if (findings.stray_clusters)
-                lost += std::string(lost.empty() ? "" : ", and ") + grouped(findings.stray_clusters) +
+                lost += std::string(lost.empty() ? "" : ", and ") + grouped_count(findings.stray_clusters) +
                         (findings.stray_clusters == 1 ? " cluster" : " clusters") + " in use belong to no file in it";
             notes->directory[disk] = image_path + ": its directory is damaged: " + lost;
         }

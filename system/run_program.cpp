@@ -18,6 +18,7 @@
 #include "dos/dos_fills.h"
 #include "dos/dos_memory.h"
 #include "dos/exe_load.h"
+#include "dos/grouped.h"
 #include "dos/start_memory.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
@@ -40,16 +41,6 @@ void start_error(bool print, const char* format, ...) {
     std::vsnprintf(cpu_start_error, START_ERROR_SIZE, format, args);
     va_end(args);
     if (print && exe_print_start_errors) std::fprintf(stderr, "game: %s\n", cpu_start_error);
-}
-
-// A number with its thousands grouped by commas: 81,920.
-std::string grouped(uint64_t n) {
-    std::string digits = std::to_string(n), text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
-    }
-    return text;
 }
 
 uint64_t mul_div(uint64_t a, uint64_t b, uint64_t c) {
@@ -93,7 +84,7 @@ std::string program_damage(const uint8_t* data, size_t size) {
     const int64_t image = exe_header_image_bytes(data, size);
     if (image < 0) return "its first bytes are not a program's header";
     if (uint64_t(image) > size)
-        return "it was cut short: " + grouped(size) + " bytes of the " + grouped(uint64_t(image)) + " its header gives";
+        return "it was cut short: " + grouped_count(size) + " bytes of the " + grouped_count(uint64_t(image)) + " its header gives";
     return std::string();
 }
 
@@ -288,6 +279,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     dos_layer_record.clock = cpu_clock_date_time;
     dos_layer_record.exit = cpu_exit_program;
     dos_layer_record.write_failed = launch->write_failed;
+    dos_layer_record.save_kept = launch->save_kept;
     dos_layer_record.image_files = image_list;
     dos_layer_record.image_file_count = image_count;
     dos_files_init(&dos_layer_record);
