@@ -596,10 +596,16 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the bouts booked before");
 
-    // Saves that go out say nothing.
+    // Saves that go out say nothing, but that the save they replace was
+    // shorter than the game's whole form: it is kept apart.
     for (const char* name : {"RECORDS.$$$", "ECAREER.$$$"}) fs::remove(work / "bin" / "save" / name);
     r = run(game(), bin + "/jabwell");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "jabwell: the game replaced its save RECORDS.DAT, which was short (23 bytes where it writes 100): the "
+                     "replaced file is kept as " + bin + "/save/kept/RECORDS.DAT.damaged\n");
+    EXPECT_EQ(read_file(work / "bin" / "save" / "kept" / "RECORDS.DAT.damaged"), "the bouts booked before");
+    r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.err, "");  // a whole save replaced, kept as the last sound copy
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "kept" / "RECORDS.DAT"), 100u);
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "ECAREER.DAT"), 100u);
 }
