@@ -7,6 +7,8 @@ struct DiskLayout {
     uint64_t sector_size;
     uint64_t cluster_bytes;
     uint64_t fat_start;
+    uint64_t fat_bytes;  // one FAT copy's
+    uint64_t fats;       // copies of the FAT, one after another
     uint64_t root_start;
     uint64_t root_entries;
     uint64_t data_start;

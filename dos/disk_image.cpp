@@ -12,6 +12,7 @@
 
 #include "dos/disk_fat12.h"
 #include "dos/exe_load.h"
+#include "dos/grouped.h"
 #include "platform/files.h"
 
 namespace {
@@ -28,16 +29,6 @@ constexpr uint64_t FAT12_MAX_CLUSTERS = 4085;
 constexpr uint8_t ATTR_VOLUME = 0x08;
 constexpr uint8_t ATTR_DIRECTORY = 0x10;
 constexpr uint8_t ATTR_LONG_NAME = 0x0F;
-
-// A number with its thousands grouped by commas: 1,474,560.
-std::string grouped(uint64_t n) {
-    std::string digits = std::to_string(n), text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
-    }
-    return text;
-}
 
 uint32_t le16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
@@ -81,20 +72,35 @@ void entry_name(const uint8_t* entry, char name[13]) {
     name[n] = 0;
 }
 
-// Copies a file's cluster chain into data (size bytes); none on success, else
-// the reason. owner[k] is the number (from 1) of the image's file that holds
-// cluster k: a chain that comes back to one of its own clusters is damaged,
-// and one that runs into another file's clusters is cross-linked. Refusing
+// FAT entry `cluster` of the copy that starts at fat_start, or none (0FFFh
+// past the image's end reads as no next cluster).
+uint64_t fat_entry(const uint8_t* image, uint64_t image_size, uint64_t fat_start, uint64_t cluster, bool* inside) {
+    const uint64_t entry_at = fat_start + cluster * 3 / 2;
+    *inside = entry_at + 2 <= image_size;
+    if (!*inside) return 0;
+    const uint8_t b0 = image[entry_at], b1 = image[entry_at + 1];
+    return (cluster & 1) ? uint64_t((b0 >> 4) | (b1 << 4)) : uint64_t(b0 | ((b1 & 0x0F) << 8));
+}
+
+// Copies a file's cluster chain, as the FAT copy at fat_start gives it, into
+// data (size bytes); none on success, else the reason. owner[k] is the number
+// (from 1) of the image's file that holds cluster k: a chain that comes back
+// to one of its own clusters is damaged, and one that runs into another
+// file's clusters is cross-linked (that file's number in *other). Refusing
 // both keeps the files' bytes within the image's own size.
-const char* read_chain(const uint8_t* image, uint64_t image_size, const DiskLayout& d, uint64_t first,
-                       uint8_t* data, uint64_t size, std::vector<uint32_t>& owner, uint32_t file) {
+const char* read_chain(const uint8_t* image, uint64_t image_size, const DiskLayout& d, uint64_t fat_start,
+                       uint64_t first, uint8_t* data, uint64_t size, std::vector<uint32_t>& owner, uint32_t file,
+                       uint32_t* other) {
     if (first < 2 || first >= d.clusters + 2) return REASON_CLUSTERS;
     uint64_t cluster = first;
     uint64_t done = 0;
     uint64_t followed = 0;
     for (;;) {
         if (owner[cluster] == file) return REASON_CLUSTERS;
-        if (owner[cluster] != 0) return REASON_SHARED;
+        if (owner[cluster] != 0) {
+            *other = owner[cluster];
+            return REASON_SHARED;
+        }
         owner[cluster] = file;
         ++followed;
         const uint64_t at = d.data_start + (cluster - 2) * d.cluster_bytes;
@@ -105,11 +111,9 @@ const char* read_chain(const uint8_t* image, uint64_t image_size, const DiskLayo
         std::memcpy(data + done, image + at, take);
         done += take;
         if (done == size) return nullptr;
-        const uint64_t entry_at = d.fat_start + cluster * 3 / 2;
-        if (entry_at + 2 > image_size) return REASON_CLUSTERS;
-        const uint8_t b0 = image[entry_at], b1 = image[entry_at + 1];
-        const uint64_t next = (cluster & 1) ? uint64_t((b0 >> 4) | (b1 << 4)) : uint64_t(b0 | ((b1 & 0x0F) << 8));
-        if (next < 2 || next >= d.clusters + 2 || followed >= d.clusters) return REASON_CLUSTERS;
+        bool inside = false;
+        const uint64_t next = fat_entry(image, image_size, fat_start, cluster, &inside);
+        if (!inside || next < 2 || next >= d.clusters + 2 || followed >= d.clusters) return REASON_CLUSTERS;
         cluster = next;
     }
 }
@@ -143,20 +147,48 @@ bool list_put(FileList* list, const char name[13], uint8_t* data, uint32_t size,
     return true;
 }
 
+// A file name of the directory as a message shows it: control codes and
+// bytes beyond ASCII as '?'.
+std::string shown_name(const uint8_t* entry) {
+    char name[13];
+    entry_name(entry, name);
+    std::string text(name);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    return text;
+}
+
+// What reading one image's root found beside its files.
+struct RootFindings {
+    bool second_fat = false;      // a chain the first FAT copy broke was read from the second
+    uint64_t lost_entries = 0;    // entries in use after a blank one, which ends the directory
+    uint64_t stray_clusters = 0;  // clusters in use that no file of the directory holds
+};
+
 // Adds the root directory's files of one image held whole; returns the reason
 // on failure (a file's bytes that lie past the end of an image shorter than
-// its figures say: it was cut short), with the size it should have.
-const char* read_root(const uint8_t* image, uint64_t size, FileList* list, uint64_t* image_bytes, uint8_t disk_bit) {
+// its figures say: it was cut short), with the size it should have, and in
+// *detail the reason with the files it is about where it names them. A chain
+// that the first FAT copy breaks is read again from the second copy.
+const char* read_root(const uint8_t* image, uint64_t size, FileList* list, uint64_t* image_bytes, uint8_t disk_bit,
+                      std::string* detail, RootFindings* found) {
     DiskLayout d;
     const char* reason = disk_layout(image, size, &d);
     *image_bytes = d.image_bytes;
     if (reason) return reason;
     std::vector<uint32_t> owner(d.clusters + 2, 0);
-    for (uint64_t i = 0; i < d.root_entries; ++i) {
+    auto release = [&owner](uint32_t file) {
+        for (uint32_t& o : owner)
+            if (o == file) o = 0;
+    };
+    bool folders = false;
+    uint64_t i = 0;
+    for (; i < d.root_entries; ++i) {
         const uint8_t* entry = image + d.root_start + i * 32;
         if (entry[0] == 0x00) break;
         if (entry[0] == 0x2E || entry[0] == 0xE5) continue;
         const uint8_t attr = entry[11];
+        if (attr != ATTR_LONG_NAME && (attr & ATTR_DIRECTORY)) folders = true;
         if (attr == ATTR_LONG_NAME || (attr & (ATTR_VOLUME | ATTR_DIRECTORY))) continue;
         char name[13];
         entry_name(entry, name);
@@ -164,15 +196,56 @@ const char* read_root(const uint8_t* image, uint64_t size, FileList* list, uint6
         if (file_size > size) return file_size <= d.image_bytes && size < d.image_bytes ? disk_cut_short : REASON_TOO_LONG;
         uint8_t* data = static_cast<uint8_t*>(std::malloc(file_size ? file_size : 1));
         if (!data) return REASON_NO_MEMORY;
-        const char* damage =
-            file_size > 0 ? read_chain(image, size, d, le16(entry + 26), data, file_size, owner, uint32_t(i + 1)) : nullptr;
+        const uint32_t file = uint32_t(i + 1);
+        uint32_t other = 0;
+        const char* damage = nullptr;
+        if (file_size > 0) {
+            damage = read_chain(image, size, d, d.fat_start, le16(entry + 26), data, file_size, owner, file, &other);
+            if (damage && d.fats > 1) {
+                release(file);
+                uint32_t other_again = 0;
+                if (!read_chain(image, size, d, d.fat_start + d.fat_bytes, le16(entry + 26), data, file_size, owner, file,
+                                &other_again)) {
+                    damage = nullptr;
+                    found->second_fat = true;
+                }
+            }
+        }
         if (damage) {
             std::free(data);
-            return damage == REASON_CLUSTERS && size < d.image_bytes ? disk_cut_short : damage;
+            if (damage == REASON_CLUSTERS && size < d.image_bytes) return disk_cut_short;
+            if (damage == REASON_CLUSTERS) *detail = "the clusters of " + shown_name(entry) + " are missing (a damaged image)";
+            if (damage == REASON_SHARED)
+                *detail = shown_name(image + d.root_start + (other - 1) * 32uLL) + " and " + shown_name(entry) +
+                          " share clusters (a damaged image)";
+            return damage;
         }
         if (!list_put(list, name, data, uint32_t(file_size), disk_bit)) {
             std::free(data);
             return REASON_NO_MEMORY;
+        }
+    }
+    // A blank entry ends the directory: entries in use after it are lost,
+    // as are files whose clusters are in use and no entry holds (counted
+    // where the root has no folders, whose files this does not read).
+    for (++i; i < d.root_entries; ++i) {
+        const uint8_t* entry = image + d.root_start + i * 32;
+        if (entry[0] == 0x00 || entry[0] == 0xE5 || entry[11] == ATTR_LONG_NAME || (entry[11] & ATTR_VOLUME)) continue;
+        if (entry[11] & ATTR_DIRECTORY) folders = true;
+        ++found->lost_entries;
+    }
+    if (!folders) {
+        const uint64_t fat_start = found->second_fat ? d.fat_start + d.fat_bytes : d.fat_start;
+        for (uint64_t k = 2; k < d.clusters + 2; ++k) {
+            bool inside = false;
+            const uint64_t value = fat_entry(image, size, fat_start, k, &inside);
+            if (!inside || value == 0 || (value >= 0xFF0 && value <= 0xFF7) || owner[k] != 0) continue;
+            // Only where the copies agree: a damaged copy's stray values say nothing of the directory.
+            bool other_inside = false;
+            if (d.fats > 1 && fat_entry(image, size, fat_start == d.fat_start ? d.fat_start + d.fat_bytes : d.fat_start, k,
+                                        &other_inside) != value)
+                continue;
+            ++found->stray_clusters;
         }
     }
     return nullptr;
@@ -201,6 +274,8 @@ const char* disk_layout(const uint8_t* image, uint64_t size, DiskLayout* layout)
     layout->sector_size = s;
     layout->cluster_bytes = s * p;
     layout->fat_start = r * s;
+    layout->fat_bytes = z * s;
+    layout->fats = f;
     layout->root_start = r * s + f * z * s;
     layout->root_entries = n;
     layout->data_start = layout->root_start + (n * 32 + s - 1) / s * s;
@@ -219,34 +294,52 @@ bool disk_has_images(const char* folder) {
            platform_find_file_nocase(folder, "disk2.img", &found);
 }
 
-int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size_t error_size) {
+int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size_t error_size, DiskNotes* notes) {
     static const char* const IMAGE_NAMES[2] = {"disk1.img", "disk2.img"};
     FileList files;
     *list = nullptr;
+    if (notes) *notes = DiskNotes{};
     for (int disk = 0; disk < 2; ++disk) {
         const char* const image_name = IMAGE_NAMES[disk];
         const char* reason = REASON_UNREADABLE;
-        std::string found;
+        std::string found, detail;
         size_t size = 0;
         uint64_t image_bytes = 0;
+        RootFindings findings;
         if (folder && platform_find_file_nocase(folder, image_name, &found)) {
             const std::string path = std::string(folder) + "/" + found;
             uint8_t* image = exe_read_file_max(path.c_str(), DISK_MAX_IMAGE_SIZE, &size);
             if (image) {
-                reason = read_root(image, size, &files, &image_bytes, uint8_t(1 << disk));
+                reason = read_root(image, size, &files, &image_bytes, uint8_t(1 << disk), &detail, &findings);
                 std::free(image);
             }
         }
+        const std::string image_path = std::string(folder ? folder : "") + "/" + image_name;
         if (reason == disk_cut_short) {
             if (error && error_size)
-                std::snprintf(error, error_size, "%s/%s: %s bytes, not a floppy's %s: it was cut short", folder ? folder : "",
-                              image_name, grouped(size).c_str(), grouped(image_bytes).c_str());
+                std::snprintf(error, error_size, "%s: %s bytes, not a floppy's %s: it was cut short", image_path.c_str(),
+                              grouped_count(size).c_str(), grouped_count(image_bytes).c_str());
         } else if (reason) {
-            if (error && error_size) std::snprintf(error, error_size, "%s/%s: %s", folder ? folder : "", image_name, reason);
+            if (error && error_size)
+                std::snprintf(error, error_size, "%s: %s", image_path.c_str(), detail.empty() ? reason : detail.c_str());
         }
         if (reason) {
             disk_free_file_list(files.files, files.count);
             return -1;
+        }
+        if (!notes) continue;
+        if (findings.second_fat)
+            notes->second_fat[disk] =
+                image_path + ": its first FAT is damaged: the files' clusters were read from its second copy";
+        if (findings.lost_entries || findings.stray_clusters) {
+            std::string lost;
+            if (findings.lost_entries)
+                lost = grouped_count(findings.lost_entries) + (findings.lost_entries == 1 ? " entry" : " entries") +
+                       " after a blank one " + (findings.lost_entries == 1 ? "is" : "are") + " lost";
+            if (findings.stray_clusters)
+                lost += std::string(lost.empty() ? "" : ", and ") + grouped_count(findings.stray_clusters) +
+                        (findings.stray_clusters == 1 ? " cluster" : " clusters") + " in use belong to no file in it";
+            notes->directory[disk] = image_path + ": its directory is damaged: " + lost;
         }
     }
     // Images without files still make a list: the run then uses the images

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // One file of the images' root directories.
 struct ImageFile {
@@ -21,12 +22,21 @@ constexpr uint64_t DISK_MAX_IMAGE_SIZE = 4u * 1024 * 1024;
 // "disk1.img" and "disk2.img" (any letter case).
 bool disk_has_images(const char* folder);
 
+// What the images' structures showed beside their files: a line for each
+// image where there is something to say, else empty.
+struct DiskNotes {
+    std::string second_fat[2];  // "folder/diskN.img: its first FAT is damaged: ..."
+    std::string directory[2];   // "folder/diskN.img: its directory is damaged: ..."
+};
+
 // Reads the root directories of both images into a new list (*list, freed with
 // disk_free_file_list). A name on both disks is listed once, at the first
 // disk's place, with the second disk's spelling, bytes and size. Returns the
 // number of entries (the list is made even for none), or -1 with "folder/image: reason" in `error` (cut to
-// error_size) and *list set to none.
-int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size_t error_size);
+// error_size) and *list set to none. A file whose chain the first FAT copy
+// breaks is read from the second; what the images showed goes to *notes.
+int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size_t error_size,
+                         DiskNotes* notes = nullptr);
 
 // How many times disk_read_images has compared two file names since the
 // program started: a few per file, however many files a root holds.

@@ -14,3 +14,10 @@ bool dos_lookup(const char* name, char path[DOS_PATH_SIZE], int32_t* image);
 // dos_writable_path; without `copy` the file is not first copied into the
 // save folder (a create truncates it anyway).
 bool dos_writable_path_for(const char* name, char path[DOS_PATH_SIZE], bool copy);
+
+// A save about to be replaced (the file at `path`, by `new_size` bytes; -1
+// not known yet) is kept in the folder "kept" beside it, where no name the
+// game gives can reach: as NAME, or as NAME.damaged when it is shorter than
+// what replaces it (a save the game took short), apart from the last sound
+// copy. The latter is told through the layer's save_kept.
+void dos_keep_replaced(const char* name, const char* path, int64_t new_size);

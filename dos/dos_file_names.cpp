@@ -152,3 +152,25 @@ bool dos_writable_path_for(const char* name, char path[DOS_PATH_SIZE], bool copy
 }
 
 bool dos_writable_path(const char* name, char path[DOS_PATH_SIZE]) { return dos_writable_path_for(name, path, true); }
+
+void dos_keep_replaced(const char* name, const char* path, int64_t new_size) {
+    const char* dot = std::strrchr(name, '.');
+    if (dot && std::strcmp(dot, ".$$$") == 0) return;  // a save's own temporary file
+    uint64_t old_size = 0;
+    if (!platform_file_size(path, &old_size) || platform_is_folder(path)) return;
+    std::string folder(path);
+    const size_t slash = folder.find_last_of('/');
+    const std::string own = slash == std::string::npos ? folder : folder.substr(slash + 1);  // as the folder spells it
+    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+    const std::string kept_folder = folder + "/kept";
+    if (!platform_is_folder(kept_folder.c_str()) && !platform_make_folder(kept_folder.c_str())) return;
+    const bool short_save = new_size >= 0 && int64_t(old_size) < new_size;
+    char kept[DOS_PATH_SIZE], sound[DOS_PATH_SIZE];
+    if (!join(sound, kept_folder.c_str(), own.c_str())) return;
+    if (!join(kept, kept_folder.c_str(), (own + (short_save ? ".damaged" : "")).c_str())) return;
+    if (!copy_via_temp(path, kept)) return;
+    const DosLayer* l = dos_layer();
+    uint64_t sound_size = 0;
+    if (short_save && l && l->save_kept)
+        l->save_kept(name, kept, platform_file_size(sound, &sound_size) ? sound : nullptr, int64_t(old_size), new_size);
+}

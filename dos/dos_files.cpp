@@ -316,7 +316,9 @@ void create_file() {
     }
     std::FILE* f = nullptr;
     errno = 0;
-    if (dos_writable_path_for(name, path, false)) f = platform_fopen(path, "w+b");
+    const bool writable = dos_writable_path_for(name, path, false);
+    if (writable && existed) dos_keep_replaced(name, path, -1);  // a save written over in place
+    if (writable) f = platform_fopen(path, "w+b");
     int error = errno;
     log("dos: create %s -> %s\n", full, f ? "ok" : "failed");
     if (!f && host_open_error(error, 3) == 5) tell_write_failure(name, error);
@@ -529,7 +531,12 @@ void rename_file() {
         return fail(2);
     }
     if (cpu_shadow_run) return ok();  // a shadow frame renames nothing
-    bool renamed = dos_writable_path_for(to, to_path, false) && platform_replace_file(from_path, to_path);
+    bool renamed = dos_writable_path_for(to, to_path, false);
+    if (renamed) {
+        uint64_t new_size = 0;
+        dos_keep_replaced(to, to_path, platform_file_size(from_path, &new_size) ? int64_t(new_size) : -1);
+        renamed = platform_replace_file(from_path, to_path);
+    }
     log("dos: rename %s %s -> %s\n", from, to, renamed ? "ok" : "denied");
     if (!renamed) return fail(5);
     ok();

@@ -21,6 +21,10 @@ struct DosLayer {
     // refused (a full disk, a folder that cannot be written): the name the
     // program gave and the system's error number. Null: not told.
     void (*write_failed)(const char* name, int32_t error);
+    // A save the game replaced that was shorter than what replaced it: its
+    // name, where its copy is kept, the last sound copy's path (null: none)
+    // and the two sizes. Null: not told.
+    void (*save_kept)(const char* name, const char* kept, const char* sound, int64_t old_size, int64_t new_size);
     const ImageFile* image_files;       // null: the game folder is used
     int32_t image_file_count;
 };

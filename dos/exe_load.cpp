@@ -56,6 +56,14 @@ uint8_t* exe_read_whole_file(const char* path, size_t* size) {
     return exe_read_file_max(path, EXE_MAX_FILE_SIZE, size);
 }
 
+int64_t exe_header_image_bytes(const uint8_t* data, size_t size) {
+    if (!data || size <= 27 || data[0] != 'M' || data[1] != 'Z') return -1;
+    const int64_t last_page = exe_word(data, 0x02);
+    int64_t image_len = int64_t(exe_word(data, 0x04)) * 512;
+    if (last_page != 0) image_len -= 512 - last_page;
+    return image_len;
+}
+
 bool exe_load(const uint8_t* data, size_t size, uint16_t segment, ExeLoadResult* result) {
     if (!data || size <= 27 || data[0] != 'M' || data[1] != 'Z') return false;
     if (size > 35 && std::memcmp(data + 0x1E, "PKLITE", 6) == 0) {

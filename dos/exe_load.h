@@ -27,6 +27,11 @@ uint8_t* exe_read_file_max(const char* path, uint64_t max_size, size_t* size);
 // exe_read_file_max with the program file limit EXE_MAX_FILE_SIZE.
 uint8_t* exe_read_whole_file(const char* path, size_t* size);
 
+// The bytes of the file, from its start, that its MZ header says the program
+// image ends at (the header's pages and last page's bytes); -1 when the
+// bytes do not begin with an MZ header.
+int64_t exe_header_image_bytes(const uint8_t* data, size_t size);
+
 // Places the program image of the file bytes at segment:0000 of cpu_memory and
 // applies its relocations. false when the file is not a program this loads;
 // memory may then be partly written and *result is unspecified.

@@ -103,9 +103,10 @@ struct ImagesHeld {
     bool program;
 };
 
-bool images_held(const std::string& folder, const char* program, ImagesHeld* held) {
+bool images_held(const std::string& folder, const char* program, ImagesHeld* held, DiskNotes* notes = nullptr) {
     ImageFile* list = nullptr;
-    const int32_t count = disk_read_images(folder.c_str(), &list, nullptr, 0);
+    DiskNotes seen;
+    const int32_t count = disk_read_images(folder.c_str(), &list, nullptr, 0, &seen);
     if (count < 0) return false;
     *held = ImagesHeld{0, count > 0, false};
     for (int32_t i = 0; i < count; ++i) {
@@ -113,6 +114,10 @@ bool images_held(const std::string& folder, const char* program, ImagesHeld* hel
         held->same = held->same && list[i].disks == 3;
         held->program = held->program || (program && platform_names_equal_nocase(list[i].name, program));
     }
+    // An image whose directory lost its entries is not an empty floppy.
+    for (int disk = 0; disk < 2; ++disk)
+        if (!seen.directory[disk].empty()) held->disks = uint8_t(held->disks | (1 << disk));
+    if (notes) *notes = seen;
     disk_free_file_list(list, count);
     return true;
 }
@@ -147,6 +152,14 @@ std::string host_empty_images_note(const std::string& folder, const char* progra
 
 std::string host_start_images_note(const std::string& folder, const char* program_name) {
     ImagesHeld held;
-    if (!images_held(folder, program_name, &held) || !held.program) return std::string();
-    return empty_lines(folder, held);
+    DiskNotes notes;
+    if (!images_held(folder, program_name, &held, &notes)) return std::string();
+    // What the images' structures showed, said once here, before the game
+    // reads a file: a damaged first FAT, a directory that lost entries.
+    std::string text;
+    for (const std::string* line : {&notes.second_fat[0], &notes.directory[0], &notes.second_fat[1], &notes.directory[1]})
+        if (!line->empty()) text += (text.empty() ? "" : "\n") + *line;
+    if (!held.program) return text;
+    const std::string empty = empty_lines(folder, held);
+    return text + (text.empty() || empty.empty() ? "" : "\n") + empty;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dos/disk_image.h"
+#include "dos/grouped.h"
 #include "dos/dos_files.h"
 #include "frontend/capture.h"
 #include "frontend/error_text.h"
@@ -166,6 +167,22 @@ void tell_write_failure(const char* name, int32_t error) {
                        shown(save_place) + ": " + host_error_text(error);
     std::fprintf(stderr, "jabwell: %s\n", text.c_str());
     box_later(text);
+}
+
+// A save the game replaced that it had read short: the player's only copy
+// of what the game could not read whole, kept apart; said once for each
+// name, with where the copy and the last sound one are.
+std::vector<std::string> kept_said;
+void tell_save_kept(const char* name, const char* kept, const char* sound, int64_t old_size, int64_t new_size) {
+    const std::string file = host_save_file_text(name);
+    for (const std::string& said : kept_said)
+        if (said == file) return;
+    kept_said.push_back(file);
+    std::string text = "the game replaced its save " + file + ", which was short (" + grouped_count(uint64_t(old_size)) +
+                       " bytes where it writes " + grouped_count(uint64_t(new_size)) + "): the replaced file is kept as " +
+                       shown(kept);
+    if (sound) text += std::string(", the last sound copy as ") + shown(sound);
+    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
 }
 
 // Standard error sent nowhere while SDL looks for a display and an audio
@@ -494,6 +511,8 @@ int32_t host_main(int argc, char** argv) {
     launch.start_tick = 0;
     launch.save_folder = images ? save_folder.c_str() : nullptr;
     launch.write_failed = tell_write_failure;
+    launch.save_kept = tell_save_kept;
+    kept_said.clear();
     save_place = images ? save_folder : game_folder;
     saves_said = !unsaved.empty();
     save_box.clear();
@@ -519,12 +538,14 @@ int32_t host_main(int argc, char** argv) {
     // made for a start that failed is not left behind empty.
     if (r == EXE_START_FAILED && cpu_start_error_text()[0]) {
         std::string text = cpu_start_error_text();
-        if (images && contains_nocase(text, program_name)) {
+        if (images && contains_nocase(text, program_name) && !exe_start_damaged) {
             // A program missing from the images names an image that holds nothing.
             const std::string empty = host_empty_images_note(game_folder, program_name);
             if (!empty.empty()) text += "\n" + empty;
         }
-        tell_start_failure(text, contains_nocase(text, program_name) ? program_choice(video_file) : std::string());
+        // Another program is worth choosing only where this one is sound.
+        tell_start_failure(text, contains_nocase(text, program_name) && !exe_start_damaged ? program_choice(video_file)
+                                                                                           : std::string());
     }
     if (r == EXE_START_FAILED && made_save_folder) remove_if_empty(save_folder);
     shut_down();

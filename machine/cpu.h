@@ -394,6 +394,9 @@ struct LaunchRecord {
     // A file the game writes that the host refused or took short (a full
     // disk): its name as the game gave it and the system's error number.
     void (*write_failed)(const char* name, int32_t error);
+    // A save the game replaced that was shorter than what replaced it, kept
+    // beside the save folder (see DosLayer::save_kept).
+    void (*save_kept)(const char* name, const char* kept, const char* sound, int64_t old_size, int64_t new_size);
 };
 extern const LaunchRecord* cpu_launch;
 

@@ -18,6 +18,7 @@
 #include "dos/dos_fills.h"
 #include "dos/dos_memory.h"
 #include "dos/exe_load.h"
+#include "dos/grouped.h"
 #include "dos/start_memory.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
@@ -30,6 +31,7 @@ namespace {
 
 ImageFile* image_list;
 int32_t image_count;
+DiskNotes image_notes;  // what the images' structures showed at the last read
 DosLayer dos_layer_record;
 
 // The start error, cut to its buffer; printed with "game: " when asked.
@@ -74,14 +76,39 @@ bool catch_up_frames(const LaunchRecord* launch, uint32_t q) {
     return true;
 }
 
+// The damage a program file's bytes show that the loader cannot take: none,
+// a header that is not a program's, an image cut short of what its header
+// gives; empty when they show none.
+std::string program_damage(const uint8_t* data, size_t size) {
+    if (size == 0) return "it is empty (0 bytes)";
+    const int64_t image = exe_header_image_bytes(data, size);
+    if (image < 0) return "its first bytes are not a program's header";
+    if (uint64_t(image) > size)
+        return "it was cut short: " + grouped_count(size) + " bytes of the " + grouped_count(uint64_t(image)) + " its header gives";
+    return std::string();
+}
+
 // Loads the row's program at 0823h from the images or the game folder.
 bool load_program(const char* folder, const char* file_name, ExeLoadResult* result) {
+    exe_start_damaged = false;
     if (image_list) {
         for (int32_t i = 0; i < image_count; ++i) {
             const ImageFile& f = image_list[i];
             if (!platform_names_equal_nocase(f.name, file_name)) continue;
+            if (const std::string damage = program_damage(f.data, f.size); !damage.empty()) {
+                exe_start_damaged = true;
+                start_error(true, "%s: %s on the disks is damaged: %s", folder, file_name, damage.c_str());
+                return false;
+            }
             if (exe_load(f.data, f.size, PROGRAM_LOAD_SEGMENT, result)) return true;
             start_error(true, "%s: %s %s", folder, file_name, "on the disks is not a program this loads");
+            return false;
+        }
+        // A directory that lost entries may have lost the program with them.
+        for (const std::string& lost : image_notes.directory) {
+            if (lost.empty()) continue;
+            exe_start_damaged = true;
+            start_error(true, "%s; %s is not on the disks, and may be among the files it lost", lost.c_str(), file_name);
             return false;
         }
         start_error(true, "%s: %s %s", folder, file_name, "is not on the disks");
@@ -91,7 +118,19 @@ bool load_program(const char* folder, const char* file_name, ExeLoadResult* resu
     std::string found, path;
     if (platform_find_file_nocase(folder, file_name, &found)) {
         path = std::string(folder) + "/" + found;
-        if (exe_load_file(path.c_str(), PROGRAM_LOAD_SEGMENT, result)) return true;
+        size_t size = 0;
+        uint8_t* data = exe_read_whole_file(path.c_str(), &size);
+        uint64_t on_disk = 1;
+        const std::string damage =
+            data || (platform_file_size(path.c_str(), &on_disk) && on_disk == 0) ? program_damage(data, size) : std::string();
+        const bool loaded = damage.empty() && data && exe_load(data, size, PROGRAM_LOAD_SEGMENT, result);
+        std::free(data);
+        if (loaded) return true;
+        if (!damage.empty()) {
+            exe_start_damaged = true;
+            start_error(true, "%s is damaged: %s", path.c_str(), damage.c_str());
+            return false;
+        }
     } else {
         std::string lower(file_name);
         for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
@@ -156,6 +195,7 @@ void note_damaged(uint32_t at) {
 }  // namespace
 
 bool exe_print_start_errors = true;
+bool exe_start_damaged = false;
 
 void exe_free_images() {
     disk_free_file_list(image_list, image_count);
@@ -172,8 +212,10 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     if (q > 1000000) q = 1000000;
 
     exe_free_images();
+    exe_start_damaged = false;
+    image_notes = DiskNotes{};
     if (disk_has_images(folder)) {
-        int32_t n = disk_read_images(folder, &image_list, cpu_start_error, START_ERROR_SIZE);
+        int32_t n = disk_read_images(folder, &image_list, cpu_start_error, START_ERROR_SIZE, &image_notes);
         if (n < 0) {
             image_list = nullptr;
             image_count = 0;
@@ -237,6 +279,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     dos_layer_record.clock = cpu_clock_date_time;
     dos_layer_record.exit = cpu_exit_program;
     dos_layer_record.write_failed = launch->write_failed;
+    dos_layer_record.save_kept = launch->save_kept;
     dos_layer_record.image_files = image_list;
     dos_layer_record.image_file_count = image_count;
     dos_files_init(&dos_layer_record);

@@ -18,5 +18,10 @@ int32_t exe_run_program(const LaunchRecord* launch);
 // failure is said once.
 extern bool exe_print_start_errors;
 
+// Whether the last start failure was a damaged file the player brought (the
+// program cut short or with a broken header, the images' directory losing
+// it), not a program of another kind: nothing to choose differently then.
+extern bool exe_start_damaged;
+
 // Frees the floppy images' file list kept from the last run (end of the host).
 void exe_free_images();

@@ -437,7 +437,8 @@ TEST_F(FilesTest, CreateInTheGameFolderLeavesTheResidueOnlyWhenNew) {
     EXPECT_GE(h, 0);
     EXPECT_EQ(word(SS, a - 24), 0);
     EXPECT_EQ(file_text(game + "/NEW.SAV"), "");  // truncated, same file
-    EXPECT_EQ(listing(game), std::vector<std::string>{"NEW.SAV"});
+    EXPECT_EQ(listing(game), (std::vector<std::string>{"NEW.SAV", "kept"}));
+    EXPECT_EQ(file_text(game + "/kept/NEW.SAV"), "data");  // what it replaced, kept
 }
 
 TEST_F(FilesTest, CreateWithoutAFreeHandleKeepsTheOldFile) {
@@ -733,7 +734,7 @@ TEST_F(FilesTest, RenameReplacesTheTargetInTheSaveFolder) {
     cpu_regs.DI = 0x0200;
     name_call(0x56, 0, "NEW.$$$");
     EXPECT_EQ(cpu_regs.CF, 0);
-    EXPECT_EQ(listing(save), (std::vector<std::string>{"CAREER.DAT"}));
+    EXPECT_EQ(listing(save), (std::vector<std::string>{"CAREER.DAT", "kept"}));
     EXPECT_EQ(file_text(save + "/CAREER.DAT"), "new");
 
     name_call(0x56, 0, "GONE.$$$");  // no source
@@ -745,6 +746,67 @@ TEST_F(FilesTest, RenameReplacesTheTargetInTheSaveFolder) {
     EXPECT_EQ(cpu_regs.CF, 1);
     EXPECT_EQ(cpu_regs.AX, 3);
     EXPECT_EQ(file_text(save + "/CAREER.DAT"), "new");
+}
+
+// A save the game replaces, by a rename over it or a create in its place, is
+// kept in the folder "kept" beside it, which no DOS name reaches: the last
+// sound copy as its name, one shorter than what replaces it (a save the game
+// read short) as NAME.damaged, apart, and told. A save's own temporary file
+// and a shadow frame's rename keep nothing.
+TEST_F(FilesTest, AReplacedSaveIsKeptBesideTheSaveFolder) {
+    struct Told {
+        std::string name, kept, sound;
+        int64_t old_size, new_size;
+    };
+    static std::vector<Told> told;
+    told.clear();
+    use_images({{"CAREER.DAT", "image"}});
+    layer.save_kept = [](const char* name, const char* kept, const char* sound, int64_t old_size, int64_t new_size) {
+        told.push_back({name, kept, sound ? sound : "", old_size, new_size});
+    };
+    const std::string kept = save + "/kept";
+    auto replace_with = [&](const char* bytes) {
+        write_text(save + "/CAREER.$$$", bytes);
+        put_text(DS, 0x0200, "CAREER.DAT");
+        cpu_regs.ES = DS;
+        cpu_regs.DI = 0x0200;
+        name_call(0x56, 0, "CAREER.$$$");
+        EXPECT_EQ(cpu_regs.CF, 0);
+    };
+    replace_with("first");  // over the image's: nothing of the player's is replaced
+    EXPECT_FALSE(std::filesystem::exists(kept));
+    replace_with("sound");
+    EXPECT_EQ(listing(kept), std::vector<std::string>{"CAREER.DAT"});
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "first");
+    write_text(save + "/CAREER.DAT", "cut");  // a save cut short
+    replace_with("whole");
+    EXPECT_EQ(listing(kept), (std::vector<std::string>{"CAREER.DAT", "CAREER.DAT.damaged"}));
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "first");  // the last sound copy stays
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT.damaged"), "cut");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].name, "CAREER.DAT");
+    EXPECT_EQ(told[0].kept, kept + "/CAREER.DAT.damaged");
+    EXPECT_EQ(told[0].sound, kept + "/CAREER.DAT");
+    EXPECT_EQ(told[0].old_size, 3);
+    EXPECT_EQ(told[0].new_size, 5);
+
+    // Written over in place: kept as it was; a temporary file is not a save.
+    write_text(save + "/OPTS.DAT", "opts");
+    write_text(save + "/OPTS.$$$", "temp");
+    for (const char* name : {"OPTS.DAT", "OPTS.$$$"}) {
+        const int h = create(name);
+        ASSERT_GE(h, 0) << name;
+        EXPECT_EQ(close(h), 1);
+    }
+    EXPECT_EQ(listing(kept), (std::vector<std::string>{"CAREER.DAT", "CAREER.DAT.damaged", "OPTS.DAT"}));
+    EXPECT_EQ(file_text(kept + "/OPTS.DAT"), "opts");
+
+    // A shadow frame replaces nothing, so keeps nothing.
+    cpu_shadow_run = 1;
+    replace_with("shadow");
+    cpu_shadow_run = 0;
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "first");
+    EXPECT_EQ(told.size(), 1u);
 }
 
 // A save that the host refuses reaches the game as DOS's error, never as a

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -35,13 +36,22 @@ struct Listing {
     FileMap files;
     std::vector<int> disks;  // each name's images, in the list's order
     std::string error;
+    DiskNotes notes;
+    // The notes' lines, first FAT then directory, each image in turn.
+    std::vector<std::string> note_lines() const {
+        std::vector<std::string> lines;
+        for (int disk = 0; disk < 2; ++disk)
+            for (const std::string* line : {&notes.second_fat[disk], &notes.directory[disk]})
+                if (!line->empty()) lines.push_back(*line);
+        return lines;
+    }
 };
 
 Listing read_images(const std::string& folder) {
     Listing l;
     ImageFile* list = nullptr;
     char error[1200] = "";
-    l.count = disk_read_images(folder.c_str(), &list, error, sizeof error);
+    l.count = disk_read_images(folder.c_str(), &list, error, sizeof error, &l.notes);
     l.error = error;
     if (l.count < 0) {
         EXPECT_EQ(list, nullptr);
@@ -111,6 +121,7 @@ TEST_F(LoaderDiskTest, GeometriesReadBackWhatMcopyPutIn) {
         FileMap expect = files;
         expect["TWO.DAT"] = content(700, 2);
         EXPECT_EQ(l.files, expect);
+        EXPECT_TRUE(l.note_lines().empty());  // a sound image has nothing to be said of it
 
         const Bytes bytes = read_file(image);
         DiskLayout layout;
@@ -162,6 +173,7 @@ TEST_F(LoaderDiskTest, DirectoryEntriesOfEveryKind) {
     };
     EXPECT_EQ(l.files, expect);  // no label, no SUB, no deleted B, no long-name entries
     EXPECT_EQ(l.count, 7);
+    EXPECT_TRUE(l.note_lines().empty());  // the folder's clusters are no lost files
 }
 
 TEST_F(LoaderDiskTest, SecondDiskReplacesByNameInPlace) {
@@ -223,7 +235,14 @@ TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
     std::vector<std::pair<size_t, uint8_t>> one_cluster_past_last = past_last;
     one_cluster_past_last.insert(one_cluster_past_last.end(), {{e + 28, 100}, {e + 29, 0}});
     const char* const FIGURES = "not a floppy image (its first sector is not a FAT disk's)";
-    const char* const CLUSTERS = "a file's clusters are missing (a damaged image)";
+    const std::string CLUSTERS = "the clusters of FILE.BIN are missing (a damaged image)";
+    // A patch of the first FAT copy made in the second as well, so that
+    // neither copy gives the chain.
+    auto both_fats = [&](std::vector<std::pair<size_t, uint8_t>> patch) {
+        const size_t n = patch.size();
+        for (size_t i = 0; i < n; ++i) patch.push_back({patch[i].first + size_t(layout.fat_bytes), patch[i].second});
+        return patch;
+    };
     // A cut image's size against the whole disk's 368,640 bytes.
     auto cut_at = [](uint64_t n) {
         std::string digits = std::to_string(n);
@@ -258,9 +277,9 @@ TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
         // Bytes after the last cluster, and a file that one cluster holds:
         // the cluster past the last would read as a whole file.
         {"first cluster one past the last, bytes after the last", one_cluster_past_last, 0, CLUSTERS, 2 * 512},
-        {"chain to a free cluster", {{512 + 3, 0x00}, {512 + 4, 0x00}}, 0, CLUSTERS},
-        {"chain ends early", {{512 + 3, 0xFF}, {512 + 4, 0xFF}}, 0, CLUSTERS},
-        {"chain loops back to its first cluster", {{512 + 4, 0x02}, {512 + 5, 0x00}}, 0, CLUSTERS},
+        {"chain to a free cluster", both_fats({{512 + 3, 0x00}, {512 + 4, 0x00}}), 0, CLUSTERS},
+        {"chain ends early", both_fats({{512 + 3, 0xFF}, {512 + 4, 0xFF}}), 0, CLUSTERS},
+        {"chain loops back to its first cluster", both_fats({{512 + 4, 0x02}, {512 + 5, 0x00}}), 0, CLUSTERS},
         {"data area cut inside the file's fourth cluster", {}, layout.data_start + 3 * 512 + 100,
          cut_at(layout.data_start + 3 * 512 + 100)},
         {"cut inside the root directory", {}, layout.root_start + 16, cut_at(layout.root_start + 16)},
@@ -429,7 +448,8 @@ TEST_F(LoaderDiskTest, DataStartsAfterTheRootRoundedUpToSectors) {
 
 // A damaged root can point many entries at one cluster chain: each would take
 // a copy of it, so that a 4 MB image could ask for far more memory than the
-// host has. A cluster that already holds another file's data is refused.
+// host has. A cluster that already holds another file's data is refused,
+// naming both files.
 TEST_F(LoaderDiskTest, FilesSharingClustersAreRefused) {
     fresh_input();
     const std::string image = tmp.file("disk1.img");
@@ -458,7 +478,7 @@ TEST_F(LoaderDiskTest, FilesSharingClustersAreRefused) {
         write_file(image, bytes);
         const Listing l = read_images(tmp.path);
         EXPECT_EQ(l.count, -1);
-        EXPECT_EQ(l.error, tmp.path + "/disk1.img: two files share clusters (a damaged image)");
+        EXPECT_EQ(l.error, tmp.path + "/disk1.img: FILE.BIN and NEXT.BIN share clusters (a damaged image)");
     }
     write_file(image, good);
     EXPECT_EQ(read_images(tmp.path).count, 3);
@@ -502,6 +522,83 @@ TEST_F(LoaderDiskTest, ARootOfTensOfThousandsOfFilesComparesNamesLinearly) {
         EXPECT_GE(compared, 1u);
         EXPECT_LE(compared, 2u * (entries + 1)) << "the load is not linear in the number of files";
     }
+}
+
+
+// A first FAT copy that breaks a chain: the file is read from the second
+// copy and that is said once for the image; both copies broken, the file is
+// named. A directory that a blank sector cut short is said with what it lost.
+TEST_F(LoaderDiskTest, TheSecondFatCopyAndTheDirectorysLosses) {
+    fresh_input();
+    const std::string image = tmp.file("disk1.img");
+    ASSERT_TRUE(fat12_make(image, {360, 1, 2, 112}));
+    const FileMap files = {{"FILE.BIN", content(3000, 7)}, {"TWO.BIN", content(1500, 8)}};
+    ASSERT_TRUE(fat12_copy(image, host_files(files)));
+    small_disk2();
+    const Bytes good = read_file(image);
+    DiskLayout layout;
+    ASSERT_EQ(disk_layout(good.data(), good.size(), &layout), nullptr);
+    ASSERT_EQ(layout.fats, 2u);
+    const size_t fat1 = size_t(layout.fat_start), fat2 = size_t(layout.fat_start + layout.fat_bytes);
+    const std::string first_fat = tmp.path + "/disk1.img: its first FAT is damaged: the files' clusters were read from "
+                                             "its second copy";
+    FileMap expect = files;
+    expect["TWO.DAT"] = content(700, 2);
+
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        std::string error;                // empty: the files are read
+        std::vector<std::string> notes;  // what is said of the images
+    };
+    const Case cases[] = {
+        {"sound", [](Bytes&) {}, "", {}},
+        {"first FAT zeroed", [&](Bytes& b) { std::fill_n(b.begin() + long(fat1), layout.fat_bytes, uint8_t(0)); }, "",
+         {first_fat}},
+        {"first FAT's chain ends early", [&](Bytes& b) { b[fat1 + 3] = 0xFF; b[fat1 + 4] = 0xFF; }, "", {first_fat}},
+        {"second FAT zeroed: the first is used", [&](Bytes& b) { std::fill_n(b.begin() + long(fat2), layout.fat_bytes, uint8_t(0)); },
+         "", {}},
+        {"both copies' chains broken",
+         [&](Bytes& b) {
+             for (size_t fat : {fat1, fat2}) b[fat + 3] = b[fat + 4] = 0x00;
+         },
+         tmp.path + "/disk1.img: the clusters of FILE.BIN are missing (a damaged image)", {}},
+        {"directory's first sector zeroed",
+         [&](Bytes& b) { std::fill_n(b.begin() + long(layout.root_start), layout.sector_size, uint8_t(0)); }, "",
+         {tmp.path + "/disk1.img: its directory is damaged: 9 clusters in use belong to no file in it"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = good;
+        c.damage(bytes);
+        write_file(image, bytes);
+        const Listing l = read_images(tmp.path);
+        if (c.error.empty()) {
+            ASSERT_GE(l.count, 0) << l.error;
+            if (c.notes.empty() || c.notes[0] == first_fat) {
+                EXPECT_EQ(l.files, expect);
+            }
+        } else {
+            EXPECT_EQ(l.count, -1);
+            EXPECT_EQ(l.error, c.error);
+        }
+        EXPECT_EQ(l.note_lines(), c.notes);
+    }
+
+    // Entries in use after a blank one: the blank ended the directory.
+    fresh_input();
+    FileMap many;
+    for (int i = 0; i < 20; ++i) many["F" + std::to_string(100 + i) + ".DAT"] = content(100, uint32_t(i));
+    ASSERT_TRUE(fat12_make(image, {360, 1, 2, 112}));
+    ASSERT_TRUE(fat12_copy(image, host_files(many)));
+    Bytes bytes = read_file(image);
+    std::fill_n(bytes.begin() + long(layout.root_start), layout.sector_size, uint8_t(0));
+    write_file(image, bytes);
+    const Listing l = read_images(tmp.path);
+    ASSERT_EQ(l.count, 1) << l.error;  // TWO.DAT: the four in the second sector are past the directory's end
+    EXPECT_EQ(l.note_lines(), std::vector<std::string>{tmp.path + "/disk1.img: its directory is damaged: 4 entries after "
+                                                                   "a blank one are lost, and 20 clusters in use belong to "
+                                                                   "no file in it"});
 }
 
 }  // namespace JABWELL_TEST_ID

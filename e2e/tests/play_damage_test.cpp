@@ -55,6 +55,7 @@ void flip_from_16(std::vector<uint8_t>& b) {
     for (size_t i = 16; i < b.size(); ++i) b[i] ^= 0xFF;
 }
 void zero(std::vector<uint8_t>& b) { std::fill(b.begin(), b.end(), uint8_t(0)); }
+void three_quarters(std::vector<uint8_t>& b) { b.resize(b.size() * 3 / 4); }
 
 // A sound driver's file whose sample player, as loaded, says a sound plays:
 // the driver would wait for it to end at its first silence, on a black
@@ -99,28 +100,52 @@ TEST_F(DamagedGame, AFlippedBackdropIsNamedBeforeItIsDrawn) {
     expect_named(o, "jabwell: the last file it read, the likely cause: OVL.ARC");
 }
 
-// The program's file and an archive zeroed: each named as the line that ends
-// the run says.
-TEST_F(DamagedGame, AZeroedProgramOrArchiveIsNamed) {
+// The program's file zeroed or cut to three quarters, and an archive
+// zeroed: each named as the line that ends the run says; a damaged program
+// is said as damaged, with no other program to choose.
+TEST_F(DamagedGame, ADamagedProgramOrArchiveIsNamed) {
     struct Case {
         const char* file;
-        const char* line;  // the start of the line that names it
+        void (*damage)(std::vector<uint8_t>&);
+        std::string line;  // the start of the line that names it ("" the folder's path)
     } cases[] = {
-        {"ZQKMCGA.EXE", "cannot load "},
-        {"PIC08.ARC", "jabwell: the last file it read, the likely cause: PIC08.ARC"},
+        {"ZQKMCGA.EXE", zero, "/ZQKMCGA.EXE is damaged: its first bytes are not a program's header"},
+        {"ZQKMCGA.EXE", three_quarters, "/ZQKMCGA.EXE is damaged: it was cut short: "},
+        {"PIC08.ARC", zero, "jabwell: the last file it read, the likely cause: PIC08.ARC"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        damage_file(c.file, zero);
-        Outcome o = play(std::string("zeroed-") + c.file, "n spk7.drv d", FRAMES, {}, SYNTH_KEYS_QUIT, DUMP);
+        SCOPED_TRACE(c.file + c.line);
+        damage_file(c.file, c.damage);
+        const std::string line = c.line[0] == '/' ? game.string() + c.line : c.line;
+        Outcome o = play(std::string("damaged-") + c.file, "n spk7.drv d", FRAMES, {}, SYNTH_KEYS_QUIT, DUMP);
         EXPECT_GT(o.code, 0) << o.err;    // ended by itself, not by the frame limit
         EXPECT_LT(o.code, 128) << o.err;  // nor by a signal
         bool named = false;
         std::istringstream lines(o.err);
         for (std::string l; std::getline(lines, l);)
-            named = named || (l.rfind(c.line, 0) == 0 && l.find(c.file) != std::string::npos);
+            named = named || (l.rfind(line, 0) == 0 && l.find(c.file) != std::string::npos);
         EXPECT_TRUE(named) << o.err;
+        EXPECT_EQ(o.err.find("chose it"), std::string::npos) << o.err;  // no other program is worth choosing
     }
+}
+
+// The first disk's image with its first FAT copy zeroed: the game's files
+// are read from the second copy, which is said once, and the game plays.
+TEST_F(SyntheticGame, AnImageWhoseFirstFatIsDamagedPlaysFromItsSecond) {
+    std::string image = read_file(game / "disk1.img");
+    ASSERT_GT(image.size(), 512u);
+    const size_t fat = 512u * uint8_t(image[14]);
+    const size_t fat_bytes = 512u * uint8_t(image[22]);
+    ASSERT_EQ(image[16], 2);  // two copies
+    image.replace(fat, fat_bytes, std::string(fat_bytes, '\0'));
+    write_bytes(game / "disk1.img", bytes_of(image));
+    Outcome o = play("first-fat", "n spk7.drv d", FRAMES, {}, SYNTH_KEYS_QUIT);
+    EXPECT_EQ(o.code, 0) << o.err;
+    const std::string said = "jabwell: " + game.string() +
+                             "/disk1.img: its first FAT is damaged: the files' clusters were read from its second copy\n";
+    const size_t at = o.err.find(said);
+    EXPECT_NE(at, std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(said, at + 1), std::string::npos) << o.err;  // once
 }
 
 // The roster zeroed (its boxers' speed gives the fight no step: the preview

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -253,6 +254,33 @@ TEST_F(PlayEga, EgaTheCareerRoadBooksAStoppedBoutAndGoesBack) {
     expect_dialog(o.shots[CAREER_DIALOG]);
     EXPECT_GT(ega_frames(o), 6120);
     EXPECT_LT(ega_frames(o), 6250);
+}
+
+// A career file the game reads short (cut to half, as a failed copy leaves
+// it) is played as a short file is, in a cleared block, and replaced by the
+// game's save at the bout's booking: the replaced file is kept beside the
+// save folder, byte for byte, and said once.
+TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
+    std::string career;
+    for (const SynthFile& f : synth_game_build().files)
+        if (f.name == SYNTH_EGA_CAREER_FILE) career.assign(f.bytes.begin(), f.bytes.end());
+    ASSERT_EQ(career.size(), 2082u);
+    const std::string half = career.substr(0, career.size() / 2);
+    before_run = [&](const fs::path& work) {
+        fs::create_directories(work / "save");
+        std::ofstream(work / "save" / SYNTH_EGA_CAREER_FILE, std::ios::binary) << half;
+    };
+    Outcome o = play("short-save", "n spk7.drv d", CAREER_FRAMES, {}, CAREER_KEYS, EGA);
+    expect_clean(o);
+    const fs::path kept = root / "short-save" / "save" / "kept" / (std::string(SYNTH_EGA_CAREER_FILE) + ".damaged");
+    const std::string said = "jabwell: the game replaced its save " + std::string(SYNTH_EGA_CAREER_FILE) +
+                             ", which was short (1,041 bytes where it writes 2,082): the replaced file is kept as " +
+                             kept.string() + "\n";
+    const size_t at = o.err.find(said);
+    EXPECT_NE(at, std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(said, at + 1), std::string::npos) << o.err;  // once
+    EXPECT_EQ(read_file(kept), half);
+    EXPECT_EQ(read_file(root / "short-save" / "save" / SYNTH_EGA_CAREER_FILE).size(), 2082u);
 }
 
 // The same bout twice, through its presentation to the fight frame (the

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -206,6 +208,9 @@ protected:
     // Each test has its own folder (CTest runs the tests as separate
     // processes side by side): the game's images, then one folder a run.
     fs::path root, game;
+    // Called with a run's folder before the run starts (the save folder, say,
+    // laid there as a player's earlier runs left it); none: nothing.
+    std::function<void(const fs::path& work)> before_run;
 
     void SetUp() override {
         // The folder is named by suite and test: the programs' play tests
@@ -260,6 +265,7 @@ protected:
         fs::path work = root / name;
         fs::remove_all(work);
         fs::create_directories(work);
+        if (before_run) before_run(work);
         const fs::path exe = own_program(work);
         std::string shot_list;
         for (uint64_t s : shots) {

@@ -399,6 +399,14 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         fs::create_directories(work / folder);
         for (int i = 0; i < count; ++i) std::ofstream(work / folder / (std::string(1, char('a' + i)) + ".img"));
     }
+    // A program file of the folder form cut short of its header's image: damage,
+    // so choosing another program is not advised.
+    fs::create_directories(work / "cutprog");
+    {
+        std::string mz(100, '\0');
+        mz[0] = 'M', mz[1] = 'Z', mz[4] = 4, mz[8] = 2;  // four pages
+        std::ofstream(work / "cutprog" / "ZQKTDY.EXE", std::ios::binary) << mz;
+    }
     struct Case {
         std::string args;
         const char* env;
@@ -434,6 +442,8 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
          "disk1.img and its second's disk2.img"},
         {game(), "JABWELL_PROGRAM=ZQKTDY.EXE",
          images.string() + ": ZQKTDY.EXE is not on the disks\nJABWELL_PROGRAM=ZQKTDY.EXE chose it: unset it"},
+        {"cutprog", "JABWELL_PROGRAM=ZQKTDY.EXE",
+         "cutprog/ZQKTDY.EXE is damaged: it was cut short: 100 bytes of the 2,048 its header gives"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -600,10 +610,16 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the bouts booked before");
 
-    // Saves that go out say nothing.
+    // Saves that go out say nothing, but that the save they replace was
+    // shorter than the game's whole form: it is kept apart.
     for (const char* name : {"RECORDS.$$$", "ECAREER.$$$"}) fs::remove(work / "bin" / "save" / name);
     r = run(game(), bin + "/jabwell");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "jabwell: the game replaced its save RECORDS.DAT, which was short (23 bytes where it writes 100): the "
+                     "replaced file is kept as " + bin + "/save/kept/RECORDS.DAT.damaged\n");
+    EXPECT_EQ(read_file(work / "bin" / "save" / "kept" / "RECORDS.DAT.damaged"), "the bouts booked before");
+    r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.err, "");  // a whole save replaced, kept as the last sound copy
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "kept" / "RECORDS.DAT"), 100u);
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "ECAREER.DAT"), 100u);
 }

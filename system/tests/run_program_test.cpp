@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/disk_fat12.h"
 #include "dos/dos_fills.h"
 #include "dos/tests/fixtures/loader_packers.h"
 #include "dos/tests/fixtures/loader_tools.h"
@@ -294,16 +295,38 @@ TEST_F(RunProgramTest, StartRegistersAndProgramChoice) {
 }
 
 TEST_F(RunProgramTest, StartFailuresGiveTheirTextsAndMinusTwo) {
+    const Bytes program = plain_program();  // 96 bytes, all of them its header's image
+    const Bytes cut(program.begin(), program.begin() + 72);
+    Bytes changed = program;
+    changed[0] = 'X';
+    Bytes other_kind = program;  // a header whose image ends inside the header itself
+    other_kind[2] = 16;
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, Bytes>> disk1;  // none: the folder form
-        bool folder_program;
-        std::string expected;  // the start error; "*" any nonempty text
+        const Bytes* folder_program;                      // the folder form's file, if any
+        std::string expected;                             // the start error
+        bool damaged;                                     // said as damage: no other program to choose
     } cases[] = {
-        {"missing from the disks", {{"OTHER.DAT", Bytes{1}}}, false, game + ": ZQKMCGA.EXE is not on the disks"},
-        {"not a program", {{"ZQKMCGA.EXE", Bytes{'j', 'u', 'n', 'k'}}}, false,
-         game + ": ZQKMCGA.EXE on the disks is not a program this loads"},
-        {"missing from the folder", {}, false, "cannot load " + game + "/zqkmcga.exe"},
+        {"missing from the disks", {{"OTHER.DAT", Bytes{1}}}, nullptr, game + ": ZQKMCGA.EXE is not on the disks", false},
+        {"another kind of program", {{"ZQKMCGA.EXE", other_kind}}, nullptr,
+         game + ": ZQKMCGA.EXE on the disks is not a program this loads", false},
+        {"not a program", {{"ZQKMCGA.EXE", Bytes{'j', 'u', 'n', 'k'}}}, nullptr,
+         game + ": ZQKMCGA.EXE on the disks is damaged: its first bytes are not a program's header", true},
+        {"one byte", {{"ZQKMCGA.EXE", Bytes{'M'}}}, nullptr,
+         game + ": ZQKMCGA.EXE on the disks is damaged: its first bytes are not a program's header", true},
+        {"its first byte changed", {{"ZQKMCGA.EXE", changed}}, nullptr,
+         game + ": ZQKMCGA.EXE on the disks is damaged: its first bytes are not a program's header", true},
+        {"empty", {{"ZQKMCGA.EXE", Bytes{}}}, nullptr, game + ": ZQKMCGA.EXE on the disks is damaged: it is empty (0 bytes)",
+         true},
+        {"cut short", {{"ZQKMCGA.EXE", cut}}, nullptr,
+         game + ": ZQKMCGA.EXE on the disks is damaged: it was cut short: 72 bytes of the 96 its header gives", true},
+        {"missing from the folder", {}, nullptr, "cannot load " + game + "/zqkmcga.exe", false},
+        {"cut short in the folder", {}, &cut,
+         game + "/ZQKMCGA.EXE is damaged: it was cut short: 72 bytes of the 96 its header gives", true},
+        {"its first byte changed in the folder", {}, &changed, game + "/ZQKMCGA.EXE is damaged: its first bytes are not a program's header",
+         true},
+        {"another kind in the folder", {}, &other_kind, "cannot load " + game + "/ZQKMCGA.EXE", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,9 +336,36 @@ TEST_F(RunProgramTest, StartFailuresGiveTheirTextsAndMinusTwo) {
             if (!make_image(game + "/disk1.img", c.disk1) || !make_image(game + "/disk2.img", {}))
                 GTEST_SKIP() << "mkfs.fat or mcopy is missing";
         }
+        if (c.folder_program) write_file(game + "/ZQKMCGA.EXE", *c.folder_program);
         EXPECT_EQ(exe_run_program(&launch), EXE_START_FAILED);
         EXPECT_EQ(std::string(cpu_start_error), c.expected);
+        EXPECT_EQ(exe_start_damaged, c.damaged);
         EXPECT_TRUE(frames_seen.empty());
+    }
+
+    // An empty program file in the folder form is said as empty.
+    std::filesystem::remove_all(game);
+    std::filesystem::create_directories(game);
+    write_file(game + "/ZQKMCGA.EXE", Bytes{});
+    EXPECT_EQ(exe_run_program(&launch), EXE_START_FAILED);
+    EXPECT_EQ(std::string(cpu_start_error), game + "/ZQKMCGA.EXE is damaged: it is empty (0 bytes)");
+
+    // A root directory whose first sector is zeroed has lost the program's
+    // entry: said as the image's damaged directory.
+    std::filesystem::remove_all(game);
+    std::filesystem::create_directories(game);
+    if (make_image(game + "/disk1.img", {{"ZQKMCGA.EXE", program}, {"OTHER.DAT", Bytes(700, 1)}}) &&
+        make_image(game + "/disk2.img", {})) {
+        Bytes image = read_file(game + "/disk1.img");
+        DiskLayout layout;
+        ASSERT_EQ(disk_layout(image.data(), image.size(), &layout), nullptr);
+        std::fill_n(image.begin() + long(layout.root_start), layout.sector_size, uint8_t(0));
+        write_file(game + "/disk1.img", image);
+        EXPECT_EQ(exe_run_program(&launch), EXE_START_FAILED);
+        EXPECT_EQ(std::string(cpu_start_error),
+                  game + "/disk1.img: its directory is damaged: 2 clusters in use belong to no file in it; ZQKMCGA.EXE is "
+                         "not on the disks, and may be among the files it lost");
+        EXPECT_TRUE(exe_start_damaged);
     }
 
     // Images without files: the program is looked for on them only, even
