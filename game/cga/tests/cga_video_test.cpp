@@ -241,12 +241,16 @@ Loaded load_overlay(const Overlay& o) {
 // is drawn.
 TEST(CgaPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
     const std::vector<uint8_t> fits{0x04, 7, 0xFC, 1, 2, 3, 4, 0x00};  // 4 repeated, 4 literal, end
+    // The largest literal last, its bytes records' bytes if read as such.
+    std::vector<uint8_t> literal(130, 0x7F);
+    literal.front() = 0x80, literal.back() = 0x00;
     struct Case {
         const char* what;
         Overlay o;
         bool damaged;
     } cases[] = {
         {"a stream that ends in the file", {2, 0x0004, 4, 2, fits}, false},
+        {"the last record 80h, its end byte the block's last", {10, uint16_t(160 - 16 - 130), 16, 8, literal}, false},
         {"more bytes than width x the height word", {2, 0x0004, 4, 1, fits}, false},
         {"the end byte the block's last", {2, uint16_t(32 - 16 - fits.size()), 4, 2, fits}, false},
         {"the end byte past the block", {2, uint16_t(32 - 16 - fits.size() + 1), 4, 2, fits}, true},
