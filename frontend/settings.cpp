@@ -200,7 +200,7 @@ struct Parser {
     int line;
     int32_t messages;
     int64_t unshown_lines;  // lines at fault past the shown messages
-    int unshown_last;       // the last of them, counted once
+    int unshown_last;       // the last line spoken of, shown or counted: counted once, if at all
 };
 
 // A count with its thousands grouped by commas: 6,595.
@@ -231,6 +231,9 @@ void message(Parser* p, const char* format, ...) {
     cfg_sanitize_text(text);
     p->sink(text);
     ++p->messages;
+    // A second fault on the line of the last message shown is not a line
+    // left unshown.
+    p->unshown_last = p->line;
 }
 
 }  // namespace

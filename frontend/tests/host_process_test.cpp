@@ -390,6 +390,25 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
               0);
     fs::create_directories(work / "twice");
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(images / "disk2.img", work / "twice" / disk);
+    // Other file sets without the program: one file on both and another on
+    // one only, either way round; two files on both; a file on the first
+    // and the second an empty floppy.
+    const struct {
+        const char* folder;
+        const char* first;
+        const char* second;
+    } sets[] = {{"sharing", "DISK.DAT A.DAT", "DISK.DAT"}, {"shared", "DISK.DAT", "DISK.DAT A.DAT"},
+                {"both", "DISK.DAT A.DAT", "DISK.DAT A.DAT"}, {"second", "DISK.DAT", ""}};
+    for (const auto& set : sets) {
+        fs::create_directories(work / set.folder);
+        std::string make = "cd '" + (work / set.folder).string() + "' && echo 1 >DISK.DAT && echo 2 >A.DAT";
+        for (const char* disk : {"disk1", "disk2"}) {
+            make += std::string(" && mkfs.fat -C ") + disk + ".img 720 >/dev/null";
+            const std::string files = disk[4] == '1' ? set.first : set.second;
+            if (!files.empty()) make += std::string(" && mcopy -i ") + disk + ".img " + files + " ::";
+        }
+        ASSERT_EQ(shell(make + " && rm DISK.DAT A.DAT"), 0) << set.folder;
+    }
     fs::create_directories(work / "named");
     fs::copy_file(images / "disk1.img", work / "named" / "Pugnara (Disk 1 of 2).img");
     fs::copy_file(images / "disk2.img", work / "named" / "Pugnara (Disk 2 of 2).IMG");
@@ -428,6 +447,13 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         {"twice", "",
          "twice: ZQKMCGA.EXE is not on the disks\ntwice/disk1.img and twice/disk2.img hold the same files: one floppy given "
          "twice, and the game's first, with ZQKMCGA.EXE, is not there"},
+        {"sharing", "", "sharing: ZQKMCGA.EXE is not on the disks"},
+        {"shared", "", "shared: ZQKMCGA.EXE is not on the disks"},
+        {"both", "",
+         "both: ZQKMCGA.EXE is not on the disks\nboth/disk1.img and both/disk2.img hold the same files: one floppy given "
+         "twice, and the game's first, with ZQKMCGA.EXE, is not there"},
+        {"second", "", "second: ZQKMCGA.EXE is not on the disks\nsecond/disk2.img holds no files: an empty floppy, not the "
+                       "game's second"},
         {"named", "",
          "named holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE\nnamed holds Pugnara "
          "(Disk 1 of 2).img and Pugnara (Disk 2 of 2).IMG, images under other names: name the game's first floppy's "

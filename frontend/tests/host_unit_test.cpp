@@ -548,6 +548,10 @@ TEST(HostBlame, AStopNamesTheFileOfItsCallOrItsCode) {
         {{0x231F, 0x0111, true, 0x6000, 0x0100}, -1, "OVL.ARC", "ZQKMCGA.EXE"},
         {{0x231F, 0x0111, true, 0xFFFF, 0xFFFF}, -1, "", "ZQKMCGA.EXE"},
         {{0x5FF0, 0x0100, false, 0, 0}, -1, "OVL.ARC", "ZQKMCGA.EXE"},
+        // Two files known: the call's target over the code's segment, the
+        // segment's start over the code's place.
+        {{0x4B1E, 0x089B, true, 0x6000, 0x0100}, -1, "OVL.ARC", "ZQKMCGA.EXE"},
+        {{0x4B1E, 0x0500, false, 0, 0}, -1, "SPK7.DRV", "ZQKMCGA.EXE"},
         {{0x4B1E, 0x089B, false, 0, 0}, 3, "", "ZQKMCGA.EXE"},
         {{0x4B1E, 0x089B, false, 0, 0}, 1, "", ""},
     };

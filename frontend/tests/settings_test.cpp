@@ -195,15 +195,24 @@ TEST(SettingsParse, ManyFaultyLinesAreCountedAfterTheFirstTen) {
         for (int i = 0; i < n; ++i) text += "x\n";
         return text;
     };
+    const std::string nine = "x\nx\nx\nx\nx\nx\nx\nx\nx\n", ten = nine + "x\n";
     const struct Case {
         std::string text;
         size_t messages;  // given to the sink
         const char* last;
+        const char* tenth = "t.ini:10: expected key = value";
     } cases[] = {
-        {"x\nx\nx\nx\nx\nx\nx\nx\nx\nx\n", 10, "t.ini:10: expected key = value"},
-        {"x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n", 11, "t.ini: 1 more line that cannot be used, not shown"},
-        {"x\nx\nx\nx\nx\nx\nx\nx\nx\nx\n[a] b\n[c] d\nx\n[General]\nvolume = 3\n", 11,
-         "t.ini: 3 more lines that cannot be used, not shown"},
+        {ten, 10, "t.ini:10: expected key = value"},
+        {ten + "x\n", 11, "t.ini: 1 more line that cannot be used, not shown"},
+        {ten + "[a] b\n[c] d\nx\n[General]\nvolume = 3\n", 11, "t.ini: 3 more lines that cannot be used, not shown"},
+        // The tenth message's line with a second fault: that line is shown.
+        {nine + "[a] b\n", 10, "t.ini:10: text after the section's ']' is ignored: 'b'",
+         "t.ini:10: text after the section's ']' is ignored: 'b'"},
+        // The last line without its line end, alone or with two faults, and
+        // lines ended by a CR alone.
+        {ten + "x", 11, "t.ini: 1 more line that cannot be used, not shown"},
+        {ten + "\n[General]\nvolume = 3\n[a] b", 11, "t.ini: 1 more line that cannot be used, not shown"},
+        {"x\rx\rx\rx\rx\rx\rx\rx\rx\rx\rx\rx", 11, "t.ini: 2 more lines that cannot be used, not shown"},
         {faulty_lines(10 + 123), 11, "t.ini: 123 more lines that cannot be used, not shown"},
         {faulty_lines(10 + 100000), 11, "t.ini: 100,000 more lines that cannot be used, not shown"},
     };
@@ -213,7 +222,7 @@ TEST(SettingsParse, ManyFaultyLinesAreCountedAfterTheFirstTen) {
         messages.clear();
         EXPECT_EQ(cfg_parse_ini(&s, c.text.c_str(), "t.ini", record), int32_t(c.messages));
         ASSERT_EQ(messages.size(), c.messages);
-        EXPECT_EQ(messages[9], "t.ini:10: expected key = value");
+        EXPECT_EQ(messages[9], c.tenth);
         EXPECT_EQ(messages.back(), c.last);
     }
     Settings s = start_settings();

@@ -49,10 +49,6 @@ TEST_F(DriverFileTest, TheSyntheticGamesDriversPass) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << row.file_name;
         EXPECT_EQ(*row.segment, SEG) << row.file_name;
     }
-    // The data area read whole and no more is enough.
-    testing::internal::CaptureStderr();
-    read_to_segment("spk7.drv", driver_file("SPK7.DRV"), 0x030A);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 using DriverFileDeathTest = DriverFileTest;
@@ -69,11 +65,14 @@ TEST_F(DriverFileDeathTest, ADamagedDriverFileStopsTheRunNamingIt) {
         {"TNS7.DRV", 0x05BE, 0, 0, "it holds 1470 bytes, fewer than the 1471 of its data"},
         {"FMA7.DRV", 0x0DBC, 0, 0, "it holds 3516 bytes, fewer than the 3517 of its data"},
         {"DSP7.DRV", 0x1000, 0, 0, "it holds 4096 bytes, fewer than the 4891 of its data"},
+        {"DSP7.DRV", 0x131A, 0, 0, "it holds 4890 bytes, fewer than the 4891 of its data"},
         {"LAS7.DRV", 0x0194, 0, 0, "it holds 404 bytes, fewer than the 405 of its data"},
         // The sample player as loaded says a sound plays: the speaker's and
         // the Tandy's busy byte, the FM and Sound Blaster players' idle word.
         {"SPK7.DRV", 0, 0x01B1, 0x00FF, "it says a sound is playing before any was started"},
         {"TNS7.DRV", 0, 0x0595, 0x00FF, "it says a sound is playing before any was started"},
+        {"SPK7.DRV", 0, 0x01B1, 0x0001, "it says a sound is playing before any was started"},
+        {"TNS7.DRV", 0, 0x0595, 0x0001, "it says a sound is playing before any was started"},
         {"FMA7.DRV", 0, 0x0CA8, 0, "it says a sound is playing before any was started"},
         {"DSP7.DRV", 0, 0x1206, 0, "it says a sound is playing before any was started"},
         // The count the game's timer is put back to after a sound.
@@ -108,6 +107,35 @@ TEST_F(DriverFileDeathTest, AnIdleWordWhoseLowByteIsZeroPasses) {
                      std::fprintf(stderr, "read\n"), std::exit(0)),
                     testing::ExitedWithCode(0), "^read\n$")
             << name;
+    }
+}
+
+// Each driver's data area read whole and no more is enough; a player at
+// rest whose neighbouring byte is set, or whose idle word is nonzero in
+// either byte alone, passes. A file that failed would end the run: each
+// case runs in a process of its own.
+TEST_F(DriverFileDeathTest, AWholeDataAreaAndAPlayerAtRestPass) {
+    const struct {
+        const char* name;
+        uint32_t count;  // the bytes read; 0: the whole file
+        uint16_t at;     // a changed word, 0 for none
+        uint16_t value;
+    } cases[] = {
+        {"spk7.drv", 0x030A, 0, 0},       {"TNS7.DRV", 0x05BF, 0, 0},      {"FMA7.DRV", 0x0DBD, 0, 0},
+        {"DSP7.DRV", 0x131B, 0, 0},       {"LAS7.DRV", 0x0195, 0, 0},      {"SPK7.DRV", 0, 0x01B1, 0xFF00},
+        {"TNS7.DRV", 0, 0x0595, 0xFF00},  {"FMA7.DRV", 0, 0x0CA8, 0x0001}, {"FMA7.DRV", 0, 0x0CA8, 0x0100},
+        {"DSP7.DRV", 0, 0x1206, 0x0001},  {"DSP7.DRV", 0, 0x1206, 0x8000},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bytes = driver_file(c.name[0] == 's' ? "SPK7.DRV" : c.name);
+        if (c.at != 0) {
+            bytes[c.at] = uint8_t(c.value);
+            bytes[c.at + 1u] = uint8_t(c.value >> 8);
+        }
+        const uint32_t count = c.count != 0 ? c.count : uint32_t(bytes.size());
+        EXPECT_EXIT((cpu_stop_aborts = false, read_to_segment(c.name, bytes, count), std::exit(0)),
+                    testing::ExitedWithCode(0), "^$")
+            << c.name << " " << count << " bytes, word " << c.at << " = " << c.value;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
@@ -170,6 +171,44 @@ TEST(CgaLoopPolls, EachByteLoopPollsOnItsBackEdge) {
         if (l.target != 0) {
             EXPECT_EQ(back, l.target) << l.what;
         }
+    }
+}
+
+// The XOR's byte and word loops poll on their back edges only, never after
+// their last pass (CX 0), and the row loops after each row but the last:
+// every poll point ticks, each listed with its target and CX (0 for a row's
+// back edge, which jumps to no known offset: the entry's stands for it).
+TEST(CgaLoopPolls, TheXorsLoopsPollBeforeTheirLastPassOnly) {
+    const uint16_t entry = M::far_to(Rid::gfx_xor_rect_cga).off;
+    using Trail = std::vector<std::pair<uint16_t, uint16_t>>;
+    struct Case {
+        const char* what;
+        int16_t x, y, w, h;
+        Trail polls;
+    } cases[] = {
+        {"whole bytes before a right edge", 0, 2, 14, 2,
+         {{0x8C4C, 2}, {0x8C4C, 1}, {entry, 0}, {0x8C4C, 2}, {0x8C4C, 1}}},
+        {"whole bytes after a left edge", 1, 2, 15, 2,
+         {{0x8CE6, 2}, {0x8CE6, 1}, {entry, 0}, {0x8CE6, 2}, {0x8CE6, 1}}},
+        {"whole bytes between two edges", 1, 2, 16, 2,
+         {{0x8D3A, 2}, {0x8D3A, 1}, {entry, 0}, {0x8D3A, 2}, {0x8D3A, 1}}},
+        {"words of an even count", 0, 2, 24, 2,
+         {{0x8BE8, 2}, {0x8BE8, 1}, {entry, 0}, {0x8BE8, 2}, {0x8BE8, 1}}},
+        {"words of an odd count", 0, 2, 28, 2,
+         {{0x8C13, 2}, {0x8C13, 1}, {entry, 0}, {0x8C13, 2}, {0x8C13, 1}}},
+        {"one byte column", 1, 2, 2, 3, {{entry, 2}, {entry, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        Trail got;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(Rid::gfx_xor_rect_cga, {c.x, c.y, c.w, c.h, 0xFFFF}).returned);
+            for (const PollTrail::Poll& q : trail.polls) got.push_back({q.target, q.regs.CX});
+        }
+        EXPECT_EQ(got, c.polls);
     }
 }
 

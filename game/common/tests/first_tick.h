@@ -4,7 +4,9 @@
 // to a recording handler, which keeps the offset it would return to (the
 // poll's target) and runs `seen`, looking at the machine as the interrupt
 // finds it. PollTrail: every poll point ticks, and each tick is listed with
-// the poll's target (cpu_ip) and the number of trace ids recorded before it.
+// the poll's target (cpu_ip), the number of trace ids recorded before it,
+// the cycle count and the registers as the poll finds them, and what the
+// test's `look` reads from the machine there.
 #pragma once
 
 #include <cstddef>
@@ -44,16 +46,22 @@ struct PollTrail {
     struct Poll {
         uint16_t target;
         size_t traces;
+        uint64_t cycles;
+        RegisterBlock regs;
+        long seen;  // what `look` answered, 0 without one
     };
     std::vector<Poll> polls;
     const std::vector<uint32_t>& traces;
+    std::function<long()> look;
 
-    explicit PollTrail(const std::vector<uint32_t>& trace_log) : traces(trace_log) {
+    explicit PollTrail(const std::vector<uint32_t>& trace_log, std::function<long()> at_poll = {})
+        : traces(trace_log), look(std::move(at_poll)) {
         current() = this;
         // Asked at every tick while nothing else is due; the countdown set
         // back to 1 makes the next poll point tick again.
         cpu_links.sb_irq_due = [](uint64_t) {
-            current()->polls.push_back({cpu_ip, current()->traces.size()});
+            PollTrail* t = current();
+            t->polls.push_back({cpu_ip, t->traces.size(), cpu_cycles, cpu_regs, t->look ? t->look() : 0});
             cpu_countdown = 1;
             return false;
         };

@@ -255,18 +255,19 @@ void row_bytes(const char* prefix) {
     t.save(prefix, "row_bytes");
 }
 
-// Heights at the row loop's edges: 0, 1, the rows laid to the block's end,
-// one past them, 7FFFh, 8000h and FFFFh; at x 0 and 3. The picture
-// (`<prefix>_glyph_heights.png`): a line for each drawer and x, a cell for
-// each height (the glyphs that draw).
-constexpr uint16_t HEIGHTS[] = {0, 1, BUFFER_ROWS, BUFFER_ROWS + 1, 0x7FFF, 0x8000, 0xFFFF};
+// Heights at the row loop's edges: 0, 1, 2, the rows laid to the block's
+// end, one past them, 7FFFh, 8000h, 8001h (the first that draws one row
+// again) and FFFFh; at x 0 and 3. The picture
+// (`<prefix>_glyph_heights.png`): two lines for each drawer and x, a cell
+// for each height (the glyphs that draw).
+constexpr uint16_t HEIGHTS[] = {0, 1, 2, BUFFER_ROWS, BUFFER_ROWS + 1, 0x7FFF, 0x8000, 0x8001, 0xFFFF};
 template <class Rows>
 void heights(const char* prefix) {
-    Table<Rows> t(4);
+    Table<Rows> t(8);
     for (int opaque = 0; opaque < 2; opaque++)
         for (int xi = 0; xi < 2; xi++)
             for (int i = 0; i < int(std::size(HEIGHTS)); i++)
-                t.both(Shape{opaque == 1, false, uint16_t(3 * xi), 8, 1, HEIGHTS[i]}, (opaque * 2 + xi) * 8 + i);
+                t.both(Shape{opaque == 1, false, uint16_t(3 * xi), 8, 1, HEIGHTS[i]}, (opaque * 2 + xi) * 16 + i);
     t.save(prefix, "heights");
 }
 

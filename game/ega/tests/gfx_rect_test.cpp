@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/first_tick.h"
@@ -538,6 +539,44 @@ TEST(EgaCombineRect, TheMiddleByteLoopOffScreenPolls) {
         EXPECT_EQ(seen, before) << "entry " << int(id) << ": taken before the right edge";
         EXPECT_EQ(b.m.byte(s.planes[0], right_edge), colour ? 0xFF : 0x00);
     }
+}
+
+// Off the screen a one-column rectangle walks each present plane's rows, a
+// loop whose back edge polls after every row but the last, then its plane
+// loop's back edge polls after every plane but the last (an absent plane's
+// too, and the XOR's planes whose colour bit is clear). Every poll point
+// ticks; each is listed with ES:DI, the plane and the row it comes back to.
+TEST(EgaFillRect, OneColumnOffScreenPollsAtEachRowAndPlaneBackEdgeOnly) {
+    const Surface s{64, 24, {0x5000, 0, 0x5200, 0x5300}};
+    const Rect r{9, 2, 3, 3};  // byte column 1 alone
+    const uint16_t start = uint16_t(s.row(r.y) + 1);
+    for (Rid id : {Rid::gfx_fill_rect_ega, Rid::gfx_and_colour_rect_ega, Rid::gfx_or_colour_rect_ega, Rid::gfx_xor_rect_ega})
+        for (uint8_t colour : {uint8_t(0x0B), uint8_t(0x06)}) {
+            SCOPED_TRACE(testing::Message() << "entry " << int(id) << " colour " << int(colour));
+            std::vector<std::pair<uint16_t, uint16_t>> want;
+            const std::pair<uint16_t, uint16_t> unknown{0xFFFF, 0xFFFF};  // before the first plane walked
+            std::pair<uint16_t, uint16_t> at = unknown;
+            for (int p = 0; p < 4; p++) {
+                const bool walked = s.planes[size_t(p)] != 0 && (id != Rid::gfx_xor_rect_ega || (colour >> p & 1));
+                if (walked) {
+                    for (int k = 1; k < r.h; k++) want.push_back({s.planes[size_t(p)], uint16_t(start + k * s.stride())});
+                    at = {s.planes[size_t(p)], uint16_t(start + r.h * s.stride())};
+                }
+                if (p < 3) want.push_back(at);
+            }
+            Bench b;
+            paint_surface(b, s);
+            select_surface(b, s);
+            std::vector<std::pair<uint16_t, uint16_t>> got;
+            {
+                PollTrail trail(b.m.traces);
+                ASSERT_TRUE(b.m.call(id, {r.x, r.y, r.w, r.h, colour}).returned);
+                for (const PollTrail::Poll& q : trail.polls) got.push_back({q.regs.ES, q.regs.DI});
+            }
+            for (size_t i = 0; i < want.size() && i < got.size(); i++)
+                if (want[i] == unknown) want[i] = got[i];
+            EXPECT_EQ(got, want);
+        }
 }
 
 TEST(EgaFillRect, ThirdEntryIsTheUntranslatedStop) {

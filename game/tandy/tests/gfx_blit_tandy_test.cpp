@@ -132,25 +132,30 @@ TEST(TandyBlit, EveryOperationEntryPositionWidthAndParity) {
 // The rows found (first source byte, row count, first row) and the edge
 // mode 3 are in the frame before the columns are clipped, and a cut at the
 // right puts 2 there before its test: a bitmap wholly right of the window
-// leaves 2, one wholly left of it 3.
+// leaves 2, one wholly left of it 3. A cut at the left puts 1 there, and
+// one that also reaches the window's right edge (visible bytes as many as
+// the window's) clears it to 0; the first source byte then steps past the
+// byte cut off.
 TEST(TandyBlit, TheClippedBodiesKeepTheirRowsAndEdgeModeInTheFrame) {
     const Clip window{5, 21, 2, 8};  // byte columns 2 to 10, rows 2 to 8
     const struct {
         int16_t x;
+        uint16_t bytes;
         uint8_t edges;
-    } sides[] = {{20, 2}, {-2, 3}};
+        uint16_t cut;  // source bytes left of the window
+    } sides[] = {{20, 2, 2, 0}, {-2, 2, 3, 0}, {2, 8, 1, 1}, {2, 9, 0, 1}, {2, 12, 0, 1}};
     for (const Blit& b : BLITS) {
         if (!b.clipped) continue;
         for (auto side : sides) {
-            SCOPED_TRACE(std::string(b.name) + " x " + std::to_string(side.x));
+            SCOPED_TRACE(std::string(b.name) + " x " + std::to_string(side.x) + " bytes " + std::to_string(side.bytes));
             M m;
             tandy_card(m);
             paint_ground(SMALL);
             select(m, SMALL, window);
             const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - (b.entry == Entry::header ? 4 : 8) - 4 - 2);
             for (uint16_t off = uint16_t(bp - 22); off != uint16_t(bp - 8); off++) m.poke(cpu_regs.SS, off, {0xEE});
-            ASSERT_TRUE(run_blit(m, b, 2, side.x, 3).returned);
-            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 18)), BITMAP + 16);
+            ASSERT_TRUE(run_blit(m, b, side.bytes, side.x, 3).returned);
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 18)), BITMAP + 16 + side.cut);
             EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 16)), ROWS);
             EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 10)), 3);
             EXPECT_EQ(m.byte(cpu_regs.SS, uint16_t(bp - 20)), side.edges);

@@ -106,14 +106,23 @@ TEST(TandyTwoColourFill, TheFlaggedTriangleIsACheckerboardAndThePlainFillKeepsTh
 // The stack entries lie above the part the four share and jump back to it,
 // a poll point: a timer interrupt waiting for one is taken there, before the
 // pattern word is stored. The pointer entries reach it going forward; a
-// one-vertex polygon then passes no back edge at all.
+// one-vertex polygon then passes no back edge at all. Each entry runs the
+// body in its own mode, the frame's byte at [BP-10] when the line is drawn.
 TEST(TandyTwoColourFill, TheStackEntriesPollOnTheirJumpBack) {
-    for (Rid id : {Rid::poly_fill_dither_args_tandy, Rid::poly_fill_dither_args_mode1_tandy, Rid::poly_fill_dither_tandy,
-                   Rid::poly_fill_dither_mode1_tandy}) {
+    const struct {
+        Rid id;
+        uint8_t mode;
+    } entries[] = {{Rid::poly_fill_dither_args_tandy, 0},
+                   {Rid::poly_fill_dither_args_mode1_tandy, 1},
+                   {Rid::poly_fill_dither_tandy, 0},
+                   {Rid::poly_fill_dither_mode1_tandy, 1}};
+    for (auto [id, mode] : entries) {
         const bool stack = id == Rid::poly_fill_dither_args_tandy || id == Rid::poly_fill_dither_args_mode1_tandy;
         SCOPED_TRACE(testing::Message() << "entry " << int(id));
         M m;
         Fake& line = m.fake(Rid::poly_draw_line);
+        int mode_seen = -1;
+        line.action = [&] { mode_seen = m.byte(cpu_regs.SS, uint16_t(cpu_regs.BP - 10)); };
         m.set_ds_word(uint16_t(ds::poly_line_hook + 2), CS);
         put(m, {{40, 60}});
         m.set_ds_word(ds::poly_pattern, 0xEEEE);
@@ -130,6 +139,7 @@ TEST(TandyTwoColourFill, TheStackEntriesPollOnTheirJumpBack) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(m.ds_word(ds::poly_pattern), PATTERN);
         EXPECT_EQ(line.count(), 1u);
+        EXPECT_EQ(mode_seen, mode);
     }
 }
 

@@ -4,6 +4,7 @@
 // offsets, the total size and the edge cases of the sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -164,6 +165,32 @@ TEST(TandyShapeConvert, TheExpansionsByteLoopPolls) {
     }
     EXPECT_EQ(seen, 0x00) << "taken before the second byte's colours";
     EXPECT_EQ(get(m, second, 1)[0], 0x55);
+}
+
+// Every poll point of the expansion ticks; at each, the destination bytes
+// that hold their colour so far. Two source bytes of one colour: a byte's
+// loop polls after its first three bytes, the source byte loop after each
+// source byte but the last, then the colour loop's and the entry loop's
+// back edges, once each.
+TEST(TandyShapeConvert, TheExpansionPollsAfterTheFirstThreeOfEachFourBytes) {
+    const std::vector<Entry> es = {{"TWO ", 2, 1, 0, 0x05, 0x00, 0x00, 0x00, {0xFF, 0xFF}}};
+    M m;
+    build(m, es);
+    fresh(m);
+    const uint32_t pixels = (uint32_t(DST) << 4) + 6 + 8 + 16;
+    const uint16_t entry = M::far_to(Rid::surf_convert_planar_table_tandy).off;
+    std::vector<long> coloured;
+    {
+        PollTrail trail(m.traces, [&] {
+            const Bytes b = get(m, pixels, 8);
+            return long(std::count(b.begin(), b.end(), uint8_t(0x55)));
+        });
+        ASSERT_TRUE(m.call(Rid::surf_convert_planar_table_tandy, {Far{0, SRC}, Far{0, DST}}).returned);
+        for (const PollTrail::Poll& q : trail.polls)
+            if (q.target == entry) coloured.push_back(q.seen);
+    }
+    EXPECT_EQ(coloured, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8, 8}));
+    EXPECT_EQ(get(m, pixels, 8), Bytes(8, 0x55));
 }
 
 TEST(TandyShapeConvert, SizesAtTheExpansionLimit) {

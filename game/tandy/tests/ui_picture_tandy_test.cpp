@@ -163,12 +163,18 @@ TEST(TandyPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
     std::vector<uint8_t> long_literal{0x80, 0x80};
     long_literal.resize(129, 0x55);
     long_literal.push_back(0x00);
+    // The largest literal last, its bytes records' bytes if read as such.
+    std::vector<uint8_t> literal(130, 0x7F);
+    literal.front() = 0x80, literal.back() = 0x00;
+    const std::vector<uint8_t> over{0x04, 7, 0xFB, 1, 2, 3, 4, 5, 0x00};  // one byte more than 4 x 2
     struct Case {
         const char* what;
         Overlay o;
         bool damaged;
     } cases[] = {
         {"a stream of bytes a row x rows", {2, 0x0004, 4, 2, fits}, false},
+        {"the last record 80h, its end byte the block's last", {10, uint16_t(160 - 16 - 130), 16, 8, literal}, false},
+        {"the last record one past bytes a row x rows", {2, 0x0004, 4, 2, over}, true},
         {"fewer bytes than the header's rows", {2, 0x0004, 4, 3, fits}, false},
         {"the end byte the block's last", {2, uint16_t(32 - 16 - fits.size()), 4, 2, fits}, false},
         {"a literal group of 128, the end byte the block's last",

@@ -459,22 +459,37 @@ TYPED_TEST(ResLoad, ALookUpNotesItsEntryWithItsArchive) {
 // the block's end (an empty last entry) or inside it is given; one that
 // begins past it (a file cut short under its directory) or below the
 // archive is the damaged-file stop naming the block, whatever the look-up's
-// mode.
+// mode. With blocks in use one paragraph below and above it, listed first
+// and last, the stop is the archive's own block's: an entry in either
+// neighbour stops, beside the archive's block as at the neighbour's far end.
 TYPED_TEST(ResLoad, ALookUpPastItsArchivesBlockIsADamagedFile) {
     using P = TypeParam;
     using M = GameMachine<P>;
     const struct {
         uint32_t offset;
         bool damaged;
-    } cases[] = {{0, false}, {17, false}, {18, false}, {19, true}, {0x10000, true}, {0xFFFFFFF2u, false}, {0xFFFFFFF1u, true}};
+        bool neighbours;
+    } cases[] = {{0, false, false},           {17, false, false},          {18, false, false},
+                 {19, true, false},           {0x10000, true, false},      {0xFFFFFFF2u, false, false},
+                 {0xFFFFFFF1u, true, false},  {0, false, true},            {18, false, true},
+                 {19, true, true},            {18 + 15, true, true},       {0xFFFFFFF2u, false, true},
+                 {0xFFFFFFF1u, true, true},   {0xFFFFFFE2u, true, true}};
     for (const auto& c : cases)
-        for (typename P::Rid id : {P::Rid::res_find_entry_opt, P::Rid::res_find_entry}) {
-            SCOPED_TRACE(testing::Message() << "offset " << c.offset << " entry " << int(id));
+        for (typename P::Rid id : {P::Rid::res_find_entry_opt, P::Rid::res_find_entry, P::Rid::res_find_entry2}) {
+            SCOPED_TRACE(testing::Message() << "offset " << c.offset << " entry " << int(id)
+                                            << (c.neighbours ? " between two blocks" : ""));
             M m;
             setup(m);
             fake_fatal(m);
-            m.set_ds_word(uint16_t(slot(1) + 12), 2), m.set_ds_word(uint16_t(slot(1) + 14), 0x6000);
-            m.set_ds_word(uint16_t(slot(1) + 16), 1);
+            const uint16_t own = c.neighbours ? slot(2) : slot(1);
+            m.set_ds_word(uint16_t(own + 12), 2), m.set_ds_word(uint16_t(own + 14), 0x6000);
+            m.set_ds_word(uint16_t(own + 16), 1);
+            if (c.neighbours) {
+                m.set_ds_word(uint16_t(slot(1) + 12), 1), m.set_ds_word(uint16_t(slot(1) + 14), 0x5FFF);
+                m.set_ds_word(uint16_t(slot(1) + 16), 1);
+                m.set_ds_word(uint16_t(slot(3) + 12), 1), m.set_ds_word(uint16_t(slot(3) + 14), 0x6002);
+                m.set_ds_word(uint16_t(slot(3) + 16), 1);
+            }
             const Bytes a = archive({{'A', 0, 0, 0}}, {c.offset});
             std::copy(a.begin(), a.end(), cpu_memory + RoutineMachine::lin(0x6000, 0));
             m.poke_text(P::dgroup, NAME, "A");
@@ -486,7 +501,7 @@ TYPED_TEST(ResLoad, ALookUpPastItsArchivesBlockIsADamagedFile) {
             }
             EXPECT_TRUE(r.exited);
             EXPECT_EQ(stop.msg, P::ds::msg_packed_failed);
-            EXPECT_EQ(stop.arg, slot(1)) << "the archive's block named";
+            EXPECT_EQ(stop.arg, own) << "the archive's block named";
         }
 }
 
