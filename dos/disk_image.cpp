@@ -288,25 +288,37 @@ const char* disk_layout(const uint8_t* image, uint64_t size, DiskLayout* layout)
 
 uint64_t disk_name_comparisons() { return name_comparisons.load(std::memory_order_relaxed); }
 
+bool disk_find_image(const char* folder, int32_t disk, std::string* found) {
+    static const char* const NAMES[2][2] = {{"disk1.img", "disk1.ima"}, {"disk2.img", "disk2.ima"}};
+    if (!folder || disk < 0 || disk > 1) return false;
+    for (const char* name : NAMES[disk])
+        if (platform_find_file_nocase(folder, name, found)) return true;
+    return false;
+}
+
+std::string disk_image_name(const char* folder, int32_t disk) {
+    std::string found;
+    return disk_find_image(folder, disk, &found) ? found : disk == 0 ? "disk1.img" : "disk2.img";
+}
+
 bool disk_has_images(const char* folder) {
     std::string found;
-    return folder && platform_find_file_nocase(folder, "disk1.img", &found) &&
-           platform_find_file_nocase(folder, "disk2.img", &found);
+    return disk_find_image(folder, 0, &found) && disk_find_image(folder, 1, &found);
 }
 
 int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size_t error_size, DiskNotes* notes) {
-    static const char* const IMAGE_NAMES[2] = {"disk1.img", "disk2.img"};
     FileList files;
     *list = nullptr;
     if (notes) *notes = DiskNotes{};
     for (int disk = 0; disk < 2; ++disk) {
-        const char* const image_name = IMAGE_NAMES[disk];
         const char* reason = REASON_UNREADABLE;
         std::string found, detail;
         size_t size = 0;
         uint64_t image_bytes = 0;
         RootFindings findings;
-        if (folder && platform_find_file_nocase(folder, image_name, &found)) {
+        const bool there = disk_find_image(folder, disk, &found);
+        const char* const image_name = there ? found.c_str() : disk == 0 ? "disk1.img" : "disk2.img";
+        if (there) {
             const std::string path = std::string(folder) + "/" + found;
             uint8_t* image = exe_read_file_max(path.c_str(), DISK_MAX_IMAGE_SIZE, &size);
             if (image) {
@@ -346,7 +358,8 @@ int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size
     // (and the save folder), not the game folder.
     if (!files.files) files.files = static_cast<ImageFile*>(std::malloc(sizeof(ImageFile)));
     if (!files.files) {
-        if (error && error_size) std::snprintf(error, error_size, "%s/%s: %s", folder ? folder : "", IMAGE_NAMES[1], REASON_NO_MEMORY);
+        if (error && error_size) std::snprintf(error, error_size, "%s/%s: %s", folder ? folder : "", disk_image_name(folder, 1).c_str(),
+                                             REASON_NO_MEMORY);
         return -1;
     }
     *list = files.files;

@@ -18,8 +18,16 @@ struct ImageFile {
 // Largest disk image read whole.
 constexpr uint64_t DISK_MAX_IMAGE_SIZE = 4u * 1024 * 1024;
 
-// True when the folder can be listed and holds regular files named
-// "disk1.img" and "disk2.img" (any letter case).
+// The image of the first (disk 0) or second (disk 1) floppy in the folder:
+// the regular file "disk1.img" or "disk2.img", else "disk1.ima" or
+// "disk2.ima" (another common name of a raw floppy image), in any letter
+// case; its own spelling in *found. false when there is none.
+bool disk_find_image(const char* folder, int32_t disk, std::string* found);
+// Its name as the player is told it: its own spelling, else "disk1.img" or
+// "disk2.img".
+std::string disk_image_name(const char* folder, int32_t disk);
+
+// True when the folder can be listed and holds both images (disk_find_image).
 bool disk_has_images(const char* folder);
 
 // What the images' structures showed beside their files: a line for each

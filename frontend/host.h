@@ -2,6 +2,7 @@
 // done after every emulated frame (picture, sound, input, menu, pacing).
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include "instrument/cheats.h"
@@ -38,7 +39,13 @@ extern HostDisplay host_display;
 extern uint64_t host_frame_number;  // the frame count of the last call (menu frames included)
 extern bool host_stop;              // a window close asked the run to end
 extern bool host_frames_ended;      // JABWELL_FRAMES asked the run to end
+// The signal (SIGINT: Ctrl+C, or SIGTERM) that asked the run to end, 0 for
+// none. The run ends at the next frame as at a window close (the recording
+// finished, SDL closed), and the process with 128 + the signal's number, the
+// code a shell gives a command that the signal ended.
+extern volatile std::sig_atomic_t host_signal;
 extern bool host_no_display;        // SDL runs without a display: no window can be seen
+extern int32_t host_program_row;    // the running program's row of the program table, -1 for another
 extern uint8_t host_key_state[256];  // index code + 128 x extended: down for the game
 
 // The program's entry: start-up, the game's run, shut-down; the exit code.

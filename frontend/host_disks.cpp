@@ -1,5 +1,7 @@
 #include "frontend/host_disks.h"
 
+#include <string>
+
 #include "dos/disk_image.h"
 #include "game/cga/program.h"
 #include "game/ega/program.h"
@@ -60,7 +62,32 @@ int32_t prompt_disk(const char* name) {
     return 0;
 }
 
+// The driver the game runs with: its name buffer's file (with or without
+// its extension) among the five drivers', in the settings' order; sound off
+// where the third word turned it off.
+template <class P>
+int32_t running_sound() {
+    constexpr uint16_t SOUND_OFF = 6;  // the sound setting the no-sound word gives
+    if (data_word<P>(P::ds::sound_setting) == SOUND_OFF) return HOST_SOUND_OFF;
+    static constexpr const char* DRIVERS[] = {"spk7", "fma7", "dsp7", "tns7", "las7"};
+    for (int32_t i = 0; i < 5; ++i)
+        if (data_name_is<P>(P::ds::driver_name, DRIVERS[i]) ||
+            data_name_is<P>(P::ds::driver_name, (std::string(DRIVERS[i]) + ".drv").c_str()))
+            return i;
+    return -1;
+}
+
 }  // namespace
+
+int32_t host_running_sound(int32_t program_row) {
+    switch (program_row) {
+    case 0: return running_sound<Vga>();
+    case 1: return running_sound<Ega>();
+    case 2: return running_sound<Cga>();
+    case 3: return running_sound<Tandy>();
+    default: return -1;
+    }
+}
 
 int32_t host_prompt_disk(int32_t program_row, const char* name) {
     switch (program_row) {
@@ -81,7 +108,8 @@ std::string host_asked_again_text(const char* name, const std::string& folder, b
         if (disk) text += ": copy it there from the game's " + std::string(ordinal) + " floppy";
         return text + " (the game asks again at each key)";
     }
-    const std::string first = folder + "/disk1.img", second = folder + "/disk2.img";
+    const std::string first = folder + "/" + disk_image_name(folder.c_str(), 0),
+                      second = folder + "/" + disk_image_name(folder.c_str(), 1);
     std::string text = wait + "neither " + first + " nor " + second + " holds";
     if (disk) {
         text += ": its prompt asks for disk " + std::to_string(disk) + ": is " + (disk == 1 ? first : second) +
@@ -123,7 +151,7 @@ bool images_held(const std::string& folder, const char* program, ImagesHeld* hel
 }
 
 std::string empty_line(const std::string& folder, int disk) {
-    return folder + (disk == 0 ? "/disk1.img" : "/disk2.img") + " holds no files: an empty floppy, not the game's " +
+    return folder + "/" + disk_image_name(folder.c_str(), disk) + " holds no files: an empty floppy, not the game's " +
            (disk == 0 ? "first" : "second");
 }
 
@@ -144,7 +172,8 @@ std::string host_empty_images_note(const std::string& folder, const char* progra
     ImagesHeld held;
     if (!images_held(folder, program_name, &held)) return std::string();
     if (held.same) {
-        return folder + "/disk1.img and " + folder + "/disk2.img hold the same files: one floppy given twice, and the " +
+        return folder + "/" + disk_image_name(folder.c_str(), 0) + " and " + folder + "/" +
+               disk_image_name(folder.c_str(), 1) + " hold the same files: one floppy given twice, and the " +
                "game's first, with " + program_name + ", is not there";
     }
     return empty_lines(folder, held);

@@ -1,6 +1,7 @@
 // Which of the game's two floppies it asks for a file on, as its disk prompt
-// numbers them, read from the running program's own tables; and what the
-// player is told when the game asks again for a file that is not there.
+// numbers them, read from the running program's own tables; what the
+// player is told when the game asks again for a file that is not there; and
+// which sound driver the game runs with.
 #pragma once
 
 #include <cstdint>
@@ -25,3 +26,11 @@ std::string host_empty_images_note(const std::string& folder, const char* progra
 // For a start whose program is on the images: a line for an image that
 // holds no files (the game starts, and asks for that floppy), else empty.
 std::string host_start_images_note(const std::string& folder, const char* program_name);
+
+// The sound driver the program of `program_row` runs with, as the settings'
+// `sound` numbers them (0 the speaker's to 4 the MT-32's): the one its
+// driver name buffer names, which the game's command line chose;
+// HOST_SOUND_OFF where its third word turned the sound off; -1 for another
+// file, or no program.
+constexpr int32_t HOST_SOUND_OFF = 5;
+int32_t host_running_sound(int32_t program_row);

@@ -16,10 +16,12 @@
 #include "dos/bios_services.h"
 #include "frontend/capture.h"
 #include "frontend/host.h"
+#include "frontend/host_disks.h"
 #include "frontend/host_keys.h"
 #include "frontend/host_startup.h"
 #include "frontend/host_switches.h"
 #include "frontend/menu/menu.h"
+#include "frontend/menu/menu_items.h"
 #include "frontend/mt32.h"
 #include "machine/cpu.h"
 
@@ -37,6 +39,8 @@ bool host_no_display;
 uint64_t host_frame_number;
 bool host_stop;
 bool host_frames_ended;
+int32_t host_program_row = -1;
+volatile std::sig_atomic_t host_signal;
 uint8_t host_key_state[256];
 uint32_t host_argb[64000];
 
@@ -132,6 +136,8 @@ void debug_menu_line() {
 
 // The in-game menu, run until it closes; no emulated time passes meanwhile.
 void run_menu() {
+    static_assert(HOST_SOUND_OFF == MENU_SOUND_OFF);
+    menu_set_running_sound(host_running_sound(host_program_row));
     menu_open();
     int64_t t0 = host_now_us();
     if (host_audio_device) SDL_PauseAudioDevice(host_audio_device, 1);
@@ -150,6 +156,7 @@ void run_menu() {
             menu_collect_event(&e);
         }
         if (menu_frame() == MENU_QUIT_PROGRAM) host_exit_now(0);
+        if (host_signal) host_exit_now(128 + int32_t(host_signal));
         host_present_frame();
         ++host_frame_number;
         if (host_switches.menu_debug) debug_menu_line();
@@ -438,5 +445,5 @@ bool host_frame(void*, uint64_t n) {
     read_game_port();
     // The menu's frames moved the count on; the schedule is the game's own frame.
     if (!host_switches.fast) host_present_and_pace(&host_pacing, &host_display, n, {host_now_us, host_present_frame, sleep_ms});
-    return !host_stop;
+    return !host_stop && !host_signal;
 }

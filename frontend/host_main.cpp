@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,11 +136,10 @@ void box_later(const std::string& text) {
     save_box += (save_box.empty() ? "" : "\n\n") + ("Jabwell: " + text);
 }
 
-// The game folder of the run and its program's row, for the files the game
-// asks for again; each such file is said once.
+// The game folder of the run (its program's row: host_program_row), for the
+// files the game asks for again; each such file is said once.
 std::string run_folder;
 bool run_images;
-int32_t run_program_row;
 std::vector<std::string> asked_again_said;
 
 // The DOS layer's report of a file the game asked for again and did not find
@@ -152,7 +152,7 @@ void tell_asked_again(const char* name) {
         dos_missing_name_damaged()
             ? host_asked_again_damaged_text(shown(name), shown(dos_missing_listed_as()), shown(dos_missing_name_source()))
             : host_asked_again_text(shown(name).c_str(), shown(run_folder), run_images,
-                                    host_prompt_disk(run_program_row, name));
+                                    host_prompt_disk(host_program_row, name));
     std::fprintf(stderr, "jabwell: %s\n", text.c_str());
     box_later(text);
 }
@@ -258,6 +258,13 @@ void set_up_mt32(const std::string& roms_folder, const std::string& program_fold
     } else {
         std::fputs("jabwell: the MT-32's music goes nowhere\n", stderr);
     }
+}
+
+// Ctrl+C and SIGTERM end the run at the next frame (host_signal); a second
+// one ends the process at once, as the system's own handling does.
+void on_signal(int signal) {
+    host_signal = signal;
+    std::signal(signal, SIG_DFL);
 }
 
 // Everything that start-up opened, closed in the fixed order.
@@ -383,9 +390,10 @@ int32_t host_main(int argc, char** argv) {
     }
     const char* program_name = host_switches.program ? host_switches.program : host_program_for_video(host_settings.video);
     host_pacing = HostPacing{host_pacing_period(program_name), 0, 0};
-    if (std::string problem = host_game_folder_problem(game_folder, program_name); !problem.empty()) {
+    int32_t folder_code = 1;
+    if (std::string problem = host_game_folder_problem(game_folder, program_name, &folder_code); !problem.empty()) {
         tell_start_failure(problem);
-        return 1;
+        return folder_code;
     }
 
     // 3. The save folder, beside the program, when the images are used; saves
@@ -422,6 +430,11 @@ int32_t host_main(int argc, char** argv) {
 
     // 10. SDL; the audio is started on its own below. The display libraries'
     // own complaints while SDL looks for a display are said in one line.
+    // SDL would make Ctrl+C and SIGTERM a window close, which ends with 0.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    host_signal = 0;
+    for (int signal : {SIGINT, SIGTERM})  // one ignored (a shell's background job) stays ignored
+        if (std::signal(signal, on_signal) == SIG_IGN) std::signal(signal, SIG_IGN);
     int saved_stderr = quiet_stderr();
     int sdl_started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     restore_stderr(saved_stderr);
@@ -518,9 +531,9 @@ int32_t host_main(int argc, char** argv) {
     save_box.clear();
     run_folder = game_folder;
     run_images = images;
-    run_program_row = -1;
+    host_program_row = -1;
     for (int32_t row = 0; row < PROGRAM_COUNT; ++row)
-        if (platform_names_equal_nocase(program_table[row].file_name, program_name)) run_program_row = row;
+        if (platform_names_equal_nocase(program_table[row].file_name, program_name)) host_program_row = row;
     asked_again_said.clear();
     dos_asked_again_hook = tell_asked_again;
     cpu_fatal_hook = tell_run_time_stop;
@@ -552,6 +565,7 @@ int32_t host_main(int argc, char** argv) {
     host_window = nullptr;
     host_renderer = nullptr;
     if (r == EXE_START_FAILED) return 1;
+    if (r == EXE_RUN_STOPPED && host_signal) return 128 + int32_t(host_signal);
     if (frames_ended) return HOST_EXIT_FRAMES_ENDED;
     return r < 0 ? 0 : r;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/disk_image.h"
 #include "frontend/error_text.h"
 #include "frontend/settings.h"
 #include "platform/files.h"
@@ -82,9 +83,12 @@ std::string host_other_images_note(const std::string& folder) {
     std::vector<std::string> names, images;
     if (!platform_list_files(folder.c_str(), &names)) return std::string();
     for (const std::string& name : names) {
-        if (name.size() < 4 || !platform_names_equal_nocase(name.c_str() + name.size() - 4, ".img")) continue;
-        if (platform_names_equal_nocase(name.c_str(), "disk1.img") || platform_names_equal_nocase(name.c_str(), "disk2.img"))
-            continue;
+        const char* ending = name.size() < 4 ? "" : name.c_str() + name.size() - 4;
+        if (!platform_names_equal_nocase(ending, ".img") && !platform_names_equal_nocase(ending, ".ima")) continue;
+        bool image_name = false;
+        for (const char* own : {"disk1.img", "disk2.img", "disk1.ima", "disk2.ima"})
+            image_name = image_name || platform_names_equal_nocase(name.c_str(), own);
+        if (image_name) continue;
         images.push_back(name);
     }
     if (images.empty()) return std::string();
@@ -118,9 +122,11 @@ bool host_asks_for_version(const char* argument) {
 
 bool host_is_option(const char* argument) { return argument[0] == '-'; }
 
-std::string host_game_folder_problem(const std::string& folder, const char* program_name) {
+std::string host_game_folder_problem(const std::string& folder, const char* program_name, int32_t* code) {
+    if (code) *code = 1;
     if (!platform_is_folder(folder.c_str())) {
         uint64_t size;
+        if (code) *code = 2;
         return folder + (platform_file_size(folder.c_str(), &size) ? " is not a folder" : " does not exist");
     }
     std::vector<std::string> names;
@@ -130,14 +136,19 @@ std::string host_game_folder_problem(const std::string& folder, const char* prog
         return "cannot read the folder " + folder + (error ? ": " + reason(error) : std::string());
     }
     std::string found[2];
-    bool first = platform_find_file_nocase(folder.c_str(), "disk1.img", &found[0]);
-    bool second = platform_find_file_nocase(folder.c_str(), "disk2.img", &found[1]);
+    bool first = disk_find_image(folder.c_str(), 0, &found[0]);
+    bool second = disk_find_image(folder.c_str(), 1, &found[1]);
     for (const char* image : {"disk1.img", "disk2.img"}) {
         bool found_file = std::strcmp(image, "disk1.img") == 0 ? first : second;
         std::string in_the_way = found_file ? std::string() : folder_named(folder, image);
         if (!in_the_way.empty()) return folder + "/" + in_the_way + " is a folder, not a file: it holds no floppy image";
     }
-    if (first != second) return folder + (first ? "/disk2.img" : "/disk1.img") + " is missing";
+    // The other image under another name, perhaps: the files that might be
+    // it are named, as when neither is there.
+    if (first != second) {
+        const std::string seen = host_other_images_note(folder);
+        return folder + (first ? "/disk2.img" : "/disk1.img") + " is missing" + (seen.empty() ? "" : "\n" + seen);
+    }
     for (const std::string& name : found) {
         uint64_t size;
         if (first && platform_file_size((folder + "/" + name).c_str(), &size) && size == 0)
@@ -146,6 +157,7 @@ std::string host_game_folder_problem(const std::string& folder, const char* prog
     std::string program;
     if (!first && !platform_find_file_nocase(folder.c_str(), program_name, &program)) {
         const std::string seen = host_other_images_note(folder);
+        if (code) *code = 2;
         return folder + " holds neither the floppy images disk1.img and disk2.img nor the game's " + program_name +
                (seen.empty() ? "" : "\n" + seen);
     }

@@ -19,8 +19,8 @@ std::string host_strip_separator(std::string path);
 // The usage text with the roms folder and the program folder; `seen`, lines
 // naming the images those folders hold under other names, goes after them.
 std::string host_usage_text(const char* roms_folder, const char* program_folder, const std::string& seen = "");
-// A line naming the files of the folder whose names end in ".img" (any
-// case) other than disk1.img and disk2.img, the images of the game's floppies
+// A line naming the files of the folder whose names end in ".img" or ".ima"
+// (any case) other than disk1 and disk2's, the images of the game's floppies
 // under other names perhaps; empty when there are none.
 std::string host_other_images_note(const std::string& folder);
 // Its last lines: the command and its arguments (what --help prints).
@@ -38,9 +38,11 @@ constexpr const char* JABWELL_VERSION = "0.1.0";
 
 // What keeps the game folder from starting the game, in the player's words,
 // or empty: it does not exist or is no folder, cannot be listed, holds one
-// floppy image without the other or an empty one, or holds neither the
-// images nor the program's file.
-std::string host_game_folder_problem(const std::string& folder, const char* program_name);
+// floppy image without the other (and the files that may be it under another
+// name) or an empty one, or holds neither the images nor the program's file.
+// *code, where given, is the exit code: 2 where no game was found (no such
+// folder, or one with neither images nor program), else 1.
+std::string host_game_folder_problem(const std::string& folder, const char* program_name, int32_t* code = nullptr);
 
 // Makes the folder (one that is there is fine); why it could not (a file of
 // that name is in the way, or the system's reason), or empty.

@@ -327,6 +327,13 @@ TEST_F(LoaderDiskTest, ImagesThatCannotBeRead) {
     write_file(tmp.file("disk2.img"), Bytes(DISK_MAX_IMAGE_SIZE + 1, 0));
     EXPECT_EQ(read_images(tmp.path).error, tmp.path + "/disk2.img: cannot be read");
     EXPECT_EQ(read_images(tmp.file("nowhere")).error, tmp.file("nowhere") + "/disk1.img: cannot be read");
+    // Where no .img is, a .ima is the image, named by its own spelling; a
+    // .img beside it comes first.
+    std::filesystem::remove(tmp.file("disk2.img"));
+    write_file(tmp.file("Disk2.IMA"), {});
+    EXPECT_EQ(read_images(tmp.path).error, tmp.path + "/Disk2.IMA: cannot be read");
+    ASSERT_TRUE(fat12_make(tmp.file("disk2.img"), {360, 1, 2, 112}));
+    EXPECT_EQ(read_images(tmp.path).error, "");
 
     // The error text is cut to the buffer it is given.
     ImageFile* list = nullptr;
@@ -355,6 +362,9 @@ TEST_F(LoaderDiskTest, HasImagesInAnyLetterCase) {
     const Case cases[] = {
         {{"disk1.img", "disk2.img"}, false, true},
         {{"DISK1.IMG", "Disk2.Img"}, false, true},
+        {{"disk1.ima", "DISK2.IMA"}, false, true},
+        {{"disk1.img", "disk2.ima"}, false, true},
+        {{"disk1.ima", "disk2.im"}, false, false},
         {{"disk1.img"}, false, false},
         {{"disk1.img"}, true, false},
         {{}, false, false},

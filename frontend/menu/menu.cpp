@@ -263,7 +263,7 @@ void draw_list(const MenuItemList* list) {
             continue;
         }
         menu_draw_label(label_box, -1, -1, item->label, 15);
-        int32_t value = menu_read_value(item);
+        int32_t value = menu_shown_value(item);
         int x = menu_mouse_x;
         if (item->control == MENU_SWITCH) {
             if (selected && item->value) {
@@ -449,6 +449,8 @@ void menu_init(const MenuSetup* s) {
     setup = *s;
     if (setup.settings) saved_settings = *setup.settings;
     menu_settings = setup.settings;
+    menu_running_sound = -1;
+    menu_sound_chosen = 0;
     menu_cheats = setup.cheats;
     menu_apply = setup.apply;
     menu_cheats_available = setup.cheats != nullptr;

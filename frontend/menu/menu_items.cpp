@@ -14,16 +14,19 @@ int32_t menu_changed = 0;
 Settings* menu_settings = nullptr;
 CheatFlags* menu_cheats = nullptr;
 void (*menu_apply)(int32_t flags) = nullptr;
+int32_t menu_running_sound = -1;
+int32_t menu_sound_chosen = 0;
 
 namespace {
 
 const int32_t COMMANDS_ENABLED = 0;  // the commands page is never offered
 const int32_t ALWAYS = 1;
 
-const char SOUND_NAMES_TEXT[][20] = {"PC speaker", "AdLib", "Sound Blaster", "Tandy", "Roland MT-32"};
+// The last only shown, for a game whose command line turned the sound off.
+const char SOUND_NAMES_TEXT[][20] = {"PC speaker", "AdLib", "Sound Blaster", "Tandy", "Roland MT-32", "Off"};
 const char VIDEO_NAMES_TEXT[][20] = {"MCGA / VGA", "EGA", "CGA", "Tandy"};
 const char SCALING_NAMES_TEXT[][20] = {"Sharp", "Fuzzy", "Blurry"};
-const ValueNames SOUND_NAMES = {0, SOUND_NAMES_TEXT, 5};
+const ValueNames SOUND_NAMES = {0, SOUND_NAMES_TEXT, 6};
 const ValueNames VIDEO_NAMES = {0, VIDEO_NAMES_TEXT, 4};
 const ValueNames SCALING_NAMES = {0, SCALING_NAMES_TEXT, 3};
 const char* const SOUND_CFG[] = {"speaker", "adlib", "sb", "tandy", "mt32"};
@@ -155,6 +158,21 @@ int32_t menu_read_value(const MenuItem* item) {
     }
 }
 
+namespace {
+
+bool is_sound(const MenuItem* item) { return item->settings_offset == setting(offsetof(Settings, sound)); }
+
+}  // namespace
+
+void menu_set_running_sound(int32_t sound) {
+    if (!menu_sound_chosen) menu_running_sound = sound;
+}
+
+int32_t menu_shown_value(const MenuItem* item) {
+    if (menu_running_sound >= 0 && is_sound(item)) return menu_running_sound;
+    return menu_read_value(item);
+}
+
 int32_t menu_item_apply_flags(const MenuItem* item) {
     if (item->cheat_offset) return MENU_APPLY_CHEATS;
     switch (item->kind) {
@@ -169,6 +187,7 @@ int32_t menu_item_apply_flags(const MenuItem* item) {
 
 void menu_set_setting_value(MenuItem* item, int32_t value) {
     if (!item->value) return;
+    if (is_sound(item)) menu_sound_chosen = 1, menu_running_sound = -1;  // the row shows the choice from now on
     switch (item->value_width) {
     case MENU_U16:
     case MENU_I16: *static_cast<uint16_t*>(item->value) = uint16_t(value); break;
@@ -181,6 +200,8 @@ void menu_set_setting_value(MenuItem* item, int32_t value) {
 
 void menu_restore_defaults() {
     if (!menu_settings) return;
+    menu_sound_chosen = 1;
+    menu_running_sound = -1;
     Settings defaults;
     cfg_defaults(&defaults);
     for (const MenuItemList& list : {menu_general_list, menu_visuals_list})

@@ -84,6 +84,19 @@ extern Settings* menu_settings;
 extern CheatFlags* menu_cheats;
 extern void (*menu_apply)(int32_t flags);
 
+// The sound driver the game runs with (0-4 as the `sound` setting numbers
+// them, 5 for sound off, -1 for none of them): the Sound row shows it, not
+// the setting (which takes effect at the next start), until the player
+// changes the row or restores the defaults; from then on the row shows the
+// setting and menu_set_running_sound changes nothing. menu_init clears both.
+constexpr int32_t MENU_SOUND_OFF = 5;
+extern int32_t menu_running_sound;
+extern int32_t menu_sound_chosen;
+void menu_set_running_sound(int32_t sound);
+// The value an item's row shows: its value, or for the Sound row the driver
+// the game runs with, as above.
+int32_t menu_shown_value(const MenuItem* item);
+
 void menu_bind_list(MenuItemList list);
 void menu_bind_items(MenuItem* first);  // binds a four-item list
 char* menu_value_name(const ValueNames* names, int32_t value, char* buffer);

@@ -190,6 +190,21 @@ TEST_F(HostProcess, ImagesInTheRomsFolderComeFirstAndTheCodeIsTheProgramsOwn) {
     EXPECT_TRUE(fs::is_directory(work / "bin" / "save"));
 }
 
+// Images named .ima, the other common name of raw floppy images, are the
+// game's as .img ones are, in any letter case.
+TEST_F(HostProcess, ImagesNamedImaArePlayed) {
+    fs::create_directories(work / "bin" / "roms");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    fs::copy_file(images / "disk1.img", work / "bin" / "roms" / "disk1.ima");
+    fs::copy_file(images / "disk2.img", work / "bin" / "roms" / "DISK2.IMA");
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE=frames=3";
+    Outcome r = run("", (work / "bin" / "jabwell").string());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::string bin = (work / "bin").string();
+    EXPECT_NE(log().find("folder " + bin + "/roms\nsave " + bin + "/save\n"), std::string::npos) << log();
+}
+
 TEST_F(HostProcess, ImagesOnlyBesideTheProgramMakeItTheGameFolder) {
     fs::create_directories(work / "bin" / "roms");  // a roms folder without images
     fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
@@ -349,7 +364,8 @@ TEST_F(HostProcess, ACardSettingThatCannotStartNamesTheSettingAndItsFile) {
 }
 
 // Each start that cannot go on says what is wrong with what, once, and
-// leaves no save folder behind; --help is the usage.
+// leaves no save folder behind, with exit code 1, or 2 where no game was
+// found at all; --help is the usage.
 TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     fs::create_directories(work / "bin");
     fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
@@ -426,16 +442,35 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         mz[0] = 'M', mz[1] = 'Z', mz[4] = 4, mz[8] = 2;  // four pages
         std::ofstream(work / "cutprog" / "ZQKTDY.EXE", std::ios::binary) << mz;
     }
+    // One image renamed, beside the other; the .ima names raw images have.
+    fs::create_directories(work / "renamed");
+    fs::copy_file(images / "disk1.img", work / "renamed" / "disk1.img");
+    fs::copy_file(images / "disk2.img", work / "renamed" / "Game (Disk 2 of 2).img");
+    fs::create_directories(work / "renamed1");
+    fs::copy_file(images / "disk1.img", work / "renamed1" / "Game (Disk 1 of 2).ima");
+    fs::copy_file(images / "disk2.img", work / "renamed1" / "disk2.img");
+    fs::create_directories(work / "ima");
+    ASSERT_EQ(shell("cd '" + work.string() + "/ima' && mkfs.fat -C DISK1.IMA 720 >/dev/null && mkfs.fat -C disk2.ima 720"
+                    " >/dev/null && echo 1 >DISK.DAT && mcopy -i disk2.ima DISK.DAT :: && rm DISK.DAT"),
+              0);
     struct Case {
         std::string args;
         const char* env;
         std::string said;
+        int code = 1;  // 2: no game found
     } cases[] = {
-        {"nothere", "", "nothere does not exist"},
-        {"file n spk7.drv d", "", "file is not a folder"},
+        {"nothere", "", "nothere does not exist", 2},
+        {"file n spk7.drv d", "", "file is not a folder", 2},
         {"one", "", "one/disk2.img is missing"},
+        {"renamed", "",
+         "renamed/disk2.img is missing\nrenamed holds Game (Disk 2 of 2).img, an image under another name: name the "
+         "game's first floppy's image disk1.img and its second's disk2.img"},
+        {"renamed1", "",
+         "renamed1/disk1.img is missing\nrenamed1 holds Game (Disk 1 of 2).ima, an image under another name: name the "
+         "game's first floppy's image disk1.img and its second's disk2.img"},
+        {"ima", "", "ima: ZQKMCGA.EXE is not on the disks\nima/DISK1.IMA holds no files: an empty floppy, not the game's first"},
         {"blank", "", "blank/disk2.img is empty (0 bytes): it holds no floppy image"},
-        {"empty", "", "empty holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE"},
+        {"empty", "", "empty holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE", 2},
         {"locked", "", "cannot read the folder locked: permission denied"},
         {"cut", "", "cut/disk1.img: 10,000 bytes, not a floppy's 1,474,560: it was cut short"},
         {"noise", "", "noise/disk1.img: not a floppy image (its first sector is not a FAT disk's)"},
@@ -457,15 +492,16 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         {"named", "",
          "named holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE\nnamed holds Pugnara "
          "(Disk 1 of 2).img and Pugnara (Disk 2 of 2).IMG, images under other names: name the game's first floppy's "
-         "image disk1.img and its second's disk2.img"},
+         "image disk1.img and its second's disk2.img",
+         2},
         {"six", "",
          "six holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE\nsix holds a.img, "
          "b.img, c.img, d.img, e.img and f.img, images under other names: name the game's first floppy's image "
-         "disk1.img and its second's disk2.img"},
+         "disk1.img and its second's disk2.img", 2},
         {"seven", "",
          "seven holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE\nseven holds a.img, "
          "b.img, c.img, d.img, e.img, f.img and 1 more, images under other names: name the game's first floppy's image "
-         "disk1.img and its second's disk2.img"},
+         "disk1.img and its second's disk2.img", 2},
         {game(), "JABWELL_PROGRAM=ZQKTDY.EXE",
          images.string() + ": ZQKTDY.EXE is not on the disks\nJABWELL_PROGRAM=ZQKTDY.EXE chose it: unset it"},
         {"cutprog", "JABWELL_PROGRAM=ZQKTDY.EXE",
@@ -479,7 +515,7 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         }
         env = std::string("JABWELL_FAST=1 ") + c.env;
         Outcome r = run(c.args, (work / "bin" / "jabwell").string());
-        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.err, "Jabwell could not start the game:\n" + c.said + "\n");
         EXPECT_FALSE(fs::exists(work / "bin" / "save"));
     }
@@ -530,6 +566,61 @@ TEST_F(HostProcess, ThePlayScriptsUsageComesBeforeAnyBuild) {
         EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
     }
     EXPECT_FALSE(fs::exists(work / "tree" / "build"));
+}
+
+// scripts/deps.sh asks dpkg-query first and needs root only to install: run
+// with stand-ins for dpkg-query (nasm missing where asked), id, sudo and
+// apt-get that log their calls, and a PATH that holds nothing else.
+TEST_F(HostProcess, TheDepsScriptNeedsRootOrSudoOnlyForWhatIsMissing) {
+    const fs::path tree = work / "tree", bin = work / "bin";
+    fs::create_directories(tree / "scripts");
+    fs::create_directories(bin);
+    for (const char* script : {"deps.sh", "apt-install.sh"})
+        fs::copy_file(fs::path(std::getenv("JABWELL_SOURCE_DIR")) / "scripts" / script, tree / "scripts" / script);
+    std::string bash;
+    for (const char* tool : {"bash", "grep", "dirname", "env"}) {
+        const std::string real = command_output(std::string("command -v ") + tool);
+        fs::create_symlink(real.substr(0, real.find('\n')), bin / tool);
+        if (bash.empty()) bash = (bin / tool).string();
+    }
+    auto stub = [&](const char* name, const std::string& body) {
+        std::ofstream(bin / name) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(bin / name, fs::perms::owner_all);
+    };
+    const std::string calls = (work / "calls").string();
+    stub("dpkg-query", "case \" $* \" in *\" $MISSING \"*) exit 1;; esac; printf 'install ok installed'");
+    stub("id", "echo \"$UID_IS\"");
+    stub("apt-get", "echo \"apt-get $*\" >>'" + calls + "'");
+    const std::string sudo = "echo sudo >>'" + calls + "'; exec \"$@\"";
+    const struct Case {
+        const char* missing;
+        const char* uid;
+        bool has_sudo;
+        int code;
+        std::string err, calls;
+    } cases[] = {
+        // Everything there: neither root nor sudo is needed, nothing runs.
+        {"none", "1000", false, 0, "", ""},
+        {"nasm", "1000", false, 1,
+         "jabwell: nasm must be installed, which needs root, and this user is not root and has no sudo: as root run: "
+         "apt-get update && apt-get install -y --no-install-recommends nasm\n",
+         ""},
+        {"nasm", "1000", true, 0, "jabwell: installing nasm\n",
+         "sudo\napt-get update -qq\nsudo\napt-get install -y -qq --no-install-recommends nasm\n"},
+        {"nasm", "0", false, 0, "jabwell: installing nasm\n",
+         "apt-get update -qq\napt-get install -y -qq --no-install-recommends nasm\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.missing) + " uid " + c.uid + (c.has_sudo ? " sudo" : ""));
+        fs::remove(work / "calls");
+        fs::remove(bin / "sudo");
+        if (c.has_sudo) stub("sudo", sudo);
+        const std::string out =
+            command_output("env -i PATH='" + bin.string() + "' MISSING=" + c.missing + " UID_IS=" + c.uid + " '" + bash +
+                           "' '" + (tree / "scripts" / "deps.sh").string() + "' 2>&1 >/dev/null; echo \"code $?\"");
+        EXPECT_EQ(out, c.err + "code " + std::to_string(c.code) + "\n");
+        EXPECT_EQ(read_file(work / "calls"), c.calls);
+    }
 }
 
 // The example run in synth_game's usage ends by itself or at its frame
@@ -609,7 +700,7 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     // that finds no game.
     command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
               bin + "/jabwell' nothere 2>err";
-    EXPECT_EQ(shell(command), 1);
+    EXPECT_EQ(shell(command), 2);
     EXPECT_EQ(read_file(work / "err"), "Jabwell could not start the game:\nnothere does not exist\n");
     command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
               bin + "/jabwell' 2>err";
@@ -960,26 +1051,35 @@ TEST_F(HostProcess, ScreenshotInsideTheMenuShowsTheMenu) {
     EXPECT_NE(inside, before);
 }
 
-TEST_F(HostProcess, RecordingIsFinishedAfterSigterm) {
-    // SIGTERM reaches the program as a window close: during the game it stops
-    // the run; inside the menu (opened by F4 at frame 3) it ends the process.
-    // The signal comes once the game has logged its tenth frame, or the menu
-    // its first, however long the start took.
+TEST_F(HostProcess, RecordingIsFinishedAfterASignal) {
+    // SIGTERM and SIGINT (Ctrl+C) end the run as a window close does: during
+    // the game at the next frame; inside the menu (opened by F4 at frame 3)
+    // at once. The process ends with the shell's code for the signal, 128 +
+    // its number, not 0. The signal comes once the game has logged its tenth
+    // frame, or the menu its first, however long the start took; SIGINT is
+    // let through to the program, which a shell's background job ignores.
     struct Case {
         const char* taps;
         const char* ready;  // grep arguments: what shows the moment has come
-    } cases[] = {{"", "'frame 10 at' log"}, {"JABWELL_TAPS=3:61", "'^menu frame' err"}};
+        const char* signal;
+        int code;
+    } cases[] = {{"", "'frame 10 at' log", "TERM", 143},
+                 {"JABWELL_TAPS=3:61", "'^menu frame' err", "TERM", 143},
+                 {"", "'frame 10 at' log", "INT", 130},
+                 {"JABWELL_TAPS=3:61", "'^menu frame' err", "INT", 130}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.signal) + " " + c.taps);
         std::string command = "cd '" + work.string() +
-                              "' && rm -f log err && (env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-                              "JABWELL_WAV=out.wav JABWELL_FIXTURE_LOG=log JABWELL_MENUDBG=1 JABWELL_FIXTURE=tone " +
+                              "' && rm -f log err && (env --default-signal=INT -u DISPLAY SDL_VIDEODRIVER=dummy "
+                              "SDL_AUDIODRIVER=dummy JABWELL_WAV=out.wav JABWELL_FIXTURE_LOG=log JABWELL_MENUDBG=1 "
+                              "JABWELL_FIXTURE=tone " +
                               c.taps + " '" + JABWELL_FIXTURE_EXE + "' " + game() +
                               " 2>err & pid=$!; until grep -q " + c.ready +
                               " 2>/dev/null || ! kill -0 $pid 2>/dev/null; do sleep 0.05; done;"
-                              " kill -TERM $pid; wait $pid)";
-        EXPECT_EQ(shell(command), 0) << c.taps << read_file(work / "err");
+                              " kill -" + c.signal + " $pid; wait $pid)";
+        EXPECT_EQ(shell(command), c.code) << read_file(work / "err");
         long samples = wav_samples(work / "out.wav");
-        EXPECT_GT(samples, 0) << c.taps;
+        EXPECT_GT(samples, 0);
         if (!*c.taps) {
             // The sound of nine whole frames at the least.
             EXPECT_GE(samples, long(9 * 800 * 449 / 25175000.0 * 44100)) << read_file(work / "log");

@@ -677,6 +677,36 @@ TEST(HostDisks, ThePromptsDiskFromEachProgramsTablesWithEitherSet) {
     prompt_disks_of<Tandy>(3);
 }
 
+// The driver a program runs with, from its own driver name buffer and sound
+// setting: the name with or without its extension, in any case; sound off
+// where the third word turned it off; none for another driver's file.
+template <class P>
+void running_sounds_of(int32_t row) {
+    using ds = typename P::ds;
+    ProgramData<P> d;
+    const struct Case {
+        const char* name;
+        uint16_t setting;  // the game's sound_setting: 0-4 by the first letter, 5 none, 6 off
+        int32_t sound;
+    } cases[] = {
+        {"fma7.drv", 1, 1}, {"DSP7.DRV", 2, 2}, {"las7", 4, 4}, {"spk7.drv", 0, 0}, {"Tns7.Drv", 3, 3},
+        {"spk7", 6, HOST_SOUND_OFF}, {"tdy7.drv", 3, -1}, {"fma7.drvx", 1, -1}, {"", 5, -1},
+    };
+    for (const Case& c : cases) {
+        d.text(ds::driver_name, c.name);
+        d.word(ds::sound_setting, c.setting);
+        EXPECT_EQ(host_running_sound(row), c.sound) << program_table[row].file_name << " " << c.name;
+    }
+}
+
+TEST(HostDisks, TheDriverTheGameRunsWithFromEachProgramsData) {
+    running_sounds_of<Vga>(0);
+    running_sounds_of<Ega>(1);
+    running_sounds_of<Cga>(2);
+    running_sounds_of<Tandy>(3);
+    EXPECT_EQ(host_running_sound(-1), -1);
+}
+
 TEST(HostStartup, UsageText) {
     std::string text = host_usage_text("/p/roms", "/p");
     EXPECT_EQ(text.substr(0, 50), "The game's disks are not there: put disk1.img and ");

@@ -327,6 +327,61 @@ TEST_F(MenuLoop, ChangingSettingsSavesTheCfgAtClose) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
+// The Sound row shows the driver the game runs with (the host tells it at
+// each opening), not the setting for the next start, until the player changes
+// the row: the setting then steps from the driver shown, and the row shows it.
+TEST_F(MenuLoop, TheSoundRowShowsTheDriverTheGameRunsWith) {
+    auto page = [] {
+        menu_redraw = 1;
+        menu_frame();
+        return std::vector<uint8_t>(menu_page_canvas->pixels, menu_page_canvas->pixels + 64000);
+    };
+    const MenuItem& sound = menu_general_list.items[0];
+    char text[32];
+    EXPECT_STREQ(menu_value_name(sound.names, MENU_SOUND_OFF, text), "Off");
+
+    open();
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_RETURN);
+    key(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(where(), "1||GENERAL|Sound|0");
+    settings.sound = 1;
+    const std::vector<uint8_t> adlib = page();
+    settings.sound = 2;
+    const std::vector<uint8_t> blaster = page();
+    ASSERT_TRUE(adlib != blaster);
+    menu_set_running_sound(1);  // "n fma7.drv d" with sound = sb
+    EXPECT_TRUE(page() == adlib) << "the row shows AdLib";
+    EXPECT_EQ(menu_changed, 0);
+    key(SDL_SCANCODE_RIGHT);  // AdLib shown: Sound Blaster, the setting it had
+    EXPECT_EQ(settings.sound, 2);
+    EXPECT_EQ(menu_changed, 1);
+    menu_set_running_sound(1);  // the next opening: the player's choice stays shown
+    EXPECT_TRUE(page() == blaster) << "the row shows Sound Blaster";
+    key(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(settings.sound, 3);
+
+    // Sound turned off by the game's third word; the defaults restored.
+    init(true);
+    menu_set_running_sound(MENU_SOUND_OFF);
+    EXPECT_EQ(menu_shown_value(&sound), MENU_SOUND_OFF);
+    open();
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_RETURN);
+    key(SDL_SCANCODE_RETURN);
+    key(SDL_SCANCODE_RIGHT);  // nothing past "Off"
+    EXPECT_EQ(settings.sound, 2);
+    EXPECT_EQ(menu_changed, 0);
+    key(SDL_SCANCODE_LEFT);
+    EXPECT_EQ(settings.sound, 4);
+    init(true);
+    menu_set_running_sound(1);
+    menu_restore_defaults();
+    EXPECT_EQ(menu_shown_value(&sound), 2);
+}
+
 TEST_F(MenuLoop, ValueStopsAtItsMinimum) {
     open();
     key(SDL_SCANCODE_DOWN);
