@@ -27,9 +27,12 @@ struct FailingFolder {
             if (close_fails && ah == 0x3E) cpu_regs.CF = 1, cpu_regs.AX = 0x1D;  // write fault
         });
     }
+    // The folder's files (the copies of replaced saves are kept in a folder
+    // of their own, which the game never sees).
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(f.path)) out.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(f.path))
+            if (!e.is_directory()) out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
