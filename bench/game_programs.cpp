@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603079u, 0xa53e8675118686a6u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603079u, 0xb0261094622eddfdu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320196u, 0x9be62895c3f4a938u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320196u, 0x0613f06b09b5e780u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332469u, 0x8522d9b43be5ac74u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332469u, 0x1e3b6bbe4fa72a55u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985873u, 0x10f4ea11cafd959eu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985896u, 0xedd58dc0b189c4cbu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600567u, 0x497520448f442c32u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600567u, 0x0b4a265c5a871baau);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317412u, 0xc2269d0bbe5b153cu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317433u, 0xf27611fdea3740f2u);
     return w;
 }
 

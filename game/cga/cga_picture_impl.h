@@ -115,7 +115,8 @@ void mod_picture_pack() {
         R.block(3);
         R.call_far(P::Rid::surf_linear_to_far, linear(R, d));
         d = Far{cpu_regs.AX, cpu_regs.DX};
-        const uint32_t offset = linear(R, d) - linear(R, base);
+        const uint32_t d_at = linear(R, d);  // the output's address first
+        const uint32_t offset = d_at - linear(R, base);
         R.block(8);
         R.set_dword_at(slot.seg, slot.off, offset);
         slot.off = uint16_t(slot.off + 4);
@@ -188,7 +189,8 @@ void mod_picture_pack() {
     }
     // The size in paragraphs, a remainder counting as one more.
     R.block(8);
-    const uint32_t total = linear(R, d) - linear(R, dst);
+    const uint32_t d_at = linear(R, d);  // the output's address first
+    const uint32_t total = d_at - linear(R, dst);
     uint32_t q = uint32_t(int32_t(total) >> 4);
     if ((total & 15u) != 0) q = q + 1;
     R.set_local_dword(TOTAL, q);

@@ -1396,6 +1396,8 @@ struct Cga {
 
     // The pre-fight camera keeps the camera it replaced.
     static constexpr bool cam_preset_keeps_camera = true;
+    // The result screen's replay also stops with exactly 11000 units left.
+    static constexpr bool show_replay_ends_at_limit = true;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/cga/routines.def"

@@ -199,7 +199,8 @@ void gfx_rle_pack_archive_ega() {
         R.block(3);
         R.call_far(P::Rid::surf_linear_to_far, linear(R, out));
         out = Far{cpu_regs.AX, cpu_regs.DX};
-        const uint32_t offset = linear(R, out) - linear(R, base);
+        const uint32_t out_at = linear(R, out);  // the output's address first
+        const uint32_t offset = out_at - linear(R, base);
         R.block(8);
         R.set_dword_at(slot.seg, slot.off, offset);
         slot.off = uint16_t(slot.off + 4);
@@ -225,7 +226,8 @@ void gfx_rle_pack_archive_ega() {
     }
     // The size in paragraphs, a remainder counting as one more.
     R.block(6);
-    const uint32_t total = linear(R, out) - linear(R, dst);
+    const uint32_t out_at = linear(R, out);  // the output's address first
+    const uint32_t total = out_at - linear(R, dst);
     R.set_local_dword(TOTAL, total);
     if ((total & 15u) != 0) {
         R.block(12);

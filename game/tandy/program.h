@@ -1408,6 +1408,9 @@ struct Tandy {
         // Fight timing, replay, cameras, 3D frames, presentation.
     };
 
+    // The result screen's replay also stops with exactly 11000 units left.
+    static constexpr bool show_replay_ends_at_limit = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/tandy/routines.def"
 #include "game/kit/program_rows.h"

@@ -316,6 +316,9 @@ TEST(CgaPictureLoad, AnArchiveThatOutgrowsItsBlockIsPackedIntoTheGrownBlockAndMo
 }
 
 TEST(CgaPicturePack, KeepsToItsBlocks) { pack_arena::packer_keeps_to_its_blocks<Cga>(Rid::mod_picture_pack); }
+TEST(CgaPicturePack, TheDifferencesTakeTheOutputsAddressFirst) {
+    pack_arena::differences_take_the_output_first<Cga>(Rid::mod_picture_pack);
+}
 
 // The shape module's largest entry, with 32 bytes to spare, in paragraphs;
 // and its colour map.

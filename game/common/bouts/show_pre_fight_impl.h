@@ -11,8 +11,23 @@ namespace show_pre_fight_detail {
 
 constexpr uint16_t SOUND_NONE = 6, SOUND_NO_SAMPLES = 3;
 // Locals: the loop counter -2, the inner counter -4, the text -54, the weight -66.
-constexpr int16_t L_TEXT = -54, L_WEIGHT = -66;
+constexpr int16_t L_OUTER = -2, L_INNER = -4, L_TEXT = -54, L_WEIGHT = -66;
 constexpr uint16_t LOCALS = 66;
+
+// The slideshow's loop counters live in the frame: the outer word counts
+// passes (or the frame order's index), the inner word the picture drawn.
+template <class P>
+int16_t counter(Here<P>& R, int16_t at) {
+    return int16_t(R.local(at));
+}
+template <class P>
+void set_counter(Here<P>& R, int16_t at, int16_t v) {
+    R.set_local(at, uint16_t(v));
+}
+template <class P>
+void count_up(Here<P>& R, int16_t at) {
+    set_counter(R, at, int16_t(counter(R, at) + 1));
+}
 
 template <class P>
 bool wait(Here<P>& R, uint32_t ticks) {
@@ -53,39 +68,42 @@ bool three_cues(Here<P>& R, uint16_t first_cue, uint16_t table, bool clear_first
     return false;
 }
 
+// Pictures first..end-1 of a table, each followed by a wait; true when fire
+// skipped it.
+template <class P>
+bool pictures(Here<P>& R, uint16_t table, int16_t first, int16_t end, uint32_t ticks) {
+    for (set_counter(R, L_INNER, first); counter(R, L_INNER) < end; count_up(R, L_INNER)) {
+        draw(R, table, uint16_t(counter(R, L_INNER)));
+        if (wait(R, ticks)) return true;
+        R.poll();
+    }
+    return false;
+}
+
 // The slideshow from its song's start to the closing picture; true when fire
 // skipped it (its pictures are freed by the caller then).
 template <class P>
 bool slideshow(Here<P>& R) {
     using ds = typename P::ds;
     if (three_cues(R, 1, ds::intro_pictures_23, false) || wait(R, 15)) return true;
-    for (int twice = 0; twice < 2; twice++) {
-        for (uint16_t i = 3; i <= 11; i++) {
-            draw(R, ds::intro_pictures_23, i);
-            if (wait(R, 10)) return true;
-            R.poll();
-        }
-    }
-    if (three_cues(R, 4, ds::intro_pictures_21, true) || wait(R, 75)) return true;
-    for (uint16_t i = 3; i <= 10; i++) {
-        draw(R, ds::intro_pictures_21, i);
-        if (wait(R, 17)) return true;
+    for (set_counter(R, L_OUTER, 0); counter(R, L_OUTER) < 2; count_up(R, L_OUTER)) {
+        if (pictures(R, ds::intro_pictures_23, 3, 12, 10)) return true;
         R.poll();
     }
+    if (three_cues(R, 4, ds::intro_pictures_21, true) || wait(R, 75)) return true;
+    if (pictures(R, ds::intro_pictures_21, 3, 11, 17)) return true;
     if (three_cues(R, 7, ds::intro_pictures_20, true)) return true;
-    for (int times = 0; times < 5; times++) {
-        for (uint16_t i = 2; i <= 4; i++) {
-            draw(R, ds::intro_pictures_20, i);
-            if (wait(R, 15)) return true;
-            R.poll();
-        }
+    for (set_counter(R, L_OUTER, 0); counter(R, L_OUTER) < 5; count_up(R, L_OUTER)) {
+        if (pictures(R, ds::intro_pictures_20, 2, 5, 15)) return true;
+        R.poll();
     }
     if (three_cues(R, 10, ds::intro_pictures_22, true) || wait(R, 75)) return true;
-    for (uint16_t k = 0; k < 16; k++) {
+    for (set_counter(R, L_OUTER, 0); counter(R, L_OUTER) < 16; count_up(R, L_OUTER)) {
         R.block(4);
-        uint16_t p = R.ds_word(uint16_t(ds::intro_frame_order + 2 * k));
-        if (p == 3 && R.ds_word(ds::sound_setting) != 0) R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
-        draw(R, ds::intro_pictures_22, p);
+        set_counter(R, L_INNER, int16_t(R.ds_word(uint16_t(ds::intro_frame_order + 2 * counter(R, L_OUTER)))));
+        if (counter(R, L_INNER) == 3 && R.ds_word(ds::sound_setting) != 0)
+            R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
+        draw(R, ds::intro_pictures_22, uint16_t(counter(R, L_INNER)));
         if (wait(R, 10)) return true;
         R.poll();
     }
@@ -318,9 +336,11 @@ void show_pre_fight_sequence() {
         R.block(3);
         sound = R.ds_word(ds::sound_setting);
         if (sound != SOUND_NONE) {
-            if (sound != SOUND_NO_SAMPLES) R.call_far(P::Rid::mem_free, R.ds_far(ds::effect_buffer));
-            R.block(2);
-            R.set_ds_dword(ds::effect_buffer, 0);
+            if (sound != SOUND_NO_SAMPLES) {
+                R.call_far(P::Rid::mem_free, R.ds_far(ds::effect_buffer));
+                R.block(2);
+                R.set_ds_dword(ds::effect_buffer, 0);
+            }
             R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_sequences));
             R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_bank));
             R.block(6);

@@ -144,14 +144,22 @@ void backdrop(Here<P>& R) {
     }
 }
 
-// The replay runs until less than 11000 units are left in the round, the
-// replay has caught up with the recording, fire, or a boxer's health is out.
+// The replay runs until less than 11000 units are left in the round (11000
+// or less where the program says so), the replay has caught up with the
+// recording, fire, or a boxer's health is out.
+template <class P>
+constexpr bool replay_ends_at_limit() {
+    if constexpr (requires { P::show_replay_ends_at_limit; })
+        return P::show_replay_ends_at_limit;
+    return false;
+}
+
 template <class P>
 void replay_until_done(Here<P>& R) {
     for (;;) {
         R.block(6);
         int32_t left = int32_t(R.ds_dword(P::ds::round_time_limit) - R.ds_dword(P::ds::fight_clock));
-        if (left < REPLAY_END) break;
+        if (left < REPLAY_END || (replay_ends_at_limit<P>() && left == REPLAY_END)) break;
         R.block(2);
         if (R.ds_word(P::ds::clock_hold) != 0) break;
         R.call_far(P::Rid::ui_fire_pressed);

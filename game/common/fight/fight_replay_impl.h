@@ -12,7 +12,6 @@
 
 namespace fight_replay_detail {
 
-constexpr uint16_t MAX_BLOCKS = 10;
 constexpr uint16_t TABLE_SLOTS = 40;  // the side tables' room
 
 // A slot inside both the tape and the side tables; others are not touched.
@@ -295,16 +294,14 @@ void ctl_set_replay_mode() {
     R.leave_ret_far();
 }
 
-// Adds a block to every snapshot; the tables hold ten, and an eleventh is
-// refused.
+// Adds a block to every snapshot. The tables hold ten and the count is not
+// tested: an eleventh goes on past the tables, inside the data segment.
 template <class P>
 void ctl_register_block() {
     Here<P> R{P::Rid::ctl_register_block};
     R.enter(0);
-    R.block(4);
+    R.block(12);
     uint16_t n = R.ds_word(P::ds::block_count);
-    if (n >= fight_replay_detail::MAX_BLOCKS) return R.leave_ret_far();
-    R.block(8);
     R.set_ds_word(uint16_t(P::ds::block_pointers + 2 * n), R.arg(0));
     R.set_ds_word(uint16_t(P::ds::block_sizes + 2 * n), R.arg(1));
     R.set_ds_word(P::ds::block_count, uint16_t(n + 1));

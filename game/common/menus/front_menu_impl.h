@@ -189,7 +189,7 @@ void front_start_fight() {
 template <class P>
 void front_quit_dialog() {
     Here<P> R{P::Rid::front_quit_dialog};
-    R.enter(4);
+    R.enter(6);  // the screen, its focus and the answer
     R.block(1);
     R.call_far(P::Rid::snd_pause);
     R.block(6);

@@ -338,15 +338,16 @@ void ui_step_focus() {
             R.set_ds_word(P::ds::mouse_x, half(R.ds_word(uint16_t(f + REC_X)), R.ds_word(uint16_t(f + REC_RIGHT))));
             R.set_ds_word(P::ds::mouse_y, half(R.ds_word(uint16_t(f + REC_Y)), R.ds_word(uint16_t(f + REC_BOTTOM))));
             for (;;) {
+                // The step is added in place; a point off the screen is then
+                // put back at the opposite edge.
                 R.block(14);
-                auto x = int16_t(R.ds_word(P::ds::mouse_x) + step_x());
-                auto y = int16_t(R.ds_word(P::ds::mouse_y) + step_y());
-                if (x < 0) x = SCREEN_RIGHT;
-                else if (x > SCREEN_RIGHT) x = 0;
-                if (y < 0) y = SCREEN_BOTTOM;
-                else if (y > SCREEN_BOTTOM) y = 0;
-                R.set_ds_word(P::ds::mouse_x, uint16_t(x));
-                R.set_ds_word(P::ds::mouse_y, uint16_t(y));
+                R.set_ds_word(P::ds::mouse_x, uint16_t(R.ds_word(P::ds::mouse_x) + step_x()));
+                R.set_ds_word(P::ds::mouse_y, uint16_t(R.ds_word(P::ds::mouse_y) + step_y()));
+                auto x = int16_t(R.ds_word(P::ds::mouse_x)), y = int16_t(R.ds_word(P::ds::mouse_y));
+                if (x < 0) R.set_ds_word(P::ds::mouse_x, uint16_t(SCREEN_RIGHT));
+                else if (x > SCREEN_RIGHT) R.set_ds_word(P::ds::mouse_x, 0);
+                if (y < 0) R.set_ds_word(P::ds::mouse_y, uint16_t(SCREEN_BOTTOM));
+                else if (y > SCREEN_BOTTOM) R.set_ds_word(P::ds::mouse_y, 0);
                 auto steps = int16_t(R.local(-6) + 1);
                 R.set_local(-6, uint16_t(steps));
                 if (steps > PROBE_STEPS) return;

@@ -14,11 +14,11 @@ constexpr uint16_t FN_RESET = 0, FN_READ = 3, FN_SET_POSITION = 4, FN_X_RANGE = 
 constexpr uint16_t RATIO = 16;
 constexpr uint16_t SAVE_UNDER_ARG = 15;  // the buffer routine's third word, unread here
 
-// Driver x from screen x and back: shifted by the low byte of the shift
-// word (the 8086 shifts by the whole count, so 16 or more gives 0).
+// Driver x from screen x and back: shifted by the low five bits of the
+// shift word's low byte (a count of 16 to 31 gives 0).
 template <class P>
 uint8_t shift(const auto& R) {
-    return uint8_t(R.ds_word(P::ds::mouse_x_shift));
+    return uint8_t(R.ds_word(P::ds::mouse_x_shift) & 0x1F);
 }
 inline uint16_t shl(uint16_t v, uint8_t n) { return n >= 16 ? 0 : uint16_t(v << n); }
 inline uint16_t shr(uint16_t v, uint8_t n) { return n >= 16 ? 0 : uint16_t(v >> n); }

@@ -181,7 +181,8 @@ void mod_rle_pack_archive() {
     }
     // The size in paragraphs, a remainder counting as one more.
     R.block(6);
-    uint32_t total = linear(R, d) - linear(R, dst);
+    const uint32_t d_at = linear(R, d);  // the output's address first
+    uint32_t total = d_at - linear(R, dst);
     R.set_local_dword(TOTAL, total);
     if ((total & 15u) != 0) {
         R.block(12);

@@ -536,4 +536,45 @@ inline std::vector<RoomCase> one_plane_room_cases() {
     };
 }
 
+// The packer's two address differences (an entry's place in the data area,
+// the bytes written in all) take the output's linear address first, then
+// the data area's or the destination's: with linear addresses recorded from
+// the conversion's calls, the data area's comes just after two of the
+// output's (its normalising and its difference), and the destination's
+// comes last.
+template <class P>
+void differences_take_the_output_first(typename P::Rid packer) {
+    GameMachine<P> m;
+    Arena<P> a(m);
+    Bytes entry = header(8, 2);
+    entry.insert(entry.end(), 16, 0x44);
+    Bytes data = entry;
+    data.insert(data.end(), entry.begin(), entry.end());
+    const Bytes src_bytes = archive(2, {"ONE", "TWO"}, {0, 32}, data);
+    const uint16_t src = a.alloc("TWO.PIC", paragraphs(src_bytes.size()));
+    place(src, src_bytes);
+    const uint16_t dst = a.alloc("TWO.PAK", paragraphs(src_bytes.size()));
+    std::vector<uint32_t> seen;
+    Fake& to_linear = m.fake(P::Rid::surf_far_to_linear);
+    to_linear.action = [&to_linear, &seen] {
+        const auto& args = to_linear.calls.back().args;
+        const uint32_t v = (uint32_t(args[1]) << 4) + args[0];
+        seen.push_back(v);
+        cpu_regs.AX = uint16_t(v), cpu_regs.DX = uint16_t(v >> 16);
+    };
+    ASSERT_TRUE(m.call(packer, {Far{0, src}, Far{0, dst}}).returned);
+    const uint32_t base = (uint32_t(dst) << 4) + 6 + 8 * 2, start = uint32_t(dst) << 4;
+    // The first entry starts at the data area itself; the second shows the order.
+    size_t checked = 0;
+    for (size_t i = 2; i < seen.size(); i++) {
+        if (seen[i] != base || seen[i - 1] == base) continue;
+        checked++;
+        EXPECT_EQ(seen[i - 1], seen[i - 2]) << "the output's address before the data area's, call " << i;
+    }
+    EXPECT_EQ(checked, 1u) << "the second entry's difference";
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.back(), start) << "the destination's address last";
+    EXPECT_GT(seen[seen.size() - 2], start) << "after the output's";
+}
+
 }  // namespace pack_arena

@@ -214,6 +214,9 @@ TEST(EgaRlePack, PackedEntriesDrawAsTheirPlanes) {
 }
 
 TEST(EgaRlePack, KeepsToItsBlocks) { pack_arena::packer_keeps_to_its_blocks<Ega>(Rid::gfx_rle_pack_archive_ega); }
+TEST(EgaRlePack, TheDifferencesTakeTheOutputsAddressFirst) {
+    pack_arena::differences_take_the_output_first<Ega>(Rid::gfx_rle_pack_archive_ega);
+}
 
 }  // namespace
 

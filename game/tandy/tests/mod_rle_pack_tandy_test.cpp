@@ -183,6 +183,9 @@ TEST(TandyRlePack, RandomEntriesAgainstTheStepsAndDrawnAsTheirBytes) {
 }
 
 TEST(TandyRlePack, KeepsToItsBlocks) { pack_arena::packer_keeps_to_its_blocks<Tandy>(Rid::mod_rle_pack_archive); }
+TEST(TandyRlePack, TheDifferencesTakeTheOutputsAddressFirst) {
+    pack_arena::differences_take_the_output_first<Tandy>(Rid::mod_rle_pack_archive);
+}
 
 }  // namespace
 

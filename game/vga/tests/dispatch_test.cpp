@@ -28,6 +28,30 @@ TEST(VgaDispatch, FindsAWrittenEntryByItsRuntimeAddress) {
     EXPECT_EQ(cpu_regs.SP, sp) << "the routine's RETF popped the return address";
 }
 
+// Two entries only far pointers reach, as in the other three programs: the
+// fight's word scaler 1EB6:15D6 and the timed box's inner entry 1519:397A.
+TEST(VgaDispatch, TheWordScalerAndTheTimedBoxsInnerEntryAreEntries) {
+    {
+        M m;
+        m.set_ds_word(0x0200, 0x1000);
+        Fake& mul = m.fake(Vga::Rid::geo_fixmul);
+        mul.action = [] { cpu_regs.AX = 0x0800; };
+        Routine::push(0x2000);
+        Routine::push(0x0200);
+        const uint16_t sp = cpu_regs.SP;
+        EXPECT_TRUE(dispatch_from_stack(0x16D9, 0x15D6));
+        EXPECT_EQ(cpu_regs.SP, sp);
+        ASSERT_EQ(mul.count(), 1u);
+        EXPECT_EQ(mul.arg(0, 0), 0x1000);
+        EXPECT_EQ(mul.arg(0, 1), 0x2000);
+        EXPECT_EQ(m.ds_word(0x0200), 0x0800);
+    }
+    M m;
+    Fake& tail = m.fake(Vga::Rid::career_timed_message_box_tail);
+    EXPECT_TRUE(dispatch_from_stack(0x0D3C, 0x397A));
+    EXPECT_EQ(tail.count(), 1u);
+}
+
 TEST(VgaDispatch, NullDriverSlotsReturnAndTouchNothingElse) {
     const uint16_t slots[] = {0x000C, 0x0012, 0x0015, 0x0018, 0x001B, 0x001E, 0x0021, 0x0024,
                               0x0027, 0x002A, 0x002D, 0x0030, 0x0033, 0x003C, 0x004B, 0x004E};

@@ -108,18 +108,22 @@ TYPED_TEST(ShowPreFight, FireInThePresentationOfADemonstrationReleasesItsBlocksA
     using R = typename P::Rid;
     struct Case {
         uint16_t sound;
-        size_t freed;  // mem_free calls
+        size_t freed;   // mem_free calls
+        uint32_t left;  // the effect block's pointer afterwards: cleared only where it was freed
     };
-    for (const Case& c : {Case{1, 3}, Case{3, 2}, Case{6, 0}}) {
+    constexpr uint32_t EFFECT = 0x12340000;
+    for (const Case& c : {Case{1, 3, 0}, Case{3, 2, EFFECT}, Case{6, 0, EFFECT}}) {
         GameMachine<P> m;
         Intro<P> t(m);
+        // The effect block's pointer as the presentation leaves it (picture 13 is freed last).
+        watch(m, t.log, R::front_free_picture_slot, "n", [&m] { m.set_ds_dword(P::ds::effect_buffer, EFFECT); });
         t.log.answers["show_reveal_screen"] = {0, 1};  // fire in the billing's dissolve
         m.set_ds_word(P::ds::session_state, 1);  // a completed slideshow does not end the demonstration
         m.set_ds_word(P::ds::sound_setting, c.sound);
         ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
         EXPECT_EQ(m.ds_word(P::ds::session_state), 2) << c.sound;
         EXPECT_EQ(t.log.count("mem_free()"), c.freed) << c.sound;
-        EXPECT_EQ(m.ds_dword(P::ds::effect_buffer), 0u);
+        EXPECT_EQ(m.ds_dword(P::ds::effect_buffer), c.left) << c.sound;
         std::vector<std::string> tail{"front_free_picture_slot(13)", "front_release_picture_slot(16)",
                                       "front_release_picture_slot(4)", "front_select_boxer_data(1)"};
         std::vector<std::string> expected{"front_select_boxer_data(0)"};  // the completed slideshow's pictures go too
@@ -191,6 +195,38 @@ TYPED_TEST(ShowPreFight, TheSoundSettingChoosesTheFilesAndTheSampleBlock) {
         EXPECT_EQ(t.only({"mem_alloc"}), c.allocs) << c.sound;
         EXPECT_EQ(t.log.count("sys_load_file_into()"), c.song_loads + c.allocs.size()) << c.sound;
     }
+}
+
+// The slideshow's loops count in the frame's two words, the passes (and the
+// last animation's index) at BP-2, the picture at BP-4, tested signed.
+TYPED_TEST(ShowPreFight, TheSlideshowsLoopCountersAreTheFramesTwoWords) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    GameMachine<P> m;
+    Intro<P> t(m);
+    std::vector<std::pair<int16_t, int16_t>> seen;
+    watch(m, t.log, R::ui_draw_picture, "", [&m, &seen] {
+        seen.emplace_back(int16_t(m.word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2))),
+                          int16_t(m.word(cpu_regs.SS, uint16_t(cpu_regs.BP - 4))));
+    });
+    for (uint16_t i = 0; i < 16; i++) m.set_ds_word(uint16_t(P::ds::intro_frame_order + 2 * i), uint16_t(15 - i));
+    m.set_ds_word(P::ds::sound_setting, 6);
+    ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+
+    std::vector<std::pair<int16_t, int16_t>> want;
+    auto stills = [&want](int16_t outer, int16_t inner) { want.insert(want.end(), 3, {outer, inner}); };
+    for (int16_t pass = 0; pass < 2; pass++)
+        for (int16_t k = 3; k <= 11; k++) want.emplace_back(pass, k);
+    stills(2, 12);
+    for (int16_t k = 3; k <= 10; k++) want.emplace_back(2, k);
+    stills(2, 11);
+    for (int16_t pass = 0; pass < 5; pass++)
+        for (int16_t k = 2; k <= 4; k++) want.emplace_back(pass, k);
+    stills(5, 5);
+    for (int16_t i = 0; i < 16; i++) want.emplace_back(i, int16_t(15 - i));
+    want.emplace_back(16, 0);  // the closing picture
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(std::vector(seen.begin() + 3, seen.begin() + std::min(seen.size(), want.size() + 3)), want);
 }
 
 TYPED_TEST(ShowPreFight, OnlyFrameThreeOfTheLastAnimationPlaysItsSoundAndOnlyWithSoundOn) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -314,10 +315,13 @@ TYPED_TEST(ShowResult, TheReplayStopsAtTheFirstOfTheRoundsEndTheRecordingsEndFir
         size_t frames;
         const char* what;
     };
+    // From 14000 left, 1000 a frame: the MCGA/VGA and EGA replays stop below
+    // 11000, after the fourth frame; the CGA and Tandy ones at 11000, after the third.
+    const size_t from_14000 = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy> ? 3 : 4;
     const Case cases[] = {
         {10999, 0, 0, 0, 0, false, 0, "less than 11000 left"},
         {-1, 0, 0, 0, 0, false, 0, "past the round's end: a signed difference"},
-        {14000, 0, 0, 0, 0, false, 4, "1000 a frame: the fourth frame leaves 10000"},
+        {14000, 0, 0, 0, 0, false, from_14000, "1000 a frame"},
         {80000, 2, 0, 0, 0, false, 2, "the recording's end"},
         {80000, 0, 3, 0, 0, false, 2, "fire on the third test"},
         {80000, 0, 0, P::ds::show_health[1], 0, false, 1, "boxer 1 out"},
@@ -325,7 +329,7 @@ TYPED_TEST(ShowResult, TheReplayStopsAtTheFirstOfTheRoundsEndTheRecordingsEndFir
         {80000, 0, 0, P::ds::show_health[0], 0, false, 1, "boxer 0 out"},
         {80000, 0, 0, P::ds::show_health[1], 0x8000, false, 1, "boxer 1 far below 0"},
         {80000, 0, 0, P::ds::show_health[1], 0, true, 1, "out already: tested after the frame"},
-        {14000, 0, 0, P::ds::show_health[0], 1, false, 4, "one point of health left goes on"},
+        {14000, 0, 0, P::ds::show_health[0], 1, false, from_14000, "one point of health left goes on"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -347,6 +351,29 @@ TYPED_TEST(ShowResult, TheReplayStopsAtTheFirstOfTheRoundsEndTheRecordingsEndFir
         // Then three frames of run-out whatever stopped it, before the replay is left.
         auto after = s.between("ui_random_below(50)", "fight_leave_replay()");
         EXPECT_EQ(std::count(after.begin(), after.end(), "draw3d_screen_frame()"), 3) << c.what;
+    }
+}
+
+// With exactly 11000 units left the MCGA/VGA and EGA replays take one more
+// pass; the CGA and Tandy replays stop there (11000 or less).
+TYPED_TEST(ShowResult, WithExactly11000LeftTheReplayStopsWhereTheProgramSays) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr bool stops_at_limit = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy>;
+    for (int32_t left : {11000, 11001}) {
+        GameMachine<P> m;
+        ResultScreen<P> s(m);
+        m.set_ds_dword(P::ds::fight_clock, uint32_t(180000 - left));
+        size_t frames = 0;
+        s.on_frame = [&] {
+            if (m.ds_word(P::ds::show_effects_muted) == 0 || s.log.count("ui_random_below(50)") != 0) return;
+            frames++;
+            m.set_ds_dword(P::ds::fight_clock, m.ds_dword(P::ds::fight_clock) + 1000);
+        };
+        s.fire = {0, 0, 0, 1};
+        s.passed = {1};
+        ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned) << left;
+        EXPECT_EQ(frames, left == 11000 && stops_at_limit ? 0u : 1u) << left;
     }
 }
 

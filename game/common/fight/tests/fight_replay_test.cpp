@@ -320,11 +320,19 @@ TYPED_TEST(FightReplay, SnapshotsStayInsideTheTapeAndItsTables) {
 TYPED_TEST(FightReplay, BlocksCopiesAndTheReplayEnd) {
     using P = TypeParam;
     GameMachine<P> m;
-    for (int k = 0; k < 11; k++) m.call(P::Rid::ctl_register_block, {0x1000 + 16 * k, 16});
+    for (int k = 0; k < 10; k++) m.call(P::Rid::ctl_register_block, {0x1000 + 16 * k, 16});
     EXPECT_EQ(m.ds_word(P::ds::block_count), 10);
     EXPECT_EQ(m.ds_word(P::ds::snapshot_slot_size), 160);
     EXPECT_EQ(m.ds_word(P::ds::block_pointers + 18), 0x1090);
     EXPECT_EQ(m.ds_word(P::ds::block_sizes + 18), 16);
+    // The count is not tested: an eleventh block's size lands on the first
+    // offset (the offsets follow the sizes) and its offset past the tables.
+    ASSERT_EQ(P::ds::block_pointers, P::ds::block_sizes + 20);
+    m.call(P::Rid::ctl_register_block, {0x10A0, 24});
+    EXPECT_EQ(m.ds_word(P::ds::block_count), 11);
+    EXPECT_EQ(m.ds_word(P::ds::snapshot_slot_size), 184);
+    EXPECT_EQ(m.ds_word(P::ds::block_pointers), 24);
+    EXPECT_EQ(m.ds_word(P::ds::block_pointers + 20), 0x10A0);
 
     // Copies go upward, and the offsets wrap within their segments.
     m.poke(0x5000, 0xFFFF, {0xA1});

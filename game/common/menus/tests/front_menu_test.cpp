@@ -252,7 +252,9 @@ TYPED_TEST(FrontMenu, QuitQuestion) {
         SharedCallLog log;
         for (typename P::Rid id : {P::Rid::snd_pause, P::Rid::snd_resume, P::Rid::sys_exit}) watch(m, log, id, "");
         watch(m, log, P::Rid::ui_end_screen, "", [&m] { m.set_ds_word(P::ds::ui_screen, 0); });
-        watch(m, log, P::Rid::career_question_dialog, "w");
+        uint16_t locals = 0;  // the frame below BP when the question is asked: screen, answer and focus
+        watch(m, log, P::Rid::career_question_dialog, "w",
+              [&locals] { locals = uint16_t(cpu_regs.BP - cpu_regs.SP - 6); });
         watch(m, log, P::Rid::ui_begin_screen, "wn");
         log.answers["career_question_dialog"] = {c.answer};
         m.set_ds_word(P::ds::ui_screen, c.screen);
@@ -262,6 +264,7 @@ TYPED_TEST(FrontMenu, QuitQuestion) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0);
         EXPECT_EQ(log.lines, c.calls) << c.screen << " " << c.answer;
+        EXPECT_EQ(locals, 6) << c.screen << " " << c.answer;
     }
 }
 

@@ -402,6 +402,24 @@ struct Stepping {
     }
 };
 
+// The probe's step is added to the position in place before the wrap puts
+// it back on the screen: a watch on the x word sees 320 written, then 0.
+std::vector<uint16_t> g_probe_x;
+TYPED_TEST(UiDraw, StepFocusWritesTheStepBeforeTheWrap) {
+    using P = TypeParam;
+    Stepping<P> s(2);
+    g_probe_x.clear();
+    cpu_set_write_watch(cpu_linear(P::dgroup, P::ds::mouse_x));
+    cpu_write_watch_hook = [](uint32_t, uint16_t v) { g_probe_x.push_back(v); };
+    EXPECT_EQ(s.step(4, 500), 1);  // right from 2's centre x 120, past 319
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    std::vector<uint16_t> want;
+    for (uint16_t x = 120; x <= 320; x += 8) want.push_back(x);
+    for (uint16_t x = 0; x <= 16; x += 8) want.push_back(x);  // 1 spans 10..50: x 16 is inside
+    EXPECT_EQ(g_probe_x, want);
+}
+
 TYPED_TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
     using P = TypeParam;
     struct Case {

@@ -142,6 +142,30 @@ TYPED_TEST(UiMouse, PositionRangesAndStateGoThroughTheShift) {
     EXPECT_EQ(d.m.ds_word(P::ds::mouse_y), 40u);
 }
 
+// The shifts take the low five bits of the shift word as their count, as
+// the processor masks a shift count: 32 shifts by nothing, 33 by one.
+TYPED_TEST(UiMouse, TheShiftCountIsTheShiftWordsLowFiveBits) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t word;
+        int x_min, x_max, read_x;
+    };
+    const Case cases[] = {
+        {0x0001, 20, 600, 75}, {0x0020, 10, 300, 151}, {0x0121, 20, 600, 75}, {0x0010, 0, 0, 0}, {0x003F, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Driver<P> d;
+        d.call(P::Rid::mouse_reset, {640, 200});
+        d.m.set_ds_word(P::ds::mouse_x_shift, c.word);
+        d.call(P::Rid::mouse_set_x_range, {10, 300});
+        EXPECT_EQ(bios_mouse.x_min, c.x_min) << c.word;
+        EXPECT_EQ(bios_mouse.x_max, c.x_max) << c.word;
+        bios_mouse.x = 151;
+        d.call(P::Rid::mouse_read);
+        EXPECT_EQ(d.m.ds_word(P::ds::mouse_x), uint16_t(c.read_x)) << c.word;
+    }
+}
+
 // A live pointer: driver reset, save-under context at 2000:0000 whose
 // bitmap is 5000:0010, image and mask shapes, the drawing routines logged.
 template <class P>

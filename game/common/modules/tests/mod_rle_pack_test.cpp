@@ -324,6 +324,11 @@ TYPED_TEST(ModRlePack, KeepsToItsBlocks) {
     pack_arena::packer_keeps_to_its_blocks<P>(P::Rid::mod_rle_pack_archive);
 }
 
+TYPED_TEST(ModRlePack, TheDifferencesTakeTheOutputsAddressFirst) {
+    using P = TypeParam;
+    pack_arena::differences_take_the_output_first<P>(P::Rid::mod_rle_pack_archive);
+}
+
 // The room the measure asks is the bytes the packer writes, at the source
 // block's end; FFh bytes there go out as a run.
 TYPED_TEST(ModRlePack, TheRoomAskedIsTheBytesWritten) {
