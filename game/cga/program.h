@@ -1397,6 +1397,10 @@ struct Cga {
     // The pre-fight camera keeps the camera it replaced.
     static constexpr bool cam_preset_keeps_camera = true;
 
+    // The song linking's walk over a stream ends at the entry's offset plus
+    // the size in its first four bytes (game/common/sound/snd_names_impl.h).
+    static constexpr bool snd_stream_ends_at_its_size = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/cga/routines.def"
 #include "game/kit/program_rows.h"
