@@ -41,22 +41,22 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603079u, 0xa53e8675118686a6u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603073u, 0xa53e8675118686a6u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320196u, 0x9be62895c3f4a938u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320223u, 0xf29ca765967baba4u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332469u, 0x8522d9b43be5ac74u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332464u, 0x7a56111bc2f98564u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985873u, 0x10f4ea11cafd959eu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985882u, 0xdf47aad1aa800ff8u);
     return w;
 }
 
