@@ -184,7 +184,7 @@ void ui_load_overlay_picture() {  // 2AA4:015C
     // leaves the file's block before its end byte, or never ends, is the
     // loaders' damaged-file stop naming the file; the drawer reads no
     // height, so the height bounds nothing.
-    if (!pack_room::picture_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far(), false)) {
+    if (!pack_room::picture_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far())) {
         pack_room::damaged_stop(R, name);
         return R.leave_ret_far();
     }

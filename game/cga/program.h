@@ -1399,6 +1399,10 @@ struct Cga {
     // The result screen's replay also stops with exactly 11000 units left.
     static constexpr bool show_replay_ends_at_limit = true;
 
+    // The song linking's walk over a stream ends at the entry's offset plus
+    // the size in its first four bytes (game/common/sound/snd_names_impl.h).
+    static constexpr bool snd_stream_ends_at_its_size = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/cga/routines.def"
 #include "game/kit/program_rows.h"

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/common/geometry/draw_context.h"
 #include "game/kit/routine.h"
 #include "machine/cpu.h"
 
@@ -69,17 +70,16 @@ inline bool holds(const Block& b, Far at, uint32_t n) {
 
 // A picture's run-length stream as the plain drawers read it, on the host
 // through the accessors without cycles: its 16-byte header and its records,
-// up to the end byte, lie in the block, and they lay down no more than
-// `most` pixels. A record byte c of 1 to 7Fh lays c pixels of the one byte
-// after it, 80h to FFh lays 100h - c pixels of as many bytes, 0 ends the
-// stream. A stream with more records than its segment has bytes has come
-// back to a record it began before, and never ends.
-template <class P>
-bool stream_inside(const Block& b, Far e, uint64_t most) {
-    constexpr uint16_t HEADER = 16;
+// up to the end byte, lie in the block, and `lay(pixels)` takes each
+// record's pixels in turn, answering false where they may not be laid. A
+// record byte c of 1 to 7Fh lays c pixels of the one byte after it, 80h to
+// FFh lays 100h - c pixels of as many bytes, 0 ends the stream. A stream
+// with more records than its segment has bytes has come back to a record
+// it began before, and never ends.
+template <class P, class Lay>
+bool stream_inside(const Block& b, Far e, Lay lay) {
     constexpr uint32_t RECORDS = 0x10000;
     if (!inside(b, e.seg, e.off, HEADER)) return false;
-    uint64_t laid = 0;
     uint16_t p = uint16_t(e.off + HEADER);
     for (uint32_t k = 0; k < RECORDS; k++) {
         if (!inside(b, e.seg, p, 1)) return false;
@@ -87,26 +87,65 @@ bool stream_inside(const Block& b, Far e, uint64_t most) {
         p = uint16_t(p + 1);
         if (c == 0) return true;
         const uint16_t pixels = c < 0x80 ? c : uint16_t(0x100 - c), bytes = c < 0x80 ? 1 : pixels;
-        if (!inside(b, e.seg, p, bytes) || (laid += pixels) > most) return false;
+        if (!inside(b, e.seg, p, bytes) || !lay(pixels)) return false;
         p = uint16_t(p + bytes);
     }
     return false;
 }
 
-// A picture of the file in the block at `file`, at `e`, as the plain
-// run-length drawers will read it: its stream inside the file's block,
-// laying down at most its header's width x height pixels where `sized`
-// (where the drawer takes the height word as the picture's bound), else
-// any number. A file in no block is drawn as it is.
+// Where a plain drawer lays a picture's pixels: row by row, each row's
+// offset in the target segment the word at row_at of the row table (the
+// next row's the word after it, read on past the table as the drawer reads
+// it), `column` bytes on, `row_bytes` pixels a row as the drawer counts them
+// (one at the least), the offsets advancing within the target segment.
+struct Laying {
+    Far row_at;
+    uint16_t column = 0, row_bytes = 1, target = 0;
+};
+
+// The current surface of the renderer whose code segment is cs (its
+// DrawContext at ctx there), from row y on, as a Laying of `column` and
+// `row_bytes`.
 template <class P>
-bool picture_in_file(Far file, Far e, bool sized) {
-    constexpr uint16_t WIDTH = 0, HEIGHT = 2;
+Laying laying_on_current(uint16_t cs, uint16_t ctx, uint16_t y, uint16_t column, uint16_t row_bytes) {
+    using H = Here<P>;
+    const uint16_t table = H::word_at(cs, uint16_t(ctx + draw_ctx::row_table));
+    return {Far{uint16_t(table + 2 * y), cs}, column, row_bytes, H::word_at(cs, uint16_t(ctx + draw_ctx::target_segment))};
+}
+
+// A picture of the file in the block at `file`, at `e`, as the plain
+// run-length drawers will read it: its stream to its end byte inside the
+// file's block. A file in no block is drawn as it is.
+template <class P>
+bool picture_in_file(Far file, Far e) {
+    const Block b = block_of<P>(file);
+    return b.descriptor == 0 || stream_inside<P>(b, e, [](uint16_t) { return true; });
+}
+
+// The same, and every pixel the drawer lays as `l` says inside the block
+// holding the target segment's start (the surface), the height word
+// unread as the drawer leaves it: a stream may lay rows below it. A
+// target in no block is written as the DOS code writes it.
+template <class P>
+bool picture_in_file(Far file, Far e, Laying l) {
     const Block b = block_of<P>(file);
     if (b.descriptor == 0) return true;
-    const uint64_t most = sized ? uint64_t(Here<P>::word_at(e.seg, uint16_t(e.off + WIDTH))) *
-                                      Here<P>::word_at(e.seg, uint16_t(e.off + HEIGHT))
-                                : UINT64_MAX;
-    return stream_inside<P>(b, e, most);
+    const Block surface = block_holding<P>(uint32_t(l.target) << 4);
+    if (surface.descriptor == 0) return picture_in_file<P>(file, e);
+    const uint16_t per_row = std::max<uint16_t>(l.row_bytes, 1);
+    uint16_t row = uint16_t(Here<P>::word_at(l.row_at.seg, l.row_at.off) + l.column), in_row = 0;
+    return stream_inside<P>(b, e, [&](uint16_t pixels) {
+        while (pixels != 0) {
+            const uint16_t n = std::min<uint16_t>(pixels, uint16_t(per_row - in_row));
+            if (!inside(surface, l.target, uint16_t(row + in_row), n)) return false;
+            pixels = uint16_t(pixels - n), in_row = uint16_t(in_row + n);
+            if (in_row == per_row) {
+                l.row_at.off = uint16_t(l.row_at.off + 2);
+                row = uint16_t(Here<P>::word_at(l.row_at.seg, l.row_at.off) + l.column), in_row = 0;
+            }
+        }
+        return true;
+    });
 }
 
 // The packer's run at p within a segment: the equal bytes from p on,

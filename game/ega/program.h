@@ -1462,6 +1462,10 @@ struct Ega {
     // Texts revealed centred over the running view take the caption colour.
     static constexpr uint16_t centred_text_colour = ds::colour_frame;
 
+    // The song linking's walk over a stream ends at the entry's offset plus
+    // the size in its first four bytes (game/common/sound/snd_names_impl.h).
+    static constexpr bool snd_stream_ends_at_its_size = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/ega/routines.def"
 #include "game/kit/program_rows.h"

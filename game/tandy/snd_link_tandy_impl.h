@@ -25,7 +25,7 @@ void walk_from_label(Here<P>& R, bool at_note) {
     if (!walk_inside(b, e.seg, cpu_regs.SI, cpu_regs.DI)) {
         noted_damaged_stop(R, e, b);
     } else {
-        walk_stream(R, e.seg, cpu_regs.SI, cpu_regs.DI, relocate, at_note);
+        walk_stream(R, e.seg, cpu_regs.SI, cpu_regs.DI, cpu_regs.DI, relocate, at_note);
     }
     R.block(2);
     R.leave_ret_far();

@@ -26,6 +26,20 @@ constexpr Line BANDS[] = {
     {120, 17, 302, 0x1111}, {121, 17, 302, 0x9999}, {122, 17, 302, 0x1111}, {123, 17, 302, 0x1111},
 };
 
+// Where the plain drawer will lay the picture at e on the current surface:
+// from its header's position (x at +8, halved to its byte column as a
+// signed word, row at +10), the header's bytes a row to each row, or one
+// where that word less one is below 0 as a signed word (the row's count
+// runs out at its first byte).
+template <class P>
+pack_room::Laying laying(Far e) {
+    using H = Here<P>;
+    const uint16_t n = H::word_at(e.seg, e.off), x = H::word_at(e.seg, uint16_t(e.off + 8)),
+                   y = H::word_at(e.seg, uint16_t(e.off + 10));
+    return pack_room::laying_on_current<P>(H::far_to(P::Rid::gfx_draw_rle_bitmap_tandy).seg, P::cs::ctx_current, y,
+                                           uint16_t(int16_t(x) >> 1), int16_t(n - 1) >= 0 ? n : uint16_t(1));
+}
+
 }  // namespace ui_picture_tandy_detail
 
 template <class P>
@@ -79,9 +93,10 @@ void ui_load_overlay_picture_tandy() {  // 2AA4:0212
     // The drawer trusts the packed stream; the packer writes a good one but
     // lets an entry's bytes run round their segment over the entry's start
     // and the one before it. A picture that leaves the packed file's block
-    // before its end byte, or decodes to more than its bytes a row times its
-    // rows, is the loaders' damaged-file stop naming the file.
-    if (!pack_room::picture_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far(), true)) {
+    // before its end byte, or lays a byte outside the surface's block, is
+    // the loaders' damaged-file stop naming the file. The drawer reads no
+    // rows count: the stream alone says how many rows it lays.
+    if (!pack_room::picture_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far(), laying<P>(dx_ax_far()))) {
         pack_room::damaged_stop(R, name);
         return R.leave_ret_far();
     }

@@ -32,6 +32,19 @@ uint16_t disk_of(const Routine& R, uint16_t pair) {
     return R.ds_word(uint16_t(pair + 2 * R.ds_word(P::ds::disk_set_index)));
 }
 
+// Where the plain drawer will lay the picture at e on the current surface:
+// from its header's position (x at +8, row at +10), its width's pixels a
+// row, one where the width is below 2 as a signed word (the row's count
+// runs out at its first pixel).
+template <class P>
+pack_room::Laying laying(Far e) {
+    using H = Here<P>;
+    const uint16_t w = H::word_at(e.seg, e.off), x = H::word_at(e.seg, uint16_t(e.off + 8)),
+                   y = H::word_at(e.seg, uint16_t(e.off + 10));
+    return pack_room::laying_on_current<P>(H::far_to(P::Rid::gfx_draw_rle_bitmap).seg, P::cs::ctx_current, y, x,
+                                           int16_t(w) > 1 ? w : uint16_t(1));
+}
+
 }  // namespace ui_picture_detail
 
 template <class P>
@@ -107,9 +120,10 @@ void ui_load_overlay_picture() {  // 2AA4:0268
     // The plain drawer trusts the picture's stream and would write wherever
     // the row table and wrapped offsets lead, for ever where the stream
     // never ends: a picture that leaves its file's block before its end
-    // byte, or lays down more than its width x height, is the loaders'
-    // damaged-file stop naming the file.
-    if (!pack_room::picture_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far(), true)) {
+    // byte, or lays a pixel outside the surface's block, is the loaders'
+    // damaged-file stop naming the file. The drawer reads no height: the
+    // stream alone says how many rows it lays.
+    if (!pack_room::picture_in_file<P>(Far{R.local(-4), R.local(-2)}, dx_ax_far(), laying<P>(dx_ax_far()))) {
         pack_room::damaged_stop(R, name);
         return R.leave_ret_far();
     }

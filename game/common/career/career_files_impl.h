@@ -88,8 +88,14 @@ bool same_text(Here<P>& R, Far a, Far b) {
 // speed factor of his fight block (+34 on) gives the step of each of his
 // updates, the rounded Q14 product with 40, which the fight tick adds to his
 // time budget until it is no longer negative: a step that is not above 0
-// never ends that loop. Read without cycles: a sound roster loads as before.
-constexpr uint16_t MODEL = 27, FIGHT_BLOCK = 34, MODEL_FILES = 16, STEP_FACTOR = 40;
+// never ends that loop. Once he tires (endurance below 2000h) the factor is
+// first taken times 6000h less his endurance, up to 1.5 times at endurance
+// 0, in 16 bits: a factor of 5555h or more comes out negative there, and so
+// does the step. Read without cycles: a sound roster loads as before.
+constexpr uint16_t MODEL = 27, FIGHT_BLOCK = 34, MODEL_FILES = 16, STEP_FACTOR = 40, TIRED_MOST = 0x6000;
+
+// The rounded Q14 product in 16 bits, as the fight takes it.
+inline int16_t q14(int16_t a, int16_t b) { return int16_t(uint16_t((int32_t(a) * b + 0x2000) >> 14)); }
 
 template <class P>
 bool roster_playable(Far roster) {
@@ -97,8 +103,7 @@ bool roster_playable(Far roster) {
         const uint16_t at = uint16_t(roster.off + PROFILE * i);
         if (Here<P>::byte_at(roster.seg, uint16_t(at + MODEL)) >= MODEL_FILES) return false;
         const int16_t speed = int16_t(Here<P>::word_at(roster.seg, uint16_t(at + FIGHT_BLOCK + fight::profile::speed)));
-        const int16_t step = int16_t(uint16_t((int32_t(speed) * STEP_FACTOR + 0x2000) >> 14));
-        if (step <= 0) return false;
+        if (q14(speed, STEP_FACTOR) <= 0 || q14(q14(speed, TIRED_MOST), STEP_FACTOR) <= 0) return false;
     }
     return true;
 }

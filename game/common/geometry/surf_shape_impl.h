@@ -387,9 +387,9 @@ void surf_shape_table_convert() {
 // Every entry with a layout code (high nibble of +14) reordered from column
 // order into rows: 1 plain, 2 even rows stored first, 3 even and odd rows
 // in two blocks. AX = 1 at the first entry with a code of 4 or more, which
-// and all after it stay as they were; else 0. An entry that would read or
-// write outside the table's block, or fill more scratch than the scratch
-// block holds (as a damaged file's entries may, or ones the conversion of
+// and all after it stay as they were; else 0. An entry whose pixels, the
+// bytes it writes back, pass the table's block, or that would fill more
+// scratch than the scratch block holds (as a damaged file's entries may, or ones the conversion of
 // an earlier entry has changed), is the stop for a damaged file, naming
 // the table's block.
 template <class P>

@@ -107,15 +107,17 @@ Room expanded(Far src) {
 // the scratch bytes it fills from the scratch block's pointer (rows of W
 // bytes, a two-row entry at the least for the layout 2, whose odd pass
 // builds row 1 in any case; a whole segment where the offsets wrap) and
-// the bytes after the header it reads, which cover the ones it writes back.
+// the W x H bytes after the header it writes back. It reads those bytes
+// and, for a layout 2 entry of fewer than two rows, whose row 1 comes from
+// one byte on, the one byte after them: a read, which changes nothing
+// wherever it falls, so that an entry may end at its block's end.
 struct ColumnsReach {
     uint32_t scratch = 0, pixels = 0;
 };
 inline ColumnsReach columns_reach(uint8_t layout, uint16_t w, uint16_t h) {
     if (w == 0) return {};
     const uint32_t rows = layout == 2 ? std::max<uint32_t>(h, 2) : h;
-    const uint32_t read = layout == 2 && h < 2 ? uint32_t(w) * h + 1 : uint32_t(w) * h;
-    return {std::min<uint32_t>(uint32_t(w) * rows, SEGMENT), read};
+    return {std::min<uint32_t>(uint32_t(w) * rows, SEGMENT), uint32_t(w) * h};
 }
 
 // Whether the block conversion of entry i of the table at t, as the table
@@ -150,8 +152,8 @@ uint8_t columns_layout(Far e) {
 
 // The scratch bytes the column conversion fills for the table at t, over
 // the entries it takes as they now are (entry 0 before the count is looked
-// at; a layout code of 4 or more ends it), up to the first it would read
-// outside the table's block, where it stops.
+// at; a layout code of 4 or more ends it), up to the first whose pixels
+// pass the table's block, where it stops.
 template <class P>
 uint32_t columns_scratch(Far t) {
     using H = Here<P>;

@@ -43,6 +43,21 @@ uint32_t entry_end(const Here<P>& R, Far data, Far offsets, uint16_t n, uint16_t
     return end == pack_room::SEGMENT ? limit : end;
 }
 
+// Where the walk over the stream entry at `start` ends: the entry's extent,
+// or, in a program whose own code takes its end from the entry (the EGA
+// and CGA programs), the entry's offset plus the low word of its first four
+// bytes in 16 bits, held to the extent. An end below the walk's start (a
+// size below 4, or one that carries the end past FFFFh) walks nothing; a
+// size running past the entry is cut at its extent, so that the walk
+// rewrites no name of the next entry. The end is tested before each event,
+// so the last event's call name may lie past it, inside the extent.
+template <class P>
+uint32_t stream_end(const Here<P>& R, Far start, uint32_t extent) {
+    if constexpr (requires { requires P::snd_stream_ends_at_its_size; })
+        return std::min<uint32_t>(uint16_t(start.off + R.word_at(start.seg, start.off)), extent);
+    return extent;
+}
+
 // Where the song at e ends, as an offset in e's segment (at most the
 // segment's end): the start of the next entry above it in the file it was
 // loaded from (the archive its block begins with, as the loaders place a
@@ -121,11 +136,13 @@ void walk_label_note() {
 }
 
 // The event walk over one stream from offset q in segment seg up to `end`
-// (in 32 bits, so that the segment's end stops it): every E6h call name is
-// relocated; the end events (D9h to DBh) are stepped over like the rest.
-// `at_note` enters the walk at the branch for a note, the note's code byte at q.
+// (in 32 bits, so that the segment's end stops it): every E6h call name
+// that lies below `names_end` is relocated; the end events (D9h to DBh) are
+// stepped over like the rest. `at_note` enters the walk at the branch for a
+// note, the note's code byte at q.
 template <class P>
-void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, const SongEntries& relocate, bool at_note) {
+void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, uint32_t names_end, const SongEntries& relocate,
+                 bool at_note) {
     auto at = [&](uint32_t d) { return R.byte_at(seg, uint16_t(q + d)); };
     for (;;) {
         uint8_t b = 0;
@@ -158,7 +175,7 @@ void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, const
             case 0xE7: case 0xE8: q += 2u + at(1); break;
             case 0xE6:  // a name cut off by the entry's end is left alone
                 q += 2;
-                if (q + 4 <= end) relocate(R, Far{uint16_t(q), seg});
+                if (q + 4 <= names_end) relocate(R, Far{uint16_t(q), seg});
                 q += 4;
                 break;
             default: q += 2; break;
@@ -388,10 +405,12 @@ void snd_link_instruments() {
 // (song): the header's track names and every E6h call name of the song's
 // streams become far addresses of the song's entries. The walk over a
 // stream covers the entry's extent, up to the next entry's start or, for
-// the entry lying highest, the song's end; the four bytes before its events
-// are not read. An entry whose track records or extent reach past the
-// song's block is the stop for a damaged file, before anything of that
-// entry is written.
+// the entry lying highest, the song's end; in the EGA and CGA programs it
+// ends where the size in the entry's first four bytes says, inside that
+// extent (see stream_end), and elsewhere those four bytes are not read.
+// An entry whose track records, or the extent of a stream the walk enters,
+// reach past the song's block is the stop for a damaged file, before
+// anything of that entry is written.
 template <class P>
 void snd_relocate_song() {
     using namespace snd;
@@ -412,7 +431,7 @@ void snd_relocate_song() {
     for (int16_t i = 0; i < int16_t(n); i++) {
         Far p = entry_data(R, data, offsets, uint16_t(i));
         R.block(3);
-        const uint32_t end = entry_end(R, data, offsets, n, p.off, last);
+        const uint32_t extent = entry_end(R, data, offsets, n, p.off, last), end = stream_end(R, p, extent);
         p.off = uint16_t(p.off + 4);
         R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{uint16_t(names.off + 4 * i), names.seg},
                    Far{P::ds::snd_track_table_name, cpu_regs.DS}, NAME_LEN);
@@ -432,11 +451,11 @@ void snd_relocate_song() {
                 p.off = uint16_t(p.off + TRACK_RECORD);
                 R.poll();
             }
-        } else if (!walk_inside(b, p.seg, p.off, end)) {
+        } else if (!walk_inside(b, p.seg, p.off, end > p.off ? extent : end)) {
             noted_damaged_stop(R, e, b);
             break;
         } else {
-            walk_stream(R, p.seg, p.off, end, relocate, false);
+            walk_stream(R, p.seg, p.off, end, extent, relocate, false);
         }
         R.poll();
     }

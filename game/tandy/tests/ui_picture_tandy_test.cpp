@@ -4,6 +4,7 @@
 // empty palette picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -118,37 +119,56 @@ struct Overlay {
     uint16_t width, height;       // bytes a row, rows
     std::vector<uint8_t> stream;  // from the header's end
     uint8_t fill = 0;             // the block's other bytes
+    // The back buffer the real drawer draws on: a block of this many
+    // paragraphs at 5000h, rows of 16 bytes (its row table running on past
+    // the block to 256 rows), and the picture's position; no block, the
+    // position the block's bytes and the drawer faked where 0.
+    uint16_t surface = 0, x = 0, y = 0;
 };
 
-// What the load did: whether it drew and the damaged-file stop's arguments.
+// What the load did: whether it drew, the damaged-file stop's arguments and
+// the back buffer's first 256 bytes.
 struct Loaded {
     bool drawn = false;
     std::vector<uint16_t> stop;
+    std::vector<uint8_t> surface;
 };
 
 constexpr uint16_t OVERLAY_NAME = 0x0500;  // the test's own place
+constexpr uint16_t BACK = 0x5000, BACK_FILL = 0xEE;
 
 Loaded load_overlay(const Overlay& o) {
-    constexpr uint16_t FILE = 0x6000, TABLE = 0x7E40;
+    constexpr uint16_t FILE = 0x6000, TABLE = 0x7E40, ROWS = 0x5400;
     M m;
     m.set_ds_word(ds::overlay_names, OVERLAY_NAME);
-    m.set_ds_word(ds::mem_table_first, TABLE), m.set_ds_word(ds::mem_table_last, TABLE);
+    const uint16_t last = o.surface != 0 ? TABLE + 18 : TABLE;
+    m.set_ds_word(ds::mem_table_first, TABLE), m.set_ds_word(ds::mem_table_last, last);
     m.set_ds_word(TABLE + 12, o.paragraphs), m.set_ds_word(TABLE + 14, FILE), m.set_ds_word(TABLE + 16, 1);
     for (uint32_t i = 0; i < uint32_t(o.paragraphs) << 4; i++) m.poke(FILE, uint16_t(i), {o.fill});
     m.poke_word(FILE, o.entry, o.width), m.poke_word(FILE, uint16_t(o.entry + 2), o.height);
     for (size_t i = 0; i < o.stream.size(); i++) m.poke(FILE, uint16_t(o.entry + 16 + i), {o.stream[i]});
+    if (o.surface != 0) {
+        m.poke_word(FILE, uint16_t(o.entry + 8), o.x), m.poke_word(FILE, uint16_t(o.entry + 10), o.y);
+        m.set_ds_word(TABLE + 30, o.surface), m.set_ds_word(TABLE + 32, BACK), m.set_ds_word(TABLE + 34, 1);
+        for (uint32_t i = 0; i < 0x100; i++) m.poke(BACK, uint16_t(i), {uint8_t(BACK_FILL)});
+        for (uint32_t r = 0; r < 0x100; r++) m.poke_word(CS, uint16_t(ROWS + 2 * r), uint16_t(16 * r));
+        m.poke_word(CS, uint16_t(CURRENT + 2), BACK);
+        m.poke_word(CS, uint16_t(CURRENT + 10), ROWS);
+    }
     m.fake(Rid::mod_picture_entry_tandy).action = [] { cpu_regs.AX = 0, cpu_regs.DX = FILE; };
     m.fake(Rid::res_find_entry).action = [&o] { cpu_regs.AX = o.entry, cpu_regs.DX = FILE; };
     for (Rid r : {Rid::front_load_file_or_prompt, Rid::surf_save_contexts, Rid::surf_select_back_buffer, Rid::mem_free,
                   Rid::bout_frame_view_a, Rid::surf_create_view_buffer, Rid::gfx_grab_bitmap_tandy,
                   Rid::surf_restore_contexts})
         m.fake(r);
-    Fake& draw = m.fake(Rid::gfx_draw_rle_bitmap_tandy);
+    Fake* draw = o.surface == 0 ? &m.fake(Rid::gfx_draw_rle_bitmap_tandy) : nullptr;
     Fake& fatal = m.fake(Rid::sys_fatal_error);
     EXPECT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
     Loaded l;
-    l.drawn = draw.count() != 0;
+    const uint32_t drawer = Here<Tandy>::id_of(Rid::gfx_draw_rle_bitmap_tandy);
+    l.drawn = draw != nullptr ? draw->count() != 0 : std::count(m.traces.begin(), m.traces.end(), drawer) != 0;
     if (fatal.count() != 0) l.stop = {fatal.arg(0, 0), fatal.arg(0, 1)};
+    for (uint32_t i = 0; i < 0x100; i++) l.surface.push_back(m.byte(BACK, uint16_t(i)));
     return l;
 }
 
@@ -183,7 +203,7 @@ TEST(TandyPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
         {"the end byte past the block", {2, uint16_t(32 - 16 - fits.size() + 1), 4, 2, fits}, true},
         {"a literal group past the block", {2, uint16_t(32 - 16 - 4), 4, 2, fits}, true},
         {"no end byte in the block", {2, 0x0004, 160, 200, {}, 0x7F}, true},
-        {"more bytes than bytes a row x rows", {2, 0x0004, 4, 1, fits}, true},
+        {"more bytes than bytes a row x rows, on no block", {2, 0x0004, 4, 1, fits}, false},
         {"the header past the block", {2, 0x0018, 4, 2, {}}, true},
         {"a stream that never ends", {0x1000, 0, 0xFFFF, 0xFFFF, {}, 0x01}, true},  // one-byte runs round the segment
     };
@@ -193,6 +213,42 @@ TEST(TandyPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
         EXPECT_EQ(l.drawn, !c.damaged);
         if (c.damaged) EXPECT_EQ(l.stop, (std::vector<uint16_t>{ds::msg_packed_failed, OVERLAY_NAME}));
         else EXPECT_TRUE(l.stop.empty());
+    }
+}
+
+// The drawer reads no rows count: a picture whose stream lays rows below
+// its header's is drawn there, as long as every byte lands in the back
+// buffer's block; one that lays a byte past it, or never ends on a surface
+// the whole segment holds, is the damaged-file stop. An odd x draws as the
+// even x below it.
+TEST(TandyPicture, OverlayPictureIsDrawnIntoRowsBelowItsRows) {
+    const std::vector<uint8_t> two_rows{0x04, 7, 0xFC, 1, 2, 3, 4, 0x00};  // 4 bytes a row: 7 7 7 7 and 1 2 3 4
+    struct Case {
+        const char* what;
+        Overlay o;
+        bool damaged;
+    } cases[] = {
+        {"two rows, the header's rows 1", {2, 0x0004, 4, 1, two_rows, 0, 16, 0, 0}, false},
+        {"two rows, the header's rows 0, at x 9", {2, 0x0004, 4, 0, two_rows, 0, 16, 9, 14}, false},
+        {"the second row past the back buffer's block", {2, 0x0004, 4, 1, two_rows, 0, 16, 0, 15}, true},
+        // One-byte runs round the file's segment, all inside a back buffer of the whole segment.
+        {"a stream that never ends inside the back buffer", {0x1000, 0, 0x0101, 0x0101, {}, 0x01, 0x1000, 0x0101, 0x0101}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded l = load_overlay(c.o);
+        EXPECT_EQ(l.drawn, !c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(l.stop, (std::vector<uint16_t>{ds::msg_packed_failed, OVERLAY_NAME}));
+            EXPECT_EQ(l.surface, std::vector<uint8_t>(0x100, BACK_FILL)) << "nothing drawn";
+            continue;
+        }
+        EXPECT_TRUE(l.stop.empty());
+        std::vector<uint8_t> want(0x100, BACK_FILL);
+        const size_t column = c.o.x >> 1;
+        for (size_t i = 0; i < 4; i++)
+            want[16 * c.o.y + column + i] = 7, want[16 * (c.o.y + 1u) + column + i] = uint8_t(1 + i);
+        EXPECT_EQ(l.surface, want);
     }
 }
 

@@ -2,6 +2,7 @@
 // band lines and a picture at its header position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,37 +108,57 @@ struct Overlay {
     uint16_t width, height;
     std::vector<uint8_t> stream;  // from the header's end
     uint8_t fill = 0;             // the block's other bytes
+    // The back buffer the real drawer draws on: a block of this many
+    // paragraphs at 5000h, rows of 16 bytes (its row table running on past
+    // the block to 256 rows), and the picture's position; no block, the
+    // position the block's bytes and the drawer faked where 0.
+    uint16_t surface = 0, x = 0, y = 0;
 };
 
-// What the load did: whether it drew and the damaged-file stop's arguments.
+// What the load did: whether it drew, the damaged-file stop's arguments and
+// the back buffer's first 256 bytes.
 struct Loaded {
     bool drawn = false;
     std::vector<uint16_t> stop;
+    std::vector<uint8_t> surface;
 };
 
+constexpr uint16_t SURFACE = 0x5000, SURFACE_FILL = 0xEE;
+
 Loaded load_overlay(const Overlay& o) {
-    constexpr uint16_t FILE = 0x6000, TABLE = 0x7E40;
+    constexpr uint16_t FILE = 0x6000, TABLE = 0x7E40, ROWS = 0x5400, CS = 0x231F;
     M m;
     m.set_ds_word(0x01C2, 1), m.set_ds_word(0x01C8, 4), m.set_ds_word(0x01CA, 5);
     m.set_ds_word(0x08BE, 2), m.set_ds_word(0x6812, 0x6A20);
     m.set_ds_word(0xA584, 0x0040), m.set_ds_word(0xA586, 0x2200);
-    m.set_ds_word(Vga::ds::mem_table_first, TABLE), m.set_ds_word(Vga::ds::mem_table_last, TABLE);
+    const uint16_t last = o.surface != 0 ? TABLE + 18 : TABLE;
+    m.set_ds_word(Vga::ds::mem_table_first, TABLE), m.set_ds_word(Vga::ds::mem_table_last, last);
     m.set_ds_word(TABLE + 12, o.paragraphs), m.set_ds_word(TABLE + 14, FILE), m.set_ds_word(TABLE + 16, 1);
     for (uint32_t i = 0; i < uint32_t(o.paragraphs) << 4; i++) m.poke(FILE, uint16_t(i), {o.fill});
     m.poke_word(FILE, o.entry, o.width), m.poke_word(FILE, uint16_t(o.entry + 2), o.height);
     for (size_t i = 0; i < o.stream.size(); i++) m.poke(FILE, uint16_t(o.entry + 16 + i), {o.stream[i]});
+    if (o.surface != 0) {
+        m.poke_word(FILE, uint16_t(o.entry + 8), o.x), m.poke_word(FILE, uint16_t(o.entry + 10), o.y);
+        m.set_ds_word(TABLE + 30, o.surface), m.set_ds_word(TABLE + 32, SURFACE), m.set_ds_word(TABLE + 34, 1);
+        for (uint32_t i = 0; i < 0x100; i++) m.poke(SURFACE, uint16_t(i), {uint8_t(SURFACE_FILL)});
+        for (uint32_t r = 0; r < 0x100; r++) m.poke_word(CS, uint16_t(ROWS + 2 * r), uint16_t(16 * r));
+        m.poke_word(CS, uint16_t(Vga::cs::ctx_current + 2), SURFACE);
+        m.poke_word(CS, uint16_t(Vga::cs::ctx_current + 10), ROWS);
+    }
     m.fake(Vga::Rid::res_load_raw3).action = [] { cpu_regs.AX = 0, cpu_regs.DX = FILE; };
     m.fake(Vga::Rid::res_find_entry).action = [&o] { cpu_regs.AX = o.entry, cpu_regs.DX = FILE; };
     for (Vga::Rid r : {Vga::Rid::surf_free_view_buffer, Vga::Rid::front_load_file_or_prompt, Vga::Rid::surf_save_contexts,
                        Vga::Rid::surf_select_back_buffer, Vga::Rid::mem_free, Vga::Rid::bout_frame_view_a,
                        Vga::Rid::surf_create_view_buffer, Vga::Rid::gfx_capture_bitmap, Vga::Rid::surf_restore_contexts})
         m.fake(r);
-    Fake& draw = m.fake(Vga::Rid::gfx_draw_rle_bitmap);
+    Fake* draw = o.surface == 0 ? &m.fake(Vga::Rid::gfx_draw_rle_bitmap) : nullptr;
     Fake& fatal = m.fake(Vga::Rid::sys_fatal_error);
     EXPECT_TRUE(m.call(Vga::Rid::ui_load_overlay_picture).returned);
     Loaded l;
-    l.drawn = draw.count() != 0;
+    const uint32_t drawer = Here<Vga>::id_of(Vga::Rid::gfx_draw_rle_bitmap);
+    l.drawn = draw != nullptr ? draw->count() != 0 : std::count(m.traces.begin(), m.traces.end(), drawer) != 0;
     if (fatal.count() != 0) l.stop = {fatal.arg(0, 0), fatal.arg(0, 1)};
+    for (uint32_t i = 0; i < 0x100; i++) l.surface.push_back(m.byte(SURFACE, uint16_t(i)));
     return l;
 }
 
@@ -170,7 +191,7 @@ TEST(UiPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
         {"the end byte past the block", {2, uint16_t(32 - 16 - fits.size() + 1), 4, 2, fits}, true},
         {"a literal run past the block", {2, uint16_t(32 - 16 - 4), 4, 2, fits}, true},
         {"no end byte in the block", {2, 0x0004, 320, 65376, {}, 0x7F}, true},
-        {"more pixels than width x height", {2, 0x0004, 4, 1, fits}, true},
+        {"more pixels than width x height, on no block", {2, 0x0004, 4, 1, fits}, false},
         {"the header past the block", {2, 0x0018, 4, 2, {}}, true},
         {"a stream that never ends", {0x1000, 0, 0xFFFF, 0xFFFF, {}, 0x01}, true},  // one-pixel runs round the segment
     };
@@ -180,6 +201,39 @@ TEST(UiPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
         EXPECT_EQ(l.drawn, !c.damaged);
         if (c.damaged) EXPECT_EQ(l.stop, (std::vector<uint16_t>{Vga::ds::msg_packed_failed, 0x6A20}));
         else EXPECT_TRUE(l.stop.empty());
+    }
+}
+
+// The drawer reads no height: a picture whose stream lays rows below its
+// header's height is drawn there, as long as every pixel lands in the back
+// buffer's block; one that lays a pixel past it, or never ends on a
+// surface the whole segment holds, is the damaged-file stop.
+TEST(UiPicture, OverlayPictureIsDrawnIntoRowsBelowItsHeight) {
+    const std::vector<uint8_t> two_rows{0x04, 7, 0xFC, 1, 2, 3, 4, 0x00};  // width 4: rows 7 7 7 7 and 1 2 3 4
+    struct Case {
+        const char* what;
+        Overlay o;
+        bool damaged;
+    } cases[] = {
+        {"two rows, the header's height 1", {2, 0x0004, 4, 1, two_rows, 0, 16, 0, 0}, false},
+        {"two rows, the header's height 0", {2, 0x0004, 4, 0, two_rows, 0, 16, 0, 14}, false},
+        {"the second row past the back buffer's block", {2, 0x0004, 4, 1, two_rows, 0, 16, 0, 15}, true},
+        // One-pixel runs round the file's segment, all inside a back buffer of the whole segment.
+        {"a stream that never ends inside the back buffer", {0x1000, 0, 0x0101, 0x0101, {}, 0x01, 0x1000, 0x0101, 0x0101}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Loaded l = load_overlay(c.o);
+        EXPECT_EQ(l.drawn, !c.damaged);
+        if (c.damaged) {
+            EXPECT_EQ(l.stop, (std::vector<uint16_t>{Vga::ds::msg_packed_failed, 0x6A20}));
+            EXPECT_EQ(l.surface, std::vector<uint8_t>(0x100, SURFACE_FILL)) << "nothing drawn";
+            continue;
+        }
+        EXPECT_TRUE(l.stop.empty());
+        std::vector<uint8_t> want(0x100, SURFACE_FILL);
+        for (int x = 0; x < 4; x++) want[size_t(16 * c.o.y + x)] = 7, want[size_t(16 * (c.o.y + 1) + x)] = uint8_t(1 + x);
+        EXPECT_EQ(l.surface, want);
     }
 }
 

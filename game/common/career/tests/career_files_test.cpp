@@ -300,9 +300,10 @@ TYPED_TEST(CareerFiles, RosterLoadTellsItsFailure) {
 
 // A roster boxer whose model is none of the sixteen model files, or whose
 // speed factor gives his updates a step (its rounded Q14 product with 40)
-// that is not above 0, is the damaged file's stop naming the roster, before
+// that is not above 0, fresh or at his most tired (the factor times 1.5 in
+// Q14, in 16 bits), is the damaged file's stop naming the roster, before
 // the roster is handed on; a roster cut short holds such boxers past its
-// end. The edges load.
+// end. The edges load, and so does every factor the game's editor gives.
 TYPED_TEST(CareerFiles, ARosterBoxerTheGameCannotPlayIsADamagedFile) {
     using P = TypeParam;
     const auto with = [](size_t record, size_t at, std::vector<uint8_t> bytes) {
@@ -327,7 +328,11 @@ TYPED_TEST(CareerFiles, ARosterBoxerTheGameCannotPlayIsADamagedFile) {
         {"a speed whose step rounds to 0", with(7, 48, {204, 0}), false},
         {"speed 0", with(7, 48, {0, 0}), false},
         {"a negative speed", with(7, 48, {0x00, 0x80}), false},
-        {"the largest speed", with(7, 48, {0xFF, 0x7F}), true},
+        {"the editor's lowest factor, 11610", with(7, 48, {0x5A, 0x2D}), true},
+        {"the editor's highest factor, 21300", with(7, 48, {0x34, 0x53}), true},
+        {"the largest factor with a tired step, 5554h", with(7, 48, {0x54, 0x55}), true},
+        {"a factor whose tired step is negative, 5555h", with(7, 48, {0x55, 0x55}), false},
+        {"the largest speed", with(7, 48, {0xFF, 0x7F}), false},
         {"all zeros", Bytes(6800, 0), false},
         {"cut to half", half, false},
         {"flipped from byte 16", flipped, false},

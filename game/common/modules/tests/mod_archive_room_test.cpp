@@ -227,6 +227,10 @@ TYPED_TEST(ModArchiveColumnsRoom, TheColumnConversionKeepsToItsBlocks) {
         // The odd rows' pass builds row 1 of a one-row entry: 200 bytes
         // where the size gives 8 paragraphs.
         {"one row of 100 in the layout 2", archive(1, {"ROW "}, {0}, columns(100, 1, 2, 100)), End::LOADS, 13},
+        // 6 + 8 + 16 + 98 bytes: its row 1 is read from one byte past the
+        // block, and only its 98 bytes are taken back.
+        {"one row of 98 in the layout 2 at the block's end", archive(1, {"ROW "}, {0}, columns(98, 1, 2, 98)), End::LOADS, 13},
+        {"one row of 99 in the layout 2, one byte past it", archive(1, {"ROW "}, {0}, columns(99, 1, 2, 98)), End::DAMAGED},
         // 6 + 8 + 16 + 18 bytes: the pixels end at the block's end.
         {"an entry exactly at the block's end", archive(1, {"EDGE"}, {0}, columns(6, 3, 1, 18)), End::LOADS, 3},
         {"an entry one row past the block's end", archive(1, {"EDGE"}, {0}, columns(6, 4, 1, 18)), End::DAMAGED},

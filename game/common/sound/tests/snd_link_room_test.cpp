@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,10 @@ JABWELL_PROGRAMS(MusicStartRoom, Vga, Ega, Cga, Tandy);
 
 using pack_arena::Bytes;
 using Entries = std::vector<std::pair<std::string, Bytes>>;
+
+// The programs whose walk over a stream ends where the entry's size says.
+template <class P>
+constexpr bool walks_to_the_size = std::is_same_v<P, Ega> || std::is_same_v<P, Cga>;
 
 // Bytes of the song's block, or of any block, that the run changed.
 template <class P>
@@ -159,10 +164,11 @@ TYPED_TEST(SongLinkRoom, AnInstrumentTablePastItsBlockStopsAndOneThatFillsItLink
 
 // The relocation's two writers: a track table whose records (five bytes
 // apart) pass the block, and a stream walked over its extent up to the
-// block's end, whatever its first four bytes hold (past the block, smaller
-// than the entry, its size), each record or call ending exactly at the
-// block's end relocated and a call past it left; a stream whose extent
-// runs up to an entry the directory places past the block stops.
+// block's end (in the EGA and CGA programs up to the size in its first four
+// bytes, inside that extent: past the block, smaller than the entry, its
+// size), each record or call ending exactly at the block's end relocated
+// and a call past it left; a stream whose extent runs up to an entry the
+// directory places past the block stops, also where its size does.
 TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItRelocate) {
     using P = TypeParam;
     const Bytes past_call = {0xE6, 0x00, 'H', 'E', 'A', 'D'};
@@ -174,6 +180,7 @@ TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItR
         uint16_t name;       // in the last entry: the name relocated to HEAD
         bool relocates;
         bool fill_past = false;  // the directory places the filler past the block
+        bool size_leaves = false;  // the EGA and CGA walks end before the call: linked, the call left
     } cases[] = {
         {"255 track records from 8 bytes before the end", {"TRAK", {0, 0, 0, 0, 0, 0, 0, 255}}, {}, 0, false},
         {"two records, the last ending at the block's end",
@@ -181,9 +188,10 @@ TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItR
         {"three records, the last past the block",
          {"TRAK", {0, 0, 0, 0, 0, 0, 0, 3, 'F', 'I', 'L', 'L', 0x11, 'H', 'E', 'A', 'D', 0x22}}, {}, 0, false},
         {"a stream whose first word reaches past the block, a call outside it", {"STRM", stream(0x20)}, past_call, 10, true},
-        {"a stream whose first word is smaller than the entry", {"STRM", stream(6)}, {}, 10, true},
+        {"a stream whose first word is smaller than the entry", {"STRM", stream(6)}, {}, 10, true, false, true},
         {"a stream whose call ends at the block's end", {"STRM", stream(14)}, {}, 10, true},
         {"a stream whose extent ends at an entry past the block", {"STRM", stream(14)}, {}, 0, false, true},
+        {"a stream whose size and extent run past the block", {"STRM", stream(0x20)}, {}, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,7 +212,11 @@ TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItR
         s.m.poke_text(P::dgroup, P::ds::seq_data_buffer, "SONG");
         const CallResult r = s.m.call(P::Rid::snd_find_sequence, {Far{0, song}, Far{0, bank}, P::ds::seq_data_buffer});
         EXPECT_EQ(s.a.strays(), "");
-        if (c.relocates) {
+        if (c.size_leaves && walks_to_the_size<P>) {
+            EXPECT_TRUE(r.returned);
+            EXPECT_FALSE(s.a.stop.hit);
+            EXPECT_EQ(s.m.text(song, uint16_t(f.at[2] + c.name)).substr(0, 4), "HEAD") << "the call past the size";
+        } else if (c.relocates) {
             EXPECT_TRUE(r.returned);
             EXPECT_FALSE(s.a.stop.hit);
             EXPECT_EQ(s.m.far_at(song, uint16_t(f.at[2] + c.name)), (Far{f.at[0], song}));
@@ -231,8 +243,9 @@ TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItR
 TYPED_TEST(SongLinkRoom, EachSongOfAFileLinksItsOwnCalls) {
     using P = TypeParam;
     const Bytes head(8, 0), sub = {0, 0, 0, 0, 0x00, 0xD9};
-    const Bytes track_a = {0, 0, 0, 0, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
-    const Bytes track_b = {0, 0, 0, 0, 0x81, 0x81, 0x00, 0xD9, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
+    // Sizes past the songs' ends: the EGA and CGA walks are cut there too.
+    const Bytes track_a = {0, 1, 0, 0, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
+    const Bytes track_b = {0, 1, 0, 0, 0x81, 0x81, 0x00, 0xD9, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
     const Bytes a = sound_archive({{"HEAD", head}, {"SUBA", sub}, {"TRK0", track_a}});
     const Bytes b = sound_archive({{"HEAD", head}, {"SUBA", sub}, {"TRK0", track_b}});
     const Bytes file = sound_archive({{"SNGA", a}, {"SNGB", b}});

@@ -2,11 +2,13 @@
 // event streams become far addresses of the song's own entries, names in any
 // letter case, unknown names left as they are; the walk of an event stream
 // skips every kind of event by its length, the end events too, and ends at
-// the entry's end, whatever its first four bytes hold. Then the linking of a
-// bank's sampled instruments to a sample archive.
+// the entry's end, or in the EGA and CGA programs where the size in its
+// first four bytes ends it, inside the entry. Then the linking of a bank's
+// sampled instruments to a sample archive.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,10 @@ JABWELL_PROGRAMS(SampleLinking, Vga, Ega, Cga, Tandy);
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t DATA = 0x5000;  // the test's own place
 
+// The programs whose walk over a stream ends where the entry's size says.
+template <class P>
+constexpr bool walks_to_the_size = std::is_same_v<P, Ega> || std::is_same_v<P, Cga>;
+
 std::string text(RoutineMachine& m, uint16_t off) {
     std::string s;
     for (int k = 0; k < 4; k++) s += char(m.byte(DATA, uint16_t(off + k)));
@@ -30,7 +36,7 @@ std::string text(RoutineMachine& m, uint16_t off) {
 
 // A song with six entries, at the segment's start and from 8000h on, each
 // stream's first four bytes a size (counted from the entry's start) that
-// the walk does not take: the header; a track that calls "SubA", "ZZZZ",
+// only the EGA and CGA walks take, inside the entry: the header; a track that calls "SubA", "ZZZZ",
 // pads with one event of each length, calls "SUBA" further on than twice
 // its own offset, has the three end events and calls "SUBA" once more, then
 // a call naming entry 0 (a zero byte) past its size; a stream whose size
@@ -97,10 +103,66 @@ TYPED_TEST(SongRelocation, CallsAreRelocatedInsideTheirEntriesOnly) {
             return got == want;
         };
         const Far head{data, DATA};
-        EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + track_stray + 3)), head) << "past the track's size";
         EXPECT_TRUE(untouched(cut_at, cut)) << "a call whose name the entry's end cuts off";
-        EXPECT_EQ(m.far_at(DATA, uint16_t(shrt_at + 10)), sub_at) << "a call past the entry's size";
-        EXPECT_EQ(m.far_at(DATA, uint16_t(sub_at.off + 12)), head) << "a call past the last entry's size";
+        if constexpr (walks_to_the_size<P>) {
+            EXPECT_TRUE(untouched(uint16_t(track_at + track_stray), stray)) << "past the track's size";
+            EXPECT_TRUE(untouched(shrt_at, shrt)) << "a call past the entry's size";
+            EXPECT_TRUE(untouched(sub_at.off, sub)) << "a call past the last entry's size";
+        } else {
+            EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + track_stray + 3)), head) << "past the track's size";
+            EXPECT_EQ(m.far_at(DATA, uint16_t(shrt_at + 10)), sub_at) << "a call past the entry's size";
+            EXPECT_EQ(m.far_at(DATA, uint16_t(sub_at.off + 12)), head) << "a call past the last entry's size";
+        }
+    }
+}
+
+// The EGA and CGA walks end at the stream's offset plus the low word of its
+// size, tested before each event: a size of 4 or less walks nothing, nor
+// does one that carries the end past FFFFh; one whose end falls inside the
+// first event walks that event whole; one past the entry is cut at the
+// next entry, which holds a call a walk running on would fall in step with.
+JABWELL_PROGRAMS(SongWalkToTheSize, Ega, Cga);
+
+TYPED_TEST(SongWalkToTheSize, TheSizeEndsTheWalkInsideTheEntry) {
+    using P = TypeParam;
+    constexpr uint16_t DIR = 6 + 8 * 3;
+    struct Case {
+        const char* what;
+        uint16_t base;
+        uint32_t size;
+        bool relocates;
+    } cases[] = {
+        {"the entry's own size", 0, 13, true},
+        {"an end one byte into the call", 0, 5, true},
+        {"a size of 4", 0, 4, false},
+        {"a size of 3", 0, 3, false},
+        {"a size of 0", 0, 0, false},
+        {"an end at FFFFh", 0x8000, 0xFFFFu - (0x8000 + DIR), true},
+        {"an end one past FFFFh", 0x8000, 0x10000u - (0x8000 + DIR), false},
+        {"a size of FFFFh", 0x8000, 0xFFFF, false},
+        {"a high word above the low one", 0, 0x00FF000D, true},
+        {"a size past the entry", 0, 0x100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, P::ds::snd_track_table_name, "HEAD");
+        Bytes track = {uint8_t(c.size), uint8_t(c.size >> 8), uint8_t(c.size >> 16), uint8_t(c.size >> 24)};
+        track.insert(track.end(), {0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA});
+        Bytes head(9, 0);  // no instruments, no channels; then a call the record pass never reads
+        head.insert(head.end(), {0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A'});
+        const Bytes sub = {6, 0, 0, 0, 0x00, 0xD9};
+        const Bytes song = sound_archive({{"TRK0", track}, {"HEAD", head}, {"SUBA", sub}});
+        for (size_t i = 0; i < song.size(); i++) m.poke(DATA, uint16_t(c.base + i), {song[i]});
+        const uint16_t track_at = uint16_t(c.base + DIR), head_at = uint16_t(track_at + track.size());
+        const Far sub_at{uint16_t(head_at + head.size()), DATA};
+        ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{c.base, DATA}}).returned);
+        if (c.relocates) {
+            EXPECT_EQ(m.far_at(DATA, uint16_t(track_at + 7)), sub_at) << "the track's call";
+        } else {
+            EXPECT_EQ(text(m, uint16_t(track_at + 7)), "SUBA") << "the track not walked";
+        }
+        EXPECT_EQ(text(m, uint16_t(head_at + 12)), "SUBA") << "the next entry's bytes";
     }
 }
 
