@@ -93,9 +93,11 @@ struct Career {
     Bytes held(size_t n) const {
         return Bytes(cpu_memory + RoutineMachine::lin(HELD, 0), cpu_memory + RoutineMachine::lin(HELD, 0) + n);
     }
+    // The folder's files (a replaced save's copy is kept in a folder of its own).
     std::vector<std::string> folder() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(f.path)) names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(f.path))
+            if (!e.is_directory()) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
