@@ -397,6 +397,7 @@ void read_file() {
     if (entry < 0) return fail(6);
     DosFile& e = dos_file_table[entry];
     uint32_t count = 0;
+    const int64_t from = e.position;
     if (e.device == DOS_DEVICE_FILE) {
         if (const ImageFile* img = image_at(e.image_file)) {
             if (e.position >= 0 && e.position < int64_t(img->size)) {
@@ -412,7 +413,7 @@ void read_file() {
         note_fill(e.name, R.DS, R.DX, count);
     }
     log("dos: read %d %04X:%04X %u -> %u\n", R.BX, R.DS, R.DX, R.CX, count);
-    if (e.device == DOS_DEVICE_FILE && dos_after_read_hook) dos_after_read_hook(e.name, R.DS, R.DX, count);
+    if (e.device == DOS_DEVICE_FILE && dos_after_read_hook) dos_after_read_hook(e.name, R.DS, R.DX, count, from);
     R.AX = uint16_t(count);
     ok();
 }

@@ -9,14 +9,15 @@
 #include "machine/links.h"
 
 uint16_t cpu_driver_segments[DRIVER_COUNT];
+bool cpu_driver_noted[DRIVER_COUNT];
 
 // Entries stay null until the drivers are wired in; a null entry declines.
 DriverEntry driver_table[DRIVER_COUNT] = {
-    {"SPK7.DRV", &cpu_driver_segments[0], nullptr, nullptr},
-    {"FMA7.DRV", &cpu_driver_segments[1], nullptr, nullptr},
-    {"DSP7.DRV", &cpu_driver_segments[2], nullptr, nullptr},
-    {"TNS7.DRV", &cpu_driver_segments[3], nullptr, nullptr},
-    {"LAS7.DRV", &cpu_driver_segments[4], nullptr, nullptr},
+    {"SPK7.DRV", &cpu_driver_segments[0], nullptr, nullptr, nullptr},
+    {"FMA7.DRV", &cpu_driver_segments[1], nullptr, nullptr, nullptr},
+    {"DSP7.DRV", &cpu_driver_segments[2], nullptr, nullptr, nullptr},
+    {"TNS7.DRV", &cpu_driver_segments[3], nullptr, nullptr, nullptr},
+    {"LAS7.DRV", &cpu_driver_segments[4], nullptr, nullptr, nullptr},
 };
 
 namespace {
@@ -170,11 +171,15 @@ void cpu_outside_call(uint16_t seg, uint16_t off) {
     cpu_unknown_far_call(seg, off);
 }
 
-void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t count) {
-    if (off != 0 || !name) return;
+void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t count, int64_t from) {
+    // The whole-file loader reads a file of 16 KB or more in chunks, each to
+    // offset 0 of the next 400h paragraphs: the driver is where its first
+    // byte went, and its data lies in that first chunk.
+    if (off != 0 || from != 0 || !name) return;
     size_t len = std::strlen(name);
     if (len <= 4 || !same_name(name + len - 4, ".DRV")) return;
-    for (const DriverEntry& row : driver_table) {
+    for (int i = 0; i < DRIVER_COUNT; ++i) {
+        const DriverEntry& row = driver_table[i];
         if (same_name(name, row.file_name)) {
             *row.segment = seg;
             // Its translated code takes its data from these bytes: a file
@@ -183,6 +188,12 @@ void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t
             if (row.file_damaged && row.file_damaged(seg, count, why, sizeof why)) {
                 std::fprintf(stderr, "jabwell: the sound driver %s is damaged: %s\n", row.file_name, why);
                 cpu_fatal();
+            }
+            // What plays, but not as the game's own files would, is said
+            // once a run.
+            if (!cpu_driver_noted[i] && row.file_note && row.file_note(seg, why, sizeof why)) {
+                cpu_driver_noted[i] = true;
+                std::fprintf(stderr, "jabwell: the sound driver %s %s\n", row.file_name, why);
             }
             return;
         }

@@ -221,7 +221,7 @@ extern bool (*cpu_port_out_hook)(uint16_t port, uint8_t value);
 extern uint32_t (*cpu_wait_state_hook)();
 extern void (*cpu_outside_call_hook)(uint16_t seg, uint16_t off);
 extern bool (*cpu_dispatch_hook)(uint16_t cs, uint16_t ip);
-extern void (*dos_after_read_hook)(const char* name, uint16_t seg, uint16_t off, uint32_t count);
+extern void (*dos_after_read_hook)(const char* name, uint16_t seg, uint16_t off, uint32_t count, int64_t from);
 extern void (*cpu_insn_hook)(uint16_t ip);
 extern bool (*cpu_service_hook)(uint8_t interrupt);
 extern void (*cpu_ivt_hook)(uint8_t vector);
@@ -350,6 +350,8 @@ struct DriverEntry {
     // The check of the driver's file where the game reads it (`count` bytes
     // to offset 0 of `segment`): true when it is damaged, the reason in `why`.
     bool (*file_damaged)(uint16_t segment, uint32_t count, char* why, size_t size);
+    // What is said of a file that passed: true with the text in `text`.
+    bool (*file_note)(uint16_t segment, char* text, size_t size);
 };
 constexpr int DRIVER_COUNT = 5;
 extern DriverEntry driver_table[DRIVER_COUNT];  // SPK7, FMA7, DSP7, TNS7, LAS7
@@ -357,7 +359,11 @@ extern DriverEntry driver_table[DRIVER_COUNT];  // SPK7, FMA7, DSP7, TNS7, LAS7
 void cpu_far_call(uint16_t seg, uint16_t off);
 void cpu_far_call_unresolved(uint16_t seg, uint16_t off);
 void cpu_outside_call(uint16_t seg, uint16_t off);
-void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t count);
+// After DOS read `count` bytes of file `name` to seg:off from its position
+// `from`: a driver's file read to offset 0 from its start is recorded at
+// seg and checked (the whole-file loader's later chunks, each to offset 0
+// of the next segment, are neither).
+void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t count, int64_t from);
 
 // Where the last run-time stop happened, for the fatal hook: the code's
 // CS:IP and, for a far call that nothing serves, its target.

@@ -6,6 +6,8 @@
 #include "machine/cpu.h"
 
 extern uint16_t cpu_driver_segments[DRIVER_COUNT];
+// Whether the driver's note (its file_note) was said this run.
+extern bool cpu_driver_noted[DRIVER_COUNT];
 
 // Stack words the host writes and reads on the CPU's behalf, through the
 // memory rules.

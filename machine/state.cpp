@@ -41,7 +41,7 @@ bool (*cpu_port_out_hook)(uint16_t port, uint8_t value);
 uint32_t (*cpu_wait_state_hook)();
 void (*cpu_outside_call_hook)(uint16_t seg, uint16_t off);
 bool (*cpu_dispatch_hook)(uint16_t cs, uint16_t ip);
-void (*dos_after_read_hook)(const char* name, uint16_t seg, uint16_t off, uint32_t count);
+void (*dos_after_read_hook)(const char* name, uint16_t seg, uint16_t off, uint32_t count, int64_t from);
 void (*cpu_insn_hook)(uint16_t ip);
 bool (*cpu_service_hook)(uint8_t interrupt);
 void (*cpu_ivt_hook)(uint8_t vector);
@@ -238,5 +238,6 @@ void cpu_reset_machine() {
     cpu_tandy_crt_page = cpu_tandy_cpu_page = 0;
 
     for (uint16_t& seg : cpu_driver_segments) seg = 0;
+    for (bool& noted : cpu_driver_noted) noted = false;
     cpu_reset_run_state();
 }

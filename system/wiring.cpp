@@ -92,14 +92,19 @@ void system_wire() {
 
     driver_table[0].entry = drv_spk7_entry;  // SPK7.DRV
     driver_table[0].file_damaged = drv_spk7_file_damaged;
+    driver_table[0].file_note = drv_spk7_file_note;
     driver_table[1].entry = drv_fma7_entry;  // FMA7.DRV
     driver_table[1].file_damaged = drv_fma7_file_damaged;
+    driver_table[1].file_note = drv_fma7_file_note;
     driver_table[2].entry = drv_dsp7_entry;  // DSP7.DRV
     driver_table[2].file_damaged = drv_dsp7_file_damaged;
+    driver_table[2].file_note = drv_dsp7_file_note;
     driver_table[3].entry = drv_tns7_entry;  // TNS7.DRV
     driver_table[3].file_damaged = drv_tns7_file_damaged;
+    driver_table[3].file_note = drv_tns7_file_note;
     driver_table[4].entry = drv_las7_entry;  // LAS7.DRV
     driver_table[4].file_damaged = drv_las7_file_damaged;
+    driver_table[4].file_note = drv_las7_file_note;
 
     system_instruments.camera_init = camera_init;
     system_instruments.camera_before_frame = camera_before_frame;

@@ -364,20 +364,30 @@ TEST_F(FilesTest, ReadOnlyHandleRefusesWrites) {
 }
 
 TEST_F(FilesTest, AfterReadHookSeesEveryFileReadEvenEmpty) {
-    static std::vector<std::pair<std::string, uint32_t>> seen;
-    seen.clear();
-    dos_after_read_hook = [](const char* name, uint16_t, uint16_t off, uint32_t count) {
-        seen.emplace_back(name, count);
+    struct Seen {
+        std::string name;
+        uint32_t count;
+        int64_t from;
     };
-    write_text(game + "/SPK7.DRV", "xy");
+    static std::vector<Seen> seen;
+    seen.clear();
+    dos_after_read_hook = [](const char* name, uint16_t, uint16_t, uint32_t count, int64_t from) {
+        seen.push_back({name, count, from});
+    };
+    write_text(game + "/SPK7.DRV", "xyz");
     int h = open("c:\\qmvu\\spk7.drv");
     ASSERT_GE(h, 0);
     read(h, 0);
+    read(h, 2);
+    read(h, 10);
     read(h, 10);
     read(1, 10);  // a device: no hook
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], std::make_pair(std::string("spk7.drv"), 0u));
-    EXPECT_EQ(seen[1].second, 2u);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].name, "spk7.drv");
+    // Each with the file's position where it began.
+    const std::pair<uint32_t, int64_t> counts_and_starts[] = {{0, 0}, {2, 0}, {1, 2}, {0, 3}};
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(std::make_pair(seen[i].count, seen[i].from), counts_and_starts[i]) << i;
 }
 
 TEST_F(FilesTest, DriveCheckAndPathStripping) {

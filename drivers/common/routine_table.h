@@ -1,8 +1,8 @@
 // A driver's routine table and its entry function, made from its
 // routines.def: the host-function table, the helpers that write its entry
 // list (slot n's JMP at 3n, a routine's own offset), the entry's run and
-// drv_<folder>_entry, and drv_<folder>_file_damaged, the check of its file
-// where the game reads it. Included once by the driver's routines.cpp, with
+// drv_<folder>_entry, and drv_<folder>_file_damaged and drv_<folder>_file_note,
+// the check of its file where the game reads it and what is said of it. Included once by the driver's routines.cpp, with
 // DRIVER naming the driver's struct and DRIVER_FOLDER its folder under
 // drivers/; the list of accepted offsets follows it there.
 // No include guard: each driver's routines.cpp includes it once.
@@ -12,6 +12,7 @@
 #define DRV_TABLE_JOIN(a, b, c) a##b##c
 #define DRV_TABLE_ENTRY(folder) DRV_TABLE_JOIN(drv_, folder, _entry)
 #define DRV_TABLE_CHECK(folder) DRV_TABLE_JOIN(drv_, folder, _file_damaged)
+#define DRV_TABLE_NOTE(folder) DRV_TABLE_JOIN(drv_, folder, _file_note)
 
 #include "drivers/kit/file_check.h"
 
@@ -48,10 +49,15 @@ bool DRV_TABLE_CHECK(DRIVER_FOLDER)(uint16_t segment, uint32_t count, char* why,
     return driver_file_damaged<DRIVER>(segment, count, why, size);
 }
 
+bool DRV_TABLE_NOTE(DRIVER_FOLDER)(uint16_t segment, char* text, size_t size) {
+    return driver_file_note<DRIVER>(segment, text, size);
+}
+
 #undef DRV_TABLE_TEXT
 #undef DRV_TABLE_FILE
 #undef DRV_TABLE_JOIN
 #undef DRV_TABLE_ENTRY
 #undef DRV_TABLE_CHECK
+#undef DRV_TABLE_NOTE
 #undef DRIVER
 #undef DRIVER_FOLDER

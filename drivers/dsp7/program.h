@@ -12,6 +12,8 @@
 bool drv_dsp7_entry(uint16_t offset);
 // Whether the file read to offset 0 of `segment` is damaged, why in `why`.
 bool drv_dsp7_file_damaged(uint16_t segment, uint32_t count, char* why, size_t size);
+// What is said of a file that passed it (a timer count not the game's), in `text`.
+bool drv_dsp7_file_note(uint16_t segment, char* text, size_t size);
 
 struct Dsp7 {
     static constexpr int row = 2;  // its row of driver_table
@@ -91,7 +93,9 @@ struct Dsp7 {
 
     // What its file must hold (drivers/kit/file_check.h): its data up to the
     // end of the OPL player's level table; that player idle (the DSP's own
-    // idle word is set by its first stop or start); the game's timer count.
+    // idle word is set by its first stop or start); and where the count
+    // it puts the game's timer back to lies (any count plays; another than
+    // the game's is said).
     struct file {
         static constexpr uint32_t data_end = cs::level_table + 256;
         static constexpr uint16_t playing_byte = 0;

@@ -10,6 +10,8 @@
 bool drv_fma7_entry(uint16_t offset);
 // Whether the file read to offset 0 of `segment` is damaged, why in `why`.
 bool drv_fma7_file_damaged(uint16_t segment, uint32_t count, char* why, size_t size);
+// What is said of a file that passed it (a timer count not the game's), in `text`.
+bool drv_fma7_file_note(uint16_t segment, char* text, size_t size);
 
 struct Fma7 {
     static constexpr int row = 1;  // its row of driver_table
@@ -58,7 +60,9 @@ struct Fma7 {
     };
 
     // What its file must hold (drivers/kit/file_check.h): its data up to the
-    // end of the level table; the sample player idle; the game's timer count.
+    // end of the level table; the sample player idle; and where the count
+    // it puts the game's timer back to lies (any count plays; another than
+    // the game's is said).
     struct file {
         static constexpr uint32_t data_end = cs::level_table + 256;
         static constexpr uint16_t playing_byte = 0;

@@ -10,6 +10,8 @@
 bool drv_las7_entry(uint16_t offset);
 // Whether the file read to offset 0 of `segment` is damaged, why in `why`.
 bool drv_las7_file_damaged(uint16_t segment, uint32_t count, char* why, size_t size);
+// What is said of a file that passed it (a timer count not the game's), in `text`.
+bool drv_las7_file_note(uint16_t segment, char* text, size_t size);
 
 struct Las7 {
     static constexpr int row = 4;  // its row of driver_table

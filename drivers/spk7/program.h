@@ -11,6 +11,8 @@
 bool drv_spk7_entry(uint16_t offset);
 // Whether the file read to offset 0 of `segment` is damaged, why in `why`.
 bool drv_spk7_file_damaged(uint16_t segment, uint32_t count, char* why, size_t size);
+// What is said of a file that passed it (a timer count not the game's), in `text`.
+bool drv_spk7_file_note(uint16_t segment, char* text, size_t size);
 
 struct Spk7 {
     static constexpr int row = 0;  // its row of driver_table
@@ -44,7 +46,9 @@ struct Spk7 {
     };
 
     // What its file must hold (drivers/kit/file_check.h): its data area,
-    // code from 030Ah on; no sound playing; the game's timer count.
+    // code from 030Ah on; no sound playing; and where the count
+    // it puts the game's timer back to lies (any count plays; another than
+    // the game's is said).
     struct file {
         static constexpr uint32_t data_end = 0x030A;
         static constexpr uint16_t playing_byte = cs::sample_playing;

@@ -11,6 +11,8 @@
 bool drv_tns7_entry(uint16_t offset);
 // Whether the file read to offset 0 of `segment` is damaged, why in `why`.
 bool drv_tns7_file_damaged(uint16_t segment, uint32_t count, char* why, size_t size);
+// What is said of a file that passed it (a timer count not the game's), in `text`.
+bool drv_tns7_file_note(uint16_t segment, char* text, size_t size);
 
 struct Tns7 {
     static constexpr int row = 3;  // its row of driver_table
@@ -49,7 +51,9 @@ struct Tns7 {
     };
 
     // What its file must hold (drivers/kit/file_check.h): its data area,
-    // code from 05BFh on; no sound playing; the game's timer count.
+    // code from 05BFh on; no sound playing; and where the count
+    // it puts the game's timer back to lies (any count plays; another than
+    // the game's is said).
     struct file {
         static constexpr uint32_t data_end = 0x05BF;
         static constexpr uint16_t playing_byte = cs::sample_playing;

@@ -68,8 +68,10 @@ TEST_F(DamagedGame, AFlippedDriverIsNamedWhereTheGameReadsIt) {
 }
 
 // One sector of the first image zeroed inside the speaker driver's file: its
-// second 512 bytes, which hold the game's timer count.
-TEST_F(DamagedGame, ADriverWithAZeroedSectorOfItsImageIsNamed) {
+// second 512 bytes, which hold the count it puts the game's timer back to
+// after a sound. A count of 0 gives 18.21 Hz: the game plays on, slower
+// after its first sound, and the count is said once.
+TEST_F(DamagedGame, ADriverWithAZeroedSectorOfItsImagePlaysAndItsTimerCountIsSaid) {
     const std::vector<uint8_t> driver = [] {
         for (const SynthFile& f : synth_game_build().files)
             if (f.name == "SPK7.DRV") return f.bytes;
@@ -85,7 +87,12 @@ TEST_F(DamagedGame, ADriverWithAZeroedSectorOfItsImageIsNamed) {
     image.replace(at, 512, std::string(512, '\0'));
     write_bytes(game / "disk1.img", bytes_of(image));
     Outcome o = play("spk7-sector", "n spk7.drv d", FRAMES, {}, SYNTH_KEYS_QUIT, DUMP);
-    expect_named(o, "jabwell: the sound driver SPK7.DRV is damaged: it gives the game's timer the count 0, not the game's 11932");
+    EXPECT_EQ(o.code, 0) << o.err;
+    const std::string note = "jabwell: the sound driver SPK7.DRV gives the game's timer the count 0, not the game's 11932: "
+                             "after a sound the game's timer runs at 18.21 Hz, not 100 Hz\n";
+    const size_t at_note = o.err.find(note);
+    EXPECT_NE(at_note, std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(note, at_note + 1), std::string::npos) << "said once: " << o.err;
 }
 
 // The bout's backdrop with its picture's header and stream flipped: a

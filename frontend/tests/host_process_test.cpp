@@ -832,7 +832,10 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     damaged_copy(work / "files", work / "flipped", "ZQKMCGA.EXE", [](std::string& b) {
         for (size_t i = 16; i < b.size(); ++i) b[i] = char(~b[i]);
     });
-    damaged_copy(work / "files", work / "driver", "SPK7.DRV", [](std::string& b) { b.assign(b.size(), '\0'); });
+    // A driver whose sample player, flipped, says a sound plays.
+    damaged_copy(work / "files", work / "driver", "SPK7.DRV", [](std::string& b) {
+        for (size_t i = 16; i < b.size(); ++i) b[i] = char(~b[i]);
+    });
     damaged_copy(work / "files", work / "bank", "EFINS.BNK", nullptr);
     damaged_copy(work / "files", work / "scene", "ZQKMCGA.EXE", [](std::string& b) { zero_text(b, "START.SCN"); });
     // A picture archive whose directory sends the game's look-up into
@@ -866,8 +869,8 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
                                  "rekode: call to FFFF:FFFF, which is not known\n" + stopped +
                                      ". The last it wrote on the screen:\n  " + std::string(52, '?') + "\n"
                                      "jabwell: it had read no file: its program, the likely cause: ZQKMCGA.EXE\n"},
-        {"driver n spk7.drv d", "jabwell: the sound driver SPK7.DRV is damaged: it gives the game's timer the "
-                                    "count 0, not the game's 11932\n" + stopped +
+        {"driver n spk7.drv d", "jabwell: the sound driver SPK7.DRV is damaged: it says a sound is playing before "
+                                    "any was started\n" + stopped +
                                     " and wrote nothing on the screen.\n"
                                     "jabwell: the last file it read, the likely cause: SPK7.DRV\n"},
         {"bank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.BNK or EFINS.PBN\n"},

@@ -153,7 +153,7 @@ TEST_F(CallsTest, TheDispatcherComesFirst) {
 }
 
 TEST_F(CallsTest, ARecordedDriverRunsItsSlot) {
-    cpu_driver_read_hook("fma7.drv", 0x2F00, 0, 4000);
+    cpu_driver_read_hook("fma7.drv", 0x2F00, 0, 4000, 0);
     cpu_regs.SP = uint16_t(cpu_regs.SP - 4);
     cpu_far_call(0x2F00, 0x0006);
     EXPECT_EQ(g_fma7_slot, 2);
@@ -242,14 +242,16 @@ TEST_F(CallsTest, WithoutTheOutsideHookOnlyBiosEntriesAreServed) {
     EXPECT_DEATH(cpu_far_call(0xF000, 0xFD00), "rekode: call to F000:FD00, which is not known");
 }
 
-TEST_F(CallsTest, DriverFilesAreRecordedWhenReadToOffsetZero) {
+TEST_F(CallsTest, DriverFilesAreRecordedWhenReadToOffsetZeroFromTheirStart) {
     testing::internal::CaptureStderr();
-    cpu_driver_read_hook("fma7.drv", 0x3000, 0, 100);
-    cpu_driver_read_hook("FMA7.DRV", 0x3100, 0x10, 100);
-    cpu_driver_read_hook("XYZ.DRV", 0x3200, 0, 100);
-    cpu_driver_read_hook(".DRV", 0x3300, 0, 100);
-    cpu_driver_read_hook("LAS7.EXE", 0x3400, 0, 100);
-    cpu_driver_read_hook("las7.Drv", 0x3500, 0, 100);
+    cpu_driver_read_hook("fma7.drv", 0x3000, 0, 100, 0);
+    cpu_driver_read_hook("FMA7.DRV", 0x3100, 0x10, 100, 0);
+    cpu_driver_read_hook("XYZ.DRV", 0x3200, 0, 100, 0);
+    cpu_driver_read_hook(".DRV", 0x3300, 0, 100, 0);
+    cpu_driver_read_hook("LAS7.EXE", 0x3400, 0, 100, 0);
+    cpu_driver_read_hook("las7.Drv", 0x3500, 0, 100, 0);
+    // The whole-file loader's next chunk, to offset 0 of the next segment.
+    cpu_driver_read_hook("FMA7.DRV", 0x3400, 0, 100, 0x4000);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "game: the sound driver XYZ.DRV is not known\n");
     EXPECT_EQ(*driver_table[1].segment, 0x3000);
@@ -264,7 +266,7 @@ TEST_F(StopsDeathTest, AnUnknownTargetPrintsTheOutsideLineThenStops) {
     EXPECT_EXIT((set_dump("1"), cpu_far_call(0x2F00, 0x0006)), testing::ExitedWithCode(3),
                 "game: outside call 2F00:0006 \\(driver at 0000\\)\n"
                 "rekode: call to 2F00:0006, which is not known");
-    cpu_driver_read_hook("SPK7.DRV", 0x2E00, 0, 10);
+    cpu_driver_read_hook("SPK7.DRV", 0x2E00, 0, 10, 0);
     EXPECT_EXIT((set_dump("1"), cpu_far_call(0x2F00, 0x0006)), testing::ExitedWithCode(3),
                 "game: outside call 2F00:0006 \\(driver at 2E00\\)\n"
                 "rekode: call to 2F00:0006, which is not known");

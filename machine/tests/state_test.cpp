@@ -567,7 +567,7 @@ TEST_F(VisitTest, CountSaveAndLoadReproduceEveryVisitedByte) {
     cpu_key_ring[5] = 0x1E;
     cpu_key_ring_write = 6;
     cpu_irq_mask = 0x12;
-    cpu_driver_read_hook("LAS7.DRV", 0x3000, 0, 10);
+    cpu_driver_read_hook("LAS7.DRV", 0x3000, 0, 10, 0);
     cpu_exit_code = 9;
 
     uint64_t size = 0;

@@ -30,14 +30,14 @@ std::vector<uint8_t> driver_file(const char* name) {
 // the DOS layer tells it after the game's read.
 void read_to_segment(const char* name, const std::vector<uint8_t>& bytes, uint32_t count) {
     std::memcpy(&cpu_memory[uint32_t(SEG) << 4], bytes.data(), bytes.size());
-    cpu_driver_read_hook(name, SEG, 0, count);
+    cpu_driver_read_hook(name, SEG, 0, count, 0);
 }
 
 class DriverFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        cpu_reset_machine();  // no driver recorded, nothing said yet
         system_wire();
-        for (const DriverEntry& row : driver_table) *row.segment = 0;
     }
 };
 
@@ -49,6 +49,54 @@ TEST_F(DriverFileTest, TheSyntheticGamesDriversPass) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << row.file_name;
         EXPECT_EQ(*row.segment, SEG) << row.file_name;
     }
+}
+
+// The count a driver puts the game's timer back to after a sound is the
+// file's own: any count plays, and one other than the game's is said once,
+// with the rate it gives.
+TEST_F(DriverFileTest, AnotherTimerCountPlaysAndIsSaidOnce) {
+    struct Case {
+        const char* name;
+        uint16_t at;
+        uint16_t value;
+        const char* rate;
+    } cases[] = {
+        {"SPK7.DRV", 0x02EF, 11931, "100.01"},
+        {"TNS7.DRV", 0x058C, 0, "18.21"},  // 0 is the PIT's 65536
+        {"FMA7.DRV", 0x0CA0, 0xD19C, "22.24"},
+        {"DSP7.DRV", 0x11FE, 11933, "99.99"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = driver_file(c.name);
+        bytes[c.at] = uint8_t(c.value);
+        bytes[c.at + 1u] = uint8_t(c.value >> 8);
+        testing::internal::CaptureStderr();
+        read_to_segment(c.name, bytes, uint32_t(bytes.size()));
+        read_to_segment(c.name, bytes, uint32_t(bytes.size()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("jabwell: the sound driver ") + c.name + " gives the game's timer the count " +
+                      std::to_string(c.value) + ", not the game's 11932: after a sound the game's timer runs at " + c.rate +
+                      " Hz, not 100 Hz\n")
+            << c.name;
+        for (const DriverEntry& row : driver_table) {
+            if (std::strcmp(row.file_name, c.name) == 0) {
+                EXPECT_EQ(*row.segment, SEG) << c.name;
+            }
+        }
+    }
+}
+
+// A file of 16 KB or more comes in chunks of 4000h bytes, each to offset 0
+// of the next 400h paragraphs: the first is the driver, and the later
+// chunks (a last one of 0 bytes for a file of exactly 16 KB) are neither
+// recorded nor checked.
+TEST_F(DriverFileTest, TheLoadersLaterChunksAreNotTheDriver) {
+    std::vector<uint8_t> bytes = driver_file("FMA7.DRV");
+    testing::internal::CaptureStderr();
+    read_to_segment("FMA7.DRV", bytes, 0x4000);
+    cpu_driver_read_hook("FMA7.DRV", SEG + 0x400, 0, 0, 0x4000);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(*driver_table[1].segment, SEG);
 }
 
 using DriverFileDeathTest = DriverFileTest;
@@ -75,11 +123,6 @@ TEST_F(DriverFileDeathTest, ADamagedDriverFileStopsTheRunNamingIt) {
         {"TNS7.DRV", 0, 0x0595, 0x0001, "it says a sound is playing before any was started"},
         {"FMA7.DRV", 0, 0x0CA8, 0, "it says a sound is playing before any was started"},
         {"DSP7.DRV", 0, 0x1206, 0, "it says a sound is playing before any was started"},
-        // The count the game's timer is put back to after a sound.
-        {"SPK7.DRV", 0, 0x02EF, 11931, "it gives the game's timer the count 11931, not the game's 11932"},
-        {"TNS7.DRV", 0, 0x058C, 0, "it gives the game's timer the count 0, not the game's 11932"},
-        {"FMA7.DRV", 0, 0x0CA0, 0xD19C, "it gives the game's timer the count 53660, not the game's 11932"},
-        {"DSP7.DRV", 0, 0x11FE, 11933, "it gives the game's timer the count 11933, not the game's 11932"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = driver_file(c.name);

@@ -158,6 +158,10 @@ TYPED_TEST(ModArchiveRoom, TheExpansionKeepsToItsBlocks) {
         // 8 x 8190 bytes wrap to 65520 in 16 bits: the copy would lay the
         // next entry over this one's header and the walk wrap its segment.
         {"an entry too large for one segment", archive(1, {"HUGE"}, {0}, planar(8190, 1, {1}, 0)), End::DAMAGED},
+        // The largest one a segment holds: 8 x 8188 expanded bytes after
+        // its header, at offset 14, end at FFFEh; one pixel byte more wraps.
+        {"the largest entry one segment holds", archive(1, {"MOST"}, {0}, planar(8188, 1, {1}, 8188)), End::LOADS},
+        {"one pixel byte more", archive(1, {"MOST"}, {0}, planar(8189, 1, {1}, 8189)), End::DAMAGED},
     };
     for (const Case& c : cases) {
         const Run run = load<P>("WORK.RWX", c.file, c.arena_end, 400'000'000, P::Rid::mod_load_archive_file, c.arena_start);

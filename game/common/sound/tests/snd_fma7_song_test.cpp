@@ -47,6 +47,7 @@ struct SongOnFma7Fixture : ::testing::Test {
         cpu_cycles_per_ms = 22000;
         cpu_set_port_costs(cpu_cycles_per_ms, false);
         driver_table[Fma7::row].entry = drv_fma7_entry;
+        driver_table[Fma7::row].file_damaged = drv_fma7_file_damaged;
         dos_after_read_hook = cpu_driver_read_hook;  // the driver is found where its file was read
         m.use_machine_ports();
         m.use_machine_interrupts();
@@ -93,6 +94,7 @@ struct SongOnFma7Fixture : ::testing::Test {
     void TearDown() override {
         dos_after_read_hook = nullptr;
         driver_table[Fma7::row].entry = nullptr;
+        driver_table[Fma7::row].file_damaged = nullptr;
         *driver_table[Fma7::row].segment = 0;
         cpu_outside_call_hook = nullptr;
     }
@@ -165,5 +167,40 @@ TYPED_TEST(SongOnFma7, ThreeNotesSoundAtTheDriversPitches) {
         EXPECT_NEAR(sox, n.hz, sound_test::SOX_LINE_HZ) << n.hz;
     }
 }
+
+// A driver file of 16 KB or more, its content padded after its data: the
+// whole-file loader reads it in chunks of 4000h bytes, each to offset 0 of
+// the next 400h paragraphs (for exactly 16 KB, a last read of 0 bytes). The
+// driver is the block its first byte went to, and its file is checked
+// there: the start-up's first call, the driver's init, reaches it. Past
+// 16 KB a damaged driver is still named from its first chunk, whatever the
+// later ones hold: here its player says a sound plays, and the padding
+// would pass.
+template <class P>
+void start_with_driver_of(SongOnFma7Fixture<P>& t, size_t size, bool damaged) {
+    auto& m = t.m;
+    Bytes file = fma7_image::driver_file();
+    if (damaged) file[Fma7::cs::play_idle] = file[Fma7::cs::play_idle + 1u] = 0;
+    file.resize(size, damaged ? 0x01 : 0);
+    t.folder.put("FMA7.DRV", file);
+    testing::internal::CaptureStderr();
+    const CallResult r = m.call(P::Rid::game_init_sound, {P::ds::driver_name});
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (damaged) {
+        EXPECT_TRUE(r.stopped);
+        EXPECT_EQ(err, "jabwell: the sound driver FMA7.DRV is damaged: it says a sound is playing before any was started\n");
+        return;
+    }
+    ASSERT_TRUE(r.returned) << err;
+    EXPECT_EQ(err, "");
+    const Far driver = m.ds_far(P::ds::snd_driver_ptr);
+    EXPECT_EQ(driver.off, 0);
+    EXPECT_EQ(*driver_table[Fma7::row].segment, driver.seg);
+    EXPECT_GE(m.byte(P::dgroup, P::ds::snd_voice_count), 2) << "the voices FMA7's init reports";
+}
+
+TYPED_TEST(SongOnFma7, ADriverOfExactly16KBIsTheBlockItsFileBeganIn) { start_with_driver_of(*this, 0x4000, false); }
+TYPED_TEST(SongOnFma7, ADriverOf20000BytesIsTheBlockItsFileBeganIn) { start_with_driver_of(*this, 20000, false); }
+TYPED_TEST(SongOnFma7, ADamagedDriverPast16KBIsNamed) { start_with_driver_of(*this, 20000, true); }
 
 }  // namespace
