@@ -101,12 +101,14 @@ inline void plane_byte(const Routine& R, uint16_t at, bool set, uint8_t on, uint
 
 // The rows of one plane off screen, the table pointers walked through two
 // cursor words: `row(layout)` draws one.
+// With `rows_left`, a frame local, the rows are counted down there.
 template <class P, class Draw>
-void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_entry, Draw row) {
+void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_entry, Draw row, int rows_left = 0) {
     R.block(6);
     R.set_ds_word(cursors, R.arg(LEFT));
     R.set_ds_word(uint16_t(cursors + 2), R.arg(RIGHT));
     cpu_regs.SI = first_entry;
+    if (rows_left) R.set_local(rows_left, R.arg(COUNT));
     for (int16_t n = int16_t(R.arg(COUNT));;) {
         Row rw;
         const int16_t x0 = int16_t(R.ds_word(R.ds_word(cursors)));
@@ -117,6 +119,7 @@ void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_ent
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
         R.set_ds_word(cursors, uint16_t(R.ds_word(cursors) + 2));
         R.set_ds_word(uint16_t(cursors + 2), uint16_t(R.ds_word(uint16_t(cursors + 2)) + 2));
+        if (rows_left) R.set_local(rows_left, uint16_t(n - 1));
         if (--n <= 0) break;
         R.poll();
     }
@@ -337,35 +340,57 @@ void dither(Here<P>& R) {
     }
     // Off screen: the second colour under the pattern's ones, then the
     // first under its zeros (the pattern word complemented for that pass).
+    // The frame keeps the first row's entry [BP-10] and, per pass, its copy
+    // [BP-2], the plane slot [BP-4], the rows left [BP-6] and the passes
+    // left [BP-8]. A whole byte costs 4 in a setting plane and 3 in a
+    // clearing one; a setting plane jumps back to the plane loop's step, a
+    // poll point, where a clearing one runs on into it.
+    constexpr int ENTRY = -2, SLOT = -4, ROWS = -6, PASSES = -8, FIRST_ENTRY = -10;
     const uint16_t first = cpu_regs.SI;
-    R.set_local(-10, first);
+    R.set_local(FIRST_ENTRY, first);
     uint8_t pass_colour = R.ds_byte(P::ds::poly_second_colour);
-    for (uint16_t pass = 2;;) {
-        R.set_local(-8, pass);
-        R.set_local(-2, first);
-        each_plane<P>(R, [&](uint16_t bit) {
-            const bool set = (pass_colour & bit) != 0;
-            const uint16_t word = R.ds_word(P::ds::poly_pattern);
-            R.set_ds_word(P::ds::dither_pattern_work, set ? word : uint16_t(~word));
-            plane_rows(R, t, P::ds::dither_x_cursors, first, [&](bool drawn, const Row& rw) {
-                const uint8_t q = uint8_t(R.ds_word(P::ds::dither_pattern_work));
-                if (drawn) {
-                    plane_byte(R, rw.at, set, uint8_t(rw.first_mask & q), uint8_t(~rw.first_mask | q));
-                    cpu_regs.DI = uint16_t(rw.at + 1);
-                    for (uint16_t k = rw.full; k != 0; k--) {
-                        plane_byte(R, cpu_regs.DI, set, q, q);
-                        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                        if (k > 1) R.poll();
-                    }
-                    if (rw.last_mask)
-                        plane_byte(R, cpu_regs.DI, set, uint8_t(rw.last_mask & q), uint8_t(~rw.last_mask | q));
-                }
-                R.set_ds_word(P::ds::dither_pattern_work, swapped(R.ds_word(P::ds::dither_pattern_work)));
-            });
-        });
+    R.set_local(PASSES, 2);
+    for (;;) {
         R.block(3);
-        if (--pass == 0) break;
-        pass_colour = c1;
+        R.set_local(SLOT, 6);
+        R.set_local(ENTRY, R.local(FIRST_ENTRY));
+        for (uint16_t bit = 8;;) {
+            R.block(4);
+            const uint16_t seg = gfx_cell<P>(R, uint16_t(PLANE0 + R.local(SLOT)));
+            const bool set = (pass_colour & bit) != 0;
+            if (seg != 0) {
+                cpu_regs.ES = seg;
+                const uint16_t word = R.ds_word(P::ds::poly_pattern);
+                R.set_ds_word(P::ds::dither_pattern_work, set ? word : uint16_t(~word));
+                plane_rows(R, t, P::ds::dither_x_cursors, R.local(ENTRY), [&](bool drawn, const Row& rw) {
+                    const uint8_t q = uint8_t(R.ds_word(P::ds::dither_pattern_work));
+                    if (drawn) {
+                        plane_byte(R, rw.at, set, uint8_t(rw.first_mask & q), uint8_t(~rw.first_mask | q));
+                        cpu_regs.DI = uint16_t(rw.at + 1);
+                        for (uint16_t k = rw.full; k != 0; k--) {
+                            R.block(set ? 4 : 3);
+                            const uint8_t v = R.byte_at(cpu_regs.ES, cpu_regs.DI);
+                            R.set_byte_at(cpu_regs.ES, cpu_regs.DI, set ? uint8_t(v | q) : uint8_t(v & q));
+                            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                            if (k > 1) R.poll();
+                        }
+                        if (rw.last_mask)
+                            plane_byte(R, cpu_regs.DI, set, uint8_t(rw.last_mask & q), uint8_t(~rw.last_mask | q));
+                    }
+                    R.set_ds_word(P::ds::dither_pattern_work, swapped(R.ds_word(P::ds::dither_pattern_work)));
+                }, ROWS);
+                if (set) R.poll();
+            }
+            R.block(3);
+            R.set_local(SLOT, uint16_t(R.local(SLOT) - 2));
+            bit >>= 1;
+            if (bit == 0) break;
+            R.poll();
+        }
+        R.block(3);
+        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
+        if (R.local(PASSES) == 0) break;
+        pass_colour = uint8_t(R.arg(COLOUR));
         R.set_ds_word(P::ds::poly_pattern, uint16_t(~R.ds_word(P::ds::poly_pattern)));
         R.poll();
     }
