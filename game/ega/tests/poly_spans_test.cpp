@@ -180,6 +180,27 @@ TEST(EgaSpans, TwoColourOffScreenFrameAtEachPoll) {
     EXPECT_EQ(s.m.word(Ega::dgroup, uint16_t(SPAN_BP - 2)), s.m.word(Ega::dgroup, uint16_t(SPAN_BP - 10)));
 }
 
+// The plain and the pattern span routines off screen keep the same frame
+// words and poll points: colour 5 sets planes 0 and 2 (absent) and clears
+// planes 3 and 1.
+TEST(EgaSpans, PlainAndPatternOffScreenFrameAtEachPoll) {
+    for (Rid id : {Rid::gfx_fill_spans_ega, Rid::gfx_fill_spans_pattern_ega}) {
+        Spans s(NO_PLANE_2);
+        s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+        for (int k = 2; k <= 6; k += 2) s.m.poke_word(Ega::dgroup, uint16_t(SPAN_BP - k), 0x7777);
+        std::vector<std::pair<uint16_t, uint16_t>> seen;
+        frames_at_polls = &seen;
+        cpu_links.sb_irq_due = note_frame;
+        cpu_links.sb_next_due = nullptr;
+        cpu_device_due = 0, cpu_countdown = 1;
+        const bool returned = s.m.call(id, {LEFT_TAB, RIGHT_TAB, FIRST, 1, 0x05}).returned;
+        cpu_links.sb_irq_due = nullptr;
+        ASSERT_TRUE(returned);
+        using F = std::pair<uint16_t, uint16_t>;
+        EXPECT_EQ(seen, (std::vector<F>{{4, 0}, {2, 0}, {0, 0}, {0, 0}})) << int(id);
+    }
+}
+
 // Off screen a whole byte costs 4 in a setting plane, 3 in a clearing one:
 // a row of three whole bytes against one of two, plane 0 alone, set or
 // cleared in both passes.
