@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603079u, 0xa53e8675118686a6u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603073u, 0xa53e8675118686a6u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320196u, 0x9be62895c3f4a938u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320197u, 0xc620d4985c307e0bu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332469u, 0x8522d9b43be5ac74u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332492u, 0x647748495d0eeda4u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985873u, 0x10f4ea11cafd959eu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985883u, 0x437ff201c498fc0bu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600567u, 0x497520448f442c32u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600561u, 0x497520448f442c32u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317412u, 0xc2269d0bbe5b153cu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317429u, 0xab09c59300399ca3u);
     return w;
 }
 
