@@ -100,7 +100,7 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // 88, 104 and 120) and the bottom panel (colour 8). The whole frame is
 // pinned by its checksum after a look at its PNG.
 constexpr uint64_t FIGHT = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 2914372684u;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 2576512146u;
 constexpr uint32_t EGA_RESULT_CHECKSUM = 2192272425u;
 
 void expect_fight_frame(const Picture& p) {

@@ -146,6 +146,8 @@ struct Rest {
     bool skipping;
 };
 
+// The two control-byte loops' heads.
+constexpr uint16_t VISIBLE_CODES = 0x5141, SKIP_CODES = 0x51B4;
 template <class P>
 void clipped_decode(Here<P>& R) {
     R.block(12);
@@ -168,7 +170,9 @@ void clipped_decode(Here<P>& R) {
             set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         }
-        // In skip mode the record first pays the skip still owed (DX).
+        // In skip mode the record first pays the skip still owed (DX); a
+        // record used up by it goes back to the next control byte, in
+        // visible mode (5141) or still skipping (51B4), a poll point.
         if (skipping) {
             R.block(4);
             const int16_t d = int16_t(cpu_regs.DX);
@@ -176,11 +180,13 @@ void clipped_decode(Here<P>& R) {
             n = int16_t(n - d);
             if (n == 0) {
                 skipping = false, cpu_regs.DX = R.local(ROW_WIDTH);
+                R.poll(Ip{VISIBLE_CODES});
                 continue;
             }
             if (n < 0) {
                 if (!run) cpu_regs.SI = uint16_t(cpu_regs.SI + n);
                 cpu_regs.DX = uint16_t(-n);
+                R.poll(Ip{SKIP_CODES});
                 continue;
             }
             skipping = false, cpu_regs.DX = R.local(ROW_WIDTH);
@@ -221,7 +227,7 @@ void clipped_decode(Here<P>& R) {
             cpu_regs.DX = R.local(ROW_WIDTH);
             if (n > 0) R.poll();
         }
-        R.poll();
+        R.poll(Ip{skipping ? SKIP_CODES : VISIBLE_CODES});
     }
 }
 

@@ -122,7 +122,7 @@ inline void advance(const Routine& R) {
 template <class P>
 void ink_rows(Here<P>& R, uint16_t shift) {
     const uint16_t ink_pattern = R.local(INK);
-    do {
+    for (;;) {
         R.block(6);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
         for (uint16_t n = R.ds_word(ROW_BYTES); n != 0; n--) {
@@ -147,8 +147,9 @@ void ink_rows(Here<P>& R, uint16_t shift) {
             cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
             if (n != 1) R.poll();
         }
-        R.poll();
-    } while (next_row(R));
+        if (!next_row(R)) return;
+        R.poll();  // the row loop's back edge, taken while rows are left
+    }
 }
 
 template <class P>
@@ -254,7 +255,7 @@ bool opaque_byte(const Routine& R, uint16_t s, uint16_t w) {
 
 template <class P>
 void opaque_rows(Here<P>& R, uint16_t s) {
-    do {
+    for (;;) {
         R.block(6);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_ENTRY)) + R.local(COLUMN));
         cpu_regs.CX = R.ds_word(WIDTH);
@@ -265,8 +266,9 @@ void opaque_rows(Here<P>& R, uint16_t s) {
             if (!opaque_byte<P>(R, s, coloured<P>(R, b))) break;
             R.poll();
         }
-        R.poll();
-    } while (next_row(R));
+        if (!next_row(R)) return;
+        R.poll();  // the row loop's back edge, taken while rows are left
+    }
 }
 
 // The whole-byte path (s = 0, width a multiple of 8) from its byte loop

@@ -136,6 +136,14 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
         cpu_write_byte(seg, off, set ? 0xFF : 0x00);
     };
     const uint16_t head = R.entry;
+    // The clearing routines' own loop heads (B18A and BDF0 on): the row
+    // loops of steps 7, 5 and 6. The body's setting pass keeps its own
+    // (none given: the entry's).
+    const bool own = head == Here<P>::at(P::Rid::gfx_blit_clear_area_ega).off ||
+                     head == Here<P>::at(P::Rid::gfx_blit_clear_area_screen_ega).off;
+    const Ip rows7{own ? uint16_t(head + (screen ? 0x3B : 0x37)) : head};
+    const Ip rows5{own ? uint16_t(head + (screen ? 0x60 : 0x4C)) : head};
+    const Ip rows6{own ? uint16_t(head + (screen ? 0x79 : 0x5E)) : head};
     if (cpu_regs.BX == 0) {
         R.block(4);
         const uint16_t skip = cpu_regs.CX;
@@ -169,7 +177,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
             put(uint16_t(cpu_regs.DI + 1), a.last_keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1 + skip);
             if (uint16_t(n - 1) == 0) break;
-            R.poll();
+            R.poll(rows5);
         }
     } else if (a.middle < 0) {
         const uint8_t keep = uint8_t(a.first_keep | a.last_keep);
@@ -178,7 +186,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
             put(cpu_regs.DI, keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
             if (uint16_t(n - 1) == 0) break;
-            R.poll();
+            R.poll(rows6);
         }
     } else {
         const uint16_t row_skip = screen ? lo(skip) : skip;
@@ -198,7 +206,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
             cpu_regs.DI = uint16_t(cpu_regs.DI + row_skip);
             cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
             if (s16(cpu_regs.SI) <= 0) break;
-            R.poll();
+            R.poll(rows7);
         }
     }
 }

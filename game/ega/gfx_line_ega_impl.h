@@ -17,6 +17,11 @@ constexpr uint16_t LOCALS = 10;
 constexpr int X_FRAC = -2, X_INT = -4, Y_FRAC = -6, Y_INT = -8, ROW_AT = -10;
 constexpr uint16_t CODES = 10;
 constexpr uint16_t OFF_SCREEN_TABLE_AT = 0x48E1, SCREEN_TABLE_AT = 0x4924;  // the range stops' places
+// The back edges' targets the drawer's description gives: the pixel loops
+// of codes 5 and 7 off the screen and of code 8 on it, the plane loops of
+// codes 5 and 7. The other loops' targets are not given (the entry's).
+constexpr uint16_t CODE5_PIXELS = 0x4ABA, CODE5_PLANES = 0x4ADD, CODE7_PIXELS = 0x4B81, CODE7_PLANES = 0x4BAB,
+                   CODE8_SCREEN_PIXELS = 0x4D08;
 
 // The record's words, SI pointing at it in DS.
 inline uint16_t rec(uint16_t f) { return cpu_read_word(cpu_regs.DS, uint16_t(cpu_regs.SI + f)); }
@@ -73,16 +78,17 @@ void plane(Here<P>& R) {
     }
     R.set_byte_at(seg, cpu_regs.DI, b);
 }
-// The plane step for all four planes, plane 3 first.
+// The plane step for all four planes, plane 3 first; `back` the loop's
+// back edge target.
 template <class P>
-void planes(Here<P>& R) {
+void planes(Here<P>& R, uint16_t back) {
     for (;;) {
         plane(R);
         R.block(2);
         set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
         cpu_regs.BX = uint16_t(cpu_regs.BX - 2);
         if (s16(cpu_regs.BX) < 0) return;
-        R.poll();
+        R.poll(Ip{back});
     }
 }
 
@@ -94,7 +100,7 @@ void steep(Here<P>& R, uint16_t code) {
     for (;;) {
         R.block(10);  // 19 a pixel with the step below
         pixel_at(R, R.word_at(R.cs, R.local(ROW_AT)));
-        planes(R);
+        planes(R, code == 5 ? CODE5_PLANES : R.entry);
         R.block(9);
         switch (code) {
         case 3: R.set_local(X_INT, uint16_t(R.local(X_INT) - 1)); break;
@@ -105,7 +111,7 @@ void steep(Here<P>& R, uint16_t code) {
         R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll();
+        R.poll(Ip{code == 5 ? CODE5_PIXELS : R.entry});
     }
     exit(R);
 }
@@ -119,7 +125,7 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
         R.block(2);
         cpu_regs.BX = uint16_t(cpu_regs.BX - 2);
         if (s16(cpu_regs.BX) >= 0) {
-            R.poll();
+            R.poll(Ip{code == 7 ? CODE7_PLANES : R.entry});
             plane(R);
             set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
             if (code == 7) R.pass(P::Rid::gfx_draw_line_next_plane_ega);
@@ -130,7 +136,7 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
         R.set_local(X_INT, uint16_t(R.local(X_INT) + (code == 7 ? -1 : 1)));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll();
+        R.poll(Ip{code == 7 ? CODE7_PIXELS : R.entry});
         R.block(12);
         pixel_at(R, row(R, R.local(Y_INT)));
         plane(R);
@@ -181,7 +187,7 @@ void screen_right_from_step(Here<P>& R) {
         if (f >> 16) cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll();
+        R.poll(Ip{CODE8_SCREEN_PIXELS});
         R.block(6);
         screen_plot(R);
         screen_right();
@@ -212,7 +218,7 @@ void off_screen_case(Here<P>& R, uint16_t code) {
         pixel_at(R, row(R, rec(line_rec::start_y)));
         const uint16_t stride = ctx(R, draw_ctx::row_stride);
         for (;;) {
-            planes(R);
+            planes(R, R.entry);
             R.block(5);
             set_hi(cpu_regs.DX, 8);
             cpu_regs.BX = 6;

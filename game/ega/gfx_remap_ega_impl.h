@@ -72,6 +72,7 @@ void run_part(Here<P>& R, int k, int p) {
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             k -= 8 - p;
             if (k == 0) return;
+            R.poll();  // the first-byte step's jump back into the shared code
         } else {
             run_byte(R, part_mask(R, p, k), two, false);
             return;
@@ -81,7 +82,7 @@ void run_part(Here<P>& R, int k, int p) {
         run_byte(R, 0xFF, two, true);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         k -= 8;
-        R.poll();
+        if (k >= 8) R.poll();
     }
     if (k > 0) run_byte(R, part_mask(R, 0, k), two, false);
 }
@@ -196,8 +197,11 @@ void body(Here<P>& R) {
                 int p = R.local(POS) / 2;
                 const int f = R.local(PHASE) / PHASE_BIT;
                 const int k = split(R, n, true);
+                // The unrolled steps: 9 a pixel, 10 at position 7, 11 when
+                // the loop then wraps to position 0 (a poll point).
                 for (int i = 0; i < k; i++) {
-                    R.block(p == 7 ? 11 : 9);
+                    const bool wraps = p == 7 && i + 1 < k;
+                    R.block(p != 7 ? 9 : wraps ? 11 : 10);
                     const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                     reg(R, GC, GC_BIT_MASK, uint8_t(0x80 >> p));
@@ -209,12 +213,13 @@ void body(Here<P>& R) {
                     } else {
                         p++;
                     }
-                    R.poll();
+                    if (wraps) R.poll();
                 }
                 if (R.local(REST) != 0) break;
                 next_row(R);
                 n = R.local(LEFT_OVER);
                 if (n == 0) break;
+                R.poll();  // the string goes on in the next row
             }
         }
         R.poll();

@@ -102,6 +102,9 @@ void setup(Here<P>& R) {
 // The loop from one of its points on, up to the next hand-over to a span
 // routine (which comes back at 2AF7:5207 through a host call of its own,
 // so each plane group of each row nests one level) or to the far return.
+// The loop's jumps back to the plane-group step (P), the row test (R) and
+// the pass set-up (S) are poll points with those targets.
+constexpr uint16_t STEP_P = 0x51CF, STEP_R = 0x51AE, STEP_S = 0x518E;
 template <class P>
 void run(Here<P>& R, At at) {
     for (;;) {
@@ -110,7 +113,7 @@ void run(Here<P>& R, At at) {
             R.block(3);
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
             if (s16(cpu_regs.BX) < s16(R.local(LIST_LEN))) {
-                R.poll();
+                R.poll(Ip{STEP_P});
                 at = At::GROUP;
                 continue;
             }
@@ -118,7 +121,7 @@ void run(Here<P>& R, At at) {
             R.set_arg(STEP, uint16_t((R.arg(STEP) & 0xFF00) | uint8_t(R.arg(STEP) + 1)));
             R.set_local(ROW_PTR, uint16_t(R.local(ROW_PTR) + TWELVE_ROW_WORDS));
             cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(ROW_BACK));
-            R.poll();
+            R.poll(Ip{STEP_R});
             at = At::ROW_TEST;
             continue;
         case At::ROW_TEST:  // 2AF7:51AE
@@ -138,7 +141,7 @@ void run(Here<P>& R, At at) {
                     return R.ret_far();
                 }
             }
-            R.poll();
+            R.poll(Ip{STEP_S});
             at = At::PASS_SETUP;
             continue;
         case At::PASS_SETUP: {  // 2AF7:518E
@@ -255,8 +258,9 @@ void gfx_draw_bitmap_variant_c_span_ega() {
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         set_hi(cpu_regs.AX, uint8_t(mask >> 1 | mask << 7));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-        R.poll();
-    } while (cpu_regs.CX != 0);
+        if (cpu_regs.CX == 0) break;
+        R.poll();  // the merge loop's repeat
+    } while (true);
     R.block(3);
     cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(WIDTH));
     if (last_of_list_byte(R, uint16_t(cpu_regs.BX / 2))) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(BLOCK));

@@ -79,10 +79,21 @@ void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind) {
     if (skip != 0) {
         cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
         if (s16(cpu_regs.DX) <= 0) {
+            if (kind.op == Op::AND) R.block(2);
             cpu_regs.DX = R.local(WIDTH);
             cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
         }
     }
+}
+
+// A byte's charge in the run and literal loops. The AND body's are given:
+// off the screen 5 a repeated byte and 6 a literal one, on the screen 3
+// without the row wrap and 5 with it (a row end 2 more, in put).
+template <class P>
+uint32_t byte_cost(Here<P>& R, Dest dest, const Kind& kind, bool literal) {
+    if (kind.op != Op::AND) return literal ? 6 : 5;
+    if (dest != Dest::SCREEN) return literal ? 6 : 5;
+    return R.local(SKIP) != 0 ? 5 : 3;
 }
 
 // A run of CX bytes of the value at DS:SI.
@@ -90,8 +101,9 @@ template <class P>
 void run(Here<P>& R, Dest dest, const Kind& kind) {
     const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+    const uint32_t cost = byte_cost(R, dest, kind, false);
     for (;;) {
-        R.block(5);
+        R.block(cost);
         put(R, v, dest, kind);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) return;
@@ -103,8 +115,9 @@ void run(Here<P>& R, Dest dest, const Kind& kind) {
 // first byte's combine, at its advance (the AND loop's 43F8).
 template <class P>
 void literal(Here<P>& R, Dest dest, const Kind& kind, bool after_first = false) {
+    const uint32_t cost = byte_cost(R, dest, kind, true);
     for (;;) {
-        R.block(6);
+        R.block(cost);
         if (after_first) {
             after_first = false;
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
@@ -212,6 +225,9 @@ void screen_passes(Here<P>& R, const Kind& kind, bool tested = false) {
         if (s16(R.local(PASSES)) <= 0) break;
         R.poll();
     }
+    // The AND body's row-wrap path lies below the exit it ends in: its
+    // jump there, from either end of the passes, is a back edge.
+    if (kind.op == Op::AND && rows) R.poll();
     if (kind.op != Op::STORE) {
         R.block(2);
         reg(R, GC, GC_ROTATE, 0);
@@ -336,61 +352,76 @@ namespace gfx_rle_ega_detail {
 constexpr int ROW_CUT = -0x14, TOP_CUT = -0x16;
 
 // The clipped walk of one pass (or one plane of a pass) from DS:SI into
-// `seg`: the top cut passed over first, each visible row's bytes stored,
-// the row cut passed over between rows. True: it ended at the pass's 00h;
-// false: the rows were used up (SI then stands on a code).
+// `seg`, in two phases: the skip phase passes over the top cut (and the
+// hidden left part) and, between rows, the row cut, as many bytes of an
+// item at once as both counts allow; the draw phase stores each visible
+// row's bytes, 5 cycles a byte on the screen and 4 in a buffer. Every way
+// back is a poll point: the per-byte loops, the returns to the next item,
+// the skip phase's. True: it ended at the pass's 00h; false: the rows were
+// used up (SI then stands on a code).
 template <class P>
 bool clipped_walk(Here<P>& R, uint16_t seg, Dest dest) {
     const uint16_t visible = R.local(WIDTH), skip = R.local(SKIP), row_cut = R.local(ROW_CUT);
-    uint16_t rows = R.local(HEIGHT), counter = visible, pass_over = R.local(TOP_CUT);
+    uint16_t rows = R.local(HEIGHT), left = R.local(TOP_CUT);  // DX: bytes left in the phase
+    const uint32_t per_byte = dest == Dest::SCREEN ? 5 : 4;
     cpu_regs.DI = R.local(START);
-    // One produced byte; false when the rows are used up.
-    auto produce = [&](uint8_t v) {
-        if (pass_over != 0) {
-            pass_over = uint16_t(pass_over - 1);
-            return true;
-        }
-        if (dest == Dest::SCREEN) {
-            latch_write(cpu_regs.DI, v);
-        } else if (dest == Dest::PLANE) {
-            R.set_byte_at(seg, cpu_regs.DI, v);
-        }
-        cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        counter = uint16_t(counter - 1);
-        if (counter != 0) return true;
-        rows = uint16_t(rows - 1);
-        if (rows == 0) return false;
-        cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
-        pass_over = row_cut;
-        counter = visible;
-        return true;
-    };
+    bool skipping = left != 0;
+    if (!skipping) left = visible;
     for (;;) {
         R.block(3);
         const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) return true;
-        if (c < 0x80) {
-            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        const bool literal = c >= 0x80;
+        uint16_t n = literal ? uint16_t(256 - c) : c;  // CX: bytes left in the item
+        uint8_t v = 0;
+        if (!literal) {
+            v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            for (int k = 0; k < c; k++) {
-                R.block(3);
-                if (!produce(v)) return false;
-                if (k + 1 < c) R.poll();  // the per-byte loop's back edge
-            }
-        } else {
-            const int n = 256 - c;
-            for (int k = 0; k < n; k++) {
+        }
+        for (;;) {
+            if (skipping) {
                 R.block(4);
-                const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
-                if (!produce(v)) {
-                    // Stepped over to the string's last byte: SI on a code.
-                    cpu_regs.SI = uint16_t(cpu_regs.SI + (n - k));
-                    return false;
-                }
-                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-                if (k + 1 < n) R.poll();
+                const uint16_t k = n < left ? n : left;
+                if (literal) cpu_regs.SI = uint16_t(cpu_regs.SI + k);
+                n = uint16_t(n - k), left = uint16_t(left - k);
+                if (left != 0) break;  // the item used up: the next one, still skipping
+                skipping = false, left = visible;
+                if (n == 0) break;
+                R.poll();
             }
+            bool row_end = false;
+            for (;;) {
+                R.block(per_byte);
+                if (literal) {
+                    v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+                }
+                if (dest == Dest::SCREEN) {
+                    latch_write(cpu_regs.DI, v);
+                } else if (dest == Dest::PLANE) {
+                    R.set_byte_at(seg, cpu_regs.DI, v);
+                }
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                n = uint16_t(n - 1);
+                left = uint16_t(left - 1);
+                if (left == 0) {
+                    row_end = true;
+                    break;
+                }
+                if (n == 0) break;
+                R.poll();  // the per-byte loop's back edge
+            }
+            if (!row_end) break;  // the item used up in the row
+            R.block(3);
+            rows = uint16_t(rows - 1);
+            if (rows == 0) {
+                if (literal) cpu_regs.SI = uint16_t(cpu_regs.SI + n);  // past the string's rest: SI on a code
+                return false;
+            }
+            cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+            left = row_cut, skipping = true;
+            R.poll();
         }
         R.poll();
     }

@@ -77,17 +77,27 @@ inline void screen_close(const Routine& R) {
     R.out16(GC, WRITE_MODE_0);
 }
 
-// The off-screen planes from 3 down to 0: each present one gets `plane(bit)`.
+// The off-screen planes from 3 down to 0, the plane slot (6, 4, 2, 0) kept
+// in the frame at [BP-4]: each present one gets `plane(bit)`. A plane whose
+// bit `colour` sets jumps back to the loop's step, a poll point; a clearing
+// one reaches the step by a forward jump.
+constexpr int SLOT = -4, ROWS_LEFT = -6;
 template <class P, class Plane>
-void each_plane(const Routine& R, Plane plane) {
-    for (uint16_t slot = 6, bit = 8;; slot = uint16_t(slot - 2), bit >>= 1) {
+void each_plane(Here<P>& R, uint8_t colour, Plane plane) {
+    R.block(1);
+    R.set_local(SLOT, 6);
+    for (uint16_t bit = 8;;) {
         R.block(4);
-        const uint16_t seg = gfx_cell<P>(R, uint16_t(PLANE0 + slot));
+        const uint16_t seg = gfx_cell<P>(R, uint16_t(PLANE0 + R.local(SLOT)));
         if (seg != 0) {
             cpu_regs.ES = seg;
             plane(bit);
+            if (colour & bit) R.poll();
         }
-        if (bit == 1) break;
+        R.block(2);
+        R.set_local(SLOT, uint16_t(R.local(SLOT) - 2));
+        bit >>= 1;
+        if (bit == 0) break;
         R.poll();
     }
 }
@@ -101,12 +111,14 @@ inline void plane_byte(const Routine& R, uint16_t at, bool set, uint8_t on, uint
 
 // The rows of one plane off screen, the table pointers walked through two
 // cursor words: `row(layout)` draws one.
+// With `rows_left`, a frame local, the rows are counted down there.
 template <class P, class Draw>
-void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_entry, Draw row) {
+void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_entry, Draw row, int rows_left = 0) {
     R.block(6);
     R.set_ds_word(cursors, R.arg(LEFT));
     R.set_ds_word(uint16_t(cursors + 2), R.arg(RIGHT));
     cpu_regs.SI = first_entry;
+    if (rows_left) R.set_local(rows_left, R.arg(COUNT));
     for (int16_t n = int16_t(R.arg(COUNT));;) {
         Row rw;
         const int16_t x0 = int16_t(R.ds_word(R.ds_word(cursors)));
@@ -117,6 +129,7 @@ void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_ent
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
         R.set_ds_word(cursors, uint16_t(R.ds_word(cursors) + 2));
         R.set_ds_word(uint16_t(cursors + 2), uint16_t(R.ds_word(uint16_t(cursors + 2)) + 2));
+        if (rows_left) R.set_local(rows_left, uint16_t(n - 1));
         if (--n <= 0) break;
         R.poll();
     }
@@ -192,7 +205,7 @@ void plain(Here<P>& R) {
     }
     const uint16_t first = cpu_regs.SI;
     R.set_local(-2, first);
-    each_plane<P>(R, [&](uint16_t bit) {
+    each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
         plane_rows(R, t, P::ds::span_x_cursors, first, [&](bool drawn, const Row& rw) {
             if (!drawn) return;
@@ -205,7 +218,7 @@ void plain(Here<P>& R) {
                 R.rep_stosb();
             }
             if (rw.last_mask) plane_byte(R, cpu_regs.DI, set, rw.last_mask, uint8_t(~rw.last_mask));
-        });
+        }, ROWS_LEFT);
     });
     leave_span(R);
 }
@@ -258,7 +271,7 @@ void pattern(Here<P>& R) {
     }
     const uint16_t first = cpu_regs.SI;
     R.set_local(-2, first);
-    each_plane<P>(R, [&](uint16_t bit) {
+    each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
         const uint16_t word = R.ds_word(P::ds::poly_pattern);
         R.set_ds_word(P::ds::span_pattern_work, set ? word : uint16_t(~word));
@@ -276,7 +289,7 @@ void pattern(Here<P>& R) {
                     plane_byte(R, cpu_regs.DI, set, uint8_t(rw.last_mask & q), uint8_t(~rw.last_mask | q));
             }
             R.set_ds_word(P::ds::span_pattern_work, swapped(R.ds_word(P::ds::span_pattern_work)));
-        });
+        }, ROWS_LEFT);
     });
     leave_span(R);
 }
@@ -337,23 +350,32 @@ void dither(Here<P>& R) {
     }
     // Off screen: the second colour under the pattern's ones, then the
     // first under its zeros (the pattern word complemented for that pass).
+    // The frame keeps the first row's entry [BP-10] and, per pass, its copy
+    // [BP-2], the plane slot [BP-4], the rows left [BP-6] and the passes
+    // left [BP-8]. A whole byte costs 4 in a setting plane and 3 in a
+    // clearing one; a setting plane jumps back to the plane loop's step, a
+    // poll point, where a clearing one runs on into it.
+    constexpr int ENTRY = -2, PASSES = -8, FIRST_ENTRY = -10;
     const uint16_t first = cpu_regs.SI;
-    R.set_local(-10, first);
+    R.set_local(FIRST_ENTRY, first);
     uint8_t pass_colour = R.ds_byte(P::ds::poly_second_colour);
-    for (uint16_t pass = 2;;) {
-        R.set_local(-8, pass);
-        R.set_local(-2, first);
-        each_plane<P>(R, [&](uint16_t bit) {
+    R.set_local(PASSES, 2);
+    for (;;) {
+        R.block(2);
+        R.set_local(ENTRY, R.local(FIRST_ENTRY));
+        each_plane<P>(R, pass_colour, [&](uint16_t bit) {
             const bool set = (pass_colour & bit) != 0;
             const uint16_t word = R.ds_word(P::ds::poly_pattern);
             R.set_ds_word(P::ds::dither_pattern_work, set ? word : uint16_t(~word));
-            plane_rows(R, t, P::ds::dither_x_cursors, first, [&](bool drawn, const Row& rw) {
+            plane_rows(R, t, P::ds::dither_x_cursors, R.local(ENTRY), [&](bool drawn, const Row& rw) {
                 const uint8_t q = uint8_t(R.ds_word(P::ds::dither_pattern_work));
                 if (drawn) {
                     plane_byte(R, rw.at, set, uint8_t(rw.first_mask & q), uint8_t(~rw.first_mask | q));
                     cpu_regs.DI = uint16_t(rw.at + 1);
                     for (uint16_t k = rw.full; k != 0; k--) {
-                        plane_byte(R, cpu_regs.DI, set, q, q);
+                        R.block(set ? 4 : 3);
+                        const uint8_t v = R.byte_at(cpu_regs.ES, cpu_regs.DI);
+                        R.set_byte_at(cpu_regs.ES, cpu_regs.DI, set ? uint8_t(v | q) : uint8_t(v & q));
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         if (k > 1) R.poll();
                     }
@@ -361,11 +383,12 @@ void dither(Here<P>& R) {
                         plane_byte(R, cpu_regs.DI, set, uint8_t(rw.last_mask & q), uint8_t(~rw.last_mask | q));
                 }
                 R.set_ds_word(P::ds::dither_pattern_work, swapped(R.ds_word(P::ds::dither_pattern_work)));
-            });
+            }, ROWS_LEFT);
         });
         R.block(3);
-        if (--pass == 0) break;
-        pass_colour = c1;
+        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
+        if (R.local(PASSES) == 0) break;
+        pass_colour = uint8_t(R.arg(COLOUR));
         R.set_ds_word(P::ds::poly_pattern, uint16_t(~R.ds_word(P::ds::poly_pattern)));
         R.poll();
     }

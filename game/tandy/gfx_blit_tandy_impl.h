@@ -243,12 +243,16 @@ inline void plain_exit(const auto& R) {
 template <class P>
 void plain_even_rows_from(Here<P>& R, Op op) {
     const uint16_t n = R.local(-12);
+    // The row loop comes back to 2AEC:3EB0: reported as that entry's, but
+    // not when the routine was entered there.
+    const bool report = op == Op::and_ && R.entry != Here<P>::at(P::Rid::gfx_and_bitmap_even_rows_tandy).off;
     for (;;) {
         R.block(4);
         cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
         for (uint16_t k = 0; k < n; k++) {
             combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            if (k + 1 < n) R.poll();  // the byte loop's back edge
         }
         R.charge(n);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
@@ -257,7 +261,7 @@ void plain_even_rows_from(Here<P>& R, Op op) {
         R.poll();
         R.block(2);
         cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
-        if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_even_rows_tandy);
+        if (report) R.pass(P::Rid::gfx_and_bitmap_even_rows_tandy);
     }
     plain_exit(R);
 }
@@ -286,6 +290,7 @@ void plain_from_column(Here<P>& R, Op op) {
         for (uint16_t k = 0; k < n; k++) {
             shifted(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            if (k + 1 < n) R.poll();  // the byte loop's back edge
         }
         R.charge(6u * n);
         tail(R, op, cpu_regs.DI);

@@ -95,13 +95,39 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     for (;;) {
         R.block(6);
         const uint16_t row = uint16_t(R.word_at(R.cs, R.local(ROW_AT)));
-        for (uint32_t i = 0; i < pixels; i++) {
-            const uint8_t g = R.byte_at(font, uint16_t(cpu_regs.SI + i / 8));
-            const uint8_t m = mask_nibble<P>(R, g, unsigned(i & 7));
-            const uint16_t px = uint16_t(x + i);
-            const uint8_t v = opaque ? uint8_t((pattern_nibble(fore, i & 3) & m) | (pattern_nibble(back, i & 3) & ~m & 0x0F))
-                                     : uint8_t((get_nibble(R, row, px) & ~m & 0x0F) | (pattern_nibble(fore, i & 3) & m));
-            put_nibble(R, row, px, v);
+        // Glyph byte by glyph byte, the loop's back edge a poll point. On a
+        // byte boundary a byte's two groups of four pixels are two words of
+        // the row, each read, merged and written (the opaque drawer writes
+        // them without reading); else pixel by pixel, a nibble at a time.
+        const uint32_t glyph_bytes = (pixels + 7) / 8;
+        for (uint32_t j = 0; j < glyph_bytes; j++) {
+            const uint8_t g = R.byte_at(font, uint16_t(cpu_regs.SI + j));
+            if (whole && (x & 1) == 0) {
+                const uint16_t spread = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * g));
+                for (unsigned half = 0; half < 2; half++) {
+                    const uint8_t index = uint8_t(half == 0 ? spread >> 8 : spread);
+                    const uint16_t mask = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * index));
+                    const uint16_t at = uint16_t(row + (x >> 1) + 4 * j + 2 * half);
+                    uint16_t group;
+                    if (opaque) {
+                        group = uint16_t((fore & mask) | (back & ~mask));
+                    } else {
+                        const uint16_t old = R.word_at(cpu_regs.ES, at);  // first pixel in the low byte's high nibble
+                        group = uint16_t(((old << 8 | old >> 8) & ~mask) | (fore & mask));
+                    }
+                    R.set_word_at(cpu_regs.ES, at, uint16_t(group << 8 | group >> 8));
+                }
+            } else {
+                for (uint32_t i = 8 * j; i < pixels && i < 8 * j + 8; i++) {
+                    const uint8_t m = mask_nibble<P>(R, g, unsigned(i & 7));
+                    const uint16_t px = uint16_t(x + i);
+                    const uint8_t v = opaque
+                                          ? uint8_t((pattern_nibble(fore, i & 3) & m) | (pattern_nibble(back, i & 3) & ~m & 0x0F))
+                                          : uint8_t((get_nibble(R, row, px) & ~m & 0x0F) | (pattern_nibble(fore, i & 3) & m));
+                    put_nibble(R, row, px, v);
+                }
+            }
+            if (j + 1 < glyph_bytes) R.poll();
         }
         R.charge(pixels);
         cpu_regs.SI = uint16_t(cpu_regs.SI + bytes);

@@ -208,6 +208,28 @@ TEST(CgaRle, TheRunsByteLoopPolls) {
     }
 }
 
+// The clipped decoder's skip mode: a record the skip uses up goes back to
+// the next control byte, still skipping (51B4) or in visible mode (5141),
+// each a poll point. Rows of three bytes, two cut at the top: the skip of
+// six takes the first run of three (on skipping) and the second (then
+// visible); the third run's bytes are drawn, its byte loop polling twice.
+TEST(CgaRle, TheSkipModesRecordsPollAtTheirControlBytes) {
+    const Rle b{3, 3, 0, 0, 0, 0, {0xA1, 0xA1, 0xA1, 0xB2, 0xB2, 0xB2, 0xC3, 0xC3, 0xC3}};
+    M m;
+    prepare(m, SURFACE, Clip{0, int16_t(SURFACE.width()), 10, 40});
+    paint_ground(m, SURFACE);
+    write_rle(m, b);
+    std::vector<uint16_t> targets;
+    {
+        PollTrail ticks(m.traces);
+        ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(8)}).returned);
+        for (const auto& p : ticks.polls) targets.push_back(p.target);
+    }
+    const uint16_t entry = M::far_to(Rid::gfx_draw_rle_bitmap_clipped_alt_cga).off;
+    EXPECT_EQ(targets, (std::vector<uint16_t>{0x51B4, 0x5141, entry, entry}));
+    EXPECT_EQ(m.byte(SURFACE.seg, SURFACE.row(10)), 0xC3);
+}
+
 TEST(CgaRle, TheStrayClippedEntryStops) {
     M m;
     EXPECT_TRUE(m.call(Rid::gfx_rle_clipped_stray_cga).stopped);

@@ -125,6 +125,75 @@ void walk_rows(Here<P>& R, const Edge& e, Visit visit) {
     }
 }
 
+// Side-fill of an edge of one x per row (directions 2 to 6): the rows are
+// compared until the x leaves the row's range, left side first; from that
+// row on the x goes into that side's table for every remaining row without
+// a comparison (a vertical edge's rows in one REP STOSW). A compared row
+// costs 2 + 2 and its step (2 for direction 2, 3 for 3 and 4, 4 for 5 and
+// 6), a filled row 3 (3, 4) or 4 (5, 6).
+template <class P>
+void side_fill_rows(Here<P>& R, const Edge& e) {
+    cpu_regs.DI = uint16_t(table1(R) + 2 * e.start_y);
+    cpu_regs.CX = uint16_t(e.count);
+    R.block(5);
+    const uint16_t d = e.direction;
+    int16_t x = e.start_x;
+    uint16_t f = 0;
+    if (d >= 5) {
+        const uint32_t start = uint32_t(e.frac_x) + 0x8000;
+        x = s16(e.start_x + int(start >> 16));
+        f = uint16_t(start);
+    }
+    const uint32_t step_cost = d == 2 ? 2 : d <= 4 ? 3 : 4;
+    auto step = [&] {
+        cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+        if (d == 3) x = s16(x - 1);
+        if (d == 4) x = s16(x + 1);
+        if (d == 5) {
+            x = s16(x - (f < e.slope));
+            f = uint16_t(f - e.slope);
+        }
+        if (d == 6) {
+            const uint32_t sum = uint32_t(f) + e.slope;
+            f = uint16_t(sum);
+            x = s16(x + int(sum >> 16));
+        }
+    };
+    for (int16_t n = e.count;;) {
+        uint16_t table = cpu_regs.DI;
+        bool out = false;
+        R.block(2);
+        if (x < int16_t(R.ds_word(table))) {
+            out = true;
+        } else {
+            R.block(2);
+            table = uint16_t(cpu_regs.DI + TABLE2_DISTANCE);
+            out = x > int16_t(R.ds_word(table));
+        }
+        if (out) {
+            if (d == 2) {
+                cpu_regs.DI = table;
+                cpu_regs.CX = uint16_t(n);
+                cpu_regs.AX = uint16_t(x);
+                R.rep_stosw();
+                return;
+            }
+            for (;;) {
+                R.block(step_cost);
+                R.set_ds_word(table, uint16_t(x));
+                step();
+                table = uint16_t(table + 2);
+                if (--n <= 0) return;
+                R.poll();
+            }
+        }
+        R.block(step_cost);
+        step();
+        if (--n <= 0) return;
+        R.poll();
+    }
+}
+
 // The edge's own rows written into both tables (from the mode-1 entry on).
 template <class P>
 void forward_rows(Here<P>& R) {
@@ -203,9 +272,13 @@ void poly_span_edge_backward() {
                     R.set_ds_word(t1_at(), uint16_t(left));
                 }
             });
+        } else if (e.direction <= 6) {
+            side_fill_rows(R, e);
         } else {
             // Side-fill: 0 until committed, then 1 (left, table 1) or 2 (right, table 2).
             int side = 0;
+            bool last_ended = false;
+            int16_t last_right = 0;
             walk_rows(R, e, [&](int16_t left, int16_t right, bool ended) {
                 if (side == 0) {
                     // The side of the row's first pixel is tested first (x falling: the right);
@@ -221,7 +294,17 @@ void poly_span_edge_backward() {
                 }
                 if (side == 1) R.set_ds_word(t1_at(), uint16_t(left));
                 if (side == 2) R.set_ds_word(t2_at(), uint16_t(right));
+                last_ended = ended, last_right = right;
             });
+            // x rising, filling the right: the edge's end writes its last x
+            // into the right entry of the row it ends in, which is the next
+            // row when the last pixel's step carried.
+            if constexpr (requires { P::edge_right_fill_writes_past_end; }) {
+                if (e.direction == 8 && side == 2 && last_ended) {
+                    R.block(2);
+                    R.set_ds_word(t2_at(), uint16_t(last_right));
+                }
+            }
         }
     }
     R.block(3);

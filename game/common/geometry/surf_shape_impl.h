@@ -63,18 +63,39 @@ bool for_entries(Here<P>& R, Far table, F each) {
 }
 
 // Block k of an entry stored in column order (W columns of H bytes) into
-// rows, through the scratch buffer.
+// rows, through the scratch buffer: per row 3 to set it up and 3 to step,
+// 4 per byte moved; the byte loop's back edge is taken w - 1 times a row
+// and the row loop's h - 1 times. Then the scratch back over the block in
+// one REP MOVSB. A block of no columns or rows is left as it is (the loops
+// would count through 65536 steps past the scratch block).
 template <class P>
 void transpose_block(Here<P>& R, Far block, Far scratch, uint16_t w, uint16_t h) {
-    for (uint16_t r = 0; r < h; r++) {
-        for (uint16_t c = 0; c < w; c++) {
-            R.block(6);
+    if (w == 0 || h == 0) return;
+    for (uint16_t r = 0;;) {
+        R.block(3);
+        for (uint16_t c = 0;;) {
+            R.block(4);
             uint8_t v = R.byte_at(block.seg, uint16_t(block.off + uint32_t(c) * h + r));
             R.set_byte_at(scratch.seg, uint16_t(scratch.off + uint32_t(r) * w + c), v);
+            if (++c == w) break;
             R.poll();
         }
+        R.block(3);
+        if (++r == h) break;
         R.poll();
     }
+}
+template <class P>
+void copy_back_bytes(Here<P>& R, Far from, Far to, uint16_t count) {
+    R.push_regs(Reg::SI, Reg::DI, Reg::DS);
+    R.block(8);
+    cpu_regs.DS = from.seg;
+    cpu_regs.SI = from.off;
+    cpu_regs.ES = to.seg;
+    cpu_regs.DI = to.off;
+    cpu_regs.CX = count;
+    R.rep_movsb();
+    R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
 }
 
 // Row r of the scratch buffer from the bytes at `from` + c x stride + row.
@@ -340,6 +361,14 @@ void surf_shape_table_convert() {
     R.set_local(I_AT, 0);
     const pack_room::Block tb = pack_room::block_holding<P>(cpu_linear(t.seg, t.off));
     const pack_room::Block sb = pack_room::block_holding<P>(cpu_linear(scratch.seg, scratch.off));
+    // The EGA program's copy tests the count before the first entry.
+    if constexpr (requires { P::shape_convert_counts_first; }) {
+        R.block(2);
+        if (int16_t(R.local(LEFT)) <= 0) {
+            R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+            return R.leave_ret_far();
+        }
+    }
     for (;;) {
         const Far e = entry(R, t, R.local(I_AT));
         if (!surf_shape_room::blocks_inside<P>(tb, sb, t, R.local(I_AT), scratch)) {
@@ -367,12 +396,13 @@ void surf_shape_table_convert() {
                     const Far block{R.local(BLOCK), e.seg};
                     transpose_block(R, block, scratch, w, h);
                     cpu_regs.BX = h, cpu_regs.DX = h;
-                    copy_back(R, scratch, block, p);
+                    copy_back_bytes(R, scratch, block, p);
                 }
                 R.set_local(BLOCK, uint16_t(R.local(BLOCK) + p));
                 R.set_local(BLOCKS_LEFT, uint16_t(R.local(BLOCKS_LEFT) - 1));
+                if (R.local(BLOCKS_LEFT) == 0) break;
                 R.poll();
-            } while (R.local(BLOCKS_LEFT) != 0);
+            } while (true);
         }
         R.block(3);
         R.set_local(I_AT, uint16_t(R.local(I_AT) + 1));

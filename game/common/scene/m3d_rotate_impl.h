@@ -300,10 +300,17 @@ template <class P>
 void m3d_orient_point() {
     Here<P> R{P::Rid::m3d_orient_point};
     R.enter(0);
+    // Both argument words go to the orientation (which reads the first);
+    // the pushed points word is then replaced by the offset it returns, and
+    // the same two words are the transposition's (that offset, out).
     R.block(2);
-    R.call_far(P::Rid::m3d_orient_to_vector, R.arg(0));
+    R.push_words(R.arg(1), R.arg(0));
+    R.call_far(P::Rid::m3d_orient_to_vector);
     R.block(2);
-    R.call_far(P::Rid::geo_mat3_transpose, P::ds::orient_result, R.arg(1));
+    R.set_word_at(cpu_regs.SS, cpu_regs.SP, cpu_regs.AX);
+    R.call_far(P::Rid::geo_mat3_transpose);
+    R.block(1);
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
     R.leave_ret_far();
 }
 

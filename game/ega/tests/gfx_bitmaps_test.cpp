@@ -451,6 +451,43 @@ TEST(EgaBitmaps, ClearAreaInABufferAndOnTheScreen) {
         }
 }
 
+// Each loop of the two clearing routines polls at its own head: the row
+// loops of shift 0, of one byte, of two bytes and of three or more (two
+// rows: one repeat each), the middle-byte and shift-0 byte loops on the
+// screen (two bytes a row of them: one repeat a row).
+TEST(EgaBitmaps, TheClearAreasLoopHeads) {
+    struct Case {
+        uint16_t shift, flags, width;
+        std::vector<uint16_t> buffer, screen;  // the heads polled, in order
+    };
+    const Case cases[] = {
+        {0, 0, 2, {0xB193}, {0xBDFB, 0xBDF9, 0xBDFB}},
+        {3, 3, 0, {0xB1E8}, {0xBE69}},
+        {3, 3, 1, {0xB1D6}, {0xBE50}},
+        {3, 3, 3, {0xB1C1}, {0xBE36, 0xBE2B, 0xBE36}},
+    };
+    for (const Case& c : cases)
+        for (bool screen : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.width) + (screen ? " screen" : " buffer"));
+            Bench b;
+            put_blit_tables(b);
+            const uint16_t seg = screen ? 0xA000 : 0x5000;
+            if (screen) b.paint_ground(0), b.reg(0x3C4, 2, 0x04), b.reg(0x3CE, 4, 2);
+            g_area[0] = c.flags, g_area[1] = c.shift, g_area[2] = 36, g_area[3] = c.width, g_area[4] = 2, g_area[5] = 100,
+            g_area[6] = seg;
+            std::vector<uint16_t> targets;
+            {
+                PollTrail trail(b.m.traces);
+                ASSERT_TRUE(b.m.run(screen ? [] { run_area(Rid::gfx_blit_clear_area_screen_ega); }
+                                           : [] { run_area(Rid::gfx_blit_clear_area_ega); },
+                                    RoutineKind::NEAR, {})
+                                .returned);
+                for (const auto& p : trail.polls) targets.push_back(p.target);
+            }
+            EXPECT_EQ(targets, screen ? c.screen : c.buffer);
+        }
+}
+
 // On the screen the middle bytes of a row are a loop of their own (head
 // 2AF7:BE36), its repeats poll points; in a buffer they are one string store.
 TEST(EgaBitmaps, TheScreenAreasMiddleByteLoopPolls) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -145,6 +146,41 @@ TEST(EgaLine, CodesOutsideTheTablesStop) {
     Picture want = ground_picture();
     for (int x = 16; x < 32; x++) want.at(x, 5) = 3;
     EXPECT_EQ(difference(b.frame(0), want), "");
+}
+
+// The back edges' targets: code 5 off the screen polls at its pixel loop
+// (4ABA) and plane loop (4ADD), code 7 at 4B81 and 4BAB, code 8 on the
+// screen at 4D08; each pixel loop once a pixel but the last, each plane
+// loop three times a pixel (plane 3 first, to plane 0).
+TEST(EgaLine, PollTargetsOfThePixelAndPlaneLoops) {
+    struct Case {
+        Line l;
+        bool screen;
+        uint16_t pixels, planes;
+    };
+    const Case cases[] = {
+        {{0x4000, 40, 0x0000, 2, 0x5555, 6, 0x05, 5}, false, 0x4ABA, 0x4ADD},
+        {{0x0000, 40, 0x0000, 2, 0x3000, 6, 0x07, 7}, false, 0x4B81, 0x4BAB},
+        {{0x0000, 40, 0x0000, 2, 0x3000, 6, 0x0C, 8}, true, 0x4D08, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.l.code);
+        Bench b;
+        if (!c.screen) select_surface(b, FOUR);
+        put_record(b.m, c.l);
+        std::vector<uint16_t> targets;
+        {
+            PollTrail ticks(b.m.traces);
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            for (const auto& p : ticks.polls) targets.push_back(p.target);
+        }
+        const auto n = [&](uint16_t t) { return std::count(targets.begin(), targets.end(), t); };
+        EXPECT_EQ(n(c.pixels), c.l.count - 1);
+        if (c.planes) {
+            EXPECT_EQ(n(c.planes), 3 * c.l.count);
+        }
+        EXPECT_EQ(size_t(n(c.pixels) + (c.planes ? n(c.planes) : 0)), targets.size());
+    }
 }
 
 // The drawer's frame (x and y accumulators, the row pointer) and registers

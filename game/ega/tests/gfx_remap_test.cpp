@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game/ega/tests/planar_card.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -102,6 +104,49 @@ TEST(EgaRemap, DitheredRunsAndLiteralsOnBothPages) {
         }
         b.expect_page(page ? PAGE_1 : 0, want, "remap_page" + std::to_string(page));
     }
+}
+
+// A literal pixel costs 9, 10 at position 7, 11 when the unrolled loop then
+// wraps to position 0; the wrap is a poll point, and so is the string's
+// going on in the next row and each return to the decoding loop. Each
+// poll seen with SI, the stream's place.
+std::vector<uint16_t>* si_at_polls = nullptr;
+bool note_si(uint64_t) {
+    si_at_polls->push_back(cpu_regs.SI);
+    cpu_countdown = 1;
+    return false;
+}
+
+TEST(EgaRemap, LiteralPixelChargesAndPolls) {
+    auto run = [](int n, uint16_t w, std::vector<uint16_t>* polls) {
+        Bench b;
+        put_tables(b.m);
+        Bitmap bm{w, 0, 0, 0, 0, {uint8_t(256 - n)}};
+        for (int i = 0; i < n; i++) bm.codes.push_back(uint8_t(i * 7 + 1));
+        bm.codes.push_back(0x00);
+        put_bitmap(b.m, bm);
+        if (polls) {
+            si_at_polls = polls;
+            cpu_links.sb_irq_due = note_si;
+            cpu_links.sb_next_due = nullptr;
+            cpu_device_due = 0, cpu_countdown = 1;
+        }
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_remapped_at_ega, {Far{BITMAP, BITMAP_SEG}, 16, 10}).returned);
+        cpu_links.sb_irq_due = nullptr;
+        return cpu_cycles - before;
+    };
+    EXPECT_EQ(run(7, 64, nullptr) - run(6, 64, nullptr), 9u);
+    EXPECT_EQ(run(8, 64, nullptr) - run(7, 64, nullptr), 10u);   // the last pixel at position 7
+    EXPECT_EQ(run(9, 64, nullptr) - run(8, 64, nullptr), 1u + 9);  // position 7 now wraps
+    const uint16_t data = BITMAP + 17;                            // the first pixel's index
+    std::vector<uint16_t> polls;
+    run(10, 64, &polls);
+    EXPECT_EQ(polls, (std::vector<uint16_t>{uint16_t(data + 8), uint16_t(data + 10)}));
+    // Six pixels a row: the string goes on in the next row after six.
+    polls.clear();
+    run(10, 6, &polls);
+    EXPECT_EQ(polls, (std::vector<uint16_t>{uint16_t(data + 6), uint16_t(data + 10)}));
 }
 
 }  // namespace JABWELL_TEST_ID

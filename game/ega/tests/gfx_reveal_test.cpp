@@ -212,4 +212,29 @@ TEST(EgaReveal, TheSpanRoutinesJumpBackPolls) {
     EXPECT_EQ(returns, 9) << "three rows of three plane groups";
 }
 
+// The loop's other poll points, by target: the jump to the plane-group
+// step (51CF) after every group of a row but its last, the jump to the row
+// test (51AE) after every row, the jump to the pass set-up (518E) after
+// every pass but the last; the merge loop's repeats (in the span routine,
+// 5234) after every byte of a span but its last; the span's jump back to
+// 5207. Three rows, three plane groups, two bytes a row.
+TEST(EgaReveal, TheLoopsJumpsPollAtTheirTargets) {
+    Bench b;
+    put_tables(b);
+    b.paint_ground(0);
+    put(b.m, make(2, 3, 16, 20, {0x03, 0x04}));
+    std::vector<uint16_t> targets;
+    {
+        PollTrail ticks(b.m.traces);
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_c_ega, {Far{BITMAP, BITMAP_SEG}, 0}).returned);
+        for (const auto& p : ticks.polls) targets.push_back(p.target);
+    }
+    const auto n = [&](uint16_t t) { return std::count(targets.begin(), targets.end(), t); };
+    EXPECT_EQ(n(0x51CF), 3 * 2);
+    EXPECT_EQ(n(0x51AE), 3);
+    EXPECT_EQ(n(0x518E), 11);
+    EXPECT_EQ(n(SPAN), 9 * 1);
+    EXPECT_EQ(n(0x5207), 9);
+}
+
 }  // namespace JABWELL_TEST_ID

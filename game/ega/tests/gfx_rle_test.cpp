@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game/common/tests/first_tick.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
 #include "game/ega/tests/planar_card.h"
 #include "testing/clip_edges.h"
 
@@ -430,6 +432,45 @@ TEST(EgaRleClipped, TheRunsByteLoopPolls) {
     EXPECT_EQ(b.m.byte(s.planes[0], last), 0xA5);
 }
 
+// The clipped decoder's charges: a drawn byte 5 on the screen and 4 in a
+// buffer, for runs and literal strings alike; the skip phase passes over
+// an item's hidden bytes at once, at a cost that does not grow with them.
+// One row of a bitmap eight bytes wide, cut by the window's right (one more
+// visible column: one more byte drawn) or its left (one more hidden column
+// with as many drawn).
+TEST(EgaRleClipped, DrawnBytesChargeAndHiddenOnesDoNot) {
+    const Surface s{128, 64, {0x5000, 0, 0, 0}};
+    for (bool screen : {true, false})
+        for (bool literal : {false, true}) {
+            SCOPED_TRACE(std::string(screen ? "screen" : "buffer") + (literal ? " literal" : " run"));
+            auto cost = [&](int16_t cmin, int16_t cmax, int16_t x) {
+                Bench b;
+                put_pick_tables(b);
+                if (!screen) {
+                    paint_surface(b, s);
+                    select_surface(b, s);
+                }
+                EXPECT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {int16_t(8 * cmin), int16_t(8 * cmax), 10, 40}).returned);
+                std::vector<uint8_t> stream;
+                if (literal) {
+                    stream.push_back(0xF8);
+                    for (int i = 0; i < 8; i++) stream.push_back(uint8_t(0x11 * i + 1));
+                } else {
+                    stream = {0x08, 0xA5};
+                }
+                stream.push_back(0x00);
+                put_bitmap(b.m, Bitmap{8, 1, 0, 0, x, 20, {0x01, 0x00, 0x00, 0x00}, {stream}});
+                const uint64_t before = cpu_cycles;
+                EXPECT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+                return cpu_cycles - before;
+            };
+            // Columns 4 to 11 against a window to column 7 or 8: 3 or 4 bytes drawn.
+            EXPECT_EQ(cost(2, 8, 32) - cost(2, 7, 32), screen ? 5u : 4u);
+            // Columns 2 to 9 or 1 to 8 against the window 4 to 8: 2 or 3 hidden, 4 drawn.
+            EXPECT_EQ(cost(4, 8, 8), cost(4, 8, 16));
+        }
+}
+
 TEST(EgaRleClipped, UntrimmedGoesOnAtTheResumePoint) {
     Bitmap bm = clipped_bitmap();
     bm.pass_bytes[1] = 0x5C;  // a box in colour 5
@@ -570,6 +611,85 @@ TEST(EgaRleCombine, AndBodyReportsItsInnerPoints) {
         } else {
             EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_run_ega), 2 * 2 + 2 * 1) << "the runs of each plane";
         }
+    }
+}
+
+// The AND body's byte charges: off the screen 5 a repeated byte and 6 a
+// literal one, on the screen 5 with the row wrap and 3 without; a row end
+// 2 more where the row wraps. One pass of one run or string of n bytes,
+// 4 bytes a row (the screen's and the surface's rows wider: the wrap) or
+// 40 (the screen's width: none); n + 1 against n.
+TEST(EgaRleCombine, AndBodyByteCharges) {
+    struct Case {
+        const char* what;
+        bool screen, literal;
+        uint16_t w;
+        int n;
+        uint64_t cost;
+    };
+    const Case cases[] = {
+        {"screen, wrap, run", true, false, 4, 2, 5},      {"screen, wrap, run to a row end", true, false, 4, 3, 7},
+        {"screen, wrap, literal", true, true, 4, 2, 5},   {"screen, no wrap, run", true, false, 40, 2, 3},
+        {"screen, no wrap, literal", true, true, 40, 2, 3}, {"planes, run", false, false, 4, 2, 5},
+        {"planes, run to a row end", false, false, 4, 3, 7}, {"planes, literal", false, true, 4, 2, 6},
+        {"planes, literal to a row end", false, true, 4, 3, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint64_t cost[2] = {};
+        for (int more = 0; more < 2; more++) {
+            Bench b;
+            put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+            const Surface s{64, 24, {0x5000, 0, 0, 0}};
+            if (!c.screen) select_surface(b, s);
+            const int n = c.n + more;
+            std::vector<uint8_t> stream;
+            if (c.literal) {
+                stream.push_back(uint8_t(256 - n));
+                for (int i = 0; i < n; i++) stream.push_back(0x0F);
+            } else {
+                stream = {uint8_t(n), 0x0F};
+            }
+            stream.push_back(0x00);
+            put_bitmap(b.m, Bitmap{c.w, 2, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {stream}});
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+            cost[more] = cpu_cycles - before;
+        }
+        EXPECT_EQ(cost[1] - cost[0], c.cost);
+    }
+}
+
+// The screen path with the row wrap ends in a jump back to the exit, a poll
+// point: the last poll comes after the last pass stream's 00h (SI past it),
+// from either end of the passes (a zero mask or the fourth pass).
+std::vector<uint16_t>* si_at_polls = nullptr;
+bool note_si(uint64_t) {
+    si_at_polls->push_back(cpu_regs.SI);
+    cpu_countdown = 1;
+    return false;
+}
+
+TEST(EgaRleCombine, AndRowWrapScreenPathPollsOnItsWayOut) {
+    for (uint8_t last : {0x00, 0x08}) {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        Bitmap bm{4, 2, 0, 0, 0, 0, {0x01, 0x02, 0x04, last}, {{0x03, 0x0F, 0x00}, {0x02, 0xF0, 0x00}, {0x01, 0x33, 0x00}}};
+        if (last) bm.streams.push_back({0x01, 0x44, 0x00});
+        put_bitmap(b.m, bm);
+        const uint16_t end = uint16_t(BITMAP + 16 + 9 + (last ? 3 : 0));
+        std::vector<uint16_t> seen;
+        si_at_polls = &seen;
+        cpu_links.sb_irq_due = note_si;
+        cpu_links.sb_next_due = nullptr;
+        cpu_device_due = 0, cpu_countdown = 1;
+        const bool returned = b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned;
+        cpu_links.sb_irq_due = nullptr;
+        ASSERT_TRUE(returned);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), end) << int(last);
+        // With a zero fourth mask the pass loop's back edge comes first.
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), end), last ? 1 : 2) << int(last);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "game/ega/tests/planar_surface.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -140,6 +142,83 @@ TEST(EgaSpans, TwoColourSetEntryStoresTheColourByteAndThePattern) {
     // pattern FFFFh: the second colour only; the word is left complemented off screen
     s.check(s.want([](int, int y) { return y < FIRST + 3 ? 0x05 : -1; }), "ega_spans_two_colour_set");
     EXPECT_EQ(s.m.ds_word(Ega::ds::poly_pattern), 0x0000);
+}
+
+// The two-colour routine's frame off screen, seen at each of its poll
+// points: the plane slot [BP-4] and the rows left [BP-6]. One row of one
+// byte and no plane 2: the plane loop's back edge after planes 3, 2 and 1,
+// a setting plane's jump back to the step before it, the pass loop's back
+// edge once; pass 1 sets planes 0 and 2 (second colour 5), pass 2 planes 1
+// and 3 (first colour 0Ah).
+constexpr uint16_t SPAN_BP = M::STACK_TOP - 10 - 4 - 2;  // five argument words, CS:IP, BP
+std::vector<std::pair<uint16_t, uint16_t>>* frames_at_polls = nullptr;
+bool note_frame(uint64_t) {
+    frames_at_polls->push_back({cpu_read_word(Ega::dgroup, uint16_t(SPAN_BP - 4)),
+                                cpu_read_word(Ega::dgroup, uint16_t(SPAN_BP - 6))});
+    cpu_countdown = 1;
+    return false;
+}
+
+TEST(EgaSpans, TwoColourOffScreenFrameAtEachPoll) {
+    Spans s(NO_PLANE_2);
+    s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+    s.m.set_ds_word(Ega::ds::poly_second_colour, 0x05);
+    for (int k = 2; k <= 10; k += 2) s.m.poke_word(Ega::dgroup, uint16_t(SPAN_BP - k), 0x7777);
+    std::vector<std::pair<uint16_t, uint16_t>> seen;
+    frames_at_polls = &seen;
+    cpu_links.sb_irq_due = note_frame;
+    cpu_links.sb_next_due = nullptr;
+    cpu_device_due = 0, cpu_countdown = 1;
+    const bool returned = s.m.call(Rid::poly_span_dither_ega, {LEFT_TAB, RIGHT_TAB, FIRST, 1, 0x0A}).returned;
+    cpu_links.sb_irq_due = nullptr;
+    ASSERT_TRUE(returned);
+    using F = std::pair<uint16_t, uint16_t>;
+    const std::vector<F> want = {{4, 0}, {2, 0}, {0, 0}, {0, 0}, {0xFFFE, 0},  // pass 1, its back edge
+                                 {6, 0}, {4, 0}, {2, 0}, {2, 0}, {0, 0}};      // pass 2
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(s.m.word(Ega::dgroup, uint16_t(SPAN_BP - 8)), 0);  // passes left
+    EXPECT_EQ(s.m.word(Ega::dgroup, uint16_t(SPAN_BP - 2)), s.m.word(Ega::dgroup, uint16_t(SPAN_BP - 10)));
+}
+
+// The plain and the pattern span routines off screen keep the same frame
+// words and poll points: colour 5 sets planes 0 and 2 (absent) and clears
+// planes 3 and 1.
+TEST(EgaSpans, PlainAndPatternOffScreenFrameAtEachPoll) {
+    for (Rid id : {Rid::gfx_fill_spans_ega, Rid::gfx_fill_spans_pattern_ega}) {
+        Spans s(NO_PLANE_2);
+        s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+        for (int k = 2; k <= 6; k += 2) s.m.poke_word(Ega::dgroup, uint16_t(SPAN_BP - k), 0x7777);
+        std::vector<std::pair<uint16_t, uint16_t>> seen;
+        frames_at_polls = &seen;
+        cpu_links.sb_irq_due = note_frame;
+        cpu_links.sb_next_due = nullptr;
+        cpu_device_due = 0, cpu_countdown = 1;
+        const bool returned = s.m.call(id, {LEFT_TAB, RIGHT_TAB, FIRST, 1, 0x05}).returned;
+        cpu_links.sb_irq_due = nullptr;
+        ASSERT_TRUE(returned);
+        using F = std::pair<uint16_t, uint16_t>;
+        EXPECT_EQ(seen, (std::vector<F>{{4, 0}, {2, 0}, {0, 0}, {0, 0}})) << int(id);
+    }
+}
+
+// Off screen a whole byte costs 4 in a setting plane, 3 in a clearing one:
+// a row of three whole bytes against one of two, plane 0 alone, set or
+// cleared in both passes.
+TEST(EgaSpans, TwoColourOffScreenWholeByteCharges) {
+    const Planes only_0{0x5000, 0, 0, 0};
+    for (uint16_t colour : {0x01, 0x00}) {
+        uint64_t cost[2] = {};
+        for (int more = 0; more < 2; more++) {
+            Spans s(only_0);
+            s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+            s.m.set_ds_word(Ega::ds::poly_second_colour, colour);
+            s.m.set_ds_word(LEFT_TAB, 0), s.m.set_ds_word(RIGHT_TAB, uint16_t(more ? 31 : 23));
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(s.m.call(Rid::poly_span_dither_ega, {LEFT_TAB, RIGHT_TAB, FIRST, 1, colour}).returned);
+            cost[more] = cpu_cycles - before;
+        }
+        EXPECT_EQ(cost[1] - cost[0], colour ? 8u : 6u) << colour;
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

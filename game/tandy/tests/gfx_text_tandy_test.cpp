@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game/tandy/tests/gfx_tandy.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -130,6 +132,74 @@ TEST(TandyText, BothDrawersInBothFontsAtOddAndEvenX) {
                 EXPECT_EQ(t.m.call(Rid::surf_text_width, {TEXT}).regs.AX, end - x) << what;
                 if (x == 11 && proportional) save_png(want, opaque ? "text_opaque" : "text");
             }
+}
+
+// Where the string drawer takes the timer, seen by the glyph pointer SI at
+// each poll: the glyph byte loop's back edge inside a row (SI still at the
+// row), the row loop's (SI at the next row), the string loop's after the
+// glyph. One proportional glyph of 11 pixels: two glyph bytes a row.
+std::vector<uint16_t>* si_at_polls = nullptr;
+bool note_si(uint64_t) {
+    si_at_polls->push_back(cpu_regs.SI);
+    cpu_countdown = 1;
+    return false;
+}
+
+TEST(TandyText, PollsAfterEveryGlyphByteButARowsLast) {
+    for (bool opaque : {false, true}) {
+        const Font f{true};
+        Machine t(f);
+        t.m.poke_text(Tandy::dgroup, TEXT, "D");
+        std::vector<uint16_t> seen;
+        si_at_polls = &seen;
+        cpu_links.sb_irq_due = note_si;
+        cpu_links.sb_next_due = nullptr;
+        cpu_device_due = 0, cpu_countdown = 1;
+        const bool returned = t.m.call(opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, 10, 20}).returned;
+        cpu_links.sb_irq_due = nullptr;
+        ASSERT_TRUE(returned);
+        const uint16_t rows = uint16_t(t.m.word(FONT, 22 + 2 * 'D') + 1);  // after the width byte
+        std::vector<uint16_t> want;
+        for (uint16_t r = 0; r < HEIGHT; r++) {
+            want.push_back(uint16_t(rows + 2 * r));
+            if (r + 1 < HEIGHT) want.push_back(uint16_t(rows + 2 * (r + 1)));
+        }
+        want.push_back(uint16_t(rows + 2 * HEIGHT));
+        EXPECT_EQ(seen, want) << opaque;
+    }
+}
+
+// On a byte boundary each glyph byte's two groups of four pixels are
+// written as two words: a write watch on a group's second byte sees words
+// at the group's first byte only.
+std::vector<uint32_t>* watched_writes = nullptr;
+void note_write(uint32_t linear, uint16_t) { watched_writes->push_back(linear); }
+
+TEST(TandyText, AlignedGlyphBytesAreWrittenAsWords) {
+    for (bool opaque : {false, true}) {
+        const Font f{true};
+        Machine t(f);
+        t.m.poke_text(Tandy::dgroup, TEXT, "C");  // 8 pixels: one glyph byte a row
+        // The screen's second byte of the first group, pixels 12 and 13 of row 20, as the mapping places it.
+        const uint16_t off = uint16_t(SCREEN.row(20) + 10 / 2 + 1);
+        const uint8_t old = cpu_read_byte(SCREEN.seg, off);
+        std::vector<uint8_t> copy(cpu_memory, cpu_memory + MEMORY_SIZE);
+        cpu_write_byte(SCREEN.seg, off, uint8_t(old ^ 0xFF));
+        uint32_t linear = 0;
+        for (uint32_t i = 0; i < MEMORY_SIZE; i++)
+            if (cpu_memory[i] != copy[i]) linear = i;
+        cpu_write_byte(SCREEN.seg, off, old);
+        ASSERT_NE(linear, 0u);
+        std::vector<uint32_t> seen;
+        watched_writes = &seen;
+        cpu_write_watch_hook = note_write;
+        cpu_set_write_watch(linear);
+        const bool returned = t.m.call(opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, 10, 20}).returned;
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(returned);
+        EXPECT_EQ(seen, std::vector<uint32_t>{linear - 1}) << opaque;
+    }
 }
 
 TEST(TandyText, LineBreaksAndTheCursorEntriesContinueTheText) {

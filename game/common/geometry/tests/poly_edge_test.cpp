@@ -5,15 +5,13 @@
 
 #include <cstdint>
 
+#include "game/common/geometry/draw_context.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
-#include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
 
-// Its pixels are read through the MCGA/VGA renderer's surface.
-JABWELL_PROGRAMS(PolyEdge, Vga);
-
-using namespace gfx_test;
+JABWELL_PROGRAMS(PolyEdge, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t BP = 0xE000, TABLE1 = BP - 1944, TABLE2 = TABLE1 + 960, REC = 0x9000;  // the test's own place
 constexpr int XMIN = 20, XMAX = 300;
@@ -29,7 +27,10 @@ template <class P>
 struct Walk {
     GameMachine<P> m;
     explicit Walk(uint8_t mode, uint8_t clip_flag) {
-        select(m, SCREEN, Clip{XMIN, XMAX, 0, 200});
+        // The walkers read the current context's line clip x range alone.
+        const uint16_t cs = m.far_to(P::Rid::poly_span_edge_backward).seg;
+        m.poke_word(cs, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_min), XMIN);
+        m.poke_word(cs, uint16_t(P::cs::ctx_current + draw_ctx::line_clip_x_max), XMAX);
         m.poke_word(P::dgroup, BP - 24, TABLE1);
         m.poke(P::dgroup, BP - 10, {mode});
         m.poke(P::dgroup, BP - 12, {clip_flag});
@@ -41,6 +42,7 @@ struct Walk {
     }
     int16_t t1(int y) const { return int16_t(m.word(P::dgroup, uint16_t(TABLE1 + 2 * y))); }
     int16_t t2(int y) const { return int16_t(m.word(P::dgroup, uint16_t(TABLE2 + 2 * y))); }
+    uint64_t cycles = 0;  // the last run's
     void run(typename P::Rid id, const Edge& e, uint16_t frac_x = 0, uint16_t frac_y = 0) {
         const uint16_t w[14] = {frac_x, uint16_t(e.start_x), frac_y, uint16_t(e.start_y), 0, uint16_t(e.end_y), e.slope,
                                 uint16_t(e.count), 7, uint16_t(e.direction), uint16_t(e.cut_lb), uint16_t(e.cut_la),
@@ -48,7 +50,9 @@ struct Walk {
         for (int i = 0; i < 14; i++) m.set_ds_word(uint16_t(REC + 2 * i), w[i]);
         cpu_regs.BP = BP;
         cpu_regs.SI = REC;
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(id);
+        cycles = cpu_cycles - before;
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.SI, REC);
         EXPECT_EQ(r.regs.BP, BP);
@@ -220,6 +224,60 @@ TYPED_TEST(PolyEdge, ShallowEdgesLastRowDecidesOnItsFirstPixelsSideOnly) {
         EXPECT_EQ(w.t1(c.row), c.want_t1);
         EXPECT_EQ(w.t2(c.row), c.want_t2);
         EXPECT_EQ(w.t2(3), 9);  // nothing below the edge's rows
+    }
+}
+
+// Side-fill of an x-rising shallow edge whose last pixel ends its row
+// (0, 0)-(6, 1): rows 0 and 1 hold (0, 2) and (3, 6), and row 1's right end
+// leaves the range (0, 5). The EGA program's right fill then writes that x
+// once more, into the next row's right entry; the others, and the widening
+// way everywhere, write no row outside the edge.
+TYPED_TEST(PolyEdge, RisingRightFillEndingOnACarry) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr bool past_end = requires { P::edge_right_fill_writes_past_end; };
+    for (uint8_t mode : {0, 1}) {
+        SCOPED_TRACE(int(mode));
+        Walk<P> w(mode, 0);
+        for (int y = 0; y < 4; y++) w.set(y, 0, 5);
+        w.run(Rid::poly_span_edge_backward, Edge{0, 0, 1, 7, 8, 14564, 0, 0, 0, 0});
+        EXPECT_EQ(w.t2(1), 6);
+        EXPECT_EQ(w.t2(2), mode == 0 && past_end ? 6 : 5);
+        EXPECT_EQ(w.t1(2), 0);
+        EXPECT_EQ(w.t2(3), 5);
+    }
+}
+
+// Side-fill of one x a row: a compared row costs 2 + 2 and its step (2 for a
+// vertical edge, 3 for x - 1 or x + 1, 4 for a 32-bit x); a filled row 3 or
+// 4, a vertical edge's filled rows one each (one REP STOSW).
+TYPED_TEST(PolyEdge, SideFillChargesPerRow) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint8_t direction;
+        uint64_t compared, filled;
+    };
+    const Case cases[] = {{2, 6, 1}, {3, 7, 3}, {4, 7, 3}, {5, 8, 4}, {6, 8, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.direction));
+        uint64_t cost[2][2] = {};  // [filled][one more row]
+        for (int filled = 0; filled < 2; filled++)
+            for (int more = 0; more < 2; more++) {
+                Walk<P> w(0, 0);
+                // Wide rows keep the edge inside; the fixture's empty rows
+                // (1000, -1000) commit it to the left at its first row.
+                if (!filled)
+                    for (int y = 0; y < 20; y++) w.set(y, -100, 1000);
+                w.run(Rid::poly_span_edge_backward, Edge{200, 2, int16_t(6 + more), int16_t(5 + more), c.direction,
+                                                         0x1000, 0, 0, 0, 0});
+                cost[filled][more] = w.cycles;
+                if (filled) {
+                    EXPECT_LT(w.t1(2 + 5 + more - 1), 1000);
+                }
+            }
+        EXPECT_EQ(cost[0][1] - cost[0][0], c.compared);
+        EXPECT_EQ(cost[1][1] - cost[1][0], c.filled);
     }
 }
 

@@ -4,6 +4,7 @@
 // and the row orders of the three layouts).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -294,6 +297,70 @@ TYPED_TEST(SurfShapeTable, ConvertTransposesTheMaskedBlocks) {
             EXPECT_EQ(get(m, at[i] + 16 + uint32_t(k * p), p), want) << e.name << " block " << k;
         }
     }
+}
+
+// A table whose count word is 0: the EGA copy tests the count
+// first and converts nothing; the others convert entry 0 before they test
+// it, its offset then read at +6 (where the count puts the list) and its
+// data from +6 on. Here that offset leads to an entry with plane 0 in
+// column order.
+TYPED_TEST(SurfShapeTable, ConvertWithACountOfNone) {
+    using P = TypeParam;
+    constexpr bool counts_first = requires { P::shape_convert_counts_first; };
+    for (uint16_t count : {uint16_t(0)}) {
+        GameMachine<P> m;
+        Bytes t(6 + 16 + 16 + 24, 0);
+        put_word(t, 4, count);
+        put_word(t, 6, 16, 4);  // entry 0 at +6 + 16
+        put_word(t, 22, 3), put_word(t, 24, 2);
+        t[22 + 14] = 0x10;
+        const Bytes cols = {1, 4, 2, 5, 3, 6};
+        std::copy(cols.begin(), cols.end(), t.begin() + 38);
+        put(m, 0x30000, t);
+        ASSERT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned);
+        EXPECT_EQ(get(m, 0x30000 + 38, 6), counts_first ? cols : Bytes({1, 2, 3, 4, 5, 6})) << count;
+    }
+}
+
+// Where the transposition takes the timer: the byte loop's back edge after
+// every byte of a row but its last, the row loop's after every row but the
+// last, the plane loop's after three of its four passes; each poll seen
+// with the number of bytes moved into the scratch block so far. Charges: 4
+// a byte moved, 3 + 3 a row, one a byte copied back.
+uint16_t scratch_seg_seen = 0;
+std::vector<int>* moved_at_polls = nullptr;
+bool note_poll(uint64_t) {
+    int n = 0;
+    for (uint16_t i = 0; i < 16; i++) n += cpu_read_byte(scratch_seg_seen, i) != 0;
+    moved_at_polls->push_back(n);
+    cpu_countdown = 1;
+    return false;
+}
+
+TYPED_TEST(SurfShapeTable, ConvertPollsAndChargesPerByteAndRow) {
+    using P = TypeParam;
+    auto run = [](uint16_t w, uint16_t h, std::vector<int>* polls) {
+        GameMachine<P> m;
+        Entry e{"ONE ", w, h, 0, 0, 0x10, 0x00};
+        e.pixels.assign(4 * size_t(w) * h, 0x5A);
+        build_table(m, 0x30000, {e});
+        if (polls) {
+            scratch_seg_seen = 0x7000, moved_at_polls = polls;
+            cpu_links.sb_irq_due = note_poll;
+            cpu_links.sb_next_due = nullptr;
+            cpu_device_due = 0, cpu_countdown = 1;
+        }
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned);
+        cpu_links.sb_irq_due = nullptr;
+        return cpu_cycles - before;
+    };
+    std::vector<int> polls;
+    run(3, 2, &polls);
+    EXPECT_EQ(polls, (std::vector<int>{1, 2, 3, 4, 5, 6, 6, 6}));
+    const uint64_t base = run(3, 2, nullptr);
+    EXPECT_EQ(run(4, 2, nullptr) - base, 2u * (4 + 1));  // a column more: two bytes moved and copied back
+    EXPECT_EQ(run(3, 3, nullptr) - base, 3u * (4 + 1) + 3 + 3);  // a row more
 }
 
 // The rows of a layout-coded entry: 1 plain, 2 the even rows stored first in

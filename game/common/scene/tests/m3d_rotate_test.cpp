@@ -430,6 +430,24 @@ TYPED_TEST(M3dRotate, OrientationOfThreePoints) {
     EXPECT_NE(m.ds_word(P::ds::orient_result + 2), first);
 }
 
+// Both argument words go to the orientation; the points word is then
+// replaced by the offset the orientation returns, and the transposition
+// gets that offset and out.
+TYPED_TEST(M3dRotate, OrientPointHandsOnTheReturnedOffset) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& orient = m.fake(P::Rid::m3d_orient_to_vector);
+    orient.action = [] { cpu_regs.AX = 0x1234; };
+    Fake& transpose = m.fake(P::Rid::geo_mat3_transpose);
+    ASSERT_TRUE(m.call(P::Rid::m3d_orient_point, {uint16_t(0x4000), uint16_t(0x4100)}).returned);
+    ASSERT_EQ(orient.count(), 1u);
+    ASSERT_EQ(transpose.count(), 1u);
+    EXPECT_EQ(orient.arg(0, 0), 0x4000);
+    EXPECT_EQ(orient.arg(0, 1), 0x4100);
+    EXPECT_EQ(transpose.arg(0, 0), 0x1234);
+    EXPECT_EQ(transpose.arg(0, 1), 0x4100);
+}
+
 TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
     using P = TypeParam;
     SKIP_UNLESS_GEOMETRY_WRITTEN(P);

@@ -1,0 +1,93 @@
+// The unclipped AND-blit's loops: where they take the timer (each poll seen
+// with DI, the destination's place) and the entry its row loop comes back
+// to, reported only when the routine was not entered there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "game/tandy/tests/gfx_tandy.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t BITMAP_SEG = 0x7000, BITMAP = 0x0100;  // the test's bitmap
+constexpr uint16_t BYTES = 3, ROWS = 2;
+
+void write_bitmap(M& m) {
+    const uint16_t header[8] = {BYTES, ROWS, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+    for (int i = 0; i < BYTES * ROWS; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {uint8_t(0x5A ^ i)});
+}
+
+std::vector<uint16_t>* di_at_polls = nullptr;
+bool note_di(uint64_t) {
+    di_at_polls->push_back(cpu_regs.DI);
+    cpu_countdown = 1;
+    return false;
+}
+
+// The byte loop's back edge after each byte of a row but its last, the row
+// loop's after each row but the last; at an odd x the row's trailing byte
+// follows the loop at the same DI, with no poll between.
+TEST(TandyAndBlit, TheByteLoopsPollAfterEachByteButARowsLast) {
+    for (int16_t x : {int16_t(6), int16_t(7)}) {
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL);
+        write_bitmap(m);
+        std::vector<uint16_t> seen;
+        di_at_polls = &seen;
+        cpu_links.sb_irq_due = note_di;
+        cpu_links.sb_next_due = nullptr;
+        cpu_device_due = 0, cpu_countdown = 1;
+        const bool returned = m.call(Rid::gfx_and_bitmap_at_tandy, {Far{BITMAP, BITMAP_SEG}, x, 2}).returned;
+        cpu_links.sb_irq_due = nullptr;
+        ASSERT_TRUE(returned);
+        const uint16_t r0 = uint16_t(SMALL.row(2) + 3), r1 = uint16_t(SMALL.row(3) + 3);
+        const std::vector<uint16_t> want = {uint16_t(r0 + 1), uint16_t(r0 + 2), uint16_t(r0 + BYTES), uint16_t(r1 + 1),
+                                            uint16_t(r1 + 2)};
+        EXPECT_EQ(seen, want) << x;
+    }
+}
+
+// Entered at 2AEC:3EB0 inside a row, the row loop's way back to it is not
+// reported again; entered at 2AEC:3E4C it is, once a row.
+TEST(TandyAndBlit, TheEvenRowsEntryIsNotReportedAgainFromItsOwnLoop) {
+    const uint32_t even_rows = Here<Tandy>::id_of(Rid::gfx_and_bitmap_even_rows_tandy);
+    M whole;
+    paint_ground(SMALL);
+    select(whole, SMALL);
+    write_bitmap(whole);
+    whole.traces.clear();
+    ASSERT_TRUE(whole.call(Rid::gfx_and_bitmap_at_tandy, {Far{BITMAP, BITMAP_SEG}, 6, 2}).returned);
+    EXPECT_EQ(std::count(whole.traces.begin(), whole.traces.end(), even_rows), ROWS);
+
+    M inner;
+    paint_ground(SMALL);
+    select(inner, SMALL);
+    write_bitmap(inner);
+    inner.traces.clear();
+    // The frame and registers as the routine leaves them at 3EB0 on its first row.
+    const CallResult r = inner.run(
+        [] {
+            Here<Tandy> R{Rid::gfx_and_bitmap_at_tandy};
+            R.enter_saving(8, Reg::DS, Reg::SI, Reg::DI);
+            R.set_local(-8, 3), R.set_local(-12, BYTES);
+            cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP + 16;
+            cpu_regs.ES = SMALL.seg, cpu_regs.DF = 0;
+            cpu_regs.BX = uint16_t(SMALL.row_table + 2 * 2);
+            cpu_regs.DI = SMALL.row(2);
+            cpu_regs.DX = ROWS;
+            Tandy::fn[size_t(Rid::gfx_and_bitmap_even_rows_tandy)]();
+        },
+        RoutineKind::FAR, {});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(std::count(inner.traces.begin(), inner.traces.end(), even_rows), 1) << "its own entry only";
+}
+
+}  // namespace JABWELL_TEST_ID
