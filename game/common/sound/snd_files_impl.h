@@ -72,15 +72,6 @@ void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t 
     R.leave_ret_far();
 }
 
-// A driver slot called through a far pointer the routine keeps in two words
-// of its frame (offset word at `at`, segment word above it).
-template <class P, class... A>
-void call_kept_slot(const Here<P>& R, int at, uint16_t slot, A... a) {
-    const Far s = snd::slot_address<P>(R, slot);
-    R.set_local_far(at, s);
-    R.call_ptr(Ip{R.entry}, s, a...);
-}
-
 // The first entry of a loader: the second with the destination 0:0.
 template <class P>
 void load_new_block(const Here<P>& R, typename P::Rid second) {
@@ -311,10 +302,10 @@ void snd_load_driver() {
         R.set_local_far(DATA, data);
         R.block(3);
         if (!is_null(data)) {
-            call_kept_slot(R, SLOT, SLOT_UPLOAD_DATA, data);
+            snd::call_kept_slot<P>(R, SLOT, SLOT_UPLOAD_DATA, data);
             R.call_far(P::Rid::mem_free, data);
             R.set_ds_byte(P::ds::snd_master_volume, MASTER_VOLUME);
-            call_kept_slot(R, SLOT, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+            snd::call_kept_slot<P>(R, SLOT, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
         }
     }
     R.block(4);
