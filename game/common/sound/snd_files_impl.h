@@ -48,6 +48,19 @@ inline uint16_t last_backslash(const auto& R, uint16_t s) {
     return found;
 }
 
+// The last backslash of a text, or 0: through the run-time library's
+// strrchr, two far calls, in the program whose table has it; the others
+// search in line.
+template <class P>
+uint16_t backslash_of(const Here<P>& R, uint16_t s) {
+    if constexpr (requires { P::Rid::rtl_strrchr; }) {
+        R.call_far(P::Rid::rtl_strrchr, s, uint16_t(BACKSLASH));
+        return cpu_regs.AX;
+    } else {
+        return last_backslash(R, s);
+    }
+}
+
 // The second entry of a loader: the first extension while the alternative
 // files are asked for, then the second; a stop when the files are required.
 template <class P>
@@ -97,10 +110,10 @@ void snd_build_file_name() {
     const uint16_t buf = P::ds::snd_name_buffer;
     R.set_ds_byte(buf, 0);
     append(R, buf, name);
-    uint16_t dir_end = last_backslash(R, buf);
+    uint16_t dir_end = backslash_of(R, buf);
     R.set_ds_byte(dir_end != 0 ? uint16_t(dir_end + 1) : buf, 0);
     append(R, buf, prefix);
-    uint16_t base = last_backslash(R, name);
+    uint16_t base = backslash_of(R, name);
     append(R, buf, base != 0 ? uint16_t(base + 1) : name);
     uint16_t len = text_length(R, buf);
     R.block(4);
