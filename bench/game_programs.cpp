@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603079u, 0xa53e8675118686a6u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603077u, 0x8296d57fa60e080fu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320196u, 0x9be62895c3f4a938u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320191u, 0x3a7b7e2f8ab8850fu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332469u, 0x8522d9b43be5ac74u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332457u, 0x4f313dbd4355cae0u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985873u, 0x10f4ea11cafd959eu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985883u, 0x191714cc9188e1ecu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600567u, 0x497520448f442c32u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600560u, 0x815977a2a2476ff1u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317412u, 0xc2269d0bbe5b153cu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317446u, 0xbf92e430f7e51c41u);
     return w;
 }
 
