@@ -64,9 +64,9 @@ void timer_sample_hook(const DrvHere<D>& R, const TimerSample& s, uint16_t isr) 
 // A delta sound's next pass: its first byte again the held byte and the
 // level, the play position just after it.
 template <class D>
-void timer_sample_rewind_delta(const DrvHere<D>& R) {
+uint8_t timer_sample_rewind_delta(const DrvHere<D>& R) {
     using c = typename D::cs;
-    sample_rewind_delta(R, DeltaRewind{c::loop_start, c::sample_pos, c::held_byte, c::delta_level, c::nibble_phase});
+    return sample_rewind_delta(R, DeltaRewind{c::loop_start, c::sample_pos, c::held_byte, c::delta_level, c::nibble_phase});
 }
 
 // The end of a pass: another one, or `stop` when the passes are used up

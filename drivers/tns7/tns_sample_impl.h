@@ -120,10 +120,11 @@ void tns_delta_isr() {
         R.block(5);
         Far pos = R.far_at(R.cs, D::cs::sample_pos);
         uint8_t b = R.byte_at(pos.seg, pos.off);
+        set_lo(cpu_regs.AX, b);
         cpu_regs.DS = R.cs;
         if (pos.off >= R.cs_word(D::cs::sample_end)) {
             R.block(8);
-            timer_sample_rewind_delta(R);
+            set_lo(cpu_regs.AX, timer_sample_rewind_delta(R));
             s::pass_over(R, 0x0B86);
             R.poll(Ip{s::DELTA_PASS_JUMP});
             return timer_sample_chain_step(R);

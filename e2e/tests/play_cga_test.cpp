@@ -332,7 +332,7 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_clean(o);
     expect_cga_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 1496726901u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 1043846727u);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2274188453u);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; then the quit dialog over it.

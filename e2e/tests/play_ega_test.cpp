@@ -192,7 +192,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 1436565261u, EGA_CAREER_RECORDS_CHECKSUM = 3836464818u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 1528412431u, EGA_CAREER_RECORDS_CHECKSUM = 3836464818u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).

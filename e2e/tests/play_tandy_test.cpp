@@ -196,7 +196,7 @@ constexpr int LIMBS = 6;
 
 // The whole fight frame (FNV-1a of its RGB bytes), pinned after looking at
 // its PNG.
-constexpr uint32_t TANDY_FIGHT_CHECKSUM = 31961100u;
+constexpr uint32_t TANDY_FIGHT_CHECKSUM = 3933584261u;
 
 // A frame of the bout's first round. The view shows the backdrop, black
 // with its mark (colour 10, 16 by 8 at the top left), the ropes across it
@@ -237,7 +237,7 @@ void expect_tandy_fight_frame(const Picture& p) {
 
 // The result screen (FNV-1a of its RGB bytes), pinned after looking at its
 // PNG.
-constexpr uint32_t TANDY_RESULT_CHECKSUM = 3580803312u;
+constexpr uint32_t TANDY_RESULT_CHECKSUM = 3270518911u;
 
 // The result screen of the drawn bout (two like computer boxers trade no
 // punches, so the cards end level), built from synth_result's boxes in the

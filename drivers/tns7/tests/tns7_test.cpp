@@ -235,10 +235,17 @@ TEST(Tns7Sample, DeltaCodesRatesAndAStopAtAnyTime) {
     EXPECT_EQ(m.far_at(0, 0x20), (Far{0x0AE4, DRV_SEG}));
     EXPECT_EQ(m.drv_word(Tns7::cs::chain_reload), 11932 / 59);  // 44100 plays at 20000
     m.outs.clear();
+    m.ints.clear();
     wait_ms = 20;
     ASSERT_TRUE(m.run(wait, RoutineKind::NEAR, {}).returned);
     EXPECT_EQ(m.dac(), (std::vector<uint8_t>{0x41, 0x43}));
     EXPECT_EQ(m.drv(Tns7::cs::sample_playing), 0);
+    // The pass's end loads AL from the loop start's byte (the level the next
+    // pass starts from); the stop's int 1Ah finds it under AH 85h.
+    std::vector<uint16_t> int_1a;
+    for (const auto& i : m.ints)
+        if (i.first == 0x1A) int_1a.push_back(i.second);
+    EXPECT_EQ(int_1a, std::vector<uint16_t>{0x8540});
 
     m.set_sample(0, {1, 2, 3});
     ASSERT_TRUE(m.play(50, 0).returned);  // endless, at 100 Hz

@@ -1,5 +1,5 @@
 // The run-time start-up: from the state DOS leaves (DS = ES = the PSP) to
-// game_main(argc, argv) with the data segment set up. Included only by the
+// game_main(argc, argv, envp) with the data segment set up. Included only by the
 // file of each program that instantiates it.
 #pragma once
 
@@ -19,6 +19,10 @@ template <class P>
 void rtl_startup() {
     using namespace rtl_startup_detail;
     Here<P> R{P::Rid::rtl_startup};
+    // The DOS version first (AH 30h); nothing here depends on the answer.
+    R.block(3);
+    set_hi(cpu_regs.AX, 0x30);
+    R.intr(0x21);
     R.block(6);
     uint16_t psp = cpu_regs.DS;
     uint16_t env = R.word_at(psp, 0x2C);
@@ -43,13 +47,25 @@ void rtl_startup() {
     cpu_regs.ES = P::dgroup;
 
     // argv[0]: the program's path behind the environment's strings, their
-    // closing zero and the string count word.
+    // closing zero and the string count word. The strings themselves become
+    // envp's (as many as MAX_WORDS).
     uint16_t path = 0;
+    uint16_t env_at[MAX_WORDS], env_len[MAX_WORDS];
+    int envc = 0;
+    uint16_t string_start = 0;
     for (uint16_t i = 0; i + 1 < ENV_SCAN_LIMIT; i++) {
         R.block(3);
-        if (R.byte_at(env, i) == 0 && R.byte_at(env, uint16_t(i + 1)) == 0) {
-            path = uint16_t(i + 4);
-            break;
+        if (R.byte_at(env, i) == 0) {
+            if (i > string_start && envc < MAX_WORDS) {
+                env_at[envc] = string_start;
+                env_len[envc] = uint16_t(i - string_start);
+                envc++;
+            }
+            string_start = uint16_t(i + 1);
+            if (R.byte_at(env, uint16_t(i + 1)) == 0) {
+                path = uint16_t(i + 4);
+                break;
+            }
         }
         R.poll();
     }
@@ -89,9 +105,24 @@ void rtl_startup() {
         R.poll();
     }
 
-    // The strings, then the pointer array (argv[argc] = 0), on the stack.
+    for (int e = 0; e < envc; e++) string_bytes = uint16_t(string_bytes + env_len[e] + 1);
+
+    // The strings, then the pointer arrays (envp's, then argv's, each ending
+    // in 0), on the stack.
     cpu_regs.SP = uint16_t((cpu_regs.SP - string_bytes) & 0xFFFE);
     uint16_t at = cpu_regs.SP;
+    uint16_t env_ptr[MAX_WORDS];
+    for (int e = 0; e < envc; e++) {
+        R.block(4);
+        env_ptr[e] = at;
+        for (uint16_t k = 0; k < env_len[e]; k++) {
+            R.block(2);
+            R.set_byte_at(cpu_regs.SS, at++, R.byte_at(env, uint16_t(env_at[e] + k)));
+            R.poll();
+        }
+        R.set_byte_at(cpu_regs.SS, at++, 0);
+        R.poll();
+    }
     uint16_t ptr[MAX_WORDS];
     ptr[0] = at;
     for (uint16_t k = 0; k < path_len; k++) {
@@ -114,6 +145,14 @@ void rtl_startup() {
     }
     R.block(2);
     R.push(0);
+    for (int e = envc; e-- > 0;) {
+        R.block(2);
+        R.push(env_ptr[e]);
+        R.poll();
+    }
+    uint16_t envp = cpu_regs.SP;
+    R.block(2);
+    R.push(0);
     for (int w = argc; w-- > 0;) {
         R.block(2);
         R.push(ptr[w]);
@@ -122,7 +161,7 @@ void rtl_startup() {
     uint16_t argv = cpu_regs.SP;
 
     R.block(4);
-    R.call_far(P::Rid::game_main, uint16_t(argc), argv);
+    R.call_far(P::Rid::game_main, uint16_t(argc), argv, envp);
 
     // main came back: exit(AX), through DOS's terminate function.
     R.block(3);

@@ -148,6 +148,27 @@ void rtl_stricmp() {
     R.leave_ret_far();
 }
 
+// strrchr (string, character): AX = the last place of the character's low
+// byte in the string (its closing zero for 0), or 0 when it is not there.
+template <class P>
+void rtl_strrchr() {
+    Here<P> R{P::Rid::rtl_strrchr};
+    R.enter(0);
+    R.block(4);
+    const uint8_t c = lo(R.arg(1));
+    uint16_t found = 0;
+    for (uint16_t at = R.arg(0);; at = uint16_t(at + 1)) {
+        R.block(4);
+        const uint8_t b = R.ds_byte(at);
+        if (b == c) found = at;
+        if (b == 0) break;
+        R.poll();
+    }
+    R.block(2);
+    cpu_regs.AX = found;
+    R.leave_ret_far();
+}
+
 // itoa (value, buffer, radix): the value's text in the radix, with a minus
 // sign only in radix 10 (other radixes show the word's bits unsigned); AX =
 // buffer.

@@ -224,9 +224,8 @@ void seq_voice_set_frequency() {
     Here<P> R{P::Rid::seq_voice_set_frequency};
     snd::seq_enter<P>(R, 0);
     R.block(6);
-    // An index outside the voice table (such as -1 from a note that got no
-    // voice) is ignored rather than handing the driver a stray record.
-    if (R.arg(0) >= R.ds_byte(P::ds::snd_voice_count)) return snd::seq_leave(R);
+    // The index is not tested: one outside the table (-1 from a note that got
+    // no voice) hands the driver the record at that place, as the game does.
     uint16_t V = voice<P>(R.arg(0));
     call_slot<P>(R, SLOT_SET_FREQUENCY, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V, R.arg(1));
     snd::seq_leave(R);

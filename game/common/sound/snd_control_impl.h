@@ -432,18 +432,23 @@ void snd_effects_disable() {
 }
 
 // All sound silenced: channel volumes kept and set to 0 (or the master
-// volume 0 on a MIDI driver), the music held.
+// volume 0 on a MIDI driver), the music held. The frame keeps the channel
+// counter, the count of voice records left and the far address of the slot
+// it calls.
 template <class P>
 void snd_pause() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_pause};
+    constexpr int CHANNEL = -2, VOICES_LEFT = -4, SLOT = -8;
+    R.enter(8);
     R.push_regs(Reg::DI, Reg::SI);
     R.block(6);
     R.set_ds_byte(P::ds::snd_paused, 1);
     R.set_ds_word(P::ds::snd_busy, 1);
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
         for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
+            R.set_local(CHANNEL, c);
             R.block(5);
             if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT) {
                 R.set_ds_byte(uint16_t(P::ds::snd_pause_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
@@ -451,42 +456,51 @@ void snd_pause() {
             }
             R.poll();
         }
+        R.set_local(CHANNEL, CHANNEL_COUNT);
+        R.set_local(VOICES_LEFT, ALL_VOICES);
         for (uint16_t i = 0; i < ALL_VOICES; i++) {
             uint16_t V = voice<P>(i);
             R.block(6);
-            call_slot<P>(R, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
-                         R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
+            call_kept_slot<P>(R, SLOT, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
+                              R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
+            R.set_local(VOICES_LEFT, uint16_t(ALL_VOICES - 1 - i));
             R.poll();
         }
-        call_slot<P>(R, SLOT_VOICES_TICK, P::ds::snd_voices);
+        call_kept_slot<P>(R, SLOT, SLOT_VOICES_TICK, P::ds::snd_voices);
     } else {
-        send_master_volume<P>(R, 0);
+        R.block(3);
+        R.set_ds_byte(P::ds::snd_master_volume, 0);
+        call_kept_slot<P>(R, SLOT, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
     }
     R.block(4);
     R.set_ds_word(P::ds::snd_busy, 0);
     R.pop_regs(Reg::SI, Reg::DI);
-    R.ret_far();
+    R.leave_ret_far();
 }
 
 // The volumes from before the pause (or the master volume 100), then the
-// music runs on.
+// music runs on. The frame keeps the channel counter.
 template <class P>
 void snd_resume() {
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_resume};
+    constexpr int CHANNEL = -2;
+    R.enter(2);
     R.push_regs(Reg::SI);
     R.block(5);
     R.set_ds_byte(P::ds::snd_paused, 1);
     R.set_ds_word(P::ds::snd_busy, 1);
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
         for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
+            R.set_local(CHANNEL, c);
             R.block(5);
             if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT)
                 R.call_far(P::Rid::seq_set_channel_volume, c,
                            uint16_t(R.ds_byte(uint16_t(P::ds::snd_pause_volumes + c))));
             R.poll();
         }
+        R.set_local(CHANNEL, CHANNEL_COUNT);
     } else {
         send_master_volume<P>(R, MASTER_VOLUME);
     }
@@ -494,5 +508,5 @@ void snd_resume() {
     R.set_ds_word(P::ds::snd_busy, 0);
     R.set_ds_byte(P::ds::snd_paused, 0);
     R.pop_regs(Reg::SI);
-    R.ret_far();
+    R.leave_ret_far();
 }

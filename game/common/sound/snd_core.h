@@ -103,6 +103,15 @@ void call_slot(const auto& R, uint16_t slot, A... a) {
     call_slot<P>(R, Ip{R.entry}, slot, a...);
 }
 
+// A driver slot called through a far pointer the routine keeps in two words
+// of its frame (offset word at `at`, segment word above it).
+template <class P, class... A>
+void call_kept_slot(const auto& R, int at, uint16_t slot, A... a) {
+    const Far s = slot_address<P>(R, slot);
+    R.set_local_far(at, s);
+    R.call_ptr(Ip{R.entry}, s, a...);
+}
+
 // A channel's stream position cleared as the routines clear it: the
 // segment word first, then the offset word.
 inline void clear_position(const auto& R, uint16_t at) {

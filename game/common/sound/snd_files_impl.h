@@ -48,6 +48,19 @@ inline uint16_t last_backslash(const auto& R, uint16_t s) {
     return found;
 }
 
+// The last backslash of a text, or 0: through the run-time library's
+// strrchr, two far calls, in the program whose table has it; the others
+// search in line.
+template <class P>
+uint16_t backslash_of(const Here<P>& R, uint16_t s) {
+    if constexpr (requires { P::Rid::rtl_strrchr; }) {
+        R.call_far(P::Rid::rtl_strrchr, s, uint16_t(BACKSLASH));
+        return cpu_regs.AX;
+    } else {
+        return last_backslash(R, s);
+    }
+}
+
 // The second entry of a loader: the first extension while the alternative
 // files are asked for, then the second; a stop when the files are required.
 template <class P>
@@ -70,15 +83,6 @@ void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t 
     if (is_null(r) && R.ds_word(P::ds::snd_files_required) != 0) R.call_far(P::Rid::sys_fatal_error, msg, name);
     snd::set_far_result(r);
     R.leave_ret_far();
-}
-
-// A driver slot called through a far pointer the routine keeps in two words
-// of its frame (offset word at `at`, segment word above it).
-template <class P, class... A>
-void call_kept_slot(const Here<P>& R, int at, uint16_t slot, A... a) {
-    const Far s = snd::slot_address<P>(R, slot);
-    R.set_local_far(at, s);
-    R.call_ptr(Ip{R.entry}, s, a...);
 }
 
 // The first entry of a loader: the second with the destination 0:0.
@@ -106,10 +110,10 @@ void snd_build_file_name() {
     const uint16_t buf = P::ds::snd_name_buffer;
     R.set_ds_byte(buf, 0);
     append(R, buf, name);
-    uint16_t dir_end = last_backslash(R, buf);
+    uint16_t dir_end = backslash_of(R, buf);
     R.set_ds_byte(dir_end != 0 ? uint16_t(dir_end + 1) : buf, 0);
     append(R, buf, prefix);
-    uint16_t base = last_backslash(R, name);
+    uint16_t base = backslash_of(R, name);
     append(R, buf, base != 0 ? uint16_t(base + 1) : name);
     uint16_t len = text_length(R, buf);
     R.block(4);
@@ -311,10 +315,10 @@ void snd_load_driver() {
         R.set_local_far(DATA, data);
         R.block(3);
         if (!is_null(data)) {
-            call_kept_slot(R, SLOT, SLOT_UPLOAD_DATA, data);
+            snd::call_kept_slot<P>(R, SLOT, SLOT_UPLOAD_DATA, data);
             R.call_far(P::Rid::mem_free, data);
             R.set_ds_byte(P::ds::snd_master_volume, MASTER_VOLUME);
-            call_kept_slot(R, SLOT, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+            snd::call_kept_slot<P>(R, SLOT, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
         }
     }
     R.block(4);

@@ -25,7 +25,9 @@ void output(Here<P>& R) {
     set_hi(cpu_regs.DX, R.ds_byte(P::ds::mono_attribute));
     for (;;) {
         R.block(3);
+        // Each byte passes through DL (the closing 0 stays there).
         uint8_t c = R.ds_byte(cpu_regs.SI);
+        set_lo(cpu_regs.DX, c);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) break;
         uint16_t cursor = R.ds_word(P::ds::mono_cursor);

@@ -44,7 +44,9 @@ void sys_read_input_status() {
     R.block(3);
     cpu_regs.DX = INPUT_STATUS;
     set_lo(cpu_regs.AX, R.in8(INPUT_STATUS));
-    cpu_regs.AX &= VERTICAL_RETRACE;
+    // AND AL,8 then XOR AH,AH: AX is 0 or 8, the flags those of the XOR.
+    set_lo(cpu_regs.AX, uint8_t(kit_and8(lo(cpu_regs.AX), VERTICAL_RETRACE)));
+    set_hi(cpu_regs.AX, uint8_t(kit_xor8(hi(cpu_regs.AX), hi(cpu_regs.AX))));
     R.ret_far();
 }
 

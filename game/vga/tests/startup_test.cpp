@@ -1,6 +1,7 @@
-// The program's start: kit_entry<Vga> runs the run-time start-up, which builds
-// argc and argv from the PSP's command tail and the environment block and
-// calls game_main; main's return value becomes the exit code.
+// The program's start: kit_entry<Vga> runs the run-time start-up, which asks
+// DOS's version, builds argc, argv and envp from the PSP's command tail and
+// the environment block and calls game_main; main's return value becomes the
+// exit code.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,7 +16,7 @@ namespace JABWELL_TEST_ID {
 
 using M = GameMachine<Vga>;
 
-std::vector<std::string> seen_argv;
+std::vector<std::string> seen_argv, seen_envp;
 int seen_argc;
 uint16_t seen_ds, seen_ss;
 
@@ -55,6 +56,19 @@ void record_main_arguments() {
         while (char c = char(cpu_read_byte(cpu_regs.DS, p++))) s += c;
         seen_argv.push_back(s);
     }
+    // envp, the third argument: pointers up to a 0 one.
+    uint16_t envp = cpu_read_word(cpu_regs.SS, uint16_t(sp + 8));
+    seen_envp.clear();
+    for (int i = 0; i < 16; i++) {
+        uint16_t p = cpu_read_word(cpu_regs.DS, uint16_t(envp + 2 * i));
+        if (p == 0) {
+            seen_envp.push_back("(null)");
+            break;
+        }
+        std::string s;
+        while (char c = char(cpu_read_byte(cpu_regs.DS, p++))) s += c;
+        seen_envp.push_back(s);
+    }
     cpu_regs.AX = 7;
 }
 
@@ -77,6 +91,10 @@ TEST(VgaStart, EntryBuildsArgcAndArgvFromTheCommandTail) {
         ASSERT_EQ(main.count(), 1u) << c.tail;
         EXPECT_EQ(seen_argc, int(c.argv.size()) - 1) << c.tail;
         EXPECT_EQ(seen_argv, c.argv) << c.tail;
+        EXPECT_EQ(seen_envp, (std::vector<std::string>{"PATH=Z:\\;Z:\\DOS", "PROMPT=$P$G", "(null)"})) << c.tail;
+        ASSERT_FALSE(m.ints.empty());
+        EXPECT_EQ(m.ints.front().first, 0x21) << "the DOS version asked first";
+        EXPECT_EQ(hi(m.ints.front().second), 0x30);
         EXPECT_EQ(seen_ds, 0x3173);
         EXPECT_EQ(seen_ss, 0x3173);
         EXPECT_TRUE(r.exited) << "main's return ends the program";
@@ -100,7 +118,7 @@ TEST(VgaStart, TheStackIsTakenIntoTheDataSegment) {
     ASSERT_EQ(main.count(), 1u);
     EXPECT_EQ(main.calls[0].regs.SS, 0x3173);
     EXPECT_LT(main.calls[0].regs.SP, 0x40100 - 0x31730);
-    EXPECT_GT(main.calls[0].regs.SP, 0x40100 - 0x31730 - 0x40);
+    EXPECT_GT(main.calls[0].regs.SP, 0x40100 - 0x31730 - 0x80);  // the strings and arrays lie between
     EXPECT_EQ(seen_argv, (std::vector<std::string>{"C:\\QMVU\\ZQKMCGA.EXE", "x", "(null)"}));
 }
 

@@ -128,18 +128,18 @@ TYPED_TEST(Voices, DrumKitKeysSelectTheirDrumInstruments) {
     EXPECT_EQ(alloc.count(), std::size(cases));
 }
 
-// Slot 12 for a voice of the table; an index outside it (-1 included) calls
-// no driver.
-TYPED_TEST(Voices, FrequencyOfAVoiceOutsideTheTableIsIgnored) {
+// Slot 12 with the voice's driver number and record, for any index: the
+// voice count is not looked at, and -1 reaches the record below the table.
+TYPED_TEST(Voices, FrequencyGoesToTheRecordOfAnyIndex) {
     using P = TypeParam;
     this->m.poke(P::dgroup, P::ds::snd_voice_count, {3});
-    this->m.poke(P::dgroup, uint16_t(voice<P>(2) + 44), {7});
-    for (uint16_t v : {3, 0x00FF, 0xFFFF}) {
+    const uint16_t below = uint16_t(voice<P>(0) - 46);
+    for (uint16_t v : {2, 3, 0xFFFF}) {
+        const uint16_t rec = v == 0xFFFF ? below : voice<P>(v);
+        this->m.poke(P::dgroup, uint16_t(rec + 44), {uint8_t(7 + v)});
         ASSERT_TRUE(this->m.call(P::Rid::seq_voice_set_frequency, {v, uint16_t(0x1234)}).returned) << v;
-        EXPECT_EQ(this->drv.take(), V{}) << v;
+        EXPECT_EQ(this->drv.take(), (V{"12(" + hex(uint8_t(7 + v)) + "," + hex(rec) + ",1234)"})) << v;
     }
-    ASSERT_TRUE(this->m.call(P::Rid::seq_voice_set_frequency, {uint16_t(2), uint16_t(0x1234)}).returned);
-    EXPECT_EQ(this->drv.take(), (V{"12(7," + hex(voice<P>(2)) + ",1234)"}));
 }
 
 // ------------------------------------------------------------ allocation

@@ -227,7 +227,10 @@ TYPED_TEST(SndWords, TheFramesSaveDiAndSiBelowTheirLocals) {
 
 // The pause, the resume, the effects switches and the music channels'
 // volume keep SI (and DI) on the stack: the words under the return address
-// (under BP where there is a frame) hold them, and they come back.
+// (under BP and the locals where there is a frame) hold them, and they come
+// back. The pause's frame keeps the channel counter (24 at the end), the
+// voice records left (0) and the last slot's far address (slot 16's); the
+// resume's the channel counter.
 TYPED_TEST(SndWords, TheVolumeRoutinesKeepSiAndDi) {
     using P = TypeParam;
     struct Case {
@@ -236,8 +239,8 @@ TYPED_TEST(SndWords, TheVolumeRoutinesKeepSiAndDi) {
         int words;
         std::vector<uint16_t> below;  // the words under the return address, downwards
     };
-    const Case cases[] = {{P::Rid::snd_pause, {}, 0, {0xD1D1, 0x5151}},
-                          {P::Rid::snd_resume, {}, 0, {0x5151}},
+    const Case cases[] = {{P::Rid::snd_pause, {}, 0, {0xB0B0, 24, 0, DriverLog::SEGMENT, 3 * 16, 0xD1D1, 0x5151}},
+                          {P::Rid::snd_resume, {}, 0, {0xB0B0, 24, 0x5151}},
                           {P::Rid::snd_effects_enable, {}, 0, {0x5151}},
                           {P::Rid::snd_effects_disable, {}, 0, {0xD1D1, 0x5151}},
                           {P::Rid::snd_set_music_channels_volume, {90}, 1, {0xB0B0, 0xD1D1, 0x5151}}};

@@ -107,7 +107,10 @@ TYPED_TEST(Mono, OutputObeysControlCodesAndScrollsAtTheBottom) {
         m.poke(P::dgroup, P::ds::mono_attribute, {0x70});
         m.set_ds_word(P::ds::mono_cursor, c.cursor);
         m.poke_text(P::dgroup, P::ds::mono_buffer, c.text);
-        ASSERT_TRUE(m.call(P::Rid::sys_mono_putc).returned) << c.why;
+        cpu_regs.DX = 0x1234;
+        CallResult r = m.call(P::Rid::sys_mono_putc);
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(r.regs.DX, 0x7000) << c.why << ": DH the attribute, DL the byte read last (the closing 0)";
         EXPECT_EQ(m.ds_word(P::ds::mono_cursor), c.after) << c.why;
         EXPECT_EQ(m.ds_word(P::ds::mono_mark), c.after) << c.why << ": the mark follows";
         EXPECT_EQ(m.byte(MONO, 0), c.scrolled ? 'b' : 'a') << c.why;

@@ -13,8 +13,11 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(Retrace, Vga, Ega, Cga);
 JABWELL_PROGRAMS(RetraceWait, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(InputStatus, Vga, Ega, Cga, Tandy);
 
-TYPED_TEST(Retrace, InputStatusIsTheRetraceBitAlone) {
+// AND AL,8 then XOR AH,AH: AX is 0 or 8, with the flags of the XOR
+// (ZF and PF set, the others clear) whatever the bit was.
+TYPED_TEST(InputStatus, IsTheRetraceBitAloneWithTheFlagsOfClearingAh) {
     using P = TypeParam;
     struct Case {
         uint8_t port;
@@ -24,8 +27,13 @@ TYPED_TEST(Retrace, InputStatusIsTheRetraceBitAlone) {
         GameMachine<P> m;
         m.on_in(0x3DA, [&] { return c.port; });
         cpu_regs.AX = 0xFFFF;
+        cpu_regs.ZF = cpu_regs.PF = 0;
+        cpu_regs.CF = cpu_regs.SF = cpu_regs.OF = 1;
         CallResult r = m.call(P::Rid::sys_read_input_status);
         EXPECT_EQ(r.regs.AX, c.ax) << int(c.port);
+        EXPECT_EQ(r.regs.DX, 0x3DA);
+        EXPECT_EQ((std::vector<int>{r.regs.ZF, r.regs.PF, r.regs.CF, r.regs.SF, r.regs.OF}), (std::vector<int>{1, 1, 0, 0, 0}))
+            << int(c.port);
     }
 }
 
