@@ -194,7 +194,8 @@ TEST(TandyPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
     } cases[] = {
         {"a stream of bytes a row x rows", {2, 0x0004, 4, 2, fits}, false},
         {"the last record 80h, its end byte the block's last", {10, uint16_t(160 - 16 - 130), 16, 8, literal}, false},
-        {"the last record one past bytes a row x rows", {2, 0x0004, 4, 2, over}, true},
+        // The header's bytes a row x rows bound nothing the drawer reads: drawn.
+        {"the last record one past bytes a row x rows", {2, 0x0004, 4, 2, over}, false},
         {"fewer bytes than the header's rows", {2, 0x0004, 4, 3, fits}, false},
         {"the end byte the block's last", {2, uint16_t(32 - 16 - fits.size()), 4, 2, fits}, false},
         {"a literal group of 128, the end byte the block's last",

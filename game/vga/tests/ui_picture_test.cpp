@@ -183,7 +183,8 @@ TEST(UiPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
     } cases[] = {
         {"a stream of width x height pixels", {2, 0x0004, 4, 2, fits}, false},
         {"the last record 80h, its end byte the block's last", {10, uint16_t(160 - 16 - 130), 16, 8, literal}, false},
-        {"the last record one past width x height", {2, 0x0004, 4, 2, over}, true},
+        // The header's width x height bounds nothing the drawer reads: drawn.
+        {"the last record one past width x height", {2, 0x0004, 4, 2, over}, false},
         {"fewer pixels than the header's rows", {2, 0x0004, 4, 3, fits}, false},
         {"the end byte the block's last", {2, uint16_t(32 - 16 - fits.size()), 4, 2, fits}, false},
         {"a literal run of 128, the end byte the block's last",

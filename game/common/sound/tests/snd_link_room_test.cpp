@@ -274,11 +274,12 @@ TYPED_TEST(SongLinkRoom, EachSongOfAFileLinksItsOwnCalls) {
 // A song read alone, its own directory at its block's start, is none of the
 // entries that directory lists: the walk over its last entry runs to the
 // block's end, not to its first entry's start, and the call there takes
-// its entry's address.
+// its entry's address. (The track's first word gives its own size, where
+// the programs that end a walk there read it.)
 TYPED_TEST(SongLinkRoom, ASongThatBeginsItsBlockWalksItsLastEntryToTheBlocksEnd) {
     using P = TypeParam;
     const Bytes head(8, 0), sub = {0, 0, 0, 0, 0x00, 0xD9};
-    const Bytes track = {0, 0, 0, 0, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
+    const Bytes track = {13, 0, 0, 0, 0x00, 0xE6, 0x00, 'S', 'U', 'B', 'A', 0x00, 0xDA};
     const Bytes song_bytes = sound_archive({{"HEAD", head}, {"SUBA", sub}, {"TRK0", track}});
     constexpr uint16_t SONG_DATA = 6 + 8 * 3;
     const uint16_t sub_at = uint16_t(SONG_DATA + head.size()), call_at = uint16_t(sub_at + sub.size() + 7);
