@@ -29,15 +29,21 @@ Far entry(Here<P>& R, Far table, uint16_t i) {
 
 inline uint16_t pixel_count(uint16_t w, uint16_t h) { return uint16_t(uint32_t(w) * h); }
 
-// Bytes at seg:from to seg2:to, words first and then the odd byte.
+// SI, DI and DS saved, then DS:SI at `from` and ES:DI at `to` for a copy.
 template <class P>
-void copy_back(Here<P>& R, Far from, Far to, uint16_t count) {
+void copy_from_to(Here<P>& R, Far from, Far to) {
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
     R.block(8);
     cpu_regs.DS = from.seg;
     cpu_regs.SI = from.off;
     cpu_regs.ES = to.seg;
     cpu_regs.DI = to.off;
+}
+
+// Bytes at seg:from to seg2:to, words first and then the odd byte.
+template <class P>
+void copy_back(Here<P>& R, Far from, Far to, uint16_t count) {
+    copy_from_to(R, from, to);
     cpu_regs.DF = 0;
     cpu_regs.CX = uint16_t(count >> 1);
     R.rep_movsw();
@@ -85,14 +91,11 @@ void transpose_block(Here<P>& R, Far block, Far scratch, uint16_t w, uint16_t h)
         R.poll();
     }
 }
+
+// Bytes at seg:from to seg2:to in one REP MOVSB.
 template <class P>
 void copy_back_bytes(Here<P>& R, Far from, Far to, uint16_t count) {
-    R.push_regs(Reg::SI, Reg::DI, Reg::DS);
-    R.block(8);
-    cpu_regs.DS = from.seg;
-    cpu_regs.SI = from.off;
-    cpu_regs.ES = to.seg;
-    cpu_regs.DI = to.off;
+    copy_from_to(R, from, to);
     cpu_regs.CX = count;
     R.rep_movsb();
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
