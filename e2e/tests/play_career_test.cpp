@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/tests/career_road.h"
 #include "e2e/tests/synthetic_game.h"
+#include "testing/synth_career.h"
 #include "testing/synth_fight.h"
+#include "testing/synth_keys.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -97,6 +100,83 @@ TEST_F(SyntheticGame, TheRecordsScreenOpensFromCareerManagement) {
     EXPECT_NE(fnv(o.shots[MANAGE].rgb), RECORDS_CHECKSUM);
     EXPECT_GT(recorded_frames(o), 1310);
     EXPECT_LT(recorded_frames(o), 1400);
+}
+
+// The career road from an empty save folder, then the next bout on the
+// folder it left. Shots: the boxer editor with the name typed (2040), the
+// records screen with the booked boxer (48300); the records screen of the
+// second run (46200).
+constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 48300, NEXT_RECORDS = 46200;
+constexpr int ROAD_FRAMES = 49500, NEXT_FRAMES = 47400;
+
+// The editor's and the records screen's whole pictures, pinned (FNV-1a of
+// their RGB bytes): the editor's column of the name field and sliders with
+// the name DELTA in the panel; the records table's one row, DELTA's.
+constexpr uint32_t ROAD_EDITOR_CHECKSUM = 3045800524u, ROAD_RECORDS_CHECKSUM = 1825314989u;
+
+// The new boxer is the career file's third entry (the images' file holds
+// ALPHA and BRAVO): named in the editor (the keys give the lower-case
+// letters), its first attribute raised and the other two balanced below
+// the start of 60, its figure model 2 and its first colour value 2. Its
+// bout against CP49, at list position 50, is a draw (neither boxer lands a
+// punch in the synthetic fight): half of that position's purse. The next
+// run finds the boxer in the saved file, fights CP49 again and books the
+// second draw onto the same entry; the records table keeps the boxer once.
+TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
+    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, SYNTH_KEYS_CAREER_ROAD,
+                        "DOS_DEBUG=1");
+    expect_clean(road);
+    EXPECT_GT(recorded_frames(road), 49270);
+    EXPECT_LT(recorded_frames(road), 49400);
+
+    const std::vector<uint8_t> images_career = synth_career_data_file();
+    const std::string before(images_career.begin(), images_career.end());
+    const std::string career = read_file(root / "road" / "save" / "CAREER.DAT");
+    ASSERT_EQ(career.size(), CAREER_FILE);
+    EXPECT_EQ(career[0], 3);
+    EXPECT_EQ(career.substr(2, 2 * CAREER_ENTRY), before.substr(2, 2 * CAREER_ENTRY));
+    const CareerEntry delta = career_entry(career, 2);
+    EXPECT_EQ(delta.name(), "delta");
+    EXPECT_EQ(delta.byte(25), 72);  // height and weight as a new boxer has them
+    EXPECT_EQ(delta.byte(26), 90);
+    EXPECT_EQ(delta.byte(27), 2);
+    EXPECT_EQ(delta.byte(28), 2 * 8);
+    EXPECT_GT(delta.byte(32), 60);
+    EXPECT_LT(delta.byte(30), 60);
+    EXPECT_LT(delta.byte(31), 60);
+    EXPECT_EQ(delta.byte(33), (delta.byte(30) + delta.byte(31) + delta.byte(32)) / 3);
+    expect_drawn_bouts(delta, {career_purse(50)});
+    expect_records_hold_only(read_file(root / "road" / "save" / "RECORDS.DAT"), delta);
+
+    // The bout's scene: between the career's loads of all sixteen models
+    // for the screens' previews (before the bout and after it), only the two
+    // profiles' models, the new boxer's first (model 2), then CP49's (model
+    // 0 of the synthetic roster). Each file's opens count once, so the
+    // bout's model 0 and the reload's first are one.
+    std::string opened;
+    for (const std::string& m : models_opened(road.err)) opened += m + " ";
+    EXPECT_NE(opened.find("MOD14.3D MOD15.3D MOD02.3D MOD00.3D MOD01.3D MOD02.3D"), std::string::npos) << opened;
+
+    ASSERT_FALSE(road.shots[ROAD_EDITOR].rgb.empty());
+    EXPECT_EQ(fnv(road.shots[ROAD_EDITOR].rgb), ROAD_EDITOR_CHECKSUM);
+    ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());
+    EXPECT_EQ(fnv(road.shots[ROAD_RECORDS].rgb), ROAD_RECORDS_CHECKSUM);
+
+    Outcome next = play("next", "n spk7.drv d", NEXT_FRAMES, {NEXT_RECORDS}, SYNTH_KEYS_CAREER_NEXT,
+                        on_save_of(root / "road"));
+    expect_clean(next);
+    EXPECT_GT(recorded_frames(next), 47130);
+    EXPECT_LT(recorded_frames(next), 47250);
+    const std::string again = read_file(root / "next" / "save" / "CAREER.DAT");
+    ASSERT_EQ(again.size(), CAREER_FILE);
+    EXPECT_EQ(again[0], 3);
+    EXPECT_EQ(again.substr(0, 2 + 2 * CAREER_ENTRY), career.substr(0, 2 + 2 * CAREER_ENTRY));
+    const CareerEntry booked = career_entry(again, 2);
+    EXPECT_EQ(booked.bytes.substr(0, 30), delta.bytes.substr(0, 30));  // name and figure kept
+    EXPECT_GT(booked.byte(32), delta.byte(32));  // the second bout's gains
+    expect_drawn_bouts(booked, {career_purse(50), career_purse(50)});
+    expect_records_hold_only(read_file(root / "next" / "save" / "RECORDS.DAT"), booked);
+    ASSERT_FALSE(next.shots[NEXT_RECORDS].rgb.empty());
 }
 
 }  // namespace

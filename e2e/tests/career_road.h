@@ -1,0 +1,91 @@
+// The career road's checks shared by the programs' runs: the saved career
+// data file and records table read at their fields, and the step that
+// starts a run on the save folder an earlier run left.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "e2e/tests/synthetic_game.h"
+
+namespace e2e {
+
+// The saved files' forms: a career data file of an entry count, a byte and
+// ten 208-byte entries; a records table of ten entries.
+constexpr size_t CAREER_ENTRY = 208, CAREER_FILE = 2 + 10 * CAREER_ENTRY, RECORDS_FILE = 10 * CAREER_ENTRY;
+
+// One 208-byte entry of a saved file, read at its fields.
+struct CareerEntry {
+    std::string bytes;
+    uint8_t byte(size_t at) const { return uint8_t(bytes[at]); }
+    int16_t word(size_t at) const { return int16_t(uint16_t(byte(at) | byte(at + 1) << 8)); }
+    int32_t earnings() const { return int32_t(uint32_t(uint16_t(word(144))) | uint32_t(uint16_t(word(146))) << 16); }
+    std::string name() const { return std::string(bytes.c_str(), bytes.size() < 25 ? bytes.size() : 25).c_str(); }
+    // The opponents open to a challenge (the roster indexes whose flag is 1).
+    std::vector<int> open_opponents() const {
+        std::vector<int> open;
+        for (int j = 0; j < 50; ++j)
+            if (byte(158 + size_t(j))) open.push_back(j);
+        return open;
+    }
+};
+
+inline CareerEntry career_entry(const std::string& file, size_t k) { return {file.substr(2 + CAREER_ENTRY * k, CAREER_ENTRY)}; }
+inline CareerEntry records_entry(const std::string& file, size_t p) { return {file.substr(CAREER_ENTRY * p, CAREER_ENTRY)}; }
+
+// The purse of the opponent at list position r: (V x V x 999000) / 2500 +
+// 1000 with V = 51 - r.
+inline int32_t career_purse(int r) {
+    const uint32_t v = uint32_t(51 - r);
+    return int32_t(v * v * 999000u / 2500u + 1000u);
+}
+
+// A booked career after `bouts` drawn bouts against opponents of the purses
+// given: the bouts and the draws counted, no win or loss and no win of any
+// kind, half of each purse earned, the ranking number and the opponents
+// open to a challenge left as a new boxer has them (51; 46 to 49).
+inline void expect_drawn_bouts(const CareerEntry& e, const std::vector<int32_t>& purses) {
+    int32_t earned = 0;
+    for (int32_t p : purses) earned += p / 2;
+    EXPECT_EQ(e.word(136), int16_t(purses.size()));
+    EXPECT_EQ(e.word(138), 0);
+    EXPECT_EQ(e.word(140), 0);
+    EXPECT_EQ(e.word(142), int16_t(purses.size()));
+    EXPECT_EQ(e.earnings(), earned);
+    for (size_t at = 148; at <= 156; at += 2) EXPECT_EQ(e.word(at), 0) << at;
+    EXPECT_EQ(e.byte(29), 51);
+    EXPECT_EQ(e.open_opponents(), (std::vector<int>{46, 47, 48, 49}));
+}
+
+// The records table holds `entry` alone, at its top: the booked boxer's
+// whole entry at position 0, and every other position free (no bouts), so
+// that an older entry of the same boxer left the table.
+inline void expect_records_hold_only(const std::string& records, const CareerEntry& entry) {
+    ASSERT_EQ(records.size(), RECORDS_FILE);
+    EXPECT_EQ(records_entry(records, 0).bytes, entry.bytes);
+    for (size_t p = 1; p < 10; ++p) EXPECT_EQ(records_entry(records, p).word(136), 0) << "position " << p;
+}
+
+// The environment words of a run that starts on the save folder `from`
+// (an earlier run's `save`): the folder is copied beside the run's program
+// before the program starts, so that the game finds what that run saved.
+inline std::string on_save_of(const fs::path& from) {
+    return "sh -c 'cp -R \"$0\" save && exec \"$@\"' '" + (from / "save").string() + "'";
+}
+
+// The model files the DOS log shows opened in order (each name once per
+// run of opens of the same file).
+inline std::vector<std::string> models_opened(const std::string& log) {
+    std::vector<std::string> models;
+    const std::string open = "dos: open MOD";
+    for (size_t at = log.find(open); at != std::string::npos; at = log.find(open, at + 1)) {
+        std::string name = log.substr(at + 10, 8);
+        if (models.empty() || models.back() != name) models.push_back(name);
+    }
+    return models;
+}
+
+}  // namespace e2e
