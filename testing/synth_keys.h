@@ -105,6 +105,28 @@ extern const char* const SYNTH_KEYS_CAREER_ROAD;
 // (47060) and Enter (47140) quit.
 extern const char* const SYNTH_KEYS_CAREER_NEXT;
 
+// The EGA program's career road (its own career file, testing/synth_ega.h),
+// from the title with an empty save folder to the quit: the keys of
+// SYNTH_KEYS_CAREER_ROAD up to the menu's career (2480), by which the EGA
+// program has reached the same screens (its sliders, stepped by its own
+// ticks, leave the figure at model 3 and the first colour value at 3).
+// On the career's selection Down (2700) and Enter (2730) take the new
+// boxer; on the boxer screen Right (2900) and Enter (2930) choose CP49, on
+// the attribute screen Down (3250) and Enter (3280) confirm the gains.
+// Space (3380) skips the slideshow; Down and Enter go on from the panel
+// before the first round (5200, 5230) and from the panels after each of the
+// three rounds, about 11,000 frames later each time at the EGA's 59.92
+// frames a second (16400, 16430; 27600, 27630; 38800, 38830). Space (41700)
+// leaves the draw's result screen, Enter (42200) the records screen, Esc
+// (42600) the selection; Esc (42900), Left (43000) and Enter (43080) quit.
+extern const char* const SYNTH_KEYS_EGA_CAREER_ROAD;
+
+// The EGA program's next career bout on the save folder the road left: Space
+// (250), then Down twice (300, 320) and Enter (340) take the menu's
+// career, and the road's keys from its selection on follow 2140 frames
+// earlier (the take at 560, 590, the quit's Enter at 40940).
+extern const char* const SYNTH_KEYS_EGA_CAREER_NEXT;
+
 struct SynthKey {
     uint64_t frame;
     uint16_t code;  // above FFh: an extended key

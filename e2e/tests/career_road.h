@@ -69,6 +69,55 @@ inline void expect_records_hold_only(const std::string& records, const CareerEnt
     for (size_t p = 1; p < 10; ++p) EXPECT_EQ(records_entry(records, p).word(136), 0) << "position " << p;
 }
 
+// The road's save (the folder `save`, the career data file named
+// `career_name`): the images' two careers kept as they were (`images`, the
+// images' own file) and the new boxer, the third entry, named in the editor
+// (the keys give the lower-case letters), height and weight as a new boxer
+// has them, its figure `model` and colour byte `colours` as the editor's
+// sliders left them, its first attribute raised and the other two balanced
+// below the start of 60, the level their mean; its one bout against CP49,
+// at list position 50, a draw; the records table holding it alone. The
+// entry is returned, for the next run's checks.
+inline CareerEntry expect_new_boxer_booked(const fs::path& save, const std::string& career_name,
+                                           const std::vector<uint8_t>& images, uint8_t model, uint8_t colours) {
+    const std::string career = read_file(save / career_name);
+    EXPECT_EQ(career.size(), CAREER_FILE);
+    if (career.size() != CAREER_FILE || images.size() != CAREER_FILE) return {};
+    EXPECT_EQ(career[0], 3);
+    EXPECT_EQ(career.substr(2, 2 * CAREER_ENTRY), std::string(images.begin() + 2, images.begin() + 2 + 2 * CAREER_ENTRY));
+    const CareerEntry e = career_entry(career, 2);
+    EXPECT_EQ(e.name(), "delta");
+    EXPECT_EQ(e.byte(25), 72);
+    EXPECT_EQ(e.byte(26), 90);
+    EXPECT_EQ(e.byte(27), model);
+    EXPECT_EQ(e.byte(28), colours);
+    EXPECT_GT(e.byte(32), 60);
+    EXPECT_LT(e.byte(30), 60);
+    EXPECT_LT(e.byte(31), 60);
+    EXPECT_EQ(e.byte(33), (e.byte(30) + e.byte(31) + e.byte(32)) / 3);
+    expect_drawn_bouts(e, {career_purse(50)});
+    expect_records_hold_only(read_file(save / "RECORDS.DAT"), e);
+    return e;
+}
+
+// The next run's save: the count and the images' two careers as the road
+// saved them (`road`, its career data file), the road's boxer with its name
+// and figure kept, grown by the second bout's gains, and its two drawn
+// bouts against CP49 booked; the records table holding it once.
+inline void expect_next_bout_booked(const fs::path& save, const std::string& career_name, const fs::path& road_save,
+                                    const CareerEntry& road_entry) {
+    const std::string road = read_file(road_save / career_name), career = read_file(save / career_name);
+    EXPECT_EQ(career.size(), CAREER_FILE);
+    if (career.size() != CAREER_FILE || road.size() != CAREER_FILE || road_entry.bytes.size() != CAREER_ENTRY) return;
+    EXPECT_EQ(career.substr(0, 2 + 2 * CAREER_ENTRY), road.substr(0, 2 + 2 * CAREER_ENTRY));
+    const CareerEntry e = career_entry(career, 2);
+    EXPECT_EQ(e.bytes.substr(0, 30), road_entry.bytes.substr(0, 30));
+    EXPECT_GE(e.byte(32), road_entry.byte(32));
+    EXPECT_EQ(e.byte(33), (e.byte(30) + e.byte(31) + e.byte(32)) / 3);
+    expect_drawn_bouts(e, {career_purse(50), career_purse(50)});
+    expect_records_hold_only(read_file(save / "RECORDS.DAT"), e);
+}
+
 // The environment words of a run that starts on the save folder `from`
 // (an earlier run's `save`): the folder is copied beside the run's program
 // before the program starts, so that the game finds what that run saved.

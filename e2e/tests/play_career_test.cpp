@@ -30,8 +30,9 @@ constexpr uint64_t DETAIL = 420, BACK = 520;
 
 // The detail screen's whole picture, pinned (FNV-1a of its RGB bytes): with
 // its texts in the synthetic font (the name BRAVO and its numbers),
-// and its 3D preview a close-up of the boxer (red arms, white body).
-constexpr uint32_t DETAIL_CHECKSUM = 3601830625u;
+// its 3D preview a close-up of the boxer (red arms, white body), and the
+// career selection's four buttons (previous, next, take, leave).
+constexpr uint32_t DETAIL_CHECKSUM = 4084675277u;
 
 // Pixels of the figure's arm colour (palette 0) in a screen: the preview's
 // boxer drawn, not an empty view.
@@ -115,13 +116,12 @@ constexpr int ROAD_FRAMES = 49500, NEXT_FRAMES = 47400;
 constexpr uint32_t ROAD_EDITOR_CHECKSUM = 3045800524u, ROAD_RECORDS_CHECKSUM = 1825314989u;
 
 // The new boxer is the career file's third entry (the images' file holds
-// ALPHA and BRAVO): named in the editor (the keys give the lower-case
-// letters), its first attribute raised and the other two balanced below
-// the start of 60, its figure model 2 and its first colour value 2. Its
-// bout against CP49, at list position 50, is a draw (neither boxer lands a
-// punch in the synthetic fight): half of that position's purse. The next
-// run finds the boxer in the saved file, fights CP49 again and books the
-// second draw onto the same entry; the records table keeps the boxer once.
+// ALPHA and BRAVO), its figure model 2 and its first colour value 2 (the
+// sliders' steps in the keys' time). Its bout against CP49, at list
+// position 50, is a draw (neither boxer lands a punch in the synthetic
+// fight): half of that position's purse. The next run finds the boxer in
+// the saved file, fights CP49 again and books the second draw onto the
+// same entry; the records table keeps the boxer once.
 TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, SYNTH_KEYS_CAREER_ROAD,
                         "DOS_DEBUG=1");
@@ -129,24 +129,8 @@ TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     EXPECT_GT(recorded_frames(road), 49270);
     EXPECT_LT(recorded_frames(road), 49400);
 
-    const std::vector<uint8_t> images_career = synth_career_data_file();
-    const std::string before(images_career.begin(), images_career.end());
-    const std::string career = read_file(root / "road" / "save" / "CAREER.DAT");
-    ASSERT_EQ(career.size(), CAREER_FILE);
-    EXPECT_EQ(career[0], 3);
-    EXPECT_EQ(career.substr(2, 2 * CAREER_ENTRY), before.substr(2, 2 * CAREER_ENTRY));
-    const CareerEntry delta = career_entry(career, 2);
-    EXPECT_EQ(delta.name(), "delta");
-    EXPECT_EQ(delta.byte(25), 72);  // height and weight as a new boxer has them
-    EXPECT_EQ(delta.byte(26), 90);
-    EXPECT_EQ(delta.byte(27), 2);
-    EXPECT_EQ(delta.byte(28), 2 * 8);
-    EXPECT_GT(delta.byte(32), 60);
-    EXPECT_LT(delta.byte(30), 60);
-    EXPECT_LT(delta.byte(31), 60);
-    EXPECT_EQ(delta.byte(33), (delta.byte(30) + delta.byte(31) + delta.byte(32)) / 3);
-    expect_drawn_bouts(delta, {career_purse(50)});
-    expect_records_hold_only(read_file(root / "road" / "save" / "RECORDS.DAT"), delta);
+    const CareerEntry delta =
+        expect_new_boxer_booked(root / "road" / "save", "CAREER.DAT", synth_career_data_file(), 2, 2 * 8);
 
     // The bout's scene: between the career's loads of all sixteen models
     // for the screens' previews (before the bout and after it), only the two
@@ -167,15 +151,7 @@ TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     expect_clean(next);
     EXPECT_GT(recorded_frames(next), 47130);
     EXPECT_LT(recorded_frames(next), 47250);
-    const std::string again = read_file(root / "next" / "save" / "CAREER.DAT");
-    ASSERT_EQ(again.size(), CAREER_FILE);
-    EXPECT_EQ(again[0], 3);
-    EXPECT_EQ(again.substr(0, 2 + 2 * CAREER_ENTRY), career.substr(0, 2 + 2 * CAREER_ENTRY));
-    const CareerEntry booked = career_entry(again, 2);
-    EXPECT_EQ(booked.bytes.substr(0, 30), delta.bytes.substr(0, 30));  // name and figure kept
-    EXPECT_GT(booked.byte(32), delta.byte(32));  // the second bout's gains
-    expect_drawn_bouts(booked, {career_purse(50), career_purse(50)});
-    expect_records_hold_only(read_file(root / "next" / "save" / "RECORDS.DAT"), booked);
+    expect_next_bout_booked(root / "next" / "save", "CAREER.DAT", root / "road" / "save", delta);
     ASSERT_FALSE(next.shots[NEXT_RECORDS].rgb.empty());
 }
 
