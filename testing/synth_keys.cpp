@@ -66,6 +66,11 @@ const char* const SYNTH_KEYS_EGA_CAREER_NEXT =
     "25493:1C:0,36660:50,36663:50:0,36690:1C,36693:1C:0,39560:39,39563:39:0,40060:1C,40063:1C:0,40460:01,"
     "40463:01:0,40760:01,40766:01:0,40860:4B,40870:4B:0,40940:1C,40943:1C:0";
 
+const char* const SYNTH_KEYS_CGA_CAREER_ROAD = SYNTH_KEYS_EGA_CAREER_ROAD;
+const char* const SYNTH_KEYS_CGA_CAREER_NEXT = SYNTH_KEYS_EGA_CAREER_NEXT;
+const char* const SYNTH_KEYS_TANDY_CAREER_ROAD = SYNTH_KEYS_EGA_CAREER_ROAD;
+const char* const SYNTH_KEYS_TANDY_CAREER_NEXT = SYNTH_KEYS_EGA_CAREER_NEXT;
+
 std::vector<SynthKey> synth_parse_keys(const char* script) {
     std::vector<SynthKey> keys;
     for (const char* p = script; *p;) {

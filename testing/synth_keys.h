@@ -127,6 +127,15 @@ extern const char* const SYNTH_KEYS_EGA_CAREER_ROAD;
 // earlier (the take at 560, 590, the quit's Enter at 40940).
 extern const char* const SYNTH_KEYS_EGA_CAREER_NEXT;
 
+// The CGA and Tandy programs' career road and next bout: the EGA program's
+// scripts, by which both, at their 59.92 frames a second, reach the same
+// screens at the same frames (their sliders leave the same figure, model 3
+// and first colour value 3; their career file is the MCGA/VGA program's).
+extern const char* const SYNTH_KEYS_CGA_CAREER_ROAD;
+extern const char* const SYNTH_KEYS_CGA_CAREER_NEXT;
+extern const char* const SYNTH_KEYS_TANDY_CAREER_ROAD;
+extern const char* const SYNTH_KEYS_TANDY_CAREER_NEXT;
+
 struct SynthKey {
     uint64_t frame;
     uint16_t code;  // above FFh: an extended key
