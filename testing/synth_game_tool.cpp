@@ -29,7 +29,7 @@ const char USAGE[] =
     "          and saved, then the quit (about 49,300 frames); career-next on the save\n"
     "          folder it left: that boxer's next bout, booked and saved again, the quit;\n"
     "          ega-career-road and ega-career-next the same for the EGA program,\n"
-    "          cga-career-* for the CGA program, tandy-career-* for the Tandy program\n"
+    "          cga-career-* for the CGA program, tandy-career-* for the Tandy program;\n"
     "          they count frames as the tests play them (bout with any of the drivers):\n"
     "          JABWELL_FRAMES=21000 JABWELL_KEYS=\"$(synth_game --keys bout)\" jabwell FOLDER n spk7.drv d\n"
     "          the bout ends by itself near frame 20,400; a script that lost step would\n"
