@@ -133,17 +133,76 @@ uint16_t widget_screen(DataSegment& ds, uint16_t texts, uint16_t at, const std::
     return texts;
 }
 
+// A value widget's own data block in place of the picture reference
+// synth_widget_screen gives every record: a slider's (track width, which
+// binding sets from the rectangle, limits `low` to `high`, value, knob and
+// background colour 8) or a text field's (width in pixels, most characters).
+struct ValueBlock {
+    size_t widget;
+    uint8_t kind;
+    uint16_t low, high;
+};
+uint16_t value_blocks(DataSegment& ds, uint16_t texts, uint16_t at, const std::vector<ValueBlock>& blocks) {
+    const uint16_t table = uint16_t(ds.at(at) | ds.at(uint16_t(at + 1)) << 8);
+    for (const ValueBlock& b : blocks) {
+        const uint16_t rec = uint16_t(table + 14 * b.widget);
+        ds.at(rec) = b.kind;
+        ds.word(uint16_t(rec + 2), texts);
+        if (b.kind == 5) {
+            ds.word(texts, b.low);
+            ds.word(uint16_t(texts + 2), b.high);
+            texts = uint16_t(texts + 4);
+            continue;
+        }
+        const uint16_t words[8] = {40, b.low, b.high, b.low, b.high, 0, 0, 8};
+        for (uint16_t k = 0; k < 8; ++k) ds.word(uint16_t(texts + 2 * k), words[k]);
+        texts = uint16_t(texts + 16);
+    }
+    return texts;
+}
+
 // The career management screen (widget n is action n: previous, next, new,
 // delete, leave, records, save, load; it opens on the first) with the
 // records button straight below the first, and the records screen (erase,
-// leave; it opens on leave).
+// leave; it opens on leave). The boxer editor (widget 1 the name's field,
+// on which it opens; 2 to 10 the height, the weight, the three attributes,
+// the model, the two colour values and the flip, sliders; 11 accept, 12
+// leave), its widgets in one column that Down walks from the field. The
+// career's selection (widget n is step n: previous, next, take, leave; take
+// straight below the frame), the opponent list (widget n is action n:
+// down, up, choose, leave; choose straight right of the frame, since the
+// list moves its selection by the arrows up and down itself) and the
+// attribute screen (the three sliders in a column below the frame, then
+// confirm and leave).
 void career_screens(DataSegment& ds) {
+    // The attribute balance's order (entry n for attribute n edited, n 0
+    // to 2: the edited one, of the work copy's first three, takes what is
+    // left; the other two are moved first, in their order).
+    const uint8_t order[9] = {0, 1, 2, 1, 0, 2, 2, 0, 1};
+    for (uint16_t k = 0; k < 9; ++k) ds.at(uint16_t(0x0E8C + k)) = order[k];
     uint16_t texts = uint16_t(TEXTS + 16);
     texts = widget_screen(ds, texts, 0x1906,
                           {{4, "FRM", 20, 180}, {2, "BT1", 140, 20}, {2, "BT2", 20, 20}, {2, "BT3", 20, 40},
                            {2, "BT4", 20, 60}, {2, "BT5", 20, 80}, {2, "BT1", 140, 40}, {2, "BT2", 20, 100},
                            {2, "BT3", 20, 120}});
-    widget_screen(ds, texts, 0x1DB2, {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
+    texts = widget_screen(ds, texts, 0x1DB2, {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
+    std::vector<SynthWidget> editor = {{4, "FRM", 262, 2}};
+    for (uint16_t k = 1; k <= 12; ++k) editor.push_back({2, k == 12 ? "BT5" : "BT4", 262, uint16_t(14 * k)});
+    texts = widget_screen(ds, texts, 0x1AB4, editor);
+    texts = value_blocks(ds, texts, 0x1AB4,
+                         {{1, 5, 40, 12}, {2, 3, 0, 127}, {3, 3, 0, 255}, {4, 3, 0, 127}, {5, 3, 0, 127},
+                          {6, 3, 0, 127}, {7, 3, 0, 15}, {8, 3, 0, 31}, {9, 3, 0, 7}, {10, 3, 0, 1}});
+    texts = widget_screen(ds, texts, 0x1840,
+                          {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100},
+                           {2, "BT4", 200, 170}});
+    texts = widget_screen(ds, texts, 0x1BBE,
+                          {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 220, 150},
+                           {2, "BT4", 170, 180}});
+    texts = widget_screen(ds, texts, 0x1B4E,
+                          {{4, "FRM", 262, 60}, {2, "BT1", 262, 74}, {2, "BT2", 262, 88}, {2, "BT3", 262, 102},
+                           {2, "BT4", 262, 116}, {2, "BT5", 262, 130}});
+    texts = value_blocks(ds, texts, 0x1B4E, {{1, 3, 0, 127}, {2, 3, 0, 127}, {3, 3, 0, 127}});
+    if (texts > SYNTH_TEXTS_END) throw std::logic_error("the career screens run past their band");
 }
 
 }  // namespace

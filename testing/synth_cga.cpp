@@ -432,14 +432,50 @@ SynthBoutLook bout_look() {
     return {SYNTH_CGA_FIGURE_PLAYER, SYNTH_CGA_FIGURE_OPPONENT, SYNTH_CGA_FIGURE_BODY, "COVL.ARC", 2, backdrop};
 }
 
+// The career road's files and screens at the CGA program's offsets, in
+// their own band: the career data file and the records table under the
+// MCGA/VGA program's names (its files, on the first disk), and the
+// screens the road goes through, laid out as the EGA program's
+// (testing/synth_ega.cpp): the management screen and the boxer editor, the
+// career's selection (previous, next, take; take straight below the frame;
+// then leave), the boxer screen (down, up, choose, leave; choose straight
+// right of the frame), the attribute screen (three sliders, confirm
+// straight below the frame, leave) and the records screen (erase, leave).
+std::vector<uint16_t> career_road(Image& p) {
+    SynthTextArea<SYNTH_CGA_TEXTS_CAREER, SYNTH_CGA_TEXTS_END> texts;
+    using D = P::ds;
+    p.ds_text(D::career_data_name, "CAREER.DAT");
+    p.ds_text(D::career_table_name, "RECORDS.DAT");
+    synth_career_editor_screens<P>(p, texts);
+    synth_put_widget_screen(p, texts, D::selection_screen,
+                            {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100},
+                             {2, "BT4", 200, 170}});
+    synth_put_widget_screen(p, texts, D::ranking_screen,
+                            {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 220, 150},
+                             {2, "BT4", 170, 180}});
+    synth_put_widget_screen(p, texts, D::attribute_screen,
+                            {{4, "FRM", 140, 120}, {2, "BT1", 20, 130}, {2, "BT2", 20, 150}, {2, "BT3", 20, 170},
+                             {2, "BT4", 140, 140}, {2, "BT5", 200, 170}});
+    synth_put_widget_screen(p, texts, D::records_screen,
+                            {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
+    // The records table's rows in colour 3, the booked row in colour 2.
+    p.ds_word(D::records_colour, 3);
+    p.ds_word(D::records_highlight_colour, 2);
+    return {D::manage_screen, D::editor_screen, D::selection_screen, D::ranking_screen, D::attribute_screen,
+            D::records_screen};
+}
+
 // The exhibition bout's share at the CGA program's offsets, in its own band
 // above the generator's texts.
 void bout(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
     if (texts.next > SYNTH_CGA_TEXTS_FIGHT) throw std::logic_error("the CGA texts reach the bout's");
-    const SynthFightData d = synth_fight_build<Cga>(files, false, bout_look(), SYNTH_CGA_TEXTS_FIGHT, SYNTH_CGA_TEXTS_END);
+    const SynthFightData d =
+        synth_fight_build<Cga>(files, false, bout_look(), SYNTH_CGA_TEXTS_FIGHT, SYNTH_CGA_TEXTS_CAREER);
     for (const auto& [at, bytes] : d.writes) p.put(Image::ds_at(at), bytes);
     std::vector<uint16_t> screens = {P::ds::main_menu_screen, P::ds::question_screen};
     screens.insert(screens.end(), d.screens.begin(), d.screens.end());
+    const std::vector<uint16_t> career = career_road(p);
+    screens.insert(screens.end(), career.begin(), career.end());
     synth_screen_registry<P>(p, texts, screens);
 }
 

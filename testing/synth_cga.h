@@ -16,6 +16,7 @@
 // the generator's own first, then the exhibition bout's.
 constexpr uint16_t SYNTH_CGA_TEXTS_MAIN = 0xD900;
 constexpr uint16_t SYNTH_CGA_TEXTS_FIGHT = 0xDD00;
+constexpr uint16_t SYNTH_CGA_TEXTS_CAREER = 0xE100;  // the career road's band
 constexpr uint16_t SYNTH_CGA_TEXTS_END = 0xE800;
 
 // The bout's look, the generator's choice (no Part gives these values):

@@ -244,6 +244,7 @@ void career_road(Image& p, std::vector<SynthFile>& files) {
                              {2, "BT4", 140, 140}, {2, "BT5", 200, 170}});
     synth_put_widget_screen(p, texts, D::records_screen,
                             {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
+    synth_career_editor_screens<Ega>(p, texts);
     // The records table's rows in white, the row just booked in yellow (no
     // Part of the program gives the colours).
     p.ds_word(D::records_colour, 15);
@@ -451,7 +452,8 @@ void bout_data(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
                                                     SYNTH_EGA_TEXTS_FIGHT_END);
     // The menus', the career road's and the bout's screens.
     std::vector<uint16_t> screens = {D::main_menu_screen, D::question_screen, D::selection_screen, D::ranking_screen,
-                                     D::attribute_screen, D::records_screen, D::bout_menu_screen};
+                                     D::attribute_screen, D::records_screen, D::bout_menu_screen,
+                                     D::manage_screen,    D::editor_screen};
     screens.insert(screens.end(), d.screens.begin(), d.screens.end());
     synth_screen_registry<Ega>(p, texts, screens);
     if (texts.next > d.texts_from) throw std::logic_error("the EGA generator's texts reach the bout's");

@@ -407,7 +407,8 @@ Bytes build_program(std::vector<SynthFile>& files) {
         synth_fight_build<Vga>(files, true, synth_bout_look_vga(), SYNTH_TEXTS_FIGHT, SYNTH_TEXTS_CAREER);
     // The menus', the bout's and the career share's screens.
     std::vector<uint16_t> screens = {Vga::ds::main_menu_screen, Vga::ds::question_screen, Vga::ds::manage_screen,
-                                     Vga::ds::records_screen};
+                                     Vga::ds::records_screen,   Vga::ds::editor_screen,   Vga::ds::selection_screen,
+                                     Vga::ds::ranking_screen,   Vga::ds::attribute_screen};
     screens.insert(screens.end(), fight.screens.begin(), fight.screens.end());
     synth_screen_registry<Vga>(p, texts, screens);
     add_fight_data(p, texts, fight);

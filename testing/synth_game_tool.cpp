@@ -12,7 +12,9 @@ namespace {
 
 const char USAGE[] =
     "usage: synth_game FOLDER [--files]\n"
-    "       synth_game --keys quit|bout|cga-quit|cga-bout|ega-career\n"
+    "       synth_game --keys quit|bout|cga-quit|cga-bout|ega-career|career-road|career-next\n"
+    "                          |ega-career-road|ega-career-next|cga-career-road\n"
+    "                          |cga-career-next|tandy-career-road|tandy-career-next\n"
     "  FOLDER: where the synthetic game's floppy images disk1.img and disk2.img\n"
     "          are written (made when missing), to play with: jabwell FOLDER\n"
     "  --files: the game's files one by one in FOLDER in place of the images\n"
@@ -22,6 +24,12 @@ const char USAGE[] =
     "          EGA and Tandy programs; cga-quit and cga-bout for the CGA program;\n"
     "          ega-career for the EGA program (JABWELL_PROGRAM=ZQKEGA.EXE): a\n"
     "          career bout stopped in its first round, booked and saved, then the quit;\n"
+    "          career-road for the MCGA/VGA program: from an empty save folder a new\n"
+    "          boxer made in the editor, a 3-round career bout fought to its end, booked\n"
+    "          and saved, then the quit (about 49,300 frames); career-next on the save\n"
+    "          folder it left: that boxer's next bout, booked and saved again, the quit;\n"
+    "          ega-career-road and ega-career-next the same for the EGA program,\n"
+    "          cga-career-* for the CGA program, tandy-career-* for the Tandy program;\n"
     "          they count frames as the tests play them (bout with any of the drivers):\n"
     "          JABWELL_FRAMES=21000 JABWELL_KEYS=\"$(synth_game --keys bout)\" jabwell FOLDER n spk7.drv d\n"
     "          the bout ends by itself near frame 20,400; a script that lost step would\n"
@@ -43,7 +51,15 @@ int main(int argc, char** argv) {
                        {"bout", SYNTH_KEYS_BOUT},
                        {"cga-quit", SYNTH_KEYS_CGA_QUIT},
                        {"cga-bout", SYNTH_KEYS_CGA_BOUT},
-                       {"ega-career", SYNTH_KEYS_EGA_CAREER}};
+                       {"ega-career", SYNTH_KEYS_EGA_CAREER},
+                       {"career-road", SYNTH_KEYS_CAREER_ROAD},
+                       {"career-next", SYNTH_KEYS_CAREER_NEXT},
+                       {"ega-career-road", SYNTH_KEYS_EGA_CAREER_ROAD},
+                       {"ega-career-next", SYNTH_KEYS_EGA_CAREER_NEXT},
+                       {"cga-career-road", SYNTH_KEYS_CGA_CAREER_ROAD},
+                       {"cga-career-next", SYNTH_KEYS_CGA_CAREER_NEXT},
+                       {"tandy-career-road", SYNTH_KEYS_TANDY_CAREER_ROAD},
+                       {"tandy-career-next", SYNTH_KEYS_TANDY_CAREER_NEXT}};
         for (const auto& s : scripts)
             if (std::strcmp(run, s.name) == 0) {
                 std::puts(s.keys);

@@ -63,6 +63,79 @@ extern const char* const SYNTH_KEYS_CGA_BOUT;
 // (6050) and Enter (6130) quit.
 extern const char* const SYNTH_KEYS_EGA_CAREER;
 
+// The MCGA/VGA program's career road, from the title with an empty save
+// folder to the quit. Space (250) leaves the title; Down three times (300
+// to 340) reach the menu's management button and Enter (360) opens the
+// management screen; Left (700) and Down (740) walk its focus from the
+// previous button to the new one, Enter (780) opens the boxer editor on
+// its name field. There D, E, L, T, A (1100 to 1180) type the name and
+// Enter (1220) ends the entry; Down three times (1300 to 1340) reach the
+// first attribute's slider, Right held (1400 to 1500) raises it and the
+// other two are balanced against it; Down three times (1600 to 1640) reach
+// the model's slider, Right held (1700 to 1720) takes the figure to model
+// 2; Down (1800) and Right held (1850 to 1870) change the first colour;
+// Down three times (1950 to 1990) reach accept and Enter (2050) takes it:
+// the new boxer is the career file's third entry, saved. Esc (2300) leaves
+// the management screen for the menu, Up (2450) and Enter (2480) take its
+// career. The selection shows the new boxer; Down (3000) and Enter (3030)
+// take it. On the opponent list Right (3500) walks the focus to choose and
+// Enter (3530) chooses the opponent the list starts on, CP49 at position
+// 50 (a 3-round bout: the career's rounds last 3 minutes). On the attribute
+// screen Down four times (3800 to 3860) and Enter (3900) confirm the gains.
+// Space (4000) skips the slideshow; Down and Enter go on from the panel
+// before the first round (5900, 5930) and from the panels after each
+// round, about 12,900 frames later each time (19000, 19030; 32000, 32030;
+// 45000, 45030: the last the final panel). Neither boxer lands a punch in
+// the synthetic fight, so the judges call a draw. Space (47900) leaves the
+// result screen; the bout is booked and saved (the career file and the
+// records table) and the records screen shows it until Enter (48400); the
+// career's selection again until Esc (48800), then the menu, where Esc
+// (49100) opens the quit dialog, Left (49200) and Enter (49280) quit.
+extern const char* const SYNTH_KEYS_CAREER_ROAD;
+
+// The MCGA/VGA program's next career bout, on the save folder the road
+// left: Space (250) leaves the title, Down twice (300, 320) and Enter (340)
+// take the menu's career; the selection shows the road's boxer, Down (860)
+// and Enter (890) take it; Right (1360) and Enter (1390) choose CP49 again
+// (the only opponent of a 3-round bout); Down four times (1660 to 1720)
+// and Enter (1760) confirm the gains; Space (1860) skips the slideshow and
+// Down and Enter go on from the panels (3760, 3790; 16860, 16890; 29860,
+// 29890; 42860, 42890); Space (45760) leaves the result screen, Enter
+// (46260) the records screen, Esc (46660) the selection; Esc (46960), Left
+// (47060) and Enter (47140) quit.
+extern const char* const SYNTH_KEYS_CAREER_NEXT;
+
+// The EGA program's career road (its own career file, testing/synth_ega.h),
+// from the title with an empty save folder to the quit: the keys of
+// SYNTH_KEYS_CAREER_ROAD up to the menu's career (2480), by which the EGA
+// program has reached the same screens (its sliders, stepped by its own
+// ticks, leave the figure at model 3 and the first colour value at 3).
+// On the career's selection Down (2700) and Enter (2730) take the new
+// boxer; on the boxer screen Right (2900) and Enter (2930) choose CP49, on
+// the attribute screen Down (3250) and Enter (3280) confirm the gains.
+// Space (3380) skips the slideshow; Down and Enter go on from the panel
+// before the first round (5200, 5230) and from the panels after each of the
+// three rounds, about 11,000 frames later each time at the EGA's 59.92
+// frames a second (16400, 16430; 27600, 27630; 38800, 38830). Space (41700)
+// leaves the draw's result screen, Enter (42200) the records screen, Esc
+// (42600) the selection; Esc (42900), Left (43000) and Enter (43080) quit.
+extern const char* const SYNTH_KEYS_EGA_CAREER_ROAD;
+
+// The EGA program's next career bout on the save folder the road left: Space
+// (250), then Down twice (300, 320) and Enter (340) take the menu's
+// career, and the road's keys from its selection on follow 2140 frames
+// earlier (the take at 560, 590, the quit's Enter at 40940).
+extern const char* const SYNTH_KEYS_EGA_CAREER_NEXT;
+
+// The CGA and Tandy programs' career road and next bout: the EGA program's
+// scripts, by which both, at their 59.92 frames a second, reach the same
+// screens at the same frames (their sliders leave the same figure, model 3
+// and first colour value 3; their career file is the MCGA/VGA program's).
+extern const char* const SYNTH_KEYS_CGA_CAREER_ROAD;
+extern const char* const SYNTH_KEYS_CGA_CAREER_NEXT;
+extern const char* const SYNTH_KEYS_TANDY_CAREER_ROAD;
+extern const char* const SYNTH_KEYS_TANDY_CAREER_NEXT;
+
 struct SynthKey {
     uint64_t frame;
     uint16_t code;  // above FFh: an extended key

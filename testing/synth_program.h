@@ -164,6 +164,47 @@ void synth_menu_screens(Image& p, Area& area, uint16_t main_menu, uint16_t quest
     p.ds_text(quit_text, "Quit?");
 }
 
+// The career's management screen and boxer editor at program P's offsets,
+// laid out as the MCGA/VGA program's share lays them (testing/
+// synth_career.cpp): the management screen (widget n is action n:
+// previous, next, new, delete, leave, records, save, load; it opens on the
+// first), the editor (widget 1 the name's field, on which it opens; 2 to 10
+// the height, the weight, the three attributes, the model, the two colour
+// values and the flip, sliders with limits of their own; 11 accept, 12
+// leave) in one column that Down walks, and the attribute balance's order
+// (entry n for attribute n edited: the edited one takes what is left).
+template <class P, class Image, class Area>
+void synth_career_editor_screens(Image& p, Area& area) {
+    using D = typename P::ds;
+    synth_put_widget_screen(p, area, D::manage_screen,
+                            {{4, "FRM", 20, 180}, {2, "BT1", 140, 20}, {2, "BT2", 20, 20}, {2, "BT3", 20, 40},
+                             {2, "BT4", 20, 60}, {2, "BT5", 20, 80}, {2, "BT1", 140, 40}, {2, "BT2", 20, 100},
+                             {2, "BT3", 20, 120}});
+    std::vector<SynthWidget> editor = {{4, "FRM", 262, 2}};
+    for (uint16_t k = 1; k <= 12; ++k) editor.push_back({2, k == 12 ? "BT5" : "BT4", 262, uint16_t(14 * k)});
+    const uint16_t table = area.next;
+    synth_put_widget_screen(p, area, D::editor_screen, editor);
+    const struct {
+        uint16_t widget;
+        uint8_t kind;
+        uint16_t low, high;
+    } values[] = {{1, 5, 40, 12}, {2, 3, 0, 127}, {3, 3, 0, 255}, {4, 3, 0, 127}, {5, 3, 0, 127},
+                  {6, 3, 0, 127}, {7, 3, 0, 15},  {8, 3, 0, 31},  {9, 3, 0, 7},   {10, 3, 0, 1}};
+    for (const auto& v : values) {
+        const uint16_t rec = uint16_t(table + 14 * v.widget), block = area.next;
+        const bool field = v.kind == 5;
+        if (uint32_t(block) + (field ? 4 : 16) > area.end) throw std::logic_error("the editor runs past its band");
+        p.image[Image::ds_at(rec)] = v.kind;
+        p.ds_word(uint16_t(rec + 2), block);
+        const uint16_t words[8] = {uint16_t(field ? v.low : 40), uint16_t(field ? v.high : v.low), v.high, v.low,
+                                   v.high, 0, 0, 8};
+        for (uint16_t k = 0; k < (field ? 2 : 8); ++k) p.ds_word(uint16_t(block + 2 * k), words[k]);
+        area.next = uint16_t(block + (field ? 4 : 16));
+    }
+    const uint8_t order[9] = {0, 1, 2, 1, 0, 2, 2, 0, 1};
+    for (uint16_t k = 0; k < 9; ++k) p.image[Image::ds_at(uint16_t(D::balance_order + k))] = order[k];
+}
+
 // The toolkit's screen registry at program P's offsets: the count and a
 // table of the screens' near pointers in the generator's band `area`. Every
 // archive load binds the pictures of the screens listed here (and of no

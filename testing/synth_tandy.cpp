@@ -364,14 +364,44 @@ SynthBoutLook bout_look() {
     return {SYNTH_TANDY_PLAYER, SYNTH_TANDY_OPPONENT, SYNTH_TANDY_BODY, "TOVL.TDY", 1, backdrop};
 }
 
+// The career road's files and screens at the Tandy offsets, in their own
+// band, as the CGA program's (testing/synth_cga.cpp): the career data file
+// and the records table under the MCGA/VGA program's names, the
+// management screen and the boxer editor, the career's selection, the
+// boxer screen, the attribute screen and the records screen.
+std::vector<uint16_t> career_road(TandyImage& p) {
+    SynthTextArea<SYNTH_TANDY_TEXTS_CAREER, SYNTH_TANDY_TEXTS_END> texts;
+    p.ds_text(ds::career_data_name, "CAREER.DAT");
+    p.ds_text(ds::career_table_name, "RECORDS.DAT");
+    synth_career_editor_screens<Tandy>(p, texts);
+    synth_put_widget_screen(p, texts, ds::selection_screen,
+                            {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100},
+                             {2, "BT4", 200, 170}});
+    synth_put_widget_screen(p, texts, ds::ranking_screen,
+                            {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 220, 150},
+                             {2, "BT4", 170, 180}});
+    synth_put_widget_screen(p, texts, ds::attribute_screen,
+                            {{4, "FRM", 140, 120}, {2, "BT1", 20, 130}, {2, "BT2", 20, 150}, {2, "BT3", 20, 170},
+                             {2, "BT4", 140, 140}, {2, "BT5", 200, 170}});
+    synth_put_widget_screen(p, texts, ds::records_screen,
+                            {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
+    // The records table's rows in colour 15, the booked row in colour 14.
+    p.ds_word(ds::records_colour, 15);
+    p.ds_word(ds::records_highlight_colour, 14);
+    return {ds::manage_screen, ds::editor_screen, ds::selection_screen, ds::ranking_screen, ds::attribute_screen,
+            ds::records_screen};
+}
+
 // The exhibition bout's share at the Tandy offsets, in its own band; the
 // files every program reads alike are the MCGA/VGA program's share's.
 void bout(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files) {
     const SynthFightData d =
-        synth_fight_build<Tandy>(files, false, bout_look(), SYNTH_TANDY_TEXTS_FIGHT, SYNTH_TANDY_TEXTS_END);
+        synth_fight_build<Tandy>(files, false, bout_look(), SYNTH_TANDY_TEXTS_FIGHT, SYNTH_TANDY_TEXTS_CAREER);
     for (const auto& [at, bytes] : d.writes) p.put(TandyImage::ds_at(at), bytes);
     std::vector<uint16_t> screens = {ds::main_menu_screen, ds::question_screen};
     screens.insert(screens.end(), d.screens.begin(), d.screens.end());
+    const std::vector<uint16_t> career = career_road(p);
+    screens.insert(screens.end(), career.begin(), career.end());
     synth_screen_registry<Tandy>(p, texts, screens);
 }
 

@@ -15,11 +15,13 @@
 // Where the Tandy generator places its own texts: past the program's last
 // variable (DS:D7EA is the highest the Tandy program names) and well below
 // the stack, the generator's own from SYNTH_TANDY_TEXTS_MAIN, the exhibition
-// bout's from SYNTH_TANDY_TEXTS_FIGHT (the build stops when one band runs
-// into the next). The initialised image ends at SYNTH_TANDY_TEXTS_END.
+// bout's from SYNTH_TANDY_TEXTS_FIGHT, the career road's from
+// SYNTH_TANDY_TEXTS_CAREER (the build stops when one band runs into the
+// next). The initialised image ends at SYNTH_TANDY_TEXTS_END.
 constexpr uint16_t SYNTH_TANDY_TEXTS_MAIN = 0xD900;
 constexpr uint16_t SYNTH_TANDY_TEXTS_FIGHT = 0xDD00;
-constexpr uint16_t SYNTH_TANDY_TEXTS_END = 0xE100;
+constexpr uint16_t SYNTH_TANDY_TEXTS_CAREER = 0xE100;
+constexpr uint16_t SYNTH_TANDY_TEXTS_END = 0xE800;
 
 // Colours the tests read back: the title picture's colour and the message
 // boxes' colour words (fill, frame and text).

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/tests/career_road.h"
 #include "e2e/tests/synthetic_game.h"
+#include "testing/synth_career.h"
 #include "testing/synth_fight.h"
+#include "testing/synth_keys.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -27,8 +30,9 @@ constexpr uint64_t DETAIL = 420, BACK = 520;
 
 // The detail screen's whole picture, pinned (FNV-1a of its RGB bytes): with
 // its texts in the synthetic font (the name BRAVO and its numbers),
-// and its 3D preview a close-up of the boxer (red arms, white body).
-constexpr uint32_t DETAIL_CHECKSUM = 3601830625u;
+// its 3D preview a close-up of the boxer (red arms, white body), and the
+// career selection's four buttons (previous, next, take, leave).
+constexpr uint32_t DETAIL_CHECKSUM = 4084675277u;
 
 // Pixels of the figure's arm colour (palette 0) in a screen: the preview's
 // boxer drawn, not an empty view.
@@ -97,6 +101,58 @@ TEST_F(SyntheticGame, TheRecordsScreenOpensFromCareerManagement) {
     EXPECT_NE(fnv(o.shots[MANAGE].rgb), RECORDS_CHECKSUM);
     EXPECT_GT(recorded_frames(o), 1310);
     EXPECT_LT(recorded_frames(o), 1400);
+}
+
+// The career road from an empty save folder, then the next bout on the
+// folder it left. Shots: the boxer editor with the name typed (2040), the
+// records screen with the booked boxer (48300); the records screen of the
+// second run (46200).
+constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 48300, NEXT_RECORDS = 46200;
+constexpr int ROAD_FRAMES = 49500, NEXT_FRAMES = 47400;
+
+// The editor's and the records screen's whole pictures, pinned (FNV-1a of
+// their RGB bytes): the editor's column of the name field and sliders with
+// the name DELTA in the panel; the records table's one row, DELTA's.
+constexpr uint32_t ROAD_EDITOR_CHECKSUM = 3045800524u, ROAD_RECORDS_CHECKSUM = 1825314989u;
+
+// The new boxer is the career file's third entry (the images' file holds
+// ALPHA and BRAVO), its figure model 2 and its first colour value 2 (the
+// sliders' steps in the keys' time). Its bout against CP49, at list
+// position 50, is a draw (neither boxer lands a punch in the synthetic
+// fight): half of that position's purse. The next run finds the boxer in
+// the saved file, fights CP49 again and books the second draw onto the
+// same entry; the records table keeps the boxer once.
+TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
+    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, SYNTH_KEYS_CAREER_ROAD,
+                        "DOS_DEBUG=1");
+    expect_clean(road);
+    EXPECT_GT(recorded_frames(road), 49270);
+    EXPECT_LT(recorded_frames(road), 49400);
+
+    const CareerEntry delta =
+        expect_new_boxer_booked(root / "road" / "save", "CAREER.DAT", synth_career_data_file(), 2, 2 * 8);
+
+    // The bout's scene: between the career's loads of all sixteen models
+    // for the screens' previews (before the bout and after it), only the two
+    // profiles' models, the new boxer's first (model 2), then CP49's (model
+    // 0 of the synthetic roster). Each file's opens count once, so the
+    // bout's model 0 and the reload's first are one.
+    std::string opened;
+    for (const std::string& m : models_opened(road.err)) opened += m + " ";
+    EXPECT_NE(opened.find("MOD14.3D MOD15.3D MOD02.3D MOD00.3D MOD01.3D MOD02.3D"), std::string::npos) << opened;
+
+    ASSERT_FALSE(road.shots[ROAD_EDITOR].rgb.empty());
+    EXPECT_EQ(fnv(road.shots[ROAD_EDITOR].rgb), ROAD_EDITOR_CHECKSUM);
+    ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());
+    EXPECT_EQ(fnv(road.shots[ROAD_RECORDS].rgb), ROAD_RECORDS_CHECKSUM);
+
+    Outcome next = play("next", "n spk7.drv d", NEXT_FRAMES, {NEXT_RECORDS}, SYNTH_KEYS_CAREER_NEXT,
+                        on_save_of(root / "road"));
+    expect_clean(next);
+    EXPECT_GT(recorded_frames(next), 47130);
+    EXPECT_LT(recorded_frames(next), 47250);
+    expect_next_bout_booked(root / "next" / "save", "CAREER.DAT", root / "road" / "save", delta);
+    ASSERT_FALSE(next.shots[NEXT_RECORDS].rgb.empty());
 }
 
 }  // namespace

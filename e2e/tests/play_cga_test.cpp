@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "devices/frame.h"
+#include "e2e/tests/career_road.h"
 #include "e2e/tests/synthetic_game.h"
 #include "machine/cpu.h"
+#include "testing/synth_career.h"
 #include "testing/synth_cga.h"
 #include "testing/synth_fight.h"
 #include "testing/synth_font.h"
@@ -417,6 +419,36 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
     const std::vector<int> bytes = midi_received();
     for (int channel = 0; channel < 16; ++channel)
         EXPECT_TRUE(has_midi_message(bytes, 0xB0 + channel, 0x7B, 0)) << "all notes off, channel " << channel;
+}
+
+// The CGA career road from an empty save folder, then the next bout on the
+// folder it left, as the MCGA/VGA program's (play_career_test.cpp): the
+// new boxer the career file's third entry (the MCGA/VGA program's file,
+// ALPHA and BRAVO), its figure model 3 and its first colour value 3; each
+// bout against CP49 a draw. Shots: the boxer editor with the name typed
+// (2040), the records screen with the booked boxer (42100), both pinned
+// after they were looked at: the editor's column of the name field and
+// sliders with DELTA in the panel, the records table's one row, DELTA's.
+constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 42100;
+constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 1339006087u, CGA_CAREER_RECORDS_CHECKSUM = 761433101u;
+
+TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
+    auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };
+    Outcome road = play("road", TAIL, 43300, {CAREER_EDITOR, CAREER_RECORDS}, SYNTH_KEYS_CGA_CAREER_ROAD, ENV);
+    expect_clean(road);
+    EXPECT_GT(frames(road), 43070);
+    EXPECT_LT(frames(road), 43200);
+    const CareerEntry delta = expect_new_boxer_booked(root / "road" / "save", "CAREER.DAT", synth_career_data_file(), 3, 3 * 8);
+    ASSERT_FALSE(road.shots[CAREER_EDITOR].rgb.empty());
+    EXPECT_EQ(fnv(road.shots[CAREER_EDITOR].rgb), CGA_CAREER_EDITOR_CHECKSUM);
+    ASSERT_FALSE(road.shots[CAREER_RECORDS].rgb.empty());
+    EXPECT_EQ(fnv(road.shots[CAREER_RECORDS].rgb), CGA_CAREER_RECORDS_CHECKSUM);
+
+    Outcome next = play("next", TAIL, 41200, {}, SYNTH_KEYS_CGA_CAREER_NEXT, std::string(ENV) + " " + on_save_of(root / "road"));
+    expect_clean(next);
+    EXPECT_GT(frames(next), 40930);
+    EXPECT_LT(frames(next), 41060);
+    expect_next_bout_booked(root / "next" / "save", "CAREER.DAT", root / "road" / "save", delta);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/tests/career_road.h"
 #include "e2e/tests/synthetic_game.h"
 #include "testing/synth_ega.h"
 #include "testing/synth_font.h"
@@ -281,6 +282,40 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
     EXPECT_EQ(o.err.find(said, at + 1), std::string::npos) << o.err;  // once
     EXPECT_EQ(read_file(kept), half);
     EXPECT_EQ(read_file(root / "short-save" / "save" / SYNTH_EGA_CAREER_FILE).size(), 2082u);
+}
+
+// The EGA career road from an empty save folder, then the next bout on the
+// folder it left, as the MCGA/VGA program's (play_career_test.cpp): the new
+// boxer the EGA career file's third entry (its images' file holds ALPHA and
+// BRAVO), its figure model 3 and its first colour value 3; each bout
+// against CP49 a draw. Shots: the boxer editor with the name typed (2040),
+// the records screen with the booked boxer (42100), both pinned: the
+// editor's column of the name field and sliders with DELTA in the panel,
+// the records table's one row, DELTA's.
+constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 42100;
+constexpr int ROAD_FRAMES = 43300, NEXT_FRAMES = 41200;
+constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 1878726428u, EGA_ROAD_RECORDS_CHECKSUM = 2958238606u;
+
+TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
+    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, SYNTH_KEYS_EGA_CAREER_ROAD, EGA);
+    expect_clean(road);
+    EXPECT_GT(ega_frames(road), 43070);
+    EXPECT_LT(ega_frames(road), 43200);
+    std::vector<uint8_t> images;
+    for (const SynthFile& f : synth_game_build().files)
+        if (f.name == SYNTH_EGA_CAREER_FILE) images = f.bytes;
+    const CareerEntry delta = expect_new_boxer_booked(root / "road" / "save", SYNTH_EGA_CAREER_FILE, images, 3, 3 * 8);
+    ASSERT_FALSE(road.shots[ROAD_EDITOR].rgb.empty());
+    EXPECT_EQ(fnv(road.shots[ROAD_EDITOR].rgb), EGA_ROAD_EDITOR_CHECKSUM);
+    ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());
+    EXPECT_EQ(fnv(road.shots[ROAD_RECORDS].rgb), EGA_ROAD_RECORDS_CHECKSUM);
+
+    Outcome next = play("next", "n spk7.drv d", NEXT_FRAMES, {}, SYNTH_KEYS_EGA_CAREER_NEXT,
+                        EGA + " " + on_save_of(root / "road"));
+    expect_clean(next);
+    EXPECT_GT(ega_frames(next), 40930);
+    EXPECT_LT(ega_frames(next), 41060);
+    expect_next_bout_booked(root / "next" / "save", SYNTH_EGA_CAREER_FILE, root / "road" / "save", delta);
 }
 
 // The same bout twice, through its presentation to the fight frame (the

@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "e2e/tests/career_road.h"
 #include "e2e/tests/synthetic_game.h"
+#include "testing/synth_career.h"
 #include "testing/synth_font.h"
 #include "testing/synth_keys.h"
 #include "testing/synth_result.h"
@@ -362,6 +364,36 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
     EXPECT_NE(o.err.find("settings from Jabwell.ini"), std::string::npos) << o.err;
     expect_clean(o);
     expect_tandy_quit_by_the_game(o);
+}
+
+// The Tandy career road from an empty save folder, then the next bout on the
+// folder it left, as the MCGA/VGA program's (play_career_test.cpp): the
+// new boxer the career file's third entry (the MCGA/VGA program's file,
+// ALPHA and BRAVO), its figure model 3 and its first colour value 3; each
+// bout against CP49 a draw. Shots: the boxer editor with the name typed
+// (2040), the records screen with the booked boxer (42100), both pinned
+// after they were looked at: the editor's column of the name field and
+// sliders with DELTA in the panel, the records table's one row, DELTA's.
+constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 42100;
+constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 1798803761u, TANDY_CAREER_RECORDS_CHECKSUM = 187919078u;
+
+TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
+    auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689 : 0; };
+    Outcome road = play("road", "n spk7.drv d", 43300, {CAREER_EDITOR, CAREER_RECORDS}, SYNTH_KEYS_TANDY_CAREER_ROAD, TANDY);
+    expect_clean(road);
+    EXPECT_GT(frames(road), 43070);
+    EXPECT_LT(frames(road), 43200);
+    const CareerEntry delta = expect_new_boxer_booked(root / "road" / "save", "CAREER.DAT", synth_career_data_file(), 3, 3 * 8);
+    ASSERT_FALSE(road.shots[CAREER_EDITOR].rgb.empty());
+    EXPECT_EQ(fnv(road.shots[CAREER_EDITOR].rgb), TANDY_CAREER_EDITOR_CHECKSUM);
+    ASSERT_FALSE(road.shots[CAREER_RECORDS].rgb.empty());
+    EXPECT_EQ(fnv(road.shots[CAREER_RECORDS].rgb), TANDY_CAREER_RECORDS_CHECKSUM);
+
+    Outcome next = play("next", "n spk7.drv d", 41200, {}, SYNTH_KEYS_TANDY_CAREER_NEXT, TANDY + " " + on_save_of(root / "road"));
+    expect_clean(next);
+    EXPECT_GT(frames(next), 40930);
+    EXPECT_LT(frames(next), 41060);
+    expect_next_bout_booked(root / "next" / "save", "CAREER.DAT", root / "road" / "save", delta);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -1,0 +1,140 @@
+// The career road's checks shared by the programs' runs: the saved career
+// data file and records table read at their fields, and the step that
+// starts a run on the save folder an earlier run left.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "e2e/tests/synthetic_game.h"
+
+namespace e2e {
+
+// The saved files' forms: a career data file of an entry count, a byte and
+// ten 208-byte entries; a records table of ten entries.
+constexpr size_t CAREER_ENTRY = 208, CAREER_FILE = 2 + 10 * CAREER_ENTRY, RECORDS_FILE = 10 * CAREER_ENTRY;
+
+// One 208-byte entry of a saved file, read at its fields.
+struct CareerEntry {
+    std::string bytes;
+    uint8_t byte(size_t at) const { return uint8_t(bytes[at]); }
+    int16_t word(size_t at) const { return int16_t(uint16_t(byte(at) | byte(at + 1) << 8)); }
+    int32_t earnings() const { return int32_t(uint32_t(uint16_t(word(144))) | uint32_t(uint16_t(word(146))) << 16); }
+    std::string name() const { return std::string(bytes.c_str(), bytes.size() < 25 ? bytes.size() : 25).c_str(); }
+    // The opponents open to a challenge (the roster indexes whose flag is 1).
+    std::vector<int> open_opponents() const {
+        std::vector<int> open;
+        for (int j = 0; j < 50; ++j)
+            if (byte(158 + size_t(j))) open.push_back(j);
+        return open;
+    }
+};
+
+inline CareerEntry career_entry(const std::string& file, size_t k) { return {file.substr(2 + CAREER_ENTRY * k, CAREER_ENTRY)}; }
+inline CareerEntry records_entry(const std::string& file, size_t p) { return {file.substr(CAREER_ENTRY * p, CAREER_ENTRY)}; }
+
+// The purse of the opponent at list position r: (V x V x 999000) / 2500 +
+// 1000 with V = 51 - r.
+inline int32_t career_purse(int r) {
+    const uint32_t v = uint32_t(51 - r);
+    return int32_t(v * v * 999000u / 2500u + 1000u);
+}
+
+// A booked career after `bouts` drawn bouts against opponents of the purses
+// given: the bouts and the draws counted, no win or loss and no win of any
+// kind, half of each purse earned, the ranking number and the opponents
+// open to a challenge left as a new boxer has them (51; 46 to 49).
+inline void expect_drawn_bouts(const CareerEntry& e, const std::vector<int32_t>& purses) {
+    int32_t earned = 0;
+    for (int32_t p : purses) earned += p / 2;
+    EXPECT_EQ(e.word(136), int16_t(purses.size()));
+    EXPECT_EQ(e.word(138), 0);
+    EXPECT_EQ(e.word(140), 0);
+    EXPECT_EQ(e.word(142), int16_t(purses.size()));
+    EXPECT_EQ(e.earnings(), earned);
+    for (size_t at = 148; at <= 156; at += 2) EXPECT_EQ(e.word(at), 0) << at;
+    EXPECT_EQ(e.byte(29), 51);
+    EXPECT_EQ(e.open_opponents(), (std::vector<int>{46, 47, 48, 49}));
+}
+
+// The records table holds `entry` alone, at its top: the booked boxer's
+// whole entry at position 0, and every other position free (no bouts), so
+// that an older entry of the same boxer left the table.
+inline void expect_records_hold_only(const std::string& records, const CareerEntry& entry) {
+    ASSERT_EQ(records.size(), RECORDS_FILE);
+    EXPECT_EQ(records_entry(records, 0).bytes, entry.bytes);
+    for (size_t p = 1; p < 10; ++p) EXPECT_EQ(records_entry(records, p).word(136), 0) << "position " << p;
+}
+
+// The road's save (the folder `save`, the career data file named
+// `career_name`): the images' two careers kept as they were (`images`, the
+// images' own file) and the new boxer, the third entry, named in the editor
+// (the keys give the lower-case letters), height and weight as a new boxer
+// has them, its figure `model` and colour byte `colours` as the editor's
+// sliders left them, its first attribute raised and the other two balanced
+// below the start of 60, the level their mean; its one bout against CP49,
+// at list position 50, a draw; the records table holding it alone. The
+// entry is returned, for the next run's checks.
+inline CareerEntry expect_new_boxer_booked(const fs::path& save, const std::string& career_name,
+                                           const std::vector<uint8_t>& images, uint8_t model, uint8_t colours) {
+    const std::string career = read_file(save / career_name);
+    EXPECT_EQ(career.size(), CAREER_FILE);
+    if (career.size() != CAREER_FILE || images.size() != CAREER_FILE) return {};
+    EXPECT_EQ(career[0], 3);
+    EXPECT_EQ(career.substr(2, 2 * CAREER_ENTRY), std::string(images.begin() + 2, images.begin() + 2 + 2 * CAREER_ENTRY));
+    const CareerEntry e = career_entry(career, 2);
+    EXPECT_EQ(e.name(), "delta");
+    EXPECT_EQ(e.byte(25), 72);
+    EXPECT_EQ(e.byte(26), 90);
+    EXPECT_EQ(e.byte(27), model);
+    EXPECT_EQ(e.byte(28), colours);
+    EXPECT_GT(e.byte(32), 60);
+    EXPECT_LT(e.byte(30), 60);
+    EXPECT_LT(e.byte(31), 60);
+    EXPECT_EQ(e.byte(33), (e.byte(30) + e.byte(31) + e.byte(32)) / 3);
+    expect_drawn_bouts(e, {career_purse(50)});
+    expect_records_hold_only(read_file(save / "RECORDS.DAT"), e);
+    return e;
+}
+
+// The next run's save: the count and the images' two careers as the road
+// saved them (`road`, its career data file), the road's boxer with its name
+// and figure kept, grown by the second bout's gains, and its two drawn
+// bouts against CP49 booked; the records table holding it once.
+inline void expect_next_bout_booked(const fs::path& save, const std::string& career_name, const fs::path& road_save,
+                                    const CareerEntry& road_entry) {
+    const std::string road = read_file(road_save / career_name), career = read_file(save / career_name);
+    EXPECT_EQ(career.size(), CAREER_FILE);
+    if (career.size() != CAREER_FILE || road.size() != CAREER_FILE || road_entry.bytes.size() != CAREER_ENTRY) return;
+    EXPECT_EQ(career.substr(0, 2 + 2 * CAREER_ENTRY), road.substr(0, 2 + 2 * CAREER_ENTRY));
+    const CareerEntry e = career_entry(career, 2);
+    EXPECT_EQ(e.bytes.substr(0, 30), road_entry.bytes.substr(0, 30));
+    EXPECT_GE(e.byte(32), road_entry.byte(32));
+    EXPECT_EQ(e.byte(33), (e.byte(30) + e.byte(31) + e.byte(32)) / 3);
+    expect_drawn_bouts(e, {career_purse(50), career_purse(50)});
+    expect_records_hold_only(read_file(save / "RECORDS.DAT"), e);
+}
+
+// The environment words of a run that starts on the save folder `from`
+// (an earlier run's `save`): the folder is copied beside the run's program
+// before the program starts, so that the game finds what that run saved.
+inline std::string on_save_of(const fs::path& from) {
+    return "sh -c 'cp -R \"$0\" save && exec \"$@\"' '" + (from / "save").string() + "'";
+}
+
+// The model files the DOS log shows opened in order (each name once per
+// run of opens of the same file).
+inline std::vector<std::string> models_opened(const std::string& log) {
+    std::vector<std::string> models;
+    const std::string open = "dos: open MOD";
+    for (size_t at = log.find(open); at != std::string::npos; at = log.find(open, at + 1)) {
+        std::string name = log.substr(at + 10, 8);
+        if (models.empty() || models.back() != name) models.push_back(name);
+    }
+    return models;
+}
+
+}  // namespace e2e
