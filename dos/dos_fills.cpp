@@ -31,6 +31,7 @@ Entry entries[ENTRIES];
 int entry_count;
 bool damaged;
 char stray[DOS_NAME_SIZE];
+char missing_entry_archive[DOS_NAME_SIZE];
 uint32_t damaged_at;
 
 const char* read_file_at(uint32_t at) {
@@ -94,6 +95,7 @@ void dos_fills_reset() {
     entry_count = 0;
     damaged = false;
     stray[0] = 0;
+    missing_entry_archive[0] = 0;
 }
 
 void dos_fill_program(const char* name, uint32_t at, uint32_t count) {
@@ -144,6 +146,16 @@ const char* dos_damaged_file() {
         }
     return read_file_at(damaged_at);
 }
+
+void dos_note_entry_missing(uint32_t name, uint32_t archive) {
+    missing_entry_archive[0] = 0;
+    bool in_program = false;
+    dos_file_filling(name, &in_program);
+    const char* file = read_file_at(archive);
+    if (in_program && file) std::snprintf(missing_entry_archive, sizeof missing_entry_archive, "%s", file);
+}
+
+const char* dos_entry_missing_archive() { return missing_entry_archive[0] ? missing_entry_archive : nullptr; }
 
 const char* dos_stray_entry_file() { return stray[0] ? stray : nullptr; }
 
