@@ -26,8 +26,11 @@ void dos_note_entry_missing(uint32_t name, uint32_t archive);
 // For that stop, when the name's bytes are the program's image (a name of
 // the program's own that no read covered), the file that filled the
 // archive: the program, whose name it is, or the archive, which lacks it,
-// is damaged. Null otherwise.
+// is damaged. Null otherwise. And whether the name's bytes (up to its
+// fourth, or its zero) hold one outside printable ASCII: no name the game
+// gives, so the program's copy of it is damaged.
 const char* dos_entry_missing_archive();
+bool dos_entry_missing_name_damaged();
 // The game's damaged-file stop is about the bytes at the linear `at`.
 void dos_note_damaged(uint32_t at);
 // The file a damaged-file stop points at, or null (no such stop, or no file

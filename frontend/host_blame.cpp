@@ -52,10 +52,12 @@ std::string host_cause_line(const HostCause& c) {
         return name;
     };
     if (!c.stop_file.empty()) return "the file whose bytes the stopped code was using, the likely cause: " + at(c.stop_file);
+    if (!c.entry_archive.empty() && !c.program.empty() && c.entry_name_damaged)
+        return "the entry it looked for is not in " + at(c.entry_archive) +
+               ", under a damaged name from its program: the likely cause, " + at(c.program) + ", else the archive";
     if (!c.entry_archive.empty() && !c.program.empty())
         return "the entry it looked for is not in " + at(c.entry_archive) +
-               ", and the name it looked for comes from its program: the likely cause, " + at(c.program) +
-               ", else the archive";
+               ", the likely cause, else its program, which gives the entry's name: " + at(c.program);
     if (!c.empty.empty()) return "the last file it opened is empty (0 bytes), the likely cause: " + at(c.empty);
     if (c.missed && c.name_damaged && !c.name_source.empty()) {
         const std::string named = c.listed_as.empty() ? std::string(" has a name no DOS file can have")
@@ -108,14 +110,17 @@ HostCause host_cause_now(int32_t code) {
         if (c.stop_file.empty()) c.stop_file = read_file_at(cpu_linear(p.cs, p.ip));
     }
     // The game's own damaged-file stop: the file whose bytes it found
-    // damaged, or whose archive sent it to them.
-    if (code == 3) c.stop_file = safe(dos_damaged_file());
+    // damaged, or whose archive sent it to them; a run-time stop inside it
+    // (its message's text, early in the game, is not yet set up) is its
+    // file's too.
+    if (code == 3 || (code < 0 && dos_damaged_file())) c.stop_file = safe(dos_damaged_file());
     c.missed = dos_missed_after_read();
     c.missing = safe(dos_missing_names());
     c.name_damaged = dos_missing_name_damaged();
     c.listed_as = safe(dos_missing_listed_as());
     c.name_source = safe(dos_missing_name_source());
     if (code == 3) c.entry_archive = safe(dos_entry_missing_archive());
+    c.entry_name_damaged = code == 3 && dos_entry_missing_name_damaged();
     c.empty = safe(dos_empty_file());
     c.last_read = safe(dos_last_read_file());
     // A stop, or the game's own error stop (its run-time library's abort,

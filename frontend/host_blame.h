@@ -18,6 +18,7 @@ struct HostCause {
     std::string listed_as;       // for a name that lost its extension, the file the floppies hold
     std::string name_source;     // the file that holds the missed name's text
     std::string entry_archive;   // an archive it found no entry in, by a name of the program's own
+    bool entry_name_damaged = false;  // that name holds bytes no name the game gives has
     std::string empty;           // a file of 0 bytes it opened after the last bytes it read
     std::string last_read;       // the last file it read
     std::string program;         // the program's file, where it may be named

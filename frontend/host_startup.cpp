@@ -263,6 +263,7 @@ const char* stop_words(CpuStopKind kind) {
     case CpuStopKind::UNTRANSLATED: return "the game stopped at a run-time error: it reached code Jabwell cannot run";
     case CpuStopKind::PROGRAM_POINTER:
         return "the game stopped at a run-time error: a pointer in its program sent it where none of its routines is";
+    case CpuStopKind::IN_DAMAGED_STOP: return "the game stopped at a file it found damaged";
     case CpuStopKind::OTHER: return "";
     case CpuStopKind::UNKNOWN_CALL: break;
     }

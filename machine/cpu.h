@@ -370,6 +370,7 @@ enum class CpuStopKind : uint8_t {
     JUMP_TABLE,     // a jump table's index out of range
     UNTRANSLATED,   // an instruction the recompiler could not translate
     PROGRAM_POINTER,  // a call through a pointer of the program's own image to no routine it may reach
+    IN_DAMAGED_STOP,  // (the host's reading) any stop inside the game's own stop at a damaged file
 };
 
 // Where the last run-time stop happened, for the fatal hook: the code's

@@ -485,6 +485,7 @@ TEST(HostStartup, TheGameEndGivesItsLastLinesOnTheScreen) {
         {CpuStopKind::UNTRANSLATED, "the game stopped at a run-time error: it reached code Jabwell cannot run"},
         {CpuStopKind::PROGRAM_POINTER, "the game stopped at a run-time error: a pointer in its program sent it where "
                                        "none of its routines is"},
+        {CpuStopKind::IN_DAMAGED_STOP, "the game stopped at a file it found damaged"},
     };
     for (const auto& s : stops) {
         SCOPED_TRACE(s.said);
@@ -527,10 +528,13 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     // A file of 0 bytes opened after the last read; an archive without the
     // entry the program's own name asked for; the images holding files.
     HostCause empty = read, empty_on_image = read, missing_entry = read, read_on_image = read;
+    
     empty.empty = empty_on_image.empty = "PIC08.ARC";
     empty_on_image.images = {{"ZQKMCGA.EXE", "disk1.img"}, {"PIC08.ARC", "disk1.img"}};
     missing_entry.entry_archive = "EPIC15.ARC";
     missing_entry.empty = "PIC08.ARC";
+    HostCause missing_damaged_entry = missing_entry;
+    missing_damaged_entry.entry_name_damaged = true;
     read_on_image.images = {{"PIC08.AR", "disk1.img"}, {"PIC08.ARC", "disk2.img"}};
     const struct {
         const HostCause& cause;
@@ -549,8 +553,10 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
                  "name's text comes from ZQKMCGA.EXE, which is likely damaged"},
         {empty, "the last file it opened is empty (0 bytes), the likely cause: PIC08.ARC"},
         {empty_on_image, "the last file it opened is empty (0 bytes), the likely cause: PIC08.ARC, on disk1.img"},
-        {missing_entry, "the entry it looked for is not in EPIC15.ARC, and the name it looked for comes from its "
-                        "program: the likely cause, ZQKMCGA.EXE, else the archive"},
+        {missing_entry, "the entry it looked for is not in EPIC15.ARC, the likely cause, else its program, which gives "
+                        "the entry's name: ZQKMCGA.EXE"},
+        {missing_damaged_entry, "the entry it looked for is not in EPIC15.ARC, under a damaged name from its program: "
+                                "the likely cause, ZQKMCGA.EXE, else the archive"},
         {read_on_image, "the last file it read, the likely cause: PIC08.ARC, on disk2.img"},
         {read, "the last file it read, the likely cause: PIC08.ARC"},
         {program, "it had read no file: its program, the likely cause: ZQKMCGA.EXE"},
@@ -623,12 +629,16 @@ TEST(HostBlame, TheProgramsPointerAndItsNamesAndTheImagesAreNamed) {
     EXPECT_EQ(host_cause_line(c), "the file whose bytes the stopped code was using, the likely cause: ZQKEGA.EXE, on "
                                   "disk1.img");
     cpu_stop_place = CpuStopPlace{};
+    std::memcpy(cpu_memory + 0x10000, "Ps\xAC", 4);
     dos_note_entry_missing(0x10000, 0x60000);  // the name in the program's image
     c = host_cause_now(3);
     EXPECT_EQ(c.entry_archive, "EPIC15.ARC");
-    EXPECT_EQ(host_cause_line(c), "the entry it looked for is not in EPIC15.ARC, on disk2.img, and the name it looked "
-                                  "for comes from its program: the likely cause, ZQKEGA.EXE, on disk1.img, else the "
-                                  "archive");
+    EXPECT_TRUE(c.entry_name_damaged);
+    EXPECT_EQ(host_cause_line(c), "the entry it looked for is not in EPIC15.ARC, on disk2.img, under a damaged name "
+                                  "from its program: the likely cause, ZQKEGA.EXE, on disk1.img, else the archive");
+    std::memcpy(cpu_memory + 0x10000, "PsG", 4);
+    dos_note_entry_missing(0x10000, 0x60000);
+    EXPECT_FALSE(host_cause_now(3).entry_name_damaged);
     EXPECT_EQ(host_cause_now(1).entry_archive, "");
     dos_note_entry_missing(0x70010, 0x60000);  // a name a read filled
     EXPECT_EQ(host_cause_now(3).entry_archive, "");

@@ -8,7 +8,8 @@
 // outside the memory manager's arena (the screen, video memory), or a
 // surface over a bitmap of its own, is drawn as the game draws it; a
 // picture that does not fit is the loaders' damaged-file stop naming the
-// picture's block.
+// picture's block, and the host's note of the stop names the file that
+// block was loaded from.
 // Kept in game/common itself: each card's renderer uses it.
 #pragma once
 
@@ -17,6 +18,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/gfx_cells.h"
 #include "game/common/glyph_room.h"
+#include "game/common/load_notes.h"
 #include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 
@@ -32,9 +34,12 @@ bool fit(const Here<P>& R, uint16_t buffer, Far picture, uint16_t top, uint16_t 
     if (buffer < low || buffer >= high || gfx_cell<P>(R, draw_ctx::bitmap_offset) != 0) return true;
     const uint16_t table_rows = Here<P>::word_at(buffer, glyph_room::H_HEIGHT);
     if (int16_t(top) >= 0 && uint32_t(top) + glyph_room::rows_of(height) <= table_rows) return true;
+    // The picture's block is its file's, by the name the loader gave it
+    // (later reads through the same place may have left their marks).
     const uint32_t at = cpu_linear(picture.seg, picture.off);
-    pack_room::note_damaged(at);
     const pack_room::Block b = pack_room::block_holding<P>(at);
+    if (b.descriptor != 0) load_notes::loaded<P>(picture, b.descriptor);
+    pack_room::note_damaged(at);
     pack_room::damaged_stop(R, b.descriptor != 0 ? b.descriptor : pack_room::block_holding<P>(uint32_t(buffer) << 4).descriptor);
     return false;
 }

@@ -501,17 +501,20 @@ TYPED_TEST(ResLoad, ALookUpNotesItsEntryWithItsArchive) {
 
 // The look-up's not-found stop notes the name it looked for with its
 // archive: a name in the program's image is the program's or the
-// archive's fault, a name a read filled is neither's to say.
+// archive's fault (the program's first where the name holds a byte no
+// name has), a name a read filled is neither's to say.
 TYPED_TEST(ResLoad, ALookUpsNotFoundStopNotesItsNameAndArchive) {
     using P = TypeParam;
     using M = GameMachine<P>;
     const Bytes a = archive({{'A', 0, 0, 0}}, {0x10});
     const struct {
         bool in_program;
+        const char* name;
         const char* archive;
-    } cases[] = {{true, "EPIC15.ARC"}, {false, nullptr}};
+        bool damaged;
+    } cases[] = {{true, "Ps\xAC", "EPIC15.ARC", true}, {true, "PsG", "EPIC15.ARC", false}, {false, "Ps\xAC", nullptr, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.in_program);
+        SCOPED_TRACE(testing::Message() << c.in_program << " " << c.name);
         M m;
         fake_fatal(m);
         dos_fills_reset();
@@ -520,12 +523,13 @@ TYPED_TEST(ResLoad, ALookUpsNotFoundStopNotesItsNameAndArchive) {
         dos_fill("EPIC15.ARC", 0x6000, 0, uint32_t(a.size()));
         dos_fill_program("ZQKEGA.EXE", cpu_linear(P::dgroup, 0), 0x10000);
         if (!c.in_program) dos_fill("CAREER.DAT", P::dgroup, NAME, 16);
-        m.poke_text(P::dgroup, NAME, "Ps\xAC");
+        m.poke_text(P::dgroup, NAME, c.name);
         CallResult r = m.call(P::Rid::res_find_entry, {0, 0x6000, NAME});
         EXPECT_TRUE(r.exited);
         EXPECT_EQ(stop.msg, P::ds::msg_entry_missing);
         const char* named = dos_entry_missing_archive();
         EXPECT_STREQ(named ? named : "(none)", c.archive ? c.archive : "(none)");
+        EXPECT_EQ(dos_entry_missing_name_damaged(), c.damaged);
         cpu_entry_missing_hook = nullptr;
     }
     dos_fills_reset();
