@@ -107,7 +107,7 @@ TEST_F(DamagedGame, AZeroedProgramOrArchiveIsNamed) {
         const char* line;  // the start of the line that names it
     } cases[] = {
         {"ZQKMCGA.EXE", "cannot load "},
-        {"PIC08.ARC", "jabwell: the last file it read, the likely cause: PIC08.ARC"},
+        {"PIC08.ARC", "jabwell: the entry it looked for is not in PIC08.ARC, the likely cause"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
