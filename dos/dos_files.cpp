@@ -55,6 +55,15 @@ size_t console_length;
 char missing_name[DOS_NAME_SIZE];
 char read_name[DOS_NAME_SIZE];
 uint64_t file_calls, missed_at, read_at;
+// The last file found empty (0 bytes) at an open, when it was opened, and
+// when a read last gave the program bytes: an empty file opened after the
+// last bytes it read is what the program was dealing with.
+char empty_name[DOS_NAME_SIZE];
+uint64_t empty_at, filled_at;
+// Whether the last open (outside a shadow frame) found a file of 0 bytes,
+// which, opened again at the next open, is a program asking again for a
+// file it cannot use.
+bool last_open_empty;
 // Whether the last open (outside a shadow frame) missed: the same name
 // missed again at the next open is a program asking again.
 bool last_open_missed;
@@ -365,11 +374,21 @@ void open_file() {
         std::snprintf(missing_name, sizeof missing_name, "%s", full);
         missed_at = ++file_calls;
         last_open_missed = true;
+        last_open_empty = false;
         note_miss(name, R.DS, R.DX);
         if (again && dos_asked_again_hook) dos_asked_again_hook(name);
     } else if (!cpu_shadow_run) {
         last_open_missed = false;
         search_count = 0;
+        const ImageFile* img = f ? nullptr : image_at(image);
+        const bool empty = (img ? int64_t(img->size) : host_size(f)) == 0;
+        const bool again = empty && last_open_empty && platform_names_equal_nocase(empty_name, name);
+        last_open_empty = empty;
+        if (empty) {
+            std::snprintf(empty_name, sizeof empty_name, "%s", name);
+            empty_at = ++file_calls;
+        }
+        if (again && dos_asked_again_hook) dos_asked_again_hook(name);
     }
     // A file that is there but cannot be opened for writing is refused, not missing.
     if (!opened) return fail(found && (mode & 3) != 0 ? host_open_error(errno, 2) : 2);
@@ -410,6 +429,7 @@ void read_file() {
         for (uint32_t i = 0; i < count; ++i) cpu_write_byte(R.DS, uint16_t(R.DX + i), io_buffer[i]);
         e.position += count;
         note_read(e.name);
+        if (count > 0 && !cpu_shadow_run) filled_at = read_at;
         note_fill(e.name, R.DS, R.DX, count);
     }
     log("dos: read %d %04X:%04X %u -> %u\n", R.BX, R.DS, R.DX, R.CX, count);
@@ -574,6 +594,7 @@ void load_overlay() {
     }
     log("dos: overlay %s at %04X -> %s\n", last_name, segment, loaded ? "ok" : "not found");
     if (loaded) note_read(name);
+    if (loaded && !cpu_shadow_run) filled_at = read_at;
     if (!loaded) return fail(2);
     ok();
 }
@@ -706,6 +727,9 @@ void dos_files_init(const DosLayer* l) {
     read_name[0] = 0;
     file_calls = missed_at = read_at = 0;
     last_open_missed = false;
+    empty_name[0] = 0;
+    empty_at = filled_at = 0;
+    last_open_empty = false;
     search_count = 0;
     missed_name_source[0] = 0;
     dos_fills_reset();
@@ -715,6 +739,17 @@ const char* dos_console_text() { return console_text; }
 const char* dos_missing_file() { return missing_name; }
 const char* dos_last_read_file() { return read_name; }
 bool dos_missed_after_read() { return last_open_missed && missed_at > read_at; }
+const char* dos_image_holding(const char* name) {
+    if (!layer || !layer->image_files || !name) return nullptr;
+    for (int32_t i = 0; i < layer->image_file_count; ++i) {
+        const ImageFile& f = layer->image_files[i];
+        if (!platform_names_equal_nocase(f.name, name)) continue;
+        return (f.disks & 1) ? "disk1.img" : (f.disks & 2) ? "disk2.img" : nullptr;
+    }
+    return nullptr;
+}
+
+const char* dos_empty_file() { return empty_name[0] && empty_at > filled_at && empty_at > missed_at ? empty_name : ""; }
 
 const char* dos_missing_names() {
     missing_names[0] = 0;

@@ -67,13 +67,23 @@ const char* dos_console_text();
 const char* dos_missing_file();
 // Called when the program opens a name that its last open missed, and
 // misses it again: it is asking again for a file that is not there (a
-// disk prompt's loop). The name is the path's last component. Null: not told.
+// disk prompt's loop); or when it opens again a file of 0 bytes that its
+// last open found: it is asking again for a file it cannot use. The name is
+// the path's last component. Null: not told.
 extern void (*dos_asked_again_hook)(const char* name);
 // The last file the program read from, by the name it was opened under
 // (empty: none); and whether the last miss came after that read, which
 // makes the missing file the last thing the program dealt with.
 const char* dos_last_read_file();
 bool dos_missed_after_read();
+// The file of 0 bytes the program opened after the last read that gave it
+// bytes and after its last miss, by its last component (empty: none): what
+// it was dealing with, and cannot use.
+const char* dos_empty_file();
+// The image that holds the file `name` (any case) where the run reads the
+// game from images: "disk1.img" or "disk2.img" (the first, for a file both
+// hold: the copy read); null for a run from a folder or a file of none.
+const char* dos_image_holding(const char* name);
 // The file the program was looking for at its last miss, as the player
 // finds it on a floppy: the whole names (with an extension, in the order
 // asked) that its last search for the file tried under the missed name's

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dos/dos_files.h"
+#include "machine/cpu.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ Entry entries[ENTRIES];
 int entry_count;
 bool damaged;
 char stray[DOS_NAME_SIZE];
+char missing_entry_archive[DOS_NAME_SIZE];
+bool missing_entry_name_damaged;
 uint32_t damaged_at;
 
 const char* read_file_at(uint32_t at) {
@@ -94,6 +97,7 @@ void dos_fills_reset() {
     entry_count = 0;
     damaged = false;
     stray[0] = 0;
+    missing_entry_archive[0] = 0;
 }
 
 void dos_fill_program(const char* name, uint32_t at, uint32_t count) {
@@ -144,6 +148,20 @@ const char* dos_damaged_file() {
         }
     return read_file_at(damaged_at);
 }
+
+void dos_note_entry_missing(uint32_t name, uint32_t archive) {
+    missing_entry_archive[0] = 0;
+    bool in_program = false;
+    dos_file_filling(name, &in_program);
+    const char* file = read_file_at(archive);
+    if (in_program && file) std::snprintf(missing_entry_archive, sizeof missing_entry_archive, "%s", file);
+    missing_entry_name_damaged = false;
+    for (uint32_t i = 0; i < 4 && name + i < MEMORY_SIZE && cpu_memory[name + i] != 0; ++i)
+        missing_entry_name_damaged = missing_entry_name_damaged || cpu_memory[name + i] < ' ' || cpu_memory[name + i] > '~';
+}
+
+const char* dos_entry_missing_archive() { return missing_entry_archive[0] ? missing_entry_archive : nullptr; }
+bool dos_entry_missing_name_damaged() { return missing_entry_archive[0] && missing_entry_name_damaged; }
 
 const char* dos_stray_entry_file() { return stray[0] ? stray : nullptr; }
 

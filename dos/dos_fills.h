@@ -20,6 +20,17 @@ void dos_fill_loaded(const char* name, uint32_t start, uint32_t end);
 // The archive look-up gave the entry at the linear `entry` from the archive
 // at `archive`; the newest ones are kept.
 void dos_note_entry(uint32_t entry, uint32_t archive);
+// The archive look-up's not-found stop: no entry of the name at the linear
+// `name` in the archive at `archive`.
+void dos_note_entry_missing(uint32_t name, uint32_t archive);
+// For that stop, when the name's bytes are the program's image (a name of
+// the program's own that no read covered), the file that filled the
+// archive: the program, whose name it is, or the archive, which lacks it,
+// is damaged. Null otherwise. And whether the name's bytes (up to its
+// fourth, or its zero) hold one outside printable ASCII: no name the game
+// gives, so the program's copy of it is damaged.
+const char* dos_entry_missing_archive();
+bool dos_entry_missing_name_damaged();
 // The game's damaged-file stop is about the bytes at the linear `at`.
 void dos_note_damaged(uint32_t at);
 // The file a damaged-file stop points at, or null (no such stop, or no file

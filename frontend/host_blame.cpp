@@ -45,35 +45,62 @@ bool missed_after_other_form(const HostCause& c) {
 }  // namespace
 
 std::string host_cause_line(const HostCause& c) {
-    if (!c.stop_file.empty()) return "the file whose bytes the stopped code was using, the likely cause: " + c.stop_file;
+    // A file by its name and, for one read from an image, the image.
+    const auto at = [&c](const std::string& name) {
+        for (const auto& [file, image] : c.images)
+            if (file == name) return name + ", on " + image;
+        return name;
+    };
+    if (!c.stop_file.empty()) return "the file whose bytes the stopped code was using, the likely cause: " + at(c.stop_file);
+    if (!c.entry_archive.empty() && !c.program.empty() && c.entry_name_damaged)
+        return "the entry it looked for is not in " + at(c.entry_archive) +
+               ", under a damaged name from its program: the likely cause, " + at(c.program) + ", else the archive";
+    if (!c.entry_archive.empty() && !c.program.empty())
+        return "the entry it looked for is not in " + at(c.entry_archive) +
+               ", the likely cause, else its program, which gives the entry's name: " + at(c.program);
+    if (!c.empty.empty()) return "the last file it opened is empty (0 bytes), the likely cause: " + at(c.empty);
     if (c.missed && c.name_damaged && !c.name_source.empty()) {
-        const std::string named = c.listed_as.empty() ? std::string(" has a damaged name")
+        const std::string named = c.listed_as.empty() ? std::string(" has a name no DOS file can have")
                                                       : ", " + c.missing + ", is " + c.listed_as +
-                                                            " on the floppies: its name is damaged";
-        return "the last file it asked for" + named + ", whose text comes from " + c.name_source + ", the likely cause";
+                                                            " on the floppies: its name lost its extension";
+        return "the last file it asked for" + named + "; the name's text comes from " + at(c.name_source) +
+               ", which is likely damaged";
     }
     if (c.missed && !c.name_damaged && missed_after_other_form(c))
         return "the last file it asked for and did not find: " + c.missing + ", after " + c.last_read +
-               ", which it read: " + c.last_read + " is likely damaged";
+               ", which it read: " + at(c.last_read) + " is likely damaged";
     if (c.missed && !c.name_damaged && !c.missing.empty())
         return "the last file it asked for and did not find: " + c.missing;
-    if (!c.last_read.empty()) return "the last file it read, the likely cause: " + c.last_read;
-    if (!c.program.empty()) return "it had read no file: its program, the likely cause: " + c.program;
+    if (!c.last_read.empty()) return "the last file it read, the likely cause: " + at(c.last_read);
+    if (!c.program.empty()) return "it had read no file: its program, the likely cause: " + at(c.program);
     return std::string();
 }
 
 std::string host_asked_again_damaged_text(const std::string& name, const std::string& listed_as,
                                           const std::string& source) {
-    const std::string file = listed_as.empty() ? "a file whose name is damaged (no DOS file's name)"
+    const std::string file = listed_as.empty() ? "a file with a name no DOS file can have"
                                                : name + ", which the floppies hold as " + listed_as +
-                                                     ": its name is damaged";
-    return "the game waits for " + file + ", whose text comes from " + source +
-           ": that file is likely damaged (the game asks again at each key)";
+                                                     " (its name lost its extension)";
+    return "the game waits for " + file + " and asks again at each key; the name's text comes from " + source +
+           ", which is likely damaged";
+}
+
+std::string host_asked_again_empty_text(const std::string& name, const std::string& image) {
+    return name + (image.empty() ? std::string(" is") : ", on " + image + ", is") +
+           " empty (0 bytes): the game finds it but cannot use it, and asks for it again at each key";
+}
+
+std::string host_image_of(const std::string& name) {
+    std::string image = dos_image_holding(name.c_str()) ? dos_image_holding(name.c_str()) : "";
+    cfg_sanitize_text(image.data());
+    return image;
 }
 
 HostCause host_cause_now(int32_t code) {
     HostCause c;
-    if (code < 0) {
+    // A pointer of the program's own that sent the game nowhere it can go.
+    if (code < 0 && cpu_stop_place.kind == CpuStopKind::PROGRAM_POINTER) c.stop_file = safe(dos_program_file());
+    if (code < 0 && c.stop_file.empty()) {
         const CpuStopPlace& p = cpu_stop_place;
         if (p.call) c.stop_file = read_file_at(cpu_linear(p.seg, p.off));
         // The code's segment from its start, where a driver's file is read
@@ -83,16 +110,25 @@ HostCause host_cause_now(int32_t code) {
         if (c.stop_file.empty()) c.stop_file = read_file_at(cpu_linear(p.cs, p.ip));
     }
     // The game's own damaged-file stop: the file whose bytes it found
-    // damaged, or whose archive sent it to them.
-    if (code == 3) c.stop_file = safe(dos_damaged_file());
+    // damaged, or whose archive sent it to them; a run-time stop inside it
+    // (its message's text, early in the game, is not yet set up) is its
+    // file's too.
+    if (code == 3 || (code < 0 && dos_damaged_file())) c.stop_file = safe(dos_damaged_file());
     c.missed = dos_missed_after_read();
     c.missing = safe(dos_missing_names());
     c.name_damaged = dos_missing_name_damaged();
     c.listed_as = safe(dos_missing_listed_as());
     c.name_source = safe(dos_missing_name_source());
+    if (code == 3) c.entry_archive = safe(dos_entry_missing_archive());
+    c.entry_name_damaged = code == 3 && dos_entry_missing_name_damaged();
+    c.empty = safe(dos_empty_file());
     c.last_read = safe(dos_last_read_file());
     // A stop, or the game's own error stop (its run-time library's abort,
     // exit code 3), before it read any file: its own data was all it had.
     if (code < 0 || code == 3) c.program = safe(dos_program_file());
+    for (const std::string* name : {&c.stop_file, &c.entry_archive, &c.empty, &c.name_source, &c.last_read, &c.program}) {
+        const std::string image = host_image_of(*name);
+        if (!name->empty() && !image.empty()) c.images.emplace_back(*name, image);
+    }
     return c;
 }

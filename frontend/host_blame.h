@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // What is known of the end; an empty name is none.
 struct HostCause {
@@ -15,8 +17,14 @@ struct HostCause {
     bool name_damaged = false;   // the missed name is no DOS file's name, or lost its extension
     std::string listed_as;       // for a name that lost its extension, the file the floppies hold
     std::string name_source;     // the file that holds the missed name's text
+    std::string entry_archive;   // an archive it found no entry in, by a name of the program's own
+    bool entry_name_damaged = false;  // that name holds bytes no name the game gives has
+    std::string empty;           // a file of 0 bytes it opened after the last bytes it read
     std::string last_read;       // the last file it read
     std::string program;         // the program's file, where it may be named
+    // The image holding each file of those named that the run read from
+    // one ("disk1.img"), by the file's name.
+    std::vector<std::pair<std::string, std::string>> images;
 };
 
 // The line that names the likely cause (without its newline), or empty.
@@ -27,6 +35,13 @@ std::string host_cause_line(const HostCause& c);
 // the file that holds the name's text (`source`), likely damaged.
 std::string host_asked_again_damaged_text(const std::string& name, const std::string& listed_as,
                                           const std::string& source);
+
+// The line for a file of 0 bytes the game opens again at each key (its
+// disk prompt's loop, since its size says it is not there), and the image
+// that holds it (empty: none, a run from a folder).
+std::string host_asked_again_empty_text(const std::string& name, const std::string& image);
+// The image that holds the file in this run (empty: none), shown safely.
+std::string host_image_of(const std::string& name);
 
 // The cause as the DOS layer and the machine's last stop leave it for a
 // game that ended with `code` (below 0: a run-time stop), every name shown

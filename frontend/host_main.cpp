@@ -23,6 +23,7 @@
 #include "dos/disk_image.h"
 #include "dos/grouped.h"
 #include "dos/dos_files.h"
+#include "dos/dos_fills.h"
 #include "frontend/capture.h"
 #include "frontend/error_text.h"
 #include "frontend/host.h"
@@ -119,7 +120,10 @@ void tell_game_end(const std::string& text) {
 // (host_cause_line).
 std::string game_end_text(int32_t code) {
     const std::string cause = host_cause_line(host_cause_now(code));
-    return host_game_end_text(code, dos_console_text(), nullptr) + (cause.empty() ? "" : cause + "\n");
+    // A stop inside the game's own stop at a damaged file (whose message
+    // the game cannot yet show early on) is that stop's.
+    const CpuStopKind kind = dos_damaged_file() ? CpuStopKind::IN_DAMAGED_STOP : cpu_stop_place.kind;
+    return host_game_end_text(code, dos_console_text(), nullptr, kind) + (cause.empty() ? "" : cause + "\n");
 }
 
 void tell_run_time_stop() { tell_game_end(game_end_text(-1)); }
@@ -149,7 +153,8 @@ void tell_asked_again(const char* name) {
         if (platform_names_equal_nocase(said.c_str(), name)) return;
     asked_again_said.push_back(name);
     const std::string text =
-        dos_missing_name_damaged()
+        *name && platform_names_equal_nocase(dos_empty_file(), name) ? host_asked_again_empty_text(shown(name), host_image_of(name))
+        : dos_missing_name_damaged()
             ? host_asked_again_damaged_text(shown(name), shown(dos_missing_listed_as()), shown(dos_missing_name_source()))
             : host_asked_again_text(shown(name).c_str(), shown(run_folder), run_images,
                                     host_prompt_disk(host_program_row, name));

@@ -260,7 +260,27 @@ std::string host_save_file_text(const char* name) {
     return text;
 }
 
-std::string host_game_end_text(int32_t code, const char* console, const char* missing) {
+namespace {
+
+// A run-time stop in the player's words: what the game's code did, which
+// damaged data makes it do.
+const char* stop_words(CpuStopKind kind) {
+    switch (kind) {
+    case CpuStopKind::DIVIDE: return "the game stopped at a run-time error: a division its code cannot make (by zero, or too large)";
+    case CpuStopKind::JUMP_TABLE: return "the game stopped at a run-time error: its code chose a way that is not there";
+    case CpuStopKind::UNTRANSLATED: return "the game stopped at a run-time error: it reached code Jabwell cannot run";
+    case CpuStopKind::PROGRAM_POINTER:
+        return "the game stopped at a run-time error: a pointer in its program sent it where none of its routines is";
+    case CpuStopKind::IN_DAMAGED_STOP: return "the game stopped at a file it found damaged";
+    case CpuStopKind::OTHER: return "";
+    case CpuStopKind::UNKNOWN_CALL: break;
+    }
+    return "the game stopped at a run-time error: it called a place that holds none of its code";
+}
+
+}  // namespace
+
+std::string host_game_end_text(int32_t code, const char* console, const char* missing, CpuStopKind kind) {
     constexpr size_t LINES = 8, LINE_CHARS = 160;
     std::vector<std::string> lines(1);
     for (const char* p = console ? console : ""; *p; ++p) {
@@ -273,13 +293,12 @@ std::string host_game_end_text(int32_t code, const char* console, const char* mi
     while (first < lines.size() && blank(lines[first])) ++first;
     if (lines.size() - first > LINES) first = lines.size() - LINES;
 
-    std::string text = code < 0 ? "the game stopped at a run-time error (the line before says which)"
-                                : "the game ended with exit code " + std::to_string(code);
-    if (first == lines.size()) {
-        text += " and wrote nothing on the screen.\n";
-    } else {
-        text += ". The last it wrote on the screen:\n";
+    std::string text = code < 0 ? stop_words(kind) : "the game ended with exit code " + std::to_string(code);
+    if (first < lines.size()) {
+        text += text.empty() ? "the last the game wrote on the screen:\n" : ". The last it wrote on the screen:\n";
         for (size_t i = first; i < lines.size(); ++i) text += "  " + lines[i] + "\n";
+    } else if (!text.empty()) {
+        text += " and wrote nothing on the screen.\n";
     }
     if (missing && *missing) text += std::string("the last file it asked for and did not find: ") + missing + "\n";
     return text;

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/cpu.h"
+
+
 // Longest settings file path taken (the folders' buffers hold 1100 bytes).
 constexpr size_t HOST_MAX_SETTINGS_PATH = 1099;
 // Longest menu file path the menu can keep.
@@ -75,8 +78,11 @@ std::string host_settings_tail(const char* driver);
 // names the code and gives the last lines the game wrote on the screen
 // (`console`, as the DOS layer kept it) and the last file it asked for and
 // did not find (`missing`, empty for none). Lines of Jabwell's own begin in
-// lower case, for a prefix; the game's are indented by two blanks.
-std::string host_game_end_text(int32_t code, const char* console, const char* missing);
+// lower case, for a prefix; the game's are indented by two blanks. A stop
+// is said in plain words by its `kind`; a stop of a check of Jabwell's own
+// (CpuStopKind::OTHER) said its line before, and adds no sentence of its own.
+std::string host_game_end_text(int32_t code, const char* console, const char* missing,
+                               CpuStopKind kind = CpuStopKind::UNKNOWN_CALL);
 
 // A file the game could not write, as the player knows it: the records and
 // the career it saves together through temporary files (RECORDS.$$$,

@@ -69,6 +69,7 @@ void iret_from(uint16_t old_sp) {
 // The dispatcher answers nearly every far call through a pointer: that test
 // stays alone here, so that it saves no registers for the long ways.
 void cpu_far_call(uint16_t seg, uint16_t off) {
+    if ((uint64_t(seg) << 16 | off) == cpu_program_entry) cpu_program_pointer_stop(seg, off);
     if (cpu_dispatch_hook && cpu_dispatch_hook(seg, off)) return;
     cpu_far_call_unresolved(seg, off);
 }
@@ -161,7 +162,8 @@ void cpu_outside_call(uint16_t seg, uint16_t off) {
         cpu_regs.SP = uint16_t(sp + 6);
         return;
     }
-    std::fprintf(stderr, "game: outside call %04X:%04X (driver at %04X)\n", seg, off, *driver_table[0].segment);
+    if (cpu_developer_lines())
+        std::fprintf(stderr, "game: outside call %04X:%04X (driver at %04X)\n", seg, off, *driver_table[0].segment);
     if (cpu_replay_on && cpu_links.replay_diverged) {
         char text[64];
         std::snprintf(text, sizeof text, "a call to %04X:%04X, which is not recompiled", seg, off);
@@ -203,10 +205,15 @@ void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t
 
 CpuStopPlace cpu_stop_place;
 bool cpu_stop_aborts = true;
+uint64_t cpu_program_entry = CPU_NO_PROGRAM_ENTRY;
+
+bool cpu_developer_lines() { return cpu_stop_aborts || std::getenv("JABWELL_DUMP") || std::getenv("DOS_DEBUG"); }
 
 namespace {
 
-void note_stop_place(uint16_t ip) { cpu_stop_place = CpuStopPlace{cpu_regs.CS, ip, false, 0, 0}; }
+void note_stop_place(uint16_t ip, CpuStopKind kind) {
+    cpu_stop_place = CpuStopPlace{cpu_regs.CS, ip, false, 0, 0, kind};
+}
 
 }  // namespace
 
@@ -218,21 +225,30 @@ void cpu_fatal() {
 }
 
 void cpu_divide_error(uint16_t ip) {
-    std::fprintf(stderr, "rekode: divide error at %04X:%04X\n", cpu_regs.CS, ip);
-    note_stop_place(ip);
+    if (cpu_developer_lines()) std::fprintf(stderr, "rekode: divide error at %04X:%04X\n", cpu_regs.CS, ip);
+    note_stop_place(ip, CpuStopKind::DIVIDE);
     cpu_fatal();
 }
 
 void cpu_unknown_far_call(uint16_t seg, uint16_t off) {
-    std::fprintf(stderr, "rekode: call to %04X:%04X, which is not known\n", seg, off);
-    cpu_stop_place = CpuStopPlace{cpu_regs.CS, cpu_ip, true, seg, off};
+    if (cpu_developer_lines()) std::fprintf(stderr, "rekode: call to %04X:%04X, which is not known\n", seg, off);
+    cpu_stop_place = CpuStopPlace{cpu_regs.CS, cpu_ip, true, seg, off, CpuStopKind::UNKNOWN_CALL};
+    cpu_fatal();
+}
+
+void cpu_program_pointer_stop(uint16_t seg, uint16_t off) {
+    if (cpu_developer_lines())
+        std::fprintf(stderr, "rekode: call through the program's pointer %04X:%04X, where no routine for it is\n", seg,
+                     off);
+    cpu_stop_place = CpuStopPlace{cpu_regs.CS, cpu_ip, true, seg, off, CpuStopKind::PROGRAM_POINTER};
     cpu_fatal();
 }
 
 void cpu_jump_table_out_of_range_at(uint16_t seg, uint16_t off, uint16_t index) {
-    note_stop_place(cpu_ip);
-    std::fprintf(stderr, "rekode: a jump table index out of range at %04X:%04X (Ghidra's segment): index %04X\n", seg,
-                 off, index);
+    note_stop_place(cpu_ip, CpuStopKind::JUMP_TABLE);
+    if (cpu_developer_lines())
+        std::fprintf(stderr, "rekode: a jump table index out of range at %04X:%04X (Ghidra's segment): index %04X\n",
+                     seg, off, index);
     if (cpu_replay_on) {
         std::fprintf(stderr, "rekode: (the replay at instruction %llu)\n",
                      static_cast<unsigned long long>(cpu_replay_count));
@@ -242,7 +258,7 @@ void cpu_jump_table_out_of_range_at(uint16_t seg, uint16_t off, uint16_t index) 
 }
 
 void cpu_untranslated_instruction() {
-    std::fprintf(stderr, "rekode: an instruction the recompiler could not translate\n");
-    note_stop_place(cpu_ip);
+    if (cpu_developer_lines()) std::fprintf(stderr, "rekode: an instruction the recompiler could not translate\n");
+    note_stop_place(cpu_ip, CpuStopKind::UNTRANSLATED);
     cpu_fatal();
 }

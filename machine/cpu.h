@@ -231,9 +231,12 @@ extern void (*cpu_fatal_hook)();
 // badly names; the game never reads them back and they cost no cycles: a
 // loader put the bytes it made from the file `name` at the linear
 // [start, end); the archive look-up gave the entry at `entry` from the
-// archive at `archive`; a damaged-file stop is about the bytes at `at`.
+// archive at `archive`; a damaged-file stop is about the bytes at `at`;
+// the look-up's not-found stop found no entry named by the text at `name`
+// in the archive at `archive`.
 extern void (*cpu_loaded_hook)(const char* name, uint32_t start, uint32_t end);
 extern void (*cpu_entry_found_hook)(uint32_t entry, uint32_t archive);
+extern void (*cpu_entry_missing_hook)(uint32_t name, uint32_t archive);
 extern void (*cpu_damaged_hook)(uint32_t at);
 
 // The planar video model behind segments A000h-AFFFh while cpu_planar_on is
@@ -365,23 +368,47 @@ void cpu_outside_call(uint16_t seg, uint16_t off);
 // of the next segment, are neither).
 void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t count, int64_t from);
 
+// What a run-time stop was, for the player's line.
+enum class CpuStopKind : uint8_t {
+    OTHER,          // a stop of a check of its own (a damaged driver's file), said before it
+    DIVIDE,         // a divide error
+    UNKNOWN_CALL,   // a far call nothing serves
+    JUMP_TABLE,     // a jump table's index out of range
+    UNTRANSLATED,   // an instruction the recompiler could not translate
+    PROGRAM_POINTER,  // a call through a pointer of the program's own image to no routine it may reach
+    IN_DAMAGED_STOP,  // (the host's reading) any stop inside the game's own stop at a damaged file
+};
+
 // Where the last run-time stop happened, for the fatal hook: the code's
 // CS:IP and, for a far call that nothing serves, its target.
 struct CpuStopPlace {
     uint16_t cs, ip;
     bool call;
     uint16_t seg, off;
+    CpuStopKind kind = CpuStopKind::OTHER;
 };
 extern CpuStopPlace cpu_stop_place;
 // Whether a run-time stop ends the process by abort() (true, a core for a
 // developer) or with exit code 3; JABWELL_DUMP set always gives exit code 3.
 extern bool cpu_stop_aborts;
+// Whether the stops' developer lines ("rekode: ...", "game: outside call
+// ...") are said: for DOS_DEBUG, JABWELL_DUMP or the abort, not in a
+// player's run, where the front end says the stop in plain words.
+bool cpu_developer_lines();
+// The program's entry point (segment << 16 | offset) once it is loaded, else
+// past every far address: a far call there from inside the game is a
+// pointer of the program's damaged.
+extern uint64_t cpu_program_entry;
+constexpr uint64_t CPU_NO_PROGRAM_ENTRY = uint64_t(1) << 32;
 
 [[noreturn]] void cpu_fatal();
 [[noreturn]] void cpu_divide_error(uint16_t ip);
 [[noreturn]] void cpu_unknown_far_call(uint16_t seg, uint16_t off);
 [[noreturn]] void cpu_jump_table_out_of_range_at(uint16_t seg, uint16_t off, uint16_t index);
 [[noreturn]] void cpu_untranslated_instruction();
+// A far call through a pointer the game took from its own image that lands
+// where no routine for it is (`seg:off`): the program's bytes are damaged.
+[[noreturn]] void cpu_program_pointer_stop(uint16_t seg, uint16_t off);
 
 // ------------------------------------------------ program run and services
 

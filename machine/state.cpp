@@ -49,6 +49,7 @@ void (*cpu_write_watch_hook)(uint32_t linear, uint16_t value);
 void (*cpu_fatal_hook)();
 void (*cpu_loaded_hook)(const char* name, uint32_t start, uint32_t end);
 void (*cpu_entry_found_hook)(uint32_t entry, uint32_t archive);
+void (*cpu_entry_missing_hook)(uint32_t name, uint32_t archive);
 void (*cpu_damaged_hook)(uint32_t at);
 uint8_t (*cpu_planar_read_hook)(uint16_t seg, uint16_t off);
 void (*cpu_planar_write_hook)(uint16_t seg, uint16_t off, uint8_t value);
@@ -207,8 +208,10 @@ void cpu_reset_machine() {
     cpu_fatal_hook = nullptr;
     cpu_loaded_hook = nullptr;
     cpu_entry_found_hook = nullptr;
+    cpu_entry_missing_hook = nullptr;
     cpu_damaged_hook = nullptr;
     cpu_stop_place = CpuStopPlace{};
+    cpu_program_entry = CPU_NO_PROGRAM_ENTRY;
     cpu_planar_read_hook = nullptr;
     cpu_planar_write_hook = nullptr;
 

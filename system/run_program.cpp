@@ -188,6 +188,9 @@ void note_loaded(const char* name, uint32_t start, uint32_t end) {
 void note_entry(uint32_t entry, uint32_t archive) {
     if (!cpu_shadow_run) dos_note_entry(entry, archive);
 }
+void note_entry_missing(uint32_t name, uint32_t archive) {
+    if (!cpu_shadow_run) dos_note_entry_missing(name, archive);
+}
 void note_damaged(uint32_t at) {
     if (!cpu_shadow_run) dos_note_damaged(at);
 }
@@ -299,11 +302,13 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     dos_after_read_hook = cpu_driver_read_hook;
     cpu_loaded_hook = note_loaded;
     cpu_entry_found_hook = note_entry;
+    cpu_entry_missing_hook = note_entry_missing;
     cpu_damaged_hook = note_damaged;
     for (const DriverEntry& d : driver_table) *d.segment = 0;
     cpu_links.start_routine = program.start_routine;
 
     set_start_registers(at);
+    cpu_program_entry = uint64_t(at.cs) << 16 | at.ip;
     cpu_exit_code = 0;
     cpu_quit = 0;
     cpu_countdown = 1;

@@ -104,6 +104,57 @@ TEST_F(FilesTest, ANameMissedAgainAtTheNextOpenIsTold) {
     dos_asked_again_hook = nullptr;
 }
 
+// A file of 0 bytes is found and opens, so no miss says it: it is the file
+// the program dealt with from its open until a read gives it bytes or an
+// open misses, in the folder and on an image alike; opened again at the
+// next open (the prompt the game shows for a file its size says is not
+// there), it is told as asked for again. A file with bytes between, or a
+// shadow frame's opens, are not.
+TEST_F(FilesTest, AnEmptyFileIsTheOneDealtWithAndItsNextOpenIsAskingAgain) {
+    for (bool images : {false, true}) {
+        SCOPED_TRACE(images ? "images" : "folder");
+        std::memset(&cpu_memory[cpu_linear(PSP_SEGMENT, 0x1D)], 0xFF, 15);  // the handles of the run before closed
+        if (images) {
+            use_images({{"PIC08.ARC", ""}, {"PALS.ARC", "pals"}});
+        } else {
+            write_text(game + "/PIC08.ARC", "");
+            write_text(game + "/PALS.ARC", "pals");
+            use_folder_form();
+        }
+        asked_again.clear();
+        dos_asked_again_hook = note_asked_again;
+        const int pals = open("PALS.ARC");
+        EXPECT_EQ(read(pals, 4), "pals");
+        EXPECT_STREQ(dos_empty_file(), "");
+        const int empty = open("C:\\GAME\\PIC08.ARC");
+        ASSERT_GE(empty, 0);
+        EXPECT_STREQ(dos_empty_file(), "PIC08.ARC");
+        EXPECT_EQ(read(empty, 16), "");  // reads nothing: still the file it deals with
+        EXPECT_STREQ(dos_empty_file(), "PIC08.ARC");
+        EXPECT_TRUE(asked_again.empty());
+        EXPECT_GE(open("pic08.arc"), 0);
+        EXPECT_EQ(asked_again, std::vector<std::string>{"pic08.arc"});
+        EXPECT_GE(open("PALS.ARC"), 0);  // another file's open between: not asking again
+        EXPECT_GE(open("PIC08.ARC"), 0);
+        cpu_shadow_run = 1;
+        EXPECT_GE(open("PIC08.ARC"), 0);
+        cpu_shadow_run = 0;
+        EXPECT_EQ(asked_again, std::vector<std::string>{"pic08.arc"});
+        EXPECT_EQ(read(pals, 4), "");  // at the file's end: no bytes
+        EXPECT_STREQ(dos_empty_file(), "PIC08.ARC");
+        EXPECT_EQ(seek(pals, 0, 0), 0);
+        EXPECT_EQ(read(pals, 4), "pals");  // bytes read after it
+        EXPECT_STREQ(dos_empty_file(), "");
+        EXPECT_GE(open("PIC08.ARC"), 0);
+        EXPECT_LT(open("GHOST.DAT"), 0);  // a miss after it
+        EXPECT_STREQ(dos_empty_file(), "");
+        dos_asked_again_hook = nullptr;
+        dos_close_all();
+    }
+    use_folder_form();
+    EXPECT_STREQ(dos_empty_file(), "");
+}
+
 // Which file filled which bytes: the program's image, then each read (not
 // a shadow frame's), the newest over the older, a read past the segment's
 // end wrapping as its stores do; all forgotten at the next start.

@@ -118,7 +118,7 @@ TEST_F(DamagedGame, ADamagedProgramOrArchiveIsNamed) {
     } cases[] = {
         {"ZQKMCGA.EXE", zero, "/ZQKMCGA.EXE is damaged: its first bytes are not a program's header"},
         {"ZQKMCGA.EXE", three_quarters, "/ZQKMCGA.EXE is damaged: it was cut short: "},
-        {"PIC08.ARC", zero, "jabwell: the last file it read, the likely cause: PIC08.ARC"},
+        {"PIC08.ARC", zero, "jabwell: the entry it looked for is not in PIC08.ARC, the likely cause"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + c.line);
@@ -169,6 +169,99 @@ TEST_F(DamagedGame, ARosterWithBoxersTheGameCannotPlayIsNamed) {
         damage_file("ROSTER.DAT", c.damage);
         Outcome o = play(std::string("roster-") + c.why, "n spk7.drv d", 1200, {}, SYNTH_KEYS_BOUT, DUMP);
         expect_named(o, "jabwell: the last file it read, the likely cause: ROSTER.DAT");
+    }
+}
+
+// A file cut to 0 bytes is found and opens, so no miss names it: a picture
+// the game's size probe finds empty gives the disk prompt for a disk that
+// is in, said once as the empty file; another stops the game, named as the
+// empty file it opened last, not the file read before it. In every program.
+TEST_F(DamagedGame, AnEmptyFileIsNamedAtThePromptAndAtTheStop) {
+    const std::string empty_at_prompt = " is empty (0 bytes): the game finds it but cannot use it, and asks for it again "
+                                        "at each key\n";
+    const std::string empty_at_stop = "jabwell: the last file it opened is empty (0 bytes), the likely cause: ";
+    const struct Case {
+        const char* file;
+        const char* program;
+        const char* keys;
+        int frames;
+        bool prompt;
+    } cases[] = {
+        {"PIC08.ARC", "ZQKMCGA.EXE", SYNTH_KEYS_QUIT, FRAMES, true},
+        {"SPK7.DRV", "ZQKMCGA.EXE", SYNTH_KEYS_QUIT, FRAMES, false},
+        {"EPIC08.ARC", "ZQKEGA.EXE", SYNTH_KEYS_QUIT, FRAMES, true},
+        {"EUI1.ARC", "ZQKEGA.EXE", SYNTH_KEYS_QUIT, FRAMES, false},
+        {"CUI2.ARC", "ZQKCGA.EXE", SYNTH_KEYS_CGA_BOUT, 3000, false},
+        {"TUI1.TDY", "ZQKTDY.EXE", SYNTH_KEYS_QUIT, FRAMES, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        damage_file(c.file, [](std::vector<uint8_t>& b) { b.clear(); });
+        Outcome o = play(std::string("empty-") + c.file, "n spk7.drv d", c.frames, {}, c.keys,
+                         DUMP + " JABWELL_PROGRAM=" + c.program);
+        if (c.prompt) {
+            EXPECT_EQ(o.code, 4) << o.err;  // still at the prompt when the frames ran out
+            EXPECT_NE(o.err.find("jabwell: " + std::string(c.file) + empty_at_prompt), std::string::npos) << o.err;
+        } else {
+            expect_named(o, empty_at_stop + c.file);
+        }
+    }
+}
+
+// One byte of the program's list of the archives' entry names changed: the
+// look-up finds no such entry, and the name's text is the program's own:
+// the program is named, the archive as the other cause. In each program
+// whose bout looks its pictures up by that list.
+TEST_F(DamagedGame, ADamagedNameInTheProgramsListNamesTheProgram) {
+    const struct Case {
+        const char* program;
+        const char* archive;
+    } cases[] = {{"ZQKEGA.EXE", "EPIC15.ARC"}, {"ZQKTDY.EXE", "TPIC15.TDY"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        damage_file(c.program, [](std::vector<uint8_t>& b) {
+            const std::string list = "PsE\0PsF\0PsG\0";
+            const auto at = std::search(b.begin(), b.end(), list.begin(), list.end());
+            ASSERT_NE(at, b.end());
+            at[10] = 0xAC;  // "PsG" to "Ps\xAC"
+        });
+        Outcome o = play(std::string("name-") + c.program, "n spk7.drv d", 3000, {}, SYNTH_KEYS_BOUT,
+                         DUMP + " JABWELL_PROGRAM=" + c.program);
+        expect_named(o, std::string("jabwell: the entry it looked for is not in ") + c.archive +
+                            ", under a damaged name from its program: the likely cause, " + c.program +
+                            ", else the archive");
+    }
+}
+
+// The title's full-screen picture placed 21 rows down: its 200 rows would
+// run past the back buffer's row table. The unclipped drawer stops before
+// it draws, naming the picture's file, in every program.
+TEST_F(DamagedGame, APictureWhoseRowsLeaveTheBufferIsNamed) {
+    const struct Case {
+        const char* file;
+        const char* program;
+        const char* keys;
+        uint16_t width;  // the picture's header: bytes (or pixels) a row, then 200 rows
+    } cases[] = {
+        {"PIC08.ARC", "ZQKMCGA.EXE", SYNTH_KEYS_QUIT, 320},
+        {"EPIC08.ARC", "ZQKEGA.EXE", SYNTH_KEYS_QUIT, 40},
+        {"CPIC08.R4", "ZQKCGA.EXE", SYNTH_KEYS_CGA_QUIT, 40},
+        {"TPIC08.TDY", "ZQKTDY.EXE", SYNTH_KEYS_QUIT, 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        static uint16_t width;
+        width = c.width;
+        damage_file(c.file, [](std::vector<uint8_t>& b) {
+            const uint8_t header[4] = {uint8_t(width), uint8_t(width >> 8), 200, 0};
+            const auto at = std::search(b.begin(), b.end(), header, header + 4);
+            ASSERT_NE(at, b.end());
+            at[10] = 21;  // the y word of its place
+        });
+        Outcome o = play(std::string("rows-") + c.file, "n spk7.drv d", FRAMES, {}, c.keys,
+                         DUMP + " JABWELL_PROGRAM=" + c.program);
+        expect_named(o, std::string("jabwell: the file whose bytes the stopped code was using, the likely cause: ") +
+                            c.file);
     }
 }
 

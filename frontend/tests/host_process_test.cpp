@@ -262,7 +262,8 @@ TEST_F(HostProcess, AGameThatEndsBadlySaysWhatItWroteOnTheScreen) {
         {"frames=3 exit=0 say", 0, ""},
         {"frames=3 say stop", 3,
          "rekode: call to DEAD:BEEF, which is not known\n"
-         "jabwell: the game stopped at a run-time error (the line before says which). The last it wrote on the screen:\n"
+         "jabwell: the game stopped at a run-time error: it called a place that holds none of its code. The last it "
+         "wrote on the screen:\n"
          "  Loading the fixture...\n  Fixture error: no FIXTURE.DAT\n"
          "jabwell: the last file it asked for and did not find: FIXTURE.DAT\n"},
     };
@@ -857,25 +858,27 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     bout.erase(bout.find_last_not_of('\n') + 1);
     const std::string ended = "jabwell: the game ended with exit code 3. The last it wrote on the screen:\n"
                               "  Abnormal program termination\n";
-    const std::string stopped = "jabwell: the game stopped at a run-time error (the line before says which)";
+    const std::string stopped = "jabwell: the game stopped at a run-time error: it called a place that holds none of its "
+                                "code";
     const struct Case {
         const char* args;
         std::string said;
         const std::string* keys = nullptr;  // the quit's, unless given
     } cases[] = {
-        {"damaged n spk7.drv d", ended + "jabwell: the last file it read, the likely cause: PIC08.ARC\n"},
+        {"damaged n spk7.drv d", ended + "jabwell: the entry it looked for is not in PIC08.ARC, on disk1.img, the likely "
+                                         "cause, else its program, which gives the entry's name: ZQKMCGA.EXE, on "
+                                         "disk1.img\n"},
         {"game n tdy7.drv d", ended + "jabwell: the last file it asked for and did not find: TDY7.DRV\n"},
-        {"flipped n spk7.drv d", "game: outside call FFFF:FFFF (driver at 0000)\n"
-                                 "rekode: call to FFFF:FFFF, which is not known\n" + stopped +
+        // A player's run: no developer's lines before the stop's own.
+        {"flipped n spk7.drv d", stopped +
                                      ". The last it wrote on the screen:\n  " + std::string(52, '?') + "\n"
                                      "jabwell: it had read no file: its program, the likely cause: ZQKMCGA.EXE\n"},
         {"driver n spk7.drv d", "jabwell: the sound driver SPK7.DRV is damaged: it says a sound is playing before "
-                                    "any was started\n" + stopped +
-                                    " and wrote nothing on the screen.\n"
+                                    "any was started\n"
                                     "jabwell: the last file it read, the likely cause: SPK7.DRV\n"},
         {"bank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.BNK or EFINS.PBN\n"},
-        {"scene n spk7.drv d", ended + "jabwell: the last file it asked for has a damaged name, whose text comes "
-                                       "from ZQKMCGA.EXE, the likely cause\n"},
+        {"scene n spk7.drv d", ended + "jabwell: the last file it asked for has a name no DOS file can have; the name's "
+                                       "text comes from ZQKMCGA.EXE, which is likely damaged\n"},
         {"picture n spk7.drv d",
          ended + "jabwell: the file whose bytes the stopped code was using, the likely cause: PIC06.ARC\n", &bout},
         {"cut n spk7.drv d",
@@ -904,7 +907,9 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
 // A file the game asks for again that neither image holds is named once,
 // with the image its prompt means; the game goes on asking as it does. A
 // file missing from the first floppy (a picture the title page loads), and
-// a second floppy that is a copy of the first (the game's check file).
+// a second floppy that is a copy of the first (the game's check file). A
+// picture of 0 bytes on the first floppy, whose size probe gives the same
+// prompt though the file is there, is named as empty with its image.
 TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans) {
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "game").string() + "' >/dev/null"), 0);
     for (const char* folder : {"missing", "copy"}) fs::create_directories(work / folder);
@@ -913,6 +918,10 @@ TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans)
     fs::create_directories(work / "song");
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / disk, work / "song" / disk);
     ASSERT_EQ(shell("cd '" + work.string() + "' && mdel -i song/disk1.img ::SONG1.RAW"), 0);
+    fs::create_directories(work / "empty");
+    for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / disk, work / "empty" / disk);
+    std::ofstream(work / "PIC08.ARC", std::ios::binary).close();
+    ASSERT_EQ(shell("cd '" + work.string() + "' && mcopy -o -i empty/disk1.img PIC08.ARC ::"), 0);
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / "disk1.img", work / "copy" / disk);
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "files").string() + "' --files >/dev/null"), 0);
     ASSERT_TRUE(fs::remove(work / "files" / "PIC08.ARC"));  // the floppies' files, one missing
@@ -936,10 +945,12 @@ TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans)
                  "prompt asks for disk 1: is song/disk1.img the game's first floppy? (the game asks again at each key)\n"},
         {"files", "jabwell: the game waits for PIC08.ARC, which files does not hold: copy it there from the game's "
                   "first floppy (the game asks again at each key)\n"},
-        {"noname", "jabwell: the game waits for a file whose name is damaged (no DOS file's name), whose text comes "
-                   "from ZQKMCGA.EXE: that file is likely damaged (the game asks again at each key)\n"},
-        {"nodot", "jabwell: the game waits for PIC08, which the floppies hold as PIC08.ARC: its name is damaged, whose "
-                  "text comes from ZQKMCGA.EXE: that file is likely damaged (the game asks again at each key)\n"},
+        {"noname", "jabwell: the game waits for a file with a name no DOS file can have and asks again at each key; the "
+                   "name's text comes from ZQKMCGA.EXE, which is likely damaged\n"},
+        {"nodot", "jabwell: the game waits for PIC08, which the floppies hold as PIC08.ARC (its name lost its extension) "
+                  "and asks again at each key; the name's text comes from ZQKMCGA.EXE, which is likely damaged\n"},
+        {"empty", "jabwell: PIC08.ARC, on disk1.img, is empty (0 bytes): the game finds it but cannot use it, and asks "
+                  "for it again at each key\n"},
         {"game", ""},  // the whole game: nothing is said
     };
     for (const Case& c : cases) {

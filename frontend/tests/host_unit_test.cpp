@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/disk_image.h"
 #include "dos/dos_files.h"
 #include "dos/dos_fills.h"
 #include "frontend/host.h"
@@ -461,7 +462,8 @@ TEST(HostStartup, TheNoGameMessageNamesThePlayersNotes) {
 
 // The game's end as the player reads it: its last eight lines on the screen
 // without the blank ones around them, each shown safely and cut to 160
-// characters; the code, or the run-time error stop.
+// characters; the code, or the run-time error stop in plain words (none
+// for a stop whose own line came before it, a damaged driver's).
 TEST(HostStartup, TheGameEndGivesItsLastLinesOnTheScreen) {
     std::string screen = "\r\n";
     for (int i = 1; i <= 10; ++i) screen += "line " + std::to_string(i) + "\r\n";
@@ -472,9 +474,28 @@ TEST(HostStartup, TheGameEndGivesItsLastLinesOnTheScreen) {
               "  caf? ?[2J" + std::string(151, 'z') + "\n"
               "the last file it asked for and did not find: TDY7.DRV\n");
     EXPECT_EQ(host_game_end_text(1, "\r\n \r\n", ""), "the game ended with exit code 1 and wrote nothing on the screen.\n");
-    EXPECT_EQ(host_game_end_text(-1, "Divide by zero", nullptr),
-              "the game stopped at a run-time error (the line before says which). The last it wrote on the screen:\n"
-              "  Divide by zero\n");
+    const struct {
+        CpuStopKind kind;
+        const char* said;
+    } stops[] = {
+        {CpuStopKind::DIVIDE, "the game stopped at a run-time error: a division its code cannot make (by zero, or too "
+                              "large)"},
+        {CpuStopKind::UNKNOWN_CALL, "the game stopped at a run-time error: it called a place that holds none of its code"},
+        {CpuStopKind::JUMP_TABLE, "the game stopped at a run-time error: its code chose a way that is not there"},
+        {CpuStopKind::UNTRANSLATED, "the game stopped at a run-time error: it reached code Jabwell cannot run"},
+        {CpuStopKind::PROGRAM_POINTER, "the game stopped at a run-time error: a pointer in its program sent it where "
+                                       "none of its routines is"},
+        {CpuStopKind::IN_DAMAGED_STOP, "the game stopped at a file it found damaged"},
+    };
+    for (const auto& s : stops) {
+        SCOPED_TRACE(s.said);
+        EXPECT_EQ(host_game_end_text(-1, "Divide by zero", nullptr, s.kind),
+                  std::string(s.said) + ". The last it wrote on the screen:\n  Divide by zero\n");
+        EXPECT_EQ(host_game_end_text(-1, "", nullptr, s.kind), std::string(s.said) + " and wrote nothing on the screen.\n");
+    }
+    EXPECT_EQ(host_game_end_text(-1, "Divide by zero", nullptr, CpuStopKind::OTHER),
+              "the last the game wrote on the screen:\n  Divide by zero\n");
+    EXPECT_EQ(host_game_end_text(-1, "", nullptr, CpuStopKind::OTHER), "");
 }
 
 // The likely cause, first found first: the file whose bytes the stopped
@@ -504,6 +525,17 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     listed.listed_as = "EFSEQ.SNG";
     read.missed = program.missed = false;
     program.last_read = "";
+    // A file of 0 bytes opened after the last read; an archive without the
+    // entry the program's own name asked for; the images holding files.
+    HostCause empty = read, empty_on_image = read, missing_entry = read, read_on_image = read;
+    
+    empty.empty = empty_on_image.empty = "PIC08.ARC";
+    empty_on_image.images = {{"ZQKMCGA.EXE", "disk1.img"}, {"PIC08.ARC", "disk1.img"}};
+    missing_entry.entry_archive = "EPIC15.ARC";
+    missing_entry.empty = "PIC08.ARC";
+    HostCause missing_damaged_entry = missing_entry;
+    missing_damaged_entry.entry_name_damaged = true;
+    read_on_image.images = {{"PIC08.AR", "disk1.img"}, {"PIC08.ARC", "disk2.img"}};
     const struct {
         const HostCause& cause;
         const char* line;
@@ -515,9 +547,17 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
         {other_stem, "the last file it asked for and did not find: FAN.RAW"},
         {same_name, "the last file it asked for and did not find: FAN.PAK"},
         {both, "the last file it asked for and did not find: FAN.PAK or FAN.RAW"},
-        {damaged, "the last file it asked for has a damaged name, whose text comes from ZQKMCGA.EXE, the likely cause"},
-        {listed, "the last file it asked for, efseq, is EFSEQ.SNG on the floppies: its name is damaged, whose text "
-                 "comes from ZQKMCGA.EXE, the likely cause"},
+        {damaged, "the last file it asked for has a name no DOS file can have; the name's text comes from ZQKMCGA.EXE, "
+                  "which is likely damaged"},
+        {listed, "the last file it asked for, efseq, is EFSEQ.SNG on the floppies: its name lost its extension; the "
+                 "name's text comes from ZQKMCGA.EXE, which is likely damaged"},
+        {empty, "the last file it opened is empty (0 bytes), the likely cause: PIC08.ARC"},
+        {empty_on_image, "the last file it opened is empty (0 bytes), the likely cause: PIC08.ARC, on disk1.img"},
+        {missing_entry, "the entry it looked for is not in EPIC15.ARC, the likely cause, else its program, which gives "
+                        "the entry's name: ZQKMCGA.EXE"},
+        {missing_damaged_entry, "the entry it looked for is not in EPIC15.ARC, under a damaged name from its program: "
+                                "the likely cause, ZQKMCGA.EXE, else the archive"},
+        {read_on_image, "the last file it read, the likely cause: PIC08.ARC, on disk2.img"},
         {read, "the last file it read, the likely cause: PIC08.ARC"},
         {program, "it had read no file: its program, the likely cause: ZQKMCGA.EXE"},
         {none, ""},
@@ -569,6 +609,47 @@ TEST(HostBlame, AStopNamesTheFileOfItsCallOrItsCode) {
     dos_note_damaged(cpu_linear(0x4B5E, 0x0100));
     EXPECT_EQ(host_cause_now(3).stop_file, "EFSEQ.SNG");
     EXPECT_EQ(host_cause_now(1).stop_file, "");
+    dos_files_init(&layer);
+}
+
+// A call through a pointer of the program's own that went nowhere names the
+// program; the look-up's not-found stop names the archive when the name it
+// looked for lies in the program's image (not when a read filled it, nor
+// for another stop); each file named from an image has the image that
+// holds it.
+TEST(HostBlame, TheProgramsPointerAndItsNamesAndTheImagesAreNamed) {
+    static uint8_t byte;
+    static ImageFile files[] = {{"ZQKEGA.EXE", &byte, 1, 1}, {"EPIC15.ARC", &byte, 1, 2}, {"FONT1.PAK", &byte, 1, 3}};
+    static DosLayer layer{};
+    layer.image_files = files;
+    layer.image_file_count = 3;
+    dos_files_init(&layer);
+    dos_fill_program("ZQKEGA.EXE", 0x08230, 0x30000);
+    dos_fill("EPIC15.ARC", 0x6000, 0, 0x4000);
+    dos_fill("FONT1.PAK", 0x7000, 0, 0x100);
+    cpu_stop_place = CpuStopPlace{0x231F, 0x0111, true, 0x0823, 0x0000, CpuStopKind::PROGRAM_POINTER};
+    HostCause c = host_cause_now(-1);
+    EXPECT_EQ(c.stop_file, "ZQKEGA.EXE");
+    EXPECT_EQ(host_cause_line(c), "the file whose bytes the stopped code was using, the likely cause: ZQKEGA.EXE, on "
+                                  "disk1.img");
+    cpu_stop_place = CpuStopPlace{};
+    std::memcpy(cpu_memory + 0x10000, "Ps\xAC", 4);
+    dos_note_entry_missing(0x10000, 0x60000);  // the name in the program's image
+    c = host_cause_now(3);
+    EXPECT_EQ(c.entry_archive, "EPIC15.ARC");
+    EXPECT_TRUE(c.entry_name_damaged);
+    EXPECT_EQ(host_cause_line(c), "the entry it looked for is not in EPIC15.ARC, on disk2.img, under a damaged name "
+                                  "from its program: the likely cause, ZQKEGA.EXE, on disk1.img, else the archive");
+    std::memcpy(cpu_memory + 0x10000, "PsG", 4);
+    dos_note_entry_missing(0x10000, 0x60000);
+    EXPECT_FALSE(host_cause_now(3).entry_name_damaged);
+    EXPECT_EQ(host_cause_now(1).entry_archive, "");
+    dos_note_entry_missing(0x70010, 0x60000);  // a name a read filled
+    EXPECT_EQ(host_cause_now(3).entry_archive, "");
+    EXPECT_EQ(host_cause_line(host_cause_now(3)), "it had read no file: its program, the likely cause: ZQKEGA.EXE, on "
+                                                  "disk1.img");
+    dos_files_init(&layer);
+    layer = DosLayer{};
     dos_files_init(&layer);
 }
 

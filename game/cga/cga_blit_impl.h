@@ -5,6 +5,7 @@
 #include "game/cga/cga_bitmap.h"
 #include "game/cga/cga_blit.h"
 #include "game/common/gfx_cells.h"
+#include "game/common/picture_rows.h"
 #include "game/kit/alu.h"
 
 namespace cga_blit_detail {
@@ -139,8 +140,17 @@ constexpr int FAST_COLUMN = -8, FAST_TOP = -0x0A, FAST_WIDTH = -0x0C, FAST_ROWS 
 constexpr uint16_t FAST_LOCALS = 8;
 constexpr uint16_t FAST_EXIT = 0x4F43;
 
+// The bitmap at DS:SI laid from the frame's top row: false after the
+// damaged-file stop of a picture whose rows would leave the buffer's table.
+template <class P>
+bool rows_fit(Here<P>& R) {
+    return picture_rows::fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS},
+                             R.local(FAST_TOP), header(R, HEIGHT));
+}
+
 template <class P>
 void fast_body(Here<P>& R) {
+    if (!rows_fit(R)) return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
     R.block(14, Ip{0x4F06});
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(FAST_TOP));
     R.set_local(FAST_WIDTH, header(R, WIDTH));
@@ -256,6 +266,7 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
 // From the row pointer on (3EEAh, 5906h): BX set, [BP-8] = x.
 template <class P>
 void combine_body(Here<P>& R, const Combine& k) {
+    if (!rows_fit(R)) return leave(R, FAST_LOCALS, Ip{k.exit});
     R.block(10);
     R.set_local(FAST_WIDTH, header(R, WIDTH));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);

@@ -39,4 +39,10 @@ inline void entry_found(Far archive, Far entry) {
     if (cpu_entry_found_hook) cpu_entry_found_hook(cpu_linear(entry.seg, entry.off), cpu_linear(archive.seg, archive.off));
 }
 
+// The archive look-up at `archive` found no entry of the name at `name`.
+inline void entry_missing(Far archive, Far name) {
+    if (cpu_entry_missing_hook)
+        cpu_entry_missing_hook(cpu_linear(name.seg, name.off), cpu_linear(archive.seg, archive.off));
+}
+
 }  // namespace load_notes

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/picture_rows.h"
 #include "game/ega/gfx_bitmaps_ega.h"
 #include "game/ega/planar.h"
 #include "game/kit/alu.h"
@@ -860,6 +861,13 @@ void common_exit(const Here<P>& R) {
 // before it (the header code falls into it).
 template <class P>
 void unclipped(const Here<P>& R, bool in_block) {
+    // Rows that would leave the buffer's table: a damaged picture's file.
+    // A plane buffer's header lies before its first plane's rows.
+    uint16_t buffer = 0;
+    for (uint16_t p = 0; p < 4 && buffer == 0; p++) buffer = ctx(R, plane_segment(p));
+    if (!picture_rows::fit(R, buffer, Far{cpu_regs.SI, cpu_regs.DS}, R.local(ROW),
+                           R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT))))
+        return common_exit(R);
     if (!in_block) R.block(18, Ip{UNCLIPPED});
     cpu_regs.DF = 0;
     const uint16_t hdr = cpu_regs.SI;

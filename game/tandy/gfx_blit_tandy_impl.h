@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/common/gfx_cells.h"
+#include "game/common/picture_rows.h"
 #include "game/kit/alu.h"
 #include "game/tandy/gfx_blit_tandy.h"
 
@@ -305,6 +306,10 @@ void plain_from_column(Here<P>& R, Op op) {
 // From the row table's pointer on (the corner at [BP-8], [BP-10]).
 template <class P>
 void plain_body(Here<P>& R, Op op) {
+    // Rows that would leave the buffer's table: a damaged picture's file.
+    if (!picture_rows::fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS}, R.local(L_Y),
+                           R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROWS))))
+        return plain_exit(R);
     R.block(10);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
     R.set_local(-12, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));

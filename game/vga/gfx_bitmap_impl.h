@@ -9,6 +9,7 @@
 
 #include "game/vga/gfx_bitmap.h"
 #include "game/common/gfx_cells.h"
+#include "game/common/picture_rows.h"
 #include "game/vga/gfx_image.h"
 
 namespace gfx_bitmap_detail {
@@ -49,6 +50,14 @@ inline void combine_words(const Routine& R, Op op, uint16_t at) {
         R.poll(Ip{at});
     }
 }
+// The picture at DS:SI laid from the frame's row: false after the
+// damaged-file stop of a picture whose rows would leave the buffer's table.
+template <class P>
+bool rows_fit(Here<P>& R) {
+    return picture_rows::fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS},
+                             R.local(ROW), R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + HEIGHT)));
+}
+
 // DX counts the rows down; true while another row follows.
 inline bool next_row() {
     cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
@@ -310,6 +319,7 @@ void clipped_entry(typename P::Rid id, Op op, At at) {
 // The unclipped copy's common part (4985h).
 template <class P>
 void fast_body(Here<P>& R) {
+    if (!rows_fit(R)) return pop_and_return(R, 0x49BE);
     R.block(15, Ip{0x4985});
     const uint16_t hdr = cpu_regs.SI;
     uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH));
@@ -366,6 +376,7 @@ void combine_body(Here<P>& R, Op op, At at) {
     const uint16_t s = op == Op::Or ? OR_SHIFT : 0;
     auto ip = [s](uint16_t off) { return Ip{uint16_t(off + s)}; };
     const uint16_t exit = uint16_t(0x4098 + s);
+    if (!rows_fit(R)) return pop_and_return(R, exit);
     if (at != At::Header) R.block(15, ip(0x4055));
     const uint16_t hdr = cpu_regs.SI;
     uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH));

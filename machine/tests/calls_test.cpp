@@ -298,11 +298,14 @@ TEST_F(StopsDeathTest, EachStopPrintsItsLineAndEndsByTheDumpSwitch) {
 }
 
 // The program's own setting: without the abort every stop ends with exit
-// code 3, its line said and its place noted first, for the hook to name
-// the file whose bytes it was using.
+// code 3, its place and kind noted first, for the hook to name the file
+// whose bytes it was using and say the stop in plain words; its developer
+// line is said for the abort, JABWELL_DUMP or DOS_DEBUG, not in a player's
+// run.
 void place_hook() {
     const CpuStopPlace& p = cpu_stop_place;
-    fprintf(stderr, "place %04X:%04X call %d %04X:%04X\n", p.cs, p.ip, p.call ? 1 : 0, p.seg, p.off);
+    fprintf(stderr, "place %04X:%04X call %d %04X:%04X kind %d\n", p.cs, p.ip, p.call ? 1 : 0, p.seg, p.off,
+            int(p.kind));
 }
 
 TEST_F(StopsDeathTest, WithoutTheAbortEachStopEndsWithCode3AndNotesItsPlace) {
@@ -312,21 +315,43 @@ TEST_F(StopsDeathTest, WithoutTheAbortEachStopEndsWithCode3AndNotesItsPlace) {
     set_dump(nullptr);
     const struct Case {
         void (*stop)();
-        const char* said;
+        const char* line;
+        const char* place;
     } cases[] = {
-        {[] { cpu_divide_error(0x089B); }, "rekode: divide error at 4B1E:089B\nplace 4B1E:089B call 0 0000:0000"},
-        {[] { cpu_unknown_far_call(0xFFFF, 0xFFFF); },
-         "rekode: call to FFFF:FFFF, which is not known\nplace 4B1E:0040 call 1 FFFF:FFFF"},
+        {[] { cpu_divide_error(0x089B); }, "rekode: divide error at 4B1E:089B\n", "place 4B1E:089B call 0 0000:0000 kind 1"},
+        {[] { cpu_unknown_far_call(0xFFFF, 0xFFFF); }, "rekode: call to FFFF:FFFF, which is not known\n",
+         "place 4B1E:0040 call 1 FFFF:FFFF kind 2"},
         {[] { cpu_jump_table_out_of_range_at(0x2AFC, 0x1234, 9); },
-         "index 0009\nplace 4B1E:0040 call 0 0000:0000"},
-        {[] { cpu_untranslated_instruction(); },
-         "could not translate\nplace 4B1E:0040 call 0 0000:0000"},
+         "rekode: a jump table index out of range at 2AFC:1234 \\(Ghidra's segment\\): index 0009\n",
+         "place 4B1E:0040 call 0 0000:0000 kind 3"},
+        {[] { cpu_untranslated_instruction(); }, "rekode: an instruction the recompiler could not translate\n",
+         "place 4B1E:0040 call 0 0000:0000 kind 4"},
+        {[] { cpu_program_pointer_stop(0x1000, 0x0000); },
+         "rekode: call through the program's pointer 1000:0000, where no routine for it is\n",
+         "place 4B1E:0040 call 1 1000:0000 kind 5"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.said);
-        EXPECT_EXIT((cpu_stop_aborts = false, c.stop()), testing::ExitedWithCode(3), c.said);
-        EXPECT_EXIT((cpu_stop_aborts = true, c.stop()), ABORTED, c.said);
+        SCOPED_TRACE(c.place);
+        const std::string developer = std::string("^") + c.line + c.place;
+        EXPECT_EXIT((cpu_stop_aborts = false, c.stop()), testing::ExitedWithCode(3), std::string("^") + c.place);
+        EXPECT_EXIT((cpu_stop_aborts = false, setenv("DOS_DEBUG", "1", 1), c.stop()), testing::ExitedWithCode(3),
+                    developer);
+        EXPECT_EXIT((cpu_stop_aborts = false, set_dump("1"), c.stop()), testing::ExitedWithCode(3), developer);
+        set_dump(nullptr);
+        EXPECT_EXIT((cpu_stop_aborts = true, c.stop()), ABORTED, developer);
     }
+}
+
+// A far call to the program's entry point from inside the game (a pointer
+// of its image damaged into one) stops as the program's, before any
+// dispatch; before a program is loaded no address is its entry.
+TEST_F(StopsDeathTest, AFarCallToTheProgramsEntryIsTheProgramsStop) {
+    cpu_fatal_hook = place_hook;
+    set_dump("1");
+    cpu_program_entry = uint64_t(0x1000) << 16 | 0x0000;
+    EXPECT_EXIT(cpu_far_call(0x1000, 0x0000), testing::ExitedWithCode(3), "place .* call 1 1000:0000 kind 5");
+    cpu_program_entry = CPU_NO_PROGRAM_ENTRY;
+    EXPECT_EXIT(cpu_far_call(0x1000, 0x0000), testing::ExitedWithCode(3), "place .* call 1 1000:0000 kind 2");
 }
 
 }  // namespace

@@ -130,6 +130,10 @@ void packed_body(Here<P>& R) {
         }
         R.block(8);
         Far decoder = R.far_at(R.cs, far_slot(P::cs::res_decoder_table, uint16_t(method - 1)));
+        // The table is the program's own bytes: a pointer in it to no
+        // decoder of its own is the program damaged, never a call to make.
+        if (decoder != Here<P>::far_to(P::Rid::res_unpack_rle) && decoder != Here<P>::far_to(P::Rid::res_unpack_huffman))
+            cpu_program_pointer_stop(decoder.seg, decoder.off);
         uint16_t src_seg = cpu_regs.DS;
         cpu_regs.DS = P::dgroup;
         res_room::rle_written = res_room::NONE;
@@ -255,6 +259,7 @@ void find_body(Here<P>& R) {
         R.block(3);
         if (mode != 0) {
             R.block(3);
+            load_notes::entry_missing(Far{R.arg(ARC_OFF), R.arg(ARC_SEG)}, Far{R.arg(ARC_NAME), P::dgroup});
             cpu_regs.DS = P::dgroup;
             R.call_far(P::Rid::sys_fatal_error, mode == 1 ? P::ds::msg_entry_missing : P::ds::msg_entry_missing2,
                        R.arg(ARC_NAME));

@@ -196,6 +196,50 @@ TYPED_TEST(ResLoad, APackedLoadIsNotedAsItsFilesBytes) {
     EXPECT_STREQ(dos_file_filling(start + 0x3FFF), "OLD.RAW");
 }
 
+// The decoder table is the program's own bytes: a pointer of it damaged
+// to anything but its decoder (the program's entry, another routine, a
+// byte into the decoder) is the program's run-time stop, before any call
+// through it; a slot the file does not use is never read.
+TYPED_TEST(ResLoad, ADecoderPointerOfNoDecoderIsTheProgramsStop) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const Bytes data = sample(0x400, 3);
+    const Far rle_decoder = M::far_to(P::Rid::res_unpack_rle), huffman_decoder = M::far_to(P::Rid::res_unpack_huffman);
+    const struct {
+        Bytes file;
+        int slot;
+        Far pointer;
+        bool stops;
+    } cases[] = {
+        {rle(data), 0, Far{0x0000, 0x1000}, true},
+        {rle(data), 0, M::far_to(P::Rid::res_load_packed), true},
+        {rle(data), 0, Far{uint16_t(rle_decoder.off + 1), rle_decoder.seg}, true},
+        {huffman(data), 1, Far{0, 0}, true},
+        {huffman(data), 1, huffman_decoder, false},
+        {rle(data), 1, Far{0, 0}, false},        // the slot this file never reads
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << " " << c.pointer.seg << ":" << c.pointer.off);
+        M m;
+        DosFolder f;
+        f.serve(m);
+        fake_fatal(m);
+        setup(m);
+        const uint16_t at = uint16_t(P::cs::res_decoder_table + 4 * c.slot);
+        m.poke_word(rle_decoder.seg, at, c.pointer.off), m.poke_word(rle_decoder.seg, uint16_t(at + 2), c.pointer.seg);
+        f.put("PIC.PAK", c.file);
+        m.poke_text(P::dgroup, NAME, "PIC.PAK");
+        const CallResult r = m.call(P::Rid::res_load_packed, {NAME});
+        EXPECT_EQ(r.stopped, c.stops);
+        EXPECT_EQ(r.returned, !c.stops);
+        if (c.stops) {
+            EXPECT_EQ(cpu_stop_place.kind, CpuStopKind::PROGRAM_POINTER);
+            EXPECT_EQ(cpu_stop_place.off, c.pointer.off);
+            EXPECT_EQ(cpu_stop_place.seg, c.pointer.seg);
+        }
+    }
+}
+
 TYPED_TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -453,6 +497,42 @@ TYPED_TEST(ResLoad, ALookUpNotesItsEntryWithItsArchive) {
         const char* file = dos_damaged_file();
         EXPECT_STREQ(file ? file : "(none)", "PIC06.ARC");
     }
+}
+
+// The look-up's not-found stop notes the name it looked for with its
+// archive: a name in the program's image is the program's or the
+// archive's fault (the program's first where the name holds a byte no
+// name has), a name a read filled is neither's to say.
+TYPED_TEST(ResLoad, ALookUpsNotFoundStopNotesItsNameAndArchive) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const Bytes a = archive({{'A', 0, 0, 0}}, {0x10});
+    const struct {
+        bool in_program;
+        const char* name;
+        const char* archive;
+        bool damaged;
+    } cases[] = {{true, "Ps\xAC", "EPIC15.ARC", true}, {true, "PsG", "EPIC15.ARC", false}, {false, "Ps\xAC", nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.in_program << " " << c.name);
+        M m;
+        fake_fatal(m);
+        dos_fills_reset();
+        cpu_entry_missing_hook = dos_note_entry_missing;
+        std::copy(a.begin(), a.end(), cpu_memory + RoutineMachine::lin(0x6000, 0));
+        dos_fill("EPIC15.ARC", 0x6000, 0, uint32_t(a.size()));
+        dos_fill_program("ZQKEGA.EXE", cpu_linear(P::dgroup, 0), 0x10000);
+        if (!c.in_program) dos_fill("CAREER.DAT", P::dgroup, NAME, 16);
+        m.poke_text(P::dgroup, NAME, c.name);
+        CallResult r = m.call(P::Rid::res_find_entry, {0, 0x6000, NAME});
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(stop.msg, P::ds::msg_entry_missing);
+        const char* named = dos_entry_missing_archive();
+        EXPECT_STREQ(named ? named : "(none)", c.archive ? c.archive : "(none)");
+        EXPECT_EQ(dos_entry_missing_name_damaged(), c.damaged);
+        cpu_entry_missing_hook = nullptr;
+    }
+    dos_fills_reset();
 }
 
 // An archive in a block of two paragraphs: an entry whose data begins at

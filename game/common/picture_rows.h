@@ -1,0 +1,47 @@
+// Before an unclipped picture drawer lays a picture's rows on a buffer: the
+// buffer's row table holds as many rows as its own header's height, and the
+// drawer trusts the picture's place and height to stay inside them. A
+// picture from a file whose rows would run past the table reads offsets
+// from past its end (or lays its rows past the buffer's last) and writes
+// over whatever they point at, the buffer's own header among them.
+// Measured on the host through the accessors, charging no cycles: a target
+// outside the memory manager's arena (the screen, video memory), or a
+// surface over a bitmap of its own, is drawn as the game draws it; a
+// picture that does not fit is the loaders' damaged-file stop naming the
+// picture's block, and the host's note of the stop names the file that
+// block was loaded from.
+// Kept in game/common itself: each card's renderer uses it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/gfx_cells.h"
+#include "game/common/glyph_room.h"
+#include "game/common/load_notes.h"
+#include "game/common/pack_room.h"
+#include "game/kit/routine.h"
+
+namespace picture_rows {
+
+// The picture at `picture`, whose height word is `height`, laid from row
+// `top` of the current surface, whose buffer's header lies at `buffer`:0.
+// False after the stop.
+template <class P>
+bool fit(const Here<P>& R, uint16_t buffer, Far picture, uint16_t top, uint16_t height) {
+    const uint16_t low = Here<P>::word_at(P::dgroup, P::ds::mem_arena_start);
+    const uint16_t high = Here<P>::word_at(P::dgroup, P::ds::mem_arena_end);
+    if (buffer < low || buffer >= high || gfx_cell<P>(R, draw_ctx::bitmap_offset) != 0) return true;
+    const uint16_t table_rows = Here<P>::word_at(buffer, glyph_room::H_HEIGHT);
+    if (int16_t(top) >= 0 && uint32_t(top) + glyph_room::rows_of(height) <= table_rows) return true;
+    // The picture's block is its file's, by the name the loader gave it
+    // (later reads through the same place may have left their marks).
+    const uint32_t at = cpu_linear(picture.seg, picture.off);
+    const pack_room::Block b = pack_room::block_holding<P>(at);
+    if (b.descriptor != 0) load_notes::loaded<P>(picture, b.descriptor);
+    pack_room::note_damaged(at);
+    pack_room::damaged_stop(R, b.descriptor != 0 ? b.descriptor : pack_room::block_holding<P>(uint32_t(buffer) << 4).descriptor);
+    return false;
+}
+
+}  // namespace picture_rows
