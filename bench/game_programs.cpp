@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603079u, 0xb0261094622eddfdu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603073u, 0x5148a58b1edcddccu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320196u, 0x0613f06b09b5e780u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320192u, 0x2dd0c8b57dda3c4fu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332469u, 0x1e3b6bbe4fa72a55u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332487u, 0x4b206775564d2d47u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985896u, 0xedd58dc0b189c4cbu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985887u, 0xdca24d6ce51b806eu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600567u, 0x0b4a265c5a871baau);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600562u, 0x8db00edf5447164du);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317433u, 0xf27611fdea3740f2u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317407u, 0x9c88e56ef8d01105u);
     return w;
 }
 

@@ -140,9 +140,9 @@ TEST(CgaStart, TheBoutPinsTheSeedAfterCalibrationAndTheRunsVideoWaits) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(bout_frames, 18180u) << "the quit dialog's Enter ends the game";
     ASSERT_TRUE(calibrated.taken);
-    EXPECT_EQ(calibrated.seed, 0xB17BBA7Fu);
-    EXPECT_EQ(calibrated.waits, 244930u);  // the start-up's screen clear
-    EXPECT_EQ(cpu_video_wait_cycles, 1104353564u);  // a chaotic total: any cycle the bout's routines charge moves it
+    EXPECT_EQ(calibrated.seed, 0x6C05316Cu);
+    EXPECT_EQ(calibrated.waits, 244668u);  // the start-up's screen clear
+    EXPECT_EQ(cpu_video_wait_cycles, 1100216802u);  // a chaotic total: any cycle the bout's routines charge moves it
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -24,6 +24,32 @@ inline void reveal_frame(const Routine& R) {
     cpu_regs.DS = bitmap.seg, cpu_regs.SI = bitmap.off;
 }
 
+// One byte of a reveal row: its mask bits from DS:SI over the rest of
+// ES:DI, the mask rotated for the next.
+template <class P>
+CPU_FORCE_INLINE void reveal_byte(Here<P>& R) {
+    R.block(12, Ip{0x4992});
+    R.lodsb();
+    set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) & hi(cpu_regs.AX)));
+    set_hi(cpu_regs.AX, uint8_t(~hi(cpu_regs.AX)));
+    set_lo(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & hi(cpu_regs.AX)));
+    set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) | lo(cpu_regs.DX)));
+    R.set_byte_at(cpu_regs.ES, cpu_regs.DI, lo(cpu_regs.AX));
+    R.stosb();
+    const uint8_t m = uint8_t(~hi(cpu_regs.AX));
+    set_hi(cpu_regs.AX, uint8_t(m >> 1 | m << 7));
+    cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+}
+
+// A reveal row whose back edges reach the tick: each polls as it comes.
+template <class P>
+KIT_COLD void reveal_row_polled(Here<P>& R) {
+    while (cpu_regs.CX != 0) {
+        reveal_byte(R);
+        if (cpu_regs.CX != 0) R.poll(Ip{0x4992});
+    }
+}
+
 // From 492Bh with AX = y: twelve passes of every twelfth row.
 template <class P>
 void reveal_body(Here<P>& R) {
@@ -52,21 +78,23 @@ void reveal_body(Here<P>& R) {
             cpu_regs.BX = uint16_t(cpu_regs.BX & 7);
             set_hi(cpu_regs.AX, R.byte_at(R.cs, uint16_t(REVEAL_MASKS + cpu_regs.BX)));
             // A width of 0 is outside the domain: no byte. The byte loop's
-            // back edge has no poll: the reveal is the title's hot loop, and
-            // a poll a byte would cost it more than the run can spare; the
-            // row and pass loops poll.
-            while (cpu_regs.CX != 0) {
-                R.block(12, Ip{0x4992});
-                R.lodsb();
-                set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) & hi(cpu_regs.AX)));
-                set_hi(cpu_regs.AX, uint8_t(~hi(cpu_regs.AX)));
-                set_lo(cpu_regs.DX, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & hi(cpu_regs.AX)));
-                set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) | lo(cpu_regs.DX)));
-                R.set_byte_at(cpu_regs.ES, cpu_regs.DI, lo(cpu_regs.AX));
-                R.stosb();
-                const uint8_t m = uint8_t(~hi(cpu_regs.AX));
-                set_hi(cpu_regs.AX, uint8_t(m >> 1 | m << 7));
-                cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            // back edge (to 4992) is a poll point, passed CX - 1 times in a
+            // row. Where no tick inside the row would have anything to do
+            // (the countdown outlasts the row, or every tick in it is a
+            // quiet one), the row runs without a call and its polls are
+            // counted at once, leaving the countdown, the tick count and
+            // cpu_ip as they would be. Else the row's polls are taken one by
+            // one, so a tick falls on its own pass. A byte takes 12 cycles
+            // and at most 4 screen accesses' waits.
+            if (const uint16_t edges = uint16_t(cpu_regs.CX - 1);
+                cpu_regs.CX != 0 && (cpu_countdown > int32_t(edges) ||
+                                     kit_quiet_stretch(uint64_t(cpu_regs.CX) * (12 + 4 * uint64_t(cpu_cga_wait)))))
+                [[likely]] {
+                do reveal_byte(R);
+                while (cpu_regs.CX != 0);
+                if (edges != 0) kit_count_quiet_polls(edges), cpu_ip = 0x4992;
+            } else {
+                reveal_row_polled(R);
             }
             R.block(6, Ip{0x49A8});
             cpu_regs.BX = uint16_t(cpu_regs.BX + 1);

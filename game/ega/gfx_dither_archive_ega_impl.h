@@ -48,10 +48,12 @@ void convert_plane(Here<P>& R, uint8_t plane_bit) {
                 R.poll();
             }
         }
+        // A row that started on an odd square jumps back to the next.
         R.block(3);
+        const bool odd_start = ((r + odd_first) & 1) != 0;
         r = uint16_t(r + 1);
         rows = int16_t(rows - 1);
-        if (r & 1) R.poll();
+        if (odd_start) R.poll();
     } while (rows > 0);
     R.set_local(PLANE_AT, cpu_regs.DI);
 }

@@ -231,6 +231,30 @@ bool count_like_passes(const IdleProbe& p) {
 
 }  // namespace
 
+bool kit_quiet_stretch(uint64_t cycles) {
+#if defined(__SIZEOF_INT128__)
+    if (!idle_may_probe() || cpu_replay_on || (cpu_regs.IF && (cpu_irq_request & ~cpu_irq_mask))) return false;
+    const uint64_t due = std::min(cpu_device_due, cpu_next_frame_time);
+    if (due == 0) return false;
+    // The last cycle whose PIT time, cycles x PIT_HZ / (Q x 1000), is below due.
+    const unsigned __int128 last = ((unsigned __int128)due * (uint64_t(cpu_cycles_per_ms) * 1000) - 1) / PIT_HZ;
+    return last > cpu_cycles && last - cpu_cycles > cycles;
+#else
+    (void)cycles;
+    return false;
+#endif
+}
+
+void kit_count_quiet_polls(uint32_t polls) {
+    const uint32_t left = uint32_t(cpu_countdown);
+    if (polls < left) {
+        cpu_countdown = int32_t(left - polls);
+    } else {
+        cpu_tick_count += 1 + (polls - left) / POLL_INTERVAL;
+        cpu_countdown = int32_t(POLL_INTERVAL - (polls - left) % POLL_INTERVAL);
+    }
+}
+
 // A pass that was looked at costs more than one that runs on the fast ways,
 // so after one that was not alike the next few are let go, more each time
 // in a row. The pass after passes counted at once meets the tick they

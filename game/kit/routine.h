@@ -305,6 +305,18 @@ void kit_idle_probe_end(IdleProbe& probe);
 // and figures; no state of the machine).
 extern uint64_t kit_idle_probe_passes;
 
+// A stretch of straight polls that takes at most `cycles` cycles: whether
+// every tick inside it would have nothing to do (nothing looks on, no key
+// waits, no interrupt to take, and the PIT time stays below both the
+// devices' due time and the next frame's boundary to its end), so that its
+// polls may be counted at once by kit_count_quiet_polls after it ran. The
+// PIT time the skipped ticks would have stored is stored again by the next
+// tick before anything reads it.
+bool kit_quiet_stretch(uint64_t cycles);
+// `polls` poll points passed in such a stretch: the countdown and the tick
+// count left where the polls one by one would leave them.
+void kit_count_quiet_polls(uint32_t polls);
+
 // -------------------------------------------------------- the context
 
 // A routine's context. MAPPED: the routine's program runs with the Tandy

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/geometry/draw_context.h"
 
 namespace JABWELL_TEST_ID {
@@ -78,6 +79,105 @@ TEST(CgaReveal, AccessesAndHeightZero) {
     ScreenAccesses accesses;  // each byte read once and written twice
     ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(0)}).returned);
     EXPECT_EQ(ScreenAccesses::count, 2u * 3u * 3u);
+}
+
+// The byte loop's back edge to 4992 polls after every byte but a row's last,
+// 12 cycles apart; the row and pass loops poll at 4979 and 4959. However
+// far off the tick is when the reveal starts, it falls on the pass it is due
+// at, with that pass's cycle count.
+TEST(CgaReveal, TheByteLoopPollsAtEachPassAndTheTickFallsOnItsOwn) {
+    constexpr uint16_t WIDTH = 4, HEIGHT = 14;
+    constexpr int16_t X = 6, Y = 1;
+    struct Seen {
+        uint16_t target;
+        uint64_t cycles;
+    };
+    auto run = [&](int32_t countdown) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_reveal(m, WIDTH, HEIGHT, X, Y);
+        PollTrail ticks(m.traces);
+        cpu_countdown = countdown;
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_at_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(0), X, Y}).returned);
+        std::vector<Seen> seen;
+        for (const auto& p : ticks.polls) seen.push_back({p.target, p.cycles - start});
+        return seen;
+    };
+    const std::vector<Seen> all = run(1);
+    std::vector<uint16_t> want;
+    for (int k = 11; k >= 0; k--) {
+        for (int r = ROW_ORDER[k]; r < HEIGHT; r += 12) {
+            for (int j = 1; j < WIDTH; j++) want.push_back(0x4992);
+            want.push_back(0x4979);
+        }
+        if (k > 0) want.push_back(0x4959);
+    }
+    std::vector<uint16_t> targets;
+    for (const Seen& s : all) targets.push_back(s.target);
+    ASSERT_EQ(targets, want);
+    for (size_t i = 1; i < all.size(); i++) {
+        if (all[i].target == 0x4992 && all[i - 1].target == 0x4992) {
+            EXPECT_EQ(all[i].cycles - all[i - 1].cycles, 12u) << i;
+        }
+    }
+    for (size_t k = 2; k <= all.size(); k++) {
+        const std::vector<Seen> late = run(int32_t(k));
+        ASSERT_EQ(late.size(), all.size() - (k - 1)) << "countdown " << k;
+        EXPECT_EQ(late[0].target, all[k - 1].target) << "countdown " << k;
+        EXPECT_EQ(late[0].cycles, all[k - 1].cycles) << "countdown " << k;
+    }
+}
+
+// While nothing looks on, a row whose ticks have nothing to do is run
+// without its polls and they are counted at once: the reveal ends as poll
+// by poll (cycles, countdown, ticks, pictures), and a tick that has
+// something to do (the devices asked) still comes at the pass and cycle
+// it comes at poll by poll.
+TEST(CgaReveal, RowsCountedAtOnceEndAsPollByPoll) {
+    struct End {
+        uint64_t cycles, ticks;
+        int32_t countdown;
+        std::vector<uint64_t> asked;  // the cycle counts at which the devices were asked
+        std::vector<uint8_t> screen;
+    };
+    static std::vector<uint64_t>* asked = nullptr;
+    auto run = [](bool hooks, uint64_t due_after) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        write_reveal(m, 40, 30, 8, 4);
+        End e{};
+        asked = &e.asked;
+        cpu_links.sb_irq_due = [](uint64_t) {
+            asked->push_back(cpu_cycles);
+            return false;
+        };
+        cpu_links.sb_next_due = [] { return UINT64_MAX; };
+        cpu_next_frame_time = UINT64_MAX;
+        cpu_device_due = cpu_pit_time() + due_after;
+        cpu_countdown = 3;
+        if (!hooks) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        const uint64_t start = cpu_cycles, ticks = cpu_tick_count;
+        EXPECT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(5)}).returned);
+        e.cycles = cpu_cycles - start, e.ticks = cpu_tick_count - ticks, e.countdown = cpu_countdown;
+        for (auto& c : e.asked) c -= start;
+        for (int r = 0; r < 30; r++)
+            for (int j = 0; j < 40; j++) e.screen.push_back(m.byte(SCREEN.seg, uint16_t(SCREEN.row(4 + r) + 2 + j)));
+        cpu_links.sb_irq_due = nullptr, cpu_links.sb_next_due = nullptr;
+        return e;
+    };
+    for (uint64_t due_after : {uint64_t(1) << 40, uint64_t(300)}) {
+        const End slow = run(true, due_after), fast = run(false, due_after);
+        EXPECT_GT(slow.ticks, 100u);
+        EXPECT_EQ(fast.cycles, slow.cycles) << due_after;
+        EXPECT_EQ(fast.ticks, slow.ticks) << due_after;
+        EXPECT_EQ(fast.countdown, slow.countdown) << due_after;
+        EXPECT_EQ(fast.asked, slow.asked) << due_after;
+        EXPECT_EQ(fast.asked.empty(), due_after > 1000) << due_after;
+        EXPECT_TRUE(fast.screen == slow.screen) << due_after;
+    }
 }
 
 // ---- From the screen (the default context) into the current surface.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/ega/program.h"
+#include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
@@ -90,6 +91,22 @@ TEST(EgaDitherArchive, CheckerboardByTheHeadersY) {
         EXPECT_EQ(bytes(m, 14, 16), (std::vector<int>{1, 0, 2, 0, 0x11, 0x11, 0x22, 0x22, 0x33, 0, c.y, 0, 1, 2, 4, 8}));
         EXPECT_EQ(bytes(m, 30, 8), c.planes) << "y " << c.y << " colour " << int(c.colour);
         EXPECT_EQ(m.byte(DST, 38), 0xEE);
+    }
+}
+
+// A one-pixel-wide entry of three rows: no pixel pair or byte closes, so a
+// plane polls at the jump back from each row that started on an odd square
+// (rows 1 at an even y, rows 0 and 2 at an odd one) and at the plane loop's
+// jump back; the one entry does not loop.
+TEST(EgaDitherArchive, RowsThatStartOnAnOddSquarePoll) {
+    for (const auto& [y, polls] : {std::pair<int16_t, size_t>{4, 4 * (1 + 1)}, {5, 4 * (2 + 1)}}) {
+        M m;
+        answer_entries(m);
+        put_tables(m, {{7, 0x01, 0x0E}});
+        put_archive(m, {{"SHAP", 1, 3, y, std::vector<uint8_t>(3, 7)}});
+        PollTrail ticks(m.traces);
+        ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+        EXPECT_EQ(ticks.polls.size(), polls) << "y " << y;
     }
 }
 
