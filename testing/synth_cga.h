@@ -19,7 +19,7 @@ constexpr uint16_t SYNTH_CGA_TEXTS_FIGHT = 0xDD00;
 constexpr uint16_t SYNTH_CGA_TEXTS_CAREER = 0xE100;  // the career road's band
 constexpr uint16_t SYNTH_CGA_TEXTS_END = 0xE800;
 
-// The bout's look, the generator's choice (no Part gives these values):
+// The bout's look, the generator's choice (the game gives no values of its own here):
 // the player's figure words in colour 2, the opponent's in colour 1, their
 // bodies in colour 3 (colour words of four 2-bit pixels a byte). The fight
 // view's backdrop covers the view from the top left, 80 bytes (320 pixels)

@@ -38,7 +38,7 @@ void start_up_data(Image& p) {
     p.ds_text(D::options_file_name, "OPTIONS.DAT");
     p.ds_word(D::mouse_hide_count, 1);  // the mouse pointer starts hidden
     // A picture's width word counts bytes a row, eight pixels each: the
-    // toolkit's x unit (no Part of the program gives the value).
+    // toolkit's x unit (the program gives none of its own).
     p.ds_word(D::pixel_scale_x, 8);
     p.ds_text(D::career_table_name, "RECORDS.DAT");
 }
@@ -198,7 +198,7 @@ void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
     // The menu's spacer (focused first, never drawn) stands above the
     // buttons' column, so Down walks the focus onto them.
     synth_menu_screens(p, texts, D::main_menu_screen, D::question_screen, D::quit_question_text);
-    // Colours of the 16 (no Part of the program gives them): message boxes
+    // Colours of the 16 (the program gives none of its own): message boxes
     // filled with 8, framed and written in 14; captions and labels in 15.
     p.ds_word(D::colour_panel, SYNTH_EGA_BOX_FILL);
     p.ds_word(D::colour_frame, SYNTH_EGA_BOX_FRAME);
@@ -245,8 +245,8 @@ void career_road(Image& p, std::vector<SynthFile>& files) {
     synth_put_widget_screen(p, texts, D::records_screen,
                             {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
     synth_career_editor_screens<Ega>(p, texts);
-    // The records table's rows in white, the row just booked in yellow (no
-    // Part of the program gives the colours).
+    // The records table's rows in white, the row just booked in yellow (the
+    // program gives no colours of its own).
     p.ds_word(D::records_colour, 15);
     p.ds_word(D::records_highlight_colour, SYNTH_EGA_RECORDS_HIGHLIGHT);
     std::vector<SynthWidget> menu = {{4, "FRM", 140, 120}, {2, "BT1", 140, 140}};
@@ -351,7 +351,7 @@ void reveal_tables(Image& p) {
 
 // The palette registers the screen starts with (16 and the border): the
 // EGA's own colours in their usual order, so colour c shows as the card's
-// colour c (no Part of the program gives the values).
+// colour c (the program gives none of its own).
 void start_palette(Image& p) {
     for (int c = 0; c < 16; ++c) p.image[Image::ds_at(uint16_t(D::gfx_start_palette + c))] = synth_ega_palette_register(c);
     p.image[Image::ds_at(uint16_t(D::gfx_start_palette + 16))] = 0;
@@ -436,7 +436,7 @@ std::vector<uint8_t> backdrop_picture() {
 
 // The dither maps the polygon fillers read by colour index: every index v
 // shows as the plain colour v AND 0Fh, both halves of its checkerboard
-// alike (no Part of the program gives the game's maps).
+// alike (the program gives no maps of its own).
 void dither_maps(Image& p) {
     for (int v = 0; v < 256; ++v) {
         p.image[Image::ds_at(uint16_t(D::dither_table_high + v))] = uint8_t(v & 0x0F);

@@ -42,7 +42,7 @@ uint8_t synth_ega_button_colour(size_t i);
 // The EGA colour of a box colour of the synthetic result screen (the MCGA/
 // VGA program's numbers in synth_result): the frame 1, its six variants 2
 // to 7, the backdrop's halves 9 and 10, the boxes around the view 13, 8
-// and 15 (no Part of the program gives them; none a figure's colour).
+// and 15 (the program gives none of its own; none a figure's colour).
 uint8_t synth_ega_result_colour(uint8_t c);
 
 // The message boxes' fill and frame colours.
@@ -53,8 +53,8 @@ constexpr uint16_t SYNTH_EGA_BOX_FILL = 8, SYNTH_EGA_BOX_FRAME = 14;
 uint8_t synth_ega_palette_register(int c);
 
 // The fight view's backdrop: colour 0 with a block of colour
-// SYNTH_EGA_BACKDROP_MARK, W by H pixels, at the view's top left (no Part
-// of the program gives a colour: one that no figure takes).
+// SYNTH_EGA_BACKDROP_MARK, W by H pixels, at the view's top left (the
+// program gives no colour of its own: one that no figure takes).
 constexpr uint8_t SYNTH_EGA_BACKDROP_MARK = 13;
 constexpr uint16_t SYNTH_EGA_BACKDROP_W = 16, SYNTH_EGA_BACKDROP_H = 8;
 

@@ -353,8 +353,8 @@ void title_sequence_data(TandyImage& p, TextArea& texts, std::vector<SynthFile>&
 // What the Tandy bout draws with: the boxers' colour words, and the fight
 // view's backdrop (320 by 159 pixels at the top left, 160 bytes a row) as a
 // plain picture entry, which the picture loader packs into runs, in the
-// program's own file. No Part of the program gives the colours or the
-// file's name.
+// program's own file. The program gives no colours or file name of its
+// own.
 SynthBoutLook bout_look() {
     constexpr uint16_t W = 160, H = 159;
     Bytes backdrop = picture_entry(W, H, 0);
