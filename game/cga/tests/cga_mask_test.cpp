@@ -131,7 +131,7 @@ TEST(CgaMask, AndThenOrGivesTheMaskedImage) {
 }
 
 TEST(CgaMask, HeightsOfZero) {
-    // The AND draws nothing (its Part leaves it open); the OR draws its one row.
+    // The AND draws nothing (its description leaves it open); the OR draws its one row.
     for (bool is_or : {false, true}) {
         M m;
         prepare(m, SURFACE, whole(SURFACE));

@@ -92,8 +92,8 @@ TEST(CgaModules, XorFramesMatchTheModelAndTwiceRestore) {
     }
 }
 
-// The ellipse's corners with the rounded Q14 product answered as its Part
-// gives it: the Part's worked case, centre (160, 100), axes (40, 0) and
+// The ellipse's corners with the rounded Q14 product answered as its description
+// gives it: the description's worked case, centre (160, 100), axes (40, 0) and
 // (0, 30).
 TEST(CgaModules, EllipseCornersOfTheWorkedCase) {
     constexpr uint16_t AXES = 0x2000, LIST = 0x3000;  // the test's own places

@@ -322,7 +322,7 @@ TEST(CgaToolkit, AWidgetScreenFromAnArchiveIsDrawnPixelByPixel) {
 // A screen of four enabled buttons in a column, begun with the focus on 1,
 // the keyboard handler installed and the default poll hook; the interface
 // utilities of the main module, where not written yet, answer as their
-// Part gives them: no fire held, and the arrows' directions from the key table.
+// description gives them: no fire held, and the arrows' directions from the key table.
 struct Session {
     WidgetScreen w;
     M& m = w.m;

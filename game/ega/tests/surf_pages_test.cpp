@@ -370,7 +370,7 @@ TEST(EgaSurfaces, PaletteRegistersOneByOneThenTheBorder) {
     EXPECT_EQ(bx.back(), 0x3F03);
 }
 
-// The page copies: page 1 (its own picture) into page 0, by the Part's rule
+// The page copies: page 1 (its own picture) into page 0, by the copy's own rule
 // for each destination pixel.
 TEST(EgaPageCopy, AlignedAndShifted) {
     struct Case {

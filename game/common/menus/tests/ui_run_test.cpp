@@ -27,7 +27,7 @@ constexpr uint16_t KEY_DOWN = 0x50, KEY_UP = 0x48, KEY_TAB = 0x0F, RELEASE = 0x8
 // A screen of a frame and four buttons in a column (x 60 to 140, y 40 + 30k),
 // focus on 1; the keyboard handler installed with the default poll hook; the
 // drawing recorded. The main module's interface utilities, where a program
-// has not written them yet, answer as their Part gives them: no fire held,
+// has not written them yet, answer as their description gives them: no fire held,
 // and the direction of the arrow keys held.
 template <class P>
 struct Session {
