@@ -9,14 +9,16 @@
 namespace JABWELL_TEST_ID {
 
 // The dump switch for the stops: set (to a value) or gone.
-void set_dump(const char* value) {
+// Sets the environment variable, or (null) removes it.
+void set_env(const char* name, const char* value) {
 #ifdef _WIN32
-    _putenv_s("JABWELL_DUMP", value ? value : "");  // an empty value removes it here
+    _putenv_s(name, value ? value : "");  // an empty value removes it here
 #else
-    if (value) setenv("JABWELL_DUMP", value, 1);
-    else unsetenv("JABWELL_DUMP");
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
 #endif
 }
+void set_dump(const char* value) { set_env("JABWELL_DUMP", value); }
 
 // abort() ends a Windows program with exit code 3 rather than a signal.
 #ifdef _WIN32
@@ -334,7 +336,7 @@ TEST_F(StopsDeathTest, WithoutTheAbortEachStopEndsWithCode3AndNotesItsPlace) {
         SCOPED_TRACE(c.place);
         const std::string developer = std::string("^") + c.line + c.place;
         EXPECT_EXIT((cpu_stop_aborts = false, c.stop()), testing::ExitedWithCode(3), std::string("^") + c.place);
-        EXPECT_EXIT((cpu_stop_aborts = false, setenv("DOS_DEBUG", "1", 1), c.stop()), testing::ExitedWithCode(3),
+        EXPECT_EXIT((cpu_stop_aborts = false, set_env("DOS_DEBUG", "1"), c.stop()), testing::ExitedWithCode(3),
                     developer);
         EXPECT_EXIT((cpu_stop_aborts = false, set_dump("1"), c.stop()), testing::ExitedWithCode(3), developer);
         set_dump(nullptr);
