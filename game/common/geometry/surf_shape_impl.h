@@ -265,12 +265,12 @@ void surf_shape_table_copy() {
     Far src = R.arg_far(0), dst = R.arg_far(2);
     uint16_t n = R.word_at(src.seg, uint16_t(src.off + COUNT));
     R.set_local(N_AT, n);
-    for (uint16_t w = 0; w < uint16_t(2 * n + 1); w++) {
-        R.block(2);
-        uint16_t at = uint16_t(COUNT + 2 * w);
-        R.set_word_at(dst.seg, uint16_t(dst.off + at), R.word_at(src.seg, uint16_t(src.off + at)));
-        R.poll();
-    }
+    // The count and the names: one string move.
+    R.block(2);
+    cpu_regs.DS = src.seg, cpu_regs.SI = uint16_t(src.off + COUNT);
+    cpu_regs.ES = dst.seg, cpu_regs.DI = uint16_t(dst.off + COUNT);
+    cpu_regs.CX = uint16_t(2 * n + 1);
+    R.rep_movsw();
     R.block(4);
     R.set_local(SLOT_AT, uint16_t(dst.off + NAMES + 4 * n));
     R.set_dword_at(dst.seg, R.local(SLOT_AT), 0);
@@ -295,11 +295,11 @@ void surf_shape_table_copy() {
 
         Far d = entry(R, dst, i);
         R.set_local(DST_OFF, d.off);
-        for (uint16_t b = 0; b < PLANE_COLOURS; b++) {
-            R.block(2);
-            R.set_byte_at(d.seg, uint16_t(d.off + b), R.byte_at(s.seg, uint16_t(s.off + b)));
-            R.poll();
-        }
+        R.block(2);
+        cpu_regs.DS = s.seg, cpu_regs.SI = s.off;
+        cpu_regs.ES = d.seg, cpu_regs.DI = d.off;
+        cpu_regs.CX = PLANE_COLOURS / 2;
+        R.rep_movsw();
         R.block(3);
         R.set_word_at(d.seg, d.off, uint16_t(w * 8u));
         if (int16_t(p) < 1 || int16_t(p) > MAX_PLANAR_BYTES) {
@@ -307,11 +307,11 @@ void surf_shape_table_copy() {
             continue;
         }
         uint8_t background = uint8_t(R.byte_at(s.seg, uint16_t(s.off + BACKGROUND)) >> 4);
-        for (uint16_t k = 0; k < uint16_t(8 * p); k++) {
-            R.block(2);
-            R.set_byte_at(d.seg, uint16_t(d.off + HEADER + k), background);
-            R.poll();
-        }
+        R.block(2);
+        cpu_regs.AX = uint16_t(background * 0x101u);
+        cpu_regs.DI = uint16_t(d.off + HEADER);
+        cpu_regs.CX = uint16_t(4 * p);
+        R.rep_stosw();
         R.set_local(PLANE_AT, uint16_t(s.off + HEADER));
         for (uint16_t plane = 0; plane < 4; plane++) {
             R.block(4);

@@ -265,7 +265,7 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
             set_desc_word(t, D_SEG, new_seg);
             set_desc_word(t, D_STATE, state);
             for (uint16_t i = 0; i < NAME_BYTES; i++) {
-                R.block(3);
+                R.block(4);
                 R.set_ds_byte(uint16_t(t + i), R.ds_byte(uint16_t(s + i)));
                 R.poll();
             }
@@ -273,7 +273,7 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
             R.call_far(P::Rid::mem_move_paragraphs, old_seg, new_seg, size);
             t = uint16_t(t - DESC_SIZE);
         } else {
-            R.block(2);
+            R.block(3);
             t = uint16_t(t - DESC_SIZE);
         }
         s = uint16_t(s - DESC_SIZE);

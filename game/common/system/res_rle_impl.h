@@ -29,16 +29,17 @@ inline uint16_t fw(int d) { return Routine::local(d); }
 inline void set_fw(int d, uint16_t v) { Routine::set_local(d, v); }
 
 // Before each item: offsets above 8000h come down by 8000h, their segment up
-// by 800h.
-inline void normalise(uint16_t& off, uint16_t& seg) {
-    if (off > 0x8000) {
-        off = uint16_t(off - 0x8000);
-        seg = uint16_t(seg + 0x800);
-    }
+// by 800h. Says whether it did.
+inline bool normalise(uint16_t& off, uint16_t& seg) {
+    if (off <= 0x8000) return false;
+    off = uint16_t(off - 0x8000);
+    seg = uint16_t(seg + 0x800);
+    return true;
 }
-inline void normalise_both() {
-    normalise(cpu_regs.SI, cpu_regs.DS);
-    normalise(cpu_regs.DI, cpu_regs.ES);
+// The source, then the destination; how many of the two came down.
+inline uint32_t normalise_both() {
+    uint32_t n = normalise(cpu_regs.SI, cpu_regs.DS) ? 1 : 0;
+    return n + (normalise(cpu_regs.DI, cpu_regs.ES) ? 1 : 0);
 }
 
 inline uint8_t next_byte() {
@@ -183,11 +184,11 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
     uint8_t marker = R.local_byte(MARKER);
     for (;;) {
         R.block(6);
-        normalise_both();
+        R.block(5 * normalise_both());
         uint8_t b;
         if (!take(room, b)) return stop();
         if (b != marker) {
-            R.block(2);
+            R.block(4);
             if (!room_for(room, 1)) return stop();
             R.stosb();
             if (count_literal(low)) break;
@@ -199,7 +200,7 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
         R.block(3);
         uint16_t start = cpu_regs.DI;
         for (;;) {
-            R.block(5);
+            R.block(6);
             uint8_t s;
             if (!take(room, s)) return stop();
             if (s == marker) break;
@@ -218,7 +219,7 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
         cpu_regs.SI = start;
         uint16_t length = uint16_t(cpu_regs.DI - start);
         do {
-            R.block(4);
+            R.block(9);
             cpu_regs.CX = length;
             if (!room_for(room, length)) return stop();
             R.rep_movsb();

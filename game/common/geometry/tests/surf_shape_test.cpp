@@ -363,6 +363,34 @@ TYPED_TEST(SurfShapeTable, ConvertPollsAndChargesPerByteAndRow) {
     EXPECT_EQ(run(3, 3, nullptr) - base, 3u * (4 + 1) + 3 + 3);  // a row more
 }
 
+// The copy's directory, headers and backgrounds are string moves and
+// fills without a poll: only the entry loop and the conversion's pass,
+// source-byte and bit loops poll.
+TYPED_TEST(SurfShapeTable, CopyPollsOnlyInItsLoops) {
+    using P = TypeParam;
+    struct Case {
+        std::vector<Entry> entries;
+        int polls;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{}, 0, "no entry: the count word alone"},
+        {{{"ONE ", 1, 1, 0x00, 0x50, 0, 0}}, 1, "a mask of 0: the entry loop alone"},
+        {{{"ONE ", 1, 1, 0x00, 0x50, 0, 0}, {"TWO ", 4, 4, 0x00, 0x50, 0, 0}}, 2, "a second, larger background"},
+        {{{"ONE ", 1, 1, 0x01, 0x50, 0, 0}}, 8 + 1 + 1 + 1, "one pass: bits, the byte, the pass, the entry"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        std::vector<Entry> entries = c.entries;
+        for (auto& e : entries) e.pixels.assign(4 * size_t(e.w) * e.h, 0xA5);
+        if (entries.empty()) m.poke_word(0x2000, 4, 0);
+        else build_table(m, 0x20000, entries);
+        cpu_device_due = 0, cpu_countdown = 1'000'000;
+        EXPECT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}}).returned) << c.why;
+        EXPECT_EQ(1'000'000 - cpu_countdown, c.polls) << c.why;
+    }
+}
+
 // The rows of a layout-coded entry: 1 plain, 2 the even rows stored first in
 // one block, 3 even and odd rows in two blocks.
 Bytes rows_of(const Entry& e, int layout) {

@@ -370,6 +370,37 @@ TYPED_TEST(MemArena, CompactPacksTheKeptBlocksAgainstTheEnd) {
     EXPECT_EQ(r.regs.DX, 3);
 }
 
+// The walk's charges: a free descriptor 7, a kept one 8, and a moved one 4 a
+// copied descriptor byte besides its fixed steps and the call.
+TYPED_TEST(MemArena, CompactChargesEachDescriptorByItsKind) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    // The cycles of one compaction of the cached descriptors below the top
+    // one, listed top down ('K' kept, 'F' free), the move a fake.
+    auto cycles = [](const char* kinds) {
+        M m;
+        const int n = int(std::char_traits<char>::length(kinds));
+        write_table(m, n + 2);
+        const uint16_t top = slot(n + 1);
+        write_desc(m, top, {"", 0, 0xA000, 1});
+        for (int i = 0; i < n; i++)
+            write_desc(m, uint16_t(top - 18 * (i + 1)),
+                       {"X.DAT", 0x10, uint16_t(0xA000 - 0x10 * (i + 1)), uint16_t(kinds[i] == 'K' ? 1 : 0)});
+        m.set_ds_word(P::ds::mem_cache_first, uint16_t(top - 18 * n));
+        m.set_ds_word(P::ds::mem_last_working, slot(0));
+        m.fake(P::Rid::mem_move_paragraphs);
+        uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::mem_compact).returned) << kinds;
+        return cpu_cycles - before;
+    };
+    EXPECT_EQ(cycles("KK") - cycles("K"), 8u);
+    EXPECT_EQ(cycles("KF") - cycles("K"), 7u);
+    // Moved against free: the walk's 5, the fixed steps' 20 and the 12 name
+    // bytes at 4 (the far call's own steps are the callee's), less the free 7.
+    EXPECT_EQ(cycles("FK") - cycles("FF"), 5 + 20 + 12 * 4 - 7u);
+    EXPECT_EQ(cycles("FKK") - cycles("FK"), 5 + 20 + 12 * 4u);
+}
+
 TYPED_TEST(MemArena, CompactWithNothingOrEverythingDiscarded) {
     using P = TypeParam;
     using M = GameMachine<P>;

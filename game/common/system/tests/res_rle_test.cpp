@@ -292,6 +292,51 @@ TYPED_TEST(ResRle, RoundTripsWithTheSequenceStage) {
     }
 }
 
+// The sequence stage timed on its own: its entry wrapped, the cycles from
+// its start to its return added up.
+uint64_t sequence_cycles = 0;
+RoutineFn sequence_stage = nullptr;
+void timed_sequence_stage() {
+    const uint64_t before = cpu_cycles;
+    sequence_stage();
+    sequence_cycles += cpu_cycles - before;
+}
+
+template <class P>
+uint64_t sequence_stage_cycles(const Bytes& seq, uint32_t unpacked) {
+    GameMachine<P> m;
+    m.budget = 50'000'000;
+    sequence_stage = P::fn[size_t(P::Rid::res_unpack_sequence)];
+    m.install(P::Rid::res_unpack_sequence, timed_sequence_stage);
+    sequence_cycles = 0;
+    CallResult r = unpack(m, stream(unpacked, 0x06, CODES, seq), uint16_t(unpacked / 16 + 32));
+    EXPECT_EQ(result(r), unpacked);
+    return sequence_cycles;
+}
+
+// A literal byte 10, each normalisation 5 more, a byte inside a sequence 6,
+// each repetition 9 and one a byte it copies.
+TYPED_TEST(ResRle, TheSequenceStageChargesByItem) {
+    using P = TypeParam;
+    auto literals = [](size_t n) { return Bytes(n, 0x41); };
+    struct Case {
+        Bytes more, less;
+        uint32_t more_out, less_out;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {literals(3), literals(2), 3, 2, 10, "a literal"},
+        {{0xF1, 0x41, 0x42, 0xF1, 2}, {0xF1, 0x41, 0xF1, 2}, 4, 2, 6 + 1, "a byte inside, copied once more"},
+        {{0xF1, 0x41, 0x42, 0xF1, 3}, {0xF1, 0x41, 0x42, 0xF1, 2}, 6, 4, 9 + 2, "a repetition of two bytes"},
+        // The source and the destination each pass 8000h once on the way.
+        {literals(0x8100), literals(0x100), 0x8100, 0x100, 10 * 0x8000 + 2 * 5, "two normalisations"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sequence_stage_cycles<P>(c.more, c.more_out) - sequence_stage_cycles<P>(c.less, c.less_out), c.cycles)
+            << c.why;
+}
+
 TYPED_TEST(ResRle, EveryEntryAnswersAtItsRuntimeAddress) {
     using P = TypeParam;
     using M = GameMachine<P>;
