@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603073u, 0x5148a58b1edcddccu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603096u, 0xeed4bb7e05094197u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320192u, 0x2dd0c8b57dda3c4fu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320195u, 0x4c21c118033f276cu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332487u, 0x4b206775564d2d47u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332468u, 0xd0152f8082dec411u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985887u, 0xdca24d6ce51b806eu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985889u, 0x86bc7602c18b80c9u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600562u, 0x8db00edf5447164du);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600581u, 0x8e0cee057cfad766u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317407u, 0x9c88e56ef8d01105u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317414u, 0x2452867894895a0fu);
     return w;
 }
 
