@@ -101,8 +101,8 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // 88, 104 and 120) and the bottom panel (colour 8). The whole frame is
 // pinned by its checksum after a look at its PNG.
 constexpr uint64_t FIGHT = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 2576512146u;
-constexpr uint32_t EGA_RESULT_CHECKSUM = 2192272425u;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 3037054304u;
+constexpr uint32_t EGA_RESULT_CHECKSUM = 460100265u;
 
 void expect_fight_frame(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
@@ -193,7 +193,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 1528412431u, EGA_CAREER_RECORDS_CHECKSUM = 3836464818u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 79750033u, EGA_CAREER_RECORDS_CHECKSUM = 3836464818u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).

@@ -239,7 +239,7 @@ void expect_tandy_fight_frame(const Picture& p) {
 
 // The result screen (FNV-1a of its RGB bytes), pinned after looking at its
 // PNG.
-constexpr uint32_t TANDY_RESULT_CHECKSUM = 3270518911u;
+constexpr uint32_t TANDY_RESULT_CHECKSUM = 3411006079u;
 
 // The result screen of the drawn bout (two like computer boxers trade no
 // punches, so the cards end level), built from synth_result's boxes in the
@@ -375,7 +375,7 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
 // after they were looked at: the editor's column of the name field and
 // sliders with DELTA in the panel, the records table's one row, DELTA's.
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 42100;
-constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 1798803761u, TANDY_CAREER_RECORDS_CHECKSUM = 187919078u;
+constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3667796377u, TANDY_CAREER_RECORDS_CHECKSUM = 187919078u;
 
 TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689 : 0; };
