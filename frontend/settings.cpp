@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "dos/grouped.h"
 #include "platform/files.h"
 
 #define CFG_ROW(section, key, kind, min, max) \
@@ -203,16 +204,6 @@ struct Parser {
     int unshown_last;       // the last line spoken of, shown or counted: counted once, if at all
 };
 
-// A count with its thousands grouped by commas: 6,595.
-std::string grouped(int64_t n) {
-    std::string digits = std::to_string(n), text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
-    }
-    return text;
-}
-
 void message(Parser* p, const char* format, ...) {
     if (p->messages >= SHOWN_MESSAGES) {
         if (p->unshown_last != p->line) ++p->unshown_lines;
@@ -338,7 +329,7 @@ int32_t cfg_parse_ini(Settings* settings, const char* text, size_t size, const c
         std::memcpy(field, &number, sizeof number);
     }
     if (p.unshown_lines > 0) {
-        std::string text = std::string(p.path) + ": " + grouped(p.unshown_lines) + " more line" +
+        std::string text = std::string(p.path) + ": " + grouped_count(uint64_t(p.unshown_lines)) + " more line" +
                            (p.unshown_lines == 1 ? "" : "s") + " that cannot be used, not shown";
         cfg_sanitize_text(text.data());
         p.sink(text.c_str());
