@@ -24,7 +24,7 @@ int mouse_log = -1;  // JABWELL_MOUSEDBG, read at the first int 33h
 uint8_t high(uint16_t word) { return uint8_t(word >> 8); }
 
 void not_served(uint8_t n) {
-    std::fprintf(stderr, "rekode: int %02X AX=%04X (not served)\n", n, cpu_regs.AX);
+    if (cpu_developer_lines()) std::fprintf(stderr, "rekode: int %02X AX=%04X (not served)\n", n, cpu_regs.AX);
 }
 
 int16_t clamp(int16_t value, int16_t low, int16_t high_limit) {

@@ -239,5 +239,5 @@ void bios_video_services() {
     default:
         break;
     }
-    std::fprintf(stderr, "rekode: int 10h AX=%04X\n", r.AX);
+    if (cpu_developer_lines()) std::fprintf(stderr, "rekode: int 10h AX=%04X\n", r.AX);
 }

@@ -69,7 +69,6 @@ void iret_from(uint16_t old_sp) {
 // The dispatcher answers nearly every far call through a pointer: that test
 // stays alone here, so that it saves no registers for the long ways.
 void cpu_far_call(uint16_t seg, uint16_t off) {
-    if ((uint64_t(seg) << 16 | off) == cpu_program_entry) cpu_program_pointer_stop(seg, off);
     if (cpu_dispatch_hook && cpu_dispatch_hook(seg, off)) return;
     cpu_far_call_unresolved(seg, off);
 }
@@ -200,12 +199,12 @@ void cpu_driver_read_hook(const char* name, uint16_t seg, uint16_t off, uint32_t
             return;
         }
     }
-    std::fprintf(stderr, "game: the sound driver %s is not known\n", name);
+    if (cpu_developer_lines()) std::fprintf(stderr, "game: the sound driver %s is not known\n", name);
 }
 
 CpuStopPlace cpu_stop_place;
 bool cpu_stop_aborts = true;
-uint64_t cpu_program_entry = CPU_NO_PROGRAM_ENTRY;
+bool cpu_program_started = false;
 
 bool cpu_developer_lines() { return cpu_stop_aborts || std::getenv("JABWELL_DUMP") || std::getenv("DOS_DEBUG"); }
 
@@ -242,6 +241,11 @@ void cpu_program_pointer_stop(uint16_t seg, uint16_t off) {
                      off);
     cpu_stop_place = CpuStopPlace{cpu_regs.CS, cpu_ip, true, seg, off, CpuStopKind::PROGRAM_POINTER};
     cpu_fatal();
+}
+
+void cpu_program_entered(uint16_t seg, uint16_t off) {
+    if (cpu_program_started) cpu_program_pointer_stop(seg, off);
+    cpu_program_started = true;
 }
 
 void cpu_jump_table_out_of_range_at(uint16_t seg, uint16_t off, uint16_t index) {

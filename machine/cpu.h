@@ -395,11 +395,15 @@ extern bool cpu_stop_aborts;
 // ...") are said: for DOS_DEBUG, JABWELL_DUMP or the abort, not in a
 // player's run, where the front end says the stop in plain words.
 bool cpu_developer_lines();
-// The program's entry point (segment << 16 | offset) once it is loaded, else
-// past every far address: a far call there from inside the game is a
-// pointer of the program's damaged.
-extern uint64_t cpu_program_entry;
-constexpr uint64_t CPU_NO_PROGRAM_ENTRY = uint64_t(1) << 32;
+// The program's entry routine (its run-time start-up, at runtime seg:off)
+// entered: the host jumps there once, at the program's start; entered again,
+// a far call from inside the game brought it there, through a pointer of
+// the program's image damaged into the entry's address: the program's stop
+// (cpu_program_pointer_stop). Checked by the entry routine itself, so that a
+// far call costs nothing for it. Cleared with the machine and at each
+// program's start.
+void cpu_program_entered(uint16_t seg, uint16_t off);
+extern bool cpu_program_started;
 
 [[noreturn]] void cpu_fatal();
 [[noreturn]] void cpu_divide_error(uint16_t ip);

@@ -46,7 +46,7 @@ int32_t cpu_program_body() {
 void cpu_exit_program(int32_t code) {
     cpu_exit_code = code;
     if (!exit_point_set) {
-        std::fprintf(stderr, "rekode: the program ended with %d outside its run\n", code);
+        if (cpu_developer_lines()) std::fprintf(stderr, "rekode: the program ended with %d outside its run\n", code);
         cpu_fatal();
     }
     std::longjmp(exit_point, 1);

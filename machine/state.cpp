@@ -211,7 +211,7 @@ void cpu_reset_machine() {
     cpu_entry_missing_hook = nullptr;
     cpu_damaged_hook = nullptr;
     cpu_stop_place = CpuStopPlace{};
-    cpu_program_entry = CPU_NO_PROGRAM_ENTRY;
+    cpu_program_started = false;
     cpu_planar_read_hook = nullptr;
     cpu_planar_write_hook = nullptr;
 

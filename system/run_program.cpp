@@ -308,7 +308,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     cpu_links.start_routine = program.start_routine;
 
     set_start_registers(at);
-    cpu_program_entry = uint64_t(at.cs) << 16 | at.ip;
+    cpu_program_started = false;
     cpu_exit_code = 0;
     cpu_quit = 0;
     cpu_countdown = 1;

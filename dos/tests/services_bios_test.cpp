@@ -143,13 +143,19 @@ TEST_F(BiosTest, MouseLimitsClampThePosition) {
     EXPECT_EQ(bios_mouse_clamp(), 20);
 }
 
+// An interrupt nothing serves goes on; its developer line is said for the
+// abort, JABWELL_DUMP or DOS_DEBUG, not in a player's run.
 TEST_F(BiosTest, NotServedInterruptsGoOn) {
-    testing::internal::CaptureStderr();
-    call(0x05, 0x1234);
-    call(0x21, 0x0000);
-    call(0x74, 0x4321);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "rekode: int 05 AX=1234 (not served)\nrekode: int 21 AX=0000 (not served)\n");
+    for (bool developer : {true, false}) {
+        cpu_stop_aborts = developer;
+        testing::internal::CaptureStderr();
+        call(0x05, 0x1234);
+        call(0x21, 0x0000);
+        call(0x74, 0x4321);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  developer ? "rekode: int 05 AX=1234 (not served)\nrekode: int 21 AX=0000 (not served)\n" : "");
+    }
+    cpu_stop_aborts = true;
 }
 
 TEST_F(BiosTest, ServiceHookComesFirst) {

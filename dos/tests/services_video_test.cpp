@@ -283,10 +283,16 @@ TEST_F(VideoTest, QueriesAndUnknownCalls) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(cpu_regs.BX, 0x1234);
 
-    testing::internal::CaptureStderr();
-    int10(0x1A01);
-    int10(0x4F02);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: int 10h AX=1A01\nrekode: int 10h AX=4F02\n");
+    // Their developer lines, not in a player's run.
+    for (bool developer : {true, false}) {
+        cpu_stop_aborts = developer;
+        testing::internal::CaptureStderr();
+        int10(0x1A01);
+        int10(0x4F02);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  developer ? "rekode: int 10h AX=1A01\nrekode: int 10h AX=4F02\n" : "");
+    }
+    cpu_stop_aborts = true;
 }
 
 TEST_F(VideoTest, ModeSetWithoutThePlanarModel) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/tests/synthetic_game.h"
+#include "testing/synth_ega.h"
 #include "testing/synth_keys.h"
 
 namespace JABWELL_TEST_ID {
@@ -170,6 +171,21 @@ TEST_F(DamagedGame, ARosterWithBoxersTheGameCannotPlayIsNamed) {
         Outcome o = play(std::string("roster-") + c.why, "n spk7.drv d", 1200, {}, SYNTH_KEYS_BOUT, DUMP);
         expect_named(o, "jabwell: the last file it read, the likely cause: ROSTER.DAT");
     }
+}
+
+// One byte of the EGA career file changed: BRAVO's model (+27 of the second
+// entry) 255, none of the model files. The career road's boxer selection
+// stops where it puts him on a side, before his preview fights or his bout
+// loads a model by that number, naming the career file.
+TEST_F(DamagedGame, ACareerBoxerTheGameCannotPlayIsNamed) {
+    damage_file(SYNTH_EGA_CAREER_FILE, [](std::vector<uint8_t>& b) {
+        ASSERT_EQ(b.size(), 2082u);
+        b[2 + 208 + 27] = 255;
+    });
+    Outcome o = play("career-model", "n spk7.drv d", 1500, {}, SYNTH_KEYS_EGA_CAREER,
+                     DUMP + " JABWELL_PROGRAM=ZQKEGA.EXE");
+    expect_named(o, std::string("jabwell: the file whose bytes the stopped code was using, the likely cause: ") +
+                        SYNTH_EGA_CAREER_FILE);
 }
 
 // A file cut to 0 bytes is found and opens, so no miss names it: a picture

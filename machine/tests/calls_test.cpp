@@ -256,6 +256,12 @@ TEST_F(CallsTest, DriverFilesAreRecordedWhenReadToOffsetZeroFromTheirStart) {
     cpu_driver_read_hook("FMA7.DRV", 0x3400, 0, 100, 0x4000);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "game: the sound driver XYZ.DRV is not known\n");
+    // A developer line, not said in a player's run.
+    cpu_stop_aborts = false;
+    testing::internal::CaptureStderr();
+    cpu_driver_read_hook("XYZ.DRV", 0x3200, 0, 100, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    cpu_stop_aborts = true;
     EXPECT_EQ(*driver_table[1].segment, 0x3000);
     EXPECT_EQ(*driver_table[4].segment, 0x3500);
     EXPECT_EQ(*driver_table[0].segment, 0);
@@ -331,6 +337,8 @@ TEST_F(StopsDeathTest, WithoutTheAbortEachStopEndsWithCode3AndNotesItsPlace) {
         {[] { cpu_program_pointer_stop(0x1000, 0x0000); },
          "rekode: call through the program's pointer 1000:0000, where no routine for it is\n",
          "place 4B1E:0040 call 1 1000:0000 kind 5"},
+        // An exit with no run to end (no exit point): the stop of its own.
+        {[] { cpu_exit_program(7); }, "rekode: the program ended with 7 outside its run\n", "place "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.place);
@@ -344,16 +352,17 @@ TEST_F(StopsDeathTest, WithoutTheAbortEachStopEndsWithCode3AndNotesItsPlace) {
     }
 }
 
-// A far call to the program's entry point from inside the game (a pointer
-// of its image damaged into one) stops as the program's, before any
-// dispatch; before a program is loaded no address is its entry.
+// The program's entry entered a second time (a far call from inside the
+// game through a pointer of its image damaged into the entry) stops as the
+// program's, at the call's place; the first time is the program's start,
+// and each program's start (the flag cleared) is a first time again.
 TEST_F(StopsDeathTest, AFarCallToTheProgramsEntryIsTheProgramsStop) {
     cpu_fatal_hook = place_hook;
     set_dump("1");
-    cpu_program_entry = uint64_t(0x1000) << 16 | 0x0000;
-    EXPECT_EXIT(cpu_far_call(0x1000, 0x0000), testing::ExitedWithCode(3), "place .* call 1 1000:0000 kind 5");
-    cpu_program_entry = CPU_NO_PROGRAM_ENTRY;
-    EXPECT_EXIT(cpu_far_call(0x1000, 0x0000), testing::ExitedWithCode(3), "place .* call 1 1000:0000 kind 2");
+    cpu_program_entered(0x1000, 0x0000);
+    EXPECT_EXIT(cpu_program_entered(0x1000, 0x0000), testing::ExitedWithCode(3), "place .* call 1 1000:0000 kind 5");
+    cpu_program_started = false;
+    EXPECT_EXIT((cpu_program_entered(0x1000, 0x0000), std::exit(0)), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -486,6 +486,7 @@ struct Selection {
             const uint16_t at = uint16_t(2 + ENTRY_BYTES * e);
             for (uint16_t i = 0; i < ENTRY_BYTES; i++) m.poke(file, uint16_t(at + i), {0});
             put_boxer(m, file, at, CAREER_BOXERS[e]);
+            m.poke_word(file, uint16_t(at + 48), 21300);  // a speed factor the game plays
             for (int f = 0; f < 9; f++)
                 m.poke_word(file, uint16_t(at + RECORD_FIELDS[f]), uint16_t(RECORD_VALUES[f] + e));
             m.poke_word(file, uint16_t(at + 144), uint16_t(EARNINGS));

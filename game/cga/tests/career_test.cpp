@@ -167,6 +167,8 @@ struct Views {
     void career(uint8_t count) {
         m.set_ds_word(d::career_buffer, 0), m.set_ds_word(d::career_buffer + 2, CAREER);
         m.poke(CAREER, 0, {count, 0});
+        // Each entry a boxer the game plays: a speed factor (+48) with a step.
+        for (uint16_t e = 0; e < 10; e++) m.poke_word(CAREER, uint16_t(2 + 208 * e + 48), 21300);
     }
 };
 

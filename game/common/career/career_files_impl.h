@@ -3,7 +3,8 @@
 #pragma once
 
 #include "game/common/career/career_files.h"
-#include "game/common/fight/fight_record.h"
+#include "game/common/career/career_playable.h"
+#include "game/common/load_notes.h"
 #include "game/common/pack_room.h"
 #include "game/kit/save_replacing.h"
 #include "game/kit/routine.h"
@@ -68,6 +69,7 @@ Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0, uint16_t paragr
     const Far form = alloc_cleared(R, name, paragraphs);
     copy_far(R, form, b, uint16_t(held.end - at));
     R.call_far(P::Rid::mem_free, b);
+    load_notes::loaded<P>(form, name);  // the form is the file's, its cleared tail included
     return form;
 }
 
@@ -83,28 +85,12 @@ bool same_text(Here<P>& R, Far a, Far b) {
     }
 }
 
-// What a roster boxer must hold for the game to play him. His model number
-// (+27) names one of the sixteen model files that the bout loads by it; the
-// speed factor of his fight block (+34 on) gives the step of each of his
-// updates, the rounded Q14 product with 40, which the fight tick adds to his
-// time budget until it is no longer negative: a step that is not above 0
-// never ends that loop. Once he tires (endurance below 2000h) the factor is
-// first taken times 6000h less his endurance, up to 1.5 times at endurance
-// 0, in 16 bits: a factor of 5555h or more comes out negative there, and so
-// does the step. Read without cycles: a sound roster loads as before.
-constexpr uint16_t MODEL = 27, FIGHT_BLOCK = 34, MODEL_FILES = 16, STEP_FACTOR = 40, TIRED_MOST = 0x6000;
-
-// The rounded Q14 product in 16 bits, as the fight takes it.
-inline int16_t q14(int16_t a, int16_t b) { return int16_t(uint16_t((int32_t(a) * b + 0x2000) >> 14)); }
-
+// Every roster boxer one the game can play (career_playable.h). Read
+// without cycles: a sound roster loads as before.
 template <class P>
 bool roster_playable(Far roster) {
-    for (uint16_t i = 0; i < ROSTER; i++) {
-        const uint16_t at = uint16_t(roster.off + PROFILE * i);
-        if (Here<P>::byte_at(roster.seg, uint16_t(at + MODEL)) >= MODEL_FILES) return false;
-        const int16_t speed = int16_t(Here<P>::word_at(roster.seg, uint16_t(at + FIGHT_BLOCK + fight::profile::speed)));
-        if (q14(speed, STEP_FACTOR) <= 0 || q14(q14(speed, TIRED_MOST), STEP_FACTOR) <= 0) return false;
-    }
+    for (uint16_t i = 0; i < ROSTER; i++)
+        if (!career_playable::profile_playable<P>(Far{uint16_t(roster.off + PROFILE * i), roster.seg})) return false;
     return true;
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "game/common/career/career_playable.h"
 #include "game/common/career/career_view.h"
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 
 namespace career_view_detail {
@@ -156,7 +158,8 @@ void career_show_roster_boxer() {
 }
 
 // (side, skip first): career entry `career_selection`[side] on the side, or
-// the no-career text in the left panel area when there is none to show.
+// the no-career text in the left panel area when there is none to show; an
+// entry the game cannot play is the damaged career file's stop.
 template <class P>
 void career_show_career_boxer() {
     using namespace career_view_detail;
@@ -183,6 +186,14 @@ void career_show_career_boxer() {
     }
     R.block(5);
     Far entry{uint16_t(b.off + 2 + ENTRY * s), b.seg};
+    // The pose makes the entry the side's fighter: the preview's fight runs
+    // on him at once and the bout loads his model. One the game cannot play
+    // (career_playable.h) is the damaged career file's stop, before the pose.
+    if (!career_playable::profile_playable<P>(entry)) {
+        pack_room::note_damaged(cpu_linear(entry.seg, entry.off));
+        pack_room::damaged_stop(R, P::ds::career_data_name);
+        return R.leave_ret_far();
+    }
     R.call_far(P::Rid::career_set_preview_pose, side, entry);
     R.block(2);
     R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));

@@ -18,6 +18,10 @@ inline bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
 template <class P>
 void rtl_startup() {
     using namespace rtl_startup_detail;
+    // The program's entry: entered again, by a far call from inside the
+    // game, it is the program's stop, at the call's place.
+    const Far entry = Here<P>::far_to(P::Rid::rtl_startup);
+    cpu_program_entered(entry.seg, entry.off);
     Here<P> R{P::Rid::rtl_startup};
     // The DOS version first (AH 30h); nothing here depends on the answer.
     R.block(3);

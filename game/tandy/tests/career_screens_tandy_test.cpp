@@ -254,7 +254,10 @@ struct Selection : Stage {
         // The career file: two entries of 208 bytes after the count's word.
         m.poke(FILE_SEG, 0, {2, 0});
         for (uint16_t i = 0; i < 2 * 208; i++) m.poke(FILE_SEG, uint16_t(2 + i), {0});
-        for (uint16_t s = 0; s < 2; s++) put_record(m, FILE_SEG, uint16_t(2 + 208 * s), BOXERS[s]);
+        for (uint16_t s = 0; s < 2; s++) {
+            put_record(m, FILE_SEG, uint16_t(2 + 208 * s), BOXERS[s]);
+            m.poke_word(FILE_SEG, uint16_t(2 + 208 * s + 48), 21300);  // a speed factor the game plays
+        }
         m.set_ds_word(ds::career_selection, 0), m.set_ds_word(ds::career_selection + 2, 1);
     }
 };

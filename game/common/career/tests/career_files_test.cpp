@@ -361,6 +361,105 @@ TYPED_TEST(CareerFiles, ARosterBoxerTheGameCannotPlayIsADamagedFile) {
     }
 }
 
+// A career entry of the given model and speed factor (its fight block's
+// first word at +48).
+Bytes fighter(const std::string& name, uint8_t model, uint16_t speed) {
+    Bytes e = entry(name, 1);
+    e[27] = model;
+    e[48] = uint8_t(speed), e[49] = uint8_t(speed >> 8);
+    return e;
+}
+
+uint32_t damaged_at;  // the damaged-file stop's note, for the host's blame
+std::vector<std::string> loaded;  // the loaders' notes of their blocks' files
+
+// A career entry the game cannot play, as a roster boxer (a model none of
+// the sixteen, a speed factor whose step, fresh or at the most tired, is not
+// above 0), is the damaged career file's stop where the selection puts him
+// on a side, before the pose that makes him its fighter; the stop's note
+// lies in his entry. The largest good edges pose.
+TYPED_TEST(CareerFiles, ACareerBoxerTheGameCannotPlayIsTheCareerFilesStop) {
+    using P = TypeParam;
+    const struct Case {
+        const char* why;
+        uint8_t model;
+        uint16_t speed;
+        bool poses;
+    } cases[] = {
+        {"the last model file and the largest factor with a tired step", 15, 0x5554, true},
+        {"the editor's lowest factor, 11610", 0, 11610, true},
+        {"a model past the files", 16, 21300, false},
+        {"model 255", 255, 21300, false},
+        {"a factor whose step rounds to 0", 3, 204, false},
+        {"a factor whose tired step is negative, 5555h", 3, 0x5555, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Career<P> k;
+        Fake& stop = k.m.fake(P::Rid::sys_fatal_error);
+        stop.action = [] { cpu_exit_program(3); };
+        k.m.fake(P::Rid::career_draw_boxer_panel);
+        damaged_at = 0;
+        cpu_damaged_hook = [](uint32_t at) { damaged_at = at; };
+        k.f.put("CAREER.DAT", data_file({fighter("A", 1, 21300), fighter("B", c.model, c.speed)}, 2));
+        ASSERT_TRUE(k.m.call(P::Rid::career_load_data_file, {0}).returned);
+        k.m.set_ds_word(P::ds::career_selection, 1);
+        const CallResult r = k.m.call(P::Rid::career_show_career_boxer, {0, 1});
+        const Far file = k.m.ds_far(P::ds::career_buffer);
+        if (c.poses) {
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(stop.count(), 0u);
+            EXPECT_EQ(k.log.count("career_set_preview_pose(0," + hex4(file.seg) + ":00D2)"), 1u);
+            continue;
+        }
+        EXPECT_TRUE(r.exited);
+        ASSERT_EQ(stop.count(), 1u);
+        EXPECT_EQ(stop.arg(0, 0), P::ds::msg_packed_failed);
+        EXPECT_EQ(k.m.text(P::dgroup, stop.arg(0, 1)), "CAREER.DAT");
+        for (const std::string& l : k.log.lines) EXPECT_NE(l.rfind("career_set_preview_pose", 0), 0u) << "no pose";
+        EXPECT_EQ(damaged_at, RoutineMachine::lin(file.seg, uint16_t(2 + ENTRY)));
+    }
+}
+
+// A career file cut short is held in the cleared form of ten entries, noted
+// as the file's: its whole entries are put on a side as they are; an entry
+// the count holds past the file's end (its speed factor cut off, 0) is the
+// career file's stop, its note in the noted form.
+TYPED_TEST(CareerFiles, ACareerFileCutShortPlaysItsWholeEntries) {
+    using P = TypeParam;
+    Bytes file = data_file({fighter("A", 1, 21300), fighter("B", 2, 15000), fighter("C", 3, 12000)}, 3);
+    file.resize(2 + 2 * ENTRY + 40);  // the third entry's model kept, its fight block cut
+    for (uint16_t selection : {1, 2}) {
+        SCOPED_TRACE(selection);
+        Career<P> k;
+        Fake& stop = k.m.fake(P::Rid::sys_fatal_error);
+        stop.action = [] { cpu_exit_program(3); };
+        k.m.fake(P::Rid::career_draw_boxer_panel);
+        damaged_at = 0;
+        loaded.clear();
+        cpu_damaged_hook = [](uint32_t at) { damaged_at = at; };
+        cpu_loaded_hook = [](const char* name, uint32_t start, uint32_t end) {
+            loaded.push_back(std::string(name) + " " + std::to_string(end - start));
+        };
+        k.f.put("CAREER.DAT", file);
+        ASSERT_TRUE(k.m.call(P::Rid::career_load_data_file, {0}).returned);
+        EXPECT_EQ(loaded, std::vector<std::string>{"CAREER.DAT 2096"}) << "the form of 131 paragraphs";
+        const Far form = k.m.ds_far(P::ds::career_buffer);
+        k.m.set_ds_word(P::ds::career_selection, selection);
+        const CallResult r = k.m.call(P::Rid::career_show_career_boxer, {0, 1});
+        if (selection == 1) {
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(stop.count(), 0u);
+            EXPECT_EQ(k.log.count("career_set_preview_pose(0," + hex4(form.seg) + ":00D2)"), 1u);
+            continue;
+        }
+        EXPECT_TRUE(r.exited);
+        ASSERT_EQ(stop.count(), 1u);
+        EXPECT_EQ(k.m.text(P::dgroup, stop.arg(0, 1)), "CAREER.DAT");
+        EXPECT_EQ(damaged_at, RoutineMachine::lin(form.seg, uint16_t(2 + 2 * ENTRY)));
+    }
+}
+
 TYPED_TEST(CareerFiles, MenuPosesFollowTheEntryCount) {
     using P = TypeParam;
     struct Case {

@@ -33,6 +33,13 @@ void put_profile(GameMachine<P>& m, uint16_t seg, uint16_t off, uint8_t seed, ui
     m.poke(seg, uint16_t(off + 25), {h, w, model, colours});
 }
 
+// The speed factor of the profile's fight block (+48) one the game plays (the
+// editor's highest): a career entry put on a side must hold one.
+template <class P>
+void playable_speed(GameMachine<P>& m, uint16_t seg, uint16_t off) {
+    m.poke(seg, uint16_t(off + 48), {0x34, 0x53});
+}
+
 template <class P>
 struct Views {
     SharedCallLog log;
@@ -239,6 +246,7 @@ TYPED_TEST(CareerView, CareerSelectionWrapsWithAndWithoutSkip) {
         for (uint16_t k = 0; k < 3; k++) {
             uint16_t e = uint16_t(2 + 208 * k);
             put_profile(m, CAREER, e, uint8_t(0x40 + k), 70, 80, 1, 0);
+            playable_speed(m, CAREER, e);
             for (uint16_t j = 0; j < 50; j++) m.poke(CAREER, uint16_t(e + 158 + j), {uint8_t(k * 50 + j)});
         }
         m.set_ds_word(P::ds::career_selection, uint16_t(c.sel));
@@ -260,6 +268,7 @@ TYPED_TEST(CareerView, CareerSideOneLeavesTheOpponentFlags) {
     m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
     m.poke(CAREER, 0, {2, 0});
     put_profile(m, CAREER, 2 + 208, 0x41, 70, 80, 1, 0);
+    playable_speed(m, CAREER, 2 + 208);
     m.set_ds_word(P::ds::opponent_flags, 0x1234);
     m.set_ds_word(P::ds::career_selection + 2, 1);
     ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {1, 0}).returned);
@@ -281,6 +290,7 @@ TYPED_TEST(CareerView, SkippingOnSideOneTestsSideZerosSelection) {
         Views<P> v(m);
         m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
         m.poke(CAREER, 0, {3, 0});
+        for (uint16_t k = 0; k < 3; k++) playable_speed(m, CAREER, uint16_t(2 + 208 * k));
         m.set_ds_word(P::ds::career_selection, c.sel0), m.set_ds_word(P::ds::career_selection + 2, c.sel1);
         ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {1, 1}).returned);
         EXPECT_EQ(m.ds_word(P::ds::career_selection + 2), c.wrapped) << c.sel0 << " " << c.sel1;
@@ -312,13 +322,15 @@ TYPED_TEST(CareerView, NoCareerBoxerShowsTheTextInTheLeftHalf) {
 }
 
 // A damaged count is taken as it stands: the selection wraps at it and may
-// reach past the file's ten entries, inside emulated memory.
+// reach past the file's ten entries, inside emulated memory (playable bytes
+// there are posed; others are the career file's stop, as any entry's).
 TYPED_TEST(CareerView, ADamagedCountIsTakenAsItStands) {
     using P = TypeParam;
     GameMachine<P> m;
     Views<P> v(m);
     m.set_ds_word(P::ds::career_buffer + 2, CAREER);
     m.poke(CAREER, 0, {100, 0});
+    for (uint16_t k : {50, 99}) playable_speed(m, CAREER, uint16_t(2 + 208 * k));
     m.set_ds_word(P::ds::career_selection, 50);
     ASSERT_TRUE(m.call(P::Rid::career_show_career_boxer, {0, 0}).returned);
     EXPECT_EQ(m.ds_word(P::ds::career_selection), 50);
