@@ -60,6 +60,10 @@ uint64_t file_calls, missed_at, read_at;
 // last bytes it read is what the program was dealing with.
 char empty_name[DOS_NAME_SIZE];
 uint64_t empty_at, filled_at;
+// The last file of 0 bytes the program opened in this run (outside a shadow
+// frame), whatever it read or missed after: the game may take its nothing
+// and end, or try the file's other forms, long after.
+char empty_opened[DOS_NAME_SIZE];
 // Whether the last open (outside a shadow frame) found a file of 0 bytes,
 // which, opened again at the next open, is a program asking again for a
 // file it cannot use.
@@ -386,6 +390,7 @@ void open_file() {
         last_open_empty = empty;
         if (empty) {
             std::snprintf(empty_name, sizeof empty_name, "%s", name);
+            std::snprintf(empty_opened, sizeof empty_opened, "%s", name);
             empty_at = ++file_calls;
         }
         if (again && dos_asked_again_hook) dos_asked_again_hook(name);
@@ -728,6 +733,7 @@ void dos_files_init(const DosLayer* l) {
     file_calls = missed_at = read_at = 0;
     last_open_missed = false;
     empty_name[0] = 0;
+    empty_opened[0] = 0;
     empty_at = filled_at = 0;
     last_open_empty = false;
     search_count = 0;
@@ -750,6 +756,7 @@ const char* dos_image_holding(const char* name) {
 }
 
 const char* dos_empty_file() { return empty_name[0] && empty_at > filled_at && empty_at > missed_at ? empty_name : ""; }
+const char* dos_empty_file_opened() { return empty_opened; }
 
 const char* dos_missing_names() {
     missing_names[0] = 0;

@@ -80,6 +80,9 @@ bool dos_missed_after_read();
 // bytes and after its last miss, by its last component (empty: none): what
 // it was dealing with, and cannot use.
 const char* dos_empty_file();
+// The last file of 0 bytes the program opened in this run, by its last
+// component, whatever it read or missed after (empty: none).
+const char* dos_empty_file_opened();
 // The image that holds the file `name` (any case) where the run reads the
 // game from images: "disk1.img" or "disk2.img" (the first, for a file both
 // hold: the copy read); null for a run from a folder or a file of none.

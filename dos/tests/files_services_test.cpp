@@ -126,6 +126,7 @@ TEST_F(FilesTest, AnEmptyFileIsTheOneDealtWithAndItsNextOpenIsAskingAgain) {
         const int pals = open("PALS.ARC");
         EXPECT_EQ(read(pals, 4), "pals");
         EXPECT_STREQ(dos_empty_file(), "");
+        EXPECT_STREQ(dos_empty_file_opened(), "");
         const int empty = open("C:\\GAME\\PIC08.ARC");
         ASSERT_GE(empty, 0);
         EXPECT_STREQ(dos_empty_file(), "PIC08.ARC");
@@ -148,11 +149,14 @@ TEST_F(FilesTest, AnEmptyFileIsTheOneDealtWithAndItsNextOpenIsAskingAgain) {
         EXPECT_GE(open("PIC08.ARC"), 0);
         EXPECT_LT(open("GHOST.DAT"), 0);  // a miss after it
         EXPECT_STREQ(dos_empty_file(), "");
+        // The last empty file opened in the run, whatever came after.
+        EXPECT_STREQ(dos_empty_file_opened(), "PIC08.ARC");
         dos_asked_again_hook = nullptr;
         dos_close_all();
     }
     use_folder_form();
     EXPECT_STREQ(dos_empty_file(), "");
+    EXPECT_STREQ(dos_empty_file_opened(), "");
 }
 
 // Which file filled which bytes: the program's image, then each read (not

@@ -814,8 +814,9 @@ void zero_text(std::string& bytes, const std::string& text, size_t from = 0) {
 // whose bytes it found damaged (a song, not a file read after it), or the
 // archive that sent it to them (a look-up past a cut archive's block
 // among them); a miss of another form of a file it found
-// and read (FAN.RAW after a damaged FAN.PAK) names that file as likely
-// damaged.
+// and read (FAN.RAW after a damaged FAN.PAK), or found empty (EFINS.PBN
+// after EFINS.BNK of 0 bytes), names that file as likely damaged, and a
+// file of 0 bytes it opened and went on from is named over the last read.
 TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "game").string() + "' >/dev/null"), 0);
     {
@@ -838,6 +839,10 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         for (size_t i = 16; i < b.size(); ++i) b[i] = char(~b[i]);
     });
     damaged_copy(work / "files", work / "bank", "EFINS.BNK", nullptr);
+    // Files of 0 bytes the game opens and goes on from: a bank whose other
+    // forms it then misses, a picture it takes as nothing and ends on later.
+    damaged_copy(work / "files", work / "emptybank", "EFINS.BNK", [](std::string& b) { b.clear(); });
+    damaged_copy(work / "files", work / "emptycont", "CONT.RAW", [](std::string& b) { b.clear(); });
     damaged_copy(work / "files", work / "scene", "ZQKMCGA.EXE", [](std::string& b) { zero_text(b, "START.SCN"); });
     // A picture archive whose directory sends the game's look-up into
     // another file's block, where the bout's mirror finds a bitmap too big
@@ -877,6 +882,10 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
                                     "any was started\n"
                                     "jabwell: the last file it read, the likely cause: SPK7.DRV\n"},
         {"bank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.BNK or EFINS.PBN\n"},
+        {"emptybank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.PBN, after "
+                                           "EFINS.BNK, which it found empty (0 bytes): EFINS.BNK is likely damaged\n"},
+        {"emptycont n spk7.drv d", ended + "jabwell: a file it opened is empty (0 bytes), the likely cause: CONT.RAW\n",
+         &bout},
         {"scene n spk7.drv d", ended + "jabwell: the last file it asked for has a name no DOS file can have; the name's "
                                        "text comes from ZQKMCGA.EXE, which is likely damaged\n"},
         {"picture n spk7.drv d",

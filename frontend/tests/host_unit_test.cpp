@@ -500,7 +500,8 @@ TEST(HostStartup, TheGameEndGivesItsLastLinesOnTheScreen) {
 
 // The likely cause, first found first: the file whose bytes the stopped
 // code was using, a missed file (a damaged name by the file its text came
-// from), the last file read, the program; none for nothing known.
+// from; a file of 0 bytes whose other forms it missed), a file of 0 bytes
+// it opened, the last file read, the program; none for nothing known.
 TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     HostCause all;
     all.stop_file = "SPK7.DRV";
@@ -535,6 +536,19 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     missing_entry.empty = "PIC08.ARC";
     HostCause missing_damaged_entry = missing_entry;
     missing_damaged_entry.entry_name_damaged = true;
+    // A file of 0 bytes opened before the last read or miss: the misses of
+    // its other forms, or else the end after it; a miss of another stem,
+    // or of the same name, is a plain miss.
+    HostCause empty_forms = missed, empty_form = missed, empty_other = missed, empty_same = missed;
+    HostCause empty_then_read = read, empty_on_image_then_read = read;
+    empty_forms.missing = "EFINS.BNA or EFINS.PBN";
+    empty_form.missing = "SAMPS.PSM";
+    empty_other.missing = "FAN.RAW";
+    empty_same.missing = "EFINS.BNK";
+    empty_forms.empty_opened = empty_other.empty_opened = empty_same.empty_opened = "EFINS.BNK";
+    empty_form.empty_opened = "SAMPS.SMP";
+    empty_then_read.empty_opened = empty_on_image_then_read.empty_opened = "CONT.RAW";
+    empty_on_image_then_read.images = {{"CONT.RAW", "disk2.img"}};
     read_on_image.images = {{"PIC08.AR", "disk1.img"}, {"PIC08.ARC", "disk2.img"}};
     const struct {
         const HostCause& cause;
@@ -557,6 +571,14 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
                         "the entry's name: ZQKMCGA.EXE"},
         {missing_damaged_entry, "the entry it looked for is not in EPIC15.ARC, under a damaged name from its program: "
                                 "the likely cause, ZQKMCGA.EXE, else the archive"},
+        {empty_forms, "the last file it asked for and did not find: EFINS.BNA or EFINS.PBN, after EFINS.BNK, which it "
+                      "found empty (0 bytes): EFINS.BNK is likely damaged"},
+        {empty_form, "the last file it asked for and did not find: SAMPS.PSM, after SAMPS.SMP, which it found empty "
+                     "(0 bytes): SAMPS.SMP is likely damaged"},
+        {empty_other, "the last file it asked for and did not find: FAN.RAW"},
+        {empty_same, "the last file it asked for and did not find: EFINS.BNK"},
+        {empty_then_read, "a file it opened is empty (0 bytes), the likely cause: CONT.RAW"},
+        {empty_on_image_then_read, "a file it opened is empty (0 bytes), the likely cause: CONT.RAW, on disk2.img"},
         {read_on_image, "the last file it read, the likely cause: PIC08.ARC, on disk2.img"},
         {read, "the last file it read, the likely cause: PIC08.ARC"},
         {program, "it had read no file: its program, the likely cause: ZQKMCGA.EXE"},
