@@ -64,6 +64,11 @@ uint64_t empty_at, filled_at;
 // frame), whatever it read or missed after: the game may take its nothing
 // and end, or try the file's other forms, long after.
 char empty_opened[DOS_NAME_SIZE];
+// The last file an open found (outside a shadow frame), and when: a file
+// found after the last read that gave bytes, and not read since, is one the
+// program looked at (its size) and did not take.
+char found_name[DOS_NAME_SIZE];
+uint64_t found_at;
 // Whether the last open (outside a shadow frame) found a file of 0 bytes,
 // which, opened again at the next open, is a program asking again for a
 // file it cannot use.
@@ -384,6 +389,8 @@ void open_file() {
     } else if (!cpu_shadow_run) {
         last_open_missed = false;
         search_count = 0;
+        std::snprintf(found_name, sizeof found_name, "%s", name);
+        found_at = ++file_calls;
         const ImageFile* img = f ? nullptr : image_at(image);
         const bool empty = (img ? int64_t(img->size) : host_size(f)) == 0;
         const bool again = empty && last_open_empty && platform_names_equal_nocase(empty_name, name);
@@ -734,6 +741,8 @@ void dos_files_init(const DosLayer* l) {
     last_open_missed = false;
     empty_name[0] = 0;
     empty_opened[0] = 0;
+    found_name[0] = 0;
+    found_at = 0;
     empty_at = filled_at = 0;
     last_open_empty = false;
     search_count = 0;
@@ -757,6 +766,7 @@ const char* dos_image_holding(const char* name) {
 
 const char* dos_empty_file() { return empty_name[0] && empty_at > filled_at && empty_at > missed_at ? empty_name : ""; }
 const char* dos_empty_file_opened() { return empty_opened; }
+const char* dos_unread_file() { return found_name[0] && found_at > filled_at ? found_name : ""; }
 
 const char* dos_missing_names() {
     missing_names[0] = 0;

@@ -83,6 +83,10 @@ const char* dos_empty_file();
 // The last file of 0 bytes the program opened in this run, by its last
 // component, whatever it read or missed after (empty: none).
 const char* dos_empty_file_opened();
+// The last file an open found, when it came after the last read that gave
+// bytes and no read gave bytes from it since, by its last component (empty:
+// none): a file the program looked at and did not take.
+const char* dos_unread_file();
 // The image that holds the file `name` (any case) where the run reads the
 // game from images: "disk1.img" or "disk2.img" (the first, for a file both
 // hold: the copy read); null for a run from a folder or a file of none.

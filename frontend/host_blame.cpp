@@ -86,6 +86,9 @@ std::string host_cause_line(const HostCause& c) {
     if (c.missed && !c.name_damaged && missed_other_forms_of(c.missing, c.empty_opened))
         return "the last file it asked for and did not find: " + c.missing + ", after " + c.empty_opened +
                ", which it found empty (0 bytes): " + at(c.empty_opened) + " is likely damaged";
+    if (c.missed && !c.name_damaged && missed_other_forms_of(c.missing, c.unread))
+        return "the last file it asked for and did not find: " + c.missing + ", after " + c.unread +
+               ", which it found and did not read: " + at(c.unread) + " is likely damaged";
     if (c.missed && !c.name_damaged && missed_after_other_form(c))
         return "the last file it asked for and did not find: " + c.missing + ", after " + c.last_read +
                ", which it read: " + at(c.last_read) + " is likely damaged";
@@ -94,6 +97,9 @@ std::string host_cause_line(const HostCause& c) {
     // A file of 0 bytes opened before the last read: the game took its
     // nothing and went on, to end later.
     if (!c.empty_opened.empty()) return "a file it opened is empty (0 bytes), the likely cause: " + at(c.empty_opened);
+    // A file it found after its last read and did not read: the file it
+    // was dealing with, whose size it did not take.
+    if (!c.unread.empty()) return "the last file it opened, which it did not read, the likely cause: " + at(c.unread);
     if (!c.last_read.empty()) return "the last file it read, the likely cause: " + at(c.last_read);
     if (!c.program.empty()) return "it had read no file: its program, the likely cause: " + at(c.program);
     return std::string();
@@ -146,12 +152,13 @@ HostCause host_cause_now(int32_t code) {
     c.entry_name_damaged = code == 3 && dos_entry_missing_name_damaged();
     c.empty = safe(dos_empty_file());
     c.empty_opened = safe(dos_empty_file_opened());
+    c.unread = safe(dos_unread_file());
     c.last_read = safe(dos_last_read_file());
     // A stop, or the game's own error stop (its run-time library's abort,
     // exit code 3), before it read any file: its own data was all it had.
     if (code < 0 || code == 3) c.program = safe(dos_program_file());
-    for (const std::string* name : {&c.stop_file, &c.entry_archive, &c.empty, &c.empty_opened, &c.name_source, &c.last_read,
-                               &c.program}) {
+    for (const std::string* name : {&c.stop_file, &c.entry_archive, &c.empty, &c.empty_opened, &c.unread, &c.name_source,
+                               &c.last_read, &c.program}) {
         const std::string image = host_image_of(*name);
         if (!name->empty() && !image.empty()) c.images.emplace_back(*name, image);
     }

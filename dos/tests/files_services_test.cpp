@@ -109,7 +109,8 @@ TEST_F(FilesTest, ANameMissedAgainAtTheNextOpenIsTold) {
 // open misses, in the folder and on an image alike; opened again at the
 // next open (the prompt the game shows for a file its size says is not
 // there), it is told as asked for again. A file with bytes between, or a
-// shadow frame's opens, are not.
+// shadow frame's opens, are not. The last empty file opened is kept for the
+// run; the last file found is unread until a read gives bytes.
 TEST_F(FilesTest, AnEmptyFileIsTheOneDealtWithAndItsNextOpenIsAskingAgain) {
     for (bool images : {false, true}) {
         SCOPED_TRACE(images ? "images" : "folder");
@@ -124,7 +125,9 @@ TEST_F(FilesTest, AnEmptyFileIsTheOneDealtWithAndItsNextOpenIsAskingAgain) {
         asked_again.clear();
         dos_asked_again_hook = note_asked_again;
         const int pals = open("PALS.ARC");
+        EXPECT_STREQ(dos_unread_file(), "PALS.ARC");  // found, no bytes read yet
         EXPECT_EQ(read(pals, 4), "pals");
+        EXPECT_STREQ(dos_unread_file(), "");
         EXPECT_STREQ(dos_empty_file(), "");
         EXPECT_STREQ(dos_empty_file_opened(), "");
         const int empty = open("C:\\GAME\\PIC08.ARC");
@@ -146,9 +149,15 @@ TEST_F(FilesTest, AnEmptyFileIsTheOneDealtWithAndItsNextOpenIsAskingAgain) {
         EXPECT_EQ(seek(pals, 0, 0), 0);
         EXPECT_EQ(read(pals, 4), "pals");  // bytes read after it
         EXPECT_STREQ(dos_empty_file(), "");
+        EXPECT_STREQ(dos_unread_file(), "");
         EXPECT_GE(open("PIC08.ARC"), 0);
         EXPECT_LT(open("GHOST.DAT"), 0);  // a miss after it
         EXPECT_STREQ(dos_empty_file(), "");
+        EXPECT_STREQ(dos_unread_file(), "PIC08.ARC");  // the last found, not read, a miss after it
+        cpu_shadow_run = 1;
+        EXPECT_GE(open("PALS.ARC"), 0);  // a shadow frame's open: not the run's
+        cpu_shadow_run = 0;
+        EXPECT_STREQ(dos_unread_file(), "PIC08.ARC");
         // The last empty file opened in the run, whatever came after.
         EXPECT_STREQ(dos_empty_file_opened(), "PIC08.ARC");
         dos_asked_again_hook = nullptr;
@@ -157,6 +166,7 @@ TEST_F(FilesTest, AnEmptyFileIsTheOneDealtWithAndItsNextOpenIsAskingAgain) {
     use_folder_form();
     EXPECT_STREQ(dos_empty_file(), "");
     EXPECT_STREQ(dos_empty_file_opened(), "");
+    EXPECT_STREQ(dos_unread_file(), "");
 }
 
 // Which file filled which bytes: the program's image, then each read (not

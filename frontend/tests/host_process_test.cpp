@@ -843,6 +843,9 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     // forms it then misses, a picture it takes as nothing and ends on later.
     damaged_copy(work / "files", work / "emptybank", "EFINS.BNK", [](std::string& b) { b.clear(); });
     damaged_copy(work / "files", work / "emptycont", "CONT.RAW", [](std::string& b) { b.clear(); });
+    // A bank too long for the room the game has for it: found, not read,
+    // and its other form missed.
+    damaged_copy(work / "files", work / "longbank", "FBNK.BNK", [](std::string& b) { b.append(4096, 'Z'); });
     damaged_copy(work / "files", work / "scene", "ZQKMCGA.EXE", [](std::string& b) { zero_text(b, "START.SCN"); });
     // A picture archive whose directory sends the game's look-up into
     // another file's block, where the bout's mirror finds a bitmap too big
@@ -886,6 +889,8 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
                                            "EFINS.BNK, which it found empty (0 bytes): EFINS.BNK is likely damaged\n"},
         {"emptycont n spk7.drv d", ended + "jabwell: a file it opened is empty (0 bytes), the likely cause: CONT.RAW\n",
          &bout},
+        {"longbank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: FBNK.PBN, after FBNK.BNK, "
+                                          "which it found and did not read: FBNK.BNK is likely damaged\n", &bout},
         {"scene n spk7.drv d", ended + "jabwell: the last file it asked for has a name no DOS file can have; the name's "
                                        "text comes from ZQKMCGA.EXE, which is likely damaged\n"},
         {"picture n spk7.drv d",

@@ -500,8 +500,10 @@ TEST(HostStartup, TheGameEndGivesItsLastLinesOnTheScreen) {
 
 // The likely cause, first found first: the file whose bytes the stopped
 // code was using, a missed file (a damaged name by the file its text came
-// from; a file of 0 bytes whose other forms it missed), a file of 0 bytes
-// it opened, the last file read, the program; none for nothing known.
+// from; a file of 0 bytes, or one found and not read, whose other forms it
+// missed), a file of 0 bytes it opened, a file it opened after its last
+// read and did not read, the last file read, the program; none for nothing
+// known.
 TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     HostCause all;
     all.stop_file = "SPK7.DRV";
@@ -549,6 +551,14 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     empty_form.empty_opened = "SAMPS.SMP";
     empty_then_read.empty_opened = empty_on_image_then_read.empty_opened = "CONT.RAW";
     empty_on_image_then_read.images = {{"CONT.RAW", "disk2.img"}};
+    // A file found after the last read and not read: the misses of its
+    // other forms, or else the end after it; an empty file is said first.
+    HostCause unread_forms = missed, unread_other = missed, unread_end = read, unread_and_empty = read;
+    unread_forms.missing = "FBNK.PBN";
+    unread_other.missing = "FAN.RAW";
+    unread_forms.unread = unread_other.unread = "FBNK.BNK";
+    unread_end.unread = unread_and_empty.unread = "SBOUT.SMP";
+    unread_and_empty.empty_opened = "CONT.RAW";
     read_on_image.images = {{"PIC08.AR", "disk1.img"}, {"PIC08.ARC", "disk2.img"}};
     const struct {
         const HostCause& cause;
@@ -579,6 +589,11 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
         {empty_same, "the last file it asked for and did not find: EFINS.BNK"},
         {empty_then_read, "a file it opened is empty (0 bytes), the likely cause: CONT.RAW"},
         {empty_on_image_then_read, "a file it opened is empty (0 bytes), the likely cause: CONT.RAW, on disk2.img"},
+        {unread_forms, "the last file it asked for and did not find: FBNK.PBN, after FBNK.BNK, which it found and did "
+                       "not read: FBNK.BNK is likely damaged"},
+        {unread_other, "the last file it asked for and did not find: FAN.RAW"},
+        {unread_end, "the last file it opened, which it did not read, the likely cause: SBOUT.SMP"},
+        {unread_and_empty, "a file it opened is empty (0 bytes), the likely cause: CONT.RAW"},
         {read_on_image, "the last file it read, the likely cause: PIC08.ARC, on disk2.img"},
         {read, "the last file it read, the likely cause: PIC08.ARC"},
         {program, "it had read no file: its program, the likely cause: ZQKMCGA.EXE"},
