@@ -872,6 +872,7 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         const char* args;
         std::string said;
         const std::string* keys = nullptr;  // the quit's, unless given
+        const char* program = "";           // JABWELL_PROGRAM, unless the MCGA/VGA program
     } cases[] = {
         {"damaged n spk7.drv d", ended + "jabwell: the entry it looked for is not in PIC08.ARC, on disk1.img, the likely "
                                          "cause, else its program, which gives the entry's name: ZQKMCGA.EXE, on "
@@ -889,6 +890,16 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
                                            "EFINS.BNK, which it found empty (0 bytes): EFINS.BNK is likely damaged\n"},
         {"emptycont n spk7.drv d", ended + "jabwell: a file it opened is empty (0 bytes), the likely cause: CONT.RAW\n",
          &bout},
+        // The bank every program loads at its start.
+        {"emptybank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.PBN, after "
+                                           "EFINS.BNK, which it found empty (0 bytes): EFINS.BNK is likely damaged\n",
+         nullptr, "ZQKEGA.EXE"},
+        {"emptybank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.PBN, after "
+                                           "EFINS.BNK, which it found empty (0 bytes): EFINS.BNK is likely damaged\n",
+         nullptr, "ZQKCGA.EXE"},
+        {"emptybank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.PBN, after "
+                                           "EFINS.BNK, which it found empty (0 bytes): EFINS.BNK is likely damaged\n",
+         nullptr, "ZQKTDY.EXE"},
         {"longbank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: FBNK.PBN, after FBNK.BNK, "
                                           "which it found and did not read: FBNK.BNK is likely damaged\n", &bout},
         {"scene n spk7.drv d", ended + "jabwell: the last file it asked for has a name no DOS file can have; the name's "
@@ -905,8 +916,9 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
          &bout},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
+        SCOPED_TRACE(std::string(c.args) + " " + c.program);
         env = "JABWELL_FAST=1 JABWELL_FRAMES=3000 JABWELL_KEYS='" + (c.keys ? *c.keys : keys) + "'";
+        if (*c.program) env += std::string(" JABWELL_PROGRAM=") + c.program;
         Outcome r = run(c.args, JABWELL_EXE);
         EXPECT_EQ(r.code, 3);
         EXPECT_EQ(r.err, c.said);
