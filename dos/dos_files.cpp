@@ -69,6 +69,9 @@ char empty_opened[DOS_NAME_SIZE];
 // program looked at (its size) and did not take.
 char found_name[DOS_NAME_SIZE];
 uint64_t found_at;
+// The last whole-file load left unread as longer than its room, and the
+// file that filled the room.
+char refused_name[DOS_NAME_SIZE], refused_room[DOS_NAME_SIZE];
 // Whether the last open (outside a shadow frame) found a file of 0 bytes,
 // which, opened again at the next open, is a program asking again for a
 // file it cannot use.
@@ -743,6 +746,7 @@ void dos_files_init(const DosLayer* l) {
     empty_opened[0] = 0;
     found_name[0] = 0;
     found_at = 0;
+    refused_name[0] = refused_room[0] = 0;
     empty_at = filled_at = 0;
     last_open_empty = false;
     search_count = 0;
@@ -767,6 +771,17 @@ const char* dos_image_holding(const char* name) {
 const char* dos_empty_file() { return empty_name[0] && empty_at > filled_at && empty_at > missed_at ? empty_name : ""; }
 const char* dos_empty_file_opened() { return empty_opened; }
 const char* dos_unread_file() { return found_name[0] && found_at > filled_at ? found_name : ""; }
+
+void dos_note_refused(uint16_t handle, uint32_t at) {
+    const int entry = entry_of_handle(handle);
+    if (entry < 0) return;
+    std::snprintf(refused_name, sizeof refused_name, "%s", dos_file_table[entry].name);
+    bool program = false;
+    const char* room = dos_file_filling(at, &program);
+    std::snprintf(refused_room, sizeof refused_room, "%s", room && !program ? room : "");
+}
+const char* dos_refused_file() { return refused_name; }
+const char* dos_refused_room_file() { return refused_room; }
 
 const char* dos_missing_names() {
     missing_names[0] = 0;

@@ -76,6 +76,14 @@ std::string host_cause_line(const HostCause& c) {
         return "the entry it looked for is not in " + at(c.entry_archive) +
                ", the likely cause, else its program, which gives the entry's name: " + at(c.program);
     if (!c.empty.empty()) return "the last file it opened is empty (0 bytes), the likely cause: " + at(c.empty);
+    // The last file it found, left unread by a load as longer than the room
+    // for it: that file, or the one whose read gave the room its size.
+    if (!c.refused.empty() && c.refused == c.unread) {
+        const std::string is = "the last file it opened, " + at(c.refused) + ", is longer than the room the game has for it";
+        if (c.refused_room.empty() || c.refused_room == c.refused) return is + ": it is likely damaged";
+        return is + ", which it had filled from " + at(c.refused_room) + ": " + c.refused + " or " + c.refused_room +
+               " is likely damaged";
+    }
     if (c.missed && c.name_damaged && !c.name_source.empty()) {
         const std::string named = c.listed_as.empty() ? std::string(" has a name no DOS file can have")
                                                       : ", " + c.missing + ", is " + c.listed_as +
@@ -153,12 +161,14 @@ HostCause host_cause_now(int32_t code) {
     c.empty = safe(dos_empty_file());
     c.empty_opened = safe(dos_empty_file_opened());
     c.unread = safe(dos_unread_file());
+    c.refused = safe(dos_refused_file());
+    c.refused_room = safe(dos_refused_room_file());
     c.last_read = safe(dos_last_read_file());
     // A stop, or the game's own error stop (its run-time library's abort,
     // exit code 3), before it read any file: its own data was all it had.
     if (code < 0 || code == 3) c.program = safe(dos_program_file());
-    for (const std::string* name : {&c.stop_file, &c.entry_archive, &c.empty, &c.empty_opened, &c.unread, &c.name_source,
-                               &c.last_read, &c.program}) {
+    for (const std::string* name : {&c.stop_file, &c.entry_archive, &c.empty, &c.empty_opened, &c.unread, &c.refused_room,
+                               &c.name_source, &c.last_read, &c.program}) {
         const std::string image = host_image_of(*name);
         if (!name->empty() && !image.empty()) c.images.emplace_back(*name, image);
     }

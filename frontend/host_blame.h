@@ -22,6 +22,8 @@ struct HostCause {
     std::string empty;           // a file of 0 bytes it opened after the last bytes it read
     std::string empty_opened;    // the last file of 0 bytes it opened in the run
     std::string unread;          // the last file it found, after the last bytes it read, and did not read
+    std::string refused;         // the last file a load left unread, longer than its room
+    std::string refused_room;    // the file that filled that room
     std::string last_read;       // the last file it read
     std::string program;         // the program's file, where it may be named
     // The image holding each file of those named that the run read from

@@ -169,6 +169,33 @@ TEST_F(FilesTest, AnEmptyFileIsTheOneDealtWithAndItsNextOpenIsAskingAgain) {
     EXPECT_STREQ(dos_unread_file(), "");
 }
 
+// A load that leaves a file unread as longer than its room is kept by the
+// file's name and the file a read filled the room with (none for bytes no
+// read filled, nor the program's image), until the next start.
+TEST_F(FilesTest, AFileTooLongForItsRoomIsKeptWithTheRoomsFile) {
+    write_text(game + "/EFINS.BNK", "effects");
+    write_text(game + "/FBNK.BNK", "the fight's bank");
+    use_folder_form();
+    EXPECT_STREQ(dos_refused_file(), "");
+    const int effects = open("efins.BNK");
+    EXPECT_EQ(read(effects, 16), "effects");
+    const int fight = open("fbnk.BNK");
+    dos_note_refused(uint16_t(fight), cpu_linear(DS, BUF_AT));
+    EXPECT_STREQ(dos_refused_file(), "fbnk.BNK");
+    EXPECT_STREQ(dos_refused_room_file(), "efins.BNK");
+    dos_note_refused(uint16_t(fight), cpu_linear(0x9000, 0));  // bytes no read filled
+    EXPECT_STREQ(dos_refused_room_file(), "");
+    dos_fill_program("ZQKMCGA.EXE", cpu_linear(0x9000, 0), 0x100);
+    dos_note_refused(uint16_t(fight), cpu_linear(0x9000, 0));  // the program's image
+    EXPECT_STREQ(dos_refused_room_file(), "");
+    dos_note_refused(0xFF, cpu_linear(DS, BUF_AT));  // no file behind the handle: nothing new
+    EXPECT_STREQ(dos_refused_file(), "fbnk.BNK");
+    dos_close_all();
+    use_folder_form();
+    EXPECT_STREQ(dos_refused_file(), "");
+    EXPECT_STREQ(dos_refused_room_file(), "");
+}
+
 // Which file filled which bytes: the program's image, then each read (not
 // a shadow frame's), the newest over the older, a read past the segment's
 // end wrapping as its stores do; all forgotten at the next start.

@@ -816,7 +816,9 @@ void zero_text(std::string& bytes, const std::string& text, size_t from = 0) {
 // among them); a miss of another form of a file it found
 // and read (FAN.RAW after a damaged FAN.PAK), or found empty (EFINS.PBN
 // after EFINS.BNK of 0 bytes), names that file as likely damaged, and a
-// file of 0 bytes it opened and went on from is named over the last read.
+// file of 0 bytes it opened and went on from is named over the last read;
+// a bank too long for the block it is loaded into names itself and the
+// file that filled the block, which gave it its size.
 TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "game").string() + "' >/dev/null"), 0);
     {
@@ -846,6 +848,9 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     // A bank too long for the room the game has for it: found, not read,
     // and its other form missed.
     damaged_copy(work / "files", work / "longbank", "FBNK.BNK", [](std::string& b) { b.append(4096, 'Z'); });
+    // The effects' bank cut to a byte: the game loads the fight's bank into
+    // its block later, which has no room for it.
+    damaged_copy(work / "files", work / "shortbank", "EFINS.BNK", [](std::string& b) { b.resize(1); });
     damaged_copy(work / "files", work / "scene", "ZQKMCGA.EXE", [](std::string& b) { zero_text(b, "START.SCN"); });
     // A picture archive whose directory sends the game's look-up into
     // another file's block, where the bout's mirror finds a bitmap too big
@@ -900,8 +905,12 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         {"emptybank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.PBN, after "
                                            "EFINS.BNK, which it found empty (0 bytes): EFINS.BNK is likely damaged\n",
          nullptr, "ZQKTDY.EXE"},
-        {"longbank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: FBNK.PBN, after FBNK.BNK, "
-                                          "which it found and did not read: FBNK.BNK is likely damaged\n", &bout},
+        {"longbank n spk7.drv d", ended + "jabwell: the last file it opened, FBNK.BNK, is longer than the room the game "
+                                          "has for it, which it had filled from EFINS.BNK: FBNK.BNK or EFINS.BNK is "
+                                          "likely damaged\n", &bout},
+        {"shortbank n spk7.drv d", ended + "jabwell: the last file it opened, FBNK.BNK, is longer than the room the game "
+                                           "has for it, which it had filled from EFINS.BNK: FBNK.BNK or EFINS.BNK is "
+                                           "likely damaged\n", &bout},
         {"scene n spk7.drv d", ended + "jabwell: the last file it asked for has a name no DOS file can have; the name's "
                                        "text comes from ZQKMCGA.EXE, which is likely damaged\n"},
         {"picture n spk7.drv d",

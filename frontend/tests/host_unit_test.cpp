@@ -559,6 +559,16 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     unread_forms.unread = unread_other.unread = "FBNK.BNK";
     unread_end.unread = unread_and_empty.unread = "SBOUT.SMP";
     unread_and_empty.empty_opened = "CONT.RAW";
+    // The last file found, left unread by a load as longer than its room:
+    // with the file that filled the room, or alone; a refusal before
+    // another file was found says nothing.
+    HostCause refused = unread_forms, refused_alone = unread_forms, refused_before = unread_forms;
+    refused.refused = refused_alone.refused = "FBNK.BNK";
+    refused.refused_room = "EFINS.BNK";
+    refused.images = {{"EFINS.BNK", "disk1.img"}};
+    refused_alone.refused_room = "FBNK.BNK";
+    refused_before.refused = "EFINS.BNK";
+    refused_before.refused_room = "EFINS.BNK";
     read_on_image.images = {{"PIC08.AR", "disk1.img"}, {"PIC08.ARC", "disk2.img"}};
     const struct {
         const HostCause& cause;
@@ -592,6 +602,12 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
         {unread_forms, "the last file it asked for and did not find: FBNK.PBN, after FBNK.BNK, which it found and did "
                        "not read: FBNK.BNK is likely damaged"},
         {unread_other, "the last file it asked for and did not find: FAN.RAW"},
+        {refused, "the last file it opened, FBNK.BNK, is longer than the room the game has for it, which it had filled "
+                  "from EFINS.BNK, on disk1.img: FBNK.BNK or EFINS.BNK is likely damaged"},
+        {refused_alone, "the last file it opened, FBNK.BNK, is longer than the room the game has for it: it is likely "
+                        "damaged"},
+        {refused_before, "the last file it asked for and did not find: FBNK.PBN, after FBNK.BNK, which it found and did "
+                         "not read: FBNK.BNK is likely damaged"},
         {unread_end, "the last file it opened, which it did not read, the likely cause: SBOUT.SMP"},
         {unread_and_empty, "a file it opened is empty (0 bytes), the likely cause: CONT.RAW"},
         {read_on_image, "the last file it read, the likely cause: PIC08.ARC, on disk2.img"},
