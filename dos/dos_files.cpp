@@ -60,6 +60,18 @@ uint64_t file_calls, missed_at, read_at;
 // last bytes it read is what the program was dealing with.
 char empty_name[DOS_NAME_SIZE];
 uint64_t empty_at, filled_at;
+// The last file of 0 bytes the program opened in this run (outside a shadow
+// frame), whatever it read or missed after: the game may take its nothing
+// and end, or try the file's other forms, long after.
+char empty_opened[DOS_NAME_SIZE];
+// The last file an open found (outside a shadow frame), and when: a file
+// found after the last read that gave bytes, and not read since, is one the
+// program looked at (its size) and did not take.
+char found_name[DOS_NAME_SIZE];
+uint64_t found_at;
+// The last whole-file load left unread as longer than its room, and the
+// file that filled the room.
+char refused_name[DOS_NAME_SIZE], refused_room[DOS_NAME_SIZE];
 // Whether the last open (outside a shadow frame) found a file of 0 bytes,
 // which, opened again at the next open, is a program asking again for a
 // file it cannot use.
@@ -380,12 +392,15 @@ void open_file() {
     } else if (!cpu_shadow_run) {
         last_open_missed = false;
         search_count = 0;
+        std::snprintf(found_name, sizeof found_name, "%s", name);
+        found_at = ++file_calls;
         const ImageFile* img = f ? nullptr : image_at(image);
         const bool empty = (img ? int64_t(img->size) : host_size(f)) == 0;
         const bool again = empty && last_open_empty && platform_names_equal_nocase(empty_name, name);
         last_open_empty = empty;
         if (empty) {
             std::snprintf(empty_name, sizeof empty_name, "%s", name);
+            std::snprintf(empty_opened, sizeof empty_opened, "%s", name);
             empty_at = ++file_calls;
         }
         if (again && dos_asked_again_hook) dos_asked_again_hook(name);
@@ -728,6 +743,10 @@ void dos_files_init(const DosLayer* l) {
     file_calls = missed_at = read_at = 0;
     last_open_missed = false;
     empty_name[0] = 0;
+    empty_opened[0] = 0;
+    found_name[0] = 0;
+    found_at = 0;
+    refused_name[0] = refused_room[0] = 0;
     empty_at = filled_at = 0;
     last_open_empty = false;
     search_count = 0;
@@ -750,6 +769,19 @@ const char* dos_image_holding(const char* name) {
 }
 
 const char* dos_empty_file() { return empty_name[0] && empty_at > filled_at && empty_at > missed_at ? empty_name : ""; }
+const char* dos_empty_file_opened() { return empty_opened; }
+const char* dos_unread_file() { return found_name[0] && found_at > filled_at ? found_name : ""; }
+
+void dos_note_refused(uint16_t handle, uint32_t at) {
+    const int entry = entry_of_handle(handle);
+    if (entry < 0) return;
+    std::snprintf(refused_name, sizeof refused_name, "%s", dos_file_table[entry].name);
+    bool program = false;
+    const char* room = dos_file_filling(at, &program);
+    std::snprintf(refused_room, sizeof refused_room, "%s", room && !program ? room : "");
+}
+const char* dos_refused_file() { return refused_name; }
+const char* dos_refused_room_file() { return refused_room; }
 
 const char* dos_missing_names() {
     missing_names[0] = 0;

@@ -80,6 +80,21 @@ bool dos_missed_after_read();
 // bytes and after its last miss, by its last component (empty: none): what
 // it was dealing with, and cannot use.
 const char* dos_empty_file();
+// The last file of 0 bytes the program opened in this run, by its last
+// component, whatever it read or missed after (empty: none).
+const char* dos_empty_file_opened();
+// The last file an open found, when it came after the last read that gave
+// bytes and no read gave bytes from it since, by its last component (empty:
+// none): a file the program looked at and did not take.
+const char* dos_unread_file();
+// A whole-file load left the file open on `handle` unread: it is longer
+// than the room from the linear `at` to the end of its block. The file by
+// the name it was opened under, and the file a read filled `at` with (the
+// room's own, which gave the block its size; empty: none or the program's
+// image), kept for the run (the last such load).
+void dos_note_refused(uint16_t handle, uint32_t at);
+const char* dos_refused_file();
+const char* dos_refused_room_file();
 // The image that holds the file `name` (any case) where the run reads the
 // game from images: "disk1.img" or "disk2.img" (the first, for a file both
 // hold: the copy read); null for a run from a folder or a file of none.

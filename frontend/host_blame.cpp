@@ -42,6 +42,23 @@ bool missed_after_other_form(const HostCause& c) {
     return c.missing.compare(0, dot, c.last_read, 0, read_dot) == 0;
 }
 
+// A miss whose names ("A.PBN" or "A.PBN or A.BNA") are all other forms of
+// `file`'s stem: the game found that file, could not use it, and went on to
+// its other forms, which are not on the floppies.
+bool missed_other_forms_of(const std::string& missing, const std::string& file) {
+    const size_t dot = file.find('.');
+    if (missing.empty() || dot == std::string::npos) return false;
+    constexpr char JOIN[] = " or ";
+    for (size_t at = 0; at <= missing.size();) {
+        size_t end = missing.find(JOIN, at);
+        if (end == std::string::npos) end = missing.size();
+        const std::string name = missing.substr(at, end - at);
+        if (name == file || name.find('.') != dot || name.compare(0, dot, file, 0, dot) != 0) return false;
+        at = end + sizeof JOIN - 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string host_cause_line(const HostCause& c) {
@@ -59,6 +76,14 @@ std::string host_cause_line(const HostCause& c) {
         return "the entry it looked for is not in " + at(c.entry_archive) +
                ", the likely cause, else its program, which gives the entry's name: " + at(c.program);
     if (!c.empty.empty()) return "the last file it opened is empty (0 bytes), the likely cause: " + at(c.empty);
+    // The last file it found, left unread by a load as longer than the room
+    // for it: that file, or the one whose read gave the room its size.
+    if (!c.refused.empty() && c.refused == c.unread) {
+        const std::string is = "the last file it opened, " + at(c.refused) + ", is longer than the room the game has for it";
+        if (c.refused_room.empty() || c.refused_room == c.refused) return is + ": it is likely damaged";
+        return is + ", which it had filled from " + at(c.refused_room) + ": " + c.refused + " or " + c.refused_room +
+               " is likely damaged";
+    }
     if (c.missed && c.name_damaged && !c.name_source.empty()) {
         const std::string named = c.listed_as.empty() ? std::string(" has a name no DOS file can have")
                                                       : ", " + c.missing + ", is " + c.listed_as +
@@ -66,11 +91,23 @@ std::string host_cause_line(const HostCause& c) {
         return "the last file it asked for" + named + "; the name's text comes from " + at(c.name_source) +
                ", which is likely damaged";
     }
+    if (c.missed && !c.name_damaged && missed_other_forms_of(c.missing, c.empty_opened))
+        return "the last file it asked for and did not find: " + c.missing + ", after " + c.empty_opened +
+               ", which it found empty (0 bytes): " + at(c.empty_opened) + " is likely damaged";
+    if (c.missed && !c.name_damaged && missed_other_forms_of(c.missing, c.unread))
+        return "the last file it asked for and did not find: " + c.missing + ", after " + c.unread +
+               ", which it found and did not read: " + at(c.unread) + " is likely damaged";
     if (c.missed && !c.name_damaged && missed_after_other_form(c))
         return "the last file it asked for and did not find: " + c.missing + ", after " + c.last_read +
                ", which it read: " + at(c.last_read) + " is likely damaged";
     if (c.missed && !c.name_damaged && !c.missing.empty())
         return "the last file it asked for and did not find: " + c.missing;
+    // A file of 0 bytes opened before the last read: the game took its
+    // nothing and went on, to end later.
+    if (!c.empty_opened.empty()) return "a file it opened is empty (0 bytes), the likely cause: " + at(c.empty_opened);
+    // A file it found after its last read and did not read: the file it
+    // was dealing with, whose size it did not take.
+    if (!c.unread.empty()) return "the last file it opened, which it did not read, the likely cause: " + at(c.unread);
     if (!c.last_read.empty()) return "the last file it read, the likely cause: " + at(c.last_read);
     if (!c.program.empty()) return "it had read no file: its program, the likely cause: " + at(c.program);
     return std::string();
@@ -122,11 +159,16 @@ HostCause host_cause_now(int32_t code) {
     if (code == 3) c.entry_archive = safe(dos_entry_missing_archive());
     c.entry_name_damaged = code == 3 && dos_entry_missing_name_damaged();
     c.empty = safe(dos_empty_file());
+    c.empty_opened = safe(dos_empty_file_opened());
+    c.unread = safe(dos_unread_file());
+    c.refused = safe(dos_refused_file());
+    c.refused_room = safe(dos_refused_room_file());
     c.last_read = safe(dos_last_read_file());
     // A stop, or the game's own error stop (its run-time library's abort,
     // exit code 3), before it read any file: its own data was all it had.
     if (code < 0 || code == 3) c.program = safe(dos_program_file());
-    for (const std::string* name : {&c.stop_file, &c.entry_archive, &c.empty, &c.name_source, &c.last_read, &c.program}) {
+    for (const std::string* name : {&c.stop_file, &c.entry_archive, &c.empty, &c.empty_opened, &c.unread, &c.refused_room,
+                               &c.name_source, &c.last_read, &c.program}) {
         const std::string image = host_image_of(*name);
         if (!name->empty() && !image.empty()) c.images.emplace_back(*name, image);
     }

@@ -20,6 +20,10 @@ struct HostCause {
     std::string entry_archive;   // an archive it found no entry in, by a name of the program's own
     bool entry_name_damaged = false;  // that name holds bytes no name the game gives has
     std::string empty;           // a file of 0 bytes it opened after the last bytes it read
+    std::string empty_opened;    // the last file of 0 bytes it opened in the run
+    std::string unread;          // the last file it found, after the last bytes it read, and did not read
+    std::string refused;         // the last file a load left unread, longer than its room
+    std::string refused_room;    // the file that filled that room
     std::string last_read;       // the last file it read
     std::string program;         // the program's file, where it may be named
     // The image holding each file of those named that the run read from

@@ -233,11 +233,13 @@ extern void (*cpu_fatal_hook)();
 // [start, end); the archive look-up gave the entry at `entry` from the
 // archive at `archive`; a damaged-file stop is about the bytes at `at`;
 // the look-up's not-found stop found no entry named by the text at `name`
-// in the archive at `archive`.
+// in the archive at `archive`; a whole-file load left the file open on
+// `handle` unread, longer than the room from `at` to its block's end.
 extern void (*cpu_loaded_hook)(const char* name, uint32_t start, uint32_t end);
 extern void (*cpu_entry_found_hook)(uint32_t entry, uint32_t archive);
 extern void (*cpu_entry_missing_hook)(uint32_t name, uint32_t archive);
 extern void (*cpu_damaged_hook)(uint32_t at);
+extern void (*cpu_refused_hook)(uint16_t handle, uint32_t at);
 
 // The planar video model behind segments A000h-AFFFh while cpu_planar_on is
 // set; filled in by the wiring, null reads FFh and drops writes.

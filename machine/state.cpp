@@ -51,6 +51,7 @@ void (*cpu_loaded_hook)(const char* name, uint32_t start, uint32_t end);
 void (*cpu_entry_found_hook)(uint32_t entry, uint32_t archive);
 void (*cpu_entry_missing_hook)(uint32_t name, uint32_t archive);
 void (*cpu_damaged_hook)(uint32_t at);
+void (*cpu_refused_hook)(uint16_t handle, uint32_t at);
 uint8_t (*cpu_planar_read_hook)(uint16_t seg, uint16_t off);
 void (*cpu_planar_write_hook)(uint16_t seg, uint16_t off, uint8_t value);
 
@@ -210,6 +211,7 @@ void cpu_reset_machine() {
     cpu_entry_found_hook = nullptr;
     cpu_entry_missing_hook = nullptr;
     cpu_damaged_hook = nullptr;
+    cpu_refused_hook = nullptr;
     cpu_stop_place = CpuStopPlace{};
     cpu_program_started = false;
     cpu_planar_read_hook = nullptr;

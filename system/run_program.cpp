@@ -194,6 +194,9 @@ void note_entry_missing(uint32_t name, uint32_t archive) {
 void note_damaged(uint32_t at) {
     if (!cpu_shadow_run) dos_note_damaged(at);
 }
+void note_refused(uint16_t handle, uint32_t at) {
+    if (!cpu_shadow_run) dos_note_refused(handle, at);
+}
 
 }  // namespace
 
@@ -304,6 +307,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     cpu_entry_found_hook = note_entry;
     cpu_entry_missing_hook = note_entry_missing;
     cpu_damaged_hook = note_damaged;
+    cpu_refused_hook = note_refused;
     for (const DriverEntry& d : driver_table) *d.segment = 0;
     cpu_links.start_routine = program.start_routine;
 

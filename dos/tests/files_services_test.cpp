@@ -109,7 +109,8 @@ TEST_F(FilesTest, ANameMissedAgainAtTheNextOpenIsTold) {
 // open misses, in the folder and on an image alike; opened again at the
 // next open (the prompt the game shows for a file its size says is not
 // there), it is told as asked for again. A file with bytes between, or a
-// shadow frame's opens, are not.
+// shadow frame's opens, are not. The last empty file opened is kept for the
+// run; the last file found is unread until a read gives bytes.
 TEST_F(FilesTest, AnEmptyFileIsTheOneDealtWithAndItsNextOpenIsAskingAgain) {
     for (bool images : {false, true}) {
         SCOPED_TRACE(images ? "images" : "folder");
@@ -124,8 +125,11 @@ TEST_F(FilesTest, AnEmptyFileIsTheOneDealtWithAndItsNextOpenIsAskingAgain) {
         asked_again.clear();
         dos_asked_again_hook = note_asked_again;
         const int pals = open("PALS.ARC");
+        EXPECT_STREQ(dos_unread_file(), "PALS.ARC");  // found, no bytes read yet
         EXPECT_EQ(read(pals, 4), "pals");
+        EXPECT_STREQ(dos_unread_file(), "");
         EXPECT_STREQ(dos_empty_file(), "");
+        EXPECT_STREQ(dos_empty_file_opened(), "");
         const int empty = open("C:\\GAME\\PIC08.ARC");
         ASSERT_GE(empty, 0);
         EXPECT_STREQ(dos_empty_file(), "PIC08.ARC");
@@ -145,14 +149,51 @@ TEST_F(FilesTest, AnEmptyFileIsTheOneDealtWithAndItsNextOpenIsAskingAgain) {
         EXPECT_EQ(seek(pals, 0, 0), 0);
         EXPECT_EQ(read(pals, 4), "pals");  // bytes read after it
         EXPECT_STREQ(dos_empty_file(), "");
+        EXPECT_STREQ(dos_unread_file(), "");
         EXPECT_GE(open("PIC08.ARC"), 0);
         EXPECT_LT(open("GHOST.DAT"), 0);  // a miss after it
         EXPECT_STREQ(dos_empty_file(), "");
+        EXPECT_STREQ(dos_unread_file(), "PIC08.ARC");  // the last found, not read, a miss after it
+        cpu_shadow_run = 1;
+        EXPECT_GE(open("PALS.ARC"), 0);  // a shadow frame's open: not the run's
+        cpu_shadow_run = 0;
+        EXPECT_STREQ(dos_unread_file(), "PIC08.ARC");
+        // The last empty file opened in the run, whatever came after.
+        EXPECT_STREQ(dos_empty_file_opened(), "PIC08.ARC");
         dos_asked_again_hook = nullptr;
         dos_close_all();
     }
     use_folder_form();
     EXPECT_STREQ(dos_empty_file(), "");
+    EXPECT_STREQ(dos_empty_file_opened(), "");
+    EXPECT_STREQ(dos_unread_file(), "");
+}
+
+// A load that leaves a file unread as longer than its room is kept by the
+// file's name and the file a read filled the room with (none for bytes no
+// read filled, nor the program's image), until the next start.
+TEST_F(FilesTest, AFileTooLongForItsRoomIsKeptWithTheRoomsFile) {
+    write_text(game + "/EFINS.BNK", "effects");
+    write_text(game + "/FBNK.BNK", "the fight's bank");
+    use_folder_form();
+    EXPECT_STREQ(dos_refused_file(), "");
+    const int effects = open("efins.BNK");
+    EXPECT_EQ(read(effects, 16), "effects");
+    const int fight = open("fbnk.BNK");
+    dos_note_refused(uint16_t(fight), cpu_linear(DS, BUF_AT));
+    EXPECT_STREQ(dos_refused_file(), "fbnk.BNK");
+    EXPECT_STREQ(dos_refused_room_file(), "efins.BNK");
+    dos_note_refused(uint16_t(fight), cpu_linear(0x9000, 0));  // bytes no read filled
+    EXPECT_STREQ(dos_refused_room_file(), "");
+    dos_fill_program("ZQKMCGA.EXE", cpu_linear(0x9000, 0), 0x100);
+    dos_note_refused(uint16_t(fight), cpu_linear(0x9000, 0));  // the program's image
+    EXPECT_STREQ(dos_refused_room_file(), "");
+    dos_note_refused(0xFF, cpu_linear(DS, BUF_AT));  // no file behind the handle: nothing new
+    EXPECT_STREQ(dos_refused_file(), "fbnk.BNK");
+    dos_close_all();
+    use_folder_form();
+    EXPECT_STREQ(dos_refused_file(), "");
+    EXPECT_STREQ(dos_refused_room_file(), "");
 }
 
 // Which file filled which bytes: the program's image, then each read (not

@@ -814,8 +814,11 @@ void zero_text(std::string& bytes, const std::string& text, size_t from = 0) {
 // whose bytes it found damaged (a song, not a file read after it), or the
 // archive that sent it to them (a look-up past a cut archive's block
 // among them); a miss of another form of a file it found
-// and read (FAN.RAW after a damaged FAN.PAK) names that file as likely
-// damaged.
+// and read (FAN.RAW after a damaged FAN.PAK), or found empty (EFINS.PBN
+// after EFINS.BNK of 0 bytes), names that file as likely damaged, and a
+// file of 0 bytes it opened and went on from is named over the last read;
+// a bank too long for the block it is loaded into names itself and the
+// file that filled the block, which gave it its size.
 TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "game").string() + "' >/dev/null"), 0);
     {
@@ -838,6 +841,16 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         for (size_t i = 16; i < b.size(); ++i) b[i] = char(~b[i]);
     });
     damaged_copy(work / "files", work / "bank", "EFINS.BNK", nullptr);
+    // Files of 0 bytes the game opens and goes on from: a bank whose other
+    // forms it then misses, a picture it takes as nothing and ends on later.
+    damaged_copy(work / "files", work / "emptybank", "EFINS.BNK", [](std::string& b) { b.clear(); });
+    damaged_copy(work / "files", work / "emptycont", "CONT.RAW", [](std::string& b) { b.clear(); });
+    // A bank too long for the room the game has for it: found, not read,
+    // and its other form missed.
+    damaged_copy(work / "files", work / "longbank", "FBNK.BNK", [](std::string& b) { b.append(4096, 'Z'); });
+    // The effects' bank cut to a byte: the game loads the fight's bank into
+    // its block later, which has no room for it.
+    damaged_copy(work / "files", work / "shortbank", "EFINS.BNK", [](std::string& b) { b.resize(1); });
     damaged_copy(work / "files", work / "scene", "ZQKMCGA.EXE", [](std::string& b) { zero_text(b, "START.SCN"); });
     // A picture archive whose directory sends the game's look-up into
     // another file's block, where the bout's mirror finds a bitmap too big
@@ -864,6 +877,7 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         const char* args;
         std::string said;
         const std::string* keys = nullptr;  // the quit's, unless given
+        const char* program = "";           // JABWELL_PROGRAM, unless the MCGA/VGA program
     } cases[] = {
         {"damaged n spk7.drv d", ended + "jabwell: the entry it looked for is not in PIC08.ARC, on disk1.img, the likely "
                                          "cause, else its program, which gives the entry's name: ZQKMCGA.EXE, on "
@@ -877,6 +891,26 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
                                     "any was started\n"
                                     "jabwell: the last file it read, the likely cause: SPK7.DRV\n"},
         {"bank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.BNK or EFINS.PBN\n"},
+        {"emptybank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.PBN, after "
+                                           "EFINS.BNK, which it found empty (0 bytes): EFINS.BNK is likely damaged\n"},
+        {"emptycont n spk7.drv d", ended + "jabwell: a file it opened is empty (0 bytes), the likely cause: CONT.RAW\n",
+         &bout},
+        // The bank every program loads at its start.
+        {"emptybank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.PBN, after "
+                                           "EFINS.BNK, which it found empty (0 bytes): EFINS.BNK is likely damaged\n",
+         nullptr, "ZQKEGA.EXE"},
+        {"emptybank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.PBN, after "
+                                           "EFINS.BNK, which it found empty (0 bytes): EFINS.BNK is likely damaged\n",
+         nullptr, "ZQKCGA.EXE"},
+        {"emptybank n spk7.drv d", ended + "jabwell: the last file it asked for and did not find: EFINS.PBN, after "
+                                           "EFINS.BNK, which it found empty (0 bytes): EFINS.BNK is likely damaged\n",
+         nullptr, "ZQKTDY.EXE"},
+        {"longbank n spk7.drv d", ended + "jabwell: the last file it opened, FBNK.BNK, is longer than the room the game "
+                                          "has for it, which it had filled from EFINS.BNK: FBNK.BNK or EFINS.BNK is "
+                                          "likely damaged\n", &bout},
+        {"shortbank n spk7.drv d", ended + "jabwell: the last file it opened, FBNK.BNK, is longer than the room the game "
+                                           "has for it, which it had filled from EFINS.BNK: FBNK.BNK or EFINS.BNK is "
+                                           "likely damaged\n", &bout},
         {"scene n spk7.drv d", ended + "jabwell: the last file it asked for has a name no DOS file can have; the name's "
                                        "text comes from ZQKMCGA.EXE, which is likely damaged\n"},
         {"picture n spk7.drv d",
@@ -891,8 +925,9 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
          &bout},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
+        SCOPED_TRACE(std::string(c.args) + " " + c.program);
         env = "JABWELL_FAST=1 JABWELL_FRAMES=3000 JABWELL_KEYS='" + (c.keys ? *c.keys : keys) + "'";
+        if (*c.program) env += std::string(" JABWELL_PROGRAM=") + c.program;
         Outcome r = run(c.args, JABWELL_EXE);
         EXPECT_EQ(r.code, 3);
         EXPECT_EQ(r.err, c.said);

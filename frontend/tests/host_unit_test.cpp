@@ -500,7 +500,10 @@ TEST(HostStartup, TheGameEndGivesItsLastLinesOnTheScreen) {
 
 // The likely cause, first found first: the file whose bytes the stopped
 // code was using, a missed file (a damaged name by the file its text came
-// from), the last file read, the program; none for nothing known.
+// from; a file of 0 bytes, or one found and not read, whose other forms it
+// missed), a file of 0 bytes it opened, a file it opened after its last
+// read and did not read, the last file read, the program; none for nothing
+// known.
 TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     HostCause all;
     all.stop_file = "SPK7.DRV";
@@ -535,6 +538,37 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     missing_entry.empty = "PIC08.ARC";
     HostCause missing_damaged_entry = missing_entry;
     missing_damaged_entry.entry_name_damaged = true;
+    // A file of 0 bytes opened before the last read or miss: the misses of
+    // its other forms, or else the end after it; a miss of another stem,
+    // or of the same name, is a plain miss.
+    HostCause empty_forms = missed, empty_form = missed, empty_other = missed, empty_same = missed;
+    HostCause empty_then_read = read, empty_on_image_then_read = read;
+    empty_forms.missing = "EFINS.BNA or EFINS.PBN";
+    empty_form.missing = "SAMPS.PSM";
+    empty_other.missing = "FAN.RAW";
+    empty_same.missing = "EFINS.BNK";
+    empty_forms.empty_opened = empty_other.empty_opened = empty_same.empty_opened = "EFINS.BNK";
+    empty_form.empty_opened = "SAMPS.SMP";
+    empty_then_read.empty_opened = empty_on_image_then_read.empty_opened = "CONT.RAW";
+    empty_on_image_then_read.images = {{"CONT.RAW", "disk2.img"}};
+    // A file found after the last read and not read: the misses of its
+    // other forms, or else the end after it; an empty file is said first.
+    HostCause unread_forms = missed, unread_other = missed, unread_end = read, unread_and_empty = read;
+    unread_forms.missing = "FBNK.PBN";
+    unread_other.missing = "FAN.RAW";
+    unread_forms.unread = unread_other.unread = "FBNK.BNK";
+    unread_end.unread = unread_and_empty.unread = "SBOUT.SMP";
+    unread_and_empty.empty_opened = "CONT.RAW";
+    // The last file found, left unread by a load as longer than its room:
+    // with the file that filled the room, or alone; a refusal before
+    // another file was found says nothing.
+    HostCause refused = unread_forms, refused_alone = unread_forms, refused_before = unread_forms;
+    refused.refused = refused_alone.refused = "FBNK.BNK";
+    refused.refused_room = "EFINS.BNK";
+    refused.images = {{"EFINS.BNK", "disk1.img"}};
+    refused_alone.refused_room = "FBNK.BNK";
+    refused_before.refused = "EFINS.BNK";
+    refused_before.refused_room = "EFINS.BNK";
     read_on_image.images = {{"PIC08.AR", "disk1.img"}, {"PIC08.ARC", "disk2.img"}};
     const struct {
         const HostCause& cause;
@@ -557,6 +591,25 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
                         "the entry's name: ZQKMCGA.EXE"},
         {missing_damaged_entry, "the entry it looked for is not in EPIC15.ARC, under a damaged name from its program: "
                                 "the likely cause, ZQKMCGA.EXE, else the archive"},
+        {empty_forms, "the last file it asked for and did not find: EFINS.BNA or EFINS.PBN, after EFINS.BNK, which it "
+                      "found empty (0 bytes): EFINS.BNK is likely damaged"},
+        {empty_form, "the last file it asked for and did not find: SAMPS.PSM, after SAMPS.SMP, which it found empty "
+                     "(0 bytes): SAMPS.SMP is likely damaged"},
+        {empty_other, "the last file it asked for and did not find: FAN.RAW"},
+        {empty_same, "the last file it asked for and did not find: EFINS.BNK"},
+        {empty_then_read, "a file it opened is empty (0 bytes), the likely cause: CONT.RAW"},
+        {empty_on_image_then_read, "a file it opened is empty (0 bytes), the likely cause: CONT.RAW, on disk2.img"},
+        {unread_forms, "the last file it asked for and did not find: FBNK.PBN, after FBNK.BNK, which it found and did "
+                       "not read: FBNK.BNK is likely damaged"},
+        {unread_other, "the last file it asked for and did not find: FAN.RAW"},
+        {refused, "the last file it opened, FBNK.BNK, is longer than the room the game has for it, which it had filled "
+                  "from EFINS.BNK, on disk1.img: FBNK.BNK or EFINS.BNK is likely damaged"},
+        {refused_alone, "the last file it opened, FBNK.BNK, is longer than the room the game has for it: it is likely "
+                        "damaged"},
+        {refused_before, "the last file it asked for and did not find: FBNK.PBN, after FBNK.BNK, which it found and did "
+                         "not read: FBNK.BNK is likely damaged"},
+        {unread_end, "the last file it opened, which it did not read, the likely cause: SBOUT.SMP"},
+        {unread_and_empty, "a file it opened is empty (0 bytes), the likely cause: CONT.RAW"},
         {read_on_image, "the last file it read, the likely cause: PIC08.ARC, on disk2.img"},
         {read, "the last file it read, the likely cause: PIC08.ARC"},
         {program, "it had read no file: its program, the likely cause: ZQKMCGA.EXE"},

@@ -7,7 +7,7 @@
 // the game draws it; a buffer whose own header holds every row answers
 // without a look at the manager's table; else each row is checked against
 // the block holding the target, and a glyph leaving it is the loaders'
-// damaged-file stop naming the font's block.
+// damaged-file stop naming the font's block, its place noted for the host.
 // Kept in game/common itself: every program's text renderer uses it.
 #pragma once
 
@@ -16,6 +16,7 @@
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/gfx_cells.h"
+#include "game/common/load_notes.h"
 #include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 
@@ -60,7 +61,11 @@ bool rows_inside(Here<P>& R, std::span<const uint16_t> targets, uint16_t font, u
         bool held = true;
         for (uint16_t k = 0; held && k < rows; k++) held = pack_room::inside(b, t, start(k), len);
         if (held) continue;
+        // The font's block is its file's, by the name the loader gave it:
+        // noted, so that the run's end names that file.
         const pack_room::Block f = pack_room::block_holding<P>(uint32_t(font) << 4);
+        if (f.descriptor != 0) load_notes::loaded<P>(Far{0, font}, f.descriptor);
+        pack_room::note_damaged(uint32_t(font) << 4);
         pack_room::damaged_stop(R, f.descriptor != 0 ? f.descriptor : b.descriptor);
         return false;
     }

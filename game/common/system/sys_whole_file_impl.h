@@ -32,7 +32,7 @@ void load_frame(Here<P>& R) {
 // the block's end, and never past the top of memory (where the chunks'
 // segment steps would wrap to 0): a file the host finds longer (asked of
 // the open handle, without cycles) is not read, and the load fails as an
-// unreadable one does.
+// unreadable one does; the host is told of it.
 template <class P>
 bool passes_its_block(Here<P>& R, uint16_t handle) {
     if (!cpu_links.dos_handle_size) return false;
@@ -40,7 +40,10 @@ bool passes_its_block(Here<P>& R, uint16_t handle) {
     const pack_room::Block b = pack_room::block_holding<P>(at);
     if (b.descriptor == 0) return false;
     const uint32_t end = std::min(b.end, pack_room::MEMORY_TOP);
-    return cpu_links.dos_handle_size(handle) > int64_t(at < end ? end - at : 0);
+    const bool longer = cpu_links.dos_handle_size(handle) > int64_t(at < end ? end - at : 0);
+    // Noted for the host: the file the run's end names, and the room's.
+    if (longer && cpu_refused_hook) cpu_refused_hook(handle, at);
+    return longer;
 }
 
 // The loader's body on an entry's frame, the failure flag set. The DOS code

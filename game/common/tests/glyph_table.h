@@ -6,7 +6,8 @@
 // ending at the buffer's block's last byte or one byte past it; a glyph
 // whose every byte lies inside the block draws
 // byte for byte as the model says, one that leaves it is the damaged-file
-// stop naming the font's block, with nothing written.
+// stop naming the font's block, its note for the host in that block, with
+// nothing written.
 //
 // `Rows` gives: the program `P`; `PLANES` (the context's segment words from
 // +2 the drawer writes) and `PER_BYTE` (pixels a byte); `STRIDED`, whether
@@ -68,6 +69,11 @@ struct Picture {
 constexpr uint16_t TEXT = 0x3000, GLYPHS = 22, DATA = 0x260, DATA_BYTES = 0x600;
 constexpr uint16_t BUFFER_ROWS = 4;   // the buffer's row table
 constexpr uint16_t OUTSIDE = 0xF000;  // the word after it: an offset past the buffer's block
+
+// The place the last damaged-file stop noted for the host.
+constexpr uint32_t NO_NOTE = 0xFFFFFFFF;
+inline uint32_t damaged_note = NO_NOTE;
+inline void note_damaged(uint32_t at) { damaged_note = at; }
 
 template <class Rows>
 struct Table {
@@ -169,14 +175,21 @@ struct Table {
             }
 
         a.stop = {};
+        damaged_note = NO_NOTE;
+        cpu_damaged_hook = note_damaged;
         cpu_regs.DS = cpu_regs.ES = P::dgroup;  // a stop leaves the drawer's DS and ES
         const CallResult got = m.call(s.opaque ? P::Rid::gfx_draw_text_alt : P::Rid::gfx_draw_text, {TEXT, s.x, 0});
         const uint8_t* now = cpu_memory + base.base;
         size_t bad = want.bytes.size();
         if (std::memcmp(now, want.bytes.data(), bad) != 0)
             bad = size_t(std::mismatch(now, now + bad, want.bytes.data()).first - now);
+        cpu_damaged_hook = nullptr;
+        // The stop's note lies in the font's block: the file read there is
+        // the one the run's end names.
+        const pack_room::Block fb = pack_room::block_holding<P>(uint32_t(font) << 4);
+        const bool noted = damaged_note != NO_NOTE && damaged_note >= fb.start && damaged_note < fb.end;
         const bool ok = (stops ? got.exited && a.stop.hit && a.stop.msg == P::ds::msg_packed_failed &&
-                                     a.stop.arg == pack_arena::slot(1)
+                                     a.stop.arg == pack_arena::slot(1) && noted
                                : got.returned && !a.stop.hit) &&
                         bad == want.bytes.size();
         if (!ok && ++failed <= 5)

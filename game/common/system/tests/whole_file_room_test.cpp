@@ -25,9 +25,17 @@ JABWELL_PROGRAMS(WholeFileRoom, Vga, Ega, Tandy, Cga);
 using pack_arena::Bytes;
 constexpr uint16_t NAME = 0x0700;  // the test's own place
 
+// The host's note of a load left unread: the room's place, and a count.
+uint32_t refused_at, refused_count;
+void note_refused(uint16_t, uint32_t at) {
+    refused_at = at;
+    ++refused_count;
+}
+
 // A whole-file load into a block of 4 paragraphs, at its start or 16 bytes
 // in: a file up to the block's end loads, one byte more fails before it is
-// read, through the loader that answers 0:0 and the one that stops.
+// read (the host told of it, with the room's place), through the loader
+// that answers 0:0 and the one that stops.
 TYPED_TEST(WholeFileRoom, AWholeFileStaysInItsBlock) {
     using P = TypeParam;
     struct Case {
@@ -52,10 +60,17 @@ TYPED_TEST(WholeFileRoom, AWholeFileStaysInItsBlock) {
             const uint16_t block = a.alloc("SONG.DAT", 4);
             f.put("SONG.DAT", pack_arena::literals(c.size));
             m.poke_text(P::dgroup, NAME, "SONG.DAT");
+            refused_at = refused_count = 0;
+            cpu_refused_hook = note_refused;
             const CallResult r =
                 m.call(stops ? P::Rid::sys_load_file_into : P::Rid::sys_load_file_at2, {NAME, Far{c.into, block}});
+            cpu_refused_hook = nullptr;
             const std::string what = std::string(c.what) + (stops ? ", stopping" : "");
             EXPECT_EQ(a.strays(), "") << what;
+            EXPECT_EQ(refused_count, c.loads ? 0u : 1u) << what;
+            if (!c.loads) {
+                EXPECT_EQ(refused_at, RoutineMachine::lin(block, c.into)) << what;
+            }
             if (c.loads) {
                 ASSERT_TRUE(r.returned) << what;
                 EXPECT_EQ(r.regs.DX, block) << what;
