@@ -118,10 +118,11 @@ constexpr uint32_t ROAD_EDITOR_CHECKSUM = 3045800524u, ROAD_RECORDS_CHECKSUM = 1
 // The new boxer is the career file's third entry (the images' file holds
 // ALPHA and BRAVO), its figure model 2 and its first colour value 2 (the
 // sliders' steps in the keys' time). Its bout against CP49, at list
-// position 50, is a draw (neither boxer lands a punch in the synthetic
-// fight): half of that position's purse. The next run finds the boxer in
-// the saved file, fights CP49 again and books the second draw onto the
-// same entry; the records table keeps the boxer once.
+// position 50, is lost on the judges' cards (the keys leave the boxer idle
+// while CP49 lands its punches): a tenth of that position's purse. The next
+// run finds the boxer in the saved file, fights CP49 again, this time
+// throwing its punches by the keys, and books the win onto the same entry;
+// the records table keeps the boxer once (career_road.h).
 TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, SYNTH_KEYS_CAREER_ROAD,
                         "DOS_DEBUG=1");

@@ -424,9 +424,10 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
 // The CGA career road from an empty save folder, then the next bout on the
 // folder it left, as the MCGA/VGA program's (play_career_test.cpp): the
 // new boxer the career file's third entry (the MCGA/VGA program's file,
-// ALPHA and BRAVO), its figure model 3 and its first colour value 3; each
-// bout against CP49 a draw. Shots: the boxer editor with the name typed
-// (2040), the records screen with the booked boxer (42100), both pinned
+// ALPHA and BRAVO), its figure model 3 and its first colour value 3; of
+// its two bouts against CP49 the first lost, the second won
+// (career_road.h). Shots: the boxer editor with the name typed (2040), the
+// records screen with the booked boxer (42100), both pinned
 // after they were looked at: the editor's column of the name field and
 // sliders with DELTA in the panel, the records table's one row, DELTA's.
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 42100;

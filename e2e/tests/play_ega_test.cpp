@@ -287,9 +287,10 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 // The EGA career road from an empty save folder, then the next bout on the
 // folder it left, as the MCGA/VGA program's (play_career_test.cpp): the new
 // boxer the EGA career file's third entry (its images' file holds ALPHA and
-// BRAVO), its figure model 3 and its first colour value 3; each bout
-// against CP49 a draw. Shots: the boxer editor with the name typed (2040),
-// the records screen with the booked boxer (42100), both pinned: the
+// BRAVO), its figure model 3 and its first colour value 3; of its two
+// bouts against CP49 the first lost, the second won (career_road.h).
+// Shots: the boxer editor with the name typed (2040), the records screen
+// with the booked boxer (42100), both pinned: the
 // editor's column of the name field and sliders with DELTA in the panel,
 // the records table's one row, DELTA's.
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 42100;
