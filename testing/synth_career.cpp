@@ -220,8 +220,8 @@ std::vector<uint8_t> synth_career_data_file() {
     constexpr size_t ENTRY = 208;
     Bytes career(2082, 0);
     career[0] = 2;
-    put_profile(career, 2, "ALPHA", 100, 120, 80, PLAYER_COLOURS, ATTACK);
-    put_profile(career, 2 + ENTRY, "BRAVO", 90, 90, 120, OPPONENT_COLOURS, ATTACK);
+    put_profile(career, 2, "ALPHA", 100, 120, 80, PLAYER_COLOURS, 0);
+    put_profile(career, 2 + ENTRY, "BRAVO", 90, 90, 120, OPPONENT_COLOURS, 0);
     return career;
 }
 

@@ -123,9 +123,9 @@ inline CareerEntry expect_new_boxer_booked(const fs::path& save, const std::stri
 
 // The next run's save: the count and the images' two careers as the road
 // saved them (`road`, its career data file), the road's boxer with its name
-// and figure kept, grown by the second bout's gains, and its second bout
-// against CP49, won, booked (next_record); the records table holding it
-// once.
+// and figure kept (its number is the booking's), grown by the second bout's
+// gains, and its second bout against CP49, won, booked (next_record); the
+// records table holding it once.
 inline void expect_next_bout_booked(const fs::path& save, const std::string& career_name, const fs::path& road_save,
                                     const CareerEntry& road_entry) {
     const std::string road = read_file(road_save / career_name), career = read_file(save / career_name);
@@ -133,7 +133,7 @@ inline void expect_next_bout_booked(const fs::path& save, const std::string& car
     if (career.size() != CAREER_FILE || road.size() != CAREER_FILE || road_entry.bytes.size() != CAREER_ENTRY) return;
     EXPECT_EQ(career.substr(0, 2 + 2 * CAREER_ENTRY), road.substr(0, 2 + 2 * CAREER_ENTRY));
     const CareerEntry e = career_entry(career, 2);
-    EXPECT_EQ(e.bytes.substr(0, 30), road_entry.bytes.substr(0, 30));
+    EXPECT_EQ(e.bytes.substr(0, 29), road_entry.bytes.substr(0, 29));  // byte 29, the number, is the booking's
     EXPECT_GE(e.byte(32), road_entry.byte(32));
     EXPECT_EQ(e.byte(33), (e.byte(30) + e.byte(31) + e.byte(32)) / 3);
     expect_record(e, next_record());

@@ -109,14 +109,14 @@ void expect_fight_frame(const Picture& p) {
     constexpr int TRUNK = 6;
     const int figure[2][3] = {{SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_BODY, TRUNK},
                               {SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK}};
-    int seen[2][3] = {};  // player's side (x 80-139), opponent's (180-239); own colour, body, trunk
+    int seen[2][3] = {};  // player's side (x 80-159), opponent's (160-239); own colour, body, trunk
     for (int y = 0; y < 87; ++y)
         for (int x = 0; x < 320; ++x) {
             if (x < SYNTH_EGA_BACKDROP_W && y < SYNTH_EGA_BACKDROP_H) {
                 ASSERT_EQ(p.at(x, y), colour(SYNTH_EGA_BACKDROP_MARK)) << x << "," << y;
                 continue;
             }
-            const int side = x >= 80 && x < 140 ? 0 : x >= 180 && x < 240 ? 1 : -1;
+            const int side = x >= 80 && x < 160 ? 0 : x >= 160 && x < 240 ? 1 : -1;
             int part = -1;
             for (int k = 0; k < 3 && side >= 0; ++k)
                 if (p.at(x, y) == colour(figure[side][k])) part = k;
@@ -131,14 +131,15 @@ void expect_fight_frame(const Picture& p) {
         EXPECT_GE(seen[side][2], 60) << side;
     }
     for (const auto& [y, c] : {std::pair{88, 12}, {104, 7}, {120, 1}}) EXPECT_EQ(p.at(160, y), colour(c)) << y;
-    for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(130, y), colour(8)) << y;
+    for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(134, y), colour(8)) << y;
 }
 
-// The result screen of the drawn bout (two like computer boxers trade no
-// punches, so the cards end level), built from the synthetic data in the
-// EGA colours of its boxes: on colour 0, the frame picture and one of its
-// six variants; the draw's two lines in the synthetic font, centred at
-// rows 40 and 52 in ink 0; the backdrop's first image at its place and
+// The result screen of the bout (CP49 against CP49, both throwing: a
+// decision on the cards, the result's two lines), built from the synthetic
+// data in the EGA colours of its boxes: on colour 0, the frame picture and
+// one of its six variants; the result's lines in the synthetic font,
+// centred at rows 40 and 52 in ink 0 (synthetic_game.h); the backdrop's
+// first image at its place and
 // mirrored beside it, with its three boxes around the view; over that the
 // replay's last frame in the view (160 by 102 at 80, 87): the band lines
 // of the short layout and the two boxers on the backdrop, which shows
@@ -151,7 +152,7 @@ void expect_result_screen(const Picture& p) {
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
     constexpr int TRUNK = 6;
     std::vector<int> seen[2];  // left and right of the centre; player, opponent, body, trunk
-    expect_model_but_figures(p, result_screen_model(variant, box), colour,
+    expect_model_but_figures(p, result_screen_model(variant, box, points_result_lines()), colour,
                              {SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK}, seen);
     if (::testing::Test::HasFatalFailure()) return;
     expect_boxers_on_their_sides(seen, 3, {3, 10});
