@@ -332,8 +332,8 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_clean(o);
     expect_cga_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 1043846727u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2274188453u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 922753143u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1730991335u);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; then the quit dialog over it.
     Colours menu(320 * 200, 0);
@@ -429,7 +429,7 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
 // after they were looked at: the editor's column of the name field and
 // sliders with DELTA in the panel, the records table's one row, DELTA's.
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 42100;
-constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 1339006087u, CGA_CAREER_RECORDS_CHECKSUM = 761433101u;
+constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 1007469431u, CGA_CAREER_RECORDS_CHECKSUM = 1159818335u;
 
 TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };

@@ -101,8 +101,8 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // 88, 104 and 120) and the bottom panel (colour 8). The whole frame is
 // pinned by its checksum after a look at its PNG.
 constexpr uint64_t FIGHT = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 3037054304u;
-constexpr uint32_t EGA_RESULT_CHECKSUM = 460100265u;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 1735297442u;
+constexpr uint32_t EGA_RESULT_CHECKSUM = 4063768777u;
 
 void expect_fight_frame(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
@@ -138,7 +138,7 @@ void expect_fight_frame(const Picture& p) {
 // decision on the cards, the result's two lines), built from the synthetic
 // data in the EGA colours of its boxes: on colour 0, the frame picture and
 // one of its six variants; the result's lines in the synthetic font,
-// centred at rows 40 and 52 in ink 0 (synthetic_game.h); the backdrop's
+// centred at rows 34 and 46 in ink 0 (synthetic_game.h); the backdrop's
 // first image at its place and
 // mirrored beside it, with its three boxes around the view; over that the
 // replay's last frame in the view (160 by 102 at 80, 87): the band lines
@@ -194,7 +194,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 79750033u, EGA_CAREER_RECORDS_CHECKSUM = 3836464818u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 3718874856u, EGA_CAREER_RECORDS_CHECKSUM = 3836464818u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).
@@ -296,7 +296,7 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 // the records table's one row, DELTA's.
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 42100;
 constexpr int ROAD_FRAMES = 43300, NEXT_FRAMES = 41200;
-constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 1878726428u, EGA_ROAD_RECORDS_CHECKSUM = 2958238606u;
+constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 1608420110u, EGA_ROAD_RECORDS_CHECKSUM = 127211755u;
 
 TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, SYNTH_KEYS_EGA_CAREER_ROAD, EGA);

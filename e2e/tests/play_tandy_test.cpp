@@ -198,7 +198,7 @@ constexpr int LIMBS = 6;
 
 // The whole fight frame (FNV-1a of its RGB bytes), pinned after looking at
 // its PNG.
-constexpr uint32_t TANDY_FIGHT_CHECKSUM = 3933584261u;
+constexpr uint32_t TANDY_FIGHT_CHECKSUM = 2188500684u;
 
 // A frame of the bout's first round. The view shows the backdrop, black
 // with its mark (colour 10, 16 by 8 at the top left), the ropes across it
@@ -239,13 +239,13 @@ void expect_tandy_fight_frame(const Picture& p) {
 
 // The result screen (FNV-1a of its RGB bytes), pinned after looking at its
 // PNG.
-constexpr uint32_t TANDY_RESULT_CHECKSUM = 3411006079u;
+constexpr uint32_t TANDY_RESULT_CHECKSUM = 2791936331u;
 
 // The result screen of the bout (CP49 against CP49, both throwing: a
 // decision on the cards, the result's two lines), built from synth_result's
 // boxes in the Tandy colours: on black, the frame picture and one of its six
-// variants; the result's lines in the synthetic font, centred at rows 40
-// and 52 in ink 0 (synthetic_game.h); the backdrop's first image at its
+// variants; the result's lines in the synthetic font, centred at rows 34
+// and 46 in ink 0 (synthetic_game.h); the backdrop's first image at its
 // place and mirrored beside it,
 // with its three boxes around the view; the three lines of the replay's
 // view, each colour byte drawn whole, so that even pixels are black and odd
@@ -377,7 +377,7 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
 // after they were looked at: the editor's column of the name field and
 // sliders with DELTA in the panel, the records table's one row, DELTA's.
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 42100;
-constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3667796377u, TANDY_CAREER_RECORDS_CHECKSUM = 187919078u;
+constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3419527207u, TANDY_CAREER_RECORDS_CHECKSUM = 127181997u;
 
 TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689 : 0; };

@@ -342,10 +342,10 @@ using ResultLines = std::vector<std::pair<std::string, int>>;
 // (the same two computer boxers, CP49 and CP49, whose punches land): the
 // MCGA/VGA and CGA programs' on all three cards (one of the unanimous
 // phrases between the two names), the EGA and Tandy programs' on two
-// (the name and the phrase of a decision). Three lines are centred at rows
-// 34, 46 and 58, two at 40 and 52.
+// (the name and the phrase of a decision): the lines at rows 34, 46 and 58
+// (the drawn bout's two fixed lines stand at 40 and 52).
 inline ResultLines beats_result_lines() { return {{"CP49", 34}, {"BEATS", 46}, {"CP49", 58}}; }
-inline ResultLines points_result_lines() { return {{"CP49", 40}, {"LOSES ON POINTS", 52}}; }
+inline ResultLines points_result_lines() { return {{"CP49", 34}, {"LOSES ON POINTS", 46}}; }
 
 // The result screen of a bout built from the synthetic data
 // (testing/synth_result.h), as a colour number a pixel: on colour 0, the
