@@ -68,7 +68,8 @@ void add_or_replace(SynthGame& g, const char* name, int disk, Bytes bytes) {
 
 // The boxers' shared animations the career path loads before its screens:
 // the file whose presence the disk prompt checks, and the punch, reaction
-// and contact animation sets, raw and empty (no frames, no records).
+// and contact animation sets, raw: the reaction and contact sets the rest
+// pose alone, the punch set with the swing of the synthetic punches.
 void shared_animations(SynthGame& g, DataSegment& ds) {
     ds.text(0x0988, "FIGHT.DAT");
     add_or_replace(g, "FIGHT.DAT", 1, Bytes(16, 0));
@@ -93,7 +94,9 @@ void put_word(Bytes& b, size_t at, uint16_t v) {
 // the fight's own profile, whose speed, damage and endurance factors follow
 // from the attributes as the game derives them; the body scales are 1.0. The
 // height and weight bytes (25, 26) make the figure's scales about 1.0 too,
-// and the colour byte (28) picks the colour table's entries of `colours`.
+// and the colour byte (28) picks the colour table's entries of `colours`;
+// the fight profile's first word is the computer's chance of a punch
+// decision, `attack`.
 void put_profile(Bytes& b, size_t at, const char* name, uint8_t a, uint8_t b2, uint8_t c, uint8_t colours,
                  uint16_t attack) {
     std::memcpy(&b[at], name, std::strlen(name) + 1);
@@ -215,7 +218,7 @@ void career_screens(DataSegment& ds) {
 }  // namespace
 
 // The career data file (an entry count, a byte, then ten 208-byte entries)
-// with two careers.
+// with two careers, whose boxers take no punch decision of their own.
 std::vector<uint8_t> synth_career_data_file() {
     constexpr size_t ENTRY = 208;
     Bytes career(2082, 0);

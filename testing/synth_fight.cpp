@@ -54,7 +54,7 @@ void fight_data(Writes& w, std::vector<SynthFile>* files) {
     // 0: the fight's tick would then update that boxer for ever.
     for (uint16_t at = D::turn_back_player; at < D::punch_by_direction; at = uint16_t(at + 8)) w.push_back({at, Bytes{0x46, 0x56, 0, 0, 0, 0, 0, 0}});
     // The nine punch arm animations, all one swing in the punch set's block
-    // (PUNCH_FRAMES frames of 23 packed points, four times each byte), and
+    // (SYNTH_PUNCH_FRAMES frames of 23 packed points, four times each byte), and
     // the ten punches: the right fist at the chin, each with its own
     // animation (the loading derives punches 1 to 9's contact frame and
     // reach from it; punch 0, which every command of the synthetic
