@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603096u, 0xeed4bb7e05094197u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603096u, 0xbf93a5deaefe6e14u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320195u, 0x4c21c118033f276cu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320081u, 0x50683efb38824e8bu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332468u, 0xd0152f8082dec411u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332468u, 0x0a28a421508e972au);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985889u, 0x86bc7602c18b80c9u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986105u, 0xc42dde16f5a59848u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600581u, 0x8e0cee057cfad766u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600581u, 0xea16dc304c42997du);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317414u, 0x2452867894895a0fu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317826u, 0xcee8ebac3db964e2u);
     return w;
 }
 

@@ -22,6 +22,10 @@ constexpr uint8_t HEIGHT = 72, WEIGHT = 85;
 // after the trunk's, or after that when it is the colour entry): entries 0
 // to 2 of the bout's colour table, or 3 to 5.
 constexpr uint8_t PLAYER_COLOURS = 0 * 8 + 1, OPPONENT_COLOURS = 3 * 8 + 4;
+// The computer's chance of taking a punch decision where one is allowed
+// (Q14): a quarter for every boxer but CP49, the last of the roster, who
+// throws a quarter as often.
+constexpr uint16_t ATTACK = 0x1000;
 
 // The data segment of the program file, written in place: the MZ header's
 // size in paragraphs tells where the image starts.
@@ -64,7 +68,8 @@ void add_or_replace(SynthGame& g, const char* name, int disk, Bytes bytes) {
 
 // The boxers' shared animations the career path loads before its screens:
 // the file whose presence the disk prompt checks, and the punch, reaction
-// and contact animation sets, raw and empty (no frames, no records).
+// and contact animation sets, raw: the reaction and contact sets the rest
+// pose alone, the punch set with the swing of the synthetic punches.
 void shared_animations(SynthGame& g, DataSegment& ds) {
     ds.text(0x0988, "FIGHT.DAT");
     add_or_replace(g, "FIGHT.DAT", 1, Bytes(16, 0));
@@ -75,7 +80,8 @@ void shared_animations(SynthGame& g, DataSegment& ds) {
     Bytes set(0x800, 0);
     const Bytes pose = synth_fight_standing_pose();
     std::copy(pose.begin(), pose.end(), set.begin());
-    for (const char* name : {"PNCH.RAW", "REAC.RAW", "CONT.RAW"}) add_or_replace(g, name, 1, set);
+    for (const char* name : {"REAC.RAW", "CONT.RAW"}) add_or_replace(g, name, 1, set);
+    add_or_replace(g, "PNCH.RAW", 1, synth_fight_punch_set());
 }
 
 void put_word(Bytes& b, size_t at, uint16_t v) {
@@ -88,8 +94,11 @@ void put_word(Bytes& b, size_t at, uint16_t v) {
 // the fight's own profile, whose speed, damage and endurance factors follow
 // from the attributes as the game derives them; the body scales are 1.0. The
 // height and weight bytes (25, 26) make the figure's scales about 1.0 too,
-// and the colour byte (28) picks the colour table's entries of `colours`.
-void put_profile(Bytes& b, size_t at, const char* name, uint8_t a, uint8_t b2, uint8_t c, uint8_t colours) {
+// and the colour byte (28) picks the colour table's entries of `colours`;
+// the fight profile's first word is the computer's chance of a punch
+// decision, `attack`.
+void put_profile(Bytes& b, size_t at, const char* name, uint8_t a, uint8_t b2, uint8_t c, uint8_t colours,
+                 uint16_t attack) {
     std::memcpy(&b[at], name, std::strlen(name) + 1);
     b[at + 25] = HEIGHT;
     b[at + 26] = WEIGHT;
@@ -102,6 +111,7 @@ void put_profile(Bytes& b, size_t at, const char* name, uint8_t a, uint8_t b2, u
     put_word(b, at + 50, uint16_t(11468 + 38 * b2));
     put_word(b, at + 54, uint16_t(11468 + 38 * c));
     for (size_t k : {0x16, 0x18, 0x1A}) put_word(b, at + 34 + k, 0x4000);
+    put_word(b, at + 34, attack);
 }
 
 // The roster of fifty computer boxers (136 bytes each), every record
@@ -113,7 +123,7 @@ void career_files(SynthGame& g, DataSegment& ds) {
     for (size_t k = 0; k < ROSTER; ++k) {
         char name[8] = {'C', 'P', char('0' + k / 10), char('0' + k % 10), 0};
         put_profile(roster, PROFILE * k, name, uint8_t(60 + 2 * k), uint8_t(160 - 2 * k), uint8_t(100 + k),
-                    k % 2 ? OPPONENT_COLOURS : PLAYER_COLOURS);
+                    k % 2 ? OPPONENT_COLOURS : PLAYER_COLOURS, k == 49 ? ATTACK / 4 : ATTACK);
     }
     // The weight classes' upper limits in pounds (a weight byte is the
     // weight less 60: WEIGHT is in class 1).
@@ -208,13 +218,13 @@ void career_screens(DataSegment& ds) {
 }  // namespace
 
 // The career data file (an entry count, a byte, then ten 208-byte entries)
-// with two careers.
+// with two careers, whose boxers take no punch decision of their own.
 std::vector<uint8_t> synth_career_data_file() {
     constexpr size_t ENTRY = 208;
     Bytes career(2082, 0);
     career[0] = 2;
-    put_profile(career, 2, "ALPHA", 100, 120, 80, PLAYER_COLOURS);
-    put_profile(career, 2 + ENTRY, "BRAVO", 90, 90, 120, OPPONENT_COLOURS);
+    put_profile(career, 2, "ALPHA", 100, 120, 80, PLAYER_COLOURS, 0);
+    put_profile(career, 2 + ENTRY, "BRAVO", 90, 90, 120, OPPONENT_COLOURS, 0);
     return career;
 }
 

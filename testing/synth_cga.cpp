@@ -270,8 +270,10 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
 }
 
 // The players' control keys: the keypad for the first, the left-hand keys
-// for the second.
+// for the second; the first boxer plays by the keypad's keys until the
+// options screen sets another control.
 void control_keys(Image& p) {
+    p.ds_word(P::ds::control_selectors, 4);
     static const uint8_t first[10] = {0x1C, 0x36, 0x47, 0x48, 0x49, 0x4D, 0x51, 0x50, 0x4F, 0x4B};
     static const uint8_t second[10] = {0x2A, 0x0F, 0x10, 0x11, 0x12, 0x20, 0x2E, 0x2D, 0x2C, 0x1E};
     for (int i = 0; i < 10; ++i) {

@@ -53,6 +53,26 @@ void fight_data(Writes& w, std::vector<SynthFile>* files) {
     // left empty would play the "animation" at DS:0000, whose time step is
     // 0: the fight's tick would then update that boxer for ever.
     for (uint16_t at = D::turn_back_player; at < D::punch_by_direction; at = uint16_t(at + 8)) w.push_back({at, Bytes{0x46, 0x56, 0, 0, 0, 0, 0, 0}});
+    // The nine punch arm animations, all one swing in the punch set's block
+    // (SYNTH_PUNCH_FRAMES frames of 23 packed points, four times each byte), and
+    // the ten punches: the right fist at the chin, each with its own
+    // animation (the loading derives punches 1 to 9's contact frame and
+    // reach from it; punch 0, which every command of the synthetic
+    // direction table throws, gets them written).
+    for (uint16_t k = 0; k < 9; ++k)
+        w.push_back({uint16_t(D::punch_anims + 8 * k),
+                     Bytes{uint8_t(SYNTH_PUNCH_AT), uint8_t(SYNTH_PUNCH_AT >> 8), 0, 0, SYNTH_PUNCH_FRAMES, 0, 4, 1 | 8}});
+    for (uint16_t k = 0; k < 10; ++k) {
+        const uint16_t e = uint16_t(D::punch_table + 16 * k);
+        const uint16_t fields[8] = {SYNTH_PUNCH_FIST, 22, 0x0100, SYNTH_PUNCH_POWER, 0, uint16_t(k % 9),
+                                    SYNTH_PUNCH_CONTACT, uint16_t(35 + 4 * SYNTH_PUNCH_REACH)};
+        Bytes b;
+        for (uint16_t f : fields) {
+            b.push_back(uint8_t(f));
+            b.push_back(uint8_t(f >> 8));
+        }
+        w.push_back({e, b});
+    }
 }
 
 void word(Writes& w, uint16_t at, uint16_t v) { w.push_back({at, Bytes{uint8_t(v), uint8_t(v >> 8)}}); }
@@ -242,13 +262,32 @@ void figures(Writes& w, Area& area, const SynthBoutLook& look) {
     word(w, D::colour_q_layered, look.opponent);
     if constexpr (requires { D::model_colours; }) words(D::model_colours, {body, body});
     word(w, D::draw3d_foot_colour, body);
-    for (uint16_t at : {D::start_positions, D::phase_positions}) {
-        words(at, {uint16_t(-MARK_X), 0, 0});
-        words(uint16_t(at + 6), {MARK_X, 0, 0});
+    for (const auto& [at, x] : {std::pair{D::start_positions, ROUND_MARK_X}, std::pair{D::phase_positions, MARK_X}}) {
+        words(at, {uint16_t(-x), 0, 0});
+        words(uint16_t(at + 6), {x, 0, 0});
     }
 }
 
 }  // namespace
+
+std::vector<uint8_t> synth_fight_punch_set() {
+    Bytes set(SYNTH_PUNCH_AT + 69 * SYNTH_PUNCH_FRAMES, 0);
+    const Bytes pose = synth_fight_standing_pose();
+    std::copy(pose.begin(), pose.end(), set.begin());
+    // The fist's way ahead, frame by frame (a quarter of the delta): out
+    // to the reach at the contact frame, then back, slowly at first: a
+    // punch lands when the fist, near enough, begins to move away, so the
+    // frame after the contact must still be near the target.
+    static const int back[SYNTH_PUNCH_FRAMES - 1 - SYNTH_PUNCH_CONTACT] = {90, 60, 30, 10, 0};
+    for (int j = 0; j < SYNTH_PUNCH_FRAMES; ++j) {
+        const int out = j <= SYNTH_PUNCH_CONTACT ? j * SYNTH_PUNCH_REACH / SYNTH_PUNCH_CONTACT
+                                                 : back[j - 1 - SYNTH_PUNCH_CONTACT] * SYNTH_PUNCH_REACH / 100;
+        uint8_t* point = &set[SYNTH_PUNCH_AT + 69 * size_t(j) + 3 * SYNTH_PUNCH_FIST];
+        point[0] = uint8_t(int8_t(-4 * out / SYNTH_PUNCH_REACH));  // in toward the chin's line
+        point[2] = uint8_t(int8_t(out));
+    }
+    return set;
+}
 
 std::vector<uint8_t> synth_fight_standing_pose() {
     // A man's measures in centimetres, made POSE_SCALE times as large so

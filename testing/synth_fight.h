@@ -19,11 +19,26 @@ struct SynthFightData {
 };
 
 // The boxers' colours in the fight (palette 0: red for the player, cyan for
-// the opponent) and their marks' distance from the ring's centre.
+// the opponent) and their marks' distance from the ring's centre for the
+// presentations.
 constexpr uint16_t FIGURE_PLAYER = 0xE0, FIGURE_OPPONENT = 0x1F, FIGURE_BODY = 0xFF;
 constexpr uint16_t MARK_X = 300;
+// Their marks for the rounds: within a punch's reach of each other, since
+// no animation of the synthetic fight walks them there.
+constexpr uint16_t ROUND_MARK_X = 200;
 // How much larger than a man the boxers' standing pose is.
 constexpr int16_t POSE_SCALE = 1;
+
+// The punches: the right fist (part 10) thrown at the chin, its swing
+// SYNTH_PUNCH_FRAMES frames long at the punch set's offset SYNTH_PUNCH_AT,
+// farthest out (SYNTH_PUNCH_REACH x 4 ahead of the guard) at frame
+// SYNTH_PUNCH_CONTACT; its power in Q14.
+constexpr uint16_t SYNTH_PUNCH_AT = 0x100, SYNTH_PUNCH_FIST = 10, SYNTH_PUNCH_POWER = 0x2800;
+constexpr int SYNTH_PUNCH_FRAMES = 14, SYNTH_PUNCH_CONTACT = 8, SYNTH_PUNCH_REACH = 75;
+
+// The punch set (the raw file every program reads): the standing pose at
+// its start, as every set of the synthetic fight has, and the swing.
+std::vector<uint8_t> synth_fight_punch_set();
 
 // A boxer standing on guard: the 23 part points of an animation frame as
 // words (x, y, z; y up, z ahead), 138 bytes.

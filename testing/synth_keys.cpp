@@ -1,6 +1,44 @@
 #include "testing/synth_keys.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace {
+
+// A span of frames in which the first boxer throws a punch every PUNCH_EVERY
+// frames: Enter, the keypad cluster's second button, held PUNCH_HOLD frames
+// (the punch is let go early if the button comes up before its eighth
+// frame, about 320 ms in).
+struct Punches {
+    uint64_t from, to;
+};
+constexpr uint64_t PUNCH_EVERY = 100, PUNCH_HOLD = 40;
+
+// The script with the punches' presses and releases merged in, in order of
+// their frames.
+std::string with_punches(const char* script, std::initializer_list<Punches> spans) {
+    std::vector<std::pair<uint64_t, std::string>> events;
+    for (const char* p = script; *p;) {
+        const char* end = p;
+        while (*end && *end != ',') ++end;
+        events.push_back({std::strtoull(p, nullptr, 10), std::string(p, end)});
+        p = *end ? end + 1 : end;
+    }
+    for (const Punches& s : spans)
+        for (uint64_t f = s.from; f + PUNCH_HOLD <= s.to; f += PUNCH_EVERY) {
+            events.push_back({f, std::to_string(f) + ":1C"});
+            events.push_back({f + PUNCH_HOLD, std::to_string(f + PUNCH_HOLD) + ":1C:0"});
+        }
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& e : events) out += (out.empty() ? "" : ",") + e.second;
+    return out;
+}
+
+}  // namespace
 
 const char* const SYNTH_KEYS_QUIT = "250:39,253:39:0,300:01,306:01:0,400:4B,410:4B:0,480:1C,483:1C:0";
 
@@ -39,13 +77,20 @@ const char* const SYNTH_KEYS_CAREER_ROAD =
     "47900:39,47903:39:0,48400:1C,48403:1C:0,48800:01,48803:01:0,49100:01,49106:01:0,49200:4B,49210:4B:0,"
     "49280:1C,49283:1C:0";
 
-const char* const SYNTH_KEYS_CAREER_NEXT =
+const char* const SYNTH_KEYS_CAREER_NEXT_BASE =
     "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:1C,345:1C:0,860:50,863:50:0,890:1C,893:1C:0,"
     "1360:4D,1363:4D:0,1390:1C,1393:1C:0,1660:50,1663:50:0,1680:50,1683:50:0,1700:50,1703:50:0,1720:50,"
     "1723:50:0,1760:1C,1763:1C:0,1860:39,1863:39:0,3760:50,3763:50:0,3790:1C,3793:1C:0,16860:50,"
     "16863:50:0,16890:1C,16893:1C:0,29860:50,29863:50:0,29890:1C,29893:1C:0,42860:50,42863:50:0,42890:1C,"
     "42893:1C:0,45760:39,45763:39:0,46260:1C,46263:1C:0,46660:01,46663:01:0,46960:01,46966:01:0,47060:4B,"
     "47070:4B:0,47140:1C,47143:1C:0";
+
+const char* career_next_keys() {
+    static const std::string keys =
+        with_punches(SYNTH_KEYS_CAREER_NEXT_BASE, {{4000, 16400}, {17100, 29400}, {30100, 42400}});
+    return keys.c_str();
+}
+const char* const SYNTH_KEYS_CAREER_NEXT = career_next_keys();
 
 const char* const SYNTH_KEYS_EGA_CAREER_ROAD =
     "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:50,343:50:0,360:1C,365:1C:0,700:4B,703:4B:0,"
@@ -59,12 +104,19 @@ const char* const SYNTH_KEYS_EGA_CAREER_ROAD =
     "38800:50,38803:50:0,38830:1C,38833:1C:0,41700:39,41703:39:0,42200:1C,42203:1C:0,42600:01,42603:01:0,"
     "42900:01,42906:01:0,43000:4B,43010:4B:0,43080:1C,43083:1C:0";
 
-const char* const SYNTH_KEYS_EGA_CAREER_NEXT =
+const char* const SYNTH_KEYS_EGA_CAREER_NEXT_BASE =
     "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:1C,345:1C:0,560:50,563:50:0,590:1C,593:1C:0,"
     "760:4D,763:4D:0,790:1C,793:1C:0,1110:50,1113:50:0,1140:1C,1143:1C:0,1240:39,1243:39:0,3060:50,"
     "3063:50:0,3090:1C,3093:1C:0,14260:50,14263:50:0,14290:1C,14293:1C:0,25460:50,25463:50:0,25490:1C,"
     "25493:1C:0,36660:50,36663:50:0,36690:1C,36693:1C:0,39560:39,39563:39:0,40060:1C,40063:1C:0,40460:01,"
     "40463:01:0,40760:01,40766:01:0,40860:4B,40870:4B:0,40940:1C,40943:1C:0";
+
+const char* ega_career_next_keys() {
+    static const std::string keys =
+        with_punches(SYNTH_KEYS_EGA_CAREER_NEXT_BASE, {{3300, 13700}, {14500, 24900}, {25700, 36100}});
+    return keys.c_str();
+}
+const char* const SYNTH_KEYS_EGA_CAREER_NEXT = ega_career_next_keys();
 
 const char* const SYNTH_KEYS_CGA_CAREER_ROAD = SYNTH_KEYS_EGA_CAREER_ROAD;
 const char* const SYNTH_KEYS_CGA_CAREER_NEXT = SYNTH_KEYS_EGA_CAREER_NEXT;

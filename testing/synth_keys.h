@@ -85,8 +85,9 @@ extern const char* const SYNTH_KEYS_EGA_CAREER;
 // Space (4000) skips the slideshow; Down and Enter go on from the panel
 // before the first round (5900, 5930) and from the panels after each
 // round, about 12,900 frames later each time (19000, 19030; 32000, 32030;
-// 45000, 45030: the last the final panel). Neither boxer lands a punch in
-// the synthetic fight, so the judges call a draw. Space (47900) leaves the
+// 45000, 45030: the last the final panel). The keys leave the new boxer
+// idle, so that CP49, who throws now and then, wins on the judges' cards
+// (its punches land; no knockdown). Space (47900) leaves the
 // result screen; the bout is booked and saved (the career file and the
 // records table) and the records screen shows it until Enter (48400); the
 // career's selection again until Esc (48800), then the menu, where Esc
@@ -100,9 +101,14 @@ extern const char* const SYNTH_KEYS_CAREER_ROAD;
 // (the only opponent of a 3-round bout); Down four times (1660 to 1720)
 // and Enter (1760) confirm the gains; Space (1860) skips the slideshow and
 // Down and Enter go on from the panels (3760, 3790; 16860, 16890; 29860,
-// 29890; 42860, 42890); Space (45760) leaves the result screen, Enter
-// (46260) the records screen, Esc (46660) the selection; Esc (46960), Left
-// (47060) and Enter (47140) quit.
+// 29890; 42860, 42890). In each round (4000 to 16400, 17100 to 29400,
+// 30100 to 42400, ending about 450 frames before the panel) Enter, the
+// keypad cluster's second button by which the first boxer plays, throws a
+// punch every 100 frames, held 40 (let go before a punch's eighth frame,
+// about 320 ms in, it would be drawn back): the boxer lands far more than
+// CP49 and wins on all three cards. Space (45760) leaves the result
+// screen, Enter (46260) the records screen, Esc (46660) the selection; Esc
+// (46960), Left (47060) and Enter (47140) quit.
 extern const char* const SYNTH_KEYS_CAREER_NEXT;
 
 // The EGA program's career road (its own career file, testing/synth_ega.h),
@@ -116,15 +122,18 @@ extern const char* const SYNTH_KEYS_CAREER_NEXT;
 // Space (3380) skips the slideshow; Down and Enter go on from the panel
 // before the first round (5200, 5230) and from the panels after each of the
 // three rounds, about 11,000 frames later each time at the EGA's 59.92
-// frames a second (16400, 16430; 27600, 27630; 38800, 38830). Space (41700)
-// leaves the draw's result screen, Enter (42200) the records screen, Esc
+// frames a second (16400, 16430; 27600, 27630; 38800, 38830); the bout is
+// lost as the MCGA/VGA program's road's is. Space (41700) leaves the
+// result screen, Enter (42200) the records screen, Esc
 // (42600) the selection; Esc (42900), Left (43000) and Enter (43080) quit.
 extern const char* const SYNTH_KEYS_EGA_CAREER_ROAD;
 
 // The EGA program's next career bout on the save folder the road left: Space
 // (250), then Down twice (300, 320) and Enter (340) take the menu's
 // career, and the road's keys from its selection on follow 2140 frames
-// earlier (the take at 560, 590, the quit's Enter at 40940).
+// earlier (the take at 560, 590, the quit's Enter at 40940); the boxer
+// throws its punches as in the MCGA/VGA program's next bout, in each round
+// (3300 to 13700, 14500 to 24900, 25700 to 36100), and wins.
 extern const char* const SYNTH_KEYS_EGA_CAREER_NEXT;
 
 // The CGA and Tandy programs' career road and next bout: the EGA program's

@@ -43,21 +43,42 @@ inline int32_t career_purse(int r) {
     return int32_t(v * v * 999000u / 2500u + 1000u);
 }
 
-// A booked career after `bouts` drawn bouts against opponents of the purses
-// given: the bouts and the draws counted, no win or loss and no win of any
-// kind, half of each purse earned, the ranking number and the opponents
-// open to a challenge left as a new boxer has them (51; 46 to 49).
-inline void expect_drawn_bouts(const CareerEntry& e, const std::vector<int32_t>& purses) {
-    int32_t earned = 0;
-    for (int32_t p : purses) earned += p / 2;
-    EXPECT_EQ(e.word(136), int16_t(purses.size()));
-    EXPECT_EQ(e.word(138), 0);
-    EXPECT_EQ(e.word(140), 0);
-    EXPECT_EQ(e.word(142), int16_t(purses.size()));
-    EXPECT_EQ(e.earnings(), earned);
-    for (size_t at = 148; at <= 156; at += 2) EXPECT_EQ(e.word(at), 0) << at;
-    EXPECT_EQ(e.byte(29), 51);
-    EXPECT_EQ(e.open_opponents(), (std::vector<int>{46, 47, 48, 49}));
+// A career entry's record of bouts as the bookings leave it: the bouts,
+// wins, losses and draws, the earnings, the wins by kind (result 1, 3 or 7,
+// 2, 6) and the losses of result 4, the ranking number and the roster
+// indexes open to a challenge.
+struct BoutRecord {
+    int16_t bouts, wins, losses, draws;
+    int32_t earnings;
+    std::vector<int16_t> kinds;  // the words +148 to +156
+    uint8_t rank;
+    std::vector<int> open;
+};
+
+inline void expect_record(const CareerEntry& e, const BoutRecord& r) {
+    EXPECT_EQ(e.word(136), r.bouts);
+    EXPECT_EQ(e.word(138), r.wins);
+    EXPECT_EQ(e.word(140), r.losses);
+    EXPECT_EQ(e.word(142), r.draws);
+    EXPECT_EQ(e.earnings(), r.earnings);
+    for (size_t k = 0; k < r.kinds.size(); ++k) EXPECT_EQ(e.word(148 + 2 * k), r.kinds[k]) << "word " << 148 + 2 * k;
+    EXPECT_EQ(e.byte(29), r.rank);
+    EXPECT_EQ(e.open_opponents(), r.open);
+}
+
+// The road's bout: the new boxer (51st, left idle by the keys) loses to
+// CP49 (number 50, roster index 49, list position 50) on the judges'
+// cards: a tenth of that position's purse; the number stays 51, since it is
+// not below the opponent's, and the flags stay as a new boxer has them (46
+// to 49), since a loss closes only an opponent below index 49.
+inline BoutRecord road_record() { return {1, 0, 1, 0, career_purse(50) / 10, {0, 0, 0, 0, 0}, 51, {46, 47, 48, 49}}; }
+
+// The next run's bout: the boxer's punches (the keys') beat CP49 on all
+// three judges' cards (result 6), the whole purse added; the number becomes
+// the opponent's, 50, and the flags open 46 to 55 of it (r - 4 to r + 5),
+// those of the roster's fifty, 46 to 49.
+inline BoutRecord next_record() {
+    return {2, 1, 1, 0, career_purse(50) / 10 + career_purse(50), {0, 0, 0, 1, 0}, 50, {46, 47, 48, 49}};
 }
 
 // The records table holds `entry` alone, at its top: the booked boxer's
@@ -76,8 +97,8 @@ inline void expect_records_hold_only(const std::string& records, const CareerEnt
 // has them, its figure `model` and colour byte `colours` as the editor's
 // sliders left them, its first attribute raised and the other two balanced
 // below the start of 60, the level their mean; its one bout against CP49,
-// at list position 50, a draw; the records table holding it alone. The
-// entry is returned, for the next run's checks.
+// at list position 50, lost (road_record); the records table holding it
+// alone. The entry is returned, for the next run's checks.
 inline CareerEntry expect_new_boxer_booked(const fs::path& save, const std::string& career_name,
                                            const std::vector<uint8_t>& images, uint8_t model, uint8_t colours) {
     const std::string career = read_file(save / career_name);
@@ -95,15 +116,16 @@ inline CareerEntry expect_new_boxer_booked(const fs::path& save, const std::stri
     EXPECT_LT(e.byte(30), 60);
     EXPECT_LT(e.byte(31), 60);
     EXPECT_EQ(e.byte(33), (e.byte(30) + e.byte(31) + e.byte(32)) / 3);
-    expect_drawn_bouts(e, {career_purse(50)});
+    expect_record(e, road_record());
     expect_records_hold_only(read_file(save / "RECORDS.DAT"), e);
     return e;
 }
 
 // The next run's save: the count and the images' two careers as the road
 // saved them (`road`, its career data file), the road's boxer with its name
-// and figure kept, grown by the second bout's gains, and its two drawn
-// bouts against CP49 booked; the records table holding it once.
+// and figure kept (its number is the booking's), grown by the second bout's
+// gains, and its second bout against CP49, won, booked (next_record); the
+// records table holding it once.
 inline void expect_next_bout_booked(const fs::path& save, const std::string& career_name, const fs::path& road_save,
                                     const CareerEntry& road_entry) {
     const std::string road = read_file(road_save / career_name), career = read_file(save / career_name);
@@ -111,10 +133,10 @@ inline void expect_next_bout_booked(const fs::path& save, const std::string& car
     if (career.size() != CAREER_FILE || road.size() != CAREER_FILE || road_entry.bytes.size() != CAREER_ENTRY) return;
     EXPECT_EQ(career.substr(0, 2 + 2 * CAREER_ENTRY), road.substr(0, 2 + 2 * CAREER_ENTRY));
     const CareerEntry e = career_entry(career, 2);
-    EXPECT_EQ(e.bytes.substr(0, 30), road_entry.bytes.substr(0, 30));
+    EXPECT_EQ(e.bytes.substr(0, 29), road_entry.bytes.substr(0, 29));  // byte 29, the number, is the booking's
     EXPECT_GE(e.byte(32), road_entry.byte(32));
     EXPECT_EQ(e.byte(33), (e.byte(30) + e.byte(31) + e.byte(32)) / 3);
-    expect_drawn_bouts(e, {career_purse(50), career_purse(50)});
+    expect_record(e, next_record());
     expect_records_hold_only(read_file(save / "RECORDS.DAT"), e);
 }
 

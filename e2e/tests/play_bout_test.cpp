@@ -33,30 +33,34 @@ void expect_fight_frame(const Picture& p) {
     EXPECT_EQ(p.at(160, 88), 0x92DB55u);   // the top rope
     EXPECT_EQ(p.at(160, 104), 0xFF24FFu);  // the middle rope
     EXPECT_EQ(p.at(160, 120), 0x000055u);  // the bottom rope
-    for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(130, y), 0x004900u) << y;  // the panel
+    for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(134, y), 0x004900u) << y;  // the panel
     // The boxers on their marks above the ropes, each with its own colour
-    // (the arms) and none of the other's: the player left, the opponent right,
-    // and nobody between them (the presentation's frame of the two at the
-    // ring's centre is not kept in the view's background).
+    // (the arms) and none of the other's: the player left of the centre, the
+    // opponent right of it, and nothing beyond them (the presentation's frame
+    // of the two at the ring's centre is not kept in the view's background).
+    // A punch carries the arm out to the other's chin, so an arm may reach
+    // the centre.
     auto count = [&p](int x0, int x1, uint16_t colour) {
         int n = 0;
         for (int y = 0; y < 87; ++y)
             for (int x = x0; x < x1; ++x) n += p.at(x, y) == palette0(colour);
         return n;
     };
-    EXPECT_GE(count(80, 140, FIGURE_PLAYER), 30);
-    EXPECT_EQ(count(80, 140, FIGURE_OPPONENT), 0);
-    EXPECT_GE(count(180, 240, FIGURE_OPPONENT), 30);
-    EXPECT_EQ(count(180, 240, FIGURE_PLAYER), 0);
-    EXPECT_GE(count(80, 140, FIGURE_BODY), 100);
-    EXPECT_GE(count(180, 240, FIGURE_BODY), 100);
-    for (uint16_t colour : {FIGURE_PLAYER, FIGURE_OPPONENT, FIGURE_BODY}) EXPECT_EQ(count(140, 180, colour), 0) << colour;
+    EXPECT_GE(count(80, 160, FIGURE_PLAYER), 30);
+    EXPECT_EQ(count(0, 160, FIGURE_OPPONENT), 0);
+    EXPECT_GE(count(160, 240, FIGURE_OPPONENT), 30);
+    EXPECT_EQ(count(160, 320, FIGURE_PLAYER), 0);
+    EXPECT_GE(count(80, 160, FIGURE_BODY), 100);
+    EXPECT_GE(count(160, 240, FIGURE_BODY), 100);
+    for (uint16_t colour : {FIGURE_PLAYER, FIGURE_OPPONENT, FIGURE_BODY})
+        EXPECT_EQ(count(0, 80, colour) + count(240, 320, colour), 0) << colour;
 }
 
-// The result screen of the drawn bout (two like computer boxers trade no
-// punches, so the cards end level), built from the synthetic data: on black,
-// the frame picture and one of its six variants; the draw's two lines in the
-// synthetic font, centred at rows 40 and 52 in ink 0; the backdrop's first
+// The result screen of the bout (CP49 against CP49, both throwing: the
+// cards go to one of them, the result's three lines), built from the
+// synthetic data: on black, the frame picture and one of its six variants;
+// the result's lines in the synthetic font, centred at rows 34, 46 and 58
+// in ink 0 (synthetic_game.h); the backdrop's first
 // image at its place and mirrored beside it, with its three boxes around
 // the view; over that the replay's last frame in the view of layout 7 (160
 // by 102 at 80, 87): the ring's three ropes and the two boxers on the
@@ -95,7 +99,7 @@ void expect_result_screen(const Picture& p, int unset = 0) {
     auto box = [](uint8_t c) { return int(c); };
     const int variant = result_variant(p, colour, box);
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
-    const std::vector<int> want = result_screen_model(variant, box);
+    const std::vector<int> want = result_screen_model(variant, box, beats_result_lines());
     Picture drawn = p;
     EXPECT_LE(take_out_unset(drawn, want, colour(0)), unset);
     std::vector<int> seen[2];  // left and right of the centre; player, opponent, body
@@ -110,8 +114,8 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 1039713715u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 392259169u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 291362128u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1677366103u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());

@@ -32,7 +32,7 @@ constexpr uint64_t DETAIL = 420, BACK = 520;
 // its texts in the synthetic font (the name BRAVO and its numbers),
 // its 3D preview a close-up of the boxer (red arms, white body), and the
 // career selection's four buttons (previous, next, take, leave).
-constexpr uint32_t DETAIL_CHECKSUM = 4084675277u;
+constexpr uint32_t DETAIL_CHECKSUM = 3483960345u;
 
 // Pixels of the figure's arm colour (palette 0) in a screen: the preview's
 // boxer drawn, not an empty view.
@@ -83,8 +83,11 @@ constexpr uint64_t RECORDS = 730, MANAGE = 1000;
 
 // The records screen's whole picture, pinned (FNV-1a of its RGB bytes), its
 // caption at the foot in the synthetic font and its 3D preview a close-up
-// of the boxer.
-constexpr uint32_t RECORDS_CHECKSUM = 3378665280u;
+// of the boxer, at this frame in the midst of a punch of the preview's
+// actions, its arms partly out of the preview's box (RECORDS_ARMS pixels
+// of their colour at least).
+constexpr uint32_t RECORDS_CHECKSUM = 494300661u;
+constexpr int RECORDS_ARMS = 20;
 
 // The records screen draws slot 0's first picture (colour 16) at the top
 // left, the file the screen loads (PIC00.ARC).
@@ -95,7 +98,7 @@ TEST_F(SyntheticGame, TheRecordsScreenOpensFromCareerManagement) {
     ASSERT_FALSE(p.rgb.empty());
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(p.at(x, y), palette0(16)) << x << "," << y;
-    EXPECT_GE(figure_pixels(p), 100);
+    EXPECT_GE(figure_pixels(p), RECORDS_ARMS);
     EXPECT_EQ(fnv(p.rgb), RECORDS_CHECKSUM);
     ASSERT_FALSE(o.shots[MANAGE].rgb.empty());
     EXPECT_NE(fnv(o.shots[MANAGE].rgb), RECORDS_CHECKSUM);
@@ -113,15 +116,16 @@ constexpr int ROAD_FRAMES = 49500, NEXT_FRAMES = 47400;
 // The editor's and the records screen's whole pictures, pinned (FNV-1a of
 // their RGB bytes): the editor's column of the name field and sliders with
 // the name DELTA in the panel; the records table's one row, DELTA's.
-constexpr uint32_t ROAD_EDITOR_CHECKSUM = 3045800524u, ROAD_RECORDS_CHECKSUM = 1825314989u;
+constexpr uint32_t ROAD_EDITOR_CHECKSUM = 2083265873u, ROAD_RECORDS_CHECKSUM = 370491677u;
 
 // The new boxer is the career file's third entry (the images' file holds
 // ALPHA and BRAVO), its figure model 2 and its first colour value 2 (the
 // sliders' steps in the keys' time). Its bout against CP49, at list
-// position 50, is a draw (neither boxer lands a punch in the synthetic
-// fight): half of that position's purse. The next run finds the boxer in
-// the saved file, fights CP49 again and books the second draw onto the
-// same entry; the records table keeps the boxer once.
+// position 50, is lost on the judges' cards (the keys leave the boxer idle
+// while CP49 lands its punches): a tenth of that position's purse. The next
+// run finds the boxer in the saved file, fights CP49 again, this time
+// throwing its punches by the keys, and books the win onto the same entry;
+// the records table keeps the boxer once (career_road.h).
 TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, SYNTH_KEYS_CAREER_ROAD,
                         "DOS_DEBUG=1");

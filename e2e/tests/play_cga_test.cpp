@@ -227,8 +227,8 @@ uint32_t cga_colour(int c) {
 // panel's band of colour 1 (rows 168-173 from x 2). Above the lines the
 // boxers stand on their marks: the player on the left, drawn in its colour
 // 2 with none of the opponent's colour 1, the opponent on the right with
-// its colour 1, each with the body colour 3 (the heads), and nobody between
-// them.
+// its colour 1, each with the body colour 3 (the heads); a punch carries
+// an arm out to the other's chin, up to the centre.
 void expect_cga_fight_frame(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
     const uint32_t c[4] = {cga_colour(0), cga_colour(1), cga_colour(2), cga_colour(3)};
@@ -245,19 +245,18 @@ void expect_cga_fight_frame(const Picture& p) {
             for (int x = x0; x < x1; ++x) n += p.at(x, y) == c[colour];
         return n;
     };
-    EXPECT_GE(count(0, 140, 2), 100);
-    EXPECT_EQ(count(0, 140, 1), 0);
-    EXPECT_GE(count(180, 320, 1), 30);
-    EXPECT_GE(count(0, 140, 3), 10);
-    EXPECT_GE(count(180, 320, 3), 10);
-    for (int colour = 1; colour < 4; ++colour) EXPECT_EQ(count(140, 180, colour), 0) << colour;
+    EXPECT_GE(count(0, 160, 2), 100);
+    EXPECT_EQ(count(0, 160, 1), 0);
+    EXPECT_GE(count(160, 320, 1), 30);
+    EXPECT_GE(count(0, 160, 3), 10);
+    EXPECT_GE(count(160, 320, 3), 10);
 }
 
-// The result screen of the drawn bout (two like computer boxers trade no
-// punches, so the cards end level), built from synth_result's boxes and texts
+// The result screen of the bout (CP49 against CP49, both throwing: the
+// cards go to one of them), built from synth_result's boxes and texts
 // in the CGA generator's colours: on colour 0, the frame picture and its
-// variant; the draw's two lines in the synthetic font, centred at rows 40
-// and 52 in colour 0; the backdrop half at its place and mirrored beside
+// variant; the result's three lines in the synthetic font, centred at rows
+// 34, 46 and 58 in colour 0 (synthetic_game.h); the backdrop half at its place and mirrored beside
 // it, with its three boxes around the view; the band lines of the replay's
 // phase (rows 141-142 pattern 04h, 150-151 pattern 0Fh, 158-159 pattern 01h
 // from x 86 to 233: some pixels of each byte coloured, the others 0).
@@ -276,8 +275,7 @@ Colours result_screen() {
             for (int x = x0; x < x0 + synth_font::CELL * int(text.size()); ++x)
                 if (text_ink(text, x0, y0, x, y)) want[size_t(y) * 320 + size_t(x)] = 0;
     };
-    line(DRAW_A, 40);
-    line(DRAW_B, 52);
+    for (const auto& [text, y] : beats_result_lines()) line(text, y);
     const int half = BACKDROP.w / 2;
     box(BACKDROP.x, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_LEFT);
     box(BACKDROP.x + half, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_RIGHT);
@@ -334,8 +332,8 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_clean(o);
     expect_cga_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 1043846727u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2274188453u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 922753143u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1730991335u);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; then the quit dialog over it.
     Colours menu(320 * 200, 0);
@@ -424,13 +422,14 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
 // The CGA career road from an empty save folder, then the next bout on the
 // folder it left, as the MCGA/VGA program's (play_career_test.cpp): the
 // new boxer the career file's third entry (the MCGA/VGA program's file,
-// ALPHA and BRAVO), its figure model 3 and its first colour value 3; each
-// bout against CP49 a draw. Shots: the boxer editor with the name typed
-// (2040), the records screen with the booked boxer (42100), both pinned
+// ALPHA and BRAVO), its figure model 3 and its first colour value 3; of
+// its two bouts against CP49 the first lost, the second won
+// (career_road.h). Shots: the boxer editor with the name typed (2040), the
+// records screen with the booked boxer (42100), both pinned
 // after they were looked at: the editor's column of the name field and
 // sliders with DELTA in the panel, the records table's one row, DELTA's.
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 42100;
-constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 1339006087u, CGA_CAREER_RECORDS_CHECKSUM = 761433101u;
+constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 1007469431u, CGA_CAREER_RECORDS_CHECKSUM = 1159818335u;
 
 TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };

@@ -101,22 +101,22 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // 88, 104 and 120) and the bottom panel (colour 8). The whole frame is
 // pinned by its checksum after a look at its PNG.
 constexpr uint64_t FIGHT = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 3037054304u;
-constexpr uint32_t EGA_RESULT_CHECKSUM = 460100265u;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 1735297442u;
+constexpr uint32_t EGA_RESULT_CHECKSUM = 4063768777u;
 
 void expect_fight_frame(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
     constexpr int TRUNK = 6;
     const int figure[2][3] = {{SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_BODY, TRUNK},
                               {SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK}};
-    int seen[2][3] = {};  // player's side (x 80-139), opponent's (180-239); own colour, body, trunk
+    int seen[2][3] = {};  // player's side (x 80-159), opponent's (160-239); own colour, body, trunk
     for (int y = 0; y < 87; ++y)
         for (int x = 0; x < 320; ++x) {
             if (x < SYNTH_EGA_BACKDROP_W && y < SYNTH_EGA_BACKDROP_H) {
                 ASSERT_EQ(p.at(x, y), colour(SYNTH_EGA_BACKDROP_MARK)) << x << "," << y;
                 continue;
             }
-            const int side = x >= 80 && x < 140 ? 0 : x >= 180 && x < 240 ? 1 : -1;
+            const int side = x >= 80 && x < 160 ? 0 : x >= 160 && x < 240 ? 1 : -1;
             int part = -1;
             for (int k = 0; k < 3 && side >= 0; ++k)
                 if (p.at(x, y) == colour(figure[side][k])) part = k;
@@ -131,14 +131,15 @@ void expect_fight_frame(const Picture& p) {
         EXPECT_GE(seen[side][2], 60) << side;
     }
     for (const auto& [y, c] : {std::pair{88, 12}, {104, 7}, {120, 1}}) EXPECT_EQ(p.at(160, y), colour(c)) << y;
-    for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(130, y), colour(8)) << y;
+    for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(134, y), colour(8)) << y;
 }
 
-// The result screen of the drawn bout (two like computer boxers trade no
-// punches, so the cards end level), built from the synthetic data in the
-// EGA colours of its boxes: on colour 0, the frame picture and one of its
-// six variants; the draw's two lines in the synthetic font, centred at
-// rows 40 and 52 in ink 0; the backdrop's first image at its place and
+// The result screen of the bout (CP49 against CP49, both throwing: a
+// decision on the cards, the result's two lines), built from the synthetic
+// data in the EGA colours of its boxes: on colour 0, the frame picture and
+// one of its six variants; the result's lines in the synthetic font,
+// centred at rows 34 and 46 in ink 0 (synthetic_game.h); the backdrop's
+// first image at its place and
 // mirrored beside it, with its three boxes around the view; over that the
 // replay's last frame in the view (160 by 102 at 80, 87): the band lines
 // of the short layout and the two boxers on the backdrop, which shows
@@ -151,7 +152,7 @@ void expect_result_screen(const Picture& p) {
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
     constexpr int TRUNK = 6;
     std::vector<int> seen[2];  // left and right of the centre; player, opponent, body, trunk
-    expect_model_but_figures(p, result_screen_model(variant, box), colour,
+    expect_model_but_figures(p, result_screen_model(variant, box, points_result_lines()), colour,
                              {SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK}, seen);
     if (::testing::Test::HasFatalFailure()) return;
     expect_boxers_on_their_sides(seen, 3, {3, 10});
@@ -193,7 +194,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 79750033u, EGA_CAREER_RECORDS_CHECKSUM = 3836464818u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 3718874856u, EGA_CAREER_RECORDS_CHECKSUM = 3836464818u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).
@@ -287,14 +288,15 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 // The EGA career road from an empty save folder, then the next bout on the
 // folder it left, as the MCGA/VGA program's (play_career_test.cpp): the new
 // boxer the EGA career file's third entry (its images' file holds ALPHA and
-// BRAVO), its figure model 3 and its first colour value 3; each bout
-// against CP49 a draw. Shots: the boxer editor with the name typed (2040),
-// the records screen with the booked boxer (42100), both pinned: the
+// BRAVO), its figure model 3 and its first colour value 3; of its two
+// bouts against CP49 the first lost, the second won (career_road.h).
+// Shots: the boxer editor with the name typed (2040), the records screen
+// with the booked boxer (42100), both pinned: the
 // editor's column of the name field and sliders with DELTA in the panel,
 // the records table's one row, DELTA's.
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 42100;
 constexpr int ROAD_FRAMES = 43300, NEXT_FRAMES = 41200;
-constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 1878726428u, EGA_ROAD_RECORDS_CHECKSUM = 2958238606u;
+constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 1608420110u, EGA_ROAD_RECORDS_CHECKSUM = 127211755u;
 
 TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, SYNTH_KEYS_EGA_CAREER_ROAD, EGA);

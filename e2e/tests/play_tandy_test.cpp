@@ -198,22 +198,23 @@ constexpr int LIMBS = 6;
 
 // The whole fight frame (FNV-1a of its RGB bytes), pinned after looking at
 // its PNG.
-constexpr uint32_t TANDY_FIGHT_CHECKSUM = 3933584261u;
+constexpr uint32_t TANDY_FIGHT_CHECKSUM = 2188500684u;
 
 // A frame of the bout's first round. The view shows the backdrop, black
 // with its mark (colour 10, 16 by 8 at the top left), the ropes across it
 // and above them the two boxers on their marks: every pixel above the
 // ropes is the backdrop's or a figure's, the player's colour only left of
-// the centre, the opponent's only right of it, nobody between them. Below
-// the view the panel: a column of colour 8 below its top lines.
+// the centre, the opponent's only right of it (a punch carries an arm out
+// to the other's chin, up to the centre). Below the view the panel: a
+// column of colour 8 below its top lines.
 void expect_tandy_fight_frame(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, y), tandy_rgb(x < SYNTH_TANDY_MARK_W ? SYNTH_TANDY_BACKDROP_MARK : 0)) << x << "," << y;
     for (const Rope& r : ROPES)
         for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, r.y), tandy_rgb(x >= r.x1 && x <= r.x2 ? r.colour : 0)) << x << "," << r.y;
-    for (int y = 161; y < 200; ++y) ASSERT_EQ(p.at(130, y), tandy_rgb(8)) << y;
-    int seen[3][4] = {};  // left, middle, right; player, opponent, body, limbs
+    for (int y = 161; y < 200; ++y) ASSERT_EQ(p.at(134, y), tandy_rgb(8)) << y;
+    int seen[2][4] = {};  // left and right of the centre; player, opponent, body, limbs
     const int figure[4] = {PLAYER, OPPONENT, BODY, LIMBS};
     for (int y = SYNTH_TANDY_MARK_H; y < ROPES[0].y; ++y)
         for (int x = 0; x < 320; ++x) {
@@ -224,28 +225,28 @@ void expect_tandy_fight_frame(const Picture& p) {
                 ASSERT_EQ(p.at(x, y), tandy_rgb(0)) << x << "," << y;
                 continue;
             }
-            ++seen[x < 140 ? 0 : x < 180 ? 1 : 2][part];
+            ++seen[x < 160 ? 0 : 1][part];
         }
     EXPECT_GE(seen[0][0], 30);
     EXPECT_EQ(seen[0][1], 0);
-    EXPECT_GE(seen[2][1], 30);
-    EXPECT_EQ(seen[2][0], 0);
-    for (int side : {0, 2}) {
+    EXPECT_GE(seen[1][1], 30);
+    EXPECT_EQ(seen[1][0], 0);
+    for (int side : {0, 1}) {
         EXPECT_GE(seen[side][2], 20) << side;
         EXPECT_GE(seen[side][3], 60) << side;
     }
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(seen[1][k], 0) << k;
 }
 
 // The result screen (FNV-1a of its RGB bytes), pinned after looking at its
 // PNG.
-constexpr uint32_t TANDY_RESULT_CHECKSUM = 3411006079u;
+constexpr uint32_t TANDY_RESULT_CHECKSUM = 2791936331u;
 
-// The result screen of the drawn bout (two like computer boxers trade no
-// punches, so the cards end level), built from synth_result's boxes in the
-// Tandy colours: on black, the frame picture and one of its six variants;
-// the draw's two lines in the synthetic font, centred at rows 40 and 52 in
-// ink 0; the backdrop's first image at its place and mirrored beside it,
+// The result screen of the bout (CP49 against CP49, both throwing: a
+// decision on the cards, the result's two lines), built from synth_result's
+// boxes in the Tandy colours: on black, the frame picture and one of its six
+// variants; the result's lines in the synthetic font, centred at rows 34
+// and 46 in ink 0 (synthetic_game.h); the backdrop's first image at its
+// place and mirrored beside it,
 // with its three boxes around the view; the three lines of the replay's
 // view, each colour byte drawn whole, so that even pixels are black and odd
 // ones the colour; over that the replay's last frame in the view (160 by
@@ -266,8 +267,8 @@ void expect_tandy_result_screen(const Picture& p) {
         if (p.at(VARIANT.x, VARIANT.y) == tandy_rgb(SYNTH_TANDY_RESULT_VARIANT + k)) variant = k;
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
     box(VARIANT, SYNTH_TANDY_RESULT_VARIANT + variant);
-    for (const auto& [text, row] : {std::pair{DRAW_A, 40}, {DRAW_B, 52}}) {
-        const int x0 = (320 - synth_font::CELL * int(std::string(text).size())) / 2;
+    for (const auto& [text, row] : points_result_lines()) {
+        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
         for (int y = row; y < row + synth_font::CELL; ++y)
             for (int x = 0; x < 320; ++x)
                 if (text_ink(text, x0, row, x, y)) want[size_t(y) * 320 + size_t(x)] = 0;
@@ -369,13 +370,14 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
 // The Tandy career road from an empty save folder, then the next bout on the
 // folder it left, as the MCGA/VGA program's (play_career_test.cpp): the
 // new boxer the career file's third entry (the MCGA/VGA program's file,
-// ALPHA and BRAVO), its figure model 3 and its first colour value 3; each
-// bout against CP49 a draw. Shots: the boxer editor with the name typed
-// (2040), the records screen with the booked boxer (42100), both pinned
+// ALPHA and BRAVO), its figure model 3 and its first colour value 3; of
+// its two bouts against CP49 the first lost, the second won
+// (career_road.h). Shots: the boxer editor with the name typed (2040), the
+// records screen with the booked boxer (42100), both pinned
 // after they were looked at: the editor's column of the name field and
 // sliders with DELTA in the panel, the records table's one row, DELTA's.
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 42100;
-constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3667796377u, TANDY_CAREER_RECORDS_CHECKSUM = 187919078u;
+constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3419527207u, TANDY_CAREER_RECORDS_CHECKSUM = 127181997u;
 
 TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689 : 0; };

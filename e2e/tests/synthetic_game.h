@@ -335,15 +335,27 @@ inline void expect_same_runs(const Outcome& a, const Outcome& b, const std::vect
     EXPECT_EQ(a.wav, b.wav);
 }
 
-// The result screen of the drawn bout built from the synthetic data
+// A result screen's lines of text, each with its first row.
+using ResultLines = std::vector<std::pair<std::string, int>>;
+
+// The lines of the exhibition bout's result as each program's run ends it
+// (the same two computer boxers, CP49 and CP49, whose punches land): the
+// MCGA/VGA and CGA programs' on all three cards (one of the unanimous
+// phrases between the two names), the EGA and Tandy programs' on two
+// (the name and the phrase of a decision): the lines at rows 34, 46 and 58
+// (the drawn bout's two fixed lines stand at 40 and 52).
+inline ResultLines beats_result_lines() { return {{"CP49", 34}, {"BEATS", 46}, {"CP49", 58}}; }
+inline ResultLines points_result_lines() { return {{"CP49", 34}, {"LOSES ON POINTS", 46}}; }
+
+// The result screen of a bout built from the synthetic data
 // (testing/synth_result.h), as a colour number a pixel: on colour 0, the
-// frame picture and its variant `variant`; the draw's two lines in the
-// synthetic font, centred at rows 40 and 52 in ink 0; the backdrop's first
+// frame picture and its variant `variant`; the result's `lines` in the
+// synthetic font, centred, in ink 0; the backdrop's first
 // image at its place and mirrored beside it, with its three boxes around
 // the view; the view's short band lines (colours 4, 15 and 1). `box` gives
 // the number of a box's colour in the program's colours.
 template <class BoxColour>
-std::vector<int> result_screen_model(int variant, BoxColour box) {
+std::vector<int> result_screen_model(int variant, BoxColour box, const ResultLines& lines) {
     using namespace synth_result;
     std::vector<int> want(320 * 200, 0);
     auto fill = [&](const Box& b, uint8_t colour) {
@@ -352,7 +364,7 @@ std::vector<int> result_screen_model(int variant, BoxColour box) {
     };
     fill(FRAME, FRAME.colour);
     fill(VARIANT, uint8_t(VARIANT.colour + variant));
-    for (const auto& [text, y] : {std::pair<std::string, int>{DRAW_A, 40}, {DRAW_B, 52}}) {
+    for (const auto& [text, y] : lines) {
         const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
         for (int r = 0; r < synth_font::CELL; ++r)
             for (int x = x0; x < x0 + synth_font::CELL * int(text.size()); ++x)
