@@ -81,19 +81,23 @@ function(jabwell_library name)
   endif()
 endfunction()
 
-# jabwell_test(NAME SOURCES ... [DEPS ...] [SERIAL] [SHARD_SIZE n]): one
+# jabwell_test(NAME SOURCES ... [DEPS ...] [SERIAL] [SHARD_SIZE n] [COST n]): one
 # GoogleTest executable, its tests registered with CTest when the suite runs:
 # each case a test of its own (so `ctest -R Suite.Case` runs one), or, when
 # CTest runs with JABWELL_TEST_SHARDS set in its environment (as the scripts
 # in scripts/ do), the program in shards of about SHARD_SIZE cases (default
 # 25) that each start the program once; SHARD_SIZE 1 keeps one test per case
 # there too, for programs whose cases are long. SERIAL tests run alone, with
-# nothing else loading the machine.
+# nothing else loading the machine. COST gives each case of a SHARD_SIZE 1
+# program CTest's COST, the order in which a parallel run starts it: for
+# cases whose names CTest's record of times cannot hold (a parameterised
+# case's name has its parameter after a blank), which scripts/test-costs
+# therefore cannot put in order.
 function(jabwell_test name)
   if(NOT JABWELL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "SERIAL" "SHARD_SIZE" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "SHARD_SIZE;COST" "SOURCES;DEPS" ${ARGN})
   # One main for every test program, compiled once per build.
   if(NOT TARGET jabwell_test_main)
     add_library(jabwell_test_main OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
@@ -117,7 +121,13 @@ function(jabwell_test name)
   endif()
   set(serial)
   if(A_SERIAL)
-    set(serial PROPERTIES RUN_SERIAL TRUE)
+    list(APPEND serial RUN_SERIAL TRUE)
+  endif()
+  if(A_COST)
+    list(APPEND serial COST ${A_COST})
+  endif()
+  if(serial)
+    list(PREPEND serial PROPERTIES)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${serial})
   if(NOT A_SHARD_SIZE)
