@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603096u, 0xbf93a5deaefe6e14u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603096u, 0xa88530725ff5f5e4u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320081u, 0x50683efb38824e8bu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320081u, 0xf4df613fcd6b3b4bu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332468u, 0x0a28a421508e972au);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332468u, 0xaa259f6a1ed0f20au);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986105u, 0xc42dde16f5a59848u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986105u, 0xd15dc6e0555c1338u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600581u, 0xea16dc304c42997du);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600581u, 0xa752483c8009b315u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317826u, 0xcee8ebac3db964e2u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317826u, 0xaf5e83738c157762u);
     return w;
 }
 

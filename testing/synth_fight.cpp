@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/cga/program.h"
+#include "game/common/fight/fight_record.h"
 #include "game/ega/program.h"
 #include "game/tandy/program.h"
 #include "game/vga/program.h"
@@ -76,6 +77,29 @@ void fight_data(Writes& w, std::vector<SynthFile>* files) {
 }
 
 void word(Writes& w, uint16_t at, uint16_t v) { w.push_back({at, Bytes{uint8_t(v), uint8_t(v >> 8)}}); }
+
+// The fight blocks the program starts with: the template and the two
+// sides'. A screen that poses nobody (the management screen with no career
+// boxer: an empty career file, which the game itself writes) runs its
+// preview's fight on them as they are, and a speed factor of 0 gives a step
+// of 0, which the fight tick adds until the budget is no longer negative:
+// for ever. Each holds a boxer of middle attributes (100 each, derived as a
+// profile's are), who does not throw, at a scale of 1.0.
+template <class P>
+void starting_fight_blocks(Writes& w) {
+    using D = typename P::ds;
+    namespace fp = fight::profile;
+    Bytes block(102, 0);
+    auto put = [&block](uint16_t at, uint16_t v) {
+        block[at] = uint8_t(v);
+        block[at + 1u] = uint8_t(v >> 8);
+    };
+    put(fp::speed, uint16_t(21300 - 38 * 100));
+    put(fp::damage, uint16_t(11468 + 38 * 100));
+    put(fp::endurance_base, uint16_t(11468 + 38 * 100));
+    for (uint16_t at : {fp::height_scale, fp::width_scale, fp::depth_scale}) put(at, 0x4000);
+    for (uint16_t at : {D::fight_block_template, D::profiles, uint16_t(D::profiles + 102)}) w.push_back({at, block});
+}
 
 // The bout's own texts and records, in its band above the generator's.
 struct Area {
@@ -336,6 +360,7 @@ SynthFightData synth_fight_build(std::vector<SynthFile>& files, bool shared_file
     d.texts_from = texts_from;
     std::vector<SynthFile>* shared = shared_files ? &files : nullptr;
     fight_data<P>(w, shared);
+    starting_fight_blocks<P>(w);
     bout_sounds<P>(w, area, shared);
     selection_screen<P>(w, area);
     options_screen<P>(w, area);

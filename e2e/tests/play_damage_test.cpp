@@ -188,6 +188,32 @@ TEST_F(DamagedGame, ACareerBoxerTheGameCannotPlayIsNamed) {
                         SYNTH_EGA_CAREER_FILE);
 }
 
+// A career file of no career boxer (its count 0: the file the management
+// screen itself writes when it leaves an empty career) is played: the
+// editor, which poses nobody and runs its preview's fight on the fight
+// blocks the program starts with, draws and takes the name typed (frames
+// 1100 to 1183 of the road). In every program.
+TEST_F(DamagedGame, AnEmptyCareerFileOpensTheEditor) {
+    const struct Case {
+        const char* program;
+        const char* file;
+        const char* keys;
+    } cases[] = {
+        {"ZQKMCGA.EXE", "CAREER.DAT", SYNTH_KEYS_CAREER_ROAD},
+        {"ZQKEGA.EXE", SYNTH_EGA_CAREER_FILE, SYNTH_KEYS_EGA_CAREER_ROAD},
+        {"ZQKCGA.EXE", "CAREER.DAT", SYNTH_KEYS_CGA_CAREER_ROAD},
+        {"ZQKTDY.EXE", "CAREER.DAT", SYNTH_KEYS_TANDY_CAREER_ROAD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        damage_file(c.file, [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.end(), uint8_t(0)); });
+        Outcome o = play(std::string("empty-career-") + c.program, "n spk7.drv d", 1300, {1090, 1250}, c.keys,
+                         "JABWELL_PROGRAM=" + std::string(c.program));
+        ASSERT_EQ(o.shots.size(), 2u) << o.err;
+        EXPECT_NE(o.shots[1090].rgb, o.shots[1250].rgb) << "the editor stands still\n" << o.err;
+    }
+}
+
 // A file cut to 0 bytes is found and opens, so no miss names it: a picture
 // the game's size probe finds empty gives the disk prompt for a disk that
 // is in, said once as the empty file; another stops the game, named as the
