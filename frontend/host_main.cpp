@@ -184,8 +184,8 @@ void tell_save_kept(const char* name, const char* kept, const char* sound, int64
         if (said == file) return;
     kept_said.push_back(file);
     std::string text = "the game replaced its save " + file + ", which was short (" + grouped_count(uint64_t(old_size)) +
-                       " bytes where it writes " + grouped_count(uint64_t(new_size)) + "): the replaced file is kept as " +
-                       shown(kept);
+                       (old_size == 1 ? " byte" : " bytes") + " where it writes " + grouped_count(uint64_t(new_size)) +
+                       "): the replaced file is kept as " + shown(kept);
     if (sound) text += std::string(", the last sound copy as ") + shown(sound);
     std::fprintf(stderr, "jabwell: %s\n", text.c_str());
 }

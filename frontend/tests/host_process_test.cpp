@@ -740,6 +740,9 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "kept" / "RECORDS.DAT"), 100u);
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "ECAREER.DAT"), 100u);
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "x";  // one byte: the count's singular
+    r = run(game(), bin + "/jabwell");
+    EXPECT_NE(r.err.find("which was short (1 byte where it writes 100)"), std::string::npos) << r.err;
 }
 
 // Settings files as Notepad saves them: with a UTF-8 byte-order mark, with
