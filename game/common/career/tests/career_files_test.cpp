@@ -373,6 +373,25 @@ Bytes fighter(const std::string& name, uint8_t model, uint16_t speed) {
 uint32_t damaged_at;  // the damaged-file stop's note, for the host's blame
 std::vector<std::string> loaded;  // the loaders' notes of their blocks' files
 
+// Side 0's entry of the career file at `file` put on its side (its pose,
+// no stop), or the damaged career file's stop, noted at `damaged` in the
+// file's block, before any pose.
+template <class P>
+void expect_posed_or_stopped(Career<P>& k, const CallResult& r, Fake& stop, Far file, bool poses, uint16_t damaged) {
+    if (poses) {
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(stop.count(), 0u);
+        EXPECT_EQ(k.log.count("career_set_preview_pose(0," + hex4(file.seg) + ":00D2)"), 1u);
+        return;
+    }
+    EXPECT_TRUE(r.exited);
+    ASSERT_EQ(stop.count(), 1u);
+    EXPECT_EQ(stop.arg(0, 0), P::ds::msg_packed_failed);
+    EXPECT_EQ(k.m.text(P::dgroup, stop.arg(0, 1)), "CAREER.DAT");
+    for (const std::string& l : k.log.lines) EXPECT_NE(l.rfind("career_set_preview_pose", 0), 0u) << "no pose";
+    EXPECT_EQ(damaged_at, RoutineMachine::lin(file.seg, damaged));
+}
+
 // A career entry the game cannot play, as a roster boxer (a model none of
 // the sixteen, a speed factor whose step, fresh or at the most tired, is not
 // above 0), is the damaged career file's stop where the selection puts him
@@ -405,19 +424,7 @@ TYPED_TEST(CareerFiles, ACareerBoxerTheGameCannotPlayIsTheCareerFilesStop) {
         ASSERT_TRUE(k.m.call(P::Rid::career_load_data_file, {0}).returned);
         k.m.set_ds_word(P::ds::career_selection, 1);
         const CallResult r = k.m.call(P::Rid::career_show_career_boxer, {0, 1});
-        const Far file = k.m.ds_far(P::ds::career_buffer);
-        if (c.poses) {
-            ASSERT_TRUE(r.returned);
-            EXPECT_EQ(stop.count(), 0u);
-            EXPECT_EQ(k.log.count("career_set_preview_pose(0," + hex4(file.seg) + ":00D2)"), 1u);
-            continue;
-        }
-        EXPECT_TRUE(r.exited);
-        ASSERT_EQ(stop.count(), 1u);
-        EXPECT_EQ(stop.arg(0, 0), P::ds::msg_packed_failed);
-        EXPECT_EQ(k.m.text(P::dgroup, stop.arg(0, 1)), "CAREER.DAT");
-        for (const std::string& l : k.log.lines) EXPECT_NE(l.rfind("career_set_preview_pose", 0), 0u) << "no pose";
-        EXPECT_EQ(damaged_at, RoutineMachine::lin(file.seg, uint16_t(2 + ENTRY)));
+        expect_posed_or_stopped(k, r, stop, k.m.ds_far(P::ds::career_buffer), c.poses, uint16_t(2 + ENTRY));
     }
 }
 
@@ -447,16 +454,7 @@ TYPED_TEST(CareerFiles, ACareerFileCutShortPlaysItsWholeEntries) {
         const Far form = k.m.ds_far(P::ds::career_buffer);
         k.m.set_ds_word(P::ds::career_selection, selection);
         const CallResult r = k.m.call(P::Rid::career_show_career_boxer, {0, 1});
-        if (selection == 1) {
-            ASSERT_TRUE(r.returned);
-            EXPECT_EQ(stop.count(), 0u);
-            EXPECT_EQ(k.log.count("career_set_preview_pose(0," + hex4(form.seg) + ":00D2)"), 1u);
-            continue;
-        }
-        EXPECT_TRUE(r.exited);
-        ASSERT_EQ(stop.count(), 1u);
-        EXPECT_EQ(k.m.text(P::dgroup, stop.arg(0, 1)), "CAREER.DAT");
-        EXPECT_EQ(damaged_at, RoutineMachine::lin(form.seg, uint16_t(2 + 2 * ENTRY)));
+        expect_posed_or_stopped(k, r, stop, form, selection == 1, uint16_t(2 + 2 * ENTRY));
     }
 }
 
