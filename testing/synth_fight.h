@@ -29,7 +29,7 @@ constexpr uint16_t ROUND_MARK_X = 200;
 // How much larger than a man the boxers' standing pose is.
 constexpr int16_t POSE_SCALE = 1;
 
-// The punches: the right fist (part 10) thrown at the chin, its swing
+// The punches: the right fist (joint 10) thrown at the chin, its swing
 // SYNTH_PUNCH_FRAMES frames long at the punch set's offset SYNTH_PUNCH_AT,
 // farthest out (SYNTH_PUNCH_REACH x 4 ahead of the guard) at frame
 // SYNTH_PUNCH_CONTACT; its power in Q14.
