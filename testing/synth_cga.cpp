@@ -449,17 +449,7 @@ std::vector<uint16_t> career_road(Image& p) {
     p.ds_text(D::career_data_name, "CAREER.DAT");
     p.ds_text(D::career_table_name, "RECORDS.DAT");
     synth_career_editor_screens<P>(p, texts);
-    synth_put_widget_screen(p, texts, D::selection_screen,
-                            {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100},
-                             {2, "BT4", 200, 170}});
-    synth_put_widget_screen(p, texts, D::ranking_screen,
-                            {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 220, 150},
-                             {2, "BT4", 170, 180}});
-    synth_put_widget_screen(p, texts, D::attribute_screen,
-                            {{4, "FRM", 140, 120}, {2, "BT1", 20, 130}, {2, "BT2", 20, 150}, {2, "BT3", 20, 170},
-                             {2, "BT4", 140, 140}, {2, "BT5", 200, 170}});
-    synth_put_widget_screen(p, texts, D::records_screen,
-                            {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
+    synth_career_road_screens<P>(p, texts, true);
     // The records table's rows in colour 3, the booked row in colour 2.
     p.ds_word(D::records_colour, 3);
     p.ds_word(D::records_highlight_colour, 2);

@@ -234,16 +234,7 @@ void career_road(Image& p, std::vector<SynthFile>& files) {
     for (size_t i = OWN_RANK - 4; i <= OWN_RANK + 5; ++i) career[BRAVO + FLAGS + i] = 1;
     p.ds_text(D::career_data_name, SYNTH_EGA_CAREER_FILE);
     files.push_back({SYNTH_EGA_CAREER_FILE, 1, career});
-    synth_put_widget_screen(p, texts, D::selection_screen,
-                            {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100}});
-    synth_put_widget_screen(p, texts, D::ranking_screen,
-                            {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 220, 150},
-                             {2, "BT4", 170, 180}});
-    synth_put_widget_screen(p, texts, D::attribute_screen,
-                            {{4, "FRM", 140, 120}, {2, "BT1", 20, 130}, {2, "BT2", 20, 150}, {2, "BT3", 20, 170},
-                             {2, "BT4", 140, 140}, {2, "BT5", 200, 170}});
-    synth_put_widget_screen(p, texts, D::records_screen,
-                            {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
+    synth_career_road_screens<Ega>(p, texts, false);
     synth_career_editor_screens<Ega>(p, texts);
     // The records table's rows in white, the row just booked in yellow (the
     // program gives no colours of its own).

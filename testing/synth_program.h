@@ -205,6 +205,29 @@ void synth_career_editor_screens(Image& p, Area& area) {
     for (uint16_t k = 0; k < 9; ++k) p.image[Image::ds_at(uint16_t(D::balance_order + k))] = order[k];
 }
 
+// The career road's other screens at program P's offsets: the career's
+// selection (previous, next, take, straight below the frame; with
+// `selection_leave` a fourth button, leave), the boxer screen (down, up,
+// choose, leave; choose straight right of the frame), the attribute screen
+// (three sliders, confirm straight below the frame, leave) and the records
+// screen (erase, leave).
+template <class P, class Image, class Area>
+void synth_career_road_screens(Image& p, Area& area, bool selection_leave) {
+    using D = typename P::ds;
+    std::vector<SynthWidget> selection = {
+        {4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100}};
+    if (selection_leave) selection.push_back({2, "BT4", 200, 170});
+    synth_put_widget_screen(p, area, D::selection_screen, selection);
+    synth_put_widget_screen(p, area, D::ranking_screen,
+                            {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 220, 150},
+                             {2, "BT4", 170, 180}});
+    synth_put_widget_screen(p, area, D::attribute_screen,
+                            {{4, "FRM", 140, 120}, {2, "BT1", 20, 130}, {2, "BT2", 20, 150}, {2, "BT3", 20, 170},
+                             {2, "BT4", 140, 140}, {2, "BT5", 200, 170}});
+    synth_put_widget_screen(p, area, D::records_screen,
+                            {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
+}
+
 // The toolkit's screen registry at program P's offsets: the count and a
 // table of the screens' near pointers in the generator's band `area`. Every
 // archive load binds the pictures of the screens listed here (and of no
