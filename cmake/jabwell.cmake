@@ -81,6 +81,12 @@ function(jabwell_library name)
   endif()
 endfunction()
 
+# JABWELL_TEST_FOLDERS: the top folders (platform, machine, dos, game, ...)
+# whose test programs a build makes; empty, every folder's. The Windows suite
+# takes the folders whose code differs on Windows or calls what does
+# (scripts/test-windows says which).
+set(JABWELL_TEST_FOLDERS "" CACHE STRING "The top folders whose test programs are built (empty: all)")
+
 # jabwell_test(NAME SOURCES ... [DEPS ...] [SERIAL] [SHARD_SIZE n] [COST n]): one
 # GoogleTest executable, its tests registered with CTest when the suite runs:
 # each case a test of its own (so `ctest -R Suite.Case` runs one), or, when
@@ -96,6 +102,13 @@ endfunction()
 function(jabwell_test name)
   if(NOT JABWELL_TESTS)
     return()
+  endif()
+  if(JABWELL_TEST_FOLDERS)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" folder "${folder}")
+    if(NOT folder IN_LIST JABWELL_TEST_FOLDERS)
+      return()
+    endif()
   endif()
   cmake_parse_arguments(A "SERIAL" "SHARD_SIZE;COST" "SOURCES;DEPS" ${ARGN})
   # One main for every test program, compiled once per build.
