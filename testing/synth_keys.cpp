@@ -17,25 +17,45 @@ struct Punches {
 };
 constexpr uint64_t PUNCH_EVERY = 100, PUNCH_HOLD = 40;
 
-// The script with the punches' presses and releases merged in, in order of
-// their frames.
-std::string with_punches(const char* script, std::initializer_list<Punches> spans) {
-    std::vector<std::pair<uint64_t, std::string>> events;
+// A script's events, each with its frame.
+using Events = std::vector<std::pair<uint64_t, std::string>>;
+
+void add_events(Events& events, const char* script) {
     for (const char* p = script; *p;) {
         const char* end = p;
         while (*end && *end != ',') ++end;
         events.push_back({std::strtoull(p, nullptr, 10), std::string(p, end)});
         p = *end ? end + 1 : end;
     }
+}
+
+// The events in order of their frames (those of one frame as they came).
+std::string joined(Events& events) {
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& e : events) out += (out.empty() ? "" : ",") + e.second;
+    return out;
+}
+
+// The script with the punches' presses and releases merged in, in order of
+// their frames.
+std::string with_punches(const char* script, std::initializer_list<Punches> spans) {
+    Events events;
+    add_events(events, script);
     for (const Punches& s : spans)
         for (uint64_t f = s.from; f + PUNCH_HOLD <= s.to; f += PUNCH_EVERY) {
             events.push_back({f, std::to_string(f) + ":1C"});
             events.push_back({f + PUNCH_HOLD, std::to_string(f + PUNCH_HOLD) + ":1C:0"});
         }
-    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string out;
-    for (const auto& e : events) out += (out.empty() ? "" : ",") + e.second;
-    return out;
+    return joined(events);
+}
+
+// The script with another's keys merged in, in order of their frames.
+std::string with_keys(const char* script, const char* keys) {
+    Events events;
+    add_events(events, script);
+    add_events(events, keys);
+    return joined(events);
 }
 
 }  // namespace
@@ -65,17 +85,17 @@ const char* const SYNTH_KEYS_EGA_CAREER =
     "5050:39,5053:39:0,5450:1C,5453:1C:0,5750:01,5753:01:0,5950:01,5956:01:0,6050:4B,6060:4B:0,6130:1C,6133:1C:0";
 
 const char* const SYNTH_KEYS_CAREER_ROAD =
-    "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:50,343:50:0,360:1C,365:1C:0,700:4B,703:4B:0,"
-    "740:50,743:50:0,780:1C,783:1C:0,1100:20,1103:20:0,1120:12,1123:12:0,1140:26,1143:26:0,1160:14,"
-    "1163:14:0,1180:1E,1183:1E:0,1220:1C,1223:1C:0,1300:50,1303:50:0,1320:50,1323:50:0,1340:50,1343:50:0,"
-    "1400:4D,1500:4D:0,1600:50,1603:50:0,1620:50,1623:50:0,1640:50,1643:50:0,1700:4D,1720:4D:0,1800:50,"
-    "1803:50:0,1850:4D,1870:4D:0,1950:50,1953:50:0,1970:50,1973:50:0,1990:50,1993:50:0,2050:1C,2053:1C:0,"
-    "2300:01,2303:01:0,2450:48,2453:48:0,2480:1C,2483:1C:0,3000:50,3003:50:0,3030:1C,3033:1C:0,3500:4D,"
-    "3503:4D:0,3530:1C,3533:1C:0,3800:50,3803:50:0,3820:50,3823:50:0,3840:50,3843:50:0,3860:50,3863:50:0,"
-    "3900:1C,3903:1C:0,4000:39,4003:39:0,5900:50,5903:50:0,5930:1C,5933:1C:0,19000:50,19003:50:0,"
-    "19030:1C,19033:1C:0,32000:50,32003:50:0,32030:1C,32033:1C:0,45000:50,45003:50:0,45030:1C,45033:1C:0,"
-    "47900:39,47903:39:0,48400:1C,48403:1C:0,48800:01,48803:01:0,49100:01,49106:01:0,49200:4B,49210:4B:0,"
-    "49280:1C,49283:1C:0";
+    "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:50,343:50:0,360:1C,365:1C:0,700:4B,703:4B:0,740:50,"
+    "743:50:0,780:1C,783:1C:0,1100:20,1103:20:0,1120:12,1123:12:0,1140:26,1143:26:0,1160:14,1163:14:0,"
+    "1180:1E,1183:1E:0,1220:1C,1223:1C:0,1300:50,1303:50:0,1320:50,1323:50:0,1340:50,1343:50:0,1400:4D,"
+    "1500:4D:0,1600:50,1603:50:0,1620:50,1623:50:0,1640:50,1643:50:0,1700:4D,1720:4D:0,1800:50,1803:50:0,"
+    "1850:4D,1870:4D:0,1950:50,1953:50:0,1970:50,1973:50:0,1990:50,1993:50:0,2050:1C,2053:1C:0,2300:01,"
+    "2303:01:0,2450:48,2453:48:0,2480:1C,2483:1C:0,3000:50,3003:50:0,3030:1C,3033:1C:0,3400:48,3430:48:0,"
+    "3440:50,3460:50:0,3500:49,3503:49:0,3530:1C,3533:1C:0,3800:50,3803:50:0,3820:50,3823:50:0,3840:50,"
+    "3843:50:0,3860:50,3863:50:0,3900:1C,3903:1C:0,4000:39,4003:39:0,5900:50,5903:50:0,5930:1C,5933:1C:0,"
+    "19000:50,19003:50:0,19030:1C,19033:1C:0,32000:50,32003:50:0,32030:1C,32033:1C:0,45000:50,45003:50:0,"
+    "45030:1C,45033:1C:0,58000:50,58003:50:0,58030:1C,58033:1C:0,60900:39,60903:39:0,61400:1C,61403:1C:0,"
+    "61800:01,61803:01:0,62100:01,62106:01:0,62200:4B,62210:4B:0,62280:1C,62283:1C:0";
 
 const char* const SYNTH_KEYS_CAREER_NEXT_BASE =
     "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:1C,345:1C:0,860:50,863:50:0,890:1C,893:1C:0,"
@@ -92,17 +112,38 @@ const char* career_next_keys() {
 }
 const char* const SYNTH_KEYS_CAREER_NEXT = career_next_keys();
 
-const char* const SYNTH_KEYS_EGA_CAREER_ROAD =
-    "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:50,343:50:0,360:1C,365:1C:0,700:4B,703:4B:0,"
-    "740:50,743:50:0,780:1C,783:1C:0,1100:20,1103:20:0,1120:12,1123:12:0,1140:26,1143:26:0,1160:14,"
-    "1163:14:0,1180:1E,1183:1E:0,1220:1C,1223:1C:0,1300:50,1303:50:0,1320:50,1323:50:0,1340:50,1343:50:0,"
-    "1400:4D,1500:4D:0,1600:50,1603:50:0,1620:50,1623:50:0,1640:50,1643:50:0,1700:4D,1720:4D:0,1800:50,"
-    "1803:50:0,1850:4D,1870:4D:0,1950:50,1953:50:0,1970:50,1973:50:0,1990:50,1993:50:0,2050:1C,2053:1C:0,"
-    "2300:01,2303:01:0,2450:48,2453:48:0,2480:1C,2483:1C:0,2700:50,2703:50:0,2730:1C,2733:1C:0,2900:4D,"
-    "2903:4D:0,2930:1C,2933:1C:0,3250:50,3253:50:0,3280:1C,3283:1C:0,3380:39,3383:39:0,5200:50,5203:50:0,"
-    "5230:1C,5233:1C:0,16400:50,16403:50:0,16430:1C,16433:1C:0,27600:50,27603:50:0,27630:1C,27633:1C:0,"
-    "38800:50,38803:50:0,38830:1C,38833:1C:0,41700:39,41703:39:0,42200:1C,42203:1C:0,42600:01,42603:01:0,"
-    "42900:01,42906:01:0,43000:4B,43010:4B:0,43080:1C,43083:1C:0";
+// The EGA, CGA and Tandy programs' career road without its walk through the
+// opponent list, which each program's own pace gives (below).
+const char* const EGA_CAREER_ROAD_BASE =
+    "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:50,343:50:0,360:1C,365:1C:0,700:4B,703:4B:0,740:50,"
+    "743:50:0,780:1C,783:1C:0,1100:20,1103:20:0,1120:12,1123:12:0,1140:26,1143:26:0,1160:14,1163:14:0,"
+    "1180:1E,1183:1E:0,1220:1C,1223:1C:0,1300:50,1303:50:0,1320:50,1323:50:0,1340:50,1343:50:0,1400:4D,"
+    "1500:4D:0,1600:50,1603:50:0,1620:50,1623:50:0,1640:50,1643:50:0,1700:4D,1720:4D:0,1800:50,1803:50:0,"
+    "1850:4D,1870:4D:0,1950:50,1953:50:0,1970:50,1973:50:0,1990:50,1993:50:0,2050:1C,2053:1C:0,2300:01,"
+    "2303:01:0,2450:48,2453:48:0,2480:1C,2483:1C:0,2700:50,2703:50:0,2730:1C,2733:1C:0,2900:49,2903:49:0,"
+    "2930:1C,2933:1C:0,3250:50,3253:50:0,3280:1C,3283:1C:0,3380:39,3383:39:0,5200:50,5203:50:0,5230:1C,"
+    "5233:1C:0,16400:50,16403:50:0,16430:1C,16433:1C:0,27600:50,27603:50:0,27630:1C,27633:1C:0,38800:50,"
+    "38803:50:0,38830:1C,38833:1C:0,50000:50,50003:50:0,50030:1C,50033:1C:0,52900:39,52903:39:0,53400:1C,"
+    "53403:1C:0,53800:01,53803:01:0,54100:01,54106:01:0,54200:4B,54210:4B:0,54280:1C,54283:1C:0";
+
+// Each program's walk through the opponent list to CP48: Up held to the
+// list's top, then Down held (and tapped) as far as the program's pace
+// takes it; the EGA program's with the right Shift, its fire, held over
+// the Down.
+const char* ega_career_road_keys() {
+    static const std::string keys = with_keys(
+        EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2815:36,2820:50,2836:50:0,2850:36:0,2860:50,2861:50:0");
+    return keys.c_str();
+}
+const char* cga_career_road_keys() {
+    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2820:50,2844:50:0");
+    return keys.c_str();
+}
+const char* tandy_career_road_keys() {
+    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2827:50,2839:50:0");
+    return keys.c_str();
+}
+const char* const SYNTH_KEYS_EGA_CAREER_ROAD = ega_career_road_keys();
 
 const char* const SYNTH_KEYS_EGA_CAREER_NEXT_BASE =
     "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:1C,345:1C:0,560:50,563:50:0,590:1C,593:1C:0,"
@@ -118,9 +159,9 @@ const char* ega_career_next_keys() {
 }
 const char* const SYNTH_KEYS_EGA_CAREER_NEXT = ega_career_next_keys();
 
-const char* const SYNTH_KEYS_CGA_CAREER_ROAD = SYNTH_KEYS_EGA_CAREER_ROAD;
+const char* const SYNTH_KEYS_CGA_CAREER_ROAD = cga_career_road_keys();
 const char* const SYNTH_KEYS_CGA_CAREER_NEXT = SYNTH_KEYS_EGA_CAREER_NEXT;
-const char* const SYNTH_KEYS_TANDY_CAREER_ROAD = SYNTH_KEYS_EGA_CAREER_ROAD;
+const char* const SYNTH_KEYS_TANDY_CAREER_ROAD = tandy_career_road_keys();
 const char* const SYNTH_KEYS_TANDY_CAREER_NEXT = SYNTH_KEYS_EGA_CAREER_NEXT;
 
 std::vector<SynthKey> synth_parse_keys(const char* script) {

@@ -78,27 +78,32 @@ extern const char* const SYNTH_KEYS_EGA_CAREER;
 // the new boxer is the career file's third entry, saved. Esc (2300) leaves
 // the management screen for the menu, Up (2450) and Enter (2480) take its
 // career. The selection shows the new boxer; Down (3000) and Enter (3030)
-// take it. On the opponent list Right (3500) walks the focus to choose and
-// Enter (3530) chooses the opponent the list starts on, CP49 at position
-// 50 (a 3-round bout: the career's rounds last 3 minutes). On the attribute
-// screen Down four times (3800 to 3860) and Enter (3900) confirm the gains.
-// Space (4000) skips the slideshow; Down and Enter go on from the panel
-// before the first round (5900, 5930) and from the panels after each
-// round, about 12,900 frames later each time (19000, 19030; 32000, 32030;
-// 45000, 45030: the last the final panel). The keys leave the new boxer
-// idle, so that CP49, who throws now and then, wins on the judges' cards
-// (its punches land; no knockdown). Space (47900) leaves the
-// result screen; the bout is booked and saved (the career file and the
-// records table) and the records screen shows it until Enter (48400); the
-// career's selection again until Esc (48800), then the menu, where Esc
-// (49100) opens the quit dialog, Left (49200) and Enter (49280) quit.
+// take it. The opponent list starts on CP49, at position 50 above the
+// boxer's 51; the list moves a row at each pass of its loop while Up or
+// Down is held, about three rows a frame here, so a tap cannot take it one
+// row. Up held (3400 to 3430) takes it to its top, CP00, and Down held
+// (3440 to 3460) back down to CP48, at position 49 (a 4-round bout: the
+// career's rounds last 3 minutes); the two holds leave the focus on leave,
+// keypad 9 (3500, up and right) walks it to choose and Enter (3530)
+// chooses CP48. On the attribute screen Down four times (3800 to 3860) and
+// Enter (3900) confirm the gains. Space (4000) skips the slideshow; Down
+// and Enter go on from the panel before the first round (5900, 5930) and
+// from the panels after each round, about 12,900 frames later each time
+// (19000, 19030; 32000, 32030; 45000, 45030; 58000, 58030: the last the
+// final panel). The keys leave the new boxer idle, so that CP48, whose
+// punches land, wins on the judges' cards. Space (60900) leaves the result
+// screen; the bout is booked and saved (the career file and the records
+// table) and the records screen shows it until Enter (61400); the career's
+// selection again until Esc (61800), then the menu, where Esc (62100) opens
+// the quit dialog, Left (62200) and Enter (62280) quit.
 extern const char* const SYNTH_KEYS_CAREER_ROAD;
 
 // The MCGA/VGA program's next career bout, on the save folder the road
 // left: Space (250) leaves the title, Down twice (300, 320) and Enter (340)
 // take the menu's career; the selection shows the road's boxer, Down (860)
-// and Enter (890) take it; Right (1360) and Enter (1390) choose CP49 again
-// (the only opponent of a 3-round bout); Down four times (1660 to 1720)
+// and Enter (890) take it; Right (1360) and Enter (1390) choose CP49, on
+// which the list starts again (the road's loss left the boxer number 51);
+// a 3-round bout, the only one of the list; Down four times (1660 to 1720)
 // and Enter (1760) confirm the gains; Space (1860) skips the slideshow and
 // Down and Enter go on from the panels (3760, 3790; 16860, 16890; 29860,
 // 29890; 42860, 42890). In each round (4000 to 16400, 17100 to 29400,
@@ -117,15 +122,21 @@ extern const char* const SYNTH_KEYS_CAREER_NEXT;
 // program has reached the same screens (its sliders, stepped by its own
 // ticks, leave the figure at model 3 and the first colour value at 3).
 // On the career's selection Down (2700) and Enter (2730) take the new
-// boxer; on the boxer screen Right (2900) and Enter (2930) choose CP49, on
-// the attribute screen Down (3250) and Enter (3280) confirm the gains.
-// Space (3380) skips the slideshow; Down and Enter go on from the panel
-// before the first round (5200, 5230) and from the panels after each of the
-// three rounds, about 11,000 frames later each time at the EGA's 59.92
-// frames a second (16400, 16430; 27600, 27630; 38800, 38830); the bout is
-// lost as the MCGA/VGA program's road's is. Space (41700) leaves the
-// result screen, Enter (42200) the records screen, Esc
-// (42600) the selection; Esc (42900), Left (43000) and Enter (43080) quit.
+// boxer; on the opponent list Up held (2780 to 2810) takes it to its top
+// and Down held (2820 to 2836) and tapped (2860) to CP48, keypad 9 (2900)
+// walks the focus from leave to choose and Enter (2930) chooses CP48. The
+// list moves three rows a frame here, which from the top never stops on
+// CP48, so the right Shift, the keypad's fire, is held over the Down (2815
+// to 2850): while fire is held the list keeps its preview on the opponent
+// it showed, and its passes keep another pace. On the attribute screen Down
+// (3250) and Enter (3280) confirm the gains. Space (3380) skips the
+// slideshow; Down and Enter go on from the panel before the first round
+// (5200, 5230) and from the panels after each of the four rounds, about
+// 11,000 frames later each time at the EGA's 59.92 frames a second (16400,
+// 16430; 27600, 27630; 38800, 38830; 50000, 50030); the bout is lost as the
+// MCGA/VGA program's road's is. Space (52900) leaves the result screen,
+// Enter (53400) the records screen, Esc (53800) the selection; Esc
+// (54100), Left (54200) and Enter (54280) quit.
 extern const char* const SYNTH_KEYS_EGA_CAREER_ROAD;
 
 // The EGA program's next career bout on the save folder the road left: Space
@@ -139,7 +150,10 @@ extern const char* const SYNTH_KEYS_EGA_CAREER_NEXT;
 // The CGA and Tandy programs' career road and next bout: the EGA program's
 // scripts, by which both, at their 59.92 frames a second, reach the same
 // screens at the same frames (their sliders leave the same figure, model 3
-// and first colour value 3; their career file is the MCGA/VGA program's).
+// and first colour value 3; their career file is the MCGA/VGA program's),
+// but for the walk through the opponent list, which each takes at its own
+// pace: Up held (2780 to 2810) to the top, then Down held to CP48, the
+// CGA's from 2820 to 2844, the Tandy's from 2827 to 2839.
 extern const char* const SYNTH_KEYS_CGA_CAREER_ROAD;
 extern const char* const SYNTH_KEYS_CGA_CAREER_NEXT;
 extern const char* const SYNTH_KEYS_TANDY_CAREER_ROAD;

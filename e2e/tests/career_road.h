@@ -67,18 +67,20 @@ inline void expect_record(const CareerEntry& e, const BoutRecord& r) {
 }
 
 // The road's bout: the new boxer (51st, left idle by the keys) loses to
-// CP49 (number 50, roster index 49, list position 50) on the judges'
-// cards: a tenth of that position's purse; the number stays 51, since it is
-// not below the opponent's, and the flags stay as a new boxer has them (46
-// to 49), since a loss closes only an opponent below index 49.
-inline BoutRecord road_record() { return {1, 0, 1, 0, career_purse(50) / 10, {0, 0, 0, 0, 0}, 51, {46, 47, 48, 49}}; }
+// CP48 (number 49, roster index 48, list position 49) on the judges'
+// cards: no loss of result 4, and a tenth of that position's purse; the
+// number stays 51, since it is not below the opponent's, and of the flags
+// a new boxer has (46 to 49) the loss closes the opponent's own, 48.
+inline BoutRecord road_record() { return {1, 0, 1, 0, career_purse(49) / 10, {0, 0, 0, 0, 0}, 51, {46, 47, 49}}; }
 
-// The next run's bout: the boxer's punches (the keys') beat CP49 on all
-// three judges' cards (result 6), the whole purse added; the number becomes
-// the opponent's, 50, and the flags open 46 to 55 of it (r - 4 to r + 5),
-// those of the roster's fifty, 46 to 49.
+// The next run's bout: the list starts on CP49 again (the boxer still
+// number 51), and the boxer's punches (the keys') beat CP49 (number 50,
+// roster index 49, list position 50) on all three judges' cards (result
+// 6), the whole purse added; the number becomes the opponent's, 50, and
+// the flags are those of the window 46 to 55 (r - 4 to r + 5) and no
+// other: 46 to 49 of the roster's fifty, CP48's opened again.
 inline BoutRecord next_record() {
-    return {2, 1, 1, 0, career_purse(50) / 10 + career_purse(50), {0, 0, 0, 1, 0}, 50, {46, 47, 48, 49}};
+    return {2, 1, 1, 0, career_purse(49) / 10 + career_purse(50), {0, 0, 0, 1, 0}, 50, {46, 47, 48, 49}};
 }
 
 // The records table holds `entry` alone, at its top: the booked boxer's
@@ -96,8 +98,8 @@ inline void expect_records_hold_only(const std::string& records, const CareerEnt
 // (the keys give the lower-case letters), height and weight as a new boxer
 // has them, its figure `model` and colour byte `colours` as the editor's
 // sliders left them, its first attribute raised and the other two balanced
-// below the start of 60, the level their mean; its one bout against CP49,
-// at list position 50, lost (road_record); the records table holding it
+// below the start of 60, the level their mean; its one bout against CP48,
+// at list position 49, lost (road_record); the records table holding it
 // alone. The entry is returned, for the next run's checks.
 inline CareerEntry expect_new_boxer_booked(const fs::path& save, const std::string& career_name,
                                            const std::vector<uint8_t>& images, uint8_t model, uint8_t colours) {

@@ -108,38 +108,39 @@ TEST_F(SyntheticGame, TheRecordsScreenOpensFromCareerManagement) {
 
 // The career road from an empty save folder, then the next bout on the
 // folder it left. Shots: the boxer editor with the name typed (2040), the
-// records screen with the booked boxer (48300); the records screen of the
+// records screen with the booked boxer (61300); the records screen of the
 // second run (46200).
-constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 48300, NEXT_RECORDS = 46200;
-constexpr int ROAD_FRAMES = 49500, NEXT_FRAMES = 47400;
+constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 61300, NEXT_RECORDS = 46200;
+constexpr int ROAD_FRAMES = 62500, NEXT_FRAMES = 47400;
 
 // The editor's and the records screen's whole pictures, pinned (FNV-1a of
 // their RGB bytes): the editor's column of the name field and sliders with
 // the name DELTA in the panel; the records table's one row, DELTA's.
-constexpr uint32_t ROAD_EDITOR_CHECKSUM = 2083265873u, ROAD_RECORDS_CHECKSUM = 403152745u;
+constexpr uint32_t ROAD_EDITOR_CHECKSUM = 2083265873u, ROAD_RECORDS_CHECKSUM = 2835528119u;
 
 // The new boxer is the career file's third entry (the images' file holds
 // ALPHA and BRAVO), its figure model 2 and its first colour value 2 (the
-// sliders' steps in the keys' time). Its bout against CP49, at list
-// position 50, is lost on the judges' cards (the keys leave the boxer idle
-// while CP49 lands its punches): a tenth of that position's purse. The next
-// run finds the boxer in the saved file, fights CP49 again, this time
-// throwing its punches by the keys, and books the win onto the same entry;
-// the records table keeps the boxer once (career_road.h).
+// sliders' steps in the keys' time). Its bout against CP48, at list
+// position 49, is lost on the judges' cards (the keys leave the boxer idle
+// while CP48 lands its punches): a tenth of that position's purse, and
+// CP48's flag closed. The next run finds the boxer in the saved file,
+// fights CP49, on which the list starts, throwing its punches by the keys,
+// and books the win onto the same entry; the records table keeps the boxer
+// once (career_road.h).
 TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, SYNTH_KEYS_CAREER_ROAD,
                         "DOS_DEBUG=1");
     expect_clean(road);
-    EXPECT_GT(recorded_frames(road), 49270);
-    EXPECT_LT(recorded_frames(road), 49400);
+    EXPECT_GT(recorded_frames(road), 62270);
+    EXPECT_LT(recorded_frames(road), 62400);
 
     const CareerEntry delta =
         expect_new_boxer_booked(root / "road" / "save", "CAREER.DAT", synth_career_data_file(), 2, 2 * 8);
 
     // The bout's scene: between the career's loads of all sixteen models
     // for the screens' previews (before the bout and after it), only the two
-    // profiles' models, the new boxer's first (model 2), then CP49's (model
-    // 0 of the synthetic roster). Each file's opens count once, so the
+    // profiles' models, the new boxer's first (model 2), then CP48's (model
+    // 0, as every boxer's of the synthetic roster). Each file's opens count once, so the
     // bout's model 0 and the reload's first are one.
     std::string opened;
     for (const std::string& m : models_opened(road.err)) opened += m + " ";

@@ -288,21 +288,21 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 // The EGA career road from an empty save folder, then the next bout on the
 // folder it left, as the MCGA/VGA program's (play_career_test.cpp): the new
 // boxer the EGA career file's third entry (its images' file holds ALPHA and
-// BRAVO), its figure model 3 and its first colour value 3; of its two
-// bouts against CP49 the first lost, the second won (career_road.h).
+// BRAVO), its figure model 3 and its first colour value 3; its first
+// bout, against CP48, lost, its second, against CP49, won (career_road.h).
 // Shots: the boxer editor with the name typed (2040), the records screen
-// with the booked boxer (42100), both pinned: the
+// with the booked boxer (53300), both pinned: the
 // editor's column of the name field and sliders with DELTA in the panel,
 // the records table's one row, DELTA's.
-constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 42100;
-constexpr int ROAD_FRAMES = 43300, NEXT_FRAMES = 41200;
-constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 1608420110u, EGA_ROAD_RECORDS_CHECKSUM = 127211755u;
+constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 53300;
+constexpr int ROAD_FRAMES = 54500, NEXT_FRAMES = 41200;
+constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 1608420110u, EGA_ROAD_RECORDS_CHECKSUM = 3750773426u;
 
 TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, SYNTH_KEYS_EGA_CAREER_ROAD, EGA);
     expect_clean(road);
-    EXPECT_GT(ega_frames(road), 43070);
-    EXPECT_LT(ega_frames(road), 43200);
+    EXPECT_GT(ega_frames(road), 54250);
+    EXPECT_LT(ega_frames(road), 54380);
     std::vector<uint8_t> images;
     for (const SynthFile& f : synth_game_build().files)
         if (f.name == SYNTH_EGA_CAREER_FILE) images = f.bytes;

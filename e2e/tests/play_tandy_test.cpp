@@ -370,21 +370,21 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
 // The Tandy career road from an empty save folder, then the next bout on the
 // folder it left, as the MCGA/VGA program's (play_career_test.cpp): the
 // new boxer the career file's third entry (the MCGA/VGA program's file,
-// ALPHA and BRAVO), its figure model 3 and its first colour value 3; of
-// its two bouts against CP49 the first lost, the second won
+// ALPHA and BRAVO), its figure model 3 and its first colour value 3; its
+// first bout, against CP48, lost, its second, against CP49, won
 // (career_road.h). Shots: the boxer editor with the name typed (2040), the
-// records screen with the booked boxer (42100), both pinned
+// records screen with the booked boxer (53300), both pinned
 // after they were looked at: the editor's column of the name field and
 // sliders with DELTA in the panel, the records table's one row, DELTA's.
-constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 42100;
-constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3419527207u, TANDY_CAREER_RECORDS_CHECKSUM = 1556381385u;
+constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
+constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3419527207u, TANDY_CAREER_RECORDS_CHECKSUM = 4008422343u;
 
 TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689 : 0; };
-    Outcome road = play("road", "n spk7.drv d", 43300, {CAREER_EDITOR, CAREER_RECORDS}, SYNTH_KEYS_TANDY_CAREER_ROAD, TANDY);
+    Outcome road = play("road", "n spk7.drv d", 54500, {CAREER_EDITOR, CAREER_RECORDS}, SYNTH_KEYS_TANDY_CAREER_ROAD, TANDY);
     expect_clean(road);
-    EXPECT_GT(frames(road), 43070);
-    EXPECT_LT(frames(road), 43200);
+    EXPECT_GT(frames(road), 54250);
+    EXPECT_LT(frames(road), 54380);
     const CareerEntry delta = expect_new_boxer_booked(root / "road" / "save", "CAREER.DAT", synth_career_data_file(), 3, 3 * 8);
     ASSERT_FALSE(road.shots[CAREER_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[CAREER_EDITOR].rgb), TANDY_CAREER_EDITOR_CHECKSUM);
