@@ -79,23 +79,25 @@ extern const char* const SYNTH_KEYS_EGA_CAREER;
 // the management screen for the menu, Up (2450) and Enter (2480) take its
 // career. The selection shows the new boxer; Down (3000) and Enter (3030)
 // take it. The opponent list starts on CP49, at position 50 above the
-// boxer's 51; the list moves a row at each pass of its loop while Up or
-// Down is held, about three rows a frame here, so a tap cannot take it one
-// row. Up held (3400 to 3430) takes it to its top, CP00, and Down held
-// (3440 to 3460) back down to CP48, at position 49 (a 4-round bout: the
-// career's rounds last 3 minutes); the two holds leave the focus on leave,
-// keypad 9 (3500, up and right) walks it to choose and Enter (3530)
+// boxer's 51; the list moves a row at each pass of its loop while Up or Down
+// is held, about three rows a frame here, so a tap cannot take it one row.
+// Up held (3400 to 3430) takes it to its top, CP00, and Down held (3440 to
+// 3460) back down to CP48 (the passes' pace, and so the row the hold stops
+// on, is that of the speaker and Sound Blaster drivers; the others'
+// interrupts leave the loop another pace), at position 49 (a 4-round bout:
+// the career's rounds last 3 minutes); the two holds leave the focus on
+// leave, keypad 9 (3500, up and right) walks it to choose and Enter (3530)
 // chooses CP48. On the attribute screen Down four times (3800 to 3860) and
-// Enter (3900) confirm the gains. Space (4000) skips the slideshow; Down
-// and Enter go on from the panel before the first round (5900, 5930) and
-// from the panels after each round, about 12,900 frames later each time
-// (19000, 19030; 32000, 32030; 45000, 45030; 58000, 58030: the last the
-// final panel). The keys leave the new boxer idle, so that CP48, whose
-// punches land, wins on the judges' cards. Space (60900) leaves the result
-// screen; the bout is booked and saved (the career file and the records
-// table) and the records screen shows it until Enter (61400); the career's
-// selection again until Esc (61800), then the menu, where Esc (62100) opens
-// the quit dialog, Left (62200) and Enter (62280) quit.
+// Enter (3900) confirm the gains. Space (4000) skips the slideshow; Down and
+// Enter go on from the panel before the first round (5900, 5930) and from
+// the panels after each round, about 12,900 frames later each time (19000,
+// 19030; 32000, 32030; 45000, 45030; 58000, 58030: the last the final
+// panel). The keys leave the new boxer idle, so that CP48, whose punches
+// land, wins on the judges' cards. Space (60900) leaves the result screen;
+// the bout is booked and saved (the career file and the records table) and
+// the records screen shows it until Enter (61400); the career's selection
+// again until Esc (61800), then the menu, where Esc (62100) opens the quit
+// dialog, Left (62200) and Enter (62280) quit.
 extern const char* const SYNTH_KEYS_CAREER_ROAD;
 
 // The MCGA/VGA program's next career bout, on the save folder the road
