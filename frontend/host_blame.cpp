@@ -128,7 +128,8 @@ std::string host_asked_again_damaged_text(const std::string& name, const std::st
 }
 
 std::string host_asked_again_empty_text(const std::string& name, const std::string& image) {
-    return name + (image.empty() ? std::string(" is") : ", on " + image + ", is") +
+    // A file it found: by its name on the floppies, not as the game spelled it.
+    return safe(name.c_str()) + (image.empty() ? std::string(" is") : ", on " + image + ", is") +
            " empty (0 bytes): the game finds it but cannot use it, and asks for it again at each key";
 }
 

@@ -634,6 +634,14 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
 // pass a small file's end into the next file read), else its place; the
 // program's image is never the code's file. The program is named for a
 // stop or exit code 3 only.
+// An empty file the game asks for again is said by its name on the
+// floppies, in capitals, whatever case the game spelled it in.
+TEST(HostBlame, AnEmptyFileAskedForAgainIsSaidByItsNameOnTheFloppies) {
+    const std::string again = " empty (0 bytes): the game finds it but cannot use it, and asks for it again at each key";
+    EXPECT_EQ(host_asked_again_empty_text("sBOUT.SMP", ""), "SBOUT.SMP is" + again);
+    EXPECT_EQ(host_asked_again_empty_text("pic08.arc", "disk1.img"), "PIC08.ARC, on disk1.img, is" + again);
+}
+
 TEST(HostBlame, AStopNamesTheFileOfItsCallOrItsCode) {
     static DosLayer layer{};
     dos_files_init(&layer);
