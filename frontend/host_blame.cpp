@@ -68,6 +68,11 @@ std::string host_cause_line(const HostCause& c) {
             if (file == name) return name + ", on " + image;
         return name;
     };
+    // The same before a verb: the image between commas.
+    const auto at_is = [&at](const std::string& name) {
+        const std::string named = at(name);
+        return named + (named == name ? " is" : ", is");
+    };
     if (!c.stop_file.empty()) return "the file whose bytes the stopped code was using, the likely cause: " + at(c.stop_file);
     if (!c.entry_archive.empty() && !c.program.empty() && c.entry_name_damaged)
         return "the entry it looked for is not in " + at(c.entry_archive) +
@@ -93,13 +98,13 @@ std::string host_cause_line(const HostCause& c) {
     }
     if (c.missed && !c.name_damaged && missed_other_forms_of(c.missing, c.empty_opened))
         return "the last file it asked for and did not find: " + c.missing + ", after " + c.empty_opened +
-               ", which it found empty (0 bytes): " + at(c.empty_opened) + " is likely damaged";
+               ", which it found empty (0 bytes): " + at_is(c.empty_opened) + " likely damaged";
     if (c.missed && !c.name_damaged && missed_other_forms_of(c.missing, c.unread))
         return "the last file it asked for and did not find: " + c.missing + ", after " + c.unread +
-               ", which it found and did not read: " + at(c.unread) + " is likely damaged";
+               ", which it found and did not read: " + at_is(c.unread) + " likely damaged";
     if (c.missed && !c.name_damaged && missed_after_other_form(c))
         return "the last file it asked for and did not find: " + c.missing + ", after " + c.last_read +
-               ", which it read: " + at(c.last_read) + " is likely damaged";
+               ", which it read: " + at_is(c.last_read) + " likely damaged";
     if (c.missed && !c.name_damaged && !c.missing.empty())
         return "the last file it asked for and did not find: " + c.missing;
     // A file of 0 bytes opened before the last read: the game took its
@@ -123,7 +128,8 @@ std::string host_asked_again_damaged_text(const std::string& name, const std::st
 }
 
 std::string host_asked_again_empty_text(const std::string& name, const std::string& image) {
-    return name + (image.empty() ? std::string(" is") : ", on " + image + ", is") +
+    // A file it found: by its name on the floppies, not as the game spelled it.
+    return safe(name.c_str()) + (image.empty() ? std::string(" is") : ", on " + image + ", is") +
            " empty (0 bytes): the game finds it but cannot use it, and asks for it again at each key";
 }
 

@@ -32,8 +32,8 @@ bool driver_file_damaged(uint16_t segment, uint32_t count, char* why, size_t siz
     using F = typename D::file;
     static_assert(F::data_end <= DRV_FIRST_READ, "the data lies in the loader's first read");
     if (count < F::data_end) {
-        std::snprintf(why, size, "it holds %u bytes, fewer than the %u of its data", unsigned(count),
-                      unsigned(F::data_end));
+        std::snprintf(why, size, "it holds %u byte%s, fewer than the %u of its data", unsigned(count),
+                      count == 1 ? "" : "s", unsigned(F::data_end));
         return true;
     }
     // The sample player as loaded must be at rest: the driver waits for a

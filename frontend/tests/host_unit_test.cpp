@@ -570,6 +570,11 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     refused_before.refused = "EFINS.BNK";
     refused_before.refused_room = "EFINS.BNK";
     read_on_image.images = {{"PIC08.AR", "disk1.img"}, {"PIC08.ARC", "disk2.img"}};
+    // The file said likely damaged on its image, the image between commas.
+    HostCause other_form_on_image = other_form, empty_forms_on_image = empty_forms, unread_forms_on_image = unread_forms;
+    other_form_on_image.images = {{"FAN.PAK", "disk1.img"}};
+    empty_forms_on_image.images = {{"EFINS.BNK", "disk2.img"}};
+    unread_forms_on_image.images = {{"FBNK.BNK", "disk1.img"}};
     const struct {
         const HostCause& cause;
         const char* line;
@@ -602,6 +607,12 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
         {unread_forms, "the last file it asked for and did not find: FBNK.PBN, after FBNK.BNK, which it found and did "
                        "not read: FBNK.BNK is likely damaged"},
         {unread_other, "the last file it asked for and did not find: FAN.RAW"},
+        {other_form_on_image, "the last file it asked for and did not find: FAN.RAW, after FAN.PAK, which it read: "
+                              "FAN.PAK, on disk1.img, is likely damaged"},
+        {empty_forms_on_image, "the last file it asked for and did not find: EFINS.BNA or EFINS.PBN, after EFINS.BNK, "
+                               "which it found empty (0 bytes): EFINS.BNK, on disk2.img, is likely damaged"},
+        {unread_forms_on_image, "the last file it asked for and did not find: FBNK.PBN, after FBNK.BNK, which it found "
+                                "and did not read: FBNK.BNK, on disk1.img, is likely damaged"},
         {refused, "the last file it opened, FBNK.BNK, is longer than the room the game has for it, which it had filled "
                   "from EFINS.BNK, on disk1.img: FBNK.BNK or EFINS.BNK is likely damaged"},
         {refused_alone, "the last file it opened, FBNK.BNK, is longer than the room the game has for it: it is likely "
@@ -623,6 +634,14 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
 // pass a small file's end into the next file read), else its place; the
 // program's image is never the code's file. The program is named for a
 // stop or exit code 3 only.
+// An empty file the game asks for again is said by its name on the
+// floppies, in capitals, whatever case the game spelled it in.
+TEST(HostBlame, AnEmptyFileAskedForAgainIsSaidByItsNameOnTheFloppies) {
+    const std::string again = " empty (0 bytes): the game finds it but cannot use it, and asks for it again at each key";
+    EXPECT_EQ(host_asked_again_empty_text("sBOUT.SMP", ""), "SBOUT.SMP is" + again);
+    EXPECT_EQ(host_asked_again_empty_text("pic08.arc", "disk1.img"), "PIC08.ARC, on disk1.img, is" + again);
+}
+
 TEST(HostBlame, AStopNamesTheFileOfItsCallOrItsCode) {
     static DosLayer layer{};
     dos_files_init(&layer);

@@ -115,6 +115,7 @@ TEST_F(DriverFileDeathTest, ADamagedDriverFileStopsTheRunNamingIt) {
         {"DSP7.DRV", 0x1000, 0, 0, "it holds 4096 bytes, fewer than the 4891 of its data"},
         {"DSP7.DRV", 0x131A, 0, 0, "it holds 4890 bytes, fewer than the 4891 of its data"},
         {"LAS7.DRV", 0x0194, 0, 0, "it holds 404 bytes, fewer than the 405 of its data"},
+        {"SPK7.DRV", 1, 0, 0, "it holds 1 byte, fewer than the 778 of its data"},
         // The sample player as loaded says a sound plays: the speaker's and
         // the Tandy's busy byte, the FM and Sound Blaster players' idle word.
         {"SPK7.DRV", 0, 0x01B1, 0x00FF, "it says a sound is playing before any was started"},
