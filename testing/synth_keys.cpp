@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -58,6 +59,12 @@ std::string with_keys(const char* script, const char* keys) {
     return joined(events);
 }
 
+// A script built at start-up, kept for the whole run (its text never moves).
+const char* kept(std::string script) {
+    static std::deque<std::string> scripts;
+    return scripts.emplace_back(std::move(script)).c_str();
+}
+
 }  // namespace
 
 const char* const SYNTH_KEYS_QUIT = "250:39,253:39:0,300:01,306:01:0,400:4B,410:4B:0,480:1C,483:1C:0";
@@ -105,12 +112,8 @@ const char* const SYNTH_KEYS_CAREER_NEXT_BASE =
     "42893:1C:0,45760:39,45763:39:0,46260:1C,46263:1C:0,46660:01,46663:01:0,46960:01,46966:01:0,47060:4B,"
     "47070:4B:0,47140:1C,47143:1C:0";
 
-const char* career_next_keys() {
-    static const std::string keys =
-        with_punches(SYNTH_KEYS_CAREER_NEXT_BASE, {{4000, 16400}, {17100, 29400}, {30100, 42400}});
-    return keys.c_str();
-}
-const char* const SYNTH_KEYS_CAREER_NEXT = career_next_keys();
+const char* const SYNTH_KEYS_CAREER_NEXT =
+    kept(with_punches(SYNTH_KEYS_CAREER_NEXT_BASE, {{4000, 16400}, {17100, 29400}, {30100, 42400}}));
 
 // The EGA, CGA and Tandy programs' career road without its walk through the
 // opponent list, which each program's own pace gives (below).
@@ -130,20 +133,12 @@ const char* const EGA_CAREER_ROAD_BASE =
 // list's top, then Down held (and tapped) as far as the program's pace
 // takes it; the EGA program's with the right Shift, its fire, held over
 // the Down.
-const char* ega_career_road_keys() {
-    static const std::string keys = with_keys(
-        EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2815:36,2820:50,2836:50:0,2850:36:0,2860:50,2861:50:0");
-    return keys.c_str();
-}
-const char* cga_career_road_keys() {
-    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2820:50,2844:50:0");
-    return keys.c_str();
-}
-const char* tandy_career_road_keys() {
-    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2827:50,2839:50:0");
-    return keys.c_str();
-}
-const char* const SYNTH_KEYS_EGA_CAREER_ROAD = ega_career_road_keys();
+const char* const SYNTH_KEYS_EGA_CAREER_ROAD = kept(
+    with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2815:36,2820:50,2836:50:0,2850:36:0,2860:50,2861:50:0"));
+const char* const SYNTH_KEYS_CGA_CAREER_ROAD =
+    kept(with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2820:50,2844:50:0"));
+const char* const SYNTH_KEYS_TANDY_CAREER_ROAD =
+    kept(with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2827:50,2839:50:0"));
 
 const char* const SYNTH_KEYS_EGA_CAREER_NEXT_BASE =
     "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:1C,345:1C:0,560:50,563:50:0,590:1C,593:1C:0,"
@@ -152,16 +147,9 @@ const char* const SYNTH_KEYS_EGA_CAREER_NEXT_BASE =
     "25493:1C:0,36660:50,36663:50:0,36690:1C,36693:1C:0,39560:39,39563:39:0,40060:1C,40063:1C:0,40460:01,"
     "40463:01:0,40760:01,40766:01:0,40860:4B,40870:4B:0,40940:1C,40943:1C:0";
 
-const char* ega_career_next_keys() {
-    static const std::string keys =
-        with_punches(SYNTH_KEYS_EGA_CAREER_NEXT_BASE, {{3300, 13700}, {14500, 24900}, {25700, 36100}});
-    return keys.c_str();
-}
-const char* const SYNTH_KEYS_EGA_CAREER_NEXT = ega_career_next_keys();
-
-const char* const SYNTH_KEYS_CGA_CAREER_ROAD = cga_career_road_keys();
+const char* const SYNTH_KEYS_EGA_CAREER_NEXT =
+    kept(with_punches(SYNTH_KEYS_EGA_CAREER_NEXT_BASE, {{3300, 13700}, {14500, 24900}, {25700, 36100}}));
 const char* const SYNTH_KEYS_CGA_CAREER_NEXT = SYNTH_KEYS_EGA_CAREER_NEXT;
-const char* const SYNTH_KEYS_TANDY_CAREER_ROAD = tandy_career_road_keys();
 const char* const SYNTH_KEYS_TANDY_CAREER_NEXT = SYNTH_KEYS_EGA_CAREER_NEXT;
 
 std::vector<SynthKey> synth_parse_keys(const char* script) {
