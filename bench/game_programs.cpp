@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603096u, 0xa88530725ff5f5e4u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603096u, 0xbf719f0b6fe654e1u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320081u, 0xf4df613fcd6b3b4bu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320094u, 0xaeeaf863b7adf88cu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332468u, 0xaa259f6a1ed0f20au);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332468u, 0x2b964b64da22264bu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986105u, 0xd15dc6e0555c1338u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985913u, 0x5f0951403e2304a7u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600581u, 0xa752483c8009b315u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600581u, 0x8fc839890d8d7f98u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317826u, 0xaf5e83738c157762u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317826u, 0xd72814582133caefu);
     return w;
 }
 

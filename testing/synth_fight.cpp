@@ -50,10 +50,15 @@ void fight_data(Writes& w, std::vector<SynthFile>* files) {
     // The move sequences of the walks back to the marks, the round's start,
     // the falls, the getting up and the boxers' canned actions, up to the
     // last action's at DS:5CD8 (8 bytes a move: animation, flags, target,
-    // parameter): every move plays the fight set's first animation. A move
-    // left empty would play the "animation" at DS:0000, whose time step is
-    // 0: the fight's tick would then update that boxer for ever.
-    for (uint16_t at = D::turn_back_player; at < D::punch_by_direction; at = uint16_t(at + 8)) w.push_back({at, Bytes{0x46, 0x56, 0, 0, 0, 0, 0, 0}});
+    // parameter): every move plays the standing animation, the arena's
+    // first, which the program loads at its start and keeps: the career
+    // screens' previews play the canned actions too, before any bout has
+    // loaded the fight's own set (whose entries would then give the frames
+    // at 0000:0000). A move left empty would play the "animation" at
+    // DS:0000, whose time step is 0: the fight's tick would then update that
+    // boxer for ever.
+    for (uint16_t at = D::turn_back_player; at < D::punch_by_direction; at = uint16_t(at + 8))
+        w.push_back({at, Bytes{uint8_t(D::arena_entries), uint8_t(D::arena_entries >> 8), 0, 0, 0, 0, 0, 0}});
     // The nine punch arm animations, all one swing in the punch set's block
     // (SYNTH_PUNCH_FRAMES frames of 23 packed points, four times each byte), and
     // the ten punches: the right fist at the chin, each with its own

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,37 @@ TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     EXPECT_LT(recorded_frames(next), 47250);
     expect_next_bout_booked(root / "next" / "save", "CAREER.DAT", root / "road" / "save", delta);
     ASSERT_FALSE(next.shots[NEXT_RECORDS].rgb.empty());
+}
+
+// The fight option on (OPTIONS.DAT as the game writes it with the option
+// chosen, its last word 1, the options loader's default too, laid in the
+// save folder): the four option words 0 let the swaying postures and the
+// speed factors into every figure, the career screens' previews too, whose
+// boxers play their canned actions. Each program's road plays its first
+// screens (the career choice, the selection and the editor) to the frame
+// limit, clean, the options file read.
+TEST_F(SyntheticGame, TheCareerRoadsFirstScreensPlayWithTheFightOptionOn) {
+    const struct Case {
+        const char* program;
+        const char* keys;
+    } cases[] = {
+        {"ZQKMCGA.EXE", SYNTH_KEYS_CAREER_ROAD},
+        {"ZQKEGA.EXE", SYNTH_KEYS_EGA_CAREER_ROAD},
+        {"ZQKCGA.EXE", SYNTH_KEYS_CGA_CAREER_ROAD},
+        {"ZQKTDY.EXE", SYNTH_KEYS_TANDY_CAREER_ROAD},
+    };
+    before_run = [](const fs::path& work) {
+        fs::create_directories(work / "save");
+        const char options[8] = {0, 0, 3, 0, 1, 0, 1, 0};
+        std::ofstream(work / "save" / "OPTIONS.DAT", std::ios::binary).write(options, sizeof options);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Outcome o = play(std::string("fight-on-") + c.program, "n spk7.drv d", 3000, {}, c.keys,
+                         "DOS_DEBUG=1 JABWELL_PROGRAM=" + std::string(c.program));
+        expect_clean(o, FRAMES_ENDED);
+        EXPECT_NE(o.err.find("dos: open OPTIONS.DAT"), std::string::npos) << o.err.substr(0, 2000);
+    }
 }
 
 }  // namespace
