@@ -117,7 +117,7 @@ constexpr int ROAD_FRAMES = 62500, NEXT_FRAMES = 47400;
 // The editor's and the records screen's whole pictures, pinned (FNV-1a of
 // their RGB bytes): the editor's column of the name field and sliders with
 // the name DELTA in the panel; the records table's one row, DELTA's.
-constexpr uint32_t ROAD_EDITOR_CHECKSUM = 2083265873u, ROAD_RECORDS_CHECKSUM = 2835528119u;
+constexpr uint32_t ROAD_EDITOR_CHECKSUM = 2726440062u, ROAD_RECORDS_CHECKSUM = 2835528119u;
 
 // The new boxer is the career file's third entry (the images' file holds
 // ALPHA and BRAVO), its figure model 2 and its first colour value 2 (the

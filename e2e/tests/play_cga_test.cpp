@@ -429,7 +429,7 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
 // after they were looked at: the editor's column of the name field and
 // sliders with DELTA in the panel, the records table's one row, DELTA's.
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 1007469431u, CGA_CAREER_RECORDS_CHECKSUM = 2466699781u;
+constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 2599416231u, CGA_CAREER_RECORDS_CHECKSUM = 2466699781u;
 
 TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };

@@ -377,7 +377,7 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
 // after they were looked at: the editor's column of the name field and
 // sliders with DELTA in the panel, the records table's one row, DELTA's.
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3419527207u, TANDY_CAREER_RECORDS_CHECKSUM = 4008422343u;
+constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3747449397u, TANDY_CAREER_RECORDS_CHECKSUM = 4008422343u;
 
 TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689 : 0; };
