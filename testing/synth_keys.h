@@ -84,13 +84,14 @@ extern const char* const SYNTH_KEYS_EGA_CAREER;
 // Up held (3400 to 3430) takes it to its top, CP00, Down held (3440 to
 // 3456) back down to CP39 and tapped three times (3470, 3480, 3490), a
 // frame each, to CP48 (the passes' pace, and so the row a hold or tap
-// stops on, is that of the speaker and Sound Blaster drivers; the others'
-// interrupts leave the loop another pace), at position 49 (a 4-round bout:
-// the career's rounds last 3 minutes); the holds and taps leave the focus
-// on leave, keypad 9 (3500, up and right) walks it to choose and Enter (3530)
-// chooses CP48. On the attribute screen Down four times (3800 to 3860) and
-// Enter (3900) confirm the gains. Space (4000) skips the slideshow; Down and
-// Enter go on from the panel before the first round (5900, 5930) and from
+// stops on, is that of the speaker, Sound Blaster and Tandy sound drivers;
+// the FM drivers' interrupts leave the loop another pace), at position 49
+// (a 4-round bout: the career's rounds last 3 minutes); the holds and taps
+// leave the focus on leave, keypad 9 (3500, up and right) walks it to
+// choose and Enter (3530) chooses CP48. On the attribute screen Down four
+// times (3800 to 3860) and Enter (3900) confirm the gains. Space (4000)
+// skips the slideshow; Down and Enter go on from the panel before the
+// first round (5900, 5930) and from
 // the panels after each round, about 12,900 frames later each time (19000,
 // 19030; 32000, 32030; 45000, 45030; 58000, 58030: the last the final
 // panel). The keys leave the new boxer idle, so that CP48, whose punches
