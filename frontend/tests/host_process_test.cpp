@@ -454,6 +454,10 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     ASSERT_EQ(shell("cd '" + work.string() + "/ima' && mkfs.fat -C DISK1.IMA 720 >/dev/null && mkfs.fat -C disk2.ima 720"
                     " >/dev/null && echo 1 >DISK.DAT && mcopy -i disk2.ima DISK.DAT :: && rm DISK.DAT"),
               0);
+    // The second floppy's image under the .ima name, the first's not there:
+    // an image of the game's own name, not one under another.
+    fs::create_directories(work / "ima2");
+    fs::copy_file(images / "disk2.img", work / "ima2" / "disk2.ima");
     struct Case {
         std::string args;
         const char* env;
@@ -469,6 +473,7 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         {"renamed1", "",
          "renamed1/disk1.img is missing\nrenamed1 holds Game (Disk 1 of 2).ima, an image under another name: name the "
          "game's first floppy's image disk1.img and its second's disk2.img"},
+        {"ima2", "", "ima2/disk1.img is missing"},
         {"ima", "", "ima: ZQKMCGA.EXE is not on the disks\nima/DISK1.IMA holds no files: an empty floppy, not the game's first"},
         {"blank", "", "blank/disk2.img is empty (0 bytes): it holds no floppy image"},
         {"empty", "", "empty holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE", 2},

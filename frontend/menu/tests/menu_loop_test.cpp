@@ -362,6 +362,13 @@ TEST_F(MenuLoop, TheSoundRowShowsTheDriverTheGameRunsWith) {
     key(SDL_SCANCODE_RIGHT);
     EXPECT_EQ(settings.sound, 3);
 
+    // The game running on the PC speaker, the first of the drivers, with
+    // the setting another.
+    init(true);
+    settings.sound = 2;
+    menu_set_running_sound(0);  // "n spk7.drv d"
+    EXPECT_STREQ(menu_value_name(sound.names, menu_shown_value(&sound), text), "PC speaker");
+
     // Sound turned off by the game's third word; the defaults restored.
     init(true);
     menu_set_running_sound(MENU_SOUND_OFF);

@@ -501,8 +501,8 @@ TYPED_TEST(ResLoad, ALookUpNotesItsEntryWithItsArchive) {
 
 // The look-up's not-found stop notes the name it looked for with its
 // archive: a name in the program's image is the program's or the
-// archive's fault (the program's first where the name holds a byte no
-// name has), a name a read filled is neither's to say.
+// archive's fault (the program's first where any of its four bytes is one
+// no name has), a name a read filled is neither's to say.
 TYPED_TEST(ResLoad, ALookUpsNotFoundStopNotesItsNameAndArchive) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -512,7 +512,10 @@ TYPED_TEST(ResLoad, ALookUpsNotFoundStopNotesItsNameAndArchive) {
         const char* name;
         const char* archive;
         bool damaged;
-    } cases[] = {{true, "Ps\xAC", "EPIC15.ARC", true}, {true, "PsG", "EPIC15.ARC", false}, {false, "Ps\xAC", nullptr, false}};
+    } cases[] = {{true, "Ps\xAC", "EPIC15.ARC", true},
+                 {true, "PsG\x01", "EPIC15.ARC", true},
+                 {true, "PsG", "EPIC15.ARC", false},
+                 {false, "Ps\xAC", nullptr, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.in_program << " " << c.name);
         M m;
