@@ -6,8 +6,8 @@
 // ending at the buffer's block's last byte or one byte past it; a glyph
 // whose every byte lies inside the block draws
 // byte for byte as the model says, one that leaves it is the damaged-file
-// stop naming the font's block, its note for the host in that block, with
-// nothing written.
+// stop naming the font's block, its note for the host in that block and
+// the block noted as its file's, with nothing written.
 //
 // `Rows` gives: the program `P`; `PLANES` (the context's segment words from
 // +2 the drawer writes) and `PER_BYTE` (pixels a byte); `STRIDED`, whether
@@ -74,6 +74,13 @@ constexpr uint16_t OUTSIDE = 0xF000;  // the word after it: an offset past the b
 constexpr uint32_t NO_NOTE = 0xFFFFFFFF;
 inline uint32_t damaged_note = NO_NOTE;
 inline void note_damaged(uint32_t at) { damaged_note = at; }
+// The block the last loader's note gave as a file's: its name and extent.
+struct LoadedNote {
+    std::string name;
+    uint32_t start = 0, end = 0;
+};
+inline LoadedNote loaded_note;
+inline void note_loaded(const char* name, uint32_t start, uint32_t end) { loaded_note = {name, start, end}; }
 
 template <class Rows>
 struct Table {
@@ -176,7 +183,9 @@ struct Table {
 
         a.stop = {};
         damaged_note = NO_NOTE;
+        loaded_note = {};
         cpu_damaged_hook = note_damaged;
+        cpu_loaded_hook = note_loaded;
         cpu_regs.DS = cpu_regs.ES = P::dgroup;  // a stop leaves the drawer's DS and ES
         const CallResult got = m.call(s.opaque ? P::Rid::gfx_draw_text_alt : P::Rid::gfx_draw_text, {TEXT, s.x, 0});
         const uint8_t* now = cpu_memory + base.base;
@@ -184,10 +193,12 @@ struct Table {
         if (std::memcmp(now, want.bytes.data(), bad) != 0)
             bad = size_t(std::mismatch(now, now + bad, want.bytes.data()).first - now);
         cpu_damaged_hook = nullptr;
-        // The stop's note lies in the font's block: the file read there is
-        // the one the run's end names.
+        cpu_loaded_hook = nullptr;
+        // The stop's note lies in the font's block, and that block is noted
+        // as the file the loader named it by: the run's end names that file.
         const pack_room::Block fb = pack_room::block_holding<P>(uint32_t(font) << 4);
-        const bool noted = damaged_note != NO_NOTE && damaged_note >= fb.start && damaged_note < fb.end;
+        const bool noted = damaged_note != NO_NOTE && damaged_note >= fb.start && damaged_note < fb.end &&
+                           loaded_note.name == "FONT.P" && loaded_note.start == fb.start && loaded_note.end == fb.end;
         const bool ok = (stops ? got.exited && a.stop.hit && a.stop.msg == P::ds::msg_packed_failed &&
                                      a.stop.arg == pack_arena::slot(1) && noted
                                : got.returned && !a.stop.hit) &&

@@ -219,6 +219,9 @@ TEST(UiPicture, OverlayPictureIsDrawnIntoRowsBelowItsHeight) {
         {"two rows, the header's height 1", {2, 0x0004, 4, 1, two_rows, 0, 16, 0, 0}, false},
         {"two rows, the header's height 0", {2, 0x0004, 4, 0, two_rows, 0, 16, 0, 14}, false},
         {"the second row past the back buffer's block", {2, 0x0004, 4, 1, two_rows, 0, 16, 0, 15}, true},
+        {"the last two rows, the last byte the block's last", {2, 0x0004, 4, 1, two_rows, 0, 16, 12, 14}, false},
+        // Rows 10 and 11 of a back buffer of 11 rows: the row table read from row 10's word.
+        {"at an even row, the second row past the back buffer's block", {2, 0x0004, 4, 1, two_rows, 0, 11, 0, 10}, true},
         // One-pixel runs round the file's segment, all inside a back buffer of the whole segment.
         {"a stream that never ends inside the back buffer", {0x1000, 0, 0x0101, 0x0101, {}, 0x01, 0x1000, 0x0101, 0x0101}, true},
     };
@@ -233,7 +236,8 @@ TEST(UiPicture, OverlayPictureIsDrawnIntoRowsBelowItsHeight) {
         }
         EXPECT_TRUE(l.stop.empty());
         std::vector<uint8_t> want(0x100, SURFACE_FILL);
-        for (int x = 0; x < 4; x++) want[size_t(16 * c.o.y + x)] = 7, want[size_t(16 * (c.o.y + 1) + x)] = uint8_t(1 + x);
+        for (int x = 0; x < 4; x++)
+            want[size_t(16 * c.o.y + c.o.x + x)] = 7, want[size_t(16 * (c.o.y + 1) + c.o.x + x)] = uint8_t(1 + x);
         EXPECT_EQ(l.surface, want);
     }
 }

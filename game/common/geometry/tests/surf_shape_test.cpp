@@ -282,11 +282,15 @@ TYPED_TEST(SurfShapeTable, ConvertTransposesTheMaskedBlocks) {
         {"MASK", 5, 3, 0, 0, 0xA0, 0x00},   // blocks 1 and 3
         {"KEEP", 4, 4, 0, 0, 0xF0, 0x10},   // left alone
         {"NONE", 4, 2, 0, 0, 0x00, 0x00},   // no mask
+        {"ROWS", 4, 0, 0, 0, 0x10, 0x00},   // no rows: nothing to turn
         {"ALL ", 7, 6, 0, 0, 0xF0, 0x00},
     };
     for (auto& e : entries) e.pixels = random_bytes(rng, 4 * size_t(e.w) * e.h);
     std::vector<uint32_t> at = build_table(m, 0x30000, entries);
+    put(m, 0x70000, Bytes(0x10000, 0xEE));
     ASSERT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned);
+    // The scratch past the largest block (7 x 6 bytes) is left as it was.
+    EXPECT_EQ(get(m, 0x70000 + 42, 0x10000 - 42), Bytes(0x10000 - 42, 0xEE));
     for (size_t i = 0; i < entries.size(); i++) {
         const Entry& e = entries[i];
         size_t p = size_t(e.w) * e.h;

@@ -273,6 +273,9 @@ TYPED_TEST(ModArchiveRoom, TheBlockConversionKeepsToItsBlocks) {
         // 6 + 8 + 16 + 2 x 9 bytes: the second block ends at the block's end.
         {"two blocks ending at the block's end", archive(1, {"EDGE"}, {0}, columns(3, 3, 3, 18)), End::LOADS},
         {"a block one byte past the block's end", archive(1, {"EDGE"}, {0}, columns(19, 1, 1, 18)), End::DAMAGED},
+        // No rows: nothing to turn, the scratch untouched, the next entry turned.
+        {"an entry of width 4 and no rows before another",
+         archive(2, {"NONE", "NEXT"}, {0, 16}, cat({columns(4, 0, 1, 0), columns(3, 3, 1, 9)})), End::LOADS},
     };
     for (const auto& c : cases) expect_end<P>(load<P>("WORK.PKX", c.file, c.arena_end), c.end, c.what, "WORK.PKX");
 }
