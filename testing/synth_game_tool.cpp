@@ -53,14 +53,14 @@ int main(int argc, char** argv) {
                        {"cga-quit", SYNTH_KEYS_CGA_QUIT},
                        {"cga-bout", SYNTH_KEYS_CGA_BOUT},
                        {"ega-career", SYNTH_KEYS_EGA_CAREER},
-                       {"career-road", SYNTH_KEYS_CAREER_ROAD},
-                       {"career-next", SYNTH_KEYS_CAREER_NEXT},
-                       {"ega-career-road", SYNTH_KEYS_EGA_CAREER_ROAD},
-                       {"ega-career-next", SYNTH_KEYS_EGA_CAREER_NEXT},
-                       {"cga-career-road", SYNTH_KEYS_CGA_CAREER_ROAD},
-                       {"cga-career-next", SYNTH_KEYS_CGA_CAREER_NEXT},
-                       {"tandy-career-road", SYNTH_KEYS_TANDY_CAREER_ROAD},
-                       {"tandy-career-next", SYNTH_KEYS_TANDY_CAREER_NEXT}};
+                       {"career-road", synth_keys_career_road()},
+                       {"career-next", synth_keys_career_next()},
+                       {"ega-career-road", synth_keys_ega_career_road()},
+                       {"ega-career-next", synth_keys_ega_career_next()},
+                       {"cga-career-road", synth_keys_cga_career_road()},
+                       {"cga-career-next", synth_keys_cga_career_next()},
+                       {"tandy-career-road", synth_keys_tandy_career_road()},
+                       {"tandy-career-next", synth_keys_tandy_career_next()}};
         for (const auto& s : scripts)
             if (std::strcmp(run, s.name) == 0) {
                 std::puts(s.keys);

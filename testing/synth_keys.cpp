@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -59,12 +58,6 @@ std::string with_keys(const char* script, const char* keys) {
     return joined(events);
 }
 
-// A script built at start-up, kept for the whole run (its text never moves).
-const char* kept(std::string script) {
-    static std::deque<std::string> scripts;
-    return scripts.emplace_back(std::move(script)).c_str();
-}
-
 }  // namespace
 
 const char* const SYNTH_KEYS_QUIT = "250:39,253:39:0,300:01,306:01:0,400:4B,410:4B:0,480:1C,483:1C:0";
@@ -114,8 +107,13 @@ const char* const SYNTH_KEYS_CAREER_NEXT_BASE =
     "42893:1C:0,45760:39,45763:39:0,46260:1C,46263:1C:0,46660:01,46663:01:0,46960:01,46966:01:0,47060:4B,"
     "47070:4B:0,47140:1C,47143:1C:0";
 
-const char* const SYNTH_KEYS_CAREER_NEXT =
-    kept(with_punches(SYNTH_KEYS_CAREER_NEXT_BASE, {{4000, 16400}, {17100, 29400}, {30100, 42400}}));
+// The scripts built from others are made at their first use, in the runs
+// that play them, and kept for the whole run (their text never moves).
+const char* synth_keys_career_next() {
+    static const std::string keys =
+        with_punches(SYNTH_KEYS_CAREER_NEXT_BASE, {{4000, 16400}, {17100, 29400}, {30100, 42400}});
+    return keys.c_str();
+}
 
 // The EGA, CGA and Tandy programs' career road without its walk through the
 // opponent list, which each program's own pace gives (below).
@@ -137,14 +135,24 @@ const char* const EGA_CAREER_ROAD_BASE =
 // the Down. From the top the MCGA/VGA program's hold stops on CP44 or
 // CP46, never CP48, so its walk holds Down to CP39 and taps it three
 // times, a frame each, three rows each.
-const char* const SYNTH_KEYS_CAREER_ROAD = kept(with_keys(
-    CAREER_ROAD_BASE, "3400:48,3430:48:0,3440:50,3456:50:0,3470:50,3471:50:0,3480:50,3481:50:0,3490:50,3491:50:0"));
-const char* const SYNTH_KEYS_EGA_CAREER_ROAD = kept(
-    with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2815:36,2820:50,2836:50:0,2850:36:0,2860:50,2861:50:0"));
-const char* const SYNTH_KEYS_CGA_CAREER_ROAD =
-    kept(with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2820:50,2844:50:0"));
-const char* const SYNTH_KEYS_TANDY_CAREER_ROAD =
-    kept(with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2827:50,2839:50:0"));
+const char* synth_keys_career_road() {
+    static const std::string keys = with_keys(
+        CAREER_ROAD_BASE, "3400:48,3430:48:0,3440:50,3456:50:0,3470:50,3471:50:0,3480:50,3481:50:0,3490:50,3491:50:0");
+    return keys.c_str();
+}
+const char* synth_keys_ega_career_road() {
+    static const std::string keys =
+        with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2815:36,2820:50,2836:50:0,2850:36:0,2860:50,2861:50:0");
+    return keys.c_str();
+}
+const char* synth_keys_cga_career_road() {
+    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2820:50,2844:50:0");
+    return keys.c_str();
+}
+const char* synth_keys_tandy_career_road() {
+    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2827:50,2839:50:0");
+    return keys.c_str();
+}
 
 const char* const SYNTH_KEYS_EGA_CAREER_NEXT_BASE =
     "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:1C,345:1C:0,560:50,563:50:0,590:1C,593:1C:0,"
@@ -153,10 +161,13 @@ const char* const SYNTH_KEYS_EGA_CAREER_NEXT_BASE =
     "25493:1C:0,36660:50,36663:50:0,36690:1C,36693:1C:0,39560:39,39563:39:0,40060:1C,40063:1C:0,40460:01,"
     "40463:01:0,40760:01,40766:01:0,40860:4B,40870:4B:0,40940:1C,40943:1C:0";
 
-const char* const SYNTH_KEYS_EGA_CAREER_NEXT =
-    kept(with_punches(SYNTH_KEYS_EGA_CAREER_NEXT_BASE, {{3300, 13700}, {14500, 24900}, {25700, 36100}}));
-const char* const SYNTH_KEYS_CGA_CAREER_NEXT = SYNTH_KEYS_EGA_CAREER_NEXT;
-const char* const SYNTH_KEYS_TANDY_CAREER_NEXT = SYNTH_KEYS_EGA_CAREER_NEXT;
+const char* synth_keys_ega_career_next() {
+    static const std::string keys =
+        with_punches(SYNTH_KEYS_EGA_CAREER_NEXT_BASE, {{3300, 13700}, {14500, 24900}, {25700, 36100}});
+    return keys.c_str();
+}
+const char* synth_keys_cga_career_next() { return synth_keys_ega_career_next(); }
+const char* synth_keys_tandy_career_next() { return synth_keys_ega_career_next(); }
 
 std::vector<SynthKey> synth_parse_keys(const char* script) {
     std::vector<SynthKey> keys;

@@ -1,6 +1,8 @@
 // Key scripts that play the synthetic game, in the form JABWELL_KEYS takes:
 // "FRAME:CODE" presses and "FRAME:CODE:0" releases, codes in hex, commas
-// between; and their parser, for runs without the front end.
+// between; and their parser, for runs without the front end. The scripts
+// built from others (the career roads and next bouts) are made at their
+// first call, not in every process that links the synthetic game.
 #pragma once
 
 #include <cstdint>
@@ -100,7 +102,7 @@ extern const char* const SYNTH_KEYS_EGA_CAREER;
 // the records screen shows it until Enter (61400); the career's selection
 // again until Esc (61800), then the menu, where Esc (62100) opens the quit
 // dialog, Left (62200) and Enter (62280) quit.
-extern const char* const SYNTH_KEYS_CAREER_ROAD;
+const char* synth_keys_career_road();
 
 // The MCGA/VGA program's next career bout, on the save folder the road
 // left: Space (250) leaves the title, Down twice (300, 320) and Enter (340)
@@ -118,11 +120,11 @@ extern const char* const SYNTH_KEYS_CAREER_ROAD;
 // CP49 and wins on all three cards. Space (45760) leaves the result
 // screen, Enter (46260) the records screen, Esc (46660) the selection; Esc
 // (46960), Left (47060) and Enter (47140) quit.
-extern const char* const SYNTH_KEYS_CAREER_NEXT;
+const char* synth_keys_career_next();
 
 // The EGA program's career road (its own career file, testing/synth_ega.h),
 // from the title with an empty save folder to the quit: the keys of
-// SYNTH_KEYS_CAREER_ROAD up to the menu's career (2480), by which the EGA
+// synth_keys_career_road() up to the menu's career (2480), by which the EGA
 // program has reached the same screens (its sliders, stepped by its own
 // ticks, leave the figure at model 3 and the first colour value at 3).
 // On the career's selection Down (2700) and Enter (2730) take the new
@@ -141,7 +143,7 @@ extern const char* const SYNTH_KEYS_CAREER_NEXT;
 // MCGA/VGA program's road's is. Space (52900) leaves the result screen,
 // Enter (53400) the records screen, Esc (53800) the selection; Esc
 // (54100), Left (54200) and Enter (54280) quit.
-extern const char* const SYNTH_KEYS_EGA_CAREER_ROAD;
+const char* synth_keys_ega_career_road();
 
 // The EGA program's next career bout on the save folder the road left: Space
 // (250), then Down twice (300, 320) and Enter (340) take the menu's
@@ -149,7 +151,7 @@ extern const char* const SYNTH_KEYS_EGA_CAREER_ROAD;
 // earlier (the take at 560, 590, the quit's Enter at 40940); the boxer
 // throws its punches as in the MCGA/VGA program's next bout, in each round
 // (3300 to 13700, 14500 to 24900, 25700 to 36100), and wins.
-extern const char* const SYNTH_KEYS_EGA_CAREER_NEXT;
+const char* synth_keys_ega_career_next();
 
 // The CGA and Tandy programs' career road and next bout: the EGA program's
 // scripts, by which both, at their 59.92 frames a second, reach the same
@@ -158,10 +160,10 @@ extern const char* const SYNTH_KEYS_EGA_CAREER_NEXT;
 // but for the walk through the opponent list, which each takes at its own
 // pace: Up held (2780 to 2810) to the top, then Down held to CP48, the
 // CGA's from 2820 to 2844, the Tandy's from 2827 to 2839.
-extern const char* const SYNTH_KEYS_CGA_CAREER_ROAD;
-extern const char* const SYNTH_KEYS_CGA_CAREER_NEXT;
-extern const char* const SYNTH_KEYS_TANDY_CAREER_ROAD;
-extern const char* const SYNTH_KEYS_TANDY_CAREER_NEXT;
+const char* synth_keys_cga_career_road();
+const char* synth_keys_cga_career_next();
+const char* synth_keys_tandy_career_road();
+const char* synth_keys_tandy_career_next();
 
 struct SynthKey {
     uint64_t frame;

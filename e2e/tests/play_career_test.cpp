@@ -129,7 +129,7 @@ constexpr uint32_t ROAD_EDITOR_CHECKSUM = 2726440062u, ROAD_RECORDS_CHECKSUM = 2
 // and books the win onto the same entry; the records table keeps the boxer
 // once (career_road.h).
 TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
-    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, SYNTH_KEYS_CAREER_ROAD,
+    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, synth_keys_career_road(),
                         "DOS_DEBUG=1");
     expect_clean(road);
     EXPECT_GT(recorded_frames(road), 62270);
@@ -152,7 +152,7 @@ TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());
     EXPECT_EQ(fnv(road.shots[ROAD_RECORDS].rgb), ROAD_RECORDS_CHECKSUM);
 
-    Outcome next = play("next", "n spk7.drv d", NEXT_FRAMES, {NEXT_RECORDS}, SYNTH_KEYS_CAREER_NEXT,
+    Outcome next = play("next", "n spk7.drv d", NEXT_FRAMES, {NEXT_RECORDS}, synth_keys_career_next(),
                         on_save_of(root / "road"));
     expect_clean(next);
     EXPECT_GT(recorded_frames(next), 47130);
@@ -173,10 +173,10 @@ TEST_F(SyntheticGame, TheCareerRoadsFirstScreensPlayWithTheFightOptionOn) {
         const char* program;
         const char* keys;
     } cases[] = {
-        {"ZQKMCGA.EXE", SYNTH_KEYS_CAREER_ROAD},
-        {"ZQKEGA.EXE", SYNTH_KEYS_EGA_CAREER_ROAD},
-        {"ZQKCGA.EXE", SYNTH_KEYS_CGA_CAREER_ROAD},
-        {"ZQKTDY.EXE", SYNTH_KEYS_TANDY_CAREER_ROAD},
+        {"ZQKMCGA.EXE", synth_keys_career_road()},
+        {"ZQKEGA.EXE", synth_keys_ega_career_road()},
+        {"ZQKCGA.EXE", synth_keys_cga_career_road()},
+        {"ZQKTDY.EXE", synth_keys_tandy_career_road()},
     };
     before_run = [](const fs::path& work) {
         fs::create_directories(work / "save");

@@ -433,7 +433,7 @@ constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 2599416231u, CGA_CAREER_RECORDS_
 
 TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };
-    Outcome road = play("road", TAIL, 54500, {CAREER_EDITOR, CAREER_RECORDS}, SYNTH_KEYS_CGA_CAREER_ROAD, ENV);
+    Outcome road = play("road", TAIL, 54500, {CAREER_EDITOR, CAREER_RECORDS}, synth_keys_cga_career_road(), ENV);
     expect_clean(road);
     EXPECT_GT(frames(road), 54250);
     EXPECT_LT(frames(road), 54380);
@@ -443,7 +443,7 @@ TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     ASSERT_FALSE(road.shots[CAREER_RECORDS].rgb.empty());
     EXPECT_EQ(fnv(road.shots[CAREER_RECORDS].rgb), CGA_CAREER_RECORDS_CHECKSUM);
 
-    Outcome next = play("next", TAIL, 41200, {}, SYNTH_KEYS_CGA_CAREER_NEXT, std::string(ENV) + " " + on_save_of(root / "road"));
+    Outcome next = play("next", TAIL, 41200, {}, synth_keys_cga_career_next(), std::string(ENV) + " " + on_save_of(root / "road"));
     expect_clean(next);
     EXPECT_GT(frames(next), 40930);
     EXPECT_LT(frames(next), 41060);

@@ -199,10 +199,10 @@ TEST_F(DamagedGame, AnEmptyCareerFileOpensTheEditor) {
         const char* file;
         const char* keys;
     } cases[] = {
-        {"ZQKMCGA.EXE", "CAREER.DAT", SYNTH_KEYS_CAREER_ROAD},
-        {"ZQKEGA.EXE", SYNTH_EGA_CAREER_FILE, SYNTH_KEYS_EGA_CAREER_ROAD},
-        {"ZQKCGA.EXE", "CAREER.DAT", SYNTH_KEYS_CGA_CAREER_ROAD},
-        {"ZQKTDY.EXE", "CAREER.DAT", SYNTH_KEYS_TANDY_CAREER_ROAD},
+        {"ZQKMCGA.EXE", "CAREER.DAT", synth_keys_career_road()},
+        {"ZQKEGA.EXE", SYNTH_EGA_CAREER_FILE, synth_keys_ega_career_road()},
+        {"ZQKCGA.EXE", "CAREER.DAT", synth_keys_cga_career_road()},
+        {"ZQKTDY.EXE", "CAREER.DAT", synth_keys_tandy_career_road()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);

@@ -299,7 +299,7 @@ constexpr int ROAD_FRAMES = 54500, NEXT_FRAMES = 41200;
 constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 1246849542u, EGA_ROAD_RECORDS_CHECKSUM = 269613686u;
 
 TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
-    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, SYNTH_KEYS_EGA_CAREER_ROAD, EGA);
+    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, synth_keys_ega_career_road(), EGA);
     expect_clean(road);
     EXPECT_GT(ega_frames(road), 54250);
     EXPECT_LT(ega_frames(road), 54380);
@@ -312,7 +312,7 @@ TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());
     EXPECT_EQ(fnv(road.shots[ROAD_RECORDS].rgb), EGA_ROAD_RECORDS_CHECKSUM);
 
-    Outcome next = play("next", "n spk7.drv d", NEXT_FRAMES, {}, SYNTH_KEYS_EGA_CAREER_NEXT,
+    Outcome next = play("next", "n spk7.drv d", NEXT_FRAMES, {}, synth_keys_ega_career_next(),
                         EGA + " " + on_save_of(root / "road"));
     expect_clean(next);
     EXPECT_GT(ega_frames(next), 40930);

@@ -381,7 +381,7 @@ constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3747449397u, TANDY_CAREER_RECO
 
 TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689 : 0; };
-    Outcome road = play("road", "n spk7.drv d", 54500, {CAREER_EDITOR, CAREER_RECORDS}, SYNTH_KEYS_TANDY_CAREER_ROAD, TANDY);
+    Outcome road = play("road", "n spk7.drv d", 54500, {CAREER_EDITOR, CAREER_RECORDS}, synth_keys_tandy_career_road(), TANDY);
     expect_clean(road);
     EXPECT_GT(frames(road), 54250);
     EXPECT_LT(frames(road), 54380);
@@ -391,7 +391,7 @@ TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSa
     ASSERT_FALSE(road.shots[CAREER_RECORDS].rgb.empty());
     EXPECT_EQ(fnv(road.shots[CAREER_RECORDS].rgb), TANDY_CAREER_RECORDS_CHECKSUM);
 
-    Outcome next = play("next", "n spk7.drv d", 41200, {}, SYNTH_KEYS_TANDY_CAREER_NEXT, TANDY + " " + on_save_of(root / "road"));
+    Outcome next = play("next", "n spk7.drv d", 41200, {}, synth_keys_tandy_career_next(), TANDY + " " + on_save_of(root / "road"));
     expect_clean(next);
     EXPECT_GT(frames(next), 40930);
     EXPECT_LT(frames(next), 41060);
