@@ -45,12 +45,13 @@ void reveal_body(Here<P>& R) {
             cpu_regs.BX = uint16_t(cpu_regs.BX & 7);
             uint8_t m = R.byte_at(R.cs, uint16_t(P::cs::reveal_masks + cpu_regs.BX));
             for (uint16_t k = 0; k < n; k++) {
+                R.block(8);
                 const uint8_t s = R.byte_at(cpu_regs.DS, cpu_regs.SI), d = R.byte_at(cpu_regs.ES, cpu_regs.DI);
                 R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((s & m) | (d & ~m)));
                 m = rotate_right(m);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                if (k + 1 < n) R.poll();  // the byte loop's back edge
             }
-            R.charge(8u * n);
             cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
             row = uint16_t(row + 24);
             cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
@@ -88,12 +89,13 @@ void gfx_draw_bitmap_variant_c_at_tandy() {  // 2AEC:482A
 }
 
 // One byte into the load of x at 2AEC:483E: OR AL,0D1h and CLC, AX to the
-// byte column, y from [BP+14], then the body on the caller's frame.
+// byte column, y from [BP+14], the jump on to the body on the caller's
+// frame: five instructions.
 template <class P>
 void gfx_draw_bitmap_variant_c_stray_tandy() {  // 2AEC:4840
     using namespace gfx_reveal_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_stray_tandy};
-    R.block(4);
+    R.block(5);
     set_lo(cpu_regs.AX, uint8_t(kit_or8(lo(cpu_regs.AX), 0xD1)));
     cpu_regs.CF = 0;
     R.set_local(L_COLUMN, cpu_regs.AX);

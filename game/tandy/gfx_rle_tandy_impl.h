@@ -76,17 +76,25 @@ void decode_rows(Here<P>& R, Op op) {
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
-        if (b < 0x80) {
-            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        // A run or a literal group: one pass of the byte loop a byte, its
+        // back edge a poll point.
+        const bool literal = b >= 0x80;
+        uint8_t v = 0;
+        if (!literal) {
+            v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            for (cpu_regs.CX = b; cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) put(v);
-        } else {
-            for (cpu_regs.CX = uint16_t(256 - b); cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
-                put(R.byte_at(cpu_regs.DS, cpu_regs.SI));
+        }
+        for (cpu_regs.CX = literal ? uint16_t(256 - b) : b;;) {
+            R.block(4);
+            if (literal) {
+                v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             }
+            put(v);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX == 0) break;
+            R.poll();
         }
-        R.charge(4u * b);
         R.poll();
     }
     leave_rle(R);
@@ -176,12 +184,14 @@ void clipped_body(Here<P>& R) {
     cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + uint16_t(first_col));
     cpu_regs.SI = R.local(L_STREAM);
     uint16_t pass = skip_first, left = uint16_t(visible), rows_left = uint16_t(rows);
-    // false once the last row is done.
+    // false once the last row is done. A byte passed over is the stream
+    // pointer moved on; a byte written is a pass of the byte loop.
     auto take = [&](uint8_t v) {
         if (pass != 0) {
             pass--;
             return true;
         }
+        R.block(4);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, v);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         if (--left != 0) return true;
@@ -199,18 +209,22 @@ void clipped_body(Here<P>& R) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
         bool more = true;
-        if (b < 0x80) {
-            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        const bool literal = b >= 0x80;
+        const uint16_t count = literal ? uint16_t(256 - b) : b;
+        uint8_t v = 0;
+        if (!literal) {
+            v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            for (uint16_t k = 0; k < b && more; k++) more = take(v);
-        } else {
-            for (uint16_t k = 0; k < uint16_t(256 - b) && more; k++) {
-                const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
-                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-                more = take(v);
-            }
         }
-        R.charge(4u * b);
+        for (uint16_t k = 0; k < count && more; k++) {
+            if (literal) {
+                v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+            }
+            const bool written = pass == 0;
+            more = take(v);
+            if (written && more && k + 1 < count) R.poll();  // the byte loop's back edge
+        }
         if (!more) break;
         R.poll();
     }
