@@ -216,6 +216,7 @@ void clipped_body(Here<P>& R) {
             v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         }
+        if (pass != 0) R.block(4);  // a part passed over: the counts and the stream pointer moved
         for (uint16_t k = 0; k < count && more; k++) {
             if (literal) {
                 v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
