@@ -76,24 +76,41 @@ void decode_rows(Here<P>& R, Op op) {
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
-        // A run or a literal group: one pass of the byte loop a byte, its
-        // back edge a poll point.
+        // A run or a literal group.
         const bool literal = b >= 0x80;
         uint8_t v = 0;
         if (!literal) {
             v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         }
-        for (cpu_regs.CX = literal ? uint16_t(256 - b) : b;;) {
-            R.block(4);
+        auto one = [&] {
             if (literal) {
                 v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             }
             put(v);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-            if (cpu_regs.CX == 0) break;
-            R.poll();
+        };
+        cpu_regs.CX = literal ? uint16_t(256 - b) : b;
+        // The byte loop, 4 cycles a byte, its back edge (CX - 1 times) a poll
+        // point. Where nothing looks on and no tick inside the group would
+        // have anything to do (the countdown outlasts it, or every tick in
+        // it is a quiet one), the bytes run on and their cycles and polls
+        // are counted after, leaving the countdown, the tick count and
+        // cpu_ip as one by one they would.
+        const uint16_t count = cpu_regs.CX, edges = uint16_t(count - 1);
+        if (kit_no_instruments() && (cpu_countdown > int32_t(edges) || kit_quiet_stretch(9ull * count))) [[likely]] {
+            do one();
+            while (cpu_regs.CX != 0);
+            R.block(4u * count);
+            if (edges != 0) kit_count_quiet_polls(edges), cpu_ip = R.entry;
+        } else {
+            for (;;) {
+                R.block(4);
+                one();
+                if (cpu_regs.CX == 0) break;
+                R.poll();
+            }
         }
         R.poll();
     }
@@ -217,6 +234,10 @@ void clipped_body(Here<P>& R) {
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         }
         if (pass != 0) R.block(4);  // a part passed over: the counts and the stream pointer moved
+        // The byte loop's back edges: polled one by one, or, where nothing
+        // looks on and the countdown outlasts the group, counted after.
+        const bool quiet = kit_no_instruments() && cpu_countdown > int32_t(count);
+        uint32_t edges = 0;
         for (uint16_t k = 0; k < count && more; k++) {
             if (literal) {
                 v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
@@ -224,8 +245,12 @@ void clipped_body(Here<P>& R) {
             }
             const bool written = pass == 0;
             more = take(v);
-            if (written && more && k + 1 < count) R.poll();  // the byte loop's back edge
+            if (written && more && k + 1 < count) {
+                if (quiet) edges++;
+                else R.poll();
+            }
         }
+        if (edges != 0) kit_count_quiet_polls(edges), cpu_ip = R.entry;
         if (!more) break;
         R.poll();
     }

@@ -187,6 +187,81 @@ TEST(TandyLoopPolls, TheRevealsInnerEntryChargesItsFiveInstructions) {
     EXPECT_EQ(log.blocks[0].second - g_at_inner_entry, 5u);
 }
 
+// ---- The byte loops' polls counted at once.
+
+// While nothing looks on, a group or row whose ticks would have nothing to
+// do runs without its polls and they are counted after: the call ends as
+// poll by poll (cycles, countdown, ticks, registers, the screen), and a tick
+// that has something to do (the devices asked) still comes at the cycle it
+// comes at poll by poll.
+TEST(TandyLoopPolls, ByteLoopsCountedAtOnceEndAsPollByPoll) {
+    struct End {
+        uint64_t cycles, ticks;
+        int32_t countdown;
+        uint16_t ip;
+        RegisterBlock regs;
+        std::vector<uint64_t> asked;  // the cycle counts at which the devices were asked
+        std::vector<uint8_t> screen;
+    };
+    static std::vector<uint64_t>* asked = nullptr;
+    enum class Work { rle, clipped_rle, reveal };
+    auto run = [](Work work, bool hooks, uint64_t due_after) {
+        M m;
+        prepare_screen(m);
+        if (work == Work::clipped_rle) select(m, SCREEN, Clip{0, 300, 0, 200});
+        if (work == Work::reveal) {
+            write_reveal(m);
+        } else {
+            // Two rows of 160 bytes: a literal group across the row end, runs, then the end byte.
+            const uint16_t header[8] = {160, 2, 0, 0, 0, uint16_t(Y), 0, 0};
+            for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+            std::vector<uint8_t> stream = {100, 0x21, 0x80};
+            for (int i = 0; i < 128; i++) stream.push_back(uint8_t(i * 3 + 1));
+            for (uint8_t k : {uint8_t(60), uint8_t(30)}) stream.push_back(k), stream.push_back(uint8_t(k + 1));
+            stream.push_back(0);
+            for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+        }
+        End e{};
+        asked = &e.asked;
+        cpu_links.sb_irq_due = [](uint64_t) {
+            asked->push_back(cpu_cycles);
+            return false;
+        };
+        cpu_links.sb_next_due = [] { return UINT64_MAX; };
+        cpu_next_frame_time = UINT64_MAX;
+        cpu_device_due = cpu_pit_time() + due_after;
+        cpu_countdown = 3;
+        if (!hooks) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        const uint64_t start = cpu_cycles, ticks = cpu_tick_count;
+        const Rid rid = work == Work::reveal        ? Rid::gfx_draw_bitmap_variant_c_tandy
+                        : work == Work::clipped_rle ? Rid::gfx_draw_rle_bitmap_clipped_tandy
+                                                    : Rid::gfx_draw_rle_bitmap_tandy;
+        const CallResult r = m.call(rid, {Far{BITMAP, BITMAP_SEG}, 0});
+        EXPECT_TRUE(r.returned);
+        e.cycles = cpu_cycles - start, e.ticks = cpu_tick_count - ticks, e.countdown = cpu_countdown, e.ip = cpu_ip;
+        e.regs = r.regs;
+        for (auto& c : e.asked) c -= start;
+        for (int y = 0; y < H + Y + 2; y++)
+            for (int j = 0; j < 160; j++) e.screen.push_back(m.byte(SCREEN.seg, uint16_t(SCREEN.row(y) + j)));
+        cpu_links.sb_irq_due = nullptr, cpu_links.sb_next_due = nullptr;
+        return e;
+    };
+    for (Work work : {Work::rle, Work::clipped_rle, Work::reveal})
+        for (uint64_t due_after : {uint64_t(1) << 40, uint64_t(20)}) {
+            SCOPED_TRACE(std::to_string(int(work)) + " due after " + std::to_string(due_after));
+            const End slow = run(work, true, due_after), fast = run(work, false, due_after);
+            EXPECT_GT(slow.ticks, 4u);
+            EXPECT_EQ(fast.cycles, slow.cycles);
+            EXPECT_EQ(fast.ticks, slow.ticks);
+            EXPECT_EQ(fast.countdown, slow.countdown);
+            EXPECT_EQ(fast.ip, slow.ip);
+            EXPECT_TRUE(fast.regs == slow.regs);
+            EXPECT_EQ(fast.asked, slow.asked);
+            EXPECT_EQ(fast.asked.empty(), due_after > 1000);
+            EXPECT_TRUE(fast.screen == slow.screen);
+        }
+}
+
 // ---- The flip.
 
 // Each swap of a row's byte pair polls; so does each row.
