@@ -41,12 +41,12 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603096u, 0xbf719f0b6fe654e1u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602748u, 0xbf719f0b6fe654e1u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320094u, 0xaeeaf863b7adf88cu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319798u, 0x4259d13d535e845bu);
     return w;
 }
 
@@ -61,12 +61,12 @@ const Workload& cga_bout_workload() {
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600581u, 0x8fc839890d8d7f98u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600320u, 0x8fc839890d8d7f98u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317826u, 0xd72814582133caefu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317571u, 0xd51eb0692ba33045u);
     return w;
 }
 

@@ -12,12 +12,14 @@ namespace cga_mask_detail {
 
 using namespace cga_bitmap;
 
-// What tells the AND body from the OR body.
+// What tells the AND body from the OR body: the exit, and for each shift
+// the row start its row loop jumps back to (0 where none is known).
 struct Kind {
     bool is_or;
     uint16_t exit;
+    uint16_t rows_at[4];
 };
-constexpr Kind AND{false, 0x3CB6}, OR{true, 0x56DC};
+constexpr Kind AND{false, 0x3CB6, {0, 0x3DA0, 0x3DEA, 0x3E39}}, OR{true, 0x56DC, {0, 0, 0, 0}};
 
 // AND: push DS, DI, SI; OR: push DS, SI, DI. Then 16 bytes of locals.
 inline void blit_frame(const Routine& R, const Kind& k) {
@@ -117,7 +119,8 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
         const uint16_t rows = uint16_t(R.local(ROWS) - 1);
         R.set_local(ROWS, rows);
         if (int16_t(rows) <= 0) break;
-        R.poll();
+        if (k.rows_at[p] != 0) R.poll(Ip{k.rows_at[p]});
+        else R.poll();
         from = From::Row;
     }
     blit_exit(R, k);
@@ -253,6 +256,7 @@ void gfx_and_bitmap_shift1_stray_cga() {
     Here<P> R{P::Rid::gfx_and_bitmap_shift1_stray_cga};
     R.block(1);
     if (cpu_regs.ZF || cpu_regs.SF != cpu_regs.OF) {
+        R.poll(Ip{0x3D9E});  // the JLE taken, a jump back
         R.block(3);
         R.push(cpu_regs.SI);
         set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));

@@ -534,6 +534,7 @@ void and_shift2(const Here<P>& R, Start start) {
             R.poll(Ip{EXIT_AND});
             return leave(R, EXIT_AND);
         }
+        R.poll(Ip{0x3DC7});  // taken: back to the step head
     }
     for (;;) {
         if (!at_row_end) {

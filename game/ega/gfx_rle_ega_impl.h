@@ -61,9 +61,9 @@ inline Dest plane_dest() { return cpu_regs.ES == 0 ? Dest::ABSENT : Dest::PLANE;
 
 // One produced byte at DI: read (the latches) and written on the screen,
 // stored or combined in a plane; then the walk moves on, the row counter in
-// DX where the skip is not 0.
+// DX on a path with the row wrap.
 template <class P>
-void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind) {
+void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind, bool wrap) {
     if (dest == Dest::SCREEN) {
         latch_write(cpu_regs.DI, v);
     } else if (dest == Dest::PLANE) {
@@ -75,13 +75,12 @@ void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind) {
         }
     }
     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-    const uint16_t skip = R.local(SKIP);
-    if (skip != 0) {
+    if (wrap) {
         cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
         if (s16(cpu_regs.DX) <= 0) {
             if (kind.op == Op::AND) R.block(2);
             cpu_regs.DX = R.local(WIDTH);
-            cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(SKIP));
         }
     }
 }
@@ -89,22 +88,27 @@ void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind) {
 // A byte's charge in the run and literal loops. The AND body's are given:
 // off the screen 5 a repeated byte and 6 a literal one, on the screen 3
 // without the row wrap and 5 with it (a row end 2 more, in put).
-template <class P>
-uint32_t byte_cost(Here<P>& R, Dest dest, const Kind& kind, bool literal) {
+inline uint32_t byte_cost(Dest dest, const Kind& kind, bool literal, bool wrap) {
     if (kind.op != Op::AND) return literal ? 6 : 5;
     if (dest != Dest::SCREEN) return literal ? 6 : 5;
-    return R.local(SKIP) != 0 ? 5 : 3;
+    return wrap ? 5 : 3;
 }
 
-// A run of CX bytes of the value at DS:SI.
+// Whether a path's walk wraps its rows: where the skip is not 0.
 template <class P>
-void run(Here<P>& R, Dest dest, const Kind& kind) {
+bool wraps(Here<P>& R) {
+    return R.local(SKIP) != 0;
+}
+
+// A run of CX bytes of the value at DS:SI, its load charged by the caller.
+template <class P>
+void run(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
     const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-    const uint32_t cost = byte_cost(R, dest, kind, false);
+    const uint32_t cost = byte_cost(dest, kind, false, wrap);
     for (;;) {
         R.block(cost);
-        put(R, v, dest, kind);
+        put(R, v, dest, kind, wrap);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) return;
         R.poll();
@@ -114,25 +118,24 @@ void run(Here<P>& R, Dest dest, const Kind& kind) {
 // A literal string's bytes from DS:SI; `after_first` enters it after the
 // first byte's combine, at its advance (the AND loop's 43F8).
 template <class P>
-void literal(Here<P>& R, Dest dest, const Kind& kind, bool after_first = false) {
-    const uint32_t cost = byte_cost(R, dest, kind, true);
+void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_first = false) {
+    const uint32_t cost = byte_cost(dest, kind, true, wrap);
     for (;;) {
         R.block(cost);
         if (after_first) {
             after_first = false;
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-            const uint16_t skip = R.local(SKIP);
-            if (skip != 0) {
+            if (wrap) {
                 cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
                 if (s16(cpu_regs.DX) <= 0) {
                     cpu_regs.DX = R.local(WIDTH);
-                    cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+                    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(SKIP));
                 }
             }
         } else {
             const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            put(R, v, dest, kind);
+            put(R, v, dest, kind, wrap);
         }
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) return;
@@ -140,21 +143,23 @@ void literal(Here<P>& R, Dest dest, const Kind& kind, bool after_first = false) 
     }
 }
 
-// The codes of one pass from DS:SI to its 00h.
+// The codes of one pass from DS:SI to its 00h; a run's load of its byte
+// (LODSB) is one instruction more.
 template <class P>
-void codes(Here<P>& R, Dest dest, const Kind& kind) {
+void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
     for (;;) {
         R.block(3);
         const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) return;
         if (c < 0x80) {
-            if (kind.op == Op::AND && dest != Dest::SCREEN && R.local(SKIP) != 0) R.pass(P::Rid::gfx_and_rle_bitmap_run_ega);
+            if (kind.op == Op::AND && dest != Dest::SCREEN && wrap) R.pass(P::Rid::gfx_and_rle_bitmap_run_ega);
             cpu_regs.CX = c;
-            run(R, dest, kind);
+            R.block(1);
+            run(R, dest, kind, wrap);
         } else {
             cpu_regs.CX = uint16_t(256 - c);
-            literal(R, dest, kind);
+            literal(R, dest, kind, wrap);
         }
         R.poll();
     }
@@ -192,7 +197,7 @@ void planes(Here<P>& R, const Kind& kind, Stage stage) {
             cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(kind.plane_word + m))));
             cpu_regs.DI = R.local(START);
         }
-        codes(R, plane_dest(), kind);
+        codes(R, plane_dest(), kind, wraps(R));
         R.poll();
         stage = Stage::PLANE;
     }
@@ -200,11 +205,12 @@ void planes(Here<P>& R, const Kind& kind, Stage stage) {
 
 // The screen walk from the pass byte at BX and the codes at SI: one Map
 // Mask a pass; `tested` enters at the zero test of the first pass with its
-// flags and mask in AH (the AND loop's 446C). Then the function select back
-// to replace for the combining kinds, and the exit.
+// flags and mask in AH (the AND loop's 446C), which lies in the row-wrap
+// path and so goes on in it whatever the skip. Then the function select
+// back to replace for the combining kinds, and the exit.
 template <class P>
 void screen_passes(Here<P>& R, const Kind& kind, bool tested = false) {
-    const bool rows = R.local(SKIP) != 0;
+    const bool rows = tested || wraps(R);
     for (;;) {
         R.block(5);
         uint8_t m;
@@ -219,7 +225,7 @@ void screen_passes(Here<P>& R, const Kind& kind, bool tested = false) {
         reg(R, SEQ, SEQ_MAP_MASK, m);
         cpu_regs.DI = R.local(START);
         cpu_regs.DX = R.local(WIDTH);
-        codes(R, Dest::SCREEN, kind);
+        codes(R, Dest::SCREEN, kind, rows);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (s16(R.local(PASSES)) <= 0) break;
@@ -614,9 +620,9 @@ template <class P>
 void gfx_and_rle_bitmap_run_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_and_rle_bitmap_run_ega};
-    R.block(2);
+    R.block(3);  // CL = AL, CH = 0, the byte's load
     cpu_regs.CX = lo(cpu_regs.AX);
-    run(R, plane_dest(), AND_KIND<P>);
+    run(R, plane_dest(), AND_KIND<P>, wraps(R));
     planes(R, AND_KIND<P>, Stage::CODES);
 }
 
@@ -624,7 +630,7 @@ template <class P>
 void gfx_and_rle_literal_run_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_and_rle_literal_run_ega};
-    literal(R, plane_dest(), AND_KIND<P>, true);
+    literal(R, plane_dest(), AND_KIND<P>, wraps(R), true);
     planes(R, AND_KIND<P>, Stage::CODES);
 }
 

@@ -44,13 +44,30 @@ void reveal_body(Here<P>& R) {
             cpu_regs.DI = uint16_t(R.word_at(R.cs, row) + column);
             cpu_regs.BX = uint16_t(cpu_regs.BX & 7);
             uint8_t m = R.byte_at(R.cs, uint16_t(P::cs::reveal_masks + cpu_regs.BX));
-            for (uint16_t k = 0; k < n; k++) {
+            auto one = [&] {
                 const uint8_t s = R.byte_at(cpu_regs.DS, cpu_regs.SI), d = R.byte_at(cpu_regs.ES, cpu_regs.DI);
                 R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((s & m) | (d & ~m)));
                 m = rotate_right(m);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+            };
+            // The byte loop, 8 cycles a byte, its back edge (n - 1 times a
+            // row) a poll point. Where nothing looks on and no tick inside
+            // the row would have anything to do (the countdown outlasts it,
+            // or every tick in it is a quiet one), the row runs on and its
+            // cycles and polls are counted after, leaving the countdown, the
+            // tick count and cpu_ip as one by one they would.
+            const uint32_t edges = n != 0 ? uint32_t(n - 1) : 0;
+            if (kit_no_instruments() && (cpu_countdown > int32_t(edges) || kit_quiet_stretch(8ull * n))) [[likely]] {
+                for (uint16_t k = 0; k < n; k++) one();
+                R.block(8u * n);
+                if (edges != 0) kit_count_quiet_polls(edges), cpu_ip = R.entry;
+            } else {
+                for (uint16_t k = 0; k < n; k++) {
+                    R.block(8);
+                    one();
+                    if (k + 1 < n) R.poll();
+                }
             }
-            R.charge(8u * n);
             cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
             row = uint16_t(row + 24);
             cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
@@ -88,12 +105,13 @@ void gfx_draw_bitmap_variant_c_at_tandy() {  // 2AEC:482A
 }
 
 // One byte into the load of x at 2AEC:483E: OR AL,0D1h and CLC, AX to the
-// byte column, y from [BP+14], then the body on the caller's frame.
+// byte column, y from [BP+14], the jump on to the body on the caller's
+// frame: five instructions.
 template <class P>
 void gfx_draw_bitmap_variant_c_stray_tandy() {  // 2AEC:4840
     using namespace gfx_reveal_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_stray_tandy};
-    R.block(4);
+    R.block(5);
     set_lo(cpu_regs.AX, uint8_t(kit_or8(lo(cpu_regs.AX), 0xD1)));
     cpu_regs.CF = 0;
     R.set_local(L_COLUMN, cpu_regs.AX);

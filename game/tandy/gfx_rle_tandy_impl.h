@@ -76,17 +76,42 @@ void decode_rows(Here<P>& R, Op op) {
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
-        if (b < 0x80) {
-            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        // A run or a literal group.
+        const bool literal = b >= 0x80;
+        uint8_t v = 0;
+        if (!literal) {
+            v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            for (cpu_regs.CX = b; cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) put(v);
-        } else {
-            for (cpu_regs.CX = uint16_t(256 - b); cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
-                put(R.byte_at(cpu_regs.DS, cpu_regs.SI));
+        }
+        auto one = [&] {
+            if (literal) {
+                v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             }
+            put(v);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        };
+        cpu_regs.CX = literal ? uint16_t(256 - b) : b;
+        // The byte loop, 4 cycles a byte, its back edge (CX - 1 times) a poll
+        // point. Where nothing looks on and no tick inside the group would
+        // have anything to do (the countdown outlasts it, or every tick in
+        // it is a quiet one), the bytes run on and their cycles and polls
+        // are counted after, leaving the countdown, the tick count and
+        // cpu_ip as one by one they would.
+        const uint16_t count = cpu_regs.CX, edges = uint16_t(count - 1);
+        if (kit_no_instruments() && (cpu_countdown > int32_t(edges) || kit_quiet_stretch(9ull * count))) [[likely]] {
+            do one();
+            while (cpu_regs.CX != 0);
+            R.block(4u * count);
+            if (edges != 0) kit_count_quiet_polls(edges), cpu_ip = R.entry;
+        } else {
+            for (;;) {
+                R.block(4);
+                one();
+                if (cpu_regs.CX == 0) break;
+                R.poll();
+            }
         }
-        R.charge(4u * b);
         R.poll();
     }
     leave_rle(R);
@@ -176,12 +201,14 @@ void clipped_body(Here<P>& R) {
     cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + uint16_t(first_col));
     cpu_regs.SI = R.local(L_STREAM);
     uint16_t pass = skip_first, left = uint16_t(visible), rows_left = uint16_t(rows);
-    // false once the last row is done.
+    // false once the last row is done. A byte passed over is the stream
+    // pointer moved on; a byte written is a pass of the byte loop.
     auto take = [&](uint8_t v) {
         if (pass != 0) {
             pass--;
             return true;
         }
+        R.block(4);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, v);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         if (--left != 0) return true;
@@ -199,18 +226,31 @@ void clipped_body(Here<P>& R) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
         bool more = true;
-        if (b < 0x80) {
-            const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        const bool literal = b >= 0x80;
+        const uint16_t count = literal ? uint16_t(256 - b) : b;
+        uint8_t v = 0;
+        if (!literal) {
+            v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            for (uint16_t k = 0; k < b && more; k++) more = take(v);
-        } else {
-            for (uint16_t k = 0; k < uint16_t(256 - b) && more; k++) {
-                const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+        }
+        if (pass != 0) R.block(4);  // a part passed over: the counts and the stream pointer moved
+        // The byte loop's back edges: polled one by one, or, where nothing
+        // looks on and the countdown outlasts the group, counted after.
+        const bool quiet = kit_no_instruments() && cpu_countdown > int32_t(count);
+        uint32_t edges = 0;
+        for (uint16_t k = 0; k < count && more; k++) {
+            if (literal) {
+                v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-                more = take(v);
+            }
+            const bool written = pass == 0;
+            more = take(v);
+            if (written && more && k + 1 < count) {
+                if (quiet) edges++;
+                else R.poll();
             }
         }
-        R.charge(4u * b);
+        if (edges != 0) kit_count_quiet_polls(edges), cpu_ip = R.entry;
         if (!more) break;
         R.poll();
     }

@@ -27,16 +27,6 @@ void store_clip(const auto& R, uint16_t seg, uint16_t ctx, uint16_t x0, uint16_t
     put(draw_ctx::clip_y_max, y1);
 }
 
-// From 2AEC:41EB: the given context's rows, then the exit.
-template <class P>
-void context_clip_tail(Here<P>& R) {
-    R.block(6, Ip{0x41EB});
-    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + draw_ctx::clip_y_min), R.arg(4));
-    R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + draw_ctx::clip_y_max), R.arg(5));
-    R.pop_regs(Reg::SI, Reg::DS);
-    R.leave_ret_far();
-}
-
 // SBB of bytes: a - b - CF, with its flags.
 inline uint8_t sbb8(uint8_t a, uint8_t b) {
     const uint8_t c = cpu_regs.CF;
@@ -143,13 +133,12 @@ void surf_set_context_clip_tandy() {  // 2AEC:4182
         R.block(14);
         store_clip<P>(R, R.cs, P::cs::ctx_current, x0, x1, y0, y1);
     }
-    R.block(12, Ip{0x41D5});
-    auto put = [&](uint16_t field, uint16_t v) { R.set_word_at(ctx.seg, uint16_t(ctx.off + field), v); };
-    put(draw_ctx::line_clip_x_min, x0);
-    put(draw_ctx::clip_x_min, uint16_t(x0 >> 1));
-    put(draw_ctx::line_clip_x_max, x1);
-    put(draw_ctx::clip_x_max, uint16_t(x1 >> 1));
-    context_clip_tail(R);
+    // The last block, to the far return: four loads, six stores, two
+    // shifts and the exit's four instructions.
+    R.block(16, Ip{0x41D5});
+    store_clip<P>(R, ctx.seg, ctx.off, x0, x1, y0, y1);
+    R.pop_regs(Reg::SI, Reg::DS);
+    R.leave_ret_far();
 }
 
 // The displacement of the store at 2AEC:41D8 read as code: SBB DL,CL, a

@@ -35,12 +35,13 @@ void mod_flip_shape_horizontal_tandy() {  // 33CB:000C
         R.block(6);
         const uint16_t row = uint16_t(shape.off + PIXELS + uint16_t(r) * n);
         for (uint16_t i = 0; i < (n >> 1); i++) {
+            R.block(10);
             const uint16_t left = uint16_t(row + i), right = uint16_t(row + n - 1 - i);
             const uint8_t a = R.byte_at(shape.seg, left), b = R.byte_at(shape.seg, right);
             R.set_byte_at(shape.seg, left, swap(b));
             R.set_byte_at(shape.seg, right, swap(a));
+            R.poll();
         }
-        R.charge(10u * (n >> 1));
         if (n & 1) {
             const uint16_t mid = uint16_t(row + (n >> 1));
             R.set_byte_at(shape.seg, mid, swap(R.byte_at(shape.seg, mid)));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -222,6 +223,55 @@ TEST(CgaMask, TheOnePixelStrayEntryWithoutTheJumpRunsTheRowCode) {
     ASSERT_TRUE(run_stray(m, Rid::gfx_and_bitmap_shift1_stray_cga).returned);
     expect_picture(m, want, "one-pixel stray");
     EXPECT_EQ(reads, 0) << "no jump back: no push, no port read";
+}
+
+// The taken JLE leaves its pushed word on the stack, so that the exit's
+// pops are a word off and SP comes back two low: the test drops the word.
+void and_frame_then_stray_dropping_its_push() {
+    and_frame_then_stray();
+    cpu_regs.SP = uint16_t(cpu_regs.SP + 2);
+}
+
+// The one-pixel row code's way back to a row's start is a jump to 3DA0,
+// from the body and from the stray entry alike; the stray entry's JLE, when
+// taken, jumps back to 3D9E. Each poll's target in order (the byte loop's
+// back edge has no known offset: the routine's entry stands for it).
+TEST(CgaMask, TheOnePixelRowCodesJumpsBackArePollPoints) {
+    const uint16_t stray_entry = M::far_to(Rid::gfx_and_bitmap_shift1_stray_cga).off;
+    const uint16_t body_entry = M::far_to(Rid::gfx_and_bitmap_clipped_at_cga).off;
+    struct Case {
+        const char* what;
+        bool stray;
+        uint8_t zf;
+        std::vector<uint16_t> targets;
+    };
+    const Case cases[] = {
+        {"the body at pixel 1", false, 0, {body_entry, 0x3DA0, body_entry, 0x3DA0, body_entry}},
+        {"the stray entry, the jump not taken", true, 0, {stray_entry, 0x3DA0, stray_entry, 0x3DA0, stray_entry}},
+        {"the stray entry, the jump taken", true, 1, {0x3D9E, stray_entry, 0x3DA0, stray_entry, 0x3DA0, stray_entry}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        const Bitmap b{2, 3, 0, 0, 0, 0};
+        write_bitmap(m, b);
+        stray = Stray{2, 2, 0, 3, uint16_t(BITMAP + 16), uint16_t(SURFACE.row_table + 8), 0x0003,
+                      uint16_t(SURFACE.row(4) + 2), c.zf, 0, 0};
+        m.on_in(0x0003, [] { return uint8_t(0); });
+        std::vector<uint16_t> targets;
+        {
+            PollTrail trail(m.traces);
+            if (c.stray) {
+                stray_target = Cga::fn[size_t(Rid::gfx_and_bitmap_shift1_stray_cga)];
+                m.install(Rid::gfx_and_bitmap_clipped_at_cga, c.zf ? and_frame_then_stray_dropping_its_push : and_frame_then_stray);
+            }
+            ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(9), int16_t(4)}).returned);
+            for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+        }
+        EXPECT_EQ(targets, c.targets);
+    }
 }
 
 TEST(CgaMask, TheTwoPixelStrayEntryAddsSiThenEndsTheRow) {

@@ -368,6 +368,28 @@ TEST(EgaBitmaps, AndLoopLabelsOnTheirOwn) {
     EXPECT_EQ(difference(surface_picture(b, BIG), want), "") << "only the row end's byte";
 }
 
+// The step test's jumps are back edges: to the step head 3DC7 when taken,
+// to the common exit 3D85 when not; inside the step, the byte loop (3DDF)
+// and the row loop (3DDA) poll as in the body.
+TEST(EgaBitmaps, TheStepTestsJumpsArePollPoints) {
+    const Bmp P{2, 3, 0, 0, {0x02, 0, 0, 0}, 7};
+    for (int equal : {1, 0}) {
+        Bench b;
+        prepare(b, Path::BUFFER);
+        put_bitmap(b.m, P, 0, 0);
+        g_flags_equal = uint16_t(equal);
+        std::vector<uint16_t> targets;
+        {
+            PollTrail trail(b.m.traces);
+            ASSERT_TRUE(b.m.run([] { run_label(Rid::gfx_blit_and_shift2_plane_test_ega); }, RoutineKind::FAR, {}).returned);
+            for (const auto& p : trail.polls) targets.push_back(p.target);
+        }
+        const std::vector<uint16_t> want =
+            equal ? std::vector<uint16_t>{0x3DC7, 0x3DDF, 0x3DDA, 0x3DDF, 0x3DDA, 0x3DDF, 0x3D85} : std::vector<uint16_t>{0x3D85};
+        EXPECT_EQ(targets, want) << equal;
+    }
+}
+
 TEST(EgaBitmaps, StrayAddressStops) {
     Bench b;
     EXPECT_TRUE(b.m.call(Rid::gfx_blit_stray_entry_3db4_ega).stopped);

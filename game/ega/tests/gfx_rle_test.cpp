@@ -703,6 +703,7 @@ uint16_t g_and_frame[12];  // [BP-2] down to [BP-24]
 uint16_t g_ax, g_cx, g_dx, g_si, g_di, g_es, g_bx;
 uint8_t g_zf;
 Rid g_and_entry;
+uint64_t g_at_entry;  // the cycle count as the entry is called
 void run_and_entry() {
     Here<Ega> R{Rid::gfx_and_rle_bitmap_ega};
     R.enter(0x18);
@@ -713,6 +714,7 @@ void run_and_entry() {
     cpu_regs.ES = g_es;
     cpu_regs.ZF = g_zf;
     cpu_regs.DF = 0;
+    g_at_entry = cpu_cycles;
     Ega::fn[size_t(g_and_entry)]();
 }
 // The frame: width, stream, skip, start, passes, pass byte, planes left.
@@ -772,6 +774,73 @@ TEST(EgaRleCombine, AndInnerEntriesGoOnOnTheirFrame) {
         EXPECT_EQ(b.m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3CE, 0x03}, {0x3CF, 0x00}}));
         g_zf = 0;
     }
+}
+
+// Every block's cycle count, the fixture's own record kept as well.
+std::vector<uint64_t>* g_block_cycles = nullptr;
+void (*g_fixture_hook)(uint16_t) = nullptr;
+void note_block(uint16_t ip) {
+    g_block_cycles->push_back(cpu_cycles);
+    g_fixture_hook(ip);
+}
+
+// 43D8's three instructions (CL = AL, CH = 0, the byte's load) are its
+// first block; in the codes loop a run's load of its byte is counted too,
+// so that off the screen a one-byte run costs what a one-byte literal
+// string does (5 and the load against 6).
+TEST(EgaRleCombine, AndRunEntryAndARunsLoadCharge) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        select_surface(b, s);
+        b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0, 0, 0});
+        b.m.poke(BITMAP_SEG, BITMAP + 16, {0x0F, 0x00});
+        and_frame(3, BITMAP + 16, uint16_t(s.stride() - 3), s.row(4), 1, BITMAP + 12, 0);
+        g_and_entry = Rid::gfx_and_rle_bitmap_run_ega;
+        g_ax = 3, g_dx = 2, g_si = BITMAP + 16, g_di = uint16_t(s.row(4) + 1), g_es = s.planes[0], g_cx = 0, g_bx = 0;
+        std::vector<uint64_t> blocks;
+        g_block_cycles = &blocks, g_fixture_hook = cpu_insn_hook, cpu_insn_hook = note_block;
+        const bool returned = b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned;
+        cpu_insn_hook = g_fixture_hook;
+        ASSERT_TRUE(returned);
+        ASSERT_FALSE(blocks.empty());
+        EXPECT_EQ(blocks[0] - g_at_entry, 3u);
+    }
+    uint64_t cost[2] = {};
+    for (int literal = 0; literal < 2; literal++) {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        select_surface(b, Surface{64, 24, {0x5000, 0, 0, 0}});
+        const std::vector<uint8_t> stream = literal ? std::vector<uint8_t>{0xFF, 0x0F, 0x00} : std::vector<uint8_t>{0x01, 0x0F, 0x00};
+        put_bitmap(b.m, Bitmap{4, 2, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {stream}});
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+        cost[literal] = cpu_cycles - before;
+    }
+    EXPECT_EQ(cost[0], cost[1]) << "a one-byte run against a one-byte literal string";
+}
+
+// 446C goes on in the row-wrap screen path whatever [BP-12] holds: with a
+// skip of 0 the row counter still counts the pass's bytes down from the
+// width (DX at each poll: the run's back edge, the codes loop's, the jump
+// back to the exit).
+TEST(EgaRleCombine, AndPassTestGoesOnInTheRowWrapPath) {
+    Bench b;
+    b.paint_ground(0);
+    b.reg(0x3CE, 3, 0x08);
+    b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0, 0, 0});
+    b.m.poke(BITMAP_SEG, BITMAP + 16, {0x02, 0x0F, 0x00});
+    and_frame(3, BITMAP + 16, 0, 0, 1, BITMAP + 12, 0);
+    g_and_entry = Rid::gfx_and_rle_bitmap_pass_test_ega;
+    g_zf = 0, g_ax = 0x0102, g_bx = BITMAP + 12, g_si = BITMAP + 16, g_es = 0xA000, g_dx = 0x3C4, g_cx = 0, g_di = 0;
+    std::vector<uint16_t> dx;
+    {
+        PollTrail trail(b.m.traces);
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        for (const auto& p : trail.polls) dx.push_back(p.regs.DX);
+    }
+    EXPECT_EQ(dx, (std::vector<uint16_t>{2, 1, 1}));
 }
 
 // 4457 and 4406, the screen paths' starts, draw what the whole routine

@@ -1,0 +1,315 @@
+// The Tandy renderer's byte loops as emulated time: the run-length
+// decoders, the reveal and the flip poll on the back edge of each byte
+// loop, and a literal group costs by the bytes it holds; the reveal's
+// inner entry and the context clip setter charge the instructions their
+// blocks hold.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/common/tests/first_tick.h"
+#include "game/tandy/tests/gfx_tandy.h"
+#include "machine/cpu.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t BITMAP_SEG = 0x7000, BITMAP = 0x0100;  // the test's bitmap
+constexpr int16_t Y = 10;
+
+// Every block's offset with the cycle count after it, the fixture's own
+// record kept as well.
+std::vector<std::pair<uint16_t, uint64_t>>* g_blocks = nullptr;
+void (*g_fixture_hook)(uint16_t) = nullptr;
+void note_block(uint16_t ip) {
+    g_blocks->push_back({ip, cpu_cycles});
+    g_fixture_hook(ip);
+}
+struct BlockLog {
+    std::vector<std::pair<uint16_t, uint64_t>> blocks;
+    BlockLog() {
+        g_blocks = &blocks;
+        g_fixture_hook = cpu_insn_hook;
+        cpu_insn_hook = note_block;
+    }
+    BlockLog(const BlockLog&) = delete;
+    BlockLog& operator=(const BlockLog&) = delete;
+    ~BlockLog() { cpu_insn_hook = g_fixture_hook; }
+};
+
+// ---- The run-length decoders.
+
+struct Decoder {
+    Rid rid;
+    bool clipped;
+    const char* name;
+};
+const Decoder DECODERS[] = {
+    {Rid::gfx_draw_rle_bitmap_tandy, false, "store"},
+    {Rid::gfx_draw_rle_bitmap_at_tandy, false, "store at"},
+    {Rid::gfx_and_rle_bitmap_tandy, false, "AND"},
+    {Rid::gfx_and_rle_bitmap_at_hotspot_tandy, false, "AND anchored"},
+    {Rid::gfx_or_rle_bitmap_tandy, false, "OR"},
+    {Rid::gfx_or_rle_bitmap_at_hotspot_tandy, false, "OR anchored"},
+    {Rid::gfx_draw_rle_bitmap_clipped_tandy, true, "clipped"},
+    {Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy, true, "clipped anchored"},
+};
+
+// One bitmap of one row of 160 bytes at (0, Y), its anchor at (0, 0), its
+// stream one group of k bytes (a literal group or a run) and the end byte;
+// the clipped decoders' window ends at byte 150, so that they clip.
+struct Decoded {
+    uint64_t cycles;
+    std::vector<uint16_t> di_at_polls;
+};
+Decoded decode(const Decoder& d, bool literal, int k) {
+    M m;
+    prepare_screen(m);
+    if (d.clipped) select(m, SCREEN, Clip{0, 300, 0, 200});
+    const uint16_t header[8] = {160, 1, 0, 0, 0, uint16_t(Y), 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+    std::vector<uint8_t> stream;
+    if (literal) {
+        stream.push_back(uint8_t(256 - k));
+        for (int i = 0; i < k; i++) stream.push_back(uint8_t(0x11 * (i % 15 + 1)));
+    } else {
+        stream = {uint8_t(k), 0x5A};
+    }
+    stream.push_back(0);
+    for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+    Decoded out{};
+    PollTrail trail(m.traces);
+    const uint64_t before = cpu_cycles;
+    EXPECT_TRUE(m.call(d.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(0), Y}).returned) << d.name;
+    out.cycles = cpu_cycles - before;
+    for (const PollTrail::Poll& p : trail.polls) out.di_at_polls.push_back(p.regs.DI);
+    return out;
+}
+
+// Each byte of a group polls on the byte loop's back edge but the last,
+// whose poll is the group loop's; a group's cycles grow by the same amount
+// with each byte it holds, for a literal group too (by its bytes, not by
+// its control byte).
+TEST(TandyLoopPolls, RunLengthGroupsPollEachByteAndCostByTheirBytes) {
+    struct Group {
+        bool literal;
+        int small, large;
+    };
+    for (const Decoder& d : DECODERS)
+        for (const Group g : {Group{true, 1, 128}, Group{false, 1, 127}}) {
+            SCOPED_TRACE(std::string(d.name) + (g.literal ? " literal" : " run"));
+            const uint16_t row = SCREEN.row(Y);
+            for (int k : {g.small, 2, g.large}) {
+                std::vector<uint16_t> want;
+                for (int i = 1; i <= k; i++) want.push_back(uint16_t(row + i));
+                EXPECT_EQ(decode(d, g.literal, k).di_at_polls, want) << k << " bytes";
+            }
+            const uint64_t one = decode(d, g.literal, g.small).cycles, two = decode(d, g.literal, 2).cycles;
+            const uint64_t many = decode(d, g.literal, g.large).cycles;
+            EXPECT_GT(two, one);
+            EXPECT_EQ(many - one, uint64_t(g.large - g.small) * (two - one));
+        }
+}
+
+// ---- The reveal.
+
+constexpr uint16_t N = 3, H = 12;  // one row a pass
+
+void write_reveal(M& m) {
+    for (int i = 0; i < 12; i++) m.poke(CS, uint16_t(Tandy::cs::reveal_pass_rows + i), {uint8_t(i)});
+    for (int i = 0; i < 8; i++) m.poke(CS, uint16_t(Tandy::cs::reveal_masks + i), {uint8_t(0x80 >> i)});
+    const uint16_t header[8] = {N, H, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+    for (int i = 0; i < N * H; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {uint8_t(i * 7 + 1)});
+}
+
+// The 482A entry's frame as its code leaves it at 483E, with AX 0: the
+// inner entry one byte on takes the byte column from AX OR D1h.
+uint64_t g_at_inner_entry;
+void run_inner_reveal() {
+    Here<Tandy> R{Rid::gfx_draw_bitmap_variant_c_at_tandy};
+    R.enter(18);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP, cpu_regs.ES = SCREEN.seg, cpu_regs.DF = 0;
+    cpu_regs.AX = 0;
+    g_at_inner_entry = cpu_cycles;
+    Tandy::fn[size_t(Rid::gfx_draw_bitmap_variant_c_stray_tandy)]();
+}
+
+// Every entry runs the twelve passes of one row each: a poll after each
+// byte of a row but its last, then the row loop's and the pass loop's.
+TEST(TandyLoopPolls, TheRevealsMaskLoopPollsEachByte) {
+    struct Entry {
+        const char* name;
+        bool inner;
+        Rid rid;
+    };
+    for (const Entry& e : {Entry{"header", false, Rid::gfx_draw_bitmap_variant_c_tandy},
+                           Entry{"at", false, Rid::gfx_draw_bitmap_variant_c_at_tandy}, Entry{"inner", true, Rid{}}}) {
+        SCOPED_TRACE(e.name);
+        M m;
+        prepare_screen(m);
+        write_reveal(m);
+        const uint16_t column = e.inner ? 0xD1 : 0;
+        std::vector<uint16_t> got;
+        {
+            PollTrail trail(m.traces);
+            const CallResult r = e.inner ? m.run(run_inner_reveal, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 0, 0, 0})
+                                         : m.call(e.rid, {Far{BITMAP, BITMAP_SEG}, 0, int16_t(0), int16_t(0)});
+            ASSERT_TRUE(r.returned);
+            for (const PollTrail::Poll& p : trail.polls) got.push_back(p.regs.DI);
+        }
+        std::vector<uint16_t> want;
+        for (int pass = 11; pass >= 0; pass--) {
+            const uint16_t row = uint16_t(SCREEN.row(pass) + column);
+            for (int j = 1; j < N; j++) want.push_back(uint16_t(row + j));
+            want.push_back(uint16_t(row + N)), want.push_back(uint16_t(row + N));
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
+// The inner entry's five instructions (OR, CLC, the column's store, y's
+// load, the jump) are its first block.
+TEST(TandyLoopPolls, TheRevealsInnerEntryChargesItsFiveInstructions) {
+    M m;
+    prepare_screen(m);
+    write_reveal(m);
+    BlockLog log;
+    ASSERT_TRUE(m.run(run_inner_reveal, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 0, 0, 0}).returned);
+    const uint16_t entry = M::far_to(Rid::gfx_draw_bitmap_variant_c_stray_tandy).off;
+    ASSERT_FALSE(log.blocks.empty());
+    EXPECT_EQ(log.blocks[0].first, entry);
+    EXPECT_EQ(log.blocks[0].second - g_at_inner_entry, 5u);
+}
+
+// ---- The byte loops' polls counted at once.
+
+// While nothing looks on, a group or row whose ticks would have nothing to
+// do runs without its polls and they are counted after: the call ends as
+// poll by poll (cycles, countdown, ticks, registers, the screen), and a tick
+// that has something to do (the devices asked) still comes at the cycle it
+// comes at poll by poll.
+TEST(TandyLoopPolls, ByteLoopsCountedAtOnceEndAsPollByPoll) {
+    struct End {
+        uint64_t cycles, ticks;
+        int32_t countdown;
+        uint16_t ip;
+        RegisterBlock regs;
+        std::vector<uint64_t> asked;  // the cycle counts at which the devices were asked
+        std::vector<uint8_t> screen;
+    };
+    static std::vector<uint64_t>* asked = nullptr;
+    enum class Work { rle, clipped_rle, reveal };
+    auto run = [](Work work, bool hooks, uint64_t due_after) {
+        M m;
+        prepare_screen(m);
+        if (work == Work::clipped_rle) select(m, SCREEN, Clip{0, 300, 0, 200});
+        if (work == Work::reveal) {
+            write_reveal(m);
+        } else {
+            // Two rows of 160 bytes: a literal group across the row end, runs, then the end byte.
+            const uint16_t header[8] = {160, 2, 0, 0, 0, uint16_t(Y), 0, 0};
+            for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+            std::vector<uint8_t> stream = {100, 0x21, 0x80};
+            for (int i = 0; i < 128; i++) stream.push_back(uint8_t(i * 3 + 1));
+            for (uint8_t k : {uint8_t(60), uint8_t(30)}) stream.push_back(k), stream.push_back(uint8_t(k + 1));
+            stream.push_back(0);
+            for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
+        }
+        End e{};
+        asked = &e.asked;
+        cpu_links.sb_irq_due = [](uint64_t) {
+            asked->push_back(cpu_cycles);
+            return false;
+        };
+        cpu_links.sb_next_due = [] { return UINT64_MAX; };
+        cpu_next_frame_time = UINT64_MAX;
+        cpu_device_due = cpu_pit_time() + due_after;
+        cpu_countdown = 3;
+        if (!hooks) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        const uint64_t start = cpu_cycles, ticks = cpu_tick_count;
+        const Rid rid = work == Work::reveal        ? Rid::gfx_draw_bitmap_variant_c_tandy
+                        : work == Work::clipped_rle ? Rid::gfx_draw_rle_bitmap_clipped_tandy
+                                                    : Rid::gfx_draw_rle_bitmap_tandy;
+        const CallResult r = m.call(rid, {Far{BITMAP, BITMAP_SEG}, 0});
+        EXPECT_TRUE(r.returned);
+        e.cycles = cpu_cycles - start, e.ticks = cpu_tick_count - ticks, e.countdown = cpu_countdown, e.ip = cpu_ip;
+        e.regs = r.regs;
+        for (auto& c : e.asked) c -= start;
+        for (int y = 0; y < H + Y + 2; y++)
+            for (int j = 0; j < 160; j++) e.screen.push_back(m.byte(SCREEN.seg, uint16_t(SCREEN.row(y) + j)));
+        cpu_links.sb_irq_due = nullptr, cpu_links.sb_next_due = nullptr;
+        return e;
+    };
+    for (Work work : {Work::rle, Work::clipped_rle, Work::reveal})
+        for (uint64_t due_after : {uint64_t(1) << 40, uint64_t(20)}) {
+            SCOPED_TRACE(std::to_string(int(work)) + " due after " + std::to_string(due_after));
+            const End slow = run(work, true, due_after), fast = run(work, false, due_after);
+            EXPECT_GT(slow.ticks, 4u);
+            EXPECT_EQ(fast.cycles, slow.cycles);
+            EXPECT_EQ(fast.ticks, slow.ticks);
+            EXPECT_EQ(fast.countdown, slow.countdown);
+            EXPECT_EQ(fast.ip, slow.ip);
+            EXPECT_TRUE(fast.regs == slow.regs);
+            EXPECT_EQ(fast.asked, slow.asked);
+            EXPECT_EQ(fast.asked.empty(), due_after > 1000);
+            EXPECT_TRUE(fast.screen == slow.screen);
+        }
+}
+
+// ---- The flip.
+
+// Each swap of a row's byte pair polls; so does each row.
+TEST(TandyLoopPolls, TheFlipsSwapLoopPollsEachPair) {
+    for (uint16_t n : {uint16_t(1), uint16_t(6), uint16_t(7)}) {
+        SCOPED_TRACE(n);
+        M m;
+        for (int b = 0; b < 256; b++) m.poke(Tandy::dgroup, uint16_t(ds::flip_swap_table + b), {uint8_t(b << 4 | b >> 4)});
+        const uint16_t header[8] = {n, 2, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+        for (int i = 0; i < 2 * n; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {uint8_t(i * 0x13 + 1)});
+        size_t polls = 0;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(Rid::mod_flip_shape_horizontal_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
+            polls = trail.polls.size();
+        }
+        EXPECT_EQ(polls, 2u * (n / 2 + 1));
+        for (int i = 0; i < n; i++) {
+            const uint8_t b = uint8_t((n - 1 - i) * 0x13 + 1);
+            EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + i)), uint8_t(b << 4 | b >> 4)) << i;
+        }
+    }
+}
+
+// ---- The context clip setter.
+
+// Its last block, from 41D5 to the far return, is sixteen instructions:
+// four loads, six stores, two shifts and the exit's four; 41EB inside it
+// starts no block of its own.
+TEST(TandyLoopPolls, TheContextClipSettersLastBlockIsSixteenInstructions) {
+    constexpr uint16_t RECORD = 0x0400;
+    for (bool current : {false, true}) {
+        SCOPED_TRACE(current ? "the current context's segment" : "another segment");
+        M m;
+        select(m, SMALL);
+        for (uint16_t i = 0; i < 30; i += 2) m.poke_word(Tandy::dgroup, uint16_t(RECORD + i), 0);
+        m.poke_word(Tandy::dgroup, RECORD + 2, current ? SMALL.seg : uint16_t(0x7000));
+        BlockLog log;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::surf_set_context_clip_tandy, {Far{RECORD, Tandy::dgroup}, 3, 9, 2, 7}).returned);
+        ASSERT_GE(log.blocks.size(), 2u);
+        const auto& last = log.blocks.back();
+        EXPECT_EQ(last.first, 0x41D5);
+        EXPECT_EQ(last.second - log.blocks[log.blocks.size() - 2].second, 16u);
+        EXPECT_EQ(cpu_cycles, last.second) << "nothing after the last block";
+        EXPECT_GT(last.second, before);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
