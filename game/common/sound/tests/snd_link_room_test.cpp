@@ -202,7 +202,7 @@ TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItR
         {"a stream of size 4 whose extent ends at an entry past the block", {"STRM", {4, 0, 0, 0}}, {}, 0, false, true, false,
          true, "FILL"},
         {"a stream of size 4, its four bytes the block's last", {"STRM", {4, 0, 0, 0}}, {}, 0, true},
-        {"a stream of size 4, its four bytes one past the block's end", {"STRM", {4, 0, 0, 0}}, {}, 0, false, false, false,
+        {"that stream placed a byte on, its four bytes one past the block's end", {"STRM", {4, 0, 0, 0}}, {}, 0, false, false, false,
          false, "TRAK", 1},
         // The records would relocate both names, the filler's to its place past the block.
         {"a stream the directory places past the block",
