@@ -7,6 +7,7 @@
 
 #include "game/cga/cga_text.h"
 #include "game/common/gfx_cells.h"
+#include "game/common/glyph_ink.h"
 #include "game/common/glyph_room.h"
 #include "game/kit/alu.h"
 
@@ -91,6 +92,16 @@ bool rows_fit(Here<P>& R, uint32_t span) {
                                        return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + column);
                                    });
 }
+// The same for the transparent drawer, which changes only the bytes of its
+// ink: each row's glyph bytes from SI, four pixels a byte from the shift.
+template <class P>
+bool ink_fits(Here<P>& R, uint16_t shift) {
+    const uint16_t table = R.local(ROW_ENTRY), column = R.local(COLUMN);
+    const glyph_ink::Glyph g{cpu_regs.DS, cpu_regs.SI, glyph_room::rows_of(R.ds_word(HEIGHT)), R.ds_word(ROW_BYTES), shift, 4};
+    return glyph_ink::ink_inside(R, cpu_regs.ES, g, [&](uint16_t k) {
+        return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + column);
+    });
+}
 // The bytes one opaque row writes for a width at shift s: two a glyph byte
 // while pixels are left after it, then the last byte's own reach.
 inline uint32_t opaque_span(uint16_t s, uint16_t width) {
@@ -163,7 +174,7 @@ void ink_body(Here<P>& R) {
         // A glyph of no bytes a row would count its row from 0 through
         // 65536: nothing is drawn, and the cursor moves by the width.
         if (R.ds_word(ROW_BYTES) != 0) {
-            if (!rows_fit(R, 2u * R.ds_word(ROW_BYTES) + (g.shift != 0))) return;
+            if (!ink_fits(R, g.shift)) return;
             ink_rows(R, g.shift);
         }
         advance(R);

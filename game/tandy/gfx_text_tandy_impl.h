@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/common/gfx_cells.h"
+#include "game/common/glyph_ink.h"
 #include "game/common/glyph_room.h"
 #include "game/tandy/gfx_text_tandy.h"
 
@@ -86,11 +87,12 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     const bool wraps = x + pixels > 0x10000;
     const uint16_t first = wraps ? 0 : uint16_t(x >> 1);
     const uint32_t span = pixels == 0 ? 0 : wraps ? 0x8000 : ((x + pixels - 1) >> 1) - first + 1;
-    const uint16_t table = R.local(ROW_AT);
-    if (!glyph_room::rows_inside(R, cpu_regs.ES, font, glyph_room::rows_of(R.word_at(font, HEIGHT)), span,
-                                 [&](uint16_t k) {
-                                     return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + first);
-                                 }))
+    const uint16_t table = R.local(ROW_AT), rows = glyph_room::rows_of(R.word_at(font, HEIGHT));
+    const auto row_at = [&](uint16_t k) { return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + first); };
+    // The transparent drawer changes only the nibbles of set bits: its rows
+    // are bound by their ink where the pixels do not wrap.
+    if (opaque || wraps ? !glyph_room::rows_inside(R, cpu_regs.ES, font, rows, span, row_at)
+                        : !glyph_ink::ink_inside(R, cpu_regs.ES, {font, at, rows, bytes, uint32_t(x & 1), 2}, row_at))
         return false;
     for (;;) {
         R.block(6);

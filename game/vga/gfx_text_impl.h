@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/common/gfx_cells.h"
+#include "game/common/glyph_ink.h"
 #include "game/common/glyph_room.h"
 #include "game/vga/gfx_text.h"
 
@@ -68,10 +69,12 @@ bool draw_glyph(Here<P>& R, const Body& b) {
     cpu_regs.SI = g;
     const uint8_t row_bytes = R.byte_at(cpu_regs.DS, ROW_BYTES);
     const uint16_t table = cpu_regs.BX, left = R.local(LEFT);
-    if (!glyph_room::rows_inside(R, cpu_regs.ES, cpu_regs.DS, glyph_room::rows_of(font(R, HEIGHT)),
-                                 8u * row_bytes_of(row_bytes), [&](uint16_t k) {
-                                     return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + left);
-                                 }))
+    const auto row_at = [&](uint16_t k) { return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + left); };
+    const uint16_t rows = glyph_room::rows_of(font(R, HEIGHT));
+    // The opaque drawer writes every pixel of its rows, the transparent one
+    // only those of set bits, a byte each.
+    if (b.opaque ? !glyph_room::rows_inside(R, cpu_regs.ES, cpu_regs.DS, rows, 8u * row_bytes_of(row_bytes), row_at)
+                 : !glyph_ink::ink_inside(R, cpu_regs.ES, {cpu_regs.DS, g, rows, row_bytes_of(row_bytes), 0, 1}, row_at))
         return false;
     for (;;) {
         R.block(3, Ip{b.row_poll});

@@ -29,6 +29,20 @@ TEST(CgaTextRoom, AGlyphToTheLastRowDraws) {
         });
 }
 
+// 32 pixels a row, eight bytes: the glyph's pixel the last of the block.
+TEST(CgaTextRoom, AOnePixelGlyphAtTheLastColumnDrawsTransparent) {
+    glyph_surfaces::flush_right_glyph<Cga>(
+        32, 8,
+        [](GameMachine<Cga>& m) {
+            m.set_ds_word(uint16_t(Cga::ds::text_patterns + 2 * INK), 0xFFFF);
+            for (int k = 0; k < 256; k++) m.set_ds_word(uint16_t(Cga::ds::pixel_widen + 2 * k), cga_test::widen(uint8_t(k)));
+        },
+        [](const GameMachine<Cga>& m, uint16_t seg, uint16_t row, uint16_t x) {
+            const uint8_t b = m.byte(seg, uint16_t(row + x / 4));
+            return ((b >> (6 - 2 * (x & 3))) & 3) == 3;
+        });
+}
+
 // Four pixels a byte from x >> 2, the glyph's first at x & 3. The
 // transparent drawer takes the +12 word's glyph bytes a row, counted down
 // to 0, each a word of eight pixels at two bytes a glyph byte, and a third
@@ -46,6 +60,9 @@ struct CgaRows {
     static constexpr bool STRIDED = false;
     static constexpr uint8_t INK = 3, PAPER = 1;
     static constexpr uint16_t WIDTHS[] = {8, 16, 24};
+    // The transparent drawer rewrites the bytes of clear bits unchanged:
+    // only its ink's bytes are bound.
+    static bool by_ink(const glyph_table::Shape& s) { return !s.opaque; }
     static CallResult create(GameMachine<Cga>& m) {
         return m.call(Cga::Rid::surf_create_buffer, {2560, glyph_table::BUFFER_ROWS});
     }

@@ -410,7 +410,9 @@ void snd_link_instruments() {
 // extent (see stream_end), and elsewhere those four bytes are not read.
 // An entry whose track records, or the extent of a stream the walk enters,
 // reach past the song's block is the stop for a damaged file, before
-// anything of that entry is written.
+// anything of that entry is written; so is a stream whose four bytes
+// before its events pass the block (a directory, or a track record
+// written over it, placing the stream past the song), walked or not.
 template <class P>
 void snd_relocate_song() {
     using namespace snd;
@@ -432,6 +434,7 @@ void snd_relocate_song() {
         Far p = entry_data(R, data, offsets, uint16_t(i));
         R.block(3);
         const uint32_t extent = entry_end(R, data, offsets, n, p.off, last), end = stream_end(R, p, extent);
+        const Far start = p;
         p.off = uint16_t(p.off + 4);
         R.call_far(P::Rid::snd_far_strncmp, uint16_t(0), Far{uint16_t(names.off + 4 * i), names.seg},
                    Far{P::ds::snd_track_table_name, cpu_regs.DS}, NAME_LEN);
@@ -451,7 +454,7 @@ void snd_relocate_song() {
                 p.off = uint16_t(p.off + TRACK_RECORD);
                 R.poll();
             }
-        } else if (!walk_inside(b, p.seg, p.off, end > p.off ? extent : end)) {
+        } else if (!holds(b, start, 4) || !walk_inside(b, p.seg, p.off, end > p.off ? extent : end)) {
             noted_damaged_stop(R, e, b);
             break;
         } else {

@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "game/common/geometry/draw_context.h"
+#include "game/common/pack_room.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
@@ -94,6 +96,51 @@ void glyph_to_the_last_row_draws(Prepare prepare, Ink ink) {
             const bool set = y >= 2 && (rows[y - 2] & (0x80 >> x)) != 0;
             EXPECT_EQ(ink(s.m, s.pixels(0), x, y), set) << x << "," << y;
         }
+}
+
+// A buffer of w x 4 (`row_bytes` bytes a row), its row 0 laid by its row
+// table so that it ends at the block's last byte, and a one-pixel glyph
+// (one row, its first bit set) at that row's last column: the transparent
+// drawer leaves the glyph's clear bits, which lie past the block's end,
+// alone and draws its pixel; the same glyph a pixel further, its ink past
+// the end, and the opaque drawer at the last column, which paints the
+// clear bits, stop with nothing written. `ink(m, seg, row, x)`: whether
+// pixel x of the row at offset `row` took the ink.
+template <class P, class Prepare, class Ink>
+void flush_right_glyph(uint16_t w, uint16_t row_bytes, Prepare prepare, Ink ink) {
+    struct Case {
+        const char* what;
+        bool opaque;
+        uint16_t x;
+        bool draws;
+    } cases[] = {
+        {"transparent at the last column", false, uint16_t(w - 1), true},
+        {"transparent a pixel past it", false, w, false},
+        {"opaque at the last column", true, uint16_t(w - 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene<P> s({0x80}, w, 4, 1);
+        prepare(s.m);
+        const uint16_t seg = s.pixels(0);
+        const uint16_t end = uint16_t(pack_room::block_holding<P>(uint32_t(seg) << 4).end - (uint32_t(seg) << 4));
+        const uint16_t row = uint16_t(end - row_bytes);
+        const Far ctx = s.surfaces[0];
+        s.m.poke_word(ctx.seg, s.m.word(ctx.seg, uint16_t(ctx.off + draw_ctx::row_table)), row);
+        const CallResult r = s.draw(c.opaque, c.x, 0);
+        EXPECT_EQ(s.a.strays(), "");
+        for (uint16_t k = 16; k < end - 1; k++) EXPECT_EQ(s.m.byte(seg, k), FILL) << k;
+        if (c.draws) {
+            EXPECT_TRUE(r.returned);
+            EXPECT_FALSE(s.a.stop.hit);
+            for (uint16_t x = 0; x < w; x++) EXPECT_EQ(ink(s.m, seg, row, x), x == w - 1) << x;
+        } else {
+            EXPECT_TRUE(s.a.stop.hit);
+            EXPECT_EQ(s.a.stop.msg, P::ds::msg_packed_failed);
+            EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
+            EXPECT_EQ(s.m.byte(seg, uint16_t(end - 1)), FILL);
+        }
+    }
 }
 
 }  // namespace glyph_surfaces

@@ -7,7 +7,8 @@
 // whose every byte lies inside the block draws
 // byte for byte as the model says, one that leaves it is the damaged-file
 // stop naming the font's block, its note for the host in that block and
-// the block noted as its file's, with nothing written.
+// the block noted as its file's, with nothing written. A transparent drawer
+// that `Rows::by_ink` names is bound by the bytes its set bits land in alone.
 //
 // `Rows` gives: the program `P`; `PLANES` (the context's segment words from
 // +2 the drawer writes) and `PER_BYTE` (pixels a byte); `STRIDED`, whether
@@ -81,6 +82,14 @@ struct LoadedNote {
 };
 inline LoadedNote loaded_note;
 inline void note_loaded(const char* name, uint32_t start, uint32_t end) { loaded_note = {name, start, end}; }
+
+// Whether the drawer binds the glyph by the bytes its ink changes
+// (`Rows::by_ink(shape)`) rather than by every byte its rows reach.
+template <class Rows>
+bool by_ink(const Shape& s) {
+    if constexpr (requires { Rows::by_ink(s); }) return Rows::by_ink(s);
+    return false;
+}
 
 template <class Rows>
 struct Table {
@@ -159,12 +168,22 @@ struct Table {
         auto row_at = [&](uint32_t k) {
             return Rows::STRIDED ? uint16_t(m.word(cs, table) + k * stride) : m.word(cs, uint16_t(table + 2 * k));
         };
+        // A drawer bound by its ink stops only where a set bit lands outside
+        // the block; the others where any byte their rows reach does.
+        const bool ink = by_ink<Rows>(s);
+        auto outside = [&](uint16_t seg, uint16_t off) {
+            const uint32_t at = RoutineMachine::lin(seg, off);
+            return at < block_start || at >= block_end;
+        };
         bool stops = false;
         for (uint32_t k = 0; r.drawn && k < rows && !stops; k++)
             for (uint16_t seg : segs)
-                for (uint32_t j = 0; j < r.reach && !stops; j++) {
-                    const uint32_t at = RoutineMachine::lin(seg, uint16_t(row_at(k) + r.column + j));
-                    stops = at < block_start || at >= block_end;
+                if (ink) {
+                    for (uint32_t i = 0; i < r.pixels && !stops; i++)
+                        stops = ((data_byte(k * r.data + i / 8) >> (7 - i % 8)) & 1) &&
+                                outside(seg, uint16_t(row_at(k) + r.column + (uint32_t(r.phase) + i) / Rows::PER_BYTE));
+                } else {
+                    for (uint32_t j = 0; j < r.reach && !stops; j++) stops = outside(seg, uint16_t(row_at(k) + r.column + j));
                 }
 
         want.base = base.base;  // memcpy: a vector's copy is a byte at a time under the sanitizer

@@ -474,7 +474,8 @@ TEST(EgaFillRect, NarrowPlaneLoopEntryGoesOnWithTheNextPlanes) {
 
 // The jumps back to the exits are poll points. On the screen the fill's and
 // the AND and OR rectangles' two-column and wider paths jump back to the
-// common exit (the one-column path runs on into it): with one row, where the
+// common exit (the one-column path and the XOR rectangle's run on into it,
+// no tick inside the routine): with one row, where the
 // passes' loops turn back nowhere, a timer interrupt waiting for a poll is
 // taken there, after the last pixel and before the exit's bit mask FFh. Off
 // the screen the fill's exit (2AF7:4E39) lies below its two-column and wider
@@ -489,7 +490,8 @@ TEST(EgaFillRect, TheJumpsBackToTheExitArePollPoints) {
         {Rid::gfx_fill_rect_ega, {6, 2, 4, 1}, true},          {Rid::gfx_fill_rect_ega, {6, 2, 12, 1}, true},
         {Rid::gfx_fill_rect_ega, {1, 2, 2, 1}, false},         {Rid::gfx_and_colour_rect_ega, {6, 2, 4, 1}, true},
         {Rid::gfx_and_colour_rect_ega, {6, 2, 12, 1}, true},   {Rid::gfx_or_colour_rect_ega, {6, 2, 4, 1}, true},
-        {Rid::gfx_or_colour_rect_ega, {6, 2, 12, 1}, true},
+        {Rid::gfx_or_colour_rect_ega, {6, 2, 12, 1}, true},     {Rid::gfx_xor_rect_ega, {6, 2, 4, 1}, false},
+        {Rid::gfx_xor_rect_ega, {6, 2, 12, 1}, false},
     };
     for (const Case& c : screen) {
         SCOPED_TRACE(testing::Message() << "entry " << int(c.id) << " width " << c.r.w);
@@ -577,6 +579,39 @@ TEST(EgaFillRect, OneColumnOffScreenPollsAtEachRowAndPlaneBackEdgeOnly) {
                 if (want[i] == unknown) want[i] = got[i];
             EXPECT_EQ(got, want);
         }
+}
+
+// Off the screen a wider AND, OR or XOR rectangle walks each plane's rows:
+// its middle-byte loop polls between its bytes (middle bytes - 1 a row),
+// the row loop after every row but the last and the plane loop after every
+// plane but the last. Every poll point ticks; each is listed with ES:DI.
+TEST(EgaCombineRect, WideOffScreenPollsBetweenMiddleBytesRowsAndPlanes) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    const Rect r{8, 2, 48, 2};  // byte columns 1 to 6: four middle bytes a row
+    const uint16_t start = uint16_t(s.row(r.y) + 1);
+    constexpr int MIDDLE = 4;
+    std::vector<std::pair<uint16_t, uint16_t>> want;
+    for (int p = 0; p < 4; p++) {
+        for (int k = 0; k < r.h; k++) {
+            const uint16_t row = uint16_t(start + k * s.stride());
+            for (int j = 1; j < MIDDLE; j++) want.push_back({s.planes[size_t(p)], uint16_t(row + 1 + j)});
+            if (k + 1 < r.h) want.push_back({s.planes[size_t(p)], uint16_t(row + s.stride())});
+        }
+        if (p < 3) want.push_back({s.planes[size_t(p)], uint16_t(start + r.h * s.stride())});
+    }
+    for (Rid id : {Rid::gfx_and_colour_rect_ega, Rid::gfx_or_colour_rect_ega, Rid::gfx_xor_rect_ega}) {
+        SCOPED_TRACE(testing::Message() << "entry " << int(id));
+        Bench b;
+        paint_surface(b, s);
+        select_surface(b, s);
+        std::vector<std::pair<uint16_t, uint16_t>> got;
+        {
+            PollTrail trail(b.m.traces);
+            ASSERT_TRUE(b.m.call(id, {r.x, r.y, r.w, r.h, uint16_t(0x0F)}).returned);
+            for (const PollTrail::Poll& q : trail.polls) got.push_back({q.regs.ES, q.regs.DI});
+        }
+        EXPECT_EQ(got, want);
+    }
 }
 
 TEST(EgaFillRect, ThirdEntryIsTheUntranslatedStop) {

@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 #include "machine/cpu.h"
-#include "machine/links.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -108,45 +109,50 @@ TEST(EgaRemap, DitheredRunsAndLiteralsOnBothPages) {
 
 // A literal pixel costs 9, 10 at position 7, 11 when the unrolled loop then
 // wraps to position 0; the wrap is a poll point, and so is the string's
-// going on in the next row and each return to the decoding loop. Each
+// going on in the next row and each return to the decoding loop. A
+// dithered run polls between its whole bytes, not after its last. Each
 // poll seen with SI, the stream's place.
-std::vector<uint16_t>* si_at_polls = nullptr;
-bool note_si(uint64_t) {
-    si_at_polls->push_back(cpu_regs.SI);
-    cpu_countdown = 1;
-    return false;
-}
-
 TEST(EgaRemap, LiteralPixelChargesAndPolls) {
-    auto run = [](int n, uint16_t w, std::vector<uint16_t>* polls) {
+    auto run = [](const std::vector<uint8_t>& codes, uint16_t w, std::vector<uint16_t>* polls) {
         Bench b;
         put_tables(b.m);
-        Bitmap bm{w, 0, 0, 0, 0, {uint8_t(256 - n)}};
-        for (int i = 0; i < n; i++) bm.codes.push_back(uint8_t(i * 7 + 1));
+        Bitmap bm{w, 0, 0, 0, 0, codes};
         bm.codes.push_back(0x00);
         put_bitmap(b.m, bm);
-        if (polls) {
-            si_at_polls = polls;
-            cpu_links.sb_irq_due = note_si;
-            cpu_links.sb_next_due = nullptr;
-            cpu_device_due = 0, cpu_countdown = 1;
-        }
+        std::optional<PollTrail> trail;
+        if (polls) trail.emplace(b.m.traces);
         const uint64_t before = cpu_cycles;
         EXPECT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_remapped_at_ega, {Far{BITMAP, BITMAP_SEG}, 16, 10}).returned);
-        cpu_links.sb_irq_due = nullptr;
+        if (polls)
+            for (const PollTrail::Poll& p : trail->polls) polls->push_back(p.regs.SI);
         return cpu_cycles - before;
     };
-    EXPECT_EQ(run(7, 64, nullptr) - run(6, 64, nullptr), 9u);
-    EXPECT_EQ(run(8, 64, nullptr) - run(7, 64, nullptr), 10u);   // the last pixel at position 7
-    EXPECT_EQ(run(9, 64, nullptr) - run(8, 64, nullptr), 1u + 9);  // position 7 now wraps
-    const uint16_t data = BITMAP + 17;                            // the first pixel's index
-    std::vector<uint16_t> polls;
-    run(10, 64, &polls);
-    EXPECT_EQ(polls, (std::vector<uint16_t>{uint16_t(data + 8), uint16_t(data + 10)}));
-    // Six pixels a row: the string goes on in the next row after six.
-    polls.clear();
-    run(10, 6, &polls);
-    EXPECT_EQ(polls, (std::vector<uint16_t>{uint16_t(data + 6), uint16_t(data + 10)}));
+    auto literals = [](int n) {
+        std::vector<uint8_t> c{uint8_t(256 - n)};
+        for (int i = 0; i < n; i++) c.push_back(uint8_t(i * 7 + 1));
+        return c;
+    };
+    EXPECT_EQ(run(literals(7), 64, nullptr) - run(literals(6), 64, nullptr), 9u);
+    EXPECT_EQ(run(literals(8), 64, nullptr) - run(literals(7), 64, nullptr), 10u);   // the last pixel at position 7
+    EXPECT_EQ(run(literals(9), 64, nullptr) - run(literals(8), 64, nullptr), 1u + 9);  // position 7 now wraps
+    const uint16_t data = BITMAP + 17;                                                // the first pixel's index
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> codes;
+        uint16_t w;
+        std::vector<uint16_t> polls;
+    } cases[] = {
+        {"ten literals", literals(10), 64, {uint16_t(data + 8), uint16_t(data + 10)}},
+        // Six pixels a row: the string goes on in the next row after six.
+        {"ten literals, six a row", literals(10), 6, {uint16_t(data + 6), uint16_t(data + 10)}},
+        {"a run of 16 from position 0", {0x10, 0x5A}, 64, {uint16_t(data + 1), uint16_t(data + 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint16_t> polls;
+        run(c.codes, c.w, &polls);
+        EXPECT_EQ(polls, c.polls);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -37,6 +37,20 @@ TEST(TandyTextRoom, AGlyphToTheLastRowDraws) {
         });
 }
 
+// 16 pixels a row, eight bytes: the glyph's pixel the block's last nibble.
+TEST(TandyTextRoom, AOnePixelGlyphAtTheLastColumnDrawsTransparent) {
+    glyph_surfaces::flush_right_glyph<Tandy>(
+        16, 8,
+        [](GameMachine<Tandy>& m) {
+            m.set_ds_word(uint16_t(Tandy::ds::text_pattern_table + 2 * INK), 0x1111 * INK);
+            write_spread_table(m);
+        },
+        [](const GameMachine<Tandy>& m, uint16_t seg, uint16_t row, uint16_t x) {
+            const uint8_t b = m.byte(seg, uint16_t(row + x / 2));
+            return (x & 1 ? b & 0x0F : b >> 4) == INK;
+        });
+}
+
 // Two pixels a byte from x >> 1, the glyph's first in the low nibble at an
 // odd x. The transparent drawer paints the +12 word's glyph bytes a row, 8
 // pixels each; the opaque one as well where x and the width are both even,
@@ -49,6 +63,9 @@ struct TandyRows {
     static constexpr bool STRIDED = false;
     static constexpr uint8_t INK = 0xC, PAPER = 0x5;
     static constexpr uint16_t WIDTHS[] = {8};
+    // The transparent drawer rewrites the nibbles of clear bits unchanged:
+    // only its ink's bytes are bound, where the row's pixels do not wrap.
+    static bool by_ink(const glyph_table::Shape& s) { return !s.opaque && s.x + 8u * s.row_bytes <= 0x10000; }
     static CallResult create(GameMachine<Tandy>& m) {
         return m.call(Tandy::Rid::surf_create_buffer, {1280, glyph_table::BUFFER_ROWS});
     }

@@ -221,7 +221,7 @@ TEST(TandyPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
 // its header's is drawn there, as long as every byte lands in the back
 // buffer's block; one that lays a byte past it, or never ends on a surface
 // the whole segment holds, is the damaged-file stop. An odd x draws as the
-// even x below it.
+// even x below it; x is signed, FFFEh a byte left of the row's start.
 TEST(TandyPicture, OverlayPictureIsDrawnIntoRowsBelowItsRows) {
     const std::vector<uint8_t> two_rows{0x04, 7, 0xFC, 1, 2, 3, 4, 0x00};  // 4 bytes a row: 7 7 7 7 and 1 2 3 4
     struct Case {
@@ -231,6 +231,8 @@ TEST(TandyPicture, OverlayPictureIsDrawnIntoRowsBelowItsRows) {
     } cases[] = {
         {"two rows, the header's rows 1", {2, 0x0004, 4, 1, two_rows, 0, 16, 0, 0}, false},
         {"two rows, the header's rows 0, at x 9", {2, 0x0004, 4, 0, two_rows, 0, 16, 9, 14}, false},
+        // x FFFEh is the byte column -1: each row starts a byte into the row above.
+        {"two rows at x FFFEh, the first byte the row above's last", {2, 0x0004, 4, 1, two_rows, 0, 16, 0xFFFE, 1}, false},
         {"the second row past the back buffer's block", {2, 0x0004, 4, 1, two_rows, 0, 16, 0, 15}, true},
         // One-byte runs round the file's segment, all inside a back buffer of the whole segment.
         {"a stream that never ends inside the back buffer", {0x1000, 0, 0x0101, 0x0101, {}, 0x01, 0x1000, 0x0101, 0x0101}, true},
@@ -246,9 +248,9 @@ TEST(TandyPicture, OverlayPictureIsDrawnIntoRowsBelowItsRows) {
         }
         EXPECT_TRUE(l.stop.empty());
         std::vector<uint8_t> want(0x100, BACK_FILL);
-        const size_t column = c.o.x >> 1;
-        for (size_t i = 0; i < 4; i++)
-            want[16 * c.o.y + column + i] = 7, want[16 * (c.o.y + 1u) + column + i] = uint8_t(1 + i);
+        const int column = int16_t(c.o.x) >> 1;
+        for (int i = 0; i < 4; i++)
+            want[size_t(16 * c.o.y + column + i)] = 7, want[size_t(16 * (c.o.y + 1) + column + i)] = uint8_t(1 + i);
         EXPECT_EQ(l.surface, want);
     }
 }

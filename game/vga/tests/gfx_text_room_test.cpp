@@ -19,6 +19,12 @@ TEST(VgaTextRoom, AGlyphToTheLastRowDraws) {
     });
 }
 
+TEST(VgaTextRoom, AOnePixelGlyphAtTheLastColumnDrawsTransparent) {
+    glyph_surfaces::flush_right_glyph<Vga>(8, 8, [](GameMachine<Vga>&) {}, [](const GameMachine<Vga>& m, uint16_t seg, uint16_t row, uint16_t x) {
+        return m.byte(seg, uint16_t(row + x)) == glyph_surfaces::INK;
+    });
+}
+
 // A byte a pixel from x on. Both drawers run the byte loop once, then take
 // the bytes-a-row byte down by one and go on while it stays above 0
 // (signed): 1 to 80h bytes a row, any other value one.
@@ -28,6 +34,7 @@ struct VgaRows {
     static constexpr bool STRIDED = false;
     static constexpr uint8_t INK = 0xC4, PAPER = 0x2B;
     static constexpr uint16_t WIDTHS[] = {8};
+    static bool by_ink(const glyph_table::Shape& s) { return !s.opaque; }  // the transparent drawer writes its ink alone
     static CallResult create(GameMachine<Vga>& m) { return m.call(Vga::Rid::surf_create_buffer, {640, glyph_table::BUFFER_ROWS}); }
     static void prepare(GameMachine<Vga>&) {}
     static glyph_table::Row row(const glyph_table::Shape& s) {

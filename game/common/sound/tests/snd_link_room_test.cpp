@@ -168,7 +168,10 @@ TYPED_TEST(SongLinkRoom, AnInstrumentTablePastItsBlockStopsAndOneThatFillsItLink
 // bytes, inside that extent: past the block, smaller than the entry, its
 // size), each record or call ending exactly at the block's end relocated
 // and a call past it left; a stream whose extent runs up to an entry the
-// directory places past the block stops, also where its size does.
+// directory places past the block stops, also where its size does, but
+// not in the EGA and CGA programs where a size of 4 walks nothing. A stream
+// whose four bytes before its events pass the block stops in all four,
+// walked or not; one whose four bytes are the block's last links.
 TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItRelocate) {
     using P = TypeParam;
     const Bytes past_call = {0xE6, 0x00, 'H', 'E', 'A', 'D'};
@@ -181,6 +184,9 @@ TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItR
         bool relocates;
         bool fill_past = false;  // the directory places the filler past the block
         bool size_leaves = false;  // the EGA and CGA walks end before the call: linked, the call left
+        bool size_walks_nothing = false;  // the EGA and CGA walks take nothing: linked, where the others stop
+        const char* tracks = "TRAK";  // the track table's name
+        uint16_t last_moved = 0;  // the directory moves the last entry this many bytes on
     } cases[] = {
         {"255 track records from 8 bytes before the end", {"TRAK", {0, 0, 0, 0, 0, 0, 0, 255}}, {}, 0, false},
         {"two records, the last ending at the block's end",
@@ -192,6 +198,15 @@ TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItR
         {"a stream whose call ends at the block's end", {"STRM", stream(14)}, {}, 10, true},
         {"a stream whose extent ends at an entry past the block", {"STRM", stream(14)}, {}, 0, false, true},
         {"a stream whose size and extent run past the block", {"STRM", stream(0x20)}, {}, 0, false, true},
+        // The filler the track table, no records: only the stream's extent passes the block.
+        {"a stream of size 4 whose extent ends at an entry past the block", {"STRM", {4, 0, 0, 0}}, {}, 0, false, true, false,
+         true, "FILL"},
+        {"a stream of size 4, its four bytes the block's last", {"STRM", {4, 0, 0, 0}}, {}, 0, true},
+        {"that stream placed a byte on, its four bytes one past the block's end", {"STRM", {4, 0, 0, 0}}, {}, 0, false, false, false,
+         false, "TRAK", 1},
+        // The records would relocate both names, the filler's to its place past the block.
+        {"a stream the directory places past the block",
+         {"TRAK", {0, 0, 0, 0, 0, 0, 0, 2, 'F', 'I', 'L', 'L', 0x11, 'H', 'E', 'A', 'D'}}, {}, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,9 +215,16 @@ TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItR
         ASSERT_EQ(f.bytes.size(), SONG_BYTES);
         const uint16_t bank = bank_block(s, {});
         const uint16_t song = s.a.alloc("SONG.SND", SONG_PARAGRAPHS);
+        s.m.poke_text(P::dgroup, P::ds::snd_track_table_name, c.tracks);
+        const uint16_t entry_offsets = 6 + 8 + 6 + 4 * 3;  // the song's offsets, entry 0's
+        if (c.last_moved != 0) {
+            const uint16_t k = entry_offsets + 4 * 2;
+            const uint16_t moved = uint16_t(f.bytes[k] | f.bytes[k + 1] << 8) + c.last_moved;
+            f.bytes[k] = uint8_t(moved), f.bytes[k + 1] = uint8_t(moved >> 8);
+        }
         if (c.fill_past) {
             // The filler's offset (the song's entry 1) moved 16 bytes past the block's end.
-            const uint16_t fill_offset = 6 + 8 + 6 + 4 * 3 + 4;
+            const uint16_t fill_offset = entry_offsets + 4;
             const uint32_t block = pack_room::block_holding<P>(uint32_t(song) << 4).end - (uint32_t(song) << 4);
             const uint32_t moved = block + 16 - f.at[0];
             for (int k = 0; k < 4; k++) f.bytes[fill_offset + k] = uint8_t(moved >> (8 * k));
@@ -216,10 +238,17 @@ TYPED_TEST(SongLinkRoom, TrackRecordsOrAStreamPastTheBlockStopAndOnesThatFillItR
             EXPECT_TRUE(r.returned);
             EXPECT_FALSE(s.a.stop.hit);
             EXPECT_EQ(s.m.text(song, uint16_t(f.at[2] + c.name)).substr(0, 4), "HEAD") << "the call past the size";
+        } else if (c.size_walks_nothing && walks_to_the_size<P>) {
+            EXPECT_TRUE(r.returned);
+            EXPECT_FALSE(s.a.stop.hit);
+            EXPECT_EQ(s.m.byte(song, uint16_t(f.at[0] + 5)), 1) << "prepared";
         } else if (c.relocates) {
             EXPECT_TRUE(r.returned);
             EXPECT_FALSE(s.a.stop.hit);
-            EXPECT_EQ(s.m.far_at(song, uint16_t(f.at[2] + c.name)), (Far{f.at[0], song}));
+            if (c.name != 0) {
+                EXPECT_EQ(s.m.far_at(song, uint16_t(f.at[2] + c.name)), (Far{f.at[0], song}));
+            }
+            EXPECT_EQ(s.m.byte(song, uint16_t(f.at[0] + 5)), 1) << "prepared";
             if (c.last.first == "TRAK") {
                 EXPECT_EQ(s.m.far_at(song, uint16_t(f.at[2] + 8)), (Far{f.at[1], song})) << "the first record";
             }
