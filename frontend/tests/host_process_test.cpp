@@ -618,6 +618,25 @@ TEST_F(HostProcess, ThePlayScriptsUsageComesBeforeAnyBuild) {
     EXPECT_FALSE(fs::exists(work / "tree" / "build"));
 }
 
+// scripts/damage-trial --help says what each of its options does (a word
+// after each option of its usage line, on that option's line), and the
+// roads and ways they take, before it builds or writes anything.
+TEST_F(HostProcess, TheDamageTrialsHelpSaysWhatEachOptionDoes) {
+    const std::string out = command_output("'" + std::string(std::getenv("JABWELL_SOURCE_DIR")) +
+                                           "/scripts/damage-trial' --help 2>&1; echo \"code $?\"");
+    EXPECT_EQ(out.rfind("usage: scripts/damage-trial [-j N] ", 0), 0u) << out;
+    for (const char* option : {"-j N", "--build DIR", "--work DIR", "--only NAMES", "--ways WAYS", "--roads ROADS",
+                               "--frames N", "--timeout S", "--saves", "--keep", "--keep-failed"}) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(out.find("[" + std::string(option) + "]"), std::string::npos) << out;  // in the usage
+        EXPECT_TRUE(std::regex_search(out, std::regex("\n  " + std::regex_replace(option, std::regex("-"), "\\-") +
+                                                      " +[a-z]+ ")))
+            << out;
+    }
+    for (const char* listed : {"\n  ega-career ", "\n  flip ", "\n  FAILED "}) EXPECT_NE(out.find(listed), std::string::npos) << out;
+    EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
+}
+
 // scripts/deps.sh asks dpkg-query first and needs root only to install: run
 // with stand-ins for dpkg-query (nasm missing where asked), id, sudo and
 // apt-get that log their calls, and a PATH that holds nothing else.
