@@ -24,6 +24,7 @@
 #include "dos/grouped.h"
 #include "dos/dos_files.h"
 #include "dos/dos_fills.h"
+#include "frontend/build_commit.h"
 #include "frontend/capture.h"
 #include "frontend/error_text.h"
 #include "frontend/host.h"
@@ -305,7 +306,7 @@ int32_t host_main(int argc, char** argv) {
         return 0;
     }
     if (argc >= 2 && host_asks_for_version(argv[1])) {
-        std::printf("jabwell %s\n", JABWELL_VERSION);
+        std::printf("jabwell %s (commit %s)\n", JABWELL_VERSION, jabwell_commit());
         return 0;
     }
     if (argc >= 2 && host_is_option(argv[1])) {

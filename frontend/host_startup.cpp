@@ -107,7 +107,7 @@ std::string host_usage_lines() {
     return "usage: jabwell [GAMEDIR [ARGS]]\n"
            "  GAMEDIR: a folder with disk1.img and disk2.img, or with the floppies' files\n"
            "  ARGS: the game's own, as QMV.BAT's \"n spk7.drv d\"; without them the settings' sound driver\n"
-           "  jabwell --help: this text; jabwell --version: the program's version\n";
+           "  jabwell --help: this text; jabwell --version: the program's version and the commit it was built from\n";
 }
 
 bool host_asks_for_help(const char* argument) {

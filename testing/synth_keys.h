@@ -99,9 +99,18 @@ extern const char* const SYNTH_KEYS_EGA_CAREER;
 // panel). The keys leave the new boxer idle, so that CP48, whose punches
 // land, wins on the judges' cards. Space (60900) leaves the result screen;
 // the bout is booked and saved (the career file and the records table) and
-// the records screen shows it until Enter (61400); the career's selection
-// again until Esc (61800), then the menu, where Esc (62100) opens the quit
+// the records screen shows it until Enter (61400), a Down (61350) there
+// changing nothing the road shows or saves; the career's selection again
+// until Esc (61800), then the menu, where Esc (62100) opens the quit
 // dialog, Left (62200) and Enter (62280) quit.
+// Played again on the saves it left, the road finds its boxer's name taken:
+// the editor's message box takes the Esc (2300), and the keys after it go
+// back and forth between the management screen and its records screen,
+// with no bout. The Down (61350) then puts the management screen's focus on
+// its records button, so that the Enter (61400) opens the records screen
+// once more and the quit's keys fall on the management screen and the menu:
+// the run goes on to its frame limit (exit code 4), as a script out of
+// step does, and is not taken for a road played through.
 const char* synth_keys_career_road();
 
 // The MCGA/VGA program's next career bout, on the save folder the road
@@ -141,8 +150,10 @@ const char* synth_keys_career_next();
 // 11,000 frames later each time at the EGA's 59.92 frames a second (16400,
 // 16430; 27600, 27630; 38800, 38830; 50000, 50030); the bout is lost as the
 // MCGA/VGA program's road's is. Space (52900) leaves the result screen,
-// Enter (53400) the records screen, Esc (53800) the selection; Esc
-// (54100), Left (54200) and Enter (54280) quit.
+// Enter (53400) the records screen (after a Down, 53350, as the MCGA/VGA
+// program's road has, so that the road played again runs on to its frame
+// limit as that one does), Esc (53800) the selection; Esc (54100), Left
+// (54200) and Enter (54280) quit.
 const char* synth_keys_ega_career_road();
 
 // The EGA program's next career bout on the save folder the road left: Space

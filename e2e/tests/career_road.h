@@ -142,6 +142,21 @@ inline void expect_next_bout_booked(const fs::path& save, const std::string& car
     expect_records_hold_only(read_file(save / "RECORDS.DAT"), e);
 }
 
+// The road played again on the save folder the first road left (`road`,
+// that folder; `again`, the second run's): the editor finds the new
+// boxer's name taken and makes no boxer, so the road's keys fall on the
+// management and records screens, and its quit's keys on the management
+// screen: the run goes on to its frame limit, as a script out of step
+// does, and books nothing, the saves as the first road left them.
+inline void expect_road_again_lost(const Outcome& o, const fs::path& again, const fs::path& road,
+                                   const std::string& career_name) {
+    expect_clean(o, FRAMES_ENDED);
+    for (const std::string& name : {career_name, std::string("RECORDS.DAT")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(read_file(again / name), read_file(road / name));
+    }
+}
+
 // The environment words of a run that starts on the save folder `from`
 // (an earlier run's `save`): the folder is copied beside the run's program
 // before the program starts, so that the game finds what that run saved.

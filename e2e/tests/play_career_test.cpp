@@ -127,7 +127,8 @@ constexpr uint32_t ROAD_EDITOR_CHECKSUM = 2726440062u, ROAD_RECORDS_CHECKSUM = 2
 // CP48's flag closed. The next run finds the boxer in the saved file,
 // fights CP49, on which the list starts, throwing its punches by the keys,
 // and books the win onto the same entry; the records table keeps the boxer
-// once (career_road.h).
+// once (career_road.h). The road played again on the folder it left finds
+// the boxer's name taken, books nothing and runs to its frame limit.
 TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, synth_keys_career_road(),
                         "DOS_DEBUG=1");
@@ -159,6 +160,9 @@ TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     EXPECT_LT(recorded_frames(next), 47250);
     expect_next_bout_booked(root / "next" / "save", "CAREER.DAT", root / "road" / "save", delta);
     ASSERT_FALSE(next.shots[NEXT_RECORDS].rgb.empty());
+
+    Outcome again = play("again", "n spk7.drv d", ROAD_FRAMES, {}, synth_keys_career_road(), on_save_of(root / "road"));
+    expect_road_again_lost(again, root / "again" / "save", root / "road" / "save", "CAREER.DAT");
 }
 
 // The fight option on (OPTIONS.DAT as the game writes it with the option

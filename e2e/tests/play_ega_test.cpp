@@ -286,7 +286,8 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 }
 
 // The EGA career road from an empty save folder, then the next bout on the
-// folder it left, as the MCGA/VGA program's (play_career_test.cpp): the new
+// folder it left and the road again on that folder (which books nothing
+// and runs to its frame limit), as the MCGA/VGA program's (play_career_test.cpp): the new
 // boxer the EGA career file's third entry (its images' file holds ALPHA and
 // BRAVO), its figure model 3 and its first colour value 3; its first
 // bout, against CP48, lost, its second, against CP49, won (career_road.h).
@@ -318,6 +319,10 @@ TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     EXPECT_GT(ega_frames(next), 40930);
     EXPECT_LT(ega_frames(next), 41060);
     expect_next_bout_booked(root / "next" / "save", SYNTH_EGA_CAREER_FILE, root / "road" / "save", delta);
+
+    Outcome again =
+        play("again", "n spk7.drv d", ROAD_FRAMES, {}, synth_keys_ega_career_road(), EGA + " " + on_save_of(root / "road"));
+    expect_road_again_lost(again, root / "again" / "save", root / "road" / "save", SYNTH_EGA_CAREER_FILE);
 }
 
 // The same bout twice, through its presentation to the fight frame (the

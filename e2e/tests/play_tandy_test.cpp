@@ -368,7 +368,8 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
 }
 
 // The Tandy career road from an empty save folder, then the next bout on the
-// folder it left, as the MCGA/VGA program's (play_career_test.cpp): the
+// folder it left and the road again on that folder (which books nothing
+// and runs to its frame limit), as the MCGA/VGA program's (play_career_test.cpp): the
 // new boxer the career file's third entry (the MCGA/VGA program's file,
 // ALPHA and BRAVO), its figure model 3 and its first colour value 3; its
 // first bout, against CP48, lost, its second, against CP49, won
@@ -396,6 +397,10 @@ TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSa
     EXPECT_GT(frames(next), 40930);
     EXPECT_LT(frames(next), 41060);
     expect_next_bout_booked(root / "next" / "save", "CAREER.DAT", root / "road" / "save", delta);
+
+    Outcome again =
+        play("again", "n spk7.drv d", 54500, {}, synth_keys_tandy_career_road(), TANDY + " " + on_save_of(root / "road"));
+    expect_road_again_lost(again, root / "again" / "save", root / "road" / "save", "CAREER.DAT");
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -533,13 +534,25 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     EXPECT_FALSE(fs::exists(work / "bin" / "save"));
 }
 
-// --version is the program's version; any other option is a mistake, not a
+// --version is the program's version and the commit it was built from, so
+// that two builds are told apart; any other option is a mistake, not a
 // folder: refused with the usage, before anything is looked for or made.
 TEST_F(HostProcess, OptionsAreHelpAndVersionAndNoOther) {
     fs::create_directories(work / "bin");
     fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
     const std::string exe = "'" + (work / "bin" / "jabwell").string() + "'";
-    EXPECT_EQ(command_output(exe + " --version 2>&1; echo \"code $?\""), "jabwell 0.1.0\ncode 0\n");
+    const std::string version = command_output(exe + " --version 2>&1; echo \"code $?\"");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(version, m,
+                                 std::regex("jabwell 0\\.1\\.0 \\(commit (unknown|([0-9a-f]{12})(, with changes not "
+                                            "committed)?)\\)\ncode 0\n")))
+        << version;
+    // Built in a git checkout (this one), the commit is one of its own.
+    const std::string tree = std::getenv("JABWELL_SOURCE_DIR");
+    if (shell("git -C '" + tree + "' rev-parse --git-dir >/dev/null 2>&1") == 0) {
+        ASSERT_TRUE(m[2].matched) << version;
+        EXPECT_EQ(shell("git -C '" + tree + "' cat-file -e " + m[2].str() + "^{commit}"), 0) << version;
+    }
     std::string usage = command_output(exe + " --help");
     // Before the game's own arguments, or alone as the last argument.
     for (const char* option : {"--bogus", "-x", "--version2"}) {
@@ -551,10 +564,46 @@ TEST_F(HostProcess, OptionsAreHelpAndVersionAndNoOther) {
             EXPECT_EQ(r.err, "jabwell: unknown option " + std::string(option) + "\n" + usage);
         }
     }
-    EXPECT_NE(usage.find("\n  jabwell --help: this text; jabwell --version: the program's version\n"), std::string::npos)
+    EXPECT_NE(usage.find("\n  jabwell --help: this text; jabwell --version: the program's version and the commit it was "
+                         "built from\n"),
+              std::string::npos)
         << usage;
     EXPECT_FALSE(fs::exists(work / "bin" / "save"));
     EXPECT_FALSE(fs::exists(work / "log"));
+}
+
+// The build's record of the commit (cmake/commit.cmake) on a git tree of
+// its own: the commit's first 12 hex digits, then the same with a tracked
+// file changed; the file is not written again while its text stays (so the
+// unit that includes it is not compiled again); a folder in no git tree
+// gives "unknown".
+TEST_F(HostProcess, TheCommitForTheVersionIsTheTreesOwn) {
+    const fs::path repo = work / "repo", out = work / "commit.inc";
+    fs::create_directories(repo);
+    std::ofstream(repo / "a.txt") << "one\n";
+    const std::string git = "cd '" + repo.string() + "' && git -c user.name=t -c user.email=t@t ";
+    ASSERT_EQ(shell(git + "init -q && " + git + "add a.txt && " + git + "commit -qm one"), 0);
+    const std::string head = command_output(git + "rev-parse --short=12 HEAD");
+    ASSERT_EQ(head.size(), 13u) << head;
+    // GIT_CEILING_DIRECTORIES: git looks for a tree no higher than the test's folder.
+    auto record = [&](const fs::path& source) {
+        const std::string command = "GIT_CEILING_DIRECTORIES='" + work.string() + "' '" + JABWELL_CMAKE + "' -DSOURCE='" +
+                                    source.string() + "' -DOUT='" + out.string() + "' -P '" +
+                                    std::getenv("JABWELL_SOURCE_DIR") + "/cmake/commit.cmake'";
+        EXPECT_EQ(shell(command), 0) << command;
+        return read_file(out);
+    };
+    const std::string committed = "#define JABWELL_COMMIT \"" + head.substr(0, 12) + "\"\n";
+    EXPECT_EQ(record(repo), committed);
+    const auto written = fs::last_write_time(out);
+    fs::last_write_time(out, written - std::chrono::hours(1));  // an older file, as an earlier build left it
+    EXPECT_EQ(record(repo), committed);
+    EXPECT_EQ(fs::last_write_time(out), written - std::chrono::hours(1));  // the same text is not written again
+
+    std::ofstream(repo / "a.txt") << "two\n";
+    EXPECT_EQ(record(repo), "#define JABWELL_COMMIT \"" + head.substr(0, 12) + ", with changes not committed\"\n");
+    fs::create_directories(work / "plain");
+    EXPECT_EQ(record(work / "plain"), "#define JABWELL_COMMIT \"unknown\"\n");
 }
 
 // scripts/play --help is the script's own usage, said before anything is
@@ -572,6 +621,25 @@ TEST_F(HostProcess, ThePlayScriptsUsageComesBeforeAnyBuild) {
         EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
     }
     EXPECT_FALSE(fs::exists(work / "tree" / "build"));
+}
+
+// scripts/damage-trial --help says what each of its options does (a word
+// after each option of its usage line, on that option's line), and the
+// roads and ways they take, before it builds or writes anything.
+TEST_F(HostProcess, TheDamageTrialsHelpSaysWhatEachOptionDoes) {
+    const std::string out = command_output("'" + std::string(std::getenv("JABWELL_SOURCE_DIR")) +
+                                           "/scripts/damage-trial' --help 2>&1; echo \"code $?\"");
+    EXPECT_EQ(out.rfind("usage: scripts/damage-trial [-j N] ", 0), 0u) << out;
+    for (const char* option : {"-j N", "--build DIR", "--work DIR", "--only NAMES", "--ways WAYS", "--roads ROADS",
+                               "--frames N", "--timeout S", "--saves", "--keep", "--keep-failed"}) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(out.find("[" + std::string(option) + "]"), std::string::npos) << out;  // in the usage
+        EXPECT_TRUE(std::regex_search(out, std::regex("\n  " + std::regex_replace(option, std::regex("-"), "\\-") +
+                                                      " +[a-z]+ ")))
+            << out;
+    }
+    for (const char* listed : {"\n  ega-career ", "\n  flip ", "\n  FAILED "}) EXPECT_NE(out.find(listed), std::string::npos) << out;
+    EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
 }
 
 // scripts/deps.sh asks dpkg-query first and needs root only to install: run

@@ -865,8 +865,10 @@ TEST(HostStartup, UsageText) {
     EXPECT_EQ(text.substr(0, 50), "The game's disks are not there: put disk1.img and ");
     EXPECT_NE(text.find(":\n  /p/roms\nor next to the program:\n  /p\n\nusage: jabwell [GAMEDIR [ARGS]]\n"),
               std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - 27 - 70), "the settings' sound driver\n"
-                                                  "  jabwell --help: this text; jabwell --version: the program's version\n");
+    const std::string end = "the settings' sound driver\n"
+                            "  jabwell --help: this text; jabwell --version: the program's version and the commit it "
+                            "was built from\n";
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
 }
 
 TEST(HostStartup, EpochIsLocalTime) {
