@@ -14,8 +14,13 @@ namespace career_ranking_detail {
 constexpr uint16_t BOX_W = 88, BOX_H = 112, BOX_X = 224, BOX_Y = 6, LAYOUT = 5, ROWS = 7, LAST = 50;
 constexpr int16_t ROW_Y = 65, ROW_H = 10;
 constexpr uint16_t KEY_UP = 0x48, KEY_W = 0x11, KEY_DOWN = 0x50, KEY_X = 0x2D, KEY_ESC = 0x01, KEY_1 = 0x02;
-constexpr int TEXT = -10;
-constexpr uint16_t LOCALS = 10;
+// The frame: nine words (the player's rank, the selection, the top row, the
+// last posed, the action, the running flag, the result, whether the
+// selection may be challenged, the clicked place) above the short text of
+// the player's number.
+constexpr uint16_t WORDS = 9 * 2, TEXT_BYTES = 10;
+constexpr int TEXT = -int(WORDS + TEXT_BYTES);
+constexpr uint16_t LOCALS = WORDS + TEXT_BYTES;
 
 enum Action : uint16_t { NONE = 0, DOWN = 1, UP = 2, CHOOSE = 3, LEAVE = 4 };
 

@@ -140,6 +140,20 @@ TYPED_TEST(CareerRanking, FirstListAroundThePlayersRank) {
     }
 }
 
+// The screen's frame holds its nine words above the player's number, whose
+// text is the frame's bottom.
+TYPED_TEST(CareerRanking, ThePlayersNumberIsTheFramesBottomBelowNineWords) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 4 - 2;  // CS:IP, BP
+    GameMachine<P> m;
+    Ranking<P> s(m, 10, {});
+    Fake& itoa = m.fake(P::Rid::rtl_itoa);
+    ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+    ASSERT_GE(itoa.count(), 1u);
+    EXPECT_EQ(itoa.arg(0, 1), uint16_t(BP - 18 - 10));
+    EXPECT_EQ(itoa.calls[0].regs.SP, uint16_t(BP - 18 - 10 - 6 - 4)) << "three words and the return below the frame";
+}
+
 TYPED_TEST(CareerRanking, MovingAndChoosing) {
     using P = TypeParam;
     struct Case {
