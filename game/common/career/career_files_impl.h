@@ -79,7 +79,7 @@ void move_entry(Here<P>& R, Far to, Far from) {
     for (uint16_t i = 0; i < ENTRY; i += 2) {
         R.block(1);
         R.set_word_at(to.seg, uint16_t(to.off + i), R.word_at(from.seg, uint16_t(from.off + i)));
-        if ((i & 0x7E) == 0x7E) R.poll();
+        if ((i & 0x3E) == 0x3E) R.poll();
     }
 }
 
