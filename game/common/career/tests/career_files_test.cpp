@@ -180,8 +180,7 @@ TYPED_TEST(CareerFiles, TheRecordsTableComparesNamesIn24ByteBuffersOfItsFrame) {
     k.hold(data_file({entry("A", 1), entry("Z", 8500, 10)}, 2), 1);
     k.m.poke_word(P::dgroup, KEPT, 0x7777);
     const uint32_t ss = uint32_t(P::dgroup) * 16;
-    std::vector<uint16_t> seen;
-    seen = words_seen_at_writes(ss + KEPT + 1, ss + KEPT, [&] {
+    const std::vector<uint16_t> seen = words_seen_at_writes(ss + KEPT + 1, ss + KEPT, [&] {
         CallResult r = k.m.call(P::Rid::career_rewrite_file);
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(int16_t(r.regs.AX), 2);
@@ -199,7 +198,6 @@ TYPED_TEST(CareerFiles, TheRecordsTableComparesNamesIn24ByteBuffersOfItsFrame) {
     const std::string a = hex4(uint16_t(KEPT - 24)), b = hex4(uint16_t(KEPT - 48));
     EXPECT_EQ(buffers, (std::vector<std::string>{a, b, a, b, a, b}));
     EXPECT_EQ(boxer_reads, (std::vector<std::string>(3, "4800:00D2")));
-
 }
 
 TYPED_TEST(CareerFiles, LoadingHoldsOnlyAFileWithEntries) {
