@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/cga/cga_surface.h"
+#include "game/common/geometry/surf_context_impl.h"
 #include "game/common/gfx_cells.h"
 #include "machine/cpu.h"
 
@@ -63,10 +64,16 @@ void sys_code_data_entry() {  // 2ADC:14CB
     cpu_untranslated_instruction();
 }
 
+// Inside the context pool: its bytes, run as code, lead on into the body of
+// surf_select_context at the pool's end, which takes the far pointer the
+// stack holds. What the bytes themselves would do is whatever the pool holds
+// then, and is not reproduced.
 template <class P>
 void surf_context_pool_entry() {  // 2ADC:67B5
     Here<P> R{P::Rid::surf_context_pool_entry};
-    cpu_untranslated_instruction();
+    R.block(1);
+    R.pass(P::Rid::surf_select_context);
+    surf_context_detail::select_steps(R);
 }
 
 template <class P>

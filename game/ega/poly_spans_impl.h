@@ -82,10 +82,16 @@ inline void screen_close(const Routine& R) {
 // bit `colour` sets jumps back to the loop's step, a poll point; a clearing
 // one reaches the step by a forward jump.
 constexpr int SLOT = -4, ROWS_LEFT = -6;
-template <class P, class Plane>
-void each_plane(Here<P>& R, uint8_t colour, Plane plane) {
+// A step a caller puts between two of the loops' own writes.
+struct NoStep {
+    void operator()() const {}
+};
+// `start` runs after the slot is set, before the first plane.
+template <class P, class Plane, class Start = NoStep>
+void each_plane(Here<P>& R, uint8_t colour, Plane plane, Start start = {}) {
     R.block(1);
     R.set_local(SLOT, 6);
+    start();
     for (uint16_t bit = 8;;) {
         R.block(4);
         const uint16_t seg = gfx_cell<P>(R, uint16_t(PLANE0 + R.local(SLOT)));
@@ -112,13 +118,17 @@ inline void plane_byte(const Routine& R, uint16_t at, bool set, uint8_t on, uint
 // The rows of one plane off screen, the table pointers walked through two
 // cursor words: `row(layout)` draws one.
 // With `rows_left`, a frame local, the rows are counted down there.
-template <class P, class Draw>
-void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_entry, Draw row, int rows_left = 0) {
+// `start` runs after the set-up's writes, `advance` after the cursors' step
+// of each row, before the count.
+template <class P, class Draw, class Start = NoStep, class Advance = NoStep>
+void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_entry, Draw row, int rows_left = 0,
+                Start start = {}, Advance advance = {}) {
     R.block(6);
     R.set_ds_word(cursors, R.arg(LEFT));
     R.set_ds_word(uint16_t(cursors + 2), R.arg(RIGHT));
     cpu_regs.SI = first_entry;
     if (rows_left) R.set_local(rows_left, R.arg(COUNT));
+    start();
     for (int16_t n = int16_t(R.arg(COUNT));;) {
         Row rw;
         const int16_t x0 = int16_t(R.ds_word(R.ds_word(cursors)));
@@ -129,6 +139,7 @@ void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_ent
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
         R.set_ds_word(cursors, uint16_t(R.ds_word(cursors) + 2));
         R.set_ds_word(uint16_t(cursors + 2), uint16_t(R.ds_word(uint16_t(cursors + 2)) + 2));
+        advance();
         if (rows_left) R.set_local(rows_left, uint16_t(n - 1));
         if (--n <= 0) break;
         R.poll();
@@ -354,19 +365,26 @@ void dither(Here<P>& R) {
     // [BP-2], the plane slot [BP-4], the rows left [BP-6] and the passes
     // left [BP-8]. A whole byte costs 4 in a setting plane and 3 in a
     // clearing one; a setting plane jumps back to the plane loop's step, a
-    // poll point, where a clearing one runs on into it.
+    // poll point, where a clearing one runs on into it. The words are
+    // written in the routine's order: the passes before the first entry,
+    // the slot before its copy, the cursors and the rows before the pattern
+    // work, and per row the cursors' step before its swap.
     constexpr int ENTRY = -2, PASSES = -8, FIRST_ENTRY = -10;
     const uint16_t first = cpu_regs.SI;
-    R.set_local(FIRST_ENTRY, first);
     uint8_t pass_colour = R.ds_byte(P::ds::poly_second_colour);
     R.set_local(PASSES, 2);
+    R.set_local(FIRST_ENTRY, first);
     for (;;) {
         R.block(2);
-        R.set_local(ENTRY, R.local(FIRST_ENTRY));
         each_plane<P>(R, pass_colour, [&](uint16_t bit) {
             const bool set = (pass_colour & bit) != 0;
-            const uint16_t word = R.ds_word(P::ds::poly_pattern);
-            R.set_ds_word(P::ds::dither_pattern_work, set ? word : uint16_t(~word));
+            auto start = [&] {
+                const uint16_t word = R.ds_word(P::ds::poly_pattern);
+                R.set_ds_word(P::ds::dither_pattern_work, set ? word : uint16_t(~word));
+            };
+            auto swap = [&] {
+                R.set_ds_word(P::ds::dither_pattern_work, swapped(R.ds_word(P::ds::dither_pattern_work)));
+            };
             plane_rows(R, t, P::ds::dither_x_cursors, R.local(ENTRY), [&](bool drawn, const Row& rw) {
                 const uint8_t q = uint8_t(R.ds_word(P::ds::dither_pattern_work));
                 if (drawn) {
@@ -382,9 +400,8 @@ void dither(Here<P>& R) {
                     if (rw.last_mask)
                         plane_byte(R, cpu_regs.DI, set, uint8_t(rw.last_mask & q), uint8_t(~rw.last_mask | q));
                 }
-                R.set_ds_word(P::ds::dither_pattern_work, swapped(R.ds_word(P::ds::dither_pattern_work)));
-            }, ROWS_LEFT);
-        });
+            }, ROWS_LEFT, start, swap);
+        }, [&] { R.set_local(ENTRY, R.local(FIRST_ENTRY)); });
         R.block(3);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (R.local(PASSES) == 0) break;

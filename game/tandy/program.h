@@ -1410,6 +1410,8 @@ struct Tandy {
 
     // The result screen's replay also stops with exactly 11000 units left.
     static constexpr bool show_replay_ends_at_limit = true;
+    // The records screen's frame: a row's text of 40 bytes, no row pointer.
+    static constexpr bool records_frame_of_its_own = true;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/tandy/routines.def"

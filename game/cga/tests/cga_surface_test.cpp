@@ -50,12 +50,21 @@ TEST(CgaMode, InitClearsSavesSetsTheEquipmentBitsAndCallsTheBiosInOrder) {
     }
 }
 
-TEST(CgaMode, TheTwoDataEntriesStop) {
-    for (Rid id : {Rid::sys_code_data_entry, Rid::surf_context_pool_entry}) {
-        M m;
-        EXPECT_TRUE(m.call(id).stopped);
-        EXPECT_TRUE(m.writes().empty());
-    }
+TEST(CgaMode, TheCodeDataEntryStops) {
+    M m;
+    EXPECT_TRUE(m.call(Rid::sys_code_data_entry).stopped);
+    EXPECT_TRUE(m.writes().empty());
+}
+
+// The entry inside the context pool runs on into the context selection: the
+// far pointer on the stack selects its context.
+TEST(CgaMode, ThePoolEntryRunsOnIntoTheContextSelection) {
+    M m;
+    for (uint16_t i = 0; i < 15; i++) m.poke_word(0x6000, uint16_t(0x0100 + 2 * i), uint16_t(0x1000 + i));
+    const CallResult r = m.call(Rid::surf_context_pool_entry, {Far{0x0100, 0x6000}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_FALSE(r.stopped);
+    for (uint16_t i = 0; i < 15; i++) EXPECT_EQ(cell(m, uint16_t(2 * i)), uint16_t(0x1000 + i)) << i;
 }
 
 TEST(CgaSurface, ClipWindowsKeepPixelsAndLogicallyShiftedBytes) {

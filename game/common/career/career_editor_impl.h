@@ -145,6 +145,8 @@ void handle(Here<P>& R) {
             R.set_ds_word(P::ds::preview_model_cache, uint16_t(v));
             set_field(R, 27, uint8_t(v));
             R.call_far(P::Rid::scene_set_object_model, uint16_t(0), uint16_t(v));
+            R.block(1);
+            R.set_ds_word(P::ds::preview_model_cache, R.local(FRAME.work));  // once more after the call
         }
         break;
     }

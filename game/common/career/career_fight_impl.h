@@ -115,7 +115,9 @@ template <class P>
 void career_play_fight() {
     using namespace career_fight_detail;
     Here<P> R{P::Rid::career_play_fight};
-    R.enter(2);
+    // Its locals: the entry's far pointer, the loop index, the window's two
+    // bounds and the records row (at [BP-2]).
+    R.enter(12);
     R.block(4);
     uint16_t rank = R.ds_word(P::ds::opponent_number);
     R.set_ds_word(P::ds::fight_kind, rank == 1 ? 2 : 1);

@@ -15,7 +15,7 @@ constexpr uint16_t ENTRY = 208, PROFILE = 136, ENTRIES = 10, ROSTER = 50;
 constexpr uint16_t DATA_BYTES = 2082, TABLE_BYTES = 2080, NEW_PARAGRAPHS = 131;
 constexpr uint16_t ROSTER_BYTES = ROSTER * PROFILE, ROSTER_PARAGRAPHS = (ROSTER_BYTES + 15) / 16;
 constexpr uint16_t BOUTS = 136, EARNINGS = 144;
-constexpr uint16_t NAME_BUFFER = 30;  // the name check's local text
+constexpr uint16_t NAME_BUFFER = 24;  // a name's local text: 23 characters and its 0
 
 inline Far entry_of(Far file, uint16_t k) { return Far{uint16_t(file.off + 2 + ENTRY * k), file.seg}; }
 inline Far at(Far f, uint16_t d) { return Far{uint16_t(f.off + d), f.seg}; }
@@ -73,15 +73,13 @@ Far load_prompted(Here<P>& R, uint16_t name, uint16_t whole = 0, uint16_t paragr
     return form;
 }
 
-// Exact comparison of two 0-terminated texts in far memory.
+// A whole entry, moved as its 104 words.
 template <class P>
-bool same_text(Here<P>& R, Far a, Far b) {
-    for (uint16_t i = 0;; i++) {
-        R.block(3);
-        uint8_t x = R.byte_at(a.seg, uint16_t(a.off + i)), y = R.byte_at(b.seg, uint16_t(b.off + i));
-        if (x != y) return false;
-        if (x == 0) return true;
-        R.poll();
+void move_entry(Here<P>& R, Far to, Far from) {
+    for (uint16_t i = 0; i < ENTRY; i += 2) {
+        R.block(1);
+        R.set_word_at(to.seg, uint16_t(to.off + i), R.word_at(from.seg, uint16_t(from.off + i)));
+        if ((i & 0x3E) == 0x3E) R.poll();
     }
 }
 
@@ -167,8 +165,9 @@ template <class P>
 void career_rewrite_file() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_rewrite_file};
-    R.enter(ENTRY);
-    const int L = -int(ENTRY);  // the copy of position 9
+    // The copy of position 9, then the two names compared.
+    R.enter(ENTRY + 2 * NAME_BUFFER);
+    const int L = -int(ENTRY), NAME_A = L - NAME_BUFFER, NAME_B = NAME_A - NAME_BUFFER;
     int16_t result = -1;
     // Without a career file held there is nothing to enter.
     if (is_null(R.ds_far(P::ds::career_buffer))) {
@@ -180,7 +179,7 @@ void career_rewrite_file() {
     if (is_null(t)) t = alloc_cleared(R, P::ds::career_table_name);
     R.block(4);
     Far p = entry_of(R.ds_far(P::ds::career_buffer), R.ds_word(P::ds::career_selection));
-    copy_far(R, Far{R.local_addr(L), cpu_regs.SS}, at(t, ENTRY * 9), ENTRY);
+    move_entry(R, Far{R.local_addr(L), cpu_regs.SS}, at(t, ENTRY * 9));
     uint16_t i = 0;
     for (; i < ENTRIES; i++) {
         R.block(6);
@@ -191,19 +190,23 @@ void career_rewrite_file() {
     }
     if (i < ENTRIES) {
         for (int16_t j = 8; j >= int16_t(i); j--) {
-            copy_far(R, at(t, uint16_t(ENTRY * (j + 1))), at(t, uint16_t(ENTRY * j)), ENTRY);
+            move_entry(R, at(t, uint16_t(ENTRY * (j + 1))), at(t, uint16_t(ENTRY * j)));
             R.poll();
         }
-        copy_far(R, at(t, uint16_t(ENTRY * i)), p, ENTRY);
+        move_entry(R, at(t, uint16_t(ENTRY * i)), p);
         result = int16_t(i);
         for (uint16_t k = uint16_t(i + 1); k < ENTRIES; k++) {
             R.block(4);
-            if (same_text(R, at(t, uint16_t(ENTRY * k)), p)) {
+            R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME_A), at(t, uint16_t(ENTRY * k)));
+            R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME_B), p);
+            R.call_far(P::Rid::rtl_strcmp, R.local_addr(NAME_A), R.local_addr(NAME_B));
+            R.block(2);
+            if (cpu_regs.AX == 0) {
                 for (uint16_t j = k; j < 9; j++) {
-                    copy_far(R, at(t, uint16_t(ENTRY * j)), at(t, uint16_t(ENTRY * (j + 1))), ENTRY);
+                    move_entry(R, at(t, uint16_t(ENTRY * j)), at(t, uint16_t(ENTRY * (j + 1))));
                     R.poll();
                 }
-                copy_far(R, at(t, ENTRY * 9), Far{R.local_addr(L), cpu_regs.SS}, ENTRY);
+                move_entry(R, at(t, ENTRY * 9), Far{R.local_addr(L), cpu_regs.SS});
                 break;
             }
             R.poll();
@@ -249,8 +252,10 @@ template <class P>
 void career_name_in_use() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_name_in_use};
-    R.enter(NAME_BUFFER);
-    const int TEXT = -int(NAME_BUFFER);
+    // The frame: the records table's far pointer and found, then the name's
+    // local text at its bottom.
+    R.enter(4 + 2 + NAME_BUFFER);
+    const int TEXT = -int(4 + 2 + NAME_BUFFER);
     uint16_t name = R.arg(0);
     bool found = false;
     // Copies the record's name into the local text and compares it with the name.

@@ -14,18 +14,24 @@ namespace career_ranking_detail {
 constexpr uint16_t BOX_W = 88, BOX_H = 112, BOX_X = 224, BOX_Y = 6, LAYOUT = 5, ROWS = 7, LAST = 50;
 constexpr int16_t ROW_Y = 65, ROW_H = 10;
 constexpr uint16_t KEY_UP = 0x48, KEY_W = 0x11, KEY_DOWN = 0x50, KEY_X = 0x2D, KEY_ESC = 0x01, KEY_1 = 0x02;
-constexpr int TEXT = -10;
-constexpr uint16_t LOCALS = 10;
+// The frame: nine words (the player's rank, the selection, the top row, the
+// last posed, the action, the running flag, the result, whether the
+// selection may be challenged, the clicked place) above the short text of
+// the player's number.
+constexpr uint16_t WORDS = 9 * 2, TEXT_BYTES = 10;
+constexpr int TEXT = -int(WORDS + TEXT_BYTES);
+constexpr uint16_t LOCALS = WORDS + TEXT_BYTES;
 
 enum Action : uint16_t { NONE = 0, DOWN = 1, UP = 2, CHOOSE = 3, LEAVE = 4 };
 
+// Roster record i into the opponent's profile, word by word.
 template <class P>
 void copy_opponent(Here<P>& R, Far roster, uint16_t i) {
     using career_view_detail::PROFILE;
-    for (uint16_t b = 0; b < PROFILE; b++) {
-        R.block(1);
-        R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE + b), R.byte_at(roster.seg, uint16_t(roster.off + PROFILE * i + b)));
-        if ((b & 0x3F) == 0x3F) R.poll();
+    for (uint16_t b = 0; b < PROFILE; b += 2) {
+        R.block(2);
+        R.set_ds_word(uint16_t(P::ds::side_profile + PROFILE + b), R.word_at(roster.seg, uint16_t(roster.off + PROFILE * i + b)));
+        if ((b & 0x3E) == 0x3E) R.poll();
     }
 }
 
@@ -43,8 +49,16 @@ bool key(Here<P>& R, uint16_t scan) {
     return cpu_regs.AX != 0;
 }
 
-// The opponent's shown number: its list position, one more below the player.
-inline uint8_t position(int16_t n, int16_t rank) { return uint8_t(n + (n >= rank ? 1 : 0)); }
+// The opponent's rank byte and index: the rank byte takes n, then, after the
+// index, one more when the opponent stands below the player.
+template <class P>
+void set_opponent_rank(Here<P>& R, int16_t n, int16_t rank) {
+    using career_view_detail::PROFILE;
+    constexpr uint16_t at = uint16_t(P::ds::side_profile + PROFILE + 29);
+    R.set_ds_byte(at, uint8_t(n));
+    R.set_ds_word(P::ds::opponent_index, uint16_t(n - 1));
+    if (n >= rank) R.set_ds_byte(at, uint8_t(R.ds_byte(at) + 1));
+}
 
 }  // namespace career_ranking_detail
 
@@ -139,8 +153,7 @@ void career_ranking_screen() {
         R.call_far(P::Rid::front_clip_full_screen);
         copy_opponent(R, roster, uint16_t(n - 1));
         R.block(6);
-        R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE + 29), position(n, rank));
-        R.set_ds_word(P::ds::opponent_index, uint16_t(n - 1));
+        set_opponent_rank(R, n, rank);
         R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(1), uint16_t(0));
         R.call_far(P::Rid::ui_mouse_show);
 
@@ -155,8 +168,7 @@ void career_ranking_screen() {
                                Far{uint16_t(roster.off + PROFILE * (n - 1)), roster.seg});
                     R.block(6);
                     last_previewed = n;
-                    R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE + 29), position(n, rank));
-                    R.set_ds_word(P::ds::opponent_index, uint16_t(n - 1));
+                    set_opponent_rank(R, n, rank);
                 }
             }
             R.call_far(P::Rid::draw3d_screen_frame);

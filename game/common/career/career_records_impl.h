@@ -10,10 +10,18 @@ namespace career_records_detail {
 
 constexpr uint16_t ENTRY = 208, ENTRIES = 10, TABLE_BYTES = 2080, BOUTS = 136, WINS = 138, LOSSES = 140;
 constexpr uint16_t EARNINGS = 144, WEIGHT = 26, SONG = 3, FOCUS = 2, ERASE = 1, LEAVE = 2, ESC = 1, RADIX = 10;
-// The local texts: the name, the row's text (wins and losses, then the
-// earnings), the losses' number.
-constexpr int NAME = -30, RECORD = -50, PART = -62;
-constexpr uint16_t LOCALS = 74;
+// The frame: the words (the row and its y, the table's far pointer, the
+// row's far pointer where the program keeps it, the last choice) above the
+// local texts: the 24-byte name, the row's text (wins and losses, then the
+// earnings) and the 16-byte number of the losses. The Tandy program's own
+// frame has a row's text of 40 bytes and no far pointer of the row.
+template <class P>
+struct Frame {
+    static constexpr bool tandy = requires { P::records_frame_of_its_own; };
+    static constexpr int WORDS = tandy ? 10 : 14, TEXT = tandy ? 40 : 44;
+    static constexpr int NAME = -(WORDS + 24), RECORD = NAME - TEXT, PART = RECORD - 16;
+    static constexpr uint16_t LOCALS = uint16_t(-PART);
+};
 constexpr int16_t NAME_X = 47, RECORD_X = 195, EARNINGS_X = 244, CLASS_X = 254, ROW_Y = 36, ROW_H = 11;
 
 template <class P>
@@ -35,6 +43,7 @@ void draw_picture(Here<P>& R) {
 
 template <class P>
 void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
+    constexpr int NAME = Frame<P>::NAME, RECORD = Frame<P>::RECORD, PART = Frame<P>::PART;
     R.block(6);
     int16_t y = int16_t(ROW_Y + ROW_H * i);
     R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME), e);  // the name first, then its colours
@@ -89,7 +98,7 @@ template <class P>
 void career_records_screen() {
     using namespace career_records_detail;
     Here<P> R{P::Rid::career_records_screen};
-    R.enter(LOCALS);
+    R.enter(Frame<P>::LOCALS);
     R.call_far(P::Rid::game_load_song, SONG);
     R.call_far(P::Rid::surf_select_back_buffer);
     draw_picture(R);

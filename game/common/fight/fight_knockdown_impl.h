@@ -64,27 +64,34 @@ constexpr uint16_t LOCALS = 0x18;
 // The frame words of the fall into the ropes.
 constexpr int16_t CORNER = -2, PX = -4, PZ = -6, SIDE = -8, SX = -0x0A, SZ = -0x0E, FLAGS = -0x10, DZ = -0x16;
 
-// The side and corner of a fall into the ropes from its two signs, the
-// corner point and the two flag words, then the fall itself.
+// The side and corner of a fall into the ropes from its two signs and the
+// corner point, kept in the frame as they are found: both words start at 0.
 template <class P>
 void fall_into_ropes(Here<P>& R, uint16_t rec, int16_t sx_dist, int16_t sz_dist, uint16_t& dir, uint16_t& face) {
     namespace r = fight::rec;
     const int16_t side_x = side_of(sx_dist), side_z = side_of(sz_dist);
     dir = 0, face = 0;
-    if (side_x == 0 && side_z != 0) dir = side_z > 0;
-    else if (side_x != 0 && side_z == 0) dir = side_x > 0;
-    else if (side_x == 1 && side_z == 1) dir = 1;
+    R.set_local(SIDE, 0);
+    R.set_local(CORNER, 0);
+    auto side = [&](bool v) {
+        dir = v;
+        R.set_local(SIDE, dir);
+    };
+    if (side_x == 0 && side_z != 0) side(side_z > 0);
+    else if (side_x != 0 && side_z == 0) side(side_x > 0);
+    else if (side_x == 1 && side_z == 1) side(true);
     else if (side_x != 0 && side_z != 0 && side_x != side_z) {
         R.block(8);
         face = 1;
+        R.set_local(CORNER, face);
         for (uint16_t c = 0; c < 6; c += 2)
             R.set_ds_word(uint16_t(P::ds::fall_target + c), R.ds_word(uint16_t(rec + r::pos_x + c)));
         if (magnitude(sx_dist) >= magnitude(sz_dist)) {
             R.set_ds_word(P::ds::fall_target, uint16_t(-R.ds_word(P::ds::fall_target)));
-            dir = side_z > 0;
+            side(side_z > 0);
         } else {
             R.set_ds_word(uint16_t(P::ds::fall_target + 4), uint16_t(-R.ds_word(uint16_t(P::ds::fall_target + 4))));
-            dir = side_x > 0;
+            side(side_x > 0);
         }
     }
 }
@@ -94,12 +101,15 @@ void fall_flags_and_sequence(Here<P>& R, uint16_t rec, uint16_t dir, uint16_t fa
     namespace r = fight::rec;
     R.block(8);
     const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
-    uint16_t flags = R.ds_word(uint16_t(prof + fight::profile::mirror)) != dir ? fight::move::MIRROR : 0;
-    R.set_local(FLAGS, flags);
-    R.set_ds_word(P::ds::getup_rope_second_flags, uint16_t(flags | fight::move::PHASE_ON | fight::move::STAND));
-    if (face) flags |= fight::move::AIM;
-    R.set_local(FLAGS, flags);
-    R.set_ds_word(P::ds::fall_rope_second_flags, flags);
+    // The flags word starts at 0 in the frame; the mirror toggle sets its
+    // high byte, the aim at the corner point its low byte.
+    R.set_local(FLAGS, 0);
+    if (R.ds_word(uint16_t(prof + fight::profile::mirror)) != dir)
+        R.set_local_byte(FLAGS + 1, uint8_t(R.local_byte(FLAGS + 1) | (fight::move::MIRROR >> 8)));
+    R.set_ds_word(P::ds::getup_rope_second_flags,
+                  uint16_t(R.local(FLAGS) | fight::move::PHASE_ON | fight::move::STAND));
+    if (face) R.set_local_byte(FLAGS, uint8_t(R.local_byte(FLAGS) | fight::move::AIM));
+    R.set_ds_word(P::ds::fall_rope_second_flags, R.local(FLAGS));
     R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_ROPE);
     R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_rope_moves, FALL_MOVES);
     R.block(1);
@@ -122,8 +132,6 @@ void rope_tail(Here<P>& R) {
     R.set_local(SZ, uint16_t(side_of(pz)));
     uint16_t dir, face;
     fall_into_ropes(R, rec, px, pz, dir, face);
-    R.set_local(SIDE, dir);
-    R.set_local(CORNER, face);
     fall_flags_and_sequence(R, rec, dir, face);
 }
 
@@ -287,16 +295,20 @@ void fight_score_blow() {
     R.leave_ret_far();
 }
 
-// Moves the window on by one interval of 1000 ticks.
+// Moves the window on by one interval of 1000 ticks: the index steps before
+// the ticks are taken down, and wraps to 0 after.
 template <class P>
 void fight_round_clock() {
     Here<P> R{P::Rid::fight_round_clock};
     R.push_regs(Reg::SI);
     R.block(8);
     uint16_t index = uint16_t(R.ds_word(P::ds::blow_window_index) + 1);
-    R.set_ds_word(P::ds::round_ticks, uint16_t(R.ds_word(P::ds::round_ticks) - 1000));
-    if (int16_t(index) >= 10) index = 0;
     R.set_ds_word(P::ds::blow_window_index, index);
+    R.set_ds_word(P::ds::round_ticks, uint16_t(R.ds_word(P::ds::round_ticks) - 1000));
+    if (int16_t(index) >= 10) {
+        index = 0;
+        R.set_ds_word(P::ds::blow_window_index, index);
+    }
     const uint16_t entry = uint16_t(P::ds::blow_window + 2 * index);
     R.set_ds_word(P::ds::blow_window_sum, uint16_t(R.ds_word(P::ds::blow_window_sum) - R.ds_word(entry)));
     R.set_ds_word(entry, 0);

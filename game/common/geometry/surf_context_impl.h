@@ -23,21 +23,27 @@ void copy_words(Here<P>& R, uint16_t src, uint16_t words) {
     R.rep_movsw(src);
 }
 
-}  // namespace surf_context_detail
-
+// The selection's steps, for its entry and for code that runs on into it.
 template <class P>
-void surf_select_context() {
-    Here<P> R{P::Rid::surf_select_context};
+void select_steps(Here<P>& R) {
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     R.block(10);
     Far from = R.arg_far(0);
     cpu_regs.DS = from.seg, cpu_regs.SI = from.off;
     cpu_regs.ES = R.cs, cpu_regs.DI = P::cs::ctx_current;
-    surf_context_detail::copy_words(R, from.seg, draw_ctx::WORDS);
+    copy_words(R, from.seg, draw_ctx::WORDS);
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
+}
+
+}  // namespace surf_context_detail
+
+template <class P>
+void surf_select_context() {
+    Here<P> R{P::Rid::surf_select_context};
+    surf_context_detail::select_steps(R);
 }
 
 template <class P>

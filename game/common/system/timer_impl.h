@@ -366,6 +366,8 @@ void timer_ticks_since() {
     R.leave_ret_far();
 }
 
+// The deadline n ticks ahead of the tick count, kept and returned in DX:AX
+// with the flags of its ADD and ADC.
 template <class P>
 void timer_set_deadline() {
     Here<P> R{P::Rid::timer_set_deadline};
@@ -373,7 +375,8 @@ void timer_set_deadline() {
     R.block(1);
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
-    set_dx_ax(dx_ax() + R.arg_dword(0));  // returned in DX:AX as well
+    cpu_regs.AX = uint16_t(kit_add16(cpu_regs.AX, R.arg(0)));
+    cpu_regs.DX = uint16_t(kit_adc16(cpu_regs.DX, R.arg(1)));
     R.set_ds_dword(P::ds::timer_deadline, dx_ax());
     R.leave_ret_far();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/ega/tests/planar_surface.h"
+#include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
 
@@ -178,6 +179,38 @@ TEST(EgaSpans, TwoColourOffScreenFrameAtEachPoll) {
     EXPECT_EQ(seen, want);
     EXPECT_EQ(s.m.word(Ega::dgroup, uint16_t(SPAN_BP - 8)), 0);  // passes left
     EXPECT_EQ(s.m.word(Ega::dgroup, uint16_t(SPAN_BP - 2)), s.m.word(Ega::dgroup, uint16_t(SPAN_BP - 10)));
+}
+
+// The two-colour routine's words off screen in its order: the passes left
+// before the first row's entry, the plane slot before that entry's copy, the
+// cursors before the pattern's working copy, and each row's cursor step
+// before the copy's swap. A watch on the word written second reads the other.
+TEST(EgaSpans, TwoColourOffScreenWritesItsWordsInOrder) {
+    const uint32_t at = uint32_t(Ega::dgroup) * 16;
+    struct Case {
+        uint16_t watched, seen;
+        std::vector<uint16_t> want;
+        const char* why;
+    };
+    const Case cases[] = {
+        {uint16_t(SPAN_BP - 10), uint16_t(SPAN_BP - 8), {2}, "[BP-8] = 2, then [BP-10]"},
+        {uint16_t(SPAN_BP - 2), uint16_t(SPAN_BP - 4), {6, 6}, "[BP-4] = 6, then [BP-2], in each pass"},
+        {Ega::ds::dither_pattern_work, Ega::ds::dither_x_cursors,
+         {LEFT_TAB, uint16_t(LEFT_TAB + 2), LEFT_TAB, uint16_t(LEFT_TAB + 2), LEFT_TAB, uint16_t(LEFT_TAB + 2),
+          LEFT_TAB, uint16_t(LEFT_TAB + 2), LEFT_TAB, uint16_t(LEFT_TAB + 2), LEFT_TAB, uint16_t(LEFT_TAB + 2)},
+         "per plane the cursors, then the copy; per row the cursor's step, then its swap"},
+    };
+    for (const Case& c : cases) {
+        Spans s(NO_PLANE_2);
+        s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+        s.m.set_ds_word(Ega::ds::poly_second_colour, 0x05);
+        s.m.set_ds_word(Ega::ds::dither_x_cursors, 0x7777);
+        for (int k = 2; k <= 10; k += 2) s.m.poke_word(Ega::dgroup, uint16_t(SPAN_BP - k), 0x7777);
+        const std::vector<uint16_t> got = words_seen_at_writes(at + c.watched, at + c.seen, [&] {
+            EXPECT_TRUE(s.m.call(Rid::poly_span_dither_ega, {LEFT_TAB, RIGHT_TAB, FIRST, 1, 0x0A}).returned);
+        });
+        EXPECT_EQ(got, c.want) << c.why;
+    }
 }
 
 // The plain and the pattern span routines off screen keep the same frame

@@ -3,6 +3,7 @@
 // with an empty or taken name, and Esc keeping the edits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -200,6 +202,18 @@ TYPED_TEST(CareerEditor, WeightAndModelReachTheProfileAndThePreview) {
     EXPECT_EQ(e.named("scene_set_object_model"),
               (std::vector<std::string>{"scene_set_object_model(0,0)", "scene_set_object_model(0,9)"}));
     EXPECT_EQ(e.m.byte(P::dgroup, P::ds::side_profile + 27), 20);
+    EXPECT_EQ(e.m.ds_word(P::ds::preview_model_cache), 9);
+}
+
+// A new model is stored as the preview's before the model is set and once
+// more after it: the second store finds the number already there.
+TYPED_TEST(CareerEditor, TheModelChoiceStoresThePreviewModelAgainAfterSettingIt) {
+    using P = TypeParam;
+    Editor<P> e({0, 0, 0, 0, 7});
+    e.at_frame[2] = [&] { e.values[7] = 9; };
+    const uint32_t at = uint32_t(P::dgroup) * 16 + P::ds::preview_model_cache;
+    const std::vector<uint16_t> seen = words_seen_at_writes(at, at, [&] { EXPECT_TRUE(e.run().returned); });
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 9), 1) << "the store after scene_set_object_model";
     EXPECT_EQ(e.m.ds_word(P::ds::preview_model_cache), 9);
 }
 

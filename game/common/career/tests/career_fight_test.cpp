@@ -170,6 +170,8 @@ TYPED_TEST(CareerFight, BooksTheOutcomeIntoThePlayersEntry) {
         // The table is rewritten with nothing pushed: its SP lies the preview's three words above.
         ASSERT_EQ(b.rewrite->count(), 1u);
         EXPECT_EQ(b.rewrite->calls[0].regs.SP, uint16_t(b.pose->calls[0].regs.SP + 6));
+        // Below BP the frame's twelve bytes: the entry's far pointer and four words.
+        EXPECT_EQ(b.rewrite->calls[0].regs.SP, uint16_t(b.rewrite->calls[0].regs.BP - 12 - 4));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "game/common/tests/block_arena.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/vga/program.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/common/career/tests/record_text_stand_in.h"
@@ -163,6 +164,40 @@ TYPED_TEST(CareerFiles, RecordsTableInsertsAndRemovesByteForByte) {
         EXPECT_EQ(k.log.lines.front(), "front_load_file_or_prompt(" + hex4(P::ds::career_table_name) + ",7)");
         EXPECT_EQ(k.folder(), (std::vector<std::string>{"RECORDS.DAT"})) << "no temporary file left";
     }
+}
+
+// The records table keeps the copy of position 9 in the frame, moved there
+// word by word, and compares the names in two 24-byte buffers below it, each
+// name decoded into its own.
+TYPED_TEST(CareerFiles, TheRecordsTableComparesNamesIn24ByteBuffersOfItsFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 4 - 2;  // CS:IP, BP
+    constexpr uint16_t KEPT = BP - 208;
+    Career<P> k;
+    std::vector<Bytes> with_z = table_entries();
+    with_z[4] = entry("Z", 6000, 9);
+    k.f.put("RECORDS.DAT", join(with_z));
+    k.hold(data_file({entry("A", 1), entry("Z", 8500, 10)}, 2), 1);
+    k.m.poke_word(P::dgroup, KEPT, 0x7777);
+    const uint32_t ss = uint32_t(P::dgroup) * 16;
+    const std::vector<uint16_t> seen = words_seen_at_writes(ss + KEPT + 1, ss + KEPT, [&] {
+        CallResult r = k.m.call(P::Rid::career_rewrite_file);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(int16_t(r.regs.AX), 2);
+    });
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0], 0x7777) << "position 9's first word is kept whole";
+    // Positions 3, 4 and 5 against the boxer's name (entry 1 of the held
+    // file); the older entry is at 5. The log line is "ui_decode_record_text(BBBB,SSSS:OOOO)".
+    std::vector<std::string> buffers, boxer_reads;
+    for (const std::string& l : k.log.lines)
+        if (l.rfind("ui_decode_record_text(", 0) == 0) {
+            buffers.push_back(l.substr(22, 4));
+            if (buffers.size() % 2 == 0) boxer_reads.push_back(l.substr(27, 9));
+        }
+    const std::string a = hex4(uint16_t(KEPT - 24)), b = hex4(uint16_t(KEPT - 48));
+    EXPECT_EQ(buffers, (std::vector<std::string>{a, b, a, b, a, b}));
+    EXPECT_EQ(boxer_reads, (std::vector<std::string>(3, "4800:00D2")));
 }
 
 TYPED_TEST(CareerFiles, LoadingHoldsOnlyAFileWithEntries) {

@@ -10,6 +10,7 @@
 
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -139,6 +140,20 @@ TYPED_TEST(CareerRanking, FirstListAroundThePlayersRank) {
     }
 }
 
+// The screen's frame holds its nine words above the player's number, whose
+// text is the frame's bottom.
+TYPED_TEST(CareerRanking, ThePlayersNumberIsTheFramesBottomBelowNineWords) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 4 - 2;  // CS:IP, BP
+    GameMachine<P> m;
+    Ranking<P> s(m, 10, {});
+    Fake& itoa = m.fake(P::Rid::rtl_itoa);
+    ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+    ASSERT_GE(itoa.count(), 1u);
+    EXPECT_EQ(itoa.arg(0, 1), uint16_t(BP - 18 - 10));
+    EXPECT_EQ(itoa.calls[0].regs.SP, uint16_t(BP - 18 - 10 - 6 - 4)) << "three words and the return below the frame";
+}
+
 TYPED_TEST(CareerRanking, MovingAndChoosing) {
     using P = TypeParam;
     struct Case {
@@ -163,6 +178,39 @@ TYPED_TEST(CareerRanking, MovingAndChoosing) {
         EXPECT_EQ(m.word(P::dgroup, P::ds::opponent_number), c.shown);
         EXPECT_EQ(m.byte(P::dgroup, P::ds::side_profile + 136), c.index) << "the opponent's record in side 1";
     }
+}
+
+// The opponent's rank byte takes n, the index n - 1 is stored, and then the
+// byte takes one more when the opponent stands below the player: the rank
+// byte as each index write finds it, after the redraw and after the pose.
+// The roster records come over word by word: the first row's copy writes its
+// first two bytes at once.
+TYPED_TEST(CareerRanking, TheRankByteTakesNBeforeTheIndexAndTheRecordComesInWords) {
+    using P = TypeParam;
+    const uint32_t ds = uint32_t(P::dgroup) * 16;
+    const uint16_t opponent = uint16_t(P::ds::side_profile + 136);
+    struct Case {
+        uint8_t rank;
+        std::vector<uint16_t> rank_bytes;  // n = 2 below rank 1, n = 9 above rank 10
+    };
+    for (const Case& c : {Case{1, {2, 2}}, Case{10, {9, 9}}}) {
+        GameMachine<P> m;
+        Ranking<P> s(m, c.rank, {});
+        std::vector<uint16_t> seen = words_seen_at_writes(ds + P::ds::opponent_index, ds + opponent + 29, [&] {
+            EXPECT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+        });
+        for (uint16_t& w : seen) w &= 0xFF;
+        EXPECT_EQ(seen, c.rank_bytes) << "rank " << int(c.rank);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(opponent + 29)), c.rank == 1 ? 3 : 9) << "rank " << int(c.rank);
+    }
+    GameMachine<P> m;
+    Ranking<P> s(m, 10, {});
+    m.set_ds_word(opponent, 0x7777);
+    const std::vector<uint16_t> seen = words_seen_at_writes(ds + opponent + 1, ds + opponent, [&] {
+        EXPECT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+    });
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0], 0x7777) << "the first word is written whole";
 }
 
 TYPED_TEST(CareerRanking, RefusedChallengeAndTheOneKey) {

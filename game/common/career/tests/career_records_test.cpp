@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
@@ -120,6 +121,32 @@ TYPED_TEST(CareerRecords, DrawsTheRowsInUseWithTheHighlight) {
                                         "gfx_draw_rle_bitmap_clipped", "front_release_picture_slot",
                                         "front_load_file_or_prompt"}));
     EXPECT_EQ(s.log.count("ui_begin_screen(" + hex4(P::ds::records_screen) + ",2)"), 1u);
+}
+
+// The row's texts lie in the frame at the sizes the screen's locals have:
+// below the words the 24-byte name, the row's text (44 bytes; 40 in the
+// Tandy program, whose frame keeps no far pointer of the row) and the
+// losses' 16-byte number at the frame's bottom.
+TYPED_TEST(CareerRecords, TheRowsTextsLieInTheFrameAtTheirSizes) {
+    using P = TypeParam;
+    constexpr bool tandy = std::is_same_v<P, Tandy>;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the highlight, CS:IP, BP
+    constexpr uint16_t WORDS = tandy ? 10 : 14, TEXT = tandy ? 40 : 44;
+    Records<P> s({2});
+    Bytes table = entry("Al", 3, 2, 1, 70000, 90);
+    table.resize(2080, 0);
+    s.f.put("RECORDS.DAT", table);
+    Fake& itoa = s.m.fake(P::Rid::rtl_itoa);
+    itoa.action = [&itoa] { cpu_write_byte(P::dgroup, itoa.calls.back().args[1], 0); };
+    ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {0xFFFF}).returned);
+    std::vector<std::string> names;
+    for (const std::string& l : s.log.lines)
+        if (l.rfind("ui_decode_record_text(", 0) == 0) names.push_back(l.substr(22, 4));
+    EXPECT_EQ(names, std::vector<std::string>{hex4(uint16_t(BP - WORDS - 24))});
+    ASSERT_EQ(itoa.count(), 2u);
+    EXPECT_EQ(itoa.arg(0, 1), uint16_t(BP - WORDS - 24 - TEXT)) << "the wins into the row's text";
+    EXPECT_EQ(itoa.arg(1, 1), uint16_t(BP - WORDS - 24 - TEXT - 16)) << "the losses into the number";
+    EXPECT_EQ(itoa.calls[0].regs.SP, uint16_t(BP - WORDS - 24 - TEXT - 16 - 6 - 4)) << "the frame ends there";
 }
 
 TYPED_TEST(CareerRecords, NoRowsBeforeTheFirstEntryInUseAndOneNotice) {

@@ -10,6 +10,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
@@ -255,6 +256,40 @@ TYPED_TEST(FightKnockdown, AFallIntoTheRopesKeepsItsWordsInA24ByteFrame) {
     }
 }
 
+// The fall's frame words are written as the steps find them: the side and
+// the corner start at 0, the corner is marked before the corner point is
+// copied and the side set after it; the flags word starts at 0 and takes the
+// mirror toggle in its high byte, the aim in its low byte. A watch on one
+// byte reads a word of the frame as it stands at each write to that byte.
+TYPED_TEST(FightKnockdown, AFallIntoTheRopesWritesItsFrameWordsInTheStepsOrder) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
+    constexpr uint16_t SIDE = BP - 0x08, CORNER = BP - 0x02, FLAGS = BP - 0x10;
+    struct Case {
+        const char* name;
+        int16_t x, z, heading;
+        uint16_t mirror;
+        uint16_t watched, seen;
+        std::vector<uint16_t> want;
+    };
+    const Case cases[] = {
+        {"a corner: the side at 0, then after the corner mark", 700, 700, 384, 0, SIDE, CORNER, {0x7777, 1}},
+        {"a corner: marked before its point is copied", 700, 700, 384, 0, P::ds::fall_target, CORNER, {1, 1}},
+        {"mirrored: the flags' low byte is written once, as 0", 700, 0, 256, 1, FLAGS, FLAGS, {0x7777}},
+        {"mirrored: the toggle goes into the high byte of a 0", 700, 0, 256, 1, uint16_t(FLAGS + 1), FLAGS,
+         {0x7777, 0}},
+    };
+    for (const Case& c : cases) {
+        Fall<P> f;
+        f.m.set_ds_word(P::ds::profiles + 102 + 0x2A, c.mirror);
+        for (int k = 2; k <= 0x18; k += 2) f.m.poke_word(P::dgroup, uint16_t(BP - k), 0x7777);
+        const uint32_t ss = uint32_t(P::dgroup) * 16;
+        const std::vector<uint16_t> got =
+            words_seen_at_writes(ss + c.watched, ss + c.seen, [&] { f.knock(OPPONENT<P>, c.x, c.z, c.heading); });
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
 TYPED_TEST(FightKnockdown, CountsInLivePlayOnlyAndNeverTwice) {
     using P = TypeParam;
     Fall<P> f(PLAYER<P>);
@@ -316,6 +351,27 @@ TYPED_TEST(FightBlowWindow, ABlowLeavesTheSumTenIntervalsLater) {
     }
     EXPECT_EQ(w.m.ds_word(P::ds::blow_window_sum), 0);
     EXPECT_EQ(w.m.ds_word(P::ds::round_ticks), uint16_t(1500 - 10000));
+}
+
+// The index is stored stepped before the ticks are taken down, and again as
+// 0 after them when it reached 10: the ticks as each index write finds them.
+TYPED_TEST(FightBlowWindow, TheIndexStepsBeforeTheTicksAndWrapsAfterThem) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t index;
+        std::vector<uint16_t> ticks_seen;
+    };
+    for (const Case& c : {Case{4, {1500}}, Case{9, {1500, 500}}}) {
+        Window<P> w;
+        w.m.set_ds_word(P::ds::blow_window_index, c.index);
+        w.m.set_ds_word(P::ds::round_ticks, 1500);
+        const uint32_t ds = uint32_t(P::dgroup) * 16;
+        const std::vector<uint16_t> seen =
+            words_seen_at_writes(ds + P::ds::blow_window_index, ds + P::ds::round_ticks,
+                                 [&] { EXPECT_TRUE(w.m.call(P::Rid::fight_round_clock).returned); });
+        EXPECT_EQ(seen, c.ticks_seen) << c.index;
+        EXPECT_EQ(w.m.ds_word(P::ds::blow_window_index), uint16_t((c.index + 1) % 10));
+    }
 }
 
 TYPED_TEST(FightBlowWindow, ExcitementFromHealthWindowAndTimeSinceTheLastBlow) {

@@ -478,6 +478,43 @@ TYPED_TEST(Timer, WaitsWithNoInstrumentEndAsPassByPass) {
 
 // ------------------------------------------------------- counts and deadline
 
+// Both deadlines return with the flags of the ADC of the high words, its
+// carry in from the ADD of the low words (the count is the dword at `count`).
+template <class P>
+void expect_deadline_adc_flags(typename P::Rid rid, uint16_t count) {
+    struct Case {
+        uint32_t count, n;
+        uint8_t cf, zf, sf, of, pf, af;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0xFFFFFFF0, 0x20, 1, 1, 0, 0, 1, 1, "FFFFh + 0 + carry: 0 with a carry out"},
+        {0x7FFF0000, 0x00010000, 0, 0, 1, 1, 1, 1, "7FFFh + 1: signed overflow"},
+        {0x00030000, 0x00060000, 0, 0, 0, 0, 1, 0, "3 + 6 = 9, no carry"},
+        {0x0001FFFF, 0x0001, 0, 0, 0, 0, 0, 0, "1 + 0 + carry = 2"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_dword(count, c.count);
+        cpu_regs.CF = 1 - c.cf, cpu_regs.ZF = 1 - c.zf, cpu_regs.SF = 1 - c.sf, cpu_regs.OF = 1 - c.of;
+        cpu_regs.PF = 1 - c.pf, cpu_regs.AF = 1 - c.af;
+        CallResult r = m.call(rid, {uint16_t(c.n), uint16_t(c.n >> 16)});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, c.count + c.n) << c.why;
+        EXPECT_EQ(r.regs.CF, c.cf) << c.why;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.why;
+        EXPECT_EQ(r.regs.SF, c.sf) << c.why;
+        EXPECT_EQ(r.regs.OF, c.of) << c.why;
+        EXPECT_EQ(r.regs.PF, c.pf) << c.why;
+        EXPECT_EQ(r.regs.AF, c.af) << c.why;
+    }
+}
+
+TYPED_TEST(Timer, TheDeadlineReturnsWithTheFlagsOfTheHighWordsAdc) {
+    using P = TypeParam;
+    expect_deadline_adc_flags<P>(P::Rid::timer_set_deadline, P::ds::timer_count);
+}
+
 TYPED_TEST(Timer, DeadlinesCompareAsUnsigned32BitCounts) {
     using P = TypeParam;
     struct Case {
@@ -582,35 +619,9 @@ TYPED_TEST(IsrDeadline, StoresAndReturnsTheCountPlusNModulo2To32) {
     }
 }
 
-// The flags on return are those of the ADC of the high words, its carry in
-// from the ADD of the low words.
 TYPED_TEST(IsrDeadline, ReturnsWithTheFlagsOfTheHighWordsAdc) {
     using P = TypeParam;
-    struct Case {
-        uint32_t count, n;
-        uint8_t cf, zf, sf, of, pf, af;
-        const char* why;
-    };
-    const Case cases[] = {
-        {0xFFFFFFF0, 0x20, 1, 1, 0, 0, 1, 1, "FFFFh + 0 + carry: 0 with a carry out"},
-        {0x7FFF0000, 0x00010000, 0, 0, 1, 1, 1, 1, "7FFFh + 1: signed overflow"},
-        {0x00030000, 0x00060000, 0, 0, 0, 0, 1, 0, "3 + 6 = 9, no carry"},
-        {0x0001FFFF, 0x0001, 0, 0, 0, 0, 0, 0, "1 + 0 + carry = 2"},
-    };
-    for (const Case& c : cases) {
-        GameMachine<P> m;
-        m.set_ds_dword(P::ds::timer_game_ticks, c.count);
-        cpu_regs.CF = 1 - c.cf, cpu_regs.ZF = 1 - c.zf, cpu_regs.SF = 1 - c.sf, cpu_regs.OF = 1 - c.of;
-        cpu_regs.PF = 1 - c.pf, cpu_regs.AF = 1 - c.af;
-        CallResult r = m.call(P::Rid::timer_set_isr_deadline, {uint16_t(c.n), uint16_t(c.n >> 16)});
-        ASSERT_TRUE(r.returned) << c.why;
-        EXPECT_EQ(r.regs.CF, c.cf) << c.why;
-        EXPECT_EQ(r.regs.ZF, c.zf) << c.why;
-        EXPECT_EQ(r.regs.SF, c.sf) << c.why;
-        EXPECT_EQ(r.regs.OF, c.of) << c.why;
-        EXPECT_EQ(r.regs.PF, c.pf) << c.why;
-        EXPECT_EQ(r.regs.AF, c.af) << c.why;
-    }
+    expect_deadline_adc_flags<P>(P::Rid::timer_set_isr_deadline, P::ds::timer_game_ticks);
 }
 
 TYPED_TEST(IsrDeadline, TheWaitReadsUntilTheCountReachesItsEnd) {
