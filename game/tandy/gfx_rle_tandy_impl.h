@@ -138,6 +138,7 @@ void clipped_body(Here<P>& R) {
     const uint16_t header = cpu_regs.SI;
     R.set_local(L_STREAM, uint16_t(header + STREAM));
     const int16_t n = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES)));
+    R.set_local(L_N, uint16_t(n));  // n, then the bytes drawn a row
     const int16_t h = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
     const int16_t c = int16_t(int16_t(R.local(L_X)) >> 1), y = int16_t(R.local(L_Y));
     const int16_t x0 = gfx_signed_cell<P>(R, draw_ctx::clip_x_min), x1 = gfx_signed_cell<P>(R, draw_ctx::clip_x_max);

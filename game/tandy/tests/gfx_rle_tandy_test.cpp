@@ -162,6 +162,35 @@ TEST(TandyRle, ClippedDecodingEqualsDecodeThenClipInEveryRegion) {
                 }
 }
 
+// A picture the window leaves out whole returns before drawing, its frame's
+// [BP-6] already holding the bytes a row (n), as the set-up stores it first.
+TEST(TandyRle, APictureClippedWholeLeavesItsRowBytesInTheFrame) {
+    const Clip window{6, 20, 2, 8};
+    const uint16_t n = 4, h = 3;
+    struct Position {
+        int16_t x, y;
+        const char* why;
+    };
+    const Position positions[] = {{10, 9, "below the window"}, {10, -4, "above it"}, {22, 4, "right of it"},
+                                  {-8, 4, "left of it"}};
+    for (Position pos : positions)
+        for (int entry : {0, 1, 2}) {
+            M m;
+            select(m, SMALL, window);
+            write_bitmap(m, n, h, pos.x, pos.y, encode(picture(n, h)));
+            const Far bm{BITMAP, BITMAP_SEG};
+            CallResult r = entry == 0 ? m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {bm})
+                           : entry == 1
+                               ? m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, {bm, pos.x, pos.y})
+                               : m.call(Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy,
+                                        {bm, int16_t(pos.x + ANCHOR_X), int16_t(pos.y + ANCHOR_Y)});
+            ASSERT_TRUE(r.returned);
+            // BP below the arguments, the far return address and the saved BP.
+            const uint16_t bp = uint16_t(M::STACK_TOP - (entry == 0 ? 4 : 8) - 6);
+            EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 6)), n) << pos.why << ", entry " << entry;
+        }
+}
+
 TEST(TandyRle, NothingClippedGoesOnInTheUnclippedBody) {
     M m;
     tandy_card(m);
