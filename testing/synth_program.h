@@ -284,6 +284,35 @@ inline std::vector<uint8_t> synth_entry(uint16_t across, uint16_t rows, uint8_t 
     return b;
 }
 
+// A packed file of method 1 that the run stage alone decodes, with one
+// escape code (F7h): a run of four bytes or more, or the escape byte
+// itself, as the code, the count (1 to 255) and the byte; every other byte
+// a literal. Whole-screen pictures pack to a small part of their size, so
+// that the four programs' pictures fit their floppies.
+inline std::vector<uint8_t> synth_pack_runs(const std::vector<uint8_t>& data) {
+    constexpr uint8_t ESCAPE = 0xF7;
+    std::vector<uint8_t> body;
+    for (size_t i = 0; i < data.size();) {
+        const uint8_t b = data[i];
+        size_t n = 1;
+        while (i + n < data.size() && data[i + n] == b && n < 255) ++n;
+        if (n >= 4 || b == ESCAPE) {
+            body.push_back(ESCAPE);
+            body.push_back(uint8_t(n));
+            body.push_back(b);
+        } else {
+            for (size_t k = 0; k < n; ++k) body.push_back(b);
+        }
+        i += n;
+    }
+    const uint32_t n = uint32_t(data.size()), len = uint32_t(body.size());
+    std::vector<uint8_t> out = {1, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(len), uint8_t(len >> 8),
+                                uint8_t(len >> 16), uint8_t(len >> 24), 0x81, ESCAPE};
+    for (uint8_t b : body) out.push_back(b);
+    while (out.size() < 20) out.push_back(0);  // the decoder copies a 16-byte header
+    return out;
+}
+
 // The keyboard handler's five translation tables of program P (91 bytes
 // each, by scan code): a character below 80h, or 80h plus the scan code for
 // a key that gives an extended code.
