@@ -39,7 +39,7 @@ constexpr uint8_t SYNTH_CGA_MARK_BYTE = 0xAA;
 // (entry "MAQ"); its other entries are 8 by 8 pixels of one colour 1 to 3.
 // The career screens' backgrounds are CGA pictures of the program's own
 // layout in the same colours.
-constexpr uint8_t SYNTH_CGA_PICTURE_COLOURS[4] = {0, 2, 3, 1};
+constexpr uint8_t SYNTH_CGA_PICTURE_COLOURS[5] = {0, 2, 3, 1, 0};
 
 // The main menu's pictures (slot 8) in a 16-colour archive of bit planes
 // (.R4), dithered from its colour map (entry "MAP"): its first a whole

@@ -162,7 +162,10 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
             const size_t n = entries[lists[i].slot].size();
             Bytes entry;
             synth_picture::Screen screen;
-            if (synth_picture::whole_screen(lists[i].slot, n, screen)) {
+            // The preview frame is left out: in the EGA program's previews
+            // it slows the opponent list's passes, and the career roads'
+            // walk down the list no longer stops where their keys want it.
+            if (lists[i].slot != 6 && synth_picture::whole_screen(lists[i].slot, n, screen)) {
                 entry = planar_entry(uint16_t(screen.w / 8), uint16_t(screen.h), 0);
                 const Bytes px = synth_picture::planes(screen, SYNTH_EGA_PICTURE_COLOURS);
                 std::copy(px.begin(), px.end(), entry.begin() + 16);

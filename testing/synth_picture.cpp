@@ -54,7 +54,7 @@ Screen preview_frame() {
     s.h = PREVIEW_FRAME_H;
     s.px.assign(size_t(s.w) * size_t(s.h), BORDER);
     for (int y = PREVIEW_FRAME_Y; y < s.h - PREVIEW_FRAME_Y; ++y)
-        for (int x = PREVIEW_FRAME_X; x < s.w - PREVIEW_FRAME_X; ++x) s.px[size_t(y) * size_t(s.w) + size_t(x)] = PAPER;
+        for (int x = PREVIEW_FRAME_X; x < s.w - PREVIEW_FRAME_X; ++x) s.px[size_t(y) * size_t(s.w) + size_t(x)] = BLACK;
     return s;
 }
 

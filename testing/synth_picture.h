@@ -15,10 +15,10 @@ namespace synth_picture {
 constexpr int W = 320, H = 200;
 
 // The logical colours; each program maps them to its own (see its header).
-enum Colour : uint8_t { PAPER = 0, BORDER = 1, INK = 2, SHADE = 3 };
+enum Colour : uint8_t { PAPER = 0, BORDER = 1, INK = 2, SHADE = 3, BLACK = 4 };
 
-// A program's colours for PAPER, BORDER, INK and SHADE.
-using Colours = uint8_t[4];
+// A program's colours for PAPER, BORDER, INK, SHADE and BLACK (its colour 0).
+using Colours = uint8_t[5];
 
 // A picture of logical colours, row by row: a whole screen unless said.
 struct Screen {
@@ -51,7 +51,8 @@ Screen background();
 // The boxers' preview frame (slot 6's first entry, a shape): the career
 // screens draw it into a preview's 88 by 112 surface 8 pixels left of and
 // 6 above its corner, so that its inside is the preview's background, and
-// the opponent list draws it beside the list too. BORDER around PAPER.
+// the opponent list draws it beside the list too. BORDER around BLACK, the
+// colour the previews' 3D view clears to.
 constexpr int PREVIEW_FRAME_W = 104, PREVIEW_FRAME_H = 124, PREVIEW_FRAME_X = 8, PREVIEW_FRAME_Y = 6;
 Screen preview_frame();
 

@@ -175,10 +175,15 @@ void picture_slots(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files
             std::string name = {char('A' + lists[i].slot), char('a' + i), char('A' + k)};
             p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
             Bytes entry;
+            // The title page, the career screens' backgrounds and the
+            // preview frame (testing/synth_picture.h), but the opponent
+            // list's and the boxer views' backgrounds (slots 9 and 12): in
+            // the Tandy program they slow the list's passes, and the career
+            // roads' walk down the list no longer stops where their keys
+            // want it.
             synth_picture::Screen screen;
-            if (synth_picture::whole_screen(lists[i].slot, entries[lists[i].slot].size(), screen)) {
-                // The title page and the career screens' backgrounds
-                // (testing/synth_picture.h).
+            const bool left_out = lists[i].slot == 9 || lists[i].slot == 12;
+            if (!left_out && synth_picture::whole_screen(lists[i].slot, entries[lists[i].slot].size(), screen)) {
                 entry = picture_entry(uint16_t(screen.w / 2), uint16_t(screen.h), 0);
                 const Bytes px = synth_picture::nibbles(screen, SYNTH_TANDY_PICTURE_COLOURS);
                 std::copy(px.begin(), px.end(), entry.begin() + 16);
