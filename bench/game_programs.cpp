@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603096u, 0xbf719f0b6fe654e1u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602907u, 0x1eb669148340aa6bu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320094u, 0xaeeaf863b7adf88cu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320101u, 0xed40db39a8838d9au);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332468u, 0x2b964b64da22264bu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332475u, 0x09b98576400c1169u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985913u, 0x5f0951403e2304a7u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986532u, 0xfbea0330bbce6318u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600581u, 0x8fc839890d8d7f98u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600393u, 0xe6f0b55341df9f7au);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317826u, 0xd72814582133caefu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317839u, 0xa286485a3dd3b69cu);
     return w;
 }
 
