@@ -209,8 +209,9 @@ void synth_career_editor_screens(Image& p, Area& area) {
 // selection (previous, next, take, straight below the frame; with
 // `selection_leave` a fourth button, leave), the boxer screen (down, up,
 // choose, leave; choose straight right of the frame and ending left of the
-// chosen boxer's figures in its panel), the attribute screen
-// (three sliders, confirm straight below the frame, leave) and the records
+// chosen boxer's figures in its panel), the attribute screen (three
+// sliders in a column at the right, clear of the boxer's panel; confirm
+// straight below the frame, leave) and the records
 // screen (erase, leave).
 template <class P, class Image, class Area>
 void synth_career_road_screens(Image& p, Area& area, bool selection_leave) {
@@ -223,7 +224,7 @@ void synth_career_road_screens(Image& p, Area& area, bool selection_leave) {
                             {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 211, 150},
                              {2, "BT4", 170, 180}});
     synth_put_widget_screen(p, area, D::attribute_screen,
-                            {{4, "FRM", 140, 120}, {2, "BT1", 20, 130}, {2, "BT2", 20, 150}, {2, "BT3", 20, 170},
+                            {{4, "FRM", 140, 120}, {2, "BT1", 262, 74}, {2, "BT2", 262, 88}, {2, "BT3", 262, 102},
                              {2, "BT4", 140, 140}, {2, "BT5", 200, 170}});
     synth_put_widget_screen(p, area, D::records_screen,
                             {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
