@@ -128,12 +128,13 @@ void picture_slots(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& fil
         }
         p.image[ProgramImage::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;
     }
-    // The files that hold a whole-screen picture are packed (.PAK), the
-    // others raw.
+    // The files that hold a picture of the whole screen are packed (.PAK),
+    // the others raw.
     for (int slot = 0; slot < 24; ++slot) {
         synth_picture::Screen screen;
         bool packed = false;
-        for (size_t k = 0; k < entries[slot].size(); ++k) packed = packed || synth_picture::whole_screen(slot, k, screen);
+        for (size_t k = 0; k < entries[slot].size(); ++k)
+            packed = packed || (synth_picture::whole_screen(slot, k, screen) && screen.w == synth_picture::W);
         char name[16];
         std::snprintf(name, sizeof name, "PIC%02d.%s", slot, packed ? "PAK" : "ARC");
         p.ds_word(uint16_t(0x0928 + 2 * slot), texts.put(p, name));
