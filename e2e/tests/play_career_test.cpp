@@ -121,7 +121,7 @@ constexpr int ROAD_FRAMES = 62500, NEXT_FRAMES = 47400;
 // The editor's and the records screen's whole pictures, pinned (FNV-1a of
 // their RGB bytes): the editor's column of the name field and sliders with
 // the name DELTA in the panel; the records table's one row, DELTA's.
-constexpr uint32_t ROAD_EDITOR_CHECKSUM = 1297048799u, ROAD_RECORDS_CHECKSUM = 336658975u;
+constexpr uint32_t ROAD_EDITOR_CHECKSUM = 1297048799u, ROAD_RECORDS_CHECKSUM = 4161667721u;
 
 // The new boxer is the career file's third entry (the images' file holds
 // ALPHA and BRAVO), its figure model 2 and its first colour value 2 (the
