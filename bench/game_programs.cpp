@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602748u, 0xbf719f0b6fe654e1u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602907u, 0x43bbbf5e20386820u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319798u, 0x4259d13d535e845bu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320101u, 0xb525ad70c52d800du);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332468u, 0x2b964b64da22264bu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332475u, 0x858997e3bde994d6u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985913u, 0x5f0951403e2304a7u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986532u, 0x4e22c77ba94b9d87u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600320u, 0x8fc839890d8d7f98u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600393u, 0xe73b679719be0995u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317571u, 0xd51eb0692ba33045u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317839u, 0x4237bacb1ce3f8cbu);
     return w;
 }
 

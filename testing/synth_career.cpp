@@ -181,7 +181,9 @@ uint16_t value_blocks(DataSegment& ds, uint16_t texts, uint16_t at, const std::v
 // career's selection (widget n is step n: previous, next, take, leave; take
 // straight below the frame), the opponent list (widget n is action n:
 // down, up, choose, leave; choose straight right of the frame, since the
-// list moves its selection by the arrows up and down itself) and the
+// list moves its selection by the arrows up and down itself, and ending
+// left of the chosen boxer's figures in its panel, which it would cover)
+// and the
 // attribute screen (the three sliders in a column below the frame, then
 // confirm and leave).
 void career_screens(DataSegment& ds) {
@@ -206,7 +208,7 @@ void career_screens(DataSegment& ds) {
                           {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100},
                            {2, "BT4", 200, 170}});
     texts = widget_screen(ds, texts, 0x1BBE,
-                          {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 220, 150},
+                          {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 211, 150},
                            {2, "BT4", 170, 180}});
     texts = widget_screen(ds, texts, 0x1B4E,
                           {{4, "FRM", 262, 60}, {2, "BT1", 262, 74}, {2, "BT2", 262, 88}, {2, "BT3", 262, 102},

@@ -22,6 +22,7 @@
 #include "testing/synth_fight.h"
 #include "testing/synth_font.h"
 #include "testing/synth_program.h"
+#include "testing/synth_picture.h"
 #include "testing/synth_result.h"
 #include "testing/synth_sound.h"
 
@@ -199,10 +200,9 @@ bool result_picture(int slot, size_t image, Bytes& bytes) {
 // 16-colour one (see synth_cga.h); `colour` is the small entries' own.
 Bytes title_picture(size_t image, uint8_t colour) {
     if (image != 0) return synth_entry(8, 8, colour);
-    Bytes b = synth_entry(SYNTH_CGA_TITLE_WIDTH, SYNTH_CGA_TITLE_ROWS, 0);
-    for (int y = 0; y < SYNTH_CGA_TITLE_ROWS; ++y)
-        for (int x = 0; x < SYNTH_CGA_TITLE_WIDTH; ++x)
-            b[16 + size_t(y) * SYNTH_CGA_TITLE_WIDTH + size_t(x)] = synth_cga_title_colour(x, y);
+    Bytes b = synth_entry(synth_picture::W, synth_picture::H, 0);
+    const Bytes px = synth_picture::bytes(synth_picture::title(), SYNTH_CGA_PICTURE_COLOURS);
+    std::copy(px.begin(), px.end(), b.begin() + 16);
     return b;
 }
 Bytes menu_picture(size_t image, uint8_t colour) {
@@ -243,8 +243,14 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
             p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
             Bytes entry;
             const uint8_t colour = uint8_t(1 + int(k + size_t(slot)) % 3);
+            synth_picture::Screen screen;
             if (slot == 11) {
                 entry = title_picture(k, colour);
+            } else if (synth_picture::whole_screen(slot, entries[slot].size(), screen)) {
+                // The career screens' backgrounds (testing/synth_picture.h).
+                entry = synth_entry(uint16_t(screen.w / 4), uint16_t(screen.h), 0);
+                const Bytes px = synth_picture::pairs(screen, SYNTH_CGA_PICTURE_COLOURS);
+                std::copy(px.begin(), px.end(), entry.begin() + 16);
             } else if (slot == 8) {
                 entry = menu_picture(k, colour);
             } else if (!result_picture(slot, k, entry)) {

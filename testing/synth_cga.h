@@ -31,13 +31,15 @@ constexpr uint16_t SYNTH_CGA_BACKDROP_BYTES = 80, SYNTH_CGA_BACKDROP_ROWS = 159;
 constexpr uint16_t SYNTH_CGA_MARK_BYTES = 4, SYNTH_CGA_MARK_ROWS = 8;
 constexpr uint8_t SYNTH_CGA_MARK_BYTE = 0xAA;
 
-// The title picture (slot 11's first entry), drawn at the top left: a
-// 256-colour entry of 16 by 8 pixels, a byte a pixel, pixel (x, y) of colour
-// 4 + 16y + x. The slot's file is a 256-colour archive (.R8), dithered by
-// the loader from its colour map (entry "MAQ"); its other entries are 8 by
-// 8 pixels of one colour 1 to 3.
-constexpr uint16_t SYNTH_CGA_TITLE_WIDTH = 16, SYNTH_CGA_TITLE_ROWS = 8;
-constexpr uint8_t synth_cga_title_colour(int x, int y) { return uint8_t(4 + 16 * y + x); }
+// The whole-screen pictures' colours (testing/synth_picture.h): a black
+// paper, a magenta border, white and cyan text. The title page (slot 11's
+// first entry) is a 256-colour entry of the whole screen, a byte a pixel in
+// these colours, which the colour map below keeps solid. The slot's file is
+// a 256-colour archive (.R8), dithered by the loader from its colour map
+// (entry "MAQ"); its other entries are 8 by 8 pixels of one colour 1 to 3.
+// The career screens' backgrounds are CGA pictures of the program's own
+// layout in the same colours.
+constexpr uint8_t SYNTH_CGA_PICTURE_COLOURS[5] = {0, 2, 3, 1, 0};
 
 // The main menu's pictures (slot 8) in a 16-colour archive of bit planes
 // (.R4), dithered from its colour map (entry "MAP"): its first a whole

@@ -13,6 +13,7 @@
 #include "testing/synth_fight.h"
 #include "testing/synth_game.h"
 #include "testing/synth_program.h"
+#include "testing/synth_picture.h"
 #include "testing/synth_result.h"
 #include "testing/synth_sound.h"
 
@@ -154,17 +155,24 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
             p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
             // The main menu's first picture covers the whole screen, as a
             // menu's backdrop does: the surface it is drawn on holds what its
-            // memory held before. So does the records screen's (slot 0's
-            // first), with its own colour's block at the top left. Every
-            // other entry is a small block of its own colour.
-            // The result screen's pictures (slots 17 and 18) are the
-            // synthetic result's boxes.
+            // memory held before. So do the title page and the career
+            // screens' backgrounds (testing/synth_picture.h). Every other
+            // entry is a small block of its own colour. The result screen's
+            // pictures (slots 17 and 18) are the synthetic result's boxes.
             const size_t n = entries[lists[i].slot].size();
             Bytes entry;
-            if (!result_picture(lists[i].slot, n, entry))
-                entry = lists[i].slot == 8 && n == 0   ? planar_entry(40, 200, 0)
-                        : lists[i].slot == 0 && n == 0 ? marked_entry(40, 200, synth_ega_picture_colour(0, 0), 1, 8)
-                                                       : planar_entry(1, 8, synth_ega_picture_colour(lists[i].slot, n));
+            synth_picture::Screen screen;
+            // The preview frame is left out: in the EGA program's previews
+            // it slows the opponent list's passes, and the career roads'
+            // walk down the list no longer stops where their keys want it.
+            if (lists[i].slot != 6 && synth_picture::whole_screen(lists[i].slot, n, screen)) {
+                entry = planar_entry(uint16_t(screen.w / 8), uint16_t(screen.h), 0);
+                const Bytes px = synth_picture::planes(screen, SYNTH_EGA_PICTURE_COLOURS);
+                std::copy(px.begin(), px.end(), entry.begin() + 16);
+            } else if (!result_picture(lists[i].slot, n, entry)) {
+                entry = lists[i].slot == 8 && n == 0 ? planar_entry(40, 200, 0)
+                                                     : planar_entry(1, 8, synth_ega_picture_colour(lists[i].slot, n));
+            }
             entries[lists[i].slot].push_back({name, entry});
         }
         p.image[Image::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;

@@ -23,6 +23,11 @@ constexpr uint16_t SYNTH_EGA_TEXTS_FIGHT_END = 0xE100;
 constexpr uint16_t SYNTH_EGA_TEXTS_CAREER = 0xE100;
 constexpr uint16_t SYNTH_EGA_TEXTS_END = 0xE800;
 
+// The EGA program's colours of the whole-screen pictures
+// (testing/synth_picture.h): a blue paper, a red border, white and yellow
+// text.
+constexpr uint8_t SYNTH_EGA_PICTURE_COLOURS[5] = {1, 4, 15, 14, 0};
+
 // The EGA program's own career data file, whose second career the career
 // road fights with (testing/synth_ega.cpp says how it differs from the
 // shared one).

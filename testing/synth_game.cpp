@@ -7,6 +7,7 @@
 #include "testing/synth_ega.h"
 #include "testing/synth_fight.h"
 #include "testing/synth_font.h"
+#include "testing/synth_picture.h"
 #include "testing/synth_result.h"
 
 #include <algorithm>
@@ -106,10 +107,16 @@ void picture_slots(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& fil
         for (size_t k = 0; k < count; ++k) {
             std::string name = {char('A' + lists[i].slot), char('a' + i), char('A' + k)};
             p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
-            // The result screen's pictures are the bout's; every other entry
-            // is a small block of the slot's own colours.
+            // The result screen's pictures are the bout's, the title page
+            // and the career screens' backgrounds whole screens; every other
+            // entry is a small block of the slot's own colours.
             Bytes entry;
-            if (lists[i].slot == 8 && k == 0) {
+            synth_picture::Screen screen;
+            if (synth_picture::whole_screen(lists[i].slot, entries[lists[i].slot].size(), screen)) {
+                entry = synth_entry(uint16_t(screen.w), uint16_t(screen.h), 0);
+                const Bytes px = synth_picture::bytes(screen, SYNTH_VGA_PICTURE_COLOURS);
+                std::copy(px.begin(), px.end(), entry.begin() + 16);
+            } else if (lists[i].slot == 8 && k == 0) {
                 // The main menu's first picture covers the whole screen, as a
                 // menu's backdrop does: the surface it is drawn on holds what
                 // its memory held before.
@@ -121,12 +128,19 @@ void picture_slots(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& fil
         }
         p.image[ProgramImage::ds_at(uint16_t(lists[i].at + 4 * count))] = 0;
     }
+    // The files that hold a picture of the whole screen are packed (.PAK),
+    // the others raw.
     for (int slot = 0; slot < 24; ++slot) {
+        synth_picture::Screen screen;
+        bool packed = false;
+        for (size_t k = 0; k < entries[slot].size(); ++k)
+            packed = packed || (synth_picture::whole_screen(slot, k, screen) && screen.w == synth_picture::W);
         char name[16];
-        std::snprintf(name, sizeof name, "PIC%02d.ARC", slot);
+        std::snprintf(name, sizeof name, "PIC%02d.%s", slot, packed ? "PAK" : "ARC");
         p.ds_word(uint16_t(0x0928 + 2 * slot), texts.put(p, name));
         p.ds_word(uint16_t(0x0958 + 2 * slot), 1);
-        files.push_back({name, 1, synth_archive(entries[slot])});
+        const Bytes archive = synth_archive(entries[slot]);
+        files.push_back({name, 1, packed ? synth_pack_runs(archive) : archive});
     }
     p.ds_text(0x0662, "PIC13.ARC");
 }
@@ -163,6 +177,8 @@ void interface_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& f
     p.ds_word(0x6766, 8);    // message boxes: fill colour
     p.ds_word(0x678A, 250);  // message boxes: frame and text colour
     p.ds_word(0x676A, synth_font::INK);  // captions, labels and entered text
+    p.ds_word(Vga::ds::records_colour, SYNTH_VGA_PICTURE_COLOURS[synth_picture::INK]);  // the records' rows
+    p.ds_word(Vga::ds::records_highlight_colour, SYNTH_VGA_PICTURE_COLOURS[synth_picture::SHADE]);
     // The focus probe's step by direction (bits: 1 up, 2 down, 4 right, 8 left).
     for (int d = 0; d <= 10; ++d) {
         int dx = (d & 4) ? 4 : (d & 8) ? -4 : 0, dy = (d & 1) ? -4 : (d & 2) ? 4 : 0;

@@ -29,6 +29,11 @@ constexpr uint16_t SYNTH_TEXTS_FIGHT = 0xDD00;   // the exhibition bout's
 constexpr uint16_t SYNTH_TEXTS_CAREER = 0xE100;  // the career screens'
 constexpr uint16_t SYNTH_TEXTS_END = 0xE800;
 
+// The MCGA/VGA program's colours of the whole-screen pictures
+// (testing/synth_picture.h), in palette 0 (bits RRRGGGBB): a dark blue
+// paper, a red border, white and yellow text.
+constexpr uint8_t SYNTH_VGA_PICTURE_COLOURS[5] = {0x01, 0xE0, 0xFF, 0xFC, 0};
+
 // An archive of named entries as the game reads them: the entry count at
 // +4, the 4-byte names, the 32-bit offsets of the entries from the end of
 // the offset table, then the entries.

@@ -208,8 +208,10 @@ void synth_career_editor_screens(Image& p, Area& area) {
 // The career road's other screens at program P's offsets: the career's
 // selection (previous, next, take, straight below the frame; with
 // `selection_leave` a fourth button, leave), the boxer screen (down, up,
-// choose, leave; choose straight right of the frame), the attribute screen
-// (three sliders, confirm straight below the frame, leave) and the records
+// choose, leave; choose straight right of the frame and ending left of the
+// chosen boxer's figures in its panel), the attribute screen (three
+// sliders in a column at the right, clear of the boxer's panel; confirm
+// straight below the frame, leave) and the records
 // screen (erase, leave).
 template <class P, class Image, class Area>
 void synth_career_road_screens(Image& p, Area& area, bool selection_leave) {
@@ -219,10 +221,10 @@ void synth_career_road_screens(Image& p, Area& area, bool selection_leave) {
     if (selection_leave) selection.push_back({2, "BT4", 200, 170});
     synth_put_widget_screen(p, area, D::selection_screen, selection);
     synth_put_widget_screen(p, area, D::ranking_screen,
-                            {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 220, 150},
+                            {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 211, 150},
                              {2, "BT4", 170, 180}});
     synth_put_widget_screen(p, area, D::attribute_screen,
-                            {{4, "FRM", 140, 120}, {2, "BT1", 20, 130}, {2, "BT2", 20, 150}, {2, "BT3", 20, 170},
+                            {{4, "FRM", 140, 120}, {2, "BT1", 262, 74}, {2, "BT2", 262, 88}, {2, "BT3", 262, 102},
                              {2, "BT4", 140, 140}, {2, "BT5", 200, 170}});
     synth_put_widget_screen(p, area, D::records_screen,
                             {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
@@ -282,6 +284,35 @@ inline std::vector<uint8_t> synth_entry(uint16_t across, uint16_t rows, uint8_t 
     b[2] = uint8_t(rows);
     b[3] = uint8_t(rows >> 8);
     return b;
+}
+
+// A packed file of method 1 that the run stage alone decodes, with one
+// escape code (F7h): a run of four bytes or more, or the escape byte
+// itself, as the code, the count (1 to 255) and the byte; every other byte
+// a literal. Whole-screen pictures pack to a small part of their size, so
+// that the four programs' pictures fit their floppies.
+inline std::vector<uint8_t> synth_pack_runs(const std::vector<uint8_t>& data) {
+    constexpr uint8_t ESCAPE = 0xF7;
+    std::vector<uint8_t> body;
+    for (size_t i = 0; i < data.size();) {
+        const uint8_t b = data[i];
+        size_t n = 1;
+        while (i + n < data.size() && data[i + n] == b && n < 255) ++n;
+        if (n >= 4 || b == ESCAPE) {
+            body.push_back(ESCAPE);
+            body.push_back(uint8_t(n));
+            body.push_back(b);
+        } else {
+            for (size_t k = 0; k < n; ++k) body.push_back(b);
+        }
+        i += n;
+    }
+    const uint32_t n = uint32_t(data.size()), len = uint32_t(body.size());
+    std::vector<uint8_t> out = {1, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(len), uint8_t(len >> 8),
+                                uint8_t(len >> 16), uint8_t(len >> 24), 0x81, ESCAPE};
+    for (uint8_t b : body) out.push_back(b);
+    while (out.size() < 20) out.push_back(0);  // the decoder copies a 16-byte header
+    return out;
 }
 
 // The keyboard handler's five translation tables of program P (91 bytes

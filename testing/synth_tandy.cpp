@@ -16,6 +16,7 @@
 #include "game/tandy/program.h"
 #include "testing/synth_fight.h"
 #include "testing/synth_program.h"
+#include "testing/synth_picture.h"
 #include "testing/synth_result.h"
 #include "testing/synth_sound.h"
 
@@ -149,7 +150,8 @@ bool result_picture(int slot, size_t image, Bytes& bytes) {
 
 // The 24 picture files, each an archive whose entries the slot's name lists
 // name (4 bytes each, a zero after the last, as many as the room up to the
-// next list holds). The files are the Tandy program's own (TPICnn.TDY): an
+// next list holds). The files are the Tandy program's own (TPICnn.TDY), on
+// the second floppy, where there is room for their whole screens: an
 // extension none of the graphics loader's rows names, so both loaders take
 // the archive raw, and the picture loader packs its entries into runs.
 void picture_slots(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files) {
@@ -173,9 +175,18 @@ void picture_slots(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files
             std::string name = {char('A' + lists[i].slot), char('a' + i), char('A' + k)};
             p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
             Bytes entry;
-            if (lists[i].slot == 11 && k == 0) {
-                // The title picture covers the screen.
-                entry = picture_entry(160, 200, SYNTH_TANDY_TITLE);
+            // The title page, the career screens' backgrounds and the
+            // preview frame (testing/synth_picture.h), but the opponent
+            // list's and the boxer views' backgrounds (slots 9 and 12): in
+            // the Tandy program they slow the list's passes, and the career
+            // roads' walk down the list no longer stops where their keys
+            // want it.
+            synth_picture::Screen screen;
+            const bool left_out = lists[i].slot == 9 || lists[i].slot == 12;
+            if (!left_out && synth_picture::whole_screen(lists[i].slot, entries[lists[i].slot].size(), screen)) {
+                entry = picture_entry(uint16_t(screen.w / 2), uint16_t(screen.h), 0);
+                const Bytes px = synth_picture::nibbles(screen, SYNTH_TANDY_PICTURE_COLOURS);
+                std::copy(px.begin(), px.end(), entry.begin() + 16);
             } else if (lists[i].slot == 8 && k == 0) {
                 // The main menu's first picture covers the screen, as a
                 // menu's backdrop does.
@@ -191,8 +202,8 @@ void picture_slots(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files
         char name[16];
         std::snprintf(name, sizeof name, "TPIC%02d.TDY", slot);
         p.ds_word(uint16_t(ds::picture_names + 2 * slot), texts.put(p, name));
-        p.ds_word(uint16_t(ds::picture_disks + 2 * slot), 1);
-        files.push_back({name, 1, synth_archive(entries[slot])});
+        p.ds_word(uint16_t(ds::picture_disks + 2 * slot), 2);
+        files.push_back({name, 2, synth_archive(entries[slot])});
     }
     p.ds_text(ds::slot13_picture_name, "TPIC13.TDY");
 }

@@ -23,9 +23,10 @@ constexpr uint16_t SYNTH_TANDY_TEXTS_FIGHT = 0xDD00;
 constexpr uint16_t SYNTH_TANDY_TEXTS_CAREER = 0xE100;
 constexpr uint16_t SYNTH_TANDY_TEXTS_END = 0xE800;
 
-// Colours the tests read back: the title picture's colour and the message
-// boxes' colour words (fill, frame and text).
-constexpr uint8_t SYNTH_TANDY_TITLE = 9;
+// Colours the tests read back: the whole-screen pictures' colours
+// (testing/synth_picture.h: a blue paper, a red border, white and yellow
+// text) and the message boxes' colour words (fill, frame and text).
+constexpr uint8_t SYNTH_TANDY_PICTURE_COLOURS[5] = {1, 4, 15, 14, 0};
 constexpr uint16_t SYNTH_TANDY_BOX = 0x8888, SYNTH_TANDY_INK = 0xFFFF;
 
 // The title sequence: the title song's marks on channel 0 at these

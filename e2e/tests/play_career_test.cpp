@@ -29,11 +29,12 @@ const char* const CAREER_KEYS =
     "550:01,556:01:0,650:4B,660:4B:0,730:1C,733:1C:0";
 constexpr uint64_t DETAIL = 420, BACK = 520;
 
-// The detail screen's whole picture, pinned (FNV-1a of its RGB bytes): with
+// The detail screen's whole picture, pinned (FNV-1a of its RGB bytes): on
+// the boxer views' background, with
 // its texts in the synthetic font (the name BRAVO and its numbers),
 // its 3D preview a close-up of the boxer (red arms, white body), and the
 // career selection's four buttons (previous, next, take, leave).
-constexpr uint32_t DETAIL_CHECKSUM = 3483960345u;
+constexpr uint32_t DETAIL_CHECKSUM = 194826750u;
 
 // Pixels of the figure's arm colour (palette 0) in a screen: the preview's
 // boxer drawn, not an empty view.
@@ -82,24 +83,27 @@ const char* const RECORDS_KEYS =
     "480:1C,483:1C:0,760:1C,763:1C:0,1040:01,1043:01:0,1140:01,1146:01:0,1240:4B,1250:4B:0,1320:1C,1323:1C:0";
 constexpr uint64_t RECORDS = 730, MANAGE = 1000;
 
-// The records screen's whole picture, pinned (FNV-1a of its RGB bytes), its
-// caption at the foot in the synthetic font and its 3D preview a close-up
-// of the boxer, at this frame in the midst of a punch of the preview's
-// actions, its arms partly out of the preview's box (RECORDS_ARMS pixels
-// of their colour at least).
-constexpr uint32_t RECORDS_CHECKSUM = 494300661u;
-constexpr int RECORDS_ARMS = 20;
+// The records screen's whole picture, pinned (FNV-1a of its RGB bytes): its
+// background over the whole screen and its two buttons.
+constexpr uint32_t RECORDS_CHECKSUM = 253420745u;
 
-// The records screen draws slot 0's first picture (colour 16) at the top
-// left, the file the screen loads (PIC00.ARC).
+// The records screen draws slot 0's first picture, its background over the
+// whole screen (its border down both sides): nothing of the management
+// screen under it shows, its boxer's preview none of its pixels.
 TEST_F(SyntheticGame, TheRecordsScreenOpensFromCareerManagement) {
     Outcome o = play("records", "n spk7.drv d", 1600, {RECORDS, MANAGE}, RECORDS_KEYS);
     expect_clean(o);
     const Picture& p = o.shots[RECORDS];
     ASSERT_FALSE(p.rgb.empty());
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(p.at(x, y), palette0(16)) << x << "," << y;
-    EXPECT_GE(figure_pixels(p), RECORDS_ARMS);
+    // The border's colour all round (the screen's palette is its own).
+    for (int k = 0; k < 200; ++k) {
+        ASSERT_EQ(p.at(0, k), p.at(0, 0)) << "0," << k;
+        ASSERT_EQ(p.at(319, k), p.at(0, 0)) << "319," << k;
+    }
+    int inside = 0;  // the preview's arms inside the border, none
+    for (int y = 4; y < 196; ++y)
+        for (int x = 4; x < 316; ++x) inside += p.at(x, y) == palette0(FIGURE_PLAYER);
+    EXPECT_EQ(inside, 0);
     EXPECT_EQ(fnv(p.rgb), RECORDS_CHECKSUM);
     ASSERT_FALSE(o.shots[MANAGE].rgb.empty());
     EXPECT_NE(fnv(o.shots[MANAGE].rgb), RECORDS_CHECKSUM);
@@ -117,7 +121,7 @@ constexpr int ROAD_FRAMES = 62500, NEXT_FRAMES = 47400;
 // The editor's and the records screen's whole pictures, pinned (FNV-1a of
 // their RGB bytes): the editor's column of the name field and sliders with
 // the name DELTA in the panel; the records table's one row, DELTA's.
-constexpr uint32_t ROAD_EDITOR_CHECKSUM = 2726440062u, ROAD_RECORDS_CHECKSUM = 2835528119u;
+constexpr uint32_t ROAD_EDITOR_CHECKSUM = 1297048799u, ROAD_RECORDS_CHECKSUM = 4161667721u;
 
 // The new boxer is the career file's third entry (the images' file holds
 // ALPHA and BRAVO), its figure model 2 and its first colour value 2 (the

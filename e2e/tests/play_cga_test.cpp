@@ -24,6 +24,7 @@
 #include "testing/synth_fight.h"
 #include "testing/synth_font.h"
 #include "testing/synth_keys.h"
+#include "testing/synth_picture.h"
 #include "testing/synth_result.h"
 
 namespace JABWELL_TEST_ID {
@@ -102,14 +103,16 @@ void expect_picture(const Picture& got, const Colours& want, uint8_t mode, Rect 
     EXPECT_EQ(got.at(x, y), shown(want, mode).at(x, y)) << x << "," << y << " colour " << int(want[size_t(y) * 320 + size_t(x)]);
 }
 
-// The title page: slot 11's first entry, a 256-colour picture, as the
-// loader's 2 x 2 rule dithers it from the archive's colour map, at the top
-// left of the cleared screen.
+// The title page: slot 11's first entry, a 256-colour picture of the whole
+// screen (testing/synth_picture.h), as the loader's 2 x 2 rule dithers it
+// from the archive's colour map.
 Colours title_page() {
     Colours c(320 * 200, 0);
-    for (int y = 0; y < SYNTH_CGA_TITLE_ROWS; ++y)
-        for (int x = 0; x < SYNTH_CGA_TITLE_WIDTH; ++x)
-            c[size_t(y) * 320 + size_t(x)] = synth_cga_dithered(synth_cga_map256(synth_cga_title_colour(x, y)), x, y);
+    const synth_picture::Screen title = synth_picture::title();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            c[size_t(y) * 320 + size_t(x)] =
+                synth_cga_dithered(synth_cga_map256(SYNTH_CGA_PICTURE_COLOURS[title.at(x, y)]), x, y);
     return c;
 }
 
@@ -430,7 +433,7 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
 // after they were looked at: the editor's column of the name field and
 // sliders with DELTA in the panel, the records table's one row, DELTA's.
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 2599416231u, CGA_CAREER_RECORDS_CHECKSUM = 2466699781u;
+constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 3724975533u, CGA_CAREER_RECORDS_CHECKSUM = 3528231119u;
 
 TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };

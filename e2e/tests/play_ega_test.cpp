@@ -19,6 +19,7 @@
 #include "testing/synth_font.h"
 #include "testing/synth_game.h"
 #include "testing/synth_keys.h"
+#include "testing/synth_picture.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -40,14 +41,14 @@ uint32_t ega_rgb(uint8_t r) {
 }
 uint32_t colour(int c) { return ega_rgb(synth_ega_palette_register(c)); }
 
-// The title page: slot 11's first entry, 8 by 8 pixels (one byte a row) of
-// its own colour at the top left, on the cleared page.
+// The title page: slot 11's first entry, the title page of the whole
+// screen (testing/synth_picture.h) in the EGA program's colours.
 void expect_title(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
-    const uint32_t block = colour(synth_ega_picture_colour(11, 0));
+    const synth_picture::Screen title = synth_picture::title();
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
-            ASSERT_EQ(p.at(x, y), (x < 8 && y < 8) ? block : colour(0)) << x << "," << y;
+            ASSERT_EQ(p.at(x, y), colour(SYNTH_EGA_PICTURE_COLOURS[title.at(x, y)])) << x << "," << y;
 }
 
 // The quit dialog in the message boxes' fill and frame colours, outlined
@@ -194,7 +195,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 3718874856u, EGA_CAREER_RECORDS_CHECKSUM = 3836464818u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 3718874856u, EGA_CAREER_RECORDS_CHECKSUM = 3673123354u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).
@@ -297,7 +298,7 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 // the records table's one row, DELTA's.
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 53300;
 constexpr int ROAD_FRAMES = 54500, NEXT_FRAMES = 41200;
-constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 1246849542u, EGA_ROAD_RECORDS_CHECKSUM = 269613686u;
+constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 948716160u, EGA_ROAD_RECORDS_CHECKSUM = 641026474u;
 
 TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, synth_keys_ega_career_road(), EGA);

@@ -19,6 +19,7 @@
 #include "testing/synth_career.h"
 #include "testing/synth_font.h"
 #include "testing/synth_keys.h"
+#include "testing/synth_picture.h"
 #include "testing/synth_result.h"
 #include "testing/synth_tandy.h"
 
@@ -50,11 +51,14 @@ uint32_t tandy_rgb(int i) {
 constexpr uint32_t TANDY_MENU_CHECKSUM = 2074104789u;
 
 // The title page: picture 11's first entry, 160 bytes (320 pixels) by 200
-// rows of one colour, revealed over the whole screen.
+// rows, the title page (testing/synth_picture.h) in the Tandy program's
+// colours, revealed over the whole screen.
 void expect_title(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
+    const synth_picture::Screen title = synth_picture::title();
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) ASSERT_EQ(p.at(x, y), tandy_rgb(SYNTH_TANDY_TITLE)) << x << "," << y;
+        for (int x = 0; x < 320; ++x)
+            ASSERT_EQ(p.at(x, y), tandy_rgb(SYNTH_TANDY_PICTURE_COLOURS[title.at(x, y)])) << x << "," << y;
 }
 
 // The menu: picture 8's first entry, a whole screen of colour 0, then its
@@ -378,7 +382,7 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
 // after they were looked at: the editor's column of the name field and
 // sliders with DELTA in the panel, the records table's one row, DELTA's.
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3747449397u, TANDY_CAREER_RECORDS_CHECKSUM = 4008422343u;
+constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 946392027u, TANDY_CAREER_RECORDS_CHECKSUM = 562535062u;
 
 TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689 : 0; };

@@ -11,6 +11,8 @@
 #include "e2e/tests/synthetic_game.h"
 #include "testing/synth_font.h"
 #include "testing/synth_keys.h"
+#include "testing/synth_game.h"
+#include "testing/synth_picture.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -26,15 +28,16 @@ constexpr uint64_t TITLE = 200, MENU = 290, DIALOG = 350;
 const std::vector<uint64_t> SCRIPT_SHOTS = {TITLE, MENU, DIALOG};
 
 // The pictures as the synthetic data draws them: the title page is slot
-// 11's first entry (8 by 8 pixels of colour 104 at the top left) on the
-// cleared screen; the menu draws slot 8's four frames: a whole screen of
-// colour 0, then three at the top left, the last (colour 83) over the
-// others. Palette 0 throughout.
+// 11's first entry, the title page of the whole screen
+// (testing/synth_picture.h) in the MCGA/VGA program's colours; the menu
+// draws slot 8's four frames: a whole screen of colour 0, then three at the
+// top left, the last (colour 83) over the others. Palette 0 throughout.
 void expect_title(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
+    const synth_picture::Screen title = synth_picture::title();
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
-            ASSERT_EQ(p.at(x, y), (x < 8 && y < 8) ? palette0(104) : palette0(0)) << x << "," << y;
+            ASSERT_EQ(p.at(x, y), palette0(SYNTH_VGA_PICTURE_COLOURS[title.at(x, y)])) << x << "," << y;
 }
 
 void expect_menu(const Picture& p) {

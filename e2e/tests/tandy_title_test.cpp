@@ -21,6 +21,7 @@
 #include "testing/png.h"
 #include "testing/synth_font.h"
 #include "testing/synth_game.h"
+#include "testing/synth_picture.h"
 #include "testing/synth_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -262,10 +263,13 @@ struct Reference {
 constexpr uint8_t entry_colour(int picture, int entry) { return uint8_t(1 + (picture + entry) % 15); }
 constexpr int ENTRY = 8;
 
-// The title: picture 11's one entry over the whole screen.
+// The title: picture 11's one entry over the whole screen, the title page
+// in the Tandy program's colours.
 Reference title_picture() {
     Reference r;
-    r.fill(0, 0, FRAME_WIDTH, FRAME_HEIGHT, SYNTH_TANDY_TITLE);
+    const synth_picture::Screen title = synth_picture::title();
+    for (int y = 0; y < FRAME_HEIGHT; ++y)
+        for (int x = 0; x < FRAME_WIDTH; ++x) r.c[size_t(y * FRAME_WIDTH + x)] = SYNTH_TANDY_PICTURE_COLOURS[title.at(x, y)];
     return r;
 }
 // The picture show's stages on the cleared screen: picture 8's second
