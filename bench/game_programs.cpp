@@ -41,12 +41,12 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602907u, 0x43bbbf5e20386820u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603075u, 0x43bbbf5e20386820u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320101u, 0xb525ad70c52d800du);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320271u, 0x83b17b30c1544d59u);
     return w;
 }
 
@@ -61,12 +61,12 @@ const Workload& cga_bout_workload() {
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600393u, 0xe73b679719be0995u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600296u, 0x75b84adbc4021dc1u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317839u, 0x4237bacb1ce3f8cbu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317621u, 0x90bbdaca1f0cb442u);
     return w;
 }
 
