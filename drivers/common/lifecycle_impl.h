@@ -71,8 +71,8 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
     case F::at_975: write(0xBD, 0x00, 0x097C); [[fallthrough]];  // no rhythm, depths low
     case F::at_97c: break;
     }
-    key_off_all(R, R.entry, R.entry);
-    R.block(2);
+    key_off_all(R, 0x097F, 0x0982);  // MOV AX,0 at 097Ch, the CALL after it
+    R.block(2, Ip{0x0988});
     cpu_regs.AX = FMA7_VOICE_COUNT;
     R.ret_far();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drivers/fma7/tests/fma7_machine.h"
+#include "game/common/tests/first_tick.h"
 
 using namespace fma7_test;
 
@@ -113,6 +114,33 @@ TEST(Fma7Slots, SilenceAndShutdownKeyOffAllChannels) {
     std::vector<OplWrite> both = k;
     both.insert(both.end(), k.begin(), k.end());
     EXPECT_EQ(twice.opl_writes(), both);
+}
+
+// The loop that keys the nine channels off ends init and is the start of
+// silence and shutdown: MOV AX,0; CALL fm_key_off; INC AX; CMP AX,9; JB back
+// to the CALL. Each taken JB polls at the CALL, with AX the next channel,
+// and each CALL leaves its return point below the stack.
+TEST(Fma7Slots, TheKeyOffLoopsPollAtTheirCalls) {
+    struct Case {
+        uint16_t entry, call, ret;
+    };
+    for (Case c : {Case{0x0, 0x097F, 0x0982}, Case{0x3, 0x098F, 0x0992}, Case{0x6, 0x0042, 0x0045}}) {
+        Fma7Machine m;
+        std::vector<uint32_t> no_traces;
+        std::vector<uint16_t> return_points;
+        PollTrail trail(no_traces, [&] { return long(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 6))); });
+        CallResult r = m.call_at(c.entry);
+        ASSERT_TRUE(r.returned) << c.entry;
+        std::vector<uint16_t> channels;
+        for (const auto& p : trail.polls) {
+            if (p.target == c.call) channels.push_back(p.regs.AX);
+            EXPECT_NE(p.target, 0x0930) << c.entry;  // init's own start is no loop's target
+        }
+        EXPECT_EQ(channels, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8})) << std::hex << c.entry;
+        for (const auto& p : trail.polls)
+            if (p.target == c.call) return_points.push_back(uint16_t(p.seen));
+        for (uint16_t w : return_points) EXPECT_EQ(w, c.ret) << std::hex << c.entry;
+    }
 }
 
 // opl_write alone, a near call to its offset.
