@@ -6,16 +6,21 @@
 
 namespace opl_io_detail {
 
-// IN AL,DX; LOOP: status reads until CX runs out (a count of 0 is 65536).
+// IN AL,DX at `at`; LOOP back to it: status reads until CX runs out (a
+// count of 0 is 65536).
 template <class D>
-void status_delay(const DrvHere<D>& R) {
+void status_delay(const DrvHere<D>& R, uint16_t at) {
     do {
-        R.block(2);
+        R.block(2, Ip{at});
         cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00u) | R.in8(cpu_regs.DX));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-        if (cpu_regs.CX != 0) R.poll();
+        if (cpu_regs.CX != 0) R.poll(Ip{at});
     } while (cpu_regs.CX != 0);
 }
+
+// opl_write's two delays: the IN after the register number and the one after
+// the value (the routine's 40 bytes run from 078Ch to opl_status at 07B4h).
+constexpr uint16_t INDEX_DELAY_AT = 0x079E, DATA_DELAY_AT = 0x07AB;
 
 // Where an entry into opl_detect starts.
 enum class DetectFrom { start, at_7c9, at_7d0, at_7d7, at_7da, at_7e3, at_801, at_808 };
@@ -115,7 +120,7 @@ void opl_write() {
     R.cli();
     R.out8(cpu_regs.DX, uint8_t(cpu_regs.AX));
     cpu_regs.CX = R.cs_word(D::cs::opl_index_delay);
-    status_delay(R);
+    status_delay(R, D::code(INDEX_DELAY_AT));
     R.block(6);
     cpu_regs.AX = R.pop();
     cpu_regs.DX = uint16_t(cpu_regs.DX + 1);
@@ -123,7 +128,7 @@ void opl_write() {
     cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
     R.push(cpu_regs.AX);
     cpu_regs.CX = R.cs_word(D::cs::opl_data_delay);
-    status_delay(R);
+    status_delay(R, D::code(DATA_DELAY_AT));
     R.block(6);
     R.sti();
     R.pop_regs(Reg::AX, Reg::CX, Reg::DX, Reg::SI);

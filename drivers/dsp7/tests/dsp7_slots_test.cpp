@@ -10,6 +10,7 @@
 
 #include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
+#include "game/common/tests/first_tick.h"
 
 using namespace dsp7_test;
 
@@ -44,6 +45,23 @@ TEST(Dsp7Slots, EntriesInsideTheStopSlots) {
         EXPECT_EQ(m.dsp_bytes(), c.dsp) << std::hex << c.off;
         EXPECT_EQ(m.opl_write_count(), 0u) << std::hex << c.off;
     }
+}
+
+// DSP7's copy of the FM chip's register write at 07CBh: its two delay
+// loops poll at their reads, 07DDh and 07EAh.
+void enter_opl_write() { EXPECT_TRUE(drv_dsp7_entry(0x07CB)); }
+
+TEST(Dsp7Slots, FmWriteDelaysPollAtTheirReads) {
+    Dsp7Machine m;
+    m.poke_word(DRV_SEG, Dsp7::cs::opl_index_delay, 3);
+    m.poke_word(DRV_SEG, Dsp7::cs::opl_data_delay, 2);
+    cpu_regs.AX = 0x20A5;
+    std::vector<uint32_t> no_traces;
+    PollTrail trail(no_traces);
+    ASSERT_TRUE(m.run(enter_opl_write, RoutineKind::NEAR, {}).returned);
+    std::vector<uint16_t> targets;
+    for (const auto& p : trail.polls) targets.push_back(p.target);
+    EXPECT_EQ(targets, (std::vector<uint16_t>{0x07DD, 0x07DD, 0x07EA}));
 }
 
 TEST(Dsp7Slots, SampleStatusReadsTheIdleWordOfEachSampleVoice) {

@@ -146,6 +146,21 @@ TEST(Fma7Slots, TheKeyOffLoopsPollAtTheirCalls) {
 // opl_write alone, a near call to its offset.
 void enter_opl_write() { EXPECT_TRUE(drv_fma7_entry(0x078C)); }
 
+// The two delays are IN AL,DX; LOOP at 079Eh (after the register number)
+// and at 07ABh (after the value): each taken LOOP polls at its IN.
+TEST(Fma7Opl, WriteDelaysPollAtTheirReads) {
+    Fma7Machine m;
+    m.poke_word(DRV_SEG, Fma7::cs::opl_index_delay, 3);
+    m.poke_word(DRV_SEG, Fma7::cs::opl_data_delay, 2);
+    cpu_regs.AX = 0x20A5;
+    std::vector<uint32_t> no_traces;
+    PollTrail trail(no_traces);
+    ASSERT_TRUE(m.run(enter_opl_write, RoutineKind::NEAR, {}).returned);
+    std::vector<uint16_t> targets;
+    for (const auto& p : trail.polls) targets.push_back(p.target);
+    EXPECT_EQ(targets, (std::vector<uint16_t>{0x079E, 0x079E, 0x07AB}));
+}
+
 TEST(Fma7Opl, WriteCostsItsDelaysAndEnablesInterrupts) {
     for (uint16_t n : {1, 3, 7}) {
         Fma7Machine m;
