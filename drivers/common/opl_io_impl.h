@@ -47,20 +47,22 @@ void detect_from(const DrvHere<D>& R, DetectFrom from) {
         opl_write_call(R, 0x02, 0xFF, D::code(0x07E3));  // timer 1 at its shortest period
         [[fallthrough]];
     case F::at_7e3: {
-        opl_write_call(R, 0x04, 0x21, R.entry);  // start timer 1, mask timer 2
-        R.block(1);
+        opl_write_call(R, 0x04, 0x21, D::code(0x07EA));  // start timer 1, mask timer 2
+        R.block(1, Ip{D::code(0x07EA)});
         cpu_regs.CX = 300;
+        // CALL opl_status at 07EDh; AND, CMP, JZ; LOOP back to the CALL.
+        const uint16_t call_at = D::code(0x07ED);
         for (;;) {
-            R.block(1);
-            R.call_near(Ip{R.entry}, Rid::opl_status);
-            R.block(3);
+            R.block(1, Ip{call_at});
+            R.call_near(Ip{D::code(0x07F0)}, Rid::opl_status);
+            R.block(3, Ip{D::code(0x07F0)});
             cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00u) | kit_and8(cpu_regs.AX, 0xE0));
             kit_sub8(cpu_regs.AX & 0xFFu, 0xC0);
             if ((cpu_regs.AX & 0xFFu) == 0xC0) break;
             R.block(1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;
-            R.poll();
+            R.poll(Ip{call_at});
         }
         R.block(1);
         cpu_regs.CX = cpu_regs.AX;  // the last status

@@ -64,6 +64,24 @@ TEST(Dsp7Slots, FmWriteDelaysPollAtTheirReads) {
     EXPECT_EQ(targets, (std::vector<uint16_t>{0x07DD, 0x07DD, 0x07EA}));
 }
 
+// DSP7's copy of the detection (07FEh): its wait polls at the status call,
+// 082Ch; without a chip all 300 turns run.
+void enter_opl_detect() { EXPECT_TRUE(drv_dsp7_entry(0x07FE)); }
+
+TEST(Dsp7Slots, FmDetectionPollsAtItsStatusCall) {
+    Dsp7Machine m(Parts{.chip = false});
+    std::vector<uint32_t> no_traces;
+    PollTrail trail(no_traces);
+    ASSERT_TRUE(m.run(enter_opl_detect, RoutineKind::NEAR, {}).returned);
+    size_t at_call = 0;
+    for (const auto& p : trail.polls) {
+        if (p.target == 0x07DD || p.target == 0x07EA) continue;  // the register write's delays
+        EXPECT_EQ(p.target, 0x082C);
+        at_call += p.target == 0x082C;
+    }
+    EXPECT_EQ(at_call, 299u);
+}
+
 TEST(Dsp7Slots, SampleStatusReadsTheIdleWordOfEachSampleVoice) {
     Dsp7Machine m;
     m.poke_word(DRV_SEG, Dsp7::cs::dsp_play_idle, 0);

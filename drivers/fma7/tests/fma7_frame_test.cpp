@@ -161,6 +161,27 @@ TEST(Fma7Opl, WriteDelaysPollAtTheirReads) {
     EXPECT_EQ(targets, (std::vector<uint16_t>{0x079E, 0x079E, 0x07AB}));
 }
 
+// The detection's wait for timer 1: CALL opl_status at 07EDh, AND, CMP, JZ,
+// LOOP back to the CALL. Without a chip every status is FFh, so the 300
+// turns run out: 299 taken LOOPs, each a poll at 07EDh.
+void enter_opl_detect() { EXPECT_TRUE(drv_fma7_entry(0x07BF)); }
+
+TEST(Fma7Opl, DetectionPollsAtItsStatusCall) {
+    Fma7Machine m(false);
+    std::vector<uint32_t> no_traces;
+    PollTrail trail(no_traces);
+    CallResult r = m.run(enter_opl_detect, RoutineKind::NEAR, {});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.CF, 1);
+    size_t at_call = 0;
+    for (const auto& p : trail.polls) {
+        if (p.target == 0x079E || p.target == 0x07AB) continue;  // opl_write's delays
+        EXPECT_EQ(p.target, 0x07ED);
+        at_call += p.target == 0x07ED;
+    }
+    EXPECT_EQ(at_call, 299u);
+}
+
 TEST(Fma7Opl, WriteCostsItsDelaysAndEnablesInterrupts) {
     for (uint16_t n : {1, 3, 7}) {
         Fma7Machine m;
