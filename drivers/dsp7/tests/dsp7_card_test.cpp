@@ -52,13 +52,16 @@ struct FailCase {
     uint16_t base, line;
     std::vector<uint8_t> dsp;
     bool chip_touched;
+    uint16_t last_return;  // the return point the last call left below the stack (0: not looked at)
 };
 
 TEST(Dsp7Init, AMissingPartFailsTheStartAndEndsIt) {
     const FailCase cases[] = {
-        {"no DSP at any base", {.card = false}, 0x260, 0x0000, {}, false},
-        {"a DSP that raises no interrupt", {.card_irq = false}, 0x220, 0xFFFF, {0xF2}, false},
-        {"no FM chip at 388h", {.chip = false}, 0x220, 7, {0xF2}, true},
+        // The six tries (a 7-byte MOV, CALL, JNC each from 0970h) call the
+        // reset last from 09B3h; the probe's CALL is the one at 09BFh.
+        {"no DSP at any base", {.card = false}, 0x260, 0x0000, {}, false, 0x09B6},
+        {"a DSP that raises no interrupt", {.card_irq = false}, 0x220, 0xFFFF, {0xF2}, false, 0x09C2},
+        {"no FM chip at 388h", {.chip = false}, 0x220, 7, {0xF2}, true, 0},
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,6 +76,9 @@ TEST(Dsp7Init, AMissingPartFailsTheStartAndEndsIt) {
         EXPECT_EQ(!m.outs_to({0x388, 0x389}).empty(), c.chip_touched);
         EXPECT_EQ(cpu_irq_mask, START_MASK);
         EXPECT_EQ(m.far_at(0, 0x3C), LINE7_VECTOR);
+        if (c.last_return) {
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 6)), c.last_return);
+        }
     }
 }
 

@@ -84,6 +84,9 @@ TEST(Fma7Slots, InitWithoutAChipTriesEveryPortAndAnswersZero) {
     EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::opl_base_port), 0x218);
     EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::opl_data_delay), 21);  // not calibrated
     for (uint16_t base : {0x388, 0x318, 0x288, 0x218}) EXPECT_EQ(m.opl_writes(base), DETECTION) << base;
+    // Each try is a 7-byte MOV of the port, CALL, JNC from 0930h: the last
+    // detection returns to 095Eh, below the stack after the far return.
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 6)), 0x095E);
 }
 
 TEST(Fma7Slots, InitStopsWithTheDivideErrorWhenTheCountReadsZero) {
