@@ -82,6 +82,39 @@ TEST(Dsp7Slots, FmDetectionPollsAtItsStatusCall) {
     EXPECT_EQ(at_call, 299u);
 }
 
+// DSP7's FM sample handlers (0E9Dh, 0F48h): a tick that finds the data's
+// end polls once on its jump back to the chain step, after the end of
+// playback when the last pass ran out.
+uint16_t isr_at;
+void enter_isr() { EXPECT_TRUE(drv_dsp7_entry(isr_at)); }
+
+TEST(Dsp7Slots, FmSampleEndOfTheDataPollsOnItsWayToTheChainStep) {
+    for (uint16_t isr : {0x0E9D, 0x0F48}) {
+        for (uint8_t plays_left : {2, 1}) {
+            Dsp7Machine m;
+            m.poke(DRV_SEG, Dsp7::cs::last_level, {0x00});
+            m.set_sound(REC, 0, {0, 0, 0});
+            m.poke_word(DRV_SEG, Dsp7::cs::data_start, REC + 0x32);
+            m.poke_word(DRV_SEG, uint16_t(Dsp7::cs::data_start + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Dsp7::cs::play_pos, REC + 0x32 + 2);
+            m.poke_word(DRV_SEG, uint16_t(Dsp7::cs::play_pos + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Dsp7::cs::data_end, REC + 0x32 + 2);
+            m.poke(DRV_SEG, Dsp7::cs::plays_left, {plays_left});
+            m.poke(DRV_SEG, Dsp7::cs::nibble_phase, {0x00});
+            m.poke_word(DRV_SEG, Dsp7::cs::chain_count, 5);
+            m.poke_word(DRV_SEG, Dsp7::cs::play_idle, 0);
+            std::vector<uint32_t> no_traces;
+            PollTrail trail(no_traces);
+            isr_at = isr;
+            ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned) << isr;
+            size_t jumps = 0;
+            for (const auto& p : trail.polls) jumps += p.target != 0x07DD && p.target != 0x07EA;
+            EXPECT_EQ(jumps, 1u) << std::hex << isr << " " << int(plays_left);
+            EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::play_idle), plays_left == 1 ? 1 : 0) << isr;
+        }
+    }
+}
+
 TEST(Dsp7Slots, SampleStatusReadsTheIdleWordOfEachSampleVoice) {
     Dsp7Machine m;
     m.poke_word(DRV_SEG, Dsp7::cs::dsp_play_idle, 0);
