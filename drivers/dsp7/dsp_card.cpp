@@ -13,9 +13,10 @@ using namespace dsp_io;
 constexpr uint16_t VECTOR_IRQ0 = 0x20;  // line n's vector at 0000h:(20h + 4n)
 constexpr uint8_t DSP_READY = 0xAA;
 
-// Where the waits jump back to: the handshakes' DEC CX, the reset delay's
-// INC AL, the probe's CMP of the line word.
-constexpr uint16_t WRITE_WAIT_AT = 0x0A2B, READ_WAIT_AT = 0x0A47, RESET_DELAY_AT = 0x0A6A, PROBE_WAIT_AT = 0x0B42;
+// Where the waits jump back to: the handshakes' DEC CX (the read's after 15
+// bytes, its AH cleared there, so that its 12-byte end meets dsp_reset at
+// 0A5Bh), the reset delay's INC AL, the probe's CMP of the line word.
+constexpr uint16_t WRITE_WAIT_AT = 0x0A2B, READ_WAIT_AT = 0x0A49, RESET_DELAY_AT = 0x0A6A, PROBE_WAIT_AT = 0x0B42;
 
 uint16_t vector_of(uint8_t line) { return uint16_t(VECTOR_IRQ0 + 4 * line); }
 

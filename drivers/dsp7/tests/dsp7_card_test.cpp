@@ -83,7 +83,7 @@ TEST(Dsp7Init, AMissingPartFailsTheStartAndEndsIt) {
 }
 
 // The card's waits poll where their loops jump back to: the write and read
-// handshakes at their DEC CX (0A2Bh, 0A47h), the reset's delay at its INC AL
+// handshakes at their DEC CX (0A2Bh, 0A49h), the reset's delay at its INC AL
 // (0A6Ah), the line probe at its CMP of the line word (0B42h).
 uint16_t near_entry;
 void enter_near() { EXPECT_TRUE(drv_dsp7_entry(near_entry)); }
@@ -99,7 +99,7 @@ TEST(Dsp7Card, WaitsPollAtTheirLoopsHeads) {
     };
     const Case cases[] = {
         {"write, the DSP busy", 0x0A1D, true, 0xFF, 0x80, 0x80, 0x0A2B, 99},
-        {"read, no byte waiting", 0x0A3A, true, 0xFF, 0x00, 0x00, 0x0A47, 99},
+        {"read, no byte waiting", 0x0A3A, true, 0xFF, 0x00, 0x00, 0x0A49, 99},
         {"reset, the port reading FDh", 0x0A5B, true, 0xFD, 0x00, 0x80, 0x0A6A, 2},
         {"probe, no interrupt", 0x0B00, false, 0xFF, 0x00, 0x80, 0x0B42, 65534},
     };
