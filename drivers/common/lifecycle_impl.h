@@ -45,24 +45,27 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
     auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) { opl_write_call(R, reg, value, ret); };
     switch (from) {
     case F::start: {
+        // Four tries of 12 bytes from 0930h (MOV of the port, CALL, JNC),
+        // then AX = 0 and RETF at 0960h, and the calibration's CALL at 0964h.
         static constexpr uint16_t ports[4] = {0x388, 0x318, 0x288, 0x218};
         bool found = false;
-        for (uint16_t port : ports) {
-            R.block(3);
-            R.set_cs_word(D::cs::opl_base_port, port);
-            R.call_near(Ip{R.entry}, Rid::opl_detect);
+        for (uint16_t k = 0; k < 4; k++) {
+            const uint16_t at = uint16_t(0x0930 + 12 * k);
+            R.block(3, Ip{at});
+            R.set_cs_word(D::cs::opl_base_port, ports[k]);
+            R.call_near(Ip{uint16_t(at + 10)}, Rid::opl_detect);
             if (!cpu_regs.CF) {
                 found = true;
                 break;
             }
         }
         if (!found) {
-            R.block(2);
+            R.block(2, Ip{0x0960});
             cpu_regs.AX = 0;
             R.ret_far();
             return;
         }
-        R.block(1);
+        R.block(1, Ip{0x0964});
         R.call_near(Ip{0x0967}, Rid::pit2_calibrate);
         [[fallthrough]];
     }
@@ -71,8 +74,8 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
     case F::at_975: write(0xBD, 0x00, 0x097C); [[fallthrough]];  // no rhythm, depths low
     case F::at_97c: break;
     }
-    key_off_all(R, R.entry, R.entry);
-    R.block(2);
+    key_off_all(R, 0x097F, 0x0982);  // MOV AX,0 at 097Ch, the CALL after it
+    R.block(2, Ip{0x0988});
     cpu_regs.AX = FMA7_VOICE_COUNT;
     R.ret_far();
 }

@@ -6,16 +6,21 @@
 
 namespace opl_io_detail {
 
-// IN AL,DX; LOOP: status reads until CX runs out (a count of 0 is 65536).
+// IN AL,DX at `at`; LOOP back to it: status reads until CX runs out (a
+// count of 0 is 65536).
 template <class D>
-void status_delay(const DrvHere<D>& R) {
+void status_delay(const DrvHere<D>& R, uint16_t at) {
     do {
-        R.block(2);
+        R.block(2, Ip{at});
         cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00u) | R.in8(cpu_regs.DX));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-        if (cpu_regs.CX != 0) R.poll();
+        if (cpu_regs.CX != 0) R.poll(Ip{at});
     } while (cpu_regs.CX != 0);
 }
+
+// opl_write's two delays: the IN after the register number and the one after
+// the value (the routine's 40 bytes run from 078Ch to opl_status at 07B4h).
+constexpr uint16_t INDEX_DELAY_AT = 0x079E, DATA_DELAY_AT = 0x07AB;
 
 // Where an entry into opl_detect starts.
 enum class DetectFrom { start, at_7c9, at_7d0, at_7d7, at_7da, at_7e3, at_801, at_808 };
@@ -42,20 +47,22 @@ void detect_from(const DrvHere<D>& R, DetectFrom from) {
         opl_write_call(R, 0x02, 0xFF, D::code(0x07E3));  // timer 1 at its shortest period
         [[fallthrough]];
     case F::at_7e3: {
-        opl_write_call(R, 0x04, 0x21, R.entry);  // start timer 1, mask timer 2
-        R.block(1);
+        opl_write_call(R, 0x04, 0x21, D::code(0x07EA));  // start timer 1, mask timer 2
+        R.block(1, Ip{D::code(0x07EA)});
         cpu_regs.CX = 300;
+        // CALL opl_status at 07EDh; AND, CMP, JZ; LOOP back to the CALL.
+        const uint16_t call_at = D::code(0x07ED);
         for (;;) {
-            R.block(1);
-            R.call_near(Ip{R.entry}, Rid::opl_status);
-            R.block(3);
+            R.block(1, Ip{call_at});
+            R.call_near(Ip{D::code(0x07F0)}, Rid::opl_status);
+            R.block(3, Ip{D::code(0x07F0)});
             cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00u) | kit_and8(cpu_regs.AX, 0xE0));
             kit_sub8(cpu_regs.AX & 0xFFu, 0xC0);
             if ((cpu_regs.AX & 0xFFu) == 0xC0) break;
             R.block(1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;
-            R.poll();
+            R.poll(Ip{call_at});
         }
         R.block(1);
         cpu_regs.CX = cpu_regs.AX;  // the last status
@@ -115,7 +122,7 @@ void opl_write() {
     R.cli();
     R.out8(cpu_regs.DX, uint8_t(cpu_regs.AX));
     cpu_regs.CX = R.cs_word(D::cs::opl_index_delay);
-    status_delay(R);
+    status_delay(R, D::code(INDEX_DELAY_AT));
     R.block(6);
     cpu_regs.AX = R.pop();
     cpu_regs.DX = uint16_t(cpu_regs.DX + 1);
@@ -123,7 +130,7 @@ void opl_write() {
     cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
     R.push(cpu_regs.AX);
     cpu_regs.CX = R.cs_word(D::cs::opl_data_delay);
-    status_delay(R);
+    status_delay(R, D::code(DATA_DELAY_AT));
     R.block(6);
     R.sti();
     R.pop_regs(Reg::AX, Reg::CX, Reg::DX, Reg::SI);

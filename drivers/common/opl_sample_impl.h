@@ -171,6 +171,14 @@ void chain_step(const DrvHere<D>& R) {
     sample_chain_step(R, SampleChain{D::cs::chain_count, D::cs::chain_reload, D::cs::saved_timer_vector});
 }
 
+// A tick that found the data's end goes back to the chain step, which lies
+// before its end-of-data code: the jump is a poll point.
+template <class D>
+void jump_back_to_chain_step(const DrvHere<D>& R) {
+    R.poll();
+    chain_step(R);
+}
+
 // The end of playback from write k on (0: the beginning), then the chain step.
 template <class D>
 void end_of_playback(const DrvHere<D>& R, int from_write, const uint16_t (&rets)[3]) {
@@ -185,7 +193,7 @@ void end_of_playback(const DrvHere<D>& R, int from_write, const uint16_t (&rets)
     }
     static constexpr RegWrite END[3] = {{0xB0, 0x01, 0}, {0x40, 0x01, 0}, {0x00, 0x00, 0}};
     for (int k = from_write; k < 3; k++) write_reg(R, END[k].reg, END[k].value, rets[k]);
-    chain_step(R);
+    jump_back_to_chain_step(R);
 }
 
 // A pass is over: the next one, or the end of playback when none is left.
@@ -253,7 +261,7 @@ void opl_sample_isr() {
     R.block(2);
     R.set_cs_word(D::cs::play_pos, R.cs_word(D::cs::data_start));
     if (pass_over(R)) return end_of_playback(R, 0, ISR_ENDS);
-    chain_step(R);
+    jump_back_to_chain_step(R);
 }
 
 // One tick of a sample of 4-bit delta codes, the high half of a byte first.
@@ -278,7 +286,7 @@ void opl_sample_delta_isr() {
             using c = typename D::cs;
             sample_rewind_delta(R, DeltaRewind{c::data_start, c::play_pos, c::held_byte, c::current_sample, c::nibble_phase});
             if (pass_over(R)) return end_of_playback(R, 0, DELTA_ENDS);
-            return chain_step(R);
+            return jump_back_to_chain_step(R);
         }
         R.block(4);
         R.set_cs_word(D::cs::play_pos, uint16_t(pos.off + 1));
@@ -312,7 +320,7 @@ void opl_sample_isr_end_call() {
     DrvHere<D> R{D::Rid::opl_sample_isr_end_call};
     R.block(1);
     R.call_near(Ip{D::code(ISR_ENDS[2])}, D::Rid::opl_write);
-    chain_step(R);
+    jump_back_to_chain_step(R);
 }
 
 template <class D>
@@ -332,5 +340,5 @@ void opl_sample_delta_isr_end_pit() {
     R.out8(0x40, uint8_t(cpu_regs.AX >> 8));
     static constexpr RegWrite END[3] = {{0xB0, 0x01, 0}, {0x40, 0x01, 0}, {0x00, 0x00, 0}};
     for (int k = 0; k < 3; k++) write_reg(R, END[k].reg, END[k].value, DELTA_ENDS[k]);
-    chain_step(R);
+    jump_back_to_chain_step(R);
 }

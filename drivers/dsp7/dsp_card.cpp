@@ -13,6 +13,11 @@ using namespace dsp_io;
 constexpr uint16_t VECTOR_IRQ0 = 0x20;  // line n's vector at 0000h:(20h + 4n)
 constexpr uint8_t DSP_READY = 0xAA;
 
+// Where the waits jump back to: the handshakes' DEC CX (the read's after 15
+// bytes, its AH cleared there, so that its 12-byte end meets dsp_reset at
+// 0A5Bh), the reset delay's INC AL, the probe's CMP of the line word.
+constexpr uint16_t WRITE_WAIT_AT = 0x0A2B, READ_WAIT_AT = 0x0A49, RESET_DELAY_AT = 0x0A6A, PROBE_WAIT_AT = 0x0B42;
+
 uint16_t vector_of(uint8_t line) { return uint16_t(VECTOR_IRQ0 + 4 * line); }
 
 // dsp_reset from its read loop (CX = the reads left, counted by LOOP);
@@ -79,17 +84,17 @@ void probe_from(const DrvHere<D>& R, int from) {
         R.block(4);
         R.set_cs_word(D::cs::sb_irq_line, 0xFFFF);
         cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FFu) | 0xF200u);  // raise an interrupt
-        R.call_near(Ip{R.entry}, Rid::dsp_write);
-        R.block(1);
+        R.call_near(Ip{0x0B3F}, Rid::dsp_write);
+        R.block(1, Ip{0x0B3F});
         cpu_regs.CX = 0xFFFF;
         for (;;) {
-            R.block(2);
+            R.block(2, Ip{PROBE_WAIT_AT});
             kit_sub16(R.cs_word(D::cs::sb_irq_line), 0xFFFF);
             if (R.cs_word(D::cs::sb_irq_line) != 0xFFFF) break;
             R.block(1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;
-            R.poll();
+            R.poll(Ip{PROBE_WAIT_AT});
         }
         R.block(2);
         cpu_regs.AX = R.pop();
@@ -128,7 +133,7 @@ void dsp_write() {
     R.push_regs(Reg::AX, Reg::CX, Reg::DX);
     cpu_regs.DX = port(R, WRITE);
     cpu_regs.CX = 100;
-    status_wait(R, false);
+    status_wait(R, false, WRITE_WAIT_AT);
     R.block(6);
     ah_to_al();
     R.out8(cpu_regs.DX, uint8_t(cpu_regs.AX));
@@ -145,7 +150,7 @@ void dsp_read() {
     R.push_regs(Reg::CX, Reg::DX);
     cpu_regs.DX = port(R, READ_STATUS);
     cpu_regs.CX = 100;
-    status_wait(R, true);
+    status_wait(R, true, READ_WAIT_AT);
     R.block(6);
     cpu_regs.DX = port(R, READ_DATA);
     cpu_regs.AX = R.in8(cpu_regs.DX);
@@ -165,11 +170,11 @@ void dsp_reset() {
     R.out8(cpu_regs.DX, 1);
     set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
     do {  // INC AL until it wraps
-        R.block(2);
+        R.block(2, Ip{RESET_DELAY_AT});
         uint8_t cf = cpu_regs.CF;  // INC keeps CF
         set_lo(cpu_regs.AX, uint8_t(kit_add8(uint8_t(cpu_regs.AX), 1)));
         cpu_regs.CF = cf;
-        if (uint8_t(cpu_regs.AX) != 0) R.poll();
+        if (uint8_t(cpu_regs.AX) != 0) R.poll(Ip{RESET_DELAY_AT});
     } while (uint8_t(cpu_regs.AX) != 0);
     R.block(2);
     R.out8(cpu_regs.DX, uint8_t(cpu_regs.AX));

@@ -23,13 +23,13 @@ constexpr uint8_t EOI = 0x20;
 // The voice that the OPL sample routines play.
 constexpr uint16_t OPL_SAMPLE_VOICE = 10;
 
-// DEC CX; JZ out; IN AL,DX; TEST AL,80h; Jcc back: status reads at DX until
-// bit 7 is `until_set`, or until CX runs down from its value (100: at most
-// 99 reads).
+// DEC CX (at `at`); JZ out; IN AL,DX; TEST AL,80h; Jcc back: status reads at
+// DX until bit 7 is `until_set`, or until CX runs down from its value (100:
+// at most 99 reads).
 template <class D>
-void status_wait(const DrvHere<D>& R, bool until_set) {
+void status_wait(const DrvHere<D>& R, bool until_set, uint16_t at) {
     for (;;) {
-        R.block(2);
+        R.block(2, Ip{at});
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) return;
         R.block(3);
@@ -37,7 +37,7 @@ void status_wait(const DrvHere<D>& R, bool until_set) {
         set_lo(cpu_regs.AX, s);
         kit_and8(s, 0x80);
         if (((s & 0x80) != 0) == until_set) return;
-        R.poll();
+        R.poll(Ip{at});
     }
 }
 

@@ -423,7 +423,7 @@ void dsp_halt() {
     if (busy) {
         R.block(1);
         cpu_regs.CX = 100;
-        status_wait(R, false);
+        status_wait(R, false, R.entry);
     }
     R.block(8);
     ah_to_al();

@@ -35,10 +35,10 @@ void voice_slot(typename D::Rid id, FmChannel fm_channel) {
     });
 }
 
-// AX = 0; RETF: the driver cannot be used.
+// AX = 0; RETF (at `at` where known): the driver cannot be used.
 template <class D>
-void init_fail(const DrvHere<D>& R) {
-    R.block(2);
+void init_fail(const DrvHere<D>& R, uint16_t at = 0) {
+    R.block(2, Ip{at ? at : R.entry});
     cpu_regs.AX = 0;
     R.ret_far();
 }
@@ -53,26 +53,29 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
     switch (from) {
     case F::start: {
         // The DSP at the first base that resets.
+        // Six tries of 12 bytes from 0970h (MOV of the base, CALL, JNC),
+        // then AX = 0 and RETF at 09B8h, and the calibration's CALL at 09BCh.
         static constexpr uint16_t bases[6] = {0x240, 0x220, 0x210, 0x230, 0x250, 0x260};
         bool found = false;
-        for (uint16_t base : bases) {
-            R.block(3);
-            R.set_cs_word(D::cs::sb_base_port, base);
-            R.call_near(Ip{R.entry}, Rid::dsp_reset);
+        for (uint16_t k = 0; k < 6; k++) {
+            const uint16_t at = uint16_t(0x0970 + 12 * k);
+            R.block(3, Ip{at});
+            R.set_cs_word(D::cs::sb_base_port, bases[k]);
+            R.call_near(Ip{uint16_t(at + 10)}, Rid::dsp_reset);
             if (!cpu_regs.CF) {
                 found = true;
                 break;
             }
         }
-        if (!found) return init_fail(R);
-        R.block(1);
+        if (!found) return init_fail(R, 0x09B8);
+        R.block(1, Ip{0x09BC});
         R.call_near(Ip{0x09BF}, Rid::pit2_calibrate);
         [[fallthrough]];
     }
     case F::at_9bf:
-        R.block(1);
-        R.call_near(Ip{R.entry}, Rid::sb_irq_probe);
-        R.block(2);
+        R.block(1, Ip{0x09BF});
+        R.call_near(Ip{0x09C2}, Rid::sb_irq_probe);
+        R.block(2, Ip{0x09C2});
         kit_sub16(cpu_regs.AX, NO_LINE);
         if (cpu_regs.AX == NO_LINE) return init_fail(R);
         R.block(2);

@@ -60,7 +60,7 @@ void reset_channels_from(const DrvHere<D>& R, int from) {
         uint8_t next = uint8_t(c - 1);
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | next << 8);
         if (int8_t(next) <= 0) break;
-        R.poll(Ip{0x0451});
+        R.poll(Ip{0x0450});  // MOV DH,0Fh at 044Eh, then the status byte from DH
     }
     R.block(1);
     R.ret_far();

@@ -81,7 +81,7 @@ void reset_controllers_from(const DrvHere<D>& R, int from) {
         uint8_t next = uint8_t(n - 1);
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | next << 8);
         if (int8_t(next) < 0) break;
-        R.poll(Ip{0x0509});
+        R.poll(Ip{0x0508});  // the status byte from DH, 7 bytes before its return at 050Fh
     }
     R.block(1);
     R.ret_far();

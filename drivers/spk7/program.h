@@ -62,7 +62,7 @@ struct Spk7 {
         static constexpr uint16_t init_return = 0x031C;      // init, after its silence call
         static constexpr uint16_t shutdown_return = 0x0344;  // shutdown, after its silence call
         static constexpr uint16_t play_return = 0x08AC;      // the play routine, after playback_reset
-        static constexpr uint16_t reset_wait = 0x06FE;       // playback_reset's wait for the stop
+        static constexpr uint16_t reset_wait = 0x0703;       // playback_reset's wait for the stop: its CMP
     };
 
 #define DRIVER_ROUTINES "drivers/spk7/routines.def"

@@ -8,6 +8,7 @@
 
 #include "drivers/dsp7/dsp_card.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
+#include "game/common/tests/first_tick.h"
 
 using namespace dsp7_test;
 
@@ -51,13 +52,16 @@ struct FailCase {
     uint16_t base, line;
     std::vector<uint8_t> dsp;
     bool chip_touched;
+    uint16_t last_return;  // the return point the last call left below the stack (0: not looked at)
 };
 
 TEST(Dsp7Init, AMissingPartFailsTheStartAndEndsIt) {
     const FailCase cases[] = {
-        {"no DSP at any base", {.card = false}, 0x260, 0x0000, {}, false},
-        {"a DSP that raises no interrupt", {.card_irq = false}, 0x220, 0xFFFF, {0xF2}, false},
-        {"no FM chip at 388h", {.chip = false}, 0x220, 7, {0xF2}, true},
+        // The six tries (a 7-byte MOV, CALL, JNC each from 0970h) call the
+        // reset last from 09B3h; the probe's CALL is the one at 09BFh.
+        {"no DSP at any base", {.card = false}, 0x260, 0x0000, {}, false, 0x09B6},
+        {"a DSP that raises no interrupt", {.card_irq = false}, 0x220, 0xFFFF, {0xF2}, false, 0x09C2},
+        {"no FM chip at 388h", {.chip = false}, 0x220, 7, {0xF2}, true, 0},
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,6 +76,51 @@ TEST(Dsp7Init, AMissingPartFailsTheStartAndEndsIt) {
         EXPECT_EQ(!m.outs_to({0x388, 0x389}).empty(), c.chip_touched);
         EXPECT_EQ(cpu_irq_mask, START_MASK);
         EXPECT_EQ(m.far_at(0, 0x3C), LINE7_VECTOR);
+        if (c.last_return) {
+            EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 6)), c.last_return);
+        }
+    }
+}
+
+// The card's waits poll where their loops jump back to: the write and read
+// handshakes at their DEC CX (0A2Bh, 0A49h), the reset's delay at its INC AL
+// (0A6Ah), the line probe at its CMP of the line word (0B42h).
+uint16_t near_entry;
+void enter_near() { EXPECT_TRUE(drv_dsp7_entry(near_entry)); }
+
+TEST(Dsp7Card, WaitsPollAtTheirLoopsHeads) {
+    struct Case {
+        const char* what;
+        uint16_t entry;
+        bool irq;
+        uint8_t reset_port, write_status, read_status;
+        uint16_t target;
+        size_t polls;
+    };
+    const Case cases[] = {
+        {"write, the DSP busy", 0x0A1D, true, 0xFF, 0x80, 0x80, 0x0A2B, 99},
+        {"read, no byte waiting", 0x0A3A, true, 0xFF, 0x00, 0x00, 0x0A49, 99},
+        {"reset, the port reading FDh", 0x0A5B, true, 0xFD, 0x00, 0x80, 0x0A6A, 2},
+        {"probe, no interrupt", 0x0B00, false, 0xFF, 0x00, 0x80, 0x0B42, 65534},
+    };
+    for (const Case& c : cases) {
+        Dsp7Machine m(Parts{.card_irq = c.irq});
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        m.on_in(0x226, [&] { return c.reset_port; });
+        m.on_in(0x22C, [&] { return c.write_status; });
+        m.on_in(0x22E, [&] { return c.read_status; });
+        m.on_in(0x22A, [] { return uint8_t(0xAA); });
+        std::vector<uint32_t> no_traces;
+        PollTrail trail(no_traces);
+        near_entry = c.entry;
+        ASSERT_TRUE(m.run(enter_near, RoutineKind::NEAR, {}).returned) << c.what;
+        size_t at = 0;
+        for (const auto& p : trail.polls) {
+            EXPECT_EQ(p.target, c.target) << c.what;
+            at += p.target == c.target;
+            if (p.target != c.target) break;
+        }
+        EXPECT_EQ(at, c.polls) << c.what;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
+#include "game/common/tests/first_tick.h"
 
 using namespace dsp7_test;
 
@@ -43,6 +44,74 @@ TEST(Dsp7Slots, EntriesInsideTheStopSlots) {
         EXPECT_EQ(r.stopped, !c.accepted) << std::hex << c.off;
         EXPECT_EQ(m.dsp_bytes(), c.dsp) << std::hex << c.off;
         EXPECT_EQ(m.opl_write_count(), 0u) << std::hex << c.off;
+    }
+}
+
+// DSP7's copy of the FM chip's register write at 07CBh: its two delay
+// loops poll at their reads, 07DDh and 07EAh.
+void enter_opl_write() { EXPECT_TRUE(drv_dsp7_entry(0x07CB)); }
+
+TEST(Dsp7Slots, FmWriteDelaysPollAtTheirReads) {
+    Dsp7Machine m;
+    m.poke_word(DRV_SEG, Dsp7::cs::opl_index_delay, 3);
+    m.poke_word(DRV_SEG, Dsp7::cs::opl_data_delay, 2);
+    cpu_regs.AX = 0x20A5;
+    std::vector<uint32_t> no_traces;
+    PollTrail trail(no_traces);
+    ASSERT_TRUE(m.run(enter_opl_write, RoutineKind::NEAR, {}).returned);
+    std::vector<uint16_t> targets;
+    for (const auto& p : trail.polls) targets.push_back(p.target);
+    EXPECT_EQ(targets, (std::vector<uint16_t>{0x07DD, 0x07DD, 0x07EA}));
+}
+
+// DSP7's copy of the detection (07FEh): its wait polls at the status call,
+// 082Ch; without a chip all 300 turns run.
+void enter_opl_detect() { EXPECT_TRUE(drv_dsp7_entry(0x07FE)); }
+
+TEST(Dsp7Slots, FmDetectionPollsAtItsStatusCall) {
+    Dsp7Machine m(Parts{.chip = false});
+    std::vector<uint32_t> no_traces;
+    PollTrail trail(no_traces);
+    ASSERT_TRUE(m.run(enter_opl_detect, RoutineKind::NEAR, {}).returned);
+    size_t at_call = 0;
+    for (const auto& p : trail.polls) {
+        if (p.target == 0x07DD || p.target == 0x07EA) continue;  // the register write's delays
+        EXPECT_EQ(p.target, 0x082C);
+        at_call += p.target == 0x082C;
+    }
+    EXPECT_EQ(at_call, 299u);
+}
+
+// DSP7's FM sample handlers (0E9Dh, 0F48h): a tick that finds the data's
+// end polls once on its jump back to the chain step, after the end of
+// playback when the last pass ran out.
+uint16_t isr_at;
+void enter_isr() { EXPECT_TRUE(drv_dsp7_entry(isr_at)); }
+
+TEST(Dsp7Slots, FmSampleEndOfTheDataPollsOnItsWayToTheChainStep) {
+    for (uint16_t isr : {0x0E9D, 0x0F48}) {
+        for (uint8_t plays_left : {2, 1}) {
+            Dsp7Machine m;
+            m.poke(DRV_SEG, Dsp7::cs::last_level, {0x00});
+            m.set_sound(REC, 0, {0, 0, 0});
+            m.poke_word(DRV_SEG, Dsp7::cs::data_start, REC + 0x32);
+            m.poke_word(DRV_SEG, uint16_t(Dsp7::cs::data_start + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Dsp7::cs::play_pos, REC + 0x32 + 2);
+            m.poke_word(DRV_SEG, uint16_t(Dsp7::cs::play_pos + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Dsp7::cs::data_end, REC + 0x32 + 2);
+            m.poke(DRV_SEG, Dsp7::cs::plays_left, {plays_left});
+            m.poke(DRV_SEG, Dsp7::cs::nibble_phase, {0x00});
+            m.poke_word(DRV_SEG, Dsp7::cs::chain_count, 5);
+            m.poke_word(DRV_SEG, Dsp7::cs::play_idle, 0);
+            std::vector<uint32_t> no_traces;
+            PollTrail trail(no_traces);
+            isr_at = isr;
+            ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned) << isr;
+            size_t jumps = 0;
+            for (const auto& p : trail.polls) jumps += p.target != 0x07DD && p.target != 0x07EA;
+            EXPECT_EQ(jumps, 1u) << std::hex << isr << " " << int(plays_left);
+            EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::play_idle), plays_left == 1 ? 1 : 0) << isr;
+        }
     }
 }
 

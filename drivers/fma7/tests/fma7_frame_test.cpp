@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drivers/fma7/tests/fma7_machine.h"
+#include "game/common/tests/first_tick.h"
 
 using namespace fma7_test;
 
@@ -83,6 +84,9 @@ TEST(Fma7Slots, InitWithoutAChipTriesEveryPortAndAnswersZero) {
     EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::opl_base_port), 0x218);
     EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::opl_data_delay), 21);  // not calibrated
     for (uint16_t base : {0x388, 0x318, 0x288, 0x218}) EXPECT_EQ(m.opl_writes(base), DETECTION) << base;
+    // Each try is a 7-byte MOV of the port, CALL, JNC from 0930h: the last
+    // detection returns to 095Eh, below the stack after the far return.
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 6)), 0x095E);
 }
 
 TEST(Fma7Slots, InitStopsWithTheDivideErrorWhenTheCountReadsZero) {
@@ -115,8 +119,71 @@ TEST(Fma7Slots, SilenceAndShutdownKeyOffAllChannels) {
     EXPECT_EQ(twice.opl_writes(), both);
 }
 
+// The loop that keys the nine channels off ends init and is the start of
+// silence and shutdown: MOV AX,0; CALL fm_key_off; INC AX; CMP AX,9; JB back
+// to the CALL. Each taken JB polls at the CALL, with AX the next channel,
+// and each CALL leaves its return point below the stack.
+TEST(Fma7Slots, TheKeyOffLoopsPollAtTheirCalls) {
+    struct Case {
+        uint16_t entry, call, ret;
+    };
+    for (Case c : {Case{0x0, 0x097F, 0x0982}, Case{0x3, 0x098F, 0x0992}, Case{0x6, 0x0042, 0x0045}}) {
+        Fma7Machine m;
+        std::vector<uint32_t> no_traces;
+        std::vector<uint16_t> return_points;
+        PollTrail trail(no_traces, [&] { return long(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 6))); });
+        CallResult r = m.call_at(c.entry);
+        ASSERT_TRUE(r.returned) << c.entry;
+        std::vector<uint16_t> channels;
+        for (const auto& p : trail.polls) {
+            if (p.target == c.call) channels.push_back(p.regs.AX);
+            EXPECT_NE(p.target, 0x0930) << c.entry;  // init's own start is no loop's target
+        }
+        EXPECT_EQ(channels, (std::vector<uint16_t>{1, 2, 3, 4, 5, 6, 7, 8})) << std::hex << c.entry;
+        for (const auto& p : trail.polls)
+            if (p.target == c.call) return_points.push_back(uint16_t(p.seen));
+        for (uint16_t w : return_points) EXPECT_EQ(w, c.ret) << std::hex << c.entry;
+    }
+}
+
 // opl_write alone, a near call to its offset.
 void enter_opl_write() { EXPECT_TRUE(drv_fma7_entry(0x078C)); }
+
+// The two delays are IN AL,DX; LOOP at 079Eh (after the register number)
+// and at 07ABh (after the value): each taken LOOP polls at its IN.
+TEST(Fma7Opl, WriteDelaysPollAtTheirReads) {
+    Fma7Machine m;
+    m.poke_word(DRV_SEG, Fma7::cs::opl_index_delay, 3);
+    m.poke_word(DRV_SEG, Fma7::cs::opl_data_delay, 2);
+    cpu_regs.AX = 0x20A5;
+    std::vector<uint32_t> no_traces;
+    PollTrail trail(no_traces);
+    ASSERT_TRUE(m.run(enter_opl_write, RoutineKind::NEAR, {}).returned);
+    std::vector<uint16_t> targets;
+    for (const auto& p : trail.polls) targets.push_back(p.target);
+    EXPECT_EQ(targets, (std::vector<uint16_t>{0x079E, 0x079E, 0x07AB}));
+}
+
+// The detection's wait for timer 1: CALL opl_status at 07EDh, AND, CMP, JZ,
+// LOOP back to the CALL. Without a chip every status is FFh, so the 300
+// turns run out: 299 taken LOOPs, each a poll at 07EDh.
+void enter_opl_detect() { EXPECT_TRUE(drv_fma7_entry(0x07BF)); }
+
+TEST(Fma7Opl, DetectionPollsAtItsStatusCall) {
+    Fma7Machine m(false);
+    std::vector<uint32_t> no_traces;
+    PollTrail trail(no_traces);
+    CallResult r = m.run(enter_opl_detect, RoutineKind::NEAR, {});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.CF, 1);
+    size_t at_call = 0;
+    for (const auto& p : trail.polls) {
+        if (p.target == 0x079E || p.target == 0x07AB) continue;  // opl_write's delays
+        EXPECT_EQ(p.target, 0x07ED);
+        at_call += p.target == 0x07ED;
+    }
+    EXPECT_EQ(at_call, 299u);
+}
 
 TEST(Fma7Opl, WriteCostsItsDelaysAndEnablesInterrupts) {
     for (uint16_t n : {1, 3, 7}) {

@@ -8,6 +8,7 @@
 
 #include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/fma7/tests/fma7_machine.h"
+#include "game/common/tests/first_tick.h"
 
 using namespace fma7_test;
 using driver_test::wait;
@@ -113,6 +114,45 @@ TEST(Fma7Sample, DeltaCodesStepFromTheReference) {
     ASSERT_TRUE(m.run(wait, RoutineKind::NEAR, {}).returned);
     EXPECT_EQ(m.levels(), (std::vector<uint8_t>{21, 20, 22, 25, 1}));
     EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::play_idle), 1);
+}
+
+// A tick that finds the data's end jumps back to the chain step: a poll
+// point, after the end of playback when the last pass ran out (whose register
+// writes poll in their own delays). Levels equal to the last one write no
+// register, so the ticks that play pass no poll.
+uint16_t isr_at;
+void enter_isr() { EXPECT_TRUE(drv_fma7_entry(isr_at)); }
+
+TEST(Fma7Sample, AnEndOfTheDataPollsOnItsWayToTheChainStep) {
+    struct Case {
+        const char* what;
+        uint16_t isr;
+        uint8_t plays_left;
+    };
+    for (Case c : {Case{"8-bit, a pass to come", 0x09BB, 2}, Case{"8-bit, the last pass", 0x09BB, 1},
+                   Case{"delta, a pass to come", 0x0A66, 2}, Case{"delta, the last pass", 0x0A66, 1},
+                   Case{"8-bit, endless", 0x09BB, 0}}) {
+        SampleMachine m;
+        m.poke(DRV_SEG, Fma7::cs::last_level, {0x00});
+        m.set_sample(0, {0, 0, 0});
+        m.poke_word(DRV_SEG, Fma7::cs::data_start, REC + 0x32);
+        m.poke_word(DRV_SEG, uint16_t(Fma7::cs::data_start + 2), DATA_SEG);
+        m.poke_word(DRV_SEG, Fma7::cs::play_pos, REC + 0x32 + 2);
+        m.poke_word(DRV_SEG, uint16_t(Fma7::cs::play_pos + 2), DATA_SEG);
+        m.poke_word(DRV_SEG, Fma7::cs::data_end, REC + 0x32 + 2);
+        m.poke(DRV_SEG, Fma7::cs::plays_left, {c.plays_left});
+        m.poke(DRV_SEG, Fma7::cs::nibble_phase, {0x00});
+        m.poke_word(DRV_SEG, Fma7::cs::chain_count, 5);
+        m.poke_word(DRV_SEG, Fma7::cs::play_idle, 0);
+        std::vector<uint32_t> no_traces;
+        PollTrail trail(no_traces);
+        isr_at = c.isr;
+        ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned) << c.what;
+        size_t jumps = 0;
+        for (const auto& p : trail.polls) jumps += p.target != 0x079E && p.target != 0x07AB;
+        EXPECT_EQ(jumps, 1u) << c.what;
+        EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::play_idle), c.plays_left == 1 ? 1 : 0) << c.what;
+    }
 }
 
 TEST(Fma7Sample, RepeatingSampleRunsAtItsRateWithTheBiosTickChained) {

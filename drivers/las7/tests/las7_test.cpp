@@ -13,6 +13,7 @@
 #include "devices/pit.h"
 #include "drivers/common/tests/driver_machine.h"
 #include "drivers/las7/program.h"
+#include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "machine/links.h"
 
@@ -101,6 +102,27 @@ TEST(Las7Lifecycle, StartSilenceAndStop) {
     EXPECT_EQ(m.take(), reset_channels_bytes());
     m.slot(8);  // out of UART mode: nothing reaches the synthesiser
     EXPECT_TRUE(m.take().empty());
+}
+
+// The two channel loops count DH down from 0Fh (MOV DH,0Fh, 2 bytes) and
+// jump back to the first message's status byte, built in AL from DH before
+// its CALL: the silence's at 0450h (its first return is 0457h), the
+// controllers' reset's at 0508h (050Fh). Each taken jump polls there.
+TEST(Las7Lifecycle, TheChannelLoopsPollAtTheirFirstStatusByte) {
+    struct Case {
+        int slot;
+        uint16_t target;
+        size_t back_edges;
+    };
+    for (Case c : {Case{2, 0x0450, 14}, Case{8, 0x0508, 15}}) {
+        Las7Machine m;
+        std::vector<uint32_t> no_traces;
+        PollTrail trail(no_traces);
+        ASSERT_TRUE(m.slot(c.slot).returned) << c.slot;
+        std::vector<uint16_t> targets;
+        for (const auto& p : trail.polls) targets.push_back(p.target);
+        EXPECT_EQ(targets, std::vector<uint16_t>(c.back_edges, c.target)) << c.slot;
+    }
 }
 
 TEST(Las7Sysex, ChecksumsAndTheirMessages) {

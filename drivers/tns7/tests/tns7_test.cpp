@@ -12,6 +12,7 @@
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/driver_machine.h"
 #include "drivers/tns7/program.h"
+#include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "machine/links.h"
 
@@ -278,6 +279,25 @@ TEST(Tns7Sound, AChipToneAtTheDivisorsPitch) {
     if (sox >= 0) {
         EXPECT_NEAR(sox, expected, sound_test::SOX_LINE_HZ);
     }
+}
+
+// playback_reset (0A48h): CLI, its three fields, STI (21 bytes), then CMP of
+// the playing byte and JNZ back to it at 0A5Dh, RET: each turn of the wait
+// polls there. Here the sound ends at the first poll.
+void enter_playback_reset() { EXPECT_TRUE(drv_tns7_entry(0x0A48)); }
+
+TEST(Tns7Sample, TheResetsWaitPollsAtItsTest) {
+    Tns7Machine m;
+    m.poke(DRV_SEG, Tns7::cs::sample_playing, {0xFF});
+    std::vector<uint32_t> no_traces;
+    PollTrail trail(no_traces, [&] {
+        m.poke(DRV_SEG, Tns7::cs::sample_playing, {0x00});
+        return 0L;
+    });
+    ASSERT_TRUE(m.run(enter_playback_reset, RoutineKind::NEAR, {}).returned);
+    std::vector<uint16_t> targets;
+    for (const auto& p : trail.polls) targets.push_back(p.target);
+    EXPECT_EQ(targets, std::vector<uint16_t>{0x0A5D});
 }
 
 }  // namespace
