@@ -363,6 +363,7 @@ TEST_F(StopsDeathTest, AFarCallToTheProgramsEntryIsTheProgramsStop) {
     EXPECT_EXIT(cpu_program_entered(0x1000, 0x0000), testing::ExitedWithCode(3), "place .* call 1 1000:0000 kind 5");
     cpu_program_started = false;
     EXPECT_EXIT((cpu_program_entered(0x1000, 0x0000), std::exit(0)), testing::ExitedWithCode(0), "");
+    set_dump(nullptr);  // the tests after it see a player's run
 }
 
 }  // namespace
