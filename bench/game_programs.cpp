@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319798u, 0x4259d13d535e845bu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319780u, 0x4259d13d535e845bu);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985913u, 0x5f0951403e2304a7u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985913u, 0xe145a837ef9c7db8u);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317571u, 0xd51eb0692ba33045u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317571u, 0xfab3e2fef3b5a7c7u);
     return w;
 }
 
