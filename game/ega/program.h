@@ -26,6 +26,9 @@ struct Ega {
     // The shape table's transposition converts nothing for a count of 0 or
     // less: the count is tested before the first entry.
     static constexpr bool shape_convert_counts_first = true;
+    // The debug console's two-digit prints store the low nibble's digit
+    // first, then the high nibble's before it, then the closing zero.
+    static constexpr bool mono_digits_low_first = true;
 
     // Data-segment offsets, by name.
     struct ds {

@@ -125,9 +125,9 @@ void input_joystick_read() {
     // passes that see no axis newly fallen.
     R.cli();
     R.out8(GAME_PORT, lo(cpu_regs.AX));
-    for (int i = 0; i < 20; i++) {
+    for (int i = 0; i < 20; i++) {  // a LOOP onto itself: the last pass falls through
         R.block(1);
-        R.poll();
+        if (i < 19) R.poll();
     }
     R.block(1);
     int16_t c = 0;
@@ -139,6 +139,7 @@ void input_joystick_read() {
             c = int16_t(c + 1);
             if (c >= COUNT_LIMIT) break;
         } else {
+            // Four tests in a row, bit 0 first: no back edge among them.
             for (int bit = 0; bit < 4 && measuring; bit++) {
                 R.block(2);
                 if (fallen & (1u << bit)) {
@@ -147,7 +148,6 @@ void input_joystick_read() {
                     waiting = uint8_t(waiting & ~(1u << bit));
                     if (waiting == 0) measuring = false;
                 }
-                R.poll();
             }
             if (!measuring) break;
         }

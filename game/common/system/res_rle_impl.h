@@ -224,7 +224,7 @@ void res_unpack_sequence() {  // near, on res_unpack_rle's frame
             if (!room_for(room, length)) return stop();
             R.rep_movsb();
             copies = uint8_t(copies - 1);
-            R.poll();
+            if (copies != 0) R.poll();  // the counter is tested at the bottom
         } while (copies != 0);
         R.block(5);
         cpu_regs.DS = saved_ds;
@@ -252,12 +252,13 @@ void res_unpack_runs() {  // near, on res_unpack_rle's frame
     cpu_regs.CX = R.local_byte(FLAGS) & 0x7F;
     uint16_t code_at = R.local_addr(CODES);
     uint8_t position = 1;
+    // A LOOP at the bottom: the last pass falls through.
     while (cpu_regs.CX != 0) {
         R.block(5);
         uint8_t code = R.byte_at(cpu_regs.SS, code_at++);
         R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(ESCAPES) + code), position++);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-        R.poll();
+        if (cpu_regs.CX != 0) R.poll();
     }
 
     R.block(8);

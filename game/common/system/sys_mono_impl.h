@@ -70,12 +70,20 @@ void output(Here<P>& R) {
     cpu_regs.SI = R.pop();
 }
 
-// The buffer: two digits for v's nibbles, or one character.
+// The buffer: two digits for v's nibbles, or one character. Where the
+// program says so, the low nibble's digit is stored first.
 template <class P>
 void put_digits(Here<P>& R, uint8_t v) {
     R.block(6);
-    R.set_ds_byte(P::ds::mono_buffer, R.ds_byte(uint16_t(P::ds::mono_digits + (v >> 4))));
-    R.set_ds_byte(uint16_t(P::ds::mono_buffer + 1), R.ds_byte(uint16_t(P::ds::mono_digits + (v & 0x0F))));
+    const auto high = [&] { R.set_ds_byte(P::ds::mono_buffer, R.ds_byte(uint16_t(P::ds::mono_digits + (v >> 4)))); };
+    const auto low = [&] {
+        R.set_ds_byte(uint16_t(P::ds::mono_buffer + 1), R.ds_byte(uint16_t(P::ds::mono_digits + (v & 0x0F))));
+    };
+    if constexpr (requires { P::mono_digits_low_first; }) {
+        low(), high();
+    } else {
+        high(), low();
+    }
     R.set_ds_byte(uint16_t(P::ds::mono_buffer + 2), 0);
 }
 
@@ -150,7 +158,8 @@ void sys_mono_scroll() {
     cpu_regs.DI = uint16_t(top * ROW_BYTES);
     cpu_regs.SI = uint16_t(cpu_regs.DI + ROW_BYTES);
     cpu_regs.DS = cpu_regs.ES;
-    cpu_regs.CX = uint16_t((LAST_ROW_INDEX - top) * ROW_WORDS);
+    // SUB and MUL of bytes: a top row past 24 wraps to a large count.
+    cpu_regs.CX = uint16_t(uint8_t(LAST_ROW_INDEX - top) * ROW_WORDS);
     cpu_regs.DF = 0;
     R.rep_movsw();
     R.block(3);

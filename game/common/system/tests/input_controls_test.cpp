@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -259,6 +260,52 @@ TYPED_TEST(InputJoystick, NoJoystickRunsToTheBoundAndKeepsTheRestCount) {
     EXPECT_EQ(port_reads, 1 + 4000 + 1) << "the port image, 4000 passes of the loop, the buttons";
     EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x201, 80}})) << "one trigger";
     EXPECT_EQ(ax, 0x0000) << "80 lies between the thresholds; no button";
+}
+
+// The timing loop's poll points are its back edges: the delay's LOOP onto
+// itself (19 taken jumps of its 20 passes) and each jump back to the read,
+// after a pass that saw nothing or after the four bit tests when an axis is
+// still awaited. The bit tests themselves are straight code, and the pass
+// that sees the last awaited line leaves the loop without a jump back.
+TYPED_TEST(InputJoystick, TimingLoopPollsAtItsBackEdges) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t awaited;     // axis mask
+        int fall_a, fall_b;  // the loop read at which lines 0-1 and 2-3 fall; -1 never
+        size_t polls;
+        const char* why;
+    };
+    static Case now;
+    const Case cases[] = {
+        {0x03, 0, -1, 19, "both lines down at the first read: the delay's jumps alone"},
+        {0x03, 5, -1, 19 + 5, "five empty passes"},
+        {0x0F, 5, 5, 19 + 5, "four lines in one read"},
+        {0x0F, 5, 9, 19 + 5 + 1 + 3, "a pass that stores two counts goes back for the others"},
+        {0x03, -1, -1, 19 + 3999, "nothing falls: the 4000th pass leaves the loop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        now = c;
+        GameMachine<P> m;
+        static int reads;
+        reads = 0;
+        m.on_in(0x201, []() -> uint8_t {
+            const int k = reads++ - 1;  // read 0 is the one before the trigger
+            uint8_t v = 0xFF;
+            if (k >= 0 && now.fall_a >= 0 && k >= now.fall_a) v = uint8_t(v & ~0x03);
+            if (k >= 0 && now.fall_b >= 0 && k >= now.fall_b) v = uint8_t(v & ~0x0C);
+            return v;
+        });
+        m.poke(P::dgroup, P::ds::joy_enabled, {1});
+        m.poke(P::dgroup, P::ds::joy_axis_masks, {0x00, c.awaited, 0x00, 0x00});
+        size_t polls;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(P::Rid::input_joystick_read).returned);
+            polls = trail.polls.size();
+        }
+        EXPECT_EQ(polls, c.polls);
+    }
 }
 
 TYPED_TEST(InputJoystick, ThresholdsGiveDirections) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -335,6 +336,46 @@ TYPED_TEST(ResRle, TheSequenceStageChargesByItem) {
     for (const Case& c : cases)
         EXPECT_EQ(sequence_stage_cycles<P>(c.more, c.more_out) - sequence_stage_cycles<P>(c.less, c.less_out), c.cycles)
             << c.why;
+}
+
+// The stages' poll points are their loops' back edges. The escape table's
+// loop and the string copies of the sequence stage test their counters
+// after each pass, so the last pass falls through: N codes give N - 1
+// polls, a string written c times c - 2 after its first copy. The item
+// loops poll between items, not after the last.
+TYPED_TEST(ResRle, StagesPollAtTheirBackEdges) {
+    using P = TypeParam;
+    struct Case {
+        Bytes s;
+        size_t runs, sequence;  // polls in each stage
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0x01, 0x09, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x84, 0xF0, 0xF1, 0xF2, 0xF3, 0xF0, 0x05, 0x41, 0x42, 0xF3, 0x00},
+         3 + 2, 0, "four codes, three items"},
+        {{0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x81, 0xF0, 0x41}, 0 + 0, 0, "one code, one item"},
+        // Sequence: three literals, a string of two bytes, its three more
+        // copies; runs: two codes, then nine items.
+        {{0x01, 0x0D, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x02, 0xF0, 0xF1, 0xF0, 0x05, 0x41, 0xF1, 0x12, 0x34, 0xF1, 0x04},
+         1 + 8, 3 + 2 + 2, "both stages"},
+    };
+    const uint16_t runs_at = P::addr[size_t(P::Rid::res_unpack_runs)].off;
+    const uint16_t sequence_at = P::addr[size_t(P::Rid::res_unpack_sequence)].off;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        size_t runs = 0, sequence = 0;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(unpack(m, c.s, 32).returned);
+            for (const PollTrail::Poll& q : trail.polls) {
+                runs += q.target == runs_at;
+                sequence += q.target == sequence_at;
+            }
+        }
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(sequence, c.sequence);
+    }
 }
 
 TYPED_TEST(ResRle, EveryEntryAnswersAtItsRuntimeAddress) {

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -174,6 +176,56 @@ TYPED_TEST(Mono, PrintsAtTheMarkFollowItAndPrintsAtAPlaceLeaveIt) {
     ASSERT_TRUE(m.call(P::Rid::sys_mono_print_value_at, {79, 24, '!'}).returned);
     EXPECT_EQ(m.word(MONO, 0x0F9E), 0x0F21);
     EXPECT_EQ(m.ds_word(P::ds::mono_mark), 0x0016) << "the mark stays";
+}
+
+// The two-digit prints fill the buffer's first two bytes in the program's
+// order: the EGA program stores the low nibble's digit first, the others the
+// high nibble's. Seen as the buffer's first word just before its first byte
+// is written.
+TYPED_TEST(Mono, TwoDigitPrintsFillTheBufferInTheProgramsOrder) {
+    using P = TypeParam;
+    constexpr bool low_first = requires { P::mono_digits_low_first; };
+    const uint16_t expected = low_first ? 0x34EE : 0xEEEE;  // [1] already '4', or still the old EEh
+    using Print = CallResult (*)(GameMachine<P>&);
+    const Print prints[] = {
+        [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_number, {0x1234}); },
+        [](GameMachine<P>& m) { return m.call(P::Rid::sys_mono_print_number_at, {0, 3, 0x1234}); },
+    };
+    for (size_t i = 0; i < std::size(prints); i++) {
+        SCOPED_TRACE(i);
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, P::ds::mono_digits, "0123456789ABCDEF");
+        m.poke(P::dgroup, P::ds::mono_buffer, {0xEE, 0xEE, 0xEE});
+        const uint32_t buffer = RoutineMachine::lin(P::dgroup, P::ds::mono_buffer);
+        CallResult r;
+        const std::vector<uint16_t> seen = words_seen_at_writes(buffer, buffer, [&] { r = prints[i](m); });
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(seen, std::vector<uint16_t>{expected});
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::mono_buffer + 2)), 0);
+    }
+}
+
+// A top row past 24 (only a data image can hold one: the setter clamps)
+// counts the moved words with a byte subtraction, (24 - top) AND FFh, times
+// 80: the blank row lands past the moved words, not back at row 24.
+TYPED_TEST(Mono, ScrollCountsTheRowsToMoveAsAByte) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t top;
+        uint16_t blank_at;  // where the 80 zero words go: top x 160 + 2 x count, AF00h for any top past 24
+    };
+    for (Case c : {Case{25, 0xAF00}, Case{30, 0xAF00}}) {
+        SCOPED_TRACE(int(c.top));
+        GameMachine<P> m;
+        for (uint32_t a = 0; a < 0x10000; a += 2) m.poke_word(MONO, uint16_t(a), 0x0731);
+        fill_rows(m);
+        m.poke(P::dgroup, P::ds::mono_scroll_top, {c.top});
+        cpu_regs.ES = MONO;
+        ASSERT_TRUE(m.call(P::Rid::sys_mono_scroll).returned);
+        for (uint16_t k = 0; k < 80; k++) ASSERT_EQ(m.word(MONO, uint16_t(c.blank_at + 2 * k)), 0) << k;
+        EXPECT_EQ(m.word(MONO, uint16_t(c.blank_at + 160)), 0x0731) << "the word after the blank row";
+        EXPECT_EQ(m.word(MONO, 0x0F00), 0x0700 | 'y') << "row 24 lies below the moved words";
+    }
 }
 
 // The four prints give the caller back AX, BX, CX, DX, ES and BP, also when
