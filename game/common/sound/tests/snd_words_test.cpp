@@ -11,6 +11,7 @@
 
 #include "game/common/sound/snd_core.h"
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/snd_driver_log.h"
@@ -385,6 +386,43 @@ TYPED_TEST(SndWords, TheEffectRoutinesWriteTheChosenChannelBack) {
         EXPECT_EQ(start.arg(0, 0), 16);
         EXPECT_EQ(start.arg(0, 4), 16);
         EXPECT_EQ(start.arg(0, 5), 127);
+    }
+}
+
+// The effect start's poll points: the back edges of the free channel's
+// search, and the jumps back to its return of -1 from every refusal after
+// the first test (effects off), which returns in line.
+TYPED_TEST(SndWords, TheEffectStartPollsOnItsSearchAndItsLaterRefusals) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        uint8_t effects_on, kind;
+        Far header;
+        uint16_t channel, busy;  // busy: the effect channels from 16 up with a stream
+        uint16_t ax;
+        size_t polls;
+    };
+    const Case cases[] = {
+        {"effects off", 0, 1, Far{0, DATA}, 0xFFFF, 0, 0xFFFF, 0},
+        {"no header", 1, 1, Far{0, 0}, 0xFFFF, 0, 0xFFFF, 1},
+        {"not prepared", 1, 0, Far{0, DATA}, 0xFFFF, 0, 0xFFFF, 1},
+        {"a given channel", 1, 1, Far{0, DATA}, 18, 0, 18, 0},
+        {"the first free", 1, 1, Far{0, DATA}, 0xFFFF, 0, 16, 0},
+        {"the third free", 1, 1, Far{0, DATA}, 0xFFFF, 2, 18, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.fake(P::Rid::snd_set_channel_stream);
+        m.poke(P::dgroup, P::ds::snd_effects_on, {c.effects_on});
+        m.poke(P::dgroup, P::ds::snd_effects_volume, {100});
+        m.poke(DATA, 5, {c.kind, 2});
+        for (uint16_t k = 0; k < c.busy; k++) m.set_ds_word(uint16_t(snd::channel<P>(uint16_t(16 + k)) + snd::CH_POS + 2), DATA);
+        PollTrail ticks(m.traces);
+        CallResult r = m.call(P::Rid::snd_start_effect, {c.header, c.channel, 64, 100});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax);
+        EXPECT_EQ(ticks.polls.size(), c.polls);
     }
 }
 
