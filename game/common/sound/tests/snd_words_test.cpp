@@ -459,6 +459,32 @@ TYPED_TEST(SndWords, AStreamPositionIsClearedSegmentFirst) {
 }
 
 
+// The channel set-up clears its far and 32-bit fields high word first: the
+// end callback (+74 before +72), the wait (+26 before +24) and the
+// instrument (+32 before +30). When the low word is cleared, the high word
+// already is.
+uint16_t high_word_at, high_at_low_write;
+TYPED_TEST(SndWords, TheChannelSetUpClearsItsLongFieldsHighWordFirst) {
+    using P = TypeParam;
+    for (uint16_t field : {snd::CH_END_CB, snd::CH_WAIT, snd::CH_INSTR}) {
+        SCOPED_TRACE(field);
+        GameMachine<P> m;
+        const uint16_t low = uint16_t(snd::channel<P>(16) + field);
+        m.set_ds_word(low, 0x1111), m.set_ds_word(uint16_t(low + 2), 0x2222);
+        high_word_at = uint16_t(low + 2), high_at_low_write = 0xEEEE;
+        cpu_write_watch_hook = [](uint32_t, uint16_t v) {
+            if (v == 0 && high_at_low_write == 0xEEEE) high_at_low_write = cpu_read_word(P::dgroup, high_word_at);
+        };
+        cpu_set_write_watch(uint32_t(P::dgroup) * 16 + low);
+        CallResult r = m.call(P::Rid::snd_set_channel_stream, {16, 16, Far{0, 0}, 0, 100, 0});
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(high_at_low_write, 0);
+        EXPECT_EQ(m.ds_word(low), 0);
+    }
+}
+
 // The instrument look-up keeps SI on the stack under BP, with the caller's
 // DS below it; the pitch bend keeps the channel's record in its one local,
 // under the saved DS.
