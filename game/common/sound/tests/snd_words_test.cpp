@@ -417,7 +417,8 @@ TYPED_TEST(SndWords, TheEffectStartPollsOnItsSearchAndItsLaterRefusals) {
         m.poke(P::dgroup, P::ds::snd_effects_on, {c.effects_on});
         m.poke(P::dgroup, P::ds::snd_effects_volume, {100});
         m.poke(DATA, 5, {c.kind, 2});
-        for (uint16_t k = 0; k < c.busy; k++) m.set_ds_word(uint16_t(snd::channel<P>(uint16_t(16 + k)) + snd::CH_POS + 2), DATA);
+        for (uint16_t k = 0; k < c.busy; k++)
+            m.set_ds_word(uint16_t(snd::channel<P>(uint16_t(16 + k)) + snd::CH_POS + 2), DATA);
         PollTrail ticks(m.traces);
         CallResult r = m.call(P::Rid::snd_start_effect, {c.header, c.channel, 64, 100});
         ASSERT_TRUE(r.returned);
