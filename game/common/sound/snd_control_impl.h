@@ -257,7 +257,9 @@ void snd_play_effect_at() {
 // (header, channel, priority, volume): AX = the channel the effect starts
 // on: the one given, a free one, or one taken over by priority; or -1. The
 // volume word and, when a channel is chosen, the channel word are changed
-// in place to what the start uses.
+// in place to what the start uses. The return of -1 sits after the first
+// test (effects off); the later refusals (no header, one not prepared, no
+// channel) jump back to it, and those jumps are poll points.
 template <class P>
 void snd_start_effect() {
     using namespace snd;
@@ -274,8 +276,12 @@ void snd_start_effect() {
         R.pop_regs(Reg::SI, Reg::DI);
         done(R);
     };
-    if (R.ds_byte(P::ds::snd_effects_on) == 0 || is_null(h) || R.byte_at(h.seg, uint16_t(h.off + 5)) != 1)
-        return result(0xFFFF);
+    auto refused = [&] {
+        R.poll();
+        result(0xFFFF);
+    };
+    if (R.ds_byte(P::ds::snd_effects_on) == 0) return result(0xFFFF);
+    if (is_null(h) || R.byte_at(h.seg, uint16_t(h.off + 5)) != 1) return refused();
     uint8_t e = R.ds_byte(P::ds::snd_effects_volume);
     uint16_t volume = 0;
     if (e != 0) {
@@ -304,7 +310,7 @@ void snd_start_effect() {
         }
         R.set_arg(2, ch);
     }
-    if (ch == 0xFFFF) return result(0xFFFF);
+    if (ch == 0xFFFF) return refused();
     uint8_t n = R.byte_at(h.seg, uint16_t(h.off + 6));
     R.call_far(P::Rid::snd_set_channel_stream, ch, ch, h, uint16_t(8 + 4 * n), volume, uint16_t(priority));
     result(ch);

@@ -112,12 +112,15 @@ void call_kept_slot(const auto& R, int at, uint16_t slot, A... a) {
     R.call_ptr(Ip{R.entry}, s, a...);
 }
 
-// A channel's stream position cleared as the routines clear it: the
-// segment word first, then the offset word.
-inline void clear_position(const auto& R, uint16_t at) {
+// A far pointer or 32-bit value of the data segment cleared as the
+// routines clear one: the high (segment) word first, then the low word.
+inline void clear_high_first(const auto& R, uint16_t at) {
     R.set_ds_word(uint16_t(at + 2), 0);
     R.set_ds_word(at, 0);
 }
+
+// A channel's stream position cleared so: the segment word, then the offset.
+inline void clear_position(const auto& R, uint16_t at) { clear_high_first(R, at); }
 
 inline void set_far_result(Far f) {
     cpu_regs.AX = f.off;

@@ -73,8 +73,10 @@ void snd_copy_far_ptr() {
 // next 5-byte track record's stream (events 4 bytes into the entry; the
 // entry word advanced in place) and the header's instrument table. The
 // position fields are written last. Ten bytes of locals, DI and SI saved
-// below them. A program that places the two reads' returns gives them its
-// own offsets; the others return to the entry.
+// below them. The far and 32-bit fields it clears (the end callback, the
+// wait, the instrument) are cleared high word first. A program that places
+// the two reads' returns gives them its own offsets; the others return to
+// the entry.
 template <class P>
 void snd_set_channel_stream() {
     using namespace snd;
@@ -93,7 +95,7 @@ void snd_set_channel_stream() {
     for (int16_t c = first; c <= last; c = int16_t(c + 1)) {
         uint16_t ch = channel<P>(uint16_t(c));
         R.block(24);
-        R.set_ds_far(uint16_t(ch + CH_END_CB), Far{0, 0});
+        clear_high_first(R, uint16_t(ch + CH_END_CB));
         R.set_ds_byte(uint16_t(ch + CH_VELOCITY), 127);
         R.set_ds_byte(uint16_t(ch + CH_NUMBER), uint8_t(c));
         R.set_ds_byte(uint16_t(ch + CH_LIMIT), 15);
@@ -103,9 +105,9 @@ void snd_set_channel_stream() {
         R.set_ds_byte(uint16_t(ch + CH_CALL_DEPTH), 0);
         R.set_ds_byte(uint16_t(ch + CH_PRIORITY), priority);
         R.set_ds_byte(uint16_t(ch + CH_HELD), 0);
-        R.set_ds_dword(uint16_t(ch + CH_WAIT), 0);
+        clear_high_first(R, uint16_t(ch + CH_WAIT));
         R.set_ds_byte(uint16_t(ch + CH_SPARE28), 0);
-        R.set_ds_far(uint16_t(ch + CH_INSTR), Far{0, 0});
+        clear_high_first(R, uint16_t(ch + CH_INSTR));
         R.set_ds_byte(uint16_t(ch + CH_VOLUME), volume);
         R.set_ds_byte(uint16_t(ch + CH_SUSTAIN), 0);
         R.set_ds_word(uint16_t(ch + CH_BEND), 0);

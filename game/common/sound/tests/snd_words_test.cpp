@@ -11,6 +11,7 @@
 
 #include "game/common/sound/snd_core.h"
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/snd_driver_log.h"
@@ -388,6 +389,44 @@ TYPED_TEST(SndWords, TheEffectRoutinesWriteTheChosenChannelBack) {
     }
 }
 
+// The effect start's poll points: the back edges of the free channel's
+// search, and the jumps back to its return of -1 from every refusal after
+// the first test (effects off), which returns in line.
+TYPED_TEST(SndWords, TheEffectStartPollsOnItsSearchAndItsLaterRefusals) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        uint8_t effects_on, kind;
+        Far header;
+        uint16_t channel, busy;  // busy: the effect channels from 16 up with a stream
+        uint16_t ax;
+        size_t polls;
+    };
+    const Case cases[] = {
+        {"effects off", 0, 1, Far{0, DATA}, 0xFFFF, 0, 0xFFFF, 0},
+        {"no header", 1, 1, Far{0, 0}, 0xFFFF, 0, 0xFFFF, 1},
+        {"not prepared", 1, 0, Far{0, DATA}, 0xFFFF, 0, 0xFFFF, 1},
+        {"a given channel", 1, 1, Far{0, DATA}, 18, 0, 18, 0},
+        {"the first free", 1, 1, Far{0, DATA}, 0xFFFF, 0, 16, 0},
+        {"the third free", 1, 1, Far{0, DATA}, 0xFFFF, 2, 18, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.fake(P::Rid::snd_set_channel_stream);
+        m.poke(P::dgroup, P::ds::snd_effects_on, {c.effects_on});
+        m.poke(P::dgroup, P::ds::snd_effects_volume, {100});
+        m.poke(DATA, 5, {c.kind, 2});
+        for (uint16_t k = 0; k < c.busy; k++)
+            m.set_ds_word(uint16_t(snd::channel<P>(uint16_t(16 + k)) + snd::CH_POS + 2), DATA);
+        PollTrail ticks(m.traces);
+        CallResult r = m.call(P::Rid::snd_start_effect, {c.header, c.channel, 64, 100});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax);
+        EXPECT_EQ(ticks.polls.size(), c.polls);
+    }
+}
+
 // A stream position is cleared segment word first: when the offset word is
 // cleared, the segment word is already 0. The effect's stop, the set-up
 // without a stream and the end of a stream all clear it so.
@@ -420,6 +459,32 @@ TYPED_TEST(SndWords, AStreamPositionIsClearedSegmentFirst) {
     }
 }
 
+
+// The channel set-up clears its far and 32-bit fields high word first: the
+// end callback (+74 before +72), the wait (+26 before +24) and the
+// instrument (+32 before +30). When the low word is cleared, the high word
+// already is.
+uint16_t high_word_at, high_at_low_write;
+TYPED_TEST(SndWords, TheChannelSetUpClearsItsLongFieldsHighWordFirst) {
+    using P = TypeParam;
+    for (uint16_t field : {snd::CH_END_CB, snd::CH_WAIT, snd::CH_INSTR}) {
+        SCOPED_TRACE(field);
+        GameMachine<P> m;
+        const uint16_t low = uint16_t(snd::channel<P>(16) + field);
+        m.set_ds_word(low, 0x1111), m.set_ds_word(uint16_t(low + 2), 0x2222);
+        high_word_at = uint16_t(low + 2), high_at_low_write = 0xEEEE;
+        cpu_write_watch_hook = [](uint32_t, uint16_t v) {
+            if (v == 0 && high_at_low_write == 0xEEEE) high_at_low_write = cpu_read_word(P::dgroup, high_word_at);
+        };
+        cpu_set_write_watch(uint32_t(P::dgroup) * 16 + low);
+        CallResult r = m.call(P::Rid::snd_set_channel_stream, {16, 16, Far{0, 0}, 0, 100, 0});
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(high_at_low_write, 0);
+        EXPECT_EQ(m.ds_word(low), 0);
+    }
+}
 
 // The instrument look-up keeps SI on the stack under BP, with the caller's
 // DS below it; the pitch bend keeps the channel's record in its one local,
