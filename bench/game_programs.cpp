@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986532u, 0x4e22c77ba94b9d87u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985920u, 0x681d26db4d04991eu);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317621u, 0x90bbdaca1f0cb442u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317578u, 0x65b16912c661fc3du);
     return w;
 }
 
