@@ -293,7 +293,10 @@ uint16_t host_open_error(int error, uint16_t missing) {
     case EPERM:
     case EROFS:
     case ENOSPC:
-    case EISDIR: return 5;
+    case EISDIR:
+    case ELOOP:   // a link, which is never written through
+    case EMLINK:  // a file with other names
+    case EINVAL: return 5;
     case EMFILE:
     case ENFILE: return 4;
     default: return missing;
@@ -308,6 +311,18 @@ bool disk_full(int error) { return error == ENOSPC || error == EFBIG; }
 // whoever started the run, which says so to the player.
 void tell_write_failure(const char* name, int error) {
     if (layer && layer->write_failed && !cpu_shadow_run) layer->write_failed(name, error);
+}
+
+// A refusal the file layer told by the file's path (a link, a file with
+// other names, a folder or device in the save's place).
+bool told_as_refused(int error) { return error == ELOOP || error == EMLINK || error == EINVAL; }
+
+// A rename over a save that the host refused: the save under its own name
+// stays as it was, which the player is told, by the path where the name is
+// a folder or a link.
+void tell_rename_failure(const char* to, const char* to_path, int error) {
+    if (platform_is_folder(to_path)) dos_tell_refused(to_path, EISDIR, false);
+    else tell_write_failure(to, error ? error : EACCES);
 }
 
 // ------------------------------------------------------------ functions
@@ -339,10 +354,10 @@ void create_file() {
     errno = 0;
     const bool writable = dos_writable_path_for(name, path, false);
     if (writable && existed) dos_keep_replaced(name, path, -1);  // a save written over in place
-    if (writable) f = platform_fopen(path, "w+b");
+    if (writable) f = dos_open_for_writing(path, "w+b");
     int error = errno;
     log("dos: create %s -> %s\n", full, f ? "ok" : "failed");
-    if (!f && host_open_error(error, 3) == 5) tell_write_failure(name, error);
+    if (!f && host_open_error(error, 3) == 5 && !told_as_refused(error)) tell_write_failure(name, error);
     if (!f) return fail(host_open_error(error, 3));
     if (!existed) dos_stack_residue();
     alloc_handle(f, -1, name, false);
@@ -369,9 +384,9 @@ void open_file() {
         if (f) image = -1;
     } else if (found && (mode & 3) != 0) {
         if (layer && layer->save_folder) {
-            if (dos_writable_path(name, path)) f = platform_fopen(path, "r+b");
+            if (dos_writable_path(name, path)) f = dos_open_for_writing(path, "r+b");
         } else if (path[0]) {
-            f = platform_fopen(path, "r+b");
+            f = dos_open_for_writing(path, "r+b");
         }
         image = -1;
         opened = f != nullptr;
@@ -571,7 +586,8 @@ void rename_file() {
     if (renamed) {
         uint64_t new_size = 0;
         dos_keep_replaced(to, to_path, platform_file_size(from_path, &new_size) ? int64_t(new_size) : -1);
-        renamed = platform_replace_file(from_path, to_path);
+        renamed = dos_replace_by_rename(from_path, to_path);
+        if (!renamed) tell_rename_failure(to, to_path, errno);
     }
     log("dos: rename %s %s -> %s\n", from, to, renamed ? "ok" : "denied");
     if (!renamed) return fail(5);

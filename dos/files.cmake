@@ -9,5 +9,6 @@ jabwell_test(dos_files_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/files_services_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/files_names_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/files_links_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/fixtures/loader_tools.cpp
   DEPS dos_services)

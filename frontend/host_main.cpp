@@ -174,6 +174,18 @@ void tell_write_failure(const char* name, int32_t error) {
     box_later(text);
 }
 
+// A host file the DOS layer would not use (a link, a folder in a save's
+// place): said once for each path, with what it means for the game.
+std::vector<std::string> refused_said;
+void tell_file_refused(const char* path, int32_t error, bool reading) {
+    for (const std::string& said : refused_said)
+        if (said == path) return;
+    refused_said.push_back(path);
+    const std::string text = host_refused_file_text(shown(path), error, reading);
+    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
+    box_later(text);
+}
+
 // A save the game replaced that it had read short: the player's only copy
 // of what the game could not read whole, kept apart; said once for each
 // name, with where the copy and the last sound one are.
@@ -530,7 +542,9 @@ int32_t host_main(int argc, char** argv) {
     launch.save_folder = images ? save_folder.c_str() : nullptr;
     launch.write_failed = tell_write_failure;
     launch.save_kept = tell_save_kept;
+    launch.file_refused = tell_file_refused;
     kept_said.clear();
+    refused_said.clear();
     save_place = images ? save_folder : game_folder;
     saves_said = !unsaved.empty();
     save_box.clear();

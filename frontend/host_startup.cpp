@@ -176,8 +176,11 @@ std::string host_make_folder_problem(const std::string& folder) {
 
 std::string host_folder_write_problem(const std::string& folder) {
     std::string probe = folder + "/.jabwell-write-test";
+    // Made new, never through a link: a leftover (or a link under the name)
+    // goes first, and removing a link removes only the link.
+    platform_remove_file(probe.c_str());
     errno = 0;
-    std::FILE* f = platform_fopen(probe.c_str(), "wb");
+    std::FILE* f = platform_create_new(probe.c_str(), "wb");
     int error = errno;
     // The byte goes out at the close: a full disk says so there.
     bool written = f && std::fputc('J', f) != EOF;
@@ -258,6 +261,17 @@ std::string host_save_file_text(const char* name) {
     std::string text = name;
     cfg_sanitize_text(text.data());
     return text;
+}
+
+std::string host_refused_file_text(const std::string& path, int32_t error, bool reading) {
+    if (reading)
+        return path + " is a link leading out of its folder: Jabwell neither gives the game the file it leads to nor "
+                      "writes through it";
+    const char* what = error == ELOOP    ? " is a link"
+                       : error == EMLINK ? " is a file with other names (hard links)"
+                       : error == EISDIR ? " is a folder, not a file"
+                                         : " is not a plain file";
+    return path + what + ": Jabwell writes no file through it, so what the game saves there is not kept";
 }
 
 namespace {

@@ -90,6 +90,12 @@ std::string host_game_end_text(int32_t code, const char* console, const char* mi
 // by the files they keep; any other by its name, shown safely.
 std::string host_save_file_text(const char* name);
 
+// The line for a host file the DOS layer would not use (DosLayer's
+// file_refused): `path` as shown, the errno that says why (ELOOP a link,
+// EMLINK a file with other hard links, EISDIR a folder, EINVAL another kind
+// of file), and whether the game was reading it or writing it.
+std::string host_refused_file_text(const std::string& path, int32_t error, bool reading);
+
 // The exit code of a run that JABWELL_FRAMES ended before the game itself
 // ended (the game's own codes are 0 and 3; 1 and 2 are the start's).
 constexpr int32_t HOST_EXIT_FRAMES_ENDED = 4;

@@ -436,6 +436,8 @@ struct LaunchRecord {
     // A save the game replaced that was shorter than what replaced it, kept
     // beside the save folder (see DosLayer::save_kept).
     void (*save_kept)(const char* name, const char* kept, const char* sound, int64_t old_size, int64_t new_size);
+    // A host file the DOS layer would not use: a link (see DosLayer::file_refused).
+    void (*file_refused)(const char* path, int32_t error, bool reading);
 };
 extern const LaunchRecord* cpu_launch;
 

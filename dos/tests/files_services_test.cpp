@@ -1,6 +1,7 @@
 // The int 21h file functions: handles, reads, writes, seeks, find first, the
 // FCB functions, IOCTL, overlays, the stack residue and snapshots.
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,10 @@
 
 #include "dos/dos_fills.h"
 #include "dos/tests/files_fixture.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace JABWELL_TEST_ID {
 
@@ -932,12 +937,17 @@ TEST_F(FilesTest, AHostThatRefusesASaveAnswersAccessDenied) {
     EXPECT_EQ(open("OPTIONS.DAT", 2), -5);  // its copy cannot be made
     EXPECT_EQ(read(open("OPTIONS.DAT", 0), 3), "old");  // reading still works
 
-    // A file the host opens for writing but whose bytes it refuses.
-    use_images({});
-    std::filesystem::create_symlink("/proc/version", save + "/TAKES.NOT");
-    int handle = open("TAKES.NOT", 2);
-    ASSERT_GT(handle, 0);
-    EXPECT_EQ(write(handle, "abc"), -5);
+    // A file the host opens for writing but whose bytes it refuses: the
+    // system's own, in a save folder that is really there (a link to it
+    // would not be written through).
+    images.clear();
+    init("/proc", nullptr, 0);
+    int handle = open("VERSION", 2);
+    if (handle < 0) {
+        EXPECT_EQ(handle, -5);  // not the administrator: refused at the open
+    } else {
+        EXPECT_EQ(write(handle, "abc"), -5);
+    }
 }
 
 // A write the host takes short (a full disk) or refuses, and a create it
@@ -945,16 +955,24 @@ TEST_F(FilesTest, AHostThatRefusesASaveAnswersAccessDenied) {
 // system's error; a shadow frame's writes, which reach no file, are not.
 TEST_F(FilesTest, WritesTheHostRefusesAreTold) {
 #ifdef _WIN32
-    GTEST_SKIP() << "the full disk is Linux's /dev/full";
-#endif
+    GTEST_SKIP() << "the limit on a file's size is POSIX's";
+#else
     static std::vector<std::string> told;
     told.clear();
     use_images({});
     layer.write_failed = [](const char* name, int32_t error) { told.push_back(name + std::string(" ") + std::to_string(error)); };
-    std::filesystem::create_symlink("/dev/full", save + "/FULL.$$$");
+    // The host's limit on a file's size stands for a full disk.
     const int full = create("FULL.$$$");
     ASSERT_GT(full, 0);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
     EXPECT_EQ(write(full, "abc"), 0);  // DOS's way to say the disk is full
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
     const int good = create("GOOD.DAT");
     EXPECT_EQ(write(good, "abc"), 3);
     cpu_shadow_run = 1;
@@ -962,7 +980,8 @@ TEST_F(FilesTest, WritesTheHostRefusesAreTold) {
     cpu_shadow_run = 0;
     std::filesystem::create_directory(save + "/A.DIR");
     EXPECT_EQ(create("A.DIR"), -5);
-    EXPECT_EQ(told, (std::vector<std::string>{"FULL.$$$ " + std::to_string(ENOSPC), "A.DIR " + std::to_string(EISDIR)}));
+    EXPECT_EQ(told, (std::vector<std::string>{"FULL.$$$ " + std::to_string(EFBIG), "A.DIR " + std::to_string(EISDIR)}));
+#endif
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -23,6 +23,7 @@
 #include "frontend/host_startup.h"
 #include "frontend/host_switches.h"
 #include "frontend/menu/menu.h"
+#include "frontend/menu/menu_items.h"
 #include "frontend/settings.h"
 #include "frontend/tests/test_env.h"
 #include "frontend/tests/test_folder.h"
@@ -947,6 +948,44 @@ TEST(HostPicture, PaletteIsWidenedFromSixBits) {
 // ------------------------------------------------- window events as PC input
 
 // host_frame over SDL events pushed by the test, without a window or audio.
+// The files Jabwell itself makes in the game's folder, the probe of a
+// folder's writing and the settings' temporary file, are made new: a link
+// left under their names (from an unpacked archive) is removed, never
+// written through.
+TEST_F(HostSettingsFiles, ItsOwnFilesAreNotWrittenThroughALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need rights on Windows";
+#else
+    const fs::path victim = dir / "victim.txt";
+    auto fill_victim = [&] {
+        std::FILE* f = std::fopen(victim.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("the player's own file", f);
+        std::fclose(f);
+    };
+    auto victim_text = [&] {
+        std::string text;
+        if (std::FILE* f = std::fopen(victim.string().c_str(), "rb")) {
+            for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+            std::fclose(f);
+        }
+        return text;
+    };
+    fill_victim();
+    fs::create_symlink(victim, dir / "game" / ".jabwell-write-test");
+    EXPECT_EQ(host_folder_write_problem((dir / "game").string()), "");
+    EXPECT_EQ(victim_text(), "the player's own file");
+    EXPECT_FALSE(fs::exists(dir / "game" / ".jabwell-write-test"));
+
+    fs::create_symlink(victim, dir / "game" / "Jabwell.cfg.tmp");
+    Settings s;
+    cfg_defaults(&s);
+    EXPECT_EQ(cfg_write_menu_cfg(&s, (dir / "game" / "Jabwell.cfg").string().c_str()), 1);
+    EXPECT_EQ(victim_text(), "the player's own file");
+    EXPECT_FALSE(fs::is_symlink(dir / "game" / "Jabwell.cfg"));
+#endif
+}
+
 class HostFrameEvents : public ::testing::Test {
 protected:
     static inline std::vector<std::pair<int32_t, bool>> camera_keys;
