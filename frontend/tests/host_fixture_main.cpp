@@ -7,7 +7,9 @@
 // frames with a code ("frames=N", "exit=C") or at a run-time error stop, a
 // call of a routine that is not known ("stop"). "save" has it save two
 // files as the game does, each first under a temporary name that is renamed
-// when the whole was written and deleted when it was not.
+// when the whole was written and deleted when it was not; "fill" has it fill
+// the save folder's disk first (a file .fill there, written until the disk
+// takes no more), as a disk that fills during play.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +25,8 @@ namespace {
 FILE* fixture_log;
 long fixture_frames = -1;
 int fixture_exit_code = 0;
-bool fixture_tone = false, fixture_midi = false, fixture_say = false, fixture_stop = false, fixture_save = false;
+bool fixture_tone = false, fixture_midi = false, fixture_say = false, fixture_stop = false, fixture_save = false,
+     fixture_fill = false;
 
 void read_config() {
     const char* config = std::getenv("JABWELL_FIXTURE");
@@ -35,6 +38,18 @@ void read_config() {
     fixture_say = std::strstr(config, "say") != nullptr;
     fixture_stop = std::strstr(config, "stop") != nullptr;
     fixture_save = std::strstr(config, "save") != nullptr;
+    fixture_fill = std::strstr(config, "fill") != nullptr;
+}
+
+void fill_save_disk() {
+    if (!cpu_launch->save_folder) return;
+    const std::string path = std::string(cpu_launch->save_folder) + "/.fill";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    static const char block[4096] = {};
+    for (int i = 0; i < 65536 && std::fwrite(block, 1, sizeof block, f) == sizeof block && std::fflush(f) == 0; ++i) {
+    }
+    std::fclose(f);
 }
 
 // What a program says on its way out: a line on standard output and one on
@@ -156,6 +171,7 @@ void fixture_start() {
                              static_cast<unsigned long long>(cpu_pit_time()), static_cast<long long>(host_now_us()));
                 std::fflush(fixture_log);
             }
+            if (fixture_fill) fill_save_disk();
             if (fixture_save) {
                 save_file("RECORDS");
                 save_file("ECAREER");

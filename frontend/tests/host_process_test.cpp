@@ -115,6 +115,31 @@ protected:
         r.err = read_file(work / "err");
         return r;
     }
+    // As run(), with `folder` on a small disk of its own: a tmpfs in a mount
+    // namespace of the run's own, which takes what the folder held first and
+    // is then filled (unless the fixture fills it in play, "fill"); what it
+    // holds at the end (less the filler) is the folder's after. False where
+    // the system mounts none (the test skips).
+    bool run_on_full_disk(const fs::path& folder, const std::string& args, const std::string& exe, Outcome* r,
+                          bool fill_first = true) {
+        if (shell("unshare -m sh -c 'mount -t tmpfs -o size=16k none /mnt' 2>/dev/null") != 0) return false;
+        const std::string f = folder.string();
+        std::ofstream(work / "full.sh")
+            << "set -e\nrm -rf '" << f << ".staged' '" << f << ".after'\ncp -a '" << f << "' '" << f << ".staged'\n"
+            << "mount -t tmpfs -o size=16k none '" << f << "'\ncp -a '" << f << ".staged/.' '" << f << "/'\n"
+            << (fill_first ? "head -c 1048576 /dev/zero > '" + f + "/.fill' 2>/dev/null || true\n" : std::string())
+            << "set +e\n"
+            << "cd '" << work.string() << "' && env -u DISPLAY -u LD_LIBRARY_PATH SDL_VIDEODRIVER=dummy "
+            << "SDL_AUDIODRIVER=dummy JABWELL_FIXTURE_LOG=log " << env << " '" << exe << "' " << args << " 2>err\n"
+            << "code=$?\nrm -f '" << f << "/.fill'\nmkdir '" << f << ".after'\ncp -a '" << f << "/.' '" << f
+            << ".after/'\nexit $code\n";
+        r->code = shell("unshare -m sh '" + (work / "full.sh").string() + "'");
+        r->err = read_file(work / "err");
+        fs::remove_all(folder);
+        fs::rename(f + ".after", folder);
+        fs::remove_all(f + ".staged");
+        return true;
+    }
     std::string log() { return read_file(work / "log"); }
     std::string game() { return "'" + images.string() + "'"; }
     void ini(const fs::path& path, const std::string& body) { std::ofstream(path) << "[General]\n" << body; }
@@ -650,11 +675,11 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     // A full disk: the probe's byte does not go out.
     fs::remove(work / "bin" / "save");
     fs::create_directories(work / "bin" / "save");
-    fs::create_symlink("/dev/full", work / "bin" / "save" / ".jabwell-write-test");
-    r = run(game(), bin + "/jabwell");
-    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
-    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: the disk is full\n" +
-                         frames_ended(3));
+    if (run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r)) {
+        EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
+        EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: the disk is full\n" +
+                             frames_ended(3));
+    }
     fs::remove_all(work / "bin" / "save");
 
     // A folder that cannot be written, even by the administrator.
@@ -718,10 +743,11 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
     const std::string bin = (work / "bin").string();
     std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the bouts booked before";
-    for (const char* name : {"RECORDS.$$$", "ECAREER.$$$"})  // every write fails with ENOSPC
-        fs::create_symlink("/dev/full", work / "bin" / "save" / name);
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 fill save'";  // every write fails with ENOSPC
+    Outcome r;
+    if (!run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r, false))
+        GTEST_SKIP() << "no disk of its own can be mounted";
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
-    Outcome r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "jabwell: the game's save was not kept: the records and the career (RECORDS.DAT and ECAREER.DAT, "
                      "kept as they were saved before) could not be written in " + bin + "/save: the disk is full\n");
@@ -730,7 +756,6 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
 
     // Saves that go out say nothing, but that the save they replace was
     // shorter than the game's whole form: it is kept apart.
-    for (const char* name : {"RECORDS.$$$", "ECAREER.$$$"}) fs::remove(work / "bin" / "save" / name);
     r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.err, "jabwell: the game replaced its save RECORDS.DAT, which was short (23 bytes where it writes 100): the "
                      "replaced file is kept as " + bin + "/save/kept/RECORDS.DAT.damaged\n");
