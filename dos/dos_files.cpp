@@ -591,6 +591,7 @@ void rename_file() {
     }
     log("dos: rename %s %s -> %s\n", from, to, renamed ? "ok" : "denied");
     if (!renamed) return fail(5);
+    if (layer && layer->replaced) layer->replaced(to);
     ok();
 }
 

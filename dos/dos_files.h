@@ -32,6 +32,9 @@ struct DosLayer {
     // The game is answered as if the file could not be written (or were not
     // there, for a read). Told each time; null: not told.
     void (*file_refused)(const char* path, int32_t error, bool reading);
+    // A file the game renamed over another (or into place): the name it
+    // gave the file. Null: not told.
+    void (*replaced)(const char* name);
     const ImageFile* image_files;       // null: the game folder is used
     int32_t image_file_count;
 };

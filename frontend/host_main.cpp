@@ -162,14 +162,30 @@ void tell_asked_again(const char* name) {
     box_later(text);
 }
 
+// The saves the game replaced in this run: whether the records were renamed
+// into place since the career last was, so a career that fails after them
+// leaves a new records file beside an old career.
+bool records_replaced;
+void tell_replaced(const char* name) {
+    const HostSaveNames names = host_save_names(host_program_row);
+    if (platform_names_equal_nocase(name, names.records.c_str())) records_replaced = true;
+    else if (platform_names_equal_nocase(name, names.career.c_str())) records_replaced = false;
+}
+
 // The DOS layer's report of a file the game could not write (inside the
 // game's frame): said at once on standard error, and in a window between
-// frames, where no game code is running.
+// frames, where no game code is running; once for each save.
+std::vector<std::string> failed_said;
 void tell_write_failure(const char* name, int32_t error) {
-    if (saves_said) return;
-    saves_said = true;
-    std::string text = "the game's save was not kept: " + host_save_file_text(name) + " could not be written in " +
-                       shown(save_place) + ": " + host_error_text(error);
+    if (saves_said) return;  // start-up said the saves cannot be kept
+    const HostSaveNames names = host_save_names(host_program_row);
+    const std::string file = host_save_file_text(name, names.career, names.records, records_replaced);
+    const std::string once = host_save_file_text(name, names.career, names.records, false);
+    for (const std::string& said : failed_said)
+        if (said == once) return;
+    failed_said.push_back(once);
+    std::string text = "the game's save was not kept: " + file + " could not be written in " + shown(save_place) + ": " +
+                       host_error_text(error);
     std::fprintf(stderr, "jabwell: %s\n", text.c_str());
     box_later(text);
 }
@@ -191,7 +207,7 @@ void tell_file_refused(const char* path, int32_t error, bool reading) {
 // name, with where the copy and the last sound one are.
 std::vector<std::string> kept_said;
 void tell_save_kept(const char* name, const char* kept, const char* sound, int64_t old_size, int64_t new_size) {
-    const std::string file = host_save_file_text(name);
+    const std::string file = host_save_file_text(name, "", "", false);  // the name, shown safely
     for (const std::string& said : kept_said)
         if (said == file) return;
     kept_said.push_back(file);
@@ -543,6 +559,9 @@ int32_t host_main(int argc, char** argv) {
     launch.write_failed = tell_write_failure;
     launch.save_kept = tell_save_kept;
     launch.file_refused = tell_file_refused;
+    launch.replaced = tell_replaced;
+    records_replaced = false;
+    failed_said.clear();
     kept_said.clear();
     refused_said.clear();
     save_place = images ? save_folder : game_folder;

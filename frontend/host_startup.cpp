@@ -254,13 +254,33 @@ std::string host_tail_problem(const std::string& tail) {
     return std::string();
 }
 
-std::string host_save_file_text(const char* name) {
-    for (const char* temporary : {"RECORDS.$$$", "ECAREER.$$$"})
-        if (platform_names_equal_nocase(name, temporary))
-            return "the records and the career (RECORDS.DAT and ECAREER.DAT, kept as they were saved before)";
+namespace {
+
+// The name is the save's own or its temporary file's (the stem's $$$).
+bool names_save(const char* name, const std::string& save) {
+    if (save.empty()) return false;
+    if (platform_names_equal_nocase(name, save.c_str())) return true;
+    const size_t dot = save.find('.');
+    return platform_names_equal_nocase(name, (save.substr(0, dot) + ".$$$").c_str());
+}
+
+std::string safe_name(const std::string& name) {
     std::string text = name;
     cfg_sanitize_text(text.data());
     return text;
+}
+
+}  // namespace
+
+std::string host_save_file_text(const char* name, const std::string& career, const std::string& records,
+                                bool records_replaced) {
+    if (names_save(name, records)) return "the records (" + safe_name(records) + ", kept as they were saved before)";
+    if (names_save(name, career))
+        return "the career (" + safe_name(career) + ", kept as it was saved before" +
+               (records_replaced && !records.empty() ? "; the records, " + safe_name(records) + ", were saved just before it"
+                                                     : std::string()) +
+               ")";
+    return safe_name(name);
 }
 
 std::string host_refused_file_text(const std::string& path, int32_t error, bool reading) {

@@ -84,11 +84,15 @@ std::string host_settings_tail(const char* driver);
 std::string host_game_end_text(int32_t code, const char* console, const char* missing,
                                CpuStopKind kind = CpuStopKind::UNKNOWN_CALL);
 
-// A file the game could not write, as the player knows it: the records and
-// the career it saves together through temporary files (RECORDS.$$$,
-// ECAREER.$$$, renamed over RECORDS.DAT and ECAREER.DAT when written whole)
-// by the files they keep; any other by its name, shown safely.
-std::string host_save_file_text(const char* name);
+// A file the game could not write, as the player knows it: the career and
+// the records (the running program's own names, `career` and `records`),
+// which it saves through temporary files of the same stem and the
+// extension $$$ renamed over them when written whole, by the save and that
+// it stays as it was saved before; where the career failed after the
+// records were replaced (`records_replaced`), that too. Any other file by
+// its name, shown safely.
+std::string host_save_file_text(const char* name, const std::string& career, const std::string& records,
+                                bool records_replaced);
 
 // The line for a host file the DOS layer would not use (DosLayer's
 // file_refused): `path` as shown, the errno that says why (ELOOP a link,

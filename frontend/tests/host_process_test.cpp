@@ -749,16 +749,31 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
         GTEST_SKIP() << "no disk of its own can be mounted";
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "jabwell: the game's save was not kept: the records and the career (RECORDS.DAT and ECAREER.DAT, "
-                     "kept as they were saved before) could not be written in " + bin + "/save: the disk is full\n");
+    const std::string full = " could not be written in " + bin + "/save: the disk is full\n";
+    EXPECT_EQ(r.err, "jabwell: the game's save was not kept: the records (RECORDS.DAT, kept as they were saved before)" +
+                         full + "jabwell: the game's save was not kept: the career (ECAREER.DAT, kept as it was saved "
+                         "before)" + full);
     EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the bouts booked before");
+
+    // The disk filling between the two: the records are new, the career is
+    // not, and the player is told both.
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save fill between'";
+    ASSERT_TRUE(run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r, false));
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
+    const std::string short_kept = "jabwell: the game replaced its save RECORDS.DAT, which was short (23 bytes where it "
+                                   "writes 100): the replaced file is kept as " + bin + "/save/kept/RECORDS.DAT.damaged\n";
+    EXPECT_EQ(r.err, short_kept + "jabwell: the game's save was not kept: the career (ECAREER.DAT, kept as it was saved "
+                                  "before; the records, RECORDS.DAT, were saved just before it)" + full);
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
+    EXPECT_FALSE(fs::exists(work / "bin" / "save" / "ECAREER.DAT"));
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the bouts booked before";
+    fs::remove_all(work / "bin" / "save" / "kept");
 
     // Saves that go out say nothing, but that the save they replace was
     // shorter than the game's whole form: it is kept apart.
     r = run(game(), bin + "/jabwell");
-    EXPECT_EQ(r.err, "jabwell: the game replaced its save RECORDS.DAT, which was short (23 bytes where it writes 100): the "
-                     "replaced file is kept as " + bin + "/save/kept/RECORDS.DAT.damaged\n");
+    EXPECT_EQ(r.err, short_kept);
     EXPECT_EQ(read_file(work / "bin" / "save" / "kept" / "RECORDS.DAT.damaged"), "the bouts booked before");
     r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.err, "");  // a whole save replaced, kept as the last sound copy

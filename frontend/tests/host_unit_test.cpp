@@ -752,17 +752,45 @@ TEST(HostStartup, ProgramPacingAndSeparators) {
 }
 
 // The records and the career go out through temporary files: a failed save
-// names the files the player knows.
+// names the program's own files the player knows, and a career that failed
+// after the records were replaced says so.
 TEST(HostStartup, AFailedSaveNamesTheFilesThePlayerKnows) {
-    const std::string kept = "the records and the career (RECORDS.DAT and ECAREER.DAT, kept as they were saved before)";
     const struct Case {
         const char* name;
+        const char* career;
+        bool records_replaced;
         std::string said;
     } cases[] = {
-        {"RECORDS.$$$", kept}, {"ecareer.$$$", kept}, {"RECORDS.DAT", "RECORDS.DAT"},
-        {"OTHER.$$$", "OTHER.$$$"}, {"OPT\x1b.CFG", "OPT?.CFG"},
+        {"RECORDS.$$$", "CAREER.DAT", false, "the records (RECORDS.DAT, kept as they were saved before)"},
+        {"records.dat", "CAREER.DAT", true, "the records (RECORDS.DAT, kept as they were saved before)"},
+        {"CAREER.$$$", "CAREER.DAT", false, "the career (CAREER.DAT, kept as it was saved before)"},
+        {"ecareer.$$$", "ECAREER.DAT", false, "the career (ECAREER.DAT, kept as it was saved before)"},
+        {"CAREER.$$$", "CAREER.DAT", true,
+         "the career (CAREER.DAT, kept as it was saved before; the records, RECORDS.DAT, were saved just before it)"},
+        {"ECAREER.$$$", "CAREER.DAT", false, "ECAREER.$$$"},  // not this program's career
+        {"OTHER.$$$", "CAREER.DAT", false, "OTHER.$$$"},
+        {"OPT\x1b.CFG", "CAREER.DAT", false, "OPT?.CFG"},
+        {"CAREER.$$$", "", false, "CAREER.$$$"},  // no program's names
     };
-    for (const Case& c : cases) EXPECT_EQ(host_save_file_text(c.name), c.said) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(host_save_file_text(c.name, c.career, *c.career ? "RECORDS.DAT" : "", c.records_replaced), c.said)
+            << c.name;
+}
+
+// Each program's own names of its saves, from its data.
+TEST(HostStartup, EachProgramsSaveNamesComeFromItsData) {
+    auto put = [](uint16_t segment, uint16_t off, const char* text) {
+        for (size_t i = 0; i <= std::strlen(text); ++i) cpu_memory[(uint32_t(segment) << 4) + off + i] = uint8_t(text[i]);
+    };
+    put(Vga::dgroup, Vga::ds::career_data_name, "CAREER.DAT");
+    put(Vga::dgroup, Vga::ds::career_table_name, "RECORDS.DAT");
+    put(Ega::dgroup, Ega::ds::career_data_name, "ECAREER.DAT");
+    put(Ega::dgroup, Ega::ds::career_table_name, "ERECORDS.DAT");
+    EXPECT_EQ(host_save_names(0).career, "CAREER.DAT");
+    EXPECT_EQ(host_save_names(0).records, "RECORDS.DAT");
+    EXPECT_EQ(host_save_names(1).career, "ECAREER.DAT");
+    EXPECT_EQ(host_save_names(1).records, "ERECORDS.DAT");
+    EXPECT_EQ(host_save_names(-1).career, "");
 }
 
 // The running program's data, zeroed, as the disk tables' test writes it;
