@@ -26,6 +26,10 @@ void dos_keep_replaced(const char* name, const char* path, int64_t new_size);
 // Tells the layer's file_refused, outside a shadow frame.
 void dos_tell_refused(const char* path, int error, bool reading);
 
+// Opens a host file the look-up found for reading; one that is there but
+// cannot be read (no permission) is told.
+std::FILE* dos_open_for_reading(const char* path);
+
 // Opens the host file the game writes in place ("r+b") or makes ("w+b")
 // without following a link; a refused one is told.
 std::FILE* dos_open_for_writing(const char* path, const char* mode);

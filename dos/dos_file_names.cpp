@@ -103,8 +103,15 @@ bool copy_via_temp(const char* from, const char* to) {
 
 // A file of the folder by the game's name (any case), unless it is a link
 // leading out of the folder: that one the game is not given, and it is told.
+// A miss where the folder holds the name as a link that leads nowhere or
+// as a folder is told, as the reason the game finds no file.
 bool find_in(const char* folder, const char* name, std::string* found) {
-    if (!platform_find_file_nocase(folder, name, found)) return false;
+    if (!platform_find_file_nocase(folder, name, found)) {
+        const std::string path = std::string(folder) + "/" + name;
+        if (platform_is_link(path.c_str())) dos_tell_refused(path.c_str(), ELOOP, true);
+        else if (platform_is_folder(path.c_str())) dos_tell_refused(path.c_str(), EISDIR, true);
+        return false;
+    }
     const std::string path = std::string(folder) + "/" + *found;
     if (!platform_link_leaves(folder, path.c_str())) return true;
     dos_tell_refused(path.c_str(), ELOOP, true);
@@ -131,6 +138,16 @@ bool dos_name_is_safe(const char* name) {
 void dos_tell_refused(const char* path, int error, bool reading) {
     const DosLayer* l = dos_layer();
     if (l && l->file_refused && !cpu_shadow_run) l->file_refused(path, error, reading);
+}
+
+std::FILE* dos_open_for_reading(const char* path) {
+    std::FILE* f = platform_fopen(path, "rb");
+    if (!f) {
+        const int error = errno;
+        if (error != ENOENT) dos_tell_refused(path, error, true);  // there, but it cannot be read
+        errno = error;
+    }
+    return f;
 }
 
 std::FILE* dos_open_for_writing(const char* path, const char* mode) {

@@ -379,7 +379,7 @@ void open_file() {
     errno = 0;
     if (found && (mode & 3) != 0 && cpu_shadow_run) {
         // Opened for reading only, never copied into the save folder.
-        if (path[0]) f = platform_fopen(path, "rb");
+        if (path[0]) f = dos_open_for_reading(path);
         opened = f != nullptr || image >= 0;
         if (f) image = -1;
     } else if (found && (mode & 3) != 0) {
@@ -391,7 +391,7 @@ void open_file() {
         image = -1;
         opened = f != nullptr;
     } else if (found) {
-        if (path[0]) f = platform_fopen(path, "rb");
+        if (path[0]) f = dos_open_for_reading(path);
         opened = f != nullptr || image >= 0;
         if (f) image = -1;
     }

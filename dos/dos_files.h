@@ -25,12 +25,13 @@ struct DosLayer {
     // name, where its copy is kept, the last sound copy's path (null: none)
     // and the two sizes. Null: not told.
     void (*save_kept)(const char* name, const char* kept, const char* sound, int64_t old_size, int64_t new_size);
-    // A host file the layer would not use, by its host path: a link the game
-    // would write through, or one leading out of its folder that the game
-    // would read (`reading`), errno ELOOP; a file with other hard links,
-    // EMLINK; a folder, EISDIR; anything else not a plain file, EINVAL.
-    // The game is answered as if the file could not be written (or were not
-    // there, for a read). Told each time; null: not told.
+    // A host file the layer would not or could not use, by its host path: a
+    // link the game would write through, or, for a read (`reading`), one
+    // leading out of its folder or nowhere, errno ELOOP; a file with other
+    // hard links, EMLINK; a folder in a file's place, EISDIR; anything else
+    // not a plain file, EINVAL; a file there that cannot be read, the
+    // system's error. The game is answered as if the file could not be
+    // written (or were not there, for a read). Told each time; null: not told.
     void (*file_refused)(const char* path, int32_t error, bool reading);
     // A file the game renamed over another (or into place): the name it
     // gave the file. Null: not told.

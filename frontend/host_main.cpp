@@ -148,9 +148,12 @@ std::vector<std::string> asked_again_said;
 
 // The DOS layer's report of a file the game asked for again and did not find
 // (inside the game's frame, as a write failure is).
+bool refused_by_name(const char* name);
+
 void tell_asked_again(const char* name) {
     for (const std::string& said : asked_again_said)
         if (platform_names_equal_nocase(said.c_str(), name)) return;
+    if (refused_by_name(name)) return;  // said already, with the reason the game cannot have it
     asked_again_said.push_back(name);
     const std::string text =
         *name && platform_names_equal_nocase(dos_empty_file(), name) ? host_asked_again_empty_text(shown(name), host_image_of(name))
@@ -200,6 +203,15 @@ void tell_file_refused(const char* path, int32_t error, bool reading) {
     const std::string text = host_refused_file_text(shown(path), error, reading);
     std::fprintf(stderr, "jabwell: %s\n", text.c_str());
     box_later(text);
+}
+
+// A file of that name was refused (its path's last part, in any case).
+bool refused_by_name(const char* name) {
+    for (const std::string& said : refused_said) {
+        const size_t slash = said.find_last_of('/');
+        if (platform_names_equal_nocase(said.c_str() + (slash == std::string::npos ? 0 : slash + 1), name)) return true;
+    }
+    return false;
 }
 
 // A save the game replaced that it had read short: the player's only copy

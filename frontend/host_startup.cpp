@@ -284,12 +284,13 @@ std::string host_save_file_text(const char* name, const std::string& career, con
 }
 
 std::string host_refused_file_text(const std::string& path, int32_t error, bool reading) {
-    if (reading)
-        return path + " is a link leading out of its folder: Jabwell neither gives the game the file it leads to nor "
-                      "writes through it";
+    if (error == EISDIR) return path + " is a folder, not a file: the game can neither read nor save that file there";
+    if (reading && error == ELOOP)
+        return path + " is a link leading out of its folder or to nothing: Jabwell neither gives the game what it leads "
+                      "to nor writes through it";
+    if (reading) return path + " cannot be read (" + reason(error) + "): the game finds no file of that name";
     const char* what = error == ELOOP    ? " is a link"
                        : error == EMLINK ? " is a file with other names (hard links)"
-                       : error == EISDIR ? " is a folder, not a file"
                                          : " is not a plain file";
     return path + what + ": Jabwell writes no file through it, so what the game saves there is not kept";
 }

@@ -2,6 +2,9 @@
 // files, or the save folder beside the images): nothing the game writes or
 // Jabwell keeps goes through one, and a file that is a link leading out of
 // its folder is not read. Each refused link is told by its path.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -84,7 +87,7 @@ TEST_P(FilesLinksTest, NothingIsWrittenOrReadThroughALinkLeadingOut) {
              EXPECT_FALSE(fs::is_symlink(t.home + "/ROSTER.DAT"));
              EXPECT_EQ(file_text(t.home + "/ROSTER.DAT"), "roster");
          },
-         ""},
+         "read HOME/ROSTER.DAT " + std::to_string(ELOOP)},
         {"a save that is a link to a file outside is neither read nor written in place",
          [](FilesLinksTest& t) { t.link("ROSTER.DAT", "../outside/victim.txt"); },
          [](FilesLinksTest&) {
@@ -152,6 +155,63 @@ TEST_P(FilesLinksTest, NothingIsWrittenOrReadThroughALinkLeadingOut) {
         if (expected.empty()) EXPECT_TRUE(told.empty()) << told[0];
         else EXPECT_NE(std::find(told.begin(), told.end(), expected), told.end()) << (told.empty() ? "" : told[0]);
     }
+}
+
+// A save the game cannot read or replace, as a folder, a link to nothing
+// or a file it may not read, is told by its path and the reason; the game
+// is answered as DOS would (not there, access denied), and what can be
+// saved is.
+TEST_P(FilesLinksTest, ASaveThatCannotBeUsedIsToldByItsPathAndReason) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links and modes are POSIX's here";
+#else
+    struct Case {
+        const char* what;
+        std::function<void(FilesLinksTest&)> arrange;
+        int read, save;  // the DOS answers of an open for reading and of the save's rename
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"a folder in the save's place",
+         [](FilesLinksTest& t) { ASSERT_TRUE(make_dir(t.home + "/ROSTER.DAT")); }, -2, -5,
+         "read HOME/ROSTER.DAT " + std::to_string(EISDIR)},
+        {"a link to nothing in the save's place", [](FilesLinksTest& t) { t.link("ROSTER.DAT", "gone.txt"); }, -2, 0,
+         "read HOME/ROSTER.DAT " + std::to_string(ELOOP)},
+        {"a save the player may not read",
+         [](FilesLinksTest& t) {
+             write_text(t.home + "/ROSTER.DAT", "roster");
+             chmod((t.home + "/ROSTER.DAT").c_str(), 0);
+         },
+         -2, 0, "read HOME/ROSTER.DAT " + std::to_string(EACCES)},
+    };
+    // The administrator reads any file: the open is made as nobody.
+    const bool administrator = geteuid() == 0;
+    chmod(tmp.path.c_str(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        ASSERT_TRUE(make_dir(home));
+        chmod(home.c_str(), 0755);
+        told.clear();
+        c.arrange(*this);
+        if (administrator) {
+            ASSERT_EQ(seteuid(65534), 0);
+        }
+        const int h = open("ROSTER.DAT", 0);
+        if (administrator) {
+            ASSERT_EQ(seteuid(0), 0);
+        }
+        EXPECT_EQ(h, c.read);
+        std::string expected = c.told;
+        expected.replace(expected.find("HOME"), 4, home);
+        EXPECT_EQ(told, std::vector<std::string>{expected});
+        EXPECT_EQ(save_as("ROSTER.$$$", "ROSTER.DAT", "roster"), c.save);
+        if (c.save == 0) {
+            EXPECT_EQ(file_text(home + "/ROSTER.DAT"), "roster");
+        }
+        dos_close_all();
+    }
+#endif
 }
 
 // The save folder's copy of a file of the images goes through a temporary
