@@ -43,7 +43,13 @@ struct DosLayer {
 constexpr int DOS_FILE_COUNT = 64;
 constexpr int DOS_JFT_SIZE = 20;
 constexpr int DOS_NAME_SIZE = 80;
-constexpr int DOS_PATH_SIZE = 1024;
+constexpr int DOS_PATH_SIZE = 4096;  // a host path with its zero: Linux's PATH_MAX
+// What the layer adds at most to a folder's path for a file it makes there:
+// "/kept/", an 8.3 name, ".damaged" and ".tmp".
+constexpr int DOS_FOLDER_PATH_EXTRA = 30;
+// The longest folder path the layer takes (a save folder, or the folder of
+// the floppies' files): every file it makes in it has a host path.
+constexpr int DOS_FOLDER_PATH_MOST = DOS_PATH_SIZE - 1 - DOS_FOLDER_PATH_EXTRA;
 
 enum : int32_t { DOS_DEVICE_FILE = 0, DOS_DEVICE_CON = 1, DOS_DEVICE_AUX = 2, DOS_DEVICE_PRN = 3 };
 

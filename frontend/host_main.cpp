@@ -452,6 +452,14 @@ int32_t host_main(int argc, char** argv) {
         unsaved = host_make_folder_problem(save_folder);
         if (!unsaved.empty()) made_save_folder = false;
     }
+    if (!images) {
+        // The game reads its files from the folder: one it cannot name whole stops the start.
+        if (std::string problem = host_folder_length_problem(game_folder); !problem.empty()) {
+            tell_start_failure(problem);
+            return 1;
+        }
+    }
+    if (unsaved.empty()) unsaved = host_folder_length_problem(images ? save_folder : game_folder);
     if (unsaved.empty()) unsaved = host_folder_write_problem(images ? save_folder : game_folder);
     if (!unsaved.empty()) {
         unsaved = "saves cannot be kept: " + shown(unsaved);

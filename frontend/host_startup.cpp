@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos/disk_image.h"
+#include "dos/dos_files.h"
 #include "frontend/error_text.h"
 #include "frontend/settings.h"
 #include "platform/files.h"
@@ -193,6 +194,12 @@ std::string host_folder_write_problem(const std::string& folder) {
     if (f) platform_remove_file(probe.c_str());
     if (written) return std::string();
     return "cannot write in the folder " + folder + (error ? ": " + reason(error) : std::string());
+}
+
+std::string host_folder_length_problem(const std::string& folder) {
+    if (folder.size() <= size_t(DOS_FOLDER_PATH_MOST)) return std::string();
+    return "the path of the folder " + folder + " is too long: " + std::to_string(folder.size()) +
+           " characters, where Jabwell takes at most " + std::to_string(DOS_FOLDER_PATH_MOST);
 }
 
 void host_find_settings(const char* program_folder, const char* game_folder, std::string* ini,

@@ -55,6 +55,10 @@ std::string host_make_folder_problem(const std::string& folder);
 // removed again), or empty when they can.
 std::string host_folder_write_problem(const std::string& folder);
 
+// Empty when the folder's path is one the DOS layer takes whole (at most
+// DOS_FOLDER_PATH_MOST bytes), else the line that says it is too long.
+std::string host_folder_length_problem(const std::string& folder);
+
 // The settings file: the first "Jabwell.ini" that opens, in the working
 // folder, the program folder (when known; with its trailing separator), the
 // game folder. *ini is empty when none did. *cfg is "Jabwell.cfg" beside it,

@@ -321,4 +321,37 @@ TEST_F(FilesTest, AFilesSizeIsFoundAsAnOpenWouldFindIt) {
     EXPECT_GE(open("OPTS.DAT", 0), 0);
 }
 
+// A save folder whose path is longer than a thousand characters (as deep
+// folders give) takes the game's saves and their kept copies whole, as does
+// a folder of the floppies' files for the files the game reads.
+TEST_F(FilesTest, FoldersWithLongPathsTakeTheSavesWhole) {
+    std::string deep = tmp.path;
+    while (deep.size() < 1100) deep += "/" + std::string(200, 'd');
+    ASSERT_TRUE(make_dir(deep + "/save"));
+    ASSERT_TRUE(make_dir(deep + "/game"));
+    save = deep + "/save";
+    game = deep + "/game";
+    write_text(game + "/OPTIONS.DAT", "options");
+    use_folder_form();
+    int h = open("OPTIONS.DAT", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(read(h, 20), "options");
+    close(h);
+
+    use_images({{"CAREER.DAT", "image"}});
+    for (const char* bytes : {"first", "later"}) {
+        h = create("CAREER.$$$");
+        ASSERT_GE(h, 0) << bytes;
+        write(h, bytes);
+        close(h);
+        put_text(DS, 0x0200, "CAREER.DAT");
+        cpu_regs.ES = DS;
+        cpu_regs.DI = 0x0200;
+        name_call(0x56, 0, "CAREER.$$$");
+        EXPECT_EQ(cpu_regs.CF, 0) << bytes;
+    }
+    EXPECT_EQ(file_text(save + "/CAREER.DAT"), "later");
+    EXPECT_EQ(file_text(save + "/kept/CAREER.DAT"), "first");
+}
+
 }  // namespace JABWELL_TEST_ID

@@ -793,6 +793,17 @@ TEST(HostStartup, EachProgramsSaveNamesComeFromItsData) {
     EXPECT_EQ(host_save_names(-1).career, "");
 }
 
+// A folder whose path the DOS layer cannot take whole is said at start.
+TEST(HostStartup, AFolderPathTooLongIsSaid) {
+    EXPECT_EQ(host_folder_length_problem(std::string(size_t(DOS_FOLDER_PATH_MOST), 'f')), "");
+    const std::string longer(size_t(DOS_FOLDER_PATH_MOST) + 1, 'f');
+    EXPECT_EQ(host_folder_length_problem(longer), "the path of the folder " + longer + " is too long: " +
+                                                      std::to_string(DOS_FOLDER_PATH_MOST + 1) +
+                                                      " characters, where Jabwell takes at most " +
+                                                      std::to_string(DOS_FOLDER_PATH_MOST));
+    EXPECT_GE(DOS_FOLDER_PATH_MOST, 4000);  // deep folders on Linux, whose paths go to 4,095 bytes
+}
+
 // The running program's data, zeroed, as the disk tables' test writes it;
 // what it held before is put back at the end.
 template <class P>
