@@ -88,17 +88,23 @@ char missed_name_source[DOS_NAME_SIZE];
 char missing_names[DOS_NAME_SIZE * 4];
 char listed_name[DOS_NAME_SIZE];
 
+// The file that holds the text of a name at seg:off: the file whose read
+// filled those bytes; a name in bytes no file filled (copied to the stack)
+// came from the archive look-up that strayed, where one did, else from the
+// program's own file.
+const char* name_source(uint16_t seg, uint16_t off) {
+    const char* source = dos_file_filling(cpu_linear(seg, off));
+    if (!source) source = dos_stray_entry_file();
+    return source ? source : dos_program_file();
+}
+
 void note_miss(const char* name, uint16_t seg, uint16_t off) {
     if (search_count == SEARCH_KEPT) {
         std::memmove(search, search + 1, sizeof search[0] * (SEARCH_KEPT - 1));
         --search_count;
     }
     std::snprintf(search[search_count++], DOS_NAME_SIZE, "%s", name);
-    const char* source = dos_file_filling(cpu_linear(seg, off));
-    // A name in bytes no file filled (copied to the stack) came from the
-    // archive look-up that strayed, where one did.
-    if (!source) source = dos_stray_entry_file();
-    std::snprintf(missed_name_source, sizeof missed_name_source, "%s", source ? source : dos_program_file());
+    std::snprintf(missed_name_source, sizeof missed_name_source, "%s", name_source(seg, off));
 }
 
 // The part of a name before its extension's dot.
@@ -325,6 +331,13 @@ void tell_rename_failure(const char* to, const char* to_path, int error) {
     else tell_write_failure(to, error ? error : EACCES);
 }
 
+// A make or rename refused for its name (no DOS file's, or on a drive that
+// is not there): told with the file the name's text came from, for the
+// program or data that gave it is the likely cause.
+void tell_bad_name(const char* full, uint16_t seg, uint16_t off) {
+    if (layer && layer->bad_name && !cpu_shadow_run) layer->bad_name(full, name_source(seg, off));
+}
+
 // ------------------------------------------------------------ functions
 
 void create_file() {
@@ -333,10 +346,12 @@ void create_file() {
     std::memcpy(full, last_name, sizeof full);
     if (on_no_drive(full)) {
         log("dos: create %s: no such drive\n", full);
+        tell_bad_name(full, R.DS, R.DX);
         return fail(3);
     }
     if (!dos_name_is_safe(name)) {
         log("dos: create %s -> failed\n", full);
+        tell_bad_name(full, R.DS, R.DX);
         return fail(3);
     }
     int entry, slot;
@@ -367,14 +382,14 @@ void open_file() {
     char full[DOS_NAME_SIZE], name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
     dos_read_path_name(name);
     std::memcpy(full, last_name, sizeof full);
-    if (on_no_drive(full)) {
-        log("dos: open %s: no such drive\n", full);
-        return fail(3);
-    }
+    // A drive that is not there is missed as a name no file has: asked
+    // again, it is said with where its text came from.
+    const bool no_drive = on_no_drive(full);
+    if (no_drive) log("dos: open %s: no such drive\n", full);
     uint8_t mode = al();
     int32_t image = -1;
     std::FILE* f = nullptr;
-    bool found = dos_name_is_safe(name) && dos_lookup(name, path, &image);
+    bool found = !no_drive && dos_name_is_safe(name) && dos_lookup(name, path, &image);
     bool opened = false;
     errno = 0;
     if (found && (mode & 3) != 0 && cpu_shadow_run) {
@@ -402,8 +417,8 @@ void open_file() {
         missed_at = ++file_calls;
         last_open_missed = true;
         last_open_empty = false;
-        note_miss(name, R.DS, R.DX);
-        if (again && dos_asked_again_hook) dos_asked_again_hook(name);
+        note_miss(no_drive ? full : name, R.DS, R.DX);
+        if (again && dos_asked_again_hook) dos_asked_again_hook(no_drive ? full : name);
     } else if (!cpu_shadow_run) {
         last_open_missed = false;
         search_count = 0;
@@ -421,6 +436,7 @@ void open_file() {
         if (again && dos_asked_again_hook) dos_asked_again_hook(name);
     }
     // A file that is there but cannot be opened for writing is refused, not missing.
+    if (no_drive) return fail(3);
     if (!opened) return fail(found && (mode & 3) != 0 ? host_open_error(errno, 2) : 2);
     alloc_handle(f, image, name, (mode & 3) == 0);
 }
@@ -570,11 +586,15 @@ void rename_file() {
     dos_read_path_name(from);
     if (on_no_drive(last_name)) return fail(3);
     read_guest_text(R.ES, R.DI, last_name, sizeof last_name);
-    if (on_no_drive(last_name)) return fail(3);
+    if (on_no_drive(last_name)) {
+        tell_bad_name(last_name, R.ES, R.DI);
+        return fail(3);
+    }
     const char* start = last_name;
     for (const char* p = last_name; *p; ++p)
         if (*p == '/' || *p == ':' || *p == '\\') start = p + 1;
     std::snprintf(to, sizeof to, "%s", start);
+    if (!dos_name_is_safe(to)) tell_bad_name(last_name, R.ES, R.DI);
     if (!dos_name_is_safe(from) || !dos_name_is_safe(to)) return fail(3);
     int32_t image;
     if (!dos_lookup(from, from_path, &image) || !from_path[0]) {

@@ -33,6 +33,11 @@ struct DosLayer {
     // system's error. The game is answered as if the file could not be
     // written (or were not there, for a read). Told each time; null: not told.
     void (*file_refused)(const char* path, int32_t error, bool reading);
+    // A file the game would make or rename by a name no DOS file can have
+    // (or on a drive that is not there), refused: the name as the game gave
+    // it and the file its text came from (the program's own file where no
+    // file's bytes hold it). Null: not told.
+    void (*bad_name)(const char* name, const char* source);
     // A file the game renamed over another (or into place): the name it
     // gave the file. Null: not told.
     void (*replaced)(const char* name);

@@ -205,6 +205,18 @@ void tell_file_refused(const char* path, int32_t error, bool reading) {
     box_later(text);
 }
 
+// A save the game would make by a name no DOS file has: said once for
+// each name, with the file its text came from.
+std::vector<std::string> bad_names_said;
+void tell_bad_name(const char* name, const char* source) {
+    for (const std::string& said : bad_names_said)
+        if (said == name) return;
+    bad_names_said.push_back(name);
+    const std::string text = host_bad_name_text(name, source);
+    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
+    box_later(text);
+}
+
 // A file of that name was refused (its path's last part, in any case).
 bool refused_by_name(const char* name) {
     for (const std::string& said : refused_said) {
@@ -580,6 +592,8 @@ int32_t host_main(int argc, char** argv) {
     launch.save_kept = tell_save_kept;
     launch.file_refused = tell_file_refused;
     launch.replaced = tell_replaced;
+    launch.bad_name = tell_bad_name;
+    bad_names_said.clear();
     records_replaced = false;
     failed_said.clear();
     kept_said.clear();

@@ -290,6 +290,12 @@ std::string host_save_file_text(const char* name, const std::string& career, con
     return safe_name(name);
 }
 
+std::string host_bad_name_text(const char* name, const char* source) {
+    return "the game would save a file as \"" + safe_name(name) +
+           "\", a name no DOS file can have (or on a drive that is not there), so it is not kept; the name's text "
+           "comes from " + safe_name(source) + ", which is likely damaged or changed";
+}
+
 std::string host_refused_file_text(const std::string& path, int32_t error, bool reading) {
     if (error == EISDIR) return path + " is a folder, not a file: the game can neither read nor save that file there";
     if (reading && error == ELOOP)

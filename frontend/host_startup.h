@@ -98,6 +98,11 @@ std::string host_game_end_text(int32_t code, const char* console, const char* mi
 std::string host_save_file_text(const char* name, const std::string& career, const std::string& records,
                                 bool records_replaced);
 
+// The line for a file the game would make by a name no DOS file can have
+// (DosLayer's bad_name), `name` and `source` shown safely: nothing was
+// made, and the file that gave the name is the likely cause.
+std::string host_bad_name_text(const char* name, const char* source);
+
 // The line for a host file the DOS layer would not use (DosLayer's
 // file_refused): `path` as shown, the errno that says why (ELOOP a link,
 // EMLINK a file with other hard links, EISDIR a folder, EINVAL another kind
