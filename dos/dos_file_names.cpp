@@ -65,8 +65,13 @@ bool finish_temporary(std::FILE* f, bool ok, const std::string& temp, const char
     ok = platform_sync_file(f) && ok;
     ok = (std::fclose(f) == 0) && ok;
     if (ok) ok = platform_replace_file(temp.c_str(), path);
-    if (!ok) platform_remove_file(temp.c_str());
-    else dos_sync_folder_of(path);
+    if (!ok) {
+        const int error = errno;  // the failure's, not the clean-up's
+        platform_remove_file(temp.c_str());
+        errno = error;
+    } else {
+        dos_sync_folder_of(path);
+    }
     return ok;
 }
 
@@ -247,13 +252,22 @@ void dos_keep_replaced(const char* name, const char* path, int64_t new_size) {
         dos_tell_refused(kept_folder.c_str(), ELOOP, false);
         return;
     }
-    if (!platform_is_folder(kept_folder.c_str()) && !platform_make_folder(kept_folder.c_str())) return;
+    const DosLayer* l = dos_layer();
+    auto not_kept = [&](const std::string& where, int error) {
+        if (l && l->keep_failed && !cpu_shadow_run) l->keep_failed(name, where.c_str(), error ? error : EIO);
+    };
+    errno = 0;
+    if (!platform_is_folder(kept_folder.c_str()) && !platform_make_folder(kept_folder.c_str())) {
+        uint64_t size = 0;
+        return not_kept(kept_folder, platform_file_size(kept_folder.c_str(), &size) ? ENOTDIR : errno);
+    }
     const bool short_save = new_size >= 0 && int64_t(old_size) < new_size;
     char kept[DOS_PATH_SIZE], sound[DOS_PATH_SIZE];
-    if (!join(sound, kept_folder.c_str(), own.c_str())) return;
-    if (!join(kept, kept_folder.c_str(), (own + (short_save ? ".damaged" : "")).c_str())) return;
-    if (!copy_via_temp(path, kept)) return;
-    const DosLayer* l = dos_layer();
+    if (!join(sound, kept_folder.c_str(), own.c_str())) return not_kept(kept_folder, ENAMETOOLONG);
+    if (!join(kept, kept_folder.c_str(), (own + (short_save ? ".damaged" : "")).c_str()))
+        return not_kept(kept_folder, ENAMETOOLONG);
+    errno = 0;
+    if (!copy_via_temp(path, kept)) return not_kept(kept, errno);
     uint64_t sound_size = 0;
     if (short_save && l && l->save_kept)
         l->save_kept(name, kept, platform_file_size(sound, &sound_size) ? sound : nullptr, int64_t(old_size), new_size);

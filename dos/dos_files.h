@@ -33,6 +33,11 @@ struct DosLayer {
     // system's error. The game is answered as if the file could not be
     // written (or were not there, for a read). Told each time; null: not told.
     void (*file_refused)(const char* path, int32_t error, bool reading);
+    // A save the game replaced whose copy could not be kept (see
+    // dos_keep_replaced): its name, where the copy was to go and the
+    // system's error (ENOTDIR: "kept" is a file). The replaced save is gone.
+    // Null: not told.
+    void (*keep_failed)(const char* name, const char* kept, int32_t error);
     // A file the game would make or rename by a name no DOS file can have
     // (or on a drive that is not there), refused: the name as the game gave
     // it and the file its text came from (the program's own file where no

@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +214,21 @@ void tell_bad_name(const char* name, const char* source) {
         if (said == name) return;
     bad_names_said.push_back(name);
     const std::string text = host_bad_name_text(name, source);
+    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
+    box_later(text);
+}
+
+// A save replaced whose copy could not be kept: the way back to it is gone,
+// which is said once for each save.
+std::vector<std::string> keep_failed_said;
+void tell_keep_failed(const char* name, const char* kept, int32_t error) {
+    for (const std::string& said : keep_failed_said)
+        if (platform_names_equal_nocase(said.c_str(), name)) return;
+    keep_failed_said.push_back(name);
+    const std::string text = "the game replaced its save " + host_save_file_text(name, "", "", false) +
+                             ", and its copy could not be kept as " + shown(kept) + " (" +
+                             (error == ENOTDIR ? std::string("a file is there, not a folder") : host_error_text(error)) +
+                             "): the replaced save is gone";
     std::fprintf(stderr, "jabwell: %s\n", text.c_str());
     box_later(text);
 }
@@ -593,6 +609,8 @@ int32_t host_main(int argc, char** argv) {
     launch.file_refused = tell_file_refused;
     launch.replaced = tell_replaced;
     launch.bad_name = tell_bad_name;
+    launch.keep_failed = tell_keep_failed;
+    keep_failed_said.clear();
     bad_names_said.clear();
     records_replaced = false;
     failed_said.clear();

@@ -916,6 +916,54 @@ TEST_F(FilesTest, AReplacedSaveIsKeptBesideTheSaveFolder) {
     EXPECT_EQ(told.size(), 1u);
 }
 
+// A replaced save whose copy cannot be kept ("kept" a file, no room for the
+// copy) is still replaced, as the game asked, and told with where the copy
+// was to go and why: the player's way back to it is gone.
+TEST_F(FilesTest, AReplacedSaveWhoseCopyCannotBeKeptIsTold) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the limit on a file's size is POSIX's";
+#else
+    static std::vector<std::string> told;
+    const struct {
+        const char* what;
+        bool kept_a_file, no_room;
+        std::string where;
+        int error;
+    } cases[] = {
+        {"kept is a file", true, false, "/kept", ENOTDIR},
+        {"no room for the copy", false, true, "/kept/CAREER.DAT", EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(save);
+        ASSERT_TRUE(make_dir(save));
+        use_images({});
+        told.clear();
+        layer.keep_failed = [](const char* name, const char* kept, int32_t error) {
+            told.push_back(name + std::string(" ") + kept + " " + std::to_string(error));
+        };
+        write_text(save + "/CAREER.DAT", "old");
+        if (c.kept_a_file) write_text(save + "/kept", "a file");
+        write_text(save + "/CAREER.$$$", "new");
+        put_text(DS, 0x0200, "CAREER.DAT");
+        cpu_regs.ES = DS;
+        cpu_regs.DI = 0x0200;
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit none = old;
+        none.rlim_cur = 0;
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.no_room) setrlimit(RLIMIT_FSIZE, &none);
+        name_call(0x56, 0, "CAREER.$$$");
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(cpu_regs.CF, 0);
+        EXPECT_EQ(file_text(save + "/CAREER.DAT"), "new");
+        EXPECT_EQ(told, std::vector<std::string>{"CAREER.DAT " + save + c.where + " " + std::to_string(c.error)});
+    }
+#endif
+}
+
 // A save that the host refuses reaches the game as DOS's error, never as a
 // success: a folder that cannot be written (even by the administrator) or a
 // file that takes no bytes is access denied (5).
