@@ -338,6 +338,15 @@ void tell_bad_name(const char* full, uint16_t seg, uint16_t off) {
     if (layer && layer->bad_name && !cpu_shadow_run) layer->bad_name(full, name_source(seg, off));
 }
 
+// The folder the saves go to is another Jabwell's: a call that would change
+// a file is refused, as a folder that cannot be written refuses it.
+bool writes_refused(const char* what) {
+    if (!layer || !layer->writes_refused || cpu_shadow_run) return false;
+    log("dos: %s %s -> denied (the folder is another Jabwell's)\n", what, last_name);
+    fail(5);
+    return true;
+}
+
 // ------------------------------------------------------------ functions
 
 void create_file() {
@@ -354,6 +363,7 @@ void create_file() {
         tell_bad_name(full, R.DS, R.DX);
         return fail(3);
     }
+    if (writes_refused("create")) return;
     int entry, slot;
     if (!find_free(&entry, &slot)) return fail(4);  // before anything is truncated
     int32_t image;
@@ -387,6 +397,7 @@ void open_file() {
     const bool no_drive = on_no_drive(full);
     if (no_drive) log("dos: open %s: no such drive\n", full);
     uint8_t mode = al();
+    if ((mode & 3) != 0 && writes_refused("open")) return;
     int32_t image = -1;
     std::FILE* f = nullptr;
     bool found = !no_drive && dos_name_is_safe(name) && dos_lookup(name, path, &image);
@@ -569,6 +580,7 @@ void delete_file() {
     char name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
     dos_read_path_name(name);
     if (on_no_drive(last_name)) return fail(3);
+    if (writes_refused("delete")) return;
     int32_t image;
     bool removed = dos_name_is_safe(name) && dos_lookup(name, path, &image) && path[0] &&
                    (cpu_shadow_run || platform_remove_file(path));
@@ -596,6 +608,7 @@ void rename_file() {
     std::snprintf(to, sizeof to, "%s", start);
     if (!dos_name_is_safe(to)) tell_bad_name(last_name, R.ES, R.DI);
     if (!dos_name_is_safe(from) || !dos_name_is_safe(to)) return fail(3);
+    if (writes_refused("rename")) return;
     int32_t image;
     if (!dos_lookup(from, from_path, &image) || !from_path[0]) {
         log("dos: rename %s -> not found\n", from);

@@ -46,6 +46,10 @@ struct DosLayer {
     // A file the game renamed over another (or into place): the name it
     // gave the file. Null: not told.
     void (*replaced)(const char* name);
+    // Nothing may be written (another Jabwell holds the folder the saves go
+    // to): every create, write-open, rename and delete is access denied (5),
+    // as in a folder that cannot be written.
+    bool writes_refused;
     const ImageFile* image_files;       // null: the game folder is used
     int32_t image_file_count;
 };

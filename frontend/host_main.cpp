@@ -296,7 +296,16 @@ std::string program_choice(const std::string& settings_file) {
 }
 
 // Removes a folder this start made when it stayed empty.
+// The lock on the folder the saves go to, held for the run.
+std::string locked_folder;
+intptr_t folder_lock = -1;
+void unlock_save_folder() {
+    if (folder_lock != -1) platform_unlock_folder(locked_folder.c_str(), folder_lock);
+    folder_lock = -1;
+}
+
 void remove_if_empty(const std::string& folder) {
+    unlock_save_folder();  // its file would keep the folder
     std::error_code ignored;
     fs::remove(fs::path(reinterpret_cast<const char8_t*>(folder.c_str())), ignored);  // refuses a folder with files
 }
@@ -489,6 +498,14 @@ int32_t host_main(int argc, char** argv) {
     }
     if (unsaved.empty()) unsaved = host_folder_length_problem(images ? save_folder : game_folder);
     if (unsaved.empty()) unsaved = host_folder_write_problem(images ? save_folder : game_folder);
+    // One Jabwell at a time writes into a folder: a second plays without saving.
+    bool another_saves = false;
+    if (unsaved.empty()) {
+        locked_folder = images ? save_folder : game_folder;
+        another_saves = platform_lock_folder(locked_folder.c_str(), &folder_lock) == 0;
+        if (another_saves)
+            unsaved = "another Jabwell is using the folder " + locked_folder + ": this one plays without saving";
+    }
     if (!unsaved.empty()) {
         unsaved = "saves cannot be kept: " + shown(unsaved);
         std::fprintf(stderr, "jabwell: %s\n", unsaved.c_str());
@@ -524,6 +541,7 @@ int32_t host_main(int argc, char** argv) {
         mt32_unload_library();
         SDL_Quit();
         if (made_save_folder) remove_if_empty(save_folder);
+        unlock_save_folder();
         return 1;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -550,6 +568,7 @@ int32_t host_main(int argc, char** argv) {
         std::fprintf(stderr, "jabwell: SDL: %s\n", SDL_GetError());
         shut_down();
         if (made_save_folder) remove_if_empty(save_folder);
+        unlock_save_folder();
         return 1;
     }
     host_display = HostDisplay{0, -1};
@@ -610,6 +629,7 @@ int32_t host_main(int argc, char** argv) {
     launch.replaced = tell_replaced;
     launch.bad_name = tell_bad_name;
     launch.keep_failed = tell_keep_failed;
+    launch.writes_refused = another_saves;
     keep_failed_said.clear();
     bad_names_said.clear();
     records_replaced = false;
@@ -651,6 +671,7 @@ int32_t host_main(int argc, char** argv) {
                                                                                            : std::string());
     }
     if (r == EXE_START_FAILED && made_save_folder) remove_if_empty(save_folder);
+    unlock_save_folder();
     shut_down();
     host_window = nullptr;
     host_renderer = nullptr;

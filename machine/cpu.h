@@ -438,6 +438,9 @@ struct LaunchRecord {
     void (*save_kept)(const char* name, const char* kept, const char* sound, int64_t old_size, int64_t new_size);
     // A host file the DOS layer would not use: a link (see DosLayer::file_refused).
     void (*file_refused)(const char* path, int32_t error, bool reading);
+    // The saves' folder is another Jabwell's: nothing is written (see
+    // DosLayer::writes_refused).
+    bool writes_refused;
     // A replaced save whose copy could not be kept (see DosLayer::keep_failed).
     void (*keep_failed)(const char* name, const char* kept, int32_t error);
     // A file the game would make by a name no file has (see DosLayer::bad_name).

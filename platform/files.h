@@ -99,6 +99,14 @@ bool platform_sync_file(std::FILE* file);
 // host allows it; true where it has nothing to do.
 bool platform_sync_folder(const char* path);
 
+// Takes the lock of a folder that one Jabwell at a time may write into: a
+// file .jabwell-lock in it (made without following a link) held
+// exclusively. 1 taken (*handle for platform_unlock_folder), 0 held by
+// another process, -1 the lock file cannot be made (errno).
+int platform_lock_folder(const char* folder, intptr_t* handle);
+// Lets go of the lock and removes its file.
+void platform_unlock_folder(const char* folder, intptr_t handle);
+
 // Removes a file; true when it was removed.
 bool platform_remove_file(const char* path);
 

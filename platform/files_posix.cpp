@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -166,4 +167,25 @@ bool platform_sync_folder(const char* path) {
     const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
     close(fd);
     return ok;
+}
+
+int platform_lock_folder(const char* folder, intptr_t* handle) {
+    if (!folder || !handle) return -1;
+    const std::string path = std::string(folder) + "/.jabwell-lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return error == EWOULDBLOCK ? 0 : -1;
+    }
+    *handle = fd;
+    return 1;
+}
+
+void platform_unlock_folder(const char* folder, intptr_t handle) {
+    if (handle < 0) return;
+    if (folder) unlink((std::string(folder) + "/.jabwell-lock").c_str());  // while it is still held
+    close(int(handle));
 }

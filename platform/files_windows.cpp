@@ -211,3 +211,23 @@ bool platform_sync_file(std::FILE* file) {
 
 // A rename made with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
 bool platform_sync_folder(const char* path) { return path != nullptr; }
+
+int platform_lock_folder(const char* folder, intptr_t* handle) {
+    std::wstring wide;
+    if (!handle || !widen(folder, &wide) || wide.empty()) return -1;
+    wide += L"\\.jabwell-lock";
+    // Shared with no one, and gone when the last handle closes.
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        errno = last_error_errno();
+        return error == ERROR_SHARING_VIOLATION ? 0 : -1;
+    }
+    *handle = intptr_t(h);
+    return 1;
+}
+
+void platform_unlock_folder(const char*, intptr_t handle) {
+    if (handle != -1 && handle != 0) CloseHandle(HANDLE(handle));
+}

@@ -290,6 +290,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     dos_layer_record.replaced = launch->replaced;
     dos_layer_record.bad_name = launch->bad_name;
     dos_layer_record.keep_failed = launch->keep_failed;
+    dos_layer_record.writes_refused = launch->writes_refused;
     dos_layer_record.image_files = image_list;
     dos_layer_record.image_file_count = image_count;
     dos_files_init(&dos_layer_record);

@@ -3,7 +3,9 @@
 // program from floppy images made with mkfs.fat and mtools, which logs its
 // command tail and the key bytes it receives. Pictures are read back with
 // ImageMagick, recordings with sox.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -783,6 +785,32 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "x";  // one byte: the count's singular
     r = run(game(), bin + "/jabwell");
     EXPECT_NE(r.err.find("which was short (1 byte where it writes 100)"), std::string::npos) << r.err;
+}
+
+// Two players on one save folder: while one Jabwell holds it, another says
+// so at start and plays without saving; nothing of the first's is touched.
+TEST_F(HostProcess, ASecondJabwellOnTheSaveFolderPlaysWithoutSaving) {
+    fs::create_directories(work / "bin" / "save");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string();
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the first player's records";
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
+    const int held = ::open((bin + "/save/.jabwell-lock").c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // as the first Jabwell holds it
+    Outcome r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: another Jabwell is using the folder " + bin +
+                         "/save: this one plays without saving\n");
+    EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
+    EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the first player's records");
+    EXPECT_FALSE(fs::exists(work / "bin" / "save" / "ECAREER.DAT"));
+    ::close(held);
+    fs::remove(work / "bin" / "save" / ".jabwell-lock");
+
+    r = run(game(), bin + "/jabwell");  // alone: it saves, and leaves no lock behind
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "ECAREER.DAT"), 100u);
+    EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-lock"));
 }
 
 // Settings files as Notepad saves them: with a UTF-8 byte-order mark, with
