@@ -506,6 +506,10 @@ int32_t host_main(int argc, char** argv) {
         if (another_saves)
             unsaved = "another Jabwell is using the folder " + locked_folder + ": this one plays without saving";
     }
+    if (unsaved.empty()) {
+        for (const std::string& line : host_tidy_leftovers(locked_folder))
+            std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
+    }
     if (!unsaved.empty()) {
         unsaved = "saves cannot be kept: " + shown(unsaved);
         std::fprintf(stderr, "jabwell: %s\n", unsaved.c_str());

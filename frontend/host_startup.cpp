@@ -196,6 +196,33 @@ std::string host_folder_write_problem(const std::string& folder) {
     return "cannot write in the folder " + folder + (error ? ": " + reason(error) : std::string());
 }
 
+std::vector<std::string> host_tidy_leftovers(const std::string& folder) {
+    std::vector<std::string> lines, names;
+    auto ends_with = [](const std::string& name, const char* end) {
+        const size_t n = std::strlen(end);
+        return name.size() > n && platform_names_equal_nocase(name.c_str() + name.size() - n, end);
+    };
+    const std::string kept = folder + "/kept";
+    const bool kept_usable = !platform_is_link(kept.c_str());
+    if (kept_usable && platform_list_files(kept.c_str(), &names)) {
+        for (const std::string& name : names) {
+            if (!ends_with(name, ".tmp")) continue;
+            const std::string path = kept + "/" + name;
+            if (platform_remove_file(path.c_str()))
+                lines.push_back(path + ", an unfinished copy left by a run that was cut off, is removed");
+        }
+    }
+    if (!platform_list_files(folder.c_str(), &names)) return lines;
+    for (const std::string& name : names) {
+        if (!ends_with(name, ".$$$")) continue;
+        const std::string path = folder + "/" + name, to = kept + "/" + name;
+        const bool moved = kept_usable && platform_make_folder(kept.c_str()) && platform_replace_file(path.c_str(), to.c_str());
+        lines.push_back(path + ", a save the game had not finished (the run was cut off while it saved), " +
+                        (moved ? "is kept as " + to : std::string("stays where it is: the game's next save empties it")));
+    }
+    return lines;
+}
+
 std::string host_folder_length_problem(const std::string& folder) {
     if (folder.size() <= size_t(DOS_FOLDER_PATH_MOST)) return std::string();
     return "the path of the folder " + folder + " is too long: " + std::to_string(folder.size()) +

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "machine/cpu.h"
 
@@ -54,6 +55,13 @@ std::string host_make_folder_problem(const std::string& folder);
 // Why files cannot be written in the folder (a file is made there and
 // removed again), or empty when they can.
 std::string host_folder_write_problem(const std::string& folder);
+
+// What a run cut off while saving left in the folder the saves go to, put
+// away, a line for each: a save's temporary file (NAME.$$$, which the game
+// had not yet renamed over its save, and which its next save would empty)
+// moved into kept/, where it replaces an older one; a kept copy's unfinished
+// temporary file (kept/NAME.tmp) removed.
+std::vector<std::string> host_tidy_leftovers(const std::string& folder);
 
 // Empty when the folder's path is one the DOS layer takes whole (at most
 // DOS_FOLDER_PATH_MOST bytes), else the line that says it is too long.

@@ -1025,6 +1025,29 @@ TEST_F(HostSettingsFiles, ItsOwnFilesAreNotWrittenThroughALink) {
 #endif
 }
 
+// What a run cut off while saving left is put away at the next start and
+// said: a save's temporary file, which the game's next save would empty, is
+// kept; a kept copy's unfinished temporary file is removed.
+TEST_F(HostSettingsFiles, LeftoversOfARunCutOffWhileSavingArePutAway) {
+    const fs::path save = dir / "game";
+    auto put = [](const fs::path& path, const char* text) { std::ofstream(path, std::ios::binary) << text; };
+    put(save / "CAREER.$$$", "the new career, whole");
+    put(save / "CAREER.DAT", "the old career");
+    fs::create_directories(save / "kept");
+    put(save / "kept" / "RECORDS.DAT.tmp", "half a cop");
+    const std::string s = save.string();
+    EXPECT_EQ(host_tidy_leftovers(s),
+              (std::vector<std::string>{s + "/kept/RECORDS.DAT.tmp, an unfinished copy left by a run that was cut off, is removed",
+                                        s + "/CAREER.$$$, a save the game had not finished (the run was cut off while it "
+                                            "saved), is kept as " + s + "/kept/CAREER.$$$"}));
+    std::ifstream kept(save / "kept" / "CAREER.$$$");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the new career, whole");
+    EXPECT_FALSE(fs::exists(save / "CAREER.$$$"));
+    EXPECT_FALSE(fs::exists(save / "kept" / "RECORDS.DAT.tmp"));
+    EXPECT_TRUE(fs::exists(save / "CAREER.DAT"));
+    EXPECT_TRUE(host_tidy_leftovers(s).empty());  // said once
+}
+
 class HostFrameEvents : public ::testing::Test {
 protected:
     static inline std::vector<std::pair<int32_t, bool>> camera_keys;
