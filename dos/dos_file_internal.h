@@ -41,3 +41,12 @@ void dos_sync_folder_of(const char* path);
 // disk, the one-step replace, then the folder's entries; false with errno
 // when the host refused it.
 bool dos_replace_by_rename(const char* from, const char* to);
+
+// Copies a host file through a temporary file beside `to`, pushed to the
+// disk and renamed into place; false when it could not be made whole.
+bool dos_copy_file(const char* from, const char* to);
+
+// The game's rename of a save of the pair its layer's save_pair names
+// (`member` 1 the records, 2 the career, 0 neither), as one generation with
+// the other (see dos_save_pair.cpp); false with errno when it failed.
+bool dos_rename_save(int32_t member, const char* from_path, const char* to_path);

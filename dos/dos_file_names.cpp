@@ -165,6 +165,8 @@ std::FILE* dos_open_for_writing(const char* path, const char* mode) {
     return f;
 }
 
+bool dos_copy_file(const char* from, const char* to) { return copy_via_temp(from, to); }
+
 bool dos_replace_by_rename(const char* from, const char* to) {
     // What the game wrote is on the disk before the name moves to it.
     if (std::FILE* f = platform_fopen(from, "rb")) {

@@ -619,7 +619,7 @@ void rename_file() {
     if (renamed) {
         uint64_t new_size = 0;
         dos_keep_replaced(to, to_path, platform_file_size(from_path, &new_size) ? int64_t(new_size) : -1);
-        renamed = dos_replace_by_rename(from_path, to_path);
+        renamed = dos_rename_save(layer && layer->save_pair ? layer->save_pair(to) : 0, from_path, to_path);
         if (!renamed) tell_rename_failure(to, to_path, errno);
     }
     log("dos: rename %s %s -> %s\n", from, to, renamed ? "ok" : "denied");
@@ -1034,6 +1034,7 @@ bool dos_file_services() {
         load_overlay();
         break;
     case 0x4C:
+        dos_save_pair_close();
         if (layer && layer->exit) layer->exit(al());
         break;
     case 0x4D: R.AX = 0; break;

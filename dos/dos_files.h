@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "machine/cpu.h"
 
@@ -43,6 +44,10 @@ struct DosLayer {
     // it and the file its text came from (the program's own file where no
     // file's bytes hold it). Null: not told.
     void (*bad_name)(const char* name, const char* source);
+    // Whether a name the game renames a file to is one of the two saves it
+    // makes together: 1 the records (saved first), 2 the career, 0 neither.
+    // Null: none is.
+    int32_t (*save_pair)(const char* name);
     // A file the game renamed over another (or into place): the name it
     // gave the file. Null: not told.
     void (*replaced)(const char* name);
@@ -150,6 +155,18 @@ const char* dos_missing_listed_as();
 // fill holds it).
 bool dos_missing_name_damaged();
 const char* dos_missing_name_source();
+
+// At start, before the game runs: what a run cut off between the game's
+// saves of the records and the career left in `folder` (its note) is
+// finished or undone, so the two are both new or both old; the line that
+// says which, or empty when there was nothing to do.
+std::string dos_finish_saves(const char* folder);
+// The program's end (not a kill, nor a run-time stop): records it saved
+// without a career after them are kept as they are.
+void dos_save_pair_close();
+// Called before each host step of a save of the pair (tests stop a save
+// there, as a kill would). Null: none.
+extern void (*dos_save_step_hook)(const char* step);
 
 // Serves the int 21h call in cpu_regs; false when the function is not served.
 bool dos_file_services();

@@ -3,6 +3,7 @@
 list(APPEND DOS_SERVICES_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dos_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_file_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dos_save_pair.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_fills.cpp)
 
 jabwell_test(dos_files_test

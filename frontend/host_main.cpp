@@ -176,6 +176,15 @@ void tell_replaced(const char* name) {
     else if (platform_names_equal_nocase(name, names.career.c_str())) records_replaced = false;
 }
 
+// The running program's records (1) and career (2), which it saves one
+// after the other, for the DOS layer to keep as one generation.
+int32_t save_pair_member(const char* name) {
+    const HostSaveNames names = host_save_names(host_program_row);
+    if (!names.records.empty() && platform_names_equal_nocase(name, names.records.c_str())) return 1;
+    if (!names.career.empty() && platform_names_equal_nocase(name, names.career.c_str())) return 2;
+    return 0;
+}
+
 // The DOS layer's report of a file the game could not write (inside the
 // game's frame): said at once on standard error, and in a window between
 // frames, where no game code is running; once for each save.
@@ -507,6 +516,8 @@ int32_t host_main(int argc, char** argv) {
             unsaved = "another Jabwell is using the folder " + locked_folder + ": this one plays without saving";
     }
     if (unsaved.empty()) {
+        if (const std::string line = dos_finish_saves(locked_folder.c_str()); !line.empty())
+            std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
         for (const std::string& line : host_tidy_leftovers(locked_folder))
             std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
     }
@@ -631,6 +642,7 @@ int32_t host_main(int argc, char** argv) {
     launch.save_kept = tell_save_kept;
     launch.file_refused = tell_file_refused;
     launch.replaced = tell_replaced;
+    launch.save_pair = save_pair_member;
     launch.bad_name = tell_bad_name;
     launch.keep_failed = tell_keep_failed;
     launch.writes_refused = another_saves;

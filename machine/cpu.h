@@ -445,6 +445,8 @@ struct LaunchRecord {
     void (*keep_failed)(const char* name, const char* kept, int32_t error);
     // A file the game would make by a name no file has (see DosLayer::bad_name).
     void (*bad_name)(const char* name, const char* source);
+    // Which of the two saves made together a name is (see DosLayer::save_pair).
+    int32_t (*save_pair)(const char* name);
     // A file the game renamed into place (see DosLayer::replaced).
     void (*replaced)(const char* name);
 };

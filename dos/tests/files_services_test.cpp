@@ -9,6 +9,7 @@
 
 #include "dos/dos_fills.h"
 #include "dos/tests/files_fixture.h"
+#include "platform/files.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -962,6 +963,82 @@ TEST_F(FilesTest, AReplacedSaveWhoseCopyCannotBeKeptIsTold) {
         EXPECT_EQ(told, std::vector<std::string>{"CAREER.DAT " + save + c.where + " " + std::to_string(c.error)});
     }
 #endif
+}
+
+// The records and the career, saved one after the other as a bout's booking
+// saves them, are one generation: the run killed at any point, at each of
+// the game's calls and each host step of a rename, leaves them both old or
+// both new for the next start, which says what it finished or undid.
+TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
+    struct Killed {};
+    static int countdown;
+    auto tick = [] {
+        if (--countdown == 0) throw Killed{};
+    };
+    auto save_as = [&](const char* temporary, const char* name, const std::string& bytes) {
+        tick();
+        const int h = create(temporary);
+        ASSERT_GE(h, 0);
+        tick();
+        write(h, bytes);
+        tick();
+        close(h);
+        tick();
+        put_text(DS, 0x0200, name);
+        cpu_regs.ES = DS;
+        cpu_regs.DI = 0x0200;
+        name_call(0x56, 0, temporary);
+        ASSERT_EQ(cpu_regs.CF, 0);
+    };
+    int kills = 0;
+    for (int kill = 1;; ++kill) {
+        SCOPED_TRACE("killed at step " + std::to_string(kill));
+        std::filesystem::remove_all(save);
+        ASSERT_TRUE(make_dir(save));
+        write_text(save + "/RECORDS.DAT", "old records");
+        write_text(save + "/CAREER.DAT", "old career");
+        use_images({});
+        layer.save_pair = [](const char* name) -> int32_t {
+            return platform_names_equal_nocase(name, "RECORDS.DAT") ? 1 : platform_names_equal_nocase(name, "CAREER.DAT") ? 2 : 0;
+        };
+        countdown = kill;
+        dos_save_step_hook = [](const char*) {
+            if (--countdown == 0) throw Killed{};
+        };
+        bool whole = false;
+        try {
+            save_as("RECORDS.$$$", "RECORDS.DAT", "new records");
+            save_as("CAREER.$$$", "CAREER.DAT", "new career");
+            whole = true;
+        } catch (const Killed&) {
+            ++kills;
+        }
+        dos_save_step_hook = nullptr;
+        dos_close_all();
+        const std::string said = dos_finish_saves(save.c_str());  // the next start
+        const std::string records = file_text(save + "/RECORDS.DAT"), career = file_text(save + "/CAREER.DAT");
+        EXPECT_TRUE((records == "old records" && career == "old career") ||
+                    (records == "new records" && career == "new career"))
+            << records << " / " << career << " (" << said << ")";
+        EXPECT_FALSE(std::filesystem::exists(save + "/.jabwell-saving"));
+        if (whole) {
+            EXPECT_EQ(said, "");
+            break;
+        }
+    }
+    EXPECT_GE(kills, 14);
+
+    // Records saved alone by a run that then ends are kept.
+    std::filesystem::remove_all(save);
+    ASSERT_TRUE(make_dir(save));
+    write_text(save + "/RECORDS.DAT", "old records");
+    use_images({});
+    layer.save_pair = [](const char* name) -> int32_t { return platform_names_equal_nocase(name, "RECORDS.DAT") ? 1 : 0; };
+    countdown = 1000;
+    save_as("RECORDS.$$$", "RECORDS.DAT", "new records");
+    call(0x4C, 0);
+    EXPECT_EQ(dos_finish_saves(save.c_str()), "");
+    EXPECT_EQ(file_text(save + "/RECORDS.DAT"), "new records");
 }
 
 // A save that the host refuses reaches the game as DOS's error, never as a

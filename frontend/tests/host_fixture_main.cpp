@@ -10,7 +10,8 @@
 // when the whole was written and deleted when it was not; "fill" has it fill
 // the save folder's disk first (a file .fill there, written until the disk
 // takes no more), as a disk that fills during play, or between the two
-// saves with "between".
+// saves with "between"; "kill between" kills the program there.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +205,7 @@ void fixture_start() {
             if (fixture_save) {
                 save_file("RECORDS");
                 if (fixture_fill && between) fill_save_disk();
+                if (config_has("kill between")) std::raise(SIGKILL);  // as a player's power cut
                 save_file("ECAREER");
             }
             if (fixture_say) say_goodbye();

@@ -769,6 +769,7 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
                                   "before; the records, RECORDS.DAT, were saved just before it)" + full);
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
     EXPECT_FALSE(fs::exists(work / "bin" / "save" / "ECAREER.DAT"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(work / "bin" / "save"), {}), 2) << "RECORDS.DAT and kept only";
     std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the bouts booked before";
     fs::remove_all(work / "bin" / "save" / "kept");
 
@@ -811,6 +812,29 @@ TEST_F(HostProcess, ASecondJabwellOnTheSaveFolderPlaysWithoutSaving) {
     r = run(game(), bin + "/jabwell");  // alone: it saves, and leaves no lock behind
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "ECAREER.DAT"), 100u);
     EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-lock"));
+}
+
+// A player's run killed between the game's saves of the records and of
+// the career: the next start puts the records back, so the two are the old
+// pair again, and says so.
+TEST_F(HostProcess, ARunKilledBetweenTheTwoSavesLeavesTheOldPair) {
+    fs::create_directories(work / "bin" / "save");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string();
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the old records";
+    std::ofstream(work / "bin" / "save" / "ECAREER.DAT") << "the old career";
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save kill between'";
+    Outcome r = run(game(), bin + "/jabwell");
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);  // the new records, the old career
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=1";
+    r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.err, "jabwell: the last run was cut off between the game's saves of the records and the career: the "
+                     "records (RECORDS.DAT) are put back as they were, beside the career as it was\n" +
+                         frames_ended(1));
+    EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the old records");
+    EXPECT_EQ(read_file(work / "bin" / "save" / "ECAREER.DAT"), "the old career");
+    EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
 }
 
 // Settings files as Notepad saves them: with a UTF-8 byte-order mark, with
