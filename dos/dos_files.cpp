@@ -340,8 +340,10 @@ void tell_bad_name(const char* full, uint16_t seg, uint16_t off) {
 
 // The folder the saves go to is another Jabwell's: a call that would change
 // a file is refused, as a folder that cannot be written refuses it.
+bool writes_are_refused() { return layer && layer->writes_refused && !cpu_shadow_run; }
+
 bool writes_refused(const char* what) {
-    if (!layer || !layer->writes_refused || cpu_shadow_run) return false;
+    if (!writes_are_refused()) return false;
     log("dos: %s %s -> denied (the folder is another Jabwell's)\n", what, last_name);
     fail(5);
     return true;
@@ -396,19 +398,21 @@ void open_file() {
     // again, it is said with where its text came from.
     const bool no_drive = on_no_drive(full);
     if (no_drive) log("dos: open %s: no such drive\n", full);
-    uint8_t mode = al();
-    if ((mode & 3) != 0 && writes_refused("open")) return;
+    const uint8_t mode = al();
+    // In a folder that is another Jabwell's, a file opened for writing is
+    // opened for reading: the game reads it, and its writes are refused.
+    const uint8_t access = (mode & 3) != 0 && writes_are_refused() ? 0 : uint8_t(mode & 3);
     int32_t image = -1;
     std::FILE* f = nullptr;
     bool found = !no_drive && dos_name_is_safe(name) && dos_lookup(name, path, &image);
     bool opened = false;
     errno = 0;
-    if (found && (mode & 3) != 0 && cpu_shadow_run) {
+    if (found && access != 0 && cpu_shadow_run) {
         // Opened for reading only, never copied into the save folder.
         if (path[0]) f = dos_open_for_reading(path);
         opened = f != nullptr || image >= 0;
         if (f) image = -1;
-    } else if (found && (mode & 3) != 0) {
+    } else if (found && access != 0) {
         if (layer && layer->save_folder) {
             if (dos_writable_path(name, path)) f = dos_open_for_writing(path, "r+b");
         } else if (path[0]) {
@@ -448,8 +452,8 @@ void open_file() {
     }
     // A file that is there but cannot be opened for writing is refused, not missing.
     if (no_drive) return fail(3);
-    if (!opened) return fail(found && (mode & 3) != 0 ? host_open_error(errno, 2) : 2);
-    alloc_handle(f, image, name, (mode & 3) == 0);
+    if (!opened) return fail(found && access != 0 ? host_open_error(errno, 2) : 2);
+    alloc_handle(f, image, name, access == 0);
 }
 
 void close_file() {

@@ -107,7 +107,7 @@ int platform_lock_folder(const char* folder, intptr_t* handle);
 // Lets go of the lock and removes its file.
 void platform_unlock_folder(const char* folder, intptr_t handle);
 
-// Removes a file; true when it was removed.
+// Removes a file (a link itself, never a folder); true when it was removed.
 bool platform_remove_file(const char* path);
 
 // Renames the file `from` to `to`, replacing a file already named `to`, in one

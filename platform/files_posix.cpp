@@ -72,7 +72,8 @@ bool platform_fseek(std::FILE* file, int64_t offset, int whence) {
 
 int64_t platform_ftell(std::FILE* file) { return file ? int64_t(ftello(file)) : -1; }
 
-bool platform_remove_file(const char* path) { return path && std::remove(path) == 0; }
+// unlink, not remove: a folder under the name is no file, and stays.
+bool platform_remove_file(const char* path) { return path && unlink(path) == 0; }
 
 bool platform_replace_file(const char* from, const char* to) {
     return from && to && std::rename(from, to) == 0;

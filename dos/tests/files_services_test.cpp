@@ -1041,6 +1041,35 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
     EXPECT_EQ(file_text(save + "/RECORDS.DAT"), "new records");
 }
 
+// In a save folder another Jabwell holds, the game reads its saves but
+// changes none: a file opened for writing is read, and its writes, a create,
+// a rename and a delete are access denied; a shadow frame is as ever.
+TEST_F(FilesTest, AFolderAnotherJabwellHoldsIsReadButNotWritten) {
+    use_images({{"OPTS.DAT", "image options"}});
+    write_text(save + "/CAREER.DAT", "the other player's career");
+    write_text(save + "/CAREER.$$$", "left");
+    layer.writes_refused = true;
+    int h = open("CAREER.DAT", 2);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(read(h, 40), "the other player's career");
+    EXPECT_EQ(write(h, "mine"), -5);
+    close(h);
+    h = open("OPTS.DAT", 2);  // no copy into the save folder either
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(read(h, 40), "image options");
+    close(h);
+    EXPECT_EQ(create("RECORDS.$$$"), -5);
+    put_text(DS, 0x0200, "CAREER.DAT");
+    cpu_regs.ES = DS;
+    cpu_regs.DI = 0x0200;
+    name_call(0x56, 0, "CAREER.$$$");
+    EXPECT_EQ(cpu_regs.AX, 5);
+    name_call(0x41, 0, "CAREER.$$$");
+    EXPECT_EQ(cpu_regs.AX, 5);
+    EXPECT_EQ(listing(save), (std::vector<std::string>{"CAREER.$$$", "CAREER.DAT"}));
+    EXPECT_EQ(file_text(save + "/CAREER.DAT"), "the other player's career");
+}
+
 // A save that the host refuses reaches the game as DOS's error, never as a
 // success: a folder that cannot be written (even by the administrator) or a
 // file that takes no bytes is access denied (5).
