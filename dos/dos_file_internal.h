@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "dos/dos_files.h"
 
@@ -21,3 +22,31 @@ bool dos_writable_path_for(const char* name, char path[DOS_PATH_SIZE], bool copy
 // what replaces it (a save the game took short), apart from the last sound
 // copy. The latter is told through the layer's save_kept.
 void dos_keep_replaced(const char* name, const char* path, int64_t new_size);
+
+// Tells the layer's file_refused, outside a shadow frame.
+void dos_tell_refused(const char* path, int error, bool reading);
+
+// Opens a host file the look-up found for reading; one that is there but
+// cannot be read (no permission) is told.
+std::FILE* dos_open_for_reading(const char* path);
+
+// Opens the host file the game writes in place ("r+b") or makes ("w+b")
+// without following a link; a refused one is told.
+std::FILE* dos_open_for_writing(const char* path, const char* mode);
+
+// Pushes the entries of the folder holding `path` to the disk.
+void dos_sync_folder_of(const char* path);
+
+// The game's rename of a file over another: the file's bytes pushed to the
+// disk, the one-step replace, then the folder's entries; false with errno
+// when the host refused it.
+bool dos_replace_by_rename(const char* from, const char* to);
+
+// Copies a host file through a temporary file beside `to`, pushed to the
+// disk and renamed into place; false when it could not be made whole.
+bool dos_copy_file(const char* from, const char* to);
+
+// The game's rename of a save of the pair its layer's save_pair names
+// (`member` 1 the records, 2 the career, 0 neither), as one generation with
+// the other (see dos_save_pair.cpp); false with errno when it failed.
+bool dos_rename_save(int32_t member, const char* from_path, const char* to_path);

@@ -2,6 +2,7 @@
 // look-up order (save folder, image list, game folder) and copy-on-write
 // into the save folder.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,17 +45,43 @@ const char* game_folder() {
     return l && l->game_folder ? l->game_folder : ".";
 }
 
+// Whether an error is one of a file that is not a plain file of its folder.
+bool refusal(int error) { return error == ELOOP || error == EMLINK || error == EISDIR || error == EINVAL; }
+
+// The temporary file beside `path` that a copy is written to: made new,
+// never through a link. A leftover of an earlier run (or a link under the
+// name) is removed first; removing a link removes only the link.
+std::FILE* make_temporary(const std::string& temp) {
+    platform_remove_file(temp.c_str());
+    std::FILE* f = platform_create_new(temp.c_str(), "wb");
+    if (!f && errno == EEXIST)  // what is there cannot be removed
+        dos_tell_refused(temp.c_str(), platform_is_folder(temp.c_str()) ? EISDIR : ELOOP, false);
+    return f;
+}
+
+// The temporary file's bytes on the disk, the rename, then the folder's
+// entry on the disk: a power cut after this keeps the new file whole.
+bool finish_temporary(std::FILE* f, bool ok, const std::string& temp, const char* path) {
+    ok = platform_sync_file(f) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+    if (ok) ok = platform_replace_file(temp.c_str(), path);
+    if (!ok) {
+        const int error = errno;  // the failure's, not the clean-up's
+        platform_remove_file(temp.c_str());
+        errno = error;
+    } else {
+        dos_sync_folder_of(path);
+    }
+    return ok;
+}
+
 // Writes the bytes to a temporary file beside `path` and renames it into
 // place; on any failure the temporary file is removed and nothing is left.
 bool write_whole_via_temp(const char* path, const uint8_t* data, size_t size) {
     std::string temp = std::string(path) + ".tmp";
-    std::FILE* f = platform_fopen(temp.c_str(), "wb");
+    std::FILE* f = make_temporary(temp);
     if (!f) return false;
-    bool ok = std::fwrite(data, 1, size, f) == size;
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = platform_replace_file(temp.c_str(), path);
-    if (!ok) platform_remove_file(temp.c_str());
-    return ok;
+    return finish_temporary(f, std::fwrite(data, 1, size, f) == size, temp, path);
 }
 
 // Copies a host file in chunks of 64 KB the same way.
@@ -62,7 +89,7 @@ bool copy_via_temp(const char* from, const char* to) {
     std::FILE* in = platform_fopen(from, "rb");
     if (!in) return false;
     std::string temp = std::string(to) + ".tmp";
-    std::FILE* out = platform_fopen(temp.c_str(), "wb");
+    std::FILE* out = make_temporary(temp);
     if (!out) {
         std::fclose(in);
         return false;
@@ -76,10 +103,24 @@ bool copy_via_temp(const char* from, const char* to) {
     }
     if (std::ferror(in)) ok = false;
     std::fclose(in);
-    ok = (std::fclose(out) == 0) && ok;
-    if (ok) ok = platform_replace_file(temp.c_str(), to);
-    if (!ok) platform_remove_file(temp.c_str());
-    return ok;
+    return finish_temporary(out, ok, temp, to);
+}
+
+// A file of the folder by the game's name (any case), unless it is a link
+// leading out of the folder: that one the game is not given, and it is told.
+// A miss where the folder holds the name as a link that leads nowhere or
+// as a folder is told, as the reason the game finds no file.
+bool find_in(const char* folder, const char* name, std::string* found) {
+    if (!platform_find_file_nocase(folder, name, found)) {
+        const std::string path = std::string(folder) + "/" + name;
+        if (platform_is_link(path.c_str())) dos_tell_refused(path.c_str(), ELOOP, true);
+        else if (platform_is_folder(path.c_str())) dos_tell_refused(path.c_str(), EISDIR, true);
+        return false;
+    }
+    const std::string path = std::string(folder) + "/" + *found;
+    if (!platform_link_leaves(folder, path.c_str())) return true;
+    dos_tell_refused(path.c_str(), ELOOP, true);
+    return false;
 }
 
 }  // namespace
@@ -99,12 +140,57 @@ bool dos_name_is_safe(const char* name) {
     return !is_device_name(name, base);
 }
 
+void dos_tell_refused(const char* path, int error, bool reading) {
+    const DosLayer* l = dos_layer();
+    if (l && l->file_refused && !cpu_shadow_run) l->file_refused(path, error, reading);
+}
+
+std::FILE* dos_open_for_reading(const char* path) {
+    std::FILE* f = platform_fopen(path, "rb");
+    if (!f) {
+        const int error = errno;
+        if (error != ENOENT) dos_tell_refused(path, error, true);  // there, but it cannot be read
+        errno = error;
+    }
+    return f;
+}
+
+std::FILE* dos_open_for_writing(const char* path, const char* mode) {
+    std::FILE* f = platform_fopen_unlinked(path, mode);
+    if (!f) {
+        const int error = errno;
+        if (refusal(error)) dos_tell_refused(path, error, false);
+        errno = error;
+    }
+    return f;
+}
+
+bool dos_copy_file(const char* from, const char* to) { return copy_via_temp(from, to); }
+
+bool dos_replace_by_rename(const char* from, const char* to) {
+    // What the game wrote is on the disk before the name moves to it.
+    if (std::FILE* f = platform_fopen(from, "rb")) {
+        platform_sync_file(f);
+        std::fclose(f);
+    }
+    errno = 0;
+    if (!platform_replace_file(from, to)) return false;
+    dos_sync_folder_of(to);
+    return true;
+}
+
+void dos_sync_folder_of(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const std::string folder = slash ? std::string(path, size_t(slash - path)) : std::string(".");
+    platform_sync_folder(folder.c_str());
+}
+
 bool dos_lookup(const char* name, char path[DOS_PATH_SIZE], int32_t* image) {
     const DosLayer* l = dos_layer();
     path[0] = 0;
     *image = -1;
     std::string found;
-    if (l && l->save_folder && platform_find_file_nocase(l->save_folder, name, &found))
+    if (l && l->save_folder && find_in(l->save_folder, name, &found))
         return join(path, l->save_folder, found.c_str());
     if (l && l->image_files) {
         for (int32_t i = 0; i < l->image_file_count; ++i) {
@@ -115,7 +201,7 @@ bool dos_lookup(const char* name, char path[DOS_PATH_SIZE], int32_t* image) {
         }
         return false;
     }
-    if (platform_find_file_nocase(game_folder(), name, &found)) return join(path, game_folder(), found.c_str());
+    if (find_in(game_folder(), name, &found)) return join(path, game_folder(), found.c_str());
     return false;
 }
 
@@ -131,7 +217,7 @@ bool dos_writable_path_for(const char* name, char path[DOS_PATH_SIZE], bool copy
     const char* save = l ? l->save_folder : nullptr;
     std::string found;
     if (save) {
-        if (platform_find_file_nocase(save, name, &found)) return join(path, save, found.c_str());
+        if (find_in(save, name, &found)) return join(path, save, found.c_str());
         if (!join(path, save, name)) return false;
         if (!copy) return true;
         if (images) {
@@ -142,12 +228,12 @@ bool dos_writable_path_for(const char* name, char path[DOS_PATH_SIZE], bool copy
             return true;
         }
         char from[DOS_PATH_SIZE];
-        if (platform_find_file_nocase(game_folder(), name, &found) && join(from, game_folder(), found.c_str()))
+        if (find_in(game_folder(), name, &found) && join(from, game_folder(), found.c_str()))
             return copy_via_temp(from, path);
         return true;
     }
     if (images) return false;
-    if (platform_find_file_nocase(game_folder(), name, &found)) return join(path, game_folder(), found.c_str());
+    if (find_in(game_folder(), name, &found)) return join(path, game_folder(), found.c_str());
     return join(path, game_folder(), name);
 }
 
@@ -157,19 +243,33 @@ void dos_keep_replaced(const char* name, const char* path, int64_t new_size) {
     const char* dot = std::strrchr(name, '.');
     if (dot && std::strcmp(dot, ".$$$") == 0) return;  // a save's own temporary file
     uint64_t old_size = 0;
-    if (!platform_file_size(path, &old_size) || platform_is_folder(path)) return;
+    // A link is no save of the player's: it is not copied, wherever it leads.
+    if (platform_is_link(path) || !platform_file_size(path, &old_size) || platform_is_folder(path)) return;
     std::string folder(path);
     const size_t slash = folder.find_last_of('/');
     const std::string own = slash == std::string::npos ? folder : folder.substr(slash + 1);  // as the folder spells it
     folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
     const std::string kept_folder = folder + "/kept";
-    if (!platform_is_folder(kept_folder.c_str()) && !platform_make_folder(kept_folder.c_str())) return;
+    if (platform_is_link(kept_folder.c_str())) {  // the copies would go wherever it leads
+        dos_tell_refused(kept_folder.c_str(), ELOOP, false);
+        return;
+    }
+    const DosLayer* l = dos_layer();
+    auto not_kept = [&](const std::string& where, int error) {
+        if (l && l->keep_failed && !cpu_shadow_run) l->keep_failed(name, where.c_str(), error ? error : EIO);
+    };
+    errno = 0;
+    if (!platform_is_folder(kept_folder.c_str()) && !platform_make_folder(kept_folder.c_str())) {
+        uint64_t size = 0;
+        return not_kept(kept_folder, platform_file_size(kept_folder.c_str(), &size) ? ENOTDIR : errno);
+    }
     const bool short_save = new_size >= 0 && int64_t(old_size) < new_size;
     char kept[DOS_PATH_SIZE], sound[DOS_PATH_SIZE];
-    if (!join(sound, kept_folder.c_str(), own.c_str())) return;
-    if (!join(kept, kept_folder.c_str(), (own + (short_save ? ".damaged" : "")).c_str())) return;
-    if (!copy_via_temp(path, kept)) return;
-    const DosLayer* l = dos_layer();
+    if (!join(sound, kept_folder.c_str(), own.c_str())) return not_kept(kept_folder, ENAMETOOLONG);
+    if (!join(kept, kept_folder.c_str(), (own + (short_save ? ".damaged" : "")).c_str()))
+        return not_kept(kept_folder, ENAMETOOLONG);
+    errno = 0;
+    if (!copy_via_temp(path, kept)) return not_kept(kept, errno);
     uint64_t sound_size = 0;
     if (short_save && l && l->save_kept)
         l->save_kept(name, kept, platform_file_size(sound, &sound_size) ? sound : nullptr, int64_t(old_size), new_size);

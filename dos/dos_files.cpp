@@ -88,17 +88,23 @@ char missed_name_source[DOS_NAME_SIZE];
 char missing_names[DOS_NAME_SIZE * 4];
 char listed_name[DOS_NAME_SIZE];
 
+// The file that holds the text of a name at seg:off: the file whose read
+// filled those bytes; a name in bytes no file filled (copied to the stack)
+// came from the archive look-up that strayed, where one did, else from the
+// program's own file.
+const char* name_source(uint16_t seg, uint16_t off) {
+    const char* source = dos_file_filling(cpu_linear(seg, off));
+    if (!source) source = dos_stray_entry_file();
+    return source ? source : dos_program_file();
+}
+
 void note_miss(const char* name, uint16_t seg, uint16_t off) {
     if (search_count == SEARCH_KEPT) {
         std::memmove(search, search + 1, sizeof search[0] * (SEARCH_KEPT - 1));
         --search_count;
     }
     std::snprintf(search[search_count++], DOS_NAME_SIZE, "%s", name);
-    const char* source = dos_file_filling(cpu_linear(seg, off));
-    // A name in bytes no file filled (copied to the stack) came from the
-    // archive look-up that strayed, where one did.
-    if (!source) source = dos_stray_entry_file();
-    std::snprintf(missed_name_source, sizeof missed_name_source, "%s", source ? source : dos_program_file());
+    std::snprintf(missed_name_source, sizeof missed_name_source, "%s", name_source(seg, off));
 }
 
 // The part of a name before its extension's dot.
@@ -293,7 +299,10 @@ uint16_t host_open_error(int error, uint16_t missing) {
     case EPERM:
     case EROFS:
     case ENOSPC:
-    case EISDIR: return 5;
+    case EISDIR:
+    case ELOOP:   // a link, which is never written through
+    case EMLINK:  // a file with other names
+    case EINVAL: return 5;
     case EMFILE:
     case ENFILE: return 4;
     default: return missing;
@@ -310,6 +319,36 @@ void tell_write_failure(const char* name, int error) {
     if (layer && layer->write_failed && !cpu_shadow_run) layer->write_failed(name, error);
 }
 
+// A refusal the file layer told by the file's path (a link, a file with
+// other names, a folder or device in the save's place).
+bool told_as_refused(int error) { return error == ELOOP || error == EMLINK || error == EINVAL; }
+
+// A rename over a save that the host refused: the save under its own name
+// stays as it was, which the player is told, by the path where the name is
+// a folder or a link.
+void tell_rename_failure(const char* to, const char* to_path, int error) {
+    if (platform_is_folder(to_path)) dos_tell_refused(to_path, EISDIR, false);
+    else tell_write_failure(to, error ? error : EACCES);
+}
+
+// A make or rename refused for its name (no DOS file's, or on a drive that
+// is not there): told with the file the name's text came from, for the
+// program or data that gave it is the likely cause.
+void tell_bad_name(const char* full, uint16_t seg, uint16_t off) {
+    if (layer && layer->bad_name && !cpu_shadow_run) layer->bad_name(full, name_source(seg, off));
+}
+
+// The folder the saves go to is another Jabwell's: a call that would change
+// a file is refused, as a folder that cannot be written refuses it.
+bool writes_are_refused() { return layer && layer->writes_refused && !cpu_shadow_run; }
+
+bool writes_refused(const char* what) {
+    if (!writes_are_refused()) return false;
+    log("dos: %s %s -> denied (the folder is another Jabwell's)\n", what, last_name);
+    fail(5);
+    return true;
+}
+
 // ------------------------------------------------------------ functions
 
 void create_file() {
@@ -318,12 +357,15 @@ void create_file() {
     std::memcpy(full, last_name, sizeof full);
     if (on_no_drive(full)) {
         log("dos: create %s: no such drive\n", full);
+        tell_bad_name(full, R.DS, R.DX);
         return fail(3);
     }
     if (!dos_name_is_safe(name)) {
         log("dos: create %s -> failed\n", full);
+        tell_bad_name(full, R.DS, R.DX);
         return fail(3);
     }
+    if (writes_refused("create")) return;
     int entry, slot;
     if (!find_free(&entry, &slot)) return fail(4);  // before anything is truncated
     int32_t image;
@@ -339,10 +381,10 @@ void create_file() {
     errno = 0;
     const bool writable = dos_writable_path_for(name, path, false);
     if (writable && existed) dos_keep_replaced(name, path, -1);  // a save written over in place
-    if (writable) f = platform_fopen(path, "w+b");
+    if (writable) f = dos_open_for_writing(path, "w+b");
     int error = errno;
     log("dos: create %s -> %s\n", full, f ? "ok" : "failed");
-    if (!f && host_open_error(error, 3) == 5) tell_write_failure(name, error);
+    if (!f && host_open_error(error, 3) == 5 && !told_as_refused(error)) tell_write_failure(name, error);
     if (!f) return fail(host_open_error(error, 3));
     if (!existed) dos_stack_residue();
     alloc_handle(f, -1, name, false);
@@ -352,31 +394,34 @@ void open_file() {
     char full[DOS_NAME_SIZE], name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
     dos_read_path_name(name);
     std::memcpy(full, last_name, sizeof full);
-    if (on_no_drive(full)) {
-        log("dos: open %s: no such drive\n", full);
-        return fail(3);
-    }
-    uint8_t mode = al();
+    // A drive that is not there is missed as a name no file has: asked
+    // again, it is said with where its text came from.
+    const bool no_drive = on_no_drive(full);
+    if (no_drive) log("dos: open %s: no such drive\n", full);
+    const uint8_t mode = al();
+    // In a folder that is another Jabwell's, a file opened for writing is
+    // opened for reading: the game reads it, and its writes are refused.
+    const uint8_t access = (mode & 3) != 0 && writes_are_refused() ? 0 : uint8_t(mode & 3);
     int32_t image = -1;
     std::FILE* f = nullptr;
-    bool found = dos_name_is_safe(name) && dos_lookup(name, path, &image);
+    bool found = !no_drive && dos_name_is_safe(name) && dos_lookup(name, path, &image);
     bool opened = false;
     errno = 0;
-    if (found && (mode & 3) != 0 && cpu_shadow_run) {
+    if (found && access != 0 && cpu_shadow_run) {
         // Opened for reading only, never copied into the save folder.
-        if (path[0]) f = platform_fopen(path, "rb");
+        if (path[0]) f = dos_open_for_reading(path);
         opened = f != nullptr || image >= 0;
         if (f) image = -1;
-    } else if (found && (mode & 3) != 0) {
+    } else if (found && access != 0) {
         if (layer && layer->save_folder) {
-            if (dos_writable_path(name, path)) f = platform_fopen(path, "r+b");
+            if (dos_writable_path(name, path)) f = dos_open_for_writing(path, "r+b");
         } else if (path[0]) {
-            f = platform_fopen(path, "r+b");
+            f = dos_open_for_writing(path, "r+b");
         }
         image = -1;
         opened = f != nullptr;
     } else if (found) {
-        if (path[0]) f = platform_fopen(path, "rb");
+        if (path[0]) f = dos_open_for_reading(path);
         opened = f != nullptr || image >= 0;
         if (f) image = -1;
     }
@@ -387,8 +432,8 @@ void open_file() {
         missed_at = ++file_calls;
         last_open_missed = true;
         last_open_empty = false;
-        note_miss(name, R.DS, R.DX);
-        if (again && dos_asked_again_hook) dos_asked_again_hook(name);
+        note_miss(no_drive ? full : name, R.DS, R.DX);
+        if (again && dos_asked_again_hook) dos_asked_again_hook(no_drive ? full : name);
     } else if (!cpu_shadow_run) {
         last_open_missed = false;
         search_count = 0;
@@ -406,8 +451,9 @@ void open_file() {
         if (again && dos_asked_again_hook) dos_asked_again_hook(name);
     }
     // A file that is there but cannot be opened for writing is refused, not missing.
-    if (!opened) return fail(found && (mode & 3) != 0 ? host_open_error(errno, 2) : 2);
-    alloc_handle(f, image, name, (mode & 3) == 0);
+    if (no_drive) return fail(3);
+    if (!opened) return fail(found && access != 0 ? host_open_error(errno, 2) : 2);
+    alloc_handle(f, image, name, access == 0);
 }
 
 void close_file() {
@@ -538,6 +584,7 @@ void delete_file() {
     char name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
     dos_read_path_name(name);
     if (on_no_drive(last_name)) return fail(3);
+    if (writes_refused("delete")) return;
     int32_t image;
     bool removed = dos_name_is_safe(name) && dos_lookup(name, path, &image) && path[0] &&
                    (cpu_shadow_run || platform_remove_file(path));
@@ -555,12 +602,17 @@ void rename_file() {
     dos_read_path_name(from);
     if (on_no_drive(last_name)) return fail(3);
     read_guest_text(R.ES, R.DI, last_name, sizeof last_name);
-    if (on_no_drive(last_name)) return fail(3);
+    if (on_no_drive(last_name)) {
+        tell_bad_name(last_name, R.ES, R.DI);
+        return fail(3);
+    }
     const char* start = last_name;
     for (const char* p = last_name; *p; ++p)
         if (*p == '/' || *p == ':' || *p == '\\') start = p + 1;
     std::snprintf(to, sizeof to, "%s", start);
+    if (!dos_name_is_safe(to)) tell_bad_name(last_name, R.ES, R.DI);
     if (!dos_name_is_safe(from) || !dos_name_is_safe(to)) return fail(3);
+    if (writes_refused("rename")) return;
     int32_t image;
     if (!dos_lookup(from, from_path, &image) || !from_path[0]) {
         log("dos: rename %s -> not found\n", from);
@@ -571,10 +623,12 @@ void rename_file() {
     if (renamed) {
         uint64_t new_size = 0;
         dos_keep_replaced(to, to_path, platform_file_size(from_path, &new_size) ? int64_t(new_size) : -1);
-        renamed = platform_replace_file(from_path, to_path);
+        renamed = dos_rename_save(layer && layer->save_pair ? layer->save_pair(to) : 0, from_path, to_path);
+        if (!renamed) tell_rename_failure(to, to_path, errno);
     }
     log("dos: rename %s %s -> %s\n", from, to, renamed ? "ok" : "denied");
     if (!renamed) return fail(5);
+    if (layer && layer->replaced) layer->replaced(to);
     ok();
 }
 
@@ -984,6 +1038,7 @@ bool dos_file_services() {
         load_overlay();
         break;
     case 0x4C:
+        dos_save_pair_close();
         if (layer && layer->exit) layer->exit(al());
         break;
     case 0x4D: R.AX = 0; break;

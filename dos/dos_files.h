@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "machine/cpu.h"
 
@@ -25,6 +26,35 @@ struct DosLayer {
     // name, where its copy is kept, the last sound copy's path (null: none)
     // and the two sizes. Null: not told.
     void (*save_kept)(const char* name, const char* kept, const char* sound, int64_t old_size, int64_t new_size);
+    // A host file the layer would not or could not use, by its host path: a
+    // link the game would write through, or, for a read (`reading`), one
+    // leading out of its folder or nowhere, errno ELOOP; a file with other
+    // hard links, EMLINK; a folder in a file's place, EISDIR; anything else
+    // not a plain file, EINVAL; a file there that cannot be read, the
+    // system's error. The game is answered as if the file could not be
+    // written (or were not there, for a read). Told each time; null: not told.
+    void (*file_refused)(const char* path, int32_t error, bool reading);
+    // A save the game replaced whose copy could not be kept (see
+    // dos_keep_replaced): its name, where the copy was to go and the
+    // system's error (ENOTDIR: "kept" is a file). The replaced save is gone.
+    // Null: not told.
+    void (*keep_failed)(const char* name, const char* kept, int32_t error);
+    // A file the game would make or rename by a name no DOS file can have
+    // (or on a drive that is not there), refused: the name as the game gave
+    // it and the file its text came from (the program's own file where no
+    // file's bytes hold it). Null: not told.
+    void (*bad_name)(const char* name, const char* source);
+    // Whether a name the game renames a file to is one of the two saves it
+    // makes together: 1 the records (saved first), 2 the career, 0 neither.
+    // Null: none is.
+    int32_t (*save_pair)(const char* name);
+    // A file the game renamed over another (or into place): the name it
+    // gave the file. Null: not told.
+    void (*replaced)(const char* name);
+    // Nothing may be written (another Jabwell holds the folder the saves go
+    // to): every create, write-open, rename and delete is access denied (5),
+    // as in a folder that cannot be written.
+    bool writes_refused;
     const ImageFile* image_files;       // null: the game folder is used
     int32_t image_file_count;
 };
@@ -32,7 +62,13 @@ struct DosLayer {
 constexpr int DOS_FILE_COUNT = 64;
 constexpr int DOS_JFT_SIZE = 20;
 constexpr int DOS_NAME_SIZE = 80;
-constexpr int DOS_PATH_SIZE = 1024;
+constexpr int DOS_PATH_SIZE = 4096;  // a host path with its zero: Linux's PATH_MAX
+// What the layer adds at most to a folder's path for a file it makes there:
+// "/kept/", an 8.3 name, ".damaged" and ".tmp".
+constexpr int DOS_FOLDER_PATH_EXTRA = 30;
+// The longest folder path the layer takes (a save folder, or the folder of
+// the floppies' files): every file it makes in it has a host path.
+constexpr int DOS_FOLDER_PATH_MOST = DOS_PATH_SIZE - 1 - DOS_FOLDER_PATH_EXTRA;
 
 enum : int32_t { DOS_DEVICE_FILE = 0, DOS_DEVICE_CON = 1, DOS_DEVICE_AUX = 2, DOS_DEVICE_PRN = 3 };
 
@@ -119,6 +155,18 @@ const char* dos_missing_listed_as();
 // fill holds it).
 bool dos_missing_name_damaged();
 const char* dos_missing_name_source();
+
+// At start, before the game runs: what a run cut off between the game's
+// saves of the records and the career left in `folder` (its note) is
+// finished or undone, so the two are both new or both old; the line that
+// says which, or empty when there was nothing to do.
+std::string dos_finish_saves(const char* folder);
+// The program's end (not a kill, nor a run-time stop): records it saved
+// without a career after them are kept as they are.
+void dos_save_pair_close();
+// Called before each host step of a save of the pair (tests stop a save
+// there, as a kill would). Null: none.
+extern void (*dos_save_step_hook)(const char* step);
 
 // Serves the int 21h call in cpu_regs; false when the function is not served.
 bool dos_file_services();

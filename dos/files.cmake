@@ -3,11 +3,13 @@
 list(APPEND DOS_SERVICES_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/dos_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_file_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dos_save_pair.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dos_fills.cpp)
 
 jabwell_test(dos_files_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/files_services_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/files_names_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/files_links_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/fixtures/loader_tools.cpp
   DEPS dos_services)

@@ -36,6 +36,21 @@ bool data_name_is(uint16_t off, const char* name) {
     return n > 0 && platform_names_equal_nocase(text, name);
 }
 
+// The zero-ended text at DS:off, at most `most` bytes.
+template <class P>
+std::string data_text(uint16_t off, size_t most) {
+    std::string text;
+    const uint32_t at = (uint32_t(P::dgroup) << 4) + off;
+    while (text.size() < most && cpu_memory[at + uint32_t(text.size())]) text += char(cpu_memory[at + uint32_t(text.size())]);
+    return text;
+}
+
+template <class P>
+HostSaveNames save_names() {
+    constexpr size_t MOST = 12;  // the game's 8.3 name buffers
+    return {data_text<P>(P::ds::career_data_name, MOST), data_text<P>(P::ds::career_table_name, MOST)};
+}
+
 int32_t floppy(uint16_t disk) { return disk == 1 || disk == 2 ? disk : 0; }
 
 // The game's main asks for its check file on disk 2, or on disk 1 with the
@@ -86,6 +101,16 @@ int32_t host_running_sound(int32_t program_row) {
     case 2: return running_sound<Cga>();
     case 3: return running_sound<Tandy>();
     default: return -1;
+    }
+}
+
+HostSaveNames host_save_names(int32_t program_row) {
+    switch (program_row) {
+    case 0: return save_names<Vga>();
+    case 1: return save_names<Ega>();
+    case 2: return save_names<Cga>();
+    case 3: return save_names<Tandy>();
+    default: return {};
     }
 }
 

@@ -13,6 +13,14 @@
 // file and the sample bank; 0 for a file its tables do not place.
 int32_t host_prompt_disk(int32_t program_row, const char* name);
 
+// The running program's names of the career and the records it saves
+// together, as its data holds them (at most 12 characters each); empty for
+// no program.
+struct HostSaveNames {
+    std::string career, records;
+};
+HostSaveNames host_save_names(int32_t program_row);
+
 // The line for a file the game asks for again that the game folder does not
 // hold: with the images, that neither has it and which image the prompt
 // means (disk 0: not known); with the floppies' files, that the folder lacks it.

@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -149,9 +150,12 @@ std::vector<std::string> asked_again_said;
 
 // The DOS layer's report of a file the game asked for again and did not find
 // (inside the game's frame, as a write failure is).
+bool refused_by_name(const char* name);
+
 void tell_asked_again(const char* name) {
     for (const std::string& said : asked_again_said)
         if (platform_names_equal_nocase(said.c_str(), name)) return;
+    if (refused_by_name(name)) return;  // said already, with the reason the game cannot have it
     asked_again_said.push_back(name);
     const std::string text =
         *name && platform_names_equal_nocase(dos_empty_file(), name) ? host_asked_again_empty_text(shown(name), host_image_of(name))
@@ -163,16 +167,89 @@ void tell_asked_again(const char* name) {
     box_later(text);
 }
 
+// The saves the game replaced in this run: whether the records were renamed
+// into place since the career last was, so a career that fails after them
+// leaves a new records file beside an old career.
+bool records_replaced;
+void tell_replaced(const char* name) {
+    const HostSaveNames names = host_save_names(host_program_row);
+    if (platform_names_equal_nocase(name, names.records.c_str())) records_replaced = true;
+    else if (platform_names_equal_nocase(name, names.career.c_str())) records_replaced = false;
+}
+
+// The running program's records (1) and career (2), which it saves one
+// after the other, for the DOS layer to keep as one generation.
+int32_t save_pair_member(const char* name) {
+    const HostSaveNames names = host_save_names(host_program_row);
+    if (!names.records.empty() && platform_names_equal_nocase(name, names.records.c_str())) return 1;
+    if (!names.career.empty() && platform_names_equal_nocase(name, names.career.c_str())) return 2;
+    return 0;
+}
+
 // The DOS layer's report of a file the game could not write (inside the
 // game's frame): said at once on standard error, and in a window between
-// frames, where no game code is running.
+// frames, where no game code is running; once for each save.
+std::vector<std::string> failed_said;
 void tell_write_failure(const char* name, int32_t error) {
-    if (saves_said) return;
-    saves_said = true;
-    std::string text = "the game's save was not kept: " + host_save_file_text(name) + " could not be written in " +
-                       shown(save_place) + ": " + host_error_text(error);
+    if (saves_said) return;  // start-up said the saves cannot be kept
+    const HostSaveNames names = host_save_names(host_program_row);
+    const std::string file = host_save_file_text(name, names.career, names.records, records_replaced);
+    const std::string once = host_save_file_text(name, names.career, names.records, false);
+    for (const std::string& said : failed_said)
+        if (said == once) return;
+    failed_said.push_back(once);
+    std::string text = "the game's save was not kept: " + file + " could not be written in " + shown(save_place) + ": " +
+                       host_error_text(error);
     std::fprintf(stderr, "jabwell: %s\n", text.c_str());
     box_later(text);
+}
+
+// A host file the DOS layer would not use (a link, a folder in a save's
+// place): said once for each path, with what it means for the game.
+std::vector<std::string> refused_said;
+void tell_file_refused(const char* path, int32_t error, bool reading) {
+    for (const std::string& said : refused_said)
+        if (said == path) return;
+    refused_said.push_back(path);
+    const std::string text = host_refused_file_text(shown(path), error, reading);
+    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
+    box_later(text);
+}
+
+// A save the game would make by a name no DOS file has: said once for
+// each name, with the file its text came from.
+std::vector<std::string> bad_names_said;
+void tell_bad_name(const char* name, const char* source) {
+    for (const std::string& said : bad_names_said)
+        if (said == name) return;
+    bad_names_said.push_back(name);
+    const std::string text = host_bad_name_text(name, source);
+    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
+    box_later(text);
+}
+
+// A save replaced whose copy could not be kept: the way back to it is gone,
+// which is said once for each save.
+std::vector<std::string> keep_failed_said;
+void tell_keep_failed(const char* name, const char* kept, int32_t error) {
+    for (const std::string& said : keep_failed_said)
+        if (platform_names_equal_nocase(said.c_str(), name)) return;
+    keep_failed_said.push_back(name);
+    const std::string text = "the game replaced its save " + host_save_file_text(name, "", "", false) +
+                             ", and its copy could not be kept as " + shown(kept) + " (" +
+                             (error == ENOTDIR ? std::string("a file is there, not a folder") : host_error_text(error)) +
+                             "): the replaced save is gone";
+    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
+    box_later(text);
+}
+
+// A file of that name was refused (its path's last part, in any case).
+bool refused_by_name(const char* name) {
+    for (const std::string& said : refused_said) {
+        const size_t slash = said.find_last_of('/');
+        if (platform_names_equal_nocase(said.c_str() + (slash == std::string::npos ? 0 : slash + 1), name)) return true;
+    }
+    return false;
 }
 
 // A save the game replaced that it had read short: the player's only copy
@@ -180,7 +257,7 @@ void tell_write_failure(const char* name, int32_t error) {
 // name, with where the copy and the last sound one are.
 std::vector<std::string> kept_said;
 void tell_save_kept(const char* name, const char* kept, const char* sound, int64_t old_size, int64_t new_size) {
-    const std::string file = host_save_file_text(name);
+    const std::string file = host_save_file_text(name, "", "", false);  // the name, shown safely
     for (const std::string& said : kept_said)
         if (said == file) return;
     kept_said.push_back(file);
@@ -229,7 +306,16 @@ std::string program_choice(const std::string& settings_file) {
 }
 
 // Removes a folder this start made when it stayed empty.
+// The lock on the folder the saves go to, held for the run.
+std::string locked_folder;
+intptr_t folder_lock = -1;
+void unlock_save_folder() {
+    if (folder_lock != -1) platform_unlock_folder(locked_folder.c_str(), folder_lock);
+    folder_lock = -1;
+}
+
 void remove_if_empty(const std::string& folder) {
+    unlock_save_folder();  // its file would keep the folder
     std::error_code ignored;
     fs::remove(fs::path(reinterpret_cast<const char8_t*>(folder.c_str())), ignored);  // refuses a folder with files
 }
@@ -413,7 +499,29 @@ int32_t host_main(int argc, char** argv) {
         unsaved = host_make_folder_problem(save_folder);
         if (!unsaved.empty()) made_save_folder = false;
     }
+    if (!images) {
+        // The game reads its files from the folder: one it cannot name whole stops the start.
+        if (std::string problem = host_folder_length_problem(game_folder); !problem.empty()) {
+            tell_start_failure(problem);
+            return 1;
+        }
+    }
+    if (unsaved.empty()) unsaved = host_folder_length_problem(images ? save_folder : game_folder);
     if (unsaved.empty()) unsaved = host_folder_write_problem(images ? save_folder : game_folder);
+    // One Jabwell at a time writes into a folder: a second plays without saving.
+    bool another_saves = false;
+    if (unsaved.empty()) {
+        locked_folder = images ? save_folder : game_folder;
+        another_saves = platform_lock_folder(locked_folder.c_str(), &folder_lock) == 0;
+        if (another_saves)
+            unsaved = "another Jabwell is using the folder " + locked_folder + ": this one plays without saving";
+    }
+    if (unsaved.empty()) {
+        if (const std::string line = dos_finish_saves(locked_folder.c_str()); !line.empty())
+            std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
+        for (const std::string& line : host_tidy_leftovers(locked_folder))
+            std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
+    }
     if (!unsaved.empty()) {
         unsaved = "saves cannot be kept: " + shown(unsaved);
         std::fprintf(stderr, "jabwell: %s\n", unsaved.c_str());
@@ -449,6 +557,7 @@ int32_t host_main(int argc, char** argv) {
         mt32_unload_library();
         SDL_Quit();
         if (made_save_folder) remove_if_empty(save_folder);
+        unlock_save_folder();
         return 1;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -475,6 +584,7 @@ int32_t host_main(int argc, char** argv) {
         std::fprintf(stderr, "jabwell: SDL: %s\n", SDL_GetError());
         shut_down();
         if (made_save_folder) remove_if_empty(save_folder);
+        unlock_save_folder();
         return 1;
     }
     host_display = HostDisplay{0, -1};
@@ -531,7 +641,18 @@ int32_t host_main(int argc, char** argv) {
     launch.save_folder = images ? save_folder.c_str() : nullptr;
     launch.write_failed = tell_write_failure;
     launch.save_kept = tell_save_kept;
+    launch.file_refused = tell_file_refused;
+    launch.replaced = tell_replaced;
+    launch.save_pair = save_pair_member;
+    launch.bad_name = tell_bad_name;
+    launch.keep_failed = tell_keep_failed;
+    launch.writes_refused = another_saves;
+    keep_failed_said.clear();
+    bad_names_said.clear();
+    records_replaced = false;
+    failed_said.clear();
     kept_said.clear();
+    refused_said.clear();
     save_place = images ? save_folder : game_folder;
     saves_said = !unsaved.empty();
     save_box.clear();
@@ -567,6 +688,7 @@ int32_t host_main(int argc, char** argv) {
                                                                                            : std::string());
     }
     if (r == EXE_START_FAILED && made_save_folder) remove_if_empty(save_folder);
+    unlock_save_folder();
     shut_down();
     host_window = nullptr;
     host_renderer = nullptr;

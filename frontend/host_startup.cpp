@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos/disk_image.h"
+#include "dos/dos_files.h"
 #include "frontend/error_text.h"
 #include "frontend/settings.h"
 #include "platform/files.h"
@@ -176,8 +177,11 @@ std::string host_make_folder_problem(const std::string& folder) {
 
 std::string host_folder_write_problem(const std::string& folder) {
     std::string probe = folder + "/.jabwell-write-test";
+    // Made new, never through a link: a leftover (or a link under the name)
+    // goes first, and removing a link removes only the link.
+    platform_remove_file(probe.c_str());
     errno = 0;
-    std::FILE* f = platform_fopen(probe.c_str(), "wb");
+    std::FILE* f = platform_create_new(probe.c_str(), "wb");
     int error = errno;
     // The byte goes out at the close: a full disk says so there.
     bool written = f && std::fputc('J', f) != EOF;
@@ -190,6 +194,39 @@ std::string host_folder_write_problem(const std::string& folder) {
     if (f) platform_remove_file(probe.c_str());
     if (written) return std::string();
     return "cannot write in the folder " + folder + (error ? ": " + reason(error) : std::string());
+}
+
+std::vector<std::string> host_tidy_leftovers(const std::string& folder) {
+    std::vector<std::string> lines, names;
+    auto ends_with = [](const std::string& name, const char* end) {
+        const size_t n = std::strlen(end);
+        return name.size() > n && platform_names_equal_nocase(name.c_str() + name.size() - n, end);
+    };
+    const std::string kept = folder + "/kept";
+    const bool kept_usable = !platform_is_link(kept.c_str());
+    if (kept_usable && platform_list_files(kept.c_str(), &names)) {
+        for (const std::string& name : names) {
+            if (!ends_with(name, ".tmp")) continue;
+            const std::string path = kept + "/" + name;
+            if (platform_remove_file(path.c_str()))
+                lines.push_back(path + ", an unfinished copy left by a run that was cut off, is removed");
+        }
+    }
+    if (!platform_list_files(folder.c_str(), &names)) return lines;
+    for (const std::string& name : names) {
+        if (!ends_with(name, ".$$$")) continue;
+        const std::string path = folder + "/" + name, to = kept + "/" + name;
+        const bool moved = kept_usable && platform_make_folder(kept.c_str()) && platform_replace_file(path.c_str(), to.c_str());
+        lines.push_back(path + ", a save the game had not finished (the run was cut off while it saved), " +
+                        (moved ? "is kept as " + to : std::string("stays where it is: the game's next save empties it")));
+    }
+    return lines;
+}
+
+std::string host_folder_length_problem(const std::string& folder) {
+    if (folder.size() <= size_t(DOS_FOLDER_PATH_MOST)) return std::string();
+    return "the path of the folder " + folder + " is too long: " + std::to_string(folder.size()) +
+           " characters, where Jabwell takes at most " + std::to_string(DOS_FOLDER_PATH_MOST);
 }
 
 void host_find_settings(const char* program_folder, const char* game_folder, std::string* ini,
@@ -251,13 +288,51 @@ std::string host_tail_problem(const std::string& tail) {
     return std::string();
 }
 
-std::string host_save_file_text(const char* name) {
-    for (const char* temporary : {"RECORDS.$$$", "ECAREER.$$$"})
-        if (platform_names_equal_nocase(name, temporary))
-            return "the records and the career (RECORDS.DAT and ECAREER.DAT, kept as they were saved before)";
+namespace {
+
+// The name is the save's own or its temporary file's (the stem's $$$).
+bool names_save(const char* name, const std::string& save) {
+    if (save.empty()) return false;
+    if (platform_names_equal_nocase(name, save.c_str())) return true;
+    const size_t dot = save.find('.');
+    return platform_names_equal_nocase(name, (save.substr(0, dot) + ".$$$").c_str());
+}
+
+std::string safe_name(const std::string& name) {
     std::string text = name;
     cfg_sanitize_text(text.data());
     return text;
+}
+
+}  // namespace
+
+std::string host_save_file_text(const char* name, const std::string& career, const std::string& records,
+                                bool records_replaced) {
+    if (names_save(name, records)) return "the records (" + safe_name(records) + ", kept as they were saved before)";
+    if (names_save(name, career))
+        return "the career (" + safe_name(career) + ", kept as it was saved before" +
+               (records_replaced && !records.empty() ? "; the records, " + safe_name(records) + ", were saved just before it"
+                                                     : std::string()) +
+               ")";
+    return safe_name(name);
+}
+
+std::string host_bad_name_text(const char* name, const char* source) {
+    return "the game would save a file as \"" + safe_name(name) +
+           "\", a name no DOS file can have (or on a drive that is not there), so it is not kept; the name's text "
+           "comes from " + safe_name(source) + ", which is likely damaged or changed";
+}
+
+std::string host_refused_file_text(const std::string& path, int32_t error, bool reading) {
+    if (error == EISDIR) return path + " is a folder, not a file: the game can neither read nor save that file there";
+    if (reading && error == ELOOP)
+        return path + " is a link leading out of its folder or to nothing: Jabwell neither gives the game what it leads "
+                      "to nor writes through it";
+    if (reading) return path + " cannot be read (" + reason(error) + "): the game finds no file of that name";
+    const char* what = error == ELOOP    ? " is a link"
+                       : error == EMLINK ? " is a file with other names (hard links)"
+                                         : " is not a plain file";
+    return path + what + ": Jabwell writes no file through it, so what the game saves there is not kept";
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "machine/cpu.h"
 
@@ -55,6 +56,17 @@ std::string host_make_folder_problem(const std::string& folder);
 // removed again), or empty when they can.
 std::string host_folder_write_problem(const std::string& folder);
 
+// What a run cut off while saving left in the folder the saves go to, put
+// away, a line for each: a save's temporary file (NAME.$$$, which the game
+// had not yet renamed over its save, and which its next save would empty)
+// moved into kept/, where it replaces an older one; a kept copy's unfinished
+// temporary file (kept/NAME.tmp) removed.
+std::vector<std::string> host_tidy_leftovers(const std::string& folder);
+
+// Empty when the folder's path is one the DOS layer takes whole (at most
+// DOS_FOLDER_PATH_MOST bytes), else the line that says it is too long.
+std::string host_folder_length_problem(const std::string& folder);
+
 // The settings file: the first "Jabwell.ini" that opens, in the working
 // folder, the program folder (when known; with its trailing separator), the
 // game folder. *ini is empty when none did. *cfg is "Jabwell.cfg" beside it,
@@ -84,11 +96,26 @@ std::string host_settings_tail(const char* driver);
 std::string host_game_end_text(int32_t code, const char* console, const char* missing,
                                CpuStopKind kind = CpuStopKind::UNKNOWN_CALL);
 
-// A file the game could not write, as the player knows it: the records and
-// the career it saves together through temporary files (RECORDS.$$$,
-// ECAREER.$$$, renamed over RECORDS.DAT and ECAREER.DAT when written whole)
-// by the files they keep; any other by its name, shown safely.
-std::string host_save_file_text(const char* name);
+// A file the game could not write, as the player knows it: the career and
+// the records (the running program's own names, `career` and `records`),
+// which it saves through temporary files of the same stem and the
+// extension $$$ renamed over them when written whole, by the save and that
+// it stays as it was saved before; where the career failed after the
+// records were replaced (`records_replaced`), that too. Any other file by
+// its name, shown safely.
+std::string host_save_file_text(const char* name, const std::string& career, const std::string& records,
+                                bool records_replaced);
+
+// The line for a file the game would make by a name no DOS file can have
+// (DosLayer's bad_name), `name` and `source` shown safely: nothing was
+// made, and the file that gave the name is the likely cause.
+std::string host_bad_name_text(const char* name, const char* source);
+
+// The line for a host file the DOS layer would not use (DosLayer's
+// file_refused): `path` as shown, the errno that says why (ELOOP a link,
+// EMLINK a file with other hard links, EISDIR a folder, EINVAL another kind
+// of file), and whether the game was reading it or writing it.
+std::string host_refused_file_text(const std::string& path, int32_t error, bool reading);
 
 // The exit code of a run that JABWELL_FRAMES ended before the game itself
 // ended (the game's own codes are 0 and 3; 1 and 2 are the start's).

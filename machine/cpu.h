@@ -436,6 +436,19 @@ struct LaunchRecord {
     // A save the game replaced that was shorter than what replaced it, kept
     // beside the save folder (see DosLayer::save_kept).
     void (*save_kept)(const char* name, const char* kept, const char* sound, int64_t old_size, int64_t new_size);
+    // A host file the DOS layer would not use: a link (see DosLayer::file_refused).
+    void (*file_refused)(const char* path, int32_t error, bool reading);
+    // The saves' folder is another Jabwell's: nothing is written (see
+    // DosLayer::writes_refused).
+    bool writes_refused;
+    // A replaced save whose copy could not be kept (see DosLayer::keep_failed).
+    void (*keep_failed)(const char* name, const char* kept, int32_t error);
+    // A file the game would make by a name no file has (see DosLayer::bad_name).
+    void (*bad_name)(const char* name, const char* source);
+    // Which of the two saves made together a name is (see DosLayer::save_pair).
+    int32_t (*save_pair)(const char* name);
+    // A file the game renamed into place (see DosLayer::replaced).
+    void (*replaced)(const char* name);
 };
 extern const LaunchRecord* cpu_launch;
 

@@ -68,7 +68,46 @@ std::FILE* platform_fopen(const char* path, const char* mode);
 bool platform_fseek(std::FILE* file, int64_t offset, int whence);
 int64_t platform_ftell(std::FILE* file);
 
-// Removes a file; true when it was removed.
+// Opens a file for writing without following a link: "r+b" an existing
+// file, "w+b" or "wb" a file made or emptied. Only a plain file with no other
+// name (no symbolic link, reparse point, hard link, folder or device) is
+// opened: another is refused with errno ELOOP for a link (EMLINK for a file
+// with other hard links, EISDIR for a folder, EINVAL for anything else), so
+// nothing reached through a name in a folder is written outside it.
+std::FILE* platform_fopen_unlinked(const char* path, const char* mode);
+
+// Makes a new file for writing ("wb", "w+b", or "w" for text), failing
+// with EEXIST when anything has the name, a link included (O_EXCL): the
+// form of every temporary and probe file.
+std::FILE* platform_create_new(const char* path, const char* mode);
+
+// True when the path itself is a symbolic link (or, on Windows, a reparse
+// point), whether or not it leads anywhere.
+bool platform_is_link(const char* path);
+
+// True when `path` is a link whose target does not lie inside `folder` (or
+// leads nowhere): a file named in the folder that is really elsewhere. A
+// path that is not a link gives false. Windows takes every reparse point as
+// leading out.
+bool platform_link_leaves(const char* folder, const char* path);
+
+// Pushes the file's written bytes to the disk (fflush, then fsync or
+// FlushFileBuffers); false when the system refused.
+bool platform_sync_file(std::FILE* file);
+
+// Pushes a folder's entries (the renames made in it) to the disk where the
+// host allows it; true where it has nothing to do.
+bool platform_sync_folder(const char* path);
+
+// Takes the lock of a folder that one Jabwell at a time may write into: a
+// file .jabwell-lock in it (made without following a link) held
+// exclusively. 1 taken (*handle for platform_unlock_folder), 0 held by
+// another process, -1 the lock file cannot be made (errno).
+int platform_lock_folder(const char* folder, intptr_t* handle);
+// Lets go of the lock and removes its file.
+void platform_unlock_folder(const char* folder, intptr_t handle);
+
+// Removes a file (a link itself, never a folder); true when it was removed.
 bool platform_remove_file(const char* path);
 
 // Renames the file `from` to `to`, replacing a file already named `to`, in one

@@ -2,11 +2,17 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 bool platform_list_files(const char* folder, std::vector<std::string>* names) {
@@ -66,8 +72,121 @@ bool platform_fseek(std::FILE* file, int64_t offset, int whence) {
 
 int64_t platform_ftell(std::FILE* file) { return file ? int64_t(ftello(file)) : -1; }
 
-bool platform_remove_file(const char* path) { return path && std::remove(path) == 0; }
+// unlink, not remove: a folder under the name is no file, and stays.
+bool platform_remove_file(const char* path) { return path && unlink(path) == 0; }
 
 bool platform_replace_file(const char* from, const char* to) {
     return from && to && std::rename(from, to) == 0;
+}
+
+namespace {
+
+// The file a descriptor holds is a plain file with this one name.
+int plain_file_error(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return errno ? errno : EIO;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if (st.st_nlink > 1) return EMLINK;
+    return 0;
+}
+
+std::FILE* wrap(int fd, const char* mode) {
+    std::FILE* f = fdopen(fd, mode);
+    if (!f) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return f;
+}
+
+}  // namespace
+
+std::FILE* platform_fopen_unlinked(const char* path, const char* mode) {
+    if (!path || !mode) return nullptr;
+    const bool make = mode[0] == 'w';
+    if (!make && std::strcmp(mode, "r+b") != 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    // Not blocking, so a pipe in the folder cannot hold the open; emptied
+    // only once the file is known to be plain.
+    const int fd = open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (make ? O_CREAT : 0), 0666);
+    if (fd < 0) return nullptr;
+    int error = plain_file_error(fd);
+    if (!error && make && ftruncate(fd, 0) != 0) error = errno;
+    if (!error) {
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+    }
+    if (error) {
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    return wrap(fd, make ? "w+b" : "r+b");
+}
+
+std::FILE* platform_create_new(const char* path, const char* mode) {
+    if (!path || !mode) return nullptr;
+    const bool both = std::strchr(mode, '+') != nullptr;
+    const int fd = open(path, (both ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return wrap(fd, both ? "w+b" : "wb");
+}
+
+bool platform_is_link(const char* path) {
+    struct stat st;
+    return path && lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool platform_link_leaves(const char* folder, const char* path) {
+    if (!folder || !platform_is_link(path)) return false;
+    char* where = realpath(path, nullptr);
+    char* home = realpath(folder, nullptr);
+    bool inside = false;
+    if (where && home) {
+        const size_t n = std::strlen(home);
+        const bool root = n == 1 && home[0] == '/';
+        inside = std::strncmp(where, home, n) == 0 && (root || where[n] == '/') && where[n] != 0;
+    }
+    std::free(where);
+    std::free(home);
+    return !inside;
+}
+
+bool platform_sync_file(std::FILE* file) {
+    return file && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+}
+
+bool platform_sync_folder(const char* path) {
+    if (!path) return false;
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Some file systems cannot sync a folder; that is nothing to report.
+    const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    close(fd);
+    return ok;
+}
+
+int platform_lock_folder(const char* folder, intptr_t* handle) {
+    if (!folder || !handle) return -1;
+    const std::string path = std::string(folder) + "/.jabwell-lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return error == EWOULDBLOCK ? 0 : -1;
+    }
+    *handle = fd;
+    return 1;
+}
+
+void platform_unlock_folder(const char* folder, intptr_t handle) {
+    if (handle < 0) return;
+    if (folder) unlink((std::string(folder) + "/.jabwell-lock").c_str());  // while it is still held
+    close(int(handle));
 }

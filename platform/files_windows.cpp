@@ -8,8 +8,12 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -116,4 +120,114 @@ bool platform_replace_file(const char* from, const char* to) {
     std::wstring wide_from, wide_to;
     if (!widen(from, &wide_from) || !widen(to, &wide_to) || wide_from.empty() || wide_to.empty()) return false;
     return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+namespace {
+
+// A handle as a stream in the mode's form; the handle is closed on failure.
+std::FILE* wrap(HANDLE handle, const char* mode) {
+    const bool text = std::strchr(mode, 'b') == nullptr;
+    const int fd = _open_osfhandle(intptr_t(handle), _O_RDWR | (text ? _O_TEXT : _O_BINARY));
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, mode[0] == 'r' ? "r+b" : text ? "w+t" : "w+b");
+    if (!f) _close(fd);
+    return f;
+}
+
+int last_error_errno() {
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    default: return EACCES;
+    }
+}
+
+}  // namespace
+
+std::FILE* platform_fopen_unlinked(const char* path, const char* mode) {
+    std::wstring wide;
+    if (!mode || !widen(path, &wide) || wide.empty()) return nullptr;
+    const bool make = mode[0] == 'w';
+    // The reparse point itself is opened, never what it leads to.
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                make ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = last_error_errno();
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    int error = 0;
+    if (!GetFileInformationByHandle(handle, &info)) error = EACCES;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) error = ELOOP;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) error = EISDIR;
+    else if (info.nNumberOfLinks > 1) error = EMLINK;
+    else if (GetFileType(handle) != FILE_TYPE_DISK) error = EINVAL;
+    else if (make && !SetEndOfFile(handle)) error = last_error_errno();
+    if (error) {
+        CloseHandle(handle);
+        errno = error;
+        return nullptr;
+    }
+    return wrap(handle, mode);
+}
+
+std::FILE* platform_create_new(const char* path, const char* mode) {
+    std::wstring wide;
+    if (!mode || !widen(path, &wide) || wide.empty()) return nullptr;
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = last_error_errno();
+        return nullptr;
+    }
+    return wrap(handle, mode);
+}
+
+bool platform_is_link(const char* path) {
+    std::wstring wide;
+    if (!widen(path, &wide) || wide.empty()) return false;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool platform_link_leaves(const char* folder, const char* path) { return folder && platform_is_link(path); }
+
+bool platform_sync_file(std::FILE* file) {
+    if (!file || std::fflush(file) != 0) return false;
+    HANDLE handle = HANDLE(_get_osfhandle(_fileno(file)));
+    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
+}
+
+// A rename made with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
+bool platform_sync_folder(const char* path) { return path != nullptr; }
+
+int platform_lock_folder(const char* folder, intptr_t* handle) {
+    std::wstring wide;
+    if (!handle || !widen(folder, &wide) || wide.empty()) return -1;
+    wide += L"\\.jabwell-lock";
+    // Shared with no one, and gone when the last handle closes.
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        errno = last_error_errno();
+        return error == ERROR_SHARING_VIOLATION ? 0 : -1;
+    }
+    *handle = intptr_t(h);
+    return 1;
+}
+
+void platform_unlock_folder(const char*, intptr_t handle) {
+    if (handle != -1 && handle != 0) CloseHandle(HANDLE(handle));
 }

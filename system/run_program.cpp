@@ -286,6 +286,12 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     dos_layer_record.exit = cpu_exit_program;
     dos_layer_record.write_failed = launch->write_failed;
     dos_layer_record.save_kept = launch->save_kept;
+    dos_layer_record.file_refused = launch->file_refused;
+    dos_layer_record.replaced = launch->replaced;
+    dos_layer_record.save_pair = launch->save_pair;
+    dos_layer_record.bad_name = launch->bad_name;
+    dos_layer_record.keep_failed = launch->keep_failed;
+    dos_layer_record.writes_refused = launch->writes_refused;
     dos_layer_record.image_files = image_list;
     dos_layer_record.image_file_count = image_count;
     dos_files_init(&dos_layer_record);
@@ -338,6 +344,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     cpu_links.frame_resumed = nullptr;
     cpu_coro_free(cpu_coroutine);
     cpu_coroutine = nullptr;
+    if (cpu_exit_code >= 0) dos_save_pair_close();
     dos_close_all();
     return cpu_exit_code;
 }

@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "dos/dos_fills.h"
 #include "dos/tests/files_fixture.h"
 #include "platform/files.h"
 
@@ -46,6 +47,42 @@ TEST_F(FilesTest, TraversalIsCutToTheLastComponentInsideTheFolder) {
     close(h);
     EXPECT_EQ(listing(tmp.path), before_root);
     EXPECT_EQ(listing(game), (std::vector<std::string>{"EVIL.TXT", "Other.txt"}));
+}
+
+// A name from the game's data that no DOS file can have, or on a drive that
+// is not there, reaches no host file, and is told with the file its text
+// came from (here the program's): a save it would make (the temporary
+// name a save of "..\X.DAT" builds, ".$$$") or a rename; an open asked
+// again is a damaged name, not a file the disks lack.
+TEST_F(FilesTest, NamesNoFileCanHaveAreToldWithTheFileTheyCameFrom) {
+    static std::vector<std::string> told;
+    static std::string asked;
+    told.clear();
+    asked.clear();
+    use_images({{"OPTS.DAT", "options"}});
+    layer.bad_name = [](const char* name, const char* source) { told.push_back(name + std::string(" from ") + source); };
+    dos_fill_program("ZQKMCGA.EXE", cpu_linear(DS, 0), 0x10000);
+    const std::vector<std::string> before_root = listing(tmp.path);
+    EXPECT_EQ(create(".$$$"), -3);
+    EXPECT_EQ(create("A:X.DAT"), -3);
+    write_text(save + "/CAREER.$$$", "career");
+    put_text(DS, 0x0200, "B:CAREER.DAT");
+    cpu_regs.ES = DS;
+    cpu_regs.DI = 0x0200;
+    name_call(0x56, 0, "CAREER.$$$");
+    EXPECT_EQ(cpu_regs.CF, 1);
+    EXPECT_EQ(told, (std::vector<std::string>{".$$$ from ZQKMCGA.EXE", "A:X.DAT from ZQKMCGA.EXE",
+                                              "B:CAREER.DAT from ZQKMCGA.EXE"}));
+
+    dos_asked_again_hook = [](const char* name) { asked = name; };
+    EXPECT_EQ(open("A:X.DAT", 0), -3);
+    EXPECT_EQ(open("A:X.DAT", 0), -3);
+    dos_asked_again_hook = nullptr;
+    EXPECT_EQ(asked, "A:X.DAT");
+    EXPECT_TRUE(dos_missing_name_damaged());
+    EXPECT_STREQ(dos_missing_name_source(), "ZQKMCGA.EXE");
+    EXPECT_EQ(listing(tmp.path), before_root);
+    EXPECT_EQ(listing(save), std::vector<std::string>{"CAREER.$$$"});
 }
 
 TEST_F(FilesTest, FolderFormLooksUpCaseInsensitively) {
@@ -319,6 +356,39 @@ TEST_F(FilesTest, AFilesSizeIsFoundAsAnOpenWouldFindIt) {
     write_text(save + "/OPTS.DAT", "saved");
     EXPECT_EQ(size_of("OPTS.DAT"), 5);
     EXPECT_GE(open("OPTS.DAT", 0), 0);
+}
+
+// A save folder whose path is longer than a thousand characters (as deep
+// folders give) takes the game's saves and their kept copies whole, as does
+// a folder of the floppies' files for the files the game reads.
+TEST_F(FilesTest, FoldersWithLongPathsTakeTheSavesWhole) {
+    std::string deep = tmp.path;
+    while (deep.size() < 1100) deep += "/" + std::string(200, 'd');
+    ASSERT_TRUE(make_dir(deep + "/save"));
+    ASSERT_TRUE(make_dir(deep + "/game"));
+    save = deep + "/save";
+    game = deep + "/game";
+    write_text(game + "/OPTIONS.DAT", "options");
+    use_folder_form();
+    int h = open("OPTIONS.DAT", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(read(h, 20), "options");
+    close(h);
+
+    use_images({{"CAREER.DAT", "image"}});
+    for (const char* bytes : {"first", "later"}) {
+        h = create("CAREER.$$$");
+        ASSERT_GE(h, 0) << bytes;
+        write(h, bytes);
+        close(h);
+        put_text(DS, 0x0200, "CAREER.DAT");
+        cpu_regs.ES = DS;
+        cpu_regs.DI = 0x0200;
+        name_call(0x56, 0, "CAREER.$$$");
+        EXPECT_EQ(cpu_regs.CF, 0) << bytes;
+    }
+    EXPECT_EQ(file_text(save + "/CAREER.DAT"), "later");
+    EXPECT_EQ(file_text(save + "/kept/CAREER.DAT"), "first");
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -1,6 +1,7 @@
 // The int 21h file functions: handles, reads, writes, seeks, find first, the
 // FCB functions, IOCTL, overlays, the stack residue and snapshots.
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,11 @@
 
 #include "dos/dos_fills.h"
 #include "dos/tests/files_fixture.h"
+#include "platform/files.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace JABWELL_TEST_ID {
 
@@ -911,6 +917,159 @@ TEST_F(FilesTest, AReplacedSaveIsKeptBesideTheSaveFolder) {
     EXPECT_EQ(told.size(), 1u);
 }
 
+// A replaced save whose copy cannot be kept ("kept" a file, no room for the
+// copy) is still replaced, as the game asked, and told with where the copy
+// was to go and why: the player's way back to it is gone.
+TEST_F(FilesTest, AReplacedSaveWhoseCopyCannotBeKeptIsTold) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the limit on a file's size is POSIX's";
+#else
+    static std::vector<std::string> told;
+    const struct {
+        const char* what;
+        bool kept_a_file, no_room;
+        std::string where;
+        int error;
+    } cases[] = {
+        {"kept is a file", true, false, "/kept", ENOTDIR},
+        {"no room for the copy", false, true, "/kept/CAREER.DAT", EFBIG},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(save);
+        ASSERT_TRUE(make_dir(save));
+        use_images({});
+        told.clear();
+        layer.keep_failed = [](const char* name, const char* kept, int32_t error) {
+            told.push_back(name + std::string(" ") + kept + " " + std::to_string(error));
+        };
+        write_text(save + "/CAREER.DAT", "old");
+        if (c.kept_a_file) write_text(save + "/kept", "a file");
+        write_text(save + "/CAREER.$$$", "new");
+        put_text(DS, 0x0200, "CAREER.DAT");
+        cpu_regs.ES = DS;
+        cpu_regs.DI = 0x0200;
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit none = old;
+        none.rlim_cur = 0;
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.no_room) setrlimit(RLIMIT_FSIZE, &none);
+        name_call(0x56, 0, "CAREER.$$$");
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(cpu_regs.CF, 0);
+        EXPECT_EQ(file_text(save + "/CAREER.DAT"), "new");
+        EXPECT_EQ(told, std::vector<std::string>{"CAREER.DAT " + save + c.where + " " + std::to_string(c.error)});
+    }
+#endif
+}
+
+// The records and the career, saved one after the other as a bout's booking
+// saves them, are one generation: the run killed at any point, at each of
+// the game's calls and each host step of a rename, leaves them both old or
+// both new for the next start, which says what it finished or undid.
+TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
+    struct Killed {};
+    static int countdown;
+    auto tick = [] {
+        if (--countdown == 0) throw Killed{};
+    };
+    auto save_as = [&](const char* temporary, const char* name, const std::string& bytes) {
+        tick();
+        const int h = create(temporary);
+        ASSERT_GE(h, 0);
+        tick();
+        write(h, bytes);
+        tick();
+        close(h);
+        tick();
+        put_text(DS, 0x0200, name);
+        cpu_regs.ES = DS;
+        cpu_regs.DI = 0x0200;
+        name_call(0x56, 0, temporary);
+        ASSERT_EQ(cpu_regs.CF, 0);
+    };
+    int kills = 0;
+    for (int kill = 1;; ++kill) {
+        SCOPED_TRACE("killed at step " + std::to_string(kill));
+        std::filesystem::remove_all(save);
+        ASSERT_TRUE(make_dir(save));
+        write_text(save + "/RECORDS.DAT", "old records");
+        write_text(save + "/CAREER.DAT", "old career");
+        use_images({});
+        layer.save_pair = [](const char* name) -> int32_t {
+            return platform_names_equal_nocase(name, "RECORDS.DAT") ? 1 : platform_names_equal_nocase(name, "CAREER.DAT") ? 2 : 0;
+        };
+        countdown = kill;
+        dos_save_step_hook = [](const char*) {
+            if (--countdown == 0) throw Killed{};
+        };
+        bool whole = false;
+        try {
+            save_as("RECORDS.$$$", "RECORDS.DAT", "new records");
+            save_as("CAREER.$$$", "CAREER.DAT", "new career");
+            whole = true;
+        } catch (const Killed&) {
+            ++kills;
+        }
+        dos_save_step_hook = nullptr;
+        dos_close_all();
+        const std::string said = dos_finish_saves(save.c_str());  // the next start
+        const std::string records = file_text(save + "/RECORDS.DAT"), career = file_text(save + "/CAREER.DAT");
+        EXPECT_TRUE((records == "old records" && career == "old career") ||
+                    (records == "new records" && career == "new career"))
+            << records << " / " << career << " (" << said << ")";
+        EXPECT_FALSE(std::filesystem::exists(save + "/.jabwell-saving"));
+        if (whole) {
+            EXPECT_EQ(said, "");
+            break;
+        }
+    }
+    EXPECT_GE(kills, 14);
+
+    // Records saved alone by a run that then ends are kept.
+    std::filesystem::remove_all(save);
+    ASSERT_TRUE(make_dir(save));
+    write_text(save + "/RECORDS.DAT", "old records");
+    use_images({});
+    layer.save_pair = [](const char* name) -> int32_t { return platform_names_equal_nocase(name, "RECORDS.DAT") ? 1 : 0; };
+    countdown = 1000;
+    save_as("RECORDS.$$$", "RECORDS.DAT", "new records");
+    call(0x4C, 0);
+    EXPECT_EQ(dos_finish_saves(save.c_str()), "");
+    EXPECT_EQ(file_text(save + "/RECORDS.DAT"), "new records");
+}
+
+// In a save folder another Jabwell holds, the game reads its saves but
+// changes none: a file opened for writing is read, and its writes, a create,
+// a rename and a delete are access denied; a shadow frame is as ever.
+TEST_F(FilesTest, AFolderAnotherJabwellHoldsIsReadButNotWritten) {
+    use_images({{"OPTS.DAT", "image options"}});
+    write_text(save + "/CAREER.DAT", "the other player's career");
+    write_text(save + "/CAREER.$$$", "left");
+    layer.writes_refused = true;
+    int h = open("CAREER.DAT", 2);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(read(h, 40), "the other player's career");
+    EXPECT_EQ(write(h, "mine"), -5);
+    close(h);
+    h = open("OPTS.DAT", 2);  // no copy into the save folder either
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(read(h, 40), "image options");
+    close(h);
+    EXPECT_EQ(create("RECORDS.$$$"), -5);
+    put_text(DS, 0x0200, "CAREER.DAT");
+    cpu_regs.ES = DS;
+    cpu_regs.DI = 0x0200;
+    name_call(0x56, 0, "CAREER.$$$");
+    EXPECT_EQ(cpu_regs.AX, 5);
+    name_call(0x41, 0, "CAREER.$$$");
+    EXPECT_EQ(cpu_regs.AX, 5);
+    EXPECT_EQ(listing(save), (std::vector<std::string>{"CAREER.$$$", "CAREER.DAT"}));
+    EXPECT_EQ(file_text(save + "/CAREER.DAT"), "the other player's career");
+}
+
 // A save that the host refuses reaches the game as DOS's error, never as a
 // success: a folder that cannot be written (even by the administrator) or a
 // file that takes no bytes is access denied (5).
@@ -932,12 +1091,17 @@ TEST_F(FilesTest, AHostThatRefusesASaveAnswersAccessDenied) {
     EXPECT_EQ(open("OPTIONS.DAT", 2), -5);  // its copy cannot be made
     EXPECT_EQ(read(open("OPTIONS.DAT", 0), 3), "old");  // reading still works
 
-    // A file the host opens for writing but whose bytes it refuses.
-    use_images({});
-    std::filesystem::create_symlink("/proc/version", save + "/TAKES.NOT");
-    int handle = open("TAKES.NOT", 2);
-    ASSERT_GT(handle, 0);
-    EXPECT_EQ(write(handle, "abc"), -5);
+    // A file the host opens for writing but whose bytes it refuses: the
+    // system's own, in a save folder that is really there (a link to it
+    // would not be written through).
+    images.clear();
+    init("/proc", nullptr, 0);
+    int handle = open("VERSION", 2);
+    if (handle < 0) {
+        EXPECT_EQ(handle, -5);  // not the administrator: refused at the open
+    } else {
+        EXPECT_EQ(write(handle, "abc"), -5);
+    }
 }
 
 // A write the host takes short (a full disk) or refuses, and a create it
@@ -945,16 +1109,24 @@ TEST_F(FilesTest, AHostThatRefusesASaveAnswersAccessDenied) {
 // system's error; a shadow frame's writes, which reach no file, are not.
 TEST_F(FilesTest, WritesTheHostRefusesAreTold) {
 #ifdef _WIN32
-    GTEST_SKIP() << "the full disk is Linux's /dev/full";
-#endif
+    GTEST_SKIP() << "the limit on a file's size is POSIX's";
+#else
     static std::vector<std::string> told;
     told.clear();
     use_images({});
     layer.write_failed = [](const char* name, int32_t error) { told.push_back(name + std::string(" ") + std::to_string(error)); };
-    std::filesystem::create_symlink("/dev/full", save + "/FULL.$$$");
+    // The host's limit on a file's size stands for a full disk.
     const int full = create("FULL.$$$");
     ASSERT_GT(full, 0);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
     EXPECT_EQ(write(full, "abc"), 0);  // DOS's way to say the disk is full
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
     const int good = create("GOOD.DAT");
     EXPECT_EQ(write(good, "abc"), 3);
     cpu_shadow_run = 1;
@@ -962,7 +1134,8 @@ TEST_F(FilesTest, WritesTheHostRefusesAreTold) {
     cpu_shadow_run = 0;
     std::filesystem::create_directory(save + "/A.DIR");
     EXPECT_EQ(create("A.DIR"), -5);
-    EXPECT_EQ(told, (std::vector<std::string>{"FULL.$$$ " + std::to_string(ENOSPC), "A.DIR " + std::to_string(EISDIR)}));
+    EXPECT_EQ(told, (std::vector<std::string>{"FULL.$$$ " + std::to_string(EFBIG), "A.DIR " + std::to_string(EISDIR)}));
+#endif
 }
 
 }  // namespace JABWELL_TEST_ID

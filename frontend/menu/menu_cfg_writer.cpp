@@ -180,7 +180,8 @@ std::string updated_text(const std::string& file, const Settings* settings, cons
 // Writes the file through a temporary file renamed over it.
 bool replace_file(const char* path, const char* mode, bool (*write)(std::FILE*, const void*), const void* what) {
     std::string temporary = std::string(path) + ".tmp";
-    std::FILE* file = platform_fopen(temporary.c_str(), mode);
+    platform_remove_file(temporary.c_str());  // a leftover, or a link under the name
+    std::FILE* file = platform_create_new(temporary.c_str(), mode);
     if (!file) return false;
     bool ok = write(file, what);
     ok = std::fclose(file) == 0 && ok;

@@ -7,7 +7,11 @@
 // frames with a code ("frames=N", "exit=C") or at a run-time error stop, a
 // call of a routine that is not known ("stop"). "save" has it save two
 // files as the game does, each first under a temporary name that is renamed
-// when the whole was written and deleted when it was not.
+// when the whole was written and deleted when it was not; "fill" has it fill
+// the save folder's disk first (a file .fill there, written until the disk
+// takes no more), as a disk that fills during play, or between the two
+// saves with "between"; "kill between" kills the program there.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +19,10 @@
 #include <string>
 
 #include "frontend/host.h"
+#include "game/cga/program.h"
+#include "game/ega/program.h"
+#include "game/tandy/program.h"
+#include "game/vga/program.h"
 #include "machine/cpu.h"
 #include "system/program_table.h"
 
@@ -23,7 +31,8 @@ namespace {
 FILE* fixture_log;
 long fixture_frames = -1;
 int fixture_exit_code = 0;
-bool fixture_tone = false, fixture_midi = false, fixture_say = false, fixture_stop = false, fixture_save = false;
+bool fixture_tone = false, fixture_midi = false, fixture_say = false, fixture_stop = false, fixture_save = false,
+     fixture_fill = false;
 
 void read_config() {
     const char* config = std::getenv("JABWELL_FIXTURE");
@@ -35,6 +44,23 @@ void read_config() {
     fixture_say = std::strstr(config, "say") != nullptr;
     fixture_stop = std::strstr(config, "stop") != nullptr;
     fixture_save = std::strstr(config, "save") != nullptr;
+    fixture_fill = std::strstr(config, "fill") != nullptr;
+}
+
+bool config_has(const char* word) {
+    const char* config = std::getenv("JABWELL_FIXTURE");
+    return config && std::strstr(config, word);
+}
+
+void fill_save_disk() {
+    if (!cpu_launch->save_folder) return;
+    const std::string path = std::string(cpu_launch->save_folder) + "/.fill";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    static const char block[4096] = {};
+    for (int i = 0; i < 65536 && std::fwrite(block, 1, sizeof block, f) == sizeof block && std::fflush(f) == 0; ++i) {
+    }
+    std::fclose(f);
 }
 
 // What a program says on its way out: a line on standard output and one on
@@ -71,6 +97,17 @@ uint16_t dos_call(uint16_t ax, const char* name, const char* second = "") {
     cpu_regs.AX = ax;
     cpu_int(0x21);
     return cpu_regs.AX;
+}
+
+// The names of the two saves in the program's data, where the game holds
+// its career's and records' names.
+template <class P>
+void put_save_names() {
+    auto put = [](uint16_t off, const char* text) {
+        for (size_t i = 0; i <= std::strlen(text); ++i) cpu_memory[(uint32_t(P::dgroup) << 4) + off + i] = uint8_t(text[i]);
+    };
+    put(P::ds::career_data_name, "ECAREER.DAT");
+    put(P::ds::career_table_name, "RECORDS.DAT");
 }
 
 // Writes 100 bytes into NAME.$$$; renamed to NAME.DAT when all went out.
@@ -120,6 +157,13 @@ void fixture_start() {
         std::fflush(fixture_log);
     }
     draw_picture();
+    switch (cpu_running_program) {
+    case 0: put_save_names<Vga>(); break;
+    case 1: put_save_names<Ega>(); break;
+    case 2: put_save_names<Cga>(); break;
+    case 3: put_save_names<Tandy>(); break;
+    default: break;
+    }
     cpu_regs.IF = 0;  // the key bytes stay in the ring for this program to read
     if (fixture_tone) {
         cpu_out_byte(0x43, 0xB6);
@@ -156,8 +200,12 @@ void fixture_start() {
                              static_cast<unsigned long long>(cpu_pit_time()), static_cast<long long>(host_now_us()));
                 std::fflush(fixture_log);
             }
+            const bool between = config_has("between");
+            if (fixture_fill && !between) fill_save_disk();
             if (fixture_save) {
                 save_file("RECORDS");
+                if (fixture_fill && between) fill_save_disk();
+                if (config_has("kill between")) std::raise(SIGKILL);  // as a player's power cut
                 save_file("ECAREER");
             }
             if (fixture_say) say_goodbye();

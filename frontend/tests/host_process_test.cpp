@@ -3,7 +3,9 @@
 // program from floppy images made with mkfs.fat and mtools, which logs its
 // command tail and the key bytes it receives. Pictures are read back with
 // ImageMagick, recordings with sox.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +117,31 @@ protected:
         r.code = shell(command);
         r.err = read_file(work / "err");
         return r;
+    }
+    // As run(), with `folder` on a small disk of its own: a tmpfs in a mount
+    // namespace of the run's own, which takes what the folder held first and
+    // is then filled (unless the fixture fills it in play, "fill"); what it
+    // holds at the end (less the filler) is the folder's after. False where
+    // the system mounts none (the test skips).
+    bool run_on_full_disk(const fs::path& folder, const std::string& args, const std::string& exe, Outcome* r,
+                          bool fill_first = true) {
+        if (shell("unshare -m sh -c 'mount -t tmpfs -o size=16k none /mnt' 2>/dev/null") != 0) return false;
+        const std::string f = folder.string();
+        std::ofstream(work / "full.sh")
+            << "set -e\nrm -rf '" << f << ".staged' '" << f << ".after'\ncp -a '" << f << "' '" << f << ".staged'\n"
+            << "mount -t tmpfs -o size=16k none '" << f << "'\ncp -a '" << f << ".staged/.' '" << f << "/'\n"
+            << (fill_first ? "head -c 1048576 /dev/zero > '" + f + "/.fill' 2>/dev/null || true\n" : std::string())
+            << "set +e\n"
+            << "cd '" << work.string() << "' && env -u DISPLAY -u LD_LIBRARY_PATH SDL_VIDEODRIVER=dummy "
+            << "SDL_AUDIODRIVER=dummy JABWELL_FIXTURE_LOG=log " << env << " '" << exe << "' " << args << " 2>err\n"
+            << "code=$?\nrm -f '" << f << "/.fill'\nmkdir '" << f << ".after'\ncp -a '" << f << "/.' '" << f
+            << ".after/'\nexit $code\n";
+        r->code = shell("unshare -m sh '" + (work / "full.sh").string() + "'");
+        r->err = read_file(work / "err");
+        fs::remove_all(folder);
+        fs::rename(f + ".after", folder);
+        fs::remove_all(f + ".staged");
+        return true;
     }
     std::string log() { return read_file(work / "log"); }
     std::string game() { return "'" + images.string() + "'"; }
@@ -723,11 +750,11 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     // A full disk: the probe's byte does not go out.
     fs::remove(work / "bin" / "save");
     fs::create_directories(work / "bin" / "save");
-    fs::create_symlink("/dev/full", work / "bin" / "save" / ".jabwell-write-test");
-    r = run(game(), bin + "/jabwell");
-    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
-    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: the disk is full\n" +
-                         frames_ended(3));
+    if (run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r)) {
+        EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
+        EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: the disk is full\n" +
+                             frames_ended(3));
+    }
     fs::remove_all(work / "bin" / "save");
 
     // A folder that cannot be written, even by the administrator.
@@ -791,22 +818,38 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
     const std::string bin = (work / "bin").string();
     std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the bouts booked before";
-    for (const char* name : {"RECORDS.$$$", "ECAREER.$$$"})  // every write fails with ENOSPC
-        fs::create_symlink("/dev/full", work / "bin" / "save" / name);
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 fill save'";  // every write fails with ENOSPC
+    Outcome r;
+    if (!run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r, false))
+        GTEST_SKIP() << "no disk of its own can be mounted";
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
-    Outcome r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "jabwell: the game's save was not kept: the records and the career (RECORDS.DAT and ECAREER.DAT, "
-                     "kept as they were saved before) could not be written in " + bin + "/save: the disk is full\n");
+    const std::string full = " could not be written in " + bin + "/save: the disk is full\n";
+    EXPECT_EQ(r.err, "jabwell: the game's save was not kept: the records (RECORDS.DAT, kept as they were saved before)" +
+                         full + "jabwell: the game's save was not kept: the career (ECAREER.DAT, kept as it was saved "
+                         "before)" + full);
     EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the bouts booked before");
 
+    // The disk filling between the two: the records are new, the career is
+    // not, and the player is told both.
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save fill between'";
+    ASSERT_TRUE(run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r, false));
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
+    const std::string short_kept = "jabwell: the game replaced its save RECORDS.DAT, which was short (23 bytes where it "
+                                   "writes 100): the replaced file is kept as " + bin + "/save/kept/RECORDS.DAT.damaged\n";
+    EXPECT_EQ(r.err, short_kept + "jabwell: the game's save was not kept: the career (ECAREER.DAT, kept as it was saved "
+                                  "before; the records, RECORDS.DAT, were saved just before it)" + full);
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
+    EXPECT_FALSE(fs::exists(work / "bin" / "save" / "ECAREER.DAT"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(work / "bin" / "save"), {}), 2) << "RECORDS.DAT and kept only";
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the bouts booked before";
+    fs::remove_all(work / "bin" / "save" / "kept");
+
     // Saves that go out say nothing, but that the save they replace was
     // shorter than the game's whole form: it is kept apart.
-    for (const char* name : {"RECORDS.$$$", "ECAREER.$$$"}) fs::remove(work / "bin" / "save" / name);
     r = run(game(), bin + "/jabwell");
-    EXPECT_EQ(r.err, "jabwell: the game replaced its save RECORDS.DAT, which was short (23 bytes where it writes 100): the "
-                     "replaced file is kept as " + bin + "/save/kept/RECORDS.DAT.damaged\n");
+    EXPECT_EQ(r.err, short_kept);
     EXPECT_EQ(read_file(work / "bin" / "save" / "kept" / "RECORDS.DAT.damaged"), "the bouts booked before");
     r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.err, "");  // a whole save replaced, kept as the last sound copy
@@ -816,6 +859,55 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "x";  // one byte: the count's singular
     r = run(game(), bin + "/jabwell");
     EXPECT_NE(r.err.find("which was short (1 byte where it writes 100)"), std::string::npos) << r.err;
+}
+
+// Two players on one save folder: while one Jabwell holds it, another says
+// so at start and plays without saving; nothing of the first's is touched.
+TEST_F(HostProcess, ASecondJabwellOnTheSaveFolderPlaysWithoutSaving) {
+    fs::create_directories(work / "bin" / "save");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string();
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the first player's records";
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
+    const int held = ::open((bin + "/save/.jabwell-lock").c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // as the first Jabwell holds it
+    Outcome r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: another Jabwell is using the folder " + bin +
+                         "/save: this one plays without saving\n");
+    EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
+    EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the first player's records");
+    EXPECT_FALSE(fs::exists(work / "bin" / "save" / "ECAREER.DAT"));
+    ::close(held);
+    fs::remove(work / "bin" / "save" / ".jabwell-lock");
+
+    r = run(game(), bin + "/jabwell");  // alone: it saves, and leaves no lock behind
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "ECAREER.DAT"), 100u);
+    EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-lock"));
+}
+
+// A player's run killed between the game's saves of the records and of
+// the career: the next start puts the records back, so the two are the old
+// pair again, and says so.
+TEST_F(HostProcess, ARunKilledBetweenTheTwoSavesLeavesTheOldPair) {
+    fs::create_directories(work / "bin" / "save");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string();
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the old records";
+    std::ofstream(work / "bin" / "save" / "ECAREER.DAT") << "the old career";
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save kill between'";
+    Outcome r = run(game(), bin + "/jabwell");
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);  // the new records, the old career
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=1";
+    r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.err, "jabwell: the last run was cut off between the game's saves of the records and the career: the "
+                     "records (RECORDS.DAT) are put back as they were, beside the career as it was\n" +
+                         frames_ended(1));
+    EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the old records");
+    EXPECT_EQ(read_file(work / "bin" / "save" / "ECAREER.DAT"), "the old career");
+    EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
 }
 
 // Settings files as Notepad saves them: with a UTF-8 byte-order mark, with

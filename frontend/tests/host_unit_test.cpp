@@ -23,6 +23,7 @@
 #include "frontend/host_startup.h"
 #include "frontend/host_switches.h"
 #include "frontend/menu/menu.h"
+#include "frontend/menu/menu_items.h"
 #include "frontend/settings.h"
 #include "frontend/tests/test_env.h"
 #include "frontend/tests/test_folder.h"
@@ -751,17 +752,56 @@ TEST(HostStartup, ProgramPacingAndSeparators) {
 }
 
 // The records and the career go out through temporary files: a failed save
-// names the files the player knows.
+// names the program's own files the player knows, and a career that failed
+// after the records were replaced says so.
 TEST(HostStartup, AFailedSaveNamesTheFilesThePlayerKnows) {
-    const std::string kept = "the records and the career (RECORDS.DAT and ECAREER.DAT, kept as they were saved before)";
     const struct Case {
         const char* name;
+        const char* career;
+        bool records_replaced;
         std::string said;
     } cases[] = {
-        {"RECORDS.$$$", kept}, {"ecareer.$$$", kept}, {"RECORDS.DAT", "RECORDS.DAT"},
-        {"OTHER.$$$", "OTHER.$$$"}, {"OPT\x1b.CFG", "OPT?.CFG"},
+        {"RECORDS.$$$", "CAREER.DAT", false, "the records (RECORDS.DAT, kept as they were saved before)"},
+        {"records.dat", "CAREER.DAT", true, "the records (RECORDS.DAT, kept as they were saved before)"},
+        {"CAREER.$$$", "CAREER.DAT", false, "the career (CAREER.DAT, kept as it was saved before)"},
+        {"ecareer.$$$", "ECAREER.DAT", false, "the career (ECAREER.DAT, kept as it was saved before)"},
+        {"CAREER.$$$", "CAREER.DAT", true,
+         "the career (CAREER.DAT, kept as it was saved before; the records, RECORDS.DAT, were saved just before it)"},
+        {"ECAREER.$$$", "CAREER.DAT", false, "ECAREER.$$$"},  // not this program's career
+        {"OTHER.$$$", "CAREER.DAT", false, "OTHER.$$$"},
+        {"OPT\x1b.CFG", "CAREER.DAT", false, "OPT?.CFG"},
+        {"CAREER.$$$", "", false, "CAREER.$$$"},  // no program's names
     };
-    for (const Case& c : cases) EXPECT_EQ(host_save_file_text(c.name), c.said) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(host_save_file_text(c.name, c.career, *c.career ? "RECORDS.DAT" : "", c.records_replaced), c.said)
+            << c.name;
+}
+
+// Each program's own names of its saves, from its data.
+TEST(HostStartup, EachProgramsSaveNamesComeFromItsData) {
+    auto put = [](uint16_t segment, uint16_t off, const char* text) {
+        for (size_t i = 0; i <= std::strlen(text); ++i) cpu_memory[(uint32_t(segment) << 4) + off + i] = uint8_t(text[i]);
+    };
+    put(Vga::dgroup, Vga::ds::career_data_name, "CAREER.DAT");
+    put(Vga::dgroup, Vga::ds::career_table_name, "RECORDS.DAT");
+    put(Ega::dgroup, Ega::ds::career_data_name, "ECAREER.DAT");
+    put(Ega::dgroup, Ega::ds::career_table_name, "ERECORDS.DAT");
+    EXPECT_EQ(host_save_names(0).career, "CAREER.DAT");
+    EXPECT_EQ(host_save_names(0).records, "RECORDS.DAT");
+    EXPECT_EQ(host_save_names(1).career, "ECAREER.DAT");
+    EXPECT_EQ(host_save_names(1).records, "ERECORDS.DAT");
+    EXPECT_EQ(host_save_names(-1).career, "");
+}
+
+// A folder whose path the DOS layer cannot take whole is said at start.
+TEST(HostStartup, AFolderPathTooLongIsSaid) {
+    EXPECT_EQ(host_folder_length_problem(std::string(size_t(DOS_FOLDER_PATH_MOST), 'f')), "");
+    const std::string longer(size_t(DOS_FOLDER_PATH_MOST) + 1, 'f');
+    EXPECT_EQ(host_folder_length_problem(longer), "the path of the folder " + longer + " is too long: " +
+                                                      std::to_string(DOS_FOLDER_PATH_MOST + 1) +
+                                                      " characters, where Jabwell takes at most " +
+                                                      std::to_string(DOS_FOLDER_PATH_MOST));
+    EXPECT_GE(DOS_FOLDER_PATH_MOST, 4000);  // deep folders on Linux, whose paths go to 4,095 bytes
 }
 
 // The running program's data, zeroed, as the disk tables' test writes it;
@@ -949,6 +989,67 @@ TEST(HostPicture, PaletteIsWidenedFromSixBits) {
 // ------------------------------------------------- window events as PC input
 
 // host_frame over SDL events pushed by the test, without a window or audio.
+// The files Jabwell itself makes in the game's folder, the probe of a
+// folder's writing and the settings' temporary file, are made new: a link
+// left under their names (from an unpacked archive) is removed, never
+// written through.
+TEST_F(HostSettingsFiles, ItsOwnFilesAreNotWrittenThroughALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need rights on Windows";
+#else
+    const fs::path victim = dir / "victim.txt";
+    auto fill_victim = [&] {
+        std::FILE* f = std::fopen(victim.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("the player's own file", f);
+        std::fclose(f);
+    };
+    auto victim_text = [&] {
+        std::string text;
+        if (std::FILE* f = std::fopen(victim.string().c_str(), "rb")) {
+            for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+            std::fclose(f);
+        }
+        return text;
+    };
+    fill_victim();
+    fs::create_symlink(victim, dir / "game" / ".jabwell-write-test");
+    EXPECT_EQ(host_folder_write_problem((dir / "game").string()), "");
+    EXPECT_EQ(victim_text(), "the player's own file");
+    EXPECT_FALSE(fs::exists(dir / "game" / ".jabwell-write-test"));
+
+    fs::create_symlink(victim, dir / "game" / "Jabwell.cfg.tmp");
+    Settings s;
+    cfg_defaults(&s);
+    EXPECT_EQ(cfg_write_menu_cfg(&s, (dir / "game" / "Jabwell.cfg").string().c_str()), 1);
+    EXPECT_EQ(victim_text(), "the player's own file");
+    EXPECT_FALSE(fs::is_symlink(dir / "game" / "Jabwell.cfg"));
+#endif
+}
+
+// What a run cut off while saving left is put away at the next start and
+// said: a save's temporary file, which the game's next save would empty, is
+// kept; a kept copy's unfinished temporary file is removed.
+TEST_F(HostSettingsFiles, LeftoversOfARunCutOffWhileSavingArePutAway) {
+    const fs::path save = dir / "game";
+    auto put = [](const fs::path& path, const char* text) { std::ofstream(path, std::ios::binary) << text; };
+    put(save / "CAREER.$$$", "the new career, whole");
+    put(save / "CAREER.DAT", "the old career");
+    fs::create_directories(save / "kept");
+    put(save / "kept" / "RECORDS.DAT.tmp", "half a cop");
+    const std::string s = save.string();
+    EXPECT_EQ(host_tidy_leftovers(s),
+              (std::vector<std::string>{s + "/kept/RECORDS.DAT.tmp, an unfinished copy left by a run that was cut off, is removed",
+                                        s + "/CAREER.$$$, a save the game had not finished (the run was cut off while it "
+                                            "saved), is kept as " + s + "/kept/CAREER.$$$"}));
+    std::ifstream kept(save / "kept" / "CAREER.$$$");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the new career, whole");
+    EXPECT_FALSE(fs::exists(save / "CAREER.$$$"));
+    EXPECT_FALSE(fs::exists(save / "kept" / "RECORDS.DAT.tmp"));
+    EXPECT_TRUE(fs::exists(save / "CAREER.DAT"));
+    EXPECT_TRUE(host_tidy_leftovers(s).empty());  // said once
+}
+
 class HostFrameEvents : public ::testing::Test {
 protected:
     static inline std::vector<std::pair<int32_t, bool>> camera_keys;
