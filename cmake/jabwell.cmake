@@ -64,18 +64,13 @@ function(jabwell_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   jabwell_target_settings(${name})
-  # Under the sanitizers the translated game's libraries, the drivers' and
-  # the kit take -O2, the other libraries -Og: the whole-game runs, most of
-  # the sanitizer suite's time, spend nine tenths of it in the game's and
-  # the kit's code, which runs 30 % quicker at -O2 than at -Og (-O1: 10 %)
-  # for three and a half times -Og's compile (a group of modules 20 s
-  # against 6 s). Every check stays on. Test code keeps -O0.
+  # Under the sanitizers the libraries take -Og: the whole-game runs, most
+  # of the sanitizer suite's time, then take about a quarter of the time
+  # they take at -O0 (-O1 is 15-25 % quicker still), and a translated
+  # module's unit compiles in a third of the time -O1 takes (9 s against
+  # 26 s). Test code keeps -O0.
   if(JABWELL_SANITIZE AND NOT JABWELL_FUZZ AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT name MATCHES "^(test_|kit_fixture$)")
-    if(name MATCHES "^(game_|drv_|kit$)")
-      target_compile_options(${name} PRIVATE -O2)
-    else()
-      target_compile_options(${name} PRIVATE -Og)
-    endif()
+    target_compile_options(${name} PRIVATE -Og)
   endif()
   if(JABWELL_SANITIZE)
     target_compile_options(${name} INTERFACE ${JABWELL_SAN_FLAGS})
