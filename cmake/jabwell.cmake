@@ -68,7 +68,11 @@ function(jabwell_library name)
   # of the sanitizer suite's time, then take about a quarter of the time
   # they take at -O0 (-O1 is 15-25 % quicker still), and a translated
   # module's unit compiles in a third of the time -O1 takes (9 s against
-  # 26 s). Test code keeps -O0.
+  # 26 s). -O2 for the game's, drivers' and kit's libraries runs the whole
+  # game 30 % quicker than -Og under the sanitizers, but a group of modules
+  # takes three and a half times as long to compile (20 s against 6 s): on
+  # CI's two cores the build grew by more than the suite saved. Test code
+  # keeps -O0.
   if(JABWELL_SANITIZE AND NOT JABWELL_FUZZ AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT name MATCHES "^(test_|kit_fixture$)")
     target_compile_options(${name} PRIVATE -Og)
   endif()
