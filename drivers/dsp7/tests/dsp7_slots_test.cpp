@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
 #include "game/common/tests/first_tick.h"
@@ -55,13 +56,7 @@ TEST(Dsp7Slots, FmWriteDelaysPollAtTheirReads) {
     Dsp7Machine m;
     m.poke_word(DRV_SEG, Dsp7::cs::opl_index_delay, 3);
     m.poke_word(DRV_SEG, Dsp7::cs::opl_data_delay, 2);
-    cpu_regs.AX = 0x20A5;
-    std::vector<uint32_t> no_traces;
-    PollTrail trail(no_traces);
-    ASSERT_TRUE(m.run(enter_opl_write, RoutineKind::NEAR, {}).returned);
-    std::vector<uint16_t> targets;
-    for (const auto& p : trail.polls) targets.push_back(p.target);
-    EXPECT_EQ(targets, (std::vector<uint16_t>{0x07DD, 0x07DD, 0x07EA}));
+    opl_polls_test::expect_write_polls(m, enter_opl_write, 0x07DD, 0x07EA);
 }
 
 // DSP7's copy of the detection (07FEh): its wait polls at the status call,
@@ -70,16 +65,7 @@ void enter_opl_detect() { EXPECT_TRUE(drv_dsp7_entry(0x07FE)); }
 
 TEST(Dsp7Slots, FmDetectionPollsAtItsStatusCall) {
     Dsp7Machine m(Parts{.chip = false});
-    std::vector<uint32_t> no_traces;
-    PollTrail trail(no_traces);
-    ASSERT_TRUE(m.run(enter_opl_detect, RoutineKind::NEAR, {}).returned);
-    size_t at_call = 0;
-    for (const auto& p : trail.polls) {
-        if (p.target == 0x07DD || p.target == 0x07EA) continue;  // the register write's delays
-        EXPECT_EQ(p.target, 0x082C);
-        at_call += p.target == 0x082C;
-    }
-    EXPECT_EQ(at_call, 299u);
+    opl_polls_test::expect_detection_polls(m, enter_opl_detect, 0x082C, 0x07DD, 0x07EA);
 }
 
 // DSP7's FM sample handlers (0E9Dh, 0F48h): a tick that finds the data's

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drivers/common/tests/opl_polls.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 #include "game/common/tests/first_tick.h"
 
@@ -155,13 +156,7 @@ TEST(Fma7Opl, WriteDelaysPollAtTheirReads) {
     Fma7Machine m;
     m.poke_word(DRV_SEG, Fma7::cs::opl_index_delay, 3);
     m.poke_word(DRV_SEG, Fma7::cs::opl_data_delay, 2);
-    cpu_regs.AX = 0x20A5;
-    std::vector<uint32_t> no_traces;
-    PollTrail trail(no_traces);
-    ASSERT_TRUE(m.run(enter_opl_write, RoutineKind::NEAR, {}).returned);
-    std::vector<uint16_t> targets;
-    for (const auto& p : trail.polls) targets.push_back(p.target);
-    EXPECT_EQ(targets, (std::vector<uint16_t>{0x079E, 0x079E, 0x07AB}));
+    opl_polls_test::expect_write_polls(m, enter_opl_write, 0x079E, 0x07AB);
 }
 
 // The detection's wait for timer 1: CALL opl_status at 07EDh, AND, CMP, JZ,
@@ -171,18 +166,7 @@ void enter_opl_detect() { EXPECT_TRUE(drv_fma7_entry(0x07BF)); }
 
 TEST(Fma7Opl, DetectionPollsAtItsStatusCall) {
     Fma7Machine m(false);
-    std::vector<uint32_t> no_traces;
-    PollTrail trail(no_traces);
-    CallResult r = m.run(enter_opl_detect, RoutineKind::NEAR, {});
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.CF, 1);
-    size_t at_call = 0;
-    for (const auto& p : trail.polls) {
-        if (p.target == 0x079E || p.target == 0x07AB) continue;  // opl_write's delays
-        EXPECT_EQ(p.target, 0x07ED);
-        at_call += p.target == 0x07ED;
-    }
-    EXPECT_EQ(at_call, 299u);
+    EXPECT_EQ(opl_polls_test::expect_detection_polls(m, enter_opl_detect, 0x07ED, 0x079E, 0x07AB).regs.CF, 1);
 }
 
 TEST(Fma7Opl, WriteCostsItsDelaysAndEnablesInterrupts) {

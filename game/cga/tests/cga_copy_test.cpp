@@ -142,30 +142,19 @@ TEST(CgaReveal, RowsCountedAtOnceEndAsPollByPoll) {
         std::vector<uint64_t> asked;  // the cycle counts at which the devices were asked
         std::vector<uint8_t> screen;
     };
-    static std::vector<uint64_t>* asked = nullptr;
     auto run = [](bool hooks, uint64_t due_after) {
         M m;
         prepare(m, SCREEN, whole(SCREEN));
         paint_ground(m, SCREEN);
         write_reveal(m, 40, 30, 8, 4);
         End e{};
-        asked = &e.asked;
-        cpu_links.sb_irq_due = [](uint64_t) {
-            asked->push_back(cpu_cycles);
-            return false;
-        };
-        cpu_links.sb_next_due = [] { return UINT64_MAX; };
-        cpu_next_frame_time = UINT64_MAX;
-        cpu_device_due = cpu_pit_time() + due_after;
-        cpu_countdown = 3;
-        if (!hooks) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
-        const uint64_t start = cpu_cycles, ticks = cpu_tick_count;
+        DeviceAsks asks(hooks, due_after);
+        const uint64_t start = asks.start_cycles, ticks = asks.start_ticks;
         EXPECT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(5)}).returned);
         e.cycles = cpu_cycles - start, e.ticks = cpu_tick_count - ticks, e.countdown = cpu_countdown;
-        for (auto& c : e.asked) c -= start;
+        e.asked = asks.since_start();
         for (int r = 0; r < 30; r++)
             for (int j = 0; j < 40; j++) e.screen.push_back(m.byte(SCREEN.seg, uint16_t(SCREEN.row(4 + r) + 2 + j)));
-        cpu_links.sb_irq_due = nullptr, cpu_links.sb_next_due = nullptr;
         return e;
     };
     for (uint64_t due_after : {uint64_t(1) << 40, uint64_t(300)}) {

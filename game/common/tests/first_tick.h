@@ -79,3 +79,43 @@ struct PollTrail {
         return trail;
     }
 };
+
+// A probe of the quiet stretches: the cycle counts, from its start, at which
+// the devices are asked whether anything is due, the first time `due_after`
+// cycles of the timer on and nothing else due (the frame's time put out of
+// the way); with `hooks` false the instruction and trace hooks are off, so
+// the kit may run a stretch whose ticks have nothing to do without its polls.
+struct DeviceAsks {
+    std::vector<uint64_t> asked;
+    uint64_t start_cycles = 0, start_ticks = 0;
+
+    DeviceAsks(bool hooks, uint64_t due_after) {
+        current() = this;
+        cpu_links.sb_irq_due = [](uint64_t) {
+            current()->asked.push_back(cpu_cycles);
+            return false;
+        };
+        cpu_links.sb_next_due = [] { return UINT64_MAX; };
+        cpu_next_frame_time = UINT64_MAX;
+        cpu_device_due = cpu_pit_time() + due_after;
+        cpu_countdown = 3;
+        if (!hooks) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        start_cycles = cpu_cycles, start_ticks = cpu_tick_count;
+    }
+    DeviceAsks(const DeviceAsks&) = delete;
+    DeviceAsks& operator=(const DeviceAsks&) = delete;
+    ~DeviceAsks() {
+        cpu_links.sb_irq_due = nullptr, cpu_links.sb_next_due = nullptr;
+        current() = nullptr;
+    }
+    // The asks, counted from the start.
+    std::vector<uint64_t> since_start() const {
+        std::vector<uint64_t> v = asked;
+        for (uint64_t& c : v) c -= start_cycles;
+        return v;
+    }
+    static DeviceAsks*& current() {
+        static DeviceAsks* asks = nullptr;
+        return asks;
+    }
+};

@@ -203,7 +203,6 @@ TEST(TandyLoopPolls, ByteLoopsCountedAtOnceEndAsPollByPoll) {
         std::vector<uint64_t> asked;  // the cycle counts at which the devices were asked
         std::vector<uint8_t> screen;
     };
-    static std::vector<uint64_t>* asked = nullptr;
     enum class Work { rle, clipped_rle, reveal };
     auto run = [](Work work, bool hooks, uint64_t due_after) {
         M m;
@@ -222,17 +221,8 @@ TEST(TandyLoopPolls, ByteLoopsCountedAtOnceEndAsPollByPoll) {
             for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {stream[i]});
         }
         End e{};
-        asked = &e.asked;
-        cpu_links.sb_irq_due = [](uint64_t) {
-            asked->push_back(cpu_cycles);
-            return false;
-        };
-        cpu_links.sb_next_due = [] { return UINT64_MAX; };
-        cpu_next_frame_time = UINT64_MAX;
-        cpu_device_due = cpu_pit_time() + due_after;
-        cpu_countdown = 3;
-        if (!hooks) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
-        const uint64_t start = cpu_cycles, ticks = cpu_tick_count;
+        DeviceAsks asks(hooks, due_after);
+        const uint64_t start = asks.start_cycles, ticks = asks.start_ticks;
         const Rid rid = work == Work::reveal        ? Rid::gfx_draw_bitmap_variant_c_tandy
                         : work == Work::clipped_rle ? Rid::gfx_draw_rle_bitmap_clipped_tandy
                                                     : Rid::gfx_draw_rle_bitmap_tandy;
@@ -240,10 +230,9 @@ TEST(TandyLoopPolls, ByteLoopsCountedAtOnceEndAsPollByPoll) {
         EXPECT_TRUE(r.returned);
         e.cycles = cpu_cycles - start, e.ticks = cpu_tick_count - ticks, e.countdown = cpu_countdown, e.ip = cpu_ip;
         e.regs = r.regs;
-        for (auto& c : e.asked) c -= start;
+        e.asked = asks.since_start();
         for (int y = 0; y < H + Y + 2; y++)
             for (int j = 0; j < 160; j++) e.screen.push_back(m.byte(SCREEN.seg, uint16_t(SCREEN.row(y) + j)));
-        cpu_links.sb_irq_due = nullptr, cpu_links.sb_next_due = nullptr;
         return e;
     };
     for (Work work : {Work::rle, Work::clipped_rle, Work::reveal})

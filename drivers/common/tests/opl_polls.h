@@ -1,0 +1,57 @@
+// Where the FM drivers' chip access polls: the register write's two delay
+// loops and the detection's wait, each run alone as a near call, the poll
+// targets of the taken LOOPs in order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/common/tests/first_tick.h"
+#include "game/kit/fixture.h"
+
+namespace opl_polls_test {
+
+struct NearRun {
+    CallResult result;
+    std::vector<uint16_t> targets;
+};
+
+// `enter` run on `m` as a near call, with every poll point ticking.
+inline NearRun near_run(RoutineMachine& m, RoutineFn enter) {
+    std::vector<uint32_t> no_traces;
+    PollTrail trail(no_traces);
+    NearRun run{m.run(enter, RoutineKind::NEAR, {}), {}};
+    for (const auto& p : trail.polls) run.targets.push_back(p.target);
+    return run;
+}
+
+// The register write with AX 20A5h: three passes of the index delay's LOOP
+// (two taken, each a poll at `index_read`) and two of the data delay's (one
+// taken, at `data_read`).
+inline void expect_write_polls(RoutineMachine& m, RoutineFn enter, uint16_t index_read, uint16_t data_read) {
+    cpu_regs.AX = 0x20A5;
+    NearRun run = near_run(m, enter);
+    ASSERT_TRUE(run.result.returned);
+    EXPECT_EQ(run.targets, (std::vector<uint16_t>{index_read, index_read, data_read}));
+}
+
+// The detection without a chip: every status is FFh, so the 300 turns of the
+// wait run out, 299 taken LOOPs, each a poll at `status_call`; the other
+// polls are the register write's own delays.
+inline CallResult expect_detection_polls(RoutineMachine& m, RoutineFn enter, uint16_t status_call, uint16_t index_read,
+                                         uint16_t data_read) {
+    NearRun run = near_run(m, enter);
+    EXPECT_TRUE(run.result.returned);
+    size_t at_call = 0;
+    for (uint16_t target : run.targets) {
+        if (target == index_read || target == data_read) continue;
+        EXPECT_EQ(target, status_call);
+        at_call += target == status_call;
+    }
+    EXPECT_EQ(at_call, 299u);
+    return run.result;
+}
+
+}  // namespace opl_polls_test
