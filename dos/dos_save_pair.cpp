@@ -99,10 +99,11 @@ bool dos_rename_save(int32_t member, const char* from_path, const char* to_path)
         step("records renaming");
         return dos_replace_by_rename(from_path, to_path);
     }
-    if (member == 2 && open_folder == folder && !read_note(folder).empty()) {
+    const std::string records_note = member == 2 && open_folder == folder ? read_note(folder) : std::string();
+    if (!records_note.empty()) {
         // The career's rename named first: from here on a start finishes it.
-        const std::string note = read_note(folder) + "career " + last_part(to_path) + "\nfrom " + last_part(from_path) + "\n";
-        const bool noted = write_note(folder, note);
+        const bool noted =
+            write_note(folder, records_note + "career " + last_part(to_path) + "\nfrom " + last_part(from_path) + "\n");
         step("career renaming");
         const bool renamed = dos_replace_by_rename(from_path, to_path);
         step("career renamed");

@@ -22,20 +22,6 @@ uint16_t data_word(uint16_t off) {
     return uint16_t(cpu_memory[at] | cpu_memory[at + 1] << 8);
 }
 
-// The zero-ended name at DS:off (at most 12 characters) is `name`, in any case.
-template <class P>
-bool data_name_is(uint16_t off, const char* name) {
-    char text[13];
-    const uint32_t at = (uint32_t(P::dgroup) << 4) + off;
-    int n = 0;
-    while (n < 12 && cpu_memory[at + uint32_t(n)]) {
-        text[n] = char(cpu_memory[at + uint32_t(n)]);
-        ++n;
-    }
-    text[n] = 0;
-    return n > 0 && platform_names_equal_nocase(text, name);
-}
-
 // The zero-ended text at DS:off, at most `most` bytes.
 template <class P>
 std::string data_text(uint16_t off, size_t most) {
@@ -43,6 +29,13 @@ std::string data_text(uint16_t off, size_t most) {
     const uint32_t at = (uint32_t(P::dgroup) << 4) + off;
     while (text.size() < most && cpu_memory[at + uint32_t(text.size())]) text += char(cpu_memory[at + uint32_t(text.size())]);
     return text;
+}
+
+// The zero-ended name at DS:off (at most 12 characters) is `name`, in any case.
+template <class P>
+bool data_name_is(uint16_t off, const char* name) {
+    const std::string text = data_text<P>(off, 12);
+    return !text.empty() && platform_names_equal_nocase(text.c_str(), name);
 }
 
 template <class P>

@@ -142,6 +142,21 @@ void box_later(const std::string& text) {
     save_box += (save_box.empty() ? "" : "\n\n") + ("Jabwell: " + text);
 }
 
+// Said at once on standard error, and in a window between frames.
+void say(const std::string& text) {
+    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
+    box_later(text);
+}
+
+// Whether `key` is not among what was `said` yet (by name, in any letter
+// case, with `any_case`); it is noted there then, to be said once.
+bool first_time(std::vector<std::string>& said, const std::string& key, bool any_case = false) {
+    for (const std::string& s : said)
+        if (any_case ? platform_names_equal_nocase(s.c_str(), key.c_str()) : s == key) return false;
+    said.push_back(key);
+    return true;
+}
+
 // The game folder of the run (its program's row: host_program_row), for the
 // files the game asks for again; each such file is said once.
 std::string run_folder;
@@ -153,18 +168,15 @@ std::vector<std::string> asked_again_said;
 bool refused_by_name(const char* name);
 
 void tell_asked_again(const char* name) {
-    for (const std::string& said : asked_again_said)
-        if (platform_names_equal_nocase(said.c_str(), name)) return;
     if (refused_by_name(name)) return;  // said already, with the reason the game cannot have it
-    asked_again_said.push_back(name);
+    if (!first_time(asked_again_said, name, true)) return;
     const std::string text =
         *name && platform_names_equal_nocase(dos_empty_file(), name) ? host_asked_again_empty_text(shown(name), host_image_of(name))
         : dos_missing_name_damaged()
             ? host_asked_again_damaged_text(shown(name), shown(dos_missing_listed_as()), shown(dos_missing_name_source()))
             : host_asked_again_text(shown(name).c_str(), shown(run_folder), run_images,
                                     host_prompt_disk(host_program_row, name));
-    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
-    box_later(text);
+    say(text);
 }
 
 // The saves the game replaced in this run: whether the records were renamed
@@ -194,53 +206,33 @@ void tell_write_failure(const char* name, int32_t error) {
     if (saves_said) return;  // start-up said the saves cannot be kept
     const HostSaveNames names = host_save_names(host_program_row);
     const std::string file = host_save_file_text(name, names.career, names.records, records_replaced);
-    const std::string once = host_save_file_text(name, names.career, names.records, false);
-    for (const std::string& said : failed_said)
-        if (said == once) return;
-    failed_said.push_back(once);
-    std::string text = "the game's save was not kept: " + file + " could not be written in " + shown(save_place) + ": " +
-                       host_error_text(error);
-    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
-    box_later(text);
+    if (!first_time(failed_said, host_save_file_text(name, names.career, names.records, false))) return;
+    say("the game's save was not kept: " + file + " could not be written in " + shown(save_place) + ": " +
+        host_error_text(error));
 }
 
 // A host file the DOS layer would not use (a link, a folder in a save's
 // place): said once for each path, with what it means for the game.
 std::vector<std::string> refused_said;
 void tell_file_refused(const char* path, int32_t error, bool reading) {
-    for (const std::string& said : refused_said)
-        if (said == path) return;
-    refused_said.push_back(path);
-    const std::string text = host_refused_file_text(shown(path), error, reading);
-    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
-    box_later(text);
+    if (first_time(refused_said, path)) say(host_refused_file_text(shown(path), error, reading));
 }
 
 // A save the game would make by a name no DOS file has: said once for
 // each name, with the file its text came from.
 std::vector<std::string> bad_names_said;
 void tell_bad_name(const char* name, const char* source) {
-    for (const std::string& said : bad_names_said)
-        if (said == name) return;
-    bad_names_said.push_back(name);
-    const std::string text = host_bad_name_text(name, source);
-    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
-    box_later(text);
+    if (first_time(bad_names_said, name)) say(host_bad_name_text(name, source));
 }
 
 // A save replaced whose copy could not be kept: the way back to it is gone,
 // which is said once for each save.
 std::vector<std::string> keep_failed_said;
 void tell_keep_failed(const char* name, const char* kept, int32_t error) {
-    for (const std::string& said : keep_failed_said)
-        if (platform_names_equal_nocase(said.c_str(), name)) return;
-    keep_failed_said.push_back(name);
-    const std::string text = "the game replaced its save " + host_save_file_text(name, "", "", false) +
-                             ", and its copy could not be kept as " + shown(kept) + " (" +
-                             (error == ENOTDIR ? std::string("a file is there, not a folder") : host_error_text(error)) +
-                             "): the replaced save is gone";
-    std::fprintf(stderr, "jabwell: %s\n", text.c_str());
-    box_later(text);
+    if (!first_time(keep_failed_said, name, true)) return;
+    say("the game replaced its save " + host_save_file_text(name, "", "", false) + ", and its copy could not be kept as " +
+        shown(kept) + " (" + (error == ENOTDIR ? std::string("a file is there, not a folder") : host_error_text(error)) +
+        "): the replaced save is gone");
 }
 
 // A file of that name was refused (its path's last part, in any case).
@@ -258,9 +250,7 @@ bool refused_by_name(const char* name) {
 std::vector<std::string> kept_said;
 void tell_save_kept(const char* name, const char* kept, const char* sound, int64_t old_size, int64_t new_size) {
     const std::string file = host_save_file_text(name, "", "", false);  // the name, shown safely
-    for (const std::string& said : kept_said)
-        if (said == file) return;
-    kept_said.push_back(file);
+    if (!first_time(kept_said, file)) return;
     std::string text = "the game replaced its save " + file + ", which was short (" + grouped_count(uint64_t(old_size)) +
                        (old_size == 1 ? " byte" : " bytes") + " where it writes " + grouped_count(uint64_t(new_size)) +
                        "): the replaced file is kept as " + shown(kept);
@@ -305,7 +295,6 @@ std::string program_choice(const std::string& settings_file) {
            " chose it: set video = " + cfg_video_names[0] + " there";
 }
 
-// Removes a folder this start made when it stayed empty.
 // The lock on the folder the saves go to, held for the run.
 std::string locked_folder;
 intptr_t folder_lock = -1;
@@ -314,6 +303,7 @@ void unlock_save_folder() {
     folder_lock = -1;
 }
 
+// Removes a folder this start made when it stayed empty.
 void remove_if_empty(const std::string& folder) {
     unlock_save_folder();  // its file would keep the folder
     std::error_code ignored;

@@ -88,22 +88,24 @@ std::vector<uint8_t> planes(const Screen& s, const Colours& colours) {
     return out;
 }
 
-std::vector<uint8_t> nibbles(const Screen& s, const Colours& colours) {
-    const size_t row = size_t(s.w) / 2;
+namespace {
+
+// Packed pixels of `bits` bits each, the first pixel in a byte's high bits.
+std::vector<uint8_t> packed(const Screen& s, const Colours& colours, int bits) {
+    const int per_byte = 8 / bits;
+    const size_t row = size_t(s.w / per_byte);
     std::vector<uint8_t> out(row * size_t(s.h), 0);
     for (int y = 0; y < s.h; ++y)
         for (int x = 0; x < s.w; ++x)
-            out[size_t(y) * row + size_t(x) / 2] |= uint8_t((colours[s.at(x, y)] & 15) << (x % 2 ? 0 : 4));
+            out[size_t(y) * row + size_t(x / per_byte)] |=
+                uint8_t((colours[s.at(x, y)] & ((1 << bits) - 1)) << (8 - bits * (x % per_byte + 1)));
     return out;
 }
 
-std::vector<uint8_t> pairs(const Screen& s, const Colours& colours) {
-    const size_t row = size_t(s.w) / 4;
-    std::vector<uint8_t> out(row * size_t(s.h), 0);
-    for (int y = 0; y < s.h; ++y)
-        for (int x = 0; x < s.w; ++x)
-            out[size_t(y) * row + size_t(x) / 4] |= uint8_t((colours[s.at(x, y)] & 3) << (6 - 2 * (x % 4)));
-    return out;
-}
+}  // namespace
+
+std::vector<uint8_t> nibbles(const Screen& s, const Colours& colours) { return packed(s, colours, 4); }
+
+std::vector<uint8_t> pairs(const Screen& s, const Colours& colours) { return packed(s, colours, 2); }
 
 }  // namespace synth_picture

@@ -9,6 +9,7 @@
 // Kept in game/common itself: the text renderers of several programs use it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "game/common/glyph_room.h"
@@ -47,11 +48,9 @@ bool ink_inside(Here<P>& R, uint16_t target, const Glyph& g, RowAt row_at) {
         for (uint32_t j = 0; j < g.bytes; j++) {
             const uint8_t b = H::byte_at(g.font, uint16_t(at + j));
             if (b == 0) continue;
-            uint32_t hi = 0, lo = 7;
-            while (!(b & (0x80 >> hi))) hi++;
-            while (!(b & (0x80 >> lo))) lo--;
-            if (!inked) first = 8 * j + hi;
-            last = 8 * j + lo, inked = true;
+            // The row's first and last set bits, counted from the high one.
+            if (!inked) first = 8 * j + uint32_t(std::countl_zero(b));
+            last = 8 * j + 7 - uint32_t(std::countr_zero(b)), inked = true;
         }
         if (!inked) continue;
         const uint32_t from = (g.phase + first) / g.per_byte, to = (g.phase + last) / g.per_byte;
