@@ -104,6 +104,9 @@ bool platform_sync_folder(const char* path);
 // exclusively. 1 taken (*handle for platform_unlock_folder), 0 held by
 // another process, -1 the lock file cannot be made (errno).
 int platform_lock_folder(const char* folder, intptr_t* handle);
+// Called, where set, between the lock file's open and its lock (tests use
+// it to let the holder go in that moment).
+extern void (*platform_lock_opened_hook)();
 // Lets go of the lock and removes its file.
 void platform_unlock_folder(const char* folder, intptr_t handle);
 

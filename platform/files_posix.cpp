@@ -170,19 +170,32 @@ bool platform_sync_folder(const char* path) {
     return ok;
 }
 
+void (*platform_lock_opened_hook)();
+
 int platform_lock_folder(const char* folder, intptr_t* handle) {
     if (!folder || !handle) return -1;
     const std::string path = std::string(folder) + "/.jabwell-lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
+    for (;;) {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) return -1;
+        if (platform_lock_opened_hook) platform_lock_opened_hook();
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            close(fd);
+            errno = error;
+            return error == EWOULDBLOCK ? 0 : -1;
+        }
+        // The holder lets go by removing the file first: a lock taken on the
+        // file it removed locks nothing the next Jabwell would see, so the
+        // file is opened again until the one locked is the one in the folder.
+        struct stat held {}, named {};
+        if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            *handle = fd;
+            return 1;
+        }
         close(fd);
-        errno = error;
-        return error == EWOULDBLOCK ? 0 : -1;
     }
-    *handle = fd;
-    return 1;
 }
 
 void platform_unlock_folder(const char* folder, intptr_t handle) {

@@ -212,6 +212,10 @@ bool platform_sync_file(std::FILE* file) {
 // A rename made with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
 bool platform_sync_folder(const char* path) { return path != nullptr; }
 
+// The lock file is shared with no one, so nothing comes between its open and
+// its lock here.
+void (*platform_lock_opened_hook)();
+
 int platform_lock_folder(const char* folder, intptr_t* handle) {
     std::wstring wide;
     if (!handle || !widen(folder, &wide) || wide.empty()) return -1;

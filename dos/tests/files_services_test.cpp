@@ -1041,6 +1041,37 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
     EXPECT_EQ(file_text(save + "/RECORDS.DAT"), "new records");
 }
 
+// One Jabwell at a time holds a folder, also when the holder lets go while
+// another has the lock file open and is about to lock it: that one then
+// locks the file now in the folder, and a third is refused.
+namespace {
+intptr_t first_holder = -1;
+std::string held_folder;
+void let_the_holder_go() {
+    if (first_holder < 0) return;
+    platform_unlock_folder(held_folder.c_str(), first_holder);
+    first_holder = -1;
+}
+}  // namespace
+
+TEST_F(FilesTest, OneHolderOfAFolderWhenTheLastLetsGoDuringALock) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the lock file there is shared with no one while it is open";
+#endif
+    held_folder = save;
+    ASSERT_EQ(platform_lock_folder(save.c_str(), &first_holder), 1);
+    intptr_t second = -1, third = -1;
+    EXPECT_EQ(platform_lock_folder(save.c_str(), &third), 0);  // held
+    platform_lock_opened_hook = let_the_holder_go;
+    EXPECT_EQ(platform_lock_folder(save.c_str(), &second), 1);
+    platform_lock_opened_hook = nullptr;
+    EXPECT_EQ(platform_lock_folder(save.c_str(), &third), 0);
+    platform_unlock_folder(save.c_str(), second);
+    EXPECT_EQ(platform_lock_folder(save.c_str(), &third), 1);
+    platform_unlock_folder(save.c_str(), third);
+    EXPECT_FALSE(std::filesystem::exists(save + "/.jabwell-lock"));
+}
+
 // In a save folder another Jabwell holds, the game reads its saves but
 // changes none: a file opened for writing is read, and its writes, a create,
 // a rename and a delete are access denied; a shadow frame is as ever.
