@@ -27,7 +27,7 @@ void career_attribute_screen() {
     const int RUNNING = -2, LAST_FOCUS = -4, ACTION = -6;
     R.set_local(RUNNING, 1);
     R.set_local(LAST_FOCUS, 0);
-    surf_buffer_detail::create_buffer(R, PREVIEW_W, PREVIEW_H);
+    surf_buffer_detail::create_screen_buffer(R, PREVIEW_W, PREVIEW_H);
     R.block(6);
     Far ctx = dx_ax_far();
     R.set_ds_far(P::ds::preview_buffer_left, ctx);

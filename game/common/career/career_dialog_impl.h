@@ -185,7 +185,7 @@ void career_draw_message_frame() {
     R.block(4);
     uint16_t save = R.arg(0);
     int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2)), w = int16_t(R.arg(3)), h = int16_t(R.arg(4));
-    surf_buffer_detail::create_buffer(R, uint16_t(w), uint16_t(h));
+    surf_buffer_detail::create_screen_buffer(R, uint16_t(w), uint16_t(h));
     R.block(4);
     R.set_ds_word(save, cpu_regs.AX);
     R.set_ds_word(uint16_t(save + 2), cpu_regs.DX);

@@ -237,8 +237,8 @@ void career_edit_boxer_screen() {
     R.push_regs(Reg::DI, Reg::SI);
     R.block(4);
     R.set_local(F.running, 1);
-    R.set_local(F.choice, 0);
     R.set_local(F.profile, P::ds::side_profile);
+    R.set_local(F.choice, 0);
     R.call_far(P::Rid::ui_mouse_hide);
     R.call_far(P::Rid::surf_select_back_buffer);
     for (uint16_t picture : {1, 7, 6}) R.call_far(P::Rid::front_load_picture, picture);

@@ -40,6 +40,15 @@ Far alloc_cleared(Here<P>& R, uint16_t name, uint16_t paragraphs = NEW_PARAGRAPH
     return b;
 }
 
+// A new block of 131 paragraphs as the memory manager gives it: nothing in
+// it is set here.
+template <class P>
+Far alloc_new(Here<P>& R, uint16_t name) {
+    R.block(3);
+    R.call_far(P::Rid::mem_alloc, name, NEW_PARAGRAPHS);
+    return dx_ax_far();
+}
+
 template <class P>
 void copy_far(Here<P>& R, Far to, Far from, uint16_t count) {
     for (uint16_t i = 0; i < count; i++) {
@@ -113,9 +122,11 @@ void career_load_data_file() {
         R.set_ds_far(P::ds::career_buffer, b);
     }
     R.block(2);
+    // A new file: only its count is set, the entries hold what the block held.
     if (R.arg(0) != 0 && is_null(b)) {
-        b = alloc_cleared(R, P::ds::career_data_name);
+        b = alloc_new(R, P::ds::career_data_name);
         R.set_ds_far(P::ds::career_buffer, b);
+        R.block(2);
         R.set_byte_at(b.seg, b.off, 0);
     }
     R.leave_ret_far();
@@ -176,7 +187,18 @@ void career_rewrite_file() {
         return R.leave_ret_far();
     }
     Far t = load_prompted(R, P::ds::career_table_name, TABLE_BYTES);
-    if (is_null(t)) t = alloc_cleared(R, P::ds::career_table_name);
+    // A new table: each position's bouts and earnings cleared, the earnings'
+    // high word before the low; the rest holds what the block held.
+    if (is_null(t)) {
+        t = alloc_new(R, P::ds::career_table_name);
+        for (uint16_t k = 0; k < ENTRIES; k++) {
+            for (uint16_t w : {BOUTS, uint16_t(EARNINGS + 2), EARNINGS}) {
+                R.block(2);
+                R.set_word_at(t.seg, uint16_t(t.off + ENTRY * k + w), 0);
+            }
+            R.poll();
+        }
+    }
     R.block(4);
     Far p = entry_of(R.ds_far(P::ds::career_buffer), R.ds_word(P::ds::career_selection));
     move_entry(R, Far{R.local_addr(L), cpu_regs.SS}, at(t, ENTRY * 9));

@@ -14,9 +14,12 @@ namespace career_manage_detail {
 constexpr uint16_t ENTRY = 208, PROFILE = 136, FULL = 10, FLAGS = 158, FIRST_FLAGGED = 46, OPPONENTS = 50;
 constexpr uint16_t PREVIEW_W = 88, PREVIEW_H = 112, PREVIEW_X = 8, PREVIEW_Y = 6;
 constexpr uint16_t ESC = 1, CANCEL = 3, PICTURE = 3, LAYOUT = 4;
-constexpr int TEXT = -30;  // a file name, then a loaded boxer's name
+// The frame: the running flag, the choice, the dialog's answer, the new
+// slot's far pointer, the editor's result and a 24-byte text, first a file
+// name, then a loaded boxer's name.
+constexpr int TEXT = -36;
 constexpr uint16_t NAME_CHARS = 23;  // a boxer's name, before its zero
-constexpr uint16_t LOCALS = 30;
+constexpr uint16_t LOCALS = 36;
 
 enum Action : uint16_t { PREVIOUS = 1, NEXT, NEW, DELETE, LEAVE, RECORDS, SAVE, LOAD };
 
@@ -49,7 +52,7 @@ Far slot(Here<P>& R, uint16_t s) {
 
 template <class P>
 void create_preview_buffer(Here<P>& R) {
-    surf_buffer_detail::create_buffer(R, PREVIEW_W, PREVIEW_H);
+    surf_buffer_detail::create_screen_buffer(R, PREVIEW_W, PREVIEW_H);
     R.block(6);
     Far ctx = dx_ax_far();
     R.set_ds_far(P::ds::preview_buffer_left, ctx);
@@ -172,16 +175,24 @@ void career_manage_screen() {
     R.call_far(P::Rid::ui_mouse_show);
     while (running) {
         R.call_far(P::Rid::career_show_career_boxer, uint16_t(0), uint16_t(1));
-        R.block(2);
-        if (!is_null(file(R)) && stored(R) > 1) R.call_far(P::Rid::draw3d_screen_frame);
-        R.call_far(P::Rid::ui_event_loop);
-        R.call_far(P::Rid::input_key_down, ESC);
-        R.block(2);
-        uint16_t action = LEAVE;
-        if (cpu_regs.AX == 0) {
+        // The preview runs until a choice is taken; the boxer is shown again
+        // only after it.
+        uint16_t action;
+        for (;;) {
+            R.block(2);
+            if (!is_null(file(R)) && stored(R) > 1) R.call_far(P::Rid::draw3d_screen_frame);
+            R.call_far(P::Rid::ui_event_loop);
+            R.call_far(P::Rid::input_key_down, ESC);
+            R.block(2);
+            if (cpu_regs.AX != 0) {
+                action = LEAVE;
+                break;
+            }
             R.call_far(P::Rid::ui_take_choice);
             R.block(2);
             action = cpu_regs.AX;
+            if (action != 0) break;
+            R.poll();
         }
         R.block(4);
         switch (action) {

@@ -78,7 +78,7 @@ void career_ranking_screen() {
     Far roster = R.ds_far(P::ds::roster_buffer);
     career_view_detail::roster_weights(R, roster);
 
-    surf_buffer_detail::create_buffer(R, BOX_W, BOX_H);
+    surf_buffer_detail::create_screen_buffer(R, BOX_W, BOX_H);
     R.block(6);
     Far ctx = dx_ax_far();
     R.set_ds_far(P::ds::preview_buffer_right, ctx);

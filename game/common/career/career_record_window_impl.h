@@ -10,7 +10,8 @@ namespace career_record_window_detail {
 
 constexpr uint16_t ENTRY = 208, ROWS = 10, RADIX = 10;
 constexpr int16_t W = 88, H = 110, AT_X = 224, AT_Y = 4;
-constexpr int CONTEXTS = -64, NUMBER = -74;  // the saved drawing contexts, the number's text
+// The window's far pointer, the saved drawing contexts, the number's text.
+constexpr int WINDOW = -4, CONTEXTS = -64, NUMBER = -74;
 constexpr uint16_t LOCALS = 74;
 struct Row {
     uint16_t field;
@@ -31,10 +32,11 @@ void career_draw_record_window() {
     Here<P> R{P::Rid::career_draw_record_window};
     R.enter(LOCALS);
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
-    surf_buffer_detail::create_buffer(R, uint16_t(W), uint16_t(H));
+    surf_buffer_detail::create_screen_buffer(R, uint16_t(W), uint16_t(H));
     R.block(2);
     Far window = dx_ax_far();
-    R.push(window.seg), R.push(window.off);  // kept over the drawing
+    R.set_local(WINDOW, window.off);
+    R.set_local(WINDOW + 2, window.seg);
     R.call_far(P::Rid::surf_select_context, window);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
@@ -63,7 +65,7 @@ void career_draw_record_window() {
         }
     }
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
-    window.off = R.pop(), window.seg = R.pop();
+    window = Far{R.local(WINDOW), R.local(WINDOW + 2)};
     R.call_far(P::Rid::gfx_draw_bitmap_at, R.far_at(window.seg, window.off), AT_X, AT_Y);
     R.call_far(P::Rid::res_release, window);
     R.leave_ret_far();

@@ -151,7 +151,9 @@ void career_draw_opponent_row() {
     using namespace career_records_detail;
     Here<P> R{P::Rid::career_draw_opponent_row};
     R.enter(24);
-    const int NUMBER = -12;  // the number's text, then the purse's
+    // The number's text, then the purse's, in 16 bytes below the purse and
+    // the row's place.
+    const int NUMBER = -24;
     R.block(12);
     int16_t n = int16_t(R.arg(0)), y = int16_t(10 * n + 65), r = int16_t(n + int16_t(R.arg(2)));
     // The purse: (51 - r) squared, times 999000, over 2500 taken unsigned, + 1000.

@@ -12,7 +12,7 @@ constexpr uint16_t BOX_W = 88, BOX_H = 112, BOX_Y = 6, LEFT_X = 8, RIGHT_X = 224
 
 template <class P>
 void create_box(Here<P>& R, uint16_t slot, uint16_t x) {
-    surf_buffer_detail::create_buffer(R, BOX_W, BOX_H);
+    surf_buffer_detail::create_screen_buffer(R, BOX_W, BOX_H);
     R.block(6);
     Far ctx = dx_ax_far();
     R.set_ds_far(slot, ctx);

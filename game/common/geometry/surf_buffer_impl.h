@@ -64,8 +64,9 @@ void create_buffer(Here<P>& R, uint16_t width, uint16_t height) {
         R.call_far(P::Rid::surf_create_buffer, width, height);
 }
 
-// The back buffer and the view surface push the third word, 15, in every
-// program (read as the plane mask where the buffer routine takes one).
+// The back buffer, the view surface and the career screens' surfaces push
+// the third word, 15, in every program (read as the plane mask where the
+// buffer routine takes one).
 constexpr uint16_t ALL_PLANES = 0x0F;
 template <class P>
 void create_screen_buffer(Here<P>& R, uint16_t width, uint16_t height) {

@@ -202,6 +202,8 @@ TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
     EXPECT_EQ(d.log.lines, want);
 }
 
+// The box's surface is asked for with the third word 15, as every career
+// screen asks for one.
 TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -212,7 +214,7 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     const uint16_t seg = GameMachine<P>::far_to(P::Rid::surf_select_context).seg;
     m.poke_word(seg, 0x5340, 0x0010);
     m.poke_word(seg, 0x5342, 0x6000);
-    WATCH_SHARED(m, log, P::Rid, surf_create_buffer, "nn", [seg] { cpu_regs.AX = 0x5340, cpu_regs.DX = seg; });
+    WATCH_SHARED(m, log, P::Rid, surf_create_buffer, "nnn", [seg] { cpu_regs.AX = 0x5340, cpu_regs.DX = seg; });
     watch_as(m, log, P::Rid::gfx_draw_bitmap_variant_a, "gfx_save_bitmap_at", "fnn");  // its name in every table
     WATCH_SHARED(m, log, P::Rid, gfx_fill_rect, "nnnnw");
     WATCH_SHARED(m, log, P::Rid, mod_draw_frame, "nnnnw");
@@ -223,7 +225,7 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     EXPECT_EQ(m.ds_word(FRAME + 2), seg);
     ASSERT_TRUE(m.call(P::Rid::career_close_message_frame, {FRAME}).returned);
     const std::vector<std::string> want = {
-        "surf_create_buffer(144,45)",          "gfx_save_bitmap_at(6000:0010,88,150)",
+        "surf_create_buffer(144,45,15)",       "gfx_save_bitmap_at(6000:0010,88,150)",
         "gfx_fill_rect(88,150,144,45,0103)",   "mod_draw_frame(88,150,231,194,0204)",
         "gfx_draw_bitmap(6000:0010)",          "res_release(" + hex4(seg) + ":5340)"};
     EXPECT_EQ(log.lines, want);

@@ -268,6 +268,21 @@ TYPED_TEST(CareerEditor, AFrameReadsTheColourWidgetsNineThenEight) {
 }
 
 
+// The editor sets its frame's running flag, then the profile's offset, then
+// the choice.
+TYPED_TEST(CareerEditor, TheFrameIsSetRunningProfileChoice) {
+    using P = TypeParam;
+    constexpr uint16_t BP = 0xFEFA;  // the frame of a call without arguments
+    const uint32_t ss = uint32_t(P::dgroup) * 16;
+    Editor<P> e({});
+    e.m.poke_word(P::dgroup, uint16_t(BP - 10), 0xEEEE), e.m.poke_word(P::dgroup, uint16_t(BP - 8), 0xEEEE);
+    // The profile's word when the choice is first written.
+    const std::vector<uint16_t> seen =
+        words_seen_at_writes(ss + BP - 8, ss + BP - 10, [&] { ASSERT_TRUE(e.run().returned); });
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), P::ds::side_profile);
+}
+
 // The frame's work word holds 227 x height after a height change and widget
 // 7's value after its choice; the seen word the last value polled.
 TYPED_TEST(CareerEditor, TheFrameKeepsTheWorkAndPolledWords) {

@@ -56,6 +56,12 @@ Bytes data_file(const std::vector<Bytes>& entries, int count) {
     return out;
 }
 
+// The memory manager's arena filled with a byte, as earlier blocks leave it.
+void fill_arena(uint8_t v) {
+    const uint32_t from = RoutineMachine::lin(block_arena::START, 0), to = RoutineMachine::lin(block_arena::END, 0);
+    for (uint32_t i = from; i < to; i++) cpu_memory[i] = v;
+}
+
 template <class P>
 struct Career {
     GameMachine<P> m;
@@ -166,6 +172,30 @@ TYPED_TEST(CareerFiles, RecordsTableInsertsAndRemovesByteForByte) {
     }
 }
 
+// A new records table clears each position's bouts and earnings, the
+// earnings' high word before the low, and leaves the rest as the block held it.
+TYPED_TEST(CareerFiles, ANewRecordsTableClearsOnlyBoutsAndEarnings) {
+    using P = TypeParam;
+    Career<P> k;
+    fill_arena(0xA5);
+    k.hold(data_file({entry("A", 1), entry("Z", 1500, 1)}, 2), 1);
+    constexpr uint16_t TABLE = 0x6000;  // the new block, in the filled arena
+    k.m.fake(P::Rid::mem_alloc).action = [] { cpu_regs.DX = TABLE, cpu_regs.AX = 0; };
+    k.m.fake(P::Rid::mem_free);
+    const uint32_t low = RoutineMachine::lin(TABLE, 208 * 3 + 144);  // position 3's earnings
+    bool seen_high_first = false;
+    const std::vector<uint16_t> seen = words_seen_at_writes(uint32_t(low), uint32_t(low + 2), [&] {
+        ASSERT_TRUE(k.m.call(P::Rid::career_rewrite_file).returned);
+    });
+    if (!seen.empty()) seen_high_first = seen.front() == 0;
+    Bytes other(ENTRY, 0xA5);
+    for (size_t at : {136, 137, 144, 145, 146, 147}) other[at] = 0;
+    std::vector<Bytes> want(10, other);
+    want[0] = entry("Z", 1500, 1);
+    EXPECT_EQ(k.f.get("RECORDS.DAT"), join(want));
+    EXPECT_TRUE(seen_high_first) << "the high word cleared before the low";
+}
+
 // The records table keeps the copy of position 9 in the frame, moved there
 // word by word, and compares the names in two 24-byte buffers below it, each
 // name decoded into its own.
@@ -216,6 +246,7 @@ TYPED_TEST(CareerFiles, LoadingHoldsOnlyAFileWithEntries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Career<P> k;
+        fill_arena(0xA5);
         Bytes file = data_file({entry("A", 5), entry("B", 6)}, c.count);
         if (c.count >= 0) k.f.put("CAREER.DAT", file);
         ASSERT_TRUE(k.m.call(P::Rid::career_load_data_file, {c.create}).returned);
@@ -224,15 +255,15 @@ TYPED_TEST(CareerFiles, LoadingHoldsOnlyAFileWithEntries) {
         if (!c.held) continue;
         Bytes got(cpu_memory + RoutineMachine::lin(b.seg, b.off),
                   cpu_memory + RoutineMachine::lin(b.seg, b.off) + 2082);
-        if (c.fresh) {
-            EXPECT_EQ(got, Bytes(2082, 0));
-        } else {
-            EXPECT_EQ(got, file);
-        }
+        // A new file sets its count alone: the rest is what the block held,
+        // the released file's bytes or the arena's.
+        Bytes want = file;
+        if (c.fresh && c.count < 0) want.assign(2082, 0xA5), want[0] = 0;
+        EXPECT_EQ(got, want);
         // Written and released: the file holds the buffer's 2082 bytes.
         ASSERT_TRUE(k.m.call(P::Rid::career_save_data_file, {1, 1}).returned);
         EXPECT_EQ(k.m.ds_far(P::ds::career_buffer), (Far{0, 0}));
-        EXPECT_EQ(k.f.get("CAREER.DAT"), c.fresh ? Bytes(2082, 0) : file);
+        EXPECT_EQ(k.f.get("CAREER.DAT"), want);
     }
 }
 

@@ -1,6 +1,6 @@
 // Loading a boxer from an exchange file: at most the slot's 208 bytes are
 // taken, so a longer file leaves the next slot alone, and the loaded name is
-// cut to 23 characters before it is copied into the screen's 30-byte text.
+// cut to 23 characters before it is copied into the screen's 24-byte text.
 #include <gtest/gtest.h>
 
 #include <cstring>

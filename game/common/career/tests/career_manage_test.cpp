@@ -203,12 +203,29 @@ TYPED_TEST(CareerManage, OneBoxerIsNeitherDeletedNorSavedNorAnimated) {
     EXPECT_EQ(s.f.get("CAREER.DAT"), data_file({entry("A", 1)}));
 }
 
+// The preview runs on while no choice is taken: the boxer is shown once
+// before the wait and again only after a choice.
+TYPED_TEST(CareerManage, TheBoxerIsShownAgainOnlyAfterAChoice) {
+    using P = TypeParam;
+    Manage<P> s({0, 0, 2, 0});
+    s.f.put("CAREER.DAT", data_file({entry("A", 1), entry("B", 2), entry("C", 3)}));
+    ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+    std::vector<std::string> seen;
+    for (const std::string& l : s.log.names())
+        if (l == "career_show_career_boxer" || l == "draw3d_screen_frame" || l == "ui_take_choice") seen.push_back(l);
+    const std::string show = "career_show_career_boxer", frame = "draw3d_screen_frame", take = "ui_take_choice";
+    EXPECT_EQ(seen, (std::vector<std::string>{show, frame, take, frame, take, frame, take, show, frame, take, frame,
+                                              take}));
+}
+
 // The screen saves SI and DI below its locals: the callees run beneath
 // them and both come back.
 TYPED_TEST(CareerManage, TheScreenSavesSiAndDiBelowItsLocals) {
     using P = TypeParam;
     constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 4 - 2;
-    constexpr uint16_t BELOW = BP_AT - 30;  // the screen's 30 bytes of locals
+    // The screen's 36 bytes of locals: five words, a far pointer and a
+    // 24-byte text.
+    constexpr uint16_t BELOW = BP_AT - 36;
     Manage<P> s({});
     s.f.put("CAREER.DAT", data_file({entry("A", 1), entry("B", 2)}));
     uint16_t sp_seen = 0;
@@ -275,7 +292,7 @@ TYPED_TEST(CareerManage, ExportAndImportThroughExchangeFiles) {
         }
         if (!c.file.empty()) {
             std::string name(reinterpret_cast<const char*>(c.file.data()));
-            EXPECT_EQ(t.log.count("career_name_in_use(FEDC) " + name), 1u);
+            EXPECT_EQ(t.log.count("career_name_in_use(FED6) " + name), 1u);  // the frame's text at BP-36
         }
     }
 }

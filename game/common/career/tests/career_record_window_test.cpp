@@ -71,4 +71,29 @@ TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
     }
 }
 
+// The window's surface is asked for with the third word 15 and kept in the
+// frame's top four bytes, above the contexts and the number's text: the
+// callees run right below the 74 bytes.
+TYPED_TEST(CareerRecordWindow, TheWindowsSurfaceIsKeptInTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 4 - 2;  // CS:IP, BP
+    GameMachine<P> m;
+    m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
+    Fake& create = m.fake(P::Rid::surf_create_buffer);
+    create.action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
+    for (typename P::Rid id : {P::Rid::surf_save_contexts, P::Rid::surf_restore_contexts, P::Rid::surf_select_context,
+                               P::Rid::gfx_set_text_colors, P::Rid::gfx_draw_text_alt, P::Rid::gfx_draw_bitmap_at,
+                               P::Rid::res_release})
+        m.fake(id);
+    Fake& clear = m.fake(P::Rid::gfx_clear_clip_window);
+    Far kept{};
+    clear.action = [&kept] { kept = Far{cpu_read_word(cpu_regs.SS, BP - 4), cpu_read_word(cpu_regs.SS, BP - 2)}; };
+    ASSERT_TRUE(m.call(P::Rid::career_draw_record_window).returned);
+    ASSERT_EQ(create.count(), 1u);
+    EXPECT_EQ(create.arg(0, 2), 15);
+    ASSERT_EQ(clear.count(), 1u);
+    EXPECT_EQ(clear.calls[0].regs.SP, uint16_t(BP - 74 - 2 - 4)) << "the colour and the return below the frame";
+    EXPECT_EQ(kept, (Far{0, 0x4700}));
+}
+
 }  // namespace

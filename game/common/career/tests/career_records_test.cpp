@@ -337,6 +337,27 @@ TYPED_TEST(CareerRecords, TheOpponentsPurseReusesTheNumbersText) {
     EXPECT_EQ(ds_text(m, right.arg(0, 0)), "608791");  // number 12: 39 x 39 x 999000 / 2500 + 1000
 }
 
+// A row's number with its mark may take the whole 16-byte text, which lies
+// inside the row's frame: the routine comes back with its frame whole.
+TYPED_TEST(CareerRecords, AMarkedNumberFillsItsTextWithinTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 8 - 4 - 2;  // four words, CS:IP, BP
+    GameMachine<P> m;
+    m.fake(P::Rid::gfx_set_text_colors), m.fake(P::Rid::gfx_fill_rect);
+    m.fake(P::Rid::ui_draw_text_right_aligned);
+    m.poke_text(P::dgroup, P::ds::challenge_mark, " (challenger)");  // "12" and 13 more, then the zero
+    Fake& text = m.fake(P::Rid::gfx_draw_text);
+    std::string number;
+    text.action = [&] {
+        if (number.empty()) number = ds_text(m, text.calls.back().args[0]);
+    };
+    ASSERT_TRUE(m.call(P::Rid::career_draw_opponent_row, {2, 0, 10, 1}).returned);
+    EXPECT_EQ(number, "12 (challenger)");
+    const uint16_t at = text.arg(0, 0);
+    EXPECT_GE(at, uint16_t(BP - 24));
+    EXPECT_LE(at + 16, BP) << "the text's 16 bytes below the saved BP";
+}
+
 // The purse's products go through the long multiply, twice, and its quotient
 // through the unsigned long divide where the program has one.
 TYPED_TEST(CareerRecords, OpponentPurseIsMultipliedAndDividedThroughTheLibrary) {
