@@ -5,6 +5,7 @@
 #endif
 
 #include <csignal>
+#include <cstring>
 
 #include "dos/dos_fills.h"
 #include "dos/tests/files_fixture.h"
@@ -83,6 +84,58 @@ TEST_F(FilesTest, NamesNoFileCanHaveAreToldWithTheFileTheyCameFrom) {
     EXPECT_STREQ(dos_missing_name_source(), "ZQKMCGA.EXE");
     EXPECT_EQ(listing(tmp.path), before_root);
     EXPECT_EQ(listing(save), std::vector<std::string>{"CAREER.$$$"});
+}
+
+// A name longer than DOS takes (79 characters) is none a file can have: its
+// cut end ("CAREER.D" after a separator) names no file, so no call opens,
+// makes, replaces or removes that file, the make and the rename are told
+// with the program as the name's source, and the run keeps the program as
+// the file that gave a name no DOS file can have.
+TEST_F(FilesTest, ANameLongerThanDosTakesNamesNoFileByItsCutEnd) {
+    static std::vector<std::string> told;
+    told.clear();
+    use_images({});
+    layer.bad_name = [](const char* name, const char* source) { told.push_back(std::to_string(std::strlen(name)) + " from " + source); };
+    dos_fill_program("ZQKTDY.EXE", cpu_linear(DS, 0), 0x10000);
+    const std::string cut_to_a_name = std::string(70, 'D') + "\\CAREER.D" + std::string(121, 'X');  // 200 characters
+    ASSERT_EQ(cut_to_a_name.size(), 200u);
+    write_text(save + "/CAREER.D", "a file the program never named");
+    write_text(save + "/CAREER.$$$", "new career");
+    EXPECT_STREQ(dos_bad_name_source(), "");
+    const struct {
+        const char* what;
+        uint8_t ah, al;
+        int error;
+    } cases[] = {
+        {"open to read", 0x3D, 0, 2}, {"open to write", 0x3D, 2, 2}, {"create", 0x3C, 0, 3},
+        {"delete", 0x41, 0, 2},      {"attributes", 0x43, 0, 2},   {"find first", 0x4E, 0, 0x12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cpu_regs.CX = 0;
+        name_call(c.ah, c.al, cut_to_a_name);
+        EXPECT_EQ(cpu_regs.CF, 1);
+        EXPECT_EQ(cpu_regs.AX, c.error);
+    }
+    put_text(DS, 0x0200, cut_to_a_name);  // the rename's target
+    cpu_regs.ES = DS;
+    cpu_regs.DI = 0x0200;
+    name_call(0x56, 0, "CAREER.$$$");
+    EXPECT_EQ(cpu_regs.CF, 1);
+    EXPECT_EQ(cpu_regs.AX, 3);
+    EXPECT_EQ(dos_file_size(DS, 0x0200), -1);
+    EXPECT_EQ(file_text(save + "/CAREER.D"), "a file the program never named");
+    EXPECT_EQ(file_text(save + "/CAREER.$$$"), "new career");
+    EXPECT_EQ(listing(save), (std::vector<std::string>{"CAREER.$$$", "CAREER.D"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"79 from ZQKTDY.EXE", "79 from ZQKTDY.EXE"}));
+    EXPECT_STREQ(dos_bad_name_source(), "ZQKTDY.EXE");
+    // Exactly 79 characters is a whole name, taken after its separator.
+    const std::string longest = std::string(70, 'D') + "\\CAREER.D";
+    ASSERT_EQ(longest.size(), 79u);
+    const int h = open(longest);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(read(h, 40), "a file the program never named");
+    close(h);
 }
 
 TEST_F(FilesTest, FolderFormLooksUpCaseInsensitively) {
