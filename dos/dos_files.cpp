@@ -667,14 +667,14 @@ void attributes() {
 
 // The overlay's name is reduced to its last component and checked like
 // every other name the game hands to DOS, so it can only name a file of the
-// game folder, the images or the save folder; a drive that is not there is
-// path not found, as for every other call.
+// game folder, the images or the save folder. DOS takes an overlay's name
+// whole, so one on a drive that is not there is a file not found (2).
 void load_overlay() {
     char name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
     dos_read_path_name(name);
     if (on_no_drive(last_name)) {
         log("dos: overlay %s: no such drive\n", last_name);
-        return fail(3);
+        return fail(2);
     }
     uint16_t segment = cpu_read_word(R.ES, R.BX);
     int32_t image = -1;

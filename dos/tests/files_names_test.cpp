@@ -271,8 +271,9 @@ namespace JABWELL_TEST_ID {
 
 // A name after a drive with no separator between ("C:OPTS.DAT") is split at
 // the colon in every call that takes a path, as after "C:\\" and as a bare
-// name; a drive that is not there ("A:") is path not found (3), and a file
-// size there is none (-1). Each call's effect is checked, not only its answer.
+// name; a drive that is not there ("A:") is path not found (3), but for an
+// overlay, whose name is not found (2), and a file size there is none (-1).
+// Each call's effect is checked, not only its answer.
 TEST_F(FilesTest, ADriveWithoutASeparatorIsSplitInEveryCall) {
     Bytes mz(48, 0);  // a plain MZ overlay of 16 bytes
     mz[0] = 'M';
@@ -287,6 +288,7 @@ TEST_F(FilesTest, ADriveWithoutASeparatorIsSplitInEveryCall) {
     const struct {
         const char* call;
         int (*run)(const std::string& game, const std::string& drive);
+        int no_drive = 3;  // the answer on a drive that is not there
     } calls[] = {
         {"open to read", [](const std::string&, const std::string& drive) {
              int h = open(drive + "OPTS.DAT");
@@ -368,7 +370,7 @@ TEST_F(FilesTest, ADriveWithoutASeparatorIsSplitInEveryCall) {
              name_call(0x4B, 3, drive + "OVL.BIN");
              EXPECT_EQ(cpu_memory[0x6000F], cpu_regs.CF ? 0 : 0xAF);
              return cpu_regs.CF ? int(cpu_regs.AX) : 0;
-         }},
+         }, 2},
         {"a file's size", [](const std::string&, const std::string& drive) {
              put_text(DS, NAME_AT, drive + "OPTS.DAT");
              int64_t size = dos_file_size(DS, NAME_AT);
@@ -383,7 +385,7 @@ TEST_F(FilesTest, ADriveWithoutASeparatorIsSplitInEveryCall) {
     for (const auto& d : drives) {
         for (const auto& c : calls) {
             SCOPED_TRACE(std::string(c.call) + " with \"" + d.drive + "\"");
-            EXPECT_EQ(c.run(game, d.drive), d.answer);
+            EXPECT_EQ(c.run(game, d.drive), d.answer ? c.no_drive : 0);
             EXPECT_EQ(listing(game), (std::vector<std::string>{"OPTS.DAT", "OVL.BIN"}));
         }
     }
