@@ -273,7 +273,7 @@ bool read_guest_text(uint16_t seg, uint16_t off, char* out, size_t size) {
     return i + 1 < size || cpu_read_byte(seg, uint16_t(off + i)) == 0;
 }
 
-// The last part of a name, after its last '/', ':' or ''. A name longer
+// The last part of a name, after its last '/', ':' or '\'. A name longer
 // than DOS takes is none a file can have: its cut end could be another
 // file's name.
 void last_part_of(const char* full, bool whole, char name[DOS_NAME_SIZE]) {
