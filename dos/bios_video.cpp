@@ -132,9 +132,9 @@ void palette_functions() {
     uint8_t al = uint8_t(r.AX);
     uint8_t bl = uint8_t(r.BX), bh = uint8_t(r.BX >> 8);
     if (al == 0x00) {
+        // The attribute palette alone: the Tandy's picture takes its colours
+        // from the palette registers the game writes through ports 3DAh/3DEh.
         attribute_write(bl, bh);
-        // The Tandy BIOS sets its own palette register here too.
-        if (cpu_video_card == CARD_TANDY && bl < 16) cpu_tandy_palette[bl] = bh & 0x0F;
     } else if (al == 0x10) {
         dac_set(bl, uint8_t(r.DX >> 8) & 0x3F, uint8_t(r.CX >> 8) & 0x3F, uint8_t(r.CX) & 0x3F);
     } else if (al == 0x12) {

@@ -81,7 +81,7 @@ bool write_whole_via_temp(const char* path, const uint8_t* data, size_t size) {
     std::string temp = std::string(path) + ".tmp";
     std::FILE* f = make_temporary(temp);
     if (!f) return false;
-    return finish_temporary(f, std::fwrite(data, 1, size, f) == size, temp, path);
+    return finish_temporary(f, platform_write_file(f, data, size), temp, path);
 }
 
 // Copies a host file in chunks of 64 KB the same way.
@@ -98,7 +98,7 @@ bool copy_via_temp(const char* from, const char* to) {
     bool ok = true;
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof chunk, in);
-        if (n > 0 && std::fwrite(chunk, 1, n, out) != n) ok = false;
+        if (n > 0 && !platform_write_file(out, chunk, n)) ok = false;
         if (!ok || n < sizeof chunk) break;
     }
     if (std::ferror(in)) ok = false;

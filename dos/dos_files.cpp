@@ -98,6 +98,15 @@ const char* name_source(uint16_t seg, uint16_t off) {
     return source ? source : dos_program_file();
 }
 
+// The file that gave the run's first name no DOS file can have: damaged
+// there, it is the likely cause of a later stop.
+char bad_name_source[DOS_NAME_SIZE];
+
+void note_bad_name(uint16_t seg, uint16_t off) {
+    if (!bad_name_source[0] && !cpu_shadow_run)
+        std::snprintf(bad_name_source, sizeof bad_name_source, "%s", name_source(seg, off));
+}
+
 void note_miss(const char* name, uint16_t seg, uint16_t off) {
     if (search_count == SEARCH_KEPT) {
         std::memmove(search, search + 1, sizeof search[0] * (SEARCH_KEPT - 1));
@@ -251,7 +260,9 @@ void preset(int entry, const char* name, int32_t refs, int32_t device) {
 }
 
 // The zero-terminated text at seg:off (offset wrapping), at most size-1 bytes.
-void read_guest_text(uint16_t seg, uint16_t off, char* out, size_t size) {
+// Copies the zero-terminated text at seg:off, at most size - 1 bytes; false
+// when it is longer (it is cut there).
+bool read_guest_text(uint16_t seg, uint16_t off, char* out, size_t size) {
     size_t i = 0;
     for (; i + 1 < size; ++i) {
         char c = char(cpu_read_byte(seg, uint16_t(off + i)));
@@ -259,6 +270,17 @@ void read_guest_text(uint16_t seg, uint16_t off, char* out, size_t size) {
         out[i] = c;
     }
     out[i] = 0;
+    return i + 1 < size || cpu_read_byte(seg, uint16_t(off + i)) == 0;
+}
+
+// The last part of a name, after its last '/', ':' or '\'. A name longer
+// than DOS takes is none a file can have: its cut end could be another
+// file's name.
+void last_part_of(const char* full, bool whole, char name[DOS_NAME_SIZE]) {
+    const char* start = full;
+    for (const char* p = full; *p; ++p)
+        if (*p == '/' || *p == ':' || *p == '\\') start = p + 1;
+    std::snprintf(name, DOS_NAME_SIZE, "%s", whole ? start : "");
 }
 
 // A drive other than C: or Z: is no drive at all.
@@ -335,6 +357,7 @@ void tell_rename_failure(const char* to, const char* to_path, int error) {
 // is not there): told with the file the name's text came from, for the
 // program or data that gave it is the likely cause.
 void tell_bad_name(const char* full, uint16_t seg, uint16_t off) {
+    note_bad_name(seg, off);
     if (layer && layer->bad_name && !cpu_shadow_run) layer->bad_name(full, name_source(seg, off));
 }
 
@@ -398,6 +421,7 @@ void open_file() {
     // again, it is said with where its text came from.
     const bool no_drive = on_no_drive(full);
     if (no_drive) log("dos: open %s: no such drive\n", full);
+    if (no_drive || !dos_name_is_safe(name)) note_bad_name(R.DS, R.DX);
     const uint8_t mode = al();
     // In a folder that is another Jabwell's, a file opened for writing is
     // opened for reading: the game reads it, and its writes are refused.
@@ -583,6 +607,7 @@ void ioctl() {
 void delete_file() {
     char name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
     dos_read_path_name(name);
+    if (on_no_drive(last_name) || !dos_name_is_safe(name)) note_bad_name(R.DS, R.DX);
     if (on_no_drive(last_name)) return fail(3);
     if (writes_refused("delete")) return;
     int32_t image;
@@ -601,15 +626,13 @@ void rename_file() {
     char from[DOS_NAME_SIZE], to[DOS_NAME_SIZE], from_path[DOS_PATH_SIZE], to_path[DOS_PATH_SIZE];
     dos_read_path_name(from);
     if (on_no_drive(last_name)) return fail(3);
-    read_guest_text(R.ES, R.DI, last_name, sizeof last_name);
+    if (!dos_name_is_safe(from)) note_bad_name(R.DS, R.DX);
+    const bool whole = read_guest_text(R.ES, R.DI, last_name, sizeof last_name);
     if (on_no_drive(last_name)) {
         tell_bad_name(last_name, R.ES, R.DI);
         return fail(3);
     }
-    const char* start = last_name;
-    for (const char* p = last_name; *p; ++p)
-        if (*p == '/' || *p == ':' || *p == '\\') start = p + 1;
-    std::snprintf(to, sizeof to, "%s", start);
+    last_part_of(last_name, whole, to);
     if (!dos_name_is_safe(to)) tell_bad_name(last_name, R.ES, R.DI);
     if (!dos_name_is_safe(from) || !dos_name_is_safe(to)) return fail(3);
     if (writes_refused("rename")) return;
@@ -644,14 +667,14 @@ void attributes() {
 
 // The overlay's name is reduced to its last component and checked like
 // every other name the game hands to DOS, so it can only name a file of the
-// game folder, the images or the save folder; a drive that is not there is
-// path not found, as for every other call.
+// game folder, the images or the save folder. DOS takes an overlay's name
+// whole, so one on a drive that is not there is a file not found (2).
 void load_overlay() {
     char name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
     dos_read_path_name(name);
     if (on_no_drive(last_name)) {
         log("dos: overlay %s: no such drive\n", last_name);
-        return fail(3);
+        return fail(2);
     }
     uint16_t segment = cpu_read_word(R.ES, R.BX);
     int32_t image = -1;
@@ -805,6 +828,7 @@ void dos_files_init(const DosLayer* l) {
     last_open_empty = false;
     search_count = 0;
     missed_name_source[0] = 0;
+    bad_name_source[0] = 0;
     dos_fills_reset();
 }
 
@@ -896,6 +920,7 @@ bool dos_missing_name_damaged() {
 }
 
 const char* dos_missing_name_source() { return missed_name_source; }
+const char* dos_bad_name_source() { return bad_name_source; }
 
 void dos_close_all() {
     for (int i = 0; i < DOS_FILE_COUNT; ++i) {
@@ -906,19 +931,13 @@ void dos_close_all() {
 }
 
 void dos_read_path_name(char name[DOS_NAME_SIZE]) {
-    read_guest_text(R.DS, R.DX, last_name, sizeof last_name);
-    const char* start = last_name;
-    for (const char* p = last_name; *p; ++p)
-        if (*p == '/' || *p == ':' || *p == '\\') start = p + 1;
-    std::snprintf(name, DOS_NAME_SIZE, "%s", start);
+    const bool whole = read_guest_text(R.DS, R.DX, last_name, sizeof last_name);
+    last_part_of(last_name, whole, name);
 }
 
 int64_t dos_file_size(uint16_t seg, uint16_t off) {
-    char full[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
-    read_guest_text(seg, off, full, sizeof full);
-    const char* name = full;
-    for (const char* p = full; *p; ++p)
-        if (*p == '/' || *p == ':' || *p == '\\') name = p + 1;
+    char full[DOS_NAME_SIZE], name[DOS_NAME_SIZE], path[DOS_PATH_SIZE];
+    last_part_of(full, read_guest_text(seg, off, full, sizeof full), name);
     int32_t image = -1;
     if (on_no_drive(full) || !dos_name_is_safe(name) || !dos_lookup(name, path, &image)) return -1;
     if (image >= 0) return layer && image < layer->image_file_count ? int64_t(layer->image_files[image].size) : -1;

@@ -155,6 +155,11 @@ const char* dos_missing_listed_as();
 // fill holds it).
 bool dos_missing_name_damaged();
 const char* dos_missing_name_source();
+// The file whose bytes gave the first name of the run that no DOS file can
+// have (longer than DOS takes, on a drive that is not there, not a DOS name)
+// in a call that opens, makes, renames or deletes a file: the program's own
+// file where no file's bytes hold it; empty: none.
+const char* dos_bad_name_source();
 
 // At start, before the game runs: what a run cut off between the game's
 // saves of the records and the career left in `folder` (its note) is
@@ -172,7 +177,8 @@ extern void (*dos_save_step_hook)(const char* step);
 bool dos_file_services();
 
 // Copies the name at DS:DX (at most 79 characters) and leaves in `name` only
-// what follows the last '/', ':' or '\'.
+// what follows the last '/', ':' or '\'; a longer name leaves `name` empty,
+// none a file can have, so that its cut end never names another file.
 void dos_read_path_name(char name[DOS_NAME_SIZE]);
 // True when the name is one DOS-legal 8.3 component and no device name.
 bool dos_name_is_safe(const char* name);

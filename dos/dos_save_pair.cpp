@@ -41,7 +41,7 @@ bool write_note(const std::string& folder, const std::string& text) {
     platform_remove_file(temp.c_str());
     std::FILE* f = platform_create_new(temp.c_str(), "wb");
     if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    bool ok = platform_write_file(f, text.data(), text.size());
     ok = platform_sync_file(f) && ok;
     ok = std::fclose(f) == 0 && ok;
     step("note written");

@@ -96,6 +96,12 @@ std::string host_cause_line(const HostCause& c) {
         return "the last file it asked for" + named + "; the name's text comes from " + at(c.name_source) +
                ", which is likely damaged";
     }
+    // A file that gave a name no DOS file can have is damaged there: what
+    // the game did after it (a file it missed or read, a call into a file's
+    // bytes through a pointer beside the name) follows from it.
+    if (!c.bad_name_source.empty())
+        return "a file it asked for before has a name no DOS file can have; the name's text comes from " +
+               at(c.bad_name_source) + ", which is likely damaged";
     if (c.missed && !c.name_damaged && missed_other_forms_of(c.missing, c.empty_opened))
         return "the last file it asked for and did not find: " + c.missing + ", after " + c.empty_opened +
                ", which it found empty (0 bytes): " + at_is(c.empty_opened) + " likely damaged";
@@ -143,7 +149,9 @@ HostCause host_cause_now(int32_t code) {
     HostCause c;
     // A pointer of the program's own that sent the game nowhere it can go.
     if (code < 0 && cpu_stop_place.kind == CpuStopKind::PROGRAM_POINTER) c.stop_file = safe(dos_program_file());
-    if (code < 0 && c.stop_file.empty()) {
+    // A name no DOS file can have came first: the stop's place is no file's fault.
+    if (code < 0 || code == 3) c.bad_name_source = safe(dos_bad_name_source());
+    if (code < 0 && c.stop_file.empty() && c.bad_name_source.empty()) {
         const CpuStopPlace& p = cpu_stop_place;
         if (p.call) c.stop_file = read_file_at(cpu_linear(p.seg, p.off));
         // The code's segment from its start, where a driver's file is read
@@ -174,7 +182,7 @@ HostCause host_cause_now(int32_t code) {
     // exit code 3), before it read any file: its own data was all it had.
     if (code < 0 || code == 3) c.program = safe(dos_program_file());
     for (const std::string* name : {&c.stop_file, &c.entry_archive, &c.empty, &c.empty_opened, &c.unread, &c.refused_room,
-                               &c.name_source, &c.last_read, &c.program}) {
+                               &c.name_source, &c.bad_name_source, &c.last_read, &c.program}) {
         const std::string image = host_image_of(*name);
         if (!name->empty() && !image.empty()) c.images.emplace_back(*name, image);
     }

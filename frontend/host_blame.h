@@ -17,6 +17,7 @@ struct HostCause {
     bool name_damaged = false;   // the missed name is no DOS file's name, or lost its extension
     std::string listed_as;       // for a name that lost its extension, the file the floppies hold
     std::string name_source;     // the file that holds the missed name's text
+    std::string bad_name_source; // the file that gave an earlier name no DOS file can have
     std::string entry_archive;   // an archive it found no entry in, by a name of the program's own
     bool entry_name_damaged = false;  // that name holds bytes no name the game gives has
     std::string empty;           // a file of 0 bytes it opened after the last bytes it read

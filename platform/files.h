@@ -91,6 +91,9 @@ bool platform_is_link(const char* path);
 // leading out.
 bool platform_link_leaves(const char* folder, const char* path);
 
+// Writes `size` bytes to the file; true when all were taken.
+bool platform_write_file(std::FILE* file, const void* data, size_t size);
+
 // Pushes the file's written bytes to the disk (fflush, then fsync or
 // FlushFileBuffers); false when the system refused.
 bool platform_sync_file(std::FILE* file);
@@ -117,3 +120,8 @@ bool platform_remove_file(const char* path);
 // step where the host allows it (Windows' own rename refuses an existing
 // target). The last step of every save: write a temporary file, then this.
 bool platform_replace_file(const char* from, const char* to);
+
+// Called after each step of a save made here, whatever its outcome: "written"
+// (platform_write_file), "file flushed", "renamed" and "folder flushed" (tests
+// stop a save there, as a kill would). Null: none.
+extern void (*platform_file_step_hook)(const char* step);

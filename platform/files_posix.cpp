@@ -75,8 +75,20 @@ int64_t platform_ftell(std::FILE* file) { return file ? int64_t(ftello(file)) : 
 // unlink, not remove: a folder under the name is no file, and stays.
 bool platform_remove_file(const char* path) { return path && unlink(path) == 0; }
 
+void (*platform_file_step_hook)(const char* step);
+
+namespace {
+
+void step(const char* what) {
+    if (platform_file_step_hook) platform_file_step_hook(what);
+}
+
+}  // namespace
+
 bool platform_replace_file(const char* from, const char* to) {
-    return from && to && std::rename(from, to) == 0;
+    const bool ok = from && to && std::rename(from, to) == 0;
+    step("renamed");
+    return ok;
 }
 
 namespace {
@@ -156,8 +168,16 @@ bool platform_link_leaves(const char* folder, const char* path) {
     return !inside;
 }
 
+bool platform_write_file(std::FILE* file, const void* data, size_t size) {
+    const bool ok = file && std::fwrite(data, 1, size, file) == size;
+    step("written");
+    return ok;
+}
+
 bool platform_sync_file(std::FILE* file) {
-    return file && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    const bool ok = file && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    step("file flushed");
+    return ok;
 }
 
 bool platform_sync_folder(const char* path) {
@@ -167,6 +187,7 @@ bool platform_sync_folder(const char* path) {
     // Some file systems cannot sync a folder; that is nothing to report.
     const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
     close(fd);
+    step("folder flushed");
     return ok;
 }
 

@@ -116,10 +116,22 @@ bool platform_remove_file(const char* path) {
     return widen(path, &wide) && !wide.empty() && DeleteFileW(wide.c_str());
 }
 
+void (*platform_file_step_hook)(const char* step);
+
+namespace {
+
+void step(const char* what) {
+    if (platform_file_step_hook) platform_file_step_hook(what);
+}
+
+}  // namespace
+
 bool platform_replace_file(const char* from, const char* to) {
     std::wstring wide_from, wide_to;
-    if (!widen(from, &wide_from) || !widen(to, &wide_to) || wide_from.empty() || wide_to.empty()) return false;
-    return MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    const bool ok = widen(from, &wide_from) && widen(to, &wide_to) && !wide_from.empty() && !wide_to.empty() &&
+                    MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    step("renamed");
+    return ok;
 }
 
 namespace {
@@ -203,14 +215,27 @@ bool platform_is_link(const char* path) {
 
 bool platform_link_leaves(const char* folder, const char* path) { return folder && platform_is_link(path); }
 
+bool platform_write_file(std::FILE* file, const void* data, size_t size) {
+    const bool ok = file && std::fwrite(data, 1, size, file) == size;
+    step("written");
+    return ok;
+}
+
 bool platform_sync_file(std::FILE* file) {
-    if (!file || std::fflush(file) != 0) return false;
-    HANDLE handle = HANDLE(_get_osfhandle(_fileno(file)));
-    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
+    bool ok = file && std::fflush(file) == 0;
+    if (ok) {
+        HANDLE handle = HANDLE(_get_osfhandle(_fileno(file)));
+        ok = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
+    }
+    step("file flushed");
+    return ok;
 }
 
 // A rename made with MOVEFILE_WRITE_THROUGH is on the disk when it returns.
-bool platform_sync_folder(const char* path) { return path != nullptr; }
+bool platform_sync_folder(const char* path) {
+    step("folder flushed");
+    return path != nullptr;
+}
 
 // The lock file is shared with no one, so nothing comes between its open and
 // its lock here.

@@ -5,6 +5,7 @@
 #endif
 
 #include <csignal>
+#include <cstring>
 
 #include "dos/dos_fills.h"
 #include "dos/tests/files_fixture.h"
@@ -83,6 +84,58 @@ TEST_F(FilesTest, NamesNoFileCanHaveAreToldWithTheFileTheyCameFrom) {
     EXPECT_STREQ(dos_missing_name_source(), "ZQKMCGA.EXE");
     EXPECT_EQ(listing(tmp.path), before_root);
     EXPECT_EQ(listing(save), std::vector<std::string>{"CAREER.$$$"});
+}
+
+// A name longer than DOS takes (79 characters) is none a file can have: its
+// cut end ("CAREER.D" after a separator) names no file, so no call opens,
+// makes, replaces or removes that file, the make and the rename are told
+// with the program as the name's source, and the run keeps the program as
+// the file that gave a name no DOS file can have.
+TEST_F(FilesTest, ANameLongerThanDosTakesNamesNoFileByItsCutEnd) {
+    static std::vector<std::string> told;
+    told.clear();
+    use_images({});
+    layer.bad_name = [](const char* name, const char* source) { told.push_back(std::to_string(std::strlen(name)) + " from " + source); };
+    dos_fill_program("ZQKTDY.EXE", cpu_linear(DS, 0), 0x10000);
+    const std::string cut_to_a_name = std::string(70, 'D') + "\\CAREER.D" + std::string(121, 'X');  // 200 characters
+    ASSERT_EQ(cut_to_a_name.size(), 200u);
+    write_text(save + "/CAREER.D", "a file the program never named");
+    write_text(save + "/CAREER.$$$", "new career");
+    EXPECT_STREQ(dos_bad_name_source(), "");
+    const struct {
+        const char* what;
+        uint8_t ah, al;
+        int error;
+    } cases[] = {
+        {"open to read", 0x3D, 0, 2}, {"open to write", 0x3D, 2, 2}, {"create", 0x3C, 0, 3},
+        {"delete", 0x41, 0, 2},      {"attributes", 0x43, 0, 2},   {"find first", 0x4E, 0, 0x12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cpu_regs.CX = 0;
+        name_call(c.ah, c.al, cut_to_a_name);
+        EXPECT_EQ(cpu_regs.CF, 1);
+        EXPECT_EQ(cpu_regs.AX, c.error);
+    }
+    put_text(DS, 0x0200, cut_to_a_name);  // the rename's target
+    cpu_regs.ES = DS;
+    cpu_regs.DI = 0x0200;
+    name_call(0x56, 0, "CAREER.$$$");
+    EXPECT_EQ(cpu_regs.CF, 1);
+    EXPECT_EQ(cpu_regs.AX, 3);
+    EXPECT_EQ(dos_file_size(DS, 0x0200), -1);
+    EXPECT_EQ(file_text(save + "/CAREER.D"), "a file the program never named");
+    EXPECT_EQ(file_text(save + "/CAREER.$$$"), "new career");
+    EXPECT_EQ(listing(save), (std::vector<std::string>{"CAREER.$$$", "CAREER.D"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"79 from ZQKTDY.EXE", "79 from ZQKTDY.EXE"}));
+    EXPECT_STREQ(dos_bad_name_source(), "ZQKTDY.EXE");
+    // Exactly 79 characters is a whole name, taken after its separator.
+    const std::string longest = std::string(70, 'D') + "\\CAREER.D";
+    ASSERT_EQ(longest.size(), 79u);
+    const int h = open(longest);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(read(h, 40), "a file the program never named");
+    close(h);
 }
 
 TEST_F(FilesTest, FolderFormLooksUpCaseInsensitively) {
@@ -218,8 +271,9 @@ namespace JABWELL_TEST_ID {
 
 // A name after a drive with no separator between ("C:OPTS.DAT") is split at
 // the colon in every call that takes a path, as after "C:\\" and as a bare
-// name; a drive that is not there ("A:") is path not found (3), and a file
-// size there is none (-1). Each call's effect is checked, not only its answer.
+// name; a drive that is not there ("A:") is path not found (3), but for an
+// overlay, whose name is not found (2), and a file size there is none (-1).
+// Each call's effect is checked, not only its answer.
 TEST_F(FilesTest, ADriveWithoutASeparatorIsSplitInEveryCall) {
     Bytes mz(48, 0);  // a plain MZ overlay of 16 bytes
     mz[0] = 'M';
@@ -234,6 +288,7 @@ TEST_F(FilesTest, ADriveWithoutASeparatorIsSplitInEveryCall) {
     const struct {
         const char* call;
         int (*run)(const std::string& game, const std::string& drive);
+        int no_drive = 3;  // the answer on a drive that is not there
     } calls[] = {
         {"open to read", [](const std::string&, const std::string& drive) {
              int h = open(drive + "OPTS.DAT");
@@ -315,7 +370,7 @@ TEST_F(FilesTest, ADriveWithoutASeparatorIsSplitInEveryCall) {
              name_call(0x4B, 3, drive + "OVL.BIN");
              EXPECT_EQ(cpu_memory[0x6000F], cpu_regs.CF ? 0 : 0xAF);
              return cpu_regs.CF ? int(cpu_regs.AX) : 0;
-         }},
+         }, 2},
         {"a file's size", [](const std::string&, const std::string& drive) {
              put_text(DS, NAME_AT, drive + "OPTS.DAT");
              int64_t size = dos_file_size(DS, NAME_AT);
@@ -330,7 +385,7 @@ TEST_F(FilesTest, ADriveWithoutASeparatorIsSplitInEveryCall) {
     for (const auto& d : drives) {
         for (const auto& c : calls) {
             SCOPED_TRACE(std::string(c.call) + " with \"" + d.drive + "\"");
-            EXPECT_EQ(c.run(game, d.drive), d.answer);
+            EXPECT_EQ(c.run(game, d.drive), d.answer ? c.no_drive : 0);
             EXPECT_EQ(listing(game), (std::vector<std::string>{"OPTS.DAT", "OVL.BIN"}));
         }
     }

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -967,11 +968,14 @@ TEST_F(FilesTest, AReplacedSaveWhoseCopyCannotBeKeptIsTold) {
 
 // The records and the career, saved one after the other as a bout's booking
 // saves them, are one generation: the run killed at any point, at each of
-// the game's calls and each host step of a rename, leaves them both old or
-// both new for the next start, which says what it finished or undid.
+// the game's calls, each host step of a rename and each file step under it
+// (a temporary file written, flushed, renamed, its folder flushed), leaves
+// them both old or both new for the next start, which says what it finished
+// or undid.
 TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
     struct Killed {};
     static int countdown;
+    static std::set<std::string> killed_after;  // the file steps a kill came after
     auto tick = [] {
         if (--countdown == 0) throw Killed{};
     };
@@ -1005,6 +1009,11 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
         dos_save_step_hook = [](const char*) {
             if (--countdown == 0) throw Killed{};
         };
+        platform_file_step_hook = [](const char* step) {
+            if (--countdown != 0) return;
+            killed_after.insert(step);
+            throw Killed{};
+        };
         bool whole = false;
         try {
             save_as("RECORDS.$$$", "RECORDS.DAT", "new records");
@@ -1014,6 +1023,7 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
             ++kills;
         }
         dos_save_step_hook = nullptr;
+        platform_file_step_hook = nullptr;
         dos_close_all();
         const std::string said = dos_finish_saves(save.c_str());  // the next start
         const std::string records = file_text(save + "/RECORDS.DAT"), career = file_text(save + "/CAREER.DAT");
@@ -1027,6 +1037,7 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
         }
     }
     EXPECT_GE(kills, 14);
+    EXPECT_EQ(killed_after, (std::set<std::string>{"written", "file flushed", "renamed", "folder flushed"}));
 
     // Records saved alone by a run that then ends are kept.
     std::filesystem::remove_all(save);

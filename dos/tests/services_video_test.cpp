@@ -2,6 +2,7 @@
 // Tandy registers, and the calls into the planar model.
 #include "dos/bios_video.h"
 
+#include <cstring>
 #include <vector>
 
 #include "dos/bios_services.h"
@@ -221,19 +222,21 @@ TEST_F(VideoTest, DacFunctions) {
     EXPECT_EQ(dac(1), (std::vector<int>{0x77, 0x77, 0x77}));
 }
 
-TEST_F(VideoTest, AttributePaletteSetsTheTandyRegisterToo) {
-    on_card(0);
-    int10(0x1000, 0x2A03);
-    EXPECT_EQ(attribute_writes, (std::vector<std::pair<int, int>>{{3, 0x2A}}));
-    EXPECT_EQ(cpu_tandy_palette[3], 0);
-
-    on_card(3);
-    int10(0x1000, 0x0C05);
-    EXPECT_EQ(cpu_tandy_palette[5], 0x0C);
-    int10(0x1000, 0x1F06);
-    EXPECT_EQ(cpu_tandy_palette[6], 0x0F);
-    int10(0x1000, 0x0910);  // no Tandy register 10h
-    EXPECT_EQ(attribute_writes.back(), (std::pair<int, int>{0x10, 0x09}));
+// Setting one palette register writes the attribute palette on every card;
+// on the Tandy it leaves the palette registers that make its picture.
+TEST_F(VideoTest, AttributePaletteLeavesTheTandyRegisters) {
+    for (int card : {0, 3}) {
+        SCOPED_TRACE(card);
+        on_card(card);
+        attribute_writes.clear();
+        uint8_t before[16];
+        std::memcpy(before, cpu_tandy_palette, sizeof before);
+        int10(0x1000, 0x2A03);
+        int10(0x1000, 0x0C05);
+        int10(0x1000, 0x0910);
+        EXPECT_EQ(attribute_writes, (std::vector<std::pair<int, int>>{{3, 0x2A}, {5, 0x0C}, {0x10, 0x09}}));
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(cpu_tandy_palette[i], before[i]) << i;
+    }
 }
 
 TEST_F(VideoTest, BackgroundAndPaletteSelect) {

@@ -1166,6 +1166,46 @@ TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans)
     }
 }
 
+// A save name of the program's changed to 200 characters, whose cut end
+// after DOS's 79 is a name of its own ("CAREER.D" after a separator): the
+// game waits for a file with a name no DOS file can have and the program is
+// named, never the cut end as a file the folder lacks, in each program.
+TEST_F(HostProcess, ASaveNameLongerThanDosTakesNamesTheProgram) {
+    ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "whole").string() + "' --files >/dev/null"), 0);
+    const struct {
+        const char* program;
+        const char* career;
+        const char* keys;
+    } cases[] = {
+        {"ZQKMCGA.EXE", "CAREER.DAT", "career-road"},
+        {"ZQKEGA.EXE", "ECAREER.DAT", "ega-career-road"},
+        {"ZQKCGA.EXE", "CAREER.DAT", "cga-career-road"},
+        {"ZQKTDY.EXE", "CAREER.DAT", "tandy-career-road"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        static std::string career;
+        career = c.career;
+        const fs::path folder = work / (std::string("long-") + c.program);
+        damaged_copy(work / "whole", folder, c.program, [](std::string& b) {
+            const size_t at = b.find(career + '\0');
+            ASSERT_NE(at, std::string::npos);
+            const std::string stem = career.substr(0, career.size() - 2);  // "CAREER.D"
+            std::string name = std::string(79 - stem.size() - 1, 'D') + "\\" + stem;
+            name += std::string(200 - name.size(), 'X');
+            b.replace(at, name.size() + 1, name + '\0');
+        });
+        std::string keys = command_output("'" SYNTH_GAME_EXE "' --keys " + std::string(c.keys));
+        keys.erase(keys.find_last_not_of('\n') + 1);
+        env = "JABWELL_FAST=1 JABWELL_FRAMES=8000 JABWELL_PROGRAM=" + std::string(c.program) + " JABWELL_KEYS='" + keys + "'";
+        Outcome r = run("'" + folder.string() + "' n spk7.drv d", JABWELL_EXE);
+        EXPECT_EQ(r.code, FRAMES_ENDED);
+        EXPECT_EQ(r.err, "jabwell: the game waits for a file with a name no DOS file can have and asks again at each "
+                         "key; the name's text comes from " + std::string(c.program) + ", which is likely damaged\n" +
+                             frames_ended(8000));
+    }
+}
+
 TEST_F(HostProcess, SettingsPrecedence) {
     fs::create_directories(work / "game");
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(images / disk, work / "game" / disk);

@@ -571,6 +571,12 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
     refused_before.refused = "EFINS.BNK";
     refused_before.refused_room = "EFINS.BNK";
     read_on_image.images = {{"PIC08.AR", "disk1.img"}, {"PIC08.ARC", "disk2.img"}};
+    // A name no DOS file can have, given earlier: its file over a later
+    // miss, read or stop, but not over a damaged name missed last.
+    HostCause bad_then_read = read, bad_then_missed = missed, bad_then_damaged = damaged;
+    bad_then_read.last_read = "FONT1.PAK";
+    bad_then_read.bad_name_source = bad_then_missed.bad_name_source = bad_then_damaged.bad_name_source = "ZQKMCGA.EXE";
+    bad_then_read.images = {{"ZQKMCGA.EXE", "disk1.img"}};
     // The file said likely damaged on its image, the image between commas.
     HostCause other_form_on_image = other_form, empty_forms_on_image = empty_forms, unread_forms_on_image = unread_forms;
     other_form_on_image.images = {{"FAN.PAK", "disk1.img"}};
@@ -624,6 +630,12 @@ TEST(HostBlame, TheCauseLineNamesTheFirstThatIsKnown) {
         {unread_and_empty, "a file it opened is empty (0 bytes), the likely cause: CONT.RAW"},
         {read_on_image, "the last file it read, the likely cause: PIC08.ARC, on disk2.img"},
         {read, "the last file it read, the likely cause: PIC08.ARC"},
+        {bad_then_read, "a file it asked for before has a name no DOS file can have; the name's text comes from "
+                        "ZQKMCGA.EXE, on disk1.img, which is likely damaged"},
+        {bad_then_missed, "a file it asked for before has a name no DOS file can have; the name's text comes from "
+                          "ZQKMCGA.EXE, which is likely damaged"},
+        {bad_then_damaged, "the last file it asked for has a name no DOS file can have; the name's text comes from "
+                           "ZQKMCGA.EXE, which is likely damaged"},
         {program, "it had read no file: its program, the likely cause: ZQKMCGA.EXE"},
         {none, ""},
     };
@@ -682,6 +694,42 @@ TEST(HostBlame, AStopNamesTheFileOfItsCallOrItsCode) {
     dos_note_damaged(cpu_linear(0x4B5E, 0x0100));
     EXPECT_EQ(host_cause_now(3).stop_file, "EFSEQ.SNG");
     EXPECT_EQ(host_cause_now(1).stop_file, "");
+    dos_files_init(&layer);
+}
+
+// A stop after the program gave a name no DOS file can have (one longer
+// than DOS takes, here made by a save name of 200 characters) names the
+// program, not the file whose bytes a call went into (a far pointer beside
+// the name, overwritten by its text) nor the last file read; a program
+// pointer's stop and the game's own damaged-file stop keep their files.
+TEST(HostBlame, AStopAfterANameNoFileCanHaveNamesTheProgramThatGaveIt) {
+    static DosLayer layer{};
+    dos_files_init(&layer);
+    dos_fill_program("ZQKEGA.EXE", 0x08230, 0x30000);
+    dos_fill("FONT1.PAK", 0x5000, 0, 0x2000);  // read last, where 4C4C:4C4C lands
+    const CpuStopPlace into_font{0x231F, 0x0111, true, 0x4C4C, 0x4C4C};
+    cpu_stop_place = into_font;
+    EXPECT_EQ(host_cause_now(-1).stop_file, "FONT1.PAK");
+    EXPECT_EQ(host_cause_now(-1).bad_name_source, "");
+    const std::string name(200, 'L');
+    for (size_t i = 0; i <= name.size(); ++i) cpu_write_byte(0x0823, uint16_t(0x0BAC + i), i < name.size() ? 'L' : 0);
+    cpu_regs.DS = 0x0823;
+    cpu_regs.DX = 0x0BAC;
+    cpu_regs.AX = 0x3D00;
+    ASSERT_TRUE(dos_file_services());
+    EXPECT_EQ(cpu_regs.CF, 1);
+    HostCause c = host_cause_now(-1);
+    EXPECT_EQ(c.stop_file, "");
+    EXPECT_EQ(c.bad_name_source, "ZQKEGA.EXE");
+    c.missed = false;  // as after a later read
+    EXPECT_EQ(host_cause_line(c), "a file it asked for before has a name no DOS file can have; the name's text comes "
+                                  "from ZQKEGA.EXE, which is likely damaged");
+    EXPECT_EQ(host_cause_now(1).bad_name_source, "");  // a game that ended by itself blames nothing
+    cpu_stop_place = CpuStopPlace{0x231F, 0x0111, true, 0x0823, 0x0000, CpuStopKind::PROGRAM_POINTER};
+    EXPECT_EQ(host_cause_now(-1).stop_file, "ZQKEGA.EXE");
+    cpu_stop_place = CpuStopPlace{};
+    dos_note_damaged(0x50100);
+    EXPECT_EQ(host_cause_now(3).stop_file, "FONT1.PAK");
     dos_files_init(&layer);
 }
 

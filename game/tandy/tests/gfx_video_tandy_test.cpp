@@ -1,10 +1,11 @@
 // The Tandy small video module and palette registers: the triangle fill's
 // two forms, the preview colours, point shapes with the facing and depth
-// tests, the fade of one palette register paced by the control poll (seen
-// in the frame builder's picture), and the register table.
+// tests, the fade of one palette register paced by the control poll (whose
+// BIOS calls leave the frame builder's picture), and the register table.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "game/tandy/tests/gfx_tandy.h"
@@ -151,16 +152,20 @@ TEST(TandyVideo, AFadeFlashesThenStepsBackToTheRegistersValue) {
     }
 }
 
-TEST(TandyVideo, TheFlashShowsInThePicture) {
+// The fade's writes go through the BIOS's palette service, which answers
+// without changing the picture: its colours come from the palette registers
+// the game writes through the gate array's ports.
+TEST(TandyVideo, TheFlashLeavesThePicture) {
     Fade f;
     paint_ground(SCREEN);
     select(f.m, SCREEN);
     ASSERT_TRUE(f.m.call(Rid::gfx_fill_rect_tandy, {40, 40, 100, 60, 0x4444}).returned);
     ASSERT_TRUE(f.m.call(Rid::gfx_start_palette_fade_tandy, {3, 4, 15}).returned);
     f.run(1);
+    ASSERT_EQ(f.calls.size(), 1u);  // the flash value written
     std::vector<uint8_t> frame(FRAME_SIZE);
     tandy_frame(frame.data());
-    EXPECT_EQ(frame[50 * FRAME_WIDTH + 60], 0x0F);
+    EXPECT_EQ(frame[50 * FRAME_WIDTH + 60], 0x04);
     save_frame_png("fade_flash");
     f.run(4);
     tandy_frame(frame.data());
@@ -180,6 +185,8 @@ TEST(TandyVideo, TheRegisterTableMakesSeventeenCalls) {
     Fade f;
     constexpr uint16_t TABLE = 0x0800;
     for (uint16_t i = 0; i < 17; i++) f.m.poke(Tandy::dgroup, uint16_t(TABLE + i), {uint8_t(15 - (i & 15) + (i == 16 ? 7 : 0))});
+    uint8_t before[16];
+    std::memcpy(before, cpu_tandy_palette, sizeof before);
     CallResult r = f.m.call(Rid::gfx_set_palette_registers_tandy, {TABLE});
     ASSERT_TRUE(r.returned);
     ASSERT_EQ(f.calls.size(), 17u);
@@ -187,7 +194,8 @@ TEST(TandyVideo, TheRegisterTableMakesSeventeenCalls) {
     EXPECT_EQ(f.calls[16].first, 0x1001);
     EXPECT_EQ(f.calls[16].second >> 8, 22);
     EXPECT_EQ(r.regs.CX, 0);
-    for (int i = 0; i < 16; i++) EXPECT_EQ(cpu_tandy_palette[i], 15 - i);
+    // The BIOS's answer leaves the palette registers that make the picture.
+    for (int i = 0; i < 16; i++) EXPECT_EQ(cpu_tandy_palette[i], before[i]);
 }
 
 TEST(TandyVideo, TheStubsReturnEightAndNothing) {
