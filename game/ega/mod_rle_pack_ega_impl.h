@@ -210,16 +210,19 @@ void gfx_rle_pack_archive_ega() {
         Far lit_start = in;
         int16_t lit = 0;
         const bool raw = R.local_byte(NAME) == RAW_MARK;
+        // An absent plane goes on to the next one through the loop's back
+        // edge too: every pass polls.
         for (uint16_t p = 0; p < PLANES; p++) {
             R.block(5);
-            if ((R.byte_at(header.seg, uint16_t(header.off + PLANE_BYTES + p)) & 0x0F) == 0) continue;
-            const int16_t remaining = per_plane;
-            if (raw) {
-                if (remaining > 0) copy(R, in, out, uint16_t(remaining));
-            } else {
-                pack_plane(R, in, out, lit_start, lit, remaining);
+            if ((R.byte_at(header.seg, uint16_t(header.off + PLANE_BYTES + p)) & 0x0F) != 0) {
+                const int16_t remaining = per_plane;
+                if (raw) {
+                    if (remaining > 0) copy(R, in, out, uint16_t(remaining));
+                } else {
+                    pack_plane(R, in, out, lit_start, lit, remaining);
+                }
+                put(R, out, END);
             }
-            put(R, out, END);
             R.poll();
         }
         R.poll();

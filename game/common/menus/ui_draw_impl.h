@@ -357,7 +357,7 @@ void ui_step_focus() {
                     result = cpu_regs.AX;
                     return;
                 }
-                R.poll();
+                R.poll(Ip{0x0DEC});  // the stepping loop's head
             }
         }();
     }

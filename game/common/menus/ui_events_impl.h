@@ -389,17 +389,23 @@ void ui_activate_focus() {
     R.ret_far();
 }
 
+// The return of 0 follows the first test; the second test, finding no
+// choice ready, jumps back to it (1951:1389), a poll point.
 template <class P>
 void ui_take_choice() {
     using namespace ui_events_detail;
     Here<P> R{P::Rid::ui_take_choice};
-    R.block(4);
+    R.block(2);
     cpu_regs.AX = 0;
-    if (R.ds_word(P::ds::ui_choice_state) != 2 && R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY)) != 0) {
-        R.block(5);
-        if (R.ds_word(P::ds::ui_choice_state) == 1) R.set_ds_word(P::ds::ui_choice_state, 2);
-        R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN), 1);
-        cpu_regs.AX = R.ds_word(P::ds::ui_choice);
+    if (R.ds_word(P::ds::ui_choice_state) == 2) return R.ret_far();
+    R.block(2);
+    if (R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY)) == 0) {
+        R.poll(Ip{0x1389});
+        return R.ret_far();
     }
+    R.block(5);
+    if (R.ds_word(P::ds::ui_choice_state) == 1) R.set_ds_word(P::ds::ui_choice_state, 2);
+    R.set_ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_TAKEN), 1);
+    cpu_regs.AX = R.ds_word(P::ds::ui_choice);
     R.ret_far();
 }

@@ -299,7 +299,7 @@ void ui_hit_test() {
                 break;
             }
         }
-        R.poll();
+        R.poll(Ip{0x0E86});  // the loop's head
     }
     R.block(2);
     cpu_regs.AX = result;

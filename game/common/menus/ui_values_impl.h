@@ -86,7 +86,7 @@ void ui_enable_widget() {
             if (int16_t(m) >= int16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_COUNT)))) break;
             if (R.ds_byte(uint16_t(record<P>(R, m) + REC_DISABLED)) == 0) break;
             m++;
-            R.poll();
+            R.poll(Ip{0x13F6});  // the search loop's head
         }
         R.block(3);
         R.call_far(P::Rid::game_play_sound, FOCUS_SOUND, uint16_t(0));

@@ -8,9 +8,10 @@
 namespace mod_boxes_detail {
 
 // The frame every box builds: its surface, the saved drawing contexts and
-// the caller's text state with its segment word.
-constexpr int SURFACE = -4, CONTEXTS = -64, TEXT_STATE = -88;
-constexpr uint16_t LOCALS = 88;
+// the caller's text state with its segment word; the pause box keeps the
+// key it read below them.
+constexpr int SURFACE = -4, CONTEXTS = -64, TEXT_STATE = -88, KEY = -90;
+constexpr uint16_t LOCALS = 88, PAUSE_LOCALS = 90;
 constexpr uint16_t PANEL = 0;
 constexpr uint16_t SCREEN_W = 320, SCREEN_H = 200;
 constexpr uint16_t YES = 'Y';
@@ -93,7 +94,9 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
         break;
     case Wait::PAUSE:
         read_key(R);
-        R.call_far(P::Rid::mod_toupper, cpu_regs.AX);
+        R.block(1);
+        R.set_local(KEY, cpu_regs.AX);
+        R.call_far(P::Rid::mod_toupper, R.local(KEY));
         R.block(2);
         if (cpu_regs.AX == YES) R.call_far(P::Rid::sys_exit);
         break;
@@ -131,7 +134,7 @@ template <class P>
 void mod_pause_box() {
     using namespace mod_boxes_detail;
     Here<P> R{P::Rid::mod_pause_box};
-    R.enter(LOCALS);
+    R.enter(PAUSE_LOCALS);
     const Box b{80, 88, 160, 24, true, 84, 92, 235, 108, {{P::ds::box_pause_text, 97}, {0, 0}}, 1, Wait::PAUSE, true};
     run(R, b, 0);
     R.leave_ret_far();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/ega/mod_rle_pack_ega_impl.h"
 #include "game/ega/tests/planar_card.h"
@@ -211,6 +212,35 @@ TEST(EgaRlePack, PackedEntriesDrawAsTheirPlanes) {
             }
     }
     b.expect_page(0, want, "rle_pack_round_trip");
+}
+
+// The plane loop's back edge is a poll point on every pass, an absent
+// plane's too: after the header's last byte, an entry of four absent
+// planes passes one poll a plane and then the entry loop's.
+TEST(EgaRlePack, EveryPlanePassPollsAbsentOnesToo) {
+    struct Case {
+        uint8_t planes[4];
+        size_t polls;  // from the header's last byte on
+    };
+    const Case cases[] = {
+        {{0xF0, 0xF0, 0xF0, 0xE0}, 1 + 4 + 1},
+        {{0x10, 0x20, 0x40, 0x80}, 1 + 4 + 1},  // high nibbles alone mark no plane
+    };
+    for (const Case& c : cases) {
+        M m;
+        put_archive(m, {{"ABCD", 2, 2, {c.planes[0], c.planes[1], c.planes[2], c.planes[3]}, {}}});
+        const uint16_t last = uint16_t(6 + 8 + 15);
+        m.poke(DST, last, {0, 0xEE});
+        Fake& shrink = m.fake(Rid::mem_shrink);
+        size_t after_header = 0;
+        {
+            PollTrail trail(m.traces, [&] { return long(m.byte(DST, last) == c.planes[3] && shrink.count() == 0); });
+            ASSERT_TRUE(m.call(Rid::gfx_rle_pack_archive_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+            for (const PollTrail::Poll& poll : trail.polls) after_header += poll.seen == 1;
+        }
+        EXPECT_EQ(after_header, c.polls) << "the header's last byte, four plane passes, the entry's back edge";
+        EXPECT_EQ(m.byte(DST, uint16_t(last + 1)), 0xEE) << "nothing written after the header";
+    }
 }
 
 TEST(EgaRlePack, KeepsToItsBlocks) { pack_arena::packer_keeps_to_its_blocks<Ega>(Rid::gfx_rle_pack_archive_ega); }

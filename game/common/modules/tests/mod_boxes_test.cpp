@@ -42,6 +42,7 @@ struct Boxes {
     static std::string surface() { return far_text(Far{SURFACE, surface_seg()}); }
     CallLog log;
     std::vector<uint16_t> timer_hold_seen;  // the timer hold while the wait runs
+    Fake* toupper = nullptr;
     explicit Boxes(GameMachine<P>& m, std::vector<uint16_t> keys = {0x1C0D}) {
         m.poke_word(surface_seg(), SURFACE, 0x0010);
         m.poke_word(surface_seg(), SURFACE + 2, 0x6000);
@@ -64,7 +65,7 @@ struct Boxes {
         watch(m, log, Rid::gfx_draw_bitmap_fast_at, "fnn");
         watch(m, log, Rid::res_release, "f");
         watch(m, log, Rid::sys_exit, "");
-        watch(m, log, Rid::mod_toupper, "w", [] {
+        toupper = &watch(m, log, Rid::mod_toupper, "w", [] {
             uint16_t c = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
             cpu_regs.AX = c >= 'a' && c <= 'z' ? uint16_t(c - 32) : c;
         });
@@ -202,6 +203,21 @@ TYPED_TEST(ModBoxes, PauseBoxEndsTheGameOnYOnly) {
         EXPECT_EQ(at[c.ends ? 2 : 1], nm<P>(Rid::gfx_draw_bitmap_fast_at));
         EXPECT_EQ(names.back(), "snd_resume");
     }
+}
+
+// The pause box keeps the key it read in its frame, a word below the text
+// state's copy, and hands that word to the upper-casing.
+TYPED_TEST(ModBoxes, PauseBoxKeepsItsKeyInTheFrame) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    constexpr uint16_t BP = M::STACK_TOP - 4 - 2;  // CS:IP, BP
+    M m;
+    Boxes<P> b(m, {0x316E});
+    ASSERT_TRUE(m.call(P::Rid::mod_pause_box).returned);
+    ASSERT_EQ(b.toupper->count(), 1u);
+    EXPECT_EQ(b.toupper->arg(0, 0), 0x316E);
+    EXPECT_EQ(b.toupper->calls[0].regs.SP, uint16_t(BP - 90 - 2 - 4)) << "a frame of 90 bytes, the key pushed";
+    EXPECT_EQ(m.word(P::dgroup, uint16_t(BP - 90)), 0x316E);
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// The toolkit's poll points and their targets: the loops of the hit test,
+// of the focus steering and of the search that moves the focus off a
+// disabled widget, and the take's jump back to its return of 0. A timer
+// interrupt that waits for the first poll is taken there, and returns to
+// the target.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "game/common/menus/ui_widget.h"
+#include "game/common/tests/first_tick.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace ui_widget;
+
+JABWELL_PROGRAMS(UiPolls, Vga, Ega, Cga, Tandy);
+
+constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000, DATA = 0x2100;  // the test's own places
+
+// A screen of four buttons, 1 focused; none under the pointer at (0, 0).
+template <class P>
+void put_screen(GameMachine<P>& m) {
+    m.set_ds_word(SCREEN + SCR_TABLE, TABLE);
+    m.set_ds_word(SCREEN + SCR_COUNT, 4);
+    m.set_ds_word(SCREEN + SCR_FOCUS, 1);
+    m.set_ds_word(SCREEN + SCR_CHOICE_READY, 0), m.set_ds_word(SCREEN + SCR_CHOICE_TAKEN, 0);
+    for (uint16_t n = 0; n < 4; n++) {
+        const uint16_t at = uint16_t(TABLE + REC_SIZE * n);
+        const int16_t x = int16_t(10 + 40 * n);
+        m.poke(P::dgroup, at, {KIND_BUTTON, 0});
+        m.set_ds_word(uint16_t(at + REC_DATA), DATA);
+        m.set_ds_word(uint16_t(at + REC_X), uint16_t(x)), m.set_ds_word(uint16_t(at + REC_Y), 100);
+        m.set_ds_word(uint16_t(at + REC_RIGHT), uint16_t(x + 30)), m.set_ds_word(uint16_t(at + REC_BOTTOM), 120);
+        m.poke(P::dgroup, uint16_t(at + REC_PRESSED), {0, 0});
+    }
+    m.set_ds_word(P::ds::ui_screen, SCREEN);
+    m.set_ds_word(P::ds::mouse_x, 0), m.set_ds_word(P::ds::mouse_y, 0);
+}
+
+TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* what;
+        Rid id;
+        std::function<void(M&)> set;
+        std::optional<uint16_t> target;  // none: the call passes no poll point
+        bool two_words = false;          // the widget and the flag
+    };
+    const Case cases[] = {
+        {"take, nothing ready", Rid::ui_take_choice, [](M&) {}, 0x1389},
+        {"take, taken already", Rid::ui_take_choice, [](M& m) { m.set_ds_word(P::ds::ui_choice_state, 2); },
+         std::nullopt},
+        {"take, ready", Rid::ui_take_choice, [](M& m) { m.set_ds_word(SCREEN + SCR_CHOICE_READY, 1); },
+         std::nullopt},
+        {"hit test over no widget", Rid::ui_hit_test, [](M&) {}, 0x0E86},
+        {"disabling the focus, widget 2 disabled too", Rid::ui_enable_widget,
+         [](M& m) { m.poke(P::dgroup, uint16_t(TABLE + REC_SIZE * 2 + REC_DISABLED), {1}); }, 0x13F6, true},
+        {"steering right, nothing on the way", Rid::ui_step_focus,
+         [](M& m) {
+             m.fake(P::Rid::ui_read_joystick_axis).action = [] { cpu_regs.AX = 4; };
+             m.poke(P::dgroup, uint16_t(P::ds::ui_focus_step_x + 4), {8});
+             m.set_ds_word(P::ds::ui_focus_held, 0);
+         },
+         0x0DEC},
+    };
+    for (const Case& c : cases) {
+        M m;
+        put_screen(m);
+        m.set_ds_word(P::ds::ui_choice_state, 0);
+        m.fake(Rid::ui_widget_rect);
+        m.fake(Rid::ui_draw_widget);
+        m.fake(Rid::game_play_sound);
+        if (c.id != Rid::ui_hit_test) m.fake(Rid::ui_hit_test).action = [] { cpu_regs.AX = 0xFFFF; };
+        c.set(m);
+        FirstTick<M> tick(m, Rid::timer_isr);
+        const CallResult r = c.two_words ? m.call(c.id, {uint16_t(1), uint16_t(1)}) : m.call(c.id);
+        ASSERT_TRUE(r.returned) << c.what;
+        EXPECT_EQ(tick.taken(), c.target.has_value()) << c.what;
+        if (c.target && tick.taken()) {
+            EXPECT_EQ(tick.back, *c.target) << c.what;
+        }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
