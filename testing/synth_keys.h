@@ -170,7 +170,7 @@ const char* synth_keys_ega_career_next();
 // and first colour value 3; their career file is the MCGA/VGA program's),
 // but for the walk through the opponent list, which each takes at its own
 // pace: Up held (2780 to 2810) to the top, then Down held to CP48, the
-// CGA's from 2820 to 2844, the Tandy's from 2827 to 2839.
+// CGA's from 2820 to 2844, the Tandy's from 2819 to 2831.
 const char* synth_keys_cga_career_road();
 const char* synth_keys_cga_career_next();
 const char* synth_keys_tandy_career_road();
