@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320271u, 0x83b17b30c1544d59u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320268u, 0x641468cc9fdf0034u);
     return w;
 }
 
