@@ -156,16 +156,14 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
             // The main menu's first picture covers the whole screen, as a
             // menu's backdrop does: the surface it is drawn on holds what its
             // memory held before. So do the title page and the career
-            // screens' backgrounds (testing/synth_picture.h). Every other
+            // screens' backgrounds, and the preview frame frames the
+            // previews (testing/synth_picture.h). Every other
             // entry is a small block of its own colour. The result screen's
             // pictures (slots 17 and 18) are the synthetic result's boxes.
             const size_t n = entries[lists[i].slot].size();
             Bytes entry;
             synth_picture::Screen screen;
-            // The preview frame is left out: in the EGA program's previews
-            // it slows the opponent list's passes, and the career roads'
-            // walk down the list no longer stops where their keys want it.
-            if (lists[i].slot != 6 && synth_picture::whole_screen(lists[i].slot, n, screen)) {
+            if (synth_picture::whole_screen(lists[i].slot, n, screen)) {
                 entry = planar_entry(uint16_t(screen.w / 8), uint16_t(screen.h), 0);
                 const Bytes px = synth_picture::planes(screen, SYNTH_EGA_PICTURE_COLOURS);
                 std::copy(px.begin(), px.end(), entry.begin() + 16);

@@ -142,7 +142,7 @@ const char* synth_keys_career_road() {
 }
 const char* synth_keys_ega_career_road() {
     static const std::string keys =
-        with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2815:36,2820:50,2836:50:0,2850:36:0,2860:50,2861:50:0");
+        with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2815:36,2822:50,2838:50:0,2850:36:0,2860:50,2861:50:0");
     return keys.c_str();
 }
 const char* synth_keys_cga_career_road() {
@@ -150,7 +150,7 @@ const char* synth_keys_cga_career_road() {
     return keys.c_str();
 }
 const char* synth_keys_tandy_career_road() {
-    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2827:50,2839:50:0");
+    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2819:50,2831:50:0");
     return keys.c_str();
 }
 

@@ -154,6 +154,12 @@ bool result_picture(int slot, size_t image, Bytes& bytes) {
 // the second floppy, where there is room for their whole screens: an
 // extension none of the graphics loader's rows names, so both loaders take
 // the archive raw, and the picture loader packs its entries into runs.
+// They are not packed files as the MCGA/VGA program's are: this loader
+// unpacks a file only by a row that then converts its pictures from the
+// byte or planar form (or calls a routine the program does not hold), and
+// takes a packed file of any other extension raw, so that the picture
+// loader's packer reads the packed bytes as an archive and stops the game
+// as on a damaged file.
 void picture_slots(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files) {
     struct List {
         uint16_t at;
@@ -176,14 +182,9 @@ void picture_slots(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files
             p.ds_text(uint16_t(lists[i].at + 4 * k), name.c_str());
             Bytes entry;
             // The title page, the career screens' backgrounds and the
-            // preview frame (testing/synth_picture.h), but the opponent
-            // list's and the boxer views' backgrounds (slots 9 and 12): in
-            // the Tandy program they slow the list's passes, and the career
-            // roads' walk down the list no longer stops where their keys
-            // want it.
+            // preview frame (testing/synth_picture.h).
             synth_picture::Screen screen;
-            const bool left_out = lists[i].slot == 9 || lists[i].slot == 12;
-            if (!left_out && synth_picture::whole_screen(lists[i].slot, entries[lists[i].slot].size(), screen)) {
+            if (synth_picture::whole_screen(lists[i].slot, entries[lists[i].slot].size(), screen)) {
                 entry = picture_entry(uint16_t(screen.w / 2), uint16_t(screen.h), 0);
                 const Bytes px = synth_picture::nibbles(screen, SYNTH_TANDY_PICTURE_COLOURS);
                 std::copy(px.begin(), px.end(), entry.begin() + 16);

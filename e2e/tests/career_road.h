@@ -157,6 +157,53 @@ inline void expect_road_again_lost(const Outcome& o, const fs::path& again, cons
     }
 }
 
+// A career screen of a road, shot at `frame` once it is drawn, with the
+// place of its boxer's preview, an 88 by 112 surface at (preview_x, 6).
+struct CareerScreen {
+    const char* name;
+    uint64_t frame;
+    int preview_x;
+};
+
+// The career screens of the EGA, CGA and Tandy roads (whose keys are the
+// same up to the bout): the management screen, the career's selection with
+// the new boxer, the opponent list with CP48 chosen, the attribute screen.
+constexpr CareerScreen ROAD_SCREENS[] = {
+    {"management", 600, 8}, {"selection", 2600, 8}, {"opponent list", 2895, 224}, {"attributes", 3200, 8}};
+
+template <size_t N>
+std::vector<uint64_t> with_screens(std::vector<uint64_t> shots, const CareerScreen (&screens)[N]) {
+    for (const CareerScreen& s : screens) shots.push_back(s.frame);
+    return shots;
+}
+
+// Each screen drawn over its picture, so that nothing a freed block left
+// shows: the picture's border (`border`, its screen colour) whole along the
+// screen's bottom and right edges, where no career screen draws, and the
+// preview black above the figure, the colour its 3D view clears to.
+template <size_t N>
+void expect_screens_covered(const Outcome& o, const CareerScreen (&screens)[N], uint32_t border) {
+    for (const CareerScreen& s : screens) {
+        SCOPED_TRACE(s.name);
+        const auto found = o.shots.find(s.frame);
+        ASSERT_TRUE(found != o.shots.end() && !found->second.rgb.empty()) << "no shot at " << s.frame;
+        const Picture& p = found->second;
+        int off = 0, first_x = -1, first_y = -1;
+        auto check = [&](int x, int y, uint32_t want) {
+            if (p.at(x, y) == want) return;
+            if (off++ == 0) first_x = x, first_y = y;
+        };
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (y >= 196 || x >= 316) check(x, y, border);
+        const int border_off = off;
+        for (int y = 6; y < 76; ++y)
+            for (int x = s.preview_x; x < s.preview_x + 88; ++x) check(x, y, 0);
+        EXPECT_EQ(off, 0) << border_off << " of the edges' pixels not the border, " << off - border_off
+                          << " of the preview's not black; the first at (" << first_x << ", " << first_y << ")";
+    }
+}
+
 // The environment words of a run that starts on the save folder `from`
 // (an earlier run's `save`): the folder is copied beside the run's program
 // before the program starts, so that the game finds what that run saved.

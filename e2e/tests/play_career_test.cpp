@@ -118,6 +118,14 @@ TEST_F(SyntheticGame, TheRecordsScreenOpensFromCareerManagement) {
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 61300, NEXT_RECORDS = 46200;
 constexpr int ROAD_FRAMES = 62500, NEXT_FRAMES = 47400;
 
+// The road's career screens, each over its picture (career_road.h): the
+// management screen, the selection with the new boxer, the opponent list
+// before the walk, the attribute screen; the border's red as the screen
+// shows it.
+constexpr CareerScreen VGA_ROAD_SCREENS[] = {
+    {"management", 600, 8}, {"selection", 2600, 8}, {"opponent list", 3300, 224}, {"attributes", 3880, 8}};
+constexpr uint32_t VGA_BORDER = 0xFF0000;
+
 // The editor's and the records screen's whole pictures, pinned (FNV-1a of
 // their RGB bytes): the editor's column of the name field and sliders with
 // the name DELTA in the panel; the records table's one row, DELTA's.
@@ -134,8 +142,8 @@ constexpr uint32_t ROAD_EDITOR_CHECKSUM = 1297048799u, ROAD_RECORDS_CHECKSUM = 4
 // once (career_road.h). The road played again on the folder it left finds
 // the boxer's name taken, books nothing and runs to its frame limit.
 TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
-    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, synth_keys_career_road(),
-                        "DOS_DEBUG=1");
+    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, with_screens({ROAD_EDITOR, ROAD_RECORDS}, VGA_ROAD_SCREENS),
+                        synth_keys_career_road(), "DOS_DEBUG=1");
     expect_clean(road);
     EXPECT_GT(recorded_frames(road), 62270);
     EXPECT_LT(recorded_frames(road), 62400);
@@ -152,6 +160,7 @@ TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     for (const std::string& m : models_opened(road.err)) opened += m + " ";
     EXPECT_NE(opened.find("MOD14.3D MOD15.3D MOD02.3D MOD00.3D MOD01.3D MOD02.3D"), std::string::npos) << opened;
 
+    expect_screens_covered(road, VGA_ROAD_SCREENS, VGA_BORDER);
     ASSERT_FALSE(road.shots[ROAD_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[ROAD_EDITOR].rgb), ROAD_EDITOR_CHECKSUM);
     ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());

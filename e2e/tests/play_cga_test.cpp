@@ -431,17 +431,20 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
 // (career_road.h). Shots: the boxer editor with the name typed (2040), the
 // records screen with the booked boxer (53300), both pinned
 // after they were looked at: the editor's column of the name field and
-// sliders with DELTA in the panel, the records table's one row, DELTA's.
+// sliders with DELTA in the panel, the records table's one row, DELTA's;
+// and the career screens, each drawn over its picture (career_road.h).
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
 constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 3724975533u, CGA_CAREER_RECORDS_CHECKSUM = 3528231119u;
 
 TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };
-    Outcome road = play("road", TAIL, 54500, {CAREER_EDITOR, CAREER_RECORDS}, synth_keys_cga_career_road(), ENV);
+    Outcome road = play("road", TAIL, 54500, with_screens({CAREER_EDITOR, CAREER_RECORDS}, ROAD_SCREENS),
+                        synth_keys_cga_career_road(), ENV);
     expect_clean(road);
     EXPECT_GT(frames(road), 54250);
     EXPECT_LT(frames(road), 54380);
     const CareerEntry delta = expect_new_boxer_booked(root / "road" / "save", "CAREER.DAT", synth_career_data_file(), 3, 3 * 8);
+    expect_screens_covered(road, ROAD_SCREENS, 0xAA0000);  // the border's red
     ASSERT_FALSE(road.shots[CAREER_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[CAREER_EDITOR].rgb), CGA_CAREER_EDITOR_CHECKSUM);
     ASSERT_FALSE(road.shots[CAREER_RECORDS].rgb.empty());

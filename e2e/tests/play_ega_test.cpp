@@ -295,13 +295,15 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 // Shots: the boxer editor with the name typed (2040), the records screen
 // with the booked boxer (53300), both pinned: the
 // editor's column of the name field and sliders with DELTA in the panel,
-// the records table's one row, DELTA's.
+// the records table's one row, DELTA's; and the career screens, each drawn
+// over its picture (career_road.h).
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 53300;
 constexpr int ROAD_FRAMES = 54500, NEXT_FRAMES = 41200;
-constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 1665485440u, EGA_ROAD_RECORDS_CHECKSUM = 654638166u;
+constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 1004663488u, EGA_ROAD_RECORDS_CHECKSUM = 654638166u;
 
 TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
-    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, {ROAD_EDITOR, ROAD_RECORDS}, synth_keys_ega_career_road(), EGA);
+    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, with_screens({ROAD_EDITOR, ROAD_RECORDS}, ROAD_SCREENS),
+                        synth_keys_ega_career_road(), EGA);
     expect_clean(road);
     EXPECT_GT(ega_frames(road), 54250);
     EXPECT_LT(ega_frames(road), 54380);
@@ -309,6 +311,7 @@ TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     for (const SynthFile& f : synth_game_build().files)
         if (f.name == SYNTH_EGA_CAREER_FILE) images = f.bytes;
     const CareerEntry delta = expect_new_boxer_booked(root / "road" / "save", SYNTH_EGA_CAREER_FILE, images, 3, 3 * 8);
+    expect_screens_covered(road, ROAD_SCREENS, 0xAA0000);  // the border's red
     ASSERT_FALSE(road.shots[ROAD_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[ROAD_EDITOR].rgb), EGA_ROAD_EDITOR_CHECKSUM);
     ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());
