@@ -228,6 +228,22 @@ TYPED_TEST(BoutStrip, ClockConvertsOnlyTheFieldsItDraws) {
     EXPECT_EQ(k.drawn, Lines{"45,165:3"});
 }
 
+// The minute's text and the digits' buffer are two buffers of the frame
+// (2 and 4 bytes): converting the seconds and tenths leaves the minute's
+// text standing.
+TYPED_TEST(BoutStrip, ClockKeepsTheMinuteTextApartFromTheDigitBuffer) {
+    using P = TypeParam;
+    Clock<P> k(125430);
+    k.run(5, 165, 1);
+    ASSERT_EQ(k.drawn.back(), "45,165:4");
+    // BP below the three arguments, the far return address and the saved BP.
+    const uint16_t bp = uint16_t(GameMachine<P>::STACK_TOP - 6 - 4 - 2);
+    std::string frame;
+    for (uint16_t i = 6; i > 0; i--) frame += char(k.m.byte(P::dgroup, uint16_t(bp - i)));
+    EXPECT_NE(frame.find(std::string("2\0", 2)), std::string::npos);
+    EXPECT_NE(frame.find(std::string("14\0", 3)), std::string::npos);
+}
+
 // Names under the view: widths come from the fake, the numbers are read
 // back as drawn.
 template <class P>
