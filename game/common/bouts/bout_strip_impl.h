@@ -178,26 +178,29 @@ void bout_draw_panel_numbers() {
 
 // The two boxers' names under the view, each centred on its half (not
 // left of its least x) and shortened to 100 pixels, with each boxer's
-// number below. The current text state draws them.
+// number below. The current text state draws them. The frame holds the
+// number's text, the colour and the x (where the two words sit is ours).
 template <class P>
 void bout_draw_two_texts() {
     using namespace bout_strip_detail;
+    constexpr int COLOUR = -8, X = -10;
     Here<P> R{P::Rid::bout_draw_two_texts};
-    R.enter(NUMBER_TEXT);
+    R.enter(NUMBER_TEXT + 4);
     const uint16_t text = R.local_addr(-int(NUMBER_TEXT));
     const uint16_t colours[2] = {P::ds::bout_colour_player, P::ds::bout_colour_opponent};
-    for (uint16_t side = 0; side < 2; ++side) {
+    for (uint16_t side = 0; side < 2; ++side) {  // two stretches written out, not a loop
         const uint16_t profile = uint16_t(P::ds::side_profile + PROFILE_SIZE * side);
         R.block(4);
-        const uint16_t colour = R.ds_word(R.ds_word(P::ds::alt_colour_mode) != 0 ? P::ds::ui_text_colour : colours[side]);
-        R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
+        R.set_local(COLOUR, R.ds_word(R.ds_word(P::ds::alt_colour_mode) != 0 ? P::ds::ui_text_colour : colours[side]));
+        R.call_far(P::Rid::gfx_set_text_colors, R.local(COLOUR), uint16_t(0));
         R.block(1);
         R.call_far(P::Rid::surf_text_width, profile);
         R.block(5);
         int16_t x = int16_t(NAME_CENTRE[side] - int16_t(cpu_regs.AX) / 2);
         if (x < NAME_MIN_X[side]) x = NAME_MIN_X[side];
+        R.set_local(X, uint16_t(x));
         R.block(3);
-        R.call_far(P::Rid::ui_draw_text_fitted, profile, x, NAME_Y, NAME_W);
+        R.call_far(P::Rid::ui_draw_text_fitted, profile, int16_t(R.local(X)), NAME_Y, NAME_W);
         R.block(4);
         R.call_far(P::Rid::rtl_itoa, uint16_t(R.ds_byte(uint16_t(profile + PROFILE_NUMBER))), text, uint16_t(10));
         R.block(3);

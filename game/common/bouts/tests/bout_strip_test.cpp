@@ -302,6 +302,21 @@ TYPED_TEST(BoutStrip, NamesAreCentredOnTheirHalvesWithinTheirLeastX) {
     }
 }
 
+// The frame holds the number's 6-byte text, the colour and the x of the
+// name being drawn: 10 bytes, the second boxer's colour and x left in it.
+TYPED_TEST(BoutStrip, NamesKeepTheirColourAndXInTheFrame) {
+    using P = TypeParam;
+    Names<P> k(20, 31);
+    std::vector<uint16_t> sp;
+    Fake& width = k.m.fake(P::Rid::surf_text_width);
+    width.action = [&sp] { sp.push_back(cpu_regs.SP), cpu_regs.AX = 31; };
+    ASSERT_TRUE(k.m.call(P::Rid::bout_draw_two_texts).returned);
+    const uint16_t bp = uint16_t(GameMachine<P>::STACK_TOP - 4 - 2);  // the far return address, then BP
+    EXPECT_EQ(sp, (std::vector<uint16_t>{uint16_t(bp - 10 - 2 - 4), uint16_t(bp - 10 - 2 - 4)}));
+    EXPECT_EQ(k.m.word(P::dgroup, uint16_t(bp - 8)), 0x0066);     // the second boxer's colour
+    EXPECT_EQ(k.m.word(P::dgroup, uint16_t(bp - 10)), 263 - 15);  // and its x
+}
+
 TYPED_TEST(BoutStrip, OptionsRowSetsUpThePanelWithTheCameraModePressed) {
     using P = TypeParam;
     using Rid = typename P::Rid;
