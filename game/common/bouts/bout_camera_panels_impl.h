@@ -222,7 +222,8 @@ void bout_camera_editor() {
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_editor_picture));
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_editor_screen, EDITOR_FOCUS);
     R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, uint16_t(1));
-    while (R.local(E_RUNNING) != 0) {
+    while (R.local(E_RUNNING) != 0) {  // entered at its test, after the body: the jump back is the poll
+        R.poll();
         chosen_from_current(R);
         R.block(3);
         if (R.ds_word(P::ds::bout_selected_camera) != R.local(E_LAST_SHOWN)) {
@@ -273,7 +274,6 @@ void bout_camera_editor() {
         case E_CLOSE: R.set_local(E_RUNNING, 0); break;
         default: break;
         }
-        R.poll();
     }
     R.call_far(P::Rid::ui_end_screen);
     R.block(1);

@@ -124,7 +124,10 @@ void bout_replay_panel() {
     R.call_far(P::Rid::ui_press_widget, R_SPEED, R.ds_word(P::ds::bout_replay_speed));
     R.call_far(P::Rid::ctl_set_step, R.ds_word(P::ds::bout_replay_speed));
     R.set_local(RP_CAN, 1);
+    // The outer loop is entered at its test, which follows the body: the
+    // jump back into the body is its poll.
     while (R.local(RP_RUNNING) != 0) {
+        R.poll();
         R.block(3);
         if (R.ds_word(P::ds::bout_replay_stopped) != 0) {
             R.call_far(P::Rid::fight_pause_off);
@@ -233,7 +236,6 @@ void bout_replay_panel() {
         default:
             break;
         }
-        R.poll();
     }
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
@@ -402,9 +404,10 @@ void scene_from_screen(Here<P>& R) {
     R.call_far(P::Rid::ui_begin_screen);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
     numbers(R, 1);
-    for (;;) {
+    for (;;) {  // entered at its test, after the body: the jump back is the poll
         R.block(2);
         if (R.local(SC_RUNNING) == 0) break;
+        R.poll();
         scene_refresh(R);
         for (;;) {
             bool camera = false;
@@ -415,7 +418,6 @@ void scene_from_screen(Here<P>& R) {
             R.poll();
         }
         if (!scene_act(R, R.local(SC_CHOSEN))) R.set_local(SC_RUNNING, 0);
-        R.poll();
     }
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
@@ -502,7 +504,8 @@ void bout_panel_settings() {
         R.call_far(P::Rid::ui_enable_widget, S_EFFECTS, uint16_t(1));
         R.call_far(P::Rid::ui_enable_widget, S_MUSIC, uint16_t(1));
     }
-    while (R.local(ST_RUNNING) != 0) {
+    while (R.local(ST_RUNNING) != 0) {  // entered at its test, after the body: the jump back is the poll
+        R.poll();
         R.block(3);
         const bool sound = R.ds_word(P::ds::sound_setting) != NO_SOUND;
         if (sound) {
@@ -546,7 +549,6 @@ void bout_panel_settings() {
         case S_CLOSE: R.set_local(ST_RUNNING, 0); break;
         default: break;
         }
-        R.poll();
     }
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);

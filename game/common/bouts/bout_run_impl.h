@@ -106,10 +106,13 @@ At break_or_resume(Here<P>& R) {
     return r == 0xFFFF ? At::menu : At::start_round;
 }
 
+// The loop's test comes after its body: the set-up and the menu's end jump
+// to it, and going on is the jump back to the Esc wait.
 template <class P>
 At loop_head(Here<P>& R) {
     R.block(2);
     if (R.local(GOING_ON) == 0) return At::end;
+    R.poll();
     wait_esc_released(R);
     R.call_far(P::Rid::fight_leave_replay);
     return At::break_or_resume;
@@ -272,7 +275,9 @@ At esc_handling(Here<P>& R) {
     R.set_ds_word(P::ds::bout_selected_camera, camera == 0 ? STILL_CAMERA : camera);
     wait_esc_released(R);
     R.block(2);
-    return R.ds_word(P::ds::action_halted) != 0 ? At::break_or_resume : At::menu;
+    if (R.ds_word(P::ds::action_halted) == 0) return At::menu;
+    R.poll();  // back to the panels, past the loop's Esc wait
+    return At::break_or_resume;
 }
 
 // The in-fight menu: opened over the running fight, one fight frame a pass,
@@ -413,7 +418,6 @@ void bout_run_fight() {
         case At::menu: at = in_fight_menu(R); break;
         case At::end: break;
         }
-        R.poll();
     }
     end_of_bout(R);
     R.leave_ret_far();

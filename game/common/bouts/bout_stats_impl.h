@@ -7,9 +7,15 @@
 namespace bout_stats_detail {
 
 // The frame: a 30-byte text for the caption and then each row's number, a
-// 6-byte one for the caption's two numbers.
-constexpr uint16_t TEXT_BYTES = 30, NUMBER_BYTES = 6;
-constexpr int TEXT = -30, NUMBER = -36;
+// 6-byte one for the caption's two numbers, and nine words: the pause word
+// and the view size found, the round (then the loop counter), the line's y,
+// the percentage shown, and the fight's thrown and landed punches of both
+// boxers, kept from their rows for the fight's percentages. Where each word
+// sits is ours.
+constexpr uint16_t TEXT_BYTES = 30, NUMBER_BYTES = 6, WORDS = 9;
+constexpr uint16_t FRAME = TEXT_BYTES + NUMBER_BYTES + 2 * WORDS;
+constexpr int TEXT = -30, NUMBER = -36, PAUSED = -38, KEPT_SIZE = -40, COUNT = -42, LINE_Y = -44, PERCENT = -46,
+              THROWN_P = -48, THROWN_O = -50, LANDED_P = -52, LANDED_O = -54;
 constexpr uint16_t LEFT_X = 18, RIGHT_X = 194;
 constexpr uint16_t PROFILE_SIZE = 0x88;
 constexpr uint16_t HEADING_Y[2] = {40, 100};  // fixed rows, not moved by the inset
@@ -18,23 +24,6 @@ constexpr uint16_t ROWS = 7;
 // BoxerFightStats fields.
 constexpr uint16_t THROWN_ROUND = 0x00, LANDED_ROUND = 0x02, THROWN_FIGHT = 0x06, LANDED_FIGHT = 0x08,
                    KNOCKDOWNS = 0x0A;
-
-// A number of the table: a field of one boxer's stats (`own` false: the
-// other boxer's), or a hit rate.
-enum class Value { Field, RoundRate, FightRate };
-struct Number {
-    uint16_t y;  // below the inset
-    Value kind;
-    uint16_t field;
-    bool own;
-    uint16_t x[2];  // player's column, opponent's column
-};
-constexpr Number NUMBERS[ROWS] = {
-    {40, Value::Field, THROWN_ROUND, true, {95, 271}},  {50, Value::Field, LANDED_ROUND, true, {92, 268}},
-    {60, Value::RoundRate, 0, true, {100, 276}},        {70, Value::Field, KNOCKDOWNS, false, {74, 250}},
-    {100, Value::Field, THROWN_FIGHT, true, {82, 258}}, {110, Value::Field, LANDED_FIGHT, true, {79, 255}},
-    {120, Value::FightRate, 0, true, {100, 276}},
-};
 
 template <class P>
 uint16_t inset_y(Here<P>& R) {
@@ -55,27 +44,45 @@ void set_glyph_colour(Here<P>& R, uint16_t colour_word) {
     R.set_word_at(R.ds_word(P::ds::text_state_seg), 0, R.ds_word(colour_word));
 }
 
-// Whole percent landed of thrown, 0 when nothing was thrown: the round's in
-// 16 bits (the product kept to a word), the fight's in 32 bits.
+// Whole percent landed of thrown this round, 0 when nothing was thrown: the
+// product kept to a word, divided in 16 bits.
 template <class P>
-uint16_t hit_rate(Here<P>& R, uint16_t stats, Value kind) {
-    const bool fight = kind == Value::FightRate;
+uint16_t round_rate(Here<P>& R, uint16_t stats) {
     R.block(3);
-    const uint16_t thrown = R.ds_word(uint16_t(stats + (fight ? THROWN_FIGHT : THROWN_ROUND)));
-    const uint16_t landed = R.ds_word(uint16_t(stats + (fight ? LANDED_FIGHT : LANDED_ROUND)));
+    const uint16_t thrown = R.ds_word(uint16_t(stats + THROWN_ROUND));
+    const uint16_t landed = R.ds_word(uint16_t(stats + LANDED_ROUND));
     if (thrown == 0) return 0;
-    if (!fight) {
-        R.block(5);
-        cpu_regs.AX = uint16_t(landed * 100u);
-        cpu_regs.DX = int16_t(cpu_regs.AX) < 0 ? 0xFFFF : 0;  // CWD
-        R.idiv16(thrown);
-        return cpu_regs.AX;
-    }
+    R.block(5);
+    cpu_regs.AX = uint16_t(landed * 100u);
+    cpu_regs.DX = int16_t(cpu_regs.AX) < 0 ? 0xFFFF : 0;  // CWD
+    R.idiv16(thrown);
+    return cpu_regs.AX;
+}
+
+// The same for the fight, in 32 bits, from the words kept from its rows.
+template <class P>
+uint16_t fight_rate(Here<P>& R, int thrown_at, int landed_at) {
+    R.block(3);
+    const uint16_t thrown = R.local(thrown_at);
+    if (thrown == 0) return 0;
     R.block(4);
-    R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(int16_t(landed)), int32_t(100));
+    R.call_far_callee_pops(P::Rid::rtl_lmul, int32_t(int16_t(R.local(landed_at))), int32_t(100));
     R.block(3);
     R.call_far_callee_pops(P::Rid::rtl_ldiv, dx_ax(), int32_t(int16_t(thrown)));
     return cpu_regs.AX;
+}
+
+// One number of a row, in decimal in the text buffer, at (x, the line's y).
+template <class P>
+void number(Here<P>& R, uint16_t text, uint16_t value, uint16_t x) {
+    R.call_far(P::Rid::rtl_itoa, value, text, uint16_t(10));
+    print(R, text, x, R.local(LINE_Y));
+}
+
+template <class P>
+void next_line(Here<P>& R, uint16_t by) {
+    R.block(2);
+    R.set_local(LINE_Y, uint16_t(R.local(LINE_Y) + by));
 }
 
 }  // namespace bout_stats_detail
@@ -88,15 +95,15 @@ template <class P>
 void bout_statistics_panel() {
     using namespace bout_stats_detail;
     Here<P> R{P::Rid::bout_statistics_panel};
-    R.enter(TEXT_BYTES + NUMBER_BYTES);
-    const uint16_t title = R.local_addr(TEXT), number = R.local_addr(NUMBER);
+    R.enter(FRAME);
+    const uint16_t title = R.local_addr(TEXT), digits = R.local_addr(NUMBER);
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(2);
-    const uint16_t paused = R.ds_word(P::ds::fight_clock_released);
+    R.set_local(PAUSED, R.ds_word(P::ds::fight_clock_released));
     R.call_far(P::Rid::fight_pause_off);
     R.block(3);
-    const uint16_t kept_size = R.ds_word(P::ds::bout_view_size);
-    if (kept_size != 0) {
+    R.set_local(KEPT_SIZE, R.ds_word(P::ds::bout_view_size));
+    if (R.local(KEPT_SIZE) != 0) {
         R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
         R.call_far(P::Rid::bout_draw_view_border);
         R.call_far(P::Rid::surf_set_redraw_flags);
@@ -104,15 +111,15 @@ void bout_statistics_panel() {
     }
 
     R.block(3);
-    uint16_t round = R.ds_word(P::ds::round_counter);
-    if (round == 0) round = 1;
+    R.set_local(COUNT, R.ds_word(P::ds::round_counter));
+    if (R.local(COUNT) == 0) R.set_local(COUNT, 1);
     R.call_far(P::Rid::rtl_strcpy, title, P::ds::bout_stats_title_a);
-    R.call_far(P::Rid::rtl_itoa, round, number, uint16_t(10));
-    R.call_far(P::Rid::rtl_strcat, title, number);
+    R.call_far(P::Rid::rtl_itoa, R.local(COUNT), digits, uint16_t(10));
+    R.call_far(P::Rid::rtl_strcat, title, digits);
     R.call_far(P::Rid::rtl_strcat, title, P::ds::bout_stats_title_b);
     R.block(1);
-    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::rounds_per_bout), number, uint16_t(10));
-    R.call_far(P::Rid::rtl_strcat, title, number);
+    R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::rounds_per_bout), digits, uint16_t(10));
+    R.call_far(P::Rid::rtl_strcat, title, digits);
     R.block(3);
     R.call_far(P::Rid::game_print_centered, title, uint16_t(inset_y(R) + 10), R.ds_word(P::ds::ui_text_colour));
 
@@ -123,37 +130,70 @@ void bout_statistics_panel() {
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), uint16_t(0));
     print(R, uint16_t(P::ds::side_profile + PROFILE_SIZE), RIGHT_X, uint16_t(inset_y(R) + 20));
 
+    // The headings and the labels: two loops over the frame's counter.
     set_glyph_colour(R, P::ds::bout_colour_heading);
-    for (uint16_t h = 0; h < 2; h++) {
+    for (R.set_local(COUNT, 0); int16_t(R.local(COUNT)) < 2; R.set_local(COUNT, uint16_t(R.local(COUNT) + 1))) {
+        R.block(4);
+        const uint16_t h = R.local(COUNT);
+        R.set_local(LINE_Y, HEADING_Y[h]);
         const uint16_t text = R.ds_word(uint16_t(P::ds::bout_stats_heading_texts + 2 * h));
-        print(R, text, LEFT_X, HEADING_Y[h]);
-        print(R, text, RIGHT_X, HEADING_Y[h]);
+        print(R, text, LEFT_X, R.local(LINE_Y));
+        print(R, text, RIGHT_X, R.local(LINE_Y));
         R.poll();
     }
     set_glyph_colour(R, P::ds::ui_text_colour);
-    for (uint16_t i = 0; i < ROWS; i++) {
+    for (R.set_local(COUNT, 0); int16_t(R.local(COUNT)) < int16_t(ROWS);
+         R.set_local(COUNT, uint16_t(R.local(COUNT) + 1))) {
+        R.block(6);
+        const uint16_t i = R.local(COUNT);
+        R.set_local(LINE_Y, uint16_t(inset_y(R) + 40 + 10 * i + (i > 3 ? 20 : 0)));
         const uint16_t text = R.ds_word(uint16_t(P::ds::bout_stats_row_texts + 2 * i));
-        const uint16_t y = uint16_t(inset_y(R) + 40 + 10 * i + (i > 3 ? 20 : 0));
-        print(R, text, LEFT_X, y);
-        print(R, text, RIGHT_X, y);
+        print(R, text, LEFT_X, R.local(LINE_Y));
+        print(R, text, RIGHT_X, R.local(LINE_Y));
         R.poll();
     }
 
-    const uint16_t stats[2] = {P::ds::player_stats, P::ds::opponent_stats};
-    for (const Number& n : NUMBERS) {
-        for (int side = 0; side < 2; side++) {
-            uint16_t v;
-            if (n.kind == Value::Field) {
-                R.block(2);
-                v = R.ds_word(uint16_t(stats[n.own ? side : 1 - side] + n.field));
-            } else {
-                v = hit_rate(R, stats[side], n.kind);
-            }
-            R.call_far(P::Rid::rtl_itoa, v, title, uint16_t(10));
-            print(R, title, n.x[side], uint16_t(inset_y(R) + n.y));
-        }
-        R.poll();
-    }
+    // The numbers, row after row, the player's column first.
+    const uint16_t own = P::ds::player_stats, other = P::ds::opponent_stats;
+    R.block(2);
+    R.set_local(LINE_Y, uint16_t(inset_y(R) + 40));
+    R.block(2);
+    number(R, title, R.ds_word(uint16_t(own + THROWN_ROUND)), 95);
+    R.block(2);
+    number(R, title, R.ds_word(uint16_t(other + THROWN_ROUND)), 271);
+    next_line(R, 10);
+    number(R, title, R.ds_word(uint16_t(own + LANDED_ROUND)), 92);
+    R.block(2);
+    number(R, title, R.ds_word(uint16_t(other + LANDED_ROUND)), 268);
+    next_line(R, 10);
+    R.set_local(PERCENT, round_rate(R, own));
+    number(R, title, R.local(PERCENT), 100);
+    R.set_local(PERCENT, round_rate(R, other));
+    number(R, title, R.local(PERCENT), 276);
+    next_line(R, 10);
+    R.block(2);
+    number(R, title, R.ds_word(uint16_t(other + KNOCKDOWNS)), 74);  // the knockdowns each boxer scored
+    R.block(2);
+    number(R, title, R.ds_word(uint16_t(own + KNOCKDOWNS)), 250);
+    next_line(R, 30);
+    R.block(2);
+    R.set_local(THROWN_P, R.ds_word(uint16_t(own + THROWN_FIGHT)));
+    number(R, title, R.local(THROWN_P), 82);
+    R.block(2);
+    R.set_local(THROWN_O, R.ds_word(uint16_t(other + THROWN_FIGHT)));
+    number(R, title, R.local(THROWN_O), 258);
+    next_line(R, 10);
+    R.block(2);
+    R.set_local(LANDED_P, R.ds_word(uint16_t(own + LANDED_FIGHT)));
+    number(R, title, R.local(LANDED_P), 79);
+    R.block(2);
+    R.set_local(LANDED_O, R.ds_word(uint16_t(other + LANDED_FIGHT)));
+    number(R, title, R.local(LANDED_O), 255);
+    next_line(R, 10);
+    R.set_local(PERCENT, fight_rate(R, THROWN_P, LANDED_P));
+    number(R, title, R.local(PERCENT), 100);
+    R.set_local(PERCENT, fight_rate(R, THROWN_O, LANDED_O));
+    number(R, title, R.local(PERCENT), 276);
 
     R.block(2);
     const bool wait = R.arg(0) != 0;
@@ -172,12 +212,12 @@ void bout_statistics_panel() {
         }
     }
     R.block(2);
-    if (kept_size != 0 && wait) {
-        R.call_far(P::Rid::bout_frame_view_a, kept_size);
+    if (R.local(KEPT_SIZE) != 0 && wait) {
+        R.call_far(P::Rid::bout_frame_view_a, R.local(KEPT_SIZE));
         R.call_far(P::Rid::bout_draw_view_border);
     }
     R.block(2);
-    if (paused != 0) R.call_far(P::Rid::fight_pause_on);
+    if (R.local(PAUSED) != 0) R.call_far(P::Rid::fight_pause_on);
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.call_far(P::Rid::ui_mouse_show);
     R.block(1);

@@ -12,6 +12,7 @@ constexpr uint16_t COUNTER_TEXT = 6;  // bytes of the counter's text buffer
 constexpr int32_t MINUTE = 60000;  // fight clock units
 constexpr uint16_t SECONDS_X = 16, TENTHS_X = 40, FIXED_TEXT_X = 8, CLOCK_PICTURE_X = 5;
 constexpr uint16_t NAME_Y = 174, NAME_W = 100, AGE_Y = 189, NUMBER_TEXT = 6;
+constexpr uint16_t MINUTE_TEXT = 2, DIGIT_TEXT = 4;  // the clock's two buffers
 constexpr uint16_t PROFILE_SIZE = 0x88, PROFILE_NUMBER = 0x1D;
 // By boxer: the centre of the name, the least x, the x of the number.
 constexpr int16_t NAME_CENTRE[2] = {56, 263}, NAME_MIN_X[2] = {6, 213};
@@ -126,8 +127,11 @@ template <class P>
 void bout_draw_panel_numbers() {
     using namespace bout_strip_detail;
     Here<P> R{P::Rid::bout_draw_panel_numbers};
-    R.enter(NUMBER_TEXT);
-    const uint16_t text = R.local_addr(-int(NUMBER_TEXT));
+    // Two buffers: the minute's text (digit and zero) and the digits of
+    // the seconds and tenths (three and a zero); where each sits is ours.
+    R.enter(MINUTE_TEXT + DIGIT_TEXT);
+    const uint16_t minute_text = R.local_addr(-int(MINUTE_TEXT));
+    const uint16_t text = R.local_addr(-int(MINUTE_TEXT + DIGIT_TEXT));
     const uint16_t x = R.arg(0), y = R.arg(1);
     R.block(2);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_panel_font));
@@ -156,9 +160,9 @@ void bout_draw_panel_numbers() {
     R.block(6);
     const int16_t t = int16_t(cpu_regs.AX);
     const int16_t seconds = int16_t(t / 10), tenths = int16_t(t % 10);
-    R.set_ds_byte(text, uint8_t('0' + minutes));
-    R.set_ds_byte(uint16_t(text + 1), 0);
-    clock_field(R, 0, minutes, text, x, y, [] {});
+    R.set_ds_byte(minute_text, uint8_t('0' + minutes));
+    R.set_ds_byte(uint16_t(minute_text + 1), 0);
+    clock_field(R, 0, minutes, minute_text, x, y, [] {});
     clock_field(R, 1, seconds, uint16_t(text + 1), uint16_t(x + SECONDS_X), y, [&] {
         R.block(3);
         R.call_far(P::Rid::rtl_itoa, uint16_t(seconds + 100), text, uint16_t(10));
@@ -174,26 +178,29 @@ void bout_draw_panel_numbers() {
 
 // The two boxers' names under the view, each centred on its half (not
 // left of its least x) and shortened to 100 pixels, with each boxer's
-// number below. The current text state draws them.
+// number below. The current text state draws them. The frame holds the
+// number's text, the colour and the x (where the two words sit is ours).
 template <class P>
 void bout_draw_two_texts() {
     using namespace bout_strip_detail;
+    constexpr int COLOUR = -8, X = -10;
     Here<P> R{P::Rid::bout_draw_two_texts};
-    R.enter(NUMBER_TEXT);
+    R.enter(NUMBER_TEXT + 4);
     const uint16_t text = R.local_addr(-int(NUMBER_TEXT));
     const uint16_t colours[2] = {P::ds::bout_colour_player, P::ds::bout_colour_opponent};
-    for (uint16_t side = 0; side < 2; ++side) {
+    for (uint16_t side = 0; side < 2; ++side) {  // two stretches written out, not a loop
         const uint16_t profile = uint16_t(P::ds::side_profile + PROFILE_SIZE * side);
         R.block(4);
-        const uint16_t colour = R.ds_word(R.ds_word(P::ds::alt_colour_mode) != 0 ? P::ds::ui_text_colour : colours[side]);
-        R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
+        R.set_local(COLOUR, R.ds_word(R.ds_word(P::ds::alt_colour_mode) != 0 ? P::ds::ui_text_colour : colours[side]));
+        R.call_far(P::Rid::gfx_set_text_colors, R.local(COLOUR), uint16_t(0));
         R.block(1);
         R.call_far(P::Rid::surf_text_width, profile);
         R.block(5);
         int16_t x = int16_t(NAME_CENTRE[side] - int16_t(cpu_regs.AX) / 2);
         if (x < NAME_MIN_X[side]) x = NAME_MIN_X[side];
+        R.set_local(X, uint16_t(x));
         R.block(3);
-        R.call_far(P::Rid::ui_draw_text_fitted, profile, x, NAME_Y, NAME_W);
+        R.call_far(P::Rid::ui_draw_text_fitted, profile, int16_t(R.local(X)), NAME_Y, NAME_W);
         R.block(4);
         R.call_far(P::Rid::rtl_itoa, uint16_t(R.ds_byte(uint16_t(profile + PROFILE_NUMBER))), text, uint16_t(10));
         R.block(3);

@@ -10,8 +10,9 @@ namespace show_announce_detail {
 constexpr int16_t LINE_Y = 175, NAME_Y = 185, OPENING_Y = 165;
 constexpr uint16_t PROFILE_SIZE = 136;
 constexpr int32_t CLOCK_CAP = 180000;  // 3:00
-// Frame: the line, the round text, the opponent's score, the score pair.
-constexpr int LINE = -70, ROUND = -76, OPPONENT = -82, PAIR = -92, LOCALS = 92;
+// Frame: the line, the round text, the opponent's score, the score pair,
+// the clock's copy and one word, first the minutes, then the judge counted.
+constexpr int LINE = -70, ROUND = -76, OPPONENT = -82, PAIR = -92, CLOCK = -96, COUNT = -98, LOCALS = 98;
 
 template <class P>
 void show_line(Here<P>& R, uint16_t text, int16_t y = LINE_Y) {
@@ -73,22 +74,31 @@ void round_and_time(Here<P>& R, uint16_t round) {
         R.call_far(P::Rid::rtl_strcpy, round, R.ds_word(uint16_t(P::ds::bout_round_words + 2 * counter)));
     }
     R.block(6);
-    int32_t c = int32_t(R.ds_dword(P::ds::fight_clock));
-    if (c > CLOCK_CAP) c = CLOCK_CAP;
-    R.call_far_callee_pops(P::Rid::rtl_lrem, uint32_t(c), uint32_t(60000));
+    R.set_local_dword(CLOCK, R.ds_dword(P::ds::fight_clock));
+    if (int32_t(R.local_dword(CLOCK)) > CLOCK_CAP) {
+        R.block(2);
+        R.set_local_dword(CLOCK, uint32_t(CLOCK_CAP));
+    }
+    R.block(2);
+    R.call_far_callee_pops(P::Rid::rtl_lrem, R.local_dword(CLOCK), uint32_t(60000));
     R.call_far_callee_pops(P::Rid::rtl_ldiv, dx_ax(), uint32_t(1000));
     R.block(2);
     R.call_far(P::Rid::rtl_itoa, uint16_t(cpu_regs.AX + 1000), P::ds::bout_announce_time_text, uint16_t(10));
-    R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(c), uint32_t(60000));
+    R.call_far_callee_pops(P::Rid::rtl_ldiv, R.local_dword(CLOCK), uint32_t(60000));
     R.block(4);
-    R.set_ds_byte(P::ds::bout_announce_time_text, uint8_t('0' + cpu_regs.AX));
+    R.set_local(COUNT, cpu_regs.AX);
+    R.set_ds_byte(P::ds::bout_announce_time_text, uint8_t('0' + R.local(COUNT)));
     R.set_ds_byte(uint16_t(P::ds::bout_announce_time_text + 1), uint8_t(':'));
 }
 
 // The three scorecards, five seconds each, with the higher scorer's name.
 template <class P>
 void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t opponent_text, uint16_t pair) {
-    for (uint16_t j = 0; j < 3; j++) {
+    R.set_local(COUNT, 0);
+    for (;;) {
+        R.block(2);
+        const uint16_t j = R.local(COUNT);
+        if (int16_t(j) >= 3) break;
         // The judge's part of the line first, then the two scores.
         R.block(2);
         R.call_far(P::Rid::rtl_strcpy, line, phrase(R, P::ds::bout_phrase_scorecard[0]));
@@ -121,6 +131,8 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
         R.call_far(P::Rid::timer_set_deadline, uint32_t(500));
         hold(R, -1, 500);
         R.call_far(P::Rid::show_clear_text_band);
+        R.block(1);
+        R.set_local(COUNT, uint16_t(j + 1));
         R.poll();
     }
 }

@@ -59,11 +59,10 @@ void show(Here<P>& R, uint16_t table, uint16_t image) {
 // the first drawn over the screen without clearing when `clear_first` is 0.
 template <class P>
 bool three_cues(Here<P>& R, uint16_t first_cue, uint16_t table, bool clear_first) {
-    for (uint16_t i = 0; i < 3; i++) {
+    for (uint16_t i = 0; i < 3; i++) {  // six calls in a row, not a loop
         if (cue(R, uint16_t(first_cue + i))) return true;
         if (i == 0 && !clear_first) draw(R, table, 0);
         else show(R, table, i);
-        R.poll();
     }
     return false;
 }
@@ -131,12 +130,11 @@ bool sprite(Here<P>& R, int16_t s, uint16_t ticks) {
     return cpu_regs.AX != 0;
 }
 
+// Sprites for 10 ticks each, one call after another (not a loop).
 template <class P>
 bool sprites(Here<P>& R, std::initializer_list<int16_t> list) {
-    for (int16_t s : list) {
+    for (int16_t s : list)
         if (sprite(R, s, 10)) return true;
-        R.poll();
-    }
     return false;
 }
 

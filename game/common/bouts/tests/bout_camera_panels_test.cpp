@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
@@ -428,6 +429,23 @@ TYPED_TEST(CameraEditor, SaveWritesTheSceneFileOnlyAfterAYes) {
             EXPECT_TRUE(folder.get("CAMERAS.DAT").empty());
         }
     }
+}
+
+
+// The editor's outer loop is entered at its test, which comes after the
+// body: its poll is the jump back to the body, before each pass and not
+// after the last. Closed in the first pass, it polls once, after its opening.
+TYPED_TEST(CameraEditor, OuterLoopPollsBeforeEachPass) {
+    using P = TypeParam;
+    Panels<P> w;
+    w.choices({8});
+    std::vector<size_t> at;
+    {
+        PollTrail trail(w.m.traces, [&w] { return long(w.log.lines.size()); });
+        w.run(P::Rid::bout_camera_editor);
+        for (const auto& poll : trail.polls) at.push_back(size_t(poll.seen));
+    }
+    EXPECT_EQ(at, std::vector<size_t>{4});
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
@@ -23,6 +25,7 @@ JABWELL_PROGRAMS(ReplayPanel, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(CameraViewsPanel, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(ScenePanel, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(SettingsPanel, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(PanelLoops, Vga, Ega, Cga, Tandy);
 
 using Lines = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
@@ -699,6 +702,39 @@ TYPED_TEST(SettingsPanel, SoundKeysRefreshTheWidgetsUnlessThereIsNoSound) {
             EXPECT_EQ(w.log.count("ui_event_loop()"), 4u) << "the second pass ended before taking a choice";
         }
         EXPECT_EQ(w.log.count("snd_effects_disable()"), 0u) << "the panel itself switches nothing";
+    }
+}
+
+
+// The log's length at each poll while `run` runs.
+template <class W>
+std::vector<size_t> polls_while(W& w, const std::function<void()>& run) {
+    std::vector<size_t> at;
+    PollTrail trail(w.m.traces, [&w] { return long(w.log.lines.size()); });
+    run();
+    for (const auto& poll : trail.polls) at.push_back(size_t(poll.seen));
+    return at;
+}
+
+// The panels' outer loops are entered at their test, which comes after the
+// body: the jump back to the body is the poll, before each outer pass and
+// not after the last. Closed in the first pass, each polls once, right
+// after its opening.
+TYPED_TEST(PanelLoops, OuterLoopsPollBeforeEachPass) {
+    using P = TypeParam;
+    {
+        Replay<P> w(5000, 9000, 180000);
+        w.choices({9});
+        EXPECT_EQ(polls_while(w, [&w] { w.run(); }), std::vector<size_t>{8}) << "replay";
+    }
+    {
+        Scene<P> w(3, 0, 0, 3);
+        EXPECT_EQ(polls_while(w, [&w] { w.run({6}); }), std::vector<size_t>{4}) << "scene";
+    }
+    {
+        Settings<P> w;
+        w.choices({6});
+        EXPECT_EQ(polls_while(w, [&w] { w.run(); }), std::vector<size_t>{4}) << "settings";
     }
 }
 

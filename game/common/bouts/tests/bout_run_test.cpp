@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -592,6 +593,44 @@ TYPED_TEST(BoutRun, TheFightLoopEndsTheRoundWhenNoTimeIsLeft) {
         };
         b.run();
         EXPECT_EQ(ends, std::vector<uint32_t>{c.end}) << "limit " << c.limit;
+    }
+}
+
+// The driver polls where its loops jump back: the main loop's test (after
+// the set-up and after the menu, the test comes last), the way from a
+// round's end or Esc back to the panels, and the fight and menu loops'
+// passes; going from one stage on to the next is no poll. Each poll is
+// shown by the last call before it.
+TYPED_TEST(BoutRun, PollsOnlyWhereItsLoopsJumpBack) {
+    using P = TypeParam;
+    struct Case {
+        const char* road;
+        std::vector<uint16_t> panel, menu, final_panel;
+        Lines before_polls;
+    };
+    const Case cases[] = {
+        {"one round on the clock", {0}, {}, {0},
+         {"cam_set_mode(3)", "show_expire_message_line(0)", "show_expire_message_line(0)",
+          "game_load_and_play_effect(9)"}},
+        {"the menu from the first break, a stop", {0xFFFF}, {0, 1}, {},
+         {"cam_set_mode(3)", "bout_in_fight_menu()"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        Bout<P> b(1, 3000);
+        b.answers("snd_music_finished", {1});
+        b.answers("bout_between_rounds_panel", c.panel);
+        if (!c.final_panel.empty()) b.answers("bout_final_panel", c.final_panel);
+        b.menu = c.menu;
+        std::vector<size_t> at;  // log lines before each poll
+        {
+            PollTrail trail(b.m.traces, [&b] { return long(b.log.lines.size()); });
+            b.run();
+            for (const auto& poll : trail.polls) at.push_back(size_t(poll.seen));
+        }
+        Lines before;
+        for (size_t n : at) before.push_back(n == 0 ? "<start>" : b.log.lines[n - 1]);
+        EXPECT_EQ(before, c.before_polls) << b.dump();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/bouts/tests/bout_stats_reference.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/tests/gfx_surface.h"
@@ -103,6 +104,31 @@ TYPED_TEST(BoutStats, RowNumbersTakeTheCaptionsBuffer) {
     const uint16_t caption = w.texts[0];
     EXPECT_LT(caption, RoutineMachine::STACK_TOP) << "in the frame";
     for (size_t i = 21; i < 35; i++) EXPECT_EQ(w.texts[i], caption) << w.printed[i];
+}
+
+// The frame: the two text buffers and nine words (the pause word and the
+// view size found, the round and then the loop counter, the line's y, the
+// percentage, the fight's thrown and landed punches of both boxers): 54
+// bytes. The headings and the labels are loops, each pass a poll; the
+// fourteen numbers are written out, row after row, without one.
+TYPED_TEST(BoutStats, FrameOfFiftyFourBytesAndPollsOnlyInTheTwoLoops) {
+    using P = TypeParam;
+    Panel<P> w;
+    w.stats(P::ds::player_stats, 40, 30, 120, 61, 1);
+    std::vector<uint16_t> sp;
+    Fake& hide = w.m.fake(P::Rid::ui_mouse_hide);
+    hide.action = [&sp] { sp.push_back(cpu_regs.SP); };
+    size_t polls = 0;  // the panel's own, at its entry's offset (the string routines poll too)
+    {
+        PollTrail trail(w.m.traces);
+        w.run(0);
+        for (const auto& poll : trail.polls)
+            if (poll.target == P::addr[size_t(P::Rid::bout_statistics_panel)].off) polls++;
+    }
+    const uint16_t bp = uint16_t(GameMachine<P>::STACK_TOP - 2 - 4 - 2);  // the argument, the far return, BP
+    ASSERT_EQ(sp.size(), 1u);
+    EXPECT_EQ(sp[0], uint16_t(bp - 54 - 4));
+    EXPECT_EQ(polls, 2u + 7u);
 }
 
 TYPED_TEST(BoutStats, PrintsTitleNamesHeadingsLabelsAndNumbersInPlace) {

@@ -228,6 +228,22 @@ TYPED_TEST(BoutStrip, ClockConvertsOnlyTheFieldsItDraws) {
     EXPECT_EQ(k.drawn, Lines{"45,165:3"});
 }
 
+// The minute's text and the digits' buffer are two buffers of the frame
+// (2 and 4 bytes): converting the seconds and tenths leaves the minute's
+// text standing.
+TYPED_TEST(BoutStrip, ClockKeepsTheMinuteTextApartFromTheDigitBuffer) {
+    using P = TypeParam;
+    Clock<P> k(125430);
+    k.run(5, 165, 1);
+    ASSERT_EQ(k.drawn.back(), "45,165:4");
+    // BP below the three arguments, the far return address and the saved BP.
+    const uint16_t bp = uint16_t(GameMachine<P>::STACK_TOP - 6 - 4 - 2);
+    std::string frame;
+    for (uint16_t i = 6; i > 0; i--) frame += char(k.m.byte(P::dgroup, uint16_t(bp - i)));
+    EXPECT_NE(frame.find(std::string("2\0", 2)), std::string::npos);
+    EXPECT_NE(frame.find(std::string("14\0", 3)), std::string::npos);
+}
+
 // Names under the view: widths come from the fake, the numbers are read
 // back as drawn.
 template <class P>
@@ -284,6 +300,21 @@ TYPED_TEST(BoutStrip, NamesAreCentredOnTheirHalvesWithinTheirLeastX) {
         EXPECT_EQ(calls, c.calls);
         EXPECT_EQ(k.numbers, (Lines{"99,189:27", "306,189:201"}));
     }
+}
+
+// The frame holds the number's 6-byte text, the colour and the x of the
+// name being drawn: 10 bytes, the second boxer's colour and x left in it.
+TYPED_TEST(BoutStrip, NamesKeepTheirColourAndXInTheFrame) {
+    using P = TypeParam;
+    Names<P> k(20, 31);
+    std::vector<uint16_t> sp;
+    Fake& width = k.m.fake(P::Rid::surf_text_width);
+    width.action = [&sp] { sp.push_back(cpu_regs.SP), cpu_regs.AX = 31; };
+    ASSERT_TRUE(k.m.call(P::Rid::bout_draw_two_texts).returned);
+    const uint16_t bp = uint16_t(GameMachine<P>::STACK_TOP - 4 - 2);  // the far return address, then BP
+    EXPECT_EQ(sp, (std::vector<uint16_t>{uint16_t(bp - 10 - 2 - 4), uint16_t(bp - 10 - 2 - 4)}));
+    EXPECT_EQ(k.m.word(P::dgroup, uint16_t(bp - 8)), 0x0066);     // the second boxer's colour
+    EXPECT_EQ(k.m.word(P::dgroup, uint16_t(bp - 10)), 263 - 15);  // and its x
 }
 
 TYPED_TEST(BoutStrip, OptionsRowSetsUpThePanelWithTheCameraModePressed) {

@@ -149,6 +149,32 @@ TYPED_TEST(ShowAnnounce, StoppageLinesGiveTheTimeAndRound) {
     }
 }
 
+// Past the four texts the frame holds the clock's copy (clamped at 3:00)
+// and one word, the minutes and then the judges counted: 98 bytes in all.
+TYPED_TEST(ShowAnnounce, TheFrameHoldsTheClockCopyAndTheMinutesThenTheJudges) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t result;
+        uint32_t clock, copy;
+        uint16_t word;
+    };
+    for (const Case& k : {Case{1, 100000, 100000, 1}, Case{3, 200000, 180000, 3}, Case{2, 59999, 59999, 3}}) {
+        SCOPED_TRACE(k.result);
+        GameMachine<P> m;
+        Ceremony<P> c(m);
+        m.set_ds_word(P::ds::bout_result, k.result);
+        m.set_ds_dword(P::ds::fight_clock, k.clock);
+        m.set_ds_word(P::ds::bout_winner, 0);
+        uint16_t sp = 0;
+        m.fake(P::Rid::ctl_request_resync).action = [&sp] { sp = cpu_regs.SP; };
+        run(m, c);
+        const uint16_t bp = uint16_t(GameMachine<P>::STACK_TOP - 4 - 2);  // below the far return and BP
+        EXPECT_EQ(sp, uint16_t(bp - 98 - 4));
+        EXPECT_EQ(m.dword(P::dgroup, uint16_t(bp - 96)), k.copy);
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(bp - 98)), k.word);
+    }
+}
+
 TYPED_TEST(ShowAnnounce, DecisionReadsTheThreeScorecardsWithTheHigherScorersName) {
     using P = TypeParam;
     GameMachine<P> m;

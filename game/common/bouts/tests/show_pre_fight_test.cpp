@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -243,6 +244,27 @@ TYPED_TEST(ShowPreFight, OnlyFrameThreeOfTheLastAnimationPlaysItsSoundAndOnlyWit
         EXPECT_EQ(t.log.count("game_play_sound(0,1)"), sound == 0 ? 0u : 2u);
         EXPECT_EQ(t.log.count("game_play_sound(7,1)"), 1u);  // the closing picture's
     }
+}
+
+
+// The slideshow's loops are its picture runs (twice images 3 to 11, images 3
+// to 10, five times images 2 to 4, the sixteen frames of the order), each
+// pass a poll: 20 + 8 + 20 + 16. The cues and their pictures between them,
+// and the presentation's sprites, are calls in a row: no poll.
+TYPED_TEST(ShowPreFight, PollsOnlyInTheSlideshowsPictureLoops) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    GameMachine<P> m;
+    Intro<P> t(m);
+    size_t polls = 0;  // the routine's own, at its entry's offset
+    {
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+        for (const auto& poll : trail.polls)
+            if (poll.target == P::addr[size_t(R::show_pre_fight_sequence)].off) polls++;
+    }
+    ASSERT_EQ(t.log.count("show_overlay_until_fire(8,10)"), 1u) << "the presentation ran to its end";
+    EXPECT_EQ(polls, 20u + 8u + 20u + 16u);
 }
 
 }  // namespace
