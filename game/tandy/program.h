@@ -1413,6 +1413,9 @@ struct Tandy {
     // The frame's periodic snapshot moves the slot index on before it saves
     // or loads the slot (game/common/fight/fight_replay_impl.h).
     static constexpr bool frame_sync_advances_slot_first = true;
+    // The computer's tactics add the surge when a quarter of word +28 is at
+    // least the draw (game/common/fight/ai_tactics_impl.h).
+    static constexpr bool tactics_surge_on_equal_draw = true;
     // The records screen's frame: a row's text of 40 bytes, no row pointer.
     static constexpr bool records_frame_of_its_own = true;
 
