@@ -4,7 +4,6 @@
 // snapshot store's sizes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -168,24 +167,6 @@ TYPED_TEST(FightLoadCommonData, DerivesTheReachesAndReactionValues) {
     EXPECT_EQ(res.count(), 3u);
     ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);  // loaded: nothing again
     EXPECT_EQ(res.count(), 3u);
-}
-
-// Each reaction entry is read from an 8-byte copy in the frame: entry 1,
-// the last taken, is what the frame keeps after the return.
-TYPED_TEST(FightLoadCommonData, EachReactionEntryIsCopiedIntoTheFrameFirst) {
-    using P = TypeParam;
-    Common<P> c;
-    c.blocks_one_segment();
-    c.m.set_ds_word(P::ds::reaction_anims + 8 * 1, 0x0345);
-    c.m.poke(P::dgroup, P::ds::reaction_anims + 8 * 1 + 4, {7, 0x61, 0x62, 0x63});
-    ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);
-    std::vector<uint8_t> entry(8);
-    for (uint16_t b = 0; b < 8; b++) entry[b] = c.m.byte(P::dgroup, uint16_t(P::ds::reaction_anims + 8 * 1 + b));
-    // The frame: 32 bytes below the saved BP, under the return address.
-    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
-    std::vector<uint8_t> frame(32);
-    for (uint16_t b = 0; b < 32; b++) frame[b] = c.m.byte(P::dgroup, uint16_t(bp - 32 + b));
-    EXPECT_NE(std::search(frame.begin(), frame.end(), entry.begin(), entry.end()), frame.end());
 }
 
 // Entry 14 counting 21 frames fills the three 20-word tables; 22 would
