@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320266u, 0x3719e67bb102da89u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320271u, 0x3719e67bb102da89u);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986532u, 0xf58d11595bff9194u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985920u, 0xce8d1cf750399a20u);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317621u, 0xe2858bd56ac745cau);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317578u, 0x22efefa45f4e7cb1u);
     return w;
 }
 
