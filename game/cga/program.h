@@ -1398,6 +1398,12 @@ struct Cga {
     static constexpr bool cam_preset_keeps_camera = true;
     // The result screen's replay also stops with exactly 11000 units left.
     static constexpr bool show_replay_ends_at_limit = true;
+    // The frame's periodic snapshot moves the slot index on before it saves
+    // or loads the slot (game/common/fight/fight_replay_impl.h).
+    static constexpr bool frame_sync_advances_slot_first = true;
+    // The computer's tactics add the surge when a quarter of word +28 is at
+    // least the draw (game/common/fight/ai_tactics_impl.h).
+    static constexpr bool tactics_surge_on_equal_draw = true;
 
     // The song linking's walk over a stream ends at the entry's offset plus
     // the size in its first four bytes (game/common/sound/snd_names_impl.h).

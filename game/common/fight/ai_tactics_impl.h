@@ -7,6 +7,18 @@
 #include "game/common/fight/fight_common.h"
 #include "game/kit/routine.h"
 
+namespace ai_tactics_detail {
+
+// The surge of word +28 against the draw: above it, or where the program
+// says so, also equal to it.
+template <class P>
+constexpr bool surge_on_equal_draw = [] {
+    if constexpr (requires { P::tactics_surge_on_equal_draw; }) return P::tactics_surge_on_equal_draw;
+    else return false;
+}();
+
+}  // namespace ai_tactics_detail
+
 template <class P>
 void fight_update_tactics() {
     using namespace fight;
@@ -50,7 +62,8 @@ void fight_update_tactics() {
         R.block(6);
         int16_t adv = int16_t(int16_t(lead) + int16_t(mine(rec::stamina) - its(rec::stamina)));
         uint16_t r = draw(R);
-        if (uint16_t(R.ds_word(uint16_t(work + profile::word_28)) >> 2) > r) adv = int16_t(adv + 0x1000);
+        const uint16_t quarter = uint16_t(R.ds_word(uint16_t(work + profile::word_28)) >> 2);
+        if (quarter > r || (ai_tactics_detail::surge_on_equal_draw<P> && quarter == r)) adv = int16_t(adv + 0x1000);
         if (adv < -0x4000) adv = -0x4000;
         if (adv > 0x4000) adv = 0x4000;
         uint16_t attack = fixmul(R, b(profile::attack), uint16_t(adv + 0x4000));

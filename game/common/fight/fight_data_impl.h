@@ -42,6 +42,8 @@ constexpr Reaction RECORDS = {RECORDS_ENTRY, P::ds::base_frames, P::ds::base_des
 // Rest-pose points of the standing animation's first frame.
 constexpr uint16_t PART12 = 0x48, PART13 = 0x4E, PART22 = 0x84, PART13_Y = 0x50;
 constexpr int POINTS_LOCAL = -0x12;       // P12, P13, P22 side by side
+constexpr int NEAR_POINT_LOCAL = -0x18;   // P13, then P12, for the rest angles
+constexpr int FAR_POINT_LOCAL = -0x1E;    // P22 for the rest angles
 constexpr int ENTRY_LOCAL = -0x1A;        // a reaction entry's 8 bytes
 constexpr int BEST_FRAME_LOCAL = -0x1C;   // kept across the punch entries, never set first
 
@@ -285,30 +287,38 @@ void fight_data_init() {
         R.set_ds_far(P::ds::ring_data[k], R.ds_far(uint16_t(P::ds::arena_entries + fight::ANIM * (k + 1))));
     }
 
-    // The rest pose's head angles and base matrices.
+    // The rest pose's head angles: P22 and P13 in two local points for the
+    // pitch and the heading, then P12 over P13 for the roll.
     const Far standing = R.ds_far(P::ds::standing_frames);
-    const uint16_t parts[3] = {PART12, PART13, PART22};
-    auto copy_points = [&](bool mirrored) {
-        for (int p = 0; p < 3; p++) {
-            for (int c = 0; c < 6; c += 2) {
-                R.block(2);
-                uint16_t v = R.word_at(standing.seg, uint16_t(standing.off + parts[p] + c));
-                if (mirrored && c == 0) v = uint16_t(-v);
-                R.set_local(POINTS_LOCAL + 6 * p + c, v);
-            }
+    auto copy_point = [&](uint16_t part, int local, bool mirrored) {
+        for (int c = 0; c < 6; c += 2) {
+            R.block(2);
+            uint16_t v = R.word_at(standing.seg, uint16_t(standing.off + part + c));
+            if (mirrored && c == 0) v = uint16_t(-v);
+            R.set_local(local + c, v);
         }
     };
-    copy_points(false);
-    const uint16_t p12 = R.local_addr(POINTS_LOCAL), p13 = uint16_t(p12 + 6), p22 = uint16_t(p12 + 12);
-    R.call_far(P::Rid::m3d_angle_yz, p22, p13);
+    copy_point(PART22, FAR_POINT_LOCAL, false);
+    copy_point(PART13, NEAR_POINT_LOCAL, false);
+    const uint16_t far_point = R.local_addr(FAR_POINT_LOCAL), near_point = R.local_addr(NEAR_POINT_LOCAL);
+    R.call_far(P::Rid::m3d_angle_yz, far_point, near_point);
     R.block(2);
     R.set_ds_word(P::ds::head_rest_pitch, cpu_regs.AX);
-    R.call_far(P::Rid::m3d_heading_xz, p22, p13);
+    R.call_far(P::Rid::m3d_heading_xz, far_point, near_point);
     R.block(2);
     R.set_ds_word(P::ds::head_rest_heading, cpu_regs.AX);
-    R.call_far(P::Rid::m3d_angle_xy, p12, p22);
+    copy_point(PART12, NEAR_POINT_LOCAL, false);
+    R.call_far(P::Rid::m3d_angle_xy, near_point, far_point);
     R.block(2);
     R.set_ds_word(P::ds::head_rest_roll, cpu_regs.AX);
+
+    // The base matrices from P12, P13 and P22 side by side, the second with
+    // each X negated: the orientation changes the points it is given.
+    const uint16_t parts[3] = {PART12, PART13, PART22};
+    auto copy_points = [&](bool mirrored) {
+        for (int p = 0; p < 3; p++) copy_point(parts[p], POINTS_LOCAL + 6 * p, mirrored);
+    };
+    const uint16_t p12 = R.local_addr(POINTS_LOCAL);
     copy_points(false);
     R.call_far(P::Rid::m3d_orient_point, p12, P::ds::head_base_matrix);
     copy_points(true);

@@ -173,9 +173,9 @@ void fight_set_phase() {
         call(P::Rid::ctl_set_demo, uint16_t(1));
         call(P::Rid::ctl_set_stream_step, uint16_t(0));
     };
-    auto clear_clock = [&] {
-        set_word(R, P::ds::fight_clock, 0);
+    auto clear_clock = [&] {  // the high word first
         set_word(R, uint16_t(P::ds::fight_clock + 2), 0);
+        set_word(R, P::ds::fight_clock, 0);
     };
     auto screens = [&] {
         demo_off_recording();

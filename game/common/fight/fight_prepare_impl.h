@@ -34,11 +34,13 @@ void fight_prepare_model() {
     R.leave_ret_far();
 }
 
-// The inverse: the pointer's offset less the block's, sign-extended.
+// The inverse: the pointer's offset less the block's, sign-extended. SI is
+// kept as the binding keeps it.
 template <class P>
 void fight_release_block() {
     Here<P> R{P::Rid::fight_release_block};
     R.enter(0);
+    R.push_regs(Reg::SI);
     R.block(4);
     const uint16_t off = R.arg(1);
     for (;;) {

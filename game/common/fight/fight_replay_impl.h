@@ -14,6 +14,14 @@ namespace fight_replay_detail {
 
 constexpr uint16_t TABLE_SLOTS = 40;  // the side tables' room
 
+// The frame's periodic snapshot: the slot index is moved on before the
+// slot is saved or loaded where the program says so, else after it.
+template <class P>
+constexpr bool frame_sync_advances_first = [] {
+    if constexpr (requires { P::frame_sync_advances_slot_first; }) return P::frame_sync_advances_slot_first;
+    else return false;
+}();
+
 // A slot inside both the tape and the side tables; others are not touched.
 template <class P>
 bool slot_fits(Here<P>& R, uint16_t k) {
@@ -228,16 +236,23 @@ void ctl_frame_sync() {
         R.block(4);
         R.set_ds_dword(P::ds::slot_countdown, countdown + R.ds_word(P::ds::snapshot_interval));
         uint16_t k = R.ds_word(P::ds::slot_index);
+        // The slot index moves on after the snapshot, or in some programs
+        // before it.
+        auto step = [&](typename P::Rid snapshot) {
+            if constexpr (fight_replay_detail::frame_sync_advances_first<P>) {
+                R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
+                R.call_far(snapshot, k);
+            } else {
+                R.call_far(snapshot, k);
+                R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
+            }
+        };
         if (R.ds_word(P::ds::recording_flag) != 0) {
             // No periodic snapshot once the recording has passed its end:
             // the tape has no room past it.
-            if (s32(R.ds_dword(P::ds::control_time)) <= s32(R.ds_dword(P::ds::record_end))) {
-                R.call_far(P::Rid::ctl_snapshot_save, k);
-                R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
-            }
+            if (s32(R.ds_dword(P::ds::control_time)) <= s32(R.ds_dword(P::ds::record_end))) step(P::Rid::ctl_snapshot_save);
         } else if (R.ds_word(P::ds::replay_flag) != 0 && int16_t(k) < int16_t(R.ds_word(P::ds::saved_slot_index))) {
-            R.call_far(P::Rid::ctl_snapshot_load, k);
-            R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
+            step(P::Rid::ctl_snapshot_load);
         }
     }
     R.block(2);

@@ -114,14 +114,17 @@ void fight_boxer_move_step() {
     namespace r = fight::rec;
     namespace mv = fight::move;
     Here<P> R{P::Rid::fight_boxer_move_step};
-    R.enter(4);  // two local words: the start and the adjustment
+    R.enter(4);  // two local words: the start and the adjustment, both 0 at first
     R.push_regs(Reg::SI, Reg::DI);
     auto done = [&] {
         R.block(1);
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
+    constexpr int START = -2, ADJUST = -4;
     R.block(4);
+    R.set_local(START, 0);
+    R.set_local(ADJUST, 0);
     const uint16_t rec = R.arg(0);
     const uint16_t m = R.ds_word(uint16_t(rec + r::move_entry));
     if (R.ds_word(uint16_t(rec + r::sequence_running)) == 0) {
@@ -168,9 +171,9 @@ void fight_boxer_move_step() {
     }
     R.block(6);
     const uint16_t a = R.ds_word(uint16_t(m + mv::anim));
-    const uint16_t layered = int8_t(R.ds_byte(uint16_t(a + fight::anim::kind))) >= fight::anim::LAYERED ? 1 : 0;
+    if (int8_t(R.ds_byte(uint16_t(a + fight::anim::kind))) >= fight::anim::LAYERED) R.set_local(ADJUST, 1);
     R.set_ds_word(uint16_t(rec + r::move_entry), uint16_t(m + fight::MOVE));
-    R.call_far(P::Rid::fight_boxer_begin_move, rec, uint16_t(1), layered);
+    R.call_far(P::Rid::fight_boxer_begin_move, rec, uint16_t(1), R.local(ADJUST));
     done();
 }
 

@@ -3,6 +3,8 @@
 // pressed test.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
 
@@ -104,6 +106,18 @@ TYPED_TEST(AiTactics, TheLeadAndTheAdvantage) {
         EXPECT_EQ(t.w(0x1E), 0x0400);
         EXPECT_EQ(t.w(0x28), 0x0800);
     }
+}
+
+// A draw equal to a quarter of word +28 (200h): the CGA and Tandy programs
+// add the 1000h then, the MCGA/VGA and EGA programs only below it.
+TYPED_TEST(AiTactics, ADrawEqualToAQuarterOfWordTwentyEight) {
+    using P = TypeParam;
+    constexpr bool takes_equal = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy>;
+    Tactics<P> t;
+    t.run({0x0200});
+    const uint16_t a = takes_equal ? 0x1000 : 0;
+    EXPECT_EQ(t.w(0x00), q14(q14(0x2000, uint16_t(0x4000 + a)), 0x4000));
+    EXPECT_EQ(t.w(0x0C), q14(600, uint16_t(0x4000 - a)));
 }
 
 TYPED_TEST(AiTactics, WordTwentyEightRisesInTheRoundsLastMinute) {

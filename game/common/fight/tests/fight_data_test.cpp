@@ -254,4 +254,49 @@ TYPED_TEST(FightDataInit, TheFrameHoldsThirtyTwoBytesOfLocals) {
     EXPECT_EQ(load.calls[0].regs.SP, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 32 - 4 - 2 - 4));
 }
 
+// The rest angles: P22 and P13 copied first, pitch and heading of P22
+// against P13, then P12 over P13's copy for the roll against P22.
+TYPED_TEST(FightDataInit, TheRollTakesP12WhereP13WasCopied) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    for (Rid id : {Rid::res_load_raw3, Rid::fight_prepare_model, Rid::ctl_register_block, Rid::ctl_alloc_snapshots,
+                   Rid::scene_load_all_models, Rid::m3d_orient_point})
+        m.fake(id);
+    constexpr uint16_t FRAME = 0x3000;
+    m.set_ds_dword(P::ds::arena_entries, uint32_t(DATA_SEG) << 16 | FRAME);
+    const uint16_t parts[3] = {0x48, 0x4E, 0x84};  // points 12, 13 and 22
+    for (int p = 0; p < 3; p++)
+        for (int c = 0; c < 3; c++) m.poke_word(DATA_SEG, uint16_t(FRAME + parts[p] + 2 * c), uint16_t(0x100 * (p + 1) + c));
+    struct Seen {
+        uint16_t a, b;
+        std::vector<uint16_t> at_a, at_b;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] {
+        const uint16_t a = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+        const uint16_t b = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        Seen s{a, b, {}, {}};
+        for (int c = 0; c < 3; c++) {
+            s.at_a.push_back(cpu_read_word(cpu_regs.SS, uint16_t(a + 2 * c)));
+            s.at_b.push_back(cpu_read_word(cpu_regs.SS, uint16_t(b + 2 * c)));
+        }
+        seen.push_back(s);
+    };
+    for (Rid id : {Rid::m3d_angle_yz, Rid::m3d_heading_xz, Rid::m3d_angle_xy}) m.fake(id).action = look;
+    ASSERT_TRUE(m.call(Rid::fight_data_init).returned);
+    ASSERT_EQ(seen.size(), 3u);
+    const std::vector<uint16_t> p12{0x100, 0x101, 0x102}, p13{0x200, 0x201, 0x202}, p22{0x300, 0x301, 0x302};
+    for (int k = 0; k < 2; k++) {
+        EXPECT_EQ(seen[k].at_a, p22);
+        EXPECT_EQ(seen[k].at_b, p13);
+    }
+    EXPECT_EQ(seen[1].a, seen[0].a);
+    EXPECT_EQ(seen[1].b, seen[0].b);
+    EXPECT_EQ(seen[2].a, seen[0].b);  // P12 lies where P13 was
+    EXPECT_EQ(seen[2].b, seen[0].a);
+    EXPECT_EQ(seen[2].at_a, p12);
+    EXPECT_EQ(seen[2].at_b, p22);
+}
+
 }  // namespace

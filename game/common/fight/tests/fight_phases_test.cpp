@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "machine/cpu.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -103,6 +104,36 @@ TYPED_TEST(FightSetPhase, SetsEachPhaseUp) {
         std::vector<std::string> want{"fight_place_boxers()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"};
         want.insert(want.end(), c.calls.begin(), c.calls.end());
         EXPECT_EQ(log.lines, want) << "phase " << c.n;
+    }
+}
+
+// Phases 2 and 6 clear the fight clock's high word before its low word:
+// when the high word is written the low word still holds its old value.
+uint16_t low_at_high_write;
+uint32_t low_word_at;
+void note_low_word(uint32_t, uint16_t) {
+    low_at_high_write = uint16_t(cpu_memory[low_word_at] | cpu_memory[low_word_at + 1] << 8);
+}
+
+TYPED_TEST(FightSetPhase, TheClockIsClearedHighWordFirst) {
+    using P = TypeParam;
+    for (uint16_t n : {2, 6}) {
+        GameMachine<P> m;
+        for (typename P::Rid id : {P::Rid::fight_place_boxers, P::Rid::ctl_reset_streams, P::Rid::fight_reset_round_state,
+                                   P::Rid::fight_pause_on, P::Rid::draw3d_set_detail_limit, P::Rid::ctl_set_stream_step,
+                                   P::Rid::ctl_set_demo, P::Rid::ctl_set_step, P::Rid::cam_render_view})
+            m.fake(id);
+        m.set_ds_dword(P::ds::fight_clock, 0x00021234);
+        low_word_at = RoutineMachine::lin(P::dgroup, P::ds::fight_clock);
+        low_at_high_write = 0xFFFF;
+        cpu_write_watch_hook = note_low_word;
+        cpu_set_write_watch(RoutineMachine::lin(P::dgroup, uint16_t(P::ds::fight_clock + 2)));
+        const bool returned = m.call(P::Rid::fight_set_phase, {n}).returned;
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(returned) << n;
+        EXPECT_EQ(low_at_high_write, 0x1234) << "phase " << n;
+        EXPECT_EQ(m.ds_dword(P::ds::fight_clock), 0u) << n;
     }
 }
 

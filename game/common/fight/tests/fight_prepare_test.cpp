@@ -146,22 +146,24 @@ TYPED_TEST(FightPrepare, TheResetFrameHoldsFourWordsAndSavedSi) {
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(ENTRY_SP - 2 - 8 - 2)), 0x5A5A);
 }
 
-TYPED_TEST(FightPrepare, BindingAndThePreviewSetUpKeepSi) {
+TYPED_TEST(FightPrepare, BindingUnbindingAndThePreviewSetUpKeepSi) {
     using P = TypeParam;
     using B = Boxers<P>;
+    using Rid = typename P::Rid;
     constexpr uint16_t TOP = RoutineMachine::STACK_TOP;
-    for (const bool preview : {false, true}) {
+    for (const Rid id : {Rid::fight_prepare_model, Rid::fight_release_block, Rid::fight_preview_boxer_setup}) {
+        const bool preview = id == Rid::fight_preview_boxer_setup;
         GameMachine<P> m;
         link_profiles(m);
         set(m, B::player, 0x72, 0);
         m.fake(P::Rid::fight_boxer_flip_flag).action = [] { cpu_regs.SI = 0xDEAD; };
         cpu_regs.SI = 0x5A5A;
-        CallResult r = preview ? m.call(P::Rid::fight_preview_boxer_setup, {uint16_t(0), uint16_t(1)})
-                               : m.call(P::Rid::fight_prepare_model, {uint16_t(0x9000), uint16_t(0x20), uint16_t(0x4321), uint16_t(1)});
+        CallResult r = preview ? m.call(id, {uint16_t(0), uint16_t(1)})
+                               : m.call(id, {uint16_t(0x9000), uint16_t(0x20), uint16_t(0x4321), uint16_t(1)});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(r.regs.SI, 0x5A5A) << preview;
+        EXPECT_EQ(r.regs.SI, 0x5A5A) << routine_name<P>(id);
         const uint16_t entry_sp = uint16_t(TOP - (preview ? 4 : 8) - 4), locals = preview ? 6 : 0;
-        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(entry_sp - 2 - locals - 2)), 0x5A5A) << preview;
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(entry_sp - 2 - locals - 2)), 0x5A5A) << routine_name<P>(id);
     }
 }
 

@@ -3,6 +3,7 @@
 // copies under them.
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
@@ -202,6 +203,35 @@ TYPED_TEST(FightReplay, ASeekMovesTheSlotIndexOnBeforeItLoads) {
     EXPECT_EQ(load.arg(0, 0), 2);
     EXPECT_EQ(seen, 3);
     EXPECT_EQ(m.ds_word(P::ds::slot_index), 3);
+}
+
+// The frame's periodic snapshot, recording and replaying: the CGA and Tandy
+// programs move the slot index on before the slot is saved or loaded, the
+// MCGA/VGA and EGA programs after it.
+TYPED_TEST(FightReplay, TheFramesSnapshotMovesTheSlotIndexOnInTheProgramsOrder) {
+    using P = TypeParam;
+    constexpr bool first = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy>;
+    for (bool replaying : {false, true}) {
+        SCOPED_TRACE(replaying ? "replay" : "recording");
+        GameMachine<P> m;
+        tape(m);
+        if (replaying) {
+            m.set_ds_word(P::ds::recording_flag, 0);
+            m.set_ds_word(P::ds::replay_flag, 1);
+            m.set_ds_word(P::ds::saved_slot_index, 5);
+        }
+        m.set_ds_word(P::ds::slot_index, 2);
+        m.set_ds_dword(P::ds::control_time, 20000);
+        m.set_ds_dword(P::ds::slot_countdown, 0);
+        Fake& snapshot = m.fake(replaying ? P::Rid::ctl_snapshot_load : P::Rid::ctl_snapshot_save);
+        uint16_t seen = 0;
+        snapshot.action = [&m, &seen] { seen = m.ds_word(P::ds::slot_index); };
+        frame(m, 10);
+        ASSERT_EQ(snapshot.count(), 1u);
+        EXPECT_EQ(snapshot.arg(0, 0), 2);
+        EXPECT_EQ(seen, first ? 3 : 2);
+        EXPECT_EQ(m.ds_word(P::ds::slot_index), 3);
+    }
 }
 
 TYPED_TEST(FightReplay, AReplayFeedsTheLaterSnapshotsUpToTheLastPeriodicOne) {

@@ -4,6 +4,7 @@
 // the base animation with phase 8's random animations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,32 @@ TYPED_TEST(FightBoxerMoveStep, TheMoveStepKeepsTwoLocalWords) {
     fight_test::LowestSp sp;
     s.step();
     EXPECT_EQ(sp.seen, uint16_t(BP_AT - 4 - 4));
+}
+
+// The two local words start at 0 (the start and the adjustment); a finished
+// layered move sets the adjustment, which the next move begins with.
+TYPED_TEST(FightBoxerMoveStep, TheLocalsStartAtZeroAndALayeredMoveSetsTheAdjustment) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;  // one argument
+    for (const uint16_t anim : {ANIM, LAYER_ANIM}) {
+        Seq<P> s;
+        for (uint16_t at = uint16_t(BP_AT - 4); at < BP_AT; at += 2) s.m.poke_word(cpu_regs.SS, at, 0xEEEE);
+        s.m.fake(P::Rid::fight_boxer_hit_reaction).action = [] { cpu_regs.AX = 1; };
+        Fake& begin = s.m.fake(P::Rid::fight_boxer_begin_move);
+        s.move(0, anim, 0x0000);
+        s.move(1, ANIM, 0x0000);
+        s.m.set_ds_word(PLAYER + 0x5C, 1);
+        s.m.set_ds_word(PLAYER + 0x5E, 2);
+        s.m.set_ds_word(PLAYER + 0x68, MOVES);
+        s.step();
+        const uint16_t adjust = anim == LAYER_ANIM ? 1 : 0;
+        ASSERT_EQ(begin.count(), 1u);
+        EXPECT_EQ(begin.arg(0, 2), adjust);
+        std::vector<uint16_t> locals{s.m.word(cpu_regs.SS, uint16_t(BP_AT - 2)), s.m.word(cpu_regs.SS, uint16_t(BP_AT - 4))};
+        std::sort(locals.begin(), locals.end());
+        EXPECT_EQ(locals, (std::vector<uint16_t>{0, adjust})) << anim;
+    }
 }
 
 }  // namespace
