@@ -110,12 +110,13 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
 }  // namespace draw3d_scene_detail
 
 // Depth keys of the current item list, the sort (largest key first) and
-// the joint widths. Locals: depth[12].
+// the joint widths. Locals: 36 bytes, depth[12] at BP-24; SI and DI saved
+// below them.
 template <class P>
 void draw3d_sort_draw_list() {
     using namespace draw3d_scene_detail;
     Here<P> R{P::Rid::draw3d_sort_draw_list};
-    R.enter(24);
+    R.enter(36);
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t depth = R.local_addr(-24);
     R.block(5);

@@ -92,4 +92,26 @@ TYPED_TEST(Draw3dSceneReadings, ThePictureCountsPlaceAndSoundLieInTheFrame) {
     }
 }
 
+// The draw list's sort keeps 36 bytes of locals with SI and DI saved below
+// them: the sort is handed three words under them and the return address.
+TYPED_TEST(Draw3dSceneReadings, TheDrawListsFrameHolds36BytesAndTheTwoSavedRegisters) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& sort = m.fake(P::Rid::mod_shell_sort);
+    m.set_ds_word(P::ds::draw3d_body_detail, 1);
+    m.set_ds_word(P::ds::draw3d_item_count, 0);
+    m.set_ds_word(P::ds::player_figure_off, 1);
+    m.set_ds_word(P::ds::opponent_figure_off, 1);
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    CallResult r = m.call(P::Rid::draw3d_sort_draw_list);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
+    ASSERT_EQ(sort.count(), 1u);
+    const RegisterBlock& at = sort.calls[0].regs;
+    EXPECT_EQ(at.SP, uint16_t(at.BP - 36 - 4 - 6 - 4));
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(at.BP - 38)), 0x5151);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(at.BP - 40)), 0xD1D1);
+}
+
 }  // namespace JABWELL_TEST_ID
