@@ -110,12 +110,13 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
 }  // namespace draw3d_scene_detail
 
 // Depth keys of the current item list, the sort (largest key first) and
-// the joint widths. Locals: depth[12].
+// the joint widths. Locals: 36 bytes, depth[12] at BP-24; SI and DI saved
+// below them.
 template <class P>
 void draw3d_sort_draw_list() {
     using namespace draw3d_scene_detail;
     Here<P> R{P::Rid::draw3d_sort_draw_list};
-    R.enter(24);
+    R.enter(36);
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t depth = R.local_addr(-24);
     R.block(5);
@@ -253,7 +254,8 @@ void draw3d_set_sprite_layers() {
 }
 
 // One frame of the scene into the current surface. Locals: 26 bytes, the
-// count's text at BP-20.
+// count's text at BP-20, the count picture's place at BP-22 (x) and BP-24
+// (y), its sound's number at BP-26.
 template <class P>
 void draw3d_compose_scene() {
     Here<P> R{P::Rid::draw3d_compose_scene};
@@ -293,14 +295,17 @@ void draw3d_compose_scene() {
     if (w(P::ds::count_hold_off) == 0 && w(P::ds::countdown_active) != 0 && w(P::ds::fight_phase) != 9 && n > 1) {
         const uint16_t vx = w(P::ds::view_x), vy = w(P::ds::view_y);
         if (w(P::ds::bout_grid_mode) == 0) {
-            const uint16_t x = uint16_t(vx + 8), y = uint16_t(vy + 4);
+            R.set_local(-22, uint16_t(vx + 8));
+            R.set_local(-24, uint16_t(vy + 4));
+            const uint16_t x = R.local(-22), y = R.local(-24);
             const Far box = R.ds_far(P::ds::draw3d_count_box);
             R.call_far(P::Rid::surf_dirty_add_bitmap_at, uint16_t(9), box, x, y);
             R.call_far(P::Rid::gfx_draw_rle_bitmap_at, box, x, y);
             R.block(4);
             R.call_far(P::Rid::gfx_draw_rle_bitmap_at, R.ds_far(uint16_t(P::ds::draw3d_count_digits + 4 * n)),
                        uint16_t(x + 8), uint16_t(y + 6));
-            const uint16_t s = uint16_t(n + 11);
+            R.set_local(-26, uint16_t(n + 11));
+            const uint16_t s = R.local(-26);
             R.block(4);
             if (s != w(P::ds::draw3d_last_count_sound)) {
                 if (s == 13)

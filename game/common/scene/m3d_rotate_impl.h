@@ -181,7 +181,10 @@ void m3d_rotate_z_neg() {
 // Turns the (x, z) part of src by the heading a into dst, whole (mode 2) or
 // one part alone (3 and 9: x; 5 and 11: z). AX = 1 when dst was written.
 // dst.y is never written. Frame: x at BP-2, z at BP-4, the sine at BP-6,
-// the cosine at BP-8, SI saved below them.
+// the cosine at BP-8, SI saved below them. The whole turn's code comes
+// first; the one-part modes jump back into it (5 and 11 to its last
+// product, 3 and 9 to its store of dst.z) and the other modes back to the
+// return of 0 that the zero offset reaches forward: each such jump polls.
 template <class P>
 void m3d_rotate_offset() {
     using m3d_rotate_detail::pushed_fixmul;
@@ -217,13 +220,16 @@ void m3d_rotate_offset() {
     case 9:
         dx = pushed_fixmul(R, c, x);
         dz = pushed_fixmul(R, s, x);
+        R.poll();  // back to the store of dst.z
         break;
     case 5:
     case 11:
         dx = uint16_t(0u - pushed_fixmul(R, s, z));
+        R.poll();  // back to the last product, c z
         dz = pushed_fixmul(R, c, z);
         break;
     default:
+        R.poll();  // back to the return of 0
         return done(0);
     }
     R.block(3);

@@ -62,4 +62,56 @@ TYPED_TEST(Draw3dSceneReadings, TheCountsTextLiesAtBp20OfA26ByteFrame) {
     EXPECT_EQ(at.SP, uint16_t(at.BP - 26 - 6 - 4)) << "the locals, three argument words and the return address";
 }
 
+// The picture count keeps its place at BP-22 (x) and BP-24 (y) and the
+// number of its sound at BP-26; the text count writes none of them.
+TYPED_TEST(Draw3dSceneReadings, ThePictureCountsPlaceAndSoundLieInTheFrame) {
+    using P = TypeParam;
+    for (uint16_t grid : {0, 1}) {
+        GameMachine<P> m;
+        for (auto id : {P::Rid::m3d_view_setup, P::Rid::surf_restore_object_backgrounds, P::Rid::draw3d_objects,
+                        P::Rid::surf_dirty_add_bitmap_at, P::Rid::gfx_draw_rle_bitmap_at, P::Rid::game_play_sound,
+                        P::Rid::gfx_fill_rect, P::Rid::mod_draw_frame, P::Rid::rtl_itoa, P::Rid::gfx_set_text_colors,
+                        P::Rid::gfx_draw_text})
+            m.fake(id);
+        Fake& overlay = m.fake(P::Rid::draw3d_overlay_objects);
+        m.set_ds_word(P::ds::bout_grid_mode, grid);
+        m.set_ds_word(P::ds::countdown_active, 1);
+        m.set_ds_word(P::ds::count, 5);
+        m.set_ds_word(P::ds::view_x, 100);
+        m.set_ds_word(P::ds::view_y, 50);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+        for (int d : {22, 24, 26}) m.poke_word(cpu_regs.SS, uint16_t(bp - d), 0xEEEE);
+        ASSERT_TRUE(m.call(P::Rid::draw3d_compose_scene).returned);
+        ASSERT_EQ(overlay.count(), 1u);
+        ASSERT_EQ(overlay.calls[0].regs.BP, bp);
+        auto local = [&](int d) { return m.word(cpu_regs.SS, uint16_t(bp - d)); };
+        const uint16_t want[2][3] = {{108, 54, 16}, {0xEEEE, 0xEEEE, 0xEEEE}};
+        EXPECT_EQ(local(22), want[grid][0]) << grid;
+        EXPECT_EQ(local(24), want[grid][1]) << grid;
+        EXPECT_EQ(local(26), want[grid][2]) << grid;
+    }
+}
+
+// The draw list's sort keeps 36 bytes of locals with SI and DI saved below
+// them: the sort is handed three words under them and the return address.
+TYPED_TEST(Draw3dSceneReadings, TheDrawListsFrameHolds36BytesAndTheTwoSavedRegisters) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& sort = m.fake(P::Rid::mod_shell_sort);
+    m.set_ds_word(P::ds::draw3d_body_detail, 1);
+    m.set_ds_word(P::ds::draw3d_item_count, 0);
+    m.set_ds_word(P::ds::player_figure_off, 1);
+    m.set_ds_word(P::ds::opponent_figure_off, 1);
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    CallResult r = m.call(P::Rid::draw3d_sort_draw_list);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
+    ASSERT_EQ(sort.count(), 1u);
+    const RegisterBlock& at = sort.calls[0].regs;
+    EXPECT_EQ(at.SP, uint16_t(at.BP - 36 - 4 - 6 - 4));
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(at.BP - 38)), 0x5151);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(at.BP - 40)), 0xD1D1);
+}
+
 }  // namespace JABWELL_TEST_ID

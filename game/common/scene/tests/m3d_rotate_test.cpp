@@ -273,25 +273,30 @@ TYPED_TEST(M3dRotate, OffsetTurnedByAHeadingInEachMode) {
     const int16_t x = 300, z = -120;
     const uint16_t a = 150;
     const int16_t s = sin_ref(a), c = cos_ref(a);
+    // The whole turn polls nowhere; every other mode jumps back once, into
+    // the whole turn's code or to the return of 0.
     const struct {
         uint16_t mode, ax;
         int16_t dx, dz;
+        int polls;
     } cases[] = {
-        {2, 1, int16_t(fm(c, x) - fm(s, z)), int16_t(fm(s, x) + fm(c, z))},
-        {3, 1, int16_t(fm(c, x)), int16_t(fm(s, x))},
-        {9, 1, int16_t(fm(c, x)), int16_t(fm(s, x))},
-        {5, 1, int16_t(-fm(s, z)), int16_t(fm(c, z))},
-        {11, 1, int16_t(-fm(s, z)), int16_t(fm(c, z))},
-        {0, 0, 11, 33},
-        {7, 0, 11, 33},
+        {2, 1, int16_t(fm(c, x) - fm(s, z)), int16_t(fm(s, x) + fm(c, z)), 0},
+        {3, 1, int16_t(fm(c, x)), int16_t(fm(s, x)), 1},
+        {9, 1, int16_t(fm(c, x)), int16_t(fm(s, x)), 1},
+        {5, 1, int16_t(-fm(s, z)), int16_t(fm(c, z)), 1},
+        {11, 1, int16_t(-fm(s, z)), int16_t(fm(c, z)), 1},
+        {0, 0, 11, 33, 1},
+        {7, 0, 11, 33, 1},
     };
     for (auto k : cases) {
         put(m, PTS, {x, 555, z});
         put(m, DST, {11, 22, 33});
+        cpu_countdown = 100000;
         CallResult r = m.call(P::Rid::m3d_rotate_offset, {PTS, a, DST, k.mode});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, k.ax) << k.mode;
         EXPECT_EQ(get(m, DST), (Vec{k.dx, 22, k.dz})) << k.mode;
+        EXPECT_EQ(100000 - cpu_countdown, k.polls) << k.mode;
     }
     // An offset straight ahead comes out at the heading.
     put(m, PTS, {0, 0, 4000});
@@ -300,11 +305,16 @@ TYPED_TEST(M3dRotate, OffsetTurnedByAHeadingInEachMode) {
     EXPECT_NEAR(int16_t(m.call(P::Rid::m3d_heading_xz, {PTS, DST}).regs.AX), a, 1);
     // No horizontal part: no sine, nothing written.
     Fake& sin = m.fake(P::Rid::geo_sin);
-    put(m, PTS, {0, 9, 0});
-    put(m, DST, {11, 22, 33});
-    EXPECT_EQ(m.call(P::Rid::m3d_rotate_offset, {PTS, a, DST, 2}).regs.AX, 0);
-    EXPECT_EQ(sin.count(), 0u);
-    EXPECT_EQ(get(m, DST), (Vec{11, 22, 33}));
+    // Its return of 0 lies ahead: no poll, whatever the mode.
+    for (uint16_t mode : {2, 7}) {
+        put(m, PTS, {0, 9, 0});
+        put(m, DST, {11, 22, 33});
+        cpu_countdown = 100000;
+        EXPECT_EQ(m.call(P::Rid::m3d_rotate_offset, {PTS, a, DST, mode}).regs.AX, 0);
+        EXPECT_EQ(100000 - cpu_countdown, 0) << mode;
+        EXPECT_EQ(sin.count(), 0u);
+        EXPECT_EQ(get(m, DST), (Vec{11, 22, 33}));
+    }
 }
 
 // The offset turn keeps x, z, the sine and the cosine in its frame at BP-2,
