@@ -22,9 +22,11 @@ void exe_place_bytes(uint16_t segment, const uint8_t* bytes, uint64_t count) {
     for (uint64_t i = 0; i < count; ++i) cpu_memory[image_linear(segment, i)] = bytes[i];
 }
 
-void exe_relocate(uint16_t segment, uint32_t offset, uint16_t add) {
-    uint32_t lo = image_linear(segment, offset);
-    uint32_t hi = image_linear(segment, uint64_t(offset) + 1);
+// The word is at segment x 16 + offset, its second byte right after the
+// first: above 1 MB for a high segment, never wrapped to the bottom.
+void exe_relocate(uint16_t segment, uint16_t offset, uint16_t add) {
+    uint32_t lo = uint32_t(segment) * 16 + offset;
+    uint32_t hi = lo + 1;
     uint16_t word = uint16_t(cpu_memory[lo] | (cpu_memory[hi] << 8));
     word = uint16_t(word + add);
     cpu_memory[lo] = uint8_t(word);

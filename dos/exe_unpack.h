@@ -21,9 +21,9 @@ bool exe_fits_memory(uint16_t segment, uint64_t bytes);
 // Writes image byte i to ((segment + i / 16) mod 10000h) x 16 + i mod 16.
 void exe_place_bytes(uint16_t segment, const uint8_t* bytes, uint64_t count);
 
-// Adds `add` to the word at segment:offset, each of its two bytes placed by
-// the same segment rule as the image bytes.
-void exe_relocate(uint16_t segment, uint32_t offset, uint16_t add);
+// Adds `add` to the word at linear segment x 16 + offset, its second byte
+// right after the first (at 10FFF0h at most, inside the emulated memory).
+void exe_relocate(uint16_t segment, uint16_t offset, uint16_t add);
 
 // EXEPACK: the image (image_len bytes at file offset `image_at`) with its
 // entry code segment at image offset entry. min/max paragraphs are filled

@@ -220,7 +220,8 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     exe_free_images();
     exe_start_damaged = false;
     image_notes = DiskNotes{};
-    if (disk_has_images(folder)) {
+    // Images are the game's disks only in a game folder that is given.
+    if (disk_has_images(launch->game_folder)) {
         int32_t n = disk_read_images(folder, &image_list, cpu_start_error, START_ERROR_SIZE, &image_notes);
         if (n < 0) {
             image_list = nullptr;

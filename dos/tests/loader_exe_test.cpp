@@ -121,10 +121,10 @@ TEST(LoaderPlainMz, Relocations) {
     EXPECT_EQ(0, std::memcmp(cpu_memory + A * 16, image.data(), image.size()));
 }
 
-TEST(LoaderPlainMz, RelocationWordsWrapAsTheImageBytesDo) {
-    // (A + F7DCh) mod 10000h = FFFFh: each byte of a relocated word is placed
-    // by the image bytes' own rule, ((segment + offset / 16) mod 10000h) x 16
-    // + offset mod 16, so the fix-up lands on the image word it belongs to.
+TEST(LoaderPlainMz, RelocationsAddressSegmentTimesSixteenPlusOffset) {
+    // (A + F7DCh) mod 10000h = FFFFh. The word a relocation changes is at
+    // FFFFh x 16 + offset, in the memory above 1 MB, with its second byte
+    // right after its first; nothing wraps to the bottom of memory.
     Bytes file = plain(image_of(64));
     put16(file, 6, 2);
     put16(file, 0x18, 0x1C);
@@ -134,10 +134,10 @@ TEST(LoaderPlainMz, RelocationWordsWrapAsTheImageBytesDo) {
     put16(file, 0x22, 0xF7DC);
     ExeLoadResult r{};
     ASSERT_TRUE(load(file, &r));
-    EXPECT_EQ(mem16(0x000010), A);   // FFFF:0020 is segment 0001h, offset 0
-    EXPECT_EQ(mem16(0x00FFEF), A);   // FFFF:FFFF and the byte after it
-    EXPECT_EQ(mem16(0x100010), 0);   // nothing above 1 MB
-    EXPECT_EQ(mem16(0x10FFEF), 0);
+    EXPECT_EQ(mem16(0x100010), A);  // FFFF:0020
+    EXPECT_EQ(mem16(0x10FFEF), A);  // FFFF:FFFF and the byte after it
+    EXPECT_EQ(mem16(0x000010), 0);  // not the vectors at the bottom
+    EXPECT_EQ(mem16(0x00FFEF), 0);
 }
 
 TEST(LoaderPlainMz, NoRbAtTheEntrySegmentCopiesUnchanged) {
@@ -165,7 +165,9 @@ Bytes hand_exepack_packed() {
 // The file around packed data: EXEPACK header (IP 0005h, CS 0001h, SP 0100h,
 // SS 0002h, 2 paragraphs), stub text, relocations of group 0 (offset 0002h)
 // and group 1 (offset 0000h).
-Bytes hand_exepack(const Bytes& packed, uint16_t paragraphs = 2, const char* text = "Packed file is corrupt") {
+// A last_offset other than -1 adds that offset to group 15.
+Bytes hand_exepack(const Bytes& packed, uint16_t paragraphs = 2, const char* text = "Packed file is corrupt",
+                   int last_offset = -1) {
     Bytes image = packed;
     const size_t e = image.size();
     put16(image, e + 0x00, 0x0005);
@@ -179,9 +181,10 @@ Bytes hand_exepack(const Bytes& packed, uint16_t paragraphs = 2, const char* tex
     image.insert(image.end(), text, text + std::strlen(text));
     for (int g = 0; g < 16; ++g) {
         const size_t at = image.size();
-        put16(image, at, g < 2 ? 1 : 0);
+        put16(image, at, g < 2 || (g == 15 && last_offset >= 0) ? 1 : 0);
         if (g == 0) put16(image, at + 2, 0x0002);
         if (g == 1) put16(image, at + 2, 0x0000);
+        if (g == 15 && last_offset >= 0) put16(image, at + 2, uint16_t(last_offset));
     }
     return mz_wrap(image, 2, uint16_t(e / 16), 0x12, 0, 0x80, 3, 4);
 }
@@ -204,6 +207,12 @@ TEST(LoaderExepack, HandWorkedStream) {
     EXPECT_EQ(r.image_paragraphs, 2);
     EXPECT_EQ(r.min_paragraphs, 3);
     EXPECT_EQ(r.max_paragraphs, 4);
+
+    // Group 15's frame is A + F000h: offset FFF0h is at F823h x 16 + FFF0h,
+    // above 1 MB.
+    ASSERT_TRUE(load(hand_exepack(hand_exepack_packed(), 2, "Packed file is corrupt", 0xFFF0), &r));
+    EXPECT_EQ(mem16(0x108220), A);
+    EXPECT_EQ(mem16(0x008220), 0);
 }
 
 TEST(LoaderExepack, BrokenFilesAreRefused) {
@@ -362,6 +371,15 @@ TEST(LoaderPklite, Relocations) {
     EXPECT_EQ(mem16(A * 16 + 0x02), uint16_t(base16(masked, 2) + A));
     EXPECT_EQ(mem16(A * 16 + 0x04), base16(masked, 4));
     EXPECT_EQ(mem16((A + 0x0FFF) * 16 + 0x06), A);
+
+    // Short form, segment F7DCh: (A + F7DCh) mod 10000h = FFFFh, and the
+    // word is at FFFFh x 16 + 0020h, above 1 MB.
+    Bytes high = s;
+    const uint8_t high_table[] = {0x01, 0xDC, 0xF7, 0x20, 0x00, 0x00};
+    high.insert(high.end(), high_table, high_table + sizeof high_table);
+    ASSERT_TRUE(load(pklite_wrap(with_start(high), 0, 0), &r));
+    EXPECT_EQ(mem16(0x100010), A);
+    EXPECT_EQ(mem16(0x000010), 0);
 
     // Cut inside the table: refused.
     Bytes cut = s;

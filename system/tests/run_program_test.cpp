@@ -386,6 +386,27 @@ TEST_F(RunProgramTest, StartFailuresGiveTheirTextsAndMinusTwo) {
 
 }
 
+// A launch without a game folder takes the program from the working folder
+// as a folder of files: images there are not the game's disks.
+TEST_F(RunProgramTest, NoGameFolderIsTheWorkingFolderWithoutImages) {
+    if (!make_disks(plain_program())) GTEST_SKIP() << "mkfs.fat or mcopy is missing";
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(game);
+    launch.game_folder = nullptr;
+    const int32_t without_file = exe_run_program(&launch);
+    const std::string error = cpu_start_error;
+    write_file("ZQKMCGA.EXE", plain_program());
+    write_text("DATA2.DAT", "folder");
+    const int32_t with_file = exe_run_program(&launch);
+    const std::string saved = text("GAME.SAV");
+    std::filesystem::current_path(was);
+    EXPECT_EQ(without_file, EXE_START_FAILED);
+    EXPECT_EQ(error, "cannot load ./zqkmcga.exe");
+    EXPECT_EQ(with_file, 7) << cpu_start_error;
+    EXPECT_EQ(saved, "folder");
+    EXPECT_TRUE(std::filesystem::is_empty(save)) << "no save folder without the images";
+}
+
 // The loaders' notes reach the DOS layer's record of the run's fills, so
 // that a damaged-file stop names the file; a shadow frame's do not.
 TEST_F(RunProgramTest, TheLoadersNotesAreKeptOutsideShadowFrames) {
