@@ -381,21 +381,28 @@ void seq_decode_event() {
             p.off = uint16_t(p.off + operand() + 1);
             break;
         case 0xE8: {
-            // The payload is moved as words by REP MOVSW, then its odd byte;
-            // ES is left on DGROUP and CX at 0.
+            // The payload is one string move into the buffer from its start:
+            // its words (a cycle each, as REP MOVSW), then its odd byte. The
+            // move runs upward whatever DF the interrupted code left; ES is
+            // left on DGROUP and CX at 0 (SI and DI are restored).
             uint8_t n = operand();
             R.block(4);
             if (n != 0) {
                 R.block(7);
                 cpu_regs.ES = cpu_regs.DS;
-                cpu_regs.SI = uint16_t(p.off + 1);
-                cpu_regs.DI = P::ds::seq_data_buffer;
-                cpu_regs.CX = uint16_t(n >> 1);
-                R.rep_movsw(p.seg);
+                const uint16_t from = uint16_t(p.off + 1), words = uint16_t(n >> 1);
+                for (uint16_t k = 0; k < words; k++)
+                    R.set_word_at(cpu_regs.ES, uint16_t(P::ds::seq_data_buffer + 2 * k),
+                                  R.word_at(p.seg, uint16_t(from + 2 * k)));
+                R.charge(words);
                 if (n & 1) {
                     R.block(2);
-                    R.movsb(p.seg);
+                    R.set_byte_at(cpu_regs.ES, uint16_t(P::ds::seq_data_buffer + n - 1),
+                                  R.byte_at(p.seg, uint16_t(from + n - 1)));
                 }
+                cpu_regs.CX = 0;
+                cpu_regs.SI = uint16_t(from + n);
+                cpu_regs.DI = uint16_t(P::ds::seq_data_buffer + n);
             }
             p.off = uint16_t(p.off + n + 1);
             break;

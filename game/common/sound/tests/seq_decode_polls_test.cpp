@@ -47,13 +47,19 @@ TYPED_TEST(SeqDecodePolls, TheDataEventsPayloadIsOneStringMove) {
         event.push_back(0x77);  // past the payload
         for (size_t i = 0; i < event.size(); i++) m.poke(DATA, uint16_t(0x0100 + i), {event[i]});
         m.poke(P::dgroup, uint16_t(P::ds::seq_data_buffer + n), {0x55});
+        // DF as a memory move interrupted at its poll leaves it: the payload
+        // still fills the buffer from its start.
         cpu_regs.CX = 0xC0C0, cpu_regs.ES = 0x1234, cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+        cpu_regs.DF = 1;
+        m.poke(P::dgroup, uint16_t(P::ds::seq_data_buffer - 1), {0x66});
         CallResult r = m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}});
         ASSERT_TRUE(r.returned) << int(n);
         EXPECT_EQ(r.regs.AX, 3 + n);
         for (uint8_t k = 0; k < n; k++)
             EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_data_buffer + k)), 0xA0 + k) << int(n) << " " << int(k);
         EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_data_buffer + n)), 0x55) << "nothing past the payload";
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_data_buffer - 1)), 0x66) << "nothing below the buffer";
+        EXPECT_EQ(r.regs.DF, 1) << "DF as it was";
         EXPECT_EQ(r.regs.CX, 0) << int(n);
         EXPECT_EQ(r.regs.ES, P::dgroup) << int(n);
         EXPECT_EQ(r.regs.SI, 0x5151) << "kept";
