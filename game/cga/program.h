@@ -1363,6 +1363,12 @@ struct Cga {
         static constexpr uint16_t huff_offsets = 0x7DBE;        // 16 words: symbol offset by code length
         static constexpr uint16_t huff_limits = 0x7DDE;         // 16 words: first code past each length
         static constexpr uint16_t huff_symbols = 0x7DFE;        // 256 bytes: the symbols in code order
+        // The decoder's loop heads: the long-code marking, the plain and
+        // running-sum byte loops, the plain long code's bit loop.
+        static constexpr uint16_t huff_mark_loop = 0x7FB4;
+        static constexpr uint16_t huff_plain_loop = 0x7FDD;
+        static constexpr uint16_t huff_delta_loop = 0x80A4;
+        static constexpr uint16_t huff_plain_long_loop = 0x8043;
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
         static constexpr uint16_t geo_slope_limit = 0x7164;      // major extents below it use the table

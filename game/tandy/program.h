@@ -1381,6 +1381,8 @@ struct Tandy {
         static constexpr uint16_t ctx_current = 0x8052;          // the renderer's current DrawContext
 
         // Sound interface and music sequencer.
+        // The tempo event's DIV in the channel step, where an operand of 0 stops the run.
+        static constexpr uint16_t seq_tempo_divide = 0x02FC;
 
         // 3D math and scene set-up.
 

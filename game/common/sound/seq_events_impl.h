@@ -166,11 +166,14 @@ void run_command(const Here<P>& R, uint16_t c, uint16_t K, uint8_t code) {
         }
         return;
     }
-    case 0xDD:  // tempo, music channels only; 0 has no step and is ignored
+    case 0xDD:  // tempo, music channels only; an operand of 0 is the divide error
         R.block(3);
-        if (int16_t(c) < int16_t(FIRST_EFFECT) && op != 0) {
+        if (int16_t(c) < int16_t(FIRST_EFFECT)) {
             set_dx_ax(TEMPO_DIVIDEND);
-            R.div16(op);
+            if constexpr (requires { P::cs::seq_tempo_divide; })
+                R.div16(op, Ip{P::cs::seq_tempo_divide});
+            else
+                R.div16(op);
             R.set_ds_word(P::ds::seq_tempo_step, cpu_regs.AX);
         }
         return;
@@ -378,12 +381,28 @@ void seq_decode_event() {
             p.off = uint16_t(p.off + operand() + 1);
             break;
         case 0xE8: {
+            // The payload is one string move into the buffer from its start:
+            // its words (a cycle each, as REP MOVSW), then its odd byte. The
+            // move runs upward whatever DF the interrupted code left; ES is
+            // left on DGROUP and CX at 0 (SI and DI are restored).
             uint8_t n = operand();
             R.block(4);
-            for (uint16_t k = 0; k < n; k++) {
-                R.block(3);
-                R.set_ds_byte(uint16_t(P::ds::seq_data_buffer + k), R.byte_at(p.seg, uint16_t(p.off + 1 + k)));
-                R.poll();
+            if (n != 0) {
+                R.block(7);
+                cpu_regs.ES = cpu_regs.DS;
+                const uint16_t from = uint16_t(p.off + 1), words = uint16_t(n >> 1);
+                for (uint16_t k = 0; k < words; k++)
+                    R.set_word_at(cpu_regs.ES, uint16_t(P::ds::seq_data_buffer + 2 * k),
+                                  R.word_at(p.seg, uint16_t(from + 2 * k)));
+                R.charge(words);
+                if (n & 1) {
+                    R.block(2);
+                    R.set_byte_at(cpu_regs.ES, uint16_t(P::ds::seq_data_buffer + n - 1),
+                                  R.byte_at(p.seg, uint16_t(from + n - 1)));
+                }
+                cpu_regs.CX = 0;
+                cpu_regs.SI = uint16_t(from + n);
+                cpu_regs.DI = uint16_t(P::ds::seq_data_buffer + n);
             }
             p.off = uint16_t(p.off + n + 1);
             break;

@@ -293,49 +293,47 @@ template <class P>
 void run_envelope(const auto& R, uint16_t V, Far I) {
     using namespace snd;
     auto iw = [&](uint16_t f) { return int16_t(R.word_at(I.seg, uint16_t(I.off + f))); };
+    // Each step changes the record's level and phase as it goes, level
+    // before phase, so a later step reads what an earlier one wrote.
+    auto level = [&](int16_t v) { R.set_ds_word(uint16_t(V + V_LEVEL), uint16_t(v)); };
+    auto phase = [&](uint8_t v) { R.set_ds_byte(uint16_t(V + V_PHASE), v); };
     int16_t L = int16_t(R.ds_word(uint16_t(V + V_LEVEL)));
     uint8_t ph = R.ds_byte(uint16_t(V + V_PHASE));
     R.block(6);
     if (ph == ATTACK) {
         R.block(6);
-        L = int16_t(L + iw(I_ATTACK));
+        level(L = int16_t(L + iw(I_ATTACK)));
         if (L >= iw(I_PEAK)) {
-            L = iw(I_PEAK);
-            ph = iw(I_SUSTAIN) < iw(I_PEAK) ? DECAY : SUSTAIN;
+            level(L = iw(I_PEAK));
+            phase(ph = iw(I_SUSTAIN) < iw(I_PEAK) ? DECAY : SUSTAIN);
         }
     }
     if (ph == DECAY) {
         R.block(6);
-        L = int16_t(L - iw(I_DECAY));
+        level(L = int16_t(L - iw(I_DECAY)));
         if (L <= iw(I_SUSTAIN)) {
-            ph = SUSTAIN;
-            L = iw(I_SUSTAIN);
+            phase(ph = SUSTAIN);
+            level(L = iw(I_SUSTAIN));
         }
     }
     if (ph == SUSTAIN) {
         R.block(3);
-        if (iw(I_SUSTAIN) == 0) ph = RELEASE;
+        if (iw(I_SUSTAIN) == 0) phase(ph = RELEASE);
     }
-    bool ended = false;
     if (ph == RELEASE) {
         R.block(4);
-        L = int16_t(L - iw(I_RELEASE));
+        level(L = int16_t(L - iw(I_RELEASE)));
         if (L <= 0) {
-            L = 0;
-            ph = 0;
-            ended = true;
+            R.block(12);
+            level(0);
+            phase(0);
+            R.set_ds_byte(uint16_t(V + V_STATE), FREE);
+            uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
+            uint16_t K = channel<P>(owner);
+            R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) - 1));
+            call_slot<P>(R, SLOT_VOICE_STOP, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
+            R.set_ds_byte(uint16_t(P::ds::seq_last_key + owner), 0);
         }
-    }
-    R.set_ds_word(uint16_t(V + V_LEVEL), uint16_t(L));
-    R.set_ds_byte(uint16_t(V + V_PHASE), ph);
-    if (ended) {
-        R.block(12);
-        R.set_ds_byte(uint16_t(V + V_STATE), FREE);
-        uint8_t owner = R.ds_byte(uint16_t(V + V_OWNER));
-        uint16_t K = channel<P>(owner);
-        R.set_ds_byte(uint16_t(K + CH_HELD), uint8_t(R.ds_byte(uint16_t(K + CH_HELD)) - 1));
-        call_slot<P>(R, SLOT_VOICE_STOP, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V);
-        R.set_ds_byte(uint16_t(P::ds::seq_last_key + owner), 0);
     }
 }
 
@@ -365,14 +363,15 @@ inline void run_modulation(const auto& R, uint16_t V, Far I) {
     uint16_t limit = R.word_at(I.seg, uint16_t(I.off + I_MOD_LIMIT));
     uint8_t shape = R.byte_at(I.seg, uint16_t(I.off + I_MOD_SHAPE));
     bool down = R.ds_byte(uint16_t(V + V_MOD_DIR)) == 2;
+    // The step is stored before the bound turns the direction or clears it.
     value = uint16_t(down ? value - step : value + step);
+    R.set_ds_word(uint16_t(V + V_MOD_VALUE), value);
     uint16_t magnitude = int16_t(value) < 0 ? uint16_t(-value) : value;
     if (magnitude >= limit) {
         if (down && (shape & 1)) R.set_ds_byte(uint16_t(V + V_MOD_DIR), 1);
         else if (!down && (shape & 2)) R.set_ds_byte(uint16_t(V + V_MOD_DIR), 2);
-        else value = 0;
+        else R.set_ds_word(uint16_t(V + V_MOD_VALUE), 0);
     }
-    R.set_ds_word(uint16_t(V + V_MOD_VALUE), value);
 }
 
 inline void run_step_table(const auto& R, uint16_t V, Far I) {

@@ -65,6 +65,24 @@ inline void consume(Bits& b, uint8_t k) {
 
 inline uint8_t cs_byte(uint16_t cs, uint16_t off) { return Routine::byte_at(cs, off); }
 
+// The heads the loops jump back to, where a program's text places them.
+template <class P>
+Ip mark_loop(const Here<P>& R) {
+    if constexpr (requires { P::cs::huff_mark_loop; }) return Ip{P::cs::huff_mark_loop};
+    return Ip{R.entry};
+}
+template <class P>
+Ip decode_loop(const Here<P>& R, bool delta) {
+    if constexpr (requires { P::cs::huff_plain_loop; }) return Ip{delta ? P::cs::huff_delta_loop : P::cs::huff_plain_loop};
+    return Ip{R.entry};
+}
+template <class P>
+Ip long_code_loop(const Here<P>& R, bool delta) {
+    if constexpr (requires { P::cs::huff_plain_long_loop; })
+        if (!delta) return Ip{P::cs::huff_plain_long_loop};
+    return Ip{R.entry};
+}
+
 }  // namespace res_huffman_detail
 
 template <class P>
@@ -114,9 +132,10 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     cpu_regs.SI = uint16_t(cpu_regs.SI + 5);
     uint16_t counts_at = cpu_regs.SI;
 
-    // The canonical code's tables in the code segment, one length at a time.
+    // The canonical code's tables in the code segment, one length at a time;
+    // the loop tests its length after the pass, so it runs at least once.
     uint16_t code = 0, index = 0;
-    for (uint16_t l = 1; l == 1 || l <= lengths; l++) {
+    for (uint16_t l = 1;; l++) {
         R.block(12);
         code = uint16_t(code * 2);
         R.set_word_at(R.cs, uint16_t(P::cs::huff_offsets + 2 * (l - 1)), uint16_t(P::cs::huff_symbols + index - code));
@@ -125,6 +144,7 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         index = uint16_t(index + count);
         code = uint16_t(code + count);
         R.set_word_at(R.cs, uint16_t(P::cs::huff_limits + 2 * (l - 1)), code);
+        if (l >= lengths) break;
         R.poll();
     }
     R.block(4);
@@ -136,31 +156,38 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
 
     // The fast table: each code of up to 8 bits fills the 2^(8-l) windows it
     // begins; windows that begin a longer code are marked. Entries past the
-    // table's 256 are not written.
+    // table's 256 are not written. The lengths' loop runs at least once (a
+    // stream of no lengths fills length 1's), and it, the codes' loop and
+    // each code's entries test after the pass; the marking tests first.
     R.block(6);
     uint16_t fast_lengths = lengths < 8 ? lengths : 8;
     R.set_local(FILL_POS, counts_at);
     uint16_t slot = 0, per_code = 128, symbol = P::cs::huff_symbols;
-    for (uint16_t l = 1; l <= fast_lengths; l++) {
+    for (uint16_t l = 1;; l++) {
         R.block(4);
         uint8_t count = R.byte_at(cpu_regs.DS, R.local(FILL_POS));
         R.set_local(FILL_POS, uint16_t(R.local(FILL_POS) + 1));
         for (uint16_t k = 0; k < count; k++) {
+            if (k != 0) R.poll();
             R.block(4);
             uint8_t s = cs_byte(R.cs, symbol++);
             for (uint16_t n = 0; n < per_code && slot < 256; n++, slot++) {
+                if (n != 0) R.poll();
                 R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_SYMBOLS) + slot), s);
                 R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + slot), uint8_t(l));
             }
             R.charge(2 * per_code);
-            R.poll();
         }
         per_code = uint16_t(per_code / 2);
+        if (l >= fast_lengths) break;
         R.poll();
     }
     R.block(3);
-    for (; slot < 256; slot++) R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + slot), LONG_CODE);
-    R.charge(256);
+    for (; slot < 256; slot++) {
+        R.set_byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + slot), LONG_CODE);
+        R.charge(1);
+        R.poll(mark_loop(R));
+    }
 
     // The bit reader starts on the first two code bytes.
     R.block(8);
@@ -171,9 +198,14 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     cpu_regs.DI = R.arg(DST_OFF);
     cpu_regs.ES = R.arg(DST_SEG);
     uint8_t previous = 0;
-    for (;;) {
+    const bool delta_mode = R.local_byte(MODE) & DELTA;
+    // The count is taken after each byte: the loop jumps back while bytes
+    // are left, so the last byte falls through.
+    bool first = true;
+    for (;; first = false) {
         R.block(3);
         if (R.local(LEFT_LO) == 0 && R.local(LEFT_HI) == 0) break;
+        if (!first) R.poll(decode_loop(R, delta_mode));
         uint8_t w = uint8_t(bits.window >> 8);
         uint8_t length = R.byte_at(cpu_regs.SS, uint16_t(R.local_addr(FAST_LENGTHS) + w));
         const bool delta = R.local_byte(MODE) & DELTA;
@@ -189,13 +221,15 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
             uint16_t c = w;
             uint16_t l = 8;
             consume(bits, 8);
+            // It jumps back once more after the symbol is found, to leave.
             for (;;) {
                 R.block(8);
                 c = uint16_t(c * 2 + (bits.window >> 15));
                 consume(bits, 1);
                 l++;
-                if (c < R.word_at(R.cs, uint16_t(P::cs::huff_limits + 2 * (l - 1))) || l >= MAX_LENGTH) break;
-                R.poll();
+                const bool found = c < R.word_at(R.cs, uint16_t(P::cs::huff_limits + 2 * (l - 1)));
+                R.poll(long_code_loop(R, delta));
+                if (found || l >= MAX_LENGTH) break;
             }
             R.block(4);
             s = cs_byte(R.cs, uint16_t(R.word_at(R.cs, uint16_t(P::cs::huff_offsets + 2 * (l - 1))) + c));
@@ -211,7 +245,6 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         uint16_t left = R.local(LEFT_LO);
         if (left == 0) R.set_local(LEFT_HI, uint16_t(R.local(LEFT_HI) - 1));
         R.set_local(LEFT_LO, uint16_t(left - 1));
-        R.poll();
     }
     R.block(6);
     cpu_regs.BX = cpu_regs.SI;  // the bit reader's pointer: the next code byte

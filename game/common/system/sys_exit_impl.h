@@ -209,8 +209,9 @@ void sys_run_exit_handlers() {
     R.push(cpu_regs.DI);  // DI is the one register it keeps
     // DI walks the slots' offsets: the terminator slot first, then the last
     // registered down to the first. Each routine is entered with DI on its
-    // slot, and DI is kept around the call.
-    for (cpu_regs.DI = 4 * EXIT_SLOTS; int16_t(cpu_regs.DI) >= 0; cpu_regs.DI = uint16_t(cpu_regs.DI - 4)) {
+    // slot, and DI is kept around the call. The loop tests DI after its
+    // step, so the first slot's pass falls through.
+    for (cpu_regs.DI = 4 * EXIT_SLOTS;;) {
         R.block(4);
         Far routine = R.ds_far(uint16_t(P::ds::exit_handlers + cpu_regs.DI));
         if (routine.seg != 0) {
@@ -218,6 +219,8 @@ void sys_run_exit_handlers() {
             R.call_ptr(routine);
             cpu_regs.DI = R.pop();
         }
+        cpu_regs.DI = uint16_t(cpu_regs.DI - 4);
+        if (int16_t(cpu_regs.DI) < 0) break;
         R.poll();
     }
     R.block(2);

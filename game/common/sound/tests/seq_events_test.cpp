@@ -1,9 +1,10 @@
 // The channel interpreter's call and tempo commands: nested calls run their
 // streams and come back to the event after the call; the tempo command sets
-// the music step on music channels only (operand 0 ignored), and the step decides how many
-// music steps a timer pass runs.
+// the music step on music channels only (operand 0 there is the divide
+// error), and the step decides how many music steps a timer pass runs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,9 @@ TYPED_TEST(Events, TempoSetsTheMusicStepOnMusicChannelsOnly) {
         uint8_t t;
         uint16_t step;
     };
-    // Operand 0 has no step: the event is ignored and the stream goes on to its end.
+    // An effect channel divides nothing, operand 0 included.
     const Case cases[] = {{0, 250, 128},     {0, 255, 125},     {15, 125, 256}, {3, 1, 32000},
-                          {16, 10, 0x1234}, {23, 10, 0x1234}, {0, 0, 0x1234}};
+                          {16, 10, 0x1234}, {23, 10, 0x1234}, {16, 0, 0x1234}};
     for (const Case& c : cases) {
         this->m.set_ds_word(P::ds::seq_tempo_step, 0x1234);
         this->stream(c.c, {0x00, 0xDD, c.t, 0x00, 0xDA});
@@ -93,6 +94,27 @@ TYPED_TEST(Events, TempoSetsTheMusicStepOnMusicChannelsOnly) {
         EXPECT_TRUE(r.returned) << c.c << " " << int(c.t);
         EXPECT_EQ(this->m.ds_word(P::ds::seq_tempo_step), c.step) << c.c << " " << int(c.t);
         EXPECT_EQ(this->off->count(), ends + 1) << "the stream's end ran";
+    }
+}
+
+// The tempo's 32000 / 0 on a music channel is the divide error of its DIV
+// (the routine's entry where no text places the instruction); the step is
+// left as it was.
+TYPED_TEST(Events, TempoZeroOnAMusicChannelIsTheDivideError) {
+    using P = TypeParam;
+    uint16_t at = GameMachine<P>::far_to(P::Rid::seq_run_channel).off;
+    if constexpr (requires { P::cs::seq_tempo_divide; }) at = P::cs::seq_tempo_divide;
+    char line[48];
+    std::snprintf(line, sizeof line, "rekode: divide error at %04X:%04X\n",
+                  GameMachine<P>::far_to(P::Rid::seq_run_channel).seg, at);
+    for (uint16_t c : {0, 15}) {
+        this->m.set_ds_word(P::ds::seq_tempo_step, 0x1234);
+        this->stream(c, {0x00, 0xDD, 0x00, 0x00, 0xDA});
+        testing::internal::CaptureStderr();
+        CallResult r = this->m.call(P::Rid::seq_run_channel, {c});
+        EXPECT_TRUE(r.stopped) << c;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line) << c;
+        EXPECT_EQ(this->m.ds_word(P::ds::seq_tempo_step), 0x1234) << c;
     }
 }
 

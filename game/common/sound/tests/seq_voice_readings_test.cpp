@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/common/sound/snd_core.h"
 #include "game/common/tests/programs.h"
@@ -81,6 +83,79 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassKeepsIndexRecordAndInstrumentInItsFrame
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 6)), snd::voice<P>(2)) << "the record";
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 10)), uint16_t(INSTR + 1)) << "the instrument's offset";
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 8)), DATA) << "the instrument's segment";
+}
+
+// The voice pass changes the level and the phase step by step, as its
+// envelope goes (the level before the phase in each step), and stores a
+// modulation step before its bound turns the direction or clears the value:
+// each write to the watched word is listed with the byte beside it as the
+// write finds it.
+std::vector<std::pair<uint16_t, uint8_t>> watched_writes;
+uint32_t beside_at;
+TYPED_TEST(SeqVoiceReadings, TheVoicePassWritesEachStepAsItGoes) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    const uint16_t V = snd::voice<P>(0);
+    struct Case {
+        const char* what;
+        uint16_t level;                       // at the start
+        uint8_t phase, mod_dir;                // at the start
+        std::vector<std::pair<uint16_t, uint16_t>> instrument;  // (field, word)
+        uint16_t watched, beside;              // the voice's fields
+        std::vector<std::pair<uint16_t, uint8_t>> want;
+    };
+    using snd::I_ATTACK, snd::I_PEAK, snd::I_DECAY, snd::I_SUSTAIN, snd::I_RELEASE;
+    const Case cases[] = {
+        // Attack past the peak into decay in one pass: 0+100, the peak 50,
+        // then 50-5; the phase turns 2 after the peak is stored.
+        {"attack", 0, 1, 0, {{I_ATTACK, 100}, {I_PEAK, 50}, {I_SUSTAIN, 30}, {I_DECAY, 5}},
+         snd::V_LEVEL, snd::V_PHASE, {{100, 1}, {50, 1}, {45, 2}}},
+        // Decay to the sustain level: the phase is 3 before the level is.
+        {"decay", 33, 2, 0, {{I_PEAK, 50}, {I_SUSTAIN, 30}, {I_DECAY, 5}},
+         snd::V_LEVEL, snd::V_PHASE, {{28, 2}, {30, 3}}},
+        // A release that ends: its step, then 0.
+        {"release", 3, 4, 0, {{I_RELEASE, 5}}, snd::V_LEVEL, snd::V_PHASE, {{0xFFFE, 4}, {0, 4}}},
+        // A held sustain writes neither.
+        {"sustain", 30, 3, 0, {{I_PEAK, 50}, {I_SUSTAIN, 30}}, snd::V_LEVEL, snd::V_PHASE, {}},
+        // Down to the bound with bit 0: the value is stored, then the turn.
+        {"turn", 0, 0, 2, {{snd::I_MOD_ON, 1}, {snd::I_MOD_LIMIT, 10}, {snd::I_MOD_SHAPE, 1}},
+         snd::V_MOD_VALUE, snd::V_MOD_DIR, {{0xFFF4, 2}}},
+        // Up to the bound without bit 1: the value is stored, then cleared.
+        {"restart", 0, 0, 1, {{snd::I_MOD_ON, 1}, {snd::I_MOD_LIMIT, 10}}, snd::V_MOD_VALUE, snd::V_MOD_DIR,
+         {{12, 1}, {0, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install();
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), DriverLog::SEGMENT);
+        for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+        for (const auto& [field, word] : c.instrument)
+            if (field == snd::I_MOD_ON || field == snd::I_MOD_SHAPE) m.poke(DATA, uint16_t(INSTR + field), {uint8_t(word)});
+            else m.poke_word(DATA, uint16_t(INSTR + field), word);
+        m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+        m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
+        m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+        m.set_ds_word(uint16_t(V + snd::V_LEVEL), c.level);
+        m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {c.phase});
+        m.set_ds_dword(uint16_t(V + snd::V_MOD_DELAY), 0x00050000);  // no delay, 5 ticks left
+        m.set_ds_word(uint16_t(V + snd::V_MOD_VALUE), 0);
+        m.set_ds_word(uint16_t(V + snd::V_MOD_STEP), 12);
+        m.poke(P::dgroup, uint16_t(V + snd::V_MOD_DIR), {c.mod_dir, 0});
+        m.set_ds_word(uint16_t(V + snd::V_INSTR), INSTR);
+        m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
+        watched_writes.clear();
+        beside_at = uint32_t(P::dgroup) * 16 + uint16_t(V + c.beside);
+        cpu_write_watch_hook = [](uint32_t, uint16_t v) { watched_writes.push_back({v, cpu_memory[beside_at]}); };
+        cpu_set_write_watch(uint32_t(P::dgroup) * 16 + uint16_t(V + c.watched));
+        CallResult r = m.call(P::Rid::seq_update_voices);
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(watched_writes, c.want);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -151,6 +152,65 @@ TYPED_TEST(ResHuffman, HandMadeStreams) {
         EXPECT_EQ(r.regs.DS, P::dgroup);
         EXPECT_EQ(r.regs.DF, 0);
     }
+}
+
+// The loops poll at their back edges only: the code tables', the fast
+// table's lengths, codes and each code's entries test after the pass (one
+// back edge fewer than passes), the long-code marking before it (one a
+// marked entry); the byte loop counts after each byte (one fewer than the
+// bytes), and a long code's bit loop jumps back once more when its symbol
+// is found (its length less 8). Where a program's text places a byte loop's
+// head, its polls go there.
+TYPED_TEST(ResHuffman, LoopsPollAtTheirBackEdges) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        Bytes stream;
+        Bytes out;
+        size_t polls, byte_loop_polls;
+        const char* why;
+    };
+    // Lengths 1 to 8 one code each and two of 9 bits (1FEh and 1FFh); the
+    // output is a 9-bit code, then a 1-bit one.
+    const Code nine{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 9}};
+    Bytes nine_stream = encode(nine, {9, 1}, false);
+    const Case cases[] = {
+        // 128 entries a code, 127 back edges each, and one between the codes.
+        {{2, 8, 0, 0, 1, 2, 'A', 'B', 0x69}, {'A', 'B', 'B', 'A', 'B', 'A', 'A', 'B'}, 1 + 254 + 7, 7, "one bit per symbol"},
+        // Two length back edges in each table; entries 127 + 63 + 2 x 31, one code back edge.
+        {{2, 5, 0, 0, 3, 1, 1, 2, 'a', 'b', 'c', 'd', 0xB3, 0xC0}, {'b', 'c', 'a', 'd', 'b'}, 2 + 2 + 252 + 1 + 4, 4,
+         "three lengths"},
+        // 8 + 7 length back edges, 247 entries' back edges, one marked entry, a 9-bit code's one and a byte's.
+        {nine_stream, {9, 1}, 8 + 7 + 247 + 1 + 1 + 1, 1, "a long code"},
+    };
+    Ip loop{GameMachine<P>::far_to(P::Rid::res_unpack_huffman).off};
+    if constexpr (requires { P::cs::huff_plain_loop; }) loop = Ip{P::cs::huff_plain_loop};
+    for (const Case& c : cases) {
+        M m;
+        Bytes stream = c.stream;
+        stream.insert(stream.end(), {0, 0});
+        poke_bytes(RoutineMachine::lin(PLAIN.src_seg, PLAIN.src_off), stream);
+        PollTrail trail(m.traces);
+        CallResult r = m.call(P::Rid::res_unpack_huffman, {PLAIN.src_off, PLAIN.src_seg, PLAIN.dst_off, PLAIN.dst_seg, 0x1234});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(peek(RoutineMachine::lin(0x5000, 0), c.out.size()), c.out) << c.why;
+        EXPECT_EQ(trail.polls.size(), c.polls) << c.why;
+        if constexpr (requires { P::cs::huff_plain_loop; }) {
+            size_t at_loop = 0;
+            for (const PollTrail::Poll& p : trail.polls) at_loop += p.target == loop.value;
+            EXPECT_EQ(at_loop, c.byte_loop_polls) << c.why;
+        }
+    }
+}
+
+// A stream that lists no code lengths is taken as one of length 1: both
+// table loops run once and read length 1's count, so its codes decode.
+TYPED_TEST(ResHuffman, NoLengthsIsOneLength) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    CallResult r = unpack(m, {2, 4, 0, 0, 0x00, 2, 'A', 'B', 0x50, 0, 0}, PLAIN);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(peek(RoutineMachine::lin(0x5000, 0), 4), (Bytes{'A', 'B', 'A', 'B'}));
 }
 
 TYPED_TEST(ResHuffman, TablesLiveInTheCodeSegmentAndNothingElseIsWritten) {

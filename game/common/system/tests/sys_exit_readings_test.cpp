@@ -1,7 +1,9 @@
 // Running the exit routines keeps DI for its caller; SI is left as the
-// routines leave it; DI is the walk's place in the table.
+// routines leave it; DI is the walk's place in the table, tested after
+// each step.
 #include <gtest/gtest.h>
 
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 
@@ -43,6 +45,23 @@ TYPED_TEST(SysExitReadings, EachExitRoutineIsEnteredWithDiOnItsSlot) {
     EXPECT_EQ(first.calls[0].regs.DI, 0) << "slot 0, after a routine that changed DI";
     EXPECT_EQ(second.arg(0, 0), 4) << "DI pushed above the return address";
     EXPECT_EQ(r.regs.DI, 0x8765);
+}
+
+// The walk jumps back after each of the eleven slots but the first, whose
+// step leaves DI negative: ten back edges, with routines to run or without.
+TYPED_TEST(SysExitReadings, TheWalkJumpsBackTenTimes) {
+    using P = TypeParam;
+    for (bool registered : {false, true}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::timer_restore);
+        if (registered) {
+            ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {m.far_to(P::Rid::timer_restore)}).returned);
+        }
+        PollTrail trail(m.traces);
+        CallResult r = m.call(P::Rid::sys_run_exit_handlers);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(trail.polls.size(), 10u) << registered;
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -1,0 +1,70 @@
+// The event decoder's data event: its payload is one string move (words,
+// then an odd byte), with no loop of its own to poll in, and leaves ES on
+// DGROUP and CX at 0.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/common/tests/first_tick.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SeqDecodePolls, Vga, Ega, Cga, Tandy);
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t DATA = 0x5000;  // the test's own place: an event at DATA:0100
+
+// A data event's payload adds no poll: whatever its length, the event
+// polls as an empty one does (its delta's number alone).
+TYPED_TEST(SeqDecodePolls, TheDataEventsCopyDoesNotPoll) {
+    using P = TypeParam;
+    for (const Bytes& delta : {Bytes{0x00}, Bytes{0x81, 0x00}}) {
+        size_t empty = 0;
+        for (uint8_t n : {uint8_t(0), uint8_t(1), uint8_t(5), uint8_t(16)}) {
+            GameMachine<P> m;
+            Bytes event = delta;
+            event.insert(event.end(), {0xE8, n});
+            for (uint8_t k = 0; k < n; k++) event.push_back(k);
+            for (size_t i = 0; i < event.size(); i++) m.poke(DATA, uint16_t(0x0100 + i), {event[i]});
+            PollTrail trail(m.traces);
+            CallResult r = m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}});
+            ASSERT_TRUE(r.returned) << int(n);
+            EXPECT_EQ(r.regs.AX, event.size());
+            if (n == 0) empty = trail.polls.size();
+            EXPECT_EQ(trail.polls.size(), empty) << delta.size() << "-byte delta, payload " << int(n);
+        }
+    }
+}
+
+TYPED_TEST(SeqDecodePolls, TheDataEventsPayloadIsOneStringMove) {
+    using P = TypeParam;
+    for (uint8_t n : {uint8_t(1), uint8_t(4), uint8_t(5)}) {
+        GameMachine<P> m;
+        Bytes event = {0x00, 0xE8, n};
+        for (uint8_t k = 0; k < n; k++) event.push_back(uint8_t(0xA0 + k));
+        event.push_back(0x77);  // past the payload
+        for (size_t i = 0; i < event.size(); i++) m.poke(DATA, uint16_t(0x0100 + i), {event[i]});
+        m.poke(P::dgroup, uint16_t(P::ds::seq_data_buffer + n), {0x55});
+        // DF as a memory move interrupted at its poll leaves it: the payload
+        // still fills the buffer from its start.
+        cpu_regs.CX = 0xC0C0, cpu_regs.ES = 0x1234, cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+        cpu_regs.DF = 1;
+        m.poke(P::dgroup, uint16_t(P::ds::seq_data_buffer - 1), {0x66});
+        CallResult r = m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}});
+        ASSERT_TRUE(r.returned) << int(n);
+        EXPECT_EQ(r.regs.AX, 3 + n);
+        for (uint8_t k = 0; k < n; k++)
+            EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_data_buffer + k)), 0xA0 + k) << int(n) << " " << int(k);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_data_buffer + n)), 0x55) << "nothing past the payload";
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_data_buffer - 1)), 0x66) << "nothing below the buffer";
+        EXPECT_EQ(r.regs.DF, 1) << "DF as it was";
+        EXPECT_EQ(r.regs.CX, 0) << int(n);
+        EXPECT_EQ(r.regs.ES, P::dgroup) << int(n);
+        EXPECT_EQ(r.regs.SI, 0x5151) << "kept";
+        EXPECT_EQ(r.regs.DI, 0xD1D1) << "kept";
+    }
+}
+
+}  // namespace
