@@ -198,10 +198,14 @@ void fight_boxer_set_state() {
     R.set_ds_word(uint16_t(s + slot::stride), size);
     R.set_ds_byte(uint16_t(s + slot::kind), lo(mode));
     R.set_ds_byte(uint16_t(s + slot::reverse), uint8_t(flags & 0x10));
-    Far first = R.ds_far(entry);
+    // The entry's far pointer goes in as it stands; a reversed slot then
+    // moves its offset word on to the last frame.
+    R.set_ds_far(uint16_t(s + slot::frame), R.ds_far(entry));
     int8_t count = int8_t(R.ds_byte(uint16_t(entry + 4)));
-    if (flags & 0x10) first.off = uint16_t(first.off + uint16_t((count - 1) * size));
-    R.set_ds_far(uint16_t(s + slot::frame), first);
+    if (flags & 0x10) {
+        const uint16_t at = uint16_t(s + slot::frame);
+        R.set_ds_word(at, uint16_t(R.ds_word(at) + uint16_t((count - 1) * size)));
+    }
     R.set_ds_byte(uint16_t(s + slot::frame_index), 0);
     R.set_ds_byte(uint16_t(s + slot::frame_count), uint8_t(count));
     if (s16(duration) < 0) duration = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(entry + 6)))));

@@ -29,9 +29,11 @@ inline int16_t side_of(int16_t s) {
     return s > 0 ? 1 : -1;
 }
 
-// The signed distance from a point's copy, stepped 100 in, to the rope on its side.
+// A point's copy stepped 100 towards the ring's centre line.
+inline int16_t stepped_in(int16_t v) { return int16_t(v >= 0 ? v - STEP_IN : v + STEP_IN); }
+
+// The signed distance from a stepped-in copy to the rope on its side.
 inline int16_t rope_distance(int16_t v) {
-    v = int16_t(v >= 0 ? v - STEP_IN : v + STEP_IN);
     int16_t d = int16_t(ROPE - v);
     if (v < 0) d = int16_t(d - ROPE_SPAN);
     return d;
@@ -153,8 +155,9 @@ void fight_knockdown() {
     };
     R.block(5);
     const uint16_t rec = R.arg(0);
-    const int16_t x = int16_t(R.ds_word(uint16_t(rec + r::pos_x)));
-    const int16_t z = int16_t(R.ds_word(uint16_t(rec + r::pos_z)));
+    // The position's copies are the frame words the fall's quotients later take.
+    R.set_local(PX, R.ds_word(uint16_t(rec + r::pos_x)));
+    R.set_local(PZ, R.ds_word(uint16_t(rec + r::pos_z)));
     if (R.ds_word(uint16_t(rec + r::status)) != 0) return done();
     R.call_far(P::Rid::fight_boxer_stand, rec);
     R.block(4);
@@ -172,7 +175,11 @@ void fight_knockdown() {
     R.call_far(P::Rid::fight_start_countdown);
 
     R.block(10);
+    const int16_t x = stepped_in(int16_t(R.local(PX))), z = stepped_in(int16_t(R.local(PZ)));
+    R.set_local(PX, uint16_t(x));
+    R.set_local(PZ, uint16_t(z));
     const int16_t dx = rope_distance(x), dz = rope_distance(z);
+    R.set_local(DZ, uint16_t(dz));
     if (magnitude(dx) > ROPE_NEAR && magnitude(dz) > ROPE_NEAR) {
         R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_open_moves, FALL_MOVES);
         R.block(2);
@@ -200,7 +207,6 @@ void fight_knockdown() {
     R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
     R.set_local(PX, cpu_regs.AX);
     R.block(2);
-    R.set_local(DZ, uint16_t(dz));
     cosine(R, back);
     cpu_regs.AX = uint16_t(-cpu_regs.AX);
     if constexpr (has_tail<P>) R.pass(P::Rid::fight_knockdown_tail);

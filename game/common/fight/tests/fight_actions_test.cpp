@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -190,6 +191,29 @@ TYPED_TEST(FightActions, AnActionSlotTakesTheEntryAndItsStart) {
     m.set_ds_word(P::ds::option_off_flag, 1);
     CallResult r = m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 8, 1, 0x0100, 0});
     EXPECT_EQ(m.ds_word(uint16_t(r.regs.AX + 8)), 0x4000);
+}
+
+// The frame pointer is stored as the entry gives it, and a reversed slot's
+// offset word is then moved on to the last frame: the offset as each write
+// to it finds it.
+TYPED_TEST(FightActions, AReversedSlotMovesItsStoredFramePointerOn) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        uint16_t reverse;
+        std::vector<uint16_t> seen;
+    };
+    for (const Case& c : {Case{0x00, {0}}, Case{0x10, {0, 0x0400}}}) {
+        GameMachine<P> m;
+        free_slots(m, B::player);
+        entry(m, 10, 0x00, 12);
+        const uint32_t at = RoutineMachine::lin(P::dgroup, B::player + 0x8C);
+        const std::vector<uint16_t> seen = words_seen_at_writes(at, at, [&] {
+            EXPECT_TRUE(m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, 1, 0x4000, c.reverse}).returned);
+        });
+        EXPECT_EQ(seen, c.seen) << c.reverse;
+        EXPECT_EQ(m.ds_word(B::player + 0x8C), c.reverse ? 0x0400 + 9 * 138 : 0x0400) << c.reverse;
+    }
 }
 
 // Taking a slot keeps two local words below its BP.

@@ -290,6 +290,36 @@ TYPED_TEST(FightKnockdown, AFallIntoTheRopesWritesItsFrameWordsInTheStepsOrder) 
     }
 }
 
+// The position's copies sit at BP-4 and BP-6 from the first step, stepped
+// 100 in before the rope distances are taken, and the z distance at BP-16h
+// as soon as it is found: so a knockdown that falls in the open or by the
+// ropes, or finds the boxer down already, leaves them in its frame.
+TYPED_TEST(FightKnockdown, ThePositionsCopiesAndTheZDistanceLiveInTheFrame) {
+    using P = TypeParam;
+    constexpr uint16_t BP = GameMachine<P>::STACK_TOP - 2 - 4 - 2;  // the record, CS:IP, BP
+    struct Case {
+        const char* name;
+        int16_t x, z, heading;
+        uint16_t down;
+        int16_t px, pz;
+        uint16_t dz;
+    };
+    const Case cases[] = {
+        {"already down: the copies as taken", 300, -200, 0, 1, 300, -200, 0x7777},
+        {"in the open", 0, 0, 100, 0, -100, -100, uint16_t(-750)},
+        {"facing the near rope", 700, -300, -256, 0, 600, -200, uint16_t(-650)},
+    };
+    for (const Case& c : cases) {
+        Fall<P> f;
+        for (int k = 2; k <= 0x18; k += 2) f.m.poke_word(P::dgroup, uint16_t(BP - k), 0x7777);
+        f.m.set_ds_word(OPPONENT<P> + 0x0C, c.down);
+        f.knock(OPPONENT<P>, c.x, c.z, c.heading);
+        EXPECT_EQ(int16_t(f.m.word(P::dgroup, BP - 0x04)), c.px) << c.name;
+        EXPECT_EQ(int16_t(f.m.word(P::dgroup, BP - 0x06)), c.pz) << c.name;
+        EXPECT_EQ(f.m.word(P::dgroup, BP - 0x16), c.dz) << c.name;
+    }
+}
+
 TYPED_TEST(FightKnockdown, CountsInLivePlayOnlyAndNeverTwice) {
     using P = TypeParam;
     Fall<P> f(PLAYER<P>);
