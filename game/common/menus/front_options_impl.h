@@ -293,7 +293,6 @@ void front_options_screen() {
     R.enter(SCREEN_LOCALS);
     R.block(2);
     R.set_local(L_LOOP, 1);  // the loop flag first, before the set-up
-    R.block(2);
     R.call_far(P::Rid::front_load_picture, OPTIONS_PICTURE);
     R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
@@ -322,6 +321,7 @@ void front_options_screen() {
     R.block(3);
     R.call_far(P::Rid::ui_press_widget, W_FIGHT, R.ds_word(P::ds::option_fight));
     derive_round_values(R);
+    R.block(2);
     while (R.local(L_LOOP) == 1) {
         draw_round_values(R);
         IdleProbe probe;  // the passes that find nothing to do
