@@ -1267,6 +1267,7 @@ struct Ega {
         static constexpr uint16_t options_length_text = 0x0B08;
         static constexpr uint16_t options_notice_text = 0x0B0D;
         static constexpr uint16_t options_title_colour = 0x6792;
+        static constexpr uint16_t options_field_colour = 0x6796;   // colour word: the value fields' background
         static constexpr uint16_t calibration_line_1 = 0x0B27;
         static constexpr uint16_t calibration_line_2 = 0x0B42;
         static constexpr uint16_t calibration_colour = 0x6794;

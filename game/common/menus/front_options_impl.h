@@ -292,6 +292,7 @@ void front_options_screen() {
     Here<P> R{P::Rid::front_options_screen};
     R.enter(SCREEN_LOCALS);
     R.block(2);
+    R.set_local(L_LOOP, 1);  // the loop flag first, before the set-up
     R.call_far(P::Rid::front_load_picture, OPTIONS_PICTURE);
     R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
@@ -321,7 +322,6 @@ void front_options_screen() {
     R.call_far(P::Rid::ui_press_widget, W_FIGHT, R.ds_word(P::ds::option_fight));
     derive_round_values(R);
     R.block(2);
-    R.set_local(L_LOOP, 1);
     while (R.local(L_LOOP) == 1) {
         draw_round_values(R);
         IdleProbe probe;  // the passes that find nothing to do

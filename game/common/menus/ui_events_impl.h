@@ -359,6 +359,9 @@ void ui_activate_focus() {
             uint16_t v = slider_value(R, rec, data);
             R.block(2);
             R.call_far(P::Rid::ui_clamp_value, data, v);
+            // The slider's code lies past the press it shares with the
+            // button: it jumps back to that call (1951:1063).
+            R.poll(Ip{0x1063});
             R.block(3);
             R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::ui_choice), cpu_regs.AX);
             break;
@@ -369,16 +372,22 @@ void ui_activate_focus() {
         case KIND_CHECK:
             if (mode != 0) press_once(R, R.ds_byte(uint16_t(data + 16)) == 0 ? uint16_t(1) : uint16_t(0));
             break;
+        // The two selectors' shared wrap test lies past the press they
+        // share with the others: they jump back to it (1951:12E7).
         case KIND_SELECT3:
             if (mode != 0) {
                 auto s = uint16_t(R.ds_byte(uint16_t(data + 24)) + 1);
-                press_once(R, s > 2 ? uint16_t(0) : s);
+                if (s > 2) s = 0;
+                R.poll(Ip{0x12E7});
+                press_once(R, s);
             }
             break;
         case KIND_SELECT4:
             if (mode != 0) {
                 auto s = uint16_t(R.ds_byte(uint16_t(data + 32)) + 1);
-                press_once(R, s > 3 ? uint16_t(0) : s);
+                if (s > 3) s = 0;
+                R.poll(Ip{0x12E7});
+                press_once(R, s);
             }
             break;
         default: break;  // the frame, a spacer, no widget, a kind past the table

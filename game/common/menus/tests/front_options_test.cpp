@@ -235,6 +235,24 @@ TYPED_TEST(FrontOptions, ScreenShowsTheSettingsAndSavesOnLeaving) {
     EXPECT_EQ(s.m.ds_word(P::ds::career_selection_b), 49) << "a computer-driven boxer 1 leaves 49";
 }
 
+// The loop flag is the frame's first write: it is there when the picture
+// is loaded, and nothing else of the frame is yet.
+TYPED_TEST(FrontOptions, TheLoopFlagIsSetBeforeTheSetUp) {
+    using P = TypeParam;
+    Screen<P> s({16});
+    constexpr uint16_t FILL = 0xEEEE;
+    for (uint16_t off = 0xFE00; off < 0xFF00; off = uint16_t(off + 2)) s.m.poke_word(P::dgroup, off, FILL);
+    std::vector<uint16_t> written;
+    Fake& picture = s.m.fake(P::Rid::front_load_picture);
+    picture.action = [&] {
+        // The caller's frame runs from past the argument word to its BP.
+        for (uint16_t off = uint16_t(cpu_regs.SP + 6); off < cpu_regs.BP; off = uint16_t(off + 2))
+            if (s.m.word(cpu_regs.SS, off) != FILL) written.push_back(s.m.word(cpu_regs.SS, off));
+    };
+    ASSERT_TRUE(s.run().returned);
+    EXPECT_EQ(written, (std::vector<uint16_t>{1}));
+}
+
 TYPED_TEST(FrontOptions, EscLeavesLikeTheLastWidget) {
     using P = TypeParam;
     Screen<P> s({});

@@ -1,6 +1,7 @@
 // The toolkit's poll points and their targets: the loops of the hit test,
 // of the focus steering and of the search that moves the focus off a
-// disabled widget, and the take's jump back to its return of 0. A timer
+// disabled widget, the take's jump back to its return of 0, and the
+// activation's jumps back to its shared presses. A timer
 // interrupt that waits for the first poll is taken there, and returns to
 // the target.
 #include <gtest/gtest.h>
@@ -43,6 +44,20 @@ void put_screen(GameMachine<P>& m) {
     m.set_ds_word(P::ds::mouse_x, 0), m.set_ds_word(P::ds::mouse_y, 0);
 }
 
+// The focused widget 1 made a widget of the kind: a slider stepped by the
+// controls (none held), or a selector; its press stands in.
+template <class P>
+void focus_kind(GameMachine<P>& m, uint8_t kind) {
+    m.poke(P::dgroup, TABLE + REC_SIZE, {kind});
+    m.set_ds_word(DATA + SL_TRACK_WIDTH, 40), m.set_ds_word(DATA + SL_MIN, 0), m.set_ds_word(DATA + SL_MAX, 10);
+    m.set_ds_word(DATA + SL_LOW, 0), m.set_ds_word(DATA + SL_HIGH, 10), m.set_ds_word(DATA + SL_VALUE, 5);
+    m.set_ds_word(P::ds::mouse_mode, 0);
+    m.set_ds_word(P::ds::tick_stamp, 100);
+    m.set_ds_word(P::ds::ui_accel_stamp, 100), m.set_ds_word(P::ds::ui_step_stamp, 100);
+    m.fake(P::Rid::ui_read_joystick_axis).action = [] { cpu_regs.AX = 0; };
+    m.fake(P::Rid::ui_press_widget);
+}
+
 TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -53,6 +68,7 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
         std::function<void(M&)> set;
         std::optional<uint16_t> target;  // none: the call passes no poll point
         bool two_words = false;          // the widget and the flag
+        bool released = false;           // the activation's argument 0, else 1
     };
     const Case cases[] = {
         {"take, nothing ready", Rid::ui_take_choice, [](M&) {}, 0x1389},
@@ -70,6 +86,11 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
              m.set_ds_word(P::ds::ui_focus_held, 0);
          },
          0x0DEC},
+        {"a slider pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SLIDER); }, 0x1063},
+        {"a three-state selector pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT3); }, 0x12E7},
+        {"a four-state selector pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT4); }, 0x12E7},
+        {"a four-state selector released", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT4); },
+         std::nullopt, false, true},
     };
     for (const Case& c : cases) {
         M m;
@@ -81,7 +102,9 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
         if (c.id != Rid::ui_hit_test) m.fake(Rid::ui_hit_test).action = [] { cpu_regs.AX = 0xFFFF; };
         c.set(m);
         FirstTick<M> tick(m, Rid::timer_isr);
-        const CallResult r = c.two_words ? m.call(c.id, {uint16_t(1), uint16_t(1)}) : m.call(c.id);
+        const CallResult r = c.two_words                     ? m.call(c.id, {uint16_t(1), uint16_t(1)})
+                             : c.id == Rid::ui_activate_focus ? m.call(c.id, {uint16_t(c.released ? 0 : 1)})
+                                                              : m.call(c.id);
         ASSERT_TRUE(r.returned) << c.what;
         EXPECT_EQ(tick.taken(), c.target.has_value()) << c.what;
         if (c.target && tick.taken()) {
