@@ -459,6 +459,9 @@ std::vector<uint16_t> career_road(Image& p) {
     // The records table's rows in colour 3, the booked row in colour 2.
     p.ds_word(D::records_colour, 3);
     p.ds_word(D::records_highlight_colour, 2);
+    synth_ranking_colours<P>(p, SYNTH_CGA_PICTURE_COLOURS[synth_picture::INK],
+                             SYNTH_CGA_PICTURE_COLOURS[synth_picture::BORDER],
+                             SYNTH_CGA_PICTURE_COLOURS[synth_picture::SHADE]);
     return {D::manage_screen, D::editor_screen, D::selection_screen, D::ranking_screen, D::attribute_screen,
             D::records_screen};
 }
