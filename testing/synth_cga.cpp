@@ -459,9 +459,12 @@ std::vector<uint16_t> career_road(Image& p) {
     // The records table's rows in colour 3, the booked row in colour 2.
     p.ds_word(D::records_colour, 3);
     p.ds_word(D::records_highlight_colour, 2);
-    synth_ranking_colours<P>(p, SYNTH_CGA_PICTURE_COLOURS[synth_picture::INK],
-                             SYNTH_CGA_PICTURE_COLOURS[synth_picture::BORDER],
-                             SYNTH_CGA_PICTURE_COLOURS[synth_picture::SHADE]);
+    // The list's colours as pattern words, a colour in every pixel: the
+    // fills lay their bytes as they are, the text takes the low two bits.
+    auto solid = [](uint8_t c) { return uint16_t(c * 0x5555); };
+    synth_ranking_colours<P>(p, solid(SYNTH_CGA_PICTURE_COLOURS[synth_picture::INK]),
+                             solid(SYNTH_CGA_PICTURE_COLOURS[synth_picture::BORDER]),
+                             solid(SYNTH_CGA_PICTURE_COLOURS[synth_picture::SHADE]));
     return {D::manage_screen, D::editor_screen, D::selection_screen, D::ranking_screen, D::attribute_screen,
             D::records_screen};
 }

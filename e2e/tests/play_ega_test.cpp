@@ -312,6 +312,7 @@ TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
         if (f.name == SYNTH_EGA_CAREER_FILE) images = f.bytes;
     const CareerEntry delta = expect_new_boxer_booked(root / "road" / "save", SYNTH_EGA_CAREER_FILE, images, 3, 3 * 8);
     expect_screens_covered(road, ROAD_SCREENS, 0xAA0000);  // the border's red
+    expect_list_rows(road.shots[ROAD_SCREENS[2].frame], {0xFFFFFF, 0xAA0000, 0xFFFF55}, ROAD_LIST_ROWS);
     ASSERT_FALSE(road.shots[ROAD_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[ROAD_EDITOR].rgb), EGA_ROAD_EDITOR_CHECKSUM);
     ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());
