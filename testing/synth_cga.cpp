@@ -459,6 +459,14 @@ std::vector<uint16_t> career_road(Image& p) {
     // The records table's rows in colour 3, the booked row in colour 2.
     p.ds_word(D::records_colour, 3);
     p.ds_word(D::records_highlight_colour, 2);
+    // The list's colours as pattern words, a colour in every pixel: the
+    // fills lay their bytes as they are, the text takes the low two bits.
+    // The player's side is red and the bar cyan, as the bout's panel is
+    // cyan and shows the player's name and bars in that side's colour.
+    auto solid = [](uint8_t c) { return uint16_t(c * 0x5555); };
+    synth_ranking_colours<P>(p, solid(SYNTH_CGA_PICTURE_COLOURS[synth_picture::INK]),
+                             solid(SYNTH_CGA_PICTURE_COLOURS[synth_picture::SHADE]),
+                             solid(SYNTH_CGA_PICTURE_COLOURS[synth_picture::BORDER]));
     return {D::manage_screen, D::editor_screen, D::selection_screen, D::ranking_screen, D::attribute_screen,
             D::records_screen};
 }

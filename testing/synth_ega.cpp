@@ -246,6 +246,9 @@ void career_road(Image& p, std::vector<SynthFile>& files) {
     // program gives no colours of its own).
     p.ds_word(D::records_colour, 15);
     p.ds_word(D::records_highlight_colour, SYNTH_EGA_RECORDS_HIGHLIGHT);
+    synth_ranking_colours<Ega>(p, SYNTH_EGA_PICTURE_COLOURS[synth_picture::INK],
+                               SYNTH_EGA_PICTURE_COLOURS[synth_picture::BORDER],
+                               SYNTH_EGA_PICTURE_COLOURS[synth_picture::SHADE]);
     std::vector<SynthWidget> menu = {{4, "FRM", 140, 120}, {2, "BT1", 140, 140}};
     for (uint16_t k = 0; k < 6; ++k) menu.push_back({2, "BT2", uint16_t(10 + 50 * k), 180});
     synth_put_widget_screen(p, texts, D::bout_menu_screen, menu);

@@ -179,6 +179,9 @@ void interface_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& f
     p.ds_word(0x676A, synth_font::INK);  // captions, labels and entered text
     p.ds_word(Vga::ds::records_colour, SYNTH_VGA_PICTURE_COLOURS[synth_picture::INK]);  // the records' rows
     p.ds_word(Vga::ds::records_highlight_colour, SYNTH_VGA_PICTURE_COLOURS[synth_picture::SHADE]);
+    synth_ranking_colours<Vga>(p, SYNTH_VGA_PICTURE_COLOURS[synth_picture::INK],
+                               SYNTH_VGA_PICTURE_COLOURS[synth_picture::BORDER],
+                               SYNTH_VGA_PICTURE_COLOURS[synth_picture::SHADE]);
     // The focus probe's step by direction (bits: 1 up, 2 down, 4 right, 8 left).
     for (int d = 0; d <= 10; ++d) {
         int dx = (d & 4) ? 4 : (d & 8) ? -4 : 0, dy = (d & 1) ? -4 : (d & 2) ? 4 : 0;

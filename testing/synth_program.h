@@ -230,6 +230,18 @@ void synth_career_road_screens(Image& p, Area& area, bool selection_leave) {
                             {{4, "FRM", 20, 180}, {2, "BT4", 140, 150}, {2, "BT5", 200, 150}});
 }
 
+// The opponent list's colours, which a program keeps in its initialised
+// data and never writes: the rows' text in `ink`, the highlighted row's bar
+// in `bar` under it, the player's own row in `own`. The two sides' words
+// are the bout's too (its bars and messages), the bar's the gauge's.
+template <class P, class Image>
+void synth_ranking_colours(Image& p, uint16_t ink, uint16_t bar, uint16_t own) {
+    using D = typename P::ds;
+    p.ds_word(D::bout_colour_opponent, ink);
+    p.ds_word(D::opponent_highlight_colour, bar);
+    p.ds_word(D::bout_colour_player, own);
+}
+
 // The toolkit's screen registry at program P's offsets: the count and a
 // table of the screens' near pointers in the generator's band `area`. Every
 // archive load binds the pictures of the screens listed here (and of no

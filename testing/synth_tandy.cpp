@@ -392,6 +392,12 @@ std::vector<uint16_t> career_road(TandyImage& p) {
     // The records table's rows in colour 15, the booked row in colour 14.
     p.ds_word(ds::records_colour, 15);
     p.ds_word(ds::records_highlight_colour, 14);
+    // The list's colours as pattern words, a colour in every pixel: the
+    // fills lay their bytes as they are, the text takes the low four bits.
+    auto solid = [](uint8_t c) { return uint16_t(c * 0x1111); };
+    synth_ranking_colours<Tandy>(p, solid(SYNTH_TANDY_PICTURE_COLOURS[synth_picture::INK]),
+                                 solid(SYNTH_TANDY_PICTURE_COLOURS[synth_picture::BORDER]),
+                                 solid(SYNTH_TANDY_PICTURE_COLOURS[synth_picture::SHADE]));
     return {ds::manage_screen, ds::editor_screen, ds::selection_screen, ds::ranking_screen, ds::attribute_screen,
             ds::records_screen};
 }

@@ -204,6 +204,52 @@ void expect_screens_covered(const Outcome& o, const CareerScreen (&screens)[N], 
     }
 }
 
+// The opponent list's seven rows as the screen shows them. Row r's band is
+// 213 by 9 pixels from (1, 64 + 10 r): the highlighted row is its bar with
+// the row's text on it, another row its text on the list's black, the
+// player's own row its text in the player's colour; a row past the roster's
+// end stays black.
+enum class ListRow { EMPTY, TEXT, BAR, OWN };
+struct ListLook {
+    uint32_t text, bar, own;  // screen colours
+};
+
+inline void expect_list_rows(const Picture& p, const ListLook& look, const ListRow (&rows)[7]) {
+    for (int r = 0; r < 7; ++r) {
+        SCOPED_TRACE("list row " + std::to_string(r));
+        const ListRow kind = rows[r];
+        const uint32_t ground = kind == ListRow::BAR ? look.bar : 0;
+        const uint32_t ink = kind == ListRow::OWN ? look.own : look.text;
+        int inked = 0, grounded = 0, other = 0, first_x = -1, first_y = -1;
+        uint32_t first = 0;
+        for (int y = 64 + 10 * r; y < 73 + 10 * r; ++y)
+            for (int x = 1; x < 214; ++x) {
+                const uint32_t c = p.at(x, y);
+                if (c == ground) {
+                    grounded++;
+                } else if (c == ink && kind != ListRow::EMPTY) {
+                    inked++;
+                } else if (other++ == 0) {
+                    first_x = x, first_y = y, first = c;
+                }
+            }
+        EXPECT_EQ(other, 0) << "the first other colour " << std::hex << first << std::dec << " at (" << first_x
+                            << ", " << first_y << ")";
+        // A number and a name at the least: a few glyphs' strokes.
+        if (kind != ListRow::EMPTY) {
+            EXPECT_GE(inked, 40) << "the row's text not drawn";
+        }
+        if (kind == ListRow::BAR) {
+            EXPECT_GE(grounded, 213 * 9 / 2) << "the highlighted row's bar not drawn";
+        }
+    }
+}
+
+// The EGA, CGA and Tandy roads' opponent list as shot: CP43 to CP49 at
+// positions 44 to 50, CP48 highlighted.
+constexpr ListRow ROAD_LIST_ROWS[7] = {ListRow::TEXT, ListRow::TEXT, ListRow::TEXT, ListRow::TEXT,
+                                       ListRow::TEXT, ListRow::BAR,  ListRow::TEXT};
+
 // The environment words of a run that starts on the save folder `from`
 // (an earlier run's `save`): the folder is copied beside the run's program
 // before the program starts, so that the game finds what that run saved.

@@ -161,6 +161,11 @@ TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     EXPECT_NE(opened.find("MOD14.3D MOD15.3D MOD02.3D MOD00.3D MOD01.3D MOD02.3D"), std::string::npos) << opened;
 
     expect_screens_covered(road, VGA_ROAD_SCREENS, VGA_BORDER);
+    // The list before the walk: CP47 to CP49, CP49 highlighted, then the
+    // new boxer's own row, 51 DELTA, and the roster's end.
+    expect_list_rows(road.shots[VGA_ROAD_SCREENS[2].frame], {0xFFFFFF, VGA_BORDER, 0xFFFF00},
+                     {ListRow::TEXT, ListRow::TEXT, ListRow::BAR, ListRow::OWN, ListRow::EMPTY, ListRow::EMPTY,
+                      ListRow::EMPTY});
     ASSERT_FALSE(road.shots[ROAD_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[ROAD_EDITOR].rgb), ROAD_EDITOR_CHECKSUM);
     ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());

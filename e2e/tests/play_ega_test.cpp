@@ -102,7 +102,7 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // 88, 104 and 120) and the bottom panel (colour 8). The whole frame is
 // pinned by its checksum after a look at its PNG.
 constexpr uint64_t FIGHT = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 1735297442u;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 2899220514u;
 constexpr uint32_t EGA_RESULT_CHECKSUM = 4063768777u;
 
 void expect_fight_frame(const Picture& p) {
@@ -195,7 +195,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 3718874856u, EGA_CAREER_RECORDS_CHECKSUM = 3673123354u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 1523763341u, EGA_CAREER_RECORDS_CHECKSUM = 3673123354u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).
@@ -312,6 +312,7 @@ TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
         if (f.name == SYNTH_EGA_CAREER_FILE) images = f.bytes;
     const CareerEntry delta = expect_new_boxer_booked(root / "road" / "save", SYNTH_EGA_CAREER_FILE, images, 3, 3 * 8);
     expect_screens_covered(road, ROAD_SCREENS, 0xAA0000);  // the border's red
+    expect_list_rows(road.shots[ROAD_SCREENS[2].frame], {0xFFFFFF, 0xAA0000, 0xFFFF55}, ROAD_LIST_ROWS);
     ASSERT_FALSE(road.shots[ROAD_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[ROAD_EDITOR].rgb), EGA_ROAD_EDITOR_CHECKSUM);
     ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());
