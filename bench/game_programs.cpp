@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603075u, 0x43bbbf5e20386820u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602694u, 0x48eb397c5c3a7b39u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320268u, 0x641468cc9fdf0034u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319707u, 0x41ab2c20090eb0dfu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332475u, 0x858997e3bde994d6u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332479u, 0x9ca42e59277abde4u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985920u, 0x681d26db4d04991eu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985845u, 0x4e9fe1a87d18e711u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600296u, 0x75b84adbc4021dc1u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600324u, 0x856b82c4911cceaeu);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317597u, 0xb5a94c7f812b96ecu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317373u, 0x7ef3c278e437262cu);
     return w;
 }
 
