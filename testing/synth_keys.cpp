@@ -134,7 +134,12 @@ const char* const EGA_CAREER_ROAD_BASE =
 // takes it; the EGA program's with the right Shift, its fire, held over
 // the Down. From the top the MCGA/VGA program's hold stops on CP44 or
 // CP46, never CP48, so its walk holds Down to CP39 and taps it three
-// times, a frame each, three rows each.
+// times, a frame each, three rows each. From the top the other three
+// programs' holds stop one row short of CP48 or past it (the Tandy
+// program's moves about four rows a frame, the CGA program's an odd
+// number of rows whatever the hold's length), so their walks tap Down for
+// a frame first and then hold it; each tap and hold is in the middle of
+// the frames that reach CP48.
 const char* synth_keys_career_road() {
     static const std::string keys = with_keys(
         CAREER_ROAD_BASE, "3400:48,3430:48:0,3440:50,3456:50:0,3470:50,3471:50:0,3480:50,3481:50:0,3490:50,3491:50:0");
@@ -142,15 +147,15 @@ const char* synth_keys_career_road() {
 }
 const char* synth_keys_ega_career_road() {
     static const std::string keys =
-        with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2815:36,2822:50,2838:50:0,2850:36:0,2860:50,2861:50:0");
+        with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2815:36,2822:50,2823:50:0,2826:50,2841:50:0,2850:36:0,2860:50,2861:50:0");
     return keys.c_str();
 }
 const char* synth_keys_cga_career_road() {
-    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2820:50,2844:50:0");
+    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2819:50,2820:50:0,2823:50,2846:50:0");
     return keys.c_str();
 }
 const char* synth_keys_tandy_career_road() {
-    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2819:50,2831:50:0");
+    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2819:50,2820:50:0,2826:50,2837:50:0");
     return keys.c_str();
 }
 

@@ -138,12 +138,12 @@ const char* synth_keys_career_next();
 // ticks, leave the figure at model 3 and the first colour value at 3).
 // On the career's selection Down (2700) and Enter (2730) take the new
 // boxer; on the opponent list Up held (2780 to 2810) takes it to its top
-// and Down held (2822 to 2838) and tapped (2860) to CP48, keypad 9 (2900)
-// walks the focus from leave to choose and Enter (2930) chooses CP48. The
-// list moves three rows a frame here, which from the top never stops on
-// CP48, so the right Shift, the keypad's fire, is held over the Down (2815
-// to 2850): while fire is held the list keeps its preview on the opponent
-// it showed, and its passes keep another pace. On the attribute screen Down
+// and Down tapped (2822), held (2826 to 2841) and tapped (2860) to CP48,
+// keypad 9 (2900) walks the focus from leave to choose and Enter (2930)
+// chooses CP48. The list moves three rows a frame here, which from the top
+// never stops on CP48, so the right Shift, the keypad's fire, is held over
+// the Down (2815 to 2850): while fire is held the list keeps its preview on
+// the opponent it showed, and its passes keep another pace. On the attribute screen Down
 // (3250) and Enter (3280) confirm the gains. Space (3380) skips the
 // slideshow; Down and Enter go on from the panel before the first round
 // (5200, 5230) and from the panels after each of the four rounds, about
@@ -169,8 +169,9 @@ const char* synth_keys_ega_career_next();
 // screens at the same frames (their sliders leave the same figure, model 3
 // and first colour value 3; their career file is the MCGA/VGA program's),
 // but for the walk through the opponent list, which each takes at its own
-// pace: Up held (2780 to 2810) to the top, then Down held to CP48, the
-// CGA's from 2820 to 2844, the Tandy's from 2819 to 2831.
+// pace: Up held (2780 to 2810) to the top, then Down tapped and held to
+// CP48, the CGA's tapped at 2819 and held from 2823 to 2846, the Tandy's
+// tapped at 2819 and held from 2826 to 2837.
 const char* synth_keys_cga_career_road();
 const char* synth_keys_cga_career_next();
 const char* synth_keys_tandy_career_road();

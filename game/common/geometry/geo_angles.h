@@ -51,11 +51,14 @@ KIT_INLINE void sine_of(const Ctx& R, uint16_t angle) {
 
 // The sine's steps and the cosine's, which is the sine a quarter turn on
 // through the sine's own body; the angle is read after the first block.
+// The sine's entry builds its frame and loads the angle (PUSH BP, MOV BP,SP,
+// MOV AX,[BP+6]); the cosine's does the same, adds 256 and jumps behind the
+// sine's load.
 template <class P>
 struct Sin {
     template <class Ctx, class Arg>
     KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
-        R.block(1);
+        R.block(3);
         sine_of<P>(R, arg(0));
     }
 };
@@ -63,7 +66,7 @@ template <class P>
 struct Cos {
     template <class Ctx, class Arg>
     KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
-        R.block(3);
+        R.block(5);
         sine_of<P>(R, uint16_t(arg(0) + QUARTER));
     }
 };

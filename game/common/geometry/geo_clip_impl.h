@@ -607,12 +607,15 @@ void resume(Here<P>& R, Point p) {
 
 }  // namespace geo_clip_detail
 
+// Each entry builds the frame (PUSH BP, MOV BP,SP, SUB SP,4, PUSH SI, PUSH
+// DI) and sets its mode byte; the edge's entry then jumps to the shared
+// body, into which the line's entry runs on.
 template <class P>
 void geo_clip_edge() {
     Here<P> R{P::Rid::geo_clip_edge};
     R.enter(4);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(4);
+    R.block(7);
     geo_clip_detail::clip_body(R, 1);
 }
 
@@ -621,7 +624,7 @@ void geo_clip_line() {
     Here<P> R{P::Rid::geo_clip_line};
     R.enter(4);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(4);
+    R.block(6);
     geo_clip_detail::clip_body(R, 0);
 }
 

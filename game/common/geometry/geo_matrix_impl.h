@@ -153,13 +153,14 @@ void geo_mat3_transpose() {
     R.leave_ret_far();
 }
 
-// The crossing of q..p with the near plane; runs on into the crossing body.
+// The crossing of q..p with the near plane: the frame, AX := the plane's
+// depth and a jump past the depth entry's load of z.
 template <class P>
 void geo_segment_at_near_plane() {
     Here<P> R{P::Rid::geo_segment_at_near_plane};
     R.enter(4);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(3);
+    R.block(7);
     cpu_regs.AX = R.ds_word(P::ds::geo_near_plane_depth);
     geo_matrix_detail::segment_at(R);
 }
@@ -169,7 +170,7 @@ void geo_segment_at_depth() {
     Here<P> R{P::Rid::geo_segment_at_depth};
     R.enter(4);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(3);
+    R.block(6);  // the frame's five instructions and the load of z
     cpu_regs.AX = R.arg(3);
     geo_matrix_detail::segment_at(R);
 }

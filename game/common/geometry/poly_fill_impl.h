@@ -288,11 +288,18 @@ void record_body(Here<P>& R) {
     leave_fill(R);
 }
 
+// Every entry builds the frame (PUSH BP, MOV BP,SP, SUB SP,2000, PUSH SI,
+// PUSH DI) and stores its mode byte; the mode-1 entries then jump into the
+// other entry of their pair after its mode byte. Each entry's charge is
+// its own instructions up to the body, or up to the pattern step.
+constexpr uint16_t FRAME_AND_MODE = 6;
+
 // The pattern word to its cell, colour and count moved down to where the
-// plain entries have them, the pattern hooks, then the body.
+// plain entries have them (six moves through AX), the pattern hooks, then
+// the jump to the body.
 template <class P>
 void pattern_shift(Here<P>& R) {
-    R.block(12, Ip{uint16_t(offset_of<P>(P::Rid::poly_fill_pattern_shift))});
+    R.block(9, Ip{uint16_t(offset_of<P>(P::Rid::poly_fill_pattern_shift))});
     R.set_ds_word(P::ds::poly_pattern, R.arg(0));
     R.set_arg(0, R.arg(1));
     R.set_arg(1, R.arg(2));
@@ -300,10 +307,12 @@ void pattern_shift(Here<P>& R) {
     vertex_body(R);
 }
 
+// The two hooks' stores and SI := the vertices' address; the pointer's entry
+// then jumps to the body, into which the stack's entry runs on.
 template <class P>
 void vertex_entry_body(Here<P>& R, uint8_t mode, bool on_stack, uint16_t shift = 0) {
     enter_fill(R, mode);
-    R.block(8);
+    R.block(FRAME_AND_MODE + (mode == 1 ? 1 : 0) + 3 + (on_stack ? 0 : 1));
     set_hooks<P>(R, P::Rid::gfx_fill_spans, P::Rid::poly_draw_line);
     cpu_regs.SI = on_stack ? R.arg_off(2) : R.arg(2);
     vertex_body(R, shift);
@@ -315,11 +324,13 @@ void vertex_entry(typename P::Rid id, uint8_t mode, bool on_stack) {
     vertex_entry_body(R, mode, on_stack);
 }
 
+// SI := the vertices' address, then the pattern step: the plain pointer
+// entry runs on into it, the others jump.
 template <class P>
 void pattern_entry(typename P::Rid id, uint8_t mode, bool on_stack) {
     Here<P> R{id};
     enter_fill(R, mode);
-    R.block(6);
+    R.block(FRAME_AND_MODE + 1 + (mode == 0 && !on_stack ? 0 : 1));
     cpu_regs.SI = on_stack ? R.arg_off(3) : R.arg(3);
     // The entries above the pattern step reach it by a backward jump.
     const uint16_t step = uint16_t(offset_of<P>(P::Rid::poly_fill_pattern_shift));
@@ -328,11 +339,13 @@ void pattern_entry(typename P::Rid id, uint8_t mode, bool on_stack) {
     pattern_shift(R);
 }
 
+// The two hooks' stores; the mode-1 entry jumps to the body, into which
+// the other runs on.
 template <class P>
 void record_entry(typename P::Rid id, uint8_t mode) {
     Here<P> R{id};
     enter_fill(R, mode);
-    R.block(6);
+    R.block(FRAME_AND_MODE + 2 + (mode == 1 ? 1 : 0));
     set_hooks<P>(R, P::Rid::gfx_fill_spans, P::Rid::gfx_draw_line);
     record_body(R);
 }

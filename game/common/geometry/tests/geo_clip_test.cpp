@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/saved_si_di.h"
@@ -169,6 +170,20 @@ TYPED_TEST(GeoClip, TheEntriesSaveSiThenDi) {
     }
 }
 
+
+// Each entry's own instructions before the shared body: the frame's five,
+// the mode byte, and for the edge's entry the jump to the body.
+TYPED_TEST(GeoClip, EachEntryChargesItsOwnInstructions) {
+    using P = TypeParam;
+    for (auto [id, want] : {std::pair{P::Rid::geo_clip_edge, 7u}, std::pair{P::Rid::geo_clip_line, 6u}}) {
+        SCOPED_TRACE(routine_name<P>(id));
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(id, {10, 20, 30, 60, REC}).returned);
+        EXPECT_EQ(charge.cycles(), want);
+    }
+}
 
 // The union of the ends' region bits is the frame word below BP: the edge
 // entry stores its 0 too; the line entry keeps the first union when the

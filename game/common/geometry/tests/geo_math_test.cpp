@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/geometry/geo_fixmul.h"
 #include "game/common/geometry/geo_angles.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/saved_si_di.h"
 
@@ -255,6 +257,18 @@ TYPED_TEST(GeoSin, QuarterTurnsReadTheTableEnds) {
     }
     EXPECT_EQ(m.call(P::Rid::geo_cos, {0}).regs.AX, 0x3FF0);
     EXPECT_EQ(m.call(P::Rid::geo_cos, {-256}).regs.AX, 0x0011);
+}
+
+// The entries before the shared body: the sine's frame and load of the
+// angle, the cosine's the same with its addition and its jump.
+TYPED_TEST(GeoSin, EachEntryChargesItsOwnInstructions) {
+    using P = TypeParam;
+    for (auto [id, want] : {std::pair{P::Rid::geo_sin, 3u}, std::pair{P::Rid::geo_cos, 5u}}) {
+        GameMachine<P> m;
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(id, {100}).returned);
+        EXPECT_EQ(charge.cycles(), want) << (id == P::Rid::geo_sin ? "sine" : "cosine");
+    }
 }
 
 template <class P>

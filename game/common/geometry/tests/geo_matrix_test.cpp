@@ -11,6 +11,7 @@
 #include <string>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
@@ -254,6 +255,25 @@ TYPED_TEST(GeoSegment, TheFrameHoldsTheRatioThenSiAndDi) {
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 0x4E20) << "the denominator";
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), 0x2710) << "the numerator";
         expect_si_di_kept(r, uint16_t(bp - 6), uint16_t(bp - 8));
+    }
+}
+
+// The entries' own instructions: the frame's five and the load of z, and
+// for the near plane's entry its jump past the other's load.
+TYPED_TEST(GeoSegment, EachEntryChargesItsOwnInstructions) {
+    using P = TypeParam;
+    const Vec p = {100, 50, 200}, q = {0, 0, 0};
+    for (bool plane : {false, true}) {
+        SCOPED_TRACE(plane ? "the near plane's entry" : "the depth's entry");
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::geo_near_plane_depth, 100);
+        put(m, P_AT, p.data(), 3);
+        put(m, Q_AT, q.data(), 3);
+        EntryCharge charge;
+        CallResult r = plane ? m.call(P::Rid::geo_segment_at_near_plane, {P_AT, Q_AT, SEG_OUT})
+                             : m.call(P::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, 100});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.cycles(), plane ? 7u : 6u);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/geometry/tests/poly_reference.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
@@ -174,6 +175,62 @@ TYPED_TEST(PolyFillHooks, TheEntriesAboveThePatternStepPollOnTheirWayBack) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(m.ds_word(P::ds::poly_pattern), 0x5AA5);
         EXPECT_EQ(line.count(), 1u);
+    }
+}
+
+// Each entry's own instructions up to the body or the pattern step: the
+// frame's five and the mode byte, the hooks' stores or the pattern's vertex
+// address, and a jump where an entry does not run on into what follows
+// it; the pattern step's nine (six moves, two stores, the jump).
+TYPED_TEST(PolyFillHooks, EachEntryChargesItsOwnInstructions) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        Rid id;
+        uint64_t want;
+    } cases[] = {
+        {Rid::poly_fill, 10},
+        {Rid::poly_fill_mode1, 11},
+        {Rid::poly_fill_args, 9},
+        {Rid::poly_fill_args_mode1, 10},
+        {Rid::poly_fill_pattern, 7},
+        {Rid::poly_fill_pattern_mode1, 8},
+        {Rid::poly_fill_pattern_args, 8},
+        {Rid::poly_fill_pattern_args_mode1, 8},
+        {Rid::poly_fill_line_records, 8},
+        {Rid::poly_fill_line_records_mode1, 9},
+    };
+    const uint16_t step = GameMachine<P>::far_to(Rid::poly_fill_pattern_shift).off;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << int(c.id));
+        GameMachine<P> m;
+        ready(m);
+        m.fake(Rid::poly_draw_line);
+        m.fake(Rid::gfx_draw_line);
+        put(m, {{40, 60}});
+        const bool pattern = c.id == Rid::poly_fill_pattern || c.id == Rid::poly_fill_pattern_mode1 ||
+                             c.id == Rid::poly_fill_pattern_args || c.id == Rid::poly_fill_pattern_args_mode1;
+        const bool on_stack = c.id == Rid::poly_fill_args || c.id == Rid::poly_fill_args_mode1 ||
+                              c.id == Rid::poly_fill_pattern_args || c.id == Rid::poly_fill_pattern_args_mode1;
+        const bool records = c.id == Rid::poly_fill_line_records || c.id == Rid::poly_fill_line_records_mode1;
+        if (records) {
+            ASSERT_TRUE(m.call(Rid::geo_clip_line, {40, 60, 40, 60, RECORDS}).returned);
+        }
+        EntryCharge charge;
+        CallResult r;
+        if (pattern)
+            r = on_stack ? m.call(c.id, {0x5AA5, 0x0107, int16_t(1), int16_t(40), int16_t(60)})
+                         : m.call(c.id, {0x5AA5, 0x0107, int16_t(1), VERTICES});
+        else if (records)
+            r = m.call(c.id, {0x0107, int16_t(1), RECORDS});
+        else
+            r = on_stack ? m.call(c.id, {0x0107, int16_t(1), int16_t(40), int16_t(60)})
+                         : m.call(c.id, {0x0107, int16_t(1), VERTICES});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.cycles(), c.want);
+        if (pattern) {
+            EXPECT_EQ(charge.block_at(step), 9u);
+        }
     }
 }
 
