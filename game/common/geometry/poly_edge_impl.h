@@ -200,9 +200,11 @@ void forward_rows(Here<P>& R) {
     R.block(3, Ip{Here<P>::at(P::Rid::poly_span_edge_forward_mode1).off});
     const Edge e = read_edge(R);
     if (e.count > 0)
-        walk_rows(R, e, [&R](int16_t left, int16_t right, bool) {
+        walk_rows(R, e, [&R, &e](int16_t left, int16_t right, bool) {
+            // A shallow edge writes its row's first pixel first: the right entry when x falls.
+            if (e.direction == 7) R.set_ds_word(uint16_t(cpu_regs.DI + TABLE2_DISTANCE), uint16_t(right));
             R.set_ds_word(cpu_regs.DI, uint16_t(left));
-            R.set_ds_word(uint16_t(cpu_regs.DI + TABLE2_DISTANCE), uint16_t(right));
+            if (e.direction != 7) R.set_ds_word(uint16_t(cpu_regs.DI + TABLE2_DISTANCE), uint16_t(right));
         });
     R.block(1);
     R.ret_near();
@@ -263,7 +265,10 @@ void poly_span_edge_backward() {
         auto t2_at = [] { return uint16_t(cpu_regs.DI + TABLE2_DISTANCE); };
         if (R.local_byte(MODE) != 0) {
             walk_rows(R, e, [&](int16_t left, int16_t right, bool) {
-                if (e.direction >= 7) {
+                if (e.direction == 7) {  // the row's first pixel is its right end
+                    if (right > int16_t(R.ds_word(t2_at()))) R.set_ds_word(t2_at(), uint16_t(right));
+                    if (left < int16_t(R.ds_word(t1_at()))) R.set_ds_word(t1_at(), uint16_t(left));
+                } else if (e.direction == 8) {
                     if (left < int16_t(R.ds_word(t1_at()))) R.set_ds_word(t1_at(), uint16_t(left));
                     if (right > int16_t(R.ds_word(t2_at()))) R.set_ds_word(t2_at(), uint16_t(right));
                 } else if (right > int16_t(R.ds_word(t2_at()))) {

@@ -210,24 +210,27 @@ uint16_t model_slot(uint16_t v) {
     return v < 5 ? slots[v] : uint16_t(P::ds::crowd_models + 6 * v);
 }
 
-constexpr uint16_t JOINTS = 23;
+constexpr uint16_t JOINTS = 23, HEAD_JOINT = 13;
+constexpr int16_t FAR_TIER = 15000;  // tiers this far out or farther show heads alone
 constexpr uint16_t HEAD_COLOURS = 48;  // the first of the sixteen random head colours
 constexpr uint16_t LEG_PAIRS[6][2] = {{14, 15}, {15, 16}, {15, 17}, {18, 19}, {19, 20}, {19, 21}};
 
 }  // namespace arena_detail
 
 // Arguments: rows, pass, first thinned row, detail. Locals: the joint
-// buffer, the screen buffer, the seat point, its view and screen points and
-// the head colour. With no colour mode set the heads take the first colour
-// of the random heads' range, the same every run.
+// buffer, the screen buffer, the seat point, its view and screen points, the
+// head colour and a far spectator's head point. With no colour mode set the
+// heads take the first colour of the random heads' range, the same every
+// run. A tier 15000 or more out shows heads alone.
 template <class P>
 void arena_draw_crowd() {
     using namespace arena_detail;
     Here<P> R{P::Rid::arena_draw_crowd};
-    R.enter(248);
+    R.enter(254);
     R.push_regs(Reg::SI, Reg::DI);
     const uint16_t joints = R.local_addr(-138), screen = R.local_addr(-230), seat = R.local_addr(-236);
     const uint16_t seat_view = R.local_addr(-242), seat_screen = R.local_addr(-246), head_at = -248;
+    const uint16_t far_head = R.local_addr(-254);
     const uint16_t rows = R.arg(0), pass = R.arg(1), first = R.arg(2), detail = R.arg(3);
     R.block(6);
     R.set_ds_word(P::ds::draw3d_extra_view_joints, joints);
@@ -313,6 +316,29 @@ void arena_draw_crowd() {
                         R.block(3);
                         if (R.ds_word(P::ds::sprite_remap_flag) != 0)
                             R.set_local(s16(head_at), uint16_t(HEAD_COLOURS + remainder(R, rand(R), 16)));
+                        R.block(2);
+                        if (s16(r) >= FAR_TIER) {
+                            // The model's head point, turned and moved to the seat.
+                            R.block(6);
+                            for (uint16_t b = 0; b < 6; b += 2)
+                                R.set_ds_word(uint16_t(far_head + b),
+                                              R.word_at(model.seg, uint16_t(model.off + 6 * HEAD_JOINT + b)));
+                            R.block(4);
+                            R.call_far(P::Rid::m3d_rotate_y_neg, far_head,
+                                       R.ds_word(uint16_t(P::ds::arena_side_heading + 2 * s)));
+                            R.block(3);
+                            R.call_far(P::Rid::m3d_vec_add, far_head, seat);
+                            transform(R, cpu_regs.AX, seat_view, seat_screen);
+                            R.call_far(P::Rid::geo_udiv32, n100_lo, n100_hi, d);
+                            const uint16_t radius = cpu_regs.AX;
+                            R.block(6);
+                            R.call_far(P::Rid::poly_fill_circle, R.ds_word(seat_screen),
+                                       R.ds_word(uint16_t(seat_screen + 2)), radius, R.local(s16(head_at)));
+                            R.block(2);
+                            x = uint16_t(x + dx);
+                            R.poll();
+                            continue;
+                        }
                         for (uint16_t b = 0; b < 6 * JOINTS; b += 2) {
                             R.block(1);
                             R.set_ds_word(uint16_t(joints + b), R.word_at(model.seg, uint16_t(model.off + b)));
@@ -346,8 +372,8 @@ void arena_draw_crowd() {
                         R.call_far(P::Rid::geo_udiv32, n100_lo, n100_hi, d);
                         const uint16_t radius = cpu_regs.AX;
                         R.block(6);
-                        R.call_far(P::Rid::poly_fill_circle, R.ds_word(uint16_t(screen + 4 * 13)),
-                                   R.ds_word(uint16_t(screen + 4 * 13 + 2)), radius, R.local(s16(head_at)));
+                        R.call_far(P::Rid::poly_fill_circle, R.ds_word(uint16_t(screen + 4 * HEAD_JOINT)),
+                                   R.ds_word(uint16_t(screen + 4 * HEAD_JOINT + 2)), radius, R.local(s16(head_at)));
                     }
                     R.block(2);
                     x = uint16_t(x + dx);

@@ -14,9 +14,12 @@ constexpr uint16_t ARENA_DETAIL = 20;
 // origin 0, 0, and 0 frees the buffer; either way the view has changed.
 template <class P>
 void body(Here<P>& R) {
-    R.enter(4);  // the view position
+    constexpr int KEPT_X = -2, KEPT_Y = -4;  // the view position, kept before anything else
+    R.enter(4);
     R.block(5);
-    const uint16_t x0 = R.ds_word(P::ds::view_x), y0 = R.ds_word(P::ds::view_y), on = R.arg(0);
+    R.set_local(KEPT_X, R.ds_word(P::ds::view_x));
+    R.set_local(KEPT_Y, R.ds_word(P::ds::view_y));
+    const uint16_t on = R.arg(0);
     if (on == R.ds_word(P::ds::view_surface_present)) return R.leave_ret_far();
     if (on != 0) {
         R.call_far(P::Rid::surf_create_view_buffer);
@@ -31,7 +34,7 @@ void body(Here<P>& R) {
         R.block(1);
         R.call_far(P::Rid::arena_render_background, ARENA_DETAIL);
         R.block(2);
-        R.call_far(P::Rid::surf_set_view_position, x0, y0);
+        R.call_far(P::Rid::surf_set_view_position, R.local(KEPT_X), R.local(KEPT_Y));
         R.call_far(P::Rid::m3d_view_reset);
         R.block(1);
         R.set_ds_word(P::ds::camera_mode, 1);

@@ -8,6 +8,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -121,6 +122,40 @@ TYPED_TEST(PolyEdge, ForwardRowsOfVerticalAndShallowEdges) {
         Walk<P> h(0, 0);
         h.run(Rid::poly_span_edge_forward_mode1, Edge{40, 5, 5, 6, d, 0, 0, 0, 0, 0});
         EXPECT_EQ(h.t1(5), 1000);
+    }
+}
+
+// A shallow edge's row takes the entry of its first pixel when the walk
+// reaches that pixel and the other when the row ends: x falling writes the
+// right table first, x rising the left, in the forward trace and in the
+// backward widening alike (the value in the other table when the row's
+// left entry is written tells which came first).
+TYPED_TEST(PolyEdge, ShallowRowsWriteTheirFirstPixelsEntryFirst) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* why;
+        typename P::Rid entry;
+        uint8_t mode, direction;
+        int16_t start_x;
+        int16_t right_before;  // the row's right entry when its left one is written
+    };
+    const Case cases[] = {
+        {"forward, x falling", Rid::poly_span_edge_forward_mode1, 0, 7, 9, 9},
+        {"forward, x rising", Rid::poly_span_edge_forward_mode1, 0, 8, 0, -1000},
+        {"backward widening, x falling", Rid::poly_span_edge_backward, 1, 7, 9, 9},
+        {"backward widening, x rising", Rid::poly_span_edge_backward, 1, 8, 0, -1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Walk<P> w(c.mode, 0);
+        // (0, 0) to (9, 2), from either end: row 0 holds three pixels.
+        const auto seen = words_seen_at_writes(RoutineMachine::lin(P::dgroup, TABLE1), RoutineMachine::lin(P::dgroup, TABLE2),
+                                               [&] { w.run(c.entry, Edge{c.start_x, 0, 2, 10, c.direction, 14564, 0, 0, 0, 0}); });
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(int16_t(seen[0]), c.right_before);
+        EXPECT_EQ(w.t1(0), c.direction == 7 ? 7 : 0);
+        EXPECT_EQ(w.t2(0), c.direction == 7 ? 9 : 2);
     }
 }
 

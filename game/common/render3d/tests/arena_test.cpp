@@ -384,6 +384,96 @@ TYPED_TEST(ArenaCrowd, EachSeatOfARowGetsItsPlaceModelAndColours) {
     }
 }
 
+// Seats on a tier 15000 or more from the ring's centre line get a head
+// alone: the model's head point turned by the side's heading and moved to
+// the seat, one model draw and no colours; nearer tiers the whole figure.
+// Twenty-eight tiers walked inwards put the first two rows out there.
+TYPED_TEST(ArenaCrowd, FarTiersDrawTheHeadAlone) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    GameMachine<P> m;
+    for (int i = 0; i < 4; i++) {
+        m.set_ds_word(uint16_t(ds::arena_side_x + 2 * i), uint16_t(i == 0 ? 0 : 1));
+        m.set_ds_word(uint16_t(ds::arena_side_z + 2 * i), uint16_t(i == 0 ? 1 : 0));
+        m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
+        m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), i == 0 ? 1 : 0);
+    }
+    m.set_ds_word(ds::arena_side_from_back, 1);
+    m.set_ds_word(ds::arena_side_sweep, 0);
+    m.set_ds_word(ds::arena_side_heading, 0x0123);
+    m.set_ds_word(ds::arena_crowd_colours, 0x41);
+    m.set_ds_word(ds::arena_crowd_colour_count, 1);
+    for (uint16_t at : {ds::crowd_models, ds::crowd_model_1, ds::crowd_model_2, ds::crowd_model_3, ds::crowd_model_4})
+        m.set_ds_word(at, 0), m.set_ds_word(uint16_t(at + 2), 0x6000);
+    for (uint16_t c = 0; c < 3; c++) m.poke_word(0x6000, uint16_t(78 + 2 * c), uint16_t(0x1301 + c));  // point 13
+    m.set_ds_word(ds::alt_buffer_mode, 1);  // heads in colour 8
+    m.set_ds_word(ds::sprite_remap_flag, 0);
+    m.set_ds_dword(ds::rand_seed, 4711);
+    with_rand(m);
+    m.set_ds_word(ds::view_x, uint16_t(-32768));
+    m.set_ds_word(ds::view_right, 32767);
+    m.set_ds_word(ds::view_y, uint16_t(-32768));
+    // Every seat in front; a transform writes the screen point (z, 77).
+    Fake& transform = m.fake(Rid::m3d_transform_about);
+    transform.action = [&m, &transform] {
+        const auto& a = transform.calls.back().args;
+        m.set_ds_word(a[2], m.ds_word(uint16_t(a[0] + 4)));
+        m.set_ds_word(uint16_t(a[2] + 2), 77);
+        cpu_regs.AX = 1;
+    };
+    m.fake(Rid::m3d_distance).action = [] { cpu_regs.AX = 1000; };
+    std::vector<int16_t> tiers;  // the seat's distance out at each head-alone turn
+    Fake& turn = m.fake(Rid::m3d_rotate_y_neg);
+    turn.action = [&m, &turn, &tiers] {
+        const uint16_t h = turn.calls.back().args[0];
+        EXPECT_EQ(m.ds_word(h), 0x1301);
+        EXPECT_EQ(m.ds_word(uint16_t(h + 2)), 0x1302);
+        EXPECT_EQ(m.ds_word(uint16_t(h + 4)), 0x1303);
+        EXPECT_EQ(turn.calls.back().args[1], 0x0123);
+        tiers.push_back(0);
+    };
+    Fake& add = m.fake(Rid::m3d_vec_add);
+    add.action = [&m, &add, &tiers] {
+        const uint16_t seat = add.calls.back().args[1];
+        if (!tiers.empty() && tiers.back() == 0) tiers.back() = int16_t(m.ds_word(uint16_t(seat + 4)));
+        cpu_regs.AX = seat;
+    };
+    m.fake(Rid::m3d_rotate_points_y);
+    m.fake(Rid::geo_udiv32).action = [] { cpu_regs.AX = 5; };
+    Fake& figure = m.fake(Rid::draw3d_figure);
+    m.fake(Rid::draw3d_model_shape);
+    Fake& head = m.fake(Rid::poly_fill_circle);
+    m.budget = 400'000'000;
+    ASSERT_TRUE(m.call(Rid::arena_draw_crowd, {uint16_t(28), uint16_t(1), uint16_t(28), uint16_t(0)}).returned);
+
+    // Tiers 15500 (60 seats) and 15000 (58) are far; 26 nearer tiers follow.
+    int near = 0;
+    for (int j = 2; j < 28; j++) near += (2 * (15000 - 500 * j) + 1) / 500;
+    ASSERT_EQ(tiers.size(), 118u);
+    for (size_t i = 0; i < tiers.size(); i++) EXPECT_EQ(tiers[i], i < 60 ? 15500 : 15000) << i;
+    EXPECT_EQ(figure.count(), size_t(near));
+    ASSERT_EQ(head.count(), size_t(118 + near));
+    for (size_t i = 0; i < 118; i++) {
+        EXPECT_EQ(head.arg(i, 0), tiers[i]);  // the moved head's screen point
+        EXPECT_EQ(head.arg(i, 1), 77);
+        EXPECT_EQ(head.arg(i, 2), 5);
+        EXPECT_EQ(head.arg(i, 3), 8);
+    }
+    // Draws: a row start per tier, a model per seat, colours only near.
+    Rand ref{4711};
+    for (int j = 0; j < 28; j++) {
+        ref.next();
+        const int n = (2 * (15000 - 500 * j) + 1) / 500;
+        for (int s = 0; s < n; s++) {
+            ref.next();
+            if (j >= 2)
+                for (int c = 0; c < 3; c++) ref.next();
+        }
+    }
+    EXPECT_EQ(m.ds_dword(ds::rand_seed), ref.seed);
+}
+
 // The head colour by the display flag words, the first set one deciding:
 // the page mode's 8, the patterns' 8888h, the other colour mode's FFFFh;
 // none of them costs a random draw.

@@ -77,4 +77,25 @@ TYPED_TEST(ScenePrerender, ThePrerenderKeepsTwoLocalWords) {
     }
 }
 
+// The two words hold the view position, x above y, kept before the test of
+// the buffer's presence: a call that changes nothing leaves them too.
+TYPED_TEST(ScenePrerender, TheLocalWordsKeepTheViewPosition) {
+    using P = TypeParam;
+    constexpr uint16_t BP_AT = RoutineMachine::STACK_TOP - 2 - 4 - 2;
+    for (uint16_t on : {0, 1}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::surf_create_view_buffer);
+        m.fake(P::Rid::surf_free_view_buffer);
+        m.fake(P::Rid::arena_render_background);
+        Fake& place = m.fake(P::Rid::surf_set_view_position);
+        m.set_ds_word(P::ds::view_x, 0x1234);
+        m.set_ds_word(P::ds::view_y, 0x0567);
+        m.set_ds_word(P::ds::view_surface_present, 1);  // on = 1 changes nothing
+        ASSERT_TRUE(m.call(P::Rid::scene_prerender_background, {on}).returned);
+        EXPECT_EQ(m.ds_word(uint16_t(BP_AT - 2)), 0x1234) << on;
+        EXPECT_EQ(m.ds_word(uint16_t(BP_AT - 4)), 0x0567) << on;
+        EXPECT_EQ(place.count(), 0u);
+    }
+}
+
 }  // namespace
