@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602693u, 0x48eb397c5c3a7b39u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602694u, 0xe9869cbd6f6a60f4u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319658u, 0xb95ca79d3a6604dcu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319707u, 0xa130e7dd28320e86u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332479u, 0x9ca42e59277abde4u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332479u, 0x37fc926ffd2a0c8cu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986044u, 0xa654998ee8b1297eu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985845u, 0xc672c2db996a3729u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600324u, 0x856b82c4911cceaeu);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600324u, 0x544f420584579178u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317497u, 0x20a8d615658bae7fu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317373u, 0x7b315607f4bcf6e2u);
     return w;
 }
 
