@@ -18,6 +18,13 @@ constexpr uint16_t PHASE_BANDS_SHORT = 9;
 // point records of 6 bytes whose word +4 makes a point drawable from 2.
 constexpr uint16_t SHAPE_PATTERN = 8, SHAPE_COUNT = 11, SHAPE_POINTS = 12, RECORD_BYTES = 6, RECORD_LEVEL = 4;
 
+// The point shapes' exit: DI, SI, BP, RETF.
+inline void leave_shapes(const auto& R) {
+    R.block(4);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
 struct Line {
     uint16_t y, x1, x2, colour;
 };
@@ -75,43 +82,47 @@ void gfx_draw_point_shapes_cga() {  // 2AC6:00A8 (points, records, shape, flag):
     Here<P> R{P::Rid::gfx_draw_point_shapes_cga};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(8);
+    R.block(10);
     const uint16_t points = R.arg(0), records = R.arg(1), shape = R.arg(2);
     const int16_t n = int8_t(R.ds_byte(uint16_t(shape + SHAPE_COUNT)));
     uint16_t list = P::ds::shape_points;
     cpu_regs.SI = uint16_t(shape + SHAPE_POINTS);
-    for (int16_t i = 0; i < n; i++) {
-        R.block(12);
+    // The loop's test sits below its body: its jump back is the poll point.
+    for (int16_t i = 0;; i++) {
+        R.block(5);
+        if (!(i < n)) break;
+        R.poll();
+        R.block(10);
         const int16_t k = int8_t(R.ds_byte(cpu_regs.SI));
-        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (int16_t(R.ds_word(uint16_t(records + RECORD_BYTES * k + RECORD_LEVEL))) < 2) {
-            R.pop_regs(Reg::DI, Reg::SI);
-            return R.leave_ret_far();
+            R.block(1);
+            return leave_shapes(R);
         }
+        R.block(15);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         R.set_ds_word(list, R.ds_word(uint16_t(points + 4 * k)));
         R.set_ds_word(uint16_t(list + 2), R.ds_word(uint16_t(points + 4 * k + 2)));
         list = uint16_t(list + 4);
-        R.poll();
+    }
+    R.block(2);
+    if (R.arg(3) == 0) {
+        R.block(3);
+        R.call_far(P::Rid::scene_sort_depth, P::ds::shape_points);
+        R.block(3);
+        if (cpu_regs.AX == 0) return leave_shapes(R);
     }
     R.block(3);
-    if (R.arg(3) == 0) {
-        R.call_far(P::Rid::scene_sort_depth, P::ds::shape_points);
-        R.block(2);
-        if (cpu_regs.AX == 0) {
-            R.pop_regs(Reg::DI, Reg::SI);
-            return R.leave_ret_far();
-        }
-    }
-    R.block(6);
     const uint16_t pattern = R.ds_word(uint16_t(shape + SHAPE_PATTERN));
-    if (n == 1)
+    if (n == 1) {
+        R.block(7);
         R.call_far(P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points), R.ds_word(uint16_t(P::ds::shape_points + 2)),
                    R.ds_word(P::ds::point_disc_width), pattern);
-    else
+    } else {
+        R.block(10);
         R.call_far(P::Rid::poly_fill, pattern, uint16_t(n), P::ds::shape_points);
-    R.block(2);
-    R.pop_regs(Reg::DI, Reg::SI);
-    R.leave_ret_far();
+    }
+    R.block(1);  // the call's arguments released
+    leave_shapes(R);
 }
 
 template <class P>

@@ -102,18 +102,22 @@ void gfx_draw_point_shapes_ega() {
     // The shape's points gathered from the projected points, unless one lies too near.
     cpu_regs.DI = P::ds::shape_points;
     cpu_regs.SI = uint16_t(shape + POINT_INDEX);
+    // The loop's test sits below its body: its jump back is the poll point.
     for (int16_t i = 0;; i = int16_t(i + 1)) {
         R.block(5);
         if (!(i < count)) break;
+        R.poll();
         R.block(10);
         const int16_t p = int8_t(R.ds_byte(cpu_regs.SI));
-        if (int16_t(R.ds_word(uint16_t(depths + 6 * p + 4))) < NEAREST_DEPTH) return leave_shapes(R);
+        if (int16_t(R.ds_word(uint16_t(depths + 6 * p + 4))) < NEAREST_DEPTH) {
+            R.block(1);
+            return leave_shapes(R);
+        }
         R.block(15);
         R.set_ds_word(cpu_regs.DI, R.ds_word(uint16_t(screen + 4 * p)));
         R.set_ds_word(uint16_t(cpu_regs.DI + 2), R.ds_word(uint16_t(screen + 4 * p + 2)));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 4);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-        R.poll();
     }
     R.block(2);
     if (R.arg(3) == 0) {  // the facing test on the first three points
@@ -136,5 +140,6 @@ void gfx_draw_point_shapes_ega() {
         R.block(8);
         R.call_far(P::Rid::poly_fill, colour, uint16_t(count), P::ds::shape_points);
     }
+    R.block(1);  // the call's arguments released
     leave_shapes(R);
 }

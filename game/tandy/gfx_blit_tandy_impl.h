@@ -341,7 +341,10 @@ void plain_entry(Here<P>& R, Place place, bool even) {
     R.set_local(L_X, x), R.set_local(L_Y, y);
 }
 
-// The grab: the surface's bytes under the bitmap's area into its rows.
+// The grab: the surface's bytes under the bitmap's area into its rows. Its
+// frame: x (then the byte column), y, the row table's pointer, the row
+// length and the row count.
+constexpr int G_X = -2, G_Y = -4, G_ROW = -6, G_BYTES = -8, G_ROWS = -10;
 template <class P>
 void grab(Here<P>& R, Place place) {
     R.enter(10);
@@ -360,21 +363,24 @@ void grab(Here<P>& R, Place place) {
     } else {
         x = R.word_at(bm.seg, uint16_t(bm.off + POS_X)), y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
     }
+    R.set_local(G_X, x), R.set_local(G_Y, y);
     R.block(16, Ip{0x5729});
     const uint16_t n = R.word_at(bm.seg, uint16_t(bm.off + ROW_BYTES));
-    cpu_regs.DX = R.word_at(bm.seg, uint16_t(bm.off + ROWS));
-    uint16_t ptr = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y);
+    R.set_local(G_BYTES, n);
+    R.set_local(G_ROWS, R.word_at(bm.seg, uint16_t(bm.off + ROWS)));
+    R.set_local(G_ROW, uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(G_Y)));
     cpu_regs.DS = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.ES = bm.seg;
     cpu_regs.DF = 0;
     cpu_regs.DI = uint16_t(cpu_regs.DI + PIXELS);
-    const uint16_t column = uint16_t(int16_t(x) >> 1);
+    R.set_local(G_X, uint16_t(int16_t(R.local(G_X)) >> 1));
+    cpu_regs.DX = R.local(G_ROWS);
     for (;;) {
         R.block(6);
-        cpu_regs.SI = uint16_t(R.word_at(R.cs, ptr) + column);
-        cpu_regs.CX = n;
+        cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(G_ROW)) + R.local(G_X));
+        cpu_regs.CX = R.local(G_BYTES);
         R.rep_movsb();
-        ptr = uint16_t(ptr + 2);
+        R.set_local(G_ROW, uint16_t(R.local(G_ROW) + 2));
         cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
         if (int16_t(cpu_regs.DX) <= 0) break;
         R.poll();

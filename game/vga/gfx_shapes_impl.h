@@ -44,9 +44,11 @@ void gfx_draw_point_shapes() {  // 2AD7:018E
     // The shape's points gathered from the screen points, unless one lies too near.
     cpu_regs.DI = P::ds::shape_points;
     cpu_regs.SI = uint16_t(shape + POINT_INDEX);
+    // The loop's test sits below its body: its jump back is the poll point.
     for (int16_t i = 0;; i = int16_t(i + 1)) {
         R.block(5, Ip{0x01EA});
         if (!(i < count)) break;
+        R.poll(Ip{0x01AA});
         R.block(10, Ip{0x01AA});
         const int16_t p = int8_t(R.ds_byte(cpu_regs.SI));
         if (int16_t(R.ds_word(uint16_t(depths + 6 * p + 4))) < NEAREST_DEPTH) {
@@ -58,7 +60,6 @@ void gfx_draw_point_shapes() {  // 2AD7:018E
         R.set_ds_word(uint16_t(cpu_regs.DI + 2), R.ds_word(uint16_t(screen + 4 * p + 2)));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 4);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-        R.poll(Ip{0x01AA});
     }
     R.block(2, Ip{0x01F6});
     if (R.arg(3) == 0) {  // the facing test on the list's first three points

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/point_shapes_time.h"
 #include "game/cga/tests/cga_screen.h"
 
 namespace JABWELL_TEST_ID {
@@ -274,5 +275,8 @@ TEST(CgaPicture, OverlayPictureThatCannotLieInItsFileIsNamedAsDamaged) {
         else EXPECT_TRUE(l.stop.empty());
     }
 }
+
+// The cycles and polls of drawn, dropped and turned-away shapes.
+TEST(CgaVideo, PointShapesTakeTheirTimeAndPollOnEachPassIntoTheLoop) { point_shapes_time::check<Cga>(0); }
 
 }  // namespace JABWELL_TEST_ID

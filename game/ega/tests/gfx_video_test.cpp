@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/ega/program.h"
+#include "game/common/tests/point_shapes_time.h"
 #include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
@@ -121,5 +122,9 @@ TEST(EgaVideoModule, PointShapes) {
         }
     }
 }
+
+// The cycles and polls of drawn, dropped and turned-away shapes; the plain
+// fill's call takes 8 here, its two-colour choice before it.
+TEST(EgaVideoModule, PointShapesTakeTheirTimeAndPollOnEachPassIntoTheLoop) { point_shapes_time::check<Ega>(0, 8); }
 
 }  // namespace JABWELL_TEST_ID

@@ -218,6 +218,32 @@ TEST(TandyBlit, TheOtherGrabEntriesTakeTheAnchorAndTheHeader) {
     }
 }
 
+// After the grab its frame holds the byte column, y, the row table's
+// pointer past the last row, the row length and the row count.
+TEST(TandyBlit, TheGrabsLeaveTheirWalkInTheFrame) {
+    const Rid ids[] = {Rid::gfx_draw_bitmap_variant_a_tandy, Rid::gfx_draw_bitmap_variant_b_tandy,
+                       Rid::gfx_capture_bitmap_tandy};
+    for (Rid id : ids)
+        for (int16_t x : {int16_t(7), int16_t(-3)}) {
+            M m;
+            paint_ground(SMALL);
+            select(m, SMALL);
+            write_bitmap(m, 2, x, 4);
+            const bool header = id == Rid::gfx_capture_bitmap_tandy;
+            CallResult r = header ? m.call(id, {Far{BITMAP, BITMAP_SEG}})
+                           : id == Rid::gfx_draw_bitmap_variant_b_tandy
+                               ? m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(x + ANCHOR_X), int16_t(4 + ANCHOR_Y)})
+                               : m.call(id, {Far{BITMAP, BITMAP_SEG}, x, 4});
+            ASSERT_TRUE(r.returned);
+            // BP below the arguments, the far return address and the saved BP.
+            const uint16_t bp = uint16_t(M::STACK_TOP - (header ? 4 : 8) - 6);
+            auto frame = [&](int at) { return m.word(r.regs.SS, uint16_t(bp + at)); };
+            EXPECT_EQ((std::vector<uint16_t>{frame(-2), frame(-4), frame(-6), frame(-8), frame(-10)}),
+                      (std::vector<uint16_t>{uint16_t(x >> 1), 4, uint16_t(SMALL.row_table + 2 * (4 + ROWS)), 2, ROWS}))
+                << int(id) << " at " << x;
+        }
+}
+
 TEST(TandyBlit, TheBodiesReportTheEntriesTheyPass) {
     struct Case {
         Rid id;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/common/tests/point_shapes_time.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -207,5 +208,8 @@ TEST(TandyVideo, TheStubsReturnEightAndNothing) {
     EXPECT_TRUE(m.call(Rid::gfx_start_colour_fade_tandy, {1, 2, 3}).returned);
     EXPECT_EQ(m.writes(), ByteRanges{});
 }
+
+// The cycles and polls of drawn, dropped and turned-away shapes.
+TEST(TandyVideo, PointShapesTakeTheirTimeAndPollOnEachPassIntoTheLoop) { point_shapes_time::check<Tandy>(0); }
 
 }  // namespace JABWELL_TEST_ID

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/tests/point_shapes_time.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 
@@ -131,5 +132,9 @@ TEST(VgaTriangle, FirstArgumentIsNotRead) {
         EXPECT_EQ(fill.arg(0, 2), 0x9200);
     }
 }
+
+// The cycles and polls of drawn, dropped and turned-away shapes, each poll
+// going back to 01AA.
+TEST(VgaPointShapes, PointShapesTakeTheirTimeAndPollOnEachPassIntoTheLoop) { point_shapes_time::check<Vga>(0x01AA); }
 
 }  // namespace
