@@ -575,6 +575,40 @@ TYPED_TEST(SurfaceRelease, OnlyOfTheNewestContext) {
     EXPECT_EQ(r.regs.DS, P::dgroup);
 }
 
+// The Tandy program's own text places the release's two calls: mem_free
+// returns to 36CCh, the stop's call to 36E2h, both in its code segment.
+JABWELL_PROGRAMS(SurfaceReleaseCalls, Tandy);
+
+TYPED_TEST(SurfaceReleaseCalls, ReturnWhereTheTextPlacesThem) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const uint16_t CS = M::far_to(P::Rid::surf_release_buffer).seg;
+    struct Case {
+        uint16_t pool_top;
+        typename P::Rid callee;
+        uint16_t ret;
+    };
+    const Case cases[] = {{0x5000 + 30 + 8, P::Rid::mem_free, 0x36CC}, {0x5000 + 30 + 10, P::Rid::sys_fatal_error, 0x36E2}};
+    for (const Case& c : cases) {
+        M m;
+        setup(m, 6);
+        uint16_t ret_ip = 0, ret_cs = 0;
+        Fake& callee = m.fake(c.callee);
+        callee.action = [&] {
+            ret_ip = cpu_read_word(cpu_regs.SS, cpu_regs.SP);
+            ret_cs = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2));
+            if (c.callee == P::Rid::sys_fatal_error) cpu_exit_program(3);
+        };
+        m.poke_word(CS, 0x5000, 0), m.poke_word(CS, 0x5002, 0x4200);
+        m.poke_word(0x4200, 2, 4);
+        m.poke_word(CS, P::cs::surf_pool_top, c.pool_top);
+        m.call(P::Rid::surf_release_buffer, {Far{0x5000, CS}});
+        ASSERT_EQ(callee.count(), 1u);
+        EXPECT_EQ(ret_ip, c.ret);
+        EXPECT_EQ(ret_cs, CS);
+    }
+}
+
 // A few hundred random operations against a model: every live block keeps
 // its bytes, live blocks never overlap, kept copies hold what was given back.
 TYPED_TEST(MemBlocks, RandomOperationsKeepEveryLiveBlock) {
