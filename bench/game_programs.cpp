@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176603075u, 0x43bbbf5e20386820u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602692u, 0x48eb397c5c3a7b39u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464320268u, 0x641468cc9fdf0034u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319602u, 0x60477a49384e54c4u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332475u, 0x858997e3bde994d6u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331067u, 0xe66ff746334f202bu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985920u, 0x681d26db4d04991eu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984507u, 0xd735c0dc107ed77du);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600296u, 0x75b84adbc4021dc1u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600325u, 0x51f2419b4b3b4ba2u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317597u, 0xb5a94c7f812b96ecu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317396u, 0x7e0bf674811521e4u);
     return w;
 }
 
