@@ -46,17 +46,17 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319602u, 0x60477a49384e54c4u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319652u, 0xb95ca79d3a6604dcu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331067u, 0xe66ff746334f202bu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331066u, 0xcda5043a76abef1fu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984507u, 0xd735c0dc107ed77du);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985886u, 0x8e828a7bdb9fdfbbu);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317396u, 0x7e0bf674811521e4u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317378u, 0x66f8a24592d4b0a1u);
     return w;
 }
 

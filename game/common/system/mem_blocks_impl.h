@@ -72,14 +72,16 @@ bool find_by_segment(Here<P>& R) {
 }
 
 // The freed descriptor SI was the last allocated one: the allocated area
-// ends at the nearest descriptor below it that is not free.
+// ends at the nearest descriptor below it that is not free. The kind is
+// tested after each step, so the walk jumps back only from a free one.
 template <class P>
 void drop_trailing_free(Here<P>& R) {
-    do {
+    for (;;) {
         R.block(3);
         cpu_regs.SI = uint16_t(cpu_regs.SI - DESC);
+        if (dw(cpu_regs.SI, D_KIND) != FREE) break;
         R.poll();
-    } while (dw(cpu_regs.SI, D_KIND) == FREE);
+    }
     R.block(1);
     R.set_ds_word(P::ds::mem_last_working, cpu_regs.SI);
 }
@@ -433,11 +435,12 @@ void mem_move_down_body(Here<P>& R) {
         cpu_regs.AX = 0;
         return unframe(R);
     }
-    do {
+    for (;;) {  // tested after each step, as the walk of drop_trailing_free
         R.block(3);
         cpu_regs.DI = uint16_t(cpu_regs.DI - DESC);
+        if (dw(cpu_regs.DI, D_KIND) != FREE) break;
         R.poll();
-    } while (dw(cpu_regs.DI, D_KIND) == FREE);
+    }
     R.block(12);
     set_dw(cpu_regs.SI, D_KIND, FREE);
     uint16_t count = dw(cpu_regs.SI, D_SIZE);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -445,6 +446,40 @@ TYPED_TEST(MemBlocks, FreeShrinkAndMoveDown) {
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(stop.msg, P::ds::msg_grow_not_last);
     EXPECT_EQ(desc(m, slot(1)).size, 8);
+}
+
+// The walks down over free descriptors step first and test the kind after,
+// so they jump back, and poll, only from a free one: freeing the last block
+// above k free descriptors polls k times, moving a block down over them
+// k - 1 times (its first step is no loop; its twelve name bytes poll besides).
+TYPED_TEST(MemBlocks, TheWalksDownPollOnlyWhenTheyGoOn) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        typename P::Rid op;
+        int free_below;  // free descriptors right below the last block
+        size_t polls;
+    };
+    const Case cases[] = {
+        {P::Rid::mem_free, 0, 0},      {P::Rid::mem_free, 1, 1},      {P::Rid::mem_free, 3, 3},
+        {P::Rid::mem_move_down, 1, 12}, {P::Rid::mem_move_down, 3, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.free_below);
+        M m;
+        fake_fatal(m);
+        setup(m, 10);
+        m.fake(P::Rid::mem_copy_paragraphs);
+        alloc(m, "USED", 4);
+        std::vector<uint16_t> inner;
+        for (int i = 0; i < c.free_below; i++) inner.push_back(alloc(m, "GONE", 2));
+        const uint16_t last = alloc(m, "LAST", 3);
+        for (uint16_t seg : inner) on_block(m, P::Rid::mem_free, seg);
+        PollTrail ticks(m.traces);
+        ASSERT_TRUE(on_block(m, c.op, last).returned);
+        EXPECT_EQ(ticks.polls.size(), c.polls);
+        EXPECT_EQ(m.ds_word(P::ds::mem_last_working), c.op == P::Rid::mem_free ? slot(1) : slot(2));
+    }
 }
 
 TYPED_TEST(MemBlocks, GrowingTheLastBlockDropsKeptCopiesOrStops) {
