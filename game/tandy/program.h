@@ -1371,6 +1371,9 @@ struct Tandy {
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x202C;   // far pointers: method 1, method 2
         static constexpr uint16_t surf_pool_top = 0x5B66;       // first free byte of the surface pool
+        // The surface release's calls return to these offsets: mem_free, the order stop.
+        static constexpr uint16_t surf_release_free_return = 0x36CC;
+        static constexpr uint16_t surf_release_stop_return = 0x36E2;
         static constexpr uint16_t huff_offsets = 0x76AA;        // 16 words: symbol offset by code length
         static constexpr uint16_t huff_limits = 0x76CA;         // 16 words: first code past each length
         static constexpr uint16_t huff_symbols = 0x76EA;        // 256 bytes: the symbols in code order

@@ -189,6 +189,7 @@ void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, uint3
 
 // (mode, s1, s2, n): AX = 1 when the strings agree in their first n
 // characters (a zero byte in either ends the test with a match), else 0.
+// The count is tested after each pass, so the loop jumps back n - 1 times.
 // The one local word holds the second string's folded character while the
 // first one's is folded.
 template <class P>
@@ -224,7 +225,7 @@ void snd_far_strncmp() {
         s1.off = uint16_t(s1.off + 1);
         s2.off = uint16_t(s2.off + 1);
         k = uint16_t(k - 1);
-        R.poll();
+        if (k != 0) R.poll();  // the count is tested after the pass: back only while one remains
     }
     R.block(2);
     cpu_regs.AX = result;
@@ -233,7 +234,8 @@ void snd_far_strncmp() {
 
 // (step, count, name, table): AX = the index of the first entry name that
 // matches the name (letter case ignored), or -1. The name buffer's end is
-// zeroed once at the start, before the count is tested.
+// zeroed once at the start, before the count is tested; a count above 0 is
+// tested again after each pass.
 template <class P>
 void snd_find_name_index() {
     using namespace snd_names_detail;
@@ -256,7 +258,7 @@ void snd_find_name_index() {
             break;
         }
         table.off = uint16_t(table.off + step);
-        R.poll();
+        if (i + 1 < count) R.poll();  // the count is tested after the pass
     }
     cpu_regs.AX = result;
     R.leave_ret_far();

@@ -72,14 +72,16 @@ bool find_by_segment(Here<P>& R) {
 }
 
 // The freed descriptor SI was the last allocated one: the allocated area
-// ends at the nearest descriptor below it that is not free.
+// ends at the nearest descriptor below it that is not free. The kind is
+// tested after each step, so the walk jumps back only from a free one.
 template <class P>
 void drop_trailing_free(Here<P>& R) {
-    do {
+    for (;;) {
         R.block(3);
         cpu_regs.SI = uint16_t(cpu_regs.SI - DESC);
+        if (dw(cpu_regs.SI, D_KIND) != FREE) break;
         R.poll();
-    } while (dw(cpu_regs.SI, D_KIND) == FREE);
+    }
     R.block(1);
     R.set_ds_word(P::ds::mem_last_working, cpu_regs.SI);
 }
@@ -433,11 +435,12 @@ void mem_move_down_body(Here<P>& R) {
         cpu_regs.AX = 0;
         return unframe(R);
     }
-    do {
+    for (;;) {  // tested after each step, as the walk of drop_trailing_free
         R.block(3);
         cpu_regs.DI = uint16_t(cpu_regs.DI - DESC);
+        if (dw(cpu_regs.DI, D_KIND) != FREE) break;
         R.poll();
-    } while (dw(cpu_regs.DI, D_KIND) == FREE);
+    }
     R.block(12);
     set_dw(cpu_regs.SI, D_KIND, FREE);
     uint16_t count = dw(cpu_regs.SI, D_SIZE);
@@ -477,6 +480,12 @@ void surf_release_buffer() {  // (context far pointer); only the newest context 
     Here<P> R{P::Rid::surf_release_buffer};
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    // A program that places the two calls' returns gives their offsets.
+    Ip free_ret{R.entry}, stop_ret{R.entry};
+    if constexpr (requires { P::cs::surf_release_free_return; }) {
+        free_ret = Ip{P::cs::surf_release_free_return};
+        stop_ret = Ip{P::cs::surf_release_stop_return};
+    }
     R.block(10);
     cpu_regs.DI = R.arg(0);
     cpu_regs.ES = R.arg(1);
@@ -487,13 +496,13 @@ void surf_release_buffer() {  // (context far pointer); only the newest context 
     if (R.word_at(R.cs, P::cs::surf_pool_top) != cpu_regs.DX) {
         R.block(3);
         cpu_regs.DS = cpu_regs.SS;
-        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_surface_order);
+        R.call_far(stop_ret, P::Rid::sys_fatal_error, P::ds::msg_surface_order);
     }
     R.block(8);
     R.set_word_at(R.cs, P::cs::surf_pool_top, uint16_t(R.word_at(R.cs, P::cs::surf_pool_top) - cpu_regs.AX));
     Far block{cpu_regs.SI, cpu_regs.DS};
     cpu_regs.DS = cpu_regs.SS;
-    R.call_far(P::Rid::mem_free, block);
+    R.call_far(free_ret, P::Rid::mem_free, block);
     R.block(1);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/snd_driver_log.h"
 
@@ -144,6 +145,47 @@ TYPED_TEST(Snd, NameLookUpsIgnoreLetterCaseAndStopAtAZero) {
     EXPECT_EQ(this->m.call(P::Rid::snd_far_strncmp, {1, Far{NAME_TEXT, P::dgroup}, Far{6, DATA}, 4}).regs.AX, 0);
     EXPECT_EQ(this->m.call(P::Rid::snd_far_strncmp, {0, Far{NAME_TEXT, P::dgroup}, Far{6, DATA}, 4}).regs.AX, 1);
     EXPECT_EQ(this->m.call(P::Rid::snd_far_strncmp, {1, Far{NAME_TEXT, P::dgroup}, Far{10, DATA}, 0}).regs.AX, 1);
+}
+
+// The name compare and the name search test their counts after a pass, so
+// they jump back, and poll, only while another pass follows: a compare over
+// all n characters polls n - 1 times, a search that finds nothing count - 1.
+TYPED_TEST(Snd, NameLoopsPollOnlyWhenTheyJumpBack) {
+    using P = TypeParam;
+    struct Compare {
+        const char *s1, *s2;
+        uint16_t n, ax;
+        size_t polls;
+    };
+    const Compare compares[] = {
+        {"ABCD", "ABCD", 4, 1, 3}, {"ABCD", "ABXD", 4, 0, 2}, {"AB", "ABCD", 4, 1, 2},
+        {"ABCD", "ABCD", 2, 1, 1}, {"A", "A", 1, 1, 0},       {"A", "B", 0, 1, 0},
+    };
+    for (const Compare& c : compares) {
+        SCOPED_TRACE(std::string(c.s1) + "/" + c.s2 + "/" + std::to_string(c.n));
+        this->m.poke_text(DATA, 0x0000, c.s1);
+        this->m.poke_text(DATA, 0x0010, c.s2);
+        PollTrail ticks(this->m.traces);
+        CallResult r = this->m.call(P::Rid::snd_far_strncmp, {1, Far{0x0000, DATA}, Far{0x0010, DATA}, c.n});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax);
+        EXPECT_EQ(ticks.polls.size(), c.polls);
+    }
+    struct Search {
+        int16_t count, match;  // the pass whose compare matches, or -1
+        size_t polls;
+    };
+    for (const Search& c : {Search{3, -1, 2}, Search{3, 1, 1}, Search{3, 0, 0}, Search{1, -1, 0}, Search{0, -1, 0}}) {
+        SCOPED_TRACE(std::to_string(c.count) + "/" + std::to_string(c.match));
+        GameMachine<P> m;
+        int pass = 0;
+        m.fake(P::Rid::snd_far_strncmp).action = [&] { cpu_regs.AX = pass++ == c.match ? 1 : 0; };
+        PollTrail ticks(m.traces);
+        CallResult r = m.call(P::Rid::snd_find_name_index, {0, uint16_t(c.count), NAME_TEXT, Far{6, DATA}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(int16_t(r.regs.AX), c.match);
+        EXPECT_EQ(ticks.polls.size(), c.polls);
+    }
 }
 
 TYPED_TEST(Snd, FileNamesTakeDirectoryPrefixBaseAndExtension) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -447,6 +448,40 @@ TYPED_TEST(MemBlocks, FreeShrinkAndMoveDown) {
     EXPECT_EQ(desc(m, slot(1)).size, 8);
 }
 
+// The walks down over free descriptors step first and test the kind after,
+// so they jump back, and poll, only from a free one: freeing the last block
+// above k free descriptors polls k times, moving a block down over them
+// k - 1 times (its first step is no loop; its twelve name bytes poll besides).
+TYPED_TEST(MemBlocks, TheWalksDownPollOnlyWhenTheyGoOn) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        typename P::Rid op;
+        int free_below;  // free descriptors right below the last block
+        size_t polls;
+    };
+    const Case cases[] = {
+        {P::Rid::mem_free, 0, 0},      {P::Rid::mem_free, 1, 1},      {P::Rid::mem_free, 3, 3},
+        {P::Rid::mem_move_down, 1, 12}, {P::Rid::mem_move_down, 3, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.free_below);
+        M m;
+        fake_fatal(m);
+        setup(m, 10);
+        m.fake(P::Rid::mem_copy_paragraphs);
+        alloc(m, "USED", 4);
+        std::vector<uint16_t> inner;
+        for (int i = 0; i < c.free_below; i++) inner.push_back(alloc(m, "GONE", 2));
+        const uint16_t last = alloc(m, "LAST", 3);
+        for (uint16_t seg : inner) on_block(m, P::Rid::mem_free, seg);
+        PollTrail ticks(m.traces);
+        ASSERT_TRUE(on_block(m, c.op, last).returned);
+        EXPECT_EQ(ticks.polls.size(), c.polls);
+        EXPECT_EQ(m.ds_word(P::ds::mem_last_working), c.op == P::Rid::mem_free ? slot(1) : slot(2));
+    }
+}
+
 TYPED_TEST(MemBlocks, GrowingTheLastBlockDropsKeptCopiesOrStops) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -573,6 +608,40 @@ TYPED_TEST(SurfaceRelease, OnlyOfTheNewestContext) {
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(m.word(CS, P::cs::surf_pool_top), 0x5000);
     EXPECT_EQ(r.regs.DS, P::dgroup);
+}
+
+// The Tandy program's own text places the release's two calls: mem_free
+// returns to 36CCh, the stop's call to 36E2h, both in its code segment.
+JABWELL_PROGRAMS(SurfaceReleaseCalls, Tandy);
+
+TYPED_TEST(SurfaceReleaseCalls, ReturnWhereTheTextPlacesThem) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const uint16_t CS = M::far_to(P::Rid::surf_release_buffer).seg;
+    struct Case {
+        uint16_t pool_top;
+        typename P::Rid callee;
+        uint16_t ret;
+    };
+    const Case cases[] = {{0x5000 + 30 + 8, P::Rid::mem_free, 0x36CC}, {0x5000 + 30 + 10, P::Rid::sys_fatal_error, 0x36E2}};
+    for (const Case& c : cases) {
+        M m;
+        setup(m, 6);
+        uint16_t ret_ip = 0, ret_cs = 0;
+        Fake& callee = m.fake(c.callee);
+        callee.action = [&] {
+            ret_ip = cpu_read_word(cpu_regs.SS, cpu_regs.SP);
+            ret_cs = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2));
+            if (c.callee == P::Rid::sys_fatal_error) cpu_exit_program(3);
+        };
+        m.poke_word(CS, 0x5000, 0), m.poke_word(CS, 0x5002, 0x4200);
+        m.poke_word(0x4200, 2, 4);
+        m.poke_word(CS, P::cs::surf_pool_top, c.pool_top);
+        m.call(P::Rid::surf_release_buffer, {Far{0x5000, CS}});
+        ASSERT_EQ(callee.count(), 1u);
+        EXPECT_EQ(ret_ip, c.ret);
+        EXPECT_EQ(ret_cs, CS);
+    }
 }
 
 // A few hundred random operations against a model: every live block keeps
