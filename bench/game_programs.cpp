@@ -46,27 +46,27 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319707u, 0xa130e7dd28320e86u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319637u, 0xcfb8496c80b24b44u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332479u, 0x37fc926ffd2a0c8cu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331066u, 0xb548e0eab63a1e97u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985845u, 0xc672c2db996a3729u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984516u, 0xf27e5a720459c4c9u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600324u, 0x544f420584579178u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600321u, 0xf229bc565fd62682u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317373u, 0x7b315607f4bcf6e2u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317395u, 0xfda683be010068d7u);
     return w;
 }
 
