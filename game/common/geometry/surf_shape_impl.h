@@ -384,17 +384,17 @@ void surf_shape_table_convert() {
         R.block(6);
         const uint8_t mask = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
         const bool kept = (R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0;
-        if (!kept) R.set_local(MASK, mask);
+        if (!kept) R.set_local_byte(MASK, mask);
         if (!kept && mask != 0) {
             const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
             const uint16_t p = pixel_count(w, h);
             R.set_local(W_AT, w), R.set_local(H_AT, h), R.set_local(PIXELS, p);
             R.set_local(BLOCK, uint16_t(e.off + HEADER));
-            R.set_local(BLOCKS_LEFT, 4);
+            R.set_local_byte(BLOCKS_LEFT, 4);
             do {
                 R.block(3);
-                const uint16_t m = R.local(MASK);
-                R.set_local(MASK, uint16_t(m >> 1));
+                const uint8_t m = R.local_byte(MASK);
+                R.set_local_byte(MASK, uint8_t(m >> 1));
                 if (m & 1u) {
                     const Far block{R.local(BLOCK), e.seg};
                     transpose_block(R, block, scratch, w, h);
@@ -402,8 +402,8 @@ void surf_shape_table_convert() {
                     copy_back_bytes(R, scratch, block, p);
                 }
                 R.set_local(BLOCK, uint16_t(R.local(BLOCK) + p));
-                R.set_local(BLOCKS_LEFT, uint16_t(R.local(BLOCKS_LEFT) - 1));
-                if (R.local(BLOCKS_LEFT) == 0) break;
+                R.set_local_byte(BLOCKS_LEFT, uint8_t(R.local_byte(BLOCKS_LEFT) - 1));
+                if (R.local_byte(BLOCKS_LEFT) == 0) break;
                 R.poll();
             } while (true);
         }

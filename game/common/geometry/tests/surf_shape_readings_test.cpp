@@ -153,7 +153,8 @@ TYPED_TEST(SurfShapeReadings, TheCopyKeepsItsWorkInItsFrame) {
 }
 
 // The transposition of an entry of 3 x 2 bytes whose mask names blocks 0
-// and 2: its work stands in its frame at the end.
+// and 2: its work stands in its frame at the end, the pass count and the
+// mask as bytes.
 TYPED_TEST(SurfShapeReadings, TheConversionKeepsItsWorkInItsFrame) {
     using P = TypeParam;
     constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
@@ -163,6 +164,9 @@ TYPED_TEST(SurfShapeReadings, TheConversionKeepsItsWorkInItsFrame) {
     m.poke_word(0x5000, 14, 3), m.poke_word(0x5000, 16, 2);
     m.poke(0x5000, 14 + 14, {0x50, 0x00});
     for (uint16_t k = 0; k < 4; k++) m.poke(0x5000, uint16_t(14 + 16 + 6 * k), {0, 1, 2, 3, 4, 5});
+    // The pass count and the mask are bytes: the bytes above them keep what
+    // the stack held.
+    m.poke(cpu_regs.SS, uint16_t(BP - 20), {0x00, 0xA5, 0x00, 0x5A});
     mark_si_di();
     CallResult r = m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x5000}, Far{0, 0x7000}});
     ASSERT_TRUE(r.returned);
@@ -173,7 +177,7 @@ TYPED_TEST(SurfShapeReadings, TheConversionKeepsItsWorkInItsFrame) {
         int at;
         uint16_t want;
     } frame[] = {{-2, 0},  {-4, 1}, {-6, e_off}, {-8, e_seg}, {-10, 3}, {-12, 2}, {-14, 6}, {-16, uint16_t(e_off + 16 + 24)},
-                 {-18, 0}, {-20, 0}, {-22, P::dgroup}, {-24, 0x5151}, {-26, 0xD1D1}};
+                 {-18, 0x5A00}, {-20, 0xA500}, {-22, P::dgroup}, {-24, 0x5151}, {-26, 0xD1D1}};
     for (auto f : frame) EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP + f.at)), f.want) << f.at;
     EXPECT_EQ(r.regs.SI, 0x5151);
     EXPECT_EQ(r.regs.DI, 0xD1D1);
