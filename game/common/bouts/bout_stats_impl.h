@@ -176,19 +176,17 @@ void bout_statistics_panel() {
     R.block(2);
     number(R, title, R.ds_word(uint16_t(own + KNOCKDOWNS)), 250);
     next_line(R, 30);
-    R.block(2);
-    R.set_local(THROWN_P, R.ds_word(uint16_t(own + THROWN_FIGHT)));
-    number(R, title, R.local(THROWN_P), 82);
-    R.block(2);
-    R.set_local(THROWN_O, R.ds_word(uint16_t(other + THROWN_FIGHT)));
-    number(R, title, R.local(THROWN_O), 258);
+    // The fight's figures are kept in the frame for the rates below.
+    auto kept_number = [&](int local, uint16_t stats, uint16_t field, uint16_t x) {
+        R.block(2);
+        R.set_local(local, R.ds_word(uint16_t(stats + field)));
+        number(R, title, R.local(local), x);
+    };
+    kept_number(THROWN_P, own, THROWN_FIGHT, 82);
+    kept_number(THROWN_O, other, THROWN_FIGHT, 258);
     next_line(R, 10);
-    R.block(2);
-    R.set_local(LANDED_P, R.ds_word(uint16_t(own + LANDED_FIGHT)));
-    number(R, title, R.local(LANDED_P), 79);
-    R.block(2);
-    R.set_local(LANDED_O, R.ds_word(uint16_t(other + LANDED_FIGHT)));
-    number(R, title, R.local(LANDED_O), 255);
+    kept_number(LANDED_P, own, LANDED_FIGHT, 79);
+    kept_number(LANDED_O, other, LANDED_FIGHT, 255);
     next_line(R, 10);
     R.set_local(PERCENT, fight_rate(R, THROWN_P, LANDED_P));
     number(R, title, R.local(PERCENT), 100);

@@ -200,6 +200,18 @@ TYPED_TEST(ArenaBackground, SceneryWalksThePanelPositionsInBothPasses) {
     }
 }
 
+// The crowd's four sides in their order, side `far` alone on the far side:
+// the first along z, the others along x.
+template <class P>
+void crowd_sides_one_far(GameMachine<P>& m, int far = 0) {
+    for (int i = 0; i < 4; i++) {
+        m.set_ds_word(uint16_t(P::ds::arena_side_x + 2 * i), uint16_t(i == 0 ? 0 : 1));
+        m.set_ds_word(uint16_t(P::ds::arena_side_z + 2 * i), uint16_t(i == 0 ? 1 : 0));
+        m.set_ds_word(uint16_t(P::ds::arena_side_order + 2 * i), uint16_t(i));
+        m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * i), i == far ? 1 : 0);
+    }
+}
+
 // The run-time library's generator where the program's table has no row
 // for it yet (another area's): the shared routine stands in.
 template <class P>
@@ -393,12 +405,7 @@ TYPED_TEST(ArenaCrowd, FarTiersDrawTheHeadAlone) {
     using Rid = typename P::Rid;
     using ds = typename P::ds;
     GameMachine<P> m;
-    for (int i = 0; i < 4; i++) {
-        m.set_ds_word(uint16_t(ds::arena_side_x + 2 * i), uint16_t(i == 0 ? 0 : 1));
-        m.set_ds_word(uint16_t(ds::arena_side_z + 2 * i), uint16_t(i == 0 ? 1 : 0));
-        m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
-        m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), i == 0 ? 1 : 0);
-    }
+    crowd_sides_one_far(m);
     m.set_ds_word(ds::arena_side_from_back, 1);
     m.set_ds_word(ds::arena_side_sweep, 0);
     m.set_ds_word(ds::arena_side_heading, 0x0123);
@@ -490,12 +497,7 @@ TYPED_TEST(ArenaCrowd, HeadColourFollowsTheDisplayFlags) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        for (int i = 0; i < 4; i++) {
-            m.set_ds_word(uint16_t(ds::arena_side_x + 2 * i), uint16_t(i == 0 ? 0 : 1));
-            m.set_ds_word(uint16_t(ds::arena_side_z + 2 * i), uint16_t(i == 0 ? 1 : 0));
-            m.set_ds_word(uint16_t(ds::arena_side_order + 2 * i), uint16_t(i));
-            m.set_ds_word(uint16_t(ds::draw3d_ring_far_sides + 2 * i), i == 0 ? 1 : 0);
-        }
+        crowd_sides_one_far(m);
         m.set_ds_word(ds::arena_crowd_colours, 0x41);
         m.set_ds_word(ds::arena_crowd_colour_count, 1);
         for (uint16_t at : {ds::crowd_models, ds::crowd_model_1, ds::crowd_model_2, ds::crowd_model_3, ds::crowd_model_4})
