@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602694u, 0xe9869cbd6f6a60f4u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602481u, 0xd82d29661c14be86u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319707u, 0xa130e7dd28320e86u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319787u, 0xdb7a79dd465869b7u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332479u, 0x37fc926ffd2a0c8cu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331059u, 0x6dbea580997b3be6u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985845u, 0xc672c2db996a3729u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984521u, 0x0725edb85e460be2u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600324u, 0x544f420584579178u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176599987u, 0xd24f4d8a86fe288eu);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317373u, 0x7b315607f4bcf6e2u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317176u, 0x7daf73f6eabeca6cu);
     return w;
 }
 
