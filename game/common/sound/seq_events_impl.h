@@ -310,18 +310,18 @@ void seq_lookup_instrument() {
 
 namespace seq_events_detail {
 
-// A variable-length number: 7 bits a byte, most significant first.
+// A variable-length number: 7 bits a byte, most significant first. Bit 7
+// is tested after each byte, so only the jump back for another byte polls.
 inline uint32_t read_vlq(const auto& R, Far& p) {
     uint32_t v = 0;
-    uint8_t b;
-    do {
+    for (;;) {
         R.block(6);
-        b = R.byte_at(p.seg, p.off);
+        uint8_t b = R.byte_at(p.seg, p.off);
         p.off = uint16_t(p.off + 1);
         v = (v << 7) + (b & 0x7Fu);
+        if ((b & 0x80) == 0) return v;
         R.poll();
-    } while (b & 0x80);
-    return v;
+    }
 }
 
 }  // namespace seq_events_detail

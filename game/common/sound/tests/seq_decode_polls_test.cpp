@@ -1,6 +1,7 @@
-// The event decoder's data event: its payload is one string move (words,
-// then an odd byte), with no loop of its own to poll in, and leaves ES on
-// DGROUP and CX at 0.
+// The event decoder's polls: a variable-length number polls only between
+// its bytes; the data event's payload is one string move (words, then an
+// odd byte), with no loop of its own to poll in, and leaves ES on DGROUP and
+// CX at 0.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -64,6 +65,33 @@ TYPED_TEST(SeqDecodePolls, TheDataEventsPayloadIsOneStringMove) {
         EXPECT_EQ(r.regs.ES, P::dgroup) << int(n);
         EXPECT_EQ(r.regs.SI, 0x5151) << "kept";
         EXPECT_EQ(r.regs.DI, 0xD1D1) << "kept";
+    }
+}
+
+// A variable-length number polls only on the jump back for another byte:
+// an n-byte number polls n - 1 times, its last byte not at all. Both the
+// delta and a channel event's value are read so.
+TYPED_TEST(SeqDecodePolls, ANumbersLastByteDoesNotPoll) {
+    using P = TypeParam;
+    const Bytes numbers[] = {{0x00}, {0x7F}, {0x81, 0x00}, {0xFF, 0x80, 0x05}, {0x81, 0x82, 0x83, 0x04}};
+    for (const Bytes& number : numbers) {
+        // the number as the delta of a command with no operands, then as the
+        // value of a channel event after a one-byte delta
+        Bytes as_delta = number;
+        as_delta.push_back(0xD9);
+        Bytes as_value = {0x00, 0x90, 0x40};
+        as_value.insert(as_value.end(), number.begin(), number.end());
+        for (int k = 0; k < 2; k++) {
+            const Bytes& event = k == 0 ? as_delta : as_value;
+            GameMachine<P> m;
+            for (size_t i = 0; i < event.size(); i++) m.poke(DATA, uint16_t(0x0100 + i), {event[i]});
+            PollTrail trail(m.traces);
+            CallResult r = m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(r.regs.AX, event.size());
+            EXPECT_EQ(trail.polls.size(), number.size() - 1)
+                << number.size() << "-byte number " << (k == 0 ? "as the delta" : "as the value");
+        }
     }
 }
 
