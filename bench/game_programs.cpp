@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602694u, 0xe9869cbd6f6a60f4u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602866u, 0x9f933b42ed07a047u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319637u, 0xcfb8496c80b24b44u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319806u, 0x359452c84f1ac187u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331066u, 0xb548e0eab63a1e97u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332478u, 0xd8d389d143d25b5fu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984516u, 0xf27e5a720459c4c9u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985896u, 0x45a417e281db0095u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600321u, 0xf229bc565fd62682u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176599988u, 0x81e201e4528f4582u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317395u, 0xfda683be010068d7u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317181u, 0x78c4e70ba5c50ae8u);
     return w;
 }
 
