@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "dos/disk_image.h"
@@ -86,23 +87,21 @@ bool write_whole_via_temp(const char* path, const uint8_t* data, size_t size) {
 
 // Copies a host file in chunks of 64 KB the same way.
 bool copy_via_temp(const char* from, const char* to) {
-    std::FILE* in = platform_fopen(from, "rb");
+    // The source is closed however the copy ends (a test's stop in a step
+    // of the copy unwinds through here).
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(platform_fopen(from, "rb"), &std::fclose);
     if (!in) return false;
     std::string temp = std::string(to) + ".tmp";
     std::FILE* out = make_temporary(temp);
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
+    if (!out) return false;
     static uint8_t chunk[65536];
     bool ok = true;
     for (;;) {
-        size_t n = std::fread(chunk, 1, sizeof chunk, in);
+        size_t n = std::fread(chunk, 1, sizeof chunk, in.get());
         if (n > 0 && !platform_write_file(out, chunk, n)) ok = false;
         if (!ok || n < sizeof chunk) break;
     }
-    if (std::ferror(in)) ok = false;
-    std::fclose(in);
+    if (std::ferror(in.get())) ok = false;
     return finish_temporary(out, ok, temp, to);
 }
 

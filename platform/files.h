@@ -123,5 +123,6 @@ bool platform_replace_file(const char* from, const char* to);
 
 // Called after each step of a save made here, whatever its outcome: "written"
 // (platform_write_file), "file flushed", "renamed" and "folder flushed" (tests
-// stop a save there, as a kill would). Null: none.
-extern void (*platform_file_step_hook)(const char* step);
+// stop a save there, as a kill would), with the file the step left open (null
+// for a rename or a folder), which a kill would have closed. Null: none.
+extern void (*platform_file_step_hook)(const char* step, std::FILE* open);

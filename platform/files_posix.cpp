@@ -75,12 +75,12 @@ int64_t platform_ftell(std::FILE* file) { return file ? int64_t(ftello(file)) : 
 // unlink, not remove: a folder under the name is no file, and stays.
 bool platform_remove_file(const char* path) { return path && unlink(path) == 0; }
 
-void (*platform_file_step_hook)(const char* step);
+void (*platform_file_step_hook)(const char* step, std::FILE* open);
 
 namespace {
 
-void step(const char* what) {
-    if (platform_file_step_hook) platform_file_step_hook(what);
+void step(const char* what, std::FILE* open = nullptr) {
+    if (platform_file_step_hook) platform_file_step_hook(what, open);
 }
 
 }  // namespace
@@ -170,13 +170,13 @@ bool platform_link_leaves(const char* folder, const char* path) {
 
 bool platform_write_file(std::FILE* file, const void* data, size_t size) {
     const bool ok = file && std::fwrite(data, 1, size, file) == size;
-    step("written");
+    step("written", file);
     return ok;
 }
 
 bool platform_sync_file(std::FILE* file) {
     const bool ok = file && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    step("file flushed");
+    step("file flushed", file);
     return ok;
 }
 

@@ -116,12 +116,12 @@ bool platform_remove_file(const char* path) {
     return widen(path, &wide) && !wide.empty() && DeleteFileW(wide.c_str());
 }
 
-void (*platform_file_step_hook)(const char* step);
+void (*platform_file_step_hook)(const char* step, std::FILE* open);
 
 namespace {
 
-void step(const char* what) {
-    if (platform_file_step_hook) platform_file_step_hook(what);
+void step(const char* what, std::FILE* open = nullptr) {
+    if (platform_file_step_hook) platform_file_step_hook(what, open);
 }
 
 }  // namespace
@@ -217,7 +217,7 @@ bool platform_link_leaves(const char* folder, const char* path) { return folder 
 
 bool platform_write_file(std::FILE* file, const void* data, size_t size) {
     const bool ok = file && std::fwrite(data, 1, size, file) == size;
-    step("written");
+    step("written", file);
     return ok;
 }
 
@@ -227,7 +227,7 @@ bool platform_sync_file(std::FILE* file) {
         HANDLE handle = HANDLE(_get_osfhandle(_fileno(file)));
         ok = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
     }
-    step("file flushed");
+    step("file flushed", file);
     return ok;
 }
 

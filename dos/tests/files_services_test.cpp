@@ -1,6 +1,7 @@
 // The int 21h file functions: handles, reads, writes, seeks, find first, the
 // FCB functions, IOCTL, overlays, the stack residue and snapshots.
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -1009,9 +1010,10 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
         dos_save_step_hook = [](const char*) {
             if (--countdown == 0) throw Killed{};
         };
-        platform_file_step_hook = [](const char* step) {
+        platform_file_step_hook = [](const char* step, std::FILE* open) {
             if (--countdown != 0) return;
             killed_after.insert(step);
+            if (open) std::fclose(open);  // as the killed run's end would
             throw Killed{};
         };
         bool whole = false;
