@@ -1,6 +1,7 @@
 // Shared between the file layer's own sources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -45,6 +46,11 @@ bool dos_replace_by_rename(const char* from, const char* to);
 // Copies a host file through a temporary file beside `to`, pushed to the
 // disk and renamed into place; false when it could not be made whole.
 bool dos_copy_file(const char* from, const char* to);
+
+// Writes the bytes to a temporary file beside `path`, pushed to the disk and
+// renamed into place, then the folder's entries; on any failure nothing is
+// left but what was there.
+bool dos_write_whole_file(const char* path, const void* data, size_t size);
 
 // The game's rename of a save of the pair its layer's save_pair names
 // (`member` 1 the records, 2 the career, 0 neither), as one generation with

@@ -166,6 +166,10 @@ std::FILE* dos_open_for_writing(const char* path, const char* mode) {
 
 bool dos_copy_file(const char* from, const char* to) { return copy_via_temp(from, to); }
 
+bool dos_write_whole_file(const char* path, const void* data, size_t size) {
+    return write_whole_via_temp(path, static_cast<const uint8_t*>(data), size);
+}
+
 bool dos_replace_by_rename(const char* from, const char* to) {
     // What the game wrote is on the disk before the name moves to it.
     if (std::FILE* f = platform_fopen(from, "rb")) {

@@ -37,19 +37,7 @@ void step(const char* what) {
 
 // The note written whole through a temporary file of its own.
 bool write_note(const std::string& folder, const std::string& text) {
-    const std::string note = folder + "/" + NOTE, temp = note + ".tmp";
-    platform_remove_file(temp.c_str());
-    std::FILE* f = platform_create_new(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = platform_write_file(f, text.data(), text.size());
-    ok = platform_sync_file(f) && ok;
-    ok = std::fclose(f) == 0 && ok;
-    step("note written");
-    if (ok) ok = platform_replace_file(temp.c_str(), note.c_str());
-    if (!ok) platform_remove_file(temp.c_str());
-    step("note in place");
-    platform_sync_folder(folder.c_str());
-    return ok;
+    return dos_write_whole_file((folder + "/" + NOTE).c_str(), text.data(), text.size());
 }
 
 std::string read_note(const std::string& folder) {

@@ -85,36 +85,30 @@ int32_t running_sound() {
     return -1;
 }
 
+// `each` for the program of a row of the program table (`none` for no row).
+template <class R, class F>
+R for_program(int32_t program_row, R none, F each) {
+    switch (program_row) {
+    case 0: return each.template operator()<Vga>();
+    case 1: return each.template operator()<Ega>();
+    case 2: return each.template operator()<Cga>();
+    case 3: return each.template operator()<Tandy>();
+    default: return none;
+    }
+}
+
 }  // namespace
 
 int32_t host_running_sound(int32_t program_row) {
-    switch (program_row) {
-    case 0: return running_sound<Vga>();
-    case 1: return running_sound<Ega>();
-    case 2: return running_sound<Cga>();
-    case 3: return running_sound<Tandy>();
-    default: return -1;
-    }
+    return for_program(program_row, -1, []<class P>() { return running_sound<P>(); });
 }
 
 HostSaveNames host_save_names(int32_t program_row) {
-    switch (program_row) {
-    case 0: return save_names<Vga>();
-    case 1: return save_names<Ega>();
-    case 2: return save_names<Cga>();
-    case 3: return save_names<Tandy>();
-    default: return {};
-    }
+    return for_program(program_row, HostSaveNames{}, []<class P>() { return save_names<P>(); });
 }
 
 int32_t host_prompt_disk(int32_t program_row, const char* name) {
-    switch (program_row) {
-    case 0: return prompt_disk<Vga>(name);
-    case 1: return prompt_disk<Ega>(name);
-    case 2: return prompt_disk<Cga>(name);
-    case 3: return prompt_disk<Tandy>(name);
-    default: return 0;
-    }
+    return for_program(program_row, 0, [name]<class P>() { return prompt_disk<P>(name); });
 }
 
 std::string host_asked_again_text(const char* name, const std::string& folder, bool images, int32_t disk) {

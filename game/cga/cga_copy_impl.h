@@ -87,12 +87,11 @@ void reveal_body(Here<P>& R) {
             // one, so a tick falls on its own pass. A byte takes 12 cycles
             // and at most 4 screen accesses' waits.
             if (const uint16_t edges = uint16_t(cpu_regs.CX - 1);
-                cpu_regs.CX != 0 && (cpu_countdown > int32_t(edges) ||
-                                     kit_quiet_stretch(uint64_t(cpu_regs.CX) * (12 + 4 * uint64_t(cpu_cga_wait)))))
+                cpu_regs.CX != 0 && kit_polls_may_wait(edges, uint64_t(cpu_regs.CX) * (12 + 4 * uint64_t(cpu_cga_wait))))
                 [[likely]] {
                 do reveal_byte(R);
                 while (cpu_regs.CX != 0);
-                if (edges != 0) kit_count_quiet_polls(edges), cpu_ip = 0x4992;
+                kit_count_waited_polls(edges, 0x4992);
             } else {
                 reveal_row_polled(R);
             }

@@ -317,6 +317,20 @@ bool kit_quiet_stretch(uint64_t cycles);
 // count left where the polls one by one would leave them.
 void kit_count_quiet_polls(uint32_t polls);
 
+// Whether a stretch of `polls` straight polls taking at most `cycles` cycles
+// may run on and have its polls counted after: the countdown outlasts it, or
+// every tick in it is a quiet one.
+inline bool kit_polls_may_wait(uint32_t polls, uint64_t cycles) {
+    return cpu_countdown > int32_t(polls) || kit_quiet_stretch(cycles);
+}
+// The polls of such a stretch counted after it ran, the last at `at` (none:
+// nothing moves).
+inline void kit_count_waited_polls(uint32_t polls, uint16_t at) {
+    if (polls == 0) return;
+    kit_count_quiet_polls(polls);
+    cpu_ip = at;
+}
+
 // -------------------------------------------------------- the context
 
 // A routine's context. MAPPED: the routine's program runs with the Tandy

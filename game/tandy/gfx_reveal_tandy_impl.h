@@ -57,10 +57,10 @@ void reveal_body(Here<P>& R) {
             // cycles and polls are counted after, leaving the countdown, the
             // tick count and cpu_ip as one by one they would.
             const uint32_t edges = n != 0 ? uint32_t(n - 1) : 0;
-            if (kit_no_instruments() && (cpu_countdown > int32_t(edges) || kit_quiet_stretch(8ull * n))) [[likely]] {
+            if (kit_no_instruments() && kit_polls_may_wait(edges, 8ull * n)) [[likely]] {
                 for (uint16_t k = 0; k < n; k++) one();
                 R.block(8u * n);
-                if (edges != 0) kit_count_quiet_polls(edges), cpu_ip = R.entry;
+                kit_count_waited_polls(edges, R.entry);
             } else {
                 for (uint16_t k = 0; k < n; k++) {
                     R.block(8);

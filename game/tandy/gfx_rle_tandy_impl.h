@@ -99,11 +99,11 @@ void decode_rows(Here<P>& R, Op op) {
         // are counted after, leaving the countdown, the tick count and
         // cpu_ip as one by one they would.
         const uint16_t count = cpu_regs.CX, edges = uint16_t(count - 1);
-        if (kit_no_instruments() && (cpu_countdown > int32_t(edges) || kit_quiet_stretch(9ull * count))) [[likely]] {
+        if (kit_no_instruments() && kit_polls_may_wait(edges, 9ull * count)) [[likely]] {
             do one();
             while (cpu_regs.CX != 0);
             R.block(4u * count);
-            if (edges != 0) kit_count_quiet_polls(edges), cpu_ip = R.entry;
+            kit_count_waited_polls(edges, R.entry);
         } else {
             for (;;) {
                 R.block(4);
@@ -251,7 +251,7 @@ void clipped_body(Here<P>& R) {
                 else R.poll();
             }
         }
-        if (edges != 0) kit_count_quiet_polls(edges), cpu_ip = R.entry;
+        kit_count_waited_polls(edges, R.entry);
         if (!more) break;
         R.poll();
     }

@@ -11,6 +11,7 @@
 #include "devices/psg.h"
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/driver_machine.h"
+#include "drivers/common/tests/timer_reset_wait.h"
 #include "drivers/tns7/program.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
@@ -288,16 +289,7 @@ void enter_playback_reset() { EXPECT_TRUE(drv_tns7_entry(0x0A48)); }
 
 TEST(Tns7Sample, TheResetsWaitPollsAtItsTest) {
     Tns7Machine m;
-    m.poke(DRV_SEG, Tns7::cs::sample_playing, {0xFF});
-    std::vector<uint32_t> no_traces;
-    PollTrail trail(no_traces, [&] {
-        m.poke(DRV_SEG, Tns7::cs::sample_playing, {0x00});
-        return 0L;
-    });
-    ASSERT_TRUE(m.run(enter_playback_reset, RoutineKind::NEAR, {}).returned);
-    std::vector<uint16_t> targets;
-    for (const auto& p : trail.polls) targets.push_back(p.target);
-    EXPECT_EQ(targets, std::vector<uint16_t>{0x0A5D});
+    expect_reset_wait_polls_at_its_test<Tns7>(m, enter_playback_reset, 0x0A5D);
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// The timer drivers' playback_reset (drivers/common/timer_driver_impl.h):
+// it forces the playing sound's end and waits at its CMP of the playing
+// byte for the handler to stop it; each turn of the wait polls there. Here
+// the sound ends at the first poll, so one poll at `wait` is the whole trail.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "drivers/common/tests/driver_machine.h"
+#include "game/common/tests/first_tick.h"
+#include "game/kit/fixture.h"
+
+namespace driver_test {
+
+template <class D, class M>
+void expect_reset_wait_polls_at_its_test(M& m, void (*enter)(), uint16_t wait) {
+    m.poke(DRV_SEG, D::cs::sample_playing, {0xFF});
+    std::vector<uint32_t> no_traces;
+    PollTrail trail(no_traces, [&] {
+        m.poke(DRV_SEG, D::cs::sample_playing, {0x00});
+        return 0L;
+    });
+    ASSERT_TRUE(m.run(enter, RoutineKind::NEAR, {}).returned);
+    std::vector<uint16_t> targets;
+    for (const auto& p : trail.polls) targets.push_back(p.target);
+    EXPECT_EQ(targets, std::vector<uint16_t>{wait});
+}
+
+}  // namespace driver_test
