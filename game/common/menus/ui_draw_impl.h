@@ -4,6 +4,7 @@
 
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_draw.h"
+#include "game/common/menus/ui_slider_long.h"
 #include "game/common/menus/ui_widget.h"
 
 namespace ui_draw_detail {
@@ -14,6 +15,10 @@ constexpr uint16_t PRESSED_LOOK = 8;  // byte of a button's data block
 constexpr uint16_t RADIO_SELECTED = 16, CHECK_STATE = 16, SELECT3_STATE = 24, SELECT4_STATE = 32;
 constexpr uint16_t STIPPLE_PATTERN = 0x33CC;
 constexpr uint16_t SAVE_BLOCK = 60;  // bytes of the drawing contexts' save block
+// The slider's frame below SI and DI: the buffer at [BP-8]/[BP-6], the strip
+// width at [BP-10], the work value at [BP-14]/[BP-12], the save block under.
+constexpr int SLIDER_BUFFER = -8, SLIDER_STRIP = -10, SLIDER_WORK = -14, SLIDER_SAVE = -74;
+constexpr uint16_t SLIDER_LOCALS = SAVE_BLOCK + 10;
 constexpr uint16_t SLIDER_ROWS = 7, BUFFER_ARG = 15;
 constexpr uint16_t BMP_HOT_X = 4, BMP_HOT_Y = 6;
 constexpr uint16_t FOCUS_REPEAT_FIRST = 40, FOCUS_REPEAT = 20;
@@ -227,20 +232,21 @@ template <class P>
 void ui_draw_slider_widget() {
     using namespace ui_draw_detail;
     Here<P> R{P::Rid::ui_draw_slider_widget};
-    // Locals under the saved SI and DI: the buffer's far pointer at [BP-8],
-    // the save block below it.
-    R.enter_saving(SAVE_BLOCK + 4, Reg::SI, Reg::DI);
-    uint16_t save = R.local_addr(-8 - int(SAVE_BLOCK));
+    // Locals under the saved SI and DI: the buffer's far pointer, the strip
+    // width, the knob's 32-bit work value, the save block below them.
+    R.enter_saving(SLIDER_LOCALS, Reg::SI, Reg::DI);
+    uint16_t save = R.local_addr(SLIDER_SAVE);
     R.block(3);
     R.call_far(P::Rid::surf_save_contexts, save);
     R.block(6);
     uint16_t data = R.arg(0);
     uint16_t w = R.ds_word(uint16_t(data + SL_TRACK_WIDTH));
     auto bufw = uint16_t((w & 0xFFF8) + 8);
+    R.set_local(SLIDER_STRIP, bufw);
     R.call_far(P::Rid::surf_create_buffer, bufw, SLIDER_ROWS, BUFFER_ARG);
     Far buffer = dx_ax_far();
-    R.set_local(-8, buffer.off);
-    R.set_local(-6, buffer.seg);
+    R.set_local(SLIDER_BUFFER, buffer.off);
+    R.set_local(SLIDER_BUFFER + 2, buffer.seg);
     R.block(3);
     R.call_far(P::Rid::surf_select_context, buffer);
     R.block(3);
@@ -251,13 +257,15 @@ void ui_draw_slider_widget() {
     R.block(6);
     R.call_far(P::Rid::mod_draw_frame, uint16_t(1), uint16_t(1), uint16_t(w + 5), uint16_t(5),
                R.ds_word(P::ds::ui_track_outer_colour));
-    // The knob's offset: (value - min) x (width - 1) / (max - min), 32-bit.
-    R.block(14);
+    // The knob's offset: (value - min) x (width - 1) / (max - min), 32-bit,
+    // multiplied and divided in place in the frame's long.
+    R.block(6);
     auto v = int16_t(R.ds_word(uint16_t(data + SL_VALUE))), lo = int16_t(R.ds_word(uint16_t(data + SL_MIN)));
+    R.set_local_dword(SLIDER_WORK, uint32_t(int32_t(v) - int32_t(lo)));
+    ui_slider_long::times(R, SLIDER_WORK, int16_t(uint16_t(w - 1)));
+    R.block(2);
     auto hi = int16_t(R.ds_word(uint16_t(data + SL_MAX)));
-    int32_t product = (int32_t(v) - int32_t(lo)) * int32_t(int16_t(uint16_t(w - 1)));
-    R.call_far_callee_pops(P::Rid::rtl_ldiv, product, int32_t(int16_t(uint16_t(hi - lo))));
-    auto k = uint16_t(cpu_regs.AX);
+    auto k = ui_slider_long::over(R, SLIDER_WORK, int16_t(uint16_t(hi - lo)));
     R.block(3);
     R.set_ds_word(uint16_t(data + SL_KNOB), k);
     knob_part(R, P::Rid::gfx_and_bitmap_hotspot_at, P::Rid::gfx_and_bitmap_clipped_at_origin,
@@ -267,7 +275,7 @@ void ui_draw_slider_widget() {
     R.block(2);
     R.call_far(P::Rid::surf_restore_contexts, save);
     R.block(8);
-    buffer = Far{R.local(-8), R.local(-6)};
+    buffer = Far{R.local(SLIDER_BUFFER), R.local(SLIDER_BUFFER + 2)};
     Far bitmap = R.far_at(buffer.seg, buffer.off);
     R.call_far(P::Rid::gfx_draw_bitmap_fast_at, bitmap, uint16_t(R.arg(1) - 3), uint16_t(R.arg(2) - 3));
     R.block(3);

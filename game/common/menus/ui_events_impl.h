@@ -4,6 +4,7 @@
 
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_events.h"
+#include "game/common/menus/ui_slider_long.h"
 #include "game/common/menus/ui_widget.h"
 
 namespace ui_events_detail {
@@ -31,13 +32,9 @@ uint16_t focused_record(const auto& R) {
     return uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_TABLE)) + REC_SIZE * focus<P>(R));
 }
 
-// The run-time library's 32-bit signed quotient.
-template <class P>
-int32_t long_quotient(Here<P>& R, int32_t n, int32_t d) {
-    R.block(4);
-    R.call_far_callee_pops(P::Rid::rtl_ldiv, n, d);
-    return int32_t(dx_ax());
-}
+// The slider's long lies in the routine's frame under the saved SI and DI.
+constexpr int SLIDER_LONG = -8;
+constexpr uint16_t FOCUS_LOCALS = 4;
 
 inline int16_t sign(int16_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
@@ -65,17 +62,24 @@ uint16_t slider_value(Here<P>& R, uint16_t rec, uint16_t data) {
         }
         R.block(2);
         if (far_off >= 3) {
-            int32_t q = long_quotient(R, int32_t(from_x) * int32_t(int16_t(max - min)), int32_t(tw));
+            // The value under the pointer: (mx - x) x (max - min) / width + min.
+            R.set_local_dword(SLIDER_LONG, uint32_t(int32_t(from_x)));
+            ui_slider_long::times(R, SLIDER_LONG, int16_t(max - min));
+            uint16_t q = ui_slider_long::over(R, SLIDER_LONG, tw);
             R.block(2);
-            return uint16_t(min + uint16_t(q));
+            return uint16_t(min + q);
         }
         int16_t s = sign(d);
         R.block(4);
         R.call_far(P::Rid::ui_clamp_value, data, uint16_t(value + s));
         auto c = int16_t(cpu_regs.AX);
-        int32_t k = long_quotient(R, int32_t(int16_t(c - min)) * int32_t(int16_t(tw - 1)), int32_t(int16_t(max - min)));
-        R.block(8);
-        int16_t s2 = sign(int16_t(from_x - uint16_t(k)));
+        // The knob offset c would get: (c - min) x (width - 1) / (max - min).
+        R.block(4);
+        R.set_local_dword(SLIDER_LONG, uint32_t(int32_t(c) - int32_t(min)));
+        ui_slider_long::times(R, SLIDER_LONG, int16_t(tw - 1));
+        uint16_t k = ui_slider_long::over(R, SLIDER_LONG, int16_t(max - min));
+        R.block(6);
+        int16_t s2 = sign(int16_t(from_x - k));
         return s + s2 == 0 ? uint16_t(value) : uint16_t(value + s);
     }
     // Keys and joystick: a step every 11 ticks or more, growing while held.
@@ -334,7 +338,7 @@ template <class P>
 void ui_activate_focus() {
     using namespace ui_events_detail;
     Here<P> R{P::Rid::ui_activate_focus};
-    R.enter_saving(0, Reg::SI, Reg::DI);
+    R.enter_saving(FOCUS_LOCALS, Reg::SI, Reg::DI);
     R.block(10);
     uint16_t mode = R.arg(0);
     uint16_t rec = focused_record<P>(R);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/menus/tests/slider_long_log.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -350,6 +351,43 @@ TYPED_TEST(UiDrawSlider, SliderIsComposedOffScreenAndCopiedWhole) {
         EXPECT_EQ(r.m.word(slider::CS<P>, P::cs::surf_pool_top), slider::POOL) << c.name;
         EXPECT_EQ(r.free.count(), 1u) << c.name;
         EXPECT_EQ(r.m.word(slider::CS<P>, P::cs::ctx_current + 2), gfx_test::SCREEN.seg) << c.name;
+    }
+}
+
+// The slider's knob offset is worked out in a long of its frame, multiplied
+// and divided in place; the frame holds the buffer, the strip width and that
+// long above the 60-byte save block.
+TYPED_TEST(UiDraw, TheSlidersKnobIsWorkedOutInItsFramesLong) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 6 - 4 - 2);  // data, x and y, the far return, BP
+    constexpr uint16_t WORK = BP - 14;
+    struct Case {
+        int16_t w, min, max, value;
+        uint16_t knob;
+    };
+    const Case cases[] = {{51, 0, 100, 33, 16}, {20, -10, 10, -10, 0}, {16, 10, 20, 0, uint16_t(-15)}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        const int16_t words[] = {c.w, c.min, c.max, c.min, c.max, c.value, 0, 0};
+        for (uint16_t i = 0; i < 8; i++) m.set_ds_word(uint16_t(DATA + 2 * i), uint16_t(words[i]));
+        for (typename P::Rid id :
+             {P::Rid::surf_select_context, P::Rid::gfx_clear_clip_window, P::Rid::mod_draw_frame,
+              P::Rid::gfx_and_bitmap_hotspot_at, P::Rid::gfx_and_bitmap_clipped_at_origin, P::Rid::gfx_or_bitmap_hotspot_at,
+              P::Rid::gfx_or_bitmap_clipped_at_origin, P::Rid::surf_restore_contexts, P::Rid::gfx_draw_bitmap_fast_at,
+              P::Rid::res_release})
+            m.fake(id);
+        Fake& save = m.fake(P::Rid::surf_save_contexts);
+        m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.AX = 0x0100, cpu_regs.DX = 0x6000; };
+        slider_long_log::SliderLongLog<P> arithmetic(m, BP);
+        using L = slider_long_log::SliderLongLog<P>;
+        const V want = L::steps_for(14, c.value - c.min, c.w - 1, c.max - c.min);
+        ASSERT_TRUE(m.call(P::Rid::ui_draw_slider_widget, {DATA, 21, 33}).returned);
+        EXPECT_EQ(arithmetic.steps, want) << c.w << " " << c.value;
+        EXPECT_EQ(m.word(P::dgroup, uint16_t(DATA + 12)), c.knob);
+        EXPECT_EQ(m.word(cpu_regs.SS, WORK), c.knob) << "the quotient stays in the frame's long";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 10)), uint16_t((c.w & 0xFFF8) + 8)) << "the strip width";
+        ASSERT_EQ(save.count(), 1u);
+        EXPECT_EQ(save.arg(0, 0), uint16_t(BP - 74)) << "the save block under the frame's ten bytes";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/menus/tests/slider_long_log.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -228,6 +229,41 @@ TYPED_TEST(UiEvents, SliderFollowsThePointer) {
         if constexpr (requires { P::Rid::rtl_abs; }) {
             EXPECT_EQ(abs_of, std::vector<uint16_t>{uint16_t(c.px - c.knob)});
         }
+    }
+}
+
+// The pointer's jump and the knob offset of a nudge are worked out in a long
+// of the routine's frame, multiplied and divided in place, the differences
+// that start them sign-extended: the pointer's offset and the clamped value
+// less the minimum, the latter a 32-bit difference.
+TYPED_TEST(UiEvents, TheSlidersStepWorksOnItsFramesLong) {
+    using P = TypeParam;
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2);  // the press, the far return, BP
+    using L = slider_long_log::SliderLongLog<P>;
+    struct Case {
+        int16_t tw, min, max, value, knob, px;
+        int32_t start, factor, divisor;  // the long's start, what it is multiplied and divided by
+        int16_t want;
+    };
+    const Case cases[] = {
+        {101, 0, 100, 10, 10, 60, 60, 100, 101, 59},  // a jump: the pointer's offset x span / width
+        {101, 0, 100, 10, 10, 12, 11, 100, 100, 11},  // a nudge: the knob offset of value + 1
+        // 15001 - -20000 is 35001 in 32 bits; the span 40000 is -25536 as a
+        // word, so the knob would lie at -137, left of the pointer.
+        {101, -20000, 20000, 15000, 50, 51, 35001, 100, -25536, 15001},
+        {20, -20000, 20000, 0, 50, -10, -10, -25536, 20, -7232},  // a jump left, the span as a word
+    };
+    for (const Case& c : cases) {
+        Ui<P> ui;
+        ui.set_slider(c.tw, c.min, c.max, c.value, c.knob);
+        ui.focus(SLIDER_N);
+        ui.pointer(int16_t(100 + c.px), 55, true);
+        Fake& clamp = ui.m.fake(P::Rid::ui_clamp_value);  // the value as it is given
+        clamp.action = [&clamp] { cpu_regs.AX = clamp.calls.back().args[1]; };
+        slider_long_log::SliderLongLog<P> arithmetic(ui.m, BP);
+        ASSERT_TRUE(ui.m.call(P::Rid::ui_activate_focus, {1}).returned);
+        EXPECT_EQ(arithmetic.steps, L::steps_for(8, c.start, c.factor, c.divisor)) << c.px;
+        EXPECT_EQ(ui.value(), c.want) << c.px;
     }
 }
 
