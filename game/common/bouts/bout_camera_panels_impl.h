@@ -108,7 +108,9 @@ constexpr uint32_t GRID_WAIT_TICKS = 1000;
 // switches the camera mode, the static background, the grid and the follow
 // switch, whose widgets show the settings at every refresh. The frame's two
 // words: the loop flag (BP-2) and the choice (BP-4, not set at entry: a
-// camera key in the first pass carries out what the stack held there).
+// camera key in the first pass carries out what the stack held there). The
+// loop tests its flag at the top: a choice jumps back to that test, the
+// editor's back to the set-up before it.
 template <class P>
 void bout_camera_options_panel() {
     using namespace bout_camera_panels_detail;
@@ -147,10 +149,12 @@ void bout_camera_options_panel() {
         case O_NEXT: step_camera(R, true); break;
         case O_PREVIOUS: step_camera(R, false); break;
         case O_EDITOR:
+            // Back to the set-up, which then comes to the loop's test.
             R.call_far(P::Rid::ui_end_screen);
             R.call_far(P::Rid::bout_camera_editor);
+            R.poll();
             R.call_far(P::Rid::bout_panel_options_row);
-            break;
+            continue;
         case O_MODE:
             R.call_far(P::Rid::cam_set_mode, not_word(R, P::ds::camera_mode));
             R.block(2);

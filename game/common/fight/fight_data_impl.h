@@ -53,16 +53,20 @@ void relocate(Here<P>& R, typename P::Rid how, uint16_t table, uint16_t block, u
     R.call_far(how, table, R.ds_far(block), n);
 }
 
-// The far pointer, the descriptor and the counts of one reaction animation.
+// The far pointer, the descriptor and the counts of one reaction animation,
+// read from the entry's 8 bytes copied into the frame first.
 template <class P>
 void take_reaction(Here<P>& R, const Reaction& e) {
-    R.block(12);
+    R.block(6);
     const uint16_t entry = uint16_t(P::ds::reaction_anims + fight::ANIM * e.entry);
-    const int16_t count = int8_t(R.ds_byte(uint16_t(entry + fight::anim::frame_count)));
-    R.set_ds_far(e.frames, R.ds_far(entry));
+    for (int c = 0; c < fight::ANIM; c += 2) R.set_local(ENTRY_LOCAL + c, R.ds_word(uint16_t(entry + c)));
+    R.block(12);
+    const uint16_t copy = R.local_addr(ENTRY_LOCAL);
+    const int16_t count = int8_t(R.byte_at(cpu_regs.SS, uint16_t(copy + fight::anim::frame_count)));
+    R.set_ds_far(e.frames, Far{R.local(ENTRY_LOCAL), R.local(ENTRY_LOCAL + 2)});
     R.set_ds_word(e.descriptor, 0x4000);
     R.set_ds_word(uint16_t(e.descriptor + 2), 23);
-    R.set_ds_byte(uint16_t(e.descriptor + 4), R.ds_byte(uint16_t(entry + fight::anim::format)));
+    R.set_ds_byte(uint16_t(e.descriptor + 4), R.byte_at(cpu_regs.SS, uint16_t(copy + fight::anim::format)));
     if (e.count_less_one) R.set_ds_word(e.count_less_one, uint16_t(count - 1));
     const uint16_t half = uint16_t(int16_t(count / 2));
     for (uint16_t h : e.halves)
@@ -178,9 +182,6 @@ void fight_load_common_data() {
     for (int k = 0; k < 3; k++) relocate(R, P::Rid::fight_prepare_model, tables[k], blocks[k], counts[k]);
 
     // Entry 14: a list of 207-byte records, three bytes of each kept.
-    R.block(6);
-    const uint16_t e14 = uint16_t(P::ds::reaction_anims + fight::ANIM * RECORDS_ENTRY);
-    for (int c = 0; c < 8; c += 2) R.set_local(ENTRY_LOCAL + c, R.ds_word(uint16_t(e14 + c)));
     take_reaction(R, RECORDS<P>);
     const Far standing = R.ds_far(P::ds::standing_frames);
     R.set_ds_word(P::ds::head_rest_height, R.word_at(standing.seg, uint16_t(standing.off + PART13_Y)));

@@ -432,6 +432,24 @@ TYPED_TEST(CameraEditor, SaveWritesTheSceneFileOnlyAfterAYes) {
 }
 
 
+// The options panel's loop tests its running flag at the top. Every choice
+// but the editor jumps back to that test, its poll; the editor's jumps back
+// to the set-up, so its poll comes before the options row is drawn again.
+TYPED_TEST(CameraOptionsPanel, EditorJumpsBackToTheSetUpOtherChoicesToTheTest) {
+    using P = TypeParam;
+    Panels<P> w;
+    watch(w.m, w.log, P::Rid::bout_camera_editor, "");
+    w.choices({3, 7, 8});
+    Lines before;  // the last call logged when each poll ticks
+    {
+        PollTrail trail(w.m.traces, [&w] { return long(w.log.lines.size()); });
+        w.run(P::Rid::bout_camera_options_panel);
+        for (const auto& poll : trail.polls) before.push_back(w.log.lines[size_t(poll.seen) - 1]);
+    }
+    EXPECT_EQ(before, (Lines{"bout_camera_editor()", "cam_set_follow_offset(1)", "ui_take_choice()"}));
+}
+
+
 // The editor's outer loop is entered at its test, which comes after the
 // body: its poll is the jump back to the body, before each pass and not
 // after the last. Closed in the first pass, it polls once, after its opening.

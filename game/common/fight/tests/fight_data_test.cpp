@@ -4,6 +4,7 @@
 // snapshot store's sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -167,6 +168,53 @@ TYPED_TEST(FightLoadCommonData, DerivesTheReachesAndReactionValues) {
     EXPECT_EQ(res.count(), 3u);
     ASSERT_TRUE(c.m.call(P::Rid::fight_load_common_data).returned);  // loaded: nothing again
     EXPECT_EQ(res.count(), 3u);
+}
+
+// Each of the seven reaction entries the routine takes (entry 14, then 3,
+// 15, 2, 12, 9 and 1) is first copied whole, its 8 bytes, into the frame's
+// 32 bytes of locals: looked for at every block, each entry's bytes show up
+// there in that order.
+std::vector<uint8_t> g_frame;               // the frame's locals when a block starts
+std::vector<std::vector<uint8_t>> g_entries; // the seven entries as they stand
+std::vector<int> g_copied;                   // indices into g_entries, first sight order
+uint16_t g_frame_low = 0;
+void (*g_fixture_insn)(uint16_t) = nullptr;
+void look_in_frame(uint16_t ip) {
+    for (uint16_t b = 0; b < 32; b++) g_frame[b] = cpu_read_byte(cpu_regs.SS, uint16_t(g_frame_low + b));
+    for (int e = 0; e < int(g_entries.size()); e++) {
+        bool seen = false;
+        for (int c : g_copied) seen = seen || c == e;
+        if (!seen && std::search(g_frame.begin(), g_frame.end(), g_entries[e].begin(), g_entries[e].end()) != g_frame.end())
+            g_copied.push_back(e);
+    }
+    g_fixture_insn(ip);
+}
+
+TYPED_TEST(FightLoadCommonData, EachReactionEntryIsCopiedIntoTheFrameFirst) {
+    using P = TypeParam;
+    Common<P> c;
+    c.blocks_one_segment();
+    const int order[7] = {14, 3, 15, 2, 12, 9, 1};
+    for (int e : order) c.m.poke(P::dgroup, uint16_t(P::ds::reaction_anims + 8 * e + 6), {uint8_t(0x70 + e)});
+    // The entries once relocated: the fake gives them offset 1000h more and the segment.
+    g_entries.clear();
+    for (int e : order) {
+        std::vector<uint8_t> bytes(8);
+        for (uint16_t b = 0; b < 8; b++) bytes[b] = c.m.byte(P::dgroup, uint16_t(P::ds::reaction_anims + 8 * e + b));
+        const uint16_t off = uint16_t((bytes[0] | bytes[1] << 8) + 0x1000);
+        bytes[0] = uint8_t(off), bytes[1] = uint8_t(off >> 8), bytes[2] = uint8_t(DATA_SEG), bytes[3] = uint8_t(DATA_SEG >> 8);
+        g_entries.push_back(bytes);
+    }
+    g_copied.clear();
+    g_frame.assign(32, 0);
+    // Below the far call's return address and the saved BP.
+    g_frame_low = uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 32);
+    g_fixture_insn = cpu_insn_hook;
+    cpu_insn_hook = look_in_frame;
+    const CallResult r = c.m.call(P::Rid::fight_load_common_data);
+    cpu_insn_hook = g_fixture_insn;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(g_copied, (std::vector<int>{0, 1, 2, 3, 4, 5, 6})) << "indices into 14, 3, 15, 2, 12, 9, 1";
 }
 
 // Entry 14 counting 21 frames fills the three 20-word tables; 22 would
