@@ -135,6 +135,11 @@ void packed_body(Here<P>& R) {
     }
     for (;;) {
         R.block(4);
+        // The decoder's first four words are pushed before the method is
+        // read and dropped again; the call below pushes them anew in the
+        // same places, under the stream's offset.
+        R.push_words(R.local(BLOCK_PARAS), R.local(BLOCK_SEG), R.local(BLOCK_OFF), cpu_regs.DS);
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 8);
         uint8_t method = R.ds_byte(cpu_regs.SI);
         if (method != 1 && method != 2) {
             R.poll();
@@ -269,14 +274,15 @@ void find_body(Here<P>& R) {
         }
     } else {
         R.block(3);
-        if (mode != 0) {
+        if (int16_t(mode) > 0) {  // 0 or below answers AX = 0, 2 and above the second message
             R.block(3);
             load_notes::entry_missing(Far{R.arg(ARC_OFF), R.arg(ARC_SEG)}, Far{R.arg(ARC_NAME), P::dgroup});
             cpu_regs.DS = P::dgroup;
             R.call_far(back(R, &ResLoadReturns::find_stop), P::Rid::sys_fatal_error, mode == 1 ? P::ds::msg_entry_missing : P::ds::msg_entry_missing2,
                        R.arg(ARC_NAME));
         }
-        cpu_regs.AX = cpu_regs.DX = 0;
+        cpu_regs.AX = 0;  // DX keeps the mode
+        cpu_regs.DX = mode;
     }
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();

@@ -294,6 +294,37 @@ TYPED_TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
     }
 }
 
+// A refused method byte: the decoder's first four words (the block's
+// paragraphs, segment and offset, the stream's segment) were pushed before
+// the byte was read, and stay below the stack pointer after the return.
+TYPED_TEST(ResLoad, ARefusedMethodLeavesTheDecodersFirstWordsPushed) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    Bytes file = rle(sample(0x200, 9));
+    file[0] = 0x03;
+    M m;
+    DosFolder f;
+    f.serve(m);
+    setup(m);
+    f.put("BAD.PAK", file);
+    m.poke_text(P::dgroup, NAME, "BAD.PAK");
+    uint16_t bp = 0;
+    m.fake(P::Rid::mem_prepare_load).action = [&bp] {
+        bp = cpu_regs.BP;
+        set_dx_ax(0);
+    };
+    CallResult r = m.call(P::Rid::res_load_packed_or_null, {NAME});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.DX, 0);
+    auto below = [&](uint16_t d) { return m.word(P::dgroup, uint16_t(bp - d)); };
+    const uint16_t block = below(4), paras = below(6), k = uint16_t((file.size() + 15) / 16);
+    EXPECT_EQ(paras, 0x200 / 16 + 16);
+    EXPECT_EQ(below(0x12), paras);
+    EXPECT_EQ(below(0x14), block);
+    EXPECT_EQ(below(0x16), below(2));
+    EXPECT_EQ(below(0x18), uint16_t(block + paras - k)) << "the stream's segment";
+}
+
 TYPED_TEST(ResLoad, PackedSizeQueryGivesParagraphsAndTheHighPart) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -677,7 +708,12 @@ TYPED_TEST(ResLoad, ArchiveEdgeCases) {
         EXPECT_EQ(r.regs.DX, 0x5FFF);
         EXPECT_EQ(r.regs.AX, 0x000E);
     }
-    {   // The shared body entered directly works on the frame and mode it finds.
+    // The shared body entered directly works on the frame and mode it finds:
+    // a mode of 0 or below (signed) answers AX = 0 with the mode kept in DX,
+    // 2 and above stop with the second message.
+    static uint16_t mode;
+    for (uint16_t v : {2, 3, 0x7FFF, 0xFFFF, 0x8000}) {
+        mode = v;
         M m;
         fake_fatal(m);
         Bytes a = archive({{'A', 'A', 'A', 'A'}}, {0});
@@ -687,12 +723,18 @@ TYPED_TEST(ResLoad, ArchiveEdgeCases) {
             Here<P> R{P::Rid::res_find_entry_opt};
             R.enter(0);
             R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-            cpu_regs.DX = 2;
+            cpu_regs.DX = mode;
             P::fn[size_t(P::Rid::res_find_entry_at)]();
         });
         CallResult r = m.call(P::Rid::res_find_entry_opt, {0, 0x5000, NAME});
-        EXPECT_TRUE(r.exited);
-        EXPECT_EQ(stop.msg, P::ds::msg_entry_missing2);
+        if (int16_t(mode) > 0) {
+            EXPECT_TRUE(r.exited) << mode;
+            EXPECT_EQ(stop.msg, P::ds::msg_entry_missing2) << mode;
+        } else {
+            ASSERT_TRUE(r.returned) << mode;
+            EXPECT_EQ(r.regs.DX, mode) << "the mode kept";
+            EXPECT_EQ(r.regs.AX, 0) << mode;
+        }
     }
 }
 
