@@ -738,12 +738,12 @@ TYPED_TEST(ResLoad, ArchiveEdgeCases) {
     }
 }
 
-// The Tandy program's own text places every far call of its loaders and
-// look-up: each callee, a stand-in here, finds the module's code segment
-// and the return offset the text gives on the stack.
+// The Tandy program's loaders and look-up return from each far call to the
+// offset its own code places it at: each callee, a stand-in here, finds the
+// module's code segment and that offset on the stack.
 JABWELL_PROGRAMS(ResLoadCalls, Tandy);
 
-TYPED_TEST(ResLoadCalls, ReturnWhereTheTextPlacesThem) {
+TYPED_TEST(ResLoadCalls, ReturnWhereTheProgramPlacesThem) {
     using P = TypeParam;
     using M = GameMachine<P>;
     using Rid = typename P::Rid;
