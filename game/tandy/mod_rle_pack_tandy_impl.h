@@ -4,21 +4,20 @@
 
 #include <cstdint>
 
+#include "game/common/modules/rle_pack_frame.h"
 #include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 #include "game/tandy/mod_rle_pack_tandy.h"
 
 namespace mod_rle_pack_tandy_detail {
 
+using namespace rle_pack_frame;
+
 constexpr uint16_t HEAD = 6, HEADER = 16;
-constexpr int NAME = -58, TOTAL = -48;  // locals: the entry's name, the byte total
-constexpr uint16_t LOCALS = 58;
 constexpr int16_t MAX_PACKET = 127, SHORT_RUN = 3;
 constexpr uint8_t RAW_MARK = '!', END = 0x00, LONG_LITERALS = 0x81;
 
-using pack_room::copy;
 using pack_room::linear;
-using pack_room::put;
 
 // One entry's pixels as runs of 4 to 127 and literal groups. Every pass
 // ends by taking the byte under the scan pointer as a pending literal: a
@@ -32,14 +31,17 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
         R.block(4);
         R.call_far(P::Rid::mod_run_length, scan);
         uint16_t run = cpu_regs.AX;
+        R.set_local(RUN, run);
         R.block(4);
         if (!(int16_t(run) <= SHORT_RUN && pending < remaining)) {
             while (int16_t(pending) > MAX_PACKET) {
                 R.block(6);
                 pending = uint16_t(pending - MAX_PACKET);
+                R.set_local(PENDING, pending);
                 remaining = uint16_t(remaining - MAX_PACKET);
+                R.set_local(REMAINING, remaining);
                 put(R, out, LONG_LITERALS);
-                copy(R, lit_start, out, uint16_t(MAX_PACKET));
+                copy(R, lit_start, LITERAL_START, out, uint16_t(MAX_PACKET));
                 R.poll();
             }
             R.block(3);
@@ -47,17 +49,24 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
                 R.block(4);
                 put(R, out, uint8_t(0u - pending));
                 remaining = uint16_t(remaining - pending);
-                copy(R, lit_start, out, pending);
+                R.set_local(REMAINING, remaining);
+                copy(R, lit_start, LITERAL_START, out, pending);
             }
             R.block(3);
-            if (remaining < run) run = remaining;
+            if (remaining < run) {
+                run = remaining;
+                R.set_local(RUN, run);
+            }
             while (int16_t(run) > MAX_PACKET) {
                 R.block(8);
                 run = uint16_t(run - MAX_PACKET);
+                R.set_local(RUN, run);
                 remaining = uint16_t(remaining - MAX_PACKET);
+                R.set_local(REMAINING, remaining);
                 put(R, out, uint8_t(MAX_PACKET));
                 put(R, out, R.byte_at(scan.seg, scan.off));
                 scan.off = uint16_t(scan.off + MAX_PACKET);
+                R.set_local_far(SCAN, scan);
                 R.poll();
             }
             R.block(3);
@@ -65,16 +74,22 @@ void encode(Here<P>& R, Far& scan, Far& out, uint16_t remaining) {
                 R.block(6);
                 put(R, out, uint8_t(run));
                 remaining = uint16_t(remaining - run);
+                R.set_local(REMAINING, remaining);
                 put(R, out, R.byte_at(scan.seg, scan.off));
                 scan.off = uint16_t(scan.off + run);
+                R.set_local_far(SCAN, scan);
             }
             R.block(2);
             lit_start = scan;
+            R.set_local_far(LITERAL_START, lit_start);
             pending = 0;
+            R.set_local(PENDING, pending);
         }
         R.block(3);
         scan.off = uint16_t(scan.off + 1);
+        R.set_local_far(SCAN, scan);
         pending = uint16_t(pending + 1);
+        R.set_local(PENDING, pending);
         R.poll();
     }
 }
@@ -104,39 +119,48 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
     R.call_far(P::Rid::surf_shape_table_count, src);
     const uint16_t n = cpu_regs.AX;
+    R.set_local(COUNT, n);
     if (!pack_room::ask_room(R, dst, plan)) return stop();
     R.block(8);
     Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
-    for (int16_t i = 0; i < int16_t(4 * n + HEAD); i++) {
-        R.block(6);
-        R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
-        R.poll();
-    }
+    R.set_local_far(SLOT, slot);
+    copy_head(R, src, dst, n);
     R.block(6);
     const Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
+    R.set_local_far(DATA_START, base);
     Far out = base;
-    for (int16_t i = 0; i < int16_t(n); i++) {
+    R.set_local_far(WRITE, out);
+    R.set_local(INDEX, 0);
+    for (int16_t i = 0; i < int16_t(n); i = int16_t(i + 1), R.set_local(INDEX, uint16_t(i))) {
         if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_entry, src, i);
-        Far e{cpu_regs.AX, cpu_regs.DX};
+        const Far e{cpu_regs.AX, cpu_regs.DX};
+        R.set_local_far(ENTRY, e);
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
         R.block(3);
         R.call_far(P::Rid::surf_linear_to_far, linear(R, out));
         out = Far{cpu_regs.AX, cpu_regs.DX};
+        R.set_local_far(WRITE, out);
         const uint32_t out_at = linear(R, out);  // the output's address first
+        R.set_local_dword(WRITE_LINEAR, out_at);
         const uint32_t offset = out_at - linear(R, base);
         R.block(8);
         R.set_dword_at(slot.seg, slot.off, offset);
         slot.off = uint16_t(slot.off + 4);
+        R.set_local_far(SLOT, slot);
         const int16_t w = int16_t(R.word_at(e.seg, e.off)), h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
         Far scan = e;
-        copy(R, scan, out, HEADER);
+        R.set_local_far(SCAN, scan);
+        copy(R, scan, SCAN, out, HEADER);
+        R.set_local_far(LITERAL_START, scan);
+        R.set_local(PENDING, 0);
         const uint16_t remaining = uint16_t(int32_t(h) * int32_t(w));
+        R.set_local(REMAINING, remaining);
         R.block(4);
         if (R.local_byte(NAME) == RAW_MARK) {
-            copy(R, scan, out, remaining);
+            copy(R, scan, SCAN, out, remaining);
         } else {
             encode(R, scan, out, remaining);
             put(R, out, END);
@@ -146,6 +170,7 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     // The size in paragraphs, a remainder counting as one more.
     R.block(6);
     const uint32_t out_at = linear(R, out);  // the output's address first
+    R.set_local_dword(WRITE_LINEAR, out_at);
     const uint32_t total = out_at - linear(R, dst);
     R.set_local_dword(TOTAL, total);
     if ((total & 15u) != 0) {

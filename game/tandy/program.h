@@ -8,6 +8,7 @@
 
 #include "game/kit/dispatch.h"
 #include "game/common/menus/picture_slot.h"
+#include "game/common/system/res_load.h"
 #include "game/kit/routine.h"
 
 struct Tandy {
@@ -1374,6 +1375,13 @@ struct Tandy {
         // The surface release's calls return to these offsets: mem_free, the order stop.
         static constexpr uint16_t surf_release_free_return = 0x36CC;
         static constexpr uint16_t surf_release_stop_return = 0x36E2;
+        static constexpr ResLoadReturns res_load_returns{
+            .find_stop = 0x2145,
+            .raw_prepare = 0x1ED1, .raw_paragraphs = 0x1EE3, .raw_alloc = 0x1EF3, .raw_load = 0x1F03,
+            .packed_prepare = 0x1F44, .packed_paragraphs = 0x1F5F, .packed_alloc = 0x1F75,
+            .packed_file_paragraphs = 0x1F89, .packed_load = 0x1FA7, .packed_decoder = 0x1FEC,
+            .packed_move = 0x2022, .packed_stop = 0x2057, .packed_shrink = 0x2069,
+            .wrapper_load = 0x20B1};
         static constexpr uint16_t huff_offsets = 0x76AA;        // 16 words: symbol offset by code length
         static constexpr uint16_t huff_limits = 0x76CA;         // 16 words: first code past each length
         static constexpr uint16_t huff_symbols = 0x76EA;        // 256 bytes: the symbols in code order

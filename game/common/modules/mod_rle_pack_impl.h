@@ -3,23 +3,19 @@
 #pragma once
 
 #include "game/common/modules/mod_rle_pack.h"
+#include "game/common/modules/rle_pack_frame.h"
 #include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 
 namespace mod_rle_pack_detail {
 
+using namespace rle_pack_frame;  // the 58-byte frame, DI and SI saved below it
+
 constexpr uint16_t HEAD = 6, HEADER = 16;
-// Of the 58-byte frame the packer keeps in it the entry's name at [BP-58]
-// and the byte total, then the paragraphs, at [BP-48]/[BP-46]; DI and SI are
-// saved below it in that order.
-constexpr int NAME = -58, TOTAL = -48;
-constexpr uint16_t LOCALS = 58;
 constexpr int16_t MAX_PACKET = 127, SHORT_RUN = 3;
 constexpr uint8_t RAW_MARK = '!', SKIP = 0xFF, END = 0x00;
 
-using pack_room::copy;
 using pack_room::linear;
-using pack_room::put;
 
 }  // namespace mod_rle_pack_detail
 
@@ -79,40 +75,49 @@ void mod_rle_pack_archive() {
     if (plan.stop_at == pack_room::HEAD_OUTSIDE) return pack_room::damaged(R, dst, plan), stop();
     R.call_far(P::Rid::surf_shape_table_count, src);
     const uint16_t n = cpu_regs.AX;
+    R.set_local(COUNT, n);
     if (!pack_room::ask_room(R, dst, plan)) return stop();
-    for (int16_t i = 0; i < int16_t(4 * n + HEAD); i++) {
-        R.block(6);
-        R.set_byte_at(dst.seg, uint16_t(dst.off + i), R.byte_at(src.seg, uint16_t(src.off + i)));
-        R.poll();
-    }
+    copy_head(R, src, dst, n);
     R.block(10);
     Far slot{uint16_t(dst.off + HEAD + 4 * n), dst.seg};
+    R.set_local_far(SLOT, slot);
     Far base{uint16_t(dst.off + HEAD + 8 * n), dst.seg};
+    R.set_local_far(DATA_START, base);
     Far d = base;
-    for (int16_t i = 0; i < int16_t(n); i++) {
+    R.set_local_far(WRITE, d);
+    R.set_local(INDEX, 0);
+    for (int16_t i = 0; i < int16_t(n); i = int16_t(i + 1), R.set_local(INDEX, uint16_t(i))) {
         if (i == plan.stop_at) return pack_room::damaged(R, dst, plan), stop();
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_entry, src, i);
         Far e{cpu_regs.AX, cpu_regs.DX};
+        R.set_local_far(ENTRY, e);
         R.block(4);
         R.call_far(P::Rid::surf_shape_table_name, src, i, R.local_addr(NAME));
         R.block(3);
         R.call_far(P::Rid::surf_linear_to_far, linear(R, d));
         d = Far{cpu_regs.AX, cpu_regs.DX};
+        R.set_local_far(WRITE, d);
         uint32_t at = linear(R, d);
+        R.set_local_dword(WRITE_LINEAR, at);
         uint32_t offset = at - linear(R, base);
         R.block(8);
         R.set_dword_at(slot.seg, slot.off, offset);
         slot.off = uint16_t(slot.off + 4);
+        R.set_local_far(SLOT, slot);
         int16_t w = int16_t(R.word_at(e.seg, e.off)), h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
         Far p = e;
-        copy(R, p, d, HEADER);
+        R.set_local_far(SCAN, p);
+        copy(R, p, SCAN, d, HEADER);
         Far l = p;
+        R.set_local_far(LITERAL_START, l);
         uint16_t pending = 0;
+        R.set_local(PENDING, pending);
         uint16_t left = uint16_t(int32_t(h) * int32_t(w));
+        R.set_local(REMAINING, left);
         R.block(6);
         if (R.local_byte(NAME) == RAW_MARK) {
-            copy(R, l, d, left);
+            copy(R, l, LITERAL_START, d, left);
             R.poll();
             continue;
         }
@@ -120,19 +125,24 @@ void mod_rle_pack_archive() {
             R.block(4);
             R.call_far(P::Rid::mod_run_length, p);
             int16_t r = int16_t(cpu_regs.AX);
+            R.set_local(RUN, uint16_t(r));
             R.block(8);
             if (r <= SHORT_RUN && pending < left && R.byte_at(p.seg, p.off) != SKIP) {
                 p.off = uint16_t(p.off + 1);
+                R.set_local_far(SCAN, p);
                 pending = uint16_t(pending + 1);
+                R.set_local(PENDING, pending);
                 R.poll();
                 continue;
             }
             while (int16_t(pending) > MAX_PACKET) {
                 R.block(6);
                 pending = uint16_t(pending - MAX_PACKET);
+                R.set_local(PENDING, pending);
                 left = uint16_t(left - MAX_PACKET);
+                R.set_local(REMAINING, left);
                 put(R, d, uint8_t(0x100 - MAX_PACKET));
-                copy(R, l, d, uint16_t(MAX_PACKET));
+                copy(R, l, LITERAL_START, d, uint16_t(MAX_PACKET));
                 R.poll();
             }
             R.block(3);
@@ -140,19 +150,26 @@ void mod_rle_pack_archive() {
                 R.block(6);
                 put(R, d, uint8_t(0u - pending));
                 left = uint16_t(left - pending);
-                copy(R, l, d, pending);
+                R.set_local(REMAINING, left);
+                copy(R, l, LITERAL_START, d, pending);
             }
             R.block(2);
             if (left == 0) break;
             bool cut = left < uint16_t(r);
-            if (cut) r = int16_t(left);
+            if (cut) {
+                r = int16_t(left);
+                R.set_local(RUN, uint16_t(r));
+            }
             while (r > MAX_PACKET) {
                 R.block(8);
                 r = int16_t(r - MAX_PACKET);
+                R.set_local(RUN, uint16_t(r));
                 left = uint16_t(left - MAX_PACKET);
+                R.set_local(REMAINING, left);
                 put(R, d, uint8_t(MAX_PACKET));
                 put(R, d, R.byte_at(p.seg, p.off));
                 p.off = uint16_t(p.off + MAX_PACKET);
+                R.set_local_far(SCAN, p);
                 R.poll();
             }
             R.block(4);
@@ -162,17 +179,23 @@ void mod_rle_pack_archive() {
                 put(R, d, uint8_t(r));
                 put(R, d, v);
                 left = uint16_t(left - uint16_t(r));
+                R.set_local(REMAINING, left);
                 p.off = uint16_t(p.off + uint16_t(r));
+                R.set_local_far(SCAN, p);
             }
             l = p;
+            R.set_local_far(LITERAL_START, l);
             pending = 0;
+            R.set_local(PENDING, pending);
             if (r <= SHORT_RUN && v != SKIP && cut) {
                 // The last one to three pixels of a run that goes on past the
                 // entry: measured again they would give the same long run and
                 // the loop would never end, so they are taken as literals.
                 R.block(3);
                 pending = uint16_t(r);
+                R.set_local(PENDING, pending);
                 p.off = uint16_t(p.off + uint16_t(r));
+                R.set_local_far(SCAN, p);
             }
             R.poll();
         }
@@ -182,6 +205,7 @@ void mod_rle_pack_archive() {
     // The size in paragraphs, a remainder counting as one more.
     R.block(6);
     const uint32_t d_at = linear(R, d);  // the output's address first
+    R.set_local_dword(WRITE_LINEAR, d_at);
     uint32_t total = d_at - linear(R, dst);
     R.set_local_dword(TOTAL, total);
     if ((total & 15u) != 0) {

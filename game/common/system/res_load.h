@@ -4,6 +4,19 @@
 // copy of the same name when the memory manager still has one.
 #pragma once
 
+#include <cstdint>
+
+// The offsets the loaders' and the look-up's far calls return to, in the
+// code segment, for a program that places them (`P::cs::res_load_returns`);
+// in the others each call returns to its entry's own offset.
+struct ResLoadReturns {
+    uint16_t find_stop;  // the look-up's stop for an absent name
+    uint16_t raw_prepare, raw_paragraphs, raw_alloc, raw_load;
+    uint16_t packed_prepare, packed_paragraphs, packed_alloc, packed_file_paragraphs, packed_load;
+    uint16_t packed_decoder, packed_move, packed_stop, packed_shrink;
+    uint16_t wrapper_load;  // the packed wrappers' call of the packed loader
+};
+
 template <class P> void res_load_raw();
 template <class P> void res_load_raw2();
 template <class P> void res_load_raw3();

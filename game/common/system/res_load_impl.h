@@ -22,21 +22,32 @@ constexpr uint16_t CONTAINER_HEADER = 4;
 constexpr int ARC_OFF = 0, ARC_SEG = 1, ARC_NAME = 2;
 constexpr uint16_t ARC_COUNT = 4, ARC_NAMES = 6;
 
+// Where a call returns: the offset the program places it at, else the
+// entry's own.
+template <class P>
+Ip back(const Here<P>& R, uint16_t ResLoadReturns::*call) {
+    if constexpr (requires { P::cs::res_load_returns; })
+        return Ip{P::cs::res_load_returns.*call};
+    else
+        return Ip{R.entry};
+}
+
 template <class P>
 void raw_body(Here<P>& R) {  // the entries' shared body, on their frame
     R.block(3);
-    R.call_far(P::Rid::mem_prepare_load, R.arg(NAME));
+    R.call_far(back(R, &ResLoadReturns::raw_prepare), P::Rid::mem_prepare_load, R.arg(NAME));
     if (cpu_regs.DX == 0) {
         R.block(3);
-        R.call_far(P::Rid::sys_file_paragraphs, R.arg(NAME), R.local(RAW_FLAG));
+        R.call_far(back(R, &ResLoadReturns::raw_paragraphs), P::Rid::sys_file_paragraphs, R.arg(NAME), R.local(RAW_FLAG));
         if (cpu_regs.AX == 0) {
             R.block(2);
             cpu_regs.DX = 0;
         } else {
             R.block(3);
-            R.call_far(P::Rid::mem_alloc, R.arg(NAME), cpu_regs.AX);
+            R.call_far(back(R, &ResLoadReturns::raw_alloc), P::Rid::mem_alloc, R.arg(NAME), cpu_regs.AX);
             R.block(5);
-            R.call_far(P::Rid::sys_load_file_at, R.arg(NAME), cpu_regs.AX, cpu_regs.DX, R.local(RAW_FLAG));
+            R.call_far(back(R, &ResLoadReturns::raw_load), P::Rid::sys_load_file_at, R.arg(NAME), cpu_regs.AX, cpu_regs.DX,
+                       R.local(RAW_FLAG));
         }
     }
     R.block(2);
@@ -61,7 +72,7 @@ void packed_failed(Here<P>& R) {
     if (R.local(P_FLAG) != 0) {
         R.block(3);
         cpu_regs.DS = cpu_regs.SS;
-        R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, R.arg(NAME));
+        R.call_far(back(R, &ResLoadReturns::packed_stop), P::Rid::sys_fatal_error, P::ds::msg_packed_failed, R.arg(NAME));
     }
     R.block(2);
     cpu_regs.DS = P::dgroup;
@@ -74,10 +85,10 @@ void packed_failed(Here<P>& R) {
 template <class P>
 void packed_body(Here<P>& R) {
     R.block(3);
-    R.call_far(P::Rid::mem_prepare_load, R.arg(NAME));
+    R.call_far(back(R, &ResLoadReturns::packed_prepare), P::Rid::mem_prepare_load, R.arg(NAME));
     if (cpu_regs.DX != 0) return;
     R.block(3);
-    R.call_far(P::Rid::res_packed_paragraphs, R.arg(NAME), R.local(P_FLAG));
+    R.call_far(back(R, &ResLoadReturns::packed_paragraphs), P::Rid::res_packed_paragraphs, R.arg(NAME), R.local(P_FLAG));
     if (cpu_regs.AX == 0) {
         R.poll();
         return packed_failed(R);
@@ -92,11 +103,11 @@ void packed_body(Here<P>& R) {
     }
     R.block(6);
     R.set_local(BLOCK_PARAS, uint16_t(cpu_regs.AX + SLACK));
-    R.call_far(P::Rid::mem_alloc, R.arg(NAME), R.local(BLOCK_PARAS));
+    R.call_far(back(R, &ResLoadReturns::packed_alloc), P::Rid::mem_alloc, R.arg(NAME), R.local(BLOCK_PARAS));
     R.block(4);
     R.set_local(BLOCK_OFF, cpu_regs.AX);
     R.set_local(BLOCK_SEG, cpu_regs.DX);
-    R.call_far(P::Rid::sys_file_paragraphs, R.arg(NAME), R.local(P_FLAG));
+    R.call_far(back(R, &ResLoadReturns::packed_file_paragraphs), P::Rid::sys_file_paragraphs, R.arg(NAME), R.local(P_FLAG));
     if (cpu_regs.AX == 0) {
         R.poll();
         return packed_failed(R);
@@ -106,7 +117,8 @@ void packed_body(Here<P>& R) {
     if (cpu_regs.AX > R.local(BLOCK_PARAS)) return packed_failed(R);
     R.block(6);
     uint16_t at = uint16_t(R.local(BLOCK_SEG) + R.local(BLOCK_PARAS) - cpu_regs.AX);
-    R.call_far(P::Rid::sys_load_file_at, R.arg(NAME), R.local(BLOCK_OFF), at, R.local(P_FLAG));
+    R.call_far(back(R, &ResLoadReturns::packed_load), P::Rid::sys_load_file_at, R.arg(NAME), R.local(BLOCK_OFF), at,
+               R.local(P_FLAG));
     if (cpu_regs.DX == 0) {
         R.poll();
         return packed_failed(R);
@@ -123,6 +135,11 @@ void packed_body(Here<P>& R) {
     }
     for (;;) {
         R.block(4);
+        // The decoder's first four words are pushed before the method is
+        // read and dropped again; the call below pushes them anew in the
+        // same places, under the stream's offset.
+        R.push_words(R.local(BLOCK_PARAS), R.local(BLOCK_SEG), R.local(BLOCK_OFF), cpu_regs.DS);
+        cpu_regs.SP = uint16_t(cpu_regs.SP + 8);
         uint8_t method = R.ds_byte(cpu_regs.SI);
         if (method != 1 && method != 2) {
             R.poll();
@@ -137,7 +154,7 @@ void packed_body(Here<P>& R) {
         uint16_t src_seg = cpu_regs.DS;
         cpu_regs.DS = P::dgroup;
         res_room::rle_written = res_room::NONE;
-        R.call_ptr(decoder, cpu_regs.SI, src_seg, R.local(BLOCK_OFF), R.local(BLOCK_SEG), R.local(BLOCK_PARAS));
+        R.call_ptr(back(R, &ResLoadReturns::packed_decoder), decoder, cpu_regs.SI, src_seg, R.local(BLOCK_OFF), R.local(BLOCK_SEG), R.local(BLOCK_PARAS));
         // A stream that would leave its block: a damaged file.
         if (cpu_regs.DX == res_room::STOPPED) return packed_failed(R);
         R.block(3);
@@ -151,14 +168,14 @@ void packed_body(Here<P>& R) {
         R.block(10);
         uint16_t paras = paragraphs_of(dx_ax());
         R.set_local(MOVED_SEG, uint16_t(R.local(BLOCK_SEG) + R.local(BLOCK_PARAS) - paras));
-        R.call_far(P::Rid::mem_move_paragraphs, R.local(BLOCK_SEG), R.local(MOVED_SEG), paras);
+        R.call_far(back(R, &ResLoadReturns::packed_move), P::Rid::mem_move_paragraphs, R.local(BLOCK_SEG), R.local(MOVED_SEG), paras);
         R.block(2);
         cpu_regs.DS = R.local(MOVED_SEG);
         cpu_regs.SI = 0;
         R.poll();
     }
     R.block(4);
-    R.call_far(P::Rid::mem_shrink, R.local(BLOCK_OFF), R.local(BLOCK_SEG), uint16_t(R.local(BLOCK_PARAS) - SLACK));
+    R.call_far(back(R, &ResLoadReturns::packed_shrink), P::Rid::mem_shrink, R.local(BLOCK_OFF), R.local(BLOCK_SEG), uint16_t(R.local(BLOCK_PARAS) - SLACK));
     load_notes::loaded<P>(Far{R.local(BLOCK_OFF), R.local(BLOCK_SEG)}, R.arg(NAME));
     R.block(3);
     cpu_regs.DS = P::dgroup;
@@ -186,7 +203,7 @@ void wrapper_body(Here<P>& R, int flag) {
     R.push_regs(Reg::SI, Reg::DI);
     R.block(4);
     R.set_local(P_FLAG, flag == TAKEN ? R.arg(WRAP_FLAG) : uint16_t(flag));
-    R.call_far(P::Rid::res_load_packed, R.arg(NAME), R.local(P_FLAG));
+    R.call_far(back(R, &ResLoadReturns::wrapper_load), P::Rid::res_load_packed, R.arg(NAME), R.local(P_FLAG));
     R.block(1);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
@@ -257,14 +274,15 @@ void find_body(Here<P>& R) {
         }
     } else {
         R.block(3);
-        if (mode != 0) {
+        if (int16_t(mode) > 0) {  // 0 or below answers AX = 0, 2 and above the second message
             R.block(3);
             load_notes::entry_missing(Far{R.arg(ARC_OFF), R.arg(ARC_SEG)}, Far{R.arg(ARC_NAME), P::dgroup});
             cpu_regs.DS = P::dgroup;
-            R.call_far(P::Rid::sys_fatal_error, mode == 1 ? P::ds::msg_entry_missing : P::ds::msg_entry_missing2,
+            R.call_far(back(R, &ResLoadReturns::find_stop), P::Rid::sys_fatal_error, mode == 1 ? P::ds::msg_entry_missing : P::ds::msg_entry_missing2,
                        R.arg(ARC_NAME));
         }
-        cpu_regs.AX = cpu_regs.DX = 0;
+        cpu_regs.AX = 0;  // DX keeps the mode
+        cpu_regs.DX = mode;
     }
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dos/dos_fills.h"
+#include "game/common/system/res_rle_room.h"
 #include "game/common/tests/block_arena.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
@@ -289,6 +292,37 @@ TYPED_TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
             }
         }
     }
+}
+
+// A refused method byte: the decoder's first four words (the block's
+// paragraphs, segment and offset, the stream's segment) were pushed before
+// the byte was read, and stay below the stack pointer after the return.
+TYPED_TEST(ResLoad, ARefusedMethodLeavesTheDecodersFirstWordsPushed) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    Bytes file = rle(sample(0x200, 9));
+    file[0] = 0x03;
+    M m;
+    DosFolder f;
+    f.serve(m);
+    setup(m);
+    f.put("BAD.PAK", file);
+    m.poke_text(P::dgroup, NAME, "BAD.PAK");
+    uint16_t bp = 0;
+    m.fake(P::Rid::mem_prepare_load).action = [&bp] {
+        bp = cpu_regs.BP;
+        set_dx_ax(0);
+    };
+    CallResult r = m.call(P::Rid::res_load_packed_or_null, {NAME});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.DX, 0);
+    auto below = [&](uint16_t d) { return m.word(P::dgroup, uint16_t(bp - d)); };
+    const uint16_t block = below(4), paras = below(6), k = uint16_t((file.size() + 15) / 16);
+    EXPECT_EQ(paras, 0x200 / 16 + 16);
+    EXPECT_EQ(below(0x12), paras);
+    EXPECT_EQ(below(0x14), block);
+    EXPECT_EQ(below(0x16), below(2));
+    EXPECT_EQ(below(0x18), uint16_t(block + paras - k)) << "the stream's segment";
 }
 
 TYPED_TEST(ResLoad, PackedSizeQueryGivesParagraphsAndTheHighPart) {
@@ -674,7 +708,12 @@ TYPED_TEST(ResLoad, ArchiveEdgeCases) {
         EXPECT_EQ(r.regs.DX, 0x5FFF);
         EXPECT_EQ(r.regs.AX, 0x000E);
     }
-    {   // The shared body entered directly works on the frame and mode it finds.
+    // The shared body entered directly works on the frame and mode it finds:
+    // a mode of 0 or below (signed) answers AX = 0 with the mode kept in DX,
+    // 2 and above stop with the second message.
+    static uint16_t mode;
+    for (uint16_t v : {2, 3, 0x7FFF, 0xFFFF, 0x8000}) {
+        mode = v;
         M m;
         fake_fatal(m);
         Bytes a = archive({{'A', 'A', 'A', 'A'}}, {0});
@@ -684,12 +723,93 @@ TYPED_TEST(ResLoad, ArchiveEdgeCases) {
             Here<P> R{P::Rid::res_find_entry_opt};
             R.enter(0);
             R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-            cpu_regs.DX = 2;
+            cpu_regs.DX = mode;
             P::fn[size_t(P::Rid::res_find_entry_at)]();
         });
         CallResult r = m.call(P::Rid::res_find_entry_opt, {0, 0x5000, NAME});
-        EXPECT_TRUE(r.exited);
-        EXPECT_EQ(stop.msg, P::ds::msg_entry_missing2);
+        if (int16_t(mode) > 0) {
+            EXPECT_TRUE(r.exited) << mode;
+            EXPECT_EQ(stop.msg, P::ds::msg_entry_missing2) << mode;
+        } else {
+            ASSERT_TRUE(r.returned) << mode;
+            EXPECT_EQ(r.regs.DX, mode) << "the mode kept";
+            EXPECT_EQ(r.regs.AX, 0) << mode;
+        }
+    }
+}
+
+// The Tandy program's loaders and look-up return from each far call to the
+// offset its own code places it at: each callee, a stand-in here, finds the
+// module's code segment and that offset on the stack.
+JABWELL_PROGRAMS(ResLoadCalls, Tandy);
+
+TYPED_TEST(ResLoadCalls, ReturnWhereTheProgramPlacesThem) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    struct Seen {
+        Rid callee;
+        uint16_t ip, cs;
+        bool operator==(const Seen&) const = default;
+    };
+    // A block of 4 + 16 paragraphs, the packed file's 2 at its top, one
+    // paragraph of a pass's output moved up.
+    constexpr uint16_t BLOCK = 0x4000, FILE = BLOCK + 4 + 16 - 2, MOVED = BLOCK + 4 + 16 - 1;
+    struct Case {
+        const char* what;
+        Rid entry;
+        std::array<uint16_t, 3> args;  // a third word past the entry's own is left unread
+        uint8_t head;  // the packed file's first byte
+        std::vector<std::pair<Rid, uint16_t>> calls;
+    };
+    const Case cases[] = {
+        {"raw load", Rid::res_load_raw, {NAME, 0, 0}, 0,
+         {{Rid::mem_prepare_load, 0x1ED1}, {Rid::sys_file_paragraphs, 0x1EE3}, {Rid::mem_alloc, 0x1EF3},
+          {Rid::sys_load_file_at, 0x1F03}}},
+        {"two-pass container", Rid::res_load_packed_or_null, {NAME, 0, 0}, 0x82,
+         {{Rid::mem_prepare_load, 0x1F44}, {Rid::res_packed_paragraphs, 0x1F5F}, {Rid::mem_alloc, 0x1F75},
+          {Rid::sys_file_paragraphs, 0x1F89}, {Rid::sys_load_file_at, 0x1FA7}, {Rid::res_unpack_rle, 0x1FEC},
+          {Rid::mem_move_paragraphs, 0x2022}, {Rid::res_unpack_rle, 0x1FEC}, {Rid::mem_shrink, 0x2069}}},
+        {"method 3 in mode 1", Rid::res_load_packed, {NAME, 0, 0}, 0x03,
+         {{Rid::mem_prepare_load, 0x1F44}, {Rid::res_packed_paragraphs, 0x1F5F}, {Rid::mem_alloc, 0x1F75},
+          {Rid::sys_file_paragraphs, 0x1F89}, {Rid::sys_load_file_at, 0x1FA7}, {Rid::sys_fatal_error, 0x2057}}},
+        {"wrapper", Rid::res_load_packed_a, {NAME, 0, 0}, 0, {{Rid::res_load_packed, 0x20B1}}},
+        {"absent entry", Rid::res_find_entry, {0, 0x5000, NAME}, 0, {{Rid::sys_fatal_error, 0x2145}}},
+    };
+    const uint16_t CS = M::far_to(Rid::res_load_raw).seg;
+    for (const Case& c : cases) {
+        M m;
+        setup(m);
+        std::vector<Seen> seen;
+        auto watch = [&](Rid id, std::function<void()> answer) {
+            m.fake(id).action = [&seen, id, answer] {
+                seen.push_back({id, cpu_read_word(cpu_regs.SS, cpu_regs.SP), cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 2))});
+                answer();
+            };
+        };
+        watch(Rid::mem_prepare_load, [] { set_dx_ax(0); });
+        watch(Rid::sys_file_paragraphs, [] { cpu_regs.AX = 2; });
+        watch(Rid::res_packed_paragraphs, [] { set_dx_ax(4); });
+        watch(Rid::mem_alloc, [] { set_dx_ax(uint32_t(BLOCK) << 16); });
+        watch(Rid::sys_load_file_at, [] { set_dx_ax(uint32_t(FILE) << 16); });
+        watch(Rid::res_unpack_rle, [] {
+            res_room::rle_written = 16;
+            set_dx_ax(16);
+        });
+        watch(Rid::mem_move_paragraphs, [] {});
+        watch(Rid::mem_shrink, [] {});
+        if (c.entry != Rid::res_load_packed) watch(Rid::res_load_packed, [] {});
+        watch(Rid::sys_fatal_error, [] { cpu_exit_program(3); });
+        // The packed file sits in the block's last paragraph; a container's
+        // first stream 4 bytes on, the moved pass's output at MOVED:0000.
+        m.poke(FILE, 0, {c.head, 0, 0, 0, 0x01});
+        m.poke(MOVED, 0, {0x01});
+        m.poke(0x5000, 4, {0, 0});  // an archive of no entries
+        m.poke_text(P::dgroup, NAME, "A.PAK");
+        m.call(c.entry, {c.args[0], c.args[1], c.args[2]});
+        std::vector<Seen> want;
+        for (auto [id, ip] : c.calls) want.push_back({id, ip, CS});
+        EXPECT_EQ(seen, want) << c.what;
     }
 }
 

@@ -1,0 +1,128 @@
+// The one-plane run-length encoder's frame: every local at its BP offset,
+// read by stand-ins for the run measure (while an entry is packed) and for
+// the block shrink (at the end), over a packed entry and a raw one.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "game/common/modules/rle_pack_frame.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(RlePackFrame, Vga, Tandy);
+
+using namespace rle_pack_frame;
+constexpr uint16_t SRC = 0x5000, DST = 0x7000;
+
+// The 58 bytes below BP as the stand-in finds them.
+struct Frame {
+    std::vector<uint8_t> b;
+    static Frame take() {
+        Frame f;
+        for (int d = -int(LOCALS); d < 0; d++) f.b.push_back(cpu_memory[cpu_linear(cpu_regs.SS, uint16_t(cpu_regs.BP + d))]);
+        return f;
+    }
+    uint16_t word(int d) const {
+        const size_t i = size_t(d + int(LOCALS));
+        return uint16_t(b[i] | b[i + 1] << 8);
+    }
+    uint32_t dword(int d) const { return word(d) | uint32_t(word(d + 2)) << 16; }
+    Far far(int d) const { return Far{word(d), word(d + 2)}; }
+    std::string name() const { return std::string(b.begin(), b.begin() + 4); }
+};
+
+// Two entries back to back: "PICT" 3 x 2, pixels 1 2 6 6 6 6 (a literal
+// pair, then a run of four), and "!RAW" 2 x 1, pixels 8 9.
+void write_archive(RoutineMachine& m) {
+    const std::vector<uint8_t> a = {
+        0x12, 0x34, 0x56, 0x00, 2, 0,  // size field, count
+        'P', 'I', 'C', 'T', '!', 'R', 'A', 'W',
+        0, 0, 0, 0, 22, 0, 0, 0,       // offsets from the data area
+        3, 0, 2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 6, 6, 6, 6,
+        2, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 8, 9,
+        0x42};
+    for (size_t i = 0; i < a.size(); i++) m.poke(SRC, uint16_t(i), {a[i]});
+}
+
+TYPED_TEST(RlePackFrame, EveryLocalAtItsOffset) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_archive(m);
+    // What the stack held before: no local may keep it by chance.
+    for (uint16_t o = 0xFE00; o < RoutineMachine::STACK_TOP; o++) m.poke(P::dgroup, o, {0xA5});
+    std::vector<Frame> at_runs;
+    Fake& run = m.fake(P::Rid::mod_run_length);
+    run.action = [&] {
+        at_runs.push_back(Frame::take());
+        const Far p{run.calls.back().args[0], run.calls.back().args[1]};
+        uint16_t n = 0;
+        while (m.byte(p.seg, uint16_t(p.off + n)) == m.byte(p.seg, p.off)) n++;
+        cpu_regs.AX = n;
+    };
+    Frame at_end;
+    Fake& shrink = m.fake(P::Rid::mem_shrink);
+    shrink.action = [&] { at_end = Frame::take(); };
+    ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    ASSERT_EQ(at_runs.size(), 3u);
+    ASSERT_EQ(shrink.count(), 1u);
+
+    // The entry's data: PICT at 5001:0006 (normalised), its pixels from
+    // offset 16h; the output normalised to 7001:0006, its pixels from 16h.
+    const Far pict{0x0006, 0x5001}, pixels{0x0016, 0x5001};
+    struct Step {
+        uint16_t scan, pending;
+    };
+    const Step steps[] = {{0x16, 0}, {0x17, 1}, {0x18, 2}};  // two literal pixels taken, one by one
+    for (size_t k = 0; k < 3; k++) {
+        const Frame& f = at_runs[k];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(f.far(LITERAL_START), pixels);
+        EXPECT_EQ(f.far(WRITE), (Far{0x0016, 0x7001})) << "the header copied";
+        EXPECT_EQ(f.far(ENTRY), pict);
+        EXPECT_EQ(f.word(PENDING), steps[k].pending);
+        if (k > 0) {
+            EXPECT_EQ(f.word(RUN), 1) << "the last run measured";
+        }
+        EXPECT_EQ(f.dword(WRITE_LINEAR), 0x70016u);
+        EXPECT_EQ(f.far(SLOT), (Far{0x0012, DST})) << "past the entry's slot";
+        EXPECT_EQ(f.far(HEAD_TO), (Far{0x000E, DST}));
+        EXPECT_EQ(f.word(REMAINING), 6);
+        EXPECT_EQ(f.far(DATA_START), (Far{0x0016, DST}));
+        EXPECT_EQ(f.word(COUNT), 2);
+        EXPECT_EQ(f.word(INDEX), 0);
+        EXPECT_EQ(f.far(SCAN), (Far{steps[k].scan, pict.seg}));
+        EXPECT_EQ(f.word(INNER), 16) << "the header's bytes";
+        EXPECT_EQ(f.far(HEAD_FROM), (Far{0x000E, SRC}));
+        EXPECT_EQ(f.name(), "PICT");
+    }
+
+    // PICT packed to FE 01 02 04 06 00, so the raw entry's header goes to
+    // 7002:000C and its two pixels after it; RAW is at 5002:000C.
+    const Frame& f = at_end;
+    const bool tandy = std::is_same_v<P, Tandy>;
+    // The raw copy runs through the scan pointer in the Tandy encoder and
+    // through the literal start in the MCGA/VGA packer.
+    EXPECT_EQ(f.far(LITERAL_START), (Far{uint16_t(tandy ? 0x1C : 0x1E), 0x5002}));
+    EXPECT_EQ(f.far(SCAN), (Far{uint16_t(tandy ? 0x1E : 0x1C), 0x5002}));
+    EXPECT_EQ(f.far(WRITE), (Far{0x001E, 0x7002}));
+    EXPECT_EQ(f.far(ENTRY), (Far{0x000C, 0x5002}));
+    EXPECT_EQ(f.word(PENDING), 0);
+    EXPECT_EQ(f.word(RUN), 4) << "PICT's run of four";
+    EXPECT_EQ(f.dword(WRITE_LINEAR), 0x7003Eu) << "measured again for the size";
+    EXPECT_EQ(f.far(SLOT), (Far{0x0016, DST}));
+    EXPECT_EQ(f.word(REMAINING), 2);
+    EXPECT_EQ(f.word(INDEX), 2) << "the entry index at its end";
+    EXPECT_EQ(f.word(INNER), 2) << "the raw pixels";
+    EXPECT_EQ(f.dword(TOTAL), 4u) << "62 bytes in paragraphs";
+    EXPECT_EQ(f.name(), "!RAW");
+    EXPECT_EQ(shrink.arg(0, 2), 4);
+    const std::vector<uint8_t> pict_out = {0xFE, 1, 2, 0x04, 6, 0x00};
+    for (size_t i = 0; i < pict_out.size(); i++) EXPECT_EQ(m.byte(0x7001, uint16_t(0x16 + i)), pict_out[i]) << i;
+}
+
+}  // namespace JABWELL_TEST_ID
