@@ -373,11 +373,16 @@ void ui_activate_focus() {
         case KIND_TEXT_FIELD: start_text_entry(R, rec, data); break;
         case KIND_RADIO:
         case KIND_QUICK_BUTTON: press_once(R, mode); break;
+        // The radio button and the second-look button own the press the
+        // kinds after them share; the two-state selector and the two
+        // selectors jump back to it (1951:12E7).
         case KIND_CHECK:
-            if (mode != 0) press_once(R, R.ds_byte(uint16_t(data + 16)) == 0 ? uint16_t(1) : uint16_t(0));
+            if (mode != 0) {
+                const uint16_t s = R.ds_byte(uint16_t(data + 16)) == 0 ? uint16_t(1) : uint16_t(0);
+                R.poll(Ip{0x12E7});
+                press_once(R, s);
+            }
             break;
-        // The two selectors' shared wrap test lies past the press they
-        // share with the others: they jump back to it (1951:12E7).
         case KIND_SELECT3:
             if (mode != 0) {
                 auto s = uint16_t(R.ds_byte(uint16_t(data + 24)) + 1);
@@ -389,6 +394,9 @@ void ui_activate_focus() {
         case KIND_SELECT4:
             if (mode != 0) {
                 auto s = uint16_t(R.ds_byte(uint16_t(data + 32)) + 1);
+                // The wrap test is the three-state selector's, which comes
+                // first: the four-state one jumps back to it (1951:133C).
+                R.poll(Ip{0x133C});
                 if (s > 3) s = 0;
                 R.poll(Ip{0x12E7});
                 press_once(R, s);

@@ -316,12 +316,14 @@ void ui_widget_rect() {
     uint16_t rec = R.arg(0);
     uint16_t x = R.ds_word(uint16_t(rec + REC_X)), y = R.ds_word(uint16_t(rec + REC_Y));
     uint16_t right = R.ds_word(uint16_t(rec + REC_RIGHT)), bottom = R.ds_word(uint16_t(rec + REC_BOTTOM));
-    auto set = [&](uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) {
-        R.block(8);
+    // The plain rectangle's code comes first; the slider's and the text
+    // field's jump back into it for the stores they share with it: the
+    // text field for the right and bottom edges (1951:0F1E), the slider for
+    // the bottom edge's store alone (1951:0F2D).
+    auto left_top = [&](uint16_t x0, uint16_t y0) {
+        R.block(4);
         R.set_ds_word(P::ds::ui_rect_x0, x0);
         R.set_ds_word(P::ds::ui_rect_y0, y0);
-        R.set_ds_word(P::ds::ui_rect_x1, x1);
-        R.set_ds_word(P::ds::ui_rect_y1, y1);
     };
     switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
     case KIND_FRAME:
@@ -330,9 +332,27 @@ void ui_widget_rect() {
     case KIND_QUICK_BUTTON:
     case KIND_CHECK:
     case KIND_SELECT3:
-    case KIND_SELECT4: set(x, y, right, bottom); break;
-    case KIND_SLIDER: set(uint16_t(x - 4), uint16_t(y - 2), uint16_t(right + 6), uint16_t(y - 2 + 11)); break;
-    case KIND_TEXT_FIELD: set(uint16_t(x - 5), uint16_t(y - 2), right, bottom); break;
+    case KIND_SELECT4:
+        left_top(x, y);
+        R.block(4);
+        R.set_ds_word(P::ds::ui_rect_x1, right);
+        R.set_ds_word(P::ds::ui_rect_y1, bottom);
+        break;
+    case KIND_SLIDER:
+        left_top(uint16_t(x - 4), uint16_t(y - 2));
+        R.block(3);
+        R.set_ds_word(P::ds::ui_rect_x1, uint16_t(right + 6));
+        R.poll(Ip{0x0F2D});
+        R.block(1);
+        R.set_ds_word(P::ds::ui_rect_y1, uint16_t(y - 2 + 11));
+        break;
+    case KIND_TEXT_FIELD:
+        left_top(uint16_t(x - 5), uint16_t(y - 2));
+        R.poll(Ip{0x0F1E});
+        R.block(4);
+        R.set_ds_word(P::ds::ui_rect_x1, right);
+        R.set_ds_word(P::ds::ui_rect_y1, bottom);
+        break;
     default: break;  // the rectangle stays as it was
     }
     R.block(1);

@@ -1,15 +1,16 @@
 // The toolkit's poll points and their targets: the loops of the hit test,
 // of the focus steering and of the search that moves the focus off a
-// disabled widget, the take's jump back to its return of 0, and the
-// activation's jumps back to its shared presses. A timer
-// interrupt that waits for the first poll is taken there, and returns to
-// the target.
+// disabled widget, the take's jump back to its return of 0, the
+// activation's jumps back to its shared presses and wrap test, and the
+// rectangle's jumps back to the stores it shares. A timer interrupt that
+// waits for the first poll is taken there, and returns to the target.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/common/menus/ui_widget.h"
 #include "game/common/tests/first_tick.h"
@@ -88,7 +89,7 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
          0x0DEC},
         {"a slider pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SLIDER); }, 0x1063},
         {"a three-state selector pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT3); }, 0x12E7},
-        {"a four-state selector pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT4); }, 0x12E7},
+        {"a four-state selector pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT4); }, 0x133C},
         {"a four-state selector released", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT4); },
          std::nullopt, false, true},
     };
@@ -110,6 +111,72 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
         if (c.target && tick.taken()) {
             EXPECT_EQ(tick.back, *c.target) << c.what;
         }
+    }
+}
+
+// Every poll of a call, by the widget's kind: the rectangle's slider and
+// text field jump back to the stores they share with the plain rectangle;
+// the activation's two-state selector jumps back to the press the radio
+// button and the second-look button own, the four-state selector to the
+// wrap test the three-state one owns and then to that press. A release of
+// a selector, and every kind that owns the code it ends in, passes none.
+TYPED_TEST(UiPolls, EachKindPollsAtItsTargets) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    using Targets = std::vector<uint16_t>;
+    struct Case {
+        Rid id;
+        uint8_t kind;
+        uint16_t press;  // the activation's argument
+        Targets targets;
+    };
+    const Case cases[] = {
+        {Rid::ui_widget_rect, KIND_FRAME, 0, {}},
+        {Rid::ui_widget_rect, KIND_BUTTON, 0, {}},
+        {Rid::ui_widget_rect, KIND_SLIDER, 0, {0x0F2D}},
+        {Rid::ui_widget_rect, KIND_SPACER, 0, {}},
+        {Rid::ui_widget_rect, KIND_TEXT_FIELD, 0, {0x0F1E}},
+        {Rid::ui_widget_rect, KIND_RADIO, 0, {}},
+        {Rid::ui_widget_rect, KIND_QUICK_BUTTON, 0, {}},
+        {Rid::ui_widget_rect, KIND_CHECK, 0, {}},
+        {Rid::ui_widget_rect, KIND_SELECT3, 0, {}},
+        {Rid::ui_widget_rect, KIND_SELECT4, 0, {}},
+        {Rid::ui_widget_rect, 0, 0, {}},
+        {Rid::ui_widget_rect, 11, 0, {}},
+        {Rid::ui_activate_focus, KIND_BUTTON, 1, {}},
+        {Rid::ui_activate_focus, KIND_BUTTON, 0, {}},
+        {Rid::ui_activate_focus, KIND_SLIDER, 1, {0x1063}},
+        {Rid::ui_activate_focus, KIND_TEXT_FIELD, 1, {}},
+        {Rid::ui_activate_focus, KIND_RADIO, 1, {}},
+        {Rid::ui_activate_focus, KIND_RADIO, 0, {}},
+        {Rid::ui_activate_focus, KIND_QUICK_BUTTON, 1, {}},
+        {Rid::ui_activate_focus, KIND_QUICK_BUTTON, 0, {}},
+        {Rid::ui_activate_focus, KIND_CHECK, 1, {0x12E7}},
+        {Rid::ui_activate_focus, KIND_CHECK, 0, {}},
+        {Rid::ui_activate_focus, KIND_SELECT3, 1, {0x12E7}},
+        {Rid::ui_activate_focus, KIND_SELECT3, 0, {}},
+        {Rid::ui_activate_focus, KIND_SELECT4, 1, {0x133C, 0x12E7}},
+        {Rid::ui_activate_focus, KIND_SELECT4, 0, {}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        put_screen(m);
+        m.set_ds_word(P::ds::ui_choice_state, 0);
+        focus_kind(m, c.kind);
+        m.fake(Rid::ui_draw_widget);
+        m.fake(Rid::ui_mouse_hide);
+        m.fake(Rid::gfx_fill_rect);
+        m.fake(Rid::ui_text_entry_key);
+        const bool rect = c.id == Rid::ui_widget_rect;
+        if (!rect) m.fake(Rid::ui_widget_rect);
+        PollTrail trail(m.traces);
+        const CallResult r = rect ? m.call(c.id, {uint16_t(TABLE + REC_SIZE)}) : m.call(c.id, {c.press});
+        ASSERT_TRUE(r.returned) << int(c.kind);
+        Targets got;
+        for (const PollTrail::Poll& q : trail.polls) got.push_back(q.target);
+        EXPECT_EQ(got, c.targets) << (rect ? "rectangle" : "activation") << ", kind " << int(c.kind) << ", press "
+                                  << c.press;
     }
 }
 
