@@ -257,7 +257,7 @@ void gfx_and_bitmap_shift1_stray_cga() {
     R.block(1);
     if (cpu_regs.ZF || cpu_regs.SF != cpu_regs.OF) {
         R.poll(Ip{0x3D9E});  // the JLE taken, a jump back
-        R.block(3);
+        R.block(4, Ip{0x3D9E});  // PUSH SI; IN AL,DX; MOV DI,CS:[BX]; ADD DI,[BP-8]
         R.push(cpu_regs.SI);
         set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));

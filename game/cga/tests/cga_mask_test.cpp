@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
@@ -272,6 +273,33 @@ TEST(CgaMask, TheOnePixelRowCodesJumpsBackArePollPoints) {
         }
         EXPECT_EQ(targets, c.targets);
     }
+}
+
+// The one-pixel stray entry's own instructions: the JLE alone, then, where
+// it is taken, the four from 3D9E to the row's DI (PUSH SI, IN AL,DX, MOV
+// DI,CS:[BX], ADD DI,[BP-8]) before the row code at 3DA6.
+TEST(CgaMask, TheOnePixelStrayEntryChargesItsJumpAndTheFourInstructionsItJumpsTo) {
+    uint64_t total[2] = {};
+    for (uint8_t zf : {0, 1}) {
+        SCOPED_TRACE(zf ? "the jump taken" : "the jump not taken");
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_bitmap(m, Bitmap{2, 3, 0, 0, 0, 0});
+        stray = Stray{2, 2, 0, 3, uint16_t(BITMAP + 16), uint16_t(SURFACE.row_table + 8), 0x0003,
+                      uint16_t(SURFACE.row(4) + 2), zf, 0, 0};
+        m.on_in(0x0003, [] { return uint8_t(0); });
+        stray_target = Cga::fn[size_t(Rid::gfx_and_bitmap_shift1_stray_cga)];
+        m.install(Rid::gfx_and_bitmap_clipped_at_cga, zf ? and_frame_then_stray_dropping_its_push : and_frame_then_stray);
+        EntryCharge charge;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(9), int16_t(4)}).returned);
+        total[zf] = cpu_cycles - before;
+        EXPECT_EQ(charge.cycles(), 1u);
+        EXPECT_EQ(charge.block_at(0x3D9E), zf ? 4u : 0u);
+    }
+    // The same rows either way: the taken jump adds its four and the port read.
+    EXPECT_EQ(total[1] - total[0], 4u + cpu_io_wait_in_byte);
 }
 
 TEST(CgaMask, TheTwoPixelStrayEntryAddsSiThenEndsTheRow) {
