@@ -12,14 +12,17 @@ namespace cga_mask_detail {
 
 using namespace cga_bitmap;
 
-// What tells the AND body from the OR body: the exit, and for each shift
-// the row start its row loop jumps back to (0 where none is known).
+// What tells the AND body from the OR body: the exit, for each shift the
+// row start its row loop jumps back to (0 where none is known), and what a
+// shifted row's start charges for its DI: the AND's is MOV DI,CS:[BX] and
+// ADD DI,[BP-8], from the row start on.
 struct Kind {
     bool is_or;
     uint16_t exit;
     uint16_t rows_at[4];
+    uint8_t row_di;
 };
-constexpr Kind AND{false, 0x3CB6, {0, 0x3DA0, 0x3DEA, 0x3E39}}, OR{true, 0x56DC, {0, 0, 0, 0}};
+constexpr Kind AND{false, 0x3CB6, {0, 0x3DA0, 0x3DEA, 0x3E39}, 2}, OR{true, 0x56DC, {0, 0, 0, 0}, 4};
 
 // AND: push DS, DI, SI; OR: push DS, SI, DI. Then 16 bytes of locals.
 inline void blit_frame(const Routine& R, const Kind& k) {
@@ -80,7 +83,8 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
     static constexpr uint8_t LEFT_KEPT[4] = {0, 0xC0, 0xF0, 0xFC}, RIGHT_KEPT[4] = {0, 0x3F, 0x0F, 0x03};
     for (;;) {
         if (from == From::Row) {
-            R.block(4);
+            if (k.rows_at[p] != 0) R.block(k.row_di, Ip{k.rows_at[p]});
+            else R.block(k.row_di);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
         }
         if (from == From::Row || from == From::AfterDi) {

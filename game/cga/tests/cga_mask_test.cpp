@@ -302,6 +302,29 @@ TEST(CgaMask, TheOnePixelStrayEntryChargesItsJumpAndTheFourInstructionsItJumpsTo
     EXPECT_EQ(total[1] - total[0], 4u + cpu_io_wait_in_byte);
 }
 
+// Each shifted AND row starts with its DI, two instructions (MOV DI,CS:[BX];
+// ADD DI,[BP-8]) at the row start its loop jumps back to: the first row's
+// and every later one's.
+TEST(CgaMask, TheShiftedAndRowsStartWithTheTwoInstructionsOfTheirDi) {
+    const uint16_t rows_at[] = {0x3DA0, 0x3DEA, 0x3E39};
+    for (int shift = 1; shift <= 3; shift++) {
+        SCOPED_TRACE(shift);
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        const Bitmap b{2, 3, 0, 0, 0, 0};
+        write_bitmap(m, b);
+        Image want = snapshot(m, SURFACE);
+        model_blit(want, b, 8 + shift, 4, whole(SURFACE), false);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(8 + shift), int16_t(4)}).returned);
+        const uint16_t at = rows_at[shift - 1];
+        EXPECT_EQ(std::count(m.blocks.begin(), m.blocks.end(), at), 3);
+        EXPECT_EQ(charge.block_at(at), 2u);
+        expect_picture(m, want, "AND at shift " + std::to_string(shift));
+    }
+}
+
 TEST(CgaMask, TheTwoPixelStrayEntryAddsSiThenEndsTheRow) {
     M m;
     prepare(m, SURFACE, whole(SURFACE));
