@@ -336,7 +336,13 @@ TEST(CgaMask, TheTwoPixelStrayEntryAddsSiThenEndsTheRow) {
     const uint16_t target = uint16_t(SURFACE.row(5) + 3);
     want.bytes[target] = uint8_t(want.bytes[target] & (0xA0 | 0x0F));
     stray = Stray{0, 2, 0, 1, si, uint16_t(SURFACE.row_table + 10), 0xA000, target, 0, 0, 0};
+    EntryCharge charge;
     ASSERT_TRUE(run_stray(m, Rid::gfx_and_bitmap_shift2_stray_cga).returned);
+    // Its instructions: the ADD; OR DH,0Fh and the AND at 3E23; the row
+    // step's four at 3E29.
+    EXPECT_EQ(charge.cycles(), 1u);
+    EXPECT_EQ(charge.block_at(0x3E23), 2u);
+    EXPECT_EQ(charge.block_at(0x3E29), 4u);
     EXPECT_EQ(m.word(BITMAP_SEG, word_at), uint16_t(before + si));
     expect_picture(m, want, "two-pixel stray");
 }
