@@ -15,8 +15,8 @@ template <class P>
 concept CirclePixelFromPattern = requires { requires P::circle_pixel_from_pattern; };
 
 // A place in the disc's code, as its distance from the disc's entry. The
-// pattern's colour step moves the code after it to places no text gives:
-// there every place is the entry's.
+// pattern's colour step moves the code after it to places no description
+// gives: there every place is the entry's.
 template <class P>
 Ip at(uint16_t distance) {
     if constexpr (CirclePixelFromPattern<P>) distance = 0;
