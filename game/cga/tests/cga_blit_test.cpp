@@ -321,7 +321,8 @@ TEST(CgaBlit, TheFastStrayEntrysChargesAndTheFastBodysRowPolls) {
             const std::vector<uint16_t> want_targets =
                 c.loop == 0 ? std::vector<uint16_t>{e, e} : std::vector<uint16_t>{e, c.loop, e, c.loop, e};
             EXPECT_EQ(targets, want_targets);
-            expect_picture(m, want, "fast blit at " + std::to_string(c.x));
+            expect_picture(m, want, "fast blit at " + std::to_string(c.x),
+                           from_stray ? "fast_stray_at_" + std::to_string(c.x) : "");
         }
 }
 

@@ -321,7 +321,7 @@ TEST(CgaMask, TheShiftedAndRowsStartWithTheTwoInstructionsOfTheirDi) {
         const uint16_t at = rows_at[shift - 1];
         EXPECT_EQ(std::count(m.blocks.begin(), m.blocks.end(), at), 3);
         EXPECT_EQ(charge.block_at(at), 2u);
-        expect_picture(m, want, "AND at shift " + std::to_string(shift));
+        expect_picture(m, want, "AND at shift " + std::to_string(shift), "and_rows_shift_" + std::to_string(shift));
     }
 }
 
