@@ -180,6 +180,7 @@ void fast_body(Here<P>& R) {
     R.set_local(FAST_ROWS, header(R, HEIGHT));
     cpu_regs.SI = uint16_t(bitmap + PIXELS);
     const int p = x & 3, b = 2 * p;
+    static constexpr uint16_t ROWS_AT[4] = {0, 0x4F66, 0x4F94, 0x4FC7};  // each shift's row loop
     cpu_regs.DI = uint16_t(2 * p);
     // A width of 0 at an unaligned x is outside the domain: no row.
     if (R.local(FAST_WIDTH) == 0) return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
@@ -202,7 +203,7 @@ void fast_body(Here<P>& R) {
         const uint16_t rows = uint16_t(R.local(FAST_ROWS) - 1);
         R.set_local(FAST_ROWS, rows);
         if (int16_t(rows) <= 0) break;
-        R.poll();
+        R.poll(Ip{ROWS_AT[p]});
     }
     leave(R, FAST_LOCALS, Ip{FAST_EXIT});
 }
@@ -399,19 +400,22 @@ void gfx_draw_bitmap_fast_anchored_cga() {  // 2ADC:4EA6 (bitmap, x, y): the anc
     fast_body(R);
 }
 
-// 2ADC:4EC6, the last byte of the anchored entry's store: IMUL BL, CMP
-// AX,5590h, then the at entry from after its PUSH BP.
+// 2ADC:4EC6, the last byte of the anchored entry's store: IMUL BL, then
+// CMP AX,5590h, whose last byte is the at entry's PUSH BP; then the at
+// entry's twelve instructions from 4ECB (MOV BP,SP, the three pushes, SUB
+// SP,8, DS, SI, x and y, each by way of a register, and its jump to the
+// body).
 template <class P>
 void gfx_draw_bitmap_fast_stray_cga() {
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_fast_stray_cga};
-    R.block(3);
+    R.block(2);
     cpu_regs.AX = uint16_t(int16_t(int8_t(lo(cpu_regs.AX))) * int16_t(int8_t(lo(cpu_regs.BX))));
     kit_sub16(cpu_regs.AX, 0x5590);
+    R.block(12, Ip{0x4ECB});
     cpu_regs.BP = cpu_regs.SP;
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     cpu_regs.SP = uint16_t(cpu_regs.SP - FAST_LOCALS);
-    R.block(6);
     cpu_regs.DS = R.arg(BITMAP + 1);
     cpu_regs.SI = R.arg(BITMAP);
     R.set_local(FAST_COLUMN, R.arg(ARG_X));

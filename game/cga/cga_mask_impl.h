@@ -12,14 +12,19 @@ namespace cga_mask_detail {
 
 using namespace cga_bitmap;
 
-// What tells the AND body from the OR body: the exit, and for each shift
-// the row start its row loop jumps back to (0 where none is known).
+// What tells the AND body from the OR body: the exit, for each shift the
+// row start its row loop jumps back to and the row step (0 where none is
+// known), and what a shifted row's start and its step charge: the AND's
+// start is MOV DI,CS:[BX] and ADD DI,[BP-8], its step ADD SI,[BP-0Eh], ADD
+// BX,2, DEC [BP-10h] and the jump back.
 struct Kind {
     bool is_or;
     uint16_t exit;
-    uint16_t rows_at[4];
+    uint16_t rows_at[4], steps_at[4];
+    uint8_t row_di, row_step;
 };
-constexpr Kind AND{false, 0x3CB6, {0, 0x3DA0, 0x3DEA, 0x3E39}}, OR{true, 0x56DC, {0, 0, 0, 0}};
+constexpr Kind AND{false, 0x3CB6, {0, 0x3DA0, 0x3DEA, 0x3E39}, {0, 0, 0x3E29, 0}, 2, 4},
+    OR{true, 0x56DC, {0, 0, 0, 0}, {0, 0, 0, 0}, 4, 5};
 
 // AND: push DS, DI, SI; OR: push DS, SI, DI. Then 16 bytes of locals.
 inline void blit_frame(const Routine& R, const Kind& k) {
@@ -80,7 +85,8 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
     static constexpr uint8_t LEFT_KEPT[4] = {0, 0xC0, 0xF0, 0xFC}, RIGHT_KEPT[4] = {0, 0x3F, 0x0F, 0x03};
     for (;;) {
         if (from == From::Row) {
-            R.block(4);
+            if (k.rows_at[p] != 0) R.block(k.row_di, Ip{k.rows_at[p]});
+            else R.block(k.row_di);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
         }
         if (from == From::Row || from == From::AfterDi) {
@@ -109,11 +115,12 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
             if (spill_untested || (lo(cpu_regs.DX) & SPILL_INSIDE))
                 apply(R, k, k.is_or ? hi(cpu_regs.DX) : uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
         } else if (from == From::SpillNoTest) {
-            R.block(3, Ip{0x3E23});
+            R.block(2, Ip{0x3E23});  // OR DH,0Fh; AND ES:[DI],DH
             set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
             apply(R, k, hi(cpu_regs.DX));
         }
-        R.block(5);
+        if (k.steps_at[p] != 0) R.block(k.row_step, Ip{k.steps_at[p]});
+        else R.block(k.row_step);
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         const uint16_t rows = uint16_t(R.local(ROWS) - 1);
@@ -257,7 +264,7 @@ void gfx_and_bitmap_shift1_stray_cga() {
     R.block(1);
     if (cpu_regs.ZF || cpu_regs.SF != cpu_regs.OF) {
         R.poll(Ip{0x3D9E});  // the JLE taken, a jump back
-        R.block(3);
+        R.block(4, Ip{0x3D9E});  // PUSH SI; IN AL,DX; MOV DI,CS:[BX]; ADD DI,[BP-8]
         R.push(cpu_regs.SI);
         set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
@@ -271,7 +278,7 @@ template <class P>
 void gfx_and_bitmap_shift2_stray_cga() {
     using namespace cga_mask_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_shift2_stray_cga};
-    R.block(2);
+    R.block(1);
     const uint16_t at = uint16_t(cpu_regs.SI + 6);
     R.set_word_at(cpu_regs.DS, at, uint16_t(kit_add16(R.word_at(cpu_regs.DS, at), cpu_regs.SI)));
     shifted_rows(R, AND, 2, From::SpillNoTest);

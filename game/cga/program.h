@@ -1411,6 +1411,11 @@ struct Cga {
     // least the draw (game/common/fight/ai_tactics_impl.h).
     static constexpr bool tactics_surge_on_equal_draw = true;
 
+    // The disc one pixel high takes its colour from the fill pattern word,
+    // the bit pair of its row's byte at its place in the byte
+    // (game/common/geometry/poly_circle_impl.h).
+    static constexpr bool circle_pixel_from_pattern = true;
+
     // The song linking's walk over a stream ends at the entry's offset plus
     // the size in its first four bytes (game/common/sound/snd_names_impl.h).
     static constexpr bool snd_stream_ends_at_its_size = true;

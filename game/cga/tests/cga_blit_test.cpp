@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -264,6 +267,63 @@ TEST(CgaBlit, TheFastTailAndStrayEntries) {
     CallResult r = m.call(Rid::gfx_draw_bitmap_fast_at_cga, {Far{0, 0}, 0, 0});
     ASSERT_TRUE(r.returned);
     expect_picture(m, want, "fast stray entry");
+}
+
+// 4EC6h entered from a stand-in of the at entry, with the words the stray
+// entry reads one slot lower: the bitmap at (stray_x, 3).
+int16_t stray_x = 9;
+void fast_stray_from_a_stand_in() {
+    Here<Cga> R{Rid::gfx_draw_bitmap_fast_at_cga};
+    const uint16_t sp = cpu_regs.SP, bp = cpu_regs.BP;
+    const uint16_t words[] = {0x0111, 0x0222, 0x0333, BITMAP, BITMAP_SEG, uint16_t(stray_x), 3};
+    for (int i = 6; i >= 0; i--) R.push(words[i]);
+    jump(Rid::gfx_draw_bitmap_fast_stray_cga);
+    cpu_regs.SP = sp, cpu_regs.BP = bp;
+    R.ret_far();
+}
+
+// The stray entry runs two instructions of its own (IMUL BL, and CMP AX,
+// whose last byte is the at entry's PUSH BP), then the at entry's twelve
+// from 4ECB: MOV BP,SP to its jump to the body. The body's shifted rows
+// jump back to their loop's start (4F66, 4F94, 4FC7), from every entry;
+// the aligned rows' and the byte loops' back edges have no known offset.
+TEST(CgaBlit, TheFastStrayEntrysChargesAndTheFastBodysRowPolls) {
+    const uint16_t stray = M::far_to(Rid::gfx_draw_bitmap_fast_stray_cga).off;
+    const uint16_t at = M::far_to(Rid::gfx_draw_bitmap_fast_at_cga).off;
+    struct Case {
+        int16_t x;
+        uint16_t loop;  // 0: the aligned copy
+    };
+    for (const Case& c : {Case{8, 0}, Case{9, 0x4F66}, Case{10, 0x4F94}, Case{11, 0x4FC7}})
+        for (bool from_stray : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.x) + (from_stray ? " from the stray entry" : " from the at entry"));
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            paint_ground(m, SURFACE);
+            const Bitmap b{2, 3, 0, 0, 0, 0};
+            write_bitmap(m, b);
+            Image want = snapshot(m, SURFACE);
+            model(want, b, c.x, 3, whole(SURFACE), Op::Copy);
+            stray_x = c.x;
+            if (from_stray) m.install(Rid::gfx_draw_bitmap_fast_at_cga, fast_stray_from_a_stand_in);
+            std::vector<uint16_t> targets;
+            {
+                EntryCharge charge;
+                PollTrail trail(m.traces);
+                ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_fast_at_cga, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(3)}).returned);
+                for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+                if (from_stray) {
+                    EXPECT_EQ(charge.cycles(), 2u);
+                    EXPECT_EQ(charge.block_at(0x4ECB), 12u);
+                }
+            }
+            const uint16_t e = from_stray ? stray : at;
+            const std::vector<uint16_t> want_targets =
+                c.loop == 0 ? std::vector<uint16_t>{e, e} : std::vector<uint16_t>{e, c.loop, e, c.loop, e};
+            EXPECT_EQ(targets, want_targets);
+            expect_picture(m, want, "fast blit at " + std::to_string(c.x),
+                           from_stray ? "fast_stray_at_" + std::to_string(c.x) : "");
+        }
 }
 
 TEST(CgaBlit, TheAndBodysInnerEntriesAndTheirReports) {

@@ -1,11 +1,13 @@
 // The CGA reveal step and the copies from the screen into a surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/geometry/draw_context.h"
 
@@ -167,6 +169,37 @@ TEST(CgaReveal, RowsCountedAtOnceEndAsPollByPoll) {
         EXPECT_EQ(fast.asked.empty(), due_after > 1000) << due_after;
         EXPECT_TRUE(fast.screen == slow.screen) << due_after;
     }
+}
+
+// With an instrument on, a row the countdown outlasts still runs on and has
+// its polls counted after: each of its bytes is a block of its own, so the
+// instrument records the same blocks at the same cycles as when every poll
+// ticks and the rows go byte by byte.
+TEST(CgaReveal, WithAnInstrumentOnARowRunOnRecordsTheBlocksOfARowPolledByteByByte) {
+    struct Seen {
+        std::vector<uint16_t> blocks;
+        std::vector<uint64_t> charges;
+        size_t ticks;
+    };
+    auto run = [](bool every_poll_ticks) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        write_reveal(m, 6, 14, 8, 4);
+        Seen s{};
+        EntryCharge charge;
+        PollTrail trail(m.traces);
+        if (!every_poll_ticks) cpu_countdown = 1 << 30;
+        EXPECT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(3)}).returned);
+        s.blocks = m.blocks, s.charges = charge.charges(), s.ticks = trail.polls.size();
+        return s;
+    };
+    const Seen polled = run(true), run_on = run(false);
+    EXPECT_GT(polled.ticks, 12u * 5u);
+    EXPECT_EQ(run_on.ticks, 0u);
+    EXPECT_EQ(std::count(run_on.blocks.begin(), run_on.blocks.end(), uint16_t(0x4992)), 6 * 14);
+    EXPECT_EQ(run_on.blocks, polled.blocks);
+    EXPECT_EQ(run_on.charges, polled.charges);
 }
 
 // ---- From the screen (the default context) into the current surface.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
@@ -274,6 +275,56 @@ TEST(CgaMask, TheOnePixelRowCodesJumpsBackArePollPoints) {
     }
 }
 
+// The one-pixel stray entry's own instructions: the JLE alone, then, where
+// it is taken, the four from 3D9E to the row's DI (PUSH SI, IN AL,DX, MOV
+// DI,CS:[BX], ADD DI,[BP-8]) before the row code at 3DA6.
+TEST(CgaMask, TheOnePixelStrayEntryChargesItsJumpAndTheFourInstructionsItJumpsTo) {
+    uint64_t total[2] = {};
+    for (uint8_t zf : {0, 1}) {
+        SCOPED_TRACE(zf ? "the jump taken" : "the jump not taken");
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_bitmap(m, Bitmap{2, 3, 0, 0, 0, 0});
+        stray = Stray{2, 2, 0, 3, uint16_t(BITMAP + 16), uint16_t(SURFACE.row_table + 8), 0x0003,
+                      uint16_t(SURFACE.row(4) + 2), zf, 0, 0};
+        m.on_in(0x0003, [] { return uint8_t(0); });
+        stray_target = Cga::fn[size_t(Rid::gfx_and_bitmap_shift1_stray_cga)];
+        m.install(Rid::gfx_and_bitmap_clipped_at_cga, zf ? and_frame_then_stray_dropping_its_push : and_frame_then_stray);
+        EntryCharge charge;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(9), int16_t(4)}).returned);
+        total[zf] = cpu_cycles - before;
+        EXPECT_EQ(charge.cycles(), 1u);
+        EXPECT_EQ(charge.block_at(0x3D9E), zf ? 4u : 0u);
+    }
+    // The same rows either way: the taken jump adds its four and the port read.
+    EXPECT_EQ(total[1] - total[0], 4u + cpu_io_wait_in_byte);
+}
+
+// Each shifted AND row starts with its DI, two instructions (MOV DI,CS:[BX];
+// ADD DI,[BP-8]) at the row start its loop jumps back to: the first row's
+// and every later one's.
+TEST(CgaMask, TheShiftedAndRowsStartWithTheTwoInstructionsOfTheirDi) {
+    const uint16_t rows_at[] = {0x3DA0, 0x3DEA, 0x3E39};
+    for (int shift = 1; shift <= 3; shift++) {
+        SCOPED_TRACE(shift);
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        const Bitmap b{2, 3, 0, 0, 0, 0};
+        write_bitmap(m, b);
+        Image want = snapshot(m, SURFACE);
+        model_blit(want, b, 8 + shift, 4, whole(SURFACE), false);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(8 + shift), int16_t(4)}).returned);
+        const uint16_t at = rows_at[shift - 1];
+        EXPECT_EQ(std::count(m.blocks.begin(), m.blocks.end(), at), 3);
+        EXPECT_EQ(charge.block_at(at), 2u);
+        expect_picture(m, want, "AND at shift " + std::to_string(shift), "and_rows_shift_" + std::to_string(shift));
+    }
+}
+
 TEST(CgaMask, TheTwoPixelStrayEntryAddsSiThenEndsTheRow) {
     M m;
     prepare(m, SURFACE, whole(SURFACE));
@@ -285,7 +336,13 @@ TEST(CgaMask, TheTwoPixelStrayEntryAddsSiThenEndsTheRow) {
     const uint16_t target = uint16_t(SURFACE.row(5) + 3);
     want.bytes[target] = uint8_t(want.bytes[target] & (0xA0 | 0x0F));
     stray = Stray{0, 2, 0, 1, si, uint16_t(SURFACE.row_table + 10), 0xA000, target, 0, 0, 0};
+    EntryCharge charge;
     ASSERT_TRUE(run_stray(m, Rid::gfx_and_bitmap_shift2_stray_cga).returned);
+    // Its instructions: the ADD; OR DH,0Fh and the AND at 3E23; the row
+    // step's four at 3E29.
+    EXPECT_EQ(charge.cycles(), 1u);
+    EXPECT_EQ(charge.block_at(0x3E23), 2u);
+    EXPECT_EQ(charge.block_at(0x3E29), 4u);
     EXPECT_EQ(m.word(BITMAP_SEG, word_at), uint16_t(before + si));
     expect_picture(m, want, "two-pixel stray");
 }

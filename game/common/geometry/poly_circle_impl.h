@@ -9,9 +9,17 @@
 
 namespace poly_circle_detail {
 
-// A place in the disc's code, as its distance from the disc's entry.
+// A program whose one-pixel disc takes its colour from the fill pattern
+// word (the CGA's): the bit pair a span would give that pixel.
+template <class P>
+concept CirclePixelFromPattern = requires { requires P::circle_pixel_from_pattern; };
+
+// A place in the disc's code, as its distance from the disc's entry. The
+// pattern's colour step moves the code after it to places no description
+// gives: there every place is the entry's.
 template <class P>
 Ip at(uint16_t distance) {
+    if constexpr (CirclePixelFromPattern<P>) distance = 0;
     return Ip{uint16_t(Here<P>::at(P::Rid::poly_fill_circle).off + distance)};
 }
 // The inner points a program's table names: the body from the height, the
@@ -103,8 +111,14 @@ void draw(Here<P>& R, int16_t h) {
     R.set_local(HEIGHT, uint16_t(h));
     const int16_t x = int16_t(R.arg(X)), y = int16_t(R.arg(Y));
     if (h < 2) {
+        uint16_t colour = R.arg(COLOUR);
+        if constexpr (CirclePixelFromPattern<P>) {
+            R.block(8);
+            const uint8_t row_byte = (y & 1) ? lo(colour) : hi(colour);
+            colour = uint16_t((row_byte >> (6 - 2 * (x & 3))) & 3);
+        }
         R.block(4, at<P>(0x2D));
-        R.call_far(P::Rid::gfx_put_pixel_clipped, uint16_t(x), uint16_t(y), R.arg(COLOUR));
+        R.call_far(P::Rid::gfx_put_pixel_clipped, uint16_t(x), uint16_t(y), colour);
         R.block(1, at<P>(0x3B));
         return leave_circle(R, 5, at<P>(0x3E));
     }

@@ -38,6 +38,14 @@ public:
         return 0;
     }
 
+    // Each block's charge in the order the blocks ended.
+    std::vector<uint64_t> charges() const {
+        const auto& b = state().blocks;
+        std::vector<uint64_t> v;
+        for (size_t i = 0; i < b.size(); i++) v.push_back(b[i].second - (i == 0 ? 0 : b[i - 1].second));
+        return v;
+    }
+
 private:
     struct State {
         void (*before)(uint16_t);

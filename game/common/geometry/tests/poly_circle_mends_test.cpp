@@ -8,7 +8,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(PolyCircleMends, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(PolyCircleMends, Vga, Ega, Cga, Tandy);
 
 TYPED_TEST(PolyCircleMends, TheLargeDiscGivesSiAndDiBack) {
     using P = TypeParam;

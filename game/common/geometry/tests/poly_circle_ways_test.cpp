@@ -13,7 +13,7 @@
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(DiscWays, Vga, Ega, Tandy);
+JABWELL_PROGRAMS(DiscWays, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t LISTS = 0x9000;  // the test's own place for the half-width bytes
 constexpr uint16_t LIST_COUNT = 10;
