@@ -306,8 +306,7 @@ void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
 // point, the header's position.
 enum class Place { HOT_SPOT, AT, HEADER };
 template <class P>
-void place(Here<P>& R, Place where) {
-    R.block(5);
+void place_corner(Here<P>& R, Place where) {
     switch (where) {
     case Place::HOT_SPOT:
         R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
@@ -323,6 +322,28 @@ void place(Here<P>& R, Place where) {
         break;
     }
 }
+template <class P>
+void place(Here<P>& R, Place where) {
+    R.block(5);
+    place_corner(R, where);
+}
+
+// An unclipped entry's own instructions before the body, in one block: the
+// frame's six, the bitmap's two loads, the position's stores through AX
+// (three each with the hot spot subtracted, two each without) and, but for
+// the header's entry, which runs on into the body, the jump there.
+constexpr uint32_t entry_instructions(Place where) {
+    return where == Place::HOT_SPOT ? 15 : where == Place::AT ? 13 : 12;
+}
+template <class P>
+void open_entry(Here<P>& R, Place where) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(entry_instructions(where));
+    cpu_regs.DS = R.arg(1);
+    cpu_regs.SI = R.arg(0);
+    place_corner(R, where);
+}
 
 }  // namespace gfx_rle_ega_detail
 
@@ -331,8 +352,7 @@ void place(Here<P>& R, Place where) {
     void name() {                                           \
         using namespace gfx_rle_ega_detail;                 \
         Here<P> R{P::Rid::name};                            \
-        open(R);                                            \
-        place(R, Place::where);                             \
+        open_entry(R, Place::where);                        \
         body(R, kind<P>, P::Rid::box);                      \
     }
 GFX_RLE_EGA_ENTRY(gfx_draw_rle_bitmap_hotspot_ega, HOT_SPOT, STORE_KIND, gfx_fill_rect_ega)
