@@ -333,11 +333,13 @@ void plain_body(Here<P>& R, Op op) {
 }
 
 // The unclipped entries: the frame, DS:SI the bitmap, the corner; the
-// header's x loses its bit 0 (`even`).
+// header's x loses its bit 0 (`even`). An entry's charge is its own
+// instructions, as the clipped entries': the header's entry has the AND of
+// x in place of the jump, running on into the body.
 template <class P>
 void plain_entry(Here<P>& R, Place place, bool even) {
     R.enter_saving(PLAIN_LOCALS, Reg::DS, Reg::SI, Reg::DI);
-    R.block(8);
+    R.block(place == Place::header ? 13 : entry_instructions(place));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
     uint16_t x, y;
@@ -475,22 +477,38 @@ void gfx_and_bitmap_stray_entry_tandy() {  // 2AEC:3E32
     plain_body(R, Op::and_);
 }
 
+namespace gfx_blit_tandy_detail {
+
+// 2AEC:3E64 on: y from AX into the frame and the jump to the body.
+template <class P>
+void and_store_y(Here<P>& R) {
+    R.block(2, Ip{0x3E64});
+    R.set_local(L_Y, cpu_regs.AX);
+    plain_body(R, Op::and_);
+}
+
+}  // namespace gfx_blit_tandy_detail
+
+// The frame's six instructions, the bitmap's two loads, x through AX into
+// the frame and AX = y, then on into 2AEC:3E64.
 template <class P>
 void gfx_and_bitmap_at_tandy() {  // 2AEC:3E4C
     using namespace gfx_blit_tandy_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_at_tandy};
-    plain_entry(R, Place::at, false);
+    R.enter_saving(PLAIN_LOCALS, Reg::DS, Reg::SI, Reg::DI);
+    R.block(11);
+    const Far bm = R.arg_far(0);
+    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    R.set_local(L_X, R.arg(X));
+    cpu_regs.AX = R.arg(Y);
     R.pass(P::Rid::gfx_and_bitmap_store_y_tandy);
-    plain_body(R, Op::and_);
+    and_store_y(R);
 }
 
 template <class P>
 void gfx_and_bitmap_store_y_tandy() {  // 2AEC:3E64
-    using namespace gfx_blit_tandy_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_store_y_tandy};
-    R.block(1);
-    R.set_local(L_Y, cpu_regs.AX);
-    plain_body(R, Op::and_);
+    gfx_blit_tandy_detail::and_store_y(R);
 }
 
 template <class P>

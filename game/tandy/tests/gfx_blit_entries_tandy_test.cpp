@@ -1,5 +1,5 @@
 // The Tandy blitters' entries as emulated time, and the clipped bodies' byte
-// loops: each clipped entry charges its own instructions before the body
+// loops: each entry charges its own instructions before the body
 // (the frame, the bitmap's loads, the corner's stores, the jump), the
 // entries that begin inside other instructions charge the instructions
 // their bytes make there, and the AND and OR byte loops and every odd
@@ -38,10 +38,12 @@ void prepare(M& m) {
     write_bitmap(m, 6, 2);
 }
 
-TEST(TandyBlitEntries, EachClippedEntryChargesItsOwnInstructions) {
+TEST(TandyBlitEntries, EachEntryChargesItsOwnInstructions) {
     // Anchored: 6 + 2 + 3 + 3 + the jump; at: 6 + 2 + 2 + 2 + the jump;
-    // header: 6 + 2 + 2 + 2, on into the body. The copy's point entry loads
-    // AX with x and runs on into 2AEC:4B60, whose three moves and jump follow.
+    // header: 6 + 2 + 2 + 2, on into the body (the unclipped ones AND x with
+    // FFFEh too). The copy's point entry loads AX with x and runs on into
+    // 2AEC:4B60, whose three moves and jump follow; the unclipped AND's
+    // loads AX with y and runs on into 2AEC:3E64, a move and the jump.
     struct Case {
         Rid rid;
         bool point;
@@ -58,6 +60,15 @@ TEST(TandyBlitEntries, EachClippedEntryChargesItsOwnInstructions) {
         {Rid::gfx_or_bitmap_clipped_anchored_tandy, true, 15, "OR anchored"},
         {Rid::gfx_or_bitmap_clipped_at_tandy, true, 13, "OR at"},
         {Rid::gfx_or_bitmap_clipped_tandy, false, 12, "OR header"},
+        {Rid::gfx_and_bitmap_at_hotspot_tandy, true, 15, "unclipped AND anchored"},
+        {Rid::gfx_and_bitmap_at_tandy, true, 11, "unclipped AND at"},
+        {Rid::gfx_and_bitmap_tandy, false, 13, "unclipped AND header"},
+        {Rid::gfx_draw_bitmap_fast_anchored_tandy, true, 15, "fast copy anchored"},
+        {Rid::gfx_draw_bitmap_fast_at_tandy, true, 13, "fast copy at"},
+        {Rid::gfx_draw_bitmap_fast_tandy, false, 13, "fast copy header"},
+        {Rid::gfx_or_bitmap_at_hotspot_tandy, true, 15, "unclipped OR anchored"},
+        {Rid::gfx_or_bitmap_at_tandy, true, 13, "unclipped OR at"},
+        {Rid::gfx_or_bitmap_tandy, false, 13, "unclipped OR header"},
     };
     for (const Case& c : cases) {
         M m;
@@ -68,6 +79,9 @@ TEST(TandyBlitEntries, EachClippedEntryChargesItsOwnInstructions) {
         EXPECT_EQ(charge.cycles(), c.want) << c.name;
         if (c.rid == Rid::gfx_draw_bitmap_at_tandy) {
             EXPECT_EQ(charge.block_at(0x4B60), 4u) << c.name;
+        }
+        if (c.rid == Rid::gfx_and_bitmap_at_tandy) {
+            EXPECT_EQ(charge.block_at(0x3E64), 2u) << c.name;
         }
     }
 }
@@ -81,6 +95,17 @@ void at_inner_frame() {
     R.enter_saving(16, Reg::DS, Reg::SI, Reg::DI);
     cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP, cpu_regs.AX = 6;
     Tandy::fn[size_t(Rid::gfx_draw_bitmap_at_inner_tandy)]();
+}
+
+// 2AEC:3E64: gfx_and_bitmap_at_tandy's frame with x stored, DS:SI the
+// bitmap, AX = y.
+void store_y_frame() {
+    Here<Tandy> R{Rid::gfx_and_bitmap_at_tandy};
+    R.enter_saving(8, Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP;
+    R.set_local(-8, 6);
+    cpu_regs.AX = 2;
+    Tandy::fn[size_t(Rid::gfx_and_bitmap_store_y_tandy)]();
 }
 
 // 2AEC:3E32: the unclipped AND's anchored frame up to its load of DS, the
@@ -143,6 +168,19 @@ TEST(TandyBlitEntries, EntriesInsideOtherCodeChargeTheInstructionsTheirBytesMake
         EXPECT_EQ(charge.cycles(), 4u) << "4B60";
         EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << "4B60";
         save_png(snapshot(SMALL), "blit_at_inner_entry");
+    }
+    {
+        // The store of y and the jump; then the body ANDs as the point entry.
+        M ref;
+        prepare(ref);
+        ASSERT_TRUE(ref.call(Rid::gfx_and_bitmap_at_tandy, {Far{BITMAP, BITMAP_SEG}, 6, 2}).returned);
+        const Picture want = snapshot(SMALL);
+        M m;
+        prepare(m);
+        EntryCharge charge;
+        ASSERT_TRUE(m.run(store_y_frame, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 6, 2}).returned);
+        EXPECT_EQ(charge.cycles(), 2u) << "3E64";
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << "3E64";
     }
     {
         // POP SI and the OR of CL; from 2AEC:3E37 the anchored entry's x and
