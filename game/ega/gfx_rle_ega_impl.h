@@ -20,14 +20,6 @@ constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8,
 constexpr uint16_t BOX_REQUEST = 0xF0F0;
 
 template <class P>
-void open(Here<P>& R) {
-    R.enter(LOCALS);
-    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(4);
-    cpu_regs.DS = R.arg(1);
-    cpu_regs.SI = R.arg(0);
-}
-template <class P>
 void close(Here<P>& R) {
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
@@ -322,16 +314,12 @@ void place_corner(Here<P>& R, Place where) {
         break;
     }
 }
-template <class P>
-void place(Here<P>& R, Place where) {
-    R.block(5);
-    place_corner(R, where);
-}
 
-// An unclipped entry's own instructions before the body, in one block: the
-// frame's six, the bitmap's two loads, the position's stores through AX
-// (three each with the hot spot subtracted, two each without) and, but for
-// the header's entry, which runs on into the body, the jump there.
+// An entry's own instructions before the body, in one block: the frame's
+// six, the bitmap's two loads, the position's stores through AX (three each
+// with the hot spot subtracted, two each without) and, but for the header's
+// entry, which runs on into the body, the jump there. The clipped drawer's
+// three entries are laid out alike.
 constexpr uint32_t entry_instructions(Place where) {
     return where == Place::HOT_SPOT ? 15 : where == Place::AT ? 13 : 12;
 }
@@ -612,8 +600,7 @@ template <class P>
 void gfx_draw_rle_bitmap_clipped_anchored_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_anchored_ega};
-    open(R);
-    place(R, Place::HOT_SPOT);
+    open_entry(R, Place::HOT_SPOT);
     clipped_body(R);
 }
 
@@ -621,8 +608,7 @@ template <class P>
 void gfx_draw_rle_bitmap_clipped_alt_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_alt_ega};
-    open(R);
-    place(R, Place::AT);
+    open_entry(R, Place::AT);
     clipped_body(R);
 }
 
@@ -630,9 +616,7 @@ template <class P>
 void gfx_draw_rle_bitmap_clipped_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_ega};
-    open(R);
-    R.block(4);
-    place(R, Place::HEADER);
+    open_entry(R, Place::HEADER);
     clipped_body(R);
 }
 

@@ -245,7 +245,7 @@ TEST(EgaRleBitmap, HotSpotAndHeaderPlaces) {
 // The resume point run on a frame the test sets up as the body leaves it
 // there draws what the body draws; the body reports passing it.
 uint16_t g_frame[12];
-// Each of the nine unclipped entries (store, OR, AND) charges its own
+// Each of the twelve entries (store, OR, AND, clipped) charges its own
 // instructions before the body: the frame's six, the two loads, the
 // position's stores through AX and the jump where it has one.
 TEST(EgaRleBitmap, EachEntryChargesItsOwnInstructions) {
@@ -260,6 +260,9 @@ TEST(EgaRleBitmap, EachEntryChargesItsOwnInstructions) {
         {Rid::gfx_or_rle_bitmap_at_ega, true, 13},        {Rid::gfx_or_rle_bitmap_ega, false, 12},
         {Rid::gfx_and_rle_bitmap_hotspot_ega, true, 15},  {Rid::gfx_and_rle_bitmap_at_ega, true, 13},
         {Rid::gfx_and_rle_bitmap_ega, false, 12},
+        {Rid::gfx_draw_rle_bitmap_clipped_anchored_ega, true, 15},
+        {Rid::gfx_draw_rle_bitmap_clipped_alt_ega, true, 13},
+        {Rid::gfx_draw_rle_bitmap_clipped_ega, false, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
