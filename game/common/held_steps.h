@@ -19,16 +19,18 @@ inline void args_removed_flags(uint16_t n = 4) { kit_add16(uint16_t(cpu_regs.SP 
 // A module's entry stub (x): PUSH BP; MOV BP,SP; XOR AX,AX (MOV AX,1 when
 // the flag is 1); PUSH AX; PUSH x; PUSH CS; CALL worker; ADD SP,4; POP BP;
 // RETF. The worker's AX is the result. The stub's bytes put the return
-// offset 13 bytes after its entry, one more after the longer MOV.
+// offset 13 bytes after its entry, one more after the longer MOV. It charges
+// its instructions: seven up to the call, three from the return offset on.
 template <class P>
 void module_stub(typename P::Rid self, typename P::Rid worker, uint16_t flag) {
     Here<P> R{self};
     R.enter(0);
-    R.block(4);
+    R.block(7);
     if (flag) cpu_regs.AX = flag;
     else R.zero_ax();
-    R.call_far(Ip{uint16_t(R.entry + (flag ? 14 : 13))}, worker, R.arg(0), flag);
-    R.block(2);
+    const Ip back{uint16_t(R.entry + (flag ? 14 : 13))};
+    R.call_far(back, worker, R.arg(0), flag);
+    R.block(3, back);
     args_removed_flags();
     R.leave_ret_far();
 }

@@ -20,14 +20,6 @@ constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8,
 constexpr uint16_t BOX_REQUEST = 0xF0F0;
 
 template <class P>
-void open(Here<P>& R) {
-    R.enter(LOCALS);
-    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(4);
-    cpu_regs.DS = R.arg(1);
-    cpu_regs.SI = R.arg(0);
-}
-template <class P>
 void close(Here<P>& R) {
     R.block(4);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
@@ -306,8 +298,7 @@ void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
 // point, the header's position.
 enum class Place { HOT_SPOT, AT, HEADER };
 template <class P>
-void place(Here<P>& R, Place where) {
-    R.block(5);
+void place_corner(Here<P>& R, Place where) {
     switch (where) {
     case Place::HOT_SPOT:
         R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
@@ -324,6 +315,24 @@ void place(Here<P>& R, Place where) {
     }
 }
 
+// An entry's own instructions before the body, in one block: the frame's
+// six, the bitmap's two loads, the position's stores through AX (three each
+// with the hot spot subtracted, two each without) and, but for the header's
+// entry, which runs on into the body, the jump there. The clipped drawer's
+// three entries are laid out alike.
+constexpr uint32_t entry_instructions(Place where) {
+    return where == Place::HOT_SPOT ? 15 : where == Place::AT ? 13 : 12;
+}
+template <class P>
+void open_entry(Here<P>& R, Place where) {
+    R.enter(LOCALS);
+    R.push_regs(Reg::DS, Reg::SI, Reg::DI);
+    R.block(entry_instructions(where));
+    cpu_regs.DS = R.arg(1);
+    cpu_regs.SI = R.arg(0);
+    place_corner(R, where);
+}
+
 }  // namespace gfx_rle_ega_detail
 
 #define GFX_RLE_EGA_ENTRY(name, where, kind, box)          \
@@ -331,8 +340,7 @@ void place(Here<P>& R, Place where) {
     void name() {                                           \
         using namespace gfx_rle_ega_detail;                 \
         Here<P> R{P::Rid::name};                            \
-        open(R);                                            \
-        place(R, Place::where);                             \
+        open_entry(R, Place::where);                        \
         body(R, kind<P>, P::Rid::box);                      \
     }
 GFX_RLE_EGA_ENTRY(gfx_draw_rle_bitmap_hotspot_ega, HOT_SPOT, STORE_KIND, gfx_fill_rect_ega)
@@ -592,8 +600,7 @@ template <class P>
 void gfx_draw_rle_bitmap_clipped_anchored_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_anchored_ega};
-    open(R);
-    place(R, Place::HOT_SPOT);
+    open_entry(R, Place::HOT_SPOT);
     clipped_body(R);
 }
 
@@ -601,8 +608,7 @@ template <class P>
 void gfx_draw_rle_bitmap_clipped_alt_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_alt_ega};
-    open(R);
-    place(R, Place::AT);
+    open_entry(R, Place::AT);
     clipped_body(R);
 }
 
@@ -610,9 +616,7 @@ template <class P>
 void gfx_draw_rle_bitmap_clipped_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_ega};
-    open(R);
-    R.block(4);
-    place(R, Place::HEADER);
+    open_entry(R, Place::HEADER);
     clipped_body(R);
 }
 

@@ -71,12 +71,14 @@ template <class P>
 void clipped_odd_rows_from(Here<P>& R, Op op, bool force_tail) {
     for (;;) {
         R.block(4);
-        for (; cpu_regs.CX != 0; cpu_regs.CX = uint16_t(cpu_regs.CX - 1)) {
+        while (cpu_regs.CX != 0) {
             const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             shifted(R, op, cpu_regs.DI, b);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             R.charge(6);
+            cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+            if (cpu_regs.CX != 0) R.poll();  // the byte loop's back edge
         }
         if ((lo(cpu_regs.DX) & RIGHT_INSIDE) || force_tail) {
             R.block(4);
@@ -180,9 +182,12 @@ void clipped_body(Here<P>& R, Op op) {
         for (;;) {
             R.block(6);
             cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + column);
+            // The copy moves the row as one string; AND and OR loop over its
+            // bytes, and their loop's back edge polls.
             for (int16_t k = 0; k < count; k++) {
                 combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                if (op != Op::copy && k + 1 < count) R.poll();
             }
             R.charge(uint16_t(count));
             cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
@@ -211,11 +216,18 @@ void clipped_body(Here<P>& R, Op op) {
 }
 
 // The clipped entries: the frame, DS:SI the bitmap, the corner, the body.
+// An entry's charge is its own instructions: the frame's six, the bitmap's
+// two loads, the corner's stores (through AX: three each with an anchor
+// subtracted, two each without) and, but for the header's entry, which
+// runs on into the body, the jump there.
 enum class Place { anchored, at, header };
+constexpr uint32_t entry_instructions(Place place) {
+    return place == Place::anchored ? 15 : place == Place::at ? 13 : 12;
+}
 template <class P>
 void clipped_entry(Here<P>& R, Op op, Place place) {
     R.enter_saving(CLIPPED_LOCALS, Reg::DS, Reg::SI, Reg::DI);
-    R.block(8);
+    R.block(entry_instructions(place));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
     uint16_t x, y;
@@ -321,11 +333,13 @@ void plain_body(Here<P>& R, Op op) {
 }
 
 // The unclipped entries: the frame, DS:SI the bitmap, the corner; the
-// header's x loses its bit 0 (`even`).
+// header's x loses its bit 0 (`even`). An entry's charge is its own
+// instructions, as the clipped entries': the header's entry has the AND of
+// x in place of the jump, running on into the body.
 template <class P>
 void plain_entry(Here<P>& R, Place place, bool even) {
     R.enter_saving(PLAIN_LOCALS, Reg::DS, Reg::SI, Reg::DI);
-    R.block(8);
+    R.block(place == Place::header ? 13 : entry_instructions(place));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
     uint16_t x, y;
@@ -452,32 +466,49 @@ template <class P>
 void gfx_and_bitmap_stray_entry_tandy() {  // 2AEC:3E32
     using namespace gfx_blit_tandy_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_stray_entry_tandy};
-    R.block(3);
+    R.block(2);
     cpu_regs.SI = R.pop();
     const uint16_t at = uint16_t(cpu_regs.BP + cpu_regs.DI + 0x0676);
     R.set_byte_at(cpu_regs.SS, at, uint8_t(kit_or8(R.byte_at(cpu_regs.SS, at), lo(cpu_regs.CX))));
-    R.block(8, Ip{0x3E37});
+    // The anchored entry's x and y through AX, and its jump to the body.
+    R.block(7, Ip{0x3E37});
     R.set_local(L_X, uint16_t(R.arg(X) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_X))));
     R.set_local(L_Y, uint16_t(R.arg(Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_Y))));
     plain_body(R, Op::and_);
 }
 
+namespace gfx_blit_tandy_detail {
+
+// 2AEC:3E64 on: y from AX into the frame and the jump to the body.
+template <class P>
+void and_store_y(Here<P>& R) {
+    R.block(2, Ip{0x3E64});
+    R.set_local(L_Y, cpu_regs.AX);
+    plain_body(R, Op::and_);
+}
+
+}  // namespace gfx_blit_tandy_detail
+
+// The frame's six instructions, the bitmap's two loads, x through AX into
+// the frame and AX = y, then on into 2AEC:3E64.
 template <class P>
 void gfx_and_bitmap_at_tandy() {  // 2AEC:3E4C
     using namespace gfx_blit_tandy_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_at_tandy};
-    plain_entry(R, Place::at, false);
+    R.enter_saving(PLAIN_LOCALS, Reg::DS, Reg::SI, Reg::DI);
+    R.block(11);
+    const Far bm = R.arg_far(0);
+    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    R.set_local(L_X, R.arg(X));
+    cpu_regs.AX = R.arg(Y);
     R.pass(P::Rid::gfx_and_bitmap_store_y_tandy);
-    plain_body(R, Op::and_);
+    and_store_y(R);
 }
 
 template <class P>
 void gfx_and_bitmap_store_y_tandy() {  // 2AEC:3E64
-    using namespace gfx_blit_tandy_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_store_y_tandy};
-    R.block(1);
-    R.set_local(L_Y, cpu_regs.AX);
-    plain_body(R, Op::and_);
+    gfx_blit_tandy_detail::and_store_y(R);
 }
 
 template <class P>
@@ -508,24 +539,40 @@ void gfx_draw_bitmap_anchored_tandy() {  // 2AEC:4B2A
     clipped_body(R, Op::copy);
 }
 
+namespace gfx_blit_tandy_detail {
+
+// 2AEC:4B60 on: x from AX and y from [BP+12] into the frame (three moves)
+// and the jump to the body.
+template <class P>
+void copy_at_inner(Here<P>& R) {
+    R.block(4, Ip{0x4B60});
+    R.set_local(L_X, cpu_regs.AX);
+    R.set_local(L_Y, R.arg(Y));
+    clipped_body(R, Op::copy);
+}
+
+}  // namespace gfx_blit_tandy_detail
+
+// The frame's six instructions, the bitmap's two loads and AX = x, then on
+// into 2AEC:4B60.
 template <class P>
 void gfx_draw_bitmap_at_tandy() {  // 2AEC:4B4E
     using namespace gfx_blit_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_at_tandy};
-    clipped_entry(R, Op::copy, Place::at);
+    R.enter_saving(CLIPPED_LOCALS, Reg::DS, Reg::SI, Reg::DI);
+    R.block(9);
+    const Far bm = R.arg_far(0);
+    cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    cpu_regs.AX = R.arg(X);
     R.pass(P::Rid::gfx_draw_bitmap_at_inner_tandy);
-    clipped_body(R, Op::copy);
+    copy_at_inner(R);
 }
 
 // Just behind the prologue of gfx_draw_bitmap_at_tandy: AX = x, y from [BP+12].
 template <class P>
 void gfx_draw_bitmap_at_inner_tandy() {  // 2AEC:4B60
-    using namespace gfx_blit_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_at_inner_tandy};
-    R.block(3);
-    R.set_local(L_X, cpu_regs.AX);
-    R.set_local(L_Y, R.arg(Y));
-    clipped_body(R, Op::copy);
+    gfx_blit_tandy_detail::copy_at_inner(R);
 }
 
 template <class P>

@@ -203,7 +203,7 @@ void gfx_draw_line_tandy() {  // 2AEC:42A4
 template <class P>
 void gfx_draw_line_inner_entry_tandy() {  // 2AEC:4308
     Here<P> R{P::Rid::gfx_draw_line_inner_entry_tandy};
-    R.block(3);
+    R.block(1);
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.ds_word(P::cs::ctx_current + draw_ctx::row_table));
     gfx_line_tandy_detail::horizontal_from_430c(R);
 }

@@ -147,7 +147,7 @@ void surf_set_context_clip_tandy() {  // 2AEC:4182
 template <class P>
 void gfx_context_clip_inner_entry_tandy() {  // 2AEC:41DA
     Here<P> R{P::Rid::gfx_context_clip_inner_entry_tandy};
-    R.block(3);
+    R.block(2);
     set_lo(cpu_regs.DX, gfx_surface_tandy_detail::sbb8(lo(cpu_regs.DX), lo(cpu_regs.CX)));
     R.push(0x41DF);
     cpu_far_call(R.cs, Here<P>::at(P::Rid::gfx_xor_rect_inner_entry_a_tandy).off);

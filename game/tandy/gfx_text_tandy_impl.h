@@ -174,12 +174,17 @@ void draw_string(Here<P>& R, bool opaque) {
     leave_text(R);
 }
 
+// An entry's own instructions before the shared set-up, in one block: the
+// frame's six, the character's three (the character entry), the load of
+// DS, the cursor's four and the jump (but for the cursor entries, which run
+// on into the set-up).
+constexpr uint32_t entry_instructions(bool character, bool at_cursor) {
+    return 6 + (character ? 3 : 0) + 1 + (at_cursor ? 0 : 5);
+}
 template <class P>
 void font_and_cursor(Here<P>& R, bool at_cursor) {
-    R.block(5);
     cpu_regs.DS = R.word_at(cpu_regs.SS, P::ds::text_state_seg);
     if (at_cursor) return;
-    R.block(4);
     R.set_word_at(cpu_regs.DS, CURSOR_X, R.arg(X));
     R.set_word_at(cpu_regs.DS, CURSOR_Y, R.arg(Y));
 }
@@ -191,6 +196,7 @@ void gfx_draw_text_tandy() {  // 2AEC:48FE
     using namespace gfx_text_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_text_tandy};
     enter_text(R);
+    R.block(entry_instructions(false, false));
     font_and_cursor(R, false);
     draw_string(R, false);
 }
@@ -200,6 +206,7 @@ void gfx_draw_text_at_cursor_tandy() {  // 2AEC:491A
     using namespace gfx_text_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_text_at_cursor_tandy};
     enter_text(R);
+    R.block(entry_instructions(false, true));
     font_and_cursor(R, true);
     draw_string(R, false);
 }
@@ -211,7 +218,7 @@ void gfx_draw_char_alt_tandy() {  // 2AEC:505D
     using namespace gfx_text_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_char_alt_tandy};
     enter_text(R);
-    R.block(4);
+    R.block(entry_instructions(true, false));
     R.set_ds_byte(P::ds::text_char_buffer, uint8_t(R.arg(TEXT)));
     R.set_arg(TEXT, P::ds::text_char_buffer);
     font_and_cursor(R, false);
@@ -223,6 +230,7 @@ void gfx_draw_text_alt_tandy() {  // 2AEC:5085
     using namespace gfx_text_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_text_alt_tandy};
     enter_text(R);
+    R.block(entry_instructions(false, false));
     font_and_cursor(R, false);
     draw_string(R, true);
 }
@@ -232,6 +240,7 @@ void gfx_draw_text_alt_at_cursor_tandy() {  // 2AEC:50A1
     using namespace gfx_text_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_text_alt_at_cursor_tandy};
     enter_text(R);
+    R.block(entry_instructions(false, true));
     font_and_cursor(R, true);
     draw_string(R, true);
 }

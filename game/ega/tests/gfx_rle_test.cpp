@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
@@ -244,6 +245,37 @@ TEST(EgaRleBitmap, HotSpotAndHeaderPlaces) {
 // The resume point run on a frame the test sets up as the body leaves it
 // there draws what the body draws; the body reports passing it.
 uint16_t g_frame[12];
+// Each of the twelve entries (store, OR, AND, clipped) charges its own
+// instructions before the body: the frame's six, the two loads, the
+// position's stores through AX and the jump where it has one.
+TEST(EgaRleBitmap, EachEntryChargesItsOwnInstructions) {
+    struct Case {
+        Rid id;
+        bool point;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_rle_bitmap_hotspot_ega, true, 15}, {Rid::gfx_draw_rle_bitmap_at_ega, true, 13},
+        {Rid::gfx_draw_rle_bitmap_ega, false, 12},        {Rid::gfx_or_rle_bitmap_hotspot_ega, true, 15},
+        {Rid::gfx_or_rle_bitmap_at_ega, true, 13},        {Rid::gfx_or_rle_bitmap_ega, false, 12},
+        {Rid::gfx_and_rle_bitmap_hotspot_ega, true, 15},  {Rid::gfx_and_rle_bitmap_at_ega, true, 13},
+        {Rid::gfx_and_rle_bitmap_ega, false, 12},
+        {Rid::gfx_draw_rle_bitmap_clipped_anchored_ega, true, 15},
+        {Rid::gfx_draw_rle_bitmap_clipped_alt_ega, true, 13},
+        {Rid::gfx_draw_rle_bitmap_clipped_ega, false, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
+        Bench b;
+        put_bitmap(b.m, SKIPPED_PASS);
+        EntryCharge charge;
+        const CallResult r = c.point ? b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, int16_t(16), int16_t(60)})
+                                     : b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.cycles(), c.want);
+    }
+}
+
 void run_resume() {
     Here<Ega> R{Rid::gfx_draw_rle_bitmap_at_ega};
     R.enter(0x18);

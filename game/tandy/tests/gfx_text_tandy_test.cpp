@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/tandy/tests/gfx_tandy.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
@@ -249,6 +250,29 @@ TEST(TandyText, EmptyStringsAndTheOneCharacterEntry) {
     expect_picture(want, "one character");
     EXPECT_EQ(t.m.ds_word(ds::text_char_buffer), 0x0043);
     EXPECT_EQ(t.cursor_x(), 79);
+}
+
+// Each entry charges its own instructions before the shared set-up: the
+// frame's six, the character's three, DS's load, the cursor's four and the
+// jump; the cursor entries run on into the set-up.
+TEST(TandyText, EachEntryChargesItsOwnInstructions) {
+    struct Case {
+        Rid rid;
+        int args;
+        uint32_t want;
+    };
+    const Case cases[] = {{Rid::gfx_draw_char_alt_tandy, 3, 15},       {Rid::gfx_draw_text_alt_tandy, 3, 12},
+                          {Rid::gfx_draw_text_alt_at_cursor_tandy, 1, 7}, {Rid::gfx_draw_text_tandy, 3, 12},
+                          {Rid::gfx_draw_text_at_cursor_tandy, 1, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Tandy::addr[size_t(c.rid)].name);
+        Machine t(Font{true});
+        t.m.poke_text(Tandy::dgroup, TEXT, "");
+        EntryCharge charge;
+        const uint16_t first = c.rid == Rid::gfx_draw_char_alt_tandy ? 0 : TEXT;
+        ASSERT_TRUE((c.args == 3 ? t.m.call(c.rid, {first, 50, 60}) : t.m.call(c.rid, {first})).returned);
+        EXPECT_EQ(charge.cycles(), c.want);
+    }
 }
 
 TEST(TandyText, AGlyphHeightOfZeroDrawsOneRow) {

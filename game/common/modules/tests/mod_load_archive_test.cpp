@@ -14,6 +14,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/modules/tests/mod_archive_texts.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
@@ -120,6 +121,25 @@ CallResult load_required(GameMachine<P>& m, const char* name) {
     if constexpr (requires { P::Rid::mod_load_archive; }) return load(m, P::Rid::mod_load_archive, name);
     m.poke_text(P::dgroup, NAME, name);
     return m.call(P::Rid::mod_load_archive_file, {NAME, uint16_t(1)});
+}
+
+// A module's entry stub charges its own instructions: seven up to the far
+// call (the frame's two, the flag and its push, the name's push, CS's and
+// the call), three from the return offset on (ADD SP,4, POP BP, RETF).
+TYPED_TEST(ModLoadArchive, TheEntryStubsChargeTheirInstructions) {
+    using P = TypeParam;
+    auto check = [](typename P::Rid stub, typename P::Rid worker, uint16_t flag) {
+        SCOPED_TRACE(P::addr[size_t(stub)].name);
+        GameMachine<P> m;
+        m.fake(worker);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(stub, {uint16_t(0x0100)}).returned);
+        EXPECT_EQ(charge.cycles(), 7u);
+        EXPECT_EQ(charge.block_at(uint16_t(P::addr[size_t(stub)].off + (flag ? 14 : 13))), 3u);
+    };
+    check(P::Rid::mod_load_archive_opt, P::Rid::mod_load_archive_file, 0);
+    if constexpr (requires { P::Rid::mod_load_rle_archive; })
+        check(P::Rid::mod_load_rle_archive, P::Rid::mod_load_rle_archive_file, 1);
 }
 
 TYPED_TEST(ModLoadArchive, EachExtensionChoosesItsPath) {

@@ -1,0 +1,283 @@
+// The Tandy blitters' entries as emulated time, and the clipped bodies' byte
+// loops: each entry charges its own instructions before the body
+// (the frame, the bitmap's loads, the corner's stores, the jump), the
+// entries that begin inside other instructions charge the instructions
+// their bytes make there, and the AND and OR byte loops and every odd
+// start's byte loop take the timer on their back edges.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/common/geometry/draw_context.h"
+#include "game/common/tests/entry_charge.h"
+#include "game/kit/alu.h"
+#include "game/tandy/tests/gfx_tandy.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_tandy_test;
+
+constexpr uint16_t BITMAP_SEG = 0x7000, BITMAP = 0x0100;  // the test's bitmap
+constexpr uint16_t BYTES = 3, ROWS = 2;
+constexpr int16_t ANCHOR_X = 2, ANCHOR_Y = 1;
+
+void write_bitmap(M& m, int16_t x, int16_t y) {
+    const uint16_t header[8] = {BYTES, ROWS, uint16_t(ANCHOR_X), uint16_t(ANCHOR_Y), uint16_t(x), uint16_t(y), 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+    for (int i = 0; i < BYTES * ROWS; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {uint8_t(0x5A ^ (i * 17))});
+}
+
+void prepare(M& m) {
+    write_tables(m);
+    paint_ground(SMALL);
+    select(m, SMALL);
+    write_bitmap(m, 6, 2);
+}
+
+TEST(TandyBlitEntries, EachEntryChargesItsOwnInstructions) {
+    // Anchored: 6 + 2 + 3 + 3 + the jump; at: 6 + 2 + 2 + 2 + the jump;
+    // header: 6 + 2 + 2 + 2, on into the body (the unclipped ones AND x with
+    // FFFEh too). The copy's point entry loads AX with x and runs on into
+    // 2AEC:4B60, whose three moves and jump follow; the unclipped AND's
+    // loads AX with y and runs on into 2AEC:3E64, a move and the jump.
+    struct Case {
+        Rid rid;
+        bool point;
+        uint32_t want;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_bitmap_clipped_anchored_tandy, true, 15, "AND anchored"},
+        {Rid::gfx_and_bitmap_clipped_at_tandy, true, 13, "AND at"},
+        {Rid::gfx_and_bitmap_clipped_tandy, false, 12, "AND header"},
+        {Rid::gfx_draw_bitmap_anchored_tandy, true, 15, "copy anchored"},
+        {Rid::gfx_draw_bitmap_at_tandy, true, 9, "copy at"},
+        {Rid::gfx_draw_bitmap_tandy, false, 12, "copy header"},
+        {Rid::gfx_or_bitmap_clipped_anchored_tandy, true, 15, "OR anchored"},
+        {Rid::gfx_or_bitmap_clipped_at_tandy, true, 13, "OR at"},
+        {Rid::gfx_or_bitmap_clipped_tandy, false, 12, "OR header"},
+        {Rid::gfx_and_bitmap_at_hotspot_tandy, true, 15, "unclipped AND anchored"},
+        {Rid::gfx_and_bitmap_at_tandy, true, 11, "unclipped AND at"},
+        {Rid::gfx_and_bitmap_tandy, false, 13, "unclipped AND header"},
+        {Rid::gfx_draw_bitmap_fast_anchored_tandy, true, 15, "fast copy anchored"},
+        {Rid::gfx_draw_bitmap_fast_at_tandy, true, 13, "fast copy at"},
+        {Rid::gfx_draw_bitmap_fast_tandy, false, 13, "fast copy header"},
+        {Rid::gfx_or_bitmap_at_hotspot_tandy, true, 15, "unclipped OR anchored"},
+        {Rid::gfx_or_bitmap_at_tandy, true, 13, "unclipped OR at"},
+        {Rid::gfx_or_bitmap_tandy, false, 13, "unclipped OR header"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        prepare(m);
+        EntryCharge charge;
+        const CallResult r = c.point ? m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, 6, 2}) : m.call(c.rid, {Far{BITMAP, BITMAP_SEG}});
+        ASSERT_TRUE(r.returned) << c.name;
+        EXPECT_EQ(charge.cycles(), c.want) << c.name;
+        if (c.rid == Rid::gfx_draw_bitmap_at_tandy) {
+            EXPECT_EQ(charge.block_at(0x4B60), 4u) << c.name;
+        }
+        if (c.rid == Rid::gfx_and_bitmap_at_tandy) {
+            EXPECT_EQ(charge.block_at(0x3E64), 2u) << c.name;
+        }
+    }
+}
+
+// ---- Entries inside other code, each on the frame and registers its
+// routine's flow has there.
+
+// 2AEC:4B60: gfx_draw_bitmap_at_tandy's frame, DS:SI the bitmap, AX = x.
+void at_inner_frame() {
+    Here<Tandy> R{Rid::gfx_draw_bitmap_at_tandy};
+    R.enter_saving(16, Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP, cpu_regs.AX = 6;
+    Tandy::fn[size_t(Rid::gfx_draw_bitmap_at_inner_tandy)]();
+}
+
+// 2AEC:3E64: gfx_and_bitmap_at_tandy's frame with x stored, DS:SI the
+// bitmap, AX = y.
+void store_y_frame() {
+    Here<Tandy> R{Rid::gfx_and_bitmap_at_tandy};
+    R.enter_saving(8, Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP;
+    R.set_local(-8, 6);
+    cpu_regs.AX = 2;
+    Tandy::fn[size_t(Rid::gfx_and_bitmap_store_y_tandy)]();
+}
+
+// 2AEC:3E32: the unclipped AND's anchored frame up to its load of DS, the
+// word its POP SI takes (the bitmap's offset) on the stack, DS the bitmap's.
+constexpr uint8_t STRAY_CL = 0x41, STRAY_BYTE = 0x12;
+uint16_t g_stray_at;
+void stray_frame() {
+    Here<Tandy> R{Rid::gfx_and_bitmap_at_hotspot_tandy};
+    R.enter_saving(8, Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.DI = 0x0010;
+    g_stray_at = uint16_t(cpu_regs.BP + cpu_regs.DI + 0x0676);
+    cpu_write_byte(cpu_regs.SS, g_stray_at, STRAY_BYTE);
+    R.push(BITMAP);
+    cpu_regs.DS = BITMAP_SEG;
+    set_lo(cpu_regs.CX, STRAY_CL);
+    Tandy::fn[size_t(Rid::gfx_and_bitmap_stray_entry_tandy)]();
+}
+
+// 2AEC:41DA: the clip setter's frame at its last block; the near call into
+// the XOR body is caught by a stand-in that takes its return offset.
+uint16_t g_near_return;
+void take_near_return() { g_near_return = Routine::pop(); }
+void clip_inner_frame() {
+    Here<Tandy> R{Rid::surf_set_context_clip_tandy};
+    R.enter(0);
+    R.push_regs(Reg::DS, Reg::SI);
+    cpu_regs.DX = 0x0050, cpu_regs.CX = 0x0021, cpu_regs.CF = 1;
+    Tandy::fn[size_t(Rid::gfx_context_clip_inner_entry_tandy)]();
+    R.pop_regs(Reg::SI, Reg::DS);
+    R.leave_ret_far();
+}
+
+// 2AEC:4308: the line drawer's frame in its case for codes 0 and 1 just
+// before the ADD: DI twice the row, SI the record, x and the colour in
+// their locals. Its ADD reads the row table's address through DS.
+constexpr uint16_t RECORD = 0x0500, LINE_X = 10, LINE_Y = 4, LINE_COUNT = 6;
+constexpr uint8_t COLOUR = 0x7C;
+void line_inner_frame() {
+    Here<Tandy> R{Rid::gfx_draw_line_tandy};
+    R.enter(14);
+    R.push_regs(Reg::SI, Reg::DI);
+    R.set_local(-4, LINE_X), R.set_local(-14, COLOUR);
+    cpu_regs.SI = RECORD;
+    cpu_regs.ES = SMALL.seg;
+    cpu_regs.DI = uint16_t(2 * LINE_Y);
+    Tandy::fn[size_t(Rid::gfx_draw_line_inner_entry_tandy)]();
+}
+
+TEST(TandyBlitEntries, EntriesInsideOtherCodeChargeTheInstructionsTheirBytesMake) {
+    {
+        // Three moves and the jump; then the body draws as the point entry.
+        M ref;
+        prepare(ref);
+        ASSERT_TRUE(ref.call(Rid::gfx_draw_bitmap_at_tandy, {Far{BITMAP, BITMAP_SEG}, 6, 2}).returned);
+        const Picture want = snapshot(SMALL);
+        M m;
+        prepare(m);
+        EntryCharge charge;
+        ASSERT_TRUE(m.run(at_inner_frame, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 6, 2}).returned);
+        EXPECT_EQ(charge.cycles(), 4u) << "4B60";
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << "4B60";
+        save_png(snapshot(SMALL), "blit_at_inner_entry");
+    }
+    {
+        // The store of y and the jump; then the body ANDs as the point entry.
+        M ref;
+        prepare(ref);
+        ASSERT_TRUE(ref.call(Rid::gfx_and_bitmap_at_tandy, {Far{BITMAP, BITMAP_SEG}, 6, 2}).returned);
+        const Picture want = snapshot(SMALL);
+        M m;
+        prepare(m);
+        EntryCharge charge;
+        ASSERT_TRUE(m.run(store_y_frame, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 6, 2}).returned);
+        EXPECT_EQ(charge.cycles(), 2u) << "3E64";
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << "3E64";
+    }
+    {
+        // POP SI and the OR of CL; from 2AEC:3E37 the anchored entry's x and
+        // y and its jump; the body ANDs as the anchored entry does.
+        M ref;
+        prepare(ref);
+        ASSERT_TRUE(ref.call(Rid::gfx_and_bitmap_at_hotspot_tandy, {Far{BITMAP, BITMAP_SEG}, 8, 3}).returned);
+        const Picture want = snapshot(SMALL);
+        M m;
+        prepare(m);
+        EntryCharge charge;
+        ASSERT_TRUE(m.run(stray_frame, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 8, 3}).returned);
+        EXPECT_EQ(charge.cycles(), 2u) << "3E32";
+        EXPECT_EQ(charge.block_at(0x3E37), 7u) << "3E32";
+        EXPECT_EQ(m.byte(Tandy::dgroup, g_stray_at), uint8_t(STRAY_BYTE | STRAY_CL)) << "3E32";
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << "3E32";
+        save_png(snapshot(SMALL), "and_blit_stray_entry");
+    }
+    {
+        // SBB DL,CL and the near call to 2AEC:8668, returning to 41DF.
+        M m;
+        prepare(m);
+        m.install(Rid::gfx_xor_rect_inner_entry_a_tandy, take_near_return);
+        g_near_return = 0;
+        EntryCharge charge;
+        const CallResult r = m.run(clip_inner_frame, RoutineKind::FAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.cycles(), 2u) << "41DA";
+        EXPECT_EQ(g_near_return, 0x41DF);
+        EXPECT_EQ(lo(r.regs.DX), 0x50 - 0x21 - 1);
+    }
+    {
+        // The ADD through DS, then the case from 2AEC:430C: the line goes to
+        // the rows of the table DS:805C names, not the current context's.
+        M m;
+        prepare(m);
+        constexpr uint16_t OTHER_TABLE = 0x5600;  // the context's table: rows elsewhere
+        for (uint16_t y = 0; y < SMALL.height; y++) m.poke_word(CS, uint16_t(OTHER_TABLE + 2 * y), SMALL.row(0));
+        m.poke_word(CS, uint16_t(CURRENT + draw_ctx::row_table), OTHER_TABLE);
+        m.set_ds_word(uint16_t(CURRENT + draw_ctx::row_table), SMALL.row_table);
+        m.set_ds_word(uint16_t(RECORD + line_rec::count), LINE_COUNT);
+        Picture want = snapshot(SMALL);
+        for (int i = 0; i < LINE_COUNT; i++) {
+            const int x = LINE_X + i;
+            want.set(x, LINE_Y, x & 1 ? COLOUR & 0x0F : COLOUR >> 4);
+        }
+        EntryCharge charge;
+        ASSERT_TRUE(m.run(line_inner_frame, RoutineKind::FAR, {RECORD}).returned);
+        EXPECT_EQ(charge.cycles(), 1u) << "4308";
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << "4308";
+        save_png(snapshot(SMALL), "line_inner_entry");
+    }
+}
+
+// ---- The clipped bodies' byte loops.
+
+std::vector<uint16_t>* di_at_polls = nullptr;
+bool note_di(uint64_t) {
+    di_at_polls->push_back(cpu_regs.DI);
+    cpu_countdown = 1;
+    return false;
+}
+
+// Every poll with DI, the destination's place: the AND's and the OR's byte
+// loop after each byte of a row but its last (the copy moves a row as one
+// string), every odd start's byte loop likewise, and the row loop after
+// each row but the last, past the odd start's trailing byte.
+TEST(TandyBlitEntries, TheClippedByteLoopsPollAfterEachByteButARowsLast) {
+    struct Case {
+        Rid rid;
+        bool string_rows;
+        const char* name;
+    };
+    const Case cases[] = {{Rid::gfx_and_bitmap_clipped_at_tandy, false, "AND"},
+                          {Rid::gfx_draw_bitmap_at_tandy, true, "copy"},
+                          {Rid::gfx_or_bitmap_clipped_at_tandy, false, "OR"}};
+    for (const Case& c : cases)
+        for (int16_t x : {int16_t(6), int16_t(7)}) {
+            M m;
+            prepare(m);
+            std::vector<uint16_t> seen;
+            di_at_polls = &seen;
+            cpu_links.sb_irq_due = note_di;
+            cpu_links.sb_next_due = nullptr;
+            cpu_device_due = 0, cpu_countdown = 1;
+            const bool returned = m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, x, 2}).returned;
+            cpu_links.sb_irq_due = nullptr;
+            ASSERT_TRUE(returned) << c.name;
+            std::vector<uint16_t> want;
+            for (int row = 0; row < ROWS; row++) {
+                const uint16_t r = uint16_t(SMALL.row(2 + row) + 3);
+                if (x & 1 || !c.string_rows)
+                    for (int k = 1; k < BYTES; k++) want.push_back(uint16_t(r + k));
+                if (row + 1 < ROWS) want.push_back(uint16_t(r + BYTES + (x & 1)));
+            }
+            EXPECT_EQ(seen, want) << c.name << " at x " << x;
+        }
+}
+
+}  // namespace JABWELL_TEST_ID
