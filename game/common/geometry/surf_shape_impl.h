@@ -221,8 +221,7 @@ void surf_shape_table_walk() {
     R.block(4);
     Far t = R.arg_far(0);
     uint16_t map = R.arg(2);
-    cpu_regs.ES = t.seg, cpu_regs.DI = t.off;
-    cpu_regs.SI = map;
+    cpu_regs.ES = t.seg;
     const uint16_t n = R.word_at(t.seg, uint16_t(t.off + COUNT));
     R.set_local(N_AT, n);
     R.set_local(I_AT, 0);
@@ -253,8 +252,9 @@ void surf_shape_table_walk() {
 // source byte), its header copied with the width x 8, its pixels filled
 // with the background and each coloured plane ORed in. Entries of more
 // than 8000 source bytes keep their pixels as they were. The source entry
-// is looked up with DS on DGROUP, then held in DS:SI; the pass loop goes
-// back while fewer than four passes are done.
+// is looked up with DS on DGROUP, then held in DS:SI. The bit and byte
+// loops count down and go back only while bits or bytes are left, the pass
+// loop while fewer than four passes are done.
 template <class P>
 void surf_shape_table_copy() {
     using namespace surf_shape_detail;
@@ -336,9 +336,9 @@ void surf_shape_table_copy() {
                         uint16_t at = uint16_t(d.off + HEADER + 8 * k + bit);
                         R.set_byte_at(d.seg, at, uint8_t(R.byte_at(d.seg, at) | colour));
                     }
-                    R.poll();
+                    if (bit + 1 < 8) R.poll();
                 }
-                R.poll();
+                if (uint32_t(k) + 1 < p) R.poll();
             }
             R.set_local(PLANE_AT, uint16_t(from + p));
             if (plane + 1 < 4) R.poll();

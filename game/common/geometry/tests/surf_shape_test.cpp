@@ -370,7 +370,9 @@ TYPED_TEST(SurfShapeTable, ConvertPollsAndChargesPerByteAndRow) {
 
 // The copy's directory, headers and backgrounds are string moves and
 // fills without a poll: only the entry loop and the conversion's pass,
-// source-byte and bit loops poll.
+// source-byte and bit loops poll. The bit loop goes back after seven of a
+// byte's eight bits, the source-byte loop between each two bytes of a
+// pass and the pass loop while fewer than four passes are done.
 TYPED_TEST(SurfShapeTable, CopyPollsOnlyInItsLoops) {
     using P = TypeParam;
     struct Case {
@@ -382,9 +384,9 @@ TYPED_TEST(SurfShapeTable, CopyPollsOnlyInItsLoops) {
         {{}, 0, "no entry: the count word alone"},
         {{{"ONE ", 1, 1, 0x00, 0x50, 0, 0}}, 1, "a mask of 0: the entry loop alone"},
         {{{"ONE ", 1, 1, 0x00, 0x50, 0, 0}, {"TWO ", 4, 4, 0x00, 0x50, 0, 0}}, 2, "a second, larger background"},
-        {{{"ONE ", 1, 1, 0x01, 0x50, 0, 0}}, 8 + 1 + 1 + 1, "one pass: bits, the byte, the pass, the entry"},
-        // the pass loop goes back while fewer than four passes are done: three times
-        {{{"FOUR", 1, 1, 0x01, 0x52, 0x04, 0x08}}, 4 * (8 + 1) + 3 + 1, "four passes: their bits and bytes, 3, the entry"},
+        {{{"ONE ", 1, 1, 0x01, 0x50, 0, 0}}, 7 + 1 + 1, "one pass: the bits, the pass, the entry"},
+        {{{"TWO ", 2, 1, 0x01, 0x50, 0, 0}}, 2 * 7 + 1 + 1 + 1, "one pass of two bytes: their bits, the byte, the pass, the entry"},
+        {{{"FOUR", 1, 1, 0x01, 0x52, 0x04, 0x08}}, 4 * 7 + 3 + 1, "four passes: their bits, 3, the entry"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
