@@ -403,8 +403,7 @@ TYPED_TEST(SurfShapeTable, CopyPollsOnlyInItsLoops) {
 // The remap's byte loop counts its bytes down and goes back only while
 // some are left (so that a count of 0 would run it 65536 times): a poll
 // between each two bytes of an entry, none after its last; then the entry
-// loop's.
-// Each poll is seen with the number of pixels remapped so far.
+// loop's. Each poll is seen with the number of pixels remapped so far.
 TYPED_TEST(SurfShapeTable, WalkPollsBetweenItsBytes) {
     using P = TypeParam;
     struct Case {
