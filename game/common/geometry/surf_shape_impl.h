@@ -102,6 +102,7 @@ void copy_back_bytes(Here<P>& R, Far from, Far to, uint16_t count) {
 }
 
 // Row r of the scratch buffer from the bytes at `from` + c x stride + row.
+// The column loop counts down and goes back only while columns are left.
 // The row's set-up takes its time also for an entry of no columns, whose
 // rows' passes would otherwise cost nothing.
 template <class P>
@@ -111,7 +112,7 @@ void build_row(Here<P>& R, Far scratch, Far from, uint16_t w, uint16_t r, uint16
         R.block(5);
         uint8_t v = R.byte_at(from.seg, uint16_t(from.off + uint32_t(c) * stride + row));
         R.set_byte_at(scratch.seg, uint16_t(scratch.off + uint32_t(r) * w + c), v);
-        R.poll();
+        if (uint32_t(c) + 1 < w) R.poll();
     }
 }
 
@@ -207,8 +208,9 @@ void surf_shape_table_name() {
 
 // Every pixel of every entry through the 256-byte colour table at DS:map.
 // Frame: the count at BP-2, the entry index at BP-4, then DI and SI; AX is
-// left at the final index, ES at the last entry's segment and BX at its
-// last byte.
+// left at the final index, ES at the last entry's segment (the table's
+// for an empty table) and BX at its last byte. The byte loop counts the
+// pixels down and goes back only while some are left.
 template <class P>
 void surf_shape_table_walk() {
     using namespace surf_shape_detail;
@@ -219,6 +221,7 @@ void surf_shape_table_walk() {
     R.block(4);
     Far t = R.arg_far(0);
     uint16_t map = R.arg(2);
+    cpu_regs.ES = t.seg;
     const uint16_t n = R.word_at(t.seg, uint16_t(t.off + COUNT));
     R.set_local(N_AT, n);
     R.set_local(I_AT, 0);
@@ -234,7 +237,7 @@ void surf_shape_table_walk() {
             uint16_t at = uint16_t(e.off + HEADER + k);
             set_lo(cpu_regs.BX, R.byte_at(e.seg, at));
             R.set_byte_at(e.seg, at, R.ds_byte(uint16_t(map + cpu_regs.BX)));
-            R.poll();
+            if (uint32_t(k) + 1 < p) R.poll();
         }
         R.set_local(I_AT, uint16_t(i + 1));
         R.poll();
@@ -248,7 +251,10 @@ void surf_shape_table_walk() {
 // entries: names and count copied, each entry's space reserved (8 pixels a
 // source byte), its header copied with the width x 8, its pixels filled
 // with the background and each coloured plane ORed in. Entries of more
-// than 8000 source bytes keep their pixels as they were.
+// than 8000 source bytes keep their pixels as they were. The source entry
+// is looked up with DS on DGROUP, then held in DS:SI. The bit and byte
+// loops count down and go back only while bits or bytes are left, the pass
+// loop while fewer than four passes are done.
 template <class P>
 void surf_shape_table_copy() {
     using namespace surf_shape_detail;
@@ -277,7 +283,10 @@ void surf_shape_table_copy() {
     uint16_t i = 0;
     R.set_local(I_AT, i);
     for (; int16_t(i) < int16_t(n); i = uint16_t(i + 1), R.set_local(I_AT, i)) {
+        R.block(2);
+        cpu_regs.DS = P::dgroup;
         Far s = entry(R, src, i);
+        cpu_regs.DS = s.seg, cpu_regs.SI = s.off;
         R.set_local(SRC_SEG, s.seg);
         R.set_local(SRC_OFF, s.off);
         R.block(12);
@@ -327,12 +336,12 @@ void surf_shape_table_copy() {
                         uint16_t at = uint16_t(d.off + HEADER + 8 * k + bit);
                         R.set_byte_at(d.seg, at, uint8_t(R.byte_at(d.seg, at) | colour));
                     }
-                    R.poll();
+                    if (bit + 1 < 8) R.poll();
                 }
-                R.poll();
+                if (uint32_t(k) + 1 < p) R.poll();
             }
             R.set_local(PLANE_AT, uint16_t(from + p));
-            R.poll();
+            if (plane + 1 < 4) R.poll();
         }
         R.poll();
     }
@@ -449,21 +458,25 @@ void surf_shape_table_to_rows() {
         if (!pack_room::inside(sb, scratch.seg, scratch.off, reach.scratch) ||
             !pack_room::inside(tb, pix.seg, pix.off, reach.pixels))
             return damaged = true, false;
+        // Each row loop goes back only while rows of its pass are left.
         if (layout == 1) {
             for (uint16_t r = 0; r < h; r++) {
                 build_row(R, scratch, pix, w, r, h, r);
-                R.poll();
+                if (uint32_t(r) + 1 < h) R.poll();
             }
         } else if (layout == 2) {
-            for (uint16_t r = 0; r < h; r += 2) {
+            // the rows counted in 16 bits: for a height of FFFFh the even
+            // pass never ends, as the game's does not
+            for (uint16_t r = 0; r < h;) {
                 build_row(R, scratch, pix, w, r, h, uint16_t(r / 2));
-                R.poll();
+                r = uint16_t(r + 2);
+                if (r < h) R.poll();
             }
             uint16_t r = 1;  // the odd pass builds row 1 even for a one-row entry
             do {
                 build_row(R, scratch, pix, w, r, h, uint16_t((r + h) / 2));
                 r = uint16_t(r + 2);
-                R.poll();
+                if (r < h) R.poll();
             } while (r < h);
         } else {
             uint16_t a = uint16_t((h + 1u) / 2), b = uint16_t(h / 2);
@@ -471,7 +484,7 @@ void surf_shape_table_to_rows() {
             for (uint16_t r = 0; r < h; r++) {
                 if (r % 2 == 0) build_row(R, scratch, pix, w, r, a, uint16_t(r / 2));
                 else build_row(R, scratch, odd, w, r, b, uint16_t((r - 1) / 2));
-                R.poll();
+                if (uint32_t(r) + 1 < h) R.poll();
             }
         }
         copy_back(R, scratch, pix, pixel_count(w, h));

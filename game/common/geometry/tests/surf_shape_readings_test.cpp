@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/common/tests/programs.h"
+#include "game/common/geometry/surf_shape.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
@@ -119,6 +120,12 @@ TYPED_TEST(SurfShapeReadings, TheWalkKeepsItsCountAndIndexInItsFrame) {
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 2)), 2);
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 4)), 2);
     expect_si_di_kept(r, uint16_t(BP - 8), uint16_t(BP - 6));
+    // ES is taken with the table at the start: an empty table leaves it there.
+    m.poke_word(0x6000, 4, 0);
+    r = m.call(P::Rid::surf_shape_table_walk, {Far{0, 0x6000}, MAP});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.ES, 0x6000);
+    EXPECT_EQ(r.regs.AX, 0);
 }
 
 TYPED_TEST(SurfShapeReadings, TheCopyKeepsItsWorkInItsFrame) {
@@ -150,6 +157,43 @@ TYPED_TEST(SurfShapeReadings, TheCopyKeepsItsWorkInItsFrame) {
     // The source entry's pointer: segment at BP-10, offset at BP-12.
     const uint32_t src1 = uint32_t(m.word(cpu_regs.SS, uint16_t(BP - 10))) * 16 + m.word(cpu_regs.SS, uint16_t(BP - 12));
     EXPECT_EQ(src1, 0x50000u + 6 + 16 + 0x20);
+}
+
+// The copy's look-ups of each entry, seen as they are called: the source's
+// with DS on DGROUP, then the destination's with DS:SI on the source entry,
+// whose header it copies next.
+struct EntryCall {
+    RegisterBlock regs;
+    uint16_t table;  // the table's segment, above the return address
+};
+std::vector<EntryCall> entry_calls;
+template <class P>
+void recording_entry() {
+    entry_calls.push_back({cpu_regs, cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6))});
+    surf_shape_table_entry<P>();
+}
+
+TYPED_TEST(SurfShapeReadings, TheCopyLooksUpTheSourceEntryFromDgroup) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    two_entry_table(m);
+    entry_calls.clear();
+    m.install(P::Rid::surf_shape_table_entry, recording_entry<P>);
+    ASSERT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0x5000}, Far{0, 0x6000}}).returned);
+    // The entries at 5000:0016 and 5000:0036, normalised.
+    const Far source[] = {{0x0006, 0x5001}, {0x0006, 0x5003}};
+    ASSERT_EQ(entry_calls.size(), 4u);
+    for (size_t k = 0; k < 4; k++) {
+        const RegisterBlock& at = entry_calls[k].regs;
+        SCOPED_TRACE(k);
+        EXPECT_EQ(entry_calls[k].table, k % 2 ? 0x6000 : 0x5000);
+        if (k % 2 == 0) {
+            EXPECT_EQ(at.DS, P::dgroup);
+        } else {
+            EXPECT_EQ(at.DS, source[k / 2].seg);
+            EXPECT_EQ(at.SI, source[k / 2].off);
+        }
+    }
 }
 
 // The transposition of an entry of 3 x 2 bytes whose mask names blocks 0

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "machine/cpu.h"
@@ -369,7 +370,9 @@ TYPED_TEST(SurfShapeTable, ConvertPollsAndChargesPerByteAndRow) {
 
 // The copy's directory, headers and backgrounds are string moves and
 // fills without a poll: only the entry loop and the conversion's pass,
-// source-byte and bit loops poll.
+// source-byte and bit loops poll. The bit loop goes back after seven of a
+// byte's eight bits, the source-byte loop between each two bytes of a
+// pass and the pass loop while fewer than four passes are done.
 TYPED_TEST(SurfShapeTable, CopyPollsOnlyInItsLoops) {
     using P = TypeParam;
     struct Case {
@@ -381,7 +384,9 @@ TYPED_TEST(SurfShapeTable, CopyPollsOnlyInItsLoops) {
         {{}, 0, "no entry: the count word alone"},
         {{{"ONE ", 1, 1, 0x00, 0x50, 0, 0}}, 1, "a mask of 0: the entry loop alone"},
         {{{"ONE ", 1, 1, 0x00, 0x50, 0, 0}, {"TWO ", 4, 4, 0x00, 0x50, 0, 0}}, 2, "a second, larger background"},
-        {{{"ONE ", 1, 1, 0x01, 0x50, 0, 0}}, 8 + 1 + 1 + 1, "one pass: bits, the byte, the pass, the entry"},
+        {{{"ONE ", 1, 1, 0x01, 0x50, 0, 0}}, 7 + 1 + 1, "one pass: the bits, the pass, the entry"},
+        {{{"TWO ", 2, 1, 0x01, 0x50, 0, 0}}, 2 * 7 + 1 + 1 + 1, "one pass of two bytes: their bits, the byte, the pass, the entry"},
+        {{{"FOUR", 1, 1, 0x01, 0x52, 0x04, 0x08}}, 4 * 7 + 3 + 1, "four passes: their bits, 3, the entry"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -392,6 +397,40 @@ TYPED_TEST(SurfShapeTable, CopyPollsOnlyInItsLoops) {
         cpu_device_due = 0, cpu_countdown = 1'000'000;
         EXPECT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}}).returned) << c.why;
         EXPECT_EQ(1'000'000 - cpu_countdown, c.polls) << c.why;
+    }
+}
+
+// The remap's byte loop counts its bytes down and goes back only while
+// some are left (so that a count of 0 would run it 65536 times): a poll
+// between each two bytes of an entry, none after its last; then the entry
+// loop's. Each poll is seen with the number of pixels remapped so far.
+TYPED_TEST(SurfShapeTable, WalkPollsBetweenItsBytes) {
+    using P = TypeParam;
+    struct Case {
+        std::vector<Entry> entries;
+        std::vector<long> polls;
+    };
+    const Case cases[] = {
+        {{{"ONE ", 1, 1}}, {1}},
+        {{{"ROW ", 3, 1}}, {1, 2, 3}},
+        {{{"ROW ", 3, 1}, {"BOX ", 2, 2}}, {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        std::vector<Entry> entries = c.entries;
+        for (auto& e : entries) e.pixels.assign(size_t(e.w) * e.h, 0x00);
+        const std::vector<uint32_t> at = build_table(m, 0x40000, entries);
+        for (uint16_t v = 0; v < 256; v++) m.poke(P::dgroup, uint16_t(MAP + v), {uint8_t(v ^ 0xFF)});
+        PollTrail trail(m.traces, [&] {
+            long n = 0;
+            for (size_t i = 0; i < entries.size(); i++)
+                for (uint8_t b : get(m, at[i] + 16, size_t(entries[i].w) * entries[i].h)) n += b == 0xFF;
+            return n;
+        });
+        ASSERT_TRUE(m.call(P::Rid::surf_shape_table_walk, {Far{0, 0x4000}, MAP}).returned);
+        std::vector<long> seen;
+        for (const auto& poll : trail.polls) seen.push_back(poll.seen);
+        EXPECT_EQ(seen, c.polls) << entries.size() << " entries, the first " << entries[0].w << " x " << entries[0].h;
     }
 }
 
@@ -443,6 +482,43 @@ TYPED_TEST(SurfShapeToRows, ToRowsReordersEachLayout) {
     }
     // the one-row entry of layout 2 wrote its row 1 into the scratch buffer too
     EXPECT_NE(get(m, 0x70000 + 6, 6), Bytes(6, 0xEE));
+}
+
+// The reordering's loops count down and go back only while something is
+// left (an entry of no columns or rows is outside what they handle): a
+// poll between each two bytes of a row, between each two rows of a pass
+// (layout 2: the even rows, then the odd ones, at least row 1) and
+// between each two entries, none after the last of any. Each poll is seen
+// with the number of bytes built in the scratch block so far.
+TYPED_TEST(SurfShapeToRows, ToRowsPollsBetweenBytesRowsAndEntries) {
+    using P = TypeParam;
+    struct Case {
+        std::vector<Entry> entries;
+        std::vector<long> polls;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{{"L1  ", 3, 2, 0, 0, 0x10, 0}}, {1, 2, 3, 4, 5}, "rows in order"},
+        {{{"L2  ", 2, 3, 0, 0, 0x20, 0}}, {1, 2, 3, 5}, "rows 0 and 2, then row 1"},
+        {{{"L2  ", 3, 1, 0, 0, 0x20, 0}}, {1, 2, 4, 5}, "row 0, then the odd pass's row 1"},
+        {{{"L3  ", 2, 3, 0, 0, 0x30, 0}}, {1, 2, 3, 4, 5}, "two blocks, rows in order"},
+        {{{"ONE ", 1, 1, 0, 0, 0x10, 0}, {"TWO ", 1, 1, 0, 0, 0x10, 0}}, {1}, "the entry loop alone"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        std::vector<Entry> entries = c.entries;
+        for (auto& e : entries) e.pixels.assign(size_t(e.w) * e.h, 0x5A);
+        build_table(m, 0x30000, entries);
+        PollTrail trail(m.traces, [&] {
+            long n = 0;
+            for (uint8_t b : get(m, 0x70000, 16)) n += b != 0;
+            return n;
+        });
+        ASSERT_TRUE(m.call(P::Rid::surf_shape_table_to_rows, {Far{0, 0x3000}, Far{0, 0x7000}}).returned) << c.why;
+        std::vector<long> seen;
+        for (const auto& poll : trail.polls) seen.push_back(poll.seen);
+        EXPECT_EQ(seen, c.polls) << c.why;
+    }
 }
 
 TYPED_TEST(SurfShapeToRows, ToRowsStopsAtAnUnsupportedLayout) {
