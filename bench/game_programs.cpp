@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602866u, 0x9f933b42ed07a047u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602673u, 0x775ebb143c1016c1u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319806u, 0x359452c84f1ac187u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319921u, 0xc764206c1dc0e933u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332478u, 0xd8d389d143d25b5fu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332478u, 0xe51555d7fc5a42d0u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985896u, 0x45a417e281db0095u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985918u, 0x90c91d442a9549e9u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176599988u, 0x81e201e4528f4582u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176599969u, 0xb641f80920b278dbu);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317181u, 0x78c4e70ba5c50ae8u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317192u, 0x0fe7e422b3946aadu);
     return w;
 }
 
