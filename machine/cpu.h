@@ -184,6 +184,11 @@ bool cpu_idle_journal_run(uint16_t seg, uint16_t off, uint32_t n);
 // Ticks since the program start, for the probe's count of a pass's polls;
 // no state of the machine (no snapshot holds it).
 extern uint64_t cpu_tick_count;
+// Ticks that had something to do (or worked the PIT time out afresh),
+// interrupts delivered and snapshots restored since the host started:
+// whether a stretch of code met none, for the idle probe; never reset, no
+// state of the machine.
+extern uint64_t cpu_busy_ticks;
 extern uint8_t cpu_shadow_run;           // the cosmetic camera's shadow run is under way
 extern uint8_t cpu_replay_on;            // the replay verifier runs
 // The replay verifier's counting: instructions counted so far, the count at

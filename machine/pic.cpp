@@ -18,6 +18,7 @@ uint8_t cpu_port60_latch;
 
 void cpu_deliver_interrupts() {
     cpu_idle_spoil();
+    ++cpu_busy_ticks;
     while (cpu_regs.IF) {
         // Nothing requested and unmasked: no line to look for.
         if (!(cpu_irq_request & ~cpu_irq_mask)) return;

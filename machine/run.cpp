@@ -85,6 +85,7 @@ bool cpu_snapshot_take(Snapshot* snap) {
 }
 
 void cpu_snapshot_restore(const Snapshot* snap) {
+    ++cpu_busy_ticks;  // the stack brought back may hold a probe from before
     uint64_t cursor = reinterpret_cast<uint64_t>(snap->state);
     cpu_visit_machine(cpu_snapshot_load, &cursor);
     cpu_coro_copy_stack_in(snap->saved_sp, snap->stack_copy, snap->stack_len);

@@ -17,6 +17,7 @@ uint64_t cpu_ended_frame;
 uint8_t cpu_quit;
 uint32_t cpu_cycles_per_ms = 22000;
 uint64_t cpu_tick_count;
+uint64_t cpu_busy_ticks;
 
 namespace {
 
@@ -173,6 +174,7 @@ namespace {
 // The tick's steps after the PIT time, each where its condition holds.
 CPU_NO_INLINE void tick_steps() {
     cpu_idle_spoil();  // a tick with something to do, or one worked out afresh
+    ++cpu_busy_ticks;
     if (cpu_pit_now >= cpu_device_due) ask_devices();
     if (cpu_key_ring_write != cpu_key_ring_read) cpu_irq_request |= 0x02;
     if (cpu_regs.IF && (cpu_irq_request & ~cpu_irq_mask)) cpu_deliver_interrupts();

@@ -191,30 +191,35 @@ bool idle_may_probe() {
            cpu_key_ring_write == cpu_key_ring_read;
 }
 
-// A pass that ended as it began (p: its start): every pass after it runs
-// alike while the ticks in it have nothing to do, which they have not while
-// the PIT time stays below both the devices' due time and the next frame's
-// boundary (the tick's other reasons, a key or an interrupt to take, come
-// only from a tick with something to do). The passes whose last cycle
-// still lies below that are counted at once: their cycles and waits, and
-// their polls, which leave the countdown where they would; the PIT time the
-// skipped ticks would have stored is stored again by the next tick before
-// anything reads it. Answers whether any were counted.
-bool count_like_passes(const IdleProbe& p) {
+// Passes like one that ended as it began, of `cycles` cycles, `waits`
+// waits and `polls` polls from this back edge's poll on: every pass after
+// it runs alike while the ticks in it have nothing to do, which they have
+// not while the PIT time stays below both the devices' due time and the
+// next frame's boundary (the tick's other reasons, a key or an interrupt to
+// take, come only from a tick with something to do). Time is looked at by
+// the ticks alone, so the passes before the one in which the first tick
+// past those passes' last cycle below that falls are counted at once: their
+// cycles and waits, and their polls, which leave the countdown where they
+// would; the PIT time the skipped ticks would have stored is stored again
+// by the next tick before anything reads it. Answers whether any were
+// counted.
+bool count_like_passes(uint64_t cycles, uint64_t waits, uint64_t polls) {
 #if defined(__SIZEOF_INT128__)
-    const uint64_t cycles = cpu_cycles - p.cycles, waits = cpu_video_wait_cycles - p.waits;
-    const uint64_t ticks = cpu_tick_count - p.ticks;
-    const int64_t polls = int64_t(p.countdown) - cpu_countdown + int64_t(POLL_INTERVAL) * int64_t(ticks);
     const uint64_t due = std::min(cpu_device_due, cpu_next_frame_time);
-    if (cycles == 0 || polls <= 0 || due == 0) return false;
+    if (cycles == 0 || polls == 0 || due == 0) return false;
     // The last cycle whose PIT time, cycles x PIT_HZ / (Q x 1000), is below due.
     const unsigned __int128 last = ((unsigned __int128)due * (uint64_t(cpu_cycles_per_ms) * 1000) - 1) / PIT_HZ;
-    if (last <= cpu_cycles) return false;
-    const uint64_t passes = uint64_t(std::min<unsigned __int128>((last - cpu_cycles) / cycles, 1u << 20));
+    const uint64_t below =
+        last <= cpu_cycles ? 0 : uint64_t(std::min<unsigned __int128>((last - cpu_cycles) / cycles, 1u << 20));
+    // The first tick after those passes comes at poll q from here, this back
+    // edge's poll the first: the countdown's, then every POLL_INTERVAL polls.
+    const uint64_t left = uint64_t(cpu_countdown), below_polls = below * polls;
+    const uint64_t q = below_polls < left ? left : left + ((below_polls - left) / POLL_INTERVAL + 1) * POLL_INTERVAL;
+    const uint64_t passes = std::min<uint64_t>((q - 1) / polls, 1u << 20);
     if (passes == 0) return false;
     cpu_cycles += passes * cycles;
     cpu_video_wait_cycles += passes * waits;
-    const uint64_t n = passes * uint64_t(polls), left = uint64_t(cpu_countdown);
+    const uint64_t n = passes * polls;
     if (n < left) {
         cpu_countdown = int32_t(left - n);
     } else {
@@ -224,7 +229,7 @@ bool count_like_passes(const IdleProbe& p) {
     kit_idle_probe_passes += passes;
     return true;
 #else
-    (void)p;
+    (void)cycles, (void)waits, (void)polls;
     return false;
 #endif
 }
@@ -257,8 +262,12 @@ void kit_count_quiet_polls(uint32_t polls) {
 
 // A pass that was looked at costs more than one that runs on the fast ways,
 // so after one that was not alike the next few are let go, more each time
-// in a row. The pass after passes counted at once meets the tick they
-// stopped short of: it is let go too.
+// in a row. The pass after passes counted at once holds the tick they
+// stopped short of: it is let go, and when that tick had nothing to do (nor
+// any other, nor an interrupt), it began as the looked-at pass began and
+// met nothing that could tell it from that one, so it ran alike and the
+// passes after it are counted at once in their turn; else one more is let
+// go before the next look.
 void kit_idle_probe_edge(IdleProbe& probe) {
     // The pass just ended was looked at if the machine's probe is still the
     // one this loop turned on; it was spoilt if the probe is off.
@@ -269,7 +278,13 @@ void kit_idle_probe_edge(IdleProbe& probe) {
         cpu_set_idle_probe(false);
         if (alike && cpu_regs == probe.regs && cpu_ip == probe.ip && idle_may_probe()) {
             probe.backoff = 0;
-            if (count_like_passes(probe)) {
+            const uint64_t ticks = cpu_tick_count - probe.ticks;
+            const int64_t polls = int64_t(probe.countdown) - cpu_countdown + int64_t(POLL_INTERVAL) * int64_t(ticks);
+            const IdleProbe::Like like{cpu_cycles - probe.cycles, cpu_video_wait_cycles - probe.waits, 0,
+                                       polls > 0 ? uint64_t(polls) : 0};
+            if (count_like_passes(like.cycles, like.waits, like.polls)) {
+                probe.like = like;
+                probe.like.busy = cpu_busy_ticks;
                 probe.rest = 1;
                 return;
             }
@@ -279,6 +294,16 @@ void kit_idle_probe_edge(IdleProbe& probe) {
         }
     } else if (cpu_idle_probe) {
         cpu_set_idle_probe(false);  // an outer loop's: this one takes the probe over
+    } else if (probe.like.polls != 0) {
+        const IdleProbe::Like like = probe.like;
+        probe.like.polls = 0;
+        if (like.busy == cpu_busy_ticks && cpu_regs == probe.regs && cpu_ip == probe.ip && idle_may_probe() &&
+            count_like_passes(like.cycles, like.waits, like.polls)) {
+            probe.like = like;
+            probe.like.busy = cpu_busy_ticks;
+            probe.rest = 1;
+            return;
+        }
     }
     if (probe.rest != 0) {
         --probe.rest;
@@ -287,7 +312,7 @@ void kit_idle_probe_edge(IdleProbe& probe) {
     if (!idle_may_probe()) return;
     if (++idle_generation == 0) idle_generation = 1;
     probe = {idle_generation, 0, probe.backoff, cpu_regs, cpu_ip, cpu_cycles, cpu_video_wait_cycles, cpu_tick_count,
-             cpu_countdown};
+             cpu_countdown, {}};
     cpu_set_idle_probe(true);
 }
 

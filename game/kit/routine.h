@@ -295,6 +295,13 @@ struct IdleProbe {
     uint16_t ip = 0;
     uint64_t cycles = 0, waits = 0, ticks = 0;
     int32_t countdown = 0;
+    // After passes counted at once: one pass's cycles, waits and polls, and
+    // cpu_busy_ticks then, so that the pass run next, if it met no tick with
+    // something to do, is known to have run alike too (like.polls 0: none).
+    struct Like {
+        uint64_t cycles = 0, waits = 0, busy = 0;
+        uint64_t polls = 0;
+    } like;
 };
 // A loop's back edge, before its poll: the probe of the pass that ended is
 // looked at (and the like passes counted at once), the next pass's begun.

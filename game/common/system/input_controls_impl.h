@@ -47,6 +47,19 @@ uint8_t list_keys(const auto& R, uint16_t list, int entries) {
     return bits;
 }
 
+// One fire key of the button word: its scan code into BL, its KeyTable byte
+// tested, its bit ORed into CL or CH while held; four such tests in a row,
+// no loop in the game's code.
+template <class P>
+KIT_INLINE void fire_key(const auto& R, uint16_t binding, uint16_t bit) {
+    R.block(3);  // MOV BL,[binding]; CMP [BX+KeyTable],0; JZ
+    set_lo(cpu_regs.BX, R.ds_byte(binding));
+    if (key_held<P>(lo(cpu_regs.BX))) {
+        R.block(1);  // OR
+        cpu_regs.CX = uint16_t(cpu_regs.CX | bit);
+    }
+}
+
 }  // namespace input_controls_detail
 
 template <class P>
@@ -88,23 +101,26 @@ void input_joystick_buttons() {  // the buttons only, no axis timing
     Here<P> R{P::Rid::input_joystick_buttons};
     R.block(2);
     cpu_regs.BX = 0;
-    set_lo(cpu_regs.CX, list_keys<P>(R, P::ds::control_keys_first, 2));
-    set_hi(cpu_regs.CX, list_keys<P>(R, P::ds::control_keys_second, 2));
-    set_lo(cpu_regs.BX, R.ds_byte(uint16_t(P::ds::control_keys_second + 1)));  // BL: the last scan code tested
-    R.block(4);
+    cpu_regs.CX = 0;
+    fire_key<P>(R, P::ds::control_keys_first, 0x0010);
+    fire_key<P>(R, uint16_t(P::ds::control_keys_first + 1), 0x0020);
+    fire_key<P>(R, P::ds::control_keys_second, 0x1000);
+    fire_key<P>(R, uint16_t(P::ds::control_keys_second + 1), 0x2000);
+    R.block(4);  // AX = 0, DX = 201h; the second stick's bit tested
     cpu_regs.AX = 0;
     cpu_regs.DX = 0x201;
-    uint8_t sticks = R.ds_byte(P::ds::joy_enabled);
+    const uint8_t sticks = R.ds_byte(P::ds::joy_enabled);
     if (sticks & 0x02) {
-        // The second stick's buttons (port bits 6, 7; 0 while pressed) as 10h, 20h of AH.
-        R.block(5);
-        uint8_t port = R.in8(cpu_regs.DX);
-        set_hi(cpu_regs.AX, uint8_t((uint8_t(~port) >> 2) & 0x30));
+        // The second stick's buttons (port bits 6, 7; 0 while pressed) as
+        // 10h, 20h of AH, AL 0: IN, NOT, two shifts, AND, into AH.
+        R.block(6);
+        const uint8_t port = R.in8(cpu_regs.DX);
+        cpu_regs.AX = uint16_t(((uint8_t(~port) >> 2) & 0x30) << 8);
     }
-    R.block(2);
+    R.block(2);  // the first stick's bit tested
     if (sticks & 0x01) {
-        R.block(3);
-        uint8_t port = R.in8(cpu_regs.DX);
+        R.block(3);  // IN, AND, XOR
+        const uint8_t port = R.in8(cpu_regs.DX);
         set_lo(cpu_regs.AX, uint8_t((port & 0x30) ^ 0x30));
     }
     R.block(1);

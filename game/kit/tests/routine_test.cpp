@@ -215,14 +215,21 @@ void waits() {
 }
 
 // 1000:1200: a pass's reading: AX from DS:[arg], locals in its frame (one
-// word, eight copied in by REP MOVSW), a word written and taken back; then
-// what `pass_does` says.
+// word, eight copied in by REP MOVSW), a word written and taken back, as
+// many polls as `pass_polls` says; then what `pass_does` says.
 enum PassDoes { NOTHING_MORE, COUNTS_IN_MEMORY, READS_A_PORT, COUNTS_IN_BX, ASKS_A_SERVICE, CALLS_A_STAND_IN };
 PassDoes pass_does = NOTHING_MORE;
+int pass_polls = 0;
+uint64_t reads_run = 0;  // passes run one by one from the second frame end on
 void reads() {
     Here<Toy> R{Toy::Rid::reads};
+    if (cpu_frame_count >= 2) reads_run++;
     R.enter(18);
     R.block(6);
+    for (int i = 0; i < pass_polls; i++) {
+        R.block(2);
+        R.poll();
+    }
     R.set_local(-2, 0x5555);
     R.push_regs(Reg::SI, Reg::DI, Reg::ES);
     cpu_regs.ES = cpu_regs.SS, cpu_regs.SI = 0x0070, cpu_regs.DI = R.local_addr(-18), cpu_regs.CX = 8;
@@ -585,6 +592,47 @@ TEST(Routine, IdleProbesCountOnlyPassesThatLeaveTheMachineAsItWas) {
         EXPECT_TRUE(fast.regs == slow.regs) << c.why;
         EXPECT_TRUE(fast.memory == slow.memory) << c.why;
         EXPECT_EQ(fast.stand_in_calls, slow.stand_in_calls) << c.why;
+    }
+}
+
+// The ticks alone look at time, so a wait's like passes are counted at once
+// up to the pass in which the next tick falls, wherever it falls: with one
+// poll a pass (a tick every fourth pass), three and six. From the second
+// frame end on (the first comes as the wait begins) a frame end costs the
+// pass that meets it, one let go and one looked at; a pass whose tick had
+// nothing to do is followed by passes counted at once without a look, and
+// the wait ends in the pass that meets the third. The machine ends as pass
+// after pass ends it.
+TEST(Routine, IdleProbesCountPassesUpToTheTickWithSomethingToDo) {
+    struct End {
+        RegisterBlock regs;
+        uint64_t cycles, ticks;
+        int32_t countdown;
+        std::vector<uint8_t> memory;
+        uint64_t passes_run;
+    };
+    auto run = [](bool hooks) {
+        M m;
+        m.budget = 50'000'000;
+        if (!hooks) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        reads_run = 0;
+        const uint64_t ticks = cpu_tick_count;  // the machine's reset leaves the count
+        EXPECT_TRUE(m.call(Toy::Rid::waits).returned);
+        EXPECT_EQ(cpu_frame_count, 3u);
+        return End{cpu_regs, cpu_cycles, cpu_tick_count - ticks, cpu_countdown,
+                   std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE), reads_run};
+    };
+    for (int more : {0, 2, 5}) {
+        pass_polls = more;
+        const End slow = run(true), fast = run(false);
+        pass_polls = 0;
+        EXPECT_GT(slow.passes_run, 1000u) << more;
+        EXPECT_LE(fast.passes_run, 3u + 2u) << more << " more polls a pass";
+        EXPECT_EQ(fast.cycles, slow.cycles) << more;
+        EXPECT_EQ(fast.ticks, slow.ticks) << more;
+        EXPECT_EQ(fast.countdown, slow.countdown) << more;
+        EXPECT_TRUE(fast.regs == slow.regs) << more;
+        EXPECT_TRUE(fast.memory == slow.memory) << more;
     }
 }
 

@@ -105,18 +105,19 @@ TYPED_TEST(InputControls, ButtonsFromKeysAndThePortsButtonLines) {
         uint8_t sticks;
         std::vector<uint8_t> held;
         uint8_t port;
-        uint16_t ax;
+        uint16_t ax, cx;  // the word, and its keys' part left in CX
         int reads;
         const char* why;
     };
     const Case cases[] = {
-        {0, {0x2A, 0x1C}, 0x00, 0x2010, 0, "no stick: keys only, no port read"},
-        {0, {0x11, 0x48}, 0x00, 0x0000, 0, "direction keys are not buttons"},
-        {1, {}, 0xEF, 0x0010, 1, "first stick button 1 (bit 4 low)"},
-        {1, {}, 0x3F, 0x0000, 1, "the second stick's lines are not read for the first"},
-        {2, {}, 0x7F, 0x2000, 1, "second stick button 2 (bit 7 low)"},
-        {3, {0x2A}, 0xCF, 0x0030, 2, "first stick both buttons and the first key"},
-        {3, {}, 0x0F, 0x3030, 2, "every button"},
+        {0, {0x2A, 0x1C}, 0x00, 0x2010, 0x2010, 0, "no stick: keys only, no port read"},
+        {0, {0x11, 0x48}, 0x00, 0x0000, 0x0000, 0, "direction keys are not buttons"},
+        {0, {0x0F, 0x36}, 0x00, 0x1020, 0x1020, 0, "the first list's second key, the second list's first"},
+        {1, {}, 0xEF, 0x0010, 0x0000, 1, "first stick button 1 (bit 4 low)"},
+        {1, {}, 0x3F, 0x0000, 0x0000, 1, "the second stick's lines are not read for the first"},
+        {2, {}, 0x7F, 0x2000, 0x0000, 1, "second stick button 2 (bit 7 low)"},
+        {3, {0x2A}, 0xCF, 0x0030, 0x0010, 2, "first stick both buttons and the first key"},
+        {3, {}, 0x0F, 0x3030, 0x0000, 2, "every button"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -127,9 +128,18 @@ TYPED_TEST(InputControls, ButtonsFromKeysAndThePortsButtonLines) {
         uint8_t port = c.port;
         m.on_in(0x201, [port] { return port_reads++, port; });
         cpu_regs.BX = 0x4444;
-        CallResult r = m.call(P::Rid::input_joystick_buttons);
+        CallResult r;
+        size_t polls;
+        {
+            PollTrail trail(m.traces);
+            r = m.call(P::Rid::input_joystick_buttons);
+            polls = trail.polls.size();
+        }
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
         EXPECT_EQ(r.regs.BX, 0x001C) << "BX: the scan code of the second list's entry 1, the last one tested";
+        EXPECT_EQ(r.regs.CX, c.cx) << c.why;
+        EXPECT_EQ(r.regs.DX, 0x201) << c.why;
+        EXPECT_EQ(polls, 0u) << "four key tests in a row and the port's steps: straight code; " << c.why;
         EXPECT_EQ(port_reads, c.reads) << c.why;
         EXPECT_TRUE(m.outs.empty()) << "no trigger";
     }
