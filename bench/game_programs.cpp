@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602673u, 0x775ebb143c1016c1u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602714u, 0x194cf43e0da4369au);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319921u, 0xc764206c1dc0e933u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319662u, 0x5090f5413beb4405u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332478u, 0xe51555d7fc5a42d0u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332803u, 0xe2aa6648c167775fu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985918u, 0x90c91d442a9549e9u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985009u, 0x2920874cdd6daf2eu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176599969u, 0xb641f80920b278dbu);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600269u, 0xcd08f03586a2a4d6u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317192u, 0x0fe7e422b3946aadu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317343u, 0xf66f0fd0394dcde9u);
     return w;
 }
 
