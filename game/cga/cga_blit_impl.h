@@ -315,12 +315,13 @@ void combine_from_y(Here<P>& R, const Combine& k) {
     combine_body(R, k);
 }
 
-// The three positions of the unclipped entries.
+// The three positions of the unclipped entries; `instructions`, the
+// entry's charge up to the body.
 enum class Place { Anchored, At, Header };
 template <class P>
-void place(Here<P>& R, Place where) {
+void place(Here<P>& R, Place where, uint32_t instructions) {
     frame(R, FAST_LOCALS);
-    R.block(6);
+    R.block(instructions);
     switch (where) {
     case Place::Anchored:
         R.set_local(FAST_COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
@@ -336,6 +337,17 @@ void place(Here<P>& R, Place where) {
         break;
     }
 }
+
+// The AND's and OR's entries up to their bodies.
+constexpr uint32_t COMBINE_ENTRY = 6;
+
+// The unclipped copy's entries charge their own instructions: the frame's
+// six (PUSH BP, MOV BP,SP, the three pushes, SUB SP,8), DS and SI from the
+// bitmap pointer; then the anchored entry's x and y less the anchor, each
+// through AX (MOV, SUB, MOV), and its jump to 4F06; the at entry's x and
+// y, each through AX (MOV, MOV), and its jump. The header entry's are
+// these eight and AX = header +8, on into 4EFA.
+constexpr uint32_t FAST_ANCHORED_ENTRY = 15, FAST_AT_ENTRY = 13, FAST_HEADER_ENTRY = 9;
 
 }  // namespace cga_blit_detail
 
@@ -396,7 +408,7 @@ template <class P>
 void gfx_draw_bitmap_fast_anchored_cga() {  // 2ADC:4EA6 (bitmap, x, y): the anchor on (x, y)
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_fast_anchored_cga};
-    place(R, Place::Anchored);
+    place(R, Place::Anchored, FAST_ANCHORED_ENTRY);
     fast_body(R);
 }
 
@@ -427,7 +439,7 @@ template <class P>
 void gfx_draw_bitmap_fast_at_cga() {  // 2ADC:4ECA (bitmap, x, y)
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_fast_at_cga};
-    place(R, Place::At);
+    place(R, Place::At, FAST_AT_ENTRY);
     fast_body(R);
 }
 
@@ -436,7 +448,7 @@ void gfx_draw_bitmap_fast_cga() {  // 2ADC:4EE8 (bitmap): at its header position
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_fast_cga};
     frame(R, FAST_LOCALS);
-    R.block(3);
+    R.block(FAST_HEADER_ENTRY);
     cpu_regs.AX = header(R, POS_X);
     R.pass(P::Rid::gfx_draw_bitmap_fast_tail_cga);
     R.block(4, Ip{0x4EFA});
@@ -464,7 +476,7 @@ template <class P>
 void gfx_and_bitmap_at_origin_cga() {  // 2ADC:3E80 (bitmap, x, y): less the origin offsets
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_at_origin_cga};
-    place(R, Place::Anchored);
+    place(R, Place::Anchored, COMBINE_ENTRY);
     combine_from_y(R, AND);
 }
 
@@ -472,7 +484,7 @@ template <class P>
 void gfx_and_bitmap_at_cga() {  // 2ADC:3EA4 (bitmap, x, y)
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_at_cga};
-    place(R, Place::At);
+    place(R, Place::At, COMBINE_ENTRY);
     combine_from_y(R, AND);
 }
 
@@ -480,7 +492,7 @@ template <class P>
 void gfx_and_bitmap_cga() {  // 2ADC:3EC2 (bitmap): at its header position, x at a byte
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_cga};
-    place(R, Place::Header);
+    place(R, Place::Header, COMBINE_ENTRY);
     combine_from_y(R, AND);
 }
 
@@ -513,7 +525,7 @@ template <class P>
 void gfx_or_bitmap_at_origin_cga() {  // 2ADC:589C (bitmap, x, y): less the origin offsets
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_or_bitmap_at_origin_cga};
-    place(R, Place::Anchored);
+    place(R, Place::Anchored, COMBINE_ENTRY);
     combine_from_y(R, OR);
 }
 
@@ -521,7 +533,7 @@ template <class P>
 void gfx_or_bitmap_at_cga() {  // 2ADC:58C0 (bitmap, x, y)
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_or_bitmap_at_cga};
-    place(R, Place::At);
+    place(R, Place::At, COMBINE_ENTRY);
     combine_from_y(R, OR);
 }
 
@@ -529,6 +541,6 @@ template <class P>
 void gfx_or_bitmap_cga() {  // 2ADC:58DE (bitmap): at its header position, x at a byte
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_or_bitmap_cga};
-    place(R, Place::Header);
+    place(R, Place::Header, COMBINE_ENTRY);
     combine_from_y(R, OR);
 }

@@ -326,6 +326,50 @@ TEST(CgaBlit, TheFastStrayEntrysChargesAndTheFastBodysRowPolls) {
         }
 }
 
+// Each entry charges its own instructions before the body's fourteen at
+// 4F06: the frame's six (PUSH BP, MOV BP,SP, three pushes, SUB SP,8), DS
+// and SI from the bitmap pointer, then the anchored entry's x and y less
+// the anchor through AX (three each) and its jump, the at entry's x and y
+// through AX (two each) and its jump, the header entry's AX = header +8,
+// on into 4EFA's four; then the shifted (4F4B) or aligned (4F2D) start.
+TEST(CgaBlit, TheFastEntriesChargeTheirOwnInstructions) {
+    struct Case {
+        Rid rid;
+        const char* name;
+        std::vector<uint64_t> first;  // the first blocks' charges
+        int px, py;                   // where the bitmap lands
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_bitmap_fast_anchored_cga, "anchored", {15, 14, 6}, 13, 10},
+        {Rid::gfx_draw_bitmap_fast_at_cga, "at", {13, 14, 6}, 18, 12},
+        {Rid::gfx_draw_bitmap_fast_cga, "header", {9, 4, 14, 3}, 60, 30},
+    };
+    const Bitmap b{3, 4, 5, 2, 61, 30};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        write_bitmap(m, b);
+        Image want = snapshot(m, SCREEN);
+        model(want, b, c.px, c.py, whole(SCREEN), Op::Copy);
+        std::vector<uint64_t> first;
+        {
+            EntryCharge charge;
+            const CallResult r = c.rid == Rid::gfx_draw_bitmap_fast_cga
+                                     ? m.call(c.rid, {Far{BITMAP, BITMAP_SEG}})
+                                     : m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(18), int16_t(12)});
+            ASSERT_TRUE(r.returned);
+            first = charge.charges();
+            EXPECT_EQ(charge.block_at(M::far_to(c.rid).off), c.first[0]);
+            EXPECT_EQ(charge.block_at(0x4F06), 14u);
+        }
+        first.resize(std::min(first.size(), c.first.size()));
+        EXPECT_EQ(first, c.first);
+        expect_picture(m, want, std::string("fast ") + c.name + " entry", std::string("fast_entry_") + c.name);
+    }
+}
+
 TEST(CgaBlit, TheAndBodysInnerEntriesAndTheirReports) {
     const Bitmap b{2, 3, 0, 0, 0, 0};
     {
