@@ -51,12 +51,12 @@ const Workload& ega_bout_workload() {
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332803u, 0xe2aa6648c167775fu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331061u, 0xa096c7214ec86441u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985009u, 0x2920874cdd6daf2eu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985890u, 0x03e6b7b55515dcd1u);
     return w;
 }
 
