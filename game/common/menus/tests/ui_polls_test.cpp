@@ -1,9 +1,10 @@
 // The toolkit's poll points and their targets: the loops of the hit test,
 // of the focus steering and of the search that moves the focus off a
 // disabled widget, the take's jump back to its return of 0, the
-// activation's jumps back to its shared presses and wrap test, and the
-// rectangle's jumps back to the stores it shares. A timer interrupt that
-// waits for the first poll is taken there, and returns to the target.
+// activation's jumps back to its shared presses and wrap test, the
+// rectangle's jumps back to the stores it shares, and the press's jump back
+// to the slider's drawing. A timer interrupt that waits for the first poll
+// is taken there, and returns to the target.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -69,7 +70,7 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
         Rid id;
         std::function<void(M&)> set;
         std::optional<uint16_t> target;  // none: the call passes no poll point
-        bool two_words = false;          // the widget and the flag
+        bool two_words = false;          // the widget and the flag, or the value
         bool released = false;           // the activation's argument 0, else 1
     };
     const Case cases[] = {
@@ -93,6 +94,13 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
         {"a four-state selector pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT4); }, 0x133C},
         {"a four-state selector released", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT4); },
          std::nullopt, false, true},
+        {"a two-state selector set", Rid::ui_press_widget,
+         [](M& m) {
+             focus_kind(m, KIND_CHECK, false);
+             m.fake(P::Rid::ui_mouse_hide);
+             m.fake(P::Rid::ui_mouse_show);
+         },
+         0x14BE, true},
     };
     for (const Case& c : cases) {
         M m;
