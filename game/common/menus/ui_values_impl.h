@@ -116,15 +116,22 @@ void ui_press_widget() {
     R.call_far(P::Rid::ui_widget_rect, rec);  // only the hit rectangle changes
     R.block(3);
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
-    auto set_state = [&](uint16_t at) {
+    auto set_byte = [&](uint16_t at) {
         R.block(3);
         R.set_ds_byte(uint16_t(data + at), lo(value));
+    };
+    // The selectors store their state and end as the slider does, with the
+    // drawing of widget N: they jump back to the slider's (1951:14BE).
+    auto set_state = [&](uint16_t at) {
+        set_byte(at);
+        R.poll(Ip{0x14BE});
         draw(R, n);
     };
     switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
     case KIND_BUTTON:
     case KIND_QUICK_BUTTON:
-        set_state(PRESSED_LOOK);
+        set_byte(PRESSED_LOOK);
+        draw(R, n);
         R.block(2);
         R.set_ds_byte(uint16_t(data + PRESSED_LOOK), 0);
         break;

@@ -1,9 +1,10 @@
 // The toolkit's poll points and their targets: the loops of the hit test,
 // of the focus steering and of the search that moves the focus off a
 // disabled widget, the take's jump back to its return of 0, the
-// activation's jumps back to its shared presses and wrap test, and the
-// rectangle's jumps back to the stores it shares. A timer interrupt that
-// waits for the first poll is taken there, and returns to the target.
+// activation's jumps back to its shared presses and wrap test, the
+// rectangle's jumps back to the stores it shares, and the press's jump back
+// to the slider's drawing. A timer interrupt that waits for the first poll
+// is taken there, and returns to the target.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,9 +47,10 @@ void put_screen(GameMachine<P>& m) {
 }
 
 // The focused widget 1 made a widget of the kind: a slider stepped by the
-// controls (none held), or a selector; its press stands in.
+// controls (none held), or a selector; its press stands in unless the
+// press itself is under test.
 template <class P>
-void focus_kind(GameMachine<P>& m, uint8_t kind) {
+void focus_kind(GameMachine<P>& m, uint8_t kind, bool fake_press = true) {
     m.poke(P::dgroup, TABLE + REC_SIZE, {kind});
     m.set_ds_word(DATA + SL_TRACK_WIDTH, 40), m.set_ds_word(DATA + SL_MIN, 0), m.set_ds_word(DATA + SL_MAX, 10);
     m.set_ds_word(DATA + SL_LOW, 0), m.set_ds_word(DATA + SL_HIGH, 10), m.set_ds_word(DATA + SL_VALUE, 5);
@@ -56,7 +58,7 @@ void focus_kind(GameMachine<P>& m, uint8_t kind) {
     m.set_ds_word(P::ds::tick_stamp, 100);
     m.set_ds_word(P::ds::ui_accel_stamp, 100), m.set_ds_word(P::ds::ui_step_stamp, 100);
     m.fake(P::Rid::ui_read_joystick_axis).action = [] { cpu_regs.AX = 0; };
-    m.fake(P::Rid::ui_press_widget);
+    if (fake_press) m.fake(P::Rid::ui_press_widget);
 }
 
 TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
@@ -68,7 +70,7 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
         Rid id;
         std::function<void(M&)> set;
         std::optional<uint16_t> target;  // none: the call passes no poll point
-        bool two_words = false;          // the widget and the flag
+        bool two_words = false;          // the widget and the flag, or the value
         bool released = false;           // the activation's argument 0, else 1
     };
     const Case cases[] = {
@@ -92,6 +94,13 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
         {"a four-state selector pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT4); }, 0x133C},
         {"a four-state selector released", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT4); },
          std::nullopt, false, true},
+        {"a two-state selector set", Rid::ui_press_widget,
+         [](M& m) {
+             focus_kind(m, KIND_CHECK, false);
+             m.fake(P::Rid::ui_mouse_hide);
+             m.fake(P::Rid::ui_mouse_show);
+         },
+         0x14BE, true},
     };
     for (const Case& c : cases) {
         M m;
@@ -118,8 +127,10 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
 // text field jump back to the stores they share with the plain rectangle;
 // the activation's two-state selector jumps back to the press the radio
 // button and the second-look button own, the four-state selector to the
-// wrap test the three-state one owns and then to that press. A release of
+// wrap test the three-state one owns and then to that press; the press of
+// a selector jumps back to the slider's drawing of the widget. A release of
 // a selector, and every kind that owns the code it ends in, passes none.
+// The radio group's loop is not in this table.
 TYPED_TEST(UiPolls, EachKindPollsAtItsTargets) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -128,7 +139,7 @@ TYPED_TEST(UiPolls, EachKindPollsAtItsTargets) {
     struct Case {
         Rid id;
         uint8_t kind;
-        uint16_t press;  // the activation's argument
+        uint16_t press;  // the activation's argument, the press's value
         Targets targets;
     };
     const Case cases[] = {
@@ -158,25 +169,40 @@ TYPED_TEST(UiPolls, EachKindPollsAtItsTargets) {
         {Rid::ui_activate_focus, KIND_SELECT3, 0, {}},
         {Rid::ui_activate_focus, KIND_SELECT4, 1, {0x133C, 0x12E7}},
         {Rid::ui_activate_focus, KIND_SELECT4, 0, {}},
+        {Rid::ui_press_widget, KIND_FRAME, 1, {}},
+        {Rid::ui_press_widget, KIND_BUTTON, 1, {}},
+        {Rid::ui_press_widget, KIND_SLIDER, 7, {}},  // a new value, drawn
+        {Rid::ui_press_widget, KIND_SLIDER, 5, {}},  // the value it holds
+        {Rid::ui_press_widget, KIND_SPACER, 1, {}},
+        {Rid::ui_press_widget, KIND_TEXT_FIELD, 1, {}},
+        {Rid::ui_press_widget, KIND_QUICK_BUTTON, 1, {}},
+        {Rid::ui_press_widget, KIND_CHECK, 1, {0x14BE}},
+        {Rid::ui_press_widget, KIND_SELECT3, 2, {0x14BE}},
+        {Rid::ui_press_widget, KIND_SELECT4, 3, {0x14BE}},
+        {Rid::ui_press_widget, 0, 1, {}},
+        {Rid::ui_press_widget, 11, 1, {}},
     };
     for (const Case& c : cases) {
         M m;
         put_screen(m);
         m.set_ds_word(P::ds::ui_choice_state, 0);
-        focus_kind(m, c.kind);
+        const bool rect = c.id == Rid::ui_widget_rect, press = c.id == Rid::ui_press_widget;
+        focus_kind(m, c.kind, !press);
         m.fake(Rid::ui_draw_widget);
         m.fake(Rid::ui_mouse_hide);
+        m.fake(Rid::ui_mouse_show);
         m.fake(Rid::gfx_fill_rect);
         m.fake(Rid::ui_text_entry_key);
-        const bool rect = c.id == Rid::ui_widget_rect;
         if (!rect) m.fake(Rid::ui_widget_rect);
         PollTrail trail(m.traces);
-        const CallResult r = rect ? m.call(c.id, {uint16_t(TABLE + REC_SIZE)}) : m.call(c.id, {c.press});
+        const CallResult r = rect    ? m.call(c.id, {uint16_t(TABLE + REC_SIZE)})
+                             : press ? m.call(c.id, {uint16_t(1), c.press})
+                                     : m.call(c.id, {c.press});
         ASSERT_TRUE(r.returned) << int(c.kind);
         Targets got;
         for (const PollTrail::Poll& q : trail.polls) got.push_back(q.target);
-        EXPECT_EQ(got, c.targets) << (rect ? "rectangle" : "activation") << ", kind " << int(c.kind) << ", press "
-                                  << c.press;
+        EXPECT_EQ(got, c.targets) << (rect ? "rectangle" : press ? "press" : "activation") << ", kind " << int(c.kind)
+                                  << ", argument " << c.press;
     }
 }
 
