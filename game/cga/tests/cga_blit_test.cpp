@@ -227,11 +227,8 @@ TEST(CgaBlit, TheFastTailAndStrayEntries) {
     {
         // 4EFAh with AX = 7: byte column 1, no shift, the row from header +10.
         M m;
-        prepare(m, SURFACE, whole(SURFACE));
-        paint_ground(m, SURFACE);
         const Bitmap b{2, 3, 0, 0, 99, 4};
-        write_bitmap(m, b);
-        Image want = snapshot(m, SURFACE);
+        Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
         model(want, b, 4, 4, whole(SURFACE), Op::Copy);
         inside = [] {
             cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP, cpu_regs.AX = 7;
@@ -243,11 +240,8 @@ TEST(CgaBlit, TheFastTailAndStrayEntries) {
     // 4EC6h: IMUL and CMP, then BP = SP without a push: the words above the
     // return address are read one slot lower (segment at +8 is the x slot).
     M m;
-    prepare(m, SURFACE, whole(SURFACE));
-    paint_ground(m, SURFACE);
     const Bitmap b{2, 2, 0, 0, 0, 0};
-    write_bitmap(m, b);
-    Image want = snapshot(m, SURFACE);
+    Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
     model(want, b, 9, 3, whole(SURFACE), Op::Copy);
     struct Stand {
         static void in() {
@@ -298,11 +292,8 @@ TEST(CgaBlit, TheFastStrayEntrysChargesAndTheFastBodysRowPolls) {
         for (bool from_stray : {false, true}) {
             SCOPED_TRACE(std::to_string(c.x) + (from_stray ? " from the stray entry" : " from the at entry"));
             M m;
-            prepare(m, SURFACE, whole(SURFACE));
-            paint_ground(m, SURFACE);
             const Bitmap b{2, 3, 0, 0, 0, 0};
-            write_bitmap(m, b);
-            Image want = snapshot(m, SURFACE);
+            Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
             model(want, b, c.x, 3, whole(SURFACE), Op::Copy);
             stray_x = c.x;
             if (from_stray) m.install(Rid::gfx_draw_bitmap_fast_at_cga, fast_stray_from_a_stand_in);

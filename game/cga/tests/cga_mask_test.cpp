@@ -207,11 +207,8 @@ CallResult run_stray(M& m, Rid id) {
 
 TEST(CgaMask, TheOnePixelStrayEntryWithoutTheJumpRunsTheRowCode) {
     M m;
-    prepare(m, SURFACE, whole(SURFACE));
-    paint_ground(m, SURFACE);
     const Bitmap b{2, 3, 0, 0, 0, 0};
-    write_bitmap(m, b);
-    Image want = snapshot(m, SURFACE);
+    Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
     // Rows 4 to 6 at pixel 1 of column 2, left and spill edges inside (DL = 3).
     model_blit(want, b, 9, 4, whole(SURFACE), false);
     stray = Stray{2, 2, 0, 3, uint16_t(BITMAP + 16), uint16_t(SURFACE.row_table + 8), 0x0003,
@@ -310,11 +307,8 @@ TEST(CgaMask, TheShiftedAndRowsStartWithTheTwoInstructionsOfTheirDi) {
     for (int shift = 1; shift <= 3; shift++) {
         SCOPED_TRACE(shift);
         M m;
-        prepare(m, SURFACE, whole(SURFACE));
-        paint_ground(m, SURFACE);
         const Bitmap b{2, 3, 0, 0, 0, 0};
-        write_bitmap(m, b);
-        Image want = snapshot(m, SURFACE);
+        Image want = ground_with_bitmap(m, SURFACE, b, source_byte);
         model_blit(want, b, 8 + shift, 4, whole(SURFACE), false);
         EntryCharge charge;
         ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(8 + shift), int16_t(4)}).returned);

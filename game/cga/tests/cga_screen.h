@@ -239,4 +239,14 @@ inline void write_bitmap(M& m, const Bitmap& b, uint8_t (*byte)(int)) {
         m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {byte(i)});
 }
 
+// The start most drawing tests share: the tables, the whole surface selected
+// over its ground pattern and a bitmap of `byte(i)`; the surface before the
+// draw.
+inline Image ground_with_bitmap(M& m, const Surface& s, const Bitmap& b, uint8_t (*byte)(int)) {
+    prepare(m, s, whole(s));
+    paint_ground(m, s);
+    write_bitmap(m, b, byte);
+    return snapshot(m, s);
+}
+
 }  // namespace cga_test
