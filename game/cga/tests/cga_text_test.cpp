@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/first_tick.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
 
@@ -261,13 +262,6 @@ TEST(CgaText, ScreenAccessesAreTheGames) {
 // Where both drawers take the timer, seen by the glyph pointer SI at each
 // poll: the row loop's back edge after each row but the last (its count
 // is tested after the row), then the string loop's after the glyph.
-std::vector<uint16_t>* si_at_polls = nullptr;
-bool note_si(uint64_t) {
-    si_at_polls->push_back(cpu_regs.SI);
-    cpu_countdown = 1;
-    return false;
-}
-
 TEST(CgaText, TheRowLoopPollsWhileRowsAreLeft) {
     for (bool opaque : {false, true}) {
         M m;
@@ -275,15 +269,9 @@ TEST(CgaText, TheRowLoopPollsWhileRowsAreLeft) {
         write_font(m, Font{false, 8, 1, 3, {{'A', 0, {0xFF, 0x81, 0xFF}}}});
         write_text(m, {'A'});
         m.poke_word(FONT, 8, 21), m.poke_word(FONT, 10, 30);  // the cursor, off a byte's start
-        std::vector<uint16_t> seen;
-        si_at_polls = &seen;
-        cpu_links.sb_irq_due = note_si;
-        cpu_links.sb_next_due = nullptr;
-        cpu_device_due = 0, cpu_countdown = 1;
-        const bool returned =
-            m.call(opaque ? Rid::gfx_draw_text_alt_at_cursor_cga : Rid::gfx_draw_text_at_cursor_cga, {TEXT}).returned;
-        cpu_links.sb_irq_due = nullptr;
-        ASSERT_TRUE(returned);
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt_at_cursor_cga : Rid::gfx_draw_text_at_cursor_cga, {TEXT}).returned);
+        const std::vector<uint16_t> seen = trail.reg(&RegisterBlock::SI);
         EXPECT_EQ(seen, (std::vector<uint16_t>{GLYPH_DATA + 1, GLYPH_DATA + 2, GLYPH_DATA + 3})) << opaque;
     }
 }

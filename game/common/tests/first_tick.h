@@ -70,6 +70,12 @@ struct PollTrail {
     }
     PollTrail(const PollTrail&) = delete;
     PollTrail& operator=(const PollTrail&) = delete;
+    // One register as each poll found it, in order.
+    std::vector<uint16_t> reg(uint16_t RegisterBlock::*r) const {
+        std::vector<uint16_t> v;
+        for (const Poll& p : polls) v.push_back(p.regs.*r);
+        return v;
+    }
     ~PollTrail() {
         cpu_links.sb_irq_due = nullptr;
         current() = nullptr;

@@ -695,13 +695,6 @@ TEST(EgaRleCombine, AndBodyByteCharges) {
 // The screen path with the row wrap ends in a jump back to the exit, a poll
 // point: the last poll comes after the last pass stream's 00h (SI past it),
 // from either end of the passes (a zero mask or the fourth pass).
-std::vector<uint16_t>* si_at_polls = nullptr;
-bool note_si(uint64_t) {
-    si_at_polls->push_back(cpu_regs.SI);
-    cpu_countdown = 1;
-    return false;
-}
-
 TEST(EgaRleCombine, AndRowWrapScreenPathPollsOnItsWayOut) {
     for (uint8_t last : {0x00, 0x08}) {
         Bench b;
@@ -710,14 +703,9 @@ TEST(EgaRleCombine, AndRowWrapScreenPathPollsOnItsWayOut) {
         if (last) bm.streams.push_back({0x01, 0x44, 0x00});
         put_bitmap(b.m, bm);
         const uint16_t end = uint16_t(BITMAP + 16 + 9 + (last ? 3 : 0));
-        std::vector<uint16_t> seen;
-        si_at_polls = &seen;
-        cpu_links.sb_irq_due = note_si;
-        cpu_links.sb_next_due = nullptr;
-        cpu_device_due = 0, cpu_countdown = 1;
-        const bool returned = b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned;
-        cpu_links.sb_irq_due = nullptr;
-        ASSERT_TRUE(returned);
+        PollTrail trail(b.m.traces);
+        ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+        const std::vector<uint16_t> seen = trail.reg(&RegisterBlock::SI);
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back(), end) << int(last);
         // With a zero fourth mask the pass loop's back edge comes first.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/tandy/tests/gfx_tandy.h"
+#include "game/common/tests/first_tick.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
 
@@ -24,13 +25,6 @@ void write_bitmap(M& m) {
     for (int i = 0; i < BYTES * ROWS; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {uint8_t(0x5A ^ i)});
 }
 
-std::vector<uint16_t>* di_at_polls = nullptr;
-bool note_di(uint64_t) {
-    di_at_polls->push_back(cpu_regs.DI);
-    cpu_countdown = 1;
-    return false;
-}
-
 // The byte loop's back edge after each byte of a row but its last, the row
 // loop's after each row but the last; at an odd x the row's trailing byte
 // follows the loop at the same DI, with no poll between.
@@ -40,14 +34,9 @@ TEST(TandyAndBlit, TheByteLoopsPollAfterEachByteButARowsLast) {
         paint_ground(SMALL);
         select(m, SMALL);
         write_bitmap(m);
-        std::vector<uint16_t> seen;
-        di_at_polls = &seen;
-        cpu_links.sb_irq_due = note_di;
-        cpu_links.sb_next_due = nullptr;
-        cpu_device_due = 0, cpu_countdown = 1;
-        const bool returned = m.call(Rid::gfx_and_bitmap_at_tandy, {Far{BITMAP, BITMAP_SEG}, x, 2}).returned;
-        cpu_links.sb_irq_due = nullptr;
-        ASSERT_TRUE(returned);
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_at_tandy, {Far{BITMAP, BITMAP_SEG}, x, 2}).returned);
+        const std::vector<uint16_t> seen = trail.reg(&RegisterBlock::DI);
         const uint16_t r0 = uint16_t(SMALL.row(2) + 3), r1 = uint16_t(SMALL.row(3) + 3);
         const std::vector<uint16_t> want = {uint16_t(r0 + 1), uint16_t(r0 + 2), uint16_t(r0 + BYTES), uint16_t(r1 + 1),
                                             uint16_t(r1 + 2)};

@@ -12,6 +12,7 @@
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/kit/alu.h"
 #include "game/tandy/tests/gfx_tandy.h"
 #include "machine/cpu.h"
@@ -155,49 +156,41 @@ void line_inner_frame() {
 }
 
 TEST(TandyBlitEntries, EntriesInsideOtherCodeChargeTheInstructionsTheirBytesMake) {
-    {
+    // The entries that run on into a point entry's body: each charges its own
+    // instructions and then draws what that point entry draws at (x, y).
+    struct Case {
+        void (*frame)();
+        Rid point;
+        int16_t x, y;
+        uint32_t want;
+        const char* name;
+        const char* png;
+    };
+    const Case cases[] = {
         // Three moves and the jump; then the body draws as the point entry.
-        M ref;
-        prepare(ref);
-        ASSERT_TRUE(ref.call(Rid::gfx_draw_bitmap_at_tandy, {Far{BITMAP, BITMAP_SEG}, 6, 2}).returned);
-        const Picture want = snapshot(SMALL);
-        M m;
-        prepare(m);
-        EntryCharge charge;
-        ASSERT_TRUE(m.run(at_inner_frame, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 6, 2}).returned);
-        EXPECT_EQ(charge.cycles(), 4u) << "4B60";
-        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << "4B60";
-        save_png(snapshot(SMALL), "blit_at_inner_entry");
-    }
-    {
+        {at_inner_frame, Rid::gfx_draw_bitmap_at_tandy, 6, 2, 4, "4B60", "blit_at_inner_entry"},
         // The store of y and the jump; then the body ANDs as the point entry.
-        M ref;
-        prepare(ref);
-        ASSERT_TRUE(ref.call(Rid::gfx_and_bitmap_at_tandy, {Far{BITMAP, BITMAP_SEG}, 6, 2}).returned);
-        const Picture want = snapshot(SMALL);
-        M m;
-        prepare(m);
-        EntryCharge charge;
-        ASSERT_TRUE(m.run(store_y_frame, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 6, 2}).returned);
-        EXPECT_EQ(charge.cycles(), 2u) << "3E64";
-        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << "3E64";
-    }
-    {
+        {store_y_frame, Rid::gfx_and_bitmap_at_tandy, 6, 2, 2, "3E64", "and_blit_store_y_entry"},
         // POP SI and the OR of CL; from 2AEC:3E37 the anchored entry's x and
         // y and its jump; the body ANDs as the anchored entry does.
+        {stray_frame, Rid::gfx_and_bitmap_at_hotspot_tandy, 8, 3, 2, "3E32", "and_blit_stray_entry"},
+    };
+    for (const Case& c : cases) {
         M ref;
         prepare(ref);
-        ASSERT_TRUE(ref.call(Rid::gfx_and_bitmap_at_hotspot_tandy, {Far{BITMAP, BITMAP_SEG}, 8, 3}).returned);
+        ASSERT_TRUE(ref.call(c.point, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned) << c.name;
         const Picture want = snapshot(SMALL);
         M m;
         prepare(m);
         EntryCharge charge;
-        ASSERT_TRUE(m.run(stray_frame, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 8, 3}).returned);
-        EXPECT_EQ(charge.cycles(), 2u) << "3E32";
-        EXPECT_EQ(charge.block_at(0x3E37), 7u) << "3E32";
-        EXPECT_EQ(m.byte(Tandy::dgroup, g_stray_at), uint8_t(STRAY_BYTE | STRAY_CL)) << "3E32";
-        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << "3E32";
-        save_png(snapshot(SMALL), "and_blit_stray_entry");
+        ASSERT_TRUE(m.run(c.frame, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned) << c.name;
+        EXPECT_EQ(charge.cycles(), c.want) << c.name;
+        if (c.frame == stray_frame) {
+            EXPECT_EQ(charge.block_at(0x3E37), 7u) << c.name;
+            EXPECT_EQ(m.byte(Tandy::dgroup, g_stray_at), uint8_t(STRAY_BYTE | STRAY_CL)) << c.name;
+        }
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << c.name;
+        save_png(snapshot(SMALL), c.png);
     }
     {
         // SBB DL,CL and the near call to 2AEC:8668, returning to 41DF.
@@ -237,13 +230,6 @@ TEST(TandyBlitEntries, EntriesInsideOtherCodeChargeTheInstructionsTheirBytesMake
 
 // ---- The clipped bodies' byte loops.
 
-std::vector<uint16_t>* di_at_polls = nullptr;
-bool note_di(uint64_t) {
-    di_at_polls->push_back(cpu_regs.DI);
-    cpu_countdown = 1;
-    return false;
-}
-
 // Every poll with DI, the destination's place: the AND's and the OR's byte
 // loop after each byte of a row but its last (the copy moves a row as one
 // string), every odd start's byte loop likewise, and the row loop after
@@ -261,14 +247,9 @@ TEST(TandyBlitEntries, TheClippedByteLoopsPollAfterEachByteButARowsLast) {
         for (int16_t x : {int16_t(6), int16_t(7)}) {
             M m;
             prepare(m);
-            std::vector<uint16_t> seen;
-            di_at_polls = &seen;
-            cpu_links.sb_irq_due = note_di;
-            cpu_links.sb_next_due = nullptr;
-            cpu_device_due = 0, cpu_countdown = 1;
-            const bool returned = m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, x, 2}).returned;
-            cpu_links.sb_irq_due = nullptr;
-            ASSERT_TRUE(returned) << c.name;
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, x, 2}).returned) << c.name;
+            const std::vector<uint16_t> seen = trail.reg(&RegisterBlock::DI);
             std::vector<uint16_t> want;
             for (int row = 0; row < ROWS; row++) {
                 const uint16_t r = uint16_t(SMALL.row(2 + row) + 3);

@@ -10,6 +10,7 @@
 
 #include "game/common/tests/entry_charge.h"
 #include "game/tandy/tests/gfx_tandy.h"
+#include "game/common/tests/first_tick.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
 
@@ -139,26 +140,14 @@ TEST(TandyText, BothDrawersInBothFontsAtOddAndEvenX) {
 // each poll: the glyph byte loop's back edge inside a row (SI still at the
 // row), the row loop's (SI at the next row), the string loop's after the
 // glyph. One proportional glyph of 11 pixels: two glyph bytes a row.
-std::vector<uint16_t>* si_at_polls = nullptr;
-bool note_si(uint64_t) {
-    si_at_polls->push_back(cpu_regs.SI);
-    cpu_countdown = 1;
-    return false;
-}
-
 TEST(TandyText, PollsAfterEveryGlyphByteButARowsLast) {
     for (bool opaque : {false, true}) {
         const Font f{true};
         Machine t(f);
         t.m.poke_text(Tandy::dgroup, TEXT, "D");
-        std::vector<uint16_t> seen;
-        si_at_polls = &seen;
-        cpu_links.sb_irq_due = note_si;
-        cpu_links.sb_next_due = nullptr;
-        cpu_device_due = 0, cpu_countdown = 1;
-        const bool returned = t.m.call(opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, 10, 20}).returned;
-        cpu_links.sb_irq_due = nullptr;
-        ASSERT_TRUE(returned);
+        PollTrail trail(t.m.traces);
+        ASSERT_TRUE(t.m.call(opaque ? Rid::gfx_draw_text_alt_tandy : Rid::gfx_draw_text_tandy, {TEXT, 10, 20}).returned);
+        const std::vector<uint16_t> seen = trail.reg(&RegisterBlock::SI);
         const uint16_t rows = uint16_t(t.m.word(FONT, 22 + 2 * 'D') + 1);  // after the width byte
         std::vector<uint16_t> want;
         for (uint16_t r = 0; r < HEIGHT; r++) {

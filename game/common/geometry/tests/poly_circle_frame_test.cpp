@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/common/geometry/draw_context.h"
+#include "game/common/geometry/tests/disc_lists.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
@@ -17,8 +17,7 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(DiscFrame, Vga, Ega, Cga, Tandy);
 
-constexpr uint16_t LISTS = 0x9000;  // the test's own place for the half-width bytes
-constexpr uint16_t LIST_COUNT = 10;
+using disc_lists::LISTS;
 constexpr uint16_t UNWRITTEN = 0xEEEE;  // what the stack holds before the call
 // The frame words by their BP offsets: height, first row, next list byte,
 // mirror offset, row count.
@@ -48,16 +47,7 @@ struct FrameBp {
 
 template <class P>
 void ready(GameMachine<P>& m) {
-    const uint16_t cs = GameMachine<P>::far_to(P::Rid::poly_fill_circle).seg;
-    auto cell = [&](uint16_t f, uint16_t v) { m.poke_word(cs, uint16_t(P::cs::ctx_current + f), v); };
-    cell(draw_ctx::clip_y_min, 0), cell(draw_ctx::clip_y_max, 200);
-    cell(draw_ctx::line_clip_x_min, 0), cell(draw_ctx::line_clip_x_max, 320);
-    m.set_ds_word(P::ds::poly_circle_table_count, LIST_COUNT);
-    uint16_t at = LISTS;
-    for (int h = 0; h < LIST_COUNT; h++) {
-        m.set_ds_word(uint16_t(P::ds::poly_circle_row_tables + 2 * h), at);
-        for (int k = 0; k < h; k++) m.poke(P::dgroup, at++, {1});  // every row one pixel either side
-    }
+    disc_lists::ready(m, [](int, int) { return 1; });  // every row one pixel either side
     for (uint16_t a = 0xF000; a < GameMachine<P>::STACK_TOP; a += 2) m.poke_word(P::dgroup, a, UNWRITTEN);
 }
 

@@ -8,30 +8,20 @@
 #include <utility>
 #include <vector>
 
-#include "game/common/geometry/draw_context.h"
+#include "game/common/geometry/tests/disc_lists.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(DiscWays, Vga, Ega, Cga, Tandy);
 
-constexpr uint16_t LISTS = 0x9000;  // the test's own place for the half-width bytes
-constexpr uint16_t LIST_COUNT = 10;
+using disc_lists::LIST_COUNT;
 
 uint8_t half_width(int h, int k) { return uint8_t(2 * (k + 1) + h / 2); }
 
 template <class P>
 void ready(GameMachine<P>& m) {
-    const uint16_t cs = GameMachine<P>::far_to(P::Rid::poly_fill_circle).seg;
-    auto cell = [&](uint16_t f, uint16_t v) { m.poke_word(cs, uint16_t(P::cs::ctx_current + f), v); };
-    cell(draw_ctx::clip_y_min, 0), cell(draw_ctx::clip_y_max, 200);
-    cell(draw_ctx::line_clip_x_min, 0), cell(draw_ctx::line_clip_x_max, 320);
-    m.set_ds_word(P::ds::poly_circle_table_count, LIST_COUNT);
-    uint16_t at = LISTS;
-    for (int h = 0; h < LIST_COUNT; h++) {
-        m.set_ds_word(uint16_t(P::ds::poly_circle_row_tables + 2 * h), at);
-        for (int k = 0; k < h; k++) m.poke(P::dgroup, at++, {half_width(h, k)});
-    }
+    disc_lists::ready(m, half_width);
 }
 
 TYPED_TEST(DiscWays, OnePixelRowsOrAPolygonBySize) {
