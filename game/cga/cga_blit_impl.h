@@ -338,8 +338,14 @@ void place(Here<P>& R, Place where, uint32_t instructions) {
     }
 }
 
-// The AND's and OR's entries up to their bodies.
-constexpr uint32_t COMBINE_ENTRY = 6;
+// The AND's and OR's entries charge their own instructions up to the body
+// at 3EE0 (58FC): the frame's six (PUSH BP, MOV BP,SP, the three pushes,
+// SUB SP,8), DS and SI from the bitmap pointer; then the origin entry's x
+// and y less the origin through AX (MOV, SUB, MOV each) and its jump, the
+// at entry's x and y through AX (MOV, MOV each) and its jump; the header
+// entry's x through AX with its low two bits cleared (MOV, AND, MOV), y
+// through AX (MOV, MOV), and on into the body with no jump.
+constexpr uint32_t COMBINE_ORIGIN_ENTRY = 15, COMBINE_AT_ENTRY = 13, COMBINE_HEADER_ENTRY = 13;
 
 // The unclipped copy's entries charge their own instructions: the frame's
 // six (PUSH BP, MOV BP,SP, the three pushes, SUB SP,8), DS and SI from the
@@ -476,7 +482,7 @@ template <class P>
 void gfx_and_bitmap_at_origin_cga() {  // 2ADC:3E80 (bitmap, x, y): less the origin offsets
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_at_origin_cga};
-    place(R, Place::Anchored, COMBINE_ENTRY);
+    place(R, Place::Anchored, COMBINE_ORIGIN_ENTRY);
     combine_from_y(R, AND);
 }
 
@@ -484,7 +490,7 @@ template <class P>
 void gfx_and_bitmap_at_cga() {  // 2ADC:3EA4 (bitmap, x, y)
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_at_cga};
-    place(R, Place::At, COMBINE_ENTRY);
+    place(R, Place::At, COMBINE_AT_ENTRY);
     combine_from_y(R, AND);
 }
 
@@ -492,7 +498,7 @@ template <class P>
 void gfx_and_bitmap_cga() {  // 2ADC:3EC2 (bitmap): at its header position, x at a byte
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_and_bitmap_cga};
-    place(R, Place::Header, COMBINE_ENTRY);
+    place(R, Place::Header, COMBINE_HEADER_ENTRY);
     combine_from_y(R, AND);
 }
 
@@ -525,7 +531,7 @@ template <class P>
 void gfx_or_bitmap_at_origin_cga() {  // 2ADC:589C (bitmap, x, y): less the origin offsets
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_or_bitmap_at_origin_cga};
-    place(R, Place::Anchored, COMBINE_ENTRY);
+    place(R, Place::Anchored, COMBINE_ORIGIN_ENTRY);
     combine_from_y(R, OR);
 }
 
@@ -533,7 +539,7 @@ template <class P>
 void gfx_or_bitmap_at_cga() {  // 2ADC:58C0 (bitmap, x, y)
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_or_bitmap_at_cga};
-    place(R, Place::At, COMBINE_ENTRY);
+    place(R, Place::At, COMBINE_AT_ENTRY);
     combine_from_y(R, OR);
 }
 
@@ -541,6 +547,6 @@ template <class P>
 void gfx_or_bitmap_cga() {  // 2ADC:58DE (bitmap): at its header position, x at a byte
     using namespace cga_blit_detail;
     Here<P> R{P::Rid::gfx_or_bitmap_cga};
-    place(R, Place::Header, COMBINE_ENTRY);
+    place(R, Place::Header, COMBINE_HEADER_ENTRY);
     combine_from_y(R, OR);
 }

@@ -204,6 +204,13 @@ void body(Here<P>& R) {
     leave(R);
 }
 
+// Each entry's own instructions before the body at 5C4F: the frame's six
+// (PUSH BP, MOV BP,SP, SUB SP,1Ah, the three pushes), DS and SI from the
+// bitmap pointer, x and y through AX (MOV, SUB, MOV each with the anchor
+// subtracted, MOV, MOV each without) and the jump; the header's entry, its
+// x and y through AX, falls into the body.
+constexpr uint32_t ANCHORED_ENTRY = 15, AT_ENTRY = 13, HEADER_ENTRY = 12;
+
 }  // namespace cga_dither_rle_detail
 
 template <class P>
@@ -211,7 +218,7 @@ void gfx_draw_rle_bitmap_remapped_anchored_cga() {  // 2ADC:5BF2 (bitmap, x, y):
     using namespace cga_dither_rle_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_anchored_cga};
     frame(R);
-    R.block(6);
+    R.block(ANCHORED_ENTRY);
     R.set_local(COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));
     R.set_local(TOP, uint16_t(R.arg(ARG_Y) - header(R, ANCHOR_Y)));
     body(R);
@@ -222,7 +229,7 @@ void gfx_draw_rle_bitmap_remapped_at_cga() {  // 2ADC:5C16 (bitmap, x, y)
     using namespace cga_dither_rle_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_at_cga};
     frame(R);
-    R.block(4);
+    R.block(AT_ENTRY);
     R.set_local(COLUMN, R.arg(ARG_X));
     R.set_local(TOP, R.arg(ARG_Y));
     body(R);
@@ -233,7 +240,7 @@ void gfx_draw_rle_bitmap_remapped_cga() {  // 2ADC:5C34 (bitmap): at its header 
     using namespace cga_dither_rle_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_cga};
     frame(R);
-    R.block(4);
+    R.block(HEADER_ENTRY);
     R.set_local(COLUMN, header(R, POS_X));
     R.set_local(TOP, header(R, POS_Y));
     body(R);

@@ -35,9 +35,17 @@ inline uint16_t header(const Routine& R, uint16_t field) {
     return R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + field));
 }
 
+// Each entry charges its own instructions before the body, in one block:
+// the frame's six (PUSH BP, MOV BP,SP, SUB SP,10h, the three pushes), DS
+// and SI from the bitmap pointer, x and y through AX (MOV, SUB, MOV each
+// with the anchor subtracted, MOV, MOV each without) and the jump to the
+// body; the header's entry, its x and y through AX, runs on into the body.
 enum class Place { Anchored, At, Header };
+constexpr uint32_t entry_instructions(Place where) {
+    return where == Place::Anchored ? 15 : where == Place::At ? 13 : 12;
+}
 inline void place(const Routine& R, Place where) {
-    R.block(6);
+    R.block(entry_instructions(where));
     switch (where) {
     case Place::Anchored:
         R.set_local(COLUMN, uint16_t(R.arg(ARG_X) - header(R, ANCHOR_X)));

@@ -361,6 +361,51 @@ TEST(CgaBlit, TheFastEntriesChargeTheirOwnInstructions) {
     }
 }
 
+// The AND's and OR's entries charge their own instructions before the
+// body's row pointer at 3EE0 (58FC) and its ten from the width on: the
+// frame's six and DS and SI, then the origin entry's x and y less the
+// origin through AX and its jump, the at entry's x and y through AX and its
+// jump, the header entry's x cleared of its low bits and y, with no jump.
+TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
+    struct Case {
+        Rid rid;
+        Op op;
+        std::vector<uint64_t> first;  // the first blocks' charges
+        int px, py;                   // where the bitmap lands
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_bitmap_at_origin_cga, Op::And, {15, 3, 10}, 13, 10},
+        {Rid::gfx_and_bitmap_at_cga, Op::And, {13, 3, 10}, 18, 12},
+        {Rid::gfx_and_bitmap_cga, Op::And, {13, 3, 10}, 60, 30},
+        {Rid::gfx_or_bitmap_at_origin_cga, Op::Or, {15, 3, 10}, 13, 10},
+        {Rid::gfx_or_bitmap_at_cga, Op::Or, {13, 3, 10}, 18, 12},
+        {Rid::gfx_or_bitmap_cga, Op::Or, {13, 3, 10}, 60, 30},
+    };
+    const Bitmap b{3, 4, 5, 2, 61, 30};
+    for (const Case& c : cases) {
+        const std::string name = Cga::addr[size_t(c.rid)].name;
+        SCOPED_TRACE(name);
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        write_bitmap(m, b);
+        Image want = snapshot(m, SCREEN);
+        model(want, b, c.px, c.py, whole(SCREEN), c.op);
+        const bool header_only = c.rid == Rid::gfx_and_bitmap_cga || c.rid == Rid::gfx_or_bitmap_cga;
+        std::vector<uint64_t> first;
+        {
+            EntryCharge charge;
+            const CallResult r = header_only ? m.call(c.rid, {Far{BITMAP, BITMAP_SEG}})
+                                             : m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(18), int16_t(12)});
+            ASSERT_TRUE(r.returned);
+            first = charge.charges();
+        }
+        first.resize(std::min(first.size(), c.first.size()));
+        EXPECT_EQ(first, c.first);
+        expect_picture(m, want, name, name);
+    }
+}
+
 TEST(CgaBlit, TheAndBodysInnerEntriesAndTheirReports) {
     const Bitmap b{2, 3, 0, 0, 0, 0};
     {

@@ -2,11 +2,13 @@
 // 2 x 2 dither written here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/entry_charge.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -69,8 +71,9 @@ const std::vector<Record> RECORDS = {
     {7, TRANSPARENT, {}}, {0, -2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {4, 0xEE, {}}, {2, 0x00, {}},
 };
 
+// `charges`, when given, takes the call's blocks' charges.
 void expect_dithered(const Surface& s, Rid id, int width, int16_t x, int16_t y, int px, int py, int header_y,
-                     const std::string& png = "") {
+                     const std::string& png = "", std::vector<uint64_t>* charges = nullptr) {
     M m;
     prepare(m, s, whole(s));
     write_tables(m);
@@ -82,7 +85,12 @@ void expect_dithered(const Surface& s, Rid id, int width, int16_t x, int16_t y, 
     Image want = snapshot(m, s);
     model(want, RECORDS, width, px, py, header_y);
     const bool header_only = id == Rid::gfx_draw_rle_bitmap_remapped_cga;
-    CallResult r = header_only ? m.call(id, {Far{BITMAP, BITMAP_SEG}}) : m.call(id, {Far{BITMAP, BITMAP_SEG}, x, y});
+    CallResult r;
+    {
+        EntryCharge charge;
+        r = header_only ? m.call(id, {Far{BITMAP, BITMAP_SEG}}) : m.call(id, {Far{BITMAP, BITMAP_SEG}, x, y});
+        if (charges) *charges = charge.charges();
+    }
     ASSERT_TRUE(r.returned);
     expect_picture(m, want, "width " + std::to_string(width) + " at " + std::to_string(px) + "," + std::to_string(py),
                    png);
@@ -99,6 +107,30 @@ TEST(CgaDitherRle, EveryColumnPhaseWidthAndRowPhase) {
                 }
     expect_dithered(SCREEN, Rid::gfx_draw_rle_bitmap_remapped_anchored_cga, 7, 40, 20, 37, 18, 0);
     expect_dithered(SCREEN, Rid::gfx_draw_rle_bitmap_remapped_cga, 7, 0, 0, 17, 0, 0);
+}
+
+// Each entry charges its own instructions before the body's twenty at
+// 5C4F: the frame's six and DS and SI, then x and y less the anchor through
+// AX and the jump, x and y through AX and the jump, or the header's x and y
+// through AX on into the body.
+TEST(CgaDitherRle, EachEntryChargesItsOwnInstructions) {
+    struct Case {
+        Rid id;
+        std::vector<uint64_t> first;  // the first blocks' charges
+        int px, py;                   // where the bitmap lands
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_rle_bitmap_remapped_anchored_cga, {15, 20}, 37, 18},
+        {Rid::gfx_draw_rle_bitmap_remapped_at_cga, {13, 20}, 40, 20},
+        {Rid::gfx_draw_rle_bitmap_remapped_cga, {12, 20}, 17, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
+        std::vector<uint64_t> first;
+        expect_dithered(SCREEN, c.id, 7, 40, 20, c.px, c.py, 0, "", &first);
+        first.resize(std::min(first.size(), c.first.size()));
+        EXPECT_EQ(first, c.first);
+    }
 }
 
 TEST(CgaDitherRle, AccessesOfAWholeByteRunAndOfPixels) {

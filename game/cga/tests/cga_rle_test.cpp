@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
@@ -85,8 +86,9 @@ std::string describe(int x, int y, Clip c) {
            std::to_string(c.x1) + "," + std::to_string(c.y0) + "-" + std::to_string(c.y1);
 }
 
+// `charges`, when given, takes the call's blocks' charges.
 void expect_rle(const Surface& s, Rid id, const Rle& b, int16_t x, int16_t y, int px, int py, Clip c, Op op,
-                const std::string& png = "") {
+                const std::string& png = "", std::vector<uint64_t>* charges = nullptr) {
     M m;
     prepare(m, s, c);
     paint_ground(m, s);
@@ -94,7 +96,12 @@ void expect_rle(const Surface& s, Rid id, const Rle& b, int16_t x, int16_t y, in
     Image want = snapshot(m, s);
     const bool header_only = id == Rid::gfx_draw_rle_bitmap_cga || id == Rid::gfx_and_rle_bitmap_cga ||
                              id == Rid::gfx_or_rle_bitmap_cga || id == Rid::gfx_draw_rle_bitmap_clipped_cga;
-    CallResult r = header_only ? m.call(id, {Far{BITMAP, BITMAP_SEG}}) : m.call(id, {Far{BITMAP, BITMAP_SEG}, x, y});
+    CallResult r;
+    {
+        EntryCharge charge;
+        r = header_only ? m.call(id, {Far{BITMAP, BITMAP_SEG}}) : m.call(id, {Far{BITMAP, BITMAP_SEG}, x, y});
+        if (charges) *charges = charge.charges();
+    }
     ASSERT_TRUE(r.returned) << describe(px, py, c);
     model(want, b, px, py, c, op);
     expect_picture(m, want, describe(px, py, c), png);
@@ -117,6 +124,42 @@ TEST(CgaRle, UnclippedStoreAndAndOr) {
     expect_rle(SCREEN, Rid::gfx_draw_rle_bitmap_cga, b, 0, 0, 41, 30, all, Op::Store, "rle");
     expect_rle(SCREEN, Rid::gfx_and_rle_bitmap_cga, b, 0, 0, 41, 30, all, Op::And);
     expect_rle(SCREEN, Rid::gfx_or_rle_bitmap_cga, b, 0, 0, 41, 30, all, Op::Or);
+}
+
+// Each of the twelve entries charges its own instructions before the body's
+// first block (the unclipped bodies' eight, the clipped body's twelve): the
+// frame's six and DS and SI, then x and y less the anchor through AX and
+// the jump, x and y through AX and the jump, or the header's x and y
+// through AX on into the body.
+TEST(CgaRle, EachEntryChargesItsOwnInstructions) {
+    struct Case {
+        Rid id;
+        Op op;
+        std::vector<uint64_t> first;  // the first blocks' charges
+        int px, py;                   // where the bitmap lands
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_rle_bitmap_anchored_cga, Op::And, {15, 8}, 8, 4},
+        {Rid::gfx_and_rle_bitmap_at_cga, Op::And, {13, 8}, 14, 6},
+        {Rid::gfx_and_rle_bitmap_cga, Op::And, {12, 8}, 41, 30},
+        {Rid::gfx_draw_rle_bitmap_anchored_cga, Op::Store, {15, 8}, 8, 4},
+        {Rid::gfx_draw_rle_bitmap_at_cga, Op::Store, {13, 8}, 14, 6},
+        {Rid::gfx_draw_rle_bitmap_cga, Op::Store, {12, 8}, 41, 30},
+        {Rid::gfx_or_rle_bitmap_anchored_cga, Op::Or, {15, 8}, 8, 4},
+        {Rid::gfx_or_rle_bitmap_at_cga, Op::Or, {13, 8}, 14, 6},
+        {Rid::gfx_or_rle_bitmap_cga, Op::Or, {12, 8}, 41, 30},
+        {Rid::gfx_draw_rle_bitmap_clipped_anchored_cga, Op::Store, {15, 12}, 8, 4},
+        {Rid::gfx_draw_rle_bitmap_clipped_alt_cga, Op::Store, {13, 12}, 14, 6},
+        {Rid::gfx_draw_rle_bitmap_clipped_cga, Op::Store, {12, 12}, 41, 30},
+    };
+    const Rle b{5, 7, 6, 2, 41, 30, picture(5, 7)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
+        std::vector<uint64_t> first;
+        expect_rle(SCREEN, c.id, b, 14, 6, c.px, c.py, whole(SCREEN), c.op, "", &first);
+        first.resize(std::min(first.size(), c.first.size()));
+        EXPECT_EQ(first, c.first);
+    }
 }
 
 TEST(CgaRle, TheStreamsRunAndRowExamples) {
