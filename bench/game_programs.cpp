@@ -51,12 +51,12 @@ const Workload& ega_bout_workload() {
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331061u, 0xa096c7214ec86441u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331058u, 0xead24f8885f9b925u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985890u, 0x03e6b7b55515dcd1u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984508u, 0xe27b3a6a26ca62cfu);
     return w;
 }
 
