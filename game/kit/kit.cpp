@@ -191,8 +191,8 @@ bool idle_may_probe() {
            cpu_key_ring_write == cpu_key_ring_read;
 }
 
-// Passes like one that ended as it began, of `cycles` cycles, `waits`
-// waits and `polls` polls from this back edge's poll on: every pass after
+// Passes like one that ended as it began, of `like`'s cycles, waits and
+// polls from this back edge's poll on: every pass after
 // it runs alike while the ticks in it have nothing to do, which they have
 // not while the PIT time stays below both the devices' due time and the
 // next frame's boundary (the tick's other reasons, a key or an interrupt to
@@ -203,8 +203,9 @@ bool idle_may_probe() {
 // would; the PIT time the skipped ticks would have stored is stored again
 // by the next tick before anything reads it. Answers whether any were
 // counted.
-bool count_like_passes(uint64_t cycles, uint64_t waits, uint64_t polls) {
+bool count_like_passes(const IdleProbe::Like& like) {
 #if defined(__SIZEOF_INT128__)
+    const uint64_t cycles = like.cycles, waits = like.waits, polls = like.polls;
     const uint64_t due = std::min(cpu_device_due, cpu_next_frame_time);
     if (cycles == 0 || polls == 0 || due == 0) return false;
     // The last cycle whose PIT time, cycles x PIT_HZ / (Q x 1000), is below due.
@@ -229,9 +230,19 @@ bool count_like_passes(uint64_t cycles, uint64_t waits, uint64_t polls) {
     kit_idle_probe_passes += passes;
     return true;
 #else
-    (void)cycles, (void)waits, (void)polls;
+    (void)like;
     return false;
 #endif
+}
+
+// Passes like `like` counted at once; where any were, `like` is kept with
+// the busy ticks as they stand, for the pass after, which is let go.
+bool count_and_keep_like(IdleProbe& probe, IdleProbe::Like like) {
+    if (!count_like_passes(like)) return false;
+    like.busy = cpu_busy_ticks;
+    probe.like = like;
+    probe.rest = 1;
+    return true;
 }
 
 }  // namespace
@@ -282,12 +293,7 @@ void kit_idle_probe_edge(IdleProbe& probe) {
             const int64_t polls = int64_t(probe.countdown) - cpu_countdown + int64_t(POLL_INTERVAL) * int64_t(ticks);
             const IdleProbe::Like like{cpu_cycles - probe.cycles, cpu_video_wait_cycles - probe.waits, 0,
                                        polls > 0 ? uint64_t(polls) : 0};
-            if (count_like_passes(like.cycles, like.waits, like.polls)) {
-                probe.like = like;
-                probe.like.busy = cpu_busy_ticks;
-                probe.rest = 1;
-                return;
-            }
+            if (count_and_keep_like(probe, like)) return;
         } else {
             probe.backoff = uint8_t(std::min(2 * probe.backoff + 1, 63));
             probe.rest = probe.backoff;
@@ -298,12 +304,8 @@ void kit_idle_probe_edge(IdleProbe& probe) {
         const IdleProbe::Like like = probe.like;
         probe.like.polls = 0;
         if (like.busy == cpu_busy_ticks && cpu_regs == probe.regs && cpu_ip == probe.ip && idle_may_probe() &&
-            count_like_passes(like.cycles, like.waits, like.polls)) {
-            probe.like = like;
-            probe.like.busy = cpu_busy_ticks;
-            probe.rest = 1;
+            count_and_keep_like(probe, like))
             return;
-        }
     }
     if (probe.rest != 0) {
         --probe.rest;

@@ -13,7 +13,7 @@ namespace mod_rle_pack_tandy_detail {
 
 using namespace rle_pack_frame;
 
-constexpr uint16_t HEAD = 6, HEADER = 16;
+using pack_room::HEAD, pack_room::HEADER;
 constexpr int16_t MAX_PACKET = 127, SHORT_RUN = 3;
 constexpr uint8_t RAW_MARK = '!', END = 0x00, LONG_LITERALS = 0x81;
 

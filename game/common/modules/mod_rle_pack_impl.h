@@ -11,7 +11,7 @@ namespace mod_rle_pack_detail {
 
 using namespace rle_pack_frame;  // the 58-byte frame, DI and SI saved below it
 
-constexpr uint16_t HEAD = 6, HEADER = 16;
+using pack_room::HEAD, pack_room::HEADER;
 constexpr int16_t MAX_PACKET = 127, SHORT_RUN = 3;
 constexpr uint8_t RAW_MARK = '!', SKIP = 0xFF, END = 0x00;
 

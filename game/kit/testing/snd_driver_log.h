@@ -50,6 +50,13 @@ struct DriverLog {
         current() = this;
         cpu_outside_call_hook = on_call;
     }
+    // Installs the hook with program P's driver pointer at the log.
+    template <class P, class Machine>
+    void install_for(Machine& m) {
+        install();
+        m.set_ds_word(P::ds::snd_driver_ptr, 0);
+        m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), SEGMENT);
+    }
     std::vector<std::string> take() {
         std::vector<std::string> out;
         out.swap(lines);

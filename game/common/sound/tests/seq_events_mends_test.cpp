@@ -95,9 +95,7 @@ struct Channel {
     DriverLog drv;
     const uint16_t K = snd::channel<P>(2);
     explicit Channel(const Bytes& events) {
-        drv.install();
-        m.set_ds_word(P::ds::snd_driver_ptr, 0);
-        m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), DriverLog::SEGMENT);
+        drv.install_for<P>(m);
         m.fake(P::Rid::seq_channel_notes_off);
         m.fake(P::Rid::snd_set_channel_stream);
         m.fake(P::Rid::seq_note_on);

@@ -23,9 +23,7 @@ TYPED_TEST(SeqVoiceReadings, AFrequencyNoteSendsKey60OnlyToAMidiDriver) {
     for (uint8_t midi : {uint8_t(0), uint8_t(1)}) {
         GameMachine<P> m;
         DriverLog drv;
-        drv.install();
-        m.set_ds_word(P::ds::snd_driver_ptr, 0);
-        m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), DriverLog::SEGMENT);
+        drv.install_for<P>(m);
         m.poke(P::dgroup, P::ds::snd_midi_driver, {midi});
         for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
         const uint16_t K = snd::channel<P>(1);
@@ -62,9 +60,7 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassKeepsIndexRecordAndInstrumentInItsFrame
     constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
     GameMachine<P> m;
     DriverLog drv;
-    drv.install();
-    m.set_ds_word(P::ds::snd_driver_ptr, 0);
-    m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), DriverLog::SEGMENT);
+    drv.install_for<P>(m);
     for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
     m.poke(P::dgroup, P::ds::snd_voice_count, {3});
     for (uint16_t v = 0; v < 3; v++) {
@@ -128,9 +124,7 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassWritesEachStepAsItGoes) {
         SCOPED_TRACE(c.what);
         GameMachine<P> m;
         DriverLog drv;
-        drv.install();
-        m.set_ds_word(P::ds::snd_driver_ptr, 0);
-        m.set_ds_word(uint16_t(P::ds::snd_driver_ptr + 2), DriverLog::SEGMENT);
+        drv.install_for<P>(m);
         for (uint16_t i = 0; i < 68; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
         for (const auto& [field, word] : c.instrument)
             if (field == snd::I_MOD_ON || field == snd::I_MOD_SHAPE) m.poke(DATA, uint16_t(INSTR + field), {uint8_t(word)});
