@@ -95,6 +95,18 @@ TEST_P(FilesLinksTest, NothingIsWrittenOrReadThroughALinkLeadingOut) {
              EXPECT_EQ(open("ROSTER.DAT", 2), -2);
          },
          "read HOME/ROSTER.DAT " + std::to_string(ELOOP)},
+        {"a link into a folder beside this one whose name begins with this one's",
+         [](FilesLinksTest& t) {
+             ASSERT_TRUE(make_dir(t.home + "-old"));
+             write_text(t.home + "-old/OLD.DAT", "the old folder's file");
+             t.link("OLD.DAT", "../" + fs::path(t.home).filename().string() + "-old/OLD.DAT");
+         },
+         [](FilesLinksTest& t) {
+             EXPECT_EQ(open("OLD.DAT", 0), -2);
+             EXPECT_EQ(open("OLD.DAT", 2), -2);
+             EXPECT_EQ(file_text(t.home + "-old/OLD.DAT"), "the old folder's file");
+         },
+         "read HOME/OLD.DAT " + std::to_string(ELOOP)},
         {"a link staying in its folder is read",
          [](FilesLinksTest& t) {
              write_text(t.home + "/REAL.DAT", "real");

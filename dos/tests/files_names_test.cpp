@@ -84,6 +84,13 @@ TEST_F(FilesTest, NamesNoFileCanHaveAreToldWithTheFileTheyCameFrom) {
     EXPECT_STREQ(dos_missing_name_source(), "ZQKMCGA.EXE");
     EXPECT_EQ(listing(tmp.path), before_root);
     EXPECT_EQ(listing(save), std::vector<std::string>{"CAREER.$$$"});
+
+    // Another such name, its text read from a data file: told with that
+    // file, while the run keeps the first name's file for the blame.
+    dos_fill("ROSTER.DAT", DS, NAME_AT, 0x40);
+    EXPECT_EQ(create("B:ROSTER.$$$"), -3);
+    EXPECT_EQ(told.back(), "B:ROSTER.$$$ from ROSTER.DAT");
+    EXPECT_STREQ(dos_bad_name_source(), "ZQKMCGA.EXE");
 }
 
 // A name longer than DOS takes (79 characters) is none a file can have: its

@@ -1056,14 +1056,20 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
 
 // One Jabwell at a time holds a folder, also when the holder lets go while
 // another has the lock file open and is about to lock it: that one then
-// locks the file now in the folder, and a third is refused.
+// locks the file now in the folder, unless a third has made the file anew
+// and locked it first, when the third holds the folder and it is refused;
+// a fourth is refused while either holds.
 namespace {
-intptr_t first_holder = -1;
+intptr_t first_holder = -1, third_holder = -1;
 std::string held_folder;
+bool third_comes;
 void let_the_holder_go() {
     if (first_holder < 0) return;
     platform_unlock_folder(held_folder.c_str(), first_holder);
     first_holder = -1;
+    if (third_comes) {
+        EXPECT_EQ(platform_lock_folder(held_folder.c_str(), &third_holder), 1);
+    }
 }
 }  // namespace
 
@@ -1071,18 +1077,33 @@ TEST_F(FilesTest, OneHolderOfAFolderWhenTheLastLetsGoDuringALock) {
 #ifdef _WIN32
     GTEST_SKIP() << "the lock file there is shared with no one while it is open";
 #endif
+    const struct {
+        const char* what;
+        bool third_comes;
+        int second;  // the second's answer: 1 holds, 0 refused
+    } cases[] = {
+        {"the holder lets go", false, 1},
+        {"the holder lets go and a third makes the file anew and locks it", true, 0},
+    };
     held_folder = save;
-    ASSERT_EQ(platform_lock_folder(save.c_str(), &first_holder), 1);
-    intptr_t second = -1, third = -1;
-    EXPECT_EQ(platform_lock_folder(save.c_str(), &third), 0);  // held
-    platform_lock_opened_hook = let_the_holder_go;
-    EXPECT_EQ(platform_lock_folder(save.c_str(), &second), 1);
-    platform_lock_opened_hook = nullptr;
-    EXPECT_EQ(platform_lock_folder(save.c_str(), &third), 0);
-    platform_unlock_folder(save.c_str(), second);
-    EXPECT_EQ(platform_lock_folder(save.c_str(), &third), 1);
-    platform_unlock_folder(save.c_str(), third);
-    EXPECT_FALSE(std::filesystem::exists(save + "/.jabwell-lock"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(platform_lock_folder(save.c_str(), &first_holder), 1);
+        intptr_t second = -1, fourth = -1;
+        EXPECT_EQ(platform_lock_folder(save.c_str(), &fourth), 0);  // held
+        third_comes = c.third_comes;
+        third_holder = -1;
+        platform_lock_opened_hook = let_the_holder_go;
+        EXPECT_EQ(platform_lock_folder(save.c_str(), &second), c.second);
+        platform_lock_opened_hook = nullptr;
+        EXPECT_EQ(platform_lock_folder(save.c_str(), &fourth), 0);
+        const intptr_t holder = c.second == 1 ? second : third_holder;
+        ASSERT_GE(holder, 0);
+        platform_unlock_folder(save.c_str(), holder);
+        EXPECT_EQ(platform_lock_folder(save.c_str(), &fourth), 1);
+        platform_unlock_folder(save.c_str(), fourth);
+        EXPECT_FALSE(std::filesystem::exists(save + "/.jabwell-lock"));
+    }
 }
 
 // In a save folder another Jabwell holds, the game reads its saves but

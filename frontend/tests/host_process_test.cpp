@@ -831,6 +831,14 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the bouts booked before");
 
+    // The disk full from the start: start-up says the saves cannot be kept,
+    // and the saves that then fail in play say nothing more.
+    ASSERT_TRUE(run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: the disk is full\n");
+    EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
+    EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the bouts booked before");
+
     // The disk filling between the two: the records are new, the career is
     // not, and the player is told both.
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save fill between'";

@@ -730,6 +730,24 @@ TEST(HostBlame, AStopAfterANameNoFileCanHaveNamesTheProgramThatGaveIt) {
     cpu_stop_place = CpuStopPlace{};
     dos_note_damaged(0x50100);
     EXPECT_EQ(host_cause_now(3).stop_file, "FONT1.PAK");
+
+    // A save the game would make by such a name, its text read from a data
+    // file: a stop and the game's own error stop name that file, a game
+    // that ended by itself nothing.
+    dos_files_init(&layer);
+    dos_fill("ROSTER.DAT", 0x0823, 0x0B00, 0x200);
+    for (size_t i = 0; i <= 4; ++i) cpu_write_byte(0x0823, uint16_t(0x0BAC + i), i < 4 ? uint8_t(".$$$"[i]) : 0);
+    cpu_regs.DS = 0x0823;
+    cpu_regs.DX = 0x0BAC;
+    cpu_regs.CX = 0;
+    cpu_regs.AX = 0x3C00;
+    ASSERT_TRUE(dos_file_services());
+    EXPECT_EQ(cpu_regs.CF, 1);
+    const struct {
+        int32_t code;
+        const char* source;
+    } ends[] = {{-1, "ROSTER.DAT"}, {3, "ROSTER.DAT"}, {1, ""}};
+    for (const auto& e : ends) EXPECT_EQ(host_cause_now(e.code).bad_name_source, e.source) << e.code;
     dos_files_init(&layer);
 }
 

@@ -502,12 +502,14 @@ TEST_F(MemoryRulesTest, IdleProbeKeepsTheFirstValueOfEveryByteWritten) {
 // What else could tell one pass from the next spoils the probe, which is
 // then off: ports, the CGA wait, the planar model, an interrupt delivered,
 // a tick with something to do, a host service unless it is a pure reading,
-// a call outside.
+// a call outside. Of those, what comes with time (an interrupt delivered,
+// here at an STI's check outside any tick, and a tick with something to
+// do) is counted as busy too, for a pass run with no probe on.
 TEST_F(MemoryRulesTest, IdleProbeSpoiltByWhatAPassCannotRepeat) {
     struct Case {
         const char* what;
         void (*step)();
-        bool spoils;
+        bool spoils, busy = false;
     };
     const Case cases[] = {
         {"flat reads", [] { (void)cpu_read_word(0x1000, 0x0010); }, false},
@@ -516,8 +518,8 @@ TEST_F(MemoryRulesTest, IdleProbeSpoiltByWhatAPassCannotRepeat) {
         {"the CGA wait", [] { cpu_cga_wait = 60, (void)cpu_read_byte(0xB800, 0); }, true},
         {"a planar read", [] { cpu_planar_on = 1, (void)cpu_read_byte(0xA000, 0); }, true},
         {"an interrupt delivered", [] { cpu_regs.IF = 1, cpu_irq_mask = 0xFE, cpu_irq_request = 1, cpu_irq_check(); },
-         true},
-        {"a frame's tick", [] { cpu_next_frame_time = 0, cpu_countdown = 1, cpu_tick(); }, true},
+         true, true},
+        {"a frame's tick", [] { cpu_next_frame_time = 0, cpu_countdown = 1, cpu_tick(); }, true, true},
         {"a tick with nothing to do", [] { cpu_tick(); }, false},
         {"a service with no answer on purity", [] { cpu_int(0x16); }, true},
         {"a pure service",
@@ -548,8 +550,10 @@ TEST_F(MemoryRulesTest, IdleProbeSpoiltByWhatAPassCannotRepeat) {
         cpu_device_due = cpu_next_frame_time = ~uint64_t(0);
         cpu_tick();  // the tick's time base worked out before the probe
         cpu_set_idle_probe(true);
+        const uint64_t busy = cpu_busy_ticks;
         c.step();
         EXPECT_EQ(cpu_idle_probe == 0, c.spoils) << c.what;
+        EXPECT_EQ(cpu_busy_ticks != busy, c.busy) << c.what;
         cpu_set_idle_probe(false);
     }
 }

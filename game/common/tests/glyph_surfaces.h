@@ -105,20 +105,25 @@ void glyph_to_the_last_row_draws(Prepare prepare, Ink ink) {
 // alone and draws its pixel; the same glyph a pixel further, its ink past
 // the end, and the opaque drawer at the last column, which paints the
 // clear bits, stop with nothing written. `ink(m, seg, row, x)`: whether
-// pixel x of the row at offset `row` took the ink.
+// pixel x of the row at offset `row` took the ink. `own`: the program's
+// own cases beside these (a glyph that draws takes the ink at the last
+// column alone).
+struct FlushRightCase {
+    const char* what;
+    bool opaque;
+    uint16_t x;
+    bool draws;
+};
 template <class P, class Prepare, class Ink>
-void flush_right_glyph(uint16_t w, uint16_t row_bytes, Prepare prepare, Ink ink) {
-    struct Case {
-        const char* what;
-        bool opaque;
-        uint16_t x;
-        bool draws;
-    } cases[] = {
+void flush_right_glyph(uint16_t w, uint16_t row_bytes, Prepare prepare, Ink ink,
+                       const std::vector<FlushRightCase>& own = {}) {
+    std::vector<FlushRightCase> cases = {
         {"transparent at the last column", false, uint16_t(w - 1), true},
         {"transparent a pixel past it", false, w, false},
         {"opaque at the last column", true, uint16_t(w - 1), false},
     };
-    for (const Case& c : cases) {
+    cases.insert(cases.end(), own.begin(), own.end());
+    for (const FlushRightCase& c : cases) {
         SCOPED_TRACE(c.what);
         Scene<P> s({0x80}, w, 4, 1);
         prepare(s.m);

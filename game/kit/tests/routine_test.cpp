@@ -200,14 +200,16 @@ void calls_framed() {
 
 // 1000:1100: a wait with an idle probe whose pass calls `reads`, until the
 // third frame has ended (the frames end at the ticks that have something to
-// do, as a count in memory moves at them in the game's waits).
+// do, as a count in memory moves at them in the game's waits), or, where
+// `waits_for_the_word`, until the word it reads is no longer BEEFh.
+bool waits_for_the_word = false;
 void waits() {
     Here<Toy> R{Toy::Rid::waits};
     IdleProbe probe;
     for (;;) {
         R.block(3);
         R.call_far(Toy::Rid::reads, uint16_t(0x0060));
-        if (cpu_frame_count >= 3) break;
+        if (cpu_frame_count >= 3 || (waits_for_the_word && cpu_regs.AX != 0xBEEF)) break;
         R.poll_probe(probe, Ip{0x1102});
     }
     R.end_probe(probe);
@@ -217,7 +219,15 @@ void waits() {
 // 1000:1200: a pass's reading: AX from DS:[arg], locals in its frame (one
 // word, eight copied in by REP MOVSW), a word written and taken back, as
 // many polls as `pass_polls` says; then what `pass_does` says.
-enum PassDoes { NOTHING_MORE, COUNTS_IN_MEMORY, READS_A_PORT, COUNTS_IN_BX, ASKS_A_SERVICE, CALLS_A_STAND_IN };
+enum PassDoes {
+    NOTHING_MORE,
+    COUNTS_IN_MEMORY,
+    READS_A_PORT,
+    COUNTS_IN_BX,
+    ASKS_A_SERVICE,
+    CALLS_A_STAND_IN,
+    POLLS_AFTER_THE_READING
+};
 PassDoes pass_does = NOTHING_MORE;
 int pass_polls = 0;
 uint64_t reads_run = 0;  // passes run one by one from the second frame end on
@@ -245,6 +255,12 @@ void reads() {
     case COUNTS_IN_BX: cpu_regs.BX = uint16_t(cpu_regs.BX + 1); break;
     case ASKS_A_SERVICE: set_hi(cpu_regs.AX, 1), R.intr(0x16); break;
     case CALLS_A_STAND_IN: R.call_far(Toy::Rid::callee); break;
+    case POLLS_AFTER_THE_READING:
+        for (int i = 0; i < 2; i++) {
+            R.block(2);
+            R.poll();
+        }
+        break;
     }
     R.leave_ret_far();
 }
@@ -633,6 +649,65 @@ TEST(Routine, IdleProbesCountPassesUpToTheTickWithSomethingToDo) {
         EXPECT_EQ(fast.countdown, slow.countdown) << more;
         EXPECT_TRUE(fast.regs == slow.regs) << more;
         EXPECT_TRUE(fast.memory == slow.memory) << more;
+    }
+}
+
+// The timer's interrupt (one, at the PIT time `irq0_at`) into a handler
+// that moves the word the wait reads, in whichever poll of a pass its tick
+// falls: after the reading, the pass ends as the passes before it began,
+// but its tick had something to do, so no passes are counted at once after
+// it and the next pass finds the word moved. With three polls a pass, the
+// tick falls in each of them as the time moves on; the fast run ends where
+// the hooked run ends.
+uint64_t irq0_at;
+void moves_the_word() {
+    Here<Toy> R{Toy::Rid::isr};
+    R.block(2);
+    R.set_word_at(Toy::dgroup, 0x0060, 0xF00D);
+    R.iret();
+}
+
+TEST(Routine, IdleProbesCountNoPassesAfterOneWhoseTickDeliveredAnInterrupt) {
+    struct End {
+        RegisterBlock regs;
+        uint64_t cycles, ticks, frames;
+        int32_t countdown;
+        std::vector<uint8_t> memory;
+        uint64_t counted;
+    };
+    auto run = [](bool hooks) {
+        M m;
+        m.budget = 50'000'000;
+        if (!hooks) cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+        const uint64_t before = kit_idle_probe_passes;
+        m.install(Toy::Rid::isr, moves_the_word);
+        const Far isr = M::far_to(Toy::Rid::isr);
+        m.poke_word(0, 4 * 0x08, isr.off);
+        m.poke_word(0, 4 * 0x08 + 2, isr.seg);
+        cpu_links.pit_next_irq0_time = [](uint64_t last) { return last < irq0_at ? irq0_at : UINT64_MAX; };
+        m.set_ds_word(0x0060, 0xBEEF);
+        pass_does = POLLS_AFTER_THE_READING;
+        waits_for_the_word = true;
+        const uint64_t ticks = cpu_tick_count;
+        EXPECT_TRUE(m.call(Toy::Rid::waits).returned);
+        pass_does = NOTHING_MORE;
+        waits_for_the_word = false;
+        EXPECT_EQ(cpu_regs.AX, 0xF00D);
+        return End{cpu_regs, cpu_cycles, cpu_tick_count - ticks, cpu_frame_count, cpu_countdown,
+                   std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE), kit_idle_probe_passes - before};
+    };
+    // Between the first frame's end and the second's, a PIT unit at a time.
+    const uint64_t first = cpu_frame_boundary(1), second = cpu_frame_boundary(2);
+    for (uint64_t at = first + (second - first) / 2; at < first + (second - first) / 2 + 24; at++) {
+        irq0_at = at;
+        const End slow = run(true), fast = run(false);
+        EXPECT_GT(fast.counted, 0u) << at;
+        EXPECT_EQ(fast.frames, slow.frames) << at;
+        EXPECT_EQ(fast.cycles, slow.cycles) << at;
+        EXPECT_EQ(fast.ticks, slow.ticks) << at;
+        EXPECT_EQ(fast.countdown, slow.countdown) << at;
+        EXPECT_TRUE(fast.regs == slow.regs) << at;
+        EXPECT_TRUE(fast.memory == slow.memory) << at;
     }
 }
 

@@ -38,6 +38,9 @@ TEST(TandyTextRoom, AGlyphToTheLastRowDraws) {
 }
 
 // 16 pixels a row, eight bytes: the glyph's pixel the block's last nibble.
+// A glyph at x FFFEh, whose row's pixels wrap past 10000h, is bound by the
+// 32 KB of the row they can reach, not by its ink: on this small block it
+// stops, though its ink's first byte would lie inside at the row's start.
 TEST(TandyTextRoom, AOnePixelGlyphAtTheLastColumnDrawsTransparent) {
     glyph_surfaces::flush_right_glyph<Tandy>(
         16, 8,
@@ -48,7 +51,8 @@ TEST(TandyTextRoom, AOnePixelGlyphAtTheLastColumnDrawsTransparent) {
         [](const GameMachine<Tandy>& m, uint16_t seg, uint16_t row, uint16_t x) {
             const uint8_t b = m.byte(seg, uint16_t(row + x / 2));
             return (x & 1 ? b & 0x0F : b >> 4) == INK;
-        });
+        },
+        {{"transparent at x FFFEh, its row's pixels wrapping", false, 0xFFFE, false}});
 }
 
 // Two pixels a byte from x >> 1, the glyph's first in the low nibble at an
