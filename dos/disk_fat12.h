@@ -26,3 +26,7 @@ const char* disk_layout(const uint8_t* image, uint64_t size, DiskLayout* layout)
 extern const char* const disk_cut_short;
 // The size of the floppy the images are: 1.44 MB.
 constexpr uint64_t DISK_FLOPPY_BYTES = 1474560;
+
+// True for a character a DOS name can have: a letter, a digit or one of the
+// marks DOS takes in names.
+bool disk_name_char(unsigned char c);

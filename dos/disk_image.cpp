@@ -72,6 +72,22 @@ void entry_name(const uint8_t* entry, char name[13]) {
     name[n] = 0;
 }
 
+// An entry in use that DOS never wrote: attributes both a label's and a
+// folder's (that are no long name's), or a file's or folder's name with a
+// character no DOS name has (a first byte of 05h stands for E5h, as DOS
+// writes it). Its name ends at its first blank, as entry_name reads it.
+bool entry_damaged(const uint8_t* entry) {
+    const uint8_t attr = entry[11];
+    if (attr == ATTR_LONG_NAME) return false;
+    if ((attr & ATTR_VOLUME) && (attr & ATTR_DIRECTORY)) return true;
+    if (attr & ATTR_VOLUME) return false;
+    for (int i = 0; i < 8 && entry[i] != ' '; ++i)
+        if (!(i == 0 && entry[0] == 0x05) && !disk_name_char(entry[i])) return true;
+    for (int i = 8; i < 11 && entry[i] != ' '; ++i)
+        if (!disk_name_char(entry[i])) return true;
+    return false;
+}
+
 // FAT entry `cluster` of the copy that starts at fat_start, or none (0FFFh
 // past the image's end reads as no next cluster).
 uint64_t fat_entry(const uint8_t* image, uint64_t image_size, uint64_t fat_start, uint64_t cluster, bool* inside) {
@@ -162,6 +178,7 @@ std::string shown_name(const uint8_t* entry) {
 struct RootFindings {
     bool second_fat = false;      // a chain the first FAT copy broke was read from the second
     uint64_t lost_entries = 0;    // entries in use after a blank one, which ends the directory
+    uint64_t bad_names = 0;       // entries in use that DOS never wrote (entry_damaged), no files
     uint64_t stray_clusters = 0;  // clusters in use that no file of the directory holds
 };
 
@@ -187,6 +204,10 @@ const char* read_root(const uint8_t* image, uint64_t size, FileList* list, uint6
         const uint8_t* entry = image + d.root_start + i * 32;
         if (entry[0] == 0x00) break;
         if (entry[0] == 0x2E || entry[0] == 0xE5) continue;
+        if (entry_damaged(entry)) {
+            ++found->bad_names;
+            continue;
+        }
         const uint8_t attr = entry[11];
         if (attr != ATTR_LONG_NAME && (attr & ATTR_DIRECTORY)) folders = true;
         if (attr == ATTR_LONG_NAME || (attr & (ATTR_VOLUME | ATTR_DIRECTORY))) continue;
@@ -286,6 +307,11 @@ const char* disk_layout(const uint8_t* image, uint64_t size, DiskLayout* layout)
     return nullptr;
 }
 
+bool disk_name_char(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
 uint64_t disk_name_comparisons() { return name_comparisons.load(std::memory_order_relaxed); }
 
 bool disk_find_image(const char* folder, int32_t disk, std::string* found) {
@@ -343,11 +369,14 @@ int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size
         if (findings.second_fat)
             notes->second_fat[disk] =
                 image_path + ": its first FAT is damaged: the files' clusters were read from its second copy";
-        if (findings.lost_entries || findings.stray_clusters) {
+        if (findings.lost_entries || findings.bad_names || findings.stray_clusters) {
             std::string lost;
             if (findings.lost_entries)
                 lost = grouped_count(findings.lost_entries) + (findings.lost_entries == 1 ? " entry" : " entries") +
                        " after a blank one " + (findings.lost_entries == 1 ? "is" : "are") + " lost";
+            if (findings.bad_names)
+                lost += std::string(lost.empty() ? "" : ", ") + grouped_count(findings.bad_names) +
+                        (findings.bad_names == 1 ? " entry has a name" : " entries have names") + " no DOS file can have";
             if (findings.stray_clusters)
                 lost += std::string(lost.empty() ? "" : ", and ") + grouped_count(findings.stray_clusters) +
                         (findings.stray_clusters == 1 ? " cluster" : " clusters") + " in use belong to no file in it";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "dos/disk_fat12.h"
 #include "dos/disk_image.h"
 #include "dos/dos_files.h"
 #include "dos/dos_file_internal.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-bool is_name_char(unsigned char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
+bool is_name_char(unsigned char c) { return disk_name_char(c); }
 
 // DOS's reserved device names, which answer whatever extension follows.
 bool is_device_name(const char* base, size_t len) {

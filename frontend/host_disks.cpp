@@ -46,6 +46,17 @@ HostSaveNames save_names() {
 
 int32_t floppy(uint16_t disk) { return disk == 1 || disk == 2 ? disk : 0; }
 
+// Whether the image of `disk` (0 or 1) in the folder has a directory that
+// lost entries, as reading it says.
+bool directory_damaged(const std::string& folder, int disk) {
+    ImageFile* list = nullptr;
+    DiskNotes notes;
+    const int32_t count = disk_read_images(folder.c_str(), &list, nullptr, 0, &notes);
+    if (count < 0) return false;
+    disk_free_file_list(list, count);
+    return !notes.directory[disk].empty();
+}
+
 // The game's main asks for its check file on disk 2, or on disk 1 with the
 // other disk set; a picture file is on its slot's disk, or on disk 2 with
 // the other set; the fight's data, its songs and the bout's sample file are
@@ -123,6 +134,13 @@ std::string host_asked_again_text(const char* name, const std::string& folder, b
     const std::string first = folder + "/" + disk_image_name(folder.c_str(), 0),
                       second = folder + "/" + disk_image_name(folder.c_str(), 1);
     std::string text = wait + "neither " + first + " nor " + second + " holds";
+    // A damaged directory may have lost it: no other floppy is to be looked for.
+    for (int image = 0; image < 2; ++image) {
+        if ((disk && disk != image + 1) || !directory_damaged(folder, image)) continue;
+        text += disk ? ": its prompt asks for disk " + std::to_string(disk) + ", and " : std::string(": ");
+        return text + (image == 0 ? first : second) + "'s directory is damaged: " + file +
+               " may be among the files it lost (the game asks again at each key)";
+    }
     if (disk) {
         text += ": its prompt asks for disk " + std::to_string(disk) + ": is " + (disk == 1 ? first : second) +
                 " the game's " + ordinal + " floppy?";

@@ -24,6 +24,7 @@
 #include "machine/links.h"
 #include "machine/run.h"
 #include "platform/files.h"
+#include "system/program_names.h"
 #include "system/program_table.h"
 #include "system/wiring.h"
 
@@ -88,8 +89,10 @@ std::string program_damage(const uint8_t* data, size_t size) {
     return std::string();
 }
 
-// Loads the row's program at 0823h from the images or the game folder.
-bool load_program(const char* folder, const char* file_name, ExeLoadResult* result) {
+// Loads the row's program at 0823h from the images or the game folder. A
+// program whose own file names came out damaged is refused as damaged: the
+// game would run on and stop at another file.
+bool load_program(const char* folder, const char* file_name, int row, ExeLoadResult* result) {
     exe_start_damaged = false;
     if (image_list) {
         for (int32_t i = 0; i < image_count; ++i) {
@@ -100,7 +103,13 @@ bool load_program(const char* folder, const char* file_name, ExeLoadResult* resu
                 start_error(true, "%s: %s on the disks is damaged: %s", folder, file_name, damage.c_str());
                 return false;
             }
-            if (exe_load(f.data, f.size, PROGRAM_LOAD_SEGMENT, result)) return true;
+            if (exe_load(f.data, f.size, PROGRAM_LOAD_SEGMENT, result)) {
+                const std::string names = exe_program_names_damage(row);
+                if (names.empty()) return true;
+                exe_start_damaged = true;
+                start_error(true, "%s: %s on the disks is damaged: %s", folder, file_name, names.c_str());
+                return false;
+            }
             start_error(true, "%s: %s %s", folder, file_name, "on the disks is not a program this loads");
             return false;
         }
@@ -125,10 +134,11 @@ bool load_program(const char* folder, const char* file_name, ExeLoadResult* resu
             data || (platform_file_size(path.c_str(), &on_disk) && on_disk == 0) ? program_damage(data, size) : std::string();
         const bool loaded = damage.empty() && data && exe_load(data, size, PROGRAM_LOAD_SEGMENT, result);
         std::free(data);
-        if (loaded) return true;
-        if (!damage.empty()) {
+        const std::string names = loaded ? exe_program_names_damage(row) : std::string();
+        if (loaded && names.empty()) return true;
+        if (!damage.empty() || !names.empty()) {
             exe_start_damaged = true;
-            start_error(true, "%s is damaged: %s", path.c_str(), damage.c_str());
+            start_error(true, "%s is damaged: %s", path.c_str(), (damage.empty() ? names : damage).c_str());
             return false;
         }
     } else {
@@ -276,7 +286,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     }
 
     ExeLoadResult at{};
-    if (!load_program(folder, program.file_name, &at)) return EXE_START_FAILED;
+    if (!load_program(folder, program.file_name, row, &at)) return EXE_START_FAILED;
     cpu_data_segment = program.data_segment;
     cpu_set_program_range(PROGRAM_LOAD_SEGMENT, uint16_t(PROGRAM_LOAD_SEGMENT + at.image_paragraphs + 0x1000));
 

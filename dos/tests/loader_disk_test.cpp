@@ -576,6 +576,30 @@ TEST_F(LoaderDiskTest, TheSecondFatCopyAndTheDirectorysLosses) {
         {"directory's first sector zeroed",
          [&](Bytes& b) { std::fill_n(b.begin() + long(layout.root_start), layout.sector_size, uint8_t(0)); }, "",
          {tmp.path + "/disk1.img: its directory is damaged: 9 clusters in use belong to no file in it"}},
+        // Entries flipped (every bit): names of bytes no DOS name has; the
+        // files they held are no files of the image.
+        {"two entries' names flipped",
+         [&](Bytes& b) {
+             for (const char* name : {"FILE    BIN", "TWO     BIN"}) {
+                 const long at = fat12_root_entry(b, name);
+                 for (long i = 0; i < 11; ++i) b[size_t(at + i)] ^= 0xFF;
+             }
+         },
+         "",
+         {tmp.path + "/disk1.img: its directory is damaged: 2 entries have names no DOS file can have, and 9 clusters "
+                     "in use belong to no file in it"}},
+        {"an entry flipped whole, its attributes with it",
+         [&](Bytes& b) {
+             const long at = fat12_root_entry(b, "TWO     BIN");
+             for (long i = 0; i < 32; ++i) b[size_t(at + i)] ^= 0xFF;
+         },
+         "",
+         {tmp.path + "/disk1.img: its directory is damaged: 1 entry has a name no DOS file can have, and 3 clusters in "
+                     "use belong to no file in it"}},
+        {"a name with a character DOS refuses",
+         [&](Bytes& b) { b[size_t(fat12_root_entry(b, "FILE    BIN") + 1)] = '*'; }, "",
+         {tmp.path + "/disk1.img: its directory is damaged: 1 entry has a name no DOS file can have, and 6 clusters in "
+                     "use belong to no file in it"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

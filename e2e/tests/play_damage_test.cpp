@@ -156,6 +156,102 @@ TEST_F(SyntheticGame, AnImageWhoseFirstFatIsDamagedPlaysFromItsSecond) {
     EXPECT_EQ(o.err.find(said, at + 1), std::string::npos) << o.err;  // once
 }
 
+// Each program, the image that holds the first picture its title reads and
+// that picture's directory entry.
+const struct OnImage {
+    const char* program;
+    const char* image;
+    const char* picture;  // the directory entry's 11 bytes
+    const char* next;     // the entry after it, flipped with it
+    const char* keys;
+} ON_IMAGES[] = {
+    {"ZQKMCGA.EXE", "disk1.img", "PIC15   ARC", "PIC16   ARC", SYNTH_KEYS_QUIT},
+    {"ZQKEGA.EXE", "disk1.img", "EPIC15  ARC", "EPIC16  ARC", SYNTH_KEYS_QUIT},
+    {"ZQKCGA.EXE", "disk2.img", "CPIC15  ARC", "CPIC16  ARC", SYNTH_KEYS_CGA_QUIT},
+    {"ZQKTDY.EXE", "disk2.img", "TPIC15  TDY", "TPIC16  TDY", SYNTH_KEYS_QUIT},
+};
+
+// The directory entry `name11` of the image's root, or npos.
+size_t root_entry(const std::string& image, const std::string& name11) {
+    const size_t root = 512u * (uint8_t(image[14]) + size_t(uint8_t(image[16])) * uint8_t(image[22]));
+    const size_t entries = uint8_t(image[17]) | size_t(uint8_t(image[18])) << 8;
+    for (size_t at = root; at < root + 32 * entries && at + 32 <= image.size(); at += 32)
+        if (image.compare(at, 11, name11) == 0) return at;
+    return std::string::npos;
+}
+
+// Two entries of the image's root flipped (their names' bytes XORed with
+// FFh), the first picture the title reads among them: the directory is
+// said damaged at start, and the game's prompt for the picture says it may
+// be among what the directory lost, not that the image is another floppy.
+// In every program.
+TEST_F(SyntheticGame, ADirectoryWithNamesNoDosFileCanHaveIsSaidDamaged) {
+    const std::string images[2] = {read_file(game / "disk1.img"), read_file(game / "disk2.img")};
+    for (const OnImage& c : ON_IMAGES) {
+        SCOPED_TRACE(c.program);
+        write_bytes(game / "disk1.img", bytes_of(images[0]));
+        write_bytes(game / "disk2.img", bytes_of(images[1]));
+        std::string image = read_file(game / c.image);
+        for (const char* name : {c.picture, c.next}) {
+            const size_t at = root_entry(image, name);
+            ASSERT_NE(at, std::string::npos) << name;
+            for (size_t i = 0; i < 11; ++i) image[at + i] = char(image[at + i] ^ 0xFF);
+        }
+        write_bytes(game / c.image, bytes_of(image));
+        Outcome o = play(std::string("directory-") + c.program, "n spk7.drv d", FRAMES, {}, c.keys,
+                         std::string("JABWELL_PROGRAM=") + c.program);
+        const std::string path = game.string() + "/" + c.image;
+        EXPECT_NE(o.err.find("jabwell: " + path + ": its directory is damaged: 2 entries have names no DOS file can have"),
+                  std::string::npos) << o.err;
+        std::string file(c.picture, 8);
+        file = file.substr(0, file.find(' ')) + "." + std::string(c.picture + 8, 3);
+        EXPECT_NE(o.err.find("holds: its prompt asks for disk " + std::string(c.image[4] == '1' ? "1" : "2") + ", and " +
+                             path + "'s directory is damaged: " + file + " may be among the files it lost"),
+                  std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("floppy?"), std::string::npos) << o.err;
+    }
+}
+
+// The records table's name in each program, on a copy of its floppy
+// written over in place by 196 A's and ".DAT", which run over the data
+// after it: the program is said damaged at start, and the game is not run.
+TEST_F(SyntheticGame, AProgramWhoseFileNameRunsOnIsSaidDamagedAtStart) {
+    const SynthGame g = synth_game_build();
+    const std::string images[2] = {read_file(game / "disk1.img"), read_file(game / "disk2.img")};
+    for (const OnImage& c : ON_IMAGES) {
+        SCOPED_TRACE(c.program);
+        write_bytes(game / "disk1.img", bytes_of(images[0]));
+        write_bytes(game / "disk2.img", bytes_of(images[1]));
+        std::string program;
+        const char* on = nullptr;  // the image the program is on
+        for (const SynthFile& f : g.files)
+            if (f.name == c.program) program.assign(f.bytes.begin(), f.bytes.end()), on = f.disk == 1 ? "disk1.img" : "disk2.img";
+        ASSERT_NE(on, nullptr);
+        const std::string name("RECORDS.DAT\0", 12);
+        const size_t in_program = program.find(name);
+        ASSERT_NE(in_program, std::string::npos);
+        // The program's file, from its first sector, found once on the image
+        // and laid there in one run of clusters.
+        const std::string first = program.substr(0, 512);
+        std::string image = read_file(game / on);
+        const size_t start = image.find(first);
+        ASSERT_NE(start, std::string::npos);
+        ASSERT_EQ(image.find(first, start + 1), std::string::npos);
+        ASSERT_EQ(image.compare(start, program.size(), program), 0);
+        image.replace(start + in_program, 200, std::string(196, 'A') + ".DAT");
+        write_bytes(game / on, bytes_of(image));
+        Outcome o = play(std::string("records-name-") + c.program, "n spk7.drv d", FRAMES, {}, c.keys,
+                         std::string("JABWELL_PROGRAM=") + c.program);
+        EXPECT_EQ(o.code, 1) << o.err;
+        EXPECT_NE(o.err.find(game.string() + ": " + c.program +
+                             " on the disks is damaged: its file name for the records table (DS:0BB8) is no DOS file's "
+                             "name: AAAAAAAAAAAAAAAA...\n"),
+                  std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("likely cause"), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("chose it"), std::string::npos) << o.err;  // no other program is worth choosing
+    }
+}
+
 // The roster zeroed (its boxers' speed gives the fight no step: the preview
 // fight of the boxer selection would freeze) or flipped (a boxer's model is
 // none of the model files): the bout script's run stops where the game loads

@@ -1009,7 +1009,16 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(work / "game" / disk, work / "damaged" / disk);
     ASSERT_EQ(shell("cd '" + work.string() + "' && mcopy -o -i damaged/disk1.img PIC08.ARC ::"), 0);
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "files").string() + "' --files >/dev/null"), 0);
+    // The program flipped from its data group's offset 6800h on (the
+    // synthetic program's stack segment is its data group), past the file
+    // names the start checks: a far pointer there sends the game nowhere.
     damaged_copy(work / "files", work / "flipped", "ZQKMCGA.EXE", [](std::string& b) {
+        const size_t header = 16 * (uint8_t(b[8]) | size_t(uint8_t(b[9])) << 8);
+        const size_t dgroup = 16 * (uint8_t(b[0x0E]) | size_t(uint8_t(b[0x0F])) << 8);
+        for (size_t i = header + dgroup + 0x6800; i < b.size(); ++i) b[i] = char(~b[i]);
+    });
+    // Flipped from 16 bytes on, its file names with it: damaged at start.
+    damaged_copy(work / "files", work / "flipped-names", "ZQKMCGA.EXE", [](std::string& b) {
         for (size_t i = 16; i < b.size(); ++i) b[i] = char(~b[i]);
     });
     // A driver whose sample player, flipped, says a sound plays.
@@ -1108,6 +1117,12 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         EXPECT_EQ(r.code, 3);
         EXPECT_EQ(r.err, c.said);
     }
+    // A program whose file names are damaged is said so at start; the game does not run.
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=3000";
+    Outcome named = run("flipped-names n spk7.drv d", JABWELL_EXE);
+    EXPECT_EQ(named.code, 1);
+    EXPECT_EQ(named.err, "Jabwell could not start the game:\nflipped-names/ZQKMCGA.EXE is damaged: its file name for the "
+                         "disk set's probe file (DS:00E5) is no DOS file's name: ????????????????...\n");
     // The abort a developer asks for: a signal, and a core where enabled.
     env = "JABWELL_FAST=1 JABWELL_ABORT=1 JABWELL_FRAMES=3000";
     Outcome r = run("flipped n spk7.drv d", JABWELL_EXE);
@@ -1176,8 +1191,8 @@ TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans)
 
 // A save name of the program's changed to 200 characters, whose cut end
 // after DOS's 79 is a name of its own ("CAREER.D" after a separator): the
-// game waits for a file with a name no DOS file can have and the program is
-// named, never the cut end as a file the folder lacks, in each program.
+// program is said damaged at start, never the cut end as a file the folder
+// lacks, in each program.
 TEST_F(HostProcess, ASaveNameLongerThanDosTakesNamesTheProgram) {
     ASSERT_EQ(shell("'" SYNTH_GAME_EXE "' '" + (work / "whole").string() + "' --files >/dev/null"), 0);
     const struct {
@@ -1207,10 +1222,10 @@ TEST_F(HostProcess, ASaveNameLongerThanDosTakesNamesTheProgram) {
         keys.erase(keys.find_last_not_of('\n') + 1);
         env = "JABWELL_FAST=1 JABWELL_FRAMES=8000 JABWELL_PROGRAM=" + std::string(c.program) + " JABWELL_KEYS='" + keys + "'";
         Outcome r = run("'" + folder.string() + "' n spk7.drv d", JABWELL_EXE);
-        EXPECT_EQ(r.code, FRAMES_ENDED);
-        EXPECT_EQ(r.err, "jabwell: the game waits for a file with a name no DOS file can have and asks again at each "
-                         "key; the name's text comes from " + std::string(c.program) + ", which is likely damaged\n" +
-                             frames_ended(8000));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "Jabwell could not start the game:\n" + (folder / c.program).string() +
+                             " is damaged: its file name for the career data (DS:0BAC) is no DOS file's name: "
+                             "DDDDDDDDDDDDDDDD...\n");
     }
 }
 

@@ -3,6 +3,7 @@
 // function standing in for the translated program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -12,9 +13,14 @@
 #include "dos/dos_fills.h"
 #include "dos/tests/fixtures/loader_packers.h"
 #include "dos/tests/fixtures/loader_tools.h"
+#include "game/cga/program.h"
+#include "game/ega/program.h"
+#include "game/tandy/program.h"
+#include "game/vga/program.h"
 #include "machine/cpu.h"
 #include "system/program_table.h"
 #include "system/run_program.h"
+#include "testing/synth_program.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -159,8 +165,10 @@ void notes_program() {
 
 bool dispatch_none(uint16_t, uint16_t) { return false; }
 
+void ran_program() { program_ran = true; }
+
 class RunProgramTest : public ::testing::Test {
-protected:
+public:
     TempFolder tmp;
     std::string game, save;
     LaunchRecord launch{};
@@ -384,6 +392,78 @@ TEST_F(RunProgramTest, StartFailuresGiveTheirTextsAndMinusTwo) {
     EXPECT_EQ(exe_run_program(&launch), EXE_START_FAILED);
     EXPECT_NE(std::string(cpu_start_error), "");
 
+}
+
+// A program of P's whose data holds `name` at its records table's name and
+// sound names at P's other file names, as the loader places it.
+template <class P>
+Bytes program_with_records_name(const std::string& name) {
+    ProgramImageOf<P::dgroup, 0x1000> image;
+    image.ds_text(P::ds::disk_check_file, "DISK.DAT");
+    image.ds_text(P::ds::career_data_name, "CAREER.DAT");
+    image.ds_text(P::ds::career_table_name, name.c_str());
+    return image.file();
+}
+
+// The records table's name in each program's own data, damaged both ways
+// (no end within its 8.3 length, a character no DOS name has) beside the
+// good names: a damaged one is said at start as the program's damage and
+// the game does not start; a sound one starts it.
+template <class P>
+void records_names_of(RunProgramTest& t, int row) {
+    const std::string file = program_table[row].file_name, game = t.game;
+    char at[5];
+    std::snprintf(at, sizeof at, "%04X", P::ds::career_table_name);
+    const std::string damaged = std::string(": its file name for the records table (DS:") + at + ") is no DOS file's name: ";
+    const struct Case {
+        const char* what;
+        std::string name;
+        std::string shown;  // empty: the program starts
+    } cases[] = {
+        {"an 8.3 name of the full 8 and 3", "ABCDEFGH.XYZ", ""},
+        {"a name after the game's drive and folder", "C:\\QMVU\\RECORDS.DAT", ""},
+        {"no end within its 8.3 length", std::string(196, 'A') + ".DAT", "AAAAAAAAAAAAAAAA..."},
+        {"one character past 8.3", "ABCDEFGHI.DAT", "ABCDEFGHI.DAT"},
+        {"a control code", "RECO\x01" "DS.DAT", "RECO?DS.DAT"},
+        {"a character no DOS name has", "RECORDS.D*T", "RECORDS.D*T"},
+    };
+    t.launch.program_name = file.c_str();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(file + ": " + c.what);
+        std::filesystem::remove_all(game);
+        std::filesystem::create_directories(game);
+        write_file(game + "/" + file, program_with_records_name<P>(c.name));
+        program_ran = false;
+        program_table_override(row, ran_program, dispatch_none);
+        if (c.shown.empty()) {
+            EXPECT_EQ(exe_run_program(&t.launch), 0) << cpu_start_error;
+            EXPECT_TRUE(program_ran);
+            continue;
+        }
+        EXPECT_EQ(exe_run_program(&t.launch), EXE_START_FAILED);
+        EXPECT_EQ(std::string(cpu_start_error), game + "/" + file + " is damaged" + damaged + c.shown);
+        EXPECT_TRUE(exe_start_damaged);
+        EXPECT_FALSE(program_ran);
+    }
+
+    // On the disks, as a copy of a floppy written over in place gives it.
+    std::filesystem::remove_all(game);
+    std::filesystem::create_directories(game);
+    if (!t.make_image(game + "/disk1.img", {{file, program_with_records_name<P>(std::string(196, 'A') + ".DAT")}}) ||
+        !t.make_image(game + "/disk2.img", {}))
+        GTEST_SKIP() << "mkfs.fat or mcopy is missing";
+    program_ran = false;
+    EXPECT_EQ(exe_run_program(&t.launch), EXE_START_FAILED);
+    EXPECT_EQ(std::string(cpu_start_error), game + ": " + file + " on the disks is damaged" + damaged + "AAAAAAAAAAAAAAAA...");
+    EXPECT_TRUE(exe_start_damaged);
+    EXPECT_FALSE(program_ran);
+}
+
+TEST_F(RunProgramTest, ADamagedFileNameInTheProgramsDataIsSaidAtStart) {
+    records_names_of<Vga>(*this, 0);
+    records_names_of<Ega>(*this, 1);
+    records_names_of<Cga>(*this, 2);
+    records_names_of<Tandy>(*this, 3);
 }
 
 // A launch without a game folder takes the program from the working folder
