@@ -329,6 +329,7 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
         const char* value;
         const std::string& takes;
         const char* entry;  // the part named, when not the whole value
+        const char* why = "";  // said before what it takes
     } cases[] = {
         {"JABWELL_PROGRAM", "NOPE.EXE", programs, ""}, {"JABWELL_PROGRAM", "ZQKEGA", programs, ""},
         {"JABWELL_PROGRAM", "", programs, ""},         {"JABWELL_FRAMES", "abc", frames, ""},
@@ -337,7 +338,11 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
         {"JABWELL_SHOTS", "100;200", shots, ""},       {"JABWELL_SHOTS", "abc", shots, ""},
         {"JABWELL_SHOTS", "2 -3", shots, "-3"},        {"JABWELL_SHOTS", "", shots, ""},
         {"JABWELL_KEYS", "zzz", keys, ""},             {"JABWELL_KEYS", "5:1E,10:ZZ", keys, "10:ZZ"},
-        {"JABWELL_KEYS", "5:1E,1O:1E", keys, "1O:1E"}, {"JABWELL_KEYS", "", keys, ""},
+        {"JABWELL_KEYS", "5:1E,1O:1E", keys, "1O:1E"},
+        // What the shell's "$(synth_game --keys bout)" gives where the tool is not there.
+        {"JABWELL_KEYS", "", keys, "",
+         ": it is empty, as a script from synth_game --keys NAME is where synth_game is not built (build it first, or "
+         "play with scripts/play --synthetic --keys NAME, which builds it)"},
         {"JABWELL_TAPS", "3:61,9:F4", taps, "9:F4"},   {"JABWELL_TAPS", "", taps, ""},
         {"JABWELL_CHEATS", "invulnerable,fast", cheats, "fast"},
         {"JABWELL_CHEATS", "", cheats, ""},
@@ -355,8 +360,8 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
             Outcome r = run(args, (work / "bin" / "jabwell").string());
             EXPECT_EQ(r.code, 2);
             const std::string at = *c.entry ? std::string(" at \"") + c.entry + "\"" : "";
-            EXPECT_EQ(r.err, std::string("jabwell: ") + c.name + "=\"" + c.value + "\" cannot be used" + at + ": it takes " +
-                                 c.takes + "\n");
+            EXPECT_EQ(r.err, std::string("jabwell: ") + c.name + "=\"" + c.value + "\" cannot be used" + at + c.why +
+                                 ": it takes " + c.takes + "\n");
             EXPECT_FALSE(fs::exists(work / "log"));  // the program never started
             EXPECT_FALSE(fs::exists(work / "bin" / "save"));
         }
@@ -643,11 +648,85 @@ TEST_F(HostProcess, ThePlayScriptsUsageComesBeforeAnyBuild) {
         SCOPED_TRACE(option);
         const std::string out = command_output("'" + (work / "tree" / "scripts" / "play").string() + "' " + option +
                                                " 2>&1; echo \"code $?\"");
-        EXPECT_EQ(out.rfind("usage: scripts/play [GAMEDIR [ARGS]]\n       scripts/play --synthetic [ARGS]\n", 0), 0u) << out;
+        EXPECT_EQ(out.rfind("usage: scripts/play [GAMEDIR [ARGS]]\n       scripts/play --synthetic [--keys NAME] [ARGS]\n", 0),
+                  0u)
+            << out;
         EXPECT_NE(out.find("\n  --synthetic: "), std::string::npos) << out;
+        EXPECT_NE(out.find("\n  --keys NAME: "), std::string::npos) << out;
         EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
     }
     EXPECT_FALSE(fs::exists(work / "tree" / "build"));
+}
+
+// scripts/play says an empty JABWELL_KEYS, as the shell's substitution of a
+// synth_game not built yet leaves it, and a --keys it cannot use, before it
+// installs or builds anything: a copy of the script in a tree with nothing
+// else to run ends at once, with code 2 and what to do.
+TEST_F(HostProcess, ThePlayScriptSaysAKeyScriptItCannotUseBeforeAnyBuild) {
+    fs::create_directories(work / "tree" / "scripts");
+    fs::copy_file(fs::path(std::getenv("JABWELL_SOURCE_DIR")) / "scripts" / "play", work / "tree" / "scripts" / "play");
+    const std::string empty = "scripts/play: JABWELL_KEYS is empty: it holds no key script\n";
+    const std::string not_built = "scripts/play: build/release/testing/synth_game is not built, so the shell could not run "
+                                  "it for the script: it must be built first; scripts/play --synthetic --keys NAME builds "
+                                  "it, then plays its script NAME\n";
+    const struct Case {
+        const char* env;
+        const char* args;
+        bool tool_built;
+        std::string err;
+    } cases[] = {
+        {"JABWELL_KEYS=", "--synthetic n spk7.drv d", false, empty + not_built},
+        {"JABWELL_KEYS=", "--synthetic", true, empty},  // the tool there: the script's name was not its
+        {"JABWELL_KEYS=", "nothere", false, empty + not_built},
+        {"", "--keys bout", false,
+         "scripts/play: --keys goes after --synthetic (the key scripts are the synthetic game's): scripts/play "
+         "--synthetic --keys NAME\n"},
+        {"", "--synthetic --keys", false,
+         "scripts/play: --keys takes the name of one of synth_game's key scripts (bout, quit, ...)\n"},
+    };
+    const fs::path tool = work / "tree" / "build" / "release" / "testing" / "synth_game";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.env) + " " + c.args);
+        fs::remove_all(work / "tree" / "build");
+        if (c.tool_built) {
+            fs::create_directories(tool.parent_path());
+            std::ofstream(tool) << "#!/bin/sh\n";
+            fs::permissions(tool, fs::perms::owner_all);
+        }
+        const std::string out = command_output("env -u JABWELL_KEYS " + std::string(c.env) + " '" +
+                                               (work / "tree" / "scripts" / "play").string() + "' " + c.args +
+                                               " 2>&1; echo \"code $?\"");
+        EXPECT_EQ(out, c.err + "code 2\n");
+        EXPECT_EQ(fs::exists(work / "tree" / "build"), c.tool_built);  // nothing configured
+    }
+
+    // --keys NAME asks the tool for its script after the build, the empty
+    // JABWELL_KEYS of an earlier try notwithstanding: with stand-ins for
+    // deps.sh and cmake, whose build writes a synth_game that knows "bout"
+    // and a jabwell that shows what it was given.
+    fs::remove_all(work / "tree" / "build");
+    fs::create_directories(work / "bin");
+    auto stub = [](const fs::path& path, const std::string& body) {
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    stub(work / "tree" / "scripts" / "deps.sh", "exit 0");
+    stub(work / "bin" / "cmake",
+         "[ \"$1\" = --build ] || exit 0\nmkdir -p \"$2/testing\"\n"
+         "printf '%s\\n' '#!/bin/sh' 'if [ \"$1\" = --keys ]; then [ \"$2\" = bout ] && echo 5:1E && exit 0; "
+         "echo \"synth_game: no key script $2\" >&2; exit 2; fi' 'mkdir -p \"$1\"' >\"$2/testing/synth_game\"\n"
+         "printf '%s\\n' '#!/bin/sh' 'echo \"jabwell $* keys=$JABWELL_KEYS\"' >\"$2/jabwell\"\n"
+         "chmod +x \"$2/testing/synth_game\" \"$2/jabwell\"");
+    const std::string build = (work / "tree" / "build" / "release").string();
+    for (const auto& [name, said] :
+         {std::pair<std::string, std::string>{"bout", "jabwell " + build + "/synthetic n spk7.drv d keys=5:1E\ncode 0\n"},
+          {"nosuch", "synth_game: no key script nosuch\ncode 2\n"}}) {
+        SCOPED_TRACE(name);
+        const std::string out = command_output("PATH='" + (work / "bin").string() + "':\"$PATH\" JABWELL_KEYS= '" +
+                                               (work / "tree" / "scripts" / "play").string() + "' --synthetic --keys " +
+                                               name + " n spk7.drv d 2>&1; echo \"code $?\"");
+        EXPECT_EQ(out, said);
+    }
 }
 
 // scripts/damage-trial --help says what each of its options does (a word
