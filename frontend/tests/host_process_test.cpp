@@ -268,8 +268,8 @@ TEST_F(HostProcess, AStartFailureGivesCode1AndAFinishedRecording) {
     env = "JABWELL_FAST=1 JABWELL_PROGRAM=zqkega.exe JABWELL_WAV=out.wav";
     Outcome r = run(game());
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Jabwell could not start the game:\n" + images.string() +
-                         ": ZQKEGA.EXE is not on the disks\nJABWELL_PROGRAM=zqkega.exe chose it: unset it\n");
+    EXPECT_EQ(r.err, "jabwell: could not start the game: " + images.string() +
+                         ": ZQKEGA.EXE is not on the disks\njabwell: JABWELL_PROGRAM=zqkega.exe chose it: unset it\n");
     EXPECT_EQ(wav_samples(work / "out.wav"), 0);
 }
 
@@ -385,14 +385,14 @@ TEST_F(HostProcess, ACardSettingThatCannotStartNamesTheSettingAndItsFile) {
     ini(work / "game" / "Jabwell.cfg", "video = ega\n");  // the EGA program is not on these disks
     Outcome r = run("game", JABWELL_EXE);
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("ZQKEGA.EXE is not on the disks\n"
-                         "the setting video = ega in game/Jabwell.cfg chose it: set video = mcga there\n"),
+    EXPECT_NE(r.err.find("jabwell: could not start the game: game: ZQKEGA.EXE is not on the disks\n"
+                         "jabwell: the setting video = ega in game/Jabwell.cfg chose it: set video = mcga there\n"),
               std::string::npos)
         << r.err;
 
     ini(work / "Jabwell.ini", "video = tandy\n");  // the working folder's, without a menu file beside it
     r = run("game", JABWELL_EXE);
-    EXPECT_NE(r.err.find("game: ZQKTDY.EXE is not on the disks\nthe setting video = tandy in Jabwell.ini chose it"),
+    EXPECT_NE(r.err.find("game: ZQKTDY.EXE is not on the disks\njabwell: the setting video = tandy in Jabwell.ini chose it"),
               std::string::npos)
         << r.err;
 }
@@ -555,7 +555,9 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         env = std::string("JABWELL_FAST=1 ") + c.env;
         Outcome r = run(c.args, (work / "bin" / "jabwell").string());
         EXPECT_EQ(r.code, c.code);
-        EXPECT_EQ(r.err, "Jabwell could not start the game:\n" + c.said + "\n");
+        // Each line of the reason is one of jabwell's own, the first after what failed.
+        EXPECT_EQ(r.err, "jabwell: could not start the game: " + std::regex_replace(c.said, std::regex("\n"), "\njabwell: ") +
+                             "\n");
         EXPECT_FALSE(fs::exists(work / "bin" / "save"));
     }
     fs::permissions(work / "locked", fs::perms::owner_all);
@@ -748,9 +750,10 @@ TEST_F(HostProcess, TheDamageTrialsHelpSaysWhatEachOptionDoes) {
     EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
 }
 
-// scripts/deps.sh asks dpkg-query first and needs root only to install: run
-// with stand-ins for dpkg-query (nasm missing where asked), id, sudo and
-// apt-get that log their calls, and a PATH that holds nothing else.
+// scripts/deps.sh asks dpkg-query first and needs root only to install, and
+// installs the test tools only when asked (--tests): run with stand-ins for
+// dpkg-query (a package missing where asked), id, sudo and apt-get that log
+// their calls, and a PATH that holds nothing else.
 TEST_F(HostProcess, TheDepsScriptNeedsRootOrSudoOnlyForWhatIsMissing) {
     const fs::path tree = work / "tree", bin = work / "bin";
     fs::create_directories(tree / "scripts");
@@ -773,6 +776,7 @@ TEST_F(HostProcess, TheDepsScriptNeedsRootOrSudoOnlyForWhatIsMissing) {
     stub("apt-get", "echo \"apt-get $*\" >>'" + calls + "'");
     const std::string sudo = "echo sudo >>'" + calls + "'; exec \"$@\"";
     const struct Case {
+        const char* args;
         const char* missing;
         const char* uid;
         bool has_sudo;
@@ -780,24 +784,34 @@ TEST_F(HostProcess, TheDepsScriptNeedsRootOrSudoOnlyForWhatIsMissing) {
         std::string err, calls;
     } cases[] = {
         // Everything there: neither root nor sudo is needed, nothing runs.
-        {"none", "1000", false, 0, "", ""},
-        {"nasm", "1000", false, 1,
+        {"--tests", "none", "1000", false, 0, "", ""},
+        {"--tests", "nasm", "1000", false, 1,
          "jabwell: nasm must be installed, which needs root, and this user is not root and has no sudo: as root run: "
          "apt-get update && apt-get install -y --no-install-recommends nasm\n",
          ""},
-        {"nasm", "1000", true, 0, "jabwell: installing nasm\n",
+        {"--tests", "nasm", "1000", true, 0, "jabwell: installing nasm\n",
          "sudo\napt-get update -qq\nsudo\napt-get install -y -qq --no-install-recommends nasm\n"},
-        {"nasm", "0", false, 0, "jabwell: installing nasm\n",
+        {"--tests", "nasm", "0", false, 0, "jabwell: installing nasm\n",
          "apt-get update -qq\napt-get install -y -qq --no-install-recommends nasm\n"},
+        // Playing asks for the build's and the game's needs alone: a test
+        // tool that is missing stays so, and python3 comes with the tests.
+        {"", "nasm", "0", false, 0, "", ""},
+        {"", "python3", "0", false, 0, "", ""},
+        {"", "mtools", "0", false, 0, "jabwell: installing mtools\n",
+         "apt-get update -qq\napt-get install -y -qq --no-install-recommends mtools\n"},
+        {"--tests", "python3", "0", false, 0, "jabwell: installing python3\n",
+         "apt-get update -qq\napt-get install -y -qq --no-install-recommends python3\n"},
+        {"--test", "nasm", "0", false, 2, "usage: scripts/deps.sh [--tests|--bench|--fuzz]\n", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.missing) + " uid " + c.uid + (c.has_sudo ? " sudo" : ""));
+        SCOPED_TRACE(std::string(c.args) + " " + c.missing + " uid " + c.uid + (c.has_sudo ? " sudo" : ""));
         fs::remove(work / "calls");
         fs::remove(bin / "sudo");
         if (c.has_sudo) stub("sudo", sudo);
         const std::string out =
             command_output("env -i PATH='" + bin.string() + "' MISSING=" + c.missing + " UID_IS=" + c.uid + " '" + bash +
-                           "' '" + (tree / "scripts" / "deps.sh").string() + "' 2>&1 >/dev/null; echo \"code $?\"");
+                           "' '" + (tree / "scripts" / "deps.sh").string() + "' " + c.args +
+                           " 2>&1 >/dev/null; echo \"code $?\"");
         EXPECT_EQ(out, c.err + "code " + std::to_string(c.code) + "\n");
         EXPECT_EQ(read_file(work / "calls"), c.calls);
     }
@@ -881,7 +895,7 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
               bin + "/jabwell' nothere 2>err";
     EXPECT_EQ(shell(command), 2);
-    EXPECT_EQ(read_file(work / "err"), "Jabwell could not start the game:\nnothere does not exist\n");
+    EXPECT_EQ(read_file(work / "err"), "jabwell: could not start the game: nothere does not exist\n");
     command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
               bin + "/jabwell' 2>err";
     EXPECT_EQ(shell(command), 2);
@@ -931,8 +945,13 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     EXPECT_EQ(r.err, short_kept);
     EXPECT_EQ(read_file(work / "bin" / "save" / "kept" / "RECORDS.DAT.damaged"), "the bouts booked before");
     r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.err, "");  // the same whole save again: the copy kept before stays, and none is added
+    EXPECT_FALSE(fs::exists(work / "bin" / "save" / "kept" / "RECORDS.DAT"));
+    EXPECT_EQ(read_file(work / "bin" / "save" / "kept" / "RECORDS.DAT.damaged"), "the bouts booked before");
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << std::string(100, 'r');  // whole, and not what the run saves
+    r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.err, "");  // a whole save replaced, kept as the last sound copy
-    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "kept" / "RECORDS.DAT"), 100u);
+    EXPECT_EQ(read_file(work / "bin" / "save" / "kept" / "RECORDS.DAT"), std::string(100, 'r'));
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "ECAREER.DAT"), 100u);
     std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "x";  // one byte: the count's singular
