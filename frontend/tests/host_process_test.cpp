@@ -733,7 +733,8 @@ TEST_F(HostProcess, ThePlayScriptSaysAKeyScriptItCannotUseBeforeAnyBuild) {
 
 // scripts/damage-trial --help says what each of its options does (a word
 // after each option of its usage line, on that option's line), and the
-// roads and ways they take, before it builds or writes anything.
+// roads and ways they take, before it builds or writes anything, and does
+// not end by pointing at itself.
 TEST_F(HostProcess, TheDamageTrialsHelpSaysWhatEachOptionDoes) {
     const std::string out = command_output("'" + std::string(std::getenv("JABWELL_SOURCE_DIR")) +
                                            "/scripts/damage-trial' --help 2>&1; echo \"code $?\"");
@@ -747,6 +748,7 @@ TEST_F(HostProcess, TheDamageTrialsHelpSaysWhatEachOptionDoes) {
             << out;
     }
     for (const char* listed : {"\n  ega-career ", "\n  flip ", "\n  FAILED "}) EXPECT_NE(out.find(listed), std::string::npos) << out;
+    EXPECT_EQ(out.find("--help ("), std::string::npos) << out;  // the help is not sent on to itself
     EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
 }
 
