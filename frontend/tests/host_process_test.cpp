@@ -731,6 +731,31 @@ TEST_F(HostProcess, ThePlayScriptSaysAKeyScriptItCannotUseBeforeAnyBuild) {
     }
 }
 
+// scripts/test-skips names each case the last run skipped and why, from
+// CTest's log: a case run alone and cases inside a shard's brief output,
+// with a reason of two lines and a failure's message after one.
+TEST_F(HostProcess, TheSkippedCasesAreSaidWithWhy) {
+    fs::create_directories(work / "build" / "Testing" / "Temporary");
+    const std::string root = std::getenv("JABWELL_SOURCE_DIR");
+    std::ofstream(work / "build" / "Testing" / "Temporary" / "LastTest.log")
+        << "1/2 Testing: Suite.Alone\nOutput:\n[ RUN      ] Suite.Alone\n"
+        << root << "/dos/tests/a_test.cpp:12: Skipped\nthe folder form copies nothing\n"
+        << "[  SKIPPED ] Suite.Alone (6 ms)\n<end of output>\n"
+        << "2/2 Testing: b_tests[1/2]\nOutput:\n"
+        << root << "/frontend/tests/b_test.cpp:34: Skipped\nno disk can be mounted:\nit needs root\n"
+        << root << "/frontend/tests/b_test.cpp:56: Failure\nExpected equality\n"
+        << root << "/dos/tests/a_test.cpp:12: Skipped\nthe folder form copies nothing\n"
+        << "[==========] 19 tests from 2 test suites ran.\n<end of output>\n";
+    const std::string out = command_output("'" + root + "/scripts/test-skips' '" + (work / "build").string() +
+                                           "' scripts/test 2>&1; echo \"code $?\"");
+    EXPECT_EQ(out, "scripts/test: skipped, with why:\n"
+                   "  dos/tests/a_test.cpp:12: the folder form copies nothing\n"
+                   "  frontend/tests/b_test.cpp:34: no disk can be mounted: it needs root\n"
+                   "code 0\n");
+    std::ofstream(work / "build" / "Testing" / "Temporary" / "LastTest.log") << "1/1 Testing: Suite.Passes\n";
+    EXPECT_EQ(command_output("'" + root + "/scripts/test-skips' '" + (work / "build").string() + "' scripts/test"), "");
+}
+
 // scripts/damage-trial --help says what each of its options does (a word
 // after each option of its usage line, on that option's line), and the
 // roads and ways they take, before it builds or writes anything, and does
@@ -916,7 +941,8 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 fill save'";  // every write fails with ENOSPC
     Outcome r;
     if (!run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r, false))
-        GTEST_SKIP() << "no disk of its own can be mounted";
+        GTEST_SKIP() << "no disk of its own can be mounted: the test fills a small tmpfs that it mounts in a mount "
+                        "namespace of its own (unshare -m), which needs root";
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string full = " could not be written in " + bin + "/save: the disk is full\n";
