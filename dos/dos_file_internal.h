@@ -21,8 +21,10 @@ bool dos_writable_path_for(const char* name, char path[DOS_PATH_SIZE], bool copy
 // not known yet) is kept in the folder "kept" beside it, where no name the
 // game gives can reach: as NAME, or as NAME.damaged when it is shorter than
 // what replaces it (a save the game took short), apart from the last sound
-// copy. The latter is told through the layer's save_kept.
-void dos_keep_replaced(const char* name, const char* path, int64_t new_size);
+// copy. The latter is told through the layer's save_kept. When the file
+// that replaces it (`new_path`, null when not made yet) holds the same
+// bytes, nothing is kept: the copy kept before stays.
+void dos_keep_replaced(const char* name, const char* path, int64_t new_size, const char* new_path);
 
 // Tells the layer's file_refused, outside a shadow frame.
 void dos_tell_refused(const char* path, int error, bool reading);

@@ -103,6 +103,21 @@ bool copy_via_temp(const char* from, const char* to) {
     return finish_temporary(out, ok, temp, to);
 }
 
+// Whether the two files hold the same bytes (false when either cannot be read).
+bool same_bytes(const char* a, const char* b) {
+    uint64_t size_a = 0, size_b = 0;
+    if (!platform_file_size(a, &size_a) || !platform_file_size(b, &size_b) || size_a != size_b) return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in_a(platform_fopen(a, "rb"), &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in_b(platform_fopen(b, "rb"), &std::fclose);
+    if (!in_a || !in_b) return false;
+    uint8_t chunk_a[4096], chunk_b[4096];
+    for (;;) {
+        const size_t n = std::fread(chunk_a, 1, sizeof chunk_a, in_a.get());
+        if (std::fread(chunk_b, 1, sizeof chunk_b, in_b.get()) != n || std::memcmp(chunk_a, chunk_b, n) != 0) return false;
+        if (n < sizeof chunk_a) return !std::ferror(in_a.get()) && !std::ferror(in_b.get());
+    }
+}
+
 // A file of the folder by the game's name (any case), unless it is a link
 // leading out of the folder: that one the game is not given, and it is told.
 // A miss where the folder holds the name as a link that leads nowhere or
@@ -240,12 +255,15 @@ bool dos_writable_path_for(const char* name, char path[DOS_PATH_SIZE], bool copy
 
 bool dos_writable_path(const char* name, char path[DOS_PATH_SIZE]) { return dos_writable_path_for(name, path, true); }
 
-void dos_keep_replaced(const char* name, const char* path, int64_t new_size) {
+void dos_keep_replaced(const char* name, const char* path, int64_t new_size, const char* new_path) {
     const char* dot = std::strrchr(name, '.');
     if (dot && std::strcmp(dot, ".$$$") == 0) return;  // a save's own temporary file
     uint64_t old_size = 0;
     // A link is no save of the player's: it is not copied, wherever it leads.
     if (platform_is_link(path) || !platform_file_size(path, &old_size) || platform_is_folder(path)) return;
+    // A save written again as it was loses nothing: the copy kept before,
+    // of what it replaced last time, stays.
+    if (new_path && same_bytes(path, new_path)) return;
     std::string folder(path);
     const size_t slash = folder.find_last_of('/');
     const std::string own = slash == std::string::npos ? folder : folder.substr(slash + 1);  // as the folder spells it

@@ -403,7 +403,7 @@ void create_file() {
     std::FILE* f = nullptr;
     errno = 0;
     const bool writable = dos_writable_path_for(name, path, false);
-    if (writable && existed) dos_keep_replaced(name, path, -1);  // a save written over in place
+    if (writable && existed) dos_keep_replaced(name, path, -1, nullptr);  // a save written over in place
     if (writable) f = dos_open_for_writing(path, "w+b");
     int error = errno;
     log("dos: create %s -> %s\n", full, f ? "ok" : "failed");
@@ -645,7 +645,7 @@ void rename_file() {
     bool renamed = dos_writable_path_for(to, to_path, false);
     if (renamed) {
         uint64_t new_size = 0;
-        dos_keep_replaced(to, to_path, platform_file_size(from_path, &new_size) ? int64_t(new_size) : -1);
+        dos_keep_replaced(to, to_path, platform_file_size(from_path, &new_size) ? int64_t(new_size) : -1, from_path);
         renamed = dos_rename_save(layer && layer->save_pair ? layer->save_pair(to) : 0, from_path, to_path);
         if (!renamed) tell_rename_failure(to, to_path, errno);
     }

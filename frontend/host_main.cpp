@@ -83,17 +83,20 @@ void message_box(const char* text, uint32_t kind = SDL_MESSAGEBOX_INFORMATION) {
         std::fprintf(stderr, "jabwell: the message cannot be shown in a window (%s)\n", SDL_GetError());
 }
 
-// A start that cannot go on: said once, on standard error and in a window.
+// A start that cannot go on: said once, on standard error (its first line
+// after what failed, each line as jabwell's own) and in a window.
 void tell_start_failure(const std::string& text, const std::string& cause = std::string()) {
-    std::string message = "Jabwell could not start the game:\n";
+    std::string message = "Jabwell could not start the game:\n", lines;
     for (const std::string* part : {&text, &cause}) {
         for (size_t at = 0; at < part->size();) {  // each line shown safely
             const size_t end = std::min(part->find('\n', at), part->size());
-            message += shown(part->substr(at, end - at)) + "\n";
+            const std::string line = shown(part->substr(at, end - at));
+            message += line + "\n";
+            lines += (lines.empty() ? "jabwell: could not start the game: " : "jabwell: ") + line + "\n";
             at = end + 1;
         }
     }
-    std::fputs(message.c_str(), stderr);
+    std::fputs(lines.c_str(), stderr);
     message_box(message.c_str());
 }
 
@@ -554,9 +557,9 @@ int32_t host_main(int argc, char** argv) {
     host_no_display = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     if (host_no_display && !windowless_on_purpose()) {
         std::fputs("jabwell: no display: the game runs without a window\n", stderr);
-        // Without a frame limit such a run would wait at the title for ever.
+        // Without a frame limit such a run would wait for a key for ever.
         if (host_switches.keys.empty() && host_switches.taps.empty() && host_switches.frames < 0)
-            std::fprintf(stderr, "jabwell: %s\n", host_no_keys_text().c_str());
+            std::fprintf(stderr, "jabwell: %s\n", host_no_keys_text(program_name).c_str());
     }
 
     // 11-12. Window and renderer.

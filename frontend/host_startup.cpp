@@ -384,9 +384,12 @@ std::string host_frames_ended_text(int64_t frames) {
            std::to_string(HOST_EXIT_FRAMES_ENDED) + ")";
 }
 
-std::string host_no_keys_text() {
-    return "without a window nothing can press a key, and the game waits for one at its title page: give its keys in "
-           "JABWELL_KEYS (FRAME:HEXCODE by commas, see " JABWELL_README "), or end it with Ctrl+C";
+std::string host_no_keys_text(const char* program_name) {
+    // The Tandy program's title goes on by itself, through its picture show
+    // and text pages, to the main menu, which waits.
+    const char* where = platform_names_equal_nocase(program_name, "ZQKTDY.EXE") ? "at its main menu" : "at its title page";
+    return std::string("without a window nothing can press a key, and the game waits for one ") + where +
+           ": give its keys in JABWELL_KEYS (FRAME:HEXCODE by commas, see " JABWELL_README "), or end it with Ctrl+C";
 }
 
 const char* host_program_for_video(int32_t video) {

@@ -124,8 +124,9 @@ constexpr int32_t HOST_EXIT_FRAMES_ENDED = 4;
 std::string host_frames_ended_text(int64_t frames);
 
 // What is said when no window can be seen and no key script was given: the
-// game waits at its title page for a key that nothing can press.
-std::string host_no_keys_text();
+// program waits for a key that nothing can press, at its title page (the
+// Tandy program at its main menu).
+std::string host_no_keys_text(const char* program_name);
 
 // The program for a video card (0-3) and the pacing period for a program.
 const char* host_program_for_video(int32_t video);

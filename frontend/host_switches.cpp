@@ -227,6 +227,11 @@ std::string host_read_switches() {
     }
     if (const char* t = std::getenv("JABWELL_SHOTS"); t && !host_parse_shots(t, &s.shots, &bad))
         return refusal("JABWELL_SHOTS", t, SHOTS_TAKE, bad);
+    if (const char* t = std::getenv("JABWELL_KEYS"); t && !*t)
+        return std::string("JABWELL_KEYS=\"\" cannot be used: it is empty, as a script from synth_game --keys NAME is where "
+                           "synth_game is not built (build it first, or play with scripts/play --synthetic --keys NAME, "
+                           "which builds it): it takes ") +
+               KEYS_TAKE;
     if (const char* t = std::getenv("JABWELL_KEYS"); t && !host_parse_keys(t, &s.keys, &bad))
         return refusal("JABWELL_KEYS", t, KEYS_TAKE, bad);
     if (const char* t = std::getenv("JABWELL_TAPS"); t && !host_parse_taps(t, &s.taps, &bad))

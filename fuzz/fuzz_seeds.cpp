@@ -66,7 +66,7 @@ Bytes trimmed(const Bytes& image) {
 // file.
 std::vector<Bytes> make_images(const TempFolder& tmp) {
     const std::string missing = fat12_tools_missing();
-    if (!missing.empty()) fail("missing " + missing + " (scripts/deps.sh installs them)");
+    if (!missing.empty()) fail("missing " + missing + " (scripts/deps.sh --tests installs them)");
     const std::string a = tmp.file("a.img"), b = tmp.file("b.img"), c = tmp.file("c.img");
     write_file(tmp.file("README.TXT"), text_bytes(300, 'a'));
     write_file(tmp.file("OPTS.DAT"), text_bytes(1500, 'A'));

@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever Jabwell needs to build and test that this
-# Debian machine does not have yet. A second run installs nothing. With
-# --bench it also installs what the benchmarks in bench/ need (scripts/bench
-# asks for it); with --fuzz, clang and its libFuzzer run-time for the fuzz
-# harnesses (scripts/fuzz asks for it); the build and the tests never need
-# those.
+# Installs, with apt-get, whatever this Debian machine does not have yet of
+# what Jabwell needs to build and play (scripts/play asks for it): the
+# compiler and build tools, SDL2, libzstd, and mtools, with which synth_game
+# writes the synthetic game's floppy images. A second run installs nothing.
+# With --tests it also installs what the test suite needs (scripts/test,
+# scripts/test-windows and .ci/run ask for it): GoogleTest, the tools the
+# tests build and check their fixtures with, Xvfb for the test in a real
+# window, and python3 for the scripts that run beside the suite; with
+# --bench, those and what the benchmarks in bench/ need (scripts/bench); with
+# --fuzz, those and clang with its libFuzzer run-time for the fuzz harnesses
+# (scripts/fuzz).
 set -euo pipefail
 . "$(dirname "$0")/apt-install.sh"
 
 packages=(
   g++ cmake ninja-build ccache pkg-config lld
-  libgtest-dev libgmock-dev
   libsdl2-dev
-  nasm mtools dosfstools sox xvfb xauth imagemagick
   libzstd-dev
+  mtools
+)
+tests=(
+  libgtest-dev libgmock-dev
+  nasm dosfstools sox xvfb xauth imagemagick
+  python3
 )
 case "${1:-}" in
-  --bench) packages+=(libbenchmark-dev libadplug-dev valgrind) ;;
-  --fuzz) packages+=(clang libclang-rt-dev) ;;
+  "") ;;
+  --tests) packages+=("${tests[@]}") ;;
+  --bench) packages+=("${tests[@]}" libbenchmark-dev libadplug-dev valgrind) ;;
+  --fuzz) packages+=("${tests[@]}" clang libclang-rt-dev) ;;
+  *) echo "usage: scripts/deps.sh [--tests|--bench|--fuzz]" >&2; exit 2 ;;
 esac
 
 apt_install_missing "${packages[@]}"

@@ -861,8 +861,9 @@ TEST_F(FilesTest, RenameReplacesTheTargetInTheSaveFolder) {
 // A save the game replaces, by a rename over it or a create in its place, is
 // kept in the folder "kept" beside it, which no DOS name reaches: the last
 // sound copy as its name, one shorter than what replaces it (a save the game
-// read short) as NAME.damaged, apart, and told. A save's own temporary file
-// and a shadow frame's rename keep nothing.
+// read short) as NAME.damaged, apart, and told. A save renamed over by the
+// same bytes, a save's own temporary file and a shadow frame's rename keep
+// nothing: the copy kept before stays.
 TEST_F(FilesTest, AReplacedSaveIsKeptBesideTheSaveFolder) {
     struct Told {
         std::string name, kept, sound;
@@ -888,10 +889,17 @@ TEST_F(FilesTest, AReplacedSaveIsKeptBesideTheSaveFolder) {
     replace_with("sound");
     EXPECT_EQ(listing(kept), std::vector<std::string>{"CAREER.DAT"});
     EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "first");
+    replace_with("sound");  // saved again unchanged: "first" is still the way back
+    EXPECT_EQ(listing(kept), std::vector<std::string>{"CAREER.DAT"});
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "first");
+    EXPECT_EQ(file_text(save + "/CAREER.DAT"), "sound");
+    EXPECT_FALSE(std::filesystem::exists(save + "/CAREER.$$$"));
+    replace_with("other");  // a save of the same size with other bytes is kept
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "sound");
     write_text(save + "/CAREER.DAT", "cut");  // a save cut short
     replace_with("whole");
     EXPECT_EQ(listing(kept), (std::vector<std::string>{"CAREER.DAT", "CAREER.DAT.damaged"}));
-    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "first");  // the last sound copy stays
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "sound");  // the last sound copy stays
     EXPECT_EQ(file_text(kept + "/CAREER.DAT.damaged"), "cut");
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].name, "CAREER.DAT");
@@ -915,7 +923,7 @@ TEST_F(FilesTest, AReplacedSaveIsKeptBesideTheSaveFolder) {
     cpu_shadow_run = 1;
     replace_with("shadow");
     cpu_shadow_run = 0;
-    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "first");
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "sound");
     EXPECT_EQ(told.size(), 1u);
 }
 

@@ -70,7 +70,7 @@ class LoaderDiskTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string missing = fat12_tools_missing();
-        if (!missing.empty()) GTEST_SKIP() << "missing " << missing << " (scripts/deps.sh installs them)";
+        if (!missing.empty()) GTEST_SKIP() << "missing " << missing << " (scripts/deps.sh --tests installs them)";
     }
     // Host files to copy in, by name.
     std::vector<std::string> host_files(const FileMap& files) {

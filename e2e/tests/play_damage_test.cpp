@@ -115,7 +115,7 @@ TEST_F(DamagedGame, ADamagedProgramOrArchiveIsNamed) {
     struct Case {
         const char* file;
         void (*damage)(std::vector<uint8_t>&);
-        std::string line;  // the start of the line that names it ("" the folder's path)
+        std::string line;  // the start of the line that names it ("/": a failed start's, at the folder's path)
     } cases[] = {
         {"ZQKMCGA.EXE", zero, "/ZQKMCGA.EXE is damaged: its first bytes are not a program's header"},
         {"ZQKMCGA.EXE", three_quarters, "/ZQKMCGA.EXE is damaged: it was cut short: "},
@@ -124,7 +124,7 @@ TEST_F(DamagedGame, ADamagedProgramOrArchiveIsNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + c.line);
         damage_file(c.file, c.damage);
-        const std::string line = c.line[0] == '/' ? game.string() + c.line : c.line;
+        const std::string line = c.line[0] == '/' ? "jabwell: could not start the game: " + game.string() + c.line : c.line;
         Outcome o = play(std::string("damaged-") + c.file, "n spk7.drv d", FRAMES, {}, SYNTH_KEYS_QUIT, DUMP);
         EXPECT_GT(o.code, 0) << o.err;    // ended by itself, not by the frame limit
         EXPECT_LT(o.code, 128) << o.err;  // nor by a signal

@@ -268,8 +268,8 @@ TEST_F(HostProcess, AStartFailureGivesCode1AndAFinishedRecording) {
     env = "JABWELL_FAST=1 JABWELL_PROGRAM=zqkega.exe JABWELL_WAV=out.wav";
     Outcome r = run(game());
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "Jabwell could not start the game:\n" + images.string() +
-                         ": ZQKEGA.EXE is not on the disks\nJABWELL_PROGRAM=zqkega.exe chose it: unset it\n");
+    EXPECT_EQ(r.err, "jabwell: could not start the game: " + images.string() +
+                         ": ZQKEGA.EXE is not on the disks\njabwell: JABWELL_PROGRAM=zqkega.exe chose it: unset it\n");
     EXPECT_EQ(wav_samples(work / "out.wav"), 0);
 }
 
@@ -329,6 +329,7 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
         const char* value;
         const std::string& takes;
         const char* entry;  // the part named, when not the whole value
+        const char* why = "";  // said before what it takes
     } cases[] = {
         {"JABWELL_PROGRAM", "NOPE.EXE", programs, ""}, {"JABWELL_PROGRAM", "ZQKEGA", programs, ""},
         {"JABWELL_PROGRAM", "", programs, ""},         {"JABWELL_FRAMES", "abc", frames, ""},
@@ -337,7 +338,11 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
         {"JABWELL_SHOTS", "100;200", shots, ""},       {"JABWELL_SHOTS", "abc", shots, ""},
         {"JABWELL_SHOTS", "2 -3", shots, "-3"},        {"JABWELL_SHOTS", "", shots, ""},
         {"JABWELL_KEYS", "zzz", keys, ""},             {"JABWELL_KEYS", "5:1E,10:ZZ", keys, "10:ZZ"},
-        {"JABWELL_KEYS", "5:1E,1O:1E", keys, "1O:1E"}, {"JABWELL_KEYS", "", keys, ""},
+        {"JABWELL_KEYS", "5:1E,1O:1E", keys, "1O:1E"},
+        // What the shell's "$(synth_game --keys bout)" gives where the tool is not there.
+        {"JABWELL_KEYS", "", keys, "",
+         ": it is empty, as a script from synth_game --keys NAME is where synth_game is not built (build it first, or "
+         "play with scripts/play --synthetic --keys NAME, which builds it)"},
         {"JABWELL_TAPS", "3:61,9:F4", taps, "9:F4"},   {"JABWELL_TAPS", "", taps, ""},
         {"JABWELL_CHEATS", "invulnerable,fast", cheats, "fast"},
         {"JABWELL_CHEATS", "", cheats, ""},
@@ -355,8 +360,8 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
             Outcome r = run(args, (work / "bin" / "jabwell").string());
             EXPECT_EQ(r.code, 2);
             const std::string at = *c.entry ? std::string(" at \"") + c.entry + "\"" : "";
-            EXPECT_EQ(r.err, std::string("jabwell: ") + c.name + "=\"" + c.value + "\" cannot be used" + at + ": it takes " +
-                                 c.takes + "\n");
+            EXPECT_EQ(r.err, std::string("jabwell: ") + c.name + "=\"" + c.value + "\" cannot be used" + at + c.why +
+                                 ": it takes " + c.takes + "\n");
             EXPECT_FALSE(fs::exists(work / "log"));  // the program never started
             EXPECT_FALSE(fs::exists(work / "bin" / "save"));
         }
@@ -380,14 +385,14 @@ TEST_F(HostProcess, ACardSettingThatCannotStartNamesTheSettingAndItsFile) {
     ini(work / "game" / "Jabwell.cfg", "video = ega\n");  // the EGA program is not on these disks
     Outcome r = run("game", JABWELL_EXE);
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("ZQKEGA.EXE is not on the disks\n"
-                         "the setting video = ega in game/Jabwell.cfg chose it: set video = mcga there\n"),
+    EXPECT_NE(r.err.find("jabwell: could not start the game: game: ZQKEGA.EXE is not on the disks\n"
+                         "jabwell: the setting video = ega in game/Jabwell.cfg chose it: set video = mcga there\n"),
               std::string::npos)
         << r.err;
 
     ini(work / "Jabwell.ini", "video = tandy\n");  // the working folder's, without a menu file beside it
     r = run("game", JABWELL_EXE);
-    EXPECT_NE(r.err.find("game: ZQKTDY.EXE is not on the disks\nthe setting video = tandy in Jabwell.ini chose it"),
+    EXPECT_NE(r.err.find("game: ZQKTDY.EXE is not on the disks\njabwell: the setting video = tandy in Jabwell.ini chose it"),
               std::string::npos)
         << r.err;
 }
@@ -550,7 +555,9 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         env = std::string("JABWELL_FAST=1 ") + c.env;
         Outcome r = run(c.args, (work / "bin" / "jabwell").string());
         EXPECT_EQ(r.code, c.code);
-        EXPECT_EQ(r.err, "Jabwell could not start the game:\n" + c.said + "\n");
+        // Each line of the reason is one of jabwell's own, the first after what failed.
+        EXPECT_EQ(r.err, "jabwell: could not start the game: " + std::regex_replace(c.said, std::regex("\n"), "\njabwell: ") +
+                             "\n");
         EXPECT_FALSE(fs::exists(work / "bin" / "save"));
     }
     fs::permissions(work / "locked", fs::perms::owner_all);
@@ -643,16 +650,116 @@ TEST_F(HostProcess, ThePlayScriptsUsageComesBeforeAnyBuild) {
         SCOPED_TRACE(option);
         const std::string out = command_output("'" + (work / "tree" / "scripts" / "play").string() + "' " + option +
                                                " 2>&1; echo \"code $?\"");
-        EXPECT_EQ(out.rfind("usage: scripts/play [GAMEDIR [ARGS]]\n       scripts/play --synthetic [ARGS]\n", 0), 0u) << out;
+        EXPECT_EQ(out.rfind("usage: scripts/play [GAMEDIR [ARGS]]\n       scripts/play --synthetic [--keys NAME] [ARGS]\n", 0),
+                  0u)
+            << out;
         EXPECT_NE(out.find("\n  --synthetic: "), std::string::npos) << out;
+        EXPECT_NE(out.find("\n  --keys NAME: "), std::string::npos) << out;
         EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
     }
     EXPECT_FALSE(fs::exists(work / "tree" / "build"));
 }
 
+// scripts/play says an empty JABWELL_KEYS, as the shell's substitution of a
+// synth_game not built yet leaves it, and a --keys it cannot use, before it
+// installs or builds anything: a copy of the script in a tree with nothing
+// else to run ends at once, with code 2 and what to do.
+TEST_F(HostProcess, ThePlayScriptSaysAKeyScriptItCannotUseBeforeAnyBuild) {
+    fs::create_directories(work / "tree" / "scripts");
+    fs::copy_file(fs::path(std::getenv("JABWELL_SOURCE_DIR")) / "scripts" / "play", work / "tree" / "scripts" / "play");
+    const std::string empty = "scripts/play: JABWELL_KEYS is empty: it holds no key script\n";
+    const std::string not_built = "scripts/play: build/release/testing/synth_game is not built, so the shell could not run "
+                                  "it for the script: it must be built first; scripts/play --synthetic --keys NAME builds "
+                                  "it, then plays its script NAME\n";
+    const struct Case {
+        const char* env;
+        const char* args;
+        bool tool_built;
+        std::string err;
+    } cases[] = {
+        {"JABWELL_KEYS=", "--synthetic n spk7.drv d", false, empty + not_built},
+        {"JABWELL_KEYS=", "--synthetic", true, empty},  // the tool there: the script's name was not its
+        {"JABWELL_KEYS=", "nothere", false, empty + not_built},
+        {"", "--keys bout", false,
+         "scripts/play: --keys goes after --synthetic (the key scripts are the synthetic game's): scripts/play "
+         "--synthetic --keys NAME\n"},
+        {"", "--synthetic --keys", false,
+         "scripts/play: --keys takes the name of one of synth_game's key scripts (bout, quit, ...)\n"},
+    };
+    const fs::path tool = work / "tree" / "build" / "release" / "testing" / "synth_game";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.env) + " " + c.args);
+        fs::remove_all(work / "tree" / "build");
+        if (c.tool_built) {
+            fs::create_directories(tool.parent_path());
+            std::ofstream(tool) << "#!/bin/sh\n";
+            fs::permissions(tool, fs::perms::owner_all);
+        }
+        const std::string out = command_output("env -u JABWELL_KEYS " + std::string(c.env) + " '" +
+                                               (work / "tree" / "scripts" / "play").string() + "' " + c.args +
+                                               " 2>&1; echo \"code $?\"");
+        EXPECT_EQ(out, c.err + "code 2\n");
+        EXPECT_EQ(fs::exists(work / "tree" / "build"), c.tool_built);  // nothing configured
+    }
+
+    // --keys NAME asks the tool for its script after the build, the empty
+    // JABWELL_KEYS of an earlier try notwithstanding: with stand-ins for
+    // deps.sh and cmake, whose build writes a synth_game that knows "bout"
+    // and a jabwell that shows what it was given.
+    fs::remove_all(work / "tree" / "build");
+    fs::create_directories(work / "bin");
+    auto stub = [](const fs::path& path, const std::string& body) {
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    stub(work / "tree" / "scripts" / "deps.sh", "exit 0");
+    stub(work / "bin" / "cmake",
+         "[ \"$1\" = --build ] || exit 0\nmkdir -p \"$2/testing\"\n"
+         "printf '%s\\n' '#!/bin/sh' 'if [ \"$1\" = --keys ]; then [ \"$2\" = bout ] && echo 5:1E && exit 0; "
+         "echo \"synth_game: no key script $2\" >&2; exit 2; fi' 'mkdir -p \"$1\"' >\"$2/testing/synth_game\"\n"
+         "printf '%s\\n' '#!/bin/sh' 'echo \"jabwell $* keys=$JABWELL_KEYS\"' >\"$2/jabwell\"\n"
+         "chmod +x \"$2/testing/synth_game\" \"$2/jabwell\"");
+    const std::string build = (work / "tree" / "build" / "release").string();
+    for (const auto& [name, said] :
+         {std::pair<std::string, std::string>{"bout", "jabwell " + build + "/synthetic n spk7.drv d keys=5:1E\ncode 0\n"},
+          {"nosuch", "synth_game: no key script nosuch\ncode 2\n"}}) {
+        SCOPED_TRACE(name);
+        const std::string out = command_output("PATH='" + (work / "bin").string() + "':\"$PATH\" JABWELL_KEYS= '" +
+                                               (work / "tree" / "scripts" / "play").string() + "' --synthetic --keys " +
+                                               name + " n spk7.drv d 2>&1; echo \"code $?\"");
+        EXPECT_EQ(out, said);
+    }
+}
+
+// scripts/test-skips names each case the last run skipped and why, from
+// CTest's log: a case run alone and cases inside a shard's brief output,
+// with a reason of two lines and a failure's message after one.
+TEST_F(HostProcess, TheSkippedCasesAreSaidWithWhy) {
+    fs::create_directories(work / "build" / "Testing" / "Temporary");
+    const std::string root = std::getenv("JABWELL_SOURCE_DIR");
+    std::ofstream(work / "build" / "Testing" / "Temporary" / "LastTest.log")
+        << "1/2 Testing: Suite.Alone\nOutput:\n[ RUN      ] Suite.Alone\n"
+        << root << "/dos/tests/a_test.cpp:12: Skipped\nthe folder form copies nothing\n"
+        << "[  SKIPPED ] Suite.Alone (6 ms)\n<end of output>\n"
+        << "2/2 Testing: b_tests[1/2]\nOutput:\n"
+        << root << "/frontend/tests/b_test.cpp:34: Skipped\nno disk can be mounted:\nit needs root\n"
+        << root << "/frontend/tests/b_test.cpp:56: Failure\nExpected equality\n"
+        << root << "/dos/tests/a_test.cpp:12: Skipped\nthe folder form copies nothing\n"
+        << "[==========] 19 tests from 2 test suites ran.\n<end of output>\n";
+    const std::string out = command_output("'" + root + "/scripts/test-skips' '" + (work / "build").string() +
+                                           "' scripts/test 2>&1; echo \"code $?\"");
+    EXPECT_EQ(out, "scripts/test: skipped, with why:\n"
+                   "  dos/tests/a_test.cpp:12: the folder form copies nothing\n"
+                   "  frontend/tests/b_test.cpp:34: no disk can be mounted: it needs root\n"
+                   "code 0\n");
+    std::ofstream(work / "build" / "Testing" / "Temporary" / "LastTest.log") << "1/1 Testing: Suite.Passes\n";
+    EXPECT_EQ(command_output("'" + root + "/scripts/test-skips' '" + (work / "build").string() + "' scripts/test"), "");
+}
+
 // scripts/damage-trial --help says what each of its options does (a word
 // after each option of its usage line, on that option's line), and the
-// roads and ways they take, before it builds or writes anything.
+// roads and ways they take, before it builds or writes anything, and does
+// not end by pointing at itself.
 TEST_F(HostProcess, TheDamageTrialsHelpSaysWhatEachOptionDoes) {
     const std::string out = command_output("'" + std::string(std::getenv("JABWELL_SOURCE_DIR")) +
                                            "/scripts/damage-trial' --help 2>&1; echo \"code $?\"");
@@ -666,12 +773,14 @@ TEST_F(HostProcess, TheDamageTrialsHelpSaysWhatEachOptionDoes) {
             << out;
     }
     for (const char* listed : {"\n  ega-career ", "\n  flip ", "\n  FAILED "}) EXPECT_NE(out.find(listed), std::string::npos) << out;
+    EXPECT_EQ(out.find("--help ("), std::string::npos) << out;  // the help is not sent on to itself
     EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
 }
 
-// scripts/deps.sh asks dpkg-query first and needs root only to install: run
-// with stand-ins for dpkg-query (nasm missing where asked), id, sudo and
-// apt-get that log their calls, and a PATH that holds nothing else.
+// scripts/deps.sh asks dpkg-query first and needs root only to install, and
+// installs the test tools only when asked (--tests): run with stand-ins for
+// dpkg-query (a package missing where asked), id, sudo and apt-get that log
+// their calls, and a PATH that holds nothing else.
 TEST_F(HostProcess, TheDepsScriptNeedsRootOrSudoOnlyForWhatIsMissing) {
     const fs::path tree = work / "tree", bin = work / "bin";
     fs::create_directories(tree / "scripts");
@@ -694,6 +803,7 @@ TEST_F(HostProcess, TheDepsScriptNeedsRootOrSudoOnlyForWhatIsMissing) {
     stub("apt-get", "echo \"apt-get $*\" >>'" + calls + "'");
     const std::string sudo = "echo sudo >>'" + calls + "'; exec \"$@\"";
     const struct Case {
+        const char* args;
         const char* missing;
         const char* uid;
         bool has_sudo;
@@ -701,24 +811,34 @@ TEST_F(HostProcess, TheDepsScriptNeedsRootOrSudoOnlyForWhatIsMissing) {
         std::string err, calls;
     } cases[] = {
         // Everything there: neither root nor sudo is needed, nothing runs.
-        {"none", "1000", false, 0, "", ""},
-        {"nasm", "1000", false, 1,
+        {"--tests", "none", "1000", false, 0, "", ""},
+        {"--tests", "nasm", "1000", false, 1,
          "jabwell: nasm must be installed, which needs root, and this user is not root and has no sudo: as root run: "
          "apt-get update && apt-get install -y --no-install-recommends nasm\n",
          ""},
-        {"nasm", "1000", true, 0, "jabwell: installing nasm\n",
+        {"--tests", "nasm", "1000", true, 0, "jabwell: installing nasm\n",
          "sudo\napt-get update -qq\nsudo\napt-get install -y -qq --no-install-recommends nasm\n"},
-        {"nasm", "0", false, 0, "jabwell: installing nasm\n",
+        {"--tests", "nasm", "0", false, 0, "jabwell: installing nasm\n",
          "apt-get update -qq\napt-get install -y -qq --no-install-recommends nasm\n"},
+        // Playing asks for the build's and the game's needs alone: a test
+        // tool that is missing stays so, and python3 comes with the tests.
+        {"", "nasm", "0", false, 0, "", ""},
+        {"", "python3", "0", false, 0, "", ""},
+        {"", "mtools", "0", false, 0, "jabwell: installing mtools\n",
+         "apt-get update -qq\napt-get install -y -qq --no-install-recommends mtools\n"},
+        {"--tests", "python3", "0", false, 0, "jabwell: installing python3\n",
+         "apt-get update -qq\napt-get install -y -qq --no-install-recommends python3\n"},
+        {"--test", "nasm", "0", false, 2, "usage: scripts/deps.sh [--tests|--bench|--fuzz]\n", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.missing) + " uid " + c.uid + (c.has_sudo ? " sudo" : ""));
+        SCOPED_TRACE(std::string(c.args) + " " + c.missing + " uid " + c.uid + (c.has_sudo ? " sudo" : ""));
         fs::remove(work / "calls");
         fs::remove(bin / "sudo");
         if (c.has_sudo) stub("sudo", sudo);
         const std::string out =
             command_output("env -i PATH='" + bin.string() + "' MISSING=" + c.missing + " UID_IS=" + c.uid + " '" + bash +
-                           "' '" + (tree / "scripts" / "deps.sh").string() + "' 2>&1 >/dev/null; echo \"code $?\"");
+                           "' '" + (tree / "scripts" / "deps.sh").string() + "' " + c.args +
+                           " 2>&1 >/dev/null; echo \"code $?\"");
         EXPECT_EQ(out, c.err + "code " + std::to_string(c.code) + "\n");
         EXPECT_EQ(read_file(work / "calls"), c.calls);
     }
@@ -802,7 +922,7 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
               bin + "/jabwell' nothere 2>err";
     EXPECT_EQ(shell(command), 2);
-    EXPECT_EQ(read_file(work / "err"), "Jabwell could not start the game:\nnothere does not exist\n");
+    EXPECT_EQ(read_file(work / "err"), "jabwell: could not start the game: nothere does not exist\n");
     command = "cd '" + work.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
               bin + "/jabwell' 2>err";
     EXPECT_EQ(shell(command), 2);
@@ -821,7 +941,8 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 fill save'";  // every write fails with ENOSPC
     Outcome r;
     if (!run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r, false))
-        GTEST_SKIP() << "no disk of its own can be mounted";
+        GTEST_SKIP() << "no disk of its own can be mounted: the test fills a small tmpfs that it mounts in a mount "
+                        "namespace of its own (unshare -m), which needs root";
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string full = " could not be written in " + bin + "/save: the disk is full\n";
@@ -860,8 +981,13 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     EXPECT_EQ(r.err, short_kept);
     EXPECT_EQ(read_file(work / "bin" / "save" / "kept" / "RECORDS.DAT.damaged"), "the bouts booked before");
     r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.err, "");  // the same whole save again: the copy kept before stays, and none is added
+    EXPECT_FALSE(fs::exists(work / "bin" / "save" / "kept" / "RECORDS.DAT"));
+    EXPECT_EQ(read_file(work / "bin" / "save" / "kept" / "RECORDS.DAT.damaged"), "the bouts booked before");
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << std::string(100, 'r');  // whole, and not what the run saves
+    r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.err, "");  // a whole save replaced, kept as the last sound copy
-    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "kept" / "RECORDS.DAT"), 100u);
+    EXPECT_EQ(read_file(work / "bin" / "save" / "kept" / "RECORDS.DAT"), std::string(100, 'r'));
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "ECAREER.DAT"), 100u);
     std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "x";  // one byte: the count's singular

@@ -817,6 +817,26 @@ TEST(HostStartup, ProgramPacingAndSeparators) {
     EXPECT_EQ(host_strip_separator("/"), "/");
 }
 
+// Without a window or a key script the line says where the program waits
+// for its key: the Tandy program's title goes on by itself to its menu.
+TEST(HostStartup, TheNoKeysLineSaysWhereEachProgramWaits) {
+    const struct {
+        const char* program;
+        const char* where;
+    } cases[] = {
+        {"ZQKMCGA.EXE", "at its title page"}, {"ZQKEGA.EXE", "at its title page"}, {"ZQKCGA.EXE", "at its title page"},
+        {"ZQKTDY.EXE", "at its main menu"},   {"zqktdy.exe", "at its main menu"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = host_no_keys_text(c.program);
+        EXPECT_EQ(text.rfind("without a window nothing can press a key, and the game waits for one " + std::string(c.where) +
+                                 ": give its keys in JABWELL_KEYS (FRAME:HEXCODE by commas, see ",
+                             0),
+                  0u)
+            << text;
+    }
+}
+
 // The records and the career go out through temporary files: a failed save
 // names the program's own files the player knows, and a career that failed
 // after the records were replaced says so.
