@@ -1247,7 +1247,7 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
     env = "JABWELL_FAST=1 JABWELL_FRAMES=3000";
     Outcome named = run("flipped-names n spk7.drv d", JABWELL_EXE);
     EXPECT_EQ(named.code, 1);
-    EXPECT_EQ(named.err, "Jabwell could not start the game:\nflipped-names/ZQKMCGA.EXE is damaged: its file name for the "
+    EXPECT_EQ(named.err, "jabwell: could not start the game: flipped-names/ZQKMCGA.EXE is damaged: its file name for the "
                          "disk set's probe file (DS:00E5) is no DOS file's name: ????????????????...\n");
     // The abort a developer asks for: a signal, and a core where enabled.
     env = "JABWELL_FAST=1 JABWELL_ABORT=1 JABWELL_FRAMES=3000";
@@ -1349,7 +1349,7 @@ TEST_F(HostProcess, ASaveNameLongerThanDosTakesNamesTheProgram) {
         env = "JABWELL_FAST=1 JABWELL_FRAMES=8000 JABWELL_PROGRAM=" + std::string(c.program) + " JABWELL_KEYS='" + keys + "'";
         Outcome r = run("'" + folder.string() + "' n spk7.drv d", JABWELL_EXE);
         EXPECT_EQ(r.code, 1);
-        EXPECT_EQ(r.err, "Jabwell could not start the game:\n" + (folder / c.program).string() +
+        EXPECT_EQ(r.err, "jabwell: could not start the game: " + (folder / c.program).string() +
                              " is damaged: its file name for the career data (DS:0BAC) is no DOS file's name: "
                              "DDDDDDDDDDDDDDDD...\n");
     }
