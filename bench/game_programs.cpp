@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319662u, 0x5090f5413beb4405u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319644u, 0xd913c497272bedc5u);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984508u, 0xe27b3a6a26ca62cfu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984514u, 0x89ac8bb67be6af27u);
     return w;
 }
 

@@ -278,7 +278,7 @@ Colours result_screen() {
             for (int x = x0; x < x0 + synth_font::CELL * int(text.size()); ++x)
                 if (text_ink(text, x0, y0, x, y)) want[size_t(y) * 320 + size_t(x)] = 0;
     };
-    for (const auto& [text, y] : beats_result_lines()) line(text, y);
+    for (const auto& [text, y] : unanimous_result_lines("OUTBOXES")) line(text, y);
     const int half = BACKDROP.w / 2;
     box(BACKDROP.x, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_LEFT);
     box(BACKDROP.x + half, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_RIGHT);
@@ -336,7 +336,7 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_cga_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3699354167u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1730991335u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1723709175u);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; then the quit dialog over it.
     Colours menu(320 * 200, 0);

@@ -103,7 +103,7 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // pinned by its checksum after a look at its PNG.
 constexpr uint64_t FIGHT = 2120;
 constexpr uint32_t EGA_FIGHT_CHECKSUM = 2899220514u;
-constexpr uint32_t EGA_RESULT_CHECKSUM = 4063768777u;
+constexpr uint32_t EGA_RESULT_CHECKSUM = 330656949u;
 
 void expect_fight_frame(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
@@ -135,11 +135,11 @@ void expect_fight_frame(const Picture& p) {
     for (int y = 162; y < 198; ++y) ASSERT_EQ(p.at(134, y), colour(8)) << y;
 }
 
-// The result screen of the bout (CP49 against CP49, both throwing: a
-// decision on the cards, the result's two lines), built from the synthetic
-// data in the EGA colours of its boxes: on colour 0, the frame picture and
-// one of its six variants; the result's lines in the synthetic font,
-// centred at rows 34 and 46 in ink 0 (synthetic_game.h); the backdrop's
+// The result screen of the bout (CP49 against CP49, both throwing: the
+// cards go to one of them, the result's three lines), built from the
+// synthetic data in the EGA colours of its boxes: on colour 0, the frame
+// picture and one of its six variants; the result's lines in the synthetic
+// font, centred at rows 34, 46 and 58 in ink 0 (synthetic_game.h); the backdrop's
 // first image at its place and
 // mirrored beside it, with its three boxes around the view; over that the
 // replay's last frame in the view (160 by 102 at 80, 87): the band lines
@@ -153,10 +153,12 @@ void expect_result_screen(const Picture& p) {
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
     constexpr int TRUNK = 6;
     std::vector<int> seen[2];  // left and right of the centre; player, opponent, body, trunk
-    expect_model_but_figures(p, result_screen_model(variant, box, points_result_lines()), colour,
+    expect_model_but_figures(p, result_screen_model(variant, box, unanimous_result_lines("OUTBOXES")), colour,
                              {SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK}, seen);
     if (::testing::Test::HasFatalFailure()) return;
-    expect_boxers_on_their_sides(seen, 3, {3, 10});
+    // The player's last punch reaches the centre: two pixels of its glove
+    // at x 160.
+    expect_boxers_on_their_sides(seen, 3, {3, 10}, 2);
 }
 
 // The exhibition bout's script (testing/synth_keys.h says what each key

@@ -340,11 +340,14 @@ using ResultLines = std::vector<std::pair<std::string, int>>;
 
 // The lines of the exhibition bout's result as each program's run ends it
 // (the same two computer boxers, CP49 and CP49, whose punches land): the
-// MCGA/VGA and CGA programs' on all three cards (one of the unanimous
-// phrases between the two names), the EGA and Tandy programs' on two
-// (the name and the phrase of a decision): the lines at rows 34, 46 and 58
-// (the drawn bout's two fixed lines stand at 40 and 52).
-inline ResultLines beats_result_lines() { return {{"CP49", 34}, {"BEATS", 46}, {"CP49", 58}}; }
+// MCGA/VGA, EGA and CGA programs' on all three cards (one of the unanimous
+// phrases between the two names: BEATS in the MCGA/VGA program's run,
+// OUTBOXES in the EGA and CGA programs', whose missed punches end as
+// punches), the Tandy program's on two (the name and the phrase of a
+// decision): the lines at rows 34, 46 and 58 (the drawn bout's two fixed
+// lines stand at 40 and 52).
+inline ResultLines unanimous_result_lines(const std::string& phrase) { return {{"CP49", 34}, {phrase, 46}, {"CP49", 58}}; }
+inline ResultLines beats_result_lines() { return unanimous_result_lines("BEATS"); }
 inline ResultLines points_result_lines() { return {{"CP49", 34}, {"LOSES ON POINTS", 46}}; }
 
 // The result screen of a bout built from the synthetic data
@@ -395,13 +398,14 @@ int result_variant(const Picture& p, Rgb rgb, BoxColour box) {
 // of it; by colour: 0 the player's, 1 the opponent's, then the colours both
 // boxers wear): the player on the left and the opponent on the right, each
 // with at least `own` pixels of its colour, and each side with at least
-// shared[k] of colour k + 2.
+// shared[k] of colour k + 2; at most `across` pixels of a boxer's colour on
+// the other's side (a punch that reaches over the centre).
 template <class Side>
-void expect_boxers_on_their_sides(const Side (&seen)[2], int own, std::initializer_list<int> shared) {
+void expect_boxers_on_their_sides(const Side (&seen)[2], int own, std::initializer_list<int> shared, int across = 0) {
     EXPECT_GE(seen[0][0], own);
-    EXPECT_EQ(seen[0][1], 0);
+    EXPECT_LE(seen[0][1], across);
     EXPECT_GE(seen[1][1], own);
-    EXPECT_EQ(seen[1][0], 0);
+    EXPECT_LE(seen[1][0], across);
     int k = 2;
     for (int least : shared) {
         for (int side = 0; side < 2; ++side) EXPECT_GE(seen[side][k], least) << "side " << side << ", colour " << k;

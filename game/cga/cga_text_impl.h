@@ -317,11 +317,12 @@ void opaque_glyphs(Here<P>& R) {
     Glyph g{};
     while (next_glyph(R, g)) {
         R.block(3, Ip{0x53A9});
-        // A glyph of no width, or a whole-byte glyph of no bytes a row,
-        // would count a row from 0 through 65536: nothing is drawn, and the
-        // cursor moves by the width.
+        // A glyph of no width still writes its first byte's pixels as the
+        // shift's table has them (at shift 0 the whole-byte path's). A
+        // whole-byte glyph of no bytes a row would count a row from 0
+        // through 65536: nothing is drawn, and the cursor moves by the width.
         const bool whole = g.shift == 0 && (R.ds_byte(WIDTH) & 7) == 0;
-        if (R.ds_word(WIDTH) != 0 && !(whole && R.ds_word(ROW_BYTES) == 0)) {
+        if (!(whole && R.ds_word(ROW_BYTES) == 0)) {
             if (!rows_fit(R, whole ? 2u * R.ds_word(ROW_BYTES) : opaque_span(g.shift, R.ds_word(WIDTH)))) return;
             if (whole) whole_byte_rows(R, false);
             else opaque_rows(R, g.shift);

@@ -1410,6 +1410,9 @@ struct Cga {
     // The computer's tactics add the surge when a quarter of word +28 is at
     // least the draw (game/common/fight/ai_tactics_impl.h).
     static constexpr bool tactics_surge_on_equal_draw = true;
+    // A state slot of a missed punch (kind 4) ends as a punch does: the
+    // punch disarmed and the pose word copied (game/common/fight/fight_sequence_impl.h).
+    static constexpr bool missed_slot_ends_as_punch = true;
 
     // The disc one pixel high takes its colour from the fill pattern word,
     // the bit pair of its row's byte at its place in the byte

@@ -262,12 +262,18 @@ void plain_even_rows_from(Here<P>& R, Op op) {
     for (;;) {
         R.block(4);
         cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(L_X));
-        for (uint16_t k = 0; k < n; k++) {
-            combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
-            cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-            if (k + 1 < n) R.poll();  // the byte loop's back edge
+        if (op == Op::copy) {
+            // The copy moves the row as one string.
+            cpu_regs.CX = n;
+            R.rep_movsb();
+        } else {
+            for (uint16_t k = 0; k < n; k++) {
+                combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+                cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                if (k + 1 < n) R.poll();  // the byte loop's back edge
+            }
+            R.charge(n);
         }
-        R.charge(n);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
         if (int16_t(cpu_regs.DX) <= 0) break;

@@ -258,31 +258,61 @@ void clipped_body(Here<P>& R) {
     leave_rle(R);
 }
 
+// The byte-a-pixel decoder's frame: 26 bytes of locals below BP, then DS,
+// SI and DI. The byte column, the row, the width, the pixels left in the
+// row, the row's table entry, the next pixel's nibble (0 high, 2 low), each
+// row's first nibble, the row phase (0 or 4), the stream pointer kept over
+// a coloured run and the pixels a run still owes the following rows.
+constexpr uint16_t DITHER_LOCALS = 26;
+constexpr int D_COL = -2, D_Y = -4, D_WIDTH = -6, D_LEFT = -0x0A, D_ROW_AT = -0x0C, D_NIBBLE = -0x0E, D_FIRST = -0x10,
+              D_PHASE = -0x12, D_STREAM = -0x14, D_EXCESS = -0x16;
+
 // The byte-a-pixel decoder from 2AEC:584B: each colour index through the
 // nibble maps of its row's phase and its pixel's parity; FFh runs pass over.
 template <class P>
 void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
     const uint16_t header = cpu_regs.SI;
     R.block(20, Ip{0x584B});
+    R.set_local(D_Y, y);
     cpu_regs.DF = 0;
     const uint16_t width = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
-    int16_t left = int16_t(width);
-    const uint16_t col = uint16_t(int16_t(x) >> 1);
-    const uint16_t first_nibble = uint16_t((x & 1) * 2);
-    uint16_t nibble = first_nibble;
-    uint16_t phase = R.byte_at(cpu_regs.DS, uint16_t(header + POS_Y)) & 1 ? 4 : 0;
-    uint16_t row_at = uint16_t(2 * y + gfx_cell<P>(R, draw_ctx::row_table));
-    cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + col);
+    R.set_local(D_WIDTH, width);
+    R.set_local(D_LEFT, width);
+    R.set_local(D_COL, uint16_t(int16_t(x) >> 1));
+    R.set_local(D_FIRST, uint16_t((x & 1) * 2));
+    R.set_local(D_NIBBLE, R.local(D_FIRST));
+    R.set_local(D_PHASE, R.byte_at(cpu_regs.DS, uint16_t(header + POS_Y)) & 1 ? 4 : 0);
+    R.set_local(D_ROW_AT, uint16_t(2 * R.local(D_Y) + gfx_cell<P>(R, draw_ctx::row_table)));
+    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(D_ROW_AT)) + R.local(D_COL));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.SI = uint16_t(header + STREAM);
     auto map = [&](uint16_t which, uint8_t c) { return R.byte_at(cpu_regs.SS, uint16_t(P::ds::nibble_maps + 0x100 * which + c)); };
     auto next_row = [&] {
         R.block(6);
-        row_at = uint16_t(row_at + 2);
-        phase ^= 4;
-        cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + col);
-        nibble = first_nibble;
-        left = int16_t(width);
+        R.set_local(D_ROW_AT, uint16_t(R.local(D_ROW_AT) + 2));
+        R.set_local(D_PHASE, uint16_t(R.local(D_PHASE) ^ 4));
+        cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(D_ROW_AT)) + R.local(D_COL));
+        R.set_local(D_NIBBLE, R.local(D_FIRST));
+        R.set_local(D_LEFT, R.local(D_WIDTH));
+    };
+    // A part of a run within the row, from the next nibble s: the pixels
+    // drawn in this row, the rest owed to the next rows (`inclusive`: a
+    // part that fills the row exactly leaves nothing owed, either way).
+    auto part = [&](int16_t n, bool inclusive) {
+        const uint16_t s = R.local(D_NIBBLE);
+        const int16_t left = int16_t(R.local(D_LEFT));
+        int16_t count;
+        if (inclusive ? n >= left : n > left) {
+            count = left;
+            R.set_local(D_EXCESS, uint16_t(n - left));
+            R.set_local(D_LEFT, 0);
+        } else {
+            count = n;
+            R.set_local(D_EXCESS, 0);
+            R.set_local(D_LEFT, uint16_t(left - n));
+            R.set_local(D_NIBBLE, uint16_t((s + 2 * n) & 3));
+        }
+        return std::pair{s, count};
     };
     auto low = [&](uint8_t v) {
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & 0xF0) | v));
@@ -302,39 +332,37 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             if (c == 0xFF) {
                 R.block(8);
-                left = int16_t(left - n);
+                R.set_local(D_LEFT, uint16_t(R.local(D_LEFT) - n));
                 uint16_t q;
-                if (left > 0) {
-                    q = uint16_t(nibble / 2 + n);
+                if (int16_t(R.local(D_LEFT)) > 0) {
+                    q = uint16_t(R.local(D_NIBBLE) / 2 + n);
                 } else {
-                    while (left <= 0) {
-                        row_at = uint16_t(row_at + 2);
-                        phase ^= 4;
-                        left = int16_t(left + width);
+                    // Rows passed over until the run ends inside one; the
+                    // loop's back edge is taken while it has not.
+                    for (;;) {
+                        R.set_local(D_ROW_AT, uint16_t(R.local(D_ROW_AT) + 2));
+                        R.set_local(D_PHASE, uint16_t(R.local(D_PHASE) ^ 4));
+                        R.set_local(D_LEFT, uint16_t(R.local(D_LEFT) + R.local(D_WIDTH)));
+                        if (int16_t(R.local(D_LEFT)) > 0) break;
                         R.poll();
                     }
-                    cpu_regs.DI = uint16_t(R.word_at(R.cs, row_at) + col);
-                    q = uint16_t(first_nibble / 2 + (width - left));
+                    cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(D_ROW_AT)) + R.local(D_COL));
+                    q = uint16_t(R.local(D_FIRST) / 2 + (R.local(D_WIDTH) - R.local(D_LEFT)));
                 }
-                nibble = uint16_t((q & 1) * 2);
+                R.set_local(D_NIBBLE, uint16_t((q & 1) * 2));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 1));
                 R.poll();
                 continue;
             }
             R.block(14);
+            R.set_local(D_STREAM, cpu_regs.SI);
             cpu_regs.DX = uint16_t(map(0, c) << 8 | map(1, c));
             cpu_regs.CX = uint16_t(map(2, c) << 8 | map(3, c));
-            if (phase == 4) std::swap(cpu_regs.DX, cpu_regs.CX);
+            if (R.local(D_PHASE) == 4) std::swap(cpu_regs.DX, cpu_regs.CX);
             cpu_regs.BX = cpu_regs.CX;
             for (;;) {
                 R.block(8);
-                const uint16_t s = nibble;
-                int16_t count, excess = 0;
-                if (n >= left) {
-                    count = left, excess = int16_t(n - left), left = 0;
-                } else {
-                    count = n, left = int16_t(left - n), nibble = uint16_t((s + 2 * n) & 3);
-                }
+                auto [s, count] = part(n, true);
                 if (s == 2 && count > 0) {
                     low(lo(cpu_regs.DX));
                     count = int16_t(count - 1);
@@ -347,24 +375,20 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
                     R.charge(uint16_t(count / 2));
                     if (count & 1) high(hi(cpu_regs.DX));
                 }
-                if (left != 0) break;
+                if (R.local(D_LEFT) != 0) break;
                 next_row();
                 std::swap(cpu_regs.DX, cpu_regs.BX);
-                if (excess == 0) break;
-                n = excess;
+                if (R.local(D_EXCESS) == 0) break;
+                n = int16_t(R.local(D_EXCESS));
                 R.poll();
             }
+            cpu_regs.SI = R.local(D_STREAM);
         } else {
             int16_t n = int16_t(256 - b);
             for (;;) {
                 R.block(8);
-                const uint16_t s = nibble;
-                int16_t count, excess = 0;
-                if (n > left) {
-                    count = left, excess = int16_t(n - left), left = 0;
-                } else {
-                    count = n, left = int16_t(left - n), nibble = uint16_t((s + 2 * n) & 3);
-                }
+                const auto [s, count] = part(n, false);
+                const uint16_t phase = R.local(D_PHASE);
                 const uint16_t index = uint16_t(s + phase);
                 if (index > 6) R.jump_table_out_of_range(index);
                 const uint16_t maps = phase ? 2 : 0;
@@ -375,12 +399,13 @@ void remapped_body(Here<P>& R, uint16_t x, uint16_t y) {
                     if (at_high) high(map(maps, c));
                     else low(map(uint16_t(maps + 1), c));
                     at_high = !at_high;
+                    if (k + 1 < count) R.poll();  // the pixel loop's back edge
                 }
                 R.charge(uint16_t(6 * count));
-                if (left != 0) break;
+                if (R.local(D_LEFT) != 0) break;
                 next_row();
-                if (excess == 0) break;
-                n = excess;
+                if (R.local(D_EXCESS) == 0) break;
+                n = int16_t(R.local(D_EXCESS));
                 R.poll();
             }
         }
@@ -521,7 +546,7 @@ template <class P>
 void gfx_draw_rle_bitmap_remapped_anchored_tandy() {  // 2AEC:57EE
     using namespace gfx_rle_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_anchored_tandy};
-    R.enter(26);
+    R.enter(DITHER_LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     R.block(10);
     const Far bm = R.arg_far(0);
@@ -534,7 +559,7 @@ template <class P>
 void gfx_draw_rle_bitmap_remapped_at_tandy() {  // 2AEC:5812
     using namespace gfx_rle_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_at_tandy};
-    R.enter(26);
+    R.enter(DITHER_LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     R.block(8);
     const Far bm = R.arg_far(0);
@@ -546,7 +571,7 @@ template <class P>
 void gfx_draw_rle_bitmap_remapped_tandy() {  // 2AEC:5830
     using namespace gfx_rle_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_tandy};
-    R.enter(26);
+    R.enter(DITHER_LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     R.block(8);
     const Far bm = R.arg_far(0);

@@ -55,6 +55,46 @@ uint8_t mask_nibble(const auto& R, uint8_t g, unsigned i) {
     return pattern_nibble(m, i & 3);
 }
 
+// The opaque drawer's pixel-exact row (an odd x or an odd width): glyph
+// byte g with k pixels of the row left from it, its first byte at `at`.
+// Each group of four pixels is its pattern word, whole bytes written where
+// both nibbles change and a byte read back only for a single nibble. From
+// an even x a group is its two bytes; the row's last group writes the
+// bytes its pixels fill and the high nibble of the next for a third pixel.
+// From an odd x a group's first pixel is the low nibble of one byte, its
+// second and third the next byte, its fourth the high nibble of the byte
+// after, which the next group's first pixel then shares.
+template <class P>
+void opaque_exact_byte(const auto& R, uint16_t at, bool odd, uint8_t g, int32_t k, uint16_t fore, uint16_t back) {
+    const uint16_t spread = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * g));
+    auto high_nibble = [&](uint16_t to, uint8_t v) {
+        R.set_byte_at(cpu_regs.ES, to, uint8_t((R.byte_at(cpu_regs.ES, to) & 0x0F) | (v & 0xF0)));
+    };
+    for (unsigned half = 0; half < 2; half++) {
+        const int32_t r = k - 4 * int32_t(half);
+        if (r <= 0) return;
+        const uint8_t index = uint8_t(half == 0 ? spread >> 8 : spread);
+        const uint16_t mask = R.word_at(cpu_regs.SS, uint16_t(P::ds::spread_table + 2 * index));
+        const uint16_t group = uint16_t((fore & mask) | (back & ~mask));
+        const uint8_t first = hi(group), second = lo(group);
+        const uint16_t to = uint16_t(at + 2 * half);
+        if (!odd) {
+            if (r >= 4) {
+                R.set_word_at(cpu_regs.ES, to, uint16_t(second << 8 | first));
+                continue;
+            }
+            if (r == 1) return high_nibble(to, first);
+            R.set_byte_at(cpu_regs.ES, to, first);
+            if (r == 3) high_nibble(uint16_t(to + 1), second);
+            return;
+        }
+        R.set_byte_at(cpu_regs.ES, to, uint8_t((R.byte_at(cpu_regs.ES, to) & 0xF0) | first >> 4));
+        if (r == 2) high_nibble(uint16_t(to + 1), uint8_t(first << 4));
+        if (r >= 3) R.set_byte_at(cpu_regs.ES, uint16_t(to + 1), uint8_t(first << 4 | second >> 4));
+        if (r >= 4) high_nibble(uint16_t(to + 2), uint8_t(second << 4));
+    }
+}
+
 // One glyph at the cursor, rows from the record at `at` of the font (DS).
 // False after the stop for a glyph whose rows leave the target's block.
 template <class P>
@@ -82,9 +122,10 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     const uint16_t bytes = whole ? R.word_at(font, ROW_BYTES) : uint16_t((w + 7) >> 3);
     const uint32_t pixels = whole ? 8u * bytes : (x & 1 ? uint32_t(uint8_t(w) & 0x7F) : w);
     cpu_regs.SI = at;
-    // The bytes of a row the pixels touch: two pixels a byte, all 32 KB
-    // the pixel count can reach where it wraps.
-    const bool wraps = x + pixels > 0x10000;
+    // The bytes of a row the pixels touch: two pixels a byte from x >> 1 on
+    // (the opaque drawer steps its bytes on from there), all 32 KB the
+    // pixel count can reach where the transparent drawer's wraps.
+    const bool wraps = !opaque && x + pixels > 0x10000;
     const uint16_t first = wraps ? 0 : uint16_t(x >> 1);
     const uint32_t span = pixels == 0 ? 0 : wraps ? 0x8000 : ((x + pixels - 1) >> 1) - first + 1;
     const uint16_t table = R.local(ROW_AT), rows = glyph_room::rows_of(R.word_at(font, HEIGHT));
@@ -100,7 +141,8 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         // Glyph byte by glyph byte, the loop's back edge a poll point. On a
         // byte boundary a byte's two groups of four pixels are two words of
         // the row, each read, merged and written (the opaque drawer writes
-        // them without reading); else pixel by pixel, a nibble at a time.
+        // them without reading); the opaque drawer's exact row group by
+        // group; else pixel by pixel, a nibble at a time.
         const uint32_t glyph_bytes = (pixels + 7) / 8;
         for (uint32_t j = 0; j < glyph_bytes; j++) {
             const uint8_t g = R.byte_at(font, uint16_t(cpu_regs.SI + j));
@@ -119,6 +161,8 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
                     }
                     R.set_word_at(cpu_regs.ES, at, uint16_t(group << 8 | group >> 8));
                 }
+            } else if (opaque) {
+                opaque_exact_byte<P>(R, uint16_t(row + (x >> 1) + 4 * j), x & 1, g, int32_t(pixels - 8 * j), fore, back);
             } else {
                 for (uint32_t i = 8 * j; i < pixels && i < 8 * j + 8; i++) {
                     const uint8_t m = mask_nibble<P>(R, g, unsigned(i & 7));

@@ -164,17 +164,57 @@ TEST(CgaText, AGlyphFor0DIsDrawnAndHeightZeroDrawsOneRow) {
     }
 }
 
-TEST(CgaText, AGlyphOfNoWidthDrawsNothingAndAdvancesByItsWidth) {
-    for (bool opaque : {false, true})
-        for (int16_t x : {0, 1, 3}) {
+// A glyph of no width: the transparent drawer and a whole-byte glyph of no
+// bytes a row draw nothing; the two-colour drawer otherwise still writes
+// its first glyph byte's pixels as its shift's table says: at shift 3 the
+// first pixel and the next byte through the byte at 52BAh (past the masks,
+// the character entry's first byte), at shifts 1 and 2 a byte through the
+// empty mask of no pixels, at shift 0 with a byte a row the whole byte.
+// The cursor stays.
+TEST(CgaText, AGlyphOfNoWidthWritesWhatItsShiftsTableWrites) {
+    constexpr uint8_t AFTER_MASKS = 0x3C;  // any value: one that shows, pixels 1 and 2
+    const std::vector<uint8_t> rows = {0xA5, 0x5A};
+    struct Case {
+        bool opaque, proportional;  // proportional: +12 is 0
+        int16_t x;
+        std::vector<int> drawn;     // glyph pixels drawn, at x + i; -1 for none
+    };
+    const Case cases[] = {
+        {false, true, 0, {}},         {false, true, 3, {}},
+        {true, true, 0, {}},          {true, true, 1, {}},
+        {true, true, 2, {}},          {true, true, 3, {0, -1, 2, 3}},
+        {true, false, 0, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {true, false, 4, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases)
+        for (bool character : {false, true}) {  // the two-colour drawer's string and character entries
+            if (character && !c.opaque) continue;
             M m;
             prepare(m, SURFACE, whole(SURFACE));
-            write_font(m, Font{true, 0, 0, 2, {{'A', 0, {}}}});
+            paint_ground(m, SURFACE);
+            m.poke(code_seg(), uint16_t(Cga::cs::text_alt_masks + 1), {AFTER_MASKS});
+            write_font(m, Font{c.proportional, 0, uint16_t(c.proportional ? 0 : 1), 2, {{'A', 0, rows}}});
             write_text(m, {'A'});
-            ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt_cga : Rid::gfx_draw_text_cga, {TEXT, x, int16_t(2)})
-                            .returned);
-            EXPECT_FALSE(wrote_into(m, SURFACE));
-            EXPECT_EQ(m.word(FONT, 8), uint16_t(x));
+            m.poke(Cga::dgroup, Cga::ds::text_alt_char, {0, 0});
+            Image want = snapshot(m, SURFACE);
+            for (int r = 0; r < 2; r++)
+                for (size_t i = 0; i < c.drawn.size(); i++) {
+                    if (c.drawn[i] < 0) continue;
+                    const bool ink = (rows[size_t(r)] >> (7 - c.drawn[i])) & 1;
+                    want.set(c.x + int(i), 2 + r, ink ? 2 : 1);
+                }
+            const CallResult res = character ? m.call(Rid::gfx_draw_char_alt_cga, {uint16_t('A'), c.x, int16_t(2)})
+                                   : m.call(c.opaque ? Rid::gfx_draw_text_alt_cga : Rid::gfx_draw_text_cga,
+                                            {TEXT, c.x, int16_t(2)});
+            ASSERT_TRUE(res.returned);
+            const std::string what = std::string(c.opaque ? "opaque" : "transparent") +
+                                     (c.proportional ? " proportional" : " fixed") + " x " + std::to_string(c.x) +
+                                     (character ? " character" : "");
+            expect_picture(m, want, what);
+            if (c.drawn.empty() && (!c.opaque || c.x == 0)) {
+                EXPECT_FALSE(wrote_into(m, SURFACE)) << what;
+            }
+            EXPECT_EQ(m.word(FONT, 8), uint16_t(c.x)) << what;
         }
 }
 

@@ -13,6 +13,14 @@ constexpr uint16_t SLOT_ARM = 2, SLOT_CONTACT = 3, SLOT_MISSED = 4, SLOT_LAYER =
 constexpr uint16_t STAND_STEP = 40, SCREEN8_STEP = 150, SCREEN8 = 8;
 constexpr uint16_t SHUFFLE_EFFECT = 10;
 
+// A missed punch's slot (kind 4) ends as a punch, as kind 2 does, where the
+// program says so; elsewhere it ends as a layered move, as kind 8 does.
+template <class P>
+constexpr bool missed_ends_as_punch = [] {
+    if constexpr (requires { P::missed_slot_ends_as_punch; }) return P::missed_slot_ends_as_punch;
+    else return false;
+}();
+
 inline uint16_t normalise(uint16_t a) {
     if (int16_t(a) > 512) return uint16_t(a - 1024);
     if (int16_t(a) < -512) return uint16_t(a + 1024);
@@ -198,7 +206,9 @@ void fight_boxer_state_check() {
     R.set_ds_byte(uint16_t(slot + fight::slot::free), 1);
     R.set_ds_word(uint16_t(rec + r::slots_in_use), uint16_t(used - 1));
     const int8_t kind = int8_t(R.ds_byte(uint16_t(slot + fight::slot::kind)));
-    switch (kind) {
+    // The kind whose end action the slot takes.
+    const int8_t ends_as = kind == SLOT_MISSED && missed_ends_as_punch<P> ? int8_t(SLOT_ARM) : kind;
+    switch (ends_as) {
     case SLOT_ARM:
         R.block(2);
         R.set_ds_word(uint16_t(rec + r::punch_armed), 0);

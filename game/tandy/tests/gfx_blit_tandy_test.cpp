@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
@@ -265,6 +266,36 @@ TEST(TandyBlit, TheBodiesReportTheEntriesTheyPass) {
         ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}, c.x, 2}).returned);
         for (size_t i = 0; i < c.passed.size(); i++)
             EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), c.passed[i]), c.counts[i]) << std::hex << c.passed[i];
+    }
+}
+
+// Where the fast copy takes the timer, seen by DI at each poll: from an
+// even x a row moves as one string, so only the row loop's back edge polls,
+// after each row but the last; from an odd x the shifted bytes' loop polls
+// after each byte of a row but its last, the trailing byte written at DI
+// after it.
+// The header's entry drops x's bit 0 and takes the whole-byte way for both.
+TEST(TandyBlit, TheFastCopyPollsBetweenWholeByteRowsOnly) {
+    constexpr uint16_t BYTES = 3;
+    constexpr int16_t Y = 2;
+    for (const Blit& b : BLITS) {
+        if (b.clipped || b.op != Op::copy) continue;
+        for (int16_t x : {int16_t(6), int16_t(7)}) {
+            M m;
+            paint_ground(SMALL);
+            select(m, SMALL);
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(run_blit(m, b, BYTES, x, Y).returned);
+            const bool shifted = (x & 1) && !b.header_even;
+            std::vector<uint16_t> want;
+            for (int16_t r = 0; r < ROWS; r++) {
+                const uint16_t row = uint16_t(SMALL.row(Y + r) + 3);
+                if (shifted)
+                    for (uint16_t k = 1; k < BYTES; k++) want.push_back(uint16_t(row + k));
+                if (r + 1 < ROWS) want.push_back(uint16_t(row + BYTES));  // the trailing byte's DI unmoved
+            }
+            EXPECT_EQ(trail.reg(&RegisterBlock::DI), want) << b.name << " at " << x;
+        }
     }
 }
 

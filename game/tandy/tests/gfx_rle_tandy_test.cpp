@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -277,6 +278,41 @@ TEST(TandyRle, ByteAPixelPicturesFollowTheNibbleMapRules) {
                                              std::to_string(header_y) + (s.screen ? " screen" : ""));
                     if (s.screen && entry == 0 && x == 5 && header_y == 3) save_png(want, "rle_remapped");
                 }
+}
+
+// The byte-a-pixel decoder's walk, seen by the stream pointer SI at each
+// poll, and its frame after the call. Width 3 at x = 5, header y 3: a
+// literal group of 5 (3 pixels, the row change, 2), a transparent run of 5
+// passing over two row ends, a coloured run of 3 (2 pixels, the row
+// change, 1). The literal pixel loop polls after each pixel of a row's part
+// but its last; the run's part loops after each part but the last; the
+// transparent run's row loop only while it goes round; the control byte
+// loop after each group.
+TEST(TandyRle, TheByteAPixelDecoderKeepsItsWalkInTheFrameAndPollsItsLoops) {
+    constexpr uint16_t S = BITMAP + 16;  // the stream
+    const std::vector<uint8_t> stream = {0xFB, 0x10, 0x11, 0x12, 0x13, 0x14, 0x05, 0xFF, 0x03, 0x07, 0x00};
+    M m;
+    tandy_card(m);
+    write_nibble_maps(m);
+    paint_ground(SMALL);
+    select(m, SMALL);
+    const uint16_t header[8] = {3, 2, 0, 0, 5, 3, 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+    for (size_t i = 0; i < stream.size(); i++) m.poke(BITMAP_SEG, uint16_t(S + i), {stream[i]});
+    const uint16_t bp = uint16_t(M::STACK_TOP - 4 - 6);  // below the argument, the far return address and BP
+    for (uint16_t at = uint16_t(bp - 0x20); at < bp; at++) m.poke(Tandy::dgroup, at, {0xEE});
+    PollTrail trail(m.traces);
+    const CallResult r = m.call(Rid::gfx_draw_rle_bitmap_remapped_tandy, {Far{BITMAP, BITMAP_SEG}});
+    ASSERT_TRUE(r.returned);
+    const std::vector<uint16_t> polls = {S + 2, S + 3, S + 4, S + 5, S + 6, S + 8, S + 8, S + 10, S + 10};
+    EXPECT_EQ(trail.reg(&RegisterBlock::SI), polls);
+    auto frame = [&](int at) { return m.word(r.regs.SS, uint16_t(bp + at)); };
+    // Four row changes from row 3: the phase (4 from the odd header y) back
+    // at 4; the coloured run's last part leaves 2 pixels and nothing owed.
+    const std::vector<uint16_t> words = {frame(-0x02), frame(-0x04), frame(-0x06), frame(-0x0A), frame(-0x0C), frame(-0x0E),
+                                         frame(-0x10), frame(-0x12), frame(-0x14), frame(-0x16)};
+    const std::vector<uint16_t> want = {2, 3, 3, 2, uint16_t(SMALL.row_table + 2 * (3 + 4)), 0, 2, 4, S + 10, 0};
+    EXPECT_EQ(words, want);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -192,6 +192,52 @@ TEST(TandyText, AlignedGlyphBytesAreWrittenAsWords) {
     }
 }
 
+// The opaque drawer's screen accesses in one glyph row, reads and writes
+// alike (a word counts twice): whole bytes are written where both of their
+// nibbles change, and a byte is read back only where a single nibble is
+// written, at the ends of a row and around each group of four from an odd
+// x (its first and fourth pixels; the fourth and the next group's first
+// share a byte, each read back on its own).
+uint32_t screen_accesses = 0;
+uint32_t count_screen_access() { return ++screen_accesses, 0u; }
+
+TEST(TandyText, TheOpaqueDrawerReadsBackOnlySingleNibbles) {
+    struct Case {
+        char glyph;
+        int16_t x;
+        uint32_t accesses;
+    };
+    const Case cases[] = {
+        {'A', 10, 2 + 2},               // 6 pixels, whole glyph bytes: two words
+        {'B', 10, 2 + 2},               // 5: a word, then the fifth pixel's nibble
+        {'D', 10, 2 + 2 + 1 + 2},       // 11: two words, a byte and the eleventh pixel's nibble
+        {'C', 11, 2 + 1 + 2 + 2 + 1 + 2},
+        {'A', 11, 2 + 1 + 2 + 2 + 2},   // the second group's second pixel alone in its byte
+        {'B', 11, 2 + 1 + 2 + 2},
+        {'D', 11, 2 + 1 + 2 + 2 + 1 + 2 + 2 + 1},
+    };
+    // The body's three entries: a string at (x, y), at the cursor, one character.
+    const Rid entries[] = {Rid::gfx_draw_text_alt_tandy, Rid::gfx_draw_text_alt_at_cursor_tandy, Rid::gfx_draw_char_alt_tandy};
+    for (const Case& c : cases)
+        for (Rid id : entries) {
+            const Font f{true};
+            Machine t(f, 1);
+            const char text[2] = {c.glyph, 0};
+            t.m.poke_text(Tandy::dgroup, TEXT, text);
+            t.m.poke_word(FONT, 8, uint16_t(c.x)), t.m.poke_word(FONT, 10, 20);
+            screen_accesses = 0;
+            cpu_cga_wait = 1;
+            cpu_wait_state_hook = count_screen_access;
+            const bool returned = id == Rid::gfx_draw_char_alt_tandy ? t.m.call(id, {uint16_t(c.glyph), c.x, 20}).returned
+                                  : id == Rid::gfx_draw_text_alt_tandy ? t.m.call(id, {TEXT, c.x, 20}).returned
+                                                                       : t.m.call(id, {TEXT}).returned;
+            cpu_wait_state_hook = nullptr;
+            cpu_cga_wait = 0;
+            ASSERT_TRUE(returned);
+            EXPECT_EQ(screen_accesses, c.accesses) << Tandy::addr[size_t(id)].name << ": " << c.glyph << " at " << c.x;
+        }
+}
+
 TEST(TandyText, LineBreaksAndTheCursorEntriesContinueTheText) {
     for (bool opaque : {false, true}) {
         const Font f{true};

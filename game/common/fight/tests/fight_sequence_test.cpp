@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
@@ -175,9 +176,14 @@ TYPED_TEST(FightBoxerStateCheck, FreesTheSlotAndRunsItsKindsEndAction) {
         std::vector<std::string> calls;
         uint16_t armed, contact, layer;
     };
+    // A missed punch's slot ends as a punch in the EGA and CGA programs, as
+    // a layered move in the others.
+    constexpr bool missed_as_punch = std::is_same_v<P, Ega> || std::is_same_v<P, Cga>;
+    const Case missed = missed_as_punch ? Case{4, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 0, 1, SLOT0}
+                                        : Case{4, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0};
     const Case cases[] = {{2, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 0, 1, SLOT0},
                           {3, {}, 1, 0, SLOT0},
-                          {4, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0},
+                          missed,
                           {8, {"fight_boxer_move_step(" + hx(PLAYER) + ")"}, 1, 1, 0},
                           {9, {"fight_copy_boxer_f0(" + hx(PLAYER) + ")"}, 1, 1, SLOT0},
                           {6, {}, 1, 1, SLOT0}};
