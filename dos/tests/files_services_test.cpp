@@ -1060,10 +1060,11 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
 namespace {
 intptr_t first_holder = -1;
 std::string held_folder;
-void let_the_holder_go() {
-    if (first_holder < 0) return;
+int let_the_holder_go() {
+    if (first_holder < 0) return 0;
     platform_unlock_folder(held_folder.c_str(), first_holder);
     first_holder = -1;
+    return 0;
 }
 }  // namespace
 
