@@ -359,6 +359,19 @@ void tell_rename_failure(const char* to, const char* from_path, const char* to_p
     else tell_write_failure(to, error ? error : EACCES);
 }
 
+// Whether the folder the game's files are written into holds the name as a
+// pipe, a socket or a device, which no look-up lists: told by its path as
+// a file the game finds (`reading`) or saves nothing in.
+bool in_the_way(const char* name, bool reading) {
+    const char* home = layer && layer->save_folder ? layer->save_folder : layer ? layer->game_folder : nullptr;
+    char path[DOS_PATH_SIZE];
+    if (!home || cpu_shadow_run || std::snprintf(path, sizeof path, "%s/%s", home, name) >= int(sizeof path) ||
+        platform_plain_file_error(path) != EINVAL)
+        return false;
+    dos_tell_refused(path, EINVAL, reading);
+    return true;
+}
+
 // A file the program writes that the host would not open: told by its path
 // where it is no plain file, else as a save not kept, whatever the reason.
 void tell_open_failure(const char* name, int error) {
@@ -465,6 +478,7 @@ void open_file() {
         if (f) image = -1;
     }
     log("dos: open %s (%d) -> %s\n", full, mode, opened ? "ok" : "not found");
+    if (!found && !no_drive && dos_name_is_safe(name)) in_the_way(name, true);
     if (!opened && !cpu_shadow_run) {
         const bool again = last_open_missed && platform_names_equal_nocase(missing_name, full);
         std::snprintf(missing_name, sizeof missing_name, "%s", full);
@@ -666,6 +680,12 @@ void rename_file() {
     if (!dos_name_is_safe(to)) tell_bad_name(last_name, R.ES, R.DI);
     if (!dos_name_is_safe(from) || !dos_name_is_safe(to)) return fail(3);
     if (writes_refused("rename")) return;
+    // What the game wrote, made a pipe or socket since: no file to move,
+    // and a save not kept.
+    if (in_the_way(from, false)) {
+        log("dos: rename %s -> not a plain file\n", from);
+        return fail(5);
+    }
     int32_t image;
     if (!dos_lookup(from, from_path, &image) || !from_path[0]) {
         log("dos: rename %s -> not found\n", from);

@@ -212,8 +212,8 @@ void tell_write_failure(const char* name, int32_t error) {
 }
 
 // A host file the DOS layer would not use (a link, a folder in a save's
-// place): said once for each path, with what it means for the game; a
-// career refused after the records were replaced says that the two no
+// place): said once for each path, with what it means for the game; the
+// career's refused after the records were replaced says that the two no
 // longer match.
 std::vector<std::string> refused_said;
 void tell_file_refused(const char* path, int32_t error, bool reading) {
@@ -222,7 +222,7 @@ void tell_file_refused(const char* path, int32_t error, bool reading) {
     const HostSaveNames names = host_save_names(host_program_row);
     const char* slash = std::strrchr(path, '/');
     const char* name = slash ? slash + 1 : path;
-    if (!reading && records_replaced) {
+    if (records_replaced) {
         const std::string career = host_save_file_text(name, names.career, names.records, true);
         if (career != host_save_file_text(name, names.career, names.records, false)) text += ": " + career;
     }
