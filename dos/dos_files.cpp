@@ -347,15 +347,17 @@ void tell_write_failure(const char* name, int error) {
 }
 
 // A refusal the file layer told by the file's path (a link, a file with
-// other names, a pipe, socket or device in the save's place).
-bool told_as_refused(int error) { return error == ELOOP || error == EMLINK || error == EINVAL || error == ENXIO; }
+// other names, a folder, a pipe, socket or device in the save's place).
+bool told_as_refused(int error) {
+    return error == ELOOP || error == EMLINK || error == EISDIR || error == EINVAL || error == ENXIO;
+}
 
 // A rename over a save that the host refused: the save under its own name
 // stays as it was, which the player is told, by the path where the name is
 // a folder, or where what the game wrote is no longer a plain file.
 void tell_rename_failure(const char* to, const char* from_path, const char* to_path, int error) {
     if (platform_is_folder(to_path)) dos_tell_refused(to_path, EISDIR, false);
-    else if (told_as_refused(error) || error == EISDIR) dos_tell_refused(from_path, error, false);
+    else if (told_as_refused(error)) dos_tell_refused(from_path, error, false);
     else tell_write_failure(to, error ? error : EACCES);
 }
 

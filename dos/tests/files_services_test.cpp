@@ -1177,9 +1177,16 @@ TEST_F(FilesTest, WritesTheHostRefusesAreTold) {
     cpu_shadow_run = 1;
     EXPECT_EQ(write(full, "abc"), 3);
     cpu_shadow_run = 0;
+    // A folder in a save's place is told by its path, as the host says it
+    // (once), not again as a save that failed.
+    layer.file_refused = [](const char* path, int32_t error, bool) {
+        const std::string line = "refused " + std::string(path) + " " + std::to_string(error);
+        if (std::find(told.begin(), told.end(), line) == told.end()) told.push_back(line);
+    };
     std::filesystem::create_directory(save + "/A.DIR");
     EXPECT_EQ(create("A.DIR"), -5);
-    EXPECT_EQ(told, (std::vector<std::string>{"FULL.$$$ " + std::to_string(EFBIG), "A.DIR " + std::to_string(EISDIR)}));
+    EXPECT_EQ(told, (std::vector<std::string>{"FULL.$$$ " + std::to_string(EFBIG),
+                                              "refused " + save + "/A.DIR " + std::to_string(EISDIR)}));
 #endif
 }
 
