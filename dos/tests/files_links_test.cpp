@@ -414,6 +414,12 @@ TEST_P(FilesLinksTest, APipeInASavesPlaceHoldsNothingUp) {
     EXPECT_EQ(cpu_regs.AX, 5);
     EXPECT_EQ(file_text(home + "/CAREER.DAT"), "old career");
     EXPECT_EQ(told, std::vector<std::string>{"write " + home + "/CAREER.$$$ " + std::to_string(EINVAL)});
+    // Made a pipe after the look-up found the file: the rename still
+    // neither opens it again by its name nor moves it.
+    errno = 0;
+    EXPECT_FALSE(dos_replace_by_rename((home + "/CAREER.$$$").c_str(), (home + "/CAREER.DAT").c_str()));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(file_text(home + "/CAREER.DAT"), "old career");
 
     told.clear();
     ASSERT_EQ(mkfifo((home + "/ROSTER.DAT").c_str(), 0666), 0);
