@@ -262,7 +262,7 @@ std::FILE* platform_fopen_unlinked(const char* path, const char* mode) {
                                 make ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                 nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        errno = last_error_errno();
+        errno = failed_open_errno(wide);  // a folder is EISDIR, as on POSIX
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info;
