@@ -29,20 +29,24 @@ void dos_keep_replaced(const char* name, const char* path, int64_t new_size, con
 // Tells the layer's file_refused, outside a shadow frame.
 void dos_tell_refused(const char* path, int error, bool reading);
 
-// Opens a host file the look-up found for reading; one that is there but
-// cannot be read (no permission) is told.
+// Opens a host file the look-up found for reading, without waiting on it,
+// only as a regular file and never through a link leading out of its folder
+// (the refusal made in the open itself); one that is there but cannot be
+// read (no permission, a pipe, a link leading out) is told.
 std::FILE* dos_open_for_reading(const char* path);
 
 // Opens the host file the game writes in place ("r+b") or makes ("w+b")
-// without following a link; a refused one is told.
+// without following a link; one refused as no plain file (a link, a file
+// with other names, a folder, a pipe or socket) is told by its path.
 std::FILE* dos_open_for_writing(const char* path, const char* mode);
 
 // Pushes the entries of the folder holding `path` to the disk.
 void dos_sync_folder_of(const char* path);
 
-// The game's rename of a file over another: the file's bytes pushed to the
-// disk, the one-step replace, then the folder's entries; false with errno
-// when the host refused it.
+// The game's rename of a file over another (its bytes pushed to the disk
+// at its close): the one-step replace, then the folder's entries; false
+// with errno when the host refused it or `from` is no longer a plain file
+// (ELOOP, EISDIR, EINVAL).
 bool dos_replace_by_rename(const char* from, const char* to);
 
 // Copies a host file through a temporary file beside `to`, pushed to the

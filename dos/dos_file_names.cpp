@@ -44,8 +44,20 @@ const char* game_folder() {
     return l && l->game_folder ? l->game_folder : ".";
 }
 
-// Whether an error is one of a file that is not a plain file of its folder.
-bool refusal(int error) { return error == ELOOP || error == EMLINK || error == EISDIR || error == EINVAL; }
+// Whether an error is one of a file that is not a plain file of its folder
+// (ENXIO: a socket, which no open reaches).
+bool refusal(int error) {
+    return error == ELOOP || error == EMLINK || error == EISDIR || error == EINVAL || error == ENXIO;
+}
+
+// The folder a path the look-up made (folder, '/', name) names its file in.
+std::string folder_of(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? std::string(path, size_t(slash - path)) : std::string(".");
+}
+
+// A file of its folder opened for reading, never through a link leading out.
+std::FILE* open_in_folder(const char* path) { return platform_fopen_in_folder(folder_of(path).c_str(), path); }
 
 // The temporary file beside `path` that a copy is written to: made new,
 // never through a link. A leftover of an earlier run (or a link under the
@@ -87,7 +99,7 @@ bool write_whole_via_temp(const char* path, const uint8_t* data, size_t size) {
 bool copy_via_temp(const char* from, const char* to) {
     // The source is closed however the copy ends (a test's stop in a step
     // of the copy unwinds through here).
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(platform_fopen(from, "rb"), &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(open_in_folder(from), &std::fclose);
     if (!in) return false;
     std::string temp = std::string(to) + ".tmp";
     std::FILE* out = make_temporary(temp);
@@ -158,7 +170,7 @@ void dos_tell_refused(const char* path, int error, bool reading) {
 }
 
 std::FILE* dos_open_for_reading(const char* path) {
-    std::FILE* f = platform_fopen(path, "rb");
+    std::FILE* f = open_in_folder(path);
     if (!f) {
         const int error = errno;
         if (error != ENOENT) dos_tell_refused(path, error, true);  // there, but it cannot be read
@@ -184,10 +196,12 @@ bool dos_write_whole_file(const char* path, const void* data, size_t size) {
 }
 
 bool dos_replace_by_rename(const char* from, const char* to) {
-    // What the game wrote is on the disk before the name moves to it.
-    if (std::FILE* f = platform_fopen(from, "rb")) {
-        platform_sync_file(f);
-        std::fclose(f);
+    // What the game wrote went to the disk at its close, through the handle
+    // it was written by; what is under the name now moves only when it is
+    // still a plain file (no pipe or link put there since).
+    if (const int error = platform_plain_file_error(from)) {
+        errno = error;
+        return false;
     }
     errno = 0;
     if (!platform_replace_file(from, to)) return false;
@@ -195,11 +209,7 @@ bool dos_replace_by_rename(const char* from, const char* to) {
     return true;
 }
 
-void dos_sync_folder_of(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    const std::string folder = slash ? std::string(path, size_t(slash - path)) : std::string(".");
-    platform_sync_folder(folder.c_str());
-}
+void dos_sync_folder_of(const char* path) { platform_sync_folder(folder_of(path).c_str()); }
 
 bool dos_lookup(const char* name, char path[DOS_PATH_SIZE], int32_t* image) {
     const DosLayer* l = dos_layer();

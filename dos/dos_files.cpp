@@ -314,17 +314,22 @@ int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
 
 // The DOS error for a host file that could not be made or opened for
 // writing: refused (a folder that cannot be written, a read-only or full
-// disk) is access denied, too many open files is 4, otherwise `missing`.
+// disk, a link, a pipe or socket in the file's place) is access denied, too
+// many open files is 4, otherwise `missing`.
 uint16_t host_open_error(int error, uint16_t missing) {
     switch (error) {
     case EACCES:
     case EPERM:
     case EROFS:
     case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:  // a full quota
+#endif
     case EISDIR:
     case ELOOP:   // a link, which is never written through
     case EMLINK:  // a file with other names
-    case EINVAL: return 5;
+    case EINVAL:  // a pipe or device
+    case ENXIO: return 5;  // a socket
     case EMFILE:
     case ENFILE: return 4;
     default: return missing;
@@ -342,15 +347,37 @@ void tell_write_failure(const char* name, int error) {
 }
 
 // A refusal the file layer told by the file's path (a link, a file with
-// other names, a folder or device in the save's place).
-bool told_as_refused(int error) { return error == ELOOP || error == EMLINK || error == EINVAL; }
+// other names, a folder, a pipe, socket or device in the save's place).
+bool told_as_refused(int error) {
+    return error == ELOOP || error == EMLINK || error == EISDIR || error == EINVAL || error == ENXIO;
+}
 
 // A rename over a save that the host refused: the save under its own name
 // stays as it was, which the player is told, by the path where the name is
-// a folder or a link.
-void tell_rename_failure(const char* to, const char* to_path, int error) {
+// a folder, or where what the game wrote is no longer a plain file.
+void tell_rename_failure(const char* to, const char* from_path, const char* to_path, int error) {
     if (platform_is_folder(to_path)) dos_tell_refused(to_path, EISDIR, false);
+    else if (told_as_refused(error)) dos_tell_refused(from_path, error, false);
     else tell_write_failure(to, error ? error : EACCES);
+}
+
+// Whether the folder the game's files are written into holds the name as a
+// pipe, a socket or a device, which no look-up lists: told by its path as
+// a file the game finds (`reading`) or saves nothing in.
+bool in_the_way(const char* name, bool reading) {
+    const char* home = layer && layer->save_folder ? layer->save_folder : layer ? layer->game_folder : nullptr;
+    char path[DOS_PATH_SIZE];
+    if (!home || cpu_shadow_run || std::snprintf(path, sizeof path, "%s/%s", home, name) >= int(sizeof path) ||
+        platform_plain_file_error(path) != EINVAL)
+        return false;
+    dos_tell_refused(path, EINVAL, reading);
+    return true;
+}
+
+// A file the program writes that the host would not open: told by its path
+// where it is no plain file, else as a save not kept, whatever the reason.
+void tell_open_failure(const char* name, int error) {
+    if (!told_as_refused(error)) tell_write_failure(name, error ? error : EIO);
 }
 
 // A make or rename refused for its name (no DOS file's, or on a drive that
@@ -405,9 +432,9 @@ void create_file() {
     const bool writable = dos_writable_path_for(name, path, false);
     if (writable && existed) dos_keep_replaced(name, path, -1, nullptr);  // a save written over in place
     if (writable) f = dos_open_for_writing(path, "w+b");
-    int error = errno;
+    int error = writable || errno ? errno : ENAMETOOLONG;
     log("dos: create %s -> %s\n", full, f ? "ok" : "failed");
-    if (!f && host_open_error(error, 3) == 5 && !told_as_refused(error)) tell_write_failure(name, error);
+    if (!f) tell_open_failure(name, error);
     if (!f) return fail(host_open_error(error, 3));
     if (!existed) dos_stack_residue();
     alloc_handle(f, -1, name, false);
@@ -444,12 +471,16 @@ void open_file() {
         }
         image = -1;
         opened = f != nullptr;
+        const int error = errno;
+        if (!opened && error != ENOENT) tell_open_failure(name, error);  // gone since the look-up: missed
+        errno = error;
     } else if (found) {
         if (path[0]) f = dos_open_for_reading(path);
         opened = f != nullptr || image >= 0;
         if (f) image = -1;
     }
     log("dos: open %s (%d) -> %s\n", full, mode, opened ? "ok" : "not found");
+    if (!found && !no_drive && dos_name_is_safe(name)) in_the_way(name, true);
     if (!opened && !cpu_shadow_run) {
         const bool again = last_open_missed && platform_names_equal_nocase(missing_name, full);
         std::snprintf(missing_name, sizeof missing_name, "%s", full);
@@ -489,6 +520,21 @@ void close_file() {
     cpu_memory[jft_address(R.BX)] = 0xFF;
     int32_t before = e.refs;
     if (--e.refs == 0) {
+        // What the program wrote goes to the disk through the handle it went
+        // out by, before a rename can put the file in a save's place. The
+        // slot lets go first: a stop inside the flush leaves it to no one.
+        if (e.written && !cpu_shadow_run && host_slots[entry].serial == e.host_file && host_slots[entry].file) {
+            std::FILE* f = host_slots[entry].file;
+            host_slots[entry] = {};
+            errno = 0;
+            bool flushed = platform_sync_file(f);
+            int error = errno;
+            if (std::fclose(f) != 0 && flushed) {
+                flushed = false;
+                error = errno;
+            }
+            if (!flushed) tell_write_failure(e.name, error ? error : EIO);
+        }
         release_host_file(entry);
         e.host_file = 0;
     }
@@ -636,6 +682,12 @@ void rename_file() {
     if (!dos_name_is_safe(to)) tell_bad_name(last_name, R.ES, R.DI);
     if (!dos_name_is_safe(from) || !dos_name_is_safe(to)) return fail(3);
     if (writes_refused("rename")) return;
+    // What the game wrote, made a pipe or socket since: no file to move,
+    // and a save not kept.
+    if (in_the_way(from, false)) {
+        log("dos: rename %s -> not a plain file\n", from);
+        return fail(5);
+    }
     int32_t image;
     if (!dos_lookup(from, from_path, &image) || !from_path[0]) {
         log("dos: rename %s -> not found\n", from);
@@ -647,7 +699,7 @@ void rename_file() {
         uint64_t new_size = 0;
         dos_keep_replaced(to, to_path, platform_file_size(from_path, &new_size) ? int64_t(new_size) : -1, from_path);
         renamed = dos_rename_save(layer && layer->save_pair ? layer->save_pair(to) : 0, from_path, to_path);
-        if (!renamed) tell_rename_failure(to, to_path, errno);
+        if (!renamed) tell_rename_failure(to, from_path, to_path, errno);
     }
     log("dos: rename %s %s -> %s\n", from, to, renamed ? "ok" : "denied");
     if (!renamed) return fail(5);
@@ -681,8 +733,15 @@ void load_overlay() {
     bool loaded = false;
     ExeLoadResult result;
     if (dos_name_is_safe(name) && dos_lookup(name, path, &image)) {
-        if (const ImageFile* img = image_at(image)) loaded = exe_load(img->data, img->size, segment, &result);
-        else loaded = exe_load_file(path, segment, &result);
+        if (const ImageFile* img = image_at(image)) {
+            loaded = exe_load(img->data, img->size, segment, &result);
+        } else if (std::FILE* f = dos_open_for_reading(path)) {  // never through a link leading out
+            size_t size = 0;
+            uint8_t* data = exe_read_stream_max(f, EXE_MAX_FILE_SIZE, &size);
+            std::fclose(f);
+            loaded = data && exe_load(data, size, segment, &result);
+            std::free(data);
+        }
     }
     log("dos: overlay %s at %04X -> %s\n", last_name, segment, loaded ? "ok" : "not found");
     if (loaded) note_read(name);

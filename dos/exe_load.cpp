@@ -38,6 +38,13 @@ uint8_t* exe_read_file_max(const char* path, uint64_t max_size, size_t* size) {
     if (!path) return nullptr;
     FILE* file = platform_fopen(path, "rb");
     if (!file) return nullptr;
+    uint8_t* buffer = exe_read_stream_max(file, max_size, size);
+    std::fclose(file);
+    return buffer;
+}
+
+uint8_t* exe_read_stream_max(std::FILE* file, uint64_t max_size, size_t* size) {
+    *size = 0;
     uint8_t* buffer = nullptr;
     int64_t length = -1;
     if (platform_fseek(file, 0, SEEK_END)) length = platform_ftell(file);
@@ -50,7 +57,6 @@ uint8_t* exe_read_file_max(const char* path, uint64_t max_size, size_t* size) {
             buffer = nullptr;
         }
     }
-    std::fclose(file);
     return buffer;
 }
 

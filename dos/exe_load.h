@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // Where a loaded program starts and what memory it asks for.
 struct ExeLoadResult {
@@ -23,6 +24,10 @@ constexpr uint64_t EXE_MAX_FILE_SIZE = 1024u * 1024;
 // frees with free(). Missing, empty, longer than max_size or not read whole:
 // none and *size 0.
 uint8_t* exe_read_file_max(const char* path, uint64_t max_size, size_t* size);
+
+// exe_read_file_max on a file already open, from its start; the caller
+// closes it.
+uint8_t* exe_read_stream_max(std::FILE* file, uint64_t max_size, size_t* size);
 
 // exe_read_file_max with the program file limit EXE_MAX_FILE_SIZE.
 uint8_t* exe_read_whole_file(const char* path, size_t* size);

@@ -215,10 +215,21 @@ void tell_write_failure(const char* name, int32_t error) {
 }
 
 // A host file the DOS layer would not use (a link, a folder in a save's
-// place): said once for each path, with what it means for the game.
+// place): said once for each path, with what it means for the game; the
+// career's refused after the records were replaced says that the two no
+// longer match.
 std::vector<std::string> refused_said;
 void tell_file_refused(const char* path, int32_t error, bool reading) {
-    if (first_time(refused_said, path)) say(host_refused_file_text(shown(path), error, reading));
+    if (!first_time(refused_said, path)) return;
+    std::string text = host_refused_file_text(shown(path), error, reading);
+    const HostSaveNames names = host_save_names(host_program_row);
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    if (records_replaced) {
+        const std::string career = host_save_file_text(name, names.career, names.records, true);
+        if (career != host_save_file_text(name, names.career, names.records, false)) text += ": " + career;
+    }
+    say(text);
 }
 
 // A save the game would make by a name no DOS file has: said once for
@@ -433,8 +444,10 @@ int32_t host_main(int argc, char** argv) {
     // 4-6. Settings files, cheats (the switches were read above).
     cfg_defaults(&host_settings);
     std::string ini, cfg, video_file;
+    std::vector<std::string> settings_refused;
     if (!host_switches.fast) {
-        host_find_settings(has_base ? base_path.c_str() : nullptr, game_folder.c_str(), &ini, &cfg);
+        host_find_settings(has_base ? base_path.c_str() : nullptr, game_folder.c_str(), &ini, &cfg, &settings_refused);
+        for (const std::string& line : settings_refused) std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
         if (!ini.empty() && cfg_read_file(&host_settings, ini.c_str(), cfg_print_diagnostic))
             std::fprintf(stderr, "jabwell: settings from %s\n", shown(ini).c_str());
         int32_t video = host_settings.video;
@@ -449,7 +462,8 @@ int32_t host_main(int argc, char** argv) {
         }
     } else {
         // Said where the settings lines would be: the files are there, left unread.
-        host_find_settings(has_base ? base_path.c_str() : nullptr, game_folder.c_str(), &ini, &cfg);
+        host_find_settings(has_base ? base_path.c_str() : nullptr, game_folder.c_str(), &ini, &cfg, &settings_refused);
+        for (const std::string& line : settings_refused) std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
         int64_t ini_time = 0, cfg_time = 0;
         if (!ini.empty()) std::fprintf(stderr, "jabwell: settings not read from %s: JABWELL_FAST=1 reads none\n", shown(ini).c_str());
         if (platform_file_mtime(cfg.c_str(), &cfg_time) && !(platform_file_mtime(ini.c_str(), &ini_time) && ini_time > cfg_time))
@@ -501,13 +515,16 @@ int32_t host_main(int argc, char** argv) {
     }
     if (unsaved.empty()) unsaved = host_folder_length_problem(images ? save_folder : game_folder);
     if (unsaved.empty()) unsaved = host_folder_write_problem(images ? save_folder : game_folder);
-    // One Jabwell at a time writes into a folder: a second plays without saving.
+    // One Jabwell at a time writes into a folder: a second plays without
+    // saving, as does one whose lock file cannot be taken; where the file
+    // system takes no locks it is said, and this one saves alone.
     bool another_saves = false;
+    std::string lock_note;
     if (unsaved.empty()) {
         locked_folder = images ? save_folder : game_folder;
-        another_saves = platform_lock_folder(locked_folder.c_str(), &folder_lock) == 0;
-        if (another_saves)
-            unsaved = "another Jabwell is using the folder " + locked_folder + ": this one plays without saving";
+        unsaved = host_lock_save_folder(locked_folder, &folder_lock, &lock_note);
+        another_saves = !unsaved.empty();
+        if (!lock_note.empty()) std::fprintf(stderr, "jabwell: %s\n", shown(lock_note).c_str());
     }
     if (unsaved.empty()) {
         if (const std::string line = dos_finish_saves(locked_folder.c_str()); !line.empty())
@@ -584,6 +601,7 @@ int32_t host_main(int argc, char** argv) {
     host_rebuild_textures();
     if (host_settings.start_fullscreen) SDL_ShowCursor(SDL_DISABLE);
     if (!unsaved.empty()) message_box(("Jabwell: " + unsaved).c_str(), SDL_MESSAGEBOX_WARNING);
+    if (!lock_note.empty()) message_box(("Jabwell: " + shown(lock_note)).c_str(), SDL_MESSAGEBOX_WARNING);
 
     // 13. Audio: 44100 Hz, signed 16-bit, mono, queued.
     SDL_AudioSpec want{}, have{};

@@ -28,7 +28,9 @@ namespace {
 #define JABWELL_README "README.md"
 #endif
 
+// Whether the file opens for reading (without waiting on it); errno why not.
 bool opens(const std::string& path) {
+    errno = 0;
     FILE* f = platform_fopen(path.c_str(), "rb");
     if (!f) return false;
     std::fclose(f);
@@ -230,7 +232,7 @@ std::string host_folder_length_problem(const std::string& folder) {
 }
 
 void host_find_settings(const char* program_folder, const char* game_folder, std::string* ini,
-                        std::string* cfg) {
+                        std::string* cfg, std::vector<std::string>* refused) {
     ini->clear();
     std::string candidates[3];
     candidates[0] = "Jabwell.ini";
@@ -246,6 +248,11 @@ void host_find_settings(const char* program_folder, const char* game_folder, std
             *ini = c;
             break;
         }
+        const int error = errno;
+        if (!refused || error == 0 || error == ENOENT || error == ENOTDIR) continue;
+        refused->push_back(c + (error == EISDIR || error == EINVAL || error == ENXIO
+                                    ? std::string(": not a regular file, not read")
+                                    : ": cannot be read (" + reason(error) + "), not read"));
     }
     if (ini->empty()) {
         *cfg = std::string(game_folder) + "/Jabwell.cfg";
@@ -328,11 +335,37 @@ std::string host_refused_file_text(const std::string& path, int32_t error, bool 
     if (reading && error == ELOOP)
         return path + " is a link leading out of its folder or to nothing: Jabwell neither gives the game what it leads "
                       "to nor writes through it";
+    const bool other_kind = error == EINVAL || error == ENXIO;
+    if (reading && other_kind)
+        return path + " is not a plain file (a pipe, a socket or a device): the game finds no file of that name";
     if (reading) return path + " cannot be read (" + reason(error) + "): the game finds no file of that name";
-    const char* what = error == ELOOP    ? " is a link"
-                       : error == EMLINK ? " is a file with other names (hard links)"
-                                         : " is not a plain file";
+    const std::string what = error == ELOOP    ? " is a link"
+                             : error == EMLINK ? " is a file with other names (hard links)"
+                             : other_kind      ? " is not a plain file (a pipe, a socket or a device)"
+                                               : " cannot be written (" + reason(error) + ")";
     return path + what + ": Jabwell writes no file through it, so what the game saves there is not kept";
+}
+
+std::string host_lock_save_folder(const std::string& folder, intptr_t* handle, std::string* note) {
+    *handle = -1;
+    note->clear();
+    errno = 0;
+    const int taken = platform_lock_folder(folder.c_str(), handle);
+    const int error = errno;
+    if (taken == 1) return std::string();
+    *handle = -1;
+    if (taken == 0) return "another Jabwell is using the folder " + folder + ": this one plays without saving";
+    if (error == ENOLCK) {
+        *note = "the folder " + folder + " takes no locks (its file system refuses them): Jabwell cannot tell whether "
+                "another Jabwell is using it, so this one saves as if it were the only one";
+        return std::string();
+    }
+    const std::string lock = "the lock file " + folder + "/.jabwell-lock";
+    const std::string why = error == ELOOP    ? " is a link, which Jabwell locks nothing through"
+                            : error == EISDIR ? " is a folder, not a file"
+                            : error == EINVAL ? " is not a plain file (a pipe, a socket or a device)"
+                                              : " cannot be made (" + reason(error ? error : EIO) + ")";
+    return lock + why + ": this one plays without saving";
 }
 
 namespace {

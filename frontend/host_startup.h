@@ -70,9 +70,12 @@ std::string host_folder_length_problem(const std::string& folder);
 // The settings file: the first "Jabwell.ini" that opens, in the working
 // folder, the program folder (when known; with its trailing separator), the
 // game folder. *ini is empty when none did. *cfg is "Jabwell.cfg" beside it,
-// or in the game folder. A path too long for its buffer is not taken.
+// or in the game folder. A path too long for its buffer is not taken. Each
+// is probed without waiting on it: one that is there but not opened (not a
+// regular file, not readable) is passed over, with a line for it in
+// *refused (when given).
 void host_find_settings(const char* program_folder, const char* game_folder, std::string* ini,
-                        std::string* cfg);
+                        std::string* cfg, std::vector<std::string>* refused = nullptr);
 
 // The game's command tail: "n DRIVER d" from the settings' sound with one
 // argument or none, else the second and later arguments joined by blanks (at
@@ -113,9 +116,18 @@ std::string host_bad_name_text(const char* name, const char* source);
 
 // The line for a host file the DOS layer would not use (DosLayer's
 // file_refused): `path` as shown, the errno that says why (ELOOP a link,
-// EMLINK a file with other hard links, EISDIR a folder, EINVAL another kind
-// of file), and whether the game was reading it or writing it.
+// EMLINK a file with other hard links, EISDIR a folder, EINVAL or ENXIO
+// another kind of file, a pipe, socket or device; any other the system's
+// reason), and whether the game was reading it or writing it.
 std::string host_refused_file_text(const std::string& path, int32_t error, bool reading);
+
+// Takes the lock of the folder the saves go to for the run
+// (platform_lock_folder). "" where this run saves, with *handle to let go
+// of (-1 where none is held: a file system that takes no locks, which
+// *note then says once); else why this run plays without saving: another
+// Jabwell holds the folder, or a name is in the lock file's way (a link, a
+// folder, a pipe) or it cannot be made.
+std::string host_lock_save_folder(const std::string& folder, intptr_t* handle, std::string* note);
 
 // The exit code of a run that JABWELL_FRAMES ended before the game itself
 // ended (the game's own codes are 0 and 3; 1 and 2 are the start's).

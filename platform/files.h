@@ -59,8 +59,24 @@ bool platform_file_mtime(const char* path, int64_t* seconds);
 // The file's size in bytes; false when the file cannot be examined.
 bool platform_file_size(const char* path, uint64_t* size);
 
-// std::fopen with a UTF-8 path (the same modes); null on failure.
+// std::fopen with a UTF-8 path (the same modes); null on failure. A mode
+// that opens an existing file ("r", "rb", "r+b") never waits on it and takes
+// only a regular file: a folder fails with EISDIR, a pipe, socket or device
+// with EINVAL, before any byte is read.
 std::FILE* platform_fopen(const char* path, const char* mode);
+
+// Opens `path`, a file named in `folder`, for reading ("rb") as
+// platform_fopen does, with the check that it is no link leading out of the
+// folder made in the same step as the open: a link is followed only to a
+// file inside the folder, walked to without following any other link, so
+// nothing swapped in between reaches a file outside. A link leading out or
+// to nothing fails with ELOOP. The folder's own path may hold links.
+std::FILE* platform_fopen_in_folder(const char* folder, const char* path);
+
+// 0 when the path itself (a link not followed) is a regular file; else
+// ELOOP for a link (a reparse point on Windows), EISDIR for a folder, EINVAL
+// for anything else, or the system's error when nothing can be examined.
+int platform_plain_file_error(const char* path);
 
 // std::fseek and std::ftell with 64-bit offsets, so that files over 2 GB
 // seek on Windows too, whose long has 32 bits. platform_fseek: true when the
@@ -75,6 +91,11 @@ int64_t platform_ftell(std::FILE* file);
 // with other hard links, EISDIR for a folder, EINVAL for anything else), so
 // nothing reached through a name in a folder is written outside it.
 std::FILE* platform_fopen_unlinked(const char* path, const char* mode);
+
+// Called, where set, before each open for writing (platform_fopen_unlinked,
+// platform_create_new) with its path: an error it gives fails the open
+// with it, as a host may (tests go through the errors). 0 opens.
+extern int (*platform_open_hook)(const char* path);
 
 // Makes a new file for writing ("wb", "w+b", or "w" for text), failing
 // with EEXIST when anything has the name, a link included (O_EXCL): the
@@ -103,13 +124,17 @@ bool platform_sync_file(std::FILE* file);
 bool platform_sync_folder(const char* path);
 
 // Takes the lock of a folder that one Jabwell at a time may write into: a
-// file .jabwell-lock in it (made without following a link) held
-// exclusively. 1 taken (*handle for platform_unlock_folder), 0 held by
-// another process, -1 the lock file cannot be made (errno).
+// file .jabwell-lock in it (made without following a link, without waiting
+// on what is there) held exclusively. 1 taken (*handle for
+// platform_unlock_folder), 0 held by another process, -1 not taken, with
+// errno: ELOOP a link under the name, EISDIR a folder, EINVAL another kind
+// of file (a pipe, a socket), ENOLCK a file system that takes no locks (a
+// network share without a lock service), else why the file cannot be made.
 int platform_lock_folder(const char* folder, intptr_t* handle);
 // Called, where set, between the lock file's open and its lock (tests use
-// it to let the holder go in that moment).
-extern void (*platform_lock_opened_hook)();
+// it to let the holder go in that moment); an error it gives is the lock's
+// (ENOLCK: a file system that refuses locks), 0 lets the lock be tried.
+extern int (*platform_lock_opened_hook)();
 // Lets go of the lock and removes its file.
 void platform_unlock_folder(const char* folder, intptr_t handle);
 

@@ -99,11 +99,6 @@ bool platform_file_size(const char* path, uint64_t* size) {
     return true;
 }
 
-std::FILE* platform_fopen(const char* path, const char* mode) {
-    std::wstring wide_path, wide_mode;
-    if (!widen(path, &wide_path) || wide_path.empty() || !widen(mode, &wide_mode)) return nullptr;
-    return _wfopen(wide_path.c_str(), wide_mode.c_str());
-}
 
 bool platform_fseek(std::FILE* file, int64_t offset, int whence) {
     return file && _fseeki64(file, offset, whence) == 0;
@@ -160,8 +155,99 @@ int last_error_errno() {
     case ERROR_HANDLE_DISK_FULL: return ENOSPC;
     case ERROR_WRITE_PROTECT: return EROFS;
     case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     default: return EACCES;
     }
+}
+
+// What the path is when an open of it failed: a folder (which CreateFile
+// opens for no file access) is EISDIR, else the open's own error.
+int failed_open_errno(const std::wstring& wide) {
+    const int error = last_error_errno();
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR : error;
+}
+
+// A handle opened for reading as a stream, once it holds a file of the
+// disk (not a folder, a pipe or a device): `links` refuses a reparse point
+// too (ELOOP). The handle is closed on failure.
+std::FILE* reading_stream(HANDLE handle, const char* mode, bool links) {
+    BY_HANDLE_FILE_INFORMATION info;
+    int error = 0;
+    if (!GetFileInformationByHandle(handle, &info)) error = EACCES;
+    else if (links && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) error = ELOOP;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) error = EISDIR;
+    else if (GetFileType(handle) != FILE_TYPE_DISK) error = EINVAL;
+    if (error) {
+        CloseHandle(handle);
+        errno = error;
+        return nullptr;
+    }
+    const bool update = std::strchr(mode, '+') != nullptr, text = std::strchr(mode, 'b') == nullptr;
+    const int fd = _open_osfhandle(intptr_t(handle), (update ? _O_RDWR : _O_RDONLY) | (text ? _O_TEXT : _O_BINARY));
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, update ? (text ? "r+t" : "r+b") : (text ? "rt" : "rb"));
+    if (!f) _close(fd);
+    return f;
+}
+
+}  // namespace
+
+std::FILE* platform_fopen(const char* path, const char* mode) {
+    std::wstring wide_path, wide_mode;
+    if (!widen(path, &wide_path) || wide_path.empty() || !widen(mode, &wide_mode)) return nullptr;
+    if (mode[0] != 'r') return _wfopen(wide_path.c_str(), wide_mode.c_str());
+    const bool update = std::strchr(mode, '+') != nullptr;
+    HANDLE handle = CreateFileW(wide_path.c_str(), GENERIC_READ | (update ? GENERIC_WRITE : 0),
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = failed_open_errno(wide_path);
+        return nullptr;
+    }
+    return reading_stream(handle, mode, false);
+}
+
+// The reparse point itself is opened, never what it leads to, and every
+// reparse point is taken as leading out: what the handle holds is what is
+// checked, so the check and the open are one step.
+std::FILE* platform_fopen_in_folder(const char* folder, const char* path) {
+    std::wstring wide;
+    if (!folder || !widen(path, &wide) || wide.empty()) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = failed_open_errno(wide);
+        return nullptr;
+    }
+    return reading_stream(handle, "rb", true);
+}
+
+int platform_plain_file_error(const char* path) {
+    std::wstring wide;
+    if (!widen(path, &wide) || wide.empty()) return EINVAL;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return last_error_errno();
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return ELOOP;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EISDIR;
+    if (attributes & FILE_ATTRIBUTE_DEVICE) return EINVAL;
+    return 0;
+}
+
+int (*platform_open_hook)(const char* path);
+
+namespace {
+
+bool open_refused(const char* path) {
+    const int error = platform_open_hook ? platform_open_hook(path) : 0;
+    if (error) errno = error;
+    return error != 0;
 }
 
 }  // namespace
@@ -170,12 +256,13 @@ std::FILE* platform_fopen_unlinked(const char* path, const char* mode) {
     std::wstring wide;
     if (!mode || !widen(path, &wide) || wide.empty()) return nullptr;
     const bool make = mode[0] == 'w';
+    if (open_refused(path)) return nullptr;
     // The reparse point itself is opened, never what it leads to.
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 make ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                 nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        errno = last_error_errno();
+        errno = failed_open_errno(wide);  // a folder is EISDIR, as on POSIX
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info;
@@ -197,6 +284,7 @@ std::FILE* platform_fopen_unlinked(const char* path, const char* mode) {
 std::FILE* platform_create_new(const char* path, const char* mode) {
     std::wstring wide;
     if (!mode || !widen(path, &wide) || wide.empty()) return nullptr;
+    if (open_refused(path)) return nullptr;
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -238,20 +326,41 @@ bool platform_sync_folder(const char* path) {
 }
 
 // The lock file is shared with no one, so nothing comes between its open and
-// its lock here.
-void (*platform_lock_opened_hook)();
+// its lock here: the hook is called after the open, for the error it gives.
+int (*platform_lock_opened_hook)();
 
 int platform_lock_folder(const char* folder, intptr_t* handle) {
     std::wstring wide;
-    if (!handle || !widen(folder, &wide) || wide.empty()) return -1;
+    if (!handle || !widen(folder, &wide) || wide.empty()) {
+        errno = EINVAL;
+        return -1;
+    }
     wide += L"\\.jabwell-lock";
+    // A name in the way is refused before the open: a reparse point opened
+    // to be deleted on close would go with the handle.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        errno = attributes & FILE_ATTRIBUTE_REPARSE_POINT ? ELOOP : EISDIR;
+        return -1;
+    }
     // Shared with no one, and gone when the last handle closes.
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        errno = last_error_errno();
+        errno = failed_open_errno(wide);
         return error == ERROR_SHARING_VIOLATION ? 0 : -1;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    int error = 0;
+    if (!GetFileInformationByHandle(h, &info)) error = EACCES;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) error = ELOOP;
+    else if (GetFileType(h) != FILE_TYPE_DISK) error = EINVAL;
+    if (!error && platform_lock_opened_hook) error = platform_lock_opened_hook();
+    if (error) {
+        CloseHandle(h);
+        errno = error;
+        return -1;
     }
     *handle = intptr_t(h);
     return 1;

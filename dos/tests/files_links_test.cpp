@@ -4,14 +4,21 @@
 // its folder is not read. Each refused link is told by its path.
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "dos/dos_file_internal.h"
 #include "dos/tests/files_fixture.h"
 
 namespace JABWELL_TEST_ID {
@@ -240,6 +247,201 @@ TEST_P(FilesLinksTest, ACopyIntoTheSaveFolderIsNotWrittenThroughALink) {
     close(h);
     EXPECT_EQ(file_text(save + "/OPTS.DAT"), "image options");
     EXPECT_EQ(file_text(outside + "/victim.txt"), "the player's own file");
+}
+
+// Each read of a file of the folder refuses a link leading out in its open,
+// whatever a look-up saw before (a name flipped to a link in between), and
+// takes only a regular file, without waiting on a pipe. A link staying in
+// the folder is read, also where the folder itself is reached by a link.
+TEST_P(FilesLinksTest, AReadRefusesWhatIsNoFileOfTheFolderInItsOpen) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links, pipes and sockets are POSIX's here";
+#else
+    struct Case {
+        const char* what;
+        std::function<void(FilesLinksTest&)> arrange;
+        std::string read;  // what the open reads ("" refused)
+        int error;         // the refusal's, told by its path
+    };
+    const std::vector<Case> cases = {
+        {"a link to a file outside", [](FilesLinksTest& t) { t.link("ROSTER.DAT", "../outside/victim.txt"); }, "", ELOOP},
+        {"a link to nothing", [](FilesLinksTest& t) { t.link("ROSTER.DAT", "gone.txt"); }, "", ELOOP},
+        {"a link through a folder link leading out",
+         [](FilesLinksTest& t) {
+             fs::create_directory_symlink("../outside", t.home + "/sub");
+             t.link("ROSTER.DAT", "sub/victim.txt");
+         },
+         "", ELOOP},
+        {"a link to a link leading out",
+         [](FilesLinksTest& t) {
+             t.link("OUT.DAT", "../outside/victim.txt");
+             t.link("ROSTER.DAT", "OUT.DAT");
+         },
+         "", ELOOP},
+        {"a link staying in the folder",
+         [](FilesLinksTest& t) {
+             write_text(t.home + "/REAL.DAT", "real");
+             t.link("ROSTER.DAT", "REAL.DAT");
+         },
+         "real", 0},
+        {"a link to a file in a folder of the folder",
+         [](FilesLinksTest& t) {
+             ASSERT_TRUE(make_dir(t.home + "/sub"));
+             write_text(t.home + "/sub/REAL.DAT", "below");
+             t.link("ROSTER.DAT", "sub/REAL.DAT");
+         },
+         "below", 0},
+        {"a named pipe", [](FilesLinksTest& t) { ASSERT_EQ(mkfifo((t.home + "/ROSTER.DAT").c_str(), 0666), 0); }, "",
+         EINVAL},
+        {"a folder", [](FilesLinksTest& t) { ASSERT_TRUE(make_dir(t.home + "/ROSTER.DAT")); }, "", EISDIR},
+    };
+    for (const bool through_link : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (through_link ? ", the folder reached by a link" : ""));
+            fs::remove_all(home);
+            ASSERT_TRUE(make_dir(home));
+            told.clear();
+            c.arrange(*this);
+            // The folder as the player may give it: through a link of its own.
+            const std::string folder = through_link ? tmp.file("home-link") : home;
+            if (through_link) {
+                fs::remove(folder);
+                fs::create_directory_symlink(home, folder);
+            }
+            const std::string path = folder + "/ROSTER.DAT";
+            errno = 0;
+            std::FILE* f = dos_open_for_reading(path.c_str());
+            const int error = errno;
+            std::string bytes;
+            if (f) {
+                char chunk[64];
+                bytes.assign(chunk, std::fread(chunk, 1, sizeof chunk, f));
+                std::fclose(f);
+            }
+            EXPECT_EQ(bytes, c.read);
+            if (c.error) {
+                EXPECT_EQ(f, nullptr);
+                EXPECT_EQ(error, c.error);
+                EXPECT_EQ(told, std::vector<std::string>{"read " + path + " " + std::to_string(c.error)});
+            } else {
+                EXPECT_TRUE(told.empty()) << told[0];
+            }
+        }
+    }
+#endif
+}
+
+// Every open for a save that the host refuses is told once, whatever the
+// error, with that error: by the file's path where it is no plain file of
+// the folder, else as a save not kept; the game is answered as DOS would.
+namespace {
+int refused_with;
+}  // namespace
+
+TEST_P(FilesLinksTest, EveryRefusedOpenOfASaveIsToldOnceWithItsError) {
+    struct Case {
+        const char* what;
+        std::function<void(FilesLinksTest&)> arrange;  // null: the host refuses with `error`
+        int error, answer;
+        bool by_path;
+    };
+    std::vector<Case> cases = {
+        {"ENXIO", nullptr, ENXIO, 5, true},        {"EISDIR", nullptr, EISDIR, 5, true},
+        {"ELOOP", nullptr, ELOOP, 5, true},        {"EMLINK", nullptr, EMLINK, 5, true},
+        {"EINVAL", nullptr, EINVAL, 5, true},      {"EACCES", nullptr, EACCES, 5, false},
+        {"EPERM", nullptr, EPERM, 5, false},       {"EROFS", nullptr, EROFS, 5, false},
+        {"ENOSPC", nullptr, ENOSPC, 5, false},
+#ifdef EDQUOT
+        {"EDQUOT", nullptr, EDQUOT, 5, false},
+#endif
+        {"ENAMETOOLONG", nullptr, ENAMETOOLONG, 3, false}, {"EIO", nullptr, EIO, 3, false},
+        {"a folder", [](FilesLinksTest& t) { ASSERT_TRUE(make_dir(t.home + "/CAREER.$$$")); }, EISDIR, 5, true},
+    };
+#ifndef _WIN32
+    cases.push_back({"a socket",
+                     [](FilesLinksTest& t) {
+                         sockaddr_un address{};
+                         address.sun_family = AF_UNIX;
+                         std::snprintf(address.sun_path, sizeof address.sun_path, "CAREER.$$$");
+                         const fs::path here = fs::current_path();
+                         fs::current_path(t.home);  // the socket's path has little room
+                         const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+                         ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+                         ::close(s);
+                         fs::current_path(here);
+                     },
+                     ENXIO, 5, true});
+    cases.push_back({"a named pipe",
+                     [](FilesLinksTest& t) { ASSERT_EQ(mkfifo((t.home + "/CAREER.$$$").c_str(), 0666), 0); }, EINVAL,
+                     5, true});
+    cases.push_back({"a link", [](FilesLinksTest& t) { t.link("CAREER.$$$", "../outside/victim.txt"); }, ELOOP, 5, true});
+#endif
+    layer.write_failed = [](const char* name, int32_t error) {
+        told.push_back(std::string("failed ") + name + " " + std::to_string(error));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        ASSERT_TRUE(make_dir(home));
+        told.clear();
+        refused_with = c.error;
+        if (c.arrange) c.arrange(*this);
+        else platform_open_hook = [](const char* path) { return std::strstr(path, "CAREER.$$$") ? refused_with : 0; };
+        EXPECT_EQ(create("CAREER.$$$"), -c.answer);
+        platform_open_hook = nullptr;
+        // Told by the layer as often as it met it, said by the host once for
+        // each path: one path (or save), with that error.
+        std::vector<std::string> said;
+        for (const std::string& t : told) {
+            const std::string line = (t.rfind("failed ", 0) == 0 ? "failed " : "path ") + t.substr(t.find(' ') + 1);
+            if (std::find(said.begin(), said.end(), line) == said.end()) said.push_back(line);
+        }
+        const std::string expected = c.by_path ? "path " + home + "/CAREER.$$$ " + std::to_string(c.error)
+                                               : "failed CAREER.$$$ " + std::to_string(c.error);
+        EXPECT_EQ(said, std::vector<std::string>{expected});
+        dos_close_all();
+    }
+}
+
+// What the game wrote, made a named pipe before its rename, is no file to
+// move: the rename neither waits nor moves it, the save stays as it was and
+// the pipe is told by its path. A save that is a pipe is no file the game
+// finds, and a note of the save pair that is one holds no start.
+TEST_P(FilesLinksTest, APipeInASavesPlaceHoldsNothingUp) {
+#ifdef _WIN32
+    GTEST_SKIP() << "named pipes in a folder are POSIX's";
+#else
+    write_text(home + "/CAREER.DAT", "old career");
+    const int h = create("CAREER.$$$");
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(write(h, "new career"), 10);
+    ASSERT_EQ(close(h), 1);
+    ASSERT_EQ(mkfifo((home + "/pipe").c_str(), 0666), 0);
+    fs::rename(home + "/pipe", home + "/CAREER.$$$");
+    put_text(DS, 0x0200, "CAREER.DAT");
+    cpu_regs.ES = DS;
+    cpu_regs.DI = 0x0200;
+    name_call(0x56, 0, "CAREER.$$$");
+    EXPECT_EQ(cpu_regs.CF, 1);
+    EXPECT_EQ(cpu_regs.AX, 5);
+    EXPECT_EQ(file_text(home + "/CAREER.DAT"), "old career");
+    EXPECT_EQ(told, std::vector<std::string>{"write " + home + "/CAREER.$$$ " + std::to_string(EINVAL)});
+    // Made a pipe after the look-up found the file: the rename still
+    // neither opens it again by its name nor moves it.
+    errno = 0;
+    EXPECT_FALSE(dos_replace_by_rename((home + "/CAREER.$$$").c_str(), (home + "/CAREER.DAT").c_str()));
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(file_text(home + "/CAREER.DAT"), "old career");
+
+    told.clear();
+    ASSERT_EQ(mkfifo((home + "/ROSTER.DAT").c_str(), 0666), 0);
+    EXPECT_EQ(open("ROSTER.DAT", 0), -2);
+    EXPECT_EQ(told, std::vector<std::string>{"read " + home + "/ROSTER.DAT " + std::to_string(EINVAL)});
+
+    ASSERT_EQ(mkfifo((home + "/.jabwell-saving").c_str(), 0666), 0);
+    dos_finish_saves(home.c_str());  // returns: the pipe is not waited on
+    EXPECT_EQ(file_text(home + "/CAREER.DAT"), "old career");
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, FilesLinksTest, ::testing::Bool(),

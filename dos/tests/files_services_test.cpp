@@ -1071,13 +1071,14 @@ namespace {
 intptr_t first_holder = -1, third_holder = -1;
 std::string held_folder;
 bool third_comes;
-void let_the_holder_go() {
-    if (first_holder < 0) return;
+int let_the_holder_go() {
+    if (first_holder < 0) return 0;
     platform_unlock_folder(held_folder.c_str(), first_holder);
     first_holder = -1;
     if (third_comes) {
         EXPECT_EQ(platform_lock_folder(held_folder.c_str(), &third_holder), 1);
     }
+    return 0;
 }
 }  // namespace
 
@@ -1205,9 +1206,16 @@ TEST_F(FilesTest, WritesTheHostRefusesAreTold) {
     cpu_shadow_run = 1;
     EXPECT_EQ(write(full, "abc"), 3);
     cpu_shadow_run = 0;
+    // A folder in a save's place is told by its path, as the host says it
+    // (once), not again as a save that failed.
+    layer.file_refused = [](const char* path, int32_t error, bool) {
+        const std::string line = "refused " + std::string(path) + " " + std::to_string(error);
+        if (std::find(told.begin(), told.end(), line) == told.end()) told.push_back(line);
+    };
     std::filesystem::create_directory(save + "/A.DIR");
     EXPECT_EQ(create("A.DIR"), -5);
-    EXPECT_EQ(told, (std::vector<std::string>{"FULL.$$$ " + std::to_string(EFBIG), "A.DIR " + std::to_string(EISDIR)}));
+    EXPECT_EQ(told, (std::vector<std::string>{"FULL.$$$ " + std::to_string(EFBIG),
+                                              "refused " + save + "/A.DIR " + std::to_string(EISDIR)}));
 #endif
 }
 

@@ -10,7 +10,14 @@
 // when the whole was written and deleted when it was not; "fill" has it fill
 // the save folder's disk first (a file .fill there, written until the disk
 // takes no more), as a disk that fills during play, or between the two
-// saves with "between"; "kill between" kills the program there.
+// saves with "between"; "kill between" kills the program there. "pipe" puts
+// a named pipe in place of the career's temporary file once its bytes are
+// written, before its rename; "socket" a socket there before it is made.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -110,9 +117,30 @@ void put_save_names() {
     put(P::ds::career_table_name, "RECORDS.DAT");
 }
 
+// A named pipe renamed over the save folder's file, or a socket made there.
+void put_in_the_way(const std::string& name, bool pipe) {
+    if (!cpu_launch->save_folder) return;
+    const std::string path = std::string(cpu_launch->save_folder) + "/" + name;
+    if (pipe) {
+        if (mkfifo((path + ".pipe").c_str(), 0666) == 0) std::rename((path + ".pipe").c_str(), path.c_str());
+        return;
+    }
+    // Bound by its name in the folder: a socket's path has little room.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.c_str());
+    char here[4096];
+    if (!getcwd(here, sizeof here) || chdir(cpu_launch->save_folder) != 0) return;
+    const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) close(s);
+    if (chdir(here) != 0) std::abort();
+}
+
 // Writes 100 bytes into NAME.$$$; renamed to NAME.DAT when all went out.
 void save_file(const char* base) {
     const std::string temporary = std::string(base) + ".$$$", kept = std::string(base) + ".DAT";
+    const bool career = std::strcmp(base, "ECAREER") == 0;
+    if (career && config_has("socket")) put_in_the_way(temporary, false);
     cpu_regs.CX = 0;
     uint16_t handle = dos_call(0x3C00, temporary.c_str());
     uint16_t written = 0;
@@ -124,6 +152,7 @@ void save_file(const char* base) {
         cpu_regs.BX = handle;
         dos_call(0x3E00, "");
     }
+    if (written == 100 && career && config_has("pipe")) put_in_the_way(temporary, true);
     if (written == 100) dos_call(0x5600, temporary.c_str(), kept.c_str());
     else dos_call(0x4100, temporary.c_str());
     if (fixture_log) {

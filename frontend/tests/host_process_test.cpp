@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1019,6 +1020,83 @@ TEST_F(HostProcess, ASecondJabwellOnTheSaveFolderPlaysWithoutSaving) {
     r = run(game(), bin + "/jabwell");  // alone: it saves, and leaves no lock behind
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "ECAREER.DAT"), 100u);
     EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-lock"));
+}
+
+// A name in the way of the lock file: said at start, and the run plays
+// without saving, as when another Jabwell holds the folder; nothing there
+// is touched, and the run after it, alone, saves.
+TEST_F(HostProcess, ALockFileThatCannotBeTakenPlaysWithoutSaving) {
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string(), lock = bin + "/save/.jabwell-lock";
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
+    const struct {
+        const char* what;
+        int (*put)(const std::string& path);
+        const char* why;
+    } cases[] = {
+        {"a folder", [](const std::string& path) { return mkdir(path.c_str(), 0777); }, "is a folder, not a file"},
+        {"a link", [](const std::string& path) { return symlink("elsewhere", path.c_str()); },
+         "is a link, which Jabwell locks nothing through"},
+        {"a named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0666); },
+         "is not a plain file (a pipe, a socket or a device)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work / "bin" / "save");
+        fs::create_directories(work / "bin" / "save");
+        ASSERT_EQ(c.put(lock), 0);
+        Outcome r = run(game(), bin + "/jabwell");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "jabwell: saves cannot be kept: the lock file " + lock + " " + c.why +
+                             ": this one plays without saving\n");
+        EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
+        EXPECT_EQ(std::distance(fs::directory_iterator(work / "bin" / "save"), {}), 1) << "the lock's name only";
+        fs::remove(lock);
+        r = run(game(), bin + "/jabwell");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(fs::file_size(work / "bin" / "save" / "ECAREER.DAT"), 100u);
+    }
+}
+
+// The career's temporary file made a named pipe after the game wrote it,
+// or a socket before: the save neither waits nor goes silent. The refusal
+// is said by its path, with the records saved beside the old career, in
+// each of the four programs; the next start finds nothing to finish.
+TEST_F(HostProcess, ACareerWhoseTemporaryFileIsNoPlainFileIsSaidWithTheRecords) {
+    const fs::path disks = work / "images";
+    fs::create_directories(disks);
+    const char* const programs[] = {"ZQKMCGA.EXE", "ZQKEGA.EXE", "ZQKCGA.EXE", "ZQKTDY.EXE"};
+    std::string copy = "cd '" + disks.string() + "' && mkfs.fat -C disk1.img 360 >/dev/null && mkfs.fat -C disk2.img "
+                       "360 >/dev/null && echo 2 >DISK.DAT && mcopy -i disk2.img DISK.DAT :: && rm DISK.DAT";
+    for (const char* program : programs) {
+        write_mz(disks / program);
+        copy += std::string(" && mcopy -i disk1.img ") + program + " :: && rm " + program;
+    }
+    ASSERT_EQ(shell(copy), 0);
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string();
+    for (const char* program : programs) {
+        for (const char* way : {"pipe", "socket"}) {
+            SCOPED_TRACE(std::string(program) + ", " + way);
+            fs::remove_all(work / "bin" / "save");
+            env = std::string("JABWELL_FAST=1 JABWELL_PROGRAM=") + program + " JABWELL_FIXTURE='frames=3 save " + way + "'";
+            Outcome r = run("'" + disks.string() + "'", bin + "/jabwell");
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(r.err, "jabwell: " + bin + "/save/ECAREER.$$$ is not a plain file (a pipe, a socket or a device): "
+                             "Jabwell writes no file through it, so what the game saves there is not kept: the career "
+                             "(ECAREER.DAT, kept as it was saved before; the records, RECORDS.DAT, were saved just "
+                             "before it)\n");
+            EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
+            EXPECT_FALSE(fs::exists(work / "bin" / "save" / "ECAREER.DAT"));
+            EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
+            fs::remove(work / "bin" / "save" / "ECAREER.$$$");
+            env = std::string("JABWELL_FAST=1 JABWELL_PROGRAM=") + program + " JABWELL_FIXTURE='frames=3'";
+            r = run("'" + disks.string() + "'", bin + "/jabwell");
+            EXPECT_EQ(r.err, "");
+        }
+    }
 }
 
 // A player's run killed between the game's saves of the records and of

@@ -3,6 +3,10 @@
 // widening of the palette, and the disk a prompt asks for a file on.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +36,7 @@
 #include "game/tandy/program.h"
 #include "game/vga/program.h"
 #include "machine/cpu.h"
+#include "platform/files.h"
 #include "system/program_table.h"
 
 namespace fs = std::filesystem;
@@ -1049,6 +1054,33 @@ TEST_F(HostSettingsFiles, FirstThatOpensWinsAndTheMenuFileIsBesideIt) {
     EXPECT_EQ(cfg, game + "/Jabwell.cfg");
 }
 
+// A settings file that is there but no regular file (a folder, a named
+// pipe) is probed without waiting on it, passed over for the next one and
+// said with its reason.
+TEST_F(HostSettingsFiles, ASettingsFileThatIsNoFileIsPassedOverAndSaid) {
+    struct Case {
+        const char* what;
+        bool (*put)(const fs::path& path);
+    };
+    std::vector<Case> cases = {{"a folder", [](const fs::path& path) { return fs::create_directory(path); }}};
+#ifndef _WIN32
+    cases.push_back({"a named pipe", [](const fs::path& path) { return mkfifo(path.string().c_str(), 0666) == 0; }});
+#endif
+    const std::string game = (dir / "game").string();
+    touch(dir / "game" / "Jabwell.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "work" / "Jabwell.ini");
+        ASSERT_TRUE(c.put(dir / "work" / "Jabwell.ini"));
+        std::string ini, cfg;
+        std::vector<std::string> refused;
+        host_find_settings(nullptr, game.c_str(), &ini, &cfg, &refused);
+        EXPECT_EQ(ini, game + "/Jabwell.ini");
+        EXPECT_EQ(cfg, game + "/Jabwell.cfg");
+        EXPECT_EQ(refused, std::vector<std::string>{"Jabwell.ini: not a regular file, not read"});
+    }
+}
+
 TEST_F(HostSettingsFiles, APathTooLongIsNotTaken) {
     // A game folder whose settings path would not fit its buffer.
     std::string game = (dir / "game").string() + std::string(HOST_MAX_SETTINGS_PATH, '/');
@@ -1056,6 +1088,64 @@ TEST_F(HostSettingsFiles, APathTooLongIsNotTaken) {
     std::string ini, cfg;
     host_find_settings(nullptr, game.c_str(), &ini, &cfg);
     EXPECT_EQ(ini, "");
+}
+
+// The lock of the folder the saves go to: taken, held by another, a name
+// in its way (a folder, a link, a pipe) said and the run plays without
+// saving, and a file system without locks said once while the run saves
+// alone with no lock held.
+namespace {
+int lock_refused_with;
+}  // namespace
+
+TEST(HostSaveLock, ALockThatCannotBeTakenIsSaid) {
+    const fs::path dir = fresh_test_folder("lock");
+    const std::string folder = dir.string(), lock = folder + "/.jabwell-lock";
+    struct Case {
+        const char* what;
+        bool (*put)(const std::string& lock);  // null: nothing in the way
+        int refused;                           // the lock's error, as a file system gives it
+        std::string unsaved, note;
+    };
+    std::vector<Case> cases = {
+        {"nothing in the way", nullptr, 0, "", ""},
+        {"another holds it", nullptr, -1, "another Jabwell is using the folder " + folder + ": this one plays without saving",
+         ""},
+        {"a folder", [](const std::string& path) { return fs::create_directory(path); }, 0,
+         "the lock file " + lock + " is a folder, not a file: this one plays without saving", ""},
+#ifndef _WIN32
+        {"a link", [](const std::string& path) { return symlink("elsewhere", path.c_str()) == 0; }, 0,
+         "the lock file " + lock + " is a link, which Jabwell locks nothing through: this one plays without saving", ""},
+        {"a named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0666) == 0; }, 0,
+         "the lock file " + lock + " is not a plain file (a pipe, a socket or a device): this one plays without saving",
+         ""},
+        {"a file system without locks", nullptr, ENOLCK, "",
+         "the folder " + folder + " takes no locks (its file system refuses them): Jabwell cannot tell whether another "
+         "Jabwell is using it, so this one saves as if it were the only one"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(lock);
+        if (c.put) {
+            ASSERT_TRUE(c.put(lock));
+        }
+        intptr_t other = -1;
+        if (c.refused < 0) {
+            ASSERT_EQ(platform_lock_folder(folder.c_str(), &other), 1);
+        }
+        lock_refused_with = c.refused > 0 ? c.refused : 0;
+        platform_lock_opened_hook = [] { return lock_refused_with; };
+        intptr_t handle = 7;
+        std::string note = "stale";
+        EXPECT_EQ(host_lock_save_folder(folder, &handle, &note), c.unsaved);
+        platform_lock_opened_hook = nullptr;
+        EXPECT_EQ(note, c.note);
+        EXPECT_EQ(handle != -1, c.unsaved.empty() && c.note.empty()) << "a lock is held only where it was taken";
+        if (handle != -1) platform_unlock_folder(folder.c_str(), handle);
+        if (other != -1) platform_unlock_folder(folder.c_str(), other);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(HostPicture, PaletteIsWidenedFromSixBits) {
