@@ -138,7 +138,8 @@ const char* synth_keys_career_next();
 // ticks, leave the figure at model 3 and the first colour value at 3).
 // On the career's selection Down (2700) and Enter (2730) take the new
 // boxer; on the opponent list Up held (2780 to 2810) takes it to its top
-// and Down tapped (2822), held (2826 to 2841) and tapped (2860) to CP48,
+// and Down tapped (2822), held (2826 to 2841) and tapped for two frames
+// (2860) to CP48,
 // keypad 9 (2900) walks the focus from leave to choose and Enter (2930)
 // chooses CP48. The list moves three rows a frame here, which from the top
 // never stops on CP48, so the right Shift, the keypad's fire, is held over

@@ -57,8 +57,8 @@ void pattern_body(Here<P>& R) {
     R.block(6);
     R.set_local(ROW_ENTRY, uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    // A count below 1 is outside the routine's domain: no row is drawn.
-    if (int16_t(R.arg(ROWS)) < 1) return;
+    // The count is tested after each row: one of 0 or below draws the
+    // first row (no caller passes one).
     for (;;) {
         R.block(10, Ip{0x890C});
         const int16_t right = int16_t(R.ds_word(R.arg(RIGHT_AT))), left = int16_t(R.ds_word(R.arg(LEFT_AT)));

@@ -1419,6 +1419,10 @@ struct Cga {
     // (game/common/geometry/poly_circle_impl.h).
     static constexpr bool circle_pixel_from_pattern = true;
 
+    // The round clock divides the time left into tenths after it has drawn
+    // the minute digit (game/common/bouts/bout_strip_impl.h).
+    static constexpr bool clock_divides_after_minutes = true;
+
     // The song linking's walk over a stream ends at the entry's offset plus
     // the size in its first four bytes (game/common/sound/snd_names_impl.h).
     static constexpr bool snd_stream_ends_at_its_size = true;

@@ -175,23 +175,36 @@ void screen_plot(Here<P>& R) {
     cpu_write_byte(SCREEN, cpu_regs.DI, lo(cpu_regs.BX));
 }
 
+// Code 8's pixel on the screen (4D08): OUT, the latch read, the write,
+// SHR AH,1 and its JNZ; MOV AH,80h and INC DI where the bit leaves the byte.
+template <class P>
+void screen_right_pixel(Here<P>& R) {
+    R.block(5);
+    screen_plot(R);
+    if (hi(cpu_regs.AX) == 0x01) R.block(2);
+    screen_right();
+    R.pass(P::Rid::gfx_draw_line_screen_step_ega);
+}
+
 // Code 8 on the screen from its row step (4D16) on: SI the slope, [BP-6]
-// the y fraction; then the loop to the close.
+// the y fraction; then the loop to the close. The step is the fraction's
+// ADD and its JNC, with the stride's ADD on a carry; then the LOOP.
 template <class P>
 void screen_right_from_step(Here<P>& R) {
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
     for (;;) {
-        R.block(4);
+        R.block(2);
         const uint32_t f = uint32_t(R.local(Y_FRAC)) + cpu_regs.SI;
         R.set_local(Y_FRAC, uint16_t(f));
-        if (f >> 16) cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+        if (f >> 16) {
+            R.block(1);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
+        }
+        R.block(1);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
         R.poll(Ip{CODE8_SCREEN_PIXELS});
-        R.block(6);
-        screen_plot(R);
-        screen_right();
-        R.pass(P::Rid::gfx_draw_line_screen_step_ega);
+        screen_right_pixel(R);
     }
     screen_close(R);
 }
@@ -292,11 +305,9 @@ void gfx_draw_line_ega() {
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
     const uint16_t slope = rec(line_rec::slope);
     if (code == 8) {
-        R.block(6);
+        R.block(2);  // the colour into BL, the slope into SI
         cpu_regs.SI = slope;
-        screen_plot(R);
-        screen_right();
-        R.pass(P::Rid::gfx_draw_line_screen_step_ega);
+        screen_right_pixel(R);
         return screen_right_from_step(R);
     }
     if (code == 2) R.out16(cpu_regs.DX, cpu_regs.AX);

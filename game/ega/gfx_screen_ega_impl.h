@@ -83,8 +83,10 @@ void gfx_clear_clip_window_ega() {
         R.pop_regs(Reg::DI, Reg::SI);
         return R.leave_ret_far();
     }
-    // One plane (or all four at once on the screen) with the fill in AX.
-    auto clear = [&] {
+    // One plane (or all four at once on the screen) with the fill in AX:
+    // whole rows as one run of words and an odd byte; a narrower window row
+    // by row, in words and an odd byte on the screen, in bytes in a plane.
+    auto clear = [&](bool screen) {
         cpu_regs.DI = start;
         if (columns == stride) {
             R.block(6);
@@ -94,7 +96,12 @@ void gfx_clear_clip_window_ega() {
         uint16_t left = rows;
         for (;;) {
             R.block(6);
-            fill_run(R, columns);
+            if (screen) {
+                fill_run(R, columns);
+            } else {
+                cpu_regs.CX = columns;
+                R.rep_stosb();
+            }
             cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
             left = uint16_t(left - 1);
             if (left == 0) break;
@@ -108,7 +115,7 @@ void gfx_clear_clip_window_ega() {
         reg(R, SEQ, SEQ_MAP_MASK, 0x0F);
         cpu_regs.ES = SCREEN;
         cpu_regs.AX = uint16_t(colour << 8 | colour);
-        clear();
+        clear(true);
         R.block(2);
         reg(R, GC, GC_MODE, 0);
     } else {
@@ -119,7 +126,7 @@ void gfx_clear_clip_window_ega() {
             if (seg != 0) {
                 cpu_regs.ES = seg;
                 cpu_regs.AX = (bits & 1) ? 0xFFFF : 0x0000;
-                clear();
+                clear(false);
             }
             bits = uint8_t(bits >> 1);
             if (p + 1 < PLANES) R.poll();

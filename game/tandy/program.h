@@ -1432,6 +1432,10 @@ struct Tandy {
     // The records screen's frame: a row's text of 40 bytes, no row pointer.
     static constexpr bool records_frame_of_its_own = true;
 
+    // The round clock divides the time left into tenths after it has drawn
+    // the minute digit (game/common/bouts/bout_strip_impl.h).
+    static constexpr bool clock_divides_after_minutes = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/tandy/routines.def"
 #include "game/kit/program_rows.h"

@@ -146,12 +146,24 @@ TEST(CgaSpans, FullAndEmptyStipplesAndSeamlessNeighbours) {
     EXPECT_EQ(first_difference(two, snapshot(one, SURFACE)), -1);
 }
 
-TEST(CgaSpans, APatternCountBelowOneDrawsNoRow) {
-    M m;
-    prepare(m, SURFACE, whole(SURFACE));
-    write_spans(m, {{0, 20}});
-    ASSERT_TRUE(m.call(Rid::gfx_fill_spans_with_pattern_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(0), 0xFFFF, 0xFFFF}).returned);
-    EXPECT_FALSE(wrote_into(m, SURFACE));
+// The pattern body tests its count after a row: a count of 0 or below
+// draws the first row, as a count of 1 does, and no other.
+TEST(CgaSpans, APatternCountBelowOneDrawsTheFirstRowOnly) {
+    const auto drawn = [](Rid entry, int16_t rows) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_spans(m, {{0, 20}, {3, 30}});
+        m.set_ds_word(Cga::ds::poly_pattern, 0x5AC3);
+        EXPECT_TRUE(m.call(entry, {LEFTS, RIGHTS, int16_t(1), rows, 0x1BE4, 0x5AC3}).returned);
+        return snapshot(m, SURFACE);
+    };
+    for (Rid entry : {Rid::gfx_fill_spans_pattern_cga, Rid::gfx_fill_spans_with_pattern_cga}) {
+        const Image one = drawn(entry, 1);
+        EXPECT_NE(first_difference(one, drawn(entry, 2)), -1) << "the second row is drawn with a count of 2";
+        for (int16_t rows : {0, -1, -32767})
+            EXPECT_EQ(first_difference(drawn(entry, rows), one), -1) << rows;
+    }
 }
 
 TEST(CgaSpans, ScreenAccessesAreTheGames) {

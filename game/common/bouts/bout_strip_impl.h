@@ -104,6 +104,14 @@ namespace bout_strip_detail {
 
 // One clock field: converted (convert) and drawn when it differs from the
 // figure last drawn.
+// The time left is divided into tenths after the minute digit is drawn
+// where the program says so, else before.
+template <class P>
+constexpr bool clock_divides_after_minutes = [] {
+    if constexpr (requires { P::clock_divides_after_minutes; }) return P::clock_divides_after_minutes;
+    else return false;
+}();
+
 template <class P, class Convert>
 void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint16_t x, uint16_t y, Convert convert) {
     const uint16_t shown = uint16_t(P::ds::bout_clock_shown + 2 * index);
@@ -155,14 +163,19 @@ void bout_draw_panel_numbers() {
     R.block(8);
     int16_t minutes = left >= 3 * MINUTE ? 3 : left >= 2 * MINUTE ? 2 : left >= MINUTE ? 1 : 0;
     left -= MINUTE * minutes;
-    R.block(4);
-    R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(left), uint32_t(100));
-    R.block(6);
-    const int16_t t = int16_t(cpu_regs.AX);
-    const int16_t seconds = int16_t(t / 10), tenths = int16_t(t % 10);
+    int16_t seconds = 0, tenths = 0;
+    const auto divide = [&] {
+        R.block(4);
+        R.call_far_callee_pops(P::Rid::rtl_ldiv, uint32_t(left), uint32_t(100));
+        R.block(6);
+        const int16_t t = int16_t(cpu_regs.AX);
+        seconds = int16_t(t / 10), tenths = int16_t(t % 10);
+    };
+    if constexpr (!clock_divides_after_minutes<P>) divide();
     R.set_ds_byte(minute_text, uint8_t('0' + minutes));
     R.set_ds_byte(uint16_t(minute_text + 1), 0);
     clock_field(R, 0, minutes, minute_text, x, y, [] {});
+    if constexpr (clock_divides_after_minutes<P>) divide();
     clock_field(R, 1, seconds, uint16_t(text + 1), uint16_t(x + SECONDS_X), y, [&] {
         R.block(3);
         R.call_far(P::Rid::rtl_itoa, uint16_t(seconds + 100), text, uint16_t(10));

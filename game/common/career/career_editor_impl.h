@@ -1,7 +1,8 @@
 // The boxer editor. Included only by the file of each program that
 // instantiates it. The body is entered at its start and at four inner
 // places, each its own entry that continues the same frame; an entry
-// reports its own place once, and the others as its flow passes them.
+// reports its own place once, on entry, and the others whenever its flow
+// passes them.
 #pragma once
 
 #include "game/common/career/career_editor.h"
@@ -77,10 +78,17 @@ void reopen(Here<P>& R) {
     R.call_far(P::Rid::ui_begin_screen, P::ds::editor_screen, uint16_t(NAME));
 }
 
+// The flow passes an inner place: reported unless it is the place this
+// entry came in at, which its Here reported once already.
+template <class P>
+void pass_point(Here<P>& R, typename P::Rid point) {
+    if (R.entry != Here<P>::at(point).off) R.pass(point);
+}
+
 // The refresh after a handled choice (entry 1519:320C).
 template <class P>
-void refresh(Here<P>& R, bool entered = false) {
-    if (!entered) R.pass(P::Rid::career_edit_refresh);
+void refresh(Here<P>& R) {
+    pass_point(R, P::Rid::career_edit_refresh);
     R.block(3);
     uint16_t choice = R.local(FRAME.choice);
     if (choice >= FIRST && choice <= THIRD) {
@@ -99,8 +107,8 @@ void refresh(Here<P>& R, bool entered = false) {
 
 // The panel redraw of choices 1 and 10 (entry 1519:3083), then the refresh.
 template <class P>
-void redraw_panel(Here<P>& R, bool entered = false) {
-    if (!entered) R.pass(P::Rid::career_edit_redraw_panel);
+void redraw_panel(Here<P>& R) {
+    pass_point(R, P::Rid::career_edit_redraw_panel);
     panel(R, 0);
     refresh(R);
 }
@@ -109,8 +117,8 @@ void redraw_panel(Here<P>& R, bool entered = false) {
 // before is on the stack's top already, the call's second argument; only
 // the 0 is pushed, and both words are dropped after the call.
 template <class P>
-void flip_pose(Here<P>& R, bool entered = false) {
-    if (!entered) R.pass(P::Rid::career_edit_flip_pose);
+void flip_pose(Here<P>& R) {
+    pass_point(R, P::Rid::career_edit_flip_pose);
     R.push(0);
     R.call_far(P::Rid::fight_preview_boxer_setup);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
@@ -177,10 +185,9 @@ void handle(Here<P>& R) {
 // The frame loop (entry 1519:2FC2) until the running flag is cleared, then
 // the way out.
 template <class P>
-void frame_loop(Here<P>& R, bool entered = false) {
+void frame_loop(Here<P>& R) {
     while (R.local(FRAME.running) != 0) {
-        if (!entered) R.pass(P::Rid::career_edit_frame_loop);
-        entered = false;
+        pass_point(R, P::Rid::career_edit_frame_loop);
         R.call_far(P::Rid::draw3d_screen_frame);
         R.call_far(P::Rid::ui_event_loop);
         R.block(4);
@@ -302,13 +309,13 @@ void career_edit_boxer_screen() {
 template <class P>
 void career_edit_frame_loop() {
     Here<P> R{P::Rid::career_edit_frame_loop};
-    career_editor_detail::frame_loop(R, true);
+    career_editor_detail::frame_loop(R);
 }
 
 template <class P>
 void career_edit_redraw_panel() {
     Here<P> R{P::Rid::career_edit_redraw_panel};
-    career_editor_detail::redraw_panel(R, true);
+    career_editor_detail::redraw_panel(R);
     R.poll();
     career_editor_detail::frame_loop(R);
 }
@@ -316,7 +323,7 @@ void career_edit_redraw_panel() {
 template <class P>
 void career_edit_flip_pose() {
     Here<P> R{P::Rid::career_edit_flip_pose};
-    career_editor_detail::flip_pose(R, true);
+    career_editor_detail::flip_pose(R);
     R.poll();
     career_editor_detail::frame_loop(R);
 }
@@ -324,7 +331,7 @@ void career_edit_flip_pose() {
 template <class P>
 void career_edit_refresh() {
     Here<P> R{P::Rid::career_edit_refresh};
-    career_editor_detail::refresh(R, true);
+    career_editor_detail::refresh(R);
     R.poll();
     career_editor_detail::frame_loop(R);
 }

@@ -24,8 +24,9 @@ constexpr Row ROW[ROWS] = {{136, 57}, {138, 22}, {140, 33}, {142, 30}, {148, 22}
 }  // namespace career_record_window_detail
 
 // The labels, the title and the ten numbers of the career entry at the
-// side 0 selection, drawn off-screen and put at (224, 4). A selection
-// beyond the held entries shows the labels only.
+// side 0 selection, drawn off-screen and put at (224, 4). The selection is
+// not held against the file's entry count: the numbers are read where its
+// entry lies.
 template <class P>
 void career_draw_record_window() {
     using namespace career_record_window_detail;
@@ -51,18 +52,14 @@ void career_draw_record_window() {
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     R.block(6);
     Far file = R.ds_far(P::ds::career_buffer);
-    uint16_t selection = R.ds_word(P::ds::career_selection);
-    bool held = (file.off != 0 || file.seg != 0) && int16_t(selection) < int8_t(R.byte_at(file.seg, file.off));
-    if (held) {
-        Far e{uint16_t(file.off + 2 + ENTRY * selection), file.seg};
-        for (uint16_t r = 0; r < ROWS; r++) {
-            R.block(4);
-            uint16_t at = uint16_t(e.off + ROW[r].field);
-            if (r == ROWS - 1) R.call_far(P::Rid::rtl_ltoa, R.dword_at(e.seg, at), R.local_addr(NUMBER), RADIX);
-            else R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, at), R.local_addr(NUMBER), RADIX);
-            R.call_far(P::Rid::gfx_draw_text_alt, R.local_addr(NUMBER), ROW[r].x, int16_t(10 + 10 * r));
-            R.poll();
-        }
+    const Far e{uint16_t(file.off + 2 + ENTRY * R.ds_word(P::ds::career_selection)), file.seg};
+    for (uint16_t r = 0; r < ROWS; r++) {
+        R.block(4);
+        uint16_t at = uint16_t(e.off + ROW[r].field);
+        if (r == ROWS - 1) R.call_far(P::Rid::rtl_ltoa, R.dword_at(e.seg, at), R.local_addr(NUMBER), RADIX);
+        else R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, at), R.local_addr(NUMBER), RADIX);
+        R.call_far(P::Rid::gfx_draw_text_alt, R.local_addr(NUMBER), ROW[r].x, int16_t(10 + 10 * r));
+        R.poll();
     }
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
     window = Far{R.local(WINDOW), R.local(WINDOW + 2)};

@@ -25,8 +25,11 @@ void ctl_alloc_snapshots() {
     R.call_far_callee_pops(P::Rid::rtl_ldiv, int32_t(a), int32_t(c));
     R.block(6);
     // One slot per snapshot of a recording that runs its whole span
-    // (span / interval + 1), one for the live context parked beside them
-    // while a replay runs, and one to spare.
+    // (span / interval + 1), the slot the next periodic snapshot would take,
+    // and the one after it, where entering a replay parks the live context.
+    // With a slot fewer that park would fall one past the block: stored
+    // there it lands in the next block, and refused the fight after the
+    // replay goes on from wherever the replay stopped.
     const uint16_t slots = uint16_t(cpu_regs.AX + 3);
     R.set_ds_word(P::ds::snapshot_slots, slots);
     R.set_ds_word(P::ds::snapshot_bytes, uint16_t(uint32_t(slots) * R.ds_word(P::ds::snapshot_slot_size)));

@@ -172,9 +172,12 @@ void surf_shape_table_entry() {
     cpu_regs.ES = t.seg;
     // Only the count is read through the whole pointer; the offsets and the
     // data are addressed from the segment alone (a table lies at offset 0).
-    uint32_t n = R.word_at(t.seg, uint16_t(t.off + COUNT));
+    uint16_t n = R.word_at(t.seg, uint16_t(t.off + COUNT));
     uint32_t offset = R.dword_at(t.seg, uint16_t(NAMES + 4 * n + 4 * i));
-    uint32_t lin = (uint32_t(t.seg) << 4) + NAMES + 8 * n + offset;
+    // The data area's offset 6 + 8N is a word, wrapping from N = 2000h on;
+    // the sum with the segment and the entry's offset is 32-bit.
+    const uint16_t data = uint16_t(NAMES + 8 * n);
+    uint32_t lin = (uint32_t(t.seg) << 4) + data + offset;
     cpu_regs.CX = uint16_t(t.seg << 4);  // the segment's part of the sum
     cpu_regs.DX = uint16_t(lin >> 4);
     cpu_regs.AX = uint16_t(lin & 15u);

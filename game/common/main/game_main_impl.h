@@ -287,12 +287,13 @@ void game_main() {  // far, never returns
 }
 
 // The handler of a switched-off hotkey: a two-byte frame dropped again, so
-// that only the flags of its SUB SP,2 remain.
+// that only the flags of its SUB SP,2 remain. Six instructions: PUSH BP,
+// MOV BP,SP, SUB SP,2, MOV SP,BP, POP BP, RETF.
 template <class P>
 void game_null_hotkey() {
     Here<P> R{P::Rid::game_null_hotkey};
     R.enter(0);
-    R.block(4);
+    R.block(6);
     cpu_regs.SP = uint16_t(kit_sub16(cpu_regs.SP, 2));
     R.leave_ret_far();
 }

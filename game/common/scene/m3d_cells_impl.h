@@ -330,7 +330,8 @@ void m3d_bounds32() {
     R.block(8);
     int16_t a = int16_t(0u - cpu_regs.AX);
     if (a < 0) a = int16_t(a + 1024);
-    // 15 a in 32 bits shifted right one bit at a time, a poll each step.
+    // 15 a in 32 bits, formed in line (no library call), shifted right one
+    // bit at a time, a poll each step.
     for (int i = 0; i < 10; i++) R.poll();
     const uint16_t sector = uint16_t((int32_t(ENTRIES) * a) >> 10);
     cpu_regs.AX = uint16_t(base + sector);

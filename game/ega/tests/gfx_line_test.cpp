@@ -183,6 +183,37 @@ TEST(EgaLine, PollTargetsOfThePixelAndPlaneLoops) {
     }
 }
 
+// Code 8's screen loop charges by the path a pixel takes: eight
+// instructions (the bit mask's OUT, the latch read, the write, the shift
+// and its jump, the fraction's add and its jump, the LOOP), two more where
+// the bit leaves the byte (AH := 80h, DI + 1), one more where the fraction
+// carries (DI + the stride), and the OUT's wait.
+TEST(EgaLine, ScreenCode8ChargesEachPixelByItsPath) {
+    const Line l{0x0000, 50, 0x2000, 20, 0x5000, 24, 0x0C, 8};  // every path at least once
+    Bench b;
+    b.paint_ground(0);
+    put_record(b.m, l);
+    std::vector<PollTrail::Poll> polls;
+    {
+        PollTrail trail(b.m.traces);
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+        polls = trail.polls;
+    }
+    ASSERT_EQ(polls.size(), size_t(l.count - 1));
+    uint32_t fraction = (l.frac_y + 0x8000u) & 0xFFFF;  // before pixel 0's row step
+    std::vector<uint64_t> want, got;
+    for (int i = 0; i + 1 < l.count; i++) {
+        const bool carry = fraction + l.slope > 0xFFFF;
+        fraction = (fraction + l.slope) & 0xFFFF;
+        const bool wrap = ((l.x + i) & 7) == 7;
+        if (i > 0) {
+            want.push_back(8 + cpu_io_wait_out_word + (wrap ? 2 : 0) + (carry ? 1 : 0));
+            got.push_back(polls[size_t(i)].cycles - polls[size_t(i - 1)].cycles);
+        }
+    }
+    EXPECT_EQ(got, want);
+}
+
 // The drawer's frame (x and y accumulators, the row pointer) and registers
 // at an inner entry, set by the test's own prologue.
 uint16_t g_locals[5];

@@ -280,6 +280,34 @@ TEST(EgaClears, WholeMemoryAndClipWindow) {
     }
 }
 
+// A window narrower than the rows: off the screen each row is stored byte by
+// byte in each present plane, on the screen as words and an odd byte for all
+// four planes at once. Two columns more cost two stores a row a plane off
+// the screen, one a row on it.
+TEST(EgaClears, NarrowWindowsStoreBytesOffTheScreenAndWordsOnIt) {
+    const Surface wide{320, 12, {0x5000, 0x5400, 0x5800, 0x5C00}};
+    constexpr int ROWS = 5;
+    struct Case {
+        bool screen;
+        uint16_t columns;
+        uint64_t two_more;  // the cycles two columns more add
+    };
+    for (const Case& c : {Case{false, 4, 4 * ROWS * 2}, Case{false, 11, 4 * ROWS * 2}, Case{true, 4, ROWS},
+                          Case{true, 11, ROWS}}) {
+        uint64_t spent[2];
+        for (int k = 0; k < 2; k++) {
+            Bench b;
+            if (!c.screen) select_surface(b, wide);
+            ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {int16_t(0), int16_t(8 * (c.columns + 2 * k)), int16_t(2),
+                                                                 int16_t(2 + ROWS)}).returned);
+            const uint64_t start = cpu_cycles;
+            ASSERT_TRUE(b.m.call(Rid::gfx_clear_clip_window_ega, {0x05}).returned);
+            spent[k] = cpu_cycles - start;
+        }
+        EXPECT_EQ(spent[1] - spent[0], c.two_more) << (c.screen ? "screen " : "surface ") << c.columns;
+    }
+}
+
 TEST(EgaSurfaces, CreatedInTheBlockAndThePool) {
     struct Case {
         uint16_t width, height, mask;

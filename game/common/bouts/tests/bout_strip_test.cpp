@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -226,6 +227,26 @@ TYPED_TEST(BoutStrip, ClockConvertsOnlyTheFieldsItDraws) {
     k.run(5, 165, 0);
     EXPECT_EQ(converted, std::vector<uint16_t>{13});
     EXPECT_EQ(k.drawn, Lines{"45,165:3"});
+}
+
+// The time left is divided into tenths before the minute digit is drawn in
+// the MCGA/VGA and EGA programs, after it in the CGA and Tandy programs.
+TYPED_TEST(BoutStrip, ClockDividesBeforeOrAfterTheMinuteDigitByProgram) {
+    using P = TypeParam;
+    constexpr bool after = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy>;
+    Clock<P> k(125430);
+    std::vector<size_t> drawn_before;  // the texts drawn when the division is called
+    Fake& div = k.m.fake(P::Rid::rtl_ldiv);
+    div.pops = 8;
+    div.action = [&] {
+        const auto& a = div.calls.back().args;
+        const int32_t q = int32_t(uint32_t(a[0]) | uint32_t(a[1]) << 16) / int32_t(uint32_t(a[2]) | uint32_t(a[3]) << 16);
+        set_dx_ax(uint32_t(q));
+        drawn_before.push_back(k.drawn.size());
+    };
+    k.run(5, 165, 1);
+    EXPECT_EQ(k.drawn, (Lines{"13,165::", "5,165:2", "21,165:05", "45,165:4"}));
+    EXPECT_EQ(drawn_before, std::vector<size_t>{after ? 2u : 1u}) << "the fixed text, then the minute";
 }
 
 // The minute's text and the digits' buffer are two buffers of the frame

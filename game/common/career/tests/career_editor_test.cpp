@@ -307,4 +307,54 @@ TYPED_TEST(CareerEditor, TheFrameKeepsTheWorkAndPolledWords) {
     }
 }
 
+// The four entries inside the loop, each run on the frame the editor
+// builds: the flow passes the other three points as often as the loop comes
+// to them, but an entry's own point is reported once, on entry, however
+// often its loop comes back to it. Choices 1 and 10 pass the panel redraw,
+// 10 the pose, every handled choice the refresh; six frames in all.
+template <class P>
+struct InnerEntry {
+    static inline typename P::Rid entry;
+    static void editor_frame() {  // the stand-in for the editor up to its loop
+        Routine::enter(10);
+        Routine::push_regs(Reg::DI, Reg::SI);
+        Routine::set_local(-2, 1);
+        Routine::set_local(-8, 1);
+        Routine::set_local(-10, P::ds::side_profile);
+        if (entry == P::Rid::career_edit_flip_pose) Routine::push(0);
+        P::fn[size_t(entry)]();
+    }
+};
+
+TYPED_TEST(CareerEditor, AnInnerEntryReportsItsOwnPointOnceOnEntry) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid entry;
+        long loop_top, panel, pose, refresh;
+    };
+    const Case cases[] = {
+        {Rid::career_edit_frame_loop, 1, 4, 2, 5},
+        {Rid::career_edit_redraw_panel, 6, 1, 2, 6},
+        {Rid::career_edit_flip_pose, 6, 5, 1, 6},
+        {Rid::career_edit_refresh, 6, 4, 2, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string what = P::addr[size_t(c.entry)].name;
+        Editor<P> e({1, 10, 1, 10});
+        InnerEntry<P>::entry = c.entry;
+        e.m.install(Rid::career_edit_boxer_screen, InnerEntry<P>::editor_frame);
+        e.m.traces.clear();
+        ASSERT_TRUE(e.run().returned) << what;
+        EXPECT_EQ(e.frame, 5) << what;
+        const auto reported = [&e](Rid id) {
+            return long(std::count(e.m.traces.begin(), e.m.traces.end(), Here<P>::id_of(id)));
+        };
+        EXPECT_EQ(reported(Rid::career_edit_frame_loop), c.loop_top) << what;
+        EXPECT_EQ(reported(Rid::career_edit_redraw_panel), c.panel) << what;
+        EXPECT_EQ(reported(Rid::career_edit_flip_pose), c.pose) << what;
+        EXPECT_EQ(reported(Rid::career_edit_refresh), c.refresh) << what;
+    }
+}
+
 }  // namespace

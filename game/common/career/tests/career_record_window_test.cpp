@@ -1,5 +1,6 @@
 // The record window: labels, title and the ten numbers of the entry at
-// the side 0 selection at their places; nothing read past the entries.
+// the side 0 selection at their places, the file's entry count not looked
+// at.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,8 @@ JABWELL_PROGRAMS(CareerRecordWindow, Vga, Ega, Cga, Tandy);
 constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file's segment
 constexpr uint16_t LABELS = 0x4100;  // the test's own place: the ten labels' texts, 8 bytes each
 
+// A selection of 2 in a file of two entries reads its numbers where a third
+// entry would lie.
 TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
     using P = TypeParam;
     for (uint16_t selection : {1, 2}) {
@@ -23,7 +26,7 @@ TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
         GameMachine<P> m;
         SharedCallLog log;
         m.poke(HELD, 0, {2});
-        const uint16_t e = 2 + 208 * 1;
+        const uint16_t e = uint16_t(2 + 208 * selection);
         const uint16_t words[9][2] = {{136, 46},  {138, 30}, {140, 12},    {142, 4},  {148, 9},
                                       {150, 11},  {152, 7},  {154, 3},     {156, 0xFFFF}};
         for (const auto& w : words) m.poke_word(HELD, uint16_t(e + w[0]), w[1]);
@@ -57,11 +60,9 @@ TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
         for (int r = 0; r < 10; r++)
             want.push_back(std::string("L").append(std::to_string(r)) + "@0," + std::to_string(10 + 10 * r));
         want.push_back("Record@0,0");
-        if (selection == 1) {
-            for (const char* s : {"46@57,10", "30@22,20", "12@33,30", "4@30,40", "9@22,50", "11@28,60", "7@69,70",
-                                  "3@69,80", "-1@52,90", "74565@37,100"})
-                want.push_back(s);
-        }
+        for (const char* s : {"46@57,10", "30@22,20", "12@33,30", "4@30,40", "9@22,50", "11@28,60", "7@69,70",
+                              "3@69,80", "-1@52,90", "74565@37,100"})
+            want.push_back(s);
         EXPECT_EQ(texts, want);
         EXPECT_EQ(log.lines.front(), "surf_save_contexts(FEBA)");
         const std::vector<std::string> tail = {"surf_restore_contexts(FEBA)", "gfx_draw_bitmap_at(4710:0000,224,4)",

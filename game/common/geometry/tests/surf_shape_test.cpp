@@ -185,6 +185,32 @@ TYPED_TEST(SurfShapeTable, EntryAddressesCountAndNames) {
     }
 }
 
+// The data area's offset 6 + 8N is a word: from N = 2000h on it wraps, so
+// the entries are found that far below the 32-bit sum.
+TYPED_TEST(SurfShapeTable, DataAreaOffsetWrapsInSixteenBits) {
+    using P = TypeParam;
+    constexpr uint16_t SEG = 0x3000;
+    const struct {
+        uint16_t n, i;
+        uint32_t entry_offset;
+        uint32_t at;  // linear
+    } cases[] = {
+        {0x1FFF, 0, 0x00010, 0x30000 + 0xFFFE + 0x10},  // the last count that does not wrap
+        {0x2000, 0, 0x00100, 0x30000 + 0x0006 + 0x100},
+        {0x2001, 1, 0x12345, 0x30000 + 0x000E + 0x12345},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.poke_word(SEG, 4, c.n);
+        const uint16_t dir = uint16_t(6 + 4 * c.n + 4 * c.i);
+        m.poke_word(SEG, dir, uint16_t(c.entry_offset)), m.poke_word(SEG, uint16_t(dir + 2), uint16_t(c.entry_offset >> 16));
+        const CallResult r = m.call(P::Rid::surf_shape_table_entry, {Far{0, SEG}, c.i});
+        ASSERT_TRUE(r.returned);
+        EXPECT_LT(r.regs.AX, 16);
+        EXPECT_EQ(uint32_t(r.regs.DX) * 16 + r.regs.AX, c.at) << std::hex << c.n;
+    }
+}
+
 TYPED_TEST(SurfShapeTable, WalkRemapsEveryPixelOfEveryEntry) {
     using P = TypeParam;
     GameMachine<P> m;

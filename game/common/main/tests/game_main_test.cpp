@@ -434,6 +434,16 @@ TYPED_TEST(NullHotkey, LeavesTheFlagsOfItsFrame) {
     }
 }
 
+// Its six instructions (PUSH BP, MOV BP,SP, SUB SP,2, MOV SP,BP, POP BP,
+// RETF), one cycle each.
+TYPED_TEST(NullHotkey, ChargesItsSixInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::game_null_hotkey).returned);
+    EXPECT_EQ(cpu_cycles - start, 6u);
+}
+
 TYPED_TEST(GameMain, DiskSetFollowsTheProbeFile) {
     using P = TypeParam;
     for (uint16_t probe : {uint16_t(0), uint16_t(3)}) {

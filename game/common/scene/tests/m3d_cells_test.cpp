@@ -277,6 +277,21 @@ TYPED_TEST(M3dCells, SteepnessCallsInOrder) {
     }
 }
 
+// With equal tilt words the cell of a band direction calls no long product:
+// its sector's 15 x A is formed in line.
+TYPED_TEST(M3dCells, TheCellsSectorProductIsFormedInLine) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Calls<P> calls(m);
+    m.set_ds_dword(P::ds::cell_tilt_cos_upper, 300);
+    m.set_ds_dword(P::ds::cell_tilt_sin_upper, 300);
+    put(m, VEC, {3, -5, 4});
+    CallResult r = m.call(P::Rid::m3d_bounds32, {VEC});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 15);
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"abs -5", "abs 4", "abs 3", "len 3 4", "atan 4 -3"}));
+}
+
 // The masks' routine copies the normal into its frame through ES := SS and
 // leaves it so.
 TYPED_TEST(M3dCells, FaceMasksLeaveEsAtSs) {
