@@ -73,6 +73,13 @@ std::string temporary_name(const std::string& name) {
     return name.substr(0, std::min<size_t>(name.find('.'), 8)) + ".$$$";
 }
 
+// The path of the folder's file by a name of the note, as the folder spells
+// it (in any letter case, as the game finds it), else as the note does.
+std::string in_folder(const std::string& folder, const std::string& name) {
+    std::string found;
+    return folder + "/" + (platform_find_file_nocase(folder.c_str(), name.c_str(), &found) ? found : name);
+}
+
 // A plain file of the folder: no link, no folder, nothing else.
 bool plain_file(const std::string& path) {
     uint64_t size = 0;
@@ -262,15 +269,15 @@ std::vector<std::string> dos_finish_saves(const char* folder_text, const char* r
     else refused = "cannot be read (" + error_text(read_error) + ")";
 
     if (read && refused.empty()) {
-        const std::string records_path = folder + "/" + note.records;
+        const std::string records_path = in_folder(folder, note.records);
         if (!note.career.empty()) {
-            const std::string temp = folder + "/" + note.from, career_path = folder + "/" + note.career;
+            const std::string temp = in_folder(folder, note.from), career_path = in_folder(folder, note.career);
             if (plain_file(temp)) {
                 errno = 0;
                 if (platform_replace_file(temp.c_str(), career_path.c_str())) {
                     dos_sync_folder_of(career_path.c_str());
                     lines.push_back("the last run was cut off while the game saved the records and the career: the "
-                                    "career's save (" + note.career + ") is finished, so both are the new ones");
+                                    "career's save (" + last_part(career_path) + ") is finished, so both are the new ones");
                 } else {
                     refused = "says to finish the career's save, which failed (" + error_text(errno) + ")";
                 }
@@ -286,13 +293,13 @@ std::vector<std::string> dos_finish_saves(const char* folder_text, const char* r
                 refused = "says to put back the records' old copy, which failed (" + error_text(errno) + ")";
             else
                 lines.push_back("the last run was cut off between the game's saves of the records and the career: "
-                                "the records (" + note.records + ") are put back as they were, beside the career as "
+                                "the records (" + last_part(records_path) + ") are put back as they were, beside the career as "
                                 "it was");
         } else if (plain_file(records_path)) {
             errno = 0;
             if (platform_remove_file(records_path.c_str()))
                 lines.push_back("the last run was cut off between the game's saves of the records and the career: "
-                                "the records (" + note.records + "), which were not there before, are removed, "
+                                "the records (" + last_part(records_path) + "), which were not there before, are removed, "
                                 "beside the career as it was");
             else
                 refused = "says to remove the records, which failed (" + error_text(errno) + ")";

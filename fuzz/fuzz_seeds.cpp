@@ -186,6 +186,7 @@ void save_note_seeds() {
         "records RECORDS.DAT\r\nold no\r\nend\r\n",
         "records CON\nold no\nend\n",
         "records RECORDS.DAT\n",
+        "records RECORDS.DAt\nold yes\nend\n",
     };
     int i = 0;
     for (const char* note : notes) seed_text("save_note", "note" + std::to_string(i++), note);

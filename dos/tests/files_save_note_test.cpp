@@ -198,6 +198,10 @@ TEST_F(SaveNoteTest, AWholeNoteFinishesOrUndoesThePairAndSaysWhatWasDone) {
          {{"records.dat", "old records"}, {"CAREER.DAT", "old career"}},
          "the last run was cut off between the game's saves of the records and the career: the records (records.dat) "
          "are put back as they were, beside the career as it was"},
+        {"the records spelt otherwise than the folder spells them", "records Records.Dat\nold yes\nend\n",
+         {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
+         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}},
+         put_back},
         {"records there were none of removed", "records RECORDS.DAT\nold no\nend\n",
          {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "old career"}},
          {{"CAREER.DAT", "old career"}},
