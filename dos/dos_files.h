@@ -4,8 +4,10 @@
 // 20-slot job file table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "machine/cpu.h"
 
@@ -51,6 +53,11 @@ struct DosLayer {
     // A file the game renamed over another (or into place): the name it
     // gave the file. Null: not told.
     void (*replaced)(const char* name);
+    // The records about to be replaced alone, without the note that keeps
+    // them one generation with the career: what is in the way of the note
+    // (a folder under one of its names, EISDIR) or the note's path with the
+    // system's error. Told before the rename, each time; null: not told.
+    void (*pair_apart)(const char* path, int32_t error);
     // Nothing may be written (another Jabwell holds the folder the saves go
     // to): every create, write-open, rename and delete is access denied (5),
     // as in a folder that cannot be written.
@@ -161,11 +168,39 @@ const char* dos_missing_name_source();
 // file where no file's bytes hold it; empty: none.
 const char* dos_bad_name_source();
 
+// The note a save of the pair keeps in its folder, as it is read back: the
+// records' name and whether their old copy is kept beside the note, and
+// once the career's rename is under way, the career's name and the
+// temporary file it is renamed from (both empty before).
+struct DosSaveNote {
+    std::string records, career, from;
+    bool old;
+};
+// The longest note read: a whole one is far shorter.
+constexpr size_t DOS_SAVE_NOTE_MOST = 512;
+// Checks a note's text as outside input: it is one that this program writes,
+// whole to its last line ("end"), that names only the running program's
+// records (`records`), its career (`career`) and the career's temporary
+// name (NAME.$$$), each as a DOS name of the folder in any letter case.
+// Empty with *note filled when it is; else why not, in the player's words
+// (a name from the text shown cut, in quotes), and *note is left as it was.
+std::string dos_read_save_note(const std::string& text, const char* records, const char* career, DosSaveNote* note);
+
 // At start, before the game runs: what a run cut off between the game's
 // saves of the records and the career left in `folder` (its note) is
-// finished or undone, so the two are both new or both old; the line that
-// says which, or empty when there was nothing to do.
-std::string dos_finish_saves(const char* folder);
+// finished or undone, so the two are both new or both old, when the note is
+// a whole one of this program's (`records`, `career`: its save names; see
+// dos_read_save_note) and what it says can be done. Any other note, and
+// anything under the note's names that is not a plain file, is acted on not
+// at all and set aside into kept/ (dos_set_aside). A line for each thing
+// finished, undone or set aside (or found in the way and left), else none.
+std::vector<std::string> dos_finish_saves(const char* folder, const char* records, const char* career);
+// Moves the entry `name` of `folder` (a file, a link itself, a folder) into
+// the folder's kept/, made when missing, where it replaces a file of that
+// name: the place the player finds what a cut-off run left. *kept_as: its
+// new path. false with errno (ELOOP: kept is a link, which gets nothing;
+// ENOTDIR: kept is a file) when it stays where it is.
+bool dos_set_aside(const std::string& folder, const std::string& name, std::string* kept_as);
 // The program's end (not a kill, nor a run-time stop): records it saved
 // without a career after them are kept as they are.
 void dos_save_pair_close();

@@ -11,5 +11,6 @@ jabwell_test(dos_files_test
     ${CMAKE_CURRENT_LIST_DIR}/tests/files_services_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/files_names_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/files_links_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/files_save_note_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/fixtures/loader_tools.cpp
   DEPS dos_services)

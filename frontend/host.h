@@ -46,6 +46,9 @@ extern bool host_frames_ended;      // JABWELL_FRAMES asked the run to end
 extern volatile std::sig_atomic_t host_signal;
 extern bool host_no_display;        // SDL runs without a display: no window can be seen
 extern int32_t host_program_row;    // the running program's row of the program table, -1 for another
+// Called, where set, once the program is loaded and before the host reads
+// the names of its saves from its data (the test fixture puts them there).
+extern void (*host_loaded_hook)();
 extern uint8_t host_key_state[256];  // index code + 128 x extended: down for the game
 
 // The program's entry: start-up, the game's run, shut-down; the exit code.

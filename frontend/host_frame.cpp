@@ -40,6 +40,7 @@ uint64_t host_frame_number;
 bool host_stop;
 bool host_frames_ended;
 int32_t host_program_row = -1;
+void (*host_loaded_hook)();
 volatile std::sig_atomic_t host_signal;
 uint8_t host_key_state[256];
 uint32_t host_argb[64000];

@@ -214,6 +214,38 @@ void tell_write_failure(const char* name, int32_t error) {
         host_error_text(error));
 }
 
+// The folder whose leftovers of a run cut off while saving are seen to at
+// the program's load ("" none: the saves are not kept).
+std::string tidy_folder;
+
+// The program loaded, before its first instruction: the note a cut-off save
+// of the pair left is finished, undone or set aside, by the names of the
+// saves the program's data holds (a note may name no other file), then the
+// saves' temporary files are put away; each said on standard error.
+void tidy_saves_at_load() {
+    if (host_loaded_hook) host_loaded_hook();
+    if (tidy_folder.empty()) return;
+    const HostSaveNames names = host_save_names(host_program_row);
+    for (const std::string& line : dos_finish_saves(tidy_folder.c_str(), names.records.c_str(), names.career.c_str()))
+        std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
+    for (const std::string& line : host_tidy_leftovers(tidy_folder))
+        std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
+}
+
+// The records saved without the note that keeps them one generation with
+// the career (a folder in its way, no room for it): said once, with what
+// is in the way and what a run cut off before the career's save leaves.
+bool pair_apart_said;
+void tell_pair_apart(const char* path, int32_t error) {
+    if (saves_said || pair_apart_said) return;
+    pair_apart_said = true;
+    const HostSaveNames names = host_save_names(host_program_row);
+    say("the game's records and career are not saved as one this time: " + shown(path) +
+        (error == EISDIR ? std::string(" is a folder") : " could not be written (" + host_error_text(error) + ")") +
+        ", so the records (" + names.records + ") are saved alone first, and a run cut off before the career (" +
+        names.career + ") is saved leaves the new records beside the old career");
+}
+
 // A host file the DOS layer would not use (a link, a folder in a save's
 // place): said once for each path, with what it means for the game; the
 // career's refused after the records were replaced says that the two no
@@ -526,12 +558,9 @@ int32_t host_main(int argc, char** argv) {
         another_saves = !unsaved.empty();
         if (!lock_note.empty()) std::fprintf(stderr, "jabwell: %s\n", shown(lock_note).c_str());
     }
-    if (unsaved.empty()) {
-        if (const std::string line = dos_finish_saves(locked_folder.c_str()); !line.empty())
-            std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
-        for (const std::string& line : host_tidy_leftovers(locked_folder))
-            std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
-    }
+    // What a run cut off while saving left is seen to once the program is
+    // loaded (tidy_saves_at_load), when its data names its saves.
+    tidy_folder = unsaved.empty() ? locked_folder : std::string();
     if (!unsaved.empty()) {
         unsaved = "saves cannot be kept: " + shown(unsaved);
         std::fprintf(stderr, "jabwell: %s\n", unsaved.c_str());
@@ -655,12 +684,15 @@ int32_t host_main(int argc, char** argv) {
     launch.file_refused = tell_file_refused;
     launch.replaced = tell_replaced;
     launch.save_pair = save_pair_member;
+    launch.pair_apart = tell_pair_apart;
+    launch.loaded = tidy_saves_at_load;
     launch.bad_name = tell_bad_name;
     launch.keep_failed = tell_keep_failed;
     launch.writes_refused = another_saves;
     keep_failed_said.clear();
     bad_names_said.clear();
     records_replaced = false;
+    pair_apart_said = false;
     failed_said.clear();
     kept_said.clear();
     refused_said.clear();

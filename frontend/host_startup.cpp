@@ -217,8 +217,9 @@ std::vector<std::string> host_tidy_leftovers(const std::string& folder) {
     if (!platform_list_files(folder.c_str(), &names)) return lines;
     for (const std::string& name : names) {
         if (!ends_with(name, ".$$$")) continue;
-        const std::string path = folder + "/" + name, to = kept + "/" + name;
-        const bool moved = kept_usable && platform_make_folder(kept.c_str()) && platform_replace_file(path.c_str(), to.c_str());
+        const std::string path = folder + "/" + name;
+        std::string to;
+        const bool moved = dos_set_aside(folder, name, &to);
         lines.push_back(path + ", a save the game had not finished (the run was cut off while it saved), " +
                         (moved ? "is kept as " + to : std::string("stays where it is: the game's next save empties it")));
     }

@@ -1,8 +1,8 @@
 // Writes the harnesses' seed corpora afresh into OUT/disk_one, OUT/disk_two, OUT/exe,
-// OUT/settings, OUT/names and OUT/game_data, from the same fixtures the
-// tests use: FAT12 images made by mkfs.fat and filled by mtools, the
-// nasm-built program plain and packed by the test encoders, settings
-// examples, DOS names, and the synthetic game's packed files, picture
+// OUT/settings, OUT/names, OUT/save_note and OUT/game_data, from the same
+// fixtures the tests use: FAT12 images made by mkfs.fat and filled by
+// mtools, the nasm-built program plain and packed by the test encoders,
+// settings examples, DOS names, save notes, and the synthetic game's packed files, picture
 // archives, songs, banks and shape files with streams of the method-2 code
 // and crafted archives, files and songs.
 #include <array>
@@ -167,6 +167,29 @@ void name_seeds() {
                            "TOOLONGNM.DAT", "A.B.C", " n spk7.drv d"};
     int i = 0;
     for (const char* name : names) seed_text("names", "name" + std::to_string(i++), name);
+}
+
+// Notes as each stage of a save of the pair leaves them, for two programs'
+// names, as an older Jabwell left them, and crafted or cut ones.
+void save_note_seeds() {
+    const char* notes[] = {
+        "records RECORDS.DAT\nold yes\nend\n",
+        "records RECORDS.DAT\nold no\nend\n",
+        "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\nend\n",
+        "records erecords.dat\nold no\ncareer ECAREER.DAT\nfrom ecareer.$$$\nend\n",
+        "records RECORDS.DAT\nold yes\n",
+        "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\n",
+        "records ../outside/victim.txt\nold no\nend\n",
+        "records ..\\outside\\victim.txt\nold yes\nend\n",
+        "records RECORDS.DAT\nold yes\ncareer ../outside/victim.txt\nfrom CAREER.$$$\nend\n",
+        "records RECORDS.DAT\nold no\ncareer CAREER.DAT\nfrom RECORDS.DAT\nend\n",
+        "records RECORDS.DAT\r\nold no\r\nend\r\n",
+        "records CON\nold no\nend\n",
+        "records RECORDS.DAT\n",
+        "records RECORDS.DAt\nold yes\nend\n",
+    };
+    int i = 0;
+    for (const char* note : notes) seed_text("save_note", "note" + std::to_string(i++), note);
 }
 
 // A method-2 stream of a complete code of four symbols (lengths 1, 2, 3,
@@ -582,7 +605,7 @@ int main(int argc, char** argv) {
     out = argv[1];
     setenv("JABWELL_SOURCE_DIR", JABWELL_SOURCE_DIR, 0);
     // Each corpus made afresh: a seed left from an older run is no seed now.
-    for (const char* corpus : {"disk_one", "disk_two", "exe", "settings", "names", "game_data"}) {
+    for (const char* corpus : {"disk_one", "disk_two", "exe", "settings", "names", "save_note", "game_data"}) {
         std::error_code error;
         std::filesystem::remove_all(out + "/" + corpus, error);
         if (error) fail("cannot clear " + out + "/" + corpus + ": " + error.message());
@@ -592,6 +615,7 @@ int main(int argc, char** argv) {
     exe_seeds(tmp);
     settings_seeds();
     name_seeds();
+    save_note_seeds();
     game_data_seeds();
     vga_packer_seeds();
     archive_loader_seeds(synth_game_build());

@@ -454,6 +454,11 @@ struct LaunchRecord {
     int32_t (*save_pair)(const char* name);
     // A file the game renamed into place (see DosLayer::replaced).
     void (*replaced)(const char* name);
+    // The records saved without the pair's note (see DosLayer::pair_apart).
+    void (*pair_apart)(const char* path, int32_t error);
+    // The program is in memory and its file layer set up, before its first
+    // instruction: its data can be read (the names of its saves). Null: none.
+    void (*loaded)();
 };
 extern const LaunchRecord* cpu_launch;
 

@@ -151,3 +151,10 @@ bool platform_replace_file(const char* from, const char* to);
 // stop a save there, as a kill would), with the file the step left open (null
 // for a rename or a folder), which a kill would have closed. Null: none.
 extern void (*platform_file_step_hook)(const char* step, std::FILE* open);
+
+// Reads a whole file of at most `limit` bytes into *text, without following
+// a link and without waiting on a pipe or a device: only a plain file is
+// read. false with errno: ENOENT nothing there, ELOOP a link (a reparse
+// point on Windows), EISDIR a folder, EINVAL anything else not a plain file,
+// EFBIG more than `limit` bytes, else the system's error.
+bool platform_read_regular_file(const char* path, std::string* text, size_t limit);

@@ -337,3 +337,36 @@ void platform_unlock_folder(const char* folder, intptr_t handle) {
     if (folder) unlink((std::string(folder) + "/.jabwell-lock").c_str());  // while it is still held
     close(int(handle));
 }
+
+bool platform_read_regular_file(const char* path, std::string* text, size_t limit) {
+    text->clear();
+    if (!path) {
+        errno = ENOENT;
+        return false;
+    }
+    // O_NONBLOCK: a pipe under the name opens at once instead of waiting for a writer.
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;  // ELOOP for a link
+    int error = 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0) error = errno ? errno : EIO;
+    else if (S_ISDIR(st.st_mode)) error = EISDIR;
+    else if (!S_ISREG(st.st_mode)) error = EINVAL;
+    else if (uint64_t(st.st_size) > limit) error = EFBIG;
+    char chunk[4096];
+    while (!error) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno ? errno : EIO;
+        if (n <= 0) break;
+        if (text->size() + size_t(n) > limit) error = EFBIG;  // grown since the look
+        else text->append(chunk, size_t(n));
+    }
+    close(fd);
+    if (error) {
+        text->clear();
+        errno = error;
+        return false;
+    }
+    return true;
+}

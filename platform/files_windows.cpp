@@ -369,3 +369,42 @@ int platform_lock_folder(const char* folder, intptr_t* handle) {
 void platform_unlock_folder(const char*, intptr_t handle) {
     if (handle != -1 && handle != 0) CloseHandle(HANDLE(handle));
 }
+
+bool platform_read_regular_file(const char* path, std::string* text, size_t limit) {
+    text->clear();
+    std::wstring wide;
+    if (!widen(path, &wide) || wide.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    // The reparse point itself is opened, never what it leads to; a folder
+    // opens too (backup semantics), to be told as one.
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = last_error_errno();
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    int error = 0;
+    if (!GetFileInformationByHandle(handle, &info)) error = EACCES;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) error = ELOOP;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) error = EISDIR;
+    else if (GetFileType(handle) != FILE_TYPE_DISK) error = EINVAL;
+    else if ((uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow) > limit) error = EFBIG;
+    char chunk[4096];
+    while (!error) {
+        DWORD n = 0;
+        if (!ReadFile(handle, chunk, sizeof chunk, &n, nullptr)) error = last_error_errno();
+        if (error || n == 0) break;
+        if (text->size() + n > limit) error = EFBIG;  // grown since the look
+        else text->append(chunk, n);
+    }
+    CloseHandle(handle);
+    if (error) {
+        text->clear();
+        errno = error;
+        return false;
+    }
+    return true;
+}

@@ -300,6 +300,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     dos_layer_record.file_refused = launch->file_refused;
     dos_layer_record.replaced = launch->replaced;
     dos_layer_record.save_pair = launch->save_pair;
+    dos_layer_record.pair_apart = launch->pair_apart;
     dos_layer_record.bad_name = launch->bad_name;
     dos_layer_record.keep_failed = launch->keep_failed;
     dos_layer_record.writes_refused = launch->writes_refused;
@@ -307,6 +308,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     dos_layer_record.image_file_count = image_count;
     dos_files_init(&dos_layer_record);
     dos_fill_program(program.file_name, uint32_t(PROGRAM_LOAD_SEGMENT) << 4, uint32_t(at.image_paragraphs) << 4);
+    if (launch->loaded) launch->loaded();
 
     cpu_port_in_hook = cpu_port_in;
     cpu_port_out_hook = cpu_port_out;

@@ -1035,14 +1035,15 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
         dos_save_step_hook = nullptr;
         platform_file_step_hook = nullptr;
         dos_close_all();
-        const std::string said = dos_finish_saves(save.c_str());  // the next start
+        const std::vector<std::string> said = dos_finish_saves(save.c_str(), "RECORDS.DAT", "CAREER.DAT");  // the next start
         const std::string records = file_text(save + "/RECORDS.DAT"), career = file_text(save + "/CAREER.DAT");
         EXPECT_TRUE((records == "old records" && career == "old career") ||
                     (records == "new records" && career == "new career"))
-            << records << " / " << career << " (" << said << ")";
+            << records << " / " << career << " (" << testing::PrintToString(said) << ")";
         EXPECT_FALSE(std::filesystem::exists(save + "/.jabwell-saving"));
+        EXPECT_LE(said.size(), 1u) << testing::PrintToString(said);
         if (whole) {
-            EXPECT_EQ(said, "");
+            EXPECT_EQ(said, std::vector<std::string>{});
             break;
         }
     }
@@ -1058,7 +1059,7 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
     countdown = 1000;
     save_as("RECORDS.$$$", "RECORDS.DAT", "new records");
     call(0x4C, 0);
-    EXPECT_EQ(dos_finish_saves(save.c_str()), "");
+    EXPECT_EQ(dos_finish_saves(save.c_str(), "RECORDS.DAT", "CAREER.DAT"), std::vector<std::string>{});
     EXPECT_EQ(file_text(save + "/RECORDS.DAT"), "new records");
 }
 

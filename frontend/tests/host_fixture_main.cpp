@@ -186,13 +186,6 @@ void fixture_start() {
         std::fflush(fixture_log);
     }
     draw_picture();
-    switch (cpu_running_program) {
-    case 0: put_save_names<Vga>(); break;
-    case 1: put_save_names<Ega>(); break;
-    case 2: put_save_names<Cga>(); break;
-    case 3: put_save_names<Tandy>(); break;
-    default: break;
-    }
     cpu_regs.IF = 0;  // the key bytes stay in the ring for this program to read
     if (fixture_tone) {
         cpu_out_byte(0x43, 0xB6);
@@ -246,9 +239,21 @@ void fixture_start() {
 
 bool fixture_dispatch(uint16_t, uint16_t) { return false; }
 
+// At the program's load, as the game's own data holds them.
+void put_running_save_names() {
+    switch (cpu_running_program) {
+    case 0: put_save_names<Vga>(); break;
+    case 1: put_save_names<Ega>(); break;
+    case 2: put_save_names<Cga>(); break;
+    case 3: put_save_names<Tandy>(); break;
+    default: break;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    host_loaded_hook = put_running_save_names;
     for (int row = 0; row < PROGRAM_COUNT; ++row) program_table_override(row, fixture_start, fixture_dispatch);
     return host_main(argc, argv);
 }

@@ -962,14 +962,19 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the bouts booked before");
 
     // The disk filling between the two: the records are new, the career is
-    // not, and the player is told both.
+    // not, and the player is told both; the note that would have kept them
+    // one generation found no room either, which is said before.
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save fill between'";
     ASSERT_TRUE(run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r, false));
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
     const std::string short_kept = "jabwell: the game replaced its save RECORDS.DAT, which was short (23 bytes where it "
                                    "writes 100): the replaced file is kept as " + bin + "/save/kept/RECORDS.DAT.damaged\n";
-    EXPECT_EQ(r.err, short_kept + "jabwell: the game's save was not kept: the career (ECAREER.DAT, kept as it was saved "
-                                  "before; the records, RECORDS.DAT, were saved just before it)" + full);
+    EXPECT_EQ(r.err, short_kept + "jabwell: the game's records and career are not saved as one this time: " + bin +
+                         "/save/.jabwell-saving could not be written (the disk is full), so the records (RECORDS.DAT) "
+                         "are saved alone first, and a run cut off before the career (ECAREER.DAT) is saved leaves "
+                         "the new records beside the old career\n"
+                         "jabwell: the game's save was not kept: the career (ECAREER.DAT, kept as it was saved "
+                         "before; the records, RECORDS.DAT, were saved just before it)" + full);
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
     EXPECT_FALSE(fs::exists(work / "bin" / "save" / "ECAREER.DAT"));
     EXPECT_EQ(std::distance(fs::directory_iterator(work / "bin" / "save"), {}), 2) << "RECORDS.DAT and kept only";
@@ -1120,6 +1125,69 @@ TEST_F(HostProcess, ARunKilledBetweenTheTwoSavesLeavesTheOldPair) {
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the old records");
     EXPECT_EQ(read_file(work / "bin" / "save" / "ECAREER.DAT"), "the old career");
     EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
+}
+
+// A note unpacked with the floppies' files, into the folder the game writes
+// into: a crafted one reaches nothing outside it, an old or cut one is not
+// acted on; each is set aside into kept/ and said once.
+TEST_F(HostProcess, ANoteInTheFloppiesFilesIsOutsideInput) {
+    const struct {
+        const char* what;
+        const char* note;
+        const char* reason;
+    } cases[] = {
+        {"records outside", "records ../outside/victim.txt\nold no\nend\n",
+         "names \"../outside/victim.txt\" where it names the records, RECORDS.DAT"},
+        {"career outside", "records RECORDS.DAT\nold no\ncareer ../outside/victim.txt\nfrom ECAREER.$$$\nend\n",
+         "names \"../outside/victim.txt\" where it names the career, ECAREER.DAT"},
+        {"an older Jabwell's", "records RECORDS.DAT\nold no\n", "is not whole"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work);
+        fs::create_directories(work / "game");
+        fs::create_directories(work / "outside");
+        write_mz(work / "game" / "ZQKMCGA.EXE");
+        std::ofstream(work / "outside" / "victim.txt") << "the player's own file";
+        std::ofstream(work / "game" / "RECORDS.DAT") << "the records";
+        std::ofstream(work / "game" / "ECAREER.$$$") << "a career";
+        std::ofstream(work / "game" / ".jabwell-saving") << c.note;
+        env = "JABWELL_FAST=1 JABWELL_FRAMES=1";
+        Outcome r = run("game");
+        const std::string home = "game";
+        EXPECT_EQ(r.err.rfind("jabwell: " + home + "/.jabwell-saving, a note on the saves", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nothing it says is done; it is kept as " + home + "/kept/.jabwell-saving;"),
+                  std::string::npos) << r.err;
+        EXPECT_EQ(read_file(work / "outside" / "victim.txt"), "the player's own file");
+        EXPECT_EQ(read_file(work / "game" / "RECORDS.DAT"), "the records");
+        EXPECT_EQ(read_file(work / "game" / "kept" / ".jabwell-saving"), c.note);
+        EXPECT_FALSE(fs::exists(work / "game" / ".jabwell-saving"));
+        r = run("game");
+        EXPECT_EQ(r.err.find(".jabwell-saving"), std::string::npos) << r.err;  // said once
+    }
+}
+
+// A folder in the note's way that the start cannot move (kept/ holds one
+// of that name already): said at start with what it costs, and not again
+// when the records are saved alone.
+TEST_F(HostProcess, AFolderInTheWayOfTheNoteIsSaidOnce) {
+    fs::create_directories(work / "bin" / "save" / ".jabwell-saving");
+    fs::create_directories(work / "bin" / "save" / "kept" / ".jabwell-saving" / "held");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string();
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the old records";
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save kill between'";
+    Outcome r = run(game(), bin + "/jabwell");
+    EXPECT_NE(r.code, 0);
+    const std::string line = "jabwell: " + bin + "/save/.jabwell-saving is a folder where Jabwell keeps its note on "
+                             "the saves, and it stays where it is (" + bin + "/save/kept cannot take it: directory not "
+                             "empty): while it is there, the game saves the records (RECORDS.DAT) and the career "
+                             "(ECAREER.DAT) one after the other, and a run cut off between them leaves the new records "
+                             "beside the old career\n";
+    EXPECT_EQ(r.err.substr(0, line.size()), line);
+    EXPECT_EQ(r.err.find("not saved as one"), std::string::npos) << r.err;
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
 }
 
 // Settings files as Notepad saves them: with a UTF-8 byte-order mark, with
