@@ -122,10 +122,13 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     const uint16_t bytes = whole ? R.word_at(font, ROW_BYTES) : uint16_t((w + 7) >> 3);
     const uint32_t pixels = whole ? 8u * bytes : (x & 1 ? uint32_t(uint8_t(w) & 0x7F) : w);
     cpu_regs.SI = at;
-    // The bytes of a row the pixels touch: two pixels a byte from x >> 1 on
-    // (the opaque drawer steps its bytes on from there), all 32 KB the
-    // pixel count can reach where the transparent drawer's wraps.
-    const bool wraps = !opaque && x + pixels > 0x10000;
+    // The bytes of a row the pixels touch: two pixels a byte from x >> 1 on,
+    // each a byte further from the row's start however far past 10000h the
+    // pixels run (the opaque drawer's bytes, the transparent one's words
+    // from an even x); all 32 KB the pixel count can reach where the
+    // transparent drawer's nibbles from an odd x, pixel i at (x + i) &
+    // FFFFh, wrap to the row's start.
+    const bool wraps = !opaque && (x & 1) != 0 && x + pixels > 0x10000;
     const uint16_t first = wraps ? 0 : uint16_t(x >> 1);
     const uint32_t span = pixels == 0 ? 0 : wraps ? 0x8000 : ((x + pixels - 1) >> 1) - first + 1;
     const uint16_t table = R.local(ROW_AT), rows = glyph_room::rows_of(R.word_at(font, HEIGHT));

@@ -38,9 +38,9 @@ TEST(TandyTextRoom, AGlyphToTheLastRowDraws) {
 }
 
 // 16 pixels a row, eight bytes: the glyph's pixel the block's last nibble.
-// A glyph at x FFFEh, whose row's pixels wrap past 10000h, is bound by the
-// 32 KB of the row they can reach, not by its ink: on this small block it
-// stops, though its ink's first byte would lie inside at the row's start.
+// A glyph at x FFFEh, whose row's pixels run past 10000h, writes its words
+// from row + 7FFFh on, not from the row's start: on this small block its
+// ink lies far past the end and it stops.
 TEST(TandyTextRoom, AOnePixelGlyphAtTheLastColumnDrawsTransparent) {
     glyph_surfaces::flush_right_glyph<Tandy>(
         16, 8,
@@ -53,6 +53,65 @@ TEST(TandyTextRoom, AOnePixelGlyphAtTheLastColumnDrawsTransparent) {
             return (x & 1 ? b & 0x0F : b >> 4) == INK;
         },
         {{"transparent at x FFFEh, its row's pixels wrapping", false, 0xFFFE, false}});
+}
+
+// A 256 x 260 buffer, a block of 8220h bytes, its row 0 laid by its row
+// table `before_end` bytes before the block's end, and a glyph of one byte
+// a row at an x near FFFFh. From an even x the transparent drawer writes
+// its glyph bytes' words on from row + (x >> 1), past row + 8000h where x
+// is near FFFFh; from an odd x a pixel at x + i goes to the nibble of
+// (x + i) & FFFFh, so a row's pixels past 10000h wrap to its start. A glyph
+// whose ink stays inside the block draws, its ink's nibbles and nothing
+// else changed; one whose bytes leave it stops, nothing written.
+TEST(TandyTextRoom, AGlyphNearTheSegmentsEnd) {
+    struct Case {
+        const char* what;
+        bool opaque;
+        uint16_t x;
+        uint8_t glyph;
+        uint16_t before_end;
+        bool draws;
+    } cases[] = {
+        {"transparent at x FFF8h, its last byte the block's last", false, 0xFFF8, 0xFF, 0x8000, true},
+        {"transparent at x FFFAh, its last byte a byte past the end", false, 0xFFFA, 0xFF, 0x8000, false},
+        {"transparent at x FFFEh, its words three bytes past the end", false, 0xFFFE, 0xFF, 0x8000, false},
+        {"transparent at x FFFEh, its ink the block's last byte", false, 0xFFFE, 0xC0, 0x8000, true},
+        {"transparent at x FFFFh, its pixels wrapping to the row's start", false, 0xFFFF, 0xFF, 0x8000, true},
+        {"transparent at x FFFFh, the row's start the block's end", false, 0xFFFF, 0xFF, 0, false},
+        {"opaque at x FFFEh, its words three bytes past the end", true, 0xFFFE, 0xFF, 0x8000, false},
+        {"opaque at x FFFFh, its exact row four bytes past the end", true, 0xFFFF, 0xFF, 0x8000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        glyph_surfaces::Scene<Tandy> s({c.glyph}, 256, 260, 1);
+        s.m.set_ds_word(uint16_t(Tandy::ds::text_pattern_table + 2 * INK), 0x1111 * INK);
+        s.m.set_ds_word(uint16_t(Tandy::ds::text_opaque_pattern_table + 2 * INK), 0x1111 * INK);
+        write_spread_table(s.m);
+        const uint16_t seg = s.pixels(0);
+        const uint32_t end = pack_room::block_holding<Tandy>(uint32_t(seg) << 4).end - (uint32_t(seg) << 4);
+        ASSERT_EQ(end, 0x8220u);
+        const uint16_t row = uint16_t(end - c.before_end);
+        const Far ctx = s.surfaces[0];
+        s.m.poke_word(ctx.seg, s.m.word(ctx.seg, uint16_t(ctx.off + draw_ctx::row_table)), row);
+        std::vector<uint8_t> want(end);
+        for (uint32_t k = 0; k < end; k++) want[k] = s.m.byte(seg, uint16_t(k));
+        if (c.draws)
+            for (unsigned i = 0; i < 8; i++) {
+                if ((c.glyph & 0x80 >> i) == 0) continue;
+                const uint16_t px = uint16_t(c.x + i);
+                uint8_t& b = want[uint16_t(row + (px >> 1))];
+                b = px & 1 ? uint8_t((b & 0xF0) | INK) : uint8_t((b & 0x0F) | INK << 4);
+            }
+        const CallResult r = s.draw(c.opaque, c.x, 0);
+        EXPECT_EQ(s.a.strays(), "");
+        EXPECT_EQ(r.returned, c.draws);
+        EXPECT_EQ(s.a.stop.hit, !c.draws);
+        if (!c.draws) {
+            EXPECT_EQ(s.a.stop.msg, Tandy::ds::msg_packed_failed);
+            EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
+        }
+        for (uint32_t k = 0; k < end; k++) EXPECT_EQ(s.m.byte(seg, uint16_t(k)), want[k]) << k;
+    }
 }
 
 // Two pixels a byte from x >> 1, the glyph's first in the low nibble at an
@@ -68,8 +127,11 @@ struct TandyRows {
     static constexpr uint8_t INK = 0xC, PAPER = 0x5;
     static constexpr uint16_t WIDTHS[] = {8};
     // The transparent drawer rewrites the nibbles of clear bits unchanged:
-    // only its ink's bytes are bound, where the row's pixels do not wrap.
-    static bool by_ink(const glyph_table::Shape& s) { return !s.opaque && s.x + 8u * s.row_bytes <= 0x10000; }
+    // only its ink's bytes are bound, but where its pixels from an odd x
+    // wrap past 10000h to the row's start.
+    static bool by_ink(const glyph_table::Shape& s) {
+        return !s.opaque && ((s.x & 1) == 0 || s.x + 8u * s.row_bytes <= 0x10000);
+    }
     static CallResult create(GameMachine<Tandy>& m) {
         return m.call(Tandy::Rid::surf_create_buffer, {1280, glyph_table::BUFFER_ROWS});
     }
