@@ -21,7 +21,8 @@ constexpr uint16_t FG = 0, BG = 2, MARGIN = 4, CURSOR_X = 8, CURSOR_Y = 10, ROW_
 constexpr uint8_t CR = 0x0D, LF = 0x0A;
 // Frames: the transparent drawer's 16h bytes, the opaque drawer's 18h.
 constexpr uint16_t PLAIN_LOCALS = 0x16, OPAQUE_LOCALS = 0x18;
-constexpr int ROW_STEP = -2, DEST = -4, DATA = -6, SPILL = -0x18;
+constexpr int ROW_STEP = -2, DEST = -4, DATA = -6, PLANE_WORD = -8, PLANES_LEFT = -0x0A, ROWS_LEFT = -0x0E,
+              BYTES_LEFT = -0x10, SHIFT = -0x12, SPILL = -0x18;
 
 inline uint16_t font(uint16_t off) { return cpu_read_word(cpu_regs.DS, off); }
 inline uint16_t rotr16(uint16_t v, int s) { return s ? uint16_t(v >> s | v << (16 - s)) : v; }
@@ -120,10 +121,12 @@ void walk(Here<P>& R, Draw draw) {
 }
 
 // The rows of a glyph: `row_fn` draws one row from the data pointer at the
-// destination; the destination then steps by the row step.
+// destination; the destination then steps by the row step. The rows left
+// are counted in the frame (`framed`) or in DX.
 template <class P, class Row>
-void rows(Here<P>& R, const Glyph& g, Row row_fn) {
+void rows(Here<P>& R, const Glyph& g, bool framed, Row row_fn) {
     uint16_t left = g.h;
+    if (framed) R.set_local(ROWS_LEFT, left);
     cpu_regs.SI = g.data;
     cpu_regs.DI = g.dest;
     for (;;) {
@@ -131,35 +134,45 @@ void rows(Here<P>& R, const Glyph& g, Row row_fn) {
         row_fn();
         cpu_regs.DI = uint16_t(cpu_regs.DI + g.step);
         left = uint16_t(left - 1);
+        if (framed) R.set_local(ROWS_LEFT, left);
         if (s16(left) <= 0) return;
         R.poll();
     }
 }
 // The n glyph bytes of a row, each handed to `byte_fn`; the count is tested
-// after each byte.
+// after each byte, and kept in the frame where `framed` (off the screen,
+// unaligned).
 template <class P, class Byte>
-void row_bytes(Here<P>& R, uint16_t n, Byte byte_fn) {
+void row_bytes(Here<P>& R, uint16_t n, bool framed, Byte byte_fn) {
     uint16_t k = n;
+    if (framed) R.set_local(BYTES_LEFT, k);
     for (;;) {
         R.block(4);
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         byte_fn(b);
         k = uint16_t(k - 1);
+        if (framed) R.set_local(BYTES_LEFT, k);
         if (k == 0) return;
         R.poll();
     }
 }
 
 // Off the screen, each present plane in turn with its colour bits: `plane`
-// gets the segment and the plane's bit of each of the two colour words.
+// gets the segment and the plane's bit of each of the two colour words. The
+// frame keeps the code-segment offset of the plane's segment word and the
+// planes left, both stepped after every plane, present or not.
 template <class P, class Plane>
 void each_plane(Here<P>& R, uint16_t bits, Plane plane) {
+    R.set_local(PLANE_WORD, uint16_t(P::cs::ctx_current + plane_segment(0)));
+    R.set_local_byte(PLANES_LEFT, uint8_t(PLANES));
     for (uint16_t p = 0; p < PLANES; p++) {
         R.block(4);
         const uint16_t seg = ctx(R, plane_segment(p));
         if (seg != 0) plane(seg, (bits & 1) != 0, ((bits >> 8) & 1) != 0);
         bits = uint16_t(bits >> 1);
+        R.set_local(PLANE_WORD, uint16_t(R.local(PLANE_WORD) + 2));
+        R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) - 1));
         if (p + 1 < PLANES) R.poll();
     }
 }
@@ -184,8 +197,13 @@ void plain_body(Here<P>& R) {
             R.block(3);
             reg(R, SEQ, SEQ_MAP_MASK, uint8_t(fg | ~fg));
             const uint8_t m1 = uint8_t(0xFF >> s), m2 = uint8_t(0xFF << (8 - s));
-            rows(R, g, [&] {
-                row_bytes(R, g.n, [&](uint8_t b) {
+            if (s != 0) {
+                R.set_local_byte(SHIFT, uint8_t(s));
+                R.set_local_byte(-0x14, m1);
+                R.set_local_byte(-0x16, m2);
+            }
+            rows(R, g, true, [&] {
+                row_bytes(R, g.n, false, [&](uint8_t b) {
                     if (s == 0) {
                         (void)cpu_read_byte(SCREEN, cpu_regs.DI);
                         reg(R, GC, GC_BIT_MASK, b);
@@ -204,9 +222,10 @@ void plain_body(Here<P>& R) {
             });
             return;
         }
+        if (s != 0) R.set_local_byte(SHIFT, uint8_t(s));
         each_plane(R, fg, [&](uint16_t seg, bool set, bool) {
-            rows(R, g, [&] {
-                row_bytes(R, g.n, [&](uint8_t b) {
+            rows(R, g, true, [&] {
+                row_bytes(R, g.n, s != 0, [&](uint8_t b) {
                     if (s == 0) {
                         const uint8_t d = R.byte_at(seg, cpu_regs.DI);
                         R.set_byte_at(seg, cpu_regs.DI, set ? uint8_t(d | b) : uint8_t(d & ~b));
@@ -244,10 +263,11 @@ void opaque_body(Here<P>& R) {
         const int s = g.s;
         if (!screen) {
             const uint16_t keep = rotr16(0xFF00, s);
+            if (s != 0) R.set_local_byte(SHIFT, uint8_t(s));
             each_plane(R, uint16_t((fg ^ bg) << 8 | fg), [&](uint16_t seg, bool f, bool d) {
                 const uint16_t fixed = d ? 0 : (f ? 0x00FF : 0);
-                rows(R, g, [&] {
-                    row_bytes(R, g.n, [&](uint8_t b) {
+                rows(R, g, true, [&] {
+                    row_bytes(R, g.n, s != 0, [&](uint8_t b) {
                         const uint16_t pix = d ? (f ? b : uint8_t(~b)) : fixed;
                         if (s == 0) {
                             R.set_byte_at(seg, cpu_regs.DI, uint8_t(pix));
@@ -272,8 +292,8 @@ void opaque_body(Here<P>& R) {
                     R.block(2);
                     reg(R, SEQ, SEQ_MAP_MASK, uint8_t(bg | v));
                 }
-                rows(R, g, [&] {
-                    row_bytes(R, g.n, [&](uint8_t b) {
+                rows(R, g, false, [&] {
+                    row_bytes(R, g.n, false, [&](uint8_t b) {
                         latch_write(cpu_regs.DI, invert ? uint8_t(~b) : b);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     });
@@ -300,6 +320,7 @@ void opaque_body(Here<P>& R) {
             const int c = (s + g.w) & 7;
             m2 = hi(rotr16(0x00FF, c));
         }
+        R.set_local_byte(SHIFT, uint8_t(s));
         R.set_local_byte(-0x14, m1);
         R.set_local_byte(-0x16, m2);
         const Glyph shaped{g.data, g.dest, g.n, g.h, g.w, step, s};
@@ -309,7 +330,7 @@ void opaque_body(Here<P>& R) {
                 R.block(2);
                 reg(R, SEQ, SEQ_MAP_MASK, uint8_t(bg | v));
             }
-            rows(R, shaped, [&] {
+            rows(R, shaped, true, [&] {
                 auto next = [&] {
                     const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);

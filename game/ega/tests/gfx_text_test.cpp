@@ -260,4 +260,50 @@ TEST(EgaText, ZeroWidthGlyphDrawsNothing) {
     }
 }
 
+// The working words each drawer keeps in its frame, as the last glyph left
+// them: a 10-pixel glyph (two bytes a row, seven rows) at x = 3 off the
+// screen and on it. The frame is filled with EEh before each call, so that a
+// word the drawer never writes reads EEEEh.
+TEST(EgaText, WorkingWordsInTheFrame) {
+    const Font f = proportional_font();
+    const uint16_t bp = uint16_t(M::STACK_TOP - 6 - 4 - 2);  // below x, y, the text, the far return and BP
+    const uint16_t plane_words_end = uint16_t(Ega::cs::ctx_current + 2 + 8);
+    constexpr uint16_t UNSET = 0xEEEE;
+    struct Case {
+        Rid id;
+        bool screen;
+        uint16_t plane_word, planes_left, rows_left, bytes_left, shift, masks;  // masks: [BP-16h] then [BP-14h]
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_text_ega, false, plane_words_end, 0xEE00, 0, 0, 0xEE03, UNSET},
+        {Rid::gfx_draw_text_ega, true, UNSET, UNSET, 0, UNSET, 0xEE03, 0xE01F},
+        {Rid::gfx_draw_text_alt_ega, false, plane_words_end, 0xEE00, 0, 0, 0xEE03, UNSET},
+        {Rid::gfx_draw_text_alt_ega, true, UNSET, UNSET, 0, UNSET, 0xEE03, 0xF81F},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        const Surface sf{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+        if (c.screen) {
+            b.paint_ground(0);
+        } else {
+            paint_surface(b, sf);
+            select_surface(b, sf);
+        }
+        install(b.m, f, 0x05, 0x02);
+        for (uint16_t at = uint16_t(bp - 0x18); at < bp; at++) b.m.poke(Ega::dgroup, at, {0xEE});
+        b.m.poke_text(Ega::dgroup, TEXT, "b");
+        const CallResult r = b.m.call(c.id, {TEXT, int16_t(3), int16_t(2)});
+        ASSERT_TRUE(r.returned);
+        auto frame = [&](int at) { return b.m.word(r.regs.SS, uint16_t(bp + at)); };
+        const std::string what = std::string(c.id == Rid::gfx_draw_text_ega ? "transparent" : "opaque") +
+                                 (c.screen ? " on the screen" : " off the screen");
+        EXPECT_EQ(frame(-0x08), c.plane_word) << what << ": the plane's segment word";
+        EXPECT_EQ(frame(-0x0A), c.planes_left) << what << ": planes left";
+        EXPECT_EQ(frame(-0x0E), c.rows_left) << what << ": rows left";
+        EXPECT_EQ(frame(-0x10), c.bytes_left) << what << ": bytes left in the row";
+        EXPECT_EQ(frame(-0x12), c.shift) << what << ": x AND 7";
+        EXPECT_EQ(uint16_t((frame(-0x16) & 0xFF) << 8 | (frame(-0x14) & 0xFF)), c.masks) << what << ": the masks";
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
