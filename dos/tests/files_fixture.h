@@ -135,6 +135,19 @@ protected:
         call(0x3E);
         return cpu_regs.CF ? -int(cpu_regs.AX) : int(uint8_t(cpu_regs.AX));
     }
+    // The game's save: a temporary file written, then renamed (56h) over the
+    // save; 0, or -AX of the create or the rename that failed.
+    static int save_as(const char* temporary, const char* name, const std::string& bytes) {
+        const int h = create(temporary);
+        if (h < 0) return h;
+        write(h, bytes);
+        close(h);
+        put_text(DS, 0x0200, name);
+        cpu_regs.ES = DS;
+        cpu_regs.DI = 0x0200;
+        name_call(0x56, 0, temporary);
+        return cpu_regs.CF ? -int(cpu_regs.AX) : 0;
+    }
     // Seek (42h); the new position, or -AX.
     static int64_t seek(int handle, uint8_t origin, int32_t distance) {
         cpu_regs.BX = uint16_t(handle);

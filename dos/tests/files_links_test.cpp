@@ -50,18 +50,6 @@ public:
     void link(const std::string& name, const std::string& target) {
         fs::create_symlink(target, home + "/" + name);
     }
-    // The game's save: a temporary file written, then renamed over the save.
-    static int save_as(const char* temporary, const char* name, const std::string& bytes) {
-        const int h = create(temporary);
-        if (h < 0) return h;
-        write(h, bytes);
-        close(h);
-        put_text(DS, 0x0200, name);
-        cpu_regs.ES = DS;
-        cpu_regs.DI = 0x0200;
-        name_call(0x56, 0, temporary);
-        return cpu_regs.CF ? -int(cpu_regs.AX) : 0;
-    }
 };
 
 struct LinkCase {

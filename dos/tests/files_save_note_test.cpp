@@ -58,18 +58,6 @@ public:
         }
         return held;
     }
-    // The game's save: a temporary file written, then renamed over the save.
-    static void save_as(const char* temporary, const char* name, const std::string& bytes) {
-        const int h = create(temporary);
-        ASSERT_GE(h, 0);
-        write(h, bytes);
-        close(h);
-        put_text(DS, 0x0200, name);
-        cpu_regs.ES = DS;
-        cpu_regs.DI = 0x0200;
-        name_call(0x56, 0, temporary);
-        ASSERT_EQ(cpu_regs.CF, 0);
-    }
 };
 
 struct RefusedNote {
@@ -248,7 +236,7 @@ TEST_F(SaveNoteTest, AFolderInTheNotesWayIsSaidAndSetAside) {
         write_text(home + "/CAREER.DAT", "old career");
         ASSERT_TRUE(make_dir(home + "/" + name));
         apart.clear();
-        save_as("RECORDS.$$$", "RECORDS.DAT", "new records");  // the run killed after this
+        ASSERT_EQ(save_as("RECORDS.$$$", "RECORDS.DAT", "new records"), 0);  // the run killed after this
         EXPECT_EQ(apart, std::vector<std::string>{home + "/" + name + " " + std::to_string(EISDIR)});
         EXPECT_EQ(file_text(home + "/RECORDS.DAT"), "new records");
         dos_close_all();
@@ -264,7 +252,7 @@ TEST_F(SaveNoteTest, AFolderInTheNotesWayIsSaidAndSetAside) {
         // Out of the way: the pair is one generation again.
         write_text(home + "/RECORDS.DAT", "old records");
         apart.clear();
-        save_as("RECORDS.$$$", "RECORDS.DAT", "new records");
+        ASSERT_EQ(save_as("RECORDS.$$$", "RECORDS.DAT", "new records"), 0);
         EXPECT_EQ(apart, std::vector<std::string>{});
         dos_close_all();
         EXPECT_EQ(start(), std::vector<std::string>{"the last run was cut off between the game's saves of the records "
@@ -286,7 +274,7 @@ TEST_F(SaveNoteTest, AFolderInTheNotesWayIsSaidAndSetAside) {
     EXPECT_NE(line.find("a run cut off between them leaves the new records beside the old career"), std::string::npos)
         << line;
     apart.clear();
-    save_as("RECORDS.$$$", "RECORDS.DAT", "new records");
+    ASSERT_EQ(save_as("RECORDS.$$$", "RECORDS.DAT", "new records"), 0);
     EXPECT_EQ(apart, std::vector<std::string>{});
     EXPECT_EQ(file_text(home + "/RECORDS.DAT"), "new records");
 }
