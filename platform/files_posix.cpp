@@ -350,9 +350,7 @@ bool platform_read_regular_file(const char* path, std::string* text, size_t limi
     int error = 0;
     struct stat st;
     if (fstat(fd, &st) != 0) error = errno ? errno : EIO;
-    else if (S_ISDIR(st.st_mode)) error = EISDIR;
-    else if (!S_ISREG(st.st_mode)) error = EINVAL;
-    else if (uint64_t(st.st_size) > limit) error = EFBIG;
+    else if (!(error = kind_error(st)) && uint64_t(st.st_size) > limit) error = EFBIG;
     char chunk[4096];
     while (!error) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
