@@ -41,12 +41,12 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602714u, 0x194cf43e0da4369au);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602830u, 0xfb42410bc883fd33u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319644u, 0xd913c497272bedc5u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319641u, 0x30e238d1608d2a1fu);
     return w;
 }
 

@@ -92,11 +92,36 @@ bool wraps(Here<P>& R) {
     return R.local(SKIP) != 0;
 }
 
+// Where the stored bytes of a run or a literal string are one string
+// instruction: in a surface's plane without the row counter (REP STOSB,
+// REP MOVSB), no poll inside, the repetitions charged by the kit. An absent
+// plane's are walked past: SI and DI moved on, the repetitions charged.
+inline bool one_string_instruction(Dest dest, const Kind& kind, bool wrap) {
+    return kind.op == Op::STORE && dest != Dest::SCREEN && !wrap;
+}
+template <class P>
+void string_instruction(Here<P>& R, Dest dest, bool literal) {
+    R.block(1);
+    if (dest == Dest::PLANE) {
+        if (literal) R.rep_movsb();
+        else R.rep_stosb();
+        return;
+    }
+    R.charge(cpu_regs.CX);
+    cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.CX);
+    if (literal) cpu_regs.SI = uint16_t(cpu_regs.SI + cpu_regs.CX);
+    cpu_regs.CX = 0;
+}
+
 // A run of CX bytes of the value at DS:SI, its load charged by the caller.
 template <class P>
 void run(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
     const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+    if (one_string_instruction(dest, kind, wrap)) {
+        set_lo(cpu_regs.AX, v);
+        return string_instruction(R, dest, false);
+    }
     const uint32_t cost = byte_cost(dest, kind, false, wrap);
     for (;;) {
         R.block(cost);
@@ -111,6 +136,7 @@ void run(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
 // first byte's combine, at its advance (the AND loop's 43F8).
 template <class P>
 void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_first = false) {
+    if (one_string_instruction(dest, kind, wrap)) return string_instruction(R, dest, true);
     const uint32_t cost = byte_cost(dest, kind, true, wrap);
     for (;;) {
         R.block(cost);

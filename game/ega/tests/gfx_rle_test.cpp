@@ -226,6 +226,43 @@ TEST(EgaRleBitmap, SurfaceAsWideAsTheBitmap) {
     EXPECT_EQ(difference(surface_picture(b, s), want), "");
 }
 
+// Without the row counter a surface's run is one REP STOSB and a literal
+// string one REP MOVSB: no poll inside either, one cycle more a byte. A run
+// (or string) of n bytes against one of 2: the same polls, n - 2 cycles more.
+TEST(EgaRleBitmap, WithoutTheCounterRunsAndStringsAreOneInstruction) {
+    const Surface s{1024, 4, {0x5000, 0x5900, 0, 0}};
+    struct Case {
+        const char* name;
+        uint8_t code_of_2, code_of_n;
+        uint16_t n;
+    };
+    for (const Case& c : {Case{"run", 0x02, 0x64, 100}, Case{"string", 0xFE, 0x9C, 100}}) {
+        SCOPED_TRACE(c.name);
+        size_t polls[2];
+        uint64_t cycles[2];
+        for (int longer = 0; longer < 2; longer++) {
+            const uint16_t n = longer ? c.n : 2;
+            Bench b;
+            put_pick_tables(b);
+            paint_surface(b, s);
+            select_surface(b, s);
+            Bitmap bm{128, 1, 0, 0, 0, 0, {0x03, 0x00, 0x00, 0x00}, {{longer ? c.code_of_n : c.code_of_2}}};
+            for (uint16_t i = 0; i < (c.code_of_2 < 0x80 ? 1 : n); i++) bm.streams[0].push_back(uint8_t(0x30 + i));
+            bm.streams[0].push_back(0x00);
+            put_bitmap(b.m, bm);
+            PollTrail trail(b.m.traces);
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 0}).returned);
+            cycles[longer] = cpu_cycles - before, polls[longer] = trail.polls.size();
+            Picture want = surface_ground(s);
+            render(want, bm, 0, 0, false, s.stride());
+            EXPECT_EQ(difference(surface_picture(b, s), want), "");
+        }
+        EXPECT_EQ(polls[1], polls[0]);
+        EXPECT_EQ(cycles[1] - cycles[0], uint64_t(2 * (c.n - 2))) << "one cycle a byte in each of the two planes";
+    }
+}
+
 TEST(EgaRleBitmap, HotSpotAndHeaderPlaces) {
     Bitmap bm = TWO_PASSES;
     bm.hot_x = 4, bm.hot_y = 10;
