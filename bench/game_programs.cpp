@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602714u, 0x194cf43e0da4369au);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602714u, 0xc4d0af358a7f93e4u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319662u, 0x5090f5413beb4405u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319662u, 0x2fc6a23ffe83287cu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331058u, 0xead24f8885f9b925u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331058u, 0x5ec32cb9fdc75a47u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984508u, 0xe27b3a6a26ca62cfu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984508u, 0x4b2e46659ca7b206u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600269u, 0xcd08f03586a2a4d6u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600269u, 0x9003b0a8f6a38170u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317343u, 0xf66f0fd0394dcde9u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317343u, 0x17d358e0d2407b30u);
     return w;
 }
 
