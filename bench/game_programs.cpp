@@ -51,7 +51,7 @@ const Workload& ega_bout_workload() {
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331058u, 0xead24f8885f9b925u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331058u, 0x5ec32cb9fdc75a47u);
     return w;
 }
 
@@ -61,12 +61,12 @@ const Workload& cga_bout_workload() {
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600269u, 0xcd08f03586a2a4d6u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600269u, 0x9003b0a8f6a38170u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317343u, 0xf66f0fd0394dcde9u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317343u, 0x17d358e0d2407b30u);
     return w;
 }
 

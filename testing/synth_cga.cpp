@@ -507,6 +507,7 @@ std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files) {
     fight_names(p, texts);
     interface_files(p, texts, files);
     synth_career_names<P>(p, texts);
+    synth_record_window<P>(p, texts, 3);
     bout(p, texts, files);
     return p.file();
 }

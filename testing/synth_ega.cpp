@@ -501,6 +501,7 @@ std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files) {
     drawing_tables(p);
     mask_tables(p);
     synth_career_names<Ega>(p, texts);
+    synth_record_window<Ega>(p, texts, 15);
     career_road(p, files);
     synth_polygon_hooks<Ega>(p, GFX_SEG);
     dither_maps(p);

@@ -424,6 +424,7 @@ Bytes build_program(std::vector<SynthFile>& files) {
     surface_pool(p);
     synth_polygon_hooks<Vga>(p, 0x2AFC);
     synth_driver_names<Vga>(p, texts);
+    synth_record_window<Vga>(p, texts, SYNTH_VGA_PICTURE_COLOURS[synth_picture::INK]);
     const SynthFightData fight =
         synth_fight_build<Vga>(files, true, synth_bout_look_vga(), SYNTH_TEXTS_FIGHT, SYNTH_TEXTS_CAREER);
     // The menus', the bout's and the career share's screens.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/synth_career.h"
 #include "testing/synth_game.h"
 
 constexpr uint32_t SYNTH_LOAD_SEGMENT = 0x0823;  // where the loader puts the image
@@ -271,6 +272,19 @@ void synth_career_names(Image& p, Texts& texts) {
     const uint8_t limits[4] = {130, 150, 170, 200};
     for (uint16_t k = 0; k < 4; ++k) p.image[Image::ds_at(uint16_t(P::ds::weight_limits + k))] = limits[k];
     p.ds_word(P::ds::roster_name, texts.put(p, "ROSTER.DAT"));
+}
+
+// The career record window's title and row labels at program P's offsets
+// (testing/synth_career.h), the labels in the generator's band, and their
+// colour `labels`, which is the endurance bars' and the round clock's too.
+// Without them the window beside the selection's boxer shows its ten
+// numbers alone.
+template <class P, class Image, class Texts>
+void synth_record_window(Image& p, Texts& texts, uint16_t labels) {
+    p.ds_word(P::ds::bar_colour_endurance, labels);
+    p.ds_text(P::ds::record_title, SYNTH_RECORD_TITLE);
+    for (uint16_t r = 0; r < 10; ++r)
+        p.ds_word(uint16_t(P::ds::record_labels + 2 * r), texts.put(p, SYNTH_RECORD_LABELS[r]));
 }
 
 // The polygon fillers' two hooks of program P: far pointers whose segment,

@@ -438,6 +438,7 @@ std::vector<uint8_t> synth_tandy_program(std::vector<SynthFile>& files) {
     synth_key_tables<Tandy>(p);
     title_sequence_data(p, texts, files);
     synth_career_names<Tandy>(p, texts);
+    synth_record_window<Tandy>(p, texts, 15);
     synth_polygon_hooks<Tandy>(p, RENDERER);
     bout(p, texts, files);
     return p.file();

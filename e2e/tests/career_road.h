@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/tests/synthetic_game.h"
+#include "testing/synth_career.h"
 
 namespace e2e {
 
@@ -202,6 +203,27 @@ void expect_screens_covered(const Outcome& o, const CareerScreen (&screens)[N], 
         EXPECT_EQ(off, 0) << border_off << " of the edges' pixels not the border, " << off - border_off
                           << " of the preview's not black; the first at (" << first_x << ", " << first_y << ")";
     }
+}
+
+// The record window beside the career selection's new boxer, 88 by 110
+// at (224, 4) on black: the title at its top left, each row's label at (0,
+// 10 + 10 r) and the row's number, 0 for a boxer without bouts, at the x
+// the game gives that row; no pixel of the window inked but these, so a
+// label that reached its number, or a number left without its label, shows.
+inline void expect_record_window(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    constexpr int X = 224, Y = 4, W = 88, H = 110;
+    constexpr int NUMBER_X[10] = {57, 22, 33, 30, 22, 28, 69, 69, 52, 37};
+    int wrong = 0, first_x = -1, first_y = -1;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            bool ink = text_ink(SYNTH_RECORD_TITLE, 0, 0, x, y);
+            for (int r = 0; r < 10; ++r)
+                ink = ink || text_ink(SYNTH_RECORD_LABELS[r], 0, 10 + 10 * r, x, y) ||
+                      text_ink("0", NUMBER_X[r], 10 + 10 * r, x, y);
+            if ((p.at(X + x, Y + y) != 0) != ink && wrong++ == 0) first_x = X + x, first_y = Y + y;
+        }
+    EXPECT_EQ(wrong, 0) << "the first pixel off at (" << first_x << ", " << first_y << ")";
 }
 
 // The opponent list's seven rows as the screen shows them. Row r's band is

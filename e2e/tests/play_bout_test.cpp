@@ -114,7 +114,7 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3185115073u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 278109813u);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2585862999u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];

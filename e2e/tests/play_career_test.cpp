@@ -32,9 +32,10 @@ constexpr uint64_t DETAIL = 420, BACK = 520;
 // The detail screen's whole picture, pinned (FNV-1a of its RGB bytes): on
 // the boxer views' background, with
 // its texts in the synthetic font (the name BRAVO and its numbers),
-// its 3D preview a close-up of the boxer (red arms, white body), and the
-// career selection's four buttons (previous, next, take, leave).
-constexpr uint32_t DETAIL_CHECKSUM = 194826750u;
+// its 3D preview a close-up of the boxer (red arms, white body), the
+// record window at the top right (its title, row labels and numbers), and
+// the career selection's four buttons (previous, next, take, leave).
+constexpr uint32_t DETAIL_CHECKSUM = 569159081u;
 
 // Pixels of the figure's arm colour (palette 0) in a screen: the preview's
 // boxer drawn, not an empty view.
@@ -161,6 +162,7 @@ TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     EXPECT_NE(opened.find("MOD14.3D MOD15.3D MOD02.3D MOD00.3D MOD01.3D MOD02.3D"), std::string::npos) << opened;
 
     expect_screens_covered(road, VGA_ROAD_SCREENS, VGA_BORDER);
+    expect_record_window(road.shots[VGA_ROAD_SCREENS[1].frame]);
     // The list before the walk: CP47 to CP49, CP49 highlighted, then the
     // new boxer's own row, 51 DELTA, and the roster's end.
     expect_list_rows(road.shots[VGA_ROAD_SCREENS[2].frame], {0xFFFFFF, VGA_BORDER, 0xFFFF00},

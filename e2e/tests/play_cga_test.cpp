@@ -335,7 +335,7 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_clean(o);
     expect_cga_fight_frame(o.shots[FIGHT]);
     expect_result_screen(o.shots[RESULT]);
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3699354167u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3317329919u);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1723709175u);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; then the quit dialog over it.
@@ -445,6 +445,7 @@ TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     EXPECT_LT(frames(road), 54380);
     const CareerEntry delta = expect_new_boxer_booked(root / "road" / "save", "CAREER.DAT", synth_career_data_file(), 3, 3 * 8);
     expect_screens_covered(road, ROAD_SCREENS, 0xAA0000);  // the border's red
+    expect_record_window(road.shots[ROAD_SCREENS[1].frame]);
     expect_list_rows(road.shots[ROAD_SCREENS[2].frame], {0xAAAAAA, 0x00AAAA, 0xAA0000}, ROAD_LIST_ROWS);
     ASSERT_FALSE(road.shots[CAREER_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[CAREER_EDITOR].rgb), CGA_CAREER_EDITOR_CHECKSUM);

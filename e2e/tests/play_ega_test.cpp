@@ -99,10 +99,11 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // colour and the opponent right of it in its, each with the body's colour
 // and the trunk's (colour 6, the profiles' colour byte's), nobody between
 // them; the three ropes of the fight view's band lines (12, 7 and 1 at rows
-// 88, 104 and 120) and the bottom panel (colour 8). The whole frame is
+// 88, 104 and 120) and the bottom panel (colour 8) with its round clock
+// and number in the endurance bars' colour. The whole frame is
 // pinned by its checksum after a look at its PNG.
 constexpr uint64_t FIGHT = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 2899220514u;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 2450685814u;
 constexpr uint32_t EGA_RESULT_CHECKSUM = 330656949u;
 
 void expect_fight_frame(const Picture& p) {
@@ -197,7 +198,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 1523763341u, EGA_CAREER_RECORDS_CHECKSUM = 3673123354u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 1585026626u, EGA_CAREER_RECORDS_CHECKSUM = 3673123354u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).
@@ -314,6 +315,7 @@ TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
         if (f.name == SYNTH_EGA_CAREER_FILE) images = f.bytes;
     const CareerEntry delta = expect_new_boxer_booked(root / "road" / "save", SYNTH_EGA_CAREER_FILE, images, 3, 3 * 8);
     expect_screens_covered(road, ROAD_SCREENS, 0xAA0000);  // the border's red
+    expect_record_window(road.shots[ROAD_SCREENS[1].frame]);
     expect_list_rows(road.shots[ROAD_SCREENS[2].frame], {0xFFFFFF, 0xAA0000, 0xFFFF55}, ROAD_LIST_ROWS);
     ASSERT_FALSE(road.shots[ROAD_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[ROAD_EDITOR].rgb), EGA_ROAD_EDITOR_CHECKSUM);

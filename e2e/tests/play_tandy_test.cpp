@@ -202,7 +202,7 @@ constexpr int LIMBS = 6;
 
 // The whole fight frame (FNV-1a of its RGB bytes), pinned after looking at
 // its PNG.
-constexpr uint32_t TANDY_FIGHT_CHECKSUM = 2247853736u;
+constexpr uint32_t TANDY_FIGHT_CHECKSUM = 2187162689u;
 
 // A frame of the bout's first round. The view shows the backdrop, black
 // with its mark (colour 10, 16 by 8 at the top left), the ropes across it
@@ -394,6 +394,7 @@ TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSa
     EXPECT_LT(frames(road), 54380);
     const CareerEntry delta = expect_new_boxer_booked(root / "road" / "save", "CAREER.DAT", synth_career_data_file(), 3, 3 * 8);
     expect_screens_covered(road, ROAD_SCREENS, 0xAA0000);  // the border's red
+    expect_record_window(road.shots[ROAD_SCREENS[1].frame]);
     expect_list_rows(road.shots[ROAD_SCREENS[2].frame], {0xFFFFFF, 0xAA0000, 0xFFFF55}, ROAD_LIST_ROWS);
     ASSERT_FALSE(road.shots[CAREER_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[CAREER_EDITOR].rgb), TANDY_CAREER_EDITOR_CHECKSUM);
