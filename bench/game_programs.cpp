@@ -41,12 +41,12 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602830u, 0xfb42410bc883fd33u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602830u, 0xb026fee83b3c2df1u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319641u, 0x30e238d1608d2a1fu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319641u, 0xd3d78da78371ec2au);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984514u, 0x89ac8bb67be6af27u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984514u, 0x2e852d3fa412f3aau);
     return w;
 }
 
