@@ -14,6 +14,10 @@ namespace gfx_spans_tandy_detail {
 // colour; the pattern and dithered entries take more after them.
 constexpr int LEFT = 0, RIGHT = 1, FIRST = 2, COUNT = 3, COLOUR = 4, EXTRA = 5, EXTRA2 = 6;
 constexpr uint8_t ALL = 0xFF;
+constexpr uint8_t LEFT_PIXEL = 0xF0;
+// A whole byte of the pattern and dither loops: its pattern byte by the
+// offset, the select, the store, the advance and the loop.
+constexpr uint16_t WHOLE_PASS = 10;
 
 // The frame of every entry: one local word, then SI and DI.
 template <class P>
@@ -51,7 +55,9 @@ void expand_pattern(const auto& R, uint16_t at) {
 // The edge tables of a routine and the halves of its pattern (0: none).
 struct Tables {
     uint16_t first_masks, tail_mask, first_counts, halves;
-    bool in_place = false;  // the pointers and the count kept in the argument words
+    bool in_place = false;    // the pointers and the count kept in the argument words
+    uint16_t whole_pass = 0;  // a whole byte's pass of a byte loop (0: one repeated store)
+    uint8_t lone_mask = 0;    // narrows the first mask for a lone pixel at an even x (0: the tail mask)
 };
 
 // The rows: `put(at, mask, whole)` writes one byte. The row count is tested
@@ -74,16 +80,20 @@ void span_rows(Here<P>& R, const Tables& t, Put put) {
             const int16_t rest = int16_t(n - R.ds_byte(uint16_t(t.first_counts + p)));
             const uint8_t m = R.ds_byte(uint16_t(t.first_masks + p));
             if (rest < 0) {
-                put(cpu_regs.DI, uint8_t(m & R.ds_byte(t.tail_mask)), false);
+                put(cpu_regs.DI, uint8_t(m & (t.lone_mask != 0 ? t.lone_mask : R.ds_byte(t.tail_mask))), false);
             } else {
                 put(cpu_regs.DI, m, false);
                 if (rest > 0) {
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                    for (uint16_t k = 0; k < uint16_t(rest) >> 1; k++) {
+                    const uint16_t whole = uint16_t(rest) >> 1;
+                    // The byte loop's back edge polls; a repeated store does not.
+                    for (uint16_t k = 0; k < whole; k++) {
+                        if (t.whole_pass != 0) R.block(t.whole_pass);
                         put(cpu_regs.DI, ALL, true);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                        if (t.whole_pass != 0 && k + 1 < whole) R.poll();
                     }
-                    R.charge(uint16_t(rest) >> 1);
+                    if (t.whole_pass == 0) R.charge(whole);
                     if (rest & 1) put(cpu_regs.DI, R.ds_byte(t.tail_mask), false);
                 }
             }
@@ -114,7 +124,7 @@ void pattern_body(Here<P>& R) {
     expand_pattern<P>(R, P::ds::pattern_row_masks);
     const uint8_t c = uint8_t(R.arg(COLOUR));
     const Tables t{P::ds::pattern_first_masks, P::ds::pattern_tail_mask, P::ds::pattern_first_counts,
-                   P::ds::pattern_row_masks};
+                   P::ds::pattern_row_masks, false, WHOLE_PASS};
     span_rows(R, t, [&](uint16_t at, uint8_t k, bool) {
         masked(R, at, uint8_t(k & R.ds_byte(uint16_t(P::ds::pattern_row_masks + (at & 3)))), c);
     });
@@ -126,7 +136,7 @@ void dither_body(Here<P>& R) {
     expand_pattern<P>(R, P::ds::dither_row_masks);
     const uint8_t c = uint8_t(R.arg(COLOUR)), c2 = R.ds_byte(P::ds::poly_second_colour);
     const Tables t{P::ds::dither_first_masks, P::ds::dither_tail_mask, P::ds::dither_first_counts,
-                   P::ds::dither_row_masks, true};
+                   P::ds::dither_row_masks, true, WHOLE_PASS, LEFT_PIXEL};
     span_rows(R, t, [&](uint16_t at, uint8_t k, bool whole) {
         const uint8_t g = R.ds_byte(uint16_t(P::ds::dither_row_masks + (at & 3)));
         const uint8_t v = uint8_t((g & c2) | (~g & c));

@@ -191,9 +191,7 @@ void surf_select_back_buffer() {
     R.block(3);
     if (R.ds_dword(P::ds::current_offscreen_buffer) == 0) R.call_far(P::Rid::surf_create_back_buffer);
     R.block(3);
-    // Still none (its block could not be had): the current surface stays.
-    if (R.ds_dword(P::ds::current_offscreen_buffer) != 0)
-        R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::current_offscreen_buffer));
+    R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::current_offscreen_buffer));
     R.ret_far();
 }
 

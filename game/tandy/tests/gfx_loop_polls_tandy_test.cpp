@@ -276,6 +276,52 @@ TEST(TandyLoopPolls, TheFlipsSwapLoopPollsEachPair) {
     }
 }
 
+// ---- The span fillers.
+
+// The patterned and dithered rows take each whole byte in a loop (its
+// pattern byte follows the byte's offset), whose back edge polls after each
+// whole byte but the last; the plain rows store theirs with one repeated
+// store, which does not poll. One row, so that the row loop adds no poll.
+TEST(TandyLoopPolls, ThePatternedAndDitheredSpansPollEachWholeByte) {
+    constexpr uint16_t TABLE1 = 0x0600, TABLE2 = 0x0700;
+    struct Entry {
+        Rid rid;
+        bool loop;
+    };
+    const Entry entries[] = {{Rid::gfx_fill_spans_tandy, false},
+                             {Rid::gfx_fill_spans_pattern_tandy, true},
+                             {Rid::gfx_fill_spans_pattern_arg_tandy, true},
+                             {Rid::gfx_fill_spans_dither_tandy, true},
+                             {Rid::gfx_fill_spans_dither_args_tandy, true}};
+    for (const Entry& e : entries)
+        for (int16_t x : {int16_t(10), int16_t(11)})
+            for (int whole : {1, 2, 5})
+                for (int tail : {0, 1}) {
+                    SCOPED_TRACE(std::string(Tandy::addr[size_t(e.rid)].name) + " x " + std::to_string(x) + ", " +
+                                 std::to_string(whole) + " whole bytes, tail " + std::to_string(tail));
+                    M m;
+                    prepare_screen(m);
+                    m.set_ds_word(ds::poly_pattern, 0x5AA5);
+                    const int16_t n = int16_t((x & 1 ? 1 : 2) + 2 * whole + tail);
+                    m.set_ds_word(TABLE1, uint16_t(x));
+                    m.set_ds_word(TABLE2, uint16_t(x + n - 1));
+                    std::vector<uint16_t> got;
+                    {
+                        PollTrail trail(m.traces);
+                        ASSERT_TRUE(m.call(e.rid, {TABLE1, TABLE2, Y, int16_t(1), int16_t(0x6B), int16_t(0x8D),
+                                                   int16_t(0x5AA5)})
+                                        .returned);
+                        got = trail.reg(&RegisterBlock::DI);
+                    }
+                    // DI at each poll: the next whole byte's offset.
+                    std::vector<uint16_t> want;
+                    const uint16_t first_whole = uint16_t(SCREEN.row(Y) + (x >> 1) + 1);
+                    if (e.loop)
+                        for (int k = 1; k < whole; k++) want.push_back(uint16_t(first_whole + k));
+                    EXPECT_EQ(got, want);
+                }
+}
+
 // ---- The context clip setter.
 
 // Its last block, from 41D5 to the far return, is sixteen instructions:

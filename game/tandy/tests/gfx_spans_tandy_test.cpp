@@ -106,6 +106,37 @@ TEST(TandySpans, ACountBelowOneDrawsTheFirstRow) {
     }
 }
 
+// A row of one pixel at an even x: the plain and the patterned routines
+// narrow the first-byte mask with their tail-mask byte, the dithered ones
+// with F0h itself; the dithered tail after the whole bytes still takes its
+// tail-mask byte. With every tail-mask byte FFh the two ways part.
+TEST(TandySpans, OnePixelAtAnEvenXTakesTheLeftNibble) {
+    struct Case {
+        Rid rid;
+        int16_t left, right;
+        int16_t last;  // the last pixel written
+    };
+    const Case cases[] = {
+        {Rid::gfx_fill_spans_tandy, 6, 6, 7},          // m AND the tail byte
+        {Rid::gfx_fill_spans_pattern_tandy, 6, 6, 7},
+        {Rid::gfx_fill_spans_dither_tandy, 6, 6, 6},   // m AND F0h
+        {Rid::gfx_fill_spans_dither_args_tandy, 6, 6, 6},
+        {Rid::gfx_fill_spans_dither_tandy, 6, 10, 11}, // the tail after a whole byte: the tail byte
+        {Rid::gfx_fill_spans_dither_args_tandy, 6, 10, 11},
+    };
+    for (const Case& c : cases) {
+        Machine t(SMALL);
+        for (uint16_t at : {ds::span_tail_mask, ds::pattern_tail_mask, ds::dither_tail_mask}) t.m.poke(Tandy::dgroup, at, {0xFF});
+        t.m.set_ds_word(ds::poly_pattern, 0xFFFF);
+        t.m.set_ds_word(ds::poly_second_colour, COLOUR);
+        write_spans(t.m, {{c.left, c.right}});
+        Picture want = snapshot(SMALL);
+        reference_spans(want, 4, {{c.left, c.last}}, Kind::plain, 0);
+        ASSERT_TRUE(t.m.call(c.rid, {TABLE1, TABLE2, 4, 1, COLOUR, COLOUR, 0xFFFF}).returned);
+        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << Tandy::addr[size_t(c.rid)].name << " " << c.right;
+    }
+}
+
 TEST(TandySpans, EntriesWithThePatternAsArgumentsStoreItAndDrawAlike) {
     const uint16_t count = uint16_t(SPANS.size());
     {
