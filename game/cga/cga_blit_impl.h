@@ -252,7 +252,10 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
             if (!k.is_or) set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) | RIGHT_KEPT[p]));
             if (report_tail) R.pass(P::Rid::gfx_and_bitmap_shift1_tail_cga);
         }
-        R.block(3, k.is_or ? Ip{k.exit} : p == 1 ? Ip{0x3F64} : Ip{k.exit});
+        // The spill byte: the one-pixel AND rows' is 3F64h; the others have
+        // no label of their own.
+        if (!k.is_or && p == 1) R.block(3, Ip{0x3F64});
+        else R.block(3);
         combine(R, k, hi(cpu_regs.DX));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         const uint16_t rows = uint16_t(R.local(ROWS_LEFT) - 1);

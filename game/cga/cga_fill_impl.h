@@ -342,6 +342,11 @@ void clipped(Here<P>& R, const Kind& k, typename P::Rid resume) {
     body(R, k);
 }
 
+// SHL r/m8, CL on a count from the pixel shift table: the count taken to
+// its low five bits as the kit's shifts take it, so 8 to 31 leave 0 and
+// the bits moved past bit 7 are lost.
+inline uint8_t shl_byte(uint8_t v, uint8_t count) { return uint8_t(uint32_t(v) << (count & 0x1Fu)); }
+
 }  // namespace cga_fill_detail
 
 template <class P>
@@ -358,7 +363,7 @@ void gfx_put_pixel_cga() {  // 2ADC:6F7D: no clip; the colour's low byte shifted
     cpu_regs.DI = uint16_t(cpu_regs.DI + R.word_at(R.cs, cpu_regs.SI));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     set_lo(cpu_regs.CX, R.ds_byte(uint16_t(P::ds::pixel_shifts + cpu_regs.BX)));
-    cpu_regs.AX = uint8_t(lo(R.arg(COLOUR)) << (lo(cpu_regs.CX) & 7));
+    cpu_regs.AX = shl_byte(lo(R.arg(COLOUR)), lo(cpu_regs.CX));
     set_lo(cpu_regs.DX, uint8_t(R.ds_byte(uint16_t(P::ds::pixel_keep_masks + cpu_regs.BX)) &
                                 R.byte_at(cpu_regs.ES, cpu_regs.DI)));
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(lo(cpu_regs.AX) | lo(cpu_regs.DX)));
@@ -391,7 +396,7 @@ void gfx_put_pixel_clipped_cga() {  // 2ADC:6F4E: clipped on byte columns and ro
         const uint16_t p = uint16_t(x & 3);
         cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
         cpu_regs.DI = uint16_t(gfx_row<P>(R, y) + (x >> 2));
-        const uint8_t value = uint8_t(lo(R.arg(COLOUR)) << (R.ds_byte(uint16_t(P::ds::pixel_shifts + p)) & 7));
+        const uint8_t value = shl_byte(lo(R.arg(COLOUR)), R.ds_byte(uint16_t(P::ds::pixel_shifts + p)));
         const uint8_t keep = R.ds_byte(uint16_t(P::ds::pixel_keep_masks + p));
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & keep) | value));
     }

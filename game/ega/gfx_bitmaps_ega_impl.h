@@ -43,8 +43,8 @@ constexpr uint8_t LEFT_IN = 2, RIGHT_IN = 1, BOTH_IN = 3;
 // Labels of the body.
 constexpr uint16_t JOIN_HOTSPOT = 0x55C7, AT_CODE = 0x55FF, HEADER_CODE = 0x5631, UNCLIPPED = 0x5643,
                    CLIPPED_HOTSPOT = 0x5690, CLIPPED_AT = 0x56C8, CLIPPED_HEADER = 0x56FA, CLIPPED = 0x570C,
-                   CLIPPED_JOIN = 0x57C9, BODY = 0x57D2, BUFFER_PATH = 0x5829, SHOWN_PATH = 0x593F,
-                   HIDDEN_PATH = 0x5A85, HIDDEN_STEP = 0x5B9E, SHOWN_EXIT = 0x613E, HIDDEN_EXIT = 0x6835,
+                   CLIPPED_JOIN = 0x57C9, LOCATE = 0x57D2, BODY_PAD = 0x57F0, BODY = 0x57FF, BUFFER_PATH = 0x5829,
+                   SHOWN_PATH = 0x593F, HIDDEN_PATH = 0x5A85, HIDDEN_STEP = 0x5B9E, SHOWN_EXIT = 0x613E, HIDDEN_EXIT = 0x6835,
                    BUFFER_JUMP = 0x5939, SHOWN_JUMP = SHOWN_PATH, HIDDEN_JUMP = 0x5BC0, EXIT_AND = 0x3D85, EXIT_REPLACE = 0x5C4C,
                    EXIT_OR = 0x783B;
 constexpr uint16_t SET_PASS_BUFFER = 0xB1F0, SET_PASS_BUFFER_2 = 0xB256, SET_PASS_SCREEN = 0xBE76,
@@ -658,15 +658,17 @@ void pre_passes(const Here<P>& R, bool screen) {
     }
 }
 
-// The body from 57D2: DS:SI = the header, the frame filled by the entry.
+// The body from 57F0, or from 57FF when header byte +15 has no high nibble
+// to add to the plane size: DS:SI = the header, the frame filled by the
+// entry and the set-up's 57D2 (the row look-up, the product and the test).
 template <class P>
 void body(const Here<P>& R) {
-    R.block(16, Ip{BODY});
     const uint16_t hdr = cpu_regs.SI;
+    const uint8_t pad = uint8_t(R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PAD)) >> 4);
+    R.block(16, Ip{pad != 0 ? BODY_PAD : BODY});
     R.set_local(DEST, uint16_t(row(R, R.local(ROW)) + R.local(COLUMN)));
     uint16_t size = uint16_t(lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT))) *
                              lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH))));
-    const uint8_t pad = uint8_t(R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PAD)) >> 4);
     if (pad != 0) size = uint16_t(size + pad);
     R.set_local(PLANE_SIZE, size);
     R.set_local(ADVANCE, uint16_t(ctx(R, draw_ctx::row_stride) - R.local(DRAWN)));
@@ -857,8 +859,8 @@ void common_exit(const Here<P>& R) {
     R.leave_ret_far();
 }
 
-// 5643 on: the unclipped set-up, then the body from 57D2 (its row look-up
-// and plane size a block of 10). `in_block`: 5643 is part of the block
+// 5643 on: the unclipped set-up, then 57D2 (the row look-up and the plane
+// size, a block of 10 here) and the body. `in_block`: 5643 is part of the block
 // before it (the header code falls into it).
 template <class P>
 void unclipped(const Here<P>& R, bool in_block) {
@@ -881,7 +883,7 @@ void unclipped(const Here<P>& R, bool in_block) {
     R.set_local(SHIFT, uint16_t(x & 7));
     R.set_local(COLUMN, uint16_t(s16(x) >> 3));
     R.set_local_byte(EDGES, BOTH_IN);
-    R.block(10, Ip{BODY});
+    R.block(10, Ip{LOCATE});
     body(R);
 }
 
@@ -969,7 +971,8 @@ void clipped(const Here<P>& R, bool in_block) {
     }
     R.block(3, Ip{0x57C1});
     R.set_local(DRAWN, uint16_t(drawn));
-    if (int16_t(drawn + shift) <= 0) {
+    // ADD CX,[BP-16h]; JLE: the sum's own sign, whatever its word wraps to.
+    if (int32_t(drawn) + shift <= 0) {
         R.block(1, Ip{0x5826});
         return common_exit(R);
     }

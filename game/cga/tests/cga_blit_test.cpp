@@ -406,6 +406,33 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
     }
 }
 
+// The shifted AND and OR rows report their spill byte's block at the
+// entry's own offset, except the one-pixel AND rows' at 3F64h; the exit's
+// offset (3FCBh, 593Fh) comes once, at the exit.
+TEST(CgaBlit, TheShiftedRowsSpillBlocksAreNotTheExits) {
+    struct Case {
+        Rid rid;
+        uint16_t exit;
+    };
+    const Case cases[] = {{Rid::gfx_and_bitmap_at_cga, 0x3FCB}, {Rid::gfx_and_bitmap_at_origin_cga, 0x3FCB},
+                          {Rid::gfx_or_bitmap_at_cga, 0x593F}, {Rid::gfx_or_bitmap_at_origin_cga, 0x593F}};
+    const Bitmap b{2, 3, 0, 0, 0, 0};
+    for (const Case& c : cases)
+        for (int16_t x : {5, 6, 7}) {
+            const std::string what = std::string(Cga::addr[size_t(c.rid)].name) + " at x " + std::to_string(x);
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            write_bitmap(m, b);
+            m.blocks.clear();
+            ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, x, int16_t(2)}).returned) << what;
+            EXPECT_EQ(std::count(m.blocks.begin(), m.blocks.end(), c.exit), 1) << what;
+            ASSERT_FALSE(m.blocks.empty());
+            EXPECT_EQ(m.blocks.back(), c.exit) << what;
+            const bool one_pixel_and = c.exit == 0x3FCB && x == 5;
+            EXPECT_EQ(std::count(m.blocks.begin(), m.blocks.end(), uint16_t(0x3F64)), one_pixel_and ? 3 : 0) << what;
+        }
+}
+
 TEST(CgaBlit, TheAndBodysInnerEntriesAndTheirReports) {
     const Bitmap b{2, 3, 0, 0, 0, 0};
     {

@@ -286,6 +286,29 @@ TEST(CgaPixel, UnclippedPixelsWriteWhereverTheyAreSent) {
         }
 }
 
+// A damaged pixel shift table: the colour moves by the whole count (its
+// low five bits, as every shift by CL), so a count of 8 or more leaves no
+// bit of it, and only the keep mask's clearing shows.
+TEST(CgaPixel, BothPixelsShiftByTheTablesWholeCount) {
+    struct Case {
+        uint8_t count;
+        uint8_t value;  // colour 5 shifted as a byte
+    };
+    const Case cases[] = {{0, 0x05}, {1, 0x0A}, {7, 0x80}, {8, 0}, {9, 0}, {15, 0}, {31, 0}, {32, 0x05}, {33, 0x0A}, {255, 0}};
+    for (Rid rid : {Rid::gfx_put_pixel_cga, Rid::gfx_put_pixel_clipped_cga})
+        for (const Case& c : cases) {
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            paint_ground(m, SURFACE);
+            m.poke(Cga::dgroup, uint16_t(Cga::ds::pixel_shifts + 1), {c.count});
+            m.poke(SURFACE.seg, uint16_t(SURFACE.row(3) + 1), {0x30});  // pixel 1 alone set
+            Image want = snapshot(m, SURFACE);
+            want.bytes.at(uint16_t(SURFACE.row(3) + 1)) = c.value;
+            ASSERT_TRUE(m.call(rid, {int16_t(5), int16_t(3), 5}).returned);
+            expect_picture(m, want, std::string(Cga::addr[size_t(rid)].name) + " count " + std::to_string(c.count));
+        }
+}
+
 // ---- Clears.
 
 TEST(CgaClear, TheScreenClearAlternatesTheWordsBytesAndSkipsTheGaps) {

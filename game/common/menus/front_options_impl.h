@@ -219,9 +219,11 @@ uint16_t stick_buttons(Here<P>& R, uint16_t n) {
     R.block(2);
     R.call_far(P::Rid::input_joystick_read);
     R.block(6);
-    uint8_t count = R.ds_byte(uint16_t(P::ds::stick_button_shifts + 2 * n));
+    // SAR by CL: the count's low five bits, as the kit's shifts take it;
+    // from 16 on the sign fills the word.
+    const uint8_t count = R.ds_byte(uint16_t(P::ds::stick_button_shifts + 2 * n)) & 0x1F;
     auto w = int16_t(cpu_regs.AX);
-    w = count >= 16 ? int16_t(w < 0 ? -1 : 0) : int16_t(w >> count);  // SAR: the sign fills the word
+    w = count >= 16 ? int16_t(w < 0 ? -1 : 0) : int16_t(w >> count);
     return uint16_t(w & 0x30);
 }
 

@@ -575,6 +575,26 @@ TEST(EgaBitmaps, ChargesOfTheEntriesAndTheClippedSetUp) {
     }
 }
 
+// A damaged width of 32767 at column 1, shift 1: the columns' sum wraps
+// and nothing is cut on the right, and the drawn columns and the shift add
+// up to 32768, above 0 though the word's sign is set (JLE reads the ADD's
+// overflow), so the set-up goes on into the body as the game's does.
+TEST(EgaBitmaps, AWidthWhoseSumWithTheShiftWrapsIsDrawn) {
+    for (int ei : {4, 10, 16}) {  // AND, replace, OR at a point
+        Bench b;
+        prepare(b, Path::SHOWN);
+        set_window(b, {0, 40, 0, 200});
+        put_bitmap(b.m, Bmp{1, 1, 0, 0, {0x01, 0, 0, 0}, 5}, 9, 10);
+        b.m.poke_word(BITMAP_SEG, BITMAP, 0x7FFF);
+        b.m.blocks.clear();
+        ASSERT_TRUE(b.m.call(ENTRIES[ei].id, {Far{BITMAP, BITMAP_SEG}, int16_t(9), int16_t(10)}).returned);
+        const auto at = std::find(b.m.blocks.begin(), b.m.blocks.end(), uint16_t(0x57C1));
+        ASSERT_NE(at, b.m.blocks.end()) << ENTRIES[ei].name;
+        ASSERT_LT(at + 1, b.m.blocks.end()) << ENTRIES[ei].name;
+        EXPECT_EQ(at[1], 0x57C9) << ENTRIES[ei].name << ": the join, not the exit at 5826";
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
@@ -700,22 +720,33 @@ TEST(EgaBitmaps, ALoopTableNamingNoLoopStops) {
 }
 
 // The entries' first blocks up to the body: the group's prologue and its
-// jump, the position code, the join.
+// jump, the position code, the join (57D2 a block of its own unclipped, in
+// 57C9's clipped), then the body at 57FF, or at 57F0 for a header whose
+// byte +15 has a high nibble to add (B's).
 TEST(EgaBitmaps, EntryBlocksUpToTheBody) {
-    const std::pair<int, std::vector<uint16_t>> cases[] = {
-        {2, {0x3CBA, 0x5631, 0x57D2}},  // AND at the header's place
-        {14, {0x7770, 0x5631, 0x57D2}}, // OR at the header's place
-        {7, {0x55E2, 0x5643, 0x57D2}},  // replace at a given place
-        {13, {0x7750, 0x55FF, 0x5643, 0x57D2}},
-        {8, {0x5614, 0x57D2}},          // the replace header entry runs on into the join
-        {0, {0x3C7A, 0x55C7, 0x5643, 0x57D2}},
-        {6, {0x55AA, 0x5643, 0x57D2}},
+    struct Case {
+        int entry;
+        const Bmp& bm;
+        std::vector<uint16_t> want;
     };
-    for (const auto& [i, want] : cases) {
+    const Case cases[] = {
+        {2, A, {0x3CBA, 0x5631, 0x57D2, 0x57FF}},  // AND at the header's place
+        {14, A, {0x7770, 0x5631, 0x57D2, 0x57FF}}, // OR at the header's place
+        {7, A, {0x55E2, 0x5643, 0x57D2, 0x57FF}},  // replace at a given place
+        {13, A, {0x7750, 0x55FF, 0x5643, 0x57D2, 0x57FF}},
+        {8, A, {0x5614, 0x57D2, 0x57FF}},          // the replace header entry runs on into the join
+        {0, A, {0x3C7A, 0x55C7, 0x5643, 0x57D2, 0x57FF}},
+        {6, A, {0x55AA, 0x5643, 0x57D2, 0x57FF}},
+        {1, B, {0x3C9A, 0x55FF, 0x5643, 0x57D2, 0x57F0}},
+        {10, A, {0x56AB, 0x570C, 0x571F, 0x5750, 0x577E, 0x57C1, 0x57C9, 0x57FF}},
+        {4, B, {0x3CFA, 0x56C8, 0x570C, 0x571F, 0x5750, 0x577E, 0x57C1, 0x57C9, 0x57F0}},
+        {17, A, {0x77D0, 0x56FA, 0x571F, 0x5750, 0x577E, 0x57C1, 0x57C9, 0x57FF}},
+    };
+    for (const auto& [i, bm, want] : cases) {
         Bench b;
         prepare(b, Path::BUFFER);
         b.m.blocks.clear();
-        ASSERT_TRUE(draw(b, ENTRIES[i], A, 20, 10).returned);
+        ASSERT_TRUE(draw(b, ENTRIES[i], bm, 20, 10).returned);
         ASSERT_GE(b.m.blocks.size(), want.size());
         EXPECT_EQ(std::vector<uint16_t>(b.m.blocks.begin(), b.m.blocks.begin() + long(want.size())), want) << ENTRIES[i].name;
     }

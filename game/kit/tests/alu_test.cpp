@@ -176,13 +176,14 @@ TEST(Alu, WordUnaryAndCarryOnlyForms) {
 }
 
 // Counted shifts against a bit-at-a-time reference: CF is the last bit
-// shifted out, so counts past the width leave 0 (or the sign) there.
+// shifted out, so counts past the width leave 0 (or the sign) there. The
+// count is its low five bits over the whole of CL's range.
 TEST(Alu, CountedShiftsFollowABitAtATimeReference) {
     std::mt19937 rng(99);
     std::vector<uint32_t> values = {0, 1, 0x8000, 0x8001, 0x7FFF, 0xFFFF, 0x1234};
     for (int i = 0; i < 400; i++) values.push_back(rng() & 0xFFFF);
     for (uint32_t a : values)
-        for (uint32_t c = 0; c < 64; c++) {
+        for (uint32_t c = 0; c < 256; c++) {
             uint32_t n = c & 31;
             uint32_t l = a, r = a, s = a;
             int cl = 0, cr = 0, cs = 0;

@@ -511,6 +511,30 @@ TYPED_TEST(FrontOptions, CalibrationWaysOut) {
     }
 }
 
+// A damaged button shift table: the stick's word is shifted right by the
+// count's low five bits (32 shifts by none, 33 by one), the sign filling
+// it from 16 on. A press ends the screen with 0, else Esc with 1.
+TYPED_TEST(FrontOptions, CalibrationButtonsShiftByTheCountsLowFiveBits) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t count;
+        uint16_t buttons;
+        bool pressed;
+    };
+    const Case cases[] = {{8, 0x1000, true},   {16, 0x8000, true},  {17, 0x7FFF, false}, {32, 0x0010, true},
+                          {33, 0x0020, true},  {40, 0x1000, true},  {40, 0x0010, false}, {63, 0x8000, true},
+                          {255, 0x7FFF, false}};
+    for (const Case& k : cases) {
+        Calibration<P> c;
+        c.m.poke(P::dgroup, P::ds::stick_button_shifts + 4, {k.count});
+        c.log.answers["buttons"] = {0, k.buttons};
+        c.log.answers["keys"] = {27};
+        CallResult r = c.m.call(P::Rid::front_joystick_calibration, {2});
+        ASSERT_TRUE(r.returned) << int(k.count);
+        EXPECT_EQ(r.regs.AX, k.pressed ? 0 : 1) << "count " << int(k.count) << ", buttons " << hex(k.buttons);
+    }
+}
+
 // The calibration's frame keeps the stick's reading beside the lit cell: each
 // reading goes to the frame and becomes the cell it points at there (BP-12
 // the column, BP-14 the row), below the five words of the screen's state.
