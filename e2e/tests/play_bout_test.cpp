@@ -112,6 +112,8 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     Outcome o = play("bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, DIALOG}, BOUT_KEYS);
     expect_clean(o);
     expect_fight_frame(o.shots[FIGHT]);
+    // The second boxer's number, CP49's 50, whole on the panel.
+    expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 278109813u);

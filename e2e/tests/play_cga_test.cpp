@@ -138,7 +138,7 @@ Colours quit_dialog(int framed = 4, bool no_framed = false) {
         }
     constexpr int X = 88, Y = 150, W = 144, H = 45;
     const std::string question = "Quit?";
-    const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
+    const int tx = (320 - synth_font::width(question.c_str())) / 2 + 1, ty = 156;
     for (int y = Y; y < Y + H; ++y)
         for (int x = X; x < X + W; ++x) {
             uint8_t v = (x == X || x == X + W - 1 || y == Y || y == Y + H - 1) ? 3 : 1;
@@ -273,9 +273,9 @@ Colours result_screen() {
     box(FRAME.x, FRAME.y, FRAME.w, FRAME.h, SYNTH_CGA_RESULT_FRAME);
     box(VARIANT.x, VARIANT.y, VARIANT.w, VARIANT.h, SYNTH_CGA_RESULT_VARIANT);
     auto line = [&](const std::string& text, int y0) {
-        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
+        const int x0 = (320 - synth_font::width(text.c_str())) / 2;
         for (int y = y0; y < y0 + synth_font::CELL; ++y)
-            for (int x = x0; x < x0 + synth_font::CELL * int(text.size()); ++x)
+            for (int x = x0; x < x0 + synth_font::width(text.c_str()); ++x)
                 if (text_ink(text, x0, y0, x, y)) want[size_t(y) * 320 + size_t(x)] = 0;
     };
     for (const auto& [text, y] : unanimous_result_lines("OUTBOXES")) line(text, y);
@@ -334,6 +334,8 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     Outcome o = play("bout", TAIL, BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, BOUT_DIALOG}, SYNTH_KEYS_CGA_BOUT, ENV);
     expect_clean(o);
     expect_cga_fight_frame(o.shots[FIGHT]);
+    // The second boxer's number, CP49's 50, whole on the panel.
+    expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3317329919u);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1723709175u);

@@ -177,6 +177,8 @@ TEST_F(PlayEga, EgaPlaysAnExhibitionBoutOfTwoComputerBoxers) {
     Outcome o = play("bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, DIALOG_AGAIN}, SYNTH_KEYS_BOUT, EGA);
     expect_clean(o);
     expect_fight_frame(o.shots[FIGHT]);
+    // The second boxer's number, CP49's 50, whole on the panel.
+    expect_second_number_whole(o.shots[FIGHT], "50");
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), EGA_FIGHT_CHECKSUM);
     expect_result_screen(o.shots[RESULT]);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), EGA_RESULT_CHECKSUM);

@@ -272,7 +272,7 @@ void expect_tandy_result_screen(const Picture& p) {
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
     box(VARIANT, SYNTH_TANDY_RESULT_VARIANT + variant);
     for (const auto& [text, row] : points_result_lines()) {
-        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
+        const int x0 = (320 - synth_font::width(text.c_str())) / 2;
         for (int y = row; y < row + synth_font::CELL; ++y)
             for (int x = 0; x < 320; ++x)
                 if (text_ink(text, x0, row, x, y)) want[size_t(y) * 320 + size_t(x)] = 0;
@@ -325,6 +325,8 @@ TEST_F(SyntheticGame, TheTandyProgramPlaysAnExhibitionBoutToItsResult) {
     Outcome o = play("tandy-bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, DIALOG_AGAIN}, TANDY_BOUT_KEYS, TANDY);
     expect_clean(o);
     expect_tandy_fight_frame(o.shots[FIGHT]);
+    // The second boxer's number, CP49's 50, whole on the panel.
+    expect_second_number_whole(o.shots[FIGHT], "50");
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), TANDY_FIGHT_CHECKSUM);
     expect_tandy_result_screen(o.shots[RESULT]);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), TANDY_RESULT_CHECKSUM);
