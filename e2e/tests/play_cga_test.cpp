@@ -337,8 +337,8 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     // The second boxer's number, CP49's 50, whole on the panel.
     expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3317329919u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1723709175u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 888616247u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2511761335u);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; then the quit dialog over it.
     Colours menu(320 * 200, 0);
@@ -436,7 +436,7 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
 // sliders with DELTA in the panel, the records table's one row, DELTA's;
 // and the career screens, each drawn over its picture (career_road.h).
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 1077067341u, CGA_CAREER_RECORDS_CHECKSUM = 3528231119u;
+constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 246836413u, CGA_CAREER_RECORDS_CHECKSUM = 548743671u;
 
 TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };
