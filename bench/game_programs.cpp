@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319641u, 0x30e238d1608d2a1fu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319667u, 0xea8e4f09e22fbcd1u);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984514u, 0x89ac8bb67be6af27u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985879u, 0xad55bfd6ce258f8fu);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317343u, 0xf66f0fd0394dcde9u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317350u, 0x040b1eb87d5ae68du);
     return w;
 }
 
