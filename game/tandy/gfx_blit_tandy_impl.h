@@ -100,7 +100,7 @@ void clipped_odd_rows_from(Here<P>& R, Op op, bool force_tail) {
             set_hi(cpu_regs.DX, row_carry(R, op, cpu_regs.DI));
         } else {
             set_hi(cpu_regs.DX, R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)));
-            if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_clipped_odd_rows_tandy);
+            if (op == Op::and_) R.pass_other(P::Rid::gfx_and_bitmap_clipped_odd_rows_tandy);
             set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) << 4));
             force_tail = cpu_regs.CX == 0;
         }

@@ -269,6 +269,33 @@ TEST(TandyBlit, TheBodiesReportTheEntriesTheyPass) {
     }
 }
 
+// The AND's odd rows entered at 3DEA (the carried nibble's source byte just
+// read, the left edge clipped), on a frame built as the clipped body leaves
+// it: three rows of two bytes from the bitmap's pixels into rows 2 to 4 at
+// byte column 3. The rows after the first come back to 3DEA; the entry
+// reports itself once, on entry, all the same.
+void odd_rows_from_3dea() {
+    Routine::enter_saving(16, Reg::DS, Reg::SI, Reg::DI);
+    auto local = [](int d, uint16_t v) { cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.BP + d), v); };
+    local(-8, 3), local(-12, 2), local(-14, 1), local(-16, 3);  // column, count, skip, rows
+    cpu_regs.DS = BITMAP_SEG, cpu_regs.ES = SMALL.seg;
+    cpu_regs.SI = uint16_t(BITMAP + 16 + 1);
+    cpu_regs.BX = uint16_t(SMALL.row_table + 2 * 2);
+    cpu_regs.DI = uint16_t(SMALL.row(2) + 3);
+    cpu_regs.CX = 2;
+    cpu_regs.DX = uint16_t(cpu_read_byte(BITMAP_SEG, BITMAP + 16) << 8 | 1);  // the right edge inside
+    Tandy::fn[size_t(Rid::gfx_and_bitmap_clipped_odd_rows_tandy)]();
+}
+
+TEST(TandyBlit, TheOddRowsEntryReportsItselfOnceOnEntry) {
+    M m;
+    paint_ground(SMALL);
+    select(m, SMALL);
+    write_bitmap(m, 3, 5, 2);
+    ASSERT_TRUE(m.run(odd_rows_from_3dea, RoutineKind::FAR, {}).returned);
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), 0x2AEC3DEAu), 1);
+}
+
 // Where the fast copy takes the timer, seen by DI at each poll: from an
 // even x a row moves as one string, so only the row loop's back edge polls,
 // after each row but the last; from an odd x the shifted bytes' loop polls
