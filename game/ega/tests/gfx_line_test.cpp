@@ -253,6 +253,11 @@ TEST(EgaLine, ScreenRowStepEntryFinishesTheLine) {
     ASSERT_TRUE(part.m.run(run_entry, RoutineKind::FAR, {RECORD}).returned);
     EXPECT_EQ(difference(part.frame(0), whole.frame(0)), "");
     part.expect_baseline("row step entry", 0x0F);
+    // Its own identity once, on entry, though the 39 pixels after it pass
+    // 4D16 again; the close it runs into is reported.
+    const auto& pt = part.m.traces;
+    EXPECT_EQ(std::count(pt.begin(), pt.end(), Here<Ega>::id_of(Rid::gfx_draw_line_screen_step_ega)), 1);
+    EXPECT_EQ(std::count(pt.begin(), pt.end(), Here<Ega>::id_of(Rid::gfx_planar_close_ega)), 1);
 }
 
 TEST(EgaLine, PlaneStepEntryFinishesTheLine) {
@@ -285,6 +290,10 @@ TEST(EgaLine, PlaneStepEntryFinishesTheLine) {
         Ega::fn[size_t(g_entry)]();
     }, RoutineKind::FAR, {RECORD}).returned);
     EXPECT_EQ(difference(surface_picture(part, s), surface_picture(whole, s)), "");
+    // Its own identity once, on entry, though the planes of the 29 pixels
+    // after it pass 4BC4 again.
+    const auto& pt = part.m.traces;
+    EXPECT_EQ(std::count(pt.begin(), pt.end(), Here<Ega>::id_of(Rid::gfx_draw_line_next_plane_ega)), 1);
 }
 
 // 4AB0 takes the row table's base from the data segment's word at the
