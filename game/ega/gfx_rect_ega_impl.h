@@ -307,7 +307,7 @@ void narrow_close(Here<P>& R) {
 
 template <class P>
 void narrow_test(Here<P>& R) {
-    R.pass(P::Rid::gfx_fill_rect_narrow_next_plane_ega);
+    R.pass_other(P::Rid::gfx_fill_rect_narrow_next_plane_ega);
     narrow_close(R);
 }
 

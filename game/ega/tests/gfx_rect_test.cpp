@@ -470,6 +470,10 @@ TEST(EgaFillRect, NarrowPlaneLoopEntryGoesOnWithTheNextPlanes) {
         for (uint16_t i = 0; i < n; i++)
             ASSERT_EQ(part.m.byte(s.planes[size_t(pl)], i), pl == 0 ? ground_plane0[i] : whole_planes[pl * n + i])
                 << "plane " << pl << " byte " << i;
+    // Its own identity once, on entry, though the three planes after it
+    // come back to 4E7C.
+    const uint32_t own = Here<Ega>::id_of(Rid::gfx_fill_rect_narrow_next_plane_ega);
+    EXPECT_EQ(std::count(part.m.traces.begin(), part.m.traces.end(), own), 1);
 }
 
 // The jumps back to the exits are poll points. On the screen the fill's and
