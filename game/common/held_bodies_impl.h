@@ -55,7 +55,7 @@ void fight_set_computer_far() {
 template <class P>
 void sys_tail_di_si_bp() {
     Here<P> R{P::Rid::sys_tail_di_si_bp};
-    R.block(3);
+    R.block(4);
     R.pop_regs(Reg::DI, Reg::SI, Reg::BP);
     R.ret_far();
 }
