@@ -19,9 +19,10 @@ constexpr int COLUMN = -2, Y = -4, WIDTH = -6, HEIGHT = -8, STREAM = -0x0A, SKIP
 constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8, H_Y = 10, H_PASSES = 12, H_DATA = 16;
 constexpr uint16_t BOX_REQUEST = 0xF0F0;
 
+// The exit: POP DI, SI, DS; MOV SP,BP; POP BP; RETF.
 template <class P>
 void close(Here<P>& R) {
-    R.block(4);
+    R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

@@ -792,8 +792,11 @@ TEST(EgaRleCombine, AndInnerEntriesGoOnOnTheirFrame) {
         g_and_entry = Rid::gfx_and_rle_bitmap_pass_test_ega;
         g_zf = 1, g_ax = 0x0302, g_bx = BITMAP + 12, g_si = BITMAP + 16, g_es = 0xA000, g_dx = 0x3C4, g_cx = 0, g_di = 0;
         b.m.outs.clear();
+        EntryCharge charge;
         ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
         EXPECT_EQ(b.m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3CE, 0x03}, {0x3CF, 0x00}}));
+        // The exit's six: POP DI, SI, DS; MOV SP,BP; POP BP; RETF.
+        EXPECT_EQ(charge.charges().back(), 6u);
         g_zf = 0;
     }
 }
