@@ -25,9 +25,10 @@ template <class P>
 void open(Here<P>& R) {
     R.enter_saving(LOCALS, Reg::SI, Reg::DI);
 }
+// The exit: ADD SP,8; POP DI; POP SI; POP BP; RETF.
 template <class P>
 void close(Here<P>& R) {
-    R.block(4);
+    R.block(5);
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 
@@ -423,6 +424,7 @@ TEST(EgaFillRect, NarrowPlaneLoopReportsEachPlaneAndItsEntryRunsOn) {
     for (int i = 0; i < 4; i++) g_locals[i] = 0;
     g_regs[0] = 1, g_regs[1] = 0x03C0, g_regs[2] = uint16_t(Ega::cs::ctx_current + 2), g_regs[3] = 0x000B;
     cpu_regs.ZF = 1;
+    EntryCharge charge;
     ASSERT_TRUE(part.m.run([] {
         Here<Ega> R{Rid::gfx_fill_rect_ega};
         R.enter_saving(8, Reg::SI, Reg::DI);
@@ -431,6 +433,9 @@ TEST(EgaFillRect, NarrowPlaneLoopReportsEachPlaneAndItsEntryRunsOn) {
     }, RoutineKind::FAR, {6, 2, 4, 5, 0x0B}).returned);
     EXPECT_EQ(difference(surface_picture(part, s), surface_ground(s)), "");
     EXPECT_EQ(cpu_ip, 0x4E39) << "the jump to the exit, a poll point";
+    // The conditional jump, then the exit's five: ADD SP,8; POP DI; POP SI;
+    // POP BP; RETF.
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 5}));
 }
 
 // Entered with the flags of a count still above 0 after plane 0, the loop
