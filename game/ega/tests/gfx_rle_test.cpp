@@ -795,8 +795,9 @@ TEST(EgaRleCombine, AndInnerEntriesGoOnOnTheirFrame) {
         EntryCharge charge;
         ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
         EXPECT_EQ(b.m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3CE, 0x03}, {0x3CF, 0x00}}));
-        // The exit's six: POP DI, SI, DS; MOV SP,BP; POP BP; RETF.
-        EXPECT_EQ(charge.charges().back(), 6u);
+        // The exit's six: POP DI, SI, DS; MOV SP,BP; POP BP; RETF (with the
+        // wait of the OUT before it).
+        EXPECT_EQ(charge.charges().back(), 6u + cpu_io_wait_out_word);
         g_zf = 0;
     }
 }

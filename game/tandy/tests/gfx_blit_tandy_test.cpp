@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/tandy/tests/gfx_tandy.h"
@@ -266,6 +267,30 @@ TEST(TandyBlit, TheBodiesReportTheEntriesTheyPass) {
         ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}, c.x, 2}).returned);
         for (size_t i = 0; i < c.passed.size(); i++)
             EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), c.passed[i]), c.counts[i]) << std::hex << c.passed[i];
+    }
+}
+
+// The epilogues charge their instructions, the far return among them: the
+// clipped bodies' and the unclipped ones' ADD SP,n; POP DI; POP SI; POP DS;
+// POP BP; RETF, the grab's POP DI; POP SI; POP DS; MOV SP,BP; POP BP; RETF.
+// What the cycles show at the epilogue's start is its six and the last
+// row's two bytes before it (the string's repetitions or the bytes' charge).
+TEST(TandyBlit, EachEpilogueChargesItsSixInstructions) {
+    const struct {
+        Rid rid;
+        bool grab;
+    } cases[] = {{Rid::gfx_draw_bitmap_at_tandy, false}, {Rid::gfx_and_bitmap_clipped_at_tandy, false},
+                 {Rid::gfx_or_bitmap_clipped_at_tandy, false}, {Rid::gfx_and_bitmap_at_tandy, false},
+                 {Rid::gfx_or_bitmap_at_tandy, false}, {Rid::gfx_draw_bitmap_variant_a_tandy, true}};
+    for (const auto& c : cases) {
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL);
+        write_bitmap(m, 2, 6, 2);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(6), int16_t(2)}).returned);
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 2u + 6u) << Tandy::addr[size_t(c.rid)].name;
     }
 }
 
