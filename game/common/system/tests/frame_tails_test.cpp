@@ -13,6 +13,7 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(TailPops, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(TailDrop12, Cga, Tandy);
+JABWELL_PROGRAMS(TailDosError, Ega, Cga, Tandy);
 
 // The frame a stand-in builds before its jump to the tail: BP, SI and DI
 // saved, then `locals` bytes; the tail's charge is all the run adds.
@@ -51,6 +52,33 @@ TYPED_TEST(TailDrop12, ChargesItsFiveInstructions) {
     using P = TypeParam;
     expect_tail<P>(P::Rid::gfx_tail_drop12, 12, 5);
     expect_tail<P>(P::Rid::sys_tail_drop12, 12, 5);
+}
+
+// The run-time library's return after a DOS call: JNC; after an error the
+// CALL of the error mapper, then MOV AX,FFFFh and MOV DX,AX; then
+// MOV SP,BP; POP BP; RETF. Each path charges its instructions.
+uint8_t g_carry;
+void dos_call_returned() {
+    Routine::enter(4);
+    cpu_regs.AX = 0x0012, cpu_regs.DX = 0x0034, cpu_regs.CF = g_carry;
+    g_tail();
+}
+
+TYPED_TEST(TailDosError, EachPathChargesItsInstructions) {
+    using P = TypeParam;
+    for (uint8_t cf : {0, 1}) {
+        GameMachine<P> m;
+        Fake& map = m.fake(P::Rid::rtl_map_dos_error);
+        cpu_regs.BP = 0xB0B0;
+        g_tail = P::fn[size_t(P::Rid::rtl_dos_error_return)], g_carry = cf;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.run(dos_call_returned, RoutineKind::FAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.BP, 0xB0B0);
+        EXPECT_EQ(map.count(), cf);
+        EXPECT_EQ(r.regs.AX, cf ? 0xFFFF : 0x0012);
+        EXPECT_EQ(cpu_cycles - before, cf ? 1u + 1u + 2u + 3u : 1u + 3u) << int(cf);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
