@@ -41,12 +41,12 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602714u, 0x194cf43e0da4369au);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602669u, 0x4eafa1d5dfed2ff6u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319644u, 0xd913c497272bedc5u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319736u, 0x05ba2bbd45a94facu);
     return w;
 }
 
@@ -61,12 +61,12 @@ const Workload& cga_bout_workload() {
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600269u, 0xcd08f03586a2a4d6u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600352u, 0x08f91f28fd9d7329u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317343u, 0xf66f0fd0394dcde9u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317388u, 0x4a5a0a20b69d4832u);
     return w;
 }
 
