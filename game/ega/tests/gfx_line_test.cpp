@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 
@@ -253,6 +254,28 @@ TEST(EgaLine, ScreenRowStepEntryFinishesTheLine) {
     ASSERT_TRUE(part.m.run(run_entry, RoutineKind::FAR, {RECORD}).returned);
     EXPECT_EQ(difference(part.frame(0), whole.frame(0)), "");
     part.expect_baseline("row step entry", 0x0F);
+    // Its own identity once, on entry, though the 39 pixels after it pass
+    // 4D16 again; the close it runs into is reported.
+    const auto& pt = part.m.traces;
+    EXPECT_EQ(std::count(pt.begin(), pt.end(), Here<Ega>::id_of(Rid::gfx_draw_line_screen_step_ega)), 1);
+    EXPECT_EQ(std::count(pt.begin(), pt.end(), Here<Ega>::id_of(Rid::gfx_planar_close_ega)), 1);
+}
+
+// 4C54, the screen cases' exit: write mode 0 and bit mask FFh, each a MOV
+// of AX and an OUT, then POP DI; POP SI; MOV SP,BP; POP BP; RETF: nine
+// instructions.
+TEST(EgaLine, TheScreenExitEntryChargesItsNineInstructions) {
+    Bench b;
+    b.paint_ground(0);
+    b.reg(0x3CE, 5, 2);
+    for (uint16_t& l : g_locals) l = 0;
+    g_ax = 0, g_bx = 0, g_cx = 0, g_dx = 0x3CE, g_si = 0, g_di = 0;
+    g_entry = Rid::gfx_planar_close_ega;
+    b.m.outs.clear();
+    EntryCharge charge;
+    ASSERT_TRUE(b.m.run(run_entry, RoutineKind::FAR, {RECORD}).returned);
+    EXPECT_EQ(b.m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3CE, 0x05}, {0x3CF, 0x00}, {0x3CE, 0x08}, {0x3CF, 0xFF}}));
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{9}));
 }
 
 TEST(EgaLine, PlaneStepEntryFinishesTheLine) {
@@ -285,6 +308,10 @@ TEST(EgaLine, PlaneStepEntryFinishesTheLine) {
         Ega::fn[size_t(g_entry)]();
     }, RoutineKind::FAR, {RECORD}).returned);
     EXPECT_EQ(difference(surface_picture(part, s), surface_picture(whole, s)), "");
+    // Its own identity once, on entry, though the planes of the 29 pixels
+    // after it pass 4BC4 again.
+    const auto& pt = part.m.traces;
+    EXPECT_EQ(std::count(pt.begin(), pt.end(), Here<Ega>::id_of(Rid::gfx_draw_line_next_plane_ega)), 1);
 }
 
 // 4AB0 takes the row table's base from the data segment's word at the
