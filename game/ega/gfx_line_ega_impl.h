@@ -150,7 +150,7 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
 template <class P>
 void screen_close(Here<P>& R) {
     R.pass(P::Rid::gfx_planar_close_ega);
-    R.block(2);
+    R.block(4);  // MOV AX and OUT twice; the pops and the return in `exit`
     R.out16(cpu_regs.DX, 0x0005);
     R.out16(cpu_regs.DX, 0xFF08);
     exit(R);

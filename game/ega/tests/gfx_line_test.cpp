@@ -215,6 +215,24 @@ TEST(EgaLine, ScreenCode8ChargesEachPixelByItsPath) {
     EXPECT_EQ(got, want);
 }
 
+// The line's own way out through the screen close charges the close's nine
+// instructions, as the close's entry does: two MOV AX and OUT pairs, then the
+// pops and the return (the OUTs' waits apart).
+TEST(EgaLine, TheScreenLinesCloseChargesItsNineInstructions) {
+    const Line l{0x0000, 50, 0x2000, 20, 0x5000, 4, 0x0C, 8};
+    Bench b;
+    b.paint_ground(0);
+    put_record(b.m, l);
+    std::vector<uint64_t> charges;
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+        charges = charge.charges();
+    }
+    ASSERT_GE(charges.size(), size_t(2));
+    EXPECT_EQ(charges[charges.size() - 2] + charges.back() - 2 * cpu_io_wait_out_word, 9u);
+}
+
 // The drawer's frame (x and y accumulators, the row pointer) and registers
 // at an inner entry, set by the test's own prologue.
 uint16_t g_locals[5];
