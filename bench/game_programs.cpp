@@ -41,12 +41,12 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602750u, 0x87eb05f47b4f1704u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602665u, 0x4a1de07f89eb8538u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319643u, 0x3bac5b51d289762du);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319575u, 0x30548b34ac65ec7cu);
     return w;
 }
 
@@ -56,17 +56,17 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984887u, 0x9baa1213a8d687a2u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985873u, 0xaf66b87e5819b820u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600273u, 0x3fcbf44f077eba68u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600274u, 0x3fcbf44f077eba68u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317376u, 0x25ba9dc0307ca2bfu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317364u, 0x86813eac74c08caau);
     return w;
 }
 

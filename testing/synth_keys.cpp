@@ -137,10 +137,12 @@ const char* const EGA_CAREER_ROAD_BASE =
 // times, a frame each, three rows each. From the top the other three
 // programs' holds stop one row short of CP48 or past it (the Tandy
 // program's moves about four rows a frame, the CGA program's an odd
-// number of rows whatever the hold's length), so their walks tap Down for
-// a frame first and then hold it; each tap and hold is in the middle of
-// the frames that reach CP48. The EGA program's hold stops on CP43, from
-// which a last tap of a frame moves three rows and one of two frames five.
+// number of rows whatever the hold's length), so the CGA and Tandy walks
+// tap Down for a frame first and then hold it; each tap and hold is in the
+// middle of the frames that reach CP48. The EGA program's hold moves about
+// two rows a frame and a tap an odd number (three in a frame, five in
+// two): its hold of 16 frames stops on CP43, and a last tap of two frames
+// moves the five rows to CP48.
 const char* synth_keys_career_road() {
     static const std::string keys = with_keys(
         CAREER_ROAD_BASE, "3400:48,3430:48:0,3441:50,3457:50:0,3470:50,3471:50:0,3480:50,3481:50:0,3490:50,3491:50:0");
@@ -148,7 +150,7 @@ const char* synth_keys_career_road() {
 }
 const char* synth_keys_ega_career_road() {
     static const std::string keys =
-        with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2815:36,2822:50,2823:50:0,2826:50,2841:50:0,2850:36:0,2860:50,2862:50:0");
+        with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2815:36,2826:50,2842:50:0,2850:36:0,2860:50,2862:50:0");
     return keys.c_str();
 }
 const char* synth_keys_cga_career_road() {

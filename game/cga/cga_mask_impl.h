@@ -227,7 +227,7 @@ void geo_set_near_plane_cga() {
     using namespace cga_mask_detail;
     Here<P> R{P::Rid::geo_set_near_plane_cga};
     R.enter(0);
-    R.block(3);
+    R.block(4);  // PUSH BP; MOV BP,SP; MOV AX,[BP+6]; MOV [depth],AX
     cpu_regs.AX = R.arg(0);
     R.set_ds_word(P::ds::geo_near_plane_depth, cpu_regs.AX);
     R.pass(P::Rid::gfx_and_bitmap_clipped_anchored_cga);

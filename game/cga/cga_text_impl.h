@@ -298,7 +298,7 @@ void whole_byte_rows(Here<P>& R, bool mid) {
                 const uint16_t w = coloured<P>(R, R.ds_byte(cpu_regs.SI));
                 R.set_word_at(cpu_regs.ES, cpu_regs.DI, swap_bytes(w));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
-                R.pass(P::Rid::gfx_draw_text_alt_next_byte_cga);
+                R.pass_other(P::Rid::gfx_draw_text_alt_next_byte_cga);
             }
             mid = false;
             R.block(3, Ip{0x53E4});

@@ -55,7 +55,7 @@ void fight_set_computer_far() {
 template <class P>
 void sys_tail_di_si_bp() {
     Here<P> R{P::Rid::sys_tail_di_si_bp};
-    R.block(3);
+    R.block(4);
     R.pop_regs(Reg::DI, Reg::SI, Reg::BP);
     R.ret_far();
 }
@@ -88,17 +88,19 @@ void gfx_set_text_cursor() {
 
 // The run-time library's common return after a DOS call, in the frame of the
 // routine that made it: after an error (CF) the error is mapped and DX:AX
-// is -1; then MOV SP,BP; POP BP; RETF.
+// is -1; then MOV SP,BP; POP BP; RETF. The blocks: the JNC, the CALL, the
+// two loads at its return offset, the three of the frame's end.
 template <class P>
 void rtl_dos_error_return() {
     Here<P> R{P::Rid::rtl_dos_error_return};
     R.block(1);
     if (cpu_regs.CF) {
+        R.block(1);
         R.call_near(Ip{uint16_t(R.entry + 5)}, P::Rid::rtl_map_dos_error);
         R.block(2);
         cpu_regs.AX = cpu_regs.DX = 0xFFFF;
     }
-    R.block(2);
+    R.block(3);
     R.leave_ret_far();
 }
 

@@ -128,7 +128,7 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
             R.poll(Ip{code == 7 ? CODE7_PLANES : R.entry});
             plane(R);
             set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
-            if (code == 7) R.pass(P::Rid::gfx_draw_line_next_plane_ega);
+            if (code == 7) R.pass_other(P::Rid::gfx_draw_line_next_plane_ega);
             continue;
         }
         R.block(9);  // 21 a pixel with the set-up below
@@ -141,7 +141,7 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
         pixel_at(R, row(R, R.local(Y_INT)));
         plane(R);
         set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
-        if (code == 7) R.pass(P::Rid::gfx_draw_line_next_plane_ega);
+        if (code == 7) R.pass_other(P::Rid::gfx_draw_line_next_plane_ega);
     }
     exit(R);
 }
@@ -150,7 +150,7 @@ void shallow_from_plane_step(Here<P>& R, uint16_t code) {
 template <class P>
 void screen_close(Here<P>& R) {
     R.pass(P::Rid::gfx_planar_close_ega);
-    R.block(2);
+    R.block(4);  // MOV AX and OUT twice; the pops and the return in `exit`
     R.out16(cpu_regs.DX, 0x0005);
     R.out16(cpu_regs.DX, 0xFF08);
     exit(R);
@@ -183,7 +183,7 @@ void screen_right_pixel(Here<P>& R) {
     screen_plot(R);
     if (hi(cpu_regs.AX) == 0x01) R.block(2);
     screen_right();
-    R.pass(P::Rid::gfx_draw_line_screen_step_ega);
+    R.pass_other(P::Rid::gfx_draw_line_screen_step_ega);
 }
 
 // Code 8 on the screen from its row step (4D16) on: SI the slope, [BP-6]

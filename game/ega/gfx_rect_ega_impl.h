@@ -25,9 +25,10 @@ template <class P>
 void open(Here<P>& R) {
     R.enter_saving(LOCALS, Reg::SI, Reg::DI);
 }
+// The exit: ADD SP,8; POP DI; POP SI; POP BP; RETF.
 template <class P>
 void close(Here<P>& R) {
-    R.block(4);
+    R.block(5);
     R.leave_restoring(Reg::DI, Reg::SI);
     R.ret_far();
 }
@@ -307,7 +308,7 @@ void narrow_close(Here<P>& R) {
 
 template <class P>
 void narrow_test(Here<P>& R) {
-    R.pass(P::Rid::gfx_fill_rect_narrow_next_plane_ega);
+    R.pass_other(P::Rid::gfx_fill_rect_narrow_next_plane_ega);
     narrow_close(R);
 }
 

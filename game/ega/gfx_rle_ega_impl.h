@@ -19,9 +19,10 @@ constexpr int COLUMN = -2, Y = -4, WIDTH = -6, HEIGHT = -8, STREAM = -0x0A, SKIP
 constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8, H_Y = 10, H_PASSES = 12, H_DATA = 16;
 constexpr uint16_t BOX_REQUEST = 0xF0F0;
 
+// The exit: POP DI, SI, DS; MOV SP,BP; POP BP; RETF.
 template <class P>
 void close(Here<P>& R) {
-    R.block(4);
+    R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
@@ -52,10 +53,8 @@ enum class Dest { SCREEN, PLANE, ABSENT };
 inline Dest plane_dest() { return cpu_regs.ES == 0 ? Dest::ABSENT : Dest::PLANE; }
 
 // One produced byte at DI: read (the latches) and written on the screen,
-// stored or combined in a plane; then the walk moves on, the row counter in
-// DX on a path with the row wrap.
-template <class P>
-void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind, bool wrap) {
+// stored or combined in a plane.
+inline void store_byte(uint8_t v, Dest dest, const Kind& kind) {
     if (dest == Dest::SCREEN) {
         latch_write(cpu_regs.DI, v);
     } else if (dest == Dest::PLANE) {
@@ -66,6 +65,12 @@ void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind, bool wrap) {
             cpu_write_byte(cpu_regs.ES, cpu_regs.DI, kind.op == Op::OR ? uint8_t(d | v) : uint8_t(d & v));
         }
     }
+}
+
+// The walk moves on past a produced byte, the row counter in DX on a path
+// with the row wrap.
+template <class P>
+void step(Here<P>& R, const Kind& kind, bool wrap) {
     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
     if (wrap) {
         cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
@@ -75,6 +80,12 @@ void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind, bool wrap) {
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(SKIP));
         }
     }
+}
+
+template <class P>
+void put(Here<P>& R, uint8_t v, Dest dest, const Kind& kind, bool wrap) {
+    store_byte(v, dest, kind);
+    step(R, kind, wrap);
 }
 
 // A byte's charge in the run and literal loops. The AND body's are given:
@@ -133,7 +144,9 @@ void run(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
 }
 
 // A literal string's bytes from DS:SI; `after_first` enters it after the
-// first byte's combine, at its advance (the AND loop's 43F8).
+// first byte's combine, at its advance (the AND loop's 43F8). That advance
+// is an entry of its own: the AND body's row-wrap walk off the screen
+// reports it after each byte's combine.
 template <class P>
 void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_first = false) {
     if (one_string_instruction(dest, kind, wrap)) return string_instruction(R, dest, true);
@@ -153,7 +166,9 @@ void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_firs
         } else {
             const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            put(R, v, dest, kind, wrap);
+            store_byte(v, dest, kind);
+            if (kind.op == Op::AND && dest != Dest::SCREEN && wrap) R.pass_other(P::Rid::gfx_and_rle_literal_run_ega);
+            step(R, kind, wrap);
         }
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) return;
@@ -171,7 +186,7 @@ void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) return;
         if (c < 0x80) {
-            if (kind.op == Op::AND && dest != Dest::SCREEN && wrap) R.pass(P::Rid::gfx_and_rle_bitmap_run_ega);
+            if (kind.op == Op::AND && dest != Dest::SCREEN && wrap) R.pass_other(P::Rid::gfx_and_rle_bitmap_run_ega);
             cpu_regs.CX = c;
             R.block(1);
             run(R, dest, kind, wrap);
@@ -237,7 +252,7 @@ void screen_passes(Here<P>& R, const Kind& kind, bool tested = false) {
             m = cpu_regs.ZF ? 0 : uint8_t(hi(cpu_regs.AX) & 0x0F);
         } else {
             m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
-            if (kind.op == Op::AND && rows) R.pass(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
+            if (kind.op == Op::AND && rows) R.pass_other(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
         }
         if (m == 0) break;
         reg(R, SEQ, SEQ_MAP_MASK, m);

@@ -1379,6 +1379,7 @@ struct Ega {
     // its bytes a row, eight pixels each; the DrawContext's pixel columns of
     // the clip window are the line clipper's.
     static constexpr uint16_t surf_buffer_plane_mask = 0x0F;
+    static constexpr uint8_t surf_buffer_planes = 4;  // one after another in the buffer's segment
     static constexpr uint8_t surf_width_shift = 3;
     static constexpr uint16_t surf_clip_pixel_x = 26;
     // Both display pages' contexts draw into the video segment.

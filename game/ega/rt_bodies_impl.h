@@ -25,9 +25,9 @@ void rt_tail_add_bh_leave() {  // ADD BH,[DI-28h]; POP DI, SI, DS; MOV SP,BP; PO
 }
 
 template <class P>
-void gfx_planar_close_ega() {  // graphics mode register 0, bit mask FFh; POP DI, SI; leave
+void gfx_planar_close_ega() {  // MOV AX and OUT twice (write mode 0, bit mask FFh); POP DI, SI; leave
     Here<P> R{P::Rid::gfx_planar_close_ega};
-    R.block(6);
+    R.block(9);
     R.out16(cpu_regs.DX, 0x0005);
     R.out16(cpu_regs.DX, 0xFF08);
     cpu_regs.DI = R.pop();

@@ -839,6 +839,13 @@ struct Here : RoutineOf<P::page_mapping> {
         if (cpu_trace_hook) [[unlikely]]
             kit_call_trace_hook(id_of(id));
     }
+    // The same where a loop may bring the flow back to the point this
+    // routine was entered at: that point is not reported again (its entry
+    // reported it once), any other is.
+    void pass_other(Rid id) const {
+        if (cpu_trace_hook && !(at(id).seg == this->game_seg && at(id).off == this->entry)) [[unlikely]]
+            kit_call_trace_hook(id_of(id));
+    }
 
     // A routine's entry as a far pointer with its runtime segment.
     static constexpr Far far_to(Rid id) { return Far{at(id).off, kit_runtime_cs(at(id).seg)}; }

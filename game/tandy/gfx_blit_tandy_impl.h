@@ -55,9 +55,9 @@ uint16_t row_offset(const auto& R, uint16_t ptr) {
     return R.word_at(R.cs, ptr);
 }
 
-// The clipped bodies' epilogue: the locals, DI, SI, DS and BP, RETF.
+// The clipped bodies' epilogue: ADD SP,16; POP DI, SI, DS, BP; RETF.
 inline void clipped_exit(const auto& R) {
-    R.block(5);
+    R.block(6);
     cpu_regs.SP = uint16_t(cpu_regs.SP + CLIPPED_LOCALS);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     cpu_regs.BP = R.pop();
@@ -100,7 +100,7 @@ void clipped_odd_rows_from(Here<P>& R, Op op, bool force_tail) {
             set_hi(cpu_regs.DX, row_carry(R, op, cpu_regs.DI));
         } else {
             set_hi(cpu_regs.DX, R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)));
-            if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_clipped_odd_rows_tandy);
+            if (op == Op::and_) R.pass_other(P::Rid::gfx_and_bitmap_clipped_odd_rows_tandy);
             set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) << 4));
             force_tail = cpu_regs.CX == 0;
         }
@@ -242,9 +242,9 @@ void clipped_entry(Here<P>& R, Op op, Place place) {
     R.set_local(L_X, x), R.set_local(L_Y, y);
 }
 
-// The unclipped bodies' epilogue.
+// The unclipped bodies' epilogue: ADD SP,8; POP DI, SI, DS, BP; RETF.
 inline void plain_exit(const auto& R) {
-    R.block(5);
+    R.block(6);
     cpu_regs.SP = uint16_t(cpu_regs.SP + PLAIN_LOCALS);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     cpu_regs.BP = R.pop();
@@ -405,7 +405,7 @@ void grab(Here<P>& R, Place place) {
         if (int16_t(cpu_regs.DX) <= 0) break;
         R.poll();
     }
-    R.block(5, Ip{0x5768});
+    R.block(6, Ip{0x5768});  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

@@ -120,7 +120,7 @@ void steep_from_write(Here<P>& R) {
         R.poll(Ip{0x4473});
         R.block(5, Ip{0x4473});
         plot_setup<P>(R);
-        R.pass(P::Rid::gfx_draw_line_loop_steep_tandy);
+        R.pass_other(P::Rid::gfx_draw_line_loop_steep_tandy);
     }
     line_exit(R, Ip{0x44A0});
 }

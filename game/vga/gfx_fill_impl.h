@@ -51,7 +51,7 @@ void clear_odd_rows_from_last_byte(Here<P>& R) {
         R.block(2, Ip{0x4204});
         cpu_regs.CX = cpu_regs.BX;
         R.rep_stosw();
-        R.pass(P::Rid::gfx_clear_clip_window_odd_rows);
+        R.pass_other(P::Rid::gfx_clear_clip_window_odd_rows);
     }
     R.block(1, Ip{0x4210});
     R.poll(Ip{0x41FB});

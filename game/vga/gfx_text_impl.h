@@ -134,7 +134,7 @@ template <class P>
 void char_loop(Here<P>& R, const Body& b, bool at_read) {
     for (;;) {
         if (!at_read) {
-            if (!b.opaque) R.pass(P::Rid::gfx_draw_text_next_char);
+            if (!b.opaque) R.pass_other(P::Rid::gfx_draw_text_next_char);
             cpu_regs.SI = R.arg(0);
         }
         at_read = false;
@@ -159,7 +159,7 @@ void char_loop(Here<P>& R, const Body& b, bool at_read) {
             }
         } else {
             cpu_regs.SI = g;
-            if (b.opaque) R.pass(P::Rid::gfx_draw_text_alt_glyph);
+            if (b.opaque) R.pass_other(P::Rid::gfx_draw_text_alt_glyph);
             if (!draw_glyph(R, b)) return;
         }
         R.poll(Ip{b.char_poll});

@@ -362,8 +362,11 @@ TEST(CgaMask, TheNearPlaneSetterStoresAndRunsTheAndOneWordLower) {
         }
     };
     m.install(Rid::gfx_and_bitmap_clipped_cga, Stand::in);
+    EntryCharge charge;
     CallResult r = m.call(Rid::gfx_and_bitmap_clipped_cga, {Far{0, 0}});
     ASSERT_TRUE(r.returned);
+    // Its four instructions (PUSH BP; MOV BP,SP; MOV AX,[BP+6]; MOV [depth],AX).
+    EXPECT_EQ(charge.cycles(), 4u);
     EXPECT_EQ(m.ds_word(Cga::ds::geo_near_plane_depth), BITMAP_SEG);
     EXPECT_EQ(r.regs.DX, 3 * 2 + 2) << "three argument words and one of the setter's frame stay";
     EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<Cga>::id_of(Rid::gfx_and_bitmap_clipped_anchored_cga)),

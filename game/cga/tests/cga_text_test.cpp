@@ -3,6 +3,7 @@
 // box and nothing past it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -268,6 +269,10 @@ TEST(CgaText, TheNextByteEntryGoesOnWithTheRunningBody) {
     ASSERT_TRUE(m.call(Rid::gfx_draw_text_alt_cga, {TEXT, int16_t(4), int16_t(3)}).returned);
     expect_picture(m, want, "next byte entry");
     EXPECT_EQ(m.word(FONT, 8), 20);
+    // Its own identity once, on entry, though the three bytes after it pass
+    // 53E4 again.
+    const uint32_t own = Here<Cga>::id_of(Rid::gfx_draw_text_alt_next_byte_cga);
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), own), 1);
 }
 
 TEST(CgaText, ScreenAccessesAreTheGames) {

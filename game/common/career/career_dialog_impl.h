@@ -2,8 +2,11 @@
 // that instantiates them.
 #pragma once
 
+
 #include "game/common/career/career_dialog.h"
 #include "game/common/geometry/surf_buffer_impl.h"
+#include "game/common/load_notes.h"
+#include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 
 namespace career_dialog_detail {
@@ -24,21 +27,21 @@ constexpr uint16_t TIMED_TICKS = 40;
 constexpr uint16_t ESC = 1;  // scan code
 constexpr uint16_t ENTRY_BYTES = 208, ENTRIES = 2;
 constexpr uint16_t TOGGLE_SCRATCH = 0x100;  // room for a toggle's label and state word
+constexpr uint16_t AREA_HEADER = 16;        // a buffer's header, before its rows
 
 struct BoxX {
     int16_t x, w;
 };
 
-// The box for a text: at least 128 pixels of text, at most the line less
-// the frame, rounded down to 8 and 16 added; its left edge centred and
-// rounded down to 8. A wider text is cut by the box.
+// The box for a text: at least 128 pixels of text, rounded down to 8 and
+// 16 added; its left edge centred and rounded down to 8. A box wider than
+// the line starts left of it, and its rows run on into the rows beside.
 template <class P>
 BoxX box_for(Here<P>& R, uint16_t text, const Frame& f) {
     R.call_far(P::Rid::surf_text_width, text);
     R.block(10);
     int16_t tw = int16_t(cpu_regs.AX);
     if (tw < MIN_TEXT) tw = MIN_TEXT;
-    if (tw > LINE - 16) tw = LINE - 16;
     int16_t w = int16_t((tw & ~7) + 16);
     R.set_word_at(cpu_regs.SS, R.local_addr(f.width), uint16_t(w));
     int16_t x = int16_t(int16_t(int16_t(LINE - w) / 2) & ~7);
@@ -174,6 +177,36 @@ void timed_wait_and_close(Here<P>& R) {
     R.leave_ret_far();
 }
 
+// Whether the rows the save of a box's area writes into its buffer lie in
+// the buffer's block: the header's bytes a row times its rows, on each
+// plane where the program's buffers have four, from the header's end. The
+// buffer's size is asked for as the low word of those bytes, so a box wide
+// enough to carry them past 64K gets a block too small for what the save
+// then writes; only a font whose glyph widths are damaged measures a text
+// so wide. A buffer in no block is written as the game writes it. Measured
+// on the host through the accessors, charging no cycles.
+template <class P>
+bool area_fits(Far bitmap) {
+    using H = Here<P>;
+    const uint32_t plane = uint32_t(H::word_at(bitmap.seg, bitmap.off)) * H::word_at(bitmap.seg, uint16_t(bitmap.off + 2));
+    uint32_t planes = 1;
+    if constexpr (requires { P::surf_buffer_planes; }) planes = P::surf_buffer_planes;
+    const uint32_t reach = (planes - 1) * (plane + (-plane & 15)) + plane;  // each plane padded to a paragraph
+    return pack_room::holds(pack_room::block_of<P>(bitmap), Far{uint16_t(bitmap.off + AREA_HEADER), bitmap.seg}, reach);
+}
+
+// The stop for a box too wide for its buffer: the loaders' damaged-file
+// stop naming the current font's file, which measured the text (else the
+// buffer's block), its place noted for the host.
+template <class P>
+void too_wide(Here<P>& R, Far bitmap) {
+    const uint16_t font = R.ds_word(P::ds::text_state_seg);
+    const pack_room::Block f = pack_room::block_holding<P>(uint32_t(font) << 4);
+    if (f.descriptor != 0) load_notes::loaded<P>(Far{0, font}, f.descriptor);
+    pack_room::note_damaged(uint32_t(font) << 4);
+    pack_room::damaged_stop(R, f.descriptor != 0 ? f.descriptor : pack_room::block_of<P>(bitmap).descriptor);
+}
+
 }  // namespace career_dialog_detail
 
 // (save, x, y, w, h): the area kept in a new surface, then the box filled
@@ -190,7 +223,12 @@ void career_draw_message_frame() {
     R.set_ds_word(save, cpu_regs.AX);
     R.set_ds_word(uint16_t(save + 2), cpu_regs.DX);
     Far ctx{cpu_regs.AX, cpu_regs.DX};
-    R.call_far(P::Rid::gfx_draw_bitmap_variant_a, R.far_at(ctx.seg, ctx.off), x, y);
+    const Far bitmap = R.far_at(ctx.seg, ctx.off);
+    if (!career_dialog_detail::area_fits<P>(bitmap)) {
+        career_dialog_detail::too_wide(R, bitmap);
+        return R.leave_ret_far();
+    }
+    R.call_far(P::Rid::gfx_draw_bitmap_variant_a, bitmap, x, y);
     R.block(4);
     R.call_far(P::Rid::gfx_fill_rect, x, y, w, h, R.ds_word(P::ds::colour_panel));
     R.block(6);

@@ -182,11 +182,13 @@ void handle(Here<P>& R) {
     refresh(R);
 }
 
-// The frame loop (entry 1519:2FC2) until the running flag is cleared, then
-// the way out.
+// The frame loop until the running flag is cleared, then the way out. The
+// flag is tested after a handled choice's refresh, so the loop is entered
+// at that test; entry 1519:2FC2 is the head of a pass and runs one first.
+// A pass that takes no choice starts the next with no test.
 template <class P>
-void frame_loop(Here<P>& R) {
-    while (R.local(FRAME.running) != 0) {
+void frame_loop(Here<P>& R, bool at_pass = false) {
+    for (bool go = at_pass || R.local(FRAME.running) != 0; go;) {
         pass_point(R, P::Rid::career_edit_frame_loop);
         R.call_far(P::Rid::draw3d_screen_frame);
         R.call_far(P::Rid::ui_event_loop);
@@ -220,6 +222,7 @@ void frame_loop(Here<P>& R) {
             }
         }
         if (handled) handle(R);
+        go = !handled || R.local(FRAME.running) != 0;
         R.poll();
     }
     R.block(3);
@@ -309,7 +312,7 @@ void career_edit_boxer_screen() {
 template <class P>
 void career_edit_frame_loop() {
     Here<P> R{P::Rid::career_edit_frame_loop};
-    career_editor_detail::frame_loop(R);
+    career_editor_detail::frame_loop(R, true);
 }
 
 template <class P>

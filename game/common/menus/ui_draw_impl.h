@@ -35,12 +35,15 @@ uint16_t record(const auto& R, uint16_t n) {
     return uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_TABLE)) + REC_SIZE * n);
 }
 
-// Picture k of a data block at (x, y). The pointer is not tested: a name
-// the archive lacked left it 0:0, and the drawer draws from there.
+// Picture k of a data block at (x, y), unless its pointer is 0:0 (a name
+// the archive lacked): that state draws nothing.
 template <class P>
 void draw_picture(Here<P>& R, uint16_t data, uint16_t k, uint16_t x, uint16_t y) {
-    R.block(6);
-    R.call_far(P::Rid::gfx_draw_rle_bitmap_at, R.ds_far(uint16_t(data + PIC_SIZE * k + PIC_POINTER)), x, y);
+    R.block(3);
+    const Far pic = R.ds_far(uint16_t(data + PIC_SIZE * k + PIC_POINTER));
+    if (is_null(pic)) return;
+    R.block(3);
+    R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pic, x, y);
 }
 
 // The drawers of pictures by a state byte: picture `state` when it is
@@ -61,8 +64,7 @@ void state_drawer(Here<P>& R, uint16_t state_at, uint8_t states) {
 }
 
 // A button's picture, or only the outline of its area while its pressed
-// look is set; the area is read from the picture's header wherever its
-// pointer leads, 0:0 included.
+// look is set; a picture whose pointer is 0:0 has neither.
 template <class P>
 void picture_drawer(Here<P>& R) {
     R.enter(0);
@@ -71,8 +73,13 @@ void picture_drawer(Here<P>& R) {
     if (R.ds_byte(uint16_t(data + PRESSED_LOOK)) == 0) {
         draw_picture(R, data, 0, x, y);
     } else {
-        R.block(10);
-        Far pic = R.ds_far(uint16_t(data + PIC_POINTER));
+        R.block(4);
+        const Far pic = R.ds_far(uint16_t(data + PIC_POINTER));
+        if (is_null(pic)) {
+            R.block(1);
+            return R.leave_ret_far();
+        }
+        R.block(6);
         auto w = uint16_t(R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH)) * R.ds_word(P::ds::pixel_scale_x));
         uint16_t h = R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT));
         R.call_far(P::Rid::ui_draw_box_outline, x, y, w, h);

@@ -43,8 +43,9 @@ void snd_read_far_word() {
     R.leave_ret_far();
 }
 
-// (destination, source): four bytes, one at a time upwards; only the offsets
-// advance, so an overlap repeats bytes. The two offset words are left 3
+// (destination, source): four bytes, one at a time upwards, in straight code
+// (no back edge, so no poll); only the offsets advance, so an overlap repeats
+// bytes. The two offset words are left 3
 // higher, AL the fourth byte, BX the destination offset + 3, ES its segment.
 template <class P>
 void snd_copy_far_ptr() {
@@ -63,7 +64,6 @@ void snd_copy_far_ptr() {
             R.set_arg(0, uint16_t(R.arg(0) + 1));
             R.set_arg(2, uint16_t(R.arg(2) + 1));
         }
-        R.poll();
     }
     R.leave_ret_far();
 }

@@ -125,14 +125,15 @@ inline bool walk_inside(const pack_room::Block& b, uint16_t seg, uint32_t q, uin
 
 // Where a program's dispatcher has entries at labels of the stream walk (the
 // test that ends it, the branch for notes), the walk reports their
-// identities whenever it passes them.
+// identities whenever it passes them, but for the label it was entered at,
+// which that entry reported once.
 template <class P>
-void walk_label_end() {
-    if constexpr (requires { P::Rid::snd_link_streams_walk_tandy; }) Here<P>::pass(P::Rid::snd_link_streams_walk_tandy);
+void walk_label_end(const Here<P>& R) {
+    if constexpr (requires { P::Rid::snd_link_streams_walk_tandy; }) R.pass_other(P::Rid::snd_link_streams_walk_tandy);
 }
 template <class P>
-void walk_label_note() {
-    if constexpr (requires { P::Rid::snd_link_streams_note_tandy; }) Here<P>::pass(P::Rid::snd_link_streams_note_tandy);
+void walk_label_note(const Here<P>& R) {
+    if constexpr (requires { P::Rid::snd_link_streams_note_tandy; }) R.pass_other(P::Rid::snd_link_streams_note_tandy);
 }
 
 // The event walk over one stream from offset q in segment seg up to `end`
@@ -147,7 +148,7 @@ void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, uint3
     for (;;) {
         uint8_t b = 0;
         if (!at_note) {
-            walk_label_end<P>();
+            walk_label_end(R);
             if (q >= end) break;
             R.block(6);
             while (at(0) & 0x80) {
@@ -158,7 +159,7 @@ void walk_stream(const Here<P>& R, uint16_t seg, uint32_t q, uint32_t end, uint3
             b = at(0);
         }
         if (at_note || uint8_t(b - 0xD9) > 0x11) {
-            walk_label_note<P>();
+            walk_label_note(R);
             if (at_note) b = at(0);
             at_note = false;
             if (b >= 0x80) q += 1;

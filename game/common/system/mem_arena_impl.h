@@ -250,30 +250,30 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
     uint16_t s = R.ds_word(P::ds::mem_table_last);  // the descriptor looked at
     uint16_t t = s;                                 // the slot the next kept entry belongs in
     uint16_t gap = 0;
+    // A free descriptor costs 7, a kept one 8, a moved one 4 a name byte it
+    // copies (the descriptor's words are written within those) and the call.
     while (s >= R.ds_word(P::ds::mem_cache_first)) {
-        R.block(5);
         uint16_t size = desc_word(s, D_SIZE);
         uint16_t state = desc_word(s, D_STATE);
         if ((state & 1) == 0) {
-            R.block(2);
+            R.block(7);
             gap = uint16_t(gap + size);
         } else if (gap != 0) {
-            R.block(20);
             uint16_t old_seg = desc_word(s, D_SEG);
             uint16_t new_seg = uint16_t(desc_word(uint16_t(t + DESC_SIZE), D_SEG) - size);
             set_desc_word(t, D_SIZE, size);
             set_desc_word(t, D_SEG, new_seg);
             set_desc_word(t, D_STATE, state);
+            set_desc_word(s, D_STATE, 0);
             for (uint16_t i = 0; i < NAME_BYTES; i++) {
                 R.block(4);
                 R.set_ds_byte(uint16_t(t + i), R.ds_byte(uint16_t(s + i)));
                 R.poll();
             }
-            set_desc_word(s, D_STATE, 0);
             R.call_far(P::Rid::mem_move_paragraphs, old_seg, new_seg, size);
             t = uint16_t(t - DESC_SIZE);
         } else {
-            R.block(3);
+            R.block(8);
             t = uint16_t(t - DESC_SIZE);
         }
         s = uint16_t(s - DESC_SIZE);

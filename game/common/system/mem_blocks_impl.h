@@ -107,7 +107,9 @@ bool drop_kept_below(Here<P>& R, uint32_t end) {
 
 // mem_alloc from the copy loop's LOOP instruction (2AFC:2337) on, on the
 // registers it finds: the rest of the name copy from [SI+BX] to [DI+BX],
-// then the new descriptor's fields and the room it needs.
+// then the new descriptor's fields and the room it needs. Each pass comes
+// back to that entry: mem_alloc reports it every time, the entry itself
+// only once.
 template <class P>
 void alloc_from_loop(Here<P>& R) {
     for (;;) {
@@ -118,7 +120,7 @@ void alloc_from_loop(Here<P>& R) {
         R.block(4);
         R.set_ds_byte(uint16_t(cpu_regs.DI + cpu_regs.BX), R.ds_byte(uint16_t(cpu_regs.SI + cpu_regs.BX)));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
-        R.pass(P::Rid::mem_alloc_loop_entry);
+        R.pass_other(P::Rid::mem_alloc_loop_entry);
     }
     R.block(8);
     uint16_t paras = R.arg(1);

@@ -160,7 +160,7 @@ void sys_divide_handler() {
     R.set_word_at(cpu_regs.SS, uint16_t(cpu_regs.BP + 2), next);
     cpu_regs.AX = 0;
 
-    R.block(6);
+    R.block(7);  // POP CX, DX, DI, ES, DS, BP; IRET
     R.leave_restoring(Reg::CX, Reg::DX, Reg::DI, Reg::ES, Reg::DS);
     R.iret();
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 
@@ -214,6 +215,24 @@ TEST(EgaLine, ScreenCode8ChargesEachPixelByItsPath) {
     EXPECT_EQ(got, want);
 }
 
+// The line's own way out through the screen close charges the close's nine
+// instructions, as the close's entry does: two MOV AX and OUT pairs, then the
+// pops and the return (the OUTs' waits apart).
+TEST(EgaLine, TheScreenLinesCloseChargesItsNineInstructions) {
+    const Line l{0x0000, 50, 0x2000, 20, 0x5000, 4, 0x0C, 8};
+    Bench b;
+    b.paint_ground(0);
+    put_record(b.m, l);
+    std::vector<uint64_t> charges;
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+        charges = charge.charges();
+    }
+    ASSERT_GE(charges.size(), size_t(2));
+    EXPECT_EQ(charges[charges.size() - 2] + charges.back() - 2 * cpu_io_wait_out_word, 9u);
+}
+
 // The drawer's frame (x and y accumulators, the row pointer) and registers
 // at an inner entry, set by the test's own prologue.
 uint16_t g_locals[5];
@@ -253,6 +272,28 @@ TEST(EgaLine, ScreenRowStepEntryFinishesTheLine) {
     ASSERT_TRUE(part.m.run(run_entry, RoutineKind::FAR, {RECORD}).returned);
     EXPECT_EQ(difference(part.frame(0), whole.frame(0)), "");
     part.expect_baseline("row step entry", 0x0F);
+    // Its own identity once, on entry, though the 39 pixels after it pass
+    // 4D16 again; the close it runs into is reported.
+    const auto& pt = part.m.traces;
+    EXPECT_EQ(std::count(pt.begin(), pt.end(), Here<Ega>::id_of(Rid::gfx_draw_line_screen_step_ega)), 1);
+    EXPECT_EQ(std::count(pt.begin(), pt.end(), Here<Ega>::id_of(Rid::gfx_planar_close_ega)), 1);
+}
+
+// 4C54, the screen cases' exit: write mode 0 and bit mask FFh, each a MOV
+// of AX and an OUT, then POP DI; POP SI; MOV SP,BP; POP BP; RETF: nine
+// instructions.
+TEST(EgaLine, TheScreenExitEntryChargesItsNineInstructions) {
+    Bench b;
+    b.paint_ground(0);
+    b.reg(0x3CE, 5, 2);
+    for (uint16_t& l : g_locals) l = 0;
+    g_ax = 0, g_bx = 0, g_cx = 0, g_dx = 0x3CE, g_si = 0, g_di = 0;
+    g_entry = Rid::gfx_planar_close_ega;
+    b.m.outs.clear();
+    EntryCharge charge;
+    ASSERT_TRUE(b.m.run(run_entry, RoutineKind::FAR, {RECORD}).returned);
+    EXPECT_EQ(b.m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3CE, 0x05}, {0x3CF, 0x00}, {0x3CE, 0x08}, {0x3CF, 0xFF}}));
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{9}));
 }
 
 TEST(EgaLine, PlaneStepEntryFinishesTheLine) {
@@ -285,6 +326,10 @@ TEST(EgaLine, PlaneStepEntryFinishesTheLine) {
         Ega::fn[size_t(g_entry)]();
     }, RoutineKind::FAR, {RECORD}).returned);
     EXPECT_EQ(difference(surface_picture(part, s), surface_picture(whole, s)), "");
+    // Its own identity once, on entry, though the planes of the 29 pixels
+    // after it pass 4BC4 again.
+    const auto& pt = part.m.traces;
+    EXPECT_EQ(std::count(pt.begin(), pt.end(), Here<Ega>::id_of(Rid::gfx_draw_line_next_plane_ega)), 1);
 }
 
 // 4AB0 takes the row table's base from the data segment's word at the

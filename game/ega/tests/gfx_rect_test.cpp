@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 
@@ -423,6 +424,7 @@ TEST(EgaFillRect, NarrowPlaneLoopReportsEachPlaneAndItsEntryRunsOn) {
     for (int i = 0; i < 4; i++) g_locals[i] = 0;
     g_regs[0] = 1, g_regs[1] = 0x03C0, g_regs[2] = uint16_t(Ega::cs::ctx_current + 2), g_regs[3] = 0x000B;
     cpu_regs.ZF = 1;
+    EntryCharge charge;
     ASSERT_TRUE(part.m.run([] {
         Here<Ega> R{Rid::gfx_fill_rect_ega};
         R.enter_saving(8, Reg::SI, Reg::DI);
@@ -431,6 +433,9 @@ TEST(EgaFillRect, NarrowPlaneLoopReportsEachPlaneAndItsEntryRunsOn) {
     }, RoutineKind::FAR, {6, 2, 4, 5, 0x0B}).returned);
     EXPECT_EQ(difference(surface_picture(part, s), surface_ground(s)), "");
     EXPECT_EQ(cpu_ip, 0x4E39) << "the jump to the exit, a poll point";
+    // The conditional jump, then the exit's five: ADD SP,8; POP DI; POP SI;
+    // POP BP; RETF.
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 5}));
 }
 
 // Entered with the flags of a count still above 0 after plane 0, the loop
@@ -470,6 +475,10 @@ TEST(EgaFillRect, NarrowPlaneLoopEntryGoesOnWithTheNextPlanes) {
         for (uint16_t i = 0; i < n; i++)
             ASSERT_EQ(part.m.byte(s.planes[size_t(pl)], i), pl == 0 ? ground_plane0[i] : whole_planes[pl * n + i])
                 << "plane " << pl << " byte " << i;
+    // Its own identity once, on entry, though the three planes after it
+    // come back to 4E7C.
+    const uint32_t own = Here<Ega>::id_of(Rid::gfx_fill_rect_narrow_next_plane_ega);
+    EXPECT_EQ(std::count(part.m.traces.begin(), part.m.traces.end(), own), 1);
 }
 
 // The jumps back to the exits are poll points. On the screen the fill's and

@@ -677,8 +677,10 @@ TEST(EgaRleCombine, AndBodyReportsItsInnerPoints) {
             EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_screen_rows_ega), 1);
             EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_pass_test_ega), 3) << "two passes and the zero mask";
             EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_run_ega), 0);
+            EXPECT_EQ(count(Rid::gfx_and_rle_literal_run_ega), 0);
         } else {
             EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_run_ega), 2 * 2 + 2 * 1) << "the runs of each plane";
+            EXPECT_EQ(count(Rid::gfx_and_rle_literal_run_ega), 2 * 2 + 2 * 6) << "each literal byte of each plane";
         }
     }
 }
@@ -827,9 +829,54 @@ TEST(EgaRleCombine, AndInnerEntriesGoOnOnTheirFrame) {
         g_and_entry = Rid::gfx_and_rle_bitmap_pass_test_ega;
         g_zf = 1, g_ax = 0x0302, g_bx = BITMAP + 12, g_si = BITMAP + 16, g_es = 0xA000, g_dx = 0x3C4, g_cx = 0, g_di = 0;
         b.m.outs.clear();
+        EntryCharge charge;
         ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
         EXPECT_EQ(b.m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3CE, 0x03}, {0x3CF, 0x00}}));
+        // The exit's six: POP DI, SI, DS; MOV SP,BP; POP BP; RETF (with the
+        // wait of the OUT before it).
+        EXPECT_EQ(charge.charges().back(), 6u + cpu_io_wait_out_word);
         g_zf = 0;
+    }
+}
+
+// Entered inside the AND loop, each inner entry reports its own identity
+// once, on entry, though the loop comes back to it: 43D8 at the second run,
+// 43F8 at the string's bytes after the first and at the next string's, 446C
+// at the second pass's test. The others it passes are reported each time.
+TEST(EgaRleCombine, AndInnerEntriesReportThemselvesOnceOnEntry) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (Rid entry : {Rid::gfx_and_rle_bitmap_run_ega, Rid::gfx_and_rle_literal_run_ega}) {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        paint_surface(b, s);
+        select_surface(b, s);
+        b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0, 0, 0});
+        // The run's value (43D8) or the string's second byte (43F8), then a
+        // run of two and a string of two.
+        b.m.poke(BITMAP_SEG, BITMAP + 16, {0x0F, 0x02, 0x0F, 0xFE, 0xAA, 0x55, 0x00});
+        and_frame(3, BITMAP + 16, uint16_t(s.stride() - 3), s.row(4), 1, BITMAP + 12, 0);
+        g_and_entry = entry;
+        const bool run = entry == Rid::gfx_and_rle_bitmap_run_ega;
+        g_ax = 3, g_cx = run ? 0 : 2, g_dx = 3, g_si = BITMAP + 16, g_di = uint16_t(s.row(4)), g_es = s.planes[0], g_bx = 0;
+        b.m.traces.clear();
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        const auto& t = b.m.traces;
+        auto count = [&](Rid id) { return std::count(t.begin(), t.end(), Here<Ega>::id_of(id)); };
+        EXPECT_EQ(count(Rid::gfx_and_rle_bitmap_run_ega), 1) << "the run of two";
+        EXPECT_EQ(count(Rid::gfx_and_rle_literal_run_ega), run ? 2 : 1) << "the string of two";
+    }
+    {
+        Bench b;
+        b.paint_ground(0);
+        b.reg(0x3CE, 3, 0x08);
+        b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0x02, 0, 0});
+        b.m.poke(BITMAP_SEG, BITMAP + 16, {0x02, 0x0F, 0x00, 0x01, 0x0F, 0x00});
+        and_frame(3, BITMAP + 16, 37, 0, 2, BITMAP + 12, 0);
+        g_and_entry = Rid::gfx_and_rle_bitmap_pass_test_ega;
+        g_zf = 0, g_ax = 0x0102, g_bx = BITMAP + 12, g_si = BITMAP + 16, g_es = 0xA000, g_dx = 0x3C4, g_cx = 0, g_di = 0;
+        b.m.traces.clear();
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        EXPECT_EQ(std::count(b.m.traces.begin(), b.m.traces.end(), Here<Ega>::id_of(Rid::gfx_and_rle_bitmap_pass_test_ega)), 1);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/tandy/tests/gfx_tandy.h"
@@ -267,6 +268,57 @@ TEST(TandyBlit, TheBodiesReportTheEntriesTheyPass) {
         for (size_t i = 0; i < c.passed.size(); i++)
             EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), c.passed[i]), c.counts[i]) << std::hex << c.passed[i];
     }
+}
+
+// The epilogues charge their instructions, the far return among them: the
+// clipped bodies' and the unclipped ones' ADD SP,n; POP DI; POP SI; POP DS;
+// POP BP; RETF, the grab's POP DI; POP SI; POP DS; MOV SP,BP; POP BP; RETF.
+// What the cycles show at the epilogue's start is its six and the last
+// row's two bytes before it (the string's repetitions or the bytes' charge).
+TEST(TandyBlit, EachEpilogueChargesItsSixInstructions) {
+    const struct {
+        Rid rid;
+        bool grab;
+    } cases[] = {{Rid::gfx_draw_bitmap_at_tandy, false}, {Rid::gfx_and_bitmap_clipped_at_tandy, false},
+                 {Rid::gfx_or_bitmap_clipped_at_tandy, false}, {Rid::gfx_and_bitmap_at_tandy, false},
+                 {Rid::gfx_or_bitmap_at_tandy, false}, {Rid::gfx_draw_bitmap_variant_a_tandy, true}};
+    for (const auto& c : cases) {
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL);
+        write_bitmap(m, 2, 6, 2);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(6), int16_t(2)}).returned);
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 2u + 6u) << Tandy::addr[size_t(c.rid)].name;
+    }
+}
+
+// The AND's odd rows entered at 3DEA (the carried nibble's source byte just
+// read, the left edge clipped), on a frame built as the clipped body leaves
+// it: three rows of two bytes from the bitmap's pixels into rows 2 to 4 at
+// byte column 3. The rows after the first come back to 3DEA; the entry
+// reports itself once, on entry, all the same.
+void odd_rows_from_3dea() {
+    Routine::enter_saving(16, Reg::DS, Reg::SI, Reg::DI);
+    auto local = [](int d, uint16_t v) { cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.BP + d), v); };
+    local(-8, 3), local(-12, 2), local(-14, 1), local(-16, 3);  // column, count, skip, rows
+    cpu_regs.DS = BITMAP_SEG, cpu_regs.ES = SMALL.seg;
+    cpu_regs.SI = uint16_t(BITMAP + 16 + 1);
+    cpu_regs.BX = uint16_t(SMALL.row_table + 2 * 2);
+    cpu_regs.DI = uint16_t(SMALL.row(2) + 3);
+    cpu_regs.CX = 2;
+    cpu_regs.DX = uint16_t(cpu_read_byte(BITMAP_SEG, BITMAP + 16) << 8 | 1);  // the right edge inside
+    Tandy::fn[size_t(Rid::gfx_and_bitmap_clipped_odd_rows_tandy)]();
+}
+
+TEST(TandyBlit, TheOddRowsEntryReportsItselfOnceOnEntry) {
+    M m;
+    paint_ground(SMALL);
+    select(m, SMALL);
+    write_bitmap(m, 3, 5, 2);
+    ASSERT_TRUE(m.run(odd_rows_from_3dea, RoutineKind::FAR, {}).returned);
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), 0x2AEC3DEAu), 1);
 }
 
 // Where the fast copy takes the timer, seen by DI at each poll: from an

@@ -3,6 +3,7 @@
 // entries inside its loops on frames built as its own flow builds them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -204,6 +205,16 @@ TEST(TandyLine, LoopEntriesRunTheLoopsOnTheFrameTheyFind) {
         EXPECT_EQ(r.regs.DI, CS);
         EXPECT_EQ(r.regs.SI, 0x1234);
         EXPECT_EQ(first_difference(snapshot(SMALL), want), -1);
+    }
+    {
+        // 4488 with CX 3: its own identity once, on entry, though the loop
+        // comes back to it for the two rows after the first.
+        M m;
+        write_tables(m);
+        paint_ground(SMALL);
+        select(m, SMALL);
+        ASSERT_TRUE(run_loop_entry(m, Rid::gfx_draw_line_loop_steep_tandy, 3).returned);
+        EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), 0x2AEC4488u), 1);
     }
 }
 

@@ -83,15 +83,16 @@ TEST(TandySoundLinking, TheWalksLabelsAreReportedInsideOneCall) {
 // position in SI to the end in DI, and leaves through the routine's
 // epilogue on that frame: its saved BP comes back and the return goes
 // where the frame's return address leads. The stream here plays a note,
-// sets the volume and ends.
+// sets the volume and ends. Each entry reports its own label once, on
+// entry, and the other label each time the walk passes it.
 TEST(TandySoundLinking, AFarCallRunsOnFromEachLabelWithTheCallersFrame) {
     const Bytes stream = {0, 0, 0, 0, 0x00, 0x3C, 0x05, 0x00, 0xDE, 0x40, 0x00, 0xDA};
     struct Case {
         P::Rid entry;
         uint16_t si;  // in the stream
         std::vector<uint32_t> trace;
-    } cases[] = {{P::Rid::snd_link_streams_walk_tandy, 4, {0x3756138E, 0x3756138E, 0x375613BE, 0x3756138E, 0x3756138E, 0x3756138E}},
-                 {P::Rid::snd_link_streams_note_tandy, 5, {0x375613BE, 0x375613BE, 0x3756138E, 0x3756138E, 0x3756138E}}};
+    } cases[] = {{P::Rid::snd_link_streams_walk_tandy, 4, {0x3756138E, 0x375613BE}},
+                 {P::Rid::snd_link_streams_note_tandy, 5, {0x375613BE, 0x3756138E, 0x3756138E, 0x3756138E}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.si);
         M m;

@@ -144,6 +144,9 @@ TEST(VgaFill, InnerEntryFinishesTheRowsFromTheRegisters) {
     });
     ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window_odd_rows).returned);
     EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1);
+    // Its own identity once, on entry: the two rows after it come back to
+    // 4208 without reporting it again.
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), 0x2AFC4208u), 1);
 }
 
 TEST(VgaFill, PixelsClipSignedAndHalfOpen) {

@@ -4,6 +4,7 @@
 // left for the next call, and the charges of one glyph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -199,6 +200,40 @@ TEST(VgaText, ChargesPollsAndTracesOfOneGlyph) {
         EXPECT_EQ(1'000'000 - cpu_countdown, 7 + 1 + (opaque ? 1 : 0));
         const uint32_t inner = Here<Vga>::id_of(opaque ? Rid::gfx_draw_text_alt_glyph : Rid::gfx_draw_text_next_char);
         EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), inner), opaque ? 1 : 2);
+    }
+}
+
+// Entered inside the character loop, each inner entry reports its own
+// identity once, on entry: the loop coming back to that point for the
+// characters after it reports it no more.
+Rid inner;
+void enter_inside_loop() {
+    Routine::enter(4);
+    Routine::push_regs(Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.DS = FONT;
+    cpu_regs.ES = BUF.seg;
+    cpu_regs.DF = 0;
+    // The next character's byte for the transparent loop, the first glyph
+    // for the opaque one (the text argument then at the characters after it).
+    cpu_regs.SI = inner == Rid::gfx_draw_text_next_char ? TEXT : Routine::word_at(FONT, uint16_t(22 + 2 * 'A'));
+    Vga::fn[size_t(inner)]();
+}
+
+TEST(VgaText, InnerEntriesReportThemselvesOnceOnEntry) {
+    for (Rid rid : {Rid::gfx_draw_text_next_char, Rid::gfx_draw_text_alt_glyph}) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        Font f = fixed_font();
+        write_font(m, f, 0x11, 0x22, 2, 3);
+        m.poke_text(DS, TEXT, "AAB");
+        inner = rid;
+        CallResult r = m.run(enter_inside_loop, RoutineKind::FAR, {TEXT});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), Here<Vga>::id_of(rid)), 1) << Vga::addr[size_t(rid)].name;
+        // The characters after the entry point are drawn as the loop draws them.
+        const bool opaque = rid == Rid::gfx_draw_text_alt_glyph;
+        EXPECT_EQ(int16_t(m.word(FONT, 8)), 2 + (opaque ? 4 : 3) * f.advance);
     }
 }
 

@@ -357,4 +357,33 @@ TYPED_TEST(CareerEditor, AnInnerEntryReportsItsOwnPointOnceOnEntry) {
     }
 }
 
+// The running flag is tested after a handled choice's refresh only: the
+// pass entry on a frame whose flag is already 0 runs passes until a choice
+// is handled, the refresh entry ends at once.
+TYPED_TEST(CareerEditor, OnlyTheRefreshTestsTheRunningFlag) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid entry;
+        int last_frame;
+    };
+    const Case cases[] = {{Rid::career_edit_frame_loop, 1}, {Rid::career_edit_refresh, -1}};
+    for (const Case& c : cases) {
+        const std::string what = P::addr[size_t(c.entry)].name;
+        Editor<P> e({0, 5});
+        InnerEntry<P>::entry = c.entry;
+        e.m.install(Rid::career_edit_boxer_screen, [] {
+            Routine::enter(10);
+            Routine::push_regs(Reg::DI, Reg::SI);
+            Routine::set_local(-2, 0);
+            Routine::set_local(-8, 0);
+            Routine::set_local(-10, P::ds::side_profile);
+            P::fn[size_t(InnerEntry<P>::entry)]();
+        });
+        ASSERT_TRUE(e.run().returned) << what;
+        EXPECT_EQ(e.frame, c.last_frame) << what;
+        EXPECT_EQ(e.named("draw3d_screen_frame").size(), size_t(c.last_frame + 1)) << what;
+    }
+}
+
 }  // namespace

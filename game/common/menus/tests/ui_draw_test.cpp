@@ -130,31 +130,29 @@ TYPED_TEST(UiDraw, AStateThatDrawsPassesOnePollPoint) {
     }
 }
 
-// A picture whose name the archive lacked keeps the pointer 0:0, which no
-// drawer tests: the picture is drawn from 0:0, and the pressed look's outline
-// takes its size from the words there (7 wide x 2, 3 high).
-TYPED_TEST(UiDraw, AMissingPictureIsDrawnFromZeroZero) {
+// A picture whose name the archive lacked keeps the pointer 0:0: the state
+// that shows it draws nothing, and the pressed look draws no outline, though
+// words at 0:0 would give it a size. The kind's other pictures still draw.
+TYPED_TEST(UiDraw, AMissingPictureIsNotDrawn) {
     using P = TypeParam;
     struct Case {
         uint8_t kind;
         uint16_t at;
         uint8_t state;
         uint16_t k;  // the picture made 0:0
-        std::string want;
+        V want;
     };
-    const std::string from_zero = "gfx_draw_rle_bitmap_at(0000:0000,20,30)";
-    const std::string outline = "mod_draw_frame(20,30,33,32,00CC)";
     const Case cases[] = {
-        {1, 8, 0, 0, from_zero}, {2, 8, 0, 0, from_zero},  {7, 8, 0, 0, from_zero}, {6, 16, 1, 1, from_zero},
-        {8, 16, 1, 1, from_zero}, {9, 24, 2, 2, from_zero}, {10, 32, 3, 3, from_zero},
-        {2, 8, 1, 0, outline},   {7, 8, 1, 0, outline},
+        {1, 8, 0, 0, {}},  {2, 8, 0, 0, {}},  {7, 8, 0, 0, {}},           {6, 16, 1, 1, {}},
+        {8, 16, 1, 1, {}}, {9, 24, 2, 2, {}}, {10, 32, 3, 3, {}},         {10, 32, 0, 0, {}},
+        {2, 8, 1, 0, {}},  {7, 8, 1, 0, {}},  {10, 32, 2, 3, {picture(2)}}, {6, 16, 0, 1, {picture(0)}},
     };
     for (const Case& c : cases) {
         Drawing<P> d(c.kind, 2, 1, 0);
         d.m.set_ds_word(uint16_t(DATA + 4 + 8 * c.k), 0), d.m.set_ds_word(uint16_t(DATA + 6 + 8 * c.k), 0);
         d.m.poke_word(0, 0, 7), d.m.poke_word(0, 2, 3);
         d.state(c.at, c.state);
-        EXPECT_EQ(d.draw(), V{c.want}) << int(c.kind) << " state " << int(c.state);
+        EXPECT_EQ(d.draw(), c.want) << int(c.kind) << " state " << int(c.state);
     }
 }
 

@@ -139,14 +139,17 @@ TYPED_TEST(SndWords, TheCopySavesSiDiAndDs) {
 }
 
 // (destination, source): both offset words 3 higher, AL the fourth byte with
-// AH kept, BX the destination offset + 3, ES the destination's segment.
+// AH kept, BX the destination offset + 3, ES the destination's segment; the
+// four copies are straight code, with no poll among them.
 TYPED_TEST(SndWords, TheFourByteCopyLeavesItsWordsThreeHigher) {
     using P = TypeParam;
     GameMachine<P> m;
     m.poke(DATA, 0x0020, {0x11, 0x22, 0x33, 0x44});
     cpu_regs.AX = 0x9900, cpu_regs.BX = 0, cpu_regs.ES = 0;
+    PollTrail trail(m.traces);
     CallResult r = m.call(P::Rid::snd_copy_far_ptr, {Far{0x0200, 0x6000}, Far{0x0020, DATA}});
     ASSERT_TRUE(r.returned);
+    EXPECT_TRUE(trail.polls.empty());  // four copies in straight code: no back edge
     EXPECT_EQ(m.word(0x6000, 0x0202), 0x4433);
     EXPECT_EQ(r.regs.AX, 0x9944);
     EXPECT_EQ(r.regs.BX, 0x0203);

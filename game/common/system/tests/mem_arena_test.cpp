@@ -371,7 +371,7 @@ TYPED_TEST(MemArena, CompactPacksTheKeptBlocksAgainstTheEnd) {
 }
 
 // The walk's charges: a free descriptor 7, a kept one 8, and a moved one 4 a
-// copied descriptor byte besides its fixed steps and the call.
+// copied name byte, the descriptor's words included, besides the call.
 TYPED_TEST(MemArena, CompactChargesEachDescriptorByItsKind) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -395,10 +395,10 @@ TYPED_TEST(MemArena, CompactChargesEachDescriptorByItsKind) {
     };
     EXPECT_EQ(cycles("KK") - cycles("K"), 8u);
     EXPECT_EQ(cycles("KF") - cycles("K"), 7u);
-    // Moved against free: the walk's 5, the fixed steps' 20 and the 12 name
-    // bytes at 4 (the far call's own steps are the callee's), less the free 7.
-    EXPECT_EQ(cycles("FK") - cycles("FF"), 5 + 20 + 12 * 4 - 7u);
-    EXPECT_EQ(cycles("FKK") - cycles("FK"), 5 + 20 + 12 * 4u);
+    // Moved against free: the 12 name bytes at 4 (the far call's own steps
+    // are the callee's), less the free 7.
+    EXPECT_EQ(cycles("FK") - cycles("FF"), 12 * 4 - 7u);
+    EXPECT_EQ(cycles("FKK") - cycles("FK"), 12 * 4u);
 }
 
 TYPED_TEST(MemArena, CompactWithNothingOrEverythingDiscarded) {

@@ -158,6 +158,9 @@ TYPED_TEST(MemBlocks, AllocLoopEntryRunsTheRestOfTheCopyOnTheCallersRegisters) {
     EXPECT_EQ(desc(m, slot(1)).kind, 2);
     EXPECT_EQ(desc(m, slot(1)).size, 0x10);
     EXPECT_EQ(m.ds_word(P::ds::mem_high_water), START + 0x10);
+    // Its own identity once, on entry, though its loop comes back there
+    // for each of the three bytes left.
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), Here<P>::id_of(P::Rid::mem_alloc_loop_entry)), 1);
 }
 
 TYPED_TEST(MemBlocks, AllocTakesTheLowestKeptSlotOrStops) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -305,9 +306,13 @@ TYPED_TEST(Exit, DivideHandlerResumesBehindTheDivisionWithQuotient0) {
             cpu_write_word(P::dgroup, RESUME, cpu_read_word(cpu_regs.SS, entry_sp));
             Routine::ret_far();
         };
+        EntryCharge charge;
         CallResult r = m.run(+fault, RoutineKind::FAR, {});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(m.ds_word(RESUME), c.resume) << std::hex << int(c.modrm);
+        // The end: POP CX, DX, DI, ES, DS, BP; IRET.
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 7u);
         EXPECT_EQ(r.regs.AX, 0);
         EXPECT_EQ(r.regs.DX, 0x1234);
         EXPECT_EQ(r.regs.DS, 0x1111);
