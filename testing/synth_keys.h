@@ -84,7 +84,7 @@ extern const char* const SYNTH_KEYS_EGA_CAREER;
 // boxer's 51; the list moves a row at each pass of its loop while Up or Down
 // is held, about three rows a frame here, so a tap cannot take it one row.
 // Up held (3400 to 3430) takes it to its top, CP00, Down held (3441 to
-// 3457) back down to CP41 and tapped three times (3470, 3480, 3490), a
+// 3457) back down to CP39 and tapped three times (3470, 3480, 3490), a
 // frame each, to CP48 (the passes' pace, and so the row a hold or tap
 // stops on, is that of the speaker driver the road is played with; the
 // other drivers' interrupts leave the loop another pace), at position 49
