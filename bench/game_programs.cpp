@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602830u, 0xb026fee83b3c2df1u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602665u, 0x4a1de07f89eb8538u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319641u, 0xd3d78da78371ec2au);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319575u, 0x30548b34ac65ec7cu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331058u, 0x5ec32cb9fdc75a47u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332452u, 0xfd2bff6ac319e75du);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984514u, 0x2e852d3fa412f3aau);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985873u, 0xaf66b87e5819b820u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600269u, 0x9003b0a8f6a38170u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600274u, 0x3fcbf44f077eba68u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317343u, 0x17d358e0d2407b30u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317364u, 0x86813eac74c08caau);
     return w;
 }
 

@@ -113,6 +113,18 @@ void reveal_tables(Image& p) {
     for (int i = 0; i < 8; ++i) p.image[Image::cs_at(RENDERER, uint16_t(REVEAL_MASKS + i))] = uint8_t(0x80 >> i);
 }
 
+// The opaque text's partial pixel masks just before its entry (2ADC:52BA),
+// read for a glyph row that ends inside a screen byte (a width that is not a
+// multiple of 8): at 52B9h - k the first k pixels of a byte, at 52B1h - k
+// the k pixels from pixel 1, at 52B4h - 1 pixel 2 alone.
+void text_alt_masks(Image& p) {
+    auto at = [&p](uint16_t offset, uint8_t mask) { p.image[Image::cs_at(RENDERER, offset)] = mask; };
+    for (int k = 0; k < 4; ++k) at(uint16_t(P::cs::text_alt_masks - k), uint8_t(0xFF00 >> (2 * k)));
+    at(uint16_t(P::cs::text_alt_masks - 8 - 1), 0x30);
+    at(uint16_t(P::cs::text_alt_masks - 8 - 2), 0x3C);
+    at(uint16_t(P::cs::text_alt_masks - 5 - 1), 0x0C);
+}
+
 // The renderer's pixel tables of the data segment, all from the layout:
 // four 2-bit pixels a byte, pixel 0 in bits 7-6.
 void pixel_tables(Image& p) {
@@ -495,6 +507,7 @@ std::vector<uint8_t> synth_cga_program(std::vector<SynthFile>& files) {
     screen_contexts(p);
     pixel_tables(p);
     reveal_tables(p);
+    text_alt_masks(p);
     picture_slots(p, texts, files);
     loader_extensions(p, texts);
     decoder_table(p);

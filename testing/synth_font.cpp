@@ -81,7 +81,8 @@ void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 
 constexpr uint8_t FIRST = 0x20, LAST = 0x7E;
 // Text state fields and the glyph table.
-constexpr size_t INK_AT = 0, PAPER_AT = 2, ROW_BYTES = 12, HEIGHT = 14, ADVANCE = 16, LINE_HEIGHT = 18, GLYPHS = 22,
+constexpr size_t INK_AT = 0, PAPER_AT = 2, ROW_BYTES = 12, HEIGHT = 14, ADVANCE = 16, LINE_HEIGHT = 18, PROPORTIONAL = 20,
+                 GLYPHS = 22,
                  FIRST_GLYPH = GLYPHS + 2 * 256;
 
 }  // namespace
@@ -96,9 +97,23 @@ bool glyph(uint8_t c, uint8_t rows[CELL]) {
     return true;
 }
 
+int advance(uint8_t c) {
+    if (c < FIRST || c > LAST) return 0;
+    return c >= '0' && c <= '9' ? DIGIT_ADVANCE : CELL;
+}
+
+int width(const char* text) {
+    int w = 0;
+    for (; *text; ++text) w += advance(uint8_t(*text));
+    return w;
+}
+
 std::vector<uint8_t> block() {
-    std::vector<uint8_t> b(FIRST_GLYPH + size_t(LAST - FIRST + 1) * CELL, 0);
-    // Margin, cursor and the proportional flag stay 0: a fixed-width font.
+    constexpr size_t GLYPH_BYTES = 1 + CELL;  // the width byte and the rows
+    std::vector<uint8_t> b(FIRST_GLYPH + size_t(LAST - FIRST + 1) * GLYPH_BYTES, 0);
+    // Margin and cursor stay 0. The drawing routines rewrite the bytes per
+    // row and the advance from each glyph's width.
+    b[PROPORTIONAL] = 1;
     put16(b, INK_AT, INK);
     put16(b, PAPER_AT, PAPER);
     put16(b, ROW_BYTES, 1);
@@ -106,9 +121,10 @@ std::vector<uint8_t> block() {
     put16(b, ADVANCE, CELL);
     put16(b, LINE_HEIGHT, CELL);
     for (int c = FIRST; c <= LAST; ++c) {
-        size_t at = FIRST_GLYPH + size_t(c - FIRST) * CELL;
+        size_t at = FIRST_GLYPH + size_t(c - FIRST) * GLYPH_BYTES;
         put16(b, GLYPHS + 2 * size_t(c), uint16_t(at));
-        glyph(uint8_t(c), &b[at]);
+        b[at] = uint8_t(advance(uint8_t(c)));
+        glyph(uint8_t(c), &b[at + 1]);
     }
     return b;
 }

@@ -20,8 +20,10 @@ using namespace gfx_test;
 constexpr uint16_t NAME = 0x0500, TEXT = 0x0600;
 constexpr uint8_t INK = 0x9C, PAPER = 0x21;
 
-// Every glyph byte's 8 bits in 8 rows at the cursor; a character without a
-// glyph is skipped, except a carriage return, which starts the next line.
+// Every glyph byte's 8 bits in 8 rows at the cursor, the cursor moving on
+// by the glyph's width (a digit's 7 pixels, so that an opaque digit's eighth
+// column is painted over by the next glyph); a character without a glyph is
+// skipped, except a carriage return, which starts the next line.
 void reference(Picture& p, const std::string& text, int x, int y, bool opaque) {
     const int margin = 0;
     for (unsigned char c : text) {
@@ -35,7 +37,7 @@ void reference(Picture& p, const std::string& text, int x, int y, bool opaque) {
                 if (rows[r] & (0x80 >> b)) p.at(x + b, y + r) = INK;
                 else if (opaque) p.at(x + b, y + r) = PAPER;
             }
-        x += synth_font::CELL;
+        x += c >= '0' && c <= '9' ? 7 : 8;
     }
 }
 
@@ -62,10 +64,14 @@ TEST(SynthFont, EachFontFileLoadsAndDrawsAsTheGameReadsIt) {
             ASSERT_EQ(r.regs.DX, block_arena::START);
             ASSERT_TRUE(m.call(Rid::surf_select_text_state, {Far{r.regs.AX, r.regs.DX}}).returned);
 
-            // Its width: 8 pixels for every character with a glyph.
+            // Its width: 8 pixels for every character with a glyph but the
+            // digits, 7.
             m.poke_text(DS, TEXT, "Quit? 09\x01");
             ASSERT_TRUE(m.call(Rid::surf_text_width, {TEXT}).returned);
-            EXPECT_EQ(cpu_regs.AX, 64);
+            EXPECT_EQ(cpu_regs.AX, 62);
+            m.poke_text(DS, TEXT, "50");
+            ASSERT_TRUE(m.call(Rid::surf_text_width, {TEXT}).returned);
+            EXPECT_EQ(cpu_regs.AX, 14);
 
             select(m, SCREEN);
             paint_ground(m, SCREEN);

@@ -145,7 +145,7 @@ const char* const EGA_CAREER_ROAD_BASE =
 // moves the five rows to CP48.
 const char* synth_keys_career_road() {
     static const std::string keys = with_keys(
-        CAREER_ROAD_BASE, "3400:48,3430:48:0,3440:50,3456:50:0,3470:50,3471:50:0,3480:50,3481:50:0,3490:50,3491:50:0");
+        CAREER_ROAD_BASE, "3400:48,3430:48:0,3441:50,3457:50:0,3470:50,3471:50:0,3480:50,3481:50:0,3490:50,3491:50:0");
     return keys.c_str();
 }
 const char* synth_keys_ega_career_road() {

@@ -83,11 +83,11 @@ extern const char* const SYNTH_KEYS_EGA_CAREER;
 // take it. The opponent list starts on CP49, at position 50 above the
 // boxer's 51; the list moves a row at each pass of its loop while Up or Down
 // is held, about three rows a frame here, so a tap cannot take it one row.
-// Up held (3400 to 3430) takes it to its top, CP00, Down held (3440 to
-// 3456) back down to CP39 and tapped three times (3470, 3480, 3490), a
+// Up held (3400 to 3430) takes it to its top, CP00, Down held (3441 to
+// 3457) back down to CP39 and tapped three times (3470, 3480, 3490), a
 // frame each, to CP48 (the passes' pace, and so the row a hold or tap
-// stops on, is that of the speaker, Sound Blaster and Tandy sound drivers;
-// the FM drivers' interrupts leave the loop another pace), at position 49
+// stops on, is that of the speaker driver the road is played with; the
+// other drivers' interrupts leave the loop another pace), at position 49
 // (a 4-round bout: the career's rounds last 3 minutes); the holds and taps
 // leave the focus on leave, keypad 9 (3500, up and right) walks it to
 // choose and Enter (3530) chooses CP48. On the attribute screen Down four

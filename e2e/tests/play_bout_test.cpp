@@ -112,10 +112,12 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     Outcome o = play("bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, DIALOG}, BOUT_KEYS);
     expect_clean(o);
     expect_fight_frame(o.shots[FIGHT]);
+    // The second boxer's number, CP49's 50, whole on the panel.
+    expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 278109813u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2585862999u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 2181655175u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2547161407u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());

@@ -35,7 +35,7 @@ constexpr uint64_t DETAIL = 420, BACK = 520;
 // its 3D preview a close-up of the boxer (red arms, white body), the
 // record window at the top right (its title, row labels and numbers), and
 // the career selection's four buttons (previous, next, take, leave).
-constexpr uint32_t DETAIL_CHECKSUM = 569159081u;
+constexpr uint32_t DETAIL_CHECKSUM = 56346865u;
 
 // Pixels of the figure's arm colour (palette 0) in a screen: the preview's
 // boxer drawn, not an empty view.
@@ -130,7 +130,7 @@ constexpr uint32_t VGA_BORDER = 0xFF0000;
 // The editor's and the records screen's whole pictures, pinned (FNV-1a of
 // their RGB bytes): the editor's column of the name field and sliders with
 // the name DELTA in the panel; the records table's one row, DELTA's.
-constexpr uint32_t ROAD_EDITOR_CHECKSUM = 1297048799u, ROAD_RECORDS_CHECKSUM = 4161667721u;
+constexpr uint32_t ROAD_EDITOR_CHECKSUM = 2106817003u, ROAD_RECORDS_CHECKSUM = 4063858547u;
 
 // The new boxer is the career file's third entry (the images' file holds
 // ALPHA and BRAVO), its figure model 2 and its first colour value 2 (the

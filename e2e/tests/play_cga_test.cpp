@@ -138,7 +138,7 @@ Colours quit_dialog(int framed = 4, bool no_framed = false) {
         }
     constexpr int X = 88, Y = 150, W = 144, H = 45;
     const std::string question = "Quit?";
-    const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
+    const int tx = (320 - synth_font::width(question.c_str())) / 2 + 1, ty = 156;
     for (int y = Y; y < Y + H; ++y)
         for (int x = X; x < X + W; ++x) {
             uint8_t v = (x == X || x == X + W - 1 || y == Y || y == Y + H - 1) ? 3 : 1;
@@ -273,9 +273,9 @@ Colours result_screen() {
     box(FRAME.x, FRAME.y, FRAME.w, FRAME.h, SYNTH_CGA_RESULT_FRAME);
     box(VARIANT.x, VARIANT.y, VARIANT.w, VARIANT.h, SYNTH_CGA_RESULT_VARIANT);
     auto line = [&](const std::string& text, int y0) {
-        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
+        const int x0 = (320 - synth_font::width(text.c_str())) / 2;
         for (int y = y0; y < y0 + synth_font::CELL; ++y)
-            for (int x = x0; x < x0 + synth_font::CELL * int(text.size()); ++x)
+            for (int x = x0; x < x0 + synth_font::width(text.c_str()); ++x)
                 if (text_ink(text, x0, y0, x, y)) want[size_t(y) * 320 + size_t(x)] = 0;
     };
     for (const auto& [text, y] : unanimous_result_lines("OUTBOXES")) line(text, y);
@@ -334,9 +334,11 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     Outcome o = play("bout", TAIL, BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, BOUT_DIALOG}, SYNTH_KEYS_CGA_BOUT, ENV);
     expect_clean(o);
     expect_cga_fight_frame(o.shots[FIGHT]);
+    // The second boxer's number, CP49's 50, whole on the panel.
+    expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3317329919u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1723709175u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 888616247u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2511761335u);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; then the quit dialog over it.
     Colours menu(320 * 200, 0);
@@ -434,7 +436,7 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
 // sliders with DELTA in the panel, the records table's one row, DELTA's;
 // and the career screens, each drawn over its picture (career_road.h).
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 1077067341u, CGA_CAREER_RECORDS_CHECKSUM = 3528231119u;
+constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 246836413u, CGA_CAREER_RECORDS_CHECKSUM = 548743671u;
 
 TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };

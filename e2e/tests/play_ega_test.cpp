@@ -103,8 +103,8 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // and number in the endurance bars' colour. The whole frame is
 // pinned by its checksum after a look at its PNG.
 constexpr uint64_t FIGHT = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 2450685814u;
-constexpr uint32_t EGA_RESULT_CHECKSUM = 330656949u;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 1924030812u;
+constexpr uint32_t EGA_RESULT_CHECKSUM = 2285007477u;
 
 void expect_fight_frame(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
@@ -177,6 +177,8 @@ TEST_F(PlayEga, EgaPlaysAnExhibitionBoutOfTwoComputerBoxers) {
     Outcome o = play("bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, DIALOG_AGAIN}, SYNTH_KEYS_BOUT, EGA);
     expect_clean(o);
     expect_fight_frame(o.shots[FIGHT]);
+    // The second boxer's number, CP49's 50, whole on the panel.
+    expect_second_number_whole(o.shots[FIGHT], "50");
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), EGA_FIGHT_CHECKSUM);
     expect_result_screen(o.shots[RESULT]);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), EGA_RESULT_CHECKSUM);
@@ -198,7 +200,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 1585026626u, EGA_CAREER_RECORDS_CHECKSUM = 3673123354u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 3964370359u, EGA_CAREER_RECORDS_CHECKSUM = 1647303120u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).
@@ -302,7 +304,7 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 // over its picture (career_road.h).
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 53300;
 constexpr int ROAD_FRAMES = 54500, NEXT_FRAMES = 41200;
-constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 1004663488u, EGA_ROAD_RECORDS_CHECKSUM = 654638166u;
+constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 2469642352u, EGA_ROAD_RECORDS_CHECKSUM = 789058960u;
 
 TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, with_screens({ROAD_EDITOR, ROAD_RECORDS}, ROAD_SCREENS),

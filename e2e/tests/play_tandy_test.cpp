@@ -202,7 +202,7 @@ constexpr int LIMBS = 6;
 
 // The whole fight frame (FNV-1a of its RGB bytes), pinned after looking at
 // its PNG.
-constexpr uint32_t TANDY_FIGHT_CHECKSUM = 2187162689u;
+constexpr uint32_t TANDY_FIGHT_CHECKSUM = 187401752u;
 
 // A frame of the bout's first round. The view shows the backdrop, black
 // with its mark (colour 10, 16 by 8 at the top left), the ropes across it
@@ -243,7 +243,7 @@ void expect_tandy_fight_frame(const Picture& p) {
 
 // The result screen (FNV-1a of its RGB bytes), pinned after looking at its
 // PNG.
-constexpr uint32_t TANDY_RESULT_CHECKSUM = 2791936331u;
+constexpr uint32_t TANDY_RESULT_CHECKSUM = 1792306603u;
 
 // The result screen of the bout (CP49 against CP49, both throwing: a
 // decision on the cards, the result's two lines), built from synth_result's
@@ -272,7 +272,7 @@ void expect_tandy_result_screen(const Picture& p) {
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
     box(VARIANT, SYNTH_TANDY_RESULT_VARIANT + variant);
     for (const auto& [text, row] : points_result_lines()) {
-        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
+        const int x0 = (320 - synth_font::width(text.c_str())) / 2;
         for (int y = row; y < row + synth_font::CELL; ++y)
             for (int x = 0; x < 320; ++x)
                 if (text_ink(text, x0, row, x, y)) want[size_t(y) * 320 + size_t(x)] = 0;
@@ -325,6 +325,8 @@ TEST_F(SyntheticGame, TheTandyProgramPlaysAnExhibitionBoutToItsResult) {
     Outcome o = play("tandy-bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, DIALOG_AGAIN}, TANDY_BOUT_KEYS, TANDY);
     expect_clean(o);
     expect_tandy_fight_frame(o.shots[FIGHT]);
+    // The second boxer's number, CP49's 50, whole on the panel.
+    expect_second_number_whole(o.shots[FIGHT], "50");
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), TANDY_FIGHT_CHECKSUM);
     expect_tandy_result_screen(o.shots[RESULT]);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), TANDY_RESULT_CHECKSUM);
@@ -383,7 +385,7 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
 // sliders with DELTA in the panel, the records table's one row, DELTA's;
 // and the career screens, each drawn over its picture (career_road.h).
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 946392027u, TANDY_CAREER_RECORDS_CHECKSUM = 562535062u;
+constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3925002571u, TANDY_CAREER_RECORDS_CHECKSUM = 1036499408u;
 
 TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689 : 0; };

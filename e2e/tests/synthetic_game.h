@@ -67,16 +67,43 @@ inline Picture read_screenshot(const fs::path& tga) {
 }
 
 // Whether (x, y) is ink of `text` drawn with the synthetic font from (x0,
-// y0): 8-pixel cells side by side, characters without a glyph skipped.
+// y0): 8-pixel cells side by side, each from where the one before it
+// ends (a digit's 7 pixels on), characters without a glyph skipped.
 inline bool text_ink(const std::string& text, int x0, int y0, int x, int y) {
     for (unsigned char c : text) {
         uint8_t rows[synth_font::CELL];
         if (!synth_font::glyph(c, rows)) continue;
         if (x >= x0 && x < x0 + 8 && y >= y0 && y < y0 + synth_font::CELL && (rows[y - y0] & (0x80 >> (x - x0))))
             return true;
-        x0 += synth_font::CELL;
+        x0 += synth_font::advance(c);
     }
     return false;
+}
+
+// The second boxer's number on the bout's panel, which the game writes at
+// (306, 189) with the synthetic font: its glyphs end inside the screen,
+// every ink pixel of them is in one colour, another than the panel's, and
+// the rest of their cells shows the panel (but the corner stud at (313,
+// 194), which the panel draws before the number: two by two pixels, three
+// wide in the Tandy program's first row).
+inline void expect_second_number_whole(const Picture& p, const std::string& number) {
+    ASSERT_FALSE(p.rgb.empty());
+    constexpr int X = 306, Y = 189, STUD_X = 312, STUD_Y = 194;
+    ASSERT_LE(X + synth_font::width(number.c_str()), 320) << "the number runs past the screen's edge";
+    const uint32_t panel = p.at(X - 1, Y);
+    uint32_t ink = 0;
+    int inked = 0;
+    for (int y = Y; y < Y + synth_font::CELL; ++y)
+        for (int x = X; x < X + synth_font::width(number.c_str()); ++x) {
+            if (text_ink(number, X, Y, x, y)) {
+                if (inked++ == 0) ink = p.at(x, y);
+                ASSERT_EQ(p.at(x, y), ink) << x << "," << y;
+            } else if (x < STUD_X || x > STUD_X + 2 || y < STUD_Y || y > STUD_Y + 1) {
+                ASSERT_EQ(p.at(x, y), panel) << x << "," << y;
+            }
+        }
+    EXPECT_GT(inked, 10);
+    EXPECT_NE(ink, panel);
 }
 
 // The synthetic widget screens' pictures (testing/synth_program.h), 40 by
@@ -147,7 +174,7 @@ void expect_quit_dialog(const Picture& p, int fill, int frame, int outline, int 
     ASSERT_FALSE(p.rgb.empty());
     constexpr int X = 88, Y = 150, W = 144, H = 45;
     const std::string question = "Quit?";
-    const int tx = (320 - synth_font::CELL * int(question.size())) / 2 + 1, ty = 156;
+    const int tx = (320 - synth_font::width(question.c_str())) / 2 + 1, ty = 156;
     auto expected = [&](int x, int y) {
         if (in_dialog_frame_picture(x, y)) return picture;
         if (text_ink(question, tx, ty, x, y)) return frame;
@@ -368,9 +395,9 @@ std::vector<int> result_screen_model(int variant, BoxColour box, const ResultLin
     fill(FRAME, FRAME.colour);
     fill(VARIANT, uint8_t(VARIANT.colour + variant));
     for (const auto& [text, y] : lines) {
-        const int x0 = (320 - synth_font::CELL * int(text.size())) / 2;
+        const int x0 = (320 - synth_font::width(text.c_str())) / 2;
         for (int r = 0; r < synth_font::CELL; ++r)
-            for (int x = x0; x < x0 + synth_font::CELL * int(text.size()); ++x)
+            for (int x = x0; x < x0 + synth_font::width(text.c_str()); ++x)
                 if (text_ink(text, x0, y, x, y + r)) want[size_t(y + r) * 320 + size_t(x)] = 0;
     }
     const uint16_t half = uint16_t(BACKDROP.w / 2);

@@ -236,7 +236,8 @@ struct Reference {
         for (int y = y0; y < y0 + h; ++y)
             for (int x = x0; x < x0 + w; ++x) c[size_t(y * FRAME_WIDTH + x)] = colour;
     }
-    // The synthetic font's glyphs from (x, y), 8-pixel cells, ink only.
+    // The synthetic font's glyphs from (x, y), each cell from where the one
+    // before it ends, ink only.
     void text(const std::string& s, int x, int y, uint8_t colour) {
         for (unsigned char ch : s) {
             uint8_t rows[synth_font::CELL];
@@ -244,13 +245,13 @@ struct Reference {
             for (int r = 0; r < synth_font::CELL; ++r)
                 for (int b = 0; b < 8; ++b)
                     if (rows[r] & (0x80 >> b)) c[size_t((y + r) * FRAME_WIDTH + x + b)] = colour;
-            x += synth_font::CELL;
+            x += synth_font::advance(ch);
         }
     }
     // A text as game_print_centered prints it: centred on 320 pixels at
     // (x + 1, y + 1), its eight neighbours in colour 0 first.
     void centred(const std::string& s, int y, uint8_t colour) {
-        const int x = (FRAME_WIDTH - synth_font::CELL * int(s.size())) / 2;
+        const int x = (FRAME_WIDTH - synth_font::width(s.c_str())) / 2;
         for (int dy = 0; dy <= 2; ++dy)
             for (int dx = 0; dx <= 2; ++dx)
                 if (dx != 1 || dy != 1) text(s, x + dx, y + dy, 0);
