@@ -115,11 +115,11 @@ void clipped_rows(Here<P>& R) {
     leave(R, LOCALS, Ip{CLIPPED_EXIT});
 }
 
-// From 4CB1h: the clip, then the rows. A width of 0 draws nothing (at an
-// unaligned x it is outside the domain).
+// From 4CB1h: the clip, then the rows. A width of 0 inside the window goes
+// on to the rows, which draw nothing.
 template <class P>
 void clipped(Here<P>& R) {
-    if (header(R, WIDTH) == 0 || !clip<P>(R)) return leave(R, LOCALS, Ip{CLIPPED_EXIT});
+    if (!clip<P>(R)) return leave(R, LOCALS, Ip{CLIPPED_EXIT});
     R.pass(P::Rid::gfx_draw_bitmap_rows_cga);
     clipped_rows(R);
 }

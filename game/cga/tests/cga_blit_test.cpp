@@ -223,6 +223,52 @@ TEST(CgaBlit, TheNoFrameAndRowsEntriesRunTheClippedBody) {
     expect_picture(m, want, "rows entry");
 }
 
+// A width of 0 is clipped like any other: inside the window the clip's
+// frame words are written and the flow passes 4D74 into the rows, which
+// draw nothing (at an unaligned x what they do is the body's choice); off
+// the window's byte columns it leaves before them.
+TEST(CgaBlit, AWidthOfZeroGoesOnToTheRowsInsideTheWindow) {
+    const Bitmap b{0, 4, 2, 1, 0, 0};
+    struct Case {
+        int16_t x;
+        bool rows;
+    };
+    for (const Case& c : {Case{10, true}, Case{11, true}, Case{-2, false}, Case{int16_t(SURFACE.width() + 2), false}}) {
+        SCOPED_TRACE(c.x);
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_bitmap(m, b);
+        const Image want = snapshot(m, SURFACE);
+        uint16_t frame[8] = {};  // BP-8 to BP-22 as the body leaves them
+        inside = [&frame] {
+            const uint16_t ss = cpu_regs.SS, bp = cpu_regs.BP;
+            for (int d = 8; d <= 0x16; d += 2) set_local(-d, 0xEEEE);
+            cpu_regs.DS = BITMAP_SEG;
+            jump(Rid::gfx_draw_bitmap_anchored_noframe_cga);
+            for (int i = 0; i < 8; i++) frame[i] = cpu_read_word(ss, uint16_t(bp - 8 - 2 * i));
+        };
+        ASSERT_TRUE(run_framed(m, framed<0x10>, c.x, 5).returned);
+        expect_picture(m, want, "width 0");
+        const bool passed = std::find(m.traces.begin(), m.traces.end(),
+                                      Here<Cga>::id_of(Rid::gfx_draw_bitmap_rows_cga)) != m.traces.end();
+        EXPECT_EQ(passed, c.rows);
+        if (!c.rows) continue;
+        auto local = [&](int d) { return frame[(d - 8) / 2]; };
+        const int x = c.x - 2;
+        EXPECT_EQ(local(8), x >> 2) << "first byte column";
+        EXPECT_EQ(local(0x0A), 5 - 1) << "first row";
+        EXPECT_EQ(local(0x0C), 0) << "bytes a row";
+        EXPECT_EQ(local(0x0E), 0) << "bytes skipped a row";
+        if ((x & 3) == 0) {
+            EXPECT_EQ(local(0x10), 4) << "rows, the aligned case leaving before them";
+        }
+        EXPECT_EQ(local(0x12), BITMAP + 16) << "first source byte";
+        EXPECT_EQ(local(0x14) & 0xFF, 3) << "edge flags";
+        EXPECT_EQ(local(0x16), x & 3) << "shift";
+    }
+}
+
 TEST(CgaBlit, TheFastTailAndStrayEntries) {
     {
         // 4EFAh with AX = 7: byte column 1, no shift, the row from header +10.
