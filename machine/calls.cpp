@@ -261,6 +261,14 @@ void cpu_jump_table_out_of_range_at(uint16_t seg, uint16_t off, uint16_t index) 
     cpu_fatal();
 }
 
+void cpu_index_past_table_at(uint16_t seg, uint16_t off, const char* table, const char* unit, uint16_t index,
+                             uint16_t size) {
+    note_stop_place(cpu_ip, CpuStopKind::OTHER);
+    std::fprintf(stderr, "jabwell: the game's code at %04X:%04X took %s %u of %s, which has %u\n", seg, off, unit,
+                 unsigned(index), table, unsigned(size));
+    cpu_fatal();
+}
+
 void cpu_untranslated_instruction() {
     if (cpu_developer_lines()) std::fprintf(stderr, "rekode: an instruction the recompiler could not translate\n");
     note_stop_place(cpu_ip, CpuStopKind::UNTRANSLATED);

@@ -417,6 +417,11 @@ extern bool cpu_program_started;
 [[noreturn]] void cpu_unknown_far_call(uint16_t seg, uint16_t off);
 [[noreturn]] void cpu_jump_table_out_of_range_at(uint16_t seg, uint16_t off, uint16_t index);
 [[noreturn]] void cpu_untranslated_instruction();
+// The game's own code at seg:off (the game's numbering) indexed `unit`
+// `index` of `table`, which has room for `size`: said in every run, as a
+// stop of a check of its own.
+[[noreturn]] void cpu_index_past_table_at(uint16_t seg, uint16_t off, const char* table, const char* unit,
+                                          uint16_t index, uint16_t size);
 // A far call through a pointer the game took from its own image that lands
 // where no routine for it is (`seg:off`): the program's bytes are damaged.
 [[noreturn]] void cpu_program_pointer_stop(uint16_t seg, uint16_t off);

@@ -32,7 +32,7 @@ void key_off_all(const DrvHere<D>& R, uint16_t call_at, uint16_t ret) {
 template <class D>
 void silence_fm(const DrvHere<D>& R) {
     key_off_all(R, 0x0042, 0x0045);
-    R.block(1);
+    R.block(1, Ip{0x004B});
     R.call_near(Ip{0x004E}, D::Rid::opl_sample_stop);
 }
 

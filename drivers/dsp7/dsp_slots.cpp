@@ -100,10 +100,11 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
     R.ret_far();
 }
 
-// The end of slots 2 and 1 from the DSP's stop on.
+// The end of slots 2 and 1 from the DSP's stop on: its CALL, three bytes
+// before `ret`.
 template <class D>
 void stop_dsp(const DrvHere<D>& R, uint16_t ret) {
-    R.block(1);
+    R.block(1, Ip{uint16_t(ret - 3)});
     R.call_near(Ip{ret}, D::Rid::dsp_play_stop);
 }
 template <class D>
@@ -208,7 +209,7 @@ template <class D>
 void dsp7_slot_shutdown() {
     DrvHere<D> R{D::Rid::drv_slot_shutdown};
     lifecycle_detail::key_off_all(R, 0x0A08, 0x0A0B);
-    R.block(1);
+    R.block(1, Ip{0x0A11});
     R.call_near(Ip{0x0A14}, D::Rid::opl_sample_stop);
     stop_dsp(R, 0x0A17);
     speaker_off(R);

@@ -250,7 +250,7 @@ struct Ega {
         static constexpr uint16_t key_table = 0x6CF0;            // 90 key-down bytes (KeyTable)
         static constexpr uint16_t key_chars_normal = 0x6D4A;     // five 91-byte translation tables
         static constexpr uint16_t key_chars_shift = 0x6DA5;
-        static constexpr uint16_t key_restart_flag = 0x6DC3;     // bit 0: Ctrl+Alt+key is the warm restart
+        static constexpr uint16_t key_restart_flag = 0x6D43;     // Del's key-down byte: Ctrl+Alt+Del is the warm restart
         static constexpr uint16_t key_chars_caps = 0x6E00;
         static constexpr uint16_t key_chars_ctrl = 0x6E5B;
         static constexpr uint16_t key_chars_alt = 0x6EB6;

@@ -729,6 +729,12 @@ struct RoutineOf {
         cpu_jump_table_out_of_range_at(game_seg, at.value, index);
     }
 
+    // An index the game's own code takes past a table of `size` entries
+    // that it never tests: the stop names the table, the index and the size.
+    [[noreturn]] void index_past_table(const char* table, const char* unit, uint16_t index, uint16_t size) const {
+        cpu_index_past_table_at(game_seg, entry, table, unit, index, size);
+    }
+
     // String instructions; the source segment is DS unless overridden.
     static void movsb(uint16_t src = cpu_regs.DS) { kit_movsb(src); }
     static void movsw(uint16_t src = cpu_regs.DS) { kit_movsw(src); }

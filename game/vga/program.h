@@ -84,7 +84,7 @@ struct Vga {
         static constexpr uint16_t key_table = 0x6D08;           // 90 key-down bytes
         static constexpr uint16_t key_chars_normal = 0x6D62;    // five 91-byte translation tables
         static constexpr uint16_t key_chars_shift = 0x6DBD;
-        static constexpr uint16_t key_restart_flag = 0x6DDB;    // bit 0: Ctrl+Alt+key is the warm restart
+        static constexpr uint16_t key_restart_flag = 0x6D5B;    // Del's key-down byte: Ctrl+Alt+Del is the warm restart
         static constexpr uint16_t key_chars_caps = 0x6E18;
         static constexpr uint16_t key_chars_ctrl = 0x6E73;
         static constexpr uint16_t key_chars_alt = 0x6ECE;

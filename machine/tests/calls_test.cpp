@@ -352,6 +352,20 @@ TEST_F(StopsDeathTest, WithoutTheAbortEachStopEndsWithCode3AndNotesItsPlace) {
     }
 }
 
+// An index the game's own code takes past a table is said in every run,
+// the player's too, and ends as a stop of a check of its own.
+TEST_F(StopsDeathTest, AnIndexPastATableIsSaidInEveryRun) {
+    cpu_regs.CS = 0x4B1E;
+    cpu_ip = 0x0040;
+    cpu_fatal_hook = place_hook;
+    set_dump(nullptr);
+    const char* line = "^jabwell: the game's code at 25BB:03E0 took slot 23 of the snapshot ring, which has 23\n"
+                       "place 4B1E:0040 call 0 0000:0000 kind 0";
+    auto stop = [] { cpu_index_past_table_at(0x25BB, 0x03E0, "the snapshot ring", "slot", 23, 23); };
+    EXPECT_EXIT((cpu_stop_aborts = false, stop()), testing::ExitedWithCode(3), line);
+    EXPECT_EXIT((cpu_stop_aborts = true, stop()), ABORTED, line);
+}
+
 // The program's entry entered a second time (a far call from inside the
 // game through a pointer of its image damaged into the entry) stops as the
 // program's, at the call's place; the first time is the program's start,

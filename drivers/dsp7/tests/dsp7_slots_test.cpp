@@ -11,6 +11,7 @@
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 
 using namespace dsp7_test;
@@ -28,6 +29,27 @@ TEST(Dsp7Slots, SilenceKeysEveryChannelOffAndShutDownTurnsTheSpeakerOff) {
         EXPECT_EQ(m.opl_write_count(), 45u) << slot;
         EXPECT_EQ(m.dsp_bytes(), slot == 1 ? std::vector<uint8_t>{0xD3} : std::vector<uint8_t>{}) << slot;
         EXPECT_TRUE(m.outs_to({0x0A, 0x21, 0x20}).empty()) << slot;
+    }
+}
+
+// Each step of slots 2 and 1 is charged at its own offset: the sample
+// player's stop, the DSP's stop and the far return (slot 1: the speaker's
+// command after them).
+TEST(Dsp7Slots, SilenceAndShutDownChargeEachStepAtItsOffset) {
+    struct Case {
+        uint16_t slot;
+        std::vector<std::pair<uint16_t, uint64_t>> blocks;
+    };
+    const Case cases[] = {
+        {2, {{0x003F, 1}, {0x0042, 1}, {0x0045, 3}, {0x004B, 1}, {0x004E, 1}, {0x0051, 1}}},
+        {1, {{0x0A05, 1}, {0x0A08, 1}, {0x0A0B, 3}, {0x0A11, 1}, {0x0A14, 1}, {0x0A17, 2}}},
+    };
+    for (const Case& c : cases) {
+        Dsp7Machine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call_at(uint16_t(3 * c.slot)).returned) << c.slot;
+        for (auto [ip, n] : c.blocks) EXPECT_EQ(charge.block_at(ip), n) << c.slot << " at " << std::hex << ip;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/fma7/tests/fma7_machine.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 
 using namespace fma7_test;
@@ -118,6 +119,17 @@ TEST(Fma7Slots, SilenceAndShutdownKeyOffAllChannels) {
     std::vector<OplWrite> both = k;
     both.insert(both.end(), k.begin(), k.end());
     EXPECT_EQ(twice.opl_writes(), both);
+}
+
+// Slot 2's steps are charged at their own offsets: MOV AX,0 at 003Fh, the
+// key-off CALL at 0042h, INC/CMP/JB at 0045h, the sample stop's CALL at
+// 004Bh and the far return at 004Eh.
+TEST(Fma7Slots, SilenceChargesEachStepAtItsOffset) {
+    Fma7Machine m;
+    EntryCharge charge;
+    ASSERT_TRUE(m.call_at(0x6).returned);
+    for (auto [ip, n] : {std::pair<uint16_t, uint64_t>{0x003F, 1}, {0x0042, 1}, {0x0045, 3}, {0x004B, 1}, {0x004E, 1}})
+        EXPECT_EQ(charge.block_at(ip), n) << std::hex << ip;
 }
 
 // The loop that keys the nine channels off ends init and is the start of

@@ -10,7 +10,8 @@
 namespace show_pre_fight_detail {
 
 constexpr uint16_t SOUND_NONE = 6, SOUND_NO_SAMPLES = 3;
-// Locals: the loop counter -2, the inner counter -4, the text -54, the weight -66.
+// Locals: the loop counter -2, the inner counter -4 (also the effect block's
+// paragraph count), the text -54, the weight -66.
 constexpr int16_t L_OUTER = -2, L_INNER = -4, L_TEXT = -54, L_WEIGHT = -66;
 constexpr uint16_t LOCALS = 66;
 
@@ -295,7 +296,9 @@ void show_pre_fight_sequence() {
         R.set_ds_far(ds::pre_fight_intro_sequences, dx_ax_far());
         if (sound != SOUND_NO_SAMPLES) {
             R.block(4);
-            R.call_far(P::Rid::mem_alloc, ds::pre_fight_effect_block_name, uint16_t(sound == 1 ? 1936 : 1145));
+            // The paragraph count goes through the inner counter's word.
+            set_counter(R, L_INNER, sound == 1 ? 1936 : 1145);
+            R.call_far(P::Rid::mem_alloc, ds::pre_fight_effect_block_name, uint16_t(counter(R, L_INNER)));
             R.block(2);
             R.set_ds_far(ds::effect_buffer, dx_ax_far());
             R.call_far(P::Rid::rtl_strcpy, ds::pre_fight_effect_file_name,

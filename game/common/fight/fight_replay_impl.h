@@ -6,6 +6,8 @@
 // and both command cursors in side tables of 40 entries.
 #pragma once
 
+#include <algorithm>
+
 #include "game/common/fight/fight_common.h"
 #include "game/common/fight/fight_replay.h"
 #include "game/kit/routine.h"
@@ -22,10 +24,14 @@ constexpr bool frame_sync_advances_first = [] {
     else return false;
 }();
 
-// A slot inside both the tape and the side tables; others are not touched.
+// The routines take the slot index as it comes. The game's own callers
+// stay inside the ring (sized for every snapshot of a full span and the
+// live context parked after the last one) and the side tables; an index
+// past either would write outside its block: the run stops there, named.
 template <class P>
-bool slot_fits(Here<P>& R, uint16_t k) {
-    return k < TABLE_SLOTS && k < R.ds_word(P::ds::snapshot_slots);
+void check_slot(Here<P>& R, uint16_t k) {
+    const uint16_t room = std::min<uint16_t>(TABLE_SLOTS, R.ds_word(P::ds::snapshot_slots));
+    if (k >= room) R.index_past_table("the snapshot ring", "slot", k, room);
 }
 
 // Copies every registered block between DGROUP and slot k, in order.
@@ -125,7 +131,7 @@ void ctl_snapshot_save() {
     R.enter(0);
     R.block(4);
     uint16_t k = R.arg(0);
-    if (!slot_fits(R, k)) return R.leave_ret_far();
+    check_slot(R, k);
     copy_blocks(R, k, true);
     R.block(12);
     R.set_ds_dword(uint16_t(P::ds::slot_clocks + 4 * k), R.ds_dword(P::ds::control_time));
@@ -144,7 +150,7 @@ void ctl_snapshot_load() {
     R.enter(0);
     R.block(4);
     uint16_t k = R.arg(0);
-    if (!slot_fits(R, k)) return R.leave_ret_far();
+    check_slot(R, k);
     copy_blocks(R, k, false);
     R.block(12);
     R.set_ds_dword(P::ds::control_time, R.ds_dword(uint16_t(P::ds::slot_clocks + 4 * k)));

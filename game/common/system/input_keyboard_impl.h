@@ -22,8 +22,8 @@ inline uint16_t key_word(uint8_t b) {
 
 // The translation table for a make code by the modifiers held (bit 0 of
 // their key-down bytes), first match wins; 0 for the warm restart: Ctrl+Alt
-// and any key while bit 0 of the restart byte (data of the program, inside
-// the Shift table) is set.
+// and any key while bit 0 of the program's restart byte is set (Del's
+// key-down byte in some programs, a byte inside the Shift table in others).
 template <class P>
 uint16_t key_chars_table(const auto& R) {
     auto held = [](uint8_t sc) { return (Routine::ds_byte(uint16_t(P::ds::key_table + sc)) & 1) != 0; };

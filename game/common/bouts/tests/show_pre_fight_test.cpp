@@ -180,7 +180,11 @@ TYPED_TEST(ShowPreFight, TheSoundSettingChoosesTheFilesAndTheSampleBlock) {
         GameMachine<P> m;
         Intro<P> t(m);
         t.log.answers["input_call_poll_hook"] = {1};  // past the slideshow
-        watch(m, t.log, R::mem_alloc, "wn");
+        // The count is the frame's inner word, written first and passed from there.
+        std::vector<std::string> frame_words;
+        watch(m, t.log, R::mem_alloc, "wn", [&m, &frame_words, &block] {
+            frame_words.push_back(block + "," + std::to_string(m.word(cpu_regs.SS, uint16_t(cpu_regs.BP - 4))) + ")");
+        });
         Fake& copy = m.fake(R::rtl_strcpy);
         std::vector<std::string> copies;
         copy.action = [&copy, &copies] {
@@ -194,6 +198,7 @@ TYPED_TEST(ShowPreFight, TheSoundSettingChoosesTheFilesAndTheSampleBlock) {
         ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
         EXPECT_EQ(copies, c.copies) << c.sound;
         EXPECT_EQ(t.only({"mem_alloc"}), c.allocs) << c.sound;
+        EXPECT_EQ(frame_words, c.allocs) << c.sound << ": BP-4 at the allocation";
         EXPECT_EQ(t.log.count("sys_load_file_into()"), c.song_loads + c.allocs.size()) << c.sound;
     }
 }

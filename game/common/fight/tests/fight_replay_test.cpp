@@ -3,6 +3,8 @@
 // copies under them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -334,16 +336,42 @@ TYPED_TEST(FightReplay, LeavingAReplayAfterAFullSpanRecordingBringsTheLiveFightB
     EXPECT_EQ(past_the_block, 0);
 }
 
-TYPED_TEST(FightReplay, SnapshotsStayInsideTheTapeAndItsTables) {
+// The last slot of the ring is saved and loaded; the game's callers never
+// go past it, and an index past the ring or the 40-entry side tables stops
+// the run there, naming the slot and the room, before anything is written.
+TYPED_TEST(FightReplay, SnapshotsStopPastTheTapeOrItsTables) {
     using P = TypeParam;
-    GameMachine<P> m;
-    tape(m, 4);
-    m.set_ds_word(BLOCK, 0x7777);
-    for (int k : {4, 40, -1}) {
-        ASSERT_TRUE(m.call(P::Rid::ctl_snapshot_save, {k}).returned);
-        EXPECT_EQ(m.writes(), ByteRanges{}) << k;
-        ASSERT_TRUE(m.call(P::Rid::ctl_snapshot_load, {k}).returned);
-        EXPECT_EQ(m.writes(), ByteRanges{}) << k;
+    {
+        GameMachine<P> m;
+        tape(m, 4);
+        m.set_ds_word(BLOCK, 0x7777);
+        m.set_ds_dword(P::ds::control_time, 0x12345);
+        ASSERT_TRUE(m.call(P::Rid::ctl_snapshot_save, {3}).returned);
+        EXPECT_EQ(m.word(TAPE, 0x0100 + 3 * BLOCK_SIZE), 0x7777);
+        EXPECT_EQ(m.ds_dword(P::ds::slot_clocks + 4 * 3), 0x12345u);
+        m.set_ds_word(BLOCK, 0);
+        m.set_ds_dword(P::ds::control_time, 0);
+        ASSERT_TRUE(m.call(P::Rid::ctl_snapshot_load, {3}).returned);
+        EXPECT_EQ(m.ds_word(BLOCK), 0x7777);
+        EXPECT_EQ(m.ds_dword(P::ds::control_time), 0x12345u);
+    }
+    struct Case {
+        uint16_t slots, k, room;
+    };
+    for (Case c : {Case{4, 4, 4}, Case{4, 0xFFFF, 4}, Case{41, 40, 40}}) {
+        for (auto id : {P::Rid::ctl_snapshot_save, P::Rid::ctl_snapshot_load}) {
+            GameMachine<P> m;
+            tape(m, c.slots);
+            testing::internal::CaptureStderr();
+            CallResult r = m.call(id, {c.k});
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(r.stopped) << c.k;
+            char want[96];
+            std::snprintf(want, sizeof want, ":%04X took slot %u of the snapshot ring, which has %u\n",
+                          GameMachine<P>::far_to(id).off, unsigned(c.k), unsigned(c.room));
+            EXPECT_NE(said.find(want), std::string::npos) << said;
+            EXPECT_EQ(m.writes(), ByteRanges{}) << c.k;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // and the pointer's nested hide and show.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,27 @@ TYPED_TEST(UiMouse, HideAndShowNest) {
     p.d.call(P::Rid::ui_mouse_show);  // unpaired: the count goes below 0 and nothing is drawn
     EXPECT_EQ(p.count(), -1);
     EXPECT_TRUE(p.log.lines.empty());
+}
+
+// The x rounding's signed division stops the run at its own instruction
+// when the scale word is 0 or the quotient leaves 16 bits.
+TYPED_TEST(UiMouse, ShowStopsWithTheDivideErrorOfTheRounding) {
+    using P = TypeParam;
+    char want[48];
+    std::snprintf(want, sizeof want, "rekode: divide error at %04X:00B1\n",
+                  GameMachine<P>::far_to(P::Rid::ui_mouse_show).seg);
+    for (auto [scale, driver_x] : {std::pair<uint16_t, int16_t>{0, 75}, {0xFFFF, -32768}}) {
+        Pointer<P> p;
+        p.d.m.set_ds_word(P::ds::pixel_scale_x, scale);
+        p.d.m.set_ds_word(P::ds::mouse_x_shift, 0);
+        bios_mouse.x = driver_x, bios_mouse.y = 30;
+        bios_mouse.x_min = -32768;
+        testing::internal::CaptureStderr();
+        CallResult r = p.d.m.call(P::Rid::ui_mouse_show);
+        EXPECT_TRUE(r.stopped) << scale;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), want) << scale;
+        EXPECT_TRUE(p.log.lines.empty()) << scale;
+    }
 }
 
 TYPED_TEST(UiMouse, HideAndShowAreInertWithoutPointerModeOrSaveUnder) {

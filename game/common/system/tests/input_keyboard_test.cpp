@@ -106,7 +106,8 @@ TYPED_TEST(InputKeyboard, FullQueueKeepsTheNewestWords) {
 }
 
 // Ctrl+Alt and a key ask for the warm restart when bit 0 of the program's
-// restart byte is set, whatever the key, Del included only as any other.
+// restart byte is set, whatever the key. Where that byte is Del's key-down
+// byte, pressing Del sets it.
 TYPED_TEST(InputKeyboard, CtrlAltAndAKeyRestartByTheRestartByte) {
     using P = TypeParam;
     struct Case {
@@ -122,7 +123,8 @@ TYPED_TEST(InputKeyboard, CtrlAltAndAKeyRestartByTheRestartByte) {
         k.m.outs.clear();
         k.type({c.key});
         const std::string why = "flag " + std::to_string(c.flag) + " key " + std::to_string(c.key);
-        if (!c.restart) {
+        const bool own_byte = P::ds::key_restart_flag == P::ds::key_table + c.key;
+        if (!c.restart && !own_byte) {
             EXPECT_EQ(k.m.ints.size(), 0u) << why;
             EXPECT_EQ(k.down(c.key), 1) << why;
             EXPECT_EQ(k.queued().back(), uint16_t((0x60 + (c.key & 0x1F)) << 8)) << why << ": the Alt table";
@@ -150,6 +152,37 @@ TYPED_TEST(InputKeyboard, CtrlAltAndAKeyRestartByTheRestartByte) {
     EXPECT_EQ(k.m.ints[0].first, 0x19);
     EXPECT_EQ(k.down(0x38), 0);
     EXPECT_EQ(k.queued().size(), 1u) << "Ctrl only";
+}
+
+// The byte the restart test reads is each program's own: Del's key-down byte
+// in the MCGA/VGA and EGA programs, so Ctrl+Alt+Del restarts; a byte of the
+// Shift table in the CGA and Tandy programs, so Del is just another key.
+TYPED_TEST(InputKeyboard, RestartByteIsTheProgramsOwn) {
+    using P = TypeParam;
+    constexpr bool del = std::is_same_v<P, Vga> || std::is_same_v<P, Ega>;
+    constexpr uint16_t byte = std::is_same_v<P, Vga>   ? 0x6D5B
+                              : std::is_same_v<P, Ega> ? 0x6D43
+                              : std::is_same_v<P, Cga> ? 0x6DAF
+                                                       : 0x6DC3;
+    {
+        Keyboard<P> k;
+        k.type({0x1D, 0x38});
+        k.m.poke(P::dgroup, byte, {1});
+        k.type({0x1E});
+        ASSERT_EQ(k.m.ints.size(), 1u) << "bit 0 of DS:" << std::hex << byte << " set";
+        EXPECT_EQ(k.m.ints[0].first, 0x19);
+    }
+    Keyboard<P> k;
+    k.m.poke(P::dgroup, byte, {0});
+    k.type({0x1D, 0x38, 0x53});
+    if (del) {
+        ASSERT_EQ(k.m.ints.size(), 1u) << "Ctrl+Alt+Del";
+        EXPECT_EQ(k.m.ints[0].first, 0x19);
+        EXPECT_EQ(k.down(0x53), 0) << "Del taken back";
+    } else {
+        EXPECT_EQ(k.m.ints.size(), 0u);
+        EXPECT_EQ(k.queued().back(), 0x7300) << "Del through the Alt table";
+    }
 }
 
 TYPED_TEST(InputKeyboard, HandlerAcknowledgesAndKeepsRegisters) {
