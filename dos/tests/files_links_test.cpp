@@ -20,6 +20,7 @@
 
 #include "dos/dos_file_internal.h"
 #include "dos/tests/files_fixture.h"
+#include "platform/files.h"
 
 namespace JABWELL_TEST_ID {
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dos/tests/files_fixture.h"
+#include "platform/files.h"
 
 namespace JABWELL_TEST_ID {
 
