@@ -173,6 +173,24 @@ void replay_until_done(Here<P>& R) {
     }
 }
 
+// The wait for fire (or, in a demonstration, the deadline), each pass
+// ending with `probe`'s back edge.
+template <class P>
+void fire_or_deadline_passes(Here<P>& R, IdleProbe& probe) {
+    for (;;) {
+        R.call_far(P::Rid::ui_fire_pressed);
+        R.block(2);
+        if (cpu_regs.AX != 0) return;
+        R.block(2);
+        if (R.ds_word(P::ds::session_state) != 0) {
+            R.call_far(P::Rid::timer_deadline_passed);
+            R.block(2);
+            if (cpu_regs.AX != 0) return;
+        }
+        R.poll_probe(probe);
+    }
+}
+
 }  // namespace show_result_detail
 
 // The last screen of a bout: composed unseen in the back buffer, shown with
@@ -274,18 +292,9 @@ void show_phrase_text_screen() {
     R.call_far(P::Rid::ui_show_picture_with_palette, uint16_t(1));
     R.block(2);
     R.call_far(P::Rid::timer_set_deadline, FINAL_WAIT);
-    for (;;) {
-        R.call_far(P::Rid::ui_fire_pressed);
-        R.block(2);
-        if (cpu_regs.AX != 0) break;
-        R.block(2);
-        if (R.ds_word(P::ds::session_state) != 0) {
-            R.call_far(P::Rid::timer_deadline_passed);
-            R.block(2);
-            if (cpu_regs.AX != 0) break;
-        }
-        R.poll();
-    }
+    IdleProbe probe;  // the passes that find no fire and no deadline
+    fire_or_deadline_passes(R, probe);
+    R.end_probe(probe);
 
     R.block(2);
     R.set_ds_word(P::ds::view_surface_present, 0);
