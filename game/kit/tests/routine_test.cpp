@@ -619,12 +619,31 @@ TEST(Routine, IdleProbesCountOnlyPassesThatLeaveTheMachineAsItWas) {
 // nothing to do is followed by passes counted at once without a look, and
 // the wait ends in the pass that meets the third. The machine ends as pass
 // after pass ends it.
+// How a run of the toy's wait left the machine, for a fast run and a hooked
+// run of the same wait to be compared.
+struct WaitEnd {
+    RegisterBlock regs;
+    uint64_t cycles, ticks, frames;
+    int32_t countdown;
+    std::vector<uint8_t> memory;
+};
+WaitEnd wait_end(uint64_t ticks_before) {
+    return WaitEnd{cpu_regs,      cpu_cycles, cpu_tick_count - ticks_before, cpu_frame_count,
+                   cpu_countdown, std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE)};
+}
+template <class Label>
+void expect_same_end(const WaitEnd& fast, const WaitEnd& slow, Label label) {
+    EXPECT_EQ(fast.frames, slow.frames) << label;
+    EXPECT_EQ(fast.cycles, slow.cycles) << label;
+    EXPECT_EQ(fast.ticks, slow.ticks) << label;
+    EXPECT_EQ(fast.countdown, slow.countdown) << label;
+    EXPECT_TRUE(fast.regs == slow.regs) << label;
+    EXPECT_TRUE(fast.memory == slow.memory) << label;
+}
+
 TEST(Routine, IdleProbesCountPassesUpToTheTickWithSomethingToDo) {
     struct End {
-        RegisterBlock regs;
-        uint64_t cycles, ticks;
-        int32_t countdown;
-        std::vector<uint8_t> memory;
+        WaitEnd end;
         uint64_t passes_run;
     };
     auto run = [](bool hooks) {
@@ -635,8 +654,7 @@ TEST(Routine, IdleProbesCountPassesUpToTheTickWithSomethingToDo) {
         const uint64_t ticks = cpu_tick_count;  // the machine's reset leaves the count
         EXPECT_TRUE(m.call(Toy::Rid::waits).returned);
         EXPECT_EQ(cpu_frame_count, 3u);
-        return End{cpu_regs, cpu_cycles, cpu_tick_count - ticks, cpu_countdown,
-                   std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE), reads_run};
+        return End{wait_end(ticks), reads_run};
     };
     for (int more : {0, 2, 5}) {
         pass_polls = more;
@@ -644,11 +662,7 @@ TEST(Routine, IdleProbesCountPassesUpToTheTickWithSomethingToDo) {
         pass_polls = 0;
         EXPECT_GT(slow.passes_run, 1000u) << more;
         EXPECT_LE(fast.passes_run, 3u + 2u) << more << " more polls a pass";
-        EXPECT_EQ(fast.cycles, slow.cycles) << more;
-        EXPECT_EQ(fast.ticks, slow.ticks) << more;
-        EXPECT_EQ(fast.countdown, slow.countdown) << more;
-        EXPECT_TRUE(fast.regs == slow.regs) << more;
-        EXPECT_TRUE(fast.memory == slow.memory) << more;
+        expect_same_end(fast.end, slow.end, more);
     }
 }
 
@@ -669,10 +683,7 @@ void moves_the_word() {
 
 TEST(Routine, IdleProbesCountNoPassesAfterOneWhoseTickDeliveredAnInterrupt) {
     struct End {
-        RegisterBlock regs;
-        uint64_t cycles, ticks, frames;
-        int32_t countdown;
-        std::vector<uint8_t> memory;
+        WaitEnd end;
         uint64_t counted;
     };
     auto run = [](bool hooks) {
@@ -693,8 +704,7 @@ TEST(Routine, IdleProbesCountNoPassesAfterOneWhoseTickDeliveredAnInterrupt) {
         pass_does = NOTHING_MORE;
         waits_for_the_word = false;
         EXPECT_EQ(cpu_regs.AX, 0xF00D);
-        return End{cpu_regs, cpu_cycles, cpu_tick_count - ticks, cpu_frame_count, cpu_countdown,
-                   std::vector<uint8_t>(cpu_memory, cpu_memory + MEMORY_SIZE), kit_idle_probe_passes - before};
+        return End{wait_end(ticks), kit_idle_probe_passes - before};
     };
     // Between the first frame's end and the second's, a PIT unit at a time.
     const uint64_t first = cpu_frame_boundary(1), second = cpu_frame_boundary(2);
@@ -702,12 +712,7 @@ TEST(Routine, IdleProbesCountNoPassesAfterOneWhoseTickDeliveredAnInterrupt) {
         irq0_at = at;
         const End slow = run(true), fast = run(false);
         EXPECT_GT(fast.counted, 0u) << at;
-        EXPECT_EQ(fast.frames, slow.frames) << at;
-        EXPECT_EQ(fast.cycles, slow.cycles) << at;
-        EXPECT_EQ(fast.ticks, slow.ticks) << at;
-        EXPECT_EQ(fast.countdown, slow.countdown) << at;
-        EXPECT_TRUE(fast.regs == slow.regs) << at;
-        EXPECT_TRUE(fast.memory == slow.memory) << at;
+        expect_same_end(fast.end, slow.end, at);
     }
 }
 
