@@ -111,7 +111,7 @@ template <class D>
 void drv_slot_shutdown() {
     DrvHere<D> R{D::Rid::drv_slot_shutdown};
     lifecycle_detail::key_off_all(R, 0x098F, 0x0992);
-    R.block(1);
+    R.block(1, Ip{0x0998});
     R.call_near(Ip{0x099B}, D::Rid::opl_sample_stop);
     R.block(1, Ip{0x099B});
     R.ret_far();

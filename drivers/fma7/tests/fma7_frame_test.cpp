@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "drivers/common/tests/opl_polls.h"
@@ -121,15 +122,24 @@ TEST(Fma7Slots, SilenceAndShutdownKeyOffAllChannels) {
     EXPECT_EQ(twice.opl_writes(), both);
 }
 
-// Slot 2's steps are charged at their own offsets: MOV AX,0 at 003Fh, the
-// key-off CALL at 0042h, INC/CMP/JB at 0045h, the sample stop's CALL at
-// 004Bh and the far return at 004Eh.
-TEST(Fma7Slots, SilenceChargesEachStepAtItsOffset) {
-    Fma7Machine m;
-    EntryCharge charge;
-    ASSERT_TRUE(m.call_at(0x6).returned);
-    for (auto [ip, n] : {std::pair<uint16_t, uint64_t>{0x003F, 1}, {0x0042, 1}, {0x0045, 3}, {0x004B, 1}, {0x004E, 1}})
-        EXPECT_EQ(charge.block_at(ip), n) << std::hex << ip;
+// Slots 2 and 1 charge each step at its own offset: MOV AX,0, the key-off
+// CALL, INC/CMP/JB, the sample stop's CALL and the far return (slot 2 from
+// 003Fh, slot 1 from 098Ch).
+TEST(Fma7Slots, SilenceAndShutdownChargeEachStepAtItsOffset) {
+    struct Case {
+        uint16_t slot;
+        std::vector<std::pair<uint16_t, uint64_t>> steps;
+    };
+    const Case cases[] = {
+        {0x6, {{0x003F, 1}, {0x0042, 1}, {0x0045, 3}, {0x004B, 1}, {0x004E, 1}}},
+        {0x3, {{0x098C, 1}, {0x098F, 1}, {0x0992, 3}, {0x0998, 1}, {0x099B, 1}}},
+    };
+    for (const Case& c : cases) {
+        Fma7Machine m;
+        EntryCharge charge;
+        ASSERT_TRUE(m.call_at(c.slot).returned) << c.slot;
+        for (auto [ip, n] : c.steps) EXPECT_EQ(charge.block_at(ip), n) << "slot at " << c.slot << ", step at " << std::hex << ip;
+    }
 }
 
 // The loop that keys the nine channels off ends init and is the start of

@@ -92,6 +92,38 @@ TEST(Tns7Frame, OffsetsInitAndSilence) {
     EXPECT_EQ(m.drv(Tns7::cs::voice_volume), 0x0F);
 }
 
+// The silence routine's runs, by the offsets they start at: the CALL of
+// playback_reset at 0647h, the gate and voice 1 from its return point 064Ah,
+// voices 2 to 4 from the return points after each attenuator call, and the
+// far return; entered after a call, the runs from there on.
+std::vector<uint16_t> g_runs;
+void (*g_hook_before)(uint16_t) = nullptr;
+void note_run(uint16_t ip) {
+    if (ip >= 0x0640 && ip < 0x0670) g_runs.push_back(ip);
+    if (g_hook_before) g_hook_before(ip);
+}
+TEST(Tns7Frame, TheSilenceRunsStartWhereTheirCodeIs) {
+    struct Case {
+        uint16_t at;
+        std::vector<uint16_t> runs;
+    };
+    const Case cases[] = {
+        {0x0006, {0x0647, 0x064A, 0x0656, 0x065C, 0x0662, 0x0668}},
+        {0x0656, {0x0656, 0x065C, 0x0662, 0x0668}},
+        {0x065C, {0x065C, 0x0662, 0x0668}},
+        {0x0662, {0x0662, 0x0668}},
+    };
+    for (const Case& c : cases) {
+        Tns7Machine m;
+        g_runs.clear();
+        g_hook_before = cpu_insn_hook, cpu_insn_hook = note_run;
+        const bool returned = m.call_at(c.at).returned;
+        cpu_insn_hook = g_hook_before;
+        ASSERT_TRUE(returned) << c.at;
+        EXPECT_EQ(g_runs, c.runs) << std::hex << c.at;
+    }
+}
+
 // The empty slots build and drop a frame: every register as it was, BP in
 // the word just below the stack.
 TEST(Tns7Frame, TheEmptySlotsPushAndPopBp) {
