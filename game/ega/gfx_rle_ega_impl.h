@@ -155,14 +155,7 @@ void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_firs
         R.block(cost);
         if (after_first) {
             after_first = false;
-            cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-            if (wrap) {
-                cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-                if (s16(cpu_regs.DX) <= 0) {
-                    cpu_regs.DX = R.local(WIDTH);
-                    cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(SKIP));
-                }
-            }
+            step(R, kind, wrap);  // the advance, with the row end's charge
         } else {
             const uint8_t v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);

@@ -839,6 +839,27 @@ TEST(EgaRleCombine, AndInnerEntriesGoOnOnTheirFrame) {
     }
 }
 
+// 43F8 entered at a row end (DX = 1) charges the row end's two cycles as
+// the loop's own advance does: against DX = 2, the same walk otherwise (the
+// string's last byte, then the pass's 00h), it costs exactly 2 more.
+TEST(EgaRleCombine, AndLiteralEntryChargesARowEnd) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    uint64_t cost[2] = {};
+    for (uint16_t dx : {1, 2}) {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        select_surface(b, s);
+        b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0, 0, 0});
+        b.m.poke(BITMAP_SEG, BITMAP + 16, {0x00});
+        and_frame(3, BITMAP + 16, uint16_t(s.stride() - 3), s.row(2), 1, BITMAP + 12, 0);
+        g_and_entry = Rid::gfx_and_rle_literal_run_ega;
+        g_cx = 1, g_dx = dx, g_si = BITMAP + 16, g_di = uint16_t(s.row(2) + 2), g_es = s.planes[0], g_ax = 0, g_bx = 0;
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned) << dx;
+        cost[dx - 1] = cpu_cycles - g_at_entry;
+    }
+    EXPECT_EQ(cost[0] - cost[1], 2u);
+}
+
 // Entered inside the AND loop, each inner entry reports its own identity
 // once, on entry, though the loop comes back to it: 43D8 at the second run,
 // 43F8 at the string's bytes after the first and at the next string's, 446C
