@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/pack_room.h"
 #include "game/ega/gfx_rle_ega.h"
 #include "game/ega/planar.h"
 #include "game/kit/alu.h"
@@ -42,22 +43,48 @@ constexpr Kind OR_KIND{Op::OR, FUNCTION_OR, P::cs::gfx_or_rle_planes_left, P::cs
 template <class P>
 constexpr Kind AND_KIND{Op::AND, FUNCTION_AND, P::cs::gfx_and_rle_planes_left, P::cs::gfx_and_rle_plane_word};
 
-// Where the produced bytes go: the screen, a plane of a surface, or nowhere
-// for a plane the surface lacks (segment 0).
-enum class Dest { SCREEN, PLANE, ABSENT };
+// Where the produced bytes go: the screen or a plane of a surface.
+enum class Dest { SCREEN, PLANE };
 
-// Mended: the DOS code writes an absent plane's bytes into segment 0, over
-// the interrupt vectors. Its codes are still walked, without the writes, so
-// that the stream and the row counter go on to the next plane as they do
-// there.
-inline Dest plane_dest() { return cpu_regs.ES == 0 ? Dest::ABSENT : Dest::PLANE; }
+// Whether the codes from DS:SI produce more than `cut` bytes before their
+// 00h: a plane's walk that first passes over `cut` of them then writes one.
+// Read on the host, without cycles; each code produces at least one byte,
+// so the reading ends.
+inline bool writes_past(uint32_t cut) {
+    uint16_t at = cpu_regs.SI;
+    uint32_t n = 0;
+    for (;;) {
+        const uint8_t c = cpu_read_byte(cpu_regs.DS, at);
+        if (c == 0) return false;
+        const uint16_t k = c < 0x80 ? c : uint16_t(256 - c);
+        n += k;
+        if (n > cut) return true;
+        at = uint16_t(at + (c < 0x80 ? 2 : 1 + k));
+    }
+}
+
+// A plane the surface lacks (segment 0 in ES) whose walk would write: the
+// DOS code writes its bytes into segment 0, over the interrupt vectors,
+// which no block of the game holds. That is the stop for a damaged file,
+// naming the bitmap the stream lies in, before the plane's first byte; then
+// the frame is left. True after the stop.
+template <class P>
+bool absent_plane_stop(Here<P>& R, bool writes) {
+    if (cpu_regs.ES != 0 || !writes) return false;
+    const Far at{cpu_regs.SI, cpu_regs.DS};
+    pack_room::note_damaged(cpu_linear(at.seg, at.off));
+    cpu_regs.DS = cpu_regs.SS;
+    pack_room::damaged_stop(R, pack_room::block_of<P>(at).descriptor);
+    close(R);
+    return true;
+}
 
 // One produced byte at DI: read (the latches) and written on the screen,
 // stored or combined in a plane.
 inline void store_byte(uint8_t v, Dest dest, const Kind& kind) {
     if (dest == Dest::SCREEN) {
         latch_write(cpu_regs.DI, v);
-    } else if (dest == Dest::PLANE) {
+    } else {
         if (kind.op == Op::STORE) {
             cpu_write_byte(cpu_regs.ES, cpu_regs.DI, v);
         } else {
@@ -105,23 +132,15 @@ bool wraps(Here<P>& R) {
 
 // Where the stored bytes of a run or a literal string are one string
 // instruction: in a surface's plane without the row counter (REP STOSB,
-// REP MOVSB), no poll inside, the repetitions charged by the kit. An absent
-// plane's are walked past: SI and DI moved on, the repetitions charged.
+// REP MOVSB), no poll inside, the repetitions charged by the kit.
 inline bool one_string_instruction(Dest dest, const Kind& kind, bool wrap) {
     return kind.op == Op::STORE && dest != Dest::SCREEN && !wrap;
 }
 template <class P>
-void string_instruction(Here<P>& R, Dest dest, bool literal) {
+void string_instruction(Here<P>& R, bool literal) {
     R.block(1);
-    if (dest == Dest::PLANE) {
-        if (literal) R.rep_movsb();
-        else R.rep_stosb();
-        return;
-    }
-    R.charge(cpu_regs.CX);
-    cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.CX);
-    if (literal) cpu_regs.SI = uint16_t(cpu_regs.SI + cpu_regs.CX);
-    cpu_regs.CX = 0;
+    if (literal) R.rep_movsb();
+    else R.rep_stosb();
 }
 
 // A run of CX bytes of the value at DS:SI, its load charged by the caller.
@@ -131,7 +150,7 @@ void run(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
     if (one_string_instruction(dest, kind, wrap)) {
         set_lo(cpu_regs.AX, v);
-        return string_instruction(R, dest, false);
+        return string_instruction(R, false);
     }
     const uint32_t cost = byte_cost(dest, kind, false, wrap);
     for (;;) {
@@ -149,7 +168,7 @@ void run(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
 // reports it after each byte's combine.
 template <class P>
 void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_first = false) {
-    if (one_string_instruction(dest, kind, wrap)) return string_instruction(R, dest, true);
+    if (one_string_instruction(dest, kind, wrap)) return string_instruction(R, true);
     const uint32_t cost = byte_cost(dest, kind, true, wrap);
     for (;;) {
         R.block(cost);
@@ -222,8 +241,9 @@ void planes(Here<P>& R, const Kind& kind, Stage stage) {
             R.set_local_byte(PLANES_LEFT, uint8_t(R.local_byte(PLANES_LEFT) & R.byte_at(R.cs, uint16_t(kind.planes_left + m))));
             cpu_regs.ES = ctx(R, uint16_t(draw_ctx::target_segment + R.byte_at(R.cs, uint16_t(kind.plane_word + m))));
             cpu_regs.DI = R.local(START);
+            if (absent_plane_stop(R, writes_past(0))) return;
         }
-        codes(R, plane_dest(), kind, wraps(R));
+        codes(R, Dest::PLANE, kind, wraps(R));
         R.poll();
         stage = Stage::PLANE;
     }
@@ -447,7 +467,7 @@ bool clipped_walk(Here<P>& R, uint16_t seg, Dest dest) {
                 }
                 if (dest == Dest::SCREEN) {
                     latch_write(cpu_regs.DI, v);
-                } else if (dest == Dest::PLANE) {
+                } else {
                     R.set_byte_at(seg, cpu_regs.DI, v);
                 }
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
@@ -610,7 +630,8 @@ void clipped_body(Here<P>& R) {
             left = uint8_t(left & R.byte_at(R.cs, uint16_t(P::cs::gfx_rle_planes_left + m)));
             R.set_local_byte(PLANES_LEFT, left);
             cpu_regs.SI = R.local(STREAM);
-            const bool at_end = clipped_walk(R, cpu_regs.ES, plane_dest());
+            if (absent_plane_stop(R, writes_past(R.local(TOP_CUT)))) return;
+            const bool at_end = clipped_walk(R, cpu_regs.ES, Dest::PLANE);
             if (at_end && left == 0) break;
             if ((left & 0x0F) == 0) {
                 // The last plane: past the rest of the codes to the next 00h.
@@ -660,7 +681,8 @@ void gfx_and_rle_bitmap_run_ega() {
     Here<P> R{P::Rid::gfx_and_rle_bitmap_run_ega};
     R.block(3);  // CL = AL, CH = 0, the byte's load
     cpu_regs.CX = lo(cpu_regs.AX);
-    run(R, plane_dest(), AND_KIND<P>, wraps(R));
+    if (absent_plane_stop(R, true)) return;  // a run writes at least one byte
+    run(R, Dest::PLANE, AND_KIND<P>, wraps(R));
     planes(R, AND_KIND<P>, Stage::CODES);
 }
 
@@ -668,7 +690,10 @@ template <class P>
 void gfx_and_rle_literal_run_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_and_rle_literal_run_ega};
-    literal(R, plane_dest(), AND_KIND<P>, wraps(R), true);
+    // The string's rest writes unless the byte just combined was its last;
+    // then the codes after it may.
+    if (absent_plane_stop(R, cpu_regs.CX != 1 || writes_past(0))) return;
+    literal(R, Dest::PLANE, AND_KIND<P>, wraps(R), true);
     planes(R, AND_KIND<P>, Stage::CODES);
 }
 

@@ -1018,86 +1018,159 @@ void put_all_pick_tables(Bench& b) {
     }
 }
 
-// Mended: a pass naming a plane the surface lacks leaves segment 0 (the
-// interrupt vectors) as it was and draws the planes the surface has, in
-// the plain, OR and AND drawers and the clipped one.
-TEST(EgaRleMend, AnAbsentPlaneLeavesTheVectorsAlone) {
+// The bitmap's block in the memory manager's table (the test's own place),
+// and where the host was told the damaged bytes lie.
+constexpr uint16_t BLOCKS = 0x7E40, BITMAP_BLOCK = BLOCKS + 18;
+void put_bitmap_block(M& m) {
+    m.set_ds_word(Ega::ds::mem_table_first, BLOCKS);
+    m.set_ds_word(Ega::ds::mem_table_last, uint16_t(BLOCKS + 36));
+    m.set_ds_word(uint16_t(BITMAP_BLOCK + 12), 0x100);  // paragraphs
+    m.set_ds_word(uint16_t(BITMAP_BLOCK + 14), BITMAP_SEG);
+    m.set_ds_word(uint16_t(BITMAP_BLOCK + 16), 1);  // in use
+}
+uint32_t g_damaged_at;
+void note_damaged_at(uint32_t at) { g_damaged_at = at; }
+
+// An absent plane's run: the drawer or inner entry, on the surface without
+// plane 2, the interrupt vectors marked; what came of it.
+struct AbsentRun {
+    bool returned;
+    size_t stops;
+    uint16_t stop_message, stop_name;
+    uint32_t damaged_at;
+    bool vectors_kept;
+    Picture drawn, ground;
+};
+enum class Way { AT, CLIPPED, INNER };
+AbsentRun run_absent(Rid id, Way way, const Bitmap& bm) {
+    Bench b;
+    put_all_pick_tables(b);
+    paint_surface(b, NO_PLANE_2);
+    select_surface(b, NO_PLANE_2);
+    put_bitmap_block(b.m);
+    std::vector<uint8_t> vectors(0x400);
+    for (uint16_t k = 0; k < 0x400; k++) b.m.poke(0, k, {vectors[k] = uint8_t(k * 7 + 3)});
+    put_bitmap(b.m, bm);
+    Fake& fatal = b.m.fake(Rid::sys_fatal_error);
+    g_damaged_at = 0;
+    cpu_damaged_hook = note_damaged_at;
+    bool returned = false;
+    if (way == Way::CLIPPED) {
+        EXPECT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 64, 2, 20}).returned);
+        returned = b.m.call(id, {Far{BITMAP, BITMAP_SEG}}).returned;
+    } else if (way == Way::AT) {
+        returned = b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 8, 3}).returned;
+    } else {
+        returned = b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned;
+    }
+    cpu_damaged_hook = nullptr;
+    bool kept = true;
+    for (uint16_t k = 0; k < 0x400; k++) kept = kept && b.m.byte(0, k) == vectors[k];
+    return {returned,
+            fatal.count(),
+            fatal.count() ? fatal.arg(0, 0) : uint16_t(0),
+            fatal.count() ? fatal.arg(0, 1) : uint16_t(0),
+            g_damaged_at,
+            kept,
+            surface_picture(b, NO_PLANE_2),
+            surface_ground(NO_PLANE_2)};
+}
+
+Bitmap stream_only(std::vector<uint8_t> stream) { return Bitmap{0, 0, 0, 0, 0, 0, {0, 0, 0, 0}, {std::move(stream)}}; }
+
+// The inner entries on a frame with ES = 0 (plane 2's segment), the first
+// pass naming plane 2 alone: 43D8 with a run of 3 to go, 43F8 with `cx`
+// bytes of the string left, the byte just combined among them.
+Bitmap inner_frame(Rid entry, uint16_t cx, std::vector<uint8_t> stream) {
+    Bitmap bm{3, 4, 0, 0, 0, 0, {0x04, 0, 0, 0}, {std::move(stream)}};
+    and_frame(3, BITMAP + 16, uint16_t(NO_PLANE_2.stride() - 3), NO_PLANE_2.row(2), 1, BITMAP + 12, 0);
+    g_and_entry = entry;
+    g_ax = 3, g_bx = 0, g_cx = cx, g_dx = 3, g_si = BITMAP + 16, g_di = NO_PLANE_2.row(2), g_es = 0;
+    return bm;
+}
+
+// A pass naming a plane the surface lacks (segment 0) whose walk would
+// write: the DOS code writes into segment 0, the interrupt vectors, outside
+// every block. It is the stop for a damaged file naming the bitmap's block,
+// before the plane's first byte, in the plain, OR, AND and clipped drawers
+// and the AND loop's inner entries; the vectors stay as they were. In the
+// clipped drawer a walk writes once its bytes pass the top cut (here 2 rows
+// of 2 bytes): one byte past it is enough.
+TEST(EgaRleAbsentPlane, AWalkThatWouldWriteThereIsTheDamagedFileStop) {
+    Bitmap two = TWO_PASSES;
+    two.pass_bytes[1] = uint8_t((two.pass_bytes[1] & 0xF0) | 0x0C);  // planes 2 and 3
+    const Bitmap past_the_cut{2, 4, 0, 0, 0, 0, {0x04, 0x01, 0, 0}, {{0x05, 0xAA, 0x00}, {0x08, 0x55, 0x00}}};
     struct Case {
         const char* name;
         Rid id;
-        bool clipped;
+        Way way;
+        Bitmap bm;  // an inner entry's: its stream only
+        uint16_t cx;
     };
-    for (const Case& c : {Case{"store", Rid::gfx_draw_rle_bitmap_at_ega, false},
-                          Case{"or", Rid::gfx_or_rle_bitmap_at_ega, false},
-                          Case{"and", Rid::gfx_and_rle_bitmap_at_ega, false},
-                          Case{"clipped", Rid::gfx_draw_rle_bitmap_clipped_ega, true}}) {
-        Bench b;
-        put_all_pick_tables(b);
-        paint_surface(b, NO_PLANE_2);
-        select_surface(b, NO_PLANE_2);
-        std::vector<uint8_t> vectors(0x400);
-        for (uint16_t k = 0; k < 0x400; k++) b.m.poke(0, k, {vectors[k] = uint8_t(k * 7 + 3)});
-        Picture want = surface_ground(NO_PLANE_2);
-        Bitmap bm = c.clipped ? clipped_bitmap() : TWO_PASSES;
-        bm.pass_bytes[1] = uint8_t((bm.pass_bytes[1] & 0xF0) | 0x0C);  // planes 2 and 3
-        bm.x = 0, bm.y = 0;
-        put_bitmap(b.m, bm);
-        if (c.clipped) {
-            ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 48, 2, 20}).returned);
-            ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned) << c.name;
-            render_clipped(want, bm, 0, 0, Window{2, 6, 2, 20}, false);
-        } else {
-            ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, 8, 3}).returned) << c.name;
-            render(want, bm, 8, 3, false, NO_PLANE_2.stride(),
-                   c.id == Rid::gfx_or_rle_bitmap_at_ega ? Op::OR : c.id == Rid::gfx_and_rle_bitmap_at_ega ? Op::AND : Op::STORE);
-        }
-        for (uint8_t& px : want.c) px = uint8_t(px & 0x0B);
-        const Picture got = surface_picture(b, NO_PLANE_2);
-        save_png(got, std::string("rle_absent_plane_") + c.name);
-        EXPECT_EQ(difference(got, want), "") << c.name;
-        bool same = true;
-        for (uint16_t k = 0; k < 0x400; k++) same = same && b.m.byte(0, k) == vectors[k];
-        EXPECT_TRUE(same) << c.name << ": the vector table changed";
+    const Case cases[] = {
+        {"store", Rid::gfx_draw_rle_bitmap_at_ega, Way::AT, two, 0},
+        {"or", Rid::gfx_or_rle_bitmap_at_ega, Way::AT, two, 0},
+        {"and", Rid::gfx_and_rle_bitmap_at_ega, Way::AT, two, 0},
+        {"clipped", Rid::gfx_draw_rle_bitmap_clipped_ega, Way::CLIPPED, past_the_cut, 0},
+        {"43D8, a run", Rid::gfx_and_rle_bitmap_run_ega, Way::INNER, stream_only({0x0F, 0x00}), 0},
+        {"43F8, a string's second byte", Rid::gfx_and_rle_literal_run_ega, Way::INNER,
+         stream_only({0x0F, 0x00}), 2},
+        {"43F8, the string ended, a code after it", Rid::gfx_and_rle_literal_run_ega, Way::INNER,
+         stream_only({0x01, 0x0F, 0x00}), 1},
+    };
+    for (const Case& c : cases) {
+        const Bitmap bm = c.way == Way::INNER ? inner_frame(c.id, c.cx, c.bm.streams[0]) : c.bm;
+        const AbsentRun r = run_absent(c.id, c.way, bm);
+        EXPECT_TRUE(r.returned) << c.name;
+        EXPECT_EQ(r.stops, 1u) << c.name;
+        EXPECT_EQ(r.stop_message, Ega::ds::msg_packed_failed) << c.name;
+        EXPECT_EQ(r.stop_name, BITMAP_BLOCK) << c.name;
+        EXPECT_GE(r.damaged_at, uint32_t(BITMAP_SEG) << 4) << c.name;
+        EXPECT_LT(r.damaged_at, (uint32_t(BITMAP_SEG) << 4) + 0x1000) << c.name;
+        EXPECT_TRUE(r.vectors_kept) << c.name << ": the vector table changed";
     }
 }
 
-// Mended: an absent plane's codes are still walked, so the planes after it
-// come out as they do with the plane present: off the clipped drawer the row
-// counter runs on from a stream that ends inside a row; in the clipped one,
-// a pass byte with its box nibble whose last plane's walk ends at its 00h
-// reads past the next pass's codes.
-TEST(EgaRleMend, ThePlanesAfterAnAbsentOneComeOutAsWithItPresent) {
+// A pass naming the absent plane whose walk writes nothing there goes on as
+// the DOS code does: a stream of 00h alone, a clipped pass whose bytes all
+// lie in the top cut, 43F8 at a string's last byte with the pass's 00h next.
+// The plane after it is drawn.
+TEST(EgaRleAbsentPlane, AWalkThatWritesNothingThereGoesOn) {
+    const Bitmap empty{2, 4, 0, 0, 0, 0, {0x04, 0x01, 0, 0}, {{0x00}, {0x08, 0x55, 0x00}}};
+    const Bitmap in_the_cut{2, 4, 0, 0, 0, 0, {0x04, 0x01, 0, 0}, {{0x04, 0xAA, 0x00}, {0x08, 0x55, 0x00}}};
     struct Case {
         const char* name;
         Rid id;
-        bool clipped;
+        Way way;
+        Bitmap bm;
+        int row;  // plane 0's first drawn row, -1: none drawn
     };
-    // Planes 1 and 2, then plane 3; the first stream's 4 bytes end inside
-    // the second row.
-    const Bitmap bm{3, 4, 0, 0, 8, 0, {0x16, 0x08, 0x00, 0x00},
-                    {{0x04, 0xF0, 0x00}, {0x09, 0x0F, 0x00}, {0x06, 0x3C, 0x00}}};
-    for (const Case& c : {Case{"store", Rid::gfx_draw_rle_bitmap_at_ega, false},
-                          Case{"or", Rid::gfx_or_rle_bitmap_at_ega, false},
-                          Case{"and", Rid::gfx_and_rle_bitmap_at_ega, false},
-                          Case{"clipped", Rid::gfx_draw_rle_bitmap_clipped_ega, true}}) {
-        Picture pictures[2];
-        for (int absent : {0, 1}) {
-            const Surface& s = absent ? NO_PLANE_2 : FOUR;
-            Bench b;
-            put_all_pick_tables(b);
-            paint_surface(b, s);
-            select_surface(b, s);
-            put_bitmap(b.m, bm);
-            if (c.clipped) {
-                ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 64, 0, 3}).returned);  // the last row trimmed
-                ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned) << c.name;
-            } else {
-                ASSERT_TRUE(b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, 8, 3}).returned) << c.name;
-            }
-            pictures[absent] = surface_picture(b, s);
-        }
-        for (uint8_t& px : pictures[0].c) px = uint8_t(px & 0x0B);
-        EXPECT_EQ(difference(pictures[1], pictures[0]), "") << c.name;
+    auto plane0 = [](const Picture& p, int x, int y) {
+        uint8_t v = 0;
+        for (int k = 0; k < 8; k++) v = uint8_t(v << 1 | (p.at(x + k, y) & 1));
+        return v;
+    };
+    const Case cases[] = {
+        {"store", Rid::gfx_draw_rle_bitmap_at_ega, Way::AT, empty, 3},
+        {"or", Rid::gfx_or_rle_bitmap_at_ega, Way::AT, empty, 3},
+        {"and", Rid::gfx_and_rle_bitmap_at_ega, Way::AT, empty, 3},
+        {"clipped, an empty pass", Rid::gfx_draw_rle_bitmap_clipped_ega, Way::CLIPPED, empty, 2},
+        {"clipped, in the top cut", Rid::gfx_draw_rle_bitmap_clipped_ega, Way::CLIPPED, in_the_cut, 2},
+        {"43F8", Rid::gfx_and_rle_literal_run_ega, Way::INNER, Bitmap{}, -1},
+    };
+    for (const Case& c : cases) {
+        const Bitmap bm = c.way == Way::INNER ? inner_frame(c.id, 1, {0x00}) : c.bm;
+        const AbsentRun r = run_absent(c.id, c.way, bm);
+        EXPECT_TRUE(r.returned) << c.name;
+        EXPECT_EQ(r.stops, 0u) << c.name;
+        EXPECT_TRUE(r.vectors_kept) << c.name;
+        if (c.row < 0) continue;
+        const int x = c.way == Way::AT ? 8 : 0;
+        const uint8_t g = plane0(r.ground, x, c.row);
+        const uint8_t want = c.id == Rid::gfx_or_rle_bitmap_at_ega    ? uint8_t(g | 0x55)
+                             : c.id == Rid::gfx_and_rle_bitmap_at_ega ? uint8_t(g & 0x55)
+                                                                      : uint8_t(0x55);
+        EXPECT_EQ(plane0(r.drawn, x, c.row), want) << c.name << ": the plane after the absent one";
     }
 }
 
