@@ -154,6 +154,28 @@ TYPED_TEST(InputKeyboard, CtrlAltAndAKeyRestartByTheRestartByte) {
     EXPECT_EQ(k.queued().size(), 1u) << "Ctrl only";
 }
 
+// The restart request writes its flag word into segment 0 and leaves the
+// interrupted code its own ES.
+void pump_keys_with_es() {
+    cpu_regs.ES = 0x1357;
+    for (int i = 0; i < 200 && cpu_key_ring_read != cpu_key_ring_write; i++) cpu_tick();
+    Routine::ret_far();
+}
+TYPED_TEST(InputKeyboard, RestartLeavesTheInterruptedCodeItsEs) {
+    using P = TypeParam;
+    Keyboard<P> k;
+    k.m.poke(P::dgroup, P::ds::key_restart_flag, {1});
+    k.type({0x1D});
+    k.m.ints.clear();
+    cpu_key_queue_push(0x38);
+    const CallResult r = k.m.run(pump_keys_with_es, RoutineKind::FAR, {});
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(k.m.ints.size(), 1u);
+    EXPECT_EQ(k.m.ints[0].first, 0x19);
+    EXPECT_EQ(k.m.word(0x0000, 0x0472), 0x1234);
+    EXPECT_EQ(r.regs.ES, 0x1357);
+}
+
 // The byte the restart test reads is each program's own: Del's key-down byte
 // in the MCGA/VGA and EGA programs, so Ctrl+Alt+Del restarts; a byte of the
 // Shift table in the CGA and Tandy programs, so Del is just another key.
