@@ -32,6 +32,9 @@ struct Ega {
     // A state slot of a missed punch (kind 4) ends as a punch does: the
     // punch disarmed and the pose word copied (game/common/fight/fight_sequence_impl.h).
     static constexpr bool missed_slot_ends_as_punch = true;
+    // Esc in live play leaves the break panel as widget 1 does: the next
+    // round starts (game/common/bouts/bout_breaks_impl.h).
+    static constexpr bool break_panel_esc_goes_on = true;
 
     // Data-segment offsets, by name.
     struct ds {
