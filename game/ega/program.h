@@ -35,6 +35,10 @@ struct Ega {
     // Esc in live play leaves the break panel as widget 1 does: the next
     // round starts (game/common/bouts/bout_breaks_impl.h).
     static constexpr bool break_panel_esc_goes_on = true;
+    // The bout's round end keeps the view buffer's word as the next round's
+    // flag when it lies from 1 to 9, whatever the camera
+    // (game/common/bouts/bout_run_impl.h).
+    static constexpr bool round_end_saves_buffer_word = true;
 
     // Data-segment offsets, by name.
     struct ds {
