@@ -1413,6 +1413,10 @@ struct Cga {
     // A state slot of a missed punch (kind 4) ends as a punch does: the
     // punch disarmed and the pose word copied (game/common/fight/fight_sequence_impl.h).
     static constexpr bool missed_slot_ends_as_punch = true;
+    // The bout's round end keeps the view buffer's word as the next round's
+    // flag when it lies from 1 to 9, whatever the camera
+    // (game/common/bouts/bout_run_impl.h).
+    static constexpr bool round_end_saves_buffer_word = true;
 
     // The disc one pixel high takes its colour from the fill pattern word,
     // the bit pair of its row's byte at its place in the byte

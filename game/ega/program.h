@@ -32,6 +32,13 @@ struct Ega {
     // A state slot of a missed punch (kind 4) ends as a punch does: the
     // punch disarmed and the pose word copied (game/common/fight/fight_sequence_impl.h).
     static constexpr bool missed_slot_ends_as_punch = true;
+    // Esc in live play leaves the break panel as widget 1 does: the next
+    // round starts (game/common/bouts/bout_breaks_impl.h).
+    static constexpr bool break_panel_esc_goes_on = true;
+    // The bout's round end keeps the view buffer's word as the next round's
+    // flag when it lies from 1 to 9, whatever the camera
+    // (game/common/bouts/bout_run_impl.h).
+    static constexpr bool round_end_saves_buffer_word = true;
 
     // Data-segment offsets, by name.
     struct ds {

@@ -1435,6 +1435,9 @@ struct Tandy {
     // The round clock divides the time left into tenths after it has drawn
     // the minute digit (game/common/bouts/bout_strip_impl.h).
     static constexpr bool clock_divides_after_minutes = true;
+    // Esc in live play leaves the break panel as widget 1 does: the next
+    // round starts (game/common/bouts/bout_breaks_impl.h).
+    static constexpr bool break_panel_esc_goes_on = true;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/tandy/routines.def"

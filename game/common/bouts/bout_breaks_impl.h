@@ -17,6 +17,14 @@ constexpr uint16_t GO_ON = 1, MENU = 2;
 constexpr uint16_t LIVE = 0, INTERRUPTED = 2;
 constexpr uint32_t LIVE_TICKS = 1000, DEMO_TICKS = 300;  // timer_set_deadline takes 32 bits
 
+// Esc in live play leaves the break panel with the choice it has (the
+// menu), or where the program says so with widget 1's (the next round).
+template <class P>
+constexpr bool esc_goes_on = [] {
+    if constexpr (requires { P::break_panel_esc_goes_on; }) return P::break_panel_esc_goes_on;
+    else return false;
+}();
+
 template <class P>
 bool demo(Here<P>& R) {
     R.block(2);
@@ -87,6 +95,9 @@ void bout_between_rounds_panel() {
         if (key_down(R, ESC)) {
             if (demo(R)) {
                 interrupt(R);
+                choice = GO_ON;
+            } else if constexpr (esc_goes_on<P>) {
+                R.block(1);
                 choice = GO_ON;
             }
             break;

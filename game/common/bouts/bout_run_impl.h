@@ -238,6 +238,14 @@ At fight_loop(Here<P>& R) {
     }
 }
 
+// The kept view's buffer flag: the buffer present and a camera 1 to 9, or
+// where the program says so the buffer's own word when it lies from 1 to 9.
+template <class P>
+constexpr bool round_end_saves_buffer_word = [] {
+    if constexpr (requires { P::round_end_saves_buffer_word; }) return P::round_end_saves_buffer_word;
+    else return false;
+}();
+
 // The view is kept for the next round; the bell unless the fight frame has
 // rung it; the still picture of the ring with the panel over it.
 template <class P>
@@ -246,7 +254,13 @@ At round_end(Here<P>& R) {
     const uint16_t camera = R.ds_word(P::ds::current_camera);
     R.set_ds_word(P::ds::bout_saved_view_size, R.ds_word(P::ds::bout_view_size));
     R.set_ds_word(P::ds::bout_saved_camera, camera);
-    const bool held = R.ds_word(P::ds::view_surface_present) != 0 && int16_t(camera) > 0 && int16_t(camera) < 10;
+    bool held;
+    if constexpr (round_end_saves_buffer_word<P>) {
+        const int16_t present = int16_t(R.ds_word(P::ds::view_surface_present));
+        held = present >= 1 && present <= 9;
+    } else {
+        held = R.ds_word(P::ds::view_surface_present) != 0 && int16_t(camera) > 0 && int16_t(camera) < 10;
+    }
     R.set_ds_word(P::ds::bout_saved_view_buffer, held ? 1 : 0);
     R.block(2);
     if (R.ds_word(P::ds::fight_phase) != END_PHASE)

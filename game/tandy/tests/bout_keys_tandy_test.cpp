@@ -342,13 +342,14 @@ TEST(TandyBoutKeys, EscThenStopInTheFirstRound) {
     expect_capture(s.seen[1], want, "menu_in_round_1");
 }
 
-// Esc on the first break panel opens the menu before any round: its clock
-// shows the whole first round left.
-TEST(TandyBoutKeys, EscOnTheFirstBreakPanel) {
+// The menu button of the first break panel opens the menu before any round
+// (Esc there starts the round): its clock shows the whole first round left.
+TEST(TandyBoutKeys, MenuButtonOnTheFirstBreakPanel) {
     Stage s(2, LIMIT);
     const uint16_t BREAK = ds::bout_break_screen, MENU = ds::bout_menu_screen;
-    s.r.groups = {{{ESC}, BREAK}, {{ESC | UP}}, {{TAB}, MENU}};
-    Picture want = run_from_the_first_break_panel(s, "break_panel_before_esc");
+    s.r.m.poke_word(Tandy::dgroup, uint16_t(BREAK + 4), 2);  // the panel opens on its second button
+    s.r.groups = {{{TAB}, BREAK}, {{TAB | UP}}, {{TAB}, MENU}};
+    Picture want = run_from_the_first_break_panel(s, "break_panel_on_its_menu_button");
     ASSERT_EQ(s.seen.size(), 2u);
     EXPECT_EQ(s.seen[1].clock, 0);
     menu(want, s.seen[1], LIMIT, {3});  // no replay before a round

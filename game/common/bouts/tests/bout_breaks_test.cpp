@@ -102,7 +102,6 @@ TYPED_TEST(BoutBreaks, PanelsLeaveByChoiceDeadlineEscOrInterruption) {
         {"human boxer: deadline ignored", B, 0, 0, {0, 0, 1}, {1, 1, 1}, {}, {}, {}, 0, 3, 0},
         {"two computers: deadline goes on", B, 0, 1, {0, 0}, {0, 1}, {}, {}, {}, 0, 2, 0},
         {"choice above 2 is not acted on", B, 0, 0, {3, 2}, {}, {}, {}, {}, 0xFFFF, 2, 0},
-        {"Esc in live play opens the menu", B, 0, 0, {0}, {}, {}, {0, 1}, {}, 0xFFFF, 2, 0},
         {"Esc in a demonstration", B, 1, 0, {0}, {}, {}, {1}, {}, 0, 1, 2},
         {"demonstration goes on at its deadline", B, 1, 1, {0, 0}, {0, 1}, {}, {}, {}, 0, 2, 1},
         {"a choice interrupts a demonstration", B, 1, 0, {2}, {}, {}, {}, {}, 0xFFFF, 1, 2},
@@ -127,6 +126,40 @@ TYPED_TEST(BoutBreaks, PanelsLeaveByChoiceDeadlineEscOrInterruption) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(p.passes, c.passes);
         EXPECT_EQ(p.m.ds_word(P::ds::session_state), c.session_after);
+    }
+}
+
+// Esc in live play between rounds: the MCGA/VGA and CGA programs leave with
+// the choice the pass took (the menu), the EGA and Tandy programs with
+// widget 1's (the next round). The final panel opens the menu in all four.
+template <class P>
+constexpr uint16_t live_esc_between_rounds = 0xFFFF;
+template <>
+constexpr uint16_t live_esc_between_rounds<Ega> = 0;
+template <>
+constexpr uint16_t live_esc_between_rounds<Tandy> = 0;
+
+TYPED_TEST(BoutBreaks, EscInLivePlayBetweenRoundsByProgram) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> choices, esc;
+        size_t passes;
+    };
+    const Case cases[] = {
+        {"Esc on the second pass", {0}, {0, 1}, 2},
+        {"Esc after a choice that is not acted on", {3}, {1}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Panel<P> p(0, 0);
+        p.answers("ui_take_choice", c.choices);
+        p.answers("input_key_down", c.esc);
+        EXPECT_EQ(p.run(Rid::bout_between_rounds_panel, {1}), live_esc_between_rounds<P>);
+        EXPECT_EQ(p.passes, c.passes);
+        EXPECT_EQ(p.m.ds_word(P::ds::session_state), 0);
+        EXPECT_EQ(p.count("input_key_down(1)"), c.passes);
     }
 }
 

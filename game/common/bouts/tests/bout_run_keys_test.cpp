@@ -37,21 +37,40 @@ TYPED_TEST(BoutRunKeys, EscThenStopEndsTheBoutInTheFirstRound) {
     EXPECT_EQ(r.announced->count(), 1u) << "stopped in a round: the presentation runs";
 }
 
-// Esc on the break panel before the first round opens the menu; the stop
-// confirmed there ends the bout before any round: AX = 1, round 1 counted,
-// no presentation.
+// Esc on the break panel before the first round: the MCGA/VGA and CGA
+// programs open the menu, the EGA and Tandy programs start round 1.
+template <class P>
+constexpr bool esc_on_break_opens_menu = true;
+template <>
+constexpr bool esc_on_break_opens_menu<Ega> = false;
+template <>
+constexpr bool esc_on_break_opens_menu<Tandy> = false;
+
+// Where Esc opens the menu, the stop confirmed there ends the bout before
+// any round: AX = 1, round 1 counted, no presentation. Where it starts the
+// round, Esc in the round opens the menu and the stop ends round 1.
 TYPED_TEST(BoutRunKeys, StopFromTheMenuBeforeTheFirstRound) {
     using P = TypeParam;
     const uint16_t BREAK = P::ds::bout_break_screen, MENU = P::ds::bout_menu_screen;
     Bout<P> r(2, 100000);
-    r.groups = {{{ESC}, BREAK}, {{ESC | UP}}, {{TAB}, MENU}, {{TAB | UP}}};
+    if constexpr (esc_on_break_opens_menu<P>)
+        r.groups = {{{ESC}, BREAK}, {{ESC | UP}}, {{TAB}, MENU}, {{TAB | UP}}};
+    else
+        r.groups = {{{ESC}, BREAK}, {{ESC | UP}}, {{ESC}, IN_ROUND}, {{ESC | UP}}, {{TAB}, MENU}, {{TAB | UP}}};
     const CallResult c = r.go();
-    EXPECT_EQ(c.regs.AX, 1);
     EXPECT_EQ(r.m.ds_word(P::ds::bout_result), 7);
     EXPECT_EQ(r.m.ds_word(P::ds::round_counter), 1);
-    EXPECT_EQ(r.starts->count(), 0u);
-    EXPECT_EQ(r.announced->count(), 0u);
-    EXPECT_EQ(r.entries(P::Rid::bout_round_signal), 0u) << "no bell";
+    if constexpr (esc_on_break_opens_menu<P>) {
+        EXPECT_EQ(c.regs.AX, 1);
+        EXPECT_EQ(r.starts->count(), 0u);
+        EXPECT_EQ(r.announced->count(), 0u);
+        EXPECT_EQ(r.entries(P::Rid::bout_round_signal), 0u) << "no bell";
+    } else {
+        EXPECT_EQ(c.regs.AX, 0) << "the first round's fight screen was up";
+        EXPECT_EQ(r.starts->count(), 1u);
+        EXPECT_EQ(r.announced->count(), 1u) << "stopped in a round: the presentation runs";
+        EXPECT_EQ(r.entries(P::Rid::bout_round_signal), 1u) << "only the bell that started the round";
+    }
 }
 
 // A demonstration goes on by itself past the break panel; Esc in its round

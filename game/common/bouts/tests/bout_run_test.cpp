@@ -347,14 +347,25 @@ TYPED_TEST(BoutRun, LaterRoundRestoresTheKeptView) {
 }
 
 // The round's end keeps the view: size step, camera, and whether the
-// pre-rendered background is to be rebuilt (only for cameras 1 to 9).
+// pre-rendered background is to be rebuilt. The MCGA/VGA and Tandy programs
+// keep it for a present buffer seen from cameras 1 to 9; the EGA and CGA
+// programs keep the buffer's word itself when it lies from 1 to 9, whatever
+// the camera.
+template <class P>
+constexpr bool keeps_buffer_word = false;
+template <>
+constexpr bool keeps_buffer_word<Ega> = true;
+template <>
+constexpr bool keeps_buffer_word<Cga> = true;
+
 TYPED_TEST(BoutRun, RoundEndKeepsTheView) {
     using P = TypeParam;
     struct Case {
-        uint16_t camera, buffer, kept;
+        uint16_t camera, buffer, by_camera, by_word;
     };
-    for (const Case& c : {Case{3, 1, 1}, Case{9, 1, 1}, Case{10, 1, 0}, Case{0, 1, 0}, Case{3, 0, 0}}) {
-        SCOPED_TRACE(c.camera * 10 + c.buffer);
+    for (const Case& c : {Case{3, 1, 1, 1}, Case{9, 1, 1, 1}, Case{10, 1, 0, 1}, Case{0, 1, 0, 1}, Case{3, 0, 0, 0},
+                          Case{3, 10, 1, 0}, Case{3, 0xFFFF, 1, 0}, Case{10, 9, 0, 1}}) {
+        SCOPED_TRACE(std::to_string(c.camera) + "," + std::to_string(c.buffer));
         Bout<P> b(1);
         b.answers("snd_music_finished", {1});
         b.answers("bout_final_panel", {0});
@@ -371,7 +382,7 @@ TYPED_TEST(BoutRun, RoundEndKeepsTheView) {
                     b.m.ds_word(P::ds::bout_saved_view_buffer)};
         };
         b.run();
-        EXPECT_EQ(kept, (std::vector<uint16_t>{2, c.camera, c.kept}));
+        EXPECT_EQ(kept, (std::vector<uint16_t>{2, c.camera, keeps_buffer_word<P> ? c.by_word : c.by_camera}));
         EXPECT_EQ(b.count("bout_round_signal(4,1)"), 1u) << "rung by the driver: the frame saw no time-out";
         EXPECT_EQ(b.m.ds_word(P::ds::bout_selected_camera), c.camera == 0 ? 10 : c.camera);
     }
