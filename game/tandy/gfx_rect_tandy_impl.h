@@ -52,13 +52,13 @@ struct Rect {
     }
     // count whole bytes (words) from at up, DI past them after. The fill's
     // are one repeated store, its repetitions charged; the XOR's are a loop
-    // of their own (XOR, step, LOOP a pass), whose back edge polls with DI
-    // on the next byte (word).
+    // of their own (the XOR, the step and the count a pass), whose back
+    // edge polls with DI on the next byte (word).
     static void full_bytes(const auto& R, uint16_t at, uint8_t colour, uint16_t count) {
         cpu_regs.DI = at;
         if constexpr (XOR) {
             for (uint16_t k = 0; k < count; k++) {
-                R.block(3);
+                R.block(4);
                 full(R, cpu_regs.DI, colour);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 if (k + 1u < count) R.poll();
