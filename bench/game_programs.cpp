@@ -41,22 +41,22 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602665u, 0x4a1de07f89eb8538u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602779u, 0x0d7cb15b6324d221u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319575u, 0x30548b34ac65ec7cu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319597u, 0x27f085ecc9badf85u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332452u, 0xfd2bff6ac319e75du);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332452u, 0x93035385d8bb91d1u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985873u, 0xaf66b87e5819b820u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986288u, 0x478fb74700d68f01u);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317364u, 0x86813eac74c08caau);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317364u, 0x14a0eaf245f44367u);
     return w;
 }
 

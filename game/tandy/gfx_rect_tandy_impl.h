@@ -50,19 +50,39 @@ struct Rect {
     static void full_word(const auto& R, uint16_t at, uint16_t colour) {
         R.set_word_at(cpu_regs.ES, at, XOR ? uint16_t(R.word_at(cpu_regs.ES, at) ^ colour) : colour);
     }
-    // count whole bytes (words) from at up, one after the other; the fill's
-    // are one run of one value.
+    // count whole bytes (words) from at up, DI past them after. The fill's
+    // are one repeated store, its repetitions charged; the XOR's are a loop
+    // of their own (the XOR, the step and the count a pass), whose back
+    // edge polls with DI on the next byte (word).
     static void full_bytes(const auto& R, uint16_t at, uint8_t colour, uint16_t count) {
-        if constexpr (XOR)
-            for (uint16_t k = 0; k < count; k++) full(R, uint16_t(at + k), colour);
-        else
+        cpu_regs.DI = at;
+        if constexpr (XOR) {
+            for (uint16_t k = 0; k < count; k++) {
+                R.block(4);
+                full(R, cpu_regs.DI, colour);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                if (k + 1u < count) R.poll();
+            }
+        } else {
             R.fill_bytes_at(cpu_regs.ES, at, colour, count);
+            cpu_regs.DI = uint16_t(at + count);
+            R.charge(count);
+        }
     }
     static void full_words(const auto& R, uint16_t at, uint16_t colour, uint16_t count) {
-        if constexpr (XOR)
-            for (uint16_t k = 0; k < count; k++) full_word(R, uint16_t(at + 2 * k), colour);
-        else
+        cpu_regs.DI = at;
+        if constexpr (XOR) {
+            for (uint16_t k = 0; k < count; k++) {
+                R.block(4);
+                full_word(R, cpu_regs.DI, colour);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
+                if (k + 1u < count) R.poll();
+            }
+        } else {
             R.fill_words_at(cpu_regs.ES, at, colour, count);
+            cpu_regs.DI = uint16_t(at + 2 * count);
+            R.charge(count);
+        }
     }
 };
 
@@ -143,8 +163,6 @@ void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
         }
         K::full_bytes(R, cpu_regs.DI, row_byte(c, swaps), n);
-        cpu_regs.DI = uint16_t(cpu_regs.DI + n);
-        R.charge(n);
         if (right) K::edge(R, cpu_regs.DI, rk, row_byte(rc, swaps));
         // Rows are counted on the height argument.
         R.set_arg(H, uint16_t(R.arg(H) - 1));
@@ -168,8 +186,6 @@ void word_rows(Here<P>& R, uint16_t n) {
         const uint8_t b = row_byte(c, unsigned(swapped) + i);
         cpu_regs.DI = row_at<P>(R, uint16_t(y + i));
         K::full_words(R, cpu_regs.DI, both(b), uint16_t(n >> 1));
-        cpu_regs.DI = uint16_t(cpu_regs.DI + 2 * (n >> 1));
-        R.charge(n >> 1);
         if (n & 1) K::full(R, cpu_regs.DI, b);
         cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
         if (cpu_regs.SI == 0) break;

@@ -144,12 +144,14 @@ void m3d_init_angles32() {
         a = uint16_t(a + AZIMUTH_STEP);
         R.poll();
     }
+    // Entry 0 into entry 15 as one block of words: a string move, which
+    // takes no poll inside.
     const uint16_t last = uint16_t(P::ds::cell_direction_table + ENTRY * ENTRIES);
-    for (uint16_t i = 0; i < ENTRY; i += 2) {
-        R.block(2);
-        R.set_ds_word(uint16_t(last + i), R.ds_word(uint16_t(P::ds::cell_direction_table + i)));
-        R.poll();
-    }
+    uint16_t first[ENTRY / 2];
+    R.block(4);
+    R.words_at(cpu_regs.DS, P::ds::cell_direction_table, first, ENTRY / 2);
+    R.set_words_at(cpu_regs.DS, last, first, ENTRY / 2);
+    R.charge(ENTRY / 2);
     R.leave_ret_far();
 }
 

@@ -114,6 +114,7 @@ void scene_object_update() {
                 R.set_ds_word(to, R.ds_word(from));
                 R.set_ds_word(uint16_t(to + 2), uint16_t(0u - R.ds_word(uint16_t(from + 2))));
                 R.set_ds_word(uint16_t(to + 4), R.ds_word(uint16_t(from + 4)));
+                R.poll();  // the point loop's back edge
             }
             R.call_far(P::Rid::m3d_transform32, tri, any, all);
         } else {

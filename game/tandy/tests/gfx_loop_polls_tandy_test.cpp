@@ -1,8 +1,8 @@
 // The Tandy renderer's byte loops as emulated time: the run-length
-// decoders, the reveal and the flip poll on the back edge of each byte
-// loop, and a literal group costs by the bytes it holds; the reveal's
-// inner entry and the context clip setter charge the instructions their
-// blocks hold.
+// decoders, the reveal, the flip and the XOR rectangle poll on the back
+// edge of each byte loop, and a literal group costs by the bytes it holds;
+// the reveal's inner entry and the context clip setter charge the
+// instructions their blocks hold.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -320,6 +320,44 @@ TEST(TandyLoopPolls, ThePatternedAndDitheredSpansPollEachWholeByte) {
                         for (int k = 1; k < whole; k++) want.push_back(uint16_t(first_whole + k));
                     EXPECT_EQ(got, want);
                 }
+}
+
+// ---- The rectangle fill and XOR.
+
+// The fill stores a row's whole bytes (or words) with one repeated store,
+// which does not poll; the XOR combines them one by one in a loop of its
+// own, whose back edge polls after each byte (word) but the last, DI on the
+// next one. One row, so that the row loop adds no poll.
+TEST(TandyLoopPolls, TheXorRectanglesWholeBytesPollEachByte) {
+    struct Case {
+        int16_t x, w;
+        uint16_t first, step, count;  // the whole bytes' first column, their step and number
+        const char* what;
+    };
+    const Case cases[] = {
+        {10, 12, 5, 2, 3, "even x and width: words"},
+        {10, 14, 5, 2, 3, "even x and width, an odd byte after the words"},
+        {10, 11, 5, 1, 5, "even x, odd width: bytes, then the right edge"},
+        {11, 11, 6, 1, 5, "odd x and width: the left edge, then bytes"},
+        {11, 12, 6, 1, 5, "odd x, even width: both edges round the bytes"},
+    };
+    for (const Case& c : cases)
+        for (bool xor_ : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (xor_ ? ", XOR" : ", fill"));
+            M m;
+            prepare_screen(m);
+            std::vector<uint16_t> got;
+            {
+                PollTrail trail(m.traces);
+                const Rid id = xor_ ? Rid::gfx_xor_rect_tandy : Rid::gfx_fill_rect_tandy;
+                ASSERT_TRUE(m.call(id, {c.x, Y, c.w, int16_t(1), int16_t(0x5AA5)}).returned);
+                got = trail.reg(&RegisterBlock::DI);
+            }
+            std::vector<uint16_t> want;
+            if (xor_)
+                for (uint16_t k = 1; k < c.count; k++) want.push_back(uint16_t(SCREEN.row(Y) + c.first + k * c.step));
+            EXPECT_EQ(got, want);
+        }
 }
 
 // ---- The context clip setter.

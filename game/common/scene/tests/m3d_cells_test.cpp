@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
@@ -125,6 +126,33 @@ TYPED_TEST(M3dCells, StartUpBuildsTheDirectionTable) {
     EXPECT_EQ(m.ds_word(P::ds::player_figure_words_b), 0x1111);
     EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words), 0x2222);
     EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words_b), 0x2222);
+}
+
+// Entry 0 goes into entry 15 as one block: no poll finds entry 15 part
+// copied.
+TYPED_TEST(M3dCells, TheLastEntryIsCopiedAsOneBlock) {
+    using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
+    constexpr uint16_t UNWRITTEN = 0x5A5A;
+    constexpr int WORDS = 18;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    const uint16_t last = uint16_t(P::ds::cell_direction_table + 36 * 15);
+    for (int i = 0; i < WORDS; i++) m.poke_word(P::dgroup, uint16_t(last + 2 * i), UNWRITTEN);
+    std::vector<long> copied;  // entry 15's words written, at each poll
+    {
+        PollTrail trail(m.traces, [&m, last] {
+            long n = 0;
+            for (int i = 0; i < WORDS; i++) n += m.ds_word(uint16_t(last + 2 * i)) != UNWRITTEN;
+            return n;
+        });
+        ASSERT_TRUE(m.call(P::Rid::m3d_init_angles32, {}).returned);
+        for (const PollTrail::Poll& p : trail.polls) copied.push_back(p.seen);
+    }
+    ASSERT_FALSE(copied.empty());  // the entries' loop polls
+    EXPECT_EQ(copied, std::vector<long>(copied.size(), 0));
+    for (int i = 0; i < WORDS; i++)
+        EXPECT_EQ(m.ds_word(uint16_t(last + 2 * i)), m.ds_word(uint16_t(P::ds::cell_direction_table + 2 * i))) << i;
 }
 
 TYPED_TEST(M3dCells, FaceNormalsAndTheirReduction) {

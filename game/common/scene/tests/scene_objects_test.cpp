@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
@@ -159,6 +160,39 @@ TYPED_TEST(SceneObjects, CopiesLeaveESAtTheDataSegmentAndFillTheTriangleFromItsE
     ASSERT_EQ(masks.fake.count(), 1u);
     EXPECT_EQ(masks.fake.arg(0, 0), tri);
     EXPECT_TRUE(last_first) << "entry 2 (vertex 0) is written before entry 0";
+}
+
+// The triangle's three points are copied in a loop whose back edge polls:
+// a tick may come between two points, and finds the triangle filled from
+// its end (entry 2 first).
+TYPED_TEST(SceneObjects, TheTrianglesPointLoopPollsAfterEachPoint) {
+    using P = TypeParam;
+    constexpr uint16_t UNWRITTEN = 0x7777;
+    GameMachine<P> m;
+    model(m);
+    Masks<P> masks(m);
+    const uint16_t rec = P::ds::player_head_object;
+    m.set_ds_word(uint16_t(rec + 0), VERTICES);
+    m.set_ds_word(uint16_t(rec + 2), 1);
+    m.set_ds_word(uint16_t(rec + 0x0E), FACES);
+    for (int v = 0; v < VERTICES; v++) m.poke_word(P::dgroup, uint16_t(rec + 0x72C + 6 * v), uint16_t(vx(1, v)));
+    const uint16_t tri = uint16_t(RoutineMachine::STACK_TOP - 2 - 4 - 2 - 18);  // the frame's triangle
+    for (int i = 0; i < 3; i++) m.poke_word(P::dgroup, uint16_t(tri + 6 * i), UNWRITTEN);
+    // At each poll: bit i set when the triangle's entry i holds its point.
+    std::vector<long> seen;
+    {
+        PollTrail trail(m.traces, [&m, tri] {
+            long bits = 0;
+            for (int i = 0; i < 3; i++)
+                if (m.ds_word(uint16_t(tri + 6 * i)) != UNWRITTEN) bits |= 1L << i;
+            return bits;
+        });
+        ASSERT_TRUE(m.call(P::Rid::scene_object_update, {rec}).returned);
+        for (const PollTrail::Poll& p : trail.polls)
+            if (seen.empty() || seen.back() != p.seen) seen.push_back(p.seen);
+    }
+    ASSERT_EQ(masks.fake.count(), 1u);
+    EXPECT_EQ(seen, (std::vector<long>{0, 0b100, 0b110, 0b111}));
 }
 
 TYPED_TEST(SceneObjects, ModelNumbersAbove16AreTakenAs16) {
