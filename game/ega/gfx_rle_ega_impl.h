@@ -553,7 +553,7 @@ void clipped_body(Here<P>& R) {
         trimmed = true;
         const int16_t visible = int16_t(y + h - ymin);
         if (visible <= 0) return done();
-        top_cut = uint16_t((h - visible) * w);
+        top_cut = uint16_t(uint32_t(uint16_t(h - visible)) * w);  // the product's low word
         rows = uint16_t(visible);
         y = ymin;
         if (int16_t(ymin + rows) > ymax) {

@@ -1205,4 +1205,24 @@ TEST(EgaRleClipped, AtEachEdgeOfTheWindow) {
             }
 }
 
+// The rows cut off above the window are skipped as the low word of rows x
+// width: 32778 rows of FFFFh bytes skip 32758 decoded bytes, so the bytes
+// after them land at the window's top row, from the bitmap's byte column.
+TEST(EgaRleClipped, TheTopCutKeepsTheProductsLowWord) {
+    Bitmap bm{0xFFFF, 65000, 0, 0, 16, -32768, {0x0F, 0x00, 0x00, 0x00}, {{}}};
+    auto& s = bm.streams[0];
+    for (int k = 0; k < 257; k++) s.insert(s.end(), {0x7F, 0x00});  // 257 x 127 bytes
+    s.insert(s.end(), {0x77, 0x00, 0xFE, 0xFF, 0x81, 0x00});          // 119 more, then FFh 81h
+    Bench b;
+    put_pick_tables(b);
+    b.paint_ground(0);
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 80, 10, 40}).returned);
+    put_bitmap(b.m, bm);
+    b.m.budget = 20'000'000;
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+    Picture want = ground_picture();
+    for (int x = 16; x < 32; x++) want.at(x, 10) = (x < 24 || x == 24 || x == 31) ? 15 : 0;
+    b.expect_page(0, want, "rle_clipped_top_cut");
+}
+
 }  // namespace JABWELL_TEST_ID

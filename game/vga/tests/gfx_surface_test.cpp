@@ -106,10 +106,20 @@ TEST(VgaSurfacePool, TopStopsAt614Eh) {
 }
 
 TEST(VgaSurfacePool, SizesPast64KWrapAsTheDosCodeDoes) {
-    // 320 x 250 = 80000: the low word 14464, plus 16, in paragraphs, plus 1.
+    struct Case {
+        uint16_t width, height, paragraphs;
+    };
+    // The low word of the unsigned product, plus 16, in paragraphs, plus 1:
+    // 320 x 250 = 80000 keeps 14464; FFFFh x 8001h = 80007FFFh keeps 7FFFh,
+    // whose sum with 16 wraps no further; FFFFh x FFFFh keeps 1.
+    for (Case c : {Case{320, 250, (14464 + 16) / 16 + 1}, Case{0xFFFF, 0x8001, 0x801}, Case{0xFFFF, 0xFFFF, 2}}) {
+        Pool p(0x4000);
+        p.m.budget = 2'000'000;
+        ASSERT_TRUE(p.m.call(Rid::surf_create_buffer, {c.width, c.height}).returned) << c.width << "x" << c.height;
+        EXPECT_EQ(p.alloc.arg(0, 1), c.paragraphs) << c.width << "x" << c.height;
+    }
     Pool p(0x4000);
     ASSERT_TRUE(p.m.call(Rid::surf_create_buffer, {320, 250}).returned);
-    EXPECT_EQ(p.alloc.arg(0, 1), (14464 + 16) / 16 + 1);
     EXPECT_EQ(p.m.word(CS, uint16_t(0x4000 + 30 + 2 * 249)), uint16_t(16 + 320 * 249));
 }
 
