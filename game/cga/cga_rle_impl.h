@@ -268,7 +268,7 @@ void clipped(Here<P>& R) {
         cut = true;
         const uint16_t visible = uint16_t(y + height - y_min);
         if (int16_t(visible) <= 0) return leave(R);
-        skip = uint16_t((height - visible) * width);
+        skip = uint16_t(uint32_t(uint16_t(height - visible)) * width);  // the product's low word
         y = y_min, rows = visible;
         const uint16_t over = uint16_t(y_min + rows - y_max);
         if (int16_t(over) > 0) {

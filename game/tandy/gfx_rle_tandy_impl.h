@@ -158,7 +158,7 @@ void clipped_body(Here<P>& R) {
         const int16_t visible = int16_t(y + h - y0);
         if (visible <= 0) return leave_rle(R);
         first_row = y0;
-        skip_first = uint16_t(uint16_t(y0 - y) * uint16_t(n));
+        skip_first = uint16_t(uint32_t(uint16_t(y0 - y)) * uint16_t(n));  // the product's low word
         rows = visible;
         if (int16_t(y0 + rows - y1) > 0) {
             rows = int16_t(y1 - y0);

@@ -80,7 +80,7 @@ void picture_drawer(Here<P>& R) {
             return R.leave_ret_far();
         }
         R.block(6);
-        auto w = uint16_t(R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH)) * R.ds_word(P::ds::pixel_scale_x));
+        auto w = uint16_t(uint32_t(R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH))) * R.ds_word(P::ds::pixel_scale_x));
         uint16_t h = R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT));
         R.call_far(P::Rid::ui_draw_box_outline, x, y, w, h);
     }

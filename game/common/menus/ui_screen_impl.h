@@ -236,7 +236,7 @@ void ui_fit_record_to_picture() {
     R.block(2);
     if (R.ds_word(uint16_t(rec + REC_RIGHT)) == 0) {
         R.block(10);
-        uint16_t width = uint16_t(R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH)) * R.ds_word(P::ds::pixel_scale_x));
+        uint16_t width = uint16_t(uint32_t(R.word_at(pic.seg, uint16_t(pic.off + BMP_WIDTH))) * R.ds_word(P::ds::pixel_scale_x));
         R.set_ds_word(uint16_t(rec + REC_RIGHT), uint16_t(R.ds_word(uint16_t(rec + REC_X)) + width));
         R.set_ds_word(uint16_t(rec + REC_BOTTOM), uint16_t(R.ds_word(uint16_t(rec + REC_Y)) +
                                                            R.word_at(pic.seg, uint16_t(pic.off + BMP_HEIGHT))));
