@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602779u, 0x0d7cb15b6324d221u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602665u, 0x1883bdc9924d0621u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319597u, 0x27f085ecc9badf85u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319598u, 0x0ba472b8217623bdu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332452u, 0x93035385d8bb91d1u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332452u, 0x989f45ea6a1466a4u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674986288u, 0x478fb74700d68f01u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985890u, 0xdaeed054669b6647u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600274u, 0x3fcbf44f077eba68u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600274u, 0x92a61c23a2bbcfe9u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317364u, 0x14a0eaf245f44367u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317099u, 0xd66eacc378c46279u);
     return w;
 }
 

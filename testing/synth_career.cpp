@@ -182,9 +182,9 @@ uint16_t value_blocks(DataSegment& ds, uint16_t texts, uint16_t at, const std::v
 // straight below the frame), the opponent list (widget n is action n:
 // down, up, choose, leave; choose straight right of the frame, since the
 // list moves its selection by the arrows up and down itself, and ending
-// left of the chosen boxer's figures in its panel, which it would cover)
-// and the
-// attribute screen (the three sliders in a column below the frame, then
+// left of the chosen boxer's figures in its panel, which it would cover;
+// up a quick button, whose press reports once, a step up and right of
+// choose, which a step down and left reaches back) and the attribute screen (the three sliders in a column below the frame, then
 // confirm and leave).
 void career_screens(DataSegment& ds) {
     // The attribute balance's order (entry n for attribute n edited, n 0
@@ -208,7 +208,7 @@ void career_screens(DataSegment& ds) {
                           {{4, "FRM", 140, 40}, {2, "BT1", 20, 170}, {2, "BT2", 260, 170}, {2, "BT3", 140, 100},
                            {2, "BT4", 200, 170}});
     texts = widget_screen(ds, texts, 0x1BBE,
-                          {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 211, 150},
+                          {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {7, "BT2", 260, 120}, {2, "BT3", 211, 150},
                            {2, "BT4", 170, 180}});
     texts = widget_screen(ds, texts, 0x1B4E,
                           {{4, "FRM", 262, 60}, {2, "BT1", 262, 74}, {2, "BT2", 262, 88}, {2, "BT3", 262, 102},

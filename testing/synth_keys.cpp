@@ -50,14 +50,6 @@ std::string with_punches(const char* script, std::initializer_list<Punches> span
     return joined(events);
 }
 
-// The script with another's keys merged in, in order of their frames.
-std::string with_keys(const char* script, const char* keys) {
-    Events events;
-    add_events(events, script);
-    add_events(events, keys);
-    return joined(events);
-}
-
 }  // namespace
 
 const char* const SYNTH_KEYS_QUIT = "250:39,253:39:0,300:01,306:01:0,400:4B,410:4B:0,480:1C,483:1C:0";
@@ -84,8 +76,7 @@ const char* const SYNTH_KEYS_EGA_CAREER =
     "2880:1C,2883:1C:0,3100:01,3103:01:0,3200:50,3203:50:0,3230:1C,3233:1C:0,3350:4B,3353:4B:0,3380:1C,3383:1C:0,"
     "5050:39,5053:39:0,5450:1C,5453:1C:0,5750:01,5753:01:0,5950:01,5956:01:0,6050:4B,6060:4B:0,6130:1C,6133:1C:0";
 
-// The MCGA/VGA program's career road without its walk through the opponent
-// list (below).
+// The MCGA/VGA program's career road.
 const char* const CAREER_ROAD_BASE =
     "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:50,343:50:0,360:1C,365:1C:0,700:4B,703:4B:0,740:50,"
     "743:50:0,780:1C,783:1C:0,1100:20,1103:20:0,1120:12,1123:12:0,1140:26,1143:26:0,1160:14,1163:14:0,"
@@ -93,7 +84,7 @@ const char* const CAREER_ROAD_BASE =
     "1500:4D:0,1600:50,1603:50:0,1620:50,1623:50:0,1640:50,1643:50:0,1700:4D,1720:4D:0,1800:50,1803:50:0,"
     "1850:4D,1870:4D:0,1950:50,1953:50:0,1970:50,1973:50:0,1990:50,1993:50:0,2050:1C,2053:1C:0,2300:01,"
     "2303:01:0,2450:48,2453:48:0,2480:1C,2483:1C:0,3000:50,3003:50:0,3030:1C,3033:1C:0,"
-    "3500:49,3503:49:0,3530:1C,3533:1C:0,3800:50,3803:50:0,3820:50,3823:50:0,3840:50,"
+    "3400:4D,3403:4D:0,3430:49,3433:49:0,3460:1C,3463:1C:0,3500:4F,3503:4F:0,3530:1C,3533:1C:0,3800:50,3803:50:0,3820:50,3823:50:0,3840:50,"
     "3843:50:0,3860:50,3863:50:0,3900:1C,3903:1C:0,4000:39,4003:39:0,5900:50,5903:50:0,5930:1C,5933:1C:0,"
     "19000:50,19003:50:0,19030:1C,19033:1C:0,32000:50,32003:50:0,32030:1C,32033:1C:0,45000:50,45003:50:0,"
     "45030:1C,45033:1C:0,58000:50,58003:50:0,58030:1C,58033:1C:0,60900:39,60903:39:0,61350:50,61353:50:0,"
@@ -115,52 +106,30 @@ const char* synth_keys_career_next() {
     return keys.c_str();
 }
 
-// The EGA, CGA and Tandy programs' career road without its walk through the
-// opponent list, which each program's own pace gives (below).
+// The EGA, CGA and Tandy programs' career road.
 const char* const EGA_CAREER_ROAD_BASE =
     "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:50,343:50:0,360:1C,365:1C:0,700:4B,703:4B:0,740:50,"
     "743:50:0,780:1C,783:1C:0,1100:20,1103:20:0,1120:12,1123:12:0,1140:26,1143:26:0,1160:14,1163:14:0,"
     "1180:1E,1183:1E:0,1220:1C,1223:1C:0,1300:50,1303:50:0,1320:50,1323:50:0,1340:50,1343:50:0,1400:4D,"
     "1500:4D:0,1600:50,1603:50:0,1620:50,1623:50:0,1640:50,1643:50:0,1700:4D,1720:4D:0,1800:50,1803:50:0,"
     "1850:4D,1870:4D:0,1950:50,1953:50:0,1970:50,1973:50:0,1990:50,1993:50:0,2050:1C,2053:1C:0,2300:01,"
-    "2303:01:0,2450:48,2453:48:0,2480:1C,2483:1C:0,2700:50,2703:50:0,2730:1C,2733:1C:0,2900:49,2903:49:0,"
-    "2930:1C,2933:1C:0,3250:50,3253:50:0,3280:1C,3283:1C:0,3380:39,3383:39:0,5200:50,5203:50:0,5230:1C,"
+    "2303:01:0,2450:48,2453:48:0,2480:1C,2483:1C:0,2700:50,2703:50:0,2730:1C,2733:1C:0,2780:4D,2783:4D:0,"
+    "2810:49,2813:49:0,2840:1C,2843:1C:0,2900:4F,2903:4F:0,2930:1C,2933:1C:0,3250:50,3253:50:0,3280:1C,3283:1C:0,3380:39,3383:39:0,5200:50,5203:50:0,5230:1C,"
     "5233:1C:0,16400:50,16403:50:0,16430:1C,16433:1C:0,27600:50,27603:50:0,27630:1C,27633:1C:0,38800:50,"
     "38803:50:0,38830:1C,38833:1C:0,50000:50,50003:50:0,50030:1C,50033:1C:0,52900:39,52903:39:0,53350:50,"
     "53353:50:0,53400:1C,53403:1C:0,53800:01,53803:01:0,54100:01,54106:01:0,54200:4B,54210:4B:0,54280:1C,54283:1C:0";
 
-// Each program's walk through the opponent list to CP48: Up held to the
-// list's top, then Down held (and tapped) as far as the program's pace
-// takes it; the EGA program's with the right Shift, its fire, held over
-// the Down. From the top the MCGA/VGA program's hold stops on CP44 or
-// CP46, never CP48, so its walk holds Down to CP39 and taps it three
-// times, a frame each, three rows each. From the top the other three
-// programs' holds stop one row short of CP48 or past it (the Tandy
-// program's moves about four rows a frame, the CGA program's an odd
-// number of rows whatever the hold's length), so the CGA and Tandy walks
-// tap Down for a frame first and then hold it; each tap and hold is in the
-// middle of the frames that reach CP48. The EGA program's hold moves about
-// two rows a frame and a tap an odd number (three in a frame, five in
-// two): its hold of 16 frames stops on CP43, and a last tap of two frames
-// moves the five rows to CP48.
-const char* synth_keys_career_road() {
-    static const std::string keys = with_keys(
-        CAREER_ROAD_BASE, "3400:48,3430:48:0,3441:50,3457:50:0,3470:50,3471:50:0,3480:50,3481:50:0,3490:50,3491:50:0");
-    return keys.c_str();
-}
-const char* synth_keys_ega_career_road() {
-    static const std::string keys =
-        with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2815:36,2826:50,2842:50:0,2850:36:0,2860:50,2862:50:0");
-    return keys.c_str();
-}
-const char* synth_keys_cga_career_road() {
-    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2819:50,2820:50:0,2823:50,2846:50:0");
-    return keys.c_str();
-}
-const char* synth_keys_tandy_career_road() {
-    static const std::string keys = with_keys(EGA_CAREER_ROAD_BASE, "2780:48,2810:48:0,2819:50,2820:50:0,2826:50,2837:50:0");
-    return keys.c_str();
-}
+// The roads' walk through the opponent list to CP48 lies in their keys
+// above and needs no pace of its own: the list opens on CP49 with the
+// focus on leave; keypad 9 twice walks the focus to choose and on to the
+// up button, whose press reports once and takes the list one row up, to
+// CP48, whatever the pace of the list's loop; keypad 1 walks the focus
+// back to choose. No arrow is held, since the list moves a row at each pass
+// of its loop while one is.
+const char* synth_keys_career_road() { return CAREER_ROAD_BASE; }
+const char* synth_keys_ega_career_road() { return EGA_CAREER_ROAD_BASE; }
+const char* synth_keys_cga_career_road() { return EGA_CAREER_ROAD_BASE; }
+const char* synth_keys_tandy_career_road() { return EGA_CAREER_ROAD_BASE; }
 
 const char* const SYNTH_KEYS_EGA_CAREER_NEXT_BASE =
     "250:39,253:39:0,300:50,303:50:0,320:50,323:50:0,340:1C,345:1C:0,560:50,563:50:0,590:1C,593:1C:0,"

@@ -81,16 +81,14 @@ extern const char* const SYNTH_KEYS_EGA_CAREER;
 // the management screen for the menu, Up (2450) and Enter (2480) take its
 // career. The selection shows the new boxer; Down (3000) and Enter (3030)
 // take it. The opponent list starts on CP49, at position 50 above the
-// boxer's 51; the list moves a row at each pass of its loop while Up or Down
-// is held, about three rows a frame here, so a tap cannot take it one row.
-// Up held (3400 to 3430) takes it to its top, CP00, Down held (3441 to
-// 3457) back down to CP39 and tapped three times (3470, 3480, 3490), a
-// frame each, to CP48 (the passes' pace, and so the row a hold or tap
-// stops on, is that of the speaker driver the road is played with; the
-// other drivers' interrupts leave the loop another pace), at position 49
-// (a 4-round bout: the career's rounds last 3 minutes); the holds and taps
-// leave the focus on leave, keypad 9 (3500, up and right) walks it to
-// choose and Enter (3530) chooses CP48. On the attribute screen Down four
+// boxer's 51, with the focus on its spacer. The list moves a row at each
+// pass of its loop while Up or Down is held, so the walk holds neither:
+// Right (3400) walks the focus to choose, keypad 9 (3430, up and right) on
+// to the up button, and Enter (3460) presses it, which reports once and
+// takes the list one row up whatever the loop's pace, to CP48 at position
+// 49 (a 4-round bout: the career's rounds last 3 minutes); keypad 1 (3500,
+// down and left) walks the focus back to choose and Enter (3530) chooses
+// CP48. On the attribute screen Down four
 // times (3800 to 3860) and Enter (3900) confirm the gains. Space (4000)
 // skips the slideshow; Down and Enter go on from the panel before the
 // first round (5900, 5930) and from
@@ -137,14 +135,10 @@ const char* synth_keys_career_next();
 // program has reached the same screens (its sliders, stepped by its own
 // ticks, leave the figure at model 3 and the first colour value at 3).
 // On the career's selection Down (2700) and Enter (2730) take the new
-// boxer; on the opponent list Up held (2780 to 2810) takes it to its top
-// and Down tapped (2822), held (2826 to 2841) and tapped for two frames
-// (2860) to CP48,
-// keypad 9 (2900) walks the focus from leave to choose and Enter (2930)
-// chooses CP48. The list moves three rows a frame here, which from the top
-// never stops on CP48, so the right Shift, the keypad's fire, is held over
-// the Down (2815 to 2850): while fire is held the list keeps its preview on
-// the opponent it showed, and its passes keep another pace. On the attribute screen Down
+// boxer; on the opponent list the MCGA/VGA road's walk, 620 frames
+// earlier: Right (2780), keypad 9 (2810), Enter (2840) on the up button,
+// to CP48, keypad 1 (2900) and Enter (2930) choose it. On the attribute
+// screen Down
 // (3250) and Enter (3280) confirm the gains. Space (3380) skips the
 // slideshow; Down and Enter go on from the panel before the first round
 // (5200, 5230) and from the panels after each of the four rounds, about
@@ -169,10 +163,8 @@ const char* synth_keys_ega_career_next();
 // scripts, by which both, at their 59.92 frames a second, reach the same
 // screens at the same frames (their sliders leave the same figure, model 3
 // and first colour value 3; their career file is the MCGA/VGA program's),
-// but for the walk through the opponent list, which each takes at its own
-// pace: Up held (2780 to 2810) to the top, then Down tapped and held to
-// CP48, the CGA's tapped at 2819 and held from 2823 to 2846, the Tandy's
-// tapped at 2819 and held from 2826 to 2837.
+// the walk through the opponent list too, which holds no key and so takes
+// no pace of the list's loop.
 const char* synth_keys_cga_career_road();
 const char* synth_keys_cga_career_next();
 const char* synth_keys_tandy_career_road();

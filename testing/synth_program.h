@@ -210,7 +210,8 @@ void synth_career_editor_screens(Image& p, Area& area) {
 // selection (previous, next, take, straight below the frame; with
 // `selection_leave` a fourth button, leave), the boxer screen (down, up,
 // choose, leave; choose straight right of the frame and ending left of the
-// chosen boxer's figures in its panel), the attribute screen (three
+// chosen boxer's figures in its panel; up a quick button, whose press
+// reports once, a step up and right of choose), the attribute screen (three
 // sliders in a column at the right, clear of the boxer's panel; confirm
 // straight below the frame, leave) and the records
 // screen (erase, leave).
@@ -222,7 +223,7 @@ void synth_career_road_screens(Image& p, Area& area, bool selection_leave) {
     if (selection_leave) selection.push_back({2, "BT4", 200, 170});
     synth_put_widget_screen(p, area, D::selection_screen, selection);
     synth_put_widget_screen(p, area, D::ranking_screen,
-                            {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {2, "BT2", 270, 120}, {2, "BT3", 211, 150},
+                            {{4, "FRM", 170, 150}, {2, "BT1", 270, 180}, {7, "BT2", 260, 120}, {2, "BT3", 211, 150},
                              {2, "BT4", 170, 180}});
     synth_put_widget_screen(p, area, D::attribute_screen,
                             {{4, "FRM", 140, 120}, {2, "BT1", 262, 74}, {2, "BT2", 262, 88}, {2, "BT3", 262, 102},

@@ -267,10 +267,12 @@ inline void expect_list_rows(const Picture& p, const ListLook& look, const ListR
     }
 }
 
-// The EGA, CGA and Tandy roads' opponent list as shot: CP43 to CP49 at
-// positions 44 to 50, CP48 highlighted.
-constexpr ListRow ROAD_LIST_ROWS[7] = {ListRow::TEXT, ListRow::TEXT, ListRow::TEXT, ListRow::TEXT,
-                                       ListRow::TEXT, ListRow::BAR,  ListRow::TEXT};
+// The EGA, CGA and Tandy roads' opponent list as shot: the walk leaves
+// its window as the list opened it, CP47 to CP49 at positions 48 to 50,
+// CP48 highlighted, then the new boxer's own row, 51 DELTA, and the
+// roster's end.
+constexpr ListRow ROAD_LIST_ROWS[7] = {ListRow::TEXT,  ListRow::BAR,   ListRow::TEXT, ListRow::OWN,
+                                       ListRow::EMPTY, ListRow::EMPTY, ListRow::EMPTY};
 
 // The environment words of a run that starts on the save folder `from`
 // (an earlier run's `save`): the folder is copied beside the run's program

@@ -117,7 +117,7 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 2181655175u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2547161407u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1638664511u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());

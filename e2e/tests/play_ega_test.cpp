@@ -103,7 +103,7 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // and number in the endurance bars' colour. The whole frame is
 // pinned by its checksum after a look at its PNG.
 constexpr uint64_t FIGHT = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 1924030812u;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 1004571686u;
 constexpr uint32_t EGA_RESULT_CHECKSUM = 2285007477u;
 
 void expect_fight_frame(const Picture& p) {
@@ -200,7 +200,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 3964370359u, EGA_CAREER_RECORDS_CHECKSUM = 1647303120u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 2935159213u, EGA_CAREER_RECORDS_CHECKSUM = 1647303120u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).

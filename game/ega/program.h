@@ -19,10 +19,6 @@ struct Ega {
     static constexpr uint16_t box_frame_colour = 4, box_ink = 15, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
     static constexpr uint16_t box_plane_mask = 0x0F;  // a box's buffer keeps all four planes
-    // The backward edge walker's right fill of an x-rising shallow edge
-    // writes the last x once more at the edge's end, into the next row's
-    // right entry when the last pixel's step carried.
-    static constexpr bool edge_right_fill_writes_past_end = true;
     // The shape table's transposition converts nothing for a count of 0 or
     // less: the count is tested before the first entry.
     static constexpr bool shape_convert_counts_first = true;

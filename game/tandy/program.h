@@ -1390,6 +1390,11 @@ struct Tandy {
         static constexpr uint16_t geo_slope_limit = 0x6A50;      // major extents below it use the table
         static constexpr uint16_t geo_slope_rows = 0x6A52;       // near pointers to rows of slope words
         static constexpr uint16_t ctx_current = 0x8052;          // the renderer's current DrawContext
+        // The edge walkers' jumps on the direction code, where a code above 9
+        // stops the run: the forward walk's, the backward walk's with the
+        // fill's mode byte 0 (one side) and with any other (the merge).
+        static constexpr uint16_t edge_forward_jump = 0x2BA5;
+        static constexpr uint16_t edge_backward_side_jump = 0x2CA2, edge_backward_merge_jump = 0x2CA7;
 
         // Sound interface and music sequencer.
         // The tempo event's DIV in the channel step, where an operand of 0 stops the run.

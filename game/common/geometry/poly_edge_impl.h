@@ -30,6 +30,21 @@ inline Edge read_edge(const auto& R) {
 }
 
 inline uint16_t table1(const auto& R) { return R.local(TABLE1); }
+
+// The jumps on the direction code: the forward walk's and the backward
+// walk's for each mode byte, where the program gives them; else the entry
+// the walk was called at.
+template <class P>
+Ip forward_jump(const Here<P>& R) {
+    if constexpr (requires { P::cs::edge_forward_jump; }) return Ip{P::cs::edge_forward_jump};
+    return Ip{R.entry};
+}
+template <class P>
+Ip backward_jump(const Here<P>& R, bool merge) {
+    if constexpr (requires { P::cs::edge_backward_merge_jump; })
+        return Ip{merge ? P::cs::edge_backward_merge_jump : P::cs::edge_backward_side_jump};
+    return Ip{R.entry};
+}
 inline int16_t first_row(const Edge& e) { return s16(e.start_y + (e.frac_y >= 0x8000)); }
 
 // n words of v into one table from row `row` on: one REP STOSW.
@@ -45,9 +60,10 @@ inline void fill_rows(const auto& R, uint16_t table, int16_t row, int16_t n, uin
 // and the edge's leftmost and rightmost x on it, and whether the row ended
 // with a step on to the next row (a shallow edge's last row may not: its
 // pixels run out first). Directions 0, 1 and 9 give no rows; a count of 0
-// or less none either. Back edges poll.
+// or less none either. Back edges poll. A direction above 9 is the
+// jump-table stop at `jump`, the table's jump.
 template <class P, class Visit>
-void walk_rows(Here<P>& R, const Edge& e, Visit visit) {
+void walk_rows(Here<P>& R, const Edge& e, Ip jump, Visit visit) {
     cpu_regs.DI = uint16_t(table1(R) + 2 * e.start_y);
     cpu_regs.CX = uint16_t(e.count);
     R.block(5);
@@ -121,7 +137,7 @@ void walk_rows(Here<P>& R, const Edge& e, Visit visit) {
         }
         return;
     }
-    default: R.jump_table_out_of_range(uint16_t(2 * e.direction));
+    default: R.jump_table_out_of_range(uint16_t(2 * e.direction), jump);
     }
 }
 
@@ -200,7 +216,7 @@ void forward_rows(Here<P>& R) {
     R.block(3, Ip{Here<P>::at(P::Rid::poly_span_edge_forward_mode1).off});
     const Edge e = read_edge(R);
     if (e.count > 0)
-        walk_rows(R, e, [&R, &e](int16_t left, int16_t right, bool) {
+        walk_rows(R, e, forward_jump(R), [&R, &e](int16_t left, int16_t right, bool) {
             // A shallow edge writes its row's first pixel first: the right entry when x falls.
             if (e.direction == 7) R.set_ds_word(uint16_t(cpu_regs.DI + TABLE2_DISTANCE), uint16_t(right));
             R.set_ds_word(cpu_regs.DI, uint16_t(left));
@@ -264,7 +280,7 @@ void poly_span_edge_backward() {
         auto t1_at = [] { return cpu_regs.DI; };
         auto t2_at = [] { return uint16_t(cpu_regs.DI + TABLE2_DISTANCE); };
         if (R.local_byte(MODE) != 0) {
-            walk_rows(R, e, [&](int16_t left, int16_t right, bool) {
+            walk_rows(R, e, backward_jump(R, true), [&](int16_t left, int16_t right, bool) {
                 if (e.direction == 7) {  // the row's first pixel is its right end
                     if (right > int16_t(R.ds_word(t2_at()))) R.set_ds_word(t2_at(), uint16_t(right));
                     if (left < int16_t(R.ds_word(t1_at()))) R.set_ds_word(t1_at(), uint16_t(left));
@@ -282,9 +298,7 @@ void poly_span_edge_backward() {
         } else {
             // Side-fill: 0 until committed, then 1 (left, table 1) or 2 (right, table 2).
             int side = 0;
-            bool last_ended = false;
-            int16_t last_right = 0;
-            walk_rows(R, e, [&](int16_t left, int16_t right, bool ended) {
+            walk_rows(R, e, backward_jump(R, false), [&](int16_t left, int16_t right, bool ended) {
                 if (side == 0) {
                     // The side of the row's first pixel is tested first (x falling: the right);
                     // the other side, that of its last pixel, only when the row ended with a
@@ -299,17 +313,7 @@ void poly_span_edge_backward() {
                 }
                 if (side == 1) R.set_ds_word(t1_at(), uint16_t(left));
                 if (side == 2) R.set_ds_word(t2_at(), uint16_t(right));
-                last_ended = ended, last_right = right;
             });
-            // x rising, filling the right: the edge's end writes its last x
-            // into the right entry of the row it ends in, which is the next
-            // row when the last pixel's step carried.
-            if constexpr (requires { P::edge_right_fill_writes_past_end; }) {
-                if (e.direction == 8 && side == 2 && last_ended) {
-                    R.block(2);
-                    R.set_ds_word(t2_at(), uint16_t(last_right));
-                }
-            }
         }
     }
     R.block(3);

@@ -43,11 +43,26 @@ inline uint16_t half_sum(uint16_t a, uint16_t b) {
     return uint16_t(int16_t(uint16_t(s - sign)) >> 1);
 }
 
-// a sign-extended and shifted left fourteen times, one bit a round: a x
-// 4000h, exact in 32 bits.
+// a sign-extended into DX:AX and shifted left fourteen times, one bit a
+// round: a x 4000h, exact in 32 bits. The count is set up in CL, and each
+// round (SHL AX,1; RCL DX,1; DEC CL; JNZ) ends on the loop's back edge, a
+// poll point but after the last. Where nothing looks on and no tick inside
+// the loop would have anything to do, its cycles go at once and its polls
+// are counted after, leaving the countdown, the tick count and cpu_ip as
+// one by one they would.
 template <class P>
 uint32_t q14_dividend(const Here<P>& R, uint16_t a) {
-    R.block(8);
+    constexpr uint32_t ROUNDS = 14, EDGES = ROUNDS - 1;
+    R.block(3);
+    if (kit_no_instruments() && kit_polls_may_wait(EDGES, 4 * ROUNDS)) [[likely]] {
+        R.block(4 * ROUNDS);
+        kit_count_waited_polls(EDGES, R.entry);
+    } else {
+        for (uint32_t k = 0; k < ROUNDS; k++) {
+            R.block(4);
+            if (k < EDGES) R.poll();
+        }
+    }
     return uint32_t(int32_t(int16_t(a)) * 16384);
 }
 

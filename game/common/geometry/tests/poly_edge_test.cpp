@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -264,20 +267,19 @@ TYPED_TEST(PolyEdge, ShallowEdgesLastRowDecidesOnItsFirstPixelsSideOnly) {
 
 // Side-fill of an x-rising shallow edge whose last pixel ends its row
 // (0, 0)-(6, 1): rows 0 and 1 hold (0, 2) and (3, 6), and row 1's right end
-// leaves the range (0, 5). The EGA program's right fill then writes that x
-// once more, into the next row's right entry; the others, and the widening
-// way everywhere, write no row outside the edge.
+// leaves the range (0, 5). The right fill writes that x into row 1 and no
+// row outside the edge, though the last pixel's step carried into row 2;
+// the widening way neither.
 TYPED_TEST(PolyEdge, RisingRightFillEndingOnACarry) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    constexpr bool past_end = requires { P::edge_right_fill_writes_past_end; };
     for (uint8_t mode : {0, 1}) {
         SCOPED_TRACE(int(mode));
         Walk<P> w(mode, 0);
         for (int y = 0; y < 4; y++) w.set(y, 0, 5);
         w.run(Rid::poly_span_edge_backward, Edge{0, 0, 1, 7, 8, 14564, 0, 0, 0, 0});
         EXPECT_EQ(w.t2(1), 6);
-        EXPECT_EQ(w.t2(2), mode == 0 && past_end ? 6 : 5);
+        EXPECT_EQ(w.t2(2), 5);
         EXPECT_EQ(w.t1(2), 0);
         EXPECT_EQ(w.t2(3), 5);
     }
@@ -316,15 +318,44 @@ TYPED_TEST(PolyEdge, SideFillChargesPerRow) {
     }
 }
 
+// A direction above 9 is the jump-table stop in every walk: the forward
+// walk from both its entries, the backward walk with either mode byte. Where
+// the program places the direction jumps, the stop's line names them.
 TYPED_TEST(PolyEdge, DirectionAboveNineStops) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    Walk<P> w(0, 0);
-    const uint16_t words[14] = {0, 40, 0, 5, 0, 9, 0, 5, 7, 12, 0, 0, 0, 0};
-    for (int i = 0; i < 14; i++) w.m.set_ds_word(uint16_t(REC + 2 * i), words[i]);
-    cpu_regs.BP = BP;
-    cpu_regs.SI = REC;
-    EXPECT_TRUE(w.m.call(Rid::poly_span_edge_forward_mode1).stopped);
+    struct Case {
+        Rid rid;
+        uint8_t mode;
+        uint16_t jump;  // 0: the program gives no place
+    };
+    constexpr bool placed = requires { P::cs::edge_forward_jump; };
+    uint16_t forward = 0, side = 0, merge = 0;
+    if constexpr (placed)
+        forward = P::cs::edge_forward_jump, side = P::cs::edge_backward_side_jump,
+        merge = P::cs::edge_backward_merge_jump;
+    const Case cases[] = {{Rid::poly_span_edge_forward, 0, forward},
+                          {Rid::poly_span_edge_forward_mode1, 0, forward},
+                          {Rid::poly_span_edge_backward, 0, side},
+                          {Rid::poly_span_edge_backward, 1, merge}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(routine_name<P>(c.rid) + " mode " + std::to_string(c.mode));
+        Walk<P> w(c.mode, 0);
+        const uint16_t words[14] = {0, 40, 0, 5, 0, 9, 0, 5, 7, 12, 0, 0, 0, 0};
+        for (int i = 0; i < 14; i++) w.m.set_ds_word(uint16_t(REC + 2 * i), words[i]);
+        cpu_regs.BP = BP;
+        cpu_regs.SI = REC;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(w.m.call(c.rid).stopped);
+        const std::string line = testing::internal::GetCapturedStderr();
+        if (c.jump != 0) {
+            char want[96];
+            std::snprintf(want, sizeof want,
+                          "rekode: a jump table index out of range at %04X:%04X (Ghidra's segment): index 0018\n",
+                          Here<P>::at(c.rid).seg, c.jump);
+            EXPECT_EQ(line, want);
+        }
+    }
 }
 
 }  // namespace

@@ -464,8 +464,9 @@ TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
     GameMachine<P> m;
     tables(m);
     const Vec b{1000, 50, -2000};
-    // A moved point passes the poll point of its jump back to the return of
-    // 1; the other cases none.
+    // A moved point passes the thirteen poll points of its quotient's
+    // dividend shift and the poll point of its jump back to the return of 1;
+    // the other cases none.
     struct Case {
         Vec off;
         uint16_t ax;
@@ -473,9 +474,9 @@ TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
         int polls;
     };
     const Case cases[] = {
-        {{100, 7, 0}, 1, {280, 7, 0}, 1},
-        {{270, -3, 0}, 1, {280, -3, 0}, 1},
-        {{0, 0, -200}, 1, {0, 0, -280}, 1},
+        {{100, 7, 0}, 1, {280, 7, 0}, 14},
+        {{270, -3, 0}, 1, {280, -3, 0}, 14},
+        {{0, 0, -200}, 1, {0, 0, -280}, 14},
         {{271, 9, 0}, 0, {271, 9, 0}, 0},
         {{0, 40, 0}, 1, {0, 40, 0}, 0},
     };

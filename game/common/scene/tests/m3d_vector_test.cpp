@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -208,6 +211,68 @@ TYPED_TEST(M3dVector, QuotientsHandTheirWordsToTheLibrarysDivide) {
             EXPECT_EQ(kept, n);
         }
     }
+}
+
+// The dividend's shift is a loop of fourteen one-bit rounds whose back edge
+// polls: thirteen polls, a round's cycles apart, all before the divide; a
+// zero divisor skips the loop. The divide is a fake, so that only the
+// quotient's own polls are listed.
+TYPED_TEST(M3dVector, TheDividendsShiftPollsEachRoundButTheLast) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::m3d_div_q14, P::Rid::m3d_div_q14_sat})
+        for (uint16_t b : {uint16_t(7), uint16_t(0)}) {
+            SCOPED_TRACE(std::string(id == P::Rid::m3d_div_q14 ? "plain" : "saturating") + " b " + std::to_string(b));
+            GameMachine<P> m;
+            Fake& div = m.fake(P::Rid::rtl_ldiv);
+            div.pops = 8;
+            uint64_t polls_before_divide = 0;
+            PollTrail trail(m.traces);
+            div.action = [&] { polls_before_divide = trail.polls.size(); };
+            ASSERT_TRUE(m.call(id, {uint16_t(-3), b}).returned);
+            if (b == 0) {
+                EXPECT_TRUE(trail.polls.empty());
+                continue;
+            }
+            ASSERT_EQ(trail.polls.size(), 13u);
+            EXPECT_EQ(polls_before_divide, 13u);
+            for (size_t i = 1; i < trail.polls.size(); i++)
+                EXPECT_EQ(trail.polls[i].cycles - trail.polls[i - 1].cycles, 4u) << i;
+        }
+}
+
+// With no hook on, a loop whose ticks would find nothing to do runs at once
+// and has its polls counted after: it ends where the polls one by one end,
+// with a due device inside the loop too.
+TYPED_TEST(M3dVector, TheDividendsShiftEndsAsItsPollsOneByOneWould) {
+    using P = TypeParam;
+    struct End {
+        uint64_t cycles, ticks;
+        int32_t countdown;
+        uint16_t ip, ax, dx;
+        std::vector<uint64_t> asked;
+    };
+    auto run = [](typename P::Rid id, bool hooks, uint64_t due_after) {
+        GameMachine<P> m;
+        DeviceAsks asks(hooks, due_after);
+        const CallResult r = m.call(id, {uint16_t(-3), uint16_t(7)});
+        EXPECT_TRUE(r.returned);
+        return End{cpu_cycles - asks.start_cycles, cpu_tick_count - asks.start_ticks, cpu_countdown, cpu_ip,
+                   r.regs.AX, r.regs.DX, asks.since_start()};
+    };
+    for (auto id : {P::Rid::m3d_div_q14, P::Rid::m3d_div_q14_sat})
+        for (uint64_t due_after : {uint64_t(1) << 40, uint64_t(1)}) {
+            SCOPED_TRACE(due_after);
+            const End slow = run(id, true, due_after), fast = run(id, false, due_after);
+            EXPECT_GT(slow.ticks, 0u);
+            EXPECT_EQ(fast.cycles, slow.cycles);
+            EXPECT_EQ(fast.ticks, slow.ticks);
+            EXPECT_EQ(fast.countdown, slow.countdown);
+            EXPECT_EQ(fast.ip, slow.ip);
+            EXPECT_EQ(fast.ax, slow.ax);
+            EXPECT_EQ(fast.dx, slow.dx);
+            EXPECT_EQ(fast.asked, slow.asked);
+            EXPECT_EQ(fast.asked.empty(), due_after > 1000);
+        }
 }
 
 TYPED_TEST(M3dVector, InterpolationAndScalingThroughTheRoundedProduct) {
