@@ -333,8 +333,11 @@ inline bool classify(const auto& R, Rec& r, uint16_t limit, uint16_t rows, const
         r.direction = left ? 3 : 4, r.count = s16(dy + 1), r.count_set = true;
         return true;
     }
-    r.direction = dx < dy ? (left ? 5 : 6) : (left ? 7 : 8);
-    uint16_t major = uint16_t(std::max(dx, dy)), minor = uint16_t(std::min(dx, dy));
+    // The extents compare as unsigned words: a row extent the reduction left
+    // below 0 counts as steep.
+    const bool steep = uint16_t(dx) < uint16_t(dy);
+    r.direction = steep ? (left ? 5 : 6) : (left ? 7 : 8);
+    const uint16_t major = uint16_t(steep ? dy : dx), minor = uint16_t(steep ? dx : dy);
     r.slope = slope_of(R, major, minor, limit, rows, w);
     r.slope_set = true;
     if (major == 0x7FFF) return false;

@@ -214,4 +214,23 @@ TYPED_TEST(GeoClip, TheUnionWordOfTheFrame) {
     }
 }
 
+// The far-coordinate reduction can leave an edge whose end row lies above
+// its start row: the extents then compare as unsigned words, so the edge is
+// steep with the row extent as its major length, taken from the slope rows.
+TYPED_TEST(GeoClip, AnEdgeReducedToClimbingRowsIsSteep) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    window(m, {0, 320, 0, 200});
+    CallResult r = clip(m, P::Rid::geo_clip_edge, -32561, 13997, 10634, 25337);
+    ASSERT_TRUE(r.returned) << "no division of the row extent by the column extent";
+    using namespace line_rec;
+    auto w = [&](uint16_t f) { return int16_t(m.ds_word(uint16_t(REC + f))); };
+    EXPECT_EQ(m.byte(P::dgroup, uint16_t(REC + direction)), 6);
+    EXPECT_EQ(w(start_x), -10963);
+    EXPECT_EQ(w(start_y), 19667);
+    EXPECT_EQ(w(end_x), 11376);
+    EXPECT_EQ(w(end_y), 8327);
+    EXPECT_EQ(w(count), int16_t(8327 - 19667 + 1));
+}
+
 }  // namespace JABWELL_TEST_ID
