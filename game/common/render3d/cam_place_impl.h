@@ -32,6 +32,16 @@ uint16_t joint_in_world(Here<P>& R, uint16_t fig, uint16_t j, uint16_t v) {
     return cpu_regs.AX;
 }
 
+// The eye view builds the viewer's turn before it takes the eye point
+// where the program's own code does so.
+template <class P>
+constexpr bool eye_matrix_first() {
+    if constexpr (requires { P::cam_eye_matrix_first; })
+        return P::cam_eye_matrix_first;
+    else
+        return false;
+}
+
 inline uint16_t zone(int16_t c) { return c > 1000 ? 0 : c < -1000 ? 2 : 1; }
 
 template <class P>
@@ -147,11 +157,22 @@ void cam_eye_view() {
     R.enter(18 + 6 + 6 + 6);
     const uint16_t matrix = R.local_addr(-18), m = R.local_addr(-24), r = R.local_addr(-30), l = R.local_addr(-36);
     const uint16_t p = R.arg(0), q = R.arg(1);
-    R.block(4);
-    R.call_far(P::Rid::m3d_vec_midpoint, uint16_t(p + JOINT22), uint16_t(p + JOINT13));
-    copy_vec(R, m, cpu_regs.AX);
-    R.block(3);
-    R.call_far(P::Rid::mod_rot_matrix_y, matrix, uint16_t(0u - R.ds_word(uint16_t(p + HEADING))));
+    auto midpoint = [&] {
+        R.block(4);
+        R.call_far(P::Rid::m3d_vec_midpoint, uint16_t(p + JOINT22), uint16_t(p + JOINT13));
+        copy_vec(R, m, cpu_regs.AX);
+    };
+    auto turn = [&] {
+        R.block(3);
+        R.call_far(P::Rid::mod_rot_matrix_y, matrix, uint16_t(0u - R.ds_word(uint16_t(p + HEADING))));
+    };
+    if constexpr (eye_matrix_first<P>()) {
+        turn();
+        midpoint();
+    } else {
+        midpoint();
+        turn();
+    }
     R.block(3);
     R.call_far(P::Rid::geo_mat3_mul_vec, m, matrix, r);
     R.block(3);

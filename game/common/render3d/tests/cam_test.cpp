@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -516,6 +517,36 @@ TYPED_TEST(CameraTracking, EyeViewSitsInTheViewersHeadAndLooksAtTheOther) {
     EXPECT_EQ(m.ds_word(ds::cam_zone_z), 1);
     EXPECT_EQ(m.ds_word(ds::view_dirty), 1);
     EXPECT_EQ(aimed, (V3{-500, 1250, 900}));
+}
+
+// The eye view's calls: the CGA and Tandy programs build the viewer's turn
+// before they take the eye point between its joints, the other two after;
+// the turn is the heading negated, the eye point joints 22 and 13.
+TYPED_TEST(CameraTracking, EyeViewOrderOfTurnAndEyePoint) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    constexpr bool matrix_first = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy>;
+    GameMachine<P> m;
+    const uint16_t p = ds::player_figure, q = ds::opponent_figure;
+    m.set_ds_word(uint16_t(p + 6), 0x0123);
+    CallLog log;
+    WATCH_SHARED(m, log, Rid, m3d_vec_midpoint, "ww");
+    Fake& turn = WATCH_SHARED(m, log, Rid, mod_rot_matrix_y, "ww");
+    WATCH_SHARED(m, log, Rid, geo_mat3_mul_vec, "www");
+    WATCH_SHARED(m, log, Rid, m3d_vec_add, "ww");
+    m.fake(Rid::cam_place_eye);
+    m.fake(Rid::cam_aim_at_target);
+    ASSERT_TRUE(m.call(Rid::cam_eye_view, {p, q}).returned);
+    const std::string mid = "m3d_vec_midpoint(" + hex_word(uint16_t(p + 0x8C)) + "," + hex_word(uint16_t(p + 0x56)) + ")";
+    ASSERT_EQ(turn.count(), 1u);
+    const std::string rot = "mod_rot_matrix_y(" + hex_word(turn.arg(0, 0)) + ",FEDD)";
+    const std::vector<std::string> first = matrix_first ? std::vector<std::string>{rot, mid}
+                                                        : std::vector<std::string>{mid, rot};
+    ASSERT_EQ(log.lines.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>{log.lines[0], log.lines[1]}), first);
+    EXPECT_EQ(log.names()[2], "geo_mat3_mul_vec");
+    EXPECT_EQ(log.names()[3], "m3d_vec_add");
 }
 
 // Zoom out when a tracked point comes within 5 units of the half angle,
