@@ -164,7 +164,11 @@ void gfx_draw_line_cga() {  // 2ADC:436A (near pointer to a LineRecord)
     if (code >= CODES) R.jump_table_out_of_range(doubled);
     const uint16_t count = field(line_rec::count);
     cpu_regs.CX = count;
-    if (code >= 2 && code <= 8 && count == 0) return line_exit(R);  // no pixel: nothing to draw
+    // The pixel loops of codes 2 to 8 count down after each pixel, so a count
+    // of 0 runs them through 65536 pixels: rows and columns far past every
+    // surface's, its row-offset table and its block. The clipper never hands
+    // such a record over; said in every run.
+    if (code >= 2 && code <= 8 && count == 0) R.index_past_table("the line's pixels", "pixel", 0, 0);
     switch (code) {
     case 0:
     case 1: {

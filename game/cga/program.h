@@ -1354,9 +1354,10 @@ struct Cga {
         static constexpr uint16_t crit_handler = 0x0966;        // far pointer, offset then segment
 
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
-        // The rate installers' IDIV: the first's as placed; the second's unplaced, so its entry stands in.
+        // The rate installers' IDIV, each eight bytes into its routine (after the
+        // frame, the argument load and the dividend), as in every program.
         static constexpr uint16_t timer_rate_division = 0x0D8F;
-        static constexpr uint16_t timer_rate_chain_division = 0x0DA8;
+        static constexpr uint16_t timer_rate_chain_division = 0x0DB0;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x1FE8;   // far pointers: method 1, method 2

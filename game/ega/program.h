@@ -1412,9 +1412,10 @@ struct Ega {
 
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
         static constexpr uint16_t crit_handler = 0x0938;         // far pointer, offset then segment
-        // The rate installers' IDIV: no text places it, so each routine's entry stands in.
-        static constexpr uint16_t timer_rate_division = 0x0DC7;
-        static constexpr uint16_t timer_rate_chain_division = 0x0DE8;
+        // The rate installers' IDIV, each eight bytes into its routine (after the
+        // frame, the argument load and the dividend), as in every program.
+        static constexpr uint16_t timer_rate_division = 0x0DCF;
+        static constexpr uint16_t timer_rate_chain_division = 0x0DF0;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x2028;    // far pointers: method 1, method 2

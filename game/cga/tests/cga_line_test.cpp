@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <string>
@@ -125,6 +126,33 @@ TEST(CgaLine, CodesPastTheTableStop) {
         prepare(m, SURFACE, whole(SURFACE));
         write_line(m, Line{0, 1, 0, 1, 0, 3, 0xFF, code});
         EXPECT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).stopped) << code;
+    }
+}
+
+// A count of 0 would take codes 2 to 8 through 65536 pixels, out of any
+// surface: the run stops before a pixel is written. The run code ends inside
+// its first byte, which it writes back unchanged, and code 9 draws its pixel.
+TEST(CgaLine, ACountOfZeroStopsThePixelLoops) {
+    for (uint16_t code = 0; code <= 9; code++) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        const Line l{0, 5, 0, 3, 0x4000, 0, 0xFF, code};
+        write_line(m, l);
+        Image want = snapshot(m, SURFACE);
+        if (code == 9) want.set(5, 3, 3);
+        testing::internal::CaptureStderr();
+        const CallResult r = m.call(Rid::gfx_draw_line_cga, {RECORD});
+        const std::string said = testing::internal::GetCapturedStderr();
+        const bool loops = code >= 2 && code <= 8;
+        EXPECT_EQ(r.stopped, loops) << code;
+        EXPECT_EQ(r.returned, !loops) << code;
+        char place[16];
+        std::snprintf(place, sizeof place, ":%04X took", M::far_to(Rid::gfx_draw_line_cga).off);
+        EXPECT_EQ(said.find(std::string(place) + " pixel 0 of the line's pixels, which has 0\n") != std::string::npos,
+                  loops)
+            << code << ": " << said;
+        expect_picture(m, want, describe(l));
     }
 }
 

@@ -44,11 +44,12 @@ void copy_name(Here<P>& R, uint16_t from, uint16_t to) {
 }
 
 // The searches' shared tail (2AFC:2552): the game's stop with the segment
-// argument of the frame it finds.
+// argument of the frame it finds; its call returns 12 bytes into the tail.
 template <class P>
 void search_failed(Here<P>& R) {
     R.block(3);
-    R.call_far(P::Rid::sys_fatal_error, P::ds::msg_block_not_found, R.arg(BLOCK_SEG));
+    const Ip back{uint16_t(Here<P>::at(P::Rid::mem_search_failed).off + 0x0C)};
+    R.call_far(back, P::Rid::sys_fatal_error, P::ds::msg_block_not_found, R.arg(BLOCK_SEG));
 }
 
 // SI = the newest allocated descriptor holding the segment argument; the

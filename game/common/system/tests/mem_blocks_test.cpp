@@ -61,6 +61,7 @@ void setup(GameMachine<P>& m, int slots) {
 struct Stop {
     bool hit = false;
     uint16_t msg = 0, a[3] = {};
+    uint16_t back = 0;  // the return offset the call pushed
 };
 Stop stop;
 template <class P>
@@ -68,6 +69,7 @@ void fake_fatal(GameMachine<P>& m) {
     stop = {};
     m.fake(P::Rid::sys_fatal_error).action = [] {
         stop.hit = true;
+        stop.back = cpu_read_word(cpu_regs.SS, cpu_regs.SP);
         stop.msg = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
         for (int i = 0; i < 3; i++) stop.a[i] = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6 + 2 * i));
         cpu_exit_program(3);
@@ -567,6 +569,8 @@ TYPED_TEST(MemBlocks, EverySearchStopsThroughTheSharedTail) {
         EXPECT_EQ(stop.msg, P::ds::msg_block_not_found);
         EXPECT_EQ(stop.a[0], END - 0x10);
         EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<P>::id_of(P::Rid::mem_search_failed)), m.traces.end());
+        // Two pushes and a far call: the call returns 12 bytes into the tail.
+        EXPECT_EQ(stop.back, uint16_t(M::far_to(P::Rid::mem_search_failed).off + 12));
     }
     // A second free of an inner block passes quietly; of the last one it stops.
     M m;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -193,6 +195,24 @@ TYPED_TEST(Timer, RateInstallersDivide10000hByTheDivisor) {
             EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_chain), chain ? 0 : 1);
             EXPECT_EQ(m.ds_word(P::ds::timer_chain_countdown), chain ? 100 : 0);
         }
+    }
+}
+
+// A divisor without a quotient stops the run at the installer's IDIV, eight
+// bytes into each of the two routines.
+TYPED_TEST(Timer, RateInstallersStopAtTheirOwnDivision) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::timer_install_rate, P::Rid::timer_install_rate_chain}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::sys_add_exit_handler);
+        testing::internal::CaptureStderr();
+        const CallResult r = m.call(id, {uint16_t(0)});
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(r.stopped);
+        const Far at = GameMachine<P>::far_to(id);
+        char want[48];
+        std::snprintf(want, sizeof want, "rekode: divide error at %04X:%04X\n", at.seg, uint16_t(at.off + 8));
+        EXPECT_EQ(said, want);
     }
 }
 
