@@ -1485,6 +1485,10 @@ struct Ega {
     // the size in its first four bytes (game/common/sound/snd_names_impl.h).
     static constexpr bool snd_stream_ends_at_its_size = true;
 
+    // The event decoder reads a velocity byte after the notes 81h to D8h
+    // only: a note 80h has none (game/common/sound/seq_events_impl.h).
+    static constexpr bool note_80h_without_velocity = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/ega/routines.def"
 #include "game/kit/program_rows.h"

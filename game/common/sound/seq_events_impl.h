@@ -410,7 +410,11 @@ void seq_decode_event() {
         default: break;  // D9h, DAh, DBh, E3h
         }
     } else if (code < FIRST_COMMAND) {
-        if (code >= 0x80) {
+        // A velocity byte follows the notes from 80h up, or from 81h up in
+        // the programs that flag it (a note 80h then keeps the record's).
+        bool velocity = code >= 0x80;
+        if constexpr (requires { requires P::note_80h_without_velocity; }) velocity = code > 0x80;
+        if (velocity) {
             R.block(3);
             R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
             p.off = uint16_t(p.off + 1);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -84,6 +85,21 @@ TYPED_TEST(Snd, DecodesEveryKindOfEvent) {
     EXPECT_EQ(this->m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}}).regs.AX, 6);
     EXPECT_EQ(this->m.byte(P::dgroup, P::ds::seq_data_buffer), 'a');
     EXPECT_EQ(this->m.byte(P::dgroup, P::ds::seq_data_buffer + 2), 'c');
+}
+
+// A note 80h: in the MCGA/VGA and Tandy programs a velocity byte follows
+// it as after every note from 80h up; in the EGA and CGA programs none
+// does, its duration comes next and the record keeps the velocity it held.
+TYPED_TEST(Snd, ANote80hReadsAVelocityByteInItsProgramsOnly) {
+    using P = TypeParam;
+    constexpr bool velocity = std::is_same_v<P, Vga> || std::is_same_v<P, Tandy>;
+    this->m.poke(P::dgroup, P::ds::seq_event, {0, 0, 0, 0, 0, 0xAA, 0xBB, 0xBB, 0xBB, 0xBB, 0, 0});
+    put(this->m, DATA, 0x0100, {0x00, 0x80, 0x10, 0x05, 0x00});
+    CallResult r = this->m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}});
+    EXPECT_EQ(r.regs.AX, velocity ? 4 : 3);
+    EXPECT_EQ(this->m.byte(P::dgroup, P::ds::seq_event + 5), velocity ? 0x10 : 0xAA);
+    EXPECT_EQ(dword(this->m, P::ds::seq_event + 6), velocity ? 5u : 0x10u);
+    EXPECT_EQ(this->m.byte(P::dgroup, P::ds::seq_event + 10), velocity ? 4 : 3);
 }
 
 // A channel whose stream loops once around a note and ends: the note starts
