@@ -41,22 +41,22 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602665u, 0x1883bdc9924d0621u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602779u, 0x01ef37cb84f85b8cu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319598u, 0x0ba472b8217623bdu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319566u, 0x5bbc4fe4ab6d9801u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332452u, 0x989f45ea6a1466a4u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331060u, 0x73e6d92af982d2c8u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985890u, 0xdaeed054669b6647u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984482u, 0x154fd8f8d6d7b666u);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317099u, 0xd66eacc378c46279u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317341u, 0xc57bb3d4b9ba97a3u);
     return w;
 }
 
