@@ -50,6 +50,14 @@ struct Rect {
     static void full_word(const auto& R, uint16_t at, uint16_t colour) {
         R.set_word_at(cpu_regs.ES, at, XOR ? uint16_t(R.word_at(cpu_regs.ES, at) ^ colour) : colour);
     }
+    static void xor_loop(const auto& R, uint16_t count, uint16_t step, const auto& one) {
+        for (uint16_t k = 0; k < count; k++) {
+            R.block(4);
+            one(cpu_regs.DI);
+            cpu_regs.DI = uint16_t(cpu_regs.DI + step);
+            if (k + 1u < count) R.poll();
+        }
+    }
     // count whole bytes (words) from at up, DI past them after. The fill's
     // are one repeated store, its repetitions charged; the XOR's are a loop
     // of their own (the XOR, the step and the count a pass), whose back
@@ -57,12 +65,7 @@ struct Rect {
     static void full_bytes(const auto& R, uint16_t at, uint8_t colour, uint16_t count) {
         cpu_regs.DI = at;
         if constexpr (XOR) {
-            for (uint16_t k = 0; k < count; k++) {
-                R.block(4);
-                full(R, cpu_regs.DI, colour);
-                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                if (k + 1u < count) R.poll();
-            }
+            xor_loop(R, count, 1, [&](uint16_t d) { full(R, d, colour); });
         } else {
             R.fill_bytes_at(cpu_regs.ES, at, colour, count);
             cpu_regs.DI = uint16_t(at + count);
@@ -72,12 +75,7 @@ struct Rect {
     static void full_words(const auto& R, uint16_t at, uint16_t colour, uint16_t count) {
         cpu_regs.DI = at;
         if constexpr (XOR) {
-            for (uint16_t k = 0; k < count; k++) {
-                R.block(4);
-                full_word(R, cpu_regs.DI, colour);
-                cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
-                if (k + 1u < count) R.poll();
-            }
+            xor_loop(R, count, 2, [&](uint16_t d) { full_word(R, d, colour); });
         } else {
             R.fill_words_at(cpu_regs.ES, at, colour, count);
             cpu_regs.DI = uint16_t(at + 2 * count);
