@@ -230,10 +230,12 @@ void clipped_body(Here<P>& R, Op op) {
         R.block(4, at(0x4837));
         uint16_t bottom = uint16_t(y + h);
         if (!(int16_t(bottom) > int16_t(y_min))) return nothing(true);
+        // The pixel offset waits in the skip's word while the product is formed.
         R.block(10, at(0x4842));
+        R.set_local(SKIP, first);
         uint16_t visible = uint16_t(bottom - y_min);
         uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH));
-        first = uint16_t(first + uint16_t(uint32_t(uint16_t(h - visible)) * w));
+        first = uint16_t(R.local(SKIP) + uint16_t(uint32_t(uint16_t(h - visible)) * w));
         row = y_min;
         rows = visible;
         uint16_t end = uint16_t(y_min + visible);

@@ -1,13 +1,15 @@
 // Raw bitmaps against a per-pixel reference: copy, AND and OR, each through
 // its three entries, clipped at every side and corner of the window and not
 // clipped, at widths that take each row path; the mask-then-image pass; the
-// cycle charges and poll points of each row path.
+// cycle charges and poll points of each row path; the frame word the top
+// clip leaves behind when nothing is drawn after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 
+#include "game/common/tests/first_tick.h"
 #include "game/vga/tests/gfx_blit.h"
 
 namespace JABWELL_TEST_ID {
@@ -185,6 +187,40 @@ TEST(VgaBitmap, OrHeaderEntryPassesItsInnerIdentity) {
     EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), exit), 1);
     ASSERT_TRUE(m.call(Rid::gfx_or_bitmap_clipped_at, {bitmap(), 30, 9}).returned);
     EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), exit), 2);
+}
+
+// The top clip keeps the pixel offset (header + 16) in the skip's word
+// while it forms the rows' product; when nothing is drawn after it, the word
+// keeps it, as the exit's poll and the frame after the return show. Above
+// the window and then below its bottom, or above it and right of it.
+TEST(VgaBitmap, TheTopClipLeavesThePixelOffsetInTheSkipWord) {
+    struct Place {
+        int16_t x, y;
+        Clip clip;
+        const char* what;
+    };
+    const Place places[] = {{5, 4, Clip{4, 18, 6, 5}, "empty rows"}, {30, 1, WINDOW, "right of the window"}};
+    const Rid ids[] = {Rid::gfx_draw_bitmap_at, Rid::gfx_and_bitmap_clipped_at, Rid::gfx_or_bitmap_clipped_at};
+    const uint16_t bp = uint16_t(M::STACK_TOP - 8 - 6);  // below the 4 arguments, the far return and BP
+    for (Rid id : ids)
+        for (const Place& p : places) {
+            M m;
+            paint(m);
+            select(m, BUF, p.clip);
+            put_bitmap(m, 4, 4, 0, 0, 0, 0, pixels(16, 5));
+            for (uint16_t at = uint16_t(bp - 0x20); at < bp; at++) m.poke(Vga::dgroup, at, {0xEE});
+            const Area before = grab(m);
+            CallResult r;
+            {
+                PollTrail trail(m.traces, [] { return long(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 8))); });
+                r = m.call(id, {bitmap(), p.x, p.y});
+                ASSERT_EQ(trail.polls.size(), 1u) << p.what;
+                EXPECT_EQ(trail.polls[0].seen, BMP_OFF + 16) << p.what;
+            }
+            ASSERT_TRUE(r.returned) << p.what;
+            EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 8)), BMP_OFF + 16) << p.what;
+            EXPECT_EQ(differs(grab(m), before), -1) << p.what;
+        }
 }
 
 TEST(VgaBitmap, CyclesAndPollsOfEachRowPath) {
