@@ -124,6 +124,14 @@ inline bool texts_fit(const auto& R, uint16_t a, uint16_t b, uint16_t room) {
     return true;
 }
 
+// The word that points to the state word of the flag's new value: the
+// flag is taken as a signed byte, so one of 80h or more reaches below the
+// table.
+template <class P>
+uint16_t state_word_at(const auto& R, uint16_t flag) {
+    return uint16_t(P::ds::state_words + 2 * int8_t(R.ds_byte(flag)));
+}
+
 // The message "label" + state word of the new setting, shown timed, built
 // in the frame's buffer. A text that would not fit it is put together below
 // the stack's top instead and cut to the buffer.
@@ -134,7 +142,7 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
     R.call_far(R.ds_byte(flag) != 0 ? off : on);
     uint16_t buffer = R.local_addr(-int(buffer_bytes));
     const uint16_t text = R.ds_word(label);
-    const uint16_t state_text = R.ds_word(uint16_t(P::ds::state_words + 2 * R.ds_byte(flag)));
+    const uint16_t state_text = R.ds_word(state_word_at<P>(R, flag));
     if (texts_fit(R, text, state_text, buffer_bytes)) {
         R.block(4);
         R.call_far(P::Rid::rtl_strcpy, buffer, text);
@@ -149,7 +157,7 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
     R.block(4);
     R.call_far(P::Rid::rtl_strcpy, scratch, R.ds_word(label));
     R.block(6);
-    uint16_t state = R.ds_word(uint16_t(P::ds::state_words + 2 * R.ds_byte(flag)));
+    uint16_t state = R.ds_word(state_word_at<P>(R, flag));
     R.call_far(P::Rid::rtl_strcat, scratch, state);
     uint16_t n = 0;
     for (; n < uint16_t(buffer_bytes - 1); n++) {

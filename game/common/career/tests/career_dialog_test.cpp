@@ -265,6 +265,44 @@ TYPED_TEST(CareerDialog, SoundTogglesShowTheNewState) {
     EXPECT_EQ(shown, (std::vector<std::string>{"Effects off", "Effects on", "Music on"}));
 }
 
+// The new flag read as a signed byte: one of 80h or more picks its state
+// word's pointer below the table, both when the message fits the frame's
+// buffer and when it is cut to it.
+TYPED_TEST(CareerDialog, ASoundFlagWithItsTopBitSetIndexesBelowTheStateWords) {
+    using P = TypeParam;
+    constexpr uint16_t BELOW = 0x4260, ABOVE = 0x4270;
+    struct Case {
+        uint8_t flag;
+        const char *effects, *music;  // the labels
+    };
+    const Case cases[] = {{0x80, "Effects ", "M "}, {0xFF, "Effects ", "M "},
+                          {0x80, "Effects and more ", "Music "}, {0xFE, "Effects and more ", "Music "}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::effects_label, EFFECTS);
+        m.poke_text(P::dgroup, EFFECTS, c.effects);
+        m.set_ds_word(P::ds::music_label, MUSIC);
+        m.poke_text(P::dgroup, MUSIC, c.music);
+        m.set_ds_word(uint16_t(P::ds::state_words + 2 * int8_t(c.flag)), BELOW);
+        m.poke_text(P::dgroup, BELOW, "below");
+        m.set_ds_word(uint16_t(P::ds::state_words + 2 * c.flag), ABOVE);
+        m.poke_text(P::dgroup, ABOVE, "above");
+        m.poke(P::dgroup, P::ds::snd_effects_on, {0});
+        m.poke(P::dgroup, P::ds::snd_music_on, {0});
+        const uint8_t flag = c.flag;
+        m.fake(P::Rid::snd_effects_enable).action = [flag] { cpu_write_byte(P::dgroup, P::ds::snd_effects_on, flag); };
+        m.fake(P::Rid::snd_music_enable).action = [flag] { cpu_write_byte(P::dgroup, P::ds::snd_music_on, flag); };
+        std::vector<std::string> shown;
+        Fake& timed = m.fake(P::Rid::career_timed_message_box);
+        timed.action = [&] { shown.push_back(ds_text(m, timed.calls.back().args[0])); };
+        ASSERT_TRUE(m.call(P::Rid::career_sound_toggle_box).returned);
+        ASSERT_TRUE(m.call(P::Rid::career_sound_toggle_box_alt).returned);
+        const std::vector<std::string> want = {(std::string(c.effects) + "below").substr(0, 19),
+                                               (std::string(c.music) + "below").substr(0, 9)};
+        EXPECT_EQ(shown, want) << int(c.flag) << " " << c.effects;
+    }
+}
+
 // A text that fits is built straight in the frame's buffer that the timed
 // box is then given.
 TYPED_TEST(CareerDialog, SoundToggleTextsAreBuiltInTheFramesBuffer) {
