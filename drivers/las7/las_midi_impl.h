@@ -180,7 +180,11 @@ void las_midi_read() {
     R.ret_far();
 }
 
-// The game's raw MIDI bytes as they stand (a count of 0 sends 65536).
+// The game's raw MIDI bytes as they stand (a count of 0 sends 65536):
+// 03F3h PUSH BP; MOV BP,SP; MOV CX,[BP+6]; MOV BX,[BP+8]
+// 03FCh MOV AL,[BX]; CALL mpu_send
+// 0401h INC BX; LOOP 03FCh
+// 0404h POP BP; RETF
 template <class D>
 void las_send_midi() {
     DrvHere<D> R{D::Rid::drv_slot_send_midi};
@@ -189,14 +193,18 @@ void las_send_midi() {
     cpu_regs.CX = R.arg(0);
     cpu_regs.BX = R.arg(1);
     for (;;) {
-        las_send_detail::send(R, R.ds_byte(cpu_regs.BX), 0x03FF);
-        R.block(3);
-        cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
+        R.block(2, Ip{0x03FC});
+        cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | R.ds_byte(cpu_regs.BX));
+        R.call_near(Ip{0x0401}, D::Rid::mpu_send);
+        R.block(2, Ip{0x0401});
+        cpu_regs.BX = drv_inc16(cpu_regs.BX);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll(Ip{0x03F9});
+        R.poll(Ip{0x03FC});
     }
-    las_send_detail::frame_return(R);
+    R.block(2, Ip{0x0404});
+    cpu_regs.BP = R.pop();
+    R.ret_far();
 }
 
 template <class D>

@@ -219,6 +219,60 @@ TEST(Las7Midi, TheEmptySlotsPushAndPopBp) {
     }
 }
 
+// The raw-MIDI loop: the frame and both loads from 03F3h, each byte's
+// load and CALL from the loop head 03FCh, INC BX and LOOP from the call's
+// return point 0401h, POP BP and RETF from 0404h. The LOOP polls at the
+// head; a byte costs those four instructions and mpu_send; the flags are
+// the last INC BX's.
+std::vector<uint16_t> g_runs;
+void (*g_hook_before)(uint16_t) = nullptr;
+void note_run(uint16_t ip) {
+    if (ip >= 0x03F3 && ip < 0x0406) g_runs.push_back(ip);
+    if (g_hook_before) g_hook_before(ip);
+}
+TEST(Las7Midi, TheSendLoopRunsFromItsHeadAndReturnPoint) {
+    Las7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    m.take();
+    // One mpu_send on its own, the interface ready.
+    uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.run(Las7::fn[size_t(Las7::Rid::mpu_send)], RoutineKind::NEAR, {}).returned);
+    const uint64_t send_cost = cpu_cycles - before;
+    m.take();
+
+    constexpr uint16_t AT = 0x7FFD;  // BX ends at 8000h
+    m.poke(DATA_SEG, AT, {0xC1, 0x05, 0x07});
+    for (uint16_t count : {1, 3}) {
+        SCOPED_TRACE(count);
+        std::vector<uint32_t> no_traces;
+        PollTrail trail(no_traces);
+        g_runs.clear();
+        g_hook_before = cpu_insn_hook, cpu_insn_hook = note_run;
+        cpu_regs.OF = 0, cpu_regs.SF = 0, cpu_regs.ZF = 1;
+        before = cpu_cycles;
+        CallResult r = m.slot(19, {count, uint16_t(AT + 3 - count)});
+        const uint64_t cost = cpu_cycles - before;
+        cpu_insn_hook = g_hook_before;
+        ASSERT_TRUE(r.returned);
+        const Bytes all = {0xC1, 0x05, 0x07};
+        EXPECT_EQ(m.take(), Bytes(all.end() - count, all.end()));
+        std::vector<uint16_t> runs = {0x03F3};
+        for (int i = 0; i < count; i++) runs.insert(runs.end(), {0x03FC, 0x0401});
+        runs.push_back(0x0404);
+        EXPECT_EQ(g_runs, runs);
+        std::vector<uint16_t> targets;
+        for (const auto& p : trail.polls) targets.push_back(p.target);
+        EXPECT_EQ(targets, std::vector<uint16_t>(count - 1, 0x03FC));
+        // The slot's JMP, the frame and loads, each byte, the frame's end.
+        EXPECT_EQ(cost, 1 + 4 + count * (4 + send_cost) + 2);
+        EXPECT_EQ(r.regs.BX, 0x8000);
+        EXPECT_EQ(r.regs.CX, 0);
+        EXPECT_EQ(r.regs.OF, 1);
+        EXPECT_EQ(r.regs.SF, 1);
+        EXPECT_EQ(r.regs.ZF, 0);
+    }
+}
+
 TEST(Las7Instrument, ProgramPartVolumeAndPan) {
     Las7Machine m;
     ASSERT_TRUE(m.slot(0).returned);
