@@ -176,8 +176,12 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
                 }
                 cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
                 if (int16_t(cpu_regs.DX) <= 0) break;
+                // The even row's code comes first: an even row goes on
+                // forwards into the odd row's, an odd row jumps back to the
+                // even row's start, the one back edge between rows.
+                const bool back = odd;
                 odd = !odd;
-                R.poll();
+                if (back) R.poll(Ip{0x8513});
             }
         }
         R.set_local(INDEX, uint16_t(index + 1));
@@ -272,8 +276,12 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
                 }
                 cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
                 if (int16_t(cpu_regs.DX) <= 0) break;
+                // The even row's code comes first: an even row goes on
+                // forwards into the odd row's, an odd row jumps back to the
+                // even row's start, the one back edge between rows.
+                const bool back = odd;
                 odd = !odd;
-                R.poll();
+                if (back) R.poll(Ip{0x82F0});
             }
         }
         R.set_local(INDEX, uint16_t(index + 1));
