@@ -32,14 +32,19 @@ inline void leave(const Routine& R, uint16_t locals, Ip at) {
     R.ret_far();
 }
 
-// The source byte at DS:SI shifted right by b bits into AL with the carry
-// in DH, its low bits moved up into AH; SI advances.
-inline uint8_t shifted(const Routine& R, int b) {
-    const uint8_t src = R.byte_at(cpu_regs.DS, cpu_regs.SI);
-    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+// A source byte shifted right by b bits into AL with the carry in DH, its
+// low bits moved up into AH and on into DH as the next carry.
+inline uint8_t shift_in(uint8_t src, int b) {
     cpu_regs.AX = uint16_t(uint8_t(src << (8 - b)) << 8 | uint8_t((src >> b) | hi(cpu_regs.DX)));
     set_hi(cpu_regs.DX, hi(cpu_regs.AX));
     return lo(cpu_regs.AX);
+}
+
+// The source byte at DS:SI shifted in; SI advances.
+inline uint8_t shifted(const Routine& R, int b) {
+    const uint8_t src = R.byte_at(cpu_regs.DS, cpu_regs.SI);
+    cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
+    return shift_in(src, b);
 }
 
 // ---- The clipped copy (44.220's body, 4CB1h on; its rows from 4D74h).
@@ -243,7 +248,10 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
             // A width of 0 is outside the domain: no byte.
             while (cpu_regs.CX != 0) {
                 R.block(8);
-                combine(R, k, shifted(R, b));
+                // A string load: the body clears the direction flag, the
+                // spill and three-pixel row entries run with it as found.
+                R.lodsb();
+                combine(R, k, shift_in(lo(cpu_regs.AX), b));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
                 if (cpu_regs.CX != 0) R.poll();

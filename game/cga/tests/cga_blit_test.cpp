@@ -552,4 +552,77 @@ TEST(CgaBlit, TheAndBodysInnerEntriesAndTheirReports) {
     expect_picture(m, want, "three-pixel rows entry");
 }
 
+// The spill and three-pixel row entries keep the direction flag they find:
+// set, each source byte is the one below the last, from the bitmap's last
+// byte down; clear, the bytes run up from its first.
+TEST(CgaBlit, TheAndBodysInnerEntriesReadTheSourceAsTheDirectionFlagSteps) {
+    constexpr uint16_t W = 2, H = 3, DS_WORD = 0x0600;
+    const Bitmap b{W, H, 0, 0, 0, 0};
+    struct Case {
+        Rid id;
+        int x;                  // the first pixel of each row
+        std::vector<int> rows;  // the destination rows, in drawing order
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_bitmap_shift1_tail_cga, 9, {2, 3}},
+        {Rid::gfx_and_bitmap_shift3_rows_cga, 7, {9, 4, 5}},
+    };
+    for (const Case& c : cases)
+        for (bool down : {false, true}) {
+            const std::string what = std::string(Cga::addr[size_t(c.id)].name) + (down ? " stepping down" : " stepping up");
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            paint_ground(m, SURFACE);
+            write_bitmap(m, b);
+            const bool tail = c.id == Rid::gfx_and_bitmap_shift1_tail_cga;
+            if (!tail) {
+                m.poke_word(BITMAP_SEG, DS_WORD, SURFACE.row(9));
+                m.poke_word(code_seg(), uint16_t(DS_WORD + 2), SURFACE.row(4));
+                m.poke_word(code_seg(), uint16_t(DS_WORD + 4), SURFACE.row(5));
+            }
+            const uint16_t spill = uint16_t(SURFACE.row(1) + 4);
+            Image want = snapshot(m, SURFACE);
+            if (tail) want.bytes[spill] = uint8_t(want.bytes[spill] & 0x5F);
+            const int first = down ? W * H - 1 : 0;
+            for (size_t r = 0; r < c.rows.size(); r++)
+                for (int i = 0; i < 4 * W; i++) {
+                    const int n = int(r) * W + i / 4, at = down ? first - n : first + n;
+                    const int v = (source_byte(at) >> (6 - 2 * (i & 3))) & 3;
+                    want.set(c.x + i, c.rows[r], want.get(c.x + i, c.rows[r]) & v);
+                }
+            inside = [&c, tail, down, first, spill] {
+                set_local(-0x0C, W), set_local(-0x0E, H);
+                cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = uint16_t(BITMAP + 16 + first), cpu_regs.ES = SURFACE.seg;
+                cpu_regs.DF = down;
+                if (tail) {
+                    set_local(-8, 2);
+                    cpu_regs.BX = uint16_t(SURFACE.row_table + 2), cpu_regs.DI = spill, cpu_regs.DX = 0x5F00;
+                } else {
+                    set_local(-8, 1);
+                    cpu_regs.BX = DS_WORD;
+                }
+                jump(c.id);
+            };
+            ASSERT_TRUE(run_framed(m, framed<8>, 0, 0).returned) << what;
+            expect_picture(m, want, what);
+            EXPECT_EQ(cpu_regs.DF, uint8_t(down)) << what << ": the flag is left as found";
+        }
+    // 3EEAh clears the flag first: found set, its one-pixel rows still read upwards.
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    paint_ground(m, SURFACE);
+    write_bitmap(m, b);
+    Image want = snapshot(m, SURFACE);
+    model(want, b, 5, 6, whole(SURFACE), Op::And);
+    inside = [] {
+        set_local(-8, 5);
+        cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP, cpu_regs.BX = uint16_t(SURFACE.row_table + 12);
+        cpu_regs.DF = 1;
+        jump(Rid::gfx_and_bitmap_body_cga);
+    };
+    ASSERT_TRUE(run_framed(m, framed<8>, 0, 0).returned);
+    expect_picture(m, want, "body entry found with the flag set");
+    EXPECT_EQ(cpu_regs.DF, 0);
+}
+
 }  // namespace JABWELL_TEST_ID
