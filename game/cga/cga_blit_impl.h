@@ -47,7 +47,7 @@ inline uint8_t shifted(const Routine& R, int b) {
     return shift_in(src, b);
 }
 
-// ---- The clipped copy (44.220's body, 4CB1h on; its rows from 4D74h).
+// ---- The clipped copy (its body from 4CB1h on; its rows from 4D74h).
 
 constexpr uint16_t CLIPPED_EXIT = 0x4CD0;
 
@@ -139,7 +139,7 @@ void anchored_noframe(Here<P>& R) {
     clipped(R);
 }
 
-// ---- The unclipped copy (44.214's body, 4F06h on).
+// ---- The unclipped copy (its body from 4F06h on).
 
 constexpr int FAST_COLUMN = -8, FAST_TOP = -0x0A, FAST_WIDTH = -0x0C, FAST_ROWS = -0x0E;
 constexpr uint16_t FAST_LOCALS = 8;
@@ -213,7 +213,7 @@ void fast_body(Here<P>& R) {
     leave(R, FAST_LOCALS, Ip{FAST_EXIT});
 }
 
-// ---- The unclipped AND (44.205, 3EE0h on) and OR (44.221, 58FCh on).
+// ---- The unclipped AND (3EE0h on) and OR (58FCh on).
 
 constexpr int ROWS_LEFT = -0x0E;
 

@@ -144,7 +144,7 @@ void body(Here<P>& R, Op op) {
     decode(R, op);
 }
 
-// ---- The clipped decoder (44.215).
+// ---- The clipped decoder.
 
 // The rest of a run or literal set against the stride skip at a row's end;
 // true when the record goes on visibly with CX bytes, false when it ended
