@@ -38,9 +38,9 @@ uint8_t part_mask(const Here<P>& R, int p, int k) {
     return R.byte_at(cpu_regs.SS, uint16_t(row_start + k));
 }
 
-// One byte of a run under mask m: one colour (BL), or two (BL on the even
-// pixels, BH on the odd ones), each write after a latch read unless a
-// whole one-colour byte.
+// One byte of a run under mask m at ES:DI: one colour (BL), or two (BL on
+// the even pixels, BH on the odd ones), each write after a latch read
+// unless a whole one-colour byte.
 template <class P>
 void run_byte(Here<P>& R, uint8_t m, bool two, bool whole) {
     const uint8_t c0 = lo(cpu_regs.BX), c1 = hi(cpu_regs.BX);
@@ -48,17 +48,17 @@ void run_byte(Here<P>& R, uint8_t m, bool two, bool whole) {
         R.block(whole ? 9 : 8);
         reg(R, GC, GC_BIT_MASK, m);
         if (whole) {
-            cpu_write_byte(SCREEN, cpu_regs.DI, c0);
+            cpu_write_byte(cpu_regs.ES, cpu_regs.DI, c0);
         } else {
-            latch_write(cpu_regs.DI, c0);
+            latch_write(cpu_regs.ES, cpu_regs.DI, c0);
         }
         return;
     }
     R.block(14);
     reg(R, GC, GC_BIT_MASK, uint8_t(m & 0xAA));
-    latch_write(cpu_regs.DI, c0);
+    latch_write(cpu_regs.ES, cpu_regs.DI, c0);
     reg(R, GC, GC_BIT_MASK, uint8_t(m & 0x55));
-    latch_write(cpu_regs.DI, c1);
+    latch_write(cpu_regs.ES, cpu_regs.DI, c1);
 }
 
 // A run's part of k pixels from position p; DI is left on the byte of the
@@ -206,7 +206,7 @@ void body(Here<P>& R) {
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                     reg(R, GC, GC_BIT_MASK, uint8_t(0x80 >> p));
                     const uint16_t table = ((p + f) & 1) ? P::ds::dither_table_low : P::ds::dither_table_high;
-                    latch_write(cpu_regs.DI, R.byte_at(cpu_regs.SS, uint16_t(table + v)));
+                    latch_write(cpu_regs.ES, cpu_regs.DI, R.byte_at(cpu_regs.SS, uint16_t(table + v)));
                     if (p == 7) {
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         p = 0;

@@ -45,10 +45,11 @@ uint16_t row(const Here<P>& R, uint16_t y) {
     return R.word_at(R.cs, uint16_t(ctx(R, draw_ctx::row_table) + 2 * y));
 }
 
-// A screen byte read (which loads the latches) and then written.
-inline void latch_write(uint16_t off, uint8_t value) {
-    (void)cpu_read_byte(SCREEN, off);
-    cpu_write_byte(SCREEN, off, value);
+// A byte read (on the screen that loads the latches) and then written.
+inline void latch_write(uint16_t seg, uint16_t off, uint8_t value) {
+    (void)cpu_read_byte(seg, off);
+    cpu_write_byte(seg, off, value);
 }
+inline void latch_write(uint16_t off, uint8_t value) { latch_write(SCREEN, off, value); }
 
 }  // namespace ega_planar
