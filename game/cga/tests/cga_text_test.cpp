@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
@@ -266,9 +267,15 @@ TEST(CgaText, TheNextByteEntryGoesOnWithTheRunningBody) {
     for (int x = 12; x < 20; x++) want.set(x, 3, full.get(x, 3));  // the first row's second byte
     for (int x = 4; x < 20; x++) want.set(x, 4, full.get(x, 4));
     m.install(Rid::gfx_draw_text_alt_cga, body_then_next_byte);
+    PollTrail trail(m.traces, [&m] { return long(m.word(FONT, 8)); });
     ASSERT_TRUE(m.call(Rid::gfx_draw_text_alt_cga, {TEXT, int16_t(4), int16_t(3)}).returned);
     expect_picture(m, want, "next byte entry");
     EXPECT_EQ(m.word(FONT, 8), 20);
+    // The byte loop's back edge, the row loop's, the byte loop's, then the
+    // character loop's once the cursor has moved past the glyph.
+    std::vector<std::pair<uint16_t, long>> polls;
+    for (const PollTrail::Poll& q : trail.polls) polls.push_back({uint16_t(q.regs.SI - GLYPH_DATA), q.seen});
+    EXPECT_EQ(polls, (std::vector<std::pair<uint16_t, long>>{{1, 4}, {2, 4}, {3, 4}, {4, 20}}));
     // Its own identity once, on entry, though the three bytes after it pass
     // 53E4 again.
     const uint32_t own = Here<Cga>::id_of(Rid::gfx_draw_text_alt_next_byte_cga);

@@ -170,12 +170,15 @@ void mod_ellipse_points() {
         }
     }
     R.block(24);
+    // The centre's x stays as read first; its y is read from the record
+    // at each use. The count is tested after each pass.
+    auto centre = [&](int c) { return c == 0 ? p0[0] : R.ds_word(uint16_t(axes + 2)); };
     for (int i = 0; i < 16; i++) {
         uint16_t d[2] = {R.ds_word(vertex(i, 0)), R.ds_word(vertex(i, 1))};
-        for (int c = 0; c < 2; c++) R.set_ds_word(vertex(i + 16, c), uint16_t(p0[c] - d[c]));
-        for (int c = 0; c < 2; c++) R.set_ds_word(vertex(i, c), uint16_t(p0[c] + d[c]));
+        for (int c = 0; c < 2; c++) R.set_ds_word(vertex(i + 16, c), uint16_t(centre(c) - d[c]));
+        for (int c = 0; c < 2; c++) R.set_ds_word(vertex(i, c), uint16_t(centre(c) + d[c]));
         R.block(14);
-        R.poll();
+        if (i < 15) R.poll();
     }
     R.block(2);
     R.pop_regs(Reg::SI, Reg::DI);

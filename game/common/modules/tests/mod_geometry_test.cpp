@@ -12,6 +12,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/saved_si_di.h"
+#include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -287,6 +288,57 @@ TYPED_TEST(ModGeometry, EllipsePointsTakeTheirProductsInOrderInTheirFrame) {
             EXPECT_EQ(int16_t(m.ds_word(uint16_t(POINTS + 4 * i + 2 * c))), want[size_t(i)][size_t(c)]) << "vertex " << i;
     const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 6);
     expect_si_di_kept(r, uint16_t(bp - 26 - 4), uint16_t(bp - 26 - 2));
+}
+
+// The reflection loop polls on its back edge only: after each of the first
+// 15 passes, each pass's two vertices already written.
+TYPED_TEST(ModGeometry, EllipsePointsPollBeforeTheirLastPassOnly) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    const int16_t p[6] = {100, 100, 140, 100, 100, 132};
+    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(ELLIPSE + 2 * i), uint16_t(p[i]));
+    for (int i = 16; i < 32; i++) m.set_ds_word(uint16_t(POINTS + 4 * i), 0x7777);
+    auto want = reference_ellipse(p);
+    PollTrail trail(m.traces, [&m] {
+        long done = 0;  // passes whose reflected vertex is written
+        while (done < 16 && m.ds_word(uint16_t(POINTS + 4 * (16 + done))) != 0x7777) done++;
+        return done;
+    });
+    ASSERT_TRUE(m.call(P::Rid::mod_ellipse_points, {ELLIPSE, POINTS}).returned);
+    std::vector<long> seen;
+    for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.seen);
+    std::vector<long> passes;
+    for (long i = 1; i <= 15; i++) passes.push_back(i);
+    EXPECT_EQ(seen, passes);
+    for (int i = 0; i < 32; i++) EXPECT_EQ(int16_t(m.ds_word(uint16_t(POINTS + 4 * i))), want[size_t(i)][0]) << i;
+}
+
+// The reflection takes the centre's y from the record at each use, its x as
+// first read: with the list laid over the record so that vertex 15 covers
+// the centre, the loop finds vertex 15's offset there in y, and from pass 15
+// on its own sum.
+TYPED_TEST(ModGeometry, EllipsePointsReadTheCentresYFromTheRecordEachPass) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const int16_t p[6] = {100, 100, 140, 100, 100, 132};
+    const uint16_t list = uint16_t(ELLIPSE - 4 * 15);
+    M m;
+    for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(ELLIPSE + 2 * i), uint16_t(p[i]));
+    ASSERT_TRUE(m.call(P::Rid::mod_ellipse_points, {ELLIPSE, list}).returned);
+    auto plain = reference_ellipse(p);
+    int16_t d[16][2];
+    for (int i = 0; i < 16; i++)
+        for (int c = 0; c < 2; c++) d[i][c] = int16_t(plain[size_t(i)][size_t(c)] - p[c]);
+    int16_t want[32][2];
+    int16_t cy = d[15][1];
+    for (int i = 0; i < 16; i++) {
+        want[i + 16][0] = int16_t(p[0] - d[i][0]), want[i + 16][1] = int16_t(cy - d[i][1]);
+        want[i][0] = int16_t(p[0] + d[i][0]), want[i][1] = int16_t(cy + d[i][1]);
+    }
+    for (int i = 0; i < 32; i++)
+        for (int c = 0; c < 2; c++)
+            EXPECT_EQ(int16_t(m.ds_word(uint16_t(list + 4 * i + 2 * c))), want[i][c]) << "vertex " << i << " " << c;
 }
 
 TYPED_TEST(ModGeometry, FillEllipseFillsThe32VerticesFromItsFrame) {
