@@ -84,6 +84,10 @@ void note_on_from(const DrvHere<D>& R, int from) {
     frame_return(R, las_send_detail::run_sends(R, s, size_t(from), Ip{R.entry}, 0));
 }
 
+// 0506h MOV DH,0Fh
+// 0508h the status byte from DH; CALL mpu_send
+// 050Fh, 0514h MOV AL,79h / 00h; CALL mpu_send
+// 0519h DH down by one, back to 0508h while it is not negative
 template <class D>
 void reset_controllers_from(const DrvHere<D>& R, int from) {
     if (from == 0) {
@@ -92,10 +96,10 @@ void reset_controllers_from(const DrvHere<D>& R, int from) {
     }
     for (;;) {
         uint8_t n = uint8_t(cpu_regs.DX >> 8);
-        const Send s[3] = {{uint8_t(0xB0 | n), 0x050F}, {0x79, 0x0514}, {0x00, 0x0519}};
-        send_from(R, s, size_t(from));
+        const Run s[3] = {{uint8_t(0xB0 | n), 0x050F, 3}, {0x79, 0x0514}, {0x00, 0x0519}};
+        las_send_detail::run_sends(R, s, size_t(from), Ip{0x0508}, 0);
         from = 0;
-        R.block(2);
+        R.block(2, Ip{0x0519});
         uint8_t next = uint8_t(n - 1);
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | next << 8);
         if (int8_t(next) < 0) break;

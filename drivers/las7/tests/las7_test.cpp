@@ -300,6 +300,8 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     std::vector<uint16_t> silence = {0x044E};
     for (int c = 15; c >= 1; c--) silence.insert(silence.end(), {0x0450, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x0472});
     silence.push_back(0x0476);
+    std::vector<uint16_t> controllers;
+    for (int c = 15; c >= 0; c--) controllers.insert(controllers.end(), {0x0508, 0x050F, 0x0514, 0x0519});
     struct Case {
         const char* name;
         CallResult (*call)(Las7Machine&);
@@ -308,6 +310,7 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
         uint64_t instructions;  // its own, the slot's JMP included
         size_t sends;
         size_t polls = 0;  // the channel loop's back edges, at its first status byte
+        uint16_t loop = 0;
     } cases[] = {
         {"note on", [](Las7Machine& m) { return m.slot(3, {2, VOICE, 0, 60, 40, Far{INST, DATA_SEG}}); }, 0x0477, 0x04B2,
          {0x0477, 0x04A6, 0x04AB, 0x04B0}, 1 + 16 + 2 + 2 + 2, 3},
@@ -315,7 +318,10 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
         {"channel volume", [](Las7Machine& m) { return m.slot(6, {3, 0, 0x64}); }, 0x04D2, 0x04ED, {0x04D2, 0x04E0, 0x04E5, 0x04EB}, 1 + 7 + 2 + 2 + 2, 3},
         {"control change", [](Las7Machine& m) { return m.slot(7, {3, 0, 7, 0x50}); }, 0x04ED, 0x0506, {0x04ED, 0x04F8, 0x04FE, 0x0504}, 1 + 5 + 2 + 2 + 2, 3},
         {"channel notes off", [](Las7Machine& m) { return m.slot(10, {3}); }, 0x0569, 0x0580, {0x0569, 0x0574, 0x0579, 0x057E}, 1 + 5 + 2 + 2 + 2, 3},
-        {"silence", [](Las7Machine& m) { return m.slot(2); }, 0x044E, 0x0477, silence, 1 + 1 + 15 * 16 + 1, 90, 14},
+        {"silence", [](Las7Machine& m) { return m.slot(2); }, 0x044E, 0x0477, silence, 1 + 1 + 15 * 16 + 1, 90, 14, 0x0450},
+        // Its loop alone in the trail.
+        {"reset controllers", [](Las7Machine& m) { return m.slot(8); }, 0x0508, 0x051D, controllers,
+         1 + 1 + 16 * 9 + 1, 48, 15, 0x0508},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,7 +341,7 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
         EXPECT_EQ(cost, c.instructions + c.sends * send_cost);
         std::vector<uint16_t> targets;
         for (const auto& p : polls.polls) targets.push_back(p.target);
-        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, 0x0450));
+        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, c.loop));
     }
 
     // A DT1 message: the header's bytes a run each from the return point
