@@ -60,14 +60,16 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
 template <class D>
 void las_send_sysex() {
     DrvHere<D> R{D::Rid::drv_slot_send_sysex};
-    R.block(6);
+    // 031Bh PUSH BP; MOV BP,SP; LES BX,[BP+8]; MOV CX,[BP+6]; CALL
+    // 0327h POP BP; RETF
+    R.block(5);
     R.enter(0);
     Far body = R.arg_far(1);
     cpu_regs.ES = body.seg;
     cpu_regs.BX = body.off;
     cpu_regs.CX = R.arg(0);
     R.call_near(Ip{0x0327}, D::Rid::sysex_dt1_send);
-    las_send_detail::frame_return(R);
+    las_send_detail::frame_return(R, 0x0327);
 }
 
 // A channel's program, its part's value by DT1, its volume and pan.

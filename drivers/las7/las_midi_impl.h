@@ -7,6 +7,7 @@
 
 namespace las_midi_detail {
 
+using las_send_detail::Run;
 using las_send_detail::Send;
 using las_send_detail::frame_return;
 using las_send_detail::send;
@@ -35,6 +36,21 @@ void three_sends(typename D::Rid id, int from, Sends sends) {
     frame_return(R);
 }
 
+// A routine of three sends, a run each: PUSH BP; MOV BP,SP and `lead`
+// more instructions before the first send's own, then each send from the
+// return point before it, POP BP; RETF from the last. `from` sends made.
+template <class D, class Sends>
+void three_runs(typename D::Rid id, int from, uint32_t lead, Sends sends) {
+    DrvHere<D> R{id};
+    if (from == 0) {
+        R.block(2 + lead + 2);
+        R.enter(0);
+    }
+    std::array<Run, 3> s = sends(R);
+    if (from == 0) las_send_detail::call_send(R, s[0].byte, s[0].ret), from = 1;
+    frame_return(R, las_send_detail::run_sends(R, s, size_t(from), Ip{R.entry}, 0));
+}
+
 // PUSH BP; MOV BP,SP (and MOV AX,00FFh for the status); POP BP; RETF: BP
 // left in the word just below the stack.
 template <class D>
@@ -47,25 +63,31 @@ void empty_frame(typename D::Rid id, bool status) {
     R.ret_far();
 }
 
+// 0477h the frame, the key and velocity stored, the status byte; CALL
+// 04A6h, 04ABh the key, the velocity; CALL mpu_send
+// 04B0h POP BP; RETF
 template <class D>
 void note_on_from(const DrvHere<D>& R, int from) {
     uint16_t rec = R.arg(1);
     uint8_t key = uint8_t(R.arg(3));
     if (from == 0) {
-        R.block(12);
         Far inst = R.arg_far(5);
         R.set_ds_byte(uint16_t(rec + voice::key), key);
         R.set_ds_byte(uint16_t(rec + voice::sounding), key);
         uint8_t vel = R.byte_at(inst.seg, uint16_t(inst.off + instrument::fixed_velocity)) == 0 ? 0x7F : uint8_t(R.arg(4));
         R.set_ds_byte(uint16_t(rec + voice::velocity), vel);
     }
-    const Send s[3] = {{uint8_t(0x90 | R.arg(0)), 0x04A6},
-                       {key, 0x04AB},
-                       {R.ds_byte(uint16_t(rec + voice::velocity)), 0x04B0}};
-    send_from(R, s, size_t(from));
-    frame_return(R);
+    const Run s[3] = {{uint8_t(0x90 | R.arg(0)), 0x04A6},
+                      {key, 0x04AB},
+                      {R.ds_byte(uint16_t(rec + voice::velocity)), 0x04B0}};
+    if (from == 0) las_send_detail::call_send(R, s[0].byte, s[0].ret), from = 1;
+    frame_return(R, las_send_detail::run_sends(R, s, size_t(from), Ip{R.entry}, 0));
 }
 
+// 0506h MOV DH,0Fh
+// 0508h the status byte from DH; CALL mpu_send
+// 050Fh, 0514h MOV AL,79h / 00h; CALL mpu_send
+// 0519h DH down by one, back to 0508h while it is not negative
 template <class D>
 void reset_controllers_from(const DrvHere<D>& R, int from) {
     if (from == 0) {
@@ -74,10 +96,10 @@ void reset_controllers_from(const DrvHere<D>& R, int from) {
     }
     for (;;) {
         uint8_t n = uint8_t(cpu_regs.DX >> 8);
-        const Send s[3] = {{uint8_t(0xB0 | n), 0x050F}, {0x79, 0x0514}, {0x00, 0x0519}};
-        send_from(R, s, size_t(from));
+        const Run s[3] = {{uint8_t(0xB0 | n), 0x050F, 3}, {0x79, 0x0514}, {0x00, 0x0519}};
+        las_send_detail::run_sends(R, s, size_t(from), Ip{0x0508}, 0);
         from = 0;
-        R.block(2);
+        R.block(2, Ip{0x0519});
         uint8_t next = uint8_t(n - 1);
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | next << 8);
         if (int8_t(next) < 0) break;
@@ -210,7 +232,7 @@ void las_send_midi() {
 template <class D>
 void las_note_on() {
     DrvHere<D> R{D::Rid::drv_slot_note_on};
-    R.block(2);
+    R.block(16);
     R.enter(0);
     las_midi_detail::note_on_from(R, 0);
 }
@@ -226,25 +248,43 @@ void las_note_on_at_4a6() {
         las_midi_detail::three_sends<D>(D::Rid::rid, from, [](const DrvHere<D>& R) { return sends; }); \
     }
 
-#define NOTE_OFF std::array<las_midi_detail::Send, 3>{{{uint8_t(0x80 | R.arg(0)), 0x04BD}, \
-    {R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x04C6}, {0x00, 0x04CB}}}
-LAS_THREE(note_off, drv_slot_note_off, 0, NOTE_OFF)
-LAS_THREE(note_off_at_4bd, drv_slot_note_off_at_4bd, 1, NOTE_OFF)
-LAS_THREE(note_off_at_4c6, drv_slot_note_off_at_4c6, 2, NOTE_OFF)
+#define LAS_RUNS(name, rid, from, lead, sends) \
+    template <class D>                          \
+    void las_##name() {                         \
+        las_midi_detail::three_runs<D>(D::Rid::rid, from, lead, [](const DrvHere<D>& R) { return sends; }); \
+    }
+
+// 04B2h PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,80h; CALL
+// 04BDh MOV BX,[BP+8]; MOV AL,[BX+6]; CALL
+// 04C6h MOV AL,0; CALL
+// 04CBh POP BP; RETF
+#define NOTE_OFF std::array<las_midi_detail::Run, 3>{{{uint8_t(0x80 | R.arg(0)), 0x04BD}, \
+    {R.ds_byte(uint16_t(R.arg(1) + las_midi_detail::voice::sounding)), 0x04C6, 3}, {0x00, 0x04CB}}}
+LAS_RUNS(note_off, drv_slot_note_off, 0, 1, NOTE_OFF)
+LAS_RUNS(note_off_at_4bd, drv_slot_note_off_at_4bd, 1, 1, NOTE_OFF)
+LAS_RUNS(note_off_at_4c6, drv_slot_note_off_at_4c6, 2, 1, NOTE_OFF)
 #undef NOTE_OFF
 
-#define VOLUME std::array<las_midi_detail::Send, 3>{{{uint8_t(0xB0 | (R.arg(0) & 0x0F)), 0x04E0}, \
-    {0x07, 0x04E5}, {uint8_t(R.arg(2)), 0x04EA}}}
-LAS_THREE(channel_volume, drv_slot_channel_volume, 0, VOLUME)
-LAS_THREE(channel_volume_at_4e0, drv_slot_channel_volume_at_4e0, 1, VOLUME)
-LAS_THREE(channel_volume_at_4e5, drv_slot_channel_volume_at_4e5, 2, VOLUME)
+// 04D2h the frame, the status byte from the channel's low four bits; CALL
+// 04E0h MOV AL,07h; CALL
+// 04E5h MOV AL,[BP+0Ah]; CALL
+// 04EBh POP BP; RETF
+#define VOLUME std::array<las_midi_detail::Run, 3>{{{uint8_t(0xB0 | (R.arg(0) & 0x0F)), 0x04E0}, \
+    {0x07, 0x04E5}, {uint8_t(R.arg(2)), 0x04EB}}}
+LAS_RUNS(channel_volume, drv_slot_channel_volume, 0, 3, VOLUME)
+LAS_RUNS(channel_volume_at_4e0, drv_slot_channel_volume_at_4e0, 1, 3, VOLUME)
+LAS_RUNS(channel_volume_at_4e5, drv_slot_channel_volume_at_4e5, 2, 3, VOLUME)
 #undef VOLUME
 
-#define CONTROL std::array<las_midi_detail::Send, 3>{{{uint8_t(0xB0 | R.arg(0)), 0x04F8}, \
-    {uint8_t(R.arg(2)), 0x04FE}, {uint8_t(R.arg(3)), 0x0503}}}
-LAS_THREE(control_change, drv_slot_control_change, 0, CONTROL)
-LAS_THREE(control_change_at_4f8, drv_slot_control_change_at_4f8, 1, CONTROL)
-LAS_THREE(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, CONTROL)
+// 04EDh PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,B0h; CALL
+// 04F8h MOV AL,[BP+0Ah]; CALL
+// 04FEh MOV AL,[BP+0Ch]; CALL
+// 0504h POP BP; RETF
+#define CONTROL std::array<las_midi_detail::Run, 3>{{{uint8_t(0xB0 | R.arg(0)), 0x04F8}, \
+    {uint8_t(R.arg(2)), 0x04FE}, {uint8_t(R.arg(3)), 0x0504}}}
+LAS_RUNS(control_change, drv_slot_control_change, 0, 1, CONTROL)
+LAS_RUNS(control_change_at_4f8, drv_slot_control_change_at_4f8, 1, 1, CONTROL)
+LAS_RUNS(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, 1, CONTROL)
 #undef CONTROL
 
 #define BEND std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(2)), 0x052C}, \
@@ -259,12 +299,16 @@ LAS_THREE(set_frequency, drv_slot_set_frequency, 0, FREQUENCY)
 LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, 1, FREQUENCY)
 #undef FREQUENCY
 
-#define NOTES_OFF std::array<las_midi_detail::Send, 3>{{{uint8_t(0xB0 | R.arg(0)), 0x0574}, \
+// 0569h PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,B0h; CALL
+// 0574h, 0579h MOV AL,7Bh / 00h; CALL
+// 057Eh POP BP; RETF
+#define NOTES_OFF std::array<las_midi_detail::Run, 3>{{{uint8_t(0xB0 | R.arg(0)), 0x0574}, \
     {0x7B, 0x0579}, {0x00, 0x057E}}}
-LAS_THREE(notes_off, drv_slot_channel_notes_off, 0, NOTES_OFF)
-LAS_THREE(notes_off_at_574, drv_slot_channel_notes_off_at_574, 1, NOTES_OFF)
-LAS_THREE(notes_off_at_579, drv_slot_channel_notes_off_at_579, 2, NOTES_OFF)
+LAS_RUNS(notes_off, drv_slot_channel_notes_off, 0, 1, NOTES_OFF)
+LAS_RUNS(notes_off_at_574, drv_slot_channel_notes_off_at_574, 1, 1, NOTES_OFF)
+LAS_RUNS(notes_off_at_579, drv_slot_channel_notes_off_at_579, 2, 1, NOTES_OFF)
 #undef NOTES_OFF
+#undef LAS_RUNS
 #undef LAS_THREE
 
 // Channels 15 down to 0: reset all controllers, the channel in DH.

@@ -13,30 +13,41 @@ constexpr uint16_t SYSEX_BYTE_PAUSE = 1000;
 // DT1: F0h 41h 10h 16h 12h, the body with its sum in DX and a pause after
 // each byte, the checksum, F7h. `from`: 0 the start, 1 to 4 after header
 // byte 1 to 4, 5 the pause after a body byte, 6 the end byte.
+// 02B2h PUSH SI; MOV SI,BX; MOV AL,F0h; CALL mpu_send
+// 02BAh, 02BFh, 02C4h, 02C9h MOV AL,nn; CALL mpu_send
+// 02CEh MOV DX,0
+// 02D1h the body byte into AX, added to DX; CALL mpu_send
+// 02DBh MOV AX,1000; CALL pit2_delay
+// 02E1h SI and the count, back to 02D1h
+// then the checksum into AL; CALL mpu_send
+// 02EDh MOV AL,F7h; CALL mpu_send
+// 02F2h POP SI; RET
 template <class D>
 void dt1_from(const DrvHere<D>& R, int from) {
-    using las_send_detail::send;
-    static constexpr las_send_detail::Send HEADER[5] = {
+    using las_send_detail::call_send;
+    static constexpr las_send_detail::Run HEADER[5] = {
         {0xF0, 0x02BA}, {0x41, 0x02BF}, {0x10, 0x02C4}, {0x16, 0x02C9}, {0x12, 0x02CE}};
     if (from == 0) {
-        R.block(2);
+        R.block(4);
         R.push_regs(Reg::SI);
         cpu_regs.SI = cpu_regs.BX;
+        call_send(R, HEADER[0].byte, HEADER[0].ret);
+        from = 1;
     }
     if (from <= 4) {
-        las_send_detail::send_from(R, HEADER, size_t(from));
-        R.block(1);
+        las_send_detail::run_sends(R, HEADER, size_t(from), Ip{0x02B2}, 0);
+        R.block(1, Ip{0x02CE});
         cpu_regs.DX = 0;
     }
     if (from <= 5) {
         bool pause_first = from == 5;
         for (;;) {
             if (!pause_first) {
-                R.block(5, Ip{0x02D1});
+                R.block(7, Ip{0x02D1});
                 uint8_t b = R.byte_at(cpu_regs.ES, cpu_regs.SI);
                 cpu_regs.AX = b;
                 cpu_regs.DX = uint16_t(cpu_regs.DX + b);
-                send(R, b, 0x02DB);
+                call_send(R, b, 0x02DB);
             }
             pause_first = false;
             R.block(2, Ip{0x02DB});
@@ -48,10 +59,10 @@ void dt1_from(const DrvHere<D>& R, int from) {
             if (cpu_regs.CX == 0) break;
             R.poll(Ip{0x02D1});
         }
-        R.block(3);
-        send(R, uint8_t((0 - uint8_t(cpu_regs.DX)) & 0x7F), 0x02ED);
+        R.block(5);
+        call_send(R, uint8_t((0 - uint8_t(cpu_regs.DX)) & 0x7F), 0x02ED);
     }
-    send(R, 0xF7, 0x02F2);
+    las_send_detail::run_send(R, Ip{0x02ED}, 2, 0xF7, 0x02F2);
     R.block(2, Ip{0x02F2});
     R.pop_regs(Reg::SI);
     R.ret_near();

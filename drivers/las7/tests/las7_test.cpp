@@ -273,6 +273,96 @@ TEST(Las7Midi, TheSendLoopRunsFromItsHeadAndReturnPoint) {
     }
 }
 
+// The sends of a routine: each return point of mpu_send starts a run that
+// goes on to the next call or the frame's end, charged once from there; the
+// first run from the routine's start.
+struct RunTrail {
+    uint16_t lo = 0, hi = 0;
+    std::vector<uint16_t> runs;
+};
+RunTrail* g_trail = nullptr;
+void (*g_trail_before)(uint16_t) = nullptr;
+void note_trail(uint16_t ip) {
+    if (g_trail && ip >= g_trail->lo && ip < g_trail->hi) g_trail->runs.push_back(ip);
+    if (g_trail_before) g_trail_before(ip);
+}
+TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
+    Las7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    m.take();
+    uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.run(Las7::fn[size_t(Las7::Rid::mpu_send)], RoutineKind::NEAR, {}).returned);
+    const uint64_t send_cost = cpu_cycles - before;
+    m.take();
+    m.poke(DATA_SEG, VOICE + 6, {0x3C});
+    m.poke(DATA_SEG, INST + 21, {5});
+
+    std::vector<uint16_t> silence = {0x044E};
+    for (int c = 15; c >= 1; c--) silence.insert(silence.end(), {0x0450, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x0472});
+    silence.push_back(0x0476);
+    std::vector<uint16_t> controllers;
+    for (int c = 15; c >= 0; c--) controllers.insert(controllers.end(), {0x0508, 0x050F, 0x0514, 0x0519});
+    struct Case {
+        const char* name;
+        CallResult (*call)(Las7Machine&);
+        uint16_t lo, hi;  // the routine's code
+        std::vector<uint16_t> runs;
+        uint64_t instructions;  // its own, the slot's JMP included
+        size_t sends;
+        size_t polls = 0;  // the channel loop's back edges, at its first status byte
+        uint16_t loop = 0;
+    } cases[] = {
+        {"note on", [](Las7Machine& m) { return m.slot(3, {2, VOICE, 0, 60, 40, Far{INST, DATA_SEG}}); }, 0x0477, 0x04B2,
+         {0x0477, 0x04A6, 0x04AB, 0x04B0}, 1 + 16 + 2 + 2 + 2, 3},
+        {"note off", [](Las7Machine& m) { return m.slot(4, {2, VOICE, 0}); }, 0x04B2, 0x04CD, {0x04B2, 0x04BD, 0x04C6, 0x04CB}, 1 + 5 + 3 + 2 + 2, 3},
+        {"channel volume", [](Las7Machine& m) { return m.slot(6, {3, 0, 0x64}); }, 0x04D2, 0x04ED, {0x04D2, 0x04E0, 0x04E5, 0x04EB}, 1 + 7 + 2 + 2 + 2, 3},
+        {"control change", [](Las7Machine& m) { return m.slot(7, {3, 0, 7, 0x50}); }, 0x04ED, 0x0506, {0x04ED, 0x04F8, 0x04FE, 0x0504}, 1 + 5 + 2 + 2 + 2, 3},
+        {"channel notes off", [](Las7Machine& m) { return m.slot(10, {3}); }, 0x0569, 0x0580, {0x0569, 0x0574, 0x0579, 0x057E}, 1 + 5 + 2 + 2 + 2, 3},
+        {"silence", [](Las7Machine& m) { return m.slot(2); }, 0x044E, 0x0477, silence, 1 + 1 + 15 * 16 + 1, 90, 14, 0x0450},
+        // Its loop alone in the trail.
+        {"reset controllers", [](Las7Machine& m) { return m.slot(8); }, 0x0508, 0x051D, controllers,
+         1 + 1 + 16 * 9 + 1, 48, 15, 0x0508},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> no_traces;
+        PollTrail polls(no_traces);
+        RunTrail trail{c.lo, c.hi, {}};
+        g_trail = &trail;
+        g_trail_before = cpu_insn_hook, cpu_insn_hook = note_trail;
+        before = cpu_cycles;
+        CallResult r = c.call(m);
+        const uint64_t cost = cpu_cycles - before;
+        cpu_insn_hook = g_trail_before;
+        g_trail = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.take().size(), c.sends);
+        EXPECT_EQ(trail.runs, c.runs);
+        EXPECT_EQ(cost, c.instructions + c.sends * send_cost);
+        std::vector<uint16_t> targets;
+        for (const auto& p : polls.polls) targets.push_back(p.target);
+        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, c.loop));
+    }
+
+    // A DT1 message: the header's bytes a run each from the return point
+    // before, DX cleared from 02CEh, and F7h and POP SI; RET after the
+    // checksum's return point; the slot's frame ends at the call's return.
+    m.poke(DATA_SEG, BODY, {0x42});
+    RunTrail trail{0x02B2, 0x02F4, {}};
+    g_trail = &trail;
+    g_trail_before = cpu_insn_hook, cpu_insn_hook = note_trail;
+    CallResult r = m.slot(21, {1, Far{BODY, DATA_SEG}});
+    cpu_insn_hook = g_trail_before;
+    g_trail = nullptr;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.take(), dt1({0x42}));
+    const std::vector<uint16_t> head = {0x02B2, 0x02BA, 0x02BF, 0x02C4, 0x02C9, 0x02CE, 0x02D1, 0x02DB};
+    const std::vector<uint16_t> tail = {0x02ED, 0x02F2};
+    ASSERT_GE(trail.runs.size(), head.size() + tail.size());
+    EXPECT_EQ(std::vector<uint16_t>(trail.runs.begin(), trail.runs.begin() + long(head.size())), head);
+    EXPECT_EQ(std::vector<uint16_t>(trail.runs.end() - long(tail.size()), trail.runs.end()), tail);
+}
+
 TEST(Las7Instrument, ProgramPartVolumeAndPan) {
     Las7Machine m;
     ASSERT_TRUE(m.slot(0).returned);
