@@ -48,10 +48,15 @@ inline void leave_rle(const auto& R) {
 }
 
 // The decoding from the row set-up on (2AEC:4FF2 in the plain decoder): the
-// frame holds the byte column, the row, the bytes a row and the stream.
+// frame holds the byte column, the row, the bytes a row and the stream. The
+// AND and OR decoders are bodies of their own, whose row set-up has no
+// known offset: their blocks are told at their entry.
 template <class P>
 void decode_rows(Here<P>& R, Op op) {
-    R.block(10, Ip{BODY});
+    if (op == Op::store)
+        R.block(10, Ip{BODY});
+    else
+        R.block(10);
     cpu_regs.BX = uint16_t(2 * R.local(L_Y) + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(L_ROW_AT, cpu_regs.BX);
     const uint16_t column = R.local(L_X), n = R.local(L_N);

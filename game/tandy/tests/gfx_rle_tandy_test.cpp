@@ -112,6 +112,42 @@ TEST(TandyRle, UnclippedDecodingEqualsDecodeThenCopy) {
             }
 }
 
+// Only the store decoder's row set-up is the plain body's 4FF2: the AND and
+// OR decoders' blocks are their own and never told at the other's offset.
+std::vector<uint16_t>* g_told = nullptr;
+void (*g_next_hook)(uint16_t) = nullptr;
+void note_told(uint16_t ip) {
+    g_told->push_back(ip);
+    if (g_next_hook) g_next_hook(ip);
+}
+
+TEST(TandyRle, OnlyTheStoreDecoderTellsTheBodysRowSetUp) {
+    const struct {
+        Rid rid;
+        bool store;
+    } decoders[] = {{Rid::gfx_draw_rle_bitmap_tandy, true},
+                    {Rid::gfx_and_rle_bitmap_tandy, false},
+                    {Rid::gfx_and_rle_bitmap_at_hotspot_tandy, false},
+                    {Rid::gfx_or_rle_bitmap_tandy, false},
+                    {Rid::gfx_or_rle_bitmap_at_hotspot_tandy, false}};
+    for (const auto& d : decoders) {
+        const uint16_t n = 5, h = 3;
+        M m;
+        tandy_card(m);
+        paint_ground(SCREEN);
+        select(m, SCREEN);
+        write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
+        std::vector<uint16_t> told;
+        g_told = &told, g_next_hook = cpu_insn_hook, cpu_insn_hook = note_told;
+        const Far bm{BITMAP, BITMAP_SEG};
+        const bool returned = m.call(d.rid, {bm, int16_t(4 + ANCHOR_X), int16_t(2 + ANCHOR_Y)}).returned;
+        cpu_insn_hook = g_next_hook;
+        ASSERT_TRUE(returned);
+        const bool at_body = std::find(told.begin(), told.end(), uint16_t(0x4FF2)) != told.end();
+        EXPECT_EQ(at_body, d.store) << int(d.rid);
+    }
+}
+
 TEST(TandyRle, TheDescribedStreamCarriesRunsAcrossRowEnds) {
     M m;
     paint_ground(SMALL);
