@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319566u, 0x5bbc4fe4ab6d9801u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319583u, 0x5bbc4fe4ab6d9801u);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984482u, 0x154fd8f8d6d7b666u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984481u, 0x9b24215dfcf432ccu);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317341u, 0xc57bb3d4b9ba97a3u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317379u, 0xc57bb3d4b9ba97a3u);
     return w;
 }
 
