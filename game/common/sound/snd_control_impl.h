@@ -199,7 +199,7 @@ void snd_fade_out_music() {
             R.set_ds_word(P::ds::snd_busy, 0);
             wait_ticks(R, ticks);
             v = int16_t(v - 2);
-            R.poll();
+            if (v > 0) R.poll();  // tested after the step: back only while volume is left
         }
     } else {
         int16_t v = MASTER_VOLUME;
@@ -210,7 +210,7 @@ void snd_fade_out_music() {
             R.set_ds_word(P::ds::snd_busy, 0);
             wait_ticks(R, ticks);
             v = int16_t(v - 2);
-            R.poll();
+            if (v > 0) R.poll();  // tested after the step, as above
         } while (v > 0);
     }
     R.call_far(P::Rid::snd_stop_music);

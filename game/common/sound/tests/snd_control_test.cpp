@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/snd_driver_log.h"
 
@@ -134,6 +135,28 @@ TYPED_TEST(Music, FadeStepsTheVolumeDownThenStops) {
     want.insert(want.end(), {"stop()", "deadline(32,0)", "wait()", sysex});
     EXPECT_EQ(this->take(), want);
     EXPECT_EQ(this->m.byte(P::dgroup, P::ds::snd_master_volume), 100);
+}
+
+// The fade's step count is tested after each step: the last step runs on
+// into the stop, so the loop jumps back (a poll) once fewer than it steps.
+TYPED_TEST(Music, FadeJumpsBackOnlyBetweenSteps) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::snd_set_music_channels_volume, P::Rid::timer_set_deadline, P::Rid::timer_wait_deadline,
+                    P::Rid::snd_stop_music})
+        this->m.fake(id);
+    struct Case {
+        uint8_t midi, volume;
+        size_t polls;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 1}, {0, 127, 63}, {1, 0, 49}};
+    for (const Case& c : cases) {
+        this->m.poke(P::dgroup, P::ds::snd_midi_driver, {c.midi});
+        this->m.poke(P::dgroup, P::ds::snd_music_volume, {c.volume});
+        PollTrail trail(this->m.traces);
+        ASSERT_TRUE(this->m.call(P::Rid::snd_fade_out_music, {4}).returned);
+        EXPECT_EQ(trail.polls.size(), c.polls) << "midi " << int(c.midi) << " volume " << int(c.volume);
+        this->drv.take();
+    }
 }
 
 }  // namespace
