@@ -22,6 +22,7 @@ constexpr int STRING = 0, X = 1, Y = 2;
 constexpr uint16_t LOCALS = 10;
 constexpr int BACK = -2, FORE = -4, COLUMN = -6, ROWS = -8, ROW_ENTRY = -10;
 constexpr int INK = -4;  // the transparent body's pattern word
+constexpr uint16_t CHARACTER_LOOP = 0x532D;  // the opaque body's string loop head
 
 inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 
@@ -42,9 +43,10 @@ struct Glyph {
 
 // Steps 3 to 8 of the string loop: the next character, line breaks and
 // missing glyphs; false at the string's end. On a glyph: SI at its rows,
-// the column, the rows and the row pointer set.
+// the column, the rows and the row pointer set. A character without a glyph
+// jumps back to the loop's head, `head`.
 template <class P>
-bool next_glyph(Here<P>& R, Glyph& g) {
+bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
     for (;;) {
         R.block(6);
         const uint16_t at = R.arg(STRING);
@@ -59,7 +61,7 @@ bool next_glyph(Here<P>& R, Glyph& g) {
                 R.set_ds_word(CURSOR_X, R.ds_word(MARGIN));
                 R.set_ds_word(CURSOR_Y, uint16_t(R.ds_word(CURSOR_Y) + R.ds_word(LINE_STEP)));
             }
-            R.poll();
+            R.poll(head);
             continue;
         }
         R.block(10);
@@ -170,7 +172,7 @@ void ink_body(Here<P>& R) {
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     R.set_local(INK, R.word_at(cpu_regs.SS, uint16_t(P::ds::text_patterns + 2 * R.ds_word(FOREGROUND))));
     Glyph g{};
-    while (next_glyph(R, g)) {
+    while (next_glyph(R, g, Ip{R.entry})) {
         // A glyph of no bytes a row would count its row from 0 through
         // 65536: nothing is drawn, and the cursor moves by the width.
         if (R.ds_word(ROW_BYTES) != 0) {
@@ -315,7 +317,7 @@ void whole_byte_rows(Here<P>& R, bool mid) {
 template <class P>
 void opaque_glyphs(Here<P>& R) {
     Glyph g{};
-    while (next_glyph(R, g)) {
+    while (next_glyph(R, g, Ip{CHARACTER_LOOP})) {
         R.block(3, Ip{0x53A9});
         // A glyph of no width still writes its first byte's pixels as the
         // shift's table has them (at shift 0 the whole-byte path's). A
@@ -328,7 +330,7 @@ void opaque_glyphs(Here<P>& R) {
             else opaque_rows(R, g.shift);
         }
         advance(R);
-        R.poll();
+        R.poll(Ip{CHARACTER_LOOP});
     }
     text_exit(R);
 }

@@ -1375,6 +1375,9 @@ struct Cga {
         static constexpr uint16_t geo_slope_limit = 0x7164;      // major extents below it use the table
         static constexpr uint16_t geo_slope_rows = 0x7166;       // near pointers to rows of slope words
         static constexpr uint16_t ctx_current = 0x86D8;          // the renderer's current DrawContext
+        // The shape table transposer's loop heads: one entry, one plane a pass.
+        static constexpr uint16_t shape_convert_entry_loop = 0x8A12;
+        static constexpr uint16_t shape_convert_plane_loop = 0x8A75;
 
         // Sound interface and music sequencer.
 

@@ -19,6 +19,7 @@ constexpr int COLUMN = -2, Y = -4, WIDTH = -8, REST = -10, ROW_AT = -12, POS = -
 constexpr uint16_t H_WIDTH = 0, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8, H_Y = 10, H_DATA = 16;
 constexpr uint16_t PHASE_BIT = 0x10;
 constexpr uint8_t TRANSPARENT = 0xFF;
+constexpr uint16_t DECODE_LOOP = 0x8325;  // the decoding loop's head, one code a pass
 
 template <class P>
 void open(Here<P>& R) {
@@ -171,7 +172,7 @@ void body(Here<P>& R) {
                     R.set_local(POS, uint16_t(2 * (q & 7)));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 3));
                 }
-                R.poll();
+                R.poll(Ip{DECODE_LOOP});
                 continue;
             }
             R.block(8);
@@ -222,7 +223,7 @@ void body(Here<P>& R) {
                 R.poll();  // the string goes on in the next row
             }
         }
-        R.poll();
+        R.poll(Ip{DECODE_LOOP});
     }
     R.block(6);
     reg(R, GC, GC_BIT_MASK, 0xFF);

@@ -259,7 +259,7 @@ void gfx_draw_bitmap_variant_c_span_ega() {
         set_hi(cpu_regs.AX, uint8_t(mask >> 1 | mask << 7));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll();  // the merge loop's repeat
+        R.poll(Ip{0x525A});  // the merge loop's repeat, to its head
     } while (true);
     R.block(3);
     cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(WIDTH));

@@ -216,7 +216,9 @@ void draw_string(Here<P>& R, bool opaque) {
             R.block(3);
             R.set_word_at(font, CURSOR_X, uint16_t(R.word_at(font, CURSOR_X) + R.word_at(font, WIDTH)));
         }
-        R.poll();
+        // Back to the character step: the opaque body's at 50D0h.
+        if (opaque) R.poll(Ip{0x50D0});
+        else R.poll();
     }
     leave_text(R);
 }

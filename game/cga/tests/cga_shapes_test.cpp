@@ -134,6 +134,31 @@ TEST(CgaShapes, TheRowsBackEdgeIsTheOddRowsJumpToTheEvenRow) {
     }
 }
 
+// The transposer goes back to its plane step (8A75) after each of an entry's
+// four planes but the last and to its entry step (8A12) after each entry
+// but the last; the transposing's own byte loops report the routine.
+TEST(CgaShapes, TheTransposerPollsAtItsPlaneAndEntrySteps) {
+    std::vector<Shape> shapes = {{2, 2, 0, 0, 0, {}, 0x30}, {2, 2, 0, 0, 0, {}, 0x00}, {2, 2, 0, 0, 0, {}, 0x10}};
+    for (Shape& sh : shapes) sh.data.assign(16, 0x5C);
+    M m;
+    write_table(m, shapes);
+    install_entry(m);
+    std::vector<uint16_t> heads;
+    {
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(Rid::surf_shape_table_convert, {Far{0, SRC}, Far{0, DST}}).returned);
+        for (const PollTrail::Poll& p : trail.polls)
+            if (p.target != 0x89F4) heads.push_back(p.target);
+    }
+    const std::vector<uint16_t> entry = {0x8A75, 0x8A75, 0x8A75};
+    std::vector<uint16_t> want;
+    for (int e = 0; e < 3; e++) {
+        if (shapes[size_t(e)].b14 != 0) want.insert(want.end(), entry.begin(), entry.end());
+        if (e < 2) want.push_back(0x8A12);
+    }
+    EXPECT_EQ(heads, want);
+}
+
 // The nibble dither table from sixteen cells.
 uint8_t cell(int c) { return uint8_t(c * 0x3B + 0x1E); }
 

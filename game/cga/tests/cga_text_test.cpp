@@ -328,4 +328,26 @@ TEST(CgaText, TheRowLoopPollsWhileRowsAreLeft) {
     }
 }
 
+// The two-colour body's string loop goes back to its character step (532Dh)
+// after a glyph, a line break or a character without a glyph. Glyphs of one
+// byte and one row poll nowhere else.
+TEST(CgaText, TheTwoColourStringLoopPollsAtItsCharacterStep) {
+    const Rid entries[] = {Rid::gfx_draw_text_alt_cga, Rid::gfx_draw_text_alt_at_cursor_cga, Rid::gfx_draw_char_alt_cga};
+    for (Rid id : entries) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_font(m, Font{false, 8, 1, 1, {{'A', 0, {0xC3}}}});
+        write_text(m, {'A', 0x0D, 'z', 'A'});
+        m.poke_word(FONT, 8, 20), m.poke_word(FONT, 10, 30);
+        PollTrail trail(m.traces);
+        const bool returned = id == Rid::gfx_draw_char_alt_cga ? m.call(id, {uint16_t('A'), int16_t(20), int16_t(30)}).returned
+                              : id == Rid::gfx_draw_text_alt_cga ? m.call(id, {TEXT, int16_t(20), int16_t(30)}).returned
+                                                                 : m.call(id, {TEXT}).returned;
+        ASSERT_TRUE(returned);
+        std::vector<uint16_t> got;
+        for (const PollTrail::Poll& p : trail.polls) got.push_back(p.target);
+        EXPECT_EQ(got, std::vector<uint16_t>(id == Rid::gfx_draw_char_alt_cga ? 1 : 4, 0x532D)) << Cga::addr[size_t(id)].name;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

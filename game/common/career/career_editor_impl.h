@@ -223,7 +223,9 @@ void frame_loop(Here<P>& R, bool at_pass = false) {
         }
         if (handled) handle(R);
         go = !handled || R.local(FRAME.running) != 0;
-        R.poll();
+        // The next pass starts at its head, 1519:2FC2.
+        if (go) R.poll(Ip{uint16_t(Here<P>::at(P::Rid::career_edit_frame_loop).off)});
+        else R.poll();
     }
     R.block(3);
     R.set_ds_word(P::ds::draw3d_player_closeup, 0);

@@ -353,6 +353,15 @@ void surf_shape_table_copy() {
     R.leave_ret_far();
 }
 
+// The transposer's loop heads where the program's own code names them (the
+// entry loop, the plane loop), else its entry.
+template <class P>
+Ip convert_loop(const Here<P>& R, bool plane) {
+    if constexpr (requires { P::cs::shape_convert_entry_loop; })
+        return Ip{plane ? P::cs::shape_convert_plane_loop : P::cs::shape_convert_entry_loop};
+    return Ip{R.entry};
+}
+
 // The blocks of every entry named in its block mask (high nibble of +14),
 // stored as W columns of H bytes, turned into rows in place. Entry 0 is
 // taken before the count is looked at. Frame: the count left, the entry
@@ -416,14 +425,14 @@ void surf_shape_table_convert() {
                 R.set_local(BLOCK, uint16_t(R.local(BLOCK) + p));
                 R.set_local_byte(BLOCKS_LEFT, uint8_t(R.local_byte(BLOCKS_LEFT) - 1));
                 if (R.local_byte(BLOCKS_LEFT) == 0) break;
-                R.poll();
+                R.poll(convert_loop(R, true));
             } while (true);
         }
         R.block(3);
         R.set_local(I_AT, uint16_t(R.local(I_AT) + 1));
         R.set_local(LEFT, uint16_t(R.local(LEFT) - 1));
         if (int16_t(R.local(LEFT)) <= 0) break;
-        R.poll();
+        R.poll(convert_loop(R, false));
     }
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();

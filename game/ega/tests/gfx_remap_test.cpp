@@ -155,6 +155,23 @@ TEST(EgaRemap, LiteralPixelChargesAndPolls) {
     }
 }
 
+// Each code ends with the jump back to the decoding loop's head (8325h):
+// a passed-over run, a dithered run and a literal string, each too short
+// for a poll of its own.
+TEST(EgaRemap, EachCodeReturnsToTheDecodingLoopsHead) {
+    for (const Rid id : {Rid::gfx_draw_rle_bitmap_remapped_ega, Rid::gfx_draw_rle_bitmap_remapped_at_ega}) {
+        Bench b;
+        put_tables(b.m);
+        put_bitmap(b.m, Bitmap{64, 0, 0, 8, 10, {0x03, 0xFF, 0x01, 0x5A, 0xFF, 0x23, 0x00}});
+        PollTrail trail(b.m.traces);
+        if (id == Rid::gfx_draw_rle_bitmap_remapped_ega) ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}}).returned);
+        else ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 16, 10}).returned);
+        std::vector<uint16_t> got;
+        for (const PollTrail::Poll& p : trail.polls) got.push_back(p.target);
+        EXPECT_EQ(got, (std::vector<uint16_t>{0x8325, 0x8325, 0x8325})) << Ega::addr[size_t(id)].name;
+    }
+}
+
 // With an off-screen surface current the stores go to ES, the surface's
 // first plane, as plain bytes: each byte holds the colour of the last
 // pixel stored into it, the other planes and the screen are left alone.

@@ -215,8 +215,8 @@ TEST(EgaReveal, TheSpanRoutinesJumpBackPolls) {
 // The loop's other poll points, by target: the jump to the plane-group
 // step (51CF) after every group of a row but its last, the jump to the row
 // test (51AE) after every row, the jump to the pass set-up (518E) after
-// every pass but the last; the merge loop's repeats (in the span routine,
-// 5234) after every byte of a span but its last; the span's jump back to
+// every pass but the last; the merge loop's repeats (to its head in the
+// span routine, 525A) after every byte of a span but its last; the span's jump back to
 // 5207. Three rows, three plane groups, two bytes a row.
 TEST(EgaReveal, TheLoopsJumpsPollAtTheirTargets) {
     Bench b;
@@ -233,7 +233,8 @@ TEST(EgaReveal, TheLoopsJumpsPollAtTheirTargets) {
     EXPECT_EQ(n(0x51CF), 3 * 2);
     EXPECT_EQ(n(0x51AE), 3);
     EXPECT_EQ(n(0x518E), 11);
-    EXPECT_EQ(n(SPAN), 9 * 1);
+    EXPECT_EQ(n(0x525A), 9 * 1);
+    EXPECT_EQ(n(SPAN), 0) << "the span routine's entry is no loop head";
     EXPECT_EQ(n(0x5207), 9);
 }
 

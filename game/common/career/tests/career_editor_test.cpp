@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -172,6 +173,25 @@ TYPED_TEST(CareerEditor, AcceptingNeedsANameThatIsFree) {
         EXPECT_EQ(e.log.count("ui_begin_screen(" + hex4(P::ds::editor_screen) + ",1)"), c.reopened);
         EXPECT_EQ(e.log.count("career_name_in_use(" + hex4(P::ds::side_profile) + ")"), c.checks);
         EXPECT_EQ(e.m.ds_text(P::ds::side_profile), c.choices.size() > 1 ? "K" : "");
+    }
+}
+
+// Every way back to the next pass, a frame without a choice or the running
+// test after a handled one, jumps to the pass's head (1519:2FC2).
+TYPED_TEST(CareerEditor, EachNextPassPollsAtThePassesHead) {
+    struct Case {
+        std::vector<uint16_t> choices;  // then Esc: one more pass without a choice, then the way out
+        long back_edges;
+    };
+    for (const Case& c : {Case{{}, 1}, Case{{0, 0, 0}, 4}, Case{{2}, 2}, Case{{4, 0}, 3}}) {
+        Editor<TypeParam> e(c.choices);
+        std::vector<uint16_t> targets;
+        {
+            PollTrail trail(e.m.traces);
+            ASSERT_TRUE(e.run().returned);
+            for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+        }
+        EXPECT_EQ(std::count(targets.begin(), targets.end(), uint16_t(0x2FC2)), c.back_edges) << c.choices.size();
     }
 }
 
