@@ -224,21 +224,31 @@ TEST(Las7Midi, TheEmptySlotsPushAndPopBp) {
 // return point 0401h, POP BP and RETF from 0404h. The LOOP polls at the
 // head; a byte costs those four instructions and mpu_send; the flags are
 // the last INC BX's.
-std::vector<uint16_t> g_runs;
-void (*g_hook_before)(uint16_t) = nullptr;
-void note_run(uint16_t ip) {
-    if (ip >= 0x03F3 && ip < 0x0406) g_runs.push_back(ip);
-    if (g_hook_before) g_hook_before(ip);
+// The runs a routine starts inside [lo, hi), as the instruction hook is told them.
+struct RunTrail {
+    uint16_t lo = 0, hi = 0;
+    std::vector<uint16_t> runs;
+};
+RunTrail* g_trail = nullptr;
+void (*g_trail_before)(uint16_t) = nullptr;
+void note_trail(uint16_t ip) {
+    if (g_trail && ip >= g_trail->lo && ip < g_trail->hi) g_trail->runs.push_back(ip);
+    if (g_trail_before) g_trail_before(ip);
 }
+// The slots started, then one mpu_send on its own, the interface ready: its cost.
+uint64_t started_and_send_cost(Las7Machine& m) {
+    EXPECT_TRUE(m.slot(0).returned);
+    m.take();
+    const uint64_t before = cpu_cycles;
+    EXPECT_TRUE(m.run(Las7::fn[size_t(Las7::Rid::mpu_send)], RoutineKind::NEAR, {}).returned);
+    m.take();
+    return cpu_cycles - before;
+}
+
 TEST(Las7Midi, TheSendLoopRunsFromItsHeadAndReturnPoint) {
     Las7Machine m;
-    ASSERT_TRUE(m.slot(0).returned);
-    m.take();
-    // One mpu_send on its own, the interface ready.
-    uint64_t before = cpu_cycles;
-    ASSERT_TRUE(m.run(Las7::fn[size_t(Las7::Rid::mpu_send)], RoutineKind::NEAR, {}).returned);
-    const uint64_t send_cost = cpu_cycles - before;
-    m.take();
+    const uint64_t send_cost = started_and_send_cost(m);
+    uint64_t before = 0;
 
     constexpr uint16_t AT = 0x7FFD;  // BX ends at 8000h
     m.poke(DATA_SEG, AT, {0xC1, 0x05, 0x07});
@@ -246,20 +256,20 @@ TEST(Las7Midi, TheSendLoopRunsFromItsHeadAndReturnPoint) {
         SCOPED_TRACE(count);
         std::vector<uint32_t> no_traces;
         PollTrail trail(no_traces);
-        g_runs.clear();
-        g_hook_before = cpu_insn_hook, cpu_insn_hook = note_run;
+        RunTrail trail_of_runs{0x03F3, 0x0406, {}};
+        g_trail = &trail_of_runs, g_trail_before = cpu_insn_hook, cpu_insn_hook = note_trail;
         cpu_regs.OF = 0, cpu_regs.SF = 0, cpu_regs.ZF = 1;
         before = cpu_cycles;
         CallResult r = m.slot(19, {count, uint16_t(AT + 3 - count)});
         const uint64_t cost = cpu_cycles - before;
-        cpu_insn_hook = g_hook_before;
+        cpu_insn_hook = g_trail_before, g_trail = nullptr;
         ASSERT_TRUE(r.returned);
         const Bytes all = {0xC1, 0x05, 0x07};
         EXPECT_EQ(m.take(), Bytes(all.end() - count, all.end()));
         std::vector<uint16_t> runs = {0x03F3};
         for (int i = 0; i < count; i++) runs.insert(runs.end(), {0x03FC, 0x0401});
         runs.push_back(0x0404);
-        EXPECT_EQ(g_runs, runs);
+        EXPECT_EQ(trail_of_runs.runs, runs);
         std::vector<uint16_t> targets;
         for (const auto& p : trail.polls) targets.push_back(p.target);
         EXPECT_EQ(targets, std::vector<uint16_t>(count - 1, 0x03FC));
@@ -276,24 +286,10 @@ TEST(Las7Midi, TheSendLoopRunsFromItsHeadAndReturnPoint) {
 // The sends of a routine: each return point of mpu_send starts a run that
 // goes on to the next call or the frame's end, charged once from there; the
 // first run from the routine's start.
-struct RunTrail {
-    uint16_t lo = 0, hi = 0;
-    std::vector<uint16_t> runs;
-};
-RunTrail* g_trail = nullptr;
-void (*g_trail_before)(uint16_t) = nullptr;
-void note_trail(uint16_t ip) {
-    if (g_trail && ip >= g_trail->lo && ip < g_trail->hi) g_trail->runs.push_back(ip);
-    if (g_trail_before) g_trail_before(ip);
-}
 TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     Las7Machine m;
-    ASSERT_TRUE(m.slot(0).returned);
-    m.take();
-    uint64_t before = cpu_cycles;
-    ASSERT_TRUE(m.run(Las7::fn[size_t(Las7::Rid::mpu_send)], RoutineKind::NEAR, {}).returned);
-    const uint64_t send_cost = cpu_cycles - before;
-    m.take();
+    const uint64_t send_cost = started_and_send_cost(m);
+    uint64_t before = 0;
     m.poke(DATA_SEG, VOICE + 6, {0x3C});
     m.poke(DATA_SEG, INST + 21, {5});
 
