@@ -100,38 +100,35 @@ TEST(CgaShapes, OneColourNumberAPixelThroughTheFourTables) {
 // Between rows only the odd row's end is a back edge, to the even row's code
 // (8513); the byte loop's polls come inside a row.
 TEST(CgaShapes, TheRowsBackEdgeIsTheOddRowsJumpToTheEvenRow) {
-    for (const uint16_t y : {uint16_t(0), uint16_t(1)}) {
-        Shape sh{4, 4, y, 0, 0, std::vector<uint8_t>(16, 7)};  // one byte a row: no poll inside a row
-        M m;
-        write_table(m, {sh});
-        install_entry(m);
-        std::vector<uint16_t> between;
-        {
-            PollTrail trail(m.traces);
-            ASSERT_TRUE(m.call(Rid::surf_shape_table_dither_cga, {Far{0, SRC}, Far{0, DST}}).returned);
-            for (const PollTrail::Poll& p : trail.polls)
-                if (p.target != 0x843E) between.push_back(p.target);
+    // Each converter with a shape of one byte a row (no poll inside a row) and
+    // its rows' two offsets, the even row's first; the bit-plane copy's are
+    // its compaction rows.
+    const struct {
+        Rid rid;
+        Shape shape;
+        uint16_t even, odd;
+    } converters[] = {
+        {Rid::surf_shape_table_dither_cga, {4, 4, 0, 0, 0, std::vector<uint8_t>(16, 7)}, 0x8513, 0x854D},
+        {Rid::surf_shape_table_dither_planes_cga, {1, 4, 0, 0x03, 0x00, {0x80, 0x40, 0x20, 0x10}}, 0x82F0, 0x8315},
+    };
+    for (const auto& c : converters)
+        for (const uint16_t y : {uint16_t(0), uint16_t(1)}) {
+            Shape sh = c.shape;
+            sh.y = y;
+            M m;
+            write_table(m, {sh});
+            install_entry(m);
+            std::vector<uint16_t> between;
+            {
+                PollTrail trail(m.traces);
+                ASSERT_TRUE(m.call(c.rid, {Far{0, SRC}, Far{0, DST}}).returned);
+                for (const PollTrail::Poll& p : trail.polls)
+                    if (p.target == c.even || p.target == c.odd) between.push_back(p.target);
+            }
+            // Rows even, odd, even, odd from y 0: one jump back; odd, even, odd, even from y 1: two.
+            const std::vector<uint16_t> want(y == 0 ? 1 : 2, c.even);
+            EXPECT_EQ(between, want) << int(c.rid) << ", first row at y " << y;
         }
-        // Rows even, odd, even, odd from y 0: one jump back; odd, even, odd, even from y 1: two.
-        const std::vector<uint16_t> want(y == 0 ? 1 : 2, 0x8513);
-        EXPECT_EQ(between, want) << "first row at y " << y;
-    }
-    // The bit-plane copy's compaction rows alike, back to its even row's code (82F0).
-    for (const uint16_t y : {uint16_t(0), uint16_t(1)}) {
-        Shape sh{1, 4, y, 0x03, 0x00, {0x80, 0x40, 0x20, 0x10}};
-        M m;
-        write_table(m, {sh});
-        install_entry(m);
-        std::vector<uint16_t> between;
-        {
-            PollTrail trail(m.traces);
-            ASSERT_TRUE(m.call(Rid::surf_shape_table_dither_planes_cga, {Far{0, SRC}, Far{0, DST}}).returned);
-            for (const PollTrail::Poll& p : trail.polls)
-                if (p.target == 0x82F0 || p.target == 0x8315) between.push_back(p.target);
-        }
-        const std::vector<uint16_t> want(y == 0 ? 1 : 2, 0x82F0);
-        EXPECT_EQ(between, want) << "planes, first row at y " << y;
-    }
 }
 
 // The transposer goes back to its plane step (8A75) after each of an entry's
