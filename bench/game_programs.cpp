@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602779u, 0x01ef37cb84f85b8cu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602758u, 0x01ef37cb84f85b8cu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319566u, 0x6fd05bd5f37d37fbu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319595u, 0xd03c25aade05d0adu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331060u, 0x73e6d92af982d2c8u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331059u, 0x7cdecf12f82d46ccu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984482u, 0x356b9333f428a3f1u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984500u, 0x35fe4758cb685c7fu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600274u, 0x92a61c23a2bbcfe9u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600335u, 0x37f6a715496e9612u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317378u, 0xfb8c71e74019d31fu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317344u, 0xadb1864dbb70b252u);
     return w;
 }
 

@@ -25,11 +25,13 @@ template <class P>
 void open(Here<P>& R) {
     R.enter_saving(LOCALS, Reg::SI, Reg::DI);
 }
-// The exit: ADD SP,8; POP DI; POP SI; POP BP; RETF.
+// The exit: ADD SP,8; POP DI; POP SI; POP BP; RETF. SP, not BP, finds the
+// saved words: an inner entry reached by a far call pops what lies there.
 template <class P>
 void close(Here<P>& R) {
     R.block(5);
-    R.leave_restoring(Reg::DI, Reg::SI);
+    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, LOCALS));
+    R.pop_regs(Reg::DI, Reg::SI, Reg::BP);
     R.ret_far();
 }
 

@@ -39,6 +39,10 @@ template <class P, class Ctx>
 KIT_INLINE void sine_of(const Ctx& R, uint16_t angle) {
     R.block(9);
     uint16_t step = angle & 0xFF, quadrant = (angle >> 8) & 3;
+    // A program whose table holds the quadrant-3 path as an entry of its
+    // own reports it when the flow takes it (the in-line way runs unwatched).
+    if constexpr (requires { R.pass(P::Rid::geo_negated_entry_tandy); })
+        if (quadrant == 3) R.pass(P::Rid::geo_negated_entry_tandy);
     uint16_t index = (quadrant & 1) ? uint16_t(QUARTER - step) : step;
     cpu_regs.BX = uint16_t(2 * index);
     uint16_t v = R.ds_word(uint16_t(P::ds::geo_sine_table + cpu_regs.BX));

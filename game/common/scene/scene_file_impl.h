@@ -26,13 +26,14 @@ void scene_init() {
     R.block(2);
     R.call_far(P::Rid::res_load_raw3, R.arg(0));
     const Far file = dx_ax_far();
-    // Slot by slot, 13 words each; the slots' loop polls at its back edge.
+    // Slot by slot, 13 words each. The counter is tested after its
+    // increment: the back edge, a poll point, is not passed after the last.
     for (uint16_t k = 0; k < SLOTS; k++) {
         for (uint16_t i = uint16_t(SLOT * k); i < SLOT * (k + 1); i += 2) {
             R.block(2);
             R.set_ds_word(uint16_t(P::ds::camera_slots + i), R.word_at(file.seg, uint16_t(file.off + i)));
         }
-        R.poll();
+        if (k + 1 < SLOTS) R.poll();
     }
     R.block(3);
     if (R.ds_word(P::ds::current_camera) != 0) R.set_ds_word(P::ds::view_dirty, 1);

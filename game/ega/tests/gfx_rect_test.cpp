@@ -406,6 +406,59 @@ TEST(EgaFillRect, InnerEntriesGiveTheBodysResult) {
     }
 }
 
+// Reached by a far call through the dispatcher, on the fill's frame as the
+// body leaves it, an inner entry's exit (ADD SP,8; POP DI; POP SI; POP BP;
+// RETF) counts from SP, four bytes below where the body's own flow has it:
+// DI and SI come from the row step and the start, BP from the saved DI, and
+// the far return takes the saved SI and BP.
+struct Left {
+    uint16_t sp, bp, si, di;  // SP as the frame's BP less SP
+};
+Left g_left;
+void call_from_frame() {
+    Here<Ega> R{Rid::gfx_fill_rect_ega};
+    cpu_regs.SI = 0x1357, cpu_regs.DI = 0x2468;
+    R.enter_saving(8, Reg::SI, Reg::DI);
+    for (int i = 0; i < 4; i++) R.set_local(-6 - 2 * i, g_locals[i]);
+    cpu_regs.CX = g_regs[0], cpu_regs.DX = g_regs[1], cpu_regs.SI = g_regs[2], cpu_regs.AX = g_regs[3];
+    cpu_regs.BX = g_locals[1];
+    cpu_regs.ES = R.word_at(R.cs, uint16_t(Ega::cs::ctx_current + 2));
+    cpu_regs.DF = 0;
+    cpu_regs.ZF = 1, cpu_regs.SF = 0, cpu_regs.OF = 0;  // a plane count that reached 0
+    const uint16_t bp = cpu_regs.BP;
+    R.push(R.cs), R.push(R.entry);  // the far call's return address
+    Ega::fn[size_t(g_entry)]();
+    g_left = {uint16_t(bp - cpu_regs.SP), cpu_regs.BP, cpu_regs.SI, cpu_regs.DI};
+    cpu_regs.BP = bp;
+    R.leave_restoring(Reg::DI, Reg::SI);
+    R.ret_far();
+}
+
+TEST(EgaFillRect, InnerEntriesCalledFarLeaveThroughTheListedExit) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    const Rect r{13, 5, 40, 7};
+    const int16_t left = int16_t(r.x >> 3), last = int16_t(r.x + r.w - 1);
+    const uint16_t n = uint16_t((last >> 3) - left);
+    for (Rid entry : {Rid::gfx_fill_rect_narrow_next_plane_ega, Rid::gfx_fill_rect_buffer_planes_ega}) {
+        Bench b;
+        paint_surface(b, s);
+        select_surface(b, s);
+        g_locals[0] = uint16_t(s.row(r.y) + left), g_locals[1] = uint16_t(s.stride() - n), g_locals[2] = uint16_t(n - 1),
+        g_locals[3] = uint16_t(left);
+        g_regs[0] = n;
+        g_regs[1] = uint16_t((0xFF >> (r.x & 7)) << 8 | uint8_t(0xFF00 >> ((last & 7) + 1)));
+        g_regs[2] = uint16_t(Ega::cs::ctx_current + 2);
+        g_regs[3] = 0;
+        g_entry = entry;
+        ASSERT_TRUE(b.m.run(call_from_frame, RoutineKind::FAR, {r.x, r.y, r.w, r.h, 0x0D}).returned);
+        const char* name = entry == Rid::gfx_fill_rect_buffer_planes_ega ? "4E91" : "4E7C";
+        EXPECT_EQ(g_left.di, g_locals[1]) << name << ": DI from the row step";
+        EXPECT_EQ(g_left.si, g_locals[0]) << name << ": SI from the start";
+        EXPECT_EQ(g_left.bp, 0x2468) << name << ": BP from the saved DI";
+        EXPECT_EQ(g_left.sp, 0xFFFE) << name << ": the return took the saved SI and BP";
+    }
+}
+
 TEST(EgaFillRect, NarrowPlaneLoopReportsEachPlaneAndItsEntryRunsOn) {
     Bench whole;
     const Surface s{64, 24, {0x5000, 0, 0x5200, 0x5300}};

@@ -259,6 +259,36 @@ TYPED_TEST(GeoSin, QuarterTurnsReadTheTableEnds) {
     EXPECT_EQ(m.call(P::Rid::geo_cos, {-256}).regs.AX, 0x0011);
 }
 
+// Where the program's table holds the quadrant-3 path of the shared body as
+// an entry of its own (the Tandy program's), a sine or cosine that takes the
+// path reports that entry after its own; the other quadrants report nothing
+// more, and neither does any angle in the other programs.
+TYPED_TEST(GeoSin, TheQuadrantThreePathReportsItsEntryWhereTheTableHasIt) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid id;
+        int angle;
+        bool third;
+    };
+    const Case cases[] = {
+        {Rid::geo_sin, 768, true},  {Rid::geo_sin, 0x3FF, true},  {Rid::geo_sin, 0x1350, true},
+        {Rid::geo_sin, -1, true},   {Rid::geo_sin, 0, false},     {Rid::geo_sin, 300, false},
+        {Rid::geo_sin, 600, false}, {Rid::geo_sin, -256, true},   {Rid::geo_cos, 512, true},
+        {Rid::geo_cos, 767, true},  {Rid::geo_cos, 0, false},     {Rid::geo_cos, 768, false},
+    };
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    for (const Case& c : cases) {
+        std::vector<uint32_t> want{Here<P>::id_of(c.id)};
+        if constexpr (requires { Rid::geo_negated_entry_tandy; })
+            if (c.third) want.push_back(Here<P>::id_of(Rid::geo_negated_entry_tandy));
+        m.traces.clear();
+        ASSERT_TRUE(m.call(c.id, {w(c.angle)}).returned);
+        EXPECT_EQ(m.traces, want) << (c.id == Rid::geo_sin ? "sine " : "cosine ") << c.angle;
+    }
+}
+
 // The entries before the shared body: the sine's frame and load of the
 // angle, the cosine's the same with its addition and its jump.
 TYPED_TEST(GeoSin, EachEntryChargesItsOwnInstructions) {

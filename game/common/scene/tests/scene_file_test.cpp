@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/dos_folder.h"
@@ -130,9 +131,11 @@ TYPED_TEST(SceneFile, LoadingHandsTheCurrentCameraItsRecord) {
     }
 }
 
-// The slots are copied slot by slot, a poll at each slot's end: nine polls
-// in a load (its callees faked), nine in a save besides the one per letter
-// of the name's stem that the safe save takes.
+// The slots are copied slot by slot. The load tests its counter after the
+// increment, so its back edge, a poll, is passed after each slot but the
+// last: eight polls (its callees faked). The save polls at each slot's end,
+// nine times besides the one per letter of the name's stem that the safe
+// save takes.
 TYPED_TEST(SceneFile, SlotsCopiedWithAPollPerSlot) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -142,13 +145,41 @@ TYPED_TEST(SceneFile, SlotsCopiedWithAPollPerSlot) {
         m.fake(id);
     cpu_countdown = 100000;
     ASSERT_TRUE(m.call(P::Rid::scene_init, {NAME}).returned);
-    EXPECT_EQ(100000 - cpu_countdown, 9);
+    EXPECT_EQ(100000 - cpu_countdown, 8);
     m.fake(P::Rid::sys_save_file2).action = [] { cpu_regs.AX = 1; };  // a failed write: no rename
     m.fake(P::Rid::sys_fatal_error);
     m.poke_text(P::dgroup, NAME, "AB.DAT");
     cpu_countdown = 100000;
     ASSERT_TRUE(m.call(P::Rid::scene_save_file, {NAME}).returned);
     EXPECT_EQ(100000 - cpu_countdown, 9 + 2);
+}
+
+constexpr Far BLOCK{0x0010, 0x6000};  // the test's own place for the loaded file
+
+// Where the load's polls fall: after slots 0 to 7 are in place, none after
+// slot 8, the last.
+TYPED_TEST(SceneFile, LoadPollsBetweenSlotsNotAfterTheLast) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Cameras<P> cams(m);
+    m.fake(P::Rid::res_load_raw3).action = [] { cpu_regs.DX = BLOCK.seg, cpu_regs.AX = BLOCK.off; };
+    for (typename P::Rid id : {P::Rid::mem_free, P::Rid::scene_set_projection, P::Rid::scene_set_update})
+        m.fake(id);
+    for (int i = 0; i < 240; i++) m.poke(BLOCK.seg, uint16_t(BLOCK.off + i), {uint8_t(i + 1)});
+    for (int i = 0; i < 26 * 9; i++) m.poke(P::dgroup, uint16_t(P::ds::camera_slots + i), {0});
+    std::vector<long> seen;
+    {
+        // Slots whose last word is in place when the poll ticks.
+        PollTrail trail(m.traces, [&m] {
+            long n = 0;
+            for (int k = 0; k < 9; k++)
+                n += m.ds_word(uint16_t(P::ds::camera_slots + 26 * k + 24)) == m.word(BLOCK.seg, uint16_t(BLOCK.off + 26 * k + 24));
+            return n;
+        });
+        ASSERT_TRUE(m.call(P::Rid::scene_init, {NAME}).returned);
+        for (const auto& poll : trail.polls) seen.push_back(poll.seen);
+    }
+    EXPECT_EQ(seen, (std::vector<long>{1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 // A short file: what lies past its end in the new block is read as it is.
