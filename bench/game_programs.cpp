@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319595u, 0xd03c25aade05d0adu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319584u, 0xd03c25aade05d0adu);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984500u, 0x35fe4758cb685c7fu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984507u, 0x35fe4758cb685c7fu);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317344u, 0xadb1864dbb70b252u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317363u, 0xadb1864dbb70b252u);
     return w;
 }
 
