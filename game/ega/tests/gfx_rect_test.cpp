@@ -346,15 +346,19 @@ TEST(EgaCombineRect, WideOffScreenShiftsTheColourSlot) {
 uint16_t g_locals[4];
 uint16_t g_regs[4];  // CX, DX, SI, AX
 Rid g_entry;
-void run_from_frame() {
-    // The fill's prologue: BP, SI, DI, four local words.
-    Here<Ega> R{Rid::gfx_fill_rect_ega};
+// The fill's prologue (BP, SI, DI, four local words) and the registers the
+// body holds where it leaves.
+void enter_fill_frame(const Here<Ega>& R) {
     R.enter_saving(8, Reg::SI, Reg::DI);
     for (int i = 0; i < 4; i++) R.set_local(-6 - 2 * i, g_locals[i]);
     cpu_regs.CX = g_regs[0], cpu_regs.DX = g_regs[1], cpu_regs.SI = g_regs[2], cpu_regs.AX = g_regs[3];
     cpu_regs.BX = g_locals[1];
     cpu_regs.ES = R.word_at(R.cs, uint16_t(Ega::cs::ctx_current + 2));
     cpu_regs.DF = 0;
+}
+void run_from_frame() {
+    Here<Ega> R{Rid::gfx_fill_rect_ega};
+    enter_fill_frame(R);
     Ega::fn[size_t(g_entry)]();
 }
 
@@ -418,12 +422,7 @@ Left g_left;
 void call_from_frame() {
     Here<Ega> R{Rid::gfx_fill_rect_ega};
     cpu_regs.SI = 0x1357, cpu_regs.DI = 0x2468;
-    R.enter_saving(8, Reg::SI, Reg::DI);
-    for (int i = 0; i < 4; i++) R.set_local(-6 - 2 * i, g_locals[i]);
-    cpu_regs.CX = g_regs[0], cpu_regs.DX = g_regs[1], cpu_regs.SI = g_regs[2], cpu_regs.AX = g_regs[3];
-    cpu_regs.BX = g_locals[1];
-    cpu_regs.ES = R.word_at(R.cs, uint16_t(Ega::cs::ctx_current + 2));
-    cpu_regs.DF = 0;
+    enter_fill_frame(R);
     cpu_regs.ZF = 1, cpu_regs.SF = 0, cpu_regs.OF = 0;  // a plane count that reached 0
     const uint16_t bp = cpu_regs.BP;
     R.push(R.cs), R.push(R.entry);  // the far call's return address
