@@ -58,8 +58,7 @@ void frame_return(const DrvHere<D>& R, uint16_t at) {
 template <class D>
 void send(const DrvHere<D>& R, uint8_t byte, uint16_t ret) {
     R.block(2);
-    cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | byte);
-    R.call_near(Ip{ret}, D::Rid::mpu_send);
+    call_send(R, byte, ret);
     R.block(1, Ip{ret});
 }
 
