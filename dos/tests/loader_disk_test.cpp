@@ -384,7 +384,7 @@ TEST_F(LoaderDiskTest, HasImagesInAnyLetterCase) {
 // Entries written by hand after a copied file: "." and deleted (E5h) entries
 // are skipped, names end at their first blank (a blank first byte gives an
 // empty base name), and an entry whose first byte is 00h ends the walk,
-// hiding what follows it.
+// hiding what follows it, which alone is said.
 TEST_F(LoaderDiskTest, RootWalkNamesAndEndMarker) {
     fresh_input();
     const std::string image = tmp.file("disk1.img");
@@ -407,6 +407,10 @@ TEST_F(LoaderDiskTest, RootWalkNamesAndEndMarker) {
     ASSERT_EQ(l.count, 4) << l.error;
     EXPECT_EQ(l.names, (std::vector<std::string>{"A.BIN", ".TXT", "AB.X", "TWO.DAT"}));
     EXPECT_EQ(l.files.at("A.BIN"), content(600, 21));
+    // Only the entry hidden after the blank one is said: the deleted entry
+    // is no damage.
+    EXPECT_EQ(l.note_lines(),
+              std::vector<std::string>{image + ": its directory is damaged: 1 entry after a blank one is lost"});
 }
 
 // A 1.44 MB disk whose second file lies in clusters 252-301: its chain runs
