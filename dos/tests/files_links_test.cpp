@@ -61,6 +61,20 @@ struct LinkCase {
     std::string told;
 };
 
+// The save's temporary file, made a link once the rename's look-up found
+// it: put there as the rename keeps the copy of the save it replaces.
+namespace {
+std::string linked_after_look_up;
+int link_after_look_up(const char* path) {
+    if (!linked_after_look_up.empty() && std::strstr(path, "/kept/")) {
+        fs::remove(linked_after_look_up);
+        fs::create_symlink("REAL.DAT", linked_after_look_up);
+        linked_after_look_up.clear();
+    }
+    return 0;
+}
+}  // namespace
+
 TEST_P(FilesLinksTest, NothingIsWrittenOrReadThroughALinkLeadingOut) {
 #ifdef _WIN32
     GTEST_SKIP() << "symbolic links need rights on Windows";
@@ -122,6 +136,22 @@ TEST_P(FilesLinksTest, NothingIsWrittenOrReadThroughALinkLeadingOut) {
              EXPECT_EQ(create("ROSTER.DAT"), -5);
          },
          "write HOME/ROSTER.DAT " + std::to_string(EMLINK)},
+        {"the save's temporary file made a link to a file of the folder after the rename's look-up",
+         [](FilesLinksTest& t) {
+             write_text(t.home + "/CAREER.DAT", "old career");
+             write_text(t.home + "/REAL.DAT", "real");
+         },
+         [](FilesLinksTest& t) {
+             linked_after_look_up = t.home + "/CAREER.$$$";
+             platform_open_hook = link_after_look_up;
+             EXPECT_EQ(save_as("CAREER.$$$", "CAREER.DAT", "new career"), -5);
+             platform_open_hook = nullptr;
+             EXPECT_TRUE(linked_after_look_up.empty()) << "the link was put in before the rename";
+             EXPECT_TRUE(fs::is_symlink(t.home + "/CAREER.$$$"));
+             EXPECT_EQ(file_text(t.home + "/CAREER.DAT"), "old career");
+             EXPECT_EQ(file_text(t.home + "/REAL.DAT"), "real");
+         },
+         "write HOME/CAREER.$$$ " + std::to_string(ELOOP)},
         {"the kept copies' folder a link outside",
          [](FilesLinksTest& t) {
              write_text(t.home + "/CAREER.DAT", "old career");
