@@ -175,55 +175,68 @@ TEST(EgaRemap, EachCodeReturnsToTheDecodingLoopsHead) {
 // With an off-screen surface current the stores go to ES, the surface's
 // first plane, as plain bytes: each byte holds the colour of the last
 // pixel stored into it, the other planes and the screen are left alone.
-// Indexes whose two table colours agree keep the reference plain.
+// Indexes whose two table colours agree keep the reference plain. A run
+// that covers a whole aligned byte stores it in one write, which goes to
+// ES too.
 TEST(EgaRemap, AnOffScreenSurfaceTakesPlainBytesInItsFirstPlane) {
-    const int16_t px = 3, py = 2;
-    const uint16_t w = 12;
-    const std::vector<uint8_t> codes = {0x05, 0x33, 0xF7, 0x11, 0x22, 0x44, 0x55, 0x66, 0x77, 0x99,
-                                        0x04, 0xFF, 0x14, 0xAA, 0x02, 0xCC, 0x00};
-    for (Rid id : {Rid::gfx_draw_rle_bitmap_remapped_ega, Rid::gfx_draw_rle_bitmap_remapped_at_ega,
-                   Rid::gfx_draw_rle_bitmap_remapped_anchored_ega}) {
-        SCOPED_TRACE(int(id));
-        Bench b;
-        put_tables(b.m);
-        b.paint_ground(0);
-        select_surface(b, FOUR);
-        paint_surface(b, FOUR);
-        std::vector<std::vector<uint8_t>> want(4, std::vector<uint8_t>(0x1000));
-        for (int pl = 0; pl < 4; pl++)
-            for (uint16_t i = 0; i < 0x1000; i++) want[size_t(pl)][i] = b.m.byte(FOUR.planes[size_t(pl)], i);
-        int i = 0;
-        auto pixel = [&](uint8_t v, bool drawn) {
-            if (drawn) want[0][FOUR.row(py + i / w) + (px + i % w) / 8] = uint8_t(v & 15);
-            i++;
-        };
-        for (size_t k = 0; codes[k] != 0;) {
-            const uint8_t code = codes[k++];
-            if (code < 0x80) {
-                const uint8_t v = codes[k++];
-                for (int n = 0; n < code; n++) pixel(v, v != 0xFF);
-            } else {
-                for (int n = 0; n < 256 - code; n++) pixel(codes[k++], true);
+    const struct {
+        const char* what;
+        int16_t px, py;
+        uint16_t w;
+        std::vector<uint8_t> codes;
+    } cases[] = {
+        {"runs and literals from x = 3, no byte whole", 3, 2, 12,
+         {0x05, 0x33, 0xF7, 0x11, 0x22, 0x44, 0x55, 0x66, 0x77, 0x99, 0x04, 0xFF, 0x14, 0xAA, 0x02, 0xCC, 0x00}},
+        {"a run of 8 from x = 0, one whole byte", 0, 5, 8, {0x08, 0x55, 0x00}},
+    };
+    for (const auto& c : cases) {
+        for (Rid id : {Rid::gfx_draw_rle_bitmap_remapped_ega, Rid::gfx_draw_rle_bitmap_remapped_at_ega,
+                       Rid::gfx_draw_rle_bitmap_remapped_anchored_ega}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + Ega::addr[size_t(id)].name);
+            const int16_t px = c.px, py = c.py;
+            const uint16_t w = c.w;
+            const std::vector<uint8_t>& codes = c.codes;
+            Bench b;
+            put_tables(b.m);
+            b.paint_ground(0);
+            select_surface(b, FOUR);
+            paint_surface(b, FOUR);
+            std::vector<std::vector<uint8_t>> want(4, std::vector<uint8_t>(0x1000));
+            for (int pl = 0; pl < 4; pl++)
+                for (uint16_t i = 0; i < 0x1000; i++) want[size_t(pl)][i] = b.m.byte(FOUR.planes[size_t(pl)], i);
+            int i = 0;
+            auto pixel = [&](uint8_t v, bool drawn) {
+                if (drawn) want[0][FOUR.row(py + i / w) + (px + i % w) / 8] = uint8_t(v & 15);
+                i++;
+            };
+            for (size_t k = 0; codes[k] != 0;) {
+                const uint8_t code = codes[k++];
+                if (code < 0x80) {
+                    const uint8_t v = codes[k++];
+                    for (int n = 0; n < code; n++) pixel(v, v != 0xFF);
+                } else {
+                    for (int n = 0; n < 256 - code; n++) pixel(codes[k++], true);
+                }
             }
+            Bitmap bm{w, 0, 0, px, py, codes};
+            CallResult r;
+            if (id == Rid::gfx_draw_rle_bitmap_remapped_ega) {
+                put_bitmap(b.m, bm);
+                r = b.m.call(id, {Far{BITMAP, BITMAP_SEG}});
+            } else if (id == Rid::gfx_draw_rle_bitmap_remapped_at_ega) {
+                put_bitmap(b.m, bm);
+                r = b.m.call(id, {Far{BITMAP, BITMAP_SEG}, px, py});
+            } else {
+                bm.hot_x = 5, bm.hot_y = 1;
+                put_bitmap(b.m, bm);
+                r = b.m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(px + 5), int16_t(py + 1)});
+            }
+            ASSERT_TRUE(r.returned);
+            for (int pl = 0; pl < 4; pl++)
+                for (uint16_t k = 0; k < 0x1000; k++)
+                    ASSERT_EQ(b.m.byte(FOUR.planes[size_t(pl)], k), want[size_t(pl)][k]) << "plane " << pl << " byte " << k;
+            b.expect_page(0, ground_picture(), "remap_surface_screen");
         }
-        Bitmap bm{w, 0, 0, px, py, codes};
-        CallResult r;
-        if (id == Rid::gfx_draw_rle_bitmap_remapped_ega) {
-            put_bitmap(b.m, bm);
-            r = b.m.call(id, {Far{BITMAP, BITMAP_SEG}});
-        } else if (id == Rid::gfx_draw_rle_bitmap_remapped_at_ega) {
-            put_bitmap(b.m, bm);
-            r = b.m.call(id, {Far{BITMAP, BITMAP_SEG}, px, py});
-        } else {
-            bm.hot_x = 5, bm.hot_y = 1;
-            put_bitmap(b.m, bm);
-            r = b.m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(px + 5), int16_t(py + 1)});
-        }
-        ASSERT_TRUE(r.returned);
-        for (int pl = 0; pl < 4; pl++)
-            for (uint16_t k = 0; k < 0x1000; k++)
-                ASSERT_EQ(b.m.byte(FOUR.planes[size_t(pl)], k), want[size_t(pl)][k]) << "plane " << pl << " byte " << k;
-        b.expect_page(0, ground_picture(), "remap_surface_screen");
     }
 }
 
