@@ -78,6 +78,14 @@ TEST(TandyTextRoom, AGlyphNearTheSegmentsEnd) {
         {"transparent at x FFFEh, its ink the block's last byte", false, 0xFFFE, 0xC0, 0x8000, true},
         {"transparent at x FFFFh, its pixels wrapping to the row's start", false, 0xFFFF, 0xFF, 0x8000, true},
         {"transparent at x FFFFh, the row's start the block's end", false, 0xFFFF, 0xFF, 0, false},
+        // Pixels that wrap are bound by the 32 KB they can reach from the
+        // row's start, not by their ink: the first pixel's byte, row + 7FFFh,
+        // lies past the end though the row's start is inside.
+        {"transparent at x FFFFh, its first pixel's ink a byte past the end", false, 0xFFFF, 0x80, 0x7FFF, false},
+        // Ending at 10000h is wrapping: the last pixel goes to the row's
+        // start, the block's end, while row + 7FFCh to 8000h (wrapped in the
+        // segment) lie inside.
+        {"transparent at x FFF9h, its last pixel's ink wrapping to the row's start", false, 0xFFF9, 0x01, 0, false},
         {"opaque at x FFFEh, its words three bytes past the end", true, 0xFFFE, 0xFF, 0x8000, false},
         {"opaque at x FFFFh, its exact row four bytes past the end", true, 0xFFFF, 0xFF, 0x8000, false},
     };
