@@ -1025,6 +1025,30 @@ TEST_F(HostProcess, ASecondJabwellOnTheSaveFolderPlaysWithoutSaving) {
     r = run(game(), bin + "/jabwell");  // alone: it saves, and leaves no lock behind
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "ECAREER.DAT"), 100u);
     EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-lock"));
+
+    // The first player between its two saves (its note on them, the old
+    // records' copy, the new records): the second finishes and undoes
+    // nothing of it, and says only that the folder is another's.
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the first player's records";
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save kill between'";
+    r = run(game(), bin + "/jabwell");
+    ASSERT_NE(r.code, 0) << r.err;
+    const char* const between[] = {".jabwell-saving", ".jabwell-saving.old", "RECORDS.DAT"};
+    std::vector<std::string> left;
+    for (const char* name : between) left.push_back(read_file(work / "bin" / "save" / name));
+    ASSERT_NE(left[0].find("\nold yes\n"), std::string::npos) << left[0];
+    ASSERT_EQ(left[1], "the first player's records");
+    const int first = ::open((bin + "/save/.jabwell-lock").c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(flock(first, LOCK_EX | LOCK_NB), 0);
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
+    r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: another Jabwell is using the folder " + bin +
+                         "/save: this one plays without saving\n");
+    for (size_t k = 0; k < std::size(between); ++k)
+        EXPECT_EQ(read_file(work / "bin" / "save" / between[k]), left[k]) << between[k];
+    ::close(first);
 }
 
 // A name in the way of the lock file: said at start, and the run plays
