@@ -901,7 +901,7 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
         {"JABWELL_FRAMES=3 JABWELL_KEYS=1:1E", FRAMES_ENDED, ""},
         {"JABWELL_FIXTURE=frames=3", 0,
          "jabwell: without a window nothing can press a key, and the game waits for one at its title page: give its "
-         "keys in JABWELL_KEYS (FRAME:HEXCODE by commas, see README.md), or end it with Ctrl+C\n"},
+         "keys in JABWELL_KEYS (FRAME:HEXCODE by commas, see docs/switches.md), or end it with Ctrl+C\n"},
         {"JABWELL_FIXTURE=frames=3 JABWELL_TAPS=1:4", 0, ""},
     };
     for (const auto& h : headless) {
