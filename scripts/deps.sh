@@ -14,6 +14,7 @@
 set -euo pipefail
 . "$(dirname "$0")/usage.sh"
 usage_help "$@"
+[ $# -le 1 ] || usage_error "takes one of --tests, --bench and --fuzz, or nothing"
 . "$(dirname "$0")/apt-install.sh"
 
 packages=(

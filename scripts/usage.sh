@@ -9,7 +9,8 @@
 #   usage                  prints it
 #   usage_none ARGS...     for a script that takes no arguments: answers
 #                          -h/--help, refuses anything else
-#   usage_help ARGS...     answers -h/--help as the first argument
+#   usage_help ARGS...     answers -h/--help among the arguments (before a
+#                          "--", past which they are another program's)
 #   usage_unknown ARG      refuses ARG, an option or a word the script does
 #                          not know
 #   usage_count N WHAT ARGS...
@@ -51,10 +52,14 @@ usage_choice() {
 }
 
 usage_help() {
-  if [[ "${1:-}" == -h || "${1:-}" == --help ]]; then
-    usage
-    exit 0
-  fi
+  local word
+  for word in "$@"; do
+    [ "$word" != -- ] || return 0
+    if [[ "$word" == -h || "$word" == --help ]]; then
+      usage
+      exit 0
+    fi
+  done
 }
 
 usage_count() {

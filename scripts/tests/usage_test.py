@@ -83,15 +83,25 @@ class Scripts(unittest.TestCase):
         return r.returncode, r.stdout, r.stderr, tools
 
     def test_help_says_the_usage(self):
-        for name in self.scripts:
-            for word in ("--help", "-h"):
-                with self.subTest(script=name, word=word):
-                    code, out, err, tools = self.run_script(name, [word])
-                    self.assertEqual(tools, [], "nothing installed or built")
-                    self.assertEqual(code, 0, err)
-                    first = out.split("\n")[0]
-                    self.assertTrue(first.startswith("usage:") and "scripts/" + name in first, out[:300])
-                    self.assertEqual(err, "")
+        # Alone, and after the script's real arguments (before a "--", past
+        # which bench's arguments are the benchmarks').
+        runs = [(name, [word]) for name in self.scripts for word in ("--help", "-h")] + [
+            ("check-alone", ["--unchecked", "--help"]),
+            ("deps.sh", ["--tests", "-h"]),
+            ("bench", ["memory", "--help", "--", "--benchmark_filter=x"]),
+            ("fuzz", ["--ci", "settings", "--help"]),
+            ("measure-ci", ["--rev", "HEAD", "-h"]),
+            ("play", ["--synthetic", "--keys", "bout", "--help"]),
+            ("test-costs", ["seed", ".", "--help"]),
+        ]
+        for name, args in runs:
+            with self.subTest(script=name, args=args):
+                code, out, err, tools = self.run_script(name, args)
+                self.assertEqual(tools, [], "nothing installed or built")
+                self.assertEqual(code, 0, err)
+                first = out.split("\n")[0]
+                self.assertTrue(first.startswith("usage:") and "scripts/" + name in first, out[:300])
+                self.assertEqual(err, "")
 
     def test_an_unknown_option_is_one_line(self):
         for name in self.scripts:
@@ -113,7 +123,9 @@ class Scripts(unittest.TestCase):
             ("measure-ci", ["--cores"], "--cores takes a value"),
             ("measure-ci", ["--side-by-side", "test", "optimised"], "one core list per step"),
             ("check-alone", ["nope"], "unexpected argument 'nope'"),
+            ("check-alone", ["--unchecked", "now"], "takes --unchecked, --all or nothing"),
             ("deps.sh", ["--test"], "unknown option --test"),
+            ("deps.sh", ["--tests", "--fuzz"], "takes one of --tests, --bench and --fuzz"),
             ("test", ["now"], "unexpected argument 'now'"),
             ("test-costs", ["seed", "."], "takes seed or keep"),
             ("test-costs", ["sow", ".", "asan"], "unexpected argument 'sow'"),
