@@ -22,7 +22,8 @@
 #                          (the script's WHATs: harnesses, steps, ...)
 #   usage_error TEXT       refuses with TEXT
 
-usage_name="scripts/$(basename "$0")"
+# (By the shell alone: deps.sh runs on a PATH that may hold little.)
+usage_name="scripts/${0##*/}"
 
 usage() {
   awk 'NR == 1 && /^#!/ { next } /^#/ { sub(/^# ?/, ""); print; next } { exit }' "$0"
