@@ -423,7 +423,7 @@ std::string host_no_keys_text(const char* program_name) {
     // and text pages, to the main menu, which waits.
     const char* where = platform_names_equal_nocase(program_name, "ZQKTDY.EXE") ? "at its main menu" : "at its title page";
     return std::string("without a window nothing can press a key, and the game waits for one ") + where +
-           ": give its keys in JABWELL_KEYS (FRAME:HEXCODE by commas, see " JABWELL_README "), or end it with Ctrl+C";
+           ": give its keys in JABWELL_KEYS (FRAME:HEXCODE by commas, see docs/switches.md), or end it with Ctrl+C";
 }
 
 const char* host_program_for_video(int32_t video) {

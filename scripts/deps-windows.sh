@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# usage: scripts/deps-windows.sh
 # Installs, with apt-get, what the Windows suite needs beside the usual build
 # tools: Debian's mingw-w64 cross compiler (posix threads flavour), LLVM's
 # lld to link with it, wine64 to run the test programs, and GoogleTest's
@@ -7,6 +8,8 @@
 # never installs any of it.
 # A second run installs nothing.
 set -euo pipefail
+. "$(dirname "$0")/usage.sh"
+usage_none "$@"
 . "$(dirname "$0")/apt-install.sh"
 
 packages=(

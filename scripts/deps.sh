@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# usage: scripts/deps.sh [--tests|--bench|--fuzz]
 # Installs, with apt-get, whatever this Debian machine does not have yet of
 # what Jabwell needs to build and play (scripts/play asks for it): the
 # compiler and build tools, SDL2, libzstd, and mtools, with which synth_game
@@ -11,6 +12,9 @@
 # --fuzz, those and clang with its libFuzzer run-time for the fuzz harnesses
 # (scripts/fuzz).
 set -euo pipefail
+. "$(dirname "$0")/usage.sh"
+usage_help "$@"
+[ $# -le 1 ] || usage_error "takes one of --tests, --bench and --fuzz, or nothing"
 . "$(dirname "$0")/apt-install.sh"
 
 packages=(
@@ -29,7 +33,7 @@ case "${1:-}" in
   --tests) packages+=("${tests[@]}") ;;
   --bench) packages+=("${tests[@]}" libbenchmark-dev libadplug-dev valgrind) ;;
   --fuzz) packages+=("${tests[@]}" clang libclang-rt-dev) ;;
-  *) echo "usage: scripts/deps.sh [--tests|--bench|--fuzz]" >&2; exit 2 ;;
+  *) usage_unknown "$1" ;;
 esac
 
 apt_install_missing "${packages[@]}"

@@ -646,7 +646,8 @@ TEST_F(HostProcess, TheCommitForTheVersionIsTheTreesOwn) {
 // run or build says it and leaves no build folder.
 TEST_F(HostProcess, ThePlayScriptsUsageComesBeforeAnyBuild) {
     fs::create_directories(work / "tree" / "scripts");
-    fs::copy_file(fs::path(std::getenv("JABWELL_SOURCE_DIR")) / "scripts" / "play", work / "tree" / "scripts" / "play");
+    for (const char* script : {"play", "usage.sh"})
+        fs::copy_file(fs::path(std::getenv("JABWELL_SOURCE_DIR")) / "scripts" / script, work / "tree" / "scripts" / script);
     for (const char* option : {"--help", "-h"}) {
         SCOPED_TRACE(option);
         const std::string out = command_output("'" + (work / "tree" / "scripts" / "play").string() + "' " + option +
@@ -667,7 +668,8 @@ TEST_F(HostProcess, ThePlayScriptsUsageComesBeforeAnyBuild) {
 // else to run ends at once, with code 2 and what to do.
 TEST_F(HostProcess, ThePlayScriptSaysAKeyScriptItCannotUseBeforeAnyBuild) {
     fs::create_directories(work / "tree" / "scripts");
-    fs::copy_file(fs::path(std::getenv("JABWELL_SOURCE_DIR")) / "scripts" / "play", work / "tree" / "scripts" / "play");
+    for (const char* script : {"play", "usage.sh"})
+        fs::copy_file(fs::path(std::getenv("JABWELL_SOURCE_DIR")) / "scripts" / script, work / "tree" / "scripts" / script);
     const std::string empty = "scripts/play: JABWELL_KEYS is empty: it holds no key script\n";
     const std::string not_built = "scripts/play: build/release/testing/synth_game is not built, so the shell could not run "
                                   "it for the script: it must be built first; scripts/play --synthetic --keys NAME builds "
@@ -786,7 +788,7 @@ TEST_F(HostProcess, TheDepsScriptNeedsRootOrSudoOnlyForWhatIsMissing) {
     const fs::path tree = work / "tree", bin = work / "bin";
     fs::create_directories(tree / "scripts");
     fs::create_directories(bin);
-    for (const char* script : {"deps.sh", "apt-install.sh"})
+    for (const char* script : {"deps.sh", "apt-install.sh", "usage.sh"})
         fs::copy_file(fs::path(std::getenv("JABWELL_SOURCE_DIR")) / "scripts" / script, tree / "scripts" / script);
     std::string bash;
     for (const char* tool : {"bash", "grep", "dirname", "env"}) {
@@ -829,7 +831,7 @@ TEST_F(HostProcess, TheDepsScriptNeedsRootOrSudoOnlyForWhatIsMissing) {
          "apt-get update -qq\napt-get install -y -qq --no-install-recommends mtools\n"},
         {"--tests", "python3", "0", false, 0, "jabwell: installing python3\n",
          "apt-get update -qq\napt-get install -y -qq --no-install-recommends python3\n"},
-        {"--test", "nasm", "0", false, 2, "usage: scripts/deps.sh [--tests|--bench|--fuzz]\n", ""},
+        {"--test", "nasm", "0", false, 2, "scripts/deps.sh: unknown option --test (see scripts/deps.sh --help)\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.args) + " " + c.missing + " uid " + c.uid + (c.has_sudo ? " sudo" : ""));
@@ -901,7 +903,7 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
         {"JABWELL_FRAMES=3 JABWELL_KEYS=1:1E", FRAMES_ENDED, ""},
         {"JABWELL_FIXTURE=frames=3", 0,
          "jabwell: without a window nothing can press a key, and the game waits for one at its title page: give its "
-         "keys in JABWELL_KEYS (FRAME:HEXCODE by commas, see README.md), or end it with Ctrl+C\n"},
+         "keys in JABWELL_KEYS (FRAME:HEXCODE by commas, see docs/switches.md), or end it with Ctrl+C\n"},
         {"JABWELL_FIXTURE=frames=3 JABWELL_TAPS=1:4", 0, ""},
     };
     for (const auto& h : headless) {

@@ -835,7 +835,7 @@ TEST(HostStartup, TheNoKeysLineSaysWhereEachProgramWaits) {
     for (const auto& c : cases) {
         const std::string text = host_no_keys_text(c.program);
         EXPECT_EQ(text.rfind("without a window nothing can press a key, and the game waits for one " + std::string(c.where) +
-                                 ": give its keys in JABWELL_KEYS (FRAME:HEXCODE by commas, see ",
+                                 ": give its keys in JABWELL_KEYS (FRAME:HEXCODE by commas, see docs/switches.md), ",
                              0),
                   0u)
             << text;
