@@ -193,6 +193,9 @@ void end_of_playback(const DrvHere<D>& R, int from_write, const uint16_t (&rets)
     }
     static constexpr RegWrite END[3] = {{0xB0, 0x01, 0}, {0x40, 0x01, 0}, {0x00, 0x00, 0}};
     for (int k = from_write; k < 3; k++) write_reg(R, END[k].reg, END[k].value, rets[k]);
+    // The jump back after the last write's call is a run of its own, one
+    // instruction at that call's return offset.
+    R.block(1, Ip{D::code(rets[2])});
     jump_back_to_chain_step(R);
 }
 

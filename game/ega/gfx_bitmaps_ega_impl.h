@@ -221,17 +221,12 @@ inline uint8_t left_mask(int s) { return uint8_t(0xFF >> s); }
 
 enum class Op { REPLACE, AND, OR };
 
-// A byte of a buffer plane combined by the group.
-inline void combine(Op op, uint16_t off, uint8_t v, uint8_t keep_for_replace) {
+// A byte of a buffer plane combined by the group: the copy stores it, AND and
+// OR read the byte first.
+inline void combine(Op op, uint16_t off, uint8_t v) {
     const uint16_t seg = cpu_regs.ES;
     switch (op) {
-        case Op::REPLACE:
-            if (keep_for_replace == 0) {
-                cpu_write_byte(seg, off, v);
-            } else {
-                cpu_write_byte(seg, off, uint8_t((cpu_read_byte(seg, off) & keep_for_replace) | v));
-            }
-            break;
+        case Op::REPLACE: cpu_write_byte(seg, off, v); break;
         case Op::AND: cpu_write_byte(seg, off, uint8_t(cpu_read_byte(seg, off) & v)); break;
         case Op::OR: cpu_write_byte(seg, off, uint8_t(cpu_read_byte(seg, off) | v)); break;
     }
@@ -269,7 +264,7 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                 }
                 for (uint16_t k = 0; k < w; k++) {
                     if (!copy) R.block(4);
-                    combine(op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI), 0);
+                    combine(op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                     cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     if (!copy && k + 1u < w) R.poll();
                 }
@@ -278,16 +273,20 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                 bool trailing = true, middle = true;
                 const bool left_in = !clipped || (edges & LEFT_IN);
                 R.block(copy && s >= 4 ? 3 : 4);
+                // The copy takes the destination's pixels left of the bitmap
+                // into the carry at the row's start: shifts 1 to 3 read the
+                // byte before the edge test (a cut left edge replaces it),
+                // 4 to 7 only with the left edge inside.
+                uint8_t first = 0;
+                if (copy && (s <= 3 || left_in)) first = cpu_read_byte(cpu_regs.ES, cpu_regs.DI);
                 if (left_in) {
                     if (copy) R.block(s >= 4 ? 2 : 1);
-                    carry = op == Op::AND ? NL : 0;
+                    carry = op == Op::AND ? NL : copy ? uint8_t(first & NL) : 0;
                 } else {
                     R.block(CARRY_FROM_SOURCE[s - 1] + (copy && s >= 4 && w != 0 ? 1 : 0));
                     carry = carried(R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI - 1)), s);
                     if (w == 0) middle = false;
                 }
-                // The copy keeps the first byte's pixels left of the bitmap.
-                uint8_t keep_first = copy && left_in ? NL : 0;
                 if (middle) {
                     for (uint16_t k = 0; k < w; k++) {
                         R.block(PER_BYTE[s - 1]);
@@ -295,8 +294,7 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
                         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
                         const uint8_t v = uint8_t(shifted(b, s) | carry);
                         carry = carried(b, s);
-                        combine(op, cpu_regs.DI, v, keep_first);
-                        keep_first = 0;
+                        combine(op, cpu_regs.DI, v);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         if (k + 1u < w) R.poll();
                     }

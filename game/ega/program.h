@@ -1489,6 +1489,10 @@ struct Ega {
     // only: a note 80h has none (game/common/sound/seq_events_impl.h).
     static constexpr bool note_80h_without_velocity = true;
 
+    // The disc returns before the span call when its clipped rows leave
+    // none (game/common/geometry/poly_circle_impl.h).
+    static constexpr bool disc_skips_span_call_without_rows = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/ega/routines.def"
 #include "game/kit/program_rows.h"

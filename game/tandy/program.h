@@ -1447,6 +1447,10 @@ struct Tandy {
     // round starts (game/common/bouts/bout_breaks_impl.h).
     static constexpr bool break_panel_esc_goes_on = true;
 
+    // The disc returns before the span call when its clipped rows leave
+    // none (game/common/geometry/poly_circle_impl.h).
+    static constexpr bool disc_skips_span_call_without_rows = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/tandy/routines.def"
 #include "game/kit/program_rows.h"

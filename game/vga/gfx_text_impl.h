@@ -133,12 +133,13 @@ bool draw_glyph(Here<P>& R, const Body& b) {
 template <class P>
 void char_loop(Here<P>& R, const Body& b, bool at_read) {
     for (;;) {
+        // Entered at the read itself, the entry's own block is the read's.
         if (!at_read) {
             if (!b.opaque) R.pass_other(P::Rid::gfx_draw_text_next_char);
             cpu_regs.SI = R.arg(0);
+            R.block(4);
         }
         at_read = false;
-        R.block(4);
         uint8_t c = R.byte_at(cpu_regs.SS, cpu_regs.SI);
         set_lo(cpu_regs.AX, c);
         if (c == 0) break;

@@ -13,6 +13,7 @@
 #include "drivers/dsp7/tests/dsp7_machine.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/block_stamps.h"
 
 using namespace dsp7_test;
 
@@ -113,12 +114,20 @@ TEST(Dsp7Slots, FmSampleEndOfTheDataPollsOnItsWayToTheChainStep) {
             m.poke_word(DRV_SEG, Dsp7::cs::play_idle, 0);
             std::vector<uint32_t> no_traces;
             PollTrail trail(no_traces);
+            BlockStamps blocks;
             isr_at = isr;
             ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned) << isr;
             size_t jumps = 0;
             for (const auto& p : trail.polls) jumps += p.target != 0x07DD && p.target != 0x07EA;
             EXPECT_EQ(jumps, 1u) << std::hex << isr << " " << int(plays_left);
             EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::play_idle), plays_left == 1 ? 1 : 0) << isr;
+            // The jump after the last write of the end of playback: one
+            // instruction, a run of its own at the call's return offset.
+            const size_t jump = blocks.find(isr == 0x0E9D ? 0x0F46 : 0x102A);
+            ASSERT_EQ(jump < blocks.stamps.size(), plays_left == 1) << std::hex << isr;
+            if (plays_left == 1) {
+                EXPECT_EQ(blocks.charge(jump), 1u) << std::hex << isr;
+            }
         }
     }
 }

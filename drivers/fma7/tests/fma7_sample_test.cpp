@@ -9,6 +9,7 @@
 #include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/block_stamps.h"
 
 using namespace fma7_test;
 using driver_test::wait;
@@ -146,12 +147,20 @@ TEST(Fma7Sample, AnEndOfTheDataPollsOnItsWayToTheChainStep) {
         m.poke_word(DRV_SEG, Fma7::cs::play_idle, 0);
         std::vector<uint32_t> no_traces;
         PollTrail trail(no_traces);
+        BlockStamps blocks;
         isr_at = c.isr;
         ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned) << c.what;
         size_t jumps = 0;
         for (const auto& p : trail.polls) jumps += p.target != 0x079E && p.target != 0x07AB;
         EXPECT_EQ(jumps, 1u) << c.what;
         EXPECT_EQ(m.word(DRV_SEG, Fma7::cs::play_idle), c.plays_left == 1 ? 1 : 0) << c.what;
+        // After the end of playback's last write the jump is a run of its
+        // own: one instruction at the call's return offset.
+        const size_t jump = blocks.find(c.isr == 0x09BB ? 0x0A64 : 0x0B49);
+        ASSERT_EQ(jump < blocks.stamps.size(), c.plays_left == 1) << c.what;
+        if (c.plays_left == 1) {
+            EXPECT_EQ(blocks.charge(jump), 1u) << c.what;
+        }
     }
 }
 

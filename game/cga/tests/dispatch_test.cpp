@@ -69,9 +69,12 @@ TEST(CgaDispatch, AliasedEntriesReportTheirOwnIdentities) {
     EXPECT_NE(Rid::fight_prerender_alias, Rid::scene_prerender_background) << "two rows, two identities";
 }
 
-TEST(CgaDispatch, EveryNullDriverSlotIsAFarReturnOfItsOwn) {
+// Slots 0, 21 and 22 of the null driver are far returns of their own; any
+// other slot has no case: false, and nothing changed.
+TEST(CgaDispatch, NullDriverSlotsZeroTwentyOneAndTwentyTwoAreFarReturns) {
     for (uint16_t slot = 0; slot <= 22; ++slot) {
         const uint16_t off = uint16_t(3 * slot);
+        const bool answered = slot == 0 || slot == 21 || slot == 22;
         M m;
         cpu_regs.AX = 0x1234;
         cpu_regs.CF = 1;
@@ -80,13 +83,17 @@ TEST(CgaDispatch, EveryNullDriverSlotIsAFarReturnOfItsOwn) {
         Routine::push(0x2222);
         const RegisterBlock before = cpu_regs;
         std::vector<uint8_t> memory(cpu_memory, cpu_memory + MEMORY_SIZE);
-        EXPECT_TRUE(kit_dispatch<Cga>(0x32AA, off)) << slot;
+        const uint64_t cycles = cpu_cycles;
+        EXPECT_EQ(kit_dispatch<Cga>(0x32AA, off), answered) << slot;
         RegisterBlock want = before;
-        want.SP = uint16_t(before.SP + 4);
-        want.CS = 0x32AA;
+        if (answered) {
+            want.SP = uint16_t(before.SP + 4);
+            want.CS = 0x32AA;
+            EXPECT_EQ(m.traces, std::vector<uint32_t>{0x3A870000u + off});
+            EXPECT_EQ(m.blocks, std::vector<uint16_t>{off}) << "charged at its own offset";
+        }
         EXPECT_TRUE(cpu_regs == want) << slot;
-        EXPECT_EQ(m.traces, std::vector<uint32_t>{0x3A870000u + off});
-        EXPECT_EQ(m.blocks, std::vector<uint16_t>{off}) << "charged at its own offset";
+        EXPECT_EQ(cpu_cycles - cycles, answered ? 1u : 0u) << slot;
         EXPECT_TRUE(std::equal(memory.begin(), memory.end(), cpu_memory)) << slot;
     }
     EXPECT_EQ(Cga::cs::null_driver, (Far{0x0000, 0x32AA}));

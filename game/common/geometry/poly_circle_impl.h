@@ -24,6 +24,11 @@ Ip at(uint16_t distance) {
 }
 // The inner points a program's table names: the body from the height, the
 // drawing part, the large disc's polygon and the rows from the clip.
+// A program whose disc returns before the span call when the clip leaves no
+// row (the EGA's and the Tandy's); the others call the span routine with
+// what is left, a count of 0 or below, which it takes as nothing to draw.
+template <class P>
+concept DiscSkipsSpanCallWithoutRows = requires { requires P::disc_skips_span_call_without_rows; };
 template <class P>
 concept HasCircleBody = requires { P::Rid::poly_fill_circle_body; };
 template <class P>
@@ -47,8 +52,8 @@ inline void leave_circle(const auto& R, uint32_t charge, Ip where) {
 
 // From the top-row clip on (AX = clip y min, DX = 0): the rows
 // above the window skipped, those below cut, the span routine called for
-// what is left. When no row is left the disc returns before the call: a
-// span routine may draw a row for a count below 1.
+// what is left; where the program's disc tests the count first, not when no
+// row is left (a span routine may draw a row for a count below 1).
 template <class P>
 void rows_from_clip(Here<P>& R) {
     const int16_t t = int16_t(cpu_regs.AX - R.local(FIRST_ROW));
@@ -64,7 +69,9 @@ void rows_from_clip(Here<P>& R) {
         R.block(1, at<P>(0x174));
         R.set_local(ROWS, uint16_t(R.local(ROWS) - b));
     }
-    if (int16_t(R.local(ROWS)) <= 0) return leave_circle(R, 5, at<P>(0x148));
+    if constexpr (DiscSkipsSpanCallWithoutRows<P>) {
+        if (int16_t(R.local(ROWS)) <= 0) return leave_circle(R, 5, at<P>(0x148));
+    }
     R.block(10, at<P>(0x177));
     R.call_far(P::Rid::gfx_fill_spans, uint16_t(R.local_addr(LEFT) + cpu_regs.DX),
                uint16_t(R.local_addr(RIGHT) + cpu_regs.DX), R.local(FIRST_ROW), R.local(ROWS), R.arg(COLOUR));

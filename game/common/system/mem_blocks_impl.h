@@ -43,13 +43,22 @@ void copy_name(Here<P>& R, uint16_t from, uint16_t to) {
     }
 }
 
+// The searches' shared tail at its offset in the code segment R runs in: a
+// copy of the searches under another segment reaches the same bytes at its
+// own offset.
+template <class P>
+uint16_t tail_here(const Here<P>& R) {
+    const RoutineAddr& t = Here<P>::at(P::Rid::mem_search_failed);
+    return uint16_t(t.off + 16 * (t.seg - R.game_seg));
+}
+
 // The searches' shared tail (2AFC:2552): the game's stop with the segment
 // argument of the frame it finds; its call returns 12 bytes into the tail.
 template <class P>
 void search_failed(Here<P>& R) {
-    R.block(3);
-    const Ip back{uint16_t(Here<P>::at(P::Rid::mem_search_failed).off + 0x0C)};
-    R.call_far(back, P::Rid::sys_fatal_error, P::ds::msg_block_not_found, R.arg(BLOCK_SEG));
+    const uint16_t tail = tail_here(R);
+    R.block(3, Ip{tail});
+    R.call_far(Ip{uint16_t(tail + 0x0C)}, P::Rid::sys_fatal_error, P::ds::msg_block_not_found, R.arg(BLOCK_SEG));
 }
 
 // SI = the newest allocated descriptor holding the segment argument; the
@@ -62,6 +71,10 @@ bool find_by_segment(Here<P>& R) {
     for (;;) {
         R.block(4);
         if (cpu_regs.SI == R.ds_word(P::ds::mem_table_first)) {
+            // The searches after the tail jump back to it, a poll point; the
+            // one before it runs on into it.
+            const uint16_t tail = tail_here(R);
+            if (R.entry > tail) R.poll(Ip{tail});
             R.pass(P::Rid::mem_search_failed);
             search_failed(R);
             return false;

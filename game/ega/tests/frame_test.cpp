@@ -195,11 +195,13 @@ TEST(EgaDispatch, TheTimedBoxsTailPrintsWaitsAndClosesOnTheBoxsFrame) {
     EXPECT_EQ(restore.arg(0, 0), uint16_t(BP - 0x3C));
 }
 
-// Every slot 0 to 22 of the null driver is a bare far return with its own
-// identity: AX and the flags stay.
+// The null driver's slots 0, 2 to 13, 16, 21 and 22 are bare far returns
+// with their own identities, AX and the flags kept; slots 1, 14, 15 and 17
+// to 20 have no case: false, nothing changed.
 TEST(EgaDispatch, NullDriverSlotsReturnAndKeepAxAndFlags) {
     for (uint16_t n = 0; n <= 22; n++) {
         const uint16_t off = uint16_t(0x000A + 3 * n);
+        const bool answered = n == 0 || (n >= 2 && n <= 13) || n == 16 || n >= 21;
         M m;
         cpu_regs.AX = 0x1234;
         cpu_regs.CF = 1;
@@ -207,11 +209,13 @@ TEST(EgaDispatch, NullDriverSlotsReturnAndKeepAxAndFlags) {
         Routine::push(0x1111);
         Routine::push(0x2222);
         RegisterBlock want = cpu_regs;
-        want.SP = uint16_t(want.SP + 4);
-        want.CS = 0x363F;
-        EXPECT_TRUE(kit_dispatch<Ega>(0x363F, off)) << n;
+        if (answered) {
+            want.SP = uint16_t(want.SP + 4);
+            want.CS = 0x363F;
+        }
+        EXPECT_EQ(kit_dispatch<Ega>(0x363F, off), answered) << n;
         EXPECT_TRUE(cpu_regs == want) << n;
-        EXPECT_EQ(m.traces, std::vector<uint32_t>{0x3E1C0000u + off});
+        EXPECT_EQ(m.traces, answered ? std::vector<uint32_t>{0x3E1C0000u + off} : std::vector<uint32_t>{}) << n;
     }
 }
 

@@ -839,4 +839,75 @@ TEST(EgaLoopPolls, EachLoopPollsOnItsBackEdge) {
     }
 }
 
+// The order of a COPY row's accesses off the screen, seen through a plane
+// and a bitmap both in segments the planar hooks serve: the members with
+// shifts 1 to 3 read the row's first destination byte into the carry before
+// the left edge test, so before any source byte and on a left-cut row too;
+// shifts 4 to 7 read it only with the left edge inside; the uncut members
+// always.
+namespace copy_order {
+struct Access {
+    bool write;
+    uint32_t at;
+};
+std::vector<Access> log;
+std::vector<uint8_t> store;  // A0000h-AFFFFh
+uint8_t read(uint16_t seg, uint16_t off) {
+    const uint32_t at = uint32_t(seg) * 16 + off;
+    log.push_back({false, at});
+    return store[at - 0xA0000];
+}
+void write(uint16_t seg, uint16_t off, uint8_t v) {
+    const uint32_t at = uint32_t(seg) * 16 + off;
+    log.push_back({true, at});
+    store[at - 0xA0000] = v;
+}
+}  // namespace copy_order
+
+TEST(EgaBitmapCopyOrder, TheRowsDestinationByteIsReadAtItsStart) {
+    using namespace copy_order;
+    constexpr uint16_t SOURCE_SEG = 0xA800;
+    constexpr Surface S{64, 8, {0xA100, 0, 0, 0}};
+    struct Case {
+        int column, shift;  // of the bitmap's left edge; the window's columns are 1 to 5
+        bool read_first;
+    };
+    const Case cases[] = {
+        {2, 1, true}, {2, 3, true}, {2, 4, true}, {2, 7, true},     // uncut
+        {4, 2, true}, {4, 5, true},                                 // the right edge cut
+        {0, 1, true}, {0, 3, true}, {0, 4, false}, {0, 7, false},  // the left edge cut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << ", shift " << c.shift);
+        Bench b;
+        put_blit_tables(b);
+        select_surface(b, S);
+        set_window(b, {1, 6, 0, 8});
+        const int16_t x = int16_t(8 * c.column + c.shift), y = 2;
+        const uint16_t words[6] = {2, 2, 0, 0, uint16_t(x), uint16_t(y)};
+        for (int i = 0; i < 6; i++) b.m.poke_word(SOURCE_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+        b.m.poke(SOURCE_SEG, uint16_t(BITMAP + 12), {0x01, 0, 0, 0, 0x81, 0x42, 0x24, 0x18});
+        store.assign(cpu_memory + 0xA0000, cpu_memory + 0xB0000);
+        log.clear();
+        cpu_planar_on = 1;
+        cpu_planar_read_hook = read, cpu_planar_write_hook = write;
+        const bool returned = b.m.call(Rid::gfx_draw_bitmap_at_ega, {Far{BITMAP, SOURCE_SEG}, x, y}).returned;
+        cpu_planar_read_hook = nullptr, cpu_planar_write_hook = nullptr, cpu_planar_on = 0;
+        ASSERT_TRUE(returned);
+        const uint32_t plane = uint32_t(S.planes[0]) * 16, pixels = uint32_t(SOURCE_SEG) * 16 + BITMAP + 16;
+        auto first = [&](auto f) { return size_t(std::find_if(log.begin(), log.end(), f) - log.begin()); };
+        const size_t store_at = first([&](const Access& a) { return a.write && a.at >= plane && a.at < plane + 0x1000; });
+        ASSERT_LT(store_at, log.size()) << "the row is written";
+        const uint32_t dest = log[store_at].at;
+        EXPECT_EQ(dest, plane + S.row(y) + std::max(c.column, 1)) << "the row's first byte";
+        const size_t source_at = first([&](const Access& a) { return !a.write && a.at >= pixels && a.at < pixels + 4; });
+        const size_t read_at = first([&](const Access& a) { return !a.write && a.at == dest; });
+        if (c.read_first) {
+            EXPECT_LT(read_at, source_at) << "the destination byte before the source";
+        } else {
+            EXPECT_GT(read_at, store_at) << "no read of the byte before its store";
+        }
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

@@ -93,7 +93,9 @@ TEST(TandyDispatch, TheWrittenRowsAreTheFramesOwn) {
     EXPECT_EQ(written, 916u);
 }
 
-TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {
+// Only slots 0, 21 and 22 of the null driver have cases, each a far return;
+// the others answer false and change nothing.
+TEST(TandyDispatch, NullDriverAnswersSlotsZeroTwentyOneAndTwentyTwo) {
     for (uint16_t slot = 0; slot <= 23; ++slot) {
         M m;
         cpu_regs.AX = 0x1234;
@@ -101,7 +103,7 @@ TEST(TandyDispatch, NullDriverAnswersEverySlotAsAFarReturn) {
         Routine::push(0x2222);
         RegisterBlock before = cpu_regs;
         const uint16_t off = uint16_t(3 * slot);
-        const bool known = slot <= 22;
+        const bool known = slot == 0 || slot == 21 || slot == 22;
         EXPECT_EQ(kit_dispatch<Tandy>(0x3251, off), known) << slot;
         RegisterBlock want = before;
         if (known) {

@@ -52,10 +52,13 @@ TEST(VgaDispatch, TheWordScalerAndTheTimedBoxsInnerEntryAreEntries) {
     EXPECT_EQ(tail.count(), 1u);
 }
 
+// The null driver's slots 0, 2 to 13, 16, 21 and 22 are far returns that
+// touch nothing else; slots 1, 14, 15 and 17 to 20 have no case: the
+// dispatcher answers false there and changes nothing.
 TEST(VgaDispatch, NullDriverSlotsReturnAndTouchNothingElse) {
-    const uint16_t slots[] = {0x000C, 0x0012, 0x0015, 0x0018, 0x001B, 0x001E, 0x0021, 0x0024,
-                              0x0027, 0x002A, 0x002D, 0x0030, 0x0033, 0x003C, 0x004B, 0x004E};
-    for (uint16_t off : slots) {
+    for (uint16_t n = 0; n <= 22; n++) {
+        const uint16_t off = uint16_t(0x000C + 3 * n);
+        const bool answered = n == 0 || (n >= 2 && n <= 13) || n == 16 || n >= 21;
         M m;
         cpu_regs.AX = 0x1234;
         cpu_regs.CF = 1;
@@ -65,14 +68,16 @@ TEST(VgaDispatch, NullDriverSlotsReturnAndTouchNothingElse) {
         RegisterBlock before = cpu_regs;
         std::vector<uint8_t> memory(cpu_memory, cpu_memory + MEMORY_SIZE);
         uint64_t cycles = cpu_cycles;
-        EXPECT_TRUE(kit_dispatch<Vga>(0x3114, off));
+        EXPECT_EQ(kit_dispatch<Vga>(0x3114, off), answered) << n;
         RegisterBlock want = before;
-        want.SP = uint16_t(before.SP + 4);
-        want.CS = 0x3114;
-        EXPECT_TRUE(cpu_regs == want) << std::hex << off;
-        EXPECT_EQ(m.traces, std::vector<uint32_t>{0x38F10000u + off});
-        EXPECT_EQ(m.blocks, std::vector<uint16_t>{off});
-        EXPECT_EQ(cpu_cycles - cycles, 1u);
+        if (answered) {
+            want.SP = uint16_t(before.SP + 4);
+            want.CS = 0x3114;
+            EXPECT_EQ(m.traces, std::vector<uint32_t>{0x38F10000u + off});
+            EXPECT_EQ(m.blocks, std::vector<uint16_t>{off});
+        }
+        EXPECT_TRUE(cpu_regs == want) << n;
+        EXPECT_EQ(cpu_cycles - cycles, answered ? 1u : 0u) << n;
         EXPECT_TRUE(std::equal(memory.begin(), memory.end(), cpu_memory)) << "no memory written";
     }
     M m;

@@ -207,6 +207,7 @@ TEST(VgaText, ChargesPollsAndTracesOfOneGlyph) {
 // identity once, on entry: the loop coming back to that point for the
 // characters after it reports it no more.
 Rid inner;
+uint64_t at_entry;  // the cycle count as the inner entry is called
 void enter_inside_loop() {
     Routine::enter(4);
     Routine::push_regs(Reg::DS, Reg::SI, Reg::DI);
@@ -216,6 +217,7 @@ void enter_inside_loop() {
     // The next character's byte for the transparent loop, the first glyph
     // for the opaque one (the text argument then at the characters after it).
     cpu_regs.SI = inner == Rid::gfx_draw_text_next_char ? TEXT : Routine::word_at(FONT, uint16_t(22 + 2 * 'A'));
+    at_entry = cpu_cycles;
     Vga::fn[size_t(inner)]();
 }
 
@@ -234,6 +236,23 @@ TEST(VgaText, InnerEntriesReportThemselvesOnceOnEntry) {
         // The characters after the entry point are drawn as the loop draws them.
         const bool opaque = rid == Rid::gfx_draw_text_alt_glyph;
         EXPECT_EQ(int16_t(m.word(FONT, 8)), 2 + (opaque ? 4 : 3) * f.advance);
+    }
+}
+
+// The next-character entry lies inside the read of the character: its own
+// block of 3 is that read's rest, so a text that ends there costs the entry
+// and the return alone; the characters after it cost the read's 4 each.
+TEST(VgaText, TheNextCharacterEntryChargesItsReadOnce) {
+    for (const char* text : {"", "\x01"}) {
+        M m;
+        select(m, BUF);
+        write_font(m, fixed_font(), 0x11, 0x22, 2, 3);
+        m.poke_text(DS, TEXT, text);
+        inner = Rid::gfx_draw_text_next_char;
+        ASSERT_TRUE(m.run(enter_inside_loop, RoutineKind::FAR, {TEXT}).returned);
+        // A code with no glyph: read 4 after the entry, look-up 8, the
+        // tests for 0Dh and 0Ah 2 + 2.
+        EXPECT_EQ(cpu_cycles - at_entry, *text ? 3u + 8 + 2 + 2 + 4 + 6 : 3u + 6) << int(*text);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "game/vga/program.h"
 
@@ -40,6 +41,32 @@ TEST(VgaMemAlias, TheMoveDownInAnotherCodeSegmentMovesAsTheOriginalDoes) {
     EXPECT_EQ(m.text(Vga::dgroup, slot(1)), "C");
     EXPECT_EQ(m.ds_word(Vga::ds::mem_last_working), slot(1));
     EXPECT_EQ(pushed_cs, M::far_to(Rid::mem_free_from_alias).seg);
+}
+
+// A segment that is no block: the alias jumps back to the error stub as its
+// own bytes hold it (2717:63A2, those of 2AFC:2552), a poll point; the stub's
+// block is charged there and its call of the stop returns 12 bytes into it.
+TEST(VgaMemAlias, ANotFoundBlockJumpsBackToTheStubAtItsOwnOffset) {
+    M m;
+    m.set_ds_word(Vga::ds::mem_table_first, slot(0));
+    m.set_ds_word(Vga::ds::mem_last_working, slot(1));
+    m.set_ds_word(uint16_t(slot(1) + 14), START);
+    uint16_t back = 0, segment = 0;
+    Fake& fatal = m.fake(Rid::sys_fatal_error);
+    fatal.action = [&] {
+        back = Routine::word_at(cpu_regs.SS, cpu_regs.SP);
+        segment = Routine::word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
+        cpu_exit_program(3);
+    };
+    m.blocks.clear();
+    PollTrail ticks(m.traces);
+    ASSERT_TRUE(m.call(Rid::mem_free_from_alias, {uint16_t(0x1111), uint16_t(END)}).exited);
+    EXPECT_EQ(segment, END);
+    EXPECT_EQ(back, 0x63AE);
+    ASSERT_FALSE(m.blocks.empty());
+    EXPECT_EQ(m.blocks.back(), 0x63A2);
+    ASSERT_FALSE(ticks.polls.empty());
+    EXPECT_EQ(ticks.polls.back().target, 0x63A2);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -1,10 +1,14 @@
 // A disc whose pairs beside the columns and whose cut rows leave no row draws
-// nothing and makes no span call. The span routine here is a stand-in that,
-// like a routine whose loop tests its count at the end, draws its first row
-// whatever the count: a call with a count of 0 or below shows as a write.
+// nothing. The EGA and Tandy discs make no span call then; the MCGA/VGA and
+// CGA discs call the span routine with what is left, a count of 0 or below,
+// which their span routines take as nothing to draw. The span routine here
+// is a stand-in that, like a routine whose loop tests its count at the end,
+// draws its first row whatever the count: a call with a count of 0 or below
+// shows as a write.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/programs.h"
@@ -20,11 +24,15 @@ constexpr uint8_t LIST_BYTES[] = {0,        // half-height 1
                                   0, 2,     // half-height 2: the outer pair, then the middle row
                                   0, 1, 3}; // half-height 3: two outer pairs, then the middle row
 
+// The programs whose disc calls the span routine when no row is left.
+template <class P>
+constexpr bool calls_for_no_row = std::is_same_v<P, Vga> || std::is_same_v<P, Cga>;
+
 template <class P>
 struct Disc {
     GameMachine<P> m;
     Fake* spans = nullptr;
-    Disc(int ymin, int ymax) {
+    Disc(int ymin, int ymax, bool stand_in = true) {
         const uint16_t cs = GameMachine<P>::far_to(P::Rid::poly_fill_circle).seg;
         auto cell = [&](uint16_t f, int v) { m.poke_word(cs, uint16_t(P::cs::ctx_current + f), uint16_t(v)); };
         cell(draw_ctx::clip_y_min, ymin), cell(draw_ctx::clip_y_max, ymax);
@@ -37,7 +45,7 @@ struct Disc {
             for (int k = 0; k < h; k++) m.poke(P::dgroup, at++, {*b++});
         }
         spans = &m.fake(P::Rid::gfx_fill_spans);
-        spans->action = [] {
+        if (stand_in) spans->action = [] {
             auto arg = [](int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); };
             const int16_t first = int16_t(arg(2)), count = int16_t(arg(3));
             for (int k = 0; k < (count < 1 ? 1 : count); k++) {
@@ -51,32 +59,40 @@ struct Disc {
 };
 
 // Every case passes the early rejects; the pairs beside the columns move the
-// first row down, and the vertical clip leaves the count given.
-TYPED_TEST(DiscNoRows, NoRowLeftNoCallAndNoWrite) {
+// first row down, and the vertical clip leaves the count given. Where the
+// disc makes the call, the stand-in only records it.
+TYPED_TEST(DiscNoRows, NoRowLeftDrawsNothing) {
     using P = TypeParam;
     struct Case {
         const char* what;
         int16_t x, y;
         uint16_t size;
         int ymin, ymax;
+        int16_t count;
     };
     const Case cases[] = {
         // size 4: rows y-1..y+1; the outer pair dropped leaves row y, count 1
-        {"right, bottom, 0", 101, 50, 4, 0, 50},
-        {"left, bottom, 0", -1, 50, 4, 0, 50},
-        {"right, top, 0", 101, 49, 4, 50, 200},
-        {"left, top, 0", -1, 49, 4, 50, 200},
+        {"right, bottom, 0", 101, 50, 4, 0, 50, 0},
+        {"left, bottom, 0", -1, 50, 4, 0, 50, 0},
+        {"right, top, 0", 101, 49, 4, 50, 200, 0},
+        {"left, top, 0", -1, 49, 4, 50, 200, 0},
         // size 6: rows y-2..y+2; two outer pairs dropped leave row y, count 1
-        {"right, bottom, -1", 103, 51, 6, 0, 50},
-        {"left, bottom, -1", -3, 51, 6, 0, 50},
-        {"right, top, -1", 103, 48, 6, 50, 200},
-        {"left, top, -1", -3, 48, 6, 50, 200},
+        {"right, bottom, -1", 103, 51, 6, 0, 50, -1},
+        {"left, bottom, -1", -3, 51, 6, 0, 50, -1},
+        {"right, top, -1", 103, 48, 6, 50, 200, -1},
+        {"left, top, -1", -3, 48, 6, 50, 200, -1},
     };
     for (const Case& c : cases) {
-        Disc<P> d(c.ymin, c.ymax);
+        Disc<P> d(c.ymin, c.ymax, !calls_for_no_row<P>);
         ASSERT_TRUE(d.m.call(P::Rid::poly_fill_circle, {c.x, c.y, c.size, 0x567B}).returned) << c.what;
-        EXPECT_EQ(d.spans->count(), 0u) << c.what;
         EXPECT_EQ(d.m.writes(), ByteRanges{}) << c.what;
+        if (!calls_for_no_row<P>) {
+            EXPECT_EQ(d.spans->count(), 0u) << c.what;
+            continue;
+        }
+        ASSERT_EQ(d.spans->count(), 1u) << c.what;
+        EXPECT_EQ(int16_t(d.spans->arg(0, 3)), c.count) << c.what;
+        EXPECT_EQ(d.spans->arg(0, 4), 0x567B) << c.what;
     }
 }
 

@@ -111,9 +111,10 @@ TYPED_TEST(Disc, NothingForSizeZeroAndHugeSizes) {
     }
 }
 
-// Rows cut away above and below leave no row: the span routine is not
-// called and nothing is written.
-TYPED_TEST(Disc, NoRowsLeftMakesNoSpanCall) {
+// Rows cut away above and below leave no row: the span routine is called
+// all the same, from the first row kept with a count below 1, and the disc
+// itself writes nothing.
+TYPED_TEST(Disc, NoRowsLeftStillCallsTheSpanRoutine) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     GameMachine<P> m;
@@ -122,7 +123,9 @@ TYPED_TEST(Disc, NoRowsLeftMakesNoSpanCall) {
     // Rows 81 to 119; the two outer pairs lie left of column 40 and are
     // dropped, so the first row kept (83) is below the window's last.
     ASSERT_TRUE(m.call(Rid::poly_fill_circle, {30, 100, 48, 9}).returned);
-    EXPECT_EQ(spans.count(), 0u);
+    ASSERT_EQ(spans.count(), 1u);
+    EXPECT_EQ(spans.arg(0, 2), 83);
+    EXPECT_LT(int16_t(spans.arg(0, 3)), 1);
     EXPECT_EQ(m.writes(), ByteRanges{});
 }
 

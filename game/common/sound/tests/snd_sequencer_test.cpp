@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -119,12 +120,22 @@ TYPED_TEST(Sequencer, DriverWithVoicesPlaysTheSongThroughItsSlots) {
 
 // Without a driver name nothing is loaded and the letters that prefix every
 // sound file's name are the speaker driver's.
+// Without a name the null driver stays. The voice reset that follows calls
+// its slot 10, which the CGA and Tandy null drivers have no case for: there
+// the load ends in the stop for calls nothing answers, the letters, the
+// voice count and the pointer already set. None of the game's callers
+// loads without a name.
 TYPED_TEST(Sequencer, NoDriverNameGivesTheSpeakerLetters) {
     using P = TypeParam;
+    constexpr bool stops = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy>;
     this->m.poke_text(P::dgroup, P::ds::snd_driver_letters, "XYZ");
+    cpu_outside_call_hook = cpu_outside_call;  // the machine's own way, not the driver log
     CallResult r = this->m.call(P::Rid::snd_load_driver, {uint16_t(0), uint16_t(0), uint16_t(0)});
-    ASSERT_TRUE(r.returned);
-    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(r.stopped, stops);
+    if (!stops) {
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+    }
     EXPECT_EQ(this->m.ds_text(P::ds::snd_driver_letters), "sp");
     EXPECT_EQ(this->m.byte(P::dgroup, P::ds::snd_voice_count), 5);
     EXPECT_EQ(this->loads->count(), 0u);

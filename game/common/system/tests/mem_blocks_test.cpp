@@ -564,13 +564,29 @@ TYPED_TEST(MemBlocks, EverySearchStopsThroughTheSharedTail) {
         uint16_t kept = alloc(m, "K", 0x10);
         on_block(m, P::Rid::mem_release_keep, kept);  // kept copies are never found by segment
         m.traces.clear();
+        m.blocks.clear();
+        const uint16_t tail = M::far_to(P::Rid::mem_search_failed).off;
+        PollTrail ticks(m.traces);
         CallResult r = m.call(id, {0, uint16_t(END - 0x10), 5});
-        EXPECT_TRUE(r.exited) << P::addr[size_t(id)].name;
+        const char* name = P::addr[size_t(id)].name;
+        EXPECT_TRUE(r.exited) << name;
         EXPECT_EQ(stop.msg, P::ds::msg_block_not_found);
         EXPECT_EQ(stop.a[0], END - 0x10);
         EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<P>::id_of(P::Rid::mem_search_failed)), m.traces.end());
-        // Two pushes and a far call: the call returns 12 bytes into the tail.
-        EXPECT_EQ(stop.back, uint16_t(M::far_to(P::Rid::mem_search_failed).off + 12));
+        // The tail's block is charged at its own offset; two pushes and a far
+        // call: the call returns 12 bytes into the tail.
+        ASSERT_FALSE(m.blocks.empty()) << name;
+        EXPECT_EQ(m.blocks.back(), tail) << name;
+        EXPECT_EQ(stop.back, uint16_t(tail + 12)) << name;
+        // The searches after the tail jump back to it, a poll point; the one
+        // before it runs on into it.
+        const bool back = P::addr[size_t(id)].off > tail;
+        const size_t at_tail = size_t(std::count_if(ticks.polls.begin(), ticks.polls.end(),
+                                                    [&](const auto& p) { return p.target == tail; }));
+        EXPECT_EQ(at_tail, back ? 1u : 0u) << name;
+        if (back) {
+            EXPECT_EQ(ticks.polls.back().target, tail) << name << ": the last poll before the stop";
+        }
     }
     // A second free of an inner block passes quietly; of the last one it stops.
     M m;

@@ -1,0 +1,55 @@
+// The cycle count at the start of each block, as the per-block hook sees it
+// (the block's own charge already in), for tests that read a path's charges
+// block by block. While a BlockStamps lives it stands in the per-block hook
+// and hands every block on to the hook it found; it puts that hook back when
+// it goes out of scope.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "machine/cpu.h"
+
+struct BlockStamps {
+    struct Stamp {
+        uint16_t ip;
+        uint64_t cycles;
+    };
+    std::vector<Stamp> stamps;
+
+    BlockStamps() {
+        kept() = cpu_insn_hook;
+        current() = this;
+        cpu_insn_hook = note;
+    }
+    ~BlockStamps() {
+        cpu_insn_hook = kept();
+        current() = nullptr;
+    }
+    BlockStamps(const BlockStamps&) = delete;
+    BlockStamps& operator=(const BlockStamps&) = delete;
+
+    // The index of the first block at ip, or the count when none was.
+    size_t find(uint16_t ip) const {
+        size_t i = 0;
+        while (i < stamps.size() && stamps[i].ip != ip) i++;
+        return i;
+    }
+    // What block i charged: its stamp less the one before it.
+    uint64_t charge(size_t i) const { return stamps[i].cycles - (i ? stamps[i - 1].cycles : 0); }
+
+private:
+    static BlockStamps*& current() {
+        static BlockStamps* c = nullptr;
+        return c;
+    }
+    static void (*&kept())(uint16_t) {
+        static void (*k)(uint16_t) = nullptr;
+        return k;
+    }
+    static void note(uint16_t ip) {
+        current()->stamps.push_back({ip, cpu_cycles});
+        if (kept()) kept()(ip);
+    }
+};
