@@ -21,15 +21,17 @@ void host_split_path(const std::string& path, std::string* folder, std::string* 
     *name = path.substr(slash + 1);
 }
 
-bool host_file_mode(std::FILE* file, uint32_t* mode) {
+bool host_file_mode(std::FILE* file, uint32_t* mode, uint32_t* links) {
 #ifdef _WIN32
     (void)file;
     (void)mode;
+    (void)links;
     return false;
 #else
     struct stat st;
     if (!file || fstat(fileno(file), &st) != 0) return false;
     *mode = uint32_t(st.st_mode) & 0777;
+    *links = uint32_t(st.st_nlink);
     return true;
 #endif
 }

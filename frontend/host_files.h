@@ -13,9 +13,10 @@
 // ending in a separator has no last part: *name is empty.
 void host_split_path(const std::string& path, std::string* folder, std::string* name);
 
-// The permission bits (0777) of an open file; false where the host keeps
-// none (Windows), or the file cannot be examined.
-bool host_file_mode(std::FILE* file, uint32_t* mode);
+// The permission bits (0777) of an open file and its number of names (hard
+// links); false where the host keeps no such bits (Windows), or the file
+// cannot be examined.
+bool host_file_mode(std::FILE* file, uint32_t* mode, uint32_t* links);
 
 // Gives an open file those permission bits; true where the host keeps none.
 bool host_set_file_mode(std::FILE* file, uint32_t mode);
