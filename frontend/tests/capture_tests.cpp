@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frontend/capture.h"
+#include "frontend/host_files.h"
 #include "frontend/tests/test_folder.h"
 #include "platform/folder.h"
 
@@ -279,6 +280,38 @@ TEST(CaptureNamesInTheWay, TheRecordingTakesOnlyItsOwnNameAndRefusesWhatElseIsTh
     capture_wav_finish();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(read_file("sub/rec.wav").size(), 44u + 200);
+#ifndef _WIN32
+    // The folder's last part is taken as a folder only, not through a link.
+    fs::create_directory_symlink(dir.root / "outside", "out");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(capture_wav_open("out/rec.wav"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jabwell: cannot create the sound recording out/rec.wav: its folder out "
+                                                      "is a link, which Jabwell writes nothing through\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.root / "outside" / "rec.wav")));
+#endif
+}
+
+// The folder a path's file goes to, and its name there.
+TEST(CaptureNamesInTheWay, APathSplitsIntoItsFolderAndName) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"rec.wav", ".", "rec.wav"}, {"sub/rec.wav", "sub", "rec.wav"}, {"/rec.wav", "/", "rec.wav"},
+        {"a/b/rec.wav", "a/b", "rec.wav"}, {"sub/", "sub", ""},
+#ifdef _WIN32
+        {"C:\\rec.wav", "C:\\", "rec.wav"}, {"sub\\rec.wav", "sub", "rec.wav"}, {"a\\b/rec.wav", "a\\b", "rec.wav"},
+#else
+        {"a\\b.wav", ".", "a\\b.wav"},  // a name may hold a backslash here
+#endif
+    };
+    for (const Case& c : cases) {
+        std::string folder, name;
+        host_split_path(c.path, &folder, &name);
+        EXPECT_EQ(folder, c.folder) << c.path;
+        EXPECT_EQ(name, c.name) << c.path;
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
