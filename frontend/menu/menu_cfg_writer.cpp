@@ -218,13 +218,15 @@ bool replace_file(const CfgFile& cfg, const char* open_mode, bool (*write)(std::
                   const uint32_t* mode, std::string* why) {
     const std::string temporary = cfg.name + ".tmp";
     const std::string shown = cfg.path + ".tmp";
-    // A leftover of a save cut off (a plain file of its own) goes; anything
-    // else under the name is left as it is.
+    // What has the name (a leftover of a save cut off, a link an unpacked
+    // archive left) is removed, the entry itself, never what a link leads
+    // to; a folder, or what cannot be removed, is left as it is and said.
     const int in_the_way = platform_folder_plain_error(cfg.folder, temporary.c_str());
-    if (in_the_way == 0) platform_folder_remove(cfg.folder, temporary.c_str());
-    if (in_the_way != 0 && in_the_way != ENOENT) {
+    errno = 0;
+    if (in_the_way == EISDIR || (in_the_way != ENOENT && !platform_folder_remove(cfg.folder, temporary.c_str()))) {
+        const int error = errno;
         *why = "cannot write " + cfg.path + ": its temporary file " + shown + " " + host_in_the_way_text(in_the_way) +
-               ", left as it is";
+               (in_the_way == EISDIR ? ", left as it is" : " that cannot be removed (" + reason(error) + ")");
         return false;
     }
     errno = 0;

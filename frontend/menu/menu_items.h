@@ -116,8 +116,8 @@ int32_t cfg_write_menu_cfg(const Settings* settings, const char* path, std::stri
 // values that differ from `before` change, and every other line stays as it
 // was, the file's permissions too; a missing file is written whole. A
 // Jabwell.cfg that is no plain file of its own (a link, a file with other
-// names, a pipe, a folder), one over 1 MB or in UTF-16, or a temporary file
-// Jabwell.cfg.tmp that is no plain file, is left as it is. 1 on success;
-// else 0 and *why as above.
+// names, a pipe, a folder), one over 1 MB or in UTF-16 is left as it is, and
+// so is all when a folder has the temporary file's name, Jabwell.cfg.tmp
+// (anything else there is removed). 1 on success; else 0 and *why as above.
 int32_t cfg_update_menu_cfg(const Settings* settings, const Settings* before, const char* path,
                             std::string* why = nullptr);

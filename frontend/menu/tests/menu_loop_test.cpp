@@ -732,13 +732,12 @@ TEST_F(MenuLoop, ASaveWritesOnlyAJabwellCfgOfItsOwn) {
          [](const fs::path& d, const fs::path&) { ASSERT_EQ(mkfifo((d / "Jabwell.cfg").c_str(), 0600), 0); },
          "jabwell: CFG is not a plain file (a pipe, a socket or a device)" + not_saved,
          [&](const fs::path& d) { EXPECT_EQ(kind(d / "Jabwell.cfg"), fs::file_type::fifo); }},
-        {"its temporary file a link to a file outside",
+        {"its temporary file a link to a file outside is removed, not followed",
          [&](const fs::path& d, const fs::path& o) {
              file(d / "Jabwell.cfg", "[General]\nvolume = 9\n");
              fs::create_symlink(o / "private", d / "Jabwell.cfg.tmp");
          },
-         "jabwell: cannot write CFG: its temporary file CFG.tmp is a link" + not_saved,
-         [&](const fs::path& d) { EXPECT_EQ(text_of(d / "Jabwell.cfg"), "[General]\nvolume = 9\n"); }},
+         "", [&](const fs::path& d) { EXPECT_EQ(text_of(d / "Jabwell.cfg"), "[General]\nvolume = 4\n"); }},
         {"a private Jabwell.cfg stays private",
          [&](const fs::path& d, const fs::path&) {
              file(d / "Jabwell.cfg", "[General]\nvolume = 9\n");
