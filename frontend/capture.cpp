@@ -7,8 +7,10 @@
 #include <string>
 
 #include "frontend/error_text.h"
+#include "frontend/host_files.h"
 #include "frontend/settings.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 
 namespace {
 
@@ -49,37 +51,69 @@ void wav_header(uint8_t* h, uint32_t n) {
 }
 
 // A write into the recording failed (the disk is full, say): said once, and
-// the recording ends there. What the buffer still held is lost, so the
-// samples kept are the ones in the file, which is opened again to give its
-// header their count (those bytes are there already: writing them needs no
-// room).
+// the recording ends there. The stream writes through without a buffer, so
+// the file holds every sample written; its header is given their count
+// (those bytes are there already: writing them needs no room).
 void end_failed_recording(int error) {
     std::fprintf(stderr, "jabwell: cannot write the sound recording %s: %s; it ends here\n",
                  shown_path(wav_path.c_str()).c_str(), host_error_text(error ? error : EIO).c_str());
-    if (wav_file) std::fclose(wav_file);
-    wav_file = nullptr;
-    uint64_t size = 0;
-    if (!platform_file_size(wav_path.c_str(), &size) || size < 44) return;
-    wav_samples = uint32_t(std::min<uint64_t>((size - 44) / 2, UINT32_MAX));
-    if (std::FILE* f = platform_fopen(wav_path.c_str(), "r+b")) {
+    if (!wav_file) return;
+    std::clearerr(wav_file);
+    const int64_t size = platform_fseek(wav_file, 0, SEEK_END) ? platform_ftell(wav_file) : -1;
+    if (size >= 44) {
+        wav_samples = uint32_t(std::min<int64_t>((size - 44) / 2, UINT32_MAX));
         uint8_t h[44];
         wav_header(h, wav_samples);
-        std::fwrite(h, 1, sizeof h, f);
-        std::fclose(f);
+        if (platform_fseek(wav_file, 0, SEEK_SET)) std::fwrite(h, 1, sizeof h, wav_file);
     }
+    std::fclose(wav_file);
+    wav_file = nullptr;
+}
+
+// Screenshots a frame takes at most: its own name and the next ones after it.
+constexpr int SHOT_NAMES = 100;
+
+std::string shot_name(uint64_t frame, int n) {
+    std::string name = "shot-" + std::to_string(frame);
+    if (n > 0) name += "-" + std::to_string(n);
+    return name + ".tga";
 }
 
 }  // namespace
 
 bool capture_write_screenshot(uint64_t frame, const uint32_t* argb) {
-    char name[64];
-    std::snprintf(name, sizeof name, "shot-%llu.tga", static_cast<unsigned long long>(frame));
+    const std::string first = shot_name(frame, 0);
+    PlatformFolder here;
     errno = 0;
-    FILE* f = platform_fopen(name, "wb");
-    if (!f) {
-        std::fprintf(stderr, "jabwell: cannot create the screenshot %s: %s\n", name, host_error_text(errno ? errno : EIO).c_str());
+    if (!platform_folder_open(".", &here)) {
+        std::fprintf(stderr, "jabwell: cannot create the screenshot %s: the working folder cannot be opened (%s)\n",
+                     first.c_str(), host_error_text(errno ? errno : EIO).c_str());
         return false;
     }
+    // Made new, never over what has the name: whatever is there (an earlier
+    // screenshot, a link, a pipe, a folder) is passed over for the next name.
+    std::string name = first;
+    FILE* f = nullptr;
+    for (int n = 1; n <= SHOT_NAMES && !f; ++n) {
+        errno = 0;
+        f = platform_folder_create_new(here, name.c_str(), "wb");
+        if (!f && errno != EEXIST) break;
+        if (!f) name = shot_name(frame, n);
+    }
+    if (!f) {
+        if (errno == EEXIST)
+            std::fprintf(stderr, "jabwell: cannot create the screenshot of frame %llu: %s to %s are all taken\n",
+                         static_cast<unsigned long long>(frame), first.c_str(), shot_name(frame, SHOT_NAMES - 1).c_str());
+        else
+            std::fprintf(stderr, "jabwell: cannot create the screenshot %s: %s\n", name.c_str(),
+                         host_error_text(errno ? errno : EIO).c_str());
+        platform_folder_close(&here);
+        return false;
+    }
+    if (name != first)
+        std::fprintf(stderr, "jabwell: %s %s, left as it is: the screenshot of frame %llu is %s\n", first.c_str(),
+                     host_in_the_way_text(platform_folder_plain_error(here, first.c_str())).c_str(),
+                     static_cast<unsigned long long>(frame), name.c_str());
     int error = 0;  // the first write's failure, which says why
     bool written = true;
     uint8_t header[18] = {};
@@ -113,23 +147,54 @@ bool capture_write_screenshot(uint64_t frame, const uint32_t* argb) {
     }
     if (!written) {
         // Not a picture of the frame: no file is left that looks like one.
-        platform_remove_file(name);
-        std::fprintf(stderr, "jabwell: cannot write the screenshot %s: %s\n", name, host_error_text(error).c_str());
+        platform_folder_remove(here, name.c_str());
+        std::fprintf(stderr, "jabwell: cannot write the screenshot %s: %s\n", name.c_str(), host_error_text(error).c_str());
     }
+    platform_folder_close(&here);
     return written;
 }
 
 bool capture_wav_open(const char* path) {
     capture_wav_finish();
-    errno = 0;
-    wav_file = platform_fopen(path, "wb");
     wav_samples = 0;
     wav_path = path;
-    if (!wav_file) {
+    std::string folder_path, name;
+    host_split_path(wav_path, &folder_path, &name);
+    PlatformFolder folder;
+    auto refuse = [&](const std::string& why) {
         std::fprintf(stderr, "jabwell: cannot create the sound recording %s: %s\n", shown_path(path).c_str(),
-                     host_error_text(errno ? errno : EIO).c_str());
+                     shown_path(why.c_str()).c_str());
+        platform_folder_close(&folder);
         return false;
+    };
+    if (name.empty()) return refuse(host_error_text(EISDIR));
+    errno = 0;
+    if (!platform_folder_open(folder_path.c_str(), &folder)) {
+        const int error = errno ? errno : EIO;
+        if (error == ELOOP) return refuse("its folder " + folder_path + " is a link, which Jabwell writes nothing through");
+        return refuse(host_error_text(error));
     }
+    // An earlier recording under the name (a plain file of its own) is
+    // replaced; anything else there is left as it is, and nothing is
+    // written through it. The new file is made new: what is put under the
+    // name in between is refused too.
+    auto left_as_it_is = [&](int kind) { return refuse("it " + host_in_the_way_text(kind) + ", left as it is"); };
+    int in_the_way = platform_folder_plain_error(folder, name.c_str());
+    if (in_the_way == 0) {
+        errno = 0;
+        if (!platform_folder_remove(folder, name.c_str()))
+            return refuse("the file under its name cannot be replaced (" + host_error_text(errno ? errno : EIO) + ")");
+        in_the_way = ENOENT;
+    }
+    if (in_the_way != ENOENT) return left_as_it_is(in_the_way);
+    errno = 0;
+    wav_file = platform_folder_create_new(folder, name.c_str(), "wb");
+    if (!wav_file && errno == EEXIST) return left_as_it_is(platform_folder_plain_error(folder, name.c_str()));
+    if (!wav_file) return refuse(host_error_text(errno ? errno : EIO));
+    platform_folder_close(&folder);
+    // Unbuffered: what the file holds is what was written, which a failed
+    // write's header counts without opening the file again.
+    std::setvbuf(wav_file, nullptr, _IONBF, 0);
     capture_write_wav_header(0);
     return wav_file != nullptr;
 }
@@ -175,5 +240,5 @@ void capture_wav_finish() {
     const bool closed = std::fclose(wav_file) == 0;
     const int error = errno;
     wav_file = nullptr;
-    if (!closed) end_failed_recording(error);
+    if (!closed) end_failed_recording(error);  // said; the header was written before
 }

@@ -11,3 +11,14 @@ std::string host_error_text(int error) {
         text[0] = char(text[0] - 'A' + 'a');
     return text;
 }
+
+std::string host_in_the_way_text(int error) {
+    switch (error) {
+    case 0: return "is there already";
+    case ELOOP: return "is a link";
+    case EISDIR: return "is a folder";
+    case EMLINK: return "is a file with other names (hard links)";
+    case EINVAL: return "is not a plain file (a pipe, a socket or a device)";
+    default: return "cannot be examined (" + host_error_text(error) + ")";
+    }
+}

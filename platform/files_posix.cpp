@@ -1,5 +1,6 @@
 // POSIX side of the host file services (see files.h).
 #include "platform/files.h"
+#include "platform/files_posix_internal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -74,13 +75,15 @@ bool platform_remove_file(const char* path) { return path && unlink(path) == 0; 
 
 void (*platform_file_step_hook)(const char* step, std::FILE* open);
 
-namespace {
+namespace platform_posix {
 
-void step(const char* what, std::FILE* open = nullptr) {
+void step(const char* what, std::FILE* open) {
     if (platform_file_step_hook) platform_file_step_hook(what, open);
 }
 
-}  // namespace
+}  // namespace platform_posix
+
+using namespace platform_posix;
 
 bool platform_replace_file(const char* from, const char* to) {
     const bool ok = from && to && std::rename(from, to) == 0;
@@ -88,7 +91,7 @@ bool platform_replace_file(const char* from, const char* to) {
     return ok;
 }
 
-namespace {
+namespace platform_posix {
 
 int kind_error(const struct stat& st) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
@@ -139,6 +142,10 @@ std::FILE* regular_stream(int fd, const char* mode) {
     }
     return error ? refuse(fd, error) : wrap(fd, mode);
 }
+
+}  // namespace platform_posix
+
+namespace {
 
 // Whether `where` (no link in it) lies inside `home`, and where below it.
 bool inside(const char* where, const char* home, const char** below) {
@@ -220,7 +227,7 @@ int platform_plain_file_error(const char* path) {
 
 int (*platform_open_hook)(const char* path);
 
-namespace {
+namespace platform_posix {
 
 bool open_refused(const char* path) {
     const int error = platform_open_hook ? platform_open_hook(path) : 0;
@@ -228,7 +235,7 @@ bool open_refused(const char* path) {
     return error != 0;
 }
 
-}  // namespace
+}  // namespace platform_posix
 
 std::FILE* platform_fopen_unlinked(const char* path, const char* mode) {
     if (!path || !mode) return nullptr;
@@ -347,6 +354,11 @@ bool platform_read_regular_file(const char* path, std::string* text, size_t limi
     // O_NONBLOCK: a pipe under the name opens at once instead of waiting for a writer.
     const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;  // ELOOP for a link
+    return read_whole(fd, text, limit);
+}
+
+bool platform_posix::read_whole(int fd, std::string* text, size_t limit) {
+    text->clear();
     int error = 0;
     struct stat st;
     if (fstat(fd, &st) != 0) error = errno ? errno : EIO;

@@ -4,10 +4,8 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+
+#include "platform/files_windows_internal.h"
 #include <fcntl.h>
 #include <io.h>
 
@@ -16,9 +14,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace platform_windows {
 
-// UTF-8 to UTF-16; false for a null or malformed path.
 bool widen(const char* text, std::wstring* wide) {
     wide->clear();
     if (!text) return false;
@@ -31,7 +28,6 @@ bool widen(const char* text, std::wstring* wide) {
     return true;
 }
 
-// UTF-16 to UTF-8; false for a name the system holds that is not valid UTF-16.
 bool narrow(const wchar_t* wide, std::string* text) {
     text->clear();
     int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0, nullptr, nullptr);
@@ -42,6 +38,12 @@ bool narrow(const wchar_t* wide, std::string* text) {
     text->resize(size_t(n - 1));
     return true;
 }
+
+}  // namespace platform_windows
+
+using namespace platform_windows;
+
+namespace {
 
 bool wide_stat(const char* path, struct _stat64* st) {
     std::wstring wide;
@@ -113,13 +115,9 @@ bool platform_remove_file(const char* path) {
 
 void (*platform_file_step_hook)(const char* step, std::FILE* open);
 
-namespace {
-
-void step(const char* what, std::FILE* open = nullptr) {
+void platform_windows::step(const char* what, std::FILE* open) {
     if (platform_file_step_hook) platform_file_step_hook(what, open);
 }
-
-}  // namespace
 
 bool platform_replace_file(const char* from, const char* to) {
     std::wstring wide_from, wide_to;
@@ -129,9 +127,8 @@ bool platform_replace_file(const char* from, const char* to) {
     return ok;
 }
 
-namespace {
+namespace platform_windows {
 
-// A handle as a stream in the mode's form; the handle is closed on failure.
 std::FILE* wrap(HANDLE handle, const char* mode) {
     const bool text = std::strchr(mode, 'b') == nullptr;
     const int fd = _open_osfhandle(intptr_t(handle), _O_RDWR | (text ? _O_TEXT : _O_BINARY));
@@ -160,6 +157,10 @@ int last_error_errno() {
     }
 }
 
+}  // namespace platform_windows
+
+namespace {
+
 // What the path is when an open of it failed: a folder (which CreateFile
 // opens for no file access) is EISDIR, else the open's own error.
 int failed_open_errno(const std::wstring& wide) {
@@ -168,10 +169,9 @@ int failed_open_errno(const std::wstring& wide) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR : error;
 }
 
-// A handle opened for reading as a stream, once it holds a file of the
-// disk (not a folder, a pipe or a device): `links` refuses a reparse point
-// too (ELOOP). The handle is closed on failure.
-std::FILE* reading_stream(HANDLE handle, const char* mode, bool links) {
+}  // namespace
+
+std::FILE* platform_windows::reading_stream(HANDLE handle, const char* mode, bool links) {
     BY_HANDLE_FILE_INFORMATION info;
     int error = 0;
     if (!GetFileInformationByHandle(handle, &info)) error = EACCES;
@@ -194,8 +194,6 @@ std::FILE* reading_stream(HANDLE handle, const char* mode, bool links) {
     if (!f) _close(fd);
     return f;
 }
-
-}  // namespace
 
 std::FILE* platform_fopen(const char* path, const char* mode) {
     std::wstring wide_path, wide_mode;
@@ -242,15 +240,11 @@ int platform_plain_file_error(const char* path) {
 
 int (*platform_open_hook)(const char* path);
 
-namespace {
-
-bool open_refused(const char* path) {
+bool platform_windows::open_refused(const char* path) {
     const int error = platform_open_hook ? platform_open_hook(path) : 0;
     if (error) errno = error;
     return error != 0;
 }
-
-}  // namespace
 
 std::FILE* platform_fopen_unlinked(const char* path, const char* mode) {
     std::wstring wide;

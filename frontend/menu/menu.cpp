@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "instrument/cheats.h"
 #include "frontend/menu/menu_canvas.h"
@@ -602,13 +603,13 @@ void menu_close() {
     std::memcpy(menu_key_swallow, menu_key_down, sizeof menu_key_swallow);
     menu_open_state = 0;
     if (menu_changed) {
-        if (cfg_update_menu_cfg(setup.settings, &saved_settings, setup.cfg_path)) {
+        std::string why;
+        if (cfg_update_menu_cfg(setup.settings, &saved_settings, setup.cfg_path, &why)) {
             saved_settings = *setup.settings;
         } else if (setup.cfg_path[0]) {
-            char path[1024];
-            std::snprintf(path, sizeof path, "%s", setup.cfg_path);
-            cfg_sanitize_text(path);
-            std::fprintf(stderr, "jabwell: cannot write %s: the menu's settings are not saved\n", path);
+            if (why.empty()) why = std::string("cannot write ") + setup.cfg_path;
+            cfg_sanitize_text(why.data());
+            std::fprintf(stderr, "jabwell: %s: the menu's settings are not saved\n", why.c_str());
         }
         menu_changed = 0;
     }

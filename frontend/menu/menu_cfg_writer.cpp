@@ -2,8 +2,11 @@
 // items, section by section, or, into a file that is there, only the values
 // that changed, every other line kept as the player left it. It writes a
 // temporary file beside the old one and renames it over, so a failed write
-// never loses the player's file.
+// never loses the player's file. Both are made in the folder opened once;
+// only a plain file with no other name is read or replaced, and the
+// temporary file is made new.
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -11,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "frontend/error_text.h"
+#include "frontend/host_files.h"
 #include "frontend/menu/menu_items.h"
 #include "frontend/settings.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 
 namespace {
 
@@ -177,44 +183,166 @@ std::string updated_text(const std::string& file, const Settings* settings, cons
     return text;
 }
 
-// Writes the file through a temporary file renamed over it.
-bool replace_file(const char* path, const char* mode, bool (*write)(std::FILE*, const void*), const void* what) {
-    std::string temporary = std::string(path) + ".tmp";
-    platform_remove_file(temporary.c_str());  // a leftover, or a link under the name
-    std::FILE* file = platform_create_new(temporary.c_str(), mode);
-    if (!file) return false;
-    bool ok = write(file, what);
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || !platform_replace_file(temporary.c_str(), path)) {
-        platform_remove_file(temporary.c_str());
+// Jabwell.cfg's folder, opened, and its name there; the path as given
+// names them in the lines.
+struct CfgFile {
+    PlatformFolder folder;
+    std::string name;
+    std::string path;
+    ~CfgFile() { platform_folder_close(&folder); }
+};
+
+std::string reason(int error) { return host_error_text(error ? error : EIO); }
+
+bool open_cfg(const char* path, CfgFile* cfg, std::string* why) {
+    cfg->path = path;
+    std::string folder;
+    host_split_path(cfg->path, &folder, &cfg->name);
+    errno = 0;
+    if (cfg->name.empty()) {
+        *why = "cannot write " + cfg->path + ": " + reason(EISDIR);
+        return false;
+    }
+    if (!platform_folder_open(folder.c_str(), &cfg->folder)) {
+        const int error = errno;
+        *why = "cannot write " + cfg->path + ": " +
+               (error == ELOOP ? "its folder " + folder + " is a link, which Jabwell writes nothing through" : reason(error));
         return false;
     }
     return true;
 }
 
-}  // namespace
-
-int32_t cfg_write_menu_cfg(const Settings* settings, const char* path) {
-    if (!settings || !path || !*path) return 0;
-    auto write = [](std::FILE* file, const void* what) { return write_sections(file, static_cast<const Settings*>(what)); };
-    return replace_file(path, "w", write, settings) ? 1 : 0;
+// Writes the file through a temporary file of its own renamed over it;
+// `mode`, where given, the permissions the new file keeps.
+bool replace_file(const CfgFile& cfg, const char* open_mode, bool (*write)(std::FILE*, const void*), const void* what,
+                  const uint32_t* mode, std::string* why) {
+    const std::string temporary = cfg.name + ".tmp";
+    const std::string shown = cfg.path + ".tmp";
+    // What has the name (a leftover of a save cut off, a link an unpacked
+    // archive left) is removed, the entry itself, never what a link leads
+    // to; a folder, or what cannot be removed, is left as it is and said.
+    const int in_the_way = platform_folder_plain_error(cfg.folder, temporary.c_str());
+    errno = 0;
+    if (in_the_way == EISDIR || (in_the_way != ENOENT && !platform_folder_remove(cfg.folder, temporary.c_str()))) {
+        const int error = errno;
+        *why = "cannot write " + cfg.path + ": its temporary file " + shown + " " + host_in_the_way_text(in_the_way) +
+               (in_the_way == EISDIR ? ", left as it is" : " that cannot be removed (" + reason(error) + ")");
+        return false;
+    }
+    errno = 0;
+    std::FILE* file = platform_folder_create_new(cfg.folder, temporary.c_str(), open_mode);
+    if (!file) {
+        const int error = errno;
+        *why = "cannot write " + cfg.path + ": its temporary file " + shown +
+               (error == EEXIST ? " " + host_in_the_way_text(platform_folder_plain_error(cfg.folder, temporary.c_str())) +
+                                      ", left as it is"
+                                : " cannot be made (" + reason(error) + ")");
+        return false;
+    }
+    errno = 0;
+    bool ok = (!mode || host_set_file_mode(file, *mode)) && write(file, what);
+    int error = errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        platform_folder_remove(cfg.folder, temporary.c_str());
+        *why = "cannot write " + shown + ": " + reason(error);
+        return false;
+    }
+    errno = 0;
+    if (!platform_folder_rename(cfg.folder, temporary.c_str(), cfg.folder, cfg.name.c_str())) {
+        error = errno;
+        platform_folder_remove(cfg.folder, temporary.c_str());
+        *why = "cannot write " + cfg.path + ": its temporary file " + shown + " cannot take its place (" + reason(error) + ")";
+        return false;
+    }
+    return true;
 }
 
-int32_t cfg_update_menu_cfg(const Settings* settings, const Settings* before, const char* path) {
-    if (!settings || !before || !path || !*path) return 0;
-    std::FILE* old = platform_fopen(path, "rb");
-    if (!old) return cfg_write_menu_cfg(settings, path);
-    std::string body;
+bool write_whole(const CfgFile& cfg, const Settings* settings, std::string* why) {
+    auto write = [](std::FILE* file, const void* what) { return write_sections(file, static_cast<const Settings*>(what)); };
+    return replace_file(cfg, "w", write, settings, nullptr, why);
+}
+
+// Reads the file that is there, as the start reads a settings file (its own
+// plain file, not followed through a link, at most CFG_MAX_FILE_SIZE bytes),
+// with its permissions; false with *why when it is not one to replace.
+bool read_old(const CfgFile& cfg, std::string* body, uint32_t* mode, bool* has_mode, std::string* why) {
+    const int kind = platform_folder_plain_error(cfg.folder, cfg.name.c_str());
+    errno = 0;
+    std::FILE* old = kind == 0 ? platform_folder_open_read(cfg.folder, cfg.name.c_str()) : nullptr;
+    if (!old) {
+        const int error = kind ? kind : errno ? errno : EIO;
+        const bool wrong_kind = error == ELOOP || error == EISDIR || error == EMLINK || error == EINVAL;
+        *why = wrong_kind ? cfg.path + " " + host_in_the_way_text(error) + ", left as it is"
+                          : "cannot read " + cfg.path + " (" + reason(error) + ")";
+        return false;
+    }
+    // Its own kind and names, from the open file: nothing swapped in since the look is read.
+    uint32_t links = 1;
+    *has_mode = host_file_mode(old, mode, &links);
+    if (links > 1) {
+        std::fclose(old);
+        *why = cfg.path + " " + host_in_the_way_text(EMLINK) + ", left as it is";
+        return false;
+    }
+    const int64_t size = platform_fseek(old, 0, SEEK_END) ? platform_ftell(old) : -1;
+    bool ok = size >= 0 && size <= CFG_MAX_FILE_SIZE && platform_fseek(old, 0, SEEK_SET);
     char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, old)) > 0;) body.append(chunk, got);
-    const bool read_failed = std::ferror(old) != 0;
+    while (ok && body->size() <= size_t(CFG_MAX_FILE_SIZE)) {  // a byte past the bound is enough to tell
+        const size_t got = std::fread(chunk, 1, sizeof chunk, old);
+        body->append(chunk, got);
+        if (got < sizeof chunk) break;
+    }
+    ok = ok && std::ferror(old) == 0;
     std::fclose(old);
+    if (size > CFG_MAX_FILE_SIZE || body->size() > size_t(CFG_MAX_FILE_SIZE)) {
+        *why = cfg.path + " is larger than 1 MB, not read";
+        return false;
+    }
+    if (!ok) *why = "cannot read " + cfg.path + " (" + reason(EIO) + ")";
+    return ok;
+}
+
+}  // namespace
+
+int32_t cfg_write_menu_cfg(const Settings* settings, const char* path, std::string* why) {
+    std::string unused;
+    if (!why) why = &unused;
+    why->clear();
+    CfgFile cfg;
+    if (!settings || !path || !*path || !open_cfg(path, &cfg, why)) return 0;
+    const int kind = platform_folder_plain_error(cfg.folder, cfg.name.c_str());
+    if (kind != 0 && kind != ENOENT) {
+        *why = cfg.path + " " + host_in_the_way_text(kind) + ", left as it is";
+        return 0;
+    }
+    return write_whole(cfg, settings, why) ? 1 : 0;
+}
+
+int32_t cfg_update_menu_cfg(const Settings* settings, const Settings* before, const char* path, std::string* why) {
+    std::string unused;
+    if (!why) why = &unused;
+    why->clear();
+    CfgFile cfg;
+    if (!settings || !before || !path || !*path || !open_cfg(path, &cfg, why)) return 0;
+    if (platform_folder_plain_error(cfg.folder, cfg.name.c_str()) == ENOENT) return write_whole(cfg, settings, why) ? 1 : 0;
+    std::string body;
+    uint32_t mode = 0;
+    bool has_mode = false;
+    if (!read_old(cfg, &body, &mode, &has_mode, why)) return 0;
     // A file in UTF-16 is not one the reader took: it is left as it is.
-    if (read_failed || cfg_text_start(body.data(), body.size()) < 0) return 0;
+    if (cfg_text_start(body.data(), body.size()) < 0) {
+        *why = cfg.path + ": saved as UTF-16 (Unicode), which is not read, left as it is";
+        return 0;
+    }
     const std::string text = updated_text(body, settings, before);
     auto write = [](std::FILE* file, const void* what) {
         const std::string& t = *static_cast<const std::string*>(what);
         return std::fwrite(t.data(), 1, t.size(), file) == t.size();
     };
-    return replace_file(path, "wb", write, &text) ? 1 : 0;  // the line ends as they were
+    // The line ends as they were, and the permissions.
+    return replace_file(cfg, "wb", write, &text, has_mode ? &mode : nullptr, why) ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 // the settings and the cheat switches, and the operations on their values.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 struct Settings;
@@ -107,9 +109,15 @@ int32_t menu_item_apply_flags(const MenuItem* item);
 void menu_restore_defaults();
 
 // Writes Jabwell.cfg from the GENERAL and VISUALS lists; 1 on success.
-// The old file stays intact until the new one is complete.
-int32_t cfg_write_menu_cfg(const Settings* settings, const char* path);
+// The old file stays intact until the new one is complete. On failure *why
+// (where given) says what was wrong, by the path, as a line begins it.
+int32_t cfg_write_menu_cfg(const Settings* settings, const char* path, std::string* why = nullptr);
 // Saves the menu's choices into Jabwell.cfg: in a file that is there only the
 // values that differ from `before` change, and every other line stays as it
-// was; a missing file is written whole. 1 on success.
-int32_t cfg_update_menu_cfg(const Settings* settings, const Settings* before, const char* path);
+// was, the file's permissions too; a missing file is written whole. A
+// Jabwell.cfg that is no plain file of its own (a link, a file with other
+// names, a pipe, a folder), one over 1 MB or in UTF-16 is left as it is, and
+// so is all when a folder has the temporary file's name, Jabwell.cfg.tmp
+// (anything else there is removed). 1 on success; else 0 and *why as above.
+int32_t cfg_update_menu_cfg(const Settings* settings, const Settings* before, const char* path,
+                            std::string* why = nullptr);

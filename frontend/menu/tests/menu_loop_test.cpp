@@ -8,9 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "frontend/tests/test_env.h"
 #include "instrument/cheats.h"
@@ -666,8 +670,119 @@ TEST_F(MenuLoop, FailedSaveIsReported) {
     key(SDL_SCANCODE_ESCAPE);
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "jabwell: cannot write " + (dir / "none" / "Jabwell.cfg").string() +
-                       ": the menu's settings are not saved\n");
+                       ": no such file or directory: the menu's settings are not saved\n");
     EXPECT_EQ(menu_changed, 0);
+}
+
+// What the menu's save finds as Jabwell.cfg, or as its temporary file, in
+// the game folder beside a folder outside that holds the player's private
+// file: nothing is written through a link, no file's lines are copied out
+// of another, nothing huge is read, and the line says what is in the way.
+TEST_F(MenuLoop, ASaveWritesOnlyAJabwellCfgOfItsOwn) {
+    const fs::path outside = fresh_test_folder("menu_outside");
+    const std::string private_lines = "[General]\nvolume = 2\n";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir, const fs::path& outside)> arrange;
+        std::string line;  // said, CFG for Jabwell.cfg's path ("" none)
+        std::function<void(const fs::path& dir)> check;
+    };
+    auto file = [](const fs::path& at, const std::string& text) { std::ofstream(at, std::ios::binary) << text; };
+    auto text_of = [](const fs::path& at) {
+        std::ifstream in(at, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    auto kind = [](const fs::path& at) { return fs::symlink_status(at).type(); };
+    const std::string not_saved = ", left as it is: the menu's settings are not saved\n";
+    const std::vector<Case> cases = {
+        {"a hard link to a file outside",
+         [&](const fs::path& d, const fs::path& o) { fs::create_hard_link(o / "private", d / "Jabwell.cfg"); },
+         "jabwell: CFG is a file with other names (hard links)" + not_saved,
+         [&](const fs::path& d) { EXPECT_EQ(text_of(d / "Jabwell.cfg"), private_lines); }},
+        {"a folder", [](const fs::path& d, const fs::path&) { fs::create_directory(d / "Jabwell.cfg"); },
+         "jabwell: CFG is a folder" + not_saved,
+         [&](const fs::path& d) { EXPECT_EQ(kind(d / "Jabwell.cfg"), fs::file_type::directory); }},
+        {"just over 1 MB",
+         [&](const fs::path& d, const fs::path&) { file(d / "Jabwell.cfg", std::string(CFG_MAX_FILE_SIZE + 1, ';')); },
+         "jabwell: CFG is larger than 1 MB, not read: the menu's settings are not saved\n",
+         [&](const fs::path& d) { EXPECT_EQ(fs::file_size(d / "Jabwell.cfg"), uint64_t(CFG_MAX_FILE_SIZE) + 1); }},
+        {"its temporary file a folder",
+         [&](const fs::path& d, const fs::path&) {
+             file(d / "Jabwell.cfg", "[General]\nvolume = 9\n");
+             fs::create_directory(d / "Jabwell.cfg.tmp");
+         },
+         "jabwell: cannot write CFG: its temporary file CFG.tmp is a folder" + not_saved,
+         [&](const fs::path& d) { EXPECT_EQ(text_of(d / "Jabwell.cfg"), "[General]\nvolume = 9\n"); }},
+        {"a leftover temporary file (a plain one) is replaced",
+         [&](const fs::path& d, const fs::path&) {
+             file(d / "Jabwell.cfg", "[General]\nvolume = 9\n");
+             file(d / "Jabwell.cfg.tmp", "cut off");
+         },
+         "", [&](const fs::path& d) { EXPECT_EQ(text_of(d / "Jabwell.cfg"), "[General]\nvolume = 4\n"); }},
+#ifndef _WIN32
+        {"a link to a private file outside",
+         [](const fs::path& d, const fs::path& o) { fs::create_symlink(o / "private", d / "Jabwell.cfg"); },
+         "jabwell: CFG is a link" + not_saved,
+         [&](const fs::path& d) { EXPECT_EQ(kind(d / "Jabwell.cfg"), fs::file_type::symlink); }},
+        {"a link to nothing outside",
+         [](const fs::path& d, const fs::path& o) { fs::create_symlink(o / "new", d / "Jabwell.cfg"); },
+         "jabwell: CFG is a link" + not_saved,
+         [&](const fs::path& d) { EXPECT_EQ(kind(d / "Jabwell.cfg"), fs::file_type::symlink); }},
+        {"a named pipe",
+         [](const fs::path& d, const fs::path&) { ASSERT_EQ(mkfifo((d / "Jabwell.cfg").c_str(), 0600), 0); },
+         "jabwell: CFG is not a plain file (a pipe, a socket or a device)" + not_saved,
+         [&](const fs::path& d) { EXPECT_EQ(kind(d / "Jabwell.cfg"), fs::file_type::fifo); }},
+        {"its temporary file a link to a file outside is removed, not followed",
+         [&](const fs::path& d, const fs::path& o) {
+             file(d / "Jabwell.cfg", "[General]\nvolume = 9\n");
+             fs::create_symlink(o / "private", d / "Jabwell.cfg.tmp");
+         },
+         "", [&](const fs::path& d) { EXPECT_EQ(text_of(d / "Jabwell.cfg"), "[General]\nvolume = 4\n"); }},
+        {"a private Jabwell.cfg stays private",
+         [&](const fs::path& d, const fs::path&) {
+             file(d / "Jabwell.cfg", "[General]\nvolume = 9\n");
+             fs::permissions(d / "Jabwell.cfg", fs::perms::owner_read | fs::perms::owner_write);
+         },
+         "",
+         [&](const fs::path& d) {
+             EXPECT_EQ(text_of(d / "Jabwell.cfg"), "[General]\nvolume = 4\n");
+             EXPECT_EQ(fs::status(d / "Jabwell.cfg").permissions() & fs::perms::all,
+                       fs::perms::owner_read | fs::perms::owner_write);
+         }},
+#endif
+        // (Last: read whole, it ends the process.)
+        {"a sparse file of 6 GB",
+         [](const fs::path& d, const fs::path&) {
+             std::ofstream(d / "Jabwell.cfg").close();
+             fs::resize_file(d / "Jabwell.cfg", 6ull << 30);
+         },
+         "jabwell: CFG is larger than 1 MB, not read: the menu's settings are not saved\n",
+         [](const fs::path& d) { EXPECT_EQ(fs::file_size(d / "Jabwell.cfg"), 6ull << 30); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file(outside / "private", private_lines);
+        fs::permissions(outside / "private", fs::perms::owner_read | fs::perms::owner_write);
+        c.arrange(dir, outside);
+        init(true);
+        open();
+        settings.volume = 4;
+        menu_changed = 1;
+        ::testing::internal::CaptureStderr();
+        key(SDL_SCANCODE_ESCAPE);
+        std::string expected = c.line;
+        for (size_t at; (at = expected.find("CFG")) != std::string::npos;) expected.replace(at, 3, cfg);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
+        c.check(dir);
+        EXPECT_EQ(text_of(outside / "private"), private_lines);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "new"))) << "a file was made outside";
+        if (c.line.find(".tmp") == std::string::npos) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "Jabwell.cfg.tmp"))) << "the temporary file is left";
+        }
+    }
+    fs::remove_all(outside);
 }
 
 TEST_F(MenuLoop, PointerInFullscreen) {

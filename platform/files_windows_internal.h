@@ -1,0 +1,30 @@
+// What the Windows file services and the folder type share (files_windows.cpp).
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace platform_windows {
+
+// UTF-8 to UTF-16; false for a null or malformed path.
+bool widen(const char* text, std::wstring* wide);
+// UTF-16 to UTF-8; false for a name the system holds that is not valid UTF-16.
+bool narrow(const wchar_t* wide, std::string* text);
+// The step hook's call after a step of a save (files.h).
+void step(const char* what, std::FILE* open = nullptr);
+// GetLastError as an errno.
+int last_error_errno();
+// A handle as a stream in the mode's form; the handle is closed on failure.
+std::FILE* wrap(HANDLE handle, const char* mode);
+// A handle opened for reading as a stream, once it holds a file of the disk;
+// `links` refuses a reparse point too (ELOOP). Closed on failure.
+std::FILE* reading_stream(HANDLE handle, const char* mode, bool links);
+// True, with errno set, when platform_open_hook refuses the open of `path`.
+bool open_refused(const char* path);
+
+}  // namespace platform_windows

@@ -1,0 +1,194 @@
+// POSIX side of the folder type (see folder.h): the folder's descriptor, and
+// every call relative to it.
+#include "platform/folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/files_posix_internal.h"
+
+using namespace platform_posix;
+
+int (*platform_folder_hook)(const char* call, const char* path);
+
+namespace {
+
+// A name of one part in an open folder: EINVAL otherwise, EBADF for a folder not open.
+int name_error(const PlatformFolder& folder, const char* name) {
+    if (folder.handle < 0) return EBADF;
+    if (!name || !*name || std::strchr(name, '/') || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return EINVAL;
+    return 0;
+}
+
+// The name's check and the hook's say before a change; false with errno.
+bool may(const char* call, const PlatformFolder& folder, const char* name) {
+    int error = name_error(folder, name);
+    if (!error && platform_folder_hook) error = platform_folder_hook(call, platform_folder_path_of(folder, name).c_str());
+    if (error) errno = error;
+    return error == 0;
+}
+
+int fd_of(const PlatformFolder& folder) { return int(folder.handle); }
+
+// A descriptor of a folder (no link) as the folder at `path`.
+bool hold(int fd, std::string path, PlatformFolder* folder) {
+    platform_folder_close(folder);
+    folder->handle = fd;
+    folder->path = std::move(path);
+    return true;
+}
+
+// ELOOP for a link where a folder was asked for (open gives ENOTDIR for it
+// on some systems), else the open's own error.
+int folder_open_error(int error, int dir, const char* name) {
+    struct stat st;
+    if ((error == ENOTDIR || error == ELOOP) && fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? error : ENOTDIR;
+    return error;
+}
+
+}  // namespace
+
+bool platform_folder_open(const char* path, PlatformFolder* folder) {
+    if (!path || !*path || !folder) {
+        errno = EINVAL;
+        return false;
+    }
+    // A trailing separator would have the last part followed whatever it is.
+    std::string given = path, opened = given;
+    while (opened.size() > 1 && opened.back() == '/') opened.pop_back();
+    const int fd = open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = folder_open_error(errno, AT_FDCWD, opened.c_str());
+        errno = error;
+        return false;
+    }
+    return hold(fd, given, folder);
+}
+
+bool platform_folder_open_sub(const PlatformFolder& parent, const char* name, bool make, PlatformFolder* sub) {
+    if (!sub || !may("open", parent, name)) return false;
+    if (make && mkdirat(fd_of(parent), name, 0777) != 0 && errno != EEXIST) return false;
+    const int fd = openat(fd_of(parent), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = folder_open_error(errno, fd_of(parent), name);
+        errno = error;
+        return false;
+    }
+    return hold(fd, platform_folder_path_of(parent, name), sub);
+}
+
+void platform_folder_close(PlatformFolder* folder) {
+    if (!folder || folder->handle < 0) return;
+    close(fd_of(*folder));
+    folder->handle = -1;
+}
+
+std::string platform_folder_path_of(const PlatformFolder& folder, const char* name) {
+    const bool ends = !folder.path.empty() && folder.path.back() == '/';
+    return folder.path + (ends ? "" : "/") + (name ? name : "");
+}
+
+int platform_folder_plain_error(const PlatformFolder& folder, const char* name) {
+    if (const int error = name_error(folder, name)) return error;
+    struct stat st;
+    if (fstatat(fd_of(folder), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno ? errno : EIO;
+    if (S_ISLNK(st.st_mode)) return ELOOP;
+    if (const int error = kind_error(st)) return error;
+    return st.st_nlink > 1 ? EMLINK : 0;
+}
+
+std::FILE* platform_folder_create_new(const PlatformFolder& folder, const char* name, const char* mode) {
+    if (!mode || !may("create", folder, name) || open_refused(platform_folder_path_of(folder, name).c_str()))
+        return nullptr;
+    const bool both = std::strchr(mode, '+') != nullptr;
+    const int fd = openat(fd_of(folder), name,
+                          (both ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return regular_stream(fd, both ? "w+b" : "wb");
+}
+
+std::FILE* platform_folder_open_read(const PlatformFolder& folder, const char* name) {
+    if (const int error = name_error(folder, name)) {
+        errno = error;
+        return nullptr;
+    }
+    const int fd = openat(fd_of(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENXIO) errno = EINVAL;  // a socket
+        return nullptr;
+    }
+    return regular_stream(fd, "r");
+}
+
+bool platform_folder_read_file(const PlatformFolder& folder, const char* name, std::string* text, size_t limit) {
+    text->clear();
+    if (const int error = name_error(folder, name)) {
+        errno = error;
+        return false;
+    }
+    const int fd = openat(fd_of(folder), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENXIO) errno = EINVAL;
+        return false;
+    }
+    return read_whole(fd, text, limit);
+}
+
+bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::string>* names) {
+    names->clear();
+    if (folder.handle < 0) return false;
+    // A descriptor of its own: the listing's reads move its position.
+    const int fd = openat(fd_of(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            regular = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular) names->push_back(name);
+    }
+    closedir(dir);
+    std::sort(names->begin(), names->end());
+    return true;
+}
+
+bool platform_folder_rename(const PlatformFolder& from, const char* from_name, const PlatformFolder& to,
+                            const char* to_name) {
+    bool ok = false;
+    if (may("rename", from, from_name)) {
+        if (const int error = name_error(to, to_name)) errno = error;
+        else ok = renameat(fd_of(from), from_name, fd_of(to), to_name) == 0;
+    }
+    const int error = errno;
+    step("renamed");
+    errno = error;
+    return ok;
+}
+
+bool platform_folder_remove(const PlatformFolder& folder, const char* name) {
+    return may("remove", folder, name) && unlinkat(fd_of(folder), name, 0) == 0;
+}
+
+bool platform_folder_sync(const PlatformFolder& folder) {
+    if (folder.handle < 0) return false;
+    // Some file systems cannot sync a folder; that is nothing to report.
+    const bool ok = fsync(fd_of(folder)) == 0 || errno == EINVAL || errno == EROFS;
+    step("folder flushed");
+    return ok;
+}
