@@ -466,7 +466,11 @@ int32_t host_main(int argc, char** argv) {
     } else {
         std::string seen;
         for (const std::string* folder : {&roms_folder, &program_folder})
-            if (std::string note = host_other_images_note(*folder); !note.empty()) seen += shown(note) + "\n";
+            for (std::string note = host_other_images_note(*folder); !note.empty();) {  // each line shown safely
+                const size_t end = std::min(note.find('\n'), note.size());
+                seen += shown(note.substr(0, end)) + "\n";
+                note.erase(0, end + 1);
+            }
         std::string usage = host_usage_text(shown(roms_folder).c_str(), shown(program_folder).c_str(), seen);
         std::fputs(usage.c_str(), stderr);
         message_box(usage.c_str());

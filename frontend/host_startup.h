@@ -25,7 +25,9 @@ std::string host_strip_separator(std::string path);
 std::string host_usage_text(const char* roms_folder, const char* program_folder, const std::string& seen = "");
 // A line naming the files of the folder whose names end in ".img" or ".ima"
 // (any case) other than disk1 and disk2's, the images of the game's floppies
-// under other names perhaps; empty when there are none.
+// under other names perhaps, after a line for each of disk1.img and
+// disk2.img that is no plain file (a folder, a pipe, a link to a device or
+// to nothing); empty when there are none.
 std::string host_other_images_note(const std::string& folder);
 // Its last lines: the command and its arguments (what --help prints).
 std::string host_usage_lines();

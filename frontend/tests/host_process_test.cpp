@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -182,6 +183,16 @@ TEST_F(HostProcess, WithoutImagesTheUsageAndCode2) {
                          "image under another name: name the game's first floppy's image disk1.img and its second's "
                          "disk2.img\n" + bin + " holds Disk2.img.img, an image under another name: name the game's "
                          "first floppy's image disk1.img and its second's disk2.img\n\nusage: jabwell"),
+              std::string::npos)
+        << r.err;
+
+    // A pipe under an image's name is said for what it is.
+    fs::copy_file(images / "disk2.img", work / "bin" / "roms" / "disk2.img");
+    ASSERT_EQ(mkfifo((work / "bin" / "roms" / "disk1.img").c_str(), 0666), 0);
+    r = run("", (work / "bin" / "jabwell").string());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("or next to the program:\n  " + bin + "\n" + bin + "/roms/disk1.img is not a plain file (a pipe, "
+                         "a socket or a device): it holds no floppy image\n"),
               std::string::npos)
         << r.err;
 }
@@ -428,6 +439,18 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     }
     fs::create_directories(work / "folder" / "disk1.img");
     fs::copy_file(images / "disk2.img", work / "folder" / "disk2.img");
+    // Other things than a plain file under an image's or the program's name:
+    // a named pipe, a link to a device, a link to nothing.
+    for (const char* folder : {"pipe", "zero", "nowhere"}) {
+        fs::create_directories(work / folder);
+        fs::copy_file(images / "disk2.img", work / folder / "disk2.img");
+    }
+    ASSERT_EQ(mkfifo((work / "pipe" / "disk1.img").c_str(), 0666), 0);
+    fs::create_symlink("/dev/zero", work / "zero" / "disk1.img");
+    fs::create_symlink("gone.img", work / "nowhere" / "disk1.img");
+    fs::create_directories(work / "pipeprog");
+    ASSERT_EQ(mkfifo((work / "pipeprog" / "ZQKMCGA.EXE").c_str(), 0666), 0);
+    std::ofstream(work / "pipeprog" / "OPTIONS.DAT") << "x";
     // An empty 720 KB floppy as the first image, the second with a file.
     fs::create_directories(work / "floppy");
     ASSERT_EQ(shell("cd '" + work.string() + "/floppy' && mkfs.fat -C disk1.img 720 >/dev/null && mkfs.fat -C disk2.img 720"
@@ -515,6 +538,10 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         {"cut", "", "cut/disk1.img: 10,000 bytes, not a floppy's 1,474,560: it was cut short"},
         {"noise", "", "noise/disk1.img: not a floppy image (its first sector is not a FAT disk's)"},
         {"folder", "", "folder/disk1.img is a folder, not a file: it holds no floppy image"},
+        {"pipe", "", "pipe/disk1.img is not a plain file (a pipe, a socket or a device): it holds no floppy image"},
+        {"zero", "", "zero/disk1.img is not a plain file (a pipe, a socket or a device): it holds no floppy image"},
+        {"nowhere", "", "nowhere/disk1.img is a link to nothing: it holds no floppy image"},
+        {"pipeprog", "", "pipeprog/ZQKMCGA.EXE is not a plain file (a pipe, a socket or a device): it holds no program"},
         {"floppy", "", "floppy: ZQKMCGA.EXE is not on the disks\nfloppy/disk1.img holds no files: an empty floppy, not the game's first"},
         {"floppies", "",
          "floppies: ZQKMCGA.EXE is not on the disks\nfloppies/disk1.img holds no files: an empty floppy, not the game's "
