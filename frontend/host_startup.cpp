@@ -376,22 +376,33 @@ std::string host_lock_save_folder(const std::string& folder, intptr_t* handle, s
     *handle = -1;
     note->clear();
     errno = 0;
-    const int taken = platform_lock_folder(folder.c_str(), handle);
+    PlatformLockHolder holder;
+    const int taken = platform_lock_folder(folder.c_str(), handle, &holder);
     const int error = errno;
-    if (taken == 1) return std::string();
-    *handle = -1;
-    if (taken == 0) return "another Jabwell is using the folder " + folder + ": this one plays without saving";
-    if (error == ENOLCK) {
-        *note = "the folder " + folder + " takes no locks (its file system refuses them): Jabwell cannot tell whether "
-                "another Jabwell is using it, so this one saves as if it were the only one";
+    const std::string path = folder + "/.jabwell-lock", lock = "the lock file " + path;
+    const std::string process = "process " + std::to_string(holder.process);
+    if (taken == 1) {
+        if (holder.kind == PLATFORM_LOCK_GONE)
+            *note = lock + " was left by " + process + " on this host, which is gone (a run cut off): this one takes the "
+                    "folder over";
         return std::string();
     }
-    const std::string lock = "the lock file " + folder + "/.jabwell-lock";
+    *handle = -1;
+    const std::string unsaved = ": this one plays without saving";
+    if (taken == 0)
+        return "another Jabwell" + (holder.kind == PLATFORM_LOCK_LIVE ? " (" + process + " on this host)" : std::string()) +
+               " is using the folder " + folder + unsaved;
+    if (holder.kind == PLATFORM_LOCK_OTHER_HOST)
+        return lock + " says a Jabwell on the host " + holder.host + " (" + process + ") is using the folder, which this "
+               "one cannot check from here: if none runs there, remove " + path + ";" + unsaved.substr(1);
+    if (holder.kind == PLATFORM_LOCK_UNREADABLE)
+        return lock + " names no holder Jabwell can read: if no other Jabwell is using the folder, remove it;" +
+               unsaved.substr(1);
     const std::string why = error == ELOOP    ? " is a link, which Jabwell locks nothing through"
                             : error == EISDIR ? " is a folder, not a file"
                             : error == EINVAL ? " is not a plain file (a pipe, a socket or a device)"
                                               : " cannot be made (" + reason(error ? error : EIO) + ")";
-    return lock + why + ": this one plays without saving";
+    return lock + why + unsaved;
 }
 
 namespace {

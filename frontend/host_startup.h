@@ -125,10 +125,12 @@ std::string host_refused_file_text(const std::string& path, int32_t error, bool 
 
 // Takes the lock of the folder the saves go to for the run
 // (platform_lock_folder). "" where this run saves, with *handle to let go
-// of (-1 where none is held: a file system that takes no locks, which
-// *note then says once); else why this run plays without saving: another
-// Jabwell holds the folder, or a name is in the lock file's way (a link, a
-// folder, a pipe) or it cannot be made.
+// of, and *note the line to say once where it took over the lock of a run
+// of this host that is gone; else why this run plays without saving:
+// another Jabwell holds the folder (by the process its lock file names,
+// where the file system takes no locks), a lock file of another host or
+// one that names no holder (with the file to remove), or a name in the
+// lock file's way (a link, a folder, a pipe) or it cannot be made.
 std::string host_lock_save_folder(const std::string& folder, intptr_t* handle, std::string* note);
 
 // The exit code of a run that JABWELL_FRAMES ended before the game itself

@@ -329,7 +329,8 @@ bool platform_sync_folder(const char* path) {
 // its lock here: the hook is called after the open, for the error it gives.
 int (*platform_lock_opened_hook)();
 
-int platform_lock_folder(const char* folder, intptr_t* handle) {
+int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolder* holder) {
+    if (holder) *holder = PlatformLockHolder{};
     std::wstring wide;
     if (!handle || !widen(folder, &wide) || wide.empty()) {
         errno = EINVAL;

@@ -1154,6 +1154,60 @@ TEST_F(HostProcess, ARunKilledBetweenTheTwoSavesLeavesTheOldPair) {
     EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
 }
 
+// Two players on a save folder whose file system takes no locks: the first
+// is killed between its two saves, leaving its note and its lock file. While
+// that lock names a live process of this host (as the first, still saving,
+// would), a second start plays without saving and leaves the note, the old
+// records and the temporary files as they are; once it names the killed
+// process, the next start takes the folder over, says so, and puts the
+// records back.
+TEST_F(HostProcess, WithoutLocksASecondStartLeavesTheFirstsSaveAlone) {
+    fs::create_directories(work / "bin" / "save");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string(), save = bin + "/save", lock = save + "/.jabwell-lock";
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the old records";
+    std::ofstream(work / "bin" / "save" / "ECAREER.DAT") << "the old career";
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save kill between nolocks'";
+    Outcome r = run(game(), bin + "/jabwell");
+    EXPECT_NE(r.code, 0);
+    const std::string killed = read_file(lock);
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    ASSERT_EQ(killed.rfind(std::string(host) + " ", 0), 0u) << killed;
+    const std::string killed_pid = killed.substr(std::strlen(host) + 1, killed.size() - std::strlen(host) - 2);
+    ASSERT_TRUE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
+    std::ofstream(work / "bin" / "save" / "ECAREER.$$$") << "the first player's career, being written";
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(work / "bin" / "save"))
+            names.push_back(entry.path().filename().string() + "=" + (entry.is_regular_file() ? read_file(entry.path()) : ""));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    std::ofstream(lock, std::ios::trunc) << host << " " << getpid() << "\n";  // the first still saving
+    const std::vector<std::string> before = listing();
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save nolocks'";
+    r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: another Jabwell (process " + std::to_string(getpid()) +
+                         " on this host) is using the folder " + save + ": this one plays without saving\n");
+    EXPECT_EQ(listing(), before);
+
+    std::ofstream(lock, std::ios::trunc) << killed;  // the first is gone
+    fs::remove(work / "bin" / "save" / "ECAREER.$$$");
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=1 JABWELL_FIXTURE='nolocks'";
+    r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.err, "jabwell: the lock file " + lock + " was left by process " + killed_pid +
+                         " on this host, which is gone (a run cut off): this one takes the folder over\n"
+                         "jabwell: the last run was cut off between the game's saves of the records and the career: the "
+                         "records (RECORDS.DAT) are put back as they were, beside the career as it was\n" +
+                         frames_ended(1));
+    EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the old records");
+    EXPECT_EQ(read_file(work / "bin" / "save" / "ECAREER.DAT"), "the old career");
+    EXPECT_FALSE(fs::exists(lock)) << "let go at the end";
+}
+
 // A note unpacked with the floppies' files, into the folder the game writes
 // into: a crafted one reaches nothing outside it, an old or cut one is not
 // acted on; each is set aside into kept/ and said once.
