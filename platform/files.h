@@ -181,3 +181,12 @@ extern void (*platform_file_step_hook)(const char* step, std::FILE* open);
 // point on Windows), EISDIR a folder, EINVAL anything else not a plain file,
 // EFBIG more than `limit` bytes, else the system's error.
 bool platform_read_regular_file(const char* path, std::string* text, size_t limit);
+
+// Opens a plain file of at most `limit` bytes for reading, as
+// platform_read_regular_file reads one (with its errors; ENXIO too for a
+// socket), for a library that takes a path: *name is one by which that
+// same file opens while the stream is open, whatever is put under its
+// path meanwhile (POSIX: /dev/fd/N, the open file itself; Windows: the
+// path, the file held against writes, renames and replacement). A reader
+// sharing the stream's position finds it where the stream has it.
+std::FILE* platform_hold_regular_file(const char* path, uint64_t limit, std::string* name);

@@ -478,19 +478,54 @@ void platform_unlock_folder(const char* folder, intptr_t handle) {
     close(int(handle));
 }
 
-bool platform_read_regular_file(const char* path, std::string* text, size_t limit) {
-    text->clear();
+namespace {
+
+// A plain file of at most `limit` bytes opened for reading, never through
+// a link (ELOOP) and without waiting on a pipe or a device (EINVAL; ENXIO
+// a socket): the
+// descriptor and 0, or -1 and the error.
+int open_plain(const char* path, uint64_t limit, int* error) {
+    *error = 0;
     if (!path) {
-        errno = ENOENT;
-        return false;
+        *error = ENOENT;
+        return -1;
     }
     // O_NONBLOCK: a pipe under the name opens at once instead of waiting for a writer.
     const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;  // ELOOP for a link
-    int error = 0;
+    if (fd < 0) {
+        *error = errno;  // ENXIO: a socket
+        return -1;
+    }
     struct stat st;
-    if (fstat(fd, &st) != 0) error = errno ? errno : EIO;
-    else if (!(error = kind_error(st)) && uint64_t(st.st_size) > limit) error = EFBIG;
+    if (fstat(fd, &st) != 0) *error = errno ? errno : EIO;
+    else if (!(*error = kind_error(st)) && uint64_t(st.st_size) > limit) *error = EFBIG;
+    if (!*error) return fd;
+    close(fd);
+    return -1;
+}
+
+}  // namespace
+
+std::FILE* platform_hold_regular_file(const char* path, uint64_t limit, std::string* name) {
+    int error = 0;
+    const int fd = open_plain(path, limit, &error);
+    if (fd < 0) {
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* f = regular_stream(fd, "r");
+    if (f) *name = "/dev/fd/" + std::to_string(fd);
+    return f;
+}
+
+bool platform_read_regular_file(const char* path, std::string* text, size_t limit) {
+    text->clear();
+    int error = 0;
+    const int fd = open_plain(path, limit, &error);
+    if (fd < 0) {
+        errno = error;
+        return false;
+    }
     char chunk[4096];
     while (!error) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
