@@ -139,10 +139,10 @@ struct PlatformLockHolder {
 
 // Takes the lock of a folder that one Jabwell at a time may write into: a
 // file .jabwell-lock in it (made new or opened without following a link,
-// without waiting on what is there) held exclusively, naming this host and
-// process. Where the file system refuses locks (ENOLCK: a network share
-// without a lock service) the file itself is the lock: made with O_EXCL,
-// it holds the folder; one already there holds it while the process it
+// without waiting on what is there) held exclusively with flock. Where the
+// file system refuses locks (ENOLCK: a network share without a lock
+// service) the file itself is the lock: made with O_EXCL, naming this host
+// and process, it holds the folder; one already there holds it while the process it
 // names lives, and one whose process of this host is gone is taken over
 // (of two starts that find it, one). 1 taken (*handle for
 // platform_unlock_folder; *holder GONE where it was taken over), 0 held by

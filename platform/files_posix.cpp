@@ -362,11 +362,10 @@ bool read_holder(int fd, std::string* host, int64_t* process) {
 
 bool process_lives(int64_t process) { return kill(pid_t(process), 0) == 0 || errno == EPERM; }
 
-// Writes this start's line over the lock file's text.
+// Writes this start's line into the lock file it made.
 int write_holder(int fd) {
     const std::string line = holder_line();
-    if (ftruncate(fd, 0) != 0 || pwrite(fd, line.data(), line.size(), 0) != ssize_t(line.size()) || fsync(fd) != 0)
-        return errno ? errno : EIO;
+    if (pwrite(fd, line.data(), line.size(), 0) != ssize_t(line.size()) || fsync(fd) != 0) return errno ? errno : EIO;
     return 0;
 }
 
@@ -453,7 +452,9 @@ int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolde
             close(fd);
             continue;
         }
-        if (const int written = write_holder(fd); written && error == ENOLCK) {
+        // Where the file is the lock, it names its holder; a flock needs no
+        // words, and the file stays empty (it takes no room on the disk).
+        if (const int written = error == ENOLCK ? write_holder(fd) : 0; written) {
             unlink(path.c_str());  // a lock that names no holder would hold the folder for ever
             close(fd);
             errno = written;
