@@ -18,15 +18,17 @@ namespace {
 
 bool is_name_char(unsigned char c) { return disk_name_char(c); }
 
-// DOS's reserved device names, which answer whatever extension follows.
+// DOS's reserved device names, which answer whatever extension follows,
+// and those Windows adds (COM0, LPT0, the console's CONIN$ and CONOUT$):
+// refused on every host, so a name means the same file everywhere.
 bool is_device_name(const char* base, size_t len) {
-    static const char* const devices[] = {"CON", "NUL", "AUX", "PRN", "CLOCK$"};
+    static const char* const devices[] = {"CON", "NUL", "AUX", "PRN", "CLOCK$", "CONIN$", "CONOUT$"};
     char upper[9] = {};
     for (size_t i = 0; i < len && i < 8; ++i) upper[i] = char(std::toupper(static_cast<unsigned char>(base[i])));
     for (const char* d : devices)
         if (std::strcmp(upper, d) == 0) return true;
     if (len == 4 && (std::strncmp(upper, "COM", 3) == 0 || std::strncmp(upper, "LPT", 3) == 0))
-        return upper[3] >= '1' && upper[3] <= '9';
+        return upper[3] >= '0' && upper[3] <= '9';
     return false;
 }
 

@@ -466,7 +466,11 @@ int32_t host_main(int argc, char** argv) {
     } else {
         std::string seen;
         for (const std::string* folder : {&roms_folder, &program_folder})
-            if (std::string note = host_other_images_note(*folder); !note.empty()) seen += shown(note) + "\n";
+            for (std::string note = host_other_images_note(*folder); !note.empty();) {  // each line shown safely
+                const size_t end = std::min(note.find('\n'), note.size());
+                seen += shown(note.substr(0, end)) + "\n";
+                note.erase(0, end + 1);
+            }
         std::string usage = host_usage_text(shown(roms_folder).c_str(), shown(program_folder).c_str(), seen);
         std::fputs(usage.c_str(), stderr);
         message_box(usage.c_str());
@@ -548,8 +552,8 @@ int32_t host_main(int argc, char** argv) {
     if (unsaved.empty()) unsaved = host_folder_length_problem(images ? save_folder : game_folder);
     if (unsaved.empty()) unsaved = host_folder_write_problem(images ? save_folder : game_folder);
     // One Jabwell at a time writes into a folder: a second plays without
-    // saving, as does one whose lock file cannot be taken; where the file
-    // system takes no locks it is said, and this one saves alone.
+    // saving, as does one whose lock file cannot be taken; a lock taken over
+    // from a run of this host that is gone is said.
     bool another_saves = false;
     std::string lock_note;
     if (unsaved.empty()) {
@@ -559,8 +563,9 @@ int32_t host_main(int argc, char** argv) {
         if (!lock_note.empty()) std::fprintf(stderr, "jabwell: %s\n", shown(lock_note).c_str());
     }
     // What a run cut off while saving left is seen to once the program is
-    // loaded (tidy_saves_at_load), when its data names its saves.
-    tidy_folder = unsaved.empty() ? locked_folder : std::string();
+    // loaded (tidy_saves_at_load), when its data names its saves; only by
+    // the run that holds the folder, as another may be saving there now.
+    tidy_folder = unsaved.empty() && folder_lock != -1 ? locked_folder : std::string();
     if (!unsaved.empty()) {
         unsaved = "saves cannot be kept: " + shown(unsaved);
         std::fprintf(stderr, "jabwell: %s\n", unsaved.c_str());

@@ -43,15 +43,35 @@ bool ends_with_separator(const std::string& path) {
 
 std::string reason(int error) { return host_error_text(error); }
 
-// A folder named as an image should be: its own spelling, or empty.
-std::string folder_named(const std::string& folder, const char* name) {
+// What is under a name of the folder (in any case) that is no plain file
+// there: a folder (EISDIR), a pipe, socket or device, or a link to one
+// (EINVAL), or a link to nothing (ENOENT); 0 for a plain file or none, and
+// *spelled the name's own spelling.
+int in_the_way(const std::string& folder, const char* name, std::string* spelled) {
     std::error_code ec;
     for (fs::directory_iterator it(fs::path(reinterpret_cast<const char8_t*>(folder.c_str())), ec), end; !ec && it != end;
          it.increment(ec)) {
         std::u8string own = it->path().filename().u8string();
-        std::string spelled(own.begin(), own.end());
-        if (platform_names_equal_nocase(spelled.c_str(), name) && it->is_directory(ec)) return spelled;
+        *spelled = std::string(own.begin(), own.end());
+        if (!platform_names_equal_nocase(spelled->c_str(), name)) continue;
+        std::error_code kind;
+        const fs::file_status status = it->status(kind);  // a link followed
+        if (status.type() == fs::file_type::not_found || (kind && it->is_symlink(kind))) return ENOENT;
+        if (status.type() == fs::file_type::directory) return EISDIR;
+        if (status.type() != fs::file_type::regular) return EINVAL;
     }
+    return 0;
+}
+
+// The line for a file of the game's under `name` that is not one: `what`
+// it would hold.
+std::string in_the_way_line(const std::string& folder, const char* name, const char* what) {
+    std::string spelled;
+    const int kind = in_the_way(folder, name, &spelled);
+    const std::string path = folder + "/" + spelled;
+    if (kind == EISDIR) return path + " is a folder, not a file: it holds no " + what;
+    if (kind == EINVAL) return path + " is not a plain file (a pipe, a socket or a device): it holds no " + what;
+    if (kind == ENOENT) return path + " is a link to nothing: it holds no " + what;
     return std::string();
 }
 
@@ -85,6 +105,10 @@ std::string host_other_images_note(const std::string& folder) {
     constexpr size_t NAMED = 6;  // more are counted
     std::vector<std::string> names, images;
     if (!platform_list_files(folder.c_str(), &names)) return std::string();
+    std::string in_the_way;  // what is under the images' own names, where it is no plain file
+    for (const char* image : {"disk1.img", "disk2.img"})
+        if (std::string line = in_the_way_line(folder, image, "floppy image"); !line.empty())
+            in_the_way += (in_the_way.empty() ? "" : "\n") + line;
     for (const std::string& name : names) {
         const char* ending = name.size() < 4 ? "" : name.c_str() + name.size() - 4;
         if (!platform_names_equal_nocase(ending, ".img") && !platform_names_equal_nocase(ending, ".ima")) continue;
@@ -94,8 +118,8 @@ std::string host_other_images_note(const std::string& folder) {
         if (image_name) continue;
         images.push_back(name);
     }
-    if (images.empty()) return std::string();
-    std::string text = folder + " holds ";
+    if (images.empty()) return in_the_way;
+    std::string text = (in_the_way.empty() ? "" : in_the_way + "\n") + folder + " holds ";
     for (size_t i = 0; i < images.size() && i < NAMED; ++i) {
         std::string name = images[i];
         cfg_sanitize_text(name.data());
@@ -142,9 +166,9 @@ std::string host_game_folder_problem(const std::string& folder, const char* prog
     bool first = disk_find_image(folder.c_str(), 0, &found[0]);
     bool second = disk_find_image(folder.c_str(), 1, &found[1]);
     for (const char* image : {"disk1.img", "disk2.img"}) {
-        bool found_file = std::strcmp(image, "disk1.img") == 0 ? first : second;
-        std::string in_the_way = found_file ? std::string() : folder_named(folder, image);
-        if (!in_the_way.empty()) return folder + "/" + in_the_way + " is a folder, not a file: it holds no floppy image";
+        const bool found_file = std::strcmp(image, "disk1.img") == 0 ? first : second;
+        if (std::string line = found_file ? std::string() : in_the_way_line(folder, image, "floppy image"); !line.empty())
+            return line;
     }
     // The other image under another name, perhaps: the files that might be
     // it are named, as when neither is there.
@@ -159,6 +183,7 @@ std::string host_game_folder_problem(const std::string& folder, const char* prog
     }
     std::string program;
     if (!first && !platform_find_file_nocase(folder.c_str(), program_name, &program)) {
+        if (std::string line = in_the_way_line(folder, program_name, "program"); !line.empty()) return line;
         const std::string seen = host_other_images_note(folder);
         if (code) *code = 2;
         return folder + " holds neither the floppy images disk1.img and disk2.img nor the game's " + program_name +
@@ -351,22 +376,33 @@ std::string host_lock_save_folder(const std::string& folder, intptr_t* handle, s
     *handle = -1;
     note->clear();
     errno = 0;
-    const int taken = platform_lock_folder(folder.c_str(), handle);
+    PlatformLockHolder holder;
+    const int taken = platform_lock_folder(folder.c_str(), handle, &holder);
     const int error = errno;
-    if (taken == 1) return std::string();
-    *handle = -1;
-    if (taken == 0) return "another Jabwell is using the folder " + folder + ": this one plays without saving";
-    if (error == ENOLCK) {
-        *note = "the folder " + folder + " takes no locks (its file system refuses them): Jabwell cannot tell whether "
-                "another Jabwell is using it, so this one saves as if it were the only one";
+    const std::string path = folder + "/.jabwell-lock", lock = "the lock file " + path;
+    const std::string process = "process " + std::to_string(holder.process);
+    if (taken == 1) {
+        if (holder.kind == PLATFORM_LOCK_GONE)
+            *note = lock + " was left by " + process + " on this host, which is gone (a run cut off): this one takes the "
+                    "folder over";
         return std::string();
     }
-    const std::string lock = "the lock file " + folder + "/.jabwell-lock";
+    *handle = -1;
+    const std::string unsaved = ": this one plays without saving";
+    if (taken == 0)
+        return "another Jabwell" + (holder.kind == PLATFORM_LOCK_LIVE ? " (" + process + " on this host)" : std::string()) +
+               " is using the folder " + folder + unsaved;
+    if (holder.kind == PLATFORM_LOCK_OTHER_HOST)
+        return lock + " says a Jabwell on the host " + holder.host + " (" + process + ") is using the folder, which this "
+               "one cannot check from here: if none runs there, remove " + path + ";" + unsaved.substr(1);
+    if (holder.kind == PLATFORM_LOCK_UNREADABLE)
+        return lock + " names no holder Jabwell can read: if no other Jabwell is using the folder, remove it;" +
+               unsaved.substr(1);
     const std::string why = error == ELOOP    ? " is a link, which Jabwell locks nothing through"
                             : error == EISDIR ? " is a folder, not a file"
                             : error == EINVAL ? " is not a plain file (a pipe, a socket or a device)"
                                               : " cannot be made (" + reason(error ? error : EIO) + ")";
-    return lock + why + ": this one plays without saving";
+    return lock + why + unsaved;
 }
 
 namespace {

@@ -25,7 +25,9 @@ std::string host_strip_separator(std::string path);
 std::string host_usage_text(const char* roms_folder, const char* program_folder, const std::string& seen = "");
 // A line naming the files of the folder whose names end in ".img" or ".ima"
 // (any case) other than disk1 and disk2's, the images of the game's floppies
-// under other names perhaps; empty when there are none.
+// under other names perhaps, after a line for each of disk1.img and
+// disk2.img that is no plain file (a folder, a pipe, a link to a device or
+// to nothing); empty when there are none.
 std::string host_other_images_note(const std::string& folder);
 // Its last lines: the command and its arguments (what --help prints).
 std::string host_usage_lines();
@@ -123,10 +125,12 @@ std::string host_refused_file_text(const std::string& path, int32_t error, bool 
 
 // Takes the lock of the folder the saves go to for the run
 // (platform_lock_folder). "" where this run saves, with *handle to let go
-// of (-1 where none is held: a file system that takes no locks, which
-// *note then says once); else why this run plays without saving: another
-// Jabwell holds the folder, or a name is in the lock file's way (a link, a
-// folder, a pipe) or it cannot be made.
+// of, and *note the line to say once where it took over the lock of a run
+// of this host that is gone; else why this run plays without saving:
+// another Jabwell holds the folder (by the process its lock file names,
+// where the file system takes no locks), a lock file of another host or
+// one that names no holder (with the file to remove), or a name in the
+// lock file's way (a link, a folder, a pipe) or it cannot be made.
 std::string host_lock_save_folder(const std::string& folder, intptr_t* handle, std::string* note);
 
 // The exit code of a run that JABWELL_FRAMES ended before the game itself

@@ -2,13 +2,19 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "frontend/settings.h"
 #include "platform/files.h"
+
+namespace fs = std::filesystem;
 
 Mt32Api mt32_api;
 mt32emu_context mt32_context;
@@ -50,21 +56,56 @@ void report_lcd(void*, const char* message) {
     std::fprintf(stderr, "jabwell: the MT-32's display: %s\n", shown);
 }
 
-// The regular files of a folder that may be ROMs: no hidden names, at most
-// 64 names of at most 255 characters, at most 1 MB each.
-bool rom_candidates(const char* folder, std::vector<std::string>* paths) {
+// A file of a folder offered to the library as a ROM: held open while it
+// is asked, by the name that opens that same file.
+struct HeldRom {
+    std::FILE* file;
+    std::string name;
+};
+
+void let_go(std::vector<HeldRom>* roms) {
+    for (HeldRom& rom : *roms) std::fclose(rom.file);
+    roms->clear();
+}
+
+// The plain files of a folder that may be ROMs: no hidden names, at most
+// 64 names of at most 255 characters, at most 1 MB each (the largest ROM's
+// size), each held open; never what a link leads to, nor a pipe or a
+// device, which are said in one line. false when the folder cannot be
+// listed.
+bool rom_candidates(const char* folder, std::vector<HeldRom>* roms) {
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(reinterpret_cast<const char8_t*>(folder)), ec);
+    if (ec) return false;
     std::vector<std::string> names;
-    if (!platform_list_files(folder, &names)) return false;
-    int taken = 0;
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const std::u8string own = it->path().filename().u8string();
+        std::string name(own.begin(), own.end());
+        std::error_code kind;
+        if (name.empty() || name[0] == '.' || name.size() > 255 || it->symlink_status(kind).type() == fs::file_type::directory)
+            continue;
+        names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    if (names.size() > 64) names.resize(64);
+    std::string refused;
     for (const std::string& name : names) {
-        if (taken == 64) break;
-        if (name.empty() || name[0] == '.' || name.size() > 255) continue;
-        ++taken;
-        std::string path = std::string(folder) + "/" + name;
+        const std::string path = std::string(folder) + "/" + name;
         if (path.size() > 4999) continue;
-        uint64_t size;
-        if (!platform_file_size(path.c_str(), &size) || size > MT32_MAX_ROM_SIZE) continue;
-        paths->push_back(path);
+        HeldRom rom{nullptr, std::string()};
+        rom.file = platform_hold_regular_file(path.c_str(), MT32_MAX_ROM_SIZE, &rom.name);
+        const int error = errno;
+        if (rom.file) {
+            roms->push_back(std::move(rom));
+        } else if (error == ELOOP || error == EINVAL || error == ENXIO) {
+            refused += (refused.empty() ? ": " : ", ") + name +
+                       (error == ELOOP ? " (a link)" : " (not a plain file: a pipe, a socket or a device)");
+        }
+    }
+    if (!refused.empty()) {
+        std::string line = "the MT-32's ROMs are looked for only in plain files: passed over in " + std::string(folder) + refused;
+        cfg_sanitize_text(line.data());
+        std::fprintf(stderr, "jabwell: %s\n", line.c_str());
     }
     return true;
 }
@@ -112,14 +153,15 @@ bool mt32_open_from_folders(const char* const* folders, int32_t count) {
     mt32emu_report_handler_i handler;
     handler.v0 = &mt32_report_handler;
     for (int32_t f = 0; f < count; ++f) {
-        std::vector<std::string> paths;
-        if (!rom_candidates(folders[f], &paths) || paths.empty()) continue;
+        std::vector<HeldRom> roms;
+        if (!rom_candidates(folders[f], &roms) || roms.empty()) continue;
         for (const char* machine : MT32_MACHINE_IDS) {
             mt32emu_context context = mt32_api.create_context(handler, nullptr);
             if (!context) continue;
             bool control = false, pcm = false;
-            for (const std::string& path : paths) {
-                int answer = mt32_api.add_machine_rom_file(context, machine, path.c_str());
+            for (const HeldRom& rom : roms) {
+                platform_fseek(rom.file, 0, SEEK_SET);  // where the library's open shares the position
+                int answer = mt32_api.add_machine_rom_file(context, machine, rom.name.c_str());
                 control |= answer == 1;
                 pcm |= answer == 2;
             }
@@ -129,10 +171,12 @@ bool mt32_open_from_folders(const char* const* folders, int32_t count) {
                 cfg_sanitize_text(shown.data());
                 std::fprintf(stderr, "jabwell: the MT-32 (%s) from %s\n", machine, shown.c_str());
                 mt32_context = context;
+                let_go(&roms);
                 return true;
             }
             mt32_api.free_context(context);
         }
+        let_go(&roms);
     }
     return false;
 }

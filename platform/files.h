@@ -123,19 +123,42 @@ bool platform_sync_file(std::FILE* file);
 // host allows it; true where it has nothing to do.
 bool platform_sync_folder(const char* path);
 
+// Who holds a folder whose file system takes no locks, where the lock file
+// itself is the lock: the host and the process its one line names
+// ("HOST PID"), and what a start made of them.
+constexpr int32_t PLATFORM_LOCK_NONE = 0;        // no such holder: the lock was taken, or refused by flock
+constexpr int32_t PLATFORM_LOCK_LIVE = 1;        // a live process of this host holds the folder
+constexpr int32_t PLATFORM_LOCK_GONE = 2;        // its process of this host is gone: taken over
+constexpr int32_t PLATFORM_LOCK_OTHER_HOST = 3;  // another host's, which cannot be asked from here
+constexpr int32_t PLATFORM_LOCK_UNREADABLE = 4;  // the file names no holder
+struct PlatformLockHolder {
+    int32_t kind = PLATFORM_LOCK_NONE;
+    std::string host;
+    int64_t process = 0;
+};
+
 // Takes the lock of a folder that one Jabwell at a time may write into: a
-// file .jabwell-lock in it (made without following a link, without waiting
-// on what is there) held exclusively. 1 taken (*handle for
-// platform_unlock_folder), 0 held by another process, -1 not taken, with
-// errno: ELOOP a link under the name, EISDIR a folder, EINVAL another kind
-// of file (a pipe, a socket), ENOLCK a file system that takes no locks (a
-// network share without a lock service), else why the file cannot be made.
-int platform_lock_folder(const char* folder, intptr_t* handle);
+// file .jabwell-lock in it (made new or opened without following a link,
+// without waiting on what is there) held exclusively with flock. Where the
+// file system refuses locks (ENOLCK: a network share without a lock
+// service) the file itself is the lock: made with O_EXCL, naming this host
+// and process, it holds the folder; one already there holds it while the process it
+// names lives, and one whose process of this host is gone is taken over
+// (of two starts that find it, one). 1 taken (*handle for
+// platform_unlock_folder; *holder GONE where it was taken over), 0 held by
+// another process (*holder LIVE where its file says so), -1 not taken,
+// with errno: ELOOP a link under the name, EISDIR a folder, EINVAL another
+// kind of file (a pipe, a socket), EEXIST a lock file of another host or
+// one that names no holder (*holder says which), else why the file cannot
+// be made. Windows: the file is shared with no one while it is open, and
+// *holder always NONE.
+int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolder* holder = nullptr);
 // Called, where set, between the lock file's open and its lock (tests use
 // it to let the holder go in that moment); an error it gives is the lock's
 // (ENOLCK: a file system that refuses locks), 0 lets the lock be tried.
 extern int (*platform_lock_opened_hook)();
-// Lets go of the lock and removes its file.
+// Lets go of the lock and removes its file (only while the file in the
+// folder is the one held).
 void platform_unlock_folder(const char* folder, intptr_t handle);
 
 // Removes a file (a link itself, never a folder); true when it was removed.
@@ -158,3 +181,12 @@ extern void (*platform_file_step_hook)(const char* step, std::FILE* open);
 // point on Windows), EISDIR a folder, EINVAL anything else not a plain file,
 // EFBIG more than `limit` bytes, else the system's error.
 bool platform_read_regular_file(const char* path, std::string* text, size_t limit);
+
+// Opens a plain file of at most `limit` bytes for reading, as
+// platform_read_regular_file reads one (with its errors; ENXIO too for a
+// socket), for a library that takes a path: *name is one by which that
+// same file opens while the stream is open, whatever is put under its
+// path meanwhile (POSIX: /dev/fd/N, the open file itself; Windows: the
+// path, the file held against writes, renames and replacement). A reader
+// sharing the stream's position finds it where the stream has it.
+std::FILE* platform_hold_regular_file(const char* path, uint64_t limit, std::string* name);

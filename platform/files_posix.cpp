@@ -3,6 +3,7 @@
 #include "platform/files_posix_internal.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 bool platform_list_files(const char* folder, std::vector<std::string>* names) {
@@ -305,15 +307,98 @@ bool platform_sync_folder(const char* path) {
 
 int (*platform_lock_opened_hook)();
 
-int platform_lock_folder(const char* folder, intptr_t* handle) {
+namespace {
+
+// A lock file's text is read at most this far: one line of a host's name
+// (at most 255 bytes) and a process id fits many times over.
+constexpr size_t LOCK_TEXT_MOST = 512;
+
+std::string this_host() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
+    return name;
+}
+
+// The line a lock file holds: this host and process.
+std::string holder_line() { return this_host() + " " + std::to_string(getpid()) + "\n"; }
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The file open on `fd` is the one the path names now (no link followed).
+bool is_named(int fd, const std::string& path) {
+    struct stat held {}, named {};
+    return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && same_file(held, named);
+}
+
+// The holder a lock file open on `fd` names, read from its start: one
+// line "HOST PID", the host without control characters, the process a
+// positive decimal number. false for anything else, a file that stayed
+// empty included (a start that has just made its lock writes the line
+// at once, so an empty one is looked at again a few times first).
+bool read_holder(int fd, std::string* host, int64_t* process) {
+    char text[LOCK_TEXT_MOST + 1];
+    size_t got = 0;
+    for (int look = 0; look < 20; ++look) {
+        got = 0;
+        while (got < sizeof text) {
+            const ssize_t n = pread(fd, text + got, sizeof text - got, off_t(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        if (got != 0) break;
+        const struct timespec moment = {0, 5 * 1000 * 1000};
+        nanosleep(&moment, nullptr);
+    }
+    if (got == 0 || got > LOCK_TEXT_MOST || text[got - 1] != '\n') return false;
+    const std::string line(text, got - 1);
+    const size_t space = line.rfind(' ');
+    if (space == std::string::npos || space == 0 || space + 1 == line.size() || space + 11 < line.size()) return false;
+    for (size_t i = 0; i < space; ++i)
+        if (static_cast<unsigned char>(line[i]) < 0x20 || line[i] == 0x7F) return false;
+    int64_t number = 0;
+    for (size_t i = space + 1; i < line.size(); ++i) {
+        if (line[i] < '0' || line[i] > '9') return false;
+        number = number * 10 + (line[i] - '0');
+    }
+    if (number <= 0 || number > INT_MAX) return false;
+    *host = line.substr(0, space);
+    *process = number;
+    return true;
+}
+
+bool process_lives(int64_t process) { return kill(pid_t(process), 0) == 0 || errno == EPERM; }
+
+// Writes this start's line into the lock file it made.
+int write_holder(int fd) {
+    const std::string line = holder_line();
+    if (pwrite(fd, line.data(), line.size(), 0) != ssize_t(line.size()) || fsync(fd) != 0) return errno ? errno : EIO;
+    return 0;
+}
+
+}  // namespace
+
+// The file is made new (O_EXCL) or opened as it is, never through a link
+// nor waiting on a pipe, and locked with flock. Where the file system
+// refuses locks (ENOLCK), the file itself is the lock: the start that made
+// it holds the folder, and one that finds it there asks its holder, whose
+// host and process it names.
+int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolder* holder) {
+    if (holder) *holder = PlatformLockHolder{};
     if (!folder || !handle) {
         errno = EINVAL;
         return -1;
     }
     const std::string path = std::string(folder) + "/.jabwell-lock";
-    for (;;) {
-        // Not blocking: a pipe under the name is refused, not waited on.
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    PlatformLockHolder gone;  // a holder whose lock this start took over
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        bool made = true;
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) {
+            made = false;
+            fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0 && errno == ENOENT) continue;  // let go meanwhile
+        }
         if (fd < 0) {
             if (errno == ENXIO) errno = EINVAL;  // a socket
             return -1;
@@ -321,39 +406,134 @@ int platform_lock_folder(const char* folder, intptr_t* handle) {
         int error = regular_file_error(fd);
         if (!error && platform_lock_opened_hook) error = platform_lock_opened_hook();
         if (!error && flock(fd, LOCK_EX | LOCK_NB) != 0) error = errno;
-        if (error) {
+        if (error == ENOLCK && !made) {
+            std::string host;
+            int64_t process = 0;
+            const bool named = read_holder(fd, &host, &process);
+            int kind = !named                 ? PLATFORM_LOCK_UNREADABLE
+                       : host != this_host()  ? PLATFORM_LOCK_OTHER_HOST
+                       : process_lives(process) ? PLATFORM_LOCK_LIVE
+                                              : PLATFORM_LOCK_GONE;
+            if (kind != PLATFORM_LOCK_GONE) {
+                close(fd);
+                if (holder) *holder = PlatformLockHolder{kind, host, process};
+                errno = EEXIST;
+                return kind == PLATFORM_LOCK_LIVE ? 0 : -1;
+            }
+            // The holder is gone: its file is moved aside under a name of
+            // this process's own, which of two starts only one can do to
+            // it, and removed once it is known to be the file read; one made
+            // meanwhile by a start that came after is put back.
+            const std::string aside = path + "." + std::to_string(getpid()) + ".gone";
+            if (std::rename(path.c_str(), aside.c_str()) != 0) {
+                error = errno;
+                close(fd);
+                if (error == ENOENT) continue;  // another moved it first
+                errno = error;
+                return -1;
+            }
+            const bool read_one = is_named(fd, aside);
+            close(fd);
+            if (!read_one) {
+                std::rename(aside.c_str(), path.c_str());
+                continue;
+            }
+            unlink(aside.c_str());
+            gone = PlatformLockHolder{PLATFORM_LOCK_GONE, host, process};
+            continue;  // made anew, by whichever start makes it first
+        }
+        if (error == EWOULDBLOCK) {
             close(fd);
             errno = error;
-            return error == EWOULDBLOCK ? 0 : -1;
+            return 0;
+        }
+        if (error && error != ENOLCK) {
+            close(fd);
+            errno = error;
+            return -1;
         }
         // The holder lets go by removing the file first: a lock taken on the
         // file it removed locks nothing the next Jabwell would see, so the
         // file is opened again until the one locked is the one in the folder.
-        struct stat held {}, named {};
-        if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino) {
-            *handle = fd;
-            return 1;
+        if (!is_named(fd, path)) {
+            close(fd);
+            continue;
         }
-        close(fd);
+        // Where the file is the lock, it names its holder; a flock needs no
+        // words, and the file stays empty (it takes no room on the disk).
+        if (const int written = error == ENOLCK ? write_holder(fd) : 0; written) {
+            unlink(path.c_str());  // a lock that names no holder would hold the folder for ever
+            close(fd);
+            errno = written;
+            return -1;
+        }
+        *handle = fd;
+        if (holder) *holder = gone;
+        return 1;
     }
+    errno = EBUSY;
+    return -1;
 }
 
 void platform_unlock_folder(const char* folder, intptr_t handle) {
     if (handle < 0) return;
-    if (folder) unlink((std::string(folder) + "/.jabwell-lock").c_str());  // while it is still held
+    if (folder) {
+        // While it is still held, and only the file this holder made or
+        // locked: never one another start has made since.
+        const std::string path = std::string(folder) + "/.jabwell-lock";
+        if (is_named(int(handle), path)) unlink(path.c_str());
+    }
     close(int(handle));
+}
+
+namespace {
+
+// A plain file of at most `limit` bytes opened for reading, never through
+// a link (ELOOP) and without waiting on a pipe or a device (EINVAL; ENXIO
+// a socket): the
+// descriptor and 0, or -1 and the error.
+int open_plain(const char* path, uint64_t limit, int* error) {
+    *error = 0;
+    if (!path) {
+        *error = ENOENT;
+        return -1;
+    }
+    // O_NONBLOCK: a pipe under the name opens at once instead of waiting for a writer.
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;  // ENXIO: a socket
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) *error = errno ? errno : EIO;
+    else if (!(*error = kind_error(st)) && uint64_t(st.st_size) > limit) *error = EFBIG;
+    if (!*error) return fd;
+    close(fd);
+    return -1;
+}
+
+}  // namespace
+
+std::FILE* platform_hold_regular_file(const char* path, uint64_t limit, std::string* name) {
+    int error = 0;
+    const int fd = open_plain(path, limit, &error);
+    if (fd < 0) {
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* f = regular_stream(fd, "r");
+    if (f) *name = "/dev/fd/" + std::to_string(fd);
+    return f;
 }
 
 bool platform_read_regular_file(const char* path, std::string* text, size_t limit) {
     text->clear();
-    if (!path) {
-        errno = ENOENT;
+    int error = 0;
+    const int fd = open_plain(path, limit, &error);
+    if (fd < 0) {
+        errno = error;
         return false;
     }
-    // O_NONBLOCK: a pipe under the name opens at once instead of waiting for a writer.
-    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;  // ELOOP for a link
     return read_whole(fd, text, limit);
 }
 

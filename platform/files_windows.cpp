@@ -323,7 +323,8 @@ bool platform_sync_folder(const char* path) {
 // its lock here: the hook is called after the open, for the error it gives.
 int (*platform_lock_opened_hook)();
 
-int platform_lock_folder(const char* folder, intptr_t* handle) {
+int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolder* holder) {
+    if (holder) *holder = PlatformLockHolder{};
     std::wstring wide;
     if (!handle || !widen(folder, &wide) || wide.empty()) {
         errno = EINVAL;
@@ -364,28 +365,60 @@ void platform_unlock_folder(const char*, intptr_t handle) {
     if (handle != -1 && handle != 0) CloseHandle(HANDLE(handle));
 }
 
-bool platform_read_regular_file(const char* path, std::string* text, size_t limit) {
-    text->clear();
+namespace {
+
+// A plain file of at most `limit` bytes opened for reading with the given
+// sharing: the reparse point itself is opened, never what it leads to
+// (ELOOP), and a folder opens too (backup semantics), to be told as one
+// (EISDIR); a pipe or a device is EINVAL. Null with *error on failure.
+HANDLE open_plain(const char* path, uint64_t limit, DWORD share, int* error) {
+    *error = 0;
     std::wstring wide;
     if (!widen(path, &wide) || wide.empty()) {
-        errno = ENOENT;
-        return false;
+        *error = ENOENT;
+        return nullptr;
     }
-    // The reparse point itself is opened, never what it leads to; a folder
-    // opens too (backup semantics), to be told as one.
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        errno = last_error_errno();
-        return false;
+        *error = last_error_errno();
+        return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) *error = EACCES;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) *error = ELOOP;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) *error = EISDIR;
+    else if (GetFileType(handle) != FILE_TYPE_DISK) *error = EINVAL;
+    else if ((uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow) > limit) *error = EFBIG;
+    if (!*error) return handle;
+    CloseHandle(handle);
+    return nullptr;
+}
+
+}  // namespace
+
+// Shared for reading only: while it is open no one writes, renames or
+// replaces the file, so the path names it for the library's own open.
+std::FILE* platform_hold_regular_file(const char* path, uint64_t limit, std::string* name) {
     int error = 0;
-    if (!GetFileInformationByHandle(handle, &info)) error = EACCES;
-    else if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) error = ELOOP;
-    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) error = EISDIR;
-    else if (GetFileType(handle) != FILE_TYPE_DISK) error = EINVAL;
-    else if ((uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow) > limit) error = EFBIG;
+    HANDLE handle = open_plain(path, limit, FILE_SHARE_READ, &error);
+    if (!handle) {
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* f = reading_stream(handle, "rb", true);
+    if (f) *name = path;
+    return f;
+}
+
+bool platform_read_regular_file(const char* path, std::string* text, size_t limit) {
+    text->clear();
+    int error = 0;
+    HANDLE handle = open_plain(path, limit, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &error);
+    if (!handle) {
+        errno = error;
+        return false;
+    }
     char chunk[4096];
     while (!error) {
         DWORD n = 0;

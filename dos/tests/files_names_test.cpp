@@ -17,6 +17,7 @@ TEST_F(FilesTest, UnsafeNamesAreRefusedWithoutTouchingTheHost) {
     write_text(game + "/OPTS.DAT", "x");
     const char* bad[] = {
         "..", ".", "...", "c:\\..", "CON", "con.txt", "NUL", "Aux.dat", "PRN", "COM1", "lpt9.x", "CLOCK$",
+        "COM0", "com0.dat", "LPT0", "CONIN$", "conout$", "CONOUT$.TXT",
         "A*B", "A?.DAT", "*.*", "TOOLONGNM.DAT", "AB.CDEF", "A.B.C", ".HIDDEN", "NAME.", "X Y", "A\x01" "B",
         "A|B", "A\"B", "A<B", "A>B", "A+B", "A;B", "A,B", "A=B", "A[B]", "\xC9T\xC9.DAT",
     };
@@ -34,7 +35,7 @@ TEST_F(FilesTest, UnsafeNamesAreRefusedWithoutTouchingTheHost) {
     EXPECT_EQ(listing(tmp.path), before_root);
     EXPECT_EQ(listing(game), before_game);
     EXPECT_EQ(file_text(game + "/OPTS.DAT"), "x");
-    for (const char* good : {"OPTS.DAT", "A", "12345678.123", "$X!~.{}", "COM10", "COM0.DAT", "LPT", "A`B.DAT"})
+    for (const char* good : {"OPTS.DAT", "A", "12345678.123", "$X!~.{}", "COM10", "CONIN", "CONOUT", "LPT", "A`B.DAT"})
         EXPECT_TRUE(dos_name_is_safe(good)) << good;
 }
 

@@ -13,11 +13,13 @@
 // saves with "between"; "kill between" kills the program there. "pipe" puts
 // a named pipe in place of the career's temporary file once its bytes are
 // written, before its rename; "socket" a socket there before it is made.
+// "nolocks" has the save folder's file system refuse locks (ENOLCK).
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,7 @@
 #include "game/tandy/program.h"
 #include "game/vga/program.h"
 #include "machine/cpu.h"
+#include "platform/files.h"
 #include "system/program_table.h"
 
 namespace {
@@ -254,6 +257,7 @@ void put_running_save_names() {
 
 int main(int argc, char* argv[]) {
     host_loaded_hook = put_running_save_names;
+    if (config_has("nolocks")) platform_lock_opened_hook = [] { return ENOLCK; };
     for (int row = 0; row < PROGRAM_COUNT; ++row) program_table_override(row, fixture_start, fixture_dispatch);
     return host_main(argc, argv);
 }

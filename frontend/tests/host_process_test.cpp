@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -182,6 +183,16 @@ TEST_F(HostProcess, WithoutImagesTheUsageAndCode2) {
                          "image under another name: name the game's first floppy's image disk1.img and its second's "
                          "disk2.img\n" + bin + " holds Disk2.img.img, an image under another name: name the game's "
                          "first floppy's image disk1.img and its second's disk2.img\n\nusage: jabwell"),
+              std::string::npos)
+        << r.err;
+
+    // A pipe under an image's name is said for what it is.
+    fs::copy_file(images / "disk2.img", work / "bin" / "roms" / "disk2.img");
+    ASSERT_EQ(mkfifo((work / "bin" / "roms" / "disk1.img").c_str(), 0666), 0);
+    r = run("", (work / "bin" / "jabwell").string());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("or next to the program:\n  " + bin + "\n" + bin + "/roms/disk1.img is not a plain file (a pipe, "
+                         "a socket or a device): it holds no floppy image\n"),
               std::string::npos)
         << r.err;
 }
@@ -428,6 +439,18 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     }
     fs::create_directories(work / "folder" / "disk1.img");
     fs::copy_file(images / "disk2.img", work / "folder" / "disk2.img");
+    // Other things than a plain file under an image's or the program's name:
+    // a named pipe, a link to a device, a link to nothing.
+    for (const char* folder : {"pipe", "zero", "nowhere"}) {
+        fs::create_directories(work / folder);
+        fs::copy_file(images / "disk2.img", work / folder / "disk2.img");
+    }
+    ASSERT_EQ(mkfifo((work / "pipe" / "disk1.img").c_str(), 0666), 0);
+    fs::create_symlink("/dev/zero", work / "zero" / "disk1.img");
+    fs::create_symlink("gone.img", work / "nowhere" / "disk1.img");
+    fs::create_directories(work / "pipeprog");
+    ASSERT_EQ(mkfifo((work / "pipeprog" / "ZQKMCGA.EXE").c_str(), 0666), 0);
+    std::ofstream(work / "pipeprog" / "OPTIONS.DAT") << "x";
     // An empty 720 KB floppy as the first image, the second with a file.
     fs::create_directories(work / "floppy");
     ASSERT_EQ(shell("cd '" + work.string() + "/floppy' && mkfs.fat -C disk1.img 720 >/dev/null && mkfs.fat -C disk2.img 720"
@@ -515,6 +538,10 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         {"cut", "", "cut/disk1.img: 10,000 bytes, not a floppy's 1,474,560: it was cut short"},
         {"noise", "", "noise/disk1.img: not a floppy image (its first sector is not a FAT disk's)"},
         {"folder", "", "folder/disk1.img is a folder, not a file: it holds no floppy image"},
+        {"pipe", "", "pipe/disk1.img is not a plain file (a pipe, a socket or a device): it holds no floppy image"},
+        {"zero", "", "zero/disk1.img is not a plain file (a pipe, a socket or a device): it holds no floppy image"},
+        {"nowhere", "", "nowhere/disk1.img is a link to nothing: it holds no floppy image"},
+        {"pipeprog", "", "pipeprog/ZQKMCGA.EXE is not a plain file (a pipe, a socket or a device): it holds no program"},
         {"floppy", "", "floppy: ZQKMCGA.EXE is not on the disks\nfloppy/disk1.img holds no files: an empty floppy, not the game's first"},
         {"floppies", "",
          "floppies: ZQKMCGA.EXE is not on the disks\nfloppies/disk1.img holds no files: an empty floppy, not the game's "
@@ -1151,6 +1178,60 @@ TEST_F(HostProcess, ARunKilledBetweenTheTwoSavesLeavesTheOldPair) {
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the old records");
     EXPECT_EQ(read_file(work / "bin" / "save" / "ECAREER.DAT"), "the old career");
     EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
+}
+
+// Two players on a save folder whose file system takes no locks: the first
+// is killed between its two saves, leaving its note and its lock file. While
+// that lock names a live process of this host (as the first, still saving,
+// would), a second start plays without saving and leaves the note, the old
+// records and the temporary files as they are; once it names the killed
+// process, the next start takes the folder over, says so, and puts the
+// records back.
+TEST_F(HostProcess, WithoutLocksASecondStartLeavesTheFirstsSaveAlone) {
+    fs::create_directories(work / "bin" / "save");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string(), save = bin + "/save", lock = save + "/.jabwell-lock";
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the old records";
+    std::ofstream(work / "bin" / "save" / "ECAREER.DAT") << "the old career";
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save kill between nolocks'";
+    Outcome r = run(game(), bin + "/jabwell");
+    EXPECT_NE(r.code, 0);
+    const std::string killed = read_file(lock);
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    ASSERT_EQ(killed.rfind(std::string(host) + " ", 0), 0u) << killed;
+    const std::string killed_pid = killed.substr(std::strlen(host) + 1, killed.size() - std::strlen(host) - 2);
+    ASSERT_TRUE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
+    std::ofstream(work / "bin" / "save" / "ECAREER.$$$") << "the first player's career, being written";
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(work / "bin" / "save"))
+            names.push_back(entry.path().filename().string() + "=" + (entry.is_regular_file() ? read_file(entry.path()) : ""));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    std::ofstream(lock, std::ios::trunc) << host << " " << getpid() << "\n";  // the first still saving
+    const std::vector<std::string> before = listing();
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save nolocks'";
+    r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: another Jabwell (process " + std::to_string(getpid()) +
+                         " on this host) is using the folder " + save + ": this one plays without saving\n");
+    EXPECT_EQ(listing(), before);
+
+    std::ofstream(lock, std::ios::trunc) << killed;  // the first is gone
+    fs::remove(work / "bin" / "save" / "ECAREER.$$$");
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=1 JABWELL_FIXTURE='nolocks'";
+    r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.err, "jabwell: the lock file " + lock + " was left by process " + killed_pid +
+                         " on this host, which is gone (a run cut off): this one takes the folder over\n"
+                         "jabwell: the last run was cut off between the game's saves of the records and the career: the "
+                         "records (RECORDS.DAT) are put back as they were, beside the career as it was\n" +
+                         frames_ended(1));
+    EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the old records");
+    EXPECT_EQ(read_file(work / "bin" / "save" / "ECAREER.DAT"), "the old career");
+    EXPECT_FALSE(fs::exists(lock)) << "let go at the end";
 }
 
 // A note unpacked with the floppies' files, into the folder the game writes

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -1090,10 +1091,9 @@ TEST_F(HostSettingsFiles, APathTooLongIsNotTaken) {
     EXPECT_EQ(ini, "");
 }
 
-// The lock of the folder the saves go to: taken, held by another, a name
-// in its way (a folder, a link, a pipe) said and the run plays without
-// saving, and a file system without locks said once while the run saves
-// alone with no lock held.
+// The lock of the folder the saves go to: taken, held by another, or a
+// name in its way (a folder, a link, a pipe) said and the run plays without
+// saving.
 namespace {
 int lock_refused_with;
 }  // namespace
@@ -1119,9 +1119,6 @@ TEST(HostSaveLock, ALockThatCannotBeTakenIsSaid) {
         {"a named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0666) == 0; }, 0,
          "the lock file " + lock + " is not a plain file (a pipe, a socket or a device): this one plays without saving",
          ""},
-        {"a file system without locks", nullptr, ENOLCK, "",
-         "the folder " + folder + " takes no locks (its file system refuses them): Jabwell cannot tell whether another "
-         "Jabwell is using it, so this one saves as if it were the only one"},
 #endif
     };
     for (const Case& c : cases) {
@@ -1147,6 +1144,145 @@ TEST(HostSaveLock, ALockThatCannotBeTakenIsSaid) {
     }
     fs::remove_all(dir);
 }
+
+// Where the file system takes no locks, the lock file itself is the lock:
+// made new, naming this host and process; one a live process of this host
+// names holds the folder, one whose process is gone is taken over and said,
+// one from another host or one that names no holder is said with the file
+// to remove, and a link is refused as ever. Every row's lock refuses locks.
+#ifndef _WIN32
+namespace {
+std::string this_host_name() {
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 ? name : "";
+}
+// A process id that no process has: a child's, once it has ended.
+pid_t gone_process() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+std::string lock_text(const std::string& lock) {
+    std::ifstream f(lock, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+}  // namespace
+
+TEST(HostSaveLock, WithoutLocksTheLockFileNamesItsHolder) {
+    const fs::path dir = fresh_test_folder("lockfile");
+    const std::string folder = dir.string(), lock = folder + "/.jabwell-lock", host = this_host_name();
+    const std::string me = host + " " + std::to_string(getpid()) + "\n";
+    const pid_t gone = gone_process();
+    ASSERT_NE(kill(gone, 0), 0);
+    const std::string gone_line = host + " " + std::to_string(gone) + "\n";
+    const std::string remove_it = ": if no other Jabwell is using the folder, remove it; this one plays without saving";
+    struct Case {
+        const char* what;
+        std::string text;  // the lock file's bytes before the start, where `there`
+        bool there;
+        bool link;  // a link to a file holding `text` in its place
+        std::string unsaved, note;
+    };
+    const std::vector<Case> cases = {
+        {"nothing there", "", false, false, "", ""},
+        {"held by this process", me, true, false,
+         "another Jabwell (process " + std::to_string(getpid()) + " on this host) is using the folder " + folder +
+             ": this one plays without saving",
+         ""},
+        {"left by a process that is gone", gone_line, true, false, "",
+         "the lock file " + lock + " was left by process " + std::to_string(gone) +
+             " on this host, which is gone (a run cut off): this one takes the folder over"},
+        {"from another host", "elsewhere.example 4242\n", true, false,
+         "the lock file " + lock + " says a Jabwell on the host elsewhere.example (process 4242) is using the folder, "
+         "which this one cannot check from here: if none runs there, remove " + lock + "; this one plays without saving",
+         ""},
+        {"garbled", "held by me\n", true, false, "the lock file " + lock + " names no holder Jabwell can read" + remove_it, ""},
+        {"empty", "", true, false, "the lock file " + lock + " names no holder Jabwell can read" + remove_it, ""},
+        {"no last line end", gone_line.substr(0, gone_line.size() - 1), true, false,
+         "the lock file " + lock + " names no holder Jabwell can read" + remove_it, ""},
+        {"a process id out of range", host + " 99999999999999999999\n", true, false,
+         "the lock file " + lock + " names no holder Jabwell can read" + remove_it, ""},
+        {"too long", std::string(100000, 'x') + " 1\n", true, false,
+         "the lock file " + lock + " names no holder Jabwell can read" + remove_it, ""},
+        {"a link to a gone holder's", gone_line, true, true,
+         "the lock file " + lock + " is a link, which Jabwell locks nothing through: this one plays without saving", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(lock);
+        fs::remove_all(dir / "elsewhere");
+        if (c.there) {
+            const std::string at = c.link ? (dir / "elsewhere").string() : lock;
+            std::ofstream(at, std::ios::binary) << c.text;
+            if (c.link) fs::create_symlink(at, lock);
+        }
+        lock_refused_with = ENOLCK;
+        platform_lock_opened_hook = [] { return lock_refused_with; };
+        intptr_t handle = -1;
+        std::string note;
+        EXPECT_EQ(host_lock_save_folder(folder, &handle, &note), c.unsaved);
+        EXPECT_EQ(note, c.note);
+        EXPECT_EQ(handle != -1, c.unsaved.empty()) << "a run that saves holds the lock";
+        if (handle != -1) {
+            EXPECT_EQ(lock_text(lock), me) << "the lock names this host and process";
+            intptr_t second = -1;
+            std::string second_note;
+            EXPECT_NE(host_lock_save_folder(folder, &second, &second_note), "") << "held, also within one process";
+            EXPECT_EQ(second, -1);
+            platform_unlock_folder(folder.c_str(), handle);
+            EXPECT_FALSE(fs::exists(lock));
+        } else {
+            EXPECT_EQ(fs::is_symlink(lock) ? std::string("link") : lock_text(lock), c.link ? "link" : c.text)
+                << "a lock this start does not take stays as it was";
+        }
+        platform_lock_opened_hook = nullptr;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), (c.there && handle == -1 ? 1 : 0) + (c.link ? 1 : 0))
+            << "nothing else left in the folder";
+    }
+    fs::remove_all(dir);
+}
+
+// Two starts that both find the lock of a process that is gone: the one
+// that moves it aside first takes the folder; the other, which read the
+// same gone holder, finds the lock made anew and plays without saving.
+namespace {
+std::string race_folder;
+intptr_t race_winner = -1;
+int race_depth;
+int another_start_comes() {
+    if (race_depth++ == 0) {
+        std::string note;
+        EXPECT_EQ(host_lock_save_folder(race_folder, &race_winner, &note), "");
+        EXPECT_NE(note.find("which is gone"), std::string::npos) << note;
+    }
+    return ENOLCK;
+}
+}  // namespace
+
+TEST(HostSaveLock, OfTwoStartsTakingOverAGoneHolderOneWins) {
+    const fs::path dir = fresh_test_folder("lockrace");
+    race_folder = dir.string();
+    const std::string lock = race_folder + "/.jabwell-lock";
+    std::ofstream(lock) << this_host_name() << " " << gone_process() << "\n";
+    race_depth = 0;
+    race_winner = -1;
+    platform_lock_opened_hook = another_start_comes;
+    intptr_t handle = -1;
+    std::string note;
+    const std::string unsaved = host_lock_save_folder(race_folder, &handle, &note);
+    platform_lock_opened_hook = nullptr;
+    EXPECT_EQ(unsaved, "another Jabwell (process " + std::to_string(getpid()) + " on this host) is using the folder " +
+                           race_folder + ": this one plays without saving");
+    EXPECT_EQ(handle, -1);
+    ASSERT_NE(race_winner, -1);
+    EXPECT_EQ(lock_text(lock), this_host_name() + " " + std::to_string(getpid()) + "\n");
+    platform_unlock_folder(race_folder.c_str(), race_winner);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 0) << "no file moved aside is left";
+    fs::remove_all(dir);
+}
+#endif
 
 TEST(HostPicture, PaletteIsWidenedFromSixBits) {
     static uint8_t picture[64000];

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 extern "C" {
 
@@ -49,9 +50,20 @@ void log_line(const char* format, ...) {
     std::fclose(f);
 }
 
-const char* base_name(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
+// The file's own name; one opened by its descriptor's name (/dev/fd/N) by
+// the name it has in its folder.
+std::string base_name(const char* path) {
+    std::string name = path;
+#ifndef _WIN32
+    if (name.rfind("/dev/fd/", 0) == 0) {
+        if (char* real = realpath(path, nullptr)) {
+            name = real;
+            std::free(real);
+        }
+    }
+#endif
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 void show(mt32emu_data* c, const char* text) {
@@ -90,7 +102,7 @@ __attribute__((visibility("default"))) int mt32emu_add_machine_rom_file(mt32emu_
     int answer = -1;
     if (std::sscanf(head, "MT32FAKE %15s %31s", kind, id) == 2 && std::strcmp(id, machine_id) == 0)
         answer = std::strcmp(kind, "CONTROL") == 0 ? 1 : std::strcmp(kind, "PCM") == 0 ? 2 : -1;
-    log_line("add %s %s %d", machine_id, base_name(filename), answer);
+    log_line("add %s %s %d", machine_id, base_name(filename).c_str(), answer);
     return answer;
 }
 

@@ -1,6 +1,9 @@
 // The MT-32 library loader, the ROM search and the MIDI sink, against a
 // stand-in library that logs what it is asked.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include "frontend/tests/test_folder.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
+#include "platform/files.h"
 #include "system/wiring.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +106,72 @@ TEST_F(Mt32, OnlySmallRegularVisibleFilesAreOffered) {
     EXPECT_EQ(mt32_context, nullptr);
     for (const std::string& line : log_lines("add")) EXPECT_NE(line.find(" p.rom "), std::string::npos) << line;
     EXPECT_TRUE(log_lines("open").empty());
+}
+
+// A folder the settings can name holds what anyone put there: the search
+// offers the library only plain files of the folder, never what a link
+// leads to nor a pipe or a device, and says once what it passed over.
+TEST_F(Mt32, OnlyPlainFilesAreOfferedAndTheRestIsSaid) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links need rights on Windows, and it has no named pipes";
+#else
+    rom(dir / "outside" / "p.rom", "MT32FAKE PCM mt32_1_07");
+    const struct {
+        const char* what;
+        void (*put)(const fs::path& at, const fs::path& outside);
+        std::string said;  // after the folder's path
+    } cases[] = {
+        {"a plain file", [](const fs::path& at, const fs::path& outside) { fs::copy_file(outside, at); }, ""},
+        {"a link to a ROM outside", [](const fs::path& at, const fs::path& outside) { fs::create_symlink(outside, at); },
+         ": p.rom (a link)"},
+        {"a named pipe", [](const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); },
+         ": p.rom (not a plain file: a pipe, a socket or a device)"},
+        {"a link to a device", [](const fs::path& at, const fs::path&) { fs::create_symlink("/dev/zero", at); },
+         ": p.rom (a link)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "r");
+        fs::remove(log);
+        mt32_reset_display();
+        rom(dir / "r" / "c.rom", "MT32FAKE CONTROL mt32_1_07");
+        c.put(dir / "r" / "p.rom", dir / "outside" / "p.rom");
+        std::string err;
+        const bool opened = open({(dir / "r").string()}, &err);
+        mt32_close();
+        EXPECT_EQ(opened, c.said.empty());
+        EXPECT_EQ(err, c.said.empty() ? "jabwell: the MT-32's display: Starting up\njabwell: the MT-32's display: "
+                                        "Ready?[2J\njabwell: the MT-32 (mt32_1_07) from " + (dir / "r").string() + "\n"
+                                      : "jabwell: the MT-32's ROMs are looked for only in plain files: passed over in " +
+                                            (dir / "r").string() + c.said + "\n");
+        if (!c.said.empty()) {
+            for (const std::string& line : log_lines("add")) EXPECT_EQ(line.find(" p.rom "), std::string::npos) << line;
+        }
+    }
+#endif
+}
+
+// A ROM swapped for something else after it was looked at: the library,
+// which opens by name, still reads the file looked at (on Windows the swap
+// is refused while the file is held).
+TEST_F(Mt32, AFileSwappedAfterTheLookIsNotWhatTheLibraryReads) {
+    rom(dir / "r" / "p.rom", "MT32FAKE PCM mt32_1_07");
+    rom(dir / "r" / "other", "something else");
+    std::string name;
+    std::FILE* held = platform_hold_regular_file((dir / "r" / "p.rom").string().c_str(), MT32_MAX_ROM_SIZE, &name);
+    ASSERT_NE(held, nullptr);
+#ifdef _WIN32
+    EXPECT_FALSE(platform_replace_file((dir / "r" / "other").string().c_str(), (dir / "r" / "p.rom").string().c_str()));
+#else
+    ASSERT_EQ(mkfifo((dir / "r" / "pipe").c_str(), 0666), 0);
+    fs::rename(dir / "r" / "pipe", dir / "r" / "p.rom");
+#endif
+    std::FILE* again = std::fopen(name.c_str(), "rb");
+    ASSERT_NE(again, nullptr);
+    char text[64] = {};
+    EXPECT_EQ(std::string(text, std::fread(text, 1, sizeof text, again)), "MT32FAKE PCM mt32_1_07\n");
+    std::fclose(again);
+    std::fclose(held);
 }
 
 // The library is loaded by its path in UTF-8, on Windows through the wide
