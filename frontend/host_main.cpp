@@ -473,6 +473,15 @@ int32_t host_main(int argc, char** argv) {
         return 2;
     }
 
+    // A game folder that is not there or cannot be read is said before the
+    // settings are looked for in it: a settings file refused there would be
+    // the folder's fault said a second time.
+    int32_t folder_code = 1;
+    if (std::string problem = host_game_folder_reach_problem(game_folder, &folder_code); !problem.empty()) {
+        tell_start_failure(problem);
+        return folder_code;
+    }
+
     // 4-6. Settings files, cheats (the switches were read above).
     cfg_defaults(&host_settings);
     std::string ini, cfg, video_file;
@@ -521,7 +530,6 @@ int32_t host_main(int argc, char** argv) {
     }
     const char* program_name = host_switches.program ? host_switches.program : host_program_for_video(host_settings.video);
     host_pacing = HostPacing{host_pacing_period(program_name), 0, 0};
-    int32_t folder_code = 1;
     if (std::string problem = host_game_folder_problem(game_folder, program_name, &folder_code); !problem.empty()) {
         tell_start_failure(problem);
         return folder_code;

@@ -125,7 +125,7 @@ bool host_asks_for_version(const char* argument) {
 
 bool host_is_option(const char* argument) { return argument[0] == '-'; }
 
-std::string host_game_folder_problem(const std::string& folder, const char* program_name, int32_t* code) {
+std::string host_game_folder_reach_problem(const std::string& folder, int32_t* code) {
     if (code) *code = 1;
     if (!platform_is_folder(folder.c_str())) {
         uint64_t size;
@@ -138,6 +138,11 @@ std::string host_game_folder_problem(const std::string& folder, const char* prog
         int error = errno;
         return "cannot read the folder " + folder + (error ? ": " + reason(error) : std::string());
     }
+    return std::string();
+}
+
+std::string host_game_folder_problem(const std::string& folder, const char* program_name, int32_t* code) {
+    if (std::string problem = host_game_folder_reach_problem(folder, code); !problem.empty()) return problem;
     std::string found[2];
     bool first = disk_find_image(folder.c_str(), 0, &found[0]);
     bool second = disk_find_image(folder.c_str(), 1, &found[1]);

@@ -47,6 +47,10 @@ constexpr const char* JABWELL_VERSION = "0.1.0";
 // *code, where given, is the exit code: 2 where no game was found (no such
 // folder, or one with neither images nor program), else 1.
 std::string host_game_folder_problem(const std::string& folder, const char* program_name, int32_t* code = nullptr);
+// Its first part, which needs no program: the folder does not exist, is no
+// folder or cannot be listed; said before the settings are looked for in it,
+// whose file there would otherwise be said refused for the folder's fault.
+std::string host_game_folder_reach_problem(const std::string& folder, int32_t* code = nullptr);
 
 // Makes the folder (one that is there is fine); why it could not (a file of
 // that name is in the way, or the system's reason), or empty.
