@@ -806,7 +806,8 @@ TEST_F(HostProcess, ASetUpThatFailsFailsTheCases) {
 
 // scripts/test-skips names each case the last run skipped and why, from
 // CTest's log: a case run alone and cases inside a shard's brief output,
-// with a reason of two lines and a failure's message after one.
+// with a reason of two lines and a failure's message after one; a skip that
+// gave no reason is said as one.
 TEST_F(HostProcess, TheSkippedCasesAreSaidWithWhy) {
     fs::create_directories(work / "build" / "Testing" / "Temporary");
     const std::string root = std::getenv("JABWELL_SOURCE_DIR");
@@ -818,12 +819,15 @@ TEST_F(HostProcess, TheSkippedCasesAreSaidWithWhy) {
         << root << "/frontend/tests/b_test.cpp:34: Skipped\nno disk can be mounted:\nit needs root\n"
         << root << "/frontend/tests/b_test.cpp:56: Failure\nExpected equality\n"
         << root << "/dos/tests/a_test.cpp:12: Skipped\nthe folder form copies nothing\n"
-        << "[==========] 19 tests from 2 test suites ran.\n<end of output>\n";
+        << "[==========] 19 tests from 2 test suites ran.\n<end of output>\n"
+        << "3/3 Testing: Suite.Silent\nOutput:\n[ RUN      ] Suite.Silent\n"
+        << root << "/game/tests/c_test.cpp:7: Skipped\n\n[  SKIPPED ] Suite.Silent (0 ms)\n<end of output>\n";
     const std::string out = command_output("'" + root + "/scripts/test-skips' '" + (work / "build").string() +
                                            "' scripts/test 2>&1; echo \"code $?\"");
     EXPECT_EQ(out, "scripts/test: skipped, with why:\n"
                    "  dos/tests/a_test.cpp:12: the folder form copies nothing\n"
                    "  frontend/tests/b_test.cpp:34: no disk can be mounted: it needs root\n"
+                   "  game/tests/c_test.cpp:7: no reason given\n"
                    "code 0\n");
     std::ofstream(work / "build" / "Testing" / "Temporary" / "LastTest.log") << "1/1 Testing: Suite.Passes\n";
     EXPECT_EQ(command_output("'" + root + "/scripts/test-skips' '" + (work / "build").string() + "' scripts/test"), "");
