@@ -364,6 +364,21 @@ bool contains_nocase(const std::string& text, const char* word) {
     return a.find(b) != std::string::npos;
 }
 
+// A start that failed at the images or the program (cpu_start_error_text):
+// a program missing from the images names an image that holds nothing, and
+// the setting that chose the program where another is worth choosing.
+void tell_program_start_failure(bool images, const std::string& game_folder, const char* program_name,
+                                const std::string& video_file) {
+    std::string text = cpu_start_error_text();
+    if (images && contains_nocase(text, program_name) && !exe_start_damaged) {
+        const std::string empty = host_empty_images_note(game_folder, program_name);
+        if (!empty.empty()) text += "\n" + empty;
+    }
+    // Another program is worth choosing only where this one is sound.
+    tell_start_failure(text, contains_nocase(text, program_name) && !exe_start_damaged ? program_choice(video_file)
+                                                                                       : std::string());
+}
+
 // Looks for MT-32 ROMs; without a synth the music goes elsewhere or nowhere.
 void set_up_mt32(const std::string& roms_folder, const std::string& program_folder, bool tail_from_settings,
                  std::string* tail) {
@@ -535,23 +550,34 @@ int32_t host_main(int argc, char** argv) {
         return folder_code;
     }
 
-    // 3. The save folder, beside the program, when the images are used; saves
-    // that cannot be kept are said at once.
-    std::string save_folder, unsaved;
-    bool images = disk_has_images(game_folder.c_str());
-    bool made_save_folder = false;
-    if (images) {
-        save_folder = host_strip_separator(base_path + "save");
-        made_save_folder = !platform_is_folder(save_folder.c_str());
-        unsaved = host_make_folder_problem(save_folder);
-        if (!unsaved.empty()) made_save_folder = false;
-    }
+    const bool images = disk_has_images(game_folder.c_str());
     if (!images) {
         // The game reads its files from the folder: one it cannot name whole stops the start.
         if (std::string problem = host_folder_length_problem(game_folder); !problem.empty()) {
             tell_start_failure(problem);
             return 1;
         }
+    }
+    // The images read and the program loaded as the run will: a start that
+    // would fail there is said now, in its one line, before a save folder is
+    // made and before the display and the sound say what they lack.
+    // The recording asked for is left finished and empty, as by a run that
+    // failed to start.
+    if (!exe_check_start(game_folder.c_str(), program_name)) {
+        tell_program_start_failure(images, game_folder, program_name, video_file);
+        if (host_switches.wav && capture_wav_open(host_switches.wav)) capture_wav_finish();
+        return 1;
+    }
+
+    // 3. The save folder, beside the program, when the images are used; saves
+    // that cannot be kept are said at once.
+    std::string save_folder, unsaved;
+    bool made_save_folder = false;
+    if (images) {
+        save_folder = host_strip_separator(base_path + "save");
+        made_save_folder = !platform_is_folder(save_folder.c_str());
+        unsaved = host_make_folder_problem(save_folder);
+        if (!unsaved.empty()) made_save_folder = false;
     }
     if (unsaved.empty()) unsaved = host_folder_length_problem(images ? save_folder : game_folder);
     if (unsaved.empty()) unsaved = host_folder_write_problem(images ? save_folder : game_folder);
@@ -727,17 +753,8 @@ int32_t host_main(int argc, char** argv) {
 
     // Shut-down. A start failure a setting caused says which; a save folder
     // made for a start that failed is not left behind empty.
-    if (r == EXE_START_FAILED && cpu_start_error_text()[0]) {
-        std::string text = cpu_start_error_text();
-        if (images && contains_nocase(text, program_name) && !exe_start_damaged) {
-            // A program missing from the images names an image that holds nothing.
-            const std::string empty = host_empty_images_note(game_folder, program_name);
-            if (!empty.empty()) text += "\n" + empty;
-        }
-        // Another program is worth choosing only where this one is sound.
-        tell_start_failure(text, contains_nocase(text, program_name) && !exe_start_damaged ? program_choice(video_file)
-                                                                                           : std::string());
-    }
+    if (r == EXE_START_FAILED && cpu_start_error_text()[0])
+        tell_program_start_failure(images, game_folder, program_name, video_file);
     if (r == EXE_START_FAILED && made_save_folder) remove_if_empty(save_folder);
     unlock_save_folder();
     shut_down();

@@ -219,6 +219,31 @@ void exe_free_images() {
     image_count = 0;
 }
 
+bool exe_check_start(const char* game_folder, const char* program_name) {
+    cpu_start_error[0] = 0;
+    exe_free_images();
+    exe_start_damaged = false;
+    image_notes = DiskNotes{};
+    const char* folder = game_folder ? game_folder : ".";
+    if (disk_has_images(game_folder)) {
+        const int32_t n = disk_read_images(folder, &image_list, cpu_start_error, START_ERROR_SIZE, &image_notes);
+        if (n < 0) {
+            image_list = nullptr;
+            return false;
+        }
+        image_count = n;
+    }
+    // Loaded into a cleared memory, as the run loads it; the run clears it again.
+    std::memset(cpu_memory, 0, MEMORY_SIZE);
+    const int row = choose_row(program_name);
+    ExeLoadResult at{};
+    const bool loaded = load_program(folder, program_table_row(row).file_name, row, &at);
+    std::memset(cpu_memory, 0, MEMORY_SIZE);
+    exe_free_images();
+    image_notes = DiskNotes{};
+    return loaded;
+}
+
 int32_t exe_run_program(const LaunchRecord* launch) {
     cpu_start_error[0] = 0;
     cpu_launch = launch;

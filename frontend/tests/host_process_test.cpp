@@ -1016,6 +1016,62 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     if (!not_run.empty()) GTEST_SKIP() << not_run;
 }
 
+// A start that fails on its images or its program, with no display and no
+// audio device, says the one reason and nothing before it: the images are
+// read and the program loaded before the display, the sound and the save
+// folder are set up, and a damaged directory is said once, in the reason.
+TEST_F(HostProcess, AStartThatFailsOnItsImagesIsOneLine) {
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    std::string mz(100, '\0');  // four pages by its header, cut short
+    mz[0] = 'M', mz[1] = 'Z', mz[4] = 4, mz[8] = 2;
+    fs::create_directories(work / "cutprog");
+    std::ofstream(work / "cutprog" / "ZQKMCGA.EXE", std::ios::binary) << mz;
+    fs::create_directories(work / "damaged");
+    std::ofstream(work / "damaged" / "ZQKMCGA.EXE", std::ios::binary) << mz;
+    fs::create_directories(work / "cut");
+    fs::create_directories(work / "lost");
+    fs::copy_file(images / "disk2.img", work / "cut" / "disk2.img");
+    fs::copy_file(images / "disk2.img", work / "lost" / "disk2.img");
+    fs::copy_file(images / "disk2.img", work / "damaged" / "disk2.img");
+    write_mz(work / "lost" / "ZQKMCGA.EXE");
+    ASSERT_EQ(shell("cd '" + work.string() + "' && " + mkfs + " -C cut/disk1.img 1440 >/dev/null && truncate -s 10000 "
+                    "cut/disk1.img && cd damaged && " + mkfs + " -C disk1.img 360 >/dev/null && mcopy -i disk1.img "
+                    "ZQKMCGA.EXE :: && rm ZQKMCGA.EXE && cd ../lost && " + mkfs +
+                    " -C disk1.img 360 >/dev/null && echo 1 >A.DAT && mcopy -i disk1.img A.DAT ZQKMCGA.EXE :: && rm "
+                    "A.DAT ZQKMCGA.EXE"),
+              0);
+    {
+        // The root's first entry (A.DAT) zeroed: the program's after it is lost.
+        std::fstream image(work / "lost" / "disk1.img", std::ios::in | std::ios::out | std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
+        const size_t entry = bytes.find("A       DAT");
+        ASSERT_NE(entry, std::string::npos);
+        image.seekp(std::streamoff(entry));
+        image.write(std::string(32, '\0').data(), 32);
+    }
+    const struct {
+        const char* folder;
+        std::string said;
+    } cases[] = {
+        {"cut", "cut/disk1.img: 10,000 bytes, not a floppy's 1,474,560: it was cut short"},
+        {"damaged", "damaged: ZQKMCGA.EXE on the disks is damaged: it was cut short: 100 bytes of the 2,048 its header gives"},
+        {"lost", "lost/disk1.img: its directory is damaged: 1 entry after a blank one is lost, and 2 clusters in use "
+                 "belong to no file in it; ZQKMCGA.EXE is not on the disks, and may be among the files it lost"},
+        {"cutprog", "cutprog/ZQKMCGA.EXE is damaged: it was cut short: 100 bytes of the 2,048 its header gives"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string command = "cd '" + work.string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=no_such_driver"
+                                    " ASAN_OPTIONS=detect_leaks=0 '" + (work / "bin" / "jabwell").string() + "' " +
+                                    c.folder + " 2>err";
+        EXPECT_EQ(shell(command), 1);
+        EXPECT_EQ(read_file(work / "err"), "jabwell: could not start the game: " + c.said + "\n");
+        EXPECT_FALSE(fs::exists(work / "bin" / "save"));
+    }
+}
+
 // A save that the disk refuses during play (it filled after the start-up's
 // check) is said once, naming the file and why; the saves kept before stay.
 TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
