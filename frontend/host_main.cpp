@@ -84,8 +84,10 @@ void message_box(const char* text, uint32_t kind = SDL_MESSAGEBOX_INFORMATION) {
 }
 
 // A start that cannot go on: said once, on standard error (its first line
-// after what failed, each line as jabwell's own) and in a window.
-void tell_start_failure(const std::string& text, const std::string& cause = std::string()) {
+// after what failed, each line as jabwell's own) and in a window; `then`
+// (the usage) follows as it is, in the window after an empty line.
+void tell_start_failure(const std::string& text, const std::string& cause = std::string(),
+                        const std::string& then = std::string()) {
     std::string message = "Jabwell could not start the game:\n", lines;
     for (const std::string* part : {&text, &cause}) {
         for (size_t at = 0; at < part->size();) {  // each line shown safely
@@ -96,8 +98,8 @@ void tell_start_failure(const std::string& text, const std::string& cause = std:
             at = end + 1;
         }
     }
-    std::fputs(lines.c_str(), stderr);
-    message_box(message.c_str());
+    std::fputs((lines + then).c_str(), stderr);
+    message_box((message + (then.empty() ? "" : "\n" + then)).c_str());
 }
 
 // A game that ended badly: what it said, on standard error and, where a
@@ -479,12 +481,10 @@ int32_t host_main(int argc, char** argv) {
     } else if (disk_has_images(program_folder.c_str())) {
         game_folder = program_folder;
     } else {
-        std::string seen;
+        std::string text = host_no_disks_text(roms_folder, program_folder);
         for (const std::string* folder : {&roms_folder, &program_folder})
-            if (std::string note = host_other_images_note(*folder); !note.empty()) seen += shown(note) + "\n";
-        std::string usage = host_usage_text(shown(roms_folder).c_str(), shown(program_folder).c_str(), seen);
-        std::fputs(usage.c_str(), stderr);
-        message_box(usage.c_str());
+            if (std::string note = host_other_images_note(*folder); !note.empty()) text += "\n" + note;
+        tell_start_failure(text, std::string(), host_usage_lines());
         return 2;
     }
 

@@ -69,16 +69,10 @@ std::string host_strip_separator(std::string path) {
     return path;
 }
 
-std::string host_usage_text(const char* roms_folder, const char* program_folder, const std::string& seen) {
-    std::string text =
-        "The game's disks are not there: put disk1.img and disk2.img, the images of Pugnara's two floppies "
-        "(see " JABWELL_README "), in the roms folder next to the program:\n";
-    text += "  " + std::string(roms_folder) + "\n";
-    text += "or next to the program:\n";
-    text += "  " + std::string(program_folder) + "\n";
-    if (!seen.empty()) text += seen + (seen.back() == '\n' ? "" : "\n");
-    text += "\n";
-    return text + host_usage_lines();
+std::string host_no_disks_text(const std::string& roms_folder, const std::string& program_folder) {
+    return "the game's disks are not there: put disk1.img and disk2.img, the images of Pugnara's two floppies (see "
+           JABWELL_README "), in the roms folder next to the program (" + roms_folder + ") or next to the program (" +
+           program_folder + ")";
 }
 
 std::string host_other_images_note(const std::string& folder) {

@@ -20,9 +20,9 @@ constexpr int64_t FRAME_PERIOD_OTHER_US = 16689;
 // Removes one trailing '/' or '\' from a path longer than one character.
 std::string host_strip_separator(std::string path);
 
-// The usage text with the roms folder and the program folder; `seen`, lines
-// naming the images those folders hold under other names, goes after them.
-std::string host_usage_text(const char* roms_folder, const char* program_folder, const std::string& seen = "");
+// Why no game was found where the program looks without an argument: the
+// images are in neither the roms folder nor the program folder; one line.
+std::string host_no_disks_text(const std::string& roms_folder, const std::string& program_folder);
 // A line naming the files of the folder whose names end in ".img" or ".ima"
 // (any case) other than disk1 and disk2's, the images of the game's floppies
 // under other names perhaps; empty when there are none.

@@ -221,11 +221,13 @@ TEST_F(HostProcess, WithoutImagesTheUsageAndCode2) {
     fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
     Outcome r = run("", (work / "bin" / "jabwell").string());
     EXPECT_EQ(r.code, 2);
-    std::string bin = (work / "bin").string();
-    EXPECT_NE(r.err.find("The game's disks are not there:"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("next to the program:\n  " + bin + "/roms\nor next to the program:\n  " + bin + "\n\nusage: jabwell"),
-              std::string::npos)
-        << r.err;
+    // Said as every start that cannot go on is, then the usage.
+    const std::string bin = (work / "bin").string();
+    const std::string usage = command_output("'" + bin + "/jabwell' --help");
+    const std::string said = "jabwell: could not start the game: the game's disks are not there: put disk1.img and "
+                             "disk2.img, the images of Pugnara's two floppies (see README.md), in the roms folder next to "
+                             "the program (" + bin + "/roms) or next to the program (" + bin + ")\n";
+    EXPECT_EQ(r.err, said + usage);
 
     // Images under other names, in either folder, are named after the folders.
     fs::create_directories(work / "bin" / "roms");
@@ -233,12 +235,10 @@ TEST_F(HostProcess, WithoutImagesTheUsageAndCode2) {
     fs::copy_file(images / "disk2.img", work / "bin" / "Disk2.img.img");
     r = run("", (work / "bin" / "jabwell").string());
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("or next to the program:\n  " + bin + "\n" + bin + "/roms holds Pugnara (Disk 1 of 2).img, an "
-                         "image under another name: name the game's first floppy's image disk1.img and its second's "
-                         "disk2.img\n" + bin + " holds Disk2.img.img, an image under another name: name the game's "
-                         "first floppy's image disk1.img and its second's disk2.img\n\nusage: jabwell"),
-              std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.err, said + "jabwell: " + bin + "/roms holds Pugnara (Disk 1 of 2).img, an image under another name: name "
+                     "the game's first floppy's image disk1.img and its second's disk2.img\njabwell: " + bin + " holds "
+                     "Disk2.img.img, an image under another name: name the game's first floppy's image disk1.img and "
+                     "its second's disk2.img\n" + usage);
 }
 
 // An empty floppy beside the one that holds the program is said at start,
@@ -1011,7 +1011,7 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
               bin + "/jabwell' 2>err";
     EXPECT_EQ(shell(command), 2);
     std::string err = read_file(work / "err");
-    EXPECT_EQ(err.rfind("The game's disks are not there:", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("jabwell: could not start the game: the game's disks are not there:", 0), 0u) << err;
     EXPECT_EQ(err.find("cannot be shown"), std::string::npos) << err;
     if (!not_run.empty()) GTEST_SKIP() << not_run;
 }
