@@ -84,8 +84,10 @@ void message_box(const char* text, uint32_t kind = SDL_MESSAGEBOX_INFORMATION) {
 }
 
 // A start that cannot go on: said once, on standard error (its first line
-// after what failed, each line as jabwell's own) and in a window.
-void tell_start_failure(const std::string& text, const std::string& cause = std::string()) {
+// after what failed, each line as jabwell's own) and in a window; `then`
+// (the usage) follows as it is, in the window after an empty line.
+void tell_start_failure(const std::string& text, const std::string& cause = std::string(),
+                        const std::string& then = std::string()) {
     std::string message = "Jabwell could not start the game:\n", lines;
     for (const std::string* part : {&text, &cause}) {
         for (size_t at = 0; at < part->size();) {  // each line shown safely
@@ -96,8 +98,8 @@ void tell_start_failure(const std::string& text, const std::string& cause = std:
             at = end + 1;
         }
     }
-    std::fputs(lines.c_str(), stderr);
-    message_box(message.c_str());
+    std::fputs((lines + then).c_str(), stderr);
+    message_box((message + (then.empty() ? "" : "\n" + then)).c_str());
 }
 
 // A game that ended badly: what it said, on standard error and, where a
@@ -364,6 +366,21 @@ bool contains_nocase(const std::string& text, const char* word) {
     return a.find(b) != std::string::npos;
 }
 
+// A start that failed at the images or the program (cpu_start_error_text):
+// a program missing from the images names an image that holds nothing, and
+// the setting that chose the program where another is worth choosing.
+void tell_program_start_failure(bool images, const std::string& game_folder, const char* program_name,
+                                const std::string& video_file) {
+    std::string text = cpu_start_error_text();
+    if (images && contains_nocase(text, program_name) && !exe_start_damaged) {
+        const std::string empty = host_empty_images_note(game_folder, program_name);
+        if (!empty.empty()) text += "\n" + empty;
+    }
+    // Another program is worth choosing only where this one is sound.
+    tell_start_failure(text, contains_nocase(text, program_name) && !exe_start_damaged ? program_choice(video_file)
+                                                                                       : std::string());
+}
+
 // Looks for MT-32 ROMs; without a synth the music goes elsewhere or nowhere.
 void set_up_mt32(const std::string& roms_folder, const std::string& program_folder, bool tail_from_settings,
                  std::string* tail) {
@@ -464,17 +481,20 @@ int32_t host_main(int argc, char** argv) {
     } else if (disk_has_images(program_folder.c_str())) {
         game_folder = program_folder;
     } else {
-        std::string seen;
+        std::string text = host_no_disks_text(roms_folder, program_folder);
         for (const std::string* folder : {&roms_folder, &program_folder})
-            for (std::string note = host_other_images_note(*folder); !note.empty();) {  // each line shown safely
-                const size_t end = std::min(note.find('\n'), note.size());
-                seen += shown(note.substr(0, end)) + "\n";
-                note.erase(0, end + 1);
-            }
-        std::string usage = host_usage_text(shown(roms_folder).c_str(), shown(program_folder).c_str(), seen);
-        std::fputs(usage.c_str(), stderr);
-        message_box(usage.c_str());
+            if (std::string note = host_other_images_note(*folder); !note.empty()) text += "\n" + note;
+        tell_start_failure(text, std::string(), host_usage_lines());
         return 2;
+    }
+
+    // A game folder that is not there or cannot be read is said before the
+    // settings are looked for in it: a settings file refused there would be
+    // the folder's fault said a second time.
+    int32_t folder_code = 1;
+    if (std::string problem = host_game_folder_reach_problem(game_folder, &folder_code); !problem.empty()) {
+        tell_start_failure(problem);
+        return folder_code;
     }
 
     // 4-6. Settings files, cheats (the switches were read above).
@@ -525,29 +545,39 @@ int32_t host_main(int argc, char** argv) {
     }
     const char* program_name = host_switches.program ? host_switches.program : host_program_for_video(host_settings.video);
     host_pacing = HostPacing{host_pacing_period(program_name), 0, 0};
-    int32_t folder_code = 1;
     if (std::string problem = host_game_folder_problem(game_folder, program_name, &folder_code); !problem.empty()) {
         tell_start_failure(problem);
         return folder_code;
     }
 
-    // 3. The save folder, beside the program, when the images are used; saves
-    // that cannot be kept are said at once.
-    std::string save_folder, unsaved;
-    bool images = disk_has_images(game_folder.c_str());
-    bool made_save_folder = false;
-    if (images) {
-        save_folder = host_strip_separator(base_path + "save");
-        made_save_folder = !platform_is_folder(save_folder.c_str());
-        unsaved = host_make_folder_problem(save_folder);
-        if (!unsaved.empty()) made_save_folder = false;
-    }
+    const bool images = disk_has_images(game_folder.c_str());
     if (!images) {
         // The game reads its files from the folder: one it cannot name whole stops the start.
         if (std::string problem = host_folder_length_problem(game_folder); !problem.empty()) {
             tell_start_failure(problem);
             return 1;
         }
+    }
+    // The images read and the program loaded as the run will: a start that
+    // would fail there is said now, in its one line, before a save folder is
+    // made and before the display and the sound say what they lack.
+    // The recording asked for is left finished and empty, as by a run that
+    // failed to start.
+    if (!exe_check_start(game_folder.c_str(), program_name)) {
+        tell_program_start_failure(images, game_folder, program_name, video_file);
+        if (host_switches.wav && capture_wav_open(host_switches.wav)) capture_wav_finish();
+        return 1;
+    }
+
+    // 3. The save folder, beside the program, when the images are used; saves
+    // that cannot be kept are said at once.
+    std::string save_folder, unsaved;
+    bool made_save_folder = false;
+    if (images) {
+        save_folder = host_strip_separator(base_path + "save");
+        made_save_folder = !platform_is_folder(save_folder.c_str());
+        unsaved = host_make_folder_problem(save_folder);
+        if (!unsaved.empty()) made_save_folder = false;
     }
     if (unsaved.empty()) unsaved = host_folder_length_problem(images ? save_folder : game_folder);
     if (unsaved.empty()) unsaved = host_folder_write_problem(images ? save_folder : game_folder);
@@ -724,17 +754,8 @@ int32_t host_main(int argc, char** argv) {
 
     // Shut-down. A start failure a setting caused says which; a save folder
     // made for a start that failed is not left behind empty.
-    if (r == EXE_START_FAILED && cpu_start_error_text()[0]) {
-        std::string text = cpu_start_error_text();
-        if (images && contains_nocase(text, program_name) && !exe_start_damaged) {
-            // A program missing from the images names an image that holds nothing.
-            const std::string empty = host_empty_images_note(game_folder, program_name);
-            if (!empty.empty()) text += "\n" + empty;
-        }
-        // Another program is worth choosing only where this one is sound.
-        tell_start_failure(text, contains_nocase(text, program_name) && !exe_start_damaged ? program_choice(video_file)
-                                                                                           : std::string());
-    }
+    if (r == EXE_START_FAILED && cpu_start_error_text()[0])
+        tell_program_start_failure(images, game_folder, program_name, video_file);
     if (r == EXE_START_FAILED && made_save_folder) remove_if_empty(save_folder);
     unlock_save_folder();
     shut_down();

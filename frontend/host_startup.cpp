@@ -89,16 +89,10 @@ std::string host_strip_separator(std::string path) {
     return path;
 }
 
-std::string host_usage_text(const char* roms_folder, const char* program_folder, const std::string& seen) {
-    std::string text =
-        "The game's disks are not there: put disk1.img and disk2.img, the images of Pugnara's two floppies "
-        "(see " JABWELL_README "), in the roms folder next to the program:\n";
-    text += "  " + std::string(roms_folder) + "\n";
-    text += "or next to the program:\n";
-    text += "  " + std::string(program_folder) + "\n";
-    if (!seen.empty()) text += seen + (seen.back() == '\n' ? "" : "\n");
-    text += "\n";
-    return text + host_usage_lines();
+std::string host_no_disks_text(const std::string& roms_folder, const std::string& program_folder) {
+    return "the game's disks are not there: put disk1.img and disk2.img, the images of Pugnara's two floppies (see "
+           JABWELL_README "), in the roms folder next to the program (" + roms_folder + ") or next to the program (" +
+           program_folder + ")";
 }
 
 std::string host_other_images_note(const std::string& folder) {
@@ -149,7 +143,7 @@ bool host_asks_for_version(const char* argument) {
 
 bool host_is_option(const char* argument) { return argument[0] == '-'; }
 
-std::string host_game_folder_problem(const std::string& folder, const char* program_name, int32_t* code) {
+std::string host_game_folder_reach_problem(const std::string& folder, int32_t* code) {
     if (code) *code = 1;
     if (!platform_is_folder(folder.c_str())) {
         uint64_t size;
@@ -162,6 +156,11 @@ std::string host_game_folder_problem(const std::string& folder, const char* prog
         int error = errno;
         return "cannot read the folder " + folder + (error ? ": " + reason(error) : std::string());
     }
+    return std::string();
+}
+
+std::string host_game_folder_problem(const std::string& folder, const char* program_name, int32_t* code) {
+    if (std::string problem = host_game_folder_reach_problem(folder, code); !problem.empty()) return problem;
     std::string found[2];
     bool first = disk_find_image(folder.c_str(), 0, &found[0]);
     bool second = disk_find_image(folder.c_str(), 1, &found[1]);

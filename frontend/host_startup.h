@@ -20,9 +20,9 @@ constexpr int64_t FRAME_PERIOD_OTHER_US = 16689;
 // Removes one trailing '/' or '\' from a path longer than one character.
 std::string host_strip_separator(std::string path);
 
-// The usage text with the roms folder and the program folder; `seen`, lines
-// naming the images those folders hold under other names, goes after them.
-std::string host_usage_text(const char* roms_folder, const char* program_folder, const std::string& seen = "");
+// Why no game was found where the program looks without an argument: the
+// images are in neither the roms folder nor the program folder; one line.
+std::string host_no_disks_text(const std::string& roms_folder, const std::string& program_folder);
 // A line naming the files of the folder whose names end in ".img" or ".ima"
 // (any case) other than disk1 and disk2's, the images of the game's floppies
 // under other names perhaps, after a line for each of disk1.img and
@@ -49,6 +49,10 @@ constexpr const char* JABWELL_VERSION = "0.1.0";
 // *code, where given, is the exit code: 2 where no game was found (no such
 // folder, or one with neither images nor program), else 1.
 std::string host_game_folder_problem(const std::string& folder, const char* program_name, int32_t* code = nullptr);
+// Its first part, which needs no program: the folder does not exist, is no
+// folder or cannot be listed; said before the settings are looked for in it,
+// whose file there would otherwise be said refused for the folder's fault.
+std::string host_game_folder_reach_problem(const std::string& folder, int32_t* code = nullptr);
 
 // Makes the folder (one that is there is fine); why it could not (a file of
 // that name is in the way, or the system's reason), or empty.

@@ -219,6 +219,43 @@ void exe_free_images() {
     image_count = 0;
 }
 
+namespace {
+
+// The images of a game folder that is given, read afresh for the run's
+// program to be loaded from (images are the game's disks only there);
+// false, with the start error, where they cannot be read.
+bool read_images(const char* game_folder) {
+    exe_free_images();
+    exe_start_damaged = false;
+    image_notes = DiskNotes{};
+    if (!disk_has_images(game_folder)) return true;
+    const int32_t n = disk_read_images(game_folder, &image_list, cpu_start_error, START_ERROR_SIZE, &image_notes);
+    if (n < 0) {
+        image_list = nullptr;
+        if (exe_print_start_errors) std::fprintf(stderr, "game: %s\n", cpu_start_error);
+        return false;
+    }
+    image_count = n;
+    return true;
+}
+
+}  // namespace
+
+bool exe_check_start(const char* game_folder, const char* program_name) {
+    cpu_start_error[0] = 0;
+    const char* folder = game_folder ? game_folder : ".";
+    if (!read_images(game_folder)) return false;
+    // Loaded into a cleared memory, as the run loads it; the run clears it again.
+    std::memset(cpu_memory, 0, MEMORY_SIZE);
+    const int row = choose_row(program_name);
+    ExeLoadResult at{};
+    const bool loaded = load_program(folder, program_table_row(row).file_name, row, &at);
+    std::memset(cpu_memory, 0, MEMORY_SIZE);
+    exe_free_images();
+    image_notes = DiskNotes{};
+    return loaded;
+}
+
 int32_t exe_run_program(const LaunchRecord* launch) {
     cpu_start_error[0] = 0;
     cpu_launch = launch;
@@ -227,20 +264,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     if (q < 1) q = 1;
     if (q > 1000000) q = 1000000;
 
-    exe_free_images();
-    exe_start_damaged = false;
-    image_notes = DiskNotes{};
-    // Images are the game's disks only in a game folder that is given.
-    if (disk_has_images(launch->game_folder)) {
-        int32_t n = disk_read_images(folder, &image_list, cpu_start_error, START_ERROR_SIZE, &image_notes);
-        if (n < 0) {
-            image_list = nullptr;
-            image_count = 0;
-            if (exe_print_start_errors) std::fprintf(stderr, "game: %s\n", cpu_start_error);
-            return EXE_START_FAILED;
-        }
-        image_count = n;
-    }
+    if (!read_images(launch->game_folder)) return EXE_START_FAILED;
 
     system_wire();
     std::memset(cpu_memory, 0, MEMORY_SIZE);

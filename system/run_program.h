@@ -13,6 +13,13 @@ constexpr int32_t EXE_START_FAILED = -2;  // the game could not be started (text
 // EXE_START_FAILED. The frame callback is called after every emulated frame.
 int32_t exe_run_program(const LaunchRecord* launch);
 
+// The run's first steps alone, before a front end sets up its window and
+// sound: the game folder's floppy images read (when it has them) and the
+// program found and loaded as exe_run_program loads it. False, with the
+// reason in cpu_start_error and exe_start_damaged set as a run would set
+// them, where the run would fail to start; nothing is kept.
+bool exe_check_start(const char* game_folder, const char* program_name);
+
 // Whether a start failure is also printed here as "game: TEXT" (true): a
 // front end that tells the player the text itself turns it off, so that each
 // failure is said once.

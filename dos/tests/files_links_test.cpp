@@ -254,12 +254,14 @@ TEST_P(FilesLinksTest, ASaveThatCannotBeUsedIsToldByItsPathAndReason) {
 
 // The save folder's copy of a file of the images goes through a temporary
 // file that is made new: a link left under its name is removed, not
-// written through.
-TEST_P(FilesLinksTest, ACopyIntoTheSaveFolderIsNotWrittenThroughALink) {
+// written through. The folder form copies nothing: the case is the images'
+// alone.
+class SaveFolderLinksTest : public FilesLinksTest {};
+
+TEST_P(SaveFolderLinksTest, ACopyIntoTheSaveFolderIsNotWrittenThroughALink) {
 #ifdef _WIN32
     GTEST_SKIP() << "symbolic links need rights on Windows";
 #endif
-    if (!GetParam()) GTEST_SKIP() << "the folder form copies nothing";
     link("OPTS.DAT.tmp", "../outside/victim.txt");
     const int h = open("OPTS.DAT", 2);
     ASSERT_GE(h, 0);
@@ -467,5 +469,7 @@ INSTANTIATE_TEST_SUITE_P(BothForms, FilesLinksTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "SaveFolderBesideImages" : "FolderOfTheFloppiesFiles";
                          });
+INSTANTIATE_TEST_SUITE_P(ImagesForm, SaveFolderLinksTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return "SaveFolderBesideImages"; });
 
 }  // namespace JABWELL_TEST_ID

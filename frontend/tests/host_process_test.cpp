@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "dos/tests/fixtures/loader_tools.h"
+
 namespace fs = std::filesystem;
 
 namespace JABWELL_TEST_ID {
@@ -86,32 +88,78 @@ void write_mz(const fs::path& path) {
 class HostProcess : public ::testing::Test {
 protected:
     static inline fs::path root, images;
+    // mkfs.fat by its full path: it lives in /usr/sbin, which a plain
+    // user's PATH does not hold.
+    static inline std::string mkfs;
+    // Why the suite's set-up failed (empty: it did not). Each case then
+    // fails with it: GoogleTest would report the cases of a suite whose
+    // SetUpTestSuite failed as skipped, and CTest count them so.
+    static inline std::string set_up_failed;
 
     static void SetUpTestSuite() {
-        root = fs::temp_directory_path() / ("jabwell_proc_" + std::to_string(getpid()));
-        fs::remove_all(root);
+        set_up_failed.clear();
+        std::error_code ec;
+        const fs::path temp = fs::temp_directory_path(ec);
+        if (ec) {
+            set_up_failed = "no temporary folder: " + ec.message();
+            return;
+        }
+        root = temp / ("jabwell_proc_" + std::to_string(getpid()));
+        fs::remove_all(root, ec);
         images = root / "images";
-        fs::create_directories(images);
+        if (!fs::create_directories(images, ec)) {
+            set_up_failed = "cannot make the folder " + images.string() + ": " + ec.message();
+            return;
+        }
+        const std::string found = find_tool("mkfs.fat");
+        if (found.empty() || find_tool("mcopy").empty()) {
+            set_up_failed = "the floppy images need mkfs.fat and mtools' mcopy, and one is not installed";
+            return;
+        }
+        mkfs = "'" + found + "'";
         write_mz(images / "ZQKMCGA.EXE");
         write_mz(images / "ZQKCGA.EXE");
-        std::string d = images.string();
-        ASSERT_EQ(shell("cd '" + d + "' && mkfs.fat -C disk1.img 360 >/dev/null && mkfs.fat -C disk2.img 360 >/dev/null"
-                        " && mcopy -i disk1.img ZQKMCGA.EXE ZQKCGA.EXE :: && rm ZQKMCGA.EXE ZQKCGA.EXE"
-                        " && echo 2 >DISK.DAT && mcopy -i disk2.img DISK.DAT :: && rm DISK.DAT"),
-                  0);
+        const std::string command = "cd '" + images.string() + "' && " + mkfs + " -C disk1.img 360 >/dev/null && " + mkfs +
+                                    " -C disk2.img 360 >/dev/null && mcopy -i disk1.img ZQKMCGA.EXE ZQKCGA.EXE :: && rm "
+                                    "ZQKMCGA.EXE ZQKCGA.EXE && echo 2 >DISK.DAT && mcopy -i disk2.img DISK.DAT :: && rm "
+                                    "DISK.DAT";
+        if (shell(command) != 0) set_up_failed = "the floppy images could not be made: " + command;
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        if (!root.empty()) fs::remove_all(root, ignored);
+    }
 
     fs::path work;
     std::string env;  // extra VAR=value words for the run
 
     void SetUp() override {
+        ASSERT_EQ(set_up_failed, "") << "the suite's set-up failed";
         work = root / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(work);
     }
 
-    // Runs the program in the work folder with SDL's dummy drivers and no display.
-    Outcome run(const std::string& args, const std::string& exe = JABWELL_FIXTURE_EXE) {
+    // The fixture build and the real program, each run from a copy in the
+    // suite's folder: the save folder a program makes beside itself is
+    // then the suite's own, not one in the build folder (which the user
+    // running the tests may not write, and which would carry saves from
+    // one run to the next).
+    static std::string copy_of(const char* exe, const char* folder) {
+        const fs::path to = root / folder / fs::path(exe).filename();
+        std::error_code ec;
+        if (!fs::exists(to, ec)) {
+            fs::create_directories(to.parent_path(), ec);
+            fs::copy_file(exe, to, ec);
+        }
+        return to.string();
+    }
+    static std::string fixture() { return copy_of(JABWELL_FIXTURE_EXE, "fixture"); }
+    static std::string jabwell() { return copy_of(JABWELL_EXE, "jabwell"); }
+
+    // Runs the program (the fixture's, by default) in the work folder with
+    // SDL's dummy drivers and no display.
+    Outcome run(const std::string& args, std::string exe = std::string()) {
+        if (exe.empty()) exe = fixture();
         std::string command = "cd '" + work.string() + "' &&"
                               " env -u DISPLAY -u LD_LIBRARY_PATH SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
                               " JABWELL_FIXTURE_LOG=log " + env + " '" + exe + "' " + args + " 2>err";
@@ -123,11 +171,18 @@ protected:
     // As run(), with `folder` on a small disk of its own: a tmpfs in a mount
     // namespace of the run's own, which takes what the folder held first and
     // is then filled (unless the fixture fills it in play, "fill"); what it
-    // holds at the end (less the filler) is the folder's after. False where
-    // the system mounts none (the test skips).
-    bool run_on_full_disk(const fs::path& folder, const std::string& args, const std::string& exe, Outcome* r,
-                          bool fill_first = true) {
-        if (shell("unshare -m sh -c 'mount -t tmpfs -o size=16k none /mnt' 2>/dev/null") != 0) return false;
+    // holds at the end (less the filler) is the folder's after. Empty, or
+    // where the system mounts none (the test skips) why not, in the words
+    // of the mount's own error.
+    std::string run_on_full_disk(const fs::path& folder, const std::string& args, const std::string& exe, Outcome* r,
+                                 bool fill_first = true) {
+        std::string refused = command_output("unshare -m sh -c 'mount -t tmpfs -o size=16k none /mnt' 2>&1 && echo mounted");
+        if (refused != "mounted\n") {
+            while (!refused.empty() && refused.back() == '\n') refused.pop_back();
+            std::replace(refused.begin(), refused.end(), '\n', ' ');
+            return "no disk of its own can be mounted (a small tmpfs in a mount namespace of the run's own): " +
+                   (refused.empty() ? std::string("unshare -m or mount failed") : refused);
+        }
         const std::string f = folder.string();
         std::ofstream(work / "full.sh")
             << "set -e\nrm -rf '" << f << ".staged' '" << f << ".after'\ncp -a '" << f << "' '" << f << ".staged'\n"
@@ -143,7 +198,7 @@ protected:
         fs::remove_all(folder);
         fs::rename(f + ".after", folder);
         fs::remove_all(f + ".staged");
-        return true;
+        return std::string();
     }
     std::string log() { return read_file(work / "log"); }
     std::string game() { return "'" + images.string() + "'"; }
@@ -167,11 +222,13 @@ TEST_F(HostProcess, WithoutImagesTheUsageAndCode2) {
     fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
     Outcome r = run("", (work / "bin" / "jabwell").string());
     EXPECT_EQ(r.code, 2);
-    std::string bin = (work / "bin").string();
-    EXPECT_NE(r.err.find("The game's disks are not there:"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("next to the program:\n  " + bin + "/roms\nor next to the program:\n  " + bin + "\n\nusage: jabwell"),
-              std::string::npos)
-        << r.err;
+    // Said as every start that cannot go on is, then the usage.
+    const std::string bin = (work / "bin").string();
+    const std::string usage = command_output("'" + bin + "/jabwell' --help");
+    const std::string said = "jabwell: could not start the game: the game's disks are not there: put disk1.img and "
+                             "disk2.img, the images of Pugnara's two floppies (see README.md), in the roms folder next to "
+                             "the program (" + bin + "/roms) or next to the program (" + bin + ")\n";
+    EXPECT_EQ(r.err, said + usage);
 
     // Images under other names, in either folder, are named after the folders.
     fs::create_directories(work / "bin" / "roms");
@@ -179,20 +236,18 @@ TEST_F(HostProcess, WithoutImagesTheUsageAndCode2) {
     fs::copy_file(images / "disk2.img", work / "bin" / "Disk2.img.img");
     r = run("", (work / "bin" / "jabwell").string());
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("or next to the program:\n  " + bin + "\n" + bin + "/roms holds Pugnara (Disk 1 of 2).img, an "
-                         "image under another name: name the game's first floppy's image disk1.img and its second's "
-                         "disk2.img\n" + bin + " holds Disk2.img.img, an image under another name: name the game's "
-                         "first floppy's image disk1.img and its second's disk2.img\n\nusage: jabwell"),
-              std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.err, said + "jabwell: " + bin + "/roms holds Pugnara (Disk 1 of 2).img, an image under another name: name "
+                     "the game's first floppy's image disk1.img and its second's disk2.img\njabwell: " + bin + " holds "
+                     "Disk2.img.img, an image under another name: name the game's first floppy's image disk1.img and "
+                     "its second's disk2.img\n" + usage);
 
     // A pipe under an image's name is said for what it is.
     fs::copy_file(images / "disk2.img", work / "bin" / "roms" / "disk2.img");
     ASSERT_EQ(mkfifo((work / "bin" / "roms" / "disk1.img").c_str(), 0666), 0);
     r = run("", (work / "bin" / "jabwell").string());
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("or next to the program:\n  " + bin + "\n" + bin + "/roms/disk1.img is not a plain file (a pipe, "
-                         "a socket or a device): it holds no floppy image\n"),
+    EXPECT_NE(r.err.find("\njabwell: " + bin + "/roms/disk1.img is not a plain file (a pipe, a socket or a device): it "
+                         "holds no floppy image\n"),
               std::string::npos)
         << r.err;
 }
@@ -202,7 +257,7 @@ TEST_F(HostProcess, WithoutImagesTheUsageAndCode2) {
 TEST_F(HostProcess, AnEmptySecondFloppyIsSaidAtStart) {
     fs::create_directories(work / "game");
     fs::copy_file(images / "disk1.img", work / "game" / "disk1.img");
-    ASSERT_EQ(shell("cd '" + work.string() + "/game' && mkfs.fat -C disk2.img 1440 >/dev/null"), 0);
+    ASSERT_EQ(shell("cd '" + work.string() + "/game' && " + mkfs + " -C disk2.img 1440 >/dev/null"), 0);
     env = "JABWELL_FAST=1 JABWELL_FIXTURE=frames=3";
     Outcome r = run("game");
     EXPECT_EQ(r.code, 0) << r.err;
@@ -384,7 +439,7 @@ TEST_F(HostProcess, ASwitchWithAValueItCannotUseEndsTheStartWithCode2) {
 // page and waits there for a key, with no stop, until its frames are done.
 TEST_F(HostProcess, TheRealCgaProgramRunsIntoItsTitlePage) {
     env = "JABWELL_FAST=1 JABWELL_FRAMES=300 JABWELL_PROGRAM=ZQKCGA.EXE";
-    Outcome r = run(game(), JABWELL_EXE);
+    Outcome r = run(game(), jabwell());
     EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
     EXPECT_EQ(r.err.find("rekode:"), std::string::npos) << r.err;
 }
@@ -395,7 +450,7 @@ TEST_F(HostProcess, ACardSettingThatCannotStartNamesTheSettingAndItsFile) {
     fs::create_directories(work / "game");
     for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(images / disk, work / "game" / disk);
     ini(work / "game" / "Jabwell.cfg", "video = ega\n");  // the EGA program is not on these disks
-    Outcome r = run("game", JABWELL_EXE);
+    Outcome r = run("game", jabwell());
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("jabwell: could not start the game: game: ZQKEGA.EXE is not on the disks\n"
                          "jabwell: the setting video = ega in game/Jabwell.cfg chose it: set video = mcga there\n"),
@@ -403,7 +458,7 @@ TEST_F(HostProcess, ACardSettingThatCannotStartNamesTheSettingAndItsFile) {
         << r.err;
 
     ini(work / "Jabwell.ini", "video = tandy\n");  // the working folder's, without a menu file beside it
-    r = run("game", JABWELL_EXE);
+    r = run("game", jabwell());
     EXPECT_NE(r.err.find("game: ZQKTDY.EXE is not on the disks\njabwell: the setting video = tandy in Jabwell.ini chose it"),
               std::string::npos)
         << r.err;
@@ -426,7 +481,7 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     // A 1.44 MB floppy's image cut short; random bytes; a folder named as an image.
     fs::create_directories(work / "cut");
     fs::copy_file(images / "disk2.img", work / "cut" / "disk2.img");
-    ASSERT_EQ(shell("cd '" + work.string() + "/cut' && mkfs.fat -C disk1.img 1440 >/dev/null && truncate -s 10000 disk1.img"), 0);
+    ASSERT_EQ(shell("cd '" + work.string() + "/cut' && " + mkfs + " -C disk1.img 1440 >/dev/null && truncate -s 10000 disk1.img"), 0);
     fs::create_directories(work / "noise");
     fs::copy_file(images / "disk2.img", work / "noise" / "disk2.img");
     {
@@ -453,13 +508,13 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     std::ofstream(work / "pipeprog" / "OPTIONS.DAT") << "x";
     // An empty 720 KB floppy as the first image, the second with a file.
     fs::create_directories(work / "floppy");
-    ASSERT_EQ(shell("cd '" + work.string() + "/floppy' && mkfs.fat -C disk1.img 720 >/dev/null && mkfs.fat -C disk2.img 720"
+    ASSERT_EQ(shell("cd '" + work.string() + "/floppy' && " + mkfs + " -C disk1.img 720 >/dev/null && " + mkfs + " -C disk2.img 720"
                     " >/dev/null && echo 1 >DISK.DAT && mcopy -i disk2.img DISK.DAT :: && rm DISK.DAT"),
               0);
     // Both images empty floppies; the second floppy given as both; the
     // images under other names, as a player's copies may be named.
     fs::create_directories(work / "floppies");
-    ASSERT_EQ(shell("cd '" + work.string() + "/floppies' && mkfs.fat -C disk1.img 720 >/dev/null && mkfs.fat -C disk2.img 720"
+    ASSERT_EQ(shell("cd '" + work.string() + "/floppies' && " + mkfs + " -C disk1.img 720 >/dev/null && " + mkfs + " -C disk2.img 720"
                     " >/dev/null"),
               0);
     fs::create_directories(work / "twice");
@@ -477,7 +532,7 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         fs::create_directories(work / set.folder);
         std::string make = "cd '" + (work / set.folder).string() + "' && echo 1 >DISK.DAT && echo 2 >A.DAT";
         for (const char* disk : {"disk1", "disk2"}) {
-            make += std::string(" && mkfs.fat -C ") + disk + ".img 720 >/dev/null";
+            make += std::string(" && ") + mkfs + " -C " + disk + ".img 720 >/dev/null";
             const std::string files = disk[4] == '1' ? set.first : set.second;
             if (!files.empty()) make += std::string(" && mcopy -i ") + disk + ".img " + files + " ::";
         }
@@ -508,7 +563,7 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     fs::copy_file(images / "disk1.img", work / "renamed1" / "Game (Disk 1 of 2).ima");
     fs::copy_file(images / "disk2.img", work / "renamed1" / "disk2.img");
     fs::create_directories(work / "ima");
-    ASSERT_EQ(shell("cd '" + work.string() + "/ima' && mkfs.fat -C DISK1.IMA 720 >/dev/null && mkfs.fat -C disk2.ima 720"
+    ASSERT_EQ(shell("cd '" + work.string() + "/ima' && " + mkfs + " -C DISK1.IMA 720 >/dev/null && " + mkfs + " -C disk2.ima 720"
                     " >/dev/null && echo 1 >DISK.DAT && mcopy -i disk2.ima DISK.DAT :: && rm DISK.DAT"),
               0);
     // The second floppy's image under the .ima name, the first's not there:
@@ -761,9 +816,27 @@ TEST_F(HostProcess, ThePlayScriptSaysAKeyScriptItCannotUseBeforeAnyBuild) {
     }
 }
 
+// A set-up of the suite that fails (here: no temporary folder to make the
+// images in) fails each case with its reason, as CTest counts a failure: a
+// case GoogleTest reports skipped for it would be counted skipped, and a run
+// whose tools are out of reach pass without running one.
+TEST_F(HostProcess, ASetUpThatFailsFailsTheCases) {
+    std::ofstream(work / "file") << "not a folder";
+    const std::string out = command_output("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX TMPDIR='" +
+                                           (work / "file").string() + "' /proc/" + std::to_string(getpid()) +
+                                           "/exe --gtest_filter=HostProcess.FramesZeroStopsBeforeAnythingIsShown 2>&1; "
+                                           "echo \"code $?\"");
+    EXPECT_NE(out.find("the suite's set-up failed"), std::string::npos) << out;
+    EXPECT_NE(out.find("no temporary folder: "), std::string::npos) << out;
+    EXPECT_NE(out.find("[  FAILED  ] HostProcess.FramesZeroStopsBeforeAnythingIsShown"), std::string::npos) << out;
+    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
+    EXPECT_NE(out.find("\ncode 1\n"), std::string::npos) << out;
+}
+
 // scripts/test-skips names each case the last run skipped and why, from
 // CTest's log: a case run alone and cases inside a shard's brief output,
-// with a reason of two lines and a failure's message after one.
+// with a reason of two lines and a failure's message after one; a skip that
+// gave no reason is said as one.
 TEST_F(HostProcess, TheSkippedCasesAreSaidWithWhy) {
     fs::create_directories(work / "build" / "Testing" / "Temporary");
     const std::string root = std::getenv("JABWELL_SOURCE_DIR");
@@ -775,12 +848,15 @@ TEST_F(HostProcess, TheSkippedCasesAreSaidWithWhy) {
         << root << "/frontend/tests/b_test.cpp:34: Skipped\nno disk can be mounted:\nit needs root\n"
         << root << "/frontend/tests/b_test.cpp:56: Failure\nExpected equality\n"
         << root << "/dos/tests/a_test.cpp:12: Skipped\nthe folder form copies nothing\n"
-        << "[==========] 19 tests from 2 test suites ran.\n<end of output>\n";
+        << "[==========] 19 tests from 2 test suites ran.\n<end of output>\n"
+        << "3/3 Testing: Suite.Silent\nOutput:\n[ RUN      ] Suite.Silent\n"
+        << root << "/game/tests/c_test.cpp:7: Skipped\n\n[  SKIPPED ] Suite.Silent (0 ms)\n<end of output>\n";
     const std::string out = command_output("'" + root + "/scripts/test-skips' '" + (work / "build").string() +
                                            "' scripts/test 2>&1; echo \"code $?\"");
     EXPECT_EQ(out, "scripts/test: skipped, with why:\n"
                    "  dos/tests/a_test.cpp:12: the folder form copies nothing\n"
                    "  frontend/tests/b_test.cpp:34: no disk can be mounted: it needs root\n"
+                   "  game/tests/c_test.cpp:7: no reason given\n"
                    "code 0\n");
     std::ofstream(work / "build" / "Testing" / "Temporary" / "LastTest.log") << "1/1 Testing: Suite.Passes\n";
     EXPECT_EQ(command_output("'" + root + "/scripts/test-skips' '" + (work / "build").string() + "' scripts/test"), "");
@@ -897,25 +973,32 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
     EXPECT_EQ(r.err, "jabwell: saves cannot be kept: " + bin + "/save is a file, not a folder\n" + frames_ended(3));
 
-    // A full disk: the probe's byte does not go out.
+    // A full disk: the probe's byte does not go out. The cases this
+    // system cannot set up are said at the end, as the test's skip.
+    std::string not_run;
     fs::remove(work / "bin" / "save");
     fs::create_directories(work / "bin" / "save");
-    if (run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r)) {
+    if (std::string why = run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r); why.empty()) {
         EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
         EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: the disk is full\n" +
                              frames_ended(3));
+    } else {
+        not_run = "the full disk's case: " + why;
     }
     fs::remove_all(work / "bin" / "save");
 
     // A folder that cannot be written, even by the administrator.
     fs::remove(work / "bin" / "save");
-    if (shell("touch /sys/kernel/jabwell-test 2>/dev/null") == 0) GTEST_SKIP() << "/sys/kernel can be written";
-    fs::create_directory_symlink("/sys/kernel", work / "bin" / "save");
-    r = run(game(), bin + "/jabwell");
-    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
-    EXPECT_EQ(r.err.rfind("jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: ", 0), 0u) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
-    fs::remove(work / "bin" / "save");
+    if (shell("touch /sys/kernel/jabwell-test 2>/dev/null") != 0) {
+        fs::create_directory_symlink("/sys/kernel", work / "bin" / "save");
+        r = run(game(), bin + "/jabwell");
+        EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
+        EXPECT_EQ(r.err.rfind("jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+        fs::remove(work / "bin" / "save");
+    } else {
+        not_run += std::string(not_run.empty() ? "" : "; ") + "the unwritable folder's case: /sys/kernel can be written here";
+    }
 
     // No display and no audio device: SDL's own choice of drivers (whose
     // probes of the display libraries leave allocations behind). With
@@ -957,8 +1040,65 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
               bin + "/jabwell' 2>err";
     EXPECT_EQ(shell(command), 2);
     std::string err = read_file(work / "err");
-    EXPECT_EQ(err.rfind("The game's disks are not there:", 0), 0u) << err;
+    EXPECT_EQ(err.rfind("jabwell: could not start the game: the game's disks are not there:", 0), 0u) << err;
     EXPECT_EQ(err.find("cannot be shown"), std::string::npos) << err;
+    if (!not_run.empty()) GTEST_SKIP() << not_run;
+}
+
+// A start that fails on its images or its program, with no display and no
+// audio device, says the one reason and nothing before it: the images are
+// read and the program loaded before the display, the sound and the save
+// folder are set up, and a damaged directory is said once, in the reason.
+TEST_F(HostProcess, AStartThatFailsOnItsImagesIsOneLine) {
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    std::string mz(100, '\0');  // four pages by its header, cut short
+    mz[0] = 'M', mz[1] = 'Z', mz[4] = 4, mz[8] = 2;
+    fs::create_directories(work / "cutprog");
+    std::ofstream(work / "cutprog" / "ZQKMCGA.EXE", std::ios::binary) << mz;
+    fs::create_directories(work / "damaged");
+    std::ofstream(work / "damaged" / "ZQKMCGA.EXE", std::ios::binary) << mz;
+    fs::create_directories(work / "cut");
+    fs::create_directories(work / "lost");
+    fs::copy_file(images / "disk2.img", work / "cut" / "disk2.img");
+    fs::copy_file(images / "disk2.img", work / "lost" / "disk2.img");
+    fs::copy_file(images / "disk2.img", work / "damaged" / "disk2.img");
+    write_mz(work / "lost" / "ZQKMCGA.EXE");
+    ASSERT_EQ(shell("cd '" + work.string() + "' && " + mkfs + " -C cut/disk1.img 1440 >/dev/null && truncate -s 10000 "
+                    "cut/disk1.img && cd damaged && " + mkfs + " -C disk1.img 360 >/dev/null && mcopy -i disk1.img "
+                    "ZQKMCGA.EXE :: && rm ZQKMCGA.EXE && cd ../lost && " + mkfs +
+                    " -C disk1.img 360 >/dev/null && echo 1 >A.DAT && mcopy -i disk1.img A.DAT ZQKMCGA.EXE :: && rm "
+                    "A.DAT ZQKMCGA.EXE"),
+              0);
+    {
+        // The root's first entry (A.DAT) zeroed: the program's after it is lost.
+        std::fstream image(work / "lost" / "disk1.img", std::ios::in | std::ios::out | std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
+        const size_t entry = bytes.find("A       DAT");
+        ASSERT_NE(entry, std::string::npos);
+        image.seekp(std::streamoff(entry));
+        image.write(std::string(32, '\0').data(), 32);
+    }
+    const struct {
+        const char* folder;
+        std::string said;
+    } cases[] = {
+        {"cut", "cut/disk1.img: 10,000 bytes, not a floppy's 1,474,560: it was cut short"},
+        {"damaged", "damaged: ZQKMCGA.EXE on the disks is damaged: it was cut short: 100 bytes of the 2,048 its header gives"},
+        {"lost", "lost/disk1.img: its directory is damaged: 1 entry after a blank one is lost, and 2 clusters in use "
+                 "belong to no file in it; ZQKMCGA.EXE is not on the disks, and may be among the files it lost"},
+        {"cutprog", "cutprog/ZQKMCGA.EXE is damaged: it was cut short: 100 bytes of the 2,048 its header gives"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string command = "cd '" + work.string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=no_such_driver"
+                                    " ASAN_OPTIONS=detect_leaks=0 '" + (work / "bin" / "jabwell").string() + "' " +
+                                    c.folder + " 2>err";
+        EXPECT_EQ(shell(command), 1);
+        EXPECT_EQ(read_file(work / "err"), "jabwell: could not start the game: " + c.said + "\n");
+        EXPECT_FALSE(fs::exists(work / "bin" / "save"));
+    }
 }
 
 // A save that the disk refuses during play (it filled after the start-up's
@@ -970,9 +1110,8 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the bouts booked before";
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 fill save'";  // every write fails with ENOSPC
     Outcome r;
-    if (!run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r, false))
-        GTEST_SKIP() << "no disk of its own can be mounted: the test fills a small tmpfs that it mounts in a mount "
-                        "namespace of its own (unshare -m), which needs root";
+    if (std::string why = run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r, false); !why.empty())
+        GTEST_SKIP() << why;
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string full = " could not be written in " + bin + "/save: the disk is full\n";
@@ -984,7 +1123,7 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
 
     // The disk full from the start: start-up says the saves cannot be kept,
     // and the saves that then fail in play say nothing more.
-    ASSERT_TRUE(run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r));
+    ASSERT_EQ(run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r), "");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: the disk is full\n");
     EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
@@ -994,7 +1133,7 @@ TEST_F(HostProcess, ASaveThatFailsInPlayIsSaidOnce) {
     // not, and the player is told both; the note that would have kept them
     // one generation found no room either, which is said before.
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save fill between'";
-    ASSERT_TRUE(run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r, false));
+    ASSERT_EQ(run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r, false), "");
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
     const std::string short_kept = "jabwell: the game replaced its save RECORDS.DAT, which was short (23 bytes where it "
                                    "writes 100): the replaced file is kept as " + bin + "/save/kept/RECORDS.DAT.damaged\n";
@@ -1125,7 +1264,7 @@ TEST_F(HostProcess, ACareerWhoseTemporaryFileIsNoPlainFileIsSaidWithTheRecords) 
     const fs::path disks = work / "images";
     fs::create_directories(disks);
     const char* const programs[] = {"ZQKMCGA.EXE", "ZQKEGA.EXE", "ZQKCGA.EXE", "ZQKTDY.EXE"};
-    std::string copy = "cd '" + disks.string() + "' && mkfs.fat -C disk1.img 360 >/dev/null && mkfs.fat -C disk2.img "
+    std::string copy = "cd '" + disks.string() + "' && " + mkfs + " -C disk1.img 360 >/dev/null && " + mkfs + " -C disk2.img "
                        "360 >/dev/null && echo 2 >DISK.DAT && mcopy -i disk2.img DISK.DAT :: && rm DISK.DAT";
     for (const char* program : programs) {
         write_mz(disks / program);
@@ -1492,19 +1631,19 @@ TEST_F(HostProcess, TheGamesStopNamesTheFileLikelyToBlame) {
         SCOPED_TRACE(std::string(c.args) + " " + c.program);
         env = "JABWELL_FAST=1 JABWELL_FRAMES=3000 JABWELL_KEYS='" + (c.keys ? *c.keys : keys) + "'";
         if (*c.program) env += std::string(" JABWELL_PROGRAM=") + c.program;
-        Outcome r = run(c.args, JABWELL_EXE);
+        Outcome r = run(c.args, jabwell());
         EXPECT_EQ(r.code, 3);
         EXPECT_EQ(r.err, c.said);
     }
     // A program whose file names are damaged is said so at start; the game does not run.
     env = "JABWELL_FAST=1 JABWELL_FRAMES=3000";
-    Outcome named = run("flipped-names n spk7.drv d", JABWELL_EXE);
+    Outcome named = run("flipped-names n spk7.drv d", jabwell());
     EXPECT_EQ(named.code, 1);
     EXPECT_EQ(named.err, "jabwell: could not start the game: flipped-names/ZQKMCGA.EXE is damaged: its file name for the "
                          "disk set's probe file (DS:00E5) is no DOS file's name: ????????????????...\n");
     // The abort a developer asks for: a signal, and a core where enabled.
     env = "JABWELL_FAST=1 JABWELL_ABORT=1 JABWELL_FRAMES=3000";
-    Outcome r = run("flipped n spk7.drv d", JABWELL_EXE);
+    Outcome r = run("flipped n spk7.drv d", jabwell());
     EXPECT_EQ(r.code, 128 + SIGABRT);  // the shell's status for a program the signal ended
     EXPECT_NE(r.err.find("rekode: call to FFFF:FFFF, which is not known\n"), std::string::npos) << r.err;
 }
@@ -1561,7 +1700,7 @@ TEST_F(HostProcess, AFileNeitherImageHoldsIsNamedOnceWithTheImageThePromptMeans)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         env = "JABWELL_FAST=1 JABWELL_FRAMES=3000 JABWELL_KEYS='" + keys + "'";
-        Outcome r = run(std::string(c.folder) + " n spk7.drv d", JABWELL_EXE);
+        Outcome r = run(std::string(c.folder) + " n spk7.drv d", jabwell());
         const bool whole = c.said.empty();  // the game quits by itself
         EXPECT_EQ(r.code, whole ? 0 : FRAMES_ENDED);
         EXPECT_EQ(r.err, c.said + (whole ? "" : frames_ended(3000)));
@@ -1600,7 +1739,7 @@ TEST_F(HostProcess, ASaveNameLongerThanDosTakesNamesTheProgram) {
         std::string keys = command_output("'" SYNTH_GAME_EXE "' --keys " + std::string(c.keys));
         keys.erase(keys.find_last_not_of('\n') + 1);
         env = "JABWELL_FAST=1 JABWELL_FRAMES=8000 JABWELL_PROGRAM=" + std::string(c.program) + " JABWELL_KEYS='" + keys + "'";
-        Outcome r = run("'" + folder.string() + "' n spk7.drv d", JABWELL_EXE);
+        Outcome r = run("'" + folder.string() + "' n spk7.drv d", jabwell());
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.err, "jabwell: could not start the game: " + (folder / c.program).string() +
                              " is damaged: its file name for the career data (DS:0BAC) is no DOS file's name: "
@@ -1732,7 +1871,7 @@ TEST_F(HostProcess, RecordingIsFinishedAfterASignal) {
                               "' && rm -f log err && (env --default-signal=INT -u DISPLAY SDL_VIDEODRIVER=dummy "
                               "SDL_AUDIODRIVER=dummy JABWELL_WAV=out.wav JABWELL_FIXTURE_LOG=log JABWELL_MENUDBG=1 "
                               "JABWELL_FIXTURE=tone " +
-                              c.taps + " '" + JABWELL_FIXTURE_EXE + "' " + game() +
+                              c.taps + " '" + fixture() + "' " + game() +
                               " 2>err & pid=$!; until grep -q " + c.ready +
                               " 2>/dev/null || ! kill -0 $pid 2>/dev/null; do sleep 0.05; done;"
                               " kill -" + c.signal + " $pid; wait $pid)";
@@ -1814,7 +1953,7 @@ TEST_F(HostMt32Process, NoRomsFallsBackToTheSoundBlasterWhenTheTailIsTheSettings
     env += with_fake();
     Outcome r = run(game());
     EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
-    std::string bin = fs::path(JABWELL_FIXTURE_EXE).parent_path().string();
+    std::string bin = fs::path(fixture()).parent_path().string();
     EXPECT_NE(r.err.find("jabwell: no MT-32 ROMs (a control ROM and a PCM ROM, any names) in:\n  roms\n  own?]\n  " + bin +
                          "/roms\n  " + bin + "\njabwell: the Sound Blaster's sound instead\n"),
               std::string::npos)
@@ -1841,7 +1980,7 @@ TEST_F(HostProcess, RunsInARealWindowUnderXvfb) {
     std::string command = "cd '" + work.string() +
                           "' && xvfb-run -a env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 JABWELL_FAST=1 JABWELL_FIXTURE_LOG=log"
                           " JABWELL_FIXTURE='frames=20 exit=5' JABWELL_TAPS=5:40 '" +
-                          JABWELL_FIXTURE_EXE + "' " + game() + " 2>err";
+                          fixture() + "' " + game() + " 2>err";
     EXPECT_EQ(shell(command), 5) << read_file(work / "err");
     EXPECT_EQ(read_file(work / "err").find("no render target"), std::string::npos);
 }

@@ -463,7 +463,7 @@ TEST(HostStartup, TheNoGameMessageNamesThePlayersNotes) {
 #else
     const char* notes = "(see README.md)";
 #endif
-    const std::string text = host_usage_text("R", "P");
+    const std::string text = host_no_disks_text("R", "P");
     EXPECT_NE(text.find(notes), std::string::npos) << text;
 }
 
@@ -993,10 +993,8 @@ TEST(HostDisks, TheDriverTheGameRunsWithFromEachProgramsData) {
 }
 
 TEST(HostStartup, UsageText) {
-    std::string text = host_usage_text("/p/roms", "/p");
-    EXPECT_EQ(text.substr(0, 50), "The game's disks are not there: put disk1.img and ");
-    EXPECT_NE(text.find(":\n  /p/roms\nor next to the program:\n  /p\n\nusage: jabwell [GAMEDIR [ARGS]]\n"),
-              std::string::npos);
+    const std::string text = host_usage_lines();
+    EXPECT_EQ(text.rfind("usage: jabwell [GAMEDIR [ARGS]]\n", 0), 0u);
     const std::string end = "the settings' sound driver\n"
                             "  jabwell --help: this text; jabwell --version: the program's version and the commit it "
                             "was built from\n";
