@@ -57,7 +57,7 @@ int folder_open_error(int error, int dir, const char* name) {
 
 }  // namespace
 
-bool platform_folder_open(const char* path, PlatformFolder* folder) {
+bool platform_folder_open(const char* path, PlatformFolder* folder, bool follow) {
     if (!path || !*path || !folder) {
         errno = EINVAL;
         return false;
@@ -65,7 +65,7 @@ bool platform_folder_open(const char* path, PlatformFolder* folder) {
     // A trailing separator would have the last part followed whatever it is.
     std::string given = path, opened = given;
     while (opened.size() > 1 && opened.back() == '/') opened.pop_back();
-    const int fd = open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open(opened.c_str(), O_RDONLY | O_DIRECTORY | (follow ? 0 : O_NOFOLLOW) | O_CLOEXEC);
     if (fd < 0) {
         const int error = folder_open_error(errno, AT_FDCWD, opened.c_str());
         errno = error;

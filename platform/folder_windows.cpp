@@ -115,9 +115,9 @@ int kind_error(HANDLE h) {
 
 // A folder's handle from an open by path: held without delete sharing, with
 // the rights to make entries in it where the folder gives them.
-HANDLE open_folder_handle(const std::wstring& path) {
+HANDLE open_folder_handle(const std::wstring& path, bool follow = false) {
     const DWORD read = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     HANDLE h = CreateFileW(path.c_str(), read | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
@@ -149,7 +149,7 @@ bool hold(HANDLE h, std::string path, PlatformFolder* folder) {
 
 }  // namespace
 
-bool platform_folder_open(const char* path, PlatformFolder* folder) {
+bool platform_folder_open(const char* path, PlatformFolder* folder, bool follow) {
     std::wstring wide;
     if (!folder || !widen(path, &wide) || wide.empty()) {
         errno = EINVAL;
@@ -157,7 +157,7 @@ bool platform_folder_open(const char* path, PlatformFolder* folder) {
     }
     while (wide.size() > 1 && (wide.back() == L'/' || wide.back() == L'\\') && wide[wide.size() - 2] != L':')
         wide.pop_back();
-    return hold(open_folder_handle(wide), path, folder);
+    return hold(open_folder_handle(wide, follow), path, folder);
 }
 
 bool platform_folder_open_sub(const PlatformFolder& parent, const char* name, bool make, PlatformFolder* sub) {

@@ -191,6 +191,13 @@ TEST_F(FolderTest, OnlyAFolderItselfIsOpened) {
     errno = 0;
     EXPECT_FALSE(platform_folder_open_sub(folder, "link", true, &sub));
     EXPECT_EQ(errno, ELOOP);
+    // A folder the player named may be a link of theirs when asked.
+    ASSERT_TRUE(platform_folder_open(u8(home / "link").c_str(), &sub, true));
+    put(outside / "seen", "");
+    std::vector<std::string> names;
+    EXPECT_TRUE(platform_folder_list_files(sub, &names));
+    EXPECT_EQ(names, (std::vector<std::string>{"seen", "victim"}));
+    platform_folder_close(&sub);
     // The earlier parts are the player's to choose, links or not.
     fs::create_directory(outside / "inner");
     ASSERT_TRUE(platform_folder_open(u8(home / "link" / "inner").c_str(), &sub));
