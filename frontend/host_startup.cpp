@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <system_error>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "frontend/error_text.h"
 #include "frontend/settings.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "system/program_table.h"
 
 namespace fs = std::filesystem;
@@ -204,23 +206,29 @@ std::vector<std::string> host_tidy_leftovers(const std::string& folder) {
         const size_t n = std::strlen(end);
         return name.size() > n && platform_names_equal_nocase(name.c_str() + name.size() - n, end);
     };
-    const std::string kept = folder + "/kept";
-    const bool kept_usable = !platform_is_link(kept.c_str());
-    if (kept_usable && platform_list_files(kept.c_str(), &names)) {
-        for (const std::string& name : names) {
-            if (!ends_with(name, ".tmp")) continue;
-            const std::string path = kept + "/" + name;
-            if (platform_remove_file(path.c_str()))
-                lines.push_back(path + ", an unfinished copy left by a run that was cut off, is removed");
+    // Both folders opened once, kept/ never through a link, and every
+    // removal and move made in what was opened.
+    PlatformFolder home, kept;
+    if (!platform_folder_open(folder.c_str(), &home, true)) return lines;
+    const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&home, &platform_folder_close);
+    if (platform_folder_open_sub(home, "kept", false, &kept)) {
+        if (platform_folder_list_files(kept, &names)) {
+            for (const std::string& name : names) {
+                if (!ends_with(name, ".tmp")) continue;
+                if (platform_folder_remove(kept, name.c_str()))
+                    lines.push_back(platform_folder_path_of(kept, name.c_str()) +
+                                    ", an unfinished copy left by a run that was cut off, is removed");
+            }
         }
+        platform_folder_close(&kept);
     }
-    if (!platform_list_files(folder.c_str(), &names)) return lines;
+    if (!platform_folder_list_files(home, &names)) return lines;
     for (const std::string& name : names) {
         if (!ends_with(name, ".$$$")) continue;
-        const std::string path = folder + "/" + name;
         std::string to;
-        const bool moved = dos_set_aside(folder, name, &to);
-        lines.push_back(path + ", a save the game had not finished (the run was cut off while it saved), " +
+        const bool moved = dos_set_aside(home, name, &to);
+        lines.push_back(platform_folder_path_of(home, name.c_str()) +
+                        ", a save the game had not finished (the run was cut off while it saved), " +
                         (moved ? "is kept as " + to : std::string("stays where it is: the game's next save empties it")));
     }
     return lines;

@@ -1120,9 +1120,11 @@ TEST_F(HostProcess, ARunKilledBetweenTheTwoSavesLeavesTheOldPair) {
     env = "JABWELL_FAST=1 JABWELL_FRAMES=1";
     r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.err, "jabwell: the last run was cut off between the game's saves of the records and the career: the "
-                     "records (RECORDS.DAT) are put back as they were, beside the career as it was\n" +
+                     "records (RECORDS.DAT) are put back as they were, beside the career as it was; the records they "
+                     "replace are kept as " + bin + "/save/kept/RECORDS.DAT\n" +
                          frames_ended(1));
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the old records");
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "kept" / "RECORDS.DAT"), 100u);
     EXPECT_EQ(read_file(work / "bin" / "save" / "ECAREER.DAT"), "the old career");
     EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
 }
@@ -1138,7 +1140,8 @@ TEST_F(HostProcess, ANoteInTheFloppiesFilesIsOutsideInput) {
     } cases[] = {
         {"records outside", "records ../outside/victim.txt\nold no\nend\n",
          "names \"../outside/victim.txt\" where it names the records, RECORDS.DAT"},
-        {"career outside", "records RECORDS.DAT\nold no\ncareer ../outside/victim.txt\nfrom ECAREER.$$$\nend\n",
+        {"career outside",
+         "records RECORDS.DAT\nold no\ncareer ../outside/victim.txt\nfrom ECAREER.$$$\nsum 0123456789abcdef\nend\n",
          "names \"../outside/victim.txt\" where it names the career, ECAREER.DAT"},
         {"an older Jabwell's", "records RECORDS.DAT\nold no\n", "is not whole"},
     };
@@ -1188,6 +1191,42 @@ TEST_F(HostProcess, AFolderInTheWayOfTheNoteIsSaidOnce) {
     EXPECT_EQ(r.err.substr(0, line.size()), line);
     EXPECT_EQ(r.err.find("not saved as one"), std::string::npos) << r.err;
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
+}
+
+// A note in Jabwell's own form, crafted, in a folder of the floppies' files
+// (as an archive unpacked over it can bring): the save it removes or
+// replaces is kept in kept/ first, so its word costs the player nothing.
+TEST_F(HostProcess, ACraftedNoteCostsThePlayerNoSave) {
+    const struct {
+        const char* what;
+        std::string note;
+        const char* name;  // the save it removes or replaces
+        const char* said;
+    } cases[] = {
+        {"records removed", "records RECORDS.DAT\nold no\nend\n", "RECORDS.DAT", "which were not there before, are removed"},
+        {"records replaced", "records RECORDS.DAT\nold yes\nend\n", "RECORDS.DAT", "are put back as they were"},
+        {"career replaced",
+         "records RECORDS.DAT\nold yes\ncareer ECAREER.DAT\nfrom ECAREER.$$$\nsum 0123456789abcdef\nend\n", "ECAREER.DAT",
+         "is finished"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work);
+        fs::create_directories(work / "game");
+        write_mz(work / "game" / "ZQKMCGA.EXE");
+        std::ofstream(work / "game" / "RECORDS.DAT") << "the player's records";
+        std::ofstream(work / "game" / "ECAREER.DAT") << "the player's career";
+        std::ofstream(work / "game" / "ECAREER.$$$") << "a crafted career";
+        std::ofstream(work / "game" / ".jabwell-saving.old") << "crafted records";
+        std::ofstream(work / "game" / ".jabwell-saving") << c.note;
+        env = "JABWELL_FAST=1 JABWELL_FRAMES=1";
+        Outcome r = run("game");
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::string("kept as game/kept/") + c.name + "\n"), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(work / "game" / "kept" / c.name),
+                  std::string(c.name) == "RECORDS.DAT" ? "the player's records" : "the player's career");
+        EXPECT_FALSE(fs::exists(work / "game" / ".jabwell-saving"));
+    }
 }
 
 // Settings files as Notepad saves them: with a UTF-8 byte-order mark, with

@@ -37,6 +37,7 @@
 #include "game/vga/program.h"
 #include "machine/cpu.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "system/program_table.h"
 
 namespace fs = std::filesystem;
@@ -1224,6 +1225,67 @@ TEST_F(HostSettingsFiles, LeftoversOfARunCutOffWhileSavingArePutAway) {
     EXPECT_FALSE(fs::exists(save / "kept" / "RECORDS.DAT.tmp"));
     EXPECT_TRUE(fs::exists(save / "CAREER.DAT"));
     EXPECT_TRUE(host_tidy_leftovers(s).empty());  // said once
+}
+
+// kept/ swapped for a link to a folder outside between the tidy's look at it
+// and its call (the race held open there by the folder hook): the removal
+// of an unfinished copy and the set-aside of a leftover act in the kept/
+// that was opened, and nothing outside is removed or replaced. Where the
+// host keeps an opened folder where it is (Windows), the swap is refused.
+namespace {
+std::string tidy_swap_at, tidy_kept, tidy_outside;
+bool tidy_swapped;
+int swap_kept_at_tidy(const char*, const char* path) {
+    if (tidy_swapped || path != tidy_swap_at) return 0;
+    tidy_swapped = true;
+    std::error_code error;
+    fs::rename(tidy_kept, tidy_kept + ".moved", error);
+    if (error) return 0;
+#ifdef _WIN32
+    fs::create_directory(tidy_kept);
+#else
+    fs::create_directory_symlink(tidy_outside, tidy_kept);
+#endif
+    return 0;
+}
+}  // namespace
+
+TEST_F(HostSettingsFiles, TheTidyActsInTheKeptItOpened) {
+    const fs::path save = dir / "game", outside = dir / "outside";
+    auto put = [](const fs::path& path, const char* text) { std::ofstream(path, std::ios::binary) << text; };
+    auto text_of = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* at : {"kept/RECORDS.DAT.tmp", "CAREER.$$$"}) {
+        SCOPED_TRACE(at);
+        fs::remove_all(save);
+        fs::remove_all(outside);
+        fs::create_directories(save / "kept");
+        fs::create_directories(outside);
+        put(save / "CAREER.$$$", "the new career, whole");
+        put(save / "kept" / "RECORDS.DAT.tmp", "half a cop");
+        put(outside / "RECORDS.DAT.tmp", "the player's own file");
+        put(outside / "CAREER.$$$", "the player's own file");
+        tidy_swap_at = save.string() + "/" + at;
+        tidy_kept = (save / "kept").string();
+        tidy_outside = outside.string();
+        tidy_swapped = false;
+        platform_folder_hook = swap_kept_at_tidy;
+        const std::vector<std::string> said = host_tidy_leftovers(save.string());
+        platform_folder_hook = nullptr;
+        EXPECT_TRUE(tidy_swapped);
+        EXPECT_EQ(said.size(), 2u) << testing::PrintToString(said);
+        EXPECT_EQ(text_of(outside / "RECORDS.DAT.tmp"), "the player's own file");
+        EXPECT_EQ(text_of(outside / "CAREER.$$$"), "the player's own file");
+        const fs::path landed = fs::exists(save / "kept.moved") ? save / "kept.moved" : save / "kept";
+        if (std::string(at) == "CAREER.$$$") {
+            EXPECT_EQ(text_of(landed / "CAREER.$$$"), "the new career, whole");
+            EXPECT_FALSE(fs::exists(save / "CAREER.$$$"));
+        } else {
+            EXPECT_FALSE(fs::exists(landed / "RECORDS.DAT.tmp"));
+        }
+    }
 }
 
 class HostFrameEvents : public ::testing::Test {
