@@ -180,13 +180,24 @@ std::string host_make_folder_problem(const std::string& folder) {
 }
 
 std::string host_folder_write_problem(const std::string& folder) {
-    std::string probe = folder + "/.jabwell-write-test";
-    // Made new, never through a link: a leftover (or a link under the name)
-    // goes first, and removing a link removes only the link.
-    platform_remove_file(probe.c_str());
+    const char* const probe = ".jabwell-write-test";
+    PlatformFolder home;
     errno = 0;
-    std::FILE* f = platform_create_new(probe.c_str(), "wb");
+    if (!platform_folder_open(folder.c_str(), &home, true))
+        return "cannot write in the folder " + folder + (errno ? ": " + reason(errno) : std::string());
+    const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&home, &platform_folder_close);
+    const std::string path = platform_folder_path_of(home, probe);
+    const std::string own = ", the file Jabwell makes to learn that it can write in the folder, ";
+    // Made new, never through a link: a leftover (or a link, a pipe under
+    // the name) goes first, and removing a link removes only the link. A
+    // folder there is the player's, and said by its name.
+    const int kind = platform_folder_plain_error(home, probe);
+    if (kind == EISDIR) return path + own + "has a folder in its place: move it away";
+    if (kind != ENOENT) platform_folder_remove(home, probe);
+    errno = 0;
+    std::FILE* f = platform_folder_create_new(home, probe, "wb");
     int error = errno;
+    if (!f && error == EEXIST) return path + own + "has a file in its place that Jabwell cannot remove: remove it";
     // The byte goes out at the close: a full disk says so there.
     bool written = f && std::fputc('J', f) != EOF;
     if (f && !written) error = errno;
@@ -195,7 +206,7 @@ std::string host_folder_write_problem(const std::string& folder) {
         if (written) error = errno;
         written = false;
     }
-    if (f) platform_remove_file(probe.c_str());
+    if (f) platform_folder_remove(home, probe);
     if (written) return std::string();
     return "cannot write in the folder " + folder + (error ? ": " + reason(error) : std::string());
 }

@@ -1229,6 +1229,26 @@ TEST_F(HostProcess, ACraftedNoteCostsThePlayerNoSave) {
     }
 }
 
+// A folder under the name of Jabwell's write test: the start says so by the
+// probe's name, and the run, which says saves cannot be kept, keeps none
+// (as two players each told so would otherwise both save, unlocked).
+TEST_F(HostProcess, AWriteTestInTheWayIsSaidByItsNameAndNothingIsSaved) {
+    fs::create_directories(work / "bin" / "save" / ".jabwell-write-test");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string();
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the bouts booked before";
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
+    for (int player = 0; player < 2; ++player) {
+        Outcome r = run(game(), bin + "/jabwell");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "jabwell: saves cannot be kept: " + bin + "/save/.jabwell-write-test, the file Jabwell makes "
+                         "to learn that it can write in the folder, has a folder in its place: move it away\n");
+        EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
+        EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the bouts booked before");
+        EXPECT_FALSE(fs::exists(work / "bin" / "save" / "ECAREER.DAT"));
+    }
+}
+
 // Settings files as Notepad saves them: with a UTF-8 byte-order mark, with
 // names in other cases (read), or in UTF-16 (refused whole with what to do,
 // the defaults kept and the file left as it was).

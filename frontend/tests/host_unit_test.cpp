@@ -1288,6 +1288,27 @@ TEST_F(HostSettingsFiles, TheTidyActsInTheKeptItOpened) {
     }
 }
 
+// Jabwell's write test meets whatever is under its name: a leftover file, a
+// link or a pipe goes (never followed, never waited on) and the folder is
+// found writable; a folder there is the player's, and is said by the
+// probe's name, not as a folder that cannot be written.
+TEST_F(HostSettingsFiles, TheWriteTestSaysWhatIsInItsWay) {
+    const fs::path game = dir / "game", probe = game / ".jabwell-write-test";
+    const std::string g = game.string();
+    std::ofstream(probe) << "a leftover";
+    EXPECT_EQ(host_folder_write_problem(g), "");
+    EXPECT_FALSE(fs::exists(probe));
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(probe.string().c_str(), 0600), 0);
+    EXPECT_EQ(host_folder_write_problem(g), "");
+    EXPECT_FALSE(fs::exists(probe));
+#endif
+    fs::create_directories(probe);
+    EXPECT_EQ(host_folder_write_problem(g), g + "/.jabwell-write-test, the file Jabwell makes to learn that it can "
+                                                 "write in the folder, has a folder in its place: move it away");
+    EXPECT_TRUE(fs::is_directory(probe));
+}
+
 class HostFrameEvents : public ::testing::Test {
 protected:
     static inline std::vector<std::pair<int32_t, bool>> camera_keys;
