@@ -57,6 +57,37 @@ bool final_path(HANDLE handle, std::wstring* path) {
     }
 }
 
+// The folder's path for the calls made in it: its final path, else (where
+// the system gives none, as wine for a path past MAX_PATH) its path as
+// opened, made whole, which names it still, since a folder held without
+// delete sharing cannot be moved.
+bool folder_path(const PlatformFolder& folder, std::wstring* path) {
+    if (final_path(handle_of(folder), path)) return true;
+    std::wstring given;
+    if (!widen(folder.path.c_str(), &given) || given.empty()) return false;
+    const DWORD n = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return false;
+    std::vector<wchar_t> buffer(n);
+    const DWORD m = GetFullPathNameW(given.c_str(), n, buffer.data(), nullptr);
+    if (m == 0 || m >= n) return false;
+    path->assign(buffer.data(), m);
+    while (!path->empty() && path->back() == L'\\') path->pop_back();
+    if (path->rfind(L"\\\\?\\", 0) == 0) return true;
+    *path = path->rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + path->substr(2) : L"\\\\?\\" + *path;
+    return true;
+}
+
+// Where the handle's file is on its volume (\folder\name), as the file
+// system names it, with no separator at its end.
+bool volume_path(HANDLE handle, std::wstring* path) {
+    std::vector<uint8_t> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+    if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), DWORD(buffer.size()))) return false;
+    const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+    path->assign(info->FileName, info->FileNameLength / sizeof(wchar_t));
+    while (!path->empty() && path->back() == L'\\') path->pop_back();
+    return true;
+}
+
 // The full path of a name of the folder; false with errno.
 bool full_of(const PlatformFolder& folder, const char* name, std::wstring* full) {
     std::wstring wide;
@@ -64,7 +95,7 @@ bool full_of(const PlatformFolder& folder, const char* name, std::wstring* full)
         errno = error;
         return false;
     }
-    if (!widen(name, &wide) || !final_path(handle_of(folder), full)) {
+    if (!widen(name, &wide) || !folder_path(folder, full)) {
         errno = EINVAL;
         return false;
     }
@@ -76,10 +107,11 @@ bool same_path(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-// Whether the opened entry lies in the folder, as its final path says.
+// Whether the opened entry lies in the folder, as the file system names
+// both on their volume.
 bool lies_in(HANDLE entry, const PlatformFolder& folder) {
     std::wstring where, home;
-    if (!final_path(entry, &where) || !final_path(handle_of(folder), &home)) return false;
+    if (!volume_path(entry, &where) || !volume_path(handle_of(folder), &home)) return false;
     const size_t slash = where.find_last_of(L'\\');
     return slash != std::wstring::npos && same_path(where.substr(0, slash), home);
 }
@@ -252,7 +284,7 @@ bool platform_folder_read_file(const PlatformFolder& folder, const char* name, s
 bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::string>* names) {
     names->clear();
     std::wstring pattern;
-    if (folder.handle == -1 || !final_path(handle_of(folder), &pattern)) return false;
+    if (folder.handle == -1 || !folder_path(folder, &pattern)) return false;
     pattern += L"\\*";
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW(pattern.c_str(), &found);
