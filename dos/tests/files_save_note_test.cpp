@@ -26,6 +26,7 @@
 #include "dos/tests/files_fixture.h"
 #include "platform/files.h"
 #include "platform/folder.h"
+#include "platform/tests/folder_swap.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -452,24 +453,6 @@ TEST_F(SaveNoteTest, ACareerWhoseTemporaryFileWentGivesTheOldPair) {
 // its set-aside of a note all land in the kept/ that was opened, and nothing
 // outside is written, moved or removed. Where the host keeps an opened
 // folder where it is (Windows), the swap itself is refused.
-namespace {
-std::string swap_at, swap_kept, swap_to;
-bool swapped;
-int swap_kept_there(const char* path) {
-    if (swapped || path != swap_at) return 0;
-    swapped = true;
-    std::error_code error;
-    fs::rename(swap_kept, swap_kept + ".moved", error);
-    if (error) return 0;
-#ifdef _WIN32
-    fs::create_directory(swap_kept);
-#else
-    fs::create_directory_symlink(swap_to, swap_kept);
-#endif
-    return 0;
-}
-}  // namespace
-
 TEST_F(SaveNoteTest, AKeptSwappedForALinkAtTheCallLeadsNothingOut) {
     const struct {
         const char* what;
@@ -502,18 +485,15 @@ TEST_F(SaveNoteTest, AKeptSwappedForALinkAtTheCallLeadsNothingOut) {
         write_text(home + "/CAREER.DAT", "old career");
         write_text(outside + "/" + c.name, "the player's own file");
         const std::map<std::string, std::string> out_before = contents(outside);
-        swap_at = home + "/" + c.at;
-        swap_kept = home + "/kept";
-        swap_to = outside;
-        swapped = false;
+        folder_swap_at = FolderSwapAt{home + "/" + c.at, home + "/kept", outside};
         if (c.by_open)
-            platform_open_hook = [](const char* path) { return swap_kept_there(path); };
+            platform_open_hook = swap_when_at;
         else
-            platform_folder_hook = [](const char*, const char* path) { return swap_kept_there(path); };
+            platform_folder_hook = [](const char*, const char* path) { return swap_when_at(path); };
         c.act(*this);
         platform_open_hook = nullptr;
         platform_folder_hook = nullptr;
-        EXPECT_TRUE(swapped);
+        EXPECT_TRUE(folder_swap_at.made);
         EXPECT_EQ(contents(outside), out_before);
         const std::string landed = fs::exists(home + "/kept.moved") ? home + "/kept.moved" : home + "/kept";
         EXPECT_EQ(file_text(landed + "/" + c.name), c.bytes);

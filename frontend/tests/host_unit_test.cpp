@@ -38,6 +38,7 @@
 #include "machine/cpu.h"
 #include "platform/files.h"
 #include "platform/folder.h"
+#include "platform/tests/folder_swap.h"
 #include "system/program_table.h"
 
 namespace fs = std::filesystem;
@@ -1232,24 +1233,6 @@ TEST_F(HostSettingsFiles, LeftoversOfARunCutOffWhileSavingArePutAway) {
 // of an unfinished copy and the set-aside of a leftover act in the kept/
 // that was opened, and nothing outside is removed or replaced. Where the
 // host keeps an opened folder where it is (Windows), the swap is refused.
-namespace {
-std::string tidy_swap_at, tidy_kept, tidy_outside;
-bool tidy_swapped;
-int swap_kept_at_tidy(const char*, const char* path) {
-    if (tidy_swapped || path != tidy_swap_at) return 0;
-    tidy_swapped = true;
-    std::error_code error;
-    fs::rename(tidy_kept, tidy_kept + ".moved", error);
-    if (error) return 0;
-#ifdef _WIN32
-    fs::create_directory(tidy_kept);
-#else
-    fs::create_directory_symlink(tidy_outside, tidy_kept);
-#endif
-    return 0;
-}
-}  // namespace
-
 TEST_F(HostSettingsFiles, TheTidyActsInTheKeptItOpened) {
     const fs::path save = dir / "game", outside = dir / "outside";
     auto put = [](const fs::path& path, const char* text) { std::ofstream(path, std::ios::binary) << text; };
@@ -1267,14 +1250,11 @@ TEST_F(HostSettingsFiles, TheTidyActsInTheKeptItOpened) {
         put(save / "kept" / "RECORDS.DAT.tmp", "half a cop");
         put(outside / "RECORDS.DAT.tmp", "the player's own file");
         put(outside / "CAREER.$$$", "the player's own file");
-        tidy_swap_at = save.string() + "/" + at;
-        tidy_kept = (save / "kept").string();
-        tidy_outside = outside.string();
-        tidy_swapped = false;
-        platform_folder_hook = swap_kept_at_tidy;
+        folder_swap_at = FolderSwapAt{save.string() + "/" + at, (save / "kept").string(), outside.string()};
+        platform_folder_hook = [](const char*, const char* path) { return swap_when_at(path); };
         const std::vector<std::string> said = host_tidy_leftovers(save.string());
         platform_folder_hook = nullptr;
-        EXPECT_TRUE(tidy_swapped);
+        EXPECT_TRUE(folder_swap_at.made);
         EXPECT_EQ(said.size(), 2u) << testing::PrintToString(said);
         EXPECT_EQ(text_of(outside / "RECORDS.DAT.tmp"), "the player's own file");
         EXPECT_EQ(text_of(outside / "CAREER.$$$"), "the player's own file");
