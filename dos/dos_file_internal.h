@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <string>
+
 #include "dos/dos_files.h"
+#include "platform/folder.h"
 
 // The record dos_files_init keeps; null before the first init.
 const DosLayer* dos_layer();
@@ -25,6 +28,18 @@ bool dos_writable_path_for(const char* name, char path[DOS_PATH_SIZE], bool copy
 // that replaces it (`new_path`, null when not made yet) holds the same
 // bytes, nothing is kept: the copy kept before stays.
 void dos_keep_replaced(const char* name, const char* path, int64_t new_size, const char* new_path);
+
+// Opens the folder a path of the look-up names its file in (the part before
+// its last '/'), as the player gave it; *name: the path's last part.
+bool dos_open_folder_of(const char* path, PlatformFolder* folder, std::string* name);
+
+// Copies the file `name` of the folder (a regular file, not followed) into
+// its kept/, made when missing, as `as`: through a temporary file made new
+// there and renamed into place, every step by the folders' handles, so a
+// kept/ swapped for a link after its open gets nothing. *kept_as: the
+// copy's path (kept/'s own when kept/ cannot be opened). false with errno:
+// ELOOP kept is a link, ENOTDIR a file, else why the copy failed.
+bool dos_keep_copy(const PlatformFolder& folder, const char* name, const std::string& as, std::string* kept_as);
 
 // Tells the layer's file_refused, outside a shadow frame.
 void dos_tell_refused(const char* path, int error, bool reading);

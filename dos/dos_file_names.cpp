@@ -61,50 +61,55 @@ std::string folder_of(const char* path) {
 // A file of its folder opened for reading, never through a link leading out.
 std::FILE* open_in_folder(const char* path) { return platform_fopen_in_folder(folder_of(path).c_str(), path); }
 
-// The temporary file beside `path` that a copy is written to: made new,
-// never through a link. A leftover of an earlier run (or a link under the
-// name) is removed first; removing a link removes only the link.
-std::FILE* make_temporary(const std::string& temp) {
-    platform_remove_file(temp.c_str());
-    std::FILE* f = platform_create_new(temp.c_str(), "wb");
-    if (!f && errno == EEXIST)  // what is there cannot be removed
-        dos_tell_refused(temp.c_str(), platform_is_folder(temp.c_str()) ? EISDIR : ELOOP, false);
+// A temporary file `temp` of the folder that a copy is written to: made
+// new, never through a link. A leftover of an earlier run (or a link under
+// the name) is removed first; removing a link removes only the link.
+std::FILE* make_temporary(const PlatformFolder& folder, const std::string& temp) {
+    platform_folder_remove(folder, temp.c_str());
+    std::FILE* f = platform_folder_create_new(folder, temp.c_str(), "wb");
+    if (!f && errno == EEXIST) {  // what is there cannot be removed
+        const int kind = platform_folder_plain_error(folder, temp.c_str());
+        dos_tell_refused(platform_folder_path_of(folder, temp.c_str()).c_str(), kind == EISDIR ? EISDIR : ELOOP, false);
+        errno = EEXIST;
+    }
     return f;
 }
 
 // The temporary file's bytes on the disk, the rename, then the folder's
 // entry on the disk: a power cut after this keeps the new file whole.
-bool finish_temporary(std::FILE* f, bool ok, const std::string& temp, const char* path) {
+bool finish_temporary(std::FILE* f, bool ok, const PlatformFolder& folder, const std::string& temp,
+                      const std::string& name) {
     ok = platform_sync_file(f) && ok;
     ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = platform_replace_file(temp.c_str(), path);
+    if (ok) ok = platform_folder_rename(folder, temp.c_str(), folder, name.c_str());
     if (!ok) {
         const int error = errno;  // the failure's, not the clean-up's
-        platform_remove_file(temp.c_str());
+        platform_folder_remove(folder, temp.c_str());
         errno = error;
     } else {
-        dos_sync_folder_of(path);
+        platform_folder_sync(folder);
     }
     return ok;
 }
 
-// Writes the bytes to a temporary file beside `path` and renames it into
-// place; on any failure the temporary file is removed and nothing is left.
-bool write_whole_via_temp(const char* path, const uint8_t* data, size_t size) {
-    std::string temp = std::string(path) + ".tmp";
-    std::FILE* f = make_temporary(temp);
+// Writes the bytes to a temporary file NAME.tmp of the folder and renames
+// it into place; on any failure the temporary file is removed and nothing
+// is left.
+bool write_whole_in(const PlatformFolder& folder, const std::string& name, const uint8_t* data, size_t size) {
+    const std::string temp = name + ".tmp";
+    std::FILE* f = make_temporary(folder, temp);
     if (!f) return false;
-    return finish_temporary(f, platform_write_file(f, data, size), temp, path);
+    return finish_temporary(f, platform_write_file(f, data, size), folder, temp, name);
 }
 
-// Copies a host file in chunks of 64 KB the same way.
-bool copy_via_temp(const char* from, const char* to) {
-    // The source is closed however the copy ends (a test's stop in a step
-    // of the copy unwinds through here).
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(open_in_folder(from), &std::fclose);
+// Copies what `in` holds in chunks of 64 KB the same way, and closes it
+// however the copy ends (a test's stop in a step of the copy unwinds
+// through here).
+bool copy_in(std::FILE* opened, const PlatformFolder& folder, const std::string& name) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(opened, &std::fclose);
     if (!in) return false;
-    std::string temp = std::string(to) + ".tmp";
-    std::FILE* out = make_temporary(temp);
+    const std::string temp = name + ".tmp";
+    std::FILE* out = make_temporary(folder, temp);
     if (!out) return false;
     static uint8_t chunk[65536];
     bool ok = true;
@@ -114,7 +119,33 @@ bool copy_via_temp(const char* from, const char* to) {
         if (!ok || n < sizeof chunk) break;
     }
     if (std::ferror(in.get())) ok = false;
-    return finish_temporary(out, ok, temp, to);
+    return finish_temporary(out, ok, folder, temp, name);
+}
+
+using HeldFolder = std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)>;
+HeldFolder held(PlatformFolder* folder) { return HeldFolder(folder, &platform_folder_close); }
+
+// The same two by a path: its folder opened as the player gave it.
+bool write_whole_via_temp(const char* path, const uint8_t* data, size_t size) {
+    PlatformFolder folder;
+    std::string name;
+    if (!dos_open_folder_of(path, &folder, &name)) return false;
+    const HeldFolder hold = held(&folder);
+    return write_whole_in(folder, name, data, size);
+}
+bool copy_via_temp(const char* from, const char* to) {
+    PlatformFolder folder;
+    std::string name;
+    std::FILE* in = open_in_folder(from);
+    if (!in) return false;
+    if (!dos_open_folder_of(to, &folder, &name)) {
+        const int error = errno;
+        std::fclose(in);
+        errno = error;
+        return false;
+    }
+    const HeldFolder hold = held(&folder);
+    return copy_in(in, folder, name);
 }
 
 // Whether the two files hold the same bytes (false when either cannot be read).
@@ -213,6 +244,26 @@ bool dos_replace_by_rename(const char* from, const char* to) {
 
 void dos_sync_folder_of(const char* path) { platform_sync_folder(folder_of(path).c_str()); }
 
+bool dos_open_folder_of(const char* path, PlatformFolder* folder, std::string* name) {
+    const char* slash = std::strrchr(path, '/');
+    *name = slash ? slash + 1 : path;
+    return platform_folder_open(folder_of(path).c_str(), folder, true);
+}
+
+bool dos_keep_copy(const PlatformFolder& folder, const char* name, const std::string& as, std::string* kept_as) {
+    PlatformFolder kept;
+    *kept_as = platform_folder_path_of(folder, "kept");
+    if (!platform_folder_open_sub(folder, "kept", true, &kept)) return false;
+    const HeldFolder hold = held(&kept);
+    *kept_as = platform_folder_path_of(kept, as.c_str());
+    if (kept_as->size() >= size_t(DOS_PATH_SIZE)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    errno = 0;
+    return copy_in(platform_folder_open_read(folder, name), kept, as);
+}
+
 bool dos_lookup(const char* name, char path[DOS_PATH_SIZE], int32_t* image) {
     const DosLayer* l = dos_layer();
     path[0] = 0;
@@ -270,38 +321,30 @@ bool dos_writable_path(const char* name, char path[DOS_PATH_SIZE]) { return dos_
 void dos_keep_replaced(const char* name, const char* path, int64_t new_size, const char* new_path) {
     const char* dot = std::strrchr(name, '.');
     if (dot && std::strcmp(dot, ".$$$") == 0) return;  // a save's own temporary file
-    uint64_t old_size = 0;
+    PlatformFolder folder;
+    std::string own;  // as the folder spells it
+    if (!dos_open_folder_of(path, &folder, &own)) return;
+    const HeldFolder hold = held(&folder);
     // A link is no save of the player's: it is not copied, wherever it leads.
-    if (platform_is_link(path) || !platform_file_size(path, &old_size) || platform_is_folder(path)) return;
+    const int kind = platform_folder_plain_error(folder, own.c_str());
+    uint64_t old_size = 0;
+    if ((kind != 0 && kind != EMLINK) || !platform_file_size(path, &old_size)) return;
     // A save written again as it was loses nothing: the copy kept before,
     // of what it replaced last time, stays.
     if (new_path && same_bytes(path, new_path)) return;
-    std::string folder(path);
-    const size_t slash = folder.find_last_of('/');
-    const std::string own = slash == std::string::npos ? folder : folder.substr(slash + 1);  // as the folder spells it
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-    const std::string kept_folder = folder + "/kept";
-    if (platform_is_link(kept_folder.c_str())) {  // the copies would go wherever it leads
-        dos_tell_refused(kept_folder.c_str(), ELOOP, false);
+    const DosLayer* l = dos_layer();
+    const bool short_save = new_size >= 0 && int64_t(old_size) < new_size;
+    std::string kept;
+    errno = 0;
+    if (!dos_keep_copy(folder, own.c_str(), own + (short_save ? ".damaged" : ""), &kept)) {
+        const int error = errno ? errno : EIO;
+        if (error == ELOOP) return dos_tell_refused(kept.c_str(), ELOOP, false);  // kept/ a link: nothing goes there
+        if (l && l->keep_failed && !cpu_shadow_run) l->keep_failed(name, kept.c_str(), error);
         return;
     }
-    const DosLayer* l = dos_layer();
-    auto not_kept = [&](const std::string& where, int error) {
-        if (l && l->keep_failed && !cpu_shadow_run) l->keep_failed(name, where.c_str(), error ? error : EIO);
-    };
-    errno = 0;
-    if (!platform_is_folder(kept_folder.c_str()) && !platform_make_folder(kept_folder.c_str())) {
-        uint64_t size = 0;
-        return not_kept(kept_folder, platform_file_size(kept_folder.c_str(), &size) ? ENOTDIR : errno);
-    }
-    const bool short_save = new_size >= 0 && int64_t(old_size) < new_size;
-    char kept[DOS_PATH_SIZE], sound[DOS_PATH_SIZE];
-    if (!join(sound, kept_folder.c_str(), own.c_str())) return not_kept(kept_folder, ENAMETOOLONG);
-    if (!join(kept, kept_folder.c_str(), (own + (short_save ? ".damaged" : "")).c_str()))
-        return not_kept(kept_folder, ENAMETOOLONG);
-    errno = 0;
-    if (!copy_via_temp(path, kept)) return not_kept(kept, errno);
+    const std::string sound = platform_folder_path_of(folder, "kept") + "/" + own;
     uint64_t sound_size = 0;
     if (short_save && l && l->save_kept)
-        l->save_kept(name, kept, platform_file_size(sound, &sound_size) ? sound : nullptr, int64_t(old_size), new_size);
+        l->save_kept(name, kept.c_str(), platform_file_size(sound.c_str(), &sound_size) ? sound.c_str() : nullptr,
+                     int64_t(old_size), new_size);
 }

@@ -170,10 +170,14 @@ const char* dos_bad_name_source();
 
 // The note a save of the pair keeps in its folder, as it is read back: the
 // records' name and whether their old copy is kept beside the note, and
-// once the career's rename is under way, the career's name and the
-// temporary file it is renamed from (both empty before).
+// once the career's rename is under way, the career's name, the temporary
+// file it is renamed from and the sum of the bytes that file holds (16
+// hexadecimal digits), so a start can tell the career saved from one whose
+// temporary file went (all three empty before).
+struct PlatformFolder;  // platform/folder.h
+
 struct DosSaveNote {
-    std::string records, career, from;
+    std::string records, career, from, sum;
     bool old;
 };
 // The longest note read: a whole one is far shorter.
@@ -181,7 +185,8 @@ constexpr size_t DOS_SAVE_NOTE_MOST = 512;
 // Checks a note's text as outside input: it is one that this program writes,
 // whole to its last line ("end"), that names only the running program's
 // records (`records`), its career (`career`) and the career's temporary
-// name (NAME.$$$), each as a DOS name of the folder in any letter case.
+// name (NAME.$$$), each as a DOS name of the folder in any letter case,
+// and, with the career, the sum of its bytes.
 // Empty with *note filled when it is; else why not, in the player's words
 // (a name from the text shown cut, in quotes), and *note is left as it was.
 std::string dos_read_save_note(const std::string& text, const char* records, const char* career, DosSaveNote* note);
@@ -190,17 +195,22 @@ std::string dos_read_save_note(const std::string& text, const char* records, con
 // saves of the records and the career left in `folder` (its note) is
 // finished or undone, so the two are both new or both old, when the note is
 // a whole one of this program's (`records`, `career`: its save names; see
-// dos_read_save_note) and what it says can be done. Any other note, and
-// anything under the note's names that is not a plain file, is acted on not
-// at all and set aside into kept/ (dos_set_aside). A line for each thing
-// finished, undone or set aside (or found in the way and left), else none.
+// dos_read_save_note) and what it says can be done. The save it removes or
+// replaces is first kept in kept/, and the note removed: a note that cannot
+// be removed, or a save that cannot be kept, has the note acted on not at
+// all. Any other note, and anything under the note's names that is not a
+// plain file, is acted on not at all and set aside into kept/
+// (dos_set_aside). A line for each thing finished, undone, refused or set
+// aside (or found in the way and left), else none.
 std::vector<std::string> dos_finish_saves(const char* folder, const char* records, const char* career);
-// Moves the entry `name` of `folder` (a file, a link itself, a folder) into
-// the folder's kept/, made when missing, where it replaces a file of that
-// name: the place the player finds what a cut-off run left. *kept_as: its
-// new path. false with errno (ELOOP: kept is a link, which gets nothing;
-// ENOTDIR: kept is a file) when it stays where it is.
-bool dos_set_aside(const std::string& folder, const std::string& name, std::string* kept_as);
+// Moves the entry `name` of the opened folder (a file, a link itself, a
+// folder) into its kept/, made when missing and never a link, where it
+// replaces a file of that name: the place the player finds what a cut-off
+// run left. Both folders are held from their open to the move, so a kept/
+// swapped for a link meanwhile leads nothing out. *kept_as: its new path.
+// false with errno (ELOOP: kept is a link, which gets nothing; ENOTDIR:
+// kept is a file) when it stays where it is.
+bool dos_set_aside(const PlatformFolder& folder, const std::string& name, std::string* kept_as);
 // The program's end (not a kill, nor a run-time stop): records it saved
 // without a career after them are kept as they are.
 void dos_save_pair_close();

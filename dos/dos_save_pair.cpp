@@ -10,17 +10,24 @@
 // written into directly, and may come from an archive. Only a plain file,
 // whole to its last line, naming only the running program's own saves as
 // names of the folder, is acted on; anything else under the note's names is
-// set aside into kept/ and said.
+// set aside into kept/ and said. Since a crafted note cannot be told from a
+// real one by its words, what it asks costs nothing: the save it removes or
+// replaces is kept in kept/ first, and the note is removed before it is
+// acted on, so one that cannot be removed (another user's, in a shared
+// folder) is acted on not at all. Every step at start is made through the
+// folder opened once, kept/ included.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dos/dos_file_internal.h"
 #include "dos/dos_files.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 
 void (*dos_save_step_hook)(const char* step);
 
@@ -73,22 +80,48 @@ std::string temporary_name(const std::string& name) {
     return name.substr(0, std::min<size_t>(name.find('.'), 8)) + ".$$$";
 }
 
-// The path of the folder's file by a name of the note, as the folder spells
-// it (in any letter case, as the game finds it), else as the note does.
-std::string in_folder(const std::string& folder, const std::string& name) {
+using HeldFolder = std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)>;
+
+// The folder's file by a name of the note, as the folder spells it (in any
+// letter case, as the game finds it), else as the note does.
+std::string in_folder(const PlatformFolder& folder, const std::string& name) {
     std::string found;
-    return folder + "/" + (platform_find_file_nocase(folder.c_str(), name.c_str(), &found) ? found : name);
+    return platform_find_file_nocase(folder.path.c_str(), name.c_str(), &found) ? found : name;
 }
 
-// A plain file of the folder: no link, no folder, nothing else.
+// A plain file of the folder: no link, no folder, nothing else (other
+// names of it, hard links, allowed: a rename moves only this one).
+bool plain_file(const PlatformFolder& folder, const std::string& name) {
+    const int error = platform_folder_plain_error(folder, name.c_str());
+    return error == 0 || error == EMLINK;
+}
 bool plain_file(const std::string& path) {
     uint64_t size = 0;
     return !platform_is_link(path.c_str()) && platform_file_size(path.c_str(), &size);
 }
-// Anything at all under the name, a link that leads nowhere included.
-bool anything_at(const std::string& path) {
-    uint64_t size = 0;
-    return platform_is_link(path.c_str()) || platform_is_folder(path.c_str()) || platform_file_size(path.c_str(), &size);
+
+// What is under a name that is no plain file, as a line says it.
+std::string kind_text(int error) {
+    return error == ENOENT   ? " is not there"
+           : error == ELOOP  ? " is a link"
+           : error == EISDIR ? " is a folder"
+           : error == EINVAL ? " is not a plain file (a pipe, a socket or a device)"
+                             : " cannot be examined (" + error_text(error) + ")";
+}
+
+// The career's bytes as the note names them: a 64-bit FNV-1a sum of what
+// the file holds, in 16 hexadecimal digits; "" when it cannot be read.
+std::string sum_of(std::FILE* opened) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(opened, &std::fclose);
+    if (!in) return std::string();
+    uint64_t sum = 0xcbf29ce484222325ull;
+    unsigned char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;)
+        for (size_t i = 0; i < n; ++i) sum = (sum ^ chunk[i]) * 0x100000001b3ull;
+    if (std::ferror(in.get())) return std::string();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(sum));
+    return text;
 }
 
 // The note written whole through a temporary file of its own, its last line
@@ -98,11 +131,15 @@ bool write_note(const std::string& folder, const std::string& lines) {
     return dos_write_whole_file((folder + "/" + NOTE).c_str(), text.data(), text.size());
 }
 
-void drop_note(const std::string& folder) {
-    platform_remove_file((folder + "/" + NOTE).c_str());
+// The run's own note and the records' old copy, removed once the pair is saved.
+void drop_note(const std::string& path) {
+    PlatformFolder folder;
+    if (!platform_folder_open(path.c_str(), &folder, true)) return;
+    const HeldFolder hold(&folder, &platform_folder_close);
+    platform_folder_remove(folder, NOTE);
     step("note removed");
-    platform_remove_file((folder + "/" + OLD).c_str());
-    platform_sync_folder(folder.c_str());
+    platform_folder_remove(folder, OLD);
+    platform_folder_sync(folder);
 }
 
 // The save of the pair under way in this run: its folder ("" none), its
@@ -135,21 +172,19 @@ bool rename_apart(const char* from_path, const char* to_path, const std::string&
 
 }  // namespace
 
-bool dos_set_aside(const std::string& folder, const std::string& name, std::string* kept_as) {
-    const std::string kept = folder + "/kept";
-    *kept_as = kept + "/" + name;
-    if (platform_is_link(kept.c_str())) {  // it would go wherever that leads
-        errno = ELOOP;
-        return false;
-    }
+bool dos_set_aside(const PlatformFolder& folder, const std::string& name, std::string* kept_as) {
+    *kept_as = platform_folder_path_of(folder, "kept") + "/" + name;
+    PlatformFolder kept;
     errno = 0;
-    if (!platform_is_folder(kept.c_str()) && !platform_make_folder(kept.c_str())) {
-        uint64_t size = 0;
-        if (platform_file_size(kept.c_str(), &size)) errno = ENOTDIR;
-        return false;
-    }
+    // Opened once, never through a link (ELOOP; ENOTDIR a file), and the
+    // move made into what was opened.
+    if (!platform_folder_open_sub(folder, "kept", true, &kept)) return false;
+    const HeldFolder hold(&kept, &platform_folder_close);
     errno = 0;
-    return platform_replace_file((folder + "/" + name).c_str(), kept_as->c_str());
+    if (!platform_folder_rename(folder, name.c_str(), kept, name.c_str())) return false;
+    platform_folder_sync(kept);
+    platform_folder_sync(folder);
+    return true;
 }
 
 std::string dos_read_save_note(const std::string& text, const char* records, const char* career, DosSaveNote* note) {
@@ -168,9 +203,9 @@ std::string dos_read_save_note(const std::string& text, const char* records, con
         lines.push_back(body.substr(at, end - at));
         at = end + 1;
     }
-    if (lines.size() != 2 && lines.size() != 4) return "is not in the form Jabwell writes";
-    const char* const keys[] = {"records", "old", "career", "from"};
-    std::string words[4];
+    if (lines.size() != 2 && lines.size() != 5) return "is not in the form Jabwell writes";
+    const char* const keys[] = {"records", "old", "career", "from", "sum"};
+    std::string words[5];
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string key = std::string(keys[i]) + " ";
         if (lines[i].size() <= key.size() || lines[i].compare(0, key.size(), key) != 0)
@@ -178,12 +213,14 @@ std::string dos_read_save_note(const std::string& text, const char* records, con
         words[i] = lines[i].substr(key.size());
     }
     if (words[1] != "yes" && words[1] != "no") return "is not in the form Jabwell writes";
+    if (lines.size() == 5 && (words[4].size() != 16 || words[4].find_first_not_of("0123456789abcdef") != std::string::npos))
+        return "is not in the form Jabwell writes";
     // Each name one of the folder's own, and the one this program gives it.
     const std::string own[3] = {records ? records : "", career ? career : "",
                                 career && *career ? temporary_name(career) : ""};
     const char* const what[3] = {"the records", "the career", "the career's temporary file"};
     const std::string* const word[3] = {&words[0], &words[2], &words[3]};
-    for (size_t i = 0; i < (lines.size() == 4 ? 3u : 1u); ++i) {
+    for (size_t i = 0; i < (lines.size() == 5 ? 3u : 1u); ++i) {
         if (own[i].empty() || !dos_name_is_safe(word[i]->c_str()) ||
             !platform_names_equal_nocase(word[i]->c_str(), own[i].c_str()))
             return "names " + quoted(*word[i]) + " where it names " + what[i] + ", " +
@@ -193,6 +230,7 @@ std::string dos_read_save_note(const std::string& text, const char* records, con
     note->old = words[1] == "yes";
     note->career = words[2];
     note->from = words[3];
+    note->sum = words[4];
     return std::string();
 }
 
@@ -217,10 +255,14 @@ bool dos_rename_save(int32_t member, const char* from_path, const char* to_path)
         return dos_replace_by_rename(from_path, to_path);
     }
     if (member == 2 && !open_pair.folder.empty() && open_pair.folder == folder) {
-        // The career's rename named first: from here on a start finishes it.
+        // The career's rename named first, with the sum of the bytes it
+        // saves: from here on a start finishes it, or, where its temporary
+        // file has gone since and the career is not the one it saves, undoes
+        // the records.
+        const std::string sum = sum_of(platform_fopen_in_folder(folder_of(from_path).c_str(), from_path));
         const bool noted = write_note(folder, "records " + open_pair.records + "\nold " + (open_pair.old ? "yes" : "no") +
                                                   "\ncareer " + last_part(to_path) + "\nfrom " + last_part(from_path) +
-                                                  "\n");
+                                                  "\nsum " + (sum.empty() ? std::string(16, '0') : sum) + "\n");
         step("career renaming");
         const bool renamed = dos_replace_by_rename(from_path, to_path);
         step("career renamed");
@@ -237,14 +279,77 @@ void dos_save_pair_close() {
     open_pair = OpenPair{};
 }
 
+namespace {
+
+// What a whole note asks of the start.
+enum class NoteAsks { NOTHING, FINISH_CAREER, PUT_BACK, REMOVE_RECORDS };
+
+// A whole note of this program's acted on: taken away first (one that
+// stays would be acted on again at every start, whoever left it), then the
+// save it costs (`replaced`, removed or replaced) kept in kept/, then what
+// it asks; a line for what was done or why nothing was.
+void lines_of_acting(const PlatformFolder& home, const DosSaveNote& note, NoteAsks asks, const std::string& lead,
+                     const std::string& temp, const std::string& career_name, const std::string& records_name,
+                     const std::string& replaced, const std::string& unmatched, std::vector<std::string>* lines) {
+    const std::string note_path = platform_folder_path_of(home, NOTE);
+    const std::string about = note_path + ", a note on the saves that a run cut off while saving leaves, ";
+    errno = 0;
+    if (!platform_folder_remove(home, NOTE)) {
+        lines->push_back(about + "cannot be removed (" + error_text(errno ? errno : EIO) +
+                         "): nothing it says is done, since it would be done again at every start" + unmatched +
+                         "; remove it, or have its owner remove it");
+        return;
+    }
+    platform_folder_sync(home);
+    const char* const verb = asks == NoteAsks::FINISH_CAREER ? "finish the career's save"
+                             : asks == NoteAsks::PUT_BACK    ? "put back the records' old copy"
+                                                             : "remove the records";
+    std::string kept_as, done;
+    errno = 0;
+    if (asks != NoteAsks::NOTHING && plain_file(home, replaced) &&
+        !dos_keep_copy(home, replaced.c_str(), replaced, &kept_as)) {
+        const int error = errno ? errno : EIO;
+        lines->push_back(about + "says to " + verb + ", and " + replaced + " cannot first be kept as " + kept_as + " (" +
+                         (error == ELOOP     ? std::string("a link is there")
+                          : error == ENOTDIR ? std::string("a file is there, not a folder")
+                                             : error_text(error)) +
+                         "): nothing it says is done, and it is removed" + unmatched);
+        return;
+    }
+    const std::string beside = std::string(", beside the career as ") + (note.career.empty() ? "it was" : "it is");
+    errno = 0;
+    if (asks == NoteAsks::FINISH_CAREER && platform_folder_rename(home, temp.c_str(), home, career_name.c_str()))
+        done = "the last run was cut off while the game saved the records and the career: the career's save (" +
+               career_name + ") is finished, so both are the new ones" +
+               (kept_as.empty() ? std::string() : "; the career it replaces is kept as " + kept_as);
+    else if (asks == NoteAsks::PUT_BACK && platform_folder_rename(home, OLD, home, records_name.c_str()))
+        done = lead + "the records (" + records_name + ") are put back as they were" + beside +
+               (kept_as.empty() ? std::string() : "; the records they replace are kept as " + kept_as);
+    else if (asks == NoteAsks::REMOVE_RECORDS && platform_folder_remove(home, records_name.c_str()))
+        done = lead + "the records (" + records_name + "), which were not there before, are removed" + beside +
+               (kept_as.empty() ? std::string() : "; they are kept as " + kept_as);
+    else if (asks != NoteAsks::NOTHING)
+        done = about + "says to " + verb + ", which failed (" + error_text(errno ? errno : EIO) + "): it is removed" +
+               unmatched;
+    if (!done.empty()) lines->push_back(done);
+    platform_folder_remove(home, OLD);
+    platform_folder_sync(home);
+}
+
+}  // namespace
+
 std::vector<std::string> dos_finish_saves(const char* folder_text, const char* records, const char* career) {
-    const std::string folder = folder_text ? folder_text : ".";
-    const std::string note_path = folder + "/" + NOTE, old_path = folder + "/" + OLD;
     open_pair = OpenPair{};
     said_in_way.clear();
     std::vector<std::string> lines;
+    PlatformFolder home;
+    if (!platform_folder_open(folder_text ? folder_text : ".", &home, true)) return lines;
+    const HeldFolder hold(&home, &platform_folder_close);
+    const std::string folder = home.path;
+    const std::string note_path = folder + "/" + NOTE;
     const std::string pair = std::string(" the records (") + (records ? records : "") + ") and the career (" +
                              (career ? career : "") + ")";
+    const std::string unmatched = ";" + pair + " stay as they are, and may not be from the same save";
     // Why what could not be set aside stays where it is.
     auto stays = [&folder](int error) {
         return "it stays where it is (" + folder + "/kept " +
@@ -258,8 +363,8 @@ std::vector<std::string> dos_finish_saves(const char* folder_text, const char* r
     // on a pipe; a folder in its place is one of those in the way, below.
     std::string text, refused;
     DosSaveNote note{};
-    const bool note_folder = platform_is_folder(note_path.c_str()) && !platform_is_link(note_path.c_str());
-    const bool read = !note_folder && platform_read_regular_file(note_path.c_str(), &text, DOS_SAVE_NOTE_MOST);
+    const bool note_folder = platform_folder_plain_error(home, NOTE) == EISDIR;
+    const bool read = !note_folder && platform_folder_read_file(home, NOTE, &text, DOS_SAVE_NOTE_MOST);
     const int read_error = read ? 0 : errno;
     if (read) refused = dos_read_save_note(text, records, career, &note);
     else if (note_folder || read_error == ENOENT) refused.clear();
@@ -269,66 +374,67 @@ std::vector<std::string> dos_finish_saves(const char* folder_text, const char* r
     else refused = "cannot be read (" + error_text(read_error) + ")";
 
     if (read && refused.empty()) {
-        const std::string records_path = in_folder(folder, note.records);
+        // What the note asks, and the save it costs (`replaced`, removed or
+        // replaced), which is kept in kept/ before anything is done.
+        NoteAsks asks = NoteAsks::NOTHING;
+        const std::string records_name = in_folder(home, note.records);
+        std::string temp, career_name, replaced, lead;
         if (!note.career.empty()) {
-            const std::string temp = in_folder(folder, note.from), career_path = in_folder(folder, note.career);
-            if (plain_file(temp)) {
-                errno = 0;
-                if (platform_replace_file(temp.c_str(), career_path.c_str())) {
-                    dos_sync_folder_of(career_path.c_str());
-                    lines.push_back("the last run was cut off while the game saved the records and the career: the "
-                                    "career's save (" + last_part(career_path) + ") is finished, so both are the new ones");
-                } else {
-                    refused = "says to finish the career's save, which failed (" + error_text(errno) + ")";
-                }
+            temp = in_folder(home, note.from);
+            career_name = in_folder(home, note.career);
+            if (plain_file(home, temp)) {
+                asks = NoteAsks::FINISH_CAREER;
+                replaced = career_name;
+            } else if (!plain_file(home, career_name) ||
+                       sum_of(platform_folder_open_read(home, career_name.c_str())) != note.sum) {
+                // Its temporary file gone (a cleaner of .$$$ files) and the
+                // career not the one saved: it is the old one, so the records
+                // go back to theirs.
+                lead = "the last run was cut off while the game saved the records and the career, and the career's "
+                       "temporary file (" + temp + ") has been removed since: the career (" + career_name +
+                       ") is not the one it saved, so ";
             }  // else the career's rename was made: both are the new ones already
-        } else if (note.old) {
-            errno = 0;
-            if (!plain_file(old_path))
-                refused = std::string("says the records' old copy is beside it, and ") + OLD +
-                          (platform_is_link(old_path.c_str())     ? " is a link"
-                           : platform_is_folder(old_path.c_str()) ? " is a folder"
-                                                                  : " is not there");
-            else if (!platform_replace_file(old_path.c_str(), records_path.c_str()))
-                refused = "says to put back the records' old copy, which failed (" + error_text(errno) + ")";
-            else
-                lines.push_back("the last run was cut off between the game's saves of the records and the career: "
-                                "the records (" + last_part(records_path) + ") are put back as they were, beside the career as "
-                                "it was");
-        } else if (plain_file(records_path)) {
-            errno = 0;
-            if (platform_remove_file(records_path.c_str()))
-                lines.push_back("the last run was cut off between the game's saves of the records and the career: "
-                                "the records (" + last_part(records_path) + "), which were not there before, are removed, "
-                                "beside the career as it was");
-            else
-                refused = "says to remove the records, which failed (" + error_text(errno) + ")";
+        } else {
+            lead = "the last run was cut off between the game's saves of the records and the career: ";
+        }
+        if (!lead.empty() && note.old) {
+            const int kind = platform_folder_plain_error(home, OLD);
+            if (kind != 0 && kind != EMLINK)
+                refused = std::string("says the records' old copy is beside it, and ") + OLD + kind_text(kind);
+            asks = NoteAsks::PUT_BACK;
+            replaced = records_name;
+        } else if (!lead.empty() && plain_file(home, records_name)) {
+            asks = NoteAsks::REMOVE_RECORDS;
+            replaced = records_name;
         }  // else the records were not made yet: they are as they were
-        if (refused.empty()) drop_note(folder);
+
+        if (refused.empty())
+            lines_of_acting(home, note, asks, lead, temp, career_name, records_name, replaced, unmatched, &lines);
     }
     if (!refused.empty()) {
         // Acted on not at all: the note and its old copy go where the player finds them.
         std::string line = note_path + ", a note on the saves that a run cut off while saving leaves, " + refused +
                            ": nothing it says is done; ";
         std::string kept_as;
-        if (dos_set_aside(folder, NOTE, &kept_as)) {
+        if (dos_set_aside(home, NOTE, &kept_as)) {
             line += "it is kept as " + kept_as;
             std::string old_kept;
-            if (anything_at(old_path) && dos_set_aside(folder, OLD, &old_kept)) line += ", with " + old_kept;
+            if (platform_folder_plain_error(home, OLD) != ENOENT && dos_set_aside(home, OLD, &old_kept))
+                line += ", with " + old_kept;
         } else {
             line += stays(errno);
         }
-        lines.push_back(line + ";" + pair + " stay as they are, and may not be from the same save");
+        lines.push_back(line + unmatched);
     }
-    platform_remove_file((note_path + ".tmp").c_str());
-    platform_remove_file((old_path + ".tmp").c_str());
+    platform_folder_remove(home, (std::string(NOTE) + ".tmp").c_str());
+    platform_folder_remove(home, (std::string(OLD) + ".tmp").c_str());
 
     // A folder under one of the note's names keeps every save of the pair apart.
     for (const NoteName& n : NOTE_NAMES) {
+        if (platform_folder_plain_error(home, n.name) != EISDIR) continue;
         const std::string path = folder + "/" + n.name;
-        if (!platform_is_folder(path.c_str()) || platform_is_link(path.c_str())) continue;
         std::string kept_as;
-        if (dos_set_aside(folder, n.name, &kept_as)) {
+        if (dos_set_aside(home, n.name, &kept_as)) {
             lines.push_back(path + " is a folder where Jabwell keeps " + n.holds + ": it is kept as " + kept_as +
                             ", so that the game saves the records and the career as one again");
             continue;

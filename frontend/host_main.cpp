@@ -584,12 +584,10 @@ int32_t host_main(int argc, char** argv) {
     // One Jabwell at a time writes into a folder: a second plays without
     // saving, as does one whose lock file cannot be taken; a lock taken over
     // from a run of this host that is gone is said.
-    bool another_saves = false;
     std::string lock_note;
     if (unsaved.empty()) {
         locked_folder = images ? save_folder : game_folder;
         unsaved = host_lock_save_folder(locked_folder, &folder_lock, &lock_note);
-        another_saves = !unsaved.empty();
         if (!lock_note.empty()) std::fprintf(stderr, "jabwell: %s\n", shown(lock_note).c_str());
     }
     // What a run cut off while saving left is seen to once the program is
@@ -723,7 +721,7 @@ int32_t host_main(int argc, char** argv) {
     launch.loaded = tidy_saves_at_load;
     launch.bad_name = tell_bad_name;
     launch.keep_failed = tell_keep_failed;
-    launch.writes_refused = another_saves;
+    launch.writes_refused = !unsaved.empty();  // a run that says saves cannot be kept keeps none
     keep_failed_said.clear();
     bad_names_said.clear();
     records_replaced = false;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <system_error>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "frontend/error_text.h"
 #include "frontend/settings.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "system/program_table.h"
 
 namespace fs = std::filesystem;
@@ -202,13 +204,24 @@ std::string host_make_folder_problem(const std::string& folder) {
 }
 
 std::string host_folder_write_problem(const std::string& folder) {
-    std::string probe = folder + "/.jabwell-write-test";
-    // Made new, never through a link: a leftover (or a link under the name)
-    // goes first, and removing a link removes only the link.
-    platform_remove_file(probe.c_str());
+    const char* const probe = ".jabwell-write-test";
+    PlatformFolder home;
     errno = 0;
-    std::FILE* f = platform_create_new(probe.c_str(), "wb");
+    if (!platform_folder_open(folder.c_str(), &home, true))
+        return "cannot write in the folder " + folder + (errno ? ": " + reason(errno) : std::string());
+    const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&home, &platform_folder_close);
+    const std::string path = platform_folder_path_of(home, probe);
+    const std::string own = ", the file Jabwell makes to learn that it can write in the folder, ";
+    // Made new, never through a link: a leftover (or a link, a pipe under
+    // the name) goes first, and removing a link removes only the link. A
+    // folder there is the player's, and said by its name.
+    const int kind = platform_folder_plain_error(home, probe);
+    if (kind == EISDIR) return path + own + "has a folder in its place: move it away";
+    if (kind != ENOENT) platform_folder_remove(home, probe);
+    errno = 0;
+    std::FILE* f = platform_folder_create_new(home, probe, "wb");
     int error = errno;
+    if (!f && error == EEXIST) return path + own + "has a file in its place that Jabwell cannot remove: remove it";
     // The byte goes out at the close: a full disk says so there.
     bool written = f && std::fputc('J', f) != EOF;
     if (f && !written) error = errno;
@@ -217,7 +230,7 @@ std::string host_folder_write_problem(const std::string& folder) {
         if (written) error = errno;
         written = false;
     }
-    if (f) platform_remove_file(probe.c_str());
+    if (f) platform_folder_remove(home, probe);
     if (written) return std::string();
     return "cannot write in the folder " + folder + (error ? ": " + reason(error) : std::string());
 }
@@ -228,23 +241,29 @@ std::vector<std::string> host_tidy_leftovers(const std::string& folder) {
         const size_t n = std::strlen(end);
         return name.size() > n && platform_names_equal_nocase(name.c_str() + name.size() - n, end);
     };
-    const std::string kept = folder + "/kept";
-    const bool kept_usable = !platform_is_link(kept.c_str());
-    if (kept_usable && platform_list_files(kept.c_str(), &names)) {
-        for (const std::string& name : names) {
-            if (!ends_with(name, ".tmp")) continue;
-            const std::string path = kept + "/" + name;
-            if (platform_remove_file(path.c_str()))
-                lines.push_back(path + ", an unfinished copy left by a run that was cut off, is removed");
+    // Both folders opened once, kept/ never through a link, and every
+    // removal and move made in what was opened.
+    PlatformFolder home, kept;
+    if (!platform_folder_open(folder.c_str(), &home, true)) return lines;
+    const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&home, &platform_folder_close);
+    if (platform_folder_open_sub(home, "kept", false, &kept)) {
+        if (platform_folder_list_files(kept, &names)) {
+            for (const std::string& name : names) {
+                if (!ends_with(name, ".tmp")) continue;
+                if (platform_folder_remove(kept, name.c_str()))
+                    lines.push_back(platform_folder_path_of(kept, name.c_str()) +
+                                    ", an unfinished copy left by a run that was cut off, is removed");
+            }
         }
+        platform_folder_close(&kept);
     }
-    if (!platform_list_files(folder.c_str(), &names)) return lines;
+    if (!platform_folder_list_files(home, &names)) return lines;
     for (const std::string& name : names) {
         if (!ends_with(name, ".$$$")) continue;
-        const std::string path = folder + "/" + name;
         std::string to;
-        const bool moved = dos_set_aside(folder, name, &to);
-        lines.push_back(path + ", a save the game had not finished (the run was cut off while it saved), " +
+        const bool moved = dos_set_aside(home, name, &to);
+        lines.push_back(platform_folder_path_of(home, name.c_str()) +
+                        ", a save the game had not finished (the run was cut off while it saved), " +
                         (moved ? "is kept as " + to : std::string("stays where it is: the game's next save empties it")));
     }
     return lines;

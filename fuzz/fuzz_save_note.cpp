@@ -3,8 +3,9 @@
 // acted on in a scratch folder beside another that stands for the rest of
 // the player's disk. Any result is fine; a crash, an out-of-bounds access, a
 // note passed whole that is not one Jabwell writes naming the program's own
-// saves, or anything outside the folder touched, or a file of the folder
-// moved or removed that no note of Jabwell's would name, is a finding.
+// saves, or anything outside the folder touched, a file of the folder moved
+// or removed that no note of Jabwell's would name, or a save removed or
+// replaced without its copy in kept/, is a finding.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -48,9 +49,10 @@ void check_read(const std::string& text, const char* records, const char* career
         check_own(note.career, career);
         std::string temporary(career, std::min<size_t>(std::strcspn(career, "."), 8));
         check_own(note.from, (temporary + ".$$$").c_str());
-        again += "career " + note.career + "\nfrom " + note.from + "\n";
+        check(note.sum.size() == 16 && note.sum.find_first_not_of("0123456789abcdef") == std::string::npos);
+        again += "career " + note.career + "\nfrom " + note.from + "\nsum " + note.sum + "\n";
     } else {
-        check(note.from.empty());
+        check(note.from.empty() && note.sum.empty());
     }
     check(text == again + "end\n");
 }
@@ -93,14 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     check(beside == 2 && std::distance(fs::directory_iterator(outside, error), fs::directory_iterator()) == 1);
     // The folder: only the pair's files, each with its own bytes or one of the
-    // pair's, and what was set aside in kept/.
+    // pair's, what was set aside in kept/, and the copy kept there of a save
+    // the note removed or replaced (the player's, never lost).
     for (const auto& e : fs::recursive_directory_iterator(home, error)) {
         const std::string at = e.path().lexically_relative(home).generic_string();
         check(at == "RECORDS.DAT" || at == "CAREER.DAT" || at == "CAREER.$$$" || at == "kept" ||
-              at == "kept/.jabwell-saving" || at == "kept/.jabwell-saving.old");
+              at == "kept/.jabwell-saving" || at == "kept/.jabwell-saving.old" || at == "kept/RECORDS.DAT" ||
+              at == "kept/CAREER.DAT");
     }
     const std::string records = text_of(home / "RECORDS.DAT"), career = text_of(home / "CAREER.DAT");
     check(records == "records" || records == "old records" || !fs::exists(home / "RECORDS.DAT"));
     check(career == "career" || career == "new career");
+    if (records != "records") check(text_of(home / "kept" / "RECORDS.DAT") == "records");
+    if (career != "career") check(text_of(home / "kept" / "CAREER.DAT") == "career");
     return 0;
 }

@@ -170,18 +170,20 @@ void name_seeds() {
 }
 
 // Notes as each stage of a save of the pair leaves them, for two programs'
-// names, as an older Jabwell left them, and crafted or cut ones.
+// names, as older Jabwells left them (no last line; the career's lines
+// without the sum of its bytes), and crafted or cut ones.
 void save_note_seeds() {
     const char* notes[] = {
         "records RECORDS.DAT\nold yes\nend\n",
         "records RECORDS.DAT\nold no\nend\n",
+        "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\nsum 2bd4b17e1d1ec1b5\nend\n",
+        "records erecords.dat\nold no\ncareer ECAREER.DAT\nfrom ecareer.$$$\nsum 0000000000000000\nend\n",
         "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\nend\n",
-        "records erecords.dat\nold no\ncareer ECAREER.DAT\nfrom ecareer.$$$\nend\n",
         "records RECORDS.DAT\nold yes\n",
         "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\n",
         "records ../outside/victim.txt\nold no\nend\n",
         "records ..\\outside\\victim.txt\nold yes\nend\n",
-        "records RECORDS.DAT\nold yes\ncareer ../outside/victim.txt\nfrom CAREER.$$$\nend\n",
+        "records RECORDS.DAT\nold yes\ncareer ../outside/victim.txt\nfrom CAREER.$$$\nsum 0123456789abcdef\nend\n",
         "records RECORDS.DAT\nold no\ncareer CAREER.DAT\nfrom RECORDS.DAT\nend\n",
         "records RECORDS.DAT\r\nold no\r\nend\r\n",
         "records CON\nold no\nend\n",

@@ -5,7 +5,7 @@ if(WIN32)
 else()
   set(PLATFORM_FILES_HOST files_posix.cpp folder_posix.cpp)
 endif()
-jabwell_library(platform_files SOURCES ${PLATFORM_FILES_HOST})
+jabwell_library(platform_files SOURCES folder.cpp ${PLATFORM_FILES_HOST})
 
 jabwell_test(platform_folder_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/folder_test.cpp

@@ -52,25 +52,28 @@ bool wide_stat(const char* path, struct _stat64* st) {
 
 }  // namespace
 
-bool platform_list_files(const char* folder, std::vector<std::string>* names) {
+bool platform_windows::list_files(const std::wstring& folder, DWORD passed_over, std::vector<std::string>* names) {
     names->clear();
-    std::wstring pattern;
-    if (!widen(folder, &pattern)) return false;
-    pattern += L"\\*";
     WIN32_FIND_DATAW found;
-    HANDLE handle = FindFirstFileW(pattern.c_str(), &found);
-    if (handle == INVALID_HANDLE_VALUE) {
-        // An empty folder still lists; a missing one does not.
-        return GetLastError() == ERROR_FILE_NOT_FOUND && platform_is_folder(folder);
-    }
+    HANDLE handle = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (handle == INVALID_HANDLE_VALUE) return false;
     do {
-        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) continue;
+        if (found.dwFileAttributes & passed_over) continue;
         std::string name;
         if (narrow(found.cFileName, &name)) names->push_back(std::move(name));
     } while (FindNextFileW(handle, &found));
     FindClose(handle);
     std::sort(names->begin(), names->end());
     return true;
+}
+
+bool platform_list_files(const char* folder, std::vector<std::string>* names) {
+    names->clear();
+    std::wstring wide;
+    if (!widen(folder, &wide)) return false;
+    if (list_files(wide, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE, names)) return true;
+    // An empty folder still lists; a missing one does not.
+    return GetLastError() == ERROR_FILE_NOT_FOUND && platform_is_folder(folder);
 }
 
 bool platform_is_folder(const char* path) {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform_windows {
 
@@ -24,6 +25,10 @@ std::FILE* wrap(HANDLE handle, const char* mode);
 // A handle opened for reading as a stream, once it holds a file of the disk;
 // `links` refuses a reparse point too (ELOOP). Closed on failure.
 std::FILE* reading_stream(HANDLE handle, const char* mode, bool links);
+// The names in the folder but those with an attribute of `passed_over`,
+// sorted bytewise; false, with GetLastError's reason, when none could be
+// read (ERROR_FILE_NOT_FOUND: the folder is empty).
+bool list_files(const std::wstring& folder, DWORD passed_over, std::vector<std::string>* names);
 // True, with errno set, when platform_open_hook refuses the open of `path`.
 bool open_refused(const char* path);
 

@@ -26,8 +26,9 @@ struct PlatformFolder {
 // Opens the folder at `path`: its last part must be a folder itself, not a
 // link to one (ELOOP), the earlier parts as the player gave them. false with
 // errno: ELOOP a link, ENOTDIR not a folder, ENOENT nothing there, else the
-// system's error.
-bool platform_folder_open(const char* path, PlatformFolder* folder);
+// system's error. `follow`: a link as the last part is followed too, for a
+// folder the player named (a folder of theirs may be reached by a link).
+bool platform_folder_open(const char* path, PlatformFolder* folder, bool follow = false);
 
 // Opens the folder `name` in `parent`, made first when `make` is set; a link
 // under the name is refused (ELOOP), a file ENOTDIR.

@@ -12,29 +12,12 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/folder_internal.h"
 #include "platform/files_posix_internal.h"
 
 using namespace platform_posix;
 
-int (*platform_folder_hook)(const char* call, const char* path);
-
 namespace {
-
-// A name of one part in an open folder: EINVAL otherwise, EBADF for a folder not open.
-int name_error(const PlatformFolder& folder, const char* name) {
-    if (folder.handle < 0) return EBADF;
-    if (!name || !*name || std::strchr(name, '/') || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-        return EINVAL;
-    return 0;
-}
-
-// The name's check and the hook's say before a change; false with errno.
-bool may(const char* call, const PlatformFolder& folder, const char* name) {
-    int error = name_error(folder, name);
-    if (!error && platform_folder_hook) error = platform_folder_hook(call, platform_folder_path_of(folder, name).c_str());
-    if (error) errno = error;
-    return error == 0;
-}
 
 int fd_of(const PlatformFolder& folder) { return int(folder.handle); }
 
@@ -57,7 +40,7 @@ int folder_open_error(int error, int dir, const char* name) {
 
 }  // namespace
 
-bool platform_folder_open(const char* path, PlatformFolder* folder) {
+bool platform_folder_open(const char* path, PlatformFolder* folder, bool follow) {
     if (!path || !*path || !folder) {
         errno = EINVAL;
         return false;
@@ -65,7 +48,7 @@ bool platform_folder_open(const char* path, PlatformFolder* folder) {
     // A trailing separator would have the last part followed whatever it is.
     std::string given = path, opened = given;
     while (opened.size() > 1 && opened.back() == '/') opened.pop_back();
-    const int fd = open(opened.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open(opened.c_str(), O_RDONLY | O_DIRECTORY | (follow ? 0 : O_NOFOLLOW) | O_CLOEXEC);
     if (fd < 0) {
         const int error = folder_open_error(errno, AT_FDCWD, opened.c_str());
         errno = error;
@@ -75,7 +58,7 @@ bool platform_folder_open(const char* path, PlatformFolder* folder) {
 }
 
 bool platform_folder_open_sub(const PlatformFolder& parent, const char* name, bool make, PlatformFolder* sub) {
-    if (!sub || !may("open", parent, name)) return false;
+    if (!sub || !platform_folder_may("open", parent, name)) return false;
     if (make && mkdirat(fd_of(parent), name, 0777) != 0 && errno != EEXIST) return false;
     const int fd = openat(fd_of(parent), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -92,13 +75,8 @@ void platform_folder_close(PlatformFolder* folder) {
     folder->handle = -1;
 }
 
-std::string platform_folder_path_of(const PlatformFolder& folder, const char* name) {
-    const bool ends = !folder.path.empty() && folder.path.back() == '/';
-    return folder.path + (ends ? "" : "/") + (name ? name : "");
-}
-
 int platform_folder_plain_error(const PlatformFolder& folder, const char* name) {
-    if (const int error = name_error(folder, name)) return error;
+    if (const int error = platform_folder_name_error(folder, name)) return error;
     struct stat st;
     if (fstatat(fd_of(folder), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno ? errno : EIO;
     if (S_ISLNK(st.st_mode)) return ELOOP;
@@ -107,8 +85,8 @@ int platform_folder_plain_error(const PlatformFolder& folder, const char* name) 
 }
 
 std::FILE* platform_folder_create_new(const PlatformFolder& folder, const char* name, const char* mode) {
-    if (!mode || !may("create", folder, name) || open_refused(platform_folder_path_of(folder, name).c_str()))
-        return nullptr;
+    if (!mode || !platform_folder_may("create", folder, name)) return nullptr;
+    if (open_refused(platform_folder_path_of(folder, name).c_str())) return nullptr;
     const bool both = std::strchr(mode, '+') != nullptr;
     const int fd = openat(fd_of(folder), name,
                           (both ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
@@ -117,7 +95,7 @@ std::FILE* platform_folder_create_new(const PlatformFolder& folder, const char* 
 }
 
 std::FILE* platform_folder_open_read(const PlatformFolder& folder, const char* name) {
-    if (const int error = name_error(folder, name)) {
+    if (const int error = platform_folder_name_error(folder, name)) {
         errno = error;
         return nullptr;
     }
@@ -131,7 +109,7 @@ std::FILE* platform_folder_open_read(const PlatformFolder& folder, const char* n
 
 bool platform_folder_read_file(const PlatformFolder& folder, const char* name, std::string* text, size_t limit) {
     text->clear();
-    if (const int error = name_error(folder, name)) {
+    if (const int error = platform_folder_name_error(folder, name)) {
         errno = error;
         return false;
     }
@@ -171,8 +149,8 @@ bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::s
 bool platform_folder_rename(const PlatformFolder& from, const char* from_name, const PlatformFolder& to,
                             const char* to_name) {
     bool ok = false;
-    if (may("rename", from, from_name)) {
-        if (const int error = name_error(to, to_name)) errno = error;
+    if (platform_folder_may("rename", from, from_name)) {
+        if (const int error = platform_folder_name_error(to, to_name)) errno = error;
         else ok = renameat(fd_of(from), from_name, fd_of(to), to_name) == 0;
     }
     const int error = errno;
@@ -182,7 +160,7 @@ bool platform_folder_rename(const PlatformFolder& from, const char* from_name, c
 }
 
 bool platform_folder_remove(const PlatformFolder& folder, const char* name) {
-    return may("remove", folder, name) && unlinkat(fd_of(folder), name, 0) == 0;
+    return platform_folder_may("remove", folder, name) && unlinkat(fd_of(folder), name, 0) == 0;
 }
 
 bool platform_folder_sync(const PlatformFolder& folder) {

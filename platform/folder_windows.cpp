@@ -15,31 +15,14 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/folder_internal.h"
 #include "platform/files_windows_internal.h"
 
 using namespace platform_windows;
 
-int (*platform_folder_hook)(const char* call, const char* path);
-
 namespace {
 
 HANDLE handle_of(const PlatformFolder& folder) { return HANDLE(folder.handle); }
-
-// A name of one part in an open folder: no separator, no step up, no
-// stream of a file (':'); EBADF for a folder not open.
-int name_error(const PlatformFolder& folder, const char* name) {
-    if (folder.handle == -1) return EBADF;
-    if (!name || !*name || std::strpbrk(name, "/\\:") || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-        return EINVAL;
-    return 0;
-}
-
-bool may(const char* call, const PlatformFolder& folder, const char* name) {
-    int error = name_error(folder, name);
-    if (!error && platform_folder_hook) error = platform_folder_hook(call, platform_folder_path_of(folder, name).c_str());
-    if (error) errno = error;
-    return error == 0;
-}
 
 // Where the handle's file is now, as the system names it (\\?\C:\...), with
 // no separator at its end.
@@ -57,14 +40,45 @@ bool final_path(HANDLE handle, std::wstring* path) {
     }
 }
 
+// The folder's path for the calls made in it: its final path, else (where
+// the system gives none, as wine for a path past MAX_PATH) its path as
+// opened, made whole, which names it still, since a folder held without
+// delete sharing cannot be moved.
+bool folder_path(const PlatformFolder& folder, std::wstring* path) {
+    if (final_path(handle_of(folder), path)) return true;
+    std::wstring given;
+    if (!widen(folder.path.c_str(), &given) || given.empty()) return false;
+    const DWORD n = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return false;
+    std::vector<wchar_t> buffer(n);
+    const DWORD m = GetFullPathNameW(given.c_str(), n, buffer.data(), nullptr);
+    if (m == 0 || m >= n) return false;
+    path->assign(buffer.data(), m);
+    while (!path->empty() && path->back() == L'\\') path->pop_back();
+    if (path->rfind(L"\\\\?\\", 0) == 0) return true;
+    *path = path->rfind(L"\\\\", 0) == 0 ? L"\\\\?\\UNC\\" + path->substr(2) : L"\\\\?\\" + *path;
+    return true;
+}
+
+// Where the handle's file is on its volume (\folder\name), as the file
+// system names it, with no separator at its end.
+bool volume_path(HANDLE handle, std::wstring* path) {
+    std::vector<uint8_t> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+    if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), DWORD(buffer.size()))) return false;
+    const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+    path->assign(info->FileName, info->FileNameLength / sizeof(wchar_t));
+    while (!path->empty() && path->back() == L'\\') path->pop_back();
+    return true;
+}
+
 // The full path of a name of the folder; false with errno.
 bool full_of(const PlatformFolder& folder, const char* name, std::wstring* full) {
     std::wstring wide;
-    if (const int error = name_error(folder, name)) {
+    if (const int error = platform_folder_name_error(folder, name)) {
         errno = error;
         return false;
     }
-    if (!widen(name, &wide) || !final_path(handle_of(folder), full)) {
+    if (!widen(name, &wide) || !folder_path(folder, full)) {
         errno = EINVAL;
         return false;
     }
@@ -76,10 +90,11 @@ bool same_path(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-// Whether the opened entry lies in the folder, as its final path says.
+// Whether the opened entry lies in the folder, as the file system names
+// both on their volume.
 bool lies_in(HANDLE entry, const PlatformFolder& folder) {
     std::wstring where, home;
-    if (!final_path(entry, &where) || !final_path(handle_of(folder), &home)) return false;
+    if (!volume_path(entry, &where) || !volume_path(handle_of(folder), &home)) return false;
     const size_t slash = where.find_last_of(L'\\');
     return slash != std::wstring::npos && same_path(where.substr(0, slash), home);
 }
@@ -115,9 +130,9 @@ int kind_error(HANDLE h) {
 
 // A folder's handle from an open by path: held without delete sharing, with
 // the rights to make entries in it where the folder gives them.
-HANDLE open_folder_handle(const std::wstring& path) {
+HANDLE open_folder_handle(const std::wstring& path, bool follow = false) {
     const DWORD read = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     HANDLE h = CreateFileW(path.c_str(), read | FILE_ADD_FILE | FILE_ADD_SUBDIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            nullptr, OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
@@ -149,7 +164,7 @@ bool hold(HANDLE h, std::string path, PlatformFolder* folder) {
 
 }  // namespace
 
-bool platform_folder_open(const char* path, PlatformFolder* folder) {
+bool platform_folder_open(const char* path, PlatformFolder* folder, bool follow) {
     std::wstring wide;
     if (!folder || !widen(path, &wide) || wide.empty()) {
         errno = EINVAL;
@@ -157,12 +172,12 @@ bool platform_folder_open(const char* path, PlatformFolder* folder) {
     }
     while (wide.size() > 1 && (wide.back() == L'/' || wide.back() == L'\\') && wide[wide.size() - 2] != L':')
         wide.pop_back();
-    return hold(open_folder_handle(wide), path, folder);
+    return hold(open_folder_handle(wide, follow), path, folder);
 }
 
 bool platform_folder_open_sub(const PlatformFolder& parent, const char* name, bool make, PlatformFolder* sub) {
     std::wstring full;
-    if (!sub || !may("open", parent, name) || !full_of(parent, name, &full)) return false;
+    if (!sub || !platform_folder_may("open", parent, name) || !full_of(parent, name, &full)) return false;
     if (make && !CreateDirectoryW(full.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
         errno = last_error_errno();
         return false;
@@ -185,11 +200,6 @@ void platform_folder_close(PlatformFolder* folder) {
     folder->handle = -1;
 }
 
-std::string platform_folder_path_of(const PlatformFolder& folder, const char* name) {
-    const bool ends = !folder.path.empty() && (folder.path.back() == '/' || folder.path.back() == '\\');
-    return folder.path + (ends ? "" : "/") + (name ? name : "");
-}
-
 int platform_folder_plain_error(const PlatformFolder& folder, const char* name) {
     HANDLE h = open_entry(folder, name, FILE_READ_ATTRIBUTES);
     if (h == INVALID_HANDLE_VALUE) return errno;
@@ -200,9 +210,8 @@ int platform_folder_plain_error(const PlatformFolder& folder, const char* name) 
 
 std::FILE* platform_folder_create_new(const PlatformFolder& folder, const char* name, const char* mode) {
     std::wstring full;
-    if (!mode || !may("create", folder, name) || open_refused(platform_folder_path_of(folder, name).c_str()) ||
-        !full_of(folder, name, &full))
-        return nullptr;
+    if (!mode || !platform_folder_may("create", folder, name)) return nullptr;
+    if (open_refused(platform_folder_path_of(folder, name).c_str()) || !full_of(folder, name, &full)) return nullptr;
     HANDLE h = CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -251,21 +260,10 @@ bool platform_folder_read_file(const PlatformFolder& folder, const char* name, s
 
 bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::string>* names) {
     names->clear();
-    std::wstring pattern;
-    if (folder.handle == -1 || !final_path(handle_of(folder), &pattern)) return false;
-    pattern += L"\\*";
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(pattern.c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    do {
-        if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT))
-            continue;
-        std::string name;
-        if (narrow(found.cFileName, &name)) names->push_back(std::move(name));
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    std::sort(names->begin(), names->end());
-    return true;
+    std::wstring path;
+    if (folder.handle == -1 || !folder_path(folder, &path)) return false;
+    const DWORD passed_over = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
+    return list_files(path, passed_over, names) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 namespace {
@@ -273,7 +271,7 @@ namespace {
 // The rename's work once the hook let it go; false with errno.
 bool rename_entry(const PlatformFolder& from, const char* from_name, const PlatformFolder& to, const char* to_name) {
     std::wstring wide_to, full_to;
-    if (const int error = name_error(to, to_name)) {
+    if (const int error = platform_folder_name_error(to, to_name)) {
         errno = error;
         return false;
     }
@@ -311,7 +309,7 @@ bool rename_entry(const PlatformFolder& from, const char* from_name, const Platf
 
 bool platform_folder_rename(const PlatformFolder& from, const char* from_name, const PlatformFolder& to,
                             const char* to_name) {
-    const bool ok = may("rename", from, from_name) && rename_entry(from, from_name, to, to_name);
+    const bool ok = platform_folder_may("rename", from, from_name) && rename_entry(from, from_name, to, to_name);
     const int error = errno;
     step("renamed");
     errno = error;
@@ -319,7 +317,7 @@ bool platform_folder_rename(const PlatformFolder& from, const char* from_name, c
 }
 
 bool platform_folder_remove(const PlatformFolder& folder, const char* name) {
-    if (!may("remove", folder, name)) return false;
+    if (!platform_folder_may("remove", folder, name)) return false;
     HANDLE h = open_entry(folder, name, DELETE | SYNCHRONIZE | FILE_READ_ATTRIBUTES);
     if (h == INVALID_HANDLE_VALUE) return false;
     const int kind = kind_error(h);

@@ -6,10 +6,17 @@
 // and said once. And what is in the way of the note is said, at start and
 // when a save goes on without it.
 #ifndef _WIN32
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +25,8 @@
 
 #include "dos/tests/files_fixture.h"
 #include "platform/files.h"
+#include "platform/folder.h"
+#include "platform/tests/folder_swap.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -47,6 +56,31 @@ public:
         };
     }
     std::vector<std::string> start() { return dos_finish_saves(home.c_str(), "RECORDS.DAT", "CAREER.DAT"); }
+    // The sum of a career's bytes as the note gives it (FNV-1a, 64 bits).
+    static std::string sum_line(const std::string& bytes) {
+        uint64_t sum = 0xcbf29ce484222325ull;
+        for (const unsigned char c : bytes) sum = (sum ^ c) * 0x100000001b3ull;
+        char text[32];
+        std::snprintf(text, sizeof text, "sum %016llx\n", static_cast<unsigned long long>(sum));
+        return text;
+    }
+#ifndef _WIN32
+    // A socket bound under the path (a socket's path has little room: bound
+    // from its folder).
+    static bool make_socket(const std::string& path) {
+        const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un at{};
+        at.sun_family = AF_UNIX;
+        const std::string name = fs::path(path).filename().string();
+        std::snprintf(at.sun_path, sizeof at.sun_path, "%s", name.c_str());
+        const fs::path back = fs::current_path();
+        fs::current_path(fs::path(path).parent_path());
+        const bool bound = s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+        fs::current_path(back);
+        if (s >= 0) ::close(s);
+        return bound;
+    }
+#endif
     void note(const std::string& text) { write_text(home + "/.jabwell-saving", text); }
     // Every file under the folder (its folders' files by their path in it) with its bytes.
     static std::map<std::string, std::string> contents(const std::string& folder) {
@@ -75,7 +109,8 @@ struct RefusedNote {
 // changes but the note itself (and its old copy), moved into kept/, and it
 // is said once, with its reason.
 TEST_F(SaveNoteTest, ANoteThatIsNotWholeOrNamesOtherFilesIsSetAsideAndSaidOnce) {
-    const std::string career_outside = "records RECORDS.DAT\nold yes\ncareer ../outside/victim.txt\nfrom CAREER.$$$\nend\n";
+    const std::string career_outside =
+        "records RECORDS.DAT\nold yes\ncareer ../outside/victim.txt\nfrom CAREER.$$$\nsum 0123456789abcdef\nend\n";
     const std::vector<RefusedNote> cases = {
         {"records outside, none old", "records ../outside/victim.txt\nold no\nend\n", nullptr, nullptr,
          "names \"../outside/victim.txt\" where it names the records, RECORDS.DAT"},
@@ -84,7 +119,8 @@ TEST_F(SaveNoteTest, ANoteThatIsNotWholeOrNamesOtherFilesIsSetAsideAndSaidOnce) 
         {"records outside by Windows' separators", "records ..\\outside\\victim.txt\nold no\nend\n", nullptr, nullptr,
          "names \"..\\outside\\victim.txt\" where it names the records, RECORDS.DAT"},
         {"the career's temporary file outside",
-         "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom ../outside/victim.txt\nend\n", "old records", nullptr,
+         "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom ../outside/victim.txt\nsum 0123456789abcdef\nend\n",
+         "old records", nullptr,
          "names \"../outside/victim.txt\" where it names the career's temporary file, CAREER.$$$"},
         {"the career outside", career_outside, "old records",
          [](SaveNoteTest& t) { write_text(t.home + "/CAREER.$$$", "new career"); },
@@ -93,7 +129,8 @@ TEST_F(SaveNoteTest, ANoteThatIsNotWholeOrNamesOtherFilesIsSetAsideAndSaidOnce) 
          [](SaveNoteTest& t) { write_text(t.home + "/ERECORDS.DAT", "another program's records"); },
          "names \"ERECORDS.DAT\" where it names the records, RECORDS.DAT"},
         {"the records as the career's temporary file",
-         "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom RECORDS.DAT\nend\n", "old records", nullptr,
+         "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom RECORDS.DAT\nsum 0123456789abcdef\nend\n", "old records",
+         nullptr,
          "names \"RECORDS.DAT\" where it names the career's temporary file, CAREER.$$$"},
         {"cut before its old line", "records RECORDS.DAT\n", nullptr, nullptr, "is not whole"},
         {"cut in its last line", "records RECORDS.DAT\nold no\nen", nullptr, nullptr, "is not whole"},
@@ -106,6 +143,12 @@ TEST_F(SaveNoteTest, ANoteThatIsNotWholeOrNamesOtherFilesIsSetAsideAndSaidOnce) 
          "is not in the form Jabwell writes"},
         {"Windows' line ends", "records RECORDS.DAT\r\nold no\r\nend\r\n", nullptr, nullptr,
          "is not in the form Jabwell writes"},
+        {"the career's lines without the sum of its bytes",
+         "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\nend\n", "old records", nullptr,
+         "is not in the form Jabwell writes"},
+        {"a sum out of its form",
+         "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\nsum 0123456789ABCDEF\nend\n", "old records",
+         nullptr, "is not in the form Jabwell writes"},
         {"longer than a note", std::string(600, 'x') + "\nend\n", nullptr, nullptr,
          "is longer than any note Jabwell writes"},
         {"old copy said, none there", "records RECORDS.DAT\nold yes\nend\n", nullptr, nullptr,
@@ -126,6 +169,14 @@ TEST_F(SaveNoteTest, ANoteThatIsNotWholeOrNamesOtherFilesIsSetAsideAndSaidOnce) 
         {"a pipe", "", nullptr,
          [](SaveNoteTest& t) { ASSERT_EQ(mkfifo((t.home + "/.jabwell-saving").c_str(), 0600), 0); },
          "is not a plain file", true},
+        {"old copy a pipe", "records RECORDS.DAT\nold yes\nend\n", nullptr,
+         [](SaveNoteTest& t) { ASSERT_EQ(mkfifo((t.home + "/.jabwell-saving.old").c_str(), 0600), 0); },
+         "says the records' old copy is beside it, and .jabwell-saving.old is not a plain file (a pipe, a socket or a "
+         "device)", true},
+        {"old copy a socket", "records RECORDS.DAT\nold yes\nend\n", nullptr,
+         [](SaveNoteTest& t) { ASSERT_TRUE(make_socket(t.home + "/.jabwell-saving.old")); },
+         "says the records' old copy is beside it, and .jabwell-saving.old is not a plain file (a pipe, a socket or a "
+         "device)", true},
 #endif
     };
     for (const RefusedNote& c : cases) {
@@ -169,58 +220,283 @@ struct ActedNote {
     const char* what;
     std::string text;
     std::map<std::string, std::string> before, after;  // the folder's files beside the note
-    std::string said;                                  // "" nothing
+    std::string said;                                  // "" nothing; HOME for the folder
 };
 
 // A whole note of this program's acts on its own saves only, and its line
-// says only what was done.
-TEST_F(SaveNoteTest, AWholeNoteFinishesOrUndoesThePairAndSaysWhatWasDone) {
-    const std::string put_back = "the last run was cut off between the game's saves of the records and the career: the "
-                                 "records (RECORDS.DAT) are put back as they were, beside the career as it was";
+// says only what was done. The note cannot be told from a crafted one (an
+// archive unpacked over the folder may bring one), so what it asks costs
+// nothing: the save it removes or replaces is kept in kept/ first.
+TEST_F(SaveNoteTest, AWholeNoteFinishesOrUndoesThePairAndKeepsWhatItReplaces) {
+    const std::string cut = "the last run was cut off between the game's saves of the records and the career: ";
+    const std::string put_back = cut + "the records (RECORDS.DAT) are put back as they were, beside the career as it "
+                                       "was; the records they replace are kept as HOME/kept/RECORDS.DAT";
+    const std::string career_lines = "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\n";
+    const std::string gone = "the last run was cut off while the game saved the records and the career, and the "
+                             "career's temporary file (CAREER.$$$) has been removed since: the career (CAREER.DAT) is "
+                             "not the one it saved, so ";
     const std::vector<ActedNote> cases = {
-        {"the old records put back", "records RECORDS.DAT\nold yes\nend\n",
+        {"the old records put back (or a crafted old copy put in their place)", "records RECORDS.DAT\nold yes\nend\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
-         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}},
+         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
          put_back},
         {"the old records by the folder's spelling", "records records.dat\nold yes\nend\n",
          {{"records.dat", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
-         {{"records.dat", "old records"}, {"CAREER.DAT", "old career"}},
-         "the last run was cut off between the game's saves of the records and the career: the records (records.dat) "
-         "are put back as they were, beside the career as it was"},
+         {{"records.dat", "old records"}, {"CAREER.DAT", "old career"}, {"kept/records.dat", "new records"}},
+         cut + "the records (records.dat) are put back as they were, beside the career as it was; the records they "
+               "replace are kept as HOME/kept/records.dat"},
         {"the records spelt otherwise than the folder spells them", "records Records.Dat\nold yes\nend\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
-         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}},
+         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
          put_back},
-        {"records there were none of removed", "records RECORDS.DAT\nold no\nend\n",
+        {"records there were none of removed (or the player's removed on a crafted note's word)",
+         "records RECORDS.DAT\nold no\nend\n",
          {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "old career"}},
-         {{"CAREER.DAT", "old career"}},
-         "the last run was cut off between the game's saves of the records and the career: the records (RECORDS.DAT), "
-         "which were not there before, are removed, beside the career as it was"},
+         {{"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         cut + "the records (RECORDS.DAT), which were not there before, are removed, beside the career as it was; they "
+               "are kept as HOME/kept/RECORDS.DAT"},
+        {"the kept copy replaced by the records it replaces", "records RECORDS.DAT\nold yes\nend\n",
+         {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"kept/RECORDS.DAT", "old records"}},
+         {{"RECORDS.DAT", "old records"}, {"kept/RECORDS.DAT", "new records"}},
+         put_back},
         {"none made yet, none before", "records RECORDS.DAT\nold no\nend\n",
          {{"RECORDS.$$$", "new records"}, {"CAREER.DAT", "old career"}},
          {{"RECORDS.$$$", "new records"}, {"CAREER.DAT", "old career"}},
          ""},
-        {"the career's rename finished", "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\nend\n",
+        {"the career's rename finished (or a crafted career put in its place)",
+         career_lines + sum_line("new career") + "end\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"},
           {"CAREER.$$$", "new career"}},
-         {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "new career"}},
+         {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "new career"}, {"kept/CAREER.DAT", "old career"}},
          "the last run was cut off while the game saved the records and the career: the career's save (CAREER.DAT) is "
-         "finished, so both are the new ones"},
-        {"the career's rename made already", "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\nend\n",
+         "finished, so both are the new ones; the career it replaces is kept as HOME/kept/CAREER.DAT"},
+        {"the career's rename made already", career_lines + sum_line("new career") + "end\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "new career"}},
          {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "new career"}},
          ""},
+        {"the career's temporary file removed since, the career the old one", career_lines + sum_line("new career") + "end\n",
+         {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
+         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         gone + "the records (RECORDS.DAT) are put back as they were, beside the career as it is; the records they "
+                "replace are kept as HOME/kept/RECORDS.DAT"},
+        {"the career's temporary file removed since, no records before",
+         "records RECORDS.DAT\nold no\ncareer CAREER.DAT\nfrom CAREER.$$$\n" + sum_line("new career") + "end\n",
+         {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "old career"}},
+         {{"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         gone + "the records (RECORDS.DAT), which were not there before, are removed, beside the career as it is; they "
+                "are kept as HOME/kept/RECORDS.DAT"},
     };
     for (const ActedNote& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
-        for (const auto& [name, bytes] : c.before) write_text(home + "/" + name, bytes);
+        for (const auto& [name, bytes] : c.before) {
+            if (name.rfind("kept/", 0) == 0) {
+                ASSERT_TRUE(make_dir(home + "/kept"));
+            }
+            write_text(home + "/" + name, bytes);
+        }
         note(c.text);
         const std::vector<std::string> said = start();
-        EXPECT_EQ(said, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said});
-        EXPECT_EQ(contents(home), c.after);
+        std::string line = c.said;
+        for (size_t at; (at = line.find("HOME")) != std::string::npos;) line.replace(at, 4, home);
+        EXPECT_EQ(said, line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line});
+        std::map<std::string, std::string> after = c.after;
+        for (const auto& [at, held] : c.after)
+            if (at.rfind("kept/", 0) == 0) after["kept"] = "<folder>";
+        EXPECT_EQ(contents(home), after);
         EXPECT_EQ(contents(outside), (std::map<std::string, std::string>{{"victim.txt", "the player's own file"}}));
+        EXPECT_EQ(start(), std::vector<std::string>{});  // the note is gone: nothing again
+    }
+}
+
+// A note the start cannot take away (another user's in a shared folder of
+// mode 1777, a read-only one on Windows) would be acted on again at every
+// start: it is acted on not at all, nothing in the folder changes, and that
+// is said once a start.
+TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
+    static std::string refused_path;
+    refused_path = home + "/.jabwell-saving";
+    platform_folder_hook = [](const char* call, const char* path) {
+        return std::string(call) == "remove" && path == refused_path ? EPERM : 0;
+    };
+    const std::string line_start = home + "/.jabwell-saving, a note on the saves that a run cut off while saving "
+                                          "leaves, cannot be removed (operation not permitted): nothing it says is "
+                                          "done, since it would be done again at every start; the records "
+                                          "(RECORDS.DAT) and the career (CAREER.DAT) stay as they are, and may not "
+                                          "be from the same save; remove it, or have its owner remove it";
+    const std::vector<std::string> notes = {"records RECORDS.DAT\nold no\nend\n", "records RECORDS.DAT\nold yes\nend\n",
+                                            "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\n" +
+                                                sum_line("new career") + "end\n"};
+    for (const std::string& text : notes) {
+        SCOPED_TRACE(text);
+        fs::remove_all(home);
+        ASSERT_TRUE(make_dir(home));
+        write_text(home + "/RECORDS.DAT", "the player's records");
+        write_text(home + "/CAREER.DAT", "the player's career");
+        write_text(home + "/.jabwell-saving.old", "crafted records");
+        write_text(home + "/CAREER.$$$", "crafted career");
+        note(text);
+        const std::map<std::string, std::string> before = contents(home);
+        for (int run = 0; run < 2; ++run) {  // each start says it once
+            EXPECT_EQ(start(), std::vector<std::string>{line_start});
+            EXPECT_EQ(contents(home), before);
+        }
+    }
+    platform_folder_hook = nullptr;
+
+#ifdef _WIN32
+    // A read-only note, which Windows does not remove.
+    fs::remove_all(home);
+    ASSERT_TRUE(make_dir(home));
+    write_text(home + "/RECORDS.DAT", "the player's records");
+    note("records RECORDS.DAT\nold no\nend\n");
+    fs::permissions(home + "/.jabwell-saving", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const std::vector<std::string> said = start();
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+    EXPECT_EQ(said[0].rfind(home + "/.jabwell-saving, a note on the saves that a run cut off while saving leaves, "
+                                   "cannot be removed (", 0), 0u) << said[0];
+    EXPECT_EQ(file_text(home + "/RECORDS.DAT"), "the player's records");
+    fs::permissions(home + "/.jabwell-saving", fs::perms::owner_write, fs::perm_options::add);
+#else
+    // The real shared folder: another user's note, which the sticky bit
+    // keeps this user from removing (root passes it, so the start is made as
+    // a user of no rights, in a process of its own).
+    if (geteuid() != 0) GTEST_SKIP() << "a start as another user needs root";
+    fs::remove_all(home);
+    ASSERT_TRUE(make_dir(home));
+    fs::permissions(tmp.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_EQ(chmod(home.c_str(), 01777), 0);
+    write_text(home + "/RECORDS.DAT", "the player's records");
+    note("records RECORDS.DAT\nold no\nend\n");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(out[0]);
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        std::string said;
+        for (const std::string& line : start()) said += line + "\n";
+        const bool written = ::write(out[1], said.data(), said.size()) == ssize_t(said.size());
+        _exit(written ? 0 : 3);
+    }
+    ::close(out[1]);
+    std::string said;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) said.append(chunk, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(said.rfind(home + "/.jabwell-saving, a note on the saves that a run cut off while saving leaves, cannot "
+                                "be removed (operation not permitted)", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(file_text(home + "/RECORDS.DAT"), "the player's records");
+    EXPECT_TRUE(fs::exists(home + "/.jabwell-saving"));
+#endif
+}
+
+// The run killed at the career's rename, and its temporary file then
+// removed (as a cleaner of .$$$ files does): the career is the old one, so
+// the next start puts the records back (the new ones kept) and says why; a
+// run killed just after the rename leaves both new, and nothing is said.
+TEST_F(SaveNoteTest, ACareerWhoseTemporaryFileWentGivesTheOldPair) {
+    struct Killed {};
+    static const char* kill_at;
+    for (const char* at : {"career renaming", "career renamed"}) {
+        SCOPED_TRACE(at);
+        fs::remove_all(home);
+        ASSERT_TRUE(make_dir(home));
+        write_text(home + "/RECORDS.DAT", "old records");
+        write_text(home + "/CAREER.DAT", "old career");
+        kill_at = at;
+        dos_save_step_hook = [](const char* step) {
+            if (std::string(step) == kill_at) throw Killed{};
+        };
+        bool killed = false;
+        try {
+            ASSERT_EQ(save_as("RECORDS.$$$", "RECORDS.DAT", "new records"), 0);
+            save_as("CAREER.$$$", "CAREER.DAT", "new career");
+        } catch (const Killed&) {
+            killed = true;
+        }
+        dos_save_step_hook = nullptr;
+        ASSERT_TRUE(killed);
+        dos_close_all();
+        fs::remove(home + "/CAREER.$$$");  // a cleaner of *.$$$ files
+        const std::vector<std::string> said = start();
+        const bool before_rename = std::string(at) == "career renaming";
+        EXPECT_EQ(file_text(home + "/RECORDS.DAT"), before_rename ? "old records" : "new records");
+        EXPECT_EQ(file_text(home + "/CAREER.DAT"), before_rename ? "old career" : "new career");
+        EXPECT_FALSE(fs::exists(home + "/.jabwell-saving"));
+        EXPECT_FALSE(fs::exists(home + "/.jabwell-saving.old"));
+        if (before_rename) {
+            EXPECT_EQ(said, std::vector<std::string>{
+                                "the last run was cut off while the game saved the records and the career, and the "
+                                "career's temporary file (CAREER.$$$) has been removed since: the career (CAREER.DAT) "
+                                "is not the one it saved, so the records (RECORDS.DAT) are put back as they were, "
+                                "beside the career as it is; the records they replace are kept as " + home +
+                                "/kept/RECORDS.DAT"});
+            EXPECT_EQ(file_text(home + "/kept/RECORDS.DAT"), "new records");
+        } else {
+            EXPECT_EQ(said, std::vector<std::string>{});
+        }
+    }
+}
+
+// kept/ swapped for a link to a folder outside between Jabwell's look at it
+// and its call (the race held open there by the hooks): the bout's copy of
+// the save it replaces, the start's copy of the records a note removes and
+// its set-aside of a note all land in the kept/ that was opened, and nothing
+// outside is written, moved or removed. Where the host keeps an opened
+// folder where it is (Windows), the swap itself is refused.
+TEST_F(SaveNoteTest, AKeptSwappedForALinkAtTheCallLeadsNothingOut) {
+    const struct {
+        const char* what;
+        const char* at;      // the path in home where the swap is made
+        bool by_open;        // at the open of a new file (else before a rename)
+        const char* name;    // what lands in kept/
+        std::string bytes;   // its bytes there
+        std::function<void(SaveNoteTest&)> act;
+    } cases[] = {
+        {"the bout's copy of the career it replaces", "kept/CAREER.DAT.tmp", true, "CAREER.DAT", "old career",
+         [](SaveNoteTest&) { EXPECT_EQ(save_as("CAREER.$$$", "CAREER.DAT", "new career"), 0); }},
+        {"the start's copy of the records a note removes", "kept/RECORDS.DAT.tmp", true, "RECORDS.DAT", "new records",
+         [](SaveNoteTest& t) {
+             t.note("records RECORDS.DAT\nold no\nend\n");
+             EXPECT_EQ(t.start().size(), 1u);
+         }},
+        {"the start's set-aside of a note it refuses", ".jabwell-saving", false, ".jabwell-saving", "not a note",
+         [](SaveNoteTest& t) {
+             t.note("not a note");
+             EXPECT_EQ(t.start().size(), 1u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        fs::remove_all(outside);
+        ASSERT_TRUE(make_dir(home + "/kept"));
+        ASSERT_TRUE(make_dir(outside));
+        write_text(home + "/RECORDS.DAT", "new records");
+        write_text(home + "/CAREER.DAT", "old career");
+        write_text(outside + "/" + c.name, "the player's own file");
+        const std::map<std::string, std::string> out_before = contents(outside);
+        folder_swap_at = FolderSwapAt{home + "/" + c.at, home + "/kept", outside};
+        if (c.by_open)
+            platform_open_hook = swap_when_at;
+        else
+            platform_folder_hook = [](const char*, const char* path) { return swap_when_at(path); };
+        c.act(*this);
+        platform_open_hook = nullptr;
+        platform_folder_hook = nullptr;
+        EXPECT_TRUE(folder_swap_at.made);
+        EXPECT_EQ(contents(outside), out_before);
+        const std::string landed = fs::exists(home + "/kept.moved") ? home + "/kept.moved" : home + "/kept";
+        EXPECT_EQ(file_text(landed + "/" + c.name), c.bytes);
     }
 }
 
@@ -258,7 +534,8 @@ TEST_F(SaveNoteTest, AFolderInTheNotesWayIsSaidAndSetAside) {
         dos_close_all();
         EXPECT_EQ(start(), std::vector<std::string>{"the last run was cut off between the game's saves of the records "
                                                     "and the career: the records (RECORDS.DAT) are put back as they "
-                                                    "were, beside the career as it was"});
+                                                    "were, beside the career as it was; the records they replace are "
+                                                    "kept as " + home + "/kept/RECORDS.DAT"});
         EXPECT_EQ(file_text(home + "/RECORDS.DAT"), "old records");
     }
 

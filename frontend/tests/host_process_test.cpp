@@ -1312,9 +1312,11 @@ TEST_F(HostProcess, ARunKilledBetweenTheTwoSavesLeavesTheOldPair) {
     env = "JABWELL_FAST=1 JABWELL_FRAMES=1";
     r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.err, "jabwell: the last run was cut off between the game's saves of the records and the career: the "
-                     "records (RECORDS.DAT) are put back as they were, beside the career as it was\n" +
+                     "records (RECORDS.DAT) are put back as they were, beside the career as it was; the records they "
+                     "replace are kept as " + bin + "/save/kept/RECORDS.DAT\n" +
                          frames_ended(1));
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the old records");
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "kept" / "RECORDS.DAT"), 100u);
     EXPECT_EQ(read_file(work / "bin" / "save" / "ECAREER.DAT"), "the old career");
     EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
 }
@@ -1384,7 +1386,8 @@ TEST_F(HostProcess, ANoteInTheFloppiesFilesIsOutsideInput) {
     } cases[] = {
         {"records outside", "records ../outside/victim.txt\nold no\nend\n",
          "names \"../outside/victim.txt\" where it names the records, RECORDS.DAT"},
-        {"career outside", "records RECORDS.DAT\nold no\ncareer ../outside/victim.txt\nfrom ECAREER.$$$\nend\n",
+        {"career outside",
+         "records RECORDS.DAT\nold no\ncareer ../outside/victim.txt\nfrom ECAREER.$$$\nsum 0123456789abcdef\nend\n",
          "names \"../outside/victim.txt\" where it names the career, ECAREER.DAT"},
         {"an older Jabwell's", "records RECORDS.DAT\nold no\n", "is not whole"},
     };
@@ -1434,6 +1437,62 @@ TEST_F(HostProcess, AFolderInTheWayOfTheNoteIsSaidOnce) {
     EXPECT_EQ(r.err.substr(0, line.size()), line);
     EXPECT_EQ(r.err.find("not saved as one"), std::string::npos) << r.err;
     EXPECT_EQ(fs::file_size(work / "bin" / "save" / "RECORDS.DAT"), 100u);
+}
+
+// A note in Jabwell's own form, crafted, in a folder of the floppies' files
+// (as an archive unpacked over it can bring): the save it removes or
+// replaces is kept in kept/ first, so its word costs the player nothing.
+TEST_F(HostProcess, ACraftedNoteCostsThePlayerNoSave) {
+    const struct {
+        const char* what;
+        std::string note;
+        const char* name;  // the save it removes or replaces
+        const char* said;
+    } cases[] = {
+        {"records removed", "records RECORDS.DAT\nold no\nend\n", "RECORDS.DAT", "which were not there before, are removed"},
+        {"records replaced", "records RECORDS.DAT\nold yes\nend\n", "RECORDS.DAT", "are put back as they were"},
+        {"career replaced",
+         "records RECORDS.DAT\nold yes\ncareer ECAREER.DAT\nfrom ECAREER.$$$\nsum 0123456789abcdef\nend\n", "ECAREER.DAT",
+         "is finished"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work);
+        fs::create_directories(work / "game");
+        write_mz(work / "game" / "ZQKMCGA.EXE");
+        std::ofstream(work / "game" / "RECORDS.DAT") << "the player's records";
+        std::ofstream(work / "game" / "ECAREER.DAT") << "the player's career";
+        std::ofstream(work / "game" / "ECAREER.$$$") << "a crafted career";
+        std::ofstream(work / "game" / ".jabwell-saving.old") << "crafted records";
+        std::ofstream(work / "game" / ".jabwell-saving") << c.note;
+        env = "JABWELL_FAST=1 JABWELL_FRAMES=1";
+        Outcome r = run("game");
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::string("kept as game/kept/") + c.name + "\n"), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(work / "game" / "kept" / c.name),
+                  std::string(c.name) == "RECORDS.DAT" ? "the player's records" : "the player's career");
+        EXPECT_FALSE(fs::exists(work / "game" / ".jabwell-saving"));
+    }
+}
+
+// A folder under the name of Jabwell's write test: the start says so by the
+// probe's name, and the run, which says saves cannot be kept, keeps none
+// (as two players each told so would otherwise both save, unlocked).
+TEST_F(HostProcess, AWriteTestInTheWayIsSaidByItsNameAndNothingIsSaved) {
+    fs::create_directories(work / "bin" / "save" / ".jabwell-write-test");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string();
+    std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the bouts booked before";
+    env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save'";
+    for (int player = 0; player < 2; ++player) {
+        Outcome r = run(game(), bin + "/jabwell");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "jabwell: saves cannot be kept: " + bin + "/save/.jabwell-write-test, the file Jabwell makes "
+                         "to learn that it can write in the folder, has a folder in its place: move it away\n");
+        EXPECT_NE(log().find("save RECORDS.$$$ wrote 0\nsave ECAREER.$$$ wrote 0\n"), std::string::npos) << log();
+        EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the bouts booked before");
+        EXPECT_FALSE(fs::exists(work / "bin" / "save" / "ECAREER.DAT"));
+    }
 }
 
 // Settings files as Notepad saves them: with a UTF-8 byte-order mark, with

@@ -38,6 +38,8 @@
 #include "game/vga/program.h"
 #include "machine/cpu.h"
 #include "platform/files.h"
+#include "platform/folder.h"
+#include "platform/tests/folder_swap.h"
 #include "system/program_table.h"
 
 namespace fs = std::filesystem;
@@ -1358,6 +1360,67 @@ TEST_F(HostSettingsFiles, LeftoversOfARunCutOffWhileSavingArePutAway) {
     EXPECT_FALSE(fs::exists(save / "kept" / "RECORDS.DAT.tmp"));
     EXPECT_TRUE(fs::exists(save / "CAREER.DAT"));
     EXPECT_TRUE(host_tidy_leftovers(s).empty());  // said once
+}
+
+// kept/ swapped for a link to a folder outside between the tidy's look at it
+// and its call (the race held open there by the folder hook): the removal
+// of an unfinished copy and the set-aside of a leftover act in the kept/
+// that was opened, and nothing outside is removed or replaced. Where the
+// host keeps an opened folder where it is (Windows), the swap is refused.
+TEST_F(HostSettingsFiles, TheTidyActsInTheKeptItOpened) {
+    const fs::path save = dir / "game", outside = dir / "outside";
+    auto put = [](const fs::path& path, const char* text) { std::ofstream(path, std::ios::binary) << text; };
+    auto text_of = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const char* at : {"kept/RECORDS.DAT.tmp", "CAREER.$$$"}) {
+        SCOPED_TRACE(at);
+        fs::remove_all(save);
+        fs::remove_all(outside);
+        fs::create_directories(save / "kept");
+        fs::create_directories(outside);
+        put(save / "CAREER.$$$", "the new career, whole");
+        put(save / "kept" / "RECORDS.DAT.tmp", "half a cop");
+        put(outside / "RECORDS.DAT.tmp", "the player's own file");
+        put(outside / "CAREER.$$$", "the player's own file");
+        folder_swap_at = FolderSwapAt{save.string() + "/" + at, (save / "kept").string(), outside.string()};
+        platform_folder_hook = [](const char*, const char* path) { return swap_when_at(path); };
+        const std::vector<std::string> said = host_tidy_leftovers(save.string());
+        platform_folder_hook = nullptr;
+        EXPECT_TRUE(folder_swap_at.made);
+        EXPECT_EQ(said.size(), 2u) << testing::PrintToString(said);
+        EXPECT_EQ(text_of(outside / "RECORDS.DAT.tmp"), "the player's own file");
+        EXPECT_EQ(text_of(outside / "CAREER.$$$"), "the player's own file");
+        const fs::path landed = fs::exists(save / "kept.moved") ? save / "kept.moved" : save / "kept";
+        if (std::string(at) == "CAREER.$$$") {
+            EXPECT_EQ(text_of(landed / "CAREER.$$$"), "the new career, whole");
+            EXPECT_FALSE(fs::exists(save / "CAREER.$$$"));
+        } else {
+            EXPECT_FALSE(fs::exists(landed / "RECORDS.DAT.tmp"));
+        }
+    }
+}
+
+// Jabwell's write test meets whatever is under its name: a leftover file, a
+// link or a pipe goes (never followed, never waited on) and the folder is
+// found writable; a folder there is the player's, and is said by the
+// probe's name, not as a folder that cannot be written.
+TEST_F(HostSettingsFiles, TheWriteTestSaysWhatIsInItsWay) {
+    const fs::path game = dir / "game", probe = game / ".jabwell-write-test";
+    const std::string g = game.string();
+    std::ofstream(probe) << "a leftover";
+    EXPECT_EQ(host_folder_write_problem(g), "");
+    EXPECT_FALSE(fs::exists(probe));
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(probe.string().c_str(), 0600), 0);
+    EXPECT_EQ(host_folder_write_problem(g), "");
+    EXPECT_FALSE(fs::exists(probe));
+#endif
+    fs::create_directories(probe);
+    EXPECT_EQ(host_folder_write_problem(g), g + "/.jabwell-write-test, the file Jabwell makes to learn that it can "
+                                                 "write in the folder, has a folder in its place: move it away");
+    EXPECT_TRUE(fs::is_directory(probe));
 }
 
 class HostFrameEvents : public ::testing::Test {

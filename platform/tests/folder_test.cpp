@@ -21,6 +21,7 @@
 
 #include "platform/files.h"
 #include "platform/folder.h"
+#include "platform/tests/folder_swap.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -62,21 +63,6 @@ protected:
         if (!out) return false;
         const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
         return std::fclose(out) == 0 && ok;
-    }
-    // Moves the opened folder's path away and puts another in its place: a
-    // link to the folder outside where links can be made, else a new folder.
-    static fs::path swap_for_link(const fs::path& path, const fs::path& elsewhere) {
-        const fs::path moved = path.string() + ".moved";
-        std::error_code error;
-        fs::rename(path, moved, error);
-        if (error) return fs::path();  // the host keeps an opened folder where it is
-#ifdef _WIN32
-        (void)elsewhere;
-        fs::create_directory(path);
-#else
-        fs::create_directory_symlink(elsewhere, path);
-#endif
-        return moved;
     }
 };
 
@@ -191,6 +177,13 @@ TEST_F(FolderTest, OnlyAFolderItselfIsOpened) {
     errno = 0;
     EXPECT_FALSE(platform_folder_open_sub(folder, "link", true, &sub));
     EXPECT_EQ(errno, ELOOP);
+    // A folder the player named may be a link of theirs when asked.
+    ASSERT_TRUE(platform_folder_open(u8(home / "link").c_str(), &sub, true));
+    put(outside / "seen", "");
+    std::vector<std::string> names;
+    EXPECT_TRUE(platform_folder_list_files(sub, &names));
+    EXPECT_EQ(names, (std::vector<std::string>{"seen", "victim"}));
+    platform_folder_close(&sub);
     // The earlier parts are the player's to choose, links or not.
     fs::create_directory(outside / "inner");
     ASSERT_TRUE(platform_folder_open(u8(home / "link" / "inner").c_str(), &sub));
@@ -211,8 +204,8 @@ TEST_F(FolderTest, CallsStayInTheOpenedFolderWhenItsPathIsSwapped) {
     put(home / "old", "home's old");
     put(home / "gone", "home's gone");
 
-    const fs::path moved = swap_for_link(home, outside);
-    const fs::path kept_moved = swap_for_link(moved.empty() ? home / "kept" : moved / "kept", outside);
+    const fs::path moved = swap_folder_for_link(u8(home), u8(outside));
+    const fs::path kept_moved = swap_folder_for_link(u8(moved.empty() ? home / "kept" : moved / "kept"), u8(outside));
     EXPECT_TRUE(create(folder, "new", "made"));
     EXPECT_TRUE(platform_folder_rename(folder, "old", kept, "old"));
     EXPECT_TRUE(platform_folder_rename(folder, "new", folder, "renamed"));
