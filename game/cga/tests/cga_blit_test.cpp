@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/clipped_exit_cases.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 
@@ -101,24 +102,11 @@ TEST(CgaBlit, TheClippedBodiesJumpBackToTheirExitFromPastIt) {
     const Body bodies[] = {{Rid::gfx_draw_bitmap_at_cga, 0x4CD0},
                            {Rid::gfx_and_bitmap_clipped_at_cga, 0x3CB6},
                            {Rid::gfx_or_bitmap_clipped_at_cga, 0x56DC}};
-    const Clip window{8, 28, 4, 10}, no_rows{8, 28, 4, 4};  // bytes 2 to 7
-    struct Case {
-        const char* what;
-        Clip c;
-        int16_t x, y;
-        bool polls;
-    };
-    const Case cases[] = {
-        {"below the window", window, 8, 10, false},
-        {"no row left, the top inside", no_rows, 8, 4, false},
-        {"above the window", window, 8, 2, true},
-        {"no row left after the top's cut", no_rows, 8, 3, true},
-        {"left of the window", window, 0, 5, true},
-        {"right of the window", window, 28, 5, true},
-        {"drawn, one row", window, 8, 9, true},
-    };
+    const Clip window{8, 28, 4, 10};  // bytes 2 to 7
+    std::vector<ClippedExitCase<Clip>> cases = clipped_exit_cases(window, 4, 1);
+    cases.push_back({"drawn, one row", window, 8, 9, true});
     for (const Body& b : bodies)
-        for (const Case& c : cases) {
+        for (const ClippedExitCase<Clip>& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(b.exit));
             M m;
             prepare(m, SURFACE, c.c);

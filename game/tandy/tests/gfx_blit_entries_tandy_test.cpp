@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/clipped_exit_cases.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/alu.h"
@@ -276,23 +277,9 @@ TEST(TandyBlitEntries, TheClippedBodiesJumpBackToTheirEpilogueFromPastIt) {
     const Body bodies[] = {{Rid::gfx_draw_bitmap_at_tandy, 0x4BA6, true},
                            {Rid::gfx_or_bitmap_clipped_at_tandy, 0x53AE, true},
                            {Rid::gfx_and_bitmap_clipped_at_tandy, M::far_to(Rid::gfx_and_bitmap_clipped_at_tandy).off, false}};
-    const Clip window{4, 20, 3, 7}, no_rows{4, 20, 3, 3};  // bytes 2 to 9
-    struct Case {
-        const char* what;
-        Clip c;
-        int16_t x, y;
-        bool polls;
-    };
-    const Case cases[] = {
-        {"below the window", window, 6, 7, false},
-        {"no row left, the top inside", no_rows, 6, 3, false},
-        {"above the window", window, 6, 1, true},
-        {"no row left after the top's cut", no_rows, 6, 2, true},
-        {"left of the window", window, -4, 4, true},
-        {"right of the window", window, 20, 4, true},
-    };
+    const std::vector<ClippedExitCase<Clip>> cases = clipped_exit_cases(Clip{4, 20, 3, 7}, 2, BYTES);  // bytes 2 to 9
     for (const Body& b : bodies)
-        for (const Case& c : cases) {
+        for (const ClippedExitCase<Clip>& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(b.exit));
             M m;
             prepare(m);
