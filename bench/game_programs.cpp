@@ -51,22 +51,22 @@ const Workload& ega_bout_workload() {
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331059u, 0x7cdecf12f82d46ccu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331061u, 0x76ddfa9e2ea2f2fbu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984507u, 0x35fe4758cb685c7fu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984499u, 0xd6de9eb51a4e7fbdu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600335u, 0x37f6a715496e9612u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600007u, 0xdac2b4226ffed34eu);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317363u, 0xadb1864dbb70b252u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317374u, 0xe566988b5db14263u);
     return w;
 }
 

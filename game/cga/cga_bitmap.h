@@ -25,16 +25,20 @@ inline uint16_t header(const Routine& R, uint16_t field) {
 }
 
 // The clip of the clipped bodies; false when nothing is left. Leaves the frame's
-// locals set and DS:SI at the bitmap.
+// locals set and DS:SI at the bitmap. The bodies' exit lies just after the
+// bottom test of an uncut top, which runs on into it; every later test that
+// finds nothing jumps back to it (`behind`), a poll point.
 template <class P>
-bool clip(const Routine& R) {
+bool clip(const Routine& R, bool& behind) {
+    behind = true;
     R.block(10);
     uint16_t y = R.local(TOP);
     const uint16_t width = header(R, WIDTH);
     uint16_t rows = header(R, HEIGHT);
     uint16_t source = uint16_t(cpu_regs.SI + PIXELS);
     const uint16_t y_min = gfx_cell<P>(R, draw_ctx::clip_y_min), y_max = gfx_cell<P>(R, draw_ctx::clip_y_max);
-    if (int16_t(y) < int16_t(y_min)) {
+    const bool top_cut = int16_t(y) < int16_t(y_min);
+    if (top_cut) {
         R.block(12);
         const uint16_t visible = uint16_t(y + rows - y_min);
         if (int16_t(visible) <= 0) return false;
@@ -48,7 +52,10 @@ bool clip(const Routine& R) {
         R.block(3);
         const uint16_t left = rows;
         rows = uint16_t(rows - over);
-        if (gfx_jle(left, over)) return false;
+        if (gfx_jle(left, over)) {
+            behind = top_cut;
+            return false;
+        }
     }
     // The rows found go into the frame before the columns are clipped.
     R.block(14);

@@ -51,6 +51,12 @@ inline uint8_t shifted(const Routine& R, int b) {
 
 constexpr uint16_t CLIPPED_EXIT = 0x4CD0;
 
+// The clipped body's ways out from past its exit: jumps back to it, poll points.
+inline void leave_clipped_from_behind(const Routine& R) {
+    R.poll(Ip{CLIPPED_EXIT});
+    leave(R, LOCALS, Ip{CLIPPED_EXIT});
+}
+
 template <class P>
 void clipped_rows(Here<P>& R) {
     R.block(8, Ip{0x4D74});
@@ -61,7 +67,7 @@ void clipped_rows(Here<P>& R) {
     if (index == 0) {
         R.block(4);
         cpu_regs.DX = R.local(ROWS);
-        if (R.local(COUNT) == 0) return leave(R, LOCALS, Ip{CLIPPED_EXIT});
+        if (R.local(COUNT) == 0) return leave_clipped_from_behind(R);
         for (;;) {
             R.block(8);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
@@ -73,7 +79,7 @@ void clipped_rows(Here<P>& R) {
             if (int16_t(cpu_regs.DX) <= 0) break;
             R.poll();
         }
-        return leave(R, LOCALS, Ip{CLIPPED_EXIT});
+        return leave_clipped_from_behind(R);
     }
     if (index != 2 && index != 4 && index != 6) R.jump_table_out_of_range(index, Ip{0x4D86});
     const int p = index / 2, b = 2 * p;
@@ -117,14 +123,15 @@ void clipped_rows(Here<P>& R) {
         if (int16_t(rows) <= 0) break;
         R.poll();
     }
-    leave(R, LOCALS, Ip{CLIPPED_EXIT});
+    leave_clipped_from_behind(R);
 }
 
 // From 4CB1h: the clip, then the rows. A width of 0 inside the window goes
 // on to the rows, which draw nothing.
 template <class P>
 void clipped(Here<P>& R) {
-    if (!clip<P>(R)) return leave(R, LOCALS, Ip{CLIPPED_EXIT});
+    bool behind;
+    if (!clip<P>(R, behind)) return behind ? leave_clipped_from_behind(R) : leave(R, LOCALS, Ip{CLIPPED_EXIT});
     R.pass(P::Rid::gfx_draw_bitmap_rows_cga);
     clipped_rows(R);
 }
@@ -210,6 +217,9 @@ void fast_body(Here<P>& R) {
         if (int16_t(rows) <= 0) break;
         R.poll(Ip{ROWS_AT[p]});
     }
+    // The epilogue lies between the aligned copy and the shifted loops: their
+    // way out is a jump back to it.
+    R.poll(Ip{FAST_EXIT});
     leave(R, FAST_LOCALS, Ip{FAST_EXIT});
 }
 
@@ -220,8 +230,9 @@ constexpr int ROWS_LEFT = -0x0E;
 struct Combine {
     bool is_or;
     uint16_t exit;
+    bool exit_before_shifts;  // the shifted rows jump back to the exit
 };
-constexpr Combine AND{false, 0x3FCB}, OR{true, 0x593F};
+constexpr Combine AND{false, 0x3FCB, false}, OR{true, 0x593F, true};
 
 inline void combine(const Routine& R, const Combine& k, uint8_t v) {
     const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
@@ -272,6 +283,7 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
         R.poll();
         from = From::Row;
     }
+    if (k.exit_before_shifts) R.poll(Ip{k.exit});
     leave(R, FAST_LOCALS, Ip{k.exit});
 }
 

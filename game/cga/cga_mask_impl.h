@@ -35,7 +35,10 @@ inline void blit_frame(const Routine& R, const Kind& k) {
     const Far bitmap = R.arg_far(BITMAP);
     cpu_regs.DS = bitmap.seg, cpu_regs.SI = bitmap.off;
 }
-inline void blit_exit(const Routine& R, const Kind& k) {
+// The exit lies in the clip, just after the bottom test of an uncut top:
+// every way out from later code is a jump back to it, a poll point.
+inline void blit_exit(const Routine& R, const Kind& k, bool jumped_back = true) {
+    if (jumped_back) R.poll(Ip{k.exit});
     R.block(6, Ip{k.exit});
     cpu_regs.SP = uint16_t(cpu_regs.SP + LOCALS);
     if (k.is_or) R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
@@ -138,8 +141,9 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
 // game draws.
 template <class P>
 void body(Here<P>& R, const Kind& k) {
-    if (header(R, WIDTH) == 0 || (!k.is_or && header(R, HEIGHT) == 0)) return blit_exit(R, k);
-    if (!clip<P>(R)) return blit_exit(R, k);
+    if (header(R, WIDTH) == 0 || (!k.is_or && header(R, HEIGHT) == 0)) return blit_exit(R, k, false);
+    bool behind;
+    if (!clip<P>(R, behind)) return blit_exit(R, k, behind);
     R.block(4);
     switch (cpu_regs.DI) {
     case 0: return aligned_rows(R, k);

@@ -1358,6 +1358,8 @@ struct Cga {
         // frame, the argument load and the dividend), as in every program.
         static constexpr uint16_t timer_rate_division = 0x0D8F;
         static constexpr uint16_t timer_rate_chain_division = 0x0DB0;
+        // The installers' shared tail, which the rate chain entry runs on into.
+        static constexpr uint16_t timer_install_tail = 0x0DC7;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x1FE8;   // far pointers: method 1, method 2

@@ -55,9 +55,14 @@ uint16_t row_offset(const auto& R, uint16_t ptr) {
     return R.word_at(R.cs, ptr);
 }
 
-// The clipped bodies' epilogue: ADD SP,16; POP DI, SI, DS, BP; RETF.
-inline void clipped_exit(const auto& R) {
-    R.block(6);
+// The clipped bodies' epilogue: ADD SP,16; POP DI, SI, DS, BP; RETF. It
+// lies just after the bottom test of an uncut top, which runs on into it;
+// every later way out jumps back to it, a poll point (`jumped_back`). The
+// copy's is at 4BA6, the OR's at 53AE; the AND's place is not known.
+inline void clipped_exit(const auto& R, Op op, bool jumped_back = true) {
+    const Ip at{op == Op::copy ? uint16_t(0x4BA6) : op == Op::or_ ? uint16_t(0x53AE) : R.entry};
+    if (jumped_back) R.poll(at);
+    R.block(6, at);
     cpu_regs.SP = uint16_t(cpu_regs.SP + CLIPPED_LOCALS);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     cpu_regs.BP = R.pop();
@@ -89,7 +94,7 @@ void clipped_odd_rows_from(Here<P>& R, Op op, bool force_tail) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(L_SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         R.set_local(L_ROWS, uint16_t(R.local(L_ROWS) - 1));
-        if (int16_t(R.local(L_ROWS)) <= 0) return clipped_exit(R);
+        if (int16_t(R.local(L_ROWS)) <= 0) return clipped_exit(R, op);
         R.poll();
         // The next row's start.
         R.block(6);
@@ -117,10 +122,11 @@ void clipped_body(Here<P>& R, Op op) {
     const uint16_t n = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
     uint16_t source = uint16_t(header + PIXELS);
     const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
-    if (y < ymin) {
+    const bool top_cut = y < ymin;
+    if (top_cut) {
         R.block(10);
         const int16_t visible = int16_t(y + rows - ymin);
-        if (visible <= 0) return clipped_exit(R);
+        if (visible <= 0) return clipped_exit(R, op);
         const uint16_t skipped = uint16_t(rows - visible);
         source = uint16_t(source + uint16_t((skipped & 0xFF) * (n & 0xFF)));
         y = ymin, rows = visible;
@@ -129,7 +135,7 @@ void clipped_body(Here<P>& R, Op op) {
     const int16_t excess = int16_t(y + rows - ymax);
     if (excess > 0) {
         rows = int16_t(rows - excess);
-        if (rows <= 0) return clipped_exit(R);
+        if (rows <= 0) return clipped_exit(R, op, top_cut);
     }
     R.set_local(L_SOURCE, source), R.set_local(L_ROWS, uint16_t(rows)), R.set_local(L_Y, uint16_t(y));
 
@@ -151,13 +157,13 @@ void clipped_body(Here<P>& R, Op op) {
             edges = LEFT_INSIDE;
             R.set_local_byte(L_EDGES, edges);
             count = int16_t(count - over);
-            if (count <= 0) return clipped_exit(R);
+            if (count <= 0) return clipped_exit(R, op);
             skip = uint16_t(over);
         }
     } else {
         R.block(12);
         int16_t visible = int16_t(column + count - xmin);
-        if (visible < 0) return clipped_exit(R);
+        if (visible < 0) return clipped_exit(R, op);
         R.set_local(L_SOURCE, uint16_t(R.local(L_SOURCE) + (count - visible)));
         edges = RIGHT_INSIDE;
         R.set_local_byte(L_EDGES, edges);
@@ -178,7 +184,7 @@ void clipped_body(Here<P>& R, Op op) {
     cpu_regs.SI = R.local(L_SOURCE);
     if (R.local(L_ODD) == 0) {
         cpu_regs.DX = R.local(L_ROWS);
-        if (count == 0) return clipped_exit(R);
+        if (count == 0) return clipped_exit(R, op);
         for (;;) {
             R.block(6);
             cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + column);
@@ -196,7 +202,7 @@ void clipped_body(Here<P>& R, Op op) {
             if (int16_t(cpu_regs.DX) <= 0) break;
             R.poll();
         }
-        return clipped_exit(R);
+        return clipped_exit(R, op);
     }
     // The odd start: the first row's set-up, then the rows.
     set_lo(cpu_regs.DX, edges);

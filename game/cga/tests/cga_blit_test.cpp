@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/clipped_exit_cases.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 
@@ -87,6 +88,66 @@ TEST(CgaBlit, TheClippedCopysExamples) {
                 "bitmap_anchored");
     expect_blit(SCREEN, Rid::gfx_draw_bitmap_cga, Bitmap{4, 6, 0, 0, 53, 61}, 0, 0, 53, 61, all, Op::Copy);
     expect_blit(SURFACE, Rid::gfx_draw_bitmap_at_cga, Bitmap{2, 0, 0, 0, 0, 0}, 5, 4, 5, 4, whole(SURFACE), Op::Copy);
+}
+
+// The clipped bodies' exit (the copy's 4CD0, the AND's 3CB6, the OR's 56DC)
+// lies just after the bottom test of an uncut top, which runs on into it:
+// every other way out is a jump back to it and polls there once, nothing
+// drawn or the last row drawn; that one does not poll.
+TEST(CgaBlit, TheClippedBodiesJumpBackToTheirExitFromPastIt) {
+    struct Body {
+        Rid rid;
+        uint16_t exit;
+    };
+    const Body bodies[] = {{Rid::gfx_draw_bitmap_at_cga, 0x4CD0},
+                           {Rid::gfx_and_bitmap_clipped_at_cga, 0x3CB6},
+                           {Rid::gfx_or_bitmap_clipped_at_cga, 0x56DC}};
+    const Clip window{8, 28, 4, 10};  // bytes 2 to 7
+    std::vector<ClippedExitCase<Clip>> cases = clipped_exit_cases(window, 4, 1);
+    cases.push_back({"drawn, one row", window, 8, 9, true});
+    for (const Body& b : bodies)
+        for (const ClippedExitCase<Clip>& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(b.exit));
+            M m;
+            prepare(m, SURFACE, c.c);
+            write_bitmap(m, Bitmap{1, 2, 0, 0, 0, 0});
+            std::vector<uint16_t> targets;
+            {
+                PollTrail trail(m.traces);
+                ASSERT_TRUE(m.call(b.rid, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+                for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+            }
+            EXPECT_EQ(targets, c.polls ? std::vector<uint16_t>{b.exit} : std::vector<uint16_t>{});
+        }
+}
+
+// The unclipped OR's exit (593F) follows its aligned rows, which run on into
+// it; its shifted rows come after it and jump back to it, a poll. The AND's
+// exit (3FCB) ends its body: every way there runs on.
+TEST(CgaBlit, TheUnclippedOrsShiftedRowsJumpBackToItsExit) {
+    struct Case {
+        Rid rid;
+        int16_t x;
+        std::vector<uint16_t> targets;
+    };
+    const Case cases[] = {{Rid::gfx_or_bitmap_at_cga, 8, {}},
+                          {Rid::gfx_or_bitmap_at_cga, 9, {0x593F}},
+                          {Rid::gfx_or_bitmap_at_cga, 11, {0x593F}},
+                          {Rid::gfx_and_bitmap_at_cga, 8, {}},
+                          {Rid::gfx_and_bitmap_at_cga, 9, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.rid)) + " at " + std::to_string(c.x));
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_bitmap(m, Bitmap{1, 1, 0, 0, 0, 0});
+        std::vector<uint16_t> targets;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(3)}).returned);
+            for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+        }
+        EXPECT_EQ(targets, c.targets);
+    }
 }
 
 TEST(CgaBlit, TheUnclippedCopyAndAndOrAtEveryShift) {
@@ -325,8 +386,10 @@ void fast_stray_from_a_stand_in() {
 // The stray entry runs two instructions of its own (IMUL BL, and CMP AX,
 // whose last byte is the at entry's PUSH BP), then the at entry's twelve
 // from 4ECB: MOV BP,SP to its jump to the body. The body's shifted rows
-// jump back to their loop's start (4F66, 4F94, 4FC7), from every entry;
-// the aligned rows' and the byte loops' back edges have no known offset.
+// jump back to their loop's start (4F66, 4F94, 4FC7), from every entry,
+// and after the last row back to the epilogue at 4F43, which the aligned
+// rows run on into; the aligned rows' and the byte loops' back edges have
+// no known offset.
 TEST(CgaBlit, TheFastStrayEntrysChargesAndTheFastBodysRowPolls) {
     const uint16_t stray = M::far_to(Rid::gfx_draw_bitmap_fast_stray_cga).off;
     const uint16_t at = M::far_to(Rid::gfx_draw_bitmap_fast_at_cga).off;
@@ -356,7 +419,7 @@ TEST(CgaBlit, TheFastStrayEntrysChargesAndTheFastBodysRowPolls) {
             }
             const uint16_t e = from_stray ? stray : at;
             const std::vector<uint16_t> want_targets =
-                c.loop == 0 ? std::vector<uint16_t>{e, e} : std::vector<uint16_t>{e, c.loop, e, c.loop, e};
+                c.loop == 0 ? std::vector<uint16_t>{e, e} : std::vector<uint16_t>{e, c.loop, e, c.loop, e, 0x4F43};
             EXPECT_EQ(targets, want_targets);
             expect_picture(m, want, "fast blit at " + std::to_string(c.x),
                            from_stray ? "fast_stray_at_" + std::to_string(c.x) : "");

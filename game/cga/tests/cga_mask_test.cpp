@@ -232,8 +232,9 @@ void and_frame_then_stray_dropping_its_push() {
 
 // The one-pixel row code's way back to a row's start is a jump to 3DA0,
 // from the body and from the stray entry alike; the stray entry's JLE, when
-// taken, jumps back to 3D9E. Each poll's target in order (the byte loop's
-// back edge has no known offset: the routine's entry stands for it).
+// taken, jumps back to 3D9E; after the last row the code jumps back to the
+// exit at 3CB6. Each poll's target in order (the byte loop's back edge has
+// no known offset: the routine's entry stands for it).
 TEST(CgaMask, TheOnePixelRowCodesJumpsBackArePollPoints) {
     const uint16_t stray_entry = M::far_to(Rid::gfx_and_bitmap_shift1_stray_cga).off;
     const uint16_t body_entry = M::far_to(Rid::gfx_and_bitmap_clipped_at_cga).off;
@@ -244,9 +245,9 @@ TEST(CgaMask, TheOnePixelRowCodesJumpsBackArePollPoints) {
         std::vector<uint16_t> targets;
     };
     const Case cases[] = {
-        {"the body at pixel 1", false, 0, {body_entry, 0x3DA0, body_entry, 0x3DA0, body_entry}},
-        {"the stray entry, the jump not taken", true, 0, {stray_entry, 0x3DA0, stray_entry, 0x3DA0, stray_entry}},
-        {"the stray entry, the jump taken", true, 1, {0x3D9E, stray_entry, 0x3DA0, stray_entry, 0x3DA0, stray_entry}},
+        {"the body at pixel 1", false, 0, {body_entry, 0x3DA0, body_entry, 0x3DA0, body_entry, 0x3CB6}},
+        {"the stray entry, the jump not taken", true, 0, {stray_entry, 0x3DA0, stray_entry, 0x3DA0, stray_entry, 0x3CB6}},
+        {"the stray entry, the jump taken", true, 1, {0x3D9E, stray_entry, 0x3DA0, stray_entry, 0x3DA0, stray_entry, 0x3CB6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

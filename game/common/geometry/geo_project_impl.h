@@ -18,10 +18,11 @@ constexpr uint16_t DEGREES_TURN = 360;  // 168h
 // The shared tail from 55h past the set-up entry, on a frame that holds SI
 // and DI below BP: sizes, centre, and the two scales from the
 // stored half-angles; a vertical angle of 0 derives the vertical scale as
-// 13/16 of the horizontal one and the angle from it.
+// 13/16 of the horizontal one and the angle from it. Its first block is
+// charged at its own place, whichever entry ran into it.
 template <class P>
 void set_up(Here<P>& R) {
-    R.block(10);
+    R.block(10, Ip{uint16_t(Here<P>::at(P::Rid::geo_set_projection).off + 0x55)});
     uint16_t hw = uint16_t(R.arg(2) >> 1);
     R.set_ds_word(P::ds::half_width, hw);
     R.set_ds_word(P::ds::centre_x, uint16_t(hw + R.ds_word(P::ds::origin_x)));

@@ -21,10 +21,13 @@ constexpr uint16_t VECTOR8_OFF = 0x0020, VECTOR8_SEG = 0x0022;
 
 // Steps 2 to 9 of every installation: the callback list emptied, the
 // speaker off, channel 2's mode, the vector taken over with IRQ0 and IRQ1
-// masked, channel 0's divisor, the restore registered.
+// masked, channel 0's divisor, the restore registered. The installers'
+// shared tail; where a program's text places it, its first block is
+// charged there.
 template <class P>
 void install(Here<P>& R, uint16_t divisor) {
-    R.block(4);
+    if constexpr (requires { P::cs::timer_install_tail; }) R.block(4, Ip{P::cs::timer_install_tail});
+    else R.block(4);
     R.cli();
     R.set_ds_byte(P::ds::timer_busy, 0);
     R.set_ds_far(P::ds::timer_callbacks, Far{0, 0});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/clipped_exit_cases.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/alu.h"
@@ -232,8 +233,9 @@ TEST(TandyBlitEntries, EntriesInsideOtherCodeChargeTheInstructionsTheirBytesMake
 
 // Every poll with DI, the destination's place: the AND's and the OR's byte
 // loop after each byte of a row but its last (the copy moves a row as one
-// string), every odd start's byte loop likewise, and the row loop after
-// each row but the last, past the odd start's trailing byte.
+// string), every odd start's byte loop likewise, the row loop after each row
+// but the last, past the odd start's trailing byte, and after the last row
+// the jump back to the epilogue.
 TEST(TandyBlitEntries, TheClippedByteLoopsPollAfterEachByteButARowsLast) {
     struct Case {
         Rid rid;
@@ -255,9 +257,44 @@ TEST(TandyBlitEntries, TheClippedByteLoopsPollAfterEachByteButARowsLast) {
                 const uint16_t r = uint16_t(SMALL.row(2 + row) + 3);
                 if (x & 1 || !c.string_rows)
                     for (int k = 1; k < BYTES; k++) want.push_back(uint16_t(r + k));
-                if (row + 1 < ROWS) want.push_back(uint16_t(r + BYTES + (x & 1)));
+                want.push_back(uint16_t(r + BYTES + (x & 1)));
             }
             EXPECT_EQ(seen, want) << c.name << " at x " << x;
+        }
+}
+
+// The clipped bodies' epilogue (the copy's 4BA6, the OR's 53AE; the AND's
+// place is not known, its entry stands for it) lies just after the bottom
+// test of an uncut top, which runs on into it: every other way out that
+// draws nothing is a jump back to it and polls there once. The epilogue
+// charges its six instructions at its own place.
+TEST(TandyBlitEntries, TheClippedBodiesJumpBackToTheirEpilogueFromPastIt) {
+    struct Body {
+        Rid rid;
+        uint16_t exit;
+        bool placed;
+    };
+    const Body bodies[] = {{Rid::gfx_draw_bitmap_at_tandy, 0x4BA6, true},
+                           {Rid::gfx_or_bitmap_clipped_at_tandy, 0x53AE, true},
+                           {Rid::gfx_and_bitmap_clipped_at_tandy, M::far_to(Rid::gfx_and_bitmap_clipped_at_tandy).off, false}};
+    const std::vector<ClippedExitCase<Clip>> cases = clipped_exit_cases(Clip{4, 20, 3, 7}, 2, BYTES);  // bytes 2 to 9
+    for (const Body& b : bodies)
+        for (const ClippedExitCase<Clip>& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(b.exit));
+            M m;
+            prepare(m);
+            select(m, SMALL, c.c);
+            std::vector<uint16_t> targets;
+            {
+                EntryCharge charge;
+                PollTrail trail(m.traces);
+                ASSERT_TRUE(m.call(b.rid, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+                for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+                if (b.placed) {
+                    EXPECT_EQ(charge.block_at(b.exit), 6u);
+                }
+            }
+            EXPECT_EQ(targets, c.polls ? std::vector<uint16_t>{b.exit} : std::vector<uint16_t>{});
         }
 }
 

@@ -12,6 +12,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
@@ -148,6 +149,22 @@ TYPED_TEST(GeoSetProjection, TheEntriesSaveSiThenDi) {
             ASSERT_TRUE(r.returned);
             expect_si_di_kept(r, uint16_t(BP - 2), uint16_t(BP - 4));
         }
+}
+
+// Both entries run into the shared tail 55h past the set-up entry (2AFC:34AE
+// in the MCGA/VGA program, 2AF7:3518, 2ADC:34D8, 2AEC:351C), which charges
+// its first block of ten at its own place.
+TYPED_TEST(GeoSetProjection, TheSharedTailChargesAtItsOwnPlace) {
+    using P = TypeParam;
+    const uint16_t tail = uint16_t(GameMachine<P>::far_to(P::Rid::geo_set_projection).off + 0x55);
+    for (typename P::Rid id : {P::Rid::geo_set_projection, P::Rid::geo_set_projection_angles}) {
+        SCOPED_TRACE(routine_name<P>(id));
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(id, {45, 45, 320, 200}).returned);
+        EXPECT_EQ(charge.block_at(tail), 10u);
+    }
 }
 
 struct Point {
