@@ -33,6 +33,10 @@ TEST(HostMenuScale, ThePanelHidesThePictureAtEveryScale) {
     };
     // The game's picture in its own mode: the memory at A0000h through a DAC
     // of other colours than the menu's (no entry a grey).
+    // The machine's picture and the host's settings are put back at the end.
+    std::vector<uint8_t> saved_picture(cpu_memory + 0xA0000, cpu_memory + 0xA0000 + 64000);
+    std::vector<uint8_t> saved_dac(cpu_dac_palette, cpu_dac_palette + 768);
+    const Settings saved_settings = host_settings;
     uint32_t seed = 0x2545F491u;
     auto next = [&] {
         seed ^= seed << 13;
@@ -120,6 +124,9 @@ TEST(HostMenuScale, ThePanelHidesThePictureAtEveryScale) {
         SDL_FreeSurface(window);
     }
     menu_close();
+    host_settings = saved_settings;
+    std::memcpy(cpu_memory + 0xA0000, saved_picture.data(), saved_picture.size());
+    std::memcpy(cpu_dac_palette, saved_dac.data(), saved_dac.size());
 }
 
 }  // namespace
