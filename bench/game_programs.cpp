@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602758u, 0x01ef37cb84f85b8cu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602586u, 0xf93654a4c11b0546u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319584u, 0xd03c25aade05d0adu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319789u, 0xdb693f92b4cd6b65u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331061u, 0x76ddfa9e2ea2f2fbu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331056u, 0xed8f66f500b0cf8cu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984499u, 0xd6de9eb51a4e7fbdu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984507u, 0xbfcf9ef489e7d1d6u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600007u, 0xdac2b4226ffed34eu);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600347u, 0x0a1e22cf5563f0d9u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317374u, 0xe566988b5db14263u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317407u, 0x156dfff36cc0bb50u);
     return w;
 }
 

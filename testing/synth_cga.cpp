@@ -424,7 +424,7 @@ void interface_files(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
     std::vector<std::pair<std::string, Bytes>> pictures;
     static const char* const names[] = {"FRM", "BT1", "BT2", "BT3", "BT4", "BT5", "YES", "NO"};
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
-        pictures.push_back({names[i], synth_entry(10, 12, solid(1 + int(i) % 3))});
+        pictures.push_back({names[i], synth_entry(10, 12, solid(synth_cga_button_colour(i)))});
     files.push_back({"CUI1.ARC", 2, synth_archive(pictures)});
     files.push_back({"CUI2.ARC", 2, synth_archive(pictures)});
     synth_menu_screens(p, texts, P::ds::main_menu_screen, P::ds::question_screen, P::ds::quit_question_text);
@@ -470,6 +470,7 @@ std::vector<uint16_t> career_road(Image& p) {
     synth_career_road_screens<P>(p, texts, true);
     // The records table's rows in colour 3, the booked row in colour 2.
     p.ds_word(D::records_colour, 3);
+    p.ds_text(D::record_separator, "-");  // a row's wins-losses
     p.ds_word(D::records_highlight_colour, 2);
     // The list's colours as pattern words, a colour in every pixel: the
     // fills lay their bytes as they are, the text takes the low two bits.

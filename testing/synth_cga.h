@@ -5,6 +5,7 @@
 // data are the files the MCGA/VGA program reads alike.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,11 @@ constexpr uint8_t SYNTH_CGA_PICTURE_COLOURS[5] = {0, 2, 3, 1, 0};
 // no plane; the others 8 by 8 pixels of background colour s (1 to 3) and
 // one plane, all set, of colour 8, so that each pixel is colour 8 + s.
 constexpr uint8_t SYNTH_CGA_MENU_PLANE = 8;
+
+// The colour (0-3) of the interface archives' i-th picture (FRM, BT1-BT5,
+// YES, NO): 1, 2, 3 in turn, but YES 3, which is not the message boxes'
+// fill (1).
+constexpr uint8_t synth_cga_button_colour(size_t i) { return uint8_t(i == 6 ? 3 : 1 + i % 3); }
 
 // The colour maps: a 2 x 2 pattern of CGA colours for each source colour,
 // a byte of four 2-bit colours, the top pair for even rows' even columns,

@@ -125,7 +125,7 @@ bool result_picture(int slot, size_t image, Bytes& bytes) {
 // The colour of slot s's entry k of list l (in data-segment order): each
 // entry a colour of its own among the 16, never 0 so a block always shows.
 uint8_t synth_ega_picture_colour(int slot, size_t k) { return uint8_t(1 + (slot + k) % 15); }
-uint8_t synth_ega_button_colour(size_t i) { return uint8_t(1 + i); }
+uint8_t synth_ega_button_colour(size_t i) { return uint8_t(i < 7 ? 1 + i : 2 + i); }
 uint8_t synth_ega_palette_register(int c) { return uint8_t(c == 6 ? 0x14 : c < 8 ? c : c + 0x30); }
 
 // The 24 picture slots: each file an archive of four-plane entries named by
@@ -245,6 +245,7 @@ void career_road(Image& p, std::vector<SynthFile>& files) {
     // The records table's rows in white, the row just booked in yellow (the
     // program gives no colours of its own).
     p.ds_word(D::records_colour, 15);
+    p.ds_text(D::record_separator, "-");  // a row's wins-losses
     p.ds_word(D::records_highlight_colour, SYNTH_EGA_RECORDS_HIGHLIGHT);
     synth_ranking_colours<Ega>(p, SYNTH_EGA_PICTURE_COLOURS[synth_picture::INK],
                                SYNTH_EGA_PICTURE_COLOURS[synth_picture::BORDER],
@@ -466,13 +467,13 @@ void bout_data(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
 
 uint8_t synth_ega_result_colour(uint8_t c) {
     using namespace synth_result;
-    if (c >= VARIANT.colour && c < VARIANT.colour + VARIANTS) return uint8_t(2 + c - VARIANT.colour);
+    if (c >= VARIANT.colour && c < VARIANT.colour + VARIANTS) return uint8_t(1 + c - VARIANT.colour);
     if (c == BACKDROP.colour) return 9;
     if (c == BACKDROP_RIGHT) return 10;
     if (c == AROUND[0].colour) return 13;
     if (c == AROUND[1].colour) return 8;
     if (c == AROUND[2].colour) return 15;
-    return 1;  // the frame
+    return 7;  // the frame, light grey, under the result's lines in colour 0
 }
 
 SynthBoutLook synth_bout_look_ega() {

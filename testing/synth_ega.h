@@ -41,13 +41,15 @@ std::vector<uint8_t> synth_ega_program(std::vector<SynthFile>& files);
 // The colour (0-15) of a picture slot's k-th entry.
 uint8_t synth_ega_picture_colour(int slot, size_t k);
 
-// The colour of the interface archives' i-th picture (FRM, BT1-BT5, YES, NO).
+// The colour of the interface archives' i-th picture (FRM, BT1-BT5, YES,
+// NO): 1 to 7, then NO 9, which is not the message boxes' fill.
 uint8_t synth_ega_button_colour(size_t i);
 
 // The EGA colour of a box colour of the synthetic result screen (the MCGA/
-// VGA program's numbers in synth_result): the frame 1, its six variants 2
-// to 7, the backdrop's halves 9 and 10, the boxes around the view 13, 8
-// and 15 (the program gives none of its own; none a figure's colour).
+// VGA program's numbers in synth_result): the frame 7 (light grey, so that
+// the result's lines, in colour 0, read on it), its six variants 1 to 6,
+// the backdrop's halves 9 and 10, the boxes around the view 13, 8 and 15
+// (the program gives none of its own; none a figure's colour).
 uint8_t synth_ega_result_colour(uint8_t c);
 
 // The message boxes' fill and frame colours.

@@ -178,6 +178,7 @@ void interface_files(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& f
     p.ds_word(0x678A, 250);  // message boxes: frame and text colour
     p.ds_word(0x676A, synth_font::INK);  // captions, labels and entered text
     p.ds_word(Vga::ds::records_colour, SYNTH_VGA_PICTURE_COLOURS[synth_picture::INK]);  // the records' rows
+    p.ds_text(Vga::ds::record_separator, "-");  // a row's wins-losses
     p.ds_word(Vga::ds::records_highlight_colour, SYNTH_VGA_PICTURE_COLOURS[synth_picture::SHADE]);
     synth_ranking_colours<Vga>(p, SYNTH_VGA_PICTURE_COLOURS[synth_picture::INK],
                                SYNTH_VGA_PICTURE_COLOURS[synth_picture::BORDER],

@@ -155,13 +155,18 @@ void synth_put_widget_screen(Image& p, Area& area, uint16_t at, const std::vecto
 
 // The main menu (widget n is choice n: bout, career, manage, quit, options,
 // in a column) and the yes-or-no question, with the quit question's text,
-// at program P's offsets.
+// at program P's offsets. Each dialog writes its box, (88, 150) to (232,
+// 195) or wider, into its frame record: the question's frame is a spacer,
+// which draws no picture over the box, and its answers stand in the box
+// under the question's line, YES left of NO, each at a multiple of 8
+// pixels, where the programs that draw a picture from a byte's first pixel
+// draw it too.
 template <class Image, class Area>
 void synth_menu_screens(Image& p, Area& area, uint16_t main_menu, uint16_t question, uint16_t quit_text) {
     synth_put_widget_screen(p, area, main_menu,
                             {{4, "FRM", 140, 0}, {2, "BT1", 140, 40}, {2, "BT2", 140, 60}, {2, "BT3", 140, 80},
                              {2, "BT4", 140, 100}, {2, "BT5", 140, 120}});
-    synth_put_widget_screen(p, area, question, {{1, "FRM", 100, 80}, {2, "YES", 110, 110}, {2, "NO", 170, 110}});
+    synth_put_widget_screen(p, area, question, {{4, "FRM", 100, 80}, {2, "YES", 112, 175}, {2, "NO", 168, 175}});
     p.ds_text(quit_text, "Quit?");
 }
 

@@ -226,7 +226,7 @@ void interface_files(TandyImage& p, TextArea& texts, std::vector<SynthFile>& fil
     std::vector<std::pair<std::string, Bytes>> pictures;
     static const char* const names[] = {"FRM", "BT1", "BT2", "BT3", "BT4", "BT5", "YES", "NO"};
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
-        pictures.push_back({names[i], picture_entry(20, 12, uint8_t(2 + i))});
+        pictures.push_back({names[i], picture_entry(20, 12, synth_tandy_button_colour(i))});
     files.push_back({"TUI1.TDY", 1, synth_archive(pictures)});
     files.push_back({"TUI2.TDY", 1, synth_archive(pictures)});
     synth_menu_screens(p, texts, ds::main_menu_screen, ds::question_screen, ds::quit_question_text);
@@ -391,6 +391,7 @@ std::vector<uint16_t> career_road(TandyImage& p) {
     synth_career_road_screens<Tandy>(p, texts, true);
     // The records table's rows in colour 15, the booked row in colour 14.
     p.ds_word(ds::records_colour, 15);
+    p.ds_text(ds::record_separator, "-");  // a row's wins-losses
     p.ds_word(ds::records_highlight_colour, 14);
     // The list's colours as pattern words, a colour in every pixel: the
     // fills lay their bytes as they are, the text takes the low four bits.

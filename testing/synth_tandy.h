@@ -5,6 +5,7 @@
 // MCGA/VGA program's (synth_game.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ constexpr uint16_t SYNTH_TANDY_TEXTS_END = 0xE800;
 // text) and the message boxes' colour words (fill, frame and text).
 constexpr uint8_t SYNTH_TANDY_PICTURE_COLOURS[5] = {1, 4, 15, 14, 0};
 constexpr uint16_t SYNTH_TANDY_BOX = 0x8888, SYNTH_TANDY_INK = 0xFFFF;
+
+// The colour of the interface archives' i-th picture (FRM, BT1-BT5, YES,
+// NO): 2 to 7, then YES 9 and NO 10, past the message boxes' fill (8).
+constexpr uint8_t synth_tandy_button_colour(size_t i) { return uint8_t(i < 6 ? 2 + i : 3 + i); }
 
 // The title sequence: the title song's marks on channel 0 at these
 // sequencer steps (100 a second) from its start; the text pages' rows (y of

@@ -123,11 +123,9 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     ASSERT_FALSE(menu.rgb.empty());
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(menu.at(x, y), palette0(83)) << x << "," << y;
-    // The quit dialog's box under its frame's picture (colour 200), then the
-    // game's own end at the scripted Enter.
-    EXPECT_EQ(o.shots[DIALOG].at(88, 150), palette0(200));
-    EXPECT_EQ(o.shots[DIALOG].at(88, 170), palette0(250));
-    EXPECT_EQ(o.shots[DIALOG].at(100, 170), palette0(8));
+    // The quit dialog whole, its answers in the interface archive's colours
+    // 200 + i, then the game's own end at the scripted Enter.
+    expect_quit_dialog(o.shots[DIALOG], 8, 250, 0, [](int i) { return 200 + i; }, palette0);
     EXPECT_GT(recorded_frames(o), 20320);
     EXPECT_LT(recorded_frames(o), 20450);
     // The options the run chose were saved, in the save folder beside the

@@ -130,7 +130,28 @@ constexpr uint32_t VGA_BORDER = 0xFF0000;
 // The editor's and the records screen's whole pictures, pinned (FNV-1a of
 // their RGB bytes): the editor's column of the name field and sliders with
 // the name DELTA in the panel; the records table's one row, DELTA's.
-constexpr uint32_t ROAD_EDITOR_CHECKSUM = 2106817003u, ROAD_RECORDS_CHECKSUM = 4063858547u;
+constexpr uint32_t ROAD_EDITOR_CHECKSUM = 2106817003u, ROAD_RECORDS_CHECKSUM = 171583928u;
+
+// The records table's first row gives its boxer's wins and losses, with the
+// separator between them, right-aligned at x 195 on row 36 and outlined:
+// every pixel of the text's glyphs, one right of and below that place, in
+// one colour, and the glyphs' cells left of the text clear of it.
+void expect_record_of_first_row(const Picture& p, const std::string& record) {
+    const int x0 = 195 - synth_font::width(record.c_str()) + 1, y0 = 37;
+    const uint32_t ink = p.at(x0 + 1, y0 + 3);  // the first digit's left edge, half way down
+    ASSERT_NE(ink, p.at(x0 - 12, y0 + 3)) << "no text where the record begins";
+    int inked = 0;
+    for (int y = y0; y < y0 + synth_font::CELL; ++y)
+        for (int x = x0 - 16; x < 196; ++x) {
+            if (text_ink(record, x0, y0, x, y)) {
+                ASSERT_EQ(p.at(x, y), ink) << x << "," << y;
+                ++inked;
+            } else if (x < x0) {
+                ASSERT_NE(p.at(x, y), ink) << x << "," << y << ": ink left of " << record;
+            }
+        }
+    EXPECT_GT(inked, 20);
+}
 
 // The new boxer is the career file's third entry (the images' file holds
 // ALPHA and BRAVO), its figure model 2 and its first colour value 2 (the
@@ -171,6 +192,7 @@ TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     ASSERT_FALSE(road.shots[ROAD_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[ROAD_EDITOR].rgb), ROAD_EDITOR_CHECKSUM);
     ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());
+    expect_record_of_first_row(road.shots[ROAD_RECORDS], "0-1");
     EXPECT_EQ(fnv(road.shots[ROAD_RECORDS].rgb), ROAD_RECORDS_CHECKSUM);
 
     Outcome next = play("next", "n spk7.drv d", NEXT_FRAMES, {NEXT_RECORDS}, synth_keys_career_next(),

@@ -120,13 +120,13 @@ Colours title_page() {
 // than the box's least text width of 128, so the box is 144 by 45 at (88,
 // 150), filled with colour 1 and framed in colour 3. The question is centred
 // on 320 pixels (x 141) on row 156 and outlined: drawn in colour 0 at the
-// eight neighbours, then in colour 3; the frame's picture covers the box's
-// top left. The menu's last frame (colour 3) stays at the top left, and the
-// menu's buttons under the dialog's. The interface archive's picture i is
-// of colour 1 + i % 3, drawn from the first pixel of its left edge's byte
-// (four pixels a byte). `framed` and `no_framed` are the focus frames on the
-// menu's buttons and on NO (see dialog_buttons).
-int cga_button(int i) { return 1 + i % 3; }
+// eight neighbours, then in colour 3; the answers under it (dialog_answer).
+// The menu's last frame (colour 3) stays at the top left, and the menu's
+// buttons above the box. The interface archive's picture i is of its own
+// colour (synth_cga_button_colour), drawn from the first pixel of its left
+// edge's byte (four pixels a byte). `framed` and `no_framed` are the focus
+// frames on the menu's buttons and on NO (see menu_widgets, dialog_answer).
+int cga_button(int i) { return synth_cga_button_colour(size_t(i)); }
 Colours quit_dialog(int framed = 4, bool no_framed = false) {
     Colours c(320 * 200, 0);
     for (int y = 0; y < 8; ++y)
@@ -134,7 +134,7 @@ Colours quit_dialog(int framed = 4, bool no_framed = false) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             uint8_t& v = c[size_t(y) * 320 + size_t(x)];
-            v = uint8_t(dialog_buttons(x, y, v, cga_button, 4, framed, no_framed));
+            v = uint8_t(menu_widgets(x, y, v, cga_button, 4, framed));
         }
     constexpr int X = 88, Y = 150, W = 144, H = 45;
     const std::string question = "Quit?";
@@ -146,7 +146,7 @@ Colours quit_dialog(int framed = 4, bool no_framed = false) {
                 for (int dx = -1; dx <= 1; ++dx)
                     if ((dx || dy) && text_ink(question, tx + dx, ty + dy, x, y)) v = 0;
             if (text_ink(question, tx, ty, x, y)) v = 3;
-            if (in_dialog_frame_picture(x, y)) v = uint8_t(cga_button(0));
+            if (const int answer = dialog_answer(x, y, cga_button, no_framed); answer >= 0) v = uint8_t(answer);
             c[size_t(y) * 320 + size_t(x)] = v;
         }
     return c;
@@ -161,7 +161,7 @@ constexpr Rect MENU_POINTER = {160, 8, 8, 12};
 // The whole menu and dialog screens, pinned after looking at their PNGs; the
 // dialog with the pointer back at its top edge, and (as a run's timing may
 // fall) not yet.
-constexpr uint32_t MENU_CHECKSUM = 2606067701u, DIALOG_CHECKSUM = 1719019309u, DIALOG_UNPOINTED_CHECKSUM = 4118478773u;
+constexpr uint32_t MENU_CHECKSUM = 2606067701u, DIALOG_CHECKSUM = 651365151u, DIALOG_UNPOINTED_CHECKSUM = 102686183u;
 void expect_dialog_checksum(const Picture& p) {
     const uint32_t sum = fnv(p.rgb);
     EXPECT_TRUE(sum == DIALOG_CHECKSUM || sum == DIALOG_UNPOINTED_CHECKSUM) << sum;
@@ -436,7 +436,7 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
 // sliders with DELTA in the panel, the records table's one row, DELTA's;
 // and the career screens, each drawn over its picture (career_road.h).
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 3428431229u, CGA_CAREER_RECORDS_CHECKSUM = 548743671u;
+constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 3428431229u, CGA_CAREER_RECORDS_CHECKSUM = 1150887277u;
 
 TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };

@@ -52,10 +52,11 @@ void expect_title(const Picture& p) {
 }
 
 // The quit dialog in the message boxes' fill and frame colours, outlined
-// with colour 0, at the same place as the MCGA/VGA program's, the frame's
-// picture in the interface archive's first colour.
+// with colour 0, at the same place as the MCGA/VGA program's, its answers
+// in the interface archive's colours.
 void expect_dialog(const Picture& p) {
-    expect_quit_dialog(p, SYNTH_EGA_BOX_FILL, SYNTH_EGA_BOX_FRAME, 0, synth_ega_button_colour(0), colour);
+    auto button = [](int i) { return int(synth_ega_button_colour(size_t(i))); };
+    expect_quit_dialog(p, SYNTH_EGA_BOX_FILL, SYNTH_EGA_BOX_FRAME, 0, button, colour);
 }
 
 // The main menu: slot 8's whole-screen backdrop of colour 0, then its next
@@ -104,7 +105,7 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // pinned by its checksum after a look at its PNG.
 constexpr uint64_t FIGHT = 2120;
 constexpr uint32_t EGA_FIGHT_CHECKSUM = 1004571686u;
-constexpr uint32_t EGA_RESULT_CHECKSUM = 2285007477u;
+constexpr uint32_t EGA_RESULT_CHECKSUM = 1824097685u;
 
 void expect_fight_frame(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
@@ -157,6 +158,9 @@ void expect_result_screen(const Picture& p) {
     expect_model_but_figures(p, result_screen_model(variant, box, unanimous_result_lines("OUTBOXES")), colour,
                              {SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK}, seen);
     if (::testing::Test::HasFatalFailure()) return;
+    // The lines, in colour 0, read on the frame: a light colour.
+    const uint32_t frame = colour(box(synth_result::FRAME.colour));
+    EXPECT_GE((299 * (frame >> 16) + 587 * (frame >> 8 & 0xFF) + 114 * (frame & 0xFF)) / 1000, 128u) << std::hex << frame;
     // The player's last punch reaches the centre: two pixels of its glove
     // at x 160.
     expect_boxers_on_their_sides(seen, 3, {3, 10}, 2);
@@ -200,7 +204,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 2935159213u, EGA_CAREER_RECORDS_CHECKSUM = 1647303120u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 2935159213u, EGA_CAREER_RECORDS_CHECKSUM = 2831821541u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).
@@ -304,7 +308,7 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 // over its picture (career_road.h).
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 53300;
 constexpr int ROAD_FRAMES = 54500, NEXT_FRAMES = 41200;
-constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 2469642352u, EGA_ROAD_RECORDS_CHECKSUM = 789058960u;
+constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 2469642352u, EGA_ROAD_RECORDS_CHECKSUM = 1352701329u;
 
 TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, with_screens({ROAD_EDITOR, ROAD_RECORDS}, ROAD_SCREENS),

@@ -64,8 +64,8 @@ void expect_title(const Picture& p) {
 // The menu: picture 8's first entry, a whole screen of colour 0, then its
 // three small entries at the top left, the last drawn (colour 11) on top;
 // an 8 by 8 entry of picture 15 (colour 3) at (160, 11); and the buttons'
-// pictures, the interface archive's picture i in colour 2 + i.
-int tandy_button(int i) { return 2 + i; }
+// pictures, the interface archive's picture i in its own colour.
+int tandy_button(int i) { return synth_tandy_button_colour(size_t(i)); }
 void expect_menu(const Picture& p) {
     ASSERT_FALSE(p.rgb.empty());
     for (int y = 0; y < 200; ++y)
@@ -83,10 +83,10 @@ void expect_menu(const Picture& p) {
 // filled with the colour word 8888h (colour 8) and framed with FFFFh (15).
 // The question is centred on 320 pixels (x 140) on row 155 and outlined:
 // drawn in colour 0 at the eight neighbours of (141, 156), then in the
-// colour word's 15 at (141, 156). The frame's picture covers the box's top
-// left.
+// colour word's 15 at (141, 156); the answers under it in the interface
+// archive's colours.
 void expect_dialog(const Picture& p) {
-    expect_quit_dialog(p, int(SYNTH_TANDY_BOX & 15), int(SYNTH_TANDY_INK & 15), 0, tandy_button(0), tandy_rgb);
+    expect_quit_dialog(p, int(SYNTH_TANDY_BOX & 15), int(SYNTH_TANDY_INK & 15), 0, tandy_button, tandy_rgb);
 }
 
 // The game ended through its quit dialog, soon after the Enter of frame 480,
@@ -385,7 +385,7 @@ TEST_F(SyntheticGame, TheTandySettingRunsTheTandyProgram) {
 // sliders with DELTA in the panel, the records table's one row, DELTA's;
 // and the career screens, each drawn over its picture (career_road.h).
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 3925002571u, TANDY_CAREER_RECORDS_CHECKSUM = 1036499408u;
+constexpr uint32_t TANDY_CAREER_EDITOR_CHECKSUM = 2672860635u, TANDY_CAREER_RECORDS_CHECKSUM = 4083546513u;
 
 TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 / 0.016689 : 0; };

@@ -47,9 +47,11 @@ void expect_menu(const Picture& p) {
 }
 
 // The quit dialog: filled with colour 8, framed and written with colour 250,
-// outlined with colour 0; the frame's picture is the interface archive's
-// first, in colour 200.
-void expect_dialog(const Picture& p) { expect_quit_dialog(p, 8, 250, 0, 200, palette0); }
+// outlined with colour 0; the interface archive's picture i is of colour
+// 200 + i.
+void expect_dialog(const Picture& p) {
+    expect_quit_dialog(p, 8, 250, 0, [](int i) { return 200 + i; }, palette0);
+}
 
 TEST_F(SyntheticGame, PlaysFromTheTitleToTheQuitDialog) {
     Outcome o = play("script", "n spk7.drv d", SCRIPT_FRAMES, SCRIPT_SHOTS, SCRIPT_KEYS);

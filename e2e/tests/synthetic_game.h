@@ -130,36 +130,34 @@ int menu_widgets(int x, int y, int under, Colour colour, int align = 1, int fram
     return under;
 }
 
-// The quit dialog's question screen over the menu: the dialog moves its
-// frame record onto the box, so its picture FRM is drawn at the box's top
-// left (88, 150); its buttons YES and NO stand where the screen's table
-// puts them, at (110, 110) and (170, 110), over the menu's buttons (whose
-// frame is `framed`, as for menu_widgets). The dialog's focus is on NO,
-// framed in colour 0 while its blink is on (`no_framed`).
-constexpr int DIALOG_FRAME_X = 88, DIALOG_FRAME_Y = 150;
-inline bool in_dialog_frame_picture(int x, int y) {
-    return x >= DIALOG_FRAME_X && x < DIALOG_FRAME_X + 40 && y >= DIALOG_FRAME_Y && y < DIALOG_FRAME_Y + 12;
-}
+// The quit dialog's question screen over the menu: the dialog writes its
+// box into its frame record, a spacer that draws nothing; its answers YES
+// and NO stand in the box at (112, 175) and (168, 175), 40 by 12 pixels
+// each (at multiples of 8, so every program draws them where the records
+// say), in the interface archive's pictures 6 and 7. The dialog's focus is
+// on NO, framed in colour 0 while its blink is on (`no_framed`). The colour
+// number at (x, y) of an answer, or -1 off them.
+constexpr int DIALOG_YES_X = 112, DIALOG_NO_X = 168, DIALOG_ANSWER_Y = 175;
 template <class Colour>
-int dialog_buttons(int x, int y, int under, Colour colour, int align = 1, int framed = 4, bool no_framed = false) {
-    const int yes = 110 - 110 % align, no = 170 - 170 % align;
-    const bool rows = y >= 110 && y < 122;
-    if (no_framed && rows && x >= 170 && x < 210 && (x == 170 || x == 209 || y == 110 || y == 121)) return 0;
-    if (rows && x >= yes && x < yes + 40) return colour(6);
-    if (rows && x >= no && x < no + 40) return colour(7);
-    return menu_widgets(x, y, under, colour, align, framed);
+int dialog_answer(int x, int y, Colour colour, bool no_framed) {
+    if (y < DIALOG_ANSWER_Y || y >= DIALOG_ANSWER_Y + 12) return -1;
+    const bool no_edge = x == DIALOG_NO_X || x == DIALOG_NO_X + 39 || y == DIALOG_ANSWER_Y || y == DIALOG_ANSWER_Y + 11;
+    if (x >= DIALOG_YES_X && x < DIALOG_YES_X + 40) return colour(6);
+    if (x >= DIALOG_NO_X && x < DIALOG_NO_X + 40) return no_framed && no_edge ? 0 : colour(7);
+    return -1;
 }
 
-// The quit dialog as both programs draw it from the synthetic data: its
+// The quit dialog as the programs draw it from the synthetic data: its
 // question "Quit?" is 5 cells, 40 pixels, narrower than the box's least
 // text width of 128, so the box is 144 by 45 at (88, 150), filled with
 // colour `fill` and framed with colour `frame`. The question is centred on
 // 320 pixels (x 140) on row 155 and outlined: drawn in colour `outline` at
 // the eight neighbours of (141, 156), then in `frame` at (141, 156). The
-// frame's picture (colour `picture`) covers the box's top left. The mouse
-// pointer may be back from the keyboard at the box's top edge (160, 150) by
-// the time of the shot, or not yet, as the run's timing falls: its 8 by 12
-// pixels are left out. `rgb` gives a colour number's screen colour.
+// answers stand under it (dialog_answer), `button` giving the colour number
+// of the interface archive's picture i. The mouse pointer may be back from
+// the keyboard at the box's top edge (160, 150) by the time of the shot, or
+// not yet, as the run's timing falls: its 8 by 12 pixels are left out.
+// `rgb` gives a colour number's screen colour.
 // A rectangle a picture's comparison leaves out.
 struct Rect {
     int x, y, w, h;
@@ -169,14 +167,15 @@ struct Rect {
 // The mouse pointer's box at the quit dialog's top edge.
 constexpr Rect DIALOG_POINTER = {160, 150, 8, 12};
 
-template <class Rgb>
-void expect_quit_dialog(const Picture& p, int fill, int frame, int outline, int picture, Rgb rgb) {
+template <class Button, class Rgb>
+void expect_quit_dialog(const Picture& p, int fill, int frame, int outline, Button button, Rgb rgb) {
     ASSERT_FALSE(p.rgb.empty());
     constexpr int X = 88, Y = 150, W = 144, H = 45;
     const std::string question = "Quit?";
     const int tx = (320 - synth_font::width(question.c_str())) / 2 + 1, ty = 156;
+    const bool no_framed = p.at(DIALOG_NO_X, DIALOG_ANSWER_Y) == rgb(0);
     auto expected = [&](int x, int y) {
-        if (in_dialog_frame_picture(x, y)) return picture;
+        if (const int answer = dialog_answer(x, y, button, no_framed); answer >= 0) return answer;
         if (text_ink(question, tx, ty, x, y)) return frame;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)

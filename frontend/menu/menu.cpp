@@ -60,6 +60,9 @@ const MenuRect WHOLE = {0, 0, MENU_HEIGHT, MENU_WIDTH};
 // The "GAME PAUSED" banner: nine rows, the large font's ascent and descent,
 // ending at the canvas's last row so that none of it is cut off.
 const MenuRect BANNER = {MENU_HEIGHT - 9, 70, MENU_HEIGHT, 250};
+// The bases of the main page's buttons and of the tabs.
+const MenuRect MAIN_BUTTONS = {5, 115, 187, 205};
+const MenuRect TAB_BUTTONS = {5, 15, 187, 75};
 const MenuRect DIALOG_OK = {103, 108, 116, 158};
 const MenuRect DIALOG_CANCEL = {103, 162, 116, 212};
 
@@ -207,6 +210,30 @@ void menu_draw_button(MenuButton* b, MenuRect base, int* y, int colour) {
     *y += 13;
 }
 
+// The box a group of buttons stands on: black, a white border and a dark
+// grey shadow below and to the right, as the dialogs have, so that the
+// game's picture does not show between the labels. `items` holds the
+// buttons' hit boxes; the border keeps 3 pixels clear of them.
+MenuRect panel_box(MenuRect items) { return rect(items.top - 6, items.left - 6, items.bottom + 6, items.right + 6); }
+
+void draw_panel(MenuRect items) {
+    MenuRect box = panel_box(items);
+    menu_fill_rect(0, box);
+    menu_fill_rect(8, rect(box.top + 4, box.right, box.bottom + 3, box.right + 4));
+    menu_fill_rect(8, rect(box.bottom, box.left + 4, box.bottom + 3, box.right + 4));
+    Canvas* c = menu_current_canvas;
+    int16_t saved_colour = c->colour;
+    c->colour = 15;
+    for (int ring = 1; ring <= 2; ++ring)
+        menu_frame_rect(rect(box.top + ring, box.left + ring, box.bottom - ring, box.right - ring));
+    c->colour = saved_colour;
+}
+
+// The hit boxes of `count` buttons drawn from base row `top` + 50, 13 apart.
+MenuRect buttons_box(MenuRect base, int count) {
+    return rect(base.top + 50 - 3, base.left, base.top + 50 + 13 * (count - 1) + 8, base.right);
+}
+
 void open_dialog(int32_t dialog, const char* text) {
     menu_dialog = dialog;
     menu_dialog_text = text;
@@ -322,7 +349,8 @@ void draw_page() {
             if (in.vertical == -1) menu_focus = menu_focus_prev;
         }
         int y = 50;
-        for (int i = 0; i < 5; ++i) menu_draw_button(&menu_buttons[i], rect(5, 115, 187, 205), &y, 15);
+        draw_panel(buttons_box(MAIN_BUTTONS, 5));
+        for (int i = 0; i < 5; ++i) menu_draw_button(&menu_buttons[i], MAIN_BUTTONS, &y, 15);
     } else {
         int32_t group = menu_button_group;
         menu_shade_rect(WHOLE, menu_list_page ? 255 : 220);
@@ -337,9 +365,10 @@ void draw_page() {
         }
         int first, count, y = 50;
         group_buttons(group, &first, &count);
+        draw_panel(buttons_box(TAB_BUTTONS, count));
         for (int i = 0; i < count; ++i) {
             MenuButton* b = &menu_buttons[first + i];
-            menu_draw_button(b, rect(5, 15, 187, 75), &y, b->id == menu_page ? 15 : 7);
+            menu_draw_button(b, TAB_BUTTONS, &y, b->id == menu_page ? 15 : 7);
         }
         list = list_of_page(menu_list_page);
         if (list && menu_button_group == group) draw_list(list);

@@ -21,6 +21,7 @@
 #include "frontend/menu/menu.h"
 #include "frontend/menu/menu_canvas.h"
 #include "frontend/menu/menu_items.h"
+#include "frontend/menu/tests/menu_panel_check.h"
 #include "testing/png.h"
 #include "frontend/settings.h"
 #include "frontend/tests/test_folder.h"
@@ -159,13 +160,29 @@ protected:
                 frame[size_t(y * 320 + x)] =
                     0xFF000000u | uint32_t(x * 255 / 320) << 16 | uint32_t(y * 255 / 200) << 8 | (((x / 16 + y / 16) & 1) ? 0x90u : 0x30u);
         menu_composite_overlay(frame.data());
+        write_png(name, frame);
+    }
+    // A game picture with another colour at every pixel.
+    static std::vector<uint32_t> busy_picture() {
+        std::vector<uint32_t> frame(64000);
+        uint32_t x = 0x2545F491u;
+        for (uint32_t& pixel : frame) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            pixel = 0xFF000000u | (x & 0xFFFFFFu);
+        }
+        return frame;
+    }
+    // A 320x200 frame twice enlarged, as menu_pages/NAME.png in the build folder.
+    static void write_png(const std::string& name, const std::vector<uint32_t>& frame) {
         std::vector<uint32_t> big(size_t(640) * 400);
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 640; ++x) big[size_t(y) * 640 + size_t(x)] = frame[size_t(y / 2 * 320 + x / 2)];
         const char* build = std::getenv("JABWELL_BUILD_DIR");
         fs::path out = fs::path(build ? build : ".") / "menu_pages";
         fs::create_directories(out);
-        EXPECT_TRUE(png_write((out / (std::string(name) + ".png")).string(), big.data(), 640, 400));
+        EXPECT_TRUE(png_write((out / (name + ".png")).string(), big.data(), 640, 400));
     }
 };
 
@@ -627,6 +644,34 @@ TEST_F(MenuLoop, MainButtonsHitBoxesAndSpacing) {
         move_mouse(c.x, c.y);
         menu_frame();
         EXPECT_EQ(menu_focus, c.focus) << c.x << "," << c.y;
+    }
+}
+
+// Each group of buttons stands on its panel (menu_panel_check.h) over a busy
+// picture, a new colour every pixel, of which nothing shows through it.
+TEST_F(MenuLoop, ButtonsStandOnAPanelThatHidesThePictureBeneath) {
+    const int down = SDL_SCANCODE_DOWN, enter = SDL_SCANCODE_RETURN;
+    struct Page {
+        const char* name;
+        std::vector<int> keys;  // from the main page with RESUME focused
+        menu_panel::Items items;
+    } pages[] = {
+        {"main", {}, menu_panel::MAIN_PAGE},
+        {"settings", {down, down, enter}, menu_panel::SETTINGS_TABS},
+        {"general", {down, down, enter, enter}, menu_panel::SETTINGS_TABS},
+        {"cheats", {down, enter}, menu_panel::CHEATS_TABS},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.name);
+        open();
+        for (int k : page.keys) key(k);
+        std::vector<uint32_t> frame = busy_picture();
+        menu_composite_overlay(frame.data());
+        write_png(std::string("panel_") + page.name, frame);
+        int label_pixels = 0;
+        EXPECT_EQ(menu_panel::check([&](int x, int y) { return frame[size_t(y * 320 + x)]; }, page.items, &label_pixels), "");
+        EXPECT_GT(label_pixels, 50);  // the labels are there
+        key(SDL_SCANCODE_F4);
     }
 }
 
