@@ -1368,7 +1368,8 @@ TEST_F(HostProcess, WithoutLocksASecondStartLeavesTheFirstsSaveAlone) {
     EXPECT_EQ(r.err, "jabwell: the lock file " + lock + " was left by process " + killed_pid +
                          " on this host, which is gone (a run cut off): this one takes the folder over\n"
                          "jabwell: the last run was cut off between the game's saves of the records and the career: the "
-                         "records (RECORDS.DAT) are put back as they were, beside the career as it was\n" +
+                         "records (RECORDS.DAT) are put back as they were, beside the career as it was; the records "
+                         "they replace are kept as " + save + "/kept/RECORDS.DAT\n" +
                          frames_ended(1));
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the old records");
     EXPECT_EQ(read_file(work / "bin" / "save" / "ECAREER.DAT"), "the old career");
