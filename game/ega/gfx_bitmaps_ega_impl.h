@@ -355,7 +355,7 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
                 for (uint16_t k = 0; k < n; k++) {
                     if (function != 0) {
                         R.block(4);
-                        latch_write(cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
+                        latch_move(cpu_regs.DI, cpu_regs.DS, cpu_regs.SI);
                     } else {
                         cpu_write_byte(SCREEN, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                     }
@@ -438,12 +438,11 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
                 R.block(2 + 4);
             }
             for (uint16_t k = 0; k < w; k++) {
-                const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                 if (function != 0) {
                     R.block(3);
-                    latch_write(cpu_regs.DI, b);
+                    latch_move(cpu_regs.DI, cpu_regs.DS, cpu_regs.SI);
                 } else {
-                    cpu_write_byte(SCREEN, cpu_regs.DI, b);
+                    cpu_write_byte(SCREEN, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 }
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 if (function != 0 && k + 1u < w) R.poll();

@@ -533,6 +533,68 @@ TEST(EgaBitmaps, TheScreenAreasMiddleByteLoopPolls) {
     }
 }
 
+// The screen's accesses in order: reads and writes of A000h, with their offsets.
+struct Access {
+    bool write;
+    uint16_t off;
+};
+std::vector<Access>*& access_log() {
+    static std::vector<Access>* log = nullptr;
+    return log;
+}
+
+// AND and OR at a byte column on either page move each byte with a string
+// move onto a destination byte read first: the read of the destination
+// (the latches), then the move's read of the source, then its write. With
+// the bitmap itself in video memory its reads load the latches too, so
+// the order shows in the accesses before each write.
+TEST(EgaBitmaps, AlignedAndOrReadTheDestinationBeforeTheSource) {
+    constexpr uint16_t SCREEN = 0xA000, IN_VIDEO = 0x6000;  // past both pages
+    const uint16_t data = uint16_t(IN_VIDEO + 16);
+    const Bmp& bm = C;  // one byte a row, four rows, two data planes
+    for (int ei : {2, 14})  // AND and OR at the header's place
+        for (Path path : {Path::SHOWN, Path::HIDDEN}) {
+            const Entry& e = ENTRIES[ei];
+            Bench b;
+            prepare(b, path);
+            // The bitmap in plane 0, which the routine's reads select.
+            put_bitmap(b.m, bm, 16, 3);
+            b.reg(0x3CE, 5, 0), b.reg(0x3CE, 8, 0xFF), b.reg(0x3CE, 3, 0), b.reg(0x3C4, 2, 0x01);
+            for (uint16_t i = 0; i < 16 + 4 * bm.size(); i++)
+                cpu_write_byte(SCREEN, uint16_t(IN_VIDEO + i), b.m.byte(BITMAP_SEG, uint16_t(BITMAP + i)));
+            b.reg(0x3C4, 2, 0x0F);
+            b.m.outs.clear();
+
+            std::vector<Access> log;
+            access_log() = &log;
+            auto* const read = cpu_planar_read_hook;
+            auto* const write = cpu_planar_write_hook;
+            cpu_planar_read_hook = [](uint16_t seg, uint16_t off) {
+                access_log()->push_back({false, off});
+                return Bench::read_through(seg, off);
+            };
+            cpu_planar_write_hook = [](uint16_t seg, uint16_t off, uint8_t v) {
+                access_log()->push_back({true, off});
+                Bench::write_through(seg, off, v);
+            };
+            const CallResult r = b.m.call(e.id, {Far{IN_VIDEO, SCREEN}});
+            cpu_planar_read_hook = read, cpu_planar_write_hook = write;
+            access_log() = nullptr;
+            ASSERT_TRUE(r.returned) << e.name;
+
+            int moves = 0;
+            for (size_t i = 2; i < log.size(); i++) {
+                const Access& w = log[i];
+                if (!w.write || w.off >= IN_VIDEO) continue;
+                const bool source_read = !log[i - 1].write && log[i - 1].off >= data;
+                const bool destination_read = !log[i - 2].write && log[i - 2].off == w.off;
+                if (source_read && destination_read) moves++;
+            }
+            EXPECT_EQ(moves, 2 * bm.w * bm.h) << e.name << " " << path_name(path)
+                                               << ": destination read, source read, write";
+        }
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {

@@ -205,15 +205,8 @@ struct Bench {
             card_ref()->port(port, v);
             return vga_port_write(port, v);
         };
-        cpu_planar_read_hook = [](uint16_t seg, uint16_t off) {
-            const uint8_t got = vga_planar_read(seg, off);
-            if (seg == 0xA000) card_ref()->read(off);
-            return got;
-        };
-        cpu_planar_write_hook = [](uint16_t seg, uint16_t off, uint8_t v) {
-            vga_planar_write(seg, off, v);
-            if (seg == 0xA000) card_ref()->write(off, v);
-        };
+        cpu_planar_read_hook = read_through;
+        cpu_planar_write_hook = write_through;
         write_tables(m);
         m.poke_word(0x40, 0x63, 0x3D4);
         m.poke_word(cs, Ega::cs::surf_pool_top, Ega::cs::surf_pool_start);
@@ -229,6 +222,17 @@ struct Bench {
     }
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
+
+    // A planar access handed to the model and the test's card alike.
+    static uint8_t read_through(uint16_t seg, uint16_t off) {
+        const uint8_t got = vga_planar_read(seg, off);
+        if (seg == 0xA000) card_ref()->read(off);
+        return got;
+    }
+    static void write_through(uint16_t seg, uint16_t off, uint8_t v) {
+        vga_planar_write(seg, off, v);
+        if (seg == 0xA000) card_ref()->write(off, v);
+    }
 
     // Registers written the plain way (not through the routines).
     void reg(uint16_t port, uint8_t index, uint8_t value) {
