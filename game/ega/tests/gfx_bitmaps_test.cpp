@@ -534,12 +534,12 @@ TEST(EgaBitmaps, TheScreenAreasMiddleByteLoopPolls) {
 }
 
 // The screen's accesses in order: reads and writes of A000h, with their offsets.
-struct Access {
+struct ScreenAccess {
     bool write;
     uint16_t off;
 };
-std::vector<Access>*& access_log() {
-    static std::vector<Access>* log = nullptr;
+std::vector<ScreenAccess>*& access_log() {
+    static std::vector<ScreenAccess>* log = nullptr;
     return log;
 }
 
@@ -565,7 +565,7 @@ TEST(EgaBitmaps, AlignedAndOrReadTheDestinationBeforeTheSource) {
             b.reg(0x3C4, 2, 0x0F);
             b.m.outs.clear();
 
-            std::vector<Access> log;
+            std::vector<ScreenAccess> log;
             access_log() = &log;
             auto* const read = cpu_planar_read_hook;
             auto* const write = cpu_planar_write_hook;
@@ -584,7 +584,7 @@ TEST(EgaBitmaps, AlignedAndOrReadTheDestinationBeforeTheSource) {
 
             int moves = 0;
             for (size_t i = 2; i < log.size(); i++) {
-                const Access& w = log[i];
+                const ScreenAccess& w = log[i];
                 if (!w.write || w.off >= IN_VIDEO) continue;
                 const bool source_read = !log[i - 1].write && log[i - 1].off >= data;
                 const bool destination_read = !log[i - 2].write && log[i - 2].off == w.off;
