@@ -51,12 +51,12 @@ const Workload& ega_bout_workload() {
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331056u, 0xed8f66f500b0cf8cu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332493u, 0xe6c2dc43d06f2b8au);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984507u, 0xbfcf9ef489e7d1d6u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985436u, 0xb755826659185bebu);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317407u, 0x156dfff36cc0bb50u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317437u, 0x371ffe4a36a436a9u);
     return w;
 }
 
