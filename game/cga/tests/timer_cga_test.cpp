@@ -7,6 +7,7 @@
 #include "game/cga/program.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
