@@ -75,7 +75,10 @@ constexpr int SHOT_NAMES = 100;
 
 std::string shot_name(uint64_t frame, int n) {
     std::string name = "shot-" + std::to_string(frame);
-    if (n > 0) name += "-" + std::to_string(n);
+    if (n > 0) {
+        name += '-';
+        name += std::to_string(n);
+    }
     return name + ".tga";
 }
 

@@ -1,5 +1,7 @@
 #include "frontend/host_files.h"
 
+#include <utility>
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -12,13 +14,15 @@ void host_split_path(const std::string& path, std::string* folder, std::string* 
     const size_t slash = path.find_last_of('/');
     const bool drive_root = false;
 #endif
-    if (slash == std::string::npos) {
-        *folder = ".";
-        *name = path;
-        return;
+    // Built apart, then moved in: assigned in place, GCC 12 at -O3 warns of
+    // an overlap it cannot rule out.
+    std::string first = ".", last = path;
+    if (slash != std::string::npos) {
+        first = slash == 0 || drive_root ? path.substr(0, slash + 1) : path.substr(0, slash);
+        last = path.substr(slash + 1);
     }
-    *folder = slash == 0 || drive_root ? path.substr(0, slash + 1) : path.substr(0, slash);
-    *name = path.substr(slash + 1);
+    *folder = std::move(first);
+    *name = std::move(last);
 }
 
 bool host_file_mode(std::FILE* file, uint32_t* mode, uint32_t* links) {
