@@ -1428,6 +1428,9 @@ struct Ega {
         static constexpr uint16_t geo_slope_limit = 0x9E9E;      // major extents below it use the table
         static constexpr uint16_t geo_slope_rows = 0x9EA0;       // near pointers to rows of slope words
         static constexpr uint16_t ctx_current = 0xBF8A;          // the renderer's current DrawContext
+        // The forward edge walk's jump on the direction code, where a code
+        // above 9 stops the run (the backward walk's places are not known).
+        static constexpr uint16_t edge_forward_jump = 0x2BA1;
 
         // Sound interface and music sequencer.
 

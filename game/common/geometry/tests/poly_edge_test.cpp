@@ -329,11 +329,18 @@ TYPED_TEST(PolyEdge, DirectionAboveNineStops) {
         uint8_t mode;
         uint16_t jump;  // 0: the program gives no place
     };
-    constexpr bool placed = requires { P::cs::edge_forward_jump; };
     uint16_t forward = 0, side = 0, merge = 0;
-    if constexpr (placed)
-        forward = P::cs::edge_forward_jump, side = P::cs::edge_backward_side_jump,
-        merge = P::cs::edge_backward_merge_jump;
+    if constexpr (requires { P::cs::edge_forward_jump; }) forward = P::cs::edge_forward_jump;
+    if constexpr (requires { P::cs::edge_backward_merge_jump; })
+        side = P::cs::edge_backward_side_jump, merge = P::cs::edge_backward_merge_jump;
+    // The places each program's own texts give: EGA the forward walk's
+    // alone, Tandy all three.
+    if constexpr (std::is_same_v<P, Ega>) {
+        EXPECT_EQ(forward, 0x2BA1);
+    }
+    if constexpr (std::is_same_v<P, Tandy>) {
+        EXPECT_EQ(forward, 0x2BA5);
+    }
     const Case cases[] = {{Rid::poly_span_edge_forward, 0, forward},
                           {Rid::poly_span_edge_forward_mode1, 0, forward},
                           {Rid::poly_span_edge_backward, 0, side},
