@@ -179,6 +179,22 @@ void jump_back_to_chain_step(const DrvHere<D>& R) {
     chain_step(R);
 }
 
+// The jump back to the chain step after the end of playback's last write:
+// a run of its own, one instruction at that write's return offset `ret`.
+template <class D>
+void jump_back_after_last_write(const DrvHere<D>& R, uint16_t ret) {
+    R.block(1, Ip{D::code(ret)});
+    jump_back_to_chain_step(R);
+}
+
+// The end of playback's register writes from write k on, then the jump back.
+template <class D>
+void end_writes(const DrvHere<D>& R, int from_write, const uint16_t (&rets)[3]) {
+    static constexpr RegWrite END[3] = {{0xB0, 0x01, 0}, {0x40, 0x01, 0}, {0x00, 0x00, 0}};
+    for (int k = from_write; k < 3; k++) write_reg(R, END[k].reg, END[k].value, rets[k]);
+    jump_back_after_last_write(R, rets[2]);
+}
+
 // The end of playback from write k on (0: the beginning), then the chain step.
 template <class D>
 void end_of_playback(const DrvHere<D>& R, int from_write, const uint16_t (&rets)[3]) {
@@ -191,12 +207,7 @@ void end_of_playback(const DrvHere<D>& R, int from_write, const uint16_t (&rets)
         R.out8(0x40, uint8_t(div));
         R.out8(0x40, uint8_t(div >> 8));
     }
-    static constexpr RegWrite END[3] = {{0xB0, 0x01, 0}, {0x40, 0x01, 0}, {0x00, 0x00, 0}};
-    for (int k = from_write; k < 3; k++) write_reg(R, END[k].reg, END[k].value, rets[k]);
-    // The jump back after the last write's call is a run of its own, one
-    // instruction at that call's return offset.
-    R.block(1, Ip{D::code(rets[2])});
-    jump_back_to_chain_step(R);
+    end_writes(R, from_write, rets);
 }
 
 // A pass is over: the next one, or the end of playback when none is left.
@@ -323,7 +334,7 @@ void opl_sample_isr_end_call() {
     DrvHere<D> R{D::Rid::opl_sample_isr_end_call};
     R.block(1);
     R.call_near(Ip{D::code(ISR_ENDS[2])}, D::Rid::opl_write);
-    jump_back_to_chain_step(R);
+    jump_back_after_last_write(R, ISR_ENDS[2]);
 }
 
 template <class D>
@@ -341,7 +352,5 @@ void opl_sample_delta_isr_end_pit() {
     R.block(3);
     R.out8(0x40, uint8_t(cpu_regs.AX));
     R.out8(0x40, uint8_t(cpu_regs.AX >> 8));
-    static constexpr RegWrite END[3] = {{0xB0, 0x01, 0}, {0x40, 0x01, 0}, {0x00, 0x00, 0}};
-    for (int k = 0; k < 3; k++) write_reg(R, END[k].reg, END[k].value, DELTA_ENDS[k]);
-    jump_back_to_chain_step(R);
+    end_writes(R, 0, DELTA_ENDS);
 }

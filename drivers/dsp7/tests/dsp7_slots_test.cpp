@@ -132,6 +132,36 @@ TEST(Dsp7Slots, FmSampleEndOfTheDataPollsOnItsWayToTheChainStep) {
     }
 }
 
+// The end of playback's inner entries, which only DSP7's own jumps reach
+// (the last write's CALL at 0F43h, the PIT's low byte at 1000h): after the
+// last write the jump back to the chain step is a run of its own at the
+// call's return offset, as on the way through the handlers.
+// Entered as the handler's own jump would, with its pushes of AX, BX and DS
+// on the stack for the chain step to take back.
+void enter_inner() {
+    for (uint16_t word : {cpu_regs.AX, cpu_regs.BX, cpu_regs.DS}) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, word);
+    }
+    EXPECT_TRUE(drv_dsp7_entry(isr_at));
+}
+
+TEST(Dsp7Slots, TheEndOfPlaybacksInnerEntriesRunTheJumpBackOnItsOwn) {
+    struct Case {
+        uint16_t entry, ret;
+    };
+    for (const Case c : {Case{0x0F43, 0x0F46}, Case{0x1000, 0x102A}}) {
+        Dsp7Machine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::chain_count, 5);
+        BlockStamps blocks;
+        isr_at = c.entry;
+        ASSERT_TRUE(m.run(enter_inner, RoutineKind::ISR, {}).returned) << std::hex << c.entry;
+        const size_t jump = blocks.find(c.ret);
+        ASSERT_LT(jump, blocks.stamps.size()) << std::hex << c.entry;
+        EXPECT_EQ(blocks.charge(jump), 1u) << std::hex << c.entry;
+    }
+}
+
 TEST(Dsp7Slots, SampleStatusReadsTheIdleWordOfEachSampleVoice) {
     Dsp7Machine m;
     m.poke_word(DRV_SEG, Dsp7::cs::dsp_play_idle, 0);
