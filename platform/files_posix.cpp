@@ -488,6 +488,15 @@ void platform_unlock_folder(const char* folder, intptr_t handle) {
 
 namespace {
 
+// 0 when the open file is a plain file of at most `limit` bytes; else its
+// kind's error (EISDIR, EINVAL), EFBIG, or why it could not be examined.
+int plain_within_error(int fd, uint64_t limit) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return errno ? errno : EIO;
+    if (int error = kind_error(st)) return error;
+    return uint64_t(st.st_size) > limit ? EFBIG : 0;
+}
+
 // A plain file of at most `limit` bytes opened for reading, never through
 // a link (ELOOP) and without waiting on a pipe or a device (EINVAL; ENXIO
 // a socket): the
@@ -504,10 +513,7 @@ int open_plain(const char* path, uint64_t limit, int* error) {
         *error = errno;  // ENXIO: a socket
         return -1;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0) *error = errno ? errno : EIO;
-    else if (!(*error = kind_error(st)) && uint64_t(st.st_size) > limit) *error = EFBIG;
-    if (!*error) return fd;
+    if (!(*error = plain_within_error(fd, limit))) return fd;
     close(fd);
     return -1;
 }
@@ -528,21 +534,19 @@ std::FILE* platform_hold_regular_file(const char* path, uint64_t limit, std::str
 
 bool platform_read_regular_file(const char* path, std::string* text, size_t limit) {
     text->clear();
-    int error = 0;
-    const int fd = open_plain(path, limit, &error);
-    if (fd < 0) {
-        errno = error;
+    if (!path) {
+        errno = ENOENT;
         return false;
     }
-    return read_whole(fd, text, limit);
+    // O_NONBLOCK: a pipe under the name opens at once instead of waiting for a writer.
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;  // ELOOP for a link
+    return read_whole(fd, text, limit);  // the kind and the size checked there
 }
 
 bool platform_posix::read_whole(int fd, std::string* text, size_t limit) {
     text->clear();
-    int error = 0;
-    struct stat st;
-    if (fstat(fd, &st) != 0) error = errno ? errno : EIO;
-    else if (!(error = kind_error(st)) && uint64_t(st.st_size) > limit) error = EFBIG;
+    int error = plain_within_error(fd, limit);
     char chunk[4096];
     while (!error) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
