@@ -182,9 +182,11 @@ void m3d_rotate_z_neg() {
 // one part alone (3 and 9: x; 5 and 11: z). AX = 1 when dst was written.
 // dst.y is never written. Frame: x at BP-2, z at BP-4, the sine at BP-6,
 // the cosine at BP-8, SI saved below them. The whole turn's code comes
-// first; the one-part modes jump back into it (5 and 11 to its last
-// product, 3 and 9 to its store of dst.z) and the other modes back to the
-// return of 0 that the zero offset reaches forward: each such jump polls.
+// first: s z, c x, the store of dst.x, then c z, s x and the store of
+// dst.z. The one-part modes store their dst.x and jump back into it (3 and
+// 9 to its last product, s x; 5 and 11 to its store of dst.z), the other
+// modes back to the return of 0 that the zero offset reaches forward: each
+// such jump polls.
 template <class P>
 void m3d_rotate_offset() {
     using m3d_rotate_detail::pushed_fixmul;
@@ -207,33 +209,35 @@ void m3d_rotate_offset() {
     R.set_local(-8, cosine(R, a));
     R.block(3);
     const uint16_t x = R.local(-2), z = R.local(-4), s = R.local(-6), c = R.local(-8);
-    uint16_t dx, dz;
+    uint16_t dz;
     switch (mode) {
     case 2: {
-        const uint16_t cx = pushed_fixmul(R, c, x), sz = pushed_fixmul(R, s, z);
-        dx = uint16_t(cx - sz);
-        const uint16_t sx = pushed_fixmul(R, s, x), cz = pushed_fixmul(R, c, z);
-        dz = uint16_t(sx + cz);
+        const uint16_t sz = pushed_fixmul(R, s, z), cx = pushed_fixmul(R, c, x);
+        R.block(2);
+        R.set_ds_word(dst, uint16_t(cx - sz));
+        const uint16_t cz = pushed_fixmul(R, c, z), sx = pushed_fixmul(R, s, x);
+        dz = uint16_t(cz + sx);
         break;
     }
     case 3:
     case 9:
-        dx = pushed_fixmul(R, c, x);
+        R.set_ds_word(dst, pushed_fixmul(R, c, x));
+        R.block(2);
+        R.poll();  // back to the last product, s x
         dz = pushed_fixmul(R, s, x);
-        R.poll();  // back to the store of dst.z
         break;
     case 5:
     case 11:
-        dx = uint16_t(0u - pushed_fixmul(R, s, z));
-        R.poll();  // back to the last product, c z
+        R.set_ds_word(dst, uint16_t(0u - pushed_fixmul(R, s, z)));
+        R.block(2);
         dz = pushed_fixmul(R, c, z);
+        R.poll();  // back to the store of dst.z
         break;
     default:
         R.poll();  // back to the return of 0
         return done(0);
     }
-    R.block(3);
-    R.set_ds_word(dst, dx);
+    R.block(1);
     R.set_ds_word(uint16_t(dst + 4), dz);
     done(1);
 }

@@ -317,6 +317,37 @@ TYPED_TEST(M3dRotate, OffsetTurnedByAHeadingInEachMode) {
     }
 }
 
+// The whole turn forms s z and c x, stores dst.x, then forms c z and s x:
+// each product asked of the multiplier in that order, dst.x already written
+// when the first product of dst.z is asked.
+TYPED_TEST(M3dRotate, WholeOffsetTurnStoresXBeforeTheProductsOfZ) {
+    using P = TypeParam;
+    constexpr uint16_t S = 0x1111, C = 0x2222, X = 300, Z = 0xFF88;
+    GameMachine<P> m;
+    m.fake(P::Rid::geo_sin).action = [] { cpu_regs.AX = S; };
+    m.fake(P::Rid::geo_cos).action = [] { cpu_regs.AX = C; };
+    Fake& mul = m.fake(P::Rid::geo_fixmul);
+    static std::vector<uint16_t> dst_x;  // dst.x as each product is asked
+    dst_x.clear();
+    mul.action = [&mul] {
+        dst_x.push_back(cpu_read_word(cpu_regs.DS, DST));
+        cpu_regs.AX = cpu_regs.DX = uint16_t(0x100 * mul.count());
+    };
+    put(m, PTS, {int16_t(X), 9, int16_t(Z)});
+    put(m, DST, {11, 22, 33});
+    CallResult r = m.call(P::Rid::m3d_rotate_offset, {PTS, uint16_t(0x40), DST, uint16_t(2)});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1);
+    ASSERT_EQ(mul.count(), 4u);
+    const std::pair<uint16_t, uint16_t> asked[] = {{S, Z}, {C, X}, {C, Z}, {S, X}};
+    for (size_t i = 0; i < 4; i++) {
+        EXPECT_EQ(std::make_pair(mul.arg(i, 0), mul.arg(i, 1)), asked[i]) << "product " << i;
+    }
+    // dst.x = (c x) - (s z) = 200h - 100h; dst.z = (c z) + (s x) = 300h + 400h.
+    EXPECT_EQ(dst_x, (std::vector<uint16_t>{11, 11, 0x100, 0x100}));
+    EXPECT_EQ(get(m, DST), (Vec{0x100, 22, 0x700}));
+}
+
 // The offset turn keeps x, z, the sine and the cosine in its frame at BP-2,
 // -4, -6 and -8, SI saved below them.
 TYPED_TEST(M3dRotate, OffsetTurnKeepsItsTermsInItsFrame) {
