@@ -216,8 +216,10 @@ enum class Stage { PASS, PLANE, CODES };
 
 // The off-screen walk: each pass's codes once for every plane it names,
 // the row counter (DX) running on from plane to plane; then the exit.
+// `rows`: the walk with the row wrap, chosen by the skip where the walk is
+// started, and the AND body's inner entries lie in it whatever the skip.
 template <class P>
-void planes(Here<P>& R, const Kind& kind, Stage stage) {
+void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
     for (;;) {
         if (stage == Stage::PASS) {
             R.block(5);
@@ -243,7 +245,7 @@ void planes(Here<P>& R, const Kind& kind, Stage stage) {
             cpu_regs.DI = R.local(START);
             if (absent_plane_stop(R, writes_past(0))) return;
         }
-        codes(R, Dest::PLANE, kind, wraps(R));
+        codes(R, Dest::PLANE, kind, rows);
         R.poll();
         stage = Stage::PLANE;
     }
@@ -314,7 +316,7 @@ void from_resume(Here<P>& R, const Kind& kind) {
     R.block(3);
     cpu_regs.SI = R.local(STREAM);
     cpu_regs.DX = R.local(WIDTH);
-    planes(R, kind, Stage::PASS);
+    planes(R, kind, Stage::PASS, wraps(R));
 }
 
 // The body from its start: the box, the frame, then (the plain drawer)
@@ -675,6 +677,9 @@ void gfx_draw_rle_bitmap_clipped_ega() {
     clipped_body(R);
 }
 
+// 43D8 and 43F8 lie in the AND body's row-wrap walk off the screen: they
+// go on in it whatever the skip, and the run or string they finish jumps
+// back to the control byte.
 template <class P>
 void gfx_and_rle_bitmap_run_ega() {
     using namespace gfx_rle_ega_detail;
@@ -682,8 +687,9 @@ void gfx_and_rle_bitmap_run_ega() {
     R.block(3);  // CL = AL, CH = 0, the byte's load
     cpu_regs.CX = lo(cpu_regs.AX);
     if (absent_plane_stop(R, true)) return;  // a run writes at least one byte
-    run(R, Dest::PLANE, AND_KIND<P>, wraps(R));
-    planes(R, AND_KIND<P>, Stage::CODES);
+    run(R, Dest::PLANE, AND_KIND<P>, true);
+    R.poll();  // back to the control byte
+    planes(R, AND_KIND<P>, Stage::CODES, true);
 }
 
 template <class P>
@@ -693,8 +699,9 @@ void gfx_and_rle_literal_run_ega() {
     // The string's rest writes unless the byte just combined was its last;
     // then the codes after it may.
     if (absent_plane_stop(R, cpu_regs.CX != 1 || writes_past(0))) return;
-    literal(R, Dest::PLANE, AND_KIND<P>, wraps(R), true);
-    planes(R, AND_KIND<P>, Stage::CODES);
+    literal(R, Dest::PLANE, AND_KIND<P>, true, true);
+    R.poll();  // back to the control byte
+    planes(R, AND_KIND<P>, Stage::CODES, true);
 }
 
 template <class P>

@@ -968,6 +968,42 @@ TEST(EgaRleCombine, AndPassTestGoesOnInTheRowWrapPath) {
     EXPECT_EQ(dx, (std::vector<uint16_t>{2, 1, 1}));
 }
 
+// 43D8 and 43F8 lie in the row-wrap walk off the screen: with a skip of 0
+// the row counter still counts down from DX and wraps to the width, and
+// the end of the run or string the entry finishes jumps back to the
+// control byte, a poll. DX at each poll: the byte loop's back edges, that
+// jump, the codes loop's, and the jump back to the plane test.
+TEST(EgaRleCombine, AndRunAndLiteralEntriesGoOnInTheRowWrapPath) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    const struct {
+        Rid entry;
+        uint16_t ax, cx;
+        std::vector<uint8_t> stream;  // from SI: the run's value or the string's rest, then the codes
+        std::vector<uint16_t> dx;
+    } cases[] = {
+        {Rid::gfx_and_rle_bitmap_run_ega, 2, 0, {0x0F, 0x01, 0x0F, 0x00}, {2, 1, 3, 3}},
+        {Rid::gfx_and_rle_literal_run_ega, 0, 2, {0xAA, 0x00}, {2, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        paint_surface(b, s);
+        select_surface(b, s);
+        b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0, 0, 0});
+        for (size_t i = 0; i < c.stream.size(); i++) b.m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {c.stream[i]});
+        and_frame(3, BITMAP + 16, 0, s.row(4), 1, BITMAP + 12, 0);
+        g_and_entry = c.entry;
+        g_ax = c.ax, g_cx = c.cx, g_dx = 3, g_si = BITMAP + 16, g_di = s.row(4), g_es = s.planes[0], g_bx = 0;
+        std::vector<uint16_t> dx;
+        {
+            PollTrail trail(b.m.traces);
+            ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+            for (const auto& p : trail.polls) dx.push_back(p.regs.DX);
+        }
+        EXPECT_EQ(dx, c.dx) << (c.entry == Rid::gfx_and_rle_bitmap_run_ega ? "43D8" : "43F8");
+    }
+}
+
 // 4457 and 4406, the screen paths' starts, draw what the whole routine
 // draws when it gets there.
 TEST(EgaRleCombine, AndScreenPathEntriesDrawTheWholePasses) {
