@@ -2,6 +2,7 @@
 // module file that instantiates them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -245,6 +246,15 @@ void clipped_body(Here<P>& R) {
         const bool quiet = kit_no_instruments() && cpu_countdown > int32_t(count);
         uint32_t edges = 0;
         for (uint16_t k = 0; k < count && more; k++) {
+            if (literal && pass != 0) {
+                // The bytes to drop, up to the group's end: the stream
+                // pointer moved past them unread.
+                const uint16_t drop = std::min<uint16_t>(pass, uint16_t(count - k));
+                cpu_regs.SI = uint16_t(cpu_regs.SI + drop);
+                pass = uint16_t(pass - drop);
+                k = uint16_t(k + drop - 1);
+                continue;
+            }
             if (literal) {
                 v = R.byte_at(cpu_regs.DS, cpu_regs.SI);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1);

@@ -199,6 +199,50 @@ TEST(TandyRle, ClippedDecodingEqualsDecodeThenClipInEveryRegion) {
                 }
 }
 
+// The clipped decoder passes over a literal group's dropped bytes by moving
+// the stream pointer: it reads neither those above the window nor those
+// right of it between rows, and nothing after the last row. The bitmap lies
+// where the planar hooks serve its reads, which they record.
+namespace literal_reads {
+std::vector<uint32_t> reads;
+uint8_t read(uint16_t seg, uint16_t off) {
+    reads.push_back(cpu_linear(seg, off));
+    return cpu_memory[cpu_linear(seg, off)];
+}
+}  // namespace literal_reads
+
+TEST(TandyRle, ClippedDecodingPassesOverALiteralGroupUnread) {
+    using namespace literal_reads;
+    constexpr uint16_t SEG = 0xA800;
+    // 4 bytes a row, 3 rows at byte column 1, row -1; the window keeps byte
+    // columns 0 to 2 and rows 0 on: bitmap row 0 is passed over, then 2
+    // bytes a row are drawn and 2 passed over. One literal group of 12.
+    const uint16_t header[8] = {4, 3, 0, 0, 2, uint16_t(-1), 0, 0};
+    M m;
+    paint_ground(SMALL);
+    select(m, SMALL, Clip{0, 6, 0, 10});
+    for (int i = 0; i < 8; i++) m.poke_word(SEG, uint16_t(BITMAP + 2 * i), header[i]);
+    m.poke(SEG, BITMAP + 16, {0xF4});
+    for (int i = 0; i < 12; i++) m.poke(SEG, uint16_t(BITMAP + 17 + i), {uint8_t(0xD0 + i)});
+    m.poke(SEG, BITMAP + 29, {0x00});
+    reads.clear();
+    cpu_planar_on = 1;
+    cpu_planar_read_hook = read;
+    const bool returned = m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, {Far{BITMAP, SEG}, 2, -1}).returned;
+    cpu_planar_read_hook = nullptr, cpu_planar_on = 0;
+    ASSERT_TRUE(returned);
+    std::vector<int> literal_read;  // the group's bytes read, by index
+    for (uint32_t at : reads) {
+        const int i = int(at) - int(cpu_linear(SEG, BITMAP + 17));
+        if (i >= 0 && i < 12) literal_read.push_back(i);
+    }
+    EXPECT_EQ(literal_read, (std::vector<int>{4, 5, 8, 9}));
+    EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(0) + 1)), 0xD4);
+    EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(0) + 2)), 0xD5);
+    EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(1) + 1)), 0xD8);
+    EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(1) + 2)), 0xD9);
+}
+
 // A picture the window leaves out whole returns before drawing, its frame's
 // [BP-6] already holding the bytes a row (n), as the set-up stores it first.
 TEST(TandyRle, APictureClippedWholeLeavesItsRowBytesInTheFrame) {
