@@ -145,6 +145,10 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
     const Ip rows7{own ? uint16_t(head + (screen ? 0x3B : 0x37)) : head};
     const Ip rows5{own ? uint16_t(head + (screen ? 0x60 : 0x4C)) : head};
     const Ip rows6{own ? uint16_t(head + (screen ? 0x79 : 0x5E)) : head};
+    // The buffer's clear (B18A): a row's whole bytes are one string store
+    // of AL = 0 (REP STOSB, its repetitions charged by the kit), and AX, CX
+    // and DX end as its steps set them.
+    const bool buffer_clear = !screen && !set;
     if (cpu_regs.BX == 0) {
         R.block(4);
         const uint16_t skip = cpu_regs.CX;
@@ -152,7 +156,11 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
         cpu_regs.AX = 0;
         for (;;) {
             R.block(screen ? 2 : 4);
-            for (uint16_t k = 0; k < cpu_regs.DX; k++) {
+            if (buffer_clear) {
+                cpu_regs.CX = cpu_regs.DX;
+                R.rep_stosb();
+            }
+            for (uint16_t k = 0; !buffer_clear && k < cpu_regs.DX; k++) {
                 if (screen) R.block(3);
                 whole(cpu_regs.DI);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
@@ -171,31 +179,51 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
     const AreaRow a = area_row(R, table);
     const uint16_t skip = a.skip;
     cpu_regs.BX = skip;
+    // AH and DH the keep masks, DL the bytes a row covers less 2.
+    auto masks_in = [&](uint8_t ah, uint8_t al) {
+        if (!buffer_clear) return;
+        cpu_regs.AX = uint16_t(ah << 8 | al);
+        cpu_regs.DX = uint16_t(a.last_keep << 8 | uint8_t(a.middle));
+    };
+    // The rows of a loop instruction, CX counted down.
+    auto rows_left = [&](uint16_t n) {
+        if (buffer_clear) cpu_regs.CX = n;
+    };
     if (a.middle == 0) {
+        masks_in(a.first_keep, lo(cpu_regs.AX));
         for (uint16_t n = cpu_regs.SI;; n--) {
             R.block(screen ? 8 : 6);
             put(cpu_regs.DI, a.first_keep);
             put(uint16_t(cpu_regs.DI + 1), a.last_keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1 + skip);
+            rows_left(uint16_t(n - 1));
             if (uint16_t(n - 1) == 0) break;
             R.poll(rows5);
         }
     } else if (a.middle < 0) {
         const uint8_t keep = uint8_t(a.first_keep | a.last_keep);
+        masks_in(keep, lo(cpu_regs.AX));
         for (uint16_t n = cpu_regs.SI;; n--) {
             R.block(screen ? 5 : 3);
             put(cpu_regs.DI, keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
+            rows_left(uint16_t(n - 1));
             if (uint16_t(n - 1) == 0) break;
             R.poll(rows6);
         }
     } else {
         const uint16_t row_skip = screen ? lo(skip) : skip;
+        masks_in(a.first_keep, 0);
+        rows_left(lo(skip));  // CH = 0
         for (;;) {
             R.block(screen ? 6 : 5);
             put(cpu_regs.DI, a.first_keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-            for (int k = 0; k < a.middle; k++) {
+            if (buffer_clear) {
+                cpu_regs.CX = uint16_t(a.middle);
+                R.rep_stosb();
+            }
+            for (int k = 0; !buffer_clear && k < a.middle; k++) {
                 if (screen) R.block(3);
                 whole(cpu_regs.DI);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);

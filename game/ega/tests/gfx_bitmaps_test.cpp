@@ -533,6 +533,60 @@ TEST(EgaBitmaps, TheScreenAreasMiddleByteLoopPolls) {
     }
 }
 
+// The buffer clear leaves its registers as its steps set them: AH the first
+// byte's keep mask (with the last's where a row covers one byte), AL the
+// edge flags or 0 for three bytes or more, DH the last byte's keep mask, DL
+// the bytes a row covers less 2, CX run down by the loop or the string
+// store, BX the skip, SI the rows unless a row loop counted them down, DI
+// past the last row.
+TEST(EgaBitmaps, TheBufferClearLeavesItsRegistersAsItsStepsSetThem) {
+    struct Case {
+        uint16_t shift, flags, width;
+        uint16_t ax, bx, dx, si, di;
+    };
+    constexpr uint16_t AT = 100, SKIP = 36, ROWS = 2;
+    const Case cases[] = {
+        {0, 3, 2, 0x0000, SKIP, 2, 0, AT + 2 * (2 + SKIP)},                // shift 0
+        {3, 3, 2, 0xE000, SKIP, 0x1F01, 0, AT + 2 * (2 + SKIP)},           // three bytes a row
+        {3, 2, 2, 0xE002, SKIP + 1, 0x0000, ROWS, AT + 2 * (2 + SKIP)},    // two
+        {3, 2, 1, 0xE002, SKIP + 1, 0x00FF, ROWS, AT + 2 * (1 + SKIP)},    // one
+        {3, 1, 0, 0x1F01, SKIP, 0x1FFF, ROWS, AT + 2 * SKIP},              // one, the last byte's mask
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shift " << c.shift << ", flags " << c.flags << ", width " << c.width);
+        Bench b;
+        put_blit_tables(b);
+        g_area[0] = c.flags, g_area[1] = c.shift, g_area[2] = SKIP, g_area[3] = c.width, g_area[4] = ROWS, g_area[5] = AT,
+        g_area[6] = 0x5000;
+        const CallResult r = b.m.run([] { run_area(Rid::gfx_blit_clear_area_ega); }, RoutineKind::NEAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax);
+        EXPECT_EQ(r.regs.BX, c.bx);
+        EXPECT_EQ(r.regs.CX, 0);
+        EXPECT_EQ(r.regs.DX, c.dx);
+        EXPECT_EQ(r.regs.SI, c.si);
+        EXPECT_EQ(r.regs.DI, c.di);
+    }
+}
+
+// In a buffer the bytes a row clears whole are one string store, which the
+// kit charges a cycle a repetition: two more bytes a row, two more cycles.
+TEST(EgaBitmaps, TheBufferClearsStringStoreChargesItsRepetitions) {
+    for (uint16_t shift : {0, 3}) {
+        uint64_t cost[2] = {};
+        for (int wider = 0; wider < 2; wider++) {
+            Bench b;
+            put_blit_tables(b);
+            g_area[0] = 3, g_area[1] = shift, g_area[2] = 36, g_area[3] = uint16_t(3 + 2 * wider), g_area[4] = 1,
+            g_area[5] = 100, g_area[6] = 0x5000;
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(b.m.run([] { run_area(Rid::gfx_blit_clear_area_ega); }, RoutineKind::NEAR, {}).returned);
+            cost[wider] = cpu_cycles - before;
+        }
+        EXPECT_EQ(cost[1] - cost[0], 2u) << "shift " << shift;
+    }
+}
+
 // The screen's accesses in order: reads and writes of A000h, with their offsets.
 struct ScreenAccess {
     bool write;
