@@ -252,13 +252,14 @@ void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
 }
 
 // The screen walk from the pass byte at BX and the codes at SI: one Map
-// Mask a pass; `tested` enters at the zero test of the first pass with its
-// flags and mask in AH (the AND loop's 446C), which lies in the row-wrap
-// path and so goes on in it whatever the skip. Then the function select
+// Mask a pass; `rows` the walk with the row wrap (the row counter in DX
+// from the pass on; the AND walk without it keeps the sequencer's port
+// there); `tested`
+// enters at the zero test of the first pass with its flags and mask in AH
+// (the AND loop's 446C, in the row-wrap walk). Then the function select
 // back to replace for the combining kinds, and the exit.
 template <class P>
-void screen_passes(Here<P>& R, const Kind& kind, bool tested = false) {
-    const bool rows = tested || wraps(R);
+void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false) {
     for (;;) {
         R.block(5);
         uint8_t m;
@@ -272,7 +273,7 @@ void screen_passes(Here<P>& R, const Kind& kind, bool tested = false) {
         if (m == 0) break;
         reg(R, SEQ, SEQ_MAP_MASK, m);
         cpu_regs.DI = R.local(START);
-        cpu_regs.DX = R.local(WIDTH);
+        cpu_regs.DX = rows || kind.op != Op::AND ? R.local(WIDTH) : SEQ;
         codes(R, Dest::SCREEN, kind, rows);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
@@ -289,14 +290,17 @@ void screen_passes(Here<P>& R, const Kind& kind, bool tested = false) {
     close(R);
 }
 
-// The screen path's start: the stream, the screen, the first pass byte.
+// The screen path's start: the stream, the screen, the first pass byte;
+// the AND walk without the row wrap loads the sequencer's port once here.
+// Which walk runs was chosen before it, by the skip.
 template <class P>
-void screen_start(Here<P>& R, const Kind& kind) {
+void screen_start(Here<P>& R, const Kind& kind, bool rows) {
     R.block(4);
     cpu_regs.SI = R.local(STREAM);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
     cpu_regs.BX = R.local(PASS_BYTE);
-    screen_passes(R, kind);
+    if (!rows && kind.op == Op::AND) cpu_regs.DX = SEQ;
+    screen_passes(R, kind, rows);
 }
 
 // The body from the resume point on: the start offset, then the passes.
@@ -311,7 +315,7 @@ void from_resume(Here<P>& R, const Kind& kind) {
         }
         if (kind.op == Op::AND)
             R.pass(R.local(SKIP) != 0 ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega);
-        return screen_start(R, kind);
+        return screen_start(R, kind, wraps(R));
     }
     R.block(3);
     cpu_regs.SI = R.local(STREAM);
@@ -708,21 +712,21 @@ template <class P>
 void gfx_and_rle_bitmap_screen_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_and_rle_bitmap_screen_ega};
-    screen_start(R, AND_KIND<P>);
+    screen_start(R, AND_KIND<P>, false);
 }
 
 template <class P>
 void gfx_and_rle_bitmap_screen_rows_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_and_rle_bitmap_screen_rows_ega};
-    screen_start(R, AND_KIND<P>);
+    screen_start(R, AND_KIND<P>, true);
 }
 
 template <class P>
 void gfx_and_rle_bitmap_pass_test_ega() {
     using namespace gfx_rle_ega_detail;
     Here<P> R{P::Rid::gfx_and_rle_bitmap_pass_test_ega};
-    screen_passes(R, AND_KIND<P>, true);
+    screen_passes(R, AND_KIND<P>, true, true);
 }
 
 // Inside instructions of the AND entries' set-up: no code of the program

@@ -1034,6 +1034,48 @@ TEST(EgaRleCombine, AndScreenPathEntriesDrawTheWholePasses) {
     }
 }
 
+// 4406 starts the walk without the row wrap whatever the frame's skip and
+// row width say: the codes run on along the screen, DX keeping the
+// sequencer's port; 4457 on the same frame wraps after every three bytes.
+TEST(EgaRleCombine, AndScreenEntryWithoutRowWrapIgnoresTheSkip) {
+    Bitmap mask = TWO_PASSES;
+    mask.pass_bytes[1] = 0x0C;
+    auto whole = [&](uint16_t w) {
+        Bitmap bm = mask;
+        bm.w = w;
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        b.paint_ground(0);
+        put_bitmap(b.m, bm);
+        EXPECT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 7}).returned);
+        return b.frame(0);
+    };
+    const Picture running_on = whole(40), wrapped = whole(3);
+    ASSERT_NE(difference(running_on, wrapped), "");
+    for (Rid entry : {Rid::gfx_and_rle_bitmap_screen_ega, Rid::gfx_and_rle_bitmap_screen_rows_ega}) {
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        b.paint_ground(0);
+        put_bitmap(b.m, mask);
+        b.reg(0x3CE, 3, 0x08);
+        and_frame(3, BITMAP + 16, 37, 7 * 40, 4, BITMAP + 12, 0);
+        g_and_entry = entry;
+        g_ax = g_bx = g_cx = g_si = g_di = 0, g_es = 0, g_dx = 3;
+        std::vector<uint16_t> dx;
+        {
+            PollTrail trail(b.m.traces);
+            ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+            for (const auto& p : trail.polls) dx.push_back(p.regs.DX);
+        }
+        const bool rows = entry == Rid::gfx_and_rle_bitmap_screen_rows_ega;
+        EXPECT_EQ(difference(b.frame(0), rows ? wrapped : running_on), "") << (rows ? "4457" : "4406");
+        if (!rows) {
+            ASSERT_FALSE(dx.empty());
+            for (uint16_t v : dx) EXPECT_EQ(v, 0x3C4) << "4406's polls";
+        }
+    }
+}
+
 TEST(EgaRleCombine, AndEntriesInsideInstructionsAreTheUntranslatedStop) {
     for (Rid id : {Rid::gfx_and_rle_bitmap_mid_hotspot_ega, Rid::gfx_and_rle_bitmap_mid_at_ega}) {
         Bench b;
