@@ -10,6 +10,7 @@
 #include "devices/pit.h"
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/driver_machine.h"
+#include "drivers/common/tests/timer_init_runs.h"
 #include "drivers/common/tests/timer_reset_wait.h"
 #include "drivers/spk7/program.h"
 #include "game/common/tests/first_tick.h"
@@ -97,6 +98,12 @@ TEST(Spk7Frame, InitAndSilenceTouchVoicesZeroToFourOnly) {
 }
 
 // Which voice's count reaches channel 2 on each tick.
+// Init's runs: its start and the silence's return point 031Ch.
+TEST(Spk7Frame, InitRunsFromItsStartAndTheSilencesReturn) {
+    Spk7Machine m;
+    expect_init_runs<Spk7>(m, {0x0314, 0x031C});
+}
+
 TEST(Spk7Voices, TheTickChoosesOneVoice) {
     struct Case {
         const char* why;
