@@ -10,32 +10,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "drivers/common/tests/driver_machine.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 
 namespace driver_test {
-
-// Each run the hook is told, with the cycle count at that moment: a run's
-// charge is its count less the one before it, where no port lies between.
-struct HookedRun {
-    uint16_t ip;
-    uint64_t cycles;
-};
-inline std::vector<HookedRun>* g_hooked_runs = nullptr;
-inline void (*g_hook_under_runs)(uint16_t) = nullptr;
-inline void note_hooked_run(uint16_t ip) {
-    g_hooked_runs->push_back({ip, cpu_cycles});
-    if (g_hook_under_runs) g_hook_under_runs(ip);
-}
-template <class Call>
-std::vector<HookedRun> hooked_runs(Call call) {
-    std::vector<HookedRun> runs;
-    g_hooked_runs = &runs;
-    g_hook_under_runs = cpu_insn_hook, cpu_insn_hook = note_hooked_run;
-    call();
-    cpu_insn_hook = g_hook_under_runs, g_hooked_runs = nullptr;
-    return runs;
-}
 
 // Slot 0's runs inside the init's code (up to the shutdown's), which must
 // be `inside`; the first charged its four instructions.
@@ -43,17 +21,17 @@ template <class D, class M>
 void expect_init_runs(M& m, const std::vector<uint16_t>& inside) {
     const uint16_t lo = D::addr[size_t(D::Rid::drv_slot_init)].off;
     const uint16_t hi = D::addr[size_t(D::Rid::drv_slot_shutdown)].off;
-    bool returned = false;
-    const std::vector<HookedRun> runs = hooked_runs([&] { returned = m.slot(0).returned; });
-    ASSERT_TRUE(returned);
+    BlockStamps runs;
+    ASSERT_TRUE(m.slot(0).returned);
     std::vector<uint16_t> ips;
-    for (size_t i = 0; i < runs.size(); i++) {
-        if (runs[i].ip < lo || runs[i].ip >= hi) continue;
+    for (size_t i = 0; i < runs.stamps.size(); i++) {
+        const uint16_t ip = runs.stamps[i].ip;
+        if (ip < lo || ip >= hi) continue;
         if (ips.empty()) {
             ASSERT_GT(i, 0u);  // the slot's JMP before it
-            EXPECT_EQ(runs[i].cycles - runs[i - 1].cycles, 4u) << "the run at the init's start";
+            EXPECT_EQ(runs.charge(i), 4u) << "the run at the init's start";
         }
-        ips.push_back(runs[i].ip);
+        ips.push_back(ip);
     }
     EXPECT_EQ(ips, inside);
 }
