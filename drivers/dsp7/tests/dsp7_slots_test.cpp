@@ -54,6 +54,27 @@ TEST(Dsp7Slots, SilenceAndShutDownChargeEachStepAtItsOffset) {
     }
 }
 
+// Init's end by its runs, from each place inside it the driver is entered
+// at: the writes of 08h and BDh each from the return point of the write
+// before it (09E2h, 09E9h), MOV AX,0 at 09F0h, the key-off loop's CALL and
+// its return point, the speaker's command from 09FCh and the far return
+// from its return point 0A01h.
+TEST(Dsp7Slots, InitsRunsStartAtTheReturnPointsBeforeThem) {
+    const std::vector<uint16_t> points = {0x09E2, 0x09E9, 0x09F0};
+    for (uint16_t entry : points) {
+        Dsp7Machine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        BlockStamps runs;
+        ASSERT_TRUE(m.call_at(entry).returned) << std::hex << entry;
+        std::vector<uint16_t> want;
+        for (uint16_t p : points)
+            if (p >= entry) want.push_back(p);
+        for (int c = 0; c < 9; c++) want.insert(want.end(), {0x09F3, 0x09F6});
+        want.insert(want.end(), {0x09FC, 0x0A01});
+        EXPECT_EQ(runs.ips_in(0x09E2, 0x0A05), want) << std::hex << entry;
+    }
+}
+
 TEST(Dsp7Slots, EntriesInsideTheStopSlots) {
     const struct {
         uint16_t off;
