@@ -12,6 +12,7 @@
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/driver_machine.h"
 #include "drivers/common/tests/timer_init_runs.h"
+#include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
 #include "drivers/tns7/program.h"
 #include "game/common/tests/first_tick.h"
@@ -251,6 +252,11 @@ public:
         return v;
     }
 };
+
+TEST(Tns7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {
+    Tns7Machine m;
+    expect_the_length_read_with_the_word_after_it(m, [](auto& m, Far rec) { return m.slot(17, {uint16_t(0), rec, uint16_t(8000), uint16_t(1)}); });
+}
 
 TEST(Tns7Sample, EightBitPassesAndTheStop) {
     for (uint16_t passes : {1, 2}) {
