@@ -98,13 +98,13 @@ TEST(Spk7Frame, InitAndSilenceTouchVoicesZeroToFourOnly) {
     EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0xFF);
 }
 
-// Which voice's count reaches channel 2 on each tick.
 // Init's runs: its start and the silence's return point 031Ch.
 TEST(Spk7Frame, InitRunsFromItsStartAndTheSilencesReturn) {
     Spk7Machine m;
     expect_init_runs<Spk7>(m, {0x0314, 0x031C});
 }
 
+// Which voice's count reaches channel 2 on each tick.
 TEST(Spk7Voices, TheTickChoosesOneVoice) {
     struct Case {
         const char* why;
@@ -144,6 +144,18 @@ TEST(Spk7Voices, TheTickChoosesOneVoice) {
         }
         EXPECT_EQ(m.drv(Spk7::cs::tick_count), c.chosen.size()) << c.why;
     }
+}
+
+// The tick's masking of voices 6 down to 1 is a loop: its five jumps back
+// poll, at the entry, where the loop's head is not known.
+TEST(Spk7Voices, TheTicksVoiceLoopPollsOnEachJumpBack) {
+    Spk7Machine m;
+    std::vector<uint32_t> no_traces;
+    PollTrail polls(no_traces);
+    ASSERT_TRUE(m.slot(16, {0xC900}).returned);
+    std::vector<uint16_t> targets;
+    for (const auto& p : polls.polls) targets.push_back(p.target);
+    EXPECT_EQ(targets, std::vector<uint16_t>(5, 0x0625));
 }
 
 TEST(Spk7Voices, CountsOfKeysFrequenciesAndBends) {
