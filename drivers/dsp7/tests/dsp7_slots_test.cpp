@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drivers/common/tests/fm_init_runs.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
@@ -60,18 +61,11 @@ TEST(Dsp7Slots, SilenceAndShutDownChargeEachStepAtItsOffset) {
 // its return point, the speaker's command from 09FCh and the far return
 // from its return point 0A01h.
 TEST(Dsp7Slots, InitsRunsStartAtTheReturnPointsBeforeThem) {
-    const std::vector<uint16_t> points = {0x09E2, 0x09E9, 0x09F0};
-    for (uint16_t entry : points) {
+    const driver_test::FmInitCode code{{0x09E2, 0x09E9, 0x09F0}, 0x09F3, 0x09F6, {0x09FC, 0x0A01}, 0x09E2, 0x0A05};
+    for (uint16_t entry : code.points) {
         Dsp7Machine m;
         m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
-        BlockStamps runs;
-        ASSERT_TRUE(m.call_at(entry).returned) << std::hex << entry;
-        std::vector<uint16_t> want;
-        for (uint16_t p : points)
-            if (p >= entry) want.push_back(p);
-        for (int c = 0; c < 9; c++) want.insert(want.end(), {0x09F3, 0x09F6});
-        want.insert(want.end(), {0x09FC, 0x0A01});
-        EXPECT_EQ(runs.ips_in(0x09E2, 0x0A05), want) << std::hex << entry;
+        driver_test::expect_fm_init_runs(m, entry, code);
     }
 }
 

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "drivers/common/tests/fm_init_runs.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
-#include "game/kit/testing/block_stamps.h"
 
 using namespace fma7_test;
 
@@ -107,17 +107,10 @@ TEST(Fma7Slots, InitStopsWithTheDivideErrorWhenTheCountReadsZero) {
 // (0967h, 096Eh, 0975h), MOV AX,0 at 097Ch, the key-off loop's CALL and
 // its return point, and AX = 10 with the far return from 0988h.
 TEST(Fma7Slots, InitsRunsStartAtTheReturnPointsBeforeThem) {
-    const std::vector<uint16_t> points = {0x0967, 0x096E, 0x0975, 0x097C};
-    for (uint16_t entry : {uint16_t(0x0000), uint16_t(0x0967), uint16_t(0x096E), uint16_t(0x0975), uint16_t(0x097C)}) {
+    const driver_test::FmInitCode code{{0x0967, 0x096E, 0x0975, 0x097C}, 0x097F, 0x0982, {0x0988}, 0x0967, 0x098C};
+    for (uint16_t entry : {0x0000, 0x0967, 0x096E, 0x0975, 0x097C}) {
         Fma7Machine m;
-        BlockStamps runs;
-        ASSERT_TRUE(m.call_at(entry).returned) << std::hex << entry;
-        std::vector<uint16_t> want;
-        for (uint16_t p : points)
-            if (p >= entry) want.push_back(p);
-        for (int c = 0; c < 9; c++) want.insert(want.end(), {0x097F, 0x0982});
-        want.push_back(0x0988);
-        EXPECT_EQ(runs.ips_in(0x0967, 0x098C), want) << std::hex << entry;
+        driver_test::expect_fm_init_runs(m, entry, code);
     }
 }
 
