@@ -11,10 +11,11 @@ constexpr uint16_t FM_VOICES = 9;
 constexpr uint16_t FMA7_VOICE_COUNT = 10;
 
 // AX = 0..8: fm_key_off for each FM channel (it keeps AX). `call_at` is the
-// offset of the CALL, the loop's target; `ret` the offset after it.
+// offset of the CALL, the loop's target, three bytes after MOV AX,0; `ret`
+// the offset after it.
 template <class D>
 void key_off_all(const DrvHere<D>& R, uint16_t call_at, uint16_t ret) {
-    R.block(1);
+    R.block(1, Ip{uint16_t(call_at - 3)});
     cpu_regs.AX = 0;
     for (;;) {
         R.block(1, Ip{call_at});
@@ -42,7 +43,8 @@ template <class D>
 void init_from(const DrvHere<D>& R, InitFrom from) {
     using Rid = typename D::Rid;
     using F = InitFrom;
-    auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) { opl_write_call(R, reg, value, ret); };
+    // Each write's run from the return point of the call before it.
+    auto write = [&](uint16_t at, uint8_t reg, uint8_t value, uint16_t ret) { opl_write_call(R, Ip{at}, reg, value, ret); };
     switch (from) {
     case F::start: {
         // Four tries of 12 bytes from 0930h (MOV of the port, CALL, JNC),
@@ -69,9 +71,9 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
         R.call_near(Ip{0x0967}, Rid::pit2_calibrate);
         [[fallthrough]];
     }
-    case F::at_967: write(0x01, 0x20, 0x096E); [[fallthrough]];  // waveform select on
-    case F::at_96e: write(0x08, 0x00, 0x0975); [[fallthrough]];
-    case F::at_975: write(0xBD, 0x00, 0x097C); [[fallthrough]];  // no rhythm, depths low
+    case F::at_967: write(0x0967, 0x01, 0x20, 0x096E); [[fallthrough]];  // waveform select on
+    case F::at_96e: write(0x096E, 0x08, 0x00, 0x0975); [[fallthrough]];
+    case F::at_975: write(0x0975, 0xBD, 0x00, 0x097C); [[fallthrough]];  // no rhythm, depths low
     case F::at_97c: break;
     }
     key_off_all(R, 0x097F, 0x0982);  // MOV AX,0 at 097Ch, the CALL after it

@@ -58,12 +58,13 @@ void timer_playback_reset() {
     R.ret_near();
 }
 
-// Init: OUT 43h,B6h (PIT channel 2, mode 3), the silence routine called
-// far-style, then the driver's own steps (its entry at init_return).
+// Init: MOV AL,B6h; OUT 43h,AL (PIT channel 2, mode 3); PUSH CS; CALL the
+// silence routine, whose far return comes back to init_return; then the
+// driver's own steps from there.
 template <class D>
 void timer_init_then(void (*rest)(const DrvHere<D>&)) {
     DrvHere<D> R{D::Rid::drv_slot_init};
-    R.block(3);
+    R.block(4);
     R.out8(0x43, 0xB6);
     drv_call_silence(R, D::timer_driver::init_return);
     rest(R);

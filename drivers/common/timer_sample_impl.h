@@ -23,7 +23,8 @@ struct TimerSample {
 
 // With interrupts off: the sound marked playing with arg 4 passes, the loop
 // start and play position at the data (a delta sound's first byte taken as
-// its level and skipped), its length read.
+// its level and skipped), its length read with the word after it, which
+// nothing uses.
 template <class D>
 TimerSample timer_sample_open(const DrvHere<D>& R) {
     namespace rec = sound_record;
@@ -47,7 +48,9 @@ TimerSample timer_sample_open(const DrvHere<D>& R) {
     R.block(6);
     R.set_far_at(R.cs, D::cs::loop_start, Far{s.start, s.rec.seg});
     R.set_far_at(R.cs, D::cs::sample_pos, Far{first, s.rec.seg});
-    s.length = R.word_at(s.rec.seg, uint16_t(s.rec.off + rec::length));
+    uint16_t length[2];
+    R.words_at(s.rec.seg, uint16_t(s.rec.off + rec::length), length, 2);
+    s.length = length[0];
     return s;
 }
 

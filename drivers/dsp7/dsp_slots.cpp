@@ -49,7 +49,9 @@ template <class D>
 void init_from(const DrvHere<D>& R, InitFrom from) {
     using Rid = typename D::Rid;
     using F = InitFrom;
-    auto write = [&](uint8_t reg, uint8_t value, uint16_t ret) { opl_write_call(R, reg, value, ret); };
+    // Each write's run from the return point of the call before it; the
+    // first's, after the JC, where it is not known.
+    auto write = [&](uint16_t at, uint8_t reg, uint8_t value, uint16_t ret) { opl_write_call(R, Ip{at}, reg, value, ret); };
     switch (from) {
     case F::start: {
         // The DSP at the first base that resets.
@@ -83,10 +85,10 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
         R.call_near(Ip{R.entry}, Rid::opl_detect);
         R.block(1);
         if (cpu_regs.CF) return init_fail(R);
-        write(0x01, 0x20, 0x09E2);  // waveform select on
+        write(R.entry, 0x01, 0x20, 0x09E2);  // waveform select on
         [[fallthrough]];
-    case F::at_9e2: write(0x08, 0x00, 0x09E9); [[fallthrough]];
-    case F::at_9e9: write(0xBD, 0x00, 0x09F0); [[fallthrough]];  // no rhythm, depths low
+    case F::at_9e2: write(0x09E2, 0x08, 0x00, 0x09E9); [[fallthrough]];
+    case F::at_9e9: write(0x09E9, 0xBD, 0x00, 0x09F0); [[fallthrough]];  // no rhythm, depths low
     case F::at_9f0:
         lifecycle_detail::key_off_all(R, 0x09F3, 0x09F6);
         R.block(2, Ip{0x09FC});

@@ -99,6 +99,8 @@ void las_pit2_delay() {
 }
 
 // AL: a command for the interface; AX = 0 when it answers FEh, else FFFFh.
+// Where its status loops and the STI lie in its code is not known: their
+// runs, jumps back and the STI stand at its entry.
 template <class D>
 void las_mpu_command() {
     namespace m = las_mpu_detail;
@@ -109,14 +111,14 @@ void las_mpu_command() {
     cpu_regs.CX = 0xFFFF;
     bool ready = false;
     for (;;) {
-        R.block(3, Ip{0x01D1});
+        R.block(3);
         if (!(R.in8(m::STATUS) & m::BUSY)) {
             ready = true;
             break;
         }
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll(Ip{0x01D1});
+        R.poll();
     }
     if (!ready) {
         R.block(2);
@@ -130,21 +132,21 @@ void las_mpu_command() {
         cpu_regs.CX = 0xFFFF;
         bool answered = false;
         for (;;) {
-            R.block(3, Ip{0x01E6});
+            R.block(3);
             if (!(R.in8(m::STATUS) & m::NOTHING_WAITS)) {
                 answered = true;
                 break;
             }
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;
-            R.poll(Ip{0x01E6});
+            R.poll();
         }
         R.block(3);
         if (answered) cpu_regs.AX = R.in8(m::DATA) == m::ACK ? 0 : 0xFFFF;
         else cpu_regs.AX = 0xFFFF;
     }
     R.block(4);
-    R.sti(Ip{0x022C});
+    R.sti();
     R.pop_regs(Reg::DX, Reg::CX);
     R.ret_near();
 }

@@ -9,7 +9,7 @@ namespace spk_lifecycle_detail {
 // Init from the return point of its call of the silence routine.
 template <class D>
 void init_tail(const DrvHere<D>& R) {
-    R.block(9);
+    R.block(9, Ip{D::timer_driver::init_return});
     R.set_far_at(R.cs, D::cs::old_timer_vector, Far{0, 0});
     for (uint16_t v = 0; v < 5; v++) R.set_cs_byte(uint16_t(D::cs::voice_volume + v), 0x7F);
     cpu_regs.AX = 0x0007;

@@ -253,10 +253,12 @@ void spk_voices_tick() {
     cpu_regs.DS = cpu_regs.AX;
     auto sounding = [&](int v) { return R.cs_byte(uint16_t(D::cs::voice_sounding + v)) != 0; };
     R.set_cs_byte(D::cs::voice_sounding, R.cs_byte(D::cs::voice_active));
-    for (int v = 6; v >= 1; v--) {
+    for (int v = 6;; v--) {
         R.block(5);
         uint8_t on = R.cs_byte(uint16_t(D::cs::voice_volume + v)) ? R.cs_byte(uint16_t(D::cs::voice_active + v)) : 0;
         R.set_cs_byte(uint16_t(D::cs::voice_sounding + v), on);
+        if (v == 1) break;
+        R.poll();  // the loop's head: its place is not known
     }
     R.block(3);
     if (!sounding(0)) {

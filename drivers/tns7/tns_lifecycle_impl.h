@@ -6,14 +6,16 @@
 
 namespace tns_lifecycle_detail {
 
-// Init from the return point of its call of the silence routine.
+// Init from the return point of its call of the silence routine. Where
+// the INT returns to is not known: its return offset and the run after it
+// stand at the entry.
 template <class D>
 void init_tail(const DrvHere<D>& R) {
-    R.block(8);
+    R.block(8, Ip{D::timer_driver::init_return});
     for (uint16_t v = 0; v < 6; v++) R.set_cs_byte(uint16_t(D::cs::voice_volume + v), 0x0F);
     cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FF) | 0x8500);
-    R.intr(0x1A, Ip{0x0639});
-    R.block(2, Ip{0x0639});
+    R.intr(0x1A);
+    R.block(2);
     cpu_regs.AX = 0x0006;
     R.ret_far();
 }

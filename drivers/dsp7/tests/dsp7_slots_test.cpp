@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drivers/common/tests/fm_init_runs.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
@@ -51,6 +52,20 @@ TEST(Dsp7Slots, SilenceAndShutDownChargeEachStepAtItsOffset) {
         EntryCharge charge;
         ASSERT_TRUE(m.call_at(uint16_t(3 * c.slot)).returned) << c.slot;
         for (auto [ip, n] : c.blocks) EXPECT_EQ(charge.block_at(ip), n) << c.slot << " at " << std::hex << ip;
+    }
+}
+
+// Init's end by its runs, from each place inside it the driver is entered
+// at: the writes of 08h and BDh each from the return point of the write
+// before it (09E2h, 09E9h), MOV AX,0 at 09F0h, the key-off loop's CALL and
+// its return point, the speaker's command from 09FCh and the far return
+// from its return point 0A01h.
+TEST(Dsp7Slots, InitsRunsStartAtTheReturnPointsBeforeThem) {
+    const driver_test::FmInitCode code{{0x09E2, 0x09E9, 0x09F0}, 0x09F3, 0x09F6, {0x09FC, 0x0A01}, 0x09E2, 0x0A05};
+    for (uint16_t entry : code.points) {
+        Dsp7Machine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        driver_test::expect_fm_init_runs(m, entry, code);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "drivers/common/tests/fm_init_runs.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 #include "game/common/tests/entry_charge.h"
@@ -99,6 +100,18 @@ TEST(Fma7Slots, InitStopsWithTheDivideErrorWhenTheCountReadsZero) {
     CallResult r = m.call_at(0x0);
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "rekode: divide error at 2000:04C2\n");
+}
+
+// Init's end by its runs, from each place it is entered at: the writes of
+// 01h, 08h and BDh each from the return point of the call before it
+// (0967h, 096Eh, 0975h), MOV AX,0 at 097Ch, the key-off loop's CALL and
+// its return point, and AX = 10 with the far return from 0988h.
+TEST(Fma7Slots, InitsRunsStartAtTheReturnPointsBeforeThem) {
+    const driver_test::FmInitCode code{{0x0967, 0x096E, 0x0975, 0x097C}, 0x097F, 0x0982, {0x0988}, 0x0967, 0x098C};
+    for (uint16_t entry : {0x0000, 0x0967, 0x096E, 0x0975, 0x097C}) {
+        Fma7Machine m;
+        driver_test::expect_fm_init_runs(m, entry, code);
+    }
 }
 
 TEST(Fma7Slots, SilenceAndShutdownKeyOffAllChannels) {

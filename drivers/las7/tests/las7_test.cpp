@@ -5,6 +5,7 @@
 // ring's reads and writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "drivers/las7/program.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "machine/links.h"
 
 namespace JABWELL_TEST_ID {
@@ -123,6 +125,42 @@ TEST(Las7Lifecycle, TheChannelLoopsPollAtTheirFirstStatusByte) {
         for (const auto& p : trail.polls) targets.push_back(p.target);
         EXPECT_EQ(targets, std::vector<uint16_t>(c.back_edges, c.target)) << c.slot;
     }
+}
+
+// mpu_command (01C7h) waits while the interface is busy, sends the command
+// with interrupts off, waits for its answer and turns interrupts on. Where
+// its loops and its STI lie in its code is not known, so every run, jump
+// back and the STI stand at its entry. Here two busy reads come before the
+// command and two empty ones before the answer.
+uint16_t g_sti_at = 0;
+void (*g_irq_before)() = nullptr;
+void note_sti() {
+    g_sti_at = cpu_ip;
+    if (g_irq_before) g_irq_before();
+}
+TEST(Las7Mpu, TheCommandsWaitsAndItsStiStandAtItsEntry) {
+    Las7Machine m;
+    int reads = 0;
+    constexpr uint8_t STATUS_READS[] = {0xC0, 0xC0, 0x80, 0x80, 0x80, 0x00};
+    m.on_in(0x331, [&] { return STATUS_READS[std::min(reads++, 5)]; });
+    m.on_in(0x330, [] { return uint8_t(0xFE); });
+    std::vector<uint32_t> no_traces;
+    PollTrail polls(no_traces);
+    BlockStamps runs;
+    g_sti_at = 0, g_irq_before = cpu_irq_hook, cpu_irq_hook = note_sti;
+    cpu_regs.AX = 0x00FF, cpu_regs.IF = 1;
+    CallResult r = m.run(Las7::fn[size_t(Las7::Rid::mpu_command)], RoutineKind::NEAR, {});
+    cpu_irq_hook = g_irq_before;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    EXPECT_EQ(reads, 6);
+    std::vector<uint16_t> targets;
+    for (const auto& p : polls.polls) targets.push_back(p.target);
+    EXPECT_EQ(targets, std::vector<uint16_t>(4, 0x01C7));
+    EXPECT_FALSE(runs.ips_in(0x01C7, 0x0233).empty());
+    EXPECT_TRUE(runs.ips_in(0x01C8, 0x0233).empty());
+    EXPECT_EQ(g_sti_at, 0x01C7);
+    EXPECT_EQ(r.regs.IF, 1);
 }
 
 TEST(Las7Sysex, ChecksumsAndTheirMessages) {

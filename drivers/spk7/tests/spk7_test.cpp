@@ -10,6 +10,8 @@
 #include "devices/pit.h"
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/driver_machine.h"
+#include "drivers/common/tests/timer_init_runs.h"
+#include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
 #include "drivers/spk7/program.h"
 #include "game/common/tests/first_tick.h"
@@ -96,6 +98,12 @@ TEST(Spk7Frame, InitAndSilenceTouchVoicesZeroToFourOnly) {
     EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0xFF);
 }
 
+// Init's runs: its start and the silence's return point 031Ch.
+TEST(Spk7Frame, InitRunsFromItsStartAndTheSilencesReturn) {
+    Spk7Machine m;
+    expect_init_runs<Spk7>(m, {0x0314, 0x031C});
+}
+
 // Which voice's count reaches channel 2 on each tick.
 TEST(Spk7Voices, TheTickChoosesOneVoice) {
     struct Case {
@@ -136,6 +144,18 @@ TEST(Spk7Voices, TheTickChoosesOneVoice) {
         }
         EXPECT_EQ(m.drv(Spk7::cs::tick_count), c.chosen.size()) << c.why;
     }
+}
+
+// The tick's masking of voices 6 down to 1 is a loop: its five jumps back
+// poll, at the entry, where the loop's head is not known.
+TEST(Spk7Voices, TheTicksVoiceLoopPollsOnEachJumpBack) {
+    Spk7Machine m;
+    std::vector<uint32_t> no_traces;
+    PollTrail polls(no_traces);
+    ASSERT_TRUE(m.slot(16, {0xC900}).returned);
+    std::vector<uint16_t> targets;
+    for (const auto& p : polls.polls) targets.push_back(p.target);
+    EXPECT_EQ(targets, std::vector<uint16_t>(5, 0x0625));
 }
 
 TEST(Spk7Voices, CountsOfKeysFrequenciesAndBends) {
@@ -235,6 +255,11 @@ public:
         return v;
     }
 };
+
+TEST(Spk7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {
+    Spk7Machine m;
+    expect_the_length_read_with_the_word_after_it(m, [](auto& m, Far rec) { return m.slot(17, {uint16_t(0), rec, uint16_t(8000), uint16_t(1)}); });
+}
 
 TEST(Spk7Sample, EightBitLevelsThenTheEnd) {
     SampleMachine m;

@@ -11,6 +11,8 @@
 #include "devices/psg.h"
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/driver_machine.h"
+#include "drivers/common/tests/timer_init_runs.h"
+#include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
 #include "drivers/tns7/program.h"
 #include "game/common/tests/first_tick.h"
@@ -90,6 +92,17 @@ TEST(Tns7Frame, OffsetsInitAndSilence) {
     EXPECT_EQ(m.call_at(0x061A).regs.AX, 6);  // init's end only
     EXPECT_TRUE(m.outs.empty());
     EXPECT_EQ(m.drv(Tns7::cs::voice_volume), 0x0F);
+}
+
+// Init's runs: its start and the silence's return point 061Ah. Where its
+// INT 1Ah returns to is not known, so that return offset and the run
+// after it stand at the entry.
+TEST(Tns7Frame, InitRunsFromItsStartAndTheSilencesReturn) {
+    Tns7Machine m;
+    uint16_t int_ip = 0;
+    m.on_int(0x1A, [&] { int_ip = cpu_ip; });
+    expect_init_runs<Tns7>(m, {0x0612, 0x061A, 0x0612});
+    EXPECT_EQ(int_ip, 0x0612);
 }
 
 // The silence routine's runs, by the offsets they start at: the CALL of
@@ -239,6 +252,11 @@ public:
         return v;
     }
 };
+
+TEST(Tns7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {
+    Tns7Machine m;
+    expect_the_length_read_with_the_word_after_it(m, [](auto& m, Far rec) { return m.slot(17, {uint16_t(0), rec, uint16_t(8000), uint16_t(1)}); });
+}
 
 TEST(Tns7Sample, EightBitPassesAndTheStop) {
     for (uint16_t passes : {1, 2}) {

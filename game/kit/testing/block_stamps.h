@@ -38,6 +38,14 @@ struct BlockStamps {
     }
     // What block i charged: its stamp less the one before it.
     uint64_t charge(size_t i) const { return stamps[i].cycles - (i ? stamps[i - 1].cycles : 0); }
+    // The offsets of the blocks inside [lo, hi), in order: one routine's
+    // runs among its callees'.
+    std::vector<uint16_t> ips_in(uint16_t lo, uint16_t hi) const {
+        std::vector<uint16_t> ips;
+        for (const Stamp& s : stamps)
+            if (s.ip >= lo && s.ip < hi) ips.push_back(s.ip);
+        return ips;
+    }
 
 private:
     static BlockStamps*& current() {
