@@ -836,10 +836,13 @@ void body(const Here<P>& R) {
 
 // ------------------------------------------------------------ entries
 
-// The prologue and the group's words: twelve instructions.
+// The prologue and the group's words: twelve instructions. The SUB that
+// makes room for the locals leaves its flags: an entry's jump back to its
+// position code polls with them.
 template <class P>
 void prologue(const Here<P>& R, const Group& g) {
-    R.enter(LOCALS);
+    R.enter(0);
+    cpu_regs.SP = uint16_t(kit_sub16(cpu_regs.SP, LOCALS));
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     cpu_regs.AX = g.buffer_loops;
     R.set_local(BUF_LOOPS, g.buffer_loops);

@@ -868,6 +868,39 @@ TEST(EgaBitmaps, EntryBlocksUpToTheBody) {
     }
 }
 
+// The OR entries jump back to their position code, a poll point that finds
+// the flags of the prologue's SUB SP,30h and none of the caller's: SP is
+// FEF2h there with a given place (FEC2h after it), FEF6h with the header's
+// (FEC6h), so no borrow, no zero, the sign set, no overflow, no half borrow,
+// and the parity of the low byte C2h (odd) or C6h (even). The caller's
+// flags are each the other way.
+TEST(EgaBitmaps, TheJumpBackPollsWithTheFlagsOfThePrologue) {
+    struct Case {
+        int entry;
+        uint16_t target;
+        uint8_t pf;
+    };
+    const Case cases[] = {
+        {12, 0x55C7, 0}, {13, 0x55FF, 0}, {14, 0x5631, 1}, {15, 0x5690, 0}, {16, 0x56C8, 0}, {17, 0x56FA, 1},
+    };
+    for (const Case& c : cases) {
+        const Entry& e = ENTRIES[c.entry];
+        Bench b;
+        prepare(b, Path::BUFFER);
+        PollTrail trail(b.m.traces);
+        cpu_regs.CF = 1, cpu_regs.ZF = 1, cpu_regs.SF = 0, cpu_regs.OF = 1, cpu_regs.AF = 1;
+        cpu_regs.PF = uint8_t(!c.pf);
+        ASSERT_TRUE(draw(b, e, A, 20, 10).returned) << e.name;
+        ASSERT_FALSE(trail.polls.empty()) << e.name;
+        const PollTrail::Poll& p = trail.polls.front();
+        EXPECT_EQ(p.target, c.target) << e.name;
+        const uint8_t got[6] = {p.regs.CF, p.regs.ZF, p.regs.SF, p.regs.OF, p.regs.PF, p.regs.AF};
+        const uint8_t want[6] = {0, 0, 1, 0, c.pf, 0};
+        EXPECT_TRUE(std::equal(got, got + 6, want)) << e.name << ": CF ZF SF OF PF AF " << int(got[0]) << int(got[1])
+                                                    << int(got[2]) << int(got[3]) << int(got[4]) << int(got[5]);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {
