@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602586u, 0xf93654a4c11b0546u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602465u, 0xd2d01b7514b44c63u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319789u, 0xdb693f92b4cd6b65u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319790u, 0xdb693f92b4cd6b65u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332493u, 0xe6c2dc43d06f2b8au);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331048u, 0x93b916797a64e1fau);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985436u, 0xb755826659185bebu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984521u, 0xf14d7fbe178539aeu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600347u, 0x0a1e22cf5563f0d9u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600346u, 0x0a1e22cf5563f0d9u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317437u, 0x371ffe4a36a436a9u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317407u, 0xf0a77ade1d880ab8u);
     return w;
 }
 
