@@ -117,19 +117,23 @@ inline Send high7(uint16_t v, uint16_t ret) { return {uint8_t((v >> 7) & 0x7F), 
 // two modulation values drive. `from` names the send already made.
 enum class Update { start, at_628, at_632, at_648, at_64d, at_66f, at_678, at_691, at_6b3, at_6bc, at_6d5 };
 
+// One modulation value's message, chosen by the instrument's byte at `to`:
+// controller 1 (B0h, 01h, the value) or a coarse pitch bend (E0h, 00h, the
+// value). Entered inside one of them (`from_mod` or `from_pitch` sends
+// made), the rest of that message follows with no new look at `to`.
 template <class D>
-void modulation(const DrvHere<D>& R, uint8_t to, uint16_t value_field, uint16_t rec, const uint16_t (&rets)[5],
-                int from_mod, int from_pitch) {
+void modulation(const DrvHere<D>& R, Far inst, uint16_t to, uint16_t value_field, uint16_t rec,
+                const uint16_t (&rets)[5], int from_mod, int from_pitch) {
     uint8_t v = uint8_t(R.arg(0));
     uint8_t value = uint8_t(R.ds_word(uint16_t(rec + value_field)));
+    const Send mod[3] = {{uint8_t(0xB0 | v), rets[0]}, {0x01, rets[1]}, {value, rets[2]}};
+    const Send pitch[3] = {{uint8_t(0xE0 | v), rets[3]}, {0x00, rets[4]}, {value, uint16_t(rets[4] + 5)}};
+    if (from_mod > 0) return send_from(R, mod, size_t(from_mod));
+    if (from_pitch > 0) return send_from(R, pitch, size_t(from_pitch));
     R.block(3);
-    if (to == TO_MODULATION) {
-        const Send s[3] = {{uint8_t(0xB0 | v), rets[0]}, {0x01, rets[1]}, {value, rets[2]}};
-        send_from(R, s, size_t(from_mod));
-    } else if (to == TO_PITCH) {
-        const Send s[3] = {{uint8_t(0xE0 | v), rets[3]}, {0x00, rets[4]}, {value, uint16_t(rets[4] + 5)}};
-        send_from(R, s, size_t(from_pitch));
-    }
+    const uint8_t kind = R.byte_at(inst.seg, uint16_t(inst.off + to));
+    if (kind == TO_MODULATION) send_from(R, mod, 0);
+    else if (kind == TO_PITCH) send_from(R, pitch, 0);
 }
 
 template <class D>
@@ -172,11 +176,11 @@ void voice_update_from(const DrvHere<D>& R, Update from) {
     if (from <= U::at_691) {
         int fm = from == U::at_66f ? 1 : from == U::at_678 ? 2 : 0;
         int fp = from == U::at_691 ? 1 : 0;
-        modulation(R, ins(instrument::mod1_to), voice::mod1, rec, MOD1, fm, fp);
+        modulation(R, inst, instrument::mod1_to, voice::mod1, rec, MOD1, fm, fp);
     }
     int fm = from == U::at_6b3 ? 1 : from == U::at_6bc ? 2 : 0;
     int fp = from == U::at_6d5 ? 1 : 0;
-    modulation(R, ins(instrument::mod2_to), voice::mod2, rec, MOD2, fm, fp);
+    modulation(R, inst, instrument::mod2_to, voice::mod2, rec, MOD2, fm, fp);
     frame_return(R);
 }
 

@@ -229,9 +229,10 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
             cpu_regs.CX = uint16_t(2 * area);
             R.rep_stosw();
             R.set_local(PLANE_AT, uint16_t(from.off + HEADER));
-            for (uint16_t k = 0; k < 4; k++) {
+            R.set_local(PLANE, 0);
+            for (;;) {
                 R.block(8, Ip{0x828E});
-                R.set_local(PLANE, k);
+                const uint16_t k = R.local(PLANE);
                 const uint8_t colour = uint8_t(R.byte_at(from.seg, uint16_t(from.off + 12 + k)) & 0x0F);
                 if (colour == 0) break;
                 const uint8_t high = uint8_t(colour << 4);
@@ -251,6 +252,10 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
                     if (--d != 0) R.poll();
                 }
                 R.set_local(PLANE_AT, cpu_regs.SI);
+                // The plane index counts on to 4 after the last plane, and
+                // only a plane to come jumps back to the plane loop.
+                R.set_local(PLANE, uint16_t(k + 1));
+                if (int16_t(k + 1) >= 4) break;
                 R.poll(Ip{0x828E});
             }
         }

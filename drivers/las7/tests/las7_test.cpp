@@ -247,6 +247,51 @@ TEST(Las7Midi, SlotsAndTheirMessages) {
     EXPECT_EQ(m.take(), (Bytes{0x90, 0x40, 0x7F}));
 }
 
+// The voice update's inner entries inside its two modulation messages (the
+// return points of their mpu_send calls) go on with the rest of the message
+// they are in, whatever the instrument's byte that chose it now says; the
+// second value's step follows the first's as on the way through.
+uint16_t inner_at;
+void enter_voice_update_inside() {
+    // The frame the routine built before its call: BP pushed, BP = SP.
+    cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+    cpu_write_word(cpu_regs.SS, cpu_regs.SP, cpu_regs.BP);
+    cpu_regs.BP = cpu_regs.SP;
+    cpu_regs.CS = DRV_SEG;
+    EXPECT_TRUE(drv_las7_entry(inner_at));
+}
+
+TEST(Las7Midi, TheVoiceUpdatesInnerEntriesFinishTheirMessage) {
+    constexpr uint8_t FIRST = 0x23, SECOND = 0x45;  // the low bytes of the values at +28 and +20
+    const struct {
+        uint16_t at;
+        Bytes rest;  // of the message entered
+        bool first;  // inside the first value's message (+28, chosen by +40)
+    } entries[] = {
+        {0x066F, {0x01, FIRST}, true},  {0x0678, {FIRST}, true},  {0x0691, {0x00, FIRST}, true},
+        {0x06B3, {0x01, SECOND}, false}, {0x06BC, {SECOND}, false}, {0x06D5, {0x00, SECOND}, false},
+    };
+    for (const auto& e : entries)
+        for (uint8_t to : {0, 2, 4}) {
+            SCOPED_TRACE(testing::Message() << std::hex << e.at << " with the choice " << int(to));
+            Las7Machine m;
+            ASSERT_TRUE(m.slot(0).returned);
+            m.take();
+            m.poke(DATA_SEG, INST + 53, {0});
+            m.poke_word(DATA_SEG, VOICE + 28, uint16_t(0x0100 | FIRST));
+            m.poke_word(DATA_SEG, VOICE + 20, uint16_t(0x0100 | SECOND));
+            // The entered message's choice byte as `to`; inside the first
+            // message, the second value's choice a pitch bend, sent after.
+            m.poke(DATA_SEG, INST + 40, {e.first ? to : uint8_t(4)});
+            m.poke(DATA_SEG, INST + 25, {e.first ? uint8_t(2) : to});
+            inner_at = e.at;
+            ASSERT_TRUE(m.run(enter_voice_update_inside, RoutineKind::FAR, {2, VOICE, 0, Far{INST, DATA_SEG}}).returned);
+            Bytes want = e.rest;
+            if (e.first) want.insert(want.end(), {0xE2, 0x00, SECOND});
+            EXPECT_EQ(m.take(), want);
+        }
+}
+
 // The slots with no message build and drop a frame: BP in the word just
 // below the stack, AX kept but by the sample status, 00FFh.
 TEST(Las7Midi, TheEmptySlotsPushAndPopBp) {

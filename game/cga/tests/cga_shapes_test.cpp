@@ -42,7 +42,7 @@ void write_table(M& m, const std::vector<Shape>& shapes) {
 }
 
 // The table routine: table + 6 + 8n + the entry's offset, normalised.
-void install_entry(M& m) {
+Fake& install_entry(M& m) {
     Fake& entry = m.fake(Rid::surf_shape_table_entry);
     entry.action = [&m] {
         const uint16_t off = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)), seg = m.word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
@@ -52,6 +52,7 @@ void install_entry(M& m) {
         const uint32_t lin = uint32_t(seg) * 16 + off + 6 + 8 * n + rel;
         cpu_regs.DX = uint16_t(lin >> 4), cpu_regs.AX = uint16_t(lin & 15);
     };
+    return entry;
 }
 
 uint8_t lin_byte(const M& m, uint32_t lin) { return m.byte(uint16_t(lin >> 4), uint16_t(lin & 15)); }
@@ -154,6 +155,47 @@ TEST(CgaShapes, TheTransposerPollsAtItsPlaneAndEntrySteps) {
         if (e < 2) want.push_back(0x8A12);
     }
     EXPECT_EQ(heads, want);
+}
+
+// The bit-plane copy goes back to its plane loop (828E) after each painted
+// plane while a plane is to come: after four planes the plane index is left
+// at 4 with no jump back, after a colour 0 ends the list at the plane it met.
+TEST(CgaShapes, TheBitPlaneCopyJumpsBackOnlyToAPlaneToCome) {
+    // One byte a plane (no poll inside a plane); the plane colours by entry.
+    const struct {
+        uint8_t b12, b13, b14, b15;
+        int jumps;       // back edges to the plane loop
+        uint16_t index;  // the plane index [BP-18] the entry leaves
+    } cases[] = {
+        {0x01, 0x02, 0x04, 0x08, 3, 4},  // four planes
+        {0x00, 0x02, 0x04, 0x08, 0, 0},  // no plane
+        {0x01, 0x02, 0x00, 0x08, 2, 2},  // the third plane's colour ends the list
+        {0x05, 0x00, 0x04, 0x08, 1, 1},  // one plane (the last entry: its index is not looked at)
+    };
+    std::vector<Shape> shapes;
+    for (const auto& c : cases) shapes.push_back(Shape{1, 1, 0, c.b12, c.b13, {0xF0, 0x3C, 0x0F, 0x81}, c.b14, c.b15});
+    M m;
+    write_table(m, shapes);
+    // The plane index each entry left, as the next entry's table lookup finds it.
+    std::vector<uint16_t> left;
+    Fake& entry = install_entry(m);
+    const auto find = entry.action;
+    entry.action = [&m, &left, find] {
+        left.push_back(m.word(cpu_regs.SS, uint16_t(cpu_regs.BP - 18)));
+        find();
+    };
+    int jumps = 0;
+    {
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(Rid::surf_shape_table_dither_planes_cga, {Far{0, SRC}, Far{0, DST}}).returned);
+        for (const PollTrail::Poll& p : trail.polls) jumps += p.target == 0x828E;
+    }
+    int want = 0;
+    for (const auto& c : cases) want += c.jumps;
+    EXPECT_EQ(jumps, want);
+    // Two lookups an entry (source, then destination), the plane loop after both.
+    ASSERT_EQ(left.size(), 2 * std::size(cases));
+    for (size_t e = 1; e < std::size(cases); e++) EXPECT_EQ(left[2 * e], cases[e - 1].index) << "after entry " << e - 1;
 }
 
 // The nibble dither table from sixteen cells.

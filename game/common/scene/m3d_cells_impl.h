@@ -142,7 +142,9 @@ void m3d_init_angles32() {
         }
         R.block(2);
         a = uint16_t(a + AZIMUTH_STEP);
-        R.poll();
+        // The counter is tested after its increment: no jump back after
+        // the last entry.
+        if (k + 1 < ENTRIES) R.poll();
     }
     // Entry 0 into entry 15 as one block of words: a string move, which
     // takes no poll inside.
@@ -279,7 +281,9 @@ void m3d_transform32() {
         R.block(6);
         any = (any << 1) + (cpu_regs.AX & 1u);
         all = (all << 1) + ((cpu_regs.AX >> 1) & 1u);
-        R.poll();
+        // Tested after the increment: the back edge follows every cell but
+        // the last.
+        if (c + 1 < 2 * ENTRIES) R.poll();
     }
     R.block(2);
     R.call_far(P::Rid::m3d_abs_compare32, n);

@@ -155,6 +155,53 @@ TYPED_TEST(M3dCells, TheLastEntryIsCopiedAsOneBlock) {
         EXPECT_EQ(m.ds_word(uint16_t(last + 2 * i)), m.ds_word(uint16_t(P::ds::cell_direction_table + 2 * i))) << i;
 }
 
+// The entry loop of the table and the cell loop of the face masks test
+// their counters after the increment: the back edge, a poll point, follows
+// every pass but the last. Each poll finds the passes done so far.
+TYPED_TEST(M3dCells, CountedLoopsPollAfterEachPassButTheLast) {
+    using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
+    auto passes = [](int n) {
+        std::vector<long> v;
+        for (int i = 1; i < n; i++) v.push_back(i);
+        return v;
+    };
+    {
+        // An entry is done when its last long (lower z) is written.
+        constexpr uint16_t UNWRITTEN = 0x5A5A;
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        for (int k = 0; k < 15; k++) m.poke_word(P::dgroup, uint16_t(P::ds::cell_direction_table + 36 * k + 32), UNWRITTEN);
+        const uint16_t entry = GameMachine<P>::far_to(P::Rid::m3d_init_angles32).off;
+        std::vector<long> done;
+        {
+            PollTrail trail(m.traces, [&m] {
+                long n = 0;
+                for (int k = 0; k < 15; k++) n += m.ds_word(uint16_t(P::ds::cell_direction_table + 36 * k + 32)) != UNWRITTEN;
+                return n;
+            });
+            ASSERT_TRUE(m.call(P::Rid::m3d_init_angles32, {}).returned);
+            for (const PollTrail::Poll& p : trail.polls)
+                if (p.target == entry) done.push_back(p.seen);  // the library's own polls aside
+        }
+        EXPECT_EQ(done, passes(15)) << "the direction table's entries";
+    }
+    {
+        GameMachine<P> m;
+        put(m, VEC, {0, 0x1000, 0});
+        m.fake(P::Rid::m3d_project32_setup).action = [] { cpu_regs.AX = VEC; };
+        Fake& cell = m.fake(P::Rid::m3d_project32);
+        m.fake(P::Rid::m3d_abs_compare32);
+        std::vector<long> done;
+        {
+            PollTrail trail(m.traces, [&cell] { return long(cell.count()); });
+            ASSERT_TRUE(m.call(P::Rid::m3d_transform32, {TRI, ANY, ALL}).returned);
+            for (const PollTrail::Poll& p : trail.polls) done.push_back(p.seen);
+        }
+        EXPECT_EQ(done, passes(30)) << "the face masks' band cells";
+    }
+}
+
 TYPED_TEST(M3dCells, FaceNormalsAndTheirReduction) {
     using P = TypeParam;
     SKIP_UNLESS_GEOMETRY_WRITTEN(P);
