@@ -41,17 +41,17 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602586u, 0xf93654a4c11b0546u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602482u, 0xd2d01b7514b44c63u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319789u, 0xdb693f92b4cd6b65u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319774u, 0x7ef6b451a8f839dcu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332493u, 0xe6c2dc43d06f2b8au);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332493u, 0x22ee7504f311e86eu);
     return w;
 }
 
