@@ -1444,6 +1444,11 @@ struct Cga {
     // only: a note 80h has none (game/common/sound/seq_events_impl.h).
     static constexpr bool note_80h_without_velocity = true;
 
+    // The search for a kept copy examines the lowest cached descriptor before
+    // its first bound test, so an empty cache part has it look at the top
+    // sentinel (game/common/system/mem_blocks_impl.h).
+    static constexpr bool kept_search_examines_first_unbounded = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/cga/routines.def"
 #include "game/kit/program_rows.h"

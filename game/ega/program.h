@@ -1496,6 +1496,11 @@ struct Ega {
     // none (game/common/geometry/poly_circle_impl.h).
     static constexpr bool disc_skips_span_call_without_rows = true;
 
+    // The search for a kept copy examines the lowest cached descriptor before
+    // its first bound test, so an empty cache part has it look at the top
+    // sentinel (game/common/system/mem_blocks_impl.h).
+    static constexpr bool kept_search_examines_first_unbounded = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/ega/routines.def"
 #include "game/kit/program_rows.h"

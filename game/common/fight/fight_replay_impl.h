@@ -208,7 +208,9 @@ void ctl_save_context() {
     R.call_far(P::Rid::ctl_snapshot_save, uint16_t(R.ds_word(P::ds::slot_index) + 1));
     R.block(12);
     R.set_ds_word(P::ds::saved_sample_countdown, R.ds_word(P::ds::sample_countdown));
-    R.set_ds_dword(P::ds::recorded_length, R.ds_dword(P::ds::control_time));
+    // The clock goes over word by word, the low word first.
+    R.set_ds_word(P::ds::recorded_length, R.ds_word(P::ds::control_time));
+    R.set_ds_word(uint16_t(P::ds::recorded_length + 2), R.ds_word(uint16_t(P::ds::control_time + 2)));
     R.set_ds_word(P::ds::saved_pending_ticks, R.ds_word(P::ds::pending_ticks));
     R.set_ds_word(P::ds::saved_slot_index, R.ds_word(P::ds::slot_index));
     R.set_ds_word(P::ds::saved_recording_flag, R.ds_word(P::ds::recording_flag));
@@ -221,7 +223,8 @@ void ctl_restore_context() {
     Here<P> R{P::Rid::ctl_restore_context};
     R.block(12);
     R.set_ds_word(P::ds::sample_countdown, R.ds_word(P::ds::saved_sample_countdown));
-    R.set_ds_dword(P::ds::control_time, R.ds_dword(P::ds::recorded_length));
+    R.set_ds_word(P::ds::control_time, R.ds_word(P::ds::recorded_length));
+    R.set_ds_word(uint16_t(P::ds::control_time + 2), R.ds_word(uint16_t(P::ds::recorded_length + 2)));
     R.set_ds_word(P::ds::pending_ticks, R.ds_word(P::ds::saved_pending_ticks));
     R.set_ds_word(P::ds::slot_index, R.ds_word(P::ds::saved_slot_index));
     R.set_ds_word(P::ds::recording_flag, R.ds_word(P::ds::saved_recording_flag));

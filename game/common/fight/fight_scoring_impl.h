@@ -96,20 +96,21 @@ void fight_check_decision() {
         R.leave_ret_far();
     };
     R.block(4);
-    const uint16_t flags[3] = {DISQUALIFIED, STOPPED, COUNTED_OUT};
-    const uint16_t kinds[3] = {4, 3, 1};
-    for (int n = 0; n < 3; n++) {
+    // Three tests one after the other (no loop between them): the first
+    // flag set on either side decides, against the boxer whose flag it is.
+    auto decided_by = [&R](uint16_t flag, uint16_t kind) {
         R.block(4);
-        bool player = R.ds_word(uint16_t(stats<P>(0) + flags[n])) != 0;
-        if (player || R.ds_word(uint16_t(stats<P>(1) + flags[n])) != 0) {
-            R.set_ds_word(P::ds::bout_result, kinds[n]);
-            R.set_ds_word(P::ds::bout_winner, player ? 1 : 0);
-            return done();
-        }
-        R.poll();
-    }
+        const bool player = R.ds_word(uint16_t(stats<P>(0) + flag)) != 0;
+        if (!player && R.ds_word(uint16_t(stats<P>(1) + flag)) == 0) return false;
+        R.set_ds_word(P::ds::bout_result, kind);
+        R.set_ds_word(P::ds::bout_winner, player ? 1 : 0);
+        return true;
+    };
+    if (decided_by(DISQUALIFIED, 4) || decided_by(STOPPED, 3) || decided_by(COUNTED_OUT, 1)) return done();
+    // On points: the kind is stored as 2, then changed to 5 for a draw and
+    // to 6 when one side has every judge.
     constexpr int J = -2, MINE = -4, THEIRS = -6;
-    uint16_t kind = 2;
+    R.set_ds_word(P::ds::bout_result, 2);
     R.set_local(MINE, 0);
     R.set_local(THEIRS, 0);
     for (R.set_local(J, 0); s16(R.local(J)) < 3; R.set_local(J, uint16_t(R.local(J) + 1))) {
@@ -127,9 +128,8 @@ void fight_check_decision() {
     R.set_ds_word(P::ds::opponent_judges, theirs);
     if (mine > theirs) R.set_ds_word(P::ds::bout_winner, 0);
     else if (theirs > mine) R.set_ds_word(P::ds::bout_winner, 1);
-    else kind = 5;
-    if (mine == 3 || theirs == 3) kind = 6;
-    R.set_ds_word(P::ds::bout_result, kind);
+    else R.set_ds_word(P::ds::bout_result, 5);
+    if (mine == 3 || theirs == 3) R.set_ds_word(P::ds::bout_result, 6);
     done();
 }
 

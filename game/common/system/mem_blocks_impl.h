@@ -8,6 +8,11 @@
 
 namespace mem_blocks_detail {
 
+// A program whose search for a kept copy examines the first descriptor
+// before its bound test (the EGA's and the CGA's).
+template <class P>
+concept KeptSearchExaminesFirstUnbounded = requires { requires P::kept_search_examines_first_unbounded; };
+
 // BlockDescriptor: 12 name bytes, size in paragraphs, segment, kind.
 constexpr uint16_t DESC = 18;
 constexpr uint16_t D_SIZE = 12, D_SEG = 14, D_KIND = 16;
@@ -206,7 +211,12 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
     R.call_far(P::Rid::sys_file_name_part, R.arg(0));
     cpu_regs.DI = cpu_regs.AX;
     bool found = false;
-    while (cpu_regs.SI < R.ds_word(P::ds::mem_table_last)) {
+    // The EGA and CGA code tests the bound after each step only: the first
+    // descriptor is examined whatever it is, the top sentinel itself when
+    // nothing is kept. The others test it before each one.
+    bool bound_due = !KeptSearchExaminesFirstUnbounded<P>;
+    while (!bound_due || cpu_regs.SI < R.ds_word(P::ds::mem_table_last)) {
+        bound_due = true;
         R.block(4);
         if (dw(cpu_regs.SI, D_KIND) == FREE) break;
         // The name part against the kept name, BX counting the bytes.

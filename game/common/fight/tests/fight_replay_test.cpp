@@ -10,6 +10,7 @@
 
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -285,6 +286,34 @@ TYPED_TEST(FightReplay, EnteringAndLeavingAReplayBringsTheLiveMomentBack) {
     EXPECT_EQ(m.ds_word(P::ds::sample_countdown), 44);
     EXPECT_EQ(m.ds_word(P::ds::recording_flag), 1);
     EXPECT_EQ(m.ds_word(P::ds::demo_flag), 1);
+}
+
+// The clock is parked and brought back word by word, low word first: the
+// high word is read only after the low word has been stored, so a change
+// to it made at that store (here by the watch) is what the copy takes.
+TYPED_TEST(FightReplay, TheClockIsParkedAndBroughtBackOneWordAfterTheOther) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        uint16_t from, to, mode;
+    } cases[] = {{"parked", P::ds::control_time, P::ds::recorded_length, 1},
+                 {"brought back", P::ds::recorded_length, P::ds::control_time, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.fake(P::Rid::ctl_snapshot_save);
+        m.fake(P::Rid::ctl_snapshot_load);  // it would set the clock again
+        m.set_ds_word(P::ds::replay_flag, uint16_t(1 - c.mode));
+        m.set_ds_dword(c.from, 0x00023456);
+        m.set_ds_dword(c.to, 0);
+        static uint32_t high;  // the linear address of the source's high word
+        high = RoutineMachine::lin(P::dgroup, uint16_t(c.from + 2));
+        {
+            WriteWatch w(RoutineMachine::lin(P::dgroup, c.to), [](uint32_t, uint16_t) { cpu_memory[high] = 0x07; });
+            ASSERT_TRUE(m.call(P::Rid::ctl_set_replay_mode, {c.mode}).returned);
+        }
+        EXPECT_EQ(m.ds_dword(c.to), 0x00073456u);
+    }
 }
 
 // The game's own tape (both boxers and the bout's first 48 bytes, sized by

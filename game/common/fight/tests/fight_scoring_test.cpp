@@ -181,6 +181,42 @@ TYPED_TEST(FightScoring, TheDecisionKinds) {
     EXPECT_EQ(d.m.ds_word(P::ds::bout_winner), 1);
 }
 
+// The three flag tests are straight code, so only the judges' loop polls
+// (its three passes); on points the kind is stored as 2 first and then
+// changed, to 5 for a draw or 6 for all three judges.
+TYPED_TEST(FightScoring, TheDecisionStoresItsKindStepByStepAndPollsOnlyForTheJudges) {
+    using P = TypeParam;
+    constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records
+    struct Case {
+        uint16_t flag_at;  // 0: no flag
+        std::initializer_list<int> player, opponent;
+        std::vector<uint16_t> kinds;
+        int polls;
+    } cases[] = {
+        {uint16_t(S1 + 0x6E), {30, 30, 30}, {0, 0, 0}, {4}, 0},
+        {uint16_t(S0 + 0x70), {30, 30, 30}, {0, 0, 0}, {3}, 0},
+        {uint16_t(S1 + 0x72), {30, 30, 30}, {0, 0, 0}, {1}, 0},
+        {0, {30, 30, 31}, {29, 30, 30}, {2}, 3},
+        {0, {30, 30, 30}, {30, 30, 30}, {2, 5}, 3},
+        {0, {1, 1, 1}, {2, 2, 2}, {2, 6}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kinds.back());
+        Decision<P> d;
+        d.totals(c.player, c.opponent);
+        if (c.flag_at) d.m.set_ds_word(c.flag_at, 1);
+        static std::vector<uint16_t> kinds;
+        kinds.clear();
+        cpu_countdown = 100000;
+        {
+            WriteWatch w(RoutineMachine::lin(P::dgroup, P::ds::bout_result), [](uint32_t, uint16_t v) { kinds.push_back(v); });
+            d.decide();
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(100000 - cpu_countdown, c.polls);
+    }
+}
+
 template <class P>
 struct Round {
     static constexpr uint16_t S0 = P::ds::player_stats, S1 = P::ds::opponent_stats;  // statistics records

@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -268,6 +269,40 @@ TYPED_TEST(MemBlocks, PrepareLoadMatchesTheNamePartExactly) {
         EXPECT_EQ(r.regs.DX, 0);
         EXPECT_EQ(r.regs.AX, 0);
         EXPECT_EQ(m.writes(), ByteRanges{});
+    }
+}
+
+// With nothing kept the EGA and CGA searches still examine the first
+// descriptor, the top sentinel, before their bound test: a name it matches
+// takes it as the kept copy. The MCGA/VGA and Tandy searches test the bound
+// first and find nothing.
+TYPED_TEST(MemBlocks, PrepareLoadWithNothingKeptLooksAtTheTopSentinelInTheProgramsOrder) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    constexpr bool examines = std::is_same_v<P, Ega> || std::is_same_v<P, Cga>;
+    struct Case {
+        const char *sentinel, *asked;
+    } cases[] = {{"", "A:\\"}, {"TOP.X", "TOP"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        M m;
+        fake_fatal(m);
+        setup(m, 6);
+        m.poke_text(P::dgroup, slot(5), c.sentinel);
+        const uint16_t name = name_at(m, c.asked);
+        CallResult r = m.call(P::Rid::mem_prepare_load, {name});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+        if (examines) {
+            EXPECT_EQ(r.regs.DX, START);
+            EXPECT_EQ(m.ds_word(P::ds::mem_last_working), slot(1));
+            EXPECT_EQ(desc(m, slot(1)).kind, 2);
+            EXPECT_EQ(desc(m, slot(1)).name, c.sentinel);
+            EXPECT_EQ(desc(m, slot(5)).kind, 0) << "the sentinel is taken as the copy";
+        } else {
+            EXPECT_EQ(r.regs.DX, 0);
+            EXPECT_EQ(m.writes(), ByteRanges{});
+        }
     }
 }
 
