@@ -1496,6 +1496,10 @@ struct Ega {
     // none (game/common/geometry/poly_circle_impl.h).
     static constexpr bool disc_skips_span_call_without_rows = true;
 
+    // The boxer selection screen makes both picture boxes before it places
+    // either (game/common/career/career_select_impl.h).
+    static constexpr bool select_boxes_made_before_placed = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/ega/routines.def"
 #include "game/kit/program_rows.h"
