@@ -185,6 +185,15 @@ void first_stick(GameMachine<P>& m, uint16_t min, uint16_t max, uint16_t lower, 
     }
 }
 
+// The second stick's records: range 40 to 200, thresholds 80 and 160.
+template <class P>
+void second_stick_records(GameMachine<P>& m) {
+    for (uint16_t rec : {P::ds::joy_axis_bx, P::ds::joy_axis_by}) {
+        uint16_t words[6] = {40, 200, 20000, 8, 80, 160};
+        for (int i = 0; i < 6; i++) m.poke_word(P::dgroup, uint16_t(rec + 2 * i), words[i]);
+    }
+}
+
 template <class P>
 uint16_t read_at(GameMachine<P>& m, int count, uint8_t image = 0xFF, uint8_t after = 0xFF) {
     script = ScriptedPort{count, image, after, 0};
@@ -413,10 +422,7 @@ TYPED_TEST(InputJoystick, ButtonsCountWhenLowInEitherRead) {
         use_scripted_port(m);
         first_stick(m, 40, 200, 80, 160);
         m.poke(P::dgroup, P::ds::joy_enabled, {c.sticks});
-        for (uint16_t rec : {P::ds::joy_axis_bx, P::ds::joy_axis_by}) {
-            uint16_t words[6] = {40, 200, 20000, 8, 80, 160};
-            for (int i = 0; i < 6; i++) m.poke_word(P::dgroup, uint16_t(rec + 2 * i), words[i]);
-        }
+        second_stick_records(m);
         script = ScriptedPort{100, c.image, c.after, 0};
         EXPECT_EQ(m.call(P::Rid::input_joystick_read).regs.AX, c.ax) << c.why;
     }
@@ -452,10 +458,7 @@ TYPED_TEST(InputJoystick, ANestedReadAtTheWindowAddsItsBits) {
         use_scripted_port(m);
         first_stick(m, 40, 200, 80, 160);  // a count of 100 sets no direction
         m.poke(P::dgroup, P::ds::joy_enabled, {c.sticks});
-        for (uint16_t rec : {P::ds::joy_axis_bx, P::ds::joy_axis_by}) {
-            uint16_t words[6] = {40, 200, 20000, 8, 80, 160};
-            for (int i = 0; i < 6; i++) m.poke_word(P::dgroup, uint16_t(rec + 2 * i), words[i]);
-        }
+        second_stick_records(m);
         script = ScriptedPort{100, 0xFF, 0xFF, 0};
         nested_reads = 0;
         cpu_irq_hook = &nested_read_at_the_window<P>;
