@@ -1501,6 +1501,10 @@ struct Ega {
     // sentinel (game/common/system/mem_blocks_impl.h).
     static constexpr bool kept_search_examines_first_unbounded = true;
 
+    // The boxer selection screen makes both picture boxes before it places
+    // either (game/common/career/career_select_impl.h).
+    static constexpr bool select_boxes_made_before_placed = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/ega/routines.def"
 #include "game/kit/program_rows.h"

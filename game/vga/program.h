@@ -1363,6 +1363,10 @@ struct Vga {
         // Boxer and career screens.
     };
 
+    // The boxer selection screen makes both picture boxes before it places
+    // either (game/common/career/career_select_impl.h).
+    static constexpr bool select_boxes_made_before_placed = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/vga/routines.def"
 #include "game/kit/program_rows.h"

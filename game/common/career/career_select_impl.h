@@ -11,14 +11,43 @@ namespace career_select_detail {
 constexpr uint16_t BOX_W = 88, BOX_H = 112, BOX_Y = 6, LEFT_X = 8, RIGHT_X = 224;
 
 template <class P>
-void create_box(Here<P>& R, uint16_t slot, uint16_t x) {
+constexpr bool made_before_placed() {
+    if constexpr (requires { P::select_boxes_made_before_placed; }) return P::select_boxes_made_before_placed;
+    else return false;
+}
+
+template <class P>
+void make_box(Here<P>& R, uint16_t slot) {
     surf_buffer_detail::create_screen_buffer(R, BOX_W, BOX_H);
-    R.block(6);
-    Far ctx = dx_ax_far();
-    R.set_ds_far(slot, ctx);
-    Far b = R.far_at(ctx.seg, ctx.off);  // the surface's bitmap: its header carries the position
+    R.block(3);
+    R.set_ds_far(slot, dx_ax_far());
+}
+
+// The box's place goes into its bitmap's header.
+template <class P>
+void place_box(Here<P>& R, uint16_t slot, uint16_t x) {
+    R.block(3);
+    Far ctx = R.ds_far(slot);
+    Far b = R.far_at(ctx.seg, ctx.off);
     R.set_word_at(b.seg, uint16_t(b.off + 8), x);
     R.set_word_at(b.seg, uint16_t(b.off + 10), BOX_Y);
+}
+
+// The two picture boxes, left then right: each placed as soon as it is
+// made, or both made first where the program does so.
+template <class P>
+void make_boxes(Here<P>& R) {
+    if constexpr (made_before_placed<P>()) {
+        make_box(R, P::ds::preview_buffer_left);
+        make_box(R, P::ds::preview_buffer_right);
+        place_box(R, P::ds::preview_buffer_left, LEFT_X);
+        place_box(R, P::ds::preview_buffer_right, RIGHT_X);
+    } else {
+        make_box(R, P::ds::preview_buffer_left);
+        place_box(R, P::ds::preview_buffer_left, LEFT_X);
+        make_box(R, P::ds::preview_buffer_right);
+        place_box(R, P::ds::preview_buffer_right, RIGHT_X);
+    }
 }
 
 }  // namespace career_select_detail
@@ -39,8 +68,7 @@ void career_select_boxers_screen() {
     if (is_null(file) || (mode == 0 && R.byte_at(file.seg, file.off) == 1)) {
         R.call_far(P::Rid::career_notice_dialog, P::ds::few_boxers_notice);
     } else {
-        create_box(R, P::ds::preview_buffer_left, LEFT_X);
-        create_box(R, P::ds::preview_buffer_right, RIGHT_X);
+        make_boxes(R);
         R.call_far(P::Rid::ui_mouse_hide);
         R.call_far(P::Rid::career_draw_boxer_pair_view, mode);
         R.call_far(P::Rid::ui_mouse_show);

@@ -56,13 +56,16 @@ void release_joystick(Here<P>& R, uint16_t stick) {
     R.call_far(stick == JOY_1 ? P::Rid::mod_joy_button2_down : P::Rid::mod_joy_button1_down);
 }
 
-// Releases whichever joystick the selector at `own` holds.
+// Releases whichever joystick the selector at `own` holds, the selector
+// tested for each stick in turn: joystick 1 first, or joystick 2 first
+// where `first` says so.
 template <class P>
-void release_held_joystick(Here<P>& R, uint16_t own) {
+void release_held_joystick(Here<P>& R, uint16_t own, uint16_t first = JOY_1) {
+    const uint16_t second = first == JOY_1 ? JOY_2 : JOY_1;
     R.block(3);
-    if (R.ds_word(own) == JOY_1) release_joystick(R, JOY_1);
+    if (R.ds_word(own) == first) release_joystick(R, first);
     R.block(3);
-    if (R.ds_word(own) == JOY_2) release_joystick(R, JOY_2);
+    if (R.ds_word(own) == second) release_joystick(R, second);
 }
 
 // A new control s for the boxer whose selector is at `own`, the other boxer
@@ -103,7 +106,8 @@ void choose_control(Here<P>& R, uint16_t own, uint16_t other, uint16_t s) {
     case LEFT_KEYS:
     case KEYPAD:
         set_if(other, s, s == LEFT_KEYS ? KEYPAD : LEFT_KEYS);
-        release_held_joystick(R, own);
+        // Boxer 1 going to the left-hand keys asks for joystick 2 first.
+        release_held_joystick(R, own, own == P::ds::control_selector_1 && s == LEFT_KEYS ? JOY_2 : JOY_1);
         R.block(2);
         R.set_ds_word(own, s);
         break;

@@ -24,19 +24,25 @@ inline uint16_t shl(uint16_t v, uint8_t n) { return n >= 16 ? 0 : uint16_t(v << 
 inline uint16_t shr(uint16_t v, uint8_t n) { return n >= 16 ? 0 : uint16_t(v >> n); }
 
 // One driver call through int86 with the module's register record for
-// both directions; CX and DX are written only when given.
+// both directions: the function number is stored first, then CX and DX
+// where the call takes them.
+template <class P>
+void int86(Here<P>& R, uint8_t n) {
+    R.call_far(P::Rid::rtl_int86, uint16_t(n), P::ds::mouse_regs, P::ds::mouse_regs);
+}
 template <class P>
 void driver(Here<P>& R, uint8_t n, uint16_t ax) {
     R.block(3);
     R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_AX), ax);
-    R.call_far(P::Rid::rtl_int86, uint16_t(n), P::ds::mouse_regs, P::ds::mouse_regs);
+    int86(R, n);
 }
 template <class P>
 void driver_cx_dx(Here<P>& R, uint16_t ax, uint16_t cx, uint16_t dx) {
-    R.block(4);
+    R.block(7);
+    R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_AX), ax);
     R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_CX), cx);
     R.set_ds_word(uint16_t(P::ds::mouse_regs + REG_DX), dx);
-    driver(R, INT_MOUSE, ax);
+    int86(R, INT_MOUSE);
 }
 template <class P>
 uint16_t out(const auto& R, uint16_t reg) {

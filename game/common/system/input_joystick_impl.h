@@ -82,6 +82,15 @@ inline uint8_t axis_update(const auto& R, const Axis& a) {
     return 0;
 }
 
+// Bits ORed into a result byte in DGROUP (OR [byte], bits).
+inline void or_into(const auto& R, uint16_t at, uint8_t bits) {
+    R.set_ds_byte(at, uint8_t(R.ds_byte(at) | bits));
+}
+// An axis's direction bit ORed in; nothing is written where it set none.
+inline void set_direction(const auto& R, uint16_t at, const Axis& a) {
+    if (uint8_t bit = axis_update(R, a)) or_into(R, at, bit);
+}
+
 // An axis's position from its last count: -31 at the minimum, about +33 at
 // the maximum, unclamped above it.
 inline void axis_position(const auto& R, const Axis& a) {
@@ -112,8 +121,7 @@ void input_joystick_read() {
     R.set_ds_byte(P::ds::joy_state_a, 0);
     R.set_ds_byte(P::ds::joy_state_b, 0);
     cpu_regs.DX = GAME_PORT;
-    uint8_t image = R.in8(GAME_PORT);
-    R.set_ds_byte(P::ds::joy_port_image, image);
+    R.set_ds_byte(P::ds::joy_port_image, R.in8(GAME_PORT));
     uint8_t waiting = R.ds_byte(uint16_t(P::ds::joy_axis_masks + sticks));
     R.block(6);
     cpu_regs.AX = REST_COUNT;
@@ -157,22 +165,24 @@ void input_joystick_read() {
     set_lo(cpu_regs.BX, waiting);
     R.sti();
 
+    // From here on interrupts are on, and the timer's callback may read the
+    // sticks in between: every bit is ORed into the result bytes as they
+    // stand, and the buttons' first reading is the port image as it stands.
     if (sticks & 0x01) {
         // Buttons 1 and 2 count when their line read 0 now or before the trigger.
         R.block(4);
-        uint8_t bits = axis_update(R, AXIS_AX<P>);  // X, then Y
-        bits = uint8_t(bits | axis_update(R, AXIS_AY<P>));
+        set_direction(R, P::ds::joy_state_a, AXIS_AX<P>);  // X, then Y
+        set_direction(R, P::ds::joy_state_a, AXIS_AY<P>);
         uint8_t port = R.in8(GAME_PORT);
-        bits = uint8_t(bits | ((port & image & 0x30) ^ 0x30));
-        R.set_ds_byte(P::ds::joy_state_a, bits);
+        or_into(R, P::ds::joy_state_a, uint8_t((port & R.ds_byte(P::ds::joy_port_image) & 0x30) ^ 0x30));
     }
     if (sticks & 0x02) {
         R.block(4);
-        uint8_t bits = axis_update(R, AXIS_BX<P>);  // X, then Y
-        bits = uint8_t(bits | axis_update(R, AXIS_BY<P>));
+        set_direction(R, P::ds::joy_state_b, AXIS_BX<P>);  // X, then Y
+        set_direction(R, P::ds::joy_state_b, AXIS_BY<P>);
         uint8_t port = R.in8(GAME_PORT);
-        bits = uint8_t(bits | (((port & image & 0xC0) ^ 0xC0) >> 2));
-        R.set_ds_byte(P::ds::joy_state_b, bits);
+        or_into(R, P::ds::joy_state_b,
+                uint8_t(((port & R.ds_byte(P::ds::joy_port_image) & 0xC0) ^ 0xC0) >> 2));
     }
     R.block(4);
     cpu_regs.AX = uint16_t(R.ds_byte(P::ds::joy_state_b) << 8 | R.ds_byte(P::ds::joy_state_a));

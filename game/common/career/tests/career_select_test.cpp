@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -121,6 +123,23 @@ TYPED_TEST(CareerSelect, EachModeRunsItsSequence) {
         EXPECT_EQ(m.word(0x4810, 8), 224);
         EXPECT_EQ(m.word(0x4810, 10), 6);
     }
+}
+
+// The MCGA/VGA and EGA programs make both picture boxes before they place
+// either; the CGA and Tandy programs place each box as soon as it is made.
+// Seen at the left box's x: whether the right box's pointer is kept yet.
+TYPED_TEST(CareerSelect, TheBoxesArePlacedInTheProgramsOrder) {
+    using P = TypeParam;
+    constexpr bool both_made_first = std::is_same_v<P, Vga> || std::is_same_v<P, Ega>;
+    GameMachine<P> m;
+    Select<P> s(m, 2, false, {1, 1});
+    m.set_ds_word(P::ds::preview_buffer_right + 2, 0);
+    std::vector<uint16_t> right = words_seen_at_writes(
+        RoutineMachine::lin(0x4710, 8), RoutineMachine::lin(P::dgroup, uint16_t(P::ds::preview_buffer_right + 2)),
+        [&] { ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {uint16_t(1)}).returned); });
+    EXPECT_EQ(right, (std::vector<uint16_t>{both_made_first ? uint16_t(0x4800) : uint16_t(0)}));
+    EXPECT_EQ(m.word(0x4710, 8), 8);
+    EXPECT_EQ(m.word(0x4810, 8), 224);
 }
 
 TYPED_TEST(CareerSelect, TooFewCareerBoxersShowTheNotice) {

@@ -393,6 +393,40 @@ TYPED_TEST(FrontOptions, ControlSelectorsNeverShareAControl) {
     }
 }
 
+// Moving a boxer off a joystick tests his selector for each stick afresh:
+// boxer 1 going to the left-hand keys asks for joystick 2 first, every
+// other move for joystick 1 first. A release that moved the selector on to
+// the other stick (a stand-in that writes it) shows which test came first.
+TYPED_TEST(FrontOptions, ReleasingAJoystickTestsTheSticksInTheirOrder) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t widget, s0, s1;
+        std::vector<std::string> calls;
+        const char* why;
+    };
+    const Case cases[] = {
+        {3, 4, 1, {"mod_joystick_keep_second()"}, "boxer 1 to the left keys: joystick 2 tested before joystick 1"},
+        {3, 4, 2, {"mod_joystick_keep_first()", "mod_joystick_keep_second()"}, "boxer 1 to the left keys, on 2"},
+        {4, 3, 1, {"mod_joystick_keep_second()", "mod_joystick_keep_first()"}, "boxer 1 to the keypad: 1 first"},
+        {5, 3, 1, {"mod_joystick_keep_second()", "mod_joystick_keep_first()"}, "boxer 1 to the computer: 1 first"},
+        {8, 1, 4, {"mod_joystick_keep_second()", "mod_joystick_keep_first()"}, "boxer 0 to the left keys: 1 first"},
+        {8, 2, 4, {"mod_joystick_keep_first()"}, "boxer 0 to the left keys, on 2"},
+    };
+    for (const Case& c : cases) {
+        Screen<P> s({c.widget, 16});
+        s.set(c.s0, c.s1, {0, 10, 3, 1});
+        const uint16_t own = c.widget <= 5 ? P::ds::control_selector_1 : P::ds::control_selectors;
+        // Releasing joystick 1 leaves the selector on 2, releasing 2 on 1.
+        auto moves_to = [&s, own](uint16_t stick) {
+            return [&s, own, stick] { s.m.set_ds_word(own, stick); };
+        };
+        watch(s.m, s.log, P::Rid::mod_joy_button2_down, "", moves_to(2));
+        watch(s.m, s.log, P::Rid::mod_joy_button1_down, "", moves_to(1));
+        ASSERT_TRUE(s.run().returned) << c.why;
+        EXPECT_EQ(s.acting(), c.calls) << c.why;
+    }
+}
+
 // The calibration screen: the stick's readings, buttons and keys scripted.
 template <class P>
 struct Calibration {

@@ -11,6 +11,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -141,6 +142,48 @@ TYPED_TEST(UiMouse, PositionRangesAndStateGoThroughTheShift) {
               (std::vector<uint16_t>{1, 75, 77}));
     EXPECT_EQ(d.m.ds_word(P::ds::mouse_x), 60u);
     EXPECT_EQ(d.m.ds_word(P::ds::mouse_y), 40u);
+}
+
+// Each driver call stores the function number into the register record
+// first, then CX and DX: when the AX word is written, the record's CX and
+// DX still hold what the test left there.
+std::vector<std::pair<uint16_t, uint16_t>> cx_dx_at_ax;
+uint32_t record_at;
+
+TYPED_TEST(UiMouse, TheFunctionNumberIsStoredBeforeCxAndDx) {
+    using P = TypeParam;
+    constexpr uint16_t CX_LEFT = 0xC1C1, DX_LEFT = 0xD1D1;
+    struct Case {
+        typename P::Rid id;
+        std::vector<uint16_t> args;
+        const char* name;
+    };
+    const Case cases[] = {
+        {P::Rid::mouse_set_x_range, {10, 300}, "x range"},
+        {P::Rid::mouse_set_y_range, {5, 150}, "y range"},
+        {P::Rid::ui_mouse_set_range, {1, 2, 100, 90}, "both ranges"},
+        {P::Rid::mouse_set_ratio, {8, 16}, "ratio"},
+        {P::Rid::mouse_set_position, {60, 40}, "position"},
+    };
+    for (const Case& c : cases) {
+        Driver<P> d;
+        d.call(P::Rid::mouse_reset, {320, 200});
+        d.m.set_ds_word(uint16_t(P::ds::mouse_regs + 4), CX_LEFT);
+        d.m.set_ds_word(uint16_t(P::ds::mouse_regs + 6), DX_LEFT);
+        record_at = RoutineMachine::lin(P::dgroup, P::ds::mouse_regs);
+        cx_dx_at_ax.clear();
+        {
+            WriteWatch w(record_at, [](uint32_t, uint16_t) {
+                auto word = [](uint32_t at) { return uint16_t(cpu_memory[at] | cpu_memory[at + 1] << 8); };
+                cx_dx_at_ax.emplace_back(word(record_at + 4), word(record_at + 6));
+            });
+            CallResult r = c.args.size() == 2 ? d.m.call(c.id, {c.args[0], c.args[1]})
+                                              : d.m.call(c.id, {c.args[0], c.args[1], c.args[2], c.args[3]});
+            ASSERT_TRUE(r.returned) << c.name;
+        }
+        ASSERT_FALSE(cx_dx_at_ax.empty()) << c.name;
+        EXPECT_EQ(cx_dx_at_ax[0], (std::pair{CX_LEFT, DX_LEFT})) << c.name;
+    }
 }
 
 // The shifts take the low five bits of the shift word as their count, as

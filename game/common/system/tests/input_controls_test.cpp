@@ -185,6 +185,15 @@ void first_stick(GameMachine<P>& m, uint16_t min, uint16_t max, uint16_t lower, 
     }
 }
 
+// The second stick's records: range 40 to 200, thresholds 80 and 160.
+template <class P>
+void second_stick_records(GameMachine<P>& m) {
+    for (uint16_t rec : {P::ds::joy_axis_bx, P::ds::joy_axis_by}) {
+        uint16_t words[6] = {40, 200, 20000, 8, 80, 160};
+        for (int i = 0; i < 6; i++) m.poke_word(P::dgroup, uint16_t(rec + 2 * i), words[i]);
+    }
+}
+
 template <class P>
 uint16_t read_at(GameMachine<P>& m, int count, uint8_t image = 0xFF, uint8_t after = 0xFF) {
     script = ScriptedPort{count, image, after, 0};
@@ -413,12 +422,52 @@ TYPED_TEST(InputJoystick, ButtonsCountWhenLowInEitherRead) {
         use_scripted_port(m);
         first_stick(m, 40, 200, 80, 160);
         m.poke(P::dgroup, P::ds::joy_enabled, {c.sticks});
-        for (uint16_t rec : {P::ds::joy_axis_bx, P::ds::joy_axis_by}) {
-            uint16_t words[6] = {40, 200, 20000, 8, 80, 160};
-            for (int i = 0; i < 6; i++) m.poke_word(P::dgroup, uint16_t(rec + 2 * i), words[i]);
-        }
+        second_stick_records(m);
         script = ScriptedPort{100, c.image, c.after, 0};
         EXPECT_EQ(m.call(P::Rid::input_joystick_read).regs.AX, c.ax) << c.why;
+    }
+}
+
+// The timer's callback reads the sticks too, and may do so at the STI that
+// ends the timing loop: the interrupted read then ORs its bits into the
+// bytes the nested read left, and takes the buttons' first reading from the
+// port image that read kept.
+int nested_reads;
+template <class P>
+void nested_read_at_the_window() {
+    if (nested_reads++ != 0) return;
+    auto put = [](uint16_t off, uint8_t v) { cpu_memory[RoutineMachine::lin(P::dgroup, off)] = v; };
+    put(P::ds::joy_port_image, 0xAF);  // button 1 of each stick down
+    put(P::ds::joy_state_a, 0x18);     // left, button 1
+    put(P::ds::joy_state_b, 0x12);     // down, button 1
+}
+
+TYPED_TEST(InputJoystick, ANestedReadAtTheWindowAddsItsBits) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t sticks;
+        uint16_t ax;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, 0x1218, "the first stick: its byte takes the nested bits, the second is left as the nested read left it"},
+        {3, 0x1218, "both sticks: each adds its button from the nested image"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        use_scripted_port(m);
+        first_stick(m, 40, 200, 80, 160);  // a count of 100 sets no direction
+        m.poke(P::dgroup, P::ds::joy_enabled, {c.sticks});
+        second_stick_records(m);
+        script = ScriptedPort{100, 0xFF, 0xFF, 0};
+        nested_reads = 0;
+        cpu_irq_hook = &nested_read_at_the_window<P>;
+        CallResult r = m.call(P::Rid::input_joystick_read);
+        cpu_irq_hook = nullptr;
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(nested_reads, 1) << c.why;
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::joy_port_image), 0xAF) << c.why;
     }
 }
 
