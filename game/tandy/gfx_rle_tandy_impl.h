@@ -21,15 +21,31 @@ constexpr int L_X = -2, L_Y = -4, L_N = -6, L_ROWS = -8, L_SKIP_FIRST = -10, L_S
 constexpr uint16_t BODY = 0x4FF2;  // the unclipped body, entered by the clipped decoder
 
 enum class Op { store, and_, or_ };
-enum class Place { anchored, at, header };
+// Where the position comes from: the arguments less the hot spot, the
+// arguments, the header; or (the clipped hot-spot entry) x left in AX for
+// its inner entry to take the hot spot off.
+enum class Place { anchored, at, header, x_in_ax };
+
+// From the clipped hot-spot entry's inner entry on: AX = x, DS:SI the
+// bitmap, y in its argument slot.
+template <class P>
+void store_hotspot_position(Here<P>& R) {
+    R.block(6);
+    R.set_local(L_X, uint16_t(cpu_regs.AX - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_X))));
+    R.set_local(L_Y, uint16_t(R.arg(Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_Y))));
+}
 
 template <class P>
 void enter_rle(Here<P>& R, Place place) {
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(8);
+    R.block(place == Place::x_in_ax ? 2 : 8);
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
+    if (place == Place::x_in_ax) {
+        cpu_regs.AX = R.arg(X);
+        return;
+    }
     uint16_t x, y;
     if (place == Place::anchored) {
         x = uint16_t(R.arg(X) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X)));
@@ -459,8 +475,9 @@ template <class P>
 void gfx_draw_rle_bitmap_clipped_at_hotspot_tandy() {  // 2AEC:4DB4
     using namespace gfx_rle_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy};
-    enter_rle(R, Place::anchored);
+    enter_rle(R, Place::x_in_ax);
     R.pass(P::Rid::gfx_draw_rle_bitmap_clipped_hotspot_body_tandy);
+    store_hotspot_position(R);
     clipped_body(R);
 }
 
@@ -469,9 +486,7 @@ template <class P>
 void gfx_draw_rle_bitmap_clipped_hotspot_body_tandy() {  // 2AEC:4DC6
     using namespace gfx_rle_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_clipped_hotspot_body_tandy};
-    R.block(6);
-    R.set_local(L_X, uint16_t(cpu_regs.AX - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_X))));
-    R.set_local(L_Y, uint16_t(R.arg(Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_Y))));
+    store_hotspot_position(R);
     clipped_body(R);
 }
 

@@ -95,4 +95,46 @@ TEST(TandyInnerEntries, EachDrawsWhatItsRoutineDraws) {
     }
 }
 
+
+// The hot-spot entry runs into 4DC6 with only its set-up done: x in AX, and
+// the position locals not yet written (the inner entry takes the hot spot
+// off and stores them).
+struct AtInner {
+    uint32_t id;
+    bool reached = false;
+    uint16_t ax = 0, x_local = 0, y_local = 0;
+};
+AtInner* at_inner = nullptr;
+void (*fixture_trace)(uint32_t) = nullptr;
+void look_at_inner(uint32_t id) {
+    if (id == at_inner->id && !at_inner->reached) {
+        at_inner->reached = true;
+        at_inner->ax = cpu_regs.AX;
+        at_inner->x_local = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 2));
+        at_inner->y_local = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 4));
+    }
+    fixture_trace(id);
+}
+
+TEST(TandyInnerEntries, TheHotSpotEntryReachesItsInnerEntryWithXInAx) {
+    constexpr uint16_t UNSET = 0xA5A5;
+    M m;
+    paint_ground(SMALL);
+    select(m, SMALL, Clip{2, 24, 1, 9});
+    write_bitmap(m);
+    const uint16_t bp = uint16_t(M::STACK_TOP - 8 - 6);  // below the four argument words, the return and BP
+    m.set_ds_word(uint16_t(bp - 2), UNSET), m.set_ds_word(uint16_t(bp - 4), UNSET);  // SS is the data segment
+    AtInner seen{Here<Tandy>::id_of(Rid::gfx_draw_rle_bitmap_clipped_hotspot_body_tandy)};
+    at_inner = &seen;
+    fixture_trace = cpu_trace_hook;
+    cpu_trace_hook = look_at_inner;
+    const CallResult r = m.call(Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy, {Far{BITMAP, BITMAP_SEG}, X, Y});
+    cpu_trace_hook = fixture_trace;
+    ASSERT_TRUE(r.returned);
+    ASSERT_TRUE(seen.reached);
+    EXPECT_EQ(seen.ax, uint16_t(X));
+    EXPECT_EQ(seen.x_local, UNSET);
+    EXPECT_EQ(seen.y_local, UNSET);
+}
+
 }  // namespace JABWELL_TEST_ID
