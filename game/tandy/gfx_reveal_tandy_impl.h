@@ -37,8 +37,11 @@ void reveal_body(Here<P>& R) {
         R.block(10);
         R.set_local(L_PASS, uint16_t(pass));
         const uint8_t r = R.byte_at(R.cs, uint16_t(P::cs::reveal_pass_rows + pass));
-        cpu_regs.SI = uint16_t(data + (n & 0xFF) * r);
+        const uint16_t pass_at = uint16_t((n & 0xFF) * r);
+        R.set_local(L_PASS_AT, pass_at);
+        cpu_regs.SI = uint16_t(data + pass_at);
         uint16_t row = uint16_t(first + 2 * r);
+        R.set_local(L_ROW, row);
         while (row < end) {
             R.block(8);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, row) + column);

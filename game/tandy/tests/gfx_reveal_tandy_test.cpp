@@ -83,4 +83,29 @@ TEST(TandyReveal, TheFastCopyAfterAnyPhaseLeavesTheWholeBitmap) {
     }
 }
 
+
+// The frame the passes keep: [BP-2] the pass's first-row offset in the
+// pixels and [BP-6] the pass's row pointer, both set as each pass starts.
+// The last pass's first row lies below a two-row bitmap, so that pass draws
+// nothing and leaves its own start values.
+TEST(TandyReveal, EachPassStartsWithItsRowOffsetAndRowPointerInTheFrame) {
+    constexpr uint8_t ROWS_FROM[12] = {9, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0};
+    constexpr uint16_t n = 3, h = 2, UNSET = 0xA5A5;
+    constexpr int16_t y = 4;
+    M m;
+    tandy_card(m);
+    paint_ground(SMALL);
+    select(m, SMALL);
+    for (int i = 0; i < 12; i++) m.poke(CS, uint16_t(Tandy::cs::reveal_pass_rows + i), {ROWS_FROM[i]});
+    for (int i = 0; i < 8; i++) m.poke(CS, uint16_t(Tandy::cs::reveal_masks + i), {MASKS[i]});
+    const uint16_t header[8] = {n, h, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
+    const uint16_t bp = uint16_t(M::STACK_TOP - 10 - 6);  // below the five argument words, the return and BP
+    m.set_ds_word(uint16_t(bp - 2), UNSET), m.set_ds_word(uint16_t(bp - 6), UNSET);  // SS is the data segment
+    const CallResult r = m.call(Rid::gfx_draw_bitmap_variant_c_at_tandy, {Far{BITMAP, BITMAP_SEG}, 0, 4, y});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 2)), n * 9);
+    EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 6)), uint16_t(SMALL.row_table + 2 * y + 2 * 9));
+}
+
 }  // namespace JABWELL_TEST_ID
