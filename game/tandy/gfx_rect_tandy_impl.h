@@ -414,12 +414,12 @@ void gfx_clear_screen_tandy() {  // 2AEC:4228
     R.block(6);
     cpu_regs.ES = SCREEN;
     cpu_regs.AX = R.arg(0);
+    // Four runs written out one after another: no loop, so no back edge.
     for (uint16_t bank = 0; bank < 4; bank++) {
         R.block(3);
         cpu_regs.DI = uint16_t(bank * BANK);
         cpu_regs.CX = BANK_WORDS;
         R.rep_stosw();
-        if (bank < 3) R.poll();
     }
     R.block(3);
     cpu_regs.DI = R.pop();

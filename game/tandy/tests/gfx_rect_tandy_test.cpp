@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/common/tests/first_tick.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -183,6 +184,16 @@ TEST(TandyRect, ScreenClearStoresTheWordInEveryBankAndKeepsTheTails) {
         const uint8_t want = (i & 0x1FFF) >= 0x1F40 ? ground(i) : i & 1 ? 0x12 : 0x34;
         ASSERT_EQ(cpu_read_byte(0xB800, uint16_t(i)), want) << i;
     }
+}
+
+// The four runs follow one another with no loop between them: a tick due
+// as the clear starts finds no poll point inside it.
+TEST(TandyRect, ScreenClearHasNoPollBetweenItsRuns) {
+    Machine t(SMALL);
+    FirstTick<M> tick(t.m, Rid::timer_isr);
+    ASSERT_TRUE(t.m.call(Rid::gfx_clear_screen_tandy, {0x1234}).returned);
+    EXPECT_FALSE(tick.taken());
+    EXPECT_EQ(cpu_read_word(0xB800, 0x6000 + 2 * 3999), 0x1234);  // the last run done
 }
 
 TEST(TandyRect, PixelsTakeTheirNibbleAndTheClippedOneClipsByBytes) {
