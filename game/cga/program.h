@@ -1411,6 +1411,9 @@ struct Cga {
     // The eye view builds the viewer's turn matrix before it takes the eye
     // point between the joints (game/common/render3d/cam_place_impl.h).
     static constexpr bool cam_eye_matrix_first = true;
+    // The camera reset pushes camera_mode before it tests for an eye view
+    // (game/common/render3d/cam_view_impl.h).
+    static constexpr bool cam_reset_keeps_mode_first = true;
     // The result screen's replay also stops with exactly 11000 units left.
     static constexpr bool show_replay_ends_at_limit = true;
     // The frame's periodic snapshot moves the slot index on before it saves

@@ -35,6 +35,9 @@ struct Ega {
     // flag when it lies from 1 to 9, whatever the camera
     // (game/common/bouts/bout_run_impl.h).
     static constexpr bool round_end_saves_buffer_word = true;
+    // The camera reset pushes camera_mode before it tests for an eye view
+    // (game/common/render3d/cam_view_impl.h).
+    static constexpr bool cam_reset_keeps_mode_first = true;
 
     // Data-segment offsets, by name.
     struct ds {

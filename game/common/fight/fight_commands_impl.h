@@ -244,7 +244,8 @@ void ctl_reset_streams() {
     R.set_ds_dword(P::ds::slot_countdown, 0xFFFFFFFFu);
     R.set_ds_word(P::ds::slot_index, 0);
     R.set_ds_word(P::ds::pending_ticks, 0);
-    R.set_ds_dword(P::ds::control_time, 0);
+    R.set_ds_word(uint16_t(P::ds::control_time + 2), 0);  // the control clock's high word first
+    R.set_ds_word(P::ds::control_time, 0);
     R.set_ds_dword(P::ds::record_end, R.ds_dword(P::ds::record_span));
     R.set_ds_word(P::ds::sample_countdown, 0);
     R.leave_ret_far();

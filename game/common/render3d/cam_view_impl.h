@@ -89,11 +89,20 @@ template <class P>
 void cam_reset_free() {
     Here<P> R{P::Rid::cam_reset_free};
     R.enter(0);
+    // Some programs push the mode before the eye-view test, on both paths.
+    constexpr bool kept_first = requires { P::cam_reset_keeps_mode_first; };
+    if constexpr (kept_first) {
+        R.block(2);
+        R.push(R.ds_word(P::ds::camera_mode));
+    }
     R.block(3);
     if (R.ds_word(P::ds::head_tracking) == 0) {
-        R.block(6);
-        const uint16_t mode = R.ds_word(P::ds::camera_mode);
-        R.push(mode);
+        if constexpr (kept_first) {
+            R.block(4);
+        } else {
+            R.block(6);
+            R.push(R.ds_word(P::ds::camera_mode));
+        }
         R.set_ds_word(P::ds::camera_mode, 0);
         R.set_ds_word(P::ds::cam_snap, 1);
         R.call_far(P::Rid::cam_build_view);

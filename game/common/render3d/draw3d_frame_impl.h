@@ -15,13 +15,6 @@ namespace draw3d_frame_detail {
 
 constexpr uint16_t PORTRAIT_CAMERA = 0x2536;  // a camera number with no slot and no eye view
 
-template <class P>
-void set_pair(Here<P>& R, uint16_t at, uint16_t player, uint16_t opponent) {
-    R.block(2);
-    R.set_ds_word(at, player);
-    R.set_ds_word(uint16_t(at + 2), opponent);
-}
-
 // The fourth pair of screen-object words, set with the other three where a
 // program keeps one; no routine reads it.
 template <class P>
@@ -114,7 +107,6 @@ void draw3d_set_viewport() {
 
 template <class P>
 void draw3d_set_view_params() {
-    using draw3d_frame_detail::set_pair;
     Here<P> R{P::Rid::draw3d_set_view_params};
     R.enter(0);
     const uint16_t mode = R.ds_word(P::ds::draw3d_frame_mode);
@@ -125,21 +117,29 @@ void draw3d_set_view_params() {
     }
     if (mode == 1) {
         R.block(4);
+        constexpr bool spare = draw3d_frame_detail::has_spare_pair<P>();
+        auto set = [&R](uint16_t at, uint16_t v) { R.set_ds_word(at, v); };
+        const uint16_t leg0 = P::ds::draw3d_leg0_object, leg1 = P::ds::draw3d_leg1_object;
+        const uint16_t attached = P::ds::draw3d_attached_object;
+        // Leg 0's word before leg 1's in every case; in an eye view the
+        // viewing boxer's legs, then the other boxer's.
         if (R.ds_word(P::ds::view_from_player) != 0) {
-            set_pair(R, P::ds::draw3d_leg1_object, 1, 5);
-            set_pair(R, P::ds::draw3d_leg0_object, 2, 6);
-            R.set_ds_word(uint16_t(P::ds::draw3d_attached_object + 2), 8);
-            if constexpr (draw3d_frame_detail::has_spare_pair<P>())
-                R.set_ds_word(uint16_t(P::ds::draw3d_spare_object + 2), 7);
+            R.block(4);
+            set(leg0, 2), set(leg1, 1), set(uint16_t(leg0 + 2), 6), set(uint16_t(leg1 + 2), 5);
+            set(uint16_t(attached + 2), 8);
+            if constexpr (spare) set(uint16_t(P::ds::draw3d_spare_object + 2), 7);
         } else if (R.ds_word(P::ds::view_from_opponent) != 0) {
-            set_pair(R, P::ds::draw3d_leg1_object, 1, 5);
-            set_pair(R, P::ds::draw3d_leg0_object, 2, 6);
-            R.set_ds_word(P::ds::draw3d_attached_object, 4);
-            if constexpr (draw3d_frame_detail::has_spare_pair<P>()) R.set_ds_word(P::ds::draw3d_spare_object, 3);
+            R.block(4);
+            set(uint16_t(leg0 + 2), 6), set(uint16_t(leg1 + 2), 5), set(leg0, 2), set(leg1, 1);
+            set(attached, 4);
+            if constexpr (spare) set(P::ds::draw3d_spare_object, 3);
         } else {
-            for (uint16_t at : {P::ds::draw3d_leg1_object, P::ds::draw3d_leg0_object, P::ds::draw3d_attached_object})
-                set_pair(R, at, 3, 7);
-            if constexpr (draw3d_frame_detail::has_spare_pair<P>()) set_pair(R, P::ds::draw3d_spare_object, 3, 7);
+            R.block(spare ? 8 : 6);
+            for (uint16_t side : {uint16_t(0), uint16_t(2)}) {  // the player's words 3, then the opponent's 7
+                const uint16_t v = side == 0 ? 3 : 7;
+                set(uint16_t(leg0 + side), v), set(uint16_t(leg1 + side), v), set(uint16_t(attached + side), v);
+                if constexpr (spare) set(uint16_t(P::ds::draw3d_spare_object + side), v);
+            }
         }
         R.call_far(P::Rid::surf_init_objects, uint16_t(10));
     }

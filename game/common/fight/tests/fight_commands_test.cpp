@@ -5,6 +5,7 @@
 
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
+#include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -297,6 +298,29 @@ TYPED_TEST(FightCommands, ResetEmptiesStreamsAndRestartsTheClocks) {
     EXPECT_EQ(m.ds_dword(P::ds::record_end), 200000u);
     EXPECT_EQ(m.ds_word(P::ds::sample_countdown), 0);
     EXPECT_EQ(m.byte(BUF, 0x0010), 0x5A);  // old bytes stay
+}
+
+// The control clock is cleared high word first: when its high word is
+// written the low word still holds its old value.
+uint16_t clock_low_seen;
+uint32_t clock_low_at;
+
+TYPED_TEST(FightCommands, TheResetClearsTheControlClockHighWordFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_dword(P::ds::control_time, 0x00021234);
+    clock_low_at = RoutineMachine::lin(P::dgroup, P::ds::control_time);
+    clock_low_seen = 0xFFFF;
+    cpu_write_watch_hook = [](uint32_t, uint16_t) {
+        clock_low_seen = uint16_t(cpu_memory[clock_low_at] | cpu_memory[clock_low_at + 1] << 8);
+    };
+    cpu_set_write_watch(RoutineMachine::lin(P::dgroup, uint16_t(P::ds::control_time + 2)));
+    const bool returned = m.call(P::Rid::ctl_reset_streams).returned;
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(clock_low_seen, 0x1234);
+    EXPECT_EQ(m.ds_dword(P::ds::control_time), 0u);
 }
 
 }  // namespace

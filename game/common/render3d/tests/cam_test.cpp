@@ -715,4 +715,37 @@ TYPED_TEST(CameraTracking, BlendKeepsItsFrameAndTakesThePitchFirst) {
     EXPECT_EQ(frame, (std::vector<uint16_t>{0x1234, 0x8100, 0x8101, 0x8102, b, a}));
 }
 
+// The reset re-aims the current camera with the mode cleared and puts the
+// mode back; in an eye view it builds nothing. The EGA and CGA programs keep
+// the mode on the stack before the eye-view test, so its word lies below
+// the frame on both paths; the others keep it only when they build.
+TYPED_TEST(CameraTracking, ResetFreeBuildsUnheldAndKeepsTheMode) {
+    using P = TypeParam;
+    constexpr bool kept_first = requires { P::cam_reset_keeps_mode_first; };
+    const uint16_t kept_at = uint16_t(RoutineMachine::STACK_TOP - 8);  // below the return address and BP
+    for (uint16_t eye : {0, 1}) {
+        GameMachine<P> m;
+        uint16_t mode_seen = 0xFFFF, snap_seen = 0xFFFF;
+        Fake& build = m.fake(P::Rid::cam_build_view);
+        build.action = [&] {
+            mode_seen = m.ds_word(P::ds::camera_mode);
+            snap_seen = m.ds_word(P::ds::cam_snap);
+        };
+        m.set_ds_word(P::ds::head_tracking, eye);
+        m.set_ds_word(P::ds::camera_mode, 0x1357);
+        m.set_ds_word(P::ds::cam_snap, 0);
+        m.poke_word(P::dgroup, kept_at, 0xDEAD);
+        CallResult r = m.call(P::Rid::cam_reset_free);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(build.count(), eye ? 0u : 1u) << eye;
+        EXPECT_EQ(m.ds_word(P::ds::camera_mode), 0x1357) << eye;
+        if (!eye) {
+            EXPECT_EQ(mode_seen, 0);
+            EXPECT_EQ(snap_seen, 1);
+        }
+        const bool kept = !eye || kept_first;
+        EXPECT_EQ(m.word(r.regs.SS, kept_at), kept ? 0x1357 : 0xDEAD) << eye;
+    }
+}
+
 }  // namespace

@@ -220,6 +220,63 @@ TYPED_TEST(ScreenLayouts, ObjectNumbersFollowTheEyeViews) {
     }
 }
 
+// The eye views' numbers go in a fixed order, leg 0's word before leg 1's:
+// a watch on each written word in turn counts the others already in place,
+// which gives each word's place in the order.
+TYPED_TEST(ScreenLayouts, ObjectNumbersAreStoredLegZeroFirst) {
+    using P = TypeParam;
+    using d = typename P::ds;
+    constexpr bool spare = requires { d::draw3d_spare_object; };
+    // 0 leg1, 2 leg0, 4 attached, 6 spare: the player's word, the opponent's after it.
+    static uint16_t at[8];
+    static int n, watched, before;
+    static bool fired;
+    at[0] = d::draw3d_leg1_object, at[2] = d::draw3d_leg0_object, at[4] = d::draw3d_attached_object;
+    if constexpr (spare) at[6] = d::draw3d_spare_object;
+    n = spare ? 8 : 6;
+    for (int i = 0; i < n; i += 2) at[i + 1] = uint16_t(at[i] + 2);
+    struct Case {
+        uint16_t from_player, from_opponent;
+        std::vector<int> order;  // the slots written, first to last
+    };
+    const Case cases[] = {
+        {1, 0, {2, 0, 3, 1, 5, 7}},
+        {0, 1, {3, 1, 2, 0, 4, 6}},
+        {0, 0, {2, 0, 4, 6, 3, 1, 5, 7}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> expected;
+        for (int slot : c.order)
+            if (slot < n) expected.push_back(slot);
+        std::vector<std::pair<int, int>> placed;  // (others before it, slot)
+        for (int slot : expected) {
+            Screen<P> s;
+            s.m.set_ds_word(d::draw3d_frame_mode, 1);
+            for (int i = 0; i < n; i++) s.m.set_ds_word(at[i], 99);
+            s.m.set_ds_word(d::view_from_player, c.from_player);
+            s.m.set_ds_word(d::view_from_opponent, c.from_opponent);
+            watched = slot, before = 0, fired = false;
+            cpu_write_watch_hook = [](uint32_t, uint16_t) {
+                if (fired) return;
+                fired = true;
+                for (int i = 0; i < n; i++)
+                    if (i != watched && cpu_memory[RoutineMachine::lin(P::dgroup, at[i])] != 99) before++;
+            };
+            cpu_set_write_watch(RoutineMachine::lin(P::dgroup, at[slot]));
+            const bool returned = s.m.call(P::Rid::draw3d_set_view_params).returned;
+            cpu_set_write_watch(0xFFFFFFFFu);
+            cpu_write_watch_hook = nullptr;
+            ASSERT_TRUE(returned);
+            ASSERT_TRUE(fired) << slot;
+            placed.push_back({before, slot});
+        }
+        std::sort(placed.begin(), placed.end());
+        std::vector<int> order;
+        for (const auto& p : placed) order.push_back(p.second);
+        EXPECT_EQ(order, expected) << c.from_player << c.from_opponent;
+    }
+}
+
 // Start-up writes the player's numbers (leg 0, leg 1, attached, spare) and
 // then the opponent's: a watch on one word sees which others are in place.
 TYPED_TEST(ScreenLayouts, StartUpNumbersThePlayersObjectsBeforeTheOpponents) {
