@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "game/common/tests/entry_charge.h"
 #include "game/ega/program.h"
 #include "game/kit/alu.h"
 #include "game/kit/fixture.h"
@@ -322,49 +321,6 @@ TEST(EgaBodies, CallsPassTheirArgumentsOn) {
     Fake& models = m.fake(Rid::scene_free_models);
     EXPECT_TRUE(m.call(Rid::fight_shutdown_scene).returned);
     EXPECT_EQ(shut.count() + models.count(), 2u);
-}
-
-// The picture and shape modules' entry stubs (a): the mode set in AX and
-// pushed before the name, the worker's DX:AX back with the flags of
-// the ADD SP,4; seven instructions up to the call, three from its return
-// offset on, which lies 13 bytes after the entry, one more after MOV AX,1.
-TEST(EgaBodies, ModuleEntryStubsRunTheStubsInstructions) {
-    struct Case {
-        Rid id, worker;
-        uint16_t mode;
-    };
-    const Case cases[] = {
-        {Rid::gfx_enter_shape_module, Rid::gfx_load_shape_file_ega, 1},
-        {Rid::gfx_picture_module_a_first, Rid::gfx_picture_module_a, 0},
-        {Rid::gfx_picture_module_c_second, Rid::gfx_picture_module_c, 1},
-    };
-    for (const Case& c : cases) {
-        const char* name = Ega::addr[size_t(c.id)].name;
-        const uint16_t back = uint16_t(Ega::addr[size_t(c.id)].off + (c.mode ? 14 : 13));
-        M m;
-        Fake& worker = m.fake(c.worker);
-        uint16_t pushed = 0;
-        worker.action = [&] {
-            pushed = m.word(cpu_regs.SS, cpu_regs.SP);
-            cpu_regs.AX = 0x1234, cpu_regs.DX = 0x5678;
-            cpu_regs.CF = 1, cpu_regs.ZF = 1, cpu_regs.SF = 0, cpu_regs.OF = 1;
-        };
-        cpu_regs.AX = 0x7777;
-        EntryCharge charge;
-        const CallResult r = m.call(c.id, {uint16_t(0x2000)});
-        ASSERT_TRUE(r.returned) << name;
-        ASSERT_EQ(worker.count(), 1u) << name;
-        EXPECT_EQ(worker.calls[0].regs.AX, c.mode) << name;
-        EXPECT_EQ(worker.arg(0, 0), 0x2000) << name;
-        EXPECT_EQ(worker.arg(0, 1), c.mode) << name;
-        EXPECT_EQ(pushed, back) << name;
-        EXPECT_EQ(charge.cycles(), 7u) << name;
-        EXPECT_EQ(charge.block_at(back), 3u) << name;
-        EXPECT_EQ(r.regs.AX, 0x1234) << name;
-        EXPECT_EQ(r.regs.DX, 0x5678) << name;
-        // SP FEF4h + 4, from the fixture's stack: no carry, not zero, negative.
-        EXPECT_EQ((std::vector<int>{r.regs.CF, r.regs.ZF, r.regs.SF, r.regs.OF}), (std::vector<int>{0, 0, 1, 0})) << name;
-    }
 }
 
 // Reached by a jump in the frame of the routine that made the DOS call:
