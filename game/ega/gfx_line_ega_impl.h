@@ -71,12 +71,13 @@ void plane(Here<P>& R) {
     if (seg == 0) return;
     R.block(4);
     cpu_regs.ES = seg;
-    uint8_t b = uint8_t(R.byte_at(seg, cpu_regs.DI) & hi(cpu_regs.AX));
+    // AND ES:[DI],AH, then OR ES:[DI],AL when the colour bit is set: two
+    // read-writes of the byte.
+    R.set_byte_at(seg, cpu_regs.DI, uint8_t(R.byte_at(seg, cpu_regs.DI) & hi(cpu_regs.AX)));
     if (lo(cpu_regs.DX) & hi(cpu_regs.DX)) {
         R.block(1);
-        b = uint8_t(b | lo(cpu_regs.AX));
+        R.set_byte_at(seg, cpu_regs.DI, uint8_t(R.byte_at(seg, cpu_regs.DI) | lo(cpu_regs.AX)));
     }
-    R.set_byte_at(seg, cpu_regs.DI, b);
 }
 // The plane step for all four planes, plane 3 first; `back` the loop's
 // back edge target.

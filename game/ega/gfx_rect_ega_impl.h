@@ -242,9 +242,20 @@ void planes(Here<P>& R, Op op) {
 }
 
 // The body of the AND, OR and XOR rectangles from the common checks on.
+// The AND and OR bodies leave an empty rectangle through the JMP to the
+// exit that lies in the three bytes before their unclipped entry
+// (`unclipped`): a jump back to it, so a poll point, and one instruction
+// more. The XOR body returns.
 template <class P>
-void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8_t function) {
-    if (!set_up(R, left_masks, right_masks)) return close(R);
+void combine(Here<P>& R, Op op, uint16_t left_masks, uint16_t right_masks, uint8_t function,
+             typename P::Rid unclipped) {
+    if (!set_up(R, left_masks, right_masks)) {
+        if (op != Op::XOR) {
+            R.poll(Ip{uint16_t(P::addr[size_t(unclipped)].off - 3)});
+            R.block(1);
+        }
+        return close(R);
+    }
     if (on_screen(R)) {
         R.block(4);
         reg(R, GC, GC_MODE, WRITE_MODE_2);
@@ -536,7 +547,7 @@ void gfx_and_rect_clipped_ega() {
     Here<P> R{P::Rid::gfx_and_rect_clipped_ega};
     open(R);
     if (!clip(R)) return close(R);
-    combine(R, Op::AND, P::ds::and_fill_left_masks, P::ds::and_fill_right_masks, FUNCTION_AND);
+    combine(R, Op::AND, P::ds::and_fill_left_masks, P::ds::and_fill_right_masks, FUNCTION_AND, P::Rid::gfx_and_colour_rect_ega);
 }
 
 template <class P>
@@ -544,7 +555,7 @@ void gfx_and_colour_rect_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_and_colour_rect_ega};
     open(R);
-    combine(R, Op::AND, P::ds::and_fill_left_masks, P::ds::and_fill_right_masks, FUNCTION_AND);
+    combine(R, Op::AND, P::ds::and_fill_left_masks, P::ds::and_fill_right_masks, FUNCTION_AND, P::Rid::gfx_and_colour_rect_ega);
 }
 
 template <class P>
@@ -553,7 +564,7 @@ void gfx_or_rect_clipped_ega() {
     Here<P> R{P::Rid::gfx_or_rect_clipped_ega};
     open(R);
     if (!clip(R)) return close(R);
-    combine(R, Op::OR, P::ds::or_fill_left_masks, P::ds::or_fill_right_masks, FUNCTION_OR);
+    combine(R, Op::OR, P::ds::or_fill_left_masks, P::ds::or_fill_right_masks, FUNCTION_OR, P::Rid::gfx_or_colour_rect_ega);
 }
 
 template <class P>
@@ -561,7 +572,7 @@ void gfx_or_colour_rect_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_or_colour_rect_ega};
     open(R);
-    combine(R, Op::OR, P::ds::or_fill_left_masks, P::ds::or_fill_right_masks, FUNCTION_OR);
+    combine(R, Op::OR, P::ds::or_fill_left_masks, P::ds::or_fill_right_masks, FUNCTION_OR, P::Rid::gfx_or_colour_rect_ega);
 }
 
 template <class P>
@@ -570,7 +581,7 @@ void gfx_xor_rect_clipped_ega() {
     Here<P> R{P::Rid::gfx_xor_rect_clipped_ega};
     open(R);
     if (!clip(R)) return close(R);
-    combine(R, Op::XOR, P::ds::xor_left_masks, P::ds::xor_right_masks, FUNCTION_XOR);
+    combine(R, Op::XOR, P::ds::xor_left_masks, P::ds::xor_right_masks, FUNCTION_XOR, P::Rid::gfx_xor_rect_ega);
 }
 
 template <class P>
@@ -578,5 +589,5 @@ void gfx_xor_rect_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_xor_rect_ega};
     open(R);
-    combine(R, Op::XOR, P::ds::xor_left_masks, P::ds::xor_right_masks, FUNCTION_XOR);
+    combine(R, Op::XOR, P::ds::xor_left_masks, P::ds::xor_right_masks, FUNCTION_XOR, P::Rid::gfx_xor_rect_ega);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/common/geometry/shape_convert_room.h"
+#include "game/common/held_steps.h"
 #include "game/common/modules/shape_file_lookup.h"
 #include "game/common/pack_room.h"
 #include "game/ega/gfx_dither_archive_ega_room.h"
@@ -93,12 +94,8 @@ void mod_flip_shape_horizontal_ega() {  // 37D6:000C
 }
 
 template <class P>
-void gfx_enter_shape_module_ega() {  // (name): a missing file stops the game
-    Here<P> R{P::Rid::gfx_enter_shape_module_ega};
-    R.enter(0);
-    R.block(4);
-    R.call_far(P::Rid::gfx_load_shape_file_ega, R.arg(0), uint16_t(1));
-    R.leave_ret_far();
+void gfx_enter_shape_module_ega() {  // (name): a missing file stops the game; the module's entry stub
+    held_steps::module_stub<P>(P::Rid::gfx_enter_shape_module_ega, P::Rid::gfx_load_shape_file_ega, 1);
 }
 
 // (name, mode): a kept block of the name, or the file loaded by the path its

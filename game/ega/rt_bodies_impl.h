@@ -1,6 +1,7 @@
 // The small routines the EGA dispatcher carries (see rt_bodies.h).
 #pragma once
 
+#include "game/common/held_steps.h"
 #include "game/ega/rt_bodies.h"
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
@@ -43,24 +44,16 @@ void mod_keep_flag_bit1() {  // AND BYTE [..],2
     R.ret_far();
 }
 
+// The picture modules' entry stubs (a): the module's routine with (a, 0)
+// and (a, 1).
 template <class P>
-void gfx_picture_module_a_first() {  // (a): the module's routine with (a, 0)
-    Here<P> R{P::Rid::gfx_picture_module_a_first};
-    R.enter(0);
-    R.block(4);
-    R.call_far(P::Rid::gfx_picture_module_a, R.arg(0), uint16_t(0));
-    R.block(1);
-    R.leave_ret_far();
+void gfx_picture_module_a_first() {
+    held_steps::module_stub<P>(P::Rid::gfx_picture_module_a_first, P::Rid::gfx_picture_module_a, 0);
 }
 
 template <class P>
-void gfx_picture_module_c_second() {  // (a): the module's routine with (a, 1)
-    Here<P> R{P::Rid::gfx_picture_module_c_second};
-    R.enter(0);
-    R.block(4);
-    R.call_far(P::Rid::gfx_picture_module_c, R.arg(0), uint16_t(1));
-    R.block(1);
-    R.leave_ret_far();
+void gfx_picture_module_c_second() {
+    held_steps::module_stub<P>(P::Rid::gfx_picture_module_c_second, P::Rid::gfx_picture_module_c, 1);
 }
 
 template <class P>

@@ -131,6 +131,35 @@ TEST(EgaLine, EveryCodeOffScreen) {
     }
 }
 
+// Off the screen each plane's byte is read and written once for the AND
+// that clears the pixel's bit and, where the colour bit is 1, once more for
+// the OR that sets it: every code of the plane step, watched at the pixel's
+// byte of a plane whose colour bit is set and of one whose bit is clear.
+TEST(EgaLine, ThePlaneStepOffScreenWritesTheAndThenTheOr) {
+    const Surface s{64, 16, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (uint16_t code = 2; code <= 8; code++)
+        for (int plane : {1, 2}) {  // colour 0Ah: bit 1 set, bit 2 clear
+            Bench b;
+            select_surface(b, s);
+            const uint16_t at = uint16_t(s.row(3) + 1);  // pixel (10, 3)
+            const uint8_t bit = b.m.byte(Ega::dgroup, uint16_t(Ega::ds::gfx_line_pixel_bits + 2));
+            ASSERT_NE(bit, 0);
+            for (int pl = 0; pl < 4; pl++) b.m.poke(s.planes[size_t(pl)], at, {0xFF});
+            put_record(b.m, {0, 10, 0, 3, 0, 1, 0x0A, code});
+            static std::vector<uint16_t> seen;
+            seen.clear();
+            cpu_write_watch_hook = [](uint32_t, uint16_t v) { seen.push_back(uint8_t(v)); };
+            cpu_set_write_watch(uint32_t(s.planes[size_t(plane)]) * 16 + at);
+            const bool returned = b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned;
+            cpu_set_write_watch(0xFFFFFFFFu);
+            cpu_write_watch_hook = nullptr;
+            ASSERT_TRUE(returned) << "code " << code;
+            const uint8_t cleared = uint8_t(0xFF & ~bit);
+            const std::vector<uint16_t> want = plane == 1 ? std::vector<uint16_t>{cleared, 0xFF} : std::vector<uint16_t>{cleared};
+            EXPECT_EQ(seen, want) << "code " << code << ", plane " << plane;
+        }
+}
+
 TEST(EgaLine, CodesOutsideTheTablesStop) {
     for (bool screen : {true, false}) {
         Bench b;

@@ -581,6 +581,49 @@ TEST(EgaFillRect, TheJumpsBackToTheExitArePollPoints) {
     }
 }
 
+// The AND and OR rectangles' common checks send an empty rectangle back to
+// the JMP to the exit in the three bytes before the unclipped entry
+// (2AF7:AF0B for the AND): a poll point there, and the JMP one instruction
+// more than the XOR rectangle's plain return. Both entries of each reach
+// the checks: inside the clip window nothing is cut.
+TEST(EgaCombineRect, TheEmptyRectanglesJumpBackToTheExitAndPoll) {
+    struct Case {
+        Rid id, xor_twin;
+        uint16_t back;  // 0: no poll
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_colour_rect_ega, Rid::gfx_xor_rect_ega, 0xAF0B},
+        {Rid::gfx_and_rect_clipped_ega, Rid::gfx_xor_rect_clipped_ega, 0xAF0B},
+        {Rid::gfx_or_colour_rect_ega, Rid::gfx_xor_rect_ega, 0xB873},
+        {Rid::gfx_or_rect_clipped_ega, Rid::gfx_xor_rect_clipped_ega, 0xB873},
+        {Rid::gfx_xor_rect_ega, Rid::gfx_xor_rect_ega, 0},
+        {Rid::gfx_xor_rect_clipped_ega, Rid::gfx_xor_rect_clipped_ega, 0},
+    };
+    auto cycles = [](Bench& b, Rid id, Rect r) {
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(b.m.call(id, {r.x, r.y, r.w, r.h, 0x05}).returned);
+        return cpu_cycles - before;
+    };
+    for (const Case& c : cases)
+        for (Rect r : {Rect{16, 4, 0, 3}, Rect{16, 4, 8, -1}}) {
+            SCOPED_TRACE(testing::Message() << "entry " << int(c.id) << ", " << r.w << " by " << r.h);
+            Bench b;
+            b.paint_ground(0);
+            b.select_page(0);
+            ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 320, 0, 200}).returned);
+            b.m.outs.clear();
+            uint16_t back = 0;
+            {
+                FirstTick<M> tick(b.m, Rid::timer_isr);
+                ASSERT_TRUE(b.m.call(c.id, {r.x, r.y, r.w, r.h, 0x05}).returned);
+                if (tick.taken()) back = tick.back;
+            }
+            EXPECT_EQ(back, c.back);
+            EXPECT_TRUE(b.m.outs.empty());
+            EXPECT_EQ(cycles(b, c.id, r), cycles(b, c.xor_twin, r) + (c.back ? 1 : 0));
+        }
+}
+
 // Off the screen the AND and OR rectangles' middle bytes are a loop of their
 // own, its back edge a poll point: with one row, a timer interrupt waiting
 // for a poll is taken among plane 0's middle bytes, before the row's right

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
@@ -123,7 +124,8 @@ TYPED_TEST(ModArchiveTables, SizeRoutinesAndTheColourMapKeepTheirFrames) {
 // The loaders' entries (name) hand the name on with their mode, set in AX
 // before it is pushed, and return the loader's DX:AX with the flags of the
 // ADD SP,4 that removes the two words. The call returns to the ADD: 13
-// bytes after the entry, 14 after the longer MOV AX,1 of mode 1.
+// bytes after the entry, 14 after the longer MOV AX,1 of mode 1. Seven
+// instructions up to the call, three from its return offset on.
 TYPED_TEST(ModArchiveTables, EntriesPassTheirModeThroughAxAndReturnWithTheFlagsOfTheCleanUp) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -139,6 +141,12 @@ TYPED_TEST(ModArchiveTables, EntriesPassTheirModeThroughAxAndReturnWithTheFlagsO
         cases.push_back({Rid::mod_load_rle_archive, Rid::mod_load_rle_archive_file, 1, 14});
         cases.push_back({Rid::mod_load_rle_archive_opt, Rid::mod_load_rle_archive_file, 0, 13});
     }
+    if constexpr (requires { Rid::gfx_picture_module_c_second; Rid::gfx_load_shape_file_ega; }) {
+        // The EGA program's picture and shape modules' entries, the same stubs.
+        cases.push_back({Rid::gfx_enter_shape_module, Rid::gfx_load_shape_file_ega, 1, 14});
+        cases.push_back({Rid::gfx_picture_module_a_first, Rid::gfx_picture_module_a, 0, 13});
+        cases.push_back({Rid::gfx_picture_module_c_second, Rid::gfx_picture_module_c, 1, 14});
+    }
     for (const Case& c : cases) {
         const char* name = P::addr[size_t(c.entry)].name;
         GameMachine<P> m;
@@ -150,6 +158,7 @@ TYPED_TEST(ModArchiveTables, EntriesPassTheirModeThroughAxAndReturnWithTheFlagsO
             cpu_regs.CF = 1, cpu_regs.ZF = 1, cpu_regs.SF = 0, cpu_regs.OF = 1;
         };
         cpu_regs.AX = 0x7777;
+        EntryCharge charge;
         const CallResult r = m.call(c.entry, {uint16_t(0x2000)});
         ASSERT_TRUE(r.returned) << name;
         ASSERT_EQ(worker.count(), 1u) << name;
@@ -157,6 +166,8 @@ TYPED_TEST(ModArchiveTables, EntriesPassTheirModeThroughAxAndReturnWithTheFlagsO
         EXPECT_EQ(worker.arg(0, 0), 0x2000) << name;
         EXPECT_EQ(worker.arg(0, 1), c.mode) << name;
         EXPECT_EQ(returns_to, uint16_t(P::addr[size_t(c.entry)].off + c.return_after)) << name;
+        EXPECT_EQ(charge.cycles(), 7u) << name << ": the instructions up to the call";
+        EXPECT_EQ(charge.block_at(returns_to), 3u) << name << ": and from its return offset on";
         EXPECT_EQ(r.regs.AX, 0x1234) << name;
         EXPECT_EQ(r.regs.DX, 0x5678) << name;
         // SP FEF4h + 4, from the fixture's stack: no carry, not zero, negative.
