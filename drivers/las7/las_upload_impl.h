@@ -11,13 +11,18 @@ constexpr uint16_t PATCH_BYTES = 8, TIMBRE_BYTES = 246;
 
 enum class From { start, at_330, at_380, at_386, at_3cb, at_3d1 };
 
+// A DT1 message's address into the buffer's first three bytes; then its
+// body, the given bytes from DS:SI on, after them and the message sent.
 template <class D>
-void message(const DrvHere<D>& R, uint8_t memory, uint16_t middle_at, uint16_t low_at, uint16_t bytes,
-             uint16_t ret) {
+void message_address(const DrvHere<D>& R, uint8_t memory, uint16_t middle_at, uint16_t low_at) {
     R.block(8);
     R.set_cs_byte(D::cs::dt1_buffer, memory);
     R.set_cs_byte(uint16_t(D::cs::dt1_buffer + 1), R.cs_byte(middle_at));
     R.set_cs_byte(uint16_t(D::cs::dt1_buffer + 2), R.cs_byte(low_at));
+}
+
+template <class D>
+void message_body(const DrvHere<D>& R, uint16_t bytes, uint16_t ret) {
     cpu_regs.DF = 0;
     cpu_regs.CX = bytes;
     cpu_cycles += bytes;  // REP MOVSB
@@ -31,6 +36,13 @@ void message(const DrvHere<D>& R, uint8_t memory, uint16_t middle_at, uint16_t l
     cpu_regs.BX = D::cs::dt1_buffer;
     cpu_regs.CX = uint16_t(bytes + 3);
     R.call_near(Ip{ret}, D::Rid::sysex_dt1_send);
+}
+
+template <class D>
+void message(const DrvHere<D>& R, uint8_t memory, uint16_t middle_at, uint16_t low_at, uint16_t bytes,
+             uint16_t ret) {
+    message_address(R, memory, middle_at, low_at);
+    message_body(R, bytes, ret);
 }
 
 template <class D>
@@ -69,10 +81,13 @@ void upload_from(const DrvHere<D>& R, From from) {
     if (stage != 0 || R.cs_byte(cs::upload_records_left) != 0) {
         for (;;) {
             if (stage == 0) {
+                // The patch's address first, then its record's timbre group
+                // kept on the stack, then the patch itself.
                 R.block(2, Ip{0x0356});
+                message_address(R, PATCH_MEMORY, cs::upload_patch_middle, cs::upload_patch_low);
                 cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 R.push(cpu_regs.AX);
-                message(R, PATCH_MEMORY, cs::upload_patch_middle, cs::upload_patch_low, PATCH_BYTES, 0x0380);
+                message_body(R, PATCH_BYTES, 0x0380);
             }
             if (stage <= 1) pause(R, 0x0380, 0x0386);
             if (stage <= 2) {

@@ -17,6 +17,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
+#include "game/kit/testing/write_watch.h"
 #include "machine/links.h"
 
 namespace JABWELL_TEST_ID {
@@ -520,6 +521,28 @@ TEST(Las7Upload, PatchAndTimbreAddresses) {
     ASSERT_TRUE(m.slot(22, {Far{0, FILE_SEG}}).returned);
     EXPECT_TRUE(m.take().empty());
     EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_low), 0);
+}
+
+// A record's patch address goes into the buffer before its timbre group is
+// kept on the stack: the patch's and the timbre's addresses are both
+// written with the stack as the prologue left it.
+std::vector<uint16_t> sp_at_address;
+TEST(Las7Upload, ThePatchAddressIsWrittenBeforeTheGroupIsKept) {
+    Las7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    m.take();
+    std::vector<uint8_t> file = {1, 2};  // one record, with a timbre
+    for (int i = 1; i < 8 + 246; i++) file.push_back(uint8_t(i & 0x7F));
+    for (size_t i = 0; i < file.size(); i++) m.poke(FILE_SEG, uint16_t(i), {file[i]});
+    sp_at_address.clear();
+    {
+        WriteWatch w(RoutineMachine::lin(DRV_SEG, Las7::cs::dt1_buffer),
+                     [](uint32_t, uint16_t) { sp_at_address.push_back(cpu_regs.SP); });
+        ASSERT_TRUE(m.slot(22, {Far{0, FILE_SEG}}).returned);
+    }
+    ASSERT_EQ(sp_at_address.size(), 2u) << "the patch's address, then the timbre's";
+    EXPECT_EQ(sp_at_address[0], sp_at_address[1]);
+    EXPECT_EQ(m.take().size(), 2u * 10 + 8 + 246);
 }
 
 TEST(Las7Midi, TheInputRing) {

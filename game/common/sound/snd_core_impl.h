@@ -74,7 +74,9 @@ void snd_copy_far_ptr() {
 // entry word advanced in place) and the header's instrument table. The
 // position fields are written last. Ten bytes of locals, DI and SI saved
 // below them. The far and 32-bit fields it clears (the end callback, the
-// wait, the instrument) are cleared high word first. A program that places
+// wait, the instrument) are cleared high word first, the four spare bytes
+// from +41 up one by one. The jump back to the next channel is the only
+// poll point: none follows the last channel. A program that places
 // the two reads' returns gives them its own offsets; the others return to
 // the entry.
 template <class P>
@@ -111,7 +113,7 @@ void snd_set_channel_stream() {
         R.set_ds_byte(uint16_t(ch + CH_VOLUME), volume);
         R.set_ds_byte(uint16_t(ch + CH_SUSTAIN), 0);
         R.set_ds_word(uint16_t(ch + CH_BEND), 0);
-        R.set_ds_dword(uint16_t(ch + CH_SPARE41), 0);
+        for (uint16_t k = 0; k < 4; k++) R.set_ds_byte(uint16_t(ch + CH_SPARE41 + k), 0);
         R.set_ds_byte(uint16_t(ch + CH_OUTPUT), 0xFF);
         if (off != 0 || seg != 0) {
             R.block(12);
@@ -126,7 +128,7 @@ void snd_set_channel_stream() {
             R.block(2);
             clear_position(R, uint16_t(ch + CH_POS));
         }
-        R.poll();
+        if (c < last) R.poll();  // the jump back to the next channel
     }
     R.block(4);
     R.pop_regs(Reg::SI, Reg::DI);

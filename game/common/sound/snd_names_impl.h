@@ -492,8 +492,8 @@ void snd_link_samples() {
             uint8_t kind = R.byte_at(r.seg, uint16_t(r.off + I_KIND));
             if ((kind == SAMPLE_KIND_A || kind == SAMPLE_KIND_B) && R.byte_at(r.seg, uint16_t(r.off + I_LINKED)) == 0) {
                 R.block(8);
-                for (uint16_t k = 0; k < NAME_LEN; k++)
-                    R.set_local_byte(-4 + k, R.byte_at(r.seg, uint16_t(r.off + I_SAMPLE + k)));
+                R.set_local(-4, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE)));  // the sample's name, as two words
+                R.set_local(-2, R.word_at(r.seg, uint16_t(r.off + I_SAMPLE + 2)));
                 R.call_far(P::Rid::res_find_entry_opt, samples, R.local_addr(-4));
                 Far s = dx_ax_far();
                 if (!is_null(s) && !holds(b, Far{uint16_t(r.off + I_SAMPLE), r.seg}, I_LINKED - I_SAMPLE + 1u)) {

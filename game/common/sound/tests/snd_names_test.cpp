@@ -14,6 +14,7 @@
 
 #include "game/kit/testing/sound_archive.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -215,6 +216,29 @@ TYPED_TEST(SampleLinking, LinksEachSampledInstrumentOnce) {
     m.call(P::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0x6100}});
     want[1] = gone;
     EXPECT_EQ(state(), want) << "the second archive links what was left";
+}
+
+// The instrument's sample name goes into the name buffer as two words over
+// the entry's name, which went in byte by byte: as the buffer's second byte
+// is written for the sample, its first still holds the entry's "A".
+TYPED_TEST(SampleLinking, TheSampleNameIsCopiedAsTwoWords) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Bytes ring(16, 0);
+    ring[5] = 3;
+    for (int k = 0; k < 4; k++) ring[size_t(6 + k)] = uint8_t("RING"[k]);
+    const Bytes bank = sound_archive({{"AAAA", ring}});
+    const Bytes samples = sound_archive({{"RING", Bytes(8, 2)}});
+    for (size_t i = 0; i < bank.size(); i++) m.poke(DATA, uint16_t(i), {bank[i]});
+    for (size_t i = 0; i < samples.size(); i++) m.poke(0x6000, uint16_t(i), {samples[i]});
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 6);
+    const uint32_t buffer = RoutineMachine::lin(P::dgroup, uint16_t(bp - 4));
+    const std::vector<uint16_t> seen = words_seen_at_writes(buffer + 1, buffer, [&] {
+        ASSERT_TRUE(m.call(P::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0x6000}}).returned);
+    });
+    ASSERT_EQ(seen.size(), 2u) << "the entry's name, then the sample's";
+    EXPECT_EQ(seen[1], 'A' | 'A' << 8);
+    EXPECT_EQ(m.byte(DATA, uint16_t(6 + 4 + 4 + 10)), 0xFF) << "linked";
 }
 
 }  // namespace

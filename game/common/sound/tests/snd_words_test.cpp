@@ -15,6 +15,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/snd_driver_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -486,6 +487,52 @@ TYPED_TEST(SndWords, TheChannelSetUpClearsItsLongFieldsHighWordFirst) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(high_at_low_write, 0);
         EXPECT_EQ(m.ds_word(low), 0);
+    }
+}
+
+// The four spare bytes from +41 up are cleared one store each, in order:
+// as +42 (+44) is about to be cleared, +41 (+43) already is.
+TYPED_TEST(SndWords, TheChannelSetUpClearsItsSpareBytesOneByOne) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t at, seen;  // the byte about to be cleared; the word below it then
+    };
+    for (const Case& c : {Case{42, 0x2200}, Case{44, 0x4400}}) {
+        SCOPED_TRACE(c.at);
+        GameMachine<P> m;
+        const uint16_t spare = uint16_t(snd::channel<P>(16) + snd::CH_SPARE41);
+        m.poke(P::dgroup, spare, {0x11, 0x22, 0x33, 0x44});
+        const uint32_t at = RoutineMachine::lin(P::dgroup, uint16_t(snd::channel<P>(16) + c.at));
+        const std::vector<uint16_t> seen = words_seen_at_writes(at, at - 1, [&] {
+            ASSERT_TRUE(m.call(P::Rid::snd_set_channel_stream, {16, 16, Far{0, 0}, 0, 100, 0}).returned);
+        });
+        EXPECT_EQ(seen, std::vector<uint16_t>{c.seen});
+        EXPECT_EQ(m.dword(P::dgroup, spare), 0u);
+    }
+}
+
+// The channels' set-ups poll on the jumps back between them only: a range
+// of n channels polls n - 1 times, a single channel not at all, with a
+// stream or without.
+TYPED_TEST(SndWords, TheChannelSetUpPollsBetweenChannelsOnly) {
+    using P = TypeParam;
+    struct Case {
+        int16_t first, last;
+        bool stream;
+        size_t polls;
+    };
+    const Case cases[] = {{16, 16, false, 0}, {16, 18, false, 2}, {0, 0, true, 0}, {0, 1, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << (c.stream ? " with a stream" : ""));
+        GameMachine<P> m;
+        m.poke_word(DATA, 20, 0x0100), m.poke_word(DATA, 22, 0x7000);
+        m.poke_word(DATA, 25, 0x0200), m.poke_word(DATA, 27, 0x7000);
+        PollTrail trail(m.traces);
+        const Far data = c.stream ? Far{0, DATA} : Far{0, 0};
+        ASSERT_TRUE(m.call(P::Rid::snd_set_channel_stream,
+                           {uint16_t(c.first), uint16_t(c.last), data, uint16_t(c.stream ? 20 : 0), 100, 0})
+                        .returned);
+        EXPECT_EQ(trail.polls.size(), c.polls);
     }
 }
 
