@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602540u, 0x45718eb48593a668u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602820u, 0xd8029b8e21ceca59u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319803u, 0x1716f59d91f27f51u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319889u, 0x77e0c04dd9f0d4c3u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332448u, 0x22ee7504f311e86eu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332864u, 0xafe5ceded04ea2d1u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984497u, 0xb854002abe7eadd9u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984481u, 0x0f7e399fd2374a6bu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600354u, 0xdda31a10a45ef9d7u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600203u, 0x0a1e22cf5563f0d9u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317332u, 0x44ab901d6157fadbu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317205u, 0x53ae758960ffe342u);
     return w;
 }
 
