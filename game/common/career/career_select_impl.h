@@ -10,11 +10,10 @@ namespace career_select_detail {
 
 constexpr uint16_t BOX_W = 88, BOX_H = 112, BOX_Y = 6, LEFT_X = 8, RIGHT_X = 224;
 
+// A program that makes both boxes before it places either (the MCGA/VGA
+// program's and the EGA's).
 template <class P>
-constexpr bool made_before_placed() {
-    if constexpr (requires { P::select_boxes_made_before_placed; }) return P::select_boxes_made_before_placed;
-    else return false;
-}
+concept MadeBeforePlaced = requires { requires P::select_boxes_made_before_placed; };
 
 template <class P>
 void make_box(Here<P>& R, uint16_t slot) {
@@ -37,7 +36,7 @@ void place_box(Here<P>& R, uint16_t slot, uint16_t x) {
 // made, or both made first where the program does so.
 template <class P>
 void make_boxes(Here<P>& R) {
-    if constexpr (made_before_placed<P>()) {
+    if constexpr (MadeBeforePlaced<P>) {
         make_box(R, P::ds::preview_buffer_left);
         make_box(R, P::ds::preview_buffer_right);
         place_box(R, P::ds::preview_buffer_left, LEFT_X);

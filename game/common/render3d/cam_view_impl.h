@@ -90,7 +90,7 @@ void cam_reset_free() {
     Here<P> R{P::Rid::cam_reset_free};
     R.enter(0);
     // Some programs push the mode before the eye-view test, on both paths.
-    constexpr bool kept_first = requires { P::cam_reset_keeps_mode_first; };
+    constexpr bool kept_first = requires { requires P::cam_reset_keeps_mode_first; };
     if constexpr (kept_first) {
         R.block(2);
         R.push(R.ds_word(P::ds::camera_mode));
