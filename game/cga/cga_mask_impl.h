@@ -136,12 +136,14 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
     blit_exit(R, k);
 }
 
-// Both bodies from the clip on; a width or height of 0 is outside the
-// domain and draws nothing, except the OR's height of 0, whose one row the
-// game draws.
+// Both bodies from the clip on. A width or height of 0 is outside the AND's
+// domain and draws nothing. The OR runs its set-up for both: a height of 0
+// draws the one row the game draws, a width of 0 reaches the aligned loop's
+// count test, which returns; at a shift with the left edge inside, where
+// the row code tests its count only after a byte, it draws nothing.
 template <class P>
 void body(Here<P>& R, const Kind& k) {
-    if (header(R, WIDTH) == 0 || (!k.is_or && header(R, HEIGHT) == 0)) return blit_exit(R, k, false);
+    if (!k.is_or && (header(R, WIDTH) == 0 || header(R, HEIGHT) == 0)) return blit_exit(R, k, false);
     bool behind;
     if (!clip<P>(R, behind)) return blit_exit(R, k, behind);
     R.block(4);
@@ -152,6 +154,7 @@ void body(Here<P>& R, const Kind& k) {
     case 6:
         R.block(2);
         set_lo(cpu_regs.DX, R.local_byte(EDGES));
+        if (R.local(COUNT) == 0 && (lo(cpu_regs.DX) & LEFT_INSIDE)) return blit_exit(R, k);
         return shifted_rows(R, k, cpu_regs.DI / 2, From::Row);
     default: R.jump_table_out_of_range(cpu_regs.DI);
     }

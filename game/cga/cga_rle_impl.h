@@ -78,11 +78,14 @@ inline void put(const Routine& R, Op op, uint8_t v) {
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, op == Op::And ? uint8_t(old & v) : uint8_t(old | v));
 }
 
-// From the row cursor on (the store body's 5245h): the records until the
-// end byte, rows advanced right after their last byte.
+// From the row cursor on: the records until the end byte, rows advanced
+// right after their last byte. Only the store body's row cursor has an
+// offset of its own, the entry 5245h; the AND's and the OR's stand on
+// their entry's.
 template <class P>
 void decode(Here<P>& R, Op op) {
-    R.block(10, Ip{0x5245});
+    if (op == Op::Store) R.block(10, Ip{0x5245});
+    else R.block(10);
     cpu_regs.BX = uint16_t(2 * R.local(TOP) + gfx_cell<P>(R, draw_ctx::row_table));
     R.set_local(CURSOR, cpu_regs.BX);
     cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
@@ -133,9 +136,10 @@ void decode(Here<P>& R, Op op) {
 
 // The bodies' start (AND 402Bh, store 522Fh, OR 5A3Fh): the stream, the
 // width, the byte column, then the rows.
+constexpr uint16_t body_start(Op op) { return op == Op::And ? 0x402B : op == Op::Store ? 0x522F : 0x5A3F; }
 template <class P>
 void body(Here<P>& R, Op op) {
-    R.block(8);
+    R.block(8, Ip{body_start(op)});
     cpu_regs.DF = 0;
     R.set_local(STREAM_AT, uint16_t(cpu_regs.SI + STREAM));
     R.set_local(ROW_WIDTH, header(R, WIDTH));

@@ -149,6 +149,43 @@ TEST(CgaMask, HeightsOfZero) {
     }
 }
 
+// The OR's width of 0 inside the window runs the whole set-up (the frame's
+// rows, count and column, ES and the row pointer), then the aligned loop
+// loads its row count and returns on the count of 0, jumping back to the
+// exit; at a shift it draws nothing either. Both leave the surface as it was.
+TEST(CgaMask, TheOrsWidthOfZeroRunsTheSetUp) {
+    constexpr uint16_t BP = uint16_t(RoutineMachine::STACK_TOP - 8 - 4 - 2);  // four argument words
+    for (int16_t x : {8, 9}) {
+        SCOPED_TRACE("x " + std::to_string(x));
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        paint_ground(m, SURFACE);
+        write_bitmap(m, Bitmap{0, 3, 0, 0, 0, 0});
+        Image want = snapshot(m, SURFACE);
+        for (uint16_t off = uint16_t(BP - 0x16); off != uint16_t(BP - 6); off++) m.poke(cpu_regs.SS, off, {0xEE});
+        CallResult r;
+        std::vector<uint16_t> targets;
+        {
+            PollTrail trail(m.traces);
+            r = m.call(Rid::gfx_or_bitmap_clipped_at_cga, {Far{BITMAP, BITMAP_SEG}, x, int16_t(4)});
+            for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 0x0C)), 0) << "the count";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 0x10)), 3) << "the rows";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 0x0A)), 4) << "the first row";
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 8)), 2) << "the byte column";
+        EXPECT_EQ(m.byte(cpu_regs.SS, uint16_t(BP - 0x14)), 3) << "the edge flags";
+        EXPECT_EQ(r.regs.ES, SURFACE.seg);
+        EXPECT_EQ(r.regs.BX, uint16_t(SURFACE_ROW_TABLE + 2 * 4));
+        EXPECT_EQ(targets, std::vector<uint16_t>{0x56DC}) << "the jump back to the exit";
+        if (x == 8) {
+            EXPECT_EQ(r.regs.DX, 3) << "the aligned loop's row count";
+        }
+        expect_picture(m, want, "nothing drawn");
+    }
+}
+
 TEST(CgaMask, ScreenAccessesAreTheGames) {
     struct Case {
         Rid id;

@@ -12,6 +12,7 @@
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/block_stamps.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -159,6 +160,43 @@ TEST(CgaRle, EachEntryChargesItsOwnInstructions) {
         expect_rle(SCREEN, c.id, b, 14, 6, c.px, c.py, whole(SCREEN), c.op, "", &first);
         first.resize(std::min(first.size(), c.first.size()));
         EXPECT_EQ(first, c.first);
+    }
+}
+
+// The first blocks of each unclipped entry: its own instructions at its
+// entry, the body's start (AND 402Bh, store 522Fh, OR 5A3Fh), then the row
+// cursor, at 5245h in the store body only; the AND's and the OR's have no
+// offset of their own and stand on the entry's.
+TEST(CgaRle, TheUnclippedBodiesBlocksStandWhereTheirBodyIs) {
+    struct Case {
+        Rid id;
+        uint16_t body, cursor;  // 0: the entry's offset
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_rle_bitmap_anchored_cga, 0x402B, 0},   {Rid::gfx_and_rle_bitmap_at_cga, 0x402B, 0},
+        {Rid::gfx_and_rle_bitmap_cga, 0x402B, 0},            {Rid::gfx_draw_rle_bitmap_anchored_cga, 0x522F, 0x5245},
+        {Rid::gfx_draw_rle_bitmap_at_cga, 0x522F, 0x5245},   {Rid::gfx_draw_rle_bitmap_cga, 0x522F, 0x5245},
+        {Rid::gfx_or_rle_bitmap_anchored_cga, 0x5A3F, 0},    {Rid::gfx_or_rle_bitmap_at_cga, 0x5A3F, 0},
+        {Rid::gfx_or_rle_bitmap_cga, 0x5A3F, 0},
+    };
+    const Rle b{3, 2, 0, 0, 8, 2, picture(3, 2)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_rle(m, b);
+        const uint16_t entry = M::far_to(c.id).off;
+        std::vector<uint16_t> ips;
+        {
+            BlockStamps stamps;
+            ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(2)}).returned);
+            for (const BlockStamps::Stamp& s : stamps.stamps) ips.push_back(s.ip);
+        }
+        if (c.cursor == 0) {
+            EXPECT_EQ(std::count(ips.begin(), ips.end(), uint16_t(0x5245)), 0) << "the store body's";
+        }
+        ips.resize(std::min<size_t>(ips.size(), 3));
+        EXPECT_EQ(ips, (std::vector<uint16_t>{entry, c.body, c.cursor ? c.cursor : entry}));
     }
 }
 
