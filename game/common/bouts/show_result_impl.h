@@ -100,6 +100,7 @@ void result_lines(Here<P>& R) {
     case 4:  // stopped
         name_line(R, LOSER, NAME_Y);
         text_line(R, P::ds::show_stoppage_loser, LINE_Y);
+        R.block(3);
         phrase_line(R, P::ds::show_stoppage_phrases, random_upto(R, 2), LAST_Y);
         break;
     case 7:  // stopped from the in-fight menu
@@ -201,6 +202,7 @@ void show_phrase_text_screen() {
     using namespace show_result_detail;
     Here<P> R{P::Rid::show_phrase_text_screen};
     R.enter(6);  // the view surface and the last random index
+    R.block(4);
     R.call_far(P::Rid::surf_free_back_buffer);
     for (uint16_t slot : RELEASED_SLOTS) {
         R.block(2);
@@ -212,6 +214,7 @@ void show_phrase_text_screen() {
     R.call_far(P::Rid::front_load_picture, BACKDROP_PICTURE);
     R.block(2);
     R.call_far(P::Rid::game_load_song, SONG);
+    R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);
     surf_buffer_detail::create_buffer(R, VIEW_W, VIEW_H);
@@ -219,6 +222,7 @@ void show_phrase_text_screen() {
     Far view = dx_ax_far();
 
     R.call_far(P::Rid::gfx_draw_rle_bitmap, image(R, P::ds::show_frame_images, 0));
+    R.block(3);
     uint16_t variant = uint16_t(random_upto(R, 5) + 1);
     R.call_far(P::Rid::gfx_draw_rle_bitmap, image(R, P::ds::show_frame_images, variant));
     R.block(3);
@@ -240,15 +244,23 @@ void show_phrase_text_screen() {
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
     R.set_ds_far(P::ds::view_buffer, view);
     R.call_far(P::Rid::fight_set_phase, REPLAY_PHASE);
+    R.block(2);
     R.call_far(P::Rid::fight_enter_replay);
     R.block(4);
     R.call_far(P::Rid::fight_run_until, uint32_t(R.ds_dword(P::ds::fight_clock) - REPLAY_SPAN));
+    R.block(2);
     R.call_far(P::Rid::fight_pause_on);
+    R.block(1);  // a stretch that is only its CALL
     R.call_far(P::Rid::fight_tick);
+    R.block(1);
     R.call_far(P::Rid::draw3d_screen_frame);
+    R.block(1);
     R.call_far(P::Rid::draw3d_screen_frame);
+    R.block(1);
     R.call_far(P::Rid::fight_pause_off);
+    R.block(1);
     R.call_far(P::Rid::surf_present_frame);
+    R.block(1);
     R.call_far(P::Rid::fight_pause_on);
     R.block(2);
     R.set_ds_word(P::ds::show_effects_muted, 1);
@@ -260,7 +272,9 @@ void show_phrase_text_screen() {
     uint16_t ticks = uint16_t(random_upto(R, RUN_OUT) + RUN_OUT);
     R.call_far(P::Rid::timer_set_deadline, uint32_t(int32_t(int16_t(ticks))));
     for (;;) {
+        R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
+        R.block(1);
         R.call_far(P::Rid::timer_deadline_passed);
         R.block(2);
         if (cpu_regs.AX != 0) break;
@@ -271,7 +285,9 @@ void show_phrase_text_screen() {
         R.block(3);
         R.call_far(P::Rid::gfx_fill_rect, VIEW_X, VIEW_Y, uint16_t(159), uint16_t(100),
                    R.ds_word(P::ds::ui_text_colour));
+        R.block(2);
         R.call_far(P::Rid::surf_set_redraw_flags);
+        R.block(1);
         R.call_far(P::Rid::surf_select_screen);
         R.block(4);
         R.call_far(P::Rid::gfx_set_clip_window, VIEW_X, uint16_t(VIEW_X + VIEW_W), VIEW_Y, uint16_t(87));
@@ -279,6 +295,7 @@ void show_phrase_text_screen() {
         R.call_far(P::Rid::gfx_draw_bitmap_at, R.far_at(view.seg, view.off), VIEW_X, VIEW_Y);
         R.block(4);
         R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(200));
+        R.block(2);
         R.call_far(P::Rid::draw3d_screen_frame);
     }
 
@@ -287,11 +304,13 @@ void show_phrase_text_screen() {
     R.set_ds_word(P::ds::bout_grid_mode, 0);
     R.set_ds_word(P::ds::show_effects_muted, 0);
     R.call_far(P::Rid::fight_leave_replay);
+    R.block(1);
     R.call_far(P::Rid::input_flush_bios_keys);
     R.block(1);
     R.call_far(P::Rid::ui_show_picture_with_palette, uint16_t(1));
     R.block(2);
     R.call_far(P::Rid::timer_set_deadline, FINAL_WAIT);
+    R.block(2);
     IdleProbe probe;  // the passes that find no fire and no deadline
     fire_or_deadline_passes(R, probe);
     R.end_probe(probe);
@@ -299,10 +318,13 @@ void show_phrase_text_screen() {
     R.block(2);
     R.set_ds_word(P::ds::view_surface_present, 0);
     R.call_far(P::Rid::res_release, view);
+    R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(1);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+    R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.block(1);
     R.call_far(P::Rid::front_free_picture_slot, BACKDROP_PICTURE);

@@ -55,6 +55,7 @@ struct ResultScreen {
     using Rid = typename P::Rid;
     SharedCallLog log;
     std::vector<std::string> lines;
+    std::vector<uint64_t> at;  // the cycle count at each logged call
     std::deque<uint16_t> fire, passed;
     std::function<void()> on_frame;  // inside each draw3d_screen_frame
     std::function<void()> on_back, on_screen;  // where the surface selections lead, for the drawing
@@ -84,17 +85,29 @@ struct ResultScreen {
             {Rid::show_reveal_screen, "", false},           {Rid::front_free_picture_slot, "n", false},
         };
         for (const Watched& w : callees)
-            if (!(real_drawing && w.drawing)) watch(m, log, w.id, w.args);
+            if (!(real_drawing && w.drawing)) watch(m, log, w.id, w.args, [this] { at.push_back(cpu_cycles); });
         watch(m, log, Rid::surf_select_back_buffer, "", [this] {
+            at.push_back(cpu_cycles);
             if (on_back) on_back();
         });
         watch(m, log, Rid::surf_select_screen, "", [this] {
+            at.push_back(cpu_cycles);
             if (on_screen) on_screen();
         });
-        watch(m, log, Rid::surf_create_buffer, "nn", [] { cpu_regs.DX = VIEW_CONTEXT_SEG, cpu_regs.AX = 0; });
-        watch(m, log, Rid::ui_fire_pressed, "", [this] { cpu_regs.AX = next(fire); });
-        watch(m, log, Rid::timer_deadline_passed, "", [this] { cpu_regs.AX = next(passed); });
+        watch(m, log, Rid::surf_create_buffer, "nn", [this] {
+            at.push_back(cpu_cycles);
+            cpu_regs.DX = VIEW_CONTEXT_SEG, cpu_regs.AX = 0;
+        });
+        watch(m, log, Rid::ui_fire_pressed, "", [this] {
+            at.push_back(cpu_cycles);
+            cpu_regs.AX = next(fire);
+        });
+        watch(m, log, Rid::timer_deadline_passed, "", [this] {
+            at.push_back(cpu_cycles);
+            cpu_regs.AX = next(passed);
+        });
         watch(m, log, Rid::draw3d_screen_frame, "", [this] {
+            at.push_back(cpu_cycles);
             if (on_screen) on_screen();  // where the frame routine leaves the drawing
             if (on_frame) on_frame();
         });
@@ -103,12 +116,14 @@ struct ResultScreen {
             const auto& a = name.calls.back().args;
             lines.push_back(std::string(a[0] == 0 ? "winner" : "loser") + "@" + std::to_string(a[1]));
             log.lines.push_back("name");
+            at.push_back(cpu_cycles);
         };
         Fake& print = m.fake(Rid::game_print_measured);
         print.action = [this, &print, &m] {
             const auto& a = print.calls.back().args;
             lines.push_back(ds_text(m, a[0]) + "@" + std::to_string(a[1]));
             log.lines.push_back("line");
+            at.push_back(cpu_cycles);
         };
 
         m.budget = 50'000'000;
@@ -404,6 +419,40 @@ TYPED_TEST(ShowResult, TheFinalWaitEndsOnFireOrInADemonstrationAlsoByTime) {
         EXPECT_EQ(size_t(std::count(wait.begin(), wait.end(), "timer_deadline_passed()")), c.time_tests) << c.session;
         EXPECT_EQ(s.between("input_flush_bios_keys()", "timer_set_deadline(1000)"),
                   (std::vector<std::string>{"ui_show_picture_with_palette(1)"}));
+    }
+}
+
+// Each stretch of the screen's code takes time, one that holds no more than
+// a call too: no call comes at the cycle count the call before it returned
+// at. Both ways through the lines' draws, the blanking and both waits.
+TYPED_TEST(ShowResult, NoStretchBetweenTwoCallsIsFree) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t result, blank, session;
+        std::deque<uint16_t> fire, passed;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0xFFFF, 0, 0, {0, 1, 0, 1}, {0, 1}, "no line, fire ends the wait"},
+        {4, 1, 1, {0, 1, 0}, {0, 1, 1}, "a stoppage's three lines, the view blanked, a demonstration's wait"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        ResultScreen<P> s(m);
+        m.set_ds_word(P::ds::bout_result, c.result);
+        m.set_ds_word(P::ds::sprite_remap_flag, c.blank);
+        m.set_ds_word(P::ds::session_state, c.session);
+        s.fire = c.fire;
+        s.passed = c.passed;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+        ASSERT_EQ(s.at.size(), s.log.lines.size());
+        ASSERT_GT(s.at.size(), 50u);
+        EXPECT_GT(s.at[0], start) << s.log.lines[0];
+        for (size_t i = 1; i < s.at.size(); i++)
+            EXPECT_GT(s.at[i], s.at[i - 1]) << s.log.lines[i - 1] << " then " << s.log.lines[i];
     }
 }
 
