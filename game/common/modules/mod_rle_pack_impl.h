@@ -135,6 +135,7 @@ void mod_rle_pack_archive() {
                 R.poll();
                 continue;
             }
+            const uint16_t left_at_pass = left;
             while (int16_t(pending) > MAX_PACKET) {
                 R.block(6);
                 pending = uint16_t(pending - MAX_PACKET);
@@ -155,8 +156,7 @@ void mod_rle_pack_archive() {
             }
             R.block(2);
             if (left == 0) break;
-            bool cut = left < uint16_t(r);
-            if (cut) {
+            if (left < uint16_t(r)) {
                 r = int16_t(left);
                 R.set_local(RUN, uint16_t(r));
             }
@@ -187,10 +187,13 @@ void mod_rle_pack_archive() {
             R.set_local_far(LITERAL_START, l);
             pending = 0;
             R.set_local(PENDING, pending);
-            if (r <= SHORT_RUN && v != SKIP && cut) {
-                // The last one to three pixels of a run that goes on past the
-                // entry: measured again they would give the same long run and
-                // the loop would never end, so they are taken as literals.
+            if (left == left_at_pass) {
+                // A pass that wrote nothing would come again for ever, as the
+                // DOS code's loop does: one to three pixels left, not FFh, of a
+                // run that goes on past the entry. A good archive comes here
+                // (the bytes after an entry are the next one's header: three
+                // pixels 05h before a width of 5), so those pixels are taken
+                // as literals, as the rest of a long run inside the entry is.
                 R.block(3);
                 pending = uint16_t(r);
                 R.set_local(PENDING, pending);

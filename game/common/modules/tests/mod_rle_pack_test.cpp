@@ -137,6 +137,52 @@ TYPED_TEST(ModRlePack, RunIsCutAtTheEntrysLastPixelAndLiteralsBreakAtIt) {
     EXPECT_EQ(p.entries[1], cat(header(3, 1), {0xFF, 4, 0xFE, 5, 5, 0x00}));
 }
 
+// Where the packer measures its runs (pixel indices) and what it writes,
+// when a run goes on past the entry's last pixel: measured again at each
+// pixel as the steps go, up to the pass that would come back to itself
+// with nothing written (one to three pixels left, a longer run measured),
+// whose pixels then go out as a literal group. A good archive reaches it:
+// the bytes after an entry are the next one's header, here a width of 5.
+TYPED_TEST(ModRlePack, RunsPastTheEntryAreMeasuredAsTheStepsGoAndEnd) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        Bytes pixels, after;  // the entry's one row, and the bytes after it
+        std::vector<uint16_t> measured;
+        Bytes stream;
+    };
+    const Bytes v128 = repeat(6, 128), v130 = repeat(6, 130), v131 = repeat(6, 131);
+    const Case cases[] = {
+        {"three left, the run on into a width word of 5", {5, 5, 5}, {5, 0}, {0, 3}, {0xFD, 5, 5, 5, 0x00}},
+        {"two left after a literal", {4, 5, 5}, {5, 5, 0x42}, {0, 1, 1, 3}, {0xFF, 4, 0xFE, 5, 5, 0x00}},
+        {"three left past a packet of 127", v130, {6, 0x42}, {0, 127, 130}, {0x7F, 6, 0xFD, 6, 6, 6, 0x00}},
+        {"one left past a packet of 127, the run then short", v128, {6, 0x42}, {0, 127, 128}, {0x7F, 6, 0xFF, 6, 0x00}},
+        {"four left past a packet of 127", v131, {6, 0x42}, {0}, {0x7F, 6, 0x04, 6, 0x00}},
+        {"four left, the run on past them", {7, 7, 7, 7}, {7, 0x42}, {0}, {0x04, 7, 0x00}},
+        {"a run of three ending at the entry's end", {7, 7, 7}, {0x42}, {0, 1, 2, 3}, {0xFD, 7, 7, 7, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        const Entry e{"PICT", uint16_t(c.pixels.size()), 1, cat(c.pixels, c.after)};
+        const uint32_t pixels = write_archive(m, {e})[0] + 16;
+        std::vector<uint16_t> measured;
+        Fake& run = m.fake(P::Rid::mod_run_length);
+        run.action = [&] {
+            const Far p{run.calls.back().args[0], run.calls.back().args[1]};
+            measured.push_back(uint16_t(cpu_linear(p.seg, p.off) - pixels));
+            uint16_t n = 0;
+            while (m.byte(p.seg, uint16_t(p.off + n)) == m.byte(p.seg, p.off)) n++;
+            cpu_regs.AX = n;
+        };
+        m.fake(P::Rid::mem_shrink);
+        ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+        EXPECT_EQ(measured, c.measured);
+        const uint32_t out = lin(DST) + 6 + 8 + 16;
+        EXPECT_EQ(Bytes(cpu_memory + out, cpu_memory + out + c.stream.size()), c.stream);
+    }
+}
+
 TYPED_TEST(ModRlePack, RawEntriesKeepTheirPixelsWithoutAnEndByte) {
     using P = TypeParam;
     Packed p = pack<P>({Entry{"!RAW", 3, 2, {5, 5, 5, 5, 0xFF, 1}}, Entry{"NEXT", 4, 1, {7, 7, 7, 7}}}, 3);
