@@ -82,29 +82,6 @@ void horizontal_from_430c(Here<P>& R) {
     line_exit(R, Ip{0x42A4});
 }
 
-// One pixel a row from row table entry SI: x fixed (2), one step (3, 4) or
-// the accumulator (5, 6) after each.
-template <class P>
-void row_loop(Here<P>& R, uint16_t code) {
-    cpu_regs.CX = R.ds_word(uint16_t(cpu_regs.SI + line_rec::count));
-    cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.ds_word(uint16_t(cpu_regs.SI + line_rec::start_y)));
-    for (;;) {
-        R.block(5, Ip{0x4473});
-        plot_setup<P>(R);
-        if (code == 6) R.pass(P::Rid::gfx_draw_line_loop_steep_tandy);
-        R.block(4, Ip{0x4488});
-        cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
-        plot_write(R);
-        cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
-        if (code == 3 || code == 4) R.set_local(X_INT, uint16_t(R.local(X_INT) + (code == 3 ? -1 : 1)));
-        if (code == 5 || code == 6) advance(R, X_INT, X_FRAC, code == 5 ? -1 : 1);
-        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-        if (cpu_regs.CX == 0) break;
-        R.poll(Ip{0x4473});
-    }
-    line_exit(R, Ip{0x44A0});
-}
-
 // The steep loop of direction 6 from its write (2AEC:4488), on the
 // registers as they stand.
 template <class P>
@@ -123,6 +100,43 @@ void steep_from_write(Here<P>& R) {
         R.pass_other(P::Rid::gfx_draw_line_loop_steep_tandy);
     }
     line_exit(R, Ip{0x44A0});
+}
+
+// One pixel a row from row table entry SI: x fixed (2), one step (3, 4) or
+// the accumulator (5, 6) after each. The vertical line reads its mask and
+// byte column once, before its first row, and keeps them; the others work
+// them out from x on each row. Only direction 6's loop has known offsets;
+// the others' blocks, polls and return take the routine's entry.
+template <class P>
+void row_loop(Here<P>& R, uint16_t code) {
+    cpu_regs.CX = R.ds_word(uint16_t(cpu_regs.SI + line_rec::count));
+    cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.ds_word(uint16_t(cpu_regs.SI + line_rec::start_y)));
+    if (code == 6) {
+        R.block(5, Ip{0x4473});
+        plot_setup<P>(R);
+        R.pass(P::Rid::gfx_draw_line_loop_steep_tandy);
+        return steep_from_write(R);
+    }
+    if (code == 2) {
+        R.block(5);
+        plot_setup<P>(R);
+    }
+    for (;;) {
+        if (code != 2) {
+            R.block(5);
+            plot_setup<P>(R);
+        }
+        R.block(4);
+        cpu_regs.DI = R.word_at(R.cs, cpu_regs.SI);
+        plot_write(R);
+        cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
+        if (code == 3 || code == 4) R.set_local(X_INT, uint16_t(R.local(X_INT) + (code == 3 ? -1 : 1)));
+        if (code == 5) advance(R, X_INT, X_FRAC, -1);
+        cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
+        if (cpu_regs.CX == 0) break;
+        R.poll();
+    }
+    line_exit(R, Ip{0x42A4});
 }
 
 // One pixel a column, from the loop's top: the row looked up from the y

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/first_tick.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -139,6 +141,65 @@ TEST(TandyLine, TheSteepLoopReportsItsInnerEntryOnceARow) {
     ASSERT_TRUE(m.call(Rid::gfx_draw_line_tandy, {RECORD}).returned);
     const uint32_t steep = 0x2AEC4488;
     EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), steep), 5);
+}
+
+TEST(TandyLine, OnlyTheSteepLoopToTheRightRunsAtItsOwnOffsets) {
+    // Directions 2 to 5 have no offsets of their own: every block, poll and
+    // the return are at the routine's entry. Direction 6 plots at 4473 and
+    // 4488, polls back to 4473 and returns at 44A0.
+    constexpr uint16_t ENTRY = 0x42A4, PLOT = 0x4473, WRITE = 0x4488, DONE = 0x44A0;
+    const Line lines[] = {{2, 7 << 16, 1 << 16, 0, 4},
+                          {3, 15 << 16, 1 << 16, 0, 4},
+                          {4, 3 << 16, 1 << 16, 0, 4},
+                          {5, 13 << 16, 0, 16384, 4},
+                          {6, 10 << 16, 0, 16384, 4}};
+    for (const Line& l : lines) {
+        SCOPED_TRACE("direction " + std::to_string(l.direction));
+        M m;
+        write_tables(m);
+        select(m, SMALL);
+        write_record(m, l);
+        BlockStamps blocks;
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(Rid::gfx_draw_line_tandy, {RECORD}).returned);
+        std::vector<uint16_t> ips, polls;
+        for (const BlockStamps::Stamp& b : blocks.stamps) ips.push_back(b.ip);
+        for (const PollTrail::Poll& p : trail.polls) polls.push_back(p.target);
+        // The set-up at the entry, then the loop's blocks and the return.
+        const auto loop = std::find_if(ips.begin(), ips.end(), [](uint16_t ip) { return ip != ENTRY; });
+        EXPECT_GE(loop - ips.begin(), l.direction == 6 ? 1 : l.count);
+        std::vector<uint16_t> want_loop, want_polls(size_t(l.count - 1), l.direction == 6 ? PLOT : ENTRY);
+        if (l.direction == 6) {
+            for (int row = 0; row < l.count; row++) want_loop.insert(want_loop.end(), {PLOT, WRITE});
+            want_loop.push_back(DONE);
+        }
+        EXPECT_EQ(std::vector<uint16_t>(loop, ips.end()), want_loop);
+        EXPECT_EQ(polls, want_polls);
+    }
+}
+
+TEST(TandyLine, AVerticalLineKeepsTheMaskItReadBeforeItsFirstRow) {
+    // The line is drawn into the data segment, its first row onto the very
+    // mask byte it reads: the rows after it still take the mask as it was.
+    // The ground's bits outside the mask would show a mask read again.
+    const Surface data{Tandy::dgroup, 0x0800, 13, 26, 10, 0x5400, false};
+    constexpr uint8_t GROUND = 0x83;
+    for (const int16_t x : {int16_t(7), int16_t(6)}) {
+        SCOPED_TRACE("x " + std::to_string(x));
+        M m;
+        write_tables(m);
+        select(m, data);
+        const uint16_t mask_at = uint16_t(ds::line_pixel_masks + (x & 1)), column = uint16_t(x >> 1);
+        const uint8_t mask = m.byte(Tandy::dgroup, mask_at);
+        m.poke_word(CS, data.row_table, uint16_t(mask_at - column));
+        for (int y = 1; y < 4; y++) m.poke(Tandy::dgroup, uint16_t(data.row(y) + column), {GROUND});
+        write_record(m, Line{2, x << 16, 0, 0, 4});
+        ASSERT_TRUE(m.call(Rid::gfx_draw_line_tandy, {RECORD}).returned);
+        auto masked = [&](uint8_t old) { return uint8_t((old & ~mask) | (COLOUR & mask)); };
+        EXPECT_EQ(m.byte(Tandy::dgroup, mask_at), masked(mask));
+        for (int y = 1; y < 4; y++)
+            EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(data.row(y) + column)), masked(GROUND)) << "row " << y;
+    }
 }
 
 // Entries inside the loops, run by a stand-in that builds the drawer's frame
