@@ -1412,6 +1412,8 @@ struct Ega {
         static constexpr uint16_t notes_off_midi_slot_return = 0x1407;
         static constexpr uint16_t notes_off_voice_slot_return = 0x138C;
         static constexpr uint16_t music_voices_note_off_return = 0x1037;
+        // The effect channel's release: its call of the channel's stop.
+        static constexpr uint16_t release_stop_return = 0x0428;
 
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
         static constexpr uint16_t crit_handler = 0x0938;         // far pointer, offset then segment
