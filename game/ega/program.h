@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/common/menus/picture_slot.h"
+#include "game/common/menus/ui_values.h"
 #include "game/kit/dispatch.h"
 #include "game/kit/routine.h"
 
@@ -1412,6 +1413,17 @@ struct Ega {
         static constexpr uint16_t notes_off_midi_slot_return = 0x1407;
         static constexpr uint16_t notes_off_voice_slot_return = 0x138C;
         static constexpr uint16_t music_voices_note_off_return = 0x1037;
+        // The effect channel's release: its call of the channel's stop.
+        static constexpr uint16_t release_stop_return = 0x0428;
+        // The widget press's poll points: the selectors' jump back to the
+        // slider's drawing, then the radio group's loop.
+        static constexpr UiPressPolls ui_press_polls{
+            .selector_drawing = 0x14BE,
+            .radio_member_off = 0x157E,
+            .radio_member_store = 0x1580,
+            .radio_next_record = 0x158D,
+            .radio_loop_test = 0x14FB,
+        };
 
         // System services: timer, keyboard, joystick, waits, hot keys, exit chain, error stop.
         static constexpr uint16_t crit_handler = 0x0938;         // far pointer, offset then segment

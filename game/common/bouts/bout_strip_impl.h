@@ -228,6 +228,7 @@ template <class P>
 void bout_panel_options_row() {
     using namespace bout_strip_detail;
     Here<P> R{P::Rid::bout_panel_options_row};
+    R.block(1);  // the call
     R.call_far(P::Rid::bout_draw_bottom_panel);
     R.block(2);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_options_picture));

@@ -18,6 +18,16 @@ constexpr uint16_t KEY_BACKSPACE = 8;
 constexpr uint16_t CARET_CLEAR_WIDTH = 12, CARET_REMOVE_WIDTH = 10, TEXT_ROWS = 8;
 constexpr uint16_t CARET_WIDTH = 4, CARET_ROWS = 2, CARET_Y = 6;
 
+// Where a poll of the press is taken: the offset the program places it at,
+// else the entry's own.
+template <class P>
+Ip press_poll(const Here<P>& R, uint16_t UiPressPolls::*at) {
+    if constexpr (requires { P::cs::ui_press_polls; })
+        return Ip{P::cs::ui_press_polls.*at};
+    else
+        return Ip{R.entry};
+}
+
 template <class P>
 uint16_t screen(const auto& R) {
     return R.ds_word(P::ds::ui_screen);
@@ -121,10 +131,10 @@ void ui_press_widget() {
         R.set_ds_byte(uint16_t(data + at), lo(value));
     };
     // The selectors store their state and end as the slider does, with the
-    // drawing of widget N: they jump back to the slider's (1951:14BE).
+    // drawing of widget N: they jump back to the slider's.
     auto set_state = [&](uint16_t at) {
         set_byte(at);
-        R.poll(Ip{0x14BE});
+        R.poll(press_poll(R, &UiPressPolls::selector_drawing));
         draw(R, n);
     };
     switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
@@ -157,10 +167,13 @@ void ui_press_widget() {
             uint16_t od = R.ds_word(uint16_t(other + REC_DATA));
             if (R.ds_byte(uint16_t(other + REC_KIND)) == KIND_RADIO && R.ds_byte(uint16_t(od + RADIO_GROUP)) == group) {
                 R.block(4);
+                R.poll(press_poll(R, m == n ? &UiPressPolls::radio_member_store : &UiPressPolls::radio_member_off));
                 R.set_ds_byte(uint16_t(od + RADIO_SELECTED), m == n ? 1 : 0);
                 draw(R, m);
+            } else {
+                R.poll(press_poll(R, &UiPressPolls::radio_next_record));
             }
-            R.poll();
+            R.poll(press_poll(R, &UiPressPolls::radio_loop_test));
         }
         break;
     }

@@ -342,7 +342,9 @@ void snd_release_effect_channel() {
     int16_t c = int16_t(R.arg(0));
     if (c >= 0) {
         R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 0);
-        R.call_far(P::Rid::snd_stop_effect_channel, uint16_t(c));
+        Ip ret{R.entry};  // a program that places the call's return gives it its offset
+        if constexpr (requires { P::cs::release_stop_return; }) ret = Ip{P::cs::release_stop_return};
+        R.call_far(ret, P::Rid::snd_stop_effect_channel, uint16_t(c));
     }
     snd_control_detail::done(R);
 }

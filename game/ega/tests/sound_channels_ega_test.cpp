@@ -1,7 +1,8 @@
 // The EGA program's own places inside the sound interface: the reservation
 // reports its dispatcher entry at its last two instructions, and the
-// channel set-up's two reads of a track record, the sequencer's note-off
-// slot calls and its call of the note-off return to their own offsets.
+// release's call of the stop, the channel set-up's two reads of a track
+// record, the sequencer's note-off slot calls and its call of the note-off
+// return to their own offsets.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -27,6 +28,15 @@ TEST(EgaSoundChannels, TheReservationReportsItsTailEntryOnTheWayOut) {
         EXPECT_EQ(m.traces.front(), Here<Ega>::id_of(Rid::snd_reserve_effect_channel));
         EXPECT_EQ(m.traces.back(), Here<Ega>::id_of(Rid::snd_reserve_effect_channel_tail)) << "channel " << channel;
     }
+}
+
+// The release's call of the channel's stop returns past its entry.
+TEST(EgaSoundChannels, TheReleaseReturnsFromTheStopToItsOwnOffset) {
+    M m;
+    uint16_t back = 0;
+    m.fake(Rid::snd_stop_effect_channel).action = [&back] { back = cpu_read_word(cpu_regs.SS, cpu_regs.SP); };
+    ASSERT_TRUE(m.call(Rid::snd_release_effect_channel, {18}).returned);
+    EXPECT_EQ(back, 0x0428);
 }
 
 std::vector<uint16_t> returns;

@@ -356,4 +356,23 @@ TYPED_TEST(BoutStrip, OptionsRowSetsUpThePanelWithTheCameraModePressed) {
                                 "bout_draw_panel_numbers(5,165,1)", "ui_press_widget(4,3)"}));
 }
 
+// Each straight stretch is charged, the one before the first call too: the
+// clock moves between entry and each callee, and between the last and the
+// return.
+TYPED_TEST(BoutStrip, OptionsRowChargesEveryStretch) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    std::vector<uint64_t> at;
+    for (Rid id : {Rid::bout_draw_bottom_panel, Rid::gfx_draw_bitmap_fast, Rid::ui_begin_screen,
+                   Rid::bout_draw_panel_numbers, Rid::ui_press_widget})
+        m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::bout_panel_options_row).returned);
+    ASSERT_EQ(at.size(), 5u);
+    at.insert(at.begin(), start);
+    at.push_back(cpu_cycles);
+    for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+}
+
 }  // namespace

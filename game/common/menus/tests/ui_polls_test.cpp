@@ -2,9 +2,10 @@
 // of the focus steering and of the search that moves the focus off a
 // disabled widget, the take's jump back to its return of 0, the
 // activation's jumps back to its shared presses and wrap test, the
-// rectangle's jumps back to the stores it shares, and the press's jump back
-// to the slider's drawing. A timer interrupt that waits for the first poll
-// is taken there, and returns to the target.
+// rectangle's jumps back to the stores it shares, the press's jump back to
+// the slider's drawing and the jumps of its radio group's loop. A timer
+// interrupt that waits for the first poll is taken there, and returns to
+// the target.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/menus/ui_values.h"
 #include "game/common/menus/ui_widget.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
@@ -25,6 +27,16 @@ using namespace ui_widget;
 JABWELL_PROGRAMS(UiPolls, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t SCREEN = 0x2F00, TABLE = 0x2000, DATA = 0x2100;  // the test's own places
+
+// Where a poll of the press is taken in the program: the place it gives,
+// else the press's entry.
+template <class P>
+uint16_t press_at(uint16_t UiPressPolls::*at) {
+    if constexpr (requires { P::cs::ui_press_polls; })
+        return P::cs::ui_press_polls.*at;
+    else
+        return P::addr[size_t(P::Rid::ui_press_widget)].off;
+}
 
 // A screen of four buttons, 1 focused; none under the pointer at (0, 0).
 template <class P>
@@ -100,7 +112,7 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
              m.fake(P::Rid::ui_mouse_hide);
              m.fake(P::Rid::ui_mouse_show);
          },
-         0x14BE, true},
+         press_at<P>(&UiPressPolls::selector_drawing), true},
     };
     for (const Case& c : cases) {
         M m;
@@ -130,7 +142,7 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
 // wrap test the three-state one owns and then to that press; the press of
 // a selector jumps back to the slider's drawing of the widget. A release of
 // a selector, and every kind that owns the code it ends in, passes none.
-// The radio group's loop is not in this table.
+// The radio group's loop has a case of its own.
 TYPED_TEST(UiPolls, EachKindPollsAtItsTargets) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -142,6 +154,7 @@ TYPED_TEST(UiPolls, EachKindPollsAtItsTargets) {
         uint16_t press;  // the activation's argument, the press's value
         Targets targets;
     };
+    const uint16_t drawing = press_at<P>(&UiPressPolls::selector_drawing);
     const Case cases[] = {
         {Rid::ui_widget_rect, KIND_FRAME, 0, {}},
         {Rid::ui_widget_rect, KIND_BUTTON, 0, {}},
@@ -176,9 +189,9 @@ TYPED_TEST(UiPolls, EachKindPollsAtItsTargets) {
         {Rid::ui_press_widget, KIND_SPACER, 1, {}},
         {Rid::ui_press_widget, KIND_TEXT_FIELD, 1, {}},
         {Rid::ui_press_widget, KIND_QUICK_BUTTON, 1, {}},
-        {Rid::ui_press_widget, KIND_CHECK, 1, {0x14BE}},
-        {Rid::ui_press_widget, KIND_SELECT3, 2, {0x14BE}},
-        {Rid::ui_press_widget, KIND_SELECT4, 3, {0x14BE}},
+        {Rid::ui_press_widget, KIND_CHECK, 1, {drawing}},
+        {Rid::ui_press_widget, KIND_SELECT3, 2, {drawing}},
+        {Rid::ui_press_widget, KIND_SELECT4, 3, {drawing}},
         {Rid::ui_press_widget, 0, 1, {}},
         {Rid::ui_press_widget, 11, 1, {}},
     };
@@ -204,6 +217,40 @@ TYPED_TEST(UiPolls, EachKindPollsAtItsTargets) {
         EXPECT_EQ(got, c.targets) << (rect ? "rectangle" : press ? "press" : "activation") << ", kind " << int(c.kind)
                                   << ", argument " << c.press;
     }
+}
+
+// The radio group's loop, widget 1 pressed: a member jumps to its state's
+// store (the widget pressed past the 0 the others take), a record of
+// another kind or group on to the next record, and each pass back to the
+// loop's test.
+TYPED_TEST(UiPolls, TheRadioGroupsLoopPollsAtItsJumps) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    M m;
+    put_screen(m);
+    m.set_ds_word(SCREEN + SCR_COUNT, 5);  // records 1 to 4 are passed
+    const uint8_t kinds[] = {KIND_RADIO, KIND_RADIO, KIND_RADIO, KIND_BUTTON};
+    const uint8_t groups[] = {5, 6, 5, 5};
+    for (uint16_t i = 0; i < 4; i++) {
+        const uint16_t at = uint16_t(TABLE + REC_SIZE * (i + 1)), data = uint16_t(DATA + 0x40 * i);
+        m.poke(P::dgroup, at, {kinds[i]});
+        m.set_ds_word(uint16_t(at + REC_DATA), data);
+        m.poke(P::dgroup, uint16_t(data + 16), {2, groups[i]});
+    }
+    for (Rid id : {Rid::ui_draw_widget, Rid::ui_mouse_hide, Rid::ui_mouse_show, Rid::ui_widget_rect}) m.fake(id);
+    PollTrail trail(m.traces);
+    ASSERT_TRUE(m.call(Rid::ui_press_widget, {uint16_t(1), uint16_t(0)}).returned);
+    std::vector<uint16_t> got;
+    for (const PollTrail::Poll& q : trail.polls) got.push_back(q.target);
+    const uint16_t store = press_at<P>(&UiPressPolls::radio_member_store),
+                   off = press_at<P>(&UiPressPolls::radio_member_off),
+                   next = press_at<P>(&UiPressPolls::radio_next_record),
+                   test = press_at<P>(&UiPressPolls::radio_loop_test);
+    EXPECT_EQ(got, (std::vector<uint16_t>{store, test, next, test, off, test, next, test}));
+    EXPECT_EQ(m.word(P::dgroup, DATA + 16), 0x0501);        // widget 1 chosen
+    EXPECT_EQ(m.word(P::dgroup, DATA + 0x40 + 16), 0x0602);  // another group: left alone
+    EXPECT_EQ(m.word(P::dgroup, DATA + 0x80 + 16), 0x0500);  // the group's other member let go
 }
 
 }  // namespace JABWELL_TEST_ID
