@@ -88,16 +88,15 @@ void leave(const Here<P>& R, uint16_t at) {
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
-// The screen paths' exit.
+// The screen paths' exits, each one block with the epilogue: 613E puts the
+// function select back, 6835 the bit mask first.
 template <class P>
 void screen_exit(const Here<P>& R, bool hidden) {
-    if (hidden) {
-        R.block(3);
-        reg(R, GC, GC_BIT_MASK, 0xFF);
-    }
-    R.block(2);
+    R.block(hidden ? 3 + 2 + 6 : 2 + 6, Ip{hidden ? HIDDEN_EXIT : SHOWN_EXIT});
+    if (hidden) reg(R, GC, GC_BIT_MASK, 0xFF);
     reg(R, GC, GC_ROTATE, 0x00);
-    leave(R, R.entry);
+    R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
+    R.leave_ret_far();
 }
 
 // ------------------------------------------------------------ area passes
@@ -272,9 +271,12 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
     const uint8_t edges = lo(cpu_regs.DX);
     const uint8_t L = left_mask(s), NL = uint8_t(~L);
     const bool copy = op == Op::REPLACE;
+    // The shift-0 members load DX once before their plane head, whose own
+    // offset is not known (the entry's stands in); the others start with it.
+    const Ip head{s == 0 ? R.entry : at};
     if (s == 0) R.block(1, Ip{at});
     for (;;) {
-        R.block(5, Ip{at});
+        R.block(5, head);
         const uint16_t i = R.local(STEP);
         cpu_regs.ES = R.word_at(R.cs, uint16_t(P::cs::gfx_blit_steps_ega + 16 + i));
         cpu_regs.SI = R.word_at(R.cs, uint16_t(P::cs::gfx_blit_steps_ega + 8 + i));
@@ -346,7 +348,7 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
         R.block(copy ? 2 : 3);
         R.set_local(STEP, uint16_t(R.local(STEP) - 2));
         if (s16(R.local(STEP)) < 0) break;
-        R.poll(Ip{at});
+        R.poll(head);
     }
     R.block(1);
     R.poll(Ip{exit});
@@ -436,7 +438,7 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
         cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(REWIND));
         R.set_local(ROWS, uint16_t(R.local(ROWS) - 1));
         if (s16(R.local(ROWS)) <= 0) break;
-        R.poll(Ip{at});
+        R.poll();  // the row's head, past the member's start (its offset not known)
     }
     R.block(1);
     R.poll(Ip{SHOWN_EXIT});
@@ -1017,19 +1019,18 @@ constexpr uint16_t join_label(Position pos, bool clip) {
     return pos == Position::HEADER ? HEADER_CODE : pos == Position::AT ? AT_CODE : JOIN_HOTSPOT;
 }
 
-// The position code from its label, then the set-up. `from_prologue`: the
-// replace group's entries run into it (one block with their prologue).
+// The position code's block from its label: the header code runs on into
+// the set-up's first block.
+constexpr uint32_t label_cycles(Position pos, bool clip) {
+    return position_cycles(pos) + (pos == Position::HEADER ? (clip ? 7 : 18) : 0);
+}
+
+// The position code, then the set-up; its block already charged.
 template <class P>
-void from_label(const Here<P>& R, Position pos, bool clip, uint32_t cycles_before) {
-    const bool falls_on = pos == Position::HEADER;  // the header code runs into the set-up
-    uint32_t cycles = cycles_before + position_cycles(pos) + (falls_on ? (clip ? 7 : 18) : 0);
-    if (cycles_before == 0) {
-        R.block(cycles, Ip{join_label(pos, clip)});
-    } else {
-        R.block(cycles);
-    }
+void from_label(const Here<P>& R, Position pos, bool clip) {
     if (!clip && pos == Position::HOTSPOT) R.pass(P::Rid::gfx_blit_fast_hotspot_join_ega);
     position(R, pos);
+    const bool falls_on = pos == Position::HEADER;
     if (clip) return clipped(R, falls_on);
     unclipped(R, falls_on);
 }
@@ -1039,14 +1040,18 @@ void entry(typename P::Rid id, const Group& g, Position pos, bool clip) {
     Here<P> R{id};
     const bool replace = g.buffer_loops == P::cs::gfx_blit_replace_loops_ega;
     if (replace) {
+        // The replace group's prologue runs on into its position code: one
+        // block, charged before the prologue's first push.
+        R.block(12 + label_cycles(pos, clip));
         prologue(R, g);
-        return from_label(R, pos, clip, 12);
+        return from_label(R, pos, clip);
     }
     R.block(13);
     prologue(R, g);
     // The OR entries lie above the replace group's code: their jump is backward.
     if (R.entry > join_label(pos, clip)) R.poll(Ip{join_label(pos, clip)});
-    from_label(R, pos, clip, 0);
+    R.block(label_cycles(pos, clip), Ip{join_label(pos, clip)});
+    from_label(R, pos, clip);
 }
 
 }  // namespace gfx_bitmaps_ega_detail

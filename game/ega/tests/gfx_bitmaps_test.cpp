@@ -1060,3 +1060,121 @@ TEST(EgaBitmapCopyOrder, TheRowsDestinationByteIsReadAtItsStart) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each block as the instruction hook sees it: its offset, and SP, the port
+// writes so far and the cycles at its start (its count already added).
+struct Seen {
+    uint16_t ip, sp;
+    size_t outs;
+    uint64_t cycles;
+};
+std::vector<Seen> g_seen;
+const M* g_seen_machine = nullptr;
+void (*g_seen_before)(uint16_t) = nullptr;
+void note_seen(uint16_t ip) {
+    g_seen.push_back({ip, cpu_regs.SP, g_seen_machine->outs.size(), cpu_cycles});
+    g_seen_before(ip);
+}
+// One draw with every block noted.
+CallResult draw_seen(Bench& b, const Entry& e, const Bmp& bm, int x, int y) {
+    g_seen.clear();
+    g_seen_machine = &b.m, g_seen_before = cpu_insn_hook, cpu_insn_hook = note_seen;
+    const CallResult r = draw(b, e, bm, x, y);
+    cpu_insn_hook = g_seen_before;
+    return r;
+}
+
+// Every entry's first block is charged and reported at the entry, before
+// the prologue pushes BP: SP is still the caller's, the return address on
+// top of the arguments.
+TEST(EgaBitmaps, TheEntryBlockComesBeforeThePrologue) {
+    for (const Entry& e : ENTRIES) {
+        Bench b;
+        prepare(b, Path::BUFFER);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(draw_seen(b, e, A, 20, 10).returned) << e.name;
+        ASSERT_FALSE(g_seen.empty()) << e.name;
+        const uint16_t argument_bytes = e.pos == Pos::HEADER ? 4 : 8;
+        EXPECT_EQ(g_seen[0].ip, Here<Ega>::at(e.id).off) << e.name;
+        EXPECT_EQ(g_seen[0].sp, uint16_t(M::STACK_TOP - argument_bytes - 4)) << e.name << ": SP at the entry's block";
+        if (e.id == Rid::gfx_draw_bitmap_at_ega) {
+            EXPECT_EQ(g_seen[0].cycles - before, 19u) << e.name;
+        }
+    }
+}
+
+// The screen paths end in one block at their exit, 613E on the shown page
+// (and for an empty plane list on either page), 6835 after the hidden
+// page's planes: its whole count comes at its start, and its port writes,
+// the bit mask's (6835) and the function select's, come after it.
+TEST(EgaBitmaps, TheScreenExitsAreOneBlockEach) {
+    const Bmp none{2, 3, 0, 0, {0x10, 0, 0, 0}, 6};  // no data plane: a clearing pass alone
+    struct Case {
+        const char* what;
+        Path path;
+        const Bmp& bm;
+        uint16_t exit;
+        std::vector<std::pair<uint16_t, uint8_t>> writes;
+    };
+    const Case cases[] = {
+        {"shown page", Path::SHOWN, A, 0x613E, {{0x3CE, 0x03}, {0x3CF, 0x00}}},
+        {"hidden page", Path::HIDDEN, A, 0x6835, {{0x3CE, 0x08}, {0x3CF, 0xFF}, {0x3CE, 0x03}, {0x3CF, 0x00}}},
+        {"shown page, no data plane", Path::SHOWN, none, 0x613E, {{0x3CE, 0x03}, {0x3CF, 0x00}}},
+        {"hidden page, no data plane", Path::HIDDEN, none, 0x613E, {{0x3CE, 0x03}, {0x3CF, 0x00}}},
+    };
+    for (const Case& c : cases)
+        for (const Entry& e : ENTRIES) {
+            const std::string what = std::string(e.name) + ", " + c.what;
+            Bench b;
+            prepare(b, c.path);
+            ASSERT_TRUE(draw_seen(b, e, c.bm, 8 * 5 + 3, 10).returned) << what;
+            ASSERT_FALSE(g_seen.empty()) << what;
+            const Seen& last = g_seen.back();
+            EXPECT_EQ(last.ip, c.exit) << what;
+            EXPECT_EQ(cpu_cycles - last.cycles, (c.writes.size() / 2) * uint64_t(cpu_io_wait_out_word))
+                << what << ": nothing but the writes' waits after the exit's block";
+            ASSERT_LE(last.outs, b.m.outs.size()) << what;
+            using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
+            EXPECT_EQ(Writes(b.m.outs.begin() + long(last.outs), b.m.outs.end()), c.writes) << what;
+        }
+}
+
+// The members that start with a step of their own run it once a call: the
+// shift-0 buffer members' load of DX before their plane head, the shown
+// page's loads of SI and DI before its row loop. No back edge goes to the
+// member's start. Two data planes of three rows, so that both loops go
+// round; the clipped entries cut on the left (window columns 3 to 39) take
+// the members of cut rows.
+TEST(EgaBitmaps, AMembersOwnStartRunsOnce) {
+    const Bmp bm{3, 3, 0, 0, {0x01, 0x02, 0, 0}, 5};
+    constexpr uint16_t COPY_SHIFT_0[2] = {0x5C26, 0x5E31}, AND_SHIFT_0[2] = {0x3D5A, 0x3F46}, OR_SHIFT_0[2] = {0x7810, 0x79E7};
+    constexpr uint16_t SHOWN_AT[2][8] = {{0x60FD, 0x61B0, 0x620E, 0x626E, 0x62D0, 0x6334, 0x6398, 0x63FA},
+                                         {0x60FD, 0x645A, 0x64D1, 0x654C, 0x65CB, 0x664B, 0x66C9, 0x6743}};
+    for (const Entry& e : ENTRIES)
+        for (Path path : {Path::BUFFER, Path::SHOWN})
+            for (int k : {0, 3, 6}) {
+                if (path == Path::BUFFER && k != 0) continue;  // the shifted buffer members start at their plane head
+                const int cut = e.clip ? 1 : 0;
+                const uint16_t member = path == Path::SHOWN    ? SHOWN_AT[cut][k]
+                                        : e.g == Group::REPLACE ? COPY_SHIFT_0[cut]
+                                        : e.g == Group::AND     ? AND_SHIFT_0[cut]
+                                                                : OR_SHIFT_0[cut];
+                const std::string what = std::string(e.name) + " " + path_name(path) + " shift " + std::to_string(k);
+                Bench b;
+                prepare(b, path);
+                set_window(b, {3, 40, 0, 80});
+                std::vector<uint16_t> targets;
+                {
+                    PollTrail trail(b.m.traces);
+                    ASSERT_TRUE(draw_seen(b, e, bm, 8 * (e.clip ? 2 : 6) + k, 10).returned) << what;
+                    for (const auto& p : trail.polls) targets.push_back(p.target);
+                }
+                EXPECT_EQ(std::count_if(g_seen.begin(), g_seen.end(), [&](const Seen& s) { return s.ip == member; }), 1)
+                    << what << ": blocks at " << std::hex << member;
+                EXPECT_EQ(std::count(targets.begin(), targets.end(), member), 0) << what << ": polls to " << std::hex << member;
+            }
+}
+
+}  // namespace JABWELL_TEST_ID
