@@ -227,12 +227,25 @@ void fast_body(Here<P>& R) {
 
 constexpr int ROWS_LEFT = -0x0E;
 
+// The body's labels; 0 where none is known, the entry's offset standing
+// in: the row pointer from y (3EE0h, 58FCh), the rest from the width on
+// (3EEAh), the aligned and shifted paths (3F07h, 5923h; 3F2Ah, 5947h), the
+// aligned rows' head (3F0Dh) and each shift's row head (3F45h, 3F70h,
+// 3F9Fh), where the rows' back edges go.
 struct Combine {
     bool is_or;
     uint16_t exit;
     bool exit_before_shifts;  // the shifted rows jump back to the exit
+    uint16_t from_y, width, aligned, shifted, aligned_rows;
+    uint16_t shifted_rows[4];  // by shift, 1 to 3
 };
-constexpr Combine AND{false, 0x3FCB, false}, OR{true, 0x593F, true};
+constexpr Combine AND{false, 0x3FCB, false, 0x3EE0, 0x3EEA, 0x3F07, 0x3F2A, 0x3F0D, {0, 0x3F45, 0x3F70, 0x3F9F}},
+                  OR{true, 0x593F, true, 0x58FC, 0, 0x5923, 0x5947, 0, {0, 0, 0, 0}};
+// A label of the body, or the entry's offset where it has none.
+template <class P>
+Ip label(const Here<P>& R, uint16_t at) {
+    return Ip{at != 0 ? at : R.entry};
+}
 
 inline void combine(const Routine& R, const Combine& k, uint8_t v) {
     const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
@@ -251,7 +264,9 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
     const bool report_tail = !k.is_or && p == 1 && from != From::Spill;
     for (;;) {
         if (from != From::Spill) {
-            R.block(6);
+            // The three-pixel rows' entry starts inside their head.
+            if (from == From::RowThroughDs) R.block(6);
+            else R.block(6, label(R, k.shifted_rows[p]));
             const uint16_t seg = from == From::RowThroughDs ? cpu_regs.DS : R.cs;
             cpu_regs.DI = uint16_t(R.word_at(seg, cpu_regs.BX) + R.local(FAST_COLUMN));
             cpu_regs.CX = R.local(FAST_WIDTH);
@@ -280,7 +295,7 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
         const uint16_t rows = uint16_t(R.local(ROWS_LEFT) - 1);
         R.set_local(ROWS_LEFT, rows);
         if (int16_t(rows) <= 0) break;
-        R.poll();
+        R.poll(label(R, k.shifted_rows[p]));
         from = From::Row;
     }
     if (k.exit_before_shifts) R.poll(Ip{k.exit});
@@ -291,7 +306,7 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
 template <class P>
 void combine_body(Here<P>& R, const Combine& k) {
     if (!rows_fit(R)) return leave(R, FAST_LOCALS, Ip{k.exit});
-    R.block(10);
+    R.block(10, label(R, k.width));
     R.set_local(FAST_WIDTH, header(R, WIDTH));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;
@@ -300,11 +315,11 @@ void combine_body(Here<P>& R, const Combine& k) {
     R.set_local(FAST_COLUMN, uint16_t(int16_t(x) >> 2));
     const uint16_t bitmap = cpu_regs.SI;
     if ((x & 3) == 0) {
-        R.block(3);
+        R.block(3, label(R, k.aligned));
         cpu_regs.DX = header(R, HEIGHT);
         cpu_regs.SI = uint16_t(bitmap + PIXELS);
         for (;;) {
-            R.block(6);
+            R.block(6, label(R, k.aligned_rows));
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
             for (cpu_regs.CX = R.local(FAST_WIDTH); cpu_regs.CX != 0;) {
                 R.block(5);
@@ -318,11 +333,11 @@ void combine_body(Here<P>& R, const Combine& k) {
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
             cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
             if (int16_t(cpu_regs.DX) <= 0) break;
-            R.poll();
+            R.poll(label(R, k.aligned_rows));
         }
         return leave(R, FAST_LOCALS, Ip{k.exit});
     }
-    R.block(6);
+    R.block(6, label(R, k.shifted));
     R.set_local(ROWS_LEFT, header(R, HEIGHT));
     cpu_regs.SI = uint16_t(bitmap + PIXELS);
     cpu_regs.DI = uint16_t(2 * (x & 3));
@@ -332,7 +347,7 @@ void combine_body(Here<P>& R, const Combine& k) {
 // From 3EE0h (58FCh): the row pointer from y, then the body.
 template <class P>
 void combine_from_y(Here<P>& R, const Combine& k) {
-    R.block(3);
+    R.block(3, label(R, k.from_y));
     cpu_regs.BX = uint16_t(2 * R.local(FAST_TOP) + gfx_cell<P>(R, draw_ctx::row_table));
     if (!k.is_or) R.pass(P::Rid::gfx_and_bitmap_body_cga);
     combine_body(R, k);

@@ -4,7 +4,7 @@
 
 #include "game/cga/cga_rle.h"
 #include "game/common/gfx_cells.h"
-#include "game/common/geometry/surf_edges.h"
+#include "game/common/picture_rows.h"
 #include "game/kit/alu.h"
 #include "machine/cpu.h"
 
@@ -16,7 +16,6 @@ constexpr int BITMAP = 0, ARG_X = 2, ARG_Y = 3;
 constexpr int COLUMN = -2, TOP = -4, ROW_WIDTH = -6, ROWS = -8, FIRST_SKIP = -0x0A, ROW_SKIP = -0x0C,
               STREAM_AT = -0x0E, CURSOR = -0x10;
 constexpr uint16_t LOCALS = 0x10;
-constexpr uint16_t SCREEN_ROWS = 200;
 
 enum class Op { Store, And, Or };
 
@@ -62,14 +61,6 @@ inline void place(const Routine& R, Place where) {
     }
 }
 
-// The rows a stream may reach: the screen's 200, a buffer's height. A
-// stream that runs past them stops there.
-template <class P>
-int16_t target_rows(Here<P>& R) {
-    const surf_edges::Extent e = surf_edges::current_extent(R);
-    return e.buffer ? e.height : int16_t(SCREEN_ROWS);
-}
-
 // One decoded byte v at ES:DI: stored, ANDed or ORed (the AND and OR read
 // the destination first).
 inline void put(const Routine& R, Op op, uint8_t v) {
@@ -92,8 +83,11 @@ void decode(Here<P>& R, Op op) {
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.SI = R.local(STREAM_AT);
     cpu_regs.DX = R.local(ROW_WIDTH);
+    // The rows follow the row table as far as the stream goes. On a buffer
+    // of the memory manager's, a row past its table is the damaged-file
+    // stop naming the bitmap's file, before the row's first byte.
     int row = int16_t(R.local(TOP));
-    const int last = target_rows(R);
+    const uint32_t held = picture_rows::table_rows(R, cpu_regs.ES);
     for (;;) {
         R.block(4);
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
@@ -108,7 +102,10 @@ void decode(Here<P>& R, Op op) {
         }
         while (cpu_regs.CX != 0) {
             R.block(6);
-            if (row >= last) return leave(R);  // past the target's last row
+            if (row >= 0 && uint32_t(row) >= held) {
+                picture_rows::stop(R, cpu_regs.ES, Far{uint16_t(R.local(STREAM_AT) - STREAM), cpu_regs.DS});
+                return leave(R);
+            }
             if (run) {
                 put(R, op, lo(cpu_regs.AX));
             } else {

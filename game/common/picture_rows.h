@@ -24,16 +24,20 @@
 
 namespace picture_rows {
 
-// The picture at `picture`, whose height word is `height`, laid from row
-// `top` of the current surface, whose buffer's header lies at `buffer`:0.
-// False after the stop.
+// The rows of the table of the buffer whose header lies at `buffer`:0, or
+// NO_BOUND for a target drawn as the game draws it.
+constexpr uint32_t NO_BOUND = 0xFFFFFFFF;
 template <class P>
-bool fit(const Here<P>& R, uint16_t buffer, Far picture, uint16_t top, uint16_t height) {
+uint32_t table_rows(const Here<P>& R, uint16_t buffer) {
     const uint16_t low = Here<P>::word_at(P::dgroup, P::ds::mem_arena_start);
     const uint16_t high = Here<P>::word_at(P::dgroup, P::ds::mem_arena_end);
-    if (buffer < low || buffer >= high || gfx_cell<P>(R, draw_ctx::bitmap_offset) != 0) return true;
-    const uint16_t table_rows = Here<P>::word_at(buffer, glyph_room::H_HEIGHT);
-    if (int16_t(top) >= 0 && uint32_t(top) + glyph_room::rows_of(height) <= table_rows) return true;
+    if (buffer < low || buffer >= high || gfx_cell<P>(R, draw_ctx::bitmap_offset) != 0) return NO_BOUND;
+    return Here<P>::word_at(buffer, glyph_room::H_HEIGHT);
+}
+
+// The stop for the picture at `picture` whose rows would leave that table.
+template <class P>
+void stop(const Here<P>& R, uint16_t buffer, Far picture) {
     // The picture's block is its file's, by the name the loader gave it
     // (later reads through the same place may have left their marks).
     const uint32_t at = cpu_linear(picture.seg, picture.off);
@@ -41,6 +45,17 @@ bool fit(const Here<P>& R, uint16_t buffer, Far picture, uint16_t top, uint16_t 
     if (b.descriptor != 0) load_notes::loaded<P>(picture, b.descriptor);
     pack_room::note_damaged(at);
     pack_room::damaged_stop(R, b.descriptor != 0 ? b.descriptor : pack_room::block_holding<P>(uint32_t(buffer) << 4).descriptor);
+}
+
+// The picture at `picture`, whose height word is `height`, laid from row
+// `top` of the current surface, whose buffer's header lies at `buffer`:0.
+// False after the stop.
+template <class P>
+bool fit(const Here<P>& R, uint16_t buffer, Far picture, uint16_t top, uint16_t height) {
+    const uint32_t rows = table_rows(R, buffer);
+    if (rows == NO_BOUND) return true;
+    if (int16_t(top) >= 0 && uint32_t(top) + glyph_room::rows_of(height) <= rows) return true;
+    stop(R, buffer, picture);
     return false;
 }
 

@@ -542,6 +542,59 @@ TEST(CgaBlit, TheShiftedRowsSpillBlocksAreNotTheExits) {
         }
 }
 
+// The unclipped AND's body reports its labels: the row pointer (3EE0h),
+// the width (3EEAh), the aligned or shifted path (3F07h, 3F2Ah) and each
+// row's head (3F0Dh; 3F45h, 3F70h, 3F9Fh by shift), where the rows' back
+// edges go; the one-pixel rows' spill byte is 3F64h. The OR's: the row
+// pointer (58FCh) and its paths (5923h, 5947h).
+TEST(CgaBlit, TheUnclippedAndAndOrBodiesReportTheirLabels) {
+    struct Case {
+        int16_t x;
+        std::vector<uint16_t> blocks;  // those of the body, its exit left out
+        std::vector<uint16_t> polls;   // the AND's
+    };
+    const Case and_cases[] = {
+        {8, {0x3EE0, 0x3EEA, 0x3F07, 0x3F0D, 0x3F0D, 0x3F0D}, {0x3F0D, 0x3F0D}},
+        {9, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F45, 0x3F64, 0x3F45, 0x3F64, 0x3F45, 0x3F64}, {0x3F45, 0x3F45}},
+        {10, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F70, 0x3F70, 0x3F70}, {0x3F70, 0x3F70}},
+        {11, {0x3EE0, 0x3EEA, 0x3F2A, 0x3F9F, 0x3F9F, 0x3F9F}, {0x3F9F, 0x3F9F}},
+    };
+    const Case or_cases[] = {{8, {0x58FC, 0x5923}, {}}, {9, {0x58FC, 0x5947}, {}}, {11, {0x58FC, 0x5947}, {}}};
+    struct Body {
+        Rid rid;
+        uint16_t from, to, exit;  // the body's offsets, its exit among them
+        const Case* cases;
+        size_t count;
+    };
+    const Body bodies[] = {{Rid::gfx_and_bitmap_at_origin_cga, 0x3EE0, 0x3FCE, 0x3FCB, and_cases, std::size(and_cases)},
+                           {Rid::gfx_and_bitmap_at_cga, 0x3EE0, 0x3FCE, 0x3FCB, and_cases, std::size(and_cases)},
+                           {Rid::gfx_or_bitmap_at_origin_cga, 0x58FC, 0x59E2, 0x593F, or_cases, std::size(or_cases)},
+                           {Rid::gfx_or_bitmap_at_cga, 0x58FC, 0x59E2, 0x593F, or_cases, std::size(or_cases)}};
+    const Bitmap b{1, 3, 0, 0, 0, 0};  // one byte a row: no byte loop's back edge
+    for (const Body& body : bodies)
+        for (size_t i = 0; i < body.count; i++) {
+            const Case& c = body.cases[i];
+            const std::string what = std::string(Cga::addr[size_t(body.rid)].name) + " at x " + std::to_string(c.x);
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            write_bitmap(m, b);
+            m.blocks.clear();
+            std::vector<uint16_t> polls;
+            {
+                PollTrail trail(m.traces);
+                ASSERT_TRUE(m.call(body.rid, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(2)}).returned) << what;
+                for (const PollTrail::Poll& p : trail.polls) polls.push_back(p.target);
+            }
+            std::vector<uint16_t> blocks;
+            for (uint16_t ip : m.blocks)
+                if (ip >= body.from && ip < body.to && ip != body.exit) blocks.push_back(ip);
+            EXPECT_EQ(blocks, c.blocks) << what;
+            if (body.from == 0x3EE0) {
+                EXPECT_EQ(polls, c.polls) << what;
+            }
+        }
+}
+
 TEST(CgaBlit, TheAndBodysInnerEntriesAndTheirReports) {
     const Bitmap b{2, 3, 0, 0, 0, 0};
     {

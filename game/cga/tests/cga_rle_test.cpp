@@ -12,6 +12,7 @@
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/common/tests/picture_surfaces.h"
 #include "game/kit/testing/block_stamps.h"
 
 namespace JABWELL_TEST_ID {
@@ -215,20 +216,53 @@ TEST(CgaRle, TheStreamsRunAndRowExamples) {
     seq.push_back(0x5A);
     for (size_t i = 0; i < seq.size() && i / 2 + 1 < SURFACE.rows; i++)
         want.bytes[uint16_t(SURFACE.row(1 + int(i / 2)) + 3 + i % 2)] = seq[i];
-    // 132 bytes on rows of 2: 66 rows, past the surface's 14: the stream stops at its last row.
-    m.poke(Cga::dgroup, 0, {0});
-    m.poke_word(SURFACE.seg, 2, SURFACE.rows);  // the surface's header: its height
+    // 132 bytes on rows of 2: 66 rows, past the surface's 14 (its header's
+    // height). A target that is no buffer of the memory manager's takes the
+    // rows as the table goes on past its last: here to a scratch place of
+    // the test's, two bytes a row.
+    m.poke_word(SURFACE.seg, 2, SURFACE.rows);
     m.poke_word(code_seg(), uint16_t(Cga::cs::ctx_current), 0);
-    ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(12), int16_t(1)}).returned);
     want.bytes[2] = SURFACE.rows & 0xFF;  // the height word written above
     want.bytes[3] = SURFACE.rows >> 8;
-    expect_picture(m, want, "run and rows, stopped at the last row");
+    constexpr uint16_t PAST = 0x2000;
+    for (int y = SURFACE.rows; y <= 68; y++)
+        m.poke_word(code_seg(), uint16_t(SURFACE.row_table + 2 * y), uint16_t(PAST + 2 * (y - SURFACE.rows)));
+    ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(12), int16_t(1)}).returned);
+    expect_picture(m, want, "run and rows, on past the table's last row");
+    for (size_t i = 2 * size_t(SURFACE.rows - 1); i < seq.size(); i++)
+        EXPECT_EQ(m.byte(SURFACE.seg, uint16_t(PAST + 3 + (i - 2 * size_t(SURFACE.rows - 1)))), seq[i]) << i;
     // A stream that is only its end draws nothing.
     M n;
     prepare(n, SURFACE, whole(SURFACE));
     n.poke(BITMAP_SEG, BITMAP + 16, {0x00});
     ASSERT_TRUE(n.call(Rid::gfx_draw_rle_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(0)}).returned);
     EXPECT_FALSE(wrote_into(n, SURFACE));
+}
+
+// On a buffer of the memory manager's the unclipped bodies lay the rows
+// as far as its table goes; a stream that runs on into a row past its last
+// stops before that row's first byte, naming the bitmap's file. One byte a
+// row, a run of n at the header's row y.
+TEST(CgaRle, AStreamPastTheBuffersLastRowStopsNamingTheBitmap) {
+    namespace ps = picture_surfaces;
+    const struct {
+        uint8_t n;
+        uint16_t y;
+        bool stops;
+    } cases[] = {{ps::BUFFER_H, 0, false}, {2, 2, false}, {1, 3, false}, {2, 3, true}, {ps::BUFFER_H + 1, 0, true}};
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_cga, Rid::gfx_and_rle_bitmap_cga, Rid::gfx_or_rle_bitmap_cga})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << Cga::addr[size_t(id)].name << " run " << int(c.n) << " y " << c.y);
+            ps::Scene<Cga> s(1, c.y);
+            s.m.poke(s.picture, ps::DATA, {c.n, 0x00, 0x00});  // a run of 00h bytes, then the end
+            const CallResult r = s.draw(id);
+            EXPECT_EQ(s.a.strays(), "");
+            EXPECT_EQ(r.returned, !c.stops);
+            EXPECT_EQ(s.a.stop.hit, c.stops);
+            if (!c.stops) continue;
+            EXPECT_EQ(s.a.stop.msg, Cga::ds::msg_packed_failed);
+            EXPECT_EQ(s.a.stop.arg, pack_arena::slot(1));
+        }
 }
 
 TEST(CgaRle, TheClippedDecoderEqualsDecodeThenClip) {
