@@ -19,9 +19,6 @@ struct Ega {
     static constexpr uint16_t box_frame_colour = 4, box_ink = 15, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
     static constexpr uint16_t box_plane_mask = 0x0F;  // a box's buffer keeps all four planes
-    // The shape table's transposition converts nothing for a count of 0 or
-    // less: the count is tested before the first entry.
-    static constexpr bool shape_convert_counts_first = true;
     // The debug console's two-digit prints store the low nibble's digit
     // first, then the high nibble's before it, then the closing zero.
     static constexpr bool mono_digits_low_first = true;
