@@ -22,6 +22,9 @@ struct Ega {
     // The debug console's two-digit prints store the low nibble's digit
     // first, then the high nibble's before it, then the closing zero.
     static constexpr bool mono_digits_low_first = true;
+    // A step of a voice's step table moves the index on before it stores
+    // the table's value (game/common/sound/seq_voice_impl.h).
+    static constexpr bool seq_step_index_first = true;
     // A state slot of a missed punch (kind 4) ends as a punch does: the
     // punch disarmed and the pose word copied (game/common/fight/fight_sequence_impl.h).
     static constexpr bool missed_slot_ends_as_punch = true;
