@@ -1429,6 +1429,9 @@ struct Cga {
     // flag when it lies from 1 to 9, whatever the camera
     // (game/common/bouts/bout_run_impl.h).
     static constexpr bool round_end_saves_buffer_word = true;
+    // A step of a voice's step table moves the index on before it stores
+    // the table's value (game/common/sound/seq_voice_impl.h).
+    static constexpr bool seq_step_index_first = true;
 
     // The disc one pixel high takes its colour from the fill pattern word,
     // the bit pair of its row's byte at its place in the byte

@@ -20,12 +20,12 @@ struct Ega {
     static constexpr uint16_t box_frame_colour = 4, box_ink = 15, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
     static constexpr uint16_t box_plane_mask = 0x0F;  // a box's buffer keeps all four planes
-    // The shape table's transposition converts nothing for a count of 0 or
-    // less: the count is tested before the first entry.
-    static constexpr bool shape_convert_counts_first = true;
     // The debug console's two-digit prints store the low nibble's digit
     // first, then the high nibble's before it, then the closing zero.
     static constexpr bool mono_digits_low_first = true;
+    // A step of a voice's step table moves the index on before it stores
+    // the table's value (game/common/sound/seq_voice_impl.h).
+    static constexpr bool seq_step_index_first = true;
     // A state slot of a missed punch (kind 4) ends as a punch does: the
     // punch disarmed and the pose word copied (game/common/fight/fight_sequence_impl.h).
     static constexpr bool missed_slot_ends_as_punch = true;

@@ -22,10 +22,11 @@ void sys_return_8_tandy() {
 }
 
 // Continuation of the line clipper: AX = 0, DI, SI and the frame given back.
+// Six instructions: XOR AX,AX, POP DI, POP SI, MOV SP,BP, POP BP, RETF.
 template <class P>
 void geo_clip_return_zero_tandy() {
     Here<P> R{P::Rid::geo_clip_return_zero_tandy};
-    R.block(5);
+    R.block(6);
     R.zero_ax();
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();

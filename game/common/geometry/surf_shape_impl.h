@@ -385,14 +385,6 @@ void surf_shape_table_convert() {
     R.set_local(I_AT, 0);
     const pack_room::Block tb = pack_room::block_holding<P>(cpu_linear(t.seg, t.off));
     const pack_room::Block sb = pack_room::block_holding<P>(cpu_linear(scratch.seg, scratch.off));
-    // The EGA program's copy tests the count before the first entry.
-    if constexpr (requires { P::shape_convert_counts_first; }) {
-        R.block(2);
-        if (int16_t(R.local(LEFT)) <= 0) {
-            R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
-            return R.leave_ret_far();
-        }
-    }
     for (;;) {
         const Far e = entry(R, t, R.local(I_AT));
         if (!surf_shape_room::blocks_inside<P>(tb, sb, t, R.local(I_AT), scratch)) {

@@ -117,7 +117,9 @@ void arena_draw_scenery() {
     auto a_of = [&](uint16_t i) { return uint16_t(edges + 12 * i); };
     auto b_of = [&](uint16_t i) { return uint16_t(edges + 12 * i + 6); };
     uint16_t r = 1500, h = uint16_t(-600), l = 1000;
-    for (uint16_t j = 0; s16(j) <= s16(rows); j++) {
+    // Rows while j < rows + 1, signed, the sum in 16 bits: none for a
+    // negative count, nor for 7FFFh, whose sum wraps to -8000h.
+    for (uint16_t j = 0; s16(j) < s16(uint16_t(rows + 1)); j++) {
         R.block(4);
         if (j == rows) h = uint16_t(h + 1000);
         for (uint16_t i = 0; i < 4; i++) {

@@ -374,7 +374,13 @@ inline void run_modulation(const auto& R, uint16_t V, Far I) {
     }
 }
 
-inline void run_step_table(const auto& R, uint16_t V, Far I) {
+// A program whose step-table step moves the index on before it stores the
+// value (the EGA's and the CGA's); the others store the value first.
+template <class P>
+concept StepIndexFirst = requires { requires P::seq_step_index_first; };
+
+template <class P>
+void run_step_table(const auto& R, uint16_t V, Far I) {
     using namespace snd;
     R.block(3);
     if (R.byte_at(I.seg, uint16_t(I.off + I_STEP_ON)) == 0) return;
@@ -397,8 +403,9 @@ inline void run_step_table(const auto& R, uint16_t V, Far I) {
     R.block(8);
     R.set_ds_byte(uint16_t(V + V_STEP_COUNT), R.byte_at(I.seg, uint16_t(I.off + I_STEP_PERIOD)));
     uint8_t pos = R.ds_byte(uint16_t(V + V_STEP_POS));
+    if constexpr (StepIndexFirst<P>) R.set_ds_byte(uint16_t(V + V_STEP_POS), uint8_t(pos + 1));
     R.set_ds_byte(uint16_t(V + V_STEP_VALUE), R.byte_at(I.seg, uint16_t(I.off + I_STEP_TABLE + (pos & 7))));
-    R.set_ds_byte(uint16_t(V + V_STEP_POS), uint8_t(pos + 1));
+    if constexpr (!StepIndexFirst<P>) R.set_ds_byte(uint16_t(V + V_STEP_POS), uint8_t(pos + 1));
 }
 
 }  // namespace seq_voice_detail
@@ -420,12 +427,13 @@ void seq_update_voices() {
         R.set_local(RECORD, V);
         R.block(4);
         if (R.ds_byte(uint16_t(V + V_STATE)) != FREE) {
+            // The effect voice's duration step, then its instrument taken.
+            if (R.ds_byte(uint16_t(V + V_OWNER)) > 15) R.call_far(P::Rid::seq_voice_note_off, V);
             Far I = R.ds_far(uint16_t(V + V_INSTR));
             R.set_local_far(INSTRUMENT, I);
-            if (R.ds_byte(uint16_t(V + V_OWNER)) > 15) R.call_far(P::Rid::seq_voice_note_off, V);
             run_envelope<P>(R, V, I);
             run_modulation(R, V, I);
-            run_step_table(R, V, I);
+            run_step_table<P>(R, V, I);
             R.block(6);
             call_slot<P>(R, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
                          R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));

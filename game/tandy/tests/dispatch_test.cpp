@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -225,6 +226,24 @@ TEST(TandyDispatch, HeldRoutinesDoWhatTheirRowsSay) {
         EXPECT_EQ(m.traces.front(), Here<Tandy>::id_of(c.id));
         EXPECT_EQ(r.regs.CS, kit_runtime_cs(Tandy::addr[size_t(c.id)].seg));
         c.check(m, r);
+    }
+}
+
+// The held routines whose every instruction is known, one cycle each: the
+// clipper's zero exit (XOR AX,AX; POP DI; POP SI; MOV SP,BP; POP BP;
+// RETF), the 8 return (MOV AX,8; RETF) and the stick select (AND; RETF).
+TEST(TandyDispatch, HeldRoutinesChargeTheirInstructions) {
+    const std::tuple<Rid, bool, uint64_t> cases[] = {
+        {Rid::geo_clip_return_zero_tandy, true, 6},
+        {Rid::sys_return_8_tandy, false, 2},
+        {Rid::mod_joy_select_second, false, 2},
+    };
+    for (const auto& [id, frame, cycles] : cases) {
+        SCOPED_TRACE(Tandy::addr[size_t(id)].name);
+        M m;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(dispatch(m, id, {}, frame).returned);
+        EXPECT_EQ(cpu_cycles - start, cycles);
     }
 }
 

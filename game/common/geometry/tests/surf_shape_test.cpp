@@ -330,26 +330,26 @@ TYPED_TEST(SurfShapeTable, ConvertTransposesTheMaskedBlocks) {
     }
 }
 
-// A table whose count word is 0: the EGA copy tests the count
-// first and converts nothing; the others convert entry 0 before they test
-// it, its offset then read at +6 (where the count puts the list) and its
-// data from +6 on. Here that offset leads to an entry with plane 0 in
-// column order.
+// A table whose count word is 0 or negative: entry 0 is converted before
+// the count is tested. With a count of 0 its offset is read at +6 (where
+// the count puts the list) and its data from +6 on; with FFFFh the list
+// starts 4 bytes lower, at +2, and the data 8 bytes lower, at -2. Either
+// way the offset leads to an entry with plane 0 in column order.
 TYPED_TEST(SurfShapeTable, ConvertWithACountOfNone) {
     using P = TypeParam;
-    constexpr bool counts_first = requires { P::shape_convert_counts_first; };
-    for (uint16_t count : {uint16_t(0)}) {
+    for (uint16_t count : {uint16_t(0), uint16_t(0xFFFF)}) {
         GameMachine<P> m;
         Bytes t(6 + 16 + 16 + 24, 0);
         put_word(t, 4, count);
-        put_word(t, 6, 16, 4);  // entry 0 at +6 + 16
+        if (count == 0) put_word(t, 6, 16, 4);  // entry 0 at +6 + 16
+        else put_word(t, 2, 24);                // entry 0 at -2 + 24, over the same header
         put_word(t, 22, 3), put_word(t, 24, 2);
         t[22 + 14] = 0x10;
         const Bytes cols = {1, 4, 2, 5, 3, 6};
         std::copy(cols.begin(), cols.end(), t.begin() + 38);
         put(m, 0x30000, t);
         ASSERT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned);
-        EXPECT_EQ(get(m, 0x30000 + 38, 6), counts_first ? cols : Bytes({1, 2, 3, 4, 5, 6})) << count;
+        EXPECT_EQ(get(m, 0x30000 + 38, 6), Bytes({1, 2, 3, 4, 5, 6})) << count;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -197,6 +198,28 @@ TYPED_TEST(ArenaBackground, SceneryWalksThePanelPositionsInBothPasses) {
         EXPECT_EQ(100000 - cpu_countdown, c.polls) << c.pass << " " << c.zone;
         EXPECT_EQ(line.count(), c.lines) << c.pass << " " << c.zone;
         EXPECT_EQ(fill.count(), c.fills) << c.pass << " " << c.zone;
+    }
+}
+
+// The stand rows run while the row is below rows + 1, a signed 16-bit sum:
+// rows + 1 rows for 0 to 7FFEh, none for a negative count, and none for
+// 7FFFh, whose sum wraps to -8000h. In pass 0 with every zone word 0 each
+// row draws three lines a side and nothing else is drawn.
+TYPED_TEST(ArenaBackground, SceneryRowsEndAtTheWrappedSum) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::pair<uint16_t, size_t> cases[] = {{20, 21}, {0, 1}, {0xFFFF, 0}, {0x8000, 0}, {0x7FFF, 0}};
+    for (const auto& [rows, drawn] : cases) {
+        GameMachine<P> m;
+        four_sides(m);
+        m.set_ds_word(P::ds::cam_zone_x, 0);
+        m.set_ds_word(P::ds::cam_zone_z, 0);
+        for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * i), 0);
+        m.fake(Rid::m3d_transform_about).action = [] { cpu_regs.AX = 1; };
+        m.fake(Rid::m3d_vec_midpoint).action = [] { cpu_regs.AX = P::ds::camera_position; };
+        Fake& line = m.fake(Rid::draw3d_model_part);
+        ASSERT_TRUE(m.call(Rid::arena_draw_scenery, {rows, uint16_t(0)}).returned) << std::hex << rows;
+        EXPECT_EQ(line.count(), 12 * drawn) << std::hex << rows;
     }
 }
 

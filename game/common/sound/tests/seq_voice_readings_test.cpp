@@ -12,6 +12,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/snd_driver_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -150,6 +151,83 @@ TYPED_TEST(SeqVoiceReadings, TheVoicePassWritesEachStepAsItGoes) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(watched_writes, c.want);
     }
+}
+
+// A voice of one step-table step: the table on, no delay, time left, the
+// count run out; the instrument's table holds 70h + k at byte k.
+template <class P>
+void one_table_step(GameMachine<P>& m, uint16_t data, uint16_t instr) {
+    const uint16_t V = snd::voice<P>(0);
+    for (uint16_t i = 0; i < 68; i++) m.poke(data, uint16_t(instr + i), {0});
+    m.poke(data, uint16_t(instr + snd::I_STEP_ON), {1});
+    m.poke(data, uint16_t(instr + snd::I_STEP_PERIOD), {3});
+    for (uint8_t k = 0; k < 8; k++) m.poke(data, uint16_t(instr + snd::I_STEP_TABLE + k), {uint8_t(0x70 + k)});
+    m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+    m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
+    m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {3});
+    m.set_ds_word(uint16_t(V + snd::V_STEP_DELAY), 0);
+    m.set_ds_word(uint16_t(V + snd::V_STEP_TIME), 5);
+    m.poke(P::dgroup, uint16_t(V + snd::V_STEP_VALUE), {0x11});
+    m.poke(P::dgroup, uint16_t(V + snd::V_STEP_COUNT), {0, 2});  // the count, then the index
+    m.set_ds_word(uint16_t(V + snd::V_INSTR), instr);
+    m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), data);
+}
+
+// A step of the table: the count reloaded, the value of the index's byte
+// stored and the index moved on. The EGA and CGA programs move the index
+// before they store the value, the others after: the watch on the index
+// sees the value as that write finds it.
+TYPED_TEST(SeqVoiceReadings, TheStepTableStoresValueAndIndexInItsProgramsOrder) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    constexpr bool index_first = requires { requires P::seq_step_index_first; };
+    const uint16_t V = snd::voice<P>(0);
+    GameMachine<P> m;
+    DriverLog drv;
+    drv.install_for<P>(m);
+    one_table_step(m, DATA, INSTR);
+    const uint32_t at = uint32_t(P::dgroup) * 16;
+    std::vector<uint16_t> seen = words_seen_at_writes(at + uint16_t(V + snd::V_STEP_POS), at + uint16_t(V + snd::V_STEP_VALUE),
+                                                      [&] { ASSERT_TRUE(m.call(P::Rid::seq_update_voices).returned); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0] & 0xFF, index_first ? 0x11 : 0x72);
+    EXPECT_EQ(m.byte(P::dgroup, uint16_t(V + snd::V_STEP_VALUE)), 0x72);
+    EXPECT_EQ(m.byte(P::dgroup, uint16_t(V + snd::V_STEP_POS)), 3);
+    EXPECT_EQ(m.byte(P::dgroup, uint16_t(V + snd::V_STEP_COUNT)), 3);
+    EXPECT_EQ(m.word(P::dgroup, uint16_t(V + snd::V_STEP_TIME)), 4);
+}
+
+// An effect voice's duration step comes before its instrument is taken
+// from the voice: a note-off that points the voice at another instrument
+// has the envelope run on that one, and the frame keep it.
+TYPED_TEST(SeqVoiceReadings, TheInstrumentIsTakenAfterTheDurationStep) {
+    using P = TypeParam;
+    constexpr uint16_t DATA = 0x5000, INSTR = 0x0200, OTHER = 0x0280;  // the test's own places
+    const uint16_t V = snd::voice<P>(0);
+    GameMachine<P> m;
+    DriverLog drv;
+    drv.install_for<P>(m);
+    for (uint16_t i = 0; i < 0x100; i++) m.poke(DATA, uint16_t(INSTR + i), {0});
+    m.poke_word(DATA, uint16_t(INSTR + snd::I_ATTACK), 5);
+    m.poke_word(DATA, uint16_t(OTHER + snd::I_ATTACK), 9);
+    for (uint16_t in : {INSTR, OTHER}) {
+        m.poke_word(DATA, uint16_t(in + snd::I_PEAK), 100);
+        m.poke_word(DATA, uint16_t(in + snd::I_SUSTAIN), 50);
+    }
+    m.poke(P::dgroup, P::ds::snd_voice_count, {1});
+    m.poke(P::dgroup, uint16_t(V + snd::V_STATE), {1});
+    m.poke(P::dgroup, uint16_t(V + snd::V_OWNER), {16});
+    m.set_ds_word(uint16_t(V + snd::V_LEVEL), 0);
+    m.poke(P::dgroup, uint16_t(V + snd::V_PHASE), {1});
+    m.set_ds_word(uint16_t(V + snd::V_INSTR), INSTR);
+    m.set_ds_word(uint16_t(V + snd::V_INSTR + 2), DATA);
+    Fake& off = m.fake(P::Rid::seq_voice_note_off);
+    off.action = [&m, V] { m.set_ds_word(uint16_t(V + snd::V_INSTR), OTHER); };
+    ASSERT_TRUE(m.call(P::Rid::seq_update_voices).returned);
+    ASSERT_EQ(off.count(), 1u);
+    EXPECT_EQ(m.ds_word(uint16_t(V + snd::V_LEVEL)), 9);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 10)), OTHER) << "the instrument's offset in the frame";
 }
 
 }  // namespace JABWELL_TEST_ID
