@@ -291,14 +291,21 @@ LAS_RUNS(control_change_at_4f8, drv_slot_control_change_at_4f8, 1, 1, CONTROL)
 LAS_RUNS(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, 1, CONTROL)
 #undef CONTROL
 
+// 0521h the frame, the status byte; CALL
+// 052Ch the two halves of the bend, a CALL each; POP BP; RETF
+// The bytes before the two later calls are not known: their return
+// points stand at the routine's own start, 0521h (0544h for the
+// frequency's below).
 #define BEND std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(2)), 0x052C}, \
-    las_midi_detail::low7(uint16_t(R.arg(1) + 0x2000), 0x0531), las_midi_detail::high7(uint16_t(R.arg(1) + 0x2000), 0x0536)}}
+    las_midi_detail::low7(uint16_t(R.arg(1) + 0x2000), 0x0521), las_midi_detail::high7(uint16_t(R.arg(1) + 0x2000), 0x0521)}}
 LAS_THREE(pitch_bend, drv_slot_pitch_bend, 0, BEND)
 LAS_THREE(pitch_bend_at_52c, drv_slot_pitch_bend_at_52c, 1, BEND)
 #undef BEND
 
+// 0544h the frame, the status byte; CALL
+// 054Fh the two halves of the value times 60, a CALL each; POP BP; RETF
 #define FREQUENCY std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(0)), 0x054F}, \
-    las_midi_detail::low7(uint16_t(R.arg(2) * 60u), 0x0554), las_midi_detail::high7(uint16_t(R.arg(2) * 60u), 0x0559)}}
+    las_midi_detail::low7(uint16_t(R.arg(2) * 60u), 0x0544), las_midi_detail::high7(uint16_t(R.arg(2) * 60u), 0x0544)}}
 LAS_THREE(set_frequency, drv_slot_set_frequency, 0, FREQUENCY)
 LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, 1, FREQUENCY)
 #undef FREQUENCY

@@ -624,11 +624,19 @@ void clipped_body(Here<P>& R) {
         }
         return done();
     }
+    // No plane left to draw: past the codes from SI to the next 00h.
+    auto past_codes = [&] {
+        R.block(2);
+        skip_codes(R);
+    };
     for (;;) {
         R.block(5);
         R.set_local(STREAM, cpu_regs.SI);
         uint8_t left = R.byte_at(cpu_regs.DS, R.local(PASS_BYTE));
         R.set_local_byte(PLANES_LEFT, left);
+        // A pass byte naming no plane still has its codes read past: the
+        // next pass starts after its 00h.
+        if ((left & 0x0F) == 0) past_codes();
         while ((left & 0x0F) != 0) {
             R.block(8);
             const uint8_t m = uint8_t(left & 0x0F);
@@ -639,11 +647,7 @@ void clipped_body(Here<P>& R) {
             if (absent_plane_stop(R, writes_past(R.local(TOP_CUT)))) return;
             const bool at_end = clipped_walk(R, cpu_regs.ES, Dest::PLANE);
             if (at_end && left == 0) break;
-            if ((left & 0x0F) == 0) {
-                // The last plane: past the rest of the codes to the next 00h.
-                R.block(2);
-                skip_codes(R);
-            }
+            if ((left & 0x0F) == 0) past_codes();  // after the last plane
             R.poll();
         }
         R.block(4);

@@ -443,6 +443,58 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     EXPECT_EQ(std::vector<uint16_t>(trail.runs.end() - long(tail.size()), trail.runs.end()), tail);
 }
 
+// The bends' two later sends return to their routine's own start, from
+// its start and from its inner entry alike: the return offset each CALL
+// mpu_send pushes (the stack's top at the send's first run after one of
+// the routine's own) and the runs the routine reports inside itself.
+std::vector<uint16_t>* g_returns = nullptr;
+bool g_in_routine = false;
+void note_return(uint16_t ip) {
+    if (g_trail && ip >= g_trail->lo && ip < g_trail->hi) g_in_routine = true;
+    if (g_returns && g_in_routine && ip == Las7::addr[size_t(Las7::Rid::mpu_send)].off) {
+        g_returns->push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+        g_in_routine = false;
+    }
+    note_trail(ip);
+}
+
+TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
+    struct Case {
+        const char* name;
+        uint16_t at;                 // the entry
+        std::vector<uint16_t> args;  // the slot's three
+        uint16_t lo, hi;             // the routine's code
+        Bytes sent;
+        std::vector<uint16_t> returns;
+    } cases[] = {
+        {"pitch bend", 0x0521, {0, 0x0123, 1}, 0x0521, 0x0544, {0xE1, 0x23, 0x42}, {0x052C, 0x0521, 0x0521}},
+        {"pitch bend at 52Ch", 0x052C, {0, 0x0123, 1}, 0x0521, 0x0544, {0x23, 0x42}, {0x0521, 0x0521}},
+        {"set frequency", 0x0544, {4, 0, 137}, 0x0544, 0x0569, {0xE4, 0x1C, 0x40}, {0x054F, 0x0544, 0x0544}},
+        {"set frequency at 54Fh", 0x054F, {4, 0, 137}, 0x0544, 0x0569, {0x1C, 0x40}, {0x0544, 0x0544}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        std::vector<uint16_t> returns;
+        RunTrail trail{c.lo, c.hi, {}};
+        g_trail = &trail, g_returns = &returns, g_in_routine = false;
+        g_trail_before = cpu_insn_hook, cpu_insn_hook = note_return;
+        inner_at = c.at;
+        CallResult r = c.at == c.lo ? m.slot(c.at == 0x0521 ? 9 : 12, {c.args[0], c.args[1], c.args[2]})
+                                    : m.run(enter_voice_update_inside, RoutineKind::FAR, {c.args[0], c.args[1], c.args[2]});
+        cpu_insn_hook = g_trail_before, g_trail = nullptr, g_returns = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.take(), c.sent);
+        EXPECT_EQ(returns, c.returns);
+        std::vector<uint16_t> starts = trail.runs;
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        EXPECT_EQ(starts, (std::vector<uint16_t>{c.lo, uint16_t(c.lo + 11)})) << "runs only from the start and the inner entry";
+    }
+}
+
 TEST(Las7Instrument, ProgramPartVolumeAndPan) {
     Las7Machine m;
     ASSERT_TRUE(m.slot(0).returned);

@@ -355,7 +355,7 @@ struct Window {
 
 // The clipped drawer's picture: the box clipped by the fill's rule, then
 // each pass's bytes at their full places, kept where they fall inside the
-// window.
+// window. Off the screen a pass naming no plane passes over its codes.
 void render_clipped(Picture& p, const Bitmap& b, int x, int y, Window win, bool screen) {
     const uint16_t request = uint16_t((b.pass_bytes[0] | b.pass_bytes[1] << 8) & 0xF0F0);
     if (request)
@@ -368,6 +368,7 @@ void render_clipped(Picture& p, const Bitmap& b, int x, int y, Window win, bool 
         const uint8_t m = b.pass_bytes[k] & 15;
         if (m == 0) {
             if (screen) return;
+            stream++;
             continue;
         }
         const std::vector<uint8_t> bytes = produce(b.streams[stream++]);
@@ -564,19 +565,25 @@ TEST(EgaRleClipped, UntrimmedGoesOnAtTheResumePoint) {
     EXPECT_EQ(std::count(t.begin(), t.end(), Here<Ega>::id_of(Rid::gfx_draw_rle_bitmap_resume_ega)), 1);
 }
 
+// A surface 64 bytes wide holding `bm`, the clip window its first three rows.
+const Surface TRIM_SURFACE{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+void trim_last_row(Bench& b, const Bitmap& bm) {
+    put_pick_tables(b);
+    paint_surface(b, TRIM_SURFACE);
+    select_surface(b, TRIM_SURFACE);
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 64, 0, 3}).returned);
+    put_bitmap(b.m, bm);
+}
+
 // Off the screen a pass byte keeps its high nibble among the planes still
 // to draw: after a trimmed pass whose byte asks for the box, the reading
 // past to the next 00h, after a walk that ended at its pass's 00h, takes
 // the following pass's codes too.
 TEST(EgaRleClipped, BoxNibbleInAPassByteSkipsTheNextPassOffScreen) {
     Bitmap bm{2, 4, 0, 0, 0, 0, {0x11, 0x02, 0x00, 0x00}, {{0x04, 0xF0, 0x00}, {0x08, 0x0F, 0x00}, {0x08, 0x3C, 0x00}}};
-    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    const Surface& s = TRIM_SURFACE;
     Bench b;
-    put_pick_tables(b);
-    paint_surface(b, s);
-    select_surface(b, s);
-    ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {0, 64, 0, 3}).returned);  // the last row trimmed
-    put_bitmap(b.m, bm);
+    trim_last_row(b, bm);
     ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_ega, {Far{BITMAP, BITMAP_SEG}, 8, 0}).returned);
     Picture want = surface_ground(s);
     for (int r = 0; r < 3; r++)
@@ -586,6 +593,33 @@ TEST(EgaRleClipped, BoxNibbleInAPassByteSkipsTheNextPassOffScreen) {
     seen.streams = {bm.streams[0], bm.streams[2]};  // plane 1 takes the third pass's codes
     render_clipped(want, seen, 8, 0, Window{0, 8, 0, 3}, false);
     EXPECT_EQ(difference(surface_picture(b, s), want), "");
+}
+
+// Off the screen a trimmed bitmap's pass byte that names no plane still
+// owns a pass of codes: they are read past, and the next pass's planes
+// take the codes after its 00h, from each of the three entries. The
+// fourth pass reads past what follows the bitmap.
+TEST(EgaRleClipped, APassNamingNoPlaneReadsPastItsCodesOffScreen) {
+    const Bitmap bm{2, 4, 0, 0, 8, 0, {0x01, 0x00, 0x04, 0x00},
+                    {{0x08, 0xF0, 0x00}, {0x08, 0x0F, 0x00}, {0xF8, 1, 2, 4, 8, 16, 32, 64, 128, 0x00}, {0x00}}};
+    const struct {
+        const char* name;
+        CallResult (*call)(M&);
+    } entries[] = {
+        {"header", [](M& m) { return m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}); }},
+        {"corner", [](M& m) { return m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_ega, {Far{BITMAP, BITMAP_SEG}, 8, 0}); }},
+        {"hot spot", [](M& m) { return m.call(Rid::gfx_draw_rle_bitmap_clipped_anchored_ega, {Far{BITMAP, BITMAP_SEG}, 8, 0}); }},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.name);
+        const Surface& s = TRIM_SURFACE;
+        Bench b;
+        trim_last_row(b, bm);
+        ASSERT_TRUE(e.call(b.m).returned);
+        Picture want = surface_ground(s);
+        render_clipped(want, bm, 8, 0, Window{0, 8, 0, 3}, false);
+        EXPECT_EQ(difference(surface_picture(b, s), want), "");
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
