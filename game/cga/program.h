@@ -1361,6 +1361,11 @@ struct Cga {
         // The installers' shared tail, which the rate chain entry runs on into.
         static constexpr uint16_t timer_install_tail = 0x0DC7;
 
+        // The angles: where the cosine's entry jumps back into the sine's body,
+        // behind the sine's load of its argument (the sine enters at 378E; its
+        // frame and load take 6 bytes).
+        static constexpr uint16_t geo_sine_body = 0x3794;
+
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x1FE8;   // far pointers: method 1, method 2
         static constexpr uint16_t huff_offsets = 0x7DBE;        // 16 words: symbol offset by code length

@@ -1432,6 +1432,10 @@ struct Ega {
         static constexpr uint16_t timer_rate_division = 0x0DCF;
         static constexpr uint16_t timer_rate_chain_division = 0x0DF0;
 
+        // The angles: where the cosine's entry jumps back into the sine's body,
+        // behind the sine's load of its argument.
+        static constexpr uint16_t geo_sine_body = 0x37D4;
+
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x2028;    // far pointers: method 1, method 2
         static constexpr uint16_t surf_pool_top = 0x8936;        // first free byte of the surface pool

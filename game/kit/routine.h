@@ -883,13 +883,16 @@ struct Here : RoutineOf<P::page_mapping> {
         leaf_call<false>(ret, id, own, steps, a...);
     }
     // The same for a routine whose only calls are such leaf calls, made with
-    // fixmul and the like, or that may stop the run (a division): its frame
-    // is built as PUSH BP; MOV BP,SP builds it (BP then points at the saved
-    // BP, as the leaf calls inside store it in their frames), CS is its own
-    // while it runs (as a stop reports it), and its steps run with the
+    // fixmul and the like, that may stop the run (a division) or that passes
+    // a poll point (a jump back): its frame is built as PUSH BP; MOV BP,SP
+    // builds it (BP then points at the saved BP, as the leaf calls inside
+    // store it in their frames), CS is its own while it runs (as a stop or
+    // an interrupt taken at the poll finds it), and its steps run with the
     // callee's context as a LeafHere<P>, whose blocks add their counts alone
-    // and whose own leaf calls go the in-line way too. Nothing can come to
-    // look on while they run, as no instrument did when the way was taken.
+    // and whose own leaf calls go the in-line way too. No instrument looked
+    // on when the way was taken; a poll's tick may end a frame, after which
+    // the host may place the cheats' trace hook, which every entry and pass
+    // tests afresh (the instruction hook is set only at a run's start).
     template <class Steps, class... A>
     KIT_INLINE void call_far_framed_leaf(Ip ret, Rid id, RoutineFn own, Steps steps, A... a) const {
         leaf_call<true>(ret, id, own, steps, a...);

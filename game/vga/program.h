@@ -1322,6 +1322,10 @@ struct Vga {
         static constexpr uint16_t timer_rate_division = 0x0D65;
         static constexpr uint16_t timer_rate_chain_division = 0x0D86;
 
+        // The angles: where the cosine's entry jumps back into the sine's body,
+        // behind the sine's load of its argument.
+        static constexpr uint16_t geo_sine_body = 0x376A;
+
         // Memory manager and resources.
         static constexpr uint16_t res_decoder_table = 0x1FBE;   // far pointers: method 1, method 2
         static constexpr uint16_t huff_offsets = 0x6BEE;        // 16 words: symbol offset by code length

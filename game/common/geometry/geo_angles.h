@@ -33,8 +33,9 @@ constexpr uint16_t EIGHTH = 128;  // 45 degrees
 inline uint16_t magnitude(uint16_t v) { return int16_t(v) < 0 ? uint16_t(0u - v) : v; }
 
 // The body of the sine from the instruction after the argument's load
-// (6 bytes past the sine entry): the quadrant folds the step into the table
-// and the sign. R is the routine's context or the leaf call's.
+// (6 bytes past the sine entry, P::cs::geo_sine_body): the quadrant folds
+// the step into the table and the sign. R is the routine's context or the
+// leaf call's.
 template <class P, class Ctx>
 KIT_INLINE void sine_of(const Ctx& R, uint16_t angle) {
     R.block(9);
@@ -56,8 +57,8 @@ KIT_INLINE void sine_of(const Ctx& R, uint16_t angle) {
 // The sine's steps and the cosine's, which is the sine a quarter turn on
 // through the sine's own body; the angle is read after the first block.
 // The sine's entry builds its frame and loads the angle (PUSH BP, MOV BP,SP,
-// MOV AX,[BP+6]); the cosine's does the same, adds 256 and jumps behind the
-// sine's load.
+// MOV AX,[BP+6]); the cosine's does the same, adds 256 and jumps back behind
+// the sine's load (P::cs::geo_sine_body), a poll point.
 template <class P>
 struct Sin {
     template <class Ctx, class Arg>
@@ -71,7 +72,9 @@ struct Cos {
     template <class Ctx, class Arg>
     KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
         R.block(5);
-        sine_of<P>(R, uint16_t(arg(0) + QUARTER));
+        cpu_regs.AX = uint16_t(arg(0) + QUARTER);
+        R.poll(Ip{P::cs::geo_sine_body});
+        sine_of<P>(R, cpu_regs.AX);
     }
 };
 
@@ -193,14 +196,15 @@ void geo_cos() {
 
 // CALL FAR geo_sin (geo_cos) with the angle pushed; AX is the sine (the
 // cosine), BX twice the table index. In line at every caller, the leaf
-// call's long way out of line.
+// call's long way out of line. The cosine's poll point may take an
+// interrupt: its frame is built and CS is its own (a framed leaf call).
 template <class P>
 KIT_INLINE uint16_t sine(const Here<P>& R, uint16_t angle) {
     return kit_leaf_ax(R, Ip{R.entry}, P::Rid::geo_sin, &geo_sin<P>, geo_angles_detail::Sin<P>{}, angle);
 }
 template <class P>
 KIT_INLINE uint16_t cosine(const Here<P>& R, uint16_t angle) {
-    return kit_leaf_ax(R, Ip{R.entry}, P::Rid::geo_cos, &geo_cos<P>, geo_angles_detail::Cos<P>{}, angle);
+    return kit_leaf_ax<true>(R, Ip{R.entry}, P::Rid::geo_cos, &geo_cos<P>, geo_angles_detail::Cos<P>{}, angle);
 }
 
 template <class P>

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/saved_si_di.h"
 
@@ -298,6 +300,73 @@ TYPED_TEST(GeoSin, EachEntryChargesItsOwnInstructions) {
         EntryCharge charge;
         ASSERT_TRUE(m.call(id, {100}).returned);
         EXPECT_EQ(charge.cycles(), want) << (id == P::Rid::geo_sin ? "sine" : "cosine");
+    }
+}
+
+// The offset in each program's code where the cosine's entry jumps back into
+// the sine's body, behind the sine's frame and load of its argument.
+template <class P>
+constexpr uint16_t sine_body() {
+    if constexpr (std::is_same_v<P, Vga>) return 0x376A;
+    else if constexpr (std::is_same_v<P, Ega>) return 0x37D4;
+    else if constexpr (std::is_same_v<P, Cga>) return 0x3794;
+    else {
+        static_assert(std::is_same_v<P, Tandy>);
+        return 0x37D8;
+    }
+}
+
+// A caller that runs one sine or cosine of 700 in line.
+template <class P>
+struct OneAngleCaller {
+    static inline bool cos = false;
+    static void body() {
+        Here<P> R{P::Rid::game_null_hotkey};
+        R.block(1);
+        if (cos) cosine(R, 700);
+        else sine(R, 700);
+        R.ret_far();
+    }
+};
+
+// The cosine's jump back into the sine's body is a poll point, called
+// through the table or in line: one poll, at the body's offset, with the
+// machine as an interrupt there finds it (CS the routine's, BP its frame
+// over the angle, AX the angle a quarter turn on). The sine runs straight
+// through.
+TYPED_TEST(GeoSin, TheCosinesJumpBackIsAPollPoint) {
+    using P = TypeParam;
+    for (bool in_line : {false, true}) {
+        for (bool cos : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (cos ? "cosine" : "sine")
+                                            << (in_line ? " in line" : " through the table"));
+            GameMachine<P> m;
+            geo_tables::write<P>(m);
+            std::vector<PollTrail::Poll> polls;
+            {
+                PollTrail trail(m.traces, [] { return long(cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.BP + 6))); });
+                if (in_line) {
+                    OneAngleCaller<P>::cos = cos;
+                    m.install(P::Rid::game_null_hotkey, OneAngleCaller<P>::body);
+                    cpu_insn_hook = nullptr, cpu_trace_hook = nullptr;
+                    ASSERT_TRUE(m.call(P::Rid::game_null_hotkey).returned);
+                } else {
+                    ASSERT_TRUE(m.call(cos ? P::Rid::geo_cos : P::Rid::geo_sin, {700}).returned);
+                }
+                polls = trail.polls;
+            }
+            if (!cos) {
+                EXPECT_TRUE(polls.empty());
+                continue;
+            }
+            EXPECT_EQ(polls.size(), 1u);
+            if (polls.size() != 1) continue;
+            EXPECT_EQ(polls[0].target, sine_body<P>());
+            EXPECT_EQ(polls[0].regs.CS, GameMachine<P>::far_to(P::Rid::geo_cos).seg);
+            EXPECT_EQ(polls[0].regs.BP, polls[0].regs.SP);
+            EXPECT_EQ(polls[0].seen, 700) << "the angle above the frame";
+            EXPECT_EQ(polls[0].regs.AX, 700 + 256);
+        }
     }
 }
 

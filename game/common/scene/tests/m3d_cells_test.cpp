@@ -481,7 +481,9 @@ TYPED_TEST(M3dCells, CellOfADirection) {
 
 // The sector's ten one-bit shifts each pass a poll point, and so does the
 // compare that finds a direction steep in the multiplying branch; a steep
-// direction with equal tilt words returns with none.
+// direction with equal tilt words returns with none of those. The length
+// across the floor (x 0 in every case) takes the cosine, whose jump back
+// into the sine's body polls once more.
 TYPED_TEST(M3dCells, CellPollsAtEachShiftAndAtTheSteepCompare) {
     using P = TypeParam;
     SKIP_UNLESS_GEOMETRY_WRITTEN(P);
@@ -491,7 +493,7 @@ TYPED_TEST(M3dCells, CellPollsAtEachShiftAndAtTheSteepCompare) {
         uint16_t cell;
         int polls;
     } cases[] = {
-        {true, {0, 5, 0}, 31, 0}, {true, {0, 5, 5}, 11, 10}, {false, {0, 5, 14}, 31, 1}, {false, {0, 5, 15}, 11, 10},
+        {true, {0, 5, 0}, 31, 1}, {true, {0, 5, 5}, 11, 11}, {false, {0, 5, 14}, 31, 2}, {false, {0, 5, 15}, 11, 11},
     };
     for (auto c : cases) {
         GameMachine<P> m;

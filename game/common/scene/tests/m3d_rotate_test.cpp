@@ -273,20 +273,21 @@ TYPED_TEST(M3dRotate, OffsetTurnedByAHeadingInEachMode) {
     const int16_t x = 300, z = -120;
     const uint16_t a = 150;
     const int16_t s = sin_ref(a), c = cos_ref(a);
-    // The whole turn polls nowhere; every other mode jumps back once, into
-    // the whole turn's code or to the return of 0.
+    // The heading's cosine polls once, at its jump back into the sine's
+    // body; besides, the whole turn polls nowhere and every other mode jumps
+    // back once, into the whole turn's code or to the return of 0.
     const struct {
         uint16_t mode, ax;
         int16_t dx, dz;
         int polls;
     } cases[] = {
-        {2, 1, int16_t(fm(c, x) - fm(s, z)), int16_t(fm(s, x) + fm(c, z)), 0},
-        {3, 1, int16_t(fm(c, x)), int16_t(fm(s, x)), 1},
-        {9, 1, int16_t(fm(c, x)), int16_t(fm(s, x)), 1},
-        {5, 1, int16_t(-fm(s, z)), int16_t(fm(c, z)), 1},
-        {11, 1, int16_t(-fm(s, z)), int16_t(fm(c, z)), 1},
-        {0, 0, 11, 33, 1},
-        {7, 0, 11, 33, 1},
+        {2, 1, int16_t(fm(c, x) - fm(s, z)), int16_t(fm(s, x) + fm(c, z)), 1},
+        {3, 1, int16_t(fm(c, x)), int16_t(fm(s, x)), 2},
+        {9, 1, int16_t(fm(c, x)), int16_t(fm(s, x)), 2},
+        {5, 1, int16_t(-fm(s, z)), int16_t(fm(c, z)), 2},
+        {11, 1, int16_t(-fm(s, z)), int16_t(fm(c, z)), 2},
+        {0, 0, 11, 33, 2},
+        {7, 0, 11, 33, 2},
     };
     for (auto k : cases) {
         put(m, PTS, {x, 555, z});
@@ -497,7 +498,9 @@ TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
     const Vec b{1000, 50, -2000};
     // A moved point passes the thirteen poll points of its quotient's
     // dividend shift and the poll point of its jump back to the return of 1;
-    // the other cases none.
+    // the other cases none of those. Each of the length's two steps that
+    // takes the cosine polls once more, at its jump back into the sine's
+    // body: one for an offset along x, both along z or with none across.
     struct Case {
         Vec off;
         uint16_t ax;
@@ -505,11 +508,11 @@ TYPED_TEST(M3dRotate, PushOutToTheMinimumDistance) {
         int polls;
     };
     const Case cases[] = {
-        {{100, 7, 0}, 1, {280, 7, 0}, 14},
-        {{270, -3, 0}, 1, {280, -3, 0}, 14},
-        {{0, 0, -200}, 1, {0, 0, -280}, 14},
-        {{271, 9, 0}, 0, {271, 9, 0}, 0},
-        {{0, 40, 0}, 1, {0, 40, 0}, 0},
+        {{100, 7, 0}, 1, {280, 7, 0}, 15},
+        {{270, -3, 0}, 1, {280, -3, 0}, 15},
+        {{0, 0, -200}, 1, {0, 0, -280}, 16},
+        {{271, 9, 0}, 0, {271, 9, 0}, 1},
+        {{0, 40, 0}, 1, {0, 40, 0}, 2},
     };
     for (const Case& c : cases) {
         put(m, PTS + 6, b);
