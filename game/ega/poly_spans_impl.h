@@ -284,8 +284,10 @@ void pattern(Here<P>& R) {
     R.set_local(-2, first);
     each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
-        const uint16_t word = R.ds_word(P::ds::poly_pattern);
-        R.set_ds_word(P::ds::span_pattern_work, set ? word : uint16_t(~word));
+        auto start = [&] {
+            const uint16_t word = R.ds_word(P::ds::poly_pattern);
+            R.set_ds_word(P::ds::span_pattern_work, set ? word : uint16_t(~word));
+        };
         plane_rows(R, t, P::ds::span_pattern_cursors, first, [&](bool drawn, const Row& rw) {
             const uint8_t q = uint8_t(R.ds_word(P::ds::span_pattern_work));
             if (drawn) {
@@ -300,7 +302,7 @@ void pattern(Here<P>& R) {
                     plane_byte(R, cpu_regs.DI, set, uint8_t(rw.last_mask & q), uint8_t(~rw.last_mask | q));
             }
             R.set_ds_word(P::ds::span_pattern_work, swapped(R.ds_word(P::ds::span_pattern_work)));
-        }, ROWS_LEFT);
+        }, ROWS_LEFT, start);
     });
     leave_span(R);
 }

@@ -1371,6 +1371,10 @@ struct Vga {
     // either (game/common/career/career_select_impl.h).
     static constexpr bool select_boxes_made_before_placed = true;
 
+    // The point projection's divide error reports the routine's entry
+    // (game/common/geometry/geo_project_impl.h).
+    static constexpr bool project_divisions_at_entry = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/vga/routines.def"
 #include "game/kit/program_rows.h"

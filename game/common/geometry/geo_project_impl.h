@@ -15,6 +15,11 @@ namespace geo_project_detail {
 constexpr uint16_t BEHIND = 0x8000, FAR_PLUS = 0x7D00, FAR_MINUS = 0x8300;
 constexpr uint16_t DEGREES_TURN = 360;  // 168h
 
+// A program whose point projection's division places are not known (the
+// MCGA/VGA program's): its divide error reports the routine's entry.
+template <class P>
+concept ProjectDivisionsAtEntry = requires { requires P::project_divisions_at_entry; };
+
 // The shared tail from 55h past the set-up entry, on a frame that holds SI
 // and DI below BP: sizes, centre, and the two scales from the
 // stored half-angles; a vertical angle of 0 derives the vertical scale as
@@ -96,7 +101,8 @@ uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, u
     // The four divisions lie 29h and 49h (x, the coordinate's sign) and 8Ch
     // and B0h (y) past the routine's entry.
     static constexpr uint16_t DIVS[2][2] = {{0x29, 0x49}, {0x8C, 0xB0}};
-    R.div16(z, Ip{uint16_t(R.entry + DIVS[down][negative])});
+    const uint16_t past = ProjectDivisionsAtEntry<P> ? 0 : DIVS[down][negative];
+    R.div16(z, Ip{uint16_t(R.entry + past)});
     uint16_t q = cpu_regs.AX;
     uint16_t s = uint16_t(kit_add16(centre, (negative == down) ? q : uint16_t(0u - q)));
     if (cpu_regs.OF) {

@@ -151,7 +151,7 @@ void surf_shape_table_count() {
     Here<P> R{P::Rid::surf_shape_table_count};
     R.enter(0);
     R.push(cpu_regs.SI);
-    R.block(4);
+    R.block(8);
     Far t = R.arg_far(0);
     cpu_regs.ES = t.seg;
     cpu_regs.AX = R.word_at(t.seg, uint16_t(t.off + surf_shape_detail::COUNT));

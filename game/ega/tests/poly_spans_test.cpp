@@ -213,6 +213,46 @@ TEST(EgaSpans, TwoColourOffScreenWritesItsWordsInOrder) {
     }
 }
 
+// The pattern routine's words off screen in its order, by either entry: per
+// plane the cursors and the rows left before the pattern's working copy,
+// which each row then swaps before the cursors step. Colour 5 over planes
+// 3, 1 and 0 (plane 2 absent), one row.
+TEST(EgaSpans, PatternOffScreenWritesItsWordsInOrder) {
+    const uint32_t at = uint32_t(Ega::dgroup) * 16;
+    struct Entry {
+        Rid id;
+        uint16_t bp;  // five or six argument words, CS:IP, BP
+    };
+    const Entry entries[] = {{Rid::gfx_fill_spans_pattern_ega, SPAN_BP},
+                             {Rid::gfx_fill_spans_pattern_arg_ega, uint16_t(SPAN_BP - 2)}};
+    struct Seen {
+        uint16_t seen;
+        std::vector<uint16_t> want;
+        const char* why;
+    };
+    for (const Entry& e : entries) {
+        const Seen cases[] = {
+            {Ega::ds::span_pattern_cursors, std::vector<uint16_t>(6, LEFT_TAB), "the left cursor first"},
+            {uint16_t(Ega::ds::span_pattern_cursors + 2), std::vector<uint16_t>(6, RIGHT_TAB), "the right cursor first"},
+            {uint16_t(e.bp - 6), std::vector<uint16_t>(6, 1), "the rows left first"},
+        };
+        for (const Seen& c : cases) {
+            Spans s(NO_PLANE_2);
+            s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+            s.m.set_ds_word(Ega::ds::span_pattern_cursors, 0x7777);
+            s.m.set_ds_word(uint16_t(Ega::ds::span_pattern_cursors + 2), 0x7777);
+            for (int k = 2; k <= 6; k += 2) s.m.poke_word(Ega::dgroup, uint16_t(e.bp - k), 0x7777);
+            const std::vector<uint16_t> got = words_seen_at_writes(at + Ega::ds::span_pattern_work, at + c.seen, [&] {
+                if (e.id == Rid::gfx_fill_spans_pattern_ega)
+                    EXPECT_TRUE(s.m.call(e.id, {LEFT_TAB, RIGHT_TAB, FIRST, 1, 0x05}).returned);
+                else
+                    EXPECT_TRUE(s.m.call(e.id, {LEFT_TAB, RIGHT_TAB, FIRST, 1, 0x05, 0xAA55}).returned);
+            });
+            EXPECT_EQ(got, c.want) << int(e.id) << ": " << c.why;
+        }
+    }
+}
+
 // The plain and the pattern span routines off screen keep the same frame
 // words and poll points: colour 5 sets planes 0 and 2 (absent) and clears
 // planes 3 and 1.

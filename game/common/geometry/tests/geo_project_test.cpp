@@ -247,20 +247,43 @@ TYPED_TEST(GeoProjectPoint, RandomPointsAgainstTheReference) {
 }
 
 // The clamp's comparison is signed: with a scale of 8000h or more a far
-// coordinate passes it and the division does not fit.
-TYPED_TEST(GeoProjectPoint, AScaleAboveTheSignedRangeCanReachTheDivideErrorStop) {
-    using P = TypeParam;
-    GameMachine<P> m;
-    view(m, 0xFFFF, 160, 130, 100);
-    testing::internal::CaptureStderr();
-    m.set_ds_word(SRC, 0x7FFF);
-    m.set_ds_word(SRC + 2, 0);
-    m.set_ds_word(SRC + 4, 1);
-    EXPECT_TRUE(m.call(P::Rid::geo_project_point, {SRC, DST}).stopped);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_project_point, geo_tables::past<P>(P::Rid::geo_project_point, 0x29)));
+// coordinate passes it and the division does not fit. Each of the four
+// divisions (x or y, either sign) stops the run at its place: `place` of
+// its distance past the routine's entry.
+template <class P, class Place>
+void divide_error_stops(Place place) {
+    struct Case {
+        int x, y;
+        uint16_t distance;
+    };
+    const Case cases[] = {{0x7FFF, 0, 0x29}, {-0x7FFF, 0, 0x49}, {0, 0x7FFF, 0x8C}, {0, -0x7FFF, 0xB0}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        view(m, 0xFFFF, 160, 0xFFFF, 100);
+        testing::internal::CaptureStderr();
+        m.set_ds_word(SRC, uint16_t(w(c.x)));
+        m.set_ds_word(SRC + 2, uint16_t(w(c.y)));
+        m.set_ds_word(SRC + 4, 1);
+        EXPECT_TRUE(m.call(P::Rid::geo_project_point, {SRC, DST}).stopped) << c.x << " " << c.y;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), divide_error_at<P>(P::Rid::geo_project_point, place(c.distance)))
+            << c.x << " " << c.y;
+    }
 }
 
-// The source is read whole before the result is written over it.
+// The programs whose four division places are known.
+JABWELL_PROGRAMS(GeoProjectDivisions, Ega, Tandy, Cga);
+
+TYPED_TEST(GeoProjectDivisions, AScaleAboveTheSignedRangeCanReachTheDivideErrorStop) {
+    using P = TypeParam;
+    divide_error_stops<P>([](uint16_t d) { return geo_tables::past<P>(P::Rid::geo_project_point, d); });
+}
+
+// The MCGA/VGA program's division places are not known: each reports the
+// routine's entry.
+TEST(GeoProjectPointVga, EachDivideErrorReportsTheEntry) {
+    divide_error_stops<Vga>([](uint16_t) { return GameMachine<Vga>::far_to(Vga::Rid::geo_project_point).off; });
+}
+
 TYPED_TEST(GeoProjectPoint, ResultOverItsOwnSource) {
     using P = TypeParam;
     GameMachine<P> m;

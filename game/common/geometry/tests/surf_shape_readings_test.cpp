@@ -87,6 +87,19 @@ TYPED_TEST(SurfShapeReadings, TheSmallReadersSaveOnlySi) {
     }
 }
 
+// The count is eight instructions from its PUSH BP to its RETF, and
+// charges one each.
+TYPED_TEST(SurfShapeReadings, TheCountChargesItsEightInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_word(0x5000, 4, 3);
+    const uint64_t before = cpu_cycles;
+    CallResult r = m.call(P::Rid::surf_shape_table_count, {Far{0, 0x5000}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 3);
+    EXPECT_EQ(cpu_cycles - before, 8u);
+}
+
 // A table of two entries at 5000:0000 (entry 0: 1 x 2 bytes, one plane of
 // colour 3; entry 1: 2 x 1 bytes, too, both with a background of 1).
 template <class P>
