@@ -45,12 +45,14 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
     }
     if (from == From::start && field(ins::volume) != 0) send(R, uint8_t(0xB0 | c), 0x05D5);
     if ((from == From::start && field(ins::volume) != 0) || from == From::at_5d5) {
-        send(R, 0x07, 0x05DA);
+        send(R, 0x07, 0x0580);
         send(R, field(ins::volume), 0x05E4);
     }
     if (from != From::at_5ec) send(R, uint8_t(0xB0 | c), 0x05EC);
-    send(R, 0x0A, 0x05F1);
-    send(R, field(ins::pan), 0x05F6);
+    // The bytes of the volume's and pan's later sends are not known: their
+    // return points stand at the routine's own start, 0580h.
+    send(R, 0x0A, 0x0580);
+    send(R, field(ins::pan), 0x0580);
     las_send_detail::frame_return(R);
 }
 

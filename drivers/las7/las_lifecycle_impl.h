@@ -103,17 +103,19 @@ template <class D>
 void las_shutdown() {
     namespace l = las_lifecycle_detail;
     DrvHere<D> R{D::Rid::drv_slot_shutdown};
-    l::call_reset_channels(R, 0x0437);
-    l::command_until_acknowledged(R, 0xFF, 0x043A, 0x043E);
+    // Past the entry the bytes are not known: the return points, the retry
+    // loop's and the read loop's heads stand at the routine's start, 0433h.
+    l::call_reset_channels(R, 0x0433);
+    l::command_until_acknowledged(R, 0xFF, 0x0433, 0x0433);
     R.block(2);
     cpu_regs.DX = 0x330;
     cpu_regs.CX = 0xFFFF;
     for (;;) {
-        R.block(2, Ip{0x0449});
+        R.block(2, Ip{0x0433});
         cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | R.in8(cpu_regs.DX));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll(Ip{0x0449});
+        R.poll(Ip{0x0433});
     }
     R.block(1);
     R.ret_far();

@@ -64,8 +64,9 @@ void empty_frame(typename D::Rid id, bool status) {
 }
 
 // 0477h the frame, the key and velocity stored, the status byte; CALL
-// 04A6h, 04ABh the key, the velocity; CALL mpu_send
-// 04B0h POP BP; RETF
+// 04A6h the key; CALL mpu_send; the velocity; CALL mpu_send; POP BP; RETF
+// The bytes after 04A6h are not known: the two later calls' return points
+// stand at the routine's own start, 0477h.
 template <class D>
 void note_on_from(const DrvHere<D>& R, int from) {
     uint16_t rec = R.arg(1);
@@ -78,8 +79,8 @@ void note_on_from(const DrvHere<D>& R, int from) {
         R.set_ds_byte(uint16_t(rec + voice::velocity), vel);
     }
     const Run s[3] = {{uint8_t(0x90 | R.arg(0)), 0x04A6},
-                      {key, 0x04AB},
-                      {R.ds_byte(uint16_t(rec + voice::velocity)), 0x04B0}};
+                      {key, 0x0477},
+                      {R.ds_byte(uint16_t(rec + voice::velocity)), 0x0477}};
     if (from == 0) las_send_detail::call_send(R, s[0].byte, s[0].ret), from = 1;
     frame_return(R, las_send_detail::run_sends(R, s, size_t(from), Ip{R.entry}, 0));
 }
@@ -123,11 +124,11 @@ enum class Update { start, at_628, at_632, at_648, at_64d, at_66f, at_678, at_69
 // made), the rest of that message follows with no new look at `to`.
 template <class D>
 void modulation(const DrvHere<D>& R, Far inst, uint16_t to, uint16_t value_field, uint16_t rec,
-                const uint16_t (&rets)[5], int from_mod, int from_pitch) {
+                const uint16_t (&rets)[6], int from_mod, int from_pitch) {
     uint8_t v = uint8_t(R.arg(0));
     uint8_t value = uint8_t(R.ds_word(uint16_t(rec + value_field)));
     const Send mod[3] = {{uint8_t(0xB0 | v), rets[0]}, {0x01, rets[1]}, {value, rets[2]}};
-    const Send pitch[3] = {{uint8_t(0xE0 | v), rets[3]}, {0x00, rets[4]}, {value, uint16_t(rets[4] + 5)}};
+    const Send pitch[3] = {{uint8_t(0xE0 | v), rets[3]}, {0x00, rets[4]}, {value, rets[5]}};
     if (from_mod > 0) return send_from(R, mod, size_t(from_mod));
     if (from_pitch > 0) return send_from(R, pitch, size_t(from_pitch));
     R.block(3);
@@ -171,8 +172,10 @@ void voice_update_from(const DrvHere<D>& R, Update from) {
             send_from(R, on, size_t(retrigger_from <= 2 ? 0 : retrigger_from - 3));
         }
     }
-    static constexpr uint16_t MOD1[5] = {0x066F, 0x0678, 0x067D, 0x0691, 0x0696};
-    static constexpr uint16_t MOD2[5] = {0x06B3, 0x06BC, 0x06C1, 0x06D5, 0x06DA};
+    // The bytes after 06D5h are not known: the second value's two later
+    // pitch sends return to the routine's own start, 05FDh.
+    static constexpr uint16_t MOD1[6] = {0x066F, 0x0678, 0x067D, 0x0691, 0x0696, 0x069B};
+    static constexpr uint16_t MOD2[6] = {0x06B3, 0x06BC, 0x06C1, 0x06D5, 0x05FD, 0x05FD};
     if (from <= U::at_691) {
         int fm = from == U::at_66f ? 1 : from == U::at_678 ? 2 : 0;
         int fp = from == U::at_691 ? 1 : 0;

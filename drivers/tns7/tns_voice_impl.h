@@ -211,8 +211,9 @@ void tns_voice_stop() {
     R.enter(0);
     uint16_t voice = R.arg(0);
     if (voice <= 4) {
-        tns_voice_detail::chip_write(R, uint8_t(voice), 0, 0x07A6);
-        tns_voice_detail::chip_attenuation(R, uint8_t(voice), 0, 0x07AE);
+        // The bytes past the entry are not known: both calls return to 0793h.
+        tns_voice_detail::chip_write(R, uint8_t(voice), 0, 0x0793);
+        tns_voice_detail::chip_attenuation(R, uint8_t(voice), 0, 0x0793);
     } else {
         R.block(3);
         R.out8(0x61, uint8_t(R.in8(0x61) & 0xFC));

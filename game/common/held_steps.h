@@ -18,9 +18,9 @@ inline void args_removed_flags(uint16_t n = 4) { kit_add16(uint16_t(cpu_regs.SP 
 
 // A module's entry stub (x): PUSH BP; MOV BP,SP; XOR AX,AX (MOV AX,1 when
 // the flag is 1); PUSH AX; PUSH x; PUSH CS; CALL worker; ADD SP,4; POP BP;
-// RETF. The worker's AX is the result. The stub's bytes put the return
-// offset 13 bytes after its entry, one more after the longer MOV. It charges
-// its instructions: seven up to the call, three from the return offset on.
+// RETF. The worker's AX is the result. The call's return offset is not
+// known: the stub's entry stands in for it and for the run from there. It
+// charges its instructions: seven up to the call, three from the return on.
 template <class P>
 void module_stub(typename P::Rid self, typename P::Rid worker, uint16_t flag) {
     Here<P> R{self};
@@ -28,7 +28,7 @@ void module_stub(typename P::Rid self, typename P::Rid worker, uint16_t flag) {
     R.block(7);
     if (flag) cpu_regs.AX = flag;
     else R.zero_ax();
-    const Ip back{uint16_t(R.entry + (flag ? 14 : 13))};
+    const Ip back{R.entry};
     R.call_far(back, worker, R.arg(0), flag);
     R.block(3, back);
     args_removed_flags();

@@ -393,7 +393,7 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
         uint16_t loop = 0;
     } cases[] = {
         {"note on", [](Las7Machine& m) { return m.slot(3, {2, VOICE, 0, 60, 40, Far{INST, DATA_SEG}}); }, 0x0477, 0x04B2,
-         {0x0477, 0x04A6, 0x04AB, 0x04B0}, 1 + 16 + 2 + 2 + 2, 3},
+         {0x0477, 0x04A6, 0x0477, 0x0477}, 1 + 16 + 2 + 2 + 2, 3},
         {"note off", [](Las7Machine& m) { return m.slot(4, {2, VOICE, 0}); }, 0x04B2, 0x04CD, {0x04B2, 0x04BD, 0x04C6, 0x04CB}, 1 + 5 + 3 + 2 + 2, 3},
         {"channel volume", [](Las7Machine& m) { return m.slot(6, {3, 0, 0x64}); }, 0x04D2, 0x04ED, {0x04D2, 0x04E0, 0x04E5, 0x04EB}, 1 + 7 + 2 + 2 + 2, 3},
         {"control change", [](Las7Machine& m) { return m.slot(7, {3, 0, 7, 0x50}); }, 0x04ED, 0x0506, {0x04ED, 0x04F8, 0x04FE, 0x0504}, 1 + 5 + 2 + 2 + 2, 3},
@@ -493,6 +493,77 @@ TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
         EXPECT_EQ(starts, (std::vector<uint16_t>{c.lo, uint16_t(c.lo + 11)})) << "runs only from the start and the inner entry";
     }
+}
+
+// Entered inside, the sends whose bytes are not known return to their
+// routine's own start: the note on's key and velocity, the voice update's
+// second pitch bend, the instrument's volume and pan.
+TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
+    struct Case {
+        const char* name;
+        uint16_t at;      // the inner entry (the key is the fourth word, here the record's offset)
+        uint16_t lo, hi;  // the routine's code
+        Bytes sent;
+        std::vector<uint16_t> returns;
+    } cases[] = {
+        {"note on at 4A6h", 0x04A6, 0x0477, 0x04B2, {uint8_t(INST), 0x28}, {0x0477, 0x0477}},
+        {"voice update at 6D5h", 0x06D5, 0x05FD, 0x06E4, {0x00, 0x45}, {0x05FD, 0x05FD}},
+        {"set instrument at 5D5h", 0x05D5, 0x0580, 0x05FD, {0x07, 0x50, 0xB2, 0x0A, 0x40}, {0x0580, 0x05E4, 0x05EC, 0x0580, 0x0580}},
+        {"set instrument at 5ECh", 0x05EC, 0x0580, 0x05FD, {0x0A, 0x40}, {0x0580, 0x0580}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        m.poke(DATA_SEG, VOICE + 3, {0x3C});
+        m.poke(DATA_SEG, VOICE + 4, {0x28});
+        m.poke_word(DATA_SEG, VOICE + 20, 0x0145);
+        m.poke(DATA_SEG, INST + 25, {2});
+        m.poke(DATA_SEG, INST + 0x45, {0x50});
+        m.poke(DATA_SEG, INST + 0x46, {0x40});
+        std::vector<uint16_t> returns;
+        RunTrail trail{c.lo, c.hi, {}};
+        g_trail = &trail, g_returns = &returns, g_in_routine = false;
+        g_trail_before = cpu_insn_hook, cpu_insn_hook = note_return;
+        inner_at = c.at;
+        CallResult r = m.run(enter_voice_update_inside, RoutineKind::FAR, {2, VOICE, 0, Far{INST, DATA_SEG}});
+        cpu_insn_hook = g_trail_before, g_trail = nullptr, g_returns = nullptr;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.take(), c.sent);
+        EXPECT_EQ(returns, c.returns);
+    }
+}
+
+// The shutdown's bytes past its entry are not known: the calls it makes
+// (the channels' silence, the reset command) return to 0433h, and its own
+// runs, the read loop's included, start there.
+std::vector<uint16_t> g_shutdown_returns;
+void note_shutdown(uint16_t ip) {
+    static bool from_shutdown = false;  // the run before was the shutdown's own
+    if (from_shutdown &&
+        (ip == Las7::addr[size_t(Las7::Rid::midi_reset_channels)].off || ip == Las7::addr[size_t(Las7::Rid::mpu_command)].off))
+        g_shutdown_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+    from_shutdown = ip >= 0x0433 && ip < 0x044E;
+    note_trail(ip);
+}
+TEST(Las7Lifecycle, TheShutdownsCallsAndLoopsStandAtItsEntry) {
+    Las7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    m.take();
+    RunTrail trail{0x0433, 0x044E, {}};
+    g_shutdown_returns.clear();
+    g_trail = &trail;
+    g_trail_before = cpu_insn_hook, cpu_insn_hook = note_shutdown;
+    const bool returned = m.slot(1).returned;
+    cpu_insn_hook = g_trail_before, g_trail = nullptr;
+    ASSERT_TRUE(returned);
+    ASSERT_FALSE(g_shutdown_returns.empty());
+    for (uint16_t ret : g_shutdown_returns) EXPECT_EQ(ret, 0x0433);
+    std::vector<uint16_t> starts = trail.runs;
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    EXPECT_EQ(starts, std::vector<uint16_t>{0x0433});
 }
 
 TEST(Las7Instrument, ProgramPartVolumeAndPan) {

@@ -137,6 +137,29 @@ TEST(Tns7Frame, TheSilenceRunsStartWhereTheirCodeIs) {
     }
 }
 
+// A chip voice's stop: its two near calls return to the routine's entry,
+// 0793h, their bytes not known, and every run of its own starts there.
+std::vector<uint16_t> g_stop_returns;
+void note_stop(uint16_t ip) {
+    if (ip >= 0x0793 && ip < 0x07B3) g_runs.push_back(ip);
+    if (ip == Tns7::addr[size_t(Tns7::Rid::tandy_chip_write)].off ||
+        ip == Tns7::addr[size_t(Tns7::Rid::tandy_chip_attenuation)].off)
+        g_stop_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+    if (g_hook_before) g_hook_before(ip);
+}
+TEST(Tns7Voices, TheStopsCallsReturnToItsEntry) {
+    for (uint16_t voice : {0, 4}) {
+        Tns7Machine m;
+        g_runs.clear(), g_stop_returns.clear();
+        g_hook_before = cpu_insn_hook, cpu_insn_hook = note_stop;
+        const bool returned = m.slot(5, {voice, 0, 0}).returned;
+        cpu_insn_hook = g_hook_before;
+        ASSERT_TRUE(returned) << voice;
+        EXPECT_EQ(g_stop_returns, (std::vector<uint16_t>{0x0793, 0x0793})) << voice;
+        EXPECT_EQ(g_runs, std::vector<uint16_t>(4, 0x0793)) << voice;
+    }
+}
+
 // The empty slots build and drop a frame: every register as it was, BP in
 // the word just below the stack.
 TEST(Tns7Frame, TheEmptySlotsPushAndPopBp) {

@@ -38,6 +38,13 @@ public:
         return 0;
     }
 
+    // Each block's offset in the order the blocks ended.
+    std::vector<uint16_t> offsets() const {
+        std::vector<uint16_t> v;
+        for (const auto& [ip, cycles] : state().blocks) v.push_back(ip);
+        return v;
+    }
+
     // Each block's charge in the order the blocks ended.
     std::vector<uint64_t> charges() const {
         const auto& b = state().blocks;

@@ -258,10 +258,10 @@ TEST(TandyDispatch, HeldRoutinesCallThroughTheTable) {
     const Case cases[] = {
         {Rid::fight_exit_cleanup, {Rid::ctl_shutdown, Rid::scene_free_models}, {}, {0x3FF5, 0x3FFA}},
         {Rid::fight_set_computer_far, {Rid::ctl_set_computer}, {}, {0x4872}},
-        {Rid::gfx_shape_module_entry_tandy, {Rid::gfx_shape_module_body_tandy}, {0}, {0x0027}},
-        {Rid::mod_load_rle_picture_opt, {Rid::mod_picture_module_body}, {0}, {0x0023}},
-        {Rid::mod_load_resource, {Rid::mod_shape_screen_body}, {1}, {0x0080}},
-        {Rid::mod_load_resource_opt, {Rid::mod_shape_screen_body}, {0}, {0x0093}},
+        {Rid::gfx_shape_module_entry_tandy, {Rid::gfx_shape_module_body_tandy}, {0}, {0x001A}},
+        {Rid::mod_load_rle_picture_opt, {Rid::mod_picture_module_body}, {0}, {0x0016}},
+        {Rid::mod_load_resource, {Rid::mod_shape_screen_body}, {1}, {0x0072}},
+        {Rid::mod_load_resource_opt, {Rid::mod_shape_screen_body}, {0}, {0x0086}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Tandy::addr[size_t(c.id)].name);

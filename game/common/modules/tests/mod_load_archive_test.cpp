@@ -125,21 +125,24 @@ CallResult load_required(GameMachine<P>& m, const char* name) {
 
 // A module's entry stub charges its own instructions: seven up to the far
 // call (the frame's two, the flag and its push, the name's push, CS's and
-// the call), three from the return offset on (ADD SP,4, POP BP, RETF).
+// the call), three from the return offset on (ADD SP,4, POP BP, RETF),
+// which, its bytes not known, stands at the entry.
 TYPED_TEST(ModLoadArchive, TheEntryStubsChargeTheirInstructions) {
     using P = TypeParam;
-    auto check = [](typename P::Rid stub, typename P::Rid worker, uint16_t flag) {
+    auto check = [](typename P::Rid stub, typename P::Rid worker) {
         SCOPED_TRACE(P::addr[size_t(stub)].name);
         GameMachine<P> m;
         m.fake(worker);
         EntryCharge charge;
         ASSERT_TRUE(m.call(stub, {uint16_t(0x0100)}).returned);
         EXPECT_EQ(charge.cycles(), 7u);
-        EXPECT_EQ(charge.block_at(uint16_t(P::addr[size_t(stub)].off + (flag ? 14 : 13))), 3u);
+        const uint16_t entry = P::addr[size_t(stub)].off;
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{7, 3}));
+        EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{entry, entry}));
     };
-    check(P::Rid::mod_load_archive_opt, P::Rid::mod_load_archive_file, 0);
+    check(P::Rid::mod_load_archive_opt, P::Rid::mod_load_archive_file);
     if constexpr (requires { P::Rid::mod_load_rle_archive; })
-        check(P::Rid::mod_load_rle_archive, P::Rid::mod_load_rle_archive_file, 1);
+        check(P::Rid::mod_load_rle_archive, P::Rid::mod_load_rle_archive_file);
 }
 
 TYPED_TEST(ModLoadArchive, EachExtensionChoosesItsPath) {
