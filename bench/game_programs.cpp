@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602816u, 0xd8029b8e21ceca59u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602840u, 0xd8029b8e21ceca59u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319902u, 0xe0b8a53909cdb72au);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319896u, 0xbfbdd24581e6a979u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331094u, 0xf851cb513bda2fa4u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331095u, 0xda3ab234ec96f444u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674984491u, 0x1822b4580b11e908u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985897u, 0xc4e80194a92db407u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600200u, 0x0a1e22cf5563f0d9u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600184u, 0x0a1e22cf5563f0d9u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317271u, 0x3de073a95254a559u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317275u, 0x903fcfebd7d0ce07u);
     return w;
 }
 

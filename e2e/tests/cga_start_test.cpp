@@ -142,7 +142,7 @@ TEST(CgaStart, TheBoutPinsTheSeedAfterCalibrationAndTheRunsVideoWaits) {
     ASSERT_TRUE(calibrated.taken);
     EXPECT_EQ(calibrated.seed, 0x6C05316Cu);
     EXPECT_EQ(calibrated.waits, 244668u);  // the start-up's screen clear
-    EXPECT_EQ(cpu_video_wait_cycles, 1098838269u);  // a chaotic total: any cycle the bout's routines charge moves it
+    EXPECT_EQ(cpu_video_wait_cycles, 1098753505u);  // a chaotic total: any cycle the bout's routines charge moves it
 }
 
 }  // namespace JABWELL_TEST_ID
