@@ -99,7 +99,8 @@ uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, u
     }
     R.block(4);
     // The four divisions lie 29h and 49h (x, the coordinate's sign) and 8Ch
-    // and B0h (y) past the routine's entry.
+    // and B0h (y) past the routine's entry; a program whose places are not
+    // known (the MCGA/VGA program) reports the entry itself.
     static constexpr uint16_t DIVS[2][2] = {{0x29, 0x49}, {0x8C, 0xB0}};
     const uint16_t past = ProjectDivisionsAtEntry<P> ? 0 : DIVS[down][negative];
     R.div16(z, Ip{uint16_t(R.entry + past)});
