@@ -349,13 +349,13 @@ void surf_create_buffer_ega() {
     const uint16_t seg = cpu_regs.DX;
     cpu_regs.ES = seg;
 
-    // The header: bytes per row, height, four zero words, the plane bits
-    // packed from byte 12 and the padding in the high nibble of byte 15.
-    R.block(20);
+    // The header: bytes per row, height, four zero words, four zero bytes,
+    // the plane bits packed from byte 12 and the padding in the high nibble
+    // of byte 15.
+    R.block(22);
     const uint16_t header[6] = {row_bytes, height, 0, 0, 0, 0};
     R.set_words_at(seg, 0, header, 6);
-    R.set_word_at(seg, 12, 0);
-    R.set_word_at(seg, 14, 0);
+    for (uint16_t i = 12; i < HEADER; i++) R.set_byte_at(seg, i, 0);
     uint16_t slot = 12;
     for (uint16_t p = 0; p < PLANES; p++)
         if ((mask >> p) & 1) R.set_byte_at(seg, slot++, uint8_t(1 << p));
@@ -393,18 +393,19 @@ void surf_create_buffer_ega() {
     put(draw_ctx::clip_y_min, 0);
     put(draw_ctx::clip_y_max, height);
     put(22, padding);
-    // The row table; a height of 0 runs the LOOP 65536 times.
+    // The row table. A height of 0 has none: the count is tested before the
+    // first pass, so nothing past the context is written.
     cpu_regs.DI = uint16_t(at + draw_ctx::BYTES);
     cpu_regs.AX = HEADER;
     cpu_regs.CX = height;
-    for (;;) {
+    R.block(1);
+    while (cpu_regs.CX != 0) {
         R.block(4);
         R.set_word_at(R.cs, cpu_regs.DI, cpu_regs.AX);
         cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
         cpu_regs.AX = uint16_t(cpu_regs.AX + row_bytes);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
-        if (cpu_regs.CX == 0) break;
-        R.poll();
+        if (cpu_regs.CX != 0) R.poll();
     }
     R.block(5);
     cpu_regs.DX = R.cs;

@@ -38,6 +38,9 @@ struct Rect {
     static constexpr uint16_t clip_exit = XOR ? 0x84D9 : 0x458B;  // the clip's jump to the exit
     static constexpr uint16_t exit = XOR ? 0x870F : 0x47BD;
     static constexpr uint16_t column = XOR ? 0x8627 : 0x46D1;
+    // The column path's swap of DH and DL: the fill's own entry there; the
+    // XOR's column path has no offset inside it, so its start stands in.
+    static constexpr uint16_t column_swap = XOR ? 0x8627 : 0x46DA;
 
     // An edge byte: the fill keeps the pixel outside, the XOR changes it by 0.
     static void edge(const auto& R, uint16_t at, uint8_t keep, uint8_t colour) {
@@ -105,22 +108,24 @@ uint16_t row_at(const auto& R, uint16_t y) {
 }
 
 // The column path: one edge byte a row at col0, AH the keep mask (fill), DX
-// the masked colour word; BX the first row, swapped first when even.
+// the masked colour word; BX the first row, swapped first when even. Its
+// blocks and polls report `at`, the offset of the way that came here: the
+// swap's after it, the path's start when an odd row skipped the swap.
 template <class P, bool XOR>
-void column_from_c3(Here<P>& R) {
+void column_from_c3(Here<P>& R, Ip at) {
     using K = Rect<P, XOR>;
-    R.block(6, Ip{uint16_t(K::column + 9)});
+    R.block(6, at);
     uint16_t ptr = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * cpu_regs.BX);
     cpu_regs.CX = R.arg(H);
     for (;;) {
-        R.block(9, Ip{uint16_t(K::column + 16)});
+        R.block(9, at);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, ptr) + R.local(COL0));
         K::edge(R, cpu_regs.DI, hi(cpu_regs.AX), lo(cpu_regs.DX));
         cpu_regs.DX = swap_bytes(cpu_regs.DX);
         ptr = uint16_t(ptr + 2);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll(Ip{uint16_t(K::column + 16)});
+        R.poll(at);
     }
     cpu_regs.SI = ptr;
     rect_exit<P, XOR>(R);
@@ -128,19 +133,21 @@ void column_from_c3(Here<P>& R) {
 
 template <class P, bool XOR>
 void column_from_c2(Here<P>& R) {
+    using K = Rect<P, XOR>;
     if (!XOR) R.pass(P::Rid::gfx_fill_rect_column_swap_tandy);
-    R.block(1, Ip{uint16_t(Rect<P, XOR>::column + 9)});
+    R.block(1, Ip{K::column_swap});
     cpu_regs.DX = swap_bytes(cpu_regs.DX);
-    column_from_c3<P, XOR>(R);
+    column_from_c3<P, XOR>(R, Ip{K::column_swap});
 }
 
 template <class P, bool XOR>
 void column_path(Here<P>& R) {
+    using K = Rect<P, XOR>;
     if (!XOR) R.pass(P::Rid::gfx_fill_rect_column_tandy);
-    R.block(3, Ip{Rect<P, XOR>::column});
+    R.block(3, Ip{K::column});
     cpu_regs.BX = R.arg(Y);
     if ((cpu_regs.BX & 1) == 0) return column_from_c2<P, XOR>(R);
-    column_from_c3<P, XOR>(R);
+    column_from_c3<P, XOR>(R, Ip{K::column});
 }
 
 // Rows of a case with middle bytes: the left edge (when there is one), n
@@ -213,13 +220,16 @@ void two_edge_rows(Here<P>& R) {
 }
 
 // Case 12 of the XOR from its row-parity jump (2AEC:8673): even rows on
-// (ZF set by the test of the row's bit 0) swap the words first.
+// (ZF set by the test of the row's bit 0) swap the words first. The jump
+// goes on at 8675 for an even first row and at 867F for an odd one; each
+// way's blocks and polls report its own offset.
 template <class P>
 void xor_case12_from_jump(Here<P>& R) {
     const bool even = cpu_regs.ZF != 0;
+    const Ip way = even ? Ip{0x8675} : Ip{0x867F};
     R.block(1, Ip{0x8673});
-    R.block(2, even ? Ip{0x8675} : Ip{0x867F});
-    middle_rows<P, true>(R, true, false, R.local(N), even, Ip{0x867F});
+    R.block(2, way);
+    middle_rows<P, true>(R, true, false, R.local(N), even, way);
 }
 
 // From 2AEC:866C: BX the row, its bit 0 tested, then the jump.
@@ -485,7 +495,7 @@ void gfx_fill_rect_column_tandy() {  // 2AEC:46D1
     R.block(3);
     cpu_regs.BX = R.arg(gfx_rect_tandy_detail::Y);
     if ((cpu_regs.BX & 1) == 0) return gfx_rect_tandy_detail::column_from_c2<P, false>(R);
-    gfx_rect_tandy_detail::column_from_c3<P, false>(R);
+    gfx_rect_tandy_detail::column_from_c3<P, false>(R, Ip{R.entry});
 }
 
 template <class P>
@@ -493,7 +503,7 @@ void gfx_fill_rect_column_swap_tandy() {  // 2AEC:46DA
     Here<P> R{P::Rid::gfx_fill_rect_column_swap_tandy};
     R.block(1);
     cpu_regs.DX = gfx_rect_tandy_detail::swap_bytes(cpu_regs.DX);
-    gfx_rect_tandy_detail::column_from_c3<P, false>(R);
+    gfx_rect_tandy_detail::column_from_c3<P, false>(R, Ip{R.entry});
 }
 
 template <class P>

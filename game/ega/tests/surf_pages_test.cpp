@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -378,6 +379,56 @@ TEST(EgaSurfaces, PoolIsAStackWithAFatalEnd) {
     }
 }
 
+// A surface writes its header, the pool top and its context with the row
+// table, nothing else: a height of 0 has no row table; the largest height an
+// empty pool holds ends its table two bytes below the pool's end.
+TEST(EgaSurfaces, NothingIsWrittenPastTheNewContext) {
+    constexpr uint16_t BLOCK = 0x6000;
+    struct Case {
+        uint16_t width, height;
+    };
+    for (const Case& c : {Case{64, 0}, Case{288, 1784}}) {
+        SCOPED_TRACE(c.height);
+        Bench b;
+        b.m.fake(Rid::mem_alloc).action = [] { cpu_regs.DX = BLOCK; };
+        const uint16_t at = Ega::cs::surf_pool_start;
+        b.m.poke_word(b.cs, Ega::cs::surf_pool_top, at);
+        ASSERT_TRUE(b.m.call(Rid::surf_create_buffer_ega, {c.width, c.height, 0x01}).returned);
+        const uint16_t end = uint16_t(at + 30 + 2 * c.height);
+        EXPECT_EQ(b.m.word(b.cs, Ega::cs::surf_pool_top), end);
+        const ByteRanges allowed = {{RoutineMachine::lin(BLOCK, 0), 16},
+                                    {RoutineMachine::lin(b.cs, Ega::cs::surf_pool_top), 2},
+                                    {RoutineMachine::lin(b.cs, at), uint32_t(end - at)}};
+        for (const auto& [start, length] : b.m.writes()) {
+            bool inside = false;
+            for (const auto& [lo, n] : allowed) inside |= start >= lo && start + length <= lo + n;
+            EXPECT_TRUE(inside) << length << " bytes written at linear " << std::hex << start;
+        }
+        const uint16_t bytes = uint16_t(c.width >> 3);
+        for (uint16_t y = 0; y < c.height; y++)
+            ASSERT_EQ(b.m.word(b.cs, uint16_t(at + 30 + 2 * y)), uint16_t(16 + y * bytes)) << "row " << y;
+    }
+}
+
+// Bytes 12 to 15 of the header are zeroed one at a time before the plane
+// bits go in: each byte's first write is a store that starts at it.
+std::vector<uint32_t> g_write_starts;
+TEST(EgaSurfaces, HeaderBytesTwelveToFifteenAreZeroedOneByOne) {
+    constexpr uint16_t BLOCK = 0x6000;
+    for (uint16_t at = 12; at < 16; at++) {
+        Bench b;
+        b.m.fake(Rid::mem_alloc).action = [] { cpu_regs.DX = BLOCK; };
+        for (uint16_t i = 0; i < 16; i++) b.m.poke(BLOCK, i, {0xEE});
+        g_write_starts.clear();
+        {
+            WriteWatch watch(RoutineMachine::lin(BLOCK, at), [](uint32_t start, uint16_t) { g_write_starts.push_back(start); });
+            ASSERT_TRUE(b.m.call(Rid::surf_create_buffer_ega, {24, 7, 0x0F}).returned);
+        }
+        ASSERT_FALSE(g_write_starts.empty());
+        EXPECT_EQ(g_write_starts.front(), RoutineMachine::lin(BLOCK, at)) << "byte " << at << "'s first write";
+    }
+}
+
 TEST(EgaSurfaces, PaletteRegistersOneByOneThenTheBorder) {
     Bench b;
     for (uint16_t i = 0; i < 17; i++) b.m.poke(Ega::dgroup, uint16_t(0x8000 + i), {uint8_t(0x30 + i)});
@@ -474,18 +525,9 @@ TEST(EgaPageCopy, ShownPageIntoASurface) {
 namespace JABWELL_TEST_ID {
 
 // Sizes the callers never pass run as the DOS loops run them, inside
-// emulated memory: a surface of height 0 writes 65536 row words over the
-// code segment, a shifted copy under 8 pixels moves 65536 bytes a plane,
+// emulated memory: a shifted copy under 8 pixels moves 65536 bytes a plane,
 // a negative save width 65535 bytes a row.
 TEST(EgaSizes, WhatTheDosLoopsDo) {
-    {
-        Bench b;
-        b.m.fake(Rid::mem_alloc).action = [] { cpu_regs.DX = 0x6000; };
-        const uint16_t at = b.m.word(b.cs, Ega::cs::surf_pool_top);
-        ASSERT_TRUE(b.m.call(Rid::surf_create_buffer_ega, {64, 0, 0x0F}).returned);
-        for (uint32_t k : {0u, 1000u, 40000u, 65535u})
-            EXPECT_EQ(b.m.word(b.cs, uint16_t(at + 30 + 2 * k)), uint16_t(16 + 8 * k)) << k;
-    }
     {
         Bench b;
         b.paint_ground(0);
