@@ -59,4 +59,19 @@ bool fit(const Here<P>& R, uint16_t buffer, Far picture, uint16_t top, uint16_t 
     return false;
 }
 
+// The `rows` spans a clipped drawer lays from the picture at `picture` on the
+// current surface, whose buffer's header lies at `buffer`:0: `len` bytes
+// each from the offsets `start(k)`, advancing within the segment. A target
+// drawn as the game draws it, or a buffer in no block, takes them as they
+// are; a span leaving the buffer's block is the stop. False after the stop.
+template <class P, class Start>
+bool spans_fit(const Here<P>& R, uint16_t buffer, Far picture, uint16_t rows, uint32_t len, Start start) {
+    if (table_rows(R, buffer) == NO_BOUND) return true;
+    const pack_room::Block b = pack_room::block_holding<P>(uint32_t(buffer) << 4);
+    if (b.descriptor == 0) return true;
+    for (uint16_t k = 0; k < rows; k++)
+        if (!pack_room::inside(b, buffer, start(k), len)) return stop(R, buffer, picture), false;
+    return true;
+}
+
 }  // namespace picture_rows

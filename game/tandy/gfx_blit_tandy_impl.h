@@ -113,10 +113,11 @@ void clipped_odd_rows_from(Here<P>& R, Op op, bool force_tail) {
 }
 
 // The clipped body from the vertical clipping on: the corner at [BP-8],
-// [BP-10], DS:SI the header.
+// [BP-10], DS:SI the header. Each family's entries join it at its start,
+// the AND's at 3CDB, the copy's at 4B87, the OR's at 538F.
 template <class P>
 void clipped_body(Here<P>& R, Op op) {
-    R.block(12);
+    R.block(12, Ip{op == Op::and_ ? uint16_t(0x3CDB) : op == Op::copy ? uint16_t(0x4B87) : uint16_t(0x538F)});
     const uint16_t header = cpu_regs.SI;
     int16_t y = int16_t(R.local(L_Y)), rows = int16_t(R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
     const uint16_t n = R.word_at(cpu_regs.DS, uint16_t(header + ROW_BYTES));
@@ -182,7 +183,21 @@ void clipped_body(Here<P>& R, Op op) {
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
     cpu_regs.SI = R.local(L_SOURCE);
-    if (R.local(L_ODD) == 0) {
+    // The byte loops take the count's 16 bits, as CX: a row length whose sum
+    // with the column passes 7FFFh escapes the right bound, and a window
+    // whose right bound lies left of its left leaves a count below 0, run
+    // 65536 - n times. Rows the window does not bound that would leave the
+    // buffer's block are the damaged picture's stop.
+    const uint16_t bytes = uint16_t(count);
+    const bool odd = R.local(L_ODD) != 0;
+    const bool tail_too = odd && ((edges & RIGHT_INSIDE) || (!(edges & LEFT_INSIDE) && bytes == 0));
+    const uint32_t len = uint32_t(bytes) + (tail_too ? 1 : 0);
+    const uint16_t rows_at = cpu_regs.BX;
+    auto row_start = [&](uint16_t k) { return uint16_t(row_offset<P>(R, uint16_t(rows_at + 2 * k)) + column); };
+    if (int32_t(column) + int32_t(len) > int32_t(xmax) &&
+        !picture_rows::spans_fit(R, cpu_regs.ES, Far{header, cpu_regs.DS}, R.local(L_ROWS), len, row_start))
+        return clipped_exit(R, op);
+    if (!odd) {
         cpu_regs.DX = R.local(L_ROWS);
         if (count == 0) return clipped_exit(R, op);
         for (;;) {
@@ -190,12 +205,12 @@ void clipped_body(Here<P>& R, Op op) {
             cpu_regs.DI = uint16_t(row_offset<P>(R, cpu_regs.BX) + column);
             // The copy moves the row as one string; AND and OR loop over its
             // bytes, and their loop's back edge polls.
-            for (int16_t k = 0; k < count; k++) {
+            for (uint16_t k = 0; k < bytes; k++) {
                 combine(R, op, cpu_regs.DI, R.byte_at(cpu_regs.DS, cpu_regs.SI));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 1), cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                if (op != Op::copy && k + 1 < count) R.poll();
+                if (op != Op::copy && k + 1 < bytes) R.poll();
             }
-            R.charge(uint16_t(count));
+            R.charge(bytes);
             cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
             cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
@@ -327,14 +342,17 @@ void plain_from_column(Here<P>& R, Op op) {
     plain_exit(R);
 }
 
-// From the row table's pointer on (the corner at [BP-8], [BP-10]).
+// From the row table's pointer on (the corner at [BP-8], [BP-10]): the body
+// each family's three entries join, the AND's at 3E88, the copy's at 4D32,
+// the OR's at 553A.
 template <class P>
 void plain_body(Here<P>& R, Op op) {
+    const Ip body{op == Op::and_ ? uint16_t(0x3E88) : op == Op::copy ? uint16_t(0x4D32) : uint16_t(0x553A)};
     // Rows that would leave the buffer's table: a damaged picture's file.
     if (!picture_rows::fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS}, R.local(L_Y),
                            R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROWS))))
         return plain_exit(R);
-    R.block(10);
+    R.block(10, body);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
     R.set_local(-12, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);

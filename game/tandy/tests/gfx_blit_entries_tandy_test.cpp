@@ -88,6 +88,47 @@ TEST(TandyBlitEntries, EachEntryChargesItsOwnInstructions) {
     }
 }
 
+// Each family's entries run on into the one body they share, whose first
+// block (the clipped bodies' twelve instructions of vertical set-up, the
+// unclipped ones' ten up to the halving of x) carries the body's own place.
+TEST(TandyBlitEntries, EachEntryJoinsItsFamilysBodyAtTheBodysPlace) {
+    struct Case {
+        Rid rid;
+        bool point;
+        uint16_t body;
+        uint64_t first;
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_bitmap_clipped_anchored_tandy, true, 0x3CDB, 12},
+        {Rid::gfx_and_bitmap_clipped_at_tandy, true, 0x3CDB, 12},
+        {Rid::gfx_and_bitmap_clipped_tandy, false, 0x3CDB, 12},
+        {Rid::gfx_draw_bitmap_anchored_tandy, true, 0x4B87, 12},
+        {Rid::gfx_draw_bitmap_at_tandy, true, 0x4B87, 12},
+        {Rid::gfx_draw_bitmap_tandy, false, 0x4B87, 12},
+        {Rid::gfx_or_bitmap_clipped_anchored_tandy, true, 0x538F, 12},
+        {Rid::gfx_or_bitmap_clipped_at_tandy, true, 0x538F, 12},
+        {Rid::gfx_or_bitmap_clipped_tandy, false, 0x538F, 12},
+        {Rid::gfx_and_bitmap_at_hotspot_tandy, true, 0x3E88, 10},
+        {Rid::gfx_and_bitmap_at_tandy, true, 0x3E88, 10},
+        {Rid::gfx_and_bitmap_tandy, false, 0x3E88, 10},
+        {Rid::gfx_draw_bitmap_fast_anchored_tandy, true, 0x4D32, 10},
+        {Rid::gfx_draw_bitmap_fast_at_tandy, true, 0x4D32, 10},
+        {Rid::gfx_draw_bitmap_fast_tandy, false, 0x4D32, 10},
+        {Rid::gfx_or_bitmap_at_hotspot_tandy, true, 0x553A, 10},
+        {Rid::gfx_or_bitmap_at_tandy, true, 0x553A, 10},
+        {Rid::gfx_or_bitmap_tandy, false, 0x553A, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off);
+        M m;
+        prepare(m);
+        EntryCharge charge;
+        const CallResult r = c.point ? m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, 6, 2}) : m.call(c.rid, {Far{BITMAP, BITMAP_SEG}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.block_at(c.body), c.first);
+    }
+}
+
 // ---- Entries inside other code, each on the frame and registers its
 // routine's flow has there.
 
