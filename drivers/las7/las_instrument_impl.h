@@ -19,6 +19,12 @@ inline uint8_t part_of(uint16_t c) {
 
 enum class From { start, at_5d5, at_5e4, at_5ec };
 
+// Of the routine's return points only 5D5h, 5E4h and 5ECh are known: the
+// program change's two sends, the DT1 call, the volume's controller byte
+// and the pan's data return to its own start, 0580h, and the run after the
+// DT1 call starts there.
+constexpr uint16_t INSTRUMENT_START = 0x0580;
+
 template <class D>
 void set_instrument_from(const DrvHere<D>& R, From from) {
     using las_send_detail::send;
@@ -31,8 +37,8 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
     Far rec = R.arg_far(3);
     auto field = [&](uint16_t f) { return R.byte_at(rec.seg, uint16_t(rec.off + f)); };
     if (from == From::start) {
-        send(R, uint8_t(0xC0 | c), 0x058B);
-        send(R, field(ins::program), 0x0593);
+        send(R, uint8_t(0xC0 | c), INSTRUMENT_START);
+        send(R, field(ins::program), INSTRUMENT_START);
         R.block(10);
         R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 3), field(ins::part_value));
         uint8_t low = R.cs_byte(uint16_t(D::cs::sysex_part_body + 2));
@@ -40,19 +46,17 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
         cpu_regs.ES = R.cs;
         cpu_regs.BX = D::cs::sysex_part_body;
         cpu_regs.CX = PART_BODY_LENGTH;
-        R.call_near(Ip{0x05C1}, D::Rid::sysex_dt1_send);
-        R.block(3, Ip{0x05C1});
+        R.call_near(Ip{INSTRUMENT_START}, D::Rid::sysex_dt1_send);
+        R.block(3, Ip{INSTRUMENT_START});
     }
     if (from == From::start && field(ins::volume) != 0) send(R, uint8_t(0xB0 | c), 0x05D5);
     if ((from == From::start && field(ins::volume) != 0) || from == From::at_5d5) {
-        send(R, 0x07, 0x0580);
+        send(R, 0x07, INSTRUMENT_START);
         send(R, field(ins::volume), 0x05E4);
     }
     if (from != From::at_5ec) send(R, uint8_t(0xB0 | c), 0x05EC);
-    // The bytes of the volume's and pan's later sends are not known: their
-    // return points stand at the routine's own start, 0580h.
-    send(R, 0x0A, 0x0580);
-    send(R, field(ins::pan), 0x0580);
+    send(R, 0x0A, INSTRUMENT_START);
+    send(R, field(ins::pan), INSTRUMENT_START);
     las_send_detail::frame_return(R);
 }
 

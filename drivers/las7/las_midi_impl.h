@@ -137,6 +137,12 @@ void modulation(const DrvHere<D>& R, Far inst, uint16_t to, uint16_t value_field
     else if (kind == TO_PITCH) send_from(R, pitch, 0);
 }
 
+// The voice update's sends known by their return points: the first two
+// bytes of the note off, of the note on and of each controller message,
+// and each pitch bend's status byte. The bytes of the others are not
+// known: they return to the routine's own start, 05FDh.
+constexpr uint16_t UPDATE_START = 0x05FD;
+
 template <class D>
 void voice_update_from(const DrvHere<D>& R, Update from) {
     using U = Update;
@@ -161,21 +167,19 @@ void voice_update_from(const DrvHere<D>& R, Update from) {
             if (retrigger_from <= 2) {
                 const Send off[3] = {{uint8_t(0x80 | v), 0x0628},
                                      {R.ds_byte(uint16_t(rec + voice::sounding)), 0x0632},
-                                     {0x00, 0x0637}};
+                                     {0x00, UPDATE_START}};
                 send_from(R, off, size_t(retrigger_from));
                 R.block(2);
                 R.set_ds_byte(uint16_t(rec + voice::sounding), k);
             }
             const Send on[3] = {{uint8_t(0x90 | v), 0x0648},
                                 {R.ds_byte(uint16_t(rec + voice::sounding)), 0x064D},
-                                {R.ds_byte(uint16_t(rec + voice::velocity)), 0x0652}};
+                                {R.ds_byte(uint16_t(rec + voice::velocity)), UPDATE_START}};
             send_from(R, on, size_t(retrigger_from <= 2 ? 0 : retrigger_from - 3));
         }
     }
-    // The bytes after 06D5h are not known: the second value's two later
-    // pitch sends return to the routine's own start, 05FDh.
-    static constexpr uint16_t MOD1[6] = {0x066F, 0x0678, 0x067D, 0x0691, 0x0696, 0x069B};
-    static constexpr uint16_t MOD2[6] = {0x06B3, 0x06BC, 0x06C1, 0x06D5, 0x05FD, 0x05FD};
+    static constexpr uint16_t MOD1[6] = {0x066F, 0x0678, UPDATE_START, 0x0691, UPDATE_START, UPDATE_START};
+    static constexpr uint16_t MOD2[6] = {0x06B3, 0x06BC, UPDATE_START, 0x06D5, UPDATE_START, UPDATE_START};
     if (from <= U::at_691) {
         int fm = from == U::at_66f ? 1 : from == U::at_678 ? 2 : 0;
         int fp = from == U::at_691 ? 1 : 0;

@@ -37,11 +37,12 @@ uint16_t bend_count(const DrvHere<D>& R, uint16_t count, uint8_t key, int16_t be
     return uint16_t(count + uint16_t((uint32_t(d) * m) >> 13));
 }
 
+// 03E9h ADD SP,0Ah (the play routine's five argument words); POP BP; RETF
 template <class D>
 void note_on_tail(const DrvHere<D>& R) {
     R.block(3);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
-    R.leave();
+    cpu_regs.BP = R.pop();
     R.ret_far();
 }
 

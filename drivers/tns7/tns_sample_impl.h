@@ -8,7 +8,7 @@ namespace tns_sample_detail {
 
 constexpr uint8_t PIT_CH0_LOHI_MODE3 = 0x36;
 constexpr uint8_t ONLY_TIMER_AND_KEYBOARD = 0xFC;
-constexpr uint16_t ISR_PASS_JUMP = 0x0AC9, DELTA_PASS_JUMP = 0x0B8A;  // the end-of-pass jumps
+constexpr uint16_t DELTA_PASS_JUMP = 0x0B8A;  // the delta handler's end-of-pass jump
 
 template <class D>
 void isr_start(const DrvHere<D>& R) {
@@ -100,8 +100,10 @@ void tns_isr() {
     } else {
         R.block(3);
         R.set_cs_word(D::cs::sample_pos, R.cs_word(D::cs::loop_start));
-        s::pass_over(R, 0x0AC5);
-        R.poll(Ip{s::ISR_PASS_JUMP});
+        // Where the stop's int 1Ah and the jump on to the chaining lie is
+        // not known: both stand at the handler's entry, 0A66h.
+        s::pass_over(R, R.entry);
+        R.poll();
     }
     timer_sample_chain_step(R);
 }

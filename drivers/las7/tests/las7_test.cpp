@@ -445,13 +445,15 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
 
 // The bends' two later sends return to their routine's own start, from
 // its start and from its inner entry alike: the return offset each CALL
-// mpu_send pushes (the stack's top at the send's first run after one of
-// the routine's own) and the runs the routine reports inside itself.
+// of mpu_send (or of the DT1 send) pushes (the stack's top at the callee's
+// first run after one of the routine's own) and the runs the routine
+// reports inside itself.
 std::vector<uint16_t>* g_returns = nullptr;
 bool g_in_routine = false;
 void note_return(uint16_t ip) {
     if (g_trail && ip >= g_trail->lo && ip < g_trail->hi) g_in_routine = true;
-    if (g_returns && g_in_routine && ip == Las7::addr[size_t(Las7::Rid::mpu_send)].off) {
+    if (g_returns && g_in_routine &&
+        (ip == Las7::addr[size_t(Las7::Rid::mpu_send)].off || ip == Las7::addr[size_t(Las7::Rid::sysex_dt1_send)].off)) {
         g_returns->push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
         g_in_routine = false;
     }
@@ -495,21 +497,39 @@ TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
     }
 }
 
-// Entered inside, the sends whose bytes are not known return to their
-// routine's own start: the note on's key and velocity, the voice update's
-// second pitch bend, the instrument's volume and pan.
+// The sends whose bytes are not known return to their routine's own start,
+// from the start and from an inner entry alike: the note on's key and
+// velocity; the voice update's last byte of each message and its pitch
+// bends' data bytes; the instrument's program change, its DT1 call, the
+// volume's controller byte and the pan's data. Every run the routine
+// reports inside itself starts at its start or at an offset the entry
+// takes.
 TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
+    constexpr uint8_t FIRST = 0x23, SECOND = 0x45;  // the values at +28 and +20
+    const Bytes retrigger = {0x82, 0x00, 0x00, 0x92, 0x3E, 0x28};  // the sounding key 0, the moved one 3Ch + 2
+    auto cat = [](Bytes a, const Bytes& b) { return a.insert(a.end(), b.begin(), b.end()), a; };
     struct Case {
         const char* name;
+        int slot;         // entered at the slot, or -1: inside, at `at`
         uint16_t at;      // the inner entry (the key is the fourth word, here the record's offset)
         uint16_t lo, hi;  // the routine's code
+        uint8_t first_to, second_to;  // the instrument's choices at +40 and +25
         Bytes sent;
         std::vector<uint16_t> returns;
     } cases[] = {
-        {"note on at 4A6h", 0x04A6, 0x0477, 0x04B2, {uint8_t(INST), 0x28}, {0x0477, 0x0477}},
-        {"voice update at 6D5h", 0x06D5, 0x05FD, 0x06E4, {0x00, 0x45}, {0x05FD, 0x05FD}},
-        {"set instrument at 5D5h", 0x05D5, 0x0580, 0x05FD, {0x07, 0x50, 0xB2, 0x0A, 0x40}, {0x0580, 0x05E4, 0x05EC, 0x0580, 0x0580}},
-        {"set instrument at 5ECh", 0x05EC, 0x0580, 0x05FD, {0x0A, 0x40}, {0x0580, 0x0580}},
+        {"note on at 4A6h", -1, 0x04A6, 0x0477, 0x04B2, 0, 2, {uint8_t(INST), 0x28}, {0x0477, 0x0477}},
+        {"voice update", 13, 0, 0x05FD, 0x06E0, 4, 2, cat(retrigger, {0xB2, 0x01, FIRST, 0xE2, 0x00, SECOND}),
+         {0x0628, 0x0632, 0x05FD, 0x0648, 0x064D, 0x05FD, 0x066F, 0x0678, 0x05FD, 0x06D5, 0x05FD, 0x05FD}},
+        {"voice update, the other messages", 13, 0, 0x05FD, 0x06E0, 2, 4, cat(retrigger, {0xE2, 0x00, FIRST, 0xB2, 0x01, SECOND}),
+         {0x0628, 0x0632, 0x05FD, 0x0648, 0x064D, 0x05FD, 0x0691, 0x05FD, 0x05FD, 0x06B3, 0x06BC, 0x05FD}},
+        {"voice update at 632h", -1, 0x0632, 0x05FD, 0x06E0, 0, 2, {0x00, 0x92, 0x3E, 0x28, 0xE2, 0x00, SECOND},
+         {0x05FD, 0x0648, 0x064D, 0x05FD, 0x06D5, 0x05FD, 0x05FD}},
+        {"voice update at 6B3h", -1, 0x06B3, 0x05FD, 0x06E0, 0, 0, {0x01, SECOND}, {0x06BC, 0x05FD}},
+        {"voice update at 6D5h", -1, 0x06D5, 0x05FD, 0x06E0, 0, 2, {0x00, SECOND}, {0x05FD, 0x05FD}},
+        {"set instrument", 11, 0, 0x0580, 0x05FD, 0, 2, cat(cat({0xC2, 0x00}, dt1({0x03, 0x00, 0x15, 0x00})), {0xB2, 0x07, 0x50, 0xB2, 0x0A, 0x40}),
+         {0x0580, 0x0580, 0x0580, 0x05D5, 0x0580, 0x05E4, 0x05EC, 0x0580, 0x0580}},
+        {"set instrument at 5D5h", -1, 0x05D5, 0x0580, 0x05FD, 0, 2, {0x07, 0x50, 0xB2, 0x0A, 0x40}, {0x0580, 0x05E4, 0x05EC, 0x0580, 0x0580}},
+        {"set instrument at 5ECh", -1, 0x05EC, 0x0580, 0x05FD, 0, 2, {0x0A, 0x40}, {0x0580, 0x0580}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -518,8 +538,12 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
         m.take();
         m.poke(DATA_SEG, VOICE + 3, {0x3C});
         m.poke(DATA_SEG, VOICE + 4, {0x28});
-        m.poke_word(DATA_SEG, VOICE + 20, 0x0145);
-        m.poke(DATA_SEG, INST + 25, {2});
+        m.poke_word(DATA_SEG, VOICE + 20, uint16_t(0x0100 | SECOND));
+        m.poke_word(DATA_SEG, VOICE + 28, uint16_t(0x0100 | FIRST));
+        m.poke(DATA_SEG, VOICE + 34, {2});
+        m.poke(DATA_SEG, INST + 25, {c.second_to});
+        m.poke(DATA_SEG, INST + 40, {c.first_to});
+        m.poke(DATA_SEG, INST + 53, {1});
         m.poke(DATA_SEG, INST + 0x45, {0x50});
         m.poke(DATA_SEG, INST + 0x46, {0x40});
         std::vector<uint16_t> returns;
@@ -527,11 +551,17 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
         g_trail = &trail, g_returns = &returns, g_in_routine = false;
         g_trail_before = cpu_insn_hook, cpu_insn_hook = note_return;
         inner_at = c.at;
-        CallResult r = m.run(enter_voice_update_inside, RoutineKind::FAR, {2, VOICE, 0, Far{INST, DATA_SEG}});
+        CallResult r = c.slot >= 0 ? m.slot(c.slot, {2, VOICE, 0, Far{INST, DATA_SEG}})
+                                   : m.run(enter_voice_update_inside, RoutineKind::FAR, {2, VOICE, 0, Far{INST, DATA_SEG}});
         cpu_insn_hook = g_trail_before, g_trail = nullptr, g_returns = nullptr;
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(m.take(), c.sent);
         EXPECT_EQ(returns, c.returns);
+        for (uint16_t at : trail.runs) {
+            bool known = at == c.lo;
+            for (const Las7::Accepted& a : Las7::accepted) known |= a.off == at;
+            EXPECT_TRUE(known) << std::hex << "a run at " << at;
+        }
     }
 }
 

@@ -338,6 +338,25 @@ TEST(Spk7Sample, NoteOnOfVoiceZeroPlaysTheInstrumentsSound) {
     EXPECT_EQ(m.drv_word(Spk7::cs::voice_divisor), 1193180 / 4500);
 }
 
+// The note on's rest after its call of the play routine (03E9h) drops the
+// five argument words above SP and pops BP from the word after them,
+// whatever BP holds: ADD SP,0Ah; POP BP; RETF.
+constexpr uint16_t CALLERS_BP = 0xB0B0;
+void enter_note_on_rest() {
+    Routine::push(CALLERS_BP);
+    const uint16_t words[] = {1, 8000, DATA_SEG, REC, 0};  // the play routine's, pushed last first
+    for (uint16_t w : words) Routine::push(w);
+    cpu_regs.BP = uint16_t(cpu_regs.SP - 0x20);  // not the frame's
+    EXPECT_TRUE(drv_spk7_entry(0x03E9));
+}
+
+TEST(Spk7Voices, TheNoteOnsRestDropsTheFiveWordsAndPopsBp) {
+    Spk7Machine m;
+    CallResult r = m.run(enter_note_on_rest, RoutineKind::FAR, {});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.BP, CALLERS_BP);
+}
+
 // A tone voice through the tick, rendered by the speaker model.
 TEST(Spk7Sound, AToneAtThePitClockOverTheCount) {
     Spk7Machine m;
