@@ -39,6 +39,9 @@ struct Ega {
     // The camera reset pushes camera_mode before it tests for an eye view
     // (game/common/render3d/cam_view_impl.h).
     static constexpr bool cam_reset_keeps_mode_first = true;
+    // The focus step waits the first repeat's 40 ticks while its word is
+    // not 0, not only at 1 (game/common/menus/ui_draw_impl.h).
+    static constexpr bool ui_focus_first_repeat_while_set = true;
 
     // Data-segment offsets, by name.
     struct ds {

@@ -1441,6 +1441,12 @@ struct Tandy {
     // The computer's tactics add the surge when a quarter of word +28 is at
     // least the draw (game/common/fight/ai_tactics_impl.h).
     static constexpr bool tactics_surge_on_equal_draw = true;
+    // The computer's sideways step shifts its chance of going left by 400h
+    // with its stepping state (game/common/fight/ai_play_impl.h).
+    static constexpr bool ai_sidestep_by_step_state = true;
+    // The focus step waits the first repeat's 40 ticks while its word is
+    // not 0, not only at 1 (game/common/menus/ui_draw_impl.h).
+    static constexpr bool ui_focus_first_repeat_while_set = true;
     // The records screen's frame: a row's text of 40 bytes, no row pointer.
     static constexpr bool records_frame_of_its_own = true;
 

@@ -1374,6 +1374,9 @@ struct Vga {
     // The point projection's divide error reports the routine's entry
     // (game/common/geometry/geo_project_impl.h).
     static constexpr bool project_divisions_at_entry = true;
+    // The computer's sideways step shifts its chance of going left by 400h
+    // with its stepping state (game/common/fight/ai_play_impl.h).
+    static constexpr bool ai_sidestep_by_step_state = true;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/vga/routines.def"

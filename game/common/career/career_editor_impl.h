@@ -185,10 +185,19 @@ void handle(Here<P>& R) {
 // The frame loop until the running flag is cleared, then the way out. The
 // flag is tested after a handled choice's refresh, so the loop is entered
 // at that test; entry 1519:2FC2 is the head of a pass and runs one first.
-// A pass that takes no choice starts the next with no test.
+// A pass that takes no choice starts the next with no test. Each way back
+// to a pass jumps to its head, 1519:2FC2, a poll; a test that finds the
+// flag clear falls through to the way out.
 template <class P>
 void frame_loop(Here<P>& R, bool at_pass = false) {
-    for (bool go = at_pass || R.local(FRAME.running) != 0; go;) {
+    const Ip head = Ip{uint16_t(Here<P>::at(P::Rid::career_edit_frame_loop).off)};
+    bool go = at_pass;
+    if (!go) {
+        R.block(2);
+        go = R.local(FRAME.running) != 0;
+        if (go) R.poll(head);
+    }
+    while (go) {
         pass_point(R, P::Rid::career_edit_frame_loop);
         R.call_far(P::Rid::draw3d_screen_frame);
         R.call_far(P::Rid::ui_event_loop);
@@ -223,9 +232,7 @@ void frame_loop(Here<P>& R, bool at_pass = false) {
         }
         if (handled) handle(R);
         go = !handled || R.local(FRAME.running) != 0;
-        // The next pass starts at its head, 1519:2FC2.
-        if (go) R.poll(Ip{uint16_t(Here<P>::at(P::Rid::career_edit_frame_loop).off)});
-        else R.poll();
+        if (go) R.poll(head);
     }
     R.block(3);
     R.set_ds_word(P::ds::draw3d_player_closeup, 0);
@@ -321,7 +328,6 @@ template <class P>
 void career_edit_redraw_panel() {
     Here<P> R{P::Rid::career_edit_redraw_panel};
     career_editor_detail::redraw_panel(R);
-    R.poll();
     career_editor_detail::frame_loop(R);
 }
 
@@ -329,7 +335,6 @@ template <class P>
 void career_edit_flip_pose() {
     Here<P> R{P::Rid::career_edit_flip_pose};
     career_editor_detail::flip_pose(R);
-    R.poll();
     career_editor_detail::frame_loop(R);
 }
 
@@ -337,6 +342,5 @@ template <class P>
 void career_edit_refresh() {
     Here<P> R{P::Rid::career_edit_refresh};
     career_editor_detail::refresh(R);
-    R.poll();
     career_editor_detail::frame_loop(R);
 }

@@ -23,6 +23,15 @@ void ai_random() {
 
 namespace ai_play_detail {
 
+// The sideways step's chance of going left, shifted by 400h towards the
+// boxer's stepping state where the program says so; elsewhere the profile
+// word alone.
+template <class P>
+constexpr bool sidestep_by_step_state = [] {
+    if constexpr (requires { P::ai_sidestep_by_step_state; }) return P::ai_sidestep_by_step_state;
+    else return false;
+}();
+
 // The decision proper; returns the command and whether it was a punch.
 template <class P>
 uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
@@ -104,8 +113,10 @@ uint16_t decide(Here<P>& R, uint16_t i, bool& punch) {
     if (staged) return 0;
     if (pf(profile::sidestep) > draw(R)) {
         uint16_t s = pf(profile::step_left);
-        if (my(rec::step_state) == 4) s = uint16_t(s + 0x400);
-        else if (my(rec::step_state) == 2) s = uint16_t(s - 0x400);
+        if constexpr (sidestep_by_step_state<P>) {
+            if (my(rec::step_state) == 4) s = uint16_t(s + 0x400);
+            else if (my(rec::step_state) == 2) s = uint16_t(s - 0x400);
+        }
         return s > draw(R) ? 8 : 4;
     }
     R.block(3);

@@ -215,6 +215,7 @@ void fight_scale_pose() {
 
 // Mirrors a figure pose: x := -x for every joint. The joint count is the
 // frame's one word, SI is kept, and the pose argument walks on, 6 a joint.
+// The count is tested after each joint, so the loop jumps back 22 times.
 template <class P>
 void fight_update_figures() {
     Here<P> R{P::Rid::fight_update_figures};
@@ -222,12 +223,13 @@ void fight_update_figures() {
     R.push_regs(Reg::SI);
     R.set_local(-2, 0);
     uint16_t at = R.arg(0);
-    for (uint16_t j = 0; j < 23; j++) {
+    for (uint16_t j = 0;;) {
         R.block(3);
         R.set_ds_word(at, uint16_t(0u - R.ds_word(at)));
-        R.set_local(-2, uint16_t(j + 1));
+        R.set_local(-2, ++j);
         at = uint16_t(at + 6);
         R.set_arg(0, at);
+        if (j >= 23) break;
         R.poll();
     }
     R.pop_regs(Reg::SI);

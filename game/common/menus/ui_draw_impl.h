@@ -337,7 +337,11 @@ void ui_step_focus() {
                 R.block(2);
                 R.set_ds_word(P::ds::ui_focus_held, 1);
                 R.set_ds_word(P::ds::ui_focus_first_repeat, 1);
-            } else if (R.ds_word(P::ds::ui_focus_first_repeat) == 1) {
+            }
+            // The first repeat's wait: while its word is 1, or where the
+            // program says so, while it is not 0.
+            else if (const uint16_t first = R.ds_word(P::ds::ui_focus_first_repeat);
+                     requires { requires P::ui_focus_first_repeat_while_set; } ? first != 0 : first == 1) {
                 R.block(4);
                 if (uint16_t(R.ds_word(P::ds::ui_focus_stamp) + FOCUS_REPEAT_FIRST - now) <= 0x7FFF) return;
                 R.set_ds_word(P::ds::ui_focus_first_repeat, 0);

@@ -176,14 +176,16 @@ TYPED_TEST(CareerEditor, AcceptingNeedsANameThatIsFree) {
     }
 }
 
-// Every way back to the next pass, a frame without a choice or the running
-// test after a handled one, jumps to the pass's head (1519:2FC2).
+// Every way to a pass jumps to the pass's head (1519:2FC2), a poll: the
+// running test the opening comes to, a frame without a choice, the running
+// test after a handled one. The test that finds the flag clear falls
+// through to the way out without one.
 TYPED_TEST(CareerEditor, EachNextPassPollsAtThePassesHead) {
     struct Case {
         std::vector<uint16_t> choices;  // then Esc: one more pass without a choice, then the way out
-        long back_edges;
+        size_t back_edges;
     };
-    for (const Case& c : {Case{{}, 1}, Case{{0, 0, 0}, 4}, Case{{2}, 2}, Case{{4, 0}, 3}}) {
+    for (const Case& c : {Case{{}, 2}, Case{{0, 0, 0}, 5}, Case{{2}, 3}, Case{{4, 0}, 4}}) {
         Editor<TypeParam> e(c.choices);
         std::vector<uint16_t> targets;
         {
@@ -191,7 +193,7 @@ TYPED_TEST(CareerEditor, EachNextPassPollsAtThePassesHead) {
             ASSERT_TRUE(e.run().returned);
             for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
         }
-        EXPECT_EQ(std::count(targets.begin(), targets.end(), uint16_t(0x2FC2)), c.back_edges) << c.choices.size();
+        EXPECT_EQ(targets, std::vector<uint16_t>(c.back_edges, 0x2FC2)) << c.choices.size();
     }
 }
 
@@ -335,11 +337,12 @@ TYPED_TEST(CareerEditor, TheFrameKeepsTheWorkAndPolledWords) {
 template <class P>
 struct InnerEntry {
     static inline typename P::Rid entry;
+    static inline uint16_t running, choice;  // the frame's words as the loop finds them
     static void editor_frame() {  // the stand-in for the editor up to its loop
         Routine::enter(10);
         Routine::push_regs(Reg::DI, Reg::SI);
-        Routine::set_local(-2, 1);
-        Routine::set_local(-8, 1);
+        Routine::set_local(-2, running);
+        Routine::set_local(-8, choice);
         Routine::set_local(-10, P::ds::side_profile);
         if (entry == P::Rid::career_edit_flip_pose) Routine::push(0);
         P::fn[size_t(entry)]();
@@ -362,7 +365,7 @@ TYPED_TEST(CareerEditor, AnInnerEntryReportsItsOwnPointOnceOnEntry) {
     for (const Case& c : cases) {
         const std::string what = P::addr[size_t(c.entry)].name;
         Editor<P> e({1, 10, 1, 10});
-        InnerEntry<P>::entry = c.entry;
+        InnerEntry<P>::entry = c.entry, InnerEntry<P>::running = 1, InnerEntry<P>::choice = 1;
         e.m.install(Rid::career_edit_boxer_screen, InnerEntry<P>::editor_frame);
         e.m.traces.clear();
         ASSERT_TRUE(e.run().returned) << what;
@@ -391,18 +394,35 @@ TYPED_TEST(CareerEditor, OnlyTheRefreshTestsTheRunningFlag) {
     for (const Case& c : cases) {
         const std::string what = P::addr[size_t(c.entry)].name;
         Editor<P> e({0, 5});
-        InnerEntry<P>::entry = c.entry;
-        e.m.install(Rid::career_edit_boxer_screen, [] {
-            Routine::enter(10);
-            Routine::push_regs(Reg::DI, Reg::SI);
-            Routine::set_local(-2, 0);
-            Routine::set_local(-8, 0);
-            Routine::set_local(-10, P::ds::side_profile);
-            P::fn[size_t(InnerEntry<P>::entry)]();
-        });
+        InnerEntry<P>::entry = c.entry, InnerEntry<P>::running = 0, InnerEntry<P>::choice = 0;
+        e.m.install(Rid::career_edit_boxer_screen, InnerEntry<P>::editor_frame);
         ASSERT_TRUE(e.run().returned) << what;
         EXPECT_EQ(e.frame, c.last_frame) << what;
         EXPECT_EQ(e.named("draw3d_screen_frame").size(), size_t(c.last_frame + 1)) << what;
+    }
+}
+
+// The entries that run on into the refresh come to the running test: a flag
+// already clear falls through to the way out with no poll, a set one jumps
+// back to the pass's head.
+TYPED_TEST(CareerEditor, TheRunningTestAfterTheRefreshPollsOnlyOnItsWayBack) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (Rid entry : {Rid::career_edit_redraw_panel, Rid::career_edit_flip_pose, Rid::career_edit_refresh}) {
+        for (uint16_t running : {0, 1}) {
+            const std::string what = std::string(P::addr[size_t(entry)].name) + " running " + std::to_string(running);
+            Editor<P> e({});  // a pass without a choice, then Esc
+            InnerEntry<P>::entry = entry, InnerEntry<P>::running = running, InnerEntry<P>::choice = 0;
+            e.m.install(Rid::career_edit_boxer_screen, InnerEntry<P>::editor_frame);
+            std::vector<uint16_t> targets;
+            {
+                PollTrail trail(e.m.traces);
+                ASSERT_TRUE(e.run().returned) << what;
+                for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+            }
+            EXPECT_EQ(e.frame, running ? 1 : -1) << what;
+            EXPECT_EQ(targets, std::vector<uint16_t>(running ? 2 : 0, 0x2FC2)) << what;
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // path's draws counted, since every draw shifts the rest of the game).
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
 
@@ -219,21 +221,26 @@ TYPED_TEST(AiPlay, PunchCommands) {
 TYPED_TEST(AiPlay, MovementDecisions) {
     using P = TypeParam;
     using B = Boxers<P>;
+    // The MCGA/VGA and Tandy programs shift the chance of going left by
+    // 400h with the stepping state word +22; the EGA and CGA programs take
+    // the profile word alone.
+    constexpr bool shifts = std::is_same_v<P, Vga> || std::is_same_v<P, Tandy>;
     struct Case {
         uint16_t stance;
         std::initializer_list<uint16_t> script;
-        uint16_t want;
+        uint16_t shifted, alone;
     } cases[] = {
-        {0, {0, 0, 0x1FFF}, 8}, {0, {0, 0, 0x2000}, 4},
-        {4, {0, 0, 0x23FF}, 8},  // stance 4 leans the step left
-        {2, {0, 0, 0x1BFF}, 8}, {2, {0, 0, 0x1C00}, 4},
+        {0, {0, 0, 0x1FFF}, 8, 8}, {0, {0, 0, 0x2000}, 4, 4},
+        {4, {0, 0, 0x23FF}, 8, 4},  // stance 4 leans the step left
+        {4, {0, 0, 0x2400}, 4, 4},
+        {2, {0, 0, 0x1BFF}, 8, 8}, {2, {0, 0, 0x1C00}, 4, 8},
     };
     for (const Case& c : cases) {
         Ai<P> a;
         a.profile(0x02, 1), a.profile(0x04, 0x2000);
         set(a.m, B::opponent, 0x22, c.stance);
         // distance draw, sidestep draw, side draw (600 is too far to punch)
-        EXPECT_EQ(a.decide(c.script), c.want) << c.stance;
+        EXPECT_EQ(a.decide(c.script), shifts ? c.shifted : c.alone) << c.stance << " " << c.script.end()[-1];
     }
     for (uint16_t r : {0u, 5u, 3u, 11u}) {
         Ai<P> a;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -218,6 +219,26 @@ TYPED_TEST(FightJoints, TheWalksOverAPoseLeaveTheirFrames) {
     EXPECT_EQ(m.word(ss, uint16_t(bp - 2)), 23) << "the joint count";
     EXPECT_EQ(m.word(ss, uint16_t(bp - 4)), 0x4321) << "SI kept below the count";
     EXPECT_EQ(r.regs.SI, 0x4321);
+}
+
+// The mirroring tests its count after each joint: its back edge, a poll,
+// follows each of the first 22 joints, none the last.
+TYPED_TEST(FightJoints, MirroringPollsAfterEachJointButTheLast) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t POSE = 0x6100;  // the test's own place
+    for (int j = 0; j < 23; j++) m.poke_word(P::dgroup, uint16_t(POSE + 6 * j), 0x0100);
+    PollTrail trail(m.traces, [&m] {
+        long done = 0;  // joints already mirrored
+        while (done < 23 && m.ds_word(uint16_t(POSE + 6 * done)) == 0xFF00) done++;
+        return done;
+    });
+    ASSERT_TRUE(m.call(P::Rid::fight_update_figures, {POSE}).returned);
+    std::vector<long> seen, joints;
+    for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.seen);
+    for (long j = 1; j <= 22; j++) joints.push_back(j);
+    EXPECT_EQ(seen, joints);
+    EXPECT_EQ(m.ds_word(uint16_t(POSE + 6 * 22)), 0xFF00);
 }
 
 // While nothing looks on, the pose's scaling runs its joints' steps in line

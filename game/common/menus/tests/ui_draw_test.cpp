@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/common/menus/tests/slider_long_log.h"
@@ -491,6 +492,36 @@ TYPED_TEST(UiDraw, StepFocusProbesFromTheCentreAndWraps) {
     EXPECT_EQ(n.m.ds_word(P::ds::ui_direction), 0xFFFCu);
     EXPECT_EQ(n.m.ds_word(P::ds::mouse_x), 30u);
     EXPECT_EQ(n.m.ds_word(P::ds::mouse_y), 19u);
+}
+
+// The first repeat's word is set to 1 and cleared by the stepping alone;
+// holding another value, it waits 40 ticks in the EGA and Tandy programs
+// (any word but 0) and 20 in the MCGA/VGA and CGA programs (1 only), and
+// only the 40-tick wait clears it.
+TYPED_TEST(UiDraw, StepFocusTakesTheFirstRepeatsWaitByItsWord) {
+    using P = TypeParam;
+    constexpr bool while_set = std::is_same_v<P, Ega> || std::is_same_v<P, Tandy>;
+    struct Case {
+        uint16_t word, now;
+        int16_t want_1, want_set;           // result: waits at 1 only, waits while not 0
+        uint16_t after_1, after_set;        // the word left
+    };
+    const Case cases[] = {
+        {1, 1030, -1, -1, 1, 1},
+        {0, 1030, 2, 2, 0, 0},
+        {2, 1030, 2, -1, 2, 2},
+        {2, 1041, 2, 2, 2, 0},
+        {0xFFFF, 1021, 2, -1, 0xFFFF, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        Stepping<P> s(1);
+        s.m.set_ds_word(P::ds::ui_focus_held, 1);
+        s.m.set_ds_word(P::ds::ui_focus_first_repeat, c.word);
+        s.m.set_ds_word(P::ds::ui_focus_stamp, 1000);
+        EXPECT_EQ(s.step(4, c.now), while_set ? c.want_set : c.want_1) << c.word << " at " << c.now;
+        EXPECT_EQ(s.m.ds_word(P::ds::ui_focus_first_repeat), while_set ? c.after_set : c.after_1)
+            << c.word << " at " << c.now;
+    }
 }
 
 TYPED_TEST(UiDraw, StepFocusRepeatsAfter40ThenEvery20Ticks) {
