@@ -1132,6 +1132,7 @@ struct Cga {
         static constexpr uint16_t preview_buffer_left = 0xD8A0;      // far pointer
         static constexpr uint16_t preview_buffer_right = 0x9942;     // far pointer
         // Presentation: message line, texts, overlays.
+        static constexpr uint16_t bout_message_line_side = 0x9544;  // -1 once expired
         static constexpr uint16_t bout_message_line_stamp = 0x9546;
         static constexpr uint16_t bout_message_x = 0x6752;          // 2 words: x of side 0's and side 1's messages
         static constexpr uint16_t bout_message_texts = 0x6756;      // near pointers by message number
@@ -1459,6 +1460,10 @@ struct Cga {
     // its first bound test, so an empty cache part has it look at the top
     // sentinel (game/common/system/mem_blocks_impl.h).
     static constexpr bool kept_search_examines_first_unbounded = true;
+
+    // The hotkey run pushes DI before SI around the handler's call and pops
+    // them the other way (game/common/system/input_hotkey_impl.h).
+    static constexpr bool hotkey_saves_di_first = true;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/cga/routines.def"

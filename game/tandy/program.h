@@ -1449,6 +1449,9 @@ struct Tandy {
     static constexpr bool ui_focus_first_repeat_while_set = true;
     // The records screen's frame: a row's text of 40 bytes, no row pointer.
     static constexpr bool records_frame_of_its_own = true;
+    // The hotkey run pushes DI before SI around the handler's call and pops
+    // them the other way (game/common/system/input_hotkey_impl.h).
+    static constexpr bool hotkey_saves_di_first = true;
 
     // The round clock divides the time left into tenths after it has drawn
     // the minute digit (game/common/bouts/bout_strip_impl.h).

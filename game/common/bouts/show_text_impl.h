@@ -58,13 +58,6 @@ constexpr uint16_t centred_text_colour() {
         return P::ds::bout_colour_heading;
 }
 
-// Whether the program keeps the side of the posted message (-1 once
-// expired) beside its stamp.
-template <class P>
-constexpr bool keeps_message_side() {
-    return requires { P::ds::bout_message_line_side; };
-}
-
 }  // namespace show_text_detail
 
 // The text band under the view (x 0, y 160, 320 x 40) in the panel colour,
@@ -276,7 +269,7 @@ void show_post_message_line() {
                    R.ds_word(uint16_t(P::ds::bout_message_x + 2 * side)), MESSAGE_Y);
     }
     R.block(4);
-    if constexpr (keeps_message_side<P>()) R.set_ds_word(P::ds::bout_message_line_side, side);
+    R.set_ds_word(P::ds::bout_message_line_side, side);
     R.set_ds_word(P::ds::bout_message_line_stamp, R.ds_word(P::ds::tick_stamp));
     R.leave_ret_far();
 }
@@ -299,6 +292,6 @@ void show_expire_message_line() {
                    R.ds_word(P::ds::colour_panel));
     }
     R.block(2);
-    if constexpr (keeps_message_side<P>()) R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));
+    R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));
     R.leave_ret_far();
 }

@@ -27,6 +27,12 @@ void bind_key(const auto& R, uint8_t n) {
     }
 }
 
+// Whether the program saves DI before SI around the handler's call.
+template <class P>
+constexpr bool saves_di_first() {
+    return requires { requires P::hotkey_saves_di_first; };
+}
+
 }  // namespace input_hotkey_detail
 
 template <class P>
@@ -63,12 +69,16 @@ void input_run_hotkey() {
         cpu_regs.AX = key;
     } else {
         R.block(6);
-        R.push(cpu_regs.SI);
-        R.push(cpu_regs.DI);
+        if constexpr (saves_di_first<P>())
+            R.push_regs(Reg::DI, Reg::SI);
+        else
+            R.push_regs(Reg::SI, Reg::DI);
         R.call_ptr(R.ds_far(far_slot(P::ds::hotkey_slots, uint16_t(n - 1))));
         R.block(3);
-        cpu_regs.DI = R.pop();
-        cpu_regs.SI = R.pop();
+        if constexpr (saves_di_first<P>())
+            R.pop_regs(Reg::SI, Reg::DI);
+        else
+            R.pop_regs(Reg::DI, Reg::SI);
         cpu_regs.AX = 0;
     }
     R.block(2);

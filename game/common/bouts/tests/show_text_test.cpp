@@ -295,19 +295,6 @@ struct MessageLine {
     }
 };
 
-// The side of the posted message, in the programs that keep it beside the
-// stamp (-1 once expired).
-template <class P>
-void set_side(GameMachine<P>& m, uint16_t v) {
-    if constexpr (requires { P::ds::bout_message_line_side; }) m.set_ds_word(P::ds::bout_message_line_side, v);
-}
-template <class P>
-void expect_side(const GameMachine<P>& m, uint16_t v, int tick = 0) {
-    if constexpr (requires { P::ds::bout_message_line_side; }) {
-        EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), v) << tick;
-    }
-}
-
 TYPED_TEST(ShowText, PostingClearsTheOldMessageThenDrawsAndStamps) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -319,7 +306,7 @@ TYPED_TEST(ShowText, PostingClearsTheOldMessageThenDrawsAndStamps) {
     EXPECT_EQ(line.log.lines, (std::vector<std::string>{"surf_select_screen()", "gfx_fill_rect(24,150,288,9,0907)",
                                                         "gfx_set_text_colors(0031,0000)",
                                                         "game_print_outlined(2010,200,150)"}));
-    expect_side(m, 1);
+    EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), 1);
     EXPECT_EQ(m.ds_word(P::ds::bout_message_line_stamp), 500);
 }
 
@@ -333,12 +320,12 @@ TYPED_TEST(ShowText, MessageExpiresAfterOneHundredTicksAcrossTheWrap) {
         GameMachine<P> m;
         MessageLine<P> line(m);
         m.set_ds_word(P::ds::bout_message_line_stamp, 65500);
-        set_side(m, 0);
+        m.set_ds_word(P::ds::bout_message_line_side, 0);
         m.set_ds_word(P::ds::tick_stamp, c.tick);
         CallResult r = m.call(P::Rid::show_expire_message_line, {uint16_t(0)});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(line.log.lines.size(), c.cleared ? 1u : 0u) << c.tick;
-        expect_side(m, c.cleared ? 0xFFFF : 0, c.tick);
+        EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), c.cleared ? 0xFFFF : 0) << c.tick;
     }
 }
 
@@ -350,12 +337,12 @@ TYPED_TEST(ShowText, GridModeKeepsTheBookkeepingButDrawsNothing) {
     m.set_ds_word(P::ds::tick_stamp, 7);
     ASSERT_TRUE(m.call(P::Rid::show_post_message_line, {uint16_t(0), uint16_t(0)}).returned);
     EXPECT_EQ(line.log.lines, (std::vector<std::string>{"surf_select_screen()", "gfx_set_text_colors(0021,0000)"}));
-    expect_side(m, 0);
+    EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), 0);
     EXPECT_EQ(m.ds_word(P::ds::bout_message_line_stamp), 7);
     m.set_ds_word(P::ds::tick_stamp, 300);
     ASSERT_TRUE(m.call(P::Rid::show_expire_message_line, {uint16_t(0)}).returned);
     EXPECT_EQ(line.log.lines.size(), 2u);
-    expect_side(m, 0xFFFF);
+    EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), 0xFFFF);
 }
 
 TYPED_TEST(ShowText, TextBandIsFilledWithThePanelColourWord) {

@@ -2,6 +2,8 @@
 // word, refusing to nest, and the removal of a binding.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 
@@ -134,6 +136,26 @@ TYPED_TEST(InputHotkey, A65thRoutineBindsNothing) {
     EXPECT_EQ(r.regs.AX, m.far_to(P::Rid::front_pause_box).off) << "AX holds the routine's offset";
     EXPECT_EQ(m.writes(), ByteRanges{});
     EXPECT_EQ(m.call(P::Rid::input_add_hotkey, {0x0010, Far{0x0105, 0x1234}}).regs.AX, 6) << "a routine it holds";
+}
+
+// The handler finds the two saved words above its return address: SI pushed
+// first, or DI first in the programs that save them the other way round;
+// each comes back into its own register whatever the handler leaves there.
+TYPED_TEST(InputHotkey, HandlerRunsBetweenTheSavedSiAndDi) {
+    using P = TypeParam;
+    constexpr bool di_first = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy>;
+    GameMachine<P> m;
+    Fake& handler = m.fake(P::Rid::front_pause_box);
+    handler.action = [] { cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222; };
+    m.call(P::Rid::input_add_hotkey, {0x0010, m.far_to(P::Rid::front_pause_box)});
+    cpu_regs.SI = 0x5151, cpu_regs.DI = 0xD1D1;
+    CallResult r = m.call(P::Rid::input_run_hotkey, {uint16_t(0x0010)});
+    ASSERT_EQ(handler.count(), 1u);
+    EXPECT_EQ(handler.arg(0, 0), di_first ? 0x5151 : 0xD1D1) << "the word pushed last";
+    EXPECT_EQ(handler.arg(0, 1), di_first ? 0xD1D1 : 0x5151) << "the word pushed first";
+    EXPECT_EQ(r.regs.SI, 0x5151);
+    EXPECT_EQ(r.regs.DI, 0xD1D1);
+    EXPECT_EQ(r.regs.AX, 0);
 }
 
 TYPED_TEST(InputHotkey, RunRefusesToNestAndLeavesAX) {
