@@ -31,7 +31,7 @@ constexpr int PASS_OFFSET = -0x08,  // the pass's first row x W
     PLANE_WORDS = -0x28,            // 4 words: map mask bit, read map number
     HANDLERS = -0x30,               // 4 words: span routine offsets
     BLOCK = -0x32;                  // block size
-constexpr int STEP = 2;             // the step byte at [BP+0Ah]
+constexpr int STEP = 2;             // the argument word whose low byte, at [BP+0Ah], is the step
 constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_X = 8, H_Y = 10, H_LIST = 12, H_PAD = 15, H_DATA = 16;
 constexpr uint16_t LIST_BYTES = 4, PASSES = 12, TWELVE_ROW_WORDS = 2 * PASSES;
 // The span routines of the second and third kinds: no routine answers them.
@@ -118,7 +118,7 @@ void run(Here<P>& R, At at) {
                 continue;
             }
             R.block(4);
-            R.set_arg(STEP, uint16_t((R.arg(STEP) & 0xFF00) | uint8_t(R.arg(STEP) + 1)));
+            R.set_byte_at(cpu_regs.SS, R.arg_off(STEP), uint8_t(R.byte_at(cpu_regs.SS, R.arg_off(STEP)) + 1));
             R.set_local(ROW_PTR, uint16_t(R.local(ROW_PTR) + TWELVE_ROW_WORDS));
             cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(ROW_BACK));
             R.poll(Ip{STEP_R});
@@ -158,7 +158,7 @@ void run(Here<P>& R, At at) {
             cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_PTR)) + R.local(COLUMN));
             R.set_local(DEST, cpu_regs.DI);
             cpu_regs.CX = R.local(WIDTH);
-            set_hi(cpu_regs.AX, R.byte_at(R.cs, uint16_t(P::cs::gfx_reveal_masks + (R.arg(STEP) & 7))));
+            set_hi(cpu_regs.AX, R.byte_at(R.cs, uint16_t(P::cs::gfx_reveal_masks + (R.byte_at(cpu_regs.SS, R.arg_off(STEP)) & 7))));
             cpu_regs.BX = 0;
             at = At::GROUP;
             continue;

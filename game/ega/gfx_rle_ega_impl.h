@@ -256,17 +256,21 @@ void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
 // from the pass on; the AND walk without it keeps the sequencer's port
 // there); `tested`
 // enters at the zero test of the first pass with its flags and mask in AH
-// (the AND loop's 446C, in the row-wrap walk). Then the function select
-// back to replace for the combining kinds, and the exit.
+// (the AND loop's 446C, in the row-wrap walk): that pass charges its
+// instructions from the test on, the JZ, then the OUT and the loads of DX
+// and DI. Then the function select back to replace for the combining
+// kinds, and the exit.
 template <class P>
 void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false) {
     for (;;) {
-        R.block(5);
         uint8_t m;
         if (tested) {
             tested = false;
+            R.block(1);
             m = cpu_regs.ZF ? 0 : uint8_t(hi(cpu_regs.AX) & 0x0F);
+            if (m != 0) R.block(3);
         } else {
+            R.block(5);
             m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
             if (kind.op == Op::AND && rows) R.pass_other(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
         }

@@ -216,10 +216,10 @@ void gfx_set_palette_register_ega() {
     using namespace gfx_screen_ega_detail;
     Here<P> R{P::Rid::gfx_set_palette_register_ega};
     R.enter(0);
-    R.block(5);
+    R.block(6);  // PUSH BP, MOV BP,SP, the loads of AX, BL and BH, INT 10h
     cpu_regs.AX = SET_PALETTE;
     cpu_regs.BX = uint16_t(lo(R.arg(1)) << 8 | lo(R.arg(0)));
     R.intr(0x10);
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }

@@ -10,6 +10,7 @@
 
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
+#include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -236,6 +237,39 @@ TEST(EgaReveal, TheLoopsJumpsPollAtTheirTargets) {
     EXPECT_EQ(n(0x525A), 9 * 1);
     EXPECT_EQ(n(SPAN), 0) << "the span routine's entry is no loop head";
     EXPECT_EQ(n(0x5207), 9);
+}
+
+// The step after each row is INC BYTE PTR [BP+0Ah]: the argument's high
+// byte is never written, by either entry. The watch is armed as the routine
+// is entered, after the call's pushes.
+uint32_t g_step_high = 0;
+int g_high_writes = 0;
+void (*g_trace_before)(uint32_t) = nullptr;
+void arm_step_watch(uint32_t id) {
+    if (cpu_write_watch_addr != g_step_high) cpu_set_write_watch(g_step_high);
+    g_trace_before(id);
+}
+TEST(EgaReveal, ThePhaseStepWritesItsLowByteAlone) {
+    struct Case {
+        Rid entry;
+        uint16_t words;  // the argument words: the step is the third
+    };
+    for (const Case& c : {Case{Rid::gfx_draw_bitmap_variant_c_ega, 3}, Case{Rid::gfx_draw_bitmap_variant_c_at_ega, 5}}) {
+        Bench b;
+        put_tables(b);
+        put(b.m, make(1, 3, 0, 0, {0x01}));
+        const uint16_t step_at = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words + 4);
+        g_step_high = RoutineMachine::lin(Ega::dgroup, uint16_t(step_at + 1)), g_high_writes = 0;
+        g_trace_before = cpu_trace_hook, cpu_trace_hook = arm_step_watch;
+        cpu_write_watch_hook = [](uint32_t, uint16_t) { g_high_writes++; };
+        const CallResult r = c.words == 3 ? b.m.call(c.entry, {Far{BITMAP, BITMAP_SEG}, 0x12FE})
+                                          : b.m.call(c.entry, {Far{BITMAP, BITMAP_SEG}, 0x12FE, 0, 0});
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr, cpu_trace_hook = g_trace_before;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(b.m.word(Ega::dgroup, step_at), 0x1201) << c.words;
+        EXPECT_EQ(g_high_writes, 0) << c.words;
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

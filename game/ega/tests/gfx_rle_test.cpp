@@ -984,15 +984,22 @@ TEST(EgaRleCombine, AndRunEntryAndARunsLoadCharge) {
 // skip of 0 the row counter still counts the pass's bytes down from the
 // width (DX at each poll: the run's back edge, the codes loop's, the jump
 // back to the exit).
-TEST(EgaRleCombine, AndPassTestGoesOnInTheRowWrapPath) {
-    Bench b;
+// 446C on the screen, one pass of a run of two 0Fh into plane 0 with the
+// given skip; ZF and AH as the test before it leaves them.
+void pass_test_entry(Bench& b, uint16_t skip, uint8_t zf) {
     b.paint_ground(0);
     b.reg(0x3CE, 3, 0x08);
     b.m.poke(BITMAP_SEG, BITMAP + 12, {0x01, 0, 0, 0});
     b.m.poke(BITMAP_SEG, BITMAP + 16, {0x02, 0x0F, 0x00});
-    and_frame(3, BITMAP + 16, 0, 0, 1, BITMAP + 12, 0);
+    and_frame(3, BITMAP + 16, skip, 0, 1, BITMAP + 12, 0);
     g_and_entry = Rid::gfx_and_rle_bitmap_pass_test_ega;
-    g_zf = 0, g_ax = 0x0102, g_bx = BITMAP + 12, g_si = BITMAP + 16, g_es = 0xA000, g_dx = 0x3C4, g_cx = 0, g_di = 0;
+    g_zf = zf, g_ax = zf ? 0x0002 : 0x0102, g_bx = BITMAP + 12, g_si = BITMAP + 16, g_es = 0xA000, g_dx = 0x3C4;
+    g_cx = 0, g_di = 0;
+}
+
+TEST(EgaRleCombine, AndPassTestGoesOnInTheRowWrapPath) {
+    Bench b;
+    pass_test_entry(b, 0, 0);
     std::vector<uint16_t> dx;
     {
         PollTrail trail(b.m.traces);
@@ -1000,6 +1007,26 @@ TEST(EgaRleCombine, AndPassTestGoesOnInTheRowWrapPath) {
         for (const auto& p : trail.polls) dx.push_back(p.regs.DX);
     }
     EXPECT_EQ(dx, (std::vector<uint16_t>{2, 1, 1}));
+}
+
+// 446C's first pass charges the instructions from the test on: the JZ,
+// and where the mask has planes the OUT and the loads of DX and DI; not
+// the pass head before it, whose loads and AND came in done.
+TEST(EgaRleCombine, AndPassTestChargesFromItsTestOn) {
+    for (uint8_t zf : {1, 0}) {
+        SCOPED_TRACE(int(zf));
+        Bench b;
+        pass_test_entry(b, 37, zf);
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        const std::vector<uint64_t> got = charge.charges();
+        ASSERT_GE(got.size(), 2u);
+        EXPECT_EQ(got[0], 1u) << "the JZ";
+        if (!zf) {
+            EXPECT_EQ(got[1], 3u) << "OUT, DX, DI";
+        }
+        g_zf = 0;
+    }
 }
 
 // 43D8 and 43F8 lie in the row-wrap walk off the screen: with a skip of 0

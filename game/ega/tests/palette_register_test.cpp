@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/ega/program.h"
 #include "game/kit/fixture.h"
 
@@ -28,6 +30,15 @@ TEST(EgaPaletteRegister, TheBiosSetsOneRegisterFromTheLowBytes) {
         EXPECT_EQ(r.regs.SI, 0x1111);
         EXPECT_EQ(r.regs.DI, 0x2222);
     }
+}
+
+// One cycle an instruction: PUSH BP, MOV BP,SP, MOV AX,1000h, MOV BL,
+// MOV BH and INT 10h before the service, POP BP and RETF after it.
+TEST(EgaPaletteRegister, ChargesItsEightInstructions) {
+    GameMachine<Ega> m;
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Ega::Rid::gfx_set_palette_register_ega, {0x0003, 0x003F}).returned);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{6, 2}));
 }
 
 }  // namespace JABWELL_TEST_ID
