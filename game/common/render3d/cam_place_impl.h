@@ -21,14 +21,15 @@ void copy_vec(Here<P>& R, uint16_t dst, uint16_t src) {
     for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(dst + c), R.ds_word(uint16_t(src + c)));
 }
 
-// The world point of a figure's joint at +j into the local v; AX its sum's offset.
+// The world point of a figure's joint at +j into the local v; AX its sum's
+// offset. The sum takes the figure's position first, the turned joint second.
 template <class P>
 uint16_t joint_in_world(Here<P>& R, uint16_t fig, uint16_t j, uint16_t v) {
     copy_vec(R, v, uint16_t(fig + j));
     R.block(3);
     R.call_far(P::Rid::m3d_rotate_y_neg, v, R.ds_word(uint16_t(fig + HEADING)));
     R.block(2);
-    R.call_far(P::Rid::m3d_vec_add, v, fig);
+    R.call_far(P::Rid::m3d_vec_add, fig, v);
     return cpu_regs.AX;
 }
 

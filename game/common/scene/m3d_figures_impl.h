@@ -225,17 +225,26 @@ void m3d_view_clip() {
     auto flag = [&](uint16_t masks, uint16_t i) {
         return uint8_t((R.ds_word(uint16_t(obj + masks + 4 * i + w)) & bit) != 0 ? 1 : 0);
     };
-    const int16_t faces = int16_t(R.ds_word(uint16_t(obj + o::face_count)));
-    for (int16_t i = 0; i < faces; i++) {
+    // Each count is tested for non-zero before a pass and counted down, so
+    // one of 8000h or more runs as many passes as its unsigned value. A
+    // count whose last flag would lie past the record stops the run before
+    // its loop writes: the record is built from the program's own tables,
+    // so no file is there to name.
+    const uint16_t faces = R.ds_word(uint16_t(obj + o::face_count));
+    if (faces > uint16_t(o::RECORD - o::face_front_all))
+        R.index_past_table("an object record", "face", uint16_t(faces - 1), uint16_t(o::RECORD - o::face_front_all));
+    for (uint16_t i = 0; i != faces; i++) {
         R.block(10);
-        R.set_ds_byte(uint16_t(obj + o::face_front_any + i), flag(o::face_any_mask, uint16_t(i)));
-        R.set_ds_byte(uint16_t(obj + o::face_front_all + i), flag(o::face_all_mask, uint16_t(i)));
+        R.set_ds_byte(uint16_t(obj + o::face_front_any + i), flag(o::face_any_mask, i));
+        R.set_ds_byte(uint16_t(obj + o::face_front_all + i), flag(o::face_all_mask, i));
         R.poll();
     }
-    const int16_t vertices = int16_t(R.ds_word(uint16_t(obj + o::vertex_count)));
-    for (int16_t j = 0; j < vertices; j++) {
+    const uint16_t vertices = R.ds_word(uint16_t(obj + o::vertex_count));
+    if (vertices > uint16_t(o::RECORD - o::vertex_needed))
+        R.index_past_table("an object record", "vertex", uint16_t(vertices - 1), uint16_t(o::RECORD - o::vertex_needed));
+    for (uint16_t j = 0; j != vertices; j++) {
         R.block(5);
-        R.set_ds_byte(uint16_t(obj + o::vertex_needed + j), flag(o::vertex_any_mask, uint16_t(j)));
+        R.set_ds_byte(uint16_t(obj + o::vertex_needed + j), flag(o::vertex_any_mask, j));
         R.poll();
     }
     R.block(1);

@@ -6,6 +6,7 @@
 // An object record, 2256 bytes, sized for 105 faces and 70 vertices (never
 // checked against the model's counts). Masks are 32-bit, cell c in bit 31 - c.
 namespace scene_object {
+constexpr uint16_t RECORD = 0x8D0;  // its size in bytes
 constexpr uint16_t vertex_count = 0x000, face_count = 0x002, wanted_frame = 0x004, frame = 0x006;
 constexpr uint16_t model_data = 0x008;  // far pointer to the model's file
 constexpr uint16_t frame_table = 0x00C, face_list = 0x00E;  // DS offsets

@@ -492,6 +492,34 @@ TYPED_TEST(CameraTracking, BuildViewPlacesAndAimsByTarget) {
     }
 }
 
+// A figure target's aim point: its joint 22 copied into the frame, turned
+// there by the figure's heading, and summed with the figure's position
+// first and the turned joint second; the sum's record is what is aimed at.
+TYPED_TEST(CameraTracking, AimPointSumsThePositionWithTheTurnedJoint) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    for (uint16_t target : {uint16_t(1), uint16_t(2)}) {
+        SCOPED_TRACE(target);
+        const uint16_t fig = target == 1 ? ds::opponent_figure : ds::player_figure;
+        GameMachine<P> m;
+        m.set_ds_word(ds::cam_target, target);
+        m.set_ds_word(uint16_t(fig + 6), 0x0155);
+        CallLog log;
+        log.answers["m3d_vec_add"] = {0x2468};
+        Fake& turn = WATCH_SHARED(m, log, Rid, m3d_rotate_y_neg, "ww");
+        WATCH_SHARED(m, log, Rid, m3d_vec_add, "ww");
+        Fake& aim = m.fake(Rid::cam_aim_at_target);
+        ASSERT_TRUE(m.call(Rid::cam_build_view).returned);
+        ASSERT_EQ(turn.count(), 1u);
+        const uint16_t local = turn.arg(0, 0);
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"m3d_rotate_y_neg(" + hex_word(local) + ",0155)",
+                                                       "m3d_vec_add(" + hex_word(fig) + "," + hex_word(local) + ")"}));
+        ASSERT_EQ(aim.count(), 1u);
+        EXPECT_EQ(aim.arg(0, 0), 0x2468);
+    }
+}
+
 // The eye sits between the viewing boxer's joints 13 and 22, turned into
 // the world by its heading; it looks at the other boxer's position at the
 // height of that boxer's joint 22.

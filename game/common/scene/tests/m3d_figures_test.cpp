@@ -178,6 +178,50 @@ TYPED_TEST(M3dFigures, ViewClipPicksTheCellsBitFromTheRightWord) {
     }
 }
 
+// The counts are counted down to zero: the most faces whose flags stay in
+// the 2256-byte record (1015, the last "all" flag its last byte) and the
+// most vertices (910) run as counted; one more, or a count of 8000h or more
+// (as many passes as its unsigned value), would write past the record and
+// stops the run before that loop writes, naming the kind, the last index
+// and the room.
+TYPED_TEST(M3dFigures, ViewClipCountsRunWithinTheRecordAndStopPastIt) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t OBJ = P::ds::player_head_object, END = uint16_t(OBJ + 0x8D0);
+    struct Case {
+        uint16_t faces, vertices;
+        const char* said;  // the stop's words, or none
+    };
+    const Case cases[] = {
+        {1015, 0, nullptr},
+        {0, 910, nullptr},
+        {1016, 0, "took face 1015 of an object record, which has 1015\n"},
+        {0x8000, 0, "took face 32767 of an object record, which has 1015\n"},
+        {0xFFFF, 0, "took face 65534 of an object record, which has 1015\n"},
+        {0, 911, "took vertex 910 of an object record, which has 910\n"},
+        {0, 0x8000, "took vertex 32767 of an object record, which has 910\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.faces) + " faces, " + std::to_string(c.vertices) + " vertices");
+        GameMachine<P> m;
+        m.set_ds_word(OBJ, c.vertices), m.set_ds_word(OBJ + 2, c.faces);
+        m.poke(P::dgroup, uint16_t(END - 1), {7, 7});  // the record's last byte and the one after it
+        m.fake(Rid::m3d_bounds32).action = [] { cpu_regs.AX = 0; };
+        testing::internal::CaptureStderr();
+        CallResult r = m.call(Rid::m3d_view_clip, {OBJ, 0x2000});
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (!c.said) {
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(m.byte(P::dgroup, uint16_t(END - 1)), 0) << "the last pass's flag";
+            EXPECT_EQ(m.byte(P::dgroup, END), 7);
+            continue;
+        }
+        EXPECT_TRUE(r.stopped);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(m.writes(), ByteRanges{});
+    }
+}
+
 TYPED_TEST(M3dFigures, HeadAnglesTurnThePitchOutBeforeTheHeading) {
     using P = TypeParam;
     using Rid = typename P::Rid;
