@@ -266,7 +266,8 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
             } else if (slot == 8) {
                 entry = menu_picture(k, colour);
             } else if (!result_picture(slot, k, entry)) {
-                entry = synth_entry(2, 8, solid(colour));
+                const bool knob = synth_knob_entry(slot, entries[slot].size(), k);
+                entry = synth_entry(knob ? 1 : 2, knob ? SYNTH_KNOB_ROWS : 8, solid(colour));
             }
             entries[slot].push_back({name, entry});
         }

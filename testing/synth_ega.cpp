@@ -168,8 +168,9 @@ void picture_slots(Image& p, TextArea& texts, std::vector<SynthFile>& files) {
                 const Bytes px = synth_picture::planes(screen, SYNTH_EGA_PICTURE_COLOURS);
                 std::copy(px.begin(), px.end(), entry.begin() + 16);
             } else if (!result_picture(lists[i].slot, n, entry)) {
+                const uint16_t rows = synth_knob_entry(lists[i].slot, n, k) ? SYNTH_KNOB_ROWS : 8;
                 entry = lists[i].slot == 8 && n == 0 ? planar_entry(40, 200, 0)
-                                                     : planar_entry(1, 8, synth_ega_picture_colour(lists[i].slot, n));
+                                                     : planar_entry(1, rows, synth_ega_picture_colour(lists[i].slot, n));
             }
             entries[lists[i].slot].push_back({name, entry});
         }

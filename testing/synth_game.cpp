@@ -122,7 +122,8 @@ void picture_slots(ProgramImage& p, TextArea& texts, std::vector<SynthFile>& fil
                 // its memory held before.
                 entry = synth_entry(320, 200, 0);
             } else if (!synth_result::picture(lists[i].slot, entries[lists[i].slot].size(), entry)) {
-                entry = synth_entry(8, 8, uint8_t(16 + 8 * lists[i].slot + k % 8));
+                const bool knob = synth_knob_entry(lists[i].slot, entries[lists[i].slot].size(), k);
+                entry = synth_entry(knob ? 4 : 8, knob ? SYNTH_KNOB_ROWS : 8, uint8_t(16 + 8 * lists[i].slot + k % 8));
             }
             entries[lists[i].slot].push_back({name, entry});
         }

@@ -305,6 +305,14 @@ void synth_polygon_hooks(Image& p, uint16_t renderer) {
     }
 }
 
+// Entries 4 and 5 of picture slot 15's second list (the one that fills its
+// far-pointer table) are the slider knob's image and mask, laid with their
+// hot spot (the header's origin, 0) on row 3 of the slider's strip of 7
+// rows: a small block of 4 rows stays in it. `held`: the slot's entries
+// before this one, `k`: its place in its list.
+inline bool synth_knob_entry(int slot, size_t held, size_t k) { return slot == 15 && held > k && (k == 4 || k == 5); }
+constexpr uint16_t SYNTH_KNOB_ROWS = 4;
+
 // A picture entry's 16-byte header (its two size words: pixels or bytes a
 // row as the program counts them, and rows; origin and position 0) and
 // `across` * `rows` bytes of `fill`.

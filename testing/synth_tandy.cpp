@@ -193,7 +193,8 @@ void picture_slots(TandyImage& p, TextArea& texts, std::vector<SynthFile>& files
                 // menu's backdrop does.
                 entry = picture_entry(160, 200, 0);
             } else if (!result_picture(lists[i].slot, entries[lists[i].slot].size(), entry)) {
-                entry = picture_entry(4, 8, uint8_t(1 + (lists[i].slot + k) % 15));
+                const bool knob = synth_knob_entry(lists[i].slot, entries[lists[i].slot].size(), k);
+                entry = picture_entry(knob ? 2 : 4, knob ? SYNTH_KNOB_ROWS : 8, uint8_t(1 + (lists[i].slot + k) % 15));
             }
             entries[lists[i].slot].push_back({name, entry});
         }

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "game/kit/routine.h"
+#include "game/common/geometry/draw_context.h"
+#include "game/common/geometry/surf_edges.h"
+#include "game/common/glyph_room.h"
 #include "game/common/menus/ui_draw.h"
 #include "game/common/menus/ui_slider_long.h"
 #include "game/common/menus/ui_widget.h"
+#include "game/common/pack_room.h"
 
 namespace ui_draw_detail {
 
@@ -88,20 +92,52 @@ void picture_drawer(Here<P>& R) {
     R.leave_ret_far();
 }
 
-// ANDs then ORs one of the knob's bitmaps into the slider's buffer with its
-// hot spot at (x, y). The unclipped routines write past a buffer they do not
-// fit in, so a knob reaching outside the buffer goes through the clipped
-// ones, whose window is the whole buffer.
+// Whether one of the knob's bitmaps, laid with its hot spot at (x, y), stays
+// in the block of the slider's buffer (its context at `buffer`). The
+// unclipped entries lay each of the bitmap's rows from its row's word in the
+// buffer's row table plus the corner's byte column (one byte more where the
+// corner falls inside a byte), on each of the buffer's planes, with no look
+// at its edges: a part past an edge runs on into the row beside it, as the
+// game lays it. Only a value that other code put far outside the slider's
+// range takes the knob past the block, over what lies beside it: the run
+// stops there, named. Rows past the buffer's table are the entries' own
+// damaged-file stop; a buffer in no block is laid as the game lays it.
+// Measured on the host through the accessors, charging nothing.
 template <class P>
-void knob_part(Here<P>& R, typename P::Rid inside, typename P::Rid clipped, Far bmp, uint16_t x, uint16_t y,
-               uint16_t bufw) {
+void check_knob_room(const Here<P>& R, Far bmp, uint16_t x, uint16_t y, Far buffer, uint16_t bufw) {
+    using H = Here<P>;
+    auto cell = [buffer](uint16_t f) { return H::word_at(buffer.seg, uint16_t(buffer.off + f)); };
+    auto head = [](Far at, uint16_t f) { return H::word_at(at.seg, uint16_t(at.off + f)); };
+    const Far bitmap{cell(draw_ctx::bitmap_offset), cell(draw_ctx::target_segment)};
+    const pack_room::Block b = pack_room::block_of<P>(bitmap);
+    if (b.descriptor == 0) return;
+    const auto corner = uint16_t(x - head(bmp, BMP_HOT_X));
+    const auto top = int16_t(uint16_t(y - head(bmp, BMP_HOT_Y)));
+    const uint32_t rows = glyph_room::rows_of(head(bmp, BMP_HEIGHT)), table_rows = head(bitmap, BMP_HEIGHT);
+    if (top < 0 || top + rows > table_rows) return;
+    constexpr uint8_t shift = surf_edges::width_shift<P>();
+    const auto column = uint16_t(int16_t(corner) >> shift);
+    const uint32_t bytes = head(bmp, BMP_WIDTH) + ((corner & ((1u << shift) - 1)) != 0 ? 1 : 0);
+    uint32_t planes = 1;
+    if constexpr (requires { P::surf_buffer_planes; }) planes = P::surf_buffer_planes;
+    const uint32_t plane = head(bitmap, BMP_WIDTH) * table_rows;
+    const uint32_t plane_paragraphs = (plane + ((0u - plane) & 15)) >> 4;  // each plane padded to a paragraph
+    const uint16_t table = cell(draw_ctx::row_table);
+    for (uint32_t p = 0; p < planes; p++)
+        for (uint32_t r = 0; r < rows; r++) {
+            const auto at = uint16_t(H::word_at(buffer.seg, uint16_t(table + 2 * (top + r))) + column);
+            if (!pack_room::inside(b, uint16_t(bitmap.seg + p * plane_paragraphs), at, bytes))
+                R.index_past_table("the slider's buffer", "knob column", corner, bufw);
+        }
+}
+
+// ANDs or ORs one of the knob's bitmaps into the slider's buffer with its hot
+// spot at (x, y), through the unclipped entry the game calls.
+template <class P>
+void knob_part(Here<P>& R, typename P::Rid id, Far bmp, uint16_t x, uint16_t y, Far buffer, uint16_t bufw) {
+    check_knob_room(R, bmp, x, y, buffer, bufw);
     R.block(8);
-    int32_t left = int16_t(x) - int16_t(R.word_at(bmp.seg, uint16_t(bmp.off + BMP_HOT_X)));
-    int32_t top = int16_t(y) - int16_t(R.word_at(bmp.seg, uint16_t(bmp.off + BMP_HOT_Y)));
-    int32_t right = left + R.word_at(bmp.seg, uint16_t(bmp.off + BMP_WIDTH));
-    int32_t bottom = top + R.word_at(bmp.seg, uint16_t(bmp.off + BMP_HEIGHT));
-    bool fits = left >= 0 && top >= 0 && right <= bufw && bottom <= SLIDER_ROWS;
-    R.call_far(fits ? inside : clipped, bmp, x, y);
+    R.call_far(id, bmp, x, y);
 }
 
 }  // namespace ui_draw_detail
@@ -275,10 +311,10 @@ void ui_draw_slider_widget() {
     auto k = ui_slider_long::over(R, SLIDER_WORK, int16_t(uint16_t(hi - lo)));
     R.block(3);
     R.set_ds_word(uint16_t(data + SL_KNOB), k);
-    knob_part(R, P::Rid::gfx_and_bitmap_hotspot_at, P::Rid::gfx_and_bitmap_clipped_at_origin,
-              R.ds_far(P::ds::knob_mask), uint16_t(k + 3), uint16_t(3), bufw);
-    knob_part(R, P::Rid::gfx_or_bitmap_hotspot_at, P::Rid::gfx_or_bitmap_clipped_at_origin,
-              R.ds_far(P::ds::knob_image), uint16_t(k + 3), uint16_t(3), bufw);
+    knob_part(R, P::Rid::gfx_and_bitmap_hotspot_at, R.ds_far(P::ds::knob_mask), uint16_t(k + 3), uint16_t(3), buffer,
+              bufw);
+    knob_part(R, P::Rid::gfx_or_bitmap_hotspot_at, R.ds_far(P::ds::knob_image), uint16_t(k + 3), uint16_t(3), buffer,
+              bufw);
     R.block(2);
     R.call_far(P::Rid::surf_restore_contexts, save);
     R.block(8);

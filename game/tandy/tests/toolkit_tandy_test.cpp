@@ -330,7 +330,8 @@ void model_stipple(Picture& p, int x1, int y1, int x2, int y2) {
 }
 // The slider: its strip of (w AND FFF8h) + 8 pixels by 7 rows in its colour,
 // the track and its outline, the knob masked in and painted with its hot
-// spot at (k + 3, 3), cut at the strip's edges; the strip placed at (x - 2, y).
+// spot at (k + 3, 3), uncut: a column past the strip's edge lands in the row
+// beside it; the strip placed at (x - 2, y).
 void model_slider(Picture& p, int x, int y, int w, int k) {
     const int strip_w = (w & 0xFFF8) + 8;
     std::vector<uint8_t> strip(size_t(strip_w) * 7, SLIDER_COLOUR & 0x0F);
@@ -342,12 +343,15 @@ void model_slider(Picture& p, int x, int y, int w, int k) {
     frame(1, 1, w + 5, 5, TRACK_OUTER);
     for (int j = 0; j < KNOB_ROWS; j++)
         for (int i = 0; i < 2 * KNOB_BYTES; i++) {
-            const int px = k + 3 - KNOB_HOT + i, py = 3 - KNOB_HOT + j;
-            if (px < 0 || px >= strip_w) continue;
+            const int at = (3 - KNOB_HOT + j) * strip_w + k + 3 - KNOB_HOT + i;
+            if (at < 0 || at >= strip_w * 7) {
+                ADD_FAILURE() << "the case's knob leaves the strip at " << at;
+                continue;
+            }
             const int b = j * KNOB_BYTES + i / 2;
             const uint8_t mask = i & 1 ? knob_mask_byte(b) & 0x0F : knob_mask_byte(b) >> 4;
             const uint8_t image = i & 1 ? knob_image_byte(b) & 0x0F : knob_image_byte(b) >> 4;
-            uint8_t& v = strip[size_t(py * strip_w + px)];
+            uint8_t& v = strip[size_t(at)];
             v = uint8_t((v & mask) | image);
         }
     for (int j = 0; j < 7; j++)

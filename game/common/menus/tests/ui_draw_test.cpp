@@ -3,10 +3,13 @@
 // pixel on the real renderer), and the directional focus step.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "game/common/geometry/draw_context.h"
+#include "game/common/geometry/surf_edges.h"
 #include "game/common/menus/tests/slider_long_log.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
@@ -292,7 +295,8 @@ struct Run {
 
 // The slider of a record at (x, y), laid out independently: a buffer
 // of (w AND FFF8h) + 8 by 7 at (x - 2, y), background, the two track frames
-// cut at the buffer's edge, the knob's hot spot at (x + 1 + k, y + 3).
+// cut at the buffer's edge, the knob's hot spot at (x + 1 + k, y + 3), its
+// rows uncut.
 template <class P>
 Picture reference(const Run<P>& r, int x, int y, int w, int k) {
     Picture p = snapshot(r.m, gfx_test::SCREEN);
@@ -310,9 +314,14 @@ Picture reference(const Run<P>& r, int x, int y, int w, int k) {
     frame(1, 1, w + 5, 5, OUTER);
     for (int ky = 0; ky < KNOB_H; ky++)
         for (int kx = 0; kx < KNOB_W; kx++) {
-            int bx = k + 3 - HOT_X + kx, by = 3 - HOT_Y + ky;
-            if (bx < 0 || bx >= bufw || by < 0 || by >= 7) continue;
-            uint8_t& px = buf[size_t(by * bufw + bx)];
+            // Each row from its row's start plus the column, uncut: a column
+            // past an edge lands in the row beside it.
+            const int at = (3 - HOT_Y + ky) * bufw + k + 3 - HOT_X + kx;
+            if (at < 0 || at >= bufw * 7) {
+                ADD_FAILURE() << "the case's knob leaves the buffer at " << at;
+                continue;
+            }
+            uint8_t& px = buf[size_t(at)];
             px = uint8_t((px & MASK_BITS[ky * KNOB_W + kx]) | IMAGE_BITS[ky * KNOB_W + kx]);
         }
     for (int by = 0; by < 7; by++)
@@ -333,9 +342,11 @@ TYPED_TEST(UiDrawSlider, SliderIsComposedOffScreenAndCopiedWhole) {
         {"ui_slider_min", 20, -10, 10, -10, 0},
         {"ui_slider_max", 20, -10, 10, 10, 19},
         {"ui_slider_cut_frames", 100, 0, 100, 50, 49},  // buffer 104: the frames' right ends are cut
-        {"ui_slider_below_min", 16, 10, 20, 0, -15},   // the knob is not clamped: clipped at the buffer
+        // The knob is not clamped: its rows run on past the buffer's edge into
+        // the rows beside them.
+        {"ui_slider_below_min", 16, 10, 20, 0, -15},
         {"ui_slider_past_max", 16, 0, 10, 30, 45},
-        {"ui_slider_knob_cut", 16, 0, 10, 14, 21},     // the knob's right column is past the buffer
+        {"ui_slider_knob_cut", 16, 0, 10, 14, 21},     // the knob's right column, past the edge, in the next row
     };
     for (const Case& c : cases) {
         slider::Run<P> r(c.w, c.min, c.max, c.value);
@@ -387,6 +398,125 @@ TYPED_TEST(UiDraw, TheSlidersKnobIsWorkedOutInItsFramesLong) {
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(BP - 10)), uint16_t((c.w & 0xFFF8) + 8)) << "the strip width";
         ASSERT_EQ(save.count(), 1u);
         EXPECT_EQ(save.arg(0, 0), uint16_t(BP - 74)) << "the save block under the frame's ten bytes";
+    }
+}
+
+// The knob's two parts on a slider of track width 23 (a buffer 24 pixels
+// wide) from -5 to 5, every callee a fake. Its bitmaps at 6000:0100 (the
+// mask) and 6000:0200 (the image) are 5 by 7 with the hot spot at (4, 3): at
+// the minimum the part reaches one column left of the buffer, at the maximum
+// past its right edge.
+namespace knob {
+
+constexpr uint16_t SEG = 0x6000, MASK = 0x0100, IMAGE = 0x0200;  // the test's own places
+// The buffer's context and row table, its block and the memory manager's
+// one descriptor of it.
+constexpr uint16_t CTX_SEG = 0x6800, CTX = 0x0100, ROWS_AT = 0x0200, BUFFER = 0x7000;
+constexpr uint16_t DESCRIPTOR = 0x7E40, BUFFER_PARAGRAPHS = 16;
+constexpr uint16_t BUFW = 24, BUFFER_ROWS = 7;
+
+template <class P>
+struct Slider {
+    GameMachine<P> m;
+    CallLog log;
+    explicit Slider(int16_t value) {
+        const int16_t words[8] = {23, -5, 5, 0, 0, value, 0, 0};
+        for (uint16_t i = 0; i < 8; i++) m.set_ds_word(uint16_t(DATA + 2 * i), uint16_t(words[i]));
+        m.set_ds_word(P::ds::knob_mask, MASK), m.set_ds_word(P::ds::knob_mask + 2, SEG);
+        m.set_ds_word(P::ds::knob_image, IMAGE), m.set_ds_word(P::ds::knob_image + 2, SEG);
+        for (uint16_t at : {MASK, IMAGE}) {
+            const uint16_t header[4] = {5, 7, 4, 3};
+            for (uint16_t i = 0; i < 4; i++) m.poke_word(SEG, uint16_t(at + 2 * i), header[i]);
+        }
+        for (typename P::Rid id :
+             {P::Rid::surf_save_contexts, P::Rid::surf_select_context, P::Rid::gfx_clear_clip_window,
+              P::Rid::mod_draw_frame, P::Rid::surf_restore_contexts, P::Rid::gfx_draw_bitmap_fast_at,
+              P::Rid::res_release})
+            m.fake(id);
+        m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.AX = CTX, cpu_regs.DX = CTX_SEG; };
+        WATCH_SHARED(m, log, P::Rid, gfx_and_bitmap_hotspot_at, "fnn");
+        WATCH_SHARED(m, log, P::Rid, gfx_or_bitmap_hotspot_at, "fnn");
+        WATCH_SHARED(m, log, P::Rid, gfx_and_bitmap_clipped_at_origin, "fnn");
+        WATCH_SHARED(m, log, P::Rid, gfx_or_bitmap_clipped_at_origin, "fnn");
+    }
+    // The buffer the creator would make, 24 by 7, its block the memory
+    // manager's: the header's bytes a row as the program keeps them, the
+    // row table from the header's end, the context naming both.
+    void buffer_in_block() {
+        const auto row_bytes = uint16_t(BUFW >> surf_edges::width_shift<P>());
+        m.poke_word(BUFFER, 0, row_bytes), m.poke_word(BUFFER, 2, BUFFER_ROWS);
+        m.poke_word(CTX_SEG, uint16_t(CTX + draw_ctx::bitmap_offset), 0);
+        m.poke_word(CTX_SEG, uint16_t(CTX + draw_ctx::target_segment), BUFFER);
+        m.poke_word(CTX_SEG, uint16_t(CTX + draw_ctx::row_table), ROWS_AT);
+        for (uint16_t r = 0; r < BUFFER_ROWS; r++)
+            m.poke_word(CTX_SEG, uint16_t(ROWS_AT + 2 * r), uint16_t(16 + r * row_bytes));
+        m.set_ds_word(P::ds::mem_table_first, DESCRIPTOR), m.set_ds_word(P::ds::mem_table_last, DESCRIPTOR);
+        m.set_ds_word(DESCRIPTOR + 12, BUFFER_PARAGRAPHS), m.set_ds_word(DESCRIPTOR + 14, BUFFER);
+        m.set_ds_word(DESCRIPTOR + 16, 1);
+    }
+    CallResult draw() { return m.call(P::Rid::ui_draw_slider_widget, {DATA, 21, 33}); }
+};
+
+std::string part(const char* entry, uint16_t bitmap, uint16_t x) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s(%04X:%04X,%u,3)", entry, SEG, bitmap, unsigned(x));
+    return buf;
+}
+V laid(uint16_t x) { return {part("gfx_and_bitmap_hotspot_at", MASK, x), part("gfx_or_bitmap_hotspot_at", IMAGE, x)}; }
+
+}  // namespace knob
+
+// The knob is masked in and painted through the hot-spot entries at every
+// value of the range, its ends included, where a part of it lies past the
+// buffer's edges: nothing is cut there.
+TYPED_TEST(UiDraw, TheKnobIsLaidThroughTheHotSpotEntriesAtEitherEnd) {
+    using P = TypeParam;
+    struct Case {
+        int16_t value;
+        uint16_t x;  // the hot spot's column: the knob offset + 3
+    };
+    for (Case c : {Case{-5, 3}, Case{0, 14}, Case{5, 25}}) {
+        knob::Slider<P> s(c.value);
+        ASSERT_TRUE(s.draw().returned) << c.value;
+        EXPECT_EQ(s.log.lines, knob::laid(c.x)) << c.value;
+    }
+}
+
+// A value that other code put far outside the range would lay the knob past
+// the buffer's block, over whatever lies beside it: the run stops there,
+// named, before the part is laid. A knob just past the range, whose rows run
+// on into the rows beside them inside the block, is laid as the game lays it,
+// as are the range's ends.
+TYPED_TEST(UiDraw, AKnobThatWouldLeaveTheBuffersBlockStopsTheRun) {
+    using P = TypeParam;
+    struct Case {
+        int16_t value;
+        uint16_t x;  // the hot spot's column: the knob offset + 3
+        bool stops;
+    };
+    const Case cases[] = {
+        {-5, 3, false}, {5, 25, false},
+        {6, 27, false},                        // the knob offset 24, one past the track
+        {2000, 4414, true},                    // 2005 x 22 / 10 = 4411
+        {-2000, uint16_t(-4386), true},        // -1995 x 22 / 10 = -4389
+    };
+    for (const Case& c : cases) {
+        knob::Slider<P> s(c.value);
+        s.buffer_in_block();
+        testing::internal::CaptureStderr();
+        CallResult r = s.draw();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (!c.stops) {
+            EXPECT_TRUE(r.returned) << c.value << said;
+            EXPECT_EQ(s.log.lines, knob::laid(c.x)) << c.value;
+            continue;
+        }
+        EXPECT_TRUE(r.stopped) << c.value;
+        EXPECT_EQ(s.log.lines, V{}) << c.value;
+        char want[96];
+        std::snprintf(want, sizeof want, " took knob column %u of the slider's buffer, which has %u\n",
+                      unsigned(uint16_t(c.x - 4)), unsigned(knob::BUFW));
+        EXPECT_NE(said.find(want), std::string::npos) << said;
     }
 }
 
