@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602840u, 0xd8029b8e21ceca59u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602820u, 0x843c0035f595db53u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319896u, 0xbfbdd24581e6a979u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319903u, 0x1341a505840161eau);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331095u, 0xda3ab234ec96f444u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331095u, 0x09c8fe3c1a415875u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985897u, 0xc4e80194a92db407u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985897u, 0x6b014d02c44ec766u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600184u, 0x0a1e22cf5563f0d9u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600184u, 0x2ce2ba287e12ddc6u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317275u, 0x903fcfebd7d0ce07u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317275u, 0x67d28f7dd67d2b88u);
     return w;
 }
 

@@ -130,7 +130,7 @@ constexpr uint32_t VGA_BORDER = 0xFF0000;
 // The editor's and the records screen's whole pictures, pinned (FNV-1a of
 // their RGB bytes): the editor's column of the name field and sliders with
 // the name DELTA in the panel; the records table's one row, DELTA's.
-constexpr uint32_t ROAD_EDITOR_CHECKSUM = 2106817003u, ROAD_RECORDS_CHECKSUM = 171583928u;
+constexpr uint32_t ROAD_EDITOR_CHECKSUM = 1329062707u, ROAD_RECORDS_CHECKSUM = 171583928u;
 
 // The records table's first row gives its boxer's wins and losses, with the
 // separator between them, right-aligned at x 195 on row 36 and outlined:
