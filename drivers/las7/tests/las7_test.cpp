@@ -460,6 +460,26 @@ void note_return(uint16_t ip) {
     note_trail(ip);
 }
 
+// What a call reports inside the routine's code [lo, hi): the return
+// offsets of its sends and its runs' distinct starts, in order.
+struct Reported {
+    std::vector<uint16_t> returns, starts;
+};
+template <class Call>
+Reported reported(uint16_t lo, uint16_t hi, Call call) {
+    Reported got;
+    RunTrail trail{lo, hi, {}};
+    g_trail = &trail, g_returns = &got.returns, g_in_routine = false;
+    g_trail_before = cpu_insn_hook, cpu_insn_hook = note_return;
+    const bool returned = call().returned;
+    cpu_insn_hook = g_trail_before, g_trail = nullptr, g_returns = nullptr;
+    EXPECT_TRUE(returned);
+    got.starts = trail.runs;
+    std::sort(got.starts.begin(), got.starts.end());
+    got.starts.erase(std::unique(got.starts.begin(), got.starts.end()), got.starts.end());
+    return got;
+}
+
 TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
     struct Case {
         const char* name;
@@ -479,21 +499,14 @@ TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
         Las7Machine m;
         ASSERT_TRUE(m.slot(0).returned);
         m.take();
-        std::vector<uint16_t> returns;
-        RunTrail trail{c.lo, c.hi, {}};
-        g_trail = &trail, g_returns = &returns, g_in_routine = false;
-        g_trail_before = cpu_insn_hook, cpu_insn_hook = note_return;
         inner_at = c.at;
-        CallResult r = c.at == c.lo ? m.slot(c.at == 0x0521 ? 9 : 12, {c.args[0], c.args[1], c.args[2]})
-                                    : m.run(enter_voice_update_inside, RoutineKind::FAR, {c.args[0], c.args[1], c.args[2]});
-        cpu_insn_hook = g_trail_before, g_trail = nullptr, g_returns = nullptr;
-        ASSERT_TRUE(r.returned);
+        Reported got = reported(c.lo, c.hi, [&] {
+            return c.at == c.lo ? m.slot(c.at == 0x0521 ? 9 : 12, {c.args[0], c.args[1], c.args[2]})
+                                : m.run(enter_voice_update_inside, RoutineKind::FAR, {c.args[0], c.args[1], c.args[2]});
+        });
         EXPECT_EQ(m.take(), c.sent);
-        EXPECT_EQ(returns, c.returns);
-        std::vector<uint16_t> starts = trail.runs;
-        std::sort(starts.begin(), starts.end());
-        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-        EXPECT_EQ(starts, (std::vector<uint16_t>{c.lo, uint16_t(c.lo + 11)})) << "runs only from the start and the inner entry";
+        EXPECT_EQ(got.returns, c.returns);
+        EXPECT_EQ(got.starts, (std::vector<uint16_t>{c.lo, uint16_t(c.lo + 11)})) << "runs only from the start and the inner entry";
     }
 }
 
@@ -631,22 +644,16 @@ TEST(Las7Lifecycle, TheSilencesUnknownPointsStandAtItsStart) {
         m.take();
         std::vector<uint32_t> no_traces;
         PollTrail polls(no_traces);
-        std::vector<uint16_t> returns;
-        RunTrail trail{0x044E, 0x0477, {}};
-        g_trail = &trail, g_returns = &returns, g_in_routine = false;
-        g_trail_before = cpu_insn_hook, cpu_insn_hook = note_return;
         silence_at = c.at;
         cpu_regs.DX = uint16_t(c.dh << 8);
-        CallResult r = c.at == 0 ? m.slot(2) : m.run(enter_silence_inside, RoutineKind::FAR, {});
-        cpu_insn_hook = g_trail_before, g_trail = nullptr, g_returns = nullptr;
-        ASSERT_TRUE(r.returned);
+        CallResult r;
+        Reported got = reported(0x044E, 0x0477, [&] {
+            return r = c.at == 0 ? m.slot(2) : m.run(enter_silence_inside, RoutineKind::FAR, {});
+        });
         EXPECT_EQ(r.regs.DX >> 8, 0);
         EXPECT_EQ(m.take(), c.sent);
-        EXPECT_EQ(returns, c.returns);
-        std::vector<uint16_t> starts = trail.runs;
-        std::sort(starts.begin(), starts.end());
-        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(got.returns, c.returns);
+        EXPECT_EQ(got.starts, c.starts);
         std::vector<uint16_t> targets;
         for (const auto& p : polls.polls) targets.push_back(p.target);
         EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, 0x044E));
