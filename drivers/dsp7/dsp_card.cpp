@@ -13,20 +13,22 @@ using namespace dsp_io;
 constexpr uint16_t VECTOR_IRQ0 = 0x20;  // line n's vector at 0000h:(20h + 4n)
 constexpr uint8_t DSP_READY = 0xAA;
 
-// Where the waits jump back to: the handshakes' DEC CX (the read's after 15
-// bytes, its AH cleared there, so that its 12-byte end meets dsp_reset at
-// 0A5Bh), the reset delay's INC AL, the probe's CMP of the line word.
-constexpr uint16_t WRITE_WAIT_AT = 0x0A2B, READ_WAIT_AT = 0x0A49, RESET_DELAY_AT = 0x0A6A, PROBE_WAIT_AT = 0x0B42;
+// Where the waits jump back to: the write handshake's DEC CX, the probe's
+// CMP of the line word. Where the read's wait and the reset's loops lie in
+// their code is not known: they stand at their routine's start.
+constexpr uint16_t WRITE_WAIT_AT = 0x0A2B, PROBE_WAIT_AT = 0x0B42;
 
 uint16_t vector_of(uint8_t line) { return uint16_t(VECTOR_IRQ0 + 4 * line); }
 
 // dsp_reset from its read loop (CX = the reads left, counted by LOOP);
-// `checking` enters at the check of the byte just read.
+// `checking` enters at the check of the byte just read. The loop's head
+// stands at the routine's start, from either entry.
 template <class D>
 void reset_reads(const DrvHere<D>& R, bool checking) {
+    const Ip head{DrvHere<D>::at(D::Rid::dsp_reset).off};
     for (;;) {
         if (!checking) {
-            R.block(1, Ip{0x0A72});
+            R.block(1, head);
             R.call_near(Ip{0x0A75}, D::Rid::dsp_read);
         }
         checking = false;
@@ -44,7 +46,7 @@ void reset_reads(const DrvHere<D>& R, bool checking) {
             cpu_regs.CF = 1;
             break;
         }
-        R.poll(Ip{0x0A72});
+        R.poll(head);
     }
     R.block(4);
     R.pop_regs(Reg::DX, Reg::CX, Reg::AX);
@@ -150,7 +152,7 @@ void dsp_read() {
     R.push_regs(Reg::CX, Reg::DX);
     cpu_regs.DX = port(R, READ_STATUS);
     cpu_regs.CX = 100;
-    status_wait(R, true, READ_WAIT_AT);
+    status_wait(R, true, R.entry);
     R.block(6);
     cpu_regs.DX = port(R, READ_DATA);
     cpu_regs.AX = R.in8(cpu_regs.DX);
@@ -170,11 +172,11 @@ void dsp_reset() {
     R.out8(cpu_regs.DX, 1);
     set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
     do {  // INC AL until it wraps
-        R.block(2, Ip{RESET_DELAY_AT});
+        R.block(2);
         uint8_t cf = cpu_regs.CF;  // INC keeps CF
         set_lo(cpu_regs.AX, uint8_t(kit_add8(uint8_t(cpu_regs.AX), 1)));
         cpu_regs.CF = cf;
-        if (uint8_t(cpu_regs.AX) != 0) R.poll(Ip{RESET_DELAY_AT});
+        if (uint8_t(cpu_regs.AX) != 0) R.poll();
     } while (uint8_t(cpu_regs.AX) != 0);
     R.block(2);
     R.out8(cpu_regs.DX, uint8_t(cpu_regs.AX));

@@ -44,15 +44,16 @@ void init_tail(const DrvHere<D>& R) {
 
 // All notes off and reset all controllers on channels 15 down to 1, the
 // channel in DH; `from` sends of the channel in DH already made.
-// 044Eh MOV DH,0Fh
-// 0450h MOV AL,DH; OR AL,B0h; CALL mpu_send
+// 044Eh MOV DH,0Fh; then the channel's status byte from DH; CALL mpu_send
 // 0457h, 045Ch MOV AL,7Bh / 00h; CALL mpu_send
-// 0461h MOV AL,DH; OR AL,B0h; CALL mpu_send
+// 0461h the status byte again; CALL mpu_send
 // 0468h, 046Dh MOV AL,79h / 00h; CALL mpu_send
-// 0472h DEC DH; JG 0450h
-// 0476h RETF
+// then DEC DH, back to the first status byte while DH is above 0; RETF.
+// Where the loop's head, the last send's return point and what follows it
+// lie is not known: they stand at the routine's start, from every entry.
 template <class D>
 void reset_channels_from(const DrvHere<D>& R, int from) {
+    const uint16_t start = DrvHere<D>::at(D::Rid::midi_reset_channels).off;
     if (from == 0) {
         R.block(1);
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | 0x0F00);
@@ -60,16 +61,16 @@ void reset_channels_from(const DrvHere<D>& R, int from) {
     for (;;) {
         uint8_t c = uint8_t(cpu_regs.DX >> 8);
         const las_send_detail::Run channel[6] = {{uint8_t(0xB0 | c), 0x0457, 3}, {0x7B, 0x045C}, {0x00, 0x0461},
-                                                 {uint8_t(0xB0 | c), 0x0468, 3}, {0x79, 0x046D}, {0x00, 0x0472}};
-        las_send_detail::run_sends(R, channel, size_t(from), Ip{0x0450}, 0);
+                                                 {uint8_t(0xB0 | c), 0x0468, 3}, {0x79, 0x046D}, {0x00, start}};
+        las_send_detail::run_sends(R, channel, size_t(from), Ip{start}, 0);
         from = 0;
-        R.block(2, Ip{0x0472});
+        R.block(2, Ip{start});
         uint8_t next = uint8_t(c - 1);
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | next << 8);
         if (int8_t(next) <= 0) break;
-        R.poll(Ip{0x0450});
+        R.poll(Ip{start});
     }
-    R.block(1, Ip{0x0476});
+    R.block(1, Ip{start});
     R.ret_far();
 }
 

@@ -9,6 +9,7 @@
 #include "drivers/dsp7/dsp_card.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/block_stamps.h"
 
 using namespace dsp7_test;
 
@@ -82,9 +83,11 @@ TEST(Dsp7Init, AMissingPartFailsTheStartAndEndsIt) {
     }
 }
 
-// The card's waits poll where their loops jump back to: the write and read
-// handshakes at their DEC CX (0A2Bh, 0A49h), the reset's delay at its INC AL
-// (0A6Ah), the line probe at its CMP of the line word (0B42h).
+// The card's waits poll where their loops jump back to: the write
+// handshake at its DEC CX (0A2Bh), the line probe at its CMP of the line
+// word (0B42h); the read handshake's wait and the reset's delay and read
+// loops, whose places are not known, at their routine's start (0A3Ah,
+// 0A5Bh).
 uint16_t near_entry;
 void enter_near() { EXPECT_TRUE(drv_dsp7_entry(near_entry)); }
 
@@ -93,15 +96,16 @@ TEST(Dsp7Card, WaitsPollAtTheirLoopsHeads) {
         const char* what;
         uint16_t entry;
         bool irq;
-        uint8_t reset_port, write_status, read_status;
+        uint8_t reset_port, write_status, read_status, data;
         uint16_t target;
         size_t polls;
     };
     const Case cases[] = {
-        {"write, the DSP busy", 0x0A1D, true, 0xFF, 0x80, 0x80, 0x0A2B, 99},
-        {"read, no byte waiting", 0x0A3A, true, 0xFF, 0x00, 0x00, 0x0A49, 99},
-        {"reset, the port reading FDh", 0x0A5B, true, 0xFD, 0x00, 0x80, 0x0A6A, 2},
-        {"probe, no interrupt", 0x0B00, false, 0xFF, 0x00, 0x80, 0x0B42, 65534},
+        {"write, the DSP busy", 0x0A1D, true, 0xFF, 0x80, 0x80, 0xAA, 0x0A2B, 99},
+        {"read, no byte waiting", 0x0A3A, true, 0xFF, 0x00, 0x00, 0xAA, 0x0A3A, 99},
+        {"reset, the port reading FDh", 0x0A5B, true, 0xFD, 0x00, 0x80, 0xAA, 0x0A5B, 2},
+        {"reset, no AAh in 100 reads", 0x0A5B, true, 0xFF, 0x00, 0x80, 0x55, 0x0A5B, 99},
+        {"probe, no interrupt", 0x0B00, false, 0xFF, 0x00, 0x80, 0xAA, 0x0B42, 65534},
     };
     for (const Case& c : cases) {
         Dsp7Machine m(Parts{.card_irq = c.irq});
@@ -109,7 +113,7 @@ TEST(Dsp7Card, WaitsPollAtTheirLoopsHeads) {
         m.on_in(0x226, [&] { return c.reset_port; });
         m.on_in(0x22C, [&] { return c.write_status; });
         m.on_in(0x22E, [&] { return c.read_status; });
-        m.on_in(0x22A, [] { return uint8_t(0xAA); });
+        m.on_in(0x22A, [&] { return c.data; });
         std::vector<uint32_t> no_traces;
         PollTrail trail(no_traces);
         near_entry = c.entry;
@@ -122,6 +126,28 @@ TEST(Dsp7Card, WaitsPollAtTheirLoopsHeads) {
         }
         EXPECT_EQ(at, c.polls) << c.what;
     }
+}
+
+// The read and the reset report their runs at their starts and at the
+// reset's point after its read (0A75h) alone: a delay of three steps, then
+// two reads without AAh, the second after a wait of two status reads, and
+// AAh.
+TEST(Dsp7Card, TheResetAndTheReadRunOnlyFromTheirKnownPoints) {
+    Dsp7Machine m;
+    m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+    m.on_in(0x226, [] { return uint8_t(0xFD); });
+    int status_reads = 0, data_reads = 0;
+    m.on_in(0x22E, [&] { return uint8_t(++status_reads == 2 || status_reads == 3 ? 0x00 : 0x80); });
+    m.on_in(0x22A, [&] { return uint8_t(++data_reads == 3 ? 0xAA : 0x12); });
+    BlockStamps runs;
+    near_entry = 0x0A5B;
+    CallResult r = m.run(enter_near, RoutineKind::NEAR, {});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.CF, 0);
+    EXPECT_EQ(data_reads, 3);
+    std::vector<uint16_t> ips = runs.ips_in(0x0A3A, 0x0A81);
+    ASSERT_FALSE(ips.empty());
+    for (uint16_t ip : ips) EXPECT_TRUE(ip == 0x0A3A || ip == 0x0A5B || ip == 0x0A75) << std::hex << ip;
 }
 
 TEST(Dsp7Card, LinearAddressOfAFarPointer) {

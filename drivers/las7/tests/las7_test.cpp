@@ -107,17 +107,17 @@ TEST(Las7Lifecycle, StartSilenceAndStop) {
     EXPECT_TRUE(m.take().empty());
 }
 
-// The two channel loops count DH down from 0Fh (MOV DH,0Fh, 2 bytes) and
-// jump back to the first message's status byte, built in AL from DH before
-// its CALL: the silence's at 0450h (its first return is 0457h), the
-// controllers' reset's at 0508h (050Fh). Each taken jump polls there.
+// The two channel loops count DH down from 0Fh and jump back to the first
+// message's status byte, built in AL from DH before its CALL: the
+// controllers' reset's at 0508h (050Fh); the silence's, whose place is not
+// known, at its start, 044Eh. Each taken jump polls there.
 TEST(Las7Lifecycle, TheChannelLoopsPollAtTheirFirstStatusByte) {
     struct Case {
         int slot;
         uint16_t target;
         size_t back_edges;
     };
-    for (Case c : {Case{2, 0x0450, 14}, Case{8, 0x0508, 15}}) {
+    for (Case c : {Case{2, 0x044E, 14}, Case{8, 0x0508, 15}}) {
         Las7Machine m;
         std::vector<uint32_t> no_traces;
         PollTrail trail(no_traces);
@@ -378,8 +378,8 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     m.poke(DATA_SEG, INST + 21, {5});
 
     std::vector<uint16_t> silence = {0x044E};
-    for (int c = 15; c >= 1; c--) silence.insert(silence.end(), {0x0450, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x0472});
-    silence.push_back(0x0476);
+    for (int c = 15; c >= 1; c--) silence.insert(silence.end(), {0x044E, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x044E});
+    silence.push_back(0x044E);
     std::vector<uint16_t> controllers;
     for (int c = 15; c >= 0; c--) controllers.insert(controllers.end(), {0x0508, 0x050F, 0x0514, 0x0519});
     struct Case {
@@ -398,7 +398,7 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
         {"channel volume", [](Las7Machine& m) { return m.slot(6, {3, 0, 0x64}); }, 0x04D2, 0x04ED, {0x04D2, 0x04E0, 0x04E5, 0x04EB}, 1 + 7 + 2 + 2 + 2, 3},
         {"control change", [](Las7Machine& m) { return m.slot(7, {3, 0, 7, 0x50}); }, 0x04ED, 0x0506, {0x04ED, 0x04F8, 0x04FE, 0x0504}, 1 + 5 + 2 + 2 + 2, 3},
         {"channel notes off", [](Las7Machine& m) { return m.slot(10, {3}); }, 0x0569, 0x0580, {0x0569, 0x0574, 0x0579, 0x057E}, 1 + 5 + 2 + 2 + 2, 3},
-        {"silence", [](Las7Machine& m) { return m.slot(2); }, 0x044E, 0x0477, silence, 1 + 1 + 15 * 16 + 1, 90, 14, 0x0450},
+        {"silence", [](Las7Machine& m) { return m.slot(2); }, 0x044E, 0x0477, silence, 1 + 1 + 15 * 16 + 1, 90, 14, 0x044E},
         // Its loop alone in the trail.
         {"reset controllers", [](Las7Machine& m) { return m.slot(8); }, 0x0508, 0x051D, controllers,
          1 + 1 + 16 * 9 + 1, 48, 15, 0x0508},
@@ -460,6 +460,26 @@ void note_return(uint16_t ip) {
     note_trail(ip);
 }
 
+// What a call reports inside the routine's code [lo, hi): the return
+// offsets of its sends and its runs' distinct starts, in order.
+struct Reported {
+    std::vector<uint16_t> returns, starts;
+};
+template <class Call>
+Reported reported(uint16_t lo, uint16_t hi, Call call) {
+    Reported got;
+    RunTrail trail{lo, hi, {}};
+    g_trail = &trail, g_returns = &got.returns, g_in_routine = false;
+    g_trail_before = cpu_insn_hook, cpu_insn_hook = note_return;
+    const bool returned = call().returned;
+    cpu_insn_hook = g_trail_before, g_trail = nullptr, g_returns = nullptr;
+    EXPECT_TRUE(returned);
+    got.starts = trail.runs;
+    std::sort(got.starts.begin(), got.starts.end());
+    got.starts.erase(std::unique(got.starts.begin(), got.starts.end()), got.starts.end());
+    return got;
+}
+
 TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
     struct Case {
         const char* name;
@@ -479,21 +499,14 @@ TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
         Las7Machine m;
         ASSERT_TRUE(m.slot(0).returned);
         m.take();
-        std::vector<uint16_t> returns;
-        RunTrail trail{c.lo, c.hi, {}};
-        g_trail = &trail, g_returns = &returns, g_in_routine = false;
-        g_trail_before = cpu_insn_hook, cpu_insn_hook = note_return;
         inner_at = c.at;
-        CallResult r = c.at == c.lo ? m.slot(c.at == 0x0521 ? 9 : 12, {c.args[0], c.args[1], c.args[2]})
-                                    : m.run(enter_voice_update_inside, RoutineKind::FAR, {c.args[0], c.args[1], c.args[2]});
-        cpu_insn_hook = g_trail_before, g_trail = nullptr, g_returns = nullptr;
-        ASSERT_TRUE(r.returned);
+        Reported got = reported(c.lo, c.hi, [&] {
+            return c.at == c.lo ? m.slot(c.at == 0x0521 ? 9 : 12, {c.args[0], c.args[1], c.args[2]})
+                                : m.run(enter_voice_update_inside, RoutineKind::FAR, {c.args[0], c.args[1], c.args[2]});
+        });
         EXPECT_EQ(m.take(), c.sent);
-        EXPECT_EQ(returns, c.returns);
-        std::vector<uint16_t> starts = trail.runs;
-        std::sort(starts.begin(), starts.end());
-        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-        EXPECT_EQ(starts, (std::vector<uint16_t>{c.lo, uint16_t(c.lo + 11)})) << "runs only from the start and the inner entry";
+        EXPECT_EQ(got.returns, c.returns);
+        EXPECT_EQ(got.starts, (std::vector<uint16_t>{c.lo, uint16_t(c.lo + 11)})) << "runs only from the start and the inner entry";
     }
 }
 
@@ -594,6 +607,57 @@ TEST(Las7Lifecycle, TheShutdownsCallsAndLoopsStandAtItsEntry) {
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     EXPECT_EQ(starts, std::vector<uint16_t>{0x0433});
+}
+
+// The silence's loop head, its sixth send's return point and its end are
+// not known: they stand at its start, 044Eh, from the start and from an
+// inner entry alike (entered with DH the channel it is at). Each send
+// returns to the point after it, its runs start at the start or at an
+// offset the entry takes, and each taken jump back polls at the start.
+uint16_t silence_at;
+void enter_silence_inside() {
+    cpu_regs.CS = DRV_SEG;
+    EXPECT_TRUE(drv_las7_entry(silence_at));
+}
+TEST(Las7Lifecycle, TheSilencesUnknownPointsStandAtItsStart) {
+    const std::vector<uint16_t> channel = {0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x044E};
+    auto cat = [](std::vector<uint16_t> a, const std::vector<uint16_t>& b) { return a.insert(a.end(), b.begin(), b.end()), a; };
+    std::vector<uint16_t> all;
+    for (int c = 15; c >= 1; c--) all = cat(all, channel);
+    struct Case {
+        const char* name;
+        uint16_t at;  // 0: the slot
+        uint8_t dh;
+        Bytes sent;
+        std::vector<uint16_t> returns, starts;
+        size_t polls;
+    } cases[] = {
+        {"from the slot", 0, 0, reset_channels_bytes(), all, {0x044E, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D}, 14},
+        {"at 468h, channel 2", 0x0468, 2, {0x79, 0x00, 0xB1, 0x7B, 0x00, 0xB1, 0x79, 0x00},
+         cat({0x046D, 0x044E}, channel), {0x044E, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D}, 1},
+        {"at 46Dh, channel 1", 0x046D, 1, {0x00}, {0x044E}, {0x044E, 0x046D}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        std::vector<uint32_t> no_traces;
+        PollTrail polls(no_traces);
+        silence_at = c.at;
+        cpu_regs.DX = uint16_t(c.dh << 8);
+        CallResult r;
+        Reported got = reported(0x044E, 0x0477, [&] {
+            return r = c.at == 0 ? m.slot(2) : m.run(enter_silence_inside, RoutineKind::FAR, {});
+        });
+        EXPECT_EQ(r.regs.DX >> 8, 0);
+        EXPECT_EQ(m.take(), c.sent);
+        EXPECT_EQ(got.returns, c.returns);
+        EXPECT_EQ(got.starts, c.starts);
+        std::vector<uint16_t> targets;
+        for (const auto& p : polls.polls) targets.push_back(p.target);
+        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, 0x044E));
+    }
 }
 
 TEST(Las7Instrument, ProgramPartVolumeAndPan) {
