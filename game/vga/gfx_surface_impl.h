@@ -63,8 +63,8 @@ void gfx_set_surface_clip_window() {  // 2AFC:3DAC
     Here<P> R{P::Rid::gfx_set_surface_clip_window};
     R.enter(0);
     R.push(cpu_regs.DS);
+    R.block(9, Ip{0x3DAC});  // through the segment test, past the second entry
     R.pass(P::Rid::gfx_set_surface_clip_window_body);
-    R.block(9, Ip{0x3DAC});
     gfx_surface_detail::surface_clip_body(R);
 }
 

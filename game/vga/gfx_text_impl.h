@@ -135,9 +135,9 @@ void char_loop(Here<P>& R, const Body& b, bool at_read) {
     for (;;) {
         // Entered at the read itself, the entry's own block is the read's.
         if (!at_read) {
-            if (!b.opaque) R.pass_other(P::Rid::gfx_draw_text_next_char);
-            cpu_regs.SI = R.arg(0);
             R.block(4);
+            cpu_regs.SI = R.arg(0);
+            if (!b.opaque) R.pass_other(P::Rid::gfx_draw_text_next_char);
         }
         at_read = false;
         uint8_t c = R.byte_at(cpu_regs.SS, cpu_regs.SI);

@@ -16,16 +16,17 @@ inline void leave_rect(const Routine& R, Ip at) {
     R.leave_ret_far();
 }
 
-// XOR of CX words from ES:DI upward; the LOOP's back edge polls.
-inline void xor_words(const Routine& R) {
+// XOR of CX words from ES:DI upward, the loop at `at`; the LOOP's back
+// edge polls.
+inline void xor_words(const Routine& R, Ip at) {
     for (;;) {
-        R.block(4, Ip{0x73A6});
+        R.block(4, at);
         uint16_t w = R.word_at(cpu_regs.ES, cpu_regs.DI);
         R.set_word_at(cpu_regs.ES, cpu_regs.DI, uint16_t(w ^ cpu_regs.AX));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll(Ip{0x73A6});
+        R.poll(at);
     }
 }
 inline void xor_byte(const Routine& R) {
@@ -52,7 +53,7 @@ void xor_body(Here<P>& R) {
         for (;;) {
             R.block(1, Ip{0x73A3});
             cpu_regs.CX = cpu_regs.BX;
-            xor_words(R);
+            xor_words(R, Ip{0x73A6});
             R.block(3, Ip{0x73AD});
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
             cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
@@ -69,7 +70,7 @@ void xor_body(Here<P>& R) {
         for (;;) {
             R.block(1, Ip{0x73BB});
             cpu_regs.CX = cpu_regs.BX;
-            xor_words(R);
+            xor_words(R, Ip{0x73BE});
             R.block(4, Ip{0x73C5});
             xor_byte(R);
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);

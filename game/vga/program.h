@@ -1371,6 +1371,10 @@ struct Vga {
     // either (game/common/career/career_select_impl.h).
     static constexpr bool select_boxes_made_before_placed = true;
 
+    // The disc's blocks are each given by their offset
+    // (game/common/geometry/poly_circle_impl.h).
+    static constexpr bool circle_block_offsets_given = true;
+
     // The point projection's divide error reports the routine's entry
     // (game/common/geometry/geo_project_impl.h).
     static constexpr bool project_divisions_at_entry = true;

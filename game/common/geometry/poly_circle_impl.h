@@ -14,14 +14,6 @@ namespace poly_circle_detail {
 template <class P>
 concept CirclePixelFromPattern = requires { requires P::circle_pixel_from_pattern; };
 
-// A place in the disc's code, as its distance from the disc's entry. The
-// pattern's colour step moves the code after it to places no description
-// gives: there every place is the entry's.
-template <class P>
-Ip at(uint16_t distance) {
-    if constexpr (CirclePixelFromPattern<P>) distance = 0;
-    return Ip{uint16_t(Here<P>::at(P::Rid::poly_fill_circle).off + distance)};
-}
 // The inner points a program's table names: the body from the height, the
 // drawing part, the large disc's polygon and the rows from the clip.
 // A program whose disc returns before the span call when the clip leaves no
@@ -37,6 +29,30 @@ template <class P>
 concept HasCirclePolygon = requires { P::Rid::poly_fill_circle_polygon; };
 template <class P>
 concept HasCircleRows = requires { P::Rid::poly_fill_circle_rows; };
+
+// The path a block lies on: the first part (to the height test), the
+// drawing part, or the large disc's polygon after its points are built.
+enum class Path { first_part, drawing, polygon };
+// A program whose texts give every block of the disc by its offset (the
+// MCGA/VGA program's).
+template <class P>
+concept CircleBlocksGiven = requires { requires P::circle_block_offsets_given; };
+// A place in the disc's code, by its distance from the disc's entry where
+// the program's texts give every block; elsewhere the nearest label its
+// table names on that path (the drawing part, the polygon), or the entry.
+template <class P>
+Ip at(uint16_t distance, Path path) {
+    const uint16_t entry = Here<P>::at(P::Rid::poly_fill_circle).off;
+    if constexpr (CircleBlocksGiven<P>) {
+        return Ip{uint16_t(entry + distance)};
+    } else {
+        if constexpr (HasCirclePolygon<P>)
+            if (path == Path::polygon) return Ip{Here<P>::at(P::Rid::poly_fill_circle_polygon).off};
+        if constexpr (HasCircleDraw<P>)
+            if (path != Path::first_part) return Ip{Here<P>::at(P::Rid::poly_fill_circle_draw).off};
+        return Ip{entry};
+    }
+}
 
 constexpr uint16_t FRAME = 1946;
 constexpr uint16_t TABLES = 0x780;  // the two tables, given back around the polygon call
@@ -58,24 +74,24 @@ template <class P>
 void rows_from_clip(Here<P>& R) {
     const int16_t t = int16_t(cpu_regs.AX - R.local(FIRST_ROW));
     if (t > 0) {
-        R.block(5, at<P>(0x159));
+        R.block(5, at<P>(0x159, Path::drawing));
         R.set_local(ROWS, uint16_t(R.local(ROWS) - t));
         cpu_regs.DX = uint16_t(2 * t);
         R.set_local(FIRST_ROW, cpu_regs.AX);
     }
-    R.block(4, at<P>(0x167));
+    R.block(4, at<P>(0x167, Path::drawing));
     const int16_t b = int16_t(R.local(FIRST_ROW) + R.local(ROWS) - gfx_cell<P>(R, draw_ctx::clip_y_max));
     if (b > 0) {
-        R.block(1, at<P>(0x174));
+        R.block(1, at<P>(0x174, Path::drawing));
         R.set_local(ROWS, uint16_t(R.local(ROWS) - b));
     }
     if constexpr (DiscSkipsSpanCallWithoutRows<P>) {
-        if (int16_t(R.local(ROWS)) <= 0) return leave_circle(R, 5, at<P>(0x148));
+        if (int16_t(R.local(ROWS)) <= 0) return leave_circle(R, 5, at<P>(0x148, Path::drawing));
     }
-    R.block(10, at<P>(0x177));
+    R.block(10, at<P>(0x177, Path::drawing));
     R.call_far(P::Rid::gfx_fill_spans, uint16_t(R.local_addr(LEFT) + cpu_regs.DX),
                uint16_t(R.local_addr(RIGHT) + cpu_regs.DX), R.local(FIRST_ROW), R.local(ROWS), R.arg(COLOUR));
-    leave_circle(R, 6, at<P>(0x193));
+    leave_circle(R, 6, at<P>(0x193, Path::drawing));
 }
 
 // The large disc: a polygon from the centre and the two half axes at POINTS.
@@ -83,7 +99,7 @@ void rows_from_clip(Here<P>& R) {
 // below them: they are kept and put back for the return.
 template <class P>
 void polygon_tail(Here<P>& R) {
-    R.block(7, at<P>(0xB8));
+    R.block(7, at<P>(0x92, Path::polygon));  // the rest of the block to the call
     const uint16_t saved_di = R.word_at(cpu_regs.SS, cpu_regs.SP);
     const uint16_t saved_si = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2));
     cpu_regs.SP = uint16_t(cpu_regs.SP + TABLES);
@@ -91,7 +107,7 @@ void polygon_tail(Here<P>& R) {
     cpu_regs.SP = uint16_t(cpu_regs.SP - TABLES);
     R.set_word_at(cpu_regs.SS, cpu_regs.SP, saved_di);
     R.set_word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2), saved_si);
-    leave_circle(R, 7, at<P>(0xC9));
+    leave_circle(R, 7, at<P>(0xC9, Path::polygon));
 }
 
 template <class P>
@@ -100,11 +116,11 @@ void draw(Here<P>& R, int16_t h);
 // The body from the height on: DX = the width, AX = half of it.
 template <class P>
 void body(Here<P>& R) {
-    R.block(7, at<P>(0x10));
+    R.block(7, at<P>(0x10, Path::first_part));
     const uint16_t size = cpu_regs.DX;
     cpu_regs.AX = uint16_t(cpu_regs.AX >> 1);
     const int16_t h = int16_t(size - cpu_regs.AX + (size >> 4));
-    if (h <= 0) return leave_circle(R, 5, at<P>(0x1E));
+    if (h <= 0) return leave_circle(R, 5, at<P>(0x1E, Path::first_part));
     cpu_regs.DX = uint16_t(h);
     if constexpr (HasCircleDraw<P>) R.pass(P::Rid::poly_fill_circle_draw);
     draw(R, h);
@@ -114,7 +130,7 @@ void body(Here<P>& R) {
 template <class P>
 void draw(Here<P>& R, int16_t h) {
     const uint16_t size = R.arg(SIZE);
-    R.block(4, at<P>(0x24));
+    R.block(4, at<P>(0x24, Path::drawing));
     R.set_local(HEIGHT, uint16_t(h));
     const int16_t x = int16_t(R.arg(X)), y = int16_t(R.arg(Y));
     if (h < 2) {
@@ -124,37 +140,37 @@ void draw(Here<P>& R, int16_t h) {
             const uint8_t row_byte = (y & 1) ? lo(colour) : hi(colour);
             colour = uint16_t((row_byte >> (6 - 2 * (x & 3))) & 3);
         }
-        R.block(4, at<P>(0x2D));
+        R.block(4, at<P>(0x2D, Path::drawing));
         R.call_far(P::Rid::gfx_put_pixel_clipped, uint16_t(x), uint16_t(y), colour);
-        R.block(1, at<P>(0x3B));
-        return leave_circle(R, 5, at<P>(0x3E));
+        R.block(1, at<P>(0x3B, Path::drawing));
+        return leave_circle(R, 5, at<P>(0x3E, Path::drawing));
     }
-    R.block(11, at<P>(0x44));
+    R.block(11, at<P>(0x44, Path::drawing));
     const int16_t k = int16_t(h - (h >> 1));  // the centre row and those below
     R.set_local(XMIN, gfx_cell<P>(R, draw_ctx::line_clip_x_min));
     R.set_local(XLAST, uint16_t(gfx_cell<P>(R, draw_ctx::line_clip_x_max) - 1));
     const int16_t xmin = int16_t(R.local(XMIN)), xlast = int16_t(R.local(XLAST));
     const int16_t top = int16_t(y - (h >> 1));
-    if (top >= gfx_signed_cell<P>(R, draw_ctx::clip_y_max)) return leave_circle(R, 5, at<P>(0x3E));
-    R.block(4, at<P>(0x63));
+    if (top >= gfx_signed_cell<P>(R, draw_ctx::clip_y_max)) return leave_circle(R, 5, at<P>(0x3E, Path::drawing));
+    R.block(4, at<P>(0x63, Path::drawing));
     R.set_local(FIRST_ROW, uint16_t(top));
-    if (int16_t(y + k) <= gfx_signed_cell<P>(R, draw_ctx::clip_y_min)) return leave_circle(R, 5, at<P>(0x3E));
-    R.block(10, at<P>(0x6F));
+    if (int16_t(y + k) <= gfx_signed_cell<P>(R, draw_ctx::clip_y_min)) return leave_circle(R, 5, at<P>(0x3E, Path::drawing));
+    R.block(10, at<P>(0x6F, Path::drawing));
     const int16_t w = int16_t(k + (k >> 2));  // an estimate of the half width, for the rejects only
-    if (int16_t(x - w) > xlast) return leave_circle(R, 5, at<P>(0x3E));
-    R.block(3, at<P>(0x85));
-    if (int16_t(x + w) < xmin) return leave_circle(R, 5, at<P>(0x3E));
-    R.block(2, at<P>(0x8C));
+    if (int16_t(x - w) > xlast) return leave_circle(R, 5, at<P>(0x3E, Path::drawing));
+    R.block(3, at<P>(0x85, Path::drawing));
+    if (int16_t(x + w) < xmin) return leave_circle(R, 5, at<P>(0x3E, Path::drawing));
+    R.block(2, at<P>(0x8C, Path::drawing));
     if (k >= int16_t(R.ds_word(P::ds::poly_circle_table_count))) {
         // Too large for the tables: a polygon from the centre and the two half axes.
-        R.block(13, at<P>(0x92));
+        R.block(13, at<P>(0x92, Path::drawing));
         const uint16_t pts[6] = {uint16_t(x), uint16_t(y), uint16_t(x), uint16_t(y + (h >> 1)),
                                  uint16_t(x + (size >> 1)), uint16_t(y)};
         for (int i = 0; i < 6; i++) R.set_local(POINTS + 2 * i, pts[i]);
         if constexpr (HasCirclePolygon<P>) R.pass(P::Rid::poly_fill_circle_polygon);
         return polygon_tail(R);
     }
-    R.block(10, at<P>(0xD6));
+    R.block(10, at<P>(0xD6, Path::drawing));
     R.set_local(NEXT_BYTE, R.ds_word(uint16_t(P::ds::poly_circle_row_tables + 2 * k)));
     R.set_local(ROWS, uint16_t(h));
     R.set_local(MIRROR, uint16_t(2 * (h - 1)));
@@ -162,7 +178,7 @@ void draw(Here<P>& R, int16_t h) {
     cpu_regs.DI = R.local_addr(RIGHT);
     // Row pairs from the outside in: a row and its mirror row together.
     for (;;) {
-        R.block(9, at<P>(0xF3));
+        R.block(9, at<P>(0xF3, Path::drawing));
         const uint16_t next = R.local(NEXT_BYTE);
         const int16_t d = R.ds_byte(next);
         R.set_local(NEXT_BYTE, uint16_t(next + 1));
@@ -170,22 +186,22 @@ void draw(Here<P>& R, int16_t h) {
         bool kept = false;
         int16_t left = int16_t(x - d);
         if (left <= xlast) {
-            R.block(2, at<P>(0x10A));
+            R.block(2, at<P>(0x10A, Path::drawing));
             if (left < xmin) {
-                R.block(1, at<P>(0x10F));
+                R.block(1, at<P>(0x10F, Path::drawing));
                 left = xmin;
             }
-            R.block(6, at<P>(0x112));
+            R.block(6, at<P>(0x112, Path::drawing));
             R.set_ds_word(cpu_regs.SI, uint16_t(left));
             R.set_ds_word(uint16_t(cpu_regs.SI + cpu_regs.BX), uint16_t(left));
             int16_t right = int16_t(x + d);
             if (right >= xmin) {
-                R.block(2, at<P>(0x120));
+                R.block(2, at<P>(0x120, Path::drawing));
                 if (right > xlast) {
-                    R.block(1, at<P>(0x125));
+                    R.block(1, at<P>(0x125, Path::drawing));
                     right = xlast;
                 }
-                R.block(6, at<P>(0x128));
+                R.block(6, at<P>(0x128, Path::drawing));
                 R.set_ds_word(cpu_regs.DI, uint16_t(right));
                 R.set_ds_word(uint16_t(cpu_regs.DI + cpu_regs.BX), uint16_t(right));
                 cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
@@ -194,19 +210,19 @@ void draw(Here<P>& R, int16_t h) {
             }
         }
         if (!kept) {  // wholly beside the columns: the pair leaves the count
-            R.block(4, at<P>(0x13B));
+            R.block(4, at<P>(0x13B, Path::drawing));
             R.set_local(FIRST_ROW, uint16_t(R.local(FIRST_ROW) + 1));
             R.set_local(ROWS, uint16_t(R.local(ROWS) - 2));
         }
         R.set_local(MIRROR, uint16_t(R.local(MIRROR) - 4));
         if (int16_t(R.local(MIRROR)) < 0) {
-            if (!kept) return leave_circle(R, 5, at<P>(0x148));
+            if (!kept) return leave_circle(R, 5, at<P>(0x148, Path::drawing));
             break;
         }
-        if (kept) R.block(1, at<P>(0x138));
-        R.poll(at<P>(0xF3));
+        if (kept) R.block(1, at<P>(0x138, Path::drawing));
+        R.poll(at<P>(0xF3, Path::drawing));
     }
-    R.block(4, at<P>(0x14E));
+    R.block(4, at<P>(0x14E, Path::drawing));
     cpu_regs.DX = 0;
     cpu_regs.AX = gfx_cell<P>(R, draw_ctx::clip_y_min);
     if constexpr (HasCircleRows<P>) R.pass(P::Rid::poly_fill_circle_rows);
@@ -232,7 +248,7 @@ void poly_fill_circle() {
     Here<P> R{P::Rid::poly_fill_circle};
     R.enter(poly_circle_detail::FRAME);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(6, poly_circle_detail::at<P>(0x00));
+    R.block(6, poly_circle_detail::at<P>(0x00, poly_circle_detail::Path::first_part));
     cpu_regs.DX = R.arg(poly_circle_detail::SIZE);
     cpu_regs.AX = uint16_t(cpu_regs.DX >> 1);
     if constexpr (poly_circle_detail::HasCircleBody<P>) R.pass(P::Rid::poly_fill_circle_body);
@@ -249,7 +265,7 @@ void poly_fill_circle_body() {
 template <class P>
 void poly_fill_circle_rows() {
     Here<P> R{P::Rid::poly_fill_circle_rows};
-    R.block(2, poly_circle_detail::at<P>(0x154));
+    R.block(2, poly_circle_detail::at<P>(0x154, poly_circle_detail::Path::drawing));
     poly_circle_detail::rows_from_clip(R);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/kit/testing/trace_stamps.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -50,6 +51,23 @@ TEST(VgaClipWindow, SurfaceSetterFollowsTheTargetSegment) {
         EXPECT_EQ(cell(m, 28), same ? 9 : 16);
         EXPECT_EQ(m.traces, (std::vector<uint32_t>{0x2AFC3DAC, 0x2AFC3DB0}));
     }
+}
+
+// The first block (to the segment test) starts at the entry and runs past
+// the second entry: that entry is reported after the block's 9 cycles, and
+// the path on charges the 20 of the current surface.
+TEST(VgaClipWindow, SurfaceSetterChargesItsFirstBlockBeforeTheSecondEntry) {
+    constexpr uint16_t STORED = 0x2000;
+    M m;
+    select(m, SMALL);
+    m.set_ds_word(STORED + 2, SMALL.seg);
+    const uint64_t before = cpu_cycles;
+    TraceStamps traces;
+    ASSERT_TRUE(m.call(Rid::gfx_set_surface_clip_window, {Far{STORED, DS}, 1, 9, 2, 7}).returned);
+    const auto body = traces.of(Here<Vga>::id_of(Rid::gfx_set_surface_clip_window_body));
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(body[0].cycles - before, 9u);
+    EXPECT_EQ(cpu_cycles - before, 9u + 20);
 }
 
 struct Pool {

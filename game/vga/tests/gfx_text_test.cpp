@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kit/testing/trace_stamps.h"
 #include "game/vga/tests/gfx_blit.h"
 
 namespace JABWELL_TEST_ID {
@@ -200,6 +201,28 @@ TEST(VgaText, ChargesPollsAndTracesOfOneGlyph) {
         EXPECT_EQ(1'000'000 - cpu_countdown, 7 + 1 + (opaque ? 1 : 0));
         const uint32_t inner = Here<Vga>::id_of(opaque ? Rid::gfx_draw_text_alt_glyph : Rid::gfx_draw_text_next_char);
         EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), inner), opaque ? 1 : 2);
+    }
+}
+
+// The loop reports the next-character point at the read of each character,
+// with SI on that character and the read's block of 4 charged: for "ab" at
+// the first, the second and the final 00h.
+TEST(VgaText, TheNextCharacterPointHasTheCharacterInSi) {
+    for (Rid rid : {Rid::gfx_draw_text, Rid::gfx_draw_text_at_cursor}) {
+        M m;
+        select(m, BUF);
+        write_font(m, fixed_font(), 0x11, 0x22, 2, 3);
+        m.poke_text(DS, TEXT, "\x01\x02");  // codes without glyphs: look-up 8, tests 2 + 2
+        const uint64_t before = cpu_cycles;
+        TraceStamps traces;
+        ASSERT_TRUE((rid == Rid::gfx_draw_text ? m.call(rid, {TEXT, 1, 1}) : m.call(rid, {TEXT})).returned);
+        const auto seen = traces.of(Here<Vga>::id_of(Rid::gfx_draw_text_next_char));
+        ASSERT_EQ(seen.size(), 3u) << Vga::addr[size_t(rid)].name;
+        const uint64_t entry = rid == Rid::gfx_draw_text ? 12 + 2 : 9;
+        for (size_t i = 0; i < 3; i++) {
+            EXPECT_EQ(seen[i].regs.SI, TEXT + i) << Vga::addr[size_t(rid)].name << " character " << i;
+            EXPECT_EQ(seen[i].cycles - before, entry + 4 + i * (8 + 2 + 2 + 4)) << Vga::addr[size_t(rid)].name << " " << i;
+        }
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
+#include "game/common/tests/first_tick.h"
+#include "game/kit/testing/block_stamps.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -74,6 +77,28 @@ TEST(VgaXorRect, CyclesAndPollsFollowTheBlockCharges) {
         {{0, 0, 0, 3}, 7 + 4, 0},
     };
     for (const RectTiming& c : cases) expect_rect_timing(Rid::gfx_xor_rect, c);
+}
+
+// Each width's word loop is its own: its blocks and its back edge report
+// that loop's offset (the even width's, or the odd width's before its byte),
+// and the first poll of a row of two words is that back edge.
+TEST(VgaXorRect, TheWordLoopsReportTheirOwnOffsets) {
+    struct Case {
+        int16_t width;
+        uint16_t loop, other;
+    };
+    for (Case c : {Case{4, 0x73A6, 0x73BE}, Case{5, 0x73BE, 0x73A6}}) {
+        M m;
+        select(m, SMALL);
+        BlockStamps blocks;
+        FirstTick<M> tick(m, Rid::timer_isr);
+        ASSERT_TRUE(m.call(Rid::gfx_xor_rect, {0, 0, c.width, 3, 1}).returned);
+        ASSERT_TRUE(tick.taken());
+        EXPECT_EQ(tick.back, c.loop) << "width " << c.width;
+        const std::vector<uint16_t> ips = blocks.ips_in(0x735D, 0x73DA);
+        EXPECT_EQ(std::count(ips.begin(), ips.end(), c.loop), 3 * 2) << "width " << c.width;
+        EXPECT_EQ(std::count(ips.begin(), ips.end(), c.other), 0) << "width " << c.width;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// The disc reports only places its own program's texts give: every block's
+// offset where they give them all, else the entry and the inner entries its
+// table names, each block on a path at that path's nearest one. The three
+// ways (one pixel, the rows, the polygon) and a disc whose rows loop polls.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <type_traits>
+#include <vector>
+
+#include "game/common/geometry/tests/disc_lists.h"
+#include "game/common/tests/first_tick.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/testing/block_stamps.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(DiscPlaces, Vga, Ega, Cga, Tandy);
+
+// The places each program's texts give for the disc.
+template <class P>
+std::set<uint16_t> given() {
+    if constexpr (std::is_same_v<P, Vga>)
+        return {0x3C10, 0x3C20, 0x3C2E, 0x3C34, 0x3C3D, 0x3C4B, 0x3C4E, 0x3C54, 0x3C73, 0x3C7F, 0x3C95,
+                0x3C9C, 0x3CA2, 0x3CD9, 0x3CE6, 0x3D03, 0x3D1A, 0x3D1F, 0x3D22, 0x3D30, 0x3D35, 0x3D38,
+                0x3D4B, 0x3D58, 0x3D48, 0x3D5E, 0x3D64, 0x3D69, 0x3D77, 0x3D84, 0x3D87, 0x3DA3};
+    else if constexpr (std::is_same_v<P, Ega>)
+        return {0x44B2, 0x44D6, 0x456A};
+    else if constexpr (std::is_same_v<P, Cga>)
+        return {0x40B0};
+    else
+        return {0x3FE6};
+}
+
+TYPED_TEST(DiscPlaces, BlocksAndPollsReportOnlyGivenPlaces) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t entry = GameMachine<P>::far_to(Rid::poly_fill_circle).off;
+    const std::set<uint16_t> places = given<P>();
+    for (int d : {1, 16, 40}) {  // one pixel, rows from the lists, the polygon
+        GameMachine<P> m;
+        disc_lists::ready(m, [](int h, int k) { return 2 * (k + 1) + h / 2; });
+        m.fake(Rid::gfx_put_pixel_clipped), m.fake(Rid::mod_draw_shape_polygon), m.fake(Rid::gfx_fill_spans);
+        BlockStamps blocks;
+        FirstTick<GameMachine<P>> tick(m, Rid::timer_isr);
+        ASSERT_TRUE(m.call(Rid::poly_fill_circle, {160, 100, int16_t(d), 0x0E}).returned) << d;
+        const std::vector<uint16_t> ips = blocks.ips_in(entry, uint16_t(entry + 0x200));
+        EXPECT_FALSE(ips.empty()) << d;
+        for (uint16_t ip : ips) EXPECT_TRUE(places.count(ip)) << "width " << d << ": block at " << std::hex << ip;
+        if (d == 16) {  // seven row pairs: the loop's back edge polls
+            ASSERT_TRUE(tick.taken());
+            EXPECT_TRUE(places.count(tick.back)) << "poll at " << std::hex << tick.back;
+        }
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
