@@ -18,21 +18,25 @@ inline void args_removed_flags(uint16_t n = 4) { kit_add16(uint16_t(cpu_regs.SP 
 
 // A module's entry stub (x): PUSH BP; MOV BP,SP; XOR AX,AX (MOV AX,1 when
 // the flag is 1); PUSH AX; PUSH x; PUSH CS; CALL worker; ADD SP,4; POP BP;
-// RETF. The worker's AX is the result. The call's return offset is not
-// known: the stub's entry stands in for it and for the run from there. It
-// charges its instructions: seven up to the call, three from the return on.
+// RETF. The worker's AX is the result. The call returns to `back`, where
+// the run from there stands. It charges its instructions: seven up to the
+// call, three from the return on.
 template <class P>
-void module_stub(typename P::Rid self, typename P::Rid worker, uint16_t flag) {
+void module_stub(typename P::Rid self, typename P::Rid worker, uint16_t flag, Ip back) {
     Here<P> R{self};
     R.enter(0);
     R.block(7);
     if (flag) cpu_regs.AX = flag;
     else R.zero_ax();
-    const Ip back{R.entry};
     R.call_far(back, worker, R.arg(0), flag);
     R.block(3, back);
     args_removed_flags();
     R.leave_ret_far();
+}
+// The same where the return offset is not known: the stub's entry stands in.
+template <class P>
+void module_stub(typename P::Rid self, typename P::Rid worker, uint16_t flag) {
+    module_stub<P>(self, worker, flag, Ip{P::addr[size_t(self)].off});
 }
 
 // ADD SP,0Ch; POP DI; POP SI; POP BP; RETF: the common exit of a routine

@@ -25,14 +25,20 @@ template <class P>
 void open(Here<P>& R) {
     R.enter_saving(LOCALS, Reg::SI, Reg::DI);
 }
-// The exit: ADD SP,8; POP DI; POP SI; POP BP; RETF. SP, not BP, finds the
-// saved words: an inner entry reached by a far call pops what lies there.
+// The exit: ADD SP,8; POP DI; POP SI; POP BP; RETF, its block at `at`. SP,
+// not BP, finds the saved words: an inner entry reached by a far call pops
+// what lies there.
 template <class P>
-void close(Here<P>& R) {
-    R.block(5);
+void close(Here<P>& R, Ip at) {
+    R.block(5, at);
     cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, LOCALS));
     R.pop_regs(Reg::DI, Reg::SI, Reg::BP);
     R.ret_far();
+}
+// An exit whose place is not known: the entry stands in.
+template <class P>
+void close(Here<P>& R) {
+    close(R, Ip{R.entry});
 }
 
 // The clip of the clipped entries: whole byte columns and rows, the trimmed
@@ -316,7 +322,7 @@ void narrow_close(Here<P>& R) {
         return narrow_planes(R);
     }
     R.poll(FILL_EXIT);
-    close(R);
+    close(R, FILL_EXIT);
 }
 
 template <class P>
@@ -399,7 +405,7 @@ void wide_planes(Here<P>& R) {
         R.poll();
     }
     R.poll(FILL_EXIT);
-    close(R);
+    close(R, FILL_EXIT);
 }
 
 // The fill's screen stage (4EE3 on): write mode 2, the passes, the close.
@@ -416,7 +422,7 @@ void fill_stage(Here<P>& R) {
 // The fill's body from the common checks on.
 template <class P>
 void fill_body(Here<P>& R) {
-    if (!set_up(R, P::ds::gfx_left_edge_masks, P::ds::gfx_right_edge_masks)) return close(R);
+    if (!set_up(R, P::ds::gfx_left_edge_masks, P::ds::gfx_right_edge_masks)) return close(R, FILL_EXIT);
     if (on_screen(R)) {
         R.pass(P::Rid::gfx_fill_rect_planar_ega);
         return fill_stage(R);
@@ -450,7 +456,7 @@ void fill_body(Here<P>& R) {
             cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
             if (p + 1 < PLANES) R.poll();
         }
-        return close(R);
+        return close(R, FILL_EXIT);
     }
     if (cpu_regs.CX == 1) {
         R.block(3);
@@ -501,7 +507,7 @@ void gfx_fill_rect_clipped_ega() {
     using namespace gfx_rect_ega_detail;
     Here<P> R{P::Rid::gfx_fill_rect_clipped_ega};
     open(R);
-    if (!clip(R)) return close(R);
+    if (!clip(R)) return close(R, FILL_EXIT);
     fill_body(R);
 }
 

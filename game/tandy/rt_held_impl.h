@@ -53,23 +53,24 @@ void mod_joy_select_second() {
     R.ret_far();
 }
 
-// The entry stubs of the Tandy program's own modules: (x) -> the module's body (x, flag).
+// The entry stubs of the Tandy program's own modules: (x) -> the module's body (x, flag),
+// each call returning to the stub's own return offset.
 template <class P>
 void gfx_shape_module_entry_tandy() {
-    held_steps::module_stub<P>(P::Rid::gfx_shape_module_entry_tandy, P::Rid::gfx_shape_module_body_tandy, 0);
+    held_steps::module_stub<P>(P::Rid::gfx_shape_module_entry_tandy, P::Rid::gfx_shape_module_body_tandy, 0, Ip{0x0027});
 }
 
 template <class P>
 void mod_load_rle_picture_opt() {
-    held_steps::module_stub<P>(P::Rid::mod_load_rle_picture_opt, P::Rid::mod_picture_module_body, 0);
+    held_steps::module_stub<P>(P::Rid::mod_load_rle_picture_opt, P::Rid::mod_picture_module_body, 0, Ip{0x0023});
 }
 
 template <class P>
 void mod_load_resource() {
-    held_steps::module_stub<P>(P::Rid::mod_load_resource, P::Rid::mod_shape_screen_body, 1);
+    held_steps::module_stub<P>(P::Rid::mod_load_resource, P::Rid::mod_shape_screen_body, 1, Ip{0x0080});
 }
 
 template <class P>
 void mod_load_resource_opt() {
-    held_steps::module_stub<P>(P::Rid::mod_load_resource_opt, P::Rid::mod_shape_screen_body, 0);
+    held_steps::module_stub<P>(P::Rid::mod_load_resource_opt, P::Rid::mod_shape_screen_body, 0, Ip{0x0093});
 }

@@ -449,12 +449,14 @@ TEST(EgaFillRect, InnerEntriesCalledFarLeaveThroughTheListedExit) {
         g_regs[2] = uint16_t(Ega::cs::ctx_current + 2);
         g_regs[3] = 0;
         g_entry = entry;
+        EntryCharge charge;
         ASSERT_TRUE(b.m.run(call_from_frame, RoutineKind::FAR, {r.x, r.y, r.w, r.h, 0x0D}).returned);
         const char* name = entry == Rid::gfx_fill_rect_buffer_planes_ega ? "4E91" : "4E7C";
         EXPECT_EQ(g_left.di, g_locals[1]) << name << ": DI from the row step";
         EXPECT_EQ(g_left.si, g_locals[0]) << name << ": SI from the start";
         EXPECT_EQ(g_left.bp, 0x2468) << name << ": BP from the saved DI";
         EXPECT_EQ(g_left.sp, 0xFFFE) << name << ": the return took the saved SI and BP";
+        EXPECT_EQ(charge.block_at(0x4E39), 5u) << name << ": the exit's five at 2AF7:4E39";
     }
 }
 
@@ -488,6 +490,7 @@ TEST(EgaFillRect, NarrowPlaneLoopReportsEachPlaneAndItsEntryRunsOn) {
     // The conditional jump, then the exit's five: ADD SP,8; POP DI; POP SI;
     // POP BP; RETF.
     EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 5}));
+    EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{0x4E7C, 0x4E39}));
 }
 
 // Entered with the flags of a count still above 0 after plane 0, the loop
@@ -578,6 +581,37 @@ TEST(EgaFillRect, TheJumpsBackToTheExitArePollPoints) {
         select_surface(b, s);
         ASSERT_TRUE(b.m.call(Rid::gfx_fill_rect_ega, {r.x, r.y, r.w, r.h, 0x0B}).returned);
         EXPECT_EQ(cpu_ip, 0x4E39) << "width " << r.w;
+    }
+}
+
+// Every way out of the fill but its screen stage leaves through the exit at
+// 2AF7:4E39 (ADD SP,8; POP DI; POP SI; POP BP; RETF): its block of five is
+// the last, at that offset, whichever entry the run came in by.
+TEST(EgaFillRect, EveryOffScreenAndEmptyWayLeavesThroughTheExit) {
+    struct Case {
+        const char* name;
+        Rid id;
+        Rect r;
+    };
+    const Case cases[] = {
+        {"one column", Rid::gfx_fill_rect_ega, {9, 2, 3, 3}},
+        {"two columns", Rid::gfx_fill_rect_ega, {6, 2, 4, 3}},
+        {"wide", Rid::gfx_fill_rect_ega, {6, 2, 20, 3}},
+        {"wide, clipped entry", Rid::gfx_fill_rect_clipped_ega, {6, 2, 20, 3}},
+        {"no width", Rid::gfx_fill_rect_ega, {6, 2, 0, 3}},
+        {"no height, clipped entry", Rid::gfx_fill_rect_clipped_ega, {6, 2, 4, -1}},
+        {"clipped away", Rid::gfx_fill_rect_clipped_ega, {-40, 2, 8, 3}},
+    };
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (const Case& c : cases) {
+        Bench b;
+        paint_surface(b, s);
+        select_surface(b, s);
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.call(c.id, {c.r.x, c.r.y, c.r.w, c.r.h, 0x0B}).returned) << c.name;
+        ASSERT_FALSE(charge.offsets().empty()) << c.name;
+        EXPECT_EQ(charge.offsets().back(), 0x4E39) << c.name;
+        EXPECT_EQ(charge.charges().back(), 5u) << c.name;
     }
 }
 

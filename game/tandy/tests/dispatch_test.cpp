@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/tandy/program.h"
 
@@ -247,21 +248,23 @@ TEST(TandyDispatch, HeldRoutinesChargeTheirInstructions) {
     }
 }
 
-// The held routines that call on: in order, with their return places.
+// The held routines that call on: in order, with their return places. A
+// module stub's tail (ADD SP,4; POP BP; RETF) is the block at its return.
 TEST(TandyDispatch, HeldRoutinesCallThroughTheTable) {
     struct Case {
         Rid id;
         std::vector<Rid> callees;
         std::vector<uint16_t> second_args;  // each callee's second word, where it has one
         std::vector<uint16_t> returns;      // the offset each call pushed
+        uint64_t tail;                      // the charge of the block at the last return (0: not a stub)
     };
     const Case cases[] = {
-        {Rid::fight_exit_cleanup, {Rid::ctl_shutdown, Rid::scene_free_models}, {}, {0x3FF5, 0x3FFA}},
-        {Rid::fight_set_computer_far, {Rid::ctl_set_computer}, {}, {0x4872}},
-        {Rid::gfx_shape_module_entry_tandy, {Rid::gfx_shape_module_body_tandy}, {0}, {0x001A}},
-        {Rid::mod_load_rle_picture_opt, {Rid::mod_picture_module_body}, {0}, {0x0016}},
-        {Rid::mod_load_resource, {Rid::mod_shape_screen_body}, {1}, {0x0072}},
-        {Rid::mod_load_resource_opt, {Rid::mod_shape_screen_body}, {0}, {0x0086}},
+        {Rid::fight_exit_cleanup, {Rid::ctl_shutdown, Rid::scene_free_models}, {}, {0x3FF5, 0x3FFA}, 0},
+        {Rid::fight_set_computer_far, {Rid::ctl_set_computer}, {}, {0x4872}, 0},
+        {Rid::gfx_shape_module_entry_tandy, {Rid::gfx_shape_module_body_tandy}, {0}, {0x0027}, 3},
+        {Rid::mod_load_rle_picture_opt, {Rid::mod_picture_module_body}, {0}, {0x0023}, 3},
+        {Rid::mod_load_resource, {Rid::mod_shape_screen_body}, {1}, {0x0080}, 3},
+        {Rid::mod_load_resource_opt, {Rid::mod_shape_screen_body}, {0}, {0x0093}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Tandy::addr[size_t(c.id)].name);
@@ -272,9 +275,13 @@ TEST(TandyDispatch, HeldRoutinesCallThroughTheTable) {
             fakes.push_back(&m.fake(callee));
             fakes.back()->action = [&m, &returns] { returns.push_back(m.word(cpu_regs.SS, cpu_regs.SP)); };
         }
+        EntryCharge charge;
         CallResult r = dispatch(m, c.id, {uint16_t(0x0ABC)});
         EXPECT_TRUE(r.returned);
         EXPECT_EQ(returns, c.returns);
+        if (c.tail) {
+            EXPECT_EQ(charge.block_at(c.returns.back()), c.tail) << "the tail at the return";
+        }
         for (size_t i = 0; i < fakes.size(); ++i) {
             ASSERT_EQ(fakes[i]->count(), 1u);
             if (i < c.second_args.size()) {

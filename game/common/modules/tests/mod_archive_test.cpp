@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/modules/tests/stub_returns.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -124,8 +125,8 @@ TYPED_TEST(ModArchiveTables, SizeRoutinesAndTheColourMapKeepTheirFrames) {
 // The loaders' entries (name) hand the name on with their mode, set in AX
 // before it is pushed, and return the loader's DX:AX with the flags of the
 // ADD SP,4 that removes the two words. The call's return offset, the ADD's,
-// is not known: the entry stands in for it. Seven instructions up to the
-// call, three from its return offset on.
+// is the entry where it is not known (stub_return). Seven instructions up
+// to the call, three from its return offset on.
 TYPED_TEST(ModArchiveTables, EntriesPassTheirModeThroughAxAndReturnWithTheFlagsOfTheCleanUp) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -164,10 +165,10 @@ TYPED_TEST(ModArchiveTables, EntriesPassTheirModeThroughAxAndReturnWithTheFlagsO
         EXPECT_EQ(worker.calls[0].regs.AX, c.mode) << name;
         EXPECT_EQ(worker.arg(0, 0), 0x2000) << name;
         EXPECT_EQ(worker.arg(0, 1), c.mode) << name;
-        EXPECT_EQ(returns_to, P::addr[size_t(c.entry)].off) << name;
+        EXPECT_EQ(returns_to, stub_return<P>(c.entry)) << name;
         EXPECT_EQ(charge.cycles(), 7u) << name << ": the instructions up to the call";
         EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{7, 3})) << name << ": and three from its return offset on";
-        EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{returns_to, returns_to})) << name;
+        EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{P::addr[size_t(c.entry)].off, returns_to})) << name;
         EXPECT_EQ(r.regs.AX, 0x1234) << name;
         EXPECT_EQ(r.regs.DX, 0x5678) << name;
         // SP FEF4h + 4, from the fixture's stack: no carry, not zero, negative.

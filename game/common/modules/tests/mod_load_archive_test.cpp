@@ -14,6 +14,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/block_arena.h"
+#include "game/common/modules/tests/stub_returns.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/modules/tests/mod_archive_texts.h"
 #include "game/common/tests/saved_si_di.h"
@@ -126,7 +127,7 @@ CallResult load_required(GameMachine<P>& m, const char* name) {
 // A module's entry stub charges its own instructions: seven up to the far
 // call (the frame's two, the flag and its push, the name's push, CS's and
 // the call), three from the return offset on (ADD SP,4, POP BP, RETF),
-// which, its bytes not known, stands at the entry.
+// which, where its bytes are not known, stands at the entry (stub_return).
 TYPED_TEST(ModLoadArchive, TheEntryStubsChargeTheirInstructions) {
     using P = TypeParam;
     auto check = [](typename P::Rid stub, typename P::Rid worker) {
@@ -138,7 +139,7 @@ TYPED_TEST(ModLoadArchive, TheEntryStubsChargeTheirInstructions) {
         EXPECT_EQ(charge.cycles(), 7u);
         const uint16_t entry = P::addr[size_t(stub)].off;
         EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{7, 3}));
-        EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{entry, entry}));
+        EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{entry, stub_return<P>(stub)}));
     };
     check(P::Rid::mod_load_archive_opt, P::Rid::mod_load_archive_file);
     if constexpr (requires { P::Rid::mod_load_rle_archive; })
