@@ -56,6 +56,17 @@ inline bool inside(const Block& b, uint16_t seg, uint16_t off, uint32_t n) {
     return span(base + off, base + SEGMENT) && span(base, base + off + n - SEGMENT);
 }
 
+// Whether each of `count` spans of `n` bytes lies in the block: span k
+// starts at the far address `at(k)` and runs on within its segment.
+template <class At>
+bool spans_inside(const Block& b, uint32_t count, uint32_t n, At at) {
+    for (uint32_t k = 0; k < count; k++) {
+        const Far f = at(k);
+        if (!inside(b, f.seg, f.off, n)) return false;
+    }
+    return true;
+}
+
 // The block holding the far address.
 template <class P>
 Block block_of(Far at) {

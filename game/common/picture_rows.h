@@ -69,9 +69,9 @@ bool spans_fit(const Here<P>& R, uint16_t buffer, Far picture, uint16_t rows, ui
     if (table_rows(R, buffer) == NO_BOUND) return true;
     const pack_room::Block b = pack_room::block_holding<P>(uint32_t(buffer) << 4);
     if (b.descriptor == 0) return true;
-    for (uint16_t k = 0; k < rows; k++)
-        if (!pack_room::inside(b, buffer, start(k), len)) return stop(R, buffer, picture), false;
-    return true;
+    if (pack_room::spans_inside(b, rows, len, [&](uint32_t k) { return Far{start(uint16_t(k)), buffer}; })) return true;
+    stop(R, buffer, picture);
+    return false;
 }
 
 }  // namespace picture_rows

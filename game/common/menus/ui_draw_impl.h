@@ -123,12 +123,12 @@ void check_knob_room(const Here<P>& R, Far bmp, uint16_t x, uint16_t y, Far buff
     const uint32_t plane = head(bitmap, BMP_WIDTH) * table_rows;
     const uint32_t plane_paragraphs = (plane + ((0u - plane) & 15)) >> 4;  // each plane padded to a paragraph
     const uint16_t table = cell(draw_ctx::row_table);
-    for (uint32_t p = 0; p < planes; p++)
-        for (uint32_t r = 0; r < rows; r++) {
-            const auto at = uint16_t(H::word_at(buffer.seg, uint16_t(table + 2 * (top + r))) + column);
-            if (!pack_room::inside(b, uint16_t(bitmap.seg + p * plane_paragraphs), at, bytes))
-                R.index_past_table("the slider's buffer", "knob column", corner, bufw);
-        }
+    const bool fits = pack_room::spans_inside(b, planes * rows, bytes, [&](uint32_t k) {
+        const uint32_t p = k / rows, r = k % rows;
+        return Far{uint16_t(H::word_at(buffer.seg, uint16_t(table + 2 * (top + r))) + column),
+                   uint16_t(bitmap.seg + p * plane_paragraphs)};
+    });
+    if (!fits) R.index_past_table("the slider's buffer", "knob column", corner, bufw);
 }
 
 // ANDs or ORs one of the knob's bitmaps into the slider's buffer with its hot

@@ -1,8 +1,7 @@
 // The cycle count at the start of each block, as the per-block hook sees it
 // (the block's own charge already in), for tests that read a path's charges
 // block by block. While a BlockStamps lives it stands in the per-block hook
-// and hands every block on to the hook it found; it puts that hook back when
-// it goes out of scope.
+// and hands every block on to the hook it found.
 #pragma once
 
 #include <cstddef>
@@ -10,25 +9,16 @@
 #include <vector>
 
 #include "machine/cpu.h"
+#include "game/kit/testing/hook_stamps.h"
 
-struct BlockStamps {
-    struct Stamp {
-        uint16_t ip;
-        uint64_t cycles;
-    };
-    std::vector<Stamp> stamps;
+struct BlockStamp {
+    uint16_t ip;
+    uint64_t cycles;
+};
 
-    BlockStamps() {
-        kept() = cpu_insn_hook;
-        current() = this;
-        cpu_insn_hook = note;
-    }
-    ~BlockStamps() {
-        cpu_insn_hook = kept();
-        current() = nullptr;
-    }
-    BlockStamps(const BlockStamps&) = delete;
-    BlockStamps& operator=(const BlockStamps&) = delete;
+struct BlockStamps : HookStamps<BlockStamps, BlockStamp, uint16_t, cpu_insn_hook> {
+    using Stamp = BlockStamp;
+    static Stamp stamp(uint16_t ip) { return {ip, cpu_cycles}; }
 
     // The index of the first block at ip, or the count when none was.
     size_t find(uint16_t ip) const {
@@ -45,19 +35,5 @@ struct BlockStamps {
         for (const Stamp& s : stamps)
             if (s.ip >= lo && s.ip < hi) ips.push_back(s.ip);
         return ips;
-    }
-
-private:
-    static BlockStamps*& current() {
-        static BlockStamps* c = nullptr;
-        return c;
-    }
-    static void (*&kept())(uint16_t) {
-        static void (*k)(uint16_t) = nullptr;
-        return k;
-    }
-    static void note(uint16_t ip) {
-        current()->stamps.push_back({ip, cpu_cycles});
-        if (kept()) kept()(ip);
     }
 };
