@@ -31,6 +31,8 @@ void convert_plane(Here<P>& R, uint8_t plane_bit) {
     int16_t rows = s16(R.word_at(sseg, uint16_t(soff + H_HEIGHT)));
     uint16_t r = 0;
     do {
+        // The loops that close a pixel pair or a byte jump back while pixels
+        // are left; on the row's last pixel they fall through.
         uint8_t bit = 0x80;
         for (uint16_t x = 0; x < w; x++) {
             R.block(9);
@@ -40,11 +42,12 @@ void convert_plane(Here<P>& R, uint8_t plane_bit) {
             const uint8_t t = R.byte_at(cpu_regs.SS, uint16_t((odd ? P::ds::dither_table_low : P::ds::dither_table_high) + c));
             if (t & plane_bit) R.set_byte_at(dseg, cpu_regs.DI, uint8_t(R.byte_at(dseg, cpu_regs.DI) | bit));
             bit = uint8_t(bit >> 1);
+            const bool more = x + 1 < w;
             if (bit == 0) {
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 bit = 0x80;
-                R.poll();
-            } else if (x & 1) {
+                if (more) R.poll();
+            } else if ((x & 1) && more) {
                 R.poll();
             }
         }

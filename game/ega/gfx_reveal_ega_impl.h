@@ -240,13 +240,16 @@ void gfx_draw_bitmap_variant_c_next_plane_ega() {
 // the row's destination on becomes (source AND mask) OR (the read plane's
 // byte AND NOT mask), the mask rotating right a pixel a byte. SI then stays
 // on this block's row while another plane of the same list byte follows,
-// and moves on to the next block's row after the last.
+// and moves on to the next block's row after the last. A one-byte row jumps
+// back after its byte without taking the row length off SI, so SI ends one
+// byte further on.
 template <class P>
 void gfx_draw_bitmap_variant_c_span_ega() {
     using namespace gfx_reveal_ega_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_span_ega};
     R.block(2);
     cpu_regs.DI = R.local(DEST);
+    const bool one_byte = cpu_regs.CX == 1;
     do {
         R.block(11);
         const uint8_t mask = hi(cpu_regs.AX);
@@ -261,8 +264,12 @@ void gfx_draw_bitmap_variant_c_span_ega() {
         if (cpu_regs.CX == 0) break;
         R.poll(Ip{0x525A});  // the merge loop's repeat, to its head
     } while (true);
-    R.block(3);
-    cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(WIDTH));
+    if (one_byte) {
+        R.block(1);
+    } else {
+        R.block(3);
+        cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(WIDTH));
+    }
     if (last_of_list_byte(R, uint16_t(cpu_regs.BX / 2))) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(BLOCK));
     R.poll(Ip{uint16_t(Here<P>::at(P::Rid::gfx_draw_bitmap_variant_c_next_plane_ega).off)});  // the jump back to 5207
     gfx_draw_bitmap_variant_c_next_plane_ega<P>();

@@ -110,6 +110,37 @@ TEST(EgaDitherArchive, RowsThatStartOnAnOddSquarePoll) {
     }
 }
 
+// The pixel loops jump back after each pair and each completed byte while
+// pixels of the row are left; on the row's last pixel they fall through,
+// and only a row that started on an odd square jumps back from its end.
+// Each case lists, for one plane, the source bytes taken at each poll
+// (the plane loop's jump back last); every plane polls alike.
+TEST(EgaDitherArchive, PixelLoopsPollWhilePixelsAreLeft) {
+    struct Case {
+        uint16_t w, h;
+        int16_t y;
+        std::vector<uint16_t> taken;
+    };
+    for (const Case& c : {Case{2, 1, 4, {2}},                                  // one pair, an even row
+                          Case{4, 2, 5, {2, 4, 6, 8}},                         // odd row, then even
+                          Case{8, 1, 4, {2, 4, 6, 8}},                         // the byte's loop falls through
+                          Case{16, 1, 5, {2, 4, 6, 8, 10, 12, 14, 16, 16}},    // a byte closed mid-row
+                          Case{3, 2, 4, {2, 5, 6, 6}}}) {                      // odd widths end on a pair's first
+        M m;
+        answer_entries(m);
+        put_tables(m, {{7, 0x01, 0x0E}});
+        put_archive(m, {{"SHAP", c.w, c.h, c.y, std::vector<uint8_t>(size_t(c.w * c.h), 7)}});
+        PollTrail ticks(m.traces);
+        ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+        // Entry 0's pixels start 16 bytes into the entry, after the directory.
+        constexpr uint16_t PIXELS = 6 + 8 + 16;
+        std::vector<uint16_t> want;
+        for (int p = 0; p < 4; p++)
+            for (uint16_t t : c.taken) want.push_back(uint16_t(PIXELS + t));
+        EXPECT_EQ(ticks.reg(&RegisterBlock::SI), want) << "width " << c.w << " y " << c.y;
+    }
+}
+
 // Entries of widths 12, 0 and 16 with several colours: the unpadded rows,
 // a header-only entry, and each entry's offset after the one before.
 TEST(EgaDitherArchive, EntriesFollowOneAnotherUnpadded) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,28 +54,44 @@ Bitmap make(uint16_t w, uint16_t h, int16_t x, int16_t y, std::vector<uint8_t> l
     }
     return bm;
 }
+// The data after the header: the blocks back to back, then bytes that a
+// walk past the last block reads.
+std::vector<uint8_t> source(const Bitmap& bm) {
+    std::vector<uint8_t> s;
+    for (const auto& d : bm.blocks) s.insert(s.end(), d.begin(), d.end());
+    for (int k = 0; k < 64; k++) s.push_back(uint8_t(k * 29 + 0xC3));
+    return s;
+}
 void put(M& m, const Bitmap& bm) {
     const uint16_t words[6] = {bm.w, bm.h, 0, 0, uint16_t(bm.x), uint16_t(bm.y)};
     for (int i = 0; i < 6; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
     for (int i = 0; i < 4; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 12 + i), {uint8_t(bm.list[i] | (i == 3 ? bm.pad << 4 : 0))});
     uint16_t at = BITMAP + 16;
-    for (const auto& d : bm.blocks)
-        for (uint8_t v : d) m.poke(BITMAP_SEG, at++, {v});
+    for (uint8_t v : source(bm)) m.poke(BITMAP_SEG, at++, {v});
 }
 
 // The reference: one call's rows in drawing order, each plane of each list
-// byte merged from the block's row under the rotating mask.
+// byte merged from the block's row under the rotating mask. A one-byte row
+// leaves the source a byte further on after each plane group, so its
+// groups read on through the data: group g of the j-th row of a pass reads
+// j x (groups a row) + g bytes past the block's row.
 void reveal(Picture& pic, const Bitmap& bm, int16_t x, int16_t y, uint8_t step) {
+    const std::vector<uint8_t> data = source(bm);
+    int groups = 0;
+    for (size_t b = 0; b < bm.blocks.size(); b++) groups += std::popcount(unsigned(bm.list[b] & 0x0F));
     const int col = x >> 3;
     int drawn = 0;
     for (int k = 11; k >= 0; k--)
-        for (int r = PASS_ROWS[k]; r < bm.h; r += 12, drawn++) {
+        for (int r = PASS_ROWS[k], j = 0; r < bm.h; r += 12, drawn++, j++) {
             uint8_t mask = MASKS[(step + drawn) & 7];
+            int g = 0;
             for (size_t b = 0; b < bm.blocks.size(); b++)
                 for (int p = 0; p < 4; p++) {
                     if (!((bm.list[b] >> p) & 1)) continue;
+                    const size_t drift = bm.w == 1 ? size_t(j * groups + g) : 0;
+                    g++;
                     for (int i = 0; i < bm.w; i++) {
-                        const uint8_t v = bm.blocks[b][size_t(r * bm.w + i)];
+                        const uint8_t v = data[b * bm.block_size() + size_t(r * bm.w + i) + drift];
                         for (int d = 0; d < 8; d++)
                             if ((mask >> (7 - d)) & 1) {
                                 uint8_t& c = pic.at((col + i) * 8 + d, y + r);
@@ -120,7 +137,8 @@ TEST(EgaReveal, EightStepsDrawTheWholeBitmap) {
 }
 
 // One block for all four planes and a block shared by two; x and y as
-// arguments; a phase whose low byte wraps.
+// arguments; a phase whose low byte wraps; one-byte rows, whose groups
+// read on through the data.
 TEST(EgaReveal, SharedBlocksAndThePositionAsArguments) {
     struct Case {
         const char* name;
@@ -130,7 +148,8 @@ TEST(EgaReveal, SharedBlocksAndThePositionAsArguments) {
         uint16_t step;
     };
     for (const Case& c : {Case{"one_block_four_planes", {0x0F}, 3, 17, 8, 100, 6},
-                          Case{"two_and_two", {0x05, 0x0A}, 1, 25, 301, 3, 0x12FE}}) {
+                          Case{"two_and_two", {0x05, 0x0A}, 1, 25, 301, 3, 0x12FE},
+                          Case{"one_byte_four_blocks", {0x01, 0x02, 0x04, 0x08}, 1, 14, 40, 7, 2}}) {
         Bench b;
         put_tables(b);
         b.paint_ground(0);
