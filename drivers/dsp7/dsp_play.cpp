@@ -15,23 +15,25 @@ constexpr uint8_t SET_TIME_CONSTANT = 0x40, OUTPUT_8BIT = 0x14, HALT = 0xD0;
 
 namespace record = sound_record;
 
-// MOV AH,v; CALL dsp_write.
+// MOV AH,v; CALL dsp_write: the end of a run, which the caller's block
+// counts from its start.
 template <class D>
 void write_ah(const DrvHere<D>& R, uint8_t v, uint16_t ret) {
-    R.block(2);
     set_hi(cpu_regs.AX, v);
     R.call_near(Ip{ret}, D::Rid::dsp_write);
 }
 
 // MOV CX,dma_count; MOV AH,CL; CALL dsp_write (returning to `ret_low`);
-// MOV AH,CH; CALL dsp_write. `high_only` enters after the first write.
+// MOV AH,CH; CALL dsp_write: two runs. `high_only` enters after the first
+// write.
 template <class D>
 void write_count(const DrvHere<D>& R, bool high_only, uint16_t ret_low, uint16_t ret_high) {
     if (!high_only) {
-        R.block(1);
+        R.block(3);
         cpu_regs.CX = R.cs_word(D::cs::dma_count);
         write_ah(R, uint8_t(cpu_regs.CX), ret_low);
     }
+    R.block(2);
     write_ah(R, uint8_t(cpu_regs.CX >> 8), ret_high);
 }
 
@@ -97,7 +99,8 @@ void play_start_from(const DrvHere<D>& R, int from) {
         R.call_near(Ip{0x0C8A}, Rid::dsp_block_count);
         [[fallthrough]];
     case 2: {
-        R.block(3);
+        // One run from the count's store to the call that sends 40h.
+        R.block(5);
         R.set_cs_word(D::cs::dma_count, cpu_regs.CX);
         set_lo(cpu_regs.AX, R.in8(PIC_MASK));
         R.set_cs_byte(D::cs::saved_pic_mask, uint8_t(cpu_regs.AX));
@@ -111,13 +114,13 @@ void play_start_from(const DrvHere<D>& R, int from) {
             R.block(1);
             cpu_regs.BX = MIN_RATE;
         }
-        R.block(5);
+        // One run from the dividend to the call that sends the constant.
+        R.block(6);
         cpu_regs.DX = 0x000F;
         cpu_regs.AX = 0x4240;  // 1000000
         R.div16(cpu_regs.BX);
         set_lo(cpu_regs.AX, uint8_t(kit_neg8(uint8_t(cpu_regs.AX))));
         set_hi(cpu_regs.AX, uint8_t(cpu_regs.AX));
-        R.block(1);
         R.call_near(Ip{0x0CB3}, Rid::dsp_write);
         [[fallthrough]];
     }
@@ -187,6 +190,7 @@ void next_block_from(const DrvHere<D>& R, int from) {
             R.block(1);
             command = uint8_t(command - 1);
         }
+        R.block(2);
         write_ah(R, command, 0x0D7B);
         [[fallthrough]];
     }
@@ -217,7 +221,10 @@ void restart_from(const DrvHere<D>& R, int from) {
         R.set_cs_word(D::cs::dma_count, cpu_regs.CX);
         R.call_near(Ip{0x0DB9}, Rid::dma1_setup);
         [[fallthrough]];
-    case 2: write_ah(R, R.cs_byte(D::cs::output_command), 0x0DC1); [[fallthrough]];
+    case 2:
+        R.block(2);
+        write_ah(R, R.cs_byte(D::cs::output_command), 0x0DC1);
+        [[fallthrough]];
     case 3: write_count(R, false, 0x0DCB, R.entry); break;
     case 4: write_count(R, true, 0x0DCB, R.entry); break;
     }

@@ -869,6 +869,13 @@ struct Here : RoutineOf<P::page_mapping> {
     // A callee that removes its own arguments (RETF n).
     template <class... A>
     void call_far_callee_pops(Rid id, A... a) const { call(Ip{entry}, id, true, true, a...); }
+    // The same where the last `pushed` words of its arguments were pushed
+    // earlier (R.push_words) and stay on the stack until the call: the
+    // call pushes the rest, the callee removes them all.
+    template <class... A>
+    void call_far_callee_pops_over(uint16_t pushed, Rid id, A... a) const {
+        call_over(Ip{entry}, id, true, true, pushed, a...);
+    }
     // A far call to a leaf routine of the program with word arguments: one
     // that builds its frame (PUSH BP; MOV BP,SP), reads its arguments,
     // computes and leaves (MOV SP,BP; POP BP; RETF) without a call, a poll,
@@ -943,9 +950,14 @@ struct Here : RoutineOf<P::page_mapping> {
 
     template <class... A>
     void call(Ip ret, Rid id, bool far, bool callee_pops, A... a) const {
+        call_over(ret, id, far, callee_pops, 0, a...);
+    }
+    // `pushed`: argument words already on the stack, under those pushed here.
+    template <class... A>
+    void call_over(Ip ret, Rid id, bool far, bool callee_pops, uint16_t pushed, A... a) const {
         KitArgs<A...> args(a...);
         const RoutineAddr& to = at(id);
-        uint16_t expect = callee_pops ? cpu_regs.SP : uint16_t(cpu_regs.SP - 2 * args.count);
+        uint16_t expect = callee_pops ? uint16_t(cpu_regs.SP + 2 * pushed) : uint16_t(cpu_regs.SP - 2 * args.count);
         push_call(args, ret, far);
         RoutineFn fn = P::fn[size_t(id)];
         if (!fn) kit_not_written(to.seg, to.off);

@@ -13,6 +13,7 @@
 #include "devices/tests/sound_test_util.h"
 #include "drivers/dsp7/dsp_play.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
+#include "game/kit/testing/block_stamps.h"
 
 using namespace dsp7_test;
 
@@ -93,6 +94,55 @@ TEST(Dsp7Blocks, TimeConstantIsTheByteNegationOfAMillionOverTheRate) {
         Far rec = m.record_at(0x40000, 1, 16);
         ASSERT_TRUE(m.play(rec, rate, 1).returned);
         EXPECT_EQ(m.dsp_bytes(), (Bytes{0x40, tc, 0x14, 0x0F, 0x00})) << rate;
+    }
+}
+
+// The start entered at 0C8Ah, where its block count returns: the seven
+// registers its start pushed lie above the return, the rate (CX) at SP+8.
+uint16_t g_rate;
+void enter_after_the_block_count() {
+    for (uint16_t w : {uint16_t(0), uint16_t(0), g_rate, uint16_t(0), uint16_t(1), uint16_t(0), uint16_t(0)}) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, w);
+    }
+    cpu_regs.CX = 0x000F, cpu_regs.SI = 1;  // the count, an 8-bit sample
+    EXPECT_TRUE(drv_dsp7_entry(0x0C8A));
+}
+
+// From 0C8Ah every straight run is one block: the count's store up to the
+// call that sends 40h; the rate's test, its raise to 3907 when lower, and
+// the run from the dividend to the call that sends the constant; after the
+// output command, the count's load with its low byte's call, its high
+// byte's, and the way out. Entered there, each of the start's runs reports
+// 0C8Ah; they are counted between the starts of the DSP writes (the runs
+// between the constant and the output command aside).
+TEST(Dsp7Blocks, TheStartsStraightRunsAreOneBlockEach) {
+    const uint16_t write_at = Dsp7::addr[size_t(Dsp7::Rid::dsp_write)].off;
+    const uint16_t write_end = Dsp7::addr[size_t(Dsp7::Rid::dsp_read)].off;
+    auto in_write = [&](uint16_t ip) { return ip >= write_at && ip < write_end; };
+    const struct {
+        uint16_t rate;
+        uint8_t constant;
+        size_t rate_runs;
+    } cases[] = {{8000, 0x83, 2}, {3000, 0x01, 3}};
+    for (const auto& c : cases) {
+        PlayMachine m;
+        g_rate = c.rate;
+        std::vector<size_t> runs{0};  // before the first write, then after each
+        {
+            BlockStamps stamps;
+            ASSERT_TRUE(m.run(enter_after_the_block_count, RoutineKind::NEAR, {}).returned) << c.rate;
+            uint16_t before = 0;
+            for (const BlockStamps::Stamp& st : stamps.stamps) {
+                if (st.ip == write_at && !in_write(before)) runs.push_back(0);
+                if (st.ip == 0x0C8A) runs.back()++;
+                before = st.ip;
+            }
+        }
+        ASSERT_EQ(m.dsp_bytes(), (Bytes{0x40, c.constant, 0x14, 0x0F, 0x00})) << c.rate;
+        ASSERT_EQ(runs.size(), 6u) << c.rate;
+        runs.erase(runs.begin() + 2);
+        EXPECT_EQ(runs, (std::vector<size_t>{1, c.rate_runs, 1, 1, 1})) << c.rate;
     }
 }
 

@@ -330,9 +330,11 @@ void m3d_bounds32() {
     }
     R.block(6);
     const uint16_t base = dy < 0 ? ENTRIES : 0;
-    const uint16_t dz = R.ds_word(uint16_t(d + 4));
-    cpu_regs.AX = dz;  // what the arctangent leaves for (0, 0)
-    arctangent(R, dz, uint16_t(0u - R.ds_word(d)));
+    // The negated x is formed in AX and pushed, then z from memory: AX is
+    // -x at the call, what the arctangent leaves for (0, 0).
+    const uint16_t minus_x = uint16_t(0u - R.ds_word(d));
+    cpu_regs.AX = minus_x;
+    arctangent(R, R.ds_word(uint16_t(d + 4)), minus_x);
     R.block(8);
     int16_t a = int16_t(0u - cpu_regs.AX);
     if (a < 0) a = int16_t(a + 1024);

@@ -244,9 +244,13 @@ void m3d_div_q14() {
     if (b == 0) {
         cpu_regs.AX = ONE;
     } else {
-        R.block(3);  // the divisor pushed before the dividend is shifted
+        // The divisor is pushed before the dividend is shifted, and stays
+        // on the stack through the shift's polls.
+        R.block(3);
         const uint32_t d = uint32_t(int32_t(int16_t(b)));
-        R.call_far_callee_pops(P::Rid::rtl_ldiv, q14_dividend(R, a), d);
+        R.push_words(uint16_t(d >> 16), uint16_t(d));
+        const uint32_t n = q14_dividend(R, a);
+        R.call_far_callee_pops_over(2, P::Rid::rtl_ldiv, n);
     }
     R.leave_ret_far();
 }

@@ -43,6 +43,8 @@ void scene_load_model() {
     R.leave_ret_far();
 }
 
+// Models 0 to 15 in turn. The counter is tested after its increment, so
+// the jump back, a poll point, follows every call but the last.
 template <class P>
 void scene_load_all_models() {
     using namespace scene_models_detail;
@@ -50,7 +52,7 @@ void scene_load_all_models() {
     for (uint16_t i = 0; i < MODELS; i++) {
         R.block(3);
         R.call_far(P::Rid::scene_load_model, i);
-        R.poll();
+        if (i + 1 < MODELS) R.poll();
     }
     R.ret_far();
 }

@@ -273,6 +273,7 @@ TYPED_TEST(M3dCells, TheReductionCallsTheLibrary) {
 template <class P>
 struct Calls {
     std::vector<std::string> log;
+    uint16_t atan_ax = 0;  // AX at the arctangent's call
     static std::string word(uint16_t w) { return std::to_string(int16_t(w)); }
     explicit Calls(GameMachine<P>& m) {
         Fake& mul = m.fake(P::Rid::rtl_lmul);
@@ -298,6 +299,7 @@ struct Calls {
         atan.action = [this, &atan] {
             const auto& a = atan.calls.back().args;
             log.push_back("atan " + word(a[0]) + " " + word(a[1]));
+            atan_ax = atan.calls.back().regs.AX;
             cpu_regs.AX = 0;
         };
     }
@@ -353,7 +355,9 @@ TYPED_TEST(M3dCells, SteepnessCallsInOrder) {
 }
 
 // With equal tilt words the cell of a band direction calls no long product:
-// its sector's 15 x A is formed in line.
+// its sector's 15 x A is formed in line. The arctangent's second argument,
+// the negated x, is formed in AX and the first pushed from memory: AX holds
+// -x at the call.
 TYPED_TEST(M3dCells, TheCellsSectorProductIsFormedInLine) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -365,6 +369,7 @@ TYPED_TEST(M3dCells, TheCellsSectorProductIsFormedInLine) {
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 15);
     EXPECT_EQ(calls.log, (std::vector<std::string>{"abs -5", "abs 4", "abs 3", "len 3 4", "atan 4 -3"}));
+    EXPECT_EQ(calls.atan_ax, uint16_t(-3));
 }
 
 // The masks' routine copies the normal into its frame through ES := SS and

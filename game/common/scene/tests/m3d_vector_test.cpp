@@ -240,6 +240,34 @@ TYPED_TEST(M3dVector, TheDividendsShiftPollsEachRoundButTheLast) {
         }
 }
 
+// The plain quotient pushes its divisor before it shifts the dividend: each
+// of the shift's polls finds the divisor, sign-extended, on the stack under
+// the frame. The saturating one shifts first, with its two local words
+// alone below the saved BP.
+TYPED_TEST(M3dVector, ThePlainQuotientsDivisorIsOnTheStackThroughTheShift) {
+    using P = TypeParam;
+    for (bool sat : {false, true}) {
+        SCOPED_TRACE(sat ? "saturating" : "plain");
+        GameMachine<P> m;
+        m.fake(P::Rid::rtl_ldiv).pops = 8;
+        std::vector<long> below_frame;  // the bytes under BP at each poll
+        std::vector<uint32_t> top;      // the dword at SS:SP at each poll
+        {
+            PollTrail trail(m.traces, [&m, &top] {
+                top.push_back(m.dword(cpu_regs.SS, cpu_regs.SP));
+                return long(uint16_t(cpu_regs.BP - cpu_regs.SP));
+            });
+            ASSERT_TRUE(m.call(sat ? P::Rid::m3d_div_q14_sat : P::Rid::m3d_div_q14, {uint16_t(3), uint16_t(-7)}).returned);
+            for (const PollTrail::Poll& p : trail.polls) below_frame.push_back(p.seen);
+        }
+        ASSERT_EQ(below_frame.size(), 13u);
+        EXPECT_EQ(below_frame, std::vector<long>(13, 4));
+        if (!sat) {
+            EXPECT_EQ(top, std::vector<uint32_t>(13, 0xFFFFFFF9u));
+        }
+    }
+}
+
 // With no hook on, a loop whose ticks would find nothing to do runs at once
 // and has its polls counted after: it ends where the polls one by one end,
 // with a due device inside the loop too.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -97,6 +99,24 @@ TYPED_TEST(SceneModels, AllSixteenKeepTheLoadedOnesAndTheReleaseEmptiesAll17) {
     EXPECT_EQ(free.count(), 17u);
     m.call(P::Rid::scene_load_model, {5});
     EXPECT_EQ(load.count(), 17u);
+}
+
+// The sixteen loads' counter is tested after its increment: the jump back,
+// a poll point, comes between two loads and never after the last.
+TYPED_TEST(SceneModels, AllSixteenPollBetweenLoadsOnly) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& load = m.fake(P::Rid::scene_load_model);
+    std::vector<long> loads_at_polls;
+    {
+        PollTrail trail(m.traces, [&load] { return long(load.count()); });
+        ASSERT_TRUE(m.call(P::Rid::scene_load_all_models, {}).returned);
+        for (const PollTrail::Poll& p : trail.polls) loads_at_polls.push_back(p.seen);
+    }
+    ASSERT_EQ(load.count(), 16u);
+    std::vector<long> want;
+    for (long n = 1; n < 16; n++) want.push_back(n);
+    EXPECT_EQ(loads_at_polls, want);
 }
 
 // A released entry's segment word is cleared before its offset word.
