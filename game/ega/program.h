@@ -42,6 +42,9 @@ struct Ega {
     // The focus step waits the first repeat's 40 ticks while its word is
     // not 0, not only at 1 (game/common/menus/ui_draw_impl.h).
     static constexpr bool ui_focus_first_repeat_while_set = true;
+    // The career keeps both control selectors before it sets the career's
+    // round limit (game/common/career/career_fight_impl.h).
+    static constexpr bool career_saves_selectors_first = true;
 
     // Data-segment offsets, by name.
     struct ds {

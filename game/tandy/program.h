@@ -1463,6 +1463,9 @@ struct Tandy {
     // The disc returns before the span call when its clipped rows leave
     // none (game/common/geometry/poly_circle_impl.h).
     static constexpr bool disc_skips_span_call_without_rows = true;
+    // The career keeps both control selectors before it sets the career's
+    // round limit (game/common/career/career_fight_impl.h).
+    static constexpr bool career_saves_selectors_first = true;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/tandy/routines.def"
