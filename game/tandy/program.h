@@ -15,6 +15,9 @@ struct Tandy {
     static constexpr const char* name = "Tandy";
     static constexpr uint16_t dgroup = 0x32AF;
     static constexpr uint16_t null_driver_seg = 0x3A2E;  // the null sound driver's code segment
+    // The start-up's memory question, with the low-memory check set, needs
+    // 2ACFh paragraphs, counted in bytes (game/common/main/game_main_impl.h).
+    static constexpr uint32_t low_memory_need = 0x2ACF0;
     // It runs with the Tandy page mapping on: its routines' words take the
     // accessors' mapped form.
     static constexpr bool page_mapping = true;
