@@ -14,6 +14,9 @@ struct Cga {
     static constexpr uint16_t dgroup = 0x3308;
     static constexpr bool page_mapping = false;  // no Tandy page mapping (game/kit/routine.h)
     static constexpr uint16_t null_driver_seg = 0x3A87;  // the null sound driver's code segment
+    // The start-up's memory question, with the low-memory check set, needs
+    // 2ACFh paragraphs, counted in bytes (game/common/main/game_main_impl.h).
+    static constexpr uint32_t low_memory_need = 0x2ACF0;
     static constexpr uint16_t box_frame_colour = 0xAAAA, box_ink = 1, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 3, page_gap_paper = 2, page_line_ink = 1;   // the block page's
 

@@ -17,6 +17,10 @@ struct Ega {
     static constexpr uint16_t dgroup = 0x369E;
     static constexpr bool page_mapping = false;  // no Tandy page mapping (game/kit/routine.h)
     static constexpr uint16_t null_driver_seg = 0x3E1C;  // the null sound driver's code segment
+    // The start-up's memory question, with the low-memory check set, takes
+    // the need as 2ACFh itself, paragraphs not counted in bytes
+    // (game/common/main/game_main_impl.h).
+    static constexpr uint32_t low_memory_need = 0x2ACF;
     static constexpr uint16_t box_frame_colour = 4, box_ink = 15, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
     static constexpr uint16_t box_plane_mask = 0x0F;  // a box's buffer keeps all four planes
@@ -42,6 +46,9 @@ struct Ega {
     // The focus step waits the first repeat's 40 ticks while its word is
     // not 0, not only at 1 (game/common/menus/ui_draw_impl.h).
     static constexpr bool ui_focus_first_repeat_while_set = true;
+    // The career keeps both control selectors before it sets the career's
+    // round limit (game/common/career/career_fight_impl.h).
+    static constexpr bool career_saves_selectors_first = true;
 
     // Data-segment offsets, by name.
     struct ds {

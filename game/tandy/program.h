@@ -15,6 +15,9 @@ struct Tandy {
     static constexpr const char* name = "Tandy";
     static constexpr uint16_t dgroup = 0x32AF;
     static constexpr uint16_t null_driver_seg = 0x3A2E;  // the null sound driver's code segment
+    // The start-up's memory question, with the low-memory check set, needs
+    // 2ACFh paragraphs, counted in bytes (game/common/main/game_main_impl.h).
+    static constexpr uint32_t low_memory_need = 0x2ACF0;
     // It runs with the Tandy page mapping on: its routines' words take the
     // accessors' mapped form.
     static constexpr bool page_mapping = true;
@@ -1463,6 +1466,9 @@ struct Tandy {
     // The disc returns before the span call when its clipped rows leave
     // none (game/common/geometry/poly_circle_impl.h).
     static constexpr bool disc_skips_span_call_without_rows = true;
+    // The career keeps both control selectors before it sets the career's
+    // round limit (game/common/career/career_fight_impl.h).
+    static constexpr bool career_saves_selectors_first = true;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/tandy/routines.def"

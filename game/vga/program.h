@@ -14,6 +14,10 @@ struct Vga {
     static constexpr uint16_t dgroup = 0x3173;
     static constexpr bool page_mapping = false;  // no Tandy page mapping (game/kit/routine.h)
     static constexpr uint16_t null_driver_seg = 0x38F1;  // the null sound driver's code segment
+    // The start-up's memory question, with the low-memory check set, takes
+    // the need as 2ACFh itself, paragraphs not counted in bytes
+    // (game/common/main/game_main_impl.h).
+    static constexpr uint32_t low_memory_need = 0x2ACF;
 
     // A buffer's header width << this is its width in pixels; the DrawContext
     // word at this offset (and the next) holds the clip window's pixel columns.

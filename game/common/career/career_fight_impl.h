@@ -55,9 +55,11 @@ void career_screen_sequence() {
     R.block(12);
     R.set_ds_dword(P::ds::saved_round_time, R.ds_dword(P::ds::round_time_limit));
     R.set_ds_word(P::ds::saved_fight_rounds, R.ds_word(P::ds::rounds_per_bout));
-    R.set_ds_dword(P::ds::round_time_limit, CAREER_ROUND_TIME);
+    constexpr bool selectors_first = requires { requires P::career_saves_selectors_first; };
+    if constexpr (!selectors_first) R.set_ds_dword(P::ds::round_time_limit, CAREER_ROUND_TIME);
     R.set_ds_word(P::ds::demo_saved_selector_0, R.ds_word(P::ds::control_selectors));
     R.set_ds_word(P::ds::demo_saved_selector_1, R.ds_word(uint16_t(P::ds::control_selectors + 2)));
+    if constexpr (selectors_first) R.set_ds_dword(P::ds::round_time_limit, CAREER_ROUND_TIME);
     if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.set_ds_word(P::ds::control_selectors, PLAYER);
     R.set_ds_word(uint16_t(P::ds::control_selectors + 2), COMPUTER);
     R.call_far(P::Rid::ctl_set_computer, uint16_t(1), uint16_t(1));

@@ -183,7 +183,9 @@ void fight_load_common_data() {
 
     // Entry 14: a list of 207-byte records, three bytes of each kept.
     take_reaction(R, RECORDS<P>);
-    const Far standing = R.ds_far(P::ds::standing_frames);
+    // The rest pose is read through the standing animation's own entry (the
+    // arena's entry 0), not through the copy the one-time set-up keeps.
+    const Far standing = R.ds_far(P::ds::arena_entries);
     R.set_ds_word(P::ds::head_rest_height, R.word_at(standing.seg, uint16_t(standing.off + PART13_Y)));
     const Far records{R.local(ENTRY_LOCAL), R.local(ENTRY_LOCAL + 2)};
     // The three tables hold 20 records (a frame count of 21); the DOS code

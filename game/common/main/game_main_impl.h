@@ -23,7 +23,6 @@ constexpr uint16_t DEFAULT_DRIVER_PARAM = 0x473A;
 constexpr uint16_t SONG_BUFFER_PARAGRAPHS = 350;
 constexpr uint16_t TITLE_PICTURE_AT_START = 15;
 constexpr int16_t LOW_MEMORY_PARAGRAPHS = 0x2A85;
-constexpr uint32_t LOW_MEMORY_NEED = uint32_t(0x2ACF) * 16;  // 2ACFh paragraphs, in bytes
 
 // Key words of the hotkeys: a character code, or a scan code in the high byte.
 constexpr uint16_t KEY_CTRL_P = 0x0010, KEY_CTRL_R = 0x0012, KEY_ALT_M = 0x3200, KEY_CTRL_S = 0x0013;
@@ -253,7 +252,7 @@ void game_main() {  // far, never returns
         R.block(2);
         if (R.ds_word(ds::alt_buffer_mode) != 0) {
             R.block(2);
-            R.set_local_dword(NEED_BYTES, LOW_MEMORY_NEED);
+            R.set_local_dword(NEED_BYTES, P::low_memory_need);  // the program's own constant
         }
         R.block(4);
         R.set_local_dword(HAVE_BYTES, times_16(R, uint32_t(int32_t(int16_t(R.local(LETTER_OR_FREE))))));

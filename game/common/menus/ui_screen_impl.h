@@ -166,14 +166,13 @@ void ui_begin_screen() {
     R.set_ds_word(P::ds::ui_pass_stamp, R.ds_word(P::ds::tick_stamp));
     R.set_ds_word(P::ds::ui_choice, 0);
     uint16_t frame = R.ds_word(uint16_t(screen + SCR_TABLE));
-    // A frame of the picture kind draws its picture 0 when it has one: a
-    // 0:0 pointer draws nothing.
+    // A frame of the picture kind draws its picture 0, whatever its pointer
+    // holds (a 0:0 one too).
     if (R.ds_byte(uint16_t(frame + REC_KIND)) == KIND_FRAME) {
-        R.block(10);
+        R.block(8);
         Far pic = R.ds_far(uint16_t(R.ds_word(uint16_t(frame + REC_DATA)) + PIC_POINTER));
-        if (!is_null(pic))
-            R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pic, R.ds_word(uint16_t(frame + REC_X)),
-                       R.ds_word(uint16_t(frame + REC_Y)));
+        R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pic, R.ds_word(uint16_t(frame + REC_X)),
+                   R.ds_word(uint16_t(frame + REC_Y)));
     }
     R.block(3);
     if (int16_t(R.arg(1)) > 0) R.set_ds_word(uint16_t(screen + SCR_FOCUS), R.arg(1));

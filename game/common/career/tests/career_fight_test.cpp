@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -264,6 +266,23 @@ TYPED_TEST(CareerSequence, RoundsFollowTheOpponentsRank) {
         ASSERT_EQ(s.during.size(), 1u);
         EXPECT_EQ(s.during[0].substr(0, s.during[0].find(' ')), std::to_string(rounds)) << rank;
     }
+}
+
+// The career's round limit is set after the two control selectors are kept
+// in the EGA and Tandy programs, before them in the other two: the first
+// write of the limit finds the first kept selector as it stands then.
+TYPED_TEST(CareerSequence, TheRoundLimitIsSetBeforeOrAfterTheSelectorsAreKept) {
+    using P = TypeParam;
+    constexpr bool kept_first = std::is_same_v<P, Ega> || std::is_same_v<P, Tandy>;
+    Sequence<P> s({0}, {}, {});
+    s.m.set_ds_word(P::ds::control_selectors, 2);
+    s.m.set_ds_word(P::ds::demo_saved_selector_0, 0x7777);
+    s.m.set_ds_dword(P::ds::round_time_limit, 90000);
+    const std::vector<uint16_t> kept = words_seen_at_writes(
+        RoutineMachine::lin(P::dgroup, P::ds::round_time_limit), RoutineMachine::lin(P::dgroup, P::ds::demo_saved_selector_0),
+        [&] { ASSERT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned); });
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.front(), kept_first ? 2 : 0x7777);
 }
 
 TYPED_TEST(CareerSequence, ScreensChainAndTheSettingsComeBack) {

@@ -100,17 +100,22 @@ TYPED_TEST(FightLoadPlayerModel, LoadsAndReleasesOnceEach) {
 }
 
 // The shared animations on fixture data: punch entry 1 aims part 3 with arm
-// animation 2, whose flags scale each byte by 8; the rest pose puts part
-// 3's Z at 100.
+// animation 2, whose flags scale each byte by 8; the rest pose, reached
+// through the arena's entry 0, puts part 3's Z at 100. The set-up's copy of
+// that pointer points at another pose, which the loading does not read.
 template <class P>
 struct Common {
+    static constexpr uint16_t REST = 0x3000, OTHER_REST = 0x3400;
     GameMachine<P> m;
     CallLog log;
     Common() {
         relocating(m, log);
-        m.set_ds_dword(P::ds::standing_frames, uint32_t(DATA_SEG) << 16 | 0x3000);  // standing_frames
-        m.poke_word(DATA_SEG, 0x3000 + 6 * 3 + 4, 100);
-        m.poke_word(DATA_SEG, 0x3000 + 0x50, 777);                 // part 13's Y
+        m.set_ds_dword(P::ds::arena_entries, uint32_t(DATA_SEG) << 16 | REST);
+        m.poke_word(DATA_SEG, REST + 6 * 3 + 4, 100);
+        m.poke_word(DATA_SEG, REST + 0x50, 777);                   // part 13's Y
+        m.set_ds_dword(P::ds::standing_frames, uint32_t(DATA_SEG) << 16 | OTHER_REST);
+        m.poke_word(DATA_SEG, OTHER_REST + 6 * 3 + 4, 40);
+        m.poke_word(DATA_SEG, OTHER_REST + 0x50, 555);
         for (int k = 1; k < 10; k++) {
             m.set_ds_word(uint16_t(P::ds::punch_table + 16 * k), 3);
             m.set_ds_word(uint16_t(P::ds::punch_table + 16 * k + 0x0A), 2);

@@ -65,7 +65,6 @@ void build(GameMachine<P>& m) {
         }
     for (int p = 0; p < 23; p++)
         for (int c = 0; c < 3; c++) m.poke_word(REST_SEG, uint16_t(6 * p + 2 * c), uint16_t(int16_t(g.next(200) - 50)));
-    m.set_ds_dword(ds::standing_frames, uint32_t(REST_SEG) << 16);
 
     // Animation directories: base animations move (kind 2), layers do not.
     // The directories run from the arena's entries to the end of phase 8's eight.
@@ -74,7 +73,10 @@ void build(GameMachine<P>& m) {
                            (at >= ds::reaction_anims && at < ds::phase8_anims);
         entry(m, at, int8_t(4 + g.next(5)), int8_t(layer ? 6 : (at % 3 ? 0 : 5)), int8_t(20 + g.next(30)));
     }
-    entry(m, ds::arena_entries, 6, 0, 40);  // standing
+    // The standing animation, bound at the rest pose; the set-up's copy of its pointer beside it.
+    entry(m, ds::arena_entries, 6, 0, 40);
+    m.set_ds_word(uint16_t(ds::arena_entries + 2), REST_SEG);
+    m.set_ds_dword(ds::standing_frames, uint32_t(REST_SEG) << 16);
     for (uint16_t at = ds::punch_anims; at < ds::contact_anims; at += 8)  // punch arms
         entry(m, at, ARM_FRAME_COUNT, 6, int8_t(20 + g.next(30)), ARM_FRAMES, ARM_FORMAT);
 

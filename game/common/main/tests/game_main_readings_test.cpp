@@ -1,6 +1,10 @@
-// The start-up's memory question: the shortfall it shows is in bytes,
-// 2ACFh paragraphs times 16 while the program works without a back buffer.
+// The start-up's memory question: the shortfall it shows is in bytes. While
+// the program works without a back buffer the need is 2ACFh paragraphs,
+// counted in bytes in the CGA and Tandy programs and taken as 2ACFh itself
+// in the MCGA/VGA and EGA programs, where the shortfall comes out negative.
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
@@ -20,12 +24,13 @@ TYPED_TEST(GameMainReadings, MemoryQuestionShowsTheShortfallInBytes) {
         uint16_t remap, alt_buffer, table_need, free;
         int32_t shown;  // 0: no question
     };
+    constexpr int32_t need = std::is_same_v<P, Cga> || std::is_same_v<P, Tandy> ? 0x2ACF0 : 0x2ACF;
     const Case cases[] = {
-        {"no back buffer: 2ACFh paragraphs in bytes", 0, 1, 0, 0x2000, 0x2ACF0 - 0x20000},
-        {"just short of 2A85h", 0, 1, 0, 0x2A84, 0x2ACF0 - 0x2A840},
+        {"no back buffer: the fixed need", 0, 1, 0, 0x2000, need - 0x20000},
+        {"just short of 2A85h", 0, 1, 0, 0x2A84, need - 0x2A840},
         {"2A85h is enough", 0, 1, 0, 0x2A85, 0},
-        {"the table's need, also in bytes", 1, 0, 0x3000, 0x2000, 0x10000},
-        {"the constant replaces the table's need", 1, 1, 0x3000, 0x2000, 0x2ACF0 - 0x20000},
+        {"the table's need, in bytes", 1, 0, 0x3000, 0x2000, 0x10000},
+        {"the constant replaces the table's need", 1, 1, 0x3000, 0x2000, need - 0x20000},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

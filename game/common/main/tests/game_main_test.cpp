@@ -470,12 +470,13 @@ TYPED_TEST(GameMain, MemoryQuestionShowsTheShortfall) {
         {"the remap flag: need above free", 0, 1, 0x3000, 0x2000, "Need 65536 more"},
         {"the remap flag: need equal to free", 0, 1, 0x2000, 0x2000, nullptr},
         {"the remap flag: free is signed", 0, 1, 0x0100, 0x9000, "Need 462848 more"},
-        // The constant is 2ACFh paragraphs in bytes, 2ACF0h.
-        {"the paged mode: below 2A85h, the constant in bytes", 1, 0, 0x3000, 0x2000, "Need 44272 more"},
+        // The constant is 2ACFh as it stands, not counted in bytes: less
+        // than the bytes at hand, so the shortfall shown is negative.
+        {"the paged mode: below 2A85h, the constant", 1, 0, 0x3000, 0x2000, "Need -120113 more"},
         {"the paged mode: 2A85h itself is enough", 1, 0, 0x3000, 0x2A85, nullptr},
-        {"the paged mode: 2A84h is not", 1, 0, 0, 0x2A84, "Need 1200 more"},
-        {"both: the constant replaces the table word", 1, 1, 0x3000, 0x2000, "Need 44272 more"},
-        {"both: the second test still runs", 1, 1, 0x1000, 0x2000, "Need 44272 more"},
+        {"the paged mode: 2A84h is not", 1, 0, 0, 0x2A84, "Need -163185 more"},
+        {"both: the constant replaces the table word", 1, 1, 0x3000, 0x2000, "Need -120113 more"},
+        {"both: the second test still runs", 1, 1, 0x1000, 0x2000, "Need -120113 more"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;

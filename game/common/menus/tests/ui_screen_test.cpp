@@ -3,8 +3,6 @@
 // the archive, and beginning and ending a screen.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -391,13 +389,12 @@ TYPED_TEST(UiScreen, BeginKeepsFocusWithoutFrameOrMouse) {
         EXPECT_EQ(b.log.names(), (std::vector<std::string>{"front_clip_full_screen", "input_key_down",
                                                            "ui_draw_all_widgets", "ui_fire_pressed"}));
     }
-    // A frame record whose picture is missing (0:0) draws nothing, and the
-    // pointer range still follows its record.
+    // A frame record whose picture pointer is 0:0 is drawn all the same:
+    // only the record's kind is tested. The pointer range follows its record.
     Beginning<P> b(true);
     b.m.set_ds_word(DATA + 4, 0), b.m.set_ds_word(DATA + 6, 0);
     ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {SCREEN, int16_t(0)}).returned);
-    const std::vector<std::string> names = b.log.names();
-    EXPECT_EQ(std::count(names.begin(), names.end(), "gfx_draw_rle_bitmap_at"), 0);
+    EXPECT_EQ(b.log.count("gfx_draw_rle_bitmap_at(0000:0000,5,6)"), 1u);
     EXPECT_EQ(b.log.count("ui_mouse_set_range(6,7,299,189)"), 1u);
 }
 
