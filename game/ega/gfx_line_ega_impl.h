@@ -17,19 +17,22 @@ constexpr uint16_t LOCALS = 10;
 constexpr int X_FRAC = -2, X_INT = -4, Y_FRAC = -6, Y_INT = -8, ROW_AT = -10;
 constexpr uint16_t CODES = 10;
 constexpr uint16_t OFF_SCREEN_TABLE_AT = 0x48E1, SCREEN_TABLE_AT = 0x4924;  // the range stops' places
-// The back edges' targets the drawer's description gives: the pixel loops
-// of codes 5 and 7 off the screen and of code 8 on it, the plane loops of
-// codes 5 and 7. The other loops' targets are not given (the entry's).
-constexpr uint16_t CODE5_PIXELS = 0x4ABA, CODE5_PLANES = 0x4ADD, CODE7_PIXELS = 0x4B81, CODE7_PLANES = 0x4BAB,
-                   CODE8_SCREEN_PIXELS = 0x4D08;
+// The places the drawer's description gives: the set-ups, pixel loops,
+// plane loops and exits of codes 5 and 7 off the screen, the pixel loop of
+// code 8 on it; the screen cases' close and code 8's row step are entries
+// of their own. A loop's blocks stand at its head; the other cases' places
+// are not given (the entry's).
+constexpr uint16_t CODE5_SET_UP = 0x4AA7, CODE5_PIXELS = 0x4ABA, CODE5_PLANES = 0x4ADD, CODE5_EXIT = 0x4B0B;
+constexpr uint16_t CODE7_SET_UP = 0x4B7B, CODE7_PIXELS = 0x4B81, CODE7_PLANES = 0x4BAB, CODE7_EXIT = 0x4BD8;
+constexpr uint16_t CODE8_SCREEN_PIXELS = 0x4D08;
 
 // The record's words, SI pointing at it in DS.
 inline uint16_t rec(uint16_t f) { return cpu_read_word(cpu_regs.DS, uint16_t(cpu_regs.SI + f)); }
 
 // POP DI; POP SI; MOV SP,BP; POP BP; RETF.
 template <class P>
-void exit(Here<P>& R) {
-    R.block(5);
+void exit(Here<P>& R, Ip at) {
+    R.block(5, at);
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();
     R.leave_ret_far();
@@ -63,33 +66,33 @@ void pixel_at(Here<P>& R, uint16_t row_offset) {
 
 // One plane of the plane step: the plane at BX, its colour bit in DH.
 // With the loop's step of BX: 5 cycles for an absent plane, 9 or 10 for a
-// present one.
+// present one. `at`: the plane loop's head.
 template <class P>
-void plane(Here<P>& R) {
-    R.block(3);
+void plane(Here<P>& R, Ip at) {
+    R.block(3, at);
     const uint16_t seg = R.word_at(R.cs, uint16_t(P::cs::ctx_current + draw_ctx::target_segment + cpu_regs.BX));
     if (seg == 0) return;
-    R.block(4);
+    R.block(4, at);
     cpu_regs.ES = seg;
     // AND ES:[DI],AH, then OR ES:[DI],AL when the colour bit is set: two
     // read-writes of the byte.
     R.set_byte_at(seg, cpu_regs.DI, uint8_t(R.byte_at(seg, cpu_regs.DI) & hi(cpu_regs.AX)));
     if (lo(cpu_regs.DX) & hi(cpu_regs.DX)) {
-        R.block(1);
+        R.block(1, at);
         R.set_byte_at(seg, cpu_regs.DI, uint8_t(R.byte_at(seg, cpu_regs.DI) | lo(cpu_regs.AX)));
     }
 }
-// The plane step for all four planes, plane 3 first; `back` the loop's
-// back edge target.
+// The plane step for all four planes, plane 3 first; `head` the loop's
+// head, its back edge's target.
 template <class P>
-void planes(Here<P>& R, uint16_t back) {
+void planes(Here<P>& R, Ip head) {
     for (;;) {
-        plane(R);
-        R.block(2);
+        plane(R, head);
+        R.block(2, head);
         set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
         cpu_regs.BX = uint16_t(cpu_regs.BX - 2);
         if (s16(cpu_regs.BX) < 0) return;
-        R.poll(Ip{back});
+        R.poll(head);
     }
 }
 
@@ -98,11 +101,13 @@ void planes(Here<P>& R, uint16_t back) {
 template <class P>
 void steep(Here<P>& R, uint16_t code) {
     const uint16_t slope = rec(line_rec::slope);
+    const bool known = code == 5;
+    const Ip pixels{known ? CODE5_PIXELS : R.entry}, planes_at{known ? CODE5_PLANES : R.entry};
     for (;;) {
-        R.block(10);  // 19 a pixel with the step below
+        R.block(10, pixels);  // 19 a pixel with the step below
         pixel_at(R, R.word_at(R.cs, R.local(ROW_AT)));
-        planes(R, code == 5 ? CODE5_PLANES : R.entry);
-        R.block(9);
+        planes(R, planes_at);
+        R.block(9, pixels);
         switch (code) {
         case 3: R.set_local(X_INT, uint16_t(R.local(X_INT) - 1)); break;
         case 4: R.set_local(X_INT, uint16_t(R.local(X_INT) + 1)); break;
@@ -112,9 +117,9 @@ void steep(Here<P>& R, uint16_t code) {
         R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll(Ip{code == 5 ? CODE5_PIXELS : R.entry});
+        R.poll(pixels);
     }
-    exit(R);
+    exit(R, Ip{known ? CODE5_EXIT : R.entry});
 }
 
 // Code 7 off the screen from its plane step's BX - 2 (4BC4) on, and code 8
@@ -122,39 +127,43 @@ void steep(Here<P>& R, uint16_t code) {
 template <class P>
 void shallow_from_plane_step(Here<P>& R, uint16_t code) {
     const uint16_t slope = rec(line_rec::slope);
+    const bool known = code == 7;
+    const Ip pixels{known ? CODE7_PIXELS : R.entry}, planes_at{known ? CODE7_PLANES : R.entry};
+    const Ip step{known ? Here<P>::at(P::Rid::gfx_draw_line_next_plane_ega).off : R.entry};
     for (;;) {
-        R.block(2);
+        R.block(2, step);
         cpu_regs.BX = uint16_t(cpu_regs.BX - 2);
         if (s16(cpu_regs.BX) >= 0) {
-            R.poll(Ip{code == 7 ? CODE7_PLANES : R.entry});
-            plane(R);
+            R.poll(planes_at);
+            plane(R, planes_at);
             set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
-            if (code == 7) R.pass_other(P::Rid::gfx_draw_line_next_plane_ega);
+            if (known) R.pass_other(P::Rid::gfx_draw_line_next_plane_ega);
             continue;
         }
-        R.block(9);  // 21 a pixel with the set-up below
+        R.block(9, pixels);  // 21 a pixel with the set-up below
         add_slope(R, Y_FRAC, Y_INT, slope);
         R.set_local(X_INT, uint16_t(R.local(X_INT) + (code == 7 ? -1 : 1)));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll(Ip{code == 7 ? CODE7_PIXELS : R.entry});
-        R.block(12);
+        R.poll(pixels);
+        R.block(12, pixels);
         pixel_at(R, row(R, R.local(Y_INT)));
-        plane(R);
+        plane(R, planes_at);
         set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
-        if (code == 7) R.pass_other(P::Rid::gfx_draw_line_next_plane_ega);
+        if (known) R.pass_other(P::Rid::gfx_draw_line_next_plane_ega);
     }
-    exit(R);
+    exit(R, Ip{known ? CODE7_EXIT : R.entry});
 }
 
 // The screen close (4C54): write mode 0, bit mask FFh; exit 3.
 template <class P>
 void screen_close(Here<P>& R) {
     R.pass(P::Rid::gfx_planar_close_ega);
-    R.block(4);  // MOV AX and OUT twice; the pops and the return in `exit`
+    const Ip at{Here<P>::at(P::Rid::gfx_planar_close_ega).off};
+    R.block(4, at);  // MOV AX and OUT twice; the pops and the return in `exit`
     R.out16(cpu_regs.DX, 0x0005);
     R.out16(cpu_regs.DX, 0xFF08);
-    exit(R);
+    exit(R, at);
 }
 
 // Moving the screen pixel one left or right: the bit in AH, the byte DI.
@@ -180,9 +189,9 @@ void screen_plot(Here<P>& R) {
 // SHR AH,1 and its JNZ; MOV AH,80h and INC DI where the bit leaves the byte.
 template <class P>
 void screen_right_pixel(Here<P>& R) {
-    R.block(5);
+    R.block(5, Ip{CODE8_SCREEN_PIXELS});
     screen_plot(R);
-    if (hi(cpu_regs.AX) == 0x01) R.block(2);
+    if (hi(cpu_regs.AX) == 0x01) R.block(2, Ip{CODE8_SCREEN_PIXELS});
     screen_right();
     R.pass_other(P::Rid::gfx_draw_line_screen_step_ega);
 }
@@ -193,15 +202,16 @@ void screen_right_pixel(Here<P>& R) {
 template <class P>
 void screen_right_from_step(Here<P>& R) {
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
+    const Ip step{Here<P>::at(P::Rid::gfx_draw_line_screen_step_ega).off};
     for (;;) {
-        R.block(2);
+        R.block(2, step);
         const uint32_t f = uint32_t(R.local(Y_FRAC)) + cpu_regs.SI;
         R.set_local(Y_FRAC, uint16_t(f));
         if (f >> 16) {
-            R.block(1);
+            R.block(1, step);
             cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
         }
-        R.block(1);
+        R.block(1, step);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
         R.poll(Ip{CODE8_SCREEN_PIXELS});
@@ -220,11 +230,11 @@ void off_screen_case(Here<P>& R, uint16_t code) {
         R.block(6);
         R.call_far(P::Rid::gfx_fill_rect_ega, rec(line_rec::start_x), rec(line_rec::start_y), rec(line_rec::count),
                    uint16_t(1), rec(line_rec::colour));
-        return exit(R);
+        return exit(R, Ip{R.entry});
     case 9:
         R.block(5);
         R.call_far(P::Rid::gfx_put_pixel_ega, rec(line_rec::start_x), rec(line_rec::start_y), rec(line_rec::colour));
-        return exit(R);
+        return exit(R, Ip{R.entry});
     case 2: {
         R.block(8);
         cpu_regs.CX = rec(line_rec::count);
@@ -232,7 +242,7 @@ void off_screen_case(Here<P>& R, uint16_t code) {
         pixel_at(R, row(R, rec(line_rec::start_y)));
         const uint16_t stride = ctx(R, draw_ctx::row_stride);
         for (;;) {
-            planes(R, R.entry);
+            planes(R, Ip{R.entry});
             R.block(5);
             set_hi(cpu_regs.DX, 8);
             cpu_regs.BX = 6;
@@ -241,25 +251,25 @@ void off_screen_case(Here<P>& R, uint16_t code) {
             if (cpu_regs.CX == 0) break;
             R.poll();
         }
-        return exit(R);
+        return exit(R, Ip{R.entry});
     }
     case 3:
     case 4:
     case 5:
     case 6:
-        R.block(6);
+        R.block(6, Ip{code == 5 ? CODE5_SET_UP : R.entry});
         cpu_regs.CX = rec(line_rec::count);
         cpu_regs.BX = uint16_t(rec(line_rec::start_y) * 2 + ctx(R, draw_ctx::row_table));
         R.set_local(ROW_AT, cpu_regs.BX);
         cpu_regs.DX = rec(line_rec::colour);
         return steep(R, code);
     default:  // 7, 8
-        R.block(3);
+        R.block(3, Ip{code == 7 ? CODE7_SET_UP : R.entry});
         cpu_regs.CX = rec(line_rec::count);
         cpu_regs.DX = rec(line_rec::colour);
-        R.block(8);
+        R.block(8, Ip{code == 7 ? CODE7_PIXELS : R.entry});
         pixel_at(R, row(R, R.local(Y_INT)));
-        plane(R);
+        plane(R, Ip{code == 7 ? CODE7_PLANES : R.entry});
         set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));
         if (code == 7) R.pass(P::Rid::gfx_draw_line_next_plane_ega);
         return shallow_from_plane_step(R, code);

@@ -22,26 +22,42 @@ constexpr uint16_t BOX_REQUEST = 0xF0F0;
 
 // The exit: POP DI, SI, DS; MOV SP,BP; POP BP; RETF.
 template <class P>
-void close(Here<P>& R) {
-    R.block(6);
+void close(Here<P>& R, Ip at) {
+    R.block(6, at);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
+template <class P>
+void close(Here<P>& R) {
+    close(R, Ip{R.entry});
+}
 
 // How a bitmap's bytes meet the surface: stored, ORed or ANDed; the box
-// routine; the plane-pick tables before the routine's first entry.
+// routine; the plane-pick tables before the routine's first entry. Then the
+// places of the body that the routine's description gives, 0 where it gives
+// none (the entry stands in): the body's start, where the frame is filled
+// and the start offset computed (the plain drawer's resume point), and the
+// exits off the screen and on it.
 enum class Op { STORE, OR, AND };
 struct Kind {
     Op op;
     uint8_t function;  // Graphics Controller function while drawing on the screen
     uint16_t planes_left, plane_word;
+    uint16_t body_at, start_at, planes_exit_at, screen_exit_at;
 };
 template <class P>
-constexpr Kind STORE_KIND{Op::STORE, 0, P::cs::gfx_rle_planes_left, P::cs::gfx_rle_plane_word};
+constexpr Kind STORE_KIND{Op::STORE, 0, P::cs::gfx_rle_planes_left, P::cs::gfx_rle_plane_word, 0x70FB, 0x7167, 0, 0};
 template <class P>
-constexpr Kind OR_KIND{Op::OR, FUNCTION_OR, P::cs::gfx_or_rle_planes_left, P::cs::gfx_or_rle_plane_word};
+constexpr Kind OR_KIND{Op::OR, FUNCTION_OR, P::cs::gfx_or_rle_planes_left, P::cs::gfx_or_rle_plane_word,
+                       0x7D09, 0x7D09, 0, 0};
 template <class P>
-constexpr Kind AND_KIND{Op::AND, FUNCTION_AND, P::cs::gfx_and_rle_planes_left, P::cs::gfx_and_rle_plane_word};
+constexpr Kind AND_KIND{Op::AND, FUNCTION_AND, P::cs::gfx_and_rle_planes_left, P::cs::gfx_and_rle_plane_word,
+                        0x427D, 0x427D, 0x43D1, 0x442E};
+// A place of the body, or the entry where the description gives none.
+template <class P>
+Ip place(const Here<P>& R, uint16_t at) {
+    return Ip{at != 0 ? at : R.entry};
+}
 
 // Where the produced bytes go: the screen or a plane of a surface.
 enum class Dest { SCREEN, PLANE };
@@ -234,7 +250,7 @@ void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
                 R.block(4);
                 R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
                 R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-                if (s16(R.local(PASSES)) <= 0) return close(R);
+                if (s16(R.local(PASSES)) <= 0) return close(R, place(R, kind.planes_exit_at));
                 R.poll();
                 stage = Stage::PASS;
                 continue;
@@ -254,52 +270,71 @@ void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
 // The screen walk from the pass byte at BX and the codes at SI: one Map
 // Mask a pass; `rows` the walk with the row wrap (the row counter in DX
 // from the pass on; the AND walk without it keeps the sequencer's port
-// there); `tested`
-// enters at the zero test of the first pass with its flags and mask in AH
-// (the AND loop's 446C, in the row-wrap walk): that pass charges its
-// instructions from the test on, the JZ, then the OUT and the loads of DX
-// and DI. Then the function select back to replace for the combining
+// there). Then the function select back to replace for the combining
 // kinds, and the exit.
+//
+// The AND body's row-wrap pass (446C its zero test) charges each of its
+// instructions: the loads of DX and AL and the mask's load and AND, the
+// JZ; where the mask has planes the OUT and the loads of DX and DI; after
+// the codes BX + 1, [BP-16] - 1 and the jump back, and the jump to the
+// exit where the fourth pass ends the walk. `tested` enters at the JZ of
+// the first pass with its flags and mask in AH (the entry at 446C).
 template <class P>
 void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false) {
+    const bool counted = kind.op == Op::AND && rows;  // the row-wrap walk of the AND body
+    const Ip test = Ip{Here<P>::at(P::Rid::gfx_and_rle_bitmap_pass_test_ega).off};
     for (;;) {
         uint8_t m;
         if (tested) {
             tested = false;
-            R.block(1);
             m = cpu_regs.ZF ? 0 : uint8_t(hi(cpu_regs.AX) & 0x0F);
-            if (m != 0) R.block(3);
+        } else if (counted) {
+            R.block(4, test);
+            m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
+            R.pass_other(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
         } else {
             R.block(5);
             m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
-            if (kind.op == Op::AND && rows) R.pass_other(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
         }
+        if (counted) R.block(1, test);  // the JZ
         if (m == 0) break;
+        if (counted) R.block(3, test);
         reg(R, SEQ, SEQ_MAP_MASK, m);
         cpu_regs.DI = R.local(START);
         cpu_regs.DX = rows || kind.op != Op::AND ? R.local(WIDTH) : SEQ;
         codes(R, Dest::SCREEN, kind, rows);
+        if (counted) R.block(3, test);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-        if (s16(R.local(PASSES)) <= 0) break;
+        if (s16(R.local(PASSES)) <= 0) {
+            if (counted) R.block(1, test);
+            break;
+        }
         R.poll();
     }
     // The AND body's row-wrap path lies below the exit it ends in: its
     // jump there, from either end of the passes, is a back edge.
-    if (kind.op == Op::AND && rows) R.poll();
+    if (counted) R.poll();
+    const Ip exit = place(R, kind.screen_exit_at);
     if (kind.op != Op::STORE) {
-        R.block(2);
+        R.block(2, exit);
         reg(R, GC, GC_ROTATE, 0);
     }
-    close(R);
+    close(R, exit);
 }
 
 // The screen path's start: the stream, the screen, the first pass byte;
 // the AND walk without the row wrap loads the sequencer's port once here.
-// Which walk runs was chosen before it, by the skip.
+// Which walk runs was chosen before it, by the skip; the AND body's two
+// starts are its entries at 4406 and 4457.
 template <class P>
 void screen_start(Here<P>& R, const Kind& kind, bool rows) {
-    R.block(4);
+    if (kind.op == Op::AND) {
+        const auto start = rows ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega;
+        R.block(rows ? 3 : 4, Ip{Here<P>::at(start).off});
+    } else {
+        R.block(4);
+    }
     cpu_regs.SI = R.local(STREAM);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
     cpu_regs.BX = R.local(PASS_BYTE);
@@ -310,18 +345,19 @@ void screen_start(Here<P>& R, const Kind& kind, bool rows) {
 // The body from the resume point on: the start offset, then the passes.
 template <class P>
 void from_resume(Here<P>& R, const Kind& kind) {
-    R.block(6);
+    const Ip at = place(R, kind.start_at);
+    R.block(6, at);
     R.set_local(START, uint16_t(row(R, R.local(Y)) + R.local(COLUMN)));
     if (on_screen(R)) {
         if (kind.op != Op::STORE) {
-            R.block(2);
+            R.block(2, at);
             reg(R, GC, GC_ROTATE, kind.function);
         }
         if (kind.op == Op::AND)
             R.pass(R.local(SKIP) != 0 ? P::Rid::gfx_and_rle_bitmap_screen_rows_ega : P::Rid::gfx_and_rle_bitmap_screen_ega);
         return screen_start(R, kind, wraps(R));
     }
-    R.block(3);
+    R.block(3, at);
     cpu_regs.SI = R.local(STREAM);
     cpu_regs.DX = R.local(WIDTH);
     planes(R, kind, Stage::PASS, wraps(R));
@@ -331,21 +367,22 @@ void from_resume(Here<P>& R, const Kind& kind) {
 // the resume point.
 template <class P>
 void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
-    R.block(4);
+    const Ip at = place(R, kind.body_at);
+    R.block(4, at);
     cpu_regs.DF = 0;
     const uint16_t bitmap = cpu_regs.SI;
     const uint16_t request = uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) & BOX_REQUEST);
     if (request != 0) {
-        R.block(12);
+        R.block(12, at);
         const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
         const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
         cpu_regs.DS = cpu_regs.SS;
         R.call_far(box, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h, uint16_t(request >> 12));
-        R.block(3);
+        R.block(3, at);
         cpu_regs.DS = R.arg(1);
         cpu_regs.SI = R.arg(0);
     }
-    R.block(14);
+    R.block(14, at);
     const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_WIDTH));
     R.set_local(HEIGHT, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT)));
     R.set_local(STREAM, uint16_t(cpu_regs.SI + H_DATA));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -384,6 +385,70 @@ TEST(EgaLine, SteepLeftEntryTakesItsBaseFromTheDataSegment) {
         g_entry = Rid::gfx_draw_line_steep_left_ega;
         ASSERT_TRUE(part.m.run(run_entry, RoutineKind::FAR, {RECORD}).returned);
         EXPECT_EQ(difference(surface_picture(part, s), surface_picture(whole, s)), "") << rows_on;
+    }
+}
+
+// The places each block reports, runs of one place taken together: those
+// the description gives (code 5's set-up 4AA7, pixel loop 4ABA, plane loop
+// 4ADD and exit 4B0B; code 7's 4B7B, 4B81, 4BAB, its plane step's BX - 2 at
+// 4BC4 and exit 4BD8; code 8's screen pixel loop 4D08 and row step 4D16;
+// the screen cases' close 4C54), a loop's blocks at its head; elsewhere
+// the entry. Two pixels, plane 3 first; 4AB0 goes on in code 5's loop.
+std::vector<uint16_t> places(const std::vector<uint16_t>& at) {
+    std::vector<uint16_t> runs;
+    for (uint16_t ip : at)
+        if (runs.empty() || runs.back() != ip) runs.push_back(ip);
+    return runs;
+}
+std::vector<uint16_t> repeat(std::vector<uint16_t> v, int n) {
+    std::vector<uint16_t> out;
+    for (int i = 0; i < n; i++) out.insert(out.end(), v.begin(), v.end());
+    return out;
+}
+std::vector<uint16_t> join(std::initializer_list<std::vector<uint16_t>> parts) {
+    std::vector<uint16_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+TEST(EgaLine, EachBlockReportsItsPlace) {
+    const std::vector<uint16_t> code7_pixel = join({{0x4B81}, repeat({0x4BAB, 0x4BC4}, 4)});
+    const struct {
+        const char* what;
+        Line l;
+        bool screen, steep_left_entry;
+        std::vector<uint16_t> want;
+    } cases[] = {
+        {"code 5", {0x4000, 40, 0x0000, 2, 0x5555, 2, 0x05, 5}, false, false,
+         {0x48A0, 0x4AA7, 0x4ABA, 0x4ADD, 0x4ABA, 0x4ADD, 0x4ABA, 0x4B0B}},
+        {"4AB0", {0x4000, 40, 0x0000, 2, 0x5555, 2, 0x05, 5}, false, true,
+         {0x4AB0, 0x4ABA, 0x4ADD, 0x4ABA, 0x4ADD, 0x4ABA, 0x4B0B}},
+        {"code 7", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x07, 7}, false, false,
+         join({{0x48A0, 0x4B7B}, code7_pixel, code7_pixel, {0x4B81, 0x4BD8}})},
+        {"code 8", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x0C, 8}, true, false, {0x48A0, 0x4D08, 0x4D16, 0x4D08, 0x4D16, 0x4C54}},
+        {"code 3", {0x0000, 40, 0x0000, 2, 0, 2, 0x0C, 3}, true, false, {0x48A0, 0x4C54}},
+        {"code 6", {0x0000, 40, 0x0000, 2, 0x3000, 2, 0x05, 6}, false, false, {0x48A0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        if (!c.screen) select_surface(b, FOUR);
+        put_record(b.m, c.l);
+        std::vector<uint16_t> at;
+        {
+            EntryCharge charge;
+            if (c.steep_left_entry) {
+                b.m.set_ds_word(uint16_t(Ega::cs::ctx_current + 10), uint16_t(SURFACE_CONTEXT + 30));
+                g_locals[0] = 0xC000, g_locals[1] = 40, g_locals[2] = 0x8000, g_locals[3] = 2, g_locals[4] = 0;
+                g_bx = uint16_t(2 * c.l.y), g_cx = c.l.count, g_si = RECORD, g_ax = g_dx = g_di = 0;
+                g_entry = Rid::gfx_draw_line_steep_left_ega;
+                ASSERT_TRUE(b.m.run(run_entry, RoutineKind::FAR, {RECORD}).returned);
+            } else {
+                ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            }
+            at = charge.offsets();
+        }
+        EXPECT_EQ(places(at), c.want);
     }
 }
 

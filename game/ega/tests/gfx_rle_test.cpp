@@ -313,6 +313,60 @@ TEST(EgaRleBitmap, EachEntryChargesItsOwnInstructions) {
     }
 }
 
+// Each entry reports the body's blocks at the places its routine's
+// description gives: the body's start (the plain drawer 70FB, the OR body
+// 7D09, the AND body 427D) for the direction flag, the box and the frame,
+// and where the start offset is computed the plain drawer's resume point
+// 7167 (the other bodies name none there: their start stands in). With a
+// box the blocks around its call stand at the body's start too.
+TEST(EgaRleBitmap, EachEntryReportsTheBodyAtItsPlaces) {
+    struct Case {
+        Rid id;
+        bool point;
+        uint16_t body, start;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_rle_bitmap_hotspot_ega, true, 0x70FB, 0x7167}, {Rid::gfx_draw_rle_bitmap_at_ega, true, 0x70FB, 0x7167},
+        {Rid::gfx_draw_rle_bitmap_ega, false, 0x70FB, 0x7167},        {Rid::gfx_or_rle_bitmap_hotspot_ega, true, 0x7D09, 0x7D09},
+        {Rid::gfx_or_rle_bitmap_at_ega, true, 0x7D09, 0x7D09},        {Rid::gfx_or_rle_bitmap_ega, false, 0x7D09, 0x7D09},
+        {Rid::gfx_and_rle_bitmap_hotspot_ega, true, 0x427D, 0x427D},  {Rid::gfx_and_rle_bitmap_at_ega, true, 0x427D, 0x427D},
+        {Rid::gfx_and_rle_bitmap_ega, false, 0x427D, 0x427D},
+    };
+    for (const Case& c : cases) {
+        for (bool box : {false, true}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + (box ? ", box" : ""));
+            Bench b;
+            Bitmap bm = SKIPPED_PASS;
+            if (box) bm.pass_bytes[0] = 0x11, bm.pass_bytes[1] = 0x30;
+            put_bitmap(b.m, bm);
+            std::vector<uint16_t> at;
+            {
+                EntryCharge charge;
+                const CallResult r = c.point ? b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, int16_t(16), int16_t(60)})
+                                             : b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}});
+                ASSERT_TRUE(r.returned);
+                at = charge.offsets();
+            }
+            // The entry's own block; the body's 4 (and 12 before the box's
+            // call, 3 after it) and 14; the start offset's 6.
+            ASSERT_GE(at.size(), 4u);
+            EXPECT_EQ(at[0], Ega::addr[size_t(c.id)].off);
+            EXPECT_EQ(at[1], c.body);
+            size_t frame = 2;  // the 14's block
+            if (box) {
+                EXPECT_EQ(at[2], c.body) << "the box's arguments";
+                frame = size_t(std::find(at.begin() + 3, at.end(), c.body) - at.begin()) + 1;
+                ASSERT_LT(frame + 1, at.size());
+            }
+            EXPECT_EQ((std::vector<uint16_t>{at[frame - 1], at[frame], at[frame + 1]}),
+                      (std::vector<uint16_t>{c.body, c.body, c.start}));
+            if (c.start != c.body) {
+                EXPECT_EQ(std::count(at.begin(), at.end(), c.body), box ? 4 : 2);
+            }
+        }
+    }
+}
+
 void run_resume() {
     Here<Ega> R{Rid::gfx_draw_rle_bitmap_at_ega};
     R.enter(0x18);
@@ -1026,6 +1080,85 @@ TEST(EgaRleCombine, AndPassTestChargesFromItsTestOn) {
             EXPECT_EQ(got[1], 3u) << "OUT, DX, DI";
         }
         g_zf = 0;
+    }
+}
+
+// The row-wrap screen path charges each instruction its description lists,
+// at its pass test 446C: a pass's head (the loads of DX and AL, the mask's
+// load and AND) 4, the JZ 1, then where the mask has planes the OUT and the
+// loads of DX and DI 3, and after the codes BX + 1, [BP-16] - 1 and the
+// jump back 3; the jump to the exit 1 more where the fourth pass ends it. A
+// zero mask ends it at its JZ. The starts charge their loads at their own
+// entries: 4457 three, 4406 four (with DX).
+TEST(EgaRleCombine, AndRowWrapScreenPassesChargeEachInstruction) {
+    const struct {
+        const char* what;
+        Bitmap bm;
+        std::vector<uint64_t> want;
+    } cases[] = {
+        {"a zero third mask", {4, 2, 0, 0, 0, 0, {0x01, 0x02, 0x00, 0x00}, {{0x01, 0x0F, 0x00}, {0x01, 0xF0, 0x00}}},
+         {4, 1, 3, 3, 4, 1, 3, 3, 4, 1}},
+        {"four passes",
+         {4, 2, 0, 0, 0, 0, {0x01, 0x02, 0x04, 0x08}, {{0x01, 0x0F, 0x00}, {0x00}, {0x01, 0x33, 0x00}, {0x00}}},
+         {4, 1, 3, 3, 4, 1, 3, 3, 4, 1, 3, 3, 4, 1, 3, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        put_bitmap(b.m, c.bm);
+        std::vector<uint64_t> got;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+            const std::vector<uint16_t> at = charge.offsets();
+            const std::vector<uint64_t> charges = charge.charges();
+            for (size_t i = 0; i < at.size(); i++)
+                if (at[i] == 0x446C) got.push_back(charges[i]);
+        }
+        EXPECT_EQ(got, c.want);
+    }
+    for (const auto& [entry, loads] : {std::pair<Rid, uint64_t>{Rid::gfx_and_rle_bitmap_screen_rows_ega, 3},
+                                       std::pair<Rid, uint64_t>{Rid::gfx_and_rle_bitmap_screen_ega, 4}}) {
+        SCOPED_TRACE(Ega::addr[size_t(entry)].name);
+        Bench b;
+        b.paint_ground(0);
+        b.reg(0x3CE, 3, 0x08);
+        put_bitmap(b.m, Bitmap{4, 2, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {{0x01, 0x0F, 0x00}}});
+        and_frame(4, BITMAP + 16, 36, 2 * 40, 4, BITMAP + 12, 0);
+        g_and_entry = entry;
+        g_ax = g_bx = g_cx = g_dx = g_si = g_di = 0, g_es = 0;
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.run(run_and_entry, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}}).returned);
+        ASSERT_FALSE(charge.offsets().empty());
+        EXPECT_EQ(charge.offsets()[0], Ega::addr[size_t(entry)].off);
+        EXPECT_EQ(charge.cycles(), loads);
+    }
+}
+
+// The AND body leaves where its description has its exits: on the screen
+// at 442E, the function select's block before it standing there too, with
+// the row wrap or without; off the screen at 43D1.
+TEST(EgaRleCombine, AndBodyLeavesAtItsExits) {
+    const struct {
+        bool screen;
+        uint16_t w;
+        std::vector<uint16_t> tail;
+    } cases[] = {{true, 4, {0x442E, 0x442E}}, {true, 40, {0x442E, 0x442E}}, {false, 4, {0x43D1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen ? "screen, " : "planes, ") + std::to_string(c.w));
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        if (!c.screen) select_surface(b, FOUR);
+        put_bitmap(b.m, Bitmap{c.w, 2, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {{0x01, 0x0F, 0x00}}});
+        std::vector<uint16_t> at;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+            at = charge.offsets();
+        }
+        ASSERT_GT(at.size(), c.tail.size());
+        EXPECT_EQ(std::vector<uint16_t>(at.end() - long(c.tail.size()), at.end()), c.tail);
+        EXPECT_NE(at[at.size() - c.tail.size() - 1], c.tail[0]) << "no other block there";
     }
 }
 
