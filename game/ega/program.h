@@ -1418,6 +1418,9 @@ struct Ega {
         static constexpr uint16_t music_voices_note_off_return = 0x1037;
         // The effect channel's release: its call of the channel's stop.
         static constexpr uint16_t release_stop_return = 0x0428;
+        // The effect channel's stop: its calls of the note-off and of the set-up.
+        static constexpr uint16_t stop_notes_off_return = 0x05AA;
+        static constexpr uint16_t stop_stream_return = 0x05C5;
         // The widget press's poll points: the selectors' jump back to the
         // slider's drawing, then the radio group's loop.
         static constexpr UiPressPolls ui_press_polls{
