@@ -26,6 +26,9 @@ struct Ega {
     // A step of a voice's step table moves the index on before it stores
     // the table's value (game/common/sound/seq_voice_impl.h).
     static constexpr bool seq_step_index_first = true;
+    // A note on key FFh has its key set to 60 with the MIDI driver alone,
+    // not with the others (game/common/sound/seq_voice_impl.h).
+    static constexpr bool seq_frequency_key_with_midi = true;
     // A state slot of a missed punch (kind 4) ends as a punch does: the
     // punch disarmed and the pose word copied (game/common/fight/fight_sequence_impl.h).
     static constexpr bool missed_slot_ends_as_punch = true;
