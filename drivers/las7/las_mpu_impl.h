@@ -15,35 +15,36 @@ constexpr uint16_t SYSEX_BYTE_PAUSE = 1000;
 // byte 1 to 4, 5 the pause after a body byte, 6 the end byte.
 // 02B2h PUSH SI; MOV SI,BX; MOV AL,F0h; CALL mpu_send
 // 02BAh, 02BFh, 02C4h, 02C9h MOV AL,nn; CALL mpu_send
-// 02CEh MOV DX,0
-// 02D1h the body byte into AX, added to DX; CALL mpu_send
+// then MOV DX,0; the body byte into AX, added to DX; CALL mpu_send
 // 02DBh MOV AX,1000; CALL pit2_delay
-// 02E1h SI and the count, back to 02D1h
-// then the checksum into AL; CALL mpu_send
+// then SI and the count, back to the body byte; the checksum into AL; CALL mpu_send
 // 02EDh MOV AL,F7h; CALL mpu_send
-// 02F2h POP SI; RET
+// then POP SI; RET.
+// Where the last header send's return point, the body loop's head, the
+// pause's return point, the checksum's run and the end byte's return point
+// lie is not known: they stand at the routine's start, from every entry.
 template <class D>
 void dt1_from(const DrvHere<D>& R, int from) {
     using las_send_detail::call_send;
-    static constexpr las_send_detail::Run HEADER[5] = {
-        {0xF0, 0x02BA}, {0x41, 0x02BF}, {0x10, 0x02C4}, {0x16, 0x02C9}, {0x12, 0x02CE}};
+    const uint16_t start = DrvHere<D>::at(D::Rid::sysex_dt1_send).off;
+    const las_send_detail::Run header[5] = {{0xF0, 0x02BA}, {0x41, 0x02BF}, {0x10, 0x02C4}, {0x16, 0x02C9}, {0x12, start}};
     if (from == 0) {
         R.block(4);
         R.push_regs(Reg::SI);
         cpu_regs.SI = cpu_regs.BX;
-        call_send(R, HEADER[0].byte, HEADER[0].ret);
+        call_send(R, header[0].byte, header[0].ret);
         from = 1;
     }
     if (from <= 4) {
-        las_send_detail::run_sends(R, HEADER, size_t(from), Ip{0x02B2}, 0);
-        R.block(1, Ip{0x02CE});
+        las_send_detail::run_sends(R, header, size_t(from), Ip{start}, 0);
+        R.block(1, Ip{start});
         cpu_regs.DX = 0;
     }
     if (from <= 5) {
         bool pause_first = from == 5;
         for (;;) {
             if (!pause_first) {
-                R.block(7, Ip{0x02D1});
+                R.block(7, Ip{start});
                 uint8_t b = R.byte_at(cpu_regs.ES, cpu_regs.SI);
                 cpu_regs.AX = b;
                 cpu_regs.DX = uint16_t(cpu_regs.DX + b);
@@ -52,18 +53,18 @@ void dt1_from(const DrvHere<D>& R, int from) {
             pause_first = false;
             R.block(2, Ip{0x02DB});
             cpu_regs.AX = SYSEX_BYTE_PAUSE;
-            R.call_near(Ip{0x02E1}, D::Rid::pit2_delay);
-            R.block(3, Ip{0x02E1});
+            R.call_near(Ip{start}, D::Rid::pit2_delay);
+            R.block(3, Ip{start});
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;
-            R.poll(Ip{0x02D1});
+            R.poll(Ip{start});
         }
-        R.block(5);
+        R.block(5, Ip{start});
         call_send(R, uint8_t((0 - uint8_t(cpu_regs.DX)) & 0x7F), 0x02ED);
     }
-    las_send_detail::run_send(R, Ip{0x02ED}, 2, 0xF7, 0x02F2);
-    R.block(2, Ip{0x02F2});
+    las_send_detail::run_send(R, Ip{0x02ED}, 2, 0xF7, start);
+    R.block(2, Ip{start});
     R.pop_regs(Reg::SI);
     R.ret_near();
 }

@@ -1441,6 +1441,9 @@ struct Cga {
     // A step of a voice's step table moves the index on before it stores
     // the table's value (game/common/sound/seq_voice_impl.h).
     static constexpr bool seq_step_index_first = true;
+    // A note on key FFh has its key set to 60 with the MIDI driver alone,
+    // not with the others (game/common/sound/seq_voice_impl.h).
+    static constexpr bool seq_frequency_key_with_midi = true;
 
     // The disc one pixel high takes its colour from the fill pattern word,
     // the bit pair of its row's byte at its place in the byte

@@ -30,6 +30,9 @@ struct Ega {
     // A step of a voice's step table moves the index on before it stores
     // the table's value (game/common/sound/seq_voice_impl.h).
     static constexpr bool seq_step_index_first = true;
+    // A note on key FFh has its key set to 60 with the MIDI driver alone,
+    // not with the others (game/common/sound/seq_voice_impl.h).
+    static constexpr bool seq_frequency_key_with_midi = true;
     // A state slot of a missed punch (kind 4) ends as a punch does: the
     // punch disarmed and the pose word copied (game/common/fight/fight_sequence_impl.h).
     static constexpr bool missed_slot_ends_as_punch = true;
@@ -1425,6 +1428,9 @@ struct Ega {
         static constexpr uint16_t music_voices_note_off_return = 0x1037;
         // The effect channel's release: its call of the channel's stop.
         static constexpr uint16_t release_stop_return = 0x0428;
+        // The effect channel's stop: its calls of the note-off and of the set-up.
+        static constexpr uint16_t stop_notes_off_return = 0x05AA;
+        static constexpr uint16_t stop_stream_return = 0x05C5;
         // The widget press's poll points: the selectors' jump back to the
         // slider's drawing, then the radio group's loop.
         static constexpr UiPressPolls ui_press_polls{

@@ -108,16 +108,16 @@ TEST(Las7Lifecycle, StartSilenceAndStop) {
 }
 
 // The two channel loops count DH down from 0Fh and jump back to the first
-// message's status byte, built in AL from DH before its CALL: the
-// controllers' reset's at 0508h (050Fh); the silence's, whose place is not
-// known, at its start, 044Eh. Each taken jump polls there.
+// message's status byte, built in AL from DH before its CALL, whose place
+// is not known: they poll at their routine's start, the silence's at
+// 044Eh, the controllers' reset's at 0506h.
 TEST(Las7Lifecycle, TheChannelLoopsPollAtTheirFirstStatusByte) {
     struct Case {
         int slot;
         uint16_t target;
         size_t back_edges;
     };
-    for (Case c : {Case{2, 0x044E, 14}, Case{8, 0x0508, 15}}) {
+    for (Case c : {Case{2, 0x044E, 14}, Case{8, 0x0506, 15}}) {
         Las7Machine m;
         std::vector<uint32_t> no_traces;
         PollTrail trail(no_traces);
@@ -380,8 +380,9 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     std::vector<uint16_t> silence = {0x044E};
     for (int c = 15; c >= 1; c--) silence.insert(silence.end(), {0x044E, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x044E});
     silence.push_back(0x044E);
-    std::vector<uint16_t> controllers;
-    for (int c = 15; c >= 0; c--) controllers.insert(controllers.end(), {0x0508, 0x050F, 0x0514, 0x0519});
+    std::vector<uint16_t> controllers = {0x0506};
+    for (int c = 15; c >= 0; c--) controllers.insert(controllers.end(), {0x0506, 0x050F, 0x0514, 0x0506});
+    controllers.push_back(0x0506);
     struct Case {
         const char* name;
         CallResult (*call)(Las7Machine&);
@@ -399,9 +400,8 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
         {"control change", [](Las7Machine& m) { return m.slot(7, {3, 0, 7, 0x50}); }, 0x04ED, 0x0506, {0x04ED, 0x04F8, 0x04FE, 0x0504}, 1 + 5 + 2 + 2 + 2, 3},
         {"channel notes off", [](Las7Machine& m) { return m.slot(10, {3}); }, 0x0569, 0x0580, {0x0569, 0x0574, 0x0579, 0x057E}, 1 + 5 + 2 + 2 + 2, 3},
         {"silence", [](Las7Machine& m) { return m.slot(2); }, 0x044E, 0x0477, silence, 1 + 1 + 15 * 16 + 1, 90, 14, 0x044E},
-        // Its loop alone in the trail.
-        {"reset controllers", [](Las7Machine& m) { return m.slot(8); }, 0x0508, 0x051D, controllers,
-         1 + 1 + 16 * 9 + 1, 48, 15, 0x0508},
+        {"reset controllers", [](Las7Machine& m) { return m.slot(8); }, 0x0506, 0x051D, controllers,
+         1 + 1 + 16 * 9 + 1, 48, 15, 0x0506},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,8 +425,8 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     }
 
     // A DT1 message: the header's bytes a run each from the return point
-    // before, DX cleared from 02CEh, and F7h and POP SI; RET after the
-    // checksum's return point; the slot's frame ends at the call's return.
+    // before, DX cleared and the body's loop from the routine's start, and
+    // F7h from the checksum's return point, POP SI; RET from the start again.
     m.poke(DATA_SEG, BODY, {0x42});
     RunTrail trail{0x02B2, 0x02F4, {}};
     g_trail = &trail;
@@ -436,8 +436,8 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     g_trail = nullptr;
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(m.take(), dt1({0x42}));
-    const std::vector<uint16_t> head = {0x02B2, 0x02BA, 0x02BF, 0x02C4, 0x02C9, 0x02CE, 0x02D1, 0x02DB};
-    const std::vector<uint16_t> tail = {0x02ED, 0x02F2};
+    const std::vector<uint16_t> head = {0x02B2, 0x02BA, 0x02BF, 0x02C4, 0x02C9, 0x02B2, 0x02B2, 0x02DB};
+    const std::vector<uint16_t> tail = {0x02ED, 0x02B2};
     ASSERT_GE(trail.runs.size(), head.size() + tail.size());
     EXPECT_EQ(std::vector<uint16_t>(trail.runs.begin(), trail.runs.begin() + long(head.size())), head);
     EXPECT_EQ(std::vector<uint16_t>(trail.runs.end() - long(tail.size()), trail.runs.end()), tail);
@@ -445,18 +445,20 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
 
 // The bends' two later sends return to their routine's own start, from
 // its start and from its inner entry alike: the return offset each CALL
-// of mpu_send (or of the DT1 send) pushes (the stack's top at the callee's
-// first run after one of the routine's own) and the runs the routine
-// reports inside itself.
+// of mpu_send (or of the DT1 send, or of the pause) pushes (the stack's top
+// at the callee's first run after one of the routine's own) and the runs
+// the routine reports inside itself.
 std::vector<uint16_t>* g_returns = nullptr;
 bool g_in_routine = false;
 void note_return(uint16_t ip) {
-    if (g_trail && ip >= g_trail->lo && ip < g_trail->hi) g_in_routine = true;
-    if (g_returns && g_in_routine &&
-        (ip == Las7::addr[size_t(Las7::Rid::mpu_send)].off || ip == Las7::addr[size_t(Las7::Rid::sysex_dt1_send)].off)) {
+    const bool inside = g_trail && ip >= g_trail->lo && ip < g_trail->hi;
+    if (g_returns && g_in_routine && !inside &&
+        (ip == Las7::addr[size_t(Las7::Rid::mpu_send)].off || ip == Las7::addr[size_t(Las7::Rid::sysex_dt1_send)].off ||
+         ip == Las7::addr[size_t(Las7::Rid::pit2_delay)].off)) {
         g_returns->push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
         g_in_routine = false;
     }
+    if (inside) g_in_routine = true;
     note_trail(ip);
 }
 
@@ -578,6 +580,67 @@ TEST(Las7Midi, UnknownLaterSendsReturnToTheirRoutinesStart) {
     }
 }
 
+// The DT1 send's places no description gives (the last header byte's
+// return point, the body loop's head, the pause's return point, the
+// checksum's run and the end byte's return point) stand at its start,
+// 02B2h, from the start and from an inner entry alike (entered with SI
+// saved and the registers as the routine has them there). Each send and
+// pause returns to its point, its runs start at the start or at an offset
+// the entry takes, and the body loop's jump back polls at the start.
+uint16_t dt1_at;
+constexpr uint16_t SAVED_SI = 0x1357;
+void enter_dt1() {
+    if (dt1_at != 0x02B2) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, SAVED_SI);
+    }
+    cpu_regs.CS = DRV_SEG;
+    EXPECT_TRUE(drv_las7_entry(dt1_at));
+}
+TEST(Las7Sysex, TheSendsUnknownPointsStandAtItsStart) {
+    const Bytes body = {0x42, 0x13}, whole = dt1(body), one = dt1({0x42});
+    struct Case {
+        const char* name;
+        uint16_t at;
+        uint16_t cx, dx;  // the bytes left, the one at SI among them, and the sum so far
+        Bytes sent;
+        std::vector<uint16_t> returns, starts;
+        size_t polls;
+    } cases[] = {
+        {"from the start", 0x02B2, 2, 0, whole,
+         {0x02BA, 0x02BF, 0x02C4, 0x02C9, 0x02B2, 0x02DB, 0x02B2, 0x02DB, 0x02B2, 0x02ED, 0x02B2},
+         {0x02B2, 0x02BA, 0x02BF, 0x02C4, 0x02C9, 0x02DB, 0x02ED}, 1},
+        {"at 2C4h", 0x02C4, 2, 0, Bytes(whole.begin() + 3, whole.end()),
+         {0x02C9, 0x02B2, 0x02DB, 0x02B2, 0x02DB, 0x02B2, 0x02ED, 0x02B2}, {0x02B2, 0x02C4, 0x02C9, 0x02DB, 0x02ED}, 1},
+        {"at 2DBh, a byte to go", 0x02DB, 2, 0x42, Bytes(whole.end() - 3, whole.end()),
+         {0x02B2, 0x02DB, 0x02B2, 0x02ED, 0x02B2}, {0x02B2, 0x02DB, 0x02ED}, 1},
+        {"at 2DBh, the last byte sent", 0x02DB, 1, 0x42, Bytes(one.end() - 2, one.end()), {0x02B2, 0x02ED, 0x02B2},
+         {0x02B2, 0x02DB, 0x02ED}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        m.poke(DATA_SEG, BODY, {body[0], body[1]});
+        std::vector<uint32_t> no_traces;
+        PollTrail polls(no_traces);
+        dt1_at = c.at;
+        cpu_regs.ES = DATA_SEG, cpu_regs.BX = BODY, cpu_regs.SI = c.at == 0x02B2 ? SAVED_SI : BODY;
+        cpu_regs.CX = c.cx, cpu_regs.DX = c.dx;
+        CallResult r;
+        Reported got = reported(0x02B2, 0x02F4, [&] { return r = m.run(enter_dt1, RoutineKind::NEAR, {}); });
+        EXPECT_EQ(r.regs.SI, SAVED_SI);
+        EXPECT_EQ(m.take(), c.sent);
+        EXPECT_EQ(got.returns, c.returns);
+        EXPECT_EQ(got.starts, c.starts);
+        std::vector<uint16_t> targets;
+        for (const auto& p : polls.polls)
+            if (p.target >= 0x02B2 && p.target < 0x02F4) targets.push_back(p.target);
+        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, 0x02B2));
+    }
+}
+
 // The shutdown's bytes past its entry are not known: the calls it makes
 // (the channels' silence, the reset command) return to 0433h, and its own
 // runs, the read loop's included, start there.
@@ -609,54 +672,61 @@ TEST(Las7Lifecycle, TheShutdownsCallsAndLoopsStandAtItsEntry) {
     EXPECT_EQ(starts, std::vector<uint16_t>{0x0433});
 }
 
-// The silence's loop head, its sixth send's return point and its end are
-// not known: they stand at its start, 044Eh, from the start and from an
-// inner entry alike (entered with DH the channel it is at). Each send
-// returns to the point after it, its runs start at the start or at an
-// offset the entry takes, and each taken jump back polls at the start.
-uint16_t silence_at;
-void enter_silence_inside() {
+// The two channel loops' heads, their last send's return point and their
+// ends are not known: they stand at their routine's start, the silence's
+// 044Eh, the controllers' reset's 0506h, from the start and from an inner
+// entry alike (entered with DH the channel it is at). Each send returns to
+// the point after it, the runs start at the start or at an offset the
+// entry takes, and each taken jump back polls at the start.
+uint16_t loop_at;
+void enter_loop_inside() {
     cpu_regs.CS = DRV_SEG;
-    EXPECT_TRUE(drv_las7_entry(silence_at));
+    EXPECT_TRUE(drv_las7_entry(loop_at));
 }
-TEST(Las7Lifecycle, TheSilencesUnknownPointsStandAtItsStart) {
+TEST(Las7Lifecycle, TheChannelLoopsUnknownPointsStandAtTheirStart) {
     const std::vector<uint16_t> channel = {0x0457, 0x045C, 0x0461, 0x0468, 0x046D, 0x044E};
     auto cat = [](std::vector<uint16_t> a, const std::vector<uint16_t>& b) { return a.insert(a.end(), b.begin(), b.end()), a; };
     std::vector<uint16_t> all;
     for (int c = 15; c >= 1; c--) all = cat(all, channel);
+    const std::vector<uint16_t> silence_starts = {0x044E, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D};
     struct Case {
         const char* name;
+        int slot;     // the routine's slot
         uint16_t at;  // 0: the slot
         uint8_t dh;
         Bytes sent;
         std::vector<uint16_t> returns, starts;
         size_t polls;
     } cases[] = {
-        {"from the slot", 0, 0, reset_channels_bytes(), all, {0x044E, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D}, 14},
-        {"at 468h, channel 2", 0x0468, 2, {0x79, 0x00, 0xB1, 0x7B, 0x00, 0xB1, 0x79, 0x00},
-         cat({0x046D, 0x044E}, channel), {0x044E, 0x0457, 0x045C, 0x0461, 0x0468, 0x046D}, 1},
-        {"at 46Dh, channel 1", 0x046D, 1, {0x00}, {0x044E}, {0x044E, 0x046D}, 0},
+        {"silence from the slot", 2, 0, 0, reset_channels_bytes(), all, silence_starts, 14},
+        {"silence at 468h, channel 2", 2, 0x0468, 2, {0x79, 0x00, 0xB1, 0x7B, 0x00, 0xB1, 0x79, 0x00},
+         cat({0x046D, 0x044E}, channel), silence_starts, 1},
+        {"silence at 46Dh, channel 1", 2, 0x046D, 1, {0x00}, {0x044E}, {0x044E, 0x046D}, 0},
+        {"controllers at 514h, channel 1", 8, 0x0514, 1, {0x00, 0xB0, 0x79, 0x00}, {0x0506, 0x050F, 0x0514, 0x0506},
+         {0x0506, 0x050F, 0x0514}, 1},
+        {"controllers at 50Fh, channel 0", 8, 0x050F, 0, {0x79, 0x00}, {0x0514, 0x0506}, {0x0506, 0x050F, 0x0514}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const uint16_t start = c.slot == 2 ? 0x044E : 0x0506, end = c.slot == 2 ? 0x0477 : 0x051D;
         Las7Machine m;
         ASSERT_TRUE(m.slot(0).returned);
         m.take();
         std::vector<uint32_t> no_traces;
         PollTrail polls(no_traces);
-        silence_at = c.at;
+        loop_at = c.at;
         cpu_regs.DX = uint16_t(c.dh << 8);
         CallResult r;
-        Reported got = reported(0x044E, 0x0477, [&] {
-            return r = c.at == 0 ? m.slot(2) : m.run(enter_silence_inside, RoutineKind::FAR, {});
+        Reported got = reported(start, end, [&] {
+            return r = c.at == 0 ? m.slot(c.slot) : m.run(enter_loop_inside, RoutineKind::FAR, {});
         });
-        EXPECT_EQ(r.regs.DX >> 8, 0);
+        EXPECT_EQ(r.regs.DX >> 8, c.slot == 2 ? 0 : 0xFF);
         EXPECT_EQ(m.take(), c.sent);
         EXPECT_EQ(got.returns, c.returns);
         EXPECT_EQ(got.starts, c.starts);
         std::vector<uint16_t> targets;
         for (const auto& p : polls.polls) targets.push_back(p.target);
-        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, 0x044E));
+        EXPECT_EQ(targets, std::vector<uint16_t>(c.polls, start));
     }
 }
 

@@ -43,6 +43,15 @@ Far note_instrument(const Here<P>& R, uint16_t req, uint16_t K) {
     return I;
 }
 
+// A note on key FFh: after the frequency is set, its key becomes 60 with
+// any driver but the MIDI driver, or, where the program says so, with the
+// MIDI driver alone; otherwise the key stays FFh.
+template <class P>
+constexpr bool frequency_key_with_midi = [] {
+    if constexpr (requires { P::seq_frequency_key_with_midi; }) return P::seq_frequency_key_with_midi;
+    else return false;
+}();
+
 // The note from the test of its instrument on: a voice taken and set up,
 // the driver's slots called; AX = the voice, or -1. Ends with the routine's
 // epilogue on the frame in BP.
@@ -91,7 +100,7 @@ void note_on_from_instrument(Here<P>& R, uint16_t req, uint16_t c, uint16_t K, F
     if (R.ds_byte(uint16_t(req + E_CODE)) == FREQUENCY_KEY) {
         R.block(4);
         call_slot<P>(R, SLOT_SET_FREQUENCY, dv, V, R.ds_word(uint16_t(req + E_DELTA)));
-        if (midi) R.set_ds_byte(uint16_t(req + E_CODE), FREQUENCY_NOTE_KEY);  // a MIDI device gets a real key
+        if (midi == frequency_key_with_midi<P>) R.set_ds_byte(uint16_t(req + E_CODE), FREQUENCY_NOTE_KEY);
     }
     R.block(8);
     int16_t key = int16_t(int8_t(R.ds_byte(uint16_t(req + E_CODE))) +

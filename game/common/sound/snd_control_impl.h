@@ -326,8 +326,12 @@ void snd_stop_effect_channel() {
     int16_t c = int16_t(R.arg(0));
     if (c >= int16_t(FIRST_EFFECT) && c <= int16_t(LAST_EFFECT)) {
         clear_position(R, uint16_t(channel<P>(uint16_t(c)) + CH_POS));
-        R.call_far(P::Rid::seq_channel_notes_off, uint16_t(c), uint16_t(c));
-        R.call_far(P::Rid::snd_set_channel_stream, uint16_t(c), uint16_t(c), Far{0, 0}, uint16_t(0),
+        // A program that places the two calls' returns gives them their offsets.
+        Ip notes_ret{R.entry}, stream_ret{R.entry};
+        if constexpr (requires { P::cs::stop_notes_off_return; }) notes_ret = Ip{P::cs::stop_notes_off_return};
+        if constexpr (requires { P::cs::stop_stream_return; }) stream_ret = Ip{P::cs::stop_stream_return};
+        R.call_far(notes_ret, P::Rid::seq_channel_notes_off, uint16_t(c), uint16_t(c));
+        R.call_far(stream_ret, P::Rid::snd_set_channel_stream, uint16_t(c), uint16_t(c), Far{0, 0}, uint16_t(0),
                    uint16_t(R.ds_byte(P::ds::snd_effects_volume)), uint16_t(0));
     }
     snd_control_detail::done(R);

@@ -1,8 +1,9 @@
 // The EGA program's own places inside the sound interface: the reservation
 // reports its dispatcher entry at its last two instructions, and the
-// release's call of the stop, the channel set-up's two reads of a track
-// record, the sequencer's note-off slot calls and its call of the note-off
-// return to their own offsets.
+// release's call of the stop, the stop's calls of the note-off and of the
+// set-up, the channel set-up's two reads of a track record, the
+// sequencer's note-off slot calls and its call of the note-off return to
+// their own offsets.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -40,6 +41,19 @@ TEST(EgaSoundChannels, TheReleaseReturnsFromTheStopToItsOwnOffset) {
 }
 
 std::vector<uint16_t> returns;
+void note_return() { returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP)); }
+
+// The stop of an effect channel ends its notes, then sets the channel up
+// again, each call returning to the point after it.
+TEST(EgaSoundChannels, TheStopsCallsReturnToTheirOwnOffsets) {
+    M m;
+    returns.clear();
+    m.fake(Rid::seq_channel_notes_off).action = note_return;
+    m.fake(Rid::snd_set_channel_stream).action = note_return;
+    ASSERT_TRUE(m.call(Rid::snd_stop_effect_channel, {20}).returned);
+    EXPECT_EQ(returns, (std::vector<uint16_t>{0x05AA, 0x05C5}));
+}
+
 TEST(EgaSoundChannels, TheTrackRecordReadsReturnToTheirOwnOffsets) {
     M m;
     returns.clear();

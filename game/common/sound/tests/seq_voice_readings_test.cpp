@@ -1,10 +1,12 @@
-// A note on key FFh plays at the frequency its event gives: an FM or
-// sample driver is handed the key as it is (its note-on keeps the frequency
-// just set), a MIDI driver key 60 in its place.
+// A note on key FFh plays at the frequency its event gives, and its key
+// becomes 60 with one kind of driver: in the MCGA/VGA and Tandy programs
+// with any driver but the MIDI driver, in the EGA and CGA programs with the
+// MIDI driver alone; with the other kind the key stays FFh.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,10 +20,12 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(SeqVoiceReadings, Vga, Ega, Cga, Tandy);
 
-TYPED_TEST(SeqVoiceReadings, AFrequencyNoteSendsKey60OnlyToAMidiDriver) {
+TYPED_TEST(SeqVoiceReadings, AFrequencyNoteGetsKey60WithOneKindOfDriver) {
     using P = TypeParam;
     constexpr uint16_t DATA = 0x5000, INSTR = 0x0200;  // the test's own place
+    constexpr bool key_60_with_midi = std::is_same_v<P, Ega> || std::is_same_v<P, Cga>;
     for (uint8_t midi : {uint8_t(0), uint8_t(1)}) {
+        const bool key_60 = (midi != 0) == key_60_with_midi;
         GameMachine<P> m;
         DriverLog drv;
         drv.install_for<P>(m);
@@ -40,7 +44,7 @@ TYPED_TEST(SeqVoiceReadings, AFrequencyNoteSendsKey60OnlyToAMidiDriver) {
         const uint16_t dv = midi ? 9 : 0;
         char freq[32], note[32];
         std::snprintf(freq, sizeof freq, "12(%X,%X,1234", dv, snd::voice<P>(0));
-        std::snprintf(note, sizeof note, "3(%X,%X,%X,%X,7F,", dv, snd::voice<P>(0), K, midi ? 60 : 0xFFFF);
+        std::snprintf(note, sizeof note, "3(%X,%X,%X,%X,7F,", dv, snd::voice<P>(0), K, key_60 ? 60 : 0xFFFF);
         int freqs = 0, notes = 0;
         for (const std::string& l : drv.lines) {
             freqs += l.rfind(freq, 0) == 0;
@@ -48,8 +52,8 @@ TYPED_TEST(SeqVoiceReadings, AFrequencyNoteSendsKey60OnlyToAMidiDriver) {
         }
         EXPECT_EQ(freqs, 1) << int(midi);
         EXPECT_EQ(notes, 1) << int(midi);
-        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_event + snd::E_CODE)), midi ? 60 : 0xFF);
-        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_last_key + 1)), midi ? 60 : 0xFF);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_event + snd::E_CODE)), key_60 ? 60 : 0xFF);
+        EXPECT_EQ(m.byte(P::dgroup, uint16_t(P::ds::seq_last_key + 1)), key_60 ? 60 : 0xFF);
     }
 }
 
