@@ -1431,6 +1431,13 @@ struct Ega {
         // The effect channel's stop: its calls of the note-off and of the set-up.
         static constexpr uint16_t stop_notes_off_return = 0x05AA;
         static constexpr uint16_t stop_stream_return = 0x05C5;
+        // An effect's start: the play's call of the start on a channel, its
+        // call of the start itself, and the start's calls of a taken-over
+        // channel's stop and of the set-up.
+        static constexpr uint16_t play_effect_return = 0x039F;
+        static constexpr uint16_t play_at_start_return = 0x0448;
+        static constexpr uint16_t start_stop_return = 0x053A;
+        static constexpr uint16_t start_stream_return = 0x0571;
         // The widget press's poll points: the selectors' jump back to the
         // slider's drawing, then the radio group's loop.
         static constexpr UiPressPolls ui_press_polls{

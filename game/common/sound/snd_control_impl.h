@@ -239,7 +239,9 @@ void snd_play_effect() {
     Here<P> R{P::Rid::snd_play_effect};
     R.enter(0);
     R.block(5);
-    R.call_far(P::Rid::snd_play_effect_at, R.arg_far(0), int16_t(-1), uint16_t(EFFECT_PRIORITY));
+    Ip ret{R.entry};
+    if constexpr (requires { P::cs::play_effect_return; }) ret = Ip{P::cs::play_effect_return};
+    R.call_far(ret, P::Rid::snd_play_effect_at, R.arg_far(0), int16_t(-1), uint16_t(EFFECT_PRIORITY));
     snd_control_detail::done(R);
 }
 
@@ -249,7 +251,9 @@ void snd_play_effect_at() {
     Here<P> R{P::Rid::snd_play_effect_at};
     R.enter(0);
     R.block(6);
-    R.call_far(P::Rid::snd_start_effect, R.arg_far(0), R.arg(2), uint16_t(uint8_t(R.arg(3))),
+    Ip ret{R.entry};
+    if constexpr (requires { P::cs::play_at_start_return; }) ret = Ip{P::cs::play_at_start_return};
+    R.call_far(ret, P::Rid::snd_start_effect, R.arg_far(0), R.arg(2), uint16_t(uint8_t(R.arg(3))),
                uint16_t(R.ds_byte(P::ds::snd_effects_volume)));
     snd_control_detail::done(R);
 }
@@ -305,14 +309,18 @@ void snd_start_effect() {
             if (R.ds_byte(uint16_t(channel<P>(ch) + CH_PRIORITY)) <= priority) {
                 if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + ch)) != 0)
                     R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + ch), 0);
-                R.call_far(P::Rid::snd_stop_effect_channel, ch);
+                Ip ret{R.entry};
+                if constexpr (requires { P::cs::start_stop_return; }) ret = Ip{P::cs::start_stop_return};
+                R.call_far(ret, P::Rid::snd_stop_effect_channel, ch);
             }
         }
         R.set_arg(2, ch);
     }
     if (ch == 0xFFFF) return refused();
     uint8_t n = R.byte_at(h.seg, uint16_t(h.off + 6));
-    R.call_far(P::Rid::snd_set_channel_stream, ch, ch, h, uint16_t(8 + 4 * n), volume, uint16_t(priority));
+    Ip stream_ret{R.entry};
+    if constexpr (requires { P::cs::start_stream_return; }) stream_ret = Ip{P::cs::start_stream_return};
+    R.call_far(stream_ret, P::Rid::snd_set_channel_stream, ch, ch, h, uint16_t(8 + 4 * n), volume, uint16_t(priority));
     result(ch);
 }
 

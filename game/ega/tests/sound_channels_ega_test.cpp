@@ -54,6 +54,41 @@ TEST(EgaSoundChannels, TheStopsCallsReturnToTheirOwnOffsets) {
     EXPECT_EQ(returns, (std::vector<uint16_t>{0x05AA, 0x05C5}));
 }
 
+// An effect's way in: the play calls the start on a channel, that calls
+// the start, and the start, with every effect channel busy, stops the one
+// it takes over, then sets it up; each call returns to the point after it.
+TEST(EgaSoundChannels, TheEffectStartsCallsReturnToTheirOwnOffsets) {
+    using snd::channel;
+    constexpr Far header{0x0000, 0x6000};
+    const struct {
+        const char* what;
+        Rid entry;
+        Rid callee;
+        std::vector<uint16_t> want;
+    } cases[] = {
+        {"the play", Rid::snd_play_effect, Rid::snd_play_effect_at, {0x039F}},
+        {"the play on a channel", Rid::snd_play_effect_at, Rid::snd_start_effect, {0x0448}},
+        {"the start", Rid::snd_start_effect, Rid::snd_set_channel_stream, {0x053A, 0x0571}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        returns.clear();
+        m.poke(Ega::dgroup, Ega::ds::snd_effects_on, {1});
+        m.poke(Ega::dgroup, Ega::ds::snd_effects_volume, {64});
+        m.poke(header.seg, uint16_t(header.off + 5), {1, 2});  // prepared, two tracks
+        for (uint16_t ch = snd::FIRST_EFFECT; ch <= snd::LAST_EFFECT; ch++)
+            m.set_ds_word(uint16_t(channel<Ega>(ch) + snd::CH_POS), 1);  // every effect channel playing
+        m.fake(c.callee).action = note_return;
+        if (c.callee == Rid::snd_set_channel_stream) m.fake(Rid::snd_stop_effect_channel).action = note_return;
+        const CallResult r = c.entry == Rid::snd_play_effect ? m.call(c.entry, {header})
+                             : c.entry == Rid::snd_play_effect_at ? m.call(c.entry, {header, 0xFFFF, 40})
+                                                                  : m.call(c.entry, {header, 0xFFFF, 200, 64});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(returns, c.want);
+    }
+}
+
 TEST(EgaSoundChannels, TheTrackRecordReadsReturnToTheirOwnOffsets) {
     M m;
     returns.clear();
