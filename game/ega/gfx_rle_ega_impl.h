@@ -278,11 +278,16 @@ void planes(Here<P>& R, const Kind& kind, Stage stage, bool rows) {
 // JZ; where the mask has planes the OUT and the loads of DX and DI; after
 // the codes BX + 1, [BP-16] - 1 and the jump back, and the jump to the
 // exit where the fourth pass ends the walk. `tested` enters at the JZ of
-// the first pass with its flags and mask in AH (the entry at 446C).
+// the first pass with its flags and mask in AH (the entry at 446C). The
+// walk without the row wrap (from 4406) charges its instructions alike:
+// AL, the mask's load and AND and the JZ; the OUT and DI's load; BX + 1,
+// [BP-16] - 1 and the jump back, falling through to the exit.
 template <class P>
 void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false) {
     const bool counted = kind.op == Op::AND && rows;  // the row-wrap walk of the AND body
+    const bool plain = kind.op == Op::AND && !rows;   // its walk without the row wrap
     const Ip test = Ip{Here<P>::at(P::Rid::gfx_and_rle_bitmap_pass_test_ega).off};
+    const Ip plain_at = Ip{Here<P>::at(P::Rid::gfx_and_rle_bitmap_screen_ega).off};
     for (;;) {
         uint8_t m;
         if (tested) {
@@ -292,6 +297,9 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
             R.block(4, test);
             m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
             R.pass_other(P::Rid::gfx_and_rle_bitmap_pass_test_ega);
+        } else if (plain) {
+            R.block(4, plain_at);  // AL, the mask's load and AND, the JZ
+            m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
         } else {
             R.block(5);
             m = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.BX) & 0x0F);
@@ -299,11 +307,13 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
         if (counted) R.block(1, test);  // the JZ
         if (m == 0) break;
         if (counted) R.block(3, test);
+        if (plain) R.block(2, plain_at);  // the OUT and DI's load
         reg(R, SEQ, SEQ_MAP_MASK, m);
         cpu_regs.DI = R.local(START);
         cpu_regs.DX = rows || kind.op != Op::AND ? R.local(WIDTH) : SEQ;
         codes(R, Dest::SCREEN, kind, rows);
         if (counted) R.block(3, test);
+        if (plain) R.block(3, plain_at);  // BX + 1, [BP-16] - 1, the jump back
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (s16(R.local(PASSES)) <= 0) {

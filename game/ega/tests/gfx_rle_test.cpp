@@ -1135,6 +1135,24 @@ TEST(EgaRleCombine, AndRowWrapScreenPassesChargeEachInstruction) {
     }
 }
 
+// The walk without the row wrap, for a bitmap as wide as the row, charges
+// its passes' instructions too, each at its start 4406: its start's loads,
+// then for each pass AL, the mask and the JZ; the OUT and DI; the next pass.
+TEST(EgaRleCombine, AndScreenPassesWithoutTheRowWrapChargeEachInstruction) {
+    Bench b;
+    put_bitmap(b.m, Bitmap{40, 2, 0, 0, 0, 0, {0x01, 0x02, 0x00, 0x00}, {{0x01, 0x0F, 0x00}, {0x01, 0xF0, 0x00}}});
+    std::vector<uint64_t> got;
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
+        const std::vector<uint16_t> at = charge.offsets();
+        const std::vector<uint64_t> charges = charge.charges();
+        for (size_t i = 0; i < at.size(); i++)
+            if (at[i] == 0x4406) got.push_back(charges[i]);
+    }
+    EXPECT_EQ(got, (std::vector<uint64_t>{4, 4, 2, 3, 4, 2, 3, 4}));
+}
+
 // The AND body leaves where its description has its exits: on the screen
 // at 442E, the function select's block before it standing there too, with
 // the row wrap or without; off the screen at 43D1.
