@@ -143,6 +143,7 @@ void gfx_draw_bitmap_variant_c_at_cga() {  // 2ADC:49BE (bitmap, step, x, y)
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     R.set_local(COLUMN, uint16_t(int16_t(R.arg(ARG_X)) >> 2));
     cpu_regs.AX = R.arg(ARG_Y);
+    R.poll(Ip{0x492B});  // the jump back into the body
     reveal_body(R);
 }
 

@@ -523,8 +523,7 @@ void gfx_put_pixel_clipped_tandy() {  // 2AEC:69A8
         return R.leave_ret_far();
     }
     R.block(8);
-    R.pass(P::Rid::gfx_put_pixel_tandy);
-    pixel_body(R);
+    pixel_body(R);  // behind the plotter's saves, past its entry: no identity of its own
 }
 
 template <class P>

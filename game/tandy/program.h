@@ -1396,6 +1396,10 @@ struct Tandy {
         // Fixed-point math, projection, line clipper, polygons, shape tables.
         static constexpr uint16_t geo_slope_limit = 0x6A50;      // major extents below it use the table
         static constexpr uint16_t geo_slope_rows = 0x6A52;       // near pointers to rows of slope words
+        // The line clipper's divisions: the slope's, then two each in the top and
+        // bottom passes (directions 7, 8) and in the left and right (5, 6).
+        static constexpr uint16_t geo_clip_divisions[9] = {0x028F, 0x0370, 0x03AC, 0x045B, 0x0484,
+                                                           0x04FE, 0x0533, 0x06A8, 0x06DC};
         static constexpr uint16_t ctx_current = 0x8052;          // the renderer's current DrawContext
         // The edge walkers' jumps on the direction code, where a code above 9
         // stops the run: the forward walk's, the backward walk's with the

@@ -1356,6 +1356,10 @@ struct Vga {
         static constexpr uint16_t surf_pool_end = 0x614E;        // the pool ends below it
         static constexpr uint16_t geo_slope_limit = 0x61F8;      // major extents below it use the table
         static constexpr uint16_t geo_slope_rows = 0x61FA;       // near pointers to rows of slope words
+        // The line clipper's divisions: the slope's, then two each in the top and
+        // bottom passes (directions 7, 8) and in the left and right (5, 6).
+        static constexpr uint16_t geo_clip_divisions[9] = {0x028F, 0x0370, 0x03AC, 0x045B, 0x0484,
+                                                           0x04FE, 0x0533, 0x06A8, 0x06DC};
         static constexpr uint16_t remap_table = 0x6F9A;          // 256 bytes
         static constexpr Far picture_module = game_far(0x358D, 0x0004);
         static constexpr Far shape_module = game_far(0x355E, 0x000A);

@@ -84,7 +84,9 @@ TEST(CgaReveal, AccessesAndHeightZero) {
 }
 
 // The byte loop's back edge to 4992 polls after every byte but a row's last,
-// 12 cycles apart; the row and pass loops poll at 4979 and 4959. However
+// 12 cycles apart; the row and pass loops poll at 4979 and 4959. The entry
+// with a position jumps back from its own prologue into the body at 492B, a
+// poll point before the first row; the header entry runs on into it. However
 // far off the tick is when the reveal starts, it falls on the pass it is due
 // at, with that pass's cycle count.
 TEST(CgaReveal, TheByteLoopPollsAtEachPassAndTheTickFallsOnItsOwn) {
@@ -94,41 +96,47 @@ TEST(CgaReveal, TheByteLoopPollsAtEachPassAndTheTickFallsOnItsOwn) {
         uint16_t target;
         uint64_t cycles;
     };
-    auto run = [&](int32_t countdown) {
-        M m;
-        prepare(m, SURFACE, whole(SURFACE));
-        paint_ground(m, SURFACE);
-        write_reveal(m, WIDTH, HEIGHT, X, Y);
-        PollTrail ticks(m.traces);
-        cpu_countdown = countdown;
-        const uint64_t start = cpu_cycles;
-        EXPECT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_at_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(0), X, Y}).returned);
-        std::vector<Seen> seen;
-        for (const auto& p : ticks.polls) seen.push_back({p.target, p.cycles - start});
-        return seen;
-    };
-    const std::vector<Seen> all = run(1);
-    std::vector<uint16_t> want;
-    for (int k = 11; k >= 0; k--) {
-        for (int r = ROW_ORDER[k]; r < HEIGHT; r += 12) {
-            for (int j = 1; j < WIDTH; j++) want.push_back(0x4992);
-            want.push_back(0x4979);
+    for (const bool at : {false, true}) {
+        SCOPED_TRACE(at ? "at a position" : "at the header's position");
+        auto run = [&](int32_t countdown) {
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            paint_ground(m, SURFACE);
+            write_reveal(m, WIDTH, HEIGHT, X, Y);
+            PollTrail ticks(m.traces);
+            cpu_countdown = countdown;
+            const uint64_t start = cpu_cycles;
+            const CallResult r = at ? m.call(Rid::gfx_draw_bitmap_variant_c_at_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(0), X, Y})
+                                    : m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(0)});
+            EXPECT_TRUE(r.returned);
+            std::vector<Seen> seen;
+            for (const auto& p : ticks.polls) seen.push_back({p.target, p.cycles - start});
+            return seen;
+        };
+        const std::vector<Seen> all = run(1);
+        std::vector<uint16_t> want;
+        if (at) want.push_back(0x492B);
+        for (int k = 11; k >= 0; k--) {
+            for (int r = ROW_ORDER[k]; r < HEIGHT; r += 12) {
+                for (int j = 1; j < WIDTH; j++) want.push_back(0x4992);
+                want.push_back(0x4979);
+            }
+            if (k > 0) want.push_back(0x4959);
         }
-        if (k > 0) want.push_back(0x4959);
-    }
-    std::vector<uint16_t> targets;
-    for (const Seen& s : all) targets.push_back(s.target);
-    ASSERT_EQ(targets, want);
-    for (size_t i = 1; i < all.size(); i++) {
-        if (all[i].target == 0x4992 && all[i - 1].target == 0x4992) {
-            EXPECT_EQ(all[i].cycles - all[i - 1].cycles, 12u) << i;
+        std::vector<uint16_t> targets;
+        for (const Seen& s : all) targets.push_back(s.target);
+        ASSERT_EQ(targets, want);
+        for (size_t i = 1; i < all.size(); i++) {
+            if (all[i].target == 0x4992 && all[i - 1].target == 0x4992) {
+                EXPECT_EQ(all[i].cycles - all[i - 1].cycles, 12u) << i;
+            }
         }
-    }
-    for (size_t k = 2; k <= all.size(); k++) {
-        const std::vector<Seen> late = run(int32_t(k));
-        ASSERT_EQ(late.size(), all.size() - (k - 1)) << "countdown " << k;
-        EXPECT_EQ(late[0].target, all[k - 1].target) << "countdown " << k;
-        EXPECT_EQ(late[0].cycles, all[k - 1].cycles) << "countdown " << k;
+        for (size_t k = 2; k <= all.size(); k++) {
+            const std::vector<Seen> late = run(int32_t(k));
+            ASSERT_EQ(late.size(), all.size() - (k - 1)) << "countdown " << k;
+            EXPECT_EQ(late[0].target, all[k - 1].target) << "countdown " << k;
+            EXPECT_EQ(late[0].cycles, all[k - 1].cycles) << "countdown " << k;
+        }
     }
 }
 

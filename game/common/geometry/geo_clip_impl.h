@@ -41,14 +41,20 @@ struct Rec {
     void set_y32(uint32_t v) { start_y = int16_t(uint16_t(v >> 16)), frac_y = uint16_t(v); }
 };
 
+// The clipper's divisions: the slope's, then two in each pass by direction
+// (falling x first), in the order of a program's `geo_clip_divisions`.
+enum Division { SLOPE, TOP_7, TOP_8, BOTTOM_7, BOTTOM_8, LEFT_5, LEFT_6, RIGHT_5, RIGHT_6, DIVISIONS };
+
 struct Window {
     int16_t ymin, ymax, xmin, xmax;  // max exclusive
-    uint16_t base;                   // the clipper's first entry: its divisions lie at fixed distances from it
+    uint16_t base;                   // the clipper's first entry: its passes' jumps lie at fixed distances from it
+    uint16_t divisions[DIVISIONS];   // each division's place
 };
 
-// A division's or a pass's jump's place, as its distance from the clipper's first entry.
-inline Ip div_at(const Window& w, uint16_t distance) { return Ip{uint16_t(w.base + distance)}; }
+// A pass's jump's place, as its distance from the clipper's first entry.
+inline Ip table_at(const Window& w, uint16_t distance) { return Ip{uint16_t(w.base + distance)}; }
 constexpr uint16_t TOP_TABLE = 0x1AB, BOTTOM_TABLE = 0x270, LEFT_TABLE = 0x335, RIGHT_TABLE = 0x4DE;
+inline Ip div_at(const Window& w, Division d) { return Ip{w.divisions[d]}; }
 
 // The record's fields in their order: the points' words (frac_x to end_y),
 // the slope and count, the direction and reject bytes, the four cuts.
@@ -84,7 +90,7 @@ inline uint16_t slope_of(const auto& R, uint16_t major, uint16_t minor, uint16_t
         uint16_t row = R.word_at(R.cs, uint16_t(rows + 2 * major));
         return R.word_at(R.cs, uint16_t(row + 2 * minor));
     }
-    return div_round(R, uint32_t(minor) << 16, major, div_at(w, 0x0123));
+    return div_round(R, uint32_t(minor) << 16, major, div_at(w, SLOPE));
 }
 
 // Rejected: the record is left with no pixel and its rows accounted for
@@ -125,7 +131,7 @@ inline void clip_top(const auto& R, Rec& r, const Window& w) {
     case 7:
     case 8: {
         r.start_y = old_y;
-        uint16_t s = div_round(R, uint32_t(un) << 16, r.slope, div_at(w, r.direction == 7 ? 0x0204 : 0x0240));
+        uint16_t s = div_round(R, uint32_t(un) << 16, r.slope, div_at(w, r.direction == 7 ? TOP_7 : TOP_8));
         r.start_x = s16(r.direction == 7 ? r.start_x - s : r.start_x + s);
         r.count = s16(r.count - s);
         if (r.count <= 0) {
@@ -135,7 +141,7 @@ inline void clip_top(const auto& R, Rec& r, const Window& w) {
         }
         break;
     }
-    default: R.jump_table_out_of_range(uint16_t(2 * r.direction), div_at(w, TOP_TABLE));
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction), table_at(w, TOP_TABLE));
     }
 }
 
@@ -159,7 +165,7 @@ inline uint16_t clip_left(const auto& R, Rec& r, const Window& w) {
         int16_t n = 1;
         if (r.start_x >= xmin) {
             uint32_t num = (uint32_t(uint16_t(r.start_x - xmin)) << 16) + r.frac_x;
-            n = s16(div_round(R, num, r.slope, div_at(w, 0x0392)) + 1);
+            n = s16(div_round(R, num, r.slope, div_at(w, LEFT_5)) + 1);
         }
         r.cut_la = s16(r.cut_la + r.count - n);
         r.count = n;
@@ -169,7 +175,7 @@ inline uint16_t clip_left(const auto& R, Rec& r, const Window& w) {
     case 6: {
         int32_t d = s32(int64_t(uint32_t(uint16_t(xmin)) << 16) - int64_t(r.x32()));
         if (d < 0) return LEFT;
-        uint16_t n = div_round(R, uint32_t(d), r.slope, div_at(w, 0x03C7));
+        uint16_t n = div_round(R, uint32_t(d), r.slope, div_at(w, LEFT_6));
         r.start_y = s16(r.start_y + n), r.cut_lb = s16(r.cut_lb + n), r.count = s16(r.count - n);
         if (r.count <= 0) return LEFT;
         r.set_x32(r.x32() + uint32_t(n) * r.slope);
@@ -194,7 +200,7 @@ inline uint16_t clip_left(const auto& R, Rec& r, const Window& w) {
         r.cut_lb = s16(r.cut_lb + round16(r.start_y, r.frac_y) - before);
         return 0;
     }
-    default: R.jump_table_out_of_range(uint16_t(2 * r.direction), div_at(w, LEFT_TABLE));
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction), table_at(w, LEFT_TABLE));
     }
 }
 
@@ -215,7 +221,7 @@ inline uint16_t clip_right(const auto& R, Rec& r, const Window& w) {
     }
     case 5: {
         uint32_t num = (uint32_t(uint16_t(r.start_x - xr)) << 16) + r.frac_x;
-        uint16_t n = div_round(R, num, r.slope, div_at(w, 0x053C));
+        uint16_t n = div_round(R, num, r.slope, div_at(w, RIGHT_5));
         r.count = s16(r.count - n);
         if (r.count <= 0) return RIGHT;
         r.start_y = s16(r.start_y + n), r.cut_rb = s16(r.cut_rb + n);
@@ -226,7 +232,7 @@ inline uint16_t clip_right(const auto& R, Rec& r, const Window& w) {
         r.end_x = xr;
         int32_t d = s32(int64_t(uint32_t(uint16_t(xr)) << 16) - int64_t(r.x32()));
         if (d < 0) return RIGHT;
-        int16_t n = s16(div_round(R, uint32_t(d), r.slope, div_at(w, 0x0570)) + 1);
+        int16_t n = s16(div_round(R, uint32_t(d), r.slope, div_at(w, RIGHT_6)) + 1);
         r.cut_ra = s16(r.cut_ra + r.count - n);
         r.count = n;
         r.end_y = s16(r.start_y + n - 1);
@@ -250,7 +256,7 @@ inline uint16_t clip_right(const auto& R, Rec& r, const Window& w) {
         r.end_y = yr;
         return 0;
     }
-    default: R.jump_table_out_of_range(uint16_t(2 * r.direction), div_at(w, RIGHT_TABLE));
+    default: R.jump_table_out_of_range(uint16_t(2 * r.direction), table_at(w, RIGHT_TABLE));
     }
 }
 
@@ -390,11 +396,24 @@ struct Clipper {
 
     void sync() const { store(R, at, r, r.count_set); }
 
+    // Where the stretch that starts at a point is charged: the point's own
+    // address where it is an entry, else the running routine's entry.
+    Ip place(Point p) const {
+        if constexpr (has_points<P>)
+            return Ip{Here<P>::at(point_id<P>(p)).off};
+        else
+            return Ip{R.entry};
+    }
+
     void finish(uint16_t result) {
         if (result == 0) pass(Point::exit);
+        finish(result, result == 0 ? place(Point::exit) : Ip{R.entry});
+    }
+
+    void finish(uint16_t result, Ip at_exit) {
         store(R, at, r);
         cpu_regs.AX = result;
-        R.block(5);
+        R.block(5, at_exit);
         cpu_regs.SP = uint16_t(cpu_regs.BP - 8);
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
@@ -403,14 +422,14 @@ struct Clipper {
     void rejected(uint16_t bits) {
         if constexpr (has_points<P>) cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00) | bits);
         pass(Point::reject);
-        finish(reject(r, w, bits));
+        finish(reject(r, w, bits), place(Point::reject));
     }
 
     // A horizontal line or a point: held left to right, lo and hi its ends.
     void horizontal(int16_t y, int16_t x1, int16_t x2) {
         if constexpr (has_points<P>) cpu_regs.AX = uint16_t(y), cpu_regs.CX = uint16_t(x1), cpu_regs.DX = uint16_t(x2);
         pass(Point::horizontal);
-        R.block(8);
+        R.block(8, place(Point::horizontal));
         int16_t lo = x1, hi = x2;
         r.direction = x1 == x2 ? 9 : 1;
         if (x1 > x2) r.direction = 0, r.start_x = lo = x2, r.end_x = hi = x1;
@@ -466,12 +485,12 @@ struct Clipper {
         case 8: {
             int32_t d = s32(int64_t(uint32_t(uint16_t(last)) << 16) - int64_t(r.y32()));
             uint16_t s = 0;
-            if (d >= 0) s = div_round(R, uint32_t(d), r.slope, div_at(w, dir == 7 ? 0x02EF : 0x0318));
+            if (d >= 0) s = div_round(R, uint32_t(d), r.slope, div_at(w, dir == 7 ? BOTTOM_7 : BOTTOM_8));
             r.end_x = s16(dir == 7 ? r.start_x - s : r.start_x + s);
             r.count = s16(s + 1);
             break;
         }
-        default: R.jump_table_out_of_range(uint16_t(2 * dir), div_at(w, BOTTOM_TABLE));
+        default: R.jump_table_out_of_range(uint16_t(2 * dir), table_at(w, BOTTOM_TABLE));
         }
     }
 
@@ -505,7 +524,7 @@ struct Clipper {
             // Region bits of both ends: only the start can be above, only the end below.
             uint16_t pending = 0;
             if (mode == 0) {
-                R.block(12);
+                R.block(12, place(Point::outcode));
                 if (r.start_y >= w.ymax) return rejected(BELOW);
                 uint16_t s = r.start_y < w.ymin ? ABOVE : 0;
                 if (r.end_y < w.ymin) return rejected(ABOVE);
@@ -557,11 +576,20 @@ inline Rec load(const auto& R, uint16_t at) {
     return r;
 }
 
+// Where a program names no place for the divisions, the entry the running
+// routine was entered at stands in for each.
 template <class P>
 Window window_of(const Here<P>& R) {
-    return Window{gfx_signed_cell<P>(R, draw_ctx::clip_y_min), gfx_signed_cell<P>(R, draw_ctx::clip_y_max),
-                  gfx_signed_cell<P>(R, draw_ctx::line_clip_x_min), gfx_signed_cell<P>(R, draw_ctx::line_clip_x_max),
-                  Here<P>::at(P::Rid::geo_clip_edge).off};
+    Window w{gfx_signed_cell<P>(R, draw_ctx::clip_y_min), gfx_signed_cell<P>(R, draw_ctx::clip_y_max),
+             gfx_signed_cell<P>(R, draw_ctx::line_clip_x_min), gfx_signed_cell<P>(R, draw_ctx::line_clip_x_max),
+             Here<P>::at(P::Rid::geo_clip_edge).off, {}};
+    for (int d = 0; d < DIVISIONS; d++) {
+        if constexpr (requires { P::cs::geo_clip_divisions; })
+            w.divisions[d] = P::cs::geo_clip_divisions[d];
+        else
+            w.divisions[d] = R.entry;
+    }
+    return w;
 }
 
 // The body both front entries share (from 1Ah past the first entry): AX is 0

@@ -126,6 +126,31 @@ TEST(TandyClipPoints, TheFlowReportsEachPointItPasses) {
     }
 }
 
+// The stretch the flow starts at a point it passes is charged at that
+// point's address: the outcode test, the horizontal path, the rejection and
+// the shared exit.
+TEST(TandyClipPoints, TheStretchAtAPointStartsThere) {
+    struct Case {
+        Line line;
+        std::vector<uint16_t> starts;  // the points' addresses among the blocks, in order
+    };
+    const Case cases[] = {
+        {{10, 20, 30, 60}, {0x01D1, 0x02FD}},
+        {{-50, 20, -10, 60}, {0x01D1, 0x05BF}},
+        {{10, 50, 40, 50}, {0x07C7, 0x02FD}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        window(m, 0, 320, 0, 200);
+        m.blocks.clear();
+        ASSERT_TRUE(clip(m, c.line).returned);
+        std::vector<uint16_t> starts;
+        for (uint16_t b : m.blocks)
+            if (b == 0x01D1 || b == 0x02FD || b == 0x05BF || b == 0x07C7) starts.push_back(b);
+        EXPECT_EQ(starts, c.starts) << c.line.x1 << "," << c.line.y1 << " " << c.line.x2 << "," << c.line.y2;
+    }
+}
+
 // Each point entered on the frame the flow built up to it leaves the record,
 // AX and the caller's SI as the whole clip does: the edge cases and random
 // lines in a window with odd edges.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/common/tests/first_tick.h"
 #include "game/tandy/tests/gfx_tandy.h"
@@ -213,6 +214,28 @@ TEST(TandyRect, PixelsTakeTheirNibbleAndTheClippedOneClipsByBytes) {
             ASSERT_TRUE(t.m.call(id, {c.x, c.y, c.v}).returned);
             expect_picture(want, std::to_string(c.x) + "," + std::to_string(c.y));
         }
+}
+
+// A pixel inside the clip goes on into the plotter's body behind its
+// register saves (69DA), past the plotter's own entry: no other identity is
+// reported, and the body's stretch starts there.
+TEST(TandyRect, TheClippedPixelRunsIntoThePlotterBodyWithoutItsIdentity) {
+    struct Case {
+        Rid id;
+        int16_t x;
+        bool body;  // the plot's stretch at 69DA
+        const char* what;
+    };
+    for (Case c : {Case{Rid::gfx_put_pixel_clipped_tandy, 7, true, "clipped, inside"},
+                   Case{Rid::gfx_put_pixel_clipped_tandy, 1, false, "clipped, outside"},
+                   Case{Rid::gfx_put_pixel_tandy, 7, true, "unclipped"}}) {
+        SCOPED_TRACE(c.what);
+        Machine t(SCREEN, Clip{3, 21, 1, 7});
+        t.m.traces.clear(), t.m.blocks.clear();
+        ASSERT_TRUE(t.m.call(c.id, {c.x, 2, 9}).returned);
+        EXPECT_EQ(t.m.traces, std::vector<uint32_t>{Here<Tandy>::id_of(c.id)});
+        EXPECT_EQ(std::count(t.m.blocks.begin(), t.m.blocks.end(), uint16_t(0x69DA)), c.body ? 1 : 0);
+    }
 }
 
 TEST(TandyRect, AValueAboveFifteenSpillsIntoTheEvenNeighbour) {

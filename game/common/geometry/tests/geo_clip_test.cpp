@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <set>
+#include <type_traits>
 #include <utility>
 
 #include "game/common/geometry/draw_context.h"
@@ -231,6 +233,45 @@ TYPED_TEST(GeoClip, AnEdgeReducedToClimbingRowsIsSteep) {
     EXPECT_EQ(w(end_x), 11376);
     EXPECT_EQ(w(end_y), 8327);
     EXPECT_EQ(w(count), int16_t(8327 - 19667 + 1));
+}
+
+
+// A division that cannot be done is the divide-error stop at the division's
+// own place where the program's texts give one (the MCGA/VGA and the Tandy
+// programs), else at the entry the clipper was called at. A slope of 0 from
+// the slope rows makes every pass's division by the slope a division by 0.
+template <class P>
+constexpr bool divisions_placed = std::is_same_v<P, Vga> || std::is_same_v<P, Tandy>;
+
+TYPED_TEST(GeoClip, ADivisionByAZeroSlopeStopsAtItsPlace) {
+    using P = TypeParam;
+    constexpr uint16_t ZERO_ROW = 0xF000;  // the test's own row of slopes, all 0
+    struct Case {
+        const char* what;
+        int x1, y1, x2, y2;
+        uint16_t place;  // where the program's text gives it
+    };
+    const Case cases[] = {
+        {"top, x falling", 100, -10, 50, 10, 0x0370},   {"top, x rising", 50, -10, 100, 10, 0x03AC},
+        {"bottom, x falling", 100, 190, 50, 210, 0x045B}, {"bottom, x rising", 50, 190, 100, 210, 0x0484},
+        {"left, steep falling", 10, 50, -10, 100, 0x04FE}, {"left, steep rising", -10, 50, 10, 100, 0x0533},
+        {"right, steep falling", 330, 50, 310, 100, 0x06A8}, {"right, steep rising", 310, 50, 330, 100, 0x06DC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        const uint16_t cs = GameMachine<P>::far_to(P::Rid::geo_clip_line).seg;
+        m.poke_word(cs, P::cs::geo_slope_limit, 0x7FFF);
+        m.poke_word(cs, uint16_t(P::cs::geo_slope_rows + 2 * 50), ZERO_ROW);  // major 50, minor 20
+        m.poke_word(cs, uint16_t(ZERO_ROW + 2 * 20), 0);
+        const uint16_t place = divisions_placed<P> ? c.place : Here<P>::at(P::Rid::geo_clip_line).off;
+        char want[48];
+        std::snprintf(want, sizeof want, "rekode: divide error at %04X:%04X\n", cs, place);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(clip(m, P::Rid::geo_clip_line, c.x1, c.y1, c.x2, c.y2).stopped);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), want);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
