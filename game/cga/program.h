@@ -1384,6 +1384,8 @@ struct Cga {
 
         // Fixed-point math, projection, line clipper, polygons, shape tables.
         static constexpr uint16_t geo_slope_limit = 0x7164;      // major extents below it use the table
+        // The line clipper's set-up, which both its entries reach.
+        static constexpr uint16_t geo_clip_setup = 0x01B0;
         static constexpr uint16_t geo_slope_rows = 0x7166;       // near pointers to rows of slope words
         static constexpr uint16_t ctx_current = 0x86D8;          // the renderer's current DrawContext
         // The shape table transposer's loop heads: one entry, one plane a pass.

@@ -1355,6 +1355,8 @@ struct Vga {
         static constexpr uint16_t surf_pool_top = 0x533C;        // first free byte of the surface pool
         static constexpr uint16_t surf_pool_end = 0x614E;        // the pool ends below it
         static constexpr uint16_t geo_slope_limit = 0x61F8;      // major extents below it use the table
+        // The line clipper's set-up, which both its entries reach.
+        static constexpr uint16_t geo_clip_setup = 0x0186;
         static constexpr uint16_t geo_slope_rows = 0x61FA;       // near pointers to rows of slope words
         // The line clipper's divisions: the slope's, then two each in the top and
         // bottom passes (directions 7, 8) and in the left and right (5, 6).

@@ -593,11 +593,14 @@ Window window_of(const Here<P>& R) {
 }
 
 // The body both front entries share (from 1Ah past the first entry): AX is 0
-// when the record describes what is left to draw, else the reject's region bits.
+// when the record describes what is left to draw, else the reject's region
+// bits. Its set-up stands at the program's own place for it, where the
+// program gives one, else at the entry the body was reached from.
 template <class P>
 void clip_body(Here<P>& R, uint8_t mode) {
-    const uint16_t base = Here<P>::at(P::Rid::geo_clip_edge).off;
-    R.block(10, Ip{uint16_t(base + 0x001A)});
+    Ip setup{R.entry};
+    if constexpr (requires { P::cs::geo_clip_setup; }) setup = Ip{P::cs::geo_clip_setup};
+    R.block(10, setup);
     R.set_local_byte(MODE, mode);
     const uint16_t at = R.arg(RECORD);
     cpu_regs.SI = at;

@@ -187,6 +187,25 @@ TYPED_TEST(GeoClip, EachEntryChargesItsOwnInstructions) {
     }
 }
 
+// The shared body's set-up stands where the program places it (the
+// MCGA/VGA and CGA programs), else at the entry it was reached from.
+TYPED_TEST(GeoClip, TheSetUpStandsAtItsProgramsPlace) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::geo_clip_edge, P::Rid::geo_clip_line}) {
+        SCOPED_TRACE(routine_name<P>(id));
+        uint16_t want = GameMachine<P>::far_to(id).off;
+        if constexpr (std::is_same_v<P, Vga>) want = 0x0186;
+        if constexpr (std::is_same_v<P, Cga>) want = 0x01B0;
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(id, {10, 20, 30, 60, REC}).returned);
+        ASSERT_GE(charge.offsets().size(), 2u);
+        EXPECT_EQ(charge.offsets()[1], want);
+        EXPECT_EQ(charge.charges()[1], 10u);
+    }
+}
+
 // The union of the ends' region bits is the frame word below BP: the edge
 // entry stores its 0 too; the line entry keeps the first union when the
 // pass after the rows leaves none to store.
