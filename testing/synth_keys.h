@@ -39,9 +39,10 @@ extern const char* const SYNTH_KEYS_CGA_QUIT;
 // of SYNTH_KEYS_BOUT up to the slideshow's Space (1100), by which the CGA
 // program has reached the same screens; its three rounds at the CGA's
 // 59.92 frames a second are over by frame 14750, so Down (15000) and Enter
-// (15030) go on from the final panel to the announcements; Space (17600)
-// leaves the result screen for the menu, where Esc (18000) opens the quit
-// dialog, Left (18100) and Enter (18180) quit.
+// (15030) go on from the final panel to the announcements; the result
+// screen shows by frame 17450 and its replay is over by 17650 (the screen
+// takes no key before), so Space (17750) leaves it for the menu, where Esc
+// (18150) opens the quit dialog, Left (18250) and Enter (18330) quit.
 extern const char* const SYNTH_KEYS_CGA_BOUT;
 
 // The EGA program's career road (its own career file, testing/synth_ega.h):

@@ -138,11 +138,11 @@ TEST(CgaStart, TheBoutPinsTheSeedAfterCalibrationAndTheRunsVideoWaits) {
     exe_free_images();
     std::filesystem::remove_all(folder);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(bout_frames, 18180u) << "the quit dialog's Enter ends the game";
+    EXPECT_EQ(bout_frames, 18330u) << "the quit dialog's Enter ends the game";
     ASSERT_TRUE(calibrated.taken);
-    EXPECT_EQ(calibrated.seed, 0x6C05316Cu);
-    EXPECT_EQ(calibrated.waits, 244668u);  // the start-up's screen clear
-    EXPECT_EQ(cpu_video_wait_cycles, 1098753505u);  // a chaotic total: any cycle the bout's routines charge moves it
+    EXPECT_EQ(calibrated.seed, 0x3DD5BC64u);
+    EXPECT_EQ(calibrated.waits, 234636u);  // the start-up's screen clear
+    EXPECT_EQ(cpu_video_wait_cycles, 1106501321u);  // a chaotic total: any cycle the bout's routines charge moves it
 }
 
 }  // namespace JABWELL_TEST_ID

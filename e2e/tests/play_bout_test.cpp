@@ -92,14 +92,16 @@ int take_out_unset(Picture& p, const std::vector<int>& want, uint32_t background
 // block over memory in which the result screen's song was just unpacked,
 // and the game does not clear it: where the screen draws nothing outside
 // the view, the block's old bytes may show (`unset` pixels at most; with
-// the speaker's raw songs that memory holds zeros).
-void expect_result_screen(const Picture& p, int unset = 0) {
+// the speaker's raw songs that memory holds zeros). The unanimous phrase
+// between the names is drawn at random when the screen opens, so each
+// driver's run, whose timing differs, may show another.
+void expect_result_screen(const Picture& p, int unset = 0, const std::string& phrase = "OUTBOXES") {
     ASSERT_FALSE(p.rgb.empty());
     auto colour = [](int i) { return palette0((i + RESULT_PALETTE) & 0xFF); };
     auto box = [](uint8_t c) { return int(c); };
     const int variant = result_variant(p, colour, box);
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
-    const std::vector<int> want = result_screen_model(variant, box, beats_result_lines());
+    const std::vector<int> want = result_screen_model(variant, box, unanimous_result_lines(phrase));
     Picture drawn = p;
     EXPECT_LE(take_out_unset(drawn, want, colour(0)), unset);
     std::vector<int> seen[2];  // left and right of the centre; player, opponent, body
@@ -116,8 +118,8 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 2181655175u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1638664511u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 4135553155u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2500008877u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());
@@ -147,10 +149,12 @@ TEST_F(SyntheticGame, TheSameBoutTwiceIsTheSame) {
 // sound file of their runs (another than the speaker's), which the game
 // loads after the announcements, is there, and the bout plays on through
 // the result screen to the game's own end at the scripted Enter. Up to the
-// result screen the frames are the speaker run's, so its script serves.
+// result screen the frames are the speaker run's, so its script serves;
+// the phrase of the unanimous decision is each run's own.
 struct Driver {
     const char* name;
     const char* tail;
+    const char* phrase;
 };
 
 void PrintTo(const Driver& d, std::ostream* os) { *os << d.name; }
@@ -160,13 +164,13 @@ class BoutDriver : public SyntheticGame, public ::testing::WithParamInterface<Dr
 TEST_P(BoutDriver, TheBoutPlaysToTheResultScreenAndTheGameEnds) {
     Outcome o = play("bout", GetParam().tail, BOUT_FRAMES, {RESULT}, BOUT_KEYS);
     expect_clean(o);
-    expect_result_screen(o.shots[RESULT], 100);
+    expect_result_screen(o.shots[RESULT], 100, GetParam().phrase);
     EXPECT_GT(recorded_frames(o), 20320);
     EXPECT_LT(recorded_frames(o), 20450);
 }
 
 INSTANTIATE_TEST_SUITE_P(SyntheticGame, BoutDriver,
-                         ::testing::Values(Driver{"blaster", "n dsp7.drv d"}, Driver{"opl2", "n fma7.drv d"}),
+                         ::testing::Values(Driver{"blaster", "n dsp7.drv d", "BEATS"}, Driver{"opl2", "n fma7.drv d", "OUTBOXES"}),
                          [](const ::testing::TestParamInfo<Driver>& i) { return std::string(i.param.name); });
 
 }  // namespace

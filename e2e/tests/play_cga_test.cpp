@@ -256,10 +256,10 @@ void expect_cga_fight_frame(const Picture& p) {
 }
 
 // The result screen of the bout (CP49 against CP49, both throwing: the
-// cards go to one of them), built from synth_result's boxes and texts
+// cards split to one of them), built from synth_result's boxes and texts
 // in the CGA generator's colours: on colour 0, the frame picture and its
-// variant; the result's three lines in the synthetic font, centred at rows
-// 34, 46 and 58 in colour 0 (synthetic_game.h); the backdrop half at its place and mirrored beside
+// variant; the result's two lines in the synthetic font, centred at rows
+// 34 and 46 in colour 0 (synthetic_game.h); the backdrop half at its place and mirrored beside
 // it, with its three boxes around the view; the band lines of the replay's
 // phase (rows 141-142 pattern 04h, 150-151 pattern 0Fh, 158-159 pattern 01h
 // from x 86 to 233: some pixels of each byte coloured, the others 0).
@@ -278,7 +278,7 @@ Colours result_screen() {
             for (int x = x0; x < x0 + synth_font::width(text.c_str()); ++x)
                 if (text_ink(text, x0, y0, x, y)) want[size_t(y) * 320 + size_t(x)] = 0;
     };
-    for (const auto& [text, y] : unanimous_result_lines("OUTBOXES")) line(text, y);
+    for (const auto& [text, y] : wins_on_points_result_lines()) line(text, y);
     const int half = BACKDROP.w / 2;
     box(BACKDROP.x, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_LEFT);
     box(BACKDROP.x + half, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_RIGHT);
@@ -321,9 +321,9 @@ void expect_result_screen(const Picture& p) {
 }
 
 // The bout's script (testing/synth_keys.h): a frame of the first round, the
-// result screen, the menu again and the quit dialog.
-constexpr int BOUT_FRAMES = 18600;
-constexpr uint64_t FIGHT = 3000, RESULT = 17500, MENU_AGAIN = 17950, BOUT_DIALOG = 18050;
+// result screen after its replay, the menu again and the quit dialog.
+constexpr int BOUT_FRAMES = 18750;
+constexpr uint64_t FIGHT = 3000, RESULT = 17700, MENU_AGAIN = 18100, BOUT_DIALOG = 18200;
 
 // The bout runs past the options screen, the boxers' choice and the
 // presentation into its three rounds, through the final panel and the
@@ -337,8 +337,8 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     // The second boxer's number, CP49's 50, whole on the panel.
     expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 888616247u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2511761335u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 218417255u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 3130780047u);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; then the quit dialog over it.
     Colours menu(320 * 200, 0);
@@ -355,8 +355,8 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
                 same_picture(o.shots[BOUT_DIALOG], quit_dialog(-1, true), PICTURE_ON, DIALOG_POINTER));
     // The game ended by itself at the scripted Enter, before the frame limit.
     const double frames = o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0;
-    EXPECT_GT(frames, 18180);
-    EXPECT_LT(frames, 18500);
+    EXPECT_GT(frames, 18330);
+    EXPECT_LT(frames, 18650);
 }
 
 // The same bout twice, through its presentation to the fight frame (the
@@ -436,7 +436,7 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
 // sliders with DELTA in the panel, the records table's one row, DELTA's;
 // and the career screens, each drawn over its picture (career_road.h).
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 2000743927u, CGA_CAREER_RECORDS_CHECKSUM = 1150887277u;
+constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 339485879u, CGA_CAREER_RECORDS_CHECKSUM = 1150887277u;
 
 TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };

@@ -202,7 +202,7 @@ constexpr int LIMBS = 6;
 
 // The whole fight frame (FNV-1a of its RGB bytes), pinned after looking at
 // its PNG.
-constexpr uint32_t TANDY_FIGHT_CHECKSUM = 187401752u;
+constexpr uint32_t TANDY_FIGHT_CHECKSUM = 3806283174u;
 
 // A frame of the bout's first round. The view shows the backdrop, black
 // with its mark (colour 10, 16 by 8 at the top left), the ropes across it
@@ -243,7 +243,7 @@ void expect_tandy_fight_frame(const Picture& p) {
 
 // The result screen (FNV-1a of its RGB bytes), pinned after looking at its
 // PNG.
-constexpr uint32_t TANDY_RESULT_CHECKSUM = 1792306603u;
+constexpr uint32_t TANDY_RESULT_CHECKSUM = 132160821u;
 
 // The result screen of the bout (CP49 against CP49, both throwing: a
 // decision on the cards, the result's two lines), built from synth_result's
@@ -271,7 +271,7 @@ void expect_tandy_result_screen(const Picture& p) {
         if (p.at(VARIANT.x, VARIANT.y) == tandy_rgb(SYNTH_TANDY_RESULT_VARIANT + k)) variant = k;
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
     box(VARIANT, SYNTH_TANDY_RESULT_VARIANT + variant);
-    for (const auto& [text, row] : points_result_lines()) {
+    for (const auto& [text, row] : wins_on_points_result_lines()) {
         const int x0 = (320 - synth_font::width(text.c_str())) / 2;
         for (int y = row; y < row + synth_font::CELL; ++y)
             for (int x = 0; x < 320; ++x)

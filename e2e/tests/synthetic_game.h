@@ -366,15 +366,13 @@ using ResultLines = std::vector<std::pair<std::string, int>>;
 
 // The lines of the exhibition bout's result as each program's run ends it
 // (the same two computer boxers, CP49 and CP49, whose punches land): the
-// MCGA/VGA, EGA and CGA programs' on all three cards (one of the unanimous
-// phrases between the two names: BEATS in the MCGA/VGA program's run,
-// OUTBOXES in the EGA and CGA programs', whose missed punches end as
-// punches), the Tandy program's on two (the name and the phrase of a
-// decision): the lines at rows 34, 46 and 58 (the drawn bout's two fixed
+// MCGA/VGA program's on all three cards (one of the unanimous phrases
+// between the two names, as the run draws it), the EGA, CGA and Tandy
+// programs' on two of them (the name and the split winner's phrase, WINS ON
+// POINTS): the lines at rows 34, 46 and 58 (the drawn bout's two fixed
 // lines stand at 40 and 52).
 inline ResultLines unanimous_result_lines(const std::string& phrase) { return {{"CP49", 34}, {phrase, 46}, {"CP49", 58}}; }
-inline ResultLines beats_result_lines() { return unanimous_result_lines("BEATS"); }
-inline ResultLines points_result_lines() { return {{"CP49", 34}, {"LOSES ON POINTS", 46}}; }
+inline ResultLines wins_on_points_result_lines() { return {{"CP49", 34}, {"WINS ON POINTS", 46}}; }
 
 // The result screen of a bout built from the synthetic data
 // (testing/synth_result.h), as a colour number a pixel: on colour 0, the

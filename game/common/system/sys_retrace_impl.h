@@ -41,7 +41,7 @@ template <class P>
 void sys_read_input_status() {
     using namespace sys_retrace_detail;
     Here<P> R{P::Rid::sys_read_input_status};
-    R.block(3);
+    R.block(5);  // MOV DX; IN; AND; XOR; RETF
     cpu_regs.DX = INPUT_STATUS;
     set_lo(cpu_regs.AX, R.in8(INPUT_STATUS));
     // AND AL,8 then XOR AH,AH: AX is 0 or 8, the flags those of the XOR.

@@ -37,6 +37,17 @@ TYPED_TEST(InputStatus, IsTheRetraceBitAloneWithTheFlagsOfClearingAh) {
     }
 }
 
+// One block of five instructions (MOV DX,3DAh; IN AL,DX; AND AL,8;
+// XOR AH,AH; RETF) and the port read's wait.
+TYPED_TEST(InputStatus, ChargesItsFiveInstructionsAndTheRead) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.on_in(0x3DA, [] { return uint8_t(0x09); });
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::sys_read_input_status).returned);
+    EXPECT_EQ(cpu_cycles - before, 5u + cpu_io_wait_in_byte);
+}
+
 TYPED_TEST(RetraceWait, WaitDuringARetraceReturnsAtTheStartOfTheNext) {
     using P = TypeParam;
     GameMachine<P> m;
