@@ -153,6 +153,8 @@ struct Cga {
         static constexpr uint16_t text_state_off = 0x716A;       // the current text state: far pointer
         static constexpr uint16_t text_state_seg = 0x716C;
         static constexpr uint16_t rand_seed = 0x8B10;            // dword, the run-time random seed
+        // The run-time library's class byte of each character 0 to 255.
+        static constexpr uint16_t rtl_char_class = 0x8A0F;       // 256 bytes
         static constexpr uint16_t snd_channels = 0x9DFA;         // 24 records of 76 bytes
         static constexpr uint16_t cam_auto_zoom_on = 0xA8AC;
         static constexpr uint16_t flip_present = 0xA90C;

@@ -170,6 +170,8 @@ struct Ega {
 
         // Run-time library.
         static constexpr uint16_t rand_seed = 0x88DE;            // dword, the run-time random seed
+        // The run-time library's class byte of each character 0 to 255.
+        static constexpr uint16_t rtl_char_class = 0x87DD;       // 256 bytes
 
         // Cameras, screen buffers.
         static constexpr uint16_t cam_auto_zoom_on = 0xA678;
