@@ -1467,6 +1467,10 @@ struct Cga {
     // them the other way (game/common/system/input_hotkey_impl.h).
     static constexpr bool hotkey_saves_di_first = true;
 
+    // The replay panel stores the speed widget's value, then limits the
+    // stored word (game/common/bouts/bout_panels_impl.h).
+    static constexpr bool bout_replay_speed_stored_then_limited = true;
+
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/cga/routines.def"
 #include "game/kit/program_rows.h"

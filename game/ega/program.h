@@ -42,6 +42,9 @@ struct Ega {
     // The focus step waits the first repeat's 40 ticks while its word is
     // not 0, not only at 1 (game/common/menus/ui_draw_impl.h).
     static constexpr bool ui_focus_first_repeat_while_set = true;
+    // The replay panel stores the speed widget's value, then limits the
+    // stored word (game/common/bouts/bout_panels_impl.h).
+    static constexpr bool bout_replay_speed_stored_then_limited = true;
 
     // Data-segment offsets, by name.
     struct ds {
