@@ -97,10 +97,25 @@ struct ProgramImageOf {
     }
 };
 
+// The run-time library's class byte of character c (0 to 255), as its
+// standard tables give it: upper case 01h, lower case 02h, digit 04h, white
+// space 08h, punctuation 10h, control 20h, the blank 40h, hex digit 80h.
+inline uint8_t synth_char_class(int c) {
+    if (c >= 0x80) return 0;
+    if (c == 0x20) return 0x08 | 0x40;
+    if (c < 0x20 || c == 0x7F) return c >= 0x09 && c <= 0x0D ? 0x20 | 0x08 : 0x20;
+    if (c >= '0' && c <= '9') return 0x04 | 0x80;
+    if (c >= 'A' && c <= 'Z') return c <= 'F' ? 0x01 | 0x80 : 0x01;
+    if (c >= 'a' && c <= 'z') return c <= 'f' ? 0x02 | 0x80 : 0x02;
+    return 0x10;
+}
+
 // The main module's start-up texts and tables at program P's offsets: the
-// command words, the driver and file names, the memory question's texts.
+// command words, the driver and file names, the memory question's texts;
+// and the run-time library's character classes, which the text entry reads.
 template <class P, class Image>
 void synth_start_up(Image& p) {
+    for (int c = 0; c < 256; ++c) p.image[Image::ds_at(uint16_t(P::ds::rtl_char_class + c))] = synth_char_class(c);
     p.ds_text(P::ds::opt_debug_word, "h");  // first word: the debug console
     p.ds_text(P::ds::opt_no_sound_word, "q");  // third word: no sound
     p.ds_text(P::ds::no_sound_driver_name, "spk7");

@@ -156,6 +156,8 @@ struct Cga {
         static constexpr uint16_t text_state_off = 0x716A;       // the current text state: far pointer
         static constexpr uint16_t text_state_seg = 0x716C;
         static constexpr uint16_t rand_seed = 0x8B10;            // dword, the run-time random seed
+        // The run-time library's class byte of each character 0 to 255.
+        static constexpr uint16_t rtl_char_class = 0x8A0F;       // 256 bytes
         static constexpr uint16_t snd_channels = 0x9DFA;         // 24 records of 76 bytes
         static constexpr uint16_t cam_auto_zoom_on = 0xA8AC;
         static constexpr uint16_t flip_present = 0xA90C;
@@ -1472,6 +1474,10 @@ struct Cga {
     // The hotkey run pushes DI before SI around the handler's call and pops
     // them the other way (game/common/system/input_hotkey_impl.h).
     static constexpr bool hotkey_saves_di_first = true;
+
+    // The replay panel stores the speed widget's value, then limits the
+    // stored word (game/common/bouts/bout_panels_impl.h).
+    static constexpr bool bout_replay_speed_stored_then_limited = true;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/cga/routines.def"

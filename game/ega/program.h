@@ -52,6 +52,9 @@ struct Ega {
     // The career keeps both control selectors before it sets the career's
     // round limit (game/common/career/career_fight_impl.h).
     static constexpr bool career_saves_selectors_first = true;
+    // The replay panel stores the speed widget's value, then limits the
+    // stored word (game/common/bouts/bout_panels_impl.h).
+    static constexpr bool bout_replay_speed_stored_then_limited = true;
 
     // Data-segment offsets, by name.
     struct ds {
@@ -180,6 +183,8 @@ struct Ega {
 
         // Run-time library.
         static constexpr uint16_t rand_seed = 0x88DE;            // dword, the run-time random seed
+        // The run-time library's class byte of each character 0 to 255.
+        static constexpr uint16_t rtl_char_class = 0x87DD;       // 256 bytes
 
         // Cameras, screen buffers.
         static constexpr uint16_t cam_auto_zoom_on = 0xA678;

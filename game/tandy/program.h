@@ -177,6 +177,8 @@ struct Tandy {
         static constexpr uint16_t text_state_seg = 0x7180;           // the current text state's segment
         static constexpr uint16_t geo_sine_table = 0x7FCE;           // 257 Q14 words: the first quadrant
         static constexpr uint16_t rand_seed = 0x8A4C;                // dword, the run-time random seed
+        // The run-time library's class byte of each character 0 to 255.
+        static constexpr uint16_t rtl_char_class = 0x894B;           // 256 bytes
         static constexpr uint16_t snd_channels = 0x9D3A;             // 24 records of 76 bytes
         static constexpr uint16_t cam_auto_zoom_on = 0xA7EC;
         static constexpr uint16_t flip_present = 0xA84C;

@@ -474,6 +474,9 @@ struct Vga {
         static constexpr uint16_t mouse_present = 0xA220;
         static constexpr uint16_t ui_control_word = 0xB0FE;      // the control bits last read
         static constexpr uint16_t rand_seed = 0x8472;          // dword, the run-time random seed
+        // The run-time library's class byte of each character 0 to 255,
+        // 101h below the library's seed as in the other three programs' data.
+        static constexpr uint16_t rtl_char_class = 0x8371;     // 256 bytes
 
         // 3D math and scene set-up.
         static constexpr uint16_t vec_add_result = 0x881A;           // Vec3

@@ -58,6 +58,30 @@ bool ticks_passed(Here<P>& R, uint16_t stamp, uint16_t n) {
     return int16_t(uint16_t(stamp + n - R.ds_word(P::ds::tick_stamp))) < 0;
 }
 
+// The speed word limited to 1 to 20 (signed). Where the program says so it
+// takes the widget's value first, then 1 when that is below 1, then 20 when
+// the word is above 20; elsewhere it takes the limited value once.
+template <class P>
+constexpr bool speed_stored_then_limited = [] {
+    if constexpr (requires { P::bout_replay_speed_stored_then_limited; })
+        return P::bout_replay_speed_stored_then_limited;
+    else
+        return false;
+}();
+
+template <class P>
+uint16_t limit_speed(Here<P>& R, uint16_t value) {
+    const int16_t v = int16_t(value);
+    if constexpr (speed_stored_then_limited<P>) {
+        R.set_ds_word(P::ds::bout_replay_speed, value);
+        if (v < 1) R.set_ds_word(P::ds::bout_replay_speed, 1);
+        if (int16_t(R.ds_word(P::ds::bout_replay_speed)) > 20) R.set_ds_word(P::ds::bout_replay_speed, 20);
+    } else {
+        R.set_ds_word(P::ds::bout_replay_speed, uint16_t(v < 1 ? 1 : v > 20 ? 20 : v));
+    }
+    return R.ds_word(P::ds::bout_replay_speed);
+}
+
 template <class P>
 void frame_and_numbers(Here<P>& R) {
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
@@ -204,12 +228,9 @@ void bout_replay_panel() {
         case R_SPEED: {
             R.call_far(P::Rid::ui_get_widget_value, R_SPEED);
             R.block(6);
-            int16_t v = int16_t(cpu_regs.AX);
-            if (v < 1) v = 1;
-            if (v > 20) v = 20;
-            R.set_ds_word(P::ds::bout_replay_speed, uint16_t(v));
+            const uint16_t v = limit_speed(R, cpu_regs.AX);
             R.set_ds_word(P::ds::bout_replay_speed_percent, uint16_t(10 * v));
-            R.call_far(P::Rid::ctl_set_step, uint16_t(v));
+            R.call_far(P::Rid::ctl_set_step, v);
             R.call_far(P::Rid::bout_draw_counter, uint16_t(0));
             break;
         }

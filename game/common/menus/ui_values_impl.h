@@ -47,9 +47,13 @@ void draw(Here<P>& R, uint16_t n) {
     R.call_far(P::Rid::ui_draw_widget, n);
 }
 
-// The run-time library's isprint for a key code: a character from the
-// space to the tilde.
-inline bool printable(uint16_t key) { return key >= 0x20 && key <= 0x7E; }
+// The run-time library's isprint for a key code below 256: its class byte
+// has one of the bits upper case, lower case, digit, punctuation or blank.
+constexpr uint8_t PRINTABLE_CLASSES = 0x57;
+template <class P>
+bool printable(const auto& R, uint16_t key) {
+    return key < 0x100 && (R.ds_byte(uint16_t(P::ds::rtl_char_class + key)) & PRINTABLE_CLASSES) != 0;
+}
 
 template <class P>
 uint16_t edit_width(Here<P>& R) {
@@ -246,8 +250,8 @@ void ui_text_entry_key() {
     }
     // Append a printable character while it fits in length and width.
     R.block(4);
-    if (int16_t(R.ds_word(P::ds::ui_edit_length)) < int16_t(R.ds_word(P::ds::ui_edit_max)) && key < 0x100 &&
-        printable(key)) {
+    if (int16_t(R.ds_word(P::ds::ui_edit_length)) < int16_t(R.ds_word(P::ds::ui_edit_max)) &&
+        printable<P>(R, key)) {
         R.block(6);
         edit_byte<P>(R, lo(key));
         R.set_ds_word(P::ds::ui_edit_length, uint16_t(R.ds_word(P::ds::ui_edit_length) + 1));

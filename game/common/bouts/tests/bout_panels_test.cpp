@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -18,6 +19,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -141,6 +143,35 @@ TYPED_TEST(ReplayPanel, SpeedIsLimitedToOneToTwenty) {
         EXPECT_EQ(only(w.log, "ctl_set_step"),
                   (Lines{"ctl_set_step(10)", "ctl_set_step(" + std::to_string(c.speed) + ")"}));
         EXPECT_EQ(only(w.log, "bout_draw_counter"), (Lines{"bout_draw_counter(1)", "bout_draw_counter(0)"}));
+    }
+}
+
+// The speed word's writes: the EGA and CGA programs store the widget's value
+// and then the limit it passes; the MCGA/VGA and Tandy programs store the
+// limited value once.
+template <class P>
+constexpr bool speed_stored_then_limited = std::is_same_v<P, Ega> || std::is_same_v<P, Cga>;
+std::vector<uint16_t> speed_writes;  // each word stored to the speed, in order
+
+TYPED_TEST(ReplayPanel, SpeedWordWritesByProgram) {
+    using P = TypeParam;
+    struct Case {
+        int16_t value;
+        std::vector<uint16_t> stored_then_limited, limited;
+    };
+    const Case cases[] = {
+        {0, {0, 1}, {1}}, {-3, {0xFFFD, 1}, {1}}, {7, {7}, {7}}, {21, {21, 20}, {20}}, {300, {300, 20}, {20}}};
+    for (const Case& c : cases) {
+        Replay<P> w(5000, 5000, 180000);
+        w.choices({6, 9});
+        w.log.answers["ui_get_widget_value"] = {uint16_t(c.value)};
+        speed_writes.clear();
+        {
+            WriteWatch watch(RoutineMachine::lin(P::dgroup, P::ds::bout_replay_speed),
+                             [](uint32_t, uint16_t v) { speed_writes.push_back(v); });
+            w.run();
+        }
+        EXPECT_EQ(speed_writes, speed_stored_then_limited<P> ? c.stored_then_limited : c.limited) << c.value;
     }
 }
 

@@ -2,6 +2,8 @@
 // code, reading values, the slider setters, and one-line text entry.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -236,8 +238,19 @@ TYPED_TEST(UiValues, SettersChangeDataWithoutDrawing) {
     EXPECT_TRUE(w.log.lines.empty());
 }
 
+// The run-time library's standard class byte of a character: upper case
+// 01h, lower case 02h, digit 04h, white space 08h, punctuation 10h, control
+// 20h, the blank 40h, hex digit 80h; nothing above 7Fh.
+uint8_t standard_class(int c) {
+    if (c > 0x7F) return 0;
+    return uint8_t((std::isupper(c) ? 0x01 : 0) | (std::islower(c) ? 0x02 : 0) | (std::isdigit(c) ? 0x04 : 0) |
+                   (std::isspace(c) ? 0x08 : 0) | (std::ispunct(c) ? 0x10 : 0) | (std::iscntrl(c) ? 0x20 : 0) |
+                   (c == ' ' ? 0x40 : 0) | (std::isxdigit(c) ? 0x80 : 0));
+}
+
 // Text entry on a field at (40, 20): 6 pixels a character, keys from a
-// queue through the input poll hook, the mouse's buttons from `buttons`.
+// queue through the input poll hook, the mouse's buttons from `buttons`,
+// the standard character classes at the program's class table.
 template <class P>
 struct Entry {
     Widgets<P> w{{5}};
@@ -253,6 +266,7 @@ struct Entry {
         m.set_ds_word(P::ds::ui_text_entry, 0), m.set_ds_word(P::ds::ui_fire_held, 0);
         m.set_ds_word(P::ds::mouse_present, 1);
         m.set_ds_word(P::ds::ui_text_colour, 15), m.set_ds_word(P::ds::ui_caret_colour, 12);
+        for (int c = 0; c < 256; ++c) m.poke(P::dgroup, uint16_t(P::ds::rtl_char_class + c), {standard_class(c)});
         Fake& width = m.fake(P::Rid::surf_text_width);
         width.action = [this, &width] {
             cpu_regs.AX = uint16_t(6 * ds_text(w.m, width.calls.back().args[0]).size());
@@ -333,6 +347,33 @@ TYPED_TEST(UiValues, TypingKeepsToTheLengthAndTheWidth) {
     full.w.m.set_ds_word(P::ds::ui_text_entry, 1);
     full.key('1'), full.key('2');
     EXPECT_EQ(full.key('3'), redraw("123"));
+}
+
+// A key is taken when its class byte has one of the bits 57h (upper case,
+// lower case, digit, punctuation, the blank), whatever the character; a key
+// word from 256 up is never looked up.
+TYPED_TEST(UiValues, TheClassTableDecidesWhatIsTyped) {
+    using P = TypeParam;
+    SKIP_UNLESS_WRITTEN(P, P::Rid::ui_is_menu_key);
+    struct Case {
+        uint16_t key;
+        uint8_t classes;
+        bool taken;
+    };
+    const Case cases[] = {
+        {'q', 0xA8, false},   // white space, control and hex digit only
+        {'q', 0x02, true},    {0x00E9, 0x02, true}, {0x0001, 0x40, true}, {'~', 0x04, true},
+        {'7', 0x01, true},    {'7', 0x00, false},   {0x00FF, 0x10, true}, {0x4700, 0x57, false},
+        {0x0123, 0x57, false},
+    };
+    for (const Case& c : cases) {
+        Entry<P> e(8, 100);
+        e.w.m.set_ds_word(P::ds::ui_text_entry, 1);
+        e.w.m.poke(P::dgroup, uint16_t(P::ds::rtl_char_class + c.key), {c.classes});
+        const V drawn = e.key(c.key);
+        EXPECT_EQ(drawn, c.taken ? redraw(std::string(1, char(c.key))) : V{}) << c.key;
+        EXPECT_EQ(e.w.m.ds_word(P::ds::ui_edit_length), c.taken ? 1u : 0u) << c.key;
+    }
 }
 
 TYPED_TEST(UiValues, EnterArrowsOrAButtonEndTheEntry) {
