@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602820u, 0x843c0035f595db53u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602815u, 0xb3d6e3cc8fc62f64u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319903u, 0x1341a505840161eau);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319884u, 0xb7b2589b2657ee86u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331095u, 0x09c8fe3c1a415875u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331094u, 0x7886c04afc5a341cu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6674985897u, 0x6b014d02c44ec766u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056789u, 0xce8df194c35647c3u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600184u, 0x2ce2ba287e12ddc6u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600220u, 0xc73dfe73f697e2e8u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317275u, 0x67d28f7dd67d2b88u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317207u, 0x9ec6e74dcfea0afdu);
     return w;
 }
 
