@@ -1089,18 +1089,24 @@ TEST(EgaRleCombine, AndPassTestChargesFromItsTestOn) {
 // loads of DX and DI 3, and after the codes BX + 1, [BP-16] - 1 and the
 // jump back 3; the jump to the exit 1 more where the fourth pass ends it. A
 // zero mask ends it at its JZ. The starts charge their loads at their own
-// entries: 4457 three, 4406 four (with DX).
+// entries: 4457 three, 4406 four (with DX). The walk without the row
+// wrap, for a bitmap as wide as the row, charges its passes alike at its
+// start 4406: AL, the mask and the JZ 4; the OUT and DI 2; the next pass 3.
 TEST(EgaRleCombine, AndRowWrapScreenPassesChargeEachInstruction) {
     const struct {
         const char* what;
         Bitmap bm;
+        uint16_t at;
         std::vector<uint64_t> want;
     } cases[] = {
         {"a zero third mask", {4, 2, 0, 0, 0, 0, {0x01, 0x02, 0x00, 0x00}, {{0x01, 0x0F, 0x00}, {0x01, 0xF0, 0x00}}},
-         {4, 1, 3, 3, 4, 1, 3, 3, 4, 1}},
+         0x446C, {4, 1, 3, 3, 4, 1, 3, 3, 4, 1}},
         {"four passes",
          {4, 2, 0, 0, 0, 0, {0x01, 0x02, 0x04, 0x08}, {{0x01, 0x0F, 0x00}, {0x00}, {0x01, 0x33, 0x00}, {0x00}}},
-         {4, 1, 3, 3, 4, 1, 3, 3, 4, 1, 3, 3, 4, 1, 3, 3, 1}},
+         0x446C, {4, 1, 3, 3, 4, 1, 3, 3, 4, 1, 3, 3, 4, 1, 3, 3, 1}},
+        {"without the row wrap",
+         {40, 2, 0, 0, 0, 0, {0x01, 0x02, 0x00, 0x00}, {{0x01, 0x0F, 0x00}, {0x01, 0xF0, 0x00}}},
+         0x4406, {4, 4, 2, 3, 4, 2, 3, 4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1113,7 +1119,7 @@ TEST(EgaRleCombine, AndRowWrapScreenPassesChargeEachInstruction) {
             const std::vector<uint16_t> at = charge.offsets();
             const std::vector<uint64_t> charges = charge.charges();
             for (size_t i = 0; i < at.size(); i++)
-                if (at[i] == 0x446C) got.push_back(charges[i]);
+                if (at[i] == c.at) got.push_back(charges[i]);
         }
         EXPECT_EQ(got, c.want);
     }
@@ -1133,24 +1139,6 @@ TEST(EgaRleCombine, AndRowWrapScreenPassesChargeEachInstruction) {
         EXPECT_EQ(charge.offsets()[0], Ega::addr[size_t(entry)].off);
         EXPECT_EQ(charge.cycles(), loads);
     }
-}
-
-// The walk without the row wrap, for a bitmap as wide as the row, charges
-// its passes' instructions too, each at its start 4406: its start's loads,
-// then for each pass AL, the mask and the JZ; the OUT and DI; the next pass.
-TEST(EgaRleCombine, AndScreenPassesWithoutTheRowWrapChargeEachInstruction) {
-    Bench b;
-    put_bitmap(b.m, Bitmap{40, 2, 0, 0, 0, 0, {0x01, 0x02, 0x00, 0x00}, {{0x01, 0x0F, 0x00}, {0x01, 0xF0, 0x00}}});
-    std::vector<uint64_t> got;
-    {
-        EntryCharge charge;
-        ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
-        const std::vector<uint16_t> at = charge.offsets();
-        const std::vector<uint64_t> charges = charge.charges();
-        for (size_t i = 0; i < at.size(); i++)
-            if (at[i] == 0x4406) got.push_back(charges[i]);
-    }
-    EXPECT_EQ(got, (std::vector<uint64_t>{4, 4, 2, 3, 4, 2, 3, 4}));
 }
 
 // The AND body leaves where its description has its exits: on the screen
