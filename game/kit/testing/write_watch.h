@@ -1,7 +1,8 @@
 // A write watch for tests that ask in which order a routine writes its
-// words: while a WriteWatch lives, `hook` runs after every write to the
-// watched byte; it is taken off when the watch goes out of scope, even when
-// an assertion leaves the test early.
+// words: while a WriteWatch lives, `hook` runs at every write to the
+// watched byte, with the value being written, before it lands (memory still
+// holds what was there); it is taken off when the watch goes out of scope,
+// even when an assertion leaves the test early.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,9 @@ inline std::vector<uint16_t> seen;
 }  // namespace write_watch_detail
 
 // The word at linear address `seen` each time the byte at `watched` is
-// written while `run` runs, in the order of the writes.
+// written while `run` runs, in the order of the writes, as it stands just
+// before each write lands (with `seen` the watched word itself, the word
+// each write replaces).
 template <class F>
 std::vector<uint16_t> words_seen_at_writes(uint32_t watched, uint32_t seen, F&& run) {
     using namespace write_watch_detail;
