@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/char_classes.h"
 #include "game/common/menus/tests/slider_long_log.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
@@ -319,6 +320,7 @@ TYPED_TEST(UiEvents, SliderStepsGrowWhileADirectionIsHeld) {
 TYPED_TEST(UiEvents, ALetterStartsTextEntryADigitDoesNot) {
     using P = TypeParam;
     Ui<P> ui;
+    put_standard_classes(ui.m);
     ui.focus(FIELD_N);
     ui.m.set_ds_word(P::ds::mouse_mode, 0);
     ui.key = '5';
@@ -341,6 +343,29 @@ TYPED_TEST(UiEvents, ALetterStartsTextEntryADigitDoesNot) {
     ui.pass();
     EXPECT_EQ(ui.log.lines, (std::vector<std::string>{"surf_save_contexts()", "surf_select_screen()",
                                                       "ui_text_entry_key(0000)", "surf_restore_contexts()"}));
+}
+
+// Which keys are letters comes from the run-time library's class table: a
+// key it marks lower case is taken in capitals, one it does not mark stays
+// as it is, so a small 'q' the table calls no letter starts no entry.
+TYPED_TEST(UiEvents, TheClassTableSaysWhichKeysAreSmallLetters) {
+    using P = TypeParam;
+    const struct {
+        uint16_t key;
+        uint8_t classes;
+        uint16_t entry;
+    } cases[] = {{'q', 0x02, 1}, {'q', 0x00, 0}, {'Q', 0x00, 1}, {'{', 0x02, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " class " << int(c.classes));
+        Ui<P> ui;
+        put_standard_classes(ui.m);
+        ui.m.poke(P::dgroup, uint16_t(P::ds::rtl_char_class + c.key), {c.classes});
+        ui.focus(FIELD_N);
+        ui.m.set_ds_word(P::ds::mouse_mode, 0);
+        ui.key = c.key;
+        ui.pass();
+        EXPECT_EQ(ui.m.ds_word(P::ds::ui_text_entry), c.entry);
+    }
 }
 
 // A pass's frame is 72 bytes: the save area of 64 from BP down, the four

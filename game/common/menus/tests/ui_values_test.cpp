@@ -2,11 +2,11 @@
 // code, reading values, the slider setters, and one-line text entry.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/common/tests/char_classes.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
@@ -238,16 +238,6 @@ TYPED_TEST(UiValues, SettersChangeDataWithoutDrawing) {
     EXPECT_TRUE(w.log.lines.empty());
 }
 
-// The run-time library's standard class byte of a character: upper case
-// 01h, lower case 02h, digit 04h, white space 08h, punctuation 10h, control
-// 20h, the blank 40h, hex digit 80h; nothing above 7Fh.
-uint8_t standard_class(int c) {
-    if (c > 0x7F) return 0;
-    return uint8_t((std::isupper(c) ? 0x01 : 0) | (std::islower(c) ? 0x02 : 0) | (std::isdigit(c) ? 0x04 : 0) |
-                   (std::isspace(c) ? 0x08 : 0) | (std::ispunct(c) ? 0x10 : 0) | (std::iscntrl(c) ? 0x20 : 0) |
-                   (c == ' ' ? 0x40 : 0) | (std::isxdigit(c) ? 0x80 : 0));
-}
-
 // Text entry on a field at (40, 20): 6 pixels a character, keys from a
 // queue through the input poll hook, the mouse's buttons from `buttons`,
 // the standard character classes at the program's class table.
@@ -266,7 +256,7 @@ struct Entry {
         m.set_ds_word(P::ds::ui_text_entry, 0), m.set_ds_word(P::ds::ui_fire_held, 0);
         m.set_ds_word(P::ds::mouse_present, 1);
         m.set_ds_word(P::ds::ui_text_colour, 15), m.set_ds_word(P::ds::ui_caret_colour, 12);
-        for (int c = 0; c < 256; ++c) m.poke(P::dgroup, uint16_t(P::ds::rtl_char_class + c), {standard_class(c)});
+        put_standard_classes(m);
         Fake& width = m.fake(P::Rid::surf_text_width);
         width.action = [this, &width] {
             cpu_regs.AX = uint16_t(6 * ds_text(w.m, width.calls.back().args[0]).size());
