@@ -72,7 +72,7 @@ void scene_free_models() {
             R.set_ds_word(uint16_t(entry + 2), 0);  // the segment word first
             R.set_ds_word(entry, 0);
         }
-        R.poll();
+        if (i + 1 < TABLE_ENTRIES) R.poll();  // the counter is tested after its increment
     }
     R.ret_far();
 }

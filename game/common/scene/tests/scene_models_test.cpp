@@ -119,6 +119,25 @@ TYPED_TEST(SceneModels, AllSixteenPollBetweenLoadsOnly) {
     EXPECT_EQ(loads_at_polls, want);
 }
 
+// The release's seventeen passes likewise: a poll between two passes and
+// none after the last (every entry loaded, so each pass frees one).
+TYPED_TEST(SceneModels, TheReleasePollsBetweenItsPassesOnly) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& release = m.fake(P::Rid::mem_free);
+    for (uint16_t i = 0; i < 17; i++) m.set_ds_dword(uint16_t(P::ds::model_table + 4 * i), 0x30000000u + i);
+    std::vector<long> frees_at_polls;
+    {
+        PollTrail trail(m.traces, [&release] { return long(release.count()); });
+        ASSERT_TRUE(m.call(P::Rid::scene_free_models, {}).returned);
+        for (const PollTrail::Poll& p : trail.polls) frees_at_polls.push_back(p.seen);
+    }
+    ASSERT_EQ(release.count(), 17u);
+    std::vector<long> want;
+    for (long n = 1; n < 17; n++) want.push_back(n);
+    EXPECT_EQ(frees_at_polls, want);
+}
+
 // A released entry's segment word is cleared before its offset word.
 TYPED_TEST(SceneModels, ReleaseClearsTheSegmentWordFirst) {
     using P = TypeParam;
