@@ -103,40 +103,44 @@ void setup(Here<P>& R) {
 // routine (which comes back at 2AF7:5207 through a host call of its own,
 // so each plane group of each row nests one level) or to the far return.
 // The loop's jumps back to the plane-group step (P), the row test (R) and
-// the pass set-up (S) are poll points with those targets.
+// the pass set-up (S) are poll points with those targets. Every step's
+// blocks report the step's own offset, whichever entry runs them: the next
+// plane group, the next row, the next pass, the row set-up (W) and the
+// return (X).
 constexpr uint16_t STEP_P = 0x51CF, STEP_R = 0x51AE, STEP_S = 0x518E;
+constexpr uint16_t STEP_GROUP = 0x5207, STEP_ROW = 0x520F, STEP_PASS = 0x521B, STEP_W = 0x51B6, STEP_X = 0x5223;
 template <class P>
 void run(Here<P>& R, At at) {
     for (;;) {
         switch (at) {
-        case At::NEXT_GROUP:  // 2AF7:5207
-            R.block(3);
+        case At::NEXT_GROUP:
+            R.block(3, Ip{STEP_GROUP});
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
             if (s16(cpu_regs.BX) < s16(R.local(LIST_LEN))) {
                 R.poll(Ip{STEP_P});
                 at = At::GROUP;
                 continue;
             }
-            R.block(4);
+            R.block(4, Ip{STEP_ROW});
             R.set_byte_at(cpu_regs.SS, R.arg_off(STEP), uint8_t(R.byte_at(cpu_regs.SS, R.arg_off(STEP)) + 1));
             R.set_local(ROW_PTR, uint16_t(R.local(ROW_PTR) + TWELVE_ROW_WORDS));
             cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(ROW_BACK));
             R.poll(Ip{STEP_R});
             at = At::ROW_TEST;
             continue;
-        case At::ROW_TEST:  // 2AF7:51AE
-            R.block(3);
+        case At::ROW_TEST:
+            R.block(3, Ip{STEP_R});
             cpu_regs.DI = R.local(ROW_PTR);
             if (cpu_regs.DI < R.local(END_ROW)) {
                 at = At::ROW_START;
                 continue;
             }
-            R.block(3);
+            R.block(3, Ip{STEP_PASS});
             {
                 const uint16_t before = R.local(PASS);
                 R.set_local(PASS, uint16_t(before - 1));
-                if (s16(before) <= 0) {  // 2AF7:5223
-                    R.block(6);
+                if (s16(before) <= 0) {
+                    R.block(6, Ip{STEP_X});
                     R.leave_restoring(Reg::DI, Reg::SI, Reg::DS);
                     return R.ret_far();
                 }
@@ -144,8 +148,8 @@ void run(Here<P>& R, At at) {
             R.poll(Ip{STEP_S});
             at = At::PASS_SETUP;
             continue;
-        case At::PASS_SETUP: {  // 2AF7:518E
-            R.block(12);
+        case At::PASS_SETUP: {
+            R.block(12, Ip{STEP_S});
             const uint16_t n = R.byte_at(R.cs, uint16_t(P::cs::gfx_reveal_pass_rows + R.local(PASS)));
             R.set_local(PASS_OFFSET, uint16_t((R.local(WIDTH) & 0xFF) * n));
             R.set_local(ROW_PTR, uint16_t(R.local(FIRST_ROW) + 2 * n));
@@ -153,8 +157,8 @@ void run(Here<P>& R, At at) {
             at = At::ROW_TEST;
             continue;
         }
-        case At::ROW_START:  // 2AF7:51B6
-            R.block(9);
+        case At::ROW_START:
+            R.block(9, Ip{STEP_W});
             cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_PTR)) + R.local(COLUMN));
             R.set_local(DEST, cpu_regs.DI);
             cpu_regs.CX = R.local(WIDTH);
@@ -162,8 +166,8 @@ void run(Here<P>& R, At at) {
             cpu_regs.BX = 0;
             at = At::GROUP;
             continue;
-        case At::GROUP:  // 2AF7:51CF
-            R.block(11);
+        case At::GROUP:
+            R.block(11, Ip{STEP_P});
             cpu_regs.DI = cpu_regs.BX;
             cpu_regs.CX = R.local(PLANE_WORDS + cpu_regs.DI);
             R.out8(SEQ, SEQ_MAP_MASK);

@@ -7,8 +7,10 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 #include "machine/cpu.h"
@@ -256,6 +258,59 @@ TEST(EgaReveal, TheLoopsJumpsPollAtTheirTargets) {
     EXPECT_EQ(n(0x525A), 9 * 1);
     EXPECT_EQ(n(SPAN), 0) << "the span routine's entry is no loop head";
     EXPECT_EQ(n(0x5207), 9);
+}
+
+// Every block of the loop reports its own step, from either main entry:
+// pass set-up 518E, row test 51AE, row set-up 51B6, plane-group step 51CF,
+// next plane group 5207, next row 520F, next pass 521B, return 5223. The
+// span routine's blocks report its entry. Passes of rows 12 apart, one and
+// two plane groups, one- and two-byte rows.
+TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
+    struct Case {
+        const char* name;
+        Rid entry;
+        std::vector<uint8_t> list;
+        uint16_t w, h;
+    };
+    for (const Case& c : {Case{"one_group", Rid::gfx_draw_bitmap_variant_c_ega, {0x01}, 1, 1},
+                          Case{"two_groups_rows_twelve_apart", Rid::gfx_draw_bitmap_variant_c_ega, {0x03}, 2, 14},
+                          Case{"at_two_blocks", Rid::gfx_draw_bitmap_variant_c_at_ega, {0x01, 0x02}, 1, 3}}) {
+        Bench b;
+        put_tables(b);
+        const Bitmap bm = make(c.w, c.h, 0, 0, c.list);
+        put(b.m, bm);
+        std::vector<std::pair<uint16_t, uint64_t>> want;
+        int groups = 0;
+        for (uint8_t m : c.list) groups += std::popcount(unsigned(m));
+        for (int k = 11; k >= 0; k--) {
+            want.push_back({0x518E, 12});
+            for (int r = PASS_ROWS[k]; r < c.h; r += 12) {
+                want.insert(want.end(), {{0x51AE, 3}, {0x51B6, 9}});
+                for (int g = 0; g < groups; g++) {
+                    want.push_back({0x51CF, 11});
+                    want.push_back({SPAN, 2});
+                    for (int i = 0; i < c.w; i++) want.push_back({SPAN, 11});
+                    want.push_back({SPAN, c.w == 1 ? 1 : 3});
+                    want.push_back({0x5207, 3});
+                }
+                want.push_back({0x520F, 4});
+            }
+            want.insert(want.end(), {{0x51AE, 3}, {0x521B, 3}});
+        }
+        want.push_back({0x5223, 6});
+        EntryCharge charge;
+        const CallResult r = c.entry == Rid::gfx_draw_bitmap_variant_c_ega
+                                 ? b.m.call(c.entry, {Far{BITMAP, BITMAP_SEG}, 0})
+                                 : b.m.call(c.entry, {Far{BITMAP, BITMAP_SEG}, 0, 0, 0});
+        ASSERT_TRUE(r.returned) << c.name;
+        const std::vector<uint16_t> at = charge.offsets();
+        const std::vector<uint64_t> cycles = charge.charges();
+        const size_t loop = size_t(std::find(at.begin(), at.end(), uint16_t(0x518E)) - at.begin());
+        ASSERT_LT(loop, at.size()) << c.name << ": no block at the pass set-up";
+        std::vector<std::pair<uint16_t, uint64_t>> got;
+        for (size_t i = loop; i < at.size(); i++) got.push_back({at[i], cycles[i]});
+        EXPECT_EQ(got, want) << c.name;
+    }
 }
 
 // The step after each row is INC BYTE PTR [BP+0Ah]: the argument's high
