@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
@@ -288,6 +289,56 @@ TEST(TandyRle, NothingClippedGoesOnInTheUnclippedBody) {
     expect_picture(want, "through the body");
     const std::vector<uint32_t> entered{0x2AEC4DF6, 0x2AEC4FF2};
     EXPECT_EQ(m.traces, entered);
+}
+
+// The resume entry on the frame the anchored entry has built by its CLD:
+// DS:SI the bitmap, x and y in pixels in the position locals.
+RoutineFn g_resume = nullptr;
+void resume_frame() {
+    Here<Tandy> R{Rid::gfx_draw_rle_bitmap_anchored_tandy};
+    R.enter_saving(16, Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP;
+    R.set_local(-2, 4), R.set_local(-4, 2);
+    g_resume();
+}
+
+// Every entry of a decoder joins its body where the position is known, and
+// the body's first block (the stream, the bytes a row, the byte column) is
+// charged there, whichever entry came in.
+TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
+    const struct {
+        Rid rid;
+        int entry;  // 0 header, 1 at, 2 anchored, 3 the resume entry on its frame
+        uint16_t join;
+    } cases[] = {
+        {Rid::gfx_draw_rle_bitmap_tandy, 0, 0x4FE3},
+        {Rid::gfx_draw_rle_bitmap_at_tandy, 1, 0x4FE3},
+        {Rid::gfx_draw_rle_bitmap_anchored_tandy, 2, 0x4FE3},
+        {Rid::gfx_draw_rle_bitmap_resume_tandy, 3, 0x4FE3},
+        {Rid::gfx_and_rle_bitmap_tandy, 0, 0x3F67},
+        {Rid::gfx_and_rle_bitmap_at_tandy, 1, 0x3F67},
+        {Rid::gfx_and_rle_bitmap_at_hotspot_tandy, 2, 0x3F67},
+        {Rid::gfx_or_rle_bitmap_tandy, 0, 0x5615},
+        {Rid::gfx_or_rle_bitmap_at_tandy, 1, 0x5615},
+        {Rid::gfx_or_rle_bitmap_at_hotspot_tandy, 2, 0x5615},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off);
+        const uint16_t n = 3, h = 2;
+        M m;
+        tandy_card(m);
+        paint_ground(SMALL);
+        select(m, SMALL);
+        write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
+        if (c.entry == 3) g_resume = Tandy::fn[size_t(c.rid)], m.install(c.rid, resume_frame);
+        const Far bm{BITMAP, BITMAP_SEG};
+        EntryCharge charge;
+        const CallResult r = c.entry == 0 ? m.call(c.rid, {bm})
+                             : c.entry == 2 ? m.call(c.rid, {bm, int16_t(4 + ANCHOR_X), int16_t(2 + ANCHOR_Y)})
+                                            : m.call(c.rid, {bm, int16_t(4), int16_t(2)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.block_at(c.join), 8u);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
