@@ -113,6 +113,15 @@ TEST(TandyRle, UnclippedDecodingEqualsDecodeThenCopy) {
             }
 }
 
+// The card, a painted surface selected, and a picture of n bytes a row and
+// h rows placed at (4, 2) in its header.
+void ready_at_4_2(M& m, const Surface& s, uint16_t n, uint16_t h) {
+    tandy_card(m);
+    paint_ground(s);
+    select(m, s);
+    write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
+}
+
 // Only the store decoder's row set-up is the plain body's 4FF2: the AND and
 // OR decoders' blocks are their own and never told at the other's offset.
 std::vector<uint16_t>* g_told = nullptr;
@@ -132,12 +141,8 @@ TEST(TandyRle, OnlyTheStoreDecoderTellsTheBodysRowSetUp) {
                     {Rid::gfx_or_rle_bitmap_tandy, false},
                     {Rid::gfx_or_rle_bitmap_at_hotspot_tandy, false}};
     for (const auto& d : decoders) {
-        const uint16_t n = 5, h = 3;
         M m;
-        tandy_card(m);
-        paint_ground(SCREEN);
-        select(m, SCREEN);
-        write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
+        ready_at_4_2(m, SCREEN, 5, 3);
         std::vector<uint16_t> told;
         g_told = &told, g_next_hook = cpu_insn_hook, cpu_insn_hook = note_told;
         const Far bm{BITMAP, BITMAP_SEG};
@@ -324,12 +329,8 @@ TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off);
-        const uint16_t n = 3, h = 2;
         M m;
-        tandy_card(m);
-        paint_ground(SMALL);
-        select(m, SMALL);
-        write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
+        ready_at_4_2(m, SMALL, 3, 2);
         if (c.entry == 3) g_resume = Tandy::fn[size_t(c.rid)], m.install(c.rid, resume_frame);
         const Far bm{BITMAP, BITMAP_SEG};
         EntryCharge charge;
