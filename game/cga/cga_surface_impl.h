@@ -104,7 +104,10 @@ void surf_set_context_clip_cga() {  // 2ADC:424C (context far pointer, x0, x1, y
     cpu_regs.DS = ctx.seg, cpu_regs.SI = ctx.off;
     const bool same = R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment)) ==
                       gfx_cell<P>(R, draw_ctx::target_segment);
-    R.block(same ? 20 : 14);
+    if (same)
+        R.block(20, Ip{0x4261});
+    else
+        R.block(14, Ip{0x42A3});
     const uint16_t x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);
     auto store = [&](uint16_t field, uint16_t v) {
         R.set_word_at(ctx.seg, uint16_t(ctx.off + field), v);

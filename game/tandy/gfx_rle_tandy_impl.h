@@ -139,10 +139,14 @@ void decode_rows(Here<P>& R, Op op) {
     leave_rle(R);
 }
 
-// From 2AEC:4FE3: the stream, the bytes a row, x to its byte column.
+// Where each decoder's entries join its body, once the position is known:
+// the store decoder at 2AEC:4FE3, the AND at 3F67, the OR at 5615.
+constexpr Ip joined_at(Op op) { return op == Op::store ? Ip{0x4FE3} : op == Op::and_ ? Ip{0x3F67} : Ip{0x5615}; }
+
+// From the join: the stream, the bytes a row, x to its byte column.
 template <class P>
 void decode(Here<P>& R, Op op) {
-    R.block(8);
+    R.block(8, joined_at(op));
     cpu_regs.DF = 0;
     R.set_local(L_STREAM, uint16_t(cpu_regs.SI + STREAM));
     R.set_local(L_N, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));

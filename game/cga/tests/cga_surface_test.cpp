@@ -8,6 +8,7 @@
 
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/entry_charge.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -94,10 +95,15 @@ TEST(CgaSurface, AGivenContextsClipReachesTheCurrentOneOnlyForTheSameSurface) {
         select(m, SCREEN);
         const auto before = context_words(SCREEN, whole(SCREEN));
         m.poke_word(STORED_SEG, STORED + draw_ctx::target_segment, target);
+        EntryCharge charge;
         CallResult r = m.call(Rid::surf_set_context_clip_cga,
                               {Far{STORED, STORED_SEG}, int16_t(5), int16_t(318), int16_t(3), int16_t(190)});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 190);
+        // Each path's stores are charged at that path's own start.
+        const bool same = target == 0xB800;
+        EXPECT_EQ(charge.block_at(0x4261), same ? 20u : 0u);
+        EXPECT_EQ(charge.block_at(0x42A3), same ? 0u : 14u);
         const uint16_t want[][2] = {{draw_ctx::line_clip_x_min, 5}, {draw_ctx::clip_x_min, 1},
                                     {draw_ctx::line_clip_x_max, 318}, {draw_ctx::clip_x_max, 79},
                                     {draw_ctx::clip_y_min, 3}, {draw_ctx::clip_y_max, 190}};

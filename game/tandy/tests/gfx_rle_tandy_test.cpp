@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
@@ -112,6 +113,15 @@ TEST(TandyRle, UnclippedDecodingEqualsDecodeThenCopy) {
             }
 }
 
+// The card, a painted surface selected, and a picture of n bytes a row and
+// h rows placed at (4, 2) in its header.
+void ready_at_4_2(M& m, const Surface& s, uint16_t n, uint16_t h) {
+    tandy_card(m);
+    paint_ground(s);
+    select(m, s);
+    write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
+}
+
 // Only the store decoder's row set-up is the plain body's 4FF2: the AND and
 // OR decoders' blocks are their own and never told at the other's offset.
 std::vector<uint16_t>* g_told = nullptr;
@@ -131,12 +141,8 @@ TEST(TandyRle, OnlyTheStoreDecoderTellsTheBodysRowSetUp) {
                     {Rid::gfx_or_rle_bitmap_tandy, false},
                     {Rid::gfx_or_rle_bitmap_at_hotspot_tandy, false}};
     for (const auto& d : decoders) {
-        const uint16_t n = 5, h = 3;
         M m;
-        tandy_card(m);
-        paint_ground(SCREEN);
-        select(m, SCREEN);
-        write_bitmap(m, n, h, 4, 2, encode(picture(n, h)));
+        ready_at_4_2(m, SCREEN, 5, 3);
         std::vector<uint16_t> told;
         g_told = &told, g_next_hook = cpu_insn_hook, cpu_insn_hook = note_told;
         const Far bm{BITMAP, BITMAP_SEG};
@@ -288,6 +294,52 @@ TEST(TandyRle, NothingClippedGoesOnInTheUnclippedBody) {
     expect_picture(want, "through the body");
     const std::vector<uint32_t> entered{0x2AEC4DF6, 0x2AEC4FF2};
     EXPECT_EQ(m.traces, entered);
+}
+
+// The resume entry on the frame the anchored entry has built by its CLD:
+// DS:SI the bitmap, x and y in pixels in the position locals.
+RoutineFn g_resume = nullptr;
+void resume_frame() {
+    Here<Tandy> R{Rid::gfx_draw_rle_bitmap_anchored_tandy};
+    R.enter_saving(16, Reg::DS, Reg::SI, Reg::DI);
+    cpu_regs.DS = BITMAP_SEG, cpu_regs.SI = BITMAP;
+    R.set_local(-2, 4), R.set_local(-4, 2);
+    g_resume();
+}
+
+// Every entry of a decoder joins its body where the position is known, and
+// the body's first block (the stream, the bytes a row, the byte column) is
+// charged there, whichever entry came in.
+TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
+    const struct {
+        Rid rid;
+        int entry;  // 0 header, 1 at, 2 anchored, 3 the resume entry on its frame
+        uint16_t join;
+    } cases[] = {
+        {Rid::gfx_draw_rle_bitmap_tandy, 0, 0x4FE3},
+        {Rid::gfx_draw_rle_bitmap_at_tandy, 1, 0x4FE3},
+        {Rid::gfx_draw_rle_bitmap_anchored_tandy, 2, 0x4FE3},
+        {Rid::gfx_draw_rle_bitmap_resume_tandy, 3, 0x4FE3},
+        {Rid::gfx_and_rle_bitmap_tandy, 0, 0x3F67},
+        {Rid::gfx_and_rle_bitmap_at_tandy, 1, 0x3F67},
+        {Rid::gfx_and_rle_bitmap_at_hotspot_tandy, 2, 0x3F67},
+        {Rid::gfx_or_rle_bitmap_tandy, 0, 0x5615},
+        {Rid::gfx_or_rle_bitmap_at_tandy, 1, 0x5615},
+        {Rid::gfx_or_rle_bitmap_at_hotspot_tandy, 2, 0x5615},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off);
+        M m;
+        ready_at_4_2(m, SMALL, 3, 2);
+        if (c.entry == 3) g_resume = Tandy::fn[size_t(c.rid)], m.install(c.rid, resume_frame);
+        const Far bm{BITMAP, BITMAP_SEG};
+        EntryCharge charge;
+        const CallResult r = c.entry == 0 ? m.call(c.rid, {bm})
+                             : c.entry == 2 ? m.call(c.rid, {bm, int16_t(4 + ANCHOR_X), int16_t(2 + ANCHOR_Y)})
+                                            : m.call(c.rid, {bm, int16_t(4), int16_t(2)});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.block_at(c.join), 8u);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID
