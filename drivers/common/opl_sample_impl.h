@@ -24,10 +24,16 @@ constexpr RegWrite SETUP[9] = {{0x01, 0x20, 0x0BEF}, {0x20, 0x21, 0x0BF5}, {0x60
                                {0x43, 0x3F, 0x0C13}, {0xA0, 0x8F, 0x0C1D}, {0xB0, 0x2E, 0x0C23}};
 constexpr RegWrite HOLD[2] = {{0xB0, 0x20, 0x0C45}, {0xA0, 0x00, 0x0C4B}};
 
-// `ret` in FMA7's numbering.
+// `ret` in FMA7's numbering; the run starts at `at`.
 template <class D>
-void write_reg(const DrvHere<D>& R, uint8_t reg, uint8_t value, uint16_t ret) {
-    opl_write_call(R, reg, value, D::code(ret));
+void write_reg(const DrvHere<D>& R, Ip at, const RegWrite& w) {
+    opl_write_call(R, at, w.reg, w.value, D::code(w.ret));
+}
+
+// Where a run after write `w` starts: its return point.
+template <class D>
+Ip after(const RegWrite& w) {
+    return Ip{D::code(w.ret)};
 }
 
 // PUSH DS; DS = CS; the sample that plays ended.
@@ -98,10 +104,10 @@ void start_from(const DrvHere<D>& R, int from) {
     }
     for (int k = from <= 1 ? 0 : from - 1; k < 9 && from <= 9; k++) {
         if (k == 7) R.cli();  // once more before the tone's F-number
-        write_reg(R, SETUP[k].reg, SETUP[k].value, SETUP[k].ret);
+        write_reg(R, k == 0 ? Ip{R.entry} : after<D>(SETUP[k - 1]), SETUP[k]);
     }
     if (from <= 10) {
-        R.block(6);
+        R.block(6, after<D>(SETUP[8]));
         R.out8(0x43, PIT_CH0_LOHI_MODE3);
         R.out8(0x40, 0);
         R.out8(0x40, 0);
@@ -114,8 +120,8 @@ void start_from(const DrvHere<D>& R, int from) {
             R.poll();
         }
     }
-    for (int k = from <= 10 ? 0 : from - 10; k < 2; k++) write_reg(R, HOLD[k].reg, HOLD[k].value, HOLD[k].ret);
-    R.block(14);
+    for (int k = from <= 10 ? 0 : from - 10; k < 2; k++) write_reg(R, k == 0 ? Ip{R.entry} : after<D>(HOLD[k - 1]), HOLD[k]);
+    R.block(14, after<D>(HOLD[1]));
     uint16_t r = R.arg(3);
     if (r < 100) r = 100;
     else if (r >= 20000) r = 20000;
@@ -191,7 +197,7 @@ void jump_back_after_last_write(const DrvHere<D>& R, uint16_t ret) {
 template <class D>
 void end_writes(const DrvHere<D>& R, int from_write, const uint16_t (&rets)[3]) {
     static constexpr RegWrite END[3] = {{0xB0, 0x01, 0}, {0x40, 0x01, 0}, {0x00, 0x00, 0}};
-    for (int k = from_write; k < 3; k++) write_reg(R, END[k].reg, END[k].value, rets[k]);
+    for (int k = from_write; k < 3; k++) opl_write_call(R, END[k].reg, END[k].value, D::code(rets[k]));
     jump_back_after_last_write(R, rets[2]);
 }
 

@@ -13,10 +13,10 @@ using namespace dsp_io;
 constexpr uint16_t VECTOR_IRQ0 = 0x20;  // line n's vector at 0000h:(20h + 4n)
 constexpr uint8_t DSP_READY = 0xAA;
 
-// Where the waits jump back to: the write handshake's DEC CX, the probe's
-// CMP of the line word. Where the read's wait and the reset's loops lie in
-// their code is not known: they stand at their routine's start.
-constexpr uint16_t WRITE_WAIT_AT = 0x0A2B, PROBE_WAIT_AT = 0x0B42;
+// Where the write handshake's wait jumps back to: its DEC CX. Where the
+// read's wait, the reset's loops and the probe's wait lie in their code is
+// not known: they stand at their routine's start.
+constexpr uint16_t WRITE_WAIT_AT = 0x0A2B;
 
 uint16_t vector_of(uint8_t line) { return uint16_t(VECTOR_IRQ0 + 4 * line); }
 
@@ -66,9 +66,14 @@ constexpr ProbeLine PROBE[4] = {{2, 0x0B78, 0x11C0, 0x0B12, 0x0B57},
 
 // sb_irq_probe from stage `from`: 0 the start, 1-4 after install k, 5-8
 // after put-back k - 4.
+//
+// Each run after a call starts at that call's return point. The dsp_write
+// call's return point, the wait for the line and the run after it are at
+// places not known: they stand at the routine's start, from every entry.
 template <class D>
 void probe_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
+    const Ip start{DrvHere<D>::at(Rid::sb_irq_probe).off};
     if (from == 0) {
         R.block(6);
         R.push_regs(Reg::CX, Reg::DX, Reg::SI, Reg::DI);
@@ -76,51 +81,54 @@ void probe_from(const DrvHere<D>& R, int from) {
         R.push(cpu_regs.AX);
     }
     for (int k = from; k < 4; k++) {
-        R.block(4);
+        R.block(4, k == 0 ? start : Ip{PROBE[k - 1].installed});
         set_lo(cpu_regs.AX, PROBE[k].line);
         cpu_regs.DX = PROBE[k].handler;
         cpu_regs.DI = PROBE[k].slot;
         R.call_near(Ip{PROBE[k].installed}, Rid::irq_install);
     }
     if (from <= 4) {
-        R.block(4);
+        R.block(4, Ip{PROBE[3].installed});
         R.set_cs_word(D::cs::sb_irq_line, 0xFFFF);
         cpu_regs.AX = uint16_t((cpu_regs.AX & 0x00FFu) | 0xF200u);  // raise an interrupt
-        R.call_near(Ip{0x0B3F}, Rid::dsp_write);
-        R.block(1, Ip{0x0B3F});
+        R.call_near(start, Rid::dsp_write);
+        R.block(1, start);
         cpu_regs.CX = 0xFFFF;
         for (;;) {
-            R.block(2, Ip{PROBE_WAIT_AT});
+            R.block(2, start);
             kit_sub16(R.cs_word(D::cs::sb_irq_line), 0xFFFF);
             if (R.cs_word(D::cs::sb_irq_line) != 0xFFFF) break;
-            R.block(1);
+            R.block(1, start);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;
-            R.poll(Ip{PROBE_WAIT_AT});
+            R.poll(start);
         }
-        R.block(2);
+        R.block(2, start);
         cpu_regs.AX = R.pop();
         R.out8(PIC_MASK, uint8_t(cpu_regs.AX));
     }
     for (int k = from <= 4 ? 0 : from - 4; k < 4; k++) {
-        R.block(3);
+        R.block(3, k == 0 ? start : Ip{PROBE[k - 1].restored});
         set_lo(cpu_regs.AX, PROBE[k].line);
         cpu_regs.SI = PROBE[k].slot;
         R.call_near(Ip{PROBE[k].restored}, Rid::irq_restore);
     }
-    R.block(6);
+    R.block(6, Ip{PROBE[3].restored});
     cpu_regs.AX = R.cs_word(D::cs::sb_irq_line);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DX, Reg::CX);
     R.ret_near();
 }
 
 // One entry of the probe's handler: the line stored, the DSP acknowledged.
+// Where its call returns to is not known: the handler's first entry stands
+// in, from all four.
 template <class D>
 void probe_isr(const DrvHere<D>& R, uint16_t line) {
+    const Ip start{DrvHere<D>::at(D::Rid::sb_irq_probe_isr).off};
     R.block(2);
     R.set_cs_word(D::cs::sb_irq_line, line);
-    R.call_near(Ip{uint16_t(R.entry + 10)}, D::Rid::dsp_irq_ack);
-    R.block(1, Ip{uint16_t(R.entry + 10)});
+    R.call_near(start, D::Rid::dsp_irq_ack);
+    R.block(1, start);
     R.iret();
 }
 

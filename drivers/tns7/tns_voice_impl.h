@@ -58,9 +58,11 @@ void note_on_tail(const DrvHere<D>& R) {
     R.ret_far();
 }
 
+// The rest of a routine after its far-style call, a run from the call's
+// return point `at`: the call's words dropped, BP restored, far return.
 template <class D>
-void drop_and_return(const DrvHere<D>& R, uint16_t words) {
-    R.block(3);
+void drop_and_return(const DrvHere<D>& R, uint16_t words, uint16_t at) {
+    R.block(3, Ip{at});
     cpu_regs.SP = uint16_t(cpu_regs.SP + 2 * words);
     cpu_regs.BP = R.pop();
     R.ret_far();
@@ -194,13 +196,13 @@ void tns_control_change() {
     }
     R.block(4);
     tns_voice_detail::call_slot(R, {R.arg(3), R.arg(1), R.arg(0)}, 0x0783, D::Rid::drv_slot_channel_volume);
-    tns_voice_detail::drop_and_return(R, 3);
+    tns_voice_detail::drop_and_return(R, 3, 0x0783);
 }
 
 template <class D>
 void tns_control_change_at_783() {
     DrvHere<D> R{D::Rid::drv_slot_control_change_at_783};
-    tns_voice_detail::drop_and_return(R, 3);
+    tns_voice_detail::drop_and_return(R, 3, 0x0783);
 }
 
 // Voices 0 to 4: the chip's divisor 0 and attenuation 15; voice 5: the speaker off.
@@ -231,13 +233,13 @@ void tns_set_instrument() {
     R.enter(0);
     uint16_t volume = R.ds_byte(uint16_t(R.arg(2) + tns_voice_detail::channel::volume));
     tns_voice_detail::call_slot(R, {volume, 7, R.arg(1), R.arg(0)}, 0x07DB, D::Rid::drv_slot_control_change);
-    tns_voice_detail::drop_and_return(R, 4);
+    tns_voice_detail::drop_and_return(R, 4, 0x07DB);
 }
 
 template <class D>
 void tns_set_instrument_at_7db() {
     DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_7db};
-    tns_voice_detail::drop_and_return(R, 4);
+    tns_voice_detail::drop_and_return(R, 4, 0x07DB);
 }
 
 // A frequency in sixteenths of a hertz: the PIT's count for voices 0 and 5,

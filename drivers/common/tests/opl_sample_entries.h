@@ -74,4 +74,38 @@ void expect_start_entries_write_what_follows() {
     }
 }
 
+// The runs of the start after each of its writes begin at that write's
+// return point: entered after the stop or after a write, every later
+// return point starts one run, once, in order (the runs whose places are
+// not known stand at the entry).
+inline std::vector<uint16_t> g_start_runs;
+inline void (*g_start_hook_before)(uint16_t) = nullptr;
+
+template <class D, class M>
+void expect_start_runs_begin_at_the_writes_returns() {
+    constexpr uint16_t REC = 0x0800;
+    for (size_t first = 0; first <= std::size(AFTER_WRITE); first++) {
+        const uint16_t fma7_off = first == 0 ? AFTER_STOP : AFTER_WRITE[first - 1];
+        SCOPED_TRACE(testing::Message() << std::hex << fma7_off);
+        M m;
+        m.set_sound(REC, 0, {1, 2, 3});
+        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
+        entry_offset = D::code(fma7_off);
+        g_start_runs.clear();
+        g_start_hook_before = cpu_insn_hook;
+        cpu_insn_hook = [](uint16_t ip) {
+            for (uint16_t at : AFTER_WRITE)
+                if (ip == D::code(at) && ip != entry_offset) g_start_runs.push_back(ip);
+            if (g_start_hook_before) g_start_hook_before(ip);
+        };
+        CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
+                             {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
+        cpu_insn_hook = g_start_hook_before;
+        ASSERT_TRUE(r.returned);
+        std::vector<uint16_t> later;
+        for (size_t k = first; k < std::size(AFTER_WRITE); k++) later.push_back(D::code(AFTER_WRITE[k]));
+        EXPECT_EQ(g_start_runs, later);
+    }
+}
+
 }  // namespace opl_sample_test

@@ -84,10 +84,9 @@ TEST(Dsp7Init, AMissingPartFailsTheStartAndEndsIt) {
 }
 
 // The card's waits poll where their loops jump back to: the write
-// handshake at its DEC CX (0A2Bh), the line probe at its CMP of the line
-// word (0B42h); the read handshake's wait and the reset's delay and read
-// loops, whose places are not known, at their routine's start (0A3Ah,
-// 0A5Bh).
+// handshake at its DEC CX (0A2Bh); the read handshake's wait, the reset's
+// delay and read loops and the line probe's wait, whose places are not
+// known, at their routine's start (0A3Ah, 0A5Bh, 0B00h).
 uint16_t near_entry;
 void enter_near() { EXPECT_TRUE(drv_dsp7_entry(near_entry)); }
 
@@ -105,7 +104,7 @@ TEST(Dsp7Card, WaitsPollAtTheirLoopsHeads) {
         {"read, no byte waiting", 0x0A3A, true, 0xFF, 0x00, 0x00, 0xAA, 0x0A3A, 99},
         {"reset, the port reading FDh", 0x0A5B, true, 0xFD, 0x00, 0x80, 0xAA, 0x0A5B, 2},
         {"reset, no AAh in 100 reads", 0x0A5B, true, 0xFF, 0x00, 0x80, 0x55, 0x0A5B, 99},
-        {"probe, no interrupt", 0x0B00, false, 0xFF, 0x00, 0x80, 0xAA, 0x0B42, 65534},
+        {"probe, no interrupt", 0x0B00, false, 0xFF, 0x00, 0x80, 0xAA, 0x0B00, 65534},
     };
     for (const Case& c : cases) {
         Dsp7Machine m(Parts{.card_irq = c.irq});
@@ -148,6 +147,60 @@ TEST(Dsp7Card, TheResetAndTheReadRunOnlyFromTheirKnownPoints) {
     std::vector<uint16_t> ips = runs.ips_in(0x0A3A, 0x0A81);
     ASSERT_FALSE(ips.empty());
     for (uint16_t ip : ips) EXPECT_TRUE(ip == 0x0A3A || ip == 0x0A5B || ip == 0x0A75) << std::hex << ip;
+}
+
+// The line probe's runs after its calls start at their return points, the
+// installs' (0B12h to 0B33h) and the put-backs' (0B57h to 0B6Fh); the rest,
+// its DSP write's return among them, stand at its start, 0B00h. The card
+// answers on line 7: the handler's entry there, 0B99h, then its call's
+// return and IRET at the handler's first entry, 0B78h.
+std::vector<uint16_t> g_probe_runs, g_probe_returns;
+void (*g_probe_hook_before)(uint16_t) = nullptr;
+uint16_t g_probe_last_ip = 0;
+void note_probe(uint16_t ip) {
+    const bool in_probe = ip >= 0x0B00 && ip < 0x0BA4;
+    if (in_probe && ip != 0x0B00) g_probe_runs.push_back(ip);
+    // The return point each call from the probe or its handler pushed, seen
+    // at the callee's first run.
+    if ((ip == 0x0A1D || ip == 0x0BA4) && g_probe_last_ip >= 0x0B00 && g_probe_last_ip < 0x0BA4)
+        g_probe_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+    g_probe_last_ip = ip;
+    if (g_probe_hook_before) g_probe_hook_before(ip);
+}
+// Entered after line 5's install, the probe finds on the stack what its
+// start saved: CX, DX, SI, DI and the mask.
+void enter_probe_after_line_5() {
+    for (uint16_t w : {uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(START_MASK)}) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, w);
+    }
+    EXPECT_TRUE(drv_dsp7_entry(0x0B28));
+}
+TEST(Dsp7Card, TheProbesRunsStartAtItsReturnPoints) {
+    const std::vector<uint16_t> after_line_7 = {0x0B33, 0x0B99, 0x0B78, 0x0B57, 0x0B5F, 0x0B67, 0x0B6F};
+    struct Case {
+        const char* name;
+        void (*enter)();
+        std::vector<uint16_t> runs;
+    } cases[] = {
+        {"from the start", enter_near, {0x0B12, 0x0B1D, 0x0B28}},
+        {"after line 5's install", enter_probe_after_line_5, {0x0B28}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dsp7Machine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        g_probe_runs.clear(), g_probe_returns.clear();
+        g_probe_hook_before = cpu_insn_hook, cpu_insn_hook = note_probe;
+        near_entry = 0x0B00;
+        CallResult r = m.run(c.enter, RoutineKind::NEAR, {});
+        cpu_insn_hook = g_probe_hook_before;
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 7);
+        c.runs.insert(c.runs.end(), after_line_7.begin(), after_line_7.end());
+        EXPECT_EQ(g_probe_runs, c.runs);
+        EXPECT_EQ(g_probe_returns, (std::vector<uint16_t>{0x0B00, 0x0B78}));
+    }
 }
 
 TEST(Dsp7Card, LinearAddressOfAFarPointer) {

@@ -321,6 +321,10 @@ TEST(Dsp7Slots, FmSampleStartEnteredAfterEachCallWritesWhatFollows) {
     opl_sample_test::expect_start_entries_write_what_follows<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, FmSampleStartsRunsAfterItsWritesBeginAtTheirReturns) {
+    opl_sample_test::expect_start_runs_begin_at_the_writes_returns<Dsp7, Dsp7Machine>();
+}
+
 // Voice 10 through the FM chip's sample player, 8-bit and delta-coded: the
 // level writes at the sample rate, the end putting the timer back. The
 // delta handler waits a fixed 5 status reads between register 40h's index

@@ -244,6 +244,11 @@ TEST(Tns7Voices, TheUpdateWritesEachSource) {
     EXPECT_TRUE(m.outs.empty());
 }
 
+void note_set_instrument(uint16_t ip) {
+    if ((ip >= 0x076B && ip < 0x0793) || (ip >= 0x07C1 && ip < 0x07F0)) g_runs.push_back(ip);
+    if (g_hook_before) g_hook_before(ip);
+}
+
 TEST(Tns7Voices, VolumesAndControllers) {
     Tns7Machine m;
     ASSERT_TRUE(m.slot(6, {5, 0, 7}).returned);
@@ -260,6 +265,32 @@ TEST(Tns7Voices, VolumesAndControllers) {
     m.poke(DATA_SEG, CHANNEL + 40, {64});
     ASSERT_TRUE(m.slot(11, {2, VOICE, CHANNEL, Far{INST, DATA_SEG}}).returned);  // the stack comes back whole
     EXPECT_EQ(m.drv(Tns7::cs::voice_volume + 2), 8);
+}
+
+// The control change and the set-instrument call the code before them
+// far-style; what follows each call is a run from its return point, 0783h
+// and 07DBh, and the routines' other runs start at their entries.
+TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
+    struct Case {
+        const char* name;
+        CallResult (*call)(Tns7Machine&);
+        std::vector<uint16_t> runs;
+    };
+    const Case cases[] = {
+        {"control change", [](Tns7Machine& m) { return m.slot(7, {2, 0, 7, 127}); }, {0x076B, 0x076B, 0x0783}},
+        {"set instrument", [](Tns7Machine& m) { return m.slot(11, {2, VOICE, CHANNEL, Far{INST, DATA_SEG}}); },
+         {0x07C1, 0x076B, 0x076B, 0x0783, 0x07DB}},
+    };
+    for (const Case& c : cases) {
+        Tns7Machine m;
+        m.poke(DATA_SEG, CHANNEL + 40, {64});
+        g_runs.clear();
+        g_hook_before = cpu_insn_hook, cpu_insn_hook = note_set_instrument;
+        const bool returned = c.call(m).returned;
+        cpu_insn_hook = g_hook_before;
+        ASSERT_TRUE(returned) << c.name;
+        EXPECT_EQ(g_runs, c.runs) << c.name;
+    }
 }
 
 class SampleMachine : public Tns7Machine {
