@@ -46,7 +46,7 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319884u, 0xb7b2589b2657ee86u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319900u, 0xb7b2589b2657ee86u);
     return w;
 }
 
@@ -56,7 +56,7 @@ const Workload& cga_game_workload() {
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056789u, 0xce8df194c35647c3u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055389u, 0x448198e2f9d25181u);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317207u, 0x9ec6e74dcfea0afdu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317117u, 0x966a0e1c35374eaeu);
     return w;
 }
 
