@@ -101,22 +101,30 @@ TYPED_TEST(SceneModels, AllSixteenKeepTheLoadedOnesAndTheReleaseEmptiesAll17) {
     EXPECT_EQ(load.count(), 17u);
 }
 
+// How many calls `fake` had taken at each poll while `id` ran.
+template <class P>
+std::vector<long> calls_at_polls(GameMachine<P>& m, typename P::Rid id, Fake& fake) {
+    std::vector<long> got;
+    PollTrail trail(m.traces, [&fake] { return long(fake.count()); });
+    EXPECT_TRUE(m.call(id, {}).returned);
+    for (const PollTrail::Poll& p : trail.polls) got.push_back(p.seen);
+    return got;
+}
+
+std::vector<long> one_to(long n) {
+    std::vector<long> v;
+    for (long k = 1; k <= n; k++) v.push_back(k);
+    return v;
+}
+
 // The sixteen loads' counter is tested after its increment: the jump back,
 // a poll point, comes between two loads and never after the last.
 TYPED_TEST(SceneModels, AllSixteenPollBetweenLoadsOnly) {
     using P = TypeParam;
     GameMachine<P> m;
     Fake& load = m.fake(P::Rid::scene_load_model);
-    std::vector<long> loads_at_polls;
-    {
-        PollTrail trail(m.traces, [&load] { return long(load.count()); });
-        ASSERT_TRUE(m.call(P::Rid::scene_load_all_models, {}).returned);
-        for (const PollTrail::Poll& p : trail.polls) loads_at_polls.push_back(p.seen);
-    }
-    ASSERT_EQ(load.count(), 16u);
-    std::vector<long> want;
-    for (long n = 1; n < 16; n++) want.push_back(n);
-    EXPECT_EQ(loads_at_polls, want);
+    EXPECT_EQ(calls_at_polls(m, P::Rid::scene_load_all_models, load), one_to(15));
+    EXPECT_EQ(load.count(), 16u);
 }
 
 // The release's seventeen passes likewise: a poll between two passes and
@@ -126,16 +134,8 @@ TYPED_TEST(SceneModels, TheReleasePollsBetweenItsPassesOnly) {
     GameMachine<P> m;
     Fake& release = m.fake(P::Rid::mem_free);
     for (uint16_t i = 0; i < 17; i++) m.set_ds_dword(uint16_t(P::ds::model_table + 4 * i), 0x30000000u + i);
-    std::vector<long> frees_at_polls;
-    {
-        PollTrail trail(m.traces, [&release] { return long(release.count()); });
-        ASSERT_TRUE(m.call(P::Rid::scene_free_models, {}).returned);
-        for (const PollTrail::Poll& p : trail.polls) frees_at_polls.push_back(p.seen);
-    }
-    ASSERT_EQ(release.count(), 17u);
-    std::vector<long> want;
-    for (long n = 1; n < 17; n++) want.push_back(n);
-    EXPECT_EQ(frees_at_polls, want);
+    EXPECT_EQ(calls_at_polls(m, P::Rid::scene_free_models, release), one_to(16));
+    EXPECT_EQ(release.count(), 17u);
 }
 
 // A released entry's segment word is cleared before its offset word.
