@@ -9,6 +9,7 @@
 
 #include "game/common/menus/picture_slot.h"
 #include "game/common/menus/ui_values.h"
+#include "game/common/sound/snd_control.h"
 #include "game/kit/dispatch.h"
 #include "game/kit/routine.h"
 
@@ -1431,18 +1432,17 @@ struct Ega {
         static constexpr uint16_t notes_off_midi_slot_return = 0x1407;
         static constexpr uint16_t notes_off_voice_slot_return = 0x138C;
         static constexpr uint16_t music_voices_note_off_return = 0x1037;
-        // The effect channel's release: its call of the channel's stop.
-        static constexpr uint16_t release_stop_return = 0x0428;
-        // The effect channel's stop: its calls of the note-off and of the set-up.
-        static constexpr uint16_t stop_notes_off_return = 0x05AA;
-        static constexpr uint16_t stop_stream_return = 0x05C5;
-        // An effect's start: the play's call of the start on a channel, its
-        // call of the start itself, and the start's calls of a taken-over
-        // channel's stop and of the set-up.
-        static constexpr uint16_t play_effect_return = 0x039F;
-        static constexpr uint16_t play_at_start_return = 0x0448;
-        static constexpr uint16_t start_stop_return = 0x053A;
-        static constexpr uint16_t start_stream_return = 0x0571;
+        // The effect routines' calls: the play's, the play on a channel's,
+        // the start's two, the stop's two and the release's.
+        static constexpr SndEffectReturns effect_returns{
+            .play = 0x039F,
+            .play_at_start = 0x0448,
+            .start_stop = 0x053A,
+            .start_stream = 0x0571,
+            .stop_notes_off = 0x05AA,
+            .stop_stream = 0x05C5,
+            .release_stop = 0x0428,
+        };
         // The widget press's poll points: the selectors' jump back to the
         // slider's drawing, then the radio group's loop.
         static constexpr UiPressPolls ui_press_polls{

@@ -39,6 +39,14 @@ uint16_t free_effect_channel(const auto& R) {
     return 0xFFFF;
 }
 
+// Where a call of the effect routines returns: the program's own place for
+// it, else the calling routine's entry.
+template <class P>
+Ip effect_return(const Here<P>& R, uint16_t SndEffectReturns::*call) {
+    if constexpr (requires { P::cs::effect_returns; }) return Ip{P::cs::effect_returns.*call};
+    else return Ip{R.entry};
+}
+
 inline void done(const auto& R) {
     R.block(2);
     R.leave_ret_far();
@@ -239,22 +247,20 @@ void snd_play_effect() {
     Here<P> R{P::Rid::snd_play_effect};
     R.enter(0);
     R.block(5);
-    Ip ret{R.entry};
-    if constexpr (requires { P::cs::play_effect_return; }) ret = Ip{P::cs::play_effect_return};
-    R.call_far(ret, P::Rid::snd_play_effect_at, R.arg_far(0), int16_t(-1), uint16_t(EFFECT_PRIORITY));
+    R.call_far(effect_return(R, &SndEffectReturns::play), P::Rid::snd_play_effect_at, R.arg_far(0), int16_t(-1),
+               uint16_t(EFFECT_PRIORITY));
     snd_control_detail::done(R);
 }
 
 // (header, channel, priority): the effect at the effects volume.
 template <class P>
 void snd_play_effect_at() {
+    using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_play_effect_at};
     R.enter(0);
     R.block(6);
-    Ip ret{R.entry};
-    if constexpr (requires { P::cs::play_at_start_return; }) ret = Ip{P::cs::play_at_start_return};
-    R.call_far(ret, P::Rid::snd_start_effect, R.arg_far(0), R.arg(2), uint16_t(uint8_t(R.arg(3))),
-               uint16_t(R.ds_byte(P::ds::snd_effects_volume)));
+    R.call_far(effect_return(R, &SndEffectReturns::play_at_start), P::Rid::snd_start_effect, R.arg_far(0), R.arg(2),
+               uint16_t(uint8_t(R.arg(3))), uint16_t(R.ds_byte(P::ds::snd_effects_volume)));
     snd_control_detail::done(R);
 }
 
@@ -266,6 +272,7 @@ void snd_play_effect_at() {
 // channel) jump back to it, and those jumps are poll points.
 template <class P>
 void snd_start_effect() {
+    using namespace snd_control_detail;
     using namespace snd;
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_start_effect};
@@ -309,24 +316,22 @@ void snd_start_effect() {
             if (R.ds_byte(uint16_t(channel<P>(ch) + CH_PRIORITY)) <= priority) {
                 if (R.ds_byte(uint16_t(P::ds::snd_effect_reserved + ch)) != 0)
                     R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + ch), 0);
-                Ip ret{R.entry};
-                if constexpr (requires { P::cs::start_stop_return; }) ret = Ip{P::cs::start_stop_return};
-                R.call_far(ret, P::Rid::snd_stop_effect_channel, ch);
+                R.call_far(effect_return(R, &SndEffectReturns::start_stop), P::Rid::snd_stop_effect_channel, ch);
             }
         }
         R.set_arg(2, ch);
     }
     if (ch == 0xFFFF) return refused();
     uint8_t n = R.byte_at(h.seg, uint16_t(h.off + 6));
-    Ip stream_ret{R.entry};
-    if constexpr (requires { P::cs::start_stream_return; }) stream_ret = Ip{P::cs::start_stream_return};
-    R.call_far(stream_ret, P::Rid::snd_set_channel_stream, ch, ch, h, uint16_t(8 + 4 * n), volume, uint16_t(priority));
+    R.call_far(effect_return(R, &SndEffectReturns::start_stream), P::Rid::snd_set_channel_stream, ch, ch, h,
+               uint16_t(8 + 4 * n), volume, uint16_t(priority));
     result(ch);
 }
 
 // (channel): an effect channel's stream and notes stopped.
 template <class P>
 void snd_stop_effect_channel() {
+    using namespace snd_control_detail;
     using namespace snd;
     Here<P> R{P::Rid::snd_stop_effect_channel};
     R.enter(0);
@@ -334,13 +339,10 @@ void snd_stop_effect_channel() {
     int16_t c = int16_t(R.arg(0));
     if (c >= int16_t(FIRST_EFFECT) && c <= int16_t(LAST_EFFECT)) {
         clear_position(R, uint16_t(channel<P>(uint16_t(c)) + CH_POS));
-        // A program that places the two calls' returns gives them their offsets.
-        Ip notes_ret{R.entry}, stream_ret{R.entry};
-        if constexpr (requires { P::cs::stop_notes_off_return; }) notes_ret = Ip{P::cs::stop_notes_off_return};
-        if constexpr (requires { P::cs::stop_stream_return; }) stream_ret = Ip{P::cs::stop_stream_return};
-        R.call_far(notes_ret, P::Rid::seq_channel_notes_off, uint16_t(c), uint16_t(c));
-        R.call_far(stream_ret, P::Rid::snd_set_channel_stream, uint16_t(c), uint16_t(c), Far{0, 0}, uint16_t(0),
-                   uint16_t(R.ds_byte(P::ds::snd_effects_volume)), uint16_t(0));
+        R.call_far(effect_return(R, &SndEffectReturns::stop_notes_off), P::Rid::seq_channel_notes_off, uint16_t(c),
+                   uint16_t(c));
+        R.call_far(effect_return(R, &SndEffectReturns::stop_stream), P::Rid::snd_set_channel_stream, uint16_t(c),
+                   uint16_t(c), Far{0, 0}, uint16_t(0), uint16_t(R.ds_byte(P::ds::snd_effects_volume)), uint16_t(0));
     }
     snd_control_detail::done(R);
 }
@@ -348,15 +350,14 @@ void snd_stop_effect_channel() {
 // (channel): the reservation cleared and the channel stopped.
 template <class P>
 void snd_release_effect_channel() {
+    using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_release_effect_channel};
     R.enter(0);
     R.block(4);
     int16_t c = int16_t(R.arg(0));
     if (c >= 0) {
         R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 0);
-        Ip ret{R.entry};  // a program that places the call's return gives it its offset
-        if constexpr (requires { P::cs::release_stop_return; }) ret = Ip{P::cs::release_stop_return};
-        R.call_far(ret, P::Rid::snd_stop_effect_channel, uint16_t(c));
+        R.call_far(effect_return(R, &SndEffectReturns::release_stop), P::Rid::snd_stop_effect_channel, uint16_t(c));
     }
     snd_control_detail::done(R);
 }
