@@ -20,16 +20,16 @@ void init_tail(const DrvHere<D>& R) {
     R.ret_far();
 }
 
-// The chip's attenuators of voices `first` to 4 at 15 (MOV AX,voice; CALL),
-// each call returning to the point after it, where the next voice's run
-// starts; then the far return. Voice 1's MOV and CALL end the run that
-// turns the gate off, which charges them.
+// The chip's attenuators of voices `first` to 4 at 15 (MOV AX,voice; CALL:
+// the 6 bytes between the return points), each call returning to the point
+// after it, where the next voice's run starts; then the far return. Voice
+// 1's MOV and CALL end the run that turns the gate off, which charges them.
 constexpr uint16_t ATTENUATION_RETURNS[4] = {0x0656, 0x065C, 0x0662, 0x0668};
 
 template <class D>
 void silence_from(const DrvHere<D>& R, uint16_t first) {
     for (uint16_t v = first; v <= 4; v++) {
-        if (v > 1) R.block(3, Ip{ATTENUATION_RETURNS[v - 2]});
+        if (v > 1) R.block(2, Ip{ATTENUATION_RETURNS[v - 2]});
         cpu_regs.AX = v;
         R.call_near(Ip{ATTENUATION_RETURNS[v - 1]}, D::Rid::tandy_chip_attenuation);
     }
@@ -72,7 +72,7 @@ void tns_silence() {
     DrvHere<D> R{D::Rid::drv_slot_silence};
     R.block(1);
     R.call_near(Ip{0x064A}, D::Rid::playback_reset);
-    R.block(3 + 3, Ip{0x064A});  // IN, AND, OUT; voice 1's MOV and CALL
+    R.block(3 + 2, Ip{0x064A});  // IN, AND, OUT; voice 1's MOV and CALL
     R.out8(0x61, uint8_t(R.in8(0x61) & 0xFE));
     tns_lifecycle_detail::silence_from(R, 1);
 }

@@ -1538,6 +1538,10 @@ struct Ega {
     // The event decoder reads a velocity byte after the notes 81h to D8h
     // only: a note 80h has none (game/common/sound/seq_events_impl.h).
     static constexpr bool note_80h_without_velocity = true;
+    // The event decoder stores each byte's step of a variable-length
+    // number in the record before it steps its address past the byte
+    // (game/common/sound/seq_events_impl.h).
+    static constexpr bool seq_number_stored_before_step = true;
 
     // The disc returns before the span call when its clipped rows leave
     // none (game/common/geometry/poly_circle_impl.h).

@@ -1475,6 +1475,10 @@ struct Tandy {
     // The career keeps both control selectors before it sets the career's
     // round limit (game/common/career/career_fight_impl.h).
     static constexpr bool career_saves_selectors_first = true;
+    // The event decoder stores each byte's step of a variable-length
+    // number in the record before it steps its address past the byte
+    // (game/common/sound/seq_events_impl.h).
+    static constexpr bool seq_number_stored_before_step = true;
 
     // The routine ids, addresses and host functions, from the one list.
 #define KIT_PROGRAM_ROUTINES "game/tandy/routines.def"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "devices/pit.h"
@@ -15,6 +16,7 @@
 #include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
 #include "drivers/tns7/program.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "machine/links.h"
@@ -134,6 +136,28 @@ TEST(Tns7Frame, TheSilenceRunsStartWhereTheirCodeIs) {
         cpu_insn_hook = g_hook_before;
         ASSERT_TRUE(returned) << c.at;
         EXPECT_EQ(g_runs, c.runs) << std::hex << c.at;
+    }
+}
+
+// Each run of the silence routine charges a cycle an instruction: IN, AND
+// and OUT at 064Ah with voice 1's MOV AX,1 and CALL, then MOV AX,voice and
+// CALL at each return point (6 bytes each up to the RETF at 0668h), with
+// the ports' waits set to 0.
+TEST(Tns7Frame, TheSilenceRunsChargeACycleAnInstruction) {
+    struct Case {
+        uint16_t at;
+        std::vector<std::pair<uint16_t, uint64_t>> runs;
+    };
+    const Case cases[] = {
+        {0x0006, {{0x064A, 5}, {0x0656, 2}, {0x065C, 2}, {0x0662, 2}, {0x0668, 1}}},
+        {0x065C, {{0x0662, 2}, {0x0668, 1}}},
+    };
+    for (const Case& c : cases) {
+        Tns7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        EntryCharge charge;
+        ASSERT_TRUE(m.call_at(c.at).returned) << c.at;
+        for (auto [ip, n] : c.runs) EXPECT_EQ(charge.block_at(ip), n) << "entered at " << c.at << ", run at " << std::hex << ip;
     }
 }
 

@@ -310,16 +310,30 @@ void seq_lookup_instrument() {
 
 namespace seq_events_detail {
 
-// A variable-length number: 7 bits a byte, most significant first. Bit 7
-// is tested after each byte, so only the jump back for another byte polls.
-inline uint32_t read_vlq(const auto& R, Far& p) {
-    uint32_t v = 0;
+// The decoder's copy of the event address, in its frame: the operands are
+// read at it and every step forward is stored there as it is taken.
+inline Far decode_position(const auto& R) { return R.local_far(DECODE_POSITION); }
+inline void advance_position(const auto& R, uint16_t n) {
+    R.set_local(DECODE_POSITION, uint16_t(R.local(DECODE_POSITION) + n));
+}
+
+// A variable-length number into the record's dword at `field`: 7 bits a
+// byte, most significant first. Each byte takes the dword from the record,
+// shifts it left by 7, adds the byte's low 7 bits and stores it back (low
+// word, then high word), and steps the address past the byte: after the
+// store in the programs that flag it, before it in the others. Bit 7 is
+// tested after each byte, so only the jump back for another byte polls.
+template <class P>
+void read_vlq(const Here<P>& R, uint16_t field) {
+    constexpr bool store_first = requires { requires P::seq_number_stored_before_step; };
     for (;;) {
         R.block(6);
+        Far p = decode_position(R);
         uint8_t b = R.byte_at(p.seg, p.off);
-        p.off = uint16_t(p.off + 1);
-        v = (v << 7) + (b & 0x7Fu);
-        if ((b & 0x80) == 0) return v;
+        if constexpr (!store_first) advance_position(R, 1);
+        R.set_ds_dword(field, (R.ds_dword(field) << 7) + (b & 0x7Fu));
+        if constexpr (store_first) advance_position(R, 1);
+        if ((b & 0x80) == 0) return;
         R.poll();
     }
 }
@@ -327,7 +341,8 @@ inline uint32_t read_vlq(const auto& R, Far& p) {
 }  // namespace seq_events_detail
 
 // (record, event address): decodes one event; AX = its length in bytes.
-// The event address is walked as a local copy in the frame.
+// The event address is walked as a local copy in the frame, and the
+// record's fields are stored as their bytes are read.
 template <class P>
 void seq_decode_event() {
     using namespace snd;
@@ -336,49 +351,52 @@ void seq_decode_event() {
     snd::seq_enter<P>(R, 4, Reg::SI, Reg::DI);
     R.block(6);
     uint16_t rec = R.arg(0);
-    Far p = R.arg_far(1);
-    R.set_local_far(DECODE_POSITION, p);
-    uint16_t start = p.off;
+    R.set_local_far(DECODE_POSITION, R.arg_far(1));
+    uint16_t start = R.arg(1);
     R.set_ds_dword(uint16_t(rec + E_DELTA), 0);
-    R.set_ds_dword(uint16_t(rec + E_DELTA), read_vlq(R, p));
+    read_vlq(R, uint16_t(rec + E_DELTA));
+    Far p = decode_position(R);
     uint8_t code = R.byte_at(p.seg, p.off);
-    p.off = uint16_t(p.off + 1);
     R.set_ds_byte(uint16_t(rec + E_CODE), code);
+    advance_position(R, 1);
     R.block(4);
-    auto operand = [&] { return R.byte_at(p.seg, p.off); };
+    auto operand = [&](uint16_t k = 0) {
+        Far at = decode_position(R);
+        return R.byte_at(at.seg, uint16_t(at.off + k));
+    };
     if (code >= FIRST_COMMAND && code <= LAST_COMMAND) {
         switch (code) {
         case 0xDC: case 0xDD: case 0xDE: case 0xE0: case 0xE1: case 0xE2: case 0xE4: case 0xE9: case 0xEA:
             R.block(3);
             R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
-            p.off = uint16_t(p.off + 1);
+            advance_position(R, 1);
             break;
         case 0xDF:
             R.block(6);
             R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
-            R.set_ds_word(uint16_t(rec + E_VALUE), R.byte_at(p.seg, uint16_t(p.off + 1)));
+            R.set_ds_word(uint16_t(rec + E_VALUE), operand(1));
             R.set_ds_word(uint16_t(rec + E_VALUE + 2), 0);
-            p.off = uint16_t(p.off + 2);
+            advance_position(R, 2);
             break;
         case 0xE5:
-            R.call_far(P::Rid::snd_read_far_word, p);
+            R.call_far(P::Rid::snd_read_far_word, decode_position(R));
             R.block(3);
             R.set_ds_word(uint16_t(rec + E_VALUE), cpu_regs.AX);
             R.set_ds_word(uint16_t(rec + E_VALUE + 2), 0);
-            p.off = uint16_t(p.off + 2);
+            advance_position(R, 2);
             break;
         case 0xE6:
             R.block(3);
             R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
-            p.off = uint16_t(p.off + 1);
-            R.call_far(P::Rid::snd_read_far_ptr, p);
+            advance_position(R, 1);
+            R.call_far(P::Rid::snd_read_far_ptr, decode_position(R));
             R.set_ds_word(uint16_t(rec + E_VALUE), cpu_regs.AX);
             R.set_ds_word(uint16_t(rec + E_VALUE + 2), cpu_regs.DX);
-            p.off = uint16_t(p.off + 4);
+            advance_position(R, 4);
             break;
         case 0xE7:
             R.block(3);
-            p.off = uint16_t(p.off + operand() + 1);
+            advance_position(R, uint16_t(operand() + 1));
             break;
         case 0xE8: {
             // The payload is one string move into the buffer from its start:
@@ -390,21 +408,22 @@ void seq_decode_event() {
             if (n != 0) {
                 R.block(7);
                 cpu_regs.ES = cpu_regs.DS;
-                const uint16_t from = uint16_t(p.off + 1), words = uint16_t(n >> 1);
+                const Far at = decode_position(R);
+                const uint16_t from = uint16_t(at.off + 1), words = uint16_t(n >> 1);
                 for (uint16_t k = 0; k < words; k++)
                     R.set_word_at(cpu_regs.ES, uint16_t(P::ds::seq_data_buffer + 2 * k),
-                                  R.word_at(p.seg, uint16_t(from + 2 * k)));
+                                  R.word_at(at.seg, uint16_t(from + 2 * k)));
                 R.charge(words);
                 if (n & 1) {
                     R.block(2);
                     R.set_byte_at(cpu_regs.ES, uint16_t(P::ds::seq_data_buffer + n - 1),
-                                  R.byte_at(p.seg, uint16_t(from + n - 1)));
+                                  R.byte_at(at.seg, uint16_t(from + n - 1)));
                 }
                 cpu_regs.CX = 0;
                 cpu_regs.SI = uint16_t(from + n);
                 cpu_regs.DI = uint16_t(P::ds::seq_data_buffer + n);
             }
-            p.off = uint16_t(p.off + n + 1);
+            advance_position(R, uint16_t(n + 1));
             break;
         }
         default: break;  // D9h, DAh, DBh, E3h
@@ -417,14 +436,13 @@ void seq_decode_event() {
         if (velocity) {
             R.block(3);
             R.set_ds_byte(uint16_t(rec + E_BYTE), operand());
-            p.off = uint16_t(p.off + 1);
+            advance_position(R, 1);
         }
         R.set_ds_dword(uint16_t(rec + E_VALUE), 0);
-        R.set_ds_dword(uint16_t(rec + E_VALUE), read_vlq(R, p));
+        read_vlq(R, uint16_t(rec + E_VALUE));
     }
     R.block(3);
-    R.set_local(DECODE_POSITION, p.off);
-    uint16_t len = uint16_t(p.off - start);
+    uint16_t len = uint16_t(R.local(DECODE_POSITION) - start);
     R.set_ds_byte(uint16_t(rec + E_LEN), uint8_t(len));
     cpu_regs.AX = len;
     snd::seq_leave(R, Reg::DI, Reg::SI);

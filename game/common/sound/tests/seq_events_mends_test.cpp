@@ -4,13 +4,16 @@
 // and writes nothing past its stack.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "game/common/sound/snd_core.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/snd_driver_log.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -84,6 +87,61 @@ TYPED_TEST(SeqEventsMends, TheInterpreterAndTheDecoderKeepTheirLocalsInTheirFram
         const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 3 - 6);
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 10)), 0x0103) << "the address's offset";
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 8)), DATA) << "the address's segment";
+    }
+}
+
+// The decoder stores a number into the record byte by byte, each step
+// (the dword shifted by 7 plus the byte's low 7 bits) as low word then high
+// word, and steps its copy of the event address in its frame past each byte
+// as it reads it: after the store in the EGA and Tandy programs, before it
+// in the others. The code byte is stored before the step past it. Each
+// write to a field is seen with the frame's offset word as it then stands.
+struct FieldWrite {
+    uint16_t value, position;
+    bool operator==(const FieldWrite&) const = default;
+    friend std::ostream& operator<<(std::ostream& o, const FieldWrite& w) {
+        return o << std::hex << w.value << " at " << w.position;
+    }
+};
+uint32_t g_position_at;
+std::vector<FieldWrite> g_field_writes;
+void note_field_write(uint32_t, uint16_t value) {
+    g_field_writes.push_back({value, uint16_t(cpu_memory[g_position_at] | cpu_memory[g_position_at + 1] << 8)});
+}
+TYPED_TEST(SeqEventsMends, TheDecoderStoresANumberAndStepsItsAddressByteByByte) {
+    using P = TypeParam;
+    constexpr bool store_first = std::is_same_v<P, Ega> || std::is_same_v<P, Tandy>;
+    // Delta 81 80 80 00 (200000h), note 3Ch, duration 81 02 (82h).
+    const uint16_t s = store_first ? 1 : 0;  // how far the step lags the store
+    struct Case {
+        uint16_t field;
+        std::vector<FieldWrite> writes;
+    };
+    const Case cases[] = {
+        {snd::E_DELTA, {{0, 0x0100}, {1, uint16_t(0x0101 - s)}, {0x80, uint16_t(0x0102 - s)},
+                   {0x4000, uint16_t(0x0103 - s)}, {0, uint16_t(0x0104 - s)}}},
+        {snd::E_DELTA + 2, {{0, 0x0100}, {0, uint16_t(0x0101 - s)}, {0, uint16_t(0x0102 - s)},
+                       {0, uint16_t(0x0103 - s)}, {0x20, uint16_t(0x0104 - s)}}},
+        {snd::E_CODE, {{0x3C, 0x0104}}},
+        {snd::E_VALUE, {{0, 0x0105}, {1, uint16_t(0x0106 - s)}, {0x82, uint16_t(0x0107 - s)}}},
+        {snd::E_VALUE + 2, {{0, 0x0105}, {0, uint16_t(0x0106 - s)}, {0, uint16_t(0x0107 - s)}}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.poke(DATA, 0x0100, {0x81, 0x80, 0x80, 0x00, 0x3C, 0x81, 0x02});
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 3 - 6);
+        g_position_at = RoutineMachine::lin(cpu_regs.SS, uint16_t(bp - 10));
+        g_field_writes.clear();
+        CallResult r;
+        {
+            WriteWatch w(RoutineMachine::lin(P::dgroup, uint16_t(P::ds::seq_event + c.field)), note_field_write);
+            r = m.call(P::Rid::seq_decode_event, {P::ds::seq_event, Far{0x0100, DATA}});
+        }
+        ASSERT_TRUE(r.returned) << c.field;
+        EXPECT_EQ(r.regs.AX, 7) << c.field;
+        EXPECT_EQ(m.ds_dword(P::ds::seq_event), 0x200000u);
+        EXPECT_EQ(m.ds_dword(uint16_t(P::ds::seq_event + snd::E_VALUE)), 0x82u);
+        EXPECT_EQ(g_field_writes, c.writes) << "+" << c.field;
     }
 }
 
