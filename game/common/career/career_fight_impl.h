@@ -180,18 +180,27 @@ void career_play_fight() {
             R.block(2);
             if (bouts > 35) R.set_ds_word(P::ds::career_late, 1);
             R.call_far(P::Rid::career_set_preview_pose, uint16_t(0), rec);
+            R.block(2);
             R.call_far(P::Rid::career_rewrite_file);
             R.block(2);
             R.set_local(-2, cpu_regs.AX);
             if (R.ds_word(P::ds::career_over) != 0) R.call_far(P::Rid::career_confirm_dialog, uint16_t(0));
+            R.block(3);
             R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
+            R.block(3);
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+            R.block(2);
             R.call_far(P::Rid::ui_open_screen);
+            R.block(2);
             R.call_far(P::Rid::career_records_screen, R.local(-2));
+            R.block(2);
             R.call_far(P::Rid::ui_draw_caption_box);
+            R.block(2);
             R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
         }
     }
+    R.block(2);
     R.call_far(P::Rid::game_load_song, uint16_t(1));
+    R.block(3);
     R.leave_ret_far();
 }

@@ -302,6 +302,7 @@ void career_draw_boxer_view() {
     select_box(R, P::ds::preview_buffer_left);
     flip_shape_0(R);
     draw_shape_at(R, P::ds::picture_6a, BOX_DX, BOX_DY);
+    R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
     draw_shape<P>(R, P::ds::picture_6b);
     draw_shape<P>(R, P::ds::picture_6a);
@@ -311,10 +312,16 @@ void career_draw_boxer_view() {
     Far b = R.ds_far(P::ds::career_buffer);
     if (!is_null(b) && int8_t(R.byte_at(b.seg, b.off)) > 1) R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));
     else no_career(R);
+    R.block(4);
     R.call_far(P::Rid::ui_begin_screen, P::ds::manage_screen, uint16_t(1));
+    R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(2);
     R.call_far(P::Rid::front_free_picture_slot, uint16_t(6));
+    R.block(3);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(12));
+    R.block(3);
     R.leave_ret_far();
 }

@@ -315,18 +315,34 @@ void ui_widget_rect() {
     R.enter(0);
     R.block(4);
     uint16_t rec = R.arg(0);
-    uint16_t x = R.ds_word(uint16_t(rec + REC_X)), y = R.ds_word(uint16_t(rec + REC_Y));
-    uint16_t right = R.ds_word(uint16_t(rec + REC_RIGHT)), bottom = R.ds_word(uint16_t(rec + REC_BOTTOM));
+    // The type byte first: 0 and above 10 return before anything else of
+    // the record is read; the others go through the jump table by type.
+    uint8_t kind = R.ds_byte(uint16_t(rec + REC_KIND));
+    R.block(3);
+    if (kind == 0 || kind > KIND_SELECT4) {
+        R.block(1);
+        return R.leave_ret_far();
+    }
+    R.block(2);
+    auto field = [&](uint16_t f) { return R.ds_word(uint16_t(rec + f)); };
     // The plain rectangle's code comes first; the slider's and the text
     // field's jump back into it for the stores they share with it: the
     // text field for the right and bottom edges (1951:0F1E), the slider for
-    // the bottom edge's store alone (1951:0F2D).
-    auto left_top = [&](uint16_t x0, uint16_t y0) {
+    // the bottom edge's store alone (1951:0F2D). Each edge is read from the
+    // record as it is stored.
+    auto left_top = [&](uint16_t dx, uint16_t dy) {
         R.block(4);
-        R.set_ds_word(P::ds::ui_rect_x0, x0);
+        R.set_ds_word(P::ds::ui_rect_x0, uint16_t(field(REC_X) - dx));
+        uint16_t y0 = uint16_t(field(REC_Y) - dy);
         R.set_ds_word(P::ds::ui_rect_y0, y0);
+        return y0;
     };
-    switch (R.ds_byte(uint16_t(rec + REC_KIND))) {
+    auto right_bottom = [&] {
+        R.block(4);
+        R.set_ds_word(P::ds::ui_rect_x1, field(REC_RIGHT));
+        R.set_ds_word(P::ds::ui_rect_y1, field(REC_BOTTOM));
+    };
+    switch (kind) {
     case KIND_FRAME:
     case KIND_BUTTON:
     case KIND_RADIO:
@@ -334,27 +350,24 @@ void ui_widget_rect() {
     case KIND_CHECK:
     case KIND_SELECT3:
     case KIND_SELECT4:
-        left_top(x, y);
-        R.block(4);
-        R.set_ds_word(P::ds::ui_rect_x1, right);
-        R.set_ds_word(P::ds::ui_rect_y1, bottom);
+        left_top(0, 0);
+        right_bottom();
         break;
-    case KIND_SLIDER:
-        left_top(uint16_t(x - 4), uint16_t(y - 2));
+    case KIND_SLIDER: {
+        uint16_t y0 = left_top(4, 2);
         R.block(3);
-        R.set_ds_word(P::ds::ui_rect_x1, uint16_t(right + 6));
+        R.set_ds_word(P::ds::ui_rect_x1, uint16_t(field(REC_RIGHT) + 6));
         R.poll(Ip{0x0F2D});
         R.block(1);
-        R.set_ds_word(P::ds::ui_rect_y1, uint16_t(y - 2 + 11));
+        R.set_ds_word(P::ds::ui_rect_y1, uint16_t(y0 + 11));
         break;
+    }
     case KIND_TEXT_FIELD:
-        left_top(uint16_t(x - 5), uint16_t(y - 2));
+        left_top(5, 2);
         R.poll(Ip{0x0F1E});
-        R.block(4);
-        R.set_ds_word(P::ds::ui_rect_x1, right);
-        R.set_ds_word(P::ds::ui_rect_y1, bottom);
+        right_bottom();
         break;
-    default: break;  // the rectangle stays as it was
+    default: break;  // type 4: the rectangle stays as it was
     }
     R.block(1);
     R.leave_ret_far();

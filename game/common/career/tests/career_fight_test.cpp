@@ -47,6 +47,7 @@ struct Bout {
     SharedCallLog log;
     Fake* pose = nullptr;
     Fake* rewrite = nullptr;
+    std::vector<uint64_t> at;  // the clock at each call
     explicit Bout(uint16_t run_result, const Record& rec) {
         // Slot 1 of a held file of two.
         cpu_memory[RoutineMachine::lin(HELD, 0)] = 2;
@@ -56,23 +57,26 @@ struct Bout {
         m.poke(P::dgroup, P::ds::attribute_gains, {3, 4, 5});
         log.answers["bout_run_fight"] = {run_result};
         log.answers["career_rewrite_file"] = {4};
-        WATCH_SHARED(m, log, P::Rid, bout_run_fight, "");
-        WATCH_SHARED(m, log, P::Rid, career_load_data_file, "n", [] {
+        auto stamp = [this] { at.push_back(cpu_cycles); };
+        WATCH_SHARED(m, log, P::Rid, bout_run_fight, "", stamp);
+        WATCH_SHARED(m, log, P::Rid, career_load_data_file, "n", [this] {
+            at.push_back(cpu_cycles);
             cpu_write_word(P::dgroup, P::ds::career_buffer, 0),
-                cpu_write_word(P::dgroup, P::ds::career_buffer + 2, HELD);
+                cpu_write_word(P::dgroup, P::ds::career_buffer + 2, held);
         });
-        WATCH_SHARED(m, log, P::Rid, career_set_fight_factors, "");
-        pose = &WATCH_SHARED(m, log, P::Rid, career_set_preview_pose, "nf");
-        rewrite = &WATCH_SHARED(m, log, P::Rid, career_rewrite_file, "");
-        WATCH_SHARED(m, log, P::Rid, career_delete_entry, "n");
-        WATCH_SHARED(m, log, P::Rid, career_save_data_file, "nn");
-        WATCH_SHARED(m, log, P::Rid, front_select_boxer_data, "n");
-        WATCH_SHARED(m, log, P::Rid, ui_open_screen, "");
-        WATCH_SHARED(m, log, P::Rid, career_records_screen, "n");
-        WATCH_SHARED(m, log, P::Rid, ui_draw_caption_box, "");
-        WATCH_SHARED(m, log, P::Rid, front_load_boxer_file, "n");
-        WATCH_SHARED(m, log, P::Rid, game_load_song, "n");
+        WATCH_SHARED(m, log, P::Rid, career_set_fight_factors, "", stamp);
+        pose = &WATCH_SHARED(m, log, P::Rid, career_set_preview_pose, "nf", stamp);
+        rewrite = &WATCH_SHARED(m, log, P::Rid, career_rewrite_file, "", stamp);
+        WATCH_SHARED(m, log, P::Rid, career_delete_entry, "n", stamp);
+        WATCH_SHARED(m, log, P::Rid, career_save_data_file, "nn", stamp);
+        WATCH_SHARED(m, log, P::Rid, front_select_boxer_data, "n", stamp);
+        WATCH_SHARED(m, log, P::Rid, ui_open_screen, "", stamp);
+        WATCH_SHARED(m, log, P::Rid, career_records_screen, "n", stamp);
+        WATCH_SHARED(m, log, P::Rid, ui_draw_caption_box, "", stamp);
+        WATCH_SHARED(m, log, P::Rid, front_load_boxer_file, "n", stamp);
+        WATCH_SHARED(m, log, P::Rid, game_load_song, "n", stamp);
     }
+    uint16_t held = HELD;  // the segment the file's load leaves in the buffer pointer: 0 for none
     Bytes slot() const {
         return Bytes(cpu_memory + RoutineMachine::lin(HELD, 210), cpu_memory + RoutineMachine::lin(HELD, 210) + 208);
     }
@@ -215,6 +219,43 @@ TYPED_TEST(CareerFight, ABoutLeftEarlyBooksNothing) {
     ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
     EXPECT_EQ(b.log.lines, (std::vector<std::string>{"bout_run_fight()", "game_load_song(1)"}));
     EXPECT_EQ(b.slot(), r.bytes());
+}
+
+// Each straight stretch is charged on every way through: the clock moves
+// between entry and the bout, between each call and the next, and between
+// the song's load and the return.
+TYPED_TEST(CareerFight, EveryStretchIsCharged) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        uint16_t run, winner, bouts, held;
+        size_t calls;
+    };
+    const Case cases[] = {
+        {"a win", 0, 0, 10, HELD, 12},
+        {"a win that ends the career", 0, 0, 45, HELD, 13},
+        {"a draw", 0, 5, 10, HELD, 12},
+        {"a bout left early", 1, 0, 10, HELD, 2},
+        {"no career file held", 0, 0, 10, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Record r;
+        r.bouts = c.bouts;
+        Bout<P> b(c.run, r);
+        b.held = c.held;
+        b.m.set_ds_word(P::ds::opponent_number, 10), b.m.set_ds_word(P::ds::opponent_index, 9);
+        b.m.set_ds_word(P::ds::bout_winner, c.winner), b.m.set_ds_word(P::ds::bout_result, 2);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
+        ASSERT_EQ(b.at.size(), c.calls);
+        std::vector<uint64_t> at = b.at;
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        for (size_t i = 1; i < at.size(); i++)
+            EXPECT_GT(at[i], at[i - 1]) << "the stretch before "
+                                        << (i <= b.log.lines.size() ? b.log.lines[i - 1] : "the return");
+    }
 }
 
 constexpr uint16_t PROFILE = 136, MODEL = 27;

@@ -345,6 +345,7 @@ TYPED_TEST(CareerView, ADamagedCountIsTakenAsItStands) {
 template <class P>
 struct Backgrounds {
     SharedCallLog log;
+    std::vector<uint64_t> at;  // the clock at each call
     explicit Backgrounds(GameMachine<P>& m) {
         m.set_ds_word(P::ds::ui_text_colour, 0x0F);
         m.set_ds_word(P::ds::picture_6a, 0), m.set_ds_word(P::ds::picture_6a + 2, 0x6100);
@@ -374,7 +375,7 @@ struct Backgrounds {
                                 {P::Rid::gfx_fill_rect, "nnnnn"},
                                 {P::Rid::gfx_set_text_colors, "ww"},
                                 {P::Rid::gfx_draw_text_alt, "wnn"}})
-            watch(m, log, id, args);
+            watch(m, log, id, args, [this] { at.push_back(cpu_cycles); });
     }
 };
 
@@ -442,6 +443,27 @@ TYPED_TEST(CareerView, OneBoxerViewShowsThePanelOnlyWithTwoEntries) {
         m.poke(CAREER, 0, {c.count});
         ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_view).returned);
         EXPECT_EQ(b.log.lines, joined({head, c.middle, tail})) << "count " << int(c.count);
+    }
+}
+
+// Each straight stretch is charged: the clock moves between entry and the
+// first call, between each call and the next, and between the last and the
+// return, on the panel's way and the text's.
+TYPED_TEST(CareerView, OneBoxerViewChargesEveryStretch) {
+    using P = TypeParam;
+    for (uint8_t count : {2, 1}) {
+        GameMachine<P> m;
+        Backgrounds<P> b(m);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
+        m.poke(CAREER, 0, {count});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_view).returned);
+        std::vector<uint64_t> at = b.at;
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        for (size_t i = 1; i < at.size(); i++)
+            EXPECT_GT(at[i], at[i - 1]) << "count " << int(count) << ": the stretch before "
+                                        << (i < b.log.lines.size() + 1 ? b.log.lines[i - 1] : "the return");
     }
 }
 

@@ -87,6 +87,63 @@ TYPED_TEST(UiScreen, WidgetRectByKind) {
     }
 }
 
+// Every access the routine makes to its data segment, byte by byte in
+// order: the test moves DS onto the planar window, whose model's hooks see
+// each byte read and written, and keeps the window's bytes in memory.
+struct Access {
+    bool write;
+    uint16_t off;
+    friend bool operator==(const Access&, const Access&) = default;
+};
+std::vector<Access> accesses;
+constexpr uint16_t WINDOW = 0xA000;
+struct WindowTrace {
+    WindowTrace() {
+        accesses.clear();
+        cpu_planar_on = 1;
+        cpu_planar_read_hook = [](uint16_t seg, uint16_t off) {
+            accesses.push_back({false, off});
+            return cpu_memory[RoutineMachine::lin(seg, off)];
+        };
+        cpu_planar_write_hook = [](uint16_t seg, uint16_t off, uint8_t v) {
+            accesses.push_back({true, off});
+            cpu_memory[RoutineMachine::lin(seg, off)] = v;
+        };
+        cpu_regs.DS = WINDOW;
+    }
+    ~WindowTrace() {
+        cpu_planar_on = 0;
+        cpu_planar_read_hook = nullptr;
+        cpu_planar_write_hook = nullptr;
+    }
+    WindowTrace(const WindowTrace&) = delete;
+    WindowTrace& operator=(const WindowTrace&) = delete;
+};
+
+// The type byte is the first thing read; a type that sets no rectangle (0,
+// 4, above 10) reads nothing else of the record and writes nothing.
+TYPED_TEST(UiScreen, WidgetRectReadsTheTypeFirst) {
+    using P = TypeParam;
+    for (uint8_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0x80, 0xFF}) {
+        GameMachine<P> m;
+        m.poke(WINDOW, TABLE, {kind, 0xEE, 0, 0, 20, 0, 30, 0, 70, 0, 45, 0, 0x55, 0});
+        WindowTrace trace;
+        ASSERT_TRUE(m.call(P::Rid::ui_widget_rect, {TABLE}).returned);
+        ASSERT_FALSE(accesses.empty()) << "kind " << int(kind);
+        EXPECT_EQ(accesses.front(), (Access{false, TABLE})) << "kind " << int(kind);
+        if (kind == 0 || kind == 4 || kind > 10) {
+            EXPECT_EQ(accesses.size(), 1u) << "kind " << int(kind);
+            continue;
+        }
+        size_t written = 0;
+        for (size_t i = 1; i < accesses.size(); i++) {
+            if (accesses[i].write) written++;
+            else EXPECT_TRUE(accesses[i].off >= TABLE + 4 && accesses[i].off < TABLE + 12) << "kind " << int(kind);
+        }
+        EXPECT_EQ(written, 8u) << "kind " << int(kind);  // the rectangle's four words
+    }
+}
+
 // A screen at 2F00 whose record 0 covers everything, then three buttons: 1
 // at 10..50 x 10..20, 2 (disabled) and 3 overlapping 1 from x 40.
 template <class P>
