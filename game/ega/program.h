@@ -1463,6 +1463,9 @@ struct Ega {
         // The angles: where the cosine's entry jumps back into the sine's body,
         // behind the sine's load of its argument.
         static constexpr uint16_t geo_sine_body = 0x37D4;
+        // The polygon fills: the vertex-list body, where the pattern step jumps
+        // back to.
+        static constexpr uint16_t poly_vertex_body = 0x292E;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x2028;    // far pointers: method 1, method 2

@@ -1332,6 +1332,9 @@ struct Vga {
         // The angles: where the cosine's entry jumps back into the sine's body,
         // behind the sine's load of its argument.
         static constexpr uint16_t geo_sine_body = 0x376A;
+        // The polygon fills: the vertex-list body, where the pattern step jumps
+        // back to.
+        static constexpr uint16_t poly_vertex_body = 0x28C4;
 
         // Memory manager and resources.
         static constexpr uint16_t res_decoder_table = 0x1FBE;   // far pointers: method 1, method 2
