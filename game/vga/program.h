@@ -1338,6 +1338,8 @@ struct Vga {
 
         // Memory manager and resources.
         static constexpr uint16_t res_decoder_table = 0x1FBE;   // far pointers: method 1, method 2
+        // The table reset inside mem_init, where mem_reset jumps back to.
+        static constexpr uint16_t mem_table_reset = 0x2187;
         static constexpr uint16_t huff_offsets = 0x6BEE;        // 16 words: symbol offset by code length
         static constexpr uint16_t huff_limits = 0x6C0E;         // 16 words: first code past each length
         static constexpr uint16_t huff_symbols = 0x6C2E;        // 256 bytes: the symbols in code order
