@@ -1371,6 +1371,9 @@ struct Cga {
         // behind the sine's load of its argument (the sine enters at 378E; its
         // frame and load take 6 bytes).
         static constexpr uint16_t geo_sine_body = 0x3794;
+        // The polygon fills: the vertex-list body, where the pattern step jumps
+        // back to.
+        static constexpr uint16_t poly_vertex_body = 0x28EE;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x1FE8;   // far pointers: method 1, method 2

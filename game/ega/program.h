@@ -1463,9 +1463,14 @@ struct Ega {
         // The angles: where the cosine's entry jumps back into the sine's body,
         // behind the sine's load of its argument.
         static constexpr uint16_t geo_sine_body = 0x37D4;
+        // The polygon fills: the vertex-list body, where the pattern step jumps
+        // back to.
+        static constexpr uint16_t poly_vertex_body = 0x292E;
 
         // Memory manager, file wrappers, resources and archives, file search.
         static constexpr uint16_t res_decoder_table = 0x2028;    // far pointers: method 1, method 2
+        // The table reset inside mem_init, where mem_reset jumps back to.
+        static constexpr uint16_t mem_table_reset = 0x21F1;
         static constexpr uint16_t surf_pool_top = 0x8936;        // first free byte of the surface pool
         static constexpr uint16_t huff_offsets = 0xAAF8;         // 16 words: symbol offset by code length
         static constexpr uint16_t huff_limits = 0xAB18;          // 16 words: first code past each length

@@ -1332,9 +1332,14 @@ struct Vga {
         // The angles: where the cosine's entry jumps back into the sine's body,
         // behind the sine's load of its argument.
         static constexpr uint16_t geo_sine_body = 0x376A;
+        // The polygon fills: the vertex-list body, where the pattern step jumps
+        // back to.
+        static constexpr uint16_t poly_vertex_body = 0x28C4;
 
         // Memory manager and resources.
         static constexpr uint16_t res_decoder_table = 0x1FBE;   // far pointers: method 1, method 2
+        // The table reset inside mem_init, where mem_reset jumps back to.
+        static constexpr uint16_t mem_table_reset = 0x2187;
         static constexpr uint16_t huff_offsets = 0x6BEE;        // 16 words: symbol offset by code length
         static constexpr uint16_t huff_limits = 0x6C0E;         // 16 words: first code past each length
         static constexpr uint16_t huff_symbols = 0x6C2E;        // 256 bytes: the symbols in code order

@@ -23,8 +23,8 @@ template <class P>
 uint16_t offset_of(typename P::Rid id) {
     return Here<P>::at(id).off;
 }
-// Where the vertex body and the pattern tail lie, from the entries before them.
-constexpr uint16_t VERTEX_BODY = 0x0049, RECORD_BODY = 0x0035;
+// Where the record body lies, from the entry before it.
+constexpr uint16_t RECORD_BODY = 0x0035;
 
 template <class P>
 void enter_fill(Here<P>& R, uint8_t mode) {
@@ -122,11 +122,11 @@ void vertex_edge(Here<P>& R, uint16_t from, bool forward, uint16_t shift) {
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
 }
 
-// The vertex-list body (49h past `poly_fill`): SI is the first vertex's
-// address. The clip cells are read through R's code segment.
+// The vertex-list body (P::cs::poly_vertex_body, inside `poly_fill`): SI is
+// the first vertex's address. The clip cells are read through R's code segment.
 template <class P>
 void vertex_body(Here<P>& R, uint16_t shift = 0) {
-    R.block(14, Ip{uint16_t(offset_of<P>(P::Rid::poly_fill) + VERTEX_BODY + shift)});
+    R.block(14, Ip{uint16_t(P::cs::poly_vertex_body + shift)});
     start_body<P>(R, 4);
     const uint16_t colour = R.arg(COLOUR);
     int16_t min_x = sword(R, cpu_regs.SI), max_x = min_x;
@@ -296,7 +296,7 @@ constexpr uint16_t FRAME_AND_MODE = 6;
 
 // The pattern word to its cell, colour and count moved down to where the
 // plain entries have them (six moves through AX), the pattern hooks, then
-// the jump to the body.
+// the jump back to the body, which lies below the step: a poll point.
 template <class P>
 void pattern_shift(Here<P>& R) {
     R.block(9, Ip{uint16_t(offset_of<P>(P::Rid::poly_fill_pattern_shift))});
@@ -304,6 +304,7 @@ void pattern_shift(Here<P>& R) {
     R.set_arg(0, R.arg(1));
     R.set_arg(1, R.arg(2));
     set_hooks<P>(R, P::Rid::gfx_fill_spans_pattern, P::Rid::poly_draw_line);
+    R.poll(Ip{P::cs::poly_vertex_body});
     vertex_body(R);
 }
 

@@ -18,12 +18,22 @@ constexpr uint16_t FIRST_ALLOC = 100;
 inline uint16_t desc_word(uint16_t d, uint16_t field) { return Routine::ds_word(uint16_t(d + field)); }
 inline void set_desc_word(uint16_t d, uint16_t field, uint16_t v) { Routine::set_ds_word(uint16_t(d + field), v); }
 
-// Empties the table (the code at 2AFC:2187 that mem_init and mem_reset share,
+// Where the table reset starts: the program's offset of it inside mem_init
+// where its description gives one, else the running entry's own.
+template <class P>
+Ip table_reset_at(const Here<P>& R) {
+    if constexpr (requires { P::cs::mem_table_reset; })
+        return Ip{P::cs::mem_table_reset};
+    else
+        return Ip{R.entry};
+}
+
+// Empties the table (the code inside mem_init that mem_reset jumps back to,
 // on their frame: SI and DI saved below BP): no working block, no cached
 // block, every descriptor between the sentinels free.
 template <class P>
 void table_reset(Here<P>& R) {
-    R.block(4);
+    R.block(4, table_reset_at(R));
     R.set_ds_word(P::ds::mem_cache_first, R.ds_word(P::ds::mem_table_last));
     R.set_ds_word(P::ds::mem_last_working, R.ds_word(P::ds::mem_table_first));
     uint16_t top = R.ds_word(P::ds::mem_table_last);
@@ -146,6 +156,9 @@ void mem_reset() {
         set_desc_word(R.ds_word(P::ds::mem_table_last), D_SEG, cpu_regs.AX);
         R.set_ds_word(P::ds::mem_arena_end, cpu_regs.AX);
     }
+    // The table reset lies below, in mem_init: the jump back to it is a poll
+    // point, and the rest runs as mem_init's code.
+    R.poll(table_reset_at(R));
     table_reset(R);
     R.block(2);
     R.pop_regs(Reg::DI, Reg::SI);

@@ -143,14 +143,16 @@ TYPED_TEST(PolyFillHooks, OneVertexAndOneRowGoToTheLineRoutineNothingOutsideCall
     }
 }
 
-// The pattern entries that lie above the pattern step jump back to it, a poll
-// point: a timer interrupt waiting for one is taken there, returning to the
-// step, before the pattern word is stored. The others reach the step going
-// forward; a one-vertex polygon then passes no back edge before the store.
-TYPED_TEST(PolyFillHooks, TheEntriesAboveThePatternStepPollOnTheirWayBack) {
+// The pattern step jumps back into the vertex body, a poll point; the
+// entries that lie above the step jump back to it first, another. A timer
+// interrupt waiting for the first poll is taken at the step, before the
+// pattern word is stored, or, for the entries that reach the step going
+// forward, at the body, after the store. With one vertex the body passes no
+// back edge of its own, so the polls are those jumps and no others.
+TYPED_TEST(PolyFillHooks, ThePatternEntriesPollOnTheirWaysBack) {
     using P = TypeParam;
     using Rid = typename P::Rid;
-    const uint16_t step = GameMachine<P>::far_to(Rid::poly_fill_pattern_shift).off;
+    const uint16_t step = GameMachine<P>::far_to(Rid::poly_fill_pattern_shift).off, body = P::cs::poly_vertex_body;
     for (Rid id : {Rid::poly_fill_pattern_args, Rid::poly_fill_pattern_args_mode1, Rid::poly_fill_pattern,
                    Rid::poly_fill_pattern_mode1}) {
         const bool above = GameMachine<P>::far_to(id).off > step;
@@ -159,22 +161,32 @@ TYPED_TEST(PolyFillHooks, TheEntriesAboveThePatternStepPollOnTheirWayBack) {
         ready(m);
         Fake& line = m.fake(Rid::poly_draw_line);
         put(m, {{40, 60}});
-        m.set_ds_word(P::ds::poly_pattern, 0xEEEE);
+        auto run = [&] {
+            m.set_ds_word(P::ds::poly_pattern, 0xEEEE);
+            return above ? m.call(id, {0x5AA5, 0x0107, int16_t(1), int16_t(40), int16_t(60)})
+                         : m.call(id, {0x5AA5, 0x0107, int16_t(1), VERTICES});
+        };
         uint16_t pattern_seen = 0;
         CallResult r;
         {
             FirstTick<GameMachine<P>> tick(m, Rid::timer_isr, [&] { pattern_seen = m.ds_word(P::ds::poly_pattern); });
-            r = above ? m.call(id, {0x5AA5, 0x0107, int16_t(1), int16_t(40), int16_t(60)})
-                      : m.call(id, {0x5AA5, 0x0107, int16_t(1), VERTICES});
-            ASSERT_EQ(tick.taken(), above);
-            if (above) {
-                EXPECT_EQ(tick.back, step);
-                EXPECT_EQ(pattern_seen, 0xEEEE) << "taken before the step";
-            }
+            r = run();
+            ASSERT_TRUE(tick.taken());
+            EXPECT_EQ(tick.back, above ? step : body);
+            EXPECT_EQ(pattern_seen, above ? 0xEEEE : 0x5AA5) << "taken before the step or after it";
         }
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(m.ds_word(P::ds::poly_pattern), 0x5AA5);
         EXPECT_EQ(line.count(), 1u);
+        {
+            PollTrail trail(m.traces, [&] { return long(m.ds_word(P::ds::poly_pattern)); });
+            ASSERT_TRUE(run().returned);
+            std::vector<uint16_t> targets;
+            std::vector<long> patterns;
+            for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target), patterns.push_back(p.seen);
+            EXPECT_EQ(targets, (above ? std::vector<uint16_t>{step, body} : std::vector<uint16_t>{body}));
+            EXPECT_EQ(patterns, (above ? std::vector<long>{0xEEEE, 0x5AA5} : std::vector<long>{0x5AA5}));
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/hook_stamps.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
 
@@ -232,6 +234,62 @@ TYPED_TEST(MemArena, InitAndResetSaveSiThenDi) {
             CallResult r = m.call(id, {id == P::Rid::mem_init ? uint16_t(0xA000) : uint16_t(0x2000)});
             ASSERT_TRUE(r.returned);
             expect_si_di_kept(r, uint16_t(BP - 2), uint16_t(BP - 4));
+        }
+    }
+}
+
+// Each block's offset with the word at `looked` (a linear address) as the
+// block begins.
+struct LookedStamp {
+    uint16_t ip, word;
+};
+inline uint32_t looked = 0;
+struct LookedStamps : HookStamps<LookedStamps, LookedStamp, uint16_t, cpu_insn_hook> {
+    static LookedStamp stamp(uint16_t ip) { return {ip, cpu_read_word(uint16_t(looked >> 4), uint16_t(looked & 15))}; }
+};
+
+// Where the table reset lies inside mem_init: the program's offset of it,
+// or, where its description gives none, the running entry's own.
+template <class P>
+uint16_t table_reset_at(typename P::Rid running) {
+    if constexpr (requires { P::cs::mem_table_reset; })
+        return P::cs::mem_table_reset;
+    else
+        return GameMachine<P>::far_to(running).off;
+}
+
+// mem_reset ends with a jump back into mem_init's table reset: a poll point
+// aimed at the reset, met before the table is touched; mem_init runs on into
+// the reset and polls first in its walk. The block that starts the reset,
+// reached from either and whether or not the arena was taken before, lies
+// at the reset's offset.
+TYPED_TEST(MemArena, ResetJumpsBackIntoTheTableResetAPollPoint) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    for (typename P::Rid id : {P::Rid::mem_init, P::Rid::mem_reset}) {
+        for (bool taken : {false, true}) {
+            SCOPED_TRACE(std::string(id == P::Rid::mem_init ? "mem_init" : "mem_reset") + (taken ? ", taken" : ""));
+            M m;
+            write_table(m, 4);
+            Dos dos;
+            script_dos(m, dos);
+            m.set_ds_word(P::ds::mem_cache_first, slot(1));  // the reset sets it to the top sentinel
+            if (taken) m.set_ds_word(P::ds::mem_arena_end, 0x9000);
+            looked = RoutineMachine::lin(P::dgroup, P::ds::mem_cache_first);
+            LookedStamps blocks;
+            PollTrail trail(m.traces, [&] { return long(m.ds_word(P::ds::mem_cache_first)); });
+            ASSERT_TRUE(m.call(id, {id == P::Rid::mem_init ? uint16_t(0xA000) : uint16_t(0x2000)}).returned);
+            ASSERT_EQ(m.ds_word(P::ds::mem_cache_first), slot(3));
+            std::vector<uint16_t> before;  // the polls met before the reset's first store
+            for (const PollTrail::Poll& p : trail.polls)
+                if (p.seen == slot(1)) before.push_back(p.target);
+            EXPECT_EQ(before, (id == P::Rid::mem_reset ? std::vector<uint16_t>{table_reset_at<P>(id)}
+                                                       : std::vector<uint16_t>{}));
+            size_t k = 0;
+            while (k < blocks.stamps.size() && blocks.stamps[k].word == slot(1)) k++;
+            ASSERT_GT(k, 0u);
+            ASSERT_LT(k, blocks.stamps.size());
+            EXPECT_EQ(blocks.stamps[k - 1].ip, table_reset_at<P>(id)) << "the block that stores";
         }
     }
 }
