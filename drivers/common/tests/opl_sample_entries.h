@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "drivers/common/tests/driver_machine.h"
-#include "game/kit/testing/block_stamps.h"
 
 namespace opl_sample_test {
 
@@ -111,32 +110,7 @@ void expect_start_runs_begin_at_the_writes_returns() {
     }
 }
 
-// The end of playback's runs, in both handlers: entered at the handler on
-// the tick that uses up the last pass, the run that puts the timer back
-// goes on up to the first write's CALL (its OUTs end no run); each later
-// write is a run of two (MOV AX; CALL opl_write) from the return point of
-// the write before it, and the jump back a run of one from the last. The
-// same entered at each write's return point. opl_write stands in as a bare
-// RET and the ports cost nothing, so that each stamp's charge is the run's.
-struct Run {
-    uint16_t at;
-    uint64_t charge;
-    bool operator==(const Run&) const = default;
-};
-inline void PrintTo(const Run& r, std::ostream* os) { *os << std::hex << r.at << ":" << std::dec << r.charge; }
-
-inline void bare_ret() { Routine::ret_near(); }
-
-// opl_write as a bare RET while one lives.
-template <class D>
-struct BareOplWrite {
-    RoutineFn& entry = D::fn[size_t(D::Rid::opl_write)];
-    const RoutineFn kept = entry;
-    BareOplWrite() { entry = bare_ret; }
-    ~BareOplWrite() { entry = kept; }
-    BareOplWrite(const BareOplWrite&) = delete;
-    BareOplWrite& operator=(const BareOplWrite&) = delete;
-};
+using driver_test::Run;
 
 // The handler's pushes of AX, BX and DS over the interrupt frame, as its
 // inner entries find them; then the jump to the entry.
@@ -149,6 +123,13 @@ inline void enter_end() {
     EXPECT_TRUE(driver_table[g_row].entry(entry_offset)) << std::hex << entry_offset;
 }
 
+// The end of playback's runs, in both handlers: entered at the handler on
+// the tick that uses up the last pass, the run that puts the timer back
+// goes on up to the first write's CALL (its OUTs end no run); each later
+// write is a run of two (MOV AX; CALL opl_write) from the return point of
+// the write before it, and the jump back a run of one from the last. The
+// same entered at each write's return point. opl_write stands in as a bare
+// RET and the ports cost nothing, so that each stamp's charge is the run's.
 template <class D, class M>
 void expect_end_of_playback_runs() {
     using Rid = typename D::Rid;
@@ -161,7 +142,7 @@ void expect_end_of_playback_runs() {
         {Rid::opl_sample_isr, {Rid::opl_sample_isr_at_a59, Rid::opl_sample_isr_at_a5f, Rid::opl_sample_isr_at_a64}},
         {Rid::opl_sample_delta_isr,
          {Rid::opl_sample_delta_isr_at_b3e, Rid::opl_sample_delta_isr_at_b44, Rid::opl_sample_delta_isr_at_b49}}};
-    BareOplWrite<D> bare;
+    driver_test::StandIn<D> bare(Rid::opl_write);
     for (const Handler& h : handlers) {
         const uint16_t isr = off(h.isr), r0 = off(h.after[0]), r1 = off(h.after[1]), r2 = off(h.after[2]);
         const std::vector<std::pair<uint16_t, std::vector<Run>>> cases = {
@@ -192,9 +173,7 @@ void expect_end_of_playback_runs() {
             const size_t last = blocks.find(r2);
             ASSERT_LT(last, blocks.stamps.size());
             ASSERT_GE(last + 1, want.size());
-            std::vector<Run> got;
-            for (size_t i = last + 1 - want.size(); i <= last; i++) got.push_back({blocks.stamps[i].ip, blocks.charge(i)});
-            EXPECT_EQ(got, want);
+            EXPECT_EQ(driver_test::runs_of(blocks, last + 1 - want.size(), last), want);
             if (at != isr) {
                 EXPECT_EQ(last + 1, want.size()) << "no run before the entry's";
             }

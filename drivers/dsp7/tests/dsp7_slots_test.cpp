@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drivers/common/tests/fm_bend_runs.h"
 #include "drivers/common/tests/fm_init_runs.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
@@ -166,12 +167,11 @@ void enter_inner() {
 }
 
 TEST(Dsp7Slots, TheEndOfPlaybacksInnerEntriesRunTheJumpBackOnItsOwn) {
-    using opl_sample_test::Run;
     struct Case {
         uint16_t entry, ret;
-        std::vector<Run> runs;  // up to the jump back
+        std::vector<driver_test::Run> runs;  // up to the jump back
     };
-    opl_sample_test::BareOplWrite<Dsp7> bare;
+    driver_test::StandIn<Dsp7> bare(Dsp7::Rid::opl_write);
     for (const Case& c : {Case{0x0F43, 0x0F46, {{0x0F43, 1}, {0x0F46, 1}}},
                           Case{0x1000, 0x102A, {{0x1000, 5}, {0x101F, 2}, {0x1025, 2}, {0x102A, 1}}}}) {
         Dsp7Machine m;
@@ -183,10 +183,12 @@ TEST(Dsp7Slots, TheEndOfPlaybacksInnerEntriesRunTheJumpBackOnItsOwn) {
         const size_t jump = blocks.find(c.ret);
         ASSERT_LT(jump, blocks.stamps.size()) << std::hex << c.entry;
         EXPECT_EQ(blocks.charge(jump), 1u) << std::hex << c.entry;
-        std::vector<Run> got;
-        for (size_t i = 0; i <= jump; i++) got.push_back({blocks.stamps[i].ip, blocks.charge(i)});
-        EXPECT_EQ(got, c.runs) << std::hex << c.entry;
+        EXPECT_EQ(driver_test::runs_of(blocks, 0, jump), c.runs) << std::hex << c.entry;
     }
+}
+
+TEST(Dsp7Slots, FmBendPitchRunsStartAtItsReturnPointAndLoopEnd) {
+    fm_bend_test::expect_bend_pitch_runs<Dsp7, Dsp7Machine>();
 }
 
 TEST(Dsp7Slots, SampleStatusReadsTheIdleWordOfEachSampleVoice) {
