@@ -39,7 +39,7 @@ inline void enter_bend() {
 // The run from the first call's return point (the bend's arguments and its
 // test of b) is one, reported there; the upward bend's run after its shifts
 // is reported at the end of its shift loop (03E8h in FMA7's numbering). The
-// runs no text places stand at the entry.
+// runs whose places are not known stand at the entry.
 template <class D, class M>
 void expect_bend_pitch_runs() {
     using Rid = typename D::Rid;

@@ -760,9 +760,9 @@ TEST(Las7Instrument, ProgramPartVolumeAndPan) {
 
 // Each send's run goes from the point before it (a return point, or 05E4h
 // as the jump over the volume message finds it) through its CALL, reported
-// there and charged once, entered or passed alike; the runs no text places
-// stand at the routine's start. mpu_send and the DT1 send stand in as bare
-// RETs, so that each stamp's charge is the routine's own.
+// there and charged once, entered or passed alike; the runs whose places
+// are not known stand at the routine's start. mpu_send and the DT1 send
+// stand in as bare RETs, so that each stamp's charge is the routine's own.
 TEST(Las7Instrument, EachSendsRunIsOneFromThePointBefore) {
     using driver_test::Run;
     constexpr uint16_t S = 0x0580;
