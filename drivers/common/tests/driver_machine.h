@@ -44,7 +44,9 @@ inline void bare_ret() { Routine::ret_near(); }
 template <class D>
 class StandIn {
 public:
-    explicit StandIn(typename D::Rid id, RoutineFn f = bare_ret) : entry_(D::fn[size_t(id)]), kept_(entry_) { entry_ = f; }
+    explicit StandIn(typename D::Rid id, RoutineFn f = bare_ret) : entry_(D::fn[size_t(id)]), kept_(entry_) {
+        entry_ = f;
+    }
     ~StandIn() { entry_ = kept_; }
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;
@@ -61,10 +63,16 @@ struct Run {
     bool operator==(const Run&) const = default;
 };
 inline void PrintTo(const Run& r, std::ostream* os) { *os << std::hex << r.at << ":" << std::dec << r.charge; }
+// Runs a, then runs b.
+inline std::vector<Run> joined(std::vector<Run> a, const std::vector<Run>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 // The runs of blocks [first, last].
 inline std::vector<Run> runs_of(const BlockStamps& blocks, size_t first, size_t last) {
     std::vector<Run> runs;
-    for (size_t i = first; i <= last && i < blocks.stamps.size(); i++) runs.push_back({blocks.stamps[i].ip, blocks.charge(i)});
+    for (size_t i = first; i <= last && i < blocks.stamps.size(); i++)
+        runs.push_back({blocks.stamps[i].ip, blocks.charge(i)});
     return runs;
 }
 

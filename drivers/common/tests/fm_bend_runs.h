@@ -49,7 +49,7 @@ void expect_bend_pitch_runs() {
     driver_test::StandIn<D> stand_in(Rid::fm_pitch_word, pitch_word);
     // The shift loop's five turns, at the entry.
     auto shifts = [](uint16_t at) { return std::vector<Run>(5, Run{at, 3}); };
-    auto cat = [](std::vector<Run> a, const std::vector<Run>& b) { return a.insert(a.end(), b.begin(), b.end()), a; };
+    using driver_test::joined;
     struct Case {
         const char* what;
         uint16_t at;
@@ -58,12 +58,13 @@ void expect_bend_pitch_runs() {
     };
     const Case cases[] = {
         {"no bend", start, 0, {{start, 4}, {after_call, 6}}},
-        {"up", start, 0x2000, cat(cat({{start, 4}, {after_call, 6}, {start, 6}}, shifts(start)), {{up_end, 3}})},
-        {"down", start, 0xE000, cat(cat({{start, 4}, {after_call, 6}, {start, 6}}, shifts(start)), {{start, 3}})},
+        {"up", start, 0x2000, joined(joined({{start, 4}, {after_call, 6}, {start, 6}}, shifts(start)), {{up_end, 3}})},
+        {"down", start, 0xE000, joined(joined({{start, 4}, {after_call, 6}, {start, 6}}, shifts(start)), {{start, 3}})},
         {"no bend, after the call", after_call, 0, {{after_call, 6}}},
-        {"up, after the call", after_call, 0x2000, cat(cat({{after_call, 6}, {after_call, 6}}, shifts(after_call)), {{up_end, 3}})},
+        {"up, after the call", after_call, 0x2000,
+         joined(joined({{after_call, 6}, {after_call, 6}}, shifts(after_call)), {{up_end, 3}})},
         {"down, after the call", after_call, 0xE000,
-         cat(cat({{after_call, 6}, {after_call, 6}}, shifts(after_call)), {{after_call, 3}})},
+         joined(joined({{after_call, 6}, {after_call, 6}}, shifts(after_call)), {{after_call, 3}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -768,7 +768,7 @@ TEST(Las7Instrument, EachSendsRunIsOneFromThePointBefore) {
     constexpr uint16_t S = 0x0580;
     driver_test::StandIn<Las7> send(Las7::Rid::mpu_send), dt1_send(Las7::Rid::sysex_dt1_send);
     const std::vector<Run> pan = {{0x05E4, 3}, {0x05EC, 3}, {S, 3}, {S, 3}};
-    auto cat = [](std::vector<Run> a, const std::vector<Run>& b) { return a.insert(a.end(), b.begin(), b.end()), a; };
+    using driver_test::joined;
     const std::vector<Run> head = {{S, 4}, {S, 3}, {S, 11}, {S, 3}};
     struct Case {
         const char* what;
@@ -776,9 +776,9 @@ TEST(Las7Instrument, EachSendsRunIsOneFromThePointBefore) {
         uint8_t volume;
         std::vector<Run> runs;
     } cases[] = {
-        {"start", S, 0x50, cat(cat(head, {{S, 2}, {0x05D5, 3}, {S, 3}}), pan)},
-        {"start, volume 0", S, 0, cat(head, pan)},
-        {"at 5D5h", 0x05D5, 0x50, cat({{0x05D5, 3}, {S, 3}}, pan)},
+        {"start", S, 0x50, joined(joined(head, {{S, 2}, {0x05D5, 3}, {S, 3}}), pan)},
+        {"start, volume 0", S, 0, joined(head, pan)},
+        {"at 5D5h", 0x05D5, 0x50, joined({{0x05D5, 3}, {S, 3}}, pan)},
         {"at 5E4h", 0x05E4, 0x50, pan},
         {"at 5ECh", 0x05EC, 0x50, std::vector<Run>(pan.begin() + 1, pan.end())},
     };
