@@ -90,11 +90,11 @@ void shift_product(const DrvHere<D>& R) {
     }
 }
 
-// p bent by b towards the key moved by r semitones; the product and p are
-// kept in DX:AX and CX.
+// The bend from its test of b on, that test's run charged already: p bent
+// by b towards the key moved by r semitones, the product and p kept in DX:AX
+// and CX; the upward bend's run after its shifts starts at `up_end`.
 template <class D>
-uint16_t bend(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b) {
-    R.block(3);
+uint16_t bend_from_test(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b, Ip up_end) {
     if (b == 0) return p;
     bool up = int16_t(b) > 0;
     cpu_regs.CX = p;
@@ -108,8 +108,14 @@ uint16_t bend(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b)
     cpu_regs.AX = uint16_t(product);
     cpu_regs.DX = uint16_t(product >> 16);
     shift_product(R);
-    R.block(3);
+    R.block(3, up ? up_end : Ip{R.entry});
     return bend_finish(up);
+}
+
+template <class D>
+uint16_t bend(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b) {
+    R.block(3);
+    return bend_from_test(R, p, k, r, b, Ip{R.entry});
 }
 
 // voice update from step 4 on: AX = p, DI = the voice record, ES:BX = the instrument.
@@ -331,6 +337,19 @@ void drv_slot_set_pitch() {
 }
 
 // Voice (not read), key, bend, range: AX = the key's pitch word bent.
+// 03BCh the frame, the key; CALL fm_pitch_word
+// 03C7h the bend's arguments and its test of b, one run
+// 03E8h the upward bend's shifted product added to p
+namespace fm_instrument_detail {
+template <class D>
+void bend_pitch_from_3c7(const DrvHere<D>& R) {
+    R.block(3 + 3, Ip{D::code(0x03C7)});
+    cpu_regs.AX = bend_from_test(R, cpu_regs.AX, low(R.arg(1)), low(R.arg(3)), R.arg(2), Ip{D::code(0x03E8)});
+    R.leave();
+    R.ret_far();
+}
+}  // namespace fm_instrument_detail
+
 template <class D>
 void drv_slot_bend_pitch() {
     DrvHere<D> R{D::Rid::drv_slot_bend_pitch};
@@ -338,28 +357,20 @@ void drv_slot_bend_pitch() {
     R.enter(0);
     cpu_regs.AX = fm_instrument_detail::low(R.arg(1));
     R.call_near(Ip{D::code(0x03C7)}, D::Rid::fm_pitch_word);
-    R.block(3);
-    cpu_regs.AX = fm_instrument_detail::bend(R, cpu_regs.AX, fm_instrument_detail::low(R.arg(1)),
-                                             fm_instrument_detail::low(R.arg(3)), R.arg(2));
-    R.leave();
-    R.ret_far();
+    fm_instrument_detail::bend_pitch_from_3c7(R);
 }
 
 template <class D>
 void drv_slot_bend_pitch_at_3c7() {
     DrvHere<D> R{D::Rid::drv_slot_bend_pitch_at_3c7};
-    R.block(3);
-    cpu_regs.AX = fm_instrument_detail::bend(R, cpu_regs.AX, fm_instrument_detail::low(R.arg(1)),
-                                             fm_instrument_detail::low(R.arg(3)), R.arg(2));
-    R.leave();
-    R.ret_far();
+    fm_instrument_detail::bend_pitch_from_3c7(R);
 }
 
 // After the upward bend's shifts: DX:AX the product, CX = p.
 template <class D>
 void drv_slot_bend_pitch_at_3e8() {
     DrvHere<D> R{D::Rid::drv_slot_bend_pitch_at_3e8};
-    R.block(4);
+    R.block(3);
     cpu_regs.AX = fm_instrument_detail::bend_finish(true);
     R.leave();
     R.ret_far();

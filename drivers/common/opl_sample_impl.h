@@ -193,19 +193,31 @@ void jump_back_after_last_write(const DrvHere<D>& R, uint16_t ret) {
     jump_back_to_chain_step(R);
 }
 
-// The end of playback's register writes from write k on, then the jump back.
+// The end of playback's register writes: B0h = 01h, 40h = 01h, 00h = 00h.
+constexpr RegWrite END[3] = {{0xB0, 0x01, 0}, {0x40, 0x01, 0}, {0x00, 0x00, 0}};
+
+// The end of playback's register writes from write k on, then the jump
+// back. Write 0's MOV AX and CALL close the run that put the timer back
+// (its OUTs do not end it), charged by that run; every later write is a run
+// of its own from the return point of the write before it.
 template <class D>
 void end_writes(const DrvHere<D>& R, int from_write, const uint16_t (&rets)[3]) {
-    static constexpr RegWrite END[3] = {{0xB0, 0x01, 0}, {0x40, 0x01, 0}, {0x00, 0x00, 0}};
-    for (int k = from_write; k < 3; k++) opl_write_call(R, END[k].reg, END[k].value, D::code(rets[k]));
+    if (from_write == 0) {
+        cpu_regs.AX = uint16_t(END[0].reg << 8 | END[0].value);
+        R.call_near(Ip{D::code(rets[0])}, D::Rid::opl_write);
+        from_write = 1;
+    }
+    for (int k = from_write; k < 3; k++)
+        opl_write_call(R, Ip{D::code(rets[k - 1])}, END[k].reg, END[k].value, D::code(rets[k]));
     jump_back_after_last_write(R, rets[2]);
 }
 
-// The end of playback from write k on (0: the beginning), then the chain step.
+// The end of playback from write k on (0: the beginning), then the chain
+// step. From the beginning, one run up to the first write's CALL.
 template <class D>
 void end_of_playback(const DrvHere<D>& R, int from_write, const uint16_t (&rets)[3]) {
     if (from_write == 0) {
-        R.block(10);
+        R.block(10 + 2);  // up to the PIT's high byte, and the first write's MOV AX and CALL
         R.set_cs_word(D::cs::play_idle, 1);
         R.set_far_at(0, VECTOR_8, R.far_at(R.cs, D::cs::saved_timer_vector));
         uint16_t div = R.cs_word(D::cs::game_timer_divisor);
@@ -355,7 +367,7 @@ template <class D>
 void opl_sample_delta_isr_end_pit() {
     using namespace opl_sample_detail;
     DrvHere<D> R{D::Rid::opl_sample_delta_isr_end_pit};
-    R.block(3);
+    R.block(3 + 2);  // OUT 40h; MOV AL,AH; OUT 40h, and the first write's MOV AX and CALL
     R.out8(0x40, uint8_t(cpu_regs.AX));
     R.out8(0x40, uint8_t(cpu_regs.AX >> 8));
     end_writes(R, 0, DELTA_ENDS);

@@ -21,43 +21,58 @@ enum class From { start, at_5d5, at_5e4, at_5ec };
 
 // Of the routine's return points only 5D5h, 5E4h and 5ECh are known: the
 // program change's two sends, the DT1 call, the volume's controller byte
-// and the pan's data return to its own start, 0580h, and the run after the
-// DT1 call starts there.
+// and the pan's data return to its own start, 0580h, and the runs after
+// them start there, as does the volume's status byte's after the test.
 constexpr uint16_t INSTRUMENT_START = 0x0580;
 
+// 0580h PUSH BP; MOV BP,SP; the program change's status byte; CALL
+// then the program; CALL mpu_send
+// then the part's value and number into the DT1 body; CALL sysex_dt1_send
+// then the test of the volume, to 05E4h when it is 0
+// then the volume's status byte; CALL
+// 05D5h 07h; CALL; then the volume; CALL
+// 05E4h the pan's status byte; CALL
+// 05ECh 0Ah; CALL; then the pan; CALL; then POP BP; RETF
+// A send's run from the point before it is three instructions: the one
+// there and the send's own two (its byte loaded, CALL).
 template <class D>
 void set_instrument_from(const DrvHere<D>& R, From from) {
-    using las_send_detail::send;
+    using las_send_detail::call_send;
+    using las_send_detail::run_send;
     namespace ins = instrument;
+    constexpr uint32_t SEND_RUN = 1 + 2;
+    const Ip start{INSTRUMENT_START};
     if (from == From::start) {
-        R.block(2);
+        R.block(2 + 2);
         R.enter(0);
     }
     uint16_t c = R.arg(0);
     Far rec = R.arg_far(3);
     auto field = [&](uint16_t f) { return R.byte_at(rec.seg, uint16_t(rec.off + f)); };
     if (from == From::start) {
-        send(R, uint8_t(0xC0 | c), INSTRUMENT_START);
-        send(R, field(ins::program), INSTRUMENT_START);
-        R.block(10);
+        call_send(R, uint8_t(0xC0 | c), INSTRUMENT_START);
+        run_send(R, start, SEND_RUN, field(ins::program), INSTRUMENT_START);
+        R.block(1 + 10, start);
         R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 3), field(ins::part_value));
         uint8_t low = R.cs_byte(uint16_t(D::cs::sysex_part_body + 2));
         R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 2), uint8_t((low & 0x0F) | uint8_t(part_of(c) << 4)));
         cpu_regs.ES = R.cs;
         cpu_regs.BX = D::cs::sysex_part_body;
         cpu_regs.CX = PART_BODY_LENGTH;
-        R.call_near(Ip{INSTRUMENT_START}, D::Rid::sysex_dt1_send);
-        R.block(3, Ip{INSTRUMENT_START});
+        R.call_near(start, D::Rid::sysex_dt1_send);
+        R.block(3, start);
+        if (field(ins::volume) != 0) run_send(R, start, 2, uint8_t(0xB0 | c), 0x05D5);
     }
-    if (from == From::start && field(ins::volume) != 0) send(R, uint8_t(0xB0 | c), 0x05D5);
     if ((from == From::start && field(ins::volume) != 0) || from == From::at_5d5) {
-        send(R, 0x07, INSTRUMENT_START);
-        send(R, field(ins::volume), 0x05E4);
+        run_send(R, Ip{0x05D5}, SEND_RUN, 0x07, INSTRUMENT_START);
+        run_send(R, start, SEND_RUN, field(ins::volume), 0x05E4);
     }
-    if (from != From::at_5ec) send(R, uint8_t(0xB0 | c), 0x05EC);
-    send(R, 0x0A, INSTRUMENT_START);
-    send(R, field(ins::pan), INSTRUMENT_START);
-    las_send_detail::frame_return(R);
+    if (from != From::at_5ec) run_send(R, Ip{0x05E4}, SEND_RUN, uint8_t(0xB0 | c), 0x05EC);
+    run_send(R, Ip{0x05EC}, SEND_RUN, 0x0A, INSTRUMENT_START);
+    run_send(R, start, SEND_RUN, field(ins::pan), INSTRUMENT_START);
+    R.block(1 + 2, start);
+    cpu_regs.BP = R.pop();
+    R.ret_far();
 }
 
 }  // namespace las_instrument_detail

@@ -13,6 +13,7 @@
 #include "devices/pit.h"
 #include "drivers/kit/driver.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/block_stamps.h"
 #include "machine/links.h"
 
 namespace driver_test {
@@ -34,6 +35,45 @@ inline void wait() {
         if (--cpu_countdown <= 0) cpu_tick();
     }
     Routine::ret_near();
+}
+
+// Routine `id` of driver D replaced by `f` while one lives (a bare RET
+// unless given): a test that reads a caller's own runs and charges leaves
+// the callee's out.
+inline void bare_ret() { Routine::ret_near(); }
+template <class D>
+class StandIn {
+public:
+    explicit StandIn(typename D::Rid id, RoutineFn f = bare_ret) : entry_(D::fn[size_t(id)]), kept_(entry_) {
+        entry_ = f;
+    }
+    ~StandIn() { entry_ = kept_; }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+private:
+    RoutineFn& entry_;
+    const RoutineFn kept_;
+};
+
+// One run as the per-block hook sees it: where it starts, what it charged.
+struct Run {
+    uint16_t at;
+    uint64_t charge;
+    bool operator==(const Run&) const = default;
+};
+inline void PrintTo(const Run& r, std::ostream* os) { *os << std::hex << r.at << ":" << std::dec << r.charge; }
+// Runs a, then runs b.
+inline std::vector<Run> joined(std::vector<Run> a, const std::vector<Run>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+// The runs of blocks [first, last].
+inline std::vector<Run> runs_of(const BlockStamps& blocks, size_t first, size_t last) {
+    std::vector<Run> runs;
+    for (size_t i = first; i <= last && i < blocks.stamps.size(); i++)
+        runs.push_back({blocks.stamps[i].ip, blocks.charge(i)});
+    return runs;
 }
 
 template <class D>

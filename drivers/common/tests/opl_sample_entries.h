@@ -39,6 +39,8 @@ inline std::vector<Write> writes_at(const RoutineMachine& m, uint16_t base = 0x3
 }
 
 inline uint16_t entry_offset;
+inline uint16_t g_handler;
+inline int g_row;
 
 // The frame as the start has it past its first steps: BP, the registers
 // the driver saves with it, DS; then the jump to the entry.
@@ -105,6 +107,77 @@ void expect_start_runs_begin_at_the_writes_returns() {
         std::vector<uint16_t> later;
         for (size_t k = first; k < std::size(AFTER_WRITE); k++) later.push_back(D::code(AFTER_WRITE[k]));
         EXPECT_EQ(g_start_runs, later);
+    }
+}
+
+using driver_test::Run;
+
+// The handler's pushes of AX, BX and DS over the interrupt frame, as its
+// inner entries find them; then the jump to the entry.
+inline void enter_end() {
+    if (entry_offset != g_handler)
+        for (uint16_t word : {cpu_regs.AX, cpu_regs.BX, cpu_regs.DS}) {
+            cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+            cpu_write_word(cpu_regs.SS, cpu_regs.SP, word);
+        }
+    EXPECT_TRUE(driver_table[g_row].entry(entry_offset)) << std::hex << entry_offset;
+}
+
+// The end of playback's runs, in both handlers: entered at the handler on
+// the tick that uses up the last pass, the run that puts the timer back
+// goes on up to the first write's CALL (its OUTs end no run); each later
+// write is a run of two (MOV AX; CALL opl_write) from the return point of
+// the write before it, and the jump back a run of one from the last. The
+// same entered at each write's return point. opl_write stands in as a bare
+// RET and the ports cost nothing, so that each stamp's charge is the run's.
+template <class D, class M>
+void expect_end_of_playback_runs() {
+    using Rid = typename D::Rid;
+    constexpr uint16_t REC = 0x0800;
+    auto off = [](Rid id) { return D::addr[size_t(id)].off; };
+    struct Handler {
+        Rid isr, after[3];
+    };
+    const Handler handlers[2] = {
+        {Rid::opl_sample_isr, {Rid::opl_sample_isr_at_a59, Rid::opl_sample_isr_at_a5f, Rid::opl_sample_isr_at_a64}},
+        {Rid::opl_sample_delta_isr,
+         {Rid::opl_sample_delta_isr_at_b3e, Rid::opl_sample_delta_isr_at_b44, Rid::opl_sample_delta_isr_at_b49}}};
+    driver_test::StandIn<D> bare(Rid::opl_write);
+    for (const Handler& h : handlers) {
+        const uint16_t isr = off(h.isr), r0 = off(h.after[0]), r1 = off(h.after[1]), r2 = off(h.after[2]);
+        const std::vector<std::pair<uint16_t, std::vector<Run>>> cases = {
+            {isr, {{isr, 12}, {r0, 2}, {r1, 2}, {r2, 1}}},
+            {r0, {{r0, 2}, {r1, 2}, {r2, 1}}},
+            {r1, {{r1, 2}, {r2, 1}}},
+            {r2, {{r2, 1}}},
+        };
+        for (const auto& [at, want] : cases) {
+            SCOPED_TRACE(testing::Message() << std::hex << at);
+            M m;
+            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+            m.set_sound(REC, 0, {0, 0, 0});
+            m.poke_word(driver_test::DRV_SEG, D::cs::data_start, REC + 0x32);
+            m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::data_start + 2), driver_test::DATA_SEG);
+            m.poke_word(driver_test::DRV_SEG, D::cs::play_pos, REC + 0x32 + 2);
+            m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::play_pos + 2), driver_test::DATA_SEG);
+            m.poke_word(driver_test::DRV_SEG, D::cs::data_end, REC + 0x32 + 2);
+            m.poke(driver_test::DRV_SEG, D::cs::plays_left, {1});
+            m.poke(driver_test::DRV_SEG, D::cs::nibble_phase, {0x00});
+            m.poke_word(driver_test::DRV_SEG, D::cs::chain_count, 5);
+            g_row = D::row, g_handler = isr, entry_offset = at;
+            BlockStamps blocks;
+            CallResult r = m.run(enter_end, RoutineKind::ISR, {});
+            EXPECT_TRUE(r.returned);
+            // The runs up to the jump back; from the handler's start, its
+            // last four.
+            const size_t last = blocks.find(r2);
+            ASSERT_LT(last, blocks.stamps.size());
+            ASSERT_GE(last + 1, want.size());
+            EXPECT_EQ(driver_test::runs_of(blocks, last + 1 - want.size(), last), want);
+            if (at != isr) {
+                EXPECT_EQ(last + 1, want.size()) << "no run before the entry's";
+            }
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drivers/common/tests/fm_bend_runs.h"
 #include "drivers/common/tests/fm_init_runs.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
@@ -148,9 +149,13 @@ TEST(Dsp7Slots, FmSampleEndOfTheDataPollsOnItsWayToTheChainStep) {
 }
 
 // The end of playback's inner entries, which only DSP7's own jumps reach
-// (the last write's CALL at 0F43h, the PIT's low byte at 1000h): after the
-// last write the jump back to the chain step is a run of its own at the
-// call's return offset, as on the way through the handlers.
+// (the last write's CALL at 0F43h, the PIT's low byte at 1000h): the run
+// entered goes on to its CALL of opl_write (from 1000h the PIT's two OUTs
+// and the first write's MOV AX and CALL), each later write is a run of two
+// from the return point before it, and after the last write the jump back
+// to the chain step is a run of its own at the call's return offset, as on
+// the way through the handlers. opl_write stands in as a bare RET and the
+// ports cost nothing, so that each stamp's charge is the run's.
 // Entered as the handler's own jump would, with its pushes of AX, BX and DS
 // on the stack for the chain step to take back.
 void enter_inner() {
@@ -164,9 +169,13 @@ void enter_inner() {
 TEST(Dsp7Slots, TheEndOfPlaybacksInnerEntriesRunTheJumpBackOnItsOwn) {
     struct Case {
         uint16_t entry, ret;
+        std::vector<driver_test::Run> runs;  // up to the jump back
     };
-    for (const Case c : {Case{0x0F43, 0x0F46}, Case{0x1000, 0x102A}}) {
+    driver_test::StandIn<Dsp7> bare(Dsp7::Rid::opl_write);
+    for (const Case& c : {Case{0x0F43, 0x0F46, {{0x0F43, 1}, {0x0F46, 1}}},
+                          Case{0x1000, 0x102A, {{0x1000, 5}, {0x101F, 2}, {0x1025, 2}, {0x102A, 1}}}}) {
         Dsp7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
         m.poke_word(DRV_SEG, Dsp7::cs::chain_count, 5);
         BlockStamps blocks;
         isr_at = c.entry;
@@ -174,7 +183,12 @@ TEST(Dsp7Slots, TheEndOfPlaybacksInnerEntriesRunTheJumpBackOnItsOwn) {
         const size_t jump = blocks.find(c.ret);
         ASSERT_LT(jump, blocks.stamps.size()) << std::hex << c.entry;
         EXPECT_EQ(blocks.charge(jump), 1u) << std::hex << c.entry;
+        EXPECT_EQ(driver_test::runs_of(blocks, 0, jump), c.runs) << std::hex << c.entry;
     }
+}
+
+TEST(Dsp7Slots, FmBendPitchRunsStartAtItsReturnPointAndLoopEnd) {
+    fm_bend_test::expect_bend_pitch_runs<Dsp7, Dsp7Machine>();
 }
 
 TEST(Dsp7Slots, SampleStatusReadsTheIdleWordOfEachSampleVoice) {
@@ -323,6 +337,10 @@ TEST(Dsp7Slots, FmSampleStartEnteredAfterEachCallWritesWhatFollows) {
 
 TEST(Dsp7Slots, FmSampleStartsRunsAfterItsWritesBeginAtTheirReturns) {
     opl_sample_test::expect_start_runs_begin_at_the_writes_returns<Dsp7, Dsp7Machine>();
+}
+
+TEST(Dsp7Slots, FmSampleEndOfPlaybacksWritesRunFromTheReturnBefore) {
+    opl_sample_test::expect_end_of_playback_runs<Dsp7, Dsp7Machine>();
 }
 
 // Voice 10 through the FM chip's sample player, 8-bit and delta-coded: the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "drivers/common/tests/fm_bend_runs.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 
 using namespace fma7_test;
@@ -141,6 +142,29 @@ TEST(Fma7Pitch, BendPitch) {
         EXPECT_EQ(res.regs.AX, c.expected) << std::hex << c.bend;
         EXPECT_TRUE(m.outs.empty());
     }
+}
+
+TEST(Fma7Pitch, BendPitchRunsStartAtItsReturnPointAndLoopEnd) {
+    fm_bend_test::expect_bend_pitch_runs<Fma7, Fma7Machine>();
+}
+
+// FMA7 is also entered at the upward bend's loop end, 03E8h, with the frame
+// built, DX:AX the shifted product and CX = p: one run of three there, as
+// on the way through, then the far return with AX = p + bits 8-23.
+void enter_up_end() {
+    cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+    cpu_write_word(cpu_regs.SS, cpu_regs.SP, cpu_regs.BP);
+    cpu_regs.BP = cpu_regs.SP;
+    cpu_regs.DX = 0x0001, cpu_regs.AX = 0x2300, cpu_regs.CX = 0x1000;
+    EXPECT_TRUE(drv_fma7_entry(0x03E8));
+}
+TEST(Fma7Pitch, BendPitchsLoopEndEntryIsOneRun) {
+    Fma7Machine m;
+    BlockStamps blocks;
+    CallResult r = m.run(enter_up_end, RoutineKind::FAR, {uint16_t(0), uint16_t(50), uint16_t(0x2000), uint16_t(2)});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(driver_test::runs_of(blocks, 0, blocks.stamps.size() - 1), (std::vector<driver_test::Run>{{0x03E8, 3}}));
+    EXPECT_EQ(r.regs.AX, 0x1123);
 }
 
 TEST(Fma7Pitch, VoiceUpdate) {

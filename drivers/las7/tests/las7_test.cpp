@@ -758,6 +758,43 @@ TEST(Las7Instrument, ProgramPartVolumeAndPan) {
     }
 }
 
+// Each send's run goes from the point before it (a return point, or 05E4h
+// as the jump over the volume message finds it) through its CALL, reported
+// there and charged once, entered or passed alike; the runs whose places
+// are not known stand at the routine's start. mpu_send and the DT1 send
+// stand in as bare RETs, so that each stamp's charge is the routine's own.
+TEST(Las7Instrument, EachSendsRunIsOneFromThePointBefore) {
+    using driver_test::Run;
+    constexpr uint16_t S = 0x0580;
+    driver_test::StandIn<Las7> send(Las7::Rid::mpu_send), dt1_send(Las7::Rid::sysex_dt1_send);
+    const std::vector<Run> pan = {{0x05E4, 3}, {0x05EC, 3}, {S, 3}, {S, 3}};
+    using driver_test::joined;
+    const std::vector<Run> head = {{S, 4}, {S, 3}, {S, 11}, {S, 3}};
+    struct Case {
+        const char* what;
+        uint16_t at;
+        uint8_t volume;
+        std::vector<Run> runs;
+    } cases[] = {
+        {"start", S, 0x50, joined(joined(head, {{S, 2}, {0x05D5, 3}, {S, 3}}), pan)},
+        {"start, volume 0", S, 0, joined(head, pan)},
+        {"at 5D5h", 0x05D5, 0x50, joined({{0x05D5, 3}, {S, 3}}, pan)},
+        {"at 5E4h", 0x05E4, 0x50, pan},
+        {"at 5ECh", 0x05EC, 0x50, std::vector<Run>(pan.begin() + 1, pan.end())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Las7Machine m;
+        m.poke(DATA_SEG, INST + 0x45, {c.volume});
+        BlockStamps blocks;
+        inner_at = c.at;
+        CallResult r = c.at == S ? m.slot(11, {3, 0, 0, Far{INST, DATA_SEG}})
+                                 : m.run(enter_voice_update_inside, RoutineKind::FAR, {3, 0, 0, Far{INST, DATA_SEG}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(c.at), blocks.stamps.size() - 1), c.runs);
+    }
+}
+
 TEST(Las7Upload, PatchAndTimbreAddresses) {
     Las7Machine m;
     ASSERT_TRUE(m.slot(0).returned);
