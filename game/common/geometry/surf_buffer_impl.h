@@ -284,11 +284,13 @@ void surf_restore_bitmap_area() {
     R.leave_ret_far();
 }
 
-// Both full_redraw words (1, then 0) and frame_dirty := 1.
+// AX := 1, then both full_redraw words (1, then 0) and frame_dirty := AX;
+// AX keeps the 1 on return.
 template <class P>
 void surf_set_redraw_flags() {
     Here<P> R{P::Rid::surf_set_redraw_flags};
-    R.block(4);
+    R.block(5);
+    cpu_regs.AX = 1;
     R.set_ds_word(uint16_t(P::ds::full_redraw + 2), 1);
     R.set_ds_word(P::ds::full_redraw, 1);
     R.set_ds_word(P::ds::frame_dirty, 1);

@@ -99,6 +99,7 @@ void surf_collect_dirty_rects() {
 
 // n non-zero: tracking on for n objects, all their flags and marks cleared,
 // a full redraw asked for, set a current. 0: tracking off, nothing else.
+// The clear loop compares its index with the count word at every step.
 template <class P>
 void surf_init_objects() {
     using namespace surf_objects_detail;
@@ -117,7 +118,7 @@ void surf_init_objects() {
     R.call_far(P::Rid::surf_set_redraw_flags);
     R.block(2);
     R.set_ds_word(P::ds::rect_set_toggle, 0);
-    for (uint16_t i = 0; int16_t(i) < int16_t(n); i++) {
+    for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
         R.block(12);
         R.set_ds_word(uint16_t(P::ds::object_flags_0b + 2 * i), 0);
         R.set_ds_word(uint16_t(P::ds::object_flags_0a + 2 * i), 0);

@@ -210,6 +210,9 @@ bool target_frame(Here<P>& R, uint16_t& k, uint16_t& a) {
     }
 }
 
+// The subject's position is copied into the frame's vector at BP-6 and that
+// copy goes to m3d_vec_sub (camera minus subject); the difference, copied
+// back into the vector and turned there by minus the heading, is the offset.
 template <class P>
 void cam_capture_follow_offset() {
     using namespace cam_place_detail;
@@ -218,7 +221,9 @@ void cam_capture_follow_offset() {
     const uint16_t v = R.local_addr(-6);
     uint16_t k, a;
     if (!target_frame(R, k, a)) return R.leave_ret_far();
-    R.call_far(P::Rid::m3d_vec_sub, P::ds::camera_position, k);
+    copy_vec(R, v, k);
+    R.block(3);
+    R.call_far(P::Rid::m3d_vec_sub, P::ds::camera_position, v);
     copy_vec(R, v, cpu_regs.AX);
     R.block(3);
     R.call_far(P::Rid::m3d_rotate_y_neg, v, uint16_t(0u - a));

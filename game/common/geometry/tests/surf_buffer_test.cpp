@@ -258,6 +258,18 @@ TYPED_TEST(SurfBuffer, FillViewRectCapsAtTheEdgeValues) {
     }
 }
 
+// The redraw flags are stored through AX, which keeps the 1 on return.
+TYPED_TEST(SurfBuffer, SettingTheRedrawFlagsLeavesOneInAx) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::full_redraw, 0), m.set_ds_word(P::ds::full_redraw + 2, 0), m.set_ds_word(P::ds::frame_dirty, 0);
+    cpu_regs.AX = 0xBEEF;
+    ASSERT_TRUE(m.call(P::Rid::surf_set_redraw_flags).returned);
+    EXPECT_EQ(cpu_regs.AX, 1);
+    EXPECT_EQ((Words{m.ds_word(P::ds::full_redraw), m.ds_word(P::ds::full_redraw + 2), m.ds_word(P::ds::frame_dirty)}),
+              (Words{1, 1, 1}));
+}
+
 TYPED_TEST(SurfBuffer, ViewGeometryAndTheRedrawFlags) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -204,6 +204,41 @@ TYPED_TEST(SurfObjects, MoreThanTwentyFourObjectsWriteOnPastTheArraysAsInTheGame
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_static + 60)), 1);
 }
 
+// The clear loop compares its index with the count word at every step: a
+// count changed while the loop runs (here by a watch on the last store of
+// step 1) ends the loop at the new count, above or below the argument.
+uint32_t count_at = 0;
+uint16_t count_to = 0;
+void change_count(uint32_t, uint16_t) { cpu_memory[count_at] = uint8_t(count_to), cpu_memory[count_at + 1] = 0; }
+
+TYPED_TEST(SurfObjects, InitReadsTheCountWordAtEveryStep) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t n, changed_to, cleared;
+    };
+    for (const Case c : {Case{6, 2, 2}, Case{2, 4, 4}}) {
+        SCOPED_TRACE(c.n);
+        GameMachine<P> m;
+        m.fake(P::Rid::surf_set_redraw_flags);
+        m.fake(P::Rid::surf_swap_object_rects);
+        const std::array<uint16_t, 5> arrays{P::ds::object_flags_0a, P::ds::object_flags_0b, P::ds::object_flags_1a,
+                                             P::ds::object_flags_1b, P::ds::object_static};
+        for (uint16_t base : arrays)
+            for (uint16_t i = 0; i < 8; i++) m.set_ds_word(uint16_t(base + 2 * i), 7);
+        count_at = RoutineMachine::lin(P::dgroup, P::ds::object_count), count_to = c.changed_to;
+        cpu_write_watch_hook = change_count;
+        cpu_set_write_watch(RoutineMachine::lin(P::dgroup, uint16_t(P::ds::object_static + 2)));
+        const bool returned = m.call(P::Rid::surf_init_objects, {c.n}).returned;
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(returned);
+        EXPECT_EQ(m.ds_word(P::ds::object_count), c.changed_to);
+        for (uint16_t base : arrays)
+            for (uint16_t i = 0; i < 8; i++)
+                EXPECT_EQ(m.ds_word(uint16_t(base + 2 * i)), i < c.cleared ? 0 : 7) << std::hex << base << " " << i;
+    }
+}
+
 TYPED_TEST(SurfObjects, StaticObjectsAreCollectedOnlyWhileTheirRedrawIsAsked) {
     using P = TypeParam;
     GameMachine<P> m;

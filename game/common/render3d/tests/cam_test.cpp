@@ -520,6 +520,52 @@ TYPED_TEST(CameraTracking, AimPointSumsThePositionWithTheTurnedJoint) {
     }
 }
 
+// The capture copies the subject's position into its frame's vector and
+// passes that copy to m3d_vec_sub (camera minus subject); the difference is
+// copied back into the same vector, turned there by minus the heading and
+// stored as the follow offset.
+TYPED_TEST(CameraTracking, CaptureSubtractsACopyOfTheSubjectInItsFrame) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using ds = typename P::ds;
+    constexpr uint16_t DIFFERENCE = 0x2000;  // the test's own place for m3d_vec_sub's result
+    struct Case {
+        uint16_t target, subject;
+        V3 position;
+        uint16_t heading;
+    };
+    for (const Case c : {Case{1, ds::opponent_figure, {400, 0, -300}, 256}, Case{2, ds::player_figure, {-400, 0, 300}, 0},
+                         Case{3, ds::boxers_midpoint, {0, 1000, 0}, 512}}) {
+        SCOPED_TRACE(c.target);
+        GameMachine<P> m;
+        two_boxers(m);
+        m.set_ds_word(ds::cam_target, c.target);
+        put_vec(m, ds::camera_position, {-1500, 900, 2200});
+        put_vec(m, DIFFERENCE, {11, 22, 33});
+        V3 seen{};
+        Fake& sub = m.fake(Rid::m3d_vec_sub);
+        sub.action = [&] {
+            seen = vec_at(m, sub.calls.back().args[1]);
+            cpu_regs.AX = DIFFERENCE;
+        };
+        V3 turned{};
+        Fake& turn = m.fake(Rid::m3d_rotate_y_neg);
+        turn.action = [&] { turned = vec_at(m, turn.calls.back().args[0]); };
+        ASSERT_TRUE(m.call(Rid::cam_capture_follow_offset).returned);
+        ASSERT_EQ(sub.count(), 1u);
+        ASSERT_EQ(turn.count(), 1u);
+        const uint16_t local = sub.arg(0, 1);
+        EXPECT_EQ(sub.arg(0, 0), ds::camera_position);
+        EXPECT_NE(local, c.subject) << "the subject is passed as the frame's copy";
+        EXPECT_GT(local, 0xFE00) << "the copy lies in the routine's frame";
+        EXPECT_EQ(seen, c.position);
+        EXPECT_EQ(turn.arg(0, 0), local);
+        EXPECT_EQ(turn.arg(0, 1), uint16_t(0u - c.heading));
+        EXPECT_EQ(turned, (V3{11, 22, 33}));
+        EXPECT_EQ(vec_at(m, ds::cam_follow_offset), (V3{11, 22, 33}));
+    }
+}
+
 // The eye sits between the viewing boxer's joints 13 and 22, turned into
 // the world by its heading; it looks at the other boxer's position at the
 // height of that boxer's joint 22.
