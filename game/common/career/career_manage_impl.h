@@ -36,6 +36,7 @@ bool held(Here<P>& R) {
     return !is_null(R.ds_far(P::ds::career_buffer));
 }
 
+// The count byte, signed: a file is full from 10 up.
 template <class P>
 int8_t stored(Here<P>& R) {
     Far f = file(R);
@@ -96,7 +97,7 @@ void exchange_name(Here<P>& R, uint16_t choice) {
 template <class P>
 void add_new_entry(Here<P>& R) {
     R.block(6);
-    uint16_t s = uint16_t(uint8_t(stored(R)));
+    uint16_t s = uint16_t(int16_t(stored(R)));  // the count sign-extended
     R.set_ds_word(P::ds::career_selection, s);
     Far f = file(R);
     R.set_byte_at(f.seg, f.off, uint8_t(s + 1));
@@ -202,7 +203,7 @@ void career_manage_screen() {
                           uint16_t(R.ds_word(P::ds::career_selection) + (action == NEXT ? 1 : 0xFFFF)));
             break;
         case NEW:
-            if (is_null(file(R)) || stored(R) == int8_t(FULL)) {
+            if (is_null(file(R)) || stored(R) >= int8_t(FULL)) {
                 full_notice(R);
                 break;
             }
@@ -260,7 +261,7 @@ void career_manage_screen() {
             }
             break;
         case LOAD: {
-            if (is_null(file(R)) || stored(R) == int8_t(FULL)) {
+            if (is_null(file(R)) || stored(R) >= int8_t(FULL)) {
                 full_notice(R);
                 break;
             }
@@ -272,7 +273,7 @@ void career_manage_screen() {
                 begin_screen(R);
                 break;
             }
-            uint16_t s = uint16_t(uint8_t(stored(R)));
+            uint16_t s = uint16_t(int16_t(stored(R)));  // the count sign-extended
             R.set_ds_word(P::ds::career_selection, s);
             exchange_name(R, c);
             if (!load_into_slot(R, R.local_addr(TEXT), slot(R, s))) {

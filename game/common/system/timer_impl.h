@@ -343,8 +343,9 @@ void timer_read_ticks() {
 template <class P>
 void timer_read_isr_ticks() {
     Here<P> R{P::Rid::timer_read_isr_ticks};
+    // CLI, two MOVs, STI, RETF.
     R.cli();
-    R.block(3);
+    R.block(5);
     set_dx_ax(R.ds_dword(P::ds::timer_game_ticks));
     R.sti();
     R.ret_far();
@@ -389,10 +390,11 @@ void timer_set_deadline() {
 template <class P>
 void timer_set_isr_deadline() {
     Here<P> R{P::Rid::timer_set_isr_deadline};
+    // PUSH BP, MOV BP,SP, the call; then ADD, ADC, two MOVs, POP BP, RETF.
     R.enter(0);
-    R.block(1);
+    R.block(3);
     R.call_far(P::Rid::timer_read_isr_ticks);
-    R.block(4);
+    R.block(6);
     cpu_regs.AX = uint16_t(kit_add16(R.arg(0), cpu_regs.AX));
     cpu_regs.DX = uint16_t(kit_adc16(cpu_regs.DX, R.arg(1)));
     R.set_ds_dword(P::ds::isr_deadline, dx_ax());
@@ -442,11 +444,14 @@ void timer_wait_ticks() {
 template <class P>
 void timer_wait_isr_ticks() {
     Here<P> R{P::Rid::timer_wait_isr_ticks};
+    // PUSH BP, MOV BP,SP, SUB SP,4, the call; ADD, ADC and two MOVs into the
+    // frame; the passes; MOV SP,BP, POP BP, RETF.
     R.enter(4);
-    R.block(1);
+    R.block(4);
     R.call_far(P::Rid::timer_read_isr_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));
     timer_detail::wait_until(R, P::Rid::timer_read_isr_ticks, -4);
+    R.block(3);
     R.leave_ret_far();
 }

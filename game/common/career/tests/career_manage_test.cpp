@@ -165,18 +165,42 @@ TYPED_TEST(CareerManage, ANewEntrysEarningsAreClearedHighWordFirst) {
     EXPECT_EQ(high_seen.front(), 0);
 }
 
-TYPED_TEST(CareerManage, AFullFileRefusesNewAndLoadedBoxers) {
+// The count byte, read as a signed byte, refuses a new or a loaded boxer
+// from 10 up; below that, a negative count included, the boxer goes into the
+// slot the sign-extended count gives. The count is set once the file is
+// loaded (the loader itself takes a count above 10 as 10).
+TYPED_TEST(CareerManage, ACountOf10OrMoreRefusesNewAndLoadedBoxers) {
     using P = TypeParam;
+    std::vector<Bytes> ten;
+    for (int k = 0; k < 10; k++) ten.push_back(entry(std::string("B").append(std::to_string(k)), 1));
     for (uint16_t action : {3, 8}) {
-        Manage<P> s({action});
-        std::vector<Bytes> ten;
-        for (int k = 0; k < 10; k++) ten.push_back(entry(std::string("B").append(std::to_string(k)), 1));
-        s.f.put("CAREER.DAT", data_file(ten));
-        ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
-        EXPECT_EQ(s.log.count("career_notice_dialog(" + hex4(P::ds::career_full_notice) + ")"), 1u);
-        EXPECT_EQ(s.log.count("ui_begin_screen(" + hex4(P::ds::manage_screen) + ",1)"), 1u);
-        EXPECT_EQ(s.count("career_edit_boxer_screen") + s.count("career_choice_dialog"), 0u);
-        EXPECT_EQ(s.f.get("CAREER.DAT"), data_file(ten));
+        for (uint8_t count : {9, 10, 11, 0x7F, 0x80}) {
+            SCOPED_TRACE(std::to_string(action) + " with the count " + std::to_string(count));
+            const bool refused = int8_t(count) >= 10;
+            Manage<P> s({action});
+            s.f.put("CAREER.DAT", data_file(ten));
+            s.log.answers["career_edit_boxer_screen"] = {1};
+            s.log.answers["career_choice_dialog"] = {2};  // no such exchange file: nothing is read
+            watch(s.m, s.log, P::Rid::front_load_picture, "w", [count] {
+                const uint16_t off = cpu_read_word(P::dgroup, P::ds::career_buffer);
+                cpu_write_byte(cpu_read_word(P::dgroup, uint16_t(P::ds::career_buffer + 2)), off, count);
+            });
+            s.m.set_ds_word(P::ds::career_selection, 1);
+            ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+            EXPECT_EQ(s.log.count("career_notice_dialog(" + hex4(P::ds::career_full_notice) + ")"), refused ? 1u : 0u);
+            EXPECT_EQ(s.count("career_edit_boxer_screen"), !refused && action == 3 ? 1u : 0u);
+            EXPECT_EQ(s.count("career_choice_dialog"), !refused && action == 8 ? 1u : 0u);
+            EXPECT_EQ(s.m.ds_word(P::ds::career_selection), refused ? 1 : uint16_t(int16_t(int8_t(count))));
+            const Bytes saved = s.f.get("CAREER.DAT");
+            ASSERT_FALSE(saved.empty());
+            EXPECT_EQ(saved[0], uint8_t(!refused && action == 3 ? count + 1 : count));
+            if (refused) {
+                Bytes want = data_file(ten);
+                want[0] = count;
+                EXPECT_EQ(saved, want);
+                EXPECT_EQ(s.log.count("ui_begin_screen(" + hex4(P::ds::manage_screen) + ",1)"), 1u);
+            }
+        }
     }
 }
 

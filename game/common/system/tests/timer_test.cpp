@@ -610,6 +610,35 @@ TYPED_TEST(Timer, GameTickWaitEndsAtAnyCountPastItsEnd) {
     EXPECT_EQ(read.count(), 3u) << "end 0001FFF0h: 0002_0005h has reached it";
 }
 
+// The game tick count's reader is CLI, two MOVs, STI, RETF. The wait is
+// PUSH BP, MOV BP,SP, SUB SP,4 and its call, then ADD, ADC and two MOVs
+// into the frame; each pass of its loop charges 5; it leaves by MOV SP,BP,
+// POP BP, RETF. Here with a reader that charges nothing, the end reached at
+// the given pass.
+TYPED_TEST(Timer, GameTickReadAndWaitChargeTheirInstructions) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::timer_read_isr_ticks).returned);
+        EXPECT_EQ(cpu_cycles - before, 5u) << "the reader";
+    }
+    struct Case {
+        uint16_t n;
+        std::vector<uint32_t> counts;  // the first gives the start
+        uint64_t cycles;
+    };
+    const Case cases[] = {{0, {0x100, 0x100}, 4 + 4 + 5 + 3}, {2, {0x100, 0x101, 0x102}, 4 + 4 + 2 * 5 + 3}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& read = m.fake(P::Rid::timer_read_isr_ticks);
+        read.action = [&] { set_dx_ax(c.counts[std::min(read.count(), c.counts.size()) - 1]); };
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::timer_wait_isr_ticks, {c.n, 0}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << "the wait for " << c.n;
+    }
+}
+
 // ------------------------------------- the deadline on the game tick count
 
 JABWELL_PROGRAMS(IsrDeadline, Ega, Cga, Tandy);
@@ -636,6 +665,19 @@ TYPED_TEST(IsrDeadline, StoresAndReturnsTheCountPlusNModulo2To32) {
         EXPECT_EQ(m.ds_dword(P::ds::isr_deadline), c.deadline) << c.why;
         EXPECT_EQ(m.ds_dword(P::ds::timer_deadline), 0u) << c.why << ": the other deadline is left alone";
         EXPECT_EQ(r.regs.IF, 1) << c.why;
+    }
+}
+
+// PUSH BP, MOV BP,SP and the call; ADD, ADC, two MOVs, POP BP, RETF: nine
+// instructions of its own, fourteen with the real reader's five.
+TYPED_TEST(IsrDeadline, ChargesItsNineInstructions) {
+    using P = TypeParam;
+    for (bool real_reader : {false, true}) {
+        GameMachine<P> m;
+        if (!real_reader) m.fake(P::Rid::timer_read_isr_ticks);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::timer_set_isr_deadline, {uint16_t(3), uint16_t(0)}).returned);
+        EXPECT_EQ(cpu_cycles - before, real_reader ? 14u : 9u) << real_reader;
     }
 }
 
