@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "game/common/career/tests/stretch_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -19,6 +20,7 @@ JABWELL_PROGRAMS(CareerFight, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(CareerSequence, Vga, Ega, Cga, Tandy);
 
 using Bytes = std::vector<uint8_t>;
+using stretch_clock::expect_every_stretch_charged;
 constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file
 
 struct Record {
@@ -249,12 +251,7 @@ TYPED_TEST(CareerFight, EveryStretchIsCharged) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
         ASSERT_EQ(b.at.size(), c.calls);
-        std::vector<uint64_t> at = b.at;
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        for (size_t i = 1; i < at.size(); i++)
-            EXPECT_GT(at[i], at[i - 1]) << "the stretch before "
-                                        << (i <= b.log.lines.size() ? b.log.lines[i - 1] : "the return");
+        expect_every_stretch_charged(start, b.at, b.log.lines);
     }
 }
 
@@ -406,13 +403,7 @@ TYPED_TEST(CareerSequence, EveryStretchIsCharged) {
         s.m.set_ds_word(P::ds::opponent_number, 1);
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
-        std::vector<uint64_t> at = s.at;
-        ASSERT_EQ(at.size(), s.log.lines.size());
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        for (size_t i = 1; i < at.size(); i++)
-            EXPECT_GT(at[i], at[i - 1]) << "the stretch before "
-                                        << (i <= s.log.lines.size() ? s.log.lines[i - 1] : "the return");
+        expect_every_stretch_charged(start, s.at, s.log.lines);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/career/tests/stretch_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -380,6 +381,7 @@ struct Backgrounds {
 };
 
 using Lines = std::vector<std::string>;
+using stretch_clock::expect_every_stretch_charged;
 
 Lines joined(std::initializer_list<Lines> parts) {
     Lines out;
@@ -474,13 +476,7 @@ TYPED_TEST(CareerView, ViewsChargeEveryStretch) {
         ASSERT_TRUE((c.pair ? m.call(P::Rid::career_draw_boxer_pair_view, {c.two})
                             : m.call(P::Rid::career_draw_boxer_view))
                         .returned);
-        std::vector<uint64_t> at = b.at;
-        ASSERT_EQ(at.size(), b.log.lines.size());
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        for (size_t i = 1; i < at.size(); i++)
-            EXPECT_GT(at[i], at[i - 1]) << "the stretch before "
-                                        << (i <= b.log.lines.size() ? b.log.lines[i - 1] : "the return");
+        expect_every_stretch_charged(start, b.at, b.log.lines);
     }
 }
 
