@@ -38,7 +38,9 @@ template <class P>
 void set_models(Here<P>& R) {
     R.block(4);
     R.call_far(P::Rid::scene_set_object_model, uint16_t(0), uint16_t(R.ds_byte(P::ds::boxer_model_0)));
+    R.block(6);
     R.call_far(P::Rid::scene_set_object_model, uint16_t(1), uint16_t(R.ds_byte(P::ds::boxer_model_1)));
+    R.block(3);
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
 }
 
@@ -63,8 +65,10 @@ void career_screen_sequence() {
     if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.set_ds_word(P::ds::control_selectors, PLAYER);
     R.set_ds_word(uint16_t(P::ds::control_selectors + 2), COMPUTER);
     R.call_far(P::Rid::ctl_set_computer, uint16_t(1), uint16_t(1));
+    R.block(4);
     R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(0));
     for (;;) {
+        R.block(3);
         R.call_far(P::Rid::career_select_boxers_screen, uint16_t(0));
         R.block(2);
         if (cpu_regs.AX == 0) break;
@@ -83,16 +87,24 @@ void career_screen_sequence() {
             int16_t rank = int16_t(R.ds_word(P::ds::opponent_number));
             R.set_ds_word(P::ds::rounds_per_bout, uint16_t(15 - int16_t(12 * rank) / 50));
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+            R.block(2);
             R.call_far(P::Rid::scene_free_models);
             R.block(4);
             R.call_far(P::Rid::scene_load_model, uint16_t(R.ds_byte(P::ds::boxer_model_0)));
+            R.block(5);
             R.call_far(P::Rid::scene_load_model, uint16_t(R.ds_byte(P::ds::boxer_model_1)));
             set_models(R);
+            R.block(2);
             R.call_far(P::Rid::ui_reopen_screen);
+            R.block(1);
             R.call_far(P::Rid::career_play_fight);
+            R.block(1);
             R.call_far(P::Rid::ui_open_screen);
+            R.block(2);
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+            R.block(2);
             R.call_far(P::Rid::scene_free_models);
+            R.block(1);
             R.call_far(P::Rid::scene_load_all_models);
             set_models(R);
         }
@@ -107,6 +119,7 @@ void career_screen_sequence() {
     R.block(2);
     if (R.ds_word(uint16_t(P::ds::control_selectors + 2)) != COMPUTER)
         R.call_far(P::Rid::ctl_set_computer, uint16_t(1), uint16_t(0));
+    R.block(3);
     R.leave_ret_far();
 }
 

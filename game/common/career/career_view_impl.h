@@ -254,6 +254,7 @@ void career_draw_boxer_pair_view() {
         R.block(2);
         R.call_far(P::Rid::front_load_picture, picture);
     }
+    R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
     draw_shape<P>(R, P::ds::picture_6b);
     flip_shape_0(R);
@@ -263,6 +264,7 @@ void career_draw_boxer_pair_view() {
     flip_shape_0(R);
     select_box(R, P::ds::preview_buffer_right);
     draw_shape_at(R, P::ds::picture_6a, BOX_DX, BOX_DY);
+    R.block(2);
     R.call_far(P::Rid::surf_select_back_buffer);
     for (uint16_t k : {1, 3, 5}) draw_item(R, P::ds::picture_12_items, k);
     R.block(2);
@@ -270,21 +272,29 @@ void career_draw_boxer_pair_view() {
     if (R.arg(0) != 0) {
         draw_shape_at(R, P::ds::picture_6b, 160, 137);
         draw_shape_at(R, P::ds::picture_6a, 216, 0);
+        R.block(3);
         R.call_far(P::Rid::draw3d_set_view_layout, PAIR_LAYOUT);
         screen = P::ds::pair_screen;
     } else {
         draw_item(R, P::ds::picture_3_items, 1);
         draw_item(R, P::ds::picture_12_items, 2);
+        R.block(3);
         R.call_far(P::Rid::draw3d_set_view_layout, ONE_LAYOUT);
         screen = P::ds::selection_screen;
     }
     R.block(2);
     R.call_far(P::Rid::ui_begin_screen, screen, uint16_t(0));
+    R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(2);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(3));
+    R.block(3);
     R.call_far(P::Rid::front_free_picture_slot, uint16_t(6));
+    R.block(3);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(12));
+    R.block(3);
     R.leave_ret_far();
 }
 

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "game/common/career/tests/stretch_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -19,6 +20,7 @@ JABWELL_PROGRAMS(CareerFight, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(CareerSequence, Vga, Ega, Cga, Tandy);
 
 using Bytes = std::vector<uint8_t>;
+using stretch_clock::expect_every_stretch_charged;
 constexpr uint16_t HELD = 0x4800;  // the test's own place: the held career file
 
 struct Record {
@@ -249,12 +251,7 @@ TYPED_TEST(CareerFight, EveryStretchIsCharged) {
         const uint64_t start = cpu_cycles;
         ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
         ASSERT_EQ(b.at.size(), c.calls);
-        std::vector<uint64_t> at = b.at;
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        for (size_t i = 1; i < at.size(); i++)
-            EXPECT_GT(at[i], at[i - 1]) << "the stretch before "
-                                        << (i <= b.log.lines.size() ? b.log.lines[i - 1] : "the return");
+        expect_every_stretch_charged(start, b.at, b.log.lines);
     }
 }
 
@@ -265,6 +262,7 @@ struct Sequence {
     GameMachine<P> m;
     SharedCallLog log;
     std::vector<std::string> during;  // rounds and controls seen by each bout
+    std::vector<uint64_t> at;         // the clock at each call
     Sequence(std::vector<uint16_t> select, std::vector<uint16_t> ranking, std::vector<uint16_t> attribute) {
         for (uint16_t v : select) log.answers["career_select_boxers_screen"].push_back(v);
         for (uint16_t v : ranking) log.answers["career_ranking_screen"].push_back(v);
@@ -274,19 +272,21 @@ struct Sequence {
         for (uint16_t k = 0; k < 2 * PROFILE; k++) m.poke(P::dgroup, uint16_t(P::ds::side_profile + k), {0x55});
         m.poke(P::dgroup, uint16_t(P::ds::side_profile + MODEL), {7});
         m.poke(P::dgroup, uint16_t(P::ds::side_profile + PROFILE + MODEL), {12});
-        WATCH_SHARED(m, log, P::Rid, ctl_set_computer, "nn");
-        WATCH_SHARED(m, log, P::Rid, career_select_boxers_screen, "n");
-        WATCH_SHARED(m, log, P::Rid, career_ranking_screen, "");
-        WATCH_SHARED(m, log, P::Rid, career_attribute_screen, "");
-        WATCH_SHARED(m, log, P::Rid, front_select_boxer_data, "n");
-        WATCH_SHARED(m, log, P::Rid, scene_free_models, "");
-        WATCH_SHARED(m, log, P::Rid, scene_load_model, "n");
-        WATCH_SHARED(m, log, P::Rid, scene_load_all_models, "");
-        WATCH_SHARED(m, log, P::Rid, scene_set_object_model, "nn");
-        WATCH_SHARED(m, log, P::Rid, front_load_boxer_file, "n");
-        WATCH_SHARED(m, log, P::Rid, ui_reopen_screen, "");
-        WATCH_SHARED(m, log, P::Rid, ui_open_screen, "");
+        auto stamp = [this] { at.push_back(cpu_cycles); };
+        WATCH_SHARED(m, log, P::Rid, ctl_set_computer, "nn", stamp);
+        WATCH_SHARED(m, log, P::Rid, career_select_boxers_screen, "n", stamp);
+        WATCH_SHARED(m, log, P::Rid, career_ranking_screen, "", stamp);
+        WATCH_SHARED(m, log, P::Rid, career_attribute_screen, "", stamp);
+        WATCH_SHARED(m, log, P::Rid, front_select_boxer_data, "n", stamp);
+        WATCH_SHARED(m, log, P::Rid, scene_free_models, "", stamp);
+        WATCH_SHARED(m, log, P::Rid, scene_load_model, "n", stamp);
+        WATCH_SHARED(m, log, P::Rid, scene_load_all_models, "", stamp);
+        WATCH_SHARED(m, log, P::Rid, scene_set_object_model, "nn", stamp);
+        WATCH_SHARED(m, log, P::Rid, front_load_boxer_file, "n", stamp);
+        WATCH_SHARED(m, log, P::Rid, ui_reopen_screen, "", stamp);
+        WATCH_SHARED(m, log, P::Rid, ui_open_screen, "", stamp);
         WATCH_SHARED(m, log, P::Rid, career_play_fight, "", [this] {
+            at.push_back(cpu_cycles);
             during.push_back(std::to_string(cpu_read_word(P::dgroup, P::ds::rounds_per_bout)) + " rounds, controls " +
                              std::to_string(cpu_read_word(P::dgroup, P::ds::control_selectors)) + "," +
                              std::to_string(cpu_read_word(P::dgroup, P::ds::control_selector_1)) + ", time " +
@@ -378,6 +378,32 @@ TYPED_TEST(CareerSequence, ScreensChainAndTheSettingsComeBack) {
                                          "career_select_boxers_screen(0)"};
         want.insert(want.end(), c.last_calls.begin(), c.last_calls.end());
         EXPECT_EQ(s.log.lines, want);
+    }
+}
+
+// Each straight stretch is charged on every way through: the clock moves
+// between entry and the first call, between each call and the next, and
+// between the last and the return.
+TYPED_TEST(CareerSequence, EveryStretchIsCharged) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> select, ranking, attribute;
+        uint16_t control0, control1;
+    };
+    const Case cases[] = {
+        {"left at once, both controls put back by a call", {0}, {}, {}, 5, 2},
+        {"left at once, no call on leaving", {0}, {}, {}, 1, 5},
+        {"ranking and attribute left, then a bout", {1, 1, 0}, {0, 1, 1}, {0, 1}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Sequence<P> s(c.select, c.ranking, c.attribute);
+        s.m.set_ds_word(P::ds::control_selectors, c.control0), s.m.set_ds_word(P::ds::control_selector_1, c.control1);
+        s.m.set_ds_word(P::ds::opponent_number, 1);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
+        expect_every_stretch_charged(start, s.at, s.log.lines);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/career/tests/stretch_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -380,6 +381,7 @@ struct Backgrounds {
 };
 
 using Lines = std::vector<std::string>;
+using stretch_clock::expect_every_stretch_charged;
 
 Lines joined(std::initializer_list<Lines> parts) {
     Lines out;
@@ -448,22 +450,33 @@ TYPED_TEST(CareerView, OneBoxerViewShowsThePanelOnlyWithTwoEntries) {
 
 // Each straight stretch is charged: the clock moves between entry and the
 // first call, between each call and the next, and between the last and the
-// return, on the panel's way and the text's.
-TYPED_TEST(CareerView, OneBoxerViewChargesEveryStretch) {
+// return, in both views: the pair view with one boxer and with two, the
+// one-boxer view on the panel's way and the text's.
+TYPED_TEST(CareerView, ViewsChargeEveryStretch) {
     using P = TypeParam;
-    for (uint8_t count : {2, 1}) {
+    struct Case {
+        const char* why;
+        bool pair;
+        uint16_t two;   // the pair view's two-boxer flag
+        uint8_t count;  // the career file's entry count
+    };
+    const Case cases[] = {
+        {"pair view, two boxers", true, 1, 2},
+        {"pair view, one boxer", true, 0, 2},
+        {"one-boxer view, the panel", false, 0, 2},
+        {"one-boxer view, the text", false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
         GameMachine<P> m;
         Backgrounds<P> b(m);
         m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
-        m.poke(CAREER, 0, {count});
+        m.poke(CAREER, 0, {c.count});
         const uint64_t start = cpu_cycles;
-        ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_view).returned);
-        std::vector<uint64_t> at = b.at;
-        at.insert(at.begin(), start);
-        at.push_back(cpu_cycles);
-        for (size_t i = 1; i < at.size(); i++)
-            EXPECT_GT(at[i], at[i - 1]) << "count " << int(count) << ": the stretch before "
-                                        << (i < b.log.lines.size() + 1 ? b.log.lines[i - 1] : "the return");
+        ASSERT_TRUE((c.pair ? m.call(P::Rid::career_draw_boxer_pair_view, {c.two})
+                            : m.call(P::Rid::career_draw_boxer_view))
+                        .returned);
+        expect_every_stretch_charged(start, b.at, b.log.lines);
     }
 }
 
