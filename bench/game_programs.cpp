@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602815u, 0xb3d6e3cc8fc62f64u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602875u, 0xc0da45a96bed431au);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319900u, 0xb7b2589b2657ee86u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319954u, 0xffa1926eb6c2fea8u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331094u, 0x7886c04afc5a341cu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332473u, 0x26f63a2e5347ed80u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055389u, 0x448198e2f9d25181u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055400u, 0xa5222ae75beb1d85u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600220u, 0xc73dfe73f697e2e8u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600026u, 0xf9680490ee24f8f1u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317117u, 0x966a0e1c35374eaeu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317349u, 0xd796963176cf26cdu);
     return w;
 }
 
