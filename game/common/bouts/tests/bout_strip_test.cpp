@@ -12,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/stretch_clock.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -370,9 +371,7 @@ TYPED_TEST(BoutStrip, OptionsRowChargesEveryStretch) {
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(Rid::bout_panel_options_row).returned);
     ASSERT_EQ(at.size(), 5u);
-    at.insert(at.begin(), start);
-    at.push_back(cpu_cycles);
-    for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    stretch_clock::expect_every_stretch_charged(start, at);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "game/common/career/tests/stretch_clock.h"
+#include "game/kit/testing/stretch_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"

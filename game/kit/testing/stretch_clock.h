@@ -25,4 +25,11 @@ inline void expect_every_stretch_charged(uint64_t start, std::vector<uint64_t> a
         EXPECT_GT(at[i], at[i - 1]) << "the stretch before " << (i <= lines.size() ? lines[i - 1] : "the return");
 }
 
+// The same where the calls have no log: each stretch named by its place.
+inline void expect_every_stretch_charged(uint64_t start, const std::vector<uint64_t>& at) {
+    std::vector<std::string> lines;
+    for (size_t i = 1; i <= at.size(); i++) lines.push_back("stop " + std::to_string(i));
+    expect_every_stretch_charged(start, at, lines);
+}
+
 }  // namespace stretch_clock
