@@ -3,6 +3,7 @@
 #include "dos/disk_image.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,6 @@
 
 namespace {
 
-const char* const REASON_UNREADABLE = "cannot be read";
 const char* const REASON_FIGURES = "not a floppy image (its first sector is not a FAT disk's)";
 const char* const REASON_NOT_FAT12 = "not a floppy's FAT12 image";
 const char* const REASON_TOO_LONG = "a file longer than the disk";
@@ -29,6 +29,44 @@ constexpr uint64_t FAT12_MAX_CLUSTERS = 4085;
 constexpr uint8_t ATTR_VOLUME = 0x08;
 constexpr uint8_t ATTR_DIRECTORY = 0x10;
 constexpr uint8_t ATTR_LONG_NAME = 0x0F;
+
+// An image that cannot be read, with the system's reason (starting in lower
+// case).
+std::string unreadable(int error) {
+    std::string text = std::strerror(error ? error : EIO);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] < 'A' || text[1] > 'Z'))
+        text[0] = char(text[0] - 'A' + 'a');
+    return "cannot be read (" + text + ")";
+}
+
+// The image file's bytes, or none with why not in *why: the system's
+// reason, an empty file, or one larger than any floppy image.
+uint8_t* read_image_file(const std::string& path, size_t* size, std::string* why) {
+    *size = 0;
+    errno = 0;
+    std::FILE* file = platform_fopen(path.c_str(), "rb");
+    if (!file) {
+        *why = unreadable(errno);
+        return nullptr;
+    }
+    int64_t length = -1;
+    errno = 0;
+    if (platform_fseek(file, 0, SEEK_END)) length = platform_ftell(file);
+    const int error = errno;
+    uint8_t* image = nullptr;
+    if (length == 0) *why = "cannot be read (the file is empty)";
+    else if (length > 0 && uint64_t(length) > DISK_MAX_IMAGE_SIZE)
+        *why = "cannot be read (" + grouped_count(uint64_t(length)) + " bytes, more than a floppy image's " +
+               grouped_count(DISK_MAX_IMAGE_SIZE) + " at most)";
+    else if (length < 0) *why = unreadable(error);
+    else {
+        errno = 0;
+        image = exe_read_stream_max(file, DISK_MAX_IMAGE_SIZE, size);
+        if (!image) *why = unreadable(errno);
+    }
+    std::fclose(file);
+    return image;
+}
 
 uint32_t le16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
@@ -337,7 +375,7 @@ int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size
     *list = nullptr;
     if (notes) *notes = DiskNotes{};
     for (int disk = 0; disk < 2; ++disk) {
-        const char* reason = REASON_UNREADABLE;
+        const char* reason = nullptr;
         std::string found, detail;
         size_t size = 0;
         uint64_t image_bytes = 0;
@@ -346,11 +384,20 @@ int32_t disk_read_images(const char* folder, ImageFile** list, char* error, size
         const char* const image_name = there ? found.c_str() : disk == 0 ? "disk1.img" : "disk2.img";
         if (there) {
             const std::string path = std::string(folder) + "/" + found;
-            uint8_t* image = exe_read_file_max(path.c_str(), DISK_MAX_IMAGE_SIZE, &size);
+            uint8_t* image = read_image_file(path, &size, &detail);
             if (image) {
                 reason = read_root(image, size, &files, &image_bytes, uint8_t(1 << disk), &detail, &findings);
                 std::free(image);
+            } else {
+                reason = detail.c_str();
             }
+        } else {
+            // Not in the folder's listing, or the folder not listed.
+            std::vector<std::string> names;
+            errno = 0;
+            const bool listed = folder && platform_list_files(folder, &names);
+            detail = unreadable(listed ? ENOENT : errno ? errno : ENOENT);
+            reason = detail.c_str();
         }
         const std::string image_path = std::string(folder ? folder : "") + "/" + image_name;
         if (reason == disk_cut_short) {

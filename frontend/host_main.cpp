@@ -488,9 +488,9 @@ int32_t host_main(int argc, char** argv) {
         return 2;
     }
 
-    // A game folder that is not there or cannot be read is said before the
-    // settings are looked for in it: a settings file refused there would be
-    // the folder's fault said a second time.
+    // A game folder that is not there, cannot be read or cannot be entered
+    // is said before the settings are looked for in it: a settings file
+    // refused there would be the folder's fault said a second time.
     int32_t folder_code = 1;
     if (std::string problem = host_game_folder_reach_problem(game_folder, &folder_code); !problem.empty()) {
         tell_start_failure(problem);

@@ -158,6 +158,13 @@ std::string host_game_folder_reach_problem(const std::string& folder, int32_t* c
         int error = errno;
         return "cannot read the folder " + folder + (error ? ": " + reason(error) : std::string());
     }
+    // Listed is not entered: a folder the player may read but not enter
+    // (a folder of mode 644) lists its files and opens none of them.
+    errno = 0;
+    if (!platform_is_folder((folder + "/.").c_str())) {
+        int error = errno;
+        return "cannot enter the folder " + folder + (error ? ": " + reason(error) : std::string());
+    }
     return std::string();
 }
 

@@ -43,14 +43,14 @@ bool host_is_option(const char* argument);
 constexpr const char* JABWELL_VERSION = "0.1.0";
 
 // What keeps the game folder from starting the game, in the player's words,
-// or empty: it does not exist or is no folder, cannot be listed, holds one
+// or empty: it does not exist or is no folder, cannot be listed or entered, holds one
 // floppy image without the other (and the files that may be it under another
 // name) or an empty one, or holds neither the images nor the program's file.
 // *code, where given, is the exit code: 2 where no game was found (no such
 // folder, or one with neither images nor program), else 1.
 std::string host_game_folder_problem(const std::string& folder, const char* program_name, int32_t* code = nullptr);
 // Its first part, which needs no program: the folder does not exist, is no
-// folder or cannot be listed; said before the settings are looked for in it,
+// folder, cannot be listed or cannot be entered; said before the settings are looked for in it,
 // whose file there would otherwise be said refused for the folder's fault.
 std::string host_game_folder_reach_problem(const std::string& folder, int32_t* code = nullptr);
 

@@ -320,18 +320,23 @@ TEST_F(LoaderDiskTest, DamagedImagesFailWithTheirReason) {
 TEST_F(LoaderDiskTest, ImagesThatCannotBeRead) {
     fresh_input();
     ASSERT_TRUE(fat12_make(tmp.file("disk1.img"), {360, 1, 2, 112}));
+    // Each with its reason.
     Listing l = read_images(tmp.path);
-    EXPECT_EQ(l.error, tmp.path + "/disk2.img: cannot be read");
+    EXPECT_EQ(l.error, tmp.path + "/disk2.img: cannot be read (no such file or directory)");
     write_file(tmp.file("disk2.img"), {});
-    EXPECT_EQ(read_images(tmp.path).error, tmp.path + "/disk2.img: cannot be read");
+    EXPECT_EQ(read_images(tmp.path).error, tmp.path + "/disk2.img: cannot be read (the file is empty)");
     write_file(tmp.file("disk2.img"), Bytes(DISK_MAX_IMAGE_SIZE + 1, 0));
-    EXPECT_EQ(read_images(tmp.path).error, tmp.path + "/disk2.img: cannot be read");
-    EXPECT_EQ(read_images(tmp.file("nowhere")).error, tmp.file("nowhere") + "/disk1.img: cannot be read");
+    EXPECT_EQ(read_images(tmp.path).error,
+              tmp.path + "/disk2.img: cannot be read (4,194,305 bytes, more than a floppy image's 4,194,304 at most)");
+    write_file(tmp.file("disk2.img"), Bytes(DISK_MAX_IMAGE_SIZE, 0));  // as large as may be: read, and judged
+    EXPECT_EQ(read_images(tmp.path).error, tmp.path + "/disk2.img: not a floppy image (its first sector is not a FAT disk's)");
+    EXPECT_EQ(read_images(tmp.file("nowhere")).error,
+              tmp.file("nowhere") + "/disk1.img: cannot be read (no such file or directory)");
     // Where no .img is, a .ima is the image, named by its own spelling; a
     // .img beside it comes first.
     std::filesystem::remove(tmp.file("disk2.img"));
     write_file(tmp.file("Disk2.IMA"), {});
-    EXPECT_EQ(read_images(tmp.path).error, tmp.path + "/Disk2.IMA: cannot be read");
+    EXPECT_EQ(read_images(tmp.path).error, tmp.path + "/Disk2.IMA: cannot be read (the file is empty)");
     ASSERT_TRUE(fat12_make(tmp.file("disk2.img"), {360, 1, 2, 112}));
     EXPECT_EQ(read_images(tmp.path).error, "");
 

@@ -476,7 +476,6 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     fs::create_directories(work / "blank");
     fs::copy_file(images / "disk1.img", work / "blank" / "disk1.img");
     std::ofstream(work / "blank" / "disk2.img");  // zero bytes
-    fs::create_directories(work / "locked");
     std::ofstream(work / "file") << "not a folder";
     // A 1.44 MB floppy's image cut short; random bytes; a folder named as an image.
     fs::create_directories(work / "cut");
@@ -589,7 +588,6 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
         {"ima", "", "ima: ZQKMCGA.EXE is not on the disks\nima/DISK1.IMA holds no files: an empty floppy, not the game's first"},
         {"blank", "", "blank/disk2.img is empty (0 bytes): it holds no floppy image"},
         {"empty", "", "empty holds neither the floppy images disk1.img and disk2.img nor the game's ZQKMCGA.EXE", 2},
-        {"locked", "", "cannot read the folder locked: permission denied"},
         {"cut", "", "cut/disk1.img: 10,000 bytes, not a floppy's 1,474,560: it was cut short"},
         {"noise", "", "noise/disk1.img: not a floppy image (its first sector is not a FAT disk's)"},
         {"folder", "", "folder/disk1.img is a folder, not a file: it holds no floppy image"},
@@ -631,10 +629,6 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        if (c.args == "locked") {
-            fs::permissions(work / "locked", fs::perms::none);
-            if (geteuid() == 0) continue;  // the administrator reads every folder
-        }
         env = std::string("JABWELL_FAST=1 ") + c.env;
         Outcome r = run(c.args, (work / "bin" / "jabwell").string());
         EXPECT_EQ(r.code, c.code);
@@ -643,12 +637,54 @@ TEST_F(HostProcess, BadStartsSayWhatIsWrongOnce) {
                              "\n");
         EXPECT_FALSE(fs::exists(work / "bin" / "save"));
     }
-    fs::permissions(work / "locked", fs::perms::owner_all);
 
     std::string out = command_output("'" + (work / "bin" / "jabwell").string() + "' --help 2>&1; echo \"code $?\"");
     EXPECT_EQ(out.substr(0, 32), "usage: jabwell [GAMEDIR [ARGS]]\n");
     EXPECT_NE(out.find("\ncode 0\n"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(work / "bin" / "save"));
+}
+
+// The same for what the player may not read: a folder that cannot be
+// listed, one that can be listed but not entered (as chmod -R 644 leaves
+// it), its settings file not said refused before the one line, and an
+// image that cannot be read, with the reason. The administrator reads
+// everything, so as root the case is skipped: scripts/test, run as root,
+// runs it as a plain user through scripts/test-plain-user.
+TEST_F(HostProcess, BadStartsSayWhatIsWrongOnceWhereThePlayerMayNotRead) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file and folder: scripts/test-plain-user runs this case as a plain user";
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    for (const char* folder : {"locked", "unentered", "unreadable"}) {
+        fs::create_directories(work / folder);
+        for (const char* disk : {"disk1.img", "disk2.img"}) fs::copy_file(images / disk, work / folder / disk);
+    }
+    ini(work / "unentered" / "Jabwell.ini", "video = ega\n");
+    const auto rw = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    struct Case {
+        const char* folder;
+        std::string said;
+    } cases[] = {
+        {"locked", "cannot read the folder locked: permission denied"},
+        {"unentered", "cannot enter the folder unentered: permission denied"},
+        {"unreadable", "unreadable/disk1.img: cannot be read (permission denied)"},
+    };
+    fs::permissions(work / "locked", fs::perms::none);
+    for (const char* disk : {"disk1.img", "disk2.img", "Jabwell.ini"}) fs::permissions(work / "unentered" / disk, rw);
+    fs::permissions(work / "unentered", rw);  // chmod -R 644
+    fs::permissions(work / "unreadable" / "disk1.img", fs::perms::none);
+    for (const char* fast : {"JABWELL_FAST=1", ""}) {  // the settings looked for either way
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.folder) + " " + fast);
+            env = fast;
+            Outcome r = run(c.folder, (work / "bin" / "jabwell").string());
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err, "jabwell: could not start the game: " + c.said + "\n");
+            EXPECT_FALSE(fs::exists(work / "bin" / "save"));
+        }
+    }
+    for (const char* folder : {"locked", "unentered"}) fs::permissions(work / folder, fs::perms::owner_all);
+    fs::permissions(work / "unreadable" / "disk1.img", rw);
 }
 
 // --version is the program's version and the commit it was built from, so
