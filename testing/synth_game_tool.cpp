@@ -48,19 +48,11 @@ int main(int argc, char** argv) {
         const struct {
             const char* name;
             const char* keys;
-        } scripts[] = {{"quit", SYNTH_KEYS_QUIT},
-                       {"bout", SYNTH_KEYS_BOUT},
-                       {"cga-quit", SYNTH_KEYS_CGA_QUIT},
-                       {"cga-bout", SYNTH_KEYS_CGA_BOUT},
-                       {"ega-career", SYNTH_KEYS_EGA_CAREER},
-                       {"career-road", synth_keys_career_road()},
-                       {"career-next", synth_keys_career_next()},
-                       {"ega-career-road", synth_keys_ega_career_road()},
-                       {"ega-career-next", synth_keys_ega_career_next()},
-                       {"cga-career-road", synth_keys_cga_career_road()},
-                       {"cga-career-next", synth_keys_cga_career_next()},
-                       {"tandy-career-road", synth_keys_tandy_career_road()},
-                       {"tandy-career-next", synth_keys_tandy_career_next()}};
+        } scripts[] = {
+#define KEY_SCRIPT(name, keys) {name, keys},
+#include "testing/synth_key_scripts.def"
+#undef KEY_SCRIPT
+        };
         for (const auto& s : scripts)
             if (std::strcmp(run, s.name) == 0) {
                 std::puts(s.keys);

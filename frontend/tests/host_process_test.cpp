@@ -785,9 +785,17 @@ TEST_F(HostProcess, ThePlayScriptsUsageComesBeforeAnyBuild) {
 // installs or builds anything: a copy of the script in a tree with nothing
 // else to run ends at once, with code 2 and what to do.
 TEST_F(HostProcess, ThePlayScriptSaysAKeyScriptItCannotUseBeforeAnyBuild) {
+    const fs::path source = std::getenv("JABWELL_SOURCE_DIR");
     fs::create_directories(work / "tree" / "scripts");
+    fs::create_directories(work / "tree" / "testing");
     for (const char* script : {"play", "usage.sh"})
-        fs::copy_file(fs::path(std::getenv("JABWELL_SOURCE_DIR")) / "scripts" / script, work / "tree" / "scripts" / script);
+        fs::copy_file(source / "scripts" / script, work / "tree" / "scripts" / script);
+    fs::copy_file(source / "testing" / "synth_key_scripts.def", work / "tree" / "testing" / "synth_key_scripts.def");
+    // The names synth_game's usage gives: "--keys quit|bout|...", over lines.
+    const std::string usage = command_output("'" SYNTH_GAME_EXE "' --help");
+    const size_t from = usage.find("--keys ") + 7;
+    std::string names = std::regex_replace(usage.substr(from, usage.find("\n  FOLDER") - from), std::regex("\\s+"), "");
+    names = std::regex_replace(names, std::regex("\\|"), " ");
     const std::string empty = "scripts/play: JABWELL_KEYS is empty: it holds no key script\n";
     const std::string not_built = "scripts/play: build/release/testing/synth_game is not built, so the shell could not run "
                                   "it for the script: it must be built first; scripts/play --synthetic --keys NAME builds "
@@ -806,6 +814,8 @@ TEST_F(HostProcess, ThePlayScriptSaysAKeyScriptItCannotUseBeforeAnyBuild) {
          "--synthetic --keys NAME\n"},
         {"", "--synthetic --keys", false,
          "scripts/play: --keys takes the name of one of synth_game's key scripts (bout, quit, ...)\n"},
+        {"", "--synthetic --keys nope n spk7.drv d", false,
+         "scripts/play: no key script 'nope': there are " + names + " (see scripts/play --help)\n"},
     };
     const fs::path tool = work / "tree" / "build" / "release" / "testing" / "synth_game";
     for (const Case& c : cases) {
@@ -826,7 +836,8 @@ TEST_F(HostProcess, ThePlayScriptSaysAKeyScriptItCannotUseBeforeAnyBuild) {
     // --keys NAME asks the tool for its script after the build, the empty
     // JABWELL_KEYS of an earlier try notwithstanding: with stand-ins for
     // deps.sh and cmake, whose build writes a synth_game that knows "bout"
-    // and a jabwell that shows what it was given.
+    // (and not "quit", which it says itself) and a jabwell that shows what
+    // it was given.
     fs::remove_all(work / "tree" / "build");
     fs::create_directories(work / "bin");
     auto stub = [](const fs::path& path, const std::string& body) {
@@ -843,13 +854,34 @@ TEST_F(HostProcess, ThePlayScriptSaysAKeyScriptItCannotUseBeforeAnyBuild) {
     const std::string build = (work / "tree" / "build" / "release").string();
     for (const auto& [name, said] :
          {std::pair<std::string, std::string>{"bout", "jabwell " + build + "/synthetic n spk7.drv d keys=5:1E\ncode 0\n"},
-          {"nosuch", "synth_game: no key script nosuch\ncode 2\n"}}) {
+          {"quit", "synth_game: no key script quit\ncode 2\n"}}) {
         SCOPED_TRACE(name);
         const std::string out = command_output("PATH='" + (work / "bin").string() + "':\"$PATH\" JABWELL_KEYS= '" +
                                                (work / "tree" / "scripts" / "play").string() + "' --synthetic --keys " +
                                                name + " n spk7.drv d 2>&1; echo \"code $?\"");
         EXPECT_EQ(out, said);
     }
+}
+
+// scripts/test-plain-user asks who runs it first: as a plain user it ends
+// at once, with nothing said, built or not (the suite ran as that user); as
+// root, a build that is not there is said in a line of its own.
+TEST_F(HostProcess, ThePlainUsersRunAsksWhoRunsItFirst) {
+    fs::create_directories(work / "tree" / "scripts");
+    for (const char* script : {"test-plain-user", "usage.sh"})
+        fs::copy_file(fs::path(std::getenv("JABWELL_SOURCE_DIR")) / "scripts" / script, work / "tree" / "scripts" / script);
+    const std::string tree = (work / "tree").string();
+    for (const std::string& build : {std::string(), tree + "/elsewhere"}) {
+        SCOPED_TRACE(build);
+        const std::string out = command_output("cd / && '" + tree + "/scripts/test-plain-user' " + build +
+                                               " 2>&1; echo \"code $?\"");
+        if (geteuid() != 0)
+            EXPECT_EQ(out, "code 0\n");
+        else
+            EXPECT_EQ(out, "scripts/test-plain-user: " + (build.empty() ? tree + "/build/asan" : build) +
+                               " is not built (scripts/test builds it)\ncode 1\n");
+    }
+    EXPECT_FALSE(fs::exists(work / "tree" / "build"));
 }
 
 // A set-up of the suite that fails (here: no temporary folder to make the
