@@ -69,6 +69,9 @@ bool no_display() {
 }
 
 // The text in a box; without a display the text on standard error is all.
+// A display that opens no message window (Xvfb's, with no window manager
+// or toolkit for one) leaves it there too, which is said as such: the
+// message was said, and nothing failed that the player must see to.
 void message_box(const char* text, uint32_t kind = SDL_MESSAGEBOX_INFORMATION) {
     if (no_display()) return;
     SDL_Window* parent = host_window;
@@ -80,7 +83,8 @@ void message_box(const char* text, uint32_t kind = SDL_MESSAGEBOX_INFORMATION) {
     if (!driver || std::strcmp(driver, "windows") != 0) parent = nullptr;
 #endif
     if (SDL_ShowSimpleMessageBox(kind, "Jabwell", text, parent) != 0 && !windowless_on_purpose())
-        std::fprintf(stderr, "jabwell: the message cannot be shown in a window (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "jabwell: the message above is said here only: SDL opens no message window on this display (%s)\n",
+                     SDL_GetError());
 }
 
 // A start that cannot go on: said once, on standard error (its first line

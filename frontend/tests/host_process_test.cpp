@@ -1030,7 +1030,8 @@ TEST_F(HostProcess, TheSyntheticGamesExampleRunHasAFrameLimit) {
 
 // A save folder that cannot be made or written is said at start (the game
 // still runs); so is a display or an audio device that is not there, each in
-// one line of Jabwell's own.
+// one line of Jabwell's own. (A save folder on a full disk and one no one
+// may write, which not every system can set up, are cases of their own.)
 TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     fs::create_directories(work / "bin");
     fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
@@ -1040,33 +1041,7 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     Outcome r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
     EXPECT_EQ(r.err, "jabwell: saves cannot be kept: " + bin + "/save is a file, not a folder\n" + frames_ended(3));
-
-    // A full disk: the probe's byte does not go out. The cases this
-    // system cannot set up are said at the end, as the test's skip.
-    std::string not_run;
     fs::remove(work / "bin" / "save");
-    fs::create_directories(work / "bin" / "save");
-    if (std::string why = run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r); why.empty()) {
-        EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
-        EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: the disk is full\n" +
-                             frames_ended(3));
-    } else {
-        not_run = "the full disk's case: " + why;
-    }
-    fs::remove_all(work / "bin" / "save");
-
-    // A folder that cannot be written, even by the administrator.
-    fs::remove(work / "bin" / "save");
-    if (shell("touch /sys/kernel/jabwell-test 2>/dev/null") != 0) {
-        fs::create_directory_symlink("/sys/kernel", work / "bin" / "save");
-        r = run(game(), bin + "/jabwell");
-        EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
-        EXPECT_EQ(r.err.rfind("jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: ", 0), 0u) << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
-        fs::remove(work / "bin" / "save");
-    } else {
-        not_run += std::string(not_run.empty() ? "" : "; ") + "the unwritable folder's case: /sys/kernel can be written here";
-    }
 
     // No display and no audio device: SDL's own choice of drivers (whose
     // probes of the display libraries leave allocations behind). With
@@ -1110,7 +1085,38 @@ TEST_F(HostProcess, WhatThePlayerLacksIsSaidInOneLineEach) {
     std::string err = read_file(work / "err");
     EXPECT_EQ(err.rfind("jabwell: could not start the game: the game's disks are not there:", 0), 0u) << err;
     EXPECT_EQ(err.find("cannot be shown"), std::string::npos) << err;
-    if (!not_run.empty()) GTEST_SKIP() << not_run;
+}
+
+// A save folder on a full disk: the probe's byte does not go out, and the
+// start says so. Where no small disk can be mounted, the case is skipped.
+TEST_F(HostProcess, ASaveFolderOnAFullDiskIsSaidAtStart) {
+    fs::create_directories(work / "bin" / "save");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string();
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=3";
+    Outcome r;
+    if (std::string why = run_on_full_disk(work / "bin" / "save", game(), bin + "/jabwell", &r); !why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: the disk is full\n" +
+                         frames_ended(3));
+}
+
+// A save folder that cannot be written, even by the administrator (a link
+// to /sys/kernel), is said at start in one line. Where /sys/kernel can be
+// written, the case is skipped.
+TEST_F(HostProcess, ASaveFolderNoOneCanWriteIsSaidAtStart) {
+    if (shell("touch /sys/kernel/jabwell-test 2>/dev/null") == 0) GTEST_SKIP() << "/sys/kernel can be written here";
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string();
+    env = "JABWELL_FAST=1 JABWELL_FRAMES=3";
+    fs::create_directory_symlink("/sys/kernel", work / "bin" / "save");
+    Outcome r = run(game(), bin + "/jabwell");
+    EXPECT_EQ(r.code, FRAMES_ENDED) << r.err;
+    EXPECT_EQ(r.err.rfind("jabwell: saves cannot be kept: cannot write in the folder " + bin + "/save: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    fs::remove(work / "bin" / "save");
 }
 
 // A start that fails on its images or its program, with no display and no
@@ -2111,6 +2117,32 @@ TEST_F(HostProcess, RunsInARealWindowUnderXvfb) {
                           fixture() + "' " + game() + " 2>err";
     EXPECT_EQ(shell(command), 5) << read_file(work / "err");
     EXPECT_EQ(read_file(work / "err").find("no render target"), std::string::npos);
+}
+
+// Under Xvfb, whose display opens no message window, a start-up message
+// is said on standard error with a note that it is said there only, not
+// as a fault. (Where a message window does open, it waits for an answer:
+// the run's time limit ends it, and the case is skipped.)
+TEST_F(HostProcess, AMessageNoWindowShowsIsSaidAsANoteUnderXvfb) {
+    if (shell("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
+    fs::create_directories(work / "bin");
+    fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+    const std::string bin = (work / "bin").string();
+    std::ofstream(work / "bin" / "save") << "a file where the folder goes";
+    const int code = shell("cd '" + work.string() + "' && timeout 300 xvfb-run -a env SDL_AUDIODRIVER=dummy "
+                           "ASAN_OPTIONS=detect_leaks=0 JABWELL_FAST=1 JABWELL_FIXTURE=frames=20 '" + bin + "/jabwell' " +
+                           game() + " 2>err");
+    const std::string err = read_file(work / "err");
+    if (code == 124) GTEST_SKIP() << "a message window opened on this Xvfb and waited for an answer";
+    EXPECT_EQ(code, 0) << err;
+    const std::string said = "jabwell: saves cannot be kept: " + bin + "/save is a file, not a folder\n";
+    ASSERT_EQ(err.substr(0, said.size()), said) << err;
+    const std::string after = err.substr(said.size());  // nothing where a window showed it
+    if (!after.empty()) {
+        EXPECT_TRUE(std::regex_match(after, std::regex("jabwell: the message above is said here only: SDL opens no "
+                                                       "message window on this display \\([^\n]+\\)\n")))
+            << err;
+    }
 }
 
 }  // namespace
