@@ -12,19 +12,19 @@ namespace cga_mask_detail {
 
 using namespace cga_bitmap;
 
-// What tells the AND body from the OR body: the exit, for each shift the
-// row start its row loop jumps back to and the row step (0 where none is
-// known), and what a shifted row's start and its step charge: the AND's
-// start is MOV DI,CS:[BX] and ADD DI,[BP-8], its step ADD SI,[BP-0Eh], ADD
-// BX,2, DEC [BP-10h] and the jump back.
+// What tells the AND body from the OR body: the exit, the computed jump on
+// the shift, for each shift the row start its row loop jumps back to and the
+// row step (0 where none is known), and what a shifted row's start and its
+// step charge: the AND's start is MOV DI,CS:[BX] and ADD DI,[BP-8], its step
+// ADD SI,[BP-0Eh], ADD BX,2, DEC [BP-10h] and the jump back.
 struct Kind {
     bool is_or;
-    uint16_t exit;
+    uint16_t exit, jump;
     uint16_t rows_at[4], steps_at[4];
     uint8_t row_di, row_step;
 };
-constexpr Kind AND{false, 0x3CB6, {0, 0x3DA0, 0x3DEA, 0x3E39}, {0, 0, 0x3E29, 0}, 2, 4},
-    OR{true, 0x56DC, {0, 0, 0, 0}, {0, 0, 0, 0}, 4, 5};
+constexpr Kind AND{false, 0x3CB6, 0x3D6C, {0, 0x3DA0, 0x3DEA, 0x3E39}, {0, 0, 0x3E29, 0}, 2, 4},
+    OR{true, 0x56DC, 0x5792, {0, 0, 0, 0}, {0, 0, 0, 0}, 4, 5};
 
 // AND: push DS, DI, SI; OR: push DS, SI, DI. Then 16 bytes of locals.
 inline void blit_frame(const Routine& R, const Kind& k) {
@@ -156,7 +156,7 @@ void body(Here<P>& R, const Kind& k) {
         set_lo(cpu_regs.DX, R.local_byte(EDGES));
         if (R.local(COUNT) == 0 && (lo(cpu_regs.DX) & LEFT_INSIDE)) return blit_exit(R, k);
         return shifted_rows(R, k, cpu_regs.DI / 2, From::Row);
-    default: R.jump_table_out_of_range(cpu_regs.DI);
+    default: R.jump_table_out_of_range(cpu_regs.DI, Ip{k.jump});
     }
 }
 

@@ -100,10 +100,18 @@ void walk(Here<P>& R, Draw draw) {
         const uint16_t dest = uint16_t(row(R, font(CURSOR_Y)) + (x >> 3));
         R.set_local(DEST, dest);
         if (R.byte_at(cpu_regs.DS, PROPORTIONAL) != 0) {
-            R.block(6);
+            R.block(4);
             const uint8_t w = R.byte_at(cpu_regs.DS, g);
             g = uint16_t(g + 1);
+            R.set_local(DATA, g);
             R.set_word_at(cpu_regs.DS, WIDTH, w);
+            // A glyph of width 0: nothing drawn, no advance, and the bytes
+            // per row of the glyph before it kept.
+            if (w == 0) {
+                R.poll();
+                continue;
+            }
+            R.block(2);
             R.set_word_at(cpu_regs.DS, ROW_BYTES, uint16_t((w + 7) >> 3));
         }
         R.set_local(DATA, g);

@@ -450,4 +450,32 @@ TEST(CgaMask, CopiesFillTheBitmapFromTheSurface) {
         }
 }
 
+// The computed jump on twice the shift: an index it has no target for (the
+// shift word overwritten in the frame after the clip wrote it, which no call
+// can do) stops the run naming the jump's own place in each body.
+uint16_t g_frame_bp = 0;
+void (*g_fixture_insn)(uint16_t) = nullptr;
+void spoil_shift(uint16_t ip) {
+    if (cpu_regs.BP == g_frame_bp) Routine::set_word_at(cpu_regs.SS, uint16_t(g_frame_bp - 0x16), 5);
+    g_fixture_insn(ip);
+}
+
+TEST(CgaMask, AnIndexWithoutATargetStopsAtTheBodysJump) {
+    for (auto [id, place] : {std::pair{Rid::gfx_and_bitmap_clipped_at_cga, "2ADC:3D6C"},
+                             std::pair{Rid::gfx_or_bitmap_clipped_at_cga, "2ADC:5792"}}) {
+        M m;
+        prepare(m, SURFACE, Clip{0, 36, 0, 14});
+        write_bitmap(m, Bitmap{2, 2, 0, 0, 0, 0});
+        g_frame_bp = uint16_t(M::STACK_TOP - 8 - 4 - 2);  // below the four argument words, the far return and BP
+        g_fixture_insn = cpu_insn_hook, cpu_insn_hook = spoil_shift;
+        testing::internal::CaptureStderr();
+        const CallResult r = m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(5), int16_t(4)});
+        const std::string said = testing::internal::GetCapturedStderr();
+        cpu_insn_hook = g_fixture_insn;
+        EXPECT_TRUE(r.stopped) << place;
+        EXPECT_EQ(said, std::string("rekode: a jump table index out of range at ") + place +
+                            " (Ghidra's segment): index 000A\n");
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

@@ -113,12 +113,14 @@ void bout_statistics_panel() {
     R.block(3);
     R.set_local(COUNT, R.ds_word(P::ds::round_counter));
     if (R.local(COUNT) == 0) R.set_local(COUNT, 1);
-    R.call_far(P::Rid::rtl_strcpy, title, P::ds::bout_stats_title_a);
+    // Each number is written out before the text it follows is copied or
+    // appended.
     R.call_far(P::Rid::rtl_itoa, R.local(COUNT), digits, uint16_t(10));
+    R.call_far(P::Rid::rtl_strcpy, title, P::ds::bout_stats_title_a);
     R.call_far(P::Rid::rtl_strcat, title, digits);
-    R.call_far(P::Rid::rtl_strcat, title, P::ds::bout_stats_title_b);
     R.block(1);
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::rounds_per_bout), digits, uint16_t(10));
+    R.call_far(P::Rid::rtl_strcat, title, P::ds::bout_stats_title_b);
     R.call_far(P::Rid::rtl_strcat, title, digits);
     R.block(3);
     R.call_far(P::Rid::game_print_centered, title, uint16_t(inset_y(R) + 10), R.ds_word(P::ds::ui_text_colour));

@@ -80,7 +80,10 @@ bool find_by_segment(Here<P>& R) {
             // one before it runs on into it.
             const uint16_t tail = tail_here(R);
             if (R.entry > tail) R.poll(Ip{tail});
-            R.pass(P::Rid::mem_search_failed);
+            // The tail is a routine of the table at its own place only: a
+            // copy of the searches under another segment passes its bytes
+            // without a report.
+            if (R.game_seg == Here<P>::at(P::Rid::mem_search_failed).seg) R.pass(P::Rid::mem_search_failed);
             search_failed(R);
             return false;
         }

@@ -244,19 +244,37 @@ TEST(EgaText, OpaqueOffScreenWritesWholeBytes) {
 }
 
 // A width 0 glyph draws nothing and leaves the cursor; +16 becomes 0 and
-// +12 follows it.
+// +12 keeps the last drawn glyph's bytes per row (the font's own before any),
+// in each entry of both drawers.
 TEST(EgaText, ZeroWidthGlyphDrawsNothing) {
     const Font f = proportional_font();
-    for (Rid id : {Rid::gfx_draw_text_ega, Rid::gfx_draw_text_alt_ega}) {
+    struct Case {
+        Rid id;
+        const char* text;  // the character code alone for the one-character entry
+        uint16_t x, row_bytes;
+    };
+    for (const Case& c : {Case{Rid::gfx_draw_text_ega, "h", 40, 0x77}, Case{Rid::gfx_draw_text_alt_ega, "h", 40, 0x77},
+                          Case{Rid::gfx_draw_text_ega, "ah", 45, 1}, Case{Rid::gfx_draw_text_alt_ega, "ah", 45, 1},
+                          Case{Rid::gfx_draw_char_alt_ega, "h", 40, 0x77}}) {
+        SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + " " + c.text);
         Bench b;
         b.paint_ground(0);
         install(b.m, f, 0x0F, 0x01);
-        b.m.poke_text(Ega::dgroup, TEXT, "h");
-        ASSERT_TRUE(b.m.call(id, {TEXT, 40, 40}).returned);
-        EXPECT_EQ(b.m.word(FONT_SEG, 8), 40);
+        Picture want = ground_picture();
+        if (c.id == Rid::gfx_draw_char_alt_ega) {
+            b.m.poke(Ega::dgroup, Ega::ds::gfx_char_buffer, {0x00, 0x00});
+            ASSERT_TRUE(b.m.call(c.id, {uint16_t(c.text[0]), 40, 40}).returned);
+        } else {
+            b.m.poke_text(Ega::dgroup, TEXT, c.text);
+            ASSERT_TRUE(b.m.call(c.id, {TEXT, 40, 40}).returned);
+            int cx = 40, cy = 40;
+            render(want, f, c.text, cx, cy,
+                   c.id == Rid::gfx_draw_text_ega ? Mode::TRANSPARENT : Mode::OPAQUE_SCREEN, 0x0F, 0x01);
+        }
+        EXPECT_EQ(b.m.word(FONT_SEG, 8), c.x);
         EXPECT_EQ(b.m.word(FONT_SEG, 16), 0);
-        EXPECT_EQ(b.m.word(FONT_SEG, 12), 0);
-        EXPECT_EQ(difference(b.frame(0), ground_picture()), "");
+        EXPECT_EQ(b.m.word(FONT_SEG, 12), c.row_bytes);
+        EXPECT_EQ(difference(b.frame(0), want), "");
     }
 }
 

@@ -3,6 +3,7 @@
 // its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "game/common/tests/first_tick.h"
@@ -46,6 +47,8 @@ TEST(VgaMemAlias, TheMoveDownInAnotherCodeSegmentMovesAsTheOriginalDoes) {
 // A segment that is no block: the alias jumps back to the error stub as its
 // own bytes hold it (2717:63A2, those of 2AFC:2552), a poll point; the stub's
 // block is charged there and its call of the stop returns 12 bytes into it.
+// The stub at that place is no routine of the table: the trace shows the
+// alias's entry, not the searches' tail.
 TEST(VgaMemAlias, ANotFoundBlockJumpsBackToTheStubAtItsOwnOffset) {
     M m;
     m.set_ds_word(Vga::ds::mem_table_first, slot(0));
@@ -59,6 +62,7 @@ TEST(VgaMemAlias, ANotFoundBlockJumpsBackToTheStubAtItsOwnOffset) {
         cpu_exit_program(3);
     };
     m.blocks.clear();
+    m.traces.clear();
     PollTrail ticks(m.traces);
     ASSERT_TRUE(m.call(Rid::mem_free_from_alias, {uint16_t(0x1111), uint16_t(END)}).exited);
     EXPECT_EQ(segment, END);
@@ -67,6 +71,8 @@ TEST(VgaMemAlias, ANotFoundBlockJumpsBackToTheStubAtItsOwnOffset) {
     EXPECT_EQ(m.blocks.back(), 0x63A2);
     ASSERT_FALSE(ticks.polls.empty());
     EXPECT_EQ(ticks.polls.back().target, 0x63A2);
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), Here<Vga>::id_of(Rid::mem_free_from_alias)), 1);
+    EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), Here<Vga>::id_of(Rid::mem_search_failed)), 0);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -3,6 +3,7 @@
 // hit rates, and the wait for the fire button with the view put back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -104,6 +105,32 @@ TYPED_TEST(BoutStats, RowNumbersTakeTheCaptionsBuffer) {
     const uint16_t caption = w.texts[0];
     EXPECT_LT(caption, RoutineMachine::STACK_TOP) << "in the frame";
     for (size_t i = 21; i < 35; i++) EXPECT_EQ(w.texts[i], caption) << w.printed[i];
+}
+
+// The caption: each number goes into its own buffer before the text it
+// follows is copied or appended, the round's before the copy of the first
+// text, the rounds' before the append of the second.
+TYPED_TEST(BoutStats, CaptionNumbersAreConvertedBeforeTheTextsTheyFollow) {
+    using P = TypeParam;
+    Panel<P> w;
+    CallLog strings;
+    watch(w.m, strings, P::Rid::rtl_itoa, "nnn");
+    watch(w.m, strings, P::Rid::rtl_strcpy, "nn");
+    watch(w.m, strings, P::Rid::rtl_strcat, "nn");
+    w.run(0);
+    ASSERT_GE(strings.lines.size(), 6u);
+    const std::string caption = std::to_string(w.texts.at(0));
+    const auto round = std::find_if(strings.lines.begin(), strings.lines.end(),
+                                    [](const std::string& l) { return l.starts_with("rtl_itoa(3,"); });
+    ASSERT_NE(round, strings.lines.end());
+    const std::string digits = round->substr(11, round->rfind(',') - 11);  // its buffer
+    EXPECT_EQ(Lines(strings.lines.begin(), strings.lines.begin() + 6),
+              (Lines{"rtl_itoa(3," + digits + ",10)",
+                     "rtl_strcpy(" + caption + "," + std::to_string(P::ds::bout_stats_title_a) + ")",
+                     "rtl_strcat(" + caption + "," + digits + ")", "rtl_itoa(12," + digits + ",10)",
+                     "rtl_strcat(" + caption + "," + std::to_string(P::ds::bout_stats_title_b) + ")",
+                     "rtl_strcat(" + caption + "," + digits + ")"}));
+    EXPECT_NE(digits, caption);
 }
 
 // The frame: the two text buffers and nine words (the pause word and the
