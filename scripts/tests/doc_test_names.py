@@ -22,6 +22,7 @@ import re
 import shlex
 import subprocess
 import sys
+import tempfile
 
 # A test name in backticks: a suite and a case in capitals, the case with a
 # lower-case letter (so that a file name such as CAREER.DAT is none), each
@@ -34,8 +35,14 @@ NAME = re.compile(r"^[A-Z][A-Za-z0-9_]*(/[A-Za-z0-9_]+)?\.[A-Z][A-Za-z0-9_]*[a-z
 def listed(build):
     env = dict(os.environ)
     env.pop("JABWELL_TEST_SHARDS", None)
-    out = subprocess.run(["ctest", "--test-dir", build, "-N", "--show-only=json-v1"], env=env, check=True,
-                         capture_output=True, text=True).stdout
+    # CTest run in a folder of its own that takes the build's tests, so that
+    # its log does not replace the build's Testing/Temporary/LastTest.log,
+    # which the suite's own run is writing (scripts/test-skips reads it).
+    with tempfile.TemporaryDirectory() as own:
+        with open(os.path.join(own, "CTestTestfile.cmake"), "w") as f:
+            f.write("subdirs([==[%s]==])\n" % os.path.abspath(build))
+        out = subprocess.run(["ctest", "--test-dir", own, "-N", "--show-only=json-v1"], env=env, check=True,
+                             capture_output=True, text=True).stdout
     ctest, gtest = set(), set()
     for test in json.loads(out).get("tests", []):
         ctest.add(test["name"])
