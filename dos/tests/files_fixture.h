@@ -20,6 +20,9 @@
 
 class FilesTest : public ::testing::Test {
 protected:
+    // A fixture whose cases run a part as another user gives Reach::others.
+    explicit FilesTest(Reach reach = Reach::owner) : tmp(reach) {}
+
     static constexpr uint16_t DS = 0x2000, NAME_AT = 0x0100, BUF_AT = 0x0400, SS = 0x3000, ENTRY_SP = 0xFF00;
 
     TempFolder tmp;

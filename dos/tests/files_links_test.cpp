@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 
 class FilesLinksTest : public FilesTest, public ::testing::WithParamInterface<bool> {
 public:
+    FilesLinksTest() : FilesTest(Reach::others) {}  // an open is made as nobody
     std::string outside, home;  // home: where the game's files are written
     static inline std::vector<std::string> told;
 
@@ -224,6 +225,9 @@ TEST_P(FilesLinksTest, ASaveThatCannotBeUsedIsToldByItsPathAndReason) {
     };
     // The administrator reads any file: the open is made as nobody.
     const bool administrator = geteuid() == 0;
+    if (administrator && !tmp.closed.empty())
+        GTEST_SKIP() << "other users cannot enter " << tmp.closed << ", above the test's folder: an open made as "
+                     << "nobody cannot reach it";
     chmod(tmp.path.c_str(), 0755);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

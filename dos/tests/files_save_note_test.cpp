@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 
 class SaveNoteTest : public FilesTest {
 public:
+    SaveNoteTest() : FilesTest(Reach::others) {}  // a start is made as nobody
     std::string home, outside;  // home: the folder of the floppies' files
     static inline std::vector<std::string> apart;
 
@@ -364,6 +365,9 @@ TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
     // keeps this user from removing (root passes it, so the start is made as
     // a user of no rights, in a process of its own).
     if (geteuid() != 0) GTEST_SKIP() << "a start as another user needs root";
+    if (!tmp.closed.empty())
+        GTEST_SKIP() << "other users cannot enter " << tmp.closed << ", above the test's folder: a start made as "
+                     << "nobody cannot reach it";
     fs::remove_all(home);
     ASSERT_TRUE(make_dir(home));
     fs::permissions(tmp.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,19 @@ inline void expect_list_rows(const Picture& p, const ListLook& look, const ListR
 // roster's end.
 constexpr ListRow ROAD_LIST_ROWS[7] = {ListRow::TEXT,  ListRow::BAR,   ListRow::TEXT, ListRow::OWN,
                                        ListRow::EMPTY, ListRow::EMPTY, ListRow::EMPTY};
+
+// The opponent list with CP48 chosen: his weight on the roster panel, as
+// the page's table gives it (the game draws the roster's weights afresh
+// from its one random sequence whenever the list opens), and what holds
+// whatever that sequence: the lower limit of the new boxer's weight class
+// (his 150 pounds are in the class from 130) plus 0 to 11.
+inline void expect_cp48_weight(const Picture& list, const std::string& program) {
+    ASSERT_FALSE(list.rgb.empty());
+    const std::string weight = read_panel_weight(list);
+    expect_page_figure(program, CP48_WEIGHT_FIGURE, weight);
+    EXPECT_GE(std::atoi(weight.c_str()), 130) << weight;
+    EXPECT_LE(std::atoi(weight.c_str()), 141) << weight;
+}
 
 // The environment words of a run that starts on the save folder `from`
 // (an earlier run's `save`): the folder is copied beside the run's program

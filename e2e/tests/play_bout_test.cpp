@@ -117,6 +117,7 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     // The second boxer's number, CP49's 50, whole on the panel.
     expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
+    expect_page_figure("MCGA/VGA", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
     // Both screens pinned whole.
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 4135553155u);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2500008877u);

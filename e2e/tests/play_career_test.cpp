@@ -117,6 +117,8 @@ TEST_F(SyntheticGame, TheRecordsScreenOpensFromCareerManagement) {
 // records screen with the booked boxer (61300); the records screen of the
 // second run (46200).
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 61300, NEXT_RECORDS = 46200;
+// The opponent list with CP48 chosen, after the walk's press of the up button (3460).
+constexpr uint64_t ROAD_LIST_CP48 = 3495;
 constexpr int ROAD_FRAMES = 62500, NEXT_FRAMES = 47400;
 
 // The road's career screens, each over its picture (career_road.h): the
@@ -164,7 +166,7 @@ void expect_record_of_first_row(const Picture& p, const std::string& record) {
 // once (career_road.h). The road played again on the folder it left finds
 // the boxer's name taken, books nothing and runs to its frame limit.
 TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
-    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, with_screens({ROAD_EDITOR, ROAD_RECORDS}, VGA_ROAD_SCREENS),
+    Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, with_screens({ROAD_EDITOR, ROAD_LIST_CP48, ROAD_RECORDS}, VGA_ROAD_SCREENS),
                         synth_keys_career_road(), "DOS_DEBUG=1");
     expect_clean(road);
     EXPECT_GT(recorded_frames(road), 62270);
@@ -189,6 +191,7 @@ TEST_F(SyntheticGame, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     expect_list_rows(road.shots[VGA_ROAD_SCREENS[2].frame], {0xFFFFFF, VGA_BORDER, 0xFFFF00},
                      {ListRow::TEXT, ListRow::TEXT, ListRow::BAR, ListRow::OWN, ListRow::EMPTY, ListRow::EMPTY,
                       ListRow::EMPTY});
+    expect_cp48_weight(road.shots[ROAD_LIST_CP48], "MCGA/VGA");
     ASSERT_FALSE(road.shots[ROAD_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[ROAD_EDITOR].rgb), ROAD_EDITOR_CHECKSUM);
     ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());

@@ -337,6 +337,7 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     // The second boxer's number, CP49's 50, whole on the panel.
     expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
+    expect_page_figure("CGA", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 218417255u);
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), 3130780047u);
     // Back on the menu as it first showed, but with the focus on the bout's
@@ -449,6 +450,7 @@ TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     expect_screens_covered(road, ROAD_SCREENS, 0xAA0000);  // the border's red
     expect_record_window(road.shots[ROAD_SCREENS[1].frame]);
     expect_list_rows(road.shots[ROAD_SCREENS[2].frame], {0xAAAAAA, 0x00AAAA, 0xAA0000}, ROAD_LIST_ROWS);
+    expect_cp48_weight(road.shots[ROAD_SCREENS[2].frame], "CGA");
     ASSERT_FALSE(road.shots[CAREER_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[CAREER_EDITOR].rgb), CGA_CAREER_EDITOR_CHECKSUM);
     ASSERT_FALSE(road.shots[CAREER_RECORDS].rgb.empty());

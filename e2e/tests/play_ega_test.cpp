@@ -185,6 +185,7 @@ TEST_F(PlayEga, EgaPlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_second_number_whole(o.shots[FIGHT], "50");
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), EGA_FIGHT_CHECKSUM);
     expect_result_screen(o.shots[RESULT]);
+    expect_page_figure("EGA", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), EGA_RESULT_CHECKSUM);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; the quit dialog over it.
@@ -323,6 +324,7 @@ TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     expect_screens_covered(road, ROAD_SCREENS, 0xAA0000);  // the border's red
     expect_record_window(road.shots[ROAD_SCREENS[1].frame]);
     expect_list_rows(road.shots[ROAD_SCREENS[2].frame], {0xFFFFFF, 0xAA0000, 0xFFFF55}, ROAD_LIST_ROWS);
+    expect_cp48_weight(road.shots[ROAD_SCREENS[2].frame], "EGA");
     ASSERT_FALSE(road.shots[ROAD_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[ROAD_EDITOR].rgb), EGA_ROAD_EDITOR_CHECKSUM);
     ASSERT_FALSE(road.shots[ROAD_RECORDS].rgb.empty());

@@ -329,6 +329,7 @@ TEST_F(SyntheticGame, TheTandyProgramPlaysAnExhibitionBoutToItsResult) {
     expect_second_number_whole(o.shots[FIGHT], "50");
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), TANDY_FIGHT_CHECKSUM);
     expect_tandy_result_screen(o.shots[RESULT]);
+    expect_page_figure("Tandy", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
     EXPECT_EQ(fnv(o.shots[RESULT].rgb), TANDY_RESULT_CHECKSUM);
     expect_menu_after_the_bout(o.shots[MENU_AGAIN]);
     expect_dialog(o.shots[DIALOG_AGAIN]);
@@ -398,6 +399,7 @@ TEST_F(SyntheticGame, TheTandyCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSa
     expect_screens_covered(road, ROAD_SCREENS, 0xAA0000);  // the border's red
     expect_record_window(road.shots[ROAD_SCREENS[1].frame]);
     expect_list_rows(road.shots[ROAD_SCREENS[2].frame], {0xFFFFFF, 0xAA0000, 0xFFFF55}, ROAD_LIST_ROWS);
+    expect_cp48_weight(road.shots[ROAD_SCREENS[2].frame], "Tandy");
     ASSERT_FALSE(road.shots[CAREER_EDITOR].rgb.empty());
     EXPECT_EQ(fnv(road.shots[CAREER_EDITOR].rgb), TANDY_CAREER_EDITOR_CHECKSUM);
     ASSERT_FALSE(road.shots[CAREER_RECORDS].rgb.empty());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -105,6 +106,124 @@ inline void expect_second_number_whole(const Picture& p, const std::string& numb
     EXPECT_GT(inked, 10);
     EXPECT_NE(ink, panel);
 }
+
+// The text drawn with the synthetic font at (x, y), read back: the first of
+// `candidates` whose glyphs' ink is all of one colour, whose cells' other
+// pixels are not, and after which no pixel of that colour follows on its
+// rows up to x + `field` (so that a longer text is not read as its start);
+// empty when none is.
+inline std::string read_text(const Picture& p, int x, int y, int field, const std::vector<std::string>& candidates) {
+    if (p.rgb.empty()) return "";
+    for (const std::string& text : candidates) {
+        const int w = synth_font::width(text.c_str());
+        if (x < 0 || x + std::max(w, field) > 320 || y + synth_font::CELL > 200) continue;
+        bool inked = false, fits = true;
+        uint32_t ink = 0;
+        for (int r = y; r < y + synth_font::CELL && fits; ++r)
+            for (int c = x; c < x + std::max(w, field) && fits; ++c) {
+                const bool on = c < x + w && text_ink(text, x, y, c, r);
+                if (on && !inked) inked = true, ink = p.at(c, r);
+                if (on) fits = p.at(c, r) == ink;
+            }
+        for (int r = y; r < y + synth_font::CELL && fits && inked; ++r)
+            for (int c = x; c < x + std::max(w, field) && fits; ++c)
+                if (!(c < x + w && text_ink(text, x, y, c, r))) fits = p.at(c, r) != ink;
+        if (inked && fits) return text;
+    }
+    return "";
+}
+
+// The numbers from `low` to `high` as texts, the longest first.
+inline std::vector<std::string> numbers(int low, int high) {
+    std::vector<std::string> texts;
+    for (int n = high; n >= low; --n) texts.push_back(std::to_string(n));
+    return texts;
+}
+
+// The weight the roster panel of the opponent list shows for the chosen
+// opponent: the panel's second side's weight field, 31 pixels from (252,
+// 149), read as a number of pounds (the synthetic data gives the unit no
+// text).
+inline std::string read_panel_weight(const Picture& p) { return read_text(p, 252, 149, 31, numbers(0, 255 + 60)); }
+
+// The figures of the runs that follow the game's one random sequence, as
+// docs/synthetic-game.md gives them in its table between the lines
+// "<!-- run figures -->" and "<!-- end of run figures -->": a row a program
+// (its name in the first column), a column a figure.
+struct PageFigures {
+    std::string why;  // why the table could not be read (empty: it was)
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;
+};
+
+inline std::vector<std::string> table_cells(const std::string& line) {
+    std::vector<std::string> cells;
+    std::string cell;
+    for (size_t i = 1; i < line.size(); ++i) {
+        if (line[i] != '|') {
+            cell += line[i];
+            continue;
+        }
+        const size_t a = cell.find_first_not_of(' '), b = cell.find_last_not_of(' ');
+        cells.push_back(a == std::string::npos ? "" : cell.substr(a, b - a + 1));
+        cell.clear();
+    }
+    return cells;
+}
+
+inline PageFigures page_figures() {
+    PageFigures t;
+    std::istringstream page(read_file(fs::path(JABWELL_DOCS_DIR) / "synthetic-game.md"));
+    bool in = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line == "<!-- run figures -->") in = true;
+        else if (line == "<!-- end of run figures -->") in = false;
+        else if (in && line.rfind('|', 0) == 0 && line.find("---") == std::string::npos) {
+            if (t.columns.empty()) t.columns = table_cells(line);
+            else t.rows.push_back(table_cells(line));
+        }
+    }
+    if (t.columns.empty()) t.why = "docs/synthetic-game.md holds no table between <!-- run figures --> and <!-- end of run figures -->";
+    return t;
+}
+
+inline std::string table_row(const std::vector<std::string>& cells) {
+    std::string row = "|";
+    for (const std::string& c : cells) row += " " + c + " |";
+    return row;
+}
+
+// The run showed `shown` as the program's figure in `column`: the page's
+// table must say the same. Where it does not, the failure says which cell
+// to change and gives the row to paste: these figures move whenever a
+// change of any routine's pace moves the game's one random sequence (a
+// cycle charge, a poll point), so a change that means to do that updates
+// the table with it.
+inline void expect_page_figure(const std::string& program, const std::string& column, const std::string& shown) {
+    const PageFigures t = page_figures();
+    ASSERT_TRUE(t.why.empty()) << t.why;
+    size_t col = 0;
+    while (col < t.columns.size() && t.columns[col] != column) ++col;
+    ASSERT_LT(col, t.columns.size()) << "docs/synthetic-game.md's table of run figures has no column \"" << column << "\"";
+    for (const std::vector<std::string>& row : t.rows) {
+        if (row.empty() || row[0] != program) continue;
+        ASSERT_LT(col, row.size()) << table_row(row);
+        std::vector<std::string> wanted = row;
+        wanted[col] = shown.empty() ? "(nothing read)" : shown;
+        EXPECT_EQ(row[col], shown)
+            << "docs/synthetic-game.md's table of run figures (between <!-- run figures --> and <!-- end of run "
+               "figures -->) gives \"" << row[col] << "\" as the " << program << " program's \"" << column
+            << "\", and the run shows \"" << shown << "\". The figure follows the game's one random sequence, "
+               "which any change of a routine's pace moves: if the change means that, update the page's table, "
+               "this row in place of the " << program << " row:\n" << table_row(wanted);
+        return;
+    }
+    ADD_FAILURE() << "docs/synthetic-game.md's table of run figures has no row for the " << program << " program";
+}
+
+// The page's column names of the two figures.
+inline const std::string BOUT_RESULT_FIGURE = "the bout's result screen";
+inline const std::string CP48_WEIGHT_FIGURE = "CP48's weight on the career road";
 
 // The synthetic widget screens' pictures (testing/synth_program.h), 40 by
 // 12 pixels of one colour each: `colour(i)` is the colour number of the
@@ -373,6 +492,27 @@ using ResultLines = std::vector<std::pair<std::string, int>>;
 // lines stand at 40 and 52).
 inline ResultLines unanimous_result_lines(const std::string& phrase) { return {{"CP49", 34}, {phrase, 46}, {"CP49", 58}}; }
 inline ResultLines wins_on_points_result_lines() { return {{"CP49", 34}, {"WINS ON POINTS", 46}}; }
+
+// The result screen's lines as drawn, read back at rows 34, 46 and 58,
+// centred: the texts a result line of the synthetic data can hold (the
+// roster's names and the result phrases, testing/synth_result.cpp), each
+// line found, joined by blanks ("CP49 BEATS CP49").
+inline std::string read_result_text(const Picture& p) {
+    std::vector<std::string> texts = {"TITLE KEPT AGAIN", "NEW CHAMPION", "TITLE LOST", "NO TITLE THIS TIME",
+                                      "LOSES ON POINTS", "WINS ON POINTS", "IS STOPPED", "WINS BY STOPPAGE",
+                                      "BOUT STOPPED", "NO CONTEST", synth_result::DRAW_A, synth_result::DRAW_B,
+                                      "OUTPOINTS", "BEATS", "OUTBOXES", "OUTWORKS"};
+    for (int k = 0; k < 50; ++k) texts.push_back((k < 10 ? "CP0" : "CP") + std::to_string(k));
+    std::string read;
+    for (int row : {34, 46, 58})
+        for (const std::string& text : texts) {
+            const int x0 = (320 - synth_font::width(text.c_str())) / 2;
+            if (read_text(p, x0, row, 0, {text}).empty()) continue;
+            read += (read.empty() ? "" : " ") + text;
+            break;
+        }
+    return read;
+}
 
 // The result screen of a bout built from the synthetic data
 // (testing/synth_result.h), as a colour number a pixel: on colour 0, the

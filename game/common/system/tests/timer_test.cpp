@@ -549,6 +549,7 @@ TYPED_TEST(Timer, DeadlinesCompareAsUnsigned32BitCounts) {
         {0, 0x00010000, 0x00020000, 1, "a higher high word"},
         {0x0001FFFF, 2, 0x00020000, 0, "the carry into the high word"},
         {1, 0xFFFFFFFF, 1, 1, "a sum past 2^32 wraps to 0"},
+        {1, 0x7FFFFFFF, 1, 0, "a deadline of 80000000h is far ahead of a count of 1, not behind it"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -567,6 +568,14 @@ TYPED_TEST(Timer, DeadlinesCompareAsUnsigned32BitCounts) {
         }
         if (c.passed) {
             EXPECT_TRUE(m.call(P::Rid::timer_wait_deadline).returned) << c.why;
+        } else {
+            // The wait reads on through the count just short of the deadline
+            // and ends at the deadline itself.
+            Fake& read = m.fake(P::Rid::timer_read_ticks);
+            const uint32_t deadline = c.count + c.n, answers[] = {c.later, deadline - 1, deadline};
+            read.action = [&] { set_dx_ax(answers[std::min<size_t>(read.count(), 3) - 1]); };
+            EXPECT_TRUE(m.call(P::Rid::timer_wait_deadline).returned) << c.why;
+            EXPECT_EQ(read.count(), 3u) << c.why << ": the wait's reads of the count";
         }
     }
 
