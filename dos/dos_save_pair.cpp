@@ -338,13 +338,11 @@ void lines_of_acting(const PlatformFolder& home, const DosSaveNote& note, NoteAs
 
 }  // namespace
 
-std::vector<std::string> dos_finish_saves(const char* folder_text, const char* records, const char* career) {
+std::vector<std::string> dos_finish_saves(const PlatformFolder& home, const char* records, const char* career) {
     open_pair = OpenPair{};
     said_in_way.clear();
     std::vector<std::string> lines;
-    PlatformFolder home;
-    if (!platform_folder_open(folder_text ? folder_text : ".", &home, true)) return lines;
-    const HeldFolder hold(&home, &platform_folder_close);
+    if (home.handle < 0) return lines;
     const std::string folder = home.path;
     const std::string note_path = folder + "/" + NOTE;
     const std::string pair = std::string(" the records (") + (records ? records : "") + ") and the career (" +

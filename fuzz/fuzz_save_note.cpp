@@ -17,6 +17,7 @@
 #include "dos/dos_files.h"
 #include "fuzz/fuzz_files.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 
 namespace {
 
@@ -84,7 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_write_scratch(("home/" + std::string(f[0])).c_str(), reinterpret_cast<const uint8_t*>(f[1]), std::strlen(f[1]));
     fuzz_write_scratch("outside/victim.txt", reinterpret_cast<const uint8_t*>("victim"), 6);
     fuzz_write_scratch("home/.jabwell-saving", data, size);
-    dos_finish_saves(home.string().c_str(), "RECORDS.DAT", "CAREER.DAT");
+    PlatformFolder opened;
+    if (platform_folder_open(home.string().c_str(), &opened, true)) {
+        dos_finish_saves(opened, "RECORDS.DAT", "CAREER.DAT");
+        platform_folder_close(&opened);
+    }
 
     check(text_of(outside / "victim.txt") == "victim");
     size_t beside = 0;

@@ -55,7 +55,7 @@ public:
             apart.push_back(std::string(path) + " " + std::to_string(error));
         };
     }
-    std::vector<std::string> start() { return dos_finish_saves(home.c_str(), "RECORDS.DAT", "CAREER.DAT"); }
+    std::vector<std::string> start() { return finish_saves(home); }
     // The sum of a career's bytes as the note gives it (FNV-1a, 64 bits).
     static std::string sum_line(const std::string& bytes) {
         uint64_t sum = 0xcbf29ce484222325ull;

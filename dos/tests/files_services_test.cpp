@@ -1035,7 +1035,7 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
         dos_save_step_hook = nullptr;
         platform_file_step_hook = nullptr;
         dos_close_all();
-        const std::vector<std::string> said = dos_finish_saves(save.c_str(), "RECORDS.DAT", "CAREER.DAT");  // the next start
+        const std::vector<std::string> said = finish_saves(save);  // the next start
         const std::string records = file_text(save + "/RECORDS.DAT"), career = file_text(save + "/CAREER.DAT");
         EXPECT_TRUE((records == "old records" && career == "old career") ||
                     (records == "new records" && career == "new career"))
@@ -1059,7 +1059,7 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
     countdown = 1000;
     save_as("RECORDS.$$$", "RECORDS.DAT", "new records");
     call(0x4C, 0);
-    EXPECT_EQ(dos_finish_saves(save.c_str(), "RECORDS.DAT", "CAREER.DAT"), std::vector<std::string>{});
+    EXPECT_EQ(finish_saves(save), std::vector<std::string>{});
     EXPECT_EQ(file_text(save + "/RECORDS.DAT"), "new records");
 }
 
