@@ -197,9 +197,10 @@ std::string dos_read_save_note(const std::string& text, const char* records, con
 // finished or undone, so the two are both new or both old, when the note is
 // a whole one of this program's (`records`, `career`: its save names; see
 // dos_read_save_note) and what it says can be done. The save it removes or
-// replaces is first kept in kept/, and the note removed: a note that cannot
-// be removed, or a save that cannot be kept, has the note acted on not at
-// all. Any other note, and anything under the note's names that is not a
+// replaces is first kept in kept/, and the note made the start's own
+// (renamed, in the folder) until that is done: a note that cannot be taken
+// away, or a save that cannot be kept, has the note acted on not at all,
+// and a note a start took and was cut off acting on is finished first. Any other note, and anything under the note's names that is not a
 // plain file, is acted on not at all and set aside into kept/
 // (dos_set_aside). A line for each thing finished, undone, refused or set
 // aside (or found in the way and left), else none.

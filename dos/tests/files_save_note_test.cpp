@@ -318,7 +318,8 @@ TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
     static std::string refused_path;
     refused_path = home + "/.jabwell-saving";
     platform_folder_hook = [](const char* call, const char* path) {
-        return std::string(call) == "remove" && path == refused_path ? EPERM : 0;
+        // The sticky bit's rule: neither removed nor renamed.
+        return (std::string(call) == "remove" || std::string(call) == "rename") && path == refused_path ? EPERM : 0;
     };
     const std::string line_start = home + "/.jabwell-saving, a note on the saves that a run cut off while saving "
                                           "leaves, cannot be removed (operation not permitted): nothing it says is "
@@ -444,6 +445,117 @@ TEST_F(SaveNoteTest, ACareerWhoseTemporaryFileWentGivesTheOldPair) {
         } else {
             EXPECT_EQ(said, std::vector<std::string>{});
         }
+    }
+}
+
+struct CutOffSave {
+    const char* what;
+    const char* killed_at;   // the save's step the run was killed at
+    bool records_before;     // the folder held records before the run
+    bool cleaner;            // the career's temporary file removed after the kill
+    const char* must_reach;  // a kill point the start's recovery must pass ("" none)
+};
+
+// Every call the start's recovery makes (each folder call before it is made,
+// each file step after it, each of the recovery's own steps) is a kill
+// point: the start killed there, then a start, leaves the records and the
+// career both old or both new, no note behind, and every save that a start
+// replaced or removed kept in kept/. The first row is a bout killed at the
+// career's rename, then a start killed at its rename of CAREER.$$$, then a
+// start.
+TEST_F(SaveNoteTest, AStartKilledAtAnyCallOfItsRecoveryLeavesOneGeneration) {
+    struct Killed {};
+    static int countdown;
+    static std::string reached;  // the kill point of the start
+    const std::vector<CutOffSave> cases = {
+        {"the career's rename to finish", "career renaming", true, false, "rename CAREER.$$$"},
+        {"the records to put back before their rename", "records renaming", true, false, "rename .jabwell-saving.old"},
+        {"the career's temporary file gone: the records there were none of to remove", "career renaming", false, true,
+         "remove RECORDS.DAT"},
+        {"the career's temporary file gone: the records to put back", "career renaming", true, true,
+         "rename .jabwell-saving.old"},
+        {"the career's rename made", "career renamed", true, false, ""},
+    };
+    for (const CutOffSave& c : cases) {
+        bool reached_it = *c.must_reach == 0;
+        int kills = 0;
+        for (int kill = 1;; ++kill) {
+            SCOPED_TRACE(std::string(c.what) + ", the start killed at its call " + std::to_string(kill));
+            fs::remove_all(home);
+            ASSERT_TRUE(make_dir(home));
+            if (c.records_before) write_text(home + "/RECORDS.DAT", "old records");
+            write_text(home + "/CAREER.DAT", "old career");
+            static const char* run_kill;
+            run_kill = c.killed_at;
+            dos_save_step_hook = [](const char* step) {
+                if (std::string(step) == run_kill) throw Killed{};
+            };
+            try {
+                ASSERT_EQ(save_as("RECORDS.$$$", "RECORDS.DAT", "new records"), 0);
+                save_as("CAREER.$$$", "CAREER.DAT", "new career");
+            } catch (const Killed&) {
+            }
+            dos_save_step_hook = nullptr;
+            dos_close_all();
+            if (c.cleaner) fs::remove(home + "/CAREER.$$$");
+            // What the run left under the pair's names: each a save a start may replace.
+            const std::map<std::string, std::string> left = contents(home);
+
+            countdown = kill;
+            reached.clear();
+            dos_save_step_hook = [](const char* step) {
+                if (--countdown == 0) throw Killed{};
+                (void)step;
+            };
+            platform_folder_hook = [](const char* call, const char* path) {
+                if (--countdown == 0) {
+                    reached = std::string(call) + " " + fs::path(path).filename().string();
+                    throw Killed{};
+                }
+                return 0;
+            };
+            platform_file_step_hook = [](const char*, std::FILE* open) {
+                if (--countdown != 0) return;
+                if (open) std::fclose(open);  // as the killed run's end would
+                throw Killed{};
+            };
+            bool whole = false;
+            try {
+                start();
+                whole = true;
+            } catch (const Killed&) {
+                ++kills;
+            }
+            dos_save_step_hook = nullptr;
+            platform_folder_hook = nullptr;
+            platform_file_step_hook = nullptr;
+            if (reached == c.must_reach) reached_it = true;
+            const std::vector<std::string> said = start();
+
+            const std::string records = fs::exists(home + "/RECORDS.DAT") ? file_text(home + "/RECORDS.DAT") : "none";
+            const std::string career = file_text(home + "/CAREER.DAT");
+            const std::string old_records = c.records_before ? "old records" : "none";
+            EXPECT_TRUE((records == old_records && career == "old career") ||
+                        (records == "new records" && career == "new career"))
+                << records << " / " << career << " " << testing::PrintToString(said);
+            EXPECT_FALSE(fs::exists(home + "/.jabwell-saving"));
+            EXPECT_FALSE(fs::exists(home + "/.jabwell-saving.taken"));
+            EXPECT_LE(said.size(), 1u) << testing::PrintToString(said);
+            // Each save of the pair the run left that is no longer in place is in kept/.
+            std::vector<std::string> kept;
+            if (fs::is_directory(home + "/kept"))
+                for (const auto& e : fs::directory_iterator(home + "/kept")) kept.push_back(file_text(e.path().string()));
+            for (const char* name : {"RECORDS.DAT", "CAREER.DAT"}) {
+                const auto was = left.find(name);
+                if (was == left.end() || (fs::exists(home + "/" + name) && file_text(home + "/" + name) == was->second))
+                    continue;
+                EXPECT_NE(std::find(kept.begin(), kept.end(), was->second), kept.end())
+                    << name << " (" << was->second << ") is not kept: " << testing::PrintToString(kept);
+            }
+            if (whole) break;
+        }
+        EXPECT_GE(kills, 3) << c.what;
+        EXPECT_TRUE(reached_it) << c.what << ": no kill at " << c.must_reach;
     }
 }
 
