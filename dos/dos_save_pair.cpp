@@ -39,6 +39,9 @@ const char* const NOTE = ".jabwell-saving";
 const char* const OLD = ".jabwell-saving.old";
 const char* const TAKEN = ".jabwell-saving.taken";  // the note, once a start has made it its own
 const char* const END = "end";
+// The kept copies of the saves a start removes or replaces: apart from the
+// game's own copies, and never removed.
+const char* const AT_START = ".at-start";
 
 // Every name the note's steps use in the folder, with what it is for.
 struct NoteName {
@@ -182,11 +185,13 @@ bool dos_set_aside(const PlatformFolder& folder, const std::string& name, std::s
     PlatformFolder kept;
     errno = 0;
     // Opened once, never through a link (ELOOP; ENOTDIR a file), and the
-    // move made into what was opened.
+    // move made into what was opened, under a name of its own there.
     if (!platform_folder_open_sub(folder, "kept", true, &kept)) return false;
     const HeldFolder hold(&kept, &platform_folder_close);
     errno = 0;
-    if (!platform_folder_rename(folder, name.c_str(), kept, name.c_str())) return false;
+    std::string claimed;
+    if (!dos_move_to_kept(folder, name.c_str(), kept, name, &claimed)) return false;
+    *kept_as = platform_folder_path_of(kept, claimed.c_str());
     platform_folder_sync(kept);
     platform_folder_sync(folder);
     return true;
@@ -356,7 +361,7 @@ void act_on(Recovery& r, bool taken, const DosSaveNote& note, NoteAsks asks, boo
     std::string kept_as, done;
     errno = 0;
     if (asks != NoteAsks::NOTHING && plain_file(home, replaced) &&
-        !dos_keep_copy(home, replaced.c_str(), replaced, &kept_as)) {
+        !dos_keep_copy(home, replaced.c_str(), replaced + AT_START, &kept_as)) {
         const int error = errno ? errno : EIO;
         r.lines.push_back(about + "says to " + verb + ", and " + replaced + " cannot first be kept as " + kept_as +
                           " (" +

@@ -105,13 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& e : fs::recursive_directory_iterator(home, error)) {
         const std::string at = e.path().lexically_relative(home).generic_string();
         check(at == "RECORDS.DAT" || at == "CAREER.DAT" || at == "CAREER.$$$" || at == "kept" ||
-              at == "kept/.jabwell-saving" || at == "kept/.jabwell-saving.old" || at == "kept/RECORDS.DAT" ||
-              at == "kept/CAREER.DAT");
+              at == "kept/.jabwell-saving" || at == "kept/.jabwell-saving.old" || at == "kept/RECORDS.DAT.at-start" ||
+              at == "kept/CAREER.DAT.at-start");
     }
     const std::string records = text_of(home / "RECORDS.DAT"), career = text_of(home / "CAREER.DAT");
     check(records == "records" || records == "old records" || !fs::exists(home / "RECORDS.DAT"));
     check(career == "career" || career == "new career");
-    if (records != "records") check(text_of(home / "kept" / "RECORDS.DAT") == "records");
-    if (career != "career") check(text_of(home / "kept" / "CAREER.DAT") == "career");
+    if (records != "records") check(text_of(home / "kept" / "RECORDS.DAT.at-start") == "records");
+    if (career != "career") check(text_of(home / "kept" / "CAREER.DAT.at-start") == "career");
     return 0;
 }

@@ -230,7 +230,7 @@ struct ActedNote {
 TEST_F(SaveNoteTest, AWholeNoteFinishesOrUndoesThePairAndKeepsWhatItReplaces) {
     const std::string cut = "the last run was cut off between the game's saves of the records and the career: ";
     const std::string put_back = cut + "the records (RECORDS.DAT) are put back as they were, beside the career as it "
-                                       "was; the records they replace are kept as HOME/kept/RECORDS.DAT";
+                                       "was; the records they replace are kept as HOME/kept/RECORDS.DAT.at-start";
     const std::string career_lines = "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\n";
     const std::string gone = "the last run was cut off while the game saved the records and the career, and the "
                              "career's temporary file (CAREER.$$$) has been removed since: the career (CAREER.DAT) is "
@@ -238,27 +238,30 @@ TEST_F(SaveNoteTest, AWholeNoteFinishesOrUndoesThePairAndKeepsWhatItReplaces) {
     const std::vector<ActedNote> cases = {
         {"the old records put back (or a crafted old copy put in their place)", "records RECORDS.DAT\nold yes\nend\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
-         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT.at-start", "new records"}},
          put_back},
         {"the old records by the folder's spelling", "records records.dat\nold yes\nend\n",
          {{"records.dat", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
-         {{"records.dat", "old records"}, {"CAREER.DAT", "old career"}, {"kept/records.dat", "new records"}},
+         {{"records.dat", "old records"}, {"CAREER.DAT", "old career"}, {"kept/records.dat.at-start", "new records"}},
          cut + "the records (records.dat) are put back as they were, beside the career as it was; the records they "
-               "replace are kept as HOME/kept/records.dat"},
+               "replace are kept as HOME/kept/records.dat.at-start"},
         {"the records spelt otherwise than the folder spells them", "records Records.Dat\nold yes\nend\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
-         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT.at-start", "new records"}},
          put_back},
         {"records there were none of removed (or the player's removed on a crafted note's word)",
          "records RECORDS.DAT\nold no\nend\n",
          {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "old career"}},
-         {{"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         {{"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT.at-start", "new records"}},
          cut + "the records (RECORDS.DAT), which were not there before, are removed, beside the career as it was; they "
-               "are kept as HOME/kept/RECORDS.DAT"},
-        {"the kept copy replaced by the records it replaces", "records RECORDS.DAT\nold yes\nend\n",
-         {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"kept/RECORDS.DAT", "old records"}},
-         {{"RECORDS.DAT", "old records"}, {"kept/RECORDS.DAT", "new records"}},
-         put_back},
+               "are kept as HOME/kept/RECORDS.DAT.at-start"},
+        {"a copy kept before stays beside the one the start makes", "records RECORDS.DAT\nold yes\nend\n",
+         {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"kept/RECORDS.DAT", "old records"},
+          {"kept/RECORDS.DAT.at-start", "a start's copy"}},
+         {{"RECORDS.DAT", "old records"}, {"kept/RECORDS.DAT", "old records"},
+          {"kept/RECORDS.DAT.at-start", "a start's copy"}, {"kept/RECORDS.DAT.at-start.1", "new records"}},
+         cut + "the records (RECORDS.DAT) are put back as they were, beside the career as it was; the records they "
+               "replace are kept as HOME/kept/RECORDS.DAT.at-start.1"},
         {"none made yet, none before", "records RECORDS.DAT\nold no\nend\n",
          {{"RECORDS.$$$", "new records"}, {"CAREER.DAT", "old career"}},
          {{"RECORDS.$$$", "new records"}, {"CAREER.DAT", "old career"}},
@@ -267,24 +270,24 @@ TEST_F(SaveNoteTest, AWholeNoteFinishesOrUndoesThePairAndKeepsWhatItReplaces) {
          career_lines + sum_line("new career") + "end\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"},
           {"CAREER.$$$", "new career"}},
-         {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "new career"}, {"kept/CAREER.DAT", "old career"}},
+         {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "new career"}, {"kept/CAREER.DAT.at-start", "old career"}},
          "the last run was cut off while the game saved the records and the career: the career's save (CAREER.DAT) is "
-         "finished, so both are the new ones; the career it replaces is kept as HOME/kept/CAREER.DAT"},
+         "finished, so both are the new ones; the career it replaces is kept as HOME/kept/CAREER.DAT.at-start"},
         {"the career's rename made already", career_lines + sum_line("new career") + "end\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "new career"}},
          {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "new career"}},
          ""},
         {"the career's temporary file removed since, the career the old one", career_lines + sum_line("new career") + "end\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
-         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT.at-start", "new records"}},
          gone + "the records (RECORDS.DAT) are put back as they were, beside the career as it is; the records they "
-                "replace are kept as HOME/kept/RECORDS.DAT"},
+                "replace are kept as HOME/kept/RECORDS.DAT.at-start"},
         {"the career's temporary file removed since, no records before",
          "records RECORDS.DAT\nold no\ncareer CAREER.DAT\nfrom CAREER.$$$\n" + sum_line("new career") + "end\n",
          {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "old career"}},
-         {{"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         {{"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT.at-start", "new records"}},
          gone + "the records (RECORDS.DAT), which were not there before, are removed, beside the career as it is; they "
-                "are kept as HOME/kept/RECORDS.DAT"},
+                "are kept as HOME/kept/RECORDS.DAT.at-start"},
     };
     for (const ActedNote& c : cases) {
         SCOPED_TRACE(c.what);
@@ -440,8 +443,8 @@ TEST_F(SaveNoteTest, ACareerWhoseTemporaryFileWentGivesTheOldPair) {
                                 "career's temporary file (CAREER.$$$) has been removed since: the career (CAREER.DAT) "
                                 "is not the one it saved, so the records (RECORDS.DAT) are put back as they were, "
                                 "beside the career as it is; the records they replace are kept as " + home +
-                                "/kept/RECORDS.DAT"});
-            EXPECT_EQ(file_text(home + "/kept/RECORDS.DAT"), "new records");
+                                "/kept/RECORDS.DAT.at-start"});
+            EXPECT_EQ(file_text(home + "/kept/RECORDS.DAT.at-start"), "new records");
         } else {
             EXPECT_EQ(said, std::vector<std::string>{});
         }
@@ -559,6 +562,92 @@ TEST_F(SaveNoteTest, AStartKilledAtAnyCallOfItsRecoveryLeavesOneGeneration) {
     }
 }
 
+// No copy in kept/ is replaced: the copy a start's act on a crafted note
+// makes of the player's records outlasts the bouts after it (whose own
+// copies are bounded, never its), and a second refused note set aside with
+// its old copy goes beside the first's, each line naming the copy made.
+TEST_F(SaveNoteTest, NoCopyInKeptIsEverReplaced) {
+    // A crafted note whose old copy is valid: the player's records are put away.
+    write_text(home + "/RECORDS.DAT", "the player's records");
+    write_text(home + "/.jabwell-saving.old", "crafted records");
+    note("records RECORDS.DAT\nold yes\nend\n");
+    std::vector<std::string> said = start();
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+    EXPECT_NE(said[0].find("the records they replace are kept as " + home + "/kept/RECORDS.DAT.at-start"),
+              std::string::npos) << said[0];
+    for (const char* bytes : {"bout 1", "bout 2", "bout 3", "bout 4", "bout 5"})
+        ASSERT_EQ(save_as("RECORDS.$$$", "RECORDS.DAT", bytes), 0);
+    dos_save_pair_close();
+    EXPECT_EQ(file_text(home + "/kept/RECORDS.DAT.at-start"), "the player's records");
+    const std::map<std::string, std::string> kept = contents(home + "/kept");
+    EXPECT_EQ(kept, (std::map<std::string, std::string>{{"RECORDS.DAT.2", "bout 2"},
+                                                         {"RECORDS.DAT.3", "bout 3"},
+                                                         {"RECORDS.DAT.4", "bout 4"},
+                                                         {"RECORDS.DAT.at-start", "the player's records"}}));
+
+    // Two refused notes, one after the other: the second's set-asides go beside the first's.
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"records RECORDS.DAT\nold yes\nend", "the old records of the first note"},
+        {"records RECORDS.DAT\r\nold yes\r\nend\r\n", "the old records of the second note"},
+    };
+    for (size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused[i].first);
+        note(refused[i].first);
+        write_text(home + "/.jabwell-saving.old", refused[i].second);
+        said = start();
+        ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        const std::string number = i == 0 ? "" : "." + std::to_string(i);
+        EXPECT_NE(said[0].find("it is kept as " + home + "/kept/.jabwell-saving" + number + ", with " + home +
+                               "/kept/.jabwell-saving.old" + number + ";"),
+                  std::string::npos) << said[0];
+    }
+    EXPECT_EQ(file_text(home + "/kept/.jabwell-saving.old"), "the old records of the first note");
+    EXPECT_EQ(file_text(home + "/kept/.jabwell-saving.old.1"), "the old records of the second note");
+    EXPECT_EQ(file_text(home + "/kept/.jabwell-saving"), "records RECORDS.DAT\nold yes\nend");
+    EXPECT_EQ(file_text(home + "/kept/RECORDS.DAT.at-start"), "the player's records");
+}
+
+// Each copy claims its name in the one call that makes it: a name taken
+// between the look at kept/ and the rename (a file, a folder, a link) is
+// left as it is, and the copy goes under the next.
+TEST_F(SaveNoteTest, AKeptNameTakenAtTheCallIsLeftAndTheNextIsUsed) {
+    static std::string at, kept;
+    static int kind;
+    for (kind = 0; kind < 3; ++kind) {
+#ifdef _WIN32
+        if (kind == 2) continue;  // symbolic links need rights on Windows
+#endif
+        SCOPED_TRACE(kind);
+        fs::remove_all(home);
+        ASSERT_TRUE(make_dir(home + "/kept"));
+        write_text(home + "/RECORDS.DAT", "the player's records");
+        write_text(home + "/.jabwell-saving", "not a note");
+        kept = home + "/kept";
+        at = home + "/.jabwell-saving";
+        // Before the set-aside's rename, another takes kept/.jabwell-saving.
+        platform_folder_hook = [](const char* call, const char* path) {
+            if (std::string(call) != "rename" || path != at) return 0;
+            at.clear();
+            if (kind == 0) write_text(kept + "/.jabwell-saving", "another's file");
+            else if (kind == 1) make_dir(kept + "/.jabwell-saving");
+            else fs::create_symlink("../RECORDS.DAT", kept + "/.jabwell-saving");
+            return 0;
+        };
+        const std::vector<std::string> said = start();
+        platform_folder_hook = nullptr;
+        ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        EXPECT_NE(said[0].find("it is kept as " + kept + "/.jabwell-saving.1;"), std::string::npos) << said[0];
+        EXPECT_EQ(file_text(kept + "/.jabwell-saving.1"), "not a note");
+        const fs::file_status there = fs::symlink_status(kept + "/.jabwell-saving");
+        EXPECT_EQ(there.type(), kind == 0 ? fs::file_type::regular : kind == 1 ? fs::file_type::directory
+                                                                                : fs::file_type::symlink);
+        if (kind == 0) {
+            EXPECT_EQ(file_text(kept + "/.jabwell-saving"), "another's file");
+        }
+        EXPECT_EQ(file_text(home + "/RECORDS.DAT"), "the player's records");
+    }
+}
+
 // kept/ swapped for a link to a folder outside between Jabwell's look at it
 // and its call (the race held open there by the hooks): the bout's copy of
 // the save it replaces, the start's copy of the records a note removes and
@@ -576,7 +665,8 @@ TEST_F(SaveNoteTest, AKeptSwappedForALinkAtTheCallLeadsNothingOut) {
     } cases[] = {
         {"the bout's copy of the career it replaces", "kept/CAREER.DAT.tmp", true, "CAREER.DAT", "old career",
          [](SaveNoteTest&) { EXPECT_EQ(save_as("CAREER.$$$", "CAREER.DAT", "new career"), 0); }},
-        {"the start's copy of the records a note removes", "kept/RECORDS.DAT.tmp", true, "RECORDS.DAT", "new records",
+        {"the start's copy of the records a note removes", "kept/RECORDS.DAT.at-start.tmp", true, "RECORDS.DAT.at-start",
+         "new records",
          [](SaveNoteTest& t) {
              t.note("records RECORDS.DAT\nold no\nend\n");
              EXPECT_EQ(t.start().size(), 1u);
@@ -647,7 +737,7 @@ TEST_F(SaveNoteTest, AFolderInTheNotesWayIsSaidAndSetAside) {
         EXPECT_EQ(start(), std::vector<std::string>{"the last run was cut off between the game's saves of the records "
                                                     "and the career: the records (RECORDS.DAT) are put back as they "
                                                     "were, beside the career as it was; the records they replace are "
-                                                    "kept as " + home + "/kept/RECORDS.DAT"});
+                                                    "kept as " + home + "/kept/RECORDS.DAT.at-start"});
         EXPECT_EQ(file_text(home + "/RECORDS.DAT"), "old records");
     }
 
