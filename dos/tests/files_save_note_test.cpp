@@ -562,6 +562,66 @@ TEST_F(SaveNoteTest, AStartKilledAtAnyCallOfItsRecoveryLeavesOneGeneration) {
     }
 }
 
+// A note under the name a start gives the note it takes is trusted no more
+// than the note: one not whole, not a plain file or naming other files is
+// set aside and said, nothing else moving; a whole one is acted on as a
+// note is, the save it costs kept first.
+TEST_F(SaveNoteTest, ANoteInTheTakenStateIsCheckedAsANoteIs) {
+    const struct {
+        const char* what;
+        std::string text;  // "" a link to a note outside
+        std::string reason;
+    } refused[] = {
+        {"records outside", "records ../outside/victim.txt\nold no\nend\n",
+         "names \"../outside/victim.txt\" where it names the records, RECORDS.DAT"},
+        {"Windows' line ends", "records RECORDS.DAT\r\nold no\r\nend\r\n", "is not in the form Jabwell writes"},
+        {"cut off", "records RECORDS.DAT\nold no\n",
+         "is not whole (it lacks its last line, as a note cut off while it was written, or one an older Jabwell left, "
+         "does)"},
+#ifndef _WIN32
+        {"a link to a note outside", "", "is a link, not a note"},
+#endif
+    };
+    const std::string taken = home + "/.jabwell-saving.taken";
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        ASSERT_TRUE(make_dir(home));
+        write_text(home + "/RECORDS.DAT", "new records");
+        write_text(home + "/CAREER.DAT", "old career");
+        if (c.text.empty()) {
+            write_text(outside + "/note", "records RECORDS.DAT\nold no\nend\n");
+            fs::create_symlink("../outside/note", taken);
+        } else {
+            write_text(taken, c.text);
+        }
+        const std::map<std::string, std::string> out_before = contents(outside);
+        const std::vector<std::string> said = start();
+        ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        EXPECT_EQ(said[0].rfind(taken + ", a note on the saves that a start took to act on and was cut off with, " +
+                                    c.reason + ": nothing it says is done; it is kept as " + home +
+                                    "/kept/.jabwell-saving.taken;",
+                                0),
+                  0u) << said[0];
+        EXPECT_EQ(contents(outside), out_before);
+        EXPECT_EQ(file_text(home + "/RECORDS.DAT"), "new records");
+        EXPECT_EQ(file_text(home + "/CAREER.DAT"), "old career");
+        EXPECT_FALSE(fs::exists(taken));
+    }
+
+    // Whole: the records it says were not there before are removed, kept first.
+    fs::remove_all(home);
+    ASSERT_TRUE(make_dir(home));
+    write_text(home + "/RECORDS.DAT", "the player's records");
+    write_text(taken, "records RECORDS.DAT\nold no\nend\n");
+    const std::vector<std::string> said = start();
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+    EXPECT_NE(said[0].find("they are kept as " + home + "/kept/RECORDS.DAT.at-start"), std::string::npos) << said[0];
+    EXPECT_EQ(file_text(home + "/kept/RECORDS.DAT.at-start"), "the player's records");
+    EXPECT_FALSE(fs::exists(taken));
+    EXPECT_EQ(start(), std::vector<std::string>{});
+}
+
 // No copy in kept/ is replaced: the copy a start's act on a crafted note
 // makes of the player's records outlasts the bouts after it (whose own
 // copies are bounded, never its), and a second refused note set aside with
