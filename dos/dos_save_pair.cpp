@@ -489,15 +489,23 @@ void folders_in_way(Recovery& r, const NoteName (&names)[N], const std::string& 
         std::string kept_as;
         if (dos_set_aside(r.home, n.name, &kept_as)) {
             lines.push_back(path + " is a folder where Jabwell keeps " + n.holds + ": it is kept as " + kept_as +
-                              ", so that the game saves the records and the career as one again");
+                            (std::strcmp(n.name, TAKEN) == 0
+                                 ? ", so that a note on the saves can be acted on again"
+                                 : ", so that the game saves the records and the career as one again"));
             continue;
         }
         const std::string stays = stays_text(r.home, errno);
+        if (std::strcmp(n.name, TAKEN) == 0) {
+            lines.push_back(path + " is a folder where Jabwell keeps " + n.holds + ", and " + stays +
+                            ": while it is there, a note on the saves that a run cut off while saving leaves is not "
+                            "acted on");
+            continue;
+        }
         said_in_way.push_back(path);
         lines.push_back(path + " is a folder where Jabwell keeps " + n.holds + ", and " + stays +
-                          ": while it is there, the game saves" + pair +
-                          " one after the other, and a run cut off between them leaves the new records beside the "
-                          "old career");
+                        ": while it is there, the game saves" + pair +
+                        " one after the other, and a run cut off between them leaves the new records beside the "
+                        "old career");
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,9 @@ protected:
                                                  const char* career = "CAREER.DAT") {
         PlatformFolder folder;
         if (!platform_folder_open(path.c_str(), &folder, true)) return {};
-        std::vector<std::string> lines = dos_finish_saves(folder, records, career);
-        platform_folder_close(&folder);
-        return lines;
+        // Let go however the start ends (a test's kill unwinds through here).
+        const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&folder, &platform_folder_close);
+        return dos_finish_saves(folder, records, career);
     }
     static bool make_dir(const std::string& path) {
         std::error_code error;
