@@ -349,10 +349,12 @@ void act_on(Recovery& r, bool taken, const DosSaveNote& note, NoteAsks asks, boo
     platform_folder_sync(home);
     if (made) {
         // A start cut off after what the note asks: it is done.
-        r.lines.push_back("the last start was cut off as it finished what a run cut off while saving left: that is "
-                          "done now, so the records (" + records_name + ") and the career (" +
+        r.lines.push_back(platform_folder_path_of(home, TAKEN) +
+                          ", a note on the saves that a start took to act on and was cut off with, asks nothing that "
+                          "is not done already: it is removed, and the records (" + records_name +
+                          ") and the career (" +
                           (note.career.empty() ? std::string(r.career ? r.career : "") : career_name) +
-                          ") are from one save");
+                          ") stay as they are");
         return drop_taken(home);
     }
     const char* const verb = asks == NoteAsks::FINISH_CAREER ? "finish the career's save"
