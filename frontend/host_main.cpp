@@ -38,6 +38,7 @@
 #include "instrument/camera.h"
 #include "machine/cpu.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "system/program_table.h"
 #include "system/run_program.h"
 
@@ -232,8 +233,12 @@ void tidy_saves_at_load() {
     if (host_loaded_hook) host_loaded_hook();
     if (tidy_folder.empty()) return;
     const HostSaveNames names = host_save_names(host_program_row);
-    for (const std::string& line : dos_finish_saves(tidy_folder.c_str(), names.records.c_str(), names.career.c_str()))
-        std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
+    PlatformFolder home;
+    if (platform_folder_open(tidy_folder.c_str(), &home, true)) {
+        for (const std::string& line : dos_finish_saves(home, names.records.c_str(), names.career.c_str()))
+            std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
+        platform_folder_close(&home);
+    }
     for (const std::string& line : host_tidy_leftovers(tidy_folder))
         std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "dos/dos_memory.h"
 #include "dos/tests/fixtures/loader_tools.h"
 #include "machine/cpu.h"
+#include "platform/folder.h"
 
 class FilesTest : public ::testing::Test {
 protected:
@@ -56,6 +58,15 @@ protected:
         dos_after_read_hook = nullptr;
     }
 
+    // A start's recovery in the folder at `path`, opened as the start opens it.
+    static std::vector<std::string> finish_saves(const std::string& path, const char* records = "RECORDS.DAT",
+                                                 const char* career = "CAREER.DAT") {
+        PlatformFolder folder;
+        if (!platform_folder_open(path.c_str(), &folder, true)) return {};
+        // Let go however the start ends (a test's kill unwinds through here).
+        const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&folder, &platform_folder_close);
+        return dos_finish_saves(folder, records, career);
+    }
     static bool make_dir(const std::string& path) {
         std::error_code error;
         std::filesystem::create_directories(path, error);
