@@ -53,6 +53,9 @@ class Scripts(unittest.TestCase):
             if os.path.isfile(path):
                 shutil.copy2(path, os.path.join(cls.tree, "scripts", name))
                 cls.scripts.append(name)
+        # The key scripts' names, which scripts/play checks before it builds.
+        os.mkdir(os.path.join(cls.tree, "testing"))
+        shutil.copy2(os.path.join(SCRIPTS, "..", "testing", "synth_key_scripts.def"), os.path.join(cls.tree, "testing"))
         stubs = os.path.join(cls.tree, "stubs")
         os.mkdir(stubs)
         for tool in TOOLS:
