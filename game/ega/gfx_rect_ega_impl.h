@@ -296,6 +296,7 @@ void put_pixel(Here<P>& R, uint16_t off, uint8_t bit, uint8_t colour) {
             R.set_byte_at(seg, off, (colour & 1) ? uint8_t(b | bit) : uint8_t(b & ~bit));
         }
         colour = uint8_t(colour >> 1);
+        if (p + 1 < PLANES) R.poll();
     }
 }
 

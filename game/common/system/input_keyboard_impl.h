@@ -150,6 +150,7 @@ void input_keyboard_isr() {
                 R.intr(0x19);
                 R.block(2);
                 R.set_ds_byte(down, 0);
+                R.poll();  // the jump back to the prefix clear
             } else {
                 R.block(6);
                 uint16_t word = key_word(R.ds_byte(uint16_t(table + k)));

@@ -215,6 +215,37 @@ TEST(EgaPixel, OneBitOfEachPlane) {
     }
 }
 
+// Off the screen a pixel is set plane by plane, a loop over the four planes
+// whose back edge polls after every plane but the last, an absent plane's
+// too; each poll is listed with the planes whose byte has the pixel's bit
+// set by then.
+TEST(EgaPixel, OffScreenPlaneLoopPollsAfterEveryPlaneButTheLast) {
+    for (Rid id : {Rid::gfx_put_pixel_ega, Rid::gfx_put_pixel_clipped_ega}) {
+        SCOPED_TRACE(id == Rid::gfx_put_pixel_ega ? "unclipped" : "clipped");
+        const Surface& s = NO_PLANE_2;
+        Bench o;
+        paint_surface(o, s);
+        select_surface(o, s);
+        const uint16_t off = uint16_t(s.row(3) + 1);  // x = 10: bit 5 of column 1
+        auto set_planes = [&] {
+            long planes = 0;
+            for (int p = 0; p < 4; p++)
+                if (s.planes[size_t(p)] && (o.m.byte(s.planes[size_t(p)], off) & 0x20)) planes |= 1L << p;
+            return planes;
+        };
+        for (int p = 0; p < 4; p++)
+            if (s.planes[size_t(p)]) o.m.poke(s.planes[size_t(p)], off, {0x00});
+        std::vector<long> seen;
+        {
+            PollTrail trail(o.m.traces, set_planes);
+            ASSERT_TRUE(o.m.call(id, {10, 3, 0x0F}).returned);
+            for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.seen);
+        }
+        EXPECT_EQ(seen, (std::vector<long>{0x1, 0x3, 0x3}));
+        EXPECT_EQ(set_planes(), 0xB);
+    }
+}
+
 // AND, OR and XOR with and without the clip, on the screen and off it.
 struct Combine {
     const char* name;

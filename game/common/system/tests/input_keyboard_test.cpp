@@ -8,6 +8,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/keyboard_fixture.h"
 
 namespace JABWELL_TEST_ID {
@@ -174,6 +175,29 @@ TYPED_TEST(InputKeyboard, RestartLeavesTheInterruptedCodeItsEs) {
     EXPECT_EQ(k.m.ints[0].first, 0x19);
     EXPECT_EQ(k.m.word(0x0000, 0x0472), 0x1234);
     EXPECT_EQ(r.regs.ES, 0x1357);
+}
+
+// After the restart's int 19h returns, the handler jumps back to clear the
+// prefix flag: a backward jump, so a poll point, met with the key taken back
+// and the flag not yet cleared.
+TYPED_TEST(InputKeyboard, TheRestartsJumpBackToThePrefixClearPolls) {
+    using P = TypeParam;
+    Keyboard<P> k;
+    k.m.poke(P::dgroup, P::ds::key_restart_flag, {1});
+    k.type({0x1D});
+    cpu_key_queue_push(0xE0);  // the right Alt: the prefix flag stays set until the clear
+    cpu_key_queue_push(0x38);
+    // At each poll: the restart asked for (the warm-boot flag), the key's
+    // down byte and the prefix flag.
+    PollTrail trail(k.m.traces, [&] {
+        return long(k.m.word(0x0000, 0x0472) == 0x1234) << 17 | long(k.down(0x38)) << 16 | k.m.ds_word(P::ds::key_prefix);
+    });
+    ASSERT_TRUE(k.m.run(pump_keys, RoutineKind::FAR, {}).returned);
+    ASSERT_EQ(k.m.word(0x0000, 0x0472), 0x1234) << "the restart was asked for";
+    bool between = false;  // after the restart, the key taken back and the prefix flag still set
+    for (const PollTrail::Poll& p : trail.polls) between = between || p.seen == (1L << 17 | 1);
+    EXPECT_TRUE(between);
+    EXPECT_EQ(k.m.ds_word(P::ds::key_prefix), 0);
 }
 
 // The byte the restart test reads is each program's own: Del's key-down byte
