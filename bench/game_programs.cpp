@@ -51,12 +51,12 @@ const Workload& ega_bout_workload() {
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332473u, 0x26f63a2e5347ed80u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332465u, 0x62131d7f2b2906dbu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055400u, 0xa5222ae75beb1d85u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056782u, 0xf681e367b923d2dau);
     return w;
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/cga/cga_fill.h"
 #include "game/common/gfx_cells.h"
+#include "game/common/held_steps.h"
 #include "game/kit/alu.h"
 #include "machine/cpu.h"
 
@@ -26,25 +27,32 @@ constexpr uint16_t STRAY_DISPLACEMENT = 0x07AA;
 
 inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 
-// What sets the fill apart from the XOR: its mask tables and its byte writes.
+// The row loops' heads: whole bytes only (case 4) for a count of 1, an odd
+// count of 3 or more and an even count; whole bytes and the right edge
+// (case 6), the left edge and whole bytes (12), both edges around whole
+// bytes (14) and side by side (14 without a whole byte).
+struct RowHeads {
+    uint16_t one, odd, even, right, left, both, side_by_side;
+};
+
+// What sets the fill apart from the XOR: its mask tables, its byte writes
+// and its places.
 struct Kind {
     bool is_xor;
     uint16_t left_masks, right_masks;
     uint16_t exit;  // the common exit
+    RowHeads rows;
 };
 template <class P>
-constexpr Kind FILL{false, P::ds::fill_left_masks, P::ds::fill_right_masks, 0x489D};
+constexpr Kind FILL{false, P::ds::fill_left_masks, P::ds::fill_right_masks, 0x489D,
+                    {0x473D, 0x474F, 0x4729, 0x4783, 0x4813, 0x4866, 0x48C7}};
 template <class P>
-constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8D57};
+constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8D57,
+                   {0x8BF8, 0x8C0A, 0x8BDF, 0x8C43, 0x8CCE, 0x8D22, 0x8D81}};
 
-// The common exit: the locals dropped, DI, SI and BP back, RETF.
-inline void rect_exit(const Routine& R, const Kind& k) {
-    R.block(4, Ip{k.exit});
-    cpu_regs.SP = uint16_t(cpu_regs.SP + LOCALS);
-    R.pop_regs(Reg::DI, Reg::SI);
-    cpu_regs.BP = R.pop();
-    R.ret_far();
-}
+// The common exit: ADD SP,0Ch (the locals dropped, its flags left), DI, SI
+// and BP back, RETF.
+inline void rect_exit(const Routine& R, const Kind& k) { held_steps::drop12_tail(R, Ip{k.exit}); }
 
 // The row's first byte: DI = row word at CS:BX + the first byte column.
 inline void row_start(const Routine& R) {
@@ -148,7 +156,7 @@ void whole_rows(Here<P>& R, const Kind& k) {
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
         if (int16_t(cpu_regs.SI) <= 0) break;
-        R.poll();
+        R.poll(Ip{count == 1 ? k.rows.one : (count & 1) ? k.rows.odd : k.rows.even});
     }
     rect_exit(R, k);
 }
@@ -180,7 +188,7 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right) {
         const uint16_t h = uint16_t(R.arg(RH) - 1);
         R.set_arg(RH, h);
         if (int16_t(h) <= 0) break;
-        R.poll();
+        R.poll(Ip{!left ? k.rows.right : right ? k.rows.both : k.rows.left});
     }
     rect_exit(R, k);
 }
@@ -204,7 +212,7 @@ void side_by_side(Here<P>& R, const Kind& k) {
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll();
+        R.poll(Ip{k.rows.side_by_side});
     }
     rect_exit(R, k);
 }

@@ -1391,6 +1391,10 @@ struct Cga {
         static constexpr uint16_t geo_slope_limit = 0x7164;      // major extents below it use the table
         // The line clipper's set-up, which both its entries reach.
         static constexpr uint16_t geo_clip_setup = 0x01B0;
+        // The line clipper's divisions: the slope's, then two each in the top and
+        // bottom passes (directions 7, 8) and in the left and right (5, 6).
+        static constexpr uint16_t geo_clip_divisions[9] = {0x02B9, 0x039A, 0x03D6, 0x0485, 0x04AE,
+                                                           0x0528, 0x055D, 0x06D2, 0x0706};
         static constexpr uint16_t geo_slope_rows = 0x7166;       // near pointers to rows of slope words
         static constexpr uint16_t ctx_current = 0x86D8;          // the renderer's current DrawContext
         // The shape table transposer's loop heads: one entry, one plane a pass.

@@ -40,12 +40,14 @@ void module_stub(typename P::Rid self, typename P::Rid worker, uint16_t flag) {
 }
 
 // ADD SP,0Ch; POP DI; POP SI; POP BP; RETF: the common exit of a routine
-// whose frame holds SI, DI and twelve bytes of locals.
-inline void drop12_tail(const auto& R) {
-    R.block(5);
+// whose frame holds SI, DI and twelve bytes of locals, at `at` where a
+// routine jumps to it (its own entry where it is held by itself).
+inline void drop12_tail(const auto& R, Ip at) {
+    R.block(5, at);
     cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, 0x0C));
     R.pop_regs(Reg::DI, Reg::SI, Reg::BP);
     R.ret_far();
 }
+inline void drop12_tail(const auto& R) { drop12_tail(R, Ip{R.entry}); }
 
 }  // namespace held_steps

@@ -45,7 +45,7 @@ constexpr uint16_t JOIN_HOTSPOT = 0x55C7, AT_CODE = 0x55FF, HEADER_CODE = 0x5631
                    CLIPPED_HOTSPOT = 0x5690, CLIPPED_AT = 0x56C8, CLIPPED_HEADER = 0x56FA, CLIPPED = 0x570C,
                    CLIPPED_JOIN = 0x57C9, LOCATE = 0x57D2, BODY_PAD = 0x57F0, BODY = 0x57FF, BUFFER_PATH = 0x5829,
                    SHOWN_PATH = 0x593F, HIDDEN_PATH = 0x5A85, HIDDEN_STEP = 0x5B9E, SHOWN_EXIT = 0x613E, HIDDEN_EXIT = 0x6835,
-                   BUFFER_JUMP = 0x5939, SHOWN_JUMP = SHOWN_PATH, HIDDEN_JUMP = 0x5BC0, EXIT_AND = 0x3D85, EXIT_REPLACE = 0x5C4C,
+                   BUFFER_JUMP = 0x5939, SHOWN_JUMP = 0x5A7F, HIDDEN_JUMP = 0x5BC0, EXIT_AND = 0x3D85, EXIT_REPLACE = 0x5C4C,
                    EXIT_OR = 0x783B;
 constexpr uint16_t SET_PASS_BUFFER = 0xB1F0, SET_PASS_BUFFER_2 = 0xB256, SET_PASS_SCREEN = 0xBE76,
                    SET_PASS_SCREEN_2 = 0xBEFC;
@@ -89,12 +89,19 @@ void leave(const Here<P>& R, uint16_t at) {
     R.leave_ret_far();
 }
 // The screen paths' exits, each one block with the epilogue: 613E puts the
-// function select back, 6835 the bit mask first.
+// function select back, 6835 the bit mask first. Their word OUTs go through
+// DX = 3CEh with the index and value in AX, which both keep at the return:
+// AX 0003h.
 template <class P>
 void screen_exit(const Here<P>& R, bool hidden) {
     R.block(hidden ? 3 + 2 + 6 : 2 + 6, Ip{hidden ? HIDDEN_EXIT : SHOWN_EXIT});
-    if (hidden) reg(R, GC, GC_BIT_MASK, 0xFF);
-    reg(R, GC, GC_ROTATE, 0x00);
+    cpu_regs.DX = GC;
+    if (hidden) {
+        cpu_regs.AX = uint16_t(0xFF << 8 | GC_BIT_MASK);
+        R.out16(cpu_regs.DX, cpu_regs.AX);
+    }
+    cpu_regs.AX = uint16_t(0x00 << 8 | GC_ROTATE);
+    R.out16(cpu_regs.DX, cpu_regs.AX);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

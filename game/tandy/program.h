@@ -1478,6 +1478,9 @@ struct Tandy {
     // The career keeps both control selectors before it sets the career's
     // round limit (game/common/career/career_fight_impl.h).
     static constexpr bool career_saves_selectors_first = true;
+    // The line clipper's far-coordinate reduction keeps moving an edge it can
+    // never bring in, as the DOS code did (game/common/geometry/geo_clip_impl.h).
+    static constexpr bool clip_reduction_unbounded = true;
     // The event decoder stores each byte's step of a variable-length
     // number in the record before it steps its address past the byte
     // (game/common/sound/seq_events_impl.h).

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
+#include "game/kit/testing/call_log.h"
 #include "game/common/geometry/draw_context.h"
 
 namespace JABWELL_TEST_ID {
@@ -373,6 +377,74 @@ TEST(CgaFill, ScreenAccessesAreTheGames) {
     ScreenAccesses accesses;
     ASSERT_TRUE(m.call(Rid::gfx_put_pixel_clipped_cga, {int16_t(3), int16_t(3), 1}).returned);
     EXPECT_EQ(accesses.count, 2u);
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each shape's row loop polls at its own head, the fill's and the XOR's,
+// from the clipped entry and the unclipped one; every way out is the common
+// exit's five instructions, ADD SP,0Ch leaving its flags. An empty
+// rectangle leaves through it at once.
+TEST(CgaFill, RowLoopsPollAtTheirHeadsAndTheExitAddsItsFlags) {
+    struct Case {
+        const char* what;
+        int16_t x, w;
+        uint16_t fill_head, xor_head;
+        bool fill_repeats;  // the fill's last row ends with a repeated store, charged after its block
+    };
+    const Case cases[] = {
+        {"one whole byte", 4, 4, 0x473D, 0x8BF8, false},
+        {"three whole bytes", 4, 12, 0x474F, 0x8C0A, true},
+        {"two whole bytes", 4, 8, 0x4729, 0x8BDF, true},
+        {"whole bytes, right edge", 4, 10, 0x4783, 0x8C43, true},
+        {"left edge, whole bytes", 5, 11, 0x4813, 0x8CCE, true},
+        {"both edges around whole bytes", 5, 12, 0x4866, 0x8D22, true},
+        {"both edges side by side", 5, 5, 0x48C7, 0x8D81, false},
+        {"empty", 4, 0, 0, 0, false},
+    };
+    // ADD SP,0Ch on the frame under the fixture's stack: the five argument
+    // words, the far return, BP, SI, DI and the twelve bytes of locals.
+    const uint16_t before = uint16_t(M::STACK_TOP - 10 - 4 - 2 - 4 - 12), after = uint16_t(before + 12);
+    auto parity = [](uint8_t b) { return uint8_t(__builtin_parity(b) == 0); };
+    const uint8_t want_flags[] = {uint8_t(after < before), uint8_t(after == 0), uint8_t(after >> 15), 0,
+                                  parity(uint8_t(after)), uint8_t(((before ^ 12 ^ after) & 0x10) != 0)};
+    struct Entry {
+        Rid id;
+        bool is_xor;
+    };
+    const Entry entries[] = {{Rid::gfx_fill_rect_cga, false},
+                             {Rid::gfx_fill_rect_clipped_cga, false},
+                             {Rid::gfx_xor_rect_cga, true},
+                             {Rid::gfx_xor_rect_clipped_cga, true}};
+    for (const Entry& e : entries)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(routine_name<Cga>(e.id)) + ", " + c.what);
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            // Flags each the other way from the addition's.
+            cpu_regs.CF = !want_flags[0], cpu_regs.ZF = !want_flags[1], cpu_regs.SF = !want_flags[2];
+            cpu_regs.OF = 1, cpu_regs.PF = !want_flags[4], cpu_regs.AF = !want_flags[5];
+            PollTrail trail(m.traces);
+            EntryCharge charge;
+            CallResult r = m.call(e.id, {c.x, int16_t(2), c.w, int16_t(3), 0x1BE4});
+            ASSERT_TRUE(r.returned);
+            const uint16_t head = e.is_xor ? c.xor_head : c.fill_head, exit = e.is_xor ? 0x8D57 : 0x489D;
+            std::vector<uint16_t> targets;
+            for (const auto& p : trail.polls) targets.push_back(p.target);
+            if (head != 0) {
+                EXPECT_EQ(std::count(targets.begin(), targets.end(), head), 2) << "two rows after the first";
+            }
+            EXPECT_EQ(std::count(targets.begin(), targets.end(), M::far_to(e.id).off), 0) << "none at the entry";
+            ASSERT_FALSE(charge.offsets().empty());
+            EXPECT_EQ(charge.offsets().back(), exit);
+            if (e.is_xor || !c.fill_repeats) {
+                EXPECT_EQ(charge.charges().back(), 5u);
+            }
+            const uint8_t got_flags[] = {r.regs.CF, r.regs.ZF, r.regs.SF, r.regs.OF, r.regs.PF, r.regs.AF};
+            for (int i = 0; i < 6; i++) EXPECT_EQ(got_flags[i], want_flags[i]) << "CF ZF SF OF PF AF"[3 * i];
+        }
 }
 
 }  // namespace JABWELL_TEST_ID

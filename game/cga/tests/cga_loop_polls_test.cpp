@@ -177,7 +177,8 @@ TEST(CgaLoopPolls, EachByteLoopPollsOnItsBackEdge) {
 // The XOR's byte and word loops poll on their back edges only, never after
 // their last pass (CX 0), and the row loops after each row but the last:
 // every poll point ticks, each listed with its target and CX (0 for a row's
-// back edge, which jumps to no known offset: the entry's stands for it).
+// back edge, which jumps to its loop's head; the column's head is not
+// known: the entry's stands for it).
 TEST(CgaLoopPolls, TheXorsLoopsPollBeforeTheirLastPassOnly) {
     const uint16_t entry = M::far_to(Rid::gfx_xor_rect_cga).off;
     using Trail = std::vector<std::pair<uint16_t, uint16_t>>;
@@ -187,15 +188,15 @@ TEST(CgaLoopPolls, TheXorsLoopsPollBeforeTheirLastPassOnly) {
         Trail polls;
     } cases[] = {
         {"whole bytes before a right edge", 0, 2, 14, 2,
-         {{0x8C4C, 2}, {0x8C4C, 1}, {entry, 0}, {0x8C4C, 2}, {0x8C4C, 1}}},
+         {{0x8C4C, 2}, {0x8C4C, 1}, {0x8C43, 0}, {0x8C4C, 2}, {0x8C4C, 1}}},
         {"whole bytes after a left edge", 1, 2, 15, 2,
-         {{0x8CE6, 2}, {0x8CE6, 1}, {entry, 0}, {0x8CE6, 2}, {0x8CE6, 1}}},
+         {{0x8CE6, 2}, {0x8CE6, 1}, {0x8CCE, 0}, {0x8CE6, 2}, {0x8CE6, 1}}},
         {"whole bytes between two edges", 1, 2, 16, 2,
-         {{0x8D3A, 2}, {0x8D3A, 1}, {entry, 0}, {0x8D3A, 2}, {0x8D3A, 1}}},
+         {{0x8D3A, 2}, {0x8D3A, 1}, {0x8D22, 0}, {0x8D3A, 2}, {0x8D3A, 1}}},
         {"words of an even count", 0, 2, 24, 2,
-         {{0x8BE8, 2}, {0x8BE8, 1}, {entry, 0}, {0x8BE8, 2}, {0x8BE8, 1}}},
+         {{0x8BE8, 2}, {0x8BE8, 1}, {0x8BDF, 0}, {0x8BE8, 2}, {0x8BE8, 1}}},
         {"words of an odd count", 0, 2, 28, 2,
-         {{0x8C13, 2}, {0x8C13, 1}, {entry, 0}, {0x8C13, 2}, {0x8C13, 1}}},
+         {{0x8C13, 2}, {0x8C13, 1}, {0x8C0A, 0}, {0x8C13, 2}, {0x8C13, 1}}},
         {"one byte column", 1, 2, 2, 3, {{entry, 2}, {entry, 1}}},
     };
     for (const Case& c : cases) {

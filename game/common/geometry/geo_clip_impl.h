@@ -265,13 +265,43 @@ inline uint16_t x_bits(int16_t x, int16_t rounded, const Window& w) {
     return uint16_t((x < w.xmin ? LEFT : 0) | (rounded >= w.xmax ? RIGHT : 0));
 }
 
+// A program whose clipper keeps moving an edge it can never bring in (the
+// Tandy program's): the reduction then goes on polling, as the DOS code did.
+template <class P>
+concept ReductionUnbounded = requires { requires P::clip_reduction_unbounded; };
+
+// Whether a point moved again and again by (dy, dx) ever passes `good`: the
+// moves repeat after 65536 at most.
+inline bool comes_in(int16_t y, int16_t x, int16_t dy, int16_t dx, bool (*good)(int16_t, int16_t)) {
+    for (uint32_t k = 0; k <= 0xFFFF; k++, y = s16(y + dy), x = s16(x + dx))
+        if (good(y, x)) return true;
+    return false;
+}
+inline bool inside_far(int16_t v) { return v > -FAR_COORD && v < FAR_COORD; }
+
+// The reject bits of a line the reduction can never bring in: those the line
+// entry's region test gives it (the sides both ends lie beyond), else the
+// side of the point that stays out.
+inline uint16_t refused_bits(const Rec& r, const Window& w, bool start_stays) {
+    if (r.start_y >= w.ymax) return BELOW;
+    if (r.end_y < w.ymin) return ABOVE;
+    const uint16_t s = uint16_t((r.start_y < w.ymin ? ABOVE : 0) | x_bits(r.start_x, r.start_x, w));
+    const uint16_t e = uint16_t((r.end_y >= w.ymax ? BELOW : 0) | x_bits(r.end_x, r.end_x, w));
+    if (s & e) return uint16_t(s & e);
+    if (start_stays) return r.start_y <= -FAR_COORD ? ABOVE : r.start_x < 0 ? LEFT : RIGHT;
+    return r.end_y >= FAR_COORD ? BELOW : r.end_x < 0 ? LEFT : RIGHT;
+}
+
 // The far-coordinate reduction: quarter steps toward the middle until every
 // coordinate lies strictly within +-16000, counting the rows of each removed
-// stretch that lie in the window as cut-off rows of the moved point's side.
-// A far coordinate whose quarter step is 0 never comes in: the loop goes on
-// polling, as the DOS code did.
+// stretch that lie in the window as cut-off rows of the moved point's side;
+// 0 when they do. The loop moves whichever point is still out, each by its
+// fixed step, so it ends only if each point's steps bring it in: a far
+// coordinate whose quarter step is 0 never comes in, and the edge entry
+// makes no region test that would have rejected such a line first. Such an
+// edge is refused before any move, as rejected with `refused_bits`.
 template <class P>
-void reduce(Here<P>& R, Rec& r, const Window& w) {
+uint16_t reduce(Here<P>& R, Rec& r, const Window& w) {
     const int16_t qy = s16((s16(r.end_y >> 1) - s16(r.start_y >> 1)) >> 1);
     const int16_t qx = s16((s16(r.end_x >> 1) - s16(r.start_x >> 1)) >> 1);
     auto move_start = [&] {
@@ -302,18 +332,27 @@ void reduce(Here<P>& R, Rec& r, const Window& w) {
         }
         r.end_x = s16(r.end_x - qx);
     };
+    if constexpr (!ReductionUnbounded<P>) {
+        const bool start_in = comes_in(r.start_y, r.start_x, qy, qx, [](int16_t y, int16_t x) {
+            return y > -FAR_COORD && inside_far(x);
+        });
+        const bool end_in = comes_in(r.end_y, r.end_x, s16(-qy), s16(-qx), [](int16_t y, int16_t x) {
+            return y < FAR_COORD && inside_far(x);
+        });
+        if (!start_in || !end_in) return refused_bits(r, w, !start_in);
+    }
     for (;;) {
         R.block(6);
         if (r.start_y <= -FAR_COORD) {
             move_start();
         } else if (r.end_y >= FAR_COORD) {
             move_end();
-        } else if (r.start_x <= -FAR_COORD || r.start_x >= FAR_COORD) {
+        } else if (!inside_far(r.start_x)) {
             move_start();
-        } else if (r.end_x <= -FAR_COORD || r.end_x >= FAR_COORD) {
+        } else if (!inside_far(r.end_x)) {
             move_end();
         } else {
-            return;
+            return 0;
         }
         R.block(8);
         R.poll();
@@ -551,14 +590,14 @@ struct Clipper {
                 }
                 return columns(pending);
             }
-            reduce_from_here();
+            if (uint16_t refused = reduce_from_here()) return rejected(refused);
             R.poll();
         }
     }
 
-    void reduce_from_here() {
+    uint16_t reduce_from_here() {
         pass(Point::reduce);
-        reduce(R, r, w);
+        return reduce(R, r, w);
     }
 };
 
@@ -632,7 +671,7 @@ void resume(Here<P>& R, Point p) {
     case Point::reject: return c.rejected(uint8_t(cpu_regs.DX));
     case Point::horizontal: return c.horizontal(int16_t(cpu_regs.AX), int16_t(cpu_regs.CX), int16_t(cpu_regs.DX));
     case Point::reduce:
-        c.reduce_from_here();
+        if (uint16_t refused = c.reduce_from_here()) return c.rejected(refused);
         R.poll();
         return c.from_outcode();
     default: return;

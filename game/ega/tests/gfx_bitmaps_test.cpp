@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/geometry/draw_context.h"
@@ -814,8 +815,8 @@ TEST(EgaBitmaps, ClippedScreenRowCharges) {
 
 namespace JABWELL_TEST_ID {
 
-// The join on a frame whose loop table names no loop: the hidden page's
-// jump stops at its place.
+// The join on a frame whose loop table names no loop: the screen paths'
+// jumps stop at their places, the displayed page's and the hidden page's.
 void run_join_bad_table() {
     Here<Ega> R{Rid::gfx_or_bitmap_fast_hotspot_ega};
     R.enter(0x30);
@@ -827,12 +828,34 @@ void run_join_bad_table() {
     Ega::fn[size_t(Rid::gfx_blit_fast_hotspot_join_ega)]();
 }
 TEST(EgaBitmaps, ALoopTableNamingNoLoopStops) {
-    Bench b;
-    prepare(b, Path::HIDDEN);
-    put_bitmap(b.m, C, 0, 0);
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(b.m.run(run_join_bad_table, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 77, 33}).stopped);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("2AF7:5BC0"), std::string::npos);
+    for (auto [path, place] : {std::pair{Path::SHOWN, "2AF7:5A7F"}, std::pair{Path::HIDDEN, "2AF7:5BC0"}}) {
+        SCOPED_TRACE(path_name(path));
+        Bench b;
+        prepare(b, path);
+        put_bitmap(b.m, C, 0, 0);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(b.m.run(run_join_bad_table, RoutineKind::FAR, {Far{BITMAP, BITMAP_SEG}, 77, 33}).stopped);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(place), std::string::npos) << said;
+    }
+}
+
+// The screen paths leave with the registers of their exits' word OUTs to
+// the graphics controller: AX 0003h (function select back to replace) and
+// DX 03CEh, the displayed page's exit and the hidden page's alike, from
+// every entry, at a whole and a shifted column.
+TEST(EgaBitmaps, TheScreenExitsLeaveAxAndDxOfTheirOuts) {
+    for (const Entry& e : ENTRIES)
+        for (Path path : {Path::SHOWN, Path::HIDDEN})
+            for (int x : {16, 19}) {
+                SCOPED_TRACE(std::string(e.name) + " " + path_name(path) + " x " + std::to_string(x));
+                Bench b;
+                prepare(b, path);
+                const CallResult r = draw(b, e, A, x, 20);
+                ASSERT_TRUE(r.returned);
+                EXPECT_EQ(r.regs.AX, 0x0003);
+                EXPECT_EQ(r.regs.DX, 0x03CE);
+            }
 }
 
 // The entries' first blocks up to the body: the group's prologue and its

@@ -1,7 +1,6 @@
 // The line clipper: the worked records, clipped lines against the drawer's
 // unclipped line (inside the window and a subset of it), the slope table's
 // limit, and the far-coordinate reduction.
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -202,24 +201,6 @@ TEST(VgaClipLine, FarCoordinatesAreReducedBeforeClipping) {
     EXPECT_GE(got.cut_ra, 0);
     EXPECT_LE(got.start_y, 53);
     EXPECT_GE(got.end_y, 52);
-}
-
-// A far x whose quarter step is 0 never comes in: the reduction goes on
-// polling, so time runs and the player can still quit.
-M* endless_machine;
-CallResult endless_result;
-
-TEST(VgaClipLine, EndlessReductionKeepsItsPollPoint) {
-    M m;
-    select(m, SCREEN);
-    m.poke_word(CS, SLOPE_LIMIT, 0);
-    m.budget = 200'000;
-    cpu_countdown = 1'000'000'000;
-    endless_machine = &m;
-    EXPECT_NONFATAL_FAILURE(
-        endless_result = clip(*endless_machine, Rid::geo_clip_edge, -20000, -20000, -19999, 20000), "budget");
-    EXPECT_TRUE(endless_result.hung);
-    EXPECT_GT(1'000'000'000 - cpu_countdown, 1000);
 }
 
 }  // namespace

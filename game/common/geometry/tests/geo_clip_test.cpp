@@ -2,6 +2,7 @@
 // window with odd edges, every point of the clipped record inside the
 // window and on the record of the whole line, and the edge entry's record of
 // the whole line; points walked from the records by their meaning.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -256,25 +257,27 @@ TYPED_TEST(GeoClip, AnEdgeReducedToClimbingRowsIsSteep) {
 
 
 // A division that cannot be done is the divide-error stop at the division's
-// own place where the program's texts give one (the MCGA/VGA and the Tandy
-// programs), else at the entry the clipper was called at. A slope of 0 from
-// the slope rows makes every pass's division by the slope a division by 0.
-template <class P>
-constexpr bool divisions_placed = std::is_same_v<P, Vga> || std::is_same_v<P, Tandy>;
-
+// own place where the program's texts give one (the MCGA/VGA, the Tandy and
+// the CGA programs), else at the entry the clipper was called at. A slope of
+// 0 from the slope rows makes every pass's division by the slope a division
+// by 0.
 TYPED_TEST(GeoClip, ADivisionByAZeroSlopeStopsAtItsPlace) {
     using P = TypeParam;
     constexpr uint16_t ZERO_ROW = 0xF000;  // the test's own row of slopes, all 0
     struct Case {
         const char* what;
         int x1, y1, x2, y2;
-        uint16_t place;  // where the program's text gives it
+        uint16_t place, cga;  // where the programs' texts give it: the MCGA/VGA's and the Tandy's, the CGA's
     };
     const Case cases[] = {
-        {"top, x falling", 100, -10, 50, 10, 0x0370},   {"top, x rising", 50, -10, 100, 10, 0x03AC},
-        {"bottom, x falling", 100, 190, 50, 210, 0x045B}, {"bottom, x rising", 50, 190, 100, 210, 0x0484},
-        {"left, steep falling", 10, 50, -10, 100, 0x04FE}, {"left, steep rising", -10, 50, 10, 100, 0x0533},
-        {"right, steep falling", 330, 50, 310, 100, 0x06A8}, {"right, steep rising", 310, 50, 330, 100, 0x06DC},
+        {"top, x falling", 100, -10, 50, 10, 0x0370, 0x039A},
+        {"top, x rising", 50, -10, 100, 10, 0x03AC, 0x03D6},
+        {"bottom, x falling", 100, 190, 50, 210, 0x045B, 0x0485},
+        {"bottom, x rising", 50, 190, 100, 210, 0x0484, 0x04AE},
+        {"left, steep falling", 10, 50, -10, 100, 0x04FE, 0x0528},
+        {"left, steep rising", -10, 50, 10, 100, 0x0533, 0x055D},
+        {"right, steep falling", 330, 50, 310, 100, 0x06A8, 0x06D2},
+        {"right, steep rising", 310, 50, 330, 100, 0x06DC, 0x0706},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,12 +287,98 @@ TYPED_TEST(GeoClip, ADivisionByAZeroSlopeStopsAtItsPlace) {
         m.poke_word(cs, P::cs::geo_slope_limit, 0x7FFF);
         m.poke_word(cs, uint16_t(P::cs::geo_slope_rows + 2 * 50), ZERO_ROW);  // major 50, minor 20
         m.poke_word(cs, uint16_t(ZERO_ROW + 2 * 20), 0);
-        const uint16_t place = divisions_placed<P> ? c.place : Here<P>::at(P::Rid::geo_clip_line).off;
+        uint16_t place = std::is_same_v<P, Ega> ? Here<P>::at(P::Rid::geo_clip_line).off : c.place;
+        if constexpr (std::is_same_v<P, Cga>) place = c.cga;
         char want[48];
         std::snprintf(want, sizeof want, "rekode: divide error at %04X:%04X\n", cs, place);
         testing::internal::CaptureStderr();
         EXPECT_TRUE(clip(m, P::Rid::geo_clip_line, c.x1, c.y1, c.x2, c.y2).stopped);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), want);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The edge entry makes no region test before the far-coordinate reduction.
+// A far coordinate whose quarter step is 0 never comes in: the MCGA/VGA,
+// EGA and CGA programs refuse the edge as the line entry's region test
+// rejects it, with the same record; the Tandy program keeps moving it,
+// polling, as the DOS code did. Beside them, far edges that do come in, by
+// their steps or by wrapping round the word's range.
+template <class P>
+GameMachine<P>* endless_machine;
+template <class P>
+CallResult endless_result;
+
+TYPED_TEST(GeoClip, AnEdgeTheReductionCannotBringInIsRefused) {
+    using P = TypeParam;
+    if constexpr (std::is_same_v<P, Tandy>) {
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        m.budget = 200'000;
+        cpu_countdown = 1'000'000'000;
+        endless_machine<P> = &m;
+        EXPECT_NONFATAL_FAILURE(endless_result<P> = clip(*endless_machine<P>, P::Rid::geo_clip_edge, -17000, -20000,
+                                                         -17000, 20000),
+                                "budget");
+        EXPECT_TRUE(endless_result<P>.hung);
+        EXPECT_GT(1'000'000'000 - cpu_countdown, 1000) << "the loop polls";
+        return;
+    }
+    using namespace line_rec;
+    struct Case {
+        const char* what;
+        int x1, y1, x2, y2;
+        uint16_t ax;
+        bool as_line;  // the record is the line entry's for the same line
+    };
+    const Case refused[] = {
+        {"left, no column step", -17000, -20000, -17000, 20000, 2, true},
+        {"left, on the bound", -16000, -20000, -16000, 20000, 2, true},
+        {"right, no column step", 17000, -20000, 17000, 20000, 1, true},
+        {"above, no row step", -20000, -20000, 20000, -19999, 4, true},
+        {"below, no row step", -20000, 19999, 20000, 20000, 8, true},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        CallResult r = clip(m, P::Rid::geo_clip_edge, c.x1, c.y1, c.x2, c.y2);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax);
+        EXPECT_EQ(m.ds_word(REC + count), 0);
+        EXPECT_EQ(m.byte(P::dgroup, REC + reject_bits), c.ax);
+        if (!c.as_line) continue;
+        GameMachine<P> line;
+        window(line, {0, 320, 0, 200});
+        ASSERT_EQ(clip(line, P::Rid::geo_clip_line, c.x1, c.y1, c.x2, c.y2).regs.AX, c.ax);
+        for (uint16_t f = 0; f < BYTES; f += 2)
+            EXPECT_EQ(m.ds_word(uint16_t(REC + f)), line.ds_word(uint16_t(REC + f))) << "record +" << f;
+    }
+    struct Kept {
+        const char* what;
+        int x1, y1, x2, y2;
+        int direction, sx, sy, ex, ey, n, cut_lb;
+    };
+    const Kept kept[] = {
+        {"just inside the bound", -15999, -20000, -15999, 20000, 2, -15999, -10000, -15999, 10000, 20001, 0},
+        {"brought in by its column steps", -17000, -20000, -15000, 20000, 2, -15500, 10000, -15500, 10000, 1, 200},
+        {"the start brought in round the range", -17000, -20000, -17010, 20000, 7, 15995, -12080, -15999, -7664, 31995, 29328},
+    };
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.what);
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        CallResult r = clip(m, P::Rid::geo_clip_edge, k.x1, k.y1, k.x2, k.y2);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0);
+        auto w = [&](uint16_t f) { return int(int16_t(m.ds_word(uint16_t(REC + f)))); };
+        EXPECT_EQ(m.byte(P::dgroup, REC + direction), k.direction);
+        const int got[] = {w(start_x), w(start_y), w(end_x), w(end_y), w(count), w(cut_left_before)};
+        const int want[] = {k.sx, k.sy, k.ex, k.ey, k.n, k.cut_lb};
+        for (int i = 0; i < 6; i++) EXPECT_EQ(got[i], want[i]) << "field " << i;
     }
 }
 
