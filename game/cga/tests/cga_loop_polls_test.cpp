@@ -212,4 +212,28 @@ TEST(CgaLoopPolls, TheXorsLoopsPollBeforeTheirLastPassOnly) {
     }
 }
 
+// The screen copy's row loops jump back to their row set-up: the plain
+// copy's after its row count's load, each shifting copy's at its first
+// instruction. Three rows: two row back edges each (CX 0 there; the shifting
+// copies' byte loops poll with bytes left).
+TEST(CgaLoopPolls, TheScreenCopysRowLoopsPollAtTheirRowSetUp) {
+    const uint16_t heads[4] = {0x702F, 0x7073, 0x70AC, 0x70E9};
+    for (uint16_t s = 0; s < 4; s++) {
+        SCOPED_TRACE(s);
+        M m;
+        select(m, SCREEN);
+        paint_ground(m, SCREEN);
+        select(m, SURFACE);
+        paint_ground(m, SURFACE);
+        std::vector<uint16_t> rows;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(Rid::gfx_copy_rect_from_screen_cga, {0, 0, 12, 3, uint16_t(2 * 36 + s)}).returned);
+            for (const PollTrail::Poll& q : trail.polls)
+                if (q.regs.CX == 0) rows.push_back(q.target);
+        }
+        EXPECT_EQ(rows, std::vector<uint16_t>(2, heads[s]));
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
