@@ -236,4 +236,30 @@ TEST(CgaLoopPolls, TheScreenCopysRowLoopsPollAtTheirRowSetUp) {
     }
 }
 
+// A dithered run or literal that goes on into the next row jumps back to its
+// loop's head; the main loop's back edge follows the record (both with CX 0,
+// the row's piece done).
+TEST(CgaLoopPolls, TheDitheredRecordsGoOnIntoTheNextRowAtTheirLoopsHead) {
+    std::vector<uint8_t> literal = {0xEC};
+    for (int i = 0; i < 20; i++) literal.push_back(uint8_t(i + 1));
+    const struct {
+        const char* what;
+        std::vector<uint8_t> stream;
+        uint16_t head;
+    } cases[] = {{"coloured run", {20, 0x40}, 0x5D37}, {"literal", literal, 0x5E16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        dithered_bitmap(m, c.stream);
+        std::vector<uint16_t> ends;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {BMP, int16_t(0), int16_t(2)}).returned);
+            for (const PollTrail::Poll& q : trail.polls)
+                if (q.regs.CX == 0) ends.push_back(q.target);
+        }
+        EXPECT_EQ(ends, (std::vector<uint16_t>{c.head, 0x5CA4}));
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
