@@ -196,9 +196,14 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
             R.poll(Ip{0x702F});
         }
     } else {
+        // The shifting copies keep their row count in the height word, so
+        // each begins with its row set-up: the row loop's head is the copy's
+        // first instruction.
+        static constexpr uint16_t ROW_HEAD[4] = {0, 0x7073, 0x70AC, 0x70E9};
+        const Ip head{ROW_HEAD[s]};
         const int k = 2 * s;
         for (;;) {
-            R.block(9);
+            R.block(9, head);
             row_start();
             set_hi(cpu_regs.DX, 0);
             // A row of no whole byte is outside the domain here: no byte.
@@ -217,7 +222,7 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
             const uint16_t h = uint16_t(R.arg(CHEIGHT) - 1);
             R.set_arg(CHEIGHT, h);
             if (int16_t(h) <= 0) break;
-            R.poll();
+            R.poll(head);
         }
     }
     R.block(5);

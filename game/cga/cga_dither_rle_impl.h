@@ -21,6 +21,9 @@ constexpr uint8_t TRANSPARENT = 0xFF;  // the colour of a run that leaves its pi
 // Where a row piece's loops jump back to: a coloured run's whole-byte step,
 // a literal's pixel 0 handler of either row phase.
 constexpr uint16_t WHOLE_BYTES = 0x5D75, EVEN_PIXEL0 = 0x5E72, ODD_PIXEL0 = 0x5F68;
+// The run and literal loops' heads, where a record that goes on into the
+// next row jumps back to.
+constexpr uint16_t RUN_LOOP = 0x5D37, LITERAL_LOOP = 0x5E16;
 
 inline void frame(const Routine& R) {
     R.enter(LOCALS);
@@ -82,7 +85,7 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
     uint8_t even = table(0), odd = table(1), other_even = table(2), other_odd = table(3);
     if (R.local(PHASE) == ODD_ROWS) std::swap(even, other_even), std::swap(odd, other_odd);
     for (;;) {
-        R.block(10);
+        R.block(10, Ip{RUN_LOOP});
         int p = stretch(R, n, false) / 2;
         while (cpu_regs.CX != 0) {
             R.block(5);
@@ -107,7 +110,7 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
         std::swap(even, other_even), std::swap(odd, other_odd);
         n = R.local(LEFT);
         if (n == 0) break;
-        R.poll();
+        R.poll(Ip{RUN_LOOP});
     }
     cpu_regs.SI = R.local(SAVED_SI);
 }
@@ -116,7 +119,7 @@ void coloured_run(Here<P>& R, uint16_t n, uint8_t c) {
 template <class P>
 void literals(Here<P>& R, uint16_t n) {
     for (;;) {
-        R.block(10);
+        R.block(10, Ip{LITERAL_LOOP});
         int p = stretch(R, n, true) / 2;
         while (cpu_regs.CX != 0) {
             R.block(8);
@@ -137,7 +140,7 @@ void literals(Here<P>& R, uint16_t n) {
         next_row(R);
         n = R.local(LEFT);
         if (n == 0) return;
-        R.poll();
+        R.poll(Ip{LITERAL_LOOP});
     }
 }
 

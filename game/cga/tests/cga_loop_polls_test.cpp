@@ -213,4 +213,54 @@ TEST(CgaLoopPolls, TheXorsLoopsPollBeforeTheirLastPassOnly) {
     }
 }
 
+// The screen copy's row loops jump back to their row set-up: the plain
+// copy's after its row count's load, each shifting copy's at its first
+// instruction. Three rows: two row back edges each (CX 0 there; the shifting
+// copies' byte loops poll with bytes left).
+TEST(CgaLoopPolls, TheScreenCopysRowLoopsPollAtTheirRowSetUp) {
+    const uint16_t heads[4] = {0x702F, 0x7073, 0x70AC, 0x70E9};
+    for (uint16_t s = 0; s < 4; s++) {
+        SCOPED_TRACE(s);
+        M m;
+        select(m, SCREEN);
+        paint_ground(m, SCREEN);
+        select(m, SURFACE);
+        paint_ground(m, SURFACE);
+        std::vector<uint16_t> rows;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(Rid::gfx_copy_rect_from_screen_cga, {0, 0, 12, 3, uint16_t(2 * 36 + s)}).returned);
+            for (const PollTrail::Poll& q : trail.polls)
+                if (q.regs.CX == 0) rows.push_back(q.target);
+        }
+        EXPECT_EQ(rows, std::vector<uint16_t>(2, heads[s]));
+    }
+}
+
+// A dithered run or literal that goes on into the next row jumps back to its
+// loop's head; the main loop's back edge follows the record (both with CX 0,
+// the row's piece done).
+TEST(CgaLoopPolls, TheDitheredRecordsGoOnIntoTheNextRowAtTheirLoopsHead) {
+    std::vector<uint8_t> literal = {0xEC};
+    for (int i = 0; i < 20; i++) literal.push_back(uint8_t(i + 1));
+    const struct {
+        const char* what;
+        std::vector<uint8_t> stream;
+        uint16_t head;
+    } cases[] = {{"coloured run", {20, 0x40}, 0x5D37}, {"literal", literal, 0x5E16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        dithered_bitmap(m, c.stream);
+        std::vector<uint16_t> ends;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {BMP, int16_t(0), int16_t(2)}).returned);
+            for (const PollTrail::Poll& q : trail.polls)
+                if (q.regs.CX == 0) ends.push_back(q.target);
+        }
+        EXPECT_EQ(ends, (std::vector<uint16_t>{c.head, 0x5CA4}));
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
