@@ -461,20 +461,24 @@ void poly_span_dither_ega() {
 template <class P>
 void poly_fill_dither_mode1_ega() {
     Here<P> R{P::Rid::poly_fill_dither_mode1_ega};
-    poly_fill_detail::two_colour_front<P>(R, 1, false, P::Rid::poly_span_dither_ega, poly_spans_detail::DITHER_SHARED);
+    poly_fill_detail::two_colour_front<P>(R, 1, false, P::Rid::poly_span_dither_ega, poly_fill_detail::ToShared::jumps_forward,
+                                          poly_spans_detail::DITHER_SHARED);
 }
 template <class P>
 void poly_fill_dither_ega() {
     Here<P> R{P::Rid::poly_fill_dither_ega};
-    poly_fill_detail::two_colour_front<P>(R, 0, false, P::Rid::poly_span_dither_ega, poly_spans_detail::DITHER_SHARED);
+    poly_fill_detail::two_colour_front<P>(R, 0, false, P::Rid::poly_span_dither_ega, poly_fill_detail::ToShared::runs_on,
+                                          poly_spans_detail::DITHER_SHARED);
 }
 template <class P>
 void poly_fill_dither_args_ega() {
     Here<P> R{P::Rid::poly_fill_dither_args_ega};
-    poly_fill_detail::two_colour_front<P>(R, 0, true, P::Rid::poly_span_dither_ega, poly_spans_detail::DITHER_SHARED);
+    poly_fill_detail::two_colour_front<P>(R, 0, true, P::Rid::poly_span_dither_ega, poly_fill_detail::ToShared::jumps_back,
+                                          poly_spans_detail::DITHER_SHARED);
 }
 template <class P>
 void poly_fill_dither_args_mode1_ega() {
     Here<P> R{P::Rid::poly_fill_dither_args_mode1_ega};
-    poly_fill_detail::two_colour_front<P>(R, 1, true, P::Rid::poly_span_dither_ega, poly_spans_detail::DITHER_SHARED);
+    poly_fill_detail::two_colour_front<P>(R, 1, true, P::Rid::poly_span_dither_ega, poly_fill_detail::ToShared::jumps_back,
+                                          poly_spans_detail::DITHER_SHARED);
 }

@@ -87,12 +87,13 @@ struct Rect {
     }
 };
 
-// The shared exit: SP past the locals, DI, SI and BP back, RETF.
+// The shared exit: SP past the locals (ADD SP,0Ch, its flags left), DI, SI
+// and BP back, RETF.
 template <class P, bool XOR>
 void rect_exit(Here<P>& R) {
     R.pass(Rect<P, XOR>::exit_id);
     R.block(5, Ip{Rect<P, XOR>::exit});
-    cpu_regs.SP = uint16_t(cpu_regs.SP + LOCALS);
+    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, LOCALS));
     R.pop_regs(Reg::DI, Reg::SI);
     cpu_regs.BP = R.pop();
     R.ret_far();

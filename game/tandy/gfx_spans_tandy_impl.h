@@ -112,7 +112,7 @@ void span_rows(Here<P>& R, const Tables& t, Put put) {
 }
 
 // A byte with mask k: (old AND NOT k) OR (v AND k); a whole byte of the
-// dithered routine is stored without reading.
+// plain and the dithered routines is stored without reading.
 inline void masked(const auto& R, uint16_t at, uint8_t k, uint8_t v) {
     const uint8_t old = R.byte_at(cpu_regs.ES, at);
     R.set_byte_at(cpu_regs.ES, at, uint8_t((old & ~k) | (v & k)));
@@ -173,7 +173,10 @@ void gfx_fill_spans_tandy() {  // 2AEC:7F1C
     R.block(4);
     const uint8_t c = uint8_t(R.arg(COLOUR));
     const Tables t{P::ds::span_first_masks, P::ds::span_tail_mask, P::ds::span_first_counts, 0};
-    span_rows(R, t, [&](uint16_t at, uint8_t k, bool) { masked(R, at, k, c); });
+    span_rows(R, t, [&](uint16_t at, uint8_t k, bool whole) {
+        if (whole) R.set_byte_at(cpu_regs.ES, at, c);
+        else masked(R, at, k, c);
+    });
 }
 
 template <class P>
@@ -198,20 +201,24 @@ void gfx_fill_spans_pattern_tandy() {  // 2AEC:822F
 template <class P>
 void poly_fill_dither_mode1_tandy() {
     Here<P> R{P::Rid::poly_fill_dither_mode1_tandy};
-    poly_fill_detail::two_colour_front<P>(R, 1, false, P::Rid::gfx_fill_spans_dither_tandy, Ip{R.entry});
+    poly_fill_detail::two_colour_front<P>(R, 1, false, P::Rid::gfx_fill_spans_dither_tandy, poly_fill_detail::ToShared::unknown,
+                                          Ip{R.entry});
 }
 template <class P>
 void poly_fill_dither_tandy() {
     Here<P> R{P::Rid::poly_fill_dither_tandy};
-    poly_fill_detail::two_colour_front<P>(R, 0, false, P::Rid::gfx_fill_spans_dither_tandy, Ip{R.entry});
+    poly_fill_detail::two_colour_front<P>(R, 0, false, P::Rid::gfx_fill_spans_dither_tandy, poly_fill_detail::ToShared::unknown,
+                                          Ip{R.entry});
 }
 template <class P>
 void poly_fill_dither_args_tandy() {
     Here<P> R{P::Rid::poly_fill_dither_args_tandy};
-    poly_fill_detail::two_colour_front<P>(R, 0, true, P::Rid::gfx_fill_spans_dither_tandy, Ip{R.entry});
+    poly_fill_detail::two_colour_front<P>(R, 0, true, P::Rid::gfx_fill_spans_dither_tandy, poly_fill_detail::ToShared::unknown,
+                                          Ip{R.entry});
 }
 template <class P>
 void poly_fill_dither_args_mode1_tandy() {
     Here<P> R{P::Rid::poly_fill_dither_args_mode1_tandy};
-    poly_fill_detail::two_colour_front<P>(R, 1, true, P::Rid::gfx_fill_spans_dither_tandy, Ip{R.entry});
+    poly_fill_detail::two_colour_front<P>(R, 1, true, P::Rid::gfx_fill_spans_dither_tandy, poly_fill_detail::ToShared::unknown,
+                                          Ip{R.entry});
 }

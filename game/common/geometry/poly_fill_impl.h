@@ -351,21 +351,29 @@ void record_entry(typename P::Rid id, uint8_t mode) {
     record_body(R);
 }
 
+// How a two-colour front-end reaches the part the four share: it runs on
+// into it, jumps forward or jumps back to it (a poll point). Where the
+// program does not give the shared part's place (`unknown`), the stack
+// entries poll at their own entry and no jump is charged.
+enum class ToShared : uint8_t { runs_on, jumps_forward, jumps_back, unknown };
+
 // The two-colour front-ends (the EGA and Tandy programs'): pattern and
 // second colour to their words, colour and count moved down to where the
 // plain entries have them, the program's two-colour span routine and the
-// line routine as hooks, then the vertex body. `join`: the shared part's
-// offset, where the stack entries jump back to.
+// line routine as hooks, then the vertex body. `shared`: the shared part's
+// offset, at which its block is reported.
 template <class P>
-void two_colour_front(Here<P>& R, uint8_t mode, bool on_stack, typename P::Rid spans, Ip join) {
+void two_colour_front(Here<P>& R, uint8_t mode, bool on_stack, typename P::Rid spans, ToShared way, Ip shared) {
     R.enter(FRAME);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(6);
+    const bool known = way != ToShared::unknown;
+    // The frame, SI and the mode byte, with the jump where there is one.
+    R.block(known ? 7 + (way == ToShared::runs_on ? 0 : 1) : 6);
     cpu_regs.SI = on_stack ? R.arg_off(4) : R.arg(4);
     R.set_local_byte(MODE, mode);
-    // The stack entries lie above the shared part and jump back to it.
-    if (on_stack) R.poll(join);
-    R.block(12);
+    if (way == ToShared::jumps_back || (!known && on_stack)) R.poll(known ? shared : Ip{R.entry});
+    if (known) R.block(11, shared);
+    else R.block(12);
     R.set_ds_word(P::ds::poly_pattern, R.arg(0));
     R.set_ds_word(P::ds::poly_second_colour, R.arg(2));
     R.set_arg(0, R.arg(1));

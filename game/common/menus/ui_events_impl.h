@@ -256,10 +256,11 @@ void ui_event_loop() {
             R.block(8);
             kind = R.ds_byte(uint16_t(focused_record<P>(R) + REC_KIND));
             // The key in capitals where the run-time library's class table
-            // marks it lower case (bit 02h). Past 255 no table byte could
-            // bring the key down to a letter, so none is read there.
+            // marks it lower case (bit 02h): the byte at the table plus the
+            // key is read for every key, past 255 too (no key there comes
+            // down to a letter).
             uint16_t key = R.ds_word(P::ds::ui_key);
-            if (key < 0x100 && (R.ds_byte(uint16_t(P::ds::rtl_char_class + key)) & 0x02) != 0) key = uint16_t(key - 0x20);
+            if ((R.ds_byte(uint16_t(P::ds::rtl_char_class + key)) & 0x02) != 0) key = uint16_t(key - 0x20);
             if (key >= 'A' && key <= 'Z' && kind == KIND_TEXT_FIELD) pressed = 1;
             // Hover, release, or press.
             R.block(3);

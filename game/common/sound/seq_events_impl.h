@@ -74,7 +74,8 @@ void seq_music_tick() {
 }
 
 // One step of each effect channel, 16 to 23 (all eight, 23 too), counted
-// in a byte local of the frame.
+// in a byte local of the frame and compared after each call: the jump back
+// (a poll point) only while another channel follows.
 template <class P>
 void seq_effects_tick() {
     using namespace seq_events_detail;
@@ -82,9 +83,11 @@ void seq_effects_tick() {
     snd::seq_enter<P>(R, 2);
     R.block(5);
     R.set_local_byte(TICK_COUNTER, uint8_t(snd::FIRST_EFFECT));
-    for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; R.set_local_byte(TICK_COUNTER, uint8_t(++c))) {
+    for (uint16_t c = snd::FIRST_EFFECT;;) {
         R.block(3);
         R.call_far(P::Rid::seq_run_channel, c);
+        R.set_local_byte(TICK_COUNTER, uint8_t(++c));
+        if (c > snd::LAST_EFFECT) break;
         R.poll();
     }
     R.block(2);

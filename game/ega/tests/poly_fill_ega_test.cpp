@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/geometry/tests/poly_reference.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_surface.h"
 
@@ -174,6 +175,38 @@ TEST(EgaPolyFill, TheDitherStackEntriesPollOnTheirJumpBack) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(m.ds_word(Ega::ds::poly_pattern), PATTERN);
         EXPECT_EQ(line.count(), 1u);
+    }
+}
+
+// Each entry charges its seven instructions (frame, SI, mode byte) and,
+// all but 09CF, which runs on into it, its jump to the shared part; that
+// part's eleven (the six stores and the jump to the body) are charged at
+// 2AF7:09DF.
+TEST(EgaPolyFill, TheDitherEntriesChargeTheirJumpAndTheSharedPartAtItsOffset) {
+    const struct {
+        Rid id;
+        bool stack;
+        uint64_t entry;
+    } cases[] = {
+        {Rid::poly_fill_dither_mode1_ega, false, 8},
+        {Rid::poly_fill_dither_ega, false, 7},
+        {Rid::poly_fill_dither_args_ega, true, 8},
+        {Rid::poly_fill_dither_args_mode1_ega, true, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << int(c.id));
+        M m;
+        m.fake(Rid::poly_draw_line);
+        m.set_ds_word(Ega::ds::poly_line_hook + 2, library_cs());
+        m.set_ds_word(VERTICES, 40), m.set_ds_word(VERTICES + 2, 60);
+        EntryCharge charge;
+        const CallResult r =
+            c.stack ? m.call(c.id, {PATTERN, COLOUR, SECOND, 1, 40, 60}) : m.call(c.id, {PATTERN, COLOUR, SECOND, 1, VERTICES});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.cycles(), c.entry);
+        ASSERT_GE(charge.offsets().size(), 2u);
+        EXPECT_EQ(charge.offsets()[1], 0x09DF);
+        EXPECT_EQ(charge.charges()[1], 11u);
     }
 }
 

@@ -161,6 +161,34 @@ TEST(TandyRect, TheClippedFillWritesTheClippedValuesBack) {
     EXPECT_NE(std::find(t.m.traces.begin(), t.m.traces.end(), 0x2AEC47BDu), t.m.traces.end());
 }
 
+// Every way out of the fills and the XORs passes the shared exit, whose
+// ADD SP,0Ch leaves its flags at the return: drawn, empty and, for the
+// clipped ones, wholly outside the window. The flags before the call are
+// set against the ADD's, so that none of them can be left from there.
+TEST(TandyRect, EveryWayOutLeavesTheFlagsOfTheExitsAdd) {
+    const Rect rects[] = {{4, 2, 14, 6}, {5, 3, 1, 1}, {6, 3, 3, 0}, {6, 3, -2, 2}, {30, 3, 4, 4}, {-9, 3, 5, 3}};
+    for (Rid id : {Rid::gfx_fill_rect_clipped_tandy, Rid::gfx_xor_rect_clipped_tandy, Rid::gfx_fill_rect_tandy,
+                   Rid::gfx_xor_rect_tandy})
+        for (Rect r : rects) {
+            const bool clipped = id == Rid::gfx_fill_rect_clipped_tandy || id == Rid::gfx_xor_rect_clipped_tandy;
+            if (!clipped && (r.x < 0 || r.x + r.w > int(SMALL.width))) continue;  // the plain ones draw only inside
+            SCOPED_TRACE(testing::Message() << Tandy::addr[size_t(id)].name << " " << r.x << "," << r.y << " " << r.w << "x"
+                                            << r.h);
+            Machine t(SMALL);
+            cpu_regs.CF = 1, cpu_regs.ZF = 1, cpu_regs.SF = 0, cpu_regs.OF = 1, cpu_regs.PF = 1, cpu_regs.AF = 1;
+            const CallResult c = t.m.call(id, {r.x, r.y, r.w, r.h, 0x3CA5});
+            ASSERT_TRUE(c.returned);
+            // At the exit SP stands below the return address, BP, SI, DI and the locals.
+            const uint32_t sp = uint16_t(c.regs.SP - 4 - 6 - 12), sum = sp + 12;
+            EXPECT_EQ(int(c.regs.CF), int(sum >> 16));
+            EXPECT_EQ(int(c.regs.ZF), int(uint16_t(sum) == 0));
+            EXPECT_EQ(int(c.regs.SF), int((sum >> 15) & 1));
+            EXPECT_EQ(int(c.regs.OF), int(((sp ^ sum) & (12 ^ sum) & 0x8000) != 0));
+            EXPECT_EQ(int(c.regs.AF), int(((sp ^ 12 ^ sum) >> 4) & 1));
+            EXPECT_EQ(int(c.regs.PF), int(__builtin_parity(sum & 0xFF) == 0));
+        }
+}
+
 TEST(TandyRect, WindowClearFillsWholeBytesOfTheWindow) {
     const Clip clips[] = {{0, 26, 0, 10}, {3, 11, 2, 5}, {4, 5, 1, 7}, {2, 8, 3, 3}, {6, 12, 5, 2}};
     for (Clip c : clips) {

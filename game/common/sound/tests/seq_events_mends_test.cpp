@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/common/sound/snd_core.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/snd_driver_log.h"
@@ -31,6 +32,22 @@ TYPED_TEST(SeqEventsMends, TheEffectPassStepsChannels16To23) {
     std::vector<std::string> want;
     for (int c = 16; c <= 23; c++) want.push_back("seq_run_channel(" + std::to_string(c) + ")");
     EXPECT_EQ(log.lines, want);
+}
+
+// The counter is compared after each call and the loop jumps back, a poll
+// point, only while another channel follows: seven polls for eight
+// channels, each finding the counter at the next channel.
+TYPED_TEST(SeqEventsMends, TheEffectPassPollsOnlyOnItsJumpsBack) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::seq_run_channel);
+    std::vector<long> counters;
+    {
+        PollTrail trail(m.traces, [] { return long(cpu_read_byte(cpu_regs.SS, uint16_t(cpu_regs.BP - 4))); });
+        ASSERT_TRUE(m.call(P::Rid::seq_effects_tick).returned);
+        for (const PollTrail::Poll& q : trail.polls) counters.push_back(q.seen);
+    }
+    EXPECT_EQ(counters, (std::vector<long>{17, 18, 19, 20, 21, 22, 23}));
 }
 
 // The music and effect steps build a frame of their own: BP, the caller's
