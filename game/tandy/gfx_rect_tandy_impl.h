@@ -153,7 +153,8 @@ void column_path(Here<P>& R) {
 
 // Rows of a case with middle bytes: the left edge (when there is one), n
 // bytes, the right edge (when there is one); `swapped` tells whether the
-// words were swapped before the first row.
+// words were swapped before the first row. `loop` is the rows' head: the
+// routine's entry where no head of their own is known.
 template <class P, bool XOR>
 void middle_rows(Here<P>& R, bool left, bool right, uint16_t n, bool swapped, Ip loop) {
     using K = Rect<P, XOR>;
@@ -295,7 +296,7 @@ void rect_body(Here<P>& R) {
         return word_rows<P, XOR>(R, n);
     case MIDDLE | RIGHT_EDGE:
         R.block(2);
-        return middle_rows<P, XOR>(R, false, true, n, (R.arg(Y) & 1) == 0, Ip{K::body});
+        return middle_rows<P, XOR>(R, false, true, n, (R.arg(Y) & 1) == 0, Ip{R.entry});
     case LEFT_EDGE | MIDDLE:
         R.block(3);
         n = uint16_t(n - 1);
@@ -310,13 +311,13 @@ void rect_body(Here<P>& R) {
             R.block(1, Ip{0x8667});
             return xor_case12_from_test(R);
         }
-        return middle_rows<P, XOR>(R, true, false, n, (R.arg(Y) & 1) == 0, Ip{K::body});
+        return middle_rows<P, XOR>(R, true, false, n, (R.arg(Y) & 1) == 0, Ip{R.entry});
     case LEFT_EDGE | MIDDLE | RIGHT_EDGE:
         R.block(3);
         n = uint16_t(n - 1);
         R.set_local(N, n);
         if (n == 0) return two_edge_rows<P, XOR>(R);
-        return middle_rows<P, XOR>(R, true, true, n, (R.arg(Y) & 1) == 0, Ip{K::body});
+        return middle_rows<P, XOR>(R, true, true, n, (R.arg(Y) & 1) == 0, Ip{R.entry});
     default:
         R.jump_table_out_of_range(flags);
     }

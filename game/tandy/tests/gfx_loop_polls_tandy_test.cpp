@@ -407,6 +407,39 @@ TEST(TandyLoopPolls, TheColumnPathAndCaseTwelveReportTheirOwnWays) {
     }
 }
 
+// The rows of cases 6, 14 and the fill's 12 have no head that the texts
+// place: their back edges poll at the routine's entry, never at the body's
+// 4596 (fill) or 84E4 (XOR), which starts the dispatch and is no loop's
+// head. Three rows: the row polls among the whole bytes' ones, all at the
+// entry.
+TEST(TandyLoopPolls, TheMiddleRowsWithNoHeadOfTheirOwnPollAtTheEntry) {
+    struct Case {
+        int16_t x, w;
+        const char* what;
+    };
+    const Case cases[] = {{10, 11, "case 6: the bytes and the right edge"},
+                          {11, 12, "case 14: both edges round the bytes"},
+                          {11, 11, "case 12: the left edge and the bytes (the fill's)"}};
+    for (const Case& c : cases)
+        for (Rid id : {Rid::gfx_fill_rect_tandy, Rid::gfx_fill_rect_clipped_tandy, Rid::gfx_xor_rect_tandy,
+                       Rid::gfx_xor_rect_clipped_tandy}) {
+            const bool xor_ = id == Rid::gfx_xor_rect_tandy || id == Rid::gfx_xor_rect_clipped_tandy;
+            if (xor_ && c.x == 11 && c.w == 11) continue;  // the XOR's case 12 has ways of its own
+            SCOPED_TRACE(testing::Message() << c.what << ", " << Tandy::addr[size_t(id)].name);
+            M m;
+            prepare_screen(m);
+            const uint16_t entry = M::far_to(id).off;
+            std::vector<uint16_t> targets;
+            {
+                PollTrail trail(m.traces);
+                ASSERT_TRUE(m.call(id, {c.x, Y, c.w, int16_t(3), int16_t(0x5AA5)}).returned);
+                for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+            }
+            ASSERT_GE(targets.size(), 2u) << "the two row polls";
+            EXPECT_EQ(std::count(targets.begin(), targets.end(), entry), std::ptrdiff_t(targets.size()));
+        }
+}
+
 // ---- The context clip setter.
 
 // Its last block, from 41D5 to the far return, is sixteen instructions:
