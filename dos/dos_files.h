@@ -12,11 +12,18 @@
 #include "machine/cpu.h"
 
 struct ImageFile;
+struct PlatformFolder;  // platform/folder.h
 
 // What the program start hands to the file layer; kept by reference.
 struct DosLayer {
     const char* game_folder;            // null: "."
     const char* save_folder;            // null: no save folder
+    // The folder the game's files are written in (the save folder, or
+    // without one the game folder), held open for the run under the same
+    // path as given above: every look-up, read, write, rename, removal and
+    // kept copy in it goes through it, so its path turned to another folder
+    // meanwhile leads nothing there. Null: each call opens it by its path.
+    const PlatformFolder* held_folder;
     uint32_t (*clock)(void* user, uint8_t function);  // date and time (cpu_clock_date_time)
     void (*exit)(int32_t code);         // program end; does not return in a run
     void* user;                         // handed to clock
@@ -174,8 +181,6 @@ const char* dos_bad_name_source();
 // file it is renamed from and the sum of the bytes that file holds (16
 // hexadecimal digits), so a start can tell the career saved from one whose
 // temporary file went (all three empty before).
-struct PlatformFolder;  // platform/folder.h
-
 struct DosSaveNote {
     std::string records, career, from, sum;
     bool old;
@@ -198,10 +203,13 @@ std::string dos_read_save_note(const std::string& text, const char* records, con
 // dos_read_save_note) and what it says can be done. The save it removes or
 // replaces is first kept in kept/, and the note removed: a note that cannot
 // be removed, or a save that cannot be kept, has the note acted on not at
-// all. Any other note, and anything under the note's names that is not a
+// all. Every step is made through the folder held (and its kept/ opened
+// below it). Any other note, and anything under the note's names that is not a
 // plain file, is acted on not at all and set aside into kept/
 // (dos_set_aside). A line for each thing finished, undone, refused or set
 // aside (or found in the way and left), else none.
+std::vector<std::string> dos_finish_saves(const PlatformFolder& folder, const char* records, const char* career);
+// The same for the folder at a path, opened for the call.
 std::vector<std::string> dos_finish_saves(const char* folder, const char* records, const char* career);
 // Moves the entry `name` of the opened folder (a file, a link itself, a
 // folder) into its kept/, made when missing and never a link, where it

@@ -204,12 +204,17 @@ std::string host_make_folder_problem(const std::string& folder) {
 }
 
 std::string host_folder_write_problem(const std::string& folder) {
-    const char* const probe = ".jabwell-write-test";
     PlatformFolder home;
     errno = 0;
     if (!platform_folder_open(folder.c_str(), &home, true))
         return "cannot write in the folder " + folder + (errno ? ": " + reason(errno) : std::string());
     const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&home, &platform_folder_close);
+    return host_folder_write_problem(home);
+}
+
+std::string host_folder_write_problem(const PlatformFolder& home) {
+    const char* const probe = ".jabwell-write-test";
+    const std::string& folder = home.path;
     const std::string path = platform_folder_path_of(home, probe);
     const std::string own = ", the file Jabwell makes to learn that it can write in the folder, ";
     // Made new, never through a link: a leftover (or a link, a pipe under
@@ -236,16 +241,21 @@ std::string host_folder_write_problem(const std::string& folder) {
 }
 
 std::vector<std::string> host_tidy_leftovers(const std::string& folder) {
+    PlatformFolder home;
+    if (!platform_folder_open(folder.c_str(), &home, true)) return std::vector<std::string>();
+    const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&home, &platform_folder_close);
+    return host_tidy_leftovers(home);
+}
+
+std::vector<std::string> host_tidy_leftovers(const PlatformFolder& home) {
     std::vector<std::string> lines, names;
     auto ends_with = [](const std::string& name, const char* end) {
         const size_t n = std::strlen(end);
         return name.size() > n && platform_names_equal_nocase(name.c_str() + name.size() - n, end);
     };
-    // Both folders opened once, kept/ never through a link, and every
-    // removal and move made in what was opened.
-    PlatformFolder home, kept;
-    if (!platform_folder_open(folder.c_str(), &home, true)) return lines;
-    const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&home, &platform_folder_close);
+    // The folder held for the run, kept/ opened below it never through a
+    // link, and every removal and move made in what was opened.
+    PlatformFolder kept;
     if (platform_folder_open_sub(home, "kept", false, &kept)) {
         if (platform_folder_list_files(kept, &names)) {
             for (const std::string& name : names) {
@@ -391,11 +401,24 @@ std::string host_refused_file_text(const std::string& path, int32_t error, bool 
 }
 
 std::string host_lock_save_folder(const std::string& folder, intptr_t* handle, std::string* note) {
+    PlatformFolder home;
+    *handle = -1;
+    note->clear();
+    errno = 0;
+    if (!platform_folder_open(folder.c_str(), &home, true))
+        return "the lock file " + folder + "/.jabwell-lock cannot be made (" + reason(errno ? errno : EIO) +
+               "): this one plays without saving";
+    const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&home, &platform_folder_close);
+    return host_lock_save_folder(home, handle, note);
+}
+
+std::string host_lock_save_folder(const PlatformFolder& home, intptr_t* handle, std::string* note) {
+    const std::string& folder = home.path;
     *handle = -1;
     note->clear();
     errno = 0;
     PlatformLockHolder holder;
-    const int taken = platform_lock_folder(folder.c_str(), handle, &holder);
+    const int taken = platform_lock_folder(home, handle, &holder);
     const int error = errno;
     const std::string path = folder + "/.jabwell-lock", lock = "the lock file " + path;
     const std::string process = "process " + std::to_string(holder.process);

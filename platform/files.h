@@ -152,6 +152,12 @@ struct PlatformLockHolder {
 // one that names no holder (*holder says which), else why the file cannot
 // be made. Windows: the file is shared with no one while it is open, and
 // *holder always NONE.
+// The folder is one held open (platform/folder.h): the lock file is made and
+// opened beneath it, whatever its path names meanwhile.
+struct PlatformFolder;
+int platform_lock_folder(const PlatformFolder& folder, intptr_t* handle, PlatformLockHolder* holder = nullptr);
+// The same for the folder at a path, opened for the call (a folder of the
+// player's reached by a link too).
 int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolder* holder = nullptr);
 // Called, where set, between the lock file's open and its lock (tests use
 // it to let the holder go in that moment); an error it gives is the lock's
@@ -159,6 +165,7 @@ int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolde
 extern int (*platform_lock_opened_hook)();
 // Lets go of the lock and removes its file (only while the file in the
 // folder is the one held).
+void platform_unlock_folder(const PlatformFolder& folder, intptr_t handle);
 void platform_unlock_folder(const char* folder, intptr_t handle);
 
 // Removes a file (a link itself, never a folder); true when it was removed.

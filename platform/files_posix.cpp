@@ -1,6 +1,7 @@
 // POSIX side of the host file services (see files.h).
 #include "platform/files.h"
 #include "platform/files_posix_internal.h"
+#include "platform/folder.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -158,12 +159,14 @@ bool inside(const char* where, const char* home, const char** below) {
     return true;
 }
 
+}  // namespace
+
 // The file a link in `folder` leads to, opened for reading without
 // blocking: the folder opened first (its identity the folder's), then
 // each step below it without following a link, so a link swapped in on the
 // way fails (ELOOP) instead of leading out. ELOOP too for a link leading
 // out or to nothing.
-int open_link_inside(const char* folder, const char* path) {
+int platform_posix::open_link_inside(const char* folder, const char* path, int held) {
     char* where = realpath(path, nullptr);
     char* home = realpath(folder, nullptr);
     const char* below = nullptr;
@@ -171,8 +174,11 @@ int open_link_inside(const char* folder, const char* path) {
     if (where && home && inside(where, home, &below)) {
         struct stat named {}, opened {};
         int dir = open(home, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat kept {};
         if (dir >= 0 && (stat(folder, &named) != 0 || fstat(dir, &opened) != 0 || named.st_dev != opened.st_dev ||
-                         named.st_ino != opened.st_ino)) {
+                         named.st_ino != opened.st_ino ||
+                         (held >= 0 && (fstat(held, &kept) != 0 || kept.st_dev != opened.st_dev ||
+                                        kept.st_ino != opened.st_ino)))) {
             close(dir);
             dir = -1;
         }
@@ -197,7 +203,6 @@ int open_link_inside(const char* folder, const char* path) {
     return fd;
 }
 
-}  // namespace
 
 std::FILE* platform_fopen(const char* path, const char* mode) {
     if (!path || !mode) return nullptr;
@@ -324,10 +329,13 @@ std::string holder_line() { return this_host() + " " + std::to_string(getpid()) 
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The file open on `fd` is the one the path names now (no link followed).
-bool is_named(int fd, const std::string& path) {
+const char* const LOCK_NAME = ".jabwell-lock";
+
+// The file open on `fd` is the one the name in the folder `dir` names now
+// (no link followed).
+bool is_named(int fd, int dir, const char* name) {
     struct stat held {}, named {};
-    return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && same_file(held, named);
+    return fstat(fd, &held) == 0 && fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(held, named);
 }
 
 // The holder a lock file open on `fd` names, read from its start: one
@@ -383,20 +391,21 @@ int write_holder(int fd) {
 // refuses locks (ENOLCK), the file itself is the lock: the start that made
 // it holds the folder, and one that finds it there asks its holder, whose
 // host and process it names.
-int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolder* holder) {
+int platform_lock_folder(const PlatformFolder& folder, intptr_t* handle, PlatformLockHolder* holder) {
     if (holder) *holder = PlatformLockHolder{};
-    if (!folder || !handle) {
-        errno = EINVAL;
+    if (folder.handle < 0 || !handle) {
+        errno = folder.handle < 0 ? EBADF : EINVAL;
         return -1;
     }
-    const std::string path = std::string(folder) + "/.jabwell-lock";
+    const int dir = int(folder.handle);
+    const char* const path = LOCK_NAME;
     PlatformLockHolder gone;  // a holder whose lock this start took over
     for (int attempt = 0; attempt < 64; ++attempt) {
         bool made = true;
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        int fd = openat(dir, path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) {
             made = false;
-            fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            fd = openat(dir, path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0 && errno == ENOENT) continue;  // let go meanwhile
         }
         if (fd < 0) {
@@ -424,21 +433,21 @@ int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolde
             // this process's own, which of two starts only one can do to
             // it, and removed once it is known to be the file read; one made
             // meanwhile by a start that came after is put back.
-            const std::string aside = path + "." + std::to_string(getpid()) + ".gone";
-            if (std::rename(path.c_str(), aside.c_str()) != 0) {
+            const std::string aside = std::string(path) + "." + std::to_string(getpid()) + ".gone";
+            if (renameat(dir, path, dir, aside.c_str()) != 0) {
                 error = errno;
                 close(fd);
                 if (error == ENOENT) continue;  // another moved it first
                 errno = error;
                 return -1;
             }
-            const bool read_one = is_named(fd, aside);
+            const bool read_one = is_named(fd, dir, aside.c_str());
             close(fd);
             if (!read_one) {
-                std::rename(aside.c_str(), path.c_str());
+                renameat(dir, aside.c_str(), dir, path);
                 continue;
             }
-            unlink(aside.c_str());
+            unlinkat(dir, aside.c_str(), 0);
             gone = PlatformLockHolder{PLATFORM_LOCK_GONE, host, process};
             continue;  // made anew, by whichever start makes it first
         }
@@ -455,14 +464,14 @@ int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolde
         // The holder lets go by removing the file first: a lock taken on the
         // file it removed locks nothing the next Jabwell would see, so the
         // file is opened again until the one locked is the one in the folder.
-        if (!is_named(fd, path)) {
+        if (!is_named(fd, dir, path)) {
             close(fd);
             continue;
         }
         // Where the file is the lock, it names its holder; a flock needs no
         // words, and the file stays empty (it takes no room on the disk).
         if (const int written = error == ENOLCK ? write_holder(fd) : 0; written) {
-            unlink(path.c_str());  // a lock that names no holder would hold the folder for ever
+            unlinkat(dir, path, 0);  // a lock that names no holder would hold the folder for ever
             close(fd);
             errno = written;
             return -1;
@@ -475,14 +484,12 @@ int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolde
     return -1;
 }
 
-void platform_unlock_folder(const char* folder, intptr_t handle) {
+void platform_unlock_folder(const PlatformFolder& folder, intptr_t handle) {
     if (handle < 0) return;
-    if (folder) {
-        // While it is still held, and only the file this holder made or
-        // locked: never one another start has made since.
-        const std::string path = std::string(folder) + "/.jabwell-lock";
-        if (is_named(int(handle), path)) unlink(path.c_str());
-    }
+    // While it is still held, and only the file this holder made or
+    // locked: never one another start has made since.
+    const int dir = int(folder.handle);
+    if (dir >= 0 && is_named(int(handle), dir, LOCK_NAME)) unlinkat(dir, LOCK_NAME, 0);
     close(int(handle));
 }
 

@@ -326,14 +326,12 @@ bool platform_sync_folder(const char* path) {
 // its lock here: the hook is called after the open, for the error it gives.
 int (*platform_lock_opened_hook)();
 
-int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolder* holder) {
+int platform_windows::lock_file(const std::wstring& wide, intptr_t* handle, PlatformLockHolder* holder) {
     if (holder) *holder = PlatformLockHolder{};
-    std::wstring wide;
-    if (!handle || !widen(folder, &wide) || wide.empty()) {
+    if (!handle || wide.empty()) {
         errno = EINVAL;
         return -1;
     }
-    wide += L"\\.jabwell-lock";
     // A name in the way is refused before the open: a reparse point opened
     // to be deleted on close would go with the handle.
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -364,7 +362,7 @@ int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolde
     return 1;
 }
 
-void platform_unlock_folder(const char*, intptr_t handle) {
+void platform_unlock_folder(const PlatformFolder&, intptr_t handle) {
     if (handle != -1 && handle != 0) CloseHandle(HANDLE(handle));
 }
 

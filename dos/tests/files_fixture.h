@@ -17,6 +17,7 @@
 #include "dos/dos_memory.h"
 #include "dos/tests/fixtures/loader_tools.h"
 #include "machine/cpu.h"
+#include "platform/folder.h"
 
 class FilesTest : public ::testing::Test {
 protected:
@@ -27,6 +28,9 @@ protected:
     std::vector<std::vector<uint8_t>> image_bytes;
     std::vector<ImageFile> images;
     DosLayer layer{};
+    // The folder the layer writes in, held as a run holds it (the save
+    // folder with the images, else the game folder).
+    PlatformFolder held;
     int exit_code = -100;
     static inline FilesTest* current = nullptr;
 
@@ -51,6 +55,16 @@ protected:
     void TearDown() override {
         dos_close_all();
         dos_after_read_hook = nullptr;
+        platform_folder_close(&held);
+    }
+
+    // The folder the layer writes in opened again, after a test made it anew.
+    void rehold() {
+        platform_folder_close(&held);
+        if (platform_folder_open(layer.save_folder ? layer.save_folder : game.c_str(), &held, true))
+            layer.held_folder = &held;
+        else
+            layer.held_folder = nullptr;
     }
 
     static bool make_dir(const std::string& path) {
@@ -81,6 +95,7 @@ protected:
         layer.image_files = list;
         layer.image_file_count = count;
         layer.exit = [](int32_t code) { current->exit_code = code; };
+        rehold();
         dos_files_init(&layer);
     }
 

@@ -179,6 +179,7 @@ TEST_P(FilesLinksTest, NothingIsWrittenOrReadThroughALinkLeadingOut) {
         SCOPED_TRACE(c.what);
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         fs::remove_all(outside);
         ASSERT_TRUE(make_dir(outside));
         write_text(outside + "/victim.txt", "the player's own file");
@@ -229,6 +230,7 @@ TEST_P(FilesLinksTest, ASaveThatCannotBeUsedIsToldByItsPathAndReason) {
         SCOPED_TRACE(c.what);
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         chmod(home.c_str(), 0755);
         told.clear();
         c.arrange(*this);
@@ -321,6 +323,7 @@ TEST_P(FilesLinksTest, AReadRefusesWhatIsNoFileOfTheFolderInItsOpen) {
             SCOPED_TRACE(std::string(c.what) + (through_link ? ", the folder reached by a link" : ""));
             fs::remove_all(home);
             ASSERT_TRUE(make_dir(home));
+            rehold();
             told.clear();
             c.arrange(*this);
             // The folder as the player may give it: through a link of its own.
@@ -404,6 +407,7 @@ TEST_P(FilesLinksTest, EveryRefusedOpenOfASaveIsToldOnceWithItsError) {
         SCOPED_TRACE(c.what);
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         told.clear();
         refused_with = c.error;
         if (c.arrange) c.arrange(*this);

@@ -187,6 +187,7 @@ TEST_F(SaveNoteTest, ANoteThatIsNotWholeOrNamesOtherFilesIsSetAsideAndSaidOnce) 
         fs::remove_all(home);
         fs::remove_all(outside);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         ASSERT_TRUE(make_dir(outside));
         write_text(outside + "/victim.txt", "the player's own file");
         write_text(home + "/RECORDS.DAT", "new records");
@@ -290,6 +291,7 @@ TEST_F(SaveNoteTest, AWholeNoteFinishesOrUndoesThePairAndKeepsWhatItReplaces) {
         SCOPED_TRACE(c.what);
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         for (const auto& [name, bytes] : c.before) {
             if (name.rfind("kept/", 0) == 0) {
                 ASSERT_TRUE(make_dir(home + "/kept"));
@@ -332,6 +334,7 @@ TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
         SCOPED_TRACE(text);
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         write_text(home + "/RECORDS.DAT", "the player's records");
         write_text(home + "/CAREER.DAT", "the player's career");
         write_text(home + "/.jabwell-saving.old", "crafted records");
@@ -349,6 +352,7 @@ TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
     // A read-only note, which Windows does not remove.
     fs::remove_all(home);
     ASSERT_TRUE(make_dir(home));
+    rehold();
     write_text(home + "/RECORDS.DAT", "the player's records");
     note("records RECORDS.DAT\nold no\nend\n");
     fs::permissions(home + "/.jabwell-saving", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -366,6 +370,7 @@ TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
     if (geteuid() != 0) GTEST_SKIP() << "a start as another user needs root";
     fs::remove_all(home);
     ASSERT_TRUE(make_dir(home));
+    rehold();
     fs::permissions(tmp.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
     ASSERT_EQ(chmod(home.c_str(), 01777), 0);
@@ -410,6 +415,7 @@ TEST_F(SaveNoteTest, ACareerWhoseTemporaryFileWentGivesTheOldPair) {
         SCOPED_TRACE(at);
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         write_text(home + "/RECORDS.DAT", "old records");
         write_text(home + "/CAREER.DAT", "old career");
         kill_at = at;
@@ -480,6 +486,7 @@ TEST_F(SaveNoteTest, AKeptSwappedForALinkAtTheCallLeadsNothingOut) {
         fs::remove_all(home);
         fs::remove_all(outside);
         ASSERT_TRUE(make_dir(home + "/kept"));
+        rehold();
         ASSERT_TRUE(make_dir(outside));
         write_text(home + "/RECORDS.DAT", "new records");
         write_text(home + "/CAREER.DAT", "old career");
@@ -509,6 +516,7 @@ TEST_F(SaveNoteTest, AFolderInTheNotesWayIsSaidAndSetAside) {
         SCOPED_TRACE(name);
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         write_text(home + "/RECORDS.DAT", "old records");
         write_text(home + "/CAREER.DAT", "old career");
         ASSERT_TRUE(make_dir(home + "/" + name));
@@ -542,6 +550,7 @@ TEST_F(SaveNoteTest, AFolderInTheNotesWayIsSaidAndSetAside) {
     // kept/ a file: the folder stays, said at start; the run's saves say it no more.
     fs::remove_all(home);
     ASSERT_TRUE(make_dir(home + "/.jabwell-saving.old"));
+    rehold();
     write_text(home + "/kept", "a file of the player's");
     write_text(home + "/RECORDS.DAT", "old records");
     const std::vector<std::string> said = start();

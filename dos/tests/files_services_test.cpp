@@ -948,6 +948,7 @@ TEST_F(FilesTest, AReplacedSaveWhoseCopyCannotBeKeptIsTold) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(save);
         ASSERT_TRUE(make_dir(save));
+        rehold();
         use_images({});
         told.clear();
         layer.keep_failed = [](const char* name, const char* kept, int32_t error) {
@@ -1008,6 +1009,7 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
         SCOPED_TRACE("killed at step " + std::to_string(kill));
         std::filesystem::remove_all(save);
         ASSERT_TRUE(make_dir(save));
+        rehold();
         write_text(save + "/RECORDS.DAT", "old records");
         write_text(save + "/CAREER.DAT", "old career");
         use_images({});
@@ -1053,6 +1055,7 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
     // Records saved alone by a run that then ends are kept.
     std::filesystem::remove_all(save);
     ASSERT_TRUE(make_dir(save));
+    rehold();
     write_text(save + "/RECORDS.DAT", "old records");
     use_images({});
     layer.save_pair = [](const char* name) -> int32_t { return platform_names_equal_nocase(name, "RECORDS.DAT") ? 1 : 0; };

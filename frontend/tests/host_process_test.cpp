@@ -1376,6 +1376,67 @@ TEST_F(HostProcess, WithoutLocksASecondStartLeavesTheFirstsSaveAlone) {
     EXPECT_FALSE(fs::exists(lock)) << "let go at the end";
 }
 
+// The save folder a link to the player's folder A, and another player's
+// folder B, held by another Jabwell, with a note and a save the game had not
+// finished. The link turned to B right after the start took its lock in A,
+// during the act on A's note, or as a bout saves: the run holds A from its
+// start to its end, and nothing in B is written, moved or removed.
+TEST_F(HostProcess, ASaveLinkTurnedDuringTheRunLeadsNothingIntoTheOtherFolder) {
+    struct Case {
+        const char* moment;
+        bool act;  // A holds a note the start acts on
+    };
+    const Case cases[] = {{"load", true}, {"act", true}, {"save", false}};
+    auto tree = [](const fs::path& folder) {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            entries.push_back(fs::relative(entry.path(), folder).string() + "=" +
+                              (entry.is_regular_file() ? read_file(entry.path()) : std::string("(folder)")));
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        fs::remove_all(work / "bin");
+        fs::remove_all(work / "A");
+        fs::remove_all(work / "B");
+        fs::create_directories(work / "bin");
+        fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+        const std::string bin = (work / "bin").string(), a = (work / "A").string(), b = (work / "B").string();
+        for (const std::string& folder : {a, b}) {
+            fs::create_directories(folder);
+            std::ofstream(folder + "/RECORDS.DAT") << folder << "'s new records";
+            std::ofstream(folder + "/ECAREER.DAT") << folder << "'s career";
+            if (folder == b || c.act) {
+                std::ofstream(folder + "/.jabwell-saving") << "records RECORDS.DAT\nold yes\nend\n";
+                std::ofstream(folder + "/.jabwell-saving.old") << folder << "'s old records";
+            }
+        }
+        std::ofstream(b + "/ECAREER.$$$") << "the other player's career, being written";
+        const int other = ::open((b + "/.jabwell-lock").c_str(), O_RDWR | O_CREAT, 0666);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);  // as the other Jabwell holds it
+        fs::create_directory_symlink(a, work / "bin" / "save");
+        const std::vector<std::string> before = tree(b);
+
+        env = std::string("JABWELL_FAST=1 JABWELL_FIXTURE_TURN='") + b + "' JABWELL_FIXTURE='frames=3 save turn=" +
+              c.moment + "'";
+        const Outcome r = run(game(), bin + "/jabwell");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(log().find("turned\n"), std::string::npos) << log();
+        EXPECT_EQ(tree(b), before);
+        // A's note acted on in A, and the bout's saves made there.
+        EXPECT_EQ(fs::file_size(a + "/RECORDS.DAT"), 100u);
+        EXPECT_EQ(fs::file_size(a + "/ECAREER.DAT"), 100u);
+        EXPECT_FALSE(fs::exists(a + "/.jabwell-saving"));
+        if (c.act) {
+            EXPECT_TRUE(fs::exists(a + "/kept/RECORDS.DAT"));
+        }
+        EXPECT_FALSE(fs::exists(a + "/.jabwell-lock")) << "let go at the end";
+        ::close(other);
+    }
+}
+
 // A note unpacked with the floppies' files, into the folder the game writes
 // into: a crafted one reaches nothing outside it, an old or cut one is not
 // acted on; each is set aside into kept/ and said once.
