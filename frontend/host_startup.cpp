@@ -422,6 +422,7 @@ std::string host_lock_save_folder(const PlatformFolder& home, intptr_t* handle, 
     const int error = errno;
     const std::string path = folder + "/.jabwell-lock", lock = "the lock file " + path;
     const std::string process = "process " + std::to_string(holder.process);
+    const std::string host = host_escaped_text(holder.host);  // read from the file
     if (taken == 1) {
         if (holder.kind == PLATFORM_LOCK_GONE)
             *note = lock + " was left by " + process + " on this host, which is gone (a run cut off): this one takes the "
@@ -434,8 +435,22 @@ std::string host_lock_save_folder(const PlatformFolder& home, intptr_t* handle, 
         return "another Jabwell" + (holder.kind == PLATFORM_LOCK_LIVE ? " (" + process + " on this host)" : std::string()) +
                " is using the folder " + folder + unsaved;
     if (holder.kind == PLATFORM_LOCK_OTHER_HOST)
-        return lock + " says a Jabwell on the host " + holder.host + " (" + process + ") is using the folder, which this "
+        return lock + " says a Jabwell on the host " + host + " (" + process + ") is using the folder, which this "
                "one cannot check from here: if none runs there, remove " + path + ";" + unsaved.substr(1);
+    if (holder.kind == PLATFORM_LOCK_ELSEWHERE)
+        return lock + " says a Jabwell (" + process + " on this host) is using the folder, as counted in another "
+               "process namespace than this one's (a sandbox or a container) or by an older Jabwell that does not say "
+               "which, which this one cannot check from here: if none runs there, remove " + path + ";" +
+               unsaved.substr(1);
+    if (holder.kind == PLATFORM_LOCK_NOT_JABWELL)
+        return lock + " names " + process + " on this host, which runs " + host_escaped_text(holder.program) +
+               ", not Jabwell: if no Jabwell is using the folder, remove " + path + ";" + unsaved.substr(1);
+    if (holder.kind == PLATFORM_LOCK_TAKING)
+        return path + ".taking, made while a lock left by a run cut off is taken over, is still there (that start was "
+               "cut off too): if no other Jabwell is starting, remove it;" + unsaved.substr(1);
+    if (holder.kind == PLATFORM_LOCK_UNOPENED)
+        return lock + " is there and cannot be opened (" + reason(error ? error : EIO) + "): if no other Jabwell is "
+               "using the folder, have its owner remove it;" + unsaved.substr(1);
     if (holder.kind == PLATFORM_LOCK_UNREADABLE)
         return lock + " names no holder Jabwell can read: if no other Jabwell is using the folder, remove it;" +
                unsaved.substr(1);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1341,7 +1342,9 @@ TEST_F(HostProcess, WithoutLocksASecondStartLeavesTheFirstsSaveAlone) {
     char host[256] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
     ASSERT_EQ(killed.rfind(std::string(host) + " ", 0), 0u) << killed;
-    const std::string killed_pid = killed.substr(std::strlen(host) + 1, killed.size() - std::strlen(host) - 2);
+    const std::string after_host = killed.substr(std::strlen(host) + 1);
+    const std::string killed_pid = after_host.substr(0, after_host.find(' '));
+    const std::string space_and_boot = after_host.substr(after_host.find(' '));  // " pidns:N boot:ID\n"
     ASSERT_TRUE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
     std::ofstream(work / "bin" / "save" / "ECAREER.$$$") << "the first player's career, being written";
     auto listing = [&] {
@@ -1352,12 +1355,23 @@ TEST_F(HostProcess, WithoutLocksASecondStartLeavesTheFirstsSaveAlone) {
         return names;
     };
 
-    std::ofstream(lock, std::ios::trunc) << host << " " << getpid() << "\n";  // the first still saving
+    // The first still saving: a live process of this host whose program is Jabwell.
+    const pid_t first = fork();
+    if (first == 0) {
+        prctl(PR_SET_NAME, "jabwell");
+        for (;;) pause();
+    }
+    ASSERT_GT(first, 0);
+    for (int look = 0; look < 200 && read_file("/proc/" + std::to_string(first) + "/comm") != "jabwell\n"; ++look)
+        usleep(5000);
+    std::ofstream(lock, std::ios::trunc) << host << " " << first << space_and_boot;
     const std::vector<std::string> before = listing();
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save nolocks'";
     r = run(game(), bin + "/jabwell");
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: another Jabwell (process " + std::to_string(getpid()) +
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: another Jabwell (process " + std::to_string(first) +
                          " on this host) is using the folder " + save + ": this one plays without saving\n");
     EXPECT_EQ(listing(), before);
 
