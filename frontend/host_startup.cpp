@@ -219,14 +219,26 @@ std::string host_folder_write_problem(const PlatformFolder& home) {
     const std::string own = ", the file Jabwell makes to learn that it can write in the folder, ";
     // Made new, never through a link: a leftover (or a link, a pipe under
     // the name) goes first, and removing a link removes only the link. A
-    // folder there is the player's, and said by its name.
-    const int kind = platform_folder_plain_error(home, probe);
-    if (kind == EISDIR) return path + own + "has a folder in its place: move it away";
-    if (kind != ENOENT) platform_folder_remove(home, probe);
-    errno = 0;
-    std::FILE* f = platform_folder_create_new(home, probe, "wb");
-    int error = errno;
-    if (!f && error == EEXIST) return path + own + "has a file in its place that Jabwell cannot remove: remove it";
+    // folder there is the player's, and said by its name. A file put there
+    // between the look and the make is looked at and removed once more.
+    std::FILE* f = nullptr;
+    int error = 0;
+    for (int look = 0; !f; ++look) {
+        const int kind = platform_folder_plain_error(home, probe);
+        if (kind == EISDIR) return path + own + "has a folder in its place: move it away";
+        errno = 0;
+        if (kind != ENOENT && !platform_folder_remove(home, probe) && errno != ENOENT)
+            return path + own + "has " + (kind == ELOOP ? "a link" : kind == EINVAL ? "a pipe, a socket or a device"
+                                                                                    : "a file") +
+                   " in its place that Jabwell cannot remove (" + reason(errno ? errno : EIO) + "): remove it";
+        errno = 0;
+        f = platform_folder_create_new(home, probe, "wb");
+        error = errno;
+        if (f || error != EEXIST) break;
+        if (look == 1)
+            return path + own + "was made again by something else each time Jabwell removed it and made its own: if "
+                   "nothing else writes in the folder, remove it";
+    }
     // The byte goes out at the close: a full disk says so there.
     bool written = f && std::fputc('J', f) != EOF;
     if (f && !written) error = errno;
@@ -359,11 +371,8 @@ bool names_save(const char* name, const std::string& save) {
     return platform_names_equal_nocase(name, (save.substr(0, dot) + ".$$$").c_str());
 }
 
-std::string safe_name(const std::string& name) {
-    std::string text = name;
-    cfg_sanitize_text(text.data());
-    return text;
-}
+// A name the game gives (read from its files) as a line shows it.
+std::string safe_name(const std::string& name) { return host_escaped_text(name); }
 
 }  // namespace
 

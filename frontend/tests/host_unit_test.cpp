@@ -863,7 +863,8 @@ TEST(HostStartup, AFailedSaveNamesTheFilesThePlayerKnows) {
          "the career (CAREER.DAT, kept as it was saved before; the records, RECORDS.DAT, were saved just before it)"},
         {"ECAREER.$$$", "CAREER.DAT", false, "ECAREER.$$$"},  // not this program's career
         {"OTHER.$$$", "CAREER.DAT", false, "OTHER.$$$"},
-        {"OPT\x1b.CFG", "CAREER.DAT", false, "OPT?.CFG"},
+        {"OPT\x1b.CFG", "CAREER.DAT", false, "OPT\\x1B.CFG"},
+        {"\x9b" "2J\xe2\x80\xae.CFG", "CAREER.DAT", false, "\\x9B2J\\xE2\\x80\\xAE.CFG"},  // a terminal's commands
         {"CAREER.$$$", "", false, "CAREER.$$$"},  // no program's names
     };
     for (const Case& c : cases)
@@ -1508,22 +1509,55 @@ TEST_F(HostSettingsFiles, TheTidyActsInTheKeptItOpened) {
 // Jabwell's write test meets whatever is under its name: a leftover file, a
 // link or a pipe goes (never followed, never waited on) and the folder is
 // found writable; a folder there is the player's, and is said by the
-// probe's name, not as a folder that cannot be written.
+// probe's name, not as a folder that cannot be written. A file put there
+// between the look and the make is looked at and removed once more; one put
+// there each time is said as what it is, never as one Jabwell cannot remove.
+namespace {
+int probes_planted;  // files still to put under the probe's name at its make (-1: at every one)
+int plant_at_probe(const char* call, const char* path) {
+    if (std::strcmp(call, "create") == 0 && std::strstr(path, "/.jabwell-write-test") && probes_planted != 0) {
+        if (probes_planted > 0) --probes_planted;
+        std::ofstream(path) << "another program's";
+    }
+    return 0;
+}
+}  // namespace
+
 TEST_F(HostSettingsFiles, TheWriteTestSaysWhatIsInItsWay) {
     const fs::path game = dir / "game", probe = game / ".jabwell-write-test";
     const std::string g = game.string();
-    std::ofstream(probe) << "a leftover";
-    EXPECT_EQ(host_folder_write_problem(g), "");
-    EXPECT_FALSE(fs::exists(probe));
+    const std::string own = g + "/.jabwell-write-test, the file Jabwell makes to learn that it can write in the folder, ";
+    struct Case {
+        const char* what;
+        void (*put)(const fs::path& probe);
+        int planted;  // files put under the name at the make (-1: at every one)
+        std::string said;
+        bool stays;  // what was put there stays
+    };
+    const std::vector<Case> cases = {
+        {"a leftover file", [](const fs::path& p) { std::ofstream(p) << "a leftover"; }, 0, "", false},
 #ifndef _WIN32
-    ASSERT_EQ(mkfifo(probe.string().c_str(), 0600), 0);
-    EXPECT_EQ(host_folder_write_problem(g), "");
-    EXPECT_FALSE(fs::exists(probe));
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.string().c_str(), 0600), 0); }, 0, "", false},
 #endif
-    fs::create_directories(probe);
-    EXPECT_EQ(host_folder_write_problem(g), g + "/.jabwell-write-test, the file Jabwell makes to learn that it can "
-                                                 "write in the folder, has a folder in its place: move it away");
-    EXPECT_TRUE(fs::is_directory(probe));
+        {"a folder", [](const fs::path& p) { fs::create_directories(p); }, 0, own + "has a folder in its place: move it away",
+         true},
+        {"a file made there between the look and the make", nullptr, 1, "", false},
+        {"a file made there at every make", nullptr, -1,
+         own + "was made again by something else each time Jabwell removed it and made its own: if nothing else "
+               "writes in the folder, remove it",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(probe);
+        if (c.put) c.put(probe);
+        probes_planted = c.planted;
+        platform_folder_hook = plant_at_probe;
+        EXPECT_EQ(host_folder_write_problem(g), c.said);
+        platform_folder_hook = nullptr;
+        EXPECT_EQ(fs::exists(fs::symlink_status(probe)), c.stays);
+    }
+    fs::remove_all(probe);
 }
 
 class HostFrameEvents : public ::testing::Test {
