@@ -22,11 +22,14 @@ bool dos_writable_path_for(const char* name, char path[DOS_PATH_SIZE], bool copy
 
 // A save about to be replaced (the file at `path`, by `new_size` bytes; -1
 // not known yet) is kept in the folder "kept" beside it, where no name the
-// game gives can reach: as NAME, or as NAME.damaged when it is shorter than
-// what replaces it (a save the game took short), apart from the last sound
-// copy. The latter is told through the layer's save_kept. When the file
-// that replaces it (`new_path`, null when not made yet) holds the same
-// bytes, nothing is kept: the copy kept before stays.
+// game gives can reach: as NAME, NAME.1, NAME.2, ... (a routine copy, of
+// which the last DOS_ROUTINE_COPIES are kept), or as NAME.damaged (then
+// NAME.damaged.1, ...) when it is shorter than what replaces it (a save the
+// game took short), apart from the last sound copy. The latter is told
+// through the layer's save_kept. When the file that replaces it
+// (`new_path`, null when not made yet) holds the same bytes, nothing is
+// kept: the copy kept before stays.
+constexpr long DOS_ROUTINE_COPIES = 3;
 void dos_keep_replaced(const char* name, const char* path, int64_t new_size, const char* new_path);
 
 // The layer's folder held for the run (DosLayer::held_folder) when `path`
@@ -61,12 +64,29 @@ bool dos_is_folder(const char* path);
 bool dos_remove_file(const char* path);
 
 // Copies the file `name` of the folder (a regular file, not followed) into
-// its kept/, made when missing, as `as`: through a temporary file made new
-// there and renamed into place, every step by the folders' handles, so a
-// kept/ swapped for a link after its open gets nothing. *kept_as: the
+// its kept/, made when missing, under the next free name of `as` (`as`,
+// then `as`.1, `as`.2, ...: one past the highest there, claimed in the
+// rename that puts it in place, so no copy is ever replaced): through a
+// temporary file made new there, every step by the folders' handles, so a
+// kept/ swapped for a link after its open gets nothing. `routine`: a copy
+// of the game's own, of which only the last DOS_ROUTINE_COPIES of `as` are
+// kept (the older ones removed); any other is never removed. *kept_as: the
 // copy's path (kept/'s own when kept/ cannot be opened). false with errno:
 // ELOOP kept is a link, ENOTDIR a file, else why the copy failed.
-bool dos_keep_copy(const PlatformFolder& folder, const char* name, const std::string& as, std::string* kept_as);
+bool dos_keep_copy(const PlatformFolder& folder, const char* name, const std::string& as, std::string* kept_as,
+                   bool routine = false);
+
+// Moves the entry `name` of `from` into the opened `kept` under the next
+// free name of `as`, as dos_keep_copy names its copies; *claimed: that name.
+bool dos_move_to_kept(const PlatformFolder& from, const char* name, const PlatformFolder& kept, const std::string& as,
+                      std::string* claimed);
+
+// The number of a kept name of `as` (0 for `as` itself, N for `as`.N), -1
+// for a name that is not one of its; the highest of kept/'s (-1 none).
+long dos_kept_number(const std::string& name, const std::string& as);
+long dos_newest_kept(const PlatformFolder& kept, const std::string& as);
+// The kept name of `as` numbered `number`.
+std::string dos_kept_name(const std::string& as, long number);
 
 // Tells the layer's file_refused, outside a shadow frame.
 void dos_tell_refused(const char* path, int error, bool reading);

@@ -1,6 +1,7 @@
 // Names the game hands to DOS, and where a name lives on the host: the
 // look-up order (save folder, image list, game folder) and copy-on-write
 // into the save folder.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "dos/dos_files.h"
 #include "dos/dos_file_internal.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 
 namespace {
 
@@ -192,6 +194,36 @@ bool copy_in(std::FILE* opened, const PlatformFolder& folder, const std::string&
 using HeldFolder = std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)>;
 HeldFolder held(PlatformFolder* folder) { return HeldFolder(folder, &platform_folder_close); }
 
+// Copies what `in` holds into kept/ under the next free name of `as`
+// (*claimed), through the temporary file `as`.tmp, and closes it however
+// the copy ends.
+bool copy_to_kept(std::FILE* opened, const PlatformFolder& kept, const std::string& as, std::string* claimed) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(opened, &std::fclose);
+    if (!in) return false;
+    const std::string temp = as + ".tmp";
+    std::FILE* out = make_temporary(kept, temp);
+    if (!out) return false;
+    static uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        size_t n = std::fread(chunk, 1, sizeof chunk, in.get());
+        if (n > 0 && !platform_write_file(out, chunk, n)) ok = false;
+        if (!ok || n < sizeof chunk) break;
+    }
+    if (std::ferror(in.get())) ok = false;
+    ok = platform_sync_file(out) && ok;
+    ok = (std::fclose(out) == 0) && ok;
+    if (ok) ok = dos_move_to_kept(kept, temp.c_str(), kept, as, claimed);
+    if (!ok) {
+        const int error = errno;
+        platform_folder_remove(kept, temp.c_str());
+        errno = error;
+    } else {
+        platform_folder_sync(kept);
+    }
+    return ok;
+}
+
 // The same two by a path: the layer's held folder, or its folder opened as
 // the player gave it.
 bool write_whole_via_temp(const char* path, const uint8_t* data, size_t size) {
@@ -357,18 +389,72 @@ void dos_sync_folder_of(const char* path) {
     else platform_sync_folder(folder_of(path).c_str());
 }
 
-bool dos_keep_copy(const PlatformFolder& folder, const char* name, const std::string& as, std::string* kept_as) {
+long dos_kept_number(const std::string& name, const std::string& as) {
+    if (name == as) return 0;
+    if (name.size() <= as.size() + 1 || name.compare(0, as.size(), as) != 0 || name[as.size()] != '.') return -1;
+    const std::string digits = name.substr(as.size() + 1);
+    if (digits.size() > 9 || digits[0] == '0' || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stol(digits);
+}
+
+std::string dos_kept_name(const std::string& as, long number) {
+    return number == 0 ? as : as + "." + std::to_string(number);
+}
+
+long dos_newest_kept(const PlatformFolder& kept, const std::string& as) {
+    std::vector<std::string> names;
+    long newest = -1;
+    if (platform_folder_list_files(kept, &names))
+        for (const std::string& name : names) newest = std::max(newest, dos_kept_number(name, as));
+    return newest;
+}
+
+bool dos_move_to_kept(const PlatformFolder& from, const char* name, const PlatformFolder& kept, const std::string& as,
+                      std::string* claimed) {
+    // The listing only says where to start (a folder or a link under a
+    // name is not listed): the rename itself claims the name, or finds it
+    // taken and goes on to the next.
+    long number = dos_newest_kept(kept, as) + 1;
+    for (int tries = 0; tries < 1000; ++tries, ++number) {
+        const std::string candidate = dos_kept_name(as, number);
+        errno = 0;
+        if (platform_folder_rename_new(from, name, kept, candidate.c_str())) {
+            *claimed = candidate;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool dos_keep_copy(const PlatformFolder& folder, const char* name, const std::string& as, std::string* kept_as,
+                   bool routine) {
     PlatformFolder kept;
     *kept_as = platform_folder_path_of(folder, "kept");
     if (!platform_folder_open_sub(folder, "kept", true, &kept)) return false;
     const HeldFolder hold = held(&kept);
-    *kept_as = platform_folder_path_of(kept, as.c_str());
-    if (kept_as->size() >= size_t(DOS_PATH_SIZE)) {
+    *kept_as = platform_folder_path_of(kept, dos_kept_name(as, dos_newest_kept(kept, as) + 1).c_str());
+    if (kept_as->size() + 10 >= size_t(DOS_PATH_SIZE)) {
         errno = ENAMETOOLONG;
         return false;
     }
     errno = 0;
-    return copy_in(platform_folder_open_read(folder, name), kept, as);
+    std::string claimed;
+    if (!copy_to_kept(platform_folder_open_read(folder, name), kept, as, &claimed)) return false;
+    *kept_as = platform_folder_path_of(kept, claimed.c_str());
+    if (routine) {
+        // The game's own copies of the save beyond the last few go.
+        const long newest = dos_kept_number(claimed, as);
+        std::vector<std::string> names;
+        if (platform_folder_list_files(kept, &names))
+            for (const std::string& other : names) {
+                const long number = dos_kept_number(other, as);
+                if (number >= 0 && number <= newest - DOS_ROUTINE_COPIES) platform_folder_remove(kept, other.c_str());
+            }
+    }
+    return true;
 }
 
 bool dos_lookup(const char* name, char path[DOS_PATH_SIZE], int32_t* image) {
@@ -460,13 +546,20 @@ void dos_keep_replaced(const char* name, const char* path, int64_t new_size, con
     const bool short_save = new_size >= 0 && int64_t(old_size) < new_size;
     std::string kept;
     errno = 0;
-    if (!dos_keep_copy(folder, own.c_str(), own + (short_save ? ".damaged" : ""), &kept)) {
+    if (!dos_keep_copy(folder, own.c_str(), own + (short_save ? ".damaged" : ""), &kept, !short_save)) {
         const int error = errno ? errno : EIO;
         if (error == ELOOP) return dos_tell_refused(kept.c_str(), ELOOP, false);  // kept/ a link: nothing goes there
         if (l && l->keep_failed && !cpu_shadow_run) l->keep_failed(name, kept.c_str(), error);
         return;
     }
-    const std::string sound = platform_folder_path_of(folder, "kept") + "/" + own;
+    // The last sound copy: the newest of the game's own copies of the save.
+    std::string sound;
+    PlatformFolder kept_folder;
+    if (short_save && platform_folder_open_sub(folder, "kept", false, &kept_folder)) {
+        const long newest = dos_newest_kept(kept_folder, own);
+        if (newest >= 0) sound = platform_folder_path_of(kept_folder, dos_kept_name(own, newest).c_str());
+        platform_folder_close(&kept_folder);
+    }
     uint64_t sound_size = 0;
     if (short_save && l && l->save_kept)
         l->save_kept(name, kept.c_str(), sound_kept(folder, own, &sound_size) ? sound.c_str() : nullptr,

@@ -197,20 +197,19 @@ constexpr size_t DOS_SAVE_NOTE_MOST = 512;
 std::string dos_read_save_note(const std::string& text, const char* records, const char* career, DosSaveNote* note);
 
 // At start, before the game runs: what a run cut off between the game's
-// saves of the records and the career left in `folder` (its note) is
+// saves of the records and the career left in `folder` (its note; the
+// folder opened by the caller, every step made through it) is
 // finished or undone, so the two are both new or both old, when the note is
 // a whole one of this program's (`records`, `career`: its save names; see
 // dos_read_save_note) and what it says can be done. The save it removes or
-// replaces is first kept in kept/, and the note removed: a note that cannot
-// be removed, or a save that cannot be kept, has the note acted on not at
-// all. Every step is made through the folder held (and its kept/ opened
-// below it). Any other note, and anything under the note's names that is not a
+// replaces is first kept in kept/, and the note made the start's own
+// (renamed, in the folder) until that is done: a note that cannot be taken
+// away, or a save that cannot be kept, has the note acted on not at all,
+// and a note a start took and was cut off acting on is finished first. Any other note, and anything under the note's names that is not a
 // plain file, is acted on not at all and set aside into kept/
 // (dos_set_aside). A line for each thing finished, undone, refused or set
 // aside (or found in the way and left), else none.
 std::vector<std::string> dos_finish_saves(const PlatformFolder& folder, const char* records, const char* career);
-// The same for the folder at a path, opened for the call.
-std::vector<std::string> dos_finish_saves(const char* folder, const char* records, const char* career);
 // Moves the entry `name` of the opened folder (a file, a link itself, a
 // folder) into its kept/, made when missing and never a link, where it
 // replaces a file of that name: the place the player finds what a cut-off

@@ -12,10 +12,12 @@
 // names of the folder, is acted on; anything else under the note's names is
 // set aside into kept/ and said. Since a crafted note cannot be told from a
 // real one by its words, what it asks costs nothing: the save it removes or
-// replaces is kept in kept/ first, and the note is removed before it is
-// acted on, so one that cannot be removed (another user's, in a shared
-// folder) is acted on not at all. Every step at start is made through the
-// folder opened once, kept/ included.
+// replaces is kept in kept/ first, and the note is made the start's own
+// (renamed to a name of the start's) before it is acted on, so one that
+// cannot be taken away (another user's, in a shared folder) is acted on not
+// at all; it is removed once what it asks is done, and a start cut off in
+// between finishes it. Every step at start is made through the folder
+// opened once, kept/ included.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -35,7 +37,11 @@ namespace {
 
 const char* const NOTE = ".jabwell-saving";
 const char* const OLD = ".jabwell-saving.old";
+const char* const TAKEN = ".jabwell-saving.taken";  // the note, once a start has made it its own
 const char* const END = "end";
+// The kept copies of the saves a start removes or replaces: apart from the
+// game's own copies, and never removed.
+const char* const AT_START = ".at-start";
 
 // Every name the note's steps use in the folder, with what it is for.
 struct NoteName {
@@ -48,6 +54,8 @@ constexpr NoteName NOTE_NAMES[] = {
     {".jabwell-saving.tmp", "its note on the saves while it writes it"},
     {".jabwell-saving.old.tmp", "the records' old copy while it copies them"},
 };
+// And the name of the note a start has made its own.
+constexpr NoteName TAKEN_NAME[] = {{".jabwell-saving.taken", "its note on the saves while a start acts on it"}};
 
 std::string folder_of(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -183,11 +191,13 @@ bool dos_set_aside(const PlatformFolder& folder, const std::string& name, std::s
     PlatformFolder kept;
     errno = 0;
     // Opened once, never through a link (ELOOP; ENOTDIR a file), and the
-    // move made into what was opened.
+    // move made into what was opened, under a name of its own there.
     if (!platform_folder_open_sub(folder, "kept", true, &kept)) return false;
     const HeldFolder hold(&kept, &platform_folder_close);
     errno = 0;
-    if (!platform_folder_rename(folder, name.c_str(), kept, name.c_str())) return false;
+    std::string claimed;
+    if (!dos_move_to_kept(folder, name.c_str(), kept, name, &claimed)) return false;
+    *kept_as = platform_folder_path_of(kept, claimed.c_str());
     platform_folder_sync(kept);
     platform_folder_sync(folder);
     return true;
@@ -290,37 +300,82 @@ namespace {
 // What a whole note asks of the start.
 enum class NoteAsks { NOTHING, FINISH_CAREER, PUT_BACK, REMOVE_RECORDS };
 
-// A whole note of this program's acted on: taken away first (one that
-// stays would be acted on again at every start, whoever left it), then the
-// save it costs (`replaced`, removed or replaced) kept in kept/, then what
-// it asks; a line for what was done or why nothing was.
-void lines_of_acting(const PlatformFolder& home, const DosSaveNote& note, NoteAsks asks, const std::string& lead,
-                     const std::string& temp, const std::string& career_name, const std::string& records_name,
-                     const std::string& replaced, const std::string& unmatched, std::vector<std::string>* lines) {
+// Everything a start's recovery works with: the folder, the save names and
+// the lines it says.
+struct Recovery {
+    const PlatformFolder& home;
+    const char* records;
+    const char* career;
+    std::string unmatched;  // what a note not acted on leaves, as lines end
+    std::vector<std::string> lines;
+};
+
+// Why what could not be set aside (dos_set_aside's errno) stays where it is.
+std::string stays_text(const PlatformFolder& home, int error) {
+    return "it stays where it is (" + platform_folder_path_of(home, "kept") + " " +
+           (error == ELOOP     ? std::string("is a link")
+            : error == ENOTDIR ? std::string("is a file")
+                               : "cannot take it: " + error_text(error)) +
+           ")";
+}
+
+// The start's own note, once the act it asks is whole: removed, its old
+// copy first (a start cut off between the two finds the act made). One
+// that cannot be removed is set aside, so no start acts on it again.
+void drop_taken(const PlatformFolder& home) {
+    platform_folder_remove(home, OLD);
+    step("old copy removed");
+    if (!platform_folder_remove(home, TAKEN) && platform_folder_plain_error(home, TAKEN) != ENOENT) {
+        std::string kept_as;
+        dos_set_aside(home, TAKEN, &kept_as);
+    }
+    platform_folder_sync(home);
+}
+
+// A whole note of this program's acted on. A note left by a run is first
+// made the start's own (renamed to TAKEN, which shows it can be taken away:
+// one that stays would be acted on again at every start, whoever left it),
+// and stays until what it asks is done, so a start cut off in between
+// finishes it; then the save it costs (`replaced`, removed or replaced) is
+// kept in kept/, then what it asks is done; a line for what was done or why
+// nothing was.
+void act_on(Recovery& r, bool taken, const DosSaveNote& note, NoteAsks asks, bool made, const std::string& lead,
+            const std::string& temp, const std::string& career_name, const std::string& records_name,
+            const std::string& replaced) {
+    const PlatformFolder& home = r.home;
     const std::string note_path = platform_folder_path_of(home, NOTE);
     const std::string about = note_path + ", a note on the saves that a run cut off while saving leaves, ";
     errno = 0;
-    if (!platform_folder_remove(home, NOTE)) {
-        lines->push_back(about + "cannot be removed (" + error_text(errno ? errno : EIO) +
-                         "): nothing it says is done, since it would be done again at every start" + unmatched +
-                         "; remove it, or have its owner remove it");
+    if (!taken && !platform_folder_take(home, NOTE, TAKEN)) {
+        r.lines.push_back(about + "cannot be removed (" + error_text(errno ? errno : EIO) +
+                          "): nothing it says is done, since it would be done again at every start" + r.unmatched +
+                          "; remove it, or have its owner remove it");
         return;
     }
     platform_folder_sync(home);
+    if (made) {
+        // A start cut off after what the note asks: it is done.
+        r.lines.push_back("the last start was cut off as it finished what a run cut off while saving left: that is "
+                          "done now, so the records (" + records_name + ") and the career (" +
+                          (note.career.empty() ? std::string(r.career ? r.career : "") : career_name) +
+                          ") are from one save");
+        return drop_taken(home);
+    }
     const char* const verb = asks == NoteAsks::FINISH_CAREER ? "finish the career's save"
                              : asks == NoteAsks::PUT_BACK    ? "put back the records' old copy"
                                                              : "remove the records";
     std::string kept_as, done;
     errno = 0;
     if (asks != NoteAsks::NOTHING && plain_file(home, replaced) &&
-        !dos_keep_copy(home, replaced.c_str(), replaced, &kept_as)) {
+        !dos_keep_copy(home, replaced.c_str(), replaced + AT_START, &kept_as)) {
         const int error = errno ? errno : EIO;
-        lines->push_back(about + "says to " + verb + ", and " + replaced + " cannot first be kept as " + kept_as + " (" +
-                         (error == ELOOP     ? std::string("a link is there")
-                          : error == ENOTDIR ? std::string("a file is there, not a folder")
-                                             : error_text(error)) +
-                         "): nothing it says is done, and it is removed" + unmatched);
-        return;
+        r.lines.push_back(about + "says to " + verb + ", and " + replaced + " cannot first be kept as " + kept_as +
+                          " (" +
+                          (error == ELOOP     ? std::string("a link is there")
+                           : error == ENOTDIR ? std::string("a file is there, not a folder")
+                                              : error_text(error)) +
+                          "): nothing it says is done, and it is removed" + r.unmatched);
+        return drop_taken(home);
     }
     const std::string beside = std::string(", beside the career as ") + (note.career.empty() ? "it was" : "it is");
     errno = 0;
@@ -336,53 +391,28 @@ void lines_of_acting(const PlatformFolder& home, const DosSaveNote& note, NoteAs
                (kept_as.empty() ? std::string() : "; they are kept as " + kept_as);
     else if (asks != NoteAsks::NOTHING)
         done = about + "says to " + verb + ", which failed (" + error_text(errno ? errno : EIO) + "): it is removed" +
-               unmatched;
-    if (!done.empty()) lines->push_back(done);
-    platform_folder_remove(home, OLD);
-    platform_folder_sync(home);
+               r.unmatched;
+    if (asks != NoteAsks::NOTHING) platform_folder_sync(home);
+    step("note acted on");
+    if (!done.empty()) r.lines.push_back(done);
+    drop_taken(home);
 }
 
-}  // namespace
-
-std::vector<std::string> dos_finish_saves(const char* folder_text, const char* records, const char* career) {
-    PlatformFolder home;
-    if (!platform_folder_open(folder_text ? folder_text : ".", &home, true)) {
-        open_pair = OpenPair{};
-        said_in_way.clear();
-        return std::vector<std::string>();
-    }
-    const HeldFolder hold(&home, &platform_folder_close);
-    return dos_finish_saves(home, records, career);
-}
-
-std::vector<std::string> dos_finish_saves(const PlatformFolder& home, const char* records, const char* career) {
-    open_pair = OpenPair{};
-    said_in_way.clear();
-    std::vector<std::string> lines;
-    if (home.handle == -1) return lines;
-    const std::string folder = home.path;
-    const std::string note_path = folder + "/" + NOTE;
-    const std::string pair = std::string(" the records (") + (records ? records : "") + ") and the career (" +
-                             (career ? career : "") + ")";
-    const std::string unmatched = ";" + pair + " stay as they are, and may not be from the same save";
-    // Why what could not be set aside stays where it is.
-    auto stays = [&folder](int error) {
-        return "it stays where it is (" + folder + "/kept " +
-               (error == ELOOP     ? std::string("is a link")
-                : error == ENOTDIR ? std::string("is a file")
-                                   : "cannot take it: " + error_text(error)) +
-               ")";
-    };
-
-    // The note, read as a plain file only, never through a link nor waiting
-    // on a pipe; a folder in its place is one of those in the way, below.
+// The note under `name` (NOTE, or TAKEN: a note a start made its own and
+// was cut off acting on, trusted no more than the note) read, checked and
+// acted on, or set aside into kept/.
+void recover(Recovery& r, const char* name) {
+    const PlatformFolder& home = r.home;
+    const bool taken = std::strcmp(name, TAKEN) == 0;
+    // Read as a plain file only, never through a link nor waiting on a
+    // pipe; a folder in its place was set aside before.
     std::string text, refused;
     DosSaveNote note{};
-    const bool note_folder = platform_folder_plain_error(home, NOTE) == EISDIR;
-    const bool read = !note_folder && platform_folder_read_file(home, NOTE, &text, DOS_SAVE_NOTE_MOST);
+    if (platform_folder_plain_error(home, name) == EISDIR) return;
+    const bool read = platform_folder_read_file(home, name, &text, DOS_SAVE_NOTE_MOST);
     const int read_error = read ? 0 : errno;
-    if (read) refused = dos_read_save_note(text, records, career, &note);
-    else if (note_folder || read_error == ENOENT) refused.clear();
+    if (read) refused = dos_read_save_note(text, r.records, r.career, &note);
+    else if (read_error == ENOENT) return;
     else if (read_error == ELOOP) refused = "is a link, not a note";
     else if (read_error == EINVAL || read_error == EISDIR) refused = "is not a plain file";
     else if (read_error == EFBIG) refused = "is longer than any note Jabwell writes";
@@ -392,6 +422,7 @@ std::vector<std::string> dos_finish_saves(const PlatformFolder& home, const char
         // What the note asks, and the save it costs (`replaced`, removed or
         // replaced), which is kept in kept/ before anything is done.
         NoteAsks asks = NoteAsks::NOTHING;
+        bool made = false;  // a taken note's act found made
         const std::string records_name = in_folder(home, note.records);
         std::string temp, career_name, replaced, lead;
         if (!note.career.empty()) {
@@ -408,57 +439,91 @@ std::vector<std::string> dos_finish_saves(const PlatformFolder& home, const char
                 lead = "the last run was cut off while the game saved the records and the career, and the career's "
                        "temporary file (" + temp + ") has been removed since: the career (" + career_name +
                        ") is not the one it saved, so ";
-            }  // else the career's rename was made: both are the new ones already
+            } else {
+                made = taken;  // the career's rename was made: both are the new ones already
+            }
         } else {
             lead = "the last run was cut off between the game's saves of the records and the career: ";
         }
         if (!lead.empty() && note.old) {
             const int kind = platform_folder_plain_error(home, OLD);
-            if (kind != 0 && kind != EMLINK)
-                refused = std::string("says the records' old copy is beside it, and ") + OLD + kind_text(kind);
-            asks = NoteAsks::PUT_BACK;
-            replaced = records_name;
+            if (taken && kind == ENOENT) {
+                made = true;  // put back by the start that took the note
+            } else {
+                if (kind != 0 && kind != EMLINK)
+                    refused = std::string("says the records' old copy is beside it, and ") + OLD + kind_text(kind);
+                asks = NoteAsks::PUT_BACK;
+                replaced = records_name;
+            }
         } else if (!lead.empty() && plain_file(home, records_name)) {
             asks = NoteAsks::REMOVE_RECORDS;
             replaced = records_name;
-        }  // else the records were not made yet: they are as they were
+        } else if (!lead.empty()) {
+            made = taken;  // the records were not made yet, or removed by the start that took the note
+        }
 
         if (refused.empty())
-            lines_of_acting(home, note, asks, lead, temp, career_name, records_name, replaced, unmatched, &lines);
+            return act_on(r, taken, note, made ? NoteAsks::NOTHING : asks, made, lead, temp, career_name, records_name,
+                          replaced);
     }
-    if (!refused.empty()) {
-        // Acted on not at all: the note and its old copy go where the player finds them.
-        std::string line = note_path + ", a note on the saves that a run cut off while saving leaves, " + refused +
-                           ": nothing it says is done; ";
-        std::string kept_as;
-        if (dos_set_aside(home, NOTE, &kept_as)) {
-            line += "it is kept as " + kept_as;
-            std::string old_kept;
-            if (platform_folder_plain_error(home, OLD) != ENOENT && dos_set_aside(home, OLD, &old_kept))
-                line += ", with " + old_kept;
-        } else {
-            line += stays(errno);
-        }
-        lines.push_back(line + unmatched);
+    // Acted on not at all: the note and its old copy go where the player finds them.
+    std::string line = platform_folder_path_of(home, name) +
+                       (taken ? ", a note on the saves that a start took to act on and was cut off with, "
+                              : ", a note on the saves that a run cut off while saving leaves, ") +
+                       refused + ": nothing it says is done; ";
+    std::string kept_as;
+    if (dos_set_aside(home, name, &kept_as)) {
+        line += "it is kept as " + kept_as;
+        std::string old_kept;
+        if (platform_folder_plain_error(home, OLD) != ENOENT && dos_set_aside(home, OLD, &old_kept))
+            line += ", with " + old_kept;
+    } else {
+        line += stays_text(home, errno);
     }
-    platform_folder_remove(home, (std::string(NOTE) + ".tmp").c_str());
-    platform_folder_remove(home, (std::string(OLD) + ".tmp").c_str());
+    r.lines.push_back(line + r.unmatched);
+}
 
-    // A folder under one of the note's names keeps every save of the pair apart.
-    for (const NoteName& n : NOTE_NAMES) {
-        if (platform_folder_plain_error(home, n.name) != EISDIR) continue;
-        const std::string path = folder + "/" + n.name;
+// A folder under one of the note's names keeps every save of the pair
+// apart (and one under TAKEN the note from being taken): moved into kept/,
+// else said with what it costs.
+template <size_t N>
+void folders_in_way(Recovery& r, const NoteName (&names)[N], const std::string& pair) {
+    std::vector<std::string>& lines = r.lines;
+    for (const NoteName& n : names) {
+        if (platform_folder_plain_error(r.home, n.name) != EISDIR) continue;
+        const std::string path = platform_folder_path_of(r.home, n.name);
         std::string kept_as;
-        if (dos_set_aside(home, n.name, &kept_as)) {
+        if (dos_set_aside(r.home, n.name, &kept_as)) {
             lines.push_back(path + " is a folder where Jabwell keeps " + n.holds + ": it is kept as " + kept_as +
-                            ", so that the game saves the records and the career as one again");
+                              ", so that the game saves the records and the career as one again");
             continue;
         }
+        const std::string stays = stays_text(r.home, errno);
         said_in_way.push_back(path);
-        lines.push_back(path + " is a folder where Jabwell keeps " + n.holds + ", and " + stays(errno) +
-                        ": while it is there, the game saves" + pair +
-                        " one after the other, and a run cut off between them leaves the new records beside the old "
-                        "career");
+        lines.push_back(path + " is a folder where Jabwell keeps " + n.holds + ", and " + stays +
+                          ": while it is there, the game saves" + pair +
+                          " one after the other, and a run cut off between them leaves the new records beside the "
+                          "old career");
     }
-    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> dos_finish_saves(const PlatformFolder& home, const char* records, const char* career) {
+    open_pair = OpenPair{};
+    said_in_way.clear();
+    if (home.handle < 0) return {};
+    const std::string pair = std::string(" the records (") + (records ? records : "") + ") and the career (" +
+                             (career ? career : "") + ")";
+    Recovery r{home, records, career, ";" + pair + " stay as they are, and may not be from the same save", {}};
+
+    // A note a start took and did not finish with first: nothing else is
+    // done until it is.
+    folders_in_way(r, TAKEN_NAME, pair);
+    recover(r, TAKEN);
+    recover(r, NOTE);
+    platform_folder_remove(home, (std::string(NOTE) + ".tmp").c_str());
+    platform_folder_remove(home, (std::string(OLD) + ".tmp").c_str());
+    folders_in_way(r, NOTE_NAMES, pair);
+    return r.lines;
 }

@@ -17,6 +17,7 @@
 #include "dos/dos_files.h"
 #include "fuzz/fuzz_files.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 
 namespace {
 
@@ -84,7 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_write_scratch(("home/" + std::string(f[0])).c_str(), reinterpret_cast<const uint8_t*>(f[1]), std::strlen(f[1]));
     fuzz_write_scratch("outside/victim.txt", reinterpret_cast<const uint8_t*>("victim"), 6);
     fuzz_write_scratch("home/.jabwell-saving", data, size);
-    dos_finish_saves(home.string().c_str(), "RECORDS.DAT", "CAREER.DAT");
+    PlatformFolder opened;
+    if (platform_folder_open(home.string().c_str(), &opened, true)) {
+        dos_finish_saves(opened, "RECORDS.DAT", "CAREER.DAT");
+        platform_folder_close(&opened);
+    }
 
     check(text_of(outside / "victim.txt") == "victim");
     size_t beside = 0;
@@ -100,13 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& e : fs::recursive_directory_iterator(home, error)) {
         const std::string at = e.path().lexically_relative(home).generic_string();
         check(at == "RECORDS.DAT" || at == "CAREER.DAT" || at == "CAREER.$$$" || at == "kept" ||
-              at == "kept/.jabwell-saving" || at == "kept/.jabwell-saving.old" || at == "kept/RECORDS.DAT" ||
-              at == "kept/CAREER.DAT");
+              at == "kept/.jabwell-saving" || at == "kept/.jabwell-saving.old" || at == "kept/RECORDS.DAT.at-start" ||
+              at == "kept/CAREER.DAT.at-start");
     }
     const std::string records = text_of(home / "RECORDS.DAT"), career = text_of(home / "CAREER.DAT");
     check(records == "records" || records == "old records" || !fs::exists(home / "RECORDS.DAT"));
     check(career == "career" || career == "new career");
-    if (records != "records") check(text_of(home / "kept" / "RECORDS.DAT") == "records");
-    if (career != "career") check(text_of(home / "kept" / "CAREER.DAT") == "career");
+    if (records != "records") check(text_of(home / "kept" / "RECORDS.DAT.at-start") == "records");
+    if (career != "career") check(text_of(home / "kept" / "CAREER.DAT.at-start") == "career");
     return 0;
 }

@@ -83,6 +83,19 @@ bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::s
 bool platform_folder_rename(const PlatformFolder& from, const char* from_name, const PlatformFolder& to,
                             const char* to_name);
 
+// The same, but never replacing: false with EEXIST when anything has the
+// name `to_name` (a link, a folder), claimed in the one step that moves the
+// entry, so two callers never take one name.
+bool platform_folder_rename_new(const PlatformFolder& from, const char* from_name, const PlatformFolder& to,
+                                const char* to_name);
+
+// Takes a file of the folder for its removal: renames it, never replacing,
+// to `as` in the same folder, where only a file that could then be removed
+// is moved. false with errno when it stays: EPERM (another user's in a
+// shared folder with the sticky bit, which refuses the rename itself; a
+// read-only one on Windows), EEXIST `as` taken.
+bool platform_folder_take(const PlatformFolder& folder, const char* name, const char* as);
+
 // Removes the name (a link itself, never a folder): true when it was removed.
 bool platform_folder_remove(const PlatformFolder& folder, const char* name);
 

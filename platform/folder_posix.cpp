@@ -189,6 +189,59 @@ bool platform_folder_rename(const PlatformFolder& from, const char* from_name, c
     return ok;
 }
 
+namespace {
+
+// A rename that never replaces: renameat2's RENAME_NOREPLACE where the
+// system has it, else the name claimed first (a hard link to a file, a
+// new empty folder for a folder, which the rename then replaces: it is
+// the caller's own).
+bool rename_new(int from, const char* from_name, int to, const char* to_name) {
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (renameat2(from, from_name, to, to_name, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#elif defined(__APPLE__) && defined(RENAME_EXCL)
+    if (renameatx_np(from, from_name, to, to_name, RENAME_EXCL) == 0) return true;
+    if (errno != EINVAL && errno != ENOTSUP) return false;
+#endif
+    struct stat st;
+    if (fstatat(from, from_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        if (mkdirat(to, to_name, 0700) != 0) return false;
+        if (renameat(from, from_name, to, to_name) == 0) return true;
+        const int error = errno;
+        unlinkat(to, to_name, AT_REMOVEDIR);
+        errno = error;
+        return false;
+    }
+    if (linkat(from, from_name, to, to_name, 0) != 0) return false;
+    if (unlinkat(from, from_name, 0) == 0) return true;
+    const int error = errno;
+    unlinkat(to, to_name, 0);
+    errno = error;
+    return false;
+}
+
+}  // namespace
+
+bool platform_folder_rename_new(const PlatformFolder& from, const char* from_name, const PlatformFolder& to,
+                                const char* to_name) {
+    bool ok = false;
+    if (platform_folder_may("rename", from, from_name)) {
+        if (const int error = platform_folder_name_error(to, to_name)) errno = error;
+        else ok = rename_new(fd_of(from), from_name, fd_of(to), to_name);
+    }
+    const int error = errno;
+    step("renamed");
+    errno = error;
+    return ok;
+}
+
+// The sticky bit's rule for a rename is its rule for a removal: the rename
+// shows the file can be removed.
+bool platform_folder_take(const PlatformFolder& folder, const char* name, const char* as) {
+    return platform_folder_rename_new(folder, name, folder, as);
+}
+
 bool platform_folder_remove(const PlatformFolder& folder, const char* name) {
     return platform_folder_may("remove", folder, name) && unlinkat(fd_of(folder), name, 0) == 0;
 }

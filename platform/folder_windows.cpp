@@ -303,7 +303,8 @@ bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::s
 namespace {
 
 // The rename's work once the hook let it go; false with errno.
-bool rename_entry(const PlatformFolder& from, const char* from_name, const PlatformFolder& to, const char* to_name) {
+bool rename_entry(const PlatformFolder& from, const char* from_name, const PlatformFolder& to, const char* to_name,
+                  bool replace = true) {
     std::wstring wide_to, full_to;
     if (const int error = platform_folder_name_error(to, to_name)) {
         errno = error;
@@ -318,7 +319,7 @@ bool rename_entry(const PlatformFolder& from, const char* from_name, const Platf
     // By the source's handle into the target folder's handle.
     std::vector<uint8_t> buffer(sizeof(FILE_RENAME_INFO) + wide_to.size() * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = TRUE;
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
     info->RootDirectory = handle_of(to);
     info->FileNameLength = DWORD(wide_to.size() * sizeof(wchar_t));
     std::memcpy(info->FileName, wide_to.data(), info->FileNameLength);
@@ -331,7 +332,8 @@ bool rename_entry(const PlatformFolder& from, const char* from_name, const Platf
         // checked above and both folders held where they are.
         std::wstring full_from;
         ok = full_of(from, from_name, &full_from) &&
-             MoveFileExW(full_from.c_str(), full_to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+             MoveFileExW(full_from.c_str(), full_to.c_str(),
+                         (replace ? MOVEFILE_REPLACE_EXISTING : 0) | MOVEFILE_WRITE_THROUGH);
     } else if (!ok) {
         SetLastError(failed);
     }
@@ -348,6 +350,30 @@ bool platform_folder_rename(const PlatformFolder& from, const char* from_name, c
     step("renamed");
     errno = error;
     return ok;
+}
+
+bool platform_folder_rename_new(const PlatformFolder& from, const char* from_name, const PlatformFolder& to,
+                                const char* to_name) {
+    const bool ok =
+        platform_folder_may("rename", from, from_name) && rename_entry(from, from_name, to, to_name, false);
+    const int error = errno;
+    step("renamed");
+    errno = error;
+    return ok;
+}
+
+// A read-only file is renamed but not removed here: it is left where it is.
+bool platform_folder_take(const PlatformFolder& folder, const char* name, const char* as) {
+    HANDLE h = open_entry(folder, name, FILE_READ_ATTRIBUTES);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool read_only = GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+    CloseHandle(h);
+    if (read_only) {
+        errno = EACCES;
+        return false;
+    }
+    return platform_folder_rename_new(folder, name, folder, as);
 }
 
 bool platform_folder_remove(const PlatformFolder& folder, const char* name) {

@@ -67,6 +67,15 @@ protected:
             layer.held_folder = nullptr;
     }
 
+    // A start's recovery in the folder at `path`, opened as the start opens it.
+    static std::vector<std::string> finish_saves(const std::string& path, const char* records = "RECORDS.DAT",
+                                                 const char* career = "CAREER.DAT") {
+        PlatformFolder folder;
+        if (!platform_folder_open(path.c_str(), &folder, true)) return {};
+        std::vector<std::string> lines = dos_finish_saves(folder, records, career);
+        platform_folder_close(&folder);
+        return lines;
+    }
     static bool make_dir(const std::string& path) {
         std::error_code error;
         std::filesystem::create_directories(path, error);

@@ -464,7 +464,7 @@ TEST_P(FilesLinksTest, APipeInASavesPlaceHoldsNothingUp) {
     EXPECT_EQ(told, std::vector<std::string>{"read " + home + "/ROSTER.DAT " + std::to_string(EINVAL)});
 
     ASSERT_EQ(mkfifo((home + "/.jabwell-saving").c_str(), 0666), 0);
-    dos_finish_saves(home.c_str(), "RECORDS.DAT", "CAREER.DAT");  // returns: the pipe is not waited on
+    finish_saves(home);  // returns: the pipe is not waited on
     EXPECT_EQ(file_text(home + "/CAREER.DAT"), "old career");
 #endif
 }

@@ -55,7 +55,7 @@ public:
             apart.push_back(std::string(path) + " " + std::to_string(error));
         };
     }
-    std::vector<std::string> start() { return dos_finish_saves(home.c_str(), "RECORDS.DAT", "CAREER.DAT"); }
+    std::vector<std::string> start() { return finish_saves(home); }
     // The sum of a career's bytes as the note gives it (FNV-1a, 64 bits).
     static std::string sum_line(const std::string& bytes) {
         uint64_t sum = 0xcbf29ce484222325ull;
@@ -231,7 +231,7 @@ struct ActedNote {
 TEST_F(SaveNoteTest, AWholeNoteFinishesOrUndoesThePairAndKeepsWhatItReplaces) {
     const std::string cut = "the last run was cut off between the game's saves of the records and the career: ";
     const std::string put_back = cut + "the records (RECORDS.DAT) are put back as they were, beside the career as it "
-                                       "was; the records they replace are kept as HOME/kept/RECORDS.DAT";
+                                       "was; the records they replace are kept as HOME/kept/RECORDS.DAT.at-start";
     const std::string career_lines = "records RECORDS.DAT\nold yes\ncareer CAREER.DAT\nfrom CAREER.$$$\n";
     const std::string gone = "the last run was cut off while the game saved the records and the career, and the "
                              "career's temporary file (CAREER.$$$) has been removed since: the career (CAREER.DAT) is "
@@ -239,27 +239,30 @@ TEST_F(SaveNoteTest, AWholeNoteFinishesOrUndoesThePairAndKeepsWhatItReplaces) {
     const std::vector<ActedNote> cases = {
         {"the old records put back (or a crafted old copy put in their place)", "records RECORDS.DAT\nold yes\nend\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
-         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT.at-start", "new records"}},
          put_back},
         {"the old records by the folder's spelling", "records records.dat\nold yes\nend\n",
          {{"records.dat", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
-         {{"records.dat", "old records"}, {"CAREER.DAT", "old career"}, {"kept/records.dat", "new records"}},
+         {{"records.dat", "old records"}, {"CAREER.DAT", "old career"}, {"kept/records.dat.at-start", "new records"}},
          cut + "the records (records.dat) are put back as they were, beside the career as it was; the records they "
-               "replace are kept as HOME/kept/records.dat"},
+               "replace are kept as HOME/kept/records.dat.at-start"},
         {"the records spelt otherwise than the folder spells them", "records Records.Dat\nold yes\nend\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
-         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT.at-start", "new records"}},
          put_back},
         {"records there were none of removed (or the player's removed on a crafted note's word)",
          "records RECORDS.DAT\nold no\nend\n",
          {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "old career"}},
-         {{"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         {{"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT.at-start", "new records"}},
          cut + "the records (RECORDS.DAT), which were not there before, are removed, beside the career as it was; they "
-               "are kept as HOME/kept/RECORDS.DAT"},
-        {"the kept copy replaced by the records it replaces", "records RECORDS.DAT\nold yes\nend\n",
-         {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"kept/RECORDS.DAT", "old records"}},
-         {{"RECORDS.DAT", "old records"}, {"kept/RECORDS.DAT", "new records"}},
-         put_back},
+               "are kept as HOME/kept/RECORDS.DAT.at-start"},
+        {"a copy kept before stays beside the one the start makes", "records RECORDS.DAT\nold yes\nend\n",
+         {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"kept/RECORDS.DAT", "old records"},
+          {"kept/RECORDS.DAT.at-start", "a start's copy"}},
+         {{"RECORDS.DAT", "old records"}, {"kept/RECORDS.DAT", "old records"},
+          {"kept/RECORDS.DAT.at-start", "a start's copy"}, {"kept/RECORDS.DAT.at-start.1", "new records"}},
+         cut + "the records (RECORDS.DAT) are put back as they were, beside the career as it was; the records they "
+               "replace are kept as HOME/kept/RECORDS.DAT.at-start.1"},
         {"none made yet, none before", "records RECORDS.DAT\nold no\nend\n",
          {{"RECORDS.$$$", "new records"}, {"CAREER.DAT", "old career"}},
          {{"RECORDS.$$$", "new records"}, {"CAREER.DAT", "old career"}},
@@ -268,24 +271,24 @@ TEST_F(SaveNoteTest, AWholeNoteFinishesOrUndoesThePairAndKeepsWhatItReplaces) {
          career_lines + sum_line("new career") + "end\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"},
           {"CAREER.$$$", "new career"}},
-         {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "new career"}, {"kept/CAREER.DAT", "old career"}},
+         {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "new career"}, {"kept/CAREER.DAT.at-start", "old career"}},
          "the last run was cut off while the game saved the records and the career: the career's save (CAREER.DAT) is "
-         "finished, so both are the new ones; the career it replaces is kept as HOME/kept/CAREER.DAT"},
+         "finished, so both are the new ones; the career it replaces is kept as HOME/kept/CAREER.DAT.at-start"},
         {"the career's rename made already", career_lines + sum_line("new career") + "end\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "new career"}},
          {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "new career"}},
          ""},
         {"the career's temporary file removed since, the career the old one", career_lines + sum_line("new career") + "end\n",
          {{"RECORDS.DAT", "new records"}, {".jabwell-saving.old", "old records"}, {"CAREER.DAT", "old career"}},
-         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         {{"RECORDS.DAT", "old records"}, {"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT.at-start", "new records"}},
          gone + "the records (RECORDS.DAT) are put back as they were, beside the career as it is; the records they "
-                "replace are kept as HOME/kept/RECORDS.DAT"},
+                "replace are kept as HOME/kept/RECORDS.DAT.at-start"},
         {"the career's temporary file removed since, no records before",
          "records RECORDS.DAT\nold no\ncareer CAREER.DAT\nfrom CAREER.$$$\n" + sum_line("new career") + "end\n",
          {{"RECORDS.DAT", "new records"}, {"CAREER.DAT", "old career"}},
-         {{"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT", "new records"}},
+         {{"CAREER.DAT", "old career"}, {"kept/RECORDS.DAT.at-start", "new records"}},
          gone + "the records (RECORDS.DAT), which were not there before, are removed, beside the career as it is; they "
-                "are kept as HOME/kept/RECORDS.DAT"},
+                "are kept as HOME/kept/RECORDS.DAT.at-start"},
     };
     for (const ActedNote& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,7 +323,8 @@ TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
     static std::string refused_path;
     refused_path = home + "/.jabwell-saving";
     platform_folder_hook = [](const char* call, const char* path) {
-        return std::string(call) == "remove" && path == refused_path ? EPERM : 0;
+        // The sticky bit's rule: neither removed nor renamed.
+        return (std::string(call) == "remove" || std::string(call) == "rename") && path == refused_path ? EPERM : 0;
     };
     const std::string line_start = home + "/.jabwell-saving, a note on the saves that a run cut off while saving "
                                           "leaves, cannot be removed (operation not permitted): nothing it says is "
@@ -445,11 +449,272 @@ TEST_F(SaveNoteTest, ACareerWhoseTemporaryFileWentGivesTheOldPair) {
                                 "career's temporary file (CAREER.$$$) has been removed since: the career (CAREER.DAT) "
                                 "is not the one it saved, so the records (RECORDS.DAT) are put back as they were, "
                                 "beside the career as it is; the records they replace are kept as " + home +
-                                "/kept/RECORDS.DAT"});
-            EXPECT_EQ(file_text(home + "/kept/RECORDS.DAT"), "new records");
+                                "/kept/RECORDS.DAT.at-start"});
+            EXPECT_EQ(file_text(home + "/kept/RECORDS.DAT.at-start"), "new records");
         } else {
             EXPECT_EQ(said, std::vector<std::string>{});
         }
+    }
+}
+
+struct CutOffSave {
+    const char* what;
+    const char* killed_at;   // the save's step the run was killed at
+    bool records_before;     // the folder held records before the run
+    bool cleaner;            // the career's temporary file removed after the kill
+    const char* must_reach;  // a kill point the start's recovery must pass ("" none)
+};
+
+// Every call the start's recovery makes (each folder call before it is made,
+// each file step after it, each of the recovery's own steps) is a kill
+// point: the start killed there, then a start, leaves the records and the
+// career both old or both new, no note behind, and every save that a start
+// replaced or removed kept in kept/. The first row is a bout killed at the
+// career's rename, then a start killed at its rename of CAREER.$$$, then a
+// start.
+TEST_F(SaveNoteTest, AStartKilledAtAnyCallOfItsRecoveryLeavesOneGeneration) {
+    struct Killed {};
+    static int countdown;
+    static std::string reached;  // the kill point of the start
+    const std::vector<CutOffSave> cases = {
+        {"the career's rename to finish", "career renaming", true, false, "rename CAREER.$$$"},
+        {"the records to put back before their rename", "records renaming", true, false, "rename .jabwell-saving.old"},
+        {"the career's temporary file gone: the records there were none of to remove", "career renaming", false, true,
+         "remove RECORDS.DAT"},
+        {"the career's temporary file gone: the records to put back", "career renaming", true, true,
+         "rename .jabwell-saving.old"},
+        {"the career's rename made", "career renamed", true, false, ""},
+    };
+    for (const CutOffSave& c : cases) {
+        bool reached_it = *c.must_reach == 0;
+        int kills = 0;
+        for (int kill = 1;; ++kill) {
+            SCOPED_TRACE(std::string(c.what) + ", the start killed at its call " + std::to_string(kill));
+            fs::remove_all(home);
+            ASSERT_TRUE(make_dir(home));
+            rehold();
+            if (c.records_before) write_text(home + "/RECORDS.DAT", "old records");
+            write_text(home + "/CAREER.DAT", "old career");
+            static const char* run_kill;
+            run_kill = c.killed_at;
+            dos_save_step_hook = [](const char* step) {
+                if (std::string(step) == run_kill) throw Killed{};
+            };
+            try {
+                ASSERT_EQ(save_as("RECORDS.$$$", "RECORDS.DAT", "new records"), 0);
+                save_as("CAREER.$$$", "CAREER.DAT", "new career");
+            } catch (const Killed&) {
+            }
+            dos_save_step_hook = nullptr;
+            dos_close_all();
+            if (c.cleaner) fs::remove(home + "/CAREER.$$$");
+            // What the run left under the pair's names: each a save a start may replace.
+            const std::map<std::string, std::string> left = contents(home);
+
+            countdown = kill;
+            reached.clear();
+            dos_save_step_hook = [](const char* step) {
+                if (--countdown == 0) throw Killed{};
+                (void)step;
+            };
+            platform_folder_hook = [](const char* call, const char* path) {
+                if (--countdown == 0) {
+                    reached = std::string(call) + " " + fs::path(path).filename().string();
+                    throw Killed{};
+                }
+                return 0;
+            };
+            platform_file_step_hook = [](const char*, std::FILE* open) {
+                if (--countdown != 0) return;
+                if (open) std::fclose(open);  // as the killed run's end would
+                throw Killed{};
+            };
+            bool whole = false;
+            try {
+                start();
+                whole = true;
+            } catch (const Killed&) {
+                ++kills;
+            }
+            dos_save_step_hook = nullptr;
+            platform_folder_hook = nullptr;
+            platform_file_step_hook = nullptr;
+            if (reached == c.must_reach) reached_it = true;
+            const std::vector<std::string> said = start();
+
+            const std::string records = fs::exists(home + "/RECORDS.DAT") ? file_text(home + "/RECORDS.DAT") : "none";
+            const std::string career = file_text(home + "/CAREER.DAT");
+            const std::string old_records = c.records_before ? "old records" : "none";
+            EXPECT_TRUE((records == old_records && career == "old career") ||
+                        (records == "new records" && career == "new career"))
+                << records << " / " << career << " " << testing::PrintToString(said);
+            EXPECT_FALSE(fs::exists(home + "/.jabwell-saving"));
+            EXPECT_FALSE(fs::exists(home + "/.jabwell-saving.taken"));
+            EXPECT_LE(said.size(), 1u) << testing::PrintToString(said);
+            // Each save of the pair the run left that is no longer in place is in kept/.
+            std::vector<std::string> kept;
+            if (fs::is_directory(home + "/kept"))
+                for (const auto& e : fs::directory_iterator(home + "/kept")) kept.push_back(file_text(e.path().string()));
+            for (const char* name : {"RECORDS.DAT", "CAREER.DAT"}) {
+                const auto was = left.find(name);
+                if (was == left.end() || (fs::exists(home + "/" + name) && file_text(home + "/" + name) == was->second))
+                    continue;
+                EXPECT_NE(std::find(kept.begin(), kept.end(), was->second), kept.end())
+                    << name << " (" << was->second << ") is not kept: " << testing::PrintToString(kept);
+            }
+            if (whole) break;
+        }
+        EXPECT_GE(kills, 3) << c.what;
+        EXPECT_TRUE(reached_it) << c.what << ": no kill at " << c.must_reach;
+    }
+}
+
+// A note under the name a start gives the note it takes is trusted no more
+// than the note: one not whole, not a plain file or naming other files is
+// set aside and said, nothing else moving; a whole one is acted on as a
+// note is, the save it costs kept first.
+TEST_F(SaveNoteTest, ANoteInTheTakenStateIsCheckedAsANoteIs) {
+    const struct {
+        const char* what;
+        std::string text;  // "" a link to a note outside
+        std::string reason;
+    } refused[] = {
+        {"records outside", "records ../outside/victim.txt\nold no\nend\n",
+         "names \"../outside/victim.txt\" where it names the records, RECORDS.DAT"},
+        {"Windows' line ends", "records RECORDS.DAT\r\nold no\r\nend\r\n", "is not in the form Jabwell writes"},
+        {"cut off", "records RECORDS.DAT\nold no\n",
+         "is not whole (it lacks its last line, as a note cut off while it was written, or one an older Jabwell left, "
+         "does)"},
+#ifndef _WIN32
+        {"a link to a note outside", "", "is a link, not a note"},
+#endif
+    };
+    const std::string taken = home + "/.jabwell-saving.taken";
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        ASSERT_TRUE(make_dir(home));
+        rehold();
+        write_text(home + "/RECORDS.DAT", "new records");
+        write_text(home + "/CAREER.DAT", "old career");
+        if (c.text.empty()) {
+            write_text(outside + "/note", "records RECORDS.DAT\nold no\nend\n");
+            fs::create_symlink("../outside/note", taken);
+        } else {
+            write_text(taken, c.text);
+        }
+        const std::map<std::string, std::string> out_before = contents(outside);
+        const std::vector<std::string> said = start();
+        ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        EXPECT_EQ(said[0].rfind(taken + ", a note on the saves that a start took to act on and was cut off with, " +
+                                    c.reason + ": nothing it says is done; it is kept as " + home +
+                                    "/kept/.jabwell-saving.taken;",
+                                0),
+                  0u) << said[0];
+        EXPECT_EQ(contents(outside), out_before);
+        EXPECT_EQ(file_text(home + "/RECORDS.DAT"), "new records");
+        EXPECT_EQ(file_text(home + "/CAREER.DAT"), "old career");
+        EXPECT_FALSE(fs::exists(taken));
+    }
+
+    // Whole: the records it says were not there before are removed, kept first.
+    fs::remove_all(home);
+    ASSERT_TRUE(make_dir(home));
+    rehold();
+    write_text(home + "/RECORDS.DAT", "the player's records");
+    write_text(taken, "records RECORDS.DAT\nold no\nend\n");
+    const std::vector<std::string> said = start();
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+    EXPECT_NE(said[0].find("they are kept as " + home + "/kept/RECORDS.DAT.at-start"), std::string::npos) << said[0];
+    EXPECT_EQ(file_text(home + "/kept/RECORDS.DAT.at-start"), "the player's records");
+    EXPECT_FALSE(fs::exists(taken));
+    EXPECT_EQ(start(), std::vector<std::string>{});
+}
+
+// No copy in kept/ is replaced: the copy a start's act on a crafted note
+// makes of the player's records outlasts the bouts after it (whose own
+// copies are bounded, never its), and a second refused note set aside with
+// its old copy goes beside the first's, each line naming the copy made.
+TEST_F(SaveNoteTest, NoCopyInKeptIsEverReplaced) {
+    // A crafted note whose old copy is valid: the player's records are put away.
+    write_text(home + "/RECORDS.DAT", "the player's records");
+    write_text(home + "/.jabwell-saving.old", "crafted records");
+    note("records RECORDS.DAT\nold yes\nend\n");
+    std::vector<std::string> said = start();
+    ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+    EXPECT_NE(said[0].find("the records they replace are kept as " + home + "/kept/RECORDS.DAT.at-start"),
+              std::string::npos) << said[0];
+    for (const char* bytes : {"bout 1", "bout 2", "bout 3", "bout 4", "bout 5"})
+        ASSERT_EQ(save_as("RECORDS.$$$", "RECORDS.DAT", bytes), 0);
+    dos_save_pair_close();
+    EXPECT_EQ(file_text(home + "/kept/RECORDS.DAT.at-start"), "the player's records");
+    const std::map<std::string, std::string> kept = contents(home + "/kept");
+    EXPECT_EQ(kept, (std::map<std::string, std::string>{{"RECORDS.DAT.2", "bout 2"},
+                                                         {"RECORDS.DAT.3", "bout 3"},
+                                                         {"RECORDS.DAT.4", "bout 4"},
+                                                         {"RECORDS.DAT.at-start", "the player's records"}}));
+
+    // Two refused notes, one after the other: the second's set-asides go beside the first's.
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"records RECORDS.DAT\nold yes\nend", "the old records of the first note"},
+        {"records RECORDS.DAT\r\nold yes\r\nend\r\n", "the old records of the second note"},
+    };
+    for (size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused[i].first);
+        note(refused[i].first);
+        write_text(home + "/.jabwell-saving.old", refused[i].second);
+        said = start();
+        ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        const std::string number = i == 0 ? "" : "." + std::to_string(i);
+        EXPECT_NE(said[0].find("it is kept as " + home + "/kept/.jabwell-saving" + number + ", with " + home +
+                               "/kept/.jabwell-saving.old" + number + ";"),
+                  std::string::npos) << said[0];
+    }
+    EXPECT_EQ(file_text(home + "/kept/.jabwell-saving.old"), "the old records of the first note");
+    EXPECT_EQ(file_text(home + "/kept/.jabwell-saving.old.1"), "the old records of the second note");
+    EXPECT_EQ(file_text(home + "/kept/.jabwell-saving"), "records RECORDS.DAT\nold yes\nend");
+    EXPECT_EQ(file_text(home + "/kept/RECORDS.DAT.at-start"), "the player's records");
+}
+
+// Each copy claims its name in the one call that makes it: a name taken
+// between the look at kept/ and the rename (a file, a folder, a link) is
+// left as it is, and the copy goes under the next.
+TEST_F(SaveNoteTest, AKeptNameTakenAtTheCallIsLeftAndTheNextIsUsed) {
+    static std::string at, kept;
+    static int kind;
+    for (kind = 0; kind < 3; ++kind) {
+#ifdef _WIN32
+        if (kind == 2) continue;  // symbolic links need rights on Windows
+#endif
+        SCOPED_TRACE(kind);
+        fs::remove_all(home);
+        ASSERT_TRUE(make_dir(home + "/kept"));
+        rehold();
+        write_text(home + "/RECORDS.DAT", "the player's records");
+        write_text(home + "/.jabwell-saving", "not a note");
+        kept = home + "/kept";
+        at = home + "/.jabwell-saving";
+        // Before the set-aside's rename, another takes kept/.jabwell-saving.
+        platform_folder_hook = [](const char* call, const char* path) {
+            if (std::string(call) != "rename" || path != at) return 0;
+            at.clear();
+            if (kind == 0) write_text(kept + "/.jabwell-saving", "another's file");
+            else if (kind == 1) make_dir(kept + "/.jabwell-saving");
+            else fs::create_symlink("../RECORDS.DAT", kept + "/.jabwell-saving");
+            return 0;
+        };
+        const std::vector<std::string> said = start();
+        platform_folder_hook = nullptr;
+        ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        EXPECT_NE(said[0].find("it is kept as " + kept + "/.jabwell-saving.1;"), std::string::npos) << said[0];
+        EXPECT_EQ(file_text(kept + "/.jabwell-saving.1"), "not a note");
+        const fs::file_status there = fs::symlink_status(kept + "/.jabwell-saving");
+        EXPECT_EQ(there.type(), kind == 0 ? fs::file_type::regular : kind == 1 ? fs::file_type::directory
+                                                                                : fs::file_type::symlink);
+        if (kind == 0) {
+            EXPECT_EQ(file_text(kept + "/.jabwell-saving"), "another's file");
+        }
+        EXPECT_EQ(file_text(home + "/RECORDS.DAT"), "the player's records");
     }
 }
 
@@ -470,7 +735,8 @@ TEST_F(SaveNoteTest, AKeptSwappedForALinkAtTheCallLeadsNothingOut) {
     } cases[] = {
         {"the bout's copy of the career it replaces", "kept/CAREER.DAT.tmp", true, "CAREER.DAT", "old career",
          [](SaveNoteTest&) { EXPECT_EQ(save_as("CAREER.$$$", "CAREER.DAT", "new career"), 0); }},
-        {"the start's copy of the records a note removes", "kept/RECORDS.DAT.tmp", true, "RECORDS.DAT", "new records",
+        {"the start's copy of the records a note removes", "kept/RECORDS.DAT.at-start.tmp", true, "RECORDS.DAT.at-start",
+         "new records",
          [](SaveNoteTest& t) {
              t.note("records RECORDS.DAT\nold no\nend\n");
              EXPECT_EQ(t.start().size(), 1u);
@@ -543,7 +809,7 @@ TEST_F(SaveNoteTest, AFolderInTheNotesWayIsSaidAndSetAside) {
         EXPECT_EQ(start(), std::vector<std::string>{"the last run was cut off between the game's saves of the records "
                                                     "and the career: the records (RECORDS.DAT) are put back as they "
                                                     "were, beside the career as it was; the records they replace are "
-                                                    "kept as " + home + "/kept/RECORDS.DAT"});
+                                                    "kept as " + home + "/kept/RECORDS.DAT.at-start"});
         EXPECT_EQ(file_text(home + "/RECORDS.DAT"), "old records");
     }
 

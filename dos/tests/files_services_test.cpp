@@ -859,11 +859,12 @@ TEST_F(FilesTest, RenameReplacesTheTargetInTheSaveFolder) {
 }
 
 // A save the game replaces, by a rename over it or a create in its place, is
-// kept in the folder "kept" beside it, which no DOS name reaches: the last
-// sound copy as its name, one shorter than what replaces it (a save the game
-// read short) as NAME.damaged, apart, and told. A save renamed over by the
-// same bytes, a save's own temporary file and a shadow frame's rename keep
-// nothing: the copy kept before stays.
+// kept in the folder "kept" beside it, which no DOS name reaches, each copy
+// under a name of its own (NAME, NAME.1, ...: none replaced), the last three
+// of them kept; one shorter than what replaces it (a save the game read
+// short) as NAME.damaged, apart, never removed, and told with the last sound
+// copy. A save renamed over by the same bytes, a save's own temporary file
+// and a shadow frame's rename keep nothing: the copy kept before stays.
 TEST_F(FilesTest, AReplacedSaveIsKeptBesideTheSaveFolder) {
     struct Told {
         std::string name, kept, sound;
@@ -894,17 +895,18 @@ TEST_F(FilesTest, AReplacedSaveIsKeptBesideTheSaveFolder) {
     EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "first");
     EXPECT_EQ(file_text(save + "/CAREER.DAT"), "sound");
     EXPECT_FALSE(std::filesystem::exists(save + "/CAREER.$$$"));
-    replace_with("other");  // a save of the same size with other bytes is kept
-    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "sound");
+    replace_with("other");  // a save of the same size with other bytes is kept, beside the first
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "first");
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT.1"), "sound");
     write_text(save + "/CAREER.DAT", "cut");  // a save cut short
     replace_with("whole");
-    EXPECT_EQ(listing(kept), (std::vector<std::string>{"CAREER.DAT", "CAREER.DAT.damaged"}));
-    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "sound");  // the last sound copy stays
+    EXPECT_EQ(listing(kept), (std::vector<std::string>{"CAREER.DAT", "CAREER.DAT.1", "CAREER.DAT.damaged"}));
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT.1"), "sound");  // the last sound copy stays
     EXPECT_EQ(file_text(kept + "/CAREER.DAT.damaged"), "cut");
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].name, "CAREER.DAT");
     EXPECT_EQ(told[0].kept, kept + "/CAREER.DAT.damaged");
-    EXPECT_EQ(told[0].sound, kept + "/CAREER.DAT");
+    EXPECT_EQ(told[0].sound, kept + "/CAREER.DAT.1");
     EXPECT_EQ(told[0].old_size, 3);
     EXPECT_EQ(told[0].new_size, 5);
 
@@ -916,15 +918,31 @@ TEST_F(FilesTest, AReplacedSaveIsKeptBesideTheSaveFolder) {
         ASSERT_GE(h, 0) << name;
         EXPECT_EQ(close(h), 1);
     }
-    EXPECT_EQ(listing(kept), (std::vector<std::string>{"CAREER.DAT", "CAREER.DAT.damaged", "OPTS.DAT"}));
+    EXPECT_EQ(listing(kept),
+              (std::vector<std::string>{"CAREER.DAT", "CAREER.DAT.1", "CAREER.DAT.damaged", "OPTS.DAT"}));
     EXPECT_EQ(file_text(kept + "/OPTS.DAT"), "opts");
 
     // A shadow frame replaces nothing, so keeps nothing.
     cpu_shadow_run = 1;
     replace_with("shadow");
     cpu_shadow_run = 0;
-    EXPECT_EQ(file_text(kept + "/CAREER.DAT"), "sound");
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT.1"), "sound");
     EXPECT_EQ(told.size(), 1u);
+
+    // The last three of the game's copies stay; the damaged copy, a second
+    // damaged one and a copy of another's naming (a start's) are never removed.
+    write_text(kept + "/CAREER.DAT.at-start", "a start's copy");
+    write_text(save + "/CAREER.DAT", "cut");
+    replace_with("third");  // the short one again: beside the first, never over it
+    for (const char* bytes : {"v4", "v5", "v6"}) replace_with(bytes);
+    EXPECT_EQ(listing(kept), (std::vector<std::string>{"CAREER.DAT.2", "CAREER.DAT.3", "CAREER.DAT.4", "CAREER.DAT.at-start",
+                                                       "CAREER.DAT.damaged", "CAREER.DAT.damaged.1", "OPTS.DAT"}));
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT.damaged"), "cut");
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT.damaged.1"), "cut");
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT.2"), "third");
+    EXPECT_EQ(file_text(kept + "/CAREER.DAT.4"), "v5");
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].kept, kept + "/CAREER.DAT.damaged.1");
 }
 
 // A replaced save whose copy cannot be kept ("kept" a file, no room for the
@@ -1037,7 +1055,7 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
         dos_save_step_hook = nullptr;
         platform_file_step_hook = nullptr;
         dos_close_all();
-        const std::vector<std::string> said = dos_finish_saves(save.c_str(), "RECORDS.DAT", "CAREER.DAT");  // the next start
+        const std::vector<std::string> said = finish_saves(save);  // the next start
         const std::string records = file_text(save + "/RECORDS.DAT"), career = file_text(save + "/CAREER.DAT");
         EXPECT_TRUE((records == "old records" && career == "old career") ||
                     (records == "new records" && career == "new career"))
@@ -1062,7 +1080,7 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
     countdown = 1000;
     save_as("RECORDS.$$$", "RECORDS.DAT", "new records");
     call(0x4C, 0);
-    EXPECT_EQ(dos_finish_saves(save.c_str(), "RECORDS.DAT", "CAREER.DAT"), std::vector<std::string>{});
+    EXPECT_EQ(finish_saves(save), std::vector<std::string>{});
     EXPECT_EQ(file_text(save + "/RECORDS.DAT"), "new records");
 }
 

@@ -1314,10 +1314,10 @@ TEST_F(HostProcess, ARunKilledBetweenTheTwoSavesLeavesTheOldPair) {
     r = run(game(), bin + "/jabwell");
     EXPECT_EQ(r.err, "jabwell: the last run was cut off between the game's saves of the records and the career: the "
                      "records (RECORDS.DAT) are put back as they were, beside the career as it was; the records they "
-                     "replace are kept as " + bin + "/save/kept/RECORDS.DAT\n" +
+                     "replace are kept as " + bin + "/save/kept/RECORDS.DAT.at-start\n" +
                          frames_ended(1));
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the old records");
-    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "kept" / "RECORDS.DAT"), 100u);
+    EXPECT_EQ(fs::file_size(work / "bin" / "save" / "kept" / "RECORDS.DAT.at-start"), 100u);
     EXPECT_EQ(read_file(work / "bin" / "save" / "ECAREER.DAT"), "the old career");
     EXPECT_FALSE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
 }
@@ -1383,7 +1383,7 @@ TEST_F(HostProcess, WithoutLocksASecondStartLeavesTheFirstsSaveAlone) {
                          " on this host, which is gone (a run cut off): this one takes the folder over\n"
                          "jabwell: the last run was cut off between the game's saves of the records and the career: the "
                          "records (RECORDS.DAT) are put back as they were, beside the career as it was; the records "
-                         "they replace are kept as " + save + "/kept/RECORDS.DAT\n" +
+                         "they replace are kept as " + save + "/kept/RECORDS.DAT.at-start\n" +
                          frames_ended(1));
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the old records");
     EXPECT_EQ(read_file(work / "bin" / "save" / "ECAREER.DAT"), "the old career");
@@ -1443,8 +1443,11 @@ TEST_F(HostProcess, ASaveLinkTurnedDuringTheRunLeadsNothingIntoTheOtherFolder) {
         EXPECT_EQ(fs::file_size(a + "/RECORDS.DAT"), 100u);
         EXPECT_EQ(fs::file_size(a + "/ECAREER.DAT"), 100u);
         EXPECT_FALSE(fs::exists(a + "/.jabwell-saving"));
-        if (c.act) {
-            EXPECT_TRUE(fs::exists(a + "/kept/RECORDS.DAT"));
+        if (c.act) {  // the records the start replaced, kept in A
+            bool kept = false;
+            for (const auto& entry : fs::directory_iterator(a + "/kept"))
+                kept = kept || read_file(entry.path()) == a + "'s new records";
+            EXPECT_TRUE(kept);
         }
         EXPECT_FALSE(fs::exists(a + "/.jabwell-lock")) << "let go at the end";
         ::close(other);
@@ -1493,12 +1496,12 @@ TEST_F(HostProcess, ANoteInTheFloppiesFilesIsOutsideInput) {
     }
 }
 
-// A folder in the note's way that the start cannot move (kept/ holds one
-// of that name already): said at start with what it costs, and not again
-// when the records are saved alone.
+// A folder in the note's way that the start cannot move (kept/ is a file):
+// said at start with what it costs, and not again when the records are
+// saved alone.
 TEST_F(HostProcess, AFolderInTheWayOfTheNoteIsSaidOnce) {
     fs::create_directories(work / "bin" / "save" / ".jabwell-saving");
-    fs::create_directories(work / "bin" / "save" / "kept" / ".jabwell-saving" / "held");
+    std::ofstream(work / "bin" / "save" / "kept") << "a file of the player's";
     fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
     const std::string bin = (work / "bin").string();
     std::ofstream(work / "bin" / "save" / "RECORDS.DAT") << "the old records";
@@ -1506,8 +1509,7 @@ TEST_F(HostProcess, AFolderInTheWayOfTheNoteIsSaidOnce) {
     Outcome r = run(game(), bin + "/jabwell");
     EXPECT_NE(r.code, 0);
     const std::string line = "jabwell: " + bin + "/save/.jabwell-saving is a folder where Jabwell keeps its note on "
-                             "the saves, and it stays where it is (" + bin + "/save/kept cannot take it: directory not "
-                             "empty): while it is there, the game saves the records (RECORDS.DAT) and the career "
+                             "the saves, and it stays where it is (" + bin + "/save/kept is a file): while it is there, the game saves the records (RECORDS.DAT) and the career "
                              "(ECAREER.DAT) one after the other, and a run cut off between them leaves the new records "
                              "beside the old career\n";
     EXPECT_EQ(r.err.substr(0, line.size()), line);
@@ -1544,8 +1546,8 @@ TEST_F(HostProcess, ACraftedNoteCostsThePlayerNoSave) {
         env = "JABWELL_FAST=1 JABWELL_FRAMES=1";
         Outcome r = run("game");
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(std::string("kept as game/kept/") + c.name + "\n"), std::string::npos) << r.err;
-        EXPECT_EQ(read_file(work / "game" / "kept" / c.name),
+        EXPECT_NE(r.err.find(std::string("kept as game/kept/") + c.name + ".at-start\n"), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(work / "game" / "kept" / (std::string(c.name) + ".at-start")),
                   std::string(c.name) == "RECORDS.DAT" ? "the player's records" : "the player's career");
         EXPECT_FALSE(fs::exists(work / "game" / ".jabwell-saving"));
     }

@@ -74,7 +74,7 @@ struct Kind {
 };
 
 // Every kind of entry under a name is told apart without following it, is
-// never made over, and only a regular file is read, a pipe without waiting.
+// never made nor renamed over by the calls that never replace, and only a regular file is read, a pipe without waiting.
 TEST_F(FolderTest, AnEntryIsToldByItsKindAndNothingIsMadeOverIt) {
     const std::vector<Kind> kinds = {
         {"a plain file", [](const fs::path& h, const fs::path&) { put(h / "entry", "text"); }, 0, 0},
@@ -108,6 +108,20 @@ TEST_F(FolderTest, AnEntryIsToldByItsKindAndNothingIsMadeOverIt) {
         std::FILE* in = platform_folder_open_read(folder, "entry");
         EXPECT_EQ(in != nullptr, k.read == 0);
         if (in) std::fclose(in);
+
+        // A rename that never replaces: what is there stays, and the file moved stays where it was.
+        put(home / "moved", "moved");
+        errno = 0;
+        const bool moved = platform_folder_rename_new(folder, "moved", folder, "entry");
+        EXPECT_EQ(moved, k.plain == ENOENT);
+        if (moved) {
+            EXPECT_EQ(text_of(home / "entry"), "moved");
+            fs::remove(home / "entry");
+        } else {
+            EXPECT_EQ(errno, EEXIST);
+            EXPECT_EQ(text_of(home / "moved"), "moved");
+        }
+        fs::remove(home / "moved");
 
         errno = 0;
         const bool made = create(folder, "entry", "written");
