@@ -160,10 +160,6 @@ int last_error_errno() {
     }
 }
 
-}  // namespace platform_windows
-
-namespace {
-
 // What the path is when an open of it failed: a folder (which CreateFile
 // opens for no file access) is EISDIR, else the open's own error.
 int failed_open_errno(const std::wstring& wide) {
@@ -172,7 +168,7 @@ int failed_open_errno(const std::wstring& wide) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR : error;
 }
 
-}  // namespace
+}  // namespace platform_windows
 
 std::FILE* platform_windows::reading_stream(HANDLE handle, const char* mode, bool links) {
     BY_HANDLE_FILE_INFORMATION info;

@@ -253,7 +253,7 @@ std::FILE* platform_folder_open_write(const PlatformFolder& folder, const char* 
                            make ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        errno = last_error_errno();
+        errno = failed_open_errno(full);  // a folder is EISDIR, as on POSIX
         return nullptr;
     }
     int error = lies_in(h, folder) ? kind_error(h) : ELOOP;

@@ -58,7 +58,13 @@ protected:
         platform_folder_close(&held);
     }
 
-    // The folder the layer writes in opened again, after a test made it anew.
+    // The folder the layer writes in let go of, before a test removes it
+    // (a folder held on Windows cannot be), and opened again after it made
+    // it anew.
+    void let_go() {
+        platform_folder_close(&held);
+        layer.held_folder = nullptr;
+    }
     void rehold() {
         platform_folder_close(&held);
         if (platform_folder_open(layer.save_folder ? layer.save_folder : game.c_str(), &held, true))
@@ -70,11 +76,13 @@ protected:
     // A start's recovery in the folder at `path`, opened as the start opens it.
     static std::vector<std::string> finish_saves(const std::string& path, const char* records = "RECORDS.DAT",
                                                  const char* career = "CAREER.DAT") {
-        PlatformFolder folder;
-        if (!platform_folder_open(path.c_str(), &folder, true)) return {};
-        std::vector<std::string> lines = dos_finish_saves(folder, records, career);
-        platform_folder_close(&folder);
-        return lines;
+        // Let go of however the start ends: a test's kill unwinds through here.
+        struct Opened {
+            PlatformFolder folder;
+            ~Opened() { platform_folder_close(&folder); }
+        } opened;
+        if (!platform_folder_open(path.c_str(), &opened.folder, true)) return {};
+        return dos_finish_saves(opened.folder, records, career);
     }
     static bool make_dir(const std::string& path) {
         std::error_code error;

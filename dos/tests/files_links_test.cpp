@@ -177,6 +177,7 @@ TEST_P(FilesLinksTest, NothingIsWrittenOrReadThroughALinkLeadingOut) {
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.what);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
         rehold();
@@ -228,6 +229,7 @@ TEST_P(FilesLinksTest, ASaveThatCannotBeUsedIsToldByItsPathAndReason) {
     chmod(tmp.path.c_str(), 0755);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
         rehold();
@@ -321,6 +323,7 @@ TEST_P(FilesLinksTest, AReadRefusesWhatIsNoFileOfTheFolderInItsOpen) {
     for (const bool through_link : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (through_link ? ", the folder reached by a link" : ""));
+            let_go();
             fs::remove_all(home);
             ASSERT_TRUE(make_dir(home));
             rehold();
@@ -405,6 +408,7 @@ TEST_P(FilesLinksTest, EveryRefusedOpenOfASaveIsToldOnceWithItsError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
         rehold();
@@ -507,6 +511,7 @@ TEST_P(FilesLinksTest, AFolderPathTurnedDuringPlayLeadsNoSaveElsewhere) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string held_at = home + "-A", other = home + "-B";
+        let_go();
         fs::remove_all(home);
         fs::remove_all(held_at);
         fs::remove_all(other);

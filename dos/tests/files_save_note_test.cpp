@@ -184,6 +184,7 @@ TEST_F(SaveNoteTest, ANoteThatIsNotWholeOrNamesOtherFilesIsSetAsideAndSaidOnce) 
 #ifdef _WIN32
         if (c.links) continue;  // symbolic links need rights on Windows
 #endif
+        let_go();
         fs::remove_all(home);
         fs::remove_all(outside);
         ASSERT_TRUE(make_dir(home));
@@ -292,6 +293,7 @@ TEST_F(SaveNoteTest, AWholeNoteFinishesOrUndoesThePairAndKeepsWhatItReplaces) {
     };
     for (const ActedNote& c : cases) {
         SCOPED_TRACE(c.what);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
         rehold();
@@ -336,6 +338,7 @@ TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
                                                 sum_line("new career") + "end\n"};
     for (const std::string& text : notes) {
         SCOPED_TRACE(text);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
         rehold();
@@ -354,6 +357,7 @@ TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
 
 #ifdef _WIN32
     // A read-only note, which Windows does not remove.
+    let_go();
     fs::remove_all(home);
     ASSERT_TRUE(make_dir(home));
     rehold();
@@ -372,6 +376,7 @@ TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
     // keeps this user from removing (root passes it, so the start is made as
     // a user of no rights, in a process of its own).
     if (geteuid() != 0) GTEST_SKIP() << "a start as another user needs root";
+    let_go();
     fs::remove_all(home);
     ASSERT_TRUE(make_dir(home));
     rehold();
@@ -417,6 +422,7 @@ TEST_F(SaveNoteTest, ACareerWhoseTemporaryFileWentGivesTheOldPair) {
     static const char* kill_at;
     for (const char* at : {"career renaming", "career renamed"}) {
         SCOPED_TRACE(at);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
         rehold();
@@ -490,6 +496,7 @@ TEST_F(SaveNoteTest, AStartKilledAtAnyCallOfItsRecoveryLeavesOneGeneration) {
         int kills = 0;
         for (int kill = 1;; ++kill) {
             SCOPED_TRACE(std::string(c.what) + ", the start killed at its call " + std::to_string(kill));
+            let_go();
             fs::remove_all(home);
             ASSERT_TRUE(make_dir(home));
             rehold();
@@ -592,6 +599,7 @@ TEST_F(SaveNoteTest, ANoteInTheTakenStateIsCheckedAsANoteIs) {
     const std::string taken = home + "/.jabwell-saving.taken";
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
         rehold();
@@ -618,6 +626,7 @@ TEST_F(SaveNoteTest, ANoteInTheTakenStateIsCheckedAsANoteIs) {
     }
 
     // Whole: the records it says were not there before are removed, kept first.
+    let_go();
     fs::remove_all(home);
     ASSERT_TRUE(make_dir(home));
     rehold();
@@ -687,6 +696,7 @@ TEST_F(SaveNoteTest, AKeptNameTakenAtTheCallIsLeftAndTheNextIsUsed) {
         if (kind == 2) continue;  // symbolic links need rights on Windows
 #endif
         SCOPED_TRACE(kind);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home + "/kept"));
         rehold();
@@ -749,6 +759,7 @@ TEST_F(SaveNoteTest, AKeptSwappedForALinkAtTheCallLeadsNothingOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        let_go();
         fs::remove_all(home);
         fs::remove_all(outside);
         ASSERT_TRUE(make_dir(home + "/kept"));
@@ -780,6 +791,7 @@ TEST_F(SaveNoteTest, AKeptSwappedForALinkAtTheCallLeadsNothingOut) {
 TEST_F(SaveNoteTest, AFolderInTheNotesWayIsSaidAndSetAside) {
     for (const char* name : {".jabwell-saving", ".jabwell-saving.old", ".jabwell-saving.tmp", ".jabwell-saving.old.tmp"}) {
         SCOPED_TRACE(name);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
         rehold();
@@ -814,6 +826,7 @@ TEST_F(SaveNoteTest, AFolderInTheNotesWayIsSaidAndSetAside) {
     }
 
     // kept/ a file: the folder stays, said at start; the run's saves say it no more.
+    let_go();
     fs::remove_all(home);
     ASSERT_TRUE(make_dir(home + "/.jabwell-saving.old"));
     rehold();

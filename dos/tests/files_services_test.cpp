@@ -964,6 +964,7 @@ TEST_F(FilesTest, AReplacedSaveWhoseCopyCannotBeKeptIsTold) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        let_go();
         std::filesystem::remove_all(save);
         ASSERT_TRUE(make_dir(save));
         rehold();
@@ -1025,6 +1026,7 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
     int kills = 0;
     for (int kill = 1;; ++kill) {
         SCOPED_TRACE("killed at step " + std::to_string(kill));
+        let_go();
         std::filesystem::remove_all(save);
         ASSERT_TRUE(make_dir(save));
         rehold();
@@ -1071,6 +1073,7 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
     EXPECT_EQ(killed_after, (std::set<std::string>{"written", "file flushed", "renamed", "folder flushed"}));
 
     // Records saved alone by a run that then ends are kept.
+    let_go();
     std::filesystem::remove_all(save);
     ASSERT_TRUE(make_dir(save));
     rehold();
