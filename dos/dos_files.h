@@ -211,8 +211,9 @@ std::string dos_read_save_note(const std::string& text, const char* records, con
 // aside (or found in the way and left), else none.
 std::vector<std::string> dos_finish_saves(const PlatformFolder& folder, const char* records, const char* career);
 // Moves the entry `name` of the opened folder (a file, a link itself, a
-// folder) into its kept/, made when missing and never a link, where it
-// replaces a file of that name: the place the player finds what a cut-off
+// folder) into its kept/, made when missing and never a link, under the
+// next free name of its own (`name`, `name`.1, ...; nothing there is ever
+// replaced, nor removed later): the place the player finds what a cut-off
 // run left. Both folders are held from their open to the move, so a kept/
 // swapped for a link meanwhile leads nothing out. *kept_as: its new path.
 // false with errno (ELOOP: kept is a link, which gets nothing; ENOTDIR:

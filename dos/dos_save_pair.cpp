@@ -355,10 +355,12 @@ void act_on(Recovery& r, bool taken, const DosSaveNote& note, NoteAsks asks, boo
     platform_folder_sync(home);
     if (made) {
         // A start cut off after what the note asks: it is done.
-        r.lines.push_back("the last start was cut off as it finished what a run cut off while saving left: that is "
-                          "done now, so the records (" + records_name + ") and the career (" +
+        r.lines.push_back(platform_folder_path_of(home, TAKEN) +
+                          ", a note on the saves that a start took to act on and was cut off with, asks nothing that "
+                          "is not done already: it is removed, and the records (" + records_name +
+                          ") and the career (" +
                           (note.career.empty() ? std::string(r.career ? r.career : "") : career_name) +
-                          ") are from one save");
+                          ") stay as they are");
         return drop_taken(home);
     }
     const char* const verb = asks == NoteAsks::FINISH_CAREER ? "finish the career's save"
@@ -495,15 +497,23 @@ void folders_in_way(Recovery& r, const NoteName (&names)[N], const std::string& 
         std::string kept_as;
         if (dos_set_aside(r.home, n.name, &kept_as)) {
             lines.push_back(path + " is a folder where Jabwell keeps " + n.holds + ": it is kept as " + kept_as +
-                              ", so that the game saves the records and the career as one again");
+                            (std::strcmp(n.name, TAKEN) == 0
+                                 ? ", so that a note on the saves can be acted on again"
+                                 : ", so that the game saves the records and the career as one again"));
             continue;
         }
         const std::string stays = stays_text(r.home, errno);
+        if (std::strcmp(n.name, TAKEN) == 0) {
+            lines.push_back(path + " is a folder where Jabwell keeps " + n.holds + ", and " + stays +
+                            ": while it is there, a note on the saves that a run cut off while saving leaves is not "
+                            "acted on");
+            continue;
+        }
         said_in_way.push_back(path);
         lines.push_back(path + " is a folder where Jabwell keeps " + n.holds + ", and " + stays +
-                          ": while it is there, the game saves" + pair +
-                          " one after the other, and a run cut off between them leaves the new records beside the "
-                          "old career");
+                        ": while it is there, the game saves" + pair +
+                        " one after the other, and a run cut off between them leaves the new records beside the "
+                        "old career");
     }
 }
 

@@ -1,7 +1,8 @@
 // The save note on bytes from the fuzzer, as a start finds it in the folder
 // the game writes into: read by each program's names of its saves, then
 // acted on in a scratch folder beside another that stands for the rest of
-// the player's disk. Any result is fine; a crash, an out-of-bounds access, a
+// the player's disk, once under the note's name and once under the name a
+// start gives the note it takes. Any result is fine; a crash, an out-of-bounds access, a
 // note passed whole that is not one Jabwell writes naming the program's own
 // saves, or anything outside the folder touched, a file of the folder moved
 // or removed that no note of Jabwell's would name, or a save removed or
@@ -72,46 +73,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_read(text, "ERECORDS.DAT", "ECAREER.DAT");
     check_read(text, "", "");
 
-    // Acted on: the folder holds the pair, the career's temporary file and
-    // the old records' copy; the rest of the disk, one file beside it.
-    const fs::path root = fuzz_scratch_folder(), home = root / "home", outside = root / "outside";
-    std::error_code error;
-    fs::remove_all(home, error);
-    fs::create_directories(home, error);
-    fs::create_directories(outside, error);
-    const char* const files[][2] = {{"RECORDS.DAT", "records"}, {"CAREER.DAT", "career"},
-                                    {"CAREER.$$$", "new career"}, {".jabwell-saving.old", "old records"}};
-    for (const auto& f : files)
-        fuzz_write_scratch(("home/" + std::string(f[0])).c_str(), reinterpret_cast<const uint8_t*>(f[1]), std::strlen(f[1]));
-    fuzz_write_scratch("outside/victim.txt", reinterpret_cast<const uint8_t*>("victim"), 6);
-    fuzz_write_scratch("home/.jabwell-saving", data, size);
-    PlatformFolder opened;
-    if (platform_folder_open(home.string().c_str(), &opened, true)) {
-        dos_finish_saves(opened, "RECORDS.DAT", "CAREER.DAT");
-        platform_folder_close(&opened);
-    }
+    // The same under the name a start gives the note it takes: trusted no more.
+    for (const bool taken : {false, true}) {
+        // Acted on: the folder holds the pair, the career's temporary file and
+        // the old records' copy; the rest of the disk, one file beside it.
+        const fs::path root = fuzz_scratch_folder(), home = root / "home", outside = root / "outside";
+        std::error_code error;
+        fs::remove_all(home, error);
+        fs::create_directories(home, error);
+        fs::create_directories(outside, error);
+        const char* const files[][2] = {{"RECORDS.DAT", "records"}, {"CAREER.DAT", "career"},
+                                        {"CAREER.$$$", "new career"}, {".jabwell-saving.old", "old records"}};
+        for (const auto& f : files)
+            fuzz_write_scratch(("home/" + std::string(f[0])).c_str(), reinterpret_cast<const uint8_t*>(f[1]),
+                               std::strlen(f[1]));
+        fuzz_write_scratch("outside/victim.txt", reinterpret_cast<const uint8_t*>("victim"), 6);
+        fuzz_write_scratch(taken ? "home/.jabwell-saving.taken" : "home/.jabwell-saving", data, size);
+        PlatformFolder opened;
+        if (platform_folder_open(home.string().c_str(), &opened, true)) {
+            dos_finish_saves(opened, "RECORDS.DAT", "CAREER.DAT");
+            platform_folder_close(&opened);
+        }
 
-    check(text_of(outside / "victim.txt") == "victim");
-    size_t beside = 0;
-    for (const auto& e : fs::directory_iterator(root, error)) {
-        const std::string name = e.path().filename().string();
-        check(name == "home" || name == "outside");
-        ++beside;
+        check(text_of(outside / "victim.txt") == "victim");
+        size_t beside = 0;
+        for (const auto& e : fs::directory_iterator(root, error)) {
+            const std::string name = e.path().filename().string();
+            check(name == "home" || name == "outside");
+            ++beside;
+        }
+        check(beside == 2 && std::distance(fs::directory_iterator(outside, error), fs::directory_iterator()) == 1);
+        // The folder: only the pair's files, each with its own bytes or one of
+        // the pair's, what was set aside in kept/, and the copy kept there of a
+        // save the note removed or replaced (the player's, never lost).
+        for (const auto& e : fs::recursive_directory_iterator(home, error)) {
+            const std::string at = e.path().lexically_relative(home).generic_string();
+            check(at == "RECORDS.DAT" || at == "CAREER.DAT" || at == "CAREER.$$$" || at == "kept" ||
+                  at == "kept/.jabwell-saving" || at == "kept/.jabwell-saving.taken" ||
+                  at == "kept/.jabwell-saving.old" || at == "kept/RECORDS.DAT.at-start" ||
+                  at == "kept/CAREER.DAT.at-start");
+        }
+        const std::string records = text_of(home / "RECORDS.DAT"), career = text_of(home / "CAREER.DAT");
+        check(records == "records" || records == "old records" || !fs::exists(home / "RECORDS.DAT"));
+        check(career == "career" || career == "new career");
+        if (records != "records") check(text_of(home / "kept" / "RECORDS.DAT.at-start") == "records");
+        if (career != "career") check(text_of(home / "kept" / "CAREER.DAT.at-start") == "career");
     }
-    check(beside == 2 && std::distance(fs::directory_iterator(outside, error), fs::directory_iterator()) == 1);
-    // The folder: only the pair's files, each with its own bytes or one of the
-    // pair's, what was set aside in kept/, and the copy kept there of a save
-    // the note removed or replaced (the player's, never lost).
-    for (const auto& e : fs::recursive_directory_iterator(home, error)) {
-        const std::string at = e.path().lexically_relative(home).generic_string();
-        check(at == "RECORDS.DAT" || at == "CAREER.DAT" || at == "CAREER.$$$" || at == "kept" ||
-              at == "kept/.jabwell-saving" || at == "kept/.jabwell-saving.old" || at == "kept/RECORDS.DAT.at-start" ||
-              at == "kept/CAREER.DAT.at-start");
-    }
-    const std::string records = text_of(home / "RECORDS.DAT"), career = text_of(home / "CAREER.DAT");
-    check(records == "records" || records == "old records" || !fs::exists(home / "RECORDS.DAT"));
-    check(career == "career" || career == "new career");
-    if (records != "records") check(text_of(home / "kept" / "RECORDS.DAT.at-start") == "records");
-    if (career != "career") check(text_of(home / "kept" / "CAREER.DAT.at-start") == "career");
     return 0;
 }

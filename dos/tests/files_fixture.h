@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,13 +77,11 @@ protected:
     // A start's recovery in the folder at `path`, opened as the start opens it.
     static std::vector<std::string> finish_saves(const std::string& path, const char* records = "RECORDS.DAT",
                                                  const char* career = "CAREER.DAT") {
-        // Let go of however the start ends: a test's kill unwinds through here.
-        struct Opened {
-            PlatformFolder folder;
-            ~Opened() { platform_folder_close(&folder); }
-        } opened;
-        if (!platform_folder_open(path.c_str(), &opened.folder, true)) return {};
-        return dos_finish_saves(opened.folder, records, career);
+        PlatformFolder folder;
+        if (!platform_folder_open(path.c_str(), &folder, true)) return {};
+        // Let go however the start ends (a test's kill unwinds through here).
+        const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&folder, &platform_folder_close);
+        return dos_finish_saves(folder, records, career);
     }
     static bool make_dir(const std::string& path) {
         std::error_code error;

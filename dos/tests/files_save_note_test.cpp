@@ -638,6 +638,19 @@ TEST_F(SaveNoteTest, ANoteInTheTakenStateIsCheckedAsANoteIs) {
     EXPECT_EQ(file_text(home + "/kept/RECORDS.DAT.at-start"), "the player's records");
     EXPECT_FALSE(fs::exists(taken));
     EXPECT_EQ(start(), std::vector<std::string>{});
+
+    // A folder under the name: moved out of the way first, then a note is acted on.
+    ASSERT_TRUE(make_dir(taken));
+    write_text(home + "/RECORDS.DAT", "new records");
+    note("records RECORDS.DAT\nold no\nend\n");
+    const std::vector<std::string> lines = start();
+    ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], taken + " is a folder where Jabwell keeps its note on the saves while a start acts on it: it is "
+                                "kept as " + home + "/kept/.jabwell-saving.taken, so that a note on the saves can be "
+                                "acted on again");
+    EXPECT_NE(lines[1].find("are removed"), std::string::npos) << lines[1];
+    EXPECT_FALSE(fs::exists(home + "/RECORDS.DAT"));
+    EXPECT_FALSE(fs::exists(home + "/.jabwell-saving"));
 }
 
 // No copy in kept/ is replaced: the copy a start's act on a crafted note
