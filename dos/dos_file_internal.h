@@ -32,9 +32,36 @@ bool dos_writable_path_for(const char* name, char path[DOS_PATH_SIZE], bool copy
 constexpr long DOS_ROUTINE_COPIES = 3;
 void dos_keep_replaced(const char* name, const char* path, int64_t new_size, const char* new_path);
 
-// Opens the folder a path of the look-up names its file in (the part before
-// its last '/'), as the player gave it; *name: the path's last part.
-bool dos_open_folder_of(const char* path, PlatformFolder* folder, std::string* name);
+// The layer's folder held for the run (DosLayer::held_folder) when `path`
+// names an entry of it (the folder's path, '/', one name): *name that name;
+// else null. Every call the layer makes on such a path goes through the
+// folder held, whatever its path names meanwhile.
+const PlatformFolder* dos_held_folder_of(const char* path, std::string* name);
+
+// The folder a path of the look-up names its file in (the part before its
+// last '/'): the one held for the run, else that folder opened as the
+// player gave it, for the while the record lives; *name the path's last part.
+struct DosFolderOf {
+    PlatformFolder opened;
+    const PlatformFolder* folder = nullptr;
+    std::string name;
+    DosFolderOf() = default;
+    DosFolderOf(const DosFolderOf&) = delete;
+    DosFolderOf& operator=(const DosFolderOf&) = delete;
+    ~DosFolderOf() { platform_folder_close(&opened); }
+};
+bool dos_folder_of(const char* path, DosFolderOf* of);
+
+// By a path of the look-up, through the held folder where the path is in
+// it: a file opened for reading as dos_open_for_reading opens it (nothing
+// told); what is under the name (platform_plain_file_error's answers, a
+// file with other names 0); a regular file's size; whether a folder is
+// there; the name removed (never a folder).
+std::FILE* dos_open_in_folder(const char* path);
+int dos_kind_error(const char* path);
+bool dos_file_size_of(const char* path, uint64_t* size);
+bool dos_is_folder(const char* path);
+bool dos_remove_file(const char* path);
 
 // Copies the file `name` of the folder (a regular file, not followed) into
 // its kept/, made when missing, under the next free name of `as` (`as`,

@@ -61,8 +61,74 @@ std::string folder_of(const char* path) {
     return slash ? std::string(path, size_t(slash - path)) : std::string(".");
 }
 
+}  // namespace
+
+const PlatformFolder* dos_held_folder_of(const char* path, std::string* name) {
+    const DosLayer* l = dos_layer();
+    const PlatformFolder* held = l ? l->held_folder : nullptr;
+    if (!held || held->handle == -1 || !path) return nullptr;
+    const std::string& home = held->path;
+    const size_t n = home.size();
+    if (std::strncmp(path, home.c_str(), n) != 0 || path[n] != '/' || !path[n + 1] || std::strchr(path + n + 1, '/'))
+        return nullptr;
+    *name = path + n + 1;
+    return held;
+}
+
+bool dos_folder_of(const char* path, DosFolderOf* of) {
+    platform_folder_close(&of->opened);
+    of->folder = dos_held_folder_of(path, &of->name);
+    if (of->folder) return true;
+    const char* slash = std::strrchr(path, '/');
+    of->name = slash ? slash + 1 : path;
+    if (!platform_folder_open(folder_of(path).c_str(), &of->opened, true)) return false;
+    of->folder = &of->opened;
+    return true;
+}
+
+std::FILE* dos_open_in_folder(const char* path) {
+    std::string name;
+    if (const PlatformFolder* held = dos_held_folder_of(path, &name))
+        return platform_folder_open_read_inside(*held, name.c_str());
+    return platform_fopen_in_folder(folder_of(path).c_str(), path);
+}
+
+int dos_kind_error(const char* path) {
+    std::string name;
+    const PlatformFolder* held = dos_held_folder_of(path, &name);
+    if (!held) return platform_plain_file_error(path);
+    const int error = platform_folder_plain_error(*held, name.c_str());
+    return error == EMLINK ? 0 : error;
+}
+
+bool dos_file_size_of(const char* path, uint64_t* size) {
+    std::string name;
+    if (!dos_held_folder_of(path, &name)) return platform_file_size(path, size);
+    std::FILE* f = dos_open_in_folder(path);
+    if (!f) return false;
+    const bool ok = platform_fseek(f, 0, SEEK_END) && platform_ftell(f) >= 0;
+    if (ok) *size = uint64_t(platform_ftell(f));
+    std::fclose(f);
+    return ok;
+}
+
+bool dos_is_folder(const char* path) {
+    std::string name;
+    if (const PlatformFolder* held = dos_held_folder_of(path, &name))
+        return platform_folder_plain_error(*held, name.c_str()) == EISDIR;
+    return platform_is_folder(path);
+}
+
+bool dos_remove_file(const char* path) {
+    std::string name;
+    if (const PlatformFolder* held = dos_held_folder_of(path, &name)) return platform_folder_remove(*held, name.c_str());
+    return platform_remove_file(path);
+}
+
+namespace {
+
 // A file of its folder opened for reading, never through a link leading out.
-std::FILE* open_in_folder(const char* path) { return platform_fopen_in_folder(folder_of(path).c_str(), path); }
+std::FILE* open_in_folder(const char* path) { return dos_open_in_folder(path); }
 
 // A temporary file `temp` of the folder that a copy is written to: made
 // new, never through a link. A leftover of an earlier run (or a link under
@@ -158,35 +224,32 @@ bool copy_to_kept(std::FILE* opened, const PlatformFolder& kept, const std::stri
     return ok;
 }
 
-// The same two by a path: its folder opened as the player gave it.
+// The same two by a path: the layer's held folder, or its folder opened as
+// the player gave it.
 bool write_whole_via_temp(const char* path, const uint8_t* data, size_t size) {
-    PlatformFolder folder;
-    std::string name;
-    if (!dos_open_folder_of(path, &folder, &name)) return false;
-    const HeldFolder hold = held(&folder);
-    return write_whole_in(folder, name, data, size);
+    DosFolderOf of;
+    if (!dos_folder_of(path, &of)) return false;
+    return write_whole_in(*of.folder, of.name, data, size);
 }
 bool copy_via_temp(const char* from, const char* to) {
-    PlatformFolder folder;
-    std::string name;
+    DosFolderOf of;
     std::FILE* in = open_in_folder(from);
     if (!in) return false;
-    if (!dos_open_folder_of(to, &folder, &name)) {
+    if (!dos_folder_of(to, &of)) {
         const int error = errno;
         std::fclose(in);
         errno = error;
         return false;
     }
-    const HeldFolder hold = held(&folder);
-    return copy_in(in, folder, name);
+    return copy_in(in, *of.folder, of.name);
 }
 
 // Whether the two files hold the same bytes (false when either cannot be read).
 bool same_bytes(const char* a, const char* b) {
     uint64_t size_a = 0, size_b = 0;
-    if (!platform_file_size(a, &size_a) || !platform_file_size(b, &size_b) || size_a != size_b) return false;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in_a(platform_fopen(a, "rb"), &std::fclose);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in_b(platform_fopen(b, "rb"), &std::fclose);
+    if (!dos_file_size_of(a, &size_a) || !dos_file_size_of(b, &size_b) || size_a != size_b) return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in_a(open_in_folder(a), &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in_b(open_in_folder(b), &std::fclose);
     if (!in_a || !in_b) return false;
     uint8_t chunk_a[4096], chunk_b[4096];
     for (;;) {
@@ -200,7 +263,44 @@ bool same_bytes(const char* a, const char* b) {
 // leading out of the folder: that one the game is not given, and it is told.
 // A miss where the folder holds the name as a link that leads nowhere or
 // as a folder is told, as the reason the game finds no file.
+// The folder held for the run is listed and looked at through its handle:
+// a link there is taken only where it opens as a file inside it.
+bool find_in_held(const PlatformFolder& folder, const char* name, std::string* found) {
+    std::vector<std::string> names;
+    const std::string* first = nullptr;
+    if (platform_folder_list_files(folder, &names, true))
+        for (const std::string& candidate : names) {  // sorted: the first match is the smallest
+            if (candidate == name) {
+                first = &candidate;
+                break;
+            }
+            if (!first && platform_names_equal_nocase(candidate.c_str(), name)) first = &candidate;
+        }
+    if (!first) {
+        const int kind = platform_folder_plain_error(folder, name);
+        if (kind == ELOOP || kind == EISDIR)
+            dos_tell_refused(platform_folder_path_of(folder, name).c_str(), kind, true);
+        return false;
+    }
+    *found = *first;
+    if (platform_folder_plain_error(folder, found->c_str()) != ELOOP) return true;
+    std::FILE* f = platform_folder_open_read_inside(folder, found->c_str());
+    if (f) {
+        std::fclose(f);
+        return true;
+    }
+    // A link leading out or to nothing is no file of the folder; one to a
+    // file of it that cannot be read is a file there all the same.
+    const int error = errno;
+    if (error != ELOOP && error != ENOENT && error != EISDIR && error != EINVAL) return true;
+    dos_tell_refused(platform_folder_path_of(folder, found->c_str()).c_str(), ELOOP, true);
+    return false;
+}
+
 bool find_in(const char* folder, const char* name, std::string* found) {
+    if (const DosLayer* l = dos_layer(); l && l->held_folder && l->held_folder->handle != -1 &&
+                                         l->held_folder->path == folder)
+        return find_in_held(*l->held_folder, name, found);
     if (!platform_find_file_nocase(folder, name, found)) {
         const std::string path = std::string(folder) + "/" + name;
         if (platform_is_link(path.c_str())) dos_tell_refused(path.c_str(), ELOOP, true);
@@ -246,7 +346,9 @@ std::FILE* dos_open_for_reading(const char* path) {
 }
 
 std::FILE* dos_open_for_writing(const char* path, const char* mode) {
-    std::FILE* f = platform_fopen_unlinked(path, mode);
+    std::string name;
+    const PlatformFolder* held = dos_held_folder_of(path, &name);
+    std::FILE* f = held ? platform_folder_open_write(*held, name.c_str(), mode) : platform_fopen_unlinked(path, mode);
     if (!f) {
         const int error = errno;
         if (refusal(error)) dos_tell_refused(path, error, false);
@@ -265,22 +367,26 @@ bool dos_replace_by_rename(const char* from, const char* to) {
     // What the game wrote went to the disk at its close, through the handle
     // it was written by; what is under the name now moves only when it is
     // still a plain file (no pipe or link put there since).
-    if (const int error = platform_plain_file_error(from)) {
+    if (const int error = dos_kind_error(from)) {
         errno = error;
         return false;
     }
     errno = 0;
-    if (!platform_replace_file(from, to)) return false;
+    std::string from_name, to_name;
+    const PlatformFolder* held = dos_held_folder_of(from, &from_name);
+    if (held && dos_held_folder_of(to, &to_name) == held) {
+        if (!platform_folder_rename(*held, from_name.c_str(), *held, to_name.c_str())) return false;
+    } else if (!platform_replace_file(from, to)) {
+        return false;
+    }
     dos_sync_folder_of(to);
     return true;
 }
 
-void dos_sync_folder_of(const char* path) { platform_sync_folder(folder_of(path).c_str()); }
-
-bool dos_open_folder_of(const char* path, PlatformFolder* folder, std::string* name) {
-    const char* slash = std::strrchr(path, '/');
-    *name = slash ? slash + 1 : path;
-    return platform_folder_open(folder_of(path).c_str(), folder, true);
+void dos_sync_folder_of(const char* path) {
+    std::string name;
+    if (const PlatformFolder* held = dos_held_folder_of(path, &name)) platform_folder_sync(*held);
+    else platform_sync_folder(folder_of(path).c_str());
 }
 
 long dos_kept_number(const std::string& name, const std::string& as) {
@@ -405,17 +511,34 @@ bool dos_writable_path_for(const char* name, char path[DOS_PATH_SIZE], bool copy
 
 bool dos_writable_path(const char* name, char path[DOS_PATH_SIZE]) { return dos_writable_path_for(name, path, true); }
 
+namespace {
+
+// Whether kept/ holds a copy of the name (the last sound copy of a save).
+bool sound_kept(const PlatformFolder& folder, const std::string& name, uint64_t* size) {
+    PlatformFolder kept;
+    if (!platform_folder_open_sub(folder, "kept", false, &kept)) return false;
+    std::FILE* f = platform_folder_open_read(kept, name.c_str());
+    platform_folder_close(&kept);
+    if (!f) return false;
+    const bool ok = platform_fseek(f, 0, SEEK_END) && platform_ftell(f) >= 0;
+    if (ok) *size = uint64_t(platform_ftell(f));
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
 void dos_keep_replaced(const char* name, const char* path, int64_t new_size, const char* new_path) {
     const char* dot = std::strrchr(name, '.');
     if (dot && std::strcmp(dot, ".$$$") == 0) return;  // a save's own temporary file
-    PlatformFolder folder;
-    std::string own;  // as the folder spells it
-    if (!dos_open_folder_of(path, &folder, &own)) return;
-    const HeldFolder hold = held(&folder);
+    DosFolderOf of;
+    if (!dos_folder_of(path, &of)) return;
+    const PlatformFolder& folder = *of.folder;
+    const std::string own = of.name;  // as the folder spells it
     // A link is no save of the player's: it is not copied, wherever it leads.
     const int kind = platform_folder_plain_error(folder, own.c_str());
     uint64_t old_size = 0;
-    if ((kind != 0 && kind != EMLINK) || !platform_file_size(path, &old_size)) return;
+    if ((kind != 0 && kind != EMLINK) || !dos_file_size_of(path, &old_size)) return;
     // A save written again as it was loses nothing: the copy kept before,
     // of what it replaced last time, stays.
     if (new_path && same_bytes(path, new_path)) return;
@@ -439,6 +562,6 @@ void dos_keep_replaced(const char* name, const char* path, int64_t new_size, con
     }
     uint64_t sound_size = 0;
     if (short_save && l && l->save_kept)
-        l->save_kept(name, kept.c_str(), platform_file_size(sound.c_str(), &sound_size) ? sound.c_str() : nullptr,
+        l->save_kept(name, kept.c_str(), sound_kept(folder, own, &sound_size) ? sound.c_str() : nullptr,
                      int64_t(old_size), new_size);
 }

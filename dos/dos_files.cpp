@@ -356,7 +356,7 @@ bool told_as_refused(int error) {
 // stays as it was, which the player is told, by the path where the name is
 // a folder, or where what the game wrote is no longer a plain file.
 void tell_rename_failure(const char* to, const char* from_path, const char* to_path, int error) {
-    if (platform_is_folder(to_path)) dos_tell_refused(to_path, EISDIR, false);
+    if (dos_is_folder(to_path)) dos_tell_refused(to_path, EISDIR, false);
     else if (told_as_refused(error)) dos_tell_refused(from_path, error, false);
     else tell_write_failure(to, error ? error : EACCES);
 }
@@ -368,7 +368,7 @@ bool in_the_way(const char* name, bool reading) {
     const char* home = layer && layer->save_folder ? layer->save_folder : layer ? layer->game_folder : nullptr;
     char path[DOS_PATH_SIZE];
     if (!home || cpu_shadow_run || std::snprintf(path, sizeof path, "%s/%s", home, name) >= int(sizeof path) ||
-        platform_plain_file_error(path) != EINVAL)
+        dos_kind_error(path) != EINVAL)
         return false;
     dos_tell_refused(path, EINVAL, reading);
     return true;
@@ -658,7 +658,7 @@ void delete_file() {
     if (writes_refused("delete")) return;
     int32_t image;
     bool removed = dos_name_is_safe(name) && dos_lookup(name, path, &image) && path[0] &&
-                   (cpu_shadow_run || platform_remove_file(path));
+                   (cpu_shadow_run || dos_remove_file(path));
     log("dos: delete %s -> %s\n", last_name, removed ? "ok" : "not found");
     if (!removed) return fail(2);
     ok();
@@ -697,7 +697,7 @@ void rename_file() {
     bool renamed = dos_writable_path_for(to, to_path, false);
     if (renamed) {
         uint64_t new_size = 0;
-        dos_keep_replaced(to, to_path, platform_file_size(from_path, &new_size) ? int64_t(new_size) : -1, from_path);
+        dos_keep_replaced(to, to_path, dos_file_size_of(from_path, &new_size) ? int64_t(new_size) : -1, from_path);
         renamed = dos_rename_save(layer && layer->save_pair ? layer->save_pair(to) : 0, from_path, to_path);
         if (!renamed) tell_rename_failure(to, from_path, to_path, errno);
     }
@@ -763,7 +763,7 @@ void find_first() {
         size = img->size;
     } else {
         uint64_t n = 0;
-        size = platform_file_size(path, &n) ? uint32_t(n) : 0;
+        size = dos_file_size_of(path, &n) ? uint32_t(n) : 0;
     }
     for (uint16_t i = 0; i <= 0x2A; ++i) cpu_write_byte(dta_segment, uint16_t(dta_offset + i), 0);
     cpu_write_byte(dta_segment, uint16_t(dta_offset + 0x15), 0x20);
@@ -1001,7 +1001,7 @@ int64_t dos_file_size(uint16_t seg, uint16_t off) {
     if (on_no_drive(full) || !dos_name_is_safe(name) || !dos_lookup(name, path, &image)) return -1;
     if (image >= 0) return layer && image < layer->image_file_count ? int64_t(layer->image_files[image].size) : -1;
     uint64_t size = 0;
-    return platform_file_size(path, &size) ? int64_t(size) : -1;
+    return dos_file_size_of(path, &size) ? int64_t(size) : -1;
 }
 
 int64_t dos_handle_size(uint16_t handle) {

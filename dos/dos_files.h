@@ -12,11 +12,18 @@
 #include "machine/cpu.h"
 
 struct ImageFile;
+struct PlatformFolder;  // platform/folder.h
 
 // What the program start hands to the file layer; kept by reference.
 struct DosLayer {
     const char* game_folder;            // null: "."
     const char* save_folder;            // null: no save folder
+    // The folder the game's files are written in (the save folder, or
+    // without one the game folder), held open for the run under the same
+    // path as given above: every look-up, read, write, rename, removal and
+    // kept copy in it goes through it, so its path turned to another folder
+    // meanwhile leads nothing there. Null: each call opens it by its path.
+    const PlatformFolder* held_folder;
     uint32_t (*clock)(void* user, uint8_t function);  // date and time (cpu_clock_date_time)
     void (*exit)(int32_t code);         // program end; does not return in a run
     void* user;                         // handed to clock
@@ -174,8 +181,6 @@ const char* dos_bad_name_source();
 // file it is renamed from and the sum of the bytes that file holds (16
 // hexadecimal digits), so a start can tell the career saved from one whose
 // temporary file went (all three empty before).
-struct PlatformFolder;  // platform/folder.h
-
 struct DosSaveNote {
     std::string records, career, from, sum;
     bool old;

@@ -93,8 +93,14 @@ using HeldFolder = std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)>;
 // The folder's file by a name of the note, as the folder spells it (in any
 // letter case, as the game finds it), else as the note does.
 std::string in_folder(const PlatformFolder& folder, const std::string& name) {
-    std::string found;
-    return platform_find_file_nocase(folder.path.c_str(), name.c_str(), &found) ? found : name;
+    std::vector<std::string> names;
+    if (!platform_folder_list_files(folder, &names)) return name;
+    const std::string* first = nullptr;
+    for (const std::string& candidate : names) {  // sorted: the first match is the smallest
+        if (candidate == name) return candidate;
+        if (!first && platform_names_equal_nocase(candidate.c_str(), name.c_str())) first = &candidate;
+    }
+    return first ? *first : name;
 }
 
 // A plain file of the folder: no link, no folder, nothing else (other
@@ -105,7 +111,7 @@ bool plain_file(const PlatformFolder& folder, const std::string& name) {
 }
 bool plain_file(const std::string& path) {
     uint64_t size = 0;
-    return !platform_is_link(path.c_str()) && platform_file_size(path.c_str(), &size);
+    return dos_kind_error(path.c_str()) == 0 && dos_file_size_of(path.c_str(), &size);
 }
 
 // What is under a name that is no plain file, as a line says it.
@@ -141,9 +147,9 @@ bool write_note(const std::string& folder, const std::string& lines) {
 
 // The run's own note and the records' old copy, removed once the pair is saved.
 void drop_note(const std::string& path) {
-    PlatformFolder folder;
-    if (!platform_folder_open(path.c_str(), &folder, true)) return;
-    const HeldFolder hold(&folder, &platform_folder_close);
+    DosFolderOf of;
+    if (!dos_folder_of((path + "/" + NOTE).c_str(), &of)) return;
+    const PlatformFolder& folder = *of.folder;
     platform_folder_remove(folder, NOTE);
     step("note removed");
     platform_folder_remove(folder, OLD);
@@ -166,7 +172,7 @@ std::vector<std::string> said_in_way;
 // one of its names, else empty.
 std::string folder_in_way(const std::string& folder) {
     for (const NoteName& n : NOTE_NAMES)
-        if (platform_is_folder((folder + "/" + n.name).c_str())) return folder + "/" + n.name;
+        if (dos_is_folder((folder + "/" + n.name).c_str())) return folder + "/" + n.name;
     return std::string();
 }
 
@@ -257,7 +263,7 @@ bool dos_rename_save(int32_t member, const char* from_path, const char* to_path)
         errno = 0;
         if (!write_note(folder, "records " + last_part(to_path) + "\nold " + (old ? "yes" : "no") + "\n")) {
             const int error = errno;
-            platform_remove_file((folder + "/" + OLD).c_str());  // no room for the note: saved as one file
+            dos_remove_file((folder + "/" + OLD).c_str());  // no room for the note: saved as one file
             return rename_apart(from_path, to_path, folder + "/" + NOTE, error);
         }
         open_pair = OpenPair{folder, last_part(to_path), old};
@@ -269,7 +275,7 @@ bool dos_rename_save(int32_t member, const char* from_path, const char* to_path)
         // saves: from here on a start finishes it, or, where its temporary
         // file has gone since and the career is not the one it saves, undoes
         // the records.
-        const std::string sum = sum_of(platform_fopen_in_folder(folder_of(from_path).c_str(), from_path));
+        const std::string sum = sum_of(dos_open_in_folder(from_path));
         const bool noted = write_note(folder, "records " + open_pair.records + "\nold " + (open_pair.old ? "yes" : "no") +
                                                   "\ncareer " + last_part(to_path) + "\nfrom " + last_part(from_path) +
                                                   "\nsum " + (sum.empty() ? std::string(16, '0') : sum) + "\n");

@@ -22,3 +22,19 @@ std::string host_in_the_way_text(int error) {
     default: return "cannot be examined (" + host_error_text(error) + ")";
     }
 }
+
+std::string host_escaped_text(const std::string& text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u <= 0x7E) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += digits[u >> 4];
+            shown += digits[u & 15];
+        }
+    }
+    return shown;
+}

@@ -14,3 +14,8 @@ std::string host_error_text(int error);
 // not a plain file (a pipe, a socket or a device)"; "is there already" for a
 // plain file, and for another error "cannot be examined (REASON)".
 std::string host_in_the_way_text(int error);
+
+// A text read from a file (or named by one) as a line shows it: printable
+// ASCII as it is, every other byte (a control, DEL, any byte from 80h up)
+// as \xNN, so no terminal takes it for a command.
+std::string host_escaped_text(const std::string& text);

@@ -1,5 +1,7 @@
 #include "frontend/host_blame.h"
 
+#include "frontend/error_text.h"
+
 #include "dos/dos_files.h"
 #include "dos/dos_fills.h"
 #include "frontend/settings.h"
@@ -10,9 +12,9 @@ namespace {
 // Files' names as the floppy's directory lists them: DOS takes names in any
 // case and keeps them in capitals, whatever case the game opened them in.
 // Several names are joined by " or ", which stays as it is.
+// Bytes a name's text holds beyond printable ASCII are escaped (\xNN).
 std::string safe(const char* name) {
     std::string text = name ? name : "";
-    cfg_sanitize_text(text.data());
     constexpr char JOIN[] = " or ";
     for (size_t i = 0; i < text.size(); ++i) {
         if (text.compare(i, sizeof JOIN - 1, JOIN) == 0) {
@@ -21,7 +23,7 @@ std::string safe(const char* name) {
         }
         if (text[i] >= 'a' && text[i] <= 'z') text[i] = char(text[i] - 'a' + 'A');
     }
-    return text;
+    return host_escaped_text(text);
 }
 
 // The file a DOS read filled the linear address from; the program's image

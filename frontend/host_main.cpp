@@ -221,9 +221,14 @@ void tell_write_failure(const char* name, int32_t error) {
         host_error_text(error));
 }
 
-// The folder whose leftovers of a run cut off while saving are seen to at
-// the program's load ("" none: the saves are not kept).
-std::string tidy_folder;
+// The folder the saves go to (the save folder, or the folder of the
+// floppies' files), opened once at start for the whole run: its write test,
+// its lock, what a cut-off save left and every save of the game are made in
+// what was opened, whatever its path names later.
+PlatformFolder save_home;
+// Whether this run holds that folder, and sees to what a run cut off while
+// saving left there at the program's load.
+bool tidy_saves;
 
 // The program loaded, before its first instruction: the note a cut-off save
 // of the pair left is finished, undone or set aside, by the names of the
@@ -231,15 +236,11 @@ std::string tidy_folder;
 // saves' temporary files are put away; each said on standard error.
 void tidy_saves_at_load() {
     if (host_loaded_hook) host_loaded_hook();
-    if (tidy_folder.empty()) return;
+    if (!tidy_saves) return;
     const HostSaveNames names = host_save_names(host_program_row);
-    PlatformFolder home;
-    if (platform_folder_open(tidy_folder.c_str(), &home, true)) {
-        for (const std::string& line : dos_finish_saves(home, names.records.c_str(), names.career.c_str()))
-            std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
-        platform_folder_close(&home);
-    }
-    for (const std::string& line : host_tidy_leftovers(tidy_folder))
+    for (const std::string& line : dos_finish_saves(save_home, names.records.c_str(), names.career.c_str()))
+        std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
+    for (const std::string& line : host_tidy_leftovers(save_home))
         std::fprintf(stderr, "jabwell: %s\n", shown(line).c_str());
 }
 
@@ -352,12 +353,13 @@ std::string program_choice(const std::string& settings_file) {
            " chose it: set video = " + cfg_video_names[0] + " there";
 }
 
-// The lock on the folder the saves go to, held for the run.
-std::string locked_folder;
+// The lock on the folder the saves go to, held for the run; the folder is
+// let go with it.
 intptr_t folder_lock = -1;
 void unlock_save_folder() {
-    if (folder_lock != -1) platform_unlock_folder(locked_folder.c_str(), folder_lock);
+    if (folder_lock != -1) platform_unlock_folder(save_home, folder_lock);
     folder_lock = -1;
+    platform_folder_close(&save_home);
 }
 
 // Removes a folder this start made when it stayed empty.
@@ -588,21 +590,26 @@ int32_t host_main(int argc, char** argv) {
         unsaved = host_make_folder_problem(save_folder);
         if (!unsaved.empty()) made_save_folder = false;
     }
-    if (unsaved.empty()) unsaved = host_folder_length_problem(images ? save_folder : game_folder);
-    if (unsaved.empty()) unsaved = host_folder_write_problem(images ? save_folder : game_folder);
+    // The folder opened once, the player's path resolved here, and held to
+    // the run's end.
+    const std::string& home_path = images ? save_folder : game_folder;
+    if (unsaved.empty()) unsaved = host_folder_length_problem(home_path);
+    errno = 0;
+    if (!platform_folder_open(home_path.c_str(), &save_home, true) && unsaved.empty())
+        unsaved = "cannot write in the folder " + home_path + (errno ? ": " + host_error_text(errno) : std::string());
+    if (unsaved.empty()) unsaved = host_folder_write_problem(save_home);
     // One Jabwell at a time writes into a folder: a second plays without
     // saving, as does one whose lock file cannot be taken; a lock taken over
     // from a run of this host that is gone is said.
     std::string lock_note;
     if (unsaved.empty()) {
-        locked_folder = images ? save_folder : game_folder;
-        unsaved = host_lock_save_folder(locked_folder, &folder_lock, &lock_note);
+        unsaved = host_lock_save_folder(save_home, &folder_lock, &lock_note);
         if (!lock_note.empty()) std::fprintf(stderr, "jabwell: %s\n", shown(lock_note).c_str());
     }
     // What a run cut off while saving left is seen to once the program is
     // loaded (tidy_saves_at_load), when its data names its saves; only by
     // the run that holds the folder, as another may be saving there now.
-    tidy_folder = unsaved.empty() && folder_lock != -1 ? locked_folder : std::string();
+    tidy_saves = unsaved.empty() && folder_lock != -1;
     if (!unsaved.empty()) {
         unsaved = "saves cannot be kept: " + shown(unsaved);
         std::fprintf(stderr, "jabwell: %s\n", unsaved.c_str());
@@ -721,6 +728,7 @@ int32_t host_main(int argc, char** argv) {
     launch.clock_offset = 0;
     launch.start_tick = 0;
     launch.save_folder = images ? save_folder.c_str() : nullptr;
+    launch.held_folder = save_home.handle != -1 ? &save_home : nullptr;
     launch.write_failed = tell_write_failure;
     launch.save_kept = tell_save_kept;
     launch.file_refused = tell_file_refused;

@@ -211,24 +211,41 @@ std::string host_make_folder_problem(const std::string& folder) {
 }
 
 std::string host_folder_write_problem(const std::string& folder) {
-    const char* const probe = ".jabwell-write-test";
     PlatformFolder home;
     errno = 0;
     if (!platform_folder_open(folder.c_str(), &home, true))
         return "cannot write in the folder " + folder + (errno ? ": " + reason(errno) : std::string());
     const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&home, &platform_folder_close);
+    return host_folder_write_problem(home);
+}
+
+std::string host_folder_write_problem(const PlatformFolder& home) {
+    const char* const probe = ".jabwell-write-test";
+    const std::string& folder = home.path;
     const std::string path = platform_folder_path_of(home, probe);
     const std::string own = ", the file Jabwell makes to learn that it can write in the folder, ";
     // Made new, never through a link: a leftover (or a link, a pipe under
     // the name) goes first, and removing a link removes only the link. A
-    // folder there is the player's, and said by its name.
-    const int kind = platform_folder_plain_error(home, probe);
-    if (kind == EISDIR) return path + own + "has a folder in its place: move it away";
-    if (kind != ENOENT) platform_folder_remove(home, probe);
-    errno = 0;
-    std::FILE* f = platform_folder_create_new(home, probe, "wb");
-    int error = errno;
-    if (!f && error == EEXIST) return path + own + "has a file in its place that Jabwell cannot remove: remove it";
+    // folder there is the player's, and said by its name. A file put there
+    // between the look and the make is looked at and removed once more.
+    std::FILE* f = nullptr;
+    int error = 0;
+    for (int look = 0; !f; ++look) {
+        const int kind = platform_folder_plain_error(home, probe);
+        if (kind == EISDIR) return path + own + "has a folder in its place: move it away";
+        errno = 0;
+        if (kind != ENOENT && !platform_folder_remove(home, probe) && errno != ENOENT)
+            return path + own + "has " + (kind == ELOOP ? "a link" : kind == EINVAL ? "a pipe, a socket or a device"
+                                                                                    : "a file") +
+                   " in its place that Jabwell cannot remove (" + reason(errno ? errno : EIO) + "): remove it";
+        errno = 0;
+        f = platform_folder_create_new(home, probe, "wb");
+        error = errno;
+        if (f || error != EEXIST) break;
+        if (look == 1)
+            return path + own + "was made again by something else each time Jabwell removed it and made its own: if "
+                   "nothing else writes in the folder, remove it";
+    }
     // The byte goes out at the close: a full disk says so there.
     bool written = f && std::fputc('J', f) != EOF;
     if (f && !written) error = errno;
@@ -243,16 +260,21 @@ std::string host_folder_write_problem(const std::string& folder) {
 }
 
 std::vector<std::string> host_tidy_leftovers(const std::string& folder) {
+    PlatformFolder home;
+    if (!platform_folder_open(folder.c_str(), &home, true)) return std::vector<std::string>();
+    const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&home, &platform_folder_close);
+    return host_tidy_leftovers(home);
+}
+
+std::vector<std::string> host_tidy_leftovers(const PlatformFolder& home) {
     std::vector<std::string> lines, names;
     auto ends_with = [](const std::string& name, const char* end) {
         const size_t n = std::strlen(end);
         return name.size() > n && platform_names_equal_nocase(name.c_str() + name.size() - n, end);
     };
-    // Both folders opened once, kept/ never through a link, and every
-    // removal and move made in what was opened.
-    PlatformFolder home, kept;
-    if (!platform_folder_open(folder.c_str(), &home, true)) return lines;
-    const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&home, &platform_folder_close);
+    // The folder held for the run, kept/ opened below it never through a
+    // link, and every removal and move made in what was opened.
+    PlatformFolder kept;
     if (platform_folder_open_sub(home, "kept", false, &kept)) {
         if (platform_folder_list_files(kept, &names)) {
             for (const std::string& name : names) {
@@ -356,11 +378,8 @@ bool names_save(const char* name, const std::string& save) {
     return platform_names_equal_nocase(name, (save.substr(0, dot) + ".$$$").c_str());
 }
 
-std::string safe_name(const std::string& name) {
-    std::string text = name;
-    cfg_sanitize_text(text.data());
-    return text;
-}
+// A name the game gives (read from its files) as a line shows it.
+std::string safe_name(const std::string& name) { return host_escaped_text(name); }
 
 }  // namespace
 
@@ -398,14 +417,28 @@ std::string host_refused_file_text(const std::string& path, int32_t error, bool 
 }
 
 std::string host_lock_save_folder(const std::string& folder, intptr_t* handle, std::string* note) {
+    PlatformFolder home;
+    *handle = -1;
+    note->clear();
+    errno = 0;
+    if (!platform_folder_open(folder.c_str(), &home, true))
+        return "the lock file " + folder + "/.jabwell-lock cannot be made (" + reason(errno ? errno : EIO) +
+               "): this one plays without saving";
+    const std::unique_ptr<PlatformFolder, void (*)(PlatformFolder*)> hold(&home, &platform_folder_close);
+    return host_lock_save_folder(home, handle, note);
+}
+
+std::string host_lock_save_folder(const PlatformFolder& home, intptr_t* handle, std::string* note) {
+    const std::string& folder = home.path;
     *handle = -1;
     note->clear();
     errno = 0;
     PlatformLockHolder holder;
-    const int taken = platform_lock_folder(folder.c_str(), handle, &holder);
+    const int taken = platform_lock_folder(home, handle, &holder);
     const int error = errno;
     const std::string path = folder + "/.jabwell-lock", lock = "the lock file " + path;
     const std::string process = "process " + std::to_string(holder.process);
+    const std::string host = host_escaped_text(holder.host);  // read from the file
     if (taken == 1) {
         if (holder.kind == PLATFORM_LOCK_GONE)
             *note = lock + " was left by " + process + " on this host, which is gone (a run cut off): this one takes the "
@@ -418,8 +451,22 @@ std::string host_lock_save_folder(const std::string& folder, intptr_t* handle, s
         return "another Jabwell" + (holder.kind == PLATFORM_LOCK_LIVE ? " (" + process + " on this host)" : std::string()) +
                " is using the folder " + folder + unsaved;
     if (holder.kind == PLATFORM_LOCK_OTHER_HOST)
-        return lock + " says a Jabwell on the host " + holder.host + " (" + process + ") is using the folder, which this "
+        return lock + " says a Jabwell on the host " + host + " (" + process + ") is using the folder, which this "
                "one cannot check from here: if none runs there, remove " + path + ";" + unsaved.substr(1);
+    if (holder.kind == PLATFORM_LOCK_ELSEWHERE)
+        return lock + " says a Jabwell (" + process + " on this host) is using the folder, as counted in another "
+               "process namespace than this one's (a sandbox or a container) or by an older Jabwell that does not say "
+               "which, which this one cannot check from here: if none runs there, remove " + path + ";" +
+               unsaved.substr(1);
+    if (holder.kind == PLATFORM_LOCK_NOT_JABWELL)
+        return lock + " names " + process + " on this host, which runs " + host_escaped_text(holder.program) +
+               ", not Jabwell: if no Jabwell is using the folder, remove " + path + ";" + unsaved.substr(1);
+    if (holder.kind == PLATFORM_LOCK_TAKING)
+        return path + ".taking, made while a lock left by a run cut off is taken over, is still there (that start was "
+               "cut off too): if no other Jabwell is starting, remove it;" + unsaved.substr(1);
+    if (holder.kind == PLATFORM_LOCK_UNOPENED)
+        return lock + " is there and cannot be opened (" + reason(error ? error : EIO) + "): if no other Jabwell is "
+               "using the folder, have its owner remove it;" + unsaved.substr(1);
     if (holder.kind == PLATFORM_LOCK_UNREADABLE)
         return lock + " names no holder Jabwell can read: if no other Jabwell is using the folder, remove it;" +
                unsaved.substr(1);

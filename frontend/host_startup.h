@@ -8,6 +8,8 @@
 
 #include "machine/cpu.h"
 
+struct PlatformFolder;  // platform/folder.h
+
 
 // Longest settings file path taken (the folders' buffers hold 1100 bytes).
 constexpr size_t HOST_MAX_SETTINGS_PATH = 1099;
@@ -61,6 +63,8 @@ std::string host_make_folder_problem(const std::string& folder);
 // Why files cannot be written in the folder (a file is made there and
 // removed again), or empty when they can.
 std::string host_folder_write_problem(const std::string& folder);
+// The same in a folder held for the run: the file made and removed in it.
+std::string host_folder_write_problem(const PlatformFolder& folder);
 
 // What a run cut off while saving left in the folder the saves go to, put
 // away, a line for each: a save's temporary file (NAME.$$$, which the game
@@ -68,6 +72,8 @@ std::string host_folder_write_problem(const std::string& folder);
 // moved into kept/, where it replaces an older one; a kept copy's unfinished
 // temporary file (kept/NAME.tmp) removed.
 std::vector<std::string> host_tidy_leftovers(const std::string& folder);
+// The same in a folder held for the run (its kept/ opened below it).
+std::vector<std::string> host_tidy_leftovers(const PlatformFolder& folder);
 
 // Empty when the folder's path is one the DOS layer takes whole (at most
 // DOS_FOLDER_PATH_MOST bytes), else the line that says it is too long.
@@ -136,6 +142,9 @@ std::string host_refused_file_text(const std::string& path, int32_t error, bool 
 // one that names no holder (with the file to remove), or a name in the
 // lock file's way (a link, a folder, a pipe) or it cannot be made.
 std::string host_lock_save_folder(const std::string& folder, intptr_t* handle, std::string* note);
+// The same for a folder held for the run: the lock file made and opened
+// beneath it, whatever its path names meanwhile.
+std::string host_lock_save_folder(const PlatformFolder& folder, intptr_t* handle, std::string* note);
 
 // The exit code of a run that JABWELL_FRAMES ended before the game itself
 // ended (the game's own codes are 0 and 3; 1 and 2 are the start's).

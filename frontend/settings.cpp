@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dos/grouped.h"
+#include "frontend/error_text.h"
 #include "platform/files.h"
 
 #define CFG_ROW(section, key, kind, min, max) \
@@ -176,20 +177,7 @@ std::string values_taken(const IniKey& row) {
 
 // Text of the file as a message echoes it: a byte that is not printable
 // ASCII (a control, 7Fh, anything past it, as a binary file holds) as \xNN.
-std::string echoed(const char* text) {
-    static const char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (*p >= 0x20 && *p < 0x7F) {
-            out += char(*p);
-        } else {
-            out += "\\x";
-            out += HEX[*p >> 4];
-            out += HEX[*p & 15];
-        }
-    }
-    return out;
-}
+std::string echoed(const char* text) { return host_escaped_text(text ? text : ""); }
 
 // A binary file saved under the name would give a message for nearly every
 // line: after the first few, the lines at fault are only counted.

@@ -428,6 +428,8 @@ extern bool cpu_program_started;
 
 // ------------------------------------------------ program run and services
 
+struct PlatformFolder;  // platform/folder.h
+
 struct LaunchRecord {
     const char* game_folder;
     const char* program_name;
@@ -440,6 +442,10 @@ struct LaunchRecord {
     int64_t clock_offset;
     uint64_t start_tick;
     const char* save_folder;             // null: the game writes into its folder
+    // The folder the game's files are written in (the save folder, or the
+    // game folder without one), held open for the run under the path given
+    // above (see DosLayer::held_folder); null: each call opens it by path.
+    const PlatformFolder* held_folder;
     // A file the game writes that the host refused or took short (a full
     // disk): its name as the game gave it and the system's error number.
     void (*write_failed)(const char* name, int32_t error);

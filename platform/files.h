@@ -131,27 +131,49 @@ constexpr int32_t PLATFORM_LOCK_LIVE = 1;        // a live process of this host 
 constexpr int32_t PLATFORM_LOCK_GONE = 2;        // its process of this host is gone: taken over
 constexpr int32_t PLATFORM_LOCK_OTHER_HOST = 3;  // another host's, which cannot be asked from here
 constexpr int32_t PLATFORM_LOCK_UNREADABLE = 4;  // the file names no holder
+// This host's, counted in another process namespace (a sandbox or a
+// container that keeps the host's name), or an older Jabwell's line, which
+// names none: its process cannot be checked from here.
+constexpr int32_t PLATFORM_LOCK_ELSEWHERE = 5;
+constexpr int32_t PLATFORM_LOCK_NOT_JABWELL = 6;  // a live process of this host that runs another program
+constexpr int32_t PLATFORM_LOCK_TAKING = 7;       // a take-over's guard (.jabwell-lock.taking) stays
+constexpr int32_t PLATFORM_LOCK_UNOPENED = 8;     // the file is there and cannot be opened (errno why)
 struct PlatformLockHolder {
     int32_t kind = PLATFORM_LOCK_NONE;
     std::string host;
     int64_t process = 0;
+    std::string program;  // NOT_JABWELL: the program the process runs
 };
 
 // Takes the lock of a folder that one Jabwell at a time may write into: a
 // file .jabwell-lock in it (made new or opened without following a link,
 // without waiting on what is there) held exclusively with flock. Where the
 // file system refuses locks (ENOLCK: a network share without a lock
-// service) the file itself is the lock: made with O_EXCL, naming this host
-// and process, it holds the folder; one already there holds it while the process it
-// names lives, and one whose process of this host is gone is taken over
-// (of two starts that find it, one). 1 taken (*handle for
+// service) the file itself is the lock: made with O_EXCL, with one line
+// naming this host, process, process namespace and boot ("HOST PID
+// pidns:N boot:ID"), it holds the folder; one already there holds it while
+// the process it names lives, and one whose process of this host is gone
+// (in this namespace, or in an earlier boot) is taken over: replaced in one
+// step by a file of this start's own, so the name is never free, and of
+// starts that find it at once, one takes it. A start whose flock works
+// honours a line there too, of a holder that held by the file alone; a
+// file of no line is a flock's. The older line "HOST PID" names no
+// namespace: its holder cannot be checked from here. 1 taken (*handle for
 // platform_unlock_folder; *holder GONE where it was taken over), 0 held by
 // another process (*holder LIVE where its file says so), -1 not taken,
 // with errno: ELOOP a link under the name, EISDIR a folder, EINVAL another
-// kind of file (a pipe, a socket), EEXIST a lock file of another host or
-// one that names no holder (*holder says which), else why the file cannot
-// be made. Windows: the file is shared with no one while it is open, and
-// *holder always NONE.
+// kind of file (a pipe, a socket), EEXIST a lock file of another host, of
+// another namespace, of a process that is no Jabwell, or one that names no
+// holder (*holder says which), EBUSY a take-over's guard that stays
+// (TAKING), else why the file cannot be made or (UNOPENED) opened.
+// Windows: the file is shared with no one while it is open, and *holder
+// always NONE.
+// The folder is one held open (platform/folder.h): the lock file is made and
+// opened beneath it, whatever its path names meanwhile.
+struct PlatformFolder;
+int platform_lock_folder(const PlatformFolder& folder, intptr_t* handle, PlatformLockHolder* holder = nullptr);
+// The same for the folder at a path, opened for the call (a folder of the
+// player's reached by a link too).
 int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolder* holder = nullptr);
 // Called, where set, between the lock file's open and its lock (tests use
 // it to let the holder go in that moment); an error it gives is the lock's
@@ -159,6 +181,7 @@ int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolde
 extern int (*platform_lock_opened_hook)();
 // Lets go of the lock and removes its file (only while the file in the
 // folder is the one held).
+void platform_unlock_folder(const PlatformFolder& folder, intptr_t handle);
 void platform_unlock_folder(const char* folder, intptr_t handle);
 
 // Removes a file (a link itself, never a folder); true when it was removed.

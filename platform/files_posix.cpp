@@ -1,6 +1,8 @@
 // POSIX side of the host file services (see files.h).
 #include "platform/files.h"
 #include "platform/files_posix_internal.h"
+#include "platform/folder.h"
+#include "platform/folder_internal.h"
 
 #include <dirent.h>
 #include <signal.h>
@@ -158,12 +160,14 @@ bool inside(const char* where, const char* home, const char** below) {
     return true;
 }
 
+}  // namespace
+
 // The file a link in `folder` leads to, opened for reading without
 // blocking: the folder opened first (its identity the folder's), then
 // each step below it without following a link, so a link swapped in on the
 // way fails (ELOOP) instead of leading out. ELOOP too for a link leading
 // out or to nothing.
-int open_link_inside(const char* folder, const char* path) {
+int platform_posix::open_link_inside(const char* folder, const char* path, int held) {
     char* where = realpath(path, nullptr);
     char* home = realpath(folder, nullptr);
     const char* below = nullptr;
@@ -171,8 +175,11 @@ int open_link_inside(const char* folder, const char* path) {
     if (where && home && inside(where, home, &below)) {
         struct stat named {}, opened {};
         int dir = open(home, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat kept {};
         if (dir >= 0 && (stat(folder, &named) != 0 || fstat(dir, &opened) != 0 || named.st_dev != opened.st_dev ||
-                         named.st_ino != opened.st_ino)) {
+                         named.st_ino != opened.st_ino ||
+                         (held >= 0 && (fstat(held, &kept) != 0 || kept.st_dev != opened.st_dev ||
+                                        kept.st_ino != opened.st_ino)))) {
             close(dir);
             dir = -1;
         }
@@ -197,7 +204,6 @@ int open_link_inside(const char* folder, const char* path) {
     return fd;
 }
 
-}  // namespace
 
 std::FILE* platform_fopen(const char* path, const char* mode) {
     if (!path || !mode) return nullptr;
@@ -310,8 +316,14 @@ int (*platform_lock_opened_hook)();
 namespace {
 
 // A lock file's text is read at most this far: one line of a host's name
-// (at most 255 bytes) and a process id fits many times over.
+// (at most 255 bytes), a process id and two short words fits many times over.
 constexpr size_t LOCK_TEXT_MOST = 512;
+
+const char* const LOCK_NAME = ".jabwell-lock";
+// Made new by the one start that replaces a gone holder's lock file, for
+// the moment it does: of starts that find the same gone holder, one at a
+// time looks again and replaces it.
+const char* const TAKING_NAME = ".jabwell-lock.taking";
 
 std::string this_host() {
     char name[256] = {};
@@ -319,23 +331,55 @@ std::string this_host() {
     return name;
 }
 
-// The line a lock file holds: this host and process.
-std::string holder_line() { return this_host() + " " + std::to_string(getpid()) + "\n"; }
+// The process namespace this process counts in ("pidns:NUMBER", from its
+// /proc entry) and the boot of the host it runs in ("boot:ID"): "-" where
+// the system says none. Two runs of one host see each other's processes
+// only when both words are the same.
+std::string this_process_space() {
+    char link[64] = {};
+    const ssize_t n = readlink("/proc/self/ns/pid", link, sizeof link - 1);
+    std::string digits;
+    for (ssize_t i = 0; i < n; ++i)
+        if (link[i] >= '0' && link[i] <= '9') digits += link[i];
+    return "pidns:" + (digits.empty() ? std::string("-") : digits);
+}
+std::string this_boot() {
+    std::string id;
+    if (!platform_read_regular_file("/proc/sys/kernel/random/boot_id", &id, 64)) id.clear();
+    std::string word;
+    for (const char c : id)
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-') word += c;
+    return "boot:" + (word.empty() ? std::string("-") : word);
+}
+
+// The line a lock file holds: this host, process, process namespace and boot.
+std::string holder_line() {
+    return this_host() + " " + std::to_string(getpid()) + " " + this_process_space() + " " + this_boot() + "\n";
+}
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The file open on `fd` is the one the path names now (no link followed).
-bool is_named(int fd, const std::string& path) {
+// The file open on `fd` is the one the name in the folder `dir` names now
+// (no link followed).
+bool is_named(int fd, int dir, const char* name) {
     struct stat held {}, named {};
-    return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && same_file(held, named);
+    return fstat(fd, &held) == 0 && fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(held, named);
 }
 
+// What a lock file's line says: "HOST PID pidns:N boot:ID", or the older
+// "HOST PID" (an older Jabwell's, which names no namespace).
+struct LockLine {
+    std::string host, space, boot;
+    int64_t process = 0;
+    bool older = false;
+};
+
 // The holder a lock file open on `fd` names, read from its start: one
-// line "HOST PID", the host without control characters, the process a
-// positive decimal number. false for anything else, a file that stayed
-// empty included (a start that has just made its lock writes the line
-// at once, so an empty one is looked at again a few times first).
-bool read_holder(int fd, std::string* host, int64_t* process) {
+// line, the host without control characters, the process a positive
+// decimal number. false for anything else, a file that stayed empty
+// included (a start that has just made its lock writes the line at once,
+// so an empty one is looked at again a few times first).
+bool read_holder(int fd, LockLine* holder) {
     char text[LOCK_TEXT_MOST + 1];
     size_t got = 0;
     for (int look = 0; look < 20; ++look) {
@@ -351,23 +395,73 @@ bool read_holder(int fd, std::string* host, int64_t* process) {
         nanosleep(&moment, nullptr);
     }
     if (got == 0 || got > LOCK_TEXT_MOST || text[got - 1] != '\n') return false;
-    const std::string line(text, got - 1);
-    const size_t space = line.rfind(' ');
-    if (space == std::string::npos || space == 0 || space + 1 == line.size() || space + 11 < line.size()) return false;
-    for (size_t i = 0; i < space; ++i)
-        if (static_cast<unsigned char>(line[i]) < 0x20 || line[i] == 0x7F) return false;
+    std::string line(text, got - 1);
+    for (const char c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    // The words from the end: the boot and the namespace where they are there.
+    auto last_word = [&line](std::string* word) {
+        const size_t space = line.rfind(' ');
+        if (space == std::string::npos || space == 0 || space + 1 == line.size()) return false;
+        *word = line.substr(space + 1);
+        line.erase(space);
+        return true;
+    };
+    LockLine read;
+    std::string word;
+    if (!last_word(&word)) return false;
+    if (word.rfind("boot:", 0) == 0) {
+        read.boot = word;
+        if (!last_word(&read.space) || read.space.rfind("pidns:", 0) != 0 || !last_word(&word)) return false;
+    } else {
+        read.older = true;
+    }
+    if (word.size() > 10) return false;
     int64_t number = 0;
-    for (size_t i = space + 1; i < line.size(); ++i) {
-        if (line[i] < '0' || line[i] > '9') return false;
-        number = number * 10 + (line[i] - '0');
+    for (const char c : word) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + (c - '0');
     }
     if (number <= 0 || number > INT_MAX) return false;
-    *host = line.substr(0, space);
-    *process = number;
+    read.host = line;
+    read.process = number;
+    *holder = read;
     return true;
 }
 
 bool process_lives(int64_t process) { return kill(pid_t(process), 0) == 0 || errno == EPERM; }
+
+// The program name a process of this host runs (its /proc entry's), "" where
+// the system does not say.
+std::string program_of(const std::string& process) {
+    std::string name;
+    if (!platform_read_regular_file(("/proc/" + process + "/comm").c_str(), &name, 64)) return std::string();
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    return name;
+}
+
+// Whether a live process is a Jabwell: its program this one's own, or one
+// whose name begins with "jabwell"; one the system says nothing of is taken
+// as one. Else *program its program's name.
+bool runs_jabwell(int64_t process, std::string* program) {
+    const std::string theirs = program_of(std::to_string(process));
+    if (theirs.empty() || theirs == program_of("self")) return true;
+    std::string folded = theirs;
+    for (char& c : folded) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (folded.rfind("jabwell", 0) == 0) return true;
+    *program = theirs;
+    return false;
+}
+
+// What a start makes of the holder a line names.
+int holder_kind(const LockLine& line, std::string* program) {
+    if (line.host != this_host()) return PLATFORM_LOCK_OTHER_HOST;
+    if (line.older) return PLATFORM_LOCK_ELSEWHERE;  // which namespace it counts in is not said
+    const std::string boot = this_boot();
+    if (line.boot != boot && line.boot != "boot:-" && boot != "boot:-") return PLATFORM_LOCK_GONE;  // an earlier boot
+    if (line.space != this_process_space()) return PLATFORM_LOCK_ELSEWHERE;
+    if (!process_lives(line.process)) return PLATFORM_LOCK_GONE;
+    return runs_jabwell(line.process, program) ? PLATFORM_LOCK_LIVE : PLATFORM_LOCK_NOT_JABWELL;
+}
 
 // Writes this start's line into the lock file it made.
 int write_holder(int fd) {
@@ -376,72 +470,89 @@ int write_holder(int fd) {
     return 0;
 }
 
+// Replaces a gone holder's lock file, open on `stale`, by one of this
+// start's own, so the name never goes free: the own file made under a name
+// of its own with its line, then, under the take-over's guard, moved over
+// the gone holder's in one step while that is still the one in the
+// folder. 1 taken (*own the lock's descriptor), 0 the name holds another
+// file now (looked at again), -1 with errno (EBUSY: a take-over's guard
+// stays, a start cut off while it took over).
+int take_over(const PlatformFolder& folder, int stale, int* own) {
+    static unsigned serial;
+    const int dir = int(folder.handle);
+    const std::string mine = std::string(LOCK_NAME) + "." + std::to_string(getpid()) + "-" + std::to_string(++serial) + ".new";
+    unlinkat(dir, mine.c_str(), 0);
+    const int fd = openat(dir, mine.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    int error = write_holder(fd), guard = -1;
+    for (int look = 0; !error && look < 200; ++look) {
+        if (!platform_folder_may("create", folder, TAKING_NAME)) {
+            error = errno;
+            break;
+        }
+        guard = openat(dir, TAKING_NAME, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (guard >= 0 || errno != EEXIST) break;
+        const struct timespec moment = {0, 5 * 1000 * 1000};  // another start is taking over: a moment
+        nanosleep(&moment, nullptr);
+    }
+    if (!error && guard < 0) error = errno == EEXIST ? EBUSY : errno;
+    int result = -1;
+    if (!error) {
+        close(guard);
+        result = 0;
+        if (is_named(stale, dir, LOCK_NAME)) {
+            if (!platform_folder_may("rename", folder, mine.c_str()) || renameat(dir, mine.c_str(), dir, LOCK_NAME) != 0)
+                error = errno ? errno : EIO;
+            else
+                result = 1;
+        }
+        unlinkat(dir, TAKING_NAME, 0);
+    }
+    if (result == 1) {
+        *own = fd;
+        return 1;
+    }
+    unlinkat(dir, mine.c_str(), 0);
+    close(fd);
+    if (error) result = -1;
+    errno = error;
+    return result;
+}
+
 }  // namespace
 
 // The file is made new (O_EXCL) or opened as it is, never through a link
 // nor waiting on a pipe, and locked with flock. Where the file system
 // refuses locks (ENOLCK), the file itself is the lock: the start that made
 // it holds the folder, and one that finds it there asks its holder, whose
-// host and process it names.
-int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolder* holder) {
+// host, process, process namespace and boot it names. A start whose flock
+// works reads a line there too: a holder that held by the file alone (its
+// flock refused, as a client of a share mounted without locks) is honoured.
+int platform_lock_folder(const PlatformFolder& folder, intptr_t* handle, PlatformLockHolder* holder) {
     if (holder) *holder = PlatformLockHolder{};
-    if (!folder || !handle) {
-        errno = EINVAL;
+    if (folder.handle < 0 || !handle) {
+        errno = folder.handle < 0 ? EBADF : EINVAL;
         return -1;
     }
-    const std::string path = std::string(folder) + "/.jabwell-lock";
+    const int dir = int(folder.handle);
     PlatformLockHolder gone;  // a holder whose lock this start took over
     for (int attempt = 0; attempt < 64; ++attempt) {
         bool made = true;
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        int fd = openat(dir, LOCK_NAME, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) {
             made = false;
-            fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            fd = openat(dir, LOCK_NAME, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0 && errno == ENOENT) continue;  // let go meanwhile
         }
         if (fd < 0) {
             if (errno == ENXIO) errno = EINVAL;  // a socket
+            // There, and not to be opened (another user's): said as such.
+            if (!made && (errno == EACCES || errno == EPERM) && holder) holder->kind = PLATFORM_LOCK_UNOPENED;
             return -1;
         }
         int error = regular_file_error(fd);
         if (!error && platform_lock_opened_hook) error = platform_lock_opened_hook();
         if (!error && flock(fd, LOCK_EX | LOCK_NB) != 0) error = errno;
-        if (error == ENOLCK && !made) {
-            std::string host;
-            int64_t process = 0;
-            const bool named = read_holder(fd, &host, &process);
-            int kind = !named                 ? PLATFORM_LOCK_UNREADABLE
-                       : host != this_host()  ? PLATFORM_LOCK_OTHER_HOST
-                       : process_lives(process) ? PLATFORM_LOCK_LIVE
-                                              : PLATFORM_LOCK_GONE;
-            if (kind != PLATFORM_LOCK_GONE) {
-                close(fd);
-                if (holder) *holder = PlatformLockHolder{kind, host, process};
-                errno = EEXIST;
-                return kind == PLATFORM_LOCK_LIVE ? 0 : -1;
-            }
-            // The holder is gone: its file is moved aside under a name of
-            // this process's own, which of two starts only one can do to
-            // it, and removed once it is known to be the file read; one made
-            // meanwhile by a start that came after is put back.
-            const std::string aside = path + "." + std::to_string(getpid()) + ".gone";
-            if (std::rename(path.c_str(), aside.c_str()) != 0) {
-                error = errno;
-                close(fd);
-                if (error == ENOENT) continue;  // another moved it first
-                errno = error;
-                return -1;
-            }
-            const bool read_one = is_named(fd, aside);
-            close(fd);
-            if (!read_one) {
-                std::rename(aside.c_str(), path.c_str());
-                continue;
-            }
-            unlink(aside.c_str());
-            gone = PlatformLockHolder{PLATFORM_LOCK_GONE, host, process};
-            continue;  // made anew, by whichever start makes it first
-        }
         if (error == EWOULDBLOCK) {
             close(fd);
             errno = error;
@@ -452,17 +563,54 @@ int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolde
             errno = error;
             return -1;
         }
+        const bool by_file = error == ENOLCK;
+        if (!made) {
+            LockLine line;
+            std::string program;
+            const bool named = read_holder(fd, &line);
+            // Without flock a file there holds the folder unless its holder
+            // is gone; with flock, a line there names one that held by the
+            // file alone (an empty file, or one of no line, is a flock's).
+            if (named || by_file) {
+                const int kind = named ? holder_kind(line, &program) : PLATFORM_LOCK_UNREADABLE;
+                if (kind != PLATFORM_LOCK_GONE) {
+                    close(fd);
+                    if (holder) *holder = PlatformLockHolder{kind, line.host, line.process, program};
+                    errno = EEXIST;
+                    return kind == PLATFORM_LOCK_LIVE ? 0 : -1;
+                }
+                gone = PlatformLockHolder{PLATFORM_LOCK_GONE, line.host, line.process, std::string()};
+                if (by_file) {
+                    int own = -1;
+                    const int taken = take_over(folder, fd, &own);
+                    const int take_error = errno;
+                    close(fd);
+                    if (taken == 0) continue;  // another's now: looked at again
+                    if (taken < 0) {
+                        if (holder && take_error == EBUSY) holder->kind = PLATFORM_LOCK_TAKING;
+                        errno = take_error;
+                        return -1;
+                    }
+                    *handle = own;
+                    if (holder) *holder = gone;
+                    return 1;
+                }
+                // Held by flock now: the gone holder's line goes, so none
+                // takes it for a live one's or a gone one's again.
+                if (ftruncate(fd, 0) != 0) errno = 0;  // a line that stays is a gone holder's still
+            }
+        }
         // The holder lets go by removing the file first: a lock taken on the
         // file it removed locks nothing the next Jabwell would see, so the
         // file is opened again until the one locked is the one in the folder.
-        if (!is_named(fd, path)) {
+        if (!is_named(fd, dir, LOCK_NAME)) {
             close(fd);
             continue;
         }
         // Where the file is the lock, it names its holder; a flock needs no
         // words, and the file stays empty (it takes no room on the disk).
-        if (const int written = error == ENOLCK ? write_holder(fd) : 0; written) {
-            unlink(path.c_str());  // a lock that names no holder would hold the folder for ever
+        if (const int written = by_file ? write_holder(fd) : 0; written) {
+            unlinkat(dir, LOCK_NAME, 0);  // a lock that names no holder would hold the folder for ever
             close(fd);
             errno = written;
             return -1;
@@ -475,14 +623,12 @@ int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolde
     return -1;
 }
 
-void platform_unlock_folder(const char* folder, intptr_t handle) {
+void platform_unlock_folder(const PlatformFolder& folder, intptr_t handle) {
     if (handle < 0) return;
-    if (folder) {
-        // While it is still held, and only the file this holder made or
-        // locked: never one another start has made since.
-        const std::string path = std::string(folder) + "/.jabwell-lock";
-        if (is_named(int(handle), path)) unlink(path.c_str());
-    }
+    // While it is still held, and only the file this holder made or
+    // locked: never one another start has made since.
+    const int dir = int(folder.handle);
+    if (dir >= 0 && is_named(int(handle), dir, LOCK_NAME)) unlinkat(dir, LOCK_NAME, 0);
     close(int(handle));
 }
 

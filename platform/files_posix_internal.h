@@ -24,5 +24,10 @@ bool open_refused(const char* path);
 // Reads the whole regular file the descriptor holds, of at most `limit`
 // bytes, and closes it; false with errno as platform_read_regular_file.
 bool read_whole(int fd, std::string* text, size_t limit);
+int plain_file_error(int fd);
+// The file a link `path` in `folder` leads to, opened for reading when it
+// lies inside the folder (walked to without following another link); where
+// `held` is a descriptor, the folder's path must name that very folder.
+int open_link_inside(const char* folder, const char* path, int held = -1);
 
 }  // namespace platform_posix

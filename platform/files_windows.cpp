@@ -160,10 +160,6 @@ int last_error_errno() {
     }
 }
 
-}  // namespace platform_windows
-
-namespace {
-
 // What the path is when an open of it failed: a folder (which CreateFile
 // opens for no file access) is EISDIR, else the open's own error.
 int failed_open_errno(const std::wstring& wide) {
@@ -172,7 +168,7 @@ int failed_open_errno(const std::wstring& wide) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR : error;
 }
 
-}  // namespace
+}  // namespace platform_windows
 
 std::FILE* platform_windows::reading_stream(HANDLE handle, const char* mode, bool links) {
     BY_HANDLE_FILE_INFORMATION info;
@@ -326,14 +322,12 @@ bool platform_sync_folder(const char* path) {
 // its lock here: the hook is called after the open, for the error it gives.
 int (*platform_lock_opened_hook)();
 
-int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolder* holder) {
+int platform_windows::lock_file(const std::wstring& wide, intptr_t* handle, PlatformLockHolder* holder) {
     if (holder) *holder = PlatformLockHolder{};
-    std::wstring wide;
-    if (!handle || !widen(folder, &wide) || wide.empty()) {
+    if (!handle || wide.empty()) {
         errno = EINVAL;
         return -1;
     }
-    wide += L"\\.jabwell-lock";
     // A name in the way is refused before the open: a reparse point opened
     // to be deleted on close would go with the handle.
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -364,7 +358,7 @@ int platform_lock_folder(const char* folder, intptr_t* handle, PlatformLockHolde
     return 1;
 }
 
-void platform_unlock_folder(const char*, intptr_t handle) {
+void platform_unlock_folder(const PlatformFolder&, intptr_t handle) {
     if (handle != -1 && handle != 0) CloseHandle(HANDLE(handle));
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace platform_windows {
 
 // UTF-8 to UTF-16; false for a null or malformed path.
@@ -31,5 +33,9 @@ std::FILE* reading_stream(HANDLE handle, const char* mode, bool links);
 bool list_files(const std::wstring& folder, DWORD passed_over, std::vector<std::string>* names);
 // True, with errno set, when platform_open_hook refuses the open of `path`.
 bool open_refused(const char* path);
+// The errno of a failed open of the path: EISDIR where a folder is there.
+int failed_open_errno(const std::wstring& wide);
+// The lock of platform_lock_folder, its file at the full path `wide`.
+int lock_file(const std::wstring& wide, intptr_t* handle, PlatformLockHolder* holder);
 
 }  // namespace platform_windows

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/folder_internal.h"
 
 int (*platform_folder_hook)(const char* call, const char* path);
@@ -32,4 +33,27 @@ bool platform_folder_may(const char* call, const PlatformFolder& folder, const c
         error = platform_folder_hook(call, platform_folder_path_of(folder, name).c_str());
     if (error) errno = error;
     return error == 0;
+}
+
+// The lock by a folder's path: the folder opened for the call, the lock's
+// own descriptor kept after it closes.
+int platform_lock_folder(const char* path, intptr_t* handle, PlatformLockHolder* holder) {
+    if (holder) *holder = PlatformLockHolder{};
+    PlatformFolder folder;
+    if (!path || !platform_folder_open(path, &folder, true)) {
+        if (!path) errno = EINVAL;
+        return -1;
+    }
+    const int taken = platform_lock_folder(folder, handle, holder);
+    const int error = errno;
+    platform_folder_close(&folder);
+    errno = error;
+    return taken;
+}
+
+void platform_unlock_folder(const char* path, intptr_t handle) {
+    PlatformFolder folder;
+    if (path) platform_folder_open(path, &folder, true);
+    platform_unlock_folder(folder, handle);
+    platform_folder_close(&folder);
 }

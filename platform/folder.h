@@ -56,13 +56,27 @@ std::FILE* platform_folder_create_new(const PlatformFolder& folder, const char* 
 // device EINVAL.
 std::FILE* platform_folder_open_read(const PlatformFolder& folder, const char* name);
 
+// The same, where a link under the name is followed when it leads to a
+// file inside the folder, walked to without following any other link, and
+// only while the folder's path still names the folder held (a link leading
+// out, or to nothing, ELOOP). Windows takes every reparse point as leading
+// out, as platform_fopen_in_folder does.
+std::FILE* platform_folder_open_read_inside(const PlatformFolder& folder, const char* name);
+
+// Opens a plain file under the name for writing without following a link:
+// "r+b" an existing file, "w+b" or "wb" a file made or emptied, as
+// platform_fopen_unlinked opens one by its path (its errors, and its
+// platform_open_hook with the name's path), in the folder held.
+std::FILE* platform_folder_open_write(const PlatformFolder& folder, const char* name, const char* mode);
+
 // Reads a whole regular file of at most `limit` bytes, as the open above
 // takes it; EFBIG when it holds more.
 bool platform_folder_read_file(const PlatformFolder& folder, const char* name, std::string* text, size_t limit);
 
 // The names of the regular files in the folder, links not followed (a link
-// is not listed), sorted bytewise. false when it cannot be listed.
-bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::string>* names);
+// is not listed, unless `links`: then the links too, whatever they lead
+// to), sorted bytewise. false when it cannot be listed.
+bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::string>* names, bool links = false);
 
 // Renames `from_name` in `from` to `to_name` in `to`, replacing what has
 // that name unless it is a folder: the entry itself moves, a link as a link.

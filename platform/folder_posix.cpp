@@ -107,6 +107,35 @@ std::FILE* platform_folder_open_read(const PlatformFolder& folder, const char* n
     return regular_stream(fd, "r");
 }
 
+std::FILE* platform_folder_open_read_inside(const PlatformFolder& folder, const char* name) {
+    std::FILE* f = platform_folder_open_read(folder, name);
+    if (f || errno != ELOOP) return f;
+    const std::string path = platform_folder_path_of(folder, name);
+    const int fd = open_link_inside(folder.path.c_str(), path.c_str(), fd_of(folder));
+    return fd < 0 ? nullptr : regular_stream(fd, "r");
+}
+
+std::FILE* platform_folder_open_write(const PlatformFolder& folder, const char* name, const char* mode) {
+    if (const int error = platform_folder_name_error(folder, name)) {
+        errno = error;
+        return nullptr;
+    }
+    const bool make = mode && mode[0] == 'w';
+    if (!mode || (!make && std::strcmp(mode, "r+b") != 0)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (open_refused(platform_folder_path_of(folder, name).c_str())) return nullptr;
+    // Not blocking, so a pipe cannot hold the open; emptied only once the
+    // file is known to be plain.
+    const int fd = openat(fd_of(folder), name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (make ? O_CREAT : 0), 0666);
+    if (fd < 0) return nullptr;
+    int error = plain_file_error(fd);
+    if (!error && make && ftruncate(fd, 0) != 0) error = errno;
+    if (error) return refuse(fd, error);
+    return regular_stream(fd, make ? "w+b" : "r+b");
+}
+
 bool platform_folder_read_file(const PlatformFolder& folder, const char* name, std::string* text, size_t limit) {
     text->clear();
     if (const int error = platform_folder_name_error(folder, name)) {
@@ -121,7 +150,7 @@ bool platform_folder_read_file(const PlatformFolder& folder, const char* name, s
     return read_whole(fd, text, limit);
 }
 
-bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::string>* names) {
+bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::string>* names, bool links) {
     names->clear();
     if (folder.handle < 0) return false;
     // A descriptor of its own: the listing's reads move its position.
@@ -134,10 +163,11 @@ bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::s
     while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        bool regular = entry->d_type == DT_REG;
+        bool regular = entry->d_type == DT_REG || (links && entry->d_type == DT_LNK);
         if (entry->d_type == DT_UNKNOWN) {
             struct stat st;
-            regular = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+            regular = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      (S_ISREG(st.st_mode) || (links && S_ISLNK(st.st_mode)));
         }
         if (regular) names->push_back(name);
     }

@@ -234,6 +234,38 @@ std::FILE* platform_folder_open_read(const PlatformFolder& folder, const char* n
     return reading_stream(h, "rb", true);
 }
 
+// Every reparse point is taken as leading out, as platform_fopen_in_folder takes it.
+std::FILE* platform_folder_open_read_inside(const PlatformFolder& folder, const char* name) {
+    return platform_folder_open_read(folder, name);
+}
+
+std::FILE* platform_folder_open_write(const PlatformFolder& folder, const char* name, const char* mode) {
+    std::wstring full;
+    const bool make = mode && mode[0] == 'w';
+    if (!mode || (!make && std::strcmp(mode, "r+b") != 0)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (!full_of(folder, name, &full) || open_refused(platform_folder_path_of(folder, name).c_str())) return nullptr;
+    // The reparse point itself is opened, never what it leads to, and
+    // checked to lie in the folder before anything is emptied.
+    HANDLE h = CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           make ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = failed_open_errno(full);  // a folder is EISDIR, as on POSIX
+        return nullptr;
+    }
+    int error = lies_in(h, folder) ? kind_error(h) : ELOOP;
+    if (!error && make && !SetEndOfFile(h)) error = last_error_errno();
+    if (error) {
+        CloseHandle(h);
+        errno = error;
+        return nullptr;
+    }
+    return wrap(h, mode);
+}
+
 bool platform_folder_read_file(const PlatformFolder& folder, const char* name, std::string* text, size_t limit) {
     text->clear();
     std::FILE* in = platform_folder_open_read(folder, name);
@@ -258,11 +290,13 @@ bool platform_folder_read_file(const PlatformFolder& folder, const char* name, s
     return true;
 }
 
-bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::string>* names) {
+bool platform_folder_list_files(const PlatformFolder& folder, std::vector<std::string>* names, bool links) {
     names->clear();
     std::wstring path;
     if (folder.handle == -1 || !folder_path(folder, &path)) return false;
-    const DWORD passed_over = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
+    // A reparse point to a folder (a junction) is passed over with the folders.
+    const DWORD passed_over =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | (links ? 0 : FILE_ATTRIBUTE_REPARSE_POINT);
     return list_files(path, passed_over, names) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
@@ -364,4 +398,13 @@ bool platform_folder_remove(const PlatformFolder& folder, const char* name) {
 bool platform_folder_sync(const PlatformFolder& folder) {
     step("folder flushed");
     return folder.handle != -1;
+}
+
+// The lock file under the folder's final path, which names the folder held
+// throughout (it cannot be moved while it is held).
+int platform_lock_folder(const PlatformFolder& folder, intptr_t* handle, PlatformLockHolder* holder) {
+    std::wstring full;
+    if (holder) *holder = PlatformLockHolder{};
+    if (!full_of(folder, ".jabwell-lock", &full)) return -1;
+    return lock_file(full, handle, holder);
 }

@@ -317,6 +317,7 @@ int32_t exe_run_program(const LaunchRecord* launch) {
     dos_layer_record = DosLayer{};
     dos_layer_record.game_folder = folder;
     dos_layer_record.save_folder = image_list ? launch->save_folder : nullptr;
+    dos_layer_record.held_folder = launch->held_folder;
     dos_layer_record.clock = cpu_clock_date_time;
     dos_layer_record.exit = cpu_exit_program;
     dos_layer_record.write_failed = launch->write_failed;

@@ -32,6 +32,9 @@ protected:
     std::vector<std::vector<uint8_t>> image_bytes;
     std::vector<ImageFile> images;
     DosLayer layer{};
+    // The folder the layer writes in, held as a run holds it (the save
+    // folder with the images, else the game folder).
+    PlatformFolder held;
     int exit_code = -100;
     static inline FilesTest* current = nullptr;
 
@@ -56,6 +59,22 @@ protected:
     void TearDown() override {
         dos_close_all();
         dos_after_read_hook = nullptr;
+        platform_folder_close(&held);
+    }
+
+    // The folder the layer writes in let go of, before a test removes it
+    // (a folder held on Windows cannot be), and opened again after it made
+    // it anew.
+    void let_go() {
+        platform_folder_close(&held);
+        layer.held_folder = nullptr;
+    }
+    void rehold() {
+        platform_folder_close(&held);
+        if (platform_folder_open(layer.save_folder ? layer.save_folder : game.c_str(), &held, true))
+            layer.held_folder = &held;
+        else
+            layer.held_folder = nullptr;
     }
 
     // A start's recovery in the folder at `path`, opened as the start opens it.
@@ -95,6 +114,7 @@ protected:
         layer.image_files = list;
         layer.image_file_count = count;
         layer.exit = [](int32_t code) { current->exit_code = code; };
+        rehold();
         dos_files_init(&layer);
     }
 

@@ -178,8 +178,10 @@ TEST_P(FilesLinksTest, NothingIsWrittenOrReadThroughALinkLeadingOut) {
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.what);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         fs::remove_all(outside);
         ASSERT_TRUE(make_dir(outside));
         write_text(outside + "/victim.txt", "the player's own file");
@@ -231,8 +233,10 @@ TEST_P(FilesLinksTest, ASaveThatCannotBeUsedIsToldByItsPathAndReason) {
     chmod(tmp.path.c_str(), 0755);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         chmod(home.c_str(), 0755);
         told.clear();
         c.arrange(*this);
@@ -323,8 +327,10 @@ TEST_P(FilesLinksTest, AReadRefusesWhatIsNoFileOfTheFolderInItsOpen) {
     for (const bool through_link : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (through_link ? ", the folder reached by a link" : ""));
+            let_go();
             fs::remove_all(home);
             ASSERT_TRUE(make_dir(home));
+            rehold();
             told.clear();
             c.arrange(*this);
             // The folder as the player may give it: through a link of its own.
@@ -406,8 +412,10 @@ TEST_P(FilesLinksTest, EveryRefusedOpenOfASaveIsToldOnceWithItsError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         told.clear();
         refused_with = c.error;
         if (c.arrange) c.arrange(*this);
@@ -467,6 +475,87 @@ TEST_P(FilesLinksTest, APipeInASavesPlaceHoldsNothingUp) {
     finish_saves(home);  // returns: the pipe is not waited on
     EXPECT_EQ(file_text(home + "/CAREER.DAT"), "old career");
 #endif
+}
+
+// The folder the game writes in, reached by a link, held from the start of
+// the run: the link turned to another player's folder before a save, at the
+// save's create, at its rename or at the kept copy's open leads nothing
+// there; every file of the save (its temporary file, the kept copy, the
+// save itself) is made in the folder held, and the other folder is left as
+// it was.
+namespace {
+std::string turn_link, turn_to;
+bool turned_now;
+void turn_now() {
+    if (turned_now || turn_link.empty()) return;
+    turned_now = true;
+    fs::remove(turn_link);
+    fs::create_directory_symlink(turn_to, turn_link);
+}
+}  // namespace
+
+TEST_P(FilesLinksTest, AFolderPathTurnedDuringPlayLeadsNoSaveElsewhere) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need rights on Windows";
+#endif
+    struct Case {
+        const char* what;
+        int open_at;    // the turn at this open for writing (0: none)
+        bool at_rename; // at the folder call of the save's rename
+        bool at_kept;   // at the kept copies' folder's open
+    };
+    const Case cases[] = {
+        {"before the save", 0, false, false},
+        {"at the temporary file's create", 1, false, false},
+        {"at the save's rename", 0, true, false},
+        {"at the kept copy's folder", 0, false, true},
+    };
+    static int opens;
+    static const Case* now;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string held_at = home + "-A", other = home + "-B";
+        let_go();
+        fs::remove_all(home);
+        fs::remove_all(held_at);
+        fs::remove_all(other);
+        ASSERT_TRUE(make_dir(held_at));
+        ASSERT_TRUE(make_dir(other));
+        write_text(held_at + "/ROSTER.DAT", "this player's roster");
+        write_text(other + "/ROSTER.DAT", "the other player's roster");
+        fs::create_directory_symlink(held_at, home);
+        rehold();  // the run's start: the path resolved once
+        turn_link = home;
+        turn_to = other;
+        turned_now = false;
+        opens = 0;
+        now = &c;
+        if (!c.open_at && !c.at_rename && !c.at_kept) turn_now();
+        platform_open_hook = [](const char*) {
+            if (now->open_at && ++opens == now->open_at) turn_now();
+            return 0;
+        };
+        platform_folder_hook = [](const char* call, const char* path) {
+            if (now->at_rename && std::strcmp(call, "rename") == 0 && std::strstr(path, "ROSTER.$$$")) turn_now();
+            if (now->at_kept && std::strcmp(call, "open") == 0) turn_now();
+            return 0;
+        };
+        EXPECT_EQ(save_as("ROSTER.$$$", "ROSTER.DAT", "the new roster"), 0);
+        platform_open_hook = nullptr;
+        platform_folder_hook = nullptr;
+        dos_close_all();
+        EXPECT_TRUE(turned_now);
+        EXPECT_EQ(listing(other), std::vector<std::string>{"ROSTER.DAT"});
+        EXPECT_EQ(file_text(other + "/ROSTER.DAT"), "the other player's roster");
+        EXPECT_EQ(file_text(held_at + "/ROSTER.DAT"), "the new roster");
+        EXPECT_EQ(file_text(held_at + "/kept/ROSTER.DAT"), "this player's roster");
+        fs::remove(home);
+        fs::remove_all(held_at);
+        fs::remove_all(other);
+        ASSERT_TRUE(make_dir(home));
+        rehold();
+    }
+    turn_link.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothForms, FilesLinksTest, ::testing::Bool(),

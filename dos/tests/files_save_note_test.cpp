@@ -185,9 +185,11 @@ TEST_F(SaveNoteTest, ANoteThatIsNotWholeOrNamesOtherFilesIsSetAsideAndSaidOnce) 
 #ifdef _WIN32
         if (c.links) continue;  // symbolic links need rights on Windows
 #endif
+        let_go();
         fs::remove_all(home);
         fs::remove_all(outside);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         ASSERT_TRUE(make_dir(outside));
         write_text(outside + "/victim.txt", "the player's own file");
         write_text(home + "/RECORDS.DAT", "new records");
@@ -292,8 +294,10 @@ TEST_F(SaveNoteTest, AWholeNoteFinishesOrUndoesThePairAndKeepsWhatItReplaces) {
     };
     for (const ActedNote& c : cases) {
         SCOPED_TRACE(c.what);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         for (const auto& [name, bytes] : c.before) {
             if (name.rfind("kept/", 0) == 0) {
                 ASSERT_TRUE(make_dir(home + "/kept"));
@@ -335,8 +339,10 @@ TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
                                                 sum_line("new career") + "end\n"};
     for (const std::string& text : notes) {
         SCOPED_TRACE(text);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         write_text(home + "/RECORDS.DAT", "the player's records");
         write_text(home + "/CAREER.DAT", "the player's career");
         write_text(home + "/.jabwell-saving.old", "crafted records");
@@ -352,8 +358,10 @@ TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
 
 #ifdef _WIN32
     // A read-only note, which Windows does not remove.
+    let_go();
     fs::remove_all(home);
     ASSERT_TRUE(make_dir(home));
+    rehold();
     write_text(home + "/RECORDS.DAT", "the player's records");
     note("records RECORDS.DAT\nold no\nend\n");
     fs::permissions(home + "/.jabwell-saving", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -372,8 +380,10 @@ TEST_F(SaveNoteTest, ANoteThatCannotBeRemovedIsNotActedOn) {
     if (!tmp.closed.empty())
         GTEST_SKIP() << "other users cannot enter " << tmp.closed << ", above the test's folder: a start made as "
                      << "nobody cannot reach it";
+    let_go();
     fs::remove_all(home);
     ASSERT_TRUE(make_dir(home));
+    rehold();
     fs::permissions(tmp.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
     ASSERT_EQ(chmod(home.c_str(), 01777), 0);
@@ -416,8 +426,10 @@ TEST_F(SaveNoteTest, ACareerWhoseTemporaryFileWentGivesTheOldPair) {
     static const char* kill_at;
     for (const char* at : {"career renaming", "career renamed"}) {
         SCOPED_TRACE(at);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         write_text(home + "/RECORDS.DAT", "old records");
         write_text(home + "/CAREER.DAT", "old career");
         kill_at = at;
@@ -488,8 +500,10 @@ TEST_F(SaveNoteTest, AStartKilledAtAnyCallOfItsRecoveryLeavesOneGeneration) {
         int kills = 0;
         for (int kill = 1;; ++kill) {
             SCOPED_TRACE(std::string(c.what) + ", the start killed at its call " + std::to_string(kill));
+            let_go();
             fs::remove_all(home);
             ASSERT_TRUE(make_dir(home));
+            rehold();
             if (c.records_before) write_text(home + "/RECORDS.DAT", "old records");
             write_text(home + "/CAREER.DAT", "old career");
             static const char* run_kill;
@@ -589,8 +603,10 @@ TEST_F(SaveNoteTest, ANoteInTheTakenStateIsCheckedAsANoteIs) {
     const std::string taken = home + "/.jabwell-saving.taken";
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         write_text(home + "/RECORDS.DAT", "new records");
         write_text(home + "/CAREER.DAT", "old career");
         if (c.text.empty()) {
@@ -614,8 +630,10 @@ TEST_F(SaveNoteTest, ANoteInTheTakenStateIsCheckedAsANoteIs) {
     }
 
     // Whole: the records it says were not there before are removed, kept first.
+    let_go();
     fs::remove_all(home);
     ASSERT_TRUE(make_dir(home));
+    rehold();
     write_text(home + "/RECORDS.DAT", "the player's records");
     write_text(taken, "records RECORDS.DAT\nold no\nend\n");
     const std::vector<std::string> said = start();
@@ -695,8 +713,10 @@ TEST_F(SaveNoteTest, AKeptNameTakenAtTheCallIsLeftAndTheNextIsUsed) {
         if (kind == 2) continue;  // symbolic links need rights on Windows
 #endif
         SCOPED_TRACE(kind);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home + "/kept"));
+        rehold();
         write_text(home + "/RECORDS.DAT", "the player's records");
         write_text(home + "/.jabwell-saving", "not a note");
         kept = home + "/kept";
@@ -756,9 +776,11 @@ TEST_F(SaveNoteTest, AKeptSwappedForALinkAtTheCallLeadsNothingOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        let_go();
         fs::remove_all(home);
         fs::remove_all(outside);
         ASSERT_TRUE(make_dir(home + "/kept"));
+        rehold();
         ASSERT_TRUE(make_dir(outside));
         write_text(home + "/RECORDS.DAT", "new records");
         write_text(home + "/CAREER.DAT", "old career");
@@ -786,8 +808,10 @@ TEST_F(SaveNoteTest, AKeptSwappedForALinkAtTheCallLeadsNothingOut) {
 TEST_F(SaveNoteTest, AFolderInTheNotesWayIsSaidAndSetAside) {
     for (const char* name : {".jabwell-saving", ".jabwell-saving.old", ".jabwell-saving.tmp", ".jabwell-saving.old.tmp"}) {
         SCOPED_TRACE(name);
+        let_go();
         fs::remove_all(home);
         ASSERT_TRUE(make_dir(home));
+        rehold();
         write_text(home + "/RECORDS.DAT", "old records");
         write_text(home + "/CAREER.DAT", "old career");
         ASSERT_TRUE(make_dir(home + "/" + name));
@@ -819,8 +843,10 @@ TEST_F(SaveNoteTest, AFolderInTheNotesWayIsSaidAndSetAside) {
     }
 
     // kept/ a file: the folder stays, said at start; the run's saves say it no more.
+    let_go();
     fs::remove_all(home);
     ASSERT_TRUE(make_dir(home + "/.jabwell-saving.old"));
+    rehold();
     write_text(home + "/kept", "a file of the player's");
     write_text(home + "/RECORDS.DAT", "old records");
     const std::vector<std::string> said = start();

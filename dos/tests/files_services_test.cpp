@@ -964,8 +964,10 @@ TEST_F(FilesTest, AReplacedSaveWhoseCopyCannotBeKeptIsTold) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        let_go();
         std::filesystem::remove_all(save);
         ASSERT_TRUE(make_dir(save));
+        rehold();
         use_images({});
         told.clear();
         layer.keep_failed = [](const char* name, const char* kept, int32_t error) {
@@ -1024,8 +1026,10 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
     int kills = 0;
     for (int kill = 1;; ++kill) {
         SCOPED_TRACE("killed at step " + std::to_string(kill));
+        let_go();
         std::filesystem::remove_all(save);
         ASSERT_TRUE(make_dir(save));
+        rehold();
         write_text(save + "/RECORDS.DAT", "old records");
         write_text(save + "/CAREER.DAT", "old career");
         use_images({});
@@ -1069,8 +1073,10 @@ TEST_F(FilesTest, TheRecordsAndTheCareerAreOneGenerationAfterAKillAnywhere) {
     EXPECT_EQ(killed_after, (std::set<std::string>{"written", "file flushed", "renamed", "folder flushed"}));
 
     // Records saved alone by a run that then ends are kept.
+    let_go();
     std::filesystem::remove_all(save);
     ASSERT_TRUE(make_dir(save));
+    rehold();
     write_text(save + "/RECORDS.DAT", "old records");
     use_images({});
     layer.save_pair = [](const char* name) -> int32_t { return platform_names_equal_nocase(name, "RECORDS.DAT") ? 1 : 0; };

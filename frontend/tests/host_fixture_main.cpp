@@ -14,6 +14,10 @@
 // a named pipe in place of the career's temporary file once its bytes are
 // written, before its rename; "socket" a socket there before it is made.
 // "nolocks" has the save folder's file system refuse locks (ENOLCK).
+// "turn=load", "turn=act" or "turn=save" turns the save folder's path (a
+// link) to the folder JABWELL_FIXTURE_TURN names: at the program's load,
+// once the lock is taken; at the first change a start's recovery of a
+// note makes; or in the records' save, once written, before its rename.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -34,6 +38,7 @@
 #include "game/vga/program.h"
 #include "machine/cpu.h"
 #include "platform/files.h"
+#include "platform/folder.h"
 #include "system/program_table.h"
 
 namespace {
@@ -139,6 +144,20 @@ void put_in_the_way(const std::string& name, bool pipe) {
     if (chdir(here) != 0) std::abort();
 }
 
+// The save folder's link turned to JABWELL_FIXTURE_TURN in one step, once.
+bool turned;
+void turn_save_link() {
+    const char* target = std::getenv("JABWELL_FIXTURE_TURN");
+    if (turned || !target || !cpu_launch || !cpu_launch->save_folder) return;
+    turned = true;
+    const std::string link = cpu_launch->save_folder, next = link + ".turning";
+    if (symlink(target, next.c_str()) != 0 || std::rename(next.c_str(), link.c_str()) != 0) std::abort();
+    if (fixture_log) {
+        std::fprintf(fixture_log, "turned\n");
+        std::fflush(fixture_log);
+    }
+}
+
 // Writes 100 bytes into NAME.$$$; renamed to NAME.DAT when all went out.
 void save_file(const char* base) {
     const std::string temporary = std::string(base) + ".$$$", kept = std::string(base) + ".DAT";
@@ -156,6 +175,7 @@ void save_file(const char* base) {
         dos_call(0x3E00, "");
     }
     if (written == 100 && career && config_has("pipe")) put_in_the_way(temporary, true);
+    if (written == 100 && !career && config_has("turn=save")) turn_save_link();
     if (written == 100) dos_call(0x5600, temporary.c_str(), kept.c_str());
     else dos_call(0x4100, temporary.c_str());
     if (fixture_log) {
@@ -179,6 +199,7 @@ void fixture_start() {
     read_config();
     const char* log_path = std::getenv("JABWELL_FIXTURE_LOG");
     if (log_path && !fixture_log) fixture_log = std::fopen(log_path, "w");
+    if (fixture_log && turned) std::fprintf(fixture_log, "turned\n");  // at the load, before the log was open
     char tail[128] = {};
     uint32_t psp = uint32_t(PSP_SEGMENT) * 16;
     uint8_t length = cpu_memory[psp + 0x80];
@@ -244,6 +265,7 @@ bool fixture_dispatch(uint16_t, uint16_t) { return false; }
 
 // At the program's load, as the game's own data holds them.
 void put_running_save_names() {
+    if (config_has("turn=load")) turn_save_link();
     switch (cpu_running_program) {
     case 0: put_save_names<Vga>(); break;
     case 1: put_save_names<Ega>(); break;
@@ -258,6 +280,11 @@ void put_running_save_names() {
 int main(int argc, char* argv[]) {
     host_loaded_hook = put_running_save_names;
     if (config_has("nolocks")) platform_lock_opened_hook = [] { return ENOLCK; };
+    if (config_has("turn=act"))
+        platform_folder_hook = [](const char*, const char*) {
+            if (cpu_launch && cpu_launch->save_folder) turn_save_link();
+            return 0;
+        };
     for (int row = 0; row < PROGRAM_COUNT; ++row) program_table_override(row, fixture_start, fixture_dispatch);
     return host_main(argc, argv);
 }

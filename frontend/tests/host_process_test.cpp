@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1415,7 +1416,9 @@ TEST_F(HostProcess, WithoutLocksASecondStartLeavesTheFirstsSaveAlone) {
     char host[256] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
     ASSERT_EQ(killed.rfind(std::string(host) + " ", 0), 0u) << killed;
-    const std::string killed_pid = killed.substr(std::strlen(host) + 1, killed.size() - std::strlen(host) - 2);
+    const std::string after_host = killed.substr(std::strlen(host) + 1);
+    const std::string killed_pid = after_host.substr(0, after_host.find(' '));
+    const std::string space_and_boot = after_host.substr(after_host.find(' '));  // " pidns:N boot:ID\n"
     ASSERT_TRUE(fs::exists(work / "bin" / "save" / ".jabwell-saving"));
     std::ofstream(work / "bin" / "save" / "ECAREER.$$$") << "the first player's career, being written";
     auto listing = [&] {
@@ -1426,12 +1429,23 @@ TEST_F(HostProcess, WithoutLocksASecondStartLeavesTheFirstsSaveAlone) {
         return names;
     };
 
-    std::ofstream(lock, std::ios::trunc) << host << " " << getpid() << "\n";  // the first still saving
+    // The first still saving: a live process of this host whose program is Jabwell.
+    const pid_t first = fork();
+    if (first == 0) {
+        prctl(PR_SET_NAME, "jabwell");
+        for (;;) pause();
+    }
+    ASSERT_GT(first, 0);
+    for (int look = 0; look < 200 && read_file("/proc/" + std::to_string(first) + "/comm") != "jabwell\n"; ++look)
+        usleep(5000);
+    std::ofstream(lock, std::ios::trunc) << host << " " << first << space_and_boot;
     const std::vector<std::string> before = listing();
     env = "JABWELL_FAST=1 JABWELL_FIXTURE='frames=3 save nolocks'";
     r = run(game(), bin + "/jabwell");
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: another Jabwell (process " + std::to_string(getpid()) +
+    EXPECT_EQ(r.err, "jabwell: saves cannot be kept: another Jabwell (process " + std::to_string(first) +
                          " on this host) is using the folder " + save + ": this one plays without saving\n");
     EXPECT_EQ(listing(), before);
 
@@ -1448,6 +1462,70 @@ TEST_F(HostProcess, WithoutLocksASecondStartLeavesTheFirstsSaveAlone) {
     EXPECT_EQ(read_file(work / "bin" / "save" / "RECORDS.DAT"), "the old records");
     EXPECT_EQ(read_file(work / "bin" / "save" / "ECAREER.DAT"), "the old career");
     EXPECT_FALSE(fs::exists(lock)) << "let go at the end";
+}
+
+// The save folder a link to the player's folder A, and another player's
+// folder B, held by another Jabwell, with a note and a save the game had not
+// finished. The link turned to B right after the start took its lock in A,
+// during the act on A's note, or as a bout saves: the run holds A from its
+// start to its end, and nothing in B is written, moved or removed.
+TEST_F(HostProcess, ASaveLinkTurnedDuringTheRunLeadsNothingIntoTheOtherFolder) {
+    struct Case {
+        const char* moment;
+        bool act;  // A holds a note the start acts on
+    };
+    const Case cases[] = {{"load", true}, {"act", true}, {"save", false}};
+    auto tree = [](const fs::path& folder) {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            entries.push_back(fs::relative(entry.path(), folder).string() + "=" +
+                              (entry.is_regular_file() ? read_file(entry.path()) : std::string("(folder)")));
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        fs::remove_all(work / "bin");
+        fs::remove_all(work / "A");
+        fs::remove_all(work / "B");
+        fs::create_directories(work / "bin");
+        fs::copy_file(JABWELL_FIXTURE_EXE, work / "bin" / "jabwell");
+        const std::string bin = (work / "bin").string(), a = (work / "A").string(), b = (work / "B").string();
+        for (const std::string& folder : {a, b}) {
+            fs::create_directories(folder);
+            std::ofstream(folder + "/RECORDS.DAT") << folder << "'s new records";
+            std::ofstream(folder + "/ECAREER.DAT") << folder << "'s career";
+            if (folder == b || c.act) {
+                std::ofstream(folder + "/.jabwell-saving") << "records RECORDS.DAT\nold yes\nend\n";
+                std::ofstream(folder + "/.jabwell-saving.old") << folder << "'s old records";
+            }
+        }
+        std::ofstream(b + "/ECAREER.$$$") << "the other player's career, being written";
+        const int other = ::open((b + "/.jabwell-lock").c_str(), O_RDWR | O_CREAT, 0666);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);  // as the other Jabwell holds it
+        fs::create_directory_symlink(a, work / "bin" / "save");
+        const std::vector<std::string> before = tree(b);
+
+        env = std::string("JABWELL_FAST=1 JABWELL_FIXTURE_TURN='") + b + "' JABWELL_FIXTURE='frames=3 save turn=" +
+              c.moment + "'";
+        const Outcome r = run(game(), bin + "/jabwell");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(log().find("turned\n"), std::string::npos) << log();
+        EXPECT_EQ(tree(b), before);
+        // A's note acted on in A, and the bout's saves made there.
+        EXPECT_EQ(fs::file_size(a + "/RECORDS.DAT"), 100u);
+        EXPECT_EQ(fs::file_size(a + "/ECAREER.DAT"), 100u);
+        EXPECT_FALSE(fs::exists(a + "/.jabwell-saving"));
+        if (c.act) {  // the records the start replaced, kept in A
+            bool kept = false;
+            for (const auto& entry : fs::directory_iterator(a + "/kept"))
+                kept = kept || read_file(entry.path()) == a + "'s new records";
+            EXPECT_TRUE(kept);
+        }
+        EXPECT_FALSE(fs::exists(a + "/.jabwell-lock")) << "let go at the end";
+        ::close(other);
+    }
 }
 
 // A note unpacked with the floppies' files, into the folder the game writes

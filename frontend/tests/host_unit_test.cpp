@@ -863,7 +863,8 @@ TEST(HostStartup, AFailedSaveNamesTheFilesThePlayerKnows) {
          "the career (CAREER.DAT, kept as it was saved before; the records, RECORDS.DAT, were saved just before it)"},
         {"ECAREER.$$$", "CAREER.DAT", false, "ECAREER.$$$"},  // not this program's career
         {"OTHER.$$$", "CAREER.DAT", false, "OTHER.$$$"},
-        {"OPT\x1b.CFG", "CAREER.DAT", false, "OPT?.CFG"},
+        {"OPT\x1b.CFG", "CAREER.DAT", false, "OPT\\x1B.CFG"},
+        {"\x9b" "2J\xe2\x80\xae.CFG", "CAREER.DAT", false, "\\x9B2J\\xE2\\x80\\xAE.CFG"},  // a terminal's commands
         {"CAREER.$$$", "", false, "CAREER.$$$"},  // no program's names
     };
     for (const Case& c : cases)
@@ -1170,45 +1171,105 @@ std::string lock_text(const std::string& lock) {
 }
 }  // namespace
 
-TEST(HostSaveLock, WithoutLocksTheLockFileNamesItsHolder) {
+// This process's namespace and boot as a lock file's line names them.
+std::string this_space_and_boot() {
+    char link[64] = {};
+    const ssize_t n = readlink("/proc/self/ns/pid", link, sizeof link - 1);
+    std::string digits, boot, id;
+    for (ssize_t i = 0; i < n; ++i)
+        if (link[i] >= '0' && link[i] <= '9') digits += link[i];
+    std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), id);
+    return "pidns:" + (digits.empty() ? std::string("-") : digits) + " boot:" + (id.empty() ? std::string("-") : id);
+}
+
+std::string program_of_process(pid_t process) {
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(process) + "/comm"), name);
+    return name;
+}
+
+TEST(HostSaveLock, TheLockFileNamesItsHolderAndIsHonouredWithOrWithoutLocks) {
     const fs::path dir = fresh_test_folder("lockfile");
     const std::string folder = dir.string(), lock = folder + "/.jabwell-lock", host = this_host_name();
-    const std::string me = host + " " + std::to_string(getpid()) + "\n";
+    const std::string here = " " + this_space_and_boot() + "\n";
+    const std::string me = host + " " + std::to_string(getpid()) + here;
     const pid_t gone = gone_process();
     ASSERT_NE(kill(gone, 0), 0);
-    const std::string gone_line = host + " " + std::to_string(gone) + "\n";
+    const std::string gone_line = host + " " + std::to_string(gone) + here;
     const std::string remove_it = ": if no other Jabwell is using the folder, remove it; this one plays without saving";
+    const std::string live = "another Jabwell (process " + std::to_string(getpid()) + " on this host) is using the folder " +
+                             folder + ": this one plays without saving";
+    const std::string taken_over = "the lock file " + lock + " was left by process " + std::to_string(gone) +
+                                   " on this host, which is gone (a run cut off): this one takes the folder over";
+    auto elsewhere = [&](pid_t process) {
+        return "the lock file " + lock + " says a Jabwell (process " + std::to_string(process) +
+               " on this host) is using the folder, as counted in another process namespace than this one's (a sandbox "
+               "or a container) or by an older Jabwell that does not say which, which this one cannot check from here: "
+               "if none runs there, remove " + lock + "; this one plays without saving";
+    };
+    const std::string first = program_of_process(1);
     struct Case {
         const char* what;
         std::string text;  // the lock file's bytes before the start, where `there`
         bool there;
-        bool link;  // a link to a file holding `text` in its place
+        bool link;   // a link to a file holding `text` in its place
+        bool locks;  // the file system takes flock
         std::string unsaved, note;
     };
-    const std::vector<Case> cases = {
-        {"nothing there", "", false, false, "", ""},
-        {"held by this process", me, true, false,
-         "another Jabwell (process " + std::to_string(getpid()) + " on this host) is using the folder " + folder +
-             ": this one plays without saving",
-         ""},
-        {"left by a process that is gone", gone_line, true, false, "",
-         "the lock file " + lock + " was left by process " + std::to_string(gone) +
-             " on this host, which is gone (a run cut off): this one takes the folder over"},
-        {"from another host", "elsewhere.example 4242\n", true, false,
+    std::vector<Case> cases = {
+        {"nothing there", "", false, false, false, "", ""},
+        {"held by this process", me, true, false, false, live, ""},
+        {"left by a process that is gone", gone_line, true, false, false, "", taken_over},
+        {"from another host", "elsewhere.example 4242 pidns:1 boot:1\n", true, false, false,
          "the lock file " + lock + " says a Jabwell on the host elsewhere.example (process 4242) is using the folder, "
          "which this one cannot check from here: if none runs there, remove " + lock + "; this one plays without saving",
          ""},
-        {"garbled", "held by me\n", true, false, "the lock file " + lock + " names no holder Jabwell can read" + remove_it, ""},
-        {"empty", "", true, false, "the lock file " + lock + " names no holder Jabwell can read" + remove_it, ""},
-        {"no last line end", gone_line.substr(0, gone_line.size() - 1), true, false,
+        {"from another host, in the older form", "elsewhere.example 4242\n", true, false, false,
+         "the lock file " + lock + " says a Jabwell on the host elsewhere.example (process 4242) is using the folder, "
+         "which this one cannot check from here: if none runs there, remove " + lock + "; this one plays without saving",
+         ""},
+        {"a host whose bytes a terminal takes for commands", "evil\xE2\x80\xAETSOH\x9B" "2J 4242 pidns:1 boot:1\n", true,
+         false, false,
+         "the lock file " + lock + " says a Jabwell on the host evil\\xE2\\x80\\xAETSOH\\x9B2J (process 4242) is using "
+         "the folder, which this one cannot check from here: if none runs there, remove " + lock +
+         "; this one plays without saving",
+         ""},
+        {"this host in another process namespace, its process not seen here",
+         host + " " + std::to_string(gone) + " pidns:1" + here.substr(here.find(" boot:")), true, false, false,
+         elsewhere(gone), ""},
+        {"this host in the older form, which names no namespace", host + " " + std::to_string(gone) + "\n", true, false,
+         false, elsewhere(gone), ""},
+        {"this host in an earlier boot", host + " " + std::to_string(getpid()) + " " +
+                                             this_space_and_boot().substr(0, this_space_and_boot().find(' ')) +
+                                             " boot:00000000-0000-0000-0000-000000000000\n",
+         true, false, false, "",
+         "the lock file " + lock + " was left by process " + std::to_string(getpid()) +
+             " on this host, which is gone (a run cut off): this one takes the folder over"},
+        {"garbled", "held by me\n", true, false, false, "the lock file " + lock + " names no holder Jabwell can read" + remove_it, ""},
+        {"empty", "", true, false, false, "the lock file " + lock + " names no holder Jabwell can read" + remove_it, ""},
+        {"no last line end", gone_line.substr(0, gone_line.size() - 1), true, false, false,
          "the lock file " + lock + " names no holder Jabwell can read" + remove_it, ""},
-        {"a process id out of range", host + " 99999999999999999999\n", true, false,
+        {"a process id out of range", host + " 99999999999999999999" + here, true, false, false,
          "the lock file " + lock + " names no holder Jabwell can read" + remove_it, ""},
-        {"too long", std::string(100000, 'x') + " 1\n", true, false,
+        {"too long", std::string(100000, 'x') + " 1\n", true, false, false,
          "the lock file " + lock + " names no holder Jabwell can read" + remove_it, ""},
-        {"a link to a gone holder's", gone_line, true, true,
+        {"a link to a gone holder's", gone_line, true, true, false,
          "the lock file " + lock + " is a link, which Jabwell locks nothing through: this one plays without saving", ""},
+        // A start whose flock works still honours a holder by the file alone.
+        {"with locks: held by this process by the file alone", me, true, false, true, live, ""},
+        {"with locks: from another host", "elsewhere.example 4242 pidns:1 boot:1\n", true, false, true,
+         "the lock file " + lock + " says a Jabwell on the host elsewhere.example (process 4242) is using the folder, "
+         "which this one cannot check from here: if none runs there, remove " + lock + "; this one plays without saving",
+         ""},
+        {"with locks: left by a process that is gone", gone_line, true, false, true, "", taken_over},
+        {"with locks: an empty one, a flock's", "", true, false, true, "", ""},
     };
+    if (!first.empty() && first.rfind("jabwell", 0) != 0 && first != program_of_process(getpid()))
+        cases.push_back({"a live process of this host that is not Jabwell", host + " 1" + here, true, false, false,
+                         "the lock file " + lock + " names process 1 on this host, which runs " + first +
+                             ", not Jabwell: if no Jabwell is using the folder, remove " + lock +
+                             "; this one plays without saving",
+                         ""});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(lock);
@@ -1218,7 +1279,7 @@ TEST(HostSaveLock, WithoutLocksTheLockFileNamesItsHolder) {
             std::ofstream(at, std::ios::binary) << c.text;
             if (c.link) fs::create_symlink(at, lock);
         }
-        lock_refused_with = ENOLCK;
+        lock_refused_with = c.locks ? 0 : ENOLCK;
         platform_lock_opened_hook = [] { return lock_refused_with; };
         intptr_t handle = -1;
         std::string note;
@@ -1226,7 +1287,7 @@ TEST(HostSaveLock, WithoutLocksTheLockFileNamesItsHolder) {
         EXPECT_EQ(note, c.note);
         EXPECT_EQ(handle != -1, c.unsaved.empty()) << "a run that saves holds the lock";
         if (handle != -1) {
-            EXPECT_EQ(lock_text(lock), me) << "the lock names this host and process";
+            EXPECT_EQ(lock_text(lock), c.locks ? "" : me) << "the lock names this host and process, unless a flock holds it";
             intptr_t second = -1;
             std::string second_note;
             EXPECT_NE(host_lock_save_folder(folder, &second, &second_note), "") << "held, also within one process";
@@ -1244,42 +1305,85 @@ TEST(HostSaveLock, WithoutLocksTheLockFileNamesItsHolder) {
     fs::remove_all(dir);
 }
 
-// Two starts that both find the lock of a process that is gone: the one
-// that moves it aside first takes the folder; the other, which read the
-// same gone holder, finds the lock made anew and plays without saving.
+// A lock file of another user's that this one may not open: it is there,
+// and said as such, not as one that cannot be made.
+TEST(HostSaveLock, ALockFileThatCannotBeOpenedIsSaidToBeThere) {
+    const fs::path dir = fresh_test_folder("lockmode");
+    const std::string folder = dir.string(), lock = folder + "/.jabwell-lock";
+    std::ofstream(lock) << "";
+    chmod(lock.c_str(), 0600);
+    chmod(folder.c_str(), 0777);
+    const bool administrator = geteuid() == 0;
+    if (!administrator) chmod(lock.c_str(), 0);  // as another user's is to this one
+    std::vector<fs::path> opened;  // the folders above, traversable by the user the open is made as
+    for (fs::path up = dir.parent_path(); administrator && up != up.root_path(); up = up.parent_path())
+        if ((fs::status(up).permissions() & fs::perms::others_exec) == fs::perms::none) {
+            GTEST_SKIP() << up << " cannot be passed through by another user";
+        }
+    if (administrator) {
+        ASSERT_EQ(seteuid(65534), 0);
+    }
+    intptr_t handle = -1;
+    std::string note;
+    const std::string unsaved = host_lock_save_folder(folder, &handle, &note);
+    if (administrator) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+    EXPECT_EQ(unsaved, "the lock file " + lock + " is there and cannot be opened (permission denied): if no other "
+                       "Jabwell is using the folder, have its owner remove it; this one plays without saving");
+    EXPECT_EQ(handle, -1);
+    chmod(lock.c_str(), 0600);
+    fs::remove_all(dir);
+}
+
+// Starts that all find the lock of a process that is gone, each coming at
+// every step another takes in its take-over (three at once at most): the
+// gone holder's file is replaced by one start's own in one step, the name
+// never free between, so exactly one holds the folder and the others find
+// its lock and play without saving.
 namespace {
 std::string race_folder;
-intptr_t race_winner = -1;
+std::vector<intptr_t> race_holders;
+std::vector<std::string> race_said;
 int race_depth;
-int another_start_comes() {
-    if (race_depth++ == 0) {
-        std::string note;
-        EXPECT_EQ(host_lock_save_folder(race_folder, &race_winner, &note), "");
-        EXPECT_NE(note.find("which is gone"), std::string::npos) << note;
+void race_start() {
+    intptr_t handle = -1;
+    std::string note;
+    race_said.push_back(host_lock_save_folder(race_folder, &handle, &note));
+    if (handle != -1) race_holders.push_back(handle);
+}
+int another_start_comes(const char* call, const char* path) {
+    if (race_depth < 2 && std::strstr(path, "/.jabwell-lock")) {
+        ++race_depth;
+        race_start();
+        --race_depth;
     }
-    return ENOLCK;
+    return 0;
 }
 }  // namespace
 
-TEST(HostSaveLock, OfTwoStartsTakingOverAGoneHolderOneWins) {
+TEST(HostSaveLock, OfStartsTakingOverAGoneHolderAtOnceOneHolds) {
     const fs::path dir = fresh_test_folder("lockrace");
     race_folder = dir.string();
     const std::string lock = race_folder + "/.jabwell-lock";
-    std::ofstream(lock) << this_host_name() << " " << gone_process() << "\n";
+    std::ofstream(lock) << this_host_name() << " " << gone_process() << " " << this_space_and_boot() << "\n";
     race_depth = 0;
-    race_winner = -1;
-    platform_lock_opened_hook = another_start_comes;
-    intptr_t handle = -1;
-    std::string note;
-    const std::string unsaved = host_lock_save_folder(race_folder, &handle, &note);
+    race_holders.clear();
+    race_said.clear();
+    lock_refused_with = ENOLCK;
+    platform_lock_opened_hook = [] { return lock_refused_with; };
+    platform_folder_hook = another_start_comes;
+    race_start();
+    platform_folder_hook = nullptr;
     platform_lock_opened_hook = nullptr;
-    EXPECT_EQ(unsaved, "another Jabwell (process " + std::to_string(getpid()) + " on this host) is using the folder " +
-                           race_folder + ": this one plays without saving");
-    EXPECT_EQ(handle, -1);
-    ASSERT_NE(race_winner, -1);
-    EXPECT_EQ(lock_text(lock), this_host_name() + " " + std::to_string(getpid()) + "\n");
-    platform_unlock_folder(race_folder.c_str(), race_winner);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 0) << "no file moved aside is left";
+    ASSERT_GE(race_said.size(), 3u) << "three starts at once";
+    EXPECT_EQ(race_holders.size(), 1u) << "exactly one holds the folder";
+    const std::string others = "another Jabwell (process " + std::to_string(getpid()) + " on this host) is using the folder " +
+                               race_folder + ": this one plays without saving";
+    EXPECT_EQ(std::count(race_said.begin(), race_said.end(), others), std::ptrdiff_t(race_said.size() - 1));
+    EXPECT_EQ(lock_text(lock), this_host_name() + " " + std::to_string(getpid()) + " " + this_space_and_boot() + "\n");
+    for (const intptr_t held : race_holders) platform_unlock_folder(race_folder.c_str(), held);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 0) << "no file of a take-over is left";
     fs::remove_all(dir);
 }
 #endif
@@ -1405,22 +1509,55 @@ TEST_F(HostSettingsFiles, TheTidyActsInTheKeptItOpened) {
 // Jabwell's write test meets whatever is under its name: a leftover file, a
 // link or a pipe goes (never followed, never waited on) and the folder is
 // found writable; a folder there is the player's, and is said by the
-// probe's name, not as a folder that cannot be written.
+// probe's name, not as a folder that cannot be written. A file put there
+// between the look and the make is looked at and removed once more; one put
+// there each time is said as what it is, never as one Jabwell cannot remove.
+namespace {
+int probes_planted;  // files still to put under the probe's name at its make (-1: at every one)
+int plant_at_probe(const char* call, const char* path) {
+    if (std::strcmp(call, "create") == 0 && std::strstr(path, "/.jabwell-write-test") && probes_planted != 0) {
+        if (probes_planted > 0) --probes_planted;
+        std::ofstream(path) << "another program's";
+    }
+    return 0;
+}
+}  // namespace
+
 TEST_F(HostSettingsFiles, TheWriteTestSaysWhatIsInItsWay) {
     const fs::path game = dir / "game", probe = game / ".jabwell-write-test";
     const std::string g = game.string();
-    std::ofstream(probe) << "a leftover";
-    EXPECT_EQ(host_folder_write_problem(g), "");
-    EXPECT_FALSE(fs::exists(probe));
+    const std::string own = g + "/.jabwell-write-test, the file Jabwell makes to learn that it can write in the folder, ";
+    struct Case {
+        const char* what;
+        void (*put)(const fs::path& probe);
+        int planted;  // files put under the name at the make (-1: at every one)
+        std::string said;
+        bool stays;  // what was put there stays
+    };
+    const std::vector<Case> cases = {
+        {"a leftover file", [](const fs::path& p) { std::ofstream(p) << "a leftover"; }, 0, "", false},
 #ifndef _WIN32
-    ASSERT_EQ(mkfifo(probe.string().c_str(), 0600), 0);
-    EXPECT_EQ(host_folder_write_problem(g), "");
-    EXPECT_FALSE(fs::exists(probe));
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.string().c_str(), 0600), 0); }, 0, "", false},
 #endif
-    fs::create_directories(probe);
-    EXPECT_EQ(host_folder_write_problem(g), g + "/.jabwell-write-test, the file Jabwell makes to learn that it can "
-                                                 "write in the folder, has a folder in its place: move it away");
-    EXPECT_TRUE(fs::is_directory(probe));
+        {"a folder", [](const fs::path& p) { fs::create_directories(p); }, 0, own + "has a folder in its place: move it away",
+         true},
+        {"a file made there between the look and the make", nullptr, 1, "", false},
+        {"a file made there at every make", nullptr, -1,
+         own + "was made again by something else each time Jabwell removed it and made its own: if nothing else "
+               "writes in the folder, remove it",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(probe);
+        if (c.put) c.put(probe);
+        probes_planted = c.planted;
+        platform_folder_hook = plant_at_probe;
+        EXPECT_EQ(host_folder_write_problem(g), c.said);
+        platform_folder_hook = nullptr;
+        EXPECT_EQ(fs::exists(fs::symlink_status(probe)), c.stays);
+    }
+    fs::remove_all(probe);
 }
 
 class HostFrameEvents : public ::testing::Test {
