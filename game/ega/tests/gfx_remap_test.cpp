@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 #include "machine/cpu.h"
@@ -169,6 +170,32 @@ TEST(EgaRemap, EachCodeReturnsToTheDecodingLoopsHead) {
         std::vector<uint16_t> got;
         for (const PollTrail::Poll& p : trail.polls) got.push_back(p.target);
         EXPECT_EQ(got, (std::vector<uint16_t>{0x8325, 0x8325, 0x8325})) << Ega::addr[size_t(id)].name;
+    }
+}
+
+// Code 00h ends the bitmap: MOV AX,0FF08h; OUT DX,AX; MOV AX,0005h;
+// OUT DX,AX (bit mask FFh, write mode 0), then POP DI, SI, DS; MOV SP,BP;
+// POP BP; RETF: ten instructions (the OUTs' waits apart), AX left 0005h,
+// from each entry.
+TEST(EgaRemap, TheEndCodeChargesItsTwoWordOutsAndTheEpilogue) {
+    for (const Rid id : {Rid::gfx_draw_rle_bitmap_remapped_ega, Rid::gfx_draw_rle_bitmap_remapped_at_ega,
+                         Rid::gfx_draw_rle_bitmap_remapped_anchored_ega}) {
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        Bench b;
+        put_tables(b.m);
+        put_bitmap(b.m, Bitmap{8, 0, 0, 8, 10, {0x00}});
+        std::vector<uint64_t> charges;
+        CallResult r;
+        {
+            EntryCharge charge;
+            if (id == Rid::gfx_draw_rle_bitmap_remapped_ega) r = b.m.call(id, {Far{BITMAP, BITMAP_SEG}});
+            else r = b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 16, 10});
+            charges = charge.charges();
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0x0005);
+        ASSERT_FALSE(charges.empty());
+        EXPECT_EQ(charges.back() - 2 * cpu_io_wait_out_word, 10u);
     }
 }
 
