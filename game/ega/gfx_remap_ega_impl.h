@@ -293,7 +293,7 @@ void gfx_set_dither_tables_ega() {
         if (cpu_regs.CX == 0) break;
         R.poll();
     }
-    R.block(2);
+    R.block(3);  // POP SI; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

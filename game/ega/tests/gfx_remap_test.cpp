@@ -275,7 +275,13 @@ TEST(EgaRemap, DitherMapSplitsIntoTwoTables) {
     M m;
     for (int v = 0; v < 256; v++) m.poke(0x6D00, uint16_t(0xFF80 + v), {uint8_t(v * 7 + 0x5A)});  // wraps in its segment
     for (uint16_t i = 0; i < 16; i++) m.poke(Ega::dgroup, uint16_t(Ega::ds::dither_table_high + 256 + i), {0xCC});
-    CallResult r = m.call(Rid::gfx_set_dither_tables_ega, {Far{0xFF80, 0x6D00}});
+    CallResult r;
+    {
+        EntryCharge charge;
+        r = m.call(Rid::gfx_set_dither_tables_ega, {Far{0xFF80, 0x6D00}});
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 3u) << "POP SI; POP BP; RETF after the LOOP";
+    }
     ASSERT_TRUE(r.returned);
     for (int v = 0; v < 256; v++) {
         const uint8_t b = uint8_t(v * 7 + 0x5A);
