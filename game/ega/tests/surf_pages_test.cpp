@@ -82,7 +82,14 @@ TEST(EgaPages, PageSetUpLimitsAndOtherWidths) {
         Bench b;
         Fake& fatal = b.m.fake(Rid::sys_fatal_error);
         b.m.outs.clear();
-        ASSERT_TRUE(b.m.call(Rid::surf_init_screen_pages_ega, {c.width, c.height, 0, 0, 0, c.count, 0}).returned);
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(b.m.call(Rid::surf_init_screen_pages_ega, {c.width, c.height, 0, 0, 0, c.count, 0}).returned);
+            // After the screen's selection: POP DS; MOV SP,BP; POP BP; RETF.
+            if (c.stop_digit < 0) {
+                EXPECT_EQ(charge.charges().back(), 4u) << c.width << "x" << c.height;
+            }
+        }
         for (size_t i = 0; i < c.starts.size(); i++)
             EXPECT_EQ(b.m.word(b.cs, b.page_context(int(i))), c.starts[i]) << c.width << "x" << c.height << " page " << i;
         const uint16_t bytes = uint16_t(((c.width & 7) ? (c.width + 8) & 0xFFF8 : c.width) >> 3);
