@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602875u, 0xc0da45a96bed431au);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602868u, 0x89b66af755aba0efu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319954u, 0xffa1926eb6c2fea8u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319979u, 0xffa1926eb6c2fea8u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332473u, 0x26f63a2e5347ed80u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332452u, 0x5b411aa20b8b8109u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055400u, 0xa5222ae75beb1d85u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055382u, 0xcdf1dc4db3e32c9cu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600026u, 0xf9680490ee24f8f1u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600084u, 0xf9680490ee24f8f1u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317349u, 0xd796963176cf26cdu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317235u, 0x7a2b987b1db8f49bu);
     return w;
 }
 
