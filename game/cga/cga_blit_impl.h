@@ -26,7 +26,7 @@ inline void frame(const Routine& R, uint16_t locals) {
 }
 inline void leave(const Routine& R, uint16_t locals, Ip at) {
     R.block(6, at);
-    cpu_regs.SP = uint16_t(cpu_regs.SP + locals);
+    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, locals));  // ADD SP,n: its flags stay
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     cpu_regs.BP = R.pop();
     R.ret_far();

@@ -107,7 +107,7 @@ void reveal_body(Here<P>& R) {
         if (int16_t(pass) < 0) break;
         R.poll(Ip{0x4959});
     }
-    R.block(5);
+    R.block(6);  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
@@ -225,7 +225,7 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
             R.poll(head);
         }
     }
-    R.block(5);
+    R.block(6);  // POP DS, DI, SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -259,7 +259,7 @@ void gfx_copy_screen_rect_cga() {  // 2ADC:8660 (source x, y, target x, y, width
         if (int16_t(cpu_regs.DX) <= 0) break;
         R.poll(Ip{0x86AF});
     }
-    R.block(5);
+    R.block(6);  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

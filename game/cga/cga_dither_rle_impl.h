@@ -31,8 +31,8 @@ inline void frame(const Routine& R) {
     const Far bitmap = R.arg_far(BITMAP);
     cpu_regs.DS = bitmap.seg, cpu_regs.SI = bitmap.off;
 }
-inline void leave(const Routine& R) {
-    R.block(5);
+inline void leave(const Routine& R) {  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
+    R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

@@ -14,8 +14,8 @@ constexpr int FX = -2, X = -4, FY = -6, Y = -8, STEP = -10, YI = -12, COLOUR = -
 constexpr uint16_t HALF = 0x8000;  // rounds a 16.16 value to the nearest integer
 constexpr uint16_t CODES = 10;
 
-inline void line_exit(const Routine& R) {
-    R.block(4, Ip{0x45B9});
+inline void line_exit(const Routine& R) {  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
+    R.block(5, Ip{0x45B9});
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

@@ -107,8 +107,8 @@ inline void pattern_frame(const Routine& R) {
     R.enter(2);
     R.push_regs(Reg::SI, Reg::DI);
 }
-inline void pattern_exit(const Routine& R) {
-    R.block(4);
+inline void pattern_exit(const Routine& R) {  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
+    R.block(5);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

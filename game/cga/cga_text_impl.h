@@ -30,8 +30,8 @@ inline void text_frame(const Routine& R) {
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
 }
-inline void text_exit(const Routine& R) {
-    R.block(5);
+inline void text_exit(const Routine& R) {  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
+    R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

@@ -84,7 +84,7 @@ void body(Here<P>& R) {
         if (s16(R.local(PASSES)) <= 0) break;
         R.poll();
     }
-    R.block(4);
+    R.block(6);  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

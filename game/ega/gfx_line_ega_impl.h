@@ -161,8 +161,10 @@ void screen_close(Here<P>& R) {
     R.pass(P::Rid::gfx_planar_close_ega);
     const Ip at{Here<P>::at(P::Rid::gfx_planar_close_ega).off};
     R.block(4, at);  // MOV AX and OUT twice; the pops and the return in `exit`
-    R.out16(cpu_regs.DX, 0x0005);
-    R.out16(cpu_regs.DX, 0xFF08);
+    cpu_regs.AX = 0x0005;
+    R.out16(cpu_regs.DX, cpu_regs.AX);
+    cpu_regs.AX = 0xFF08;
+    R.out16(cpu_regs.DX, cpu_regs.AX);
     exit(R, at);
 }
 

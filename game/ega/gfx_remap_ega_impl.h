@@ -225,7 +225,9 @@ void body(Here<P>& R) {
         }
         R.poll(Ip{DECODE_LOOP});
     }
-    R.block(6);
+    // Code 00h: MOV AX,0FF08h; OUT DX,AX; MOV AX,0005h; OUT DX,AX, then
+    // POP DI, SI, DS; MOV SP,BP; POP BP; RETF.
+    R.block(4 + 6);
     reg(R, GC, GC_BIT_MASK, 0xFF);
     reg(R, GC, GC_MODE, 0);
     cpu_regs.AX = 0x0005;
@@ -291,7 +293,7 @@ void gfx_set_dither_tables_ega() {
         if (cpu_regs.CX == 0) break;
         R.poll();
     }
-    R.block(2);
+    R.block(3);  // POP SI; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

@@ -140,8 +140,10 @@ void run(Here<P>& R, At at) {
                 const uint16_t before = R.local(PASS);
                 R.set_local(PASS, uint16_t(before - 1));
                 if (s16(before) <= 0) {
+                    // ADD SP,2Ch (its flags stay); POP DI, SI, DS, BP; RETF.
                     R.block(6, Ip{STEP_X});
-                    R.leave_restoring(Reg::DI, Reg::SI, Reg::DS);
+                    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, LOCALS));
+                    R.pop_regs(Reg::DI, Reg::SI, Reg::DS, Reg::BP);
                     return R.ret_far();
                 }
             }

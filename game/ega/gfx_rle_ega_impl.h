@@ -326,8 +326,10 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
     // jump there, from either end of the passes, is a back edge.
     if (counted) R.poll();
     const Ip exit = place(R, kind.screen_exit_at);
-    if (kind.op != Op::STORE) {
-        R.block(2, exit);
+    if (kind.op != Op::STORE) {  // MOV DX,3CEh; MOV AX,0003h; OUT DX,AX
+        R.block(3, exit);
+        cpu_regs.DX = GC;
+        cpu_regs.AX = 0x0003;
         reg(R, GC, GC_ROTATE, 0);
     }
     close(R, exit);

@@ -206,7 +206,7 @@ void gfx_set_palette_registers_ega() {
     set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
     set_lo(cpu_regs.AX, SET_BORDER);
     R.intr(0x10);
-    R.block(2);
+    R.block(3);  // POP SI; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

@@ -29,8 +29,10 @@ template <class P>
 void gfx_planar_close_ega() {  // MOV AX and OUT twice (write mode 0, bit mask FFh); POP DI, SI; leave
     Here<P> R{P::Rid::gfx_planar_close_ega};
     R.block(9);
-    R.out16(cpu_regs.DX, 0x0005);
-    R.out16(cpu_regs.DX, 0xFF08);
+    cpu_regs.AX = 0x0005;
+    R.out16(cpu_regs.DX, cpu_regs.AX);
+    cpu_regs.AX = 0xFF08;
+    R.out16(cpu_regs.DX, cpu_regs.AX);
     cpu_regs.DI = R.pop();
     cpu_regs.SI = R.pop();
     R.leave_ret_far();

@@ -324,7 +324,7 @@ void surf_init_screen_pages_ega() {
     R.block(3);
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(P::Rid::surf_select_screen);
-    R.block(2);
+    R.block(4);  // POP DS; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DS);
     R.leave_ret_far();
 }

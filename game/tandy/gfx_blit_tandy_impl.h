@@ -63,7 +63,7 @@ inline void clipped_exit(const auto& R, Op op, bool jumped_back = true) {
     const Ip at{op == Op::copy ? uint16_t(0x4BA6) : op == Op::or_ ? uint16_t(0x53AE) : R.entry};
     if (jumped_back) R.poll(at);
     R.block(6, at);
-    cpu_regs.SP = uint16_t(cpu_regs.SP + CLIPPED_LOCALS);
+    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, CLIPPED_LOCALS));  // its flags stay
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     cpu_regs.BP = R.pop();
     R.ret_far();
@@ -266,7 +266,7 @@ void clipped_entry(Here<P>& R, Op op, Place place) {
 // The unclipped bodies' epilogue: ADD SP,8; POP DI, SI, DS, BP; RETF.
 inline void plain_exit(const auto& R) {
     R.block(6);
-    cpu_regs.SP = uint16_t(cpu_regs.SP + PLAIN_LOCALS);
+    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, PLAIN_LOCALS));  // its flags stay
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     cpu_regs.BP = R.pop();
     R.ret_far();

@@ -58,8 +58,8 @@ void enter_rle(Here<P>& R, Place place) {
     R.set_local(L_X, x), R.set_local(L_Y, y);
 }
 
-inline void leave_rle(const auto& R) {
-    R.block(5);
+inline void leave_rle(const auto& R) {  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
+    R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

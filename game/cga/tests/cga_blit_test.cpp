@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -432,6 +433,37 @@ TEST(CgaBlit, TheFastStrayEntrysChargesAndTheFastBodysRowPolls) {
 // the anchor through AX (three each) and its jump, the at entry's x and y
 // through AX (two each) and its jump, the header entry's AX = header +8,
 // on into 4EFA's four; then the shifted (4F4B) or aligned (4F2D) start.
+// The blits' exits release their locals with ADD SP,n (16 for the clipped
+// copy at 4CD0, 8 for the unclipped copy at 4F43 and the unclipped AND and
+// OR), then POP DI, SI, DS, BP and RETF: the flags at return are the ADD's.
+TEST(CgaBlit, TheExitsLeaveTheFlagsOfTheirAddToSp) {
+    struct Case {
+        Rid rid;
+        uint16_t n;
+    };
+    const Case cases[] = {{Rid::gfx_draw_bitmap_cga, 16}, {Rid::gfx_draw_bitmap_at_cga, 16},
+                          {Rid::gfx_draw_bitmap_fast_cga, 8}, {Rid::gfx_and_bitmap_cga, 8},
+                          {Rid::gfx_or_bitmap_cga, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Cga::addr[size_t(c.rid)].name);
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        write_bitmap(m, Bitmap{2, 3, 0, 0, 21, 9});
+        const CallResult r = c.rid == Rid::gfx_draw_bitmap_at_cga ? m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(21), int16_t(9)})
+                                                                   : m.call(c.rid, {Far{BITMAP, BITMAP_SEG}});
+        ASSERT_TRUE(r.returned);
+        const uint32_t res = uint32_t(r.regs.SP - 4 - 8) & 0xFFFF;  // before the RETF and the four POPs
+        const uint32_t a = (res - c.n) & 0xFFFF;
+        EXPECT_EQ(r.regs.CF, a + c.n > 0xFFFF ? 1 : 0);
+        EXPECT_EQ(r.regs.ZF, res == 0 ? 1 : 0);
+        EXPECT_EQ(r.regs.SF, (res >> 15) & 1);
+        EXPECT_EQ(r.regs.OF, ((a ^ res) & (c.n ^ res) & 0x8000) ? 1 : 0);
+        EXPECT_EQ(r.regs.PF, std::popcount(res & 0xFF) % 2 == 0 ? 1 : 0);
+        EXPECT_EQ(r.regs.AF, ((a ^ c.n ^ res) & 0x10) ? 1 : 0);
+    }
+}
+
 TEST(CgaBlit, TheFastEntriesChargeTheirOwnInstructions) {
     struct Case {
         Rid rid;

@@ -79,8 +79,12 @@ TEST(CgaReveal, AccessesAndHeightZero) {
     EXPECT_EQ(ScreenAccesses::count, 0u);
     write_reveal(m, 2, 3, 8, 8);
     ScreenAccesses accesses;  // each byte read once and written twice
+    EntryCharge charge;
     ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(0)}).returned);
     EXPECT_EQ(ScreenAccesses::count, 2u * 3u * 3u);
+    // After the last pass: POP DI, SI, DS; MOV SP,BP; POP BP; RETF.
+    ASSERT_FALSE(charge.charges().empty());
+    EXPECT_EQ(charge.charges().back(), 6u);
 }
 
 // The byte loop's back edge to 4992 polls after every byte but a row's last,
@@ -244,8 +248,13 @@ TEST(CgaCopy, TheRectangleFromTheScreenAtALinearOffset) {
                 carry = k ? uint8_t(b << (8 - k)) : 0;
             }
         }
+        EntryCharge charge;
         CallResult r = m.call(Rid::gfx_copy_rect_from_screen_cga, {c.x, c.y, c.width, c.height, c.offset});
         ASSERT_TRUE(r.returned);
+        // The return: POP DS, DI, SI; MOV SP,BP; POP BP; RETF, after the
+        // last row's REP MOVSW where the bytes do not shift.
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 6u + (c.shift == 0 ? uint64_t((c.width >> 2) >> 1) : 0u));
         expect_picture(m, want, "offset " + std::to_string(c.offset));
         EXPECT_EQ(m.word(Cga::dgroup, uint16_t(M::STACK_TOP - 10 + 6)), c.shift ? 0 : c.height) << "the height word";
     }
@@ -273,7 +282,14 @@ TEST(CgaCopy, AScreenRectangleIntoTheCurrentSurface) {
             for (int j = 0; j < (c.width >> 2); j++)
                 want.bytes.at(uint16_t(SURFACE.row(c.dy + r) + (c.dx >> 2) + j)) =
                     ground(uint16_t(SCREEN.row(c.sy + r) + (c.sx >> 2) + j));
-        ASSERT_TRUE(m.call(Rid::gfx_copy_screen_rect_cga, {c.sx, c.sy, c.dx, c.dy, c.width, c.height}).returned);
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(Rid::gfx_copy_screen_rect_cga, {c.sx, c.sy, c.dx, c.dy, c.width, c.height}).returned);
+            // The return: POP DI, SI, DS; MOV SP,BP; POP BP; RETF, after the
+            // last row's REP MOVSB.
+            ASSERT_FALSE(charge.charges().empty());
+            EXPECT_EQ(charge.charges().back(), 6u + uint64_t(c.width >> 2));
+        }
         expect_picture(m, want, "from " + std::to_string(c.sx) + "," + std::to_string(c.sy));
         EXPECT_EQ(m.word(Cga::dgroup, uint16_t(M::STACK_TOP - 12)), uint16_t(c.sx >> 2));
         EXPECT_EQ(m.word(Cga::dgroup, uint16_t(M::STACK_TOP - 12 + 4)), uint16_t(c.dx >> 2));

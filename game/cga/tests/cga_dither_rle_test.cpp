@@ -112,7 +112,7 @@ TEST(CgaDitherRle, EveryColumnPhaseWidthAndRowPhase) {
 // Each entry charges its own instructions before the body's twenty at
 // 5C4F: the frame's six and DS and SI, then x and y less the anchor through
 // AX and the jump, x and y through AX and the jump, or the header's x and y
-// through AX on into the body.
+// through AX on into the body; and each its exit's six.
 TEST(CgaDitherRle, EachEntryChargesItsOwnInstructions) {
     struct Case {
         Rid id;
@@ -128,6 +128,8 @@ TEST(CgaDitherRle, EachEntryChargesItsOwnInstructions) {
         SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
         std::vector<uint64_t> first;
         expect_dithered(SCREEN, c.id, 7, 40, 20, c.px, c.py, 0, "", &first);
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.back(), 6u) << "the exit: POP DI, SI, DS; MOV SP,BP; POP BP; RETF";
         first.resize(std::min(first.size(), c.first.size()));
         EXPECT_EQ(first, c.first);
     }

@@ -13,6 +13,7 @@
 
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/entry_charge.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -90,6 +91,22 @@ TEST(CgaLine, HorizontalRunsAtEveryPhaseAndLength) {
                 for (int16_t x = 0; x < 4; x++)
                     expect_line(s, Line{0, int16_t(x + 1), 0, 3, 0, n, 0x1B, code},
                                 s.screen && n == 7 && x == 1 ? "line_run" : "");
+}
+
+// The drawer's exit after a run: POP DI; POP SI; MOV SP,BP; POP BP; RETF,
+// a run of five at 2ADC:45B9.
+TEST(CgaLine, TheExitChargesItsFiveInstructions) {
+    for (uint16_t code : {0, 1}) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        write_line(m, Line{0, 2, 0, 3, 0, 5, 0x1B, code});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).returned);
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 5u) << code;
+        EXPECT_EQ(charge.offsets().back(), 0x45B9) << code;
+    }
 }
 
 TEST(CgaLine, EveryCodeFollowsItsClosedForm) {

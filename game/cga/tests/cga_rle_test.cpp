@@ -132,7 +132,7 @@ TEST(CgaRle, UnclippedStoreAndAndOr) {
 // first block (the unclipped bodies' eight, the clipped body's twelve): the
 // frame's six and DS and SI, then x and y less the anchor through AX and
 // the jump, x and y through AX and the jump, or the header's x and y
-// through AX on into the body.
+// through AX on into the body; and each its exit's six.
 TEST(CgaRle, EachEntryChargesItsOwnInstructions) {
     struct Case {
         Rid id;
@@ -159,6 +159,8 @@ TEST(CgaRle, EachEntryChargesItsOwnInstructions) {
         SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
         std::vector<uint64_t> first;
         expect_rle(SCREEN, c.id, b, 14, 6, c.px, c.py, whole(SCREEN), c.op, "", &first);
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first.back(), 6u) << "the exit: POP DI, SI, DS; MOV SP,BP; POP BP; RETF";
         first.resize(std::min(first.size(), c.first.size()));
         EXPECT_EQ(first, c.first);
     }

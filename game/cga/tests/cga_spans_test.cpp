@@ -9,6 +9,7 @@
 
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/geometry/draw_context.h"
+#include "game/common/tests/entry_charge.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -96,6 +97,7 @@ void expect_pattern_spans(const Surface& s, const std::vector<Span>& spans, int1
     const int16_t rows = int16_t(spans.size());
     model_pattern_spans(want, spans, y0, rows, pattern, stipple);
     CallResult r;
+    EntryCharge charge;
     if (as_argument) {
         r = m.call(Rid::gfx_fill_spans_with_pattern_cga, {LEFTS, RIGHTS, y0, rows, pattern, stipple});
         EXPECT_EQ(m.ds_word(Cga::ds::poly_pattern), stipple);
@@ -104,6 +106,9 @@ void expect_pattern_spans(const Surface& s, const std::vector<Span>& spans, int1
         r = m.call(Rid::gfx_fill_spans_pattern_cga, {LEFTS, RIGHTS, y0, rows, pattern});
     }
     ASSERT_TRUE(r.returned);
+    // The exit: POP DI; POP SI; MOV SP,BP; POP BP; RETF.
+    ASSERT_FALSE(charge.charges().empty());
+    EXPECT_EQ(charge.charges().back(), 5u);
     expect_picture(m, want, "pattern spans from row " + std::to_string(y0), png);
     // The row stipple words end as those of the row after the last.
     const int next = y0 + rows;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "machine/cpu.h"
 #include "machine/links.h"
@@ -117,6 +118,23 @@ TEST(CgaText, AFixedFontOnTheScreen) {
                         .returned);
         expect_picture(m, want, opaque ? "opaque" : "transparent", opaque ? "text_opaque" : "text");
         EXPECT_EQ(m.word(FONT, 8), 125);
+    }
+}
+
+// Both drawers end through the body's exit: POP DI, SI, DS; MOV SP,BP;
+// POP BP; RETF, a run of six.
+TEST(CgaText, TheExitChargesItsSixInstructions) {
+    for (bool opaque : {false, true}) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        paint_ground(m, SCREEN);
+        write_font(m, Font{false, 8, 1, 2, {{'A', 0, {0xF0, 0x81}}}});
+        write_text(m, {'A', 'A'});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(opaque ? Rid::gfx_draw_text_alt_cga : Rid::gfx_draw_text_cga, {TEXT, int16_t(9), int16_t(7)})
+                        .returned);
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 6u) << opaque;
     }
 }
 

@@ -181,7 +181,7 @@ void timed_wait_and_close(Here<P>& R) {
     R.call_far(P::Rid::timer_wait_ticks, uint32_t(TIMED_TICKS));
     R.call_far(P::Rid::career_close_message_frame, R.local_addr(TIMED.save));
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(TIMED.contexts));
-    R.block(2);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -245,6 +245,7 @@ void surf_shape_table_walk() {
         R.set_local(I_AT, uint16_t(i + 1));
         R.poll();
     }
+    R.block(5);  // POP SI; POP DI; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = i;
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
@@ -348,6 +349,7 @@ void surf_shape_table_copy() {
         }
         R.poll();
     }
+    R.block(6);  // POP DS; POP SI; POP DI; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = i;
     R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
     R.leave_ret_far();

@@ -176,7 +176,7 @@ void input_keyboard_isr() {
         R.block(1);
         R.set_ds_word(P::ds::key_prefix, 0);
     }
-    R.block(7);
+    R.block(8);  // MOV AL,20h; OUT 20h,AL; POP DS, DX, CX, BX, AX; IRET
     R.out8(0x20, 0x20);
     R.pop_regs(Reg::DS, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
     R.iret();

@@ -246,7 +246,8 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
         if (left == 0) R.set_local(LEFT_HI, uint16_t(R.local(LEFT_HI) - 1));
         R.set_local(LEFT_LO, uint16_t(left - 1));
     }
-    R.block(6);
+    // MOV AX,[BP-6]; MOV DX,[BP-8]; POP DS, SI, DI; MOV SP,BP; POP BP; RETF.
+    R.block(8);
     cpu_regs.BX = cpu_regs.SI;  // the bit reader's pointer: the next code byte
     cpu_regs.AX = R.local(SIZE_LO);
     cpu_regs.DX = R.local(SIZE_HI);

@@ -65,8 +65,14 @@ void output(Here<P>& R) {
         R.set_ds_word(P::ds::mono_cursor, cursor);
         R.poll();
     }
-    R.block(3);
-    if (R.ds_byte(P::ds::mono_follow) != 0) R.set_ds_word(P::ds::mono_mark, R.ds_word(P::ds::mono_cursor));
+    // The follow flag's test and its jump; where it is set the mark's two
+    // MOVs; then, at the jump's target, POP SI and the callers' RETF.
+    R.block(2);
+    if (R.ds_byte(P::ds::mono_follow) != 0) {
+        R.block(2);
+        R.set_ds_word(P::ds::mono_mark, R.ds_word(P::ds::mono_cursor));
+    }
+    R.block(2);
     cpu_regs.SI = R.pop();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -68,6 +69,31 @@ TEST(EgaGrab, FromThePageEachPassItsPlane) {
     put_header(b.m, 3, 5, {0x04, 0x00, 0x01, 0x00}, 3, 0, 0, 13, 7);
     ASSERT_TRUE(b.m.call(Rid::gfx_save_bitmap_area_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
     EXPECT_EQ(got_data(b.m, want.size()), want);
+}
+
+// After the last pass: POP DI, SI, DS; MOV SP,BP; POP BP; RETF, six
+// instructions in a run of their own, from each entry, on the page and off.
+TEST(EgaGrab, TheExitChargesItsSixInstructions) {
+    for (bool page : {true, false}) {
+        for (const Rid id : {Rid::gfx_draw_bitmap_variant_a_ega, Rid::gfx_save_bitmap_area_ega,
+                             Rid::gfx_save_bitmap_area_hotspot_ega}) {
+            SCOPED_TRACE(Ega::addr[size_t(id)].name);
+            Bench b;
+            put_plane_table(b);
+            b.paint_ground(0);
+            if (!page) select_surface(b, Surface{64, 24, {0x5000, 0x5200, 0x5400, 0x5600}});
+            put_header(b.m, 2, 3, {0x01, 0x02, 0x00, 0x00}, 1, 0, 0, 16, 4);
+            std::vector<uint64_t> charges;
+            {
+                EntryCharge charge;
+                if (id == Rid::gfx_save_bitmap_area_ega) ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}}).returned);
+                else ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 16, 4}).returned);
+                charges = charge.charges();
+            }
+            ASSERT_FALSE(charges.empty());
+            EXPECT_EQ(charges.back(), 6u);
+        }
+    }
 }
 
 // A negative y reaches back from row 0 by the stride: from page 1, rows

@@ -247,7 +247,8 @@ TEST(EgaLine, ScreenCode8ChargesEachPixelByItsPath) {
 
 // The line's own way out through the screen close charges the close's nine
 // instructions, as the close's entry does: two MOV AX and OUT pairs, then the
-// pops and the return (the OUTs' waits apart).
+// pops and the return (the OUTs' waits apart). AX keeps the second word
+// written, FF08h, and DX the port.
 TEST(EgaLine, TheScreenLinesCloseChargesItsNineInstructions) {
     const Line l{0x0000, 50, 0x2000, 20, 0x5000, 4, 0x0C, 8};
     Bench b;
@@ -256,7 +257,10 @@ TEST(EgaLine, TheScreenLinesCloseChargesItsNineInstructions) {
     std::vector<uint64_t> charges;
     {
         EntryCharge charge;
-        ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+        const auto r = b.m.call(Rid::gfx_draw_line_ega, {RECORD});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0xFF08);
+        EXPECT_EQ(r.regs.DX, 0x03CE);
         charges = charge.charges();
     }
     ASSERT_GE(charges.size(), size_t(2));
@@ -311,7 +315,7 @@ TEST(EgaLine, ScreenRowStepEntryFinishesTheLine) {
 
 // 4C54, the screen cases' exit: write mode 0 and bit mask FFh, each a MOV
 // of AX and an OUT, then POP DI; POP SI; MOV SP,BP; POP BP; RETF: nine
-// instructions.
+// instructions, AX left FF08h.
 TEST(EgaLine, TheScreenExitEntryChargesItsNineInstructions) {
     Bench b;
     b.paint_ground(0);
@@ -321,7 +325,9 @@ TEST(EgaLine, TheScreenExitEntryChargesItsNineInstructions) {
     g_entry = Rid::gfx_planar_close_ega;
     b.m.outs.clear();
     EntryCharge charge;
-    ASSERT_TRUE(b.m.run(run_entry, RoutineKind::FAR, {RECORD}).returned);
+    const auto r = b.m.run(run_entry, RoutineKind::FAR, {RECORD});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0xFF08);  // the second word written
     EXPECT_EQ(b.m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x3CE, 0x05}, {0x3CF, 0x00}, {0x3CE, 0x08}, {0x3CF, 0xFF}}));
     EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{9}));
 }

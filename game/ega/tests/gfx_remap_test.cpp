@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
 #include "machine/cpu.h"
@@ -172,6 +173,32 @@ TEST(EgaRemap, EachCodeReturnsToTheDecodingLoopsHead) {
     }
 }
 
+// Code 00h ends the bitmap: MOV AX,0FF08h; OUT DX,AX; MOV AX,0005h;
+// OUT DX,AX (bit mask FFh, write mode 0), then POP DI, SI, DS; MOV SP,BP;
+// POP BP; RETF: ten instructions (the OUTs' waits apart), AX left 0005h,
+// from each entry.
+TEST(EgaRemap, TheEndCodeChargesItsTwoWordOutsAndTheEpilogue) {
+    for (const Rid id : {Rid::gfx_draw_rle_bitmap_remapped_ega, Rid::gfx_draw_rle_bitmap_remapped_at_ega,
+                         Rid::gfx_draw_rle_bitmap_remapped_anchored_ega}) {
+        SCOPED_TRACE(Ega::addr[size_t(id)].name);
+        Bench b;
+        put_tables(b.m);
+        put_bitmap(b.m, Bitmap{8, 0, 0, 8, 10, {0x00}});
+        std::vector<uint64_t> charges;
+        CallResult r;
+        {
+            EntryCharge charge;
+            if (id == Rid::gfx_draw_rle_bitmap_remapped_ega) r = b.m.call(id, {Far{BITMAP, BITMAP_SEG}});
+            else r = b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 16, 10});
+            charges = charge.charges();
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0x0005);
+        ASSERT_FALSE(charges.empty());
+        EXPECT_EQ(charges.back() - 2 * cpu_io_wait_out_word, 10u);
+    }
+}
+
 // With an off-screen surface current the stores go to ES, the surface's
 // first plane, as plain bytes: each byte holds the colour of the last
 // pixel stored into it, the other planes and the screen are left alone.
@@ -248,7 +275,13 @@ TEST(EgaRemap, DitherMapSplitsIntoTwoTables) {
     M m;
     for (int v = 0; v < 256; v++) m.poke(0x6D00, uint16_t(0xFF80 + v), {uint8_t(v * 7 + 0x5A)});  // wraps in its segment
     for (uint16_t i = 0; i < 16; i++) m.poke(Ega::dgroup, uint16_t(Ega::ds::dither_table_high + 256 + i), {0xCC});
-    CallResult r = m.call(Rid::gfx_set_dither_tables_ega, {Far{0xFF80, 0x6D00}});
+    CallResult r;
+    {
+        EntryCharge charge;
+        r = m.call(Rid::gfx_set_dither_tables_ega, {Far{0xFF80, 0x6D00}});
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 3u) << "POP SI; POP BP; RETF after the LOOP";
+    }
     ASSERT_TRUE(r.returned);
     for (int v = 0; v < 256; v++) {
         const uint8_t b = uint8_t(v * 7 + 0x5A);

@@ -169,6 +169,27 @@ TEST(EgaReveal, SharedBlocksAndThePositionAsArguments) {
     }
 }
 
+// The way out at 2AF7:5223 releases the 44 bytes of locals with ADD SP,2Ch,
+// whose flags stay through the POPs of DI, SI, DS and BP and the far return.
+TEST(EgaReveal, TheReturnLeavesTheFlagsOfItsAddToSp) {
+    for (const uint8_t step : {uint8_t(0), uint8_t(5)}) {
+        Bench b;
+        put_tables(b);
+        b.paint_ground(0);
+        put(b.m, make(2, 6, 16, 10, {0x01, 0x02}));
+        const CallResult r = b.m.call(Rid::gfx_draw_bitmap_variant_c_ega, {Far{BITMAP, BITMAP_SEG}, step});
+        ASSERT_TRUE(r.returned);
+        const uint32_t sum = uint32_t(r.regs.SP) - 4 - 8;  // before the RETF and the four POPs
+        const uint32_t a = uint32_t(sum - 0x2C) & 0xFFFF, res = sum & 0xFFFF;
+        EXPECT_EQ(r.regs.CF, a + 0x2C > 0xFFFF ? 1 : 0);
+        EXPECT_EQ(r.regs.ZF, res == 0 ? 1 : 0);
+        EXPECT_EQ(r.regs.SF, (res >> 15) & 1);
+        EXPECT_EQ(r.regs.OF, ((a ^ res) & (0x2C ^ res) & 0x8000) ? 1 : 0);
+        EXPECT_EQ(r.regs.PF, std::popcount(res & 0xFF) % 2 == 0 ? 1 : 0);
+        EXPECT_EQ(r.regs.AF, ((a ^ 0x2C ^ res) & 0x10) ? 1 : 0);
+    }
+}
+
 TEST(EgaReveal, HeightZeroDrawsNothingAndWritesNoPort) {
     Bench b;
     put_tables(b);

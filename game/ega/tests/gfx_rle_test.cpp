@@ -840,6 +840,43 @@ TEST(EgaRleCombine, AndRowWrapScreenPathPollsOnItsWayOut) {
     }
 }
 
+// The screen paths of the AND and OR bodies leave through MOV DX,3CEh;
+// MOV AX,0003h; OUT DX,AX (function select back to replace), then POP DI,
+// SI, DS; MOV SP,BP; POP BP; RETF: nine instructions (the OUT's wait
+// apart), AX 0003h and DX 03CEh at return, whatever the passes left in DX
+// (the sequencer's port, or the bytes left in the row).
+TEST(EgaRleCombine, TheScreenExitLoadsDxAndAxForTheFunctionSelect) {
+    struct Case {
+        const char* what;
+        Rid id;
+        bool is_and;
+        uint16_t w;
+    };
+    const Case cases[] = {{"AND, row wrap", Rid::gfx_and_rle_bitmap_at_ega, true, 4},
+                          {"AND, no wrap", Rid::gfx_and_rle_bitmap_at_ega, true, 40},
+                          {"OR, row wrap", Rid::gfx_or_rle_bitmap_at_ega, false, 4},
+                          {"OR, no wrap", Rid::gfx_or_rle_bitmap_at_ega, false, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        if (c.is_and) put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        else put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+        put_bitmap(b.m, Bitmap{c.w, 2, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {{0x02, 0x0F, 0x00}}});
+        std::vector<uint64_t> charges;
+        CallResult r;
+        {
+            EntryCharge charge;
+            r = b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, 0, 2});
+            charges = charge.charges();
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, 0x0003);
+        EXPECT_EQ(r.regs.DX, 0x03CE);
+        ASSERT_GE(charges.size(), size_t(2));
+        EXPECT_EQ(charges[charges.size() - 2] + charges.back() - cpu_io_wait_out_word, 9u);
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
 
 namespace JABWELL_TEST_ID {

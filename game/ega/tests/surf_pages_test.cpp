@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/ega/tests/planar_card.h"
 #include "game/kit/testing/write_watch.h"
 
@@ -81,7 +82,14 @@ TEST(EgaPages, PageSetUpLimitsAndOtherWidths) {
         Bench b;
         Fake& fatal = b.m.fake(Rid::sys_fatal_error);
         b.m.outs.clear();
-        ASSERT_TRUE(b.m.call(Rid::surf_init_screen_pages_ega, {c.width, c.height, 0, 0, 0, c.count, 0}).returned);
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(b.m.call(Rid::surf_init_screen_pages_ega, {c.width, c.height, 0, 0, 0, c.count, 0}).returned);
+            // After the screen's selection: POP DS; MOV SP,BP; POP BP; RETF.
+            if (c.stop_digit < 0) {
+                EXPECT_EQ(charge.charges().back(), 4u) << c.width << "x" << c.height;
+            }
+        }
         for (size_t i = 0; i < c.starts.size(); i++)
             EXPECT_EQ(b.m.word(b.cs, b.page_context(int(i))), c.starts[i]) << c.width << "x" << c.height << " page " << i;
         const uint16_t bytes = uint16_t(((c.width & 7) ? (c.width + 8) & 0xFFF8 : c.width) >> 3);
@@ -434,7 +442,12 @@ TEST(EgaSurfaces, PaletteRegistersOneByOneThenTheBorder) {
     for (uint16_t i = 0; i < 17; i++) b.m.poke(Ega::dgroup, uint16_t(0x8000 + i), {uint8_t(0x30 + i)});
     std::vector<uint16_t> bx;
     b.m.on_int(0x10, [&] { bx.push_back(cpu_regs.BX); });
-    ASSERT_TRUE(b.m.call(Rid::gfx_set_palette_registers_ega, {0x8000}).returned);
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(b.m.call(Rid::gfx_set_palette_registers_ega, {0x8000}).returned);
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 3u) << "POP SI; POP BP; RETF after the border's INT 10h";
+    }
     ASSERT_EQ(b.m.ints.size(), 17u);
     for (uint16_t i = 0; i < 16; i++) {
         EXPECT_EQ(b.m.ints[i].second, 0x1000);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -291,6 +292,34 @@ TEST(TandyBlit, EachEpilogueChargesItsSixInstructions) {
         ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(6), int16_t(2)}).returned);
         ASSERT_FALSE(charge.charges().empty());
         EXPECT_EQ(charge.charges().back(), 2u + 6u) << Tandy::addr[size_t(c.rid)].name;
+    }
+}
+
+// The clipped bodies' ADD SP,16 and the unclipped ones' ADD SP,8 leave
+// their flags through the POPs and the RETF.
+TEST(TandyBlit, TheEpiloguesLeaveTheFlagsOfTheirAddToSp) {
+    const struct {
+        Rid rid;
+        uint16_t n;
+    } cases[] = {{Rid::gfx_draw_bitmap_at_tandy, 16}, {Rid::gfx_or_bitmap_clipped_at_tandy, 16},
+                 {Rid::gfx_and_bitmap_clipped_at_tandy, 16}, {Rid::gfx_and_bitmap_at_tandy, 8},
+                 {Rid::gfx_or_bitmap_at_tandy, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Tandy::addr[size_t(c.rid)].name);
+        M m;
+        paint_ground(SMALL);
+        select(m, SMALL);
+        write_bitmap(m, 2, 6, 2);
+        const CallResult r = m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(6), int16_t(2)});
+        ASSERT_TRUE(r.returned);
+        const uint32_t res = uint32_t(r.regs.SP - 4 - 8) & 0xFFFF;  // before the RETF and the four POPs
+        const uint32_t a = (res - c.n) & 0xFFFF;
+        EXPECT_EQ(r.regs.CF, a + c.n > 0xFFFF ? 1 : 0);
+        EXPECT_EQ(r.regs.ZF, res == 0 ? 1 : 0);
+        EXPECT_EQ(r.regs.SF, (res >> 15) & 1);
+        EXPECT_EQ(r.regs.OF, ((a ^ res) & (c.n ^ res) & 0x8000) ? 1 : 0);
+        EXPECT_EQ(r.regs.PF, std::popcount(res & 0xFF) % 2 == 0 ? 1 : 0);
+        EXPECT_EQ(r.regs.AF, ((a ^ c.n ^ res) & 0x10) ? 1 : 0);
     }
 }
 

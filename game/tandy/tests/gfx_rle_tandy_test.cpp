@@ -296,6 +296,27 @@ TEST(TandyRle, NothingClippedGoesOnInTheUnclippedBody) {
     EXPECT_EQ(m.traces, entered);
 }
 
+// The decoders' exit: POP DI, SI, DS; MOV SP,BP; POP BP; RETF, six, after
+// the stream's end in the body and where the clip leaves nothing.
+TEST(TandyRle, TheExitChargesItsSixInstructions) {
+    struct Case {
+        Rid id;
+        int16_t x;
+    };
+    for (const Case c : {Case{Rid::gfx_draw_rle_bitmap_clipped_tandy, 41}, Case{Rid::gfx_draw_rle_bitmap_clipped_tandy, 400}}) {
+        M m;
+        tandy_card(m);
+        paint_ground(SCREEN);
+        select(m, SCREEN, Clip{0, 320, 0, 200});
+        const uint16_t n = 6, h = 4;
+        write_bitmap(m, n, h, c.x, 10, encode(picture(n, h)));
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned);
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 6u) << c.x;
+    }
+}
+
 // The resume entry on the frame the anchored entry has built by its CLD:
 // DS:SI the bitmap, x and y in pixels in the position locals.
 RoutineFn g_resume = nullptr;

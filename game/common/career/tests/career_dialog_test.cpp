@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -194,7 +195,13 @@ TYPED_TEST(CareerDialog, TimedMessageShowsItsBoxFor40Ticks) {
     using P = TypeParam;
     GameMachine<P> m;
     Dialogs<P> d(m, 100, {});
-    ASSERT_TRUE(m.call(P::Rid::career_timed_message_box, {TEXT}).returned);
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::career_timed_message_box, {TEXT}).returned);
+        // After the contexts' restore: MOV SP,BP; POP BP; RETF.
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 3u);
+    }
     const std::vector<std::string> want = {
         "surf_save_contexts(FEBC)", "surf_select_screen()", "surf_text_width(4000)",
         "career_draw_message_frame(FEB6,88,180,144,15)", "game_print_centered(4000,183,11)", "timer_wait_ticks(40)",

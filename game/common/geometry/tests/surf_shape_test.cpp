@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
@@ -423,6 +424,41 @@ TYPED_TEST(SurfShapeTable, CopyPollsOnlyInItsLoops) {
         cpu_device_due = 0, cpu_countdown = 1'000'000;
         EXPECT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}}).returned) << c.why;
         EXPECT_EQ(1'000'000 - cpu_countdown, c.polls) << c.why;
+    }
+}
+
+// The remap ends POP SI; POP DI; MOV SP,BP; POP BP; RETF, the expander
+// POP DS; POP SI; POP DI; MOV SP,BP; POP BP; RETF: a run of five and of six
+// after the entry loop, with entries or none.
+TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirExits) {
+    using P = TypeParam;
+    struct Case {
+        bool copy;
+        std::vector<Entry> entries;
+        uint64_t exit;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, {}, 5, "walk, no entry"},
+        {false, {{"ONE ", 2, 2}}, 5, "walk, one entry"},
+        {true, {}, 6, "copy, no entry"},
+        {true, {{"ONE ", 1, 1, 0x01, 0x50, 0, 0}}, 6, "copy, one entry"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        std::vector<Entry> entries = c.entries;
+        for (auto& e : entries) e.pixels.assign(4 * size_t(e.w) * e.h, 0xA5);
+        if (entries.empty()) m.poke_word(0x2000, 4, 0);
+        else build_table(m, 0x20000, entries);
+        std::vector<uint64_t> charges;
+        {
+            EntryCharge charge;
+            if (c.copy) EXPECT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}}).returned) << c.why;
+            else EXPECT_TRUE(m.call(P::Rid::surf_shape_table_walk, {Far{0, 0x2000}, MAP}).returned) << c.why;
+            charges = charge.charges();
+        }
+        ASSERT_FALSE(charges.empty()) << c.why;
+        EXPECT_EQ(charges.back(), c.exit) << c.why;
     }
 }
 

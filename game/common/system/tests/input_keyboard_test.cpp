@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/keyboard_fixture.h"
@@ -243,6 +244,24 @@ TYPED_TEST(InputKeyboard, HandlerAcknowledgesAndKeepsRegisters) {
     EXPECT_EQ(cpu_regs.CX, 0x3333);
     EXPECT_EQ(cpu_regs.DX, 0x4444);
     EXPECT_EQ(cpu_irq_in_service, 0) << "the end of interrupt reached the controller";
+}
+
+// Every way through the handler ends at its step of MOV AL,20h; OUT 20h,AL;
+// POP DS, DX, CX, BX, AX; IRET: a run of eight, after a prefix byte, a make
+// code and a break code alike.
+TYPED_TEST(InputKeyboard, TheHandlersEndChargesItsEightInstructions) {
+    using P = TypeParam;
+    for (const uint8_t byte : {uint8_t(0xE0), uint8_t(0x1E), uint8_t(0x9E)}) {
+        Keyboard<P> k;
+        std::vector<uint64_t> charges;
+        {
+            EntryCharge charge;
+            k.type({byte});
+            charges = charge.charges();
+        }
+        ASSERT_FALSE(charges.empty()) << int(byte);
+        EXPECT_EQ(charges.back(), 8u) << int(byte);
+    }
 }
 
 // int 16h through the installed vector, as the game's code issues it.

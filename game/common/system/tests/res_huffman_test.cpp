@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
@@ -151,6 +152,31 @@ TYPED_TEST(ResHuffman, HandMadeStreams) {
         EXPECT_EQ(r.regs.DI, 0x2222);
         EXPECT_EQ(r.regs.DS, P::dgroup);
         EXPECT_EQ(r.regs.DF, 0);
+    }
+}
+
+// The finish: MOV AX,[BP-6]; MOV DX,[BP-8]; POP DS; POP SI; POP DI;
+// MOV SP,BP; POP BP; RETF, eight instructions in the last run, after the
+// last byte's store (a plain and a running-sum stream) or at once for a
+// size of 0.
+TYPED_TEST(ResHuffman, TheFinishChargesItsEightInstructions) {
+    using P = TypeParam;
+    const Bytes streams[] = {{2, 8, 0, 0, 1, 2, 'A', 'B', 0x69, 0, 0},
+                             {2, 3, 0, 0, 0x82, 1, 1, 0x01, 0xFF, 0x20, 0, 0},
+                             {2, 0, 0, 0, 1, 2, 'A', 'B', 0, 0}};
+    for (const Bytes& stream : streams) {
+        GameMachine<P> m;
+        std::vector<uint64_t> charges;
+        CallResult r;
+        {
+            EntryCharge charge;
+            r = unpack(m, stream, PLAIN);
+            charges = charge.charges();
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, stream[1]);
+        ASSERT_FALSE(charges.empty());
+        EXPECT_EQ(charges.back(), 8u) << int(stream[1]);
     }
 }
 

@@ -1,12 +1,14 @@
 // The debug console on the monochrome text screen at B000h.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/programs.h"
@@ -120,6 +122,28 @@ TYPED_TEST(Mono, OutputObeysControlCodesAndScrollsAtTheBottom) {
             EXPECT_EQ(m.word(MONO, 0x0F00), 0x705A) << c.why;
             EXPECT_EQ(m.word(MONO, 0x0F02), 0) << c.why << ": row 24 cleared by the scroll";
         }
+    }
+}
+
+// The output's end: the follow flag's test and jump (two), the mark's two
+// MOVs where it is set, then POP SI and RETF at the jump's target (two).
+TYPED_TEST(Mono, TheOutputsEndChargesItsRuns) {
+    using P = TypeParam;
+    for (const uint8_t follow : {uint8_t(0), uint8_t(1)}) {
+        GameMachine<P> m;
+        fill_rows(m);
+        m.poke(P::dgroup, P::ds::mono_follow, {follow});
+        m.set_ds_word(P::ds::mono_cursor, 0x0010);
+        m.poke_text(P::dgroup, P::ds::mono_buffer, "A");
+        std::vector<uint64_t> charges;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(P::Rid::sys_mono_putc).returned);
+            charges = charge.charges();
+        }
+        const std::vector<uint64_t> want = follow ? std::vector<uint64_t>{2, 2, 2} : std::vector<uint64_t>{2, 2};
+        ASSERT_GE(charges.size(), want.size());
+        EXPECT_EQ(std::vector<uint64_t>(charges.end() - std::ptrdiff_t(want.size()), charges.end()), want) << int(follow);
     }
 }
 
