@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602875u, 0xc0da45a96bed431au);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602654u, 0xb3d6e3cc8fc62f64u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319954u, 0xffa1926eb6c2fea8u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319743u, 0x2021ef58844471ddu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332465u, 0x62131d7f2b2906dbu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332457u, 0xc33a2860d6d28b8fu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056782u, 0xf681e367b923d2dau);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055377u, 0x0cd9801dc543fad2u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600026u, 0xf9680490ee24f8f1u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600333u, 0xf9680490ee24f8f1u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317349u, 0xd796963176cf26cdu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317168u, 0xf094c3702c5cb66fu);
     return w;
 }
 
