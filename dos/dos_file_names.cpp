@@ -171,6 +171,19 @@ bool write_whole_in(const PlatformFolder& folder, const std::string& name, const
     return finish_temporary(f, platform_write_file(f, data, size), folder, temp, name);
 }
 
+// Copies what `in` holds to `out` in chunks of 64 KB; false when a read or
+// a write failed.
+bool copy_chunks(std::FILE* in, std::FILE* out) {
+    static uint8_t chunk[65536];
+    bool ok = true;
+    for (;;) {
+        size_t n = std::fread(chunk, 1, sizeof chunk, in);
+        if (n > 0 && !platform_write_file(out, chunk, n)) ok = false;
+        if (!ok || n < sizeof chunk) break;
+    }
+    return ok && !std::ferror(in);
+}
+
 // Copies what `in` holds in chunks of 64 KB the same way, and closes it
 // however the copy ends (a test's stop in a step of the copy unwinds
 // through here).
@@ -180,14 +193,7 @@ bool copy_in(std::FILE* opened, const PlatformFolder& folder, const std::string&
     const std::string temp = name + ".tmp";
     std::FILE* out = make_temporary(folder, temp);
     if (!out) return false;
-    static uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        size_t n = std::fread(chunk, 1, sizeof chunk, in.get());
-        if (n > 0 && !platform_write_file(out, chunk, n)) ok = false;
-        if (!ok || n < sizeof chunk) break;
-    }
-    if (std::ferror(in.get())) ok = false;
+    bool ok = copy_chunks(in.get(), out);
     return finish_temporary(out, ok, folder, temp, name);
 }
 
@@ -203,14 +209,7 @@ bool copy_to_kept(std::FILE* opened, const PlatformFolder& kept, const std::stri
     const std::string temp = as + ".tmp";
     std::FILE* out = make_temporary(kept, temp);
     if (!out) return false;
-    static uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        size_t n = std::fread(chunk, 1, sizeof chunk, in.get());
-        if (n > 0 && !platform_write_file(out, chunk, n)) ok = false;
-        if (!ok || n < sizeof chunk) break;
-    }
-    if (std::ferror(in.get())) ok = false;
+    bool ok = copy_chunks(in.get(), out);
     ok = platform_sync_file(out) && ok;
     ok = (std::fclose(out) == 0) && ok;
     if (ok) ok = dos_move_to_kept(kept, temp.c_str(), kept, as, claimed);

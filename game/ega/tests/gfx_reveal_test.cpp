@@ -13,6 +13,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/add_flags.h"
 #include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
@@ -179,14 +180,8 @@ TEST(EgaReveal, TheReturnLeavesTheFlagsOfItsAddToSp) {
         put(b.m, make(2, 6, 16, 10, {0x01, 0x02}));
         const CallResult r = b.m.call(Rid::gfx_draw_bitmap_variant_c_ega, {Far{BITMAP, BITMAP_SEG}, step});
         ASSERT_TRUE(r.returned);
-        const uint32_t sum = uint32_t(r.regs.SP) - 4 - 8;  // before the RETF and the four POPs
-        const uint32_t a = uint32_t(sum - 0x2C) & 0xFFFF, res = sum & 0xFFFF;
-        EXPECT_EQ(r.regs.CF, a + 0x2C > 0xFFFF ? 1 : 0);
-        EXPECT_EQ(r.regs.ZF, res == 0 ? 1 : 0);
-        EXPECT_EQ(r.regs.SF, (res >> 15) & 1);
-        EXPECT_EQ(r.regs.OF, ((a ^ res) & (0x2C ^ res) & 0x8000) ? 1 : 0);
-        EXPECT_EQ(r.regs.PF, std::popcount(res & 0xFF) % 2 == 0 ? 1 : 0);
-        EXPECT_EQ(r.regs.AF, ((a ^ 0x2C ^ res) & 0x10) ? 1 : 0);
+        const uint16_t res = uint16_t(r.regs.SP - 4 - 8);  // before the RETF and the four POPs
+        add_flags::expect_flags_of_add16(r.regs, uint16_t(res - 0x2C), 0x2C);
     }
 }
 

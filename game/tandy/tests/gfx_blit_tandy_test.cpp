@@ -15,6 +15,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/tandy/tests/gfx_tandy.h"
+#include "game/kit/testing/add_flags.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -312,14 +313,8 @@ TEST(TandyBlit, TheEpiloguesLeaveTheFlagsOfTheirAddToSp) {
         write_bitmap(m, 2, 6, 2);
         const CallResult r = m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(6), int16_t(2)});
         ASSERT_TRUE(r.returned);
-        const uint32_t res = uint32_t(r.regs.SP - 4 - 8) & 0xFFFF;  // before the RETF and the four POPs
-        const uint32_t a = (res - c.n) & 0xFFFF;
-        EXPECT_EQ(r.regs.CF, a + c.n > 0xFFFF ? 1 : 0);
-        EXPECT_EQ(r.regs.ZF, res == 0 ? 1 : 0);
-        EXPECT_EQ(r.regs.SF, (res >> 15) & 1);
-        EXPECT_EQ(r.regs.OF, ((a ^ res) & (c.n ^ res) & 0x8000) ? 1 : 0);
-        EXPECT_EQ(r.regs.PF, std::popcount(res & 0xFF) % 2 == 0 ? 1 : 0);
-        EXPECT_EQ(r.regs.AF, ((a ^ c.n ^ res) & 0x10) ? 1 : 0);
+        const uint16_t res = uint16_t(r.regs.SP - 4 - 8);  // before the RETF and the four POPs
+        add_flags::expect_flags_of_add16(r.regs, uint16_t(res - c.n), uint16_t(c.n));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "game/common/tests/first_tick.h"
 #include "game/tandy/tests/gfx_tandy.h"
+#include "game/kit/testing/add_flags.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -179,13 +180,7 @@ TEST(TandyRect, EveryWayOutLeavesTheFlagsOfTheExitsAdd) {
             const CallResult c = t.m.call(id, {r.x, r.y, r.w, r.h, 0x3CA5});
             ASSERT_TRUE(c.returned);
             // At the exit SP stands below the return address, BP, SI, DI and the locals.
-            const uint32_t sp = uint16_t(c.regs.SP - 4 - 6 - 12), sum = sp + 12;
-            EXPECT_EQ(int(c.regs.CF), int(sum >> 16));
-            EXPECT_EQ(int(c.regs.ZF), int(uint16_t(sum) == 0));
-            EXPECT_EQ(int(c.regs.SF), int((sum >> 15) & 1));
-            EXPECT_EQ(int(c.regs.OF), int(((sp ^ sum) & (12 ^ sum) & 0x8000) != 0));
-            EXPECT_EQ(int(c.regs.AF), int(((sp ^ 12 ^ sum) >> 4) & 1));
-            EXPECT_EQ(int(c.regs.PF), int(__builtin_parity(sum & 0xFF) == 0));
+            add_flags::expect_flags_of_add16(c.regs, uint16_t(c.regs.SP - 4 - 6 - 12), 12);
         }
 }
 
