@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/kit/testing/planar_reads.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
 namespace JABWELL_TEST_ID {
@@ -164,17 +165,7 @@ TEST(TandySpans, EntriesWithThePatternAsArgumentsStoreItAndDrawAlike) {
 // reads every byte it masks. The surface lies where the planar hooks serve
 // its accesses, which they record. Pixels 3 to 12 of row 2: the first byte
 // (pixel 3), four whole bytes, the tail byte (pixel 12).
-namespace span_reads {
-std::vector<uint16_t> reads;
-uint8_t read(uint16_t seg, uint16_t off) {
-    reads.push_back(off);
-    return cpu_memory[cpu_linear(seg, off)];
-}
-void write(uint16_t seg, uint16_t off, uint8_t v) { cpu_memory[cpu_linear(seg, off)] = v; }
-}  // namespace span_reads
-
 TEST(TandySpans, WholeBytesAreStoredUnreadWhereNoPatternMasksThem) {
-    using namespace span_reads;
     constexpr Surface WATCHED{0xA000, 16, 13, 26, 10, 0x5400, false};
     const uint16_t row = WATCHED.row(2);
     const struct {
@@ -198,12 +189,12 @@ TEST(TandySpans, WholeBytesAreStoredUnreadWhereNoPatternMasksThem) {
         m.set_ds_word(ds::poly_second_colour, uint16_t(SECOND * 0x0101));
         Picture want = snapshot(WATCHED);
         reference_spans(want, 2, {{3, 12}}, c.id == Rid::gfx_fill_spans_tandy ? Kind::plain : Kind::dither, 0xFFFF);
-        reads.clear();
-        cpu_planar_on = 1;
-        cpu_planar_read_hook = read, cpu_planar_write_hook = write;
-        const bool returned = m.call(c.id, {TABLE1, TABLE2, 2, 1, COLOUR}).returned;
-        cpu_planar_read_hook = nullptr, cpu_planar_write_hook = nullptr, cpu_planar_on = 0;
-        ASSERT_TRUE(returned);
+        std::vector<uint16_t> reads;
+        {
+            PlanarReads watch;
+            ASSERT_TRUE(m.call(c.id, {TABLE1, TABLE2, 2, 1, COLOUR}).returned);
+            reads = watch.offsets;
+        }
         EXPECT_EQ(reads, c.read);
         if (c.id != Rid::gfx_fill_spans_pattern_tandy) {
             EXPECT_EQ(first_difference(snapshot(WATCHED), want), -1);

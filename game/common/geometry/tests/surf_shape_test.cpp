@@ -84,6 +84,15 @@ std::vector<uint32_t> build_table(GameMachine<P>& m, uint32_t lin, const std::ve
     return at;
 }
 
+// A table at 2000:0000 whose entries' pixels are all A5h; an empty list
+// leaves just the count word, 0.
+template <class P>
+void put_filled_table(GameMachine<P>& m, std::vector<Entry> entries) {
+    for (auto& e : entries) e.pixels.assign(4 * size_t(e.w) * e.h, 0xA5);
+    if (entries.empty()) m.poke_word(0x2000, 4, 0);
+    else build_table(m, 0x20000, entries);
+}
+
 Bytes random_bytes(std::mt19937& rng, size_t n) {
     Bytes b(n);
     for (auto& x : b) x = uint8_t(rng());
@@ -417,10 +426,7 @@ TYPED_TEST(SurfShapeTable, CopyPollsOnlyInItsLoops) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        std::vector<Entry> entries = c.entries;
-        for (auto& e : entries) e.pixels.assign(4 * size_t(e.w) * e.h, 0xA5);
-        if (entries.empty()) m.poke_word(0x2000, 4, 0);
-        else build_table(m, 0x20000, entries);
+        put_filled_table(m, c.entries);
         cpu_device_due = 0, cpu_countdown = 1'000'000;
         EXPECT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}}).returned) << c.why;
         EXPECT_EQ(1'000'000 - cpu_countdown, c.polls) << c.why;
@@ -446,10 +452,7 @@ TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirExits) {
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        std::vector<Entry> entries = c.entries;
-        for (auto& e : entries) e.pixels.assign(4 * size_t(e.w) * e.h, 0xA5);
-        if (entries.empty()) m.poke_word(0x2000, 4, 0);
-        else build_table(m, 0x20000, entries);
+        put_filled_table(m, c.entries);
         std::vector<uint64_t> charges;
         {
             EntryCharge charge;

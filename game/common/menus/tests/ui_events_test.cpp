@@ -15,6 +15,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -374,18 +375,8 @@ TYPED_TEST(UiEvents, TheClassTableSaysWhichKeysAreSmallLetters) {
 // too, where no key comes down to a letter. The pass runs on a copy of the
 // data segment at A000h, where the planar hooks serve its reads and log
 // their offsets.
-namespace class_reads {
-std::vector<uint16_t> reads;
-uint8_t read(uint16_t seg, uint16_t off) {
-    reads.push_back(off);
-    return cpu_memory[cpu_linear(seg, off)];
-}
-void write(uint16_t seg, uint16_t off, uint8_t v) { cpu_memory[cpu_linear(seg, off)] = v; }
-}  // namespace class_reads
-
 TYPED_TEST(UiEvents, TheClassByteIsReadForEveryKey) {
     using P = TypeParam;
-    using namespace class_reads;
     constexpr uint16_t COPY = 0xA000;
     for (uint16_t key : {uint16_t('q'), uint16_t(0x0161), uint16_t(0xFFF0)}) {
         SCOPED_TRACE(testing::Message() << "key " << key);
@@ -397,13 +388,13 @@ TYPED_TEST(UiEvents, TheClassByteIsReadForEveryKey) {
         ui.key = key;
         ui.m.set_ds_word(P::ds::tick_stamp, uint16_t(ui.m.ds_word(P::ds::tick_stamp) + 1));
         std::memcpy(cpu_memory + cpu_linear(COPY, 0), cpu_memory + cpu_linear(P::dgroup, 0), 0x10000);
-        reads.clear();
-        cpu_planar_on = 1;
-        cpu_planar_read_hook = read, cpu_planar_write_hook = write;
-        cpu_regs.DS = COPY;
-        const bool returned = ui.m.call(P::Rid::ui_event_loop).returned;
-        cpu_planar_read_hook = nullptr, cpu_planar_write_hook = nullptr, cpu_planar_on = 0;
-        ASSERT_TRUE(returned);
+        std::vector<uint16_t> reads;
+        {
+            PlanarReads watch;
+            cpu_regs.DS = COPY;
+            ASSERT_TRUE(ui.m.call(P::Rid::ui_event_loop).returned);
+            reads = watch.offsets;
+        }
         EXPECT_EQ(std::count(reads.begin(), reads.end(), uint16_t(P::ds::rtl_char_class + key)), 1);
         EXPECT_EQ(cpu_read_word(COPY, P::ds::ui_text_entry), key == 'q' ? 1 : 0);
     }
