@@ -168,6 +168,14 @@ int failed_open_errno(const std::wstring& wide) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EISDIR : error;
 }
 
+HANDLE open_entry_itself(const std::wstring& wide, bool make) {
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                make ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE) errno = failed_open_errno(wide);
+    return handle;
+}
+
 }  // namespace platform_windows
 
 std::FILE* platform_windows::reading_stream(HANDLE handle, const char* mode, bool links) {
@@ -251,13 +259,8 @@ std::FILE* platform_fopen_unlinked(const char* path, const char* mode) {
     const bool make = mode[0] == 'w';
     if (open_refused(path)) return nullptr;
     // The reparse point itself is opened, never what it leads to.
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                make ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        errno = failed_open_errno(wide);  // a folder is EISDIR, as on POSIX
-        return nullptr;
-    }
+    HANDLE handle = open_entry_itself(wide, make);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
     BY_HANDLE_FILE_INFORMATION info;
     int error = 0;
     if (!GetFileInformationByHandle(handle, &info)) error = EACCES;

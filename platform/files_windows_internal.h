@@ -35,6 +35,10 @@ bool list_files(const std::wstring& folder, DWORD passed_over, std::vector<std::
 bool open_refused(const char* path);
 // The errno of a failed open of the path: EISDIR where a folder is there.
 int failed_open_errno(const std::wstring& wide);
+// Opens the file at `wide` for reading and writing, a reparse point itself
+// and never what it leads to, made where `make` and none is there;
+// INVALID_HANDLE_VALUE with errno (EISDIR a folder) where it cannot be.
+HANDLE open_entry_itself(const std::wstring& wide, bool make);
 // The lock of platform_lock_folder, its file at the full path `wide`.
 int lock_file(const std::wstring& wide, intptr_t* handle, PlatformLockHolder* holder);
 

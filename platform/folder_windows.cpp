@@ -249,13 +249,8 @@ std::FILE* platform_folder_open_write(const PlatformFolder& folder, const char* 
     if (!full_of(folder, name, &full) || open_refused(platform_folder_path_of(folder, name).c_str())) return nullptr;
     // The reparse point itself is opened, never what it leads to, and
     // checked to lie in the folder before anything is emptied.
-    HANDLE h = CreateFileW(full.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           make ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        errno = failed_open_errno(full);  // a folder is EISDIR, as on POSIX
-        return nullptr;
-    }
+    HANDLE h = open_entry_itself(full, make);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
     int error = lies_in(h, folder) ? kind_error(h) : ELOOP;
     if (!error && make && !SetEndOfFile(h)) error = last_error_errno();
     if (error) {
