@@ -303,6 +303,7 @@ void tns_voice_update() {
     R.enter(0);
     uint16_t voice = R.arg(0), rec = R.arg(1);
     if (R.ds_byte(uint16_t(rec + v::in_use)) == 0) {
+        R.block(2);  // POP BP; RETF
         cpu_regs.BP = R.pop();
         return R.ret_far();
     }

@@ -261,10 +261,13 @@ TEST(Tns7Voices, TheUpdateWritesEachSource) {
     m.poke_word(DATA_SEG, VOICE + 4, 4000);
     ASSERT_TRUE(m.update(2).returned);
     EXPECT_EQ(m.ds_word(VOICE + 6), 3485);
-    // A free voice: nothing.
+    // A free voice: nothing, in the slot's JMP, PUSH BP, MOV BP,SP, the test
+    // and its jump, POP BP and RETF.
     m.outs.clear();
     m.poke(DATA_SEG, VOICE + 1, {0});
+    const uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.update(1).returned);
+    EXPECT_EQ(cpu_cycles - before, 8u);
     EXPECT_TRUE(m.outs.empty());
 }
 
