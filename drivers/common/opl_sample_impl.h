@@ -45,6 +45,10 @@ void start_stop_first(const DrvHere<D>& R) {
     R.call_near(Ip{D::code(0x0B5C)}, D::Rid::opl_sample_stop);
 }
 
+// POP DI and POP SI in the start's ways out where the driver saved them.
+template <class D>
+constexpr uint32_t restored_si_di = D::sample_start_saves_si_di ? 2 : 0;
+
 // The start's way out: DS back (and DI and SI where the driver saved them
 // with the frame), the frame's end, RETF.
 template <class D>
@@ -91,7 +95,7 @@ void start_from(const DrvHere<D>& R, int from) {
         R.set_far_at(R.cs, D::cs::play_pos, Far{p, rec.seg});
         uint16_t n = R.word_at(rec.seg, uint16_t(rec.off + record::length));
         if (n == 0) {
-            R.block(4);
+            R.block(5 + restored_si_di<D>);  // the flag set, STI, the pops, RETF
             R.set_cs_word(D::cs::play_idle, 1);
             R.sti();
             return start_leave(R);
@@ -121,7 +125,7 @@ void start_from(const DrvHere<D>& R, int from) {
         }
     }
     for (int k = from <= 10 ? 0 : from - 10; k < 2; k++) write_reg(R, k == 0 ? Ip{R.entry} : after<D>(HOLD[k - 1]), HOLD[k]);
-    R.block(14, after<D>(HOLD[1]));
+    R.block(14 + restored_si_di<D>, after<D>(HOLD[1]));
     uint16_t r = R.arg(3);
     if (r < 100) r = 100;
     else if (r >= 20000) r = 20000;

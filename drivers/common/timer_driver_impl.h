@@ -79,6 +79,7 @@ void timer_play_then(void (*rest)(const DrvHere<D>&)) {
     R.block(4);
     R.enter(0);
     if (R.arg(0) != 0) {
+        R.block(2);  // POP BP; RETF
         R.leave();
         return R.ret_far();
     }

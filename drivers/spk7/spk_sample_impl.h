@@ -55,7 +55,7 @@ void play_tail(const DrvHere<D>& R) {
     using Rid = typename D::Rid;
     TimerSample s = timer_sample_open(R);
     if (s.length == 0) {
-        R.block(4);
+        R.block(5);  // the flag cleared, STI, POP DS, POP BP, RETF
         R.set_cs_byte(D::cs::voice_active, 0);
         R.sti();
         cpu_regs.DS = R.pop();

@@ -53,6 +53,7 @@ void play_tail(const DrvHere<D>& R) {
     using Rid = typename D::Rid;
     TimerSample s = timer_sample_open(R);
     if (s.length == 0) {
+        R.block(2);  // the flag cleared, the jump to the end's run
         R.set_cs_byte(D::cs::sample_playing, 0);
         return finish_play(R);
     }

@@ -181,4 +181,34 @@ void expect_end_of_playback_runs() {
     }
 }
 
+// The start's two ways out after its stop: a record of length 0 sets the
+// idle word, enables interrupts and returns (the flag's MOV, STI, POP DS,
+// POP BP, RETF), and the end after the rate's PIT writes; where the driver
+// saved SI and DI with the frame, both also pop them. Entered after the
+// stop; the last run's charge is read.
+template <class D, class M>
+void expect_start_ways_out_charge_their_instructions() {
+    constexpr uint16_t REC = 0x0800;
+    constexpr uint64_t POPS = D::sample_start_saves_si_di ? 2 : 0;
+    const struct {
+        uint16_t fma7_off;
+        std::vector<uint8_t> data;
+        uint64_t charge;
+    } cases[] = {{AFTER_STOP, {}, 5 + POPS}, {AFTER_WRITE[10], {1, 2, 3}, 14 + POPS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.fma7_off);
+        M m;
+        m.set_sound(REC, 0, c.data);
+        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
+        entry_offset = D::code(c.fma7_off);
+        BlockStamps blocks;
+        CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
+                             {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
+        ASSERT_TRUE(r.returned);
+        ASSERT_FALSE(blocks.stamps.empty());
+        EXPECT_EQ(blocks.charge(blocks.stamps.size() - 1), c.charge);
+        EXPECT_EQ(r.regs.IF, 1);
+    }
+}
+
 }  // namespace opl_sample_test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drivers/common/sound_record.h"
+#include "drivers/common/tests/driver_machine.h"
 #include "game/kit/fixture.h"
 #include "machine/cpu.h"
 
@@ -33,6 +34,28 @@ void expect_the_length_read_with_the_word_after_it(M& m, Play play) {
     ASSERT_TRUE(returned);
     EXPECT_EQ(g_record_reads, (std::vector<uint16_t>{sound_record::format, sound_record::length, sound_record::length + 1,
                                                      sound_record::length + 2, sound_record::length + 3}));
+}
+
+// The play routine's ways out that play nothing, charged by their
+// instructions: a voice other than 0 (the slot's JMP, then PUSH BP;
+// MOV BP,SP; the test and its jump; POP BP; RETF: 7 in all), and a record of length 0, whose last runs
+// charge `length0` (the flag cleared, STI, POP DS, POP BP, RETF, and on a
+// driver whose end is a run of its own the jump there). `play` calls slot 17
+// with the voice and the record.
+template <class M, class Play>
+void expect_nothing_played_charges_its_ways_out(M& m, Play play, const std::vector<uint64_t>& length0) {
+    constexpr Far RECORD{0x0800, DATA_SEG};
+    m.set_sound(RECORD.off, 0, {});
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(play(m, uint16_t(1), RECORD).returned);
+    EXPECT_EQ(cpu_cycles - before, 7u);
+    BlockStamps blocks;
+    ASSERT_TRUE(play(m, uint16_t(0), RECORD).returned);
+    ASSERT_GE(blocks.stamps.size(), length0.size());
+    std::vector<uint64_t> last;
+    for (size_t i = blocks.stamps.size() - length0.size(); i < blocks.stamps.size(); i++)
+        last.push_back(blocks.charge(i));
+    EXPECT_EQ(last, length0);
 }
 
 }  // namespace driver_test

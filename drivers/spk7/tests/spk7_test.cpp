@@ -261,6 +261,13 @@ TEST(Spk7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {
     expect_the_length_read_with_the_word_after_it(m, [](auto& m, Far rec) { return m.slot(17, {uint16_t(0), rec, uint16_t(8000), uint16_t(1)}); });
 }
 
+TEST(Spk7Sample, NothingPlayedChargesItsWaysOut) {
+    Spk7Machine m;
+    expect_nothing_played_charges_its_ways_out(
+        m, [](auto& m, uint16_t voice, Far rec) { return m.slot(17, {voice, rec, uint16_t(8000), uint16_t(1)}); },
+        {5});
+}
+
 TEST(Spk7Sample, EightBitLevelsThenTheEnd) {
     SampleMachine m;
     m.set_sample(0, {0x55, 0x56, 0xA9, 0xAA, 0x00});

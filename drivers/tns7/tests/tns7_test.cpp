@@ -339,6 +339,13 @@ TEST(Tns7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {
     expect_the_length_read_with_the_word_after_it(m, [](auto& m, Far rec) { return m.slot(17, {uint16_t(0), rec, uint16_t(8000), uint16_t(1)}); });
 }
 
+TEST(Tns7Sample, NothingPlayedChargesItsWaysOut) {
+    Tns7Machine m;
+    expect_nothing_played_charges_its_ways_out(
+        m, [](auto& m, uint16_t voice, Far rec) { return m.slot(17, {voice, rec, uint16_t(8000), uint16_t(1)}); },
+        {2, 4});
+}
+
 TEST(Tns7Sample, EightBitPassesAndTheStop) {
     for (uint16_t passes : {1, 2}) {
         SampleMachine m;
