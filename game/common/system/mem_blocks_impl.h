@@ -156,7 +156,8 @@ void alloc_from_loop(Here<P>& R) {
         R.call_far(P::Rid::sys_fatal_error, P::ds::msg_no_room, R.arg(0), dw(cpu_regs.DI, D_SIZE),
                    R.ds_word(P::ds::mem_high_water));
     }
-    R.block(2);
+    // AX = 0, then the pops of DI, SI and BP and the far return.
+    R.block(5);
     cpu_regs.AX = 0;
     unframe(R);
 }

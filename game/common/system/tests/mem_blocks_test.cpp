@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
@@ -164,6 +165,33 @@ TYPED_TEST(MemBlocks, AllocLoopEntryRunsTheRestOfTheCopyOnTheCallersRegisters) {
     // Its own identity once, on entry, though its loop comes back there
     // for each of the three bytes left.
     EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), Here<P>::id_of(P::Rid::mem_alloc_loop_entry)), 1);
+}
+
+// The end of an allocation, from the last kept copy's test on, is one run:
+// AX = 0, POP DI, POP SI, POP BP and RETF; from either entry.
+TYPED_TEST(MemBlocks, AllocsEndChargesTheResultAndItsPops) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    for (bool loop_entry : {false, true}) {
+        SCOPED_TRACE(loop_entry);
+        M m;
+        fake_fatal(m);
+        setup(m, 6);
+        m.poke_text(P::dgroup, NAME_TEXT, "ABCDEFGHIJKL");
+        if (loop_entry) m.set_ds_word(P::ds::mem_last_working, slot(1));
+        std::vector<uint64_t> charges;
+        CallResult r;
+        {
+            EntryCharge charge;
+            r = loop_entry ? m.run(jump_into_copy_loop<P>, RoutineKind::FAR, {NAME_TEXT, 0x10})
+                           : m.call(P::Rid::mem_alloc, {NAME_TEXT, 0x10});
+            charges = charge.charges();
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_FALSE(stop.hit);
+        ASSERT_FALSE(charges.empty());
+        EXPECT_EQ(charges.back(), 5u);
+    }
 }
 
 TYPED_TEST(MemBlocks, AllocTakesTheLowestKeptSlotOrStops) {
