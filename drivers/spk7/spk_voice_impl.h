@@ -274,7 +274,7 @@ void spk_voices_tick() {
         } else if (sounding(1)) chosen = 1;
         else if (sounding(2)) chosen = 2;
         if (chosen == 0) {
-            R.block(3);
+            R.block(4);  // IN, AND, OUT and the jump to the end
             R.out8(0x61, uint8_t(R.in8(0x61) & 0xFE));
         } else {
             R.block(8);
@@ -284,7 +284,7 @@ void spk_voices_tick() {
             R.out8(0x61, uint8_t(R.in8(0x61) | 0x03));
         }
     }
-    R.block(5);
+    R.block(4);  // the count's increment, POP DS, POP BP, RETF
     R.set_cs_byte(D::cs::tick_count, uint8_t(R.cs_byte(D::cs::tick_count) + 1));
     cpu_regs.DS = R.pop();
     cpu_regs.BP = R.pop();

@@ -146,6 +146,29 @@ TEST(Spk7Voices, TheTickChoosesOneVoice) {
     }
 }
 
+// The tick's end is a run of its own, reached from the sample's test, from
+// the gate's switch-off (IN, AND, OUT and its jump there) and from the tone:
+// the count's increment, POP DS, POP BP and RETF.
+TEST(Spk7Voices, TheTicksEndChargesItsFourInstructions) {
+    struct Case {
+        const char* why;
+        int active;  // the voice made active, -1 none
+        std::vector<uint64_t> last;
+    } cases[] = {{"a sample plays", 0, {4}}, {"no voice: the gate off", -1, {4, 4}}, {"voice 6's tone", 6, {8, 4}}};
+    for (const Case& c : cases) {
+        Spk7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        for (int v = 1; v <= 6; v++) m.poke(DRV_SEG, uint16_t(Spk7::cs::voice_volume + v), {0x7F});
+        if (c.active >= 0) m.poke(DRV_SEG, uint16_t(Spk7::cs::voice_active + c.active), {0xFF});
+        BlockStamps blocks;
+        ASSERT_TRUE(m.slot(16, {0xC900}).returned);
+        ASSERT_GE(blocks.stamps.size(), c.last.size());
+        std::vector<uint64_t> last;
+        for (size_t i = blocks.stamps.size() - c.last.size(); i < blocks.stamps.size(); i++) last.push_back(blocks.charge(i));
+        EXPECT_EQ(last, c.last) << c.why;
+    }
+}
+
 // The tick's masking of voices 6 down to 1 is a loop: its five jumps back
 // poll, at the entry, where the loop's head is not known.
 TEST(Spk7Voices, TheTicksVoiceLoopPollsOnEachJumpBack) {
