@@ -23,13 +23,14 @@ struct Masks {
     uint16_t left, right, counts;
 };
 
-// One row's bytes: the first (alone when `full` and `last_mask` are 0), the
-// whole bytes after it and the last byte's mask (0: none).
+// One row's bytes: the first (alone when `full` and `last` are 0), the
+// whole bytes after it and the pixels of the last byte (0: none), whose
+// mask is read when that byte is drawn.
 struct Row {
     uint16_t at;
     uint8_t first_mask;
     uint16_t full;
-    uint8_t last_mask;
+    uint16_t last;
 };
 
 // The row from x0 to x1 (inclusive) at the row table's entry `row_entry`;
@@ -43,7 +44,7 @@ bool layout(const Routine& R, const Masks& t, uint16_t row_entry, int16_t x0, in
     const uint16_t i = uint16_t(x0) & 7;
     out.at = uint16_t(R.word_at(R.cs, row_entry) + (uint16_t(x0) >> 3));
     const int16_t r = int16_t(w - R.ds_byte(uint16_t(t.counts + i)));
-    out.full = 0, out.last_mask = 0;
+    out.full = 0, out.last = 0;
     out.first_mask = R.ds_byte(uint16_t(t.left + i));
     if (r < 0) {
         R.block(3);
@@ -51,9 +52,15 @@ bool layout(const Routine& R, const Masks& t, uint16_t row_entry, int16_t x0, in
     } else if (r > 0) {
         R.block(4);
         out.full = uint16_t(r >> 3);
-        if (r & 7) out.last_mask = R.ds_byte(uint16_t(t.right + (r & 7) - 1));
+        out.last = uint16_t(r & 7);
     }
     return true;
+}
+
+// The last byte's mask, read as that byte is drawn: after the first byte
+// and the whole bytes.
+inline uint8_t last_mask(const Routine& R, const Masks& t, const Row& rw) {
+    return R.ds_byte(uint16_t(t.right + rw.last - 1));
 }
 
 inline void bit_mask(const Routine& R, uint8_t m) { R.out16(GC, uint16_t(m << 8 | 0x08)); }
@@ -205,9 +212,9 @@ void plain(Here<P>& R) {
                 cpu_regs.AX = colour;
                 R.rep_stosb();
             }
-            if (rw.last_mask) {
+            if (rw.last) {
                 R.block(3);
-                bit_mask(R, rw.last_mask);
+                bit_mask(R, last_mask(R, t, rw));
                 latched_write(R, cpu_regs.DI, colour);
             }
         });
@@ -228,7 +235,10 @@ void plain(Here<P>& R) {
                 cpu_regs.AX = set ? 0xFF : 0x00;
                 R.rep_stosb();
             }
-            if (rw.last_mask) plane_byte(R, cpu_regs.DI, set, rw.last_mask, uint8_t(~rw.last_mask));
+            if (rw.last) {
+                const uint8_t m = last_mask(R, t, rw);
+                plane_byte(R, cpu_regs.DI, set, m, uint8_t(~m));
+            }
         }, ROWS_LEFT);
     });
     leave_span(R);
@@ -262,9 +272,9 @@ void pattern(Here<P>& R) {
                         R.poll();
                     }
                 }
-                if (rw.last_mask) {
+                if (rw.last) {
                     R.block(3);
-                    bit_mask(R, uint8_t(rw.last_mask & p));
+                    bit_mask(R, uint8_t(last_mask(R, t, rw) & p));
                     latched_write(R, cpu_regs.DI, colour);
                 }
             }
@@ -298,8 +308,10 @@ void pattern(Here<P>& R) {
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     if (k > 1) R.poll();
                 }
-                if (rw.last_mask)
-                    plane_byte(R, cpu_regs.DI, set, uint8_t(rw.last_mask & q), uint8_t(~rw.last_mask | q));
+                if (rw.last) {
+                    const uint8_t m = last_mask(R, t, rw);
+                    plane_byte(R, cpu_regs.DI, set, uint8_t(m & q), uint8_t(~m | q));
+                }
             }
             R.set_ds_word(P::ds::span_pattern_work, swapped(R.ds_word(P::ds::span_pattern_work)));
         }, ROWS_LEFT, start);
@@ -347,7 +359,7 @@ void dither(Here<P>& R) {
                         R.poll();
                     }
                 }
-                if (rw.last_mask) two(cpu_regs.DI, rw.last_mask);
+                if (rw.last) two(cpu_regs.DI, last_mask(R, t, rw));
             }
             R.block(6);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
@@ -399,8 +411,10 @@ void dither(Here<P>& R) {
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         if (k > 1) R.poll();
                     }
-                    if (rw.last_mask)
-                        plane_byte(R, cpu_regs.DI, set, uint8_t(rw.last_mask & q), uint8_t(~rw.last_mask | q));
+                    if (rw.last) {
+                        const uint8_t m = last_mask(R, t, rw);
+                        plane_byte(R, cpu_regs.DI, set, uint8_t(m & q), uint8_t(~m | q));
+                    }
                 }
             }, ROWS_LEFT, start, swap);
         }, [&] { R.set_local(ENTRY, R.local(FIRST_ENTRY)); });
