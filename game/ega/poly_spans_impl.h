@@ -87,8 +87,9 @@ inline void screen_close(const Routine& R) {
 // The off-screen planes from 3 down to 0, the plane slot (6, 4, 2, 0) kept
 // in the frame at [BP-4]: each present one gets `plane(bit)`. A plane whose
 // bit `colour` sets jumps back to the loop's step, a poll point; a clearing
-// one reaches the step by a forward jump.
-constexpr int SLOT = -4, ROWS_LEFT = -6;
+// one reaches the step by a forward jump. [BP-2] holds the first row's entry
+// of the row table, [BP-6] the rows a plane has left.
+constexpr int ROW_ENTRY = -2, SLOT = -4, ROWS_LEFT = -6;
 // A step a caller puts between two of the loops' own writes.
 struct NoStep {
     void operator()() const {}
@@ -222,7 +223,6 @@ void plain(Here<P>& R) {
         return leave_span(R);
     }
     const uint16_t first = cpu_regs.SI;
-    R.set_local(-2, first);
     each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
         plane_rows(R, t, P::ds::span_x_cursors, first, [&](bool drawn, const Row& rw) {
@@ -240,7 +240,7 @@ void plain(Here<P>& R) {
                 plane_byte(R, cpu_regs.DI, set, m, uint8_t(~m));
             }
         }, ROWS_LEFT);
-    });
+    }, [&] { R.set_local(ROW_ENTRY, first); });
     leave_span(R);
 }
 
@@ -291,7 +291,7 @@ void pattern(Here<P>& R) {
         return leave_span(R);
     }
     const uint16_t first = cpu_regs.SI;
-    R.set_local(-2, first);
+    R.set_local(ROW_ENTRY, first);
     each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
         auto start = [&] {

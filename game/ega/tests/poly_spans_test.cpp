@@ -341,6 +341,28 @@ TEST(EgaSpans, TheLastBytesMaskIsReadWhereThatByteIsDrawn) {
         }
 }
 
+// The plain routine off screen sets the plane slot [BP-4] before the first
+// row's entry [BP-2]; the pattern routine keeps that entry before it sets
+// the slot.
+TEST(EgaSpans, OffScreenTheSlotAndTheFirstRowsEntryInEachRoutinesOrder) {
+    const uint32_t at = uint32_t(Ega::dgroup) * 16;
+    struct Case {
+        Rid id;
+        uint16_t slot_seen;
+        const char* why;
+    };
+    const Case cases[] = {{Rid::gfx_fill_spans_ega, 6, "plain: [BP-4] = 6, then [BP-2]"},
+                          {Rid::gfx_fill_spans_pattern_ega, 0x7777, "pattern: [BP-2], then [BP-4]"}};
+    for (const Case& c : cases) {
+        Spans s(NO_PLANE_2);
+        for (int k = 2; k <= 6; k += 2) s.m.poke_word(Ega::dgroup, uint16_t(SPAN_BP - k), 0x7777);
+        const std::vector<uint16_t> got = words_seen_at_writes(at + SPAN_BP - 2, at + SPAN_BP - 4, [&] {
+            EXPECT_TRUE(s.m.call(c.id, {LEFT_TAB, RIGHT_TAB, FIRST, 1, 0x05}).returned);
+        });
+        EXPECT_EQ(got, std::vector<uint16_t>{c.slot_seen}) << c.why;
+    }
+}
+
 // Off screen a whole byte costs 4 in a setting plane, 3 in a clearing one:
 // a row of three whole bytes against one of two, plane 0 alone, set or
 // cleared in both passes.
