@@ -124,20 +124,19 @@ inline void plane_byte(const Routine& R, uint16_t at, bool set, uint8_t on, uint
 }
 
 // The rows of one plane off screen, the table pointers walked through two
-// cursor words: `row(layout)` draws one.
-// With `rows_left`, a frame local, the rows are counted down there.
-// `start` runs after the set-up's writes, `advance` after the cursors' step
-// of each row, before the count.
+// cursor words, SI from the first row's entry [BP-2], the rows counted down
+// in place at [BP-6]: `row(layout)` draws one. `start` runs after the
+// set-up's writes, `advance` after the cursors' step of each row, before
+// the count.
 template <class P, class Draw, class Start = NoStep, class Advance = NoStep>
-void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_entry, Draw row, int rows_left = 0,
-                Start start = {}, Advance advance = {}) {
+void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, Draw row, Start start = {}, Advance advance = {}) {
     R.block(6);
     R.set_ds_word(cursors, R.arg(LEFT));
     R.set_ds_word(uint16_t(cursors + 2), R.arg(RIGHT));
-    cpu_regs.SI = first_entry;
-    if (rows_left) R.set_local(rows_left, R.arg(COUNT));
+    cpu_regs.SI = R.local(ROW_ENTRY);
+    R.set_local(ROWS_LEFT, R.arg(COUNT));
     start();
-    for (int16_t n = int16_t(R.arg(COUNT));;) {
+    for (;;) {
         Row rw;
         const int16_t x0 = int16_t(R.ds_word(R.ds_word(cursors)));
         const int16_t x1 = int16_t(R.ds_word(R.ds_word(uint16_t(cursors + 2))));
@@ -148,8 +147,8 @@ void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_ent
         R.set_ds_word(cursors, uint16_t(R.ds_word(cursors) + 2));
         R.set_ds_word(uint16_t(cursors + 2), uint16_t(R.ds_word(uint16_t(cursors + 2)) + 2));
         advance();
-        if (rows_left) R.set_local(rows_left, uint16_t(n - 1));
-        if (--n <= 0) break;
+        R.set_local(ROWS_LEFT, uint16_t(R.local(ROWS_LEFT) - 1));
+        if (int16_t(R.local(ROWS_LEFT)) <= 0) break;
         R.poll();
     }
 }
@@ -225,7 +224,7 @@ void plain(Here<P>& R) {
     const uint16_t first = cpu_regs.SI;
     each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
-        plane_rows(R, t, P::ds::span_x_cursors, first, [&](bool drawn, const Row& rw) {
+        plane_rows(R, t, P::ds::span_x_cursors, [&](bool drawn, const Row& rw) {
             if (!drawn) return;
             plane_byte(R, rw.at, set, rw.first_mask, uint8_t(~rw.first_mask));
             cpu_regs.DI = uint16_t(rw.at + 1);
@@ -239,7 +238,7 @@ void plain(Here<P>& R) {
                 const uint8_t m = last_mask(R, t, rw);
                 plane_byte(R, cpu_regs.DI, set, m, uint8_t(~m));
             }
-        }, ROWS_LEFT);
+        });
     }, [&] { R.set_local(ROW_ENTRY, first); });
     leave_span(R);
 }
@@ -290,15 +289,14 @@ void pattern(Here<P>& R) {
         screen_close(R);
         return leave_span(R);
     }
-    const uint16_t first = cpu_regs.SI;
-    R.set_local(ROW_ENTRY, first);
+    R.set_local(ROW_ENTRY, cpu_regs.SI);
     each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
         auto start = [&] {
             const uint16_t word = R.ds_word(P::ds::poly_pattern);
             R.set_ds_word(P::ds::span_pattern_work, set ? word : uint16_t(~word));
         };
-        plane_rows(R, t, P::ds::span_pattern_cursors, first, [&](bool drawn, const Row& rw) {
+        plane_rows(R, t, P::ds::span_pattern_cursors, [&](bool drawn, const Row& rw) {
             const uint8_t q = uint8_t(R.ds_word(P::ds::span_pattern_work));
             if (drawn) {
                 plane_byte(R, rw.at, set, uint8_t(rw.first_mask & q), uint8_t(~rw.first_mask | q));
@@ -314,7 +312,7 @@ void pattern(Here<P>& R) {
                 }
             }
             R.set_ds_word(P::ds::span_pattern_work, swapped(R.ds_word(P::ds::span_pattern_work)));
-        }, ROWS_LEFT, start);
+        }, start);
     });
     leave_span(R);
 }
@@ -383,7 +381,7 @@ void dither(Here<P>& R) {
     // written in the routine's order: the passes before the first entry,
     // the slot before its copy, the cursors and the rows before the pattern
     // work, and per row the cursors' step before its swap.
-    constexpr int ENTRY = -2, PASSES = -8, FIRST_ENTRY = -10;
+    constexpr int PASSES = -8, FIRST_ENTRY = -10;
     const uint16_t first = cpu_regs.SI;
     uint8_t pass_colour = R.ds_byte(P::ds::poly_second_colour);
     R.set_local(PASSES, 2);
@@ -399,7 +397,7 @@ void dither(Here<P>& R) {
             auto swap = [&] {
                 R.set_ds_word(P::ds::dither_pattern_work, swapped(R.ds_word(P::ds::dither_pattern_work)));
             };
-            plane_rows(R, t, P::ds::dither_x_cursors, R.local(ENTRY), [&](bool drawn, const Row& rw) {
+            plane_rows(R, t, P::ds::dither_x_cursors, [&](bool drawn, const Row& rw) {
                 const uint8_t q = uint8_t(R.ds_word(P::ds::dither_pattern_work));
                 if (drawn) {
                     plane_byte(R, rw.at, set, uint8_t(rw.first_mask & q), uint8_t(~rw.first_mask | q));
@@ -416,8 +414,8 @@ void dither(Here<P>& R) {
                         plane_byte(R, cpu_regs.DI, set, uint8_t(m & q), uint8_t(~m | q));
                     }
                 }
-            }, ROWS_LEFT, start, swap);
-        }, [&] { R.set_local(ENTRY, R.local(FIRST_ENTRY)); });
+            }, start, swap);
+        }, [&] { R.set_local(ROW_ENTRY, R.local(FIRST_ENTRY)); });
         R.block(3);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (R.local(PASSES) == 0) break;

@@ -363,6 +363,51 @@ TEST(EgaSpans, OffScreenTheSlotAndTheFirstRowsEntryInEachRoutinesOrder) {
     }
 }
 
+// Off screen each plane takes its first row's entry from [BP-2] and counts
+// its rows down in [BP-6], in place: the entry moved one row on at the slot's
+// step after plane 3 draws planes 2 to 0 a row lower; the rows left raised
+// to 3 at plane 3's first cursor step draw two more rows there. One byte a
+// row (pixels 0 to 7), all four planes set, pattern word FFFFh.
+TEST(EgaSpans, OffScreenPlanesTakeTheirFirstRowAndTheirCountFromTheFrame) {
+    struct Routine {
+        Rid id;
+        uint16_t cursors;
+        const char* name;
+    };
+    const Routine routines[] = {{Rid::gfx_fill_spans_ega, Ega::ds::span_x_cursors, "plain"},
+                                {Rid::gfx_fill_spans_pattern_ega, Ega::ds::span_pattern_cursors, "pattern"},
+                                {Rid::poly_span_dither_ega, Ega::ds::dither_x_cursors, "two-colour"}};
+    const uint32_t ds = uint32_t(Ega::dgroup) * 16;
+    for (const Routine& r : routines)
+        for (const bool entry : {true, false}) {
+            Spans s(FOUR);
+            for (uint16_t i = 0; i < 3; i++)
+                s.m.set_ds_word(uint16_t(LEFT_TAB + 2 * i), 0), s.m.set_ds_word(uint16_t(RIGHT_TAB + 2 * i), 7);
+            for (uint16_t seg : FOUR)
+                for (int y = FIRST; y < FIRST + 3; y++) s.m.poke(seg, uint16_t(y * PITCH), {0});
+            s.m.set_ds_word(Ega::ds::poly_pattern, 0xFFFF);
+            s.m.set_ds_word(Ega::ds::poly_second_colour, 0x0F);
+            bool returned;
+            if (entry) {
+                change = Change{ds + SPAN_BP - 2, uint16_t(ROW_TABLE + 2 * (FIRST + 1)), 4};
+                WriteWatch w(ds + SPAN_BP - 4, change_at_write);
+                returned = s.m.call(r.id, {LEFT_TAB, RIGHT_TAB, FIRST, 1, 0x0F}).returned;
+            } else {
+                change = Change{ds + SPAN_BP - 6, 3, RIGHT_TAB + 2};
+                WriteWatch w(ds + r.cursors + 2, change_at_write);
+                returned = s.m.call(r.id, {LEFT_TAB, RIGHT_TAB, FIRST, 1, 0x0F}).returned;
+            }
+            ASSERT_TRUE(returned) << r.name;
+            EXPECT_TRUE(change.done) << r.name;
+            for (int p = 0; p < 4; p++)
+                for (int y = FIRST; y < FIRST + 3; y++) {
+                    const bool drawn = entry ? y == (p == 3 ? FIRST : FIRST + 1) : y == FIRST || p == 3;
+                    EXPECT_EQ(s.m.byte(FOUR[size_t(p)], uint16_t(y * PITCH)), drawn ? 0xFF : 0x00)
+                        << r.name << (entry ? ", entry moved" : ", rows raised") << ": plane " << p << " row " << y;
+                }
+        }
+}
+
 // Off screen a whole byte costs 4 in a setting plane, 3 in a clearing one:
 // a row of three whole bytes against one of two, plane 0 alone, set or
 // cleared in both passes.
