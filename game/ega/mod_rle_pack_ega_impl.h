@@ -27,11 +27,13 @@ uint32_t block_end(uint32_t at) {
     return pack_room::block_holding<P>(at).end;
 }
 
-// The plane count times the pixels a plane of the header at e; the
-// product of two words in 16 bits as the game's multiply leaves it.
+// The bytes of a plane of the header at e: its width word, then its height
+// word, their product in 16 bits as the game's multiply leaves it.
 template <class P>
 int16_t plane_pixels(Far e) {
-    return int16_t(uint16_t(uint32_t(Here<P>::word_at(e.seg, e.off)) * Here<P>::word_at(e.seg, uint16_t(e.off + 2))));
+    const uint16_t w = Here<P>::word_at(e.seg, e.off);
+    const uint16_t h = Here<P>::word_at(e.seg, uint16_t(e.off + 2));
+    return int16_t(uint16_t(uint32_t(w) * h));
 }
 
 // What pack_plane and the end bytes write for an entry, the runs counted
@@ -205,7 +207,6 @@ void gfx_rle_pack_archive_ega() {
         R.set_dword_at(slot.seg, slot.off, offset);
         slot.off = uint16_t(slot.off + 4);
         const Far header = in;
-        const int16_t per_plane = plane_pixels<P>(in);
         copy(R, in, out, HEADER);
         Far lit_start = in;
         int16_t lit = 0;
@@ -215,7 +216,7 @@ void gfx_rle_pack_archive_ega() {
         for (uint16_t p = 0; p < PLANES; p++) {
             R.block(5);
             if ((R.byte_at(header.seg, uint16_t(header.off + PLANE_BYTES + p)) & 0x0F) != 0) {
-                const int16_t remaining = per_plane;
+                const int16_t remaining = plane_pixels<P>(header);  // read anew for each plane
                 if (raw) {
                     if (remaining > 0) copy(R, in, out, uint16_t(remaining));
                 } else {

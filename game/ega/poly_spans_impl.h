@@ -23,13 +23,14 @@ struct Masks {
     uint16_t left, right, counts;
 };
 
-// One row's bytes: the first (alone when `full` and `last_mask` are 0), the
-// whole bytes after it and the last byte's mask (0: none).
+// One row's bytes: the first (alone when `full` and `last` are 0), the
+// whole bytes after it and the pixels of the last byte (0: none), whose
+// mask is read when that byte is drawn.
 struct Row {
     uint16_t at;
     uint8_t first_mask;
     uint16_t full;
-    uint8_t last_mask;
+    uint16_t last;
 };
 
 // The row from x0 to x1 (inclusive) at the row table's entry `row_entry`;
@@ -43,7 +44,7 @@ bool layout(const Routine& R, const Masks& t, uint16_t row_entry, int16_t x0, in
     const uint16_t i = uint16_t(x0) & 7;
     out.at = uint16_t(R.word_at(R.cs, row_entry) + (uint16_t(x0) >> 3));
     const int16_t r = int16_t(w - R.ds_byte(uint16_t(t.counts + i)));
-    out.full = 0, out.last_mask = 0;
+    out.full = 0, out.last = 0;
     out.first_mask = R.ds_byte(uint16_t(t.left + i));
     if (r < 0) {
         R.block(3);
@@ -51,9 +52,15 @@ bool layout(const Routine& R, const Masks& t, uint16_t row_entry, int16_t x0, in
     } else if (r > 0) {
         R.block(4);
         out.full = uint16_t(r >> 3);
-        if (r & 7) out.last_mask = R.ds_byte(uint16_t(t.right + (r & 7) - 1));
+        out.last = uint16_t(r & 7);
     }
     return true;
+}
+
+// The last byte's mask, read as that byte is drawn: after the first byte
+// and the whole bytes.
+inline uint8_t last_mask(const Routine& R, const Masks& t, const Row& rw) {
+    return R.ds_byte(uint16_t(t.right + rw.last - 1));
 }
 
 inline void bit_mask(const Routine& R, uint8_t m) { R.out16(GC, uint16_t(m << 8 | 0x08)); }
@@ -80,8 +87,9 @@ inline void screen_close(const Routine& R) {
 // The off-screen planes from 3 down to 0, the plane slot (6, 4, 2, 0) kept
 // in the frame at [BP-4]: each present one gets `plane(bit)`. A plane whose
 // bit `colour` sets jumps back to the loop's step, a poll point; a clearing
-// one reaches the step by a forward jump.
-constexpr int SLOT = -4, ROWS_LEFT = -6;
+// one reaches the step by a forward jump. [BP-2] holds the first row's entry
+// of the row table, [BP-6] the rows a plane has left.
+constexpr int ROW_ENTRY = -2, SLOT = -4, ROWS_LEFT = -6;
 // A step a caller puts between two of the loops' own writes.
 struct NoStep {
     void operator()() const {}
@@ -116,20 +124,19 @@ inline void plane_byte(const Routine& R, uint16_t at, bool set, uint8_t on, uint
 }
 
 // The rows of one plane off screen, the table pointers walked through two
-// cursor words: `row(layout)` draws one.
-// With `rows_left`, a frame local, the rows are counted down there.
-// `start` runs after the set-up's writes, `advance` after the cursors' step
-// of each row, before the count.
+// cursor words, SI from the first row's entry [BP-2], the rows counted down
+// in place at [BP-6]: `row(layout)` draws one. `start` runs after the
+// set-up's writes, `advance` after the cursors' step of each row, before
+// the count.
 template <class P, class Draw, class Start = NoStep, class Advance = NoStep>
-void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_entry, Draw row, int rows_left = 0,
-                Start start = {}, Advance advance = {}) {
+void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, Draw row, Start start = {}, Advance advance = {}) {
     R.block(6);
     R.set_ds_word(cursors, R.arg(LEFT));
     R.set_ds_word(uint16_t(cursors + 2), R.arg(RIGHT));
-    cpu_regs.SI = first_entry;
-    if (rows_left) R.set_local(rows_left, R.arg(COUNT));
+    cpu_regs.SI = R.local(ROW_ENTRY);
+    R.set_local(ROWS_LEFT, R.arg(COUNT));
     start();
-    for (int16_t n = int16_t(R.arg(COUNT));;) {
+    for (;;) {
         Row rw;
         const int16_t x0 = int16_t(R.ds_word(R.ds_word(cursors)));
         const int16_t x1 = int16_t(R.ds_word(R.ds_word(uint16_t(cursors + 2))));
@@ -140,8 +147,8 @@ void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, uint16_t first_ent
         R.set_ds_word(cursors, uint16_t(R.ds_word(cursors) + 2));
         R.set_ds_word(uint16_t(cursors + 2), uint16_t(R.ds_word(uint16_t(cursors + 2)) + 2));
         advance();
-        if (rows_left) R.set_local(rows_left, uint16_t(n - 1));
-        if (--n <= 0) break;
+        R.set_local(ROWS_LEFT, uint16_t(R.local(ROWS_LEFT) - 1));
+        if (int16_t(R.local(ROWS_LEFT)) <= 0) break;
         R.poll();
     }
 }
@@ -205,9 +212,9 @@ void plain(Here<P>& R) {
                 cpu_regs.AX = colour;
                 R.rep_stosb();
             }
-            if (rw.last_mask) {
+            if (rw.last) {
                 R.block(3);
-                bit_mask(R, rw.last_mask);
+                bit_mask(R, last_mask(R, t, rw));
                 latched_write(R, cpu_regs.DI, colour);
             }
         });
@@ -215,10 +222,9 @@ void plain(Here<P>& R) {
         return leave_span(R);
     }
     const uint16_t first = cpu_regs.SI;
-    R.set_local(-2, first);
     each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
-        plane_rows(R, t, P::ds::span_x_cursors, first, [&](bool drawn, const Row& rw) {
+        plane_rows(R, t, P::ds::span_x_cursors, [&](bool drawn, const Row& rw) {
             if (!drawn) return;
             plane_byte(R, rw.at, set, rw.first_mask, uint8_t(~rw.first_mask));
             cpu_regs.DI = uint16_t(rw.at + 1);
@@ -228,9 +234,12 @@ void plain(Here<P>& R) {
                 cpu_regs.AX = set ? 0xFF : 0x00;
                 R.rep_stosb();
             }
-            if (rw.last_mask) plane_byte(R, cpu_regs.DI, set, rw.last_mask, uint8_t(~rw.last_mask));
-        }, ROWS_LEFT);
-    });
+            if (rw.last) {
+                const uint8_t m = last_mask(R, t, rw);
+                plane_byte(R, cpu_regs.DI, set, m, uint8_t(~m));
+            }
+        });
+    }, [&] { R.set_local(ROW_ENTRY, first); });
     leave_span(R);
 }
 
@@ -262,9 +271,9 @@ void pattern(Here<P>& R) {
                         R.poll();
                     }
                 }
-                if (rw.last_mask) {
+                if (rw.last) {
                     R.block(3);
-                    bit_mask(R, uint8_t(rw.last_mask & p));
+                    bit_mask(R, uint8_t(last_mask(R, t, rw) & p));
                     latched_write(R, cpu_regs.DI, colour);
                 }
             }
@@ -280,15 +289,14 @@ void pattern(Here<P>& R) {
         screen_close(R);
         return leave_span(R);
     }
-    const uint16_t first = cpu_regs.SI;
-    R.set_local(-2, first);
+    R.set_local(ROW_ENTRY, cpu_regs.SI);
     each_plane<P>(R, colour, [&](uint16_t bit) {
         const bool set = (colour & bit) != 0;
         auto start = [&] {
             const uint16_t word = R.ds_word(P::ds::poly_pattern);
             R.set_ds_word(P::ds::span_pattern_work, set ? word : uint16_t(~word));
         };
-        plane_rows(R, t, P::ds::span_pattern_cursors, first, [&](bool drawn, const Row& rw) {
+        plane_rows(R, t, P::ds::span_pattern_cursors, [&](bool drawn, const Row& rw) {
             const uint8_t q = uint8_t(R.ds_word(P::ds::span_pattern_work));
             if (drawn) {
                 plane_byte(R, rw.at, set, uint8_t(rw.first_mask & q), uint8_t(~rw.first_mask | q));
@@ -298,11 +306,13 @@ void pattern(Here<P>& R) {
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     if (k > 1) R.poll();
                 }
-                if (rw.last_mask)
-                    plane_byte(R, cpu_regs.DI, set, uint8_t(rw.last_mask & q), uint8_t(~rw.last_mask | q));
+                if (rw.last) {
+                    const uint8_t m = last_mask(R, t, rw);
+                    plane_byte(R, cpu_regs.DI, set, uint8_t(m & q), uint8_t(~m | q));
+                }
             }
             R.set_ds_word(P::ds::span_pattern_work, swapped(R.ds_word(P::ds::span_pattern_work)));
-        }, ROWS_LEFT, start);
+        }, start);
     });
     leave_span(R);
 }
@@ -347,7 +357,7 @@ void dither(Here<P>& R) {
                         R.poll();
                     }
                 }
-                if (rw.last_mask) two(cpu_regs.DI, rw.last_mask);
+                if (rw.last) two(cpu_regs.DI, last_mask(R, t, rw));
             }
             R.block(6);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
@@ -371,7 +381,7 @@ void dither(Here<P>& R) {
     // written in the routine's order: the passes before the first entry,
     // the slot before its copy, the cursors and the rows before the pattern
     // work, and per row the cursors' step before its swap.
-    constexpr int ENTRY = -2, PASSES = -8, FIRST_ENTRY = -10;
+    constexpr int PASSES = -8, FIRST_ENTRY = -10;
     const uint16_t first = cpu_regs.SI;
     uint8_t pass_colour = R.ds_byte(P::ds::poly_second_colour);
     R.set_local(PASSES, 2);
@@ -387,7 +397,7 @@ void dither(Here<P>& R) {
             auto swap = [&] {
                 R.set_ds_word(P::ds::dither_pattern_work, swapped(R.ds_word(P::ds::dither_pattern_work)));
             };
-            plane_rows(R, t, P::ds::dither_x_cursors, R.local(ENTRY), [&](bool drawn, const Row& rw) {
+            plane_rows(R, t, P::ds::dither_x_cursors, [&](bool drawn, const Row& rw) {
                 const uint8_t q = uint8_t(R.ds_word(P::ds::dither_pattern_work));
                 if (drawn) {
                     plane_byte(R, rw.at, set, uint8_t(rw.first_mask & q), uint8_t(~rw.first_mask | q));
@@ -399,11 +409,13 @@ void dither(Here<P>& R) {
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         if (k > 1) R.poll();
                     }
-                    if (rw.last_mask)
-                        plane_byte(R, cpu_regs.DI, set, uint8_t(rw.last_mask & q), uint8_t(~rw.last_mask | q));
+                    if (rw.last) {
+                        const uint8_t m = last_mask(R, t, rw);
+                        plane_byte(R, cpu_regs.DI, set, uint8_t(m & q), uint8_t(~m | q));
+                    }
                 }
-            }, ROWS_LEFT, start, swap);
-        }, [&] { R.set_local(ENTRY, R.local(FIRST_ENTRY)); });
+            }, start, swap);
+        }, [&] { R.set_local(ROW_ENTRY, R.local(FIRST_ENTRY)); });
         R.block(3);
         R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
         if (R.local(PASSES) == 0) break;

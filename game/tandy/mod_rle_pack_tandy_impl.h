@@ -150,12 +150,14 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
         R.set_dword_at(slot.seg, slot.off, offset);
         slot.off = uint16_t(slot.off + 4);
         R.set_local_far(SLOT, slot);
-        const int16_t w = int16_t(R.word_at(e.seg, e.off)), h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
         Far scan = e;
         R.set_local_far(SCAN, scan);
         copy(R, scan, SCAN, out, HEADER);
         R.set_local_far(LITERAL_START, scan);
         R.set_local(PENDING, 0);
+        // The pixel count from the entry's header: the height word, then the width.
+        const int16_t h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
+        const int16_t w = int16_t(R.word_at(e.seg, e.off));
         const uint16_t remaining = uint16_t(int32_t(h) * int32_t(w));
         R.set_local(REMAINING, remaining);
         R.block(4);

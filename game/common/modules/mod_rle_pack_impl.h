@@ -105,7 +105,6 @@ void mod_rle_pack_archive() {
         R.set_dword_at(slot.seg, slot.off, offset);
         slot.off = uint16_t(slot.off + 4);
         R.set_local_far(SLOT, slot);
-        int16_t w = int16_t(R.word_at(e.seg, e.off)), h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
         Far p = e;
         R.set_local_far(SCAN, p);
         copy(R, p, SCAN, d, HEADER);
@@ -113,6 +112,9 @@ void mod_rle_pack_archive() {
         R.set_local_far(LITERAL_START, l);
         uint16_t pending = 0;
         R.set_local(PENDING, pending);
+        // The pixel count from the entry's header: the height word, then the width.
+        const int16_t h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
+        const int16_t w = int16_t(R.word_at(e.seg, e.off));
         uint16_t left = uint16_t(int32_t(h) * int32_t(w));
         R.set_local(REMAINING, left);
         R.block(6);

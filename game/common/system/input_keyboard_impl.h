@@ -113,14 +113,18 @@ void input_keyboard_isr() {
     using namespace input_keyboard_detail;
     Here<P> R{P::Rid::input_keyboard_isr};
     R.sti();  // the timer interrupt may nest in here
-    R.block(7);
+    R.block(8);
     R.push_regs(Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::DS);
-    cpu_regs.DS = P::dgroup;
+    cpu_regs.AX = P::dgroup;  // DS loaded by way of AX
+    cpu_regs.DS = cpu_regs.AX;
     uint8_t c = R.in8(0x60);
-    uint8_t v = R.in8(0x61);  // acknowledge the keyboard
+    set_lo(cpu_regs.AX, c);
+    R.push(cpu_regs.AX);  // the byte kept over the keyboard's acknowledge
+    uint8_t v = R.in8(0x61);
     R.out8(0x61, uint8_t(v | 0x80));
     R.out8(0x61, v);
-    R.block(3);
+    cpu_regs.AX = R.pop();
+    R.block(4);
     uint8_t k = uint8_t(c & 0x7F);
     const uint16_t down = uint16_t(P::ds::key_table + k);
 

@@ -15,6 +15,7 @@
 
 #include "game/common/pack_room.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace pack_arena {
 
@@ -575,6 +576,47 @@ void differences_take_the_output_first(typename P::Rid packer) {
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen.back(), start) << "the destination's address last";
     EXPECT_GT(seen[seen.size() - 2], start) << "after the output's";
+}
+
+// The offsets at which a packer reads its source, in order: the archive at
+// A000h:0, served from plain memory while each read is listed (the look
+// before the packing included), packed to 7000h:0 with the shrink faked.
+template <class P>
+std::vector<uint16_t> source_reads(typename P::Rid packer, const Bytes& src) {
+    constexpr uint16_t READ_SEG = 0xA000, OUT_SEG = 0x7000;
+    GameMachine<P> m;
+    m.fake(P::Rid::mem_shrink);
+    place(READ_SEG, src);
+    PlanarReads reads;
+    EXPECT_TRUE(m.call(packer, {Far{0, READ_SEG}, Far{0, OUT_SEG}}).returned);
+    return reads.offsets;
+}
+
+// Whether the reads hold `run` as consecutive reads.
+inline bool reads_in_a_row(const std::vector<uint16_t>& reads, const std::vector<uint16_t>& run) {
+    return std::search(reads.begin(), reads.end(), run.begin(), run.end()) != reads.end();
+}
+
+// The header's 16 bytes read from e on, one by one, then `after`.
+inline std::vector<uint16_t> header_copy_then(uint16_t e, std::initializer_list<uint16_t> after) {
+    std::vector<uint16_t> run;
+    for (uint16_t k = 0; k < 16; k++) run.push_back(uint16_t(e + k));
+    for (uint16_t k : after) run.push_back(uint16_t(e + k));
+    return run;
+}
+
+// A one-plane packer takes an entry's pixel count from its header after
+// copying the header: the height word (+2), then the width (+0). One entry
+// of 4 x 2 pixels, its header at offset 14 of the archive, plain and raw.
+template <class P>
+void reads_the_size_after_the_header(typename P::Rid packer) {
+    for (const char* name : {"PICT", "!RAW"}) {
+        Bytes entry = header(4, 2);
+        for (uint8_t v : {1, 1, 1, 1, 2, 3, 4, 5, 0x42}) entry.push_back(v);
+        const std::vector<uint16_t> reads = source_reads<P>(packer, archive(1, {name}, {0}, entry));
+        constexpr uint16_t E = 6 + 8;
+        EXPECT_TRUE(reads_in_a_row(reads, header_copy_then(E, {2, 3, 0, 1}))) << name;
+    }
 }
 
 }  // namespace pack_arena

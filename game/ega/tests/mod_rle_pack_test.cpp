@@ -248,6 +248,24 @@ TEST(EgaRlePack, TheDifferencesTakeTheOutputsAddressFirst) {
     pack_arena::differences_take_the_output_first<Ega>(Rid::gfx_rle_pack_archive_ega);
 }
 
+// After the header's copy each present plane reads its plane byte, then the
+// plane's size from the header, width (+0) before height (+2); an absent
+// plane reads its plane byte alone. Planes 0 and 2 of 3 x 2 bytes, the
+// header at offset 14 of the archive, plain and raw.
+TEST(EgaRlePack, EachPresentPlaneReadsItsSizeAfterTheHeaderCopy) {
+    using pack_arena::header_copy_then, pack_arena::reads_in_a_row;
+    for (const char* name : {"PICT", "!RAW"}) {
+        Bytes entry = pack_arena::header(3, 2);
+        entry[14] = 0x04;
+        for (uint8_t v : {7, 7, 7, 7, 1, 2, 3, 4, 5, 5, 5, 5, 0x42}) entry.push_back(v);
+        const std::vector<uint16_t> reads =
+            pack_arena::source_reads<Ega>(Rid::gfx_rle_pack_archive_ega, pack_arena::archive(1, {name}, {0}, entry));
+        constexpr uint16_t E = 6 + 8;
+        EXPECT_TRUE(reads_in_a_row(reads, header_copy_then(E, {12, 0, 1, 2, 3}))) << name << ": plane 0";
+        EXPECT_TRUE(reads_in_a_row(reads, {E + 13, E + 14, E, E + 1, E + 2, E + 3})) << name << ": plane 1 absent, plane 2";
+    }
+}
+
 }  // namespace
 
 namespace JABWELL_TEST_ID {

@@ -274,6 +274,140 @@ TEST(EgaSpans, PlainAndPatternOffScreenFrameAtEachPoll) {
     }
 }
 
+// A change a test makes to memory in the middle of a call, once: the word
+// at the linear address `at` becomes `to` at the first write to a watched
+// byte (of `value`, or of any value) or at the first read of a screen offset.
+struct Change {
+    uint32_t at;
+    uint16_t to;
+    int value = -1;  // -1: any
+    uint16_t screen_off = 0;
+    bool done = false;
+};
+Change change;
+void make_change() {
+    change.done = true;
+    cpu_memory[change.at] = uint8_t(change.to), cpu_memory[change.at + 1] = uint8_t(change.to >> 8);
+}
+void change_at_write(uint32_t, uint16_t v) {
+    if (!change.done && (change.value < 0 || v == change.value)) make_change();
+}
+uint8_t change_at_screen_read(uint16_t seg, uint16_t off) {
+    if (!change.done && off == change.screen_off) make_change();
+    return vga_planar_read(seg, off);
+}
+
+// The span routines read the last byte's mask when they draw that byte,
+// after the first byte and the whole bytes: a mask changed at the first
+// byte's latch read (screen) or at the last whole byte's write (plane 0
+// alone) is the one the last byte takes. Pixels 3 to 50: five whole bytes,
+// then three pixels, under the right mask for three pixels (E0h) made A0h;
+// pattern word FFFFh, both colours alike.
+TEST(EgaSpans, TheLastBytesMaskIsReadWhereThatByteIsDrawn) {
+    struct Routine {
+        Rid id;
+        uint16_t right_masks;
+        const char* name;
+    };
+    const Routine routines[] = {{Rid::gfx_fill_spans_ega, Ega::ds::span_right_masks, "plain"},
+                                {Rid::gfx_fill_spans_pattern_ega, Ega::ds::span_pattern_right_masks, "pattern"},
+                                {Rid::poly_span_dither_ega, Ega::ds::dither_right_masks, "two-colour"}};
+    const Planes only_0{0x5000, 0, 0, 0};
+    const uint16_t row = uint16_t(FIRST * PITCH);
+    for (const Routine& r : routines)
+        for (const Planes& p : {SCREEN, only_0}) {
+            Spans s(p);
+            s.m.set_ds_word(LEFT_TAB, 3), s.m.set_ds_word(RIGHT_TAB, 50);
+            s.m.set_ds_word(Ega::ds::poly_pattern, 0xFFFF);
+            const uint8_t colour = p[0] == 0xA000 ? 0x0B : 0x01;
+            s.m.set_ds_word(Ega::ds::poly_second_colour, colour);
+            const uint32_t mask = uint32_t(Ega::dgroup) * 16 + r.right_masks + 2;
+            change = Change{mask, uint16_t(0xA0 | cpu_memory[mask + 1] << 8)};
+            bool returned;
+            if (p[0] == 0xA000) {
+                change.screen_off = row;
+                cpu_planar_read_hook = change_at_screen_read;
+                returned = s.m.call(r.id, {LEFT_TAB, RIGHT_TAB, FIRST, 1, colour}).returned;
+            } else {
+                WriteWatch w(uint32_t(p[0]) * 16 + row + 5, change_at_write);
+                returned = s.m.call(r.id, {LEFT_TAB, RIGHT_TAB, FIRST, 1, colour}).returned;
+            }
+            ASSERT_TRUE(returned) << r.name;
+            EXPECT_TRUE(change.done) << r.name;
+            Picture w = s.before;
+            for (int x = 3; x <= 50; x++)
+                if (x != 49) w[size_t(FIRST * W + x)] = colour;
+            s.check(masked(w, p), std::string("ega_spans_last_mask_") + r.name + "_" + label(p));
+        }
+}
+
+// The plain routine off screen sets the plane slot [BP-4] before the first
+// row's entry [BP-2]; the pattern routine keeps that entry before it sets
+// the slot.
+TEST(EgaSpans, OffScreenTheSlotAndTheFirstRowsEntryInEachRoutinesOrder) {
+    const uint32_t at = uint32_t(Ega::dgroup) * 16;
+    struct Case {
+        Rid id;
+        uint16_t slot_seen;
+        const char* why;
+    };
+    const Case cases[] = {{Rid::gfx_fill_spans_ega, 6, "plain: [BP-4] = 6, then [BP-2]"},
+                          {Rid::gfx_fill_spans_pattern_ega, 0x7777, "pattern: [BP-2], then [BP-4]"}};
+    for (const Case& c : cases) {
+        Spans s(NO_PLANE_2);
+        for (int k = 2; k <= 6; k += 2) s.m.poke_word(Ega::dgroup, uint16_t(SPAN_BP - k), 0x7777);
+        const std::vector<uint16_t> got = words_seen_at_writes(at + SPAN_BP - 2, at + SPAN_BP - 4, [&] {
+            EXPECT_TRUE(s.m.call(c.id, {LEFT_TAB, RIGHT_TAB, FIRST, 1, 0x05}).returned);
+        });
+        EXPECT_EQ(got, std::vector<uint16_t>{c.slot_seen}) << c.why;
+    }
+}
+
+// Off screen each plane takes its first row's entry from [BP-2] and counts
+// its rows down in [BP-6], in place: the entry moved one row on at the slot's
+// step after plane 3 draws planes 2 to 0 a row lower; the rows left raised
+// to 3 at plane 3's first cursor step draw two more rows there. One byte a
+// row (pixels 0 to 7), all four planes set, pattern word FFFFh.
+TEST(EgaSpans, OffScreenPlanesTakeTheirFirstRowAndTheirCountFromTheFrame) {
+    struct Routine {
+        Rid id;
+        uint16_t cursors;
+        const char* name;
+    };
+    const Routine routines[] = {{Rid::gfx_fill_spans_ega, Ega::ds::span_x_cursors, "plain"},
+                                {Rid::gfx_fill_spans_pattern_ega, Ega::ds::span_pattern_cursors, "pattern"},
+                                {Rid::poly_span_dither_ega, Ega::ds::dither_x_cursors, "two-colour"}};
+    const uint32_t ds = uint32_t(Ega::dgroup) * 16;
+    for (const Routine& r : routines)
+        for (const bool entry : {true, false}) {
+            Spans s(FOUR);
+            for (uint16_t i = 0; i < 3; i++)
+                s.m.set_ds_word(uint16_t(LEFT_TAB + 2 * i), 0), s.m.set_ds_word(uint16_t(RIGHT_TAB + 2 * i), 7);
+            for (uint16_t seg : FOUR)
+                for (int y = FIRST; y < FIRST + 3; y++) s.m.poke(seg, uint16_t(y * PITCH), {0});
+            s.m.set_ds_word(Ega::ds::poly_pattern, 0xFFFF);
+            s.m.set_ds_word(Ega::ds::poly_second_colour, 0x0F);
+            bool returned;
+            if (entry) {
+                change = Change{ds + SPAN_BP - 2, uint16_t(ROW_TABLE + 2 * (FIRST + 1)), 4};
+                WriteWatch w(ds + SPAN_BP - 4, change_at_write);
+                returned = s.m.call(r.id, {LEFT_TAB, RIGHT_TAB, FIRST, 1, 0x0F}).returned;
+            } else {
+                change = Change{ds + SPAN_BP - 6, 3, RIGHT_TAB + 2};
+                WriteWatch w(ds + r.cursors + 2, change_at_write);
+                returned = s.m.call(r.id, {LEFT_TAB, RIGHT_TAB, FIRST, 1, 0x0F}).returned;
+            }
+            ASSERT_TRUE(returned) << r.name;
+            EXPECT_TRUE(change.done) << r.name;
+            for (int p = 0; p < 4; p++)
+                for (int y = FIRST; y < FIRST + 3; y++) {
+                    const bool drawn = entry ? y == (p == 3 ? FIRST : FIRST + 1) : y == FIRST || p == 3;
+                    EXPECT_EQ(s.m.byte(FOUR[size_t(p)], uint16_t(y * PITCH)), drawn ? 0xFF : 0x00)
+                        << r.name << (entry ? ", entry moved" : ", rows raised") << ": plane " << p << " row " << y;
+                }
+        }
+}
+
 // Off screen a whole byte costs 4 in a setting plane, 3 in a clearing one:
 // a row of three whole bytes against one of two, plane 0 alone, set or
 // cleared in both passes.

@@ -186,6 +186,9 @@ TEST(TandyRlePack, KeepsToItsBlocks) { pack_arena::packer_keeps_to_its_blocks<Ta
 TEST(TandyRlePack, TheDifferencesTakeTheOutputsAddressFirst) {
     pack_arena::differences_take_the_output_first<Tandy>(Rid::mod_rle_pack_archive);
 }
+TEST(TandyRlePack, ReadsTheHeightAndWidthAfterCopyingTheHeader) {
+    pack_arena::reads_the_size_after_the_header<Tandy>(Rid::mod_rle_pack_archive);
+}
 
 }  // namespace
 

@@ -375,6 +375,11 @@ TYPED_TEST(ModRlePack, TheDifferencesTakeTheOutputsAddressFirst) {
     pack_arena::differences_take_the_output_first<P>(P::Rid::mod_rle_pack_archive);
 }
 
+TYPED_TEST(ModRlePack, ReadsTheHeightAndWidthAfterCopyingTheHeader) {
+    using P = TypeParam;
+    pack_arena::reads_the_size_after_the_header<P>(P::Rid::mod_rle_pack_archive);
+}
+
 // The room the measure asks is the bytes the packer writes, at the source
 // block's end; FFh bytes there go out as a run.
 TYPED_TEST(ModRlePack, TheRoomAskedIsTheBytesWritten) {

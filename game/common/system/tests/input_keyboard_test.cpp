@@ -246,6 +246,24 @@ TYPED_TEST(InputKeyboard, HandlerAcknowledgesAndKeepsRegisters) {
     EXPECT_EQ(cpu_irq_in_service, 0) << "the end of interrupt reached the controller";
 }
 
+// The byte from port 60h is kept on the stack over the acknowledge: AX,
+// which loaded DS with DGROUP and then took the byte, is pushed below the
+// saved registers before port 61h is read and popped after it is written.
+TYPED_TEST(InputKeyboard, KeepsTheByteOnTheStackOverTheAcknowledge) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t below_saved = RoutineMachine::STACK_TOP - 6 - 5 * 2 - 2;  // FLAGS, CS, IP; five registers
+    for (const uint8_t byte : {uint8_t(0x9E), uint8_t(0xE0)}) {
+        m.poke_word(P::dgroup, below_saved, 0x7777);
+        m.on_in(0x60, [byte] { return byte; });
+        cpu_regs.AX = 0x1111;
+        const CallResult r = m.call(P::Rid::input_keyboard_isr);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.word(P::dgroup, below_saved), uint16_t((P::dgroup & 0xFF00) | byte)) << int(byte);
+        EXPECT_EQ(r.regs.AX, 0x1111);
+    }
+}
+
 // Every way through the handler ends at its step of MOV AL,20h; OUT 20h,AL;
 // POP DS, DX, CX, BX, AX; IRET: a run of eight, after a prefix byte, a make
 // code and a break code alike.
