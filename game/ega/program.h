@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "game/common/menus/picture_slot.h"
+#include "game/common/menus/ui_events.h"
 #include "game/common/menus/ui_values.h"
 #include "game/common/sound/snd_control.h"
 #include "game/kit/dispatch.h"
@@ -1442,6 +1443,14 @@ struct Ega {
             .stop_notes_off = 0x05AA,
             .stop_stream = 0x05C5,
             .release_stop = 0x0428,
+        };
+        // The activation's poll points: the slider's jump back to the shared
+        // press, the controls' back to the slider's clamp, the selectors'.
+        static constexpr UiActivatePolls ui_activate_polls{
+            .shared_press = 0x1063,
+            .slider_clamp = 0x1182,
+            .selector_press = 0x12E7,
+            .wrap_test = 0x133C,
         };
         // The widget press's poll points: the selectors' jump back to the
         // slider's drawing, then the radio group's loop.
