@@ -4,6 +4,7 @@
 
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_events.h"
+#include "game/common/menus/ui_points.h"
 #include "game/common/menus/ui_slider_long.h"
 #include "game/common/menus/ui_widget.h"
 
@@ -428,7 +429,7 @@ void ui_activate_focus() {
 }
 
 // The return of 0 follows the first test; the second test, finding no
-// choice ready, jumps back to it (1951:1389), a poll point.
+// choice ready, jumps back to it, a poll point.
 template <class P>
 void ui_take_choice() {
     using namespace ui_events_detail;
@@ -438,7 +439,7 @@ void ui_take_choice() {
     if (R.ds_word(P::ds::ui_choice_state) == 2) return R.ret_far();
     R.block(2);
     if (R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY)) == 0) {
-        R.poll(Ip{0x1389});
+        R.poll(ui_point<P>(R, &UiPoints::take_zero_return));
         return R.ret_far();
     }
     R.block(5);
