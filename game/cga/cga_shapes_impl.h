@@ -22,8 +22,8 @@ inline void frame(const Routine& R) {
     R.enter(LOCALS);
     R.push_regs(Reg::DI, Reg::SI, Reg::DS);
 }
-inline void leave(const Routine& R) {
-    R.block(5);
+inline void leave(const Routine& R) {  // POP DS, SI, DI; MOV SP,BP; POP BP; RETF
+    R.block(6);
     R.pop_regs(Reg::DS, Reg::SI, Reg::DI);
     R.leave_ret_far();
 }

@@ -144,10 +144,14 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
     };
     const uint16_t head = R.entry;
     // The clearing routines' own loop heads (B18A and BDF0 on): the row
-    // loops of steps 7, 5 and 6. The body's setting pass keeps its own
-    // (none given: the entry's).
+    // loop of shift 0 and on the screen its byte loop, the row loops of
+    // steps 7, 5 and 6, and on the screen step 7's middle-byte loop. The
+    // body's setting pass keeps its own (none given: the entry's).
     const bool own = head == Here<P>::at(P::Rid::gfx_blit_clear_area_ega).off ||
                      head == Here<P>::at(P::Rid::gfx_blit_clear_area_screen_ega).off;
+    const Ip rowsA{own ? uint16_t(head + 0x09) : head};
+    const Ip bytesA{own ? uint16_t(head + 0x0B) : head};    // on the screen
+    const Ip middle7{own ? uint16_t(head + 0x46) : head};   // on the screen
     const Ip rows7{own ? uint16_t(head + (screen ? 0x3B : 0x37)) : head};
     const Ip rows5{own ? uint16_t(head + (screen ? 0x60 : 0x4C)) : head};
     const Ip rows6{own ? uint16_t(head + (screen ? 0x79 : 0x5E)) : head};
@@ -170,13 +174,13 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
                 if (screen) R.block(3);
                 whole(cpu_regs.DI);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                if (screen && k + 1u < cpu_regs.DX) R.poll(Ip{uint16_t(head + 0x0B)});
+                if (screen && k + 1u < cpu_regs.DX) R.poll(bytesA);
             }
             R.block(3);
             cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
             cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
             if (s16(cpu_regs.SI) <= 0) break;
-            R.poll(Ip{uint16_t(head + (screen ? 0x09 : 0x09))});
+            R.poll(rowsA);
         }
         cpu_regs.CX = 0;
         return;
@@ -234,7 +238,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
                 whole(cpu_regs.DI);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 // On the screen a loop of its own (a string store in a buffer).
-                if (screen && k + 1 < a.middle) R.poll(Ip{uint16_t(head + 0x46)});
+                if (screen && k + 1 < a.middle) R.poll(middle7);
             }
             R.block(screen ? 7 : 5);
             put(cpu_regs.DI, a.last_keep);

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "game/common/menus/picture_slot.h"
+#include "game/common/menus/ui_events.h"
+#include "game/common/menus/ui_points.h"
 #include "game/common/menus/ui_values.h"
 #include "game/common/sound/snd_control.h"
 #include "game/kit/dispatch.h"
@@ -1442,6 +1444,25 @@ struct Ega {
             .stop_notes_off = 0x05AA,
             .stop_stream = 0x05C5,
             .release_stop = 0x0428,
+        };
+        // The toolkit's places: its loops', jumps' and division's.
+        static constexpr UiPoints ui_points{
+            .step_focus_loop = 0x0DEC,
+            .hit_test_loop = 0x0E86,
+            .rect_text_store = 0x0F1E,
+            .rect_slider_store = 0x0F2D,
+            .enable_search_loop = 0x13F6,
+            .take_zero_return = 0x1389,
+            .value_zero_extension = 0x1814,
+            .pointer_rounding = 0x00B1,
+        };
+        // The activation's poll points: the slider's jump back to the shared
+        // press, the controls' back to the slider's clamp, the selectors'.
+        static constexpr UiActivatePolls ui_activate_polls{
+            .shared_press = 0x1063,
+            .slider_clamp = 0x1182,
+            .selector_press = 0x12E7,
+            .wrap_test = 0x133C,
         };
         // The widget press's poll points: the selectors' jump back to the
         // slider's drawing, then the radio group's loop.

@@ -36,7 +36,8 @@ void geo_clip_return_zero_tandy() {
 template <class P>
 void geo_negated_entry_tandy() {
     Here<P> R{P::Rid::geo_negated_entry_tandy};
-    R.block(5);
+    // MOV BX,100h; SUB BX,AX; SHL BX,1; MOV AX,[BX+table]; NEG AX; POP BP; RETF
+    R.block(7);
     cpu_regs.BX = uint16_t(kit_shl1_16(uint16_t(0x100 - cpu_regs.AX)));
     cpu_regs.AX = uint16_t(kit_neg16(R.ds_word(uint16_t(P::ds::geo_sine_table + cpu_regs.BX))));
     cpu_regs.BP = R.pop();

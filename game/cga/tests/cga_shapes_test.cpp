@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
@@ -130,6 +131,23 @@ TEST(CgaShapes, TheRowsBackEdgeIsTheOddRowsJumpToTheEvenRow) {
             const std::vector<uint16_t> want(y == 0 ? 1 : 2, c.even);
             EXPECT_EQ(between, want) << int(c.rid) << ", first row at y " << y;
         }
+}
+
+// Both converters leave through the exit their steps list: DS, SI and DI
+// popped, SP := BP, BP popped and the far return, six instructions. A table
+// of no entry goes from the directory's copy (one word: the count, the
+// kit's one repetition after its block) to the exit.
+TEST(CgaShapes, TheConvertersExitChargesItsSixInstructions) {
+    for (const Rid rid : {Rid::surf_shape_table_dither_cga, Rid::surf_shape_table_dither_planes_cga}) {
+        M m;
+        write_table(m, {});
+        install_entry(m);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(rid, {Far{0, SRC}, Far{0, DST}}).returned);
+        const std::vector<uint64_t> blocks = charge.charges();
+        ASSERT_FALSE(blocks.empty());
+        EXPECT_EQ(blocks.back(), 1u + 6u) << int(rid);
+    }
 }
 
 // The transposer goes back to its plane step (8A75) after each of an entry's

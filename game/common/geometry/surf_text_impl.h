@@ -99,7 +99,10 @@ void surf_load_text_state() {
     Here<P> R{P::Rid::surf_load_text_state};
     R.enter(0);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(10);
+    // Its sixteen instructions: the frame's four, the record's argument, the
+    // segment word loaded, stored and put in ES, DI = 0, CLD, the count and
+    // the REP MOVSW (its repetitions the kit's), POP SI, DI, BP and RETF.
+    R.block(16);
     cpu_regs.SI = R.arg(0);
     cpu_regs.AX = R.ds_word(uint16_t(cpu_regs.SI + SAVED_SEGMENT));
     R.set_ds_word(P::ds::text_state_seg, cpu_regs.AX);

@@ -7,6 +7,7 @@
 #include "game/common/geometry/surf_edges.h"
 #include "game/common/glyph_room.h"
 #include "game/common/menus/ui_draw.h"
+#include "game/common/menus/ui_points.h"
 #include "game/common/menus/ui_slider_long.h"
 #include "game/common/menus/ui_widget.h"
 #include "game/common/pack_room.h"
@@ -412,7 +413,7 @@ void ui_step_focus() {
                     result = cpu_regs.AX;
                     return;
                 }
-                R.poll(Ip{0x0DEC});  // the stepping loop's head
+                R.poll(ui_point<P>(R, &UiPoints::step_focus_loop));  // the stepping loop's head
             }
         }();
     }

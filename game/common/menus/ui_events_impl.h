@@ -4,6 +4,7 @@
 
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_events.h"
+#include "game/common/menus/ui_points.h"
 #include "game/common/menus/ui_slider_long.h"
 #include "game/common/menus/ui_widget.h"
 
@@ -37,6 +38,16 @@ constexpr int SLIDER_LONG = -8;
 constexpr uint16_t FOCUS_LOCALS = 4;
 
 inline int16_t sign(int16_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// Where a poll of the activation is taken: the offset the program places it
+// at, else the entry's own.
+template <class P>
+Ip activate_poll(const Here<P>& R, uint16_t UiActivatePolls::*at) {
+    if constexpr (requires { P::cs::ui_activate_polls; })
+        return Ip{P::cs::ui_activate_polls.*at};
+    else
+        return Ip{R.entry};
+}
 
 // The slider's new value, before the clamp.
 template <class P>
@@ -106,6 +117,9 @@ uint16_t slider_value(Here<P>& R, uint16_t rec, uint16_t data) {
             R.set_ds_word(P::ds::ui_step_size, 1);
         R.set_ds_word(P::ds::ui_step_stamp, R.ds_word(P::ds::tick_stamp));
     }
+    // The pointer's ways run into the value's clamp; these steps lie past
+    // it and jump back to it.
+    R.poll(activate_poll(R, &UiActivatePolls::slider_clamp));
     return uint16_t(v);
 }
 
@@ -368,8 +382,8 @@ void ui_activate_focus() {
             R.block(2);
             R.call_far(P::Rid::ui_clamp_value, data, v);
             // The slider's code lies past the press it shares with the
-            // button: it jumps back to that call (1951:1063).
-            R.poll(Ip{0x1063});
+            // button: it jumps back to that call.
+            R.poll(activate_poll(R, &UiActivatePolls::shared_press));
             R.block(3);
             R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::ui_choice), cpu_regs.AX);
             break;
@@ -379,11 +393,11 @@ void ui_activate_focus() {
         case KIND_QUICK_BUTTON: press_once(R, mode); break;
         // The radio button and the second-look button own the press the
         // kinds after them share; the two-state selector and the two
-        // selectors jump back to it (1951:12E7).
+        // selectors jump back to it.
         case KIND_CHECK:
             if (mode != 0) {
                 const uint16_t s = R.ds_byte(uint16_t(data + 16)) == 0 ? uint16_t(1) : uint16_t(0);
-                R.poll(Ip{0x12E7});
+                R.poll(activate_poll(R, &UiActivatePolls::selector_press));
                 press_once(R, s);
             }
             break;
@@ -391,7 +405,7 @@ void ui_activate_focus() {
             if (mode != 0) {
                 auto s = uint16_t(R.ds_byte(uint16_t(data + 24)) + 1);
                 if (s > 2) s = 0;
-                R.poll(Ip{0x12E7});
+                R.poll(activate_poll(R, &UiActivatePolls::selector_press));
                 press_once(R, s);
             }
             break;
@@ -399,10 +413,10 @@ void ui_activate_focus() {
             if (mode != 0) {
                 auto s = uint16_t(R.ds_byte(uint16_t(data + 32)) + 1);
                 // The wrap test is the three-state selector's, which comes
-                // first: the four-state one jumps back to it (1951:133C).
-                R.poll(Ip{0x133C});
+                // first: the four-state one jumps back to it.
+                R.poll(activate_poll(R, &UiActivatePolls::wrap_test));
                 if (s > 3) s = 0;
-                R.poll(Ip{0x12E7});
+                R.poll(activate_poll(R, &UiActivatePolls::selector_press));
                 press_once(R, s);
             }
             break;
@@ -415,7 +429,7 @@ void ui_activate_focus() {
 }
 
 // The return of 0 follows the first test; the second test, finding no
-// choice ready, jumps back to it (1951:1389), a poll point.
+// choice ready, jumps back to it, a poll point.
 template <class P>
 void ui_take_choice() {
     using namespace ui_events_detail;
@@ -425,7 +439,7 @@ void ui_take_choice() {
     if (R.ds_word(P::ds::ui_choice_state) == 2) return R.ret_far();
     R.block(2);
     if (R.ds_word(uint16_t(screen<P>(R) + SCR_CHOICE_READY)) == 0) {
-        R.poll(Ip{0x1389});
+        R.poll(ui_point<P>(R, &UiPoints::take_zero_return));
         return R.ret_far();
     }
     R.block(5);

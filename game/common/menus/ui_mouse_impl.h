@@ -4,6 +4,7 @@
 
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_mouse.h"
+#include "game/common/menus/ui_points.h"
 
 namespace ui_mouse_detail {
 
@@ -126,7 +127,7 @@ void ui_mouse_show() {
             R.block(6);
             cpu_regs.AX = R.ds_word(P::ds::mouse_x);
             cpu_regs.DX = uint16_t(int16_t(cpu_regs.AX) < 0 ? 0xFFFF : 0);
-            R.idiv16(R.ds_word(P::ds::pixel_scale_x), Ip{0x00B1});
+            R.idiv16(R.ds_word(P::ds::pixel_scale_x), ui_point<P>(R, &UiPoints::pointer_rounding));
             auto xs = uint16_t(R.ds_word(P::ds::mouse_x) - cpu_regs.DX);
             R.block(4);
             R.call_far(P::Rid::gfx_draw_bitmap_variant_a, save_under<P>(R), xs, R.ds_word(P::ds::mouse_y));

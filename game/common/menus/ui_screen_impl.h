@@ -4,6 +4,7 @@
 
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_screen.h"
+#include "game/common/menus/ui_points.h"
 #include "game/common/menus/ui_widget.h"
 
 namespace ui_screen_detail {
@@ -300,7 +301,7 @@ void ui_hit_test() {
                 break;
             }
         }
-        R.poll(Ip{0x0E86});  // the loop's head
+        R.poll(ui_point<P>(R, &UiPoints::hit_test_loop));  // the loop's head
     }
     R.block(2);
     cpu_regs.AX = result;
@@ -327,9 +328,9 @@ void ui_widget_rect() {
     auto field = [&](uint16_t f) { return R.ds_word(uint16_t(rec + f)); };
     // The plain rectangle's code comes first; the slider's and the text
     // field's jump back into it for the stores they share with it: the
-    // text field for the right and bottom edges (1951:0F1E), the slider for
-    // the bottom edge's store alone (1951:0F2D). Each edge is read from the
-    // record as it is stored.
+    // text field for the right and bottom edges, the slider for the bottom
+    // edge's store alone. Each edge is read from the record as it is
+    // stored.
     auto left_top = [&](uint16_t dx, uint16_t dy) {
         R.block(4);
         R.set_ds_word(P::ds::ui_rect_x0, uint16_t(field(REC_X) - dx));
@@ -357,14 +358,14 @@ void ui_widget_rect() {
         uint16_t y0 = left_top(4, 2);
         R.block(3);
         R.set_ds_word(P::ds::ui_rect_x1, uint16_t(field(REC_RIGHT) + 6));
-        R.poll(Ip{0x0F2D});
+        R.poll(ui_point<P>(R, &UiPoints::rect_slider_store));
         R.block(1);
         R.set_ds_word(P::ds::ui_rect_y1, uint16_t(y0 + 11));
         break;
     }
     case KIND_TEXT_FIELD:
         left_top(5, 2);
-        R.poll(Ip{0x0F1E});
+        R.poll(ui_point<P>(R, &UiPoints::rect_text_store));
         right_bottom();
         break;
     default: break;  // type 4: the rectangle stays as it was

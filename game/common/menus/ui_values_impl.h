@@ -4,6 +4,7 @@
 
 #include "game/kit/routine.h"
 #include "game/common/menus/ui_values.h"
+#include "game/common/menus/ui_points.h"
 #include "game/common/menus/ui_widget.h"
 
 namespace ui_values_detail {
@@ -100,7 +101,7 @@ void ui_enable_widget() {
             if (int16_t(m) >= int16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_COUNT)))) break;
             if (R.ds_byte(uint16_t(record<P>(R, m) + REC_DISABLED)) == 0) break;
             m++;
-            R.poll(Ip{0x13F6});  // the search loop's head
+            R.poll(ui_point<P>(R, &UiPoints::enable_search_loop));  // the search loop's head
         }
         R.block(3);
         R.call_far(P::Rid::game_play_sound, FOCUS_SOUND, uint16_t(0));
@@ -301,10 +302,10 @@ void ui_get_widget_value() {
     uint16_t rec = record<P>(R, R.arg(0));
     uint16_t data = R.ds_word(uint16_t(rec + REC_DATA));
     uint16_t v = 0;
-    // The state bytes meet at one zero-extension (1951:1814), a poll point.
+    // The state bytes meet at one zero-extension, a poll point.
     auto state = [&](uint16_t at) {
         uint8_t b = R.ds_byte(uint16_t(data + at));
-        R.poll(Ip{0x1814});
+        R.poll(ui_point<P>(R, &UiPoints::value_zero_extension));
         return uint16_t(b);
     };
     switch (R.ds_byte(uint16_t(rec + REC_KIND))) {

@@ -534,6 +534,45 @@ TEST(EgaBitmaps, TheScreenAreasMiddleByteLoopPolls) {
     }
 }
 
+// The body's own set pass (header byte 13's high nibble, a copy) runs the
+// clearing routines' loops with no heads of its own: each of its repeats
+// polls at the entry, none at the heads the clearing routines keep past
+// their entries (their shift-0 row and byte loops, the middle-byte loop).
+// Three bytes a row, two rows, the set plane alone: at shift 0 on the
+// screen two byte repeats a row and one row repeat, in a buffer the row
+// repeat; at shift 3 (four bytes a row) on the screen one middle repeat a
+// row and one row repeat, in a buffer the row repeat.
+TEST(EgaBitmaps, TheSetPassPollsAtTheEntry) {
+    const Entry& e = ENTRIES[11];  // draw
+    const uint16_t entry = Ega::addr[size_t(e.id)].off;
+    struct Case {
+        int shift;
+        Path path;
+        long repeats;
+    };
+    const Case cases[] = {{0, Path::SHOWN, 5}, {0, Path::BUFFER, 1}, {3, Path::SHOWN, 3}, {3, Path::BUFFER, 1}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(path_name(c.path)) + " shift " + std::to_string(c.shift);
+        long at_entry[2] = {};
+        for (int set : {0, 1}) {
+            const Bmp bm{3, 2, 0, 0, {0x00, uint8_t(set ? 0x10 : 0x00), 0, 0}, 6};
+            Bench b;
+            prepare(b, c.path);
+            std::vector<uint16_t> targets;
+            {
+                PollTrail trail(b.m.traces);
+                ASSERT_TRUE(draw(b, e, bm, 8 * 5 + c.shift, 10).returned) << what;
+                for (const auto& p : trail.polls) targets.push_back(p.target);
+            }
+            for (uint16_t past : {0x09, 0x0B, 0x46})
+                EXPECT_EQ(std::count(targets.begin(), targets.end(), uint16_t(entry + past)), 0)
+                    << what << ": polls to " << std::hex << entry + past;
+            at_entry[set] = std::count(targets.begin(), targets.end(), entry);
+        }
+        EXPECT_EQ(at_entry[1] - at_entry[0], c.repeats + 4) << what << ": the set pass's repeats and its four planes";
+    }
+}
+
 // The buffer clear leaves its registers as its steps set them: AH the first
 // byte's keep mask (with the last's where a row covers one byte), AL the
 // edge flags or 0 for three bytes or more, DH the last byte's keep mask, DL

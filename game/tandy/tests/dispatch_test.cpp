@@ -248,6 +248,29 @@ TEST(TandyDispatch, HeldRoutinesChargeTheirInstructions) {
     }
 }
 
+// The sine's quadrant-3 path, entered with the sine's frame (BP pushed and
+// set) and the step in AX: BX = (100h - step) x 2 with the shift's flags,
+// AX the table word negated with NEG's, BP popped, far return; seven
+// instructions.
+TEST(TandyDispatch, TheSinesQuadrantThreePathChargesItsSevenInstructions) {
+    M m;
+    m.set_ds_word(uint16_t(Tandy::ds::geo_sine_table + 2 * (0x100 - 0x40)), 0x2D41);
+    const uint64_t start = cpu_cycles;
+    const CallResult r = m.run(
+        [] {
+            Routine::push(cpu_regs.BP);
+            cpu_regs.BP = cpu_regs.SP;
+            cpu_regs.AX = 0x40;
+            Tandy::fn[size_t(Rid::geo_negated_entry_tandy)]();
+        },
+        RoutineKind::FAR, {});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.BX, 2 * (0x100 - 0x40));
+    EXPECT_EQ(r.regs.AX, uint16_t(-0x2D41));
+    EXPECT_EQ(r.regs.CF, 1);  // NEG of a word other than 0
+    EXPECT_EQ(cpu_cycles - start, 7u);
+}
+
 // The held routines that call on: in order, with their return places. A
 // module stub's tail (ADD SP,4; POP BP; RETF) is the block at its return.
 TEST(TandyDispatch, HeldRoutinesCallThroughTheTable) {

@@ -231,6 +231,18 @@ TYPED_TEST(SurfTextState, TheStateRoutinesKeepSiDiAndDs) {
     }
 }
 
+// The load is charged as its instructions stand: sixteen, frame and return
+// included, and the eleven repetitions of its word move.
+TYPED_TEST(SurfTextState, TheLoadChargesItsSixteenInstructionsAndTheMovesRepetitions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    build_font(m, FONT_SEG, true, 6, {});
+    m.set_ds_word(SAVED + 22, FONT_SEG);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::surf_load_text_state, {SAVED}).returned);
+    EXPECT_EQ(cpu_cycles - start, 16u + 11u);
+}
+
 // The store saves DS, DI and SI in that order and leaves AX and ES at the
 // data segment; the load saves DI and SI and leaves them at the font's
 // segment. Both end with CX = 0.

@@ -268,9 +268,12 @@ TYPED_TEST(UiMouse, HideAndShowNest) {
 // when the scale word is 0 or the quotient leaves 16 bits.
 TYPED_TEST(UiMouse, ShowStopsWithTheDivideErrorOfTheRounding) {
     using P = TypeParam;
+    // The program's place of the division, else the routine's entry.
+    uint16_t at = P::addr[size_t(P::Rid::ui_mouse_show)].off;
+    if constexpr (requires { P::cs::ui_points; }) at = P::cs::ui_points.pointer_rounding;
     char want[48];
-    std::snprintf(want, sizeof want, "rekode: divide error at %04X:00B1\n",
-                  GameMachine<P>::far_to(P::Rid::ui_mouse_show).seg);
+    std::snprintf(want, sizeof want, "rekode: divide error at %04X:%04X\n",
+                  GameMachine<P>::far_to(P::Rid::ui_mouse_show).seg, at);
     for (auto [scale, driver_x] : {std::pair<uint16_t, int16_t>{0, 75}, {0xFFFF, -32768}}) {
         Pointer<P> p;
         p.d.m.set_ds_word(P::ds::pixel_scale_x, scale);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "game/common/menus/ui_events.h"
+#include "game/common/menus/ui_points.h"
 #include "game/common/menus/ui_values.h"
 #include "game/common/menus/ui_widget.h"
 #include "game/common/tests/first_tick.h"
@@ -36,6 +38,26 @@ uint16_t press_at(uint16_t UiPressPolls::*at) {
         return P::cs::ui_press_polls.*at;
     else
         return P::addr[size_t(P::Rid::ui_press_widget)].off;
+}
+
+// Where a poll of the activation is taken in the program: the place it
+// gives, else the activation's entry.
+template <class P>
+uint16_t activate_at(uint16_t UiActivatePolls::*at) {
+    if constexpr (requires { P::cs::ui_activate_polls; })
+        return P::cs::ui_activate_polls.*at;
+    else
+        return P::addr[size_t(P::Rid::ui_activate_focus)].off;
+}
+
+// Where a toolkit place lies in the program: where it puts it, else the
+// entry of the routine it lies in.
+template <class P>
+uint16_t point_at(uint16_t UiPoints::*at, typename P::Rid in) {
+    if constexpr (requires { P::cs::ui_points; })
+        return P::cs::ui_points.*at;
+    else
+        return P::addr[size_t(in)].off;
 }
 
 // A screen of four buttons, 1 focused; none under the pointer at (0, 0).
@@ -86,26 +108,39 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
         bool released = false;           // the activation's argument 0, else 1
     };
     const Case cases[] = {
-        {"take, nothing ready", Rid::ui_take_choice, [](M&) {}, 0x1389},
+        {"take, nothing ready", Rid::ui_take_choice, [](M&) {},
+         point_at<P>(&UiPoints::take_zero_return, Rid::ui_take_choice)},
         {"take, taken already", Rid::ui_take_choice, [](M& m) { m.set_ds_word(P::ds::ui_choice_state, 2); },
          std::nullopt},
         {"take, ready", Rid::ui_take_choice, [](M& m) { m.set_ds_word(SCREEN + SCR_CHOICE_READY, 1); },
          std::nullopt},
-        {"hit test over no widget", Rid::ui_hit_test, [](M&) {}, 0x0E86},
+        {"hit test over no widget", Rid::ui_hit_test, [](M&) {}, point_at<P>(&UiPoints::hit_test_loop, Rid::ui_hit_test)},
         {"disabling the focus, widget 2 disabled too", Rid::ui_enable_widget,
-         [](M& m) { m.poke(P::dgroup, uint16_t(TABLE + REC_SIZE * 2 + REC_DISABLED), {1}); }, 0x13F6, true},
+         [](M& m) { m.poke(P::dgroup, uint16_t(TABLE + REC_SIZE * 2 + REC_DISABLED), {1}); },
+         point_at<P>(&UiPoints::enable_search_loop, Rid::ui_enable_widget), true},
         {"steering right, nothing on the way", Rid::ui_step_focus,
          [](M& m) {
              m.fake(P::Rid::ui_read_joystick_axis).action = [] { cpu_regs.AX = 4; };
              m.poke(P::dgroup, uint16_t(P::ds::ui_focus_step_x + 4), {8});
              m.set_ds_word(P::ds::ui_focus_held, 0);
          },
-         0x0DEC},
-        {"a slider pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SLIDER); }, 0x1063},
-        {"a three-state selector pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT3); }, 0x12E7},
-        {"a four-state selector pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT4); }, 0x133C},
+         point_at<P>(&UiPoints::step_focus_loop, Rid::ui_step_focus)},
+        {"a slider stepped by the controls", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SLIDER); },
+         activate_at<P>(&UiActivatePolls::slider_clamp)},
+        {"a slider under the pointer", Rid::ui_activate_focus,
+         [](M& m) {
+             focus_kind(m, KIND_SLIDER);
+             m.set_ds_word(P::ds::mouse_mode, 1);
+         },
+         activate_at<P>(&UiActivatePolls::shared_press)},
+        {"a three-state selector pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT3); },
+         activate_at<P>(&UiActivatePolls::selector_press)},
+        {"a four-state selector pressed", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT4); },
+         activate_at<P>(&UiActivatePolls::wrap_test)},
         {"a four-state selector released", Rid::ui_activate_focus, [](M& m) { focus_kind(m, KIND_SELECT4); },
          std::nullopt, false, true},
+        {"the value of a two-state selector", Rid::ui_get_widget_value,
+         [](M& m) { focus_kind(m, KIND_CHECK); }, point_at<P>(&UiPoints::value_zero_extension, Rid::ui_get_widget_value)},
         {"a two-state selector set", Rid::ui_press_widget,
          [](M& m) {
              focus_kind(m, KIND_CHECK, false);
@@ -126,6 +161,7 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
         FirstTick<M> tick(m, Rid::timer_isr);
         const CallResult r = c.two_words                     ? m.call(c.id, {uint16_t(1), uint16_t(1)})
                              : c.id == Rid::ui_activate_focus ? m.call(c.id, {uint16_t(c.released ? 0 : 1)})
+                             : c.id == Rid::ui_get_widget_value ? m.call(c.id, {uint16_t(1)})
                                                               : m.call(c.id);
         ASSERT_TRUE(r.returned) << c.what;
         EXPECT_EQ(tick.taken(), c.target.has_value()) << c.what;
@@ -137,7 +173,9 @@ TYPED_TEST(UiPolls, LoopsAndTheTakesReturnOf0PollAtTheirTargets) {
 
 // Every poll of a call, by the widget's kind: the rectangle's slider and
 // text field jump back to the stores they share with the plain rectangle;
-// the activation's two-state selector jumps back to the press the radio
+// the activation's slider jumps back to the press it shares with the
+// button, stepped by the controls first back to its clamp, which the
+// pointer's ways run into; its two-state selector jumps back to the press the radio
 // button and the second-look button own, the four-state selector to the
 // wrap test the three-state one owns and then to that press; the press of
 // a selector jumps back to the slider's drawing of the widget. A release of
@@ -153,14 +191,21 @@ TYPED_TEST(UiPolls, EachKindPollsAtItsTargets) {
         uint8_t kind;
         uint16_t press;  // the activation's argument, the press's value
         Targets targets;
+        bool pointer = false;  // a slider under the pointer, else stepped by the controls
     };
     const uint16_t drawing = press_at<P>(&UiPressPolls::selector_drawing);
+    const uint16_t text_store = point_at<P>(&UiPoints::rect_text_store, Rid::ui_widget_rect),
+                   slider_store = point_at<P>(&UiPoints::rect_slider_store, Rid::ui_widget_rect);
+    const uint16_t shared_press = activate_at<P>(&UiActivatePolls::shared_press),
+                   slider_clamp = activate_at<P>(&UiActivatePolls::slider_clamp),
+                   selector_press = activate_at<P>(&UiActivatePolls::selector_press),
+                   wrap_test = activate_at<P>(&UiActivatePolls::wrap_test);
     const Case cases[] = {
         {Rid::ui_widget_rect, KIND_FRAME, 0, {}},
         {Rid::ui_widget_rect, KIND_BUTTON, 0, {}},
-        {Rid::ui_widget_rect, KIND_SLIDER, 0, {0x0F2D}},
+        {Rid::ui_widget_rect, KIND_SLIDER, 0, {slider_store}},
         {Rid::ui_widget_rect, KIND_SPACER, 0, {}},
-        {Rid::ui_widget_rect, KIND_TEXT_FIELD, 0, {0x0F1E}},
+        {Rid::ui_widget_rect, KIND_TEXT_FIELD, 0, {text_store}},
         {Rid::ui_widget_rect, KIND_RADIO, 0, {}},
         {Rid::ui_widget_rect, KIND_QUICK_BUTTON, 0, {}},
         {Rid::ui_widget_rect, KIND_CHECK, 0, {}},
@@ -170,17 +215,19 @@ TYPED_TEST(UiPolls, EachKindPollsAtItsTargets) {
         {Rid::ui_widget_rect, 11, 0, {}},
         {Rid::ui_activate_focus, KIND_BUTTON, 1, {}},
         {Rid::ui_activate_focus, KIND_BUTTON, 0, {}},
-        {Rid::ui_activate_focus, KIND_SLIDER, 1, {0x1063}},
+        {Rid::ui_activate_focus, KIND_SLIDER, 1, {slider_clamp, shared_press}},
+        {Rid::ui_activate_focus, KIND_SLIDER, 0, {slider_clamp, shared_press}},
+        {Rid::ui_activate_focus, KIND_SLIDER, 1, {shared_press}, true},
         {Rid::ui_activate_focus, KIND_TEXT_FIELD, 1, {}},
         {Rid::ui_activate_focus, KIND_RADIO, 1, {}},
         {Rid::ui_activate_focus, KIND_RADIO, 0, {}},
         {Rid::ui_activate_focus, KIND_QUICK_BUTTON, 1, {}},
         {Rid::ui_activate_focus, KIND_QUICK_BUTTON, 0, {}},
-        {Rid::ui_activate_focus, KIND_CHECK, 1, {0x12E7}},
+        {Rid::ui_activate_focus, KIND_CHECK, 1, {selector_press}},
         {Rid::ui_activate_focus, KIND_CHECK, 0, {}},
-        {Rid::ui_activate_focus, KIND_SELECT3, 1, {0x12E7}},
+        {Rid::ui_activate_focus, KIND_SELECT3, 1, {selector_press}},
         {Rid::ui_activate_focus, KIND_SELECT3, 0, {}},
-        {Rid::ui_activate_focus, KIND_SELECT4, 1, {0x133C, 0x12E7}},
+        {Rid::ui_activate_focus, KIND_SELECT4, 1, {wrap_test, selector_press}},
         {Rid::ui_activate_focus, KIND_SELECT4, 0, {}},
         {Rid::ui_press_widget, KIND_FRAME, 1, {}},
         {Rid::ui_press_widget, KIND_BUTTON, 1, {}},
@@ -201,6 +248,7 @@ TYPED_TEST(UiPolls, EachKindPollsAtItsTargets) {
         m.set_ds_word(P::ds::ui_choice_state, 0);
         const bool rect = c.id == Rid::ui_widget_rect, press = c.id == Rid::ui_press_widget;
         focus_kind(m, c.kind, !press);
+        if (c.pointer) m.set_ds_word(P::ds::mouse_mode, 1);
         m.fake(Rid::ui_draw_widget);
         m.fake(Rid::ui_mouse_hide);
         m.fake(Rid::ui_mouse_show);
@@ -215,7 +263,7 @@ TYPED_TEST(UiPolls, EachKindPollsAtItsTargets) {
         Targets got;
         for (const PollTrail::Poll& q : trail.polls) got.push_back(q.target);
         EXPECT_EQ(got, c.targets) << (rect ? "rectangle" : press ? "press" : "activation") << ", kind " << int(c.kind)
-                                  << ", argument " << c.press;
+                                  << ", argument " << c.press << (c.pointer ? ", pointer" : "");
     }
 }
 
