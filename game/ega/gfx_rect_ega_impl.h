@@ -313,8 +313,9 @@ inline void dec_ah() {
 template <class P>
 void narrow_planes(Here<P>& R);
 
-// The test that closes that loop: greater goes on with the next plane, else
-// the jump to the exit, a poll point like the loop's back edge.
+// The test that closes that loop, a JG back to the loop's top: greater goes
+// on with the next plane, else it falls through to the JMP to the exit, an
+// instruction of its own and a poll point like the loop's back edge.
 template <class P>
 void narrow_close(Here<P>& R) {
     R.block(1);
@@ -322,6 +323,7 @@ void narrow_close(Here<P>& R) {
         R.poll();
         return narrow_planes(R);
     }
+    R.block(1);
     R.poll(FILL_EXIT);
     close(R, FILL_EXIT);
 }

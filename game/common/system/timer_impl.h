@@ -333,8 +333,9 @@ void timer_chain_bios() {
 template <class P>
 void timer_read_ticks() {
     Here<P> R{P::Rid::timer_read_ticks};
+    // CLI, two MOVs, STI, RETF.
     R.cli();
-    R.block(3);
+    R.block(5);
     set_dx_ax(R.ds_dword(P::ds::timer_count));
     R.sti();
     R.ret_far();

@@ -518,10 +518,10 @@ TEST(EgaFillRect, NarrowPlaneLoopReportsEachPlaneAndItsEntryRunsOn) {
     }, RoutineKind::FAR, {6, 2, 4, 5, 0x0B}).returned);
     EXPECT_EQ(difference(surface_picture(part, s), surface_ground(s)), "");
     EXPECT_EQ(cpu_ip, 0x4E39) << "the jump to the exit, a poll point";
-    // The conditional jump, then the exit's five: ADD SP,8; POP DI; POP SI;
-    // POP BP; RETF.
-    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 5}));
-    EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{0x4E7C, 0x4E39}));
+    // The JG that closes the loop falls through to the JMP to the exit, then
+    // the exit's five: ADD SP,8; POP DI; POP SI; POP BP; RETF.
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 1, 5}));
+    EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{0x4E7C, 0x4E7C, 0x4E39}));
 }
 
 // Entered with the flags of a count still above 0 after plane 0, the loop
@@ -547,6 +547,7 @@ TEST(EgaFillRect, NarrowPlaneLoopEntryGoesOnWithTheNextPlanes) {
     g_entry = Rid::gfx_fill_rect_narrow_next_plane_ega;
     g_locals[0] = uint16_t(s.row(r.y) + 0), g_locals[1] = uint16_t(s.stride() - 1), g_locals[2] = 0, g_locals[3] = 0;
     g_regs[0] = 1, g_regs[1] = 0x03C0, g_regs[2] = uint16_t(Ega::cs::ctx_current + 4), g_regs[3] = 0x0300 | (colour >> 1);
+    EntryCharge charge;
     ASSERT_TRUE(part.m.run([] {
         Here<Ega> R{Rid::gfx_fill_rect_ega};
         R.enter_saving(8, Reg::SI, Reg::DI);
@@ -561,6 +562,9 @@ TEST(EgaFillRect, NarrowPlaneLoopEntryGoesOnWithTheNextPlanes) {
         for (uint16_t i = 0; i < n; i++)
             ASSERT_EQ(part.m.byte(s.planes[size_t(pl)], i), pl == 0 ? ground_plane0[i] : whole_planes[pl * n + i])
                 << "plane " << pl << " byte " << i;
+    // The JG taken back to the loop's top: no JMP on the way to the next
+    // plane.
+    EXPECT_EQ(charge.cycles(), 1u);
     // Its own identity once, on entry, though the three planes after it
     // come back to 4E7C.
     const uint32_t own = Here<Ega>::id_of(Rid::gfx_fill_rect_narrow_next_plane_ega);

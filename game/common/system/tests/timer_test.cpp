@@ -648,6 +648,22 @@ TYPED_TEST(Timer, GameTickReadAndWaitChargeTheirInstructions) {
     }
 }
 
+// The interrupt count's reader is CLI, two MOVs, STI, RETF, and leaves
+// interrupts on, also when they were off at the call.
+TYPED_TEST(Timer, InterruptCountReadChargesItsFiveInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_dword(P::ds::timer_count, 0x00050006);
+    cpu_regs.IF = 0;
+    const uint64_t before = cpu_cycles;
+    const CallResult r = m.call(P::Rid::timer_read_ticks);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(cpu_cycles - before, 5u);
+    EXPECT_EQ(r.regs.DX, 5);
+    EXPECT_EQ(r.regs.AX, 6);
+    EXPECT_EQ(r.regs.IF, 1);
+}
+
 // ------------------------------------- the deadline on the game tick count
 
 JABWELL_PROGRAMS(IsrDeadline, Ega, Cga, Tandy);
