@@ -63,10 +63,10 @@ struct Scene {
 // place above its first row stop before any write, naming the picture's
 // block. A height of 8000h is as many rows where the loop tests the
 // decremented count, one row where it is closed by DEC and JG (the MCGA/VGA
-// drawers).
+// and CGA drawers).
 template <class P>
 void rows_past_the_buffer_stop() {
-    constexpr bool jg_rows = std::is_same_v<P, Vga>;
+    constexpr bool jg_rows = std::is_same_v<P, Vga> || std::is_same_v<P, Cga>;
     const struct {
         uint16_t rows, y;
         bool stops;
