@@ -152,12 +152,27 @@ constexpr int FAST_COLUMN = -8, FAST_TOP = -0x0A, FAST_WIDTH = -0x0C, FAST_ROWS 
 constexpr uint16_t FAST_LOCALS = 8;
 constexpr uint16_t FAST_EXIT = 0x4F43;
 
+// The unclipped rows close with DEC and JG: the count goes down by one, and
+// another row follows while it was above 1, so a height of 0 or less (8000h,
+// whose decrement overflows, among them) draws one row.
+inline bool another_row(uint16_t& rows) {
+    const uint16_t old = rows;
+    rows = uint16_t(old - 1);
+    return int16_t(old) > 1;
+}
+inline bool another_row_in(const Routine& R, int local) {
+    uint16_t rows = R.local(local);
+    const bool more = another_row(rows);
+    R.set_local(local, rows);
+    return more;
+}
+
 // The bitmap at DS:SI laid from the frame's top row: false after the
 // damaged-file stop of a picture whose rows would leave the buffer's table.
 template <class P>
 bool rows_fit(Here<P>& R) {
-    return picture_rows::fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS},
-                             R.local(FAST_TOP), header(R, HEIGHT));
+    return picture_rows::rows_fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS},
+                                  R.local(FAST_TOP), picture_rows::rows_while_above_one(header(R, HEIGHT)));
 }
 
 template <class P>
@@ -182,8 +197,7 @@ void fast_body(Here<P>& R) {
             cpu_regs.CX = R.local(FAST_WIDTH);
             R.rep_movsb();
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-            if (int16_t(cpu_regs.DX) <= 0) break;
+            if (!another_row(cpu_regs.DX)) break;
             R.poll();
         }
         return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
@@ -212,9 +226,7 @@ void fast_body(Here<P>& R) {
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI,
                       uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & RIGHT_KEPT[p]) | hi(cpu_regs.DX)));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        const uint16_t rows = uint16_t(R.local(FAST_ROWS) - 1);
-        R.set_local(FAST_ROWS, rows);
-        if (int16_t(rows) <= 0) break;
+        if (!another_row_in(R, FAST_ROWS)) break;
         R.poll(Ip{ROWS_AT[p]});
     }
     // The epilogue lies between the aligned copy and the shifted loops: their
@@ -292,9 +304,7 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
         else R.block(3);
         combine(R, k, hi(cpu_regs.DX));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        const uint16_t rows = uint16_t(R.local(ROWS_LEFT) - 1);
-        R.set_local(ROWS_LEFT, rows);
-        if (int16_t(rows) <= 0) break;
+        if (!another_row_in(R, ROWS_LEFT)) break;
         R.poll(label(R, k.shifted_rows[p]));
         from = From::Row;
     }
@@ -331,8 +341,7 @@ void combine_body(Here<P>& R, const Combine& k) {
                 if (cpu_regs.CX != 0) R.poll();
             }
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-            if (int16_t(cpu_regs.DX) <= 0) break;
+            if (!another_row(cpu_regs.DX)) break;
             R.poll(label(R, k.aligned_rows));
         }
         return leave(R, FAST_LOCALS, Ip{k.exit});

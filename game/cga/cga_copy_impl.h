@@ -255,8 +255,12 @@ void gfx_copy_screen_rect_cga() {  // 2ADC:8660 (source x, y, target x, y, width
         R.rep_movsb();
         R.set_local(FROM_ROW, uint16_t(R.local(FROM_ROW) + 2));
         R.set_local(TO_ROW, uint16_t(R.local(TO_ROW) + 2));
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) break;
+        // DEC DX and JG: another row while DX was above 1, so a height of
+        // 0 or less (8000h, whose decrement overflows, among them) copies
+        // one row.
+        const uint16_t rows = cpu_regs.DX;
+        cpu_regs.DX = uint16_t(rows - 1);
+        if (int16_t(rows) <= 1) break;
         R.poll(Ip{0x86AF});
     }
     R.block(6);  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF

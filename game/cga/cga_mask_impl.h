@@ -216,8 +216,12 @@ void copy_body(Here<P>& R) {
         cpu_regs.CX = R.local(CWIDTH);
         R.rep_movsb();
         R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) break;
+        // DEC DX and JG: another row while DX was above 1, so a height of
+        // 0 or less (8000h, whose decrement overflows, among them) copies
+        // one row.
+        const uint16_t rows = cpu_regs.DX;
+        cpu_regs.DX = uint16_t(rows - 1);
+        if (int16_t(rows) <= 1) break;
         R.poll(Ip{0x5B58});
     }
     R.block(5);

@@ -47,17 +47,27 @@ void stop(const Here<P>& R, uint16_t buffer, Far picture) {
     pack_room::damaged_stop(R, b.descriptor != 0 ? b.descriptor : pack_room::block_holding<P>(uint32_t(buffer) << 4).descriptor);
 }
 
-// The picture at `picture`, whose height word is `height`, laid from row
-// `top` of the current surface, whose buffer's header lies at `buffer`:0.
-// False after the stop.
+// The `drawn` rows of the picture at `picture` laid from row `top` of the
+// current surface, whose buffer's header lies at `buffer`:0. False after
+// the stop.
 template <class P>
-bool fit(const Here<P>& R, uint16_t buffer, Far picture, uint16_t top, uint16_t height) {
+bool rows_fit(const Here<P>& R, uint16_t buffer, Far picture, uint16_t top, uint32_t drawn) {
     const uint32_t rows = table_rows(R, buffer);
     if (rows == NO_BOUND) return true;
-    if (int16_t(top) >= 0 && uint32_t(top) + glyph_room::rows_of(height) <= rows) return true;
+    if (int16_t(top) >= 0 && uint32_t(top) + drawn <= rows) return true;
     stop(R, buffer, picture);
     return false;
 }
+// The same for a drawer whose row loop takes its count down after each row
+// and goes on while the result stays above 0 (signed), as a glyph's does.
+template <class P>
+bool fit(const Here<P>& R, uint16_t buffer, Far picture, uint16_t top, uint16_t height) {
+    return rows_fit(R, buffer, picture, top, glyph_room::rows_of(height));
+}
+// The rows of a loop closed by DEC and JG: it goes on while the count was
+// above 1 before the decrement, so any count up to 1, 8000h among them,
+// draws one row.
+inline uint16_t rows_while_above_one(uint16_t count) { return int16_t(count) > 1 ? count : 1; }
 
 // The `rows` spans a clipped drawer lays from the picture at `picture` on the
 // current surface, whose buffer's header lies at `buffer`:0: `len` bytes

@@ -30,7 +30,7 @@ void convert_plane(Here<P>& R, uint8_t plane_bit) {
     cpu_regs.DI = R.local(PLANE_AT);
     int16_t rows = s16(R.word_at(sseg, uint16_t(soff + H_HEIGHT)));
     uint16_t r = 0;
-    do {
+    for (;;) {
         // The loops that close a pixel pair or a byte jump back while pixels
         // are left; on the row's last pixel they fall through.
         uint8_t bit = 0x80;
@@ -51,13 +51,15 @@ void convert_plane(Here<P>& R, uint8_t plane_bit) {
                 R.poll();
             }
         }
-        // A row that started on an odd square jumps back to the next.
+        // The row test follows the row: a row that started on an odd square
+        // jumps back to the next one, and the plane's last row falls out.
         R.block(3);
         const bool odd_start = ((r + odd_first) & 1) != 0;
         r = uint16_t(r + 1);
         rows = int16_t(rows - 1);
+        if (rows <= 0) break;
         if (odd_start) R.poll();
-    } while (rows > 0);
+    }
     R.set_local(PLANE_AT, cpu_regs.DI);
 }
 

@@ -50,6 +50,15 @@ void wait_retrace(Here<P>& R, bool set) {
     }
 }
 
+// DEC and JG closing a row loop: the count goes down by one, and another
+// row follows while it was above 1, so a count of 0 or less (8000h, whose
+// decrement overflows, among them) copies one row.
+inline bool another_row(uint16_t& rows) {
+    const uint16_t old = rows;
+    rows = uint16_t(old - 1);
+    return s16(old) > 1;
+}
+
 // The row copy of both page copies: `page` is the source page, `a` the
 // argument number of x.
 template <class P>
@@ -79,8 +88,7 @@ void copy_page_rect(Here<P>& R, uint16_t page, int a) {
             R.rep_movsb(SCREEN);
             cpu_regs.SI = uint16_t(cpu_regs.SI + step);
             cpu_regs.DI = uint16_t(cpu_regs.DI + step);
-            rows = uint16_t(rows - 1);
-            if (s16(rows) <= 0) break;
+            if (!another_row(rows)) break;
             R.poll();
         }
         R.block(2);
@@ -118,8 +126,10 @@ void copy_page_rect(Here<P>& R, uint16_t page, int a) {
         R.block(5);
         cpu_regs.SI = uint16_t(cpu_regs.SI + stride);
         cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
-        R.set_arg(a + 3, uint16_t(R.arg(a + 3) - 1));
-        if (s16(R.arg(a + 3)) <= 0) break;
+        uint16_t rows = R.arg(a + 3);
+        const bool more = another_row(rows);
+        R.set_arg(a + 3, rows);
+        if (!more) break;
         R.poll();
     }
 }
@@ -474,8 +484,7 @@ void gfx_copy_screen_rect_ega() {
                 R.rep_movsb(SCREEN);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SOURCE_STEP));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(DEST_STEP));
-                rows = uint16_t(rows - 1);
-                if (s16(rows) <= 0) break;
+                if (!another_row(rows)) break;
                 R.poll();
             }
         }

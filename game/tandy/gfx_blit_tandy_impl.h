@@ -728,8 +728,12 @@ void gfx_copy_screen_rect_tandy() {  // 2AEC:7FDE
         cpu_regs.CX = bytes;
         R.rep_movsb();
         from = uint16_t(from + 2), to = uint16_t(to + 2);
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) break;
+        // DEC DX and JG: another row while DX was above 1, so a height of
+        // 0 or less (8000h, whose decrement overflows, among them) copies
+        // one row.
+        const uint16_t rows = cpu_regs.DX;
+        cpu_regs.DX = uint16_t(rows - 1);
+        if (int16_t(rows) <= 1) break;
         R.poll();
     }
     R.block(5);

@@ -54,14 +54,18 @@ inline void combine_words(const Routine& R, Op op, uint16_t at) {
 // damaged-file stop of a picture whose rows would leave the buffer's table.
 template <class P>
 bool rows_fit(Here<P>& R) {
-    return picture_rows::fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS},
-                             R.local(ROW), R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + HEIGHT)));
+    const uint16_t height = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + HEIGHT));
+    return picture_rows::rows_fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS},
+                                  R.local(ROW), picture_rows::rows_while_above_one(height));
 }
 
-// DX counts the rows down; true while another row follows.
+// DEC DX and JG: DX counts the rows down, and another row follows while DX
+// was above 1, so 0, 1 and every count with the top bit set (8000h, whose
+// decrement overflows, among them) draw one row.
 inline bool next_row() {
-    cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-    return int16_t(cpu_regs.DX) > 0;
+    const uint16_t old = cpu_regs.DX;
+    cpu_regs.DX = uint16_t(old - 1);
+    return int16_t(old) > 1;
 }
 
 // ------------------------------------------------------------ clipped

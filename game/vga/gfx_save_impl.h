@@ -19,6 +19,15 @@ uint16_t screen_cell(const Routine& R, uint16_t field) {
     return R.word_at(R.cs, uint16_t(P::cs::ctx_default + field));
 }
 
+// DEC DX and JG closing the screen copies' row loops: another row while DX
+// was above 1, so a height of 0 or less (8000h, whose decrement overflows,
+// among them) copies one row.
+inline bool another_row() {
+    const uint16_t rows = cpu_regs.DX;
+    cpu_regs.DX = uint16_t(rows - 1);
+    return int16_t(rows) > 1;
+}
+
 // One row copy: CX bytes from DS:SI to ES:DI.
 inline void copy_row(const Routine& R, uint16_t n) {
     cpu_regs.CX = n;
@@ -207,8 +216,7 @@ void gfx_copy_screen_rect() {  // 2AFC:70DA
         copy_row(R, w);
         R.set_local(-2, uint16_t(R.local(-2) + 2));
         R.set_local(-4, uint16_t(R.local(-4) + 2));
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) break;
+        if (!another_row()) break;
         R.poll(Ip{0x710C});
     }
     R.block(6, Ip{0x712E});
@@ -245,8 +253,7 @@ void gfx_copy_rect_from_screen() {  // 2AFC:617E
         copy_row(R, w);
         R.set_local(-4, uint16_t(R.local(-4) + 2));
         R.set_local(-6, uint16_t(R.local(-6) + 2));
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) break;
+        if (!another_row()) break;
         R.poll(Ip{0x61CF});
     }
     R.block(6, Ip{0x61F1});

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
@@ -179,6 +180,12 @@ TEST(CgaBlit, TheUnclippedEntriesPlaceTheBitmap) {
     expect_blit(SURFACE, Rid::gfx_and_bitmap_at_cga, Bitmap{2, 0, 0, 0, 0, 0}, 5, 2, 5, 2, whole(SURFACE), Op::And);
     expect_blit(SURFACE, Rid::gfx_or_bitmap_at_cga, Bitmap{2, 0, 0, 0, 0, 0}, 6, 2, 6, 2, whole(SURFACE), Op::Or);
     expect_blit(SURFACE, Rid::gfx_draw_bitmap_fast_at_cga, Bitmap{2, 0, 0, 0, 0, 0}, 5, 2, 5, 2, whole(SURFACE), Op::Copy);
+    // The rows close with DEC and JG: a height of 8000h, whose decrement
+    // overflows, draws one row too, aligned and shifted.
+    for (int16_t x : {4, 5})
+        for (const auto& [id, op] : {std::pair{Rid::gfx_draw_bitmap_fast_at_cga, Op::Copy},
+                                     {Rid::gfx_and_bitmap_at_cga, Op::And}, {Rid::gfx_or_bitmap_at_cga, Op::Or}})
+            expect_blit(SURFACE, id, Bitmap{1, 0x8000, 0, 0, 0, 0}, x, 2, x, 2, whole(SURFACE), op);
 }
 
 TEST(CgaBlit, AndThenOrGivesTheMaskedImageAndACopyRestores) {

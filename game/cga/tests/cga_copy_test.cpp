@@ -269,8 +269,10 @@ TEST(CgaCopy, AScreenRectangleIntoTheCurrentSurface) {
     struct Case {
         int16_t sx, sy, dx, dy, width, height;
     };
+    // A height of 0 or less copies one row, -32768 (whose decrement
+    // overflows) among them.
     for (const Case& c : {Case{64, 85, 0, 0, 24, 6}, Case{66, 3, 5, 2, 15, 4}, Case{8, 9, 0, 0, 3, 2},
-                          Case{8, 9, 4, 1, 8, 0}}) {
+                          Case{8, 9, 4, 1, 8, 0}, Case{12, 7, 8, 3, 8, INT16_MIN}}) {
         M m;
         write_tables(m);
         select(m, SCREEN);

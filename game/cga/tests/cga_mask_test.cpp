@@ -448,6 +448,19 @@ TEST(CgaMask, CopiesFillTheBitmapFromTheSurface) {
             EXPECT_EQ(m.word(BITMAP_SEG, BITMAP + 10), uint16_t(records ? c.y : c.b.pos_y));
             EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + rows * c.b.width)), 0) << "nothing past the rows";
         }
+    // The rows close with DEC and JG: a height of 8000h, whose decrement
+    // overflows, copies one row as well.
+    for (const Surface& s : {SURFACE, SCREEN}) {
+        M m;
+        prepare(m, s, Clip{20, 24, 0, 1});
+        paint_ground(m, s);
+        write_bitmap(m, Bitmap{2, 0, 0, 0, 4, 3});
+        m.poke_word(BITMAP_SEG, BITMAP + 2, 0x8000);
+        ASSERT_TRUE(m.call(Rid::gfx_grab_bitmap_cga, {Far{BITMAP, BITMAP_SEG}}).returned);
+        for (int i = 0; i < 2; i++)
+            EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + i)), ground(uint16_t(s.row(3) + 1 + i))) << i;
+        EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + 2)), 0) << "nothing past the row";
+    }
 }
 
 // The computed jump on twice the shift: an index it has no target for (the

@@ -88,14 +88,18 @@ void rotate_list(Here<P>& R, typename P::Rid builder, bool negate) {
     rotation_return(R);
 }
 
-// The one-point rotations: (p, a): the copy first, then the matrix.
+// The one-point rotations: (p, a): the copy first, then the matrix. An
+// angle of 0 leaves as the lists do, with AX = 0.
 template <class P>
 void rotate_single(Here<P>& R, typename P::Rid builder, bool negate) {
     rotation_frame(R);
     const uint16_t matrix = R.local_addr(-int(MATRIX)), copy = R.local_addr(-int(MATRIX + VEC));
     R.block(3);
     const uint16_t a = R.arg(1);
-    if (a == 0) return rotation_return(R);
+    if (a == 0) {
+        cpu_regs.AX = 0;
+        return rotation_return(R);
+    }
     const uint16_t p = R.arg(0);
     copy_point(R, p, copy);
     R.block(3);

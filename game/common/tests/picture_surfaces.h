@@ -61,15 +61,18 @@ struct Scene {
 // The unclipped copy and OR at the header's place: rows that end at the
 // buffer's last row draw (a height of 0 draws one row), rows past it or a
 // place above its first row stop before any write, naming the picture's
-// block.
+// block. A height of 8000h is as many rows where the loop tests the
+// decremented count, one row where it is closed by DEC and JG (the MCGA/VGA
+// and CGA drawers).
 template <class P>
 void rows_past_the_buffer_stop() {
+    constexpr bool jg_rows = std::is_same_v<P, Vga> || std::is_same_v<P, Cga>;
     const struct {
         uint16_t rows, y;
         bool stops;
     } cases[] = {
         {BUFFER_H, 0, false}, {2, 2, false}, {0, 3, false}, {1, 3, false},
-        {2, 3, true},         {1, 4, true},  {BUFFER_H + 1, 0, true}, {1, 0xFFFF, true}, {0x8000, 0, true},
+        {2, 3, true},         {1, 4, true},  {BUFFER_H + 1, 0, true}, {1, 0xFFFF, true}, {0x8000, 0, !jg_rows},
         {0x8001, 3, false},  // a count the loop takes as one row
     };
     for (typename P::Rid id : {P::Rid::gfx_draw_bitmap_fast, P::Rid::gfx_or_bitmap})

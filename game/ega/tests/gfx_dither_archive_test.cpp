@@ -94,25 +94,32 @@ TEST(EgaDitherArchive, CheckerboardByTheHeadersY) {
     }
 }
 
-// A one-pixel-wide entry of three rows: no pixel pair or byte closes, so a
-// plane polls at the jump back from each row that started on an odd square
-// (rows 1 at an even y, rows 0 and 2 at an odd one) and at the plane loop's
-// jump back; the one entry does not loop.
+// A one-pixel-wide entry: no pixel pair or byte closes, so a plane polls at
+// the jump back from each row that started on an odd square (odd rows at an
+// even y, even rows at an odd one) to the next row, and at the plane loop's
+// jump back; the row test follows the row, so the plane's last row jumps
+// nowhere, and the one entry does not loop.
 TEST(EgaDitherArchive, RowsThatStartOnAnOddSquarePoll) {
-    for (const auto& [y, polls] : {std::pair<int16_t, size_t>{4, 4 * (1 + 1)}, {5, 4 * (2 + 1)}}) {
+    const struct {
+        uint16_t h;
+        int16_t y;
+        size_t row_polls;  // per plane
+    } cases[] = {{3, 4, 1}, {3, 5, 1}, {4, 5, 2}, {2, 4, 0}, {1, 5, 0}};
+    for (const auto& c : cases) {
         M m;
         answer_entries(m);
         put_tables(m, {{7, 0x01, 0x0E}});
-        put_archive(m, {{"SHAP", 1, 3, y, std::vector<uint8_t>(3, 7)}});
+        put_archive(m, {{"SHAP", 1, c.h, c.y, std::vector<uint8_t>(c.h, 7)}});
         PollTrail ticks(m.traces);
         ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
-        EXPECT_EQ(ticks.polls.size(), polls) << "y " << y;
+        EXPECT_EQ(ticks.polls.size(), 4 * (c.row_polls + 1)) << "height " << c.h << " y " << c.y;
     }
 }
 
 // The pixel loops jump back after each pair and each completed byte while
 // pixels of the row are left; on the row's last pixel they fall through,
-// and only a row that started on an odd square jumps back from its end.
+// and only a row that started on an odd square jumps back from its end,
+// when another row follows.
 // Each case lists, for one plane, the source bytes taken at each poll
 // (the plane loop's jump back last); every plane polls alike.
 TEST(EgaDitherArchive, PixelLoopsPollWhilePixelsAreLeft) {
@@ -124,8 +131,8 @@ TEST(EgaDitherArchive, PixelLoopsPollWhilePixelsAreLeft) {
     for (const Case& c : {Case{2, 1, 4, {2}},                                  // one pair, an even row
                           Case{4, 2, 5, {2, 4, 6, 8}},                         // odd row, then even
                           Case{8, 1, 4, {2, 4, 6, 8}},                         // the byte's loop falls through
-                          Case{16, 1, 5, {2, 4, 6, 8, 10, 12, 14, 16, 16}},    // a byte closed mid-row
-                          Case{3, 2, 4, {2, 5, 6, 6}}}) {                      // odd widths end on a pair's first
+                          Case{16, 1, 5, {2, 4, 6, 8, 10, 12, 14, 16}},        // a byte closed mid-row
+                          Case{3, 2, 4, {2, 5, 6}}}) {                         // odd widths end on a pair's first
         M m;
         answer_entries(m);
         put_tables(m, {{7, 0x01, 0x0E}});

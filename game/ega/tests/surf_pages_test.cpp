@@ -463,7 +463,9 @@ TEST(EgaSurfaces, PaletteRegistersOneByOneThenTheBorder) {
 }
 
 // The page copies: page 1 (its own picture) into page 0, by the copy's own rule
-// for each destination pixel.
+// for each destination pixel. The row loops close with DEC and JG, so a
+// height of 0 or less copies one row, -32768 (whose decrement overflows)
+// among them, on both paths.
 TEST(EgaPageCopy, AlignedAndShifted) {
     struct Case {
         uint16_t x, y, width;
@@ -471,7 +473,7 @@ TEST(EgaPageCopy, AlignedAndShifted) {
     };
     const Case cases[] = {{40, 10, 80, 5, 0}, {45, 10, 83, 5, 0}, {40, 30, 80, 0, 0},  {40, 40, 80, -3, 0},
                           {40, 50, 80, 6, 8}, {40, 60, 80, 6, 1}, {40, 70, 80, 6, 9}, {48, 80, 64, 6, -1},
-                          {16, 90, 8, 4, 3}};
+                          {16, 90, 8, 4, 3},  {40, 100, 80, INT16_MIN, 0}, {40, 110, 80, INT16_MIN, 1}};
     for (bool shown : {false, true}) {
         Bench b;
         b.paint_ground(0);
@@ -512,7 +514,9 @@ TEST(EgaPageCopy, ShownPageIntoASurface) {
         int16_t width, height;
     };
     const Surface s192{192, 40, {0x5000, 0x5100, 0, 0x5300}};
-    for (const Case& c : {Case{64, 85, 0, 0, 192, 34}, Case{5, 3, 16, 36, 13, 0}, Case{80, 88, 8, 2, 160, 24}}) {
+    // A height of 0 or less saves one row, -32768 among them.
+    for (const Case& c : {Case{64, 85, 0, 0, 192, 34}, Case{5, 3, 16, 36, 13, 0}, Case{80, 88, 8, 2, 160, 24},
+                          Case{24, 7, 32, 38, 40, INT16_MIN}}) {
         Bench b;
         b.paint_ground(0);
         b.paint(PAGE_1, picture_of(other_ground));

@@ -385,7 +385,9 @@ TEST(TandyBlit, TheScreenRectangleGoesIntoTheSurfaceThroughTheScreensRows) {
         int16_t x1, y1, x2, y2;
         uint16_t width, height;
     };
-    for (Case c : {Case{64, 85, 0, 0, 24, 6}, Case{81, 88, 3, 1, 17, 4}, Case{0, 190, 0, 0, 1, 3}, Case{10, 10, 2, 2, 8, 0}}) {
+    // A height of 0 or less copies one row, 8000h (whose decrement overflows) among them.
+    for (Case c : {Case{64, 85, 0, 0, 24, 6}, Case{81, 88, 3, 1, 17, 4}, Case{0, 190, 0, 0, 1, 3}, Case{10, 10, 2, 2, 8, 0},
+                   Case{12, 20, 4, 3, 8, 0x8000}}) {
         M m;
         tandy_card(m);
         paint_ground(SCREEN);
@@ -394,7 +396,7 @@ TEST(TandyBlit, TheScreenRectangleGoesIntoTheSurfaceThroughTheScreensRows) {
         select(m, SMALL);
         Picture want = snapshot(SMALL);
         const Picture screen = snapshot(SCREEN);
-        for (int j = 0; j < std::max<int>(c.height, 1); j++)
+        for (int j = 0; j < std::max<int>(int16_t(c.height), 1); j++)
             for (int k = 0; k < c.width / 2; k++)
                 want.bytes[uint16_t(SMALL.row(c.y2 + j) + (c.x2 >> 1) + k)] = screen.bytes[uint16_t(SCREEN.row(c.y1 + j) + (c.x1 >> 1) + k)];
         ASSERT_TRUE(m.call(Rid::gfx_copy_screen_rect_tandy, {c.x1, c.y1, c.x2, c.y2, c.width, c.height}).returned);

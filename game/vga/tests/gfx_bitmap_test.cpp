@@ -290,6 +290,31 @@ TEST(VgaBitmap, UnclippedRowsFollowTheStrideAndHeightZeroDrawsOneRow) {
     EXPECT_EQ(differs(grab(m), want), -1);
 }
 
+// Every row loop closes with DEC DX and JG: another row follows while the
+// count was above 1, so 0, 1 and the counts with the top bit set draw one
+// row, 8000h (whose decrement overflows to 7FFFh) among them. Each family at
+// each row path: odd, even and one pixel wide, and a clipped row with a
+// source skip at the window's right edge.
+TEST(VgaBitmap, EveryRowLoopTakesACountWithTheTopBitSetAsOneRow) {
+    const Clip c = WINDOW;
+    for (const Family& f : FAMILIES)
+        for (const auto& [w, x] : {std::pair<uint16_t, int16_t>{1, 5}, {4, 5}, {5, 5}, {5, int16_t(c.x1 - 3)}}) {
+            if (!f.clipped && x != 5) continue;
+            for (uint16_t h : {0, 1, 2, 0x8000, 0x8001, 0xFFFF}) {
+                M m;
+                paint(m);
+                select(m, BUF, c);
+                const int rows = int16_t(h) > 1 ? int(h) : 1;
+                std::vector<uint8_t> data = pixels(w * 2, uint8_t(w + 1));
+                Area want = grab(m);
+                reference(want, f.op, x, 4, w, rows, data, f.clipped ? c : Clip{-1000, 1000, -1000, 1000});
+                ASSERT_TRUE(draw(m, f, Entry::Header, x, 4, w, h, data).returned) << f.name;
+                EXPECT_EQ(differs(grab(m), want), -1)
+                    << f.name << " width " << w << " at x " << x << " height " << std::hex << h;
+            }
+        }
+}
+
 }  // namespace
 
 namespace JABWELL_TEST_ID {

@@ -102,6 +102,27 @@ TEST(VgaSave, ScreenRectangleIntoABuffer) {
     EXPECT_EQ(1'000'000 - cpu_countdown, 2);
 }
 
+// Both screen copies close their rows with DEC DX and JG: a height of 0 or
+// less copies one row, -32768 (whose decrement overflows) among them.
+TEST(VgaSave, ScreenCopiesOfHeightZeroOrLessCopyOneRow) {
+    for (const bool shifted : {false, true})
+        for (const int16_t h : {int16_t(0), int16_t(-1), int16_t(INT16_MIN)}) {
+            M m;
+            paint(m);
+            select(m, BUF);
+            select_shown(m);
+            Area want = grab(m);
+            for (int i = 0; i < 6; i++) want.at(2 + i, 9) = shown(m, 11 + i, 4);
+            // From the screen: (11 + 5W - 9) / W puts row 4 on row 9 at column 2.
+            const CallResult r =
+                shifted ? m.call(Rid::gfx_copy_rect_from_screen, {11, 4, 6, h, int16_t(5 * BUF.width - 9)})
+                        : m.call(Rid::gfx_copy_screen_rect, {11, 4, 2, 9, 6, h});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(differs(grab(m), want), -1)
+                << (shifted ? "from the screen" : "screen rectangle") << " height " << h;
+        }
+}
+
 TEST(VgaSave, ScreenRectangleMovedByAShift) {
     const int W = BUF.width;
     struct Case {

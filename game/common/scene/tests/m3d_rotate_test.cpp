@@ -119,7 +119,8 @@ TYPED_TEST(M3dRotate, ListAndSinglePointRotationsAgainstTheReference) {
         }
 }
 
-// Angle 0 builds no matrix and touches nothing; n = 0 touches nothing.
+// Angle 0 builds no matrix, touches nothing and answers AX = 0, a list or
+// a single point on each axis; n = 0 touches nothing.
 TYPED_TEST(M3dRotate, AngleZeroAndEmptyListsLeaveThePoints) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -128,10 +129,14 @@ TYPED_TEST(M3dRotate, AngleZeroAndEmptyListsLeaveThePoints) {
     Fake& my = m.fake(P::Rid::mod_rot_matrix_y);
     Fake& mz = m.fake(P::Rid::mod_rot_matrix_z);
     put(m, PTS, {1, 2, 3});
-    for (auto id : {P::Rid::m3d_rotate_points_x, P::Rid::m3d_rotate_points_y, P::Rid::m3d_rotate_points_z})
-        m.call(id, {PTS, 0, 5});
-    for (auto id : {P::Rid::m3d_rotate_x_neg, P::Rid::m3d_rotate_y_neg, P::Rid::m3d_rotate_z_neg})
-        m.call(id, {PTS, 0});
+    for (auto id : {P::Rid::m3d_rotate_points_x, P::Rid::m3d_rotate_points_y, P::Rid::m3d_rotate_points_z}) {
+        cpu_regs.AX = 0xEEEE;
+        EXPECT_EQ(m.call(id, {PTS, 0, 5}).regs.AX, 0) << routine_name<P>(id);
+    }
+    for (auto id : {P::Rid::m3d_rotate_x_neg, P::Rid::m3d_rotate_y_neg, P::Rid::m3d_rotate_z_neg}) {
+        cpu_regs.AX = 0xEEEE;
+        EXPECT_EQ(m.call(id, {PTS, 0}).regs.AX, 0) << routine_name<P>(id);
+    }
     EXPECT_EQ(mx.count() + my.count() + mz.count(), 0u);
     m.call(P::Rid::m3d_rotate_points_y, {PTS, 0x80, 0});
     ASSERT_EQ(my.count(), 1u);
@@ -194,10 +199,6 @@ TYPED_TEST(M3dRotate, RotationsFrameTheirCopyAndCountTheirArgumentsDown) {
             EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(TOP - 4)), PTS);
         }
     }
-    // Angle 0: the list still answers 0.
-    GameMachine<P> m;
-    cpu_regs.AX = 0xEEEE;
-    EXPECT_EQ(m.call(P::Rid::m3d_rotate_points_z, {PTS, 0, 2}).regs.AX, 0);
 }
 
 // Each angle is geo_atan2 of its two differences, y first.
