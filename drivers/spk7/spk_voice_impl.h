@@ -40,7 +40,7 @@ uint16_t bend_count(const DrvHere<D>& R, uint16_t count, uint8_t key, int16_t be
 // 03E9h ADD SP,0Ah (the play routine's five argument words); POP BP; RETF
 template <class D>
 void note_on_tail(const DrvHere<D>& R) {
-    R.block(3);
+    R.block(3, Ip{0x03E9});
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
     cpu_regs.BP = R.pop();
     R.ret_far();

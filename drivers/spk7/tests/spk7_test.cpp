@@ -14,6 +14,7 @@
 #include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
 #include "drivers/spk7/program.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "machine/links.h"
@@ -330,8 +331,13 @@ TEST(Spk7Sample, NoteOnOfVoiceZeroPlaysTheInstrumentsSound) {
     EXPECT_EQ(m.ds_word(VOICE + 4), 0);
     EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0);
     m.poke(DATA_SEG, INST + 10, {1});
+    EntryCharge charge;
     CallResult r = m.slot(3, {0, VOICE, DATA_SEG, 5, 0, Far{INST, DATA_SEG}});
     ASSERT_TRUE(r.returned);
+    // After the play routine, the run from its call's return point: ADD SP,0Ah; POP BP; RETF.
+    ASSERT_FALSE(charge.offsets().empty());
+    EXPECT_EQ(charge.offsets().back(), 0x03E9);
+    EXPECT_EQ(charge.charges().back(), 3u);
     EXPECT_EQ(m.ds_word(VOICE + 4), 4500);
     EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0xFF);
     EXPECT_EQ(m.drv(Spk7::cs::repeat_count), 0);  // byte +5 = 6: endless
