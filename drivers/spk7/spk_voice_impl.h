@@ -46,9 +46,12 @@ void note_on_tail(const DrvHere<D>& R) {
     R.ret_far();
 }
 
+// The voice's byte cleared and the far return: the run at 0422h, the
+// return point of voice 0's call of playback_reset, which the other voices
+// jump to.
 template <class D>
 void voice_stop_tail(const DrvHere<D>& R) {
-    R.block(4);
+    R.block(4, Ip{0x0422});
     R.set_cs_byte(uint16_t(D::cs::voice_active + R.arg(0)), 0);
     R.leave();
     R.ret_far();

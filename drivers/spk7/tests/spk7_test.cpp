@@ -363,6 +363,22 @@ TEST(Spk7Voices, TheNoteOnsRestDropsTheFiveWordsAndPopsBp) {
     EXPECT_EQ(r.regs.BP, CALLERS_BP);
 }
 
+// The voice stop's rest, which clears the voice's byte and returns, is a
+// run at 0422h: after voice 0's call of playback_reset, and for the other
+// voices, which go there past the call.
+TEST(Spk7Voices, TheVoiceStopsRestRunsAtItsReturnPoint) {
+    for (uint16_t voice : {0, 3}) {
+        Spk7Machine m;
+        if (voice != 0) m.poke(DRV_SEG, uint16_t(Spk7::cs::voice_active + voice), {0xFF});  // voice 0's: a sound plays
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(5, {voice}).returned) << voice;
+        EXPECT_EQ(m.drv(uint16_t(Spk7::cs::voice_active + voice)), 0) << voice;
+        ASSERT_FALSE(charge.offsets().empty()) << voice;
+        EXPECT_EQ(charge.offsets().back(), 0x0422) << voice;
+        EXPECT_EQ(charge.charges().back(), 4u) << voice;
+    }
+}
+
 // A tone voice through the tick, rendered by the speaker model.
 TEST(Spk7Sound, AToneAtThePitClockOverTheCount) {
     Spk7Machine m;
