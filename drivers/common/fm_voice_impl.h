@@ -115,7 +115,7 @@ void note_on_fm_tail(const DrvHere<D>& R, bool from_pitch) {
     uint16_t c = uint16_t(R.arg(0) - 1);
     uint16_t p;
     if (from_pitch) {
-        R.block(5);
+        R.block(5, Ip{D::code(0x014E)});  // the return point of the fm_pitch_word call
         R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + voice::pitch), cpu_regs.AX);
         int8_t tune = int8_t(R.byte_at(cpu_regs.ES, uint16_t(cpu_regs.BX + instrument::fine_tune)));
         p = uint16_t(kit_add16(cpu_regs.AX, uint16_t(int16_t(tune))));
@@ -146,7 +146,7 @@ void note_on_fm_tail(const DrvHere<D>& R, bool from_pitch) {
 // After the far call of the sample start: ADD SP,10; the frame's end.
 template <class D>
 void note_on_sample_tail(const DrvHere<D>& R) {
-    R.block(4);
+    R.block(4, Ip{D::code(0x0138)});
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
     note_on_leave(R);
 }

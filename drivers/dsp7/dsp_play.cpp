@@ -156,10 +156,11 @@ void play_start_from(const DrvHere<D>& R, int from) {
     R.ret_near();
 }
 
-// The handler's way out.
+// The handler's way out, a run from the return point `at` of the call
+// before it. Whether a jump on to the exit lies between is not known.
 template <class D>
-void block_isr_end(const DrvHere<D>& R) {
-    R.block(3);
+void block_isr_end(const DrvHere<D>& R, Ip at) {
+    R.block(3, at);
     R.pop_regs(Reg::DX, Reg::AX);
     R.iret();
 }
@@ -286,7 +287,7 @@ void dsp_block_isr() {
     R.block(3);
     if (R.dword_at(R.cs, D::cs::bytes_left) != 0) {
         R.call_near(Ip{0x0D46}, Rid::dsp_next_block);
-        return block_isr_end(R);
+        return block_isr_end(R, Ip{0x0D46});
     }
     R.block(2);
     uint16_t left = R.cs_word(D::cs::dsp_plays_left);
@@ -296,24 +297,24 @@ void dsp_block_isr() {
         R.set_cs_word(D::cs::dsp_plays_left, left);
         if (left == 0) {
             R.call_near(Ip{0x0D4B}, Rid::dsp_play_finish);
-            return block_isr_end(R);
+            return block_isr_end(R, Ip{0x0D4B});
         }
     }
     R.block(1);
     R.call_near(Ip{0x0D46}, Rid::dsp_play_restart);
-    block_isr_end(R);
+    block_isr_end(R, Ip{0x0D46});
 }
 
 template <class D>
 void dsp_block_isr_at_d46() {
     DrvHere<D> R{D::Rid::dsp_block_isr_at_d46};
-    block_isr_end(R);
+    block_isr_end(R, Ip{0x0D46});
 }
 
 template <class D>
 void dsp_block_isr_at_d4b() {
     DrvHere<D> R{D::Rid::dsp_block_isr_at_d4b};
-    block_isr_end(R);
+    block_isr_end(R, Ip{0x0D4B});
 }
 
 // The block of the next page. AX and CX kept.

@@ -40,15 +40,18 @@ uint16_t bend_count(const DrvHere<D>& R, uint16_t count, uint8_t key, int16_t be
 // 03E9h ADD SP,0Ah (the play routine's five argument words); POP BP; RETF
 template <class D>
 void note_on_tail(const DrvHere<D>& R) {
-    R.block(3);
+    R.block(3, Ip{0x03E9});
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
     cpu_regs.BP = R.pop();
     R.ret_far();
 }
 
+// The voice's byte cleared and the far return: the run at 0422h, the
+// return point of voice 0's call of playback_reset, which the other voices
+// jump to.
 template <class D>
 void voice_stop_tail(const DrvHere<D>& R) {
-    R.block(4);
+    R.block(4, Ip{0x0422});
     R.set_cs_byte(uint16_t(D::cs::voice_active + R.arg(0)), 0);
     R.leave();
     R.ret_far();

@@ -49,9 +49,11 @@ void chip_attenuation(const DrvHere<D>& R, uint8_t voice, uint8_t level, uint16_
     R.call_near(Ip{ret}, D::Rid::tandy_chip_attenuation);
 }
 
+// The rest of note on after its far-style call of the play routine, a run
+// from that call's return point.
 template <class D>
 void note_on_tail(const DrvHere<D>& R) {
-    R.block(4);
+    R.block(4, Ip{0x0739});
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
     R.pop_regs(Reg::SI);
     cpu_regs.BP = R.pop();

@@ -13,6 +13,7 @@
 #include "devices/tests/sound_test_util.h"
 #include "drivers/dsp7/dsp_play.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/block_stamps.h"
 
 using namespace dsp7_test;
@@ -184,6 +185,50 @@ TEST(Dsp7Blocks, PlaysCountDownThenTheCardIsPutBack) {
     EXPECT_EQ(blocks(m), (std::vector<Block>{pair[0], pair[1], pair[0], pair[1], pair[0], pair[1]}));
     EXPECT_EQ(m.word(DRV_SEG, Dsp7::cs::dsp_play_idle), 1);
     EXPECT_EQ(m.far_at(0, 0x3C), LINE7_VECTOR);
+}
+
+// The end-of-block handler's last run, POP DX, POP AX and IRET, is reported
+// at the return point of the call before it: 0D46h after the next block and
+// after the sample again, 0D4Bh after the end of playback. The three
+// routines stand in.
+void enter_block_isr() { EXPECT_TRUE(drv_dsp7_entry(0x0D19)); }
+std::vector<Dsp7::Rid> g_isr_called;
+template <Dsp7::Rid id>
+void note_isr_call() {
+    g_isr_called.push_back(id);
+    Routine::ret_near();
+}
+
+TEST(Dsp7Blocks, TheHandlersExitRunsFromItsCallsReturnPoint) {
+    using Rid = Dsp7::Rid;
+    const struct {
+        uint32_t bytes_left;
+        uint16_t plays_left;
+        Rid called;
+        uint16_t at;
+    } cases[] = {
+        {0x100, 1, Rid::dsp_next_block, 0x0D46},
+        {0, 0, Rid::dsp_play_restart, 0x0D46},
+        {0, 2, Rid::dsp_play_restart, 0x0D46},
+        {0, 1, Rid::dsp_play_finish, 0x0D4B},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        PlayMachine m;
+        m.poke_word(DRV_SEG, Dsp7::cs::bytes_left, uint16_t(c.bytes_left));
+        m.poke_word(DRV_SEG, uint16_t(Dsp7::cs::bytes_left + 2), uint16_t(c.bytes_left >> 16));
+        m.poke_word(DRV_SEG, Dsp7::cs::dsp_plays_left, c.plays_left);
+        g_isr_called.clear();
+        driver_test::StandIn<Dsp7> next(Rid::dsp_next_block, note_isr_call<Rid::dsp_next_block>);
+        driver_test::StandIn<Dsp7> restart(Rid::dsp_play_restart, note_isr_call<Rid::dsp_play_restart>);
+        driver_test::StandIn<Dsp7> finish(Rid::dsp_play_finish, note_isr_call<Rid::dsp_play_finish>);
+        EntryCharge charge;
+        ASSERT_TRUE(m.run(enter_block_isr, RoutineKind::ISR, {}).returned);
+        EXPECT_EQ(g_isr_called, std::vector<Rid>{c.called});
+        ASSERT_FALSE(charge.offsets().empty());
+        EXPECT_EQ(charge.offsets().back(), c.at);
+        EXPECT_EQ(charge.charges().back(), 3u);
+    }
 }
 
 // Renders the card from the time the test started it until now.

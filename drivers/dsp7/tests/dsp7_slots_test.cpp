@@ -10,6 +10,7 @@
 
 #include "drivers/common/tests/fm_bend_runs.h"
 #include "drivers/common/tests/fm_init_runs.h"
+#include "drivers/common/tests/fm_note_on_runs.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
@@ -313,6 +314,10 @@ TEST(Dsp7Slots, NoteOnStartsTheSampleOfTheVoicesPath) {
         EXPECT_TRUE(m.outs.empty()) << voice;
         EXPECT_TRUE(m.writes().empty()) << voice;
     }
+}
+
+TEST(Dsp7Slots, NoteOnsRunsAfterItsCallsStartAtTheirReturnPoints) {
+    fm_note_on_test::expect_note_on_runs_after_calls<Dsp7, Dsp7Machine>(Dsp7::Rid::dsp7_sample_start);
 }
 
 // Slot 17 on voice 10 keeps SI and DI, as a far routine of the driver must.

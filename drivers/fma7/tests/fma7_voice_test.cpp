@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devices/tests/sound_test_util.h"
+#include "drivers/common/tests/fm_note_on_runs.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 
 using namespace fma7_test;
@@ -130,6 +131,10 @@ TEST(Fma7Voice, SampleVoiceNoteOn) {
         EXPECT_EQ(sample_start_stack,
                   (std::array<uint16_t, 7>{0x0138, DRV_SEG, 0, 0x1234, 0x5000, 0x1000 + 61, 1}));
     }
+}
+
+TEST(Fma7Voice, NoteOnsRunsAfterItsCallsStartAtTheirReturnPoints) {
+    fm_note_on_test::expect_note_on_runs_after_calls<Fma7, Fma7Machine>(Fma7::Rid::opl_sample_start);
 }
 
 TEST(Fma7Voice, StopsAndStatus) {

@@ -14,6 +14,7 @@
 #include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
 #include "drivers/spk7/program.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "machine/links.h"
@@ -360,8 +361,13 @@ TEST(Spk7Sample, NoteOnOfVoiceZeroPlaysTheInstrumentsSound) {
     EXPECT_EQ(m.ds_word(VOICE + 4), 0);
     EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0);
     m.poke(DATA_SEG, INST + 10, {1});
+    EntryCharge charge;
     CallResult r = m.slot(3, {0, VOICE, DATA_SEG, 5, 0, Far{INST, DATA_SEG}});
     ASSERT_TRUE(r.returned);
+    // After the play routine, the run from its call's return point: ADD SP,0Ah; POP BP; RETF.
+    ASSERT_FALSE(charge.offsets().empty());
+    EXPECT_EQ(charge.offsets().back(), 0x03E9);
+    EXPECT_EQ(charge.charges().back(), 3u);
     EXPECT_EQ(m.ds_word(VOICE + 4), 4500);
     EXPECT_EQ(m.drv(Spk7::cs::voice_active), 0xFF);
     EXPECT_EQ(m.drv(Spk7::cs::repeat_count), 0);  // byte +5 = 6: endless
@@ -385,6 +391,22 @@ TEST(Spk7Voices, TheNoteOnsRestDropsTheFiveWordsAndPopsBp) {
     CallResult r = m.run(enter_note_on_rest, RoutineKind::FAR, {});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.BP, CALLERS_BP);
+}
+
+// The voice stop's rest, which clears the voice's byte and returns, is a
+// run at 0422h: after voice 0's call of playback_reset, and for the other
+// voices, which go there past the call.
+TEST(Spk7Voices, TheVoiceStopsRestRunsAtItsReturnPoint) {
+    for (uint16_t voice : {0, 3}) {
+        Spk7Machine m;
+        if (voice != 0) m.poke(DRV_SEG, uint16_t(Spk7::cs::voice_active + voice), {0xFF});  // voice 0's: a sound plays
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(5, {voice}).returned) << voice;
+        EXPECT_EQ(m.drv(uint16_t(Spk7::cs::voice_active + voice)), 0) << voice;
+        ASSERT_FALSE(charge.offsets().empty()) << voice;
+        EXPECT_EQ(charge.offsets().back(), 0x0422) << voice;
+        EXPECT_EQ(charge.charges().back(), 4u) << voice;
+    }
 }
 
 // A tone voice through the tick, rendered by the speaker model.

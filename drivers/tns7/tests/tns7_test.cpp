@@ -271,8 +271,9 @@ TEST(Tns7Voices, TheUpdateWritesEachSource) {
     EXPECT_TRUE(m.outs.empty());
 }
 
-void note_set_instrument(uint16_t ip) {
-    if ((ip >= 0x076B && ip < 0x0793) || (ip >= 0x07C1 && ip < 0x07F0)) g_runs.push_back(ip);
+void note_slot_runs(uint16_t ip) {
+    if ((ip >= 0x0669 && ip < 0x0744) || (ip >= 0x076B && ip < 0x0793) || (ip >= 0x07C1 && ip < 0x07F0))
+        g_runs.push_back(ip);
     if (g_hook_before) g_hook_before(ip);
 }
 
@@ -295,8 +296,9 @@ TEST(Tns7Voices, VolumesAndControllers) {
 }
 
 // The control change and the set-instrument call the code before them
-// far-style; what follows each call is a run from its return point, 0783h
-// and 07DBh, and the routines' other runs start at their entries.
+// far-style, and voice 0's note on with a sound calls the play routine so;
+// what follows each call is a run from its return point, 0783h, 07DBh and
+// 0739h, and the routines' other runs start at their entries.
 TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
     struct Case {
         const char* name;
@@ -307,12 +309,21 @@ TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
         {"control change", [](Tns7Machine& m) { return m.slot(7, {2, 0, 7, 127}); }, {0x076B, 0x076B, 0x0783}},
         {"set instrument", [](Tns7Machine& m) { return m.slot(11, {2, VOICE, CHANNEL, Far{INST, DATA_SEG}}); },
          {0x07C1, 0x076B, 0x076B, 0x0783, 0x07DB}},
+        {"voice 0's note on with a sound",
+         [](Tns7Machine& m) {
+             m.poke(DATA_SEG, INST + 10, {1});
+             m.poke_word(DATA_SEG, INST + 6, REC);
+             m.poke_word(DATA_SEG, INST + 8, DATA_SEG);
+             m.set_sound(REC, 0, {0x11, 0x22});
+             return m.slot(3, {0, VOICE, 0, 3, 64, Far{INST, DATA_SEG}});
+         },
+         {0x0669, 0x0669, 0x0669, 0x0669, 0x0669, 0x0739}},
     };
     for (const Case& c : cases) {
         Tns7Machine m;
         m.poke(DATA_SEG, CHANNEL + 40, {64});
         g_runs.clear();
-        g_hook_before = cpu_insn_hook, cpu_insn_hook = note_set_instrument;
+        g_hook_before = cpu_insn_hook, cpu_insn_hook = note_slot_runs;
         const bool returned = c.call(m).returned;
         cpu_insn_hook = g_hook_before;
         ASSERT_TRUE(returned) << c.name;
