@@ -170,8 +170,8 @@ void enter_span(Here<P>& R, uint16_t locals) {
     cpu_regs.DF = 0;
 }
 template <class P>
-void leave_span(Here<P>& R) {
-    R.block(3);
+void leave_span(Here<P>& R) {  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
+    R.block(5);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
