@@ -428,6 +428,7 @@ void surf_shape_table_convert() {
         if (int16_t(R.local(LEFT)) <= 0) break;
         R.poll(convert_loop(R, false));
     }
+    R.block(6);  // POP DI; POP SI; POP DS; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
