@@ -194,7 +194,9 @@ void surf_shape_table_name() {
     Here<P> R{P::Rid::surf_shape_table_name};
     R.enter(0);
     R.push(cpu_regs.SI);
-    R.block(8);
+    // PUSH BP; MOV BP,SP; PUSH SI; LES SI; MOV BX and two SHL BX,1; the two
+    // loads; MOV SI and the two stores; POP SI; POP BP; RETF.
+    R.block(15);
     Far t = R.arg_far(0);
     cpu_regs.ES = t.seg;
     cpu_regs.SI = t.off;

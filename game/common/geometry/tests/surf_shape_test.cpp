@@ -170,8 +170,21 @@ TYPED_TEST(SurfShapeTable, EntryAddressesCountAndNames) {
     EXPECT_EQ(r.regs.AX, 0x000B);
     EXPECT_EQ(m.call(P::Rid::surf_shape_table_count, {Far{0, 0x5000}}).regs.AX, 2);
     m.poke(P::dgroup, NAME + 4, {'z'});
-    m.call(P::Rid::surf_shape_table_name, {Far{0, 0x5000}, 1, NAME});
+    {
+        // Each a run of its listed instructions: the count's PUSH BP, MOV
+        // BP,SP, PUSH SI, LES SI, MOV AX, POP SI, POP BP, RETF; the name's
+        // PUSH BP, MOV BP,SP, PUSH SI, LES SI, MOV BX and two SHL BX,1, the
+        // two loads, MOV SI and the two stores, POP SI, POP BP, RETF.
+        EntryCharge charge;
+        m.call(P::Rid::surf_shape_table_name, {Far{0, 0x5000}, 1, NAME});
+        EXPECT_EQ(charge.charges(), std::vector<uint64_t>{15});
+    }
     EXPECT_EQ(get(m, RoutineMachine::lin(P::dgroup, NAME), 5), (Bytes{'R', 'I', 'N', 'G', 'z'}));  // no terminator
+    {
+        EntryCharge charge;
+        m.call(P::Rid::surf_shape_table_count, {Far{0, 0x5000}});
+        EXPECT_EQ(charge.charges(), std::vector<uint64_t>{8});
+    }
 
     // tables with gaps: every entry normalised. A table lies at offset 0 of
     // its segment: the offsets and data are addressed from the segment
