@@ -2,6 +2,7 @@
 // that instantiates it.
 #pragma once
 
+#include "game/common/held_steps.h"
 #include "game/common/system/timer.h"
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
@@ -62,8 +63,12 @@ void install(Here<P>& R, uint16_t divisor) {
     R.block(3);
     R.out8(PIT_CHANNEL0, lo(divisor));
     R.out8(PIT_CHANNEL0, hi(divisor));
-    R.block(2);
+    // PUSH CS; PUSH the restore's offset; CALL; then ADD SP,4; POP BP; RETF,
+    // the last two in the installer.
+    R.block(3);
     R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::timer_restore));
+    R.block(3);
+    held_steps::args_removed_flags(4);
 }
 
 // q = 10000h / d, a signed division that stops the run when it does not fit.

@@ -12,6 +12,8 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/add_flags.h"
 #include "game/kit/testing/pit_model.h"
 
 namespace JABWELL_TEST_ID {
@@ -332,10 +334,18 @@ TYPED_TEST(Timer, EveryInstallerRunsItsTailInsideAFrame) {
         Fake& add = m.fake(P::Rid::sys_add_exit_handler);
         cpu_regs.BP = 0x1357;
         cpu_regs.ES = 0x2468;
+        EntryCharge charge;
         CallResult r = c.divisor ? m.call(c.id, {uint16_t(11932)}) : m.call(c.id);
         ASSERT_TRUE(r.returned);
         ASSERT_EQ(add.count(), 1u);
         const RegisterBlock& inside = add.calls[0].regs;
+        // PUSH CS, PUSH the offset and the call; ADD SP,4 (its flags stay),
+        // POP BP, RETF.
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), 2u);
+        EXPECT_EQ(charges[charges.size() - 2], 3u) << int(c.id);
+        EXPECT_EQ(charges.back(), 3u) << int(c.id);
+        add_flags::expect_flags_of_add16(r.regs, uint16_t(inside.SP + 4), 4);
         // Above the registration's return address: its two words, then the saved BP.
         EXPECT_EQ(inside.BP, uint16_t(inside.SP + 8)) << int(c.id);
         EXPECT_EQ(m.word(inside.SS, inside.BP), 0x1357) << int(c.id);
