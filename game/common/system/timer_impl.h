@@ -191,13 +191,15 @@ void timer_add_callback() {
     Here<P> R{P::Rid::timer_add_callback};
     R.enter(0);
     // BX walks the slots, CX counts the slots left; both stay as the walk
-    // left them.
-    R.block(3);
+    // left them. PUSH BP, MOV BP,SP, MOV BX and MOV CX; each slot's CMP and
+    // JE, a used one's ADD BX,4 and LOOP.
+    R.block(4);
     cpu_regs.BX = P::ds::timer_callbacks;
     cpu_regs.CX = CALLBACK_SLOTS;
     for (;;) {
-        R.block(3);
+        R.block(2);
         if (R.ds_word(uint16_t(cpu_regs.BX + 2)) == 0) break;
+        R.block(2);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 4);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) {
@@ -209,8 +211,9 @@ void timer_add_callback() {
     }
     uint16_t slot = cpu_regs.BX;
     // The segment word, by which the interrupt tells a used slot, goes last
-    // but for the end of the list behind it.
-    R.block(5);
+    // but for the end of the list behind it: MOV AX and the store, the 0,
+    // MOV AX and the store, the 0 behind; POP BP; RETF.
+    R.block(8);
     R.set_ds_word(slot, R.arg(0));
     R.set_ds_word(uint16_t(slot + 2), 0);
     cpu_regs.AX = R.arg(1);

@@ -464,8 +464,12 @@ TYPED_TEST(Timer, AddingACallbackLeavesBxOnItsSlotAndCxAtTheSlotsLeft) {
             m.set_ds_word(uint16_t(P::ds::timer_callbacks + 4 * i), uint16_t(i + 1));
             m.set_ds_word(uint16_t(P::ds::timer_callbacks + 2 + 4 * i), 0x5000);
         }
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::timer_add_callback, {Far{0x0040, 0x6000}});
         ASSERT_TRUE(r.returned) << c.used;
+        // PUSH BP, MOV BP,SP, MOV BX, MOV CX; CMP and JE a slot, ADD BX,4 and
+        // LOOP a used one; two loads, four stores, POP BP, RETF.
+        EXPECT_EQ(cpu_cycles - before, uint64_t(4 + 4 * c.used + 2 + 8)) << c.used;
         EXPECT_EQ(r.regs.BX, c.bx) << c.used;
         EXPECT_EQ(r.regs.CX, c.cx) << c.used;
         EXPECT_EQ(r.regs.AX, 0x6000) << c.used;
