@@ -440,12 +440,15 @@ void timer_deadline_passed() {
 template <class P>
 void timer_wait_ticks() {
     Here<P> R{P::Rid::timer_wait_ticks};
+    // PUSH BP, MOV BP,SP, SUB SP,4, the call; ADD, ADC and two MOVs into the
+    // frame; the passes; MOV SP,BP, POP BP, RETF.
     R.enter(4);
-    R.block(1);
+    R.block(4);
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
     timer_detail::wait_until(R, P::Rid::timer_read_ticks, -4);
+    R.block(3);
     R.leave_ret_far();
 }
 

@@ -662,6 +662,27 @@ TYPED_TEST(Timer, GameTickReadAndWaitChargeTheirInstructions) {
     }
 }
 
+// The interrupt count's wait as the game tick count's: PUSH BP, MOV BP,SP,
+// SUB SP,4 and its call, ADD, ADC and two MOVs into the frame, 5 a pass,
+// MOV SP,BP, POP BP, RETF; here with a reader that charges nothing.
+TYPED_TEST(Timer, TheCountsWaitChargesItsInstructions) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t n;
+        std::vector<uint32_t> counts;  // the first gives the start
+        uint64_t cycles;
+    };
+    const Case cases[] = {{0, {0x100, 0x100}, 4 + 4 + 5 + 3}, {2, {0x100, 0x101, 0x102}, 4 + 4 + 2 * 5 + 3}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& read = m.fake(P::Rid::timer_read_ticks);
+        read.action = [&] { set_dx_ax(c.counts[std::min(read.count(), c.counts.size()) - 1]); };
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::timer_wait_ticks, {c.n, 0}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << "the wait for " << c.n;
+    }
+}
+
 // ------------------------------------- the deadline on the game tick count
 
 JABWELL_PROGRAMS(IsrDeadline, Ega, Cga, Tandy);
