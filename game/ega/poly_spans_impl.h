@@ -71,8 +71,9 @@ inline void screen_open(const Routine& R) {
     R.out16(SEQ, ALL_PLANES);
     R.out16(GC, WRITE_MODE_2);
 }
+// MOV AX,0FF08h; OUT DX,AX; MOV AX,0005h; OUT DX,AX (DX is 3CEh since the open).
 inline void screen_close(const Routine& R) {
-    R.block(3);
+    R.block(4);
     R.out16(GC, FULL_MASK);
     R.out16(GC, WRITE_MODE_0);
 }

@@ -255,7 +255,9 @@ TEST(EgaSpans, PatternOffScreenWritesItsWordsInOrder) {
 }
 
 // Every span routine leaves through POP DI; POP SI; MOV SP,BP; POP BP;
-// RETF, a run of five, on the screen and off it.
+// RETF, a run of five, on the screen and off it; on the screen after the
+// two word OUTs that put back the bit mask and the mode (MOV AX and OUT
+// each).
 TEST(EgaSpans, EachEntryChargesItsExitsFiveInstructions) {
     struct Case {
         Rid id;
@@ -278,8 +280,12 @@ TEST(EgaSpans, EachEntryChargesItsExitsFiveInstructions) {
             default: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4], args[5], args[6]}); break;
             }
             ASSERT_TRUE(r.returned);
-            ASSERT_FALSE(charge.charges().empty());
-            EXPECT_EQ(charge.charges().back(), 5u);
+            const std::vector<uint64_t> charges = charge.charges();
+            ASSERT_GE(charges.size(), 2u);
+            EXPECT_EQ(charges.back(), 5u);
+            if (p[0] == 0xA000) {
+                EXPECT_EQ(charges[charges.size() - 2], 4u) << "the bit mask's and the mode's OUTs";
+            }
         }
 }
 
