@@ -224,7 +224,7 @@ void copy_body(Here<P>& R) {
         if (int16_t(rows) <= 1) break;
         R.poll(Ip{0x5B58});
     }
-    R.block(5);
+    R.block(6);  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

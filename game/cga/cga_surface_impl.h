@@ -104,10 +104,11 @@ void surf_set_context_clip_cga() {  // 2ADC:424C (context far pointer, x0, x1, y
     cpu_regs.DS = ctx.seg, cpu_regs.SI = ctx.off;
     const bool same = R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment)) ==
                       gfx_cell<P>(R, draw_ctx::target_segment);
+    // Each path's stores run on into its own POP SI; POP DS; POP BP; RETF.
     if (same)
-        R.block(20, Ip{0x4261});
+        R.block(20 + 4, Ip{0x4261});
     else
-        R.block(14, Ip{0x42A3});
+        R.block(14 + 4, Ip{0x42A3});
     const uint16_t x0 = R.arg(2), x1 = R.arg(3), y0 = R.arg(4), y1 = R.arg(5);
     auto store = [&](uint16_t field, uint16_t v) {
         R.set_word_at(ctx.seg, uint16_t(ctx.off + field), v);

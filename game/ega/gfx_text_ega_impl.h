@@ -40,10 +40,12 @@ void open(Here<P>& R, uint16_t locals, bool place) {
     }
 }
 
-// Enable Set/Reset off, bit mask FFh; the frame's end.
+// Enable Set/Reset off, bit mask FFh; the frame's end: MOV DX,3CEh;
+// MOV AX,0001h; OUT DX,AX; MOV AX,0FF08h; OUT DX,AX; POP DI, SI, DS;
+// MOV SP,BP; POP BP; RETF.
 template <class P>
 void close(Here<P>& R) {
-    R.block(8);
+    R.block(11);
     reg(R, GC, GC_ENABLE_SET_RESET, 0);
     cpu_regs.AX = uint16_t(0xFF << 8 | GC_BIT_MASK);
     cpu_regs.DX = GC;

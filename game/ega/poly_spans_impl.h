@@ -78,8 +78,9 @@ inline void screen_open(const Routine& R) {
     R.out16(SEQ, ALL_PLANES);
     R.out16(GC, WRITE_MODE_2);
 }
+// MOV AX,0FF08h; OUT DX,AX; MOV AX,0005h; OUT DX,AX (DX is 3CEh since the open).
 inline void screen_close(const Routine& R) {
-    R.block(3);
+    R.block(4);
     R.out16(GC, FULL_MASK);
     R.out16(GC, WRITE_MODE_0);
 }
@@ -177,8 +178,8 @@ void enter_span(Here<P>& R, uint16_t locals) {
     cpu_regs.DF = 0;
 }
 template <class P>
-void leave_span(Here<P>& R) {
-    R.block(3);
+void leave_span(Here<P>& R) {  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
+    R.block(5);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

@@ -25,8 +25,8 @@ void enter_text(Here<P>& R) {
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
 }
-inline void leave_text(const auto& R) {
-    R.block(5);
+inline void leave_text(const auto& R) {  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
+    R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

@@ -433,9 +433,14 @@ TEST(CgaMask, CopiesFillTheBitmapFromTheSurface) {
             prepare(m, s, Clip{20, 24, 0, 1});  // the window plays no part
             paint_ground(m, s);
             write_bitmap(m, c.b);
+            EntryCharge charge;
             CallResult r = c.id == Rid::gfx_grab_bitmap_cga ? m.call(c.id, {Far{BITMAP, BITMAP_SEG}})
                                                             : m.call(c.id, {Far{BITMAP, BITMAP_SEG}, c.x, c.y});
             ASSERT_TRUE(r.returned);
+            ASSERT_FALSE(charge.charges().empty());
+            // The last row's string move repeats once a byte, counted
+            // after its block; then POP DI, SI, DS; MOV SP,BP; POP BP; RETF.
+            EXPECT_EQ(charge.charges().back(), uint64_t(c.b.width) + 6);
             const int rows = std::max<int>(c.b.height, 1);
             for (int j = 0; j < rows; j++)
                 for (int i = 0; i < c.b.width; i++)

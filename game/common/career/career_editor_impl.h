@@ -239,6 +239,7 @@ void frame_loop(Here<P>& R, bool at_pass = false) {
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
     cpu_regs.AX = R.local(FRAME.choice) == ACCEPT ? 1 : 0;
+    R.block(5);  // POP SI; POP DI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }

@@ -98,6 +98,15 @@ void fall_into_ropes(Here<P>& R, uint16_t rec, int16_t sx_dist, int16_t sz_dist,
     }
 }
 
+// The knockdown's epilogue, every way out: POP SI; POP DI; MOV SP,BP;
+// POP BP; RETF.
+template <class P>
+void leave_knockdown(Here<P>& R) {
+    R.block(5);
+    R.pop_regs(Reg::SI, Reg::DI);
+    R.leave_ret_far();
+}
+
 template <class P>
 void fall_flags_and_sequence(Here<P>& R, uint16_t rec, uint16_t dir, uint16_t face) {
     namespace r = fight::rec;
@@ -115,8 +124,7 @@ void fall_flags_and_sequence(Here<P>& R, uint16_t rec, uint16_t dir, uint16_t fa
     R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_ROPE);
     R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_rope_moves, FALL_MOVES);
     R.block(1);
-    R.pop_regs(Reg::SI, Reg::DI);
-    R.leave_ret_far();
+    leave_knockdown(R);
 }
 
 // From the second division of the fall into the ropes to the end, on the
@@ -150,8 +158,7 @@ void fight_knockdown() {
     R.push_regs(Reg::DI, Reg::SI);
     auto done = [&] {
         R.block(1);
-        R.pop_regs(Reg::SI, Reg::DI);
-        R.leave_ret_far();
+        leave_knockdown(R);
     };
     R.block(5);
     const uint16_t rec = R.arg(0);

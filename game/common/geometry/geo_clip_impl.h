@@ -449,10 +449,18 @@ struct Clipper {
         finish(result, result == 0 ? place(Point::exit) : Ip{R.entry});
     }
 
+    // The exits: the accepted line's XOR AX,AX (its flags stay) and the
+    // rejected line's code in AX, then POP DI; POP SI; MOV SP,BP; POP BP;
+    // RETF.
     void finish(uint16_t result, Ip at_exit) {
         store(R, at, r);
-        cpu_regs.AX = result;
-        R.block(5, at_exit);
+        if (result == 0) {
+            R.block(6, at_exit);
+            R.zero_ax();
+        } else {
+            cpu_regs.AX = result;
+            R.block(5, at_exit);
+        }
         cpu_regs.SP = uint16_t(cpu_regs.BP - 8);
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();

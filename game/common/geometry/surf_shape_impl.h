@@ -194,7 +194,9 @@ void surf_shape_table_name() {
     Here<P> R{P::Rid::surf_shape_table_name};
     R.enter(0);
     R.push(cpu_regs.SI);
-    R.block(8);
+    // PUSH BP; MOV BP,SP; PUSH SI; LES SI; MOV BX and two SHL BX,1; the two
+    // loads; MOV SI and the two stores; POP SI; POP BP; RETF.
+    R.block(15);
     Far t = R.arg_far(0);
     cpu_regs.ES = t.seg;
     cpu_regs.SI = t.off;
@@ -428,6 +430,7 @@ void surf_shape_table_convert() {
         if (int16_t(R.local(LEFT)) <= 0) break;
         R.poll(convert_loop(R, false));
     }
+    R.block(6);  // POP DI; POP SI; POP DS; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

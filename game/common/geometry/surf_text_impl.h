@@ -79,7 +79,10 @@ void surf_store_text_state() {
     Here<P> R{P::Rid::surf_store_text_state};
     R.enter(0);
     R.push_regs(Reg::DS, Reg::DI, Reg::SI);
-    R.block(10);
+    // PUSH BP, MOV BP,SP, the three pushes; SI, DI, AX and ES; DS and CLD;
+    // the segment's store; MOV CX and REP MOVSW. Then POP SI, DI, DS, BP;
+    // RETF.
+    R.block(14);
     cpu_regs.SI = 0;
     cpu_regs.DI = R.arg(0);
     cpu_regs.AX = cpu_regs.DS;
@@ -87,6 +90,7 @@ void surf_store_text_state() {
     const uint16_t font = R.ds_word(P::ds::text_state_seg);
     R.set_ds_word(uint16_t(cpu_regs.DI + SAVED_SEGMENT), font);
     copy_state(R, font);
+    R.block(5);
     R.pop_regs(Reg::SI, Reg::DI, Reg::DS);
     R.leave_ret_far();
 }

@@ -46,9 +46,11 @@ uint16_t pixels(Here<P>& R, Far a, int16_t i) {
     return uint16_t(int32_t(int16_t(R.word_at(e.seg, uint16_t(e.off + 2)))) * int16_t(R.word_at(e.seg, e.off)));
 }
 
-// The loader's way out: SI back, the frame left.
+// The loader's way out: SI back, the frame left (POP SI; MOV SP,BP; POP
+// BP; RETF).
 template <class P>
 void leave_loader(Here<P>& R) {
+    R.block(4);
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

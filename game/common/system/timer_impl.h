@@ -2,6 +2,7 @@
 // that instantiates it.
 #pragma once
 
+#include "game/common/held_steps.h"
 #include "game/common/system/timer.h"
 #include "game/kit/alu.h"
 #include "game/kit/routine.h"
@@ -62,8 +63,12 @@ void install(Here<P>& R, uint16_t divisor) {
     R.block(3);
     R.out8(PIT_CHANNEL0, lo(divisor));
     R.out8(PIT_CHANNEL0, hi(divisor));
-    R.block(2);
+    // PUSH CS; PUSH the restore's offset; CALL; then ADD SP,4; POP BP; RETF,
+    // the last two in the installer.
+    R.block(3);
     R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::timer_restore));
+    R.block(3);
+    held_steps::args_removed_flags(4);
 }
 
 // q = 10000h / d, a signed division that stops the run when it does not fit.
@@ -186,13 +191,15 @@ void timer_add_callback() {
     Here<P> R{P::Rid::timer_add_callback};
     R.enter(0);
     // BX walks the slots, CX counts the slots left; both stay as the walk
-    // left them.
-    R.block(3);
+    // left them. PUSH BP, MOV BP,SP, MOV BX and MOV CX; each slot's CMP and
+    // JE, a used one's ADD BX,4 and LOOP.
+    R.block(4);
     cpu_regs.BX = P::ds::timer_callbacks;
     cpu_regs.CX = CALLBACK_SLOTS;
     for (;;) {
-        R.block(3);
+        R.block(2);
         if (R.ds_word(uint16_t(cpu_regs.BX + 2)) == 0) break;
+        R.block(2);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 4);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) {
@@ -204,8 +211,9 @@ void timer_add_callback() {
     }
     uint16_t slot = cpu_regs.BX;
     // The segment word, by which the interrupt tells a used slot, goes last
-    // but for the end of the list behind it.
-    R.block(5);
+    // but for the end of the list behind it: MOV AX and the store, the 0,
+    // MOV AX and the store, the 0 behind; POP BP; RETF.
+    R.block(8);
     R.set_ds_word(slot, R.arg(0));
     R.set_ds_word(uint16_t(slot + 2), 0);
     cpu_regs.AX = R.arg(1);
@@ -433,12 +441,15 @@ void timer_deadline_passed() {
 template <class P>
 void timer_wait_ticks() {
     Here<P> R{P::Rid::timer_wait_ticks};
+    // PUSH BP, MOV BP,SP, SUB SP,4, the call; ADD, ADC and two MOVs into the
+    // frame; the passes; MOV SP,BP, POP BP, RETF.
     R.enter(4);
-    R.block(1);
+    R.block(4);
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
     timer_detail::wait_until(R, P::Rid::timer_read_ticks, -4);
+    R.block(3);
     R.leave_ret_far();
 }
 

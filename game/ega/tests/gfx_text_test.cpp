@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/ega/tests/planar_card.h"
 
 namespace JABWELL_TEST_ID {
@@ -276,6 +277,36 @@ TEST(EgaText, ZeroWidthGlyphDrawsNothing) {
         EXPECT_EQ(b.m.word(FONT_SEG, 12), c.row_bytes);
         EXPECT_EQ(difference(b.frame(0), want), "");
     }
+}
+
+// Every entry of both drawers ends through the same eleven instructions:
+// the two word outputs to 3CEh (DX loaded, then AX for each) and POP DI, SI,
+// DS; MOV SP,BP; POP BP; RETF, on the screen and off it.
+TEST(EgaText, TheEndChargesItsElevenInstructions) {
+    const Font f = fixed_font();
+    for (bool screen : {true, false})
+        for (Rid id : {Rid::gfx_draw_text_ega, Rid::gfx_draw_text_at_cursor_ega, Rid::gfx_draw_text_alt_ega,
+                       Rid::gfx_draw_text_alt_at_cursor_ega, Rid::gfx_draw_char_alt_ega}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(id)].name) + (screen ? " on the screen" : " off the screen"));
+            Bench b;
+            const Surface sf{128, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+            if (screen) {
+                b.paint_ground(0);
+            } else {
+                paint_surface(b, sf);
+                select_surface(b, sf);
+            }
+            install(b.m, f, 0x05, 0x02);
+            b.m.poke_text(Ega::dgroup, TEXT, "AB");
+            EntryCharge charge;
+            const CallResult r = id == Rid::gfx_draw_char_alt_ega ? b.m.call(id, {uint16_t('A'), 3, 2})
+                                                                   : b.m.call(id, {TEXT, int16_t(3), int16_t(2)});
+            ASSERT_TRUE(r.returned);
+            ASSERT_FALSE(charge.charges().empty());
+            EXPECT_EQ(charge.charges().back(), 11u);
+            EXPECT_EQ(r.regs.AX, 0xFF08);
+            EXPECT_EQ(r.regs.DX, 0x3CE);
+        }
 }
 
 // The working words each drawer keeps in its frame, as the last glyph left

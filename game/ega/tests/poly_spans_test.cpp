@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/ega/tests/planar_surface.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
@@ -251,6 +252,41 @@ TEST(EgaSpans, PatternOffScreenWritesItsWordsInOrder) {
             EXPECT_EQ(got, c.want) << int(e.id) << ": " << c.why;
         }
     }
+}
+
+// Every span routine leaves through POP DI; POP SI; MOV SP,BP; POP BP;
+// RETF, a run of five, on the screen and off it; on the screen after the
+// two word OUTs that put back the bit mask and the mode (MOV AX and OUT
+// each).
+TEST(EgaSpans, EachEntryChargesItsExitsFiveInstructions) {
+    struct Case {
+        Rid id;
+        std::vector<int16_t> extra;  // the arguments after the colour
+    };
+    for (const Planes& p : {SCREEN, NO_PLANE_2})
+        for (const Case& c : {Case{Rid::gfx_fill_spans_ega, {}}, Case{Rid::gfx_fill_spans_pattern_ega, {}},
+                              Case{Rid::gfx_fill_spans_pattern_arg_ega, {0x55AA}}, Case{Rid::poly_span_dither_ega, {}},
+                              Case{Rid::poly_span_dither_set_ega, {0x03, int16_t(0xAA55)}}}) {
+            SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + " " + label(p));
+            Spans s(p);
+            s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+            std::vector<int16_t> args{int16_t(LEFT_TAB), int16_t(RIGHT_TAB), FIRST, 3, 0x05};
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
+            EntryCharge charge;
+            CallResult r;
+            switch (args.size()) {
+            case 5: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4]}); break;
+            case 6: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4], args[5]}); break;
+            default: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4], args[5], args[6]}); break;
+            }
+            ASSERT_TRUE(r.returned);
+            const std::vector<uint64_t> charges = charge.charges();
+            ASSERT_GE(charges.size(), 2u);
+            EXPECT_EQ(charges.back(), 5u);
+            if (p[0] == 0xA000) {
+                EXPECT_EQ(charges[charges.size() - 2], 4u) << "the bit mask's and the mode's OUTs";
+            }
+        }
 }
 
 // The plain and the pattern span routines off screen keep the same frame

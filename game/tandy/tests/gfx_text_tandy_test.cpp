@@ -309,7 +309,8 @@ TEST(TandyText, EmptyStringsAndTheOneCharacterEntry) {
 
 // Each entry charges its own instructions before the shared set-up: the
 // frame's six, the character's three, DS's load, the cursor's four and the
-// jump; the cursor entries run on into the set-up.
+// jump; the cursor entries run on into the set-up. Every one ends in POP
+// DI, SI, DS; MOV SP,BP; POP BP; RETF, a run of six.
 TEST(TandyText, EachEntryChargesItsOwnInstructions) {
     struct Case {
         Rid rid;
@@ -327,6 +328,7 @@ TEST(TandyText, EachEntryChargesItsOwnInstructions) {
         const uint16_t first = c.rid == Rid::gfx_draw_char_alt_tandy ? 0 : TEXT;
         ASSERT_TRUE((c.args == 3 ? t.m.call(c.rid, {first, 50, 60}) : t.m.call(c.rid, {first})).returned);
         EXPECT_EQ(charge.cycles(), c.want);
+        EXPECT_EQ(charge.charges().back(), 6u) << "the exit";
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -166,9 +167,13 @@ TYPED_TEST(CareerEditor, AcceptingNeedsANameThatIsFree) {
         SCOPED_TRACE(c.why);
         Editor<P> e(c.choices);
         e.log.answers["career_name_in_use"] = {c.taken};
+        EntryCharge charge;
         CallResult r = e.run();
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c.result);
+        // The way out: the result, then POP SI; POP DI; MOV SP,BP; POP BP; RETF.
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 5u);
         EXPECT_EQ(e.log.count("career_notice_dialog(" + hex4(P::ds::empty_name_notice) + ")"), c.notices);
         EXPECT_EQ(e.log.count("ui_begin_screen(" + hex4(P::ds::editor_screen) + ",1)"), c.reopened);
         EXPECT_EQ(e.log.count("career_name_in_use(" + hex4(P::ds::side_profile) + ")"), c.checks);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -208,6 +209,33 @@ TYPED_TEST(FightKnockdown, ACornerFallAimsAcrossTheNearerRope) {
         EXPECT_EQ(int16_t(f.m.ds_word(P::ds::fall_target + 4)), c.aim_z) << c.name;
         EXPECT_EQ(f.m.ds_word(P::ds::fall_rope_second_flags), c.rope_second) << c.name;
         EXPECT_EQ(f.m.ds_word(P::ds::getup_rope_second_flags), c.getup_second) << c.name;
+    }
+}
+
+// Every way out ends in the knockdown's epilogue, POP SI; POP DI; MOV
+// SP,BP; POP BP; RETF, a run of five after the jump or the release of the
+// last call's arguments.
+TYPED_TEST(FightKnockdown, EveryWayOutEndsInTheFiveInstructionEpilogue) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t down;
+        int16_t x, z, heading;
+    };
+    const Case cases[] = {
+        {"already down", 1, 0, 0, 100},       {"open", 0, 0, 0, 100},
+        {"facing the near rope", 0, 700, 0, -256}, {"the rope behind", 0, 700, 0, 256},
+        {"a corner", 0, 700, 700, 384},
+    };
+    for (const Case& c : cases) {
+        Fall<P> f;
+        f.m.set_ds_word(OPPONENT<P> + 0x0C, c.down);
+        EntryCharge charge;
+        f.knock(OPPONENT<P>, c.x, c.z, c.heading);
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), 2u) << c.name;
+        EXPECT_EQ(charges.back(), 5u) << c.name;
+        EXPECT_EQ(charges[charges.size() - 2], 1u) << c.name << ": the jump or the argument release";
     }
 }
 

@@ -188,6 +188,43 @@ TYPED_TEST(GeoClip, EachEntryChargesItsOwnInstructions) {
     }
 }
 
+// The accepted line leaves through XOR AX,AX and the epilogue (POP DI, POP
+// SI, MOV SP,BP, POP BP, RETF), a run of six that returns with the XOR's
+// flags; the rejected line through the epilogue's five.
+TYPED_TEST(GeoClip, TheExitsChargeTheirInstructions) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        int16_t x1, y1, x2, y2;
+        uint64_t exit;
+        const char* why;
+    };
+    const Case cases[] = {
+        {P::Rid::geo_clip_line, 10, 20, 30, 60, 6, "inside"},
+        {P::Rid::geo_clip_line, -40, 20, 400, 60, 6, "cut at both sides"},
+        {P::Rid::geo_clip_line, 10, 30, 90, 30, 6, "horizontal"},
+        {P::Rid::geo_clip_edge, -40, 20, 400, 60, 6, "an edge"},
+        {P::Rid::geo_clip_line, -40, 20, -10, 60, 5, "left of the window"},
+        {P::Rid::geo_clip_line, 10, 250, 30, 260, 5, "below the window"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        EntryCharge charge;
+        const CallResult r = m.call(c.id, {c.x1, c.y1, c.x2, c.y2, REC});
+        ASSERT_TRUE(r.returned) << c.why;
+        ASSERT_FALSE(charge.charges().empty()) << c.why;
+        EXPECT_EQ(charge.charges().back(), c.exit) << c.why;
+        if (c.exit == 6) {
+            EXPECT_EQ(r.regs.AX, 0) << c.why;
+            EXPECT_TRUE(r.regs.ZF && r.regs.PF) << c.why;
+            EXPECT_FALSE(r.regs.CF || r.regs.SF || r.regs.OF) << c.why;
+        } else {
+            EXPECT_NE(r.regs.AX, 0) << c.why;
+        }
+    }
+}
+
 // The shared body's set-up stands where the program places it (the
 // MCGA/VGA and CGA programs), else at the entry it was reached from.
 TYPED_TEST(GeoClip, TheSetUpStandsAtItsProgramsPlace) {

@@ -170,8 +170,21 @@ TYPED_TEST(SurfShapeTable, EntryAddressesCountAndNames) {
     EXPECT_EQ(r.regs.AX, 0x000B);
     EXPECT_EQ(m.call(P::Rid::surf_shape_table_count, {Far{0, 0x5000}}).regs.AX, 2);
     m.poke(P::dgroup, NAME + 4, {'z'});
-    m.call(P::Rid::surf_shape_table_name, {Far{0, 0x5000}, 1, NAME});
+    {
+        // Each a run of its listed instructions: the count's PUSH BP, MOV
+        // BP,SP, PUSH SI, LES SI, MOV AX, POP SI, POP BP, RETF; the name's
+        // PUSH BP, MOV BP,SP, PUSH SI, LES SI, MOV BX and two SHL BX,1, the
+        // two loads, MOV SI and the two stores, POP SI, POP BP, RETF.
+        EntryCharge charge;
+        m.call(P::Rid::surf_shape_table_name, {Far{0, 0x5000}, 1, NAME});
+        EXPECT_EQ(charge.charges(), std::vector<uint64_t>{15});
+    }
     EXPECT_EQ(get(m, RoutineMachine::lin(P::dgroup, NAME), 5), (Bytes{'R', 'I', 'N', 'G', 'z'}));  // no terminator
+    {
+        EntryCharge charge;
+        m.call(P::Rid::surf_shape_table_count, {Far{0, 0x5000}});
+        EXPECT_EQ(charge.charges(), std::vector<uint64_t>{8});
+    }
 
     // tables with gaps: every entry normalised. A table lies at offset 0 of
     // its segment: the offsets and data are addressed from the segment
@@ -434,29 +447,41 @@ TYPED_TEST(SurfShapeTable, CopyPollsOnlyInItsLoops) {
 }
 
 // The remap ends POP SI; POP DI; MOV SP,BP; POP BP; RETF, the expander
-// POP DS; POP SI; POP DI; MOV SP,BP; POP BP; RETF: a run of five and of six
-// after the entry loop, with entries or none.
-TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirExits) {
+// POP DS; POP SI; POP DI; MOV SP,BP; POP BP; RETF, the transposition POP
+// DI; POP SI; POP DS; MOV SP,BP; POP BP; RETF: a run of five and of six
+// after the entry loop, with entries or none (the transposition takes
+// entry 0 before its count: one entry turned, one left alone).
+TYPED_TEST(SurfShapeTable, WalkCopyAndConvertChargeTheirExits) {
     using P = TypeParam;
+    enum Kind { WALK, COPY, CONVERT };
     struct Case {
-        bool copy;
+        Kind kind;
         std::vector<Entry> entries;
         uint64_t exit;
         const char* why;
     };
     const Case cases[] = {
-        {false, {}, 5, "walk, no entry"},
-        {false, {{"ONE ", 2, 2}}, 5, "walk, one entry"},
-        {true, {}, 6, "copy, no entry"},
-        {true, {{"ONE ", 1, 1, 0x01, 0x50, 0, 0}}, 6, "copy, one entry"},
+        {WALK, {}, 5, "walk, no entry"},
+        {WALK, {{"ONE ", 2, 2}}, 5, "walk, one entry"},
+        {COPY, {}, 6, "copy, no entry"},
+        {COPY, {{"ONE ", 1, 1, 0x01, 0x50, 0, 0}}, 6, "copy, one entry"},
+        {CONVERT, {{"ONE ", 2, 3, 0, 0, 0x10, 0x00}}, 6, "convert, one entry turned"},
+        {CONVERT, {{"ONE ", 2, 3, 0, 0, 0x10, 0x00}, {"KEEP", 2, 2, 0, 0, 0xF0, 0x10}}, 6, "convert, the last kept"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
-        put_filled_table(m, c.entries);
         std::vector<uint64_t> charges;
-        {
+        if (c.kind == CONVERT) {
+            std::vector<Entry> entries = c.entries;
+            for (auto& e : entries) e.pixels.assign(4 * size_t(e.w) * e.h, 0x5A);
+            build_table(m, 0x30000, entries);
             EntryCharge charge;
-            if (c.copy) EXPECT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}}).returned) << c.why;
+            EXPECT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned) << c.why;
+            charges = charge.charges();
+        } else {
+            put_filled_table(m, c.entries);
+            EntryCharge charge;
+            if (c.kind == COPY) EXPECT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}}).returned) << c.why;
             else EXPECT_TRUE(m.call(P::Rid::surf_shape_table_walk, {Far{0, 0x2000}, MAP}).returned) << c.why;
             charges = charge.charges();
         }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -241,6 +242,19 @@ TYPED_TEST(SurfTextState, TheLoadChargesItsSixteenInstructionsAndTheMovesRepetit
     const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::surf_load_text_state, {SAVED}).returned);
     EXPECT_EQ(cpu_cycles - start, 16u + 11u);
+}
+
+// The store charges its listed instructions: fourteen up to the string
+// move, whose eleven repetitions the kit counts after them, and POP SI, DI,
+// DS, BP; RETF.
+TYPED_TEST(SurfTextState, TheStoreChargesItsListedInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    build_font(m, FONT_SEG, true, 6, {});
+    m.set_ds_word(P::ds::text_state_seg, FONT_SEG);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::surf_store_text_state, {SAVED}).returned);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{14, 11 + 5}));
 }
 
 // The store saves DS, DI and SI in that order and leaves AX and ES at the

@@ -284,6 +284,29 @@ TYPED_TEST(ModLoadArchive, ALongExtensionLoadsPlainAndReturns) {
     }
 }
 
+// Every way out of the loader ends in POP SI; MOV SP,BP; POP BP; RETF, a
+// run of four: a kept block, a missing file, a plain load, an expansion.
+TYPED_TEST(ModLoadArchive, EveryWayOutChargesTheLoadersExit) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        bool kept, missing;
+    };
+    for (const Case& c : {Case{"WORK.PKX", true, false}, Case{"WORK.DAT", false, true}, Case{"WORK.DAT", false, false},
+                          Case{"WORK.PKX", false, false}}) {
+        GameMachine<P> m;
+        put_texts(m, {".PKD"});
+        Script<P> s(m);
+        if (c.kept) s.kept = {c.name};
+        if (c.missing) s.answer.erase("res_load_raw");
+        m.poke_text(P::dgroup, NAME, c.name);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::mod_load_archive_file, {NAME, uint16_t(0)}).returned) << c.name;
+        ASSERT_FALSE(charge.charges().empty()) << c.name;
+        EXPECT_EQ(charge.charges().back(), 4u) << c.name << (c.kept ? " kept" : c.missing ? " missing" : "");
+    }
+}
+
 TYPED_TEST(ModLoadArchive, AKeptBlockComesBackWithoutALoad) {
     using P = TypeParam;
     using M = GameMachine<P>;

@@ -12,6 +12,8 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/add_flags.h"
 #include "game/kit/testing/pit_model.h"
 
 namespace JABWELL_TEST_ID {
@@ -332,10 +334,18 @@ TYPED_TEST(Timer, EveryInstallerRunsItsTailInsideAFrame) {
         Fake& add = m.fake(P::Rid::sys_add_exit_handler);
         cpu_regs.BP = 0x1357;
         cpu_regs.ES = 0x2468;
+        EntryCharge charge;
         CallResult r = c.divisor ? m.call(c.id, {uint16_t(11932)}) : m.call(c.id);
         ASSERT_TRUE(r.returned);
         ASSERT_EQ(add.count(), 1u);
         const RegisterBlock& inside = add.calls[0].regs;
+        // PUSH CS, PUSH the offset and the call; ADD SP,4 (its flags stay),
+        // POP BP, RETF.
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), 2u);
+        EXPECT_EQ(charges[charges.size() - 2], 3u) << int(c.id);
+        EXPECT_EQ(charges.back(), 3u) << int(c.id);
+        add_flags::expect_flags_of_add16(r.regs, uint16_t(inside.SP + 4), 4);
         // Above the registration's return address: its two words, then the saved BP.
         EXPECT_EQ(inside.BP, uint16_t(inside.SP + 8)) << int(c.id);
         EXPECT_EQ(m.word(inside.SS, inside.BP), 0x1357) << int(c.id);
@@ -454,8 +464,12 @@ TYPED_TEST(Timer, AddingACallbackLeavesBxOnItsSlotAndCxAtTheSlotsLeft) {
             m.set_ds_word(uint16_t(P::ds::timer_callbacks + 4 * i), uint16_t(i + 1));
             m.set_ds_word(uint16_t(P::ds::timer_callbacks + 2 + 4 * i), 0x5000);
         }
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::timer_add_callback, {Far{0x0040, 0x6000}});
         ASSERT_TRUE(r.returned) << c.used;
+        // PUSH BP, MOV BP,SP, MOV BX, MOV CX; CMP and JE a slot, ADD BX,4 and
+        // LOOP a used one; two loads, four stores, POP BP, RETF.
+        EXPECT_EQ(cpu_cycles - before, uint64_t(4 + 4 * c.used + 2 + 8)) << c.used;
         EXPECT_EQ(r.regs.BX, c.bx) << c.used;
         EXPECT_EQ(r.regs.CX, c.cx) << c.used;
         EXPECT_EQ(r.regs.AX, 0x6000) << c.used;
@@ -662,6 +676,27 @@ TYPED_TEST(Timer, InterruptCountReadChargesItsFiveInstructions) {
     EXPECT_EQ(r.regs.DX, 5);
     EXPECT_EQ(r.regs.AX, 6);
     EXPECT_EQ(r.regs.IF, 1);
+}
+
+// The interrupt count's wait as the game tick count's: PUSH BP, MOV BP,SP,
+// SUB SP,4 and its call, ADD, ADC and two MOVs into the frame, 5 a pass,
+// MOV SP,BP, POP BP, RETF; here with a reader that charges nothing.
+TYPED_TEST(Timer, TheCountsWaitChargesItsInstructions) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t n;
+        std::vector<uint32_t> counts;  // the first gives the start
+        uint64_t cycles;
+    };
+    const Case cases[] = {{0, {0x100, 0x100}, 4 + 4 + 5 + 3}, {2, {0x100, 0x101, 0x102}, 4 + 4 + 2 * 5 + 3}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& read = m.fake(P::Rid::timer_read_ticks);
+        read.action = [&] { set_dx_ax(c.counts[std::min(read.count(), c.counts.size()) - 1]); };
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::timer_wait_ticks, {c.n, 0}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << "the wait for " << c.n;
+    }
 }
 
 // ------------------------------------- the deadline on the game tick count
