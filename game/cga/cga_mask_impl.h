@@ -40,7 +40,7 @@ inline void blit_frame(const Routine& R, const Kind& k) {
 inline void blit_exit(const Routine& R, const Kind& k, bool jumped_back = true) {
     if (jumped_back) R.poll(Ip{k.exit});
     R.block(6, Ip{k.exit});
-    cpu_regs.SP = uint16_t(cpu_regs.SP + LOCALS);
+    cpu_regs.SP = uint16_t(kit_add16(cpu_regs.SP, LOCALS));  // ADD SP,10h: its flags stay
     if (k.is_or) R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     else R.pop_regs(Reg::SI, Reg::DI, Reg::DS);
     cpu_regs.BP = R.pop();

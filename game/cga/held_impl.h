@@ -39,6 +39,7 @@ void cam_blend_slots_tail() {
     const uint16_t p = lerp(8), h = lerp(6);
     R.call_far(P::Rid::cam_apply_view, h, p);
     R.call_far(P::Rid::cam_set_projection, lerp(0x0A));
+    R.block(3);  // the blend's epilogue: MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

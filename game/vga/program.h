@@ -25,6 +25,9 @@ struct Vga {
     static constexpr uint16_t surf_clip_pixel_x = 12;
     static constexpr uint16_t box_frame_colour = 4, box_ink = 15, box_paper = 0;  // the message boxes' colours
     static constexpr uint16_t page_title_ink = 14, page_gap_paper = 4, page_line_ink = 3;  // the block page's
+    // The near-plane setter is four instructions that run on into the disc's
+    // entry; the host returns after them (game/common/geometry/poly_circle_impl.h).
+    static constexpr bool near_plane_setter_runs_on = true;
 
     // Data-segment offsets, by name.
     struct ds {

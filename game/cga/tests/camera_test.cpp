@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/cga/program.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
@@ -127,8 +128,12 @@ TEST(CgaCameras, TheBlendsInnerEntryFinishesTheBlendInTheFrameItFinds) {
         put_slots(tail);
         watch_blend(tail);
         blend_watch = {};
+        EntryCharge charge;
         const CallResult r = tail.run(enter_blend_tail, RoutineKind::FAR, {});
         ASSERT_TRUE(r.returned) << c.a << "," << c.b;
+        // After the view angle's call, the blend's epilogue: MOV SP,BP; POP BP; RETF.
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 3u);
         ASSERT_EQ(blend_watch.log.size(), want.size());
         for (size_t i = 0; i < want.size(); i++) {
             std::string w = want[i];

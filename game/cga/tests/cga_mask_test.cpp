@@ -11,6 +11,7 @@
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/add_flags.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -115,6 +116,26 @@ TEST(CgaMask, TheThreeEntriesOfEachOnTheScreen) {
         expect_blit(SCREEN, anchored, b, 100, 50, whole(SCREEN), is_or, is_or ? "or_anchored" : "and_anchored");
         expect_blit(SCREEN, header, b, 0, 0, whole(SCREEN), is_or);
         expect_blit(SCREEN, at, b, 318, 195, Clip{2, 318, 1, 199}, is_or);
+    }
+}
+
+// Both exits release the 16 bytes of locals with ADD SP,10h, then four POPs
+// and RETF: the flags at return are the ADD's, on every way out (drawn, or
+// wholly outside the window).
+TEST(CgaMask, TheExitsLeaveTheFlagsOfTheirAddToSp) {
+    for (bool is_or : {false, true}) {
+        for (int16_t x : {int16_t(41), int16_t(-40)}) {
+            SCOPED_TRACE(std::string(is_or ? "or" : "and") + " at " + std::to_string(x));
+            M m;
+            prepare(m, SCREEN, whole(SCREEN));
+            write_bitmap(m, Bitmap{2, 5, 0, 0, 0, 0});
+            cpu_regs.CF = 1, cpu_regs.ZF = 1, cpu_regs.OF = 1;
+            const CallResult r = m.call(is_or ? Rid::gfx_or_bitmap_clipped_at_cga : Rid::gfx_and_bitmap_clipped_at_cga,
+                                        {Far{BITMAP, BITMAP_SEG}, x, int16_t(7)});
+            ASSERT_TRUE(r.returned);
+            const uint16_t res = uint16_t(r.regs.SP - 4 - 8);  // before the RETF and the four POPs
+            add_flags::expect_flags_of_add16(r.regs, uint16_t(res - 0x10), 0x10);
+        }
     }
 }
 

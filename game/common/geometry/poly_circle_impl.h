@@ -231,13 +231,16 @@ void draw(Here<P>& R, int16_t h) {
 
 }  // namespace poly_circle_detail
 
-// Stores the depth of the near plane; returns (the bytes after it are the
-// disc's entry, which no caller reaches this way).
+// Stores the depth of the near plane and returns: PUSH BP; MOV BP,SP;
+// MOV AX,[BP+6]; MOV [depth],AX; POP BP; RETF. Where the program's four
+// instructions run on into the disc's entry instead (which no caller reaches
+// this way), the host returns after the four.
 template <class P>
 void geo_set_near_plane() {
     Here<P> R{P::Rid::geo_set_near_plane};
     R.enter(0);
-    R.block(4);
+    if constexpr (requires { requires P::near_plane_setter_runs_on; }) R.block(4);
+    else R.block(6);
     cpu_regs.AX = R.arg(0);  // by way of AX, as the four instructions do
     R.set_ds_word(P::ds::geo_near_plane_depth, cpu_regs.AX);
     R.leave_ret_far();

@@ -7,6 +7,7 @@
 
 #include "game/common/gfx_cells.h"
 #include "game/common/geometry/poly_fill.h"
+#include "game/kit/alu.h"
 
 namespace poly_fill_detail {
 
@@ -39,8 +40,18 @@ void set_hooks(const auto& R, typename P::Rid spans, typename P::Rid line) {
     R.set_ds_word(P::ds::poly_line_hook, offset_of<P>(line));
 }
 
+// The return: POP DI; POP SI; MOV SP,BP; POP BP; RETF.
 inline void leave_fill(const auto& R) {
-    R.block(4);
+    R.block(5);
+    R.pop_regs(Reg::DI, Reg::SI);
+    R.leave_ret_far();
+}
+
+// After a hook's call, ADD SP,n removes its n bytes of arguments (the call
+// has given them back already) and the return keeps its flags.
+inline void leave_fill_after_call(const auto& R, uint16_t n) {
+    R.block(6);
+    kit_add16(uint16_t(cpu_regs.SP - n), n);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -77,18 +88,20 @@ bool box_in_window(const auto& R, int16_t min_x, int16_t max_x) {
 inline Far hook(const auto& R, uint16_t off) { return R.ds_far(off); }
 
 // The rows in the window from the smallest to the largest y, handed to the
-// span hook in one call; a polygon with one row in the window draws nothing.
+// span hook in one call, and the return; a polygon with one row in the
+// window draws nothing.
 template <class P>
-void span_call(const auto& R) {
+void span_call_and_leave(const auto& R) {
     R.block(10);
     int16_t last = int16_t(R.local(BOTTOM_Y)), first = int16_t(R.local(TOP_Y));
     const int16_t ymin = gfx_signed_cell<P>(R, draw_ctx::clip_y_min), ymax = gfx_signed_cell<P>(R, draw_ctx::clip_y_max);
     if (last >= ymax) last = int16_t(ymax - 1);
     if (first < ymin) first = ymin;
-    if (int16_t(last - first) <= 0) return;
+    if (int16_t(last - first) <= 0) return leave_fill(R);
     R.block(12);
     R.call_ptr(hook(R, P::ds::poly_draw_hook), R.local_addr(TABLE1 + 2 * first), R.local_addr(TABLE2 + 2 * first),
                uint16_t(first), uint16_t(last - first + 1), R.arg(COLOUR));
+    leave_fill_after_call(R, 10);
 }
 
 // One edge from the vertex at `from` to the vertex at DI, when it goes down:
@@ -138,7 +151,7 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
     if (cpu_regs.CX == 0) {  // one vertex: the line hook draws it
         R.block(8);
         R.call_ptr(hook(R, P::ds::poly_line_hook), uint16_t(min_x), uint16_t(y), uint16_t(min_x), uint16_t(y), colour);
-        return leave_fill(R);
+        return leave_fill_after_call(R, 10);
     }
     // Top: the last of the smallest y; bottom: the first of the largest.
     for (;;) {
@@ -158,7 +171,7 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
         R.block(8);
         R.call_ptr(hook(R, P::ds::poly_line_hook), uint16_t(min_x), R.local(TOP_Y), uint16_t(max_x), R.local(BOTTOM_Y),
                    colour);
-        return leave_fill(R);
+        return leave_fill_after_call(R, 10);
     }
     // Forward chain in list order, backward chain against it, top to bottom.
     const uint16_t first = R.local(FIRST), last = R.local(LAST), bottom = R.local(BOTTOM_AT);
@@ -182,8 +195,7 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
         if (cpu_regs.DI == bottom) break;
         R.poll();
     }
-    span_call<P>(R);
-    leave_fill(R);
+    span_call_and_leave<P>(R);
 }
 
 // A record's vertical extent with the rows the x clip cut off.
@@ -234,7 +246,7 @@ void record_body(Here<P>& R) {
         R.block(8);
         R.set_ds_word(uint16_t(rec + colour), R.arg(COLOUR));
         R.call_ptr(hook(R, P::ds::poly_line_hook), rec);
-        return leave_fill(R);
+        return leave_fill_after_call(R, 2);
     }
     // The top entry leaves the top vertex, the bottom entry arrives at the bottom.
     for (;;) {
@@ -263,7 +275,7 @@ void record_body(Here<P>& R) {
     if (R.local(BOTTOM_Y) == R.local(TOP_Y) || max_x == min_x) {  // flat or vertical: the first record
         R.block(6);
         R.call_ptr(hook(R, P::ds::poly_line_hook), R.ds_word(R.local(FIRST)));
-        return leave_fill(R);
+        return leave_fill_after_call(R, 2);
     }
     const uint16_t first = R.local(FIRST), last = R.local(LAST), bottom = R.local(BOTTOM_AT);
     cpu_regs.DI = R.local(TOP_AT);
@@ -284,8 +296,7 @@ void record_body(Here<P>& R) {
         walk_record(R, false);
         R.poll();
     }
-    span_call<P>(R);
-    leave_fill(R);
+    span_call_and_leave<P>(R);
 }
 
 // Every entry builds the frame (PUSH BP, MOV BP,SP, SUB SP,2000, PUSH SI,

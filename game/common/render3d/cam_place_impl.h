@@ -320,7 +320,7 @@ void cam_build_view() {
 // taken as plain numbers and at once. The frame holds the records'
 // addresses at [BP-2] and [BP-4], the eye at [BP-10] (x, y, z) and the
 // fraction at [BP-12]; the CGA program's inner entry finishes the blend in
-// it. The pitch is blended before the heading.
+// it, through the same epilogue. The pitch is blended before the heading.
 template <class P>
 void cam_blend_slots() {
     Here<P> R{P::Rid::cam_blend_slots};
@@ -342,6 +342,7 @@ void cam_blend_slots() {
     const uint16_t p = lerp(8), h = lerp(6);
     R.call_far(P::Rid::cam_apply_view, h, p);
     R.call_far(P::Rid::cam_set_projection, lerp(0x0A));
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -284,6 +284,8 @@ void find_body(Here<P>& R) {
         cpu_regs.AX = 0;  // DX keeps the mode
         cpu_regs.DX = mode;
     }
+    // The entries' epilogue: POP DI, SI, DS; POP BP; RETF (SP is at BP again).
+    R.block(5);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

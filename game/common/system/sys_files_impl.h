@@ -129,6 +129,21 @@ void find_tail(Here<P>& R) {
     cpu_regs.AX = P::ds::find_path;
 }
 
+// POP DI; POP SI; POP DS; POP BP; RETF: the return the two find routines
+// share, at its offset where the program gives it (the routine's entry
+// stands in elsewhere).
+template <class P>
+Ip find_return(const Here<P>& R) {
+    if constexpr (requires { P::cs::find_tail_return; }) return Ip{P::cs::find_tail_return};
+    return Ip{R.entry};
+}
+
+template <class P>
+void find_exit(Here<P>& R) {
+    R.block(5, find_return(R));
+    unframe(R);
+}
+
 template <class P>
 void set_find_dta(Here<P>& R) {
     R.block(3);
@@ -223,7 +238,7 @@ void res_find_first_file() {  // (pattern) -> the first match's path, or 0
     if (cpu_regs.CF) {
         R.block(2);
         cpu_regs.AX = 0;
-        unframe(R);
+        find_exit(R);
         return;
     }
     // The pattern up to its zero, at most 87 bytes; the name goes after its
@@ -240,7 +255,7 @@ void res_find_first_file() {  // (pattern) -> the first match's path, or 0
         R.poll();
     }
     find_tail(R);
-    unframe(R);
+    find_exit(R);
 }
 
 template <class P>
@@ -255,21 +270,20 @@ void res_find_next_file() {  // () -> the next match's path, or 0
     // The rest is the find-first routine's tail; the jumps back into it are
     // poll points: to its copy, or to its 0 answer and from there to its
     // return. A program that places them gives their offsets.
-    Ip copy{R.entry}, zero{R.entry}, back{R.entry};
+    Ip copy{R.entry}, zero{R.entry};
     if constexpr (requires { P::cs::find_tail_copy; }) {
         copy = Ip{P::cs::find_tail_copy};
         zero = Ip{P::cs::find_tail_zero};
-        back = Ip{P::cs::find_tail_return};
     }
     R.block(1);
     if (cpu_regs.CF) {
         R.poll(zero);
         R.block(2);
         cpu_regs.AX = 0;
-        R.poll(back);
+        R.poll(find_return(R));
     } else {
         R.poll(copy);
         find_tail(R);
     }
-    unframe(R);
+    find_exit(R);
 }

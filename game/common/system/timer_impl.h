@@ -364,16 +364,17 @@ template <class P>
 void timer_ticks_since() {
     Here<P> R{P::Rid::timer_ticks_since};
     R.enter(0);
-    // The stamp stays in CX:BX.
-    R.block(2);
+    // PUSH BP; MOV BP,SP; the stamp into CX:BX, where it stays.
+    R.block(4);
     cpu_regs.BX = R.arg(0);
     cpu_regs.CX = R.arg(1);
     R.cli();
-    R.block(3);
+    R.block(4);  // CLI; two MOVs; STI
     uint32_t now = R.ds_dword(P::ds::timer_count);
     R.sti();
-    // SUB, then SBB: the flags are the high words' subtraction with the borrow.
-    R.block(2);
+    // SUB, then SBB: the flags are the high words' subtraction with the
+    // borrow, and POP BP; RETF keep them.
+    R.block(4);
     cpu_regs.AX = uint16_t(kit_sub16(uint16_t(now), cpu_regs.BX));
     cpu_regs.DX = uint16_t(kit_sbb16(uint16_t(now >> 16), cpu_regs.CX));
     R.leave_ret_far();

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/vga/tests/gfx_surface.h"
 
@@ -173,13 +176,17 @@ TYPED_TEST(Disc, EveryDiscPassesItsInnerEntries) {
 
 namespace JABWELL_TEST_ID {
 
-JABWELL_PROGRAMS(NearPlane, Vga, Tandy);
+JABWELL_PROGRAMS(NearPlane, Vga, Ega, Tandy);
 
 TYPED_TEST(NearPlane, NearPlaneDepthIsStored) {
     using P = TypeParam;
     using Rid = typename P::Rid;
     GameMachine<P> m;
+    EntryCharge charge;
     ASSERT_TRUE(m.call(Rid::geo_set_near_plane, {0x0123}).returned);
+    // PUSH BP; MOV BP,SP; MOV AX,[BP+6]; MOV [depth],AX; POP BP; RETF, where
+    // the MCGA/VGA program has only the first four before the disc's entry.
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{std::is_same_v<P, Vga> ? 4u : 6u}));
     EXPECT_EQ(m.ds_word(P::ds::geo_near_plane_depth), 0x0123);
     EXPECT_EQ(m.writes(), (ByteRanges{{RoutineMachine::lin(P::dgroup, P::ds::geo_near_plane_depth), 2}}));
 }

@@ -15,6 +15,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/add_flags.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -243,6 +244,66 @@ TYPED_TEST(PolyFillHooks, EachEntryChargesItsOwnInstructions) {
         if (pattern) {
             EXPECT_EQ(charge.block_at(step), 9u);
         }
+    }
+}
+
+// Every way out of both bodies returns through POP DI; POP SI; MOV SP,BP;
+// POP BP; RETF; after a hook's call ADD SP,n removes its arguments first
+// (ten bytes, the record line's two), and the return keeps the ADD's flags.
+TYPED_TEST(PolyFillHooks, EachWayOutChargesTheReturnAndKeepsTheRemovalsFlags) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* why;
+        bool records;
+        std::vector<V> vs;
+        uint16_t removed;  // the bytes the last call's arguments took; 0: no call
+    };
+    const Case cases[] = {
+        {"one vertex: the line hook", false, {{40, 60}}, 10},
+        {"flat: the line hook", false, {{50, 40}, {10, 40}, {30, 40}}, 10},
+        {"left of the window", false, {{-50, 40}, {-10, 60}, {-30, 90}}, 0},
+        {"one row in the window", false, {{40, 199}, {60, 199}, {50, 230}}, 0},
+        {"the span hook", false, poly_reference::GENERAL, 10},
+        {"one record: the line hook", true, {{40, 60}}, 2},
+        {"flat records: the line hook", true, {{10, 40}, {50, 40}, {30, 40}}, 2},
+        {"records: the span hook", true, poly_reference::GENERAL, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        ready(m);
+        std::vector<SpanCall> calls;
+        record_spans(m, Rid::gfx_fill_spans, calls);
+        Fake& line = m.fake(Rid::poly_draw_line);
+        Fake& record_line = m.fake(Rid::gfx_draw_line);
+        const int16_t n = int16_t(c.vs.size());
+        CallResult r;
+        if (c.records) {
+            std::vector<uint16_t> list;
+            for (int i = 0; i < n; i++) {
+                const V a = c.vs[size_t(i)], b = n == 1 ? a : c.vs[size_t((i + 1) % n)];
+                const uint16_t rec = uint16_t(RECORDS + 32 * i);
+                ASSERT_TRUE(m.call(Rid::geo_clip_line, {a.x, a.y, b.x, b.y, rec}).returned);
+                list.push_back(rec);
+            }
+            EntryCharge charge;
+            if (n == 1) r = m.call(Rid::poly_fill_line_records, {0x0107, n, list[0]});
+            else if (n == 3) r = m.call(Rid::poly_fill_line_records, {0x0107, n, list[0], list[1], list[2]});
+            else r = m.call(Rid::poly_fill_line_records, {0x0107, n, list[0], list[1], list[2], list[3], list[4], list[5]});
+            ASSERT_FALSE(charge.charges().empty());
+            EXPECT_EQ(charge.charges().back(), c.removed ? 6u : 5u);
+        } else {
+            put(m, c.vs);
+            EntryCharge charge;
+            r = m.call(Rid::poly_fill, {0x0107, n, VERTICES});
+            ASSERT_FALSE(charge.charges().empty());
+            EXPECT_EQ(charge.charges().back(), c.removed ? 6u : 5u);
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(calls.size() + line.count() + record_line.count(), c.removed ? 1u : 0u);
+        // SP after the RETF, the saved BP, the frame's 2000 bytes and SI, DI.
+        if (c.removed) add_flags::expect_flags_of_add16(r.regs, uint16_t(r.regs.SP - 6 - 2004 - c.removed), c.removed);
     }
 }
 

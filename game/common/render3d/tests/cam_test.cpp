@@ -11,6 +11,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
@@ -736,7 +737,13 @@ TYPED_TEST(CameraTracking, BlendRunsFromTheFirstSlotToTheSecond) {
         }
         Fake& view = m.fake(Rid::cam_apply_view);
         Fake& projection = m.fake(Rid::cam_set_projection);
-        ASSERT_TRUE(m.call(Rid::cam_blend_slots, {uint16_t(2), uint16_t(5), c.total, c.step}).returned);
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(Rid::cam_blend_slots, {uint16_t(2), uint16_t(5), c.total, c.step}).returned);
+            // After the view angle's call: MOV SP,BP; POP BP; RETF.
+            ASSERT_FALSE(charge.charges().empty());
+            EXPECT_EQ(charge.charges().back(), 3u);
+        }
         EXPECT_EQ(vec_at(m, ds::camera_position), c.eye) << c.step << "/" << c.total;
         EXPECT_EQ(m.ds_word(ds::cam_snap), 1);
         ASSERT_EQ(view.count(), 1u);

@@ -17,6 +17,7 @@
 #include "game/common/system/res_rle_room.h"
 #include "game/common/tests/block_arena.h"
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/dos_folder.h"
 
@@ -645,6 +646,7 @@ TYPED_TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
             std::copy(c.name.begin(), c.name.end(), cpu_memory + RoutineMachine::lin(P::dgroup, NAME));
             cpu_regs.SI = 0x1111, cpu_regs.DI = 0x2222, cpu_regs.DF = 1, cpu_regs.ES = 0;
             m.traces.clear();
+            EntryCharge charge;
             CallResult r = m.call(id, {0x0004, 0x6000, NAME});
             EXPECT_EQ(Bytes(cpu_memory + RoutineMachine::lin(P::dgroup, NAME), cpu_memory + RoutineMachine::lin(P::dgroup, NAME) + c.padded.size()),
                       c.padded);
@@ -656,6 +658,9 @@ TYPED_TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
                 continue;
             }
             ASSERT_TRUE(r.returned);
+            // Found or not, the entries' epilogue: POP DI, SI, DS; POP BP; RETF.
+            ASSERT_FALSE(charge.charges().empty());
+            EXPECT_EQ(charge.charges().back(), 5u);
             // The data area from the archive's segment alone: its offset word is not added.
             uint32_t want = c.entry < 0 ? 0 : 0x60000 + 6 + 8 * 3 + 0x10 * uint32_t(c.entry + 1);
             EXPECT_EQ(uint32_t(r.regs.DX) * 16 + r.regs.AX, want);

@@ -9,6 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -250,6 +251,39 @@ TYPED_TEST(SysFiles, FindGivesTheDirectoryPartAndTheNameFound) {
         EXPECT_EQ(r.regs.AX, 0) << "no further match";
         EXPECT_EQ(m.ds_text(P::ds::find_path), c.want.substr(0, c.want.size() - 5) + "LONGNAME.DAT")
             << "left as it was";
+    }
+}
+
+// Both find routines leave through the find-first routine's return, POP DI,
+// SI, DS; POP BP; RETF, found or not (after a find, the copy's 13 REP MOVSB
+// steps come before it): at its offset where the program gives it, else at
+// the routine's entry.
+TYPED_TEST(SysFiles, TheFindRoutinesLeaveThroughTheirFiveInstructionReturn) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        bool found;
+    };
+    const Case cases[] = {{P::Rid::res_find_first_file, true},
+                          {P::Rid::res_find_first_file, false},
+                          {P::Rid::res_find_next_file, true},
+                          {P::Rid::res_find_next_file, false}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Dos dos;
+        if (c.found) dos.found = {"X.DAT"};
+        script_dos(m, dos);
+        m.poke_text(P::dgroup, PATH, "C:\\*.DAT");
+        m.set_ds_word(P::ds::find_name_ptr, P::ds::find_path);
+        EntryCharge charge;
+        const CallResult r = m.call(c.id, {PATH});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.found ? P::ds::find_path : 0);
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.charges().back(), 5u + (c.found ? 13u : 0u)) << c.found;
+        uint16_t at = GameMachine<P>::far_to(c.id).off;
+        if constexpr (requires { P::cs::find_tail_return; }) at = P::cs::find_tail_return;
+        EXPECT_EQ(charge.offsets().back(), at) << c.found;
     }
 }
 

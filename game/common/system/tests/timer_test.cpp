@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/add_flags.h"
@@ -596,7 +597,13 @@ TYPED_TEST(Timer, DeadlinesCompareAsUnsigned32BitCounts) {
     GameMachine<P> m;
     m.set_ds_dword(P::ds::timer_count, 1000);
     cpu_regs.IF = 0;
-    CallResult r = m.call(P::Rid::timer_ticks_since, {1010, 0});
+    CallResult r;
+    {
+        EntryCharge charge;
+        r = m.call(P::Rid::timer_ticks_since, {1010, 0});
+        // PUSH BP; MOV BP,SP; two MOVs | CLI; two MOVs; STI | SUB; SBB; POP BP; RETF.
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{4, 4, 4}));
+    }
     EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, 0xFFFFFFF6u);
     EXPECT_EQ(r.regs.IF, 1) << "interrupts are on afterwards";
     // The flags are those of the high words' SBB: ZF looks at the high word only.
