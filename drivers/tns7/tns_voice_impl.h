@@ -219,8 +219,11 @@ void tns_voice_stop() {
         tns_voice_detail::chip_write(R, uint8_t(voice), 0, 0x0793);
         tns_voice_detail::chip_attenuation(R, uint8_t(voice), 0, 0x0793);
     } else {
+        // IN AL,61h; AND AL,FCh; OUT 61h,AL: AL and the flags stay as the
+        // AND leaves them up to the far return.
         R.block(3);
-        R.out8(0x61, uint8_t(R.in8(0x61) & 0xFC));
+        set_lo(cpu_regs.AX, uint8_t(kit_and8(R.in8(0x61), 0xFC)));
+        R.out8(0x61, uint8_t(cpu_regs.AX));
     }
     R.block(2);
     cpu_regs.BP = R.pop();

@@ -331,8 +331,10 @@ void timer_chain_bios() {
             R.set_ds_byte(P::ds::timer_chain, 0);
         }
     }
+    // PUSHF and the far call; RET once the handler's IRET is back.
     R.block(2);
     R.call_isr_ptr(R.ds_far(P::ds::timer_saved_vector));
+    R.block(1);
     R.ret_near();
 }
 

@@ -260,6 +260,37 @@ TYPED_TEST(Timer, ChainCountdownPassesExactlyItsGameTicksToTheBios) {
     }
 }
 
+// The chain's instructions: the flag's test (2), the countdown's decrement
+// (3) and, when it runs out, the two clears (2); PUSHF and the far call (2);
+// the RET once the handler is back (1). Here with a handler that charges
+// nothing.
+TYPED_TEST(Timer, TheBiosChainChargesItsInstructionsAndItsReturn) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t limit;
+        uint16_t countdown;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, 100, 2 + 2 + 1, "no limit"},
+        {1, 100, 2 + 3 + 2 + 1, "the countdown goes on"},
+        {1, 1, 2 + 3 + 2 + 2 + 1, "the countdown runs out"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& bios = m.fake(P::Rid::sys_critical_error_gate);  // an IRET handler
+        m.poke_word(P::dgroup, P::ds::timer_saved_vector, m.far_to(P::Rid::sys_critical_error_gate).off);
+        m.poke_word(P::dgroup, P::ds::timer_saved_vector + 2, m.far_to(P::Rid::sys_critical_error_gate).seg);
+        m.poke(P::dgroup, P::ds::timer_chain_limit, {c.limit, 1});
+        m.set_ds_word(P::ds::timer_chain_countdown, c.countdown);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::timer_chain_bios).returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+        EXPECT_EQ(bios.count(), 1u) << c.why;
+    }
+}
+
 TYPED_TEST(Timer, InterruptCallsTheListUpToItsFirstFreeSlot) {
     using P = TypeParam;
     GameMachine<P> m;
