@@ -176,8 +176,11 @@ void tns_channel_volume() {
     uint8_t volume = uint8_t(uint8_t(R.arg(2)) >> 3);
     R.set_cs_byte(uint16_t(D::cs::voice_volume + voice), volume);
     if (volume == 0 && voice == 5) {
+        // IN AL,61h; AND AL,FCh; OUT 61h,AL: AL and the flags stay as the
+        // AND leaves them through POP SI, POP BP and RETF.
         R.block(3);
-        R.out8(0x61, uint8_t(R.in8(0x61) & 0xFC));
+        set_lo(cpu_regs.AX, uint8_t(kit_and8(R.in8(0x61), 0xFC)));
+        R.out8(0x61, uint8_t(cpu_regs.AX));
     }
     R.block(3);
     R.pop_regs(Reg::SI);

@@ -184,29 +184,37 @@ TEST(Tns7Voices, TheStopsCallsReturnToItsEntry) {
     }
 }
 
-// The speaker voice's stop is IN AL,61h; AND AL,FCh; OUT 61h,AL, then
-// POP BP and RETF: AL and the flags come back as the AND left them.
-TEST(Tns7Voices, TheSpeakerStopReturnsTheAndsAlAndFlags) {
+// The speaker voice is switched off by IN AL,61h; AND AL,FCh; OUT 61h,AL
+// before the far return, both by its stop and by a channel volume of 0: AL
+// and the flags come back as the AND left them.
+TEST(Tns7Voices, TheSpeakerSwitchOffsReturnTheAndsAlAndFlags) {
     struct Case {
         uint8_t port, al;
         uint8_t zf, sf, pf;
     } cases[] = {{0x4F, 0x4C, 0, 0, 0}, {0x03, 0x00, 1, 0, 1}, {0xB7, 0xB4, 0, 1, 1}};
-    for (const Case& c : cases) {
-        Tns7Machine m;
-        m.on_in(0x61, [&] { return c.port; });
-        cpu_regs.AX = 0x1234;
-        cpu_regs.CF = cpu_regs.OF = cpu_regs.AF = 1;
-        cpu_regs.ZF = uint8_t(!c.zf), cpu_regs.SF = uint8_t(!c.sf), cpu_regs.PF = uint8_t(!c.pf);
-        CallResult r = m.slot(5, {5, 0, 0});
-        ASSERT_TRUE(r.returned) << int(c.port);
-        EXPECT_EQ(m.outs_to({0x61}), (Outs{{0x61, c.al}})) << int(c.port);
-        EXPECT_EQ(r.regs.AX, 0x1200 | c.al) << int(c.port);
-        EXPECT_EQ(r.regs.CF | r.regs.OF | r.regs.AF, 0) << int(c.port);
-        EXPECT_EQ(r.regs.ZF, c.zf) << int(c.port);
-        EXPECT_EQ(r.regs.SF, c.sf) << int(c.port);
-        EXPECT_EQ(r.regs.PF, c.pf) << int(c.port);
-    }
+    struct Slot {
+        const char* name;
+        int slot;
+        uint16_t third;  // the stop's unused word, the volume byte 7 (0 after the shift)
+    } slots[] = {{"voice stop", 5, 0}, {"channel volume 0", 6, 7}};
+    for (const Slot& s : slots)
+        for (const Case& c : cases) {
+            Tns7Machine m;
+            m.on_in(0x61, [&] { return c.port; });
+            cpu_regs.AX = 0x1234;
+            cpu_regs.CF = cpu_regs.OF = cpu_regs.AF = 1;
+            cpu_regs.ZF = uint8_t(!c.zf), cpu_regs.SF = uint8_t(!c.sf), cpu_regs.PF = uint8_t(!c.pf);
+            CallResult r = m.slot(s.slot, {5, 0, s.third});
+            ASSERT_TRUE(r.returned) << s.name << ' ' << int(c.port);
+            EXPECT_EQ(m.outs_to({0x61}), (Outs{{0x61, c.al}})) << s.name << ' ' << int(c.port);
+            EXPECT_EQ(r.regs.AX, 0x1200 | c.al) << s.name << ' ' << int(c.port);
+            EXPECT_EQ(r.regs.CF | r.regs.OF | r.regs.AF, 0) << s.name << ' ' << int(c.port);
+            EXPECT_EQ(r.regs.ZF, c.zf) << s.name << ' ' << int(c.port);
+            EXPECT_EQ(r.regs.SF, c.sf) << s.name << ' ' << int(c.port);
+            EXPECT_EQ(r.regs.PF, c.pf) << s.name << ' ' << int(c.port);
+        }
 }
+
 
 // The empty slots build and drop a frame: every register as it was, BP in
 // the word just below the stack.
