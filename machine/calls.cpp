@@ -122,7 +122,9 @@ void cpu_outside_call(uint16_t seg, uint16_t off) {
     int n = cpu_links.bios_vector_of_address ? cpu_links.bios_vector_of_address(seg, off) : -1;
     uint16_t sp = cpu_regs.SP;
     if (n == -2) {
-        iret_from(sp);  // the bare IRET handler that several vectors share
+        // An address several vectors share (the BIOS's bare IRET handler):
+        // the frame is dropped and the flags stay as the caller has them.
+        cpu_regs.SP = uint16_t(sp + 6);
         return;
     }
     if (n >= 0) {

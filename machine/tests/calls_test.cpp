@@ -164,7 +164,7 @@ TEST_F(CallsTest, ARecordedDriverRunsItsSlot) {
 
 TEST_F(CallsTest, InitialVectorsAreServedAsTheirHandlers) {
     struct Case { uint16_t seg, off; uint16_t flags_pushed; std::vector<uint8_t> served; uint8_t cf_after, if_after; uint8_t in_service_after; const char* why; } cases[] = {
-        {0xF000, 0xCA60, 0x0201, {}, 1, 1, 0x03, "shared bare IRET takes FLAGS back"},
+        {0xF000, 0xCA60, 0x0201, {}, 0, 0, 0x03, "an address vectors share: the frame dropped, the flags stay"},
         {0xF000, 0xE987, 0x0201, {0x09}, 1, 1, 0x01, "keyboard: EOI of line 1, IRET"},
         {0xF000, 0xFF57, 0x0201, {0x0D}, 1, 1, 0x03, "hardware vector 0Dh: IRET"},
         {0xF000, 0xEF0F, 0x0201, {0x0F}, 1, 1, 0x03, "hardware vector 0Fh, the last of the first line range: IRET"},
