@@ -319,8 +319,10 @@ void pattern(Here<P>& R) {
                     plane_byte(R, cpu_regs.DI, set, uint8_t(m & q), uint8_t(~m | q));
                 }
             }
+        }, start, [&] {
+            // The working copy's swap follows the cursors' step.
             R.set_ds_word(P::ds::span_pattern_work, swapped(R.ds_word(P::ds::span_pattern_work)));
-        }, start, NoStep{}, true);
+        }, true);
     });
     leave_span(R);
 }

@@ -236,9 +236,9 @@ TEST(EgaSpans, TwoColourOffScreenWritesItsWordsInOrder) {
 }
 
 // The pattern routine's words off screen in its order, by either entry: per
-// plane the cursors and the rows left before the pattern's working copy,
-// which each row then swaps before the cursors step. Colour 5 over planes
-// 3, 1 and 0 (plane 2 absent), one row.
+// plane the cursors and the rows left before the pattern's working copy;
+// each row then steps the cursors, swaps the copy and counts itself.
+// Colour 5 over planes 3, 1 and 0 (plane 2 absent), one row.
 TEST(EgaSpans, PatternOffScreenWritesItsWordsInOrder) {
     const uint32_t at = uint32_t(Ega::dgroup) * 16;
     struct Entry {
@@ -254,9 +254,13 @@ TEST(EgaSpans, PatternOffScreenWritesItsWordsInOrder) {
     };
     for (const Entry& e : entries) {
         const Seen cases[] = {
-            {Ega::ds::span_pattern_cursors, std::vector<uint16_t>(6, LEFT_TAB), "the left cursor first"},
-            {uint16_t(Ega::ds::span_pattern_cursors + 2), std::vector<uint16_t>(6, RIGHT_TAB), "the right cursor first"},
-            {uint16_t(e.bp - 6), std::vector<uint16_t>(6, 1), "the rows left first"},
+            {Ega::ds::span_pattern_cursors,
+             {LEFT_TAB, uint16_t(LEFT_TAB + 2), LEFT_TAB, uint16_t(LEFT_TAB + 2), LEFT_TAB, uint16_t(LEFT_TAB + 2)},
+             "the left cursor before the copy, its step before the swap"},
+            {uint16_t(Ega::ds::span_pattern_cursors + 2),
+             {RIGHT_TAB, uint16_t(RIGHT_TAB + 2), RIGHT_TAB, uint16_t(RIGHT_TAB + 2), RIGHT_TAB, uint16_t(RIGHT_TAB + 2)},
+             "the right cursor before the copy, its step before the swap"},
+            {uint16_t(e.bp - 6), std::vector<uint16_t>(6, 1), "the rows left before the copy, counted after the swap"},
         };
         for (const Seen& c : cases) {
             Spans s(NO_PLANE_2);
