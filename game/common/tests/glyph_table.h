@@ -54,13 +54,13 @@ struct Row {
 
 // The rows a count tested after each row draws: its loop takes the count
 // down by one and goes on while it stays above 0 (signed), so 1 to 8000h
-// draw as many rows; where `Rows::JG_ROWS` the loop is closed by DEC and JG,
-// going on while the count was above 1, and 8000h draws one row.
+// draw as many rows; where `Rows::jg_rows(shape)` the loop is closed by DEC
+// and JG, going on while the count was above 1, and 8000h draws one row.
 template <class Rows>
-uint32_t rows_drawn(uint16_t height) {
-    if constexpr (requires { Rows::JG_ROWS; })
-        if (Rows::JG_ROWS) return int16_t(height) > 1 ? height : 1;
-    return height >= 1 && height <= 0x8000 ? height : 1;
+uint32_t rows_drawn(const Shape& s) {
+    if constexpr (requires { Rows::jg_rows(s); })
+        if (Rows::jg_rows(s)) return int16_t(s.height) > 1 ? s.height : 1;
+    return s.height >= 1 && s.height <= 0x8000 ? s.height : 1;
 }
 
 // Glyph byte j of the font's data: set and clear bits in every byte.
@@ -164,7 +164,7 @@ struct Table {
         Shape seen = s;  // as the drawer sees the fields
         if (s.proportional) seen.width = uint8_t(s.width), seen.row_bytes = uint16_t((uint8_t(s.width) + 7) >> 3);
         const Row r = Rows::row(seen);
-        const uint32_t rows = rows_drawn<Rows>(s.height);
+        const uint32_t rows = rows_drawn<Rows>(s);
         const uint32_t laid = std::min<uint32_t>(rows, BUFFER_ROWS);
         const uint16_t last = uint16_t(end + past - r.reach - r.column);
         const uint16_t step = Rows::STRIDED ? stride : uint16_t(r.reach + 3);
