@@ -363,7 +363,11 @@ void gfx_put_pixel_cga() {  // 2ADC:6F7D: no clip; the colour's low byte shifted
     Here<P> R{P::Rid::gfx_put_pixel_cga};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(14);
+    // The frame's four; BX = x AND 3 (two); DI = x and two SHR by 1
+    // (three); SI = y doubled plus the row table, DI plus its row (four);
+    // ES (one); AL, CL and the shift (three); DL, its AND, the OR and the
+    // store (four); POP DI, SI, BP and RETF.
+    R.block(4 + 17 + 4);
     const uint16_t x = R.arg(X);
     cpu_regs.BX = uint16_t(x & 3);
     cpu_regs.DI = uint16_t(x >> 2);

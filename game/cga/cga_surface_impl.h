@@ -99,7 +99,10 @@ void surf_set_context_clip_cga() {  // 2ADC:424C (context far pointer, x0, x1, y
     Here<P> R{P::Rid::surf_set_context_clip_cga};
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI);
-    R.block(6);
+    // PUSH BP, MOV BP,SP, PUSH DS, PUSH SI, LDS SI; the context's target
+    // segment into a register and its compare with CS:86DA; the jump to
+    // either path.
+    R.block(8);
     const Far ctx = R.arg_far(0);
     cpu_regs.DS = ctx.seg, cpu_regs.SI = ctx.off;
     const bool same = R.word_at(ctx.seg, uint16_t(ctx.off + draw_ctx::target_segment)) ==

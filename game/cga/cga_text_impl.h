@@ -89,7 +89,7 @@ bool next_glyph(Here<P>& R, Glyph& g, Ip head) {
 template <class P>
 bool rows_fit(Here<P>& R, uint32_t span) {
     const uint16_t table = R.local(ROW_ENTRY), column = R.local(COLUMN);
-    return glyph_room::rows_inside(R, cpu_regs.ES, cpu_regs.DS, glyph_room::rows_of(R.ds_word(HEIGHT)), span,
+    return glyph_room::rows_inside(R, cpu_regs.ES, cpu_regs.DS, glyph_room::rows_above_one(R.ds_word(HEIGHT)), span,
                                    [&](uint16_t k) {
                                        return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + column);
                                    });
@@ -99,7 +99,7 @@ bool rows_fit(Here<P>& R, uint32_t span) {
 template <class P>
 bool ink_fits(Here<P>& R, uint16_t shift) {
     const uint16_t table = R.local(ROW_ENTRY), column = R.local(COLUMN);
-    const glyph_ink::Glyph g{cpu_regs.DS, cpu_regs.SI, glyph_room::rows_of(R.ds_word(HEIGHT)), R.ds_word(ROW_BYTES), shift, 4};
+    const glyph_ink::Glyph g{cpu_regs.DS, cpu_regs.SI, glyph_room::rows_above_one(R.ds_word(HEIGHT)), R.ds_word(ROW_BYTES), shift, 4};
     return glyph_ink::ink_inside(R, cpu_regs.ES, g, [&](uint16_t k) {
         return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + column);
     });
@@ -115,14 +115,15 @@ inline uint32_t opaque_span(uint16_t s, uint16_t width) {
     return uint32_t(2 * full + std::min(last, s == 0 ? 2 : 3));
 }
 
-// The end of a glyph row: the next row entry, the rows counted down; true
-// while rows are left.
+// The end of a glyph row: the next row entry, the rows counted down with
+// DEC and JG; true while the count was above 1, so a height of 0 or less
+// (8000h, whose decrement overflows, among them) draws one row.
 inline bool next_row(const Routine& R) {
     R.block(5);
     R.set_local(ROW_ENTRY, uint16_t(R.local(ROW_ENTRY) + 2));
-    const uint16_t rows = uint16_t(R.local(ROWS) - 1);
-    R.set_local(ROWS, rows);
-    return int16_t(rows) > 0;
+    const uint16_t rows = R.local(ROWS);
+    R.set_local(ROWS, uint16_t(rows - 1));
+    return int16_t(rows) > 1;
 }
 
 inline void advance(const Routine& R) {

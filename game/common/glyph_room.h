@@ -30,6 +30,11 @@ constexpr uint16_t BUFFER_HEADER = 16, H_WIDTH = 0, H_HEIGHT = 2;
 // then takes the count down by one and goes on while it stays above 0
 // (signed), so 1 to 8000h draw as many rows and any other count one.
 inline uint16_t rows_of(uint16_t height) { return int16_t(uint16_t(height - 1)) >= 0 ? height : 1; }
+// The rows of a glyph's loop closed by DEC and JG: another row follows
+// while the count was above 1 (signed) before the decrement, so 0 and every
+// height with the top bit set, 8000h (whose decrement overflows) among
+// them, draw one row.
+inline uint16_t rows_above_one(uint16_t height) { return int16_t(height) > 1 ? height : 1; }
 
 // `rows` rows at the offsets `start(k)` in each segment of `targets` (a
 // surface's planes, the first the one its block starts with), `len` bytes

@@ -128,9 +128,12 @@ inline void plane_byte(const Routine& R, uint16_t at, bool set, uint8_t on, uint
 // cursor words, SI from the first row's entry [BP-2], the rows counted down
 // in place at [BP-6]: `row(layout)` draws one. `start` runs after the
 // set-up's writes, `advance` after the cursors' step of each row, before
-// the count.
+// the count. Where `dec_jg` the count is closed by DEC and JG: another row
+// follows while it was above 1, so 8000h (whose decrement overflows) draws
+// one row as 0 does.
 template <class P, class Draw, class Start = NoStep, class Advance = NoStep>
-void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, Draw row, Start start = {}, Advance advance = {}) {
+void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, Draw row, Start start = {}, Advance advance = {},
+                bool dec_jg = false) {
     R.block(6);
     R.set_ds_word(cursors, R.arg(LEFT));
     R.set_ds_word(uint16_t(cursors + 2), R.arg(RIGHT));
@@ -148,8 +151,9 @@ void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, Draw row, Start st
         R.set_ds_word(cursors, uint16_t(R.ds_word(cursors) + 2));
         R.set_ds_word(uint16_t(cursors + 2), uint16_t(R.ds_word(uint16_t(cursors + 2)) + 2));
         advance();
-        R.set_local(ROWS_LEFT, uint16_t(R.local(ROWS_LEFT) - 1));
-        if (int16_t(R.local(ROWS_LEFT)) <= 0) break;
+        const uint16_t left = R.local(ROWS_LEFT);
+        R.set_local(ROWS_LEFT, uint16_t(left - 1));
+        if (dec_jg ? int16_t(left) <= 1 : int16_t(left - 1) <= 0) break;
         R.poll();
     }
 }
@@ -283,8 +287,11 @@ void pattern(Here<P>& R) {
             R.set_arg(LEFT, uint16_t(R.arg(LEFT) + 2));
             R.set_arg(RIGHT, uint16_t(R.arg(RIGHT) + 2));
             R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
-            R.set_arg(COUNT, uint16_t(R.arg(COUNT) - 1));
-            if (int16_t(R.arg(COUNT)) <= 0) break;
+            // DEC and JG: another row while the count was above 1, so a
+            // count of 0 or below (8000h among them) processes one row.
+            const uint16_t count = R.arg(COUNT);
+            R.set_arg(COUNT, uint16_t(count - 1));
+            if (int16_t(count) <= 1) break;
             R.poll();
         }
         screen_close(R);
@@ -312,8 +319,10 @@ void pattern(Here<P>& R) {
                     plane_byte(R, cpu_regs.DI, set, uint8_t(m & q), uint8_t(~m | q));
                 }
             }
+        }, start, [&] {
+            // The working copy's swap follows the cursors' step.
             R.set_ds_word(P::ds::span_pattern_work, swapped(R.ds_word(P::ds::span_pattern_work)));
-        }, start);
+        }, true);
     });
     leave_span(R);
 }

@@ -70,7 +70,7 @@ bool draw_glyph(Here<P>& R, const Body& b) {
     const uint8_t row_bytes = R.byte_at(cpu_regs.DS, ROW_BYTES);
     const uint16_t table = cpu_regs.BX, left = R.local(LEFT);
     const auto row_at = [&](uint16_t k) { return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + left); };
-    const uint16_t rows = glyph_room::rows_of(font(R, HEIGHT));
+    const uint16_t rows = glyph_room::rows_above_one(font(R, HEIGHT));
     // The opaque drawer writes every pixel of its rows, the transparent one
     // only those of set bits, a byte each.
     if (b.opaque ? !glyph_room::rows_inside(R, cpu_regs.ES, cpu_regs.DS, rows, 8u * row_bytes_of(row_bytes), row_at)
@@ -118,9 +118,12 @@ bool draw_glyph(Here<P>& R, const Body& b) {
         }
         R.block(4);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        uint16_t left = uint16_t(R.local(ROWS_LEFT) - 1);
-        R.set_local(ROWS_LEFT, left);
-        if (int16_t(left) <= 0) break;
+        // DEC and JG: another row while the count was above 1, so a height
+        // of 0 or less (8000h, whose decrement overflows, among them) draws
+        // one row.
+        const uint16_t left = R.local(ROWS_LEFT);
+        R.set_local(ROWS_LEFT, uint16_t(left - 1));
+        if (int16_t(left) <= 1) break;
         R.poll(Ip{b.row_poll});
     }
     R.block(3);

@@ -285,8 +285,13 @@ TEST(CgaPixel, UnclippedPixelsWriteWhereverTheyAreSent) {
             uint8_t& b = want.bytes.at(uint16_t(SURFACE.row(3) + (x >> 2)));
             const int sh = 6 - 2 * (x & 3);
             b = uint8_t((b & ~(3 << sh)) | uint8_t(colour << sh));
+            EntryCharge charge;
             ASSERT_TRUE(m.call(Rid::gfx_put_pixel_cga, {x, int16_t(3), colour}).returned);
             expect_picture(m, want, "pixel at " + std::to_string(x));
+            // One run: the frame's four, the 17 instructions of the byte's
+            // address, the shift and the merge, and the exit's four.
+            EXPECT_EQ(charge.offsets(), std::vector<uint16_t>{0x6F7D});
+            EXPECT_EQ(charge.cycles(), 25u);
         }
 }
 

@@ -100,9 +100,12 @@ TEST(CgaSurface, AGivenContextsClipReachesTheCurrentOneOnlyForTheSameSurface) {
                               {Far{STORED, STORED_SEG}, int16_t(5), int16_t(318), int16_t(3), int16_t(190)});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 190);
-        // Each path's stores and the exit they run on into (POP SI; POP DS;
-        // POP BP; RETF) are charged at that path's own start.
+        // The entry charges its frame, the far pointer's load, the compare
+        // with its load and the jump; each path's stores and the exit they
+        // run on into (POP SI; POP DS; POP BP; RETF) are charged at that
+        // path's own start.
         const bool same = target == 0xB800;
+        EXPECT_EQ(charge.cycles(), 8u);
         EXPECT_EQ(charge.block_at(0x4261), same ? 20u + 4 : 0u);
         EXPECT_EQ(charge.block_at(0x42A3), same ? 0u : 14u + 4);
         const uint16_t want[][2] = {{draw_ctx::line_clip_x_min, 5}, {draw_ctx::clip_x_min, 1},

@@ -58,6 +58,8 @@ struct CgaRows {
     using P = Cga;
     static constexpr int PLANES = 1, PER_BYTE = 4;
     static constexpr bool STRIDED = false;
+    // The row loops close with DEC and JG: a height of 8000h draws one row.
+    static bool jg_rows(const glyph_table::Shape&) { return true; }
     static constexpr uint8_t INK = 3, PAPER = 1;
     static constexpr uint16_t WIDTHS[] = {8, 16, 24};
     // The transparent drawer rewrites the bytes of clear bits unchanged:

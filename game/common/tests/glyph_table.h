@@ -53,8 +53,15 @@ struct Row {
 };
 
 // The rows a count tested after each row draws: its loop takes the count
-// down by one and goes on while it stays above 0 (signed).
-inline uint32_t rows_drawn(uint16_t height) { return height >= 1 && height <= 0x8000 ? height : 1; }
+// down by one and goes on while it stays above 0 (signed), so 1 to 8000h
+// draw as many rows; where `Rows::jg_rows(shape)` the loop is closed by DEC
+// and JG, going on while the count was above 1, and 8000h draws one row.
+template <class Rows>
+uint32_t rows_drawn(const Shape& s) {
+    if constexpr (requires { Rows::jg_rows(s); })
+        if (Rows::jg_rows(s)) return int16_t(s.height) > 1 ? s.height : 1;
+    return s.height >= 1 && s.height <= 0x8000 ? s.height : 1;
+}
 
 // Glyph byte j of the font's data: set and clear bits in every byte.
 inline uint8_t data_byte(uint32_t j) { return uint8_t(j * 0x3D + 0xB7) ^ uint8_t(j >> 8); }
@@ -157,7 +164,7 @@ struct Table {
         Shape seen = s;  // as the drawer sees the fields
         if (s.proportional) seen.width = uint8_t(s.width), seen.row_bytes = uint16_t((uint8_t(s.width) + 7) >> 3);
         const Row r = Rows::row(seen);
-        const uint32_t rows = rows_drawn(s.height);
+        const uint32_t rows = rows_drawn<Rows>(s);
         const uint32_t laid = std::min<uint32_t>(rows, BUFFER_ROWS);
         const uint16_t last = uint16_t(end + past - r.reach - r.column);
         const uint16_t step = Rows::STRIDED ? stride : uint16_t(r.reach + 3);
@@ -300,7 +307,7 @@ void row_bytes(const char* prefix) {
 
 // Heights at the row loop's edges: 0, 1, 2, the rows laid to the block's
 // end, one past them, 7FFFh, 8000h, 8001h (the first that draws one row
-// again) and FFFFh; at x 0 and 3. The picture
+// again where 8000h draws as many) and FFFFh; at x 0 and 3. The picture
 // (`<prefix>_glyph_heights.png`): two lines for each drawer and x, a cell
 // for each height (the glyphs that draw).
 constexpr uint16_t HEIGHTS[] = {0, 1, 2, BUFFER_ROWS, BUFFER_ROWS + 1, 0x7FFF, 0x8000, 0x8001, 0xFFFF};

@@ -103,6 +103,27 @@ TEST(EgaSpans, PatternRowsFromAnOddAndAnEvenRow) {
         }
 }
 
+// The pattern routine closes its row loops with DEC and JG: a count of 0
+// or below, 8000h (whose decrement overflows) among them, processes the
+// first row once, and the screen swaps the word once after it.
+TEST(EgaSpans, PatternCountsOfZeroOrBelowProcessOneRow) {
+    const uint16_t word = 0xA5C3;
+    for (const Planes& p : {SCREEN, NO_PLANE_2})
+        for (uint16_t count : {0x0000, 0x0001, 0x8000, 0xFFFF}) {
+            Spans s(p);
+            s.m.set_ds_word(Ega::ds::poly_pattern, word);
+            ASSERT_TRUE(s.m.call(Rid::gfx_fill_spans_pattern_ega, {LEFT_TAB, RIGHT_TAB, FIRST, count, 0x35}).returned)
+                << label(p) << " count " << std::hex << count;
+            Picture w = s.before;
+            for (int x = ROWS[0].first; x <= ROWS[0].second; x++)
+                if (pattern_bit(word, x, FIRST)) w[size_t(FIRST * W + x)] = 0x05;
+            const Picture got = read(s.m, p);
+            EXPECT_EQ(first_difference(got, masked(w, p)), -1) << label(p) << " count " << std::hex << count;
+            EXPECT_EQ(s.m.ds_word(Ega::ds::poly_pattern), p[0] == 0xA000 ? swapped(word) : word)
+                << label(p) << " count " << std::hex << count;
+        }
+}
+
 TEST(EgaSpans, PatternArgumentEntryStoresTheWordFirst) {
     Spans a(SCREEN);
     ASSERT_TRUE(a.m.call(Rid::gfx_fill_spans_pattern_arg_ega, {LEFT_TAB, RIGHT_TAB, FIRST, 4, 0x07, 0x55AA}).returned);
@@ -215,9 +236,9 @@ TEST(EgaSpans, TwoColourOffScreenWritesItsWordsInOrder) {
 }
 
 // The pattern routine's words off screen in its order, by either entry: per
-// plane the cursors and the rows left before the pattern's working copy,
-// which each row then swaps before the cursors step. Colour 5 over planes
-// 3, 1 and 0 (plane 2 absent), one row.
+// plane the cursors and the rows left before the pattern's working copy;
+// each row then steps the cursors, swaps the copy and counts itself.
+// Colour 5 over planes 3, 1 and 0 (plane 2 absent), one row.
 TEST(EgaSpans, PatternOffScreenWritesItsWordsInOrder) {
     const uint32_t at = uint32_t(Ega::dgroup) * 16;
     struct Entry {
@@ -233,9 +254,13 @@ TEST(EgaSpans, PatternOffScreenWritesItsWordsInOrder) {
     };
     for (const Entry& e : entries) {
         const Seen cases[] = {
-            {Ega::ds::span_pattern_cursors, std::vector<uint16_t>(6, LEFT_TAB), "the left cursor first"},
-            {uint16_t(Ega::ds::span_pattern_cursors + 2), std::vector<uint16_t>(6, RIGHT_TAB), "the right cursor first"},
-            {uint16_t(e.bp - 6), std::vector<uint16_t>(6, 1), "the rows left first"},
+            {Ega::ds::span_pattern_cursors,
+             {LEFT_TAB, uint16_t(LEFT_TAB + 2), LEFT_TAB, uint16_t(LEFT_TAB + 2), LEFT_TAB, uint16_t(LEFT_TAB + 2)},
+             "the left cursor before the copy, its step before the swap"},
+            {uint16_t(Ega::ds::span_pattern_cursors + 2),
+             {RIGHT_TAB, uint16_t(RIGHT_TAB + 2), RIGHT_TAB, uint16_t(RIGHT_TAB + 2), RIGHT_TAB, uint16_t(RIGHT_TAB + 2)},
+             "the right cursor before the copy, its step before the swap"},
+            {uint16_t(e.bp - 6), std::vector<uint16_t>(6, 1), "the rows left before the copy, counted after the swap"},
         };
         for (const Seen& c : cases) {
             Spans s(NO_PLANE_2);

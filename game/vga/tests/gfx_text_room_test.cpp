@@ -32,6 +32,8 @@ struct VgaRows {
     using P = Vga;
     static constexpr int PLANES = 1, PER_BYTE = 1;
     static constexpr bool STRIDED = false;
+    // The row loop closes with DEC and JG: a height of 8000h draws one row.
+    static bool jg_rows(const glyph_table::Shape&) { return true; }
     static constexpr uint8_t INK = 0xC4, PAPER = 0x2B;
     static constexpr uint16_t WIDTHS[] = {8};
     static bool by_ink(const glyph_table::Shape& s) { return !s.opaque; }  // the transparent drawer writes its ink alone
