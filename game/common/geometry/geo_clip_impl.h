@@ -9,6 +9,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/geometry/geo_clip.h"
 #include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
 
 namespace geo_clip_detail {
 
@@ -709,7 +710,9 @@ void geo_clip_line() {
     geo_clip_detail::clip_body(R, 0);
 }
 
-// Clips the line into a record of its own frame and draws what is left.
+// Clips the line into a record of its own frame and draws what is left. The
+// drawn line's way out removes the drawer's argument (ADD SP,2, whose flags
+// the return keeps) before MOV SP,BP; POP BP; RETF, where the skip joins it.
 template <class P>
 void poly_draw_line() {
     Here<P> R{P::Rid::poly_draw_line};
@@ -722,6 +725,9 @@ void poly_draw_line() {
     if (cpu_regs.AX == 0 && int16_t(R.word_at(cpu_regs.SS, uint16_t(rec + line_rec::count))) > 0) {
         R.block(3);
         R.call_far(P::Rid::gfx_draw_line, rec);
+        R.block(4);
+        kit_add16(uint16_t(cpu_regs.SP - 2), 2);
+        return R.leave_ret_far();
     }
     R.block(3);
     R.leave_ret_far();

@@ -225,6 +225,41 @@ TYPED_TEST(GeoClip, TheExitsChargeTheirInstructions) {
     }
 }
 
+// The line routine's ways out: a drawn line removes the drawer's word (ADD
+// SP,2, whose flags it returns with) and leaves by MOV SP,BP, POP BP and
+// RETF, a run of four; a line it does not draw takes the last three.
+TYPED_TEST(GeoClip, TheLineRoutinesWaysOutChargeTheirInstructions) {
+    using P = TypeParam;
+    struct Case {
+        int16_t x1, y1, x2, y2;
+        bool drawn;
+        const char* why;
+    };
+    const Case cases[] = {
+        {10, 20, 30, 60, true, "inside"},
+        {-40, 20, 400, 60, true, "cut at both sides"},
+        {-40, 20, -10, 60, false, "left of the window"},
+        {10, 250, 30, 260, false, "below the window"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        Fake& draw = m.fake(P::Rid::gfx_draw_line);
+        draw.action = [] { cpu_regs.CF = cpu_regs.ZF = cpu_regs.OF = cpu_regs.AF = 1, cpu_regs.SF = cpu_regs.PF = 0; };
+        EntryCharge charge;
+        const CallResult r = m.call(P::Rid::poly_draw_line, {c.x1, c.y1, c.x2, c.y2, uint16_t(7)});
+        ASSERT_TRUE(r.returned) << c.why;
+        ASSERT_EQ(draw.count(), c.drawn ? 1u : 0u) << c.why;
+        ASSERT_FALSE(charge.charges().empty()) << c.why;
+        EXPECT_EQ(charge.charges().back(), c.drawn ? 4u : 3u) << c.why;
+        if (!c.drawn) continue;
+        // The record lies at BP-28, FED4h: the ADD's result.
+        EXPECT_EQ(draw.arg(0, 0), 0xFED4) << c.why;
+        EXPECT_TRUE(r.regs.SF && r.regs.PF) << c.why;
+        EXPECT_FALSE(r.regs.CF || r.regs.ZF || r.regs.OF || r.regs.AF) << c.why;
+    }
+}
+
 // The shared body's set-up stands where the program places it (the
 // MCGA/VGA and CGA programs), else at the entry it was reached from.
 TYPED_TEST(GeoClip, TheSetUpStandsAtItsProgramsPlace) {
