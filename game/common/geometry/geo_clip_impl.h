@@ -9,6 +9,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/geometry/geo_clip.h"
 #include "game/common/gfx_cells.h"
+#include "game/kit/alu.h"
 
 namespace geo_clip_detail {
 
@@ -94,15 +95,20 @@ inline uint16_t slope_of(const auto& R, uint16_t major, uint16_t minor, uint16_t
 }
 
 // Rejected: the record is left with no pixel and its rows accounted for
-// (above, below, or as cut-off rows of the side it lies on).
-inline uint16_t reject(Rec& r, const Window& w, uint16_t bits) {
+// (above, below, or as cut-off rows of the side it lies on). Its first
+// stretch is charged at `at`.
+inline uint16_t reject(const auto& R, Rec& r, const Window& w, uint16_t bits, Ip at) {
+    R.block(4, at);
     r.reject = uint8_t(bits);
     r.count = 0;
     if (bits & ABOVE) {
+        R.block(5);
         r.start_y = w.ymin, r.frac_y = 0, r.end_y = s16(w.ymin - 1);
     } else if (bits & BELOW) {
+        R.block(5);
         r.start_y = w.ymax, r.frac_y = 0;
     } else {
+        R.block(14);
         int16_t e = r.end_y >= w.ymax ? s16(w.ymax - 1) : r.end_y;
         int16_t s = round16(r.start_y, r.frac_y);
         if (s < w.ymin) s = w.ymin;
@@ -449,9 +455,9 @@ struct Clipper {
         finish(result, result == 0 ? place(Point::exit) : Ip{R.entry});
     }
 
-    // The exits: the accepted line's XOR AX,AX (its flags stay) and the
-    // rejected line's code in AX, then POP DI; POP SI; MOV SP,BP; POP BP;
-    // RETF.
+    // The exits: the accepted line's XOR AX,AX (its flags stay) or the
+    // rejected line's code loaded into AX, then POP DI; POP SI; MOV SP,BP;
+    // POP BP; RETF.
     void finish(uint16_t result, Ip at_exit) {
         store(R, at, r);
         if (result == 0) {
@@ -459,7 +465,7 @@ struct Clipper {
             R.zero_ax();
         } else {
             cpu_regs.AX = result;
-            R.block(5, at_exit);
+            R.block(6, at_exit);
         }
         cpu_regs.SP = uint16_t(cpu_regs.BP - 8);
         R.pop_regs(Reg::DI, Reg::SI);
@@ -469,7 +475,7 @@ struct Clipper {
     void rejected(uint16_t bits) {
         if constexpr (has_points<P>) cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00) | bits);
         pass(Point::reject);
-        finish(reject(r, w, bits), place(Point::reject));
+        finish(reject(R, r, w, bits, place(Point::reject)));
     }
 
     // A horizontal line or a point: held left to right, lo and hi its ends.
@@ -709,7 +715,9 @@ void geo_clip_line() {
     geo_clip_detail::clip_body(R, 0);
 }
 
-// Clips the line into a record of its own frame and draws what is left.
+// Clips the line into a record of its own frame and draws what is left. The
+// drawn line's way out removes the drawer's argument (ADD SP,2, whose flags
+// the return keeps) before MOV SP,BP; POP BP; RETF, where the skip joins it.
 template <class P>
 void poly_draw_line() {
     Here<P> R{P::Rid::poly_draw_line};
@@ -722,6 +730,9 @@ void poly_draw_line() {
     if (cpu_regs.AX == 0 && int16_t(R.word_at(cpu_regs.SS, uint16_t(rec + line_rec::count))) > 0) {
         R.block(3);
         R.call_far(P::Rid::gfx_draw_line, rec);
+        R.block(4);
+        kit_add16(uint16_t(cpu_regs.SP - 2), 2);
+        return R.leave_ret_far();
     }
     R.block(3);
     R.leave_ret_far();

@@ -11,6 +11,7 @@
 #include <set>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
@@ -190,22 +191,23 @@ TYPED_TEST(GeoClip, EachEntryChargesItsOwnInstructions) {
 
 // The accepted line leaves through XOR AX,AX and the epilogue (POP DI, POP
 // SI, MOV SP,BP, POP BP, RETF), a run of six that returns with the XOR's
-// flags; the rejected line through the epilogue's five.
+// flags; the rejected line through its code's load into AX and the same
+// five.
 TYPED_TEST(GeoClip, TheExitsChargeTheirInstructions) {
     using P = TypeParam;
     struct Case {
         typename P::Rid id;
         int16_t x1, y1, x2, y2;
-        uint64_t exit;
+        bool accepted;
         const char* why;
     };
     const Case cases[] = {
-        {P::Rid::geo_clip_line, 10, 20, 30, 60, 6, "inside"},
-        {P::Rid::geo_clip_line, -40, 20, 400, 60, 6, "cut at both sides"},
-        {P::Rid::geo_clip_line, 10, 30, 90, 30, 6, "horizontal"},
-        {P::Rid::geo_clip_edge, -40, 20, 400, 60, 6, "an edge"},
-        {P::Rid::geo_clip_line, -40, 20, -10, 60, 5, "left of the window"},
-        {P::Rid::geo_clip_line, 10, 250, 30, 260, 5, "below the window"},
+        {P::Rid::geo_clip_line, 10, 20, 30, 60, true, "inside"},
+        {P::Rid::geo_clip_line, -40, 20, 400, 60, true, "cut at both sides"},
+        {P::Rid::geo_clip_line, 10, 30, 90, 30, true, "horizontal"},
+        {P::Rid::geo_clip_edge, -40, 20, 400, 60, true, "an edge"},
+        {P::Rid::geo_clip_line, -40, 20, -10, 60, false, "left of the window"},
+        {P::Rid::geo_clip_line, 10, 250, 30, 260, false, "below the window"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -214,14 +216,79 @@ TYPED_TEST(GeoClip, TheExitsChargeTheirInstructions) {
         const CallResult r = m.call(c.id, {c.x1, c.y1, c.x2, c.y2, REC});
         ASSERT_TRUE(r.returned) << c.why;
         ASSERT_FALSE(charge.charges().empty()) << c.why;
-        EXPECT_EQ(charge.charges().back(), c.exit) << c.why;
-        if (c.exit == 6) {
+        EXPECT_EQ(charge.charges().back(), 6u) << c.why;
+        if (c.accepted) {
             EXPECT_EQ(r.regs.AX, 0) << c.why;
             EXPECT_TRUE(r.regs.ZF && r.regs.PF) << c.why;
             EXPECT_FALSE(r.regs.CF || r.regs.SF || r.regs.OF) << c.why;
         } else {
             EXPECT_NE(r.regs.AX, 0) << c.why;
         }
+    }
+}
+
+// The rejection's own steps before that exit: the code stored at +19 and
+// the count cleared (with the test of the above bit), then the rows' fix-up
+// of its side, each a stretch of its own, from every road into it.
+TYPED_TEST(GeoClip, TheRejectionChargesItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        int16_t x1, y1, x2, y2;
+        uint16_t ax;
+        uint64_t fix_up;
+        const char* why;
+    };
+    const Case cases[] = {
+        {10, -50, 30, -10, 4, 5, "above, by the region test"},
+        {10, 250, 30, 260, 8, 5, "below, by the region test"},
+        {-40, 20, -10, 60, 2, 14, "left, by the region test"},
+        {5, -30, -30, 20, 2, 14, "left, by the re-check after the top pass"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        EntryCharge charge;
+        const CallResult r = m.call(P::Rid::geo_clip_line, {c.x1, c.y1, c.x2, c.y2, REC});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        const std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), 3u) << c.why;
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - 3, all.end()), (std::vector<uint64_t>{4, c.fix_up, 6})) << c.why;
+    }
+}
+
+// The line routine's ways out: a drawn line removes the drawer's word (ADD
+// SP,2, whose flags it returns with) and leaves by MOV SP,BP, POP BP and
+// RETF, a run of four; a line it does not draw takes the last three.
+TYPED_TEST(GeoClip, TheLineRoutinesWaysOutChargeTheirInstructions) {
+    using P = TypeParam;
+    struct Case {
+        int16_t x1, y1, x2, y2;
+        bool drawn;
+        const char* why;
+    };
+    const Case cases[] = {
+        {10, 20, 30, 60, true, "inside"},
+        {-40, 20, 400, 60, true, "cut at both sides"},
+        {-40, 20, -10, 60, false, "left of the window"},
+        {10, 250, 30, 260, false, "below the window"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        window(m, {0, 320, 0, 200});
+        Fake& draw = m.fake(P::Rid::gfx_draw_line);
+        draw.action = [] { cpu_regs.CF = cpu_regs.ZF = cpu_regs.OF = cpu_regs.AF = 1, cpu_regs.SF = cpu_regs.PF = 0; };
+        EntryCharge charge;
+        const CallResult r = m.call(P::Rid::poly_draw_line, {c.x1, c.y1, c.x2, c.y2, uint16_t(7)});
+        ASSERT_TRUE(r.returned) << c.why;
+        ASSERT_EQ(draw.count(), c.drawn ? 1u : 0u) << c.why;
+        ASSERT_FALSE(charge.charges().empty()) << c.why;
+        EXPECT_EQ(charge.charges().back(), c.drawn ? 4u : 3u) << c.why;
+        if (!c.drawn) continue;
+        // The record lies at BP-28, FED4h: the ADD's result.
+        EXPECT_EQ(draw.arg(0, 0), 0xFED4) << c.why;
+        EXPECT_TRUE(r.regs.SF && r.regs.PF) << c.why;
+        EXPECT_FALSE(r.regs.CF || r.regs.ZF || r.regs.OF || r.regs.AF) << c.why;
     }
 }
 
