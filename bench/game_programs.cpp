@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602654u, 0xb3d6e3cc8fc62f64u);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602721u, 0x3d74bd6df986e41du);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319743u, 0x2021ef58844471ddu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319786u, 0xed066ea761d8f009u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332457u, 0xc33a2860d6d28b8fu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331085u, 0x5fccd096d1d03a71u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055377u, 0x0cd9801dc543fad2u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055383u, 0x9a810ffceda80fabu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600333u, 0xf9680490ee24f8f1u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600395u, 0xf9680490ee24f8f1u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317168u, 0xf094c3702c5cb66fu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317160u, 0xcc2fb92c7f768296u);
     return w;
 }
 
