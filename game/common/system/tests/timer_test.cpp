@@ -671,6 +671,27 @@ TYPED_TEST(Timer, GameTickWaitEndsAtAnyCountPastItsEnd) {
     EXPECT_EQ(read.count(), 3u) << "end 0001FFF0h: 0002_0005h has reached it";
 }
 
+// A wait of n ticks on a count (its reader faked to charge nothing): PUSH BP,
+// MOV BP,SP, SUB SP,4 and the reader's call, ADD, ADC and two MOVs into the
+// frame, 5 a pass, MOV SP,BP, POP BP, RETF.
+template <class P>
+void expect_wait_charges(typename P::Rid reader, typename P::Rid wait) {
+    struct Case {
+        uint16_t n;
+        std::vector<uint32_t> counts;  // the first gives the start
+        uint64_t cycles;
+    };
+    const Case cases[] = {{0, {0x100, 0x100}, 4 + 4 + 5 + 3}, {2, {0x100, 0x101, 0x102}, 4 + 4 + 2 * 5 + 3}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& read = m.fake(reader);
+        read.action = [&] { set_dx_ax(c.counts[std::min(read.count(), c.counts.size()) - 1]); };
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(wait, {c.n, 0}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << "the wait for " << c.n;
+    }
+}
+
 // The game tick count's reader is CLI, two MOVs, STI, RETF. The wait is
 // PUSH BP, MOV BP,SP, SUB SP,4 and its call, then ADD, ADC and two MOVs
 // into the frame; each pass of its loop charges 5; it leaves by MOV SP,BP,
@@ -684,20 +705,7 @@ TYPED_TEST(Timer, GameTickReadAndWaitChargeTheirInstructions) {
         ASSERT_TRUE(m.call(P::Rid::timer_read_isr_ticks).returned);
         EXPECT_EQ(cpu_cycles - before, 5u) << "the reader";
     }
-    struct Case {
-        uint16_t n;
-        std::vector<uint32_t> counts;  // the first gives the start
-        uint64_t cycles;
-    };
-    const Case cases[] = {{0, {0x100, 0x100}, 4 + 4 + 5 + 3}, {2, {0x100, 0x101, 0x102}, 4 + 4 + 2 * 5 + 3}};
-    for (const Case& c : cases) {
-        GameMachine<P> m;
-        Fake& read = m.fake(P::Rid::timer_read_isr_ticks);
-        read.action = [&] { set_dx_ax(c.counts[std::min(read.count(), c.counts.size()) - 1]); };
-        const uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.call(P::Rid::timer_wait_isr_ticks, {c.n, 0}).returned);
-        EXPECT_EQ(cpu_cycles - before, c.cycles) << "the wait for " << c.n;
-    }
+    expect_wait_charges<P>(P::Rid::timer_read_isr_ticks, P::Rid::timer_wait_isr_ticks);
 }
 
 // The interrupt count's reader is CLI, two MOVs, STI, RETF, and leaves
@@ -720,21 +728,7 @@ TYPED_TEST(Timer, InterruptCountReadChargesItsFiveInstructions) {
 // SUB SP,4 and its call, ADD, ADC and two MOVs into the frame, 5 a pass,
 // MOV SP,BP, POP BP, RETF; here with a reader that charges nothing.
 TYPED_TEST(Timer, TheCountsWaitChargesItsInstructions) {
-    using P = TypeParam;
-    struct Case {
-        uint16_t n;
-        std::vector<uint32_t> counts;  // the first gives the start
-        uint64_t cycles;
-    };
-    const Case cases[] = {{0, {0x100, 0x100}, 4 + 4 + 5 + 3}, {2, {0x100, 0x101, 0x102}, 4 + 4 + 2 * 5 + 3}};
-    for (const Case& c : cases) {
-        GameMachine<P> m;
-        Fake& read = m.fake(P::Rid::timer_read_ticks);
-        read.action = [&] { set_dx_ax(c.counts[std::min(read.count(), c.counts.size()) - 1]); };
-        const uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.call(P::Rid::timer_wait_ticks, {c.n, 0}).returned);
-        EXPECT_EQ(cpu_cycles - before, c.cycles) << "the wait for " << c.n;
-    }
+    expect_wait_charges<TypeParam>(TypeParam::Rid::timer_read_ticks, TypeParam::Rid::timer_wait_ticks);
 }
 
 // ------------------------------------- the deadline on the game tick count
