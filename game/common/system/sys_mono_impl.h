@@ -30,39 +30,41 @@ void output(Here<P>& R) {
         set_lo(cpu_regs.DX, c);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) break;
-        uint16_t cursor = R.ds_word(P::ds::mono_cursor);
+        // Each code works on the cursor word in memory as its own steps
+        // say: a skipped code, and a backspace at 0, leave it unwritten.
+        const auto cursor = [&R] { return R.ds_word(P::ds::mono_cursor); };
+        const auto set_cursor = [&R](uint16_t v) { R.set_ds_word(P::ds::mono_cursor, v); };
         if (c >= 0x20) {
             R.block(4);
-            if (int16_t(cursor) >= int16_t(SCREEN_END)) {
+            if (int16_t(cursor()) >= int16_t(SCREEN_END)) {
                 R.call_far(P::Rid::sys_mono_scroll);
-                cursor = LAST_ROW;
+                set_cursor(LAST_ROW);
             }
-            R.set_word_at(cpu_regs.ES, cursor, uint16_t(hi(cpu_regs.DX) << 8 | c));
-            cursor = uint16_t(cursor + 2);
+            R.set_word_at(cpu_regs.ES, cursor(), uint16_t(hi(cpu_regs.DX) << 8 | c));
+            set_cursor(uint16_t(cursor() + 2));
         } else if (c == 0x0A) {
             R.block(4);
-            if (int16_t(cursor) > int16_t(LAST_ROW)) {
+            if (int16_t(cursor()) > int16_t(LAST_ROW)) {
                 R.call_far(P::Rid::sys_mono_scroll);
-                cursor = LAST_ROW;
+                set_cursor(LAST_ROW);
             } else {
                 // The row by a DIV of a byte: the quotient must fit AL.
                 R.block(3);
-                cpu_regs.AX = cursor;
+                cpu_regs.AX = cursor();
                 R.div8(ROW_BYTES);
-                cursor = uint16_t(lo(cpu_regs.AX) * ROW_BYTES + ROW_BYTES);
+                set_cursor(uint16_t(lo(cpu_regs.AX) * ROW_BYTES + ROW_BYTES));
             }
         } else if (c == 0x08) {
             R.block(2);
-            if (cursor != 0) cursor = uint16_t(cursor - 2);
+            if (cursor() != 0) set_cursor(uint16_t(cursor() - 2));
         } else if (c == 0x0C) {
             R.block(2);
             R.call_far(P::Rid::sys_mono_clear);
-            cursor = 0;
+            set_cursor(0);
         } else if (c == 0x09) {
             R.block(2);
-            cursor = uint16_t((cursor + 16) & 0xFFF0);
+            set_cursor(uint16_t((cursor() + 16) & 0xFFF0));
         }
-        R.set_ds_word(P::ds::mono_cursor, cursor);
         R.poll();
     }
     // The follow flag's test and its jump; where it is set the mark's two

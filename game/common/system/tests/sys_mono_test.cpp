@@ -125,6 +125,49 @@ TYPED_TEST(Mono, OutputObeysControlCodesAndScrollsAtTheBottom) {
     }
 }
 
+namespace cursor_writes {
+inline std::vector<uint16_t> seen;
+}
+
+// The cursor word is written where a code's steps move it, and only there:
+// a character scrolled first is set to row 24 and then moved on; a skipped
+// code and a backspace at 0 leave the word unwritten.
+TYPED_TEST(Mono, EachCodeWritesTheCursorAsItsStepsMoveIt) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t cursor;
+        const char* text;
+        std::vector<uint16_t> writes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x0006, "\r\x01\x1F", {}, "skipped codes"},
+        {0x0000, "\b", {}, "backspace at 0"},
+        {0x0006, "\b", {0x0004}, "backspace"},
+        {0x0000, "Z", {0x0002}, "a character"},
+        {0x0FA0, "Z", {0x0F00, 0x0F02}, "a character at 4000: row 24, then past the character"},
+        {0x0F50, "\n", {0x0F00}, "line feed inside row 24"},
+        {0x00A2, "\n", {0x0140}, "line feed in row 1"},
+        {0x0012, "\t", {0x0020}, "tab"},
+        {0x0012, "\f", {0x0000}, "form feed"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        fill_rows(m);
+        m.poke(P::dgroup, P::ds::mono_scroll_top, {0});
+        m.poke(P::dgroup, P::ds::mono_follow, {0});
+        m.set_ds_word(P::ds::mono_cursor, c.cursor);
+        m.poke_text(P::dgroup, P::ds::mono_buffer, c.text);
+        cursor_writes::seen.clear();
+        {
+            WriteWatch w(RoutineMachine::lin(P::dgroup, P::ds::mono_cursor),
+                         [](uint32_t, uint16_t v) { cursor_writes::seen.push_back(v); });
+            ASSERT_TRUE(m.call(P::Rid::sys_mono_putc).returned) << c.why;
+        }
+        EXPECT_EQ(cursor_writes::seen, c.writes) << c.why;
+    }
+}
+
 // The output's end: the follow flag's test and jump (two), the mark's two
 // MOVs where it is set, then POP SI and RETF at the jump's target (two).
 TYPED_TEST(Mono, TheOutputsEndChargesItsRuns) {
