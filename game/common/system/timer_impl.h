@@ -253,6 +253,17 @@ void timer_remove_callback() {
     R.leave_ret_far();
 }
 
+// A count's step as the handler makes it: the low word goes up by one and
+// the high word is written only when the low word wraps to 0.
+namespace timer_detail {
+template <class P>
+void count_one(Here<P>& R, uint16_t at) {
+    const uint16_t low = uint16_t(R.ds_word(at) + 1);
+    R.set_ds_word(at, low);
+    if (low == 0) R.set_ds_word(uint16_t(at + 2), uint16_t(R.ds_word(uint16_t(at + 2)) + 1));
+}
+}  // namespace timer_detail
+
 template <class P>
 void timer_isr() {
     using namespace timer_detail;
@@ -270,7 +281,7 @@ void timer_isr() {
         R.out8(PIC_COMMAND, EOI);
     } else {
         R.block(6);
-        R.set_ds_dword(P::ds::timer_game_ticks, R.ds_dword(P::ds::timer_game_ticks) + 1);
+        count_one(R, P::ds::timer_game_ticks);
         R.set_ds_word(P::ds::timer_divider_left, R.ds_word(P::ds::timer_divider_reload));
         if (R.ds_byte(P::ds::timer_chain) != 0) R.call_near(P::Rid::timer_chain_bios);
         else R.out8(PIC_COMMAND, EOI);
@@ -283,7 +294,7 @@ void timer_isr() {
         R.set_ds_word(P::ds::timer_pending, 0);
     } else {
         R.block(3);
-        R.set_ds_dword(P::ds::timer_count, R.ds_dword(P::ds::timer_count) + 1);
+        count_one(R, P::ds::timer_count);
         R.cli();
         if (R.ds_byte(P::ds::timer_busy) != 0) {
             // An earlier interrupt's callbacks still run: only counted.

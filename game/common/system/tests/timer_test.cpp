@@ -16,6 +16,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/kit/testing/add_flags.h"
 #include "game/kit/testing/pit_model.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -824,6 +825,40 @@ TYPED_TEST(Timer, TheGameTickComesWhenTheDecrementedDividerIsNoLongerAboveZero) 
         EXPECT_EQ(m.ds_dword(P::ds::timer_game_ticks), c.tick ? 42u : 41u) << c.before;
         EXPECT_EQ(m.ds_word(P::ds::timer_divider_left), c.tick ? 7 : uint16_t(c.before - 1)) << c.before;
         EXPECT_EQ(m.outs, (std::vector<std::pair<uint16_t, uint8_t>>{{0x20, 0x20}})) << c.before;
+    }
+}
+
+namespace high_word_writes {
+inline int seen;
+}
+
+// Both counts step as INC of the low word and, only when it wraps to 0, INC
+// of the high word: a tick without the wrap leaves the high words unwritten.
+TYPED_TEST(Timer, TheCountsWriteTheirHighWordsOnlyWhenTheLowWordWraps) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t count, high_word;
+        uint32_t before;
+    };
+    const Case cases[] = {
+        {P::ds::timer_count, uint16_t(P::ds::timer_count + 2), 0x0001FFFEu},
+        {P::ds::timer_count, uint16_t(P::ds::timer_count + 2), 0x0001FFFFu},
+        {P::ds::timer_game_ticks, uint16_t(P::ds::timer_game_ticks + 2), 0x0001FFFEu},
+        {P::ds::timer_game_ticks, uint16_t(P::ds::timer_game_ticks + 2), 0x0001FFFFu},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::timer_divider_reload, 7);
+        m.set_ds_word(P::ds::timer_divider_left, 1);  // a game tick too
+        m.set_ds_dword(c.count, c.before);
+        high_word_writes::seen = 0;
+        {
+            WriteWatch w(RoutineMachine::lin(P::dgroup, c.high_word), [](uint32_t, uint16_t) { high_word_writes::seen++; });
+            ASSERT_TRUE(m.call(P::Rid::timer_isr).returned);
+        }
+        const bool wraps = uint16_t(c.before) == 0xFFFF;
+        EXPECT_EQ(m.ds_dword(c.count), c.before + 1) << std::hex << c.count << " " << c.before;
+        EXPECT_EQ(high_word_writes::seen, wraps ? 1 : 0) << std::hex << c.count << " " << c.before;
     }
 }
 
