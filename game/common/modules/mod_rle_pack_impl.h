@@ -24,8 +24,8 @@ using pack_room::linear;
 // never depends on what lies past its source block (the next block may be
 // the one it writes). The scan runs on to the first byte that differs, and
 // takes its time, as the DOS code's. The first byte is kept at [BP-4] and
-// the count at [BP-2]; the argument's offset word advances in place, past
-// the byte that differs.
+// the count at [BP-2] from 0 up; the argument's offset word advances in
+// place at each byte read, past the byte that differs.
 template <class P>
 void mod_run_length() {
     Here<P> R{P::Rid::mod_run_length};
@@ -35,20 +35,21 @@ void mod_run_length() {
     const uint32_t end = pack_room::block_holding<P>(cpu_linear(p.seg, p.off)).end;
     uint8_t c = R.byte_at(p.seg, p.off);
     R.set_local_byte(-4, c);
-    uint16_t count = 0;
+    R.set_local(-2, 0);
     bool inside = true;
+    // Each pass reads through the argument and steps its offset word in
+    // place before the test; an equal byte counts in the frame's word.
     for (;;) {
         R.block(5);
+        p = R.arg_far(0);
         uint8_t b = R.byte_at(p.seg, p.off);
         inside = inside && cpu_linear(p.seg, p.off) < end;
-        p.off = uint16_t(p.off + 1);
+        R.set_arg(0, uint16_t(p.off + 1));
         if (b != c) break;
-        if (inside) count = uint16_t(count + 1);
+        if (inside) R.set_local(-2, uint16_t(R.local(-2) + 1));
         R.poll();
     }
-    R.set_arg(0, p.off);
-    R.set_local(-2, count);
-    cpu_regs.AX = count;
+    cpu_regs.AX = R.local(-2);
     R.leave_ret_far();
 }
 

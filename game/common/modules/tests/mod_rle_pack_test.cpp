@@ -11,6 +11,7 @@
 #include "game/common/pack_room.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
 
@@ -305,6 +306,46 @@ TYPED_TEST(ModRunLength, KeepsItsByteAndCountAndAdvancesItsArgument) {
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2)), 0x6000) << "the segment word";
         EXPECT_EQ(m.byte(cpu_regs.SS, uint16_t(bp - 4)), c.bytes[0]) << "the first byte";
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), c.count) << "the count";
+    }
+}
+
+namespace run_writes {
+inline std::vector<uint16_t> offsets, counts;
+}
+
+// Each byte read steps the argument's offset word in place, the differing
+// one too; the count word starts at 0 and takes each equal byte.
+TYPED_TEST(ModRunLength, StepsItsArgumentAtEachByteAndCountsInItsFrame) {
+    using P = TypeParam;
+    struct Case {
+        Bytes bytes;
+        std::vector<uint16_t> offsets, counts;
+    };
+    const Case cases[] = {
+        // The first offset written is the call's own push of the argument.
+        {{7, 8}, {0x100, 0x101, 0x102}, {0, 1}},
+        {{9, 9, 9, 8}, {0x100, 0x101, 0x102, 0x103, 0x104}, {0, 1, 2, 3}},
+    };
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 2 - 6);
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (size_t i = 0; i < c.bytes.size(); i++) m.poke(0x6000, uint16_t(0x100 + i), {c.bytes[i]});
+        run_writes::offsets.clear();
+        run_writes::counts.clear();
+        {
+            WriteWatch w(RoutineMachine::lin(P::dgroup, uint16_t(RoutineMachine::STACK_TOP - 4)),
+                         [](uint32_t, uint16_t v) { run_writes::offsets.push_back(v); });
+            ASSERT_TRUE(m.call(P::Rid::mod_run_length, {Far{0x100, 0x6000}}).returned);
+        }
+        {
+            GameMachine<P> again;
+            for (size_t i = 0; i < c.bytes.size(); i++) again.poke(0x6000, uint16_t(0x100 + i), {c.bytes[i]});
+            WriteWatch w(RoutineMachine::lin(P::dgroup, uint16_t(bp - 2)),
+                         [](uint32_t, uint16_t v) { run_writes::counts.push_back(v); });
+            ASSERT_TRUE(again.call(P::Rid::mod_run_length, {Far{0x100, 0x6000}}).returned);
+        }
+        EXPECT_EQ(run_writes::offsets, c.offsets) << c.bytes.size();
+        EXPECT_EQ(run_writes::counts, c.counts) << c.bytes.size();
     }
 }
 
