@@ -162,6 +162,34 @@ TYPED_TEST(ShowText, ByCharactersEachStepShowsTwoMore) {
     }
 }
 
+// Whether the text goes on is read back from the text after the wait: a
+// frame of the wait that ends the text there ends the reveal, one that
+// fills the terminator makes it go on.
+TYPED_TEST(ShowText, TheEndIsReadBackFromTheTextAfterTheWait) {
+    using P = TypeParam;
+    struct Case {
+        const char* text;
+        uint16_t at;  // the byte the first wait's frame changes
+        uint8_t to;
+        std::vector<std::string> drawn;
+    };
+    for (const Case& c : {Case{"AB CD", 2, 0, {"AB"}}, Case{"AB", 2, ' ', {"AB", " "}}}) {
+        GameMachine<P> m;
+        Reveal<P> t(m);
+        m.set_ds_dword(TEXT, 0);
+        m.set_ds_dword(uint16_t(TEXT + 4), 0);
+        m.poke_text(P::dgroup, TEXT, c.text);
+        Fake& frame = m.fake(P::Rid::draw3d_screen_frame);
+        frame.action = [&frame, &m, &c] {
+            if (frame.calls.size() == 1) m.poke(P::dgroup, uint16_t(TEXT + c.at), {c.to});
+        };
+        CallResult r = m.call(P::Rid::show_text_over_frame,
+                              {TEXT, int16_t(0), int16_t(100), uint16_t(0), uint16_t(5), uint16_t(1)});
+        ASSERT_TRUE(r.returned) << c.text;
+        EXPECT_EQ(t.drawn, c.drawn) << c.text;
+    }
+}
+
 TYPED_TEST(ShowText, CentredTextsTruncateTowardZero) {
     using P = TypeParam;
     struct Case {
