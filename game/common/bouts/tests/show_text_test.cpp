@@ -3,6 +3,7 @@
 // message line's posting and expiry across the tick counter's wrap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -354,6 +356,27 @@ TYPED_TEST(ShowText, MessageExpiresAfterOneHundredTicksAcrossTheWrap) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(line.log.lines.size(), c.cleared ? 1u : 0u) << c.tick;
         EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), c.cleared ? 0xFFFF : 0) << c.tick;
+    }
+}
+
+// A forced expiry reads neither the stamp nor the tick; an unforced one
+// reads both. The test moves DS onto the planar window, whose reads it sees.
+TYPED_TEST(ShowText, ForcedExpiryReadsNeitherStampNorTick) {
+    using P = TypeParam;
+    constexpr uint16_t WINDOW = 0xA000;
+    for (uint16_t force : {1, 0}) {
+        GameMachine<P> m;
+        MessageLine<P> line(m);
+        m.set_ds_word(P::ds::bout_message_line_stamp, 10);
+        m.set_ds_word(P::ds::tick_stamp, 500);
+        std::copy_n(&cpu_memory[cpu_linear(P::dgroup, 0)], 0x10000, &cpu_memory[cpu_linear(WINDOW, 0)]);
+        PlanarReads reads;
+        cpu_regs.DS = WINDOW;
+        ASSERT_TRUE(m.call(P::Rid::show_expire_message_line, {force}).returned);
+        auto has = [&](uint16_t off) { return std::count(reads.offsets.begin(), reads.offsets.end(), off) != 0; };
+        EXPECT_EQ(has(P::ds::bout_message_line_stamp), force == 0) << force;
+        EXPECT_EQ(has(P::ds::tick_stamp), force == 0) << force;
+        EXPECT_EQ(line.log.lines.size(), 1u) << force;  // cleared either way
     }
 }
 
