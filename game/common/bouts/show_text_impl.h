@@ -132,7 +132,7 @@ void show_text_over_frame() {
             R.call_far(P::Rid::draw3d_screen_frame);
             R.poll();
         }
-        // The piece's end is read back from the text, where the wait's frames
+        // The cut's end is read back from the text, where the wait's frames
         // may have changed it.
         R.block(2);
         if (R.ds_byte(uint16_t(text + next - 1)) == 0) break;
