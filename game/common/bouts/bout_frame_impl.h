@@ -236,8 +236,7 @@ void bout_camera_keys() {
     Here<P> R{P::Rid::bout_camera_keys};
     R.enter(4);  // two local words: the key's answer and the new view
     R.block(2);
-    uint16_t selected = R.ds_word(P::ds::bout_selected_camera);
-    uint16_t candidate = selected;
+    uint16_t candidate = R.ds_word(P::ds::bout_selected_camera);
     for (const auto& k : bout_frame_detail::CAMERA_KEYS) {  // ten tests in a row, not a loop
         R.block(2);
         R.call_far(P::Rid::input_key_down, uint16_t(k[0]));
@@ -252,8 +251,9 @@ void bout_camera_keys() {
         R.block(1);
         R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
     }
+    // The selected camera is read again for the test.
     R.block(2);
-    if (candidate == selected) {
+    if (candidate == R.ds_word(P::ds::bout_selected_camera)) {
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }

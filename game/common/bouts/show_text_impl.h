@@ -132,8 +132,10 @@ void show_text_over_frame() {
             R.call_far(P::Rid::draw3d_screen_frame);
             R.poll();
         }
+        // The cut's end is read back from the text, where the wait's frames
+        // may have changed it.
         R.block(2);
-        if (cut == 0) break;
+        if (R.ds_byte(uint16_t(text + next - 1)) == 0) break;
         R.poll();
     }
     draw_text_frame(R, 1);
@@ -281,10 +283,14 @@ void show_expire_message_line() {
     using namespace show_text_detail;
     Here<P> R{P::Rid::show_expire_message_line};
     R.enter(0);
-    R.block(5);
-    uint16_t left = uint16_t(R.ds_word(P::ds::bout_message_line_stamp) + MESSAGE_LIFE -
-                             R.ds_word(P::ds::tick_stamp));
-    if (R.arg(0) == 0 && left <= 0x7FFF) return R.leave_ret_far();
+    // The stamp and the tick are read only when the call is not forced.
+    R.block(2);
+    if (R.arg(0) == 0) {
+        R.block(3);
+        uint16_t left = uint16_t(R.ds_word(P::ds::bout_message_line_stamp) + MESSAGE_LIFE -
+                                 R.ds_word(P::ds::tick_stamp));
+        if (left <= 0x7FFF) return R.leave_ret_far();
+    }
     R.block(2);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.block(6);

@@ -68,10 +68,15 @@ void front_load_picture() {
         R.call_far(slot.shape ? P::Rid::gfx_enter_shape_module : P::Rid::gfx_enter_picture_module,
                    R.ds_word(uint16_t(P::ds::picture_names + 2 * n)));
         R.block(3);
-        R.set_ds_far(at, dx_ax_far());
+        const Far loaded = dx_ax_far();
+        R.set_ds_far(at, loaded);
+        // The first list takes the pointer just stored, from the registers;
+        // a second one reads both words back from the slot.
+        bool first = true;
         for (const auto& list : slot.lists) {
             if (list.names == 0) break;
-            fill_table(R, R.ds_far(at), list);
+            fill_table(R, first ? loaded : R.ds_far(at), list);
+            first = false;
         }
     } else {
         R.block(2);

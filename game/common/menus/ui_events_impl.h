@@ -213,13 +213,15 @@ void ui_event_loop() {
                 R.set_ds_word(P::ds::mouse_mode, 1);
                 R.call_far(P::Rid::ui_mouse_show);
             }
-            // Pacing and the focus frame's blink, on idle passes.
-            uint16_t now = R.ds_word(P::ds::tick_stamp);
+            // Pacing and the focus frame's blink, on idle passes: the period,
+            // the last acting pass's stamp and then the tick are read only
+            // there.
             R.block(4);
             if (R.ds_word(P::ds::ui_choice) == 0 && R.ds_word(P::ds::ui_key) == 0) {
                 R.block(5);
                 uint16_t due = uint16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_POLL_PERIOD)) +
-                                        R.ds_word(P::ds::ui_pass_stamp) - now);
+                                        R.ds_word(P::ds::ui_pass_stamp));
+                due = uint16_t(due - R.ds_word(P::ds::tick_stamp));
                 if (due <= 0x7FFF) return;
                 R.block(5);
                 auto old = int16_t(R.ds_word(P::ds::ui_blink));

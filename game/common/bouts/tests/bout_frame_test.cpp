@@ -248,6 +248,24 @@ TYPED_TEST(BoutFrame, CameraKeysLaterKeyWinsAndTheSameCameraChangesNothing) {
     }
 }
 
+// The candidate is tested against the selected camera as it stands after
+// the key calls, not as it stood at the entry.
+TYPED_TEST(BoutFrame, CameraKeysTestTheSelectedCameraAfterTheKeyCalls) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Keys<P> k(m);
+    m.set_ds_word(P::ds::bout_selected_camera, 5);
+    m.fake(P::Rid::input_bios_key_waiting).action = [&m] {
+        m.set_ds_word(P::ds::bout_selected_camera, 6);
+        cpu_regs.AX = 0;
+    };
+    ASSERT_TRUE(m.call(P::Rid::bout_camera_keys).returned);
+    EXPECT_EQ(cpu_regs.AX, 1);
+    EXPECT_EQ(m.ds_word(P::ds::bout_selected_camera), 5);
+    EXPECT_EQ(k.log.lines, (std::vector<std::string>{"scene_prerender_background(0)", "bout_toggle_cell_highlight()",
+                                                     "cam_render_view(5)", "bout_toggle_cell_highlight()"}));
+}
+
 TYPED_TEST(BoutFrame, ViewDistanceKeysStepWhetherOrNotACameraChanges) {
     using P = TypeParam;
     struct Case {

@@ -3,6 +3,7 @@
 // message line's posting and expiry across the tick counter's wrap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -159,6 +161,34 @@ TYPED_TEST(ShowText, ByCharactersEachStepShowsTwoMore) {
         ASSERT_TRUE(r.returned) << c.text;
         EXPECT_EQ(t.drawn, c.drawn) << c.text;
         EXPECT_EQ(m.ds_text(TEXT), c.text);
+    }
+}
+
+// Whether the text goes on is read back from the text after the wait: a
+// frame of the wait that ends the text there ends the reveal, one that
+// fills the terminator makes it go on.
+TYPED_TEST(ShowText, TheEndIsReadBackFromTheTextAfterTheWait) {
+    using P = TypeParam;
+    struct Case {
+        const char* text;
+        uint16_t at;  // the byte the first wait's frame changes
+        uint8_t to;
+        std::vector<std::string> drawn;
+    };
+    for (const Case& c : {Case{"AB CD", 2, 0, {"AB"}}, Case{"AB", 2, ' ', {"AB", " "}}}) {
+        GameMachine<P> m;
+        Reveal<P> t(m);
+        m.set_ds_dword(TEXT, 0);
+        m.set_ds_dword(uint16_t(TEXT + 4), 0);
+        m.poke_text(P::dgroup, TEXT, c.text);
+        Fake& frame = m.fake(P::Rid::draw3d_screen_frame);
+        frame.action = [&frame, &m, &c] {
+            if (frame.calls.size() == 1) m.poke(P::dgroup, uint16_t(TEXT + c.at), {c.to});
+        };
+        CallResult r = m.call(P::Rid::show_text_over_frame,
+                              {TEXT, int16_t(0), int16_t(100), uint16_t(0), uint16_t(5), uint16_t(1)});
+        ASSERT_TRUE(r.returned) << c.text;
+        EXPECT_EQ(t.drawn, c.drawn) << c.text;
     }
 }
 
@@ -326,6 +356,27 @@ TYPED_TEST(ShowText, MessageExpiresAfterOneHundredTicksAcrossTheWrap) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(line.log.lines.size(), c.cleared ? 1u : 0u) << c.tick;
         EXPECT_EQ(m.ds_word(P::ds::bout_message_line_side), c.cleared ? 0xFFFF : 0) << c.tick;
+    }
+}
+
+// A forced expiry reads neither the stamp nor the tick; an unforced one
+// reads both. The test moves DS onto the planar window, whose reads it sees.
+TYPED_TEST(ShowText, ForcedExpiryReadsNeitherStampNorTick) {
+    using P = TypeParam;
+    constexpr uint16_t WINDOW = 0xA000;
+    for (uint16_t force : {1, 0}) {
+        GameMachine<P> m;
+        MessageLine<P> line(m);
+        m.set_ds_word(P::ds::bout_message_line_stamp, 10);
+        m.set_ds_word(P::ds::tick_stamp, 500);
+        std::copy_n(&cpu_memory[cpu_linear(P::dgroup, 0)], 0x10000, &cpu_memory[cpu_linear(WINDOW, 0)]);
+        PlanarReads reads;
+        cpu_regs.DS = WINDOW;
+        ASSERT_TRUE(m.call(P::Rid::show_expire_message_line, {force}).returned);
+        auto has = [&](uint16_t off) { return std::count(reads.offsets.begin(), reads.offsets.end(), off) != 0; };
+        EXPECT_EQ(has(P::ds::bout_message_line_stamp), force == 0) << force;
+        EXPECT_EQ(has(P::ds::tick_stamp), force == 0) << force;
+        EXPECT_EQ(line.log.lines.size(), 1u) << force;  // cleared either way
     }
 }
 

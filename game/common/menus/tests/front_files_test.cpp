@@ -3,6 +3,7 @@
 // releasing and freeing a slot, and the fight data files by kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -188,6 +190,25 @@ TYPED_TEST(FrontFiles, LoadPictureFillsTheSlotAndItsTables) {
         ASSERT_TRUE(s.m.call(P::Rid::front_load_picture, {c.n}).returned);
         EXPECT_EQ(s.log.lines, c.lines) << c.n;
         EXPECT_EQ(s.slot(c.n).seg, c.lines[1].find("shape") != std::string::npos ? 0x7000 : 0x6000);
+    }
+}
+
+// The first list is filled with the pointer the module returned; only a
+// second list reads the slot back. The test moves DS onto the planar
+// window, whose reads it sees.
+TYPED_TEST(FrontFiles, LoadPictureReadsTheSlotBackOnlyForASecondList) {
+    using P = TypeParam;
+    constexpr uint16_t WINDOW = 0xA000;
+    for (uint16_t n : {4, 23}) {
+        Slots<P> s;
+        std::copy_n(&cpu_memory[cpu_linear(P::dgroup, 0)], 0x10000, &cpu_memory[cpu_linear(WINDOW, 0)]);
+        PlanarReads reads;
+        cpu_regs.DS = WINDOW;
+        ASSERT_TRUE(s.m.call(P::Rid::front_load_picture, {n}).returned);
+        const auto at = uint16_t(P::ds::picture_slots + 4 * n);
+        size_t slot_reads = 0;
+        for (uint16_t off : reads.offsets) slot_reads += off >= at && off < at + 4;
+        EXPECT_EQ(slot_reads, n == 4 ? 4u : 0u) << n;
     }
 }
 

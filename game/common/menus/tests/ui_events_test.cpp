@@ -400,6 +400,36 @@ TYPED_TEST(UiEvents, TheClassByteIsReadForEveryKey) {
     }
 }
 
+// The tick is read for the pacing only on an idle pass, after the period
+// and the last acting pass's stamp; a pass with a key reads it once, for
+// its own stamp at the end.
+TYPED_TEST(UiEvents, ThePacingReadsTheTickLastAndOnlyWhenIdle) {
+    using P = TypeParam;
+    constexpr uint16_t COPY = 0xA000;
+    for (uint16_t key : {uint16_t(0), uint16_t(0x1C0D)}) {
+        SCOPED_TRACE(testing::Message() << "key " << key);
+        Ui<P> ui;
+        ui.m.set_ds_word(uint16_t(SCREEN + 10), 5);  // five ticks a pass: the idle pass waits
+        ui.key = key;
+        std::memcpy(cpu_memory + cpu_linear(COPY, 0), cpu_memory + cpu_linear(P::dgroup, 0), 0x10000);
+        std::vector<uint16_t> reads;
+        {
+            PlanarReads watch;
+            cpu_regs.DS = COPY;
+            ASSERT_TRUE(ui.m.call(P::Rid::ui_event_loop).returned);
+            reads = watch.offsets;
+        }
+        const auto tick = std::find(reads.begin(), reads.end(), uint16_t(P::ds::tick_stamp));
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), uint16_t(P::ds::tick_stamp)), 1);
+        if (key == 0) {
+            const auto stamp = std::find(reads.begin(), reads.end(), uint16_t(P::ds::ui_pass_stamp));
+            ASSERT_NE(stamp, reads.end());
+            EXPECT_LT(stamp - reads.begin(), tick - reads.begin());
+            EXPECT_EQ(cpu_read_word(COPY, P::ds::ui_pass_stamp), 999);  // the pass waited
+        }
+    }
+}
+
 // A pass's frame is 72 bytes: the save area of 64 from BP down, the four
 // words of the pass below it.
 TYPED_TEST(UiEvents, APassBuildsItsFrameOf72Bytes) {
