@@ -91,13 +91,16 @@ void upload_from(const DrvHere<D>& R, From from) {
             }
             if (stage <= 1) pause(R, 0x0380, 0x0386);
             if (stage <= 2) {
+                // The low byte takes its sum of 8 first; one that reaches
+                // bit 7 is then set to 0, and only after that the middle
+                // byte counts up.
                 R.block(8, Ip{0x0386});
                 uint8_t low = uint8_t(R.cs_byte(cs::upload_patch_low) + 8);
+                R.set_cs_byte(cs::upload_patch_low, low);
                 if (low & 0x80) {
-                    low = 0;
+                    R.set_cs_byte(cs::upload_patch_low, 0);
                     R.set_cs_byte(cs::upload_patch_middle, uint8_t(R.cs_byte(cs::upload_patch_middle) + 1));
                 }
-                R.set_cs_byte(cs::upload_patch_low, low);
                 cpu_regs.AX = R.pop();
             }
             bool timbre = stage >= 3 || uint8_t(cpu_regs.AX) == MEMORY_GROUP;

@@ -869,6 +869,32 @@ TEST(Las7Upload, ThePatchAddressIsWrittenBeforeTheGroupIsKept) {
     EXPECT_EQ(m.take().size(), 2u * 10 + 8 + 246);
 }
 
+// The patch address's advance adds 8 to its low byte in place; a sum that
+// reaches bit 7 is then set to 0, and the middle byte counts up after that.
+// Seen at each write of the low byte: the word of the middle and low bytes
+// as it stands just before the write.
+TEST(Las7Upload, ThePatchAddressLowByteTakesItsSumBeforeItWraps) {
+    Las7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    m.take();
+    std::vector<uint8_t> file = {16};  // sixteen patches, no timbre: the last advance wraps
+    for (int r = 0; r < 16; r++)
+        for (int i = 0; i < 8; i++) file.push_back(i == 0 ? 1 : uint8_t(r + i));
+    for (size_t i = 0; i < file.size(); i++) m.poke(FILE_SEG, uint16_t(i), {file[i]});
+    static_assert(Las7::cs::upload_patch_low == Las7::cs::upload_patch_middle + 1);
+    std::vector<uint16_t> seen = words_seen_at_writes(RoutineMachine::lin(DRV_SEG, Las7::cs::upload_patch_low),
+                                                      RoutineMachine::lin(DRV_SEG, Las7::cs::upload_patch_middle),
+                                                      [&] { ASSERT_TRUE(m.slot(22, {Far{0, FILE_SEG}}).returned); });
+    // The start's clearing, the fifteen sums 08h to 78h, then the sixteenth
+    // sum 80h and its 0, both with the middle byte still 0.
+    ASSERT_EQ(seen.size(), 1u + 16 + 1);
+    for (int k = 1; k <= 15; k++) EXPECT_EQ(seen[size_t(k)], uint16_t((8 * (k - 1)) << 8)) << k;
+    EXPECT_EQ(seen[16], 0x7800);
+    EXPECT_EQ(seen[17], 0x8000) << "the wrap's 0 comes after the sum 80h, before the middle byte's step";
+    EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_middle), 1);
+    EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_low), 0);
+}
+
 TEST(Las7Midi, TheInputRing) {
     Las7Machine m;
     EXPECT_EQ(m.slot(20).regs.AX, 0xFFFF);

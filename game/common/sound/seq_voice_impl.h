@@ -290,7 +290,7 @@ void seq_update_music_voices() {
         R.block(8);
         if (R.ds_byte(uint16_t(V + V_STATE)) != 0 && R.ds_byte(uint16_t(V + V_OWNER)) < FIRST_EFFECT)
             R.call_far(ret, P::Rid::seq_voice_note_off, V);
-        R.poll();
+        if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice: back only while one follows
     }
     R.block(2);
     snd::seq_leave(R, Reg::DI, Reg::SI);
@@ -501,14 +501,14 @@ void seq_channel_notes_off() {
                 call_slot<P>(R, voice_ret, SLOT_CHANNEL_NOTES_OFF, i);
                 clear(V);
             }
-            R.poll();
+            if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
         }
     }
     R.block(3);
     for (int16_t c = int16_t(f); c <= int16_t(l); c = int16_t(c + 1)) {
         R.block(3);
         R.set_ds_byte(uint16_t(channel<P>(uint16_t(c)) + CH_HELD), 0);
-        R.poll();
+        if (c < int16_t(l)) R.poll();  // tested after the channel
     }
     snd::seq_leave(R, Reg::DI, Reg::SI);
 }
@@ -531,7 +531,7 @@ void seq_set_channel_volume() {
             uint16_t V = voice<P>(i);
             R.block(5);
             if (R.ds_byte(uint16_t(V + V_OWNER)) == c) call_slot<P>(R, SLOT_CHANNEL_VOLUME, i, V, vol);
-            R.poll();
+            if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
         }
     }
     R.block(2);
@@ -560,7 +560,7 @@ void seq_control_change() {
         if (mine && !midi) call_slot<P>(R, SLOT_CONTROL_CHANGE, i, V, ctl, value);
         if (ctl == SUSTAIN_PEDAL && value == 0 && R.ds_byte(uint16_t(V + V_STATE)) == RELEASED && mine)
             R.set_ds_byte(uint16_t(V + V_PHASE), RELEASE);
-        R.poll();
+        if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
     }
     R.block(2);
     snd::seq_leave(R);

@@ -153,7 +153,7 @@ void snd_music_finished() {
                 result = 0;
                 break;
             }
-            R.poll();
+            if (c + 1 < count) R.poll();  // tested after the channel: back only while one follows
         }
     }
     R.block(3);

@@ -381,7 +381,7 @@ void snd_reset_voices() {
         R.set_ds_word(uint16_t(V + V_INSTR + 2), 0);
         R.set_ds_word(uint16_t(V + V_INSTR), 0);
         R.set_ds_byte(uint16_t(V + V_DRIVER_VOICE), 0xFF);
-        R.poll();
+        if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the record: back only while one follows
     }
     call_slot<P>(R, SLOT_RESET_CONTROLLERS);
     call_slot<P>(R, SLOT_SILENCE);

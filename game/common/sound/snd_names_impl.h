@@ -390,7 +390,7 @@ void snd_link_instruments() {
                 R.set_local_byte(-6 + b, R.byte_at(slot.seg, uint16_t(slot.off + b)));
             R.call_far(P::Rid::snd_find_named_entry, bank, R.local_addr(-6));
             store_far(R, slot, dx_ax_far(), -10);
-            R.poll();
+            if (k + 1 < c1) R.poll();  // tested after the name: back only while one follows
         }
         const uint16_t drums[DRUM_COUNT] = {P::ds::snd_drum_instr_1, P::ds::snd_drum_instr_2, P::ds::snd_drum_instr_3,
                                             P::ds::snd_drum_instr_4, P::ds::snd_drum_instr_5, P::ds::snd_drum_instr_6,
@@ -505,7 +505,8 @@ void snd_link_samples() {
                     R.set_byte_at(r.seg, uint16_t(r.off + I_LINKED), LINKED);
                 }
             }
-            R.poll();
+            // The count, read again, is tested after the entry: back only while one follows.
+            if (i + 1 < R.byte_at(bank.seg, uint16_t(bank.off + 4))) R.poll();
         }
     }
     R.block(2);

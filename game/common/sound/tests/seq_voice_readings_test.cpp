@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "game/common/sound/snd_core.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/snd_driver_log.h"
@@ -232,6 +234,46 @@ TYPED_TEST(SeqVoiceReadings, TheInstrumentIsTakenAfterTheDurationStep) {
     EXPECT_EQ(m.ds_word(uint16_t(V + snd::V_LEVEL)), 9);
     const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 6);
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 10)), OTHER) << "the instrument's offset in the frame";
+}
+
+// The loops that test their count before the first pass and again after
+// each one jump back, and poll, only while another pass follows: count - 1
+// polls for count passes, none for one or none. So the music voices'
+// duration pass, the notes-off's voice pass and its held counts, the voice
+// passes of the channel volume and the controller, the voices' reset, and
+// the music's finished test over channels without a stream.
+TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        std::function<CallResult(GameMachine<P>&)> run;
+        size_t more;  // polls of a second loop, whatever the count
+    };
+    const Case cases[] = {
+        {"music voices", [](GameMachine<P>& m) { return m.call(P::Rid::seq_update_music_voices); }, 0},
+        {"notes off", [](GameMachine<P>& m) { return m.call(P::Rid::seq_channel_notes_off, {0, 2}); }, 2},
+        {"channel volume", [](GameMachine<P>& m) { return m.call(P::Rid::seq_set_channel_volume, {5, 100}); }, 0},
+        {"controller", [](GameMachine<P>& m) { return m.call(P::Rid::seq_control_change, {5, 7, 100}); }, 0},
+        {"reset voices", [](GameMachine<P>& m) { return m.call(P::Rid::snd_reset_voices); }, 0},
+        {"music finished", [](GameMachine<P>& m) { return m.call(P::Rid::snd_music_finished); }, 0},
+    };
+    for (const Case& c : cases)
+        for (uint8_t count : {uint8_t(0), uint8_t(1), uint8_t(3)}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", count " << int(count));
+            GameMachine<P> m;
+            DriverLog drv;
+            drv.install_for<P>(m);
+            m.fake(P::Rid::seq_voice_note_off);
+            m.fake(P::Rid::snd_set_channel_stream);
+            m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
+            m.poke(P::dgroup, P::ds::snd_voice_count, {count});
+            m.poke(P::dgroup, P::ds::snd_music_channel_count, {count});
+            m.poke(P::dgroup, P::ds::snd_paused, {0});
+            m.poke(P::dgroup, P::ds::snd_music_on, {1});
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(c.run(m).returned);
+            EXPECT_EQ(trail.polls.size(), (count > 1 ? count - 1u : 0u) + c.more);
+        }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -15,6 +15,7 @@
 #include "game/kit/testing/sound_archive.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/write_watch.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -239,6 +240,39 @@ TYPED_TEST(SampleLinking, TheSampleNameIsCopiedAsTwoWords) {
     ASSERT_EQ(seen.size(), 2u) << "the entry's name, then the sample's";
     EXPECT_EQ(seen[1], 'A' | 'A' << 8);
     EXPECT_EQ(m.byte(DATA, uint16_t(6 + 4 + 4 + 10)), 0xFF) << "linked";
+}
+
+// The instrument linking's and the sample linking's loops test their count
+// before the first name and again after each: they jump back, and poll,
+// only while another name follows, count - 1 times.
+TYPED_TEST(SampleLinking, TheLinkingLoopsPollOnlyWhenTheyJumpBack) {
+    using P = TypeParam;
+    constexpr uint16_t TABLE = 0x0200, RECORD = 0x0300;
+    for (uint8_t n : {uint8_t(0), uint8_t(1), uint8_t(3)}) {
+        SCOPED_TRACE(testing::Message() << n << " names");
+        {
+            GameMachine<P> m;
+            m.poke(DATA, uint16_t(TABLE + 6), {n});  // the instrument table's count
+            int calls = 0;
+            m.fake(P::Rid::snd_find_named_entry).action = [&] {
+                cpu_regs.AX = calls++ == 0 ? TABLE : 0;  // the table, then no instrument
+                cpu_regs.DX = calls == 1 ? DATA : 0;
+            };
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(P::Rid::snd_link_instruments, {Far{0, DATA}, Far{0x800, DATA}}).returned);
+            EXPECT_EQ(calls, 1 + n + 7);
+            EXPECT_EQ(trail.polls.size(), n > 1 ? n - 1u : 0u) << "instruments";
+        }
+        {
+            GameMachine<P> m;
+            m.poke(DATA, 4, {n});  // the bank's count
+            m.poke(DATA, uint16_t(RECORD + 5), {0});  // no sampled instrument
+            m.fake(P::Rid::snd_find_named_entry).action = [] { cpu_regs.AX = RECORD, cpu_regs.DX = DATA; };
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(P::Rid::snd_link_samples, {Far{0, DATA}, Far{0, 0x6000}}).returned);
+            EXPECT_EQ(trail.polls.size(), n > 1 ? n - 1u : 0u) << "samples";
+        }
+    }
 }
 
 }  // namespace
