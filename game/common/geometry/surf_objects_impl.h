@@ -191,7 +191,9 @@ void surf_dirty_add_rect() {
 }
 
 // Grows object n's Rect by the bounding box of count points at p. The
-// first point is read whatever the count; a count of 0 or less reads no other.
+// first point is read whatever the count; the count is taken down before
+// its test, so a word of 8000h or more reads that many points, unsigned.
+// A count of 0 (no caller passes one) reads the first point alone.
 template <class P>
 void surf_dirty_add_points() {
     using namespace surf_objects_detail;
@@ -204,7 +206,7 @@ void surf_dirty_add_points() {
     R.block(8);
     int16_t min_x = int16_t(R.ds_word(p)), max_x = min_x;
     int16_t min_y = int16_t(R.ds_word(uint16_t(p + 2))), max_y = min_y;
-    for (int16_t i = 1; i < int16_t(count); i++) {
+    for (uint16_t left = count; left > 1; left--) {
         p = uint16_t(p + 4);
         R.block(10);
         const int16_t x = int16_t(R.ds_word(p)), y = int16_t(R.ds_word(uint16_t(p + 2)));

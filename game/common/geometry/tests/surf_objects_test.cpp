@@ -111,6 +111,19 @@ TYPED_TEST(SurfObjects, BoxesPointListsAndBitmaps) {
         grow(m, P::Rid::surf_dirty_add_points, {1, 1, POINTS + 4});
         EXPECT_EQ(cur(m, 1), (Rect{5, 25, 5, 25})) << "one point is the rect (x, y, x, y)";
     }
+    {
+        // The count is an unsigned word taken down before its test: 8002h
+        // reads 32770 points, round the whole segment, and so meets the
+        // point 4000h bytes on.
+        GameMachine<P> m;
+        track(m, 1);
+        m.set_ds_word(POINTS, 10), m.set_ds_word(POINTS + 2, 20);
+        m.set_ds_word(POINTS + 0x4000, uint16_t(-300)), m.set_ds_word(POINTS + 0x4002, 400);
+        grow(m, P::Rid::surf_dirty_add_points, {0, 0x8002, POINTS});
+        const Rect r = cur(m, 0);
+        EXPECT_LE(r[0], -300);
+        EXPECT_GE(r[3], 400);
+    }
 
     // A bitmap header at 5000:0010 placed at (x, y): the shift applies to
     // x + width, where two pixels a byte make the header's width bytes.
