@@ -64,10 +64,12 @@ void surf_swap_object_rects() {
     R.set_ds_word(P::ds::cur_object_flags, fa);
     R.set_ds_word(P::ds::old_object_rects, rb);
     R.set_ds_word(P::ds::old_object_flags, fb);
-    const bool full = R.ds_word(per_buffer(R, P::ds::full_redraw)) != 0;
+    // Each pass reads the object's static mark, and the buffer's full_redraw
+    // only behind a mark that is set.
     for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
         R.block(6);
-        if (full || R.ds_word(uint16_t(P::ds::object_static + 2 * i)) == 0)
+        if (R.ds_word(uint16_t(P::ds::object_static + 2 * i)) == 0 ||
+            R.ds_word(per_buffer(R, P::ds::full_redraw)) != 0)
             R.set_ds_word(uint16_t(fa + 2 * i), 0);
         R.poll();
     }

@@ -178,6 +178,30 @@ TYPED_TEST(SurfObjects, SwapPicksTheSetsByParityAndToggleAndKeepsStaticFlags) {
     }
 }
 
+// The swap reads the buffer's full_redraw in the pass of each static
+// object: a full redraw asked for while the flags are cleared reaches the
+// static objects after that point.
+uint16_t full_redraw_at = 0;
+
+TYPED_TEST(SurfObjects, SwapReadsTheFullRedrawWordInEachStaticPass) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::object_count, 2);
+    m.set_ds_word(P::ds::buffer_parity, 0), m.set_ds_word(P::ds::rect_set_toggle, 0);
+    m.set_ds_word(P::ds::full_redraw, 0);
+    m.set_ds_word(P::ds::object_flags_0a, 1), m.set_ds_word(P::ds::object_flags_0a + 2, 1);
+    m.set_ds_word(P::ds::object_static, 0), m.set_ds_word(P::ds::object_static + 2, 1);
+    full_redraw_at = P::ds::full_redraw;
+    cpu_write_watch_hook = [](uint32_t, uint16_t) { cpu_write_word(P::dgroup, full_redraw_at, 1); };
+    cpu_set_write_watch(uint32_t(P::dgroup) * 16 + P::ds::object_flags_0a);  // object 0's flag cleared
+    const CallResult r = m.call(P::Rid::surf_swap_object_rects);
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_word(P::ds::object_flags_0a), 0);
+    EXPECT_EQ(m.ds_word(P::ds::object_flags_0a + 2), 0) << "the static object's pass saw the full redraw";
+}
+
 TYPED_TEST(SurfObjects, InitClearsFlagsAndMarksAndStartsOnSetA) {
     using P = TypeParam;
     GameMachine<P> m;
