@@ -80,8 +80,7 @@ void save_entry(typename P::Rid id, At at) {
         cpu_regs.SI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + x);
         copy_row(R, w);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) break;
+        if (!another_row()) break;
         R.poll(Ip{0x5035});
     }
     R.block(6);

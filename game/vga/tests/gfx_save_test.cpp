@@ -75,6 +75,21 @@ TEST(VgaSave, EntriesReadTheRectangleTheyName) {
     }
 }
 
+// The save closes its rows with DEC DX and JG as well: a height of 0 or
+// less saves one row, 8000h (whose decrement overflows) among them.
+TEST(VgaSave, SaveOfHeightZeroOrLessSavesOneRow) {
+    for (const int16_t h : {int16_t(0), int16_t(-1), int16_t(INT16_MIN)}) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        put_bitmap(m, 3, uint16_t(h), 0, 0, 0, 0, std::vector<uint8_t>(8, 0xEE));
+        Area a = grab(m);
+        ASSERT_TRUE(m.call(Rid::gfx_save_bitmap_at, {bitmap(), 4, 2}).returned) << h;
+        for (int i = 0; i < 3; i++) EXPECT_EQ(m.byte(BMP_SEG, uint16_t(BMP_OFF + 16 + i)), a.at(4 + i, 2)) << h;
+        for (int i = 3; i < 8; i++) EXPECT_EQ(m.byte(BMP_SEG, uint16_t(BMP_OFF + 16 + i)), 0xEE) << h << " " << i;
+    }
+}
+
 TEST(VgaSave, SaveChargesAndPolls) {
     M m;
     select(m, BUF);
