@@ -244,4 +244,24 @@ TEST(VgaReveal, HeightZeroDrawsNothingAndStillMovesThePhase) {
     EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), inner), 1);
 }
 
+// The lead gap's test is signed on the true difference: a width with the top
+// bit set leaves no pixel, also where taking a gap of 1 to 3 from 8000h
+// would wrap to a positive count.
+TEST(VgaReveal, AWidthWithTheTopBitSetDrawsNothing) {
+    for (const uint16_t w : {uint16_t(0x8000), uint16_t(0x8001), uint16_t(0x8002), uint16_t(0xFFFF)})
+        for (uint16_t phase = 0; phase < 8; phase++) {
+            M m;
+            paint(m);
+            select(m, BUF);
+            write_pattern(m);
+            put_bitmap(m, w, 1, 0, 0, 2, 2, pixels(16, 3));
+            Area before = grab(m);
+            uint64_t start = cpu_cycles;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c, {bitmap(), phase}).returned);
+            EXPECT_EQ(differs(grab(m), before), -1) << w << " phase " << phase;
+            // One row, its first lead gap ending it: 3 + 6 + 4 + 5.
+            EXPECT_EQ(cpu_cycles - start, 26 + 12 * 19 + 18 + 6) << w << " phase " << phase;
+        }
+}
+
 }  // namespace
