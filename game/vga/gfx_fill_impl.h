@@ -29,6 +29,14 @@ void put_pixel_body(Here<P>& R) {
     R.leave_ret_far();
 }
 
+// DEC DX and JG closing the window clear's row loops: another row while DX
+// was above 1, so a count of 8000h, whose decrement overflows, ends there.
+inline bool another_row() {
+    const uint16_t rows = cpu_regs.DX;
+    cpu_regs.DX = uint16_t(rows - 1);
+    return int16_t(rows) > 1;
+}
+
 // The exit of the window clear and the fills: DI, SI and BP back, RETF.
 inline void fill_exit(const Routine& R, Ip at) {
     R.block(4, at);
@@ -45,8 +53,7 @@ void clear_odd_rows_from_last_byte(Here<P>& R) {
         R.block(4, Ip{0x4208});
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, lo(cpu_regs.AX));
         cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.SI);
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) break;
+        if (!another_row()) break;
         R.poll(Ip{0x4204});
         R.block(2, Ip{0x4204});
         cpu_regs.CX = cpu_regs.BX;
@@ -202,8 +209,7 @@ void gfx_clear_clip_window() {  // 2AFC:41AE
             cpu_regs.CX = cpu_regs.BX;
             R.rep_stosw();
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.SI);
-            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-            if (int16_t(cpu_regs.DX) <= 0) break;
+            if (!another_row()) break;
             R.poll(Ip{0x41F2});
         }
         return fill_exit(R, Ip{0x41FB});
@@ -225,8 +231,7 @@ void gfx_clear_clip_window() {  // 2AFC:41AE
         R.block(4, Ip{0x4213});
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, lo(cpu_regs.AX));
         cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.SI);
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) break;
+        if (!another_row()) break;
         R.poll(Ip{0x4213});
     }
     R.block(1, Ip{0x421B});

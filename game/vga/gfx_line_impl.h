@@ -93,12 +93,16 @@ void gfx_draw_line() {  // 2AFC:42EC
     R.block(27, Ip{0x42EC});
     cpu_regs.SI = R.arg(0);
     // Start x and y rounded half up; the accumulators keep the fractions.
-    uint32_t x = uint32_t(R.ds_word(cpu_regs.SI)) + 0x8000;
-    R.set_local(X_ACC, uint16_t(x));
-    R.set_local(X_ROUNDED, uint16_t(R.ds_word(uint16_t(cpu_regs.SI + line_rec::start_x)) + (x >> 16)));
-    uint32_t y = uint32_t(R.ds_word(uint16_t(cpu_regs.SI + line_rec::frac_y))) + 0x8000;
-    R.set_local(Y_ACC, uint16_t(y));
-    R.set_local(Y_ROUNDED, uint16_t(R.ds_word(uint16_t(cpu_regs.SI + line_rec::start_y)) + (y >> 16)));
+    // Each coordinate's two words are loaded (fraction, then whole) before
+    // the two stores.
+    const auto round_half_up = [&R](uint16_t frac_at, uint16_t whole_at, int acc, int rounded) {
+        const uint32_t sum = uint32_t(R.ds_word(uint16_t(cpu_regs.SI + frac_at))) + 0x8000;
+        const uint16_t whole = R.ds_word(uint16_t(cpu_regs.SI + whole_at));
+        R.set_local(acc, uint16_t(sum));
+        R.set_local(rounded, uint16_t(whole + (sum >> 16)));
+    };
+    round_half_up(line_rec::frac_x, line_rec::start_x, X_ACC, X_ROUNDED);
+    round_half_up(line_rec::frac_y, line_rec::start_y, Y_ACC, Y_ROUNDED);
     R.set_local_byte(COLOUR, R.ds_byte(uint16_t(cpu_regs.SI + line_rec::colour)));
     R.set_local(STEP, R.ds_word(uint16_t(cpu_regs.SI + line_rec::slope)));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);

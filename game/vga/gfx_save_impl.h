@@ -80,8 +80,7 @@ void save_entry(typename P::Rid id, At at) {
         cpu_regs.SI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + x);
         copy_row(R, w);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) break;
+        if (!another_row()) break;
         R.poll(Ip{0x5035});
     }
     R.block(6);
@@ -126,8 +125,12 @@ void reveal_rest(Here<P>& R) {
                 cpu_regs.BX &= 7;
                 uint8_t lead = R.byte_at(R.cs, uint16_t(P::cs::reveal_lead_gaps + cpu_regs.BX));
                 set_lo(cpu_regs.AX, lead);
-                cpu_regs.CX = uint16_t(cpu_regs.CX - lead);
-                if (int16_t(cpu_regs.CX) <= 0) break;
+                // SUB CX,AX and JLE: the row is done when the pixels left
+                // less the gap come to 0 or below, a width with the top bit
+                // set (whose subtraction may overflow) among them.
+                const uint16_t left = cpu_regs.CX;
+                cpu_regs.CX = uint16_t(left - lead);
+                if (int16_t(left) - int(lead) <= 0) break;
                 R.block(10, Ip{0x4573});
                 cpu_regs.SI = uint16_t(cpu_regs.SI + lead);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + lead);

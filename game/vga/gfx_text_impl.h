@@ -26,10 +26,11 @@ constexpr Body TRANSPARENT{false, 0x45D7, 0x464D, 0x4657, 0x465C};
 constexpr Body OPAQUE{true, 0x4705, 0x477A, 0x4784, 0x4789};
 constexpr uint16_t ROW_CLOSE_POLL = 0x4795;  // the opaque row that ends on a clear bit
 
-// The bytes a glyph row draws for the bytes-a-row byte: the byte loop runs
-// once, then takes DH down by one and goes on while it stays above 0
-// (signed), so 1 to 80h draw as many bytes and any other value one.
-inline uint32_t row_bytes_of(uint8_t b) { return int8_t(uint8_t(b - 1)) >= 0 ? b : 1; }
+// The bytes a glyph row draws for the bytes-a-row byte, a signed byte: the
+// byte loop runs once, then DEC DH and JG go on while DH was above 1, so 1
+// to 7Fh draw as many bytes and any other value (80h, whose decrement
+// overflows, among them) one.
+inline uint32_t row_bytes_of(uint8_t b) { return int8_t(b) >= 1 ? b : 1; }
 
 inline uint16_t font(const Routine& R, uint16_t field) { return R.word_at(cpu_regs.DS, field); }
 inline void set_font(const Routine& R, uint16_t field, uint16_t v) { R.set_word_at(cpu_regs.DS, field, v); }
@@ -105,9 +106,10 @@ bool draw_glyph(Here<P>& R, const Body& b) {
             }
             R.block(3);
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-            uint8_t dh = uint8_t(hi(cpu_regs.DX) - 1);
-            set_hi(cpu_regs.DX, dh);
-            if (int8_t(dh) <= 0) {
+            // DEC DH and JG: another byte while DH was above 1 (signed).
+            const uint8_t dh = hi(cpu_regs.DX);
+            set_hi(cpu_regs.DX, uint8_t(dh - 1));
+            if (int8_t(dh) <= 1) {
                 if (b.opaque && !last_set) {
                     R.block(1);
                     R.poll(Ip{ROW_CLOSE_POLL});

@@ -605,9 +605,13 @@ struct Clipper {
                 return columns(pending);
             }
             if (uint16_t refused = reduce_from_here()) return rejected(refused);
-            R.poll();
+            restart();
         }
     }
+
+    // The jump back to the region test after a reduction: its poll at the
+    // test's own address where that is an entry (the Tandy program's).
+    void restart() const { R.poll(place(Point::outcode)); }
 
     uint16_t reduce_from_here() {
         pass(Point::reduce);
@@ -686,7 +690,7 @@ void resume(Here<P>& R, Point p) {
     case Point::horizontal: return c.horizontal(int16_t(cpu_regs.AX), int16_t(cpu_regs.CX), int16_t(cpu_regs.DX));
     case Point::reduce:
         if (uint16_t refused = c.reduce_from_here()) return c.rejected(refused);
-        R.poll();
+        c.restart();
         return c.from_outcode();
     default: return;
     }

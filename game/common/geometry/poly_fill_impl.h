@@ -174,15 +174,15 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
         return leave_fill_after_call(R, 10);
     }
     // Forward chain in list order, backward chain against it, top to bottom.
-    const uint16_t first = R.local(FIRST), last = R.local(LAST), bottom = R.local(BOTTOM_AT);
+    // Every pass compares DI with the frame's words as they then stand.
     cpu_regs.DI = R.local(TOP_AT);
     for (;;) {
         R.block(8);
         const uint16_t from = cpu_regs.DI;
         cpu_regs.DI = uint16_t(cpu_regs.DI + 4);
-        if (cpu_regs.DI > last) cpu_regs.DI = first;
+        if (cpu_regs.DI > R.local(LAST)) cpu_regs.DI = R.local(FIRST);
         vertex_edge(R, from, true, shift);
-        if (cpu_regs.DI == bottom) break;
+        if (cpu_regs.DI == R.local(BOTTOM_AT)) break;
         R.poll();
     }
     cpu_regs.DI = R.local(TOP_AT);
@@ -190,9 +190,9 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
         R.block(8);
         const uint16_t from = cpu_regs.DI;
         cpu_regs.DI = uint16_t(cpu_regs.DI - 4);
-        if (cpu_regs.DI < first) cpu_regs.DI = last;
+        if (cpu_regs.DI < R.local(FIRST)) cpu_regs.DI = R.local(LAST);
         vertex_edge(R, from, false, shift);
-        if (cpu_regs.DI == bottom) break;
+        if (cpu_regs.DI == R.local(BOTTOM_AT)) break;
         R.poll();
     }
     span_call_and_leave<P>(R);
@@ -277,22 +277,22 @@ void record_body(Here<P>& R) {
         R.call_ptr(hook(R, P::ds::poly_line_hook), R.ds_word(R.local(FIRST)));
         return leave_fill_after_call(R, 2);
     }
-    const uint16_t first = R.local(FIRST), last = R.local(LAST), bottom = R.local(BOTTOM_AT);
+    // Every pass compares DI with the frame's words as they then stand.
     cpu_regs.DI = R.local(TOP_AT);
     for (;;) {  // the top and the bottom entry both walked
         walk_record(R, true);
         R.block(6);
-        if (cpu_regs.DI == bottom) break;
+        if (cpu_regs.DI == R.local(BOTTOM_AT)) break;
         cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
-        if (cpu_regs.DI > last) cpu_regs.DI = first;
+        if (cpu_regs.DI > R.local(LAST)) cpu_regs.DI = R.local(FIRST);
         R.poll();
     }
     cpu_regs.DI = R.local(TOP_AT);
     for (;;) {  // only the entries strictly between
         R.block(6);
         cpu_regs.DI = uint16_t(cpu_regs.DI - 2);
-        if (cpu_regs.DI < first) cpu_regs.DI = last;
-        if (cpu_regs.DI == bottom) break;
+        if (cpu_regs.DI < R.local(FIRST)) cpu_regs.DI = R.local(LAST);
+        if (cpu_regs.DI == R.local(BOTTOM_AT)) break;
         walk_record(R, false);
         R.poll();
     }

@@ -64,10 +64,12 @@ void surf_swap_object_rects() {
     R.set_ds_word(P::ds::cur_object_flags, fa);
     R.set_ds_word(P::ds::old_object_rects, rb);
     R.set_ds_word(P::ds::old_object_flags, fb);
-    const bool full = R.ds_word(per_buffer(R, P::ds::full_redraw)) != 0;
+    // Each pass reads the object's static mark, and the buffer's full_redraw
+    // only behind a mark that is set.
     for (uint16_t i = 0; int16_t(i) < int16_t(R.ds_word(P::ds::object_count)); i++) {
         R.block(6);
-        if (full || R.ds_word(uint16_t(P::ds::object_static + 2 * i)) == 0)
+        if (R.ds_word(uint16_t(P::ds::object_static + 2 * i)) == 0 ||
+            R.ds_word(per_buffer(R, P::ds::full_redraw)) != 0)
             R.set_ds_word(uint16_t(fa + 2 * i), 0);
         R.poll();
     }
@@ -191,7 +193,9 @@ void surf_dirty_add_rect() {
 }
 
 // Grows object n's Rect by the bounding box of count points at p. The
-// first point is read whatever the count; a count of 0 or less reads no other.
+// first point is read whatever the count; the count is taken down before
+// its test, so a word of 8000h or more reads that many points, unsigned.
+// A count of 0 (no caller passes one) reads the first point alone.
 template <class P>
 void surf_dirty_add_points() {
     using namespace surf_objects_detail;
@@ -204,7 +208,7 @@ void surf_dirty_add_points() {
     R.block(8);
     int16_t min_x = int16_t(R.ds_word(p)), max_x = min_x;
     int16_t min_y = int16_t(R.ds_word(uint16_t(p + 2))), max_y = min_y;
-    for (int16_t i = 1; i < int16_t(count); i++) {
+    for (uint16_t left = count; left > 1; left--) {
         p = uint16_t(p + 4);
         R.block(10);
         const int16_t x = int16_t(R.ds_word(p)), y = int16_t(R.ds_word(uint16_t(p + 2)));

@@ -53,8 +53,10 @@ void surf_align_rect() {
     if (shift_word != 0) {
         R.block(10);
         const uint8_t n = lo(shift_word);
-        const uint16_t x0 = R.ds_word(uint16_t(r + X0)), x1 = R.ds_word(uint16_t(r + X1));
+        // x0 rounded down and stored, then x1 read and rounded up.
+        const uint16_t x0 = R.ds_word(uint16_t(r + X0));
         R.set_ds_word(uint16_t(r + X0), uint16_t(kit_shl16(kit_sar16(x0, n), n)));
+        const uint16_t x1 = R.ds_word(uint16_t(r + X1));
         R.set_ds_word(uint16_t(r + X1), uint16_t(kit_shl16(uint16_t(kit_sar16(uint16_t(x1 - 1), n) + 1), n)));
     }
     R.ret_far();

@@ -317,11 +317,13 @@ void surf_shape_table_copy() {
         R.rep_movsw();
         R.block(3);
         R.set_word_at(d.seg, d.off, uint16_t(w * 8u));
+        // The background is taken before the pixel count is tested, also
+        // for an entry whose pixels are left as they are.
+        const uint8_t background = uint8_t(R.byte_at(s.seg, uint16_t(s.off + BACKGROUND)) >> 4);
         if (int16_t(p) < 1 || int16_t(p) > MAX_PLANAR_BYTES) {
             R.poll();
             continue;
         }
-        uint8_t background = uint8_t(R.byte_at(s.seg, uint16_t(s.off + BACKGROUND)) >> 4);
         R.block(2);
         cpu_regs.AX = uint16_t(background * 0x101u);
         cpu_regs.DI = uint16_t(d.off + HEADER);

@@ -3,6 +3,7 @@
 // registers the flow held there, finishes the clip as the clipper does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -14,6 +15,8 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/kit/fixture.h"
 #include "game/tandy/program.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -213,6 +216,34 @@ TEST(TandyClipPoints, TheBottomPassStopsOnADirectionItHasNoCaseFor) {
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "rekode: a jump table index out of range at 2AEC:03DC (Ghidra's segment): index 0012\n");
+}
+
+// The jump back to the region test after a reduction polls at 2AEC:01D1,
+// where the restart goes, whether the clip was entered at its front or at
+// the reduction.
+std::vector<uint16_t>* poll_ips = nullptr;
+bool note_poll(uint64_t) {
+    poll_ips->push_back(cpu_ip);
+    cpu_countdown = 1;
+    return false;
+}
+
+TEST(TandyClipPoints, TheRestartAfterAReductionPollsAtTheRegionTest) {
+    M m;
+    window(m, 0, 320, 0, 200);
+    std::vector<uint16_t> ips;
+    poll_ips = &ips;
+    cpu_links.sb_irq_due = note_poll;
+    cpu_links.sb_next_due = nullptr;
+    cpu_device_due = 0, cpu_countdown = 1;
+    const CallResult r = clip(m, {0, -20000, 0, 20000});
+    cpu_links.sb_irq_due = nullptr;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0);
+    // A move of each end inside the reduction, then the restart.
+    ASSERT_FALSE(ips.empty());
+    EXPECT_EQ(ips.back(), 0x01D1);
+    EXPECT_EQ(std::count(ips.begin(), ips.end(), uint16_t(0x01D1)), 1);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -114,6 +114,21 @@ TEST(VgaFill, WindowClearFillsTheClipWindowOnly) {
     }
 }
 
+// The window clear closes its rows with DEC DX and JG: a window of 8000h
+// rows (whose count's decrement overflows) clears its first row only. Its
+// first row, -32768, finds row 0's word of the row table.
+TEST(VgaFill, WindowClearOfAnOverflowingRowCountClearsOneRow) {
+    for (const int16_t x1 : {int16_t(4), int16_t(5), int16_t(1)}) {  // even, odd, one column
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL, Clip{0, x1, INT16_MIN, 0});
+        Picture want = snapshot(m, SMALL);
+        for (int x = 0; x < x1; x++) want.at(x, 0) = 0x81;
+        ASSERT_TRUE(m.call(Rid::gfx_clear_clip_window, {0x0281}).returned) << x1;
+        EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1) << x1;
+    }
+}
+
 TEST(VgaFill, OddWindowRowsPassTheInnerEntryOncePerRow) {
     M m;
     select(m, SMALL, Clip{3, 10, 2, 5});

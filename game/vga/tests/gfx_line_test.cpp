@@ -110,6 +110,28 @@ TEST(VgaDrawLine, WorkedCases) {
     }
 }
 
+// The start's two words are loaded before the frame takes the accumulator:
+// a whole x changed in the record as the x accumulator (BP-2) is stored
+// does not move the pixel.
+TEST(VgaDrawLine, TheStartIsReadBeforeTheAccumulatorIsStored) {
+    M m;
+    paint_ground(m, SMALL);
+    select(m, SMALL);
+    Picture want = snapshot(m, SMALL);
+    want.at(5, 2) = 7;
+    put(m, Record{0, 5, 0, 2, 0, 0, 7, 9});
+    // The record's word, then the return address (4 bytes) and BP below it.
+    const uint16_t x_acc = uint16_t(M::STACK_TOP - 2 - 4 - 2 - 2);
+    cpu_write_watch_hook = [](uint32_t, uint16_t) { cpu_write_word(Vga::dgroup, REC + 2, 9); };
+    cpu_set_write_watch(cpu_linear(cpu_regs.SS, x_acc));
+    const CallResult r = m.call(Rid::gfx_draw_line, {REC});
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_word(REC + 2), 9) << "the watch saw the store";
+    EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1);
+}
+
 TEST(VgaDrawLine, DirectionWordAboveNineStops) {
     M m;
     select(m, SMALL);

@@ -75,6 +75,21 @@ TEST(VgaSave, EntriesReadTheRectangleTheyName) {
     }
 }
 
+// The save closes its rows with DEC DX and JG as well: a height of 0 or
+// less saves one row, 8000h (whose decrement overflows) among them.
+TEST(VgaSave, SaveOfHeightZeroOrLessSavesOneRow) {
+    for (const int16_t h : {int16_t(0), int16_t(-1), int16_t(INT16_MIN)}) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        put_bitmap(m, 3, uint16_t(h), 0, 0, 0, 0, std::vector<uint8_t>(8, 0xEE));
+        Area a = grab(m);
+        ASSERT_TRUE(m.call(Rid::gfx_save_bitmap_at, {bitmap(), 4, 2}).returned) << h;
+        for (int i = 0; i < 3; i++) EXPECT_EQ(m.byte(BMP_SEG, uint16_t(BMP_OFF + 16 + i)), a.at(4 + i, 2)) << h;
+        for (int i = 3; i < 8; i++) EXPECT_EQ(m.byte(BMP_SEG, uint16_t(BMP_OFF + 16 + i)), 0xEE) << h << " " << i;
+    }
+}
+
 TEST(VgaSave, SaveChargesAndPolls) {
     M m;
     select(m, BUF);
@@ -227,6 +242,26 @@ TEST(VgaReveal, HeightZeroDrawsNothingAndStillMovesThePhase) {
     EXPECT_EQ(m.word(DS, uint16_t(r.regs.SP + 4)), 5 + 12);
     const uint32_t inner = Here<Vga>::id_of(Rid::gfx_draw_bitmap_variant_c_inner);
     EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), inner), 1);
+}
+
+// The lead gap's test is signed on the true difference: a width with the top
+// bit set leaves no pixel, also where taking a gap of 1 to 3 from 8000h
+// would wrap to a positive count.
+TEST(VgaReveal, AWidthWithTheTopBitSetDrawsNothing) {
+    for (const uint16_t w : {uint16_t(0x8000), uint16_t(0x8001), uint16_t(0x8002), uint16_t(0xFFFF)})
+        for (uint16_t phase = 0; phase < 8; phase++) {
+            M m;
+            paint(m);
+            select(m, BUF);
+            write_pattern(m);
+            put_bitmap(m, w, 1, 0, 0, 2, 2, pixels(16, 3));
+            Area before = grab(m);
+            uint64_t start = cpu_cycles;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_variant_c, {bitmap(), phase}).returned);
+            EXPECT_EQ(differs(grab(m), before), -1) << w << " phase " << phase;
+            // One row, its first lead gap ending it: 3 + 6 + 4 + 5.
+            EXPECT_EQ(cpu_cycles - start, 26 + 12 * 19 + 18 + 6) << w << " phase " << phase;
+        }
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ TEST(VgaTextRoom, AOnePixelGlyphAtTheLastColumnDrawsTransparent) {
     });
 }
 
-// A byte a pixel from x on. Both drawers run the byte loop once, then take
-// the bytes-a-row byte down by one and go on while it stays above 0
-// (signed): 1 to 80h bytes a row, any other value one.
+// A byte a pixel from x on. Both drawers run the byte loop once, then close
+// it with DEC DH and JG on the bytes-a-row byte: 1 to 7Fh bytes a row, any
+// other value (80h, whose decrement overflows, among them) one.
 struct VgaRows {
     using P = Vga;
     static constexpr int PLANES = 1, PER_BYTE = 1;
@@ -41,7 +41,7 @@ struct VgaRows {
     static void prepare(GameMachine<Vga>&) {}
     static glyph_table::Row row(const glyph_table::Shape& s) {
         const uint8_t b = uint8_t(s.row_bytes);
-        const uint32_t n = b >= 1 && b <= 0x80 ? b : 1;
+        const uint32_t n = b >= 1 && b <= 0x7F ? b : 1;
         return {true, s.x, 0, 8 * n, 8 * n, n};
     }
     static void put(glyph_table::Picture& p, const std::vector<uint16_t>& segs, uint16_t off, int, uint8_t c) {

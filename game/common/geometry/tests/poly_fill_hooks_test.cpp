@@ -116,6 +116,45 @@ TYPED_TEST(PolyFillHooks, EachEntryMakesOneSpanCallWithTheRowsOfItsOutline) {
     }
 }
 
+// The chains compare DI with the frame's bottom word (BP-20) at every pass:
+// the bottom moved to DI while the first edge is walked (the vertex the edge
+// reaches, or the entry walked) ends the forward chain after that walk.
+TYPED_TEST(PolyFillHooks, TheChainsReadTheirEndsFromTheFrameAtEveryPass) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const std::vector<V> DIAMOND = {{60, 20}, {90, 50}, {60, 80}, {30, 50}};  // top, right, bottom, left
+    for (Rid id : {Rid::poly_fill, Rid::poly_fill_line_records})
+        for (bool move_bottom : {false, true}) {
+            SCOPED_TRACE(testing::Message() << int(id) << " " << move_bottom);
+            GameMachine<P> m;
+            ready(m);
+            std::vector<SpanCall> calls;
+            record_spans(m, Rid::gfx_fill_spans, calls);
+            Fake& forward = m.fake(Rid::poly_span_edge_forward_mode1);
+            if (move_bottom)
+                forward.action = [&forward] {
+                    if (forward.count() == 1) cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.BP - 20), cpu_regs.DI);
+                };
+            m.fake(Rid::poly_span_edge_backward);
+            put(m, DIAMOND);
+            CallResult r;
+            if (id == Rid::poly_fill_line_records) {
+                uint16_t list[4];
+                for (int i = 0; i < 4; i++) {
+                    const V a = DIAMOND[size_t(i)], b = DIAMOND[size_t((i + 1) % 4)];
+                    list[i] = uint16_t(RECORDS + 32 * i);
+                    ASSERT_TRUE(m.call(Rid::geo_clip_line, {a.x, a.y, b.x, b.y, list[i]}).returned);
+                }
+                r = m.call(id, {0x0107, 4, list[0], list[1], list[2], list[3]});
+            } else {
+                r = m.call(id, {0x0107, 4, VERTICES});
+            }
+            ASSERT_TRUE(r.returned);
+            if (move_bottom) EXPECT_EQ(forward.count(), 1u);
+            else EXPECT_GE(forward.count(), 2u);
+        }
+}
+
 TYPED_TEST(PolyFillHooks, OneVertexAndOneRowGoToTheLineRoutineNothingOutsideCalls) {
     using P = TypeParam;
     using Rid = typename P::Rid;

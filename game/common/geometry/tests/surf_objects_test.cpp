@@ -111,6 +111,19 @@ TYPED_TEST(SurfObjects, BoxesPointListsAndBitmaps) {
         grow(m, P::Rid::surf_dirty_add_points, {1, 1, POINTS + 4});
         EXPECT_EQ(cur(m, 1), (Rect{5, 25, 5, 25})) << "one point is the rect (x, y, x, y)";
     }
+    {
+        // The count is an unsigned word taken down before its test: 8002h
+        // reads 32770 points, round the whole segment, and so meets the
+        // point 4000h bytes on.
+        GameMachine<P> m;
+        track(m, 1);
+        m.set_ds_word(POINTS, 10), m.set_ds_word(POINTS + 2, 20);
+        m.set_ds_word(POINTS + 0x4000, uint16_t(-300)), m.set_ds_word(POINTS + 0x4002, 400);
+        grow(m, P::Rid::surf_dirty_add_points, {0, 0x8002, POINTS});
+        const Rect r = cur(m, 0);
+        EXPECT_LE(r[0], -300);
+        EXPECT_GE(r[3], 400);
+    }
 
     // A bitmap header at 5000:0010 placed at (x, y): the shift applies to
     // x + width, where two pixels a byte make the header's width bytes.
@@ -163,6 +176,30 @@ TYPED_TEST(SurfObjects, SwapPicksTheSetsByParityAndToggleAndKeepsStaticFlags) {
             EXPECT_EQ(m.ds_word(c.cur_flags + 6), 1) << "past object_count";
         }
     }
+}
+
+// The swap reads the buffer's full_redraw in the pass of each static
+// object: a full redraw asked for while the flags are cleared reaches the
+// static objects after that point.
+uint16_t full_redraw_at = 0;
+
+TYPED_TEST(SurfObjects, SwapReadsTheFullRedrawWordInEachStaticPass) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::object_count, 2);
+    m.set_ds_word(P::ds::buffer_parity, 0), m.set_ds_word(P::ds::rect_set_toggle, 0);
+    m.set_ds_word(P::ds::full_redraw, 0);
+    m.set_ds_word(P::ds::object_flags_0a, 1), m.set_ds_word(P::ds::object_flags_0a + 2, 1);
+    m.set_ds_word(P::ds::object_static, 0), m.set_ds_word(P::ds::object_static + 2, 1);
+    full_redraw_at = P::ds::full_redraw;
+    cpu_write_watch_hook = [](uint32_t, uint16_t) { cpu_write_word(P::dgroup, full_redraw_at, 1); };
+    cpu_set_write_watch(uint32_t(P::dgroup) * 16 + P::ds::object_flags_0a);  // object 0's flag cleared
+    const CallResult r = m.call(P::Rid::surf_swap_object_rects);
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(m.ds_word(P::ds::object_flags_0a), 0);
+    EXPECT_EQ(m.ds_word(P::ds::object_flags_0a + 2), 0) << "the static object's pass saw the full redraw";
 }
 
 TYPED_TEST(SurfObjects, InitClearsFlagsAndMarksAndStartsOnSetA) {

@@ -3,6 +3,7 @@
 // walk's and the copy's frames and what they leave in the registers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -206,6 +208,28 @@ TYPED_TEST(SurfShapeReadings, TheCopyLooksUpTheSourceEntryFromDgroup) {
             EXPECT_EQ(at.DS, source[k / 2].seg);
             EXPECT_EQ(at.SI, source[k / 2].off);
         }
+    }
+}
+
+// The copy reads the source entry's background byte (+13) after its header
+// words and before it tests the pixel count: an entry whose pixels are left
+// as they are (a count of 0, one above 8000) still has it read, last. The
+// source table at A000:0000, each read seen.
+TYPED_TEST(SurfShapeReadings, TheCopyReadsTheBackgroundBeforeTheCountTest) {
+    using P = TypeParam;
+    for (const uint16_t w : {uint16_t(0), uint16_t(8001)}) {
+        GameMachine<P> m;
+        m.poke_word(0xA000, 4, 1);
+        m.poke(0xA000, 6, {'A', 'A', 'A', 'A'});
+        m.poke_word(0xA000, 10, 0), m.poke_word(0xA000, 12, 0);  // entry 0 at data +0: A000:000E
+        m.poke_word(0xA000, 14, w), m.poke_word(0xA000, 16, 1);
+        m.poke(0xA000, 14 + 12, {0x03, 0x10, 0x00, 0x00});
+        PlanarReads reads;
+        ASSERT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0xA000}, Far{0, 0x6000}}).returned) << w;
+        // The entry's normalised pointer A000:000E; its +13 at offset 1Bh.
+        ASSERT_FALSE(reads.offsets.empty());
+        EXPECT_EQ(reads.offsets.back(), 0x0E + 13) << w;
+        EXPECT_EQ(std::count(reads.offsets.begin(), reads.offsets.end(), uint16_t(0x0E + 13)), 1) << w;
     }
 }
 

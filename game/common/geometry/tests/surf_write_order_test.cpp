@@ -58,4 +58,31 @@ TYPED_TEST(SurfWriteOrder, TheViewRectTakesBothColumnsBeforeTheRows) {
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::view_rect + 6)), 128);
 }
 
+// The alignment stores the rounded x0 before it reads x1: a word put into
+// x1 as x0's rounded value is stored is the one x1 is rounded from.
+uint16_t x1_at = 0;
+int x0_writes = 0;
+
+TYPED_TEST(SurfWriteOrder, TheAlignmentStoresX0BeforeItReadsX1) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t RECT = 0x2000;
+    const int16_t r[] = {13, 20, 17, 25};
+    for (int i = 0; i < 4; i++) m.set_ds_word(uint16_t(RECT + 2 * i), uint16_t(r[i]));
+    m.set_ds_word(P::ds::align_target, RECT);
+    m.set_ds_word(P::ds::align_shift, 3);
+    x1_at = RECT + 4, x0_writes = 0;
+    cpu_write_watch_hook = [](uint32_t, uint16_t) {
+        if (++x0_writes == 2) cpu_write_word(P::dgroup, x1_at, 40);  // the widening's store was the first
+    };
+    cpu_set_write_watch(uint32_t(P::dgroup) * 16 + RECT);
+    const CallResult res = m.call(P::Rid::surf_align_rect);
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    EXPECT_TRUE(res.returned);
+    EXPECT_EQ(x0_writes, 2);
+    EXPECT_EQ(int16_t(m.ds_word(RECT)), 8);
+    EXPECT_EQ(int16_t(m.ds_word(RECT + 4)), 40) << "x1 rounded up from the word it held after x0's store";
+}
+
 }  // namespace JABWELL_TEST_ID
