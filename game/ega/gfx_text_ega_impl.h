@@ -352,8 +352,11 @@ void opaque_body(Here<P>& R) {
                 latch_write(cpu_regs.DI, lo(r));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 uint8_t carry = hi(r);
+                // The first pass tests the bytes left as a signed count
+                // (JG), the second only for zero (JNZ).
+                auto more = [&](uint16_t k) { return invert ? k != 0 : s16(k) > 0; };
                 uint16_t k = uint16_t(g.n - 1);
-                if (k != 0) {
+                if (more(k)) {
                     reg(R, GC, GC_BIT_MASK, 0xFF);
                     for (;;) {
                         R.block(7);
@@ -367,7 +370,7 @@ void opaque_body(Here<P>& R) {
                         latch_write(cpu_regs.DI, out);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         k = uint16_t(k - 1);
-                        if (k == 0) break;
+                        if (!more(k)) break;
                         R.poll();
                     }
                 }

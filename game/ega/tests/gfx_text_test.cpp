@@ -279,6 +279,27 @@ TEST(EgaText, ZeroWidthGlyphDrawsNothing) {
     }
 }
 
+// A fixed font with 8001h bytes a glyph row, on the screen's masked path:
+// the first pass counts the row's bytes down as a signed number, so after
+// the first byte the count of 8000h writes no middle byte, only the
+// last-byte mask at the next byte. Nothing else of the page changes.
+TEST(EgaText, OpaqueFirstPassCountsTheRowBytesAsSigned) {
+    Font f{false, 12, 1, 10, 4, {}};
+    f.glyphs['A'] = Glyph{12, {0xB6}};
+    Bench b;
+    b.paint_ground(0);
+    install(b.m, f, 0x0F, 0x00);  // one pass: no plane has foreground 0 and background 1
+    b.m.poke_word(FONT_SEG, 12, 0x8001);
+    b.m.poke_text(Ega::dgroup, TEXT, "A");
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_alt_ega, {TEXT, 43, 20}).returned);
+    EXPECT_EQ(b.m.word(FONT_SEG, 8), 55);
+    const Picture got = b.frame(0);
+    Picture want = ground_picture();
+    for (int x = 40; x < 56; x++) want.at(x, 20) = got.at(x, 20);
+    EXPECT_EQ(difference(got, want), "");
+    for (int x = 43; x < 48; x++) EXPECT_EQ(got.at(x, 20), (0xB6 >> (50 - x)) & 1 ? 0x0F : 0x00) << "x " << x;
+}
+
 // Every entry of both drawers ends through the same eleven instructions:
 // the two word outputs to 3CEh (DX loaded, then AX for each) and POP DI, SI,
 // DS; MOV SP,BP; POP BP; RETF, on the screen and off it.
