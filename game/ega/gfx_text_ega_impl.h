@@ -212,8 +212,11 @@ void plain_body(Here<P>& R) {
                 R.set_local_byte(-0x14, m1);
                 R.set_local_byte(-0x16, m2);
             }
+            // The unaligned path counts the row's bytes in a byte register
+            // (the low byte of n, 0 counting 256); the aligned one in a word.
+            const uint16_t count = s == 0 ? g.n : lo(g.n) == 0 ? 256 : lo(g.n);
             rows(R, g, true, [&] {
-                row_bytes(R, g.n, false, [&](uint8_t b) {
+                row_bytes(R, count, false, [&](uint8_t b) {
                     if (s == 0) {
                         (void)cpu_read_byte(SCREEN, cpu_regs.DI);
                         reg(R, GC, GC_BIT_MASK, b);

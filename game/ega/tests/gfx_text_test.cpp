@@ -279,6 +279,25 @@ TEST(EgaText, ZeroWidthGlyphDrawsNothing) {
     }
 }
 
+// The transparent drawer's unaligned screen path counts a row's glyph bytes
+// in a byte (the low byte of the font's bytes per row): 101h bytes a row
+// draw one glyph byte, its two parts in the bytes at x >> 3 and after it.
+TEST(EgaText, TransparentUnalignedScreenRowsCountTheLowByte) {
+    Font f{false, 8, 1, 10, 4, {}};
+    f.glyphs['A'] = Glyph{8, std::vector<uint8_t>(0x101, 0xFF)};
+    f.glyphs['A'].bytes[0] = 0xB6;
+    Bench b;
+    b.paint_ground(0);
+    install(b.m, f, 0x0F, 0x00);
+    b.m.poke_word(FONT_SEG, 12, 0x101);
+    b.m.poke_text(Ega::dgroup, TEXT, "A");
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_ega, {TEXT, 43, 20}).returned);
+    Picture want = ground_picture();
+    for (int i = 0; i < 8; i++)
+        if ((0xB6 >> (7 - i)) & 1) want.at(43 + i, 20) = 0x0F;
+    EXPECT_EQ(difference(b.frame(0), want), "");
+}
+
 // A fixed font with 8001h bytes a glyph row, on the screen's masked path:
 // the first pass counts the row's bytes down as a signed number, so after
 // the first byte the count of 8000h writes no middle byte, only the
