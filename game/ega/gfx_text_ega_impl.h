@@ -61,8 +61,8 @@ struct Glyph {
 };
 
 // Before a glyph's first write off the screen: in every plane, each row
-// writes n bytes from its start (one more where the glyph is shifted), the
-// rows a stride apart. False after the stop for a glyph whose rows leave
+// writes n bytes from its start (one more where the glyph is shifted; 65536
+// for an n of 0), the rows a stride apart. False after the stop for a glyph whose rows leave
 // the surface's block.
 template <class P>
 bool glyph_fits(Here<P>& R, uint16_t dest, uint16_t n, uint16_t x) {
@@ -73,7 +73,7 @@ bool glyph_fits(Here<P>& R, uint16_t dest, uint16_t n, uint16_t x) {
         if (const uint16_t seg = ctx(R, plane_segment(p)); seg != 0) planes[count++] = seg;
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
     return glyph_room::rows_inside(R, std::span<const uint16_t>(planes, count), cpu_regs.DS,
-                                   glyph_room::rows_of(font(HEIGHT)), uint32_t(n) + ((x & 7) != 0),
+                                   glyph_room::rows_of(font(HEIGHT)), (n == 0 ? 0x10000u : n) + ((x & 7) != 0),
                                    [&](uint16_t k) { return uint16_t(dest + k * stride); });
 }
 
@@ -117,13 +117,14 @@ void walk(Here<P>& R, Draw draw) {
             R.set_word_at(cpu_regs.DS, ROW_BYTES, uint16_t((w + 7) >> 3));
         }
         R.set_local(DATA, g);
+        // A fixed font's bytes per row of 0 counts a row's bytes through
+        // 65536: the screen's segment takes them as the game writes them, a
+        // buffer's block cannot.
         const uint16_t n = font(ROW_BYTES);
-        if (n != 0) {
-            if (!glyph_fits(R, dest, n, x)) return;
-            const uint16_t step = uint16_t(ctx(R, draw_ctx::row_stride) - n);
-            R.set_local(ROW_STEP, step);
-            draw(Glyph{g, dest, n, font(HEIGHT), font(WIDTH), step, int(x & 7)});
-        }
+        if (!glyph_fits(R, dest, n, x)) return;
+        const uint16_t step = uint16_t(ctx(R, draw_ctx::row_stride) - n);
+        R.set_local(ROW_STEP, step);
+        draw(Glyph{g, dest, n, font(HEIGHT), font(WIDTH), step, int(x & 7)});
         R.block(3);
         R.set_word_at(cpu_regs.DS, CURSOR_X, uint16_t(font(CURSOR_X) + font(WIDTH)));
         R.poll();
