@@ -464,13 +464,14 @@ constexpr uint32_t FIRST_BYTE[7] = {10, 11, 12, 13, 13, 12, 11};
 template <class P>
 void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
     const uint8_t L = left_mask(s), Rm = uint8_t(~L);
-    const uint8_t function = R.local_byte(FUNCTION);
     if (s == 0) {
+        // The rows and the row advance in BX and DX for the data plane's rows.
         R.block(3, Ip{at});
+        const uint8_t function = R.local_byte(FUNCTION);
         cpu_regs.BX = R.local(ROWS);
+        cpu_regs.DX = R.local(ADVANCE);
         for (;;) {
             const uint16_t w = R.local(DRAWN);
-            cpu_regs.DX = R.local(ADVANCE);
             if (function == 0) {
                 R.block(7);
                 cpu_cycles += w;
@@ -499,7 +500,7 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
     }
     cpu_regs.DX = GC;
     R.block(1, Ip{at});
-    const uint8_t bl = R.local_byte(EDGES);
+    const uint8_t bl = clipped ? R.local_byte(EDGES) : BOTH_IN;
     for (;;) {
         R.block(3);
         uint16_t left = R.local(DRAWN);

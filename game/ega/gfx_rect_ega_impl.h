@@ -431,9 +431,12 @@ void fill_body(Here<P>& R) {
         return fill_stage(R);
     }
     R.block(3);
-    R.set_local(MIDDLE, uint16_t(cpu_regs.CX - 1));
+    const uint16_t middle = uint16_t(cpu_regs.CX - 1);
+    R.set_local(MIDDLE, middle);
     cpu_regs.SI = uint16_t(P::cs::ctx_current + draw_ctx::target_segment);
-    if (cpu_regs.CX == 0) {
+    // The shape by the middle count as a signed word: below 0 one column
+    // (a right end past 32767 wraps left of the first column), 0 two.
+    if (s16(middle) < 0) {
         // One column: the masks combined, the colour in a register.
         const uint8_t mask = uint8_t(hi(cpu_regs.DX) & lo(cpu_regs.DX));
         uint8_t colour = uint8_t(R.arg(COLOUR));
@@ -461,7 +464,7 @@ void fill_body(Here<P>& R) {
         }
         return close(R, FILL_EXIT);
     }
-    if (cpu_regs.CX == 1) {
+    if (middle == 0) {
         R.block(3);
         cpu_regs.AX = uint16_t(4 << 8 | uint8_t(R.arg(COLOUR)));
         cpu_regs.BX = R.local(STEP);

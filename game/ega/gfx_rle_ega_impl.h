@@ -699,7 +699,13 @@ void clipped_body(Here<P>& R) {
             cpu_regs.SI = R.local(STREAM);
             if (absent_plane_stop(R, writes_past(R.local(TOP_CUT)))) return;
             const bool at_end = clipped_walk(R, cpu_regs.ES, Dest::PLANE);
-            if (at_end && left == 0) break;
+            if (at_end && left == 0) {
+                // The stream's 00h with no plane left: the position after
+                // it into BP-10, where the next pass's stream begins.
+                R.block(1);
+                R.set_local(STREAM, cpu_regs.SI);
+                break;
+            }
             if ((left & 0x0F) == 0) past_codes();  // after the last plane
             R.poll();
         }

@@ -61,8 +61,8 @@ struct Glyph {
 };
 
 // Before a glyph's first write off the screen: in every plane, each row
-// writes n bytes from its start (one more where the glyph is shifted), the
-// rows a stride apart. False after the stop for a glyph whose rows leave
+// writes n bytes from its start (one more where the glyph is shifted; 65536
+// for an n of 0), the rows a stride apart. False after the stop for a glyph whose rows leave
 // the surface's block.
 template <class P>
 bool glyph_fits(Here<P>& R, uint16_t dest, uint16_t n, uint16_t x) {
@@ -73,7 +73,7 @@ bool glyph_fits(Here<P>& R, uint16_t dest, uint16_t n, uint16_t x) {
         if (const uint16_t seg = ctx(R, plane_segment(p)); seg != 0) planes[count++] = seg;
     const uint16_t stride = ctx(R, draw_ctx::row_stride);
     return glyph_room::rows_inside(R, std::span<const uint16_t>(planes, count), cpu_regs.DS,
-                                   glyph_room::rows_of(font(HEIGHT)), uint32_t(n) + ((x & 7) != 0),
+                                   glyph_room::rows_of(font(HEIGHT)), (n == 0 ? 0x10000u : n) + ((x & 7) != 0),
                                    [&](uint16_t k) { return uint16_t(dest + k * stride); });
 }
 
@@ -117,13 +117,14 @@ void walk(Here<P>& R, Draw draw) {
             R.set_word_at(cpu_regs.DS, ROW_BYTES, uint16_t((w + 7) >> 3));
         }
         R.set_local(DATA, g);
+        // A fixed font's bytes per row of 0 counts a row's bytes through
+        // 65536: the screen's segment takes them as the game writes them, a
+        // buffer's block cannot.
         const uint16_t n = font(ROW_BYTES);
-        if (n != 0) {
-            if (!glyph_fits(R, dest, n, x)) return;
-            const uint16_t step = uint16_t(ctx(R, draw_ctx::row_stride) - n);
-            R.set_local(ROW_STEP, step);
-            draw(Glyph{g, dest, n, font(HEIGHT), font(WIDTH), step, int(x & 7)});
-        }
+        if (!glyph_fits(R, dest, n, x)) return;
+        const uint16_t step = uint16_t(ctx(R, draw_ctx::row_stride) - n);
+        R.set_local(ROW_STEP, step);
+        draw(Glyph{g, dest, n, font(HEIGHT), font(WIDTH), step, int(x & 7)});
         R.block(3);
         R.set_word_at(cpu_regs.DS, CURSOR_X, uint16_t(font(CURSOR_X) + font(WIDTH)));
         R.poll();
@@ -212,8 +213,11 @@ void plain_body(Here<P>& R) {
                 R.set_local_byte(-0x14, m1);
                 R.set_local_byte(-0x16, m2);
             }
+            // The unaligned path counts the row's bytes in a byte register
+            // (the low byte of n, 0 counting 256); the aligned one in a word.
+            const uint16_t count = s == 0 ? g.n : lo(g.n) == 0 ? 256 : lo(g.n);
             rows(R, g, true, [&] {
-                row_bytes(R, g.n, false, [&](uint8_t b) {
+                row_bytes(R, count, false, [&](uint8_t b) {
                     if (s == 0) {
                         (void)cpu_read_byte(SCREEN, cpu_regs.DI);
                         reg(R, GC, GC_BIT_MASK, b);
@@ -352,8 +356,11 @@ void opaque_body(Here<P>& R) {
                 latch_write(cpu_regs.DI, lo(r));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                 uint8_t carry = hi(r);
+                // The first pass tests the bytes left as a signed count
+                // (JG), the second only for zero (JNZ).
+                auto more = [&](uint16_t k) { return invert ? k != 0 : s16(k) > 0; };
                 uint16_t k = uint16_t(g.n - 1);
-                if (k != 0) {
+                if (more(k)) {
                     reg(R, GC, GC_BIT_MASK, 0xFF);
                     for (;;) {
                         R.block(7);
@@ -367,7 +374,7 @@ void opaque_body(Here<P>& R) {
                         latch_write(cpu_regs.DI, out);
                         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                         k = uint16_t(k - 1);
-                        if (k == 0) break;
+                        if (!more(k)) break;
                         R.poll();
                     }
                 }

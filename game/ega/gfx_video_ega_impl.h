@@ -114,8 +114,10 @@ void gfx_draw_point_shapes_ega() {
             return leave_shapes(R);
         }
         R.block(15);
-        R.set_ds_word(cpu_regs.DI, R.ds_word(uint16_t(screen + 4 * p)));
-        R.set_ds_word(uint16_t(cpu_regs.DI + 2), R.ds_word(uint16_t(screen + 4 * p + 2)));
+        // The copy reads the index byte again as it steps past it.
+        const int16_t q = int8_t(R.ds_byte(cpu_regs.SI));
+        R.set_ds_word(cpu_regs.DI, R.ds_word(uint16_t(screen + 4 * q)));
+        R.set_ds_word(uint16_t(cpu_regs.DI + 2), R.ds_word(uint16_t(screen + 4 * q + 2)));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 4);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
     }

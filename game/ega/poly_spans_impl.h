@@ -158,7 +158,9 @@ void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, Draw row, Start st
     }
 }
 
-// The screen's rows: the argument words walk and count down in place.
+// The screen's rows: the argument words walk and count down in place, the
+// count closed by DEC and JG (8000h, whose decrement overflows, draws one
+// row as 0 does).
 template <class P, class Draw>
 void screen_rows(Here<P>& R, const Masks& t, Draw row) {
     for (;;) {
@@ -169,8 +171,9 @@ void screen_rows(Here<P>& R, const Masks& t, Draw row) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
         R.set_arg(LEFT, uint16_t(R.arg(LEFT) + 2));
         R.set_arg(RIGHT, uint16_t(R.arg(RIGHT) + 2));
-        R.set_arg(COUNT, uint16_t(R.arg(COUNT) - 1));
-        if (int16_t(R.arg(COUNT)) <= 0) break;
+        const uint16_t count = R.arg(COUNT);
+        R.set_arg(COUNT, uint16_t(count - 1));
+        if (int16_t(count) <= 1) break;
         R.poll();
     }
 }
@@ -243,7 +246,7 @@ void plain(Here<P>& R) {
                 const uint8_t m = last_mask(R, t, rw);
                 plane_byte(R, cpu_regs.DI, set, m, uint8_t(~m));
             }
-        });
+        }, {}, {}, true);
     }, [&] { R.set_local(ROW_ENTRY, first); });
     leave_span(R);
 }

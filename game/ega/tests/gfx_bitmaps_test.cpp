@@ -15,6 +15,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/planar_reads.h"
 #include "testing/clip_edges.h"
 
 namespace JABWELL_TEST_ID {
@@ -1164,6 +1165,40 @@ TEST(EgaBitmaps, TheEntryBlockComesBeforeThePrologue) {
         if (e.id == Rid::gfx_draw_bitmap_at_ega) {
             EXPECT_EQ(g_seen[0].cycles - before, 19u) << e.name;
         }
+    }
+}
+
+// The hidden page's rows read of the frame only what their loops name: the
+// shift-0 loop takes the row advance [bp-0Eh] into DX once for a data
+// plane's rows; the shifted loops never read the function byte [bp-26h]
+// (the path's start does, for the function select), nor, where not clipped,
+// the edge byte [bp-20h] (the path's slot choice does). One data plane of
+// three rows, no pre-pass; the stack lies at A800h, where the planar hooks
+// serve its reads and log their offsets.
+TEST(EgaBitmaps, HiddenPageRowsReadTheFrameAsTheirLoopsName) {
+    const Bmp bm{3, 3, 0, 0, {0x01, 0, 0, 0}, 5};
+    const Entry& e = ENTRIES[8];  // draw_fast: the far pointer alone, not clipped
+    ASSERT_EQ(e.id, Rid::gfx_draw_bitmap_fast_ega);
+    constexpr uint16_t BP = uint16_t(M::STACK_TOP - 4 - 4 - 2);
+    struct Case {
+        int x;
+        int16_t word;
+        size_t reads;
+    };
+    const Case cases[] = {{40, -0x0E, 1}, {43, -0x0E, 3}, {43, -0x26, 1}, {43, -0x20, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << ", [bp-" << std::hex << -c.word << "h]");
+        Bench b;
+        prepare(b, Path::HIDDEN);
+        put_bitmap(b.m, bm, int16_t(c.x), 10);
+        std::vector<uint16_t> reads;
+        {
+            PlanarReads watch;
+            cpu_regs.SS = 0xA800;
+            ASSERT_TRUE(b.m.call(e.id, {Far{BITMAP, BITMAP_SEG}}).returned);
+            reads = watch.offsets;
+        }
+        EXPECT_EQ(size_t(std::count(reads.begin(), reads.end(), uint16_t(BP + c.word))), c.reads);
     }
 }
 

@@ -787,6 +787,46 @@ TEST(EgaCombineRect, WideOffScreenPollsBetweenMiddleBytesRowsAndPlanes) {
     }
 }
 
+// A right end past 32767 wraps: the rightmost byte column lies left of
+// the first, the middle count is negative, and every rectangle takes the
+// one-column shape off the screen, as it does on the screen: the two
+// rows' bytes at column 4095 and nothing else.
+TEST(EgaFillRect, ARightEndThatWrapsTakesTheOneColumnShapeOffScreen) {
+    const Surface s{64, 24, {0x5000, 0x5200, 0x5400, 0x5600}};
+    const Rect r{32760, 1, 16, 2};
+    struct Case {
+        Rid id;
+        uint8_t colour;
+        uint8_t (*want)(uint8_t);
+    };
+    const Case cases[] = {
+        {Rid::gfx_fill_rect_ega, 0x0F, [](uint8_t) { return uint8_t(0xFF); }},
+        {Rid::gfx_or_colour_rect_ega, 0x0F, [](uint8_t) { return uint8_t(0xFF); }},
+        {Rid::gfx_and_colour_rect_ega, 0x00, [](uint8_t) { return uint8_t(0x00); }},
+        {Rid::gfx_xor_rect_ega, 0x0F, [](uint8_t v) { return uint8_t(~v); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << int(k.id));
+        Bench b;
+        paint_surface(b, s);
+        for (uint16_t seg : s.planes)
+            for (uint16_t i = 0x1000; i < 0x2000; i++) b.m.poke(seg, i, {uint8_t(i * 13 + 5)});
+        select_surface(b, s);
+        std::vector<std::vector<uint8_t>> before;
+        for (uint16_t seg : s.planes) {
+            before.emplace_back();
+            for (uint16_t i = 0; i < 0x2000; i++) before.back().push_back(b.m.byte(seg, i));
+        }
+        ASSERT_TRUE(b.m.call(k.id, {r.x, r.y, r.w, r.h, k.colour}).returned);
+        for (size_t p = 0; p < 4; p++)
+            for (uint16_t i = 0; i < 0x2000; i++) {
+                const bool in = i == uint16_t(s.row(1) + 4095) || i == uint16_t(s.row(2) + 4095);
+                const uint8_t old = before[p][i];
+                ASSERT_EQ(b.m.byte(s.planes[p], i), in ? k.want(old) : old) << "plane " << p << " byte " << i;
+            }
+    }
+}
+
 TEST(EgaFillRect, ThirdEntryIsTheUntranslatedStop) {
     Bench b;
     CallResult r = b.m.call(Rid::gfx_fill_rect_third_entry_ega, {0, 0, 8, 8, 1});

@@ -529,6 +529,31 @@ TEST(EgaRleClipped, TheSetUpStoresTheByteColumnBeforeClipping) {
     }
 }
 
+// In a buffer, a pass whose stream ends at its 00h with no plane left
+// stores the stream position after that 00h in BP-10 before the next pass;
+// after the fourth pass the frame keeps it.
+TEST(EgaRleClipped, ABufferPassEndingAtItsZeroStoresTheStreamPosition) {
+    const Surface s{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
+    Bench b;
+    put_pick_tables(b);
+    paint_surface(b, s);
+    select_surface(b, s);
+    ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 80, 10, 40}).returned);
+    // Four one-plane passes, each stream one row of two bytes and its 00h;
+    // rows 38 to 41, the window's last row 39: trimmed, and every stream
+    // ends before the rows do.
+    Bitmap bm{2, 4, 0, 0, 24, 38, {0x01, 0x02, 0x04, 0x08}, {}};
+    for (uint8_t v : {0x81, 0x42, 0x24, 0x18}) bm.streams.push_back({0x02, v, 0x00});
+    put_bitmap(b.m, bm);
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 4 - 2);
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned);
+    EXPECT_EQ(b.m.word(cpu_regs.SS, uint16_t(bp - 10)), uint16_t(BITMAP + 16 + 4 * 3));
+    for (int p = 0; p < 4; p++) {
+        EXPECT_EQ(b.m.byte(s.planes[size_t(p)], uint16_t(s.row(38) + 3)), bm.streams[size_t(p)][1]) << "plane " << p;
+        EXPECT_EQ(b.m.byte(s.planes[size_t(p)], uint16_t(s.row(38) + 4)), bm.streams[size_t(p)][1]) << "plane " << p;
+    }
+}
+
 // The clipped decoder's per-byte loops are poll points: a timer interrupt
 // waiting for a poll is taken inside a run of eight, cut by two bytes at the
 // window's right, after its first byte and before its last visible one.

@@ -25,7 +25,7 @@ TEST(EgaTextRoom, AGlyphToTheLastRowDraws) {
 // stride after the one before (the row table read for the first). Each row takes the
 // +12 word's bytes, counted down to 0 after each; a glyph shifted within its
 // first byte (x & 7) writes each byte as a word, one byte more a row. A
-// count of 0 would run through 65536: the drawers leave such a glyph out.
+// count of 0 runs through 65536, past any buffer's block.
 struct EgaRows {
     using P = Ega;
     static constexpr int PLANES = 4, PER_BYTE = 8;
@@ -37,9 +37,8 @@ struct EgaRows {
     }
     static void prepare(GameMachine<Ega>&) {}
     static glyph_table::Row row(const glyph_table::Shape& s) {
-        const uint32_t n = s.row_bytes;
+        const uint32_t n = s.row_bytes == 0 ? 0x10000 : s.row_bytes;
         const int shift = s.x & 7;
-        if (n == 0) return {false};
         return {true, uint16_t(s.x >> 3), shift, 8 * n, n + (shift != 0), n};
     }
     static void put(glyph_table::Picture& p, const std::vector<uint16_t>& segs, uint16_t off, int at, uint8_t c) {

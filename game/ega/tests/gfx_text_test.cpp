@@ -279,6 +279,79 @@ TEST(EgaText, ZeroWidthGlyphDrawsNothing) {
     }
 }
 
+// The transparent drawer's unaligned screen path counts a row's glyph bytes
+// in a byte (the low byte of the font's bytes per row): 101h bytes a row
+// draw one glyph byte, its two parts in the bytes at x >> 3 and after it.
+TEST(EgaText, TransparentUnalignedScreenRowsCountTheLowByte) {
+    Font f{false, 8, 1, 10, 4, {}};
+    f.glyphs['A'] = Glyph{8, std::vector<uint8_t>(0x101, 0xFF)};
+    f.glyphs['A'].bytes[0] = 0xB6;
+    Bench b;
+    b.paint_ground(0);
+    install(b.m, f, 0x0F, 0x00);
+    b.m.poke_word(FONT_SEG, 12, 0x101);
+    b.m.poke_text(Ega::dgroup, TEXT, "A");
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_ega, {TEXT, 43, 20}).returned);
+    Picture want = ground_picture();
+    for (int i = 0; i < 8; i++)
+        if ((0xB6 >> (7 - i)) & 1) want.at(43 + i, 20) = 0x0F;
+    EXPECT_EQ(difference(b.frame(0), want), "");
+}
+
+// A fixed font with 0 bytes a glyph row, on the screen: the aligned rows
+// count their bytes in a word through 65536, the whole segment, the
+// unaligned transparent rows in a byte through 256. A glyph byte 100 on
+// lands at the row's byte 100, one 1000h on at its byte 1000h (122 rows
+// down) only where the row runs through 65536.
+TEST(EgaText, ZeroBytesARowOnTheScreenRunThroughTheCount) {
+    struct Case {
+        Rid id;
+        uint16_t x;
+        bool far;
+    };
+    for (const Case& c : {Case{Rid::gfx_draw_text_ega, 0, true}, Case{Rid::gfx_draw_text_ega, 3, false},
+                          Case{Rid::gfx_draw_text_alt_ega, 0, true}}) {
+        SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + " x " + std::to_string(c.x));
+        Font f{false, 8, 1, 10, 4, {}};
+        f.glyphs['A'] = Glyph{8, {0xFF}};
+        Bench b;
+        b.paint_ground(0);
+        install(b.m, f, 0x0F, 0x00);
+        b.m.poke_word(FONT_SEG, 12, 0);
+        b.m.poke(FONT_SEG, 0x300 + 100, {0xFF});
+        b.m.poke(FONT_SEG, 0x300 + 0x1000, {0xFF});
+        b.m.poke_text(Ega::dgroup, TEXT, "A");
+        ASSERT_TRUE(b.m.call(c.id, {TEXT, c.x, 20}).returned);
+        EXPECT_EQ(b.m.word(FONT_SEG, 8), c.x + 8);
+        const Picture got = b.frame(0);
+        for (int i = 0; i < 8; i++) {
+            EXPECT_EQ(got.at(c.x + 160 + i, 22), 0x0F) << "byte 100, pixel " << i;
+            EXPECT_EQ(got.at(c.x + 128 + i, 122), c.far ? 0x0F : ground(c.x + 128 + i, 122)) << "byte 1000h, pixel " << i;
+        }
+    }
+}
+
+// A fixed font with 8001h bytes a glyph row, on the screen's masked path:
+// the first pass counts the row's bytes down as a signed number, so after
+// the first byte the count of 8000h writes no middle byte, only the
+// last-byte mask at the next byte. Nothing else of the page changes.
+TEST(EgaText, OpaqueFirstPassCountsTheRowBytesAsSigned) {
+    Font f{false, 12, 1, 10, 4, {}};
+    f.glyphs['A'] = Glyph{12, {0xB6}};
+    Bench b;
+    b.paint_ground(0);
+    install(b.m, f, 0x0F, 0x00);  // one pass: no plane has foreground 0 and background 1
+    b.m.poke_word(FONT_SEG, 12, 0x8001);
+    b.m.poke_text(Ega::dgroup, TEXT, "A");
+    ASSERT_TRUE(b.m.call(Rid::gfx_draw_text_alt_ega, {TEXT, 43, 20}).returned);
+    EXPECT_EQ(b.m.word(FONT_SEG, 8), 55);
+    const Picture got = b.frame(0);
+    Picture want = ground_picture();
+    for (int x = 40; x < 56; x++) want.at(x, 20) = got.at(x, 20);
+    EXPECT_EQ(difference(got, want), "");
+    for (int x = 43; x < 48; x++) EXPECT_EQ(got.at(x, 20), (0xB6 >> (50 - x)) & 1 ? 0x0F : 0x00) << "x " << x;
+}
+
 // Every entry of both drawers ends through the same eleven instructions:
 // the two word outputs to 3CEh (DX loaded, then AX for each) and POP DI, SI,
 // DS; MOV SP,BP; POP BP; RETF, on the screen and off it.

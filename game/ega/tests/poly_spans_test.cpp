@@ -80,6 +80,22 @@ TEST(EgaSpans, PlainRowsOnTheScreenAndInThePlanes) {
     }
 }
 
+// The plain routine draws its first row before it looks at the count and
+// closes its row loops with DEC and JG: a count of 0 or below, 8000h (whose
+// decrement overflows) among them, draws that row alone.
+TEST(EgaSpans, PlainCountsOfZeroOrBelowDrawOneRow) {
+    for (const Planes& p : {SCREEN, NO_PLANE_2})
+        for (uint16_t count : {0x0000, 0x0001, 0x8000, 0xFFFF}) {
+            Spans s(p);
+            ASSERT_TRUE(s.m.call(Rid::gfx_fill_spans_ega, {LEFT_TAB, RIGHT_TAB, FIRST, count, 0x1A}).returned)
+                << label(p) << " count " << std::hex << count;
+            Picture w = s.before;
+            for (int x = ROWS[0].first; x <= ROWS[0].second; x++) w[size_t(FIRST * W + x)] = 0x0A;
+            const Picture got = read(s.m, p);
+            EXPECT_EQ(first_difference(got, masked(w, p)), -1) << label(p) << " count " << std::hex << count;
+        }
+}
+
 uint8_t pattern_byte(uint16_t word, int y) { return uint8_t(y % 2 == 0 ? word >> 8 : word); }
 bool pattern_bit(uint16_t word, int x, int y) { return (pattern_byte(word, y) >> (7 - (x & 7))) & 1; }
 uint16_t swapped(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
