@@ -328,12 +328,14 @@ void fast_body(Here<P>& R) {
     if (!rows_fit(R)) return pop_and_return(R, 0x49BE);
     R.block(15, Ip{0x4985});
     const uint16_t hdr = cpu_regs.SI;
-    uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH));
     cpu_regs.DI = uint16_t(gfx_row<P>(R, R.local(ROW)) + R.local(COL));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;
+    // the height, then the stride less the width: the width is read last
     cpu_regs.DX = R.word_at(cpu_regs.DS, uint16_t(hdr + HEIGHT));
-    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_stride) - w);
+    const uint16_t stride = gfx_cell<P>(R, draw_ctx::row_stride);
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH));
+    cpu_regs.BX = uint16_t(stride - w);
     cpu_regs.SI = uint16_t(hdr + PIXELS);
     uint16_t words = uint16_t(w >> 1);
     R.set_local(-6, words);
@@ -385,12 +387,14 @@ void combine_body(Here<P>& R, Op op, At at) {
     if (!rows_fit(R)) return pop_and_return(R, exit);
     if (at != At::Header) R.block(15, ip(0x4055));
     const uint16_t hdr = cpu_regs.SI;
-    uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH));
     cpu_regs.DI = uint16_t(gfx_row<P>(R, R.local(ROW)) + R.local(COL));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     cpu_regs.DF = 0;
+    // the height, then the stride less the width: the width is read last
     cpu_regs.DX = R.word_at(cpu_regs.DS, uint16_t(hdr + HEIGHT));
-    cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_stride) - w);
+    const uint16_t stride = gfx_cell<P>(R, draw_ctx::row_stride);
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + WIDTH));
+    cpu_regs.BX = uint16_t(stride - w);
     cpu_regs.SI = uint16_t(hdr + PIXELS);
     uint16_t pairs = uint16_t(w >> 1);
     R.set_local(-6, pairs);

@@ -83,9 +83,10 @@ uint16_t steps_of_degrees(Here<P>& R, uint16_t deg, Ip div_at) {
 }
 
 // One screen coordinate of a coordinate c at depth z; `down` reverses the
-// direction (screen y grows downwards).
+// direction (screen y grows downwards). The centre word at DS:centre_at is
+// read after the division, and not at all when the coordinate is clamped.
 template <class P>
-uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, uint16_t centre, bool down) {
+uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, uint16_t centre_at, bool down) {
     R.block(6);
     bool negative = int16_t(c) < 0;
     cpu_regs.AX = negative ? uint16_t(0u - c) : c;
@@ -105,7 +106,8 @@ uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, u
     const uint16_t past = ProjectDivisionsAtEntry<P> ? 0 : DIVS[down][negative];
     R.div16(z, Ip{uint16_t(R.entry + past)});
     uint16_t q = cpu_regs.AX;
-    uint16_t s = uint16_t(kit_add16(centre, (negative == down) ? q : uint16_t(0u - q)));
+    // the centre is read only here, after the division
+    uint16_t s = uint16_t(kit_add16(R.ds_word(centre_at), (negative == down) ? q : uint16_t(0u - q)));
     if (cpu_regs.OF) {
         R.block(2);
         return int16_t(s) < 0 ? FAR_PLUS : FAR_MINUS;
@@ -173,10 +175,10 @@ void geo_project_point() {
         R.set_ds_word(uint16_t(dst + 2), cpu_regs.AX);
     } else {
         const uint16_t x = R.ds_word(src);
-        cpu_regs.AX = screen_coordinate(R, x, z, R.ds_word(P::ds::scale_x), R.ds_word(P::ds::centre_x), false);
+        cpu_regs.AX = screen_coordinate(R, x, z, R.ds_word(P::ds::scale_x), P::ds::centre_x, false);
         R.set_ds_word(dst, cpu_regs.AX);
         const uint16_t y = R.ds_word(uint16_t(src + 2));  // read after x is stored: out may be p
-        cpu_regs.AX = screen_coordinate(R, y, z, R.ds_word(P::ds::scale_y), R.ds_word(P::ds::centre_y), true);
+        cpu_regs.AX = screen_coordinate(R, y, z, R.ds_word(P::ds::scale_y), P::ds::centre_y, true);
         R.set_ds_word(uint16_t(dst + 2), cpu_regs.AX);
     }
     R.pop_regs(Reg::DI, Reg::SI);

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "game/common/tests/first_tick.h"
 #include "game/vga/tests/gfx_blit.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -344,3 +347,32 @@ TEST(VgaBitmap, UnclippedAndOfWidthZeroRunsTheWholeSegment) {
 }
 
 }  // namespace
+
+namespace JABWELL_TEST_ID {
+
+using namespace gfx_blit;
+
+// The unclipped bodies read the header's height and then its width (after
+// the guard's look at the height): the bitmap at A000h under the read
+// watch, one table row for the copy, the AND and the OR.
+TEST(VgaBitmap, UnclippedBodiesReadTheHeightBeforeTheWidth) {
+    constexpr uint16_t WATCHED = 0xA000;
+    const Rid entries[] = {Rid::gfx_draw_bitmap_fast_at, Rid::gfx_and_bitmap_at, Rid::gfx_or_bitmap_at};
+    for (Rid id : entries) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        put_bitmap(m, 3, 2, 0, 0, 0, 0, pixels(6, 7));
+        std::memcpy(cpu_memory + cpu_linear(WATCHED, BMP_OFF), cpu_memory + cpu_linear(BMP_SEG, BMP_OFF), 16 + 6);
+        std::vector<uint16_t> header;
+        {
+            PlanarReads watch;
+            ASSERT_TRUE(m.call(id, {Far{BMP_OFF, WATCHED}, 5, 4}).returned);
+            for (uint16_t off : watch.offsets)
+                if (off < BMP_OFF + 16) header.push_back(uint16_t(off - BMP_OFF));
+        }
+        EXPECT_EQ(header, (std::vector<uint16_t>{2, 3, 2, 3, 0, 1})) << int(id);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
@@ -16,6 +18,7 @@
 #include "game/common/tests/geo_tables.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -329,6 +332,43 @@ TYPED_TEST(GeoProjectPoint, RegistersLeftAndTheOrderOfTheWords) {
     m.call(P::Rid::geo_project_point, {SRC, SRC + 2});
     EXPECT_EQ(m.ds_word(SRC + 2), 176);
     EXPECT_EQ(m.ds_word(SRC + 4), w(100 - 176 * 130 / 100));
+}
+
+// The words read, in their order, with the data segment's copy at A000h
+// under the read watch: z, x, the scale, the centre only after the division
+// (a clamped coordinate never reads it), then y likewise.
+TYPED_TEST(GeoProjectPoint, TheWordsReadInTheirOrder) {
+    using P = TypeParam;
+    constexpr uint16_t COPY = 0xA000;
+    const uint16_t sx = P::ds::scale_x, cx = P::ds::centre_x, sy = P::ds::scale_y, cy = P::ds::centre_y;
+    struct Case {
+        int x, y, z;
+        std::vector<uint16_t> words;
+    };
+    const Case cases[] = {
+        {-10, -10, 100, {SRC + 4, SRC, sx, cx, SRC + 2, sy, cy}},
+        {30000, 10, 1, {SRC + 4, SRC, sx, SRC + 2, sy, cy}},   // x clamped
+        {10, -30000, 1, {SRC + 4, SRC, sx, cx, SRC + 2, sy}},  // y clamped
+        {5, 5, 0, {SRC + 4}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        view(m, 160, 160, 130, 100);
+        m.set_ds_word(SRC, w(c.x));
+        m.set_ds_word(SRC + 2, w(c.y));
+        m.set_ds_word(SRC + 4, w(c.z));
+        std::memcpy(cpu_memory + cpu_linear(COPY, 0), cpu_memory + cpu_linear(P::dgroup, 0), 0x10000);
+        std::vector<uint16_t> reads;
+        {
+            PlanarReads watch;
+            cpu_regs.DS = COPY;
+            ASSERT_TRUE(m.call(P::Rid::geo_project_point, {SRC, DST}).returned);
+            reads = watch.offsets;
+        }
+        std::vector<uint16_t> want;
+        for (uint16_t at : c.words) want.push_back(at), want.push_back(uint16_t(at + 1));
+        EXPECT_EQ(reads, want) << c.x << ", " << c.y << ", " << c.z;
+    }
 }
 
 }  // namespace
