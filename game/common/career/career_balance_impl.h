@@ -17,11 +17,12 @@ constexpr uint16_t FACTOR_BASE = 21300, FACTOR_FLOOR = 11468, FACTOR_STEP = 38;
 constexpr uint16_t FACTOR_1 = 48, FACTOR_2 = 50, FACTOR_3 = 54;
 constexpr uint16_t BLOCK_START = 34;
 
-// One step of A or B towards d = 0; true when it moved.
-inline bool step(uint8_t& v, int16_t& d) {
+// One step of the frame byte k (A or B) towards d = 0; true when it moved.
+template <class P>
+bool step(Here<P>& R, int k, int16_t& d) {
     bool moved = false;
-    if (d < 0 && v > 0) v--, d++, moved = true;
-    if (d > 0 && v < 255) v++, d--, moved = true;
+    if (d < 0 && R.local_byte(-4 + k) > 0) R.set_local_byte(-4 + k, uint8_t(R.local_byte(-4 + k) - 1)), d++, moved = true;
+    if (d > 0 && R.local_byte(-4 + k) < 255) R.set_local_byte(-4 + k, uint8_t(R.local_byte(-4 + k) + 1)), d--, moved = true;
     return moved;
 }
 
@@ -44,25 +45,24 @@ void career_balance_attributes() {
     for (int i = 0; i < 4; i++) R.set_local_byte(-4 + i, R.ds_byte(at[i]));
     R.block(8);
     uint16_t entry = uint16_t(P::ds::balance_order + 3 * order);
+    // F, A and B are pointers into the work copy: every step reads and
+    // writes the byte itself, so an entry that names one byte twice moves
+    // it twice a pass and F sees what A or B did to it.
     int f = R.ds_byte(entry), a = R.ds_byte(uint16_t(entry + 1)), b = R.ds_byte(uint16_t(entry + 2));
-    uint8_t F = R.local_byte(-4 + f), A = R.local_byte(-4 + a), B = R.local_byte(-4 + b);
-    int16_t d = int16_t(3 * R.local_byte(-4 + 3) - F - A - B);
+    int16_t d = int16_t(3 * R.local_byte(-4 + 3) - R.local_byte(-4 + f) -
+                        (R.local_byte(-4 + a) + R.local_byte(-4 + b)));
     while (d != 0) {
         R.block(10);
-        bool changed = step(A, d);
-        changed = step(B, d) || changed;
+        bool changed = step(R, a, d);
+        changed = step(R, b, d) || changed;
         if (!changed) {
             R.block(2);
-            F = uint8_t(F + uint8_t(d));
+            R.set_local_byte(-4 + f, uint8_t(R.local_byte(-4 + f) + uint8_t(d)));
             break;
         }
         R.poll();
     }
-    // The bytes go back in the order named: F, then A, then B.
     R.block(6);
-    R.set_local_byte(-4 + f, F);
-    R.set_local_byte(-4 + a, A);
-    R.set_local_byte(-4 + b, B);
     for (int i = 0; i < 3; i++) R.set_ds_byte(at[i], R.local_byte(-4 + i));
     R.leave_ret_far();
 }

@@ -84,7 +84,8 @@ void career_boxer_detail_screen() {
                     step = int16_t(cpu_regs.AX);
                 }
             }
-            R.poll();
+            // Only a choice of 0 jumps back to the blink; an action goes on.
+            if (step == 0) R.poll();
         }
         R.set_local(STEP, uint16_t(step));
         R.block(4);

@@ -80,7 +80,9 @@ void career_screen_sequence() {
             R.call_far(P::Rid::career_attribute_screen);
             R.block(2);
             bout = cpu_regs.AX != 0;
-            R.poll();
+            // Only a screen left jumps back to the ranking; a pass goes on
+            // to the bout.
+            if (!bout) R.poll();
         }
         if (bout) {
             R.block(8);

@@ -199,7 +199,8 @@ void career_ranking_screen() {
                 action = cpu_regs.AX;
                 found = action != NONE;
             }
-            R.poll();
+            // Only a pass without an action jumps back; an action goes on.
+            if (!found) R.poll();
         }
 
         R.block(4);

@@ -191,8 +191,8 @@ void fight_boxer_set_state() {
     }
     R.block(20);
     R.set_ds_byte(uint16_t(s + slot::free), 0);
-    uint8_t eflags = R.ds_byte(uint16_t(entry + 7));
     R.set_ds_byte(uint16_t(s + slot::mode), R.ds_byte(uint16_t(entry + 5)));
+    uint8_t eflags = R.ds_byte(uint16_t(entry + 7));
     R.set_ds_byte(uint16_t(s + slot::flags), eflags);
     uint16_t size = uint16_t(((eflags & 2) ? 24 : 23) * ((eflags & 1) ? 3 : 6));
     R.set_ds_word(uint16_t(s + slot::stride), size);

@@ -37,6 +37,35 @@ TYPED_TEST(CareerBalance, MovesTwoAttributesThenTheLastOne) {
     }
 }
 
+// The entry's three bytes point into the work copy: one byte named twice
+// moves twice a pass, and F takes the rest on the byte as A left it.
+TYPED_TEST(CareerBalance, AnEntryNamingOneByteTwiceWorksOnThatByte) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t entry[3];
+        uint8_t w[4];  // +32, +30, +31, +33
+        uint8_t want[3];
+    };
+    const Case cases[] = {
+        // A and B both the third attribute: d = 180 - 60 - 100 = 20, two steps a pass.
+        {{1, 2, 2}, {0, 60, 50, 60}, {0, 60, 70}},
+        // F and A both the second attribute: it climbs to 255, then F adds the
+        // remaining 5 to that same byte.
+        {{1, 1, 2}, {9, 250, 255, 255}, {9, 4, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.entry[1] * 16 + c.entry[2]));
+        GameMachine<P> m;
+        m.poke(P::dgroup, P::ds::balance_order + 3, {c.entry[0], c.entry[1], c.entry[2]});
+        const uint16_t side0 = P::ds::side_profile;
+        m.poke(P::dgroup, side0 + 30, {c.w[1], c.w[2], c.w[0], c.w[3]});
+        ASSERT_TRUE(m.call(P::Rid::career_balance_attributes, {0, 1, 0}).returned);
+        EXPECT_EQ(m.byte(P::dgroup, side0 + 32), c.want[0]);
+        EXPECT_EQ(m.byte(P::dgroup, side0 + 30), c.want[1]);
+        EXPECT_EQ(m.byte(P::dgroup, side0 + 31), c.want[2]);
+    }
+}
+
 TYPED_TEST(CareerBalance, WorksOnTheCareerAmountsWhenAsked) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
@@ -132,6 +133,31 @@ TYPED_TEST(CareerDetail, WidgetsPageTakeOrLeave) {
         EXPECT_EQ(d.log.count("ui_begin_screen(" + hex4(P::ds::selection_screen) + ",0)"), c.notices);
         EXPECT_EQ(d.shown.size(), c.draws);
         EXPECT_EQ(d.log.count("career_draw_record_window()"), c.career ? c.draws : 0u);
+    }
+}
+
+// The input jumps back, a poll, only on a choice of 0; a pass with an
+// action goes on to it, and each pass of the screen's loop jumps back to its
+// running test. Next, then 0, then take: the three passes' ends and the 0.
+TYPED_TEST(CareerDetail, PollsOnTheScreensPassesAndOnAChoiceOfZero) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> choices;
+        size_t polls;
+    };
+    const Case cases[] = {
+        {"take at once", {3}, 1},
+        {"next, nothing, take", {2, 0, 3}, 3},
+        {"nothing twice, take", {0, 0, 3}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Detail<P> d(0, 0, c.choices);
+        d.m.set_ds_word(P::ds::career_selection, 7);
+        PollTrail trail(d.m.traces);
+        ASSERT_TRUE(d.m.call(P::Rid::career_boxer_detail_screen, {0, 0}).returned);
+        EXPECT_EQ(trail.polls.size(), c.polls);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/kit/testing/stretch_clock.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -378,6 +379,32 @@ TYPED_TEST(CareerSequence, ScreensChainAndTheSettingsComeBack) {
                                          "career_select_boxers_screen(0)"};
         want.insert(want.end(), c.last_calls.begin(), c.last_calls.end());
         EXPECT_EQ(s.log.lines, want);
+    }
+}
+
+// A poll only where a screen's answer jumps back: a ranking left goes back
+// to the boxer choice, an attribute screen left to the ranking, a bout back
+// to the boxer choice. An attribute screen passed goes on to the bout, and a
+// boxer choice left goes out, neither with a poll.
+TYPED_TEST(CareerSequence, PollsOnlyOnTheJumpsBack) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> select, ranking, attribute;
+        size_t polls;
+    };
+    const Case cases[] = {
+        {"left at once", {0}, {}, {}, 0},
+        {"a bout, then left", {1, 0}, {1}, {1}, 1},
+        {"ranking left, attribute left, a bout, then left", {1, 1, 0}, {0, 1, 1}, {0, 1}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Sequence<P> s(c.select, c.ranking, c.attribute);
+        s.m.set_ds_word(P::ds::opponent_number, 1);
+        PollTrail trail(s.m.traces);
+        ASSERT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
+        EXPECT_EQ(trail.polls.size(), c.polls);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -270,6 +271,26 @@ TYPED_TEST(CareerRanking, MouseClicksMoveOneStep) {
         ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
         EXPECT_EQ(m.word(P::dgroup, P::ds::opponent_index), c.index) << "y " << c.y;
     }
+}
+
+// The input loop jumps back, a poll, only on a pass whose choice is 0; a
+// pass that finds an action goes on to it, and the redraw loop's own jump
+// back follows. So between the leaving choice and the roster's release one
+// poll, and one after each choice of 0.
+TYPED_TEST(CareerRanking, TheInputLoopPollsOnlyOnAPassWithoutAnAction) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Ranking<P> s(m, 10, {0, 0});
+    PollTrail trail(m.traces, [&s] { return long(s.log.lines.size()); });
+    ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+    std::vector<size_t> after_choice;  // the polls seen after each choice, before the next logged call
+    for (size_t k = 0; k < s.log.lines.size(); k++) {
+        if (s.log.lines[k] != "ui_take_choice()") continue;
+        size_t n = 0;
+        for (const PollTrail::Poll& p : trail.polls) n += p.seen == long(k + 1);
+        after_choice.push_back(n);
+    }
+    EXPECT_EQ(after_choice, (std::vector<size_t>{1, 1, 1}));
 }
 
 TYPED_TEST(CareerRanking, NoRosterEndsAtOnce) {

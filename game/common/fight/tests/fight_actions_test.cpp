@@ -3,7 +3,12 @@
 // mirrored stance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/kit/testing/write_watch.h"
 #include "game/common/tests/programs.h"
 
@@ -191,6 +196,30 @@ TYPED_TEST(FightActions, AnActionSlotTakesTheEntryAndItsStart) {
     m.set_ds_word(P::ds::option_off_flag, 1);
     CallResult r = m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 8, 1, 0x0100, 0});
     EXPECT_EQ(m.ds_word(uint16_t(r.regs.AX + 8)), 0x4000);
+}
+
+// The slot takes the entry's byte +5 before its flags byte +7, each read
+// as it is stored.
+TYPED_TEST(FightActions, TheSlotReadsTheEntrysModeByteBeforeItsFlags) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    constexpr uint16_t COPY = 0xA000;  // the data segment, read by read
+    GameMachine<P> m;
+    free_slots(m, B::player);
+    entry(m, 3, 0x01, 5);
+    std::memcpy(&cpu_memory[cpu_linear(COPY, 0)], &cpu_memory[cpu_linear(P::dgroup, 0)], 0x10000);
+    std::vector<uint16_t> reads;
+    {
+        PlanarReads watch;
+        cpu_regs.DS = COPY;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, 1, 0x4000, 0}).returned);
+        reads = watch.offsets;
+    }
+    auto first = [&](uint16_t off) { return std::find(reads.begin(), reads.end(), off) - reads.begin(); };
+    ASSERT_LT(first(ENTRY + 7), std::ptrdiff_t(reads.size()));
+    EXPECT_LT(first(ENTRY + 5), first(ENTRY + 7));
+    EXPECT_EQ(cpu_memory[cpu_linear(COPY, B::player + 0x8C + 0x0D)], 0x42);
+    EXPECT_EQ(cpu_memory[cpu_linear(COPY, B::player + 0x8C + 0x0C)], 0x01);
 }
 
 // The frame pointer is stored as the entry gives it, and a reversed slot's
