@@ -348,9 +348,9 @@ void m3d_view_build() {
     }
     figure_points(R, side<P>(false), R.local(-8));
     figure_points(R, side<P>(true), R.local(-8));
+    // The detail word is read only when no figure camera is current.
     R.block(4);
-    const uint16_t head_detail = R.ds_word(P::ds::head_detail);
-    if (R.ds_word(P::ds::head_tracking) == 0 && head_detail != HEAD_DETAIL_OBJECT) return done();
+    if (R.ds_word(P::ds::head_tracking) == 0 && R.ds_word(P::ds::head_detail) != HEAD_DETAIL_OBJECT) return done();
     R.call_far(P::Rid::m3d_view_angle_a);
     R.call_far(P::Rid::m3d_view_angle_b);
     R.block(3);
