@@ -96,9 +96,10 @@ void head_angles(Here<P>& R, const Side& s) {
     R.set_ds_word(s.pitch, pitch);
     uint16_t heading = 0;
     if (R.ds_word(s.eye_view) == 0) {
-        R.call_far(P::Rid::m3d_rotate_x_neg, q, uint16_t(0u - pitch));
+        // Each turn negates the stored pitch word, read again for it.
+        R.call_far(P::Rid::m3d_rotate_x_neg, q, uint16_t(0u - R.ds_word(s.pitch)));
         R.block(2);
-        R.call_far(P::Rid::m3d_rotate_x_neg, r, uint16_t(0u - pitch));
+        R.call_far(P::Rid::m3d_rotate_x_neg, r, uint16_t(0u - R.ds_word(s.pitch)));
         R.block(2);
         R.call_far(P::Rid::m3d_heading_xz, q, r);
         R.block(3);

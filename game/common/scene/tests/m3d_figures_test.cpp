@@ -282,6 +282,32 @@ TYPED_TEST(M3dFigures, HeadAnglesTurnThePitchOutBeforeTheHeading) {
     }
 }
 
+// Each of the two turns takes minus the pitch word as it stands in memory
+// at its call: a pitch word changed during the first turn reaches the
+// second.
+TYPED_TEST(M3dFigures, HeadAnglesReadThePitchWordForEachTurn) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    for (bool opponent : {false, true}) {
+        GameMachine<P> m;
+        const uint16_t pitch = opponent ? d::opponent_head_pitch : d::player_head_pitch;
+        m.set_ds_word(opponent ? d::view_from_opponent : d::view_from_player, 0);
+        m.set_ds_word(P::ds::head_rest_pitch, 30);
+        Fake& yz = m.fake(Rid::m3d_angle_yz);
+        yz.action = [] { cpu_regs.AX = 100; };
+        std::vector<int16_t> turns;
+        Fake& rot = m.fake(Rid::m3d_rotate_x_neg);
+        rot.action = [&] {
+            turns.push_back(int16_t(rot.calls.back().args[1]));
+            m.set_ds_word(pitch, 10);
+        };
+        m.fake(Rid::m3d_heading_xz);
+        ASSERT_TRUE(m.call(opponent ? Rid::m3d_view_angle_b : Rid::m3d_view_angle_a, {}).returned);
+        EXPECT_EQ(turns, (std::vector<int16_t>{-70, -10})) << (opponent ? "the opponent" : "the player");
+    }
+}
+
 // The build with its callees recorded.
 template <class P>
 struct Build {
