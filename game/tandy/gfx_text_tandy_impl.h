@@ -131,8 +131,7 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
     const bool wraps = !opaque && (x & 1) != 0 && x + pixels > 0x10000;
     const uint16_t first = wraps ? 0 : uint16_t(x >> 1);
     const uint32_t span = pixels == 0 ? 0 : wraps ? 0x8000 : ((x + pixels - 1) >> 1) - first + 1;
-    const uint16_t table = R.local(ROW_AT), rows = opaque ? glyph_room::rows_above_one(R.word_at(font, HEIGHT))
-                                                          : glyph_room::rows_of(R.word_at(font, HEIGHT));
+    const uint16_t table = R.local(ROW_AT), rows = glyph_room::rows_above_one(R.word_at(font, HEIGHT));
     const auto row_at = [&](uint16_t k) { return uint16_t(R.word_at(R.cs, uint16_t(table + 2 * k)) + first); };
     // The transparent drawer changes only the nibbles of set bits: its rows
     // are bound by their ink where the pixels do not wrap.
@@ -182,12 +181,12 @@ bool draw_glyph(Here<P>& R, uint16_t at, bool opaque) {
         R.charge(pixels);
         cpu_regs.SI = uint16_t(cpu_regs.SI + bytes);
         R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2));
-        // The opaque body closes its rows with DEC and JG: another row while
-        // the count was above 1, so a height of 0 or below (8000h, whose
-        // decrement overflows, among them) draws one row.
+        // Both bodies close their rows with DEC and JG: another row while
+        // the count was above 1 (signed), so a height of 0 or below (8000h,
+        // whose decrement overflows, among them) draws one row.
         const uint16_t left = R.local(ROWS_LEFT);
         R.set_local(ROWS_LEFT, uint16_t(left - 1));
-        if (opaque ? int16_t(left) <= 1 : int16_t(left - 1) <= 0) break;
+        if (int16_t(left) <= 1) break;
         R.poll();
     }
     return true;

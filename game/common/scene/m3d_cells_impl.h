@@ -339,8 +339,12 @@ void m3d_bounds32() {
     int16_t a = int16_t(0u - cpu_regs.AX);
     if (a < 0) a = int16_t(a + 1024);
     // 15 a in 32 bits, formed in line (no library call), shifted right one
-    // bit at a time, a poll each step.
-    for (int i = 0; i < 10; i++) R.poll();
+    // bit at a time: each step two shifts of the pair and its count, and a
+    // poll.
+    for (int i = 0; i < 10; i++) {
+        R.block(3);
+        R.poll();
+    }
     const uint16_t sector = uint16_t((int32_t(ENTRIES) * a) >> 10);
     cpu_regs.AX = uint16_t(base + sector);
     R.leave_ret_far();

@@ -96,9 +96,10 @@ void head_angles(Here<P>& R, const Side& s) {
     R.set_ds_word(s.pitch, pitch);
     uint16_t heading = 0;
     if (R.ds_word(s.eye_view) == 0) {
-        R.call_far(P::Rid::m3d_rotate_x_neg, q, uint16_t(0u - pitch));
+        // Each turn negates the stored pitch word, read again for it.
+        R.call_far(P::Rid::m3d_rotate_x_neg, q, uint16_t(0u - R.ds_word(s.pitch)));
         R.block(2);
-        R.call_far(P::Rid::m3d_rotate_x_neg, r, uint16_t(0u - pitch));
+        R.call_far(P::Rid::m3d_rotate_x_neg, r, uint16_t(0u - R.ds_word(s.pitch)));
         R.block(2);
         R.call_far(P::Rid::m3d_heading_xz, q, r);
         R.block(3);
@@ -348,9 +349,9 @@ void m3d_view_build() {
     }
     figure_points(R, side<P>(false), R.local(-8));
     figure_points(R, side<P>(true), R.local(-8));
+    // The detail word is read only when no figure camera is current.
     R.block(4);
-    const uint16_t head_detail = R.ds_word(P::ds::head_detail);
-    if (R.ds_word(P::ds::head_tracking) == 0 && head_detail != HEAD_DETAIL_OBJECT) return done();
+    if (R.ds_word(P::ds::head_tracking) == 0 && R.ds_word(P::ds::head_detail) != HEAD_DETAIL_OBJECT) return done();
     R.call_far(P::Rid::m3d_view_angle_a);
     R.call_far(P::Rid::m3d_view_angle_b);
     R.block(3);

@@ -3,6 +3,7 @@
 // a 64-bit reference, and the cell of a direction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -14,6 +15,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/common/tests/geo_tables.h"
+#include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -514,6 +516,33 @@ TYPED_TEST(M3dCells, CellPollsAtEachShiftAndAtTheSteepCompare) {
         EXPECT_EQ(r.regs.AX, c.cell) << c.d.y << "," << c.d.z;
         EXPECT_EQ(100000 - cpu_countdown, c.polls) << c.equal_tilts << " " << c.d.y << "," << c.d.z;
     }
+}
+
+// Each of the sector's ten shift steps is charged before its poll: every
+// poll of the tail follows a block of its own.
+std::vector<int64_t>* g_countdowns = nullptr;
+void (*g_fixture_insn)(uint16_t) = nullptr;
+void note_countdown(uint16_t ip) {
+    g_countdowns->push_back(cpu_countdown);
+    if (g_fixture_insn) g_fixture_insn(ip);
+}
+TYPED_TEST(M3dCells, CellChargesEachShiftStep) {
+    using P = TypeParam;
+    SKIP_UNLESS_GEOMETRY_WRITTEN(P);
+    GameMachine<P> m;
+    started(m);
+    put(m, VEC, {0, 5, 5});
+    std::vector<int64_t> seen;
+    g_countdowns = &seen;
+    g_fixture_insn = cpu_insn_hook, cpu_insn_hook = note_countdown;
+    cpu_countdown = 100000;
+    CallResult r = m.call(P::Rid::m3d_bounds32, {VEC});
+    cpu_insn_hook = g_fixture_insn;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 11);
+    const int64_t end = cpu_countdown;
+    for (int64_t v = end + 1; v <= end + 10; v++)
+        EXPECT_NE(std::find(seen.begin(), seen.end(), v), seen.end()) << "no block before the poll at " << v - end;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/vga/program.h"
 #include "game/common/tests/geo_tables.h"
 
@@ -281,6 +282,32 @@ TYPED_TEST(M3dFigures, HeadAnglesTurnThePitchOutBeforeTheHeading) {
     }
 }
 
+// Each of the two turns takes minus the pitch word as it stands in memory
+// at its call: a pitch word changed during the first turn reaches the
+// second.
+TYPED_TEST(M3dFigures, HeadAnglesReadThePitchWordForEachTurn) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    for (bool opponent : {false, true}) {
+        GameMachine<P> m;
+        const uint16_t pitch = opponent ? d::opponent_head_pitch : d::player_head_pitch;
+        m.set_ds_word(opponent ? d::view_from_opponent : d::view_from_player, 0);
+        m.set_ds_word(P::ds::head_rest_pitch, 30);
+        Fake& yz = m.fake(Rid::m3d_angle_yz);
+        yz.action = [] { cpu_regs.AX = 100; };
+        std::vector<int16_t> turns;
+        Fake& rot = m.fake(Rid::m3d_rotate_x_neg);
+        rot.action = [&] {
+            turns.push_back(int16_t(rot.calls.back().args[1]));
+            m.set_ds_word(pitch, 10);
+        };
+        m.fake(Rid::m3d_heading_xz);
+        ASSERT_TRUE(m.call(opponent ? Rid::m3d_view_angle_b : Rid::m3d_view_angle_a, {}).returned);
+        EXPECT_EQ(turns, (std::vector<int16_t>{-70, -10})) << (opponent ? "the opponent" : "the player");
+    }
+}
+
 // The build with its callees recorded.
 template <class P>
 struct Build {
@@ -404,6 +431,46 @@ TYPED_TEST(M3dFigures, BuildMeasuresTheHeadAndItsDepthWords) {
     ASSERT_TRUE(m2.call(Rid::m3d_view_build, {}).returned);
     EXPECT_EQ(m2.ds_word(P::ds::player_head_in_view), 1);
     EXPECT_EQ(m2.ds_word(P::ds::opponent_head_in_view), 0) << "elevation -90 against 80 + 10 is out";
+}
+
+// The build's two tests of the angles' step read the figure-camera word
+// first and the detail word only when no figure camera is current; the
+// detail word again before the heads. The data at A000h:offset, each read
+// listed in turn.
+TYPED_TEST(M3dFigures, BuildReadsTheCameraWordBeforeTheDetailWord) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    constexpr uint16_t AT = 0xA000;
+    const uint16_t tracking = P::ds::head_tracking, detail = P::ds::head_detail;
+    struct Case {
+        uint16_t tracking, detail;
+        std::vector<uint16_t> reads;  // the two words' reads, in order
+    };
+    const Case cases[] = {
+        {0, 2, {tracking, detail}},          // no camera, detail 2: returns
+        {1, 2, {tracking, detail}},          // a figure camera: the angles, then detail 2 returns
+        {0, 3, {tracking, detail, detail}},  // detail 3: the angles, then the heads
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Build<P> b(m);
+        auto put_word = [&](uint16_t off, uint16_t v) {
+            cpu_memory[RoutineMachine::lin(AT, off)] = uint8_t(v), cpu_memory[RoutineMachine::lin(AT, uint16_t(off + 1))] = uint8_t(v >> 8);
+        };
+        put_word(P::ds::draw3d_trunk_style, 4);
+        put_word(P::ds::player_figure_off, 1), put_word(P::ds::opponent_figure_off, 1);
+        put_word(tracking, c.tracking), put_word(detail, c.detail);
+        cpu_regs.DS = AT;
+        std::vector<uint16_t> seen;
+        {
+            PlanarReads reads;
+            ASSERT_TRUE(m.call(Rid::m3d_view_build, {}).returned);
+            for (uint16_t off : reads.offsets)
+                if (off == tracking || off == detail) seen.push_back(off);
+        }
+        EXPECT_EQ(seen, c.reads) << "tracking " << c.tracking << ", detail " << c.detail;
+        EXPECT_EQ(b.named("m3d_view_angle_a").size(), c.tracking != 0 || c.detail == 3 ? 1u : 0u);
+    }
 }
 
 TYPED_TEST(M3dFigures, BuildOrientsAndClipsTheHeadsAtDetailThree) {
