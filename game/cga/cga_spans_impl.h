@@ -57,8 +57,9 @@ void pattern_body(Here<P>& R) {
     R.block(6);
     R.set_local(ROW_ENTRY, uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    // The count is tested after each row: one of 0 or below draws the
-    // first row (no caller passes one).
+    // The count is tested after each row: one of 0 or below (8000h, whose
+    // decrement overflows, among them) draws the first row (no caller
+    // passes one).
     for (;;) {
         R.block(10, Ip{0x890C});
         const int16_t right = int16_t(R.ds_word(R.arg(RIGHT_AT))), left = int16_t(R.ds_word(R.arg(LEFT_AT)));
@@ -95,9 +96,10 @@ void pattern_body(Here<P>& R) {
         R.set_arg(RIGHT_AT, uint16_t(R.arg(RIGHT_AT) + 2));
         cpu_regs.DX = swap_bytes(cpu_regs.DX);
         exchange_stipples();
-        const uint16_t rows = uint16_t(R.arg(ROWS) - 1);
-        R.set_arg(ROWS, rows);
-        if (int16_t(rows) <= 0) break;
+        // DEC on the count word and JG: another row while it was above 1.
+        const uint16_t rows = R.arg(ROWS);
+        R.set_arg(ROWS, uint16_t(rows - 1));
+        if (int16_t(rows) <= 1) break;
         R.poll(Ip{0x890C});
     }
 }

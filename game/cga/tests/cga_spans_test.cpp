@@ -151,8 +151,9 @@ TEST(CgaSpans, FullAndEmptyStipplesAndSeamlessNeighbours) {
     EXPECT_EQ(first_difference(two, snapshot(one, SURFACE)), -1);
 }
 
-// The pattern body tests its count after a row: a count of 0 or below
-// draws the first row, as a count of 1 does, and no other.
+// The pattern body tests its count after a row, DEC and JG: a count of 0 or
+// below draws the first row, as a count of 1 does, and no other; -32768,
+// whose decrement overflows, among them.
 TEST(CgaSpans, APatternCountBelowOneDrawsTheFirstRowOnly) {
     const auto drawn = [](Rid entry, int16_t rows) {
         M m;
@@ -166,7 +167,7 @@ TEST(CgaSpans, APatternCountBelowOneDrawsTheFirstRowOnly) {
     for (Rid entry : {Rid::gfx_fill_spans_pattern_cga, Rid::gfx_fill_spans_with_pattern_cga}) {
         const Image one = drawn(entry, 1);
         EXPECT_NE(first_difference(one, drawn(entry, 2)), -1) << "the second row is drawn with a count of 2";
-        for (int16_t rows : {0, -1, -32767})
+        for (int16_t rows : {0, -1, -32767, INT16_MIN})
             EXPECT_EQ(first_difference(drawn(entry, rows), one), -1) << rows;
     }
 }
