@@ -142,8 +142,8 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
             R.block(10);
             const uint16_t p = uint16_t(l & 3);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + (l >> 2));
-            const uint8_t lm = R.ds_byte(uint16_t(P::ds::span_left_masks + p));
             const int16_t rest = int16_t(n - R.ds_byte(uint16_t(P::ds::span_first_counts + p)));
+            const uint8_t lm = R.ds_byte(uint16_t(P::ds::span_left_masks + p));
             if (rest < 0) {
                 merge(R, uint8_t(lm & R.ds_byte(uint16_t(P::ds::span_right_masks + n + p - 1))), c);
             } else {

@@ -10,6 +10,7 @@
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -170,6 +171,32 @@ TEST(CgaSpans, APatternCountBelowOneDrawsTheFirstRowOnly) {
         for (int16_t rows : {0, -1, -32767, INT16_MIN})
             EXPECT_EQ(first_difference(drawn(entry, rows), one), -1) << rows;
     }
+}
+
+// DGROUP's span tables and edge tables served from A000h with DS pointed there, every read
+// listed: per row the left and right entries, then the first byte's count before its mask.
+TEST(CgaSpans, EdgeTablesReadCountFirst) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    write_spans(m, {{1, 2}, {1, 13}, {4, 3}});  // inside the first byte; past it to a partial byte; empty
+    for (uint32_t off = 0x8000; off < 0x9000; off++)
+        cpu_memory[M::lin(0xA000, uint16_t(off))] = cpu_memory[M::lin(Cga::dgroup, uint16_t(off))];
+    cpu_regs.DS = 0xA000;
+    std::vector<uint16_t> reads;
+    {
+        PlanarReads watch;
+        ASSERT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(3), 0xFFFF}).returned);
+        reads = watch.offsets;
+    }
+    cpu_regs.DS = Cga::dgroup;
+    const uint16_t first = Cga::ds::span_first_counts, left = Cga::ds::span_left_masks, right = Cga::ds::span_right_masks;
+    const uint8_t k = m.byte(Cga::dgroup, uint16_t(first + 1));  // pixels 1 to 3 of the first byte
+    const int rest = 13 - k;
+    const std::vector<uint16_t> want = {
+        LEFTS, LEFTS + 1, RIGHTS, RIGHTS + 1, uint16_t(first + 1), uint16_t(left + 1), uint16_t(right + 2 + 1 - 1),
+        LEFTS + 2, LEFTS + 3, RIGHTS + 2, RIGHTS + 3, uint16_t(first + 1), uint16_t(left + 1), uint16_t(right + (rest & 3) - 1),
+        LEFTS + 4, LEFTS + 5, RIGHTS + 4, RIGHTS + 5};
+    EXPECT_EQ(reads, want);
 }
 
 TEST(CgaSpans, ScreenAccessesAreTheGames) {
