@@ -48,16 +48,18 @@ void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at
     }
 }
 
-// One boxer's joint widths (side 0 the player, 2 the opponent).
+// One boxer's joint widths (side 0 the player, 2 the opponent); the own-eye
+// flag at DS:eye is read at each test that names it.
 template <class P>
-void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
+void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, uint16_t eye) {
+    const auto own_eyes = [&] { return R.ds_word(eye) != 0; };
     const uint16_t jw = P::ds::draw3d_joint_widths;
     auto set = [&](uint16_t w, uint16_t num, uint16_t j) {
         R.set_ds_word(uint16_t(jw + w + side), width(R, num, joints, j));
     };
     const bool player = side == 0;
     R.block(4);
-    if (!own_eyes) {
+    if (!own_eyes()) {
         if (R.ds_word(P::ds::head_detail) == 2)
             set(W_OBJECT, player ? P::ds::size_object_player : P::ds::size_object_opponent, 13);
         else
@@ -80,7 +82,7 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
     case 3:
         set(W_THIGH1, player ? P::ds::size_thigh_player : P::ds::size_thigh_opponent, 19);
         set(W_THIGH0, player ? P::ds::size_thigh_player : P::ds::size_thigh_opponent, 15);
-        if (!own_eyes) set(W_BASE, base_num, 3);
+        if (!own_eyes()) set(W_BASE, base_num, 3);
         break;
     case 4: {
         const uint16_t ankle = player ? P::ds::size_ankle_player : P::ds::size_ankle_opponent, knee = player ? P::ds::size_knee_player : P::ds::size_knee_opponent;
@@ -90,7 +92,7 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
         set(W_19, knee, 19);
         set(W_14, knee, 14);
         set(W_18, knee, 18);
-        if (!own_eyes) {
+        if (!own_eyes()) {
             const uint16_t arm = player ? P::ds::size_arm_player : P::ds::size_arm_opponent, hand = player ? P::ds::size_hand_player : P::ds::size_hand_opponent;
             set(W_6, base_num, 6);
             set(W_4, base_num, 4);
@@ -140,10 +142,10 @@ void draw3d_sort_draw_list() {
     R.call_far(P::Rid::mod_shell_sort, count, P::ds::draw3d_draw_keys, list);
     R.block(3);
     if (R.ds_word(P::ds::player_figure_off) == 0)
-        boxer_widths(R, 0, P::ds::draw3d_player_view_joints, R.ds_word(P::ds::view_from_player) != 0);
+        boxer_widths(R, 0, P::ds::draw3d_player_view_joints, P::ds::view_from_player);
     R.block(3);
     if (R.ds_word(P::ds::opponent_figure_off) == 0)
-        boxer_widths(R, 2, P::ds::draw3d_opponent_view_joints, R.ds_word(P::ds::view_from_opponent) != 0);
+        boxer_widths(R, 2, P::ds::draw3d_opponent_view_joints, P::ds::view_from_opponent);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
