@@ -274,11 +274,10 @@ void draw3d_compose_scene() {
     R.call_far(P::Rid::m3d_view_setup);
     R.block(3);
     R.call_far(P::Rid::surf_restore_object_backgrounds, w(P::ds::colour_background));
-    const bool layers = w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10;
     R.block(4);
     if (w(P::ds::view_surface_present) == 0) {
         R.call_far(P::Rid::draw3d_objects, uint16_t(0));
-    } else if (layers) {
+    } else if (w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10) {
         R.call_far(P::Rid::gfx_and_bitmap, sprite(3));
         R.call_far(P::Rid::gfx_or_bitmap, sprite(0));
     }
@@ -292,13 +291,13 @@ void draw3d_compose_scene() {
         R.call_far(P::Rid::draw3d_figure, uint16_t(1), uint16_t(0), w(P::ds::trunk_colour_opponent), w(P::ds::colour_p_opponent), w(P::ds::colour_q_layered), w(P::ds::colour_r_opponent));
     }
     R.call_far(P::Rid::draw3d_overlay_objects);
-    const int16_t n = int16_t(w(P::ds::count));
     R.block(8);
-    if (w(P::ds::count_hold_off) == 0 && w(P::ds::countdown_active) != 0 && w(P::ds::fight_phase) != 9 && n > 1) {
-        const uint16_t vx = w(P::ds::view_x), vy = w(P::ds::view_y);
+    int16_t n = 0;
+    if (w(P::ds::count_hold_off) == 0 && w(P::ds::countdown_active) != 0 && w(P::ds::fight_phase) != 9 &&
+        (n = int16_t(w(P::ds::count))) > 1) {
         if (w(P::ds::bout_grid_mode) == 0) {
-            R.set_local(-22, uint16_t(vx + 8));
-            R.set_local(-24, uint16_t(vy + 4));
+            R.set_local(-22, uint16_t(w(P::ds::view_x) + 8));
+            R.set_local(-24, uint16_t(w(P::ds::view_y) + 4));
             const uint16_t x = R.local(-22), y = R.local(-24);
             const Far box = R.ds_far(P::ds::draw3d_count_box);
             R.call_far(P::Rid::surf_dirty_add_bitmap_at, uint16_t(9), box, x, y);
@@ -320,6 +319,7 @@ void draw3d_compose_scene() {
                 R.set_ds_word(P::ds::draw3d_last_count_sound, s);
             }
         } else {
+            const uint16_t vx = w(P::ds::view_x), vy = w(P::ds::view_y);
             R.block(6);
             R.call_far(P::Rid::gfx_fill_rect, uint16_t(vx + 4), uint16_t(vy + 2), uint16_t(16), uint16_t(11),
                        w(P::ds::colour_panel));

@@ -338,4 +338,44 @@ TYPED_TEST(ComposeScene, CountAnnouncedOncePerStep) {
 }
 
 
+// The sprite-layer words are read only after a view buffer is found, each
+// time the text tests them; the count step only after the three words before
+// it pass; the view's place only after the count's display is chosen.
+TYPED_TEST(ComposeScene, LayerAndCountWordsReadAtTheirTests) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    const uint16_t S = d::view_surface_present, L = d::draw3d_sprite_layers, C = d::current_camera, HO = d::count_hold_off,
+                   CA = d::countdown_active, FP = d::fight_phase, N = d::count, G = d::bout_grid_mode, X = d::view_x,
+                   Y = d::view_y;
+    struct Case {
+        uint16_t surface, layers, hold, active, grid;
+        std::vector<uint16_t> want;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 1, 0, {S, S, HO}},
+        {1, 0, 0, 0, 0, {S, L, S, L, HO, CA}},
+        {1, 1, 0, 1, 0, {S, L, C, S, L, C, HO, CA, FP, N, G, X, Y}},
+        {1, 1, 0, 1, 1, {S, L, C, S, L, C, HO, CA, FP, N, G, X, Y}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::m3d_view_setup, Rid::surf_restore_object_backgrounds, Rid::draw3d_objects, Rid::draw3d_overlay_objects,
+                      Rid::surf_dirty_add_bitmap_at, Rid::gfx_draw_rle_bitmap_at, Rid::game_load_and_play_effect,
+                      Rid::game_play_sound, Rid::gfx_and_bitmap, Rid::gfx_or_bitmap, Rid::draw3d_figure, Rid::gfx_fill_rect,
+                      Rid::mod_draw_frame, Rid::rtl_itoa, Rid::gfx_set_text_colors, Rid::gfx_draw_text})
+            m.fake(r);
+        m.set_ds_word(S, c.surface);
+        m.set_ds_word(L, c.layers);
+        m.set_ds_word(C, 10);
+        m.set_ds_word(HO, c.hold);
+        m.set_ds_word(CA, c.active);
+        m.set_ds_word(FP, 4);
+        m.set_ds_word(N, 5);
+        m.set_ds_word(G, c.grid);
+        EXPECT_EQ(reads_of(m, Rid::draw3d_compose_scene, {S, L, C, HO, CA, FP, N, G, X, Y}), c.want)
+            << c.surface << c.layers << c.hold << c.active << c.grid;
+    }
+}
+
 }  // namespace
