@@ -47,6 +47,21 @@ inline uint8_t shifted(const Routine& R, int b) {
     return shift_in(src, b);
 }
 
+// The rows close with DEC and JG: the count goes down by one, and
+// another row follows while it was above 1, so a height of 0 or less (8000h,
+// whose decrement overflows, among them) draws one row.
+inline bool another_row(uint16_t& rows) {
+    const uint16_t old = rows;
+    rows = uint16_t(old - 1);
+    return int16_t(old) > 1;
+}
+inline bool another_row_in(const Routine& R, int local) {
+    uint16_t rows = R.local(local);
+    const bool more = another_row(rows);
+    R.set_local(local, rows);
+    return more;
+}
+
 // ---- The clipped copy (its body from 4CB1h on; its rows from 4D74h).
 
 constexpr uint16_t CLIPPED_EXIT = 0x4CD0;
@@ -75,8 +90,7 @@ void clipped_rows(Here<P>& R) {
             R.rep_movsb();
             cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-            if (int16_t(cpu_regs.DX) <= 0) break;
+            if (!another_row(cpu_regs.DX)) break;
             R.poll();
         }
         return leave_clipped_from_behind(R);
@@ -118,9 +132,7 @@ void clipped_rows(Here<P>& R) {
         R.block(5);
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        const uint16_t rows = uint16_t(R.local(ROWS) - 1);
-        R.set_local(ROWS, rows);
-        if (int16_t(rows) <= 0) break;
+        if (!another_row_in(R, ROWS)) break;
         R.poll();
     }
     leave_clipped_from_behind(R);
@@ -151,21 +163,6 @@ void anchored_noframe(Here<P>& R) {
 constexpr int FAST_COLUMN = -8, FAST_TOP = -0x0A, FAST_WIDTH = -0x0C, FAST_ROWS = -0x0E;
 constexpr uint16_t FAST_LOCALS = 8;
 constexpr uint16_t FAST_EXIT = 0x4F43;
-
-// The unclipped rows close with DEC and JG: the count goes down by one, and
-// another row follows while it was above 1, so a height of 0 or less (8000h,
-// whose decrement overflows, among them) draws one row.
-inline bool another_row(uint16_t& rows) {
-    const uint16_t old = rows;
-    rows = uint16_t(old - 1);
-    return int16_t(old) > 1;
-}
-inline bool another_row_in(const Routine& R, int local) {
-    uint16_t rows = R.local(local);
-    const bool more = another_row(rows);
-    R.set_local(local, rows);
-    return more;
-}
 
 // The bitmap at DS:SI laid from the frame's top row: false after the
 // damaged-file stop of a picture whose rows would leave the buffer's table.

@@ -191,8 +191,12 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
             R.rep_movsw();
             if (odd) R.movsb();
             next_row();
-            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-            if (int16_t(cpu_regs.DX) <= 0) break;
+            // DEC DX and JG: another row while DX was above 1, so a height
+            // of 0 or less (8000h, whose decrement overflows, among them)
+            // copies one row.
+            const uint16_t rows = cpu_regs.DX;
+            cpu_regs.DX = uint16_t(rows - 1);
+            if (int16_t(rows) <= 1) break;
             R.poll(Ip{0x702F});
         }
     } else {
@@ -219,9 +223,10 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
                 if (cpu_regs.CX != 0) R.poll();
             }
             next_row();
-            const uint16_t h = uint16_t(R.arg(CHEIGHT) - 1);
-            R.set_arg(CHEIGHT, h);
-            if (int16_t(h) <= 0) break;
+            // DEC on the height word and JG, as above.
+            const uint16_t h = R.arg(CHEIGHT);
+            R.set_arg(CHEIGHT, uint16_t(h - 1));
+            if (int16_t(h) <= 1) break;
             R.poll(head);
         }
     }

@@ -461,8 +461,12 @@ void gfx_clear_clip_window_cga() {  // 2ADC:431E: the byte window, rows by parit
             R.rep_stosb();
             y = uint16_t(y + 1);
             cpu_regs.AX = swap_bytes(cpu_regs.AX);
-            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-            if (int16_t(cpu_regs.DX) <= 0) break;
+            // DEC DX and JG: another row while DX was above 1, so a window
+            // of 0 rows or fewer (8000h, whose decrement overflows, among
+            // them) fills one row.
+            const uint16_t rows = cpu_regs.DX;
+            cpu_regs.DX = uint16_t(rows - 1);
+            if (int16_t(rows) <= 1) break;
             R.poll();
         }
     }

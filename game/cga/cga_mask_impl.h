@@ -71,8 +71,11 @@ void aligned_rows(Here<P>& R, const Kind& k) {
         }
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) break;
+        // DEC DX and JG: another row while DX was above 1, so a height of 0
+        // or less (8000h, whose decrement overflows, among them) draws one row.
+        const uint16_t rows = cpu_regs.DX;
+        cpu_regs.DX = uint16_t(rows - 1);
+        if (int16_t(rows) <= 1) break;
         R.poll();
     }
     blit_exit(R, k);
@@ -126,9 +129,10 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
         else R.block(k.row_step);
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        const uint16_t rows = uint16_t(R.local(ROWS) - 1);
-        R.set_local(ROWS, rows);
-        if (int16_t(rows) <= 0) break;
+        // DEC on the rows word and JG, as the aligned rows.
+        const uint16_t rows = R.local(ROWS);
+        R.set_local(ROWS, uint16_t(rows - 1));
+        if (int16_t(rows) <= 1) break;
         if (k.rows_at[p] != 0) R.poll(Ip{k.rows_at[p]});
         else R.poll();
         from = From::Row;

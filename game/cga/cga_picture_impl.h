@@ -120,11 +120,13 @@ void mod_picture_pack() {
         R.block(8);
         R.set_dword_at(slot.seg, slot.off, offset);
         slot.off = uint16_t(slot.off + 4);
-        const int16_t w = int16_t(R.word_at(e.seg, e.off)), h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
         Far p = e;
         copy(R, p, d, HEADER);
         Far l = p;
         uint16_t pending = 0;
+        // The pixel count from the entry's header: the height word, then the width.
+        const int16_t h = int16_t(R.word_at(e.seg, uint16_t(e.off + 2)));
+        const int16_t w = int16_t(R.word_at(e.seg, e.off));
         uint16_t left = uint16_t(int32_t(h) * int32_t(w));
         R.block(6);
         if (R.local_byte(NAME) == RAW_MARK) {

@@ -55,14 +55,16 @@ Far entry_of(Here<P>& R, Far table, uint16_t index) {
 
 // The size step: the next slot (or the total at +0) from this entry's
 // offset plus its converted size; `bytes` maps the low word of width x
-// height to the converted pixels' length.
+// height to the converted pixels' length. The slot is read first, then
+// the source header's width and height for the product.
 template <class Bytes>
-void size_step(const Routine& R, uint16_t width, uint16_t height, Bytes bytes) {
+void size_step(const Routine& R, Far from, Bytes bytes) {
     R.block(14);
     const Far dst = R.arg_far(TARGET);
     const uint16_t slot = R.local(SLOT);
     const uint32_t offset = R.dword_at(dst.seg, slot);
     R.set_local(SLOT, uint16_t(slot + 4));
+    const uint16_t width = R.word_at(from.seg, from.off), height = R.word_at(from.seg, uint16_t(from.off + 2));
     const uint32_t product = uint32_t(width) * height;
     R.set_local(AREA, uint16_t(product));
     uint32_t end = (product & 0xFFFF0000u) + offset + bytes(uint16_t(product));
@@ -82,6 +84,16 @@ inline void copy_header(const Routine& R, Far from, Far to) {
     cpu_regs.ES = to.seg, cpu_regs.DI = to.off;
     cpu_regs.CX = HEADER_WORDS;
     R.rep_movsw();
+}
+
+// The source header's width and height, read anew after the header's copy
+// where the row bytes and the rows are set.
+struct Size {
+    uint16_t width, height;
+};
+inline Size size_after_copy(const Routine& R, Far from) {
+    const uint16_t width = R.word_at(from.seg, from.off);
+    return Size{width, R.word_at(from.seg, uint16_t(from.off + 2))};
 }
 
 // The copies' checks before they write: the directory, then each entry's
@@ -142,13 +154,13 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
         if (!next_fits(R, g, from)) return stop();
         const shape_convert_room::EntrySize size = cga_shapes_room::entry_size<P>(from, false);
         R.set_local(SOURCE_SEG, from.seg), R.set_local(SOURCE_AT, from.off);
-        const uint16_t width = R.word_at(from.seg, from.off), height = R.word_at(from.seg, uint16_t(from.off + 2));
-        size_step(R, width, height, [](uint16_t area) { return uint32_t(HEADER) + (area >> 2); });
+        size_step(R, from, [](uint16_t area) { return uint32_t(HEADER) + (area >> 2); });
         const Far to = entry_of(R, dst, index);
         if (!g.entry(from, to, size)) return stop();
         R.set_local(TARGET_AT, to.off);
         copy_header(R, from, to);
         R.block(12);
+        const auto [width, height] = size_after_copy(R, from);
         const uint16_t row_bytes = uint16_t(width >> 2);
         R.set_local(ROW_BYTES, row_bytes);
         R.set_word_at(to.seg, to.off, row_bytes);
@@ -208,13 +220,13 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
         if (!next_fits(R, g, from)) return stop();
         const shape_convert_room::EntrySize size = cga_shapes_room::entry_size<P>(from, true);
         R.set_local(SOURCE_SEG, from.seg), R.set_local(SOURCE_AT, from.off);
-        const uint16_t width = R.word_at(from.seg, from.off), height = R.word_at(from.seg, uint16_t(from.off + 2));
-        size_step(R, width, height, [](uint16_t area) { return uint32_t(uint16_t(2 * area + HEADER)); });
+        size_step(R, from, [](uint16_t area) { return uint32_t(uint16_t(2 * area + HEADER)); });
         const Far to = entry_of(R, dst, index);
         if (!g.entry(from, to, size)) return stop();
         R.set_local(TARGET_AT, to.off);
         copy_header(R, from, to);
         R.block(8);
+        const auto [width, height] = size_after_copy(R, from);
         const uint16_t row_bytes = uint16_t(2 * width);
         R.set_local(ROW_BYTES, row_bytes);
         R.set_word_at(to.seg, to.off, row_bytes);

@@ -57,8 +57,9 @@ void pattern_body(Here<P>& R) {
     R.block(6);
     R.set_local(ROW_ENTRY, uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * y));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
-    // The count is tested after each row: one of 0 or below draws the
-    // first row (no caller passes one).
+    // The count is tested after each row: one of 0 or below (8000h, whose
+    // decrement overflows, among them) draws the first row (no caller
+    // passes one).
     for (;;) {
         R.block(10, Ip{0x890C});
         const int16_t right = int16_t(R.ds_word(R.arg(RIGHT_AT))), left = int16_t(R.ds_word(R.arg(LEFT_AT)));
@@ -95,9 +96,10 @@ void pattern_body(Here<P>& R) {
         R.set_arg(RIGHT_AT, uint16_t(R.arg(RIGHT_AT) + 2));
         cpu_regs.DX = swap_bytes(cpu_regs.DX);
         exchange_stipples();
-        const uint16_t rows = uint16_t(R.arg(ROWS) - 1);
-        R.set_arg(ROWS, rows);
-        if (int16_t(rows) <= 0) break;
+        // DEC on the count word and JG: another row while it was above 1.
+        const uint16_t rows = R.arg(ROWS);
+        R.set_arg(ROWS, uint16_t(rows - 1));
+        if (int16_t(rows) <= 1) break;
         R.poll(Ip{0x890C});
     }
 }
@@ -140,8 +142,8 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
             R.block(10);
             const uint16_t p = uint16_t(l & 3);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + (l >> 2));
-            const uint8_t lm = R.ds_byte(uint16_t(P::ds::span_left_masks + p));
             const int16_t rest = int16_t(n - R.ds_byte(uint16_t(P::ds::span_first_counts + p)));
+            const uint8_t lm = R.ds_byte(uint16_t(P::ds::span_left_masks + p));
             if (rest < 0) {
                 merge(R, uint8_t(lm & R.ds_byte(uint16_t(P::ds::span_right_masks + n + p - 1))), c);
             } else {

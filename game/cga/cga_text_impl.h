@@ -420,6 +420,6 @@ void gfx_draw_text_alt_next_byte_cga() {
     Here<P> R{P::Rid::gfx_draw_text_alt_next_byte_cga};
     whole_byte_rows(R, true);
     advance(R);
-    R.poll();  // back to the character loop
+    R.poll(Ip{CHARACTER_LOOP});  // back to the character loop
     opaque_glyphs(R);
 }

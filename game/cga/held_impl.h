@@ -28,10 +28,10 @@ void cam_blend_slots_tail() {
     cpu_regs.AX = R.ds_word(P::ds::cam_blend_tail_dword);
     cpu_regs.ES = R.ds_word(uint16_t(P::ds::cam_blend_tail_dword + 2));
     cpu_regs.CF = 0;
-    const uint16_t a = R.local(-2), b = R.local(-4), t = R.local(-12);
-    auto lerp = [&](uint16_t off) {
+    auto lerp = [&](uint16_t off) {  // the record addresses and the fraction read back from the frame
         R.block(4);
-        R.call_far(P::Rid::m3d_lerp_q14, R.ds_word(uint16_t(a + off)), R.ds_word(uint16_t(b + off)), t);
+        R.call_far(P::Rid::m3d_lerp_q14, R.ds_word(uint16_t(R.local(-2) + off)), R.ds_word(uint16_t(R.local(-4) + off)),
+                   R.local(-12));
         return cpu_regs.AX;
     };
     R.set_local(-6, lerp(4));

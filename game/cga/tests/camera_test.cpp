@@ -143,4 +143,34 @@ TEST(CgaCameras, TheBlendsInnerEntryFinishesTheBlendInTheFrameItFinds) {
     }
 }
 
+// The inner entry reads the record addresses and the fraction back from the
+// frame at each blend, as the blend does: words the eye's placing changes in
+// the frame are the ones the later blends take.
+TEST(CgaCameras, TheBlendsInnerEntryReadsTheFrameAtEachBlend) {
+    M m;
+    for (int i = 0; i < 9 * 13; i++) m.set_ds_word(uint16_t(d::camera_slots + 2 * i), uint16_t(i));
+    Fake& lerp = m.fake(Rid::m3d_lerp_q14);
+    Fake& eye = m.fake(Rid::cam_setup_slot);
+    eye.action = [&eye] {
+        const uint16_t bp = eye.calls.back().regs.BP;
+        cpu_write_word(cpu_regs.SS, uint16_t(bp - 2), uint16_t(d::camera_slots + 26 * 7));
+        cpu_write_word(cpu_regs.SS, uint16_t(bp - 4), uint16_t(d::camera_slots + 26 * 8));
+        cpu_write_word(cpu_regs.SS, uint16_t(bp - 12), 0x1111);
+    };
+    m.fake(Rid::cam_apply_view);
+    m.fake(Rid::cam_set_projection);
+    tail_frame = {0x2000, 0, 0, 0, uint16_t(d::camera_slots + 26 * 2), uint16_t(d::camera_slots + 26 * 1)};
+    ASSERT_TRUE(m.run(enter_blend_tail, RoutineKind::FAR, {}).returned);
+    ASSERT_EQ(lerp.count(), 4u);
+    EXPECT_EQ(lerp.arg(0, 0), 13 * 1 + 2);  // z from the records the frame held
+    EXPECT_EQ(lerp.arg(0, 1), 13 * 2 + 2);
+    EXPECT_EQ(lerp.arg(0, 2), 0x2000);
+    for (size_t k = 1; k < 4; k++) {
+        const uint16_t w = k == 1 ? 4 : k == 2 ? 3 : 5;  // pitch, heading, view angle
+        EXPECT_EQ(lerp.arg(k, 0), 13 * 7 + w) << k;
+        EXPECT_EQ(lerp.arg(k, 1), 13 * 8 + w) << k;
+        EXPECT_EQ(lerp.arg(k, 2), 0x1111) << k;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

@@ -93,6 +93,28 @@ TEST(CgaBlit, TheClippedCopysExamples) {
     expect_blit(SURFACE, Rid::gfx_draw_bitmap_at_cga, Bitmap{2, 0, 0, 0, 0, 0}, 5, 4, 5, 4, whole(SURFACE), Op::Copy);
 }
 
+// The clipped copy's, AND's and OR's rows close with DEC and JG: a height of
+// 8000h, whose decrement overflows, draws one row, aligned and shifted. Its
+// bottom test passes only on the window's last row + 1 (y + 8000h - y max
+// wraps below 0 there), where that one row lands.
+TEST(CgaBlit, TheClippedBodiesDrawOneRowForAHeightOf8000h) {
+    const Clip window{0, 36, 0, 6};
+    const Bitmap b{1, 0x8000, 0, 0, 0, 0};
+    for (int16_t x : {4, 5})
+        for (const auto& [id, op] : {std::pair{Rid::gfx_draw_bitmap_at_cga, Op::Copy},
+                                     {Rid::gfx_and_bitmap_clipped_at_cga, Op::And},
+                                     {Rid::gfx_or_bitmap_clipped_at_cga, Op::Or}}) {
+            M m;
+            prepare(m, SURFACE, window);
+            paint_ground(m, SURFACE);
+            write_bitmap(m, b);
+            Image want = snapshot(m, SURFACE);
+            ASSERT_TRUE(m.call(id, {Far{BITMAP, BITMAP_SEG}, x, int16_t(6)}).returned);
+            model(want, b, x, 6, Clip{0, 36, 0, 7}, op);
+            expect_picture(m, want, describe(b, x, 6, window));
+        }
+}
+
 // The clipped bodies' exit (the copy's 4CD0, the AND's 3CB6, the OR's 56DC)
 // lies just after the bottom test of an uncut top, which runs on into it:
 // every other way out is a jump back to it and polls there once, nothing

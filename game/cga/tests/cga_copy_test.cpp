@@ -230,6 +230,11 @@ TEST(CgaCopy, TheRectangleFromTheScreenAtALinearOffset) {
         {8, 2, 12, 3, 1, 2, 2, 1},
         {8, 2, 12, 3, 38, 3, 2, 2},      // (38 + 8) / 36 = 1, remainder 10: column 2 + (10 - 8) >> 2
         {4, 1, 8, 2, 39, 2, 1, 3},
+        // A height of 0 or less copies one row, -32768 (whose decrement
+        // overflows) among them, in the plain copy and the shifting ones.
+        {12, 3, 16, INT16_MIN, 0, 3, 3, 0},
+        {8, 2, 12, INT16_MIN, 1, 2, 2, 1},
+        {4, 1, 8, 0, 39, 2, 1, 3},
     };
     for (const Case& c : cases) {
         M m;
@@ -256,7 +261,9 @@ TEST(CgaCopy, TheRectangleFromTheScreenAtALinearOffset) {
         ASSERT_FALSE(charge.charges().empty());
         EXPECT_EQ(charge.charges().back(), 6u + (c.shift == 0 ? uint64_t((c.width >> 2) >> 1) : 0u));
         expect_picture(m, want, "offset " + std::to_string(c.offset));
-        EXPECT_EQ(m.word(Cga::dgroup, uint16_t(M::STACK_TOP - 10 + 6)), c.shift ? 0 : c.height) << "the height word";
+        const uint16_t counted = c.height >= 1 ? 0 : uint16_t(c.height - 1);  // the shifting copies' word, one row down
+        EXPECT_EQ(m.word(Cga::dgroup, uint16_t(M::STACK_TOP - 10 + 6)), c.shift ? counted : uint16_t(c.height))
+            << "the height word";
     }
     M m;
     select(m, SCREEN);

@@ -338,7 +338,10 @@ TEST(CgaClear, TheScreenClearAlternatesTheWordsBytesAndSkipsTheGaps) {
 }
 
 TEST(CgaClear, TheWindowClearFillsWholeBytesByRowParity) {
-    const Clip clips[] = {{5, 27, 3, 5}, {0, 36, 0, 14}, {8, 20, 10, 10}, {8, 8, 2, 9}, {12, 4, 2, 9}, {1, 3, 4, 6}};
+    // The rows close with DEC and JG: a window of 8000h rows (y max -32768
+    // over y min 0), whose decrement overflows, fills one row.
+    const Clip clips[] = {{5, 27, 3, 5}, {0, 36, 0, 14}, {8, 20, 10, 10}, {8, 8, 2, 9},
+                          {12, 4, 2, 9}, {1, 3, 4, 6},  {8, 20, 0, INT16_MIN}};
     for (const Surface& s : {SURFACE, SCREEN})
         for (const Clip& c : clips) {
             M m;

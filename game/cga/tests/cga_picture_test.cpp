@@ -319,6 +319,9 @@ TEST(CgaPicturePack, KeepsToItsBlocks) { pack_arena::packer_keeps_to_its_blocks<
 TEST(CgaPicturePack, TheDifferencesTakeTheOutputsAddressFirst) {
     pack_arena::differences_take_the_output_first<Cga>(Rid::mod_picture_pack);
 }
+TEST(CgaPicturePack, ReadsTheHeightAndWidthAfterCopyingTheHeader) {
+    pack_arena::reads_the_size_after_the_header<Cga>(Rid::mod_picture_pack);
+}
 
 // The shape module's largest entry, with 32 bytes to spare, in paragraphs;
 // and its colour map.

@@ -2,12 +2,14 @@
 // here from the dither rules; the table's entry routine is a stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -23,7 +25,8 @@ struct Shape {
 };
 
 // A ShapeTable: total, count, names, offsets, then the entries.
-void write_table(M& m, const std::vector<Shape>& shapes) {
+void write_table(M& m, const std::vector<Shape>& shapes, uint16_t src = SRC) {
+    const uint16_t SRC = src;
     const uint16_t n = uint16_t(shapes.size());
     m.poke_word(SRC, 4, n);
     for (uint16_t i = 0; i < n; i++) m.poke(SRC, uint16_t(6 + 4 * i), {uint8_t('A' + i), 'B', 'C', 'D'});
@@ -218,6 +221,31 @@ TEST(CgaShapes, TheBitPlaneCopyJumpsBackOnlyToAPlaneToCome) {
 
 // The nibble dither table from sixteen cells.
 uint8_t cell(int c) { return uint8_t(c * 0x3B + 0x1E); }
+
+// Both copies take an entry's width and then its height from the source
+// header again after copying its first six words, where they set the row
+// bytes and the rows: the source table at A000h:0, each read listed. One
+// entry of 4 x 2 (8 x 2 in planes), its header at offset 14.
+TEST(CgaShapes, TheWidthAndHeightAreReadAgainAfterTheHeaderCopy) {
+    const Rid copies[] = {Rid::surf_shape_table_dither_cga, Rid::surf_shape_table_dither_planes_cga};
+    for (Rid copy : copies) {
+        M m;
+        constexpr uint16_t TABLE_SEG = 0xA000, E = 6 + 8;
+        write_table(m, {Shape{4, 2, 0, 0x01, 0x00, {1, 2, 3, 4, 5, 6, 7, 8}}}, TABLE_SEG);
+        install_entry(m);
+        std::vector<uint16_t> reads;
+        {
+            PlanarReads watch;
+            ASSERT_TRUE(m.call(copy, {Far{0, TABLE_SEG}, Far{0, DST}}).returned);
+            reads = watch.offsets;
+        }
+        std::vector<uint16_t> run;
+        for (uint16_t k = 0; k < 12; k++) run.push_back(uint16_t(E + k));
+        for (uint16_t k : {0, 1, 2, 3}) run.push_back(uint16_t(E + k));
+        EXPECT_NE(std::search(reads.begin(), reads.end(), run.begin(), run.end()), reads.end())
+            << (copy == copies[0] ? "dither" : "planes");
+    }
+}
 
 TEST(CgaShapes, BitPlanesPaintedThenCompacted) {
     // Width 2 bytes (16 pixels), 3 rows, y odd; planes coloured 1, 2 and 9 over background 4, the

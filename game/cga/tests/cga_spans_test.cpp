@@ -10,6 +10,7 @@
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -151,8 +152,9 @@ TEST(CgaSpans, FullAndEmptyStipplesAndSeamlessNeighbours) {
     EXPECT_EQ(first_difference(two, snapshot(one, SURFACE)), -1);
 }
 
-// The pattern body tests its count after a row: a count of 0 or below
-// draws the first row, as a count of 1 does, and no other.
+// The pattern body tests its count after a row, DEC and JG: a count of 0 or
+// below draws the first row, as a count of 1 does, and no other; -32768,
+// whose decrement overflows, among them.
 TEST(CgaSpans, APatternCountBelowOneDrawsTheFirstRowOnly) {
     const auto drawn = [](Rid entry, int16_t rows) {
         M m;
@@ -166,9 +168,35 @@ TEST(CgaSpans, APatternCountBelowOneDrawsTheFirstRowOnly) {
     for (Rid entry : {Rid::gfx_fill_spans_pattern_cga, Rid::gfx_fill_spans_with_pattern_cga}) {
         const Image one = drawn(entry, 1);
         EXPECT_NE(first_difference(one, drawn(entry, 2)), -1) << "the second row is drawn with a count of 2";
-        for (int16_t rows : {0, -1, -32767})
+        for (int16_t rows : {0, -1, -32767, INT16_MIN})
             EXPECT_EQ(first_difference(drawn(entry, rows), one), -1) << rows;
     }
+}
+
+// DGROUP's span tables and edge tables served from A000h with DS pointed there, every read
+// listed: per row the left and right entries, then the first byte's count before its mask.
+TEST(CgaSpans, EdgeTablesReadCountFirst) {
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    write_spans(m, {{1, 2}, {1, 13}, {4, 3}});  // inside the first byte; past it to a partial byte; empty
+    for (uint32_t off = 0x8000; off < 0x9000; off++)
+        cpu_memory[M::lin(0xA000, uint16_t(off))] = cpu_memory[M::lin(Cga::dgroup, uint16_t(off))];
+    cpu_regs.DS = 0xA000;
+    std::vector<uint16_t> reads;
+    {
+        PlanarReads watch;
+        ASSERT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(3), 0xFFFF}).returned);
+        reads = watch.offsets;
+    }
+    cpu_regs.DS = Cga::dgroup;
+    const uint16_t first = Cga::ds::span_first_counts, left = Cga::ds::span_left_masks, right = Cga::ds::span_right_masks;
+    const uint8_t k = m.byte(Cga::dgroup, uint16_t(first + 1));  // pixels 1 to 3 of the first byte
+    const int rest = 13 - k;
+    const std::vector<uint16_t> want = {
+        LEFTS, LEFTS + 1, RIGHTS, RIGHTS + 1, uint16_t(first + 1), uint16_t(left + 1), uint16_t(right + 2 + 1 - 1),
+        LEFTS + 2, LEFTS + 3, RIGHTS + 2, RIGHTS + 3, uint16_t(first + 1), uint16_t(left + 1), uint16_t(right + (rest & 3) - 1),
+        LEFTS + 4, LEFTS + 5, RIGHTS + 4, RIGHTS + 5};
+    EXPECT_EQ(reads, want);
 }
 
 TEST(CgaSpans, ScreenAccessesAreTheGames) {

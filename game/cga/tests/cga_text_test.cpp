@@ -294,6 +294,8 @@ TEST(CgaText, TheNextByteEntryGoesOnWithTheRunningBody) {
     std::vector<std::pair<uint16_t, long>> polls;
     for (const PollTrail::Poll& q : trail.polls) polls.push_back({uint16_t(q.regs.SI - GLYPH_DATA), q.seen});
     EXPECT_EQ(polls, (std::vector<std::pair<uint16_t, long>>{{1, 4}, {2, 4}, {3, 4}, {4, 20}}));
+    ASSERT_EQ(trail.polls.size(), 4u);
+    EXPECT_EQ(trail.polls[3].target, 0x532D);  // at the character loop's head, as the body's own back edge
     // Its own identity once, on entry, though the three bytes after it pass
     // 53E4 again.
     const uint32_t own = Here<Cga>::id_of(Rid::gfx_draw_text_alt_next_byte_cga);

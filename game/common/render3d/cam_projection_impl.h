@@ -39,12 +39,13 @@ void cam_projection_tables() {
     Here<P> R{P::Rid::cam_projection_tables};
     R.enter(0);
     R.block(4);
-    const bool from_player = R.ds_word(P::ds::view_from_player) != 0;
-    const bool from_opponent = R.ds_word(P::ds::view_from_opponent) != 0;
+    // Each eye-view test reads its flag where it stands.
+    const auto from_player = [&] { return R.ds_word(P::ds::view_from_player) != 0; };
+    const auto from_opponent = [&] { return R.ds_word(P::ds::view_from_opponent) != 0; };
     if (R.ds_word(P::ds::head_detail) == 2) {
-        if (!from_player) numerator(R, P::ds::size_object_player, P::ds::source_object_player);
+        if (!from_player()) numerator(R, P::ds::size_object_player, P::ds::source_object_player);
         R.block(2);
-        if (!from_opponent) numerator(R, P::ds::size_object_opponent, P::ds::source_object_opponent);
+        if (!from_opponent()) numerator(R, P::ds::size_object_opponent, P::ds::source_object_opponent);
     } else {
         numerator_of(R, P::ds::size_object_fixed, 7);
     }
@@ -63,14 +64,14 @@ void cam_projection_tables() {
         numerator(R, P::ds::size_c6f4_player, P::ds::source_c6f4_player);
         numerator(R, P::ds::size_c6f4_opponent, P::ds::source_c6f4_opponent);
         R.block(2);
-        if (!from_player) {
+        if (!from_player()) {
             numerator(R, P::ds::size_b06e_player, P::ds::source_b06e_player);
             numerator(R, P::ds::size_arm_player, P::ds::source_arm_player);
             numerator(R, P::ds::size_hand_player, P::ds::source_hand_player);
             numerator(R, P::ds::size_base_player, P::ds::source_base_player);
         }
         R.block(2);
-        if (!from_opponent) {
+        if (!from_opponent()) {
             numerator(R, P::ds::size_b06e_opponent, P::ds::source_b06e_opponent);
             numerator(R, P::ds::size_arm_opponent, P::ds::source_arm_opponent);
             numerator(R, P::ds::size_hand_opponent, P::ds::source_hand_opponent);
@@ -80,9 +81,9 @@ void cam_projection_tables() {
         numerator(R, P::ds::size_thigh_player, P::ds::source_thigh_player);
         numerator(R, P::ds::size_thigh_opponent, P::ds::source_thigh_opponent);
         R.block(2);
-        if (!from_player) numerator(R, P::ds::size_base_player, P::ds::source_base_player);
+        if (!from_player()) numerator(R, P::ds::size_base_player, P::ds::source_base_player);
         R.block(2);
-        if (!from_opponent) numerator(R, P::ds::size_base_opponent, P::ds::source_base_opponent);
+        if (!from_opponent()) numerator(R, P::ds::size_base_opponent, P::ds::source_base_opponent);
     }
     numerator_of(R, P::ds::draw3d_post_width_scale, 60);
     R.leave_ret_far();

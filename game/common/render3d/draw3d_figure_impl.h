@@ -283,8 +283,12 @@ void draw3d_figure() {
             shoulder_width = w4;
         }
         R.block(8);
-        const uint16_t limit = uint16_t(R.ds_word(P::ds::draw3d_near_depth) + 200);
-        if (R.ds_word(P::ds::draw3d_shoulders_off) == 0 && s16(R.ds_word(uint16_t(f.view + 6 * 5 + 4))) > s16(limit)) {
+        // The switch first; the near depth and joint 5's depth only when it lets the step go on.
+        auto deep = [&] {
+            const uint16_t limit = uint16_t(R.ds_word(P::ds::draw3d_near_depth) + 200);
+            return s16(R.ds_word(uint16_t(f.view + 6 * 5 + 4))) > s16(limit);
+        };
+        if (R.ds_word(P::ds::draw3d_shoulders_off) == 0 && deep()) {
             R.block(5);
             R.call_far(P::Rid::draw3d_shoulders, f.screen, cq, cp, shoulder_width);
         }

@@ -48,16 +48,18 @@ void boxer_depths(Here<P>& R, uint16_t depth, uint16_t base_at, uint16_t turn_at
     }
 }
 
-// One boxer's joint widths (side 0 the player, 2 the opponent).
+// One boxer's joint widths (side 0 the player, 2 the opponent); the own-eye
+// flag at DS:eye is read at each test that names it.
 template <class P>
-void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
+void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, uint16_t eye) {
+    const auto own_eyes = [&] { return R.ds_word(eye) != 0; };
     const uint16_t jw = P::ds::draw3d_joint_widths;
     auto set = [&](uint16_t w, uint16_t num, uint16_t j) {
         R.set_ds_word(uint16_t(jw + w + side), width(R, num, joints, j));
     };
     const bool player = side == 0;
     R.block(4);
-    if (!own_eyes) {
+    if (!own_eyes()) {
         if (R.ds_word(P::ds::head_detail) == 2)
             set(W_OBJECT, player ? P::ds::size_object_player : P::ds::size_object_opponent, 13);
         else
@@ -80,7 +82,7 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
     case 3:
         set(W_THIGH1, player ? P::ds::size_thigh_player : P::ds::size_thigh_opponent, 19);
         set(W_THIGH0, player ? P::ds::size_thigh_player : P::ds::size_thigh_opponent, 15);
-        if (!own_eyes) set(W_BASE, base_num, 3);
+        if (!own_eyes()) set(W_BASE, base_num, 3);
         break;
     case 4: {
         const uint16_t ankle = player ? P::ds::size_ankle_player : P::ds::size_ankle_opponent, knee = player ? P::ds::size_knee_player : P::ds::size_knee_opponent;
@@ -90,7 +92,7 @@ void boxer_widths(Here<P>& R, uint16_t side, uint16_t joints, bool own_eyes) {
         set(W_19, knee, 19);
         set(W_14, knee, 14);
         set(W_18, knee, 18);
-        if (!own_eyes) {
+        if (!own_eyes()) {
             const uint16_t arm = player ? P::ds::size_arm_player : P::ds::size_arm_opponent, hand = player ? P::ds::size_hand_player : P::ds::size_hand_opponent;
             set(W_6, base_num, 6);
             set(W_4, base_num, 4);
@@ -140,10 +142,10 @@ void draw3d_sort_draw_list() {
     R.call_far(P::Rid::mod_shell_sort, count, P::ds::draw3d_draw_keys, list);
     R.block(3);
     if (R.ds_word(P::ds::player_figure_off) == 0)
-        boxer_widths(R, 0, P::ds::draw3d_player_view_joints, R.ds_word(P::ds::view_from_player) != 0);
+        boxer_widths(R, 0, P::ds::draw3d_player_view_joints, P::ds::view_from_player);
     R.block(3);
     if (R.ds_word(P::ds::opponent_figure_off) == 0)
-        boxer_widths(R, 2, P::ds::draw3d_opponent_view_joints, R.ds_word(P::ds::view_from_opponent) != 0);
+        boxer_widths(R, 2, P::ds::draw3d_opponent_view_joints, P::ds::view_from_opponent);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -272,11 +274,10 @@ void draw3d_compose_scene() {
     R.call_far(P::Rid::m3d_view_setup);
     R.block(3);
     R.call_far(P::Rid::surf_restore_object_backgrounds, w(P::ds::colour_background));
-    const bool layers = w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10;
     R.block(4);
     if (w(P::ds::view_surface_present) == 0) {
         R.call_far(P::Rid::draw3d_objects, uint16_t(0));
-    } else if (layers) {
+    } else if (w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10) {
         R.call_far(P::Rid::gfx_and_bitmap, sprite(3));
         R.call_far(P::Rid::gfx_or_bitmap, sprite(0));
     }
@@ -290,13 +291,13 @@ void draw3d_compose_scene() {
         R.call_far(P::Rid::draw3d_figure, uint16_t(1), uint16_t(0), w(P::ds::trunk_colour_opponent), w(P::ds::colour_p_opponent), w(P::ds::colour_q_layered), w(P::ds::colour_r_opponent));
     }
     R.call_far(P::Rid::draw3d_overlay_objects);
-    const int16_t n = int16_t(w(P::ds::count));
     R.block(8);
-    if (w(P::ds::count_hold_off) == 0 && w(P::ds::countdown_active) != 0 && w(P::ds::fight_phase) != 9 && n > 1) {
-        const uint16_t vx = w(P::ds::view_x), vy = w(P::ds::view_y);
+    int16_t n = 0;
+    if (w(P::ds::count_hold_off) == 0 && w(P::ds::countdown_active) != 0 && w(P::ds::fight_phase) != 9 &&
+        (n = int16_t(w(P::ds::count))) > 1) {
         if (w(P::ds::bout_grid_mode) == 0) {
-            R.set_local(-22, uint16_t(vx + 8));
-            R.set_local(-24, uint16_t(vy + 4));
+            R.set_local(-22, uint16_t(w(P::ds::view_x) + 8));
+            R.set_local(-24, uint16_t(w(P::ds::view_y) + 4));
             const uint16_t x = R.local(-22), y = R.local(-24);
             const Far box = R.ds_far(P::ds::draw3d_count_box);
             R.call_far(P::Rid::surf_dirty_add_bitmap_at, uint16_t(9), box, x, y);
@@ -318,6 +319,7 @@ void draw3d_compose_scene() {
                 R.set_ds_word(P::ds::draw3d_last_count_sound, s);
             }
         } else {
+            const uint16_t vx = w(P::ds::view_x), vy = w(P::ds::view_y);
             R.block(6);
             R.call_far(P::Rid::gfx_fill_rect, uint16_t(vx + 4), uint16_t(vy + 2), uint16_t(16), uint16_t(11),
                        w(P::ds::colour_panel));

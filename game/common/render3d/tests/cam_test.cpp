@@ -3,6 +3,7 @@
 // offset's round trip through the orbit point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
@@ -246,6 +248,49 @@ TYPED_TEST(CameraProjection, NumeratorsFollowTheDetailAndTheEyeViews) {
     m.set_ds_word(P::ds::source_ankle_player, 5);
     ASSERT_TRUE(m.call(Rid::cam_projection_tables).returned);
     EXPECT_EQ(m.ds_dword(P::ds::size_ankle_player), 600u);
+}
+
+// The detail words and the eye-view flags read where the tests stand, each
+// flag once at each test that names it and not at all on a way without one:
+// DGROUP served from A000h with DS pointed there, every read listed.
+TYPED_TEST(CameraProjection, EyeViewFlagsReadAtTheirTests) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    enum : uint16_t { H = d::head_detail, T = d::draw3d_toe_discs, B = d::draw3d_body_detail,
+                      VP = d::view_from_player, VO = d::view_from_opponent };
+    const struct {
+        uint16_t head, body;
+        std::vector<uint16_t> words;
+    } cases[] = {
+        {2, 4, {H, VP, VO, T, B, VP, VO}},
+        {2, 3, {H, VP, VO, T, B, VP, VO}},
+        {0, 1, {H, T, B}},
+        {0, 4, {H, T, B, VP, VO}},
+        {7, 0xFFFF, {H, T, B, VP, VO}},
+    };
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.fake(Rid::geo_scale_by_focal_x);
+        m.set_ds_word(d::head_detail, c.head);
+        m.set_ds_word(d::draw3d_toe_discs, 1);
+        m.set_ds_word(d::draw3d_body_detail, c.body);
+        std::copy_n(&cpu_memory[RoutineMachine::lin(P::dgroup, 0)], 0x10000, &cpu_memory[RoutineMachine::lin(0xA000, 0)]);
+        cpu_regs.DS = 0xA000;
+        std::vector<uint16_t> reads;
+        {
+            PlanarReads watch;
+            ASSERT_TRUE(m.call(Rid::cam_projection_tables).returned);
+            reads = watch.offsets;
+        }
+        cpu_regs.DS = P::dgroup;
+        std::vector<uint16_t> got, want;
+        for (uint16_t off : reads)
+            for (uint16_t w : {H, T, B, VP, VO})
+                if (off == w || off == uint16_t(w + 1)) got.push_back(off);
+        for (uint16_t w : c.words) want.insert(want.end(), {w, uint16_t(w + 1)});
+        EXPECT_EQ(got, want) << c.head << " " << c.body;
+    }
 }
 
 TYPED_TEST(CameraPlacement, ClampKeepsTheEyeInsideAndAboveTheMinimumHeight) {

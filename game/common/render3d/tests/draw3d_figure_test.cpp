@@ -3,10 +3,12 @@
 // figure routines keep below their frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
@@ -102,6 +104,37 @@ TYPED_TEST(FigureFrames, TheFigureKeepsSIAndTheLegsSIAndDI) {
         EXPECT_EQ(seen[0].second, c.kept) << P::addr[size_t(c.id)].name;
         EXPECT_EQ(r.regs.SI, SI);
         EXPECT_EQ(r.regs.DI, DI);
+    }
+}
+
+// The shoulder step tests its switch word first and reads the near depth
+// only when the switch lets it go on: DGROUP served from A000h with DS
+// pointed there, the reads of the two words listed (the dirty extent's
+// front test of joint 12 reads the near depth before).
+TYPED_TEST(FigureShoulders, ShoulderSwitchReadBeforeTheNearDepth) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t SO = P::ds::draw3d_shoulders_off, ND = P::ds::draw3d_near_depth;
+    for (uint16_t off : {0, 1}) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::draw3d_model_shape, Rid::surf_dirty_add_point, Rid::draw3d_shoulders}) m.fake(r);
+        m.set_ds_word(P::ds::draw3d_body_detail, 2);
+        m.set_ds_word(P::ds::draw3d_trunk_style, 0);
+        m.set_ds_word(SO, off);
+        std::copy_n(&cpu_memory[RoutineMachine::lin(P::dgroup, 0)], 0x10000, &cpu_memory[RoutineMachine::lin(0xA000, 0)]);
+        cpu_regs.DS = 0xA000;
+        std::vector<uint16_t> reads;
+        {
+            PlanarReads watch;
+            ASSERT_TRUE(m.call(Rid::draw3d_figure, {uint16_t(0), uint16_t(0), uint16_t(1), uint16_t(2), uint16_t(3), uint16_t(4)}).returned);
+            reads = watch.offsets;
+        }
+        cpu_regs.DS = P::dgroup;
+        std::vector<uint16_t> got;
+        for (uint16_t at : reads)
+            if (at == SO || at == ND) got.push_back(at);
+        const std::vector<uint16_t> want = off ? std::vector<uint16_t>{ND, SO} : std::vector<uint16_t>{ND, SO, ND};
+        EXPECT_EQ(got, want) << off;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
@@ -39,6 +40,26 @@ void scene(GameMachine<P>& m) {
         m.set_ds_word(uint16_t(P::ds::draw3d_opponent_view_joints + 6 * j), 100);
     }
     m.fake(P::Rid::draw3d_set_view_params);
+}
+
+// The reads of the words named that one call makes, in order (a word by its
+// offset, at the read of its low byte): DGROUP served from A000h with DS
+// pointed there while the call runs.
+template <class P>
+std::vector<uint16_t> reads_of(GameMachine<P>& m, typename P::Rid id, std::initializer_list<uint16_t> named) {
+    std::copy_n(&cpu_memory[RoutineMachine::lin(P::dgroup, 0)], 0x10000, &cpu_memory[RoutineMachine::lin(0xA000, 0)]);
+    cpu_regs.DS = 0xA000;
+    std::vector<uint16_t> offsets;
+    {
+        PlanarReads watch;
+        EXPECT_TRUE(m.call(id).returned);
+        offsets = watch.offsets;
+    }
+    cpu_regs.DS = P::dgroup;
+    std::vector<uint16_t> got;
+    for (uint16_t off : offsets)
+        if (std::find(named.begin(), named.end(), off) != named.end()) got.push_back(off);
+    return got;
 }
 
 template <class P>
@@ -200,6 +221,36 @@ TYPED_TEST(DrawList, WidthsOfDetailTwoFromTheBaseNumerator) {
     }
 }
 
+// The own-eye flag is read at each test that names it: before the object
+// width, and again after the detail's first widths for the detail-3 and
+// detail-4 widths it holds back; the object word only when the flag is clear.
+TYPED_TEST(DrawList, OwnEyeFlagReadAtEachOfItsTests) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    const uint16_t PF = d::player_figure_off, OF = d::opponent_figure_off, VP = d::view_from_player,
+                   VO = d::view_from_opponent, H = d::head_detail, T = d::draw3d_toe_discs, B = d::draw3d_body_detail;
+    for (uint16_t detail : {2, 3, 4})
+        for (uint16_t eyes : {0, 1}) {
+            GameMachine<P> m;
+            scene(m);
+            for (Rid r : {Rid::draw3d_facing_sector, Rid::mod_shell_sort, Rid::m3d_vec_length, Rid::geo_udiv32}) m.fake(r);
+            m.set_ds_word(B, detail);
+            m.set_ds_word(H, 2);
+            m.set_ds_word(VP, eyes);
+            std::vector<uint16_t> want = {B};
+            for (uint16_t side : {0, 1}) {
+                const uint16_t own = side ? VO : VP;
+                const bool mine = side == 0 && eyes;
+                want.insert(want.end(), {side ? OF : PF, own});
+                if (!mine) want.push_back(H);
+                want.insert(want.end(), {T, B});
+                if (detail != 2) want.push_back(own);
+            }
+            EXPECT_EQ(reads_of(m, Rid::draw3d_sort_draw_list, {PF, OF, VP, VO, H, T, B}), want) << detail << " " << eyes;
+        }
+}
+
 TYPED_TEST(DrawList, ItemsDrawnInListOrderUnderTheirObjects) {
     using P = TypeParam;
     using Rid = typename P::Rid;
@@ -283,6 +334,47 @@ TYPED_TEST(ComposeScene, CountAnnouncedOncePerStep) {
         }
         EXPECT_EQ(m.ds_word(P::ds::view_dirty), 0);  // the frame's change words are cleared
         EXPECT_EQ(m.ds_word(P::ds::cam_turned), 0);
+    }
+}
+
+
+// The sprite-layer words are read only after a view buffer is found, each
+// time the text tests them; the count step only after the three words before
+// it pass; the view's place only after the count's display is chosen.
+TYPED_TEST(ComposeScene, LayerAndCountWordsReadAtTheirTests) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    using d = typename P::ds;
+    const uint16_t S = d::view_surface_present, L = d::draw3d_sprite_layers, C = d::current_camera, HO = d::count_hold_off,
+                   CA = d::countdown_active, FP = d::fight_phase, N = d::count, G = d::bout_grid_mode, X = d::view_x,
+                   Y = d::view_y;
+    struct Case {
+        uint16_t surface, layers, hold, active, grid;
+        std::vector<uint16_t> want;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 1, 0, {S, S, HO}},
+        {1, 0, 0, 0, 0, {S, L, S, L, HO, CA}},
+        {1, 1, 0, 1, 0, {S, L, C, S, L, C, HO, CA, FP, N, G, X, Y}},
+        {1, 1, 0, 1, 1, {S, L, C, S, L, C, HO, CA, FP, N, G, X, Y}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (Rid r : {Rid::m3d_view_setup, Rid::surf_restore_object_backgrounds, Rid::draw3d_objects, Rid::draw3d_overlay_objects,
+                      Rid::surf_dirty_add_bitmap_at, Rid::gfx_draw_rle_bitmap_at, Rid::game_load_and_play_effect,
+                      Rid::game_play_sound, Rid::gfx_and_bitmap, Rid::gfx_or_bitmap, Rid::draw3d_figure, Rid::gfx_fill_rect,
+                      Rid::mod_draw_frame, Rid::rtl_itoa, Rid::gfx_set_text_colors, Rid::gfx_draw_text})
+            m.fake(r);
+        m.set_ds_word(S, c.surface);
+        m.set_ds_word(L, c.layers);
+        m.set_ds_word(C, 10);
+        m.set_ds_word(HO, c.hold);
+        m.set_ds_word(CA, c.active);
+        m.set_ds_word(FP, 4);
+        m.set_ds_word(N, 5);
+        m.set_ds_word(G, c.grid);
+        EXPECT_EQ(reads_of(m, Rid::draw3d_compose_scene, {S, L, C, HO, CA, FP, N, G, X, Y}), c.want)
+            << c.surface << c.layers << c.hold << c.active << c.grid;
     }
 }
 
