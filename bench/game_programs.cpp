@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602721u, 0x3d74bd6df986e41du);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602608u, 0xb441a7bdfcbd105cu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319786u, 0xed066ea761d8f009u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319896u, 0x8bfc29b4b8db54e6u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331085u, 0x5fccd096d1d03a71u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332467u, 0xdcdef69af20a99fcu);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055383u, 0x9a810ffceda80fabu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055376u, 0x614cd11e374a9804u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600395u, 0xf9680490ee24f8f1u);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600241u, 0x2db278b78495e6eau);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317160u, 0xcc2fb92c7f768296u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317337u, 0x48b4b6e95e4595b6u);
     return w;
 }
 
