@@ -135,6 +135,24 @@ void vertex_edge(Here<P>& R, uint16_t from, bool forward, uint16_t shift) {
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
 }
 
+// The chains compare DI with the frame's first, last and bottom words at
+// every pass, read as they then stand. SS and BP stay put through a chain,
+// and below the video segment a frame word well inside its segment is plain
+// memory in every state of the machine, so there its place is worked out
+// once; elsewhere (a test's stack in watched memory) each read takes the
+// accessors.
+template <class P>
+struct ChainEnds {
+    Here<P>& R;
+    const uint8_t* frame;
+    explicit ChainEnds(Here<P>& r)
+        : R(r),
+          frame(cpu_regs.SS < CPU_VIDEO_SEGMENT && cpu_regs.BP >= 0x20
+                    ? cpu_memory + cpu_mem_detail::flat_index(cpu_regs.SS, cpu_regs.BP)
+                    : nullptr) {}
+    uint16_t operator()(int d) const { return frame ? cpu_mem_detail::load_word_at(frame + d) : R.local(d); }
+};
+
 // The vertex-list body (P::cs::poly_vertex_body, inside `poly_fill`): SI is
 // the first vertex's address. The clip cells are read through R's code segment.
 template <class P>
@@ -174,15 +192,15 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
         return leave_fill_after_call(R, 10);
     }
     // Forward chain in list order, backward chain against it, top to bottom.
-    // Every pass compares DI with the frame's words as they then stand.
+    const ChainEnds<P> end(R);
     cpu_regs.DI = R.local(TOP_AT);
     for (;;) {
         R.block(8);
         const uint16_t from = cpu_regs.DI;
         cpu_regs.DI = uint16_t(cpu_regs.DI + 4);
-        if (cpu_regs.DI > R.local(LAST)) cpu_regs.DI = R.local(FIRST);
+        if (cpu_regs.DI > end(LAST)) cpu_regs.DI = end(FIRST);
         vertex_edge(R, from, true, shift);
-        if (cpu_regs.DI == R.local(BOTTOM_AT)) break;
+        if (cpu_regs.DI == end(BOTTOM_AT)) break;
         R.poll();
     }
     cpu_regs.DI = R.local(TOP_AT);
@@ -190,9 +208,9 @@ void vertex_body(Here<P>& R, uint16_t shift = 0) {
         R.block(8);
         const uint16_t from = cpu_regs.DI;
         cpu_regs.DI = uint16_t(cpu_regs.DI - 4);
-        if (cpu_regs.DI < R.local(FIRST)) cpu_regs.DI = R.local(LAST);
+        if (cpu_regs.DI < end(FIRST)) cpu_regs.DI = end(LAST);
         vertex_edge(R, from, false, shift);
-        if (cpu_regs.DI == R.local(BOTTOM_AT)) break;
+        if (cpu_regs.DI == end(BOTTOM_AT)) break;
         R.poll();
     }
     span_call_and_leave<P>(R);
@@ -277,22 +295,22 @@ void record_body(Here<P>& R) {
         R.call_ptr(hook(R, P::ds::poly_line_hook), R.ds_word(R.local(FIRST)));
         return leave_fill_after_call(R, 2);
     }
-    // Every pass compares DI with the frame's words as they then stand.
+    const ChainEnds<P> end(R);
     cpu_regs.DI = R.local(TOP_AT);
     for (;;) {  // the top and the bottom entry both walked
         walk_record(R, true);
         R.block(6);
-        if (cpu_regs.DI == R.local(BOTTOM_AT)) break;
+        if (cpu_regs.DI == end(BOTTOM_AT)) break;
         cpu_regs.DI = uint16_t(cpu_regs.DI + 2);
-        if (cpu_regs.DI > R.local(LAST)) cpu_regs.DI = R.local(FIRST);
+        if (cpu_regs.DI > end(LAST)) cpu_regs.DI = end(FIRST);
         R.poll();
     }
     cpu_regs.DI = R.local(TOP_AT);
     for (;;) {  // only the entries strictly between
         R.block(6);
         cpu_regs.DI = uint16_t(cpu_regs.DI - 2);
-        if (cpu_regs.DI < R.local(FIRST)) cpu_regs.DI = R.local(LAST);
-        if (cpu_regs.DI == R.local(BOTTOM_AT)) break;
+        if (cpu_regs.DI < end(FIRST)) cpu_regs.DI = end(LAST);
+        if (cpu_regs.DI == end(BOTTOM_AT)) break;
         walk_record(R, false);
         R.poll();
     }
