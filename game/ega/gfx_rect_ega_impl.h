@@ -407,6 +407,9 @@ void wide_planes(Here<P>& R) {
         if (hi(cpu_regs.AX) == 0) break;
         R.poll();
     }
+    // The JNZ falls through to the near JMP back to the exit, out of a
+    // short jump's reach: an instruction of its own, a poll point.
+    R.block(1);
     R.poll(FILL_EXIT);
     close(R, FILL_EXIT);
 }
