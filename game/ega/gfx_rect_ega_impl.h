@@ -280,6 +280,7 @@ template <class P>
 void put_pixel(Here<P>& R, uint16_t off, uint8_t bit, uint8_t colour) {
     if (on_screen(R)) {
         R.block(10);
+        cpu_regs.ES = SCREEN;  // left so at return
         reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
         reg(R, GC, GC_BIT_MASK, bit);
         reg(R, GC, GC_MODE, WRITE_MODE_2);

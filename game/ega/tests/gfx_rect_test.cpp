@@ -215,6 +215,27 @@ TEST(EgaPixel, OneBitOfEachPlane) {
     }
 }
 
+// On the screen both pixel routines load ES with A000h before the register
+// writes and leave it so; a pixel clipped away returns before, ES as the
+// caller had it.
+TEST(EgaPixel, TheScreenPathLeavesEsAtTheScreen) {
+    struct Case {
+        Rid id;
+        int16_t x, y;
+        uint16_t es;
+    };
+    const Case cases[] = {{Rid::gfx_put_pixel_ega, 10, 20, 0xA000},
+                          {Rid::gfx_put_pixel_clipped_ega, 10, 20, 0xA000},
+                          {Rid::gfx_put_pixel_clipped_ega, -9, 20, 0x1234}};
+    for (const Case& c : cases) {
+        Bench b;
+        b.paint_ground(0);
+        cpu_regs.ES = 0x1234;
+        ASSERT_TRUE(b.m.call(c.id, {c.x, c.y, 0x09}).returned);
+        EXPECT_EQ(cpu_regs.ES, c.es) << (c.id == Rid::gfx_put_pixel_ega ? "unclipped" : "clipped") << " x " << c.x;
+    }
+}
+
 // Off the screen a pixel is set plane by plane, a loop over the four planes
 // whose back edge polls after every plane but the last, an absent plane's
 // too; each poll is listed with the planes whose byte has the pixel's bit
