@@ -280,6 +280,7 @@ template <class P>
 void put_pixel(Here<P>& R, uint16_t off, uint8_t bit, uint8_t colour) {
     if (on_screen(R)) {
         R.block(10);
+        cpu_regs.ES = SCREEN;  // left so at return
         reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
         reg(R, GC, GC_BIT_MASK, bit);
         reg(R, GC, GC_MODE, WRITE_MODE_2);
@@ -407,6 +408,9 @@ void wide_planes(Here<P>& R) {
         if (hi(cpu_regs.AX) == 0) break;
         R.poll();
     }
+    // The JNZ falls through to the near JMP back to the exit, out of a
+    // short jump's reach: an instruction of its own, a poll point.
+    R.block(1);
     R.poll(FILL_EXIT);
     close(R, FILL_EXIT);
 }

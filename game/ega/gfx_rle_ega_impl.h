@@ -323,9 +323,10 @@ void screen_passes(Here<P>& R, const Kind& kind, bool rows, bool tested = false)
         R.poll();
     }
     // The AND body's row-wrap path lies below the exit it ends in: its
-    // jump there, from either end of the passes, is a back edge.
-    if (counted) R.poll();
+    // jump there, from either end of the passes, is a back edge, its
+    // target the exit.
     const Ip exit = place(R, kind.screen_exit_at);
+    if (counted) R.poll(exit);
     if (kind.op != Op::STORE) {  // MOV DX,3CEh; MOV AX,0003h; OUT DX,AX
         R.block(3, exit);
         cpu_regs.DX = GC;

@@ -215,6 +215,27 @@ TEST(EgaPixel, OneBitOfEachPlane) {
     }
 }
 
+// On the screen both pixel routines load ES with A000h before the register
+// writes and leave it so; a pixel clipped away returns before, ES as the
+// caller had it.
+TEST(EgaPixel, TheScreenPathLeavesEsAtTheScreen) {
+    struct Case {
+        Rid id;
+        int16_t x, y;
+        uint16_t es;
+    };
+    const Case cases[] = {{Rid::gfx_put_pixel_ega, 10, 20, 0xA000},
+                          {Rid::gfx_put_pixel_clipped_ega, 10, 20, 0xA000},
+                          {Rid::gfx_put_pixel_clipped_ega, -9, 20, 0x1234}};
+    for (const Case& c : cases) {
+        Bench b;
+        b.paint_ground(0);
+        cpu_regs.ES = 0x1234;
+        ASSERT_TRUE(b.m.call(c.id, {c.x, c.y, 0x09}).returned);
+        EXPECT_EQ(cpu_regs.ES, c.es) << (c.id == Rid::gfx_put_pixel_ega ? "unclipped" : "clipped") << " x " << c.x;
+    }
+}
+
 // Off the screen a pixel is set plane by plane, a loop over the four planes
 // whose back edge polls after every plane but the last, an absent plane's
 // too; each poll is listed with the planes whose byte has the pixel's bit
@@ -522,6 +543,24 @@ TEST(EgaFillRect, NarrowPlaneLoopReportsEachPlaneAndItsEntryRunsOn) {
     // the exit's five: ADD SP,8; POP DI; POP SI; POP BP; RETF.
     EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 1, 5}));
     EXPECT_EQ(charge.offsets(), (std::vector<uint16_t>{0x4E7C, 0x4E7C, 0x4E39}));
+}
+
+// The wide plane loop's last DEC AH falls through to the near JMP back to
+// the exit at 2AF7:4E39, out of a short jump's reach: with every plane
+// absent, AH = 4, each plane's test of its segment word and its four
+// (SHR, ADD SI, DEC AH, the JNZ), then the JMP, then the exit's five.
+TEST(EgaFillRect, WidePlaneLoopChargesTheJmpToTheExit) {
+    Bench b;
+    for (int i = 0; i < 4; i++) b.m.poke_word(b.cs, uint16_t(Ega::cs::ctx_current + 2 + 2 * i), 0);
+    g_entry = Rid::gfx_fill_rect_buffer_planes_ega;
+    g_locals[0] = 0, g_locals[1] = 1, g_locals[2] = 3, g_locals[3] = 0;
+    g_regs[0] = 4, g_regs[1] = 0x0FF0, g_regs[2] = uint16_t(Ega::cs::ctx_current + 2), g_regs[3] = 0;
+    EntryCharge charge;
+    ASSERT_TRUE(b.m.run(run_from_frame, RoutineKind::FAR, {6, 2, 20, 3, 0x0B}).returned);
+    EXPECT_EQ(cpu_ip, 0x4E39) << "the jump to the exit, a poll point";
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 3, 4, 3, 4, 3, 4, 3, 4, 1, 5}));
+    ASSERT_GE(charge.offsets().size(), 2u);
+    EXPECT_EQ(charge.offsets().back(), 0x4E39);
 }
 
 // Entered with the flags of a count still above 0 after plane 0, the loop

@@ -846,7 +846,8 @@ TEST(EgaRleCombine, AndBodyByteCharges) {
 
 // The screen path with the row wrap ends in a jump back to the exit, a poll
 // point: the last poll comes after the last pass stream's 00h (SI past it),
-// from either end of the passes (a zero mask or the fourth pass).
+// from either end of the passes (a zero mask or the fourth pass), and stands
+// at the exit it jumps to (2AF7:442E).
 TEST(EgaRleCombine, AndRowWrapScreenPathPollsOnItsWayOut) {
     for (uint8_t last : {0x00, 0x08}) {
         Bench b;
@@ -862,6 +863,7 @@ TEST(EgaRleCombine, AndRowWrapScreenPathPollsOnItsWayOut) {
         EXPECT_EQ(seen.back(), end) << int(last);
         // With a zero fourth mask the pass loop's back edge comes first.
         EXPECT_EQ(std::count(seen.begin(), seen.end(), end), last ? 1 : 2) << int(last);
+        EXPECT_EQ(trail.polls.back().target, 0x442E) << int(last);
     }
 }
 
