@@ -109,10 +109,11 @@ void column(Here<P>& R, const Kind& k) {
     rect_exit(R, k);
 }
 
-// Case 10's combine: both edge patterns under both masks.
+// Case 10's combine: both edge patterns under both masks (AL = NOT AH
+// takes a MOV and a NOT).
 template <class P>
 void both_edges(Here<P>& R, const Kind& k) {
-    R.block(8);
+    R.block(9);
     cpu_regs.DX = uint16_t(R.local(LEFT_PAT) | R.local(RIGHT_PAT));
     set_hi(cpu_regs.AX, uint8_t(R.local_byte(LEFT_KEEP) | R.local_byte(RIGHT_KEEP)));
     const uint8_t both = uint8_t(~hi(cpu_regs.AX));
@@ -521,7 +522,7 @@ template <class P>
 void gfx_fill_column_stray_cga() {
     using namespace cga_fill_detail;
     Here<P> R{P::Rid::gfx_fill_column_stray_cga};
-    R.block(8);
+    R.block(9);
     const uint16_t at = uint16_t(cpu_regs.BP + cpu_regs.DI - STRAY_DISPLACEMENT);
     R.set_byte_at(cpu_regs.SS, at, uint8_t(kit_add8(R.byte_at(cpu_regs.SS, at), lo(cpu_regs.CX))));
     set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));

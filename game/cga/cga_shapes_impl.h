@@ -309,8 +309,8 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
 
 namespace cga_shapes_detail {
 
-// The paragraphs of an archive's CGA copy: 8n + 16, each entry's pixel
-// bytes and header, 16 more, over 16 by the run-time library's division.
+// The paragraphs of an archive's CGA copy: 8n + 16 in 32 bits, each entry's
+// pixel bytes and header, 16 more, over 16 by the run-time library's division.
 template <class P>
 void copy_paragraphs(Here<P>& R, bool sixteen) {
     R.enter(4);
@@ -319,7 +319,7 @@ void copy_paragraphs(Here<P>& R, bool sixteen) {
     R.call_far(P::Rid::surf_shape_table_count, a);
     const uint16_t n = cpu_regs.AX;
     R.block(6);
-    R.set_local_dword(-4, uint32_t(int32_t(int16_t(uint16_t(8 * n + 16)))));
+    R.set_local_dword(-4, uint32_t(n) * 8 + 16);
     for (uint16_t i = 0; int16_t(i) < int16_t(n); i++) {
         R.block(6);
         R.call_far(P::Rid::surf_shape_table_entry, a, i);

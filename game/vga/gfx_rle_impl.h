@@ -116,6 +116,7 @@ void plain_entry(typename P::Rid id, At at) {
         R.block(15, Ip{0x4A37});
     }
     stream_and_width(R);
+    R.pass(P::Rid::gfx_draw_rle_bitmap_tail);  // 4A43, inside the block entered above
     plain_decode(R);
 }
 

@@ -227,6 +227,33 @@ TEST(CgaFill, TheStrayColumnEntryAddsClToAStackByteFirst) {
     EXPECT_EQ(m.byte(Cga::dgroup, uint16_t(bp + COUNT)), 0x34 + 5) << "the count's low byte took CL";
 }
 
+// Both edges in one byte: MOV DX, MOV AH, two ORs, MOV AL,AH and NOT AL,
+// two ANDs and the jump back to the column fill, nine instructions in the
+// fill's case 10 and the XOR's; the stray entry has its ADD in place of the
+// load of DX. Then the column's six, three rows of seven, the exit's five.
+TEST(CgaFill, TheCombineOfBothEdgesChargesNineInstructions) {
+    const std::vector<uint64_t> want = {9, 6, 7, 7, 7, 5};
+    auto tail = [&want](const EntryCharge& c) {
+        std::vector<uint64_t> v = c.charges();
+        return v.size() < want.size() ? v : std::vector<uint64_t>(v.end() - std::ptrdiff_t(want.size()), v.end());
+    };
+    for (Rid id : {Rid::gfx_fill_rect_cga, Rid::gfx_xor_rect_cga}) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(id, {int16_t(5), int16_t(2), int16_t(2), int16_t(3), 0x1BE4}).returned);
+        EXPECT_EQ(tail(charge), want) << routine_name<Cga>(id);
+    }
+    M m;
+    prepare(m, SURFACE, whole(SURFACE));
+    entry_state = Entry{0x00F0, 0, 0x0005, uint16_t(0x07AA - 12), 1, 0x30, 0x03, 0x0C0C};
+    entry_target = Cga::fn[size_t(Rid::gfx_fill_column_stray_cga)];
+    m.install(Rid::gfx_fill_rect_cga, frame_then_entry);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::gfx_fill_rect_cga, {int16_t(0), int16_t(2), int16_t(0), int16_t(3), 0}).returned);
+    EXPECT_EQ(charge.charges(), want) << "stray entry";
+}
+
 TEST(CgaFill, TheStrayStopEntryStopsBeforeAnyEffect) {
     M m;
     prepare(m, SURFACE, whole(SURFACE));

@@ -290,6 +290,29 @@ TEST(CgaShapes, BitPlanesPaintedThenCompacted) {
 
 namespace JABWELL_TEST_ID {
 
+// The count as stored and the run-time library's 32-bit multiply and
+// division, as stand-ins doing their arithmetic.
+void install_size_helpers(M& m) {
+    Fake& count = m.fake(Rid::surf_shape_table_count);
+    count.action = [&m] { cpu_regs.AX = m.word(SRC, 4); };
+    Fake& lmul = m.fake(Rid::rtl_lmul);
+    lmul.pops = 8;  // RETF 8
+    lmul.action = [&m] {
+        const int32_t a = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+        const int32_t b = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 8)));
+        const uint32_t p = uint32_t(a * b);
+        cpu_regs.AX = uint16_t(p), cpu_regs.DX = uint16_t(p >> 16);
+    };
+    Fake& ldiv = m.fake(Rid::rtl_ldiv);
+    ldiv.pops = 8;
+    ldiv.action = [&m] {
+        const int32_t a = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
+        const int32_t b = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 8)));
+        const uint32_t q = uint32_t(a / b);
+        cpu_regs.AX = uint16_t(q), cpu_regs.DX = uint16_t(q >> 16);
+    };
+}
+
 // The sizes of the CGA copies, with the run-time library's 32-bit multiply
 // and division as stand-ins doing their arithmetic.
 TEST(CgaShapes, TheParagraphsOfTheCopies) {
@@ -310,28 +333,35 @@ TEST(CgaShapes, TheParagraphsOfTheCopies) {
             for (auto [w, h] : c.sizes) shapes.push_back(Shape{w, h, 0, 0, 0, {}});
             write_table(m, shapes);
             install_entry(m);
-            Fake& count = m.fake(Rid::surf_shape_table_count);
-            count.action = [&m] { cpu_regs.AX = m.word(SRC, 4); };
-            Fake& lmul = m.fake(Rid::rtl_lmul);
-            lmul.pops = 8;  // RETF 8
-            lmul.action = [&m] {
-                const int32_t a = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
-                const int32_t b = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 8)));
-                const uint32_t p = uint32_t(a * b);
-                cpu_regs.AX = uint16_t(p), cpu_regs.DX = uint16_t(p >> 16);
-            };
-            Fake& ldiv = m.fake(Rid::rtl_ldiv);
-            ldiv.pops = 8;
-            ldiv.action = [&m] {
-                const int32_t a = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 4)));
-                const int32_t b = int32_t(m.dword(cpu_regs.SS, uint16_t(cpu_regs.SP + 8)));
-                const uint32_t q = uint32_t(a / b);
-                cpu_regs.AX = uint16_t(q), cpu_regs.DX = uint16_t(q >> 16);
-            };
+            install_size_helpers(m);
             CallResult r = m.call(sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga,
                                   {Far{0, SRC}});
             ASSERT_TRUE(r.returned);
             EXPECT_EQ(r.regs.AX, sixteen ? c.sixteen : c.two_fifty_six) << c.sizes.size() << " entries, " << sixteen;
+        }
+}
+
+// Counts whose 8n + 16 passes 7FFFh: the sum is 32 bits from its start, up
+// to the largest count below 8000h. Every entry is the same empty shape, so
+// each adds its 16 header bytes: (24n + 32) / 16 paragraphs.
+TEST(CgaShapes, TheParagraphsOfLargeCountsSumIn32Bits) {
+    for (uint16_t n : {uint16_t(0x0FFD), uint16_t(0x0FFE), uint16_t(0x1000), uint16_t(0x7FFF)})
+        for (bool sixteen : {true, false}) {
+            M m;
+            m.poke_word(SRC, 4, n);
+            m.poke_word(SRC, 0x100, 0), m.poke_word(SRC, 0x102, 0);  // width 0, height 0
+            install_size_helpers(m);
+            int calls = 0;
+            Fake& entry = m.fake(Rid::surf_shape_table_entry);
+            entry.action = [&calls] {
+                calls++;
+                cpu_regs.DX = uint16_t(SRC + 0x10), cpu_regs.AX = 0;
+            };
+            CallResult r = m.call(sixteen ? Rid::gfx_shapes16_paragraphs_cga : Rid::gfx_shapes256_paragraphs_cga,
+                                  {Far{0, SRC}});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(calls, n);
+            EXPECT_EQ(r.regs.AX, uint16_t((24 * uint32_t(n) + 32) / 16)) << std::hex << n << ", " << sixteen;
         }
 }
 

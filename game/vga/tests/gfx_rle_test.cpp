@@ -153,6 +153,20 @@ TEST(VgaRle, ClippedDrawerHandsAnUnclippedBitmapToThePlainTail) {
     EXPECT_EQ(std::count(m.traces.begin(), m.traces.end(), Here<Vga>::id_of(Rid::gfx_draw_rle_bitmap_tail)), 1);
 }
 
+TEST(VgaRle, PlainEntriesReportTheTailAsTheyRunThroughIt) {
+    // 4A43 is the tail's entry: each plain entry passes it once on the way
+    // to its first fetch, after its own entry, however many rows it draws.
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_at_origin, Rid::gfx_draw_rle_bitmap_at, Rid::gfx_draw_rle_bitmap}) {
+        M m;
+        paint(m);
+        select(m, BUF, WINDOW);
+        put_bitmap(m, 2, 3, 0, 0, 6, 5, encode(picture(2, 3, 1)));
+        ASSERT_TRUE(m.call(id, {bitmap(), 6, 5}).returned);
+        const std::vector<uint32_t> want = {Here<Vga>::id_of(id), Here<Vga>::id_of(Rid::gfx_draw_rle_bitmap_tail)};
+        EXPECT_EQ(m.traces, want) << Here<Vga>::id_of(id);
+    }
+}
+
 TEST(VgaRle, StreamsBeyondTheHeaderGoOnAsTheyWould) {
     // Plain: more pixels than width x height write the rows below.
     {
