@@ -21,12 +21,6 @@ constexpr int T_LOCAL = -0x06, F_LOCAL = -0x0C, DAMAGE_LOCAL = -0x12, THRESHOLD_
 constexpr uint16_t RESOLVE_LOCALS = 0x26;
 constexpr Ip HEALTH_PRODUCT{0x1CF6}, MISS_PRODUCT{0x1E90};
 
-inline uint16_t clamp_ring(uint16_t v) {
-    if (int16_t(v) > RING) return uint16_t(RING);
-    if (int16_t(v) < -RING) return uint16_t(-RING);
-    return v;
-}
-
 // Copies the pose step's static point into a local Vec3.
 template <class P>
 void pose_point(Here<P>& R, uint16_t record, uint16_t point, int local) {
@@ -204,8 +198,12 @@ void fight_punch_pose() {
     R.block(10);
     R.set_ds_word(uint16_t(rec + r::pos_x), uint16_t(R.ds_word(uint16_t(rec + r::pos_x)) + R.local(-0x0C)));
     R.set_ds_word(uint16_t(rec + r::pos_z), uint16_t(R.ds_word(uint16_t(rec + r::pos_z)) + R.local(-0x08)));
-    R.set_ds_word(uint16_t(rec + r::pos_x), clamp_ring(R.ds_word(uint16_t(rec + r::pos_x))));
-    R.set_ds_word(uint16_t(rec + r::pos_z), clamp_ring(R.ds_word(uint16_t(rec + r::pos_z))));
+    // A coordinate beyond a rope is stored as the rope; one inside is left as it stands.
+    for (const uint16_t at : {uint16_t(rec + r::pos_x), uint16_t(rec + r::pos_z)}) {
+        const int16_t v = int16_t(R.ds_word(at));
+        if (v > RING) R.set_ds_word(at, uint16_t(RING));
+        else if (v < -RING) R.set_ds_word(at, uint16_t(-RING));
+    }
     done();
 }
 

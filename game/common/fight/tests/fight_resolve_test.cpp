@@ -419,6 +419,55 @@ TYPED_TEST(FightPunchPose, MovesByTheTurnedDisplacementAndStopsAtTheRopes) {
     }
 }
 
+// The words stored to one coordinate of the boxer, each with the other
+// coordinate as memory holds it at that store.
+struct PoseStore {
+    int16_t value, other;
+    bool operator==(const PoseStore&) const = default;
+};
+void PrintTo(const PoseStore& s, std::ostream* os) { *os << s.value << " (other " << s.other << ")"; }
+std::vector<PoseStore> pose_stores;
+uint32_t pose_other = 0;
+
+TYPED_TEST(FightPunchPose, StoresARopeOnlyWhenTheSumIsBeyondIt) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    struct Case {
+        const char* name;
+        int8_t dx, dz;
+        int16_t x, z;
+        std::vector<PoseStore> x_stores, z_stores;
+    };
+    const Case cases[] = {
+        {"inside: the sums only", 10, 20, 100, 100, {{110, 100}}, {{120, 110}}},
+        {"on the ropes: the sums only", 10, -10, 840, -840, {{850, -840}}, {{-850, 850}}},
+        {"x beyond 850", 20, 10, 840, -850, {{860, -850}, {850, -840}}, {{-840, 860}}},
+        {"x below -850, z beyond 850: x held first", -20, 10, -840, 845, {{-860, 845}, {-850, 855}},
+         {{855, -860}, {850, -850}}},
+        {"z below -850", 5, -20, 0, -840, {{5, -840}}, {{-860, 5}, {-850, 5}}},
+    };
+    for (const Case& c : cases) {
+        for (const bool watch_x : {true, false}) {
+            GameMachine<P> m;
+            geo_tables::write<P>(m);
+            m.poke(0x7000, 0x0010, {uint8_t(c.dx), 0, uint8_t(c.dz)});
+            m.set_ds_word(PLAYER + 0x06, uint16_t(c.x));
+            m.set_ds_word(PLAYER + 0x0A, uint16_t(c.z));
+            const uint32_t x_at = cpu_linear(P::dgroup, PLAYER + 0x06), z_at = cpu_linear(P::dgroup, PLAYER + 0x0A);
+            pose_stores.clear();
+            pose_other = watch_x ? z_at : x_at;
+            cpu_write_watch_hook = [](uint32_t, uint16_t v) {
+                pose_stores.push_back({int16_t(v), int16_t(cpu_memory[pose_other] | cpu_memory[pose_other + 1] << 8)});
+            };
+            cpu_set_write_watch(watch_x ? x_at : z_at);
+            ASSERT_TRUE(m.call(P::Rid::fight_punch_pose, {PLAYER, 0x0010, 0x7000, 2, 1}).returned);
+            cpu_set_write_watch(0xFFFFFFFFu);
+            cpu_write_watch_hook = nullptr;
+            EXPECT_EQ(pose_stores, watch_x ? c.x_stores : c.z_stores) << c.name << (watch_x ? ", x" : ", z");
+        }
+    }
+}
+
 TYPED_TEST(FightBoxerHitReaction, EndsAMoveStepByItsFlags) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
