@@ -39,12 +39,13 @@ bool holds_font_state(Far font) {
 }
 
 // A 32-bit value shifted left by 4 one bit at a time, as the compiled loop
-// does (SHL, RCL, LOOP), with its poll point on each back edge.
+// does (SHL, RCL, LOOP), with its poll point on the back edge: the LOOP
+// jumps back after the first three passes and falls through after the fourth.
 inline uint32_t times_16(const auto& R, uint32_t v) {
     for (int i = 0; i < 4; i++) {
         R.block(3);
         v <<= 1;
-        R.poll();
+        if (i < 3) R.poll();
     }
     return v;
 }

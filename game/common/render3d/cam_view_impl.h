@@ -244,12 +244,13 @@ void cam_set_mode() {
     cam_view_detail::store_arg<P>(P::Rid::cam_set_mode, P::ds::camera_mode);
 }
 
-// (on): stores the switch through AX, which keeps it on return.
+// (on): stores the switch through AX, which keeps it on return. Six
+// instructions: PUSH BP, MOV BP,SP, MOV AX,[BP+6], the store, POP BP, RETF.
 template <class P>
 void cam_set_auto_zoom() {
     Here<P> R{P::Rid::cam_set_auto_zoom};
     R.enter(0);
-    R.block(3);
+    R.block(6);
     cpu_regs.AX = R.arg(0);
     R.set_ds_word(P::ds::cam_auto_zoom_on, cpu_regs.AX);
     R.leave_ret_far();

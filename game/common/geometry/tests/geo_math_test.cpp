@@ -29,6 +29,7 @@ JABWELL_PROGRAMS(GeoAtan2, Vga, Ega, Tandy, Cga);
 JABWELL_PROGRAMS(GeoVectorLength, Vga, Ega, Tandy, Cga);
 JABWELL_PROGRAMS(GeoUdiv32, Vga, Ega, Tandy, Cga);
 JABWELL_PROGRAMS(GeoScaleByFocalX, Vga, Ega, Tandy, Cga);
+JABWELL_PROGRAMS(GeoOneLiners, Vga, Ega, Tandy, Cga);
 
 int w(int v) { return v & 0xFFFF; }
 
@@ -653,6 +654,44 @@ TYPED_TEST(GeoScaleByFocalX, UnsignedProductWithTheHorizontalScale) {
         m.set_ds_word(P::ds::scale_x, s);
         CallResult r = m.call(P::Rid::geo_scale_by_focal_x, {v});
         ASSERT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, uint32_t(v) * s) << v << " x " << s;
+    }
+}
+
+// The routines of one straight stretch charge every instruction, their
+// frame and far return among them, one cycle each: the divide's seven, the
+// two scale products' six and, where the program has them, the two scaled
+// divides' seven.
+TYPED_TEST(GeoOneLiners, ChargeTheirInstructions) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid id;
+        std::vector<uint16_t> args;
+        uint64_t instructions;
+    };
+    std::vector<Case> cases = {
+        {Rid::geo_udiv32, {0x2345, 0x0001, 0x10}, 7},
+        {Rid::geo_scale_by_focal_x, {3}, 6},
+    };
+    if constexpr (requires { Rid::geo_scale_by_focal_y; }) {
+        cases.push_back({Rid::geo_scale_by_focal_y, {3}, 6});
+        cases.push_back({Rid::geo_scale_ratio_x, {10, 3}, 7});
+        cases.push_back({Rid::geo_scale_ratio_y, {10, 3}, 7});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.id)].name);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::scale_x, 100);
+        m.set_ds_word(P::ds::scale_y, 80);
+        const uint64_t start = cpu_cycles;
+        CallResult r;
+        switch (c.args.size()) {
+        case 1: r = m.call(c.id, {c.args[0]}); break;
+        case 2: r = m.call(c.id, {c.args[0], c.args[1]}); break;
+        default: r = m.call(c.id, {c.args[0], c.args[1], c.args[2]}); break;
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start, c.instructions);
     }
 }
 

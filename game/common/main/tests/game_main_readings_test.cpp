@@ -2,6 +2,7 @@
 // the program works without a back buffer the need is 2ACFh paragraphs,
 // counted in bytes in the CGA and Tandy programs and taken as 2ACFh itself
 // in the MCGA/VGA and EGA programs, where the shortfall comes out negative.
+// Its two shifts by four poll at their loops' jumps back.
 #include <gtest/gtest.h>
 
 #include <type_traits>
@@ -16,9 +17,34 @@ constexpr uint16_t ARGV = 0x0600;  // the test's own place: argv, one null point
 
 JABWELL_PROGRAMS(GameMainReadings, Vga, Ega, Cga, Tandy);
 
+// Every callee of game_main a recording fake; the run ends at the question
+// or, without one, at the scene's load after it. The driver is the table's
+// third (setting 2).
+template <class P>
+CallResult run_to_the_question(GameMachine<P>& m, CallLog& log) {
+    using Rid = typename P::Rid;
+    log.answers["rtl_toupper"] = {'D', 'S', 'F', 'D'};
+    for (Rid id : {Rid::timer_install_100hz, Rid::mem_init_default, Rid::gfx_init_video,
+                   Rid::gfx_video_module_init, Rid::mod_numlock_off, Rid::input_install_keyboard,
+                   Rid::input_set_poll_hook, Rid::input_set_key_queue_size, Rid::mod_copy_block16,
+                   Rid::calibrate_timing, Rid::input_add_hotkey, Rid::sys_install_critical_handler,
+                   Rid::rtl_strcpy, Rid::rtl_strcat, Rid::surf_select_screen, Rid::front_clip_full_screen,
+                   Rid::sys_file_paragraphs_opt, Rid::front_load_file_or_prompt, Rid::front_load_picture,
+                   Rid::mouse_init, Rid::ui_open_screen, Rid::res_load_packed, Rid::surf_select_text_state,
+                   Rid::ui_show_picture_with_palette, Rid::mem_alloc, Rid::snd_set_files_required,
+                   Rid::game_init_sound, Rid::snd_effects_disable, Rid::snd_music_disable,
+                   Rid::sys_install_divide_handler, Rid::draw3d_init, Rid::mem_free_paragraphs,
+                   Rid::rtl_toupper})
+        watch(m, log, id, "");
+    watch(m, log, Rid::rtl_ltoa, "d");
+    watch(m, log, Rid::career_question_dialog, "", [] { cpu_exit_program(0); });
+    watch(m, log, Rid::scene_init, "", [] { cpu_exit_program(0); });
+    m.set_ds_word(ARGV, 0);
+    return m.call(Rid::game_main, {uint16_t(1), ARGV});
+}
+
 TYPED_TEST(GameMainReadings, MemoryQuestionShowsTheShortfallInBytes) {
     using P = TypeParam;
-    using Rid = typename P::Rid;
     struct Case {
         const char* why;
         uint16_t remap, alt_buffer, table_need, free;
@@ -37,30 +63,35 @@ TYPED_TEST(GameMainReadings, MemoryQuestionShowsTheShortfallInBytes) {
         CallLog log;
         m.set_ds_word(P::ds::sprite_remap_flag, c.remap);
         m.set_ds_word(P::ds::alt_buffer_mode, c.alt_buffer);
-        m.set_ds_word(uint16_t(P::ds::memory_table + 2 * 2), c.table_need);  // setting 2 below
+        m.set_ds_word(uint16_t(P::ds::memory_table + 2 * 2), c.table_need);
         log.answers["mem_free_paragraphs"] = {c.free};
-        log.answers["rtl_toupper"] = {'D', 'S', 'F', 'D'};  // the driver is the table's third
-        for (Rid id : {Rid::timer_install_100hz, Rid::mem_init_default, Rid::gfx_init_video,
-                       Rid::gfx_video_module_init, Rid::mod_numlock_off, Rid::input_install_keyboard,
-                       Rid::input_set_poll_hook, Rid::input_set_key_queue_size, Rid::mod_copy_block16,
-                       Rid::calibrate_timing, Rid::input_add_hotkey, Rid::sys_install_critical_handler,
-                       Rid::rtl_strcpy, Rid::rtl_strcat, Rid::surf_select_screen, Rid::front_clip_full_screen,
-                       Rid::sys_file_paragraphs_opt, Rid::front_load_file_or_prompt, Rid::front_load_picture,
-                       Rid::mouse_init, Rid::ui_open_screen, Rid::res_load_packed, Rid::surf_select_text_state,
-                       Rid::ui_show_picture_with_palette, Rid::mem_alloc, Rid::snd_set_files_required,
-                       Rid::game_init_sound, Rid::snd_effects_disable, Rid::snd_music_disable,
-                       Rid::sys_install_divide_handler, Rid::draw3d_init, Rid::mem_free_paragraphs,
-                       Rid::rtl_toupper})
-            watch(m, log, id, "");
-        watch(m, log, Rid::rtl_ltoa, "d");
-        watch(m, log, Rid::career_question_dialog, "", [] { cpu_exit_program(0); });
-        watch(m, log, Rid::scene_init, "", [] { cpu_exit_program(0); });
-        m.set_ds_word(ARGV, 0);
-        CallResult r = m.call(Rid::game_main, {uint16_t(1), ARGV});
+        CallResult r = run_to_the_question(m, log);
         ASSERT_TRUE(r.exited) << c.why;
         EXPECT_EQ(log.count("career_question_dialog()"), c.shown ? 1u : 0u) << c.why;
         EXPECT_EQ(log.count("rtl_ltoa(" + std::to_string(c.shown) + ")"), c.shown ? 1u : 0u) << c.why;
     }
+}
+
+// The need and the free paragraphs are each shifted left by one bit four
+// times in a loop whose LOOP jumps back three times: a short start-up polls
+// six times more than one with memory enough, whichever need it shows.
+TYPED_TEST(GameMainReadings, EachShiftByFourPollsAtItsThreeJumpsBack) {
+    using P = TypeParam;
+    auto polls = [](uint16_t remap, uint16_t alt_buffer, uint16_t free) {
+        GameMachine<P> m;
+        CallLog log;
+        m.set_ds_word(P::ds::sprite_remap_flag, remap);
+        m.set_ds_word(P::ds::alt_buffer_mode, alt_buffer);
+        m.set_ds_word(uint16_t(P::ds::memory_table + 2 * 2), 0x3000);
+        log.answers["mem_free_paragraphs"] = {free};
+        cpu_countdown = 100000;
+        EXPECT_TRUE(run_to_the_question(m, log).exited);
+        EXPECT_EQ(log.count("career_question_dialog()"), free < 0x3000 ? 1u : 0u);
+        return 100000 - cpu_countdown;
+    };
+    const int enough = polls(1, 0, 0x3000);
+    EXPECT_EQ(polls(1, 0, 0x2000) - enough, 6) << "the table's need";
+    EXPECT_EQ(polls(0, 1, 0x2000) - enough, 6) << "the fixed need";
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -706,17 +706,20 @@ TYPED_TEST(CameraTracking, AutoZoomThresholds) {
     }
 }
 
-// The auto-zoom switch is stored and comes back in AX.
+// The auto-zoom switch is stored and comes back in AX; its six
+// instructions, frame and far return among them, cost one cycle each.
 TYPED_TEST(CameraTracking, AutoZoomSwitchIsStoredAndLeftInAx) {
     using P = TypeParam;
     for (uint16_t on : {uint16_t(0), uint16_t(1), uint16_t(0x8001)}) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::cam_auto_zoom_on, 0x5A5A);
         cpu_regs.AX = 0x5A5A;
+        const uint64_t start = cpu_cycles;
         const CallResult r = m.call(P::Rid::cam_set_auto_zoom, {on});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(m.ds_word(P::ds::cam_auto_zoom_on), on);
         EXPECT_EQ(r.regs.AX, on);
+        EXPECT_EQ(cpu_cycles - start, 6u);
     }
 }
 
