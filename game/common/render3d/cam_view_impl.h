@@ -239,9 +239,16 @@ void store_arg(typename P::Rid id, uint16_t at) {
 
 }  // namespace cam_view_detail
 
+// (mode): stores the mode through AX, which keeps it on return, as the
+// auto-zoom switch does: six instructions.
 template <class P>
 void cam_set_mode() {
-    cam_view_detail::store_arg<P>(P::Rid::cam_set_mode, P::ds::camera_mode);
+    Here<P> R{P::Rid::cam_set_mode};
+    R.enter(0);
+    R.block(6);
+    cpu_regs.AX = R.arg(0);
+    R.set_ds_word(P::ds::camera_mode, cpu_regs.AX);
+    R.leave_ret_far();
 }
 
 // (on): stores the switch through AX, which keeps it on return. Six

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -706,21 +707,25 @@ TYPED_TEST(CameraTracking, AutoZoomThresholds) {
     }
 }
 
-// The auto-zoom switch is stored and comes back in AX; its six
-// instructions, frame and far return among them, cost one cycle each.
-TYPED_TEST(CameraTracking, AutoZoomSwitchIsStoredAndLeftInAx) {
+// The auto-zoom switch and the camera mode are stored and come back in AX;
+// their six instructions, frame and far return among them, cost one cycle
+// each.
+TYPED_TEST(CameraTracking, AutoZoomSwitchAndModeAreStoredAndLeftInAx) {
     using P = TypeParam;
-    for (uint16_t on : {uint16_t(0), uint16_t(1), uint16_t(0x8001)}) {
-        GameMachine<P> m;
-        m.set_ds_word(P::ds::cam_auto_zoom_on, 0x5A5A);
-        cpu_regs.AX = 0x5A5A;
-        const uint64_t start = cpu_cycles;
-        const CallResult r = m.call(P::Rid::cam_set_auto_zoom, {on});
-        ASSERT_TRUE(r.returned);
-        EXPECT_EQ(m.ds_word(P::ds::cam_auto_zoom_on), on);
-        EXPECT_EQ(r.regs.AX, on);
-        EXPECT_EQ(cpu_cycles - start, 6u);
-    }
+    const std::pair<typename P::Rid, uint16_t> setters[] = {{P::Rid::cam_set_auto_zoom, P::ds::cam_auto_zoom_on},
+                                                            {P::Rid::cam_set_mode, P::ds::camera_mode}};
+    for (const auto& [id, at] : setters)
+        for (uint16_t v : {uint16_t(0), uint16_t(1), uint16_t(0x8001)}) {
+            GameMachine<P> m;
+            m.set_ds_word(at, 0x5A5A);
+            cpu_regs.AX = 0x5A5A;
+            const uint64_t start = cpu_cycles;
+            const CallResult r = m.call(id, {v});
+            ASSERT_TRUE(r.returned);
+            EXPECT_EQ(m.ds_word(at), v) << at;
+            EXPECT_EQ(r.regs.AX, v) << at;
+            EXPECT_EQ(cpu_cycles - start, 6u) << at;
+        }
 }
 
 // Which points the zoom measures: both heads for target 3, the opponent's
