@@ -237,30 +237,31 @@ void store_arg(typename P::Rid id, uint16_t at) {
     R.leave_ret_far();
 }
 
-}  // namespace cam_view_detail
-
-// (mode): stores the mode through AX, which keeps it on return, as the
-// auto-zoom switch does: six instructions.
+// The setters that store their argument through AX, which keeps it on
+// return. Six instructions: PUSH BP, MOV BP,SP, MOV AX,[BP+6], the store,
+// POP BP, RETF.
 template <class P>
-void cam_set_mode() {
-    Here<P> R{P::Rid::cam_set_mode};
+void store_through_ax(typename P::Rid id, uint16_t at) {
+    Here<P> R{id};
     R.enter(0);
     R.block(6);
     cpu_regs.AX = R.arg(0);
-    R.set_ds_word(P::ds::camera_mode, cpu_regs.AX);
+    R.set_ds_word(at, cpu_regs.AX);
     R.leave_ret_far();
 }
 
-// (on): stores the switch through AX, which keeps it on return. Six
-// instructions: PUSH BP, MOV BP,SP, MOV AX,[BP+6], the store, POP BP, RETF.
+}  // namespace cam_view_detail
+
+// (mode): the camera mode, stored through AX.
+template <class P>
+void cam_set_mode() {
+    cam_view_detail::store_through_ax<P>(P::Rid::cam_set_mode, P::ds::camera_mode);
+}
+
+// (on): the auto-zoom switch, stored through AX.
 template <class P>
 void cam_set_auto_zoom() {
-    Here<P> R{P::Rid::cam_set_auto_zoom};
-    R.enter(0);
-    R.block(6);
-    cpu_regs.AX = R.arg(0);
-    R.set_ds_word(P::ds::cam_auto_zoom_on, cpu_regs.AX);
-    R.leave_ret_far();
+    cam_view_detail::store_through_ax<P>(P::Rid::cam_set_auto_zoom, P::ds::cam_auto_zoom_on);
 }
 
 template <class P>
