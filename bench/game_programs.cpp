@@ -46,27 +46,27 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319896u, 0x8bfc29b4b8db54e6u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319915u, 0x1ecc29b94a9f8d2du);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332467u, 0xdcdef69af20a99fcu);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331074u, 0x2d1caba1282db100u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055376u, 0x614cd11e374a9804u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055392u, 0x187dc0e4f4621916u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600241u, 0x2db278b78495e6eau);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600260u, 0x2db278b78495e6eau);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317337u, 0x48b4b6e95e4595b6u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317331u, 0x637a785c4e3c3d46u);
     return w;
 }
 
