@@ -129,7 +129,7 @@ TEST(EgaVideoModule, PointShapes) {
 // then the next point's; the pass runs on a copy of the data segment at
 // A000h, where the planar hooks serve its reads and log their offsets.
 TEST(EgaVideoModule, PointShapesReadEachIndexByteTwice) {
-    constexpr uint16_t SCREEN_POINTS = 0x8000, DEPTHS = 0x8100, SHAPE = 0x8200, COPY = 0xA000;
+    constexpr uint16_t SCREEN_POINTS = 0x8000, DEPTHS = 0x8100, SHAPE = 0x8200;
     M m;
     for (uint16_t i = 0; i < 2; i++) {
         m.set_ds_word(uint16_t(SCREEN_POINTS + 4 * i), uint16_t(10 + i));
@@ -137,20 +137,15 @@ TEST(EgaVideoModule, PointShapesReadEachIndexByteTwice) {
         m.set_ds_word(uint16_t(DEPTHS + 6 * i + 4), i == 1 ? 1 : 50);  // the second point too near
     }
     m.poke(Ega::dgroup, uint16_t(SHAPE + 11), {2, 0, 1});
-    std::memcpy(cpu_memory + cpu_linear(COPY, 0), cpu_memory + cpu_linear(Ega::dgroup, 0), 0x10000);
-    std::vector<uint16_t> reads;
-    {
-        PlanarReads watch;
-        cpu_regs.DS = COPY;
+    const std::vector<uint16_t> reads = data_segment_reads(Ega::dgroup, [&] {
         ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes_ega, {SCREEN_POINTS, DEPTHS, SHAPE, 1}).returned);
-        reads = watch.offsets;
-    }
+    });
     const std::vector<uint16_t> want = {SHAPE + 11,        SHAPE + 12,        DEPTHS + 4,        DEPTHS + 5,
                                         SHAPE + 12,        SCREEN_POINTS,     SCREEN_POINTS + 1, SCREEN_POINTS + 2,
                                         SCREEN_POINTS + 3, SHAPE + 13,        DEPTHS + 10,       DEPTHS + 11};
     EXPECT_EQ(reads, want);
-    EXPECT_EQ(cpu_read_word(COPY, Ega::ds::shape_points), 10);
-    EXPECT_EQ(cpu_read_word(COPY, uint16_t(Ega::ds::shape_points + 2)), 20);
+    EXPECT_EQ(cpu_read_word(WATCHED_DATA, Ega::ds::shape_points), 10);
+    EXPECT_EQ(cpu_read_word(WATCHED_DATA, uint16_t(Ega::ds::shape_points + 2)), 20);
 }
 
 // The cycles and polls of drawn, dropped and turned-away shapes; the plain

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "machine/cpu.h"
@@ -30,3 +31,17 @@ struct PlanarReads {
         return reads;
     }
 };
+
+// Where a test serves a program's data segment from to watch its reads.
+constexpr uint16_t WATCHED_DATA = 0xA000;
+
+// The reads `run` makes of the data segment, in order: the segment at
+// `dgroup` copied to WATCHED_DATA and DS pointed there while it runs.
+template <class Run>
+std::vector<uint16_t> data_segment_reads(uint16_t dgroup, Run&& run) {
+    std::memcpy(cpu_memory + cpu_linear(WATCHED_DATA, 0), cpu_memory + cpu_linear(dgroup, 0), 0x10000);
+    PlanarReads watch;
+    cpu_regs.DS = WATCHED_DATA;
+    run();
+    return watch.offsets;
+}

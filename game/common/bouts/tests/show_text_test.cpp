@@ -363,17 +363,14 @@ TYPED_TEST(ShowText, MessageExpiresAfterOneHundredTicksAcrossTheWrap) {
 // reads both. The test moves DS onto the planar window, whose reads it sees.
 TYPED_TEST(ShowText, ForcedExpiryReadsNeitherStampNorTick) {
     using P = TypeParam;
-    constexpr uint16_t WINDOW = 0xA000;
     for (uint16_t force : {1, 0}) {
         GameMachine<P> m;
         MessageLine<P> line(m);
         m.set_ds_word(P::ds::bout_message_line_stamp, 10);
         m.set_ds_word(P::ds::tick_stamp, 500);
-        std::copy_n(&cpu_memory[cpu_linear(P::dgroup, 0)], 0x10000, &cpu_memory[cpu_linear(WINDOW, 0)]);
-        PlanarReads reads;
-        cpu_regs.DS = WINDOW;
-        ASSERT_TRUE(m.call(P::Rid::show_expire_message_line, {force}).returned);
-        auto has = [&](uint16_t off) { return std::count(reads.offsets.begin(), reads.offsets.end(), off) != 0; };
+        const std::vector<uint16_t> reads = data_segment_reads(
+            P::dgroup, [&] { ASSERT_TRUE(m.call(P::Rid::show_expire_message_line, {force}).returned); });
+        auto has = [&](uint16_t off) { return std::count(reads.begin(), reads.end(), off) != 0; };
         EXPECT_EQ(has(P::ds::bout_message_line_stamp), force == 0) << force;
         EXPECT_EQ(has(P::ds::tick_stamp), force == 0) << force;
         EXPECT_EQ(line.log.lines.size(), 1u) << force;  // cleared either way

@@ -203,23 +203,17 @@ TYPED_TEST(FightActions, AnActionSlotTakesTheEntryAndItsStart) {
 TYPED_TEST(FightActions, TheSlotReadsTheEntrysModeByteBeforeItsFlags) {
     using P = TypeParam;
     using B = Boxers<P>;
-    constexpr uint16_t COPY = 0xA000;  // the data segment, read by read
     GameMachine<P> m;
     free_slots(m, B::player);
     entry(m, 3, 0x01, 5);
-    std::memcpy(&cpu_memory[cpu_linear(COPY, 0)], &cpu_memory[cpu_linear(P::dgroup, 0)], 0x10000);
-    std::vector<uint16_t> reads;
-    {
-        PlanarReads watch;
-        cpu_regs.DS = COPY;
+    const std::vector<uint16_t> reads = data_segment_reads(P::dgroup, [&] {
         ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_state, {B::player, ENTRY, 2, 1, 0x4000, 0}).returned);
-        reads = watch.offsets;
-    }
+    });
     auto first = [&](uint16_t off) { return std::find(reads.begin(), reads.end(), off) - reads.begin(); };
     ASSERT_LT(first(ENTRY + 7), std::ptrdiff_t(reads.size()));
     EXPECT_LT(first(ENTRY + 5), first(ENTRY + 7));
-    EXPECT_EQ(cpu_memory[cpu_linear(COPY, B::player + 0x8C + 0x0D)], 0x42);
-    EXPECT_EQ(cpu_memory[cpu_linear(COPY, B::player + 0x8C + 0x0C)], 0x01);
+    EXPECT_EQ(cpu_memory[cpu_linear(WATCHED_DATA, B::player + 0x8C + 0x0D)], 0x42);
+    EXPECT_EQ(cpu_memory[cpu_linear(WATCHED_DATA, B::player + 0x8C + 0x0C)], 0x01);
 }
 
 // The frame pointer is stored as the entry gives it, and a reversed slot's

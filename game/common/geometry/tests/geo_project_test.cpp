@@ -339,7 +339,6 @@ TYPED_TEST(GeoProjectPoint, RegistersLeftAndTheOrderOfTheWords) {
 // (a clamped coordinate never reads it), then y likewise.
 TYPED_TEST(GeoProjectPoint, TheWordsReadInTheirOrder) {
     using P = TypeParam;
-    constexpr uint16_t COPY = 0xA000;
     const uint16_t sx = P::ds::scale_x, cx = P::ds::centre_x, sy = P::ds::scale_y, cy = P::ds::centre_y;
     struct Case {
         int x, y, z;
@@ -357,14 +356,8 @@ TYPED_TEST(GeoProjectPoint, TheWordsReadInTheirOrder) {
         m.set_ds_word(SRC, w(c.x));
         m.set_ds_word(SRC + 2, w(c.y));
         m.set_ds_word(SRC + 4, w(c.z));
-        std::memcpy(cpu_memory + cpu_linear(COPY, 0), cpu_memory + cpu_linear(P::dgroup, 0), 0x10000);
-        std::vector<uint16_t> reads;
-        {
-            PlanarReads watch;
-            cpu_regs.DS = COPY;
-            ASSERT_TRUE(m.call(P::Rid::geo_project_point, {SRC, DST}).returned);
-            reads = watch.offsets;
-        }
+        const std::vector<uint16_t> reads =
+            data_segment_reads(P::dgroup, [&] { ASSERT_TRUE(m.call(P::Rid::geo_project_point, {SRC, DST}).returned); });
         std::vector<uint16_t> want;
         for (uint16_t at : c.words) want.push_back(at), want.push_back(uint16_t(at + 1));
         EXPECT_EQ(reads, want) << c.x << ", " << c.y << ", " << c.z;

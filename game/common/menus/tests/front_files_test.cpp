@@ -198,16 +198,13 @@ TYPED_TEST(FrontFiles, LoadPictureFillsTheSlotAndItsTables) {
 // window, whose reads it sees.
 TYPED_TEST(FrontFiles, LoadPictureReadsTheSlotBackOnlyForASecondList) {
     using P = TypeParam;
-    constexpr uint16_t WINDOW = 0xA000;
     for (uint16_t n : {4, 23}) {
         Slots<P> s;
-        std::copy_n(&cpu_memory[cpu_linear(P::dgroup, 0)], 0x10000, &cpu_memory[cpu_linear(WINDOW, 0)]);
-        PlanarReads reads;
-        cpu_regs.DS = WINDOW;
-        ASSERT_TRUE(s.m.call(P::Rid::front_load_picture, {n}).returned);
+        const std::vector<uint16_t> reads = data_segment_reads(
+            P::dgroup, [&] { ASSERT_TRUE(s.m.call(P::Rid::front_load_picture, {n}).returned); });
         const auto at = uint16_t(P::ds::picture_slots + 4 * n);
         size_t slot_reads = 0;
-        for (uint16_t off : reads.offsets) slot_reads += off >= at && off < at + 4;
+        for (uint16_t off : reads) slot_reads += off >= at && off < at + 4;
         EXPECT_EQ(slot_reads, n == 4 ? 4u : 0u) << n;
     }
 }

@@ -371,18 +371,6 @@ TYPED_TEST(UiEvents, TheClassTableSaysWhichKeysAreSmallLetters) {
     }
 }
 
-// One pass of the event loop on a copy of the data segment at A000h, where
-// the planar hooks serve its reads and log their offsets.
-constexpr uint16_t DS_COPY = 0xA000;
-template <class P>
-void loop_reads(Ui<P>& ui, std::vector<uint16_t>& reads) {
-    std::memcpy(cpu_memory + cpu_linear(DS_COPY, 0), cpu_memory + cpu_linear(P::dgroup, 0), 0x10000);
-    PlanarReads watch;
-    cpu_regs.DS = DS_COPY;
-    ASSERT_TRUE(ui.m.call(P::Rid::ui_event_loop).returned);
-    reads = watch.offsets;
-}
-
 // The class byte is read at the table plus the key for every key, past 255
 // too, where no key comes down to a letter. The pass runs on a copy of the
 // data segment at A000h, where the planar hooks serve its reads and log
@@ -398,10 +386,10 @@ TYPED_TEST(UiEvents, TheClassByteIsReadForEveryKey) {
         ui.m.set_ds_word(P::ds::mouse_mode, 0);
         ui.key = key;
         ui.m.set_ds_word(P::ds::tick_stamp, uint16_t(ui.m.ds_word(P::ds::tick_stamp) + 1));
-        std::vector<uint16_t> reads;
-        ASSERT_NO_FATAL_FAILURE(loop_reads(ui, reads));
+        const std::vector<uint16_t> reads =
+            data_segment_reads(P::dgroup, [&] { ASSERT_TRUE(ui.m.call(P::Rid::ui_event_loop).returned); });
         EXPECT_EQ(std::count(reads.begin(), reads.end(), uint16_t(P::ds::rtl_char_class + key)), 1);
-        EXPECT_EQ(cpu_read_word(DS_COPY, P::ds::ui_text_entry), key == 'q' ? 1 : 0);
+        EXPECT_EQ(cpu_read_word(WATCHED_DATA, P::ds::ui_text_entry), key == 'q' ? 1 : 0);
     }
 }
 
@@ -415,15 +403,15 @@ TYPED_TEST(UiEvents, ThePacingReadsTheTickLastAndOnlyWhenIdle) {
         Ui<P> ui;
         ui.m.set_ds_word(uint16_t(SCREEN + 10), 5);  // five ticks a pass: the idle pass waits
         ui.key = key;
-        std::vector<uint16_t> reads;
-        ASSERT_NO_FATAL_FAILURE(loop_reads(ui, reads));
+        const std::vector<uint16_t> reads =
+            data_segment_reads(P::dgroup, [&] { ASSERT_TRUE(ui.m.call(P::Rid::ui_event_loop).returned); });
         const auto tick = std::find(reads.begin(), reads.end(), uint16_t(P::ds::tick_stamp));
         EXPECT_EQ(std::count(reads.begin(), reads.end(), uint16_t(P::ds::tick_stamp)), 1);
         if (key == 0) {
             const auto stamp = std::find(reads.begin(), reads.end(), uint16_t(P::ds::ui_pass_stamp));
             ASSERT_NE(stamp, reads.end());
             EXPECT_LT(stamp - reads.begin(), tick - reads.begin());
-            EXPECT_EQ(cpu_read_word(DS_COPY, P::ds::ui_pass_stamp), 999);  // the pass waited
+            EXPECT_EQ(cpu_read_word(WATCHED_DATA, P::ds::ui_pass_stamp), 999);  // the pass waited
         }
     }
 }

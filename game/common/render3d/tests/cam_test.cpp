@@ -276,14 +276,8 @@ TYPED_TEST(CameraProjection, EyeViewFlagsReadAtTheirTests) {
         m.set_ds_word(d::head_detail, c.head);
         m.set_ds_word(d::draw3d_toe_discs, 1);
         m.set_ds_word(d::draw3d_body_detail, c.body);
-        std::copy_n(&cpu_memory[RoutineMachine::lin(P::dgroup, 0)], 0x10000, &cpu_memory[RoutineMachine::lin(0xA000, 0)]);
-        cpu_regs.DS = 0xA000;
-        std::vector<uint16_t> reads;
-        {
-            PlanarReads watch;
-            ASSERT_TRUE(m.call(Rid::cam_projection_tables).returned);
-            reads = watch.offsets;
-        }
+        const std::vector<uint16_t> reads =
+            data_segment_reads(P::dgroup, [&] { ASSERT_TRUE(m.call(Rid::cam_projection_tables).returned); });
         cpu_regs.DS = P::dgroup;
         std::vector<uint16_t> got, want;
         for (uint16_t off : reads)

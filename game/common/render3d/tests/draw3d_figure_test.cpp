@@ -121,14 +121,9 @@ TYPED_TEST(FigureShoulders, ShoulderSwitchReadBeforeTheNearDepth) {
         m.set_ds_word(P::ds::draw3d_body_detail, 2);
         m.set_ds_word(P::ds::draw3d_trunk_style, 0);
         m.set_ds_word(SO, off);
-        std::copy_n(&cpu_memory[RoutineMachine::lin(P::dgroup, 0)], 0x10000, &cpu_memory[RoutineMachine::lin(0xA000, 0)]);
-        cpu_regs.DS = 0xA000;
-        std::vector<uint16_t> reads;
-        {
-            PlanarReads watch;
+        const std::vector<uint16_t> reads = data_segment_reads(P::dgroup, [&] {
             ASSERT_TRUE(m.call(Rid::draw3d_figure, {uint16_t(0), uint16_t(0), uint16_t(1), uint16_t(2), uint16_t(3), uint16_t(4)}).returned);
-            reads = watch.offsets;
-        }
+        });
         cpu_regs.DS = P::dgroup;
         std::vector<uint16_t> got;
         for (uint16_t at : reads)

@@ -47,14 +47,7 @@ void scene(GameMachine<P>& m) {
 // pointed there while the call runs.
 template <class P>
 std::vector<uint16_t> reads_of(GameMachine<P>& m, typename P::Rid id, std::initializer_list<uint16_t> named) {
-    std::copy_n(&cpu_memory[RoutineMachine::lin(P::dgroup, 0)], 0x10000, &cpu_memory[RoutineMachine::lin(0xA000, 0)]);
-    cpu_regs.DS = 0xA000;
-    std::vector<uint16_t> offsets;
-    {
-        PlanarReads watch;
-        EXPECT_TRUE(m.call(id).returned);
-        offsets = watch.offsets;
-    }
+    const std::vector<uint16_t> offsets = data_segment_reads(P::dgroup, [&] { EXPECT_TRUE(m.call(id).returned); });
     cpu_regs.DS = P::dgroup;
     std::vector<uint16_t> got;
     for (uint16_t off : offsets)
