@@ -251,7 +251,9 @@ void poly_fill_circle() {
     Here<P> R{P::Rid::poly_fill_circle};
     R.enter(poly_circle_detail::FRAME);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(6, poly_circle_detail::at<P>(0x00, poly_circle_detail::Path::first_part));
+    // PUSH BP; MOV BP,SP; SUB SP,79Ah; PUSH SI; PUSH DI; MOV DX with the
+    // width; MOV AX,DX; SHR AX,1: the sixteen bytes up to the second shift.
+    R.block(8, poly_circle_detail::at<P>(0x00, poly_circle_detail::Path::first_part));
     cpu_regs.DX = R.arg(poly_circle_detail::SIZE);
     cpu_regs.AX = uint16_t(cpu_regs.DX >> 1);
     if constexpr (poly_circle_detail::HasCircleBody<P>) R.pass(P::Rid::poly_fill_circle_body);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/common/geometry/tests/disc_lists.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/block_stamps.h"
@@ -53,6 +54,19 @@ TYPED_TEST(DiscPlaces, BlocksAndPollsReportOnlyGivenPlaces) {
             EXPECT_TRUE(places.count(tick.back)) << "poll at " << std::hex << tick.back;
         }
     }
+}
+
+// The entry's block is the prologue the texts list up to the inner entry at
+// the height's second shift, sixteen bytes on: PUSH BP; MOV BP,SP; SUB SP,
+// 79Ah; PUSH SI; PUSH DI; DX := the width; AX := DX; SHR AX,1. A width of 0
+// then charges the height's block and the return after it.
+TYPED_TEST(DiscPlaces, EntryChargesItsEightPrologueInstructions) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::poly_fill_circle, {160, 100, 0, 0x0E}).returned);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{8, 7, 5}));
 }
 
 }  // namespace JABWELL_TEST_ID
