@@ -34,10 +34,11 @@ void pixel(const Routine& R, uint16_t x) {
     R.set_byte_at(cpu_regs.ES, at, uint8_t(R.byte_at(cpu_regs.ES, at) | lo(cpu_regs.AX)));
 }
 
-// The last byte of a run (4414h) under AH AND the end mask of BX, then the exit.
+// The last byte of a run (4414h) under AH AND the end mask of BX, then the
+// exit: its five instructions and the jump to the exit at 45B9h.
 template <class P>
 void run_last_byte(const Routine& R) {
-    R.block(8, Ip{0x4414});
+    R.block(6, Ip{0x4414});
     const uint8_t end = R.ds_byte(uint16_t(P::ds::line_end_masks + cpu_regs.BX));
     set_hi(cpu_regs.AX, uint8_t(~(hi(cpu_regs.AX) & end)));
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, uint8_t(R.byte_at(cpu_regs.ES, cpu_regs.DI) & hi(cpu_regs.AX)));
@@ -46,29 +47,36 @@ void run_last_byte(const Routine& R) {
     line_exit(R);
 }
 
-// From 4408h: BX = CX AND 3, CX/4 whole bytes of AL, the last byte.
+// From 4408h: BX = CX AND 3, CX/4 whole bytes of AL, the last byte. AND
+// BX,3, two SHR CX,1 and the jump past the string store (4408h to 4411h);
+// CLD and REP STOSB (4411h to 4414h) when there are whole bytes.
 template <class P>
 void run_rest(const Routine& R) {
-    R.block(3, Ip{0x4408});
+    R.block(4, Ip{0x4408});
     cpu_regs.BX = uint16_t(cpu_regs.BX & 3);
     cpu_regs.CX = uint16_t(cpu_regs.CX >> 2);
     if (cpu_regs.CX != 0) {
+        R.block(2, Ip{0x4411});
         cpu_regs.DF = 0;
         R.rep_stosb();
     }
     run_last_byte<P>(R);
 }
 
-// From 43EAh: the run's first byte under the start mask in AL.
+// From 43EAh: the run's first byte under the start mask in AL. MOV AH,AL,
+// AND AL,[BP-0Eh], SUB CL, SBB CH,0 and JL (43EAh to 43F8h); a run inside
+// its first byte then adds 4 to CX, takes BX from it and jumps to the last
+// byte.
 template <class P>
 void run_from_first(Here<P>& R) {
-    R.block(6, Ip{0x43EA});
+    R.block(5, Ip{0x43EA});
     set_hi(cpu_regs.AX, lo(cpu_regs.AX));
     set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) & R.local_byte(COLOUR)));
     const uint8_t first = R.ds_byte(uint16_t(P::ds::line_start_counts + cpu_regs.BX));
     const uint16_t n = cpu_regs.CX;
     cpu_regs.CX = uint16_t(n - first);
     if (int16_t(n) < int16_t(first)) {  // the run ends inside its first byte
+        R.block(3);
         cpu_regs.CX = uint16_t(cpu_regs.CX + 4);
         cpu_regs.BX = cpu_regs.CX;
         return run_last_byte<P>(R);

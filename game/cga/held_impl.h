@@ -43,15 +43,18 @@ void cam_blend_slots_tail() {
     R.leave_ret_far();
 }
 
+// (colour): the BIOS's background and border colour. Eight instructions:
+// PUSH BP, MOV BP,SP, MOV AH,0Bh, MOV BX,[BP+6], AND BX,00FFh, INT 10h,
+// POP BP, RETF.
 template <class P>
-void gfx_set_background_cga() {  // (colour): the BIOS's background and border colour
+void gfx_set_background_cga() {
     Here<P> R{P::Rid::gfx_set_background_cga};
     R.enter(0);
-    R.block(4);
+    R.block(6);
     set_hi(cpu_regs.AX, 0x0B);
-    cpu_regs.BX = uint16_t(R.arg(0) & 0x00FF);
+    cpu_regs.BX = uint16_t(kit_and16(R.arg(0), 0x00FF));
     R.intr(0x10);
-    R.block(1);
+    R.block(2);
     R.leave_ret_far();
 }
 

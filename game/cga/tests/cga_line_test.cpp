@@ -257,6 +257,31 @@ TEST(CgaLine, TheRunEntriesDrawFromTheRegistersTheyFind) {
     expect_picture(m, want, "run rest entry");
 }
 
+// The run's instructions by path, exit included: the five to 43F8h, a run
+// inside its first byte three more to the last byte; the first byte's seven,
+// the four from 4408h (CLD and REP STOSB only with whole bytes, none here);
+// the last byte's five, its jump to the exit and the exit's five.
+TEST(CgaLine, TheRunEntriesChargeTheirPathsInstructions) {
+    struct Case {
+        Rid entry;
+        uint16_t bx, cx;
+        uint64_t want;
+    };
+    const Case cases[] = {{Rid::gfx_draw_line_hrun_cga, 1, 2, 19},
+                          {Rid::gfx_draw_line_hrun_cga, 0, 4, 27},
+                          {Rid::gfx_draw_line_hrun_rest_cga, 3, 3, 15}};
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        entry_line = Line{0, 0, 0, 2, 0, c.cx, 0x1B, 0};
+        entry_regs = Regs{uint16_t(c.entry == Rid::gfx_draw_line_hrun_cga ? from_pixel(int16_t(c.bx)) : 0xFF1B), c.bx,
+                          c.cx, uint16_t(SURFACE.row(2) + 2), false, 0};
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(run_entry(m, c.entry).returned);
+        EXPECT_EQ(cpu_cycles - start, c.want) << Cga::addr[size_t(c.entry)].name << " " << c.bx << " " << c.cx;
+    }
+}
+
 TEST(CgaLine, TheStrayLoopEntryTakesItsFirstRowFromThePoppedWord) {
     M m;
     prepare(m, SURFACE, whole(SURFACE));

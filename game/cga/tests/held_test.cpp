@@ -194,10 +194,12 @@ TEST(CgaHeld, VectorRestorersAndTheBackgroundColourCallTheirServices) {
     m.on_int(0x10, record);
     m.on_int(0x21, record);
 
+    const uint64_t start = cpu_cycles;
     CallResult r = m.call(Rid::gfx_set_background_cga, {0x1203});
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(ax >> 8, 0x0B);
     EXPECT_EQ(bx, 0x0003) << "the colour's low byte";
+    EXPECT_EQ(cpu_cycles - start, 8u) << "its frame, its three steps' four instructions and its far return";
 
     m.set_ds_word(ds::divide_saved_seg, 0x1234);
     m.set_ds_word(ds::divide_saved_off, 0x5678);

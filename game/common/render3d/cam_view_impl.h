@@ -227,16 +227,6 @@ void cam_init() {
 
 namespace cam_view_detail {
 
-// The setters that store their argument and do nothing else.
-template <class P>
-void store_arg(typename P::Rid id, uint16_t at) {
-    Here<P> R{id};
-    R.enter(0);
-    R.block(3);
-    R.set_ds_word(at, R.arg(0));
-    R.leave_ret_far();
-}
-
 // The setters that store their argument through AX, which keeps it on
 // return. Six instructions: PUSH BP, MOV BP,SP, MOV AX,[BP+6], the store,
 // POP BP, RETF.
@@ -264,9 +254,11 @@ void cam_set_auto_zoom() {
     cam_view_detail::store_through_ax<P>(P::Rid::cam_set_auto_zoom, P::ds::cam_auto_zoom_on);
 }
 
+// (flag): the view flag, stored as the other setters store theirs, its
+// frame and body the same six instructions.
 template <class P>
 void cam_set_view_flag() {
-    cam_view_detail::store_arg<P>(P::Rid::cam_set_view_flag, P::ds::cam_view_flag);
+    cam_view_detail::store_through_ax<P>(P::Rid::cam_set_view_flag, P::ds::cam_view_flag);
 }
 
 template <class P>

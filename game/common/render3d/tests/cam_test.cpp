@@ -701,13 +701,14 @@ TYPED_TEST(CameraTracking, AutoZoomThresholds) {
     }
 }
 
-// The auto-zoom switch and the camera mode are stored and come back in AX;
-// their six instructions, frame and far return among them, cost one cycle
-// each.
-TYPED_TEST(CameraTracking, AutoZoomSwitchAndModeAreStoredAndLeftInAx) {
+// The auto-zoom switch, the camera mode and the view flag are stored
+// through AX, which keeps them; their six instructions, frame and far
+// return among them, cost one cycle each.
+TYPED_TEST(CameraTracking, StoreOnlySettersAreStoredAndLeftInAx) {
     using P = TypeParam;
     const std::pair<typename P::Rid, uint16_t> setters[] = {{P::Rid::cam_set_auto_zoom, P::ds::cam_auto_zoom_on},
-                                                            {P::Rid::cam_set_mode, P::ds::camera_mode}};
+                                                            {P::Rid::cam_set_mode, P::ds::camera_mode},
+                                                            {P::Rid::cam_set_view_flag, P::ds::cam_view_flag}};
     for (const auto& [id, at] : setters)
         for (uint16_t v : {uint16_t(0), uint16_t(1), uint16_t(0x8001)}) {
             GameMachine<P> m;
