@@ -196,29 +196,36 @@ void gfx_fill_spans_pattern_tandy() {  // 2AEC:822F
     gfx_spans_tandy_detail::pattern_body(R);
 }
 
-// The dither front-ends; the stack entries jump back to the part the four
-// share, whose offset is not known here (the entry's own stands for it).
+// The dither front-ends. Their entries' places fix the part the four share:
+// 09D3's frame, SI and mode byte take 16 bytes, so it runs on into the
+// shared part at 09E3, whose stores and jump fill the 39 bytes up to 0A0A;
+// 09C0 (19 bytes) jumps forward to it, 0A0A and 0A1C (18 bytes each) jump
+// back to it.
+namespace gfx_spans_tandy_detail {
+constexpr Ip DITHER_SHARED{0x09E3};
+}  // namespace gfx_spans_tandy_detail
+
 template <class P>
 void poly_fill_dither_mode1_tandy() {
     Here<P> R{P::Rid::poly_fill_dither_mode1_tandy};
-    poly_fill_detail::two_colour_front<P>(R, 1, false, P::Rid::gfx_fill_spans_dither_tandy, poly_fill_detail::ToShared::unknown,
-                                          Ip{R.entry});
+    poly_fill_detail::two_colour_front<P>(R, 1, false, P::Rid::gfx_fill_spans_dither_tandy, poly_fill_detail::ToShared::jumps_forward,
+                                          gfx_spans_tandy_detail::DITHER_SHARED);
 }
 template <class P>
 void poly_fill_dither_tandy() {
     Here<P> R{P::Rid::poly_fill_dither_tandy};
-    poly_fill_detail::two_colour_front<P>(R, 0, false, P::Rid::gfx_fill_spans_dither_tandy, poly_fill_detail::ToShared::unknown,
-                                          Ip{R.entry});
+    poly_fill_detail::two_colour_front<P>(R, 0, false, P::Rid::gfx_fill_spans_dither_tandy, poly_fill_detail::ToShared::runs_on,
+                                          gfx_spans_tandy_detail::DITHER_SHARED);
 }
 template <class P>
 void poly_fill_dither_args_tandy() {
     Here<P> R{P::Rid::poly_fill_dither_args_tandy};
-    poly_fill_detail::two_colour_front<P>(R, 0, true, P::Rid::gfx_fill_spans_dither_tandy, poly_fill_detail::ToShared::unknown,
-                                          Ip{R.entry});
+    poly_fill_detail::two_colour_front<P>(R, 0, true, P::Rid::gfx_fill_spans_dither_tandy, poly_fill_detail::ToShared::jumps_back,
+                                          gfx_spans_tandy_detail::DITHER_SHARED);
 }
 template <class P>
 void poly_fill_dither_args_mode1_tandy() {
     Here<P> R{P::Rid::poly_fill_dither_args_mode1_tandy};
-    poly_fill_detail::two_colour_front<P>(R, 1, true, P::Rid::gfx_fill_spans_dither_tandy, poly_fill_detail::ToShared::unknown,
-                                          Ip{R.entry});
+    poly_fill_detail::two_colour_front<P>(R, 1, true, P::Rid::gfx_fill_spans_dither_tandy, poly_fill_detail::ToShared::jumps_back,
+                                          gfx_spans_tandy_detail::DITHER_SHARED);
 }

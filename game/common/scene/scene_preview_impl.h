@@ -53,10 +53,13 @@ void scene_set_object_params() {
         R.block(2);
         c = uint16_t((c + 1) & 7);
     }
+    // The three choices become their table words first; the side is tested
+    // and the words stored after.
     R.block(9);
-    const uint16_t* to = side != 0 ? P::ds::opponent_params : P::ds::player_params;
     const uint16_t index[3] = {a, b, c};
-    for (int i = 0; i < 3; i++)
-        R.set_ds_word(to[i], R.ds_word(uint16_t(P::ds::figure_param_table + 2 * index[i])));
+    uint16_t words[3];
+    for (int i = 0; i < 3; i++) words[i] = R.ds_word(uint16_t(P::ds::figure_param_table + 2 * index[i]));
+    const uint16_t* to = side != 0 ? P::ds::opponent_params : P::ds::player_params;
+    for (int i = 0; i < 3; i++) R.set_ds_word(to[i], words[i]);
     R.leave_ret_far();
 }

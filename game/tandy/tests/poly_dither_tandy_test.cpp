@@ -12,6 +12,8 @@
 #include "game/common/geometry/tests/poly_reference.h"
 #include "game/common/tests/first_tick.h"
 #include "game/tandy/tests/gfx_tandy.h"
+#include "machine/cpu.h"
+#include "machine/links.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -140,6 +142,51 @@ TEST(TandyTwoColourFill, TheStackEntriesPollOnTheirJumpBack) {
         EXPECT_EQ(m.ds_word(ds::poly_pattern), PATTERN);
         EXPECT_EQ(line.count(), 1u);
         EXPECT_EQ(mode_seen, mode);
+    }
+}
+
+// The part the four share lies at 09E3, just past 09D3's own frame: the
+// stack entries' jump back polls there, and the entries that jump to it
+// (09C0 forward, 0A0A and 0A1C back) pay for the jump that 09D3 does not
+// make. One-vertex polygons, so that the body polls nowhere else.
+std::vector<uint16_t>* dither_poll_ips = nullptr;
+bool note_dither_poll(uint64_t) {
+    dither_poll_ips->push_back(cpu_ip);
+    cpu_countdown = 1;
+    return false;
+}
+
+TEST(TandyTwoColourFill, TheSharedPartIsAtItsPlaceAndTheJumpsToItAreCharged) {
+    const struct {
+        Rid id;
+        bool stack, jumps;
+    } entries[] = {{Rid::poly_fill_dither_tandy, false, false},
+                   {Rid::poly_fill_dither_mode1_tandy, false, true},
+                   {Rid::poly_fill_dither_args_tandy, true, true},
+                   {Rid::poly_fill_dither_args_mode1_tandy, true, true}};
+    uint64_t runs_on = 0;
+    for (auto [id, stack, jumps] : entries) {
+        SCOPED_TRACE(testing::Message() << "entry " << int(id));
+        M m;
+        m.fake(Rid::poly_draw_line);
+        m.set_ds_word(uint16_t(ds::poly_line_hook + 2), CS);
+        put(m, {{40, 60}});
+        std::vector<uint16_t> ips;
+        dither_poll_ips = &ips;
+        cpu_links.sb_irq_due = note_dither_poll;
+        cpu_links.sb_next_due = nullptr;
+        cpu_device_due = 0, cpu_countdown = 1;
+        const uint64_t before = cpu_cycles;
+        const CallResult r = stack ? m.call(id, {PATTERN, COLOUR, SECOND, 1, 40, 60}) : m.call(id, {PATTERN, COLOUR, SECOND, 1, VERTICES});
+        const uint64_t cycles = cpu_cycles - before;
+        cpu_links.sb_irq_due = nullptr;
+        ASSERT_TRUE(r.returned);
+        if (stack) {
+            ASSERT_FALSE(ips.empty());
+            EXPECT_EQ(ips.front(), 0x09E3);
+        }
+        if (!jumps) runs_on = cycles;
+        else EXPECT_GT(cycles, runs_on);
     }
 }
 

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -65,6 +68,46 @@ TYPED_TEST(ScenePreview, ParameterWordsFromTheTable) {
         EXPECT_EQ(m.ds_word(words[1]), 0x100 + c.ib);
         EXPECT_EQ(m.ds_word(words[2]), 0x100 + c.ic);
         EXPECT_EQ(m.writes().size(), 3u);
+    }
+}
+
+// The three choices are looked up in the table before any word is stored:
+// the data segment served from A000h, its reads and writes listed in order.
+TYPED_TEST(ScenePreview, ParameterWordsAreAllReadBeforeTheStores) {
+    using P = TypeParam;
+    struct Access {
+        bool write;
+        uint16_t off;
+    };
+    static std::vector<Access> seen;
+    for (uint16_t side : {0, 1}) {
+        GameMachine<P> m;
+        seen.clear();
+        std::memcpy(cpu_memory + cpu_linear(WATCHED_DATA, 0), cpu_memory + cpu_linear(P::dgroup, 0), 0x10000);
+        cpu_planar_on = 1;
+        cpu_planar_read_hook = [](uint16_t seg, uint16_t off) {
+            seen.push_back({false, off});
+            return cpu_memory[cpu_linear(seg, off)];
+        };
+        cpu_planar_write_hook = [](uint16_t seg, uint16_t off, uint8_t v) {
+            seen.push_back({true, off});
+            cpu_memory[cpu_linear(seg, off)] = v;
+        };
+        cpu_regs.DS = WATCHED_DATA;
+        const bool returned = m.call(P::Rid::scene_set_object_params, {side, 2, 5}).returned;
+        cpu_planar_read_hook = nullptr, cpu_planar_write_hook = nullptr, cpu_planar_on = 0;
+        cpu_regs.DS = P::dgroup;
+        ASSERT_TRUE(returned);
+        std::vector<uint16_t> order;
+        for (const Access& a : seen)
+            if (!a.write && a.off >= P::ds::figure_param_table && a.off < uint16_t(P::ds::figure_param_table + 16))
+                order.push_back(a.off);
+            else if (a.write)
+                order.push_back(0);
+        const uint16_t t = P::ds::figure_param_table;
+        const std::vector<uint16_t> want = {uint16_t(t + 4),  uint16_t(t + 5),  uint16_t(t + 10), uint16_t(t + 11),
+                                            uint16_t(t + 6),  uint16_t(t + 7),  0, 0, 0, 0, 0, 0};
+        EXPECT_EQ(order, want) << side;
     }
 }
 
