@@ -164,8 +164,14 @@ void career_store_profile() {
     R.block(4);
     Far b = R.ds_far(P::ds::career_buffer);
     if (is_null(b)) return R.leave_ret_far();  // a file without entries: nothing to store or write
-    Far from{uint16_t(P::ds::side_profile + PROFILE * R.arg(0)), cpu_regs.DS};
-    copy_far(R, entry_of(b, R.arg(1)), from, PROFILE);
+    // The profile goes over the entry as 68 word moves, upward.
+    const uint16_t from = uint16_t(P::ds::side_profile + PROFILE * R.arg(0));
+    const Far to = entry_of(b, R.arg(1));
+    for (uint16_t i = 0; i < PROFILE; i += 2) {
+        R.block(1);
+        R.set_word_at(to.seg, uint16_t(to.off + i), R.ds_word(uint16_t(from + i)));
+        if ((i & 0x3E) == 0x3E) R.poll();
+    }
     R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
     R.leave_ret_far();
 }

@@ -402,18 +402,19 @@ void fight_boxer_hit_reaction() {
     R.set_local(-2, m);
     R.set_local(-4, flags);
     const uint16_t i = rec == P::ds::player_boxer ? 0 : 1;
-    const bool computer = R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0;
+    // The computer flag is read where an entry's flag asks about it.
+    auto computer = [&] { return R.ds_word(uint16_t(P::ds::computer_flags + 2 * i)) != 0; };
     if (R.ds_word(uint16_t(rec + r::punch_phase)) == 1) R.set_ds_word(uint16_t(rec + r::punch_phase), 2);
     R.block(2);
     if (flags & mv::COMPUTER) {
         R.block(2);
-        if (!computer) return answer(1);
+        if (!computer()) return answer(1);
         if (R.ds_word(P::ds::phase_still) != 0) return answer(1);
     }
     R.block(2);
     if (flags & mv::HELD) {
         R.block(3);
-        if (!computer) return answer((R.ds_byte(uint16_t(rec + r::last_command)) & 0x10) ? 0 : 1);
+        if (!computer()) return answer((R.ds_byte(uint16_t(rec + r::last_command)) & 0x10) ? 0 : 1);
         if (int16_t(R.ds_word(P::ds::boxer_distance)) < 420) return answer(1);
     }
     const uint16_t steps = uint16_t(rec + r::move_steps);

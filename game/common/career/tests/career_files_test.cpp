@@ -282,6 +282,34 @@ TYPED_TEST(CareerFiles, StoringAProfileKeepsTheCareerFields) {
     EXPECT_EQ(k.m.ds_far(P::ds::career_buffer), (Far{0, 0}));
 }
 
+// The profile goes over the entry as 68 word moves from its lowest address
+// up: the entry's first word is written whole, while the profile's last
+// word has not reached the entry yet.
+std::vector<uint16_t> store_first_writes;
+uint16_t store_last_at_first_write;
+TYPED_TEST(CareerFiles, StoringAProfileMovesWordsLowestFirst) {
+    using P = TypeParam;
+    Career<P> k;
+    const Bytes file = data_file({entry("A", 5, 3, 0x11), entry("B", 6, 4, 0x22)}, 2);
+    k.m.fake(P::Rid::career_load_data_file).action = [&] { k.hold(file); };
+    k.m.fake(P::Rid::career_save_data_file);
+    for (uint16_t i = 0; i < 136; i += 2) k.m.set_ds_word(uint16_t(P::ds::side_profile + 136 + i), uint16_t(0xB000 + i));
+    const uint16_t first = 2 + 208, last = first + 134;
+    const uint16_t old_last = uint16_t(file[last] | file[last + 1] << 8);
+    store_first_writes.clear();
+    store_last_at_first_write = 0;
+    {
+        WriteWatch w(RoutineMachine::lin(HELD, first), [](uint32_t, uint16_t v) {
+            store_first_writes.push_back(v);
+            store_last_at_first_write = cpu_read_word(HELD, 2 + 208 + 134);
+        });
+        ASSERT_TRUE(k.m.call(P::Rid::career_store_profile, {1, 1}).returned);
+    }
+    EXPECT_EQ(store_first_writes, (std::vector<uint16_t>{0xB000}));
+    EXPECT_EQ(store_last_at_first_write, old_last);
+    EXPECT_EQ(cpu_read_word(HELD, last), 0xB000 + 134);
+}
+
 // A save that fails part-way (the disk full after half of a write, or a
 // folder where nothing can be made) leaves the old file as it was and no
 // temporary file; sys_save_file2's failure code is what the game sees.

@@ -4,6 +4,7 @@
 // reference of its damage, and the move step completion test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/common/tests/geo_tables.h"
 
 namespace JABWELL_TEST_ID {
@@ -523,6 +525,34 @@ TYPED_TEST(FightBoxerHitReaction, EndsAMoveStepByItsFlags) {
         EXPECT_EQ(r.regs.AX, c.answer) << c.name;
         EXPECT_EQ(int16_t(m.ds_word(PLAYER + 0x60)), c.steps_after) << c.name;
         EXPECT_EQ(m.ds_word(PLAYER + 0x74), 2) << c.name;
+    }
+}
+
+// The computer flag is read only by an entry that asks about it (flags
+// 1000h or 0800h), and only after the punch phase has been moved on.
+TYPED_TEST(FightBoxerHitReaction, ReadsTheComputerFlagOnlyWhereTheEntryAsks) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    constexpr uint16_t MOVE = P::ds::round_start_moves;
+    for (uint16_t flags : {0x0000, 0x0001, 0x1000, 0x0800}) {
+        SCOPED_TRACE(flags);
+        GameMachine<P> m;
+        m.set_ds_word(PLAYER + 0x68, MOVE);
+        m.set_ds_word(MOVE + 2, flags);
+        m.set_ds_word(MOVE + 6, 3);
+        m.set_ds_word(P::ds::computer_flags, 1);
+        m.set_ds_word(P::ds::phase_still, 0);
+        m.set_ds_word(P::ds::boxer_distance, 600);
+        m.set_ds_word(PLAYER + 0x74, 1);
+        const std::vector<uint16_t> reads = data_segment_reads(P::dgroup, [&] {
+            ASSERT_TRUE(m.call(P::Rid::fight_boxer_hit_reaction, {PLAYER}).returned);
+        });
+        auto first = [&](uint16_t off) { return std::find(reads.begin(), reads.end(), off) - reads.begin(); };
+        const bool asks = (flags & 0x1800) != 0;
+        EXPECT_EQ(std::count(reads.begin(), reads.end(), P::ds::computer_flags) != 0, asks);
+        if (asks) {
+            EXPECT_LT(first(PLAYER + 0x74), first(P::ds::computer_flags));
+        }
     }
 }
 
