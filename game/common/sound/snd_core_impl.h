@@ -4,12 +4,13 @@
 
 #include "game/common/sound/snd_core.h"
 
-// (flag): whether a sound file that cannot be loaded stops the game; AX = the flag.
+// (flag): whether a sound file that cannot be loaded stops the game; AX = the
+// flag. PUSH BP; MOV BP,SP; MOV AX,[BP+6]; the store; POP BP; RETF.
 template <class P>
 void snd_set_files_required() {
     Here<P> R{P::Rid::snd_set_files_required};
     R.enter(0);
-    R.block(3);
+    R.block(6);
     cpu_regs.AX = R.arg(0);
     R.set_ds_word(P::ds::snd_files_required, cpu_regs.AX);
     R.leave_ret_far();

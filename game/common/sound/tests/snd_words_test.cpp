@@ -11,6 +11,7 @@
 
 #include "game/common/sound/snd_core.h"
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -41,6 +42,25 @@ TYPED_TEST(SndWords, TheFlagAndTheMarkComeBackInRegisters) {
     r = m.call(P::Rid::snd_channel_marker, {5});
     EXPECT_EQ(r.regs.AX, 0x42);
     EXPECT_EQ(r.regs.BX, 5) << "BX = the channel";
+}
+
+// The one-word leaves charge their frame and return with their body, one
+// run each: the flag's store six (12 bytes to the next entry), the two byte
+// readers seven (14 bytes each: index, byte, AH cleared).
+TYPED_TEST(SndWords, TheOneWordLeavesChargeTheirFrameAndReturn) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    struct Case {
+        typename P::Rid id;
+        uint64_t charge;
+    };
+    for (Case c : {Case{P::Rid::snd_set_files_required, 6}, Case{P::Rid::snd_channel_marker, 7},
+                   Case{P::Rid::snd_channel_last_key, 7}}) {
+        EntryCharge charge;
+        CallResult r = m.call(c.id, {3});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{c.charge})) << int(c.id);
+    }
 }
 
 // (source, destination, n): the two offset words advanced by n; AX the last
