@@ -33,13 +33,16 @@ void snd_read_far_ptr() {
     R.leave_ret_far();
 }
 
-// (address): AX = the word stored there.
+// (address): AX = the word stored there, ES:BX the address. PUSH BP;
+// MOV BP,SP; LES BX,[BP+6]; MOV AX,ES:[BX]; POP BP; RETF.
 template <class P>
 void snd_read_far_word() {
     Here<P> R{P::Rid::snd_read_far_word};
     R.enter(0);
-    R.block(5);
+    R.block(6);
     Far a = R.arg_far(0);
+    cpu_regs.ES = a.seg;
+    cpu_regs.BX = a.off;
     cpu_regs.AX = R.word_at(a.seg, a.off);
     R.leave_ret_far();
 }

@@ -63,6 +63,22 @@ TYPED_TEST(SndWords, TheOneWordLeavesChargeTheirFrameAndReturn) {
     }
 }
 
+// The word reader leaves the address it read in ES:BX, as its LES gives
+// it, and charges its frame and return with its two instructions.
+TYPED_TEST(SndWords, TheWordReaderLeavesItsAddressInEsBx) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, DATA, {0x34, 0x12});
+    cpu_regs.ES = 0x1111, cpu_regs.BX = 0x2222;
+    EntryCharge charge;
+    CallResult r = m.call(P::Rid::snd_read_far_word, {DATA, P::dgroup});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x1234);
+    EXPECT_EQ(r.regs.ES, P::dgroup);
+    EXPECT_EQ(r.regs.BX, DATA);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{6}));
+}
+
 // (source, destination, n): the two offset words advanced by n; AX the last
 // source byte's offset, DX the source segment, CX 0, ES the destination's
 // segment. Nothing copied: registers and words as they were.
