@@ -240,12 +240,13 @@ void seq_voice_set_frequency() {
     snd::seq_leave(R);
 }
 
-// (channel): AX = the key of the last note started on it.
+// (channel): AX = the key of the last note started on it. Its fourteen
+// bytes are the mark reader's seven instructions, frame and return included.
 template <class P>
 void snd_channel_last_key() {
     Here<P> R{P::Rid::snd_channel_last_key};
     R.enter(0);
-    R.block(4);
+    R.block(7);
     // MOV AL, then XOR AH,AH with its flags.
     set_lo(cpu_regs.AX, R.ds_byte(uint16_t(P::ds::seq_last_key + R.arg(0))));
     set_hi(cpu_regs.AX, uint8_t(kit_xor8(hi(cpu_regs.AX), hi(cpu_regs.AX))));

@@ -229,12 +229,14 @@ void snd_fade_out_music() {
     done(R);
 }
 
-// (channel): AX = the channel's mark byte, BX the channel.
+// (channel): AX = the channel's mark byte, BX the channel. Fourteen bytes
+// up to the last key's entry: PUSH BP; MOV BP,SP; MOV BX,[BP+6]; MOV AL;
+// clear AH; POP BP; RETF, one run of seven.
 template <class P>
 void snd_channel_marker() {
     Here<P> R{P::Rid::snd_channel_marker};
     R.enter(0);
-    R.block(4);
+    R.block(7);
     cpu_regs.BX = R.arg(0);
     cpu_regs.AX = R.ds_byte(uint16_t(P::ds::seq_channel_marks + cpu_regs.BX));
     R.leave_ret_far();

@@ -72,7 +72,7 @@ constexpr uint16_t voice(uint16_t i) {
 template <class P, class... Rs>
 void seq_enter(const auto& R, uint16_t locals, Rs... saved) {
     R.enter_saving(locals, saved..., Reg::DS);
-    R.block(2);
+    R.block(3);  // PUSH DS; MOV AX,DGROUP; MOV DS,AX
     cpu_regs.DS = P::dgroup;
 }
 template <class... Rs>

@@ -4,12 +4,13 @@
 
 #include "game/common/sound/snd_core.h"
 
-// (flag): whether a sound file that cannot be loaded stops the game; AX = the flag.
+// (flag): whether a sound file that cannot be loaded stops the game; AX = the
+// flag. PUSH BP; MOV BP,SP; MOV AX,[BP+6]; the store; POP BP; RETF.
 template <class P>
 void snd_set_files_required() {
     Here<P> R{P::Rid::snd_set_files_required};
     R.enter(0);
-    R.block(3);
+    R.block(6);
     cpu_regs.AX = R.arg(0);
     R.set_ds_word(P::ds::snd_files_required, cpu_regs.AX);
     R.leave_ret_far();
@@ -32,13 +33,16 @@ void snd_read_far_ptr() {
     R.leave_ret_far();
 }
 
-// (address): AX = the word stored there.
+// (address): AX = the word stored there, ES:BX the address. PUSH BP;
+// MOV BP,SP; LES BX,[BP+6]; MOV AX,ES:[BX]; POP BP; RETF.
 template <class P>
 void snd_read_far_word() {
     Here<P> R{P::Rid::snd_read_far_word};
     R.enter(0);
-    R.block(5);
+    R.block(6);
     Far a = R.arg_far(0);
+    cpu_regs.ES = a.seg;
+    cpu_regs.BX = a.off;
     cpu_regs.AX = R.word_at(a.seg, a.off);
     R.leave_ret_far();
 }

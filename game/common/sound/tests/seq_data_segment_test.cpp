@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "game/common/sound/snd_core.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 
@@ -19,7 +20,8 @@ constexpr uint16_t OTHER_DS = 0x2000;  // a caller's DS that is not the program'
 // Each routine with DS elsewhere: its write lands in the program's data
 // segment, DS comes back as it was, and the caller's DS lies on the stack
 // below BP after the registers the routine keeps (`below`: the words
-// between BP and DS).
+// between BP and DS). The entry's first run charges the PUSH DS with the
+// two instructions that load the program's segment.
 TYPED_TEST(SeqDataSegment, EachRoutineWorksOnTheProgramsDataAndGivesDsBack) {
     using P = TypeParam;
     struct Case {
@@ -42,8 +44,10 @@ TYPED_TEST(SeqDataSegment, EachRoutineWorksOnTheProgramsDataAndGivesDsBack) {
         m.poke(P::dgroup, uint16_t(snd::channel<P>(2) + snd::CH_HELD), {5});
         m.poke_word(P::dgroup, uint16_t(snd::voice<P>(1) + snd::V_LEFT), 3);  // the note goes on
         cpu_regs.DS = OTHER_DS;
+        EntryCharge charge;
         CallResult r = m.call(c.id, c.args);
         ASSERT_TRUE(r.returned) << name;
+        EXPECT_EQ(charge.cycles(), 3u) << name << ": PUSH DS; MOV AX,DGROUP; MOV DS,AX";
         EXPECT_EQ(r.regs.DS, OTHER_DS) << name;
         EXPECT_EQ(m.byte(P::dgroup, c.at), c.expected) << name;
         const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * c.words - 6);

@@ -11,6 +11,7 @@
 
 #include "game/common/sound/snd_core.h"
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -41,6 +42,41 @@ TYPED_TEST(SndWords, TheFlagAndTheMarkComeBackInRegisters) {
     r = m.call(P::Rid::snd_channel_marker, {5});
     EXPECT_EQ(r.regs.AX, 0x42);
     EXPECT_EQ(r.regs.BX, 5) << "BX = the channel";
+}
+
+// The one-word leaves charge their frame and return with their body, one
+// run each: the flag's store six (12 bytes to the next entry), the two byte
+// readers seven (14 bytes each: index, byte, AH cleared).
+TYPED_TEST(SndWords, TheOneWordLeavesChargeTheirFrameAndReturn) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    struct Case {
+        typename P::Rid id;
+        uint64_t charge;
+    };
+    for (Case c : {Case{P::Rid::snd_set_files_required, 6}, Case{P::Rid::snd_channel_marker, 7},
+                   Case{P::Rid::snd_channel_last_key, 7}}) {
+        EntryCharge charge;
+        CallResult r = m.call(c.id, {3});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{c.charge})) << int(c.id);
+    }
+}
+
+// The word reader leaves the address it read in ES:BX, as its LES gives
+// it, and charges its frame and return with its two instructions.
+TYPED_TEST(SndWords, TheWordReaderLeavesItsAddressInEsBx) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, DATA, {0x34, 0x12});
+    cpu_regs.ES = 0x1111, cpu_regs.BX = 0x2222;
+    EntryCharge charge;
+    CallResult r = m.call(P::Rid::snd_read_far_word, {DATA, P::dgroup});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x1234);
+    EXPECT_EQ(r.regs.ES, P::dgroup);
+    EXPECT_EQ(r.regs.BX, DATA);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{6}));
 }
 
 // (source, destination, n): the two offset words advanced by n; AX the last
