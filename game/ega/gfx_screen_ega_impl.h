@@ -187,7 +187,7 @@ void gfx_set_palette_registers_ega() {
     Here<P> R{P::Rid::gfx_set_palette_registers_ega};
     R.enter(0);
     R.push_regs(Reg::SI);
-    R.block(5);
+    R.block(6);  // PUSH BP; MOV BP,SP; PUSH SI; MOV CX,16; MOV SI,[BP+6]; MOV BL,0
     cpu_regs.CX = PALETTE_REGISTERS;
     cpu_regs.SI = R.arg(0);
     set_lo(cpu_regs.BX, 0);
@@ -202,7 +202,7 @@ void gfx_set_palette_registers_ega() {
         if (cpu_regs.CX == 0) break;
         R.poll();
     }
-    R.block(4);
+    R.block(3);  // MOV BH,[SI]; MOV AL,1; INT 10h
     set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
     set_lo(cpu_regs.AX, SET_BORDER);
     R.intr(0x10);

@@ -445,8 +445,12 @@ TEST(EgaSurfaces, PaletteRegistersOneByOneThenTheBorder) {
     {
         EntryCharge charge;
         ASSERT_TRUE(b.m.call(Rid::gfx_set_palette_registers_ega, {0x8000}).returned);
-        ASSERT_FALSE(charge.charges().empty());
-        EXPECT_EQ(charge.charges().back(), 3u) << "POP SI; POP BP; RETF after the border's INT 10h";
+        // The six instructions before the loop, six a register, the three up to
+        // the border's INT 10h, then POP SI; POP BP; RETF.
+        std::vector<uint64_t> want = {6};
+        want.insert(want.end(), 16, 6);
+        want.insert(want.end(), {3, 3});
+        EXPECT_EQ(charge.charges(), want);
     }
     ASSERT_EQ(b.m.ints.size(), 17u);
     for (uint16_t i = 0; i < 16; i++) {
