@@ -10,16 +10,19 @@
 #include "game/kit/routine.h"
 
 // (p, factor): the word at DS:p becomes its Q14 product with factor; AX the
-// product, BX = p, DX as geo_fixmul leaves it.
+// product, BX = p, DX as geo_fixmul leaves it. The sixteen bytes up to the
+// return offset 15E6 hold six instructions: PUSH BP, MOV BP,SP, the push
+// of the factor, BX = p, the push of the word, the far call; then ADD
+// SP,4, BX = p, the store, POP BP, RETF.
 template <class P>
 void fight_scale_word() {
     Here<P> R{P::Rid::fight_scale_word};
     R.enter(0);
-    R.block(5);
+    R.block(6);
     const uint16_t p = R.arg(0);
     cpu_regs.BX = p;  // the word is read through BX
     fixmul(R, R.ds_word(p), R.arg(1), Ip{0x15E6});
-    R.block(3);
+    R.block(5);
     held_steps::args_removed_flags();
     cpu_regs.BX = p;
     R.set_ds_word(p, cpu_regs.AX);
@@ -39,14 +42,16 @@ void fight_exit_cleanup() {
     R.ret_far();
 }
 
-// (i, value) handed on to ctl_set_computer; its result returned.
+// (i, value) handed on to ctl_set_computer; its result returned. The
+// fourteen bytes up to the return offset 4872 are PUSH BP, MOV BP,SP, the
+// two pushes and the far call; then ADD SP,4, POP BP, RETF.
 template <class P>
 void fight_set_computer_far() {
     Here<P> R{P::Rid::fight_set_computer_far};
     R.enter(0);
-    R.block(4);
+    R.block(5);
     R.call_far(Ip{0x4872}, P::Rid::ctl_set_computer, R.arg(0), R.arg(1));
-    R.block(2);
+    R.block(3);
     held_steps::args_removed_flags();
     R.leave_ret_far();
 }
@@ -73,12 +78,14 @@ void sys_tail_drop12() {
 }
 
 // (x, y): the current text state's cursor; ES the text state, AX = y.
+// Nine instructions: PUSH BP, MOV BP,SP, ES loaded, x loaded and stored, y
+// loaded into AX and stored, POP BP, RETF.
 template <class P>
 void gfx_set_text_cursor() {
     constexpr uint16_t CURSOR_X = 0x0008, CURSOR_Y = 0x000A;  // words of the text state
     Here<P> R{P::Rid::gfx_set_text_cursor};
     R.enter(0);
-    R.block(5);
+    R.block(9);
     cpu_regs.ES = R.ds_word(P::ds::text_state_seg);
     R.set_word_at(cpu_regs.ES, CURSOR_X, R.arg(0));
     cpu_regs.AX = R.arg(1);
@@ -116,18 +123,21 @@ void rtl_map_dos_error() {
 }
 
 // (p): the heap block before p marked free (bit 0 of the byte at DS:p-2),
-// nothing when p is 0; BX = p, the flags of the OR or of testing p.
+// nothing when p is 0; BX = p, the flags of the OR or of testing p. PUSH
+// BP, MOV BP,SP, BX = p, the test and its jump; the OR where p is not 0;
+// POP BP, RETF on both ways out.
 template <class P>
 void rtl_free() {
     Here<P> R{P::Rid::rtl_free};
     R.enter(0);
-    R.block(4);
+    R.block(5);
     cpu_regs.BX = R.arg(0);
     kit_or16(cpu_regs.BX, cpu_regs.BX);
     if (cpu_regs.BX != 0) {
-        R.block(2);
+        R.block(1);
         const uint16_t at = uint16_t(cpu_regs.BX - 2);
         R.set_ds_byte(at, uint8_t(kit_or8(R.ds_byte(at), 1)));
     }
+    R.block(2);
     R.leave_ret_far();
 }

@@ -398,6 +398,7 @@ void mod_load_rle_archive_file() {
     R.set_local(-8, cpu_regs.AX);
     R.set_local(-6, cpu_regs.DX);
     if (cpu_regs.AX != 0 || cpu_regs.DX != 0) {
+        R.block(3);  // MOV SP,BP; POP BP; RETF
         R.leave_ret_far();
         return;
     }
@@ -406,6 +407,7 @@ void mod_load_rle_archive_file() {
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
     if (cpu_regs.AX == 0 && cpu_regs.DX == 0) {
+        R.block(3);
         R.leave_ret_far();
         return;
     }
@@ -422,5 +424,6 @@ void mod_load_rle_archive_file() {
     R.block(2);
     R.call_far(P::Rid::mem_free_from, Far{R.local(-8), R.local(-6)});
     load_notes::loaded<P>(dx_ax_far(), name);
+    R.block(3);
     R.leave_ret_far();
 }

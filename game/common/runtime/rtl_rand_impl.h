@@ -19,8 +19,9 @@ void rtl_rand() {
 template <class P>
 void rtl_srand() {
     Here<P> R{P::Rid::rtl_srand};
+    // PUSH BP, MOV BP,SP, the seed into AX, the two stores, POP BP, RETF.
     R.enter(0);
-    R.block(4);
+    R.block(7);
     cpu_regs.AX = R.arg(0);
     R.set_ds_word(P::ds::rand_seed, cpu_regs.AX);
     R.set_ds_word(uint16_t(P::ds::rand_seed + 2), 0);

@@ -203,7 +203,8 @@ void input_joystick_probe() {
 template <class P>
 void input_joystick_enable_a() {
     Here<P> R{P::Rid::input_joystick_enable_a};
-    R.block(5);
+    // The OR of the stick's bit, four word stores, RETF: thirty bytes.
+    R.block(6);
     R.set_ds_byte(P::ds::joy_enabled, uint8_t(R.ds_byte(P::ds::joy_enabled) | 0x01));
     R.set_ds_word(P::ds::joy_axis_ax, input_joystick_detail::REST_COUNT);
     R.set_ds_word(uint16_t(P::ds::joy_axis_ax + 2), 0);
@@ -215,7 +216,8 @@ void input_joystick_enable_a() {
 template <class P>
 void input_joystick_enable_b() {
     Here<P> R{P::Rid::input_joystick_enable_b};
-    R.block(5);
+    // The OR of the stick's bit, four word stores, RETF: thirty bytes.
+    R.block(6);
     R.set_ds_byte(P::ds::joy_enabled, uint8_t(R.ds_byte(P::ds::joy_enabled) | 0x02));
     R.set_ds_word(P::ds::joy_axis_bx, input_joystick_detail::REST_COUNT);
     R.set_ds_word(uint16_t(P::ds::joy_axis_bx + 2), 0);

@@ -91,8 +91,9 @@ void wait_until(const Here<P>& R, uint32_t (*end)()) {
 template <class P>
 void input_set_poll_hook() {
     Here<P> R{P::Rid::input_set_poll_hook};
+    // PUSH BP, MOV BP,SP, each word loaded and stored, POP BP, RETF.
     R.enter(0);
-    R.block(4);
+    R.block(8);
     cpu_regs.AX = R.arg(1);
     R.set_ds_word(P::ds::poll_hook, R.arg(0));
     R.set_ds_word(uint16_t(P::ds::poll_hook + 2), cpu_regs.AX);

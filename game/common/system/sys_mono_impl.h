@@ -233,8 +233,9 @@ void sys_mono_set_scroll_top() {
 template <class P>
 void sys_mono_set_attribute() {
     Here<P> R{P::Rid::sys_mono_set_attribute};
+    // PUSH BP, MOV BP,SP, the word into AX, AL stored, POP BP, RETF.
     R.enter(0);
-    R.block(2);
+    R.block(6);
     cpu_regs.AX = R.arg(0);  // the word comes back in AX
     R.set_ds_byte(P::ds::mono_attribute, lo(cpu_regs.AX));
     R.leave_ret_far();

@@ -398,10 +398,11 @@ void timer_ticks_since() {
 template <class P>
 void timer_set_deadline() {
     Here<P> R{P::Rid::timer_set_deadline};
+    // PUSH BP, MOV BP,SP, the call; then ADD, ADC, two MOVs, POP BP, RETF.
     R.enter(0);
-    R.block(1);
+    R.block(3);
     R.call_far(P::Rid::timer_read_ticks);
-    R.block(4);
+    R.block(6);
     cpu_regs.AX = uint16_t(kit_add16(cpu_regs.AX, R.arg(0)));
     cpu_regs.DX = uint16_t(kit_adc16(cpu_regs.DX, R.arg(1)));
     R.set_ds_dword(P::ds::timer_deadline, dx_ax());

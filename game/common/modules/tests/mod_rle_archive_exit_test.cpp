@@ -1,0 +1,47 @@
+// The run-length archive loader charges its frame's end (MOV SP,BP; POP
+// BP; RETF) on each of its three ways out: a kept block, a missing file,
+// the packed archive.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/common/tests/entry_charge.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(ModRleArchiveExit, Vga, Ega, Tandy);
+
+TYPED_TEST(ModRleArchiveExit, EachWayOutChargesTheFramesEnd) {
+    using P = TypeParam;
+    enum Way { KEPT, MISSING, PACKED };
+    for (Way way : {KEPT, MISSING, PACKED}) {
+        SCOPED_TRACE(int(way));
+        GameMachine<P> m;
+        m.fake(P::Rid::mem_find_block).action = [] { cpu_regs.AX = 0x2000; };
+        m.fake(P::Rid::mem_prepare_load).action = [way] {
+            cpu_regs.AX = 0;
+            cpu_regs.DX = way == KEPT ? 0x4000 : 0;
+        };
+        m.fake(P::Rid::mod_rle_archive_source).action = [way] {
+            cpu_regs.AX = 0;
+            cpu_regs.DX = way == PACKED ? 0x5000 : 0;
+        };
+        m.fake(P::Rid::mem_block_size).action = [] { cpu_regs.AX = 0x10; };
+        m.fake(P::Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; };
+        m.fake(P::Rid::mod_rle_archive_packer);
+        m.fake(P::Rid::mem_free);
+        m.fake(P::Rid::mem_free_from).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x5000; };
+        EntryCharge charge;
+        CallResult r = m.call(P::Rid::mod_load_rle_archive_file, {0x2000, 0});
+        ASSERT_TRUE(r.returned);
+        // The calls' stretches, then the frame's end.
+        const std::vector<uint64_t> blocks[] = {{3, 2, 3, 3}, {3, 2, 3, 3, 3}, {3, 2, 3, 3, 2, 2, 2, 2, 3}};
+        EXPECT_EQ(charge.charges(), blocks[way]);
+        EXPECT_EQ(r.regs.DX, way == KEPT ? 0x4000 : way == PACKED ? 0x5000 : 0);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

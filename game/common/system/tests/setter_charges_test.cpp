@@ -1,0 +1,63 @@
+// The store-only setters charge their frame with their body: PUSH BP, MOV
+// BP,SP, the loads and stores the body takes, POP BP, RETF.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/common/tests/entry_charge.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(SetterCharges, Vga, Ega, Cga, Tandy);
+JABWELL_PROGRAMS(SeedCharges, Ega, Cga, Tandy);
+
+using Charges = std::vector<uint64_t>;
+
+TYPED_TEST(SetterCharges, EachSetterChargesItsFrameAndBody) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::sys_mono_set_attribute, {0x1270}).returned);
+        EXPECT_EQ(charge.charges(), Charges{6}) << "the word loaded, its low byte stored";
+    }
+    {
+        GameMachine<P> m;
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::input_set_poll_hook, {0x1039, 0x2AFC}).returned);
+        EXPECT_EQ(charge.charges(), Charges{8}) << "each word loaded and stored";
+        EXPECT_EQ(m.ds_word(P::ds::poll_hook), 0x1039);
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::poll_hook + 2)), 0x2AFC);
+    }
+    {
+        GameMachine<P> m;
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::timer_set_deadline, {500, 0}).returned);
+        const Charges c = charge.charges();
+        ASSERT_GE(c.size(), 2u);
+        EXPECT_EQ(c.front(), 3u) << "PUSH BP, MOV BP,SP, the call";
+        EXPECT_EQ(c.back(), 6u) << "ADD, ADC, two stores, POP BP, RETF";
+    }
+    // The thirty bytes from each stick's entry to the next: the OR of its
+    // bit, four word stores of immediates, RETF.
+    for (auto rid : {P::Rid::input_joystick_enable_a, P::Rid::input_joystick_enable_b}) {
+        GameMachine<P> m;
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(rid).returned);
+        EXPECT_EQ(charge.charges(), Charges{6}) << P::addr[size_t(rid)].name;
+    }
+}
+
+TYPED_TEST(SeedCharges, TheSeedSetterChargesItsFrameAndBody) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::rtl_srand, {0xBEEF}).returned);
+    EXPECT_EQ(charge.charges(), Charges{7}) << "the seed loaded, both words stored";
+    EXPECT_EQ(m.ds_word(P::ds::rand_seed), 0xBEEF);
+}
+
+}  // namespace JABWELL_TEST_ID
