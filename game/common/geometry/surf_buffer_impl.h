@@ -231,19 +231,22 @@ void surf_free_back_buffer() {
 }
 
 // In the paged mode, flip_present := flag. AX = the flag when stored, else
-// 0, with the flags of OR AX,AX on the mode word.
+// 0, with the flags of OR AX,AX on the mode word. Nine instructions in its
+// 18 bytes: PUSH BP; MOV BP,SP; MOV AX with the mode; OR AX,AX; JZ to the
+// exit; MOV AX,[BP+6]; the store; POP BP; RETF.
 template <class P>
 void surf_set_flip_present() {
     Here<P> R{P::Rid::surf_set_flip_present};
     R.enter(0);
-    R.block(3);
+    R.block(5);
     const uint16_t mode = R.ds_word(P::ds::alt_buffer_mode);
     cpu_regs.AX = uint16_t(kit_or16(mode, mode));
     if (cpu_regs.AX != 0) {
-        R.block(2);
+        R.block(2, Ip{uint16_t(R.entry + 0x0A)});
         cpu_regs.AX = R.arg(0);
         R.set_ds_word(P::ds::flip_present, cpu_regs.AX);
     }
+    R.block(2, Ip{uint16_t(R.entry + 0x10)});
     R.leave_ret_far();
 }
 

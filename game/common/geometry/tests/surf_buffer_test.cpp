@@ -129,7 +129,8 @@ TYPED_TEST(SurfBuffer, PagedModeLeavesTheBufferToTheModuleAndCopiesThroughTheVid
 }
 
 // AX = the flag when it is stored, else 0; the flags are those of OR AX,AX
-// on the mode word, whatever the flag.
+// on the mode word, whatever the flag; the frame, the test and the store
+// charged.
 TYPED_TEST(SurfBuffer, SettingTheFlipAnswersInAxAndTheFlags) {
     using P = TypeParam;
     struct Case {
@@ -141,9 +142,12 @@ TYPED_TEST(SurfBuffer, SettingTheFlipAnswersInAxAndTheFlags) {
         m.set_ds_word(P::ds::flip_present, 0x4444);
         cpu_regs.AX = 0x7777;
         cpu_regs.CF = cpu_regs.OF = 1, cpu_regs.ZF = c.mode != 0, cpu_regs.SF = !(c.mode >> 15);
+        const uint64_t start = cpu_cycles;
         CallResult r = m.call(P::Rid::surf_set_flip_present, {c.flag});
         ASSERT_TRUE(r.returned);
         SCOPED_TRACE(c.mode);
+        // Nine instructions with the store, seven without.
+        EXPECT_EQ(cpu_cycles - start, c.mode ? 9u : 7u);
         EXPECT_EQ(m.ds_word(P::ds::flip_present), c.mode ? c.flag : 0x4444);
         EXPECT_EQ(r.regs.AX, c.mode ? c.flag : 0);
         EXPECT_EQ(r.regs.ZF, c.mode == 0);
