@@ -301,10 +301,13 @@ void surf_set_redraw_flags() {
 }
 
 // Both full_redraw and both objects_redraw words := 0; frame_dirty stays.
+// Its 16 bytes hold the four word stores only through AX, cleared first:
+// six instructions with the far return, AX = 0 left.
 template <class P>
 void surf_clear_redraw_flags() {
     Here<P> R{P::Rid::surf_clear_redraw_flags};
-    R.block(5);
+    R.block(6);
+    cpu_regs.AX = 0;
     R.set_ds_word(uint16_t(P::ds::full_redraw + 2), 0);
     R.set_ds_word(P::ds::full_redraw, 0);
     R.set_ds_word(uint16_t(P::ds::objects_redraw + 2), 0);

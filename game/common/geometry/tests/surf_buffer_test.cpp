@@ -315,7 +315,12 @@ TYPED_TEST(SurfBuffer, ViewGeometryAndTheRedrawFlags) {
     EXPECT_EQ(m.ds_word(P::ds::frame_dirty), 1);
 
     m.set_ds_word(P::ds::objects_redraw, 1), m.set_ds_word(P::ds::objects_redraw + 2, 1);
-    ASSERT_TRUE(m.call(P::Rid::surf_clear_redraw_flags).returned);
+    cpu_regs.AX = 0x5555;
+    const uint64_t start = cpu_cycles;
+    const CallResult cleared = m.call(P::Rid::surf_clear_redraw_flags);
+    ASSERT_TRUE(cleared.returned);
+    EXPECT_EQ(cpu_cycles - start, 6u) << "AX cleared, four stores, RETF";
+    EXPECT_EQ(cleared.regs.AX, 0);
     EXPECT_EQ(m.ds_word(P::ds::full_redraw) | m.ds_word(P::ds::full_redraw + 2) | m.ds_word(P::ds::objects_redraw) |
                   m.ds_word(P::ds::objects_redraw + 2),
               0);
