@@ -315,15 +315,18 @@ void surf_clear_redraw_flags() {
     R.ret_far();
 }
 
-// view_rect := the view's edges, written x0, x1, y0, y1.
+// view_rect := the view's edges, written x0, x1, y0, y1. Its 26 bytes hold
+// the four copies only through AX: nine instructions with the far return,
+// AX = the bottom edge left.
 template <class P>
 void surf_update_view_rect() {
     Here<P> R{P::Rid::surf_update_view_rect};
-    R.block(8);
+    R.block(9);
     R.set_ds_word(P::ds::view_rect, R.ds_word(P::ds::view_x));
     R.set_ds_word(uint16_t(P::ds::view_rect + 4), R.ds_word(P::ds::view_right));
     R.set_ds_word(uint16_t(P::ds::view_rect + 2), R.ds_word(P::ds::view_y));
-    R.set_ds_word(uint16_t(P::ds::view_rect + 6), R.ds_word(P::ds::view_bottom));
+    cpu_regs.AX = R.ds_word(P::ds::view_bottom);
+    R.set_ds_word(uint16_t(P::ds::view_rect + 6), cpu_regs.AX);
     R.ret_far();
 }
 
