@@ -282,13 +282,16 @@ void surf_dirty_add_bitmap_at() {
     R.leave_ret_far();
 }
 
-// Marks object n static; n is not checked.
+// Marks object n static; n is not checked. Its 16 bytes are seven
+// instructions: PUSH BP; MOV BP,SP; MOV BX,[BP+6]; SHL BX,1; the store of 1
+// at [BX+object_static]; POP BP; RETF. BX = 2n is left.
 template <class P>
 void surf_mark_object_static() {
     Here<P> R{P::Rid::surf_mark_object_static};
     R.enter(0);
-    R.block(4);
-    R.set_ds_word(uint16_t(P::ds::object_static + 2 * R.arg(0)), 1);
+    R.block(7);
+    cpu_regs.BX = uint16_t(2 * R.arg(0));
+    R.set_ds_word(uint16_t(P::ds::object_static + cpu_regs.BX), 1);
     R.leave_ret_far();
 }
 

@@ -241,6 +241,19 @@ TYPED_TEST(SurfObjects, MoreThanTwentyFourObjectsWriteOnPastTheArraysAsInTheGame
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_static + 60)), 1);
 }
 
+// The static mark's seven instructions, the frame among them; the doubled
+// number is left in BX.
+TYPED_TEST(SurfObjects, TheStaticMarkChargesItsFrameAndLeavesTheDoubledNumberInBx) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint64_t start = cpu_cycles;
+    const CallResult r = m.call(P::Rid::surf_mark_object_static, {3});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(cpu_cycles - start, 7u);
+    EXPECT_EQ(r.regs.BX, 6);
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_static + 6)), 1);
+}
+
 // The clear loop compares its index with the count word at every step: a
 // count changed while the loop runs (here by a watch on the last store of
 // step 1) ends the loop at the new count, above or below the argument.
