@@ -135,7 +135,10 @@ void surf_fill_view_rect() {
     R.leave_ret_far();
 }
 
-// Clip window of the current surface := the Rect at r.
+// Clip window of the current surface := the Rect at r. Its 28 bytes are
+// fourteen instructions: PUSH BP; MOV BP,SP; PUSH SI; MOV SI,[BP+6]; the
+// four words pushed; PUSH CS and the near call; ADD SP,8 (whose flags are
+// left); POP SI; POP BP; RETF.
 template <class P>
 void surf_clip_to_rect() {
     using namespace surf_buffer_detail;
@@ -143,9 +146,11 @@ void surf_clip_to_rect() {
     R.enter(0);
     R.push_regs(Reg::SI);
     const uint16_t r = R.arg(0);
-    R.block(6);
+    R.block(10);
     R.call_far(P::Rid::gfx_set_clip_window, rect_word(R, r, X0), rect_word(R, r, X1), rect_word(R, r, Y0),
                rect_word(R, r, Y1));
+    R.block(4);
+    kit_add16(uint16_t(cpu_regs.SP - 8), 8);
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

@@ -158,6 +158,20 @@ TYPED_TEST(SurfBuffer, SettingTheFlipAnswersInAxAndTheFlags) {
     }
 }
 
+// The Rect's clip: fourteen instructions, the frame, the four pushes, the
+// near call with its PUSH CS and the argument words' removal among them.
+TYPED_TEST(SurfBuffer, ClippingToARectChargesItsFourteenInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t RECT = 0x2000;
+    for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(RECT + 2 * i), uint16_t(10 + i));
+    Fake& clip = m.fake(P::Rid::gfx_set_clip_window);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::surf_clip_to_rect, {RECT}).returned);
+    EXPECT_EQ(cpu_cycles - start, 14u);
+    EXPECT_EQ(args(clip, 0, 4), (Words{10, 12, 11, 13}));
+}
+
 TYPED_TEST(SurfBuffer, PresentFlipsTheParityOrCopiesThePresentRect) {
     using P = TypeParam;
     GameMachine<P> m;
