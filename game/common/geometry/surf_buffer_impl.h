@@ -157,15 +157,19 @@ void surf_clip_to_rect() {
 
 // Clips to the Rect, cut to an off-screen buffer's edges, and fills it with
 // the colour.
+// Its 26 bytes are eleven instructions: PUSH BP; MOV BP,SP; the Rect's
+// push, PUSH CS and the near call; ADD SP,2; the colour's push and the far
+// call; ADD SP,2; POP BP; RETF.
 template <class P>
 void surf_fill_rect_area() {
     Here<P> R{P::Rid::surf_fill_rect_area};
     R.enter(0);
-    R.block(3);
+    R.block(5);
     R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
     surf_edges::clip_window_to_surface(R);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -379,11 +383,15 @@ void surf_set_view_size() {
     R.leave_ret_far();
 }
 
+// Six instructions in its 12 bytes: MOV AX with view_rect's address;
+// PUSH AX; PUSH CS and the near call; ADD SP,2; RETF.
 template <class P>
 void surf_clip_to_view() {
     Here<P> R{P::Rid::surf_clip_to_view};
+    R.block(4);
+    cpu_regs.AX = P::ds::view_rect;
+    R.call_far(P::Rid::surf_clip_to_rect, cpu_regs.AX);
     R.block(2);
-    R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
     R.ret_far();
 }
 

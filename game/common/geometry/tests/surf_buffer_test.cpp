@@ -172,6 +172,32 @@ TYPED_TEST(SurfBuffer, ClippingToARectChargesItsFourteenInstructions) {
     EXPECT_EQ(args(clip, 0, 4), (Words{10, 12, 11, 13}));
 }
 
+// The two routines around the Rect's clip charge every instruction their
+// bytes hold, each call's PUSH CS or far call and argument removal among
+// them.
+TYPED_TEST(SurfBuffer, TheClipShellsChargeTheirCallsAndReturns) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::vector<uint16_t> args;
+        uint64_t instructions;
+    };
+    const Case cases[] = {{P::Rid::surf_fill_rect_area, {0x2000, 5}, 11}, {P::Rid::surf_clip_to_view, {}, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.id)].name);
+        GameMachine<P> m;
+        m.set_ds_word(0x2004, 300), m.set_ds_word(0x2006, 200);  // inside any surface
+        Fake& clip = m.fake(P::Rid::surf_clip_to_rect);
+        m.fake(P::Rid::gfx_clear_clip_window);
+        const uint64_t start = cpu_cycles;
+        const CallResult r = c.args.empty() ? m.call(c.id) : m.call(c.id, {c.args[0], c.args[1]});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start, c.instructions);
+        ASSERT_EQ(clip.count(), 1u);
+        EXPECT_EQ(clip.arg(0, 0), c.args.empty() ? P::ds::view_rect : c.args[0]);
+    }
+}
+
 TYPED_TEST(SurfBuffer, PresentFlipsTheParityOrCopiesThePresentRect) {
     using P = TypeParam;
     GameMachine<P> m;
