@@ -40,14 +40,16 @@ void gfx_draw_point_shapes() {  // 2AD7:018E
     R.push_regs(Reg::SI, Reg::DI);
     R.block(10, Ip{0x018E});
     const uint16_t screen = R.arg(0), depths = R.arg(1), shape = R.arg(2);
-    const int16_t count = int8_t(R.ds_byte(uint16_t(shape + POINT_COUNT)));
+    // The point count is read from the shape at every test of it.
+    const auto count = [&] { return int16_t(int8_t(R.ds_byte(uint16_t(shape + POINT_COUNT)))); };
+    const auto colour = [&] { return uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(shape + COLOUR))))); };
     // The shape's points gathered from the screen points, unless one lies too near.
     cpu_regs.DI = P::ds::shape_points;
     cpu_regs.SI = uint16_t(shape + POINT_INDEX);
     // The loop's test sits below its body: its jump back is the poll point.
     for (int16_t i = 0;; i = int16_t(i + 1)) {
         R.block(5, Ip{0x01EA});
-        if (!(i < count)) break;
+        if (!(i < count())) break;
         R.poll(Ip{0x01AA});
         R.block(10, Ip{0x01AA});
         const int16_t p = int8_t(R.ds_byte(cpu_regs.SI));
@@ -69,18 +71,19 @@ void gfx_draw_point_shapes() {  // 2AD7:018E
         if (cpu_regs.AX == 0) return leave_shapes(R);
     }
     R.block(3, Ip{0x020C});
-    const uint16_t colour = uint16_t(int16_t(int8_t(R.ds_byte(uint16_t(shape + COLOUR)))));
-    if (count == 1) {
+    if (count() == 1) {
         R.block(7, Ip{0x0215});
+        const uint16_t c = colour();
         R.call_far(P::Rid::poly_fill_circle, R.ds_word(P::ds::shape_points),
-                   R.ds_word(uint16_t(P::ds::shape_points + 2)), R.ds_word(P::ds::point_disc_width), colour);
+                   R.ds_word(uint16_t(P::ds::shape_points + 2)), R.ds_word(P::ds::point_disc_width), c);
         R.block(5, Ip{0x022B});
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave();
         return R.ret_far();
     }
     R.block(10, Ip{0x0234});
-    R.call_far(P::Rid::poly_fill, colour, uint16_t(count), P::ds::shape_points);
+    const uint16_t n = uint16_t(count());
+    R.call_far(P::Rid::poly_fill, colour(), n, P::ds::shape_points);
     R.block(1, Ip{0x024A});
     leave_shapes(R);
 }

@@ -117,17 +117,20 @@ uint16_t screen_coordinate(Here<P>& R, uint16_t c, uint16_t z, uint16_t scale, u
 
 }  // namespace geo_project_detail
 
-// Moves the view's top-left corner and its centre with it.
+// Moves the view's top-left corner and its centre with it. Its 31 bytes
+// are twelve instructions: the frame's four, and for x then y MOV AX from
+// the argument, its store, ADD AX with the half size, the centre's store.
+// AX = the centre's y, the flags those of its ADD.
 template <class P>
 void geo_set_projection_origin() {
     Here<P> R{P::Rid::geo_set_projection_origin};
     R.enter(0);
-    R.block(8);
+    R.block(12);
     uint16_t x = R.arg(0), y = R.arg(1);
     R.set_ds_word(P::ds::origin_x, x);
     R.set_ds_word(P::ds::centre_x, uint16_t(x + R.ds_word(P::ds::half_width)));
     R.set_ds_word(P::ds::origin_y, y);
-    cpu_regs.AX = uint16_t(y + R.ds_word(P::ds::half_height));  // AX = the centre's y
+    cpu_regs.AX = uint16_t(kit_add16(y, R.ds_word(P::ds::half_height)));
     R.set_ds_word(P::ds::centre_y, cpu_regs.AX);
     R.leave_ret_far();
 }

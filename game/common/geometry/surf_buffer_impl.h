@@ -135,7 +135,10 @@ void surf_fill_view_rect() {
     R.leave_ret_far();
 }
 
-// Clip window of the current surface := the Rect at r.
+// Clip window of the current surface := the Rect at r. Its 28 bytes are
+// fourteen instructions: PUSH BP; MOV BP,SP; PUSH SI; MOV SI,[BP+6]; the
+// four words pushed; PUSH CS and the near call; ADD SP,8 (whose flags are
+// left); POP SI; POP BP; RETF.
 template <class P>
 void surf_clip_to_rect() {
     using namespace surf_buffer_detail;
@@ -143,24 +146,30 @@ void surf_clip_to_rect() {
     R.enter(0);
     R.push_regs(Reg::SI);
     const uint16_t r = R.arg(0);
-    R.block(6);
+    R.block(10);
     R.call_far(P::Rid::gfx_set_clip_window, rect_word(R, r, X0), rect_word(R, r, X1), rect_word(R, r, Y0),
                rect_word(R, r, Y1));
+    R.block(4);
+    kit_add16(uint16_t(cpu_regs.SP - 8), 8);
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
 
 // Clips to the Rect, cut to an off-screen buffer's edges, and fills it with
 // the colour.
+// Its 26 bytes are eleven instructions: PUSH BP; MOV BP,SP; the Rect's
+// push, PUSH CS and the near call; ADD SP,2; the colour's push and the far
+// call; ADD SP,2; POP BP; RETF.
 template <class P>
 void surf_fill_rect_area() {
     Here<P> R{P::Rid::surf_fill_rect_area};
     R.enter(0);
-    R.block(3);
+    R.block(5);
     R.call_far(P::Rid::surf_clip_to_rect, R.arg(0));
     surf_edges::clip_window_to_surface(R);
-    R.block(2);
+    R.block(3);
     R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -231,19 +240,22 @@ void surf_free_back_buffer() {
 }
 
 // In the paged mode, flip_present := flag. AX = the flag when stored, else
-// 0, with the flags of OR AX,AX on the mode word.
+// 0, with the flags of OR AX,AX on the mode word. Nine instructions in its
+// 18 bytes: PUSH BP; MOV BP,SP; MOV AX with the mode; OR AX,AX; JZ to the
+// exit; MOV AX,[BP+6]; the store; POP BP; RETF.
 template <class P>
 void surf_set_flip_present() {
     Here<P> R{P::Rid::surf_set_flip_present};
     R.enter(0);
-    R.block(3);
+    R.block(5);
     const uint16_t mode = R.ds_word(P::ds::alt_buffer_mode);
     cpu_regs.AX = uint16_t(kit_or16(mode, mode));
     if (cpu_regs.AX != 0) {
-        R.block(2);
+        R.block(2, Ip{uint16_t(R.entry + 0x0A)});
         cpu_regs.AX = R.arg(0);
         R.set_ds_word(P::ds::flip_present, cpu_regs.AX);
     }
+    R.block(2, Ip{uint16_t(R.entry + 0x10)});
     R.leave_ret_far();
 }
 
@@ -298,10 +310,13 @@ void surf_set_redraw_flags() {
 }
 
 // Both full_redraw and both objects_redraw words := 0; frame_dirty stays.
+// Its 16 bytes hold the four word stores only through AX, cleared first:
+// six instructions with the far return, AX = 0 left.
 template <class P>
 void surf_clear_redraw_flags() {
     Here<P> R{P::Rid::surf_clear_redraw_flags};
-    R.block(5);
+    R.block(6);
+    cpu_regs.AX = 0;
     R.set_ds_word(uint16_t(P::ds::full_redraw + 2), 0);
     R.set_ds_word(P::ds::full_redraw, 0);
     R.set_ds_word(uint16_t(P::ds::objects_redraw + 2), 0);
@@ -309,15 +324,18 @@ void surf_clear_redraw_flags() {
     R.ret_far();
 }
 
-// view_rect := the view's edges, written x0, x1, y0, y1.
+// view_rect := the view's edges, written x0, x1, y0, y1. Its 26 bytes hold
+// the four copies only through AX: nine instructions with the far return,
+// AX = the bottom edge left.
 template <class P>
 void surf_update_view_rect() {
     Here<P> R{P::Rid::surf_update_view_rect};
-    R.block(8);
+    R.block(9);
     R.set_ds_word(P::ds::view_rect, R.ds_word(P::ds::view_x));
     R.set_ds_word(uint16_t(P::ds::view_rect + 4), R.ds_word(P::ds::view_right));
     R.set_ds_word(uint16_t(P::ds::view_rect + 2), R.ds_word(P::ds::view_y));
-    R.set_ds_word(uint16_t(P::ds::view_rect + 6), R.ds_word(P::ds::view_bottom));
+    cpu_regs.AX = R.ds_word(P::ds::view_bottom);
+    R.set_ds_word(uint16_t(P::ds::view_rect + 6), cpu_regs.AX);
     R.ret_far();
 }
 
@@ -365,11 +383,15 @@ void surf_set_view_size() {
     R.leave_ret_far();
 }
 
+// Six instructions in its 12 bytes: MOV AX with view_rect's address;
+// PUSH AX; PUSH CS and the near call; ADD SP,2; RETF.
 template <class P>
 void surf_clip_to_view() {
     Here<P> R{P::Rid::surf_clip_to_view};
+    R.block(4);
+    cpu_regs.AX = P::ds::view_rect;
+    R.call_far(P::Rid::surf_clip_to_rect, cpu_regs.AX);
     R.block(2);
-    R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
     R.ret_far();
 }
 

@@ -249,6 +249,28 @@ void surf_dirty_add_box() {
     done(R);
 }
 
+// The call both bitmap entries make: ES:BX the header, y1 pushed, AX := x
+// + width shifted by CL := align_shift's low byte and pushed, then y, x and
+// n, PUSH CS and the near call; ADD SP,10 (its flags left), POP BP, RETF.
+// With PUSH BP, MOV BP,SP and LES before it: 19 instructions, the sizes
+// of both routines (49 and 45 bytes, each padded to an even end).
+namespace surf_objects_detail {
+
+template <class P>
+void grow_by_bitmap(Here<P>& R, uint16_t n, Far b, uint16_t x, uint16_t y) {
+    R.block(16);
+    cpu_regs.ES = b.seg, cpu_regs.BX = b.off;
+    const uint16_t y1 = uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT)));
+    set_lo(cpu_regs.CX, uint8_t(R.ds_word(P::ds::align_shift)));
+    cpu_regs.AX = uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), lo(cpu_regs.CX)));
+    R.call_far(P::Rid::surf_dirty_add_rect, n, x, y, cpu_regs.AX, y1);
+    R.block(3);
+    kit_add16(uint16_t(cpu_regs.SP - 10), 10);
+    R.leave_ret_far();
+}
+
+}  // namespace surf_objects_detail
+
 // Grows object n's Rect by the bitmap's area at its header position; the
 // right edge (x + width) is shifted by align_shift's low byte.
 template <class P>
@@ -256,14 +278,8 @@ void surf_dirty_add_bitmap() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_dirty_add_bitmap};
     R.enter(0);
-    const uint16_t n = R.arg(0);
     const Far b = R.arg_far(1);
-    R.block(12);
-    const uint16_t x = R.word_at(b.seg, uint16_t(b.off + BM_X)), y = R.word_at(b.seg, uint16_t(b.off + BM_Y));
-    const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
-    const uint16_t x1 = uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift));
-    R.call_far(P::Rid::surf_dirty_add_rect, n, x, y, x1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
-    R.leave_ret_far();
+    grow_by_bitmap(R, R.arg(0), b, R.word_at(b.seg, uint16_t(b.off + BM_X)), R.word_at(b.seg, uint16_t(b.off + BM_Y)));
 }
 
 // The same with the bitmap placed at (x, y).
@@ -272,23 +288,19 @@ void surf_dirty_add_bitmap_at() {
     using namespace surf_objects_detail;
     Here<P> R{P::Rid::surf_dirty_add_bitmap_at};
     R.enter(0);
-    const uint16_t n = R.arg(0);
-    const Far b = R.arg_far(1);
-    const uint16_t x = R.arg(3), y = R.arg(4);
-    R.block(12);
-    const uint8_t shift = uint8_t(R.ds_word(P::ds::align_shift));
-    const uint16_t x1 = uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift));
-    R.call_far(P::Rid::surf_dirty_add_rect, n, x, y, x1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
-    R.leave_ret_far();
+    grow_by_bitmap(R, R.arg(0), R.arg_far(1), R.arg(3), R.arg(4));
 }
 
-// Marks object n static; n is not checked.
+// Marks object n static; n is not checked. Its 16 bytes are seven
+// instructions: PUSH BP; MOV BP,SP; MOV BX,[BP+6]; SHL BX,1; the store of 1
+// at [BX+object_static]; POP BP; RETF. BX = 2n is left.
 template <class P>
 void surf_mark_object_static() {
     Here<P> R{P::Rid::surf_mark_object_static};
     R.enter(0);
-    R.block(4);
-    R.set_ds_word(uint16_t(P::ds::object_static + 2 * R.arg(0)), 1);
+    R.block(7);
+    cpu_regs.BX = uint16_t(2 * R.arg(0));
+    R.set_ds_word(uint16_t(P::ds::object_static + cpu_regs.BX), 1);
     R.leave_ret_far();
 }
 

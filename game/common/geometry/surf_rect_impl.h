@@ -100,18 +100,29 @@ template <class P>
 void surf_clamp_rect_to_view() {
     using namespace surf_rect_detail;
     Here<P> R{P::Rid::surf_clamp_rect_to_view};
-    begin(R);
-    uint16_t r = R.arg(0);
-    R.block(10);
-    int16_t v = int16_t(R.ds_word(P::ds::view_x));
-    if (field(R, r, X0) < v) set_field(R, r, X0, v);
-    v = int16_t(R.ds_word(P::ds::view_y));
-    if (field(R, r, Y0) < v) set_field(R, r, Y0, v);
-    v = int16_t(R.ds_word(P::ds::view_right));
-    if (field(R, r, X1) > v) set_field(R, r, X1, v);
-    v = int16_t(R.ds_word(P::ds::view_bottom));
-    if (field(R, r, Y1) > v) set_field(R, r, Y1, v);
-    R.pop_regs(Reg::DI, Reg::SI);
+    // Its 50 bytes hold no saved registers: PUSH BP; MOV BP,SP; MOV BX,[BP+6];
+    // for each edge MOV AX with the view's, CMP with the field, the jump
+    // past the store and the store; POP BP; RETF. BX = r and AX = the view's
+    // bottom are left, with the flags of the last comparison.
+    R.enter(0);
+    cpu_regs.BX = R.arg(0);
+    const uint16_t r = cpu_regs.BX;
+    R.block(3);
+    auto edge = [&](uint16_t f, uint16_t view, bool low) {
+        R.block(3);
+        cpu_regs.AX = R.ds_word(view);
+        const uint16_t w = R.ds_word(uint16_t(r + f));
+        kit_sub16(w, cpu_regs.AX);
+        if (low ? int16_t(w) < int16_t(cpu_regs.AX) : int16_t(w) > int16_t(cpu_regs.AX)) {
+            R.block(1);
+            R.set_ds_word(uint16_t(r + f), cpu_regs.AX);
+        }
+    };
+    edge(X0, P::ds::view_x, true);
+    edge(Y0, P::ds::view_y, true);
+    edge(X1, P::ds::view_right, false);
+    edge(Y1, P::ds::view_bottom, false);
+    R.block(2);
     R.leave_ret_far();
 }
 

@@ -118,11 +118,13 @@ void surf_load_text_state() {
 }
 
 // Makes the font at the pointer's segment current; its offset is not used.
+// Six instructions: PUSH BP; MOV BP,SP; MOV AX,[BP+8]; the store; POP BP;
+// RETF.
 template <class P>
 void surf_select_text_state() {
     Here<P> R{P::Rid::surf_select_text_state};
     R.enter(0);
-    R.block(3);
+    R.block(6);
     cpu_regs.AX = R.arg_far(0).seg;
     R.set_ds_word(P::ds::text_state_seg, cpu_regs.AX);
     R.leave_ret_far();

@@ -7,6 +7,7 @@
 
 #include "game/common/tests/point_shapes_time.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -118,6 +119,34 @@ TEST(VgaPointShapes, OnePointIsADiscOfTheDataWidth) {
             EXPECT_EQ(disc.arg(0, 2), 24);
             EXPECT_EQ(disc.arg(0, 3), 12);
         }
+    }
+}
+
+// The point count is read from the shape at every loop test, at the disc
+// test and once more for the polygon's vertex count.
+TEST(VgaPointShapes, ThePointCountIsReadAtEachTest) {
+    struct Case {
+        int8_t count;
+        int16_t near_depth;  // the second point's depth
+        size_t reads;
+    };
+    const Case cases[] = {
+        {3, 5, 6},  // four loop tests, the disc test, the polygon's count
+        {3, 1, 2},  // dropped at the second point
+        {1, 5, 3},  // two loop tests and the disc test
+    };
+    for (const Case& c : cases) {
+        M m;
+        put_points(m, {{0, 0, 5}, {10, 0, c.near_depth}, {10, 10, 5}});
+        put_shape(m, 4, c.count, c.count == 1 ? std::vector<uint8_t>{1} : std::vector<uint8_t>{0, 1, 2});
+        m.fake(Rid::poly_fill);
+        m.fake(Rid::poly_fill_circle);
+        const std::vector<uint16_t> reads = data_segment_reads(Vga::dgroup, [&] {
+            ASSERT_TRUE(m.call(Rid::gfx_draw_point_shapes, {SCREEN_POINTS, DEPTHS, SHAPE, 1}).returned);
+        });
+        size_t n = 0;
+        for (uint16_t at : reads) n += at == SHAPE + 11;
+        EXPECT_EQ(n, c.reads) << int(c.count) << " " << c.near_depth;
     }
 }
 

@@ -107,6 +107,12 @@ TYPED_TEST(GeoSetProjection, ScalesFollowTheHalfAnglesAndTheOriginStays) {
     m.call(P::Rid::geo_set_projection_origin, {0, 0});
     EXPECT_EQ(m.ds_word(P::ds::centre_x), 160);
     EXPECT_EQ(m.ds_word(P::ds::centre_y), 100);
+    const uint64_t start = cpu_cycles;
+    const CallResult moved = m.call(P::Rid::geo_set_projection_origin, {w(-20), w(-100)});
+    EXPECT_EQ(cpu_cycles - start, 12u) << "the frame and the two loads, stores and additions";
+    EXPECT_EQ(moved.regs.AX, 0) << "AX = the centre's y";
+    EXPECT_EQ(moved.regs.ZF, 1) << "the flags of the y addition";
+    EXPECT_EQ(moved.regs.CF, 1);
     EXPECT_EQ(m.call(P::Rid::geo_set_projection_origin, {w(-20), 30}).regs.AX, 130) << "AX = the centre's y";
     EXPECT_EQ(m.ds_word(P::ds::origin_x), w(-20));
     EXPECT_EQ(m.ds_word(P::ds::centre_x), 140);

@@ -129,7 +129,8 @@ TYPED_TEST(SurfBuffer, PagedModeLeavesTheBufferToTheModuleAndCopiesThroughTheVid
 }
 
 // AX = the flag when it is stored, else 0; the flags are those of OR AX,AX
-// on the mode word, whatever the flag.
+// on the mode word, whatever the flag; the frame, the test and the store
+// charged.
 TYPED_TEST(SurfBuffer, SettingTheFlipAnswersInAxAndTheFlags) {
     using P = TypeParam;
     struct Case {
@@ -141,9 +142,12 @@ TYPED_TEST(SurfBuffer, SettingTheFlipAnswersInAxAndTheFlags) {
         m.set_ds_word(P::ds::flip_present, 0x4444);
         cpu_regs.AX = 0x7777;
         cpu_regs.CF = cpu_regs.OF = 1, cpu_regs.ZF = c.mode != 0, cpu_regs.SF = !(c.mode >> 15);
+        const uint64_t start = cpu_cycles;
         CallResult r = m.call(P::Rid::surf_set_flip_present, {c.flag});
         ASSERT_TRUE(r.returned);
         SCOPED_TRACE(c.mode);
+        // Nine instructions with the store, seven without.
+        EXPECT_EQ(cpu_cycles - start, c.mode ? 9u : 7u);
         EXPECT_EQ(m.ds_word(P::ds::flip_present), c.mode ? c.flag : 0x4444);
         EXPECT_EQ(r.regs.AX, c.mode ? c.flag : 0);
         EXPECT_EQ(r.regs.ZF, c.mode == 0);
@@ -151,6 +155,46 @@ TYPED_TEST(SurfBuffer, SettingTheFlipAnswersInAxAndTheFlags) {
         EXPECT_EQ(r.regs.PF, __builtin_parity(c.mode & 0xFF) == 0);
         EXPECT_EQ(r.regs.CF, 0);
         EXPECT_EQ(r.regs.OF, 0);
+    }
+}
+
+// The Rect's clip: fourteen instructions, the frame, the four pushes, the
+// near call with its PUSH CS and the argument words' removal among them.
+TYPED_TEST(SurfBuffer, ClippingToARectChargesItsFourteenInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t RECT = 0x2000;
+    for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(RECT + 2 * i), uint16_t(10 + i));
+    Fake& clip = m.fake(P::Rid::gfx_set_clip_window);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::surf_clip_to_rect, {RECT}).returned);
+    EXPECT_EQ(cpu_cycles - start, 14u);
+    EXPECT_EQ(args(clip, 0, 4), (Words{10, 12, 11, 13}));
+}
+
+// The two routines around the Rect's clip charge every instruction their
+// bytes hold, each call's PUSH CS or far call and argument removal among
+// them.
+TYPED_TEST(SurfBuffer, TheClipShellsChargeTheirCallsAndReturns) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::vector<uint16_t> args;
+        uint64_t instructions;
+    };
+    const Case cases[] = {{P::Rid::surf_fill_rect_area, {0x2000, 5}, 11}, {P::Rid::surf_clip_to_view, {}, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(P::addr[size_t(c.id)].name);
+        GameMachine<P> m;
+        m.set_ds_word(0x2004, 300), m.set_ds_word(0x2006, 200);  // inside any surface
+        Fake& clip = m.fake(P::Rid::surf_clip_to_rect);
+        m.fake(P::Rid::gfx_clear_clip_window);
+        const uint64_t start = cpu_cycles;
+        const CallResult r = c.args.empty() ? m.call(c.id) : m.call(c.id, {c.args[0], c.args[1]});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start, c.instructions);
+        ASSERT_EQ(clip.count(), 1u);
+        EXPECT_EQ(clip.arg(0, 0), c.args.empty() ? P::ds::view_rect : c.args[0]);
     }
 }
 
@@ -311,7 +355,12 @@ TYPED_TEST(SurfBuffer, ViewGeometryAndTheRedrawFlags) {
     EXPECT_EQ(m.ds_word(P::ds::frame_dirty), 1);
 
     m.set_ds_word(P::ds::objects_redraw, 1), m.set_ds_word(P::ds::objects_redraw + 2, 1);
-    ASSERT_TRUE(m.call(P::Rid::surf_clear_redraw_flags).returned);
+    cpu_regs.AX = 0x5555;
+    const uint64_t start = cpu_cycles;
+    const CallResult cleared = m.call(P::Rid::surf_clear_redraw_flags);
+    ASSERT_TRUE(cleared.returned);
+    EXPECT_EQ(cpu_cycles - start, 6u) << "AX cleared, four stores, RETF";
+    EXPECT_EQ(cleared.regs.AX, 0);
     EXPECT_EQ(m.ds_word(P::ds::full_redraw) | m.ds_word(P::ds::full_redraw + 2) | m.ds_word(P::ds::objects_redraw) |
                   m.ds_word(P::ds::objects_redraw + 2),
               0);

@@ -146,6 +146,31 @@ TYPED_TEST(SurfObjects, BoxesPointListsAndBitmaps) {
     }
 }
 
+// Both bitmap entries charge their nineteen instructions, the call's
+// pushes, PUSH CS and the arguments' removal among them, and hand the
+// dirty-rect routine the header's corner and far edges.
+TYPED_TEST(SurfObjects, TheBitmapEntriesChargeTheirCallsAndReturns) {
+    using P = TypeParam;
+    for (bool at : {false, true}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::align_shift, 1);
+        m.poke_word(0x5000, 0x10, 16), m.poke_word(0x5000, 0x12, 8);
+        m.poke_word(0x5000, 0x18, 20), m.poke_word(0x5000, 0x1A, 30);
+        Fake& add = m.fake(P::Rid::surf_dirty_add_rect);
+        const uint64_t start = cpu_cycles;
+        const CallResult r = at ? m.call(P::Rid::surf_dirty_add_bitmap_at, {3, Far{0x10, 0x5000}, 20, 30})
+                                : m.call(P::Rid::surf_dirty_add_bitmap, {3, Far{0x10, 0x5000}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start, 19u) << at;
+        ASSERT_EQ(add.count(), 1u);
+        EXPECT_EQ(add.arg(0, 0), 3);
+        EXPECT_EQ(add.arg(0, 3), 72);
+        EXPECT_EQ(add.arg(0, 4), 38);
+        EXPECT_EQ(r.regs.ES, 0x5000);
+        EXPECT_EQ(r.regs.BX, 0x10);
+    }
+}
+
 TYPED_TEST(SurfObjects, SwapPicksTheSetsByParityAndToggleAndKeepsStaticFlags) {
     using P = TypeParam;
     struct Case {
@@ -239,6 +264,19 @@ TYPED_TEST(SurfObjects, MoreThanTwentyFourObjectsWriteOnPastTheArraysAsInTheGame
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_flags_0a + 2 * 24)), 0) << "the word after the array is cleared";
     ASSERT_TRUE(m.call(P::Rid::surf_mark_object_static, {30}).returned);
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_static + 60)), 1);
+}
+
+// The static mark's seven instructions, the frame among them; the doubled
+// number is left in BX.
+TYPED_TEST(SurfObjects, TheStaticMarkChargesItsFrameAndLeavesTheDoubledNumberInBx) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint64_t start = cpu_cycles;
+    const CallResult r = m.call(P::Rid::surf_mark_object_static, {3});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(cpu_cycles - start, 7u);
+    EXPECT_EQ(r.regs.BX, 6);
+    EXPECT_EQ(m.ds_word(uint16_t(P::ds::object_static + 6)), 1);
 }
 
 // The clear loop compares its index with the count word at every step: a

@@ -115,7 +115,14 @@ TYPED_TEST(SurfRect, ClampAndUnion) {
     GameMachine<P> m;
     set_view(m, {10, 20, 110, 70});
     put(m, A, {0, 30, 200, 40});
-    ASSERT_TRUE(m.call(P::Rid::surf_clamp_rect_to_view, {A}).returned);
+    const uint64_t start = cpu_cycles;
+    const CallResult clamped = m.call(P::Rid::surf_clamp_rect_to_view, {A});
+    ASSERT_TRUE(clamped.returned);
+    // Three instructions a test, one a store, the frame's four and the load of r.
+    EXPECT_EQ(cpu_cycles - start, 3u + 4 * 3 + 2 + 2);
+    EXPECT_EQ(clamped.regs.BX, A);
+    EXPECT_EQ(clamped.regs.AX, 70) << "the view's bottom";
+    EXPECT_EQ(clamped.regs.SF, 1) << "40 against 70";
     EXPECT_EQ(get(m, A), (Rect{10, 30, 110, 40}));
     EXPECT_EQ(m.writes(),
               (ByteRanges{{GameMachine<P>::lin(P::dgroup, A), 1}, {GameMachine<P>::lin(P::dgroup, A + 4), 1}}))

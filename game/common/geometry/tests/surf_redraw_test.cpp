@@ -328,7 +328,9 @@ TYPED_TEST(SurfRedraw, AlignWidensAndRoundsTheColumnsOut) {
 
     Fake& frame = m.fake(P::Rid::mod_draw_frame);
     put(m, RECTS, {10, 20, 30, 40});
+    const uint64_t start = cpu_cycles;
     ASSERT_TRUE(m.call(P::Rid::surf_draw_object_box, {RECTS, 5}).returned);
+    EXPECT_EQ(cpu_cycles - start, 16u) << "the frame, the pushes, the call and the arguments' removal";
     ASSERT_EQ(frame.count(), 1u);
     EXPECT_EQ(
         (std::array<uint16_t, 5>{frame.arg(0, 0), frame.arg(0, 1), frame.arg(0, 2), frame.arg(0, 3), frame.arg(0, 4)}),

@@ -244,6 +244,19 @@ TYPED_TEST(SurfTextState, TheLoadChargesItsSixteenInstructionsAndTheMovesRepetit
     EXPECT_EQ(cpu_cycles - start, 16u + 11u);
 }
 
+// The selection's six: the frame, the segment word's load and store, POP
+// BP and RETF; AX is left at the segment.
+TYPED_TEST(SurfTextState, TheSelectionChargesItsFrameAndBody) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint64_t start = cpu_cycles;
+    const CallResult r = m.call(P::Rid::surf_select_text_state, {Far{0x0010, FONT_SEG}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(cpu_cycles - start, 6u);
+    EXPECT_EQ(r.regs.AX, FONT_SEG);
+    EXPECT_EQ(m.ds_word(P::ds::text_state_seg), FONT_SEG);
+}
+
 // The store charges its listed instructions: fourteen up to the string
 // move, whose eleven repetitions the kit counts after them, and POP SI, DI,
 // DS, BP; RETF.

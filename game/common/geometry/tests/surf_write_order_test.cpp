@@ -52,6 +52,13 @@ TYPED_TEST(SurfWriteOrder, TheViewRectTakesBothColumnsBeforeTheRows) {
     EXPECT_EQ(watch_and_call(m, uint16_t(P::ds::view_rect + 2), uint16_t(P::ds::view_rect + 4),
                              P::Rid::surf_update_view_rect),
               304);
+    // Nine instructions, the copies made through AX.
+    cpu_regs.AX = 0x5555;
+    const uint64_t start = cpu_cycles;
+    const CallResult r = m.call(P::Rid::surf_update_view_rect);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(cpu_cycles - start, 9u);
+    EXPECT_EQ(r.regs.AX, 128);
     EXPECT_EQ(m.ds_word(P::ds::view_rect), 16);
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::view_rect + 2)), 8);
     EXPECT_EQ(m.ds_word(uint16_t(P::ds::view_rect + 4)), 304);
