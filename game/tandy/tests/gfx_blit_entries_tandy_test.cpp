@@ -90,7 +90,8 @@ TEST(TandyBlitEntries, EachEntryChargesItsOwnInstructions) {
 
 // Each family's entries run on into the one body they share, whose first
 // block (the clipped bodies' twelve instructions of vertical set-up, the
-// unclipped ones' ten up to the halving of x) carries the body's own place.
+// unclipped ones' up to the halving of x: the AND's eight, which its 24
+// bytes up to 3EA0 hold, the others' ten) carries the body's own place.
 TEST(TandyBlitEntries, EachEntryJoinsItsFamilysBodyAtTheBodysPlace) {
     struct Case {
         Rid rid;
@@ -108,9 +109,9 @@ TEST(TandyBlitEntries, EachEntryJoinsItsFamilysBodyAtTheBodysPlace) {
         {Rid::gfx_or_bitmap_clipped_anchored_tandy, true, 0x538F, 12},
         {Rid::gfx_or_bitmap_clipped_at_tandy, true, 0x538F, 12},
         {Rid::gfx_or_bitmap_clipped_tandy, false, 0x538F, 12},
-        {Rid::gfx_and_bitmap_at_hotspot_tandy, true, 0x3E88, 10},
-        {Rid::gfx_and_bitmap_at_tandy, true, 0x3E88, 10},
-        {Rid::gfx_and_bitmap_tandy, false, 0x3E88, 10},
+        {Rid::gfx_and_bitmap_at_hotspot_tandy, true, 0x3E88, 8},
+        {Rid::gfx_and_bitmap_at_tandy, true, 0x3E88, 8},
+        {Rid::gfx_and_bitmap_tandy, false, 0x3E88, 8},
         {Rid::gfx_draw_bitmap_fast_anchored_tandy, true, 0x4D32, 10},
         {Rid::gfx_draw_bitmap_fast_at_tandy, true, 0x4D32, 10},
         {Rid::gfx_draw_bitmap_fast_tandy, false, 0x4D32, 10},
