@@ -152,10 +152,13 @@ void decode_rows(Here<P>& R, Op op) {
 // the store decoder at 2AEC:4FE3, the AND at 3F67, the OR at 5615.
 constexpr Ip joined_at(Op op) { return op == Op::store ? Ip{0x4FE3} : op == Op::and_ ? Ip{0x3F67} : Ip{0x5615}; }
 
-// From the join: the stream, the bytes a row, x to its byte column.
+// From the join: the stream, the bytes a row, x to its byte column; up to
+// 4FF2 the store decoder's 15 bytes hold CLD, LEA AX,[SI+16], its store,
+// the row length's load and store and SAR of x in the frame, and the AND and
+// OR decoders have the same layout.
 template <class P>
 void decode(Here<P>& R, Op op) {
-    R.block(8, joined_at(op));
+    R.block(6, joined_at(op));
     cpu_regs.DF = 0;
     R.set_local(L_STREAM, uint16_t(cpu_regs.SI + STREAM));
     R.set_local(L_N, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));

@@ -330,7 +330,9 @@ void resume_frame() {
 
 // Every entry of a decoder joins its body where the position is known, and
 // the body's first block (the stream, the bytes a row, the byte column) is
-// charged there, whichever entry came in.
+// charged there, whichever entry came in: 4FE3 to 4FF2's 15 bytes are CLD,
+// LEA AX,[SI+16], its store, the row length's load and store and SAR of x
+// in the frame, six; the AND and OR decoders have the same layout.
 TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
     const struct {
         Rid rid;
@@ -359,7 +361,7 @@ TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
                              : c.entry == 2 ? m.call(c.rid, {bm, int16_t(4 + ANCHOR_X), int16_t(2 + ANCHOR_Y)})
                                             : m.call(c.rid, {bm, int16_t(4), int16_t(2)});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(charge.block_at(c.join), 8u);
+        EXPECT_EQ(charge.block_at(c.join), 6u);
     }
 }
 
