@@ -397,9 +397,12 @@ void plain_entry(Here<P>& R, Place place, bool even) {
 constexpr int G_X = -2, G_Y = -4, G_ROW = -6, G_BYTES = -8, G_ROWS = -10;
 template <class P>
 void grab(Here<P>& R, Place place) {
+    // The entries' places fix their instructions: the frame's six, DS and
+    // DI loaded, x and y through AX (the point's also into the header) and
+    // the jump to 5729, into which the header's entry runs on.
     R.enter(10);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(8);
+    R.block(place == Place::header ? 12 : 15);
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.DI = bm.off;
     uint16_t x, y;
@@ -414,7 +417,8 @@ void grab(Here<P>& R, Place place) {
         x = R.word_at(bm.seg, uint16_t(bm.off + POS_X)), y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
     }
     R.set_local(G_X, x), R.set_local(G_Y, y);
-    R.block(16, Ip{0x5729});
+    // 5729 to 5768: the set-up's fourteen, then eight a row.
+    R.block(14, Ip{0x5729});
     const uint16_t n = R.word_at(bm.seg, uint16_t(bm.off + ROW_BYTES));
     R.set_local(G_BYTES, n);
     R.set_local(G_ROWS, R.word_at(bm.seg, uint16_t(bm.off + ROWS)));
@@ -426,7 +430,7 @@ void grab(Here<P>& R, Place place) {
     R.set_local(G_X, uint16_t(int16_t(R.local(G_X)) >> 1));
     cpu_regs.DX = R.local(G_ROWS);
     for (;;) {
-        R.block(6);
+        R.block(8);
         cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(G_ROW)) + R.local(G_X));
         cpu_regs.CX = R.local(G_BYTES);
         R.rep_movsb();

@@ -130,6 +130,42 @@ TEST(TandyBlitEntries, EachEntryJoinsItsFamilysBodyAtTheBodysPlace) {
     }
 }
 
+// The grab's places fix its instructions: each entry's frame (PUSH BP,
+// MOV BP,SP, SUB SP,10, three PUSHes) and loads of DS and DI, then x and y
+// through AX (the point entry also into the header's position), the jump
+// (36 bytes each for 56C6 and 56EA: 15), the header's entry running on
+// into 5729 (27 bytes: 12); 5729 to the epilogue at 5768 is 63 bytes: the
+// set-up's fourteen, then each row's eight (its table word, SI, CX, REP
+// MOVSB, the pointer's ADD, DEC DX, JG) and the row's repetitions.
+TEST(TandyBlitEntries, TheGrabsPlacesFixItsInstructions) {
+    const struct {
+        Rid rid;
+        bool point;
+        uint64_t entry;
+    } cases[] = {{Rid::gfx_draw_bitmap_variant_b_tandy, true, 15},
+                 {Rid::gfx_draw_bitmap_variant_a_tandy, true, 15},
+                 {Rid::gfx_capture_bitmap_tandy, false, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off);
+        uint64_t total[2] = {};
+        for (uint16_t rows : {uint16_t(1), uint16_t(2)}) {
+            M m;
+            prepare(m);
+            m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2), rows);
+            m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 8), 6);
+            m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 10), 2);
+            EntryCharge charge;
+            const uint64_t before = cpu_cycles;
+            const CallResult r = c.point ? m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, 6, 2}) : m.call(c.rid, {Far{BITMAP, BITMAP_SEG}});
+            ASSERT_TRUE(r.returned);
+            total[rows - 1] = cpu_cycles - before;
+            EXPECT_EQ(charge.cycles(), c.entry);
+            EXPECT_EQ(charge.block_at(0x5729), 14u);
+        }
+        EXPECT_EQ(total[1] - total[0], 8u + BYTES) << "a row more";
+    }
+}
+
 // ---- Entries inside other code, each on the frame and registers its
 // routine's flow has there.
 
