@@ -84,14 +84,17 @@ void gfx_fill_triangle_tandy() {  // 2AD1:009C
     R.leave_ret_far();
 }
 
-// The model index is not read: both preview objects take colour 6.
+// The model index is not read: both preview objects take colour 6. The
+// frame, the flag's test and jump, the store (the first way jumping over
+// the other), POP BP and RETF.
 template <class P>
 void gfx_select_palette_colour_tandy() {  // 2AD1:00D6
     using namespace gfx_video_tandy_detail;
     Here<P> R{P::Rid::gfx_select_palette_colour_tandy};
     R.enter(0);
-    R.block(4);
-    R.set_ds_word(R.arg(0) == 0 ? P::ds::preview_colour_0 : P::ds::colour_r_opponent, PREVIEW_COLOUR);
+    const bool first = R.arg(0) == 0;
+    R.block(first ? 8 : 7);
+    R.set_ds_word(first ? P::ds::preview_colour_0 : P::ds::colour_r_opponent, PREVIEW_COLOUR);
     R.leave_ret_far();
 }
 

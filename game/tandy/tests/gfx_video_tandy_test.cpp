@@ -48,6 +48,17 @@ TEST(TandyVideo, BothPreviewObjectsTakeColourSix) {
     }
 }
 
+// The colour choice's frame, its test of the flag and its jump, the store,
+// the jump over the other store on the first way, POP BP and RETF.
+TEST(TandyVideo, ThePreviewColourChoiceChargesItsFrameTestAndStore) {
+    for (auto [flag, want] : {std::pair{uint16_t(0), 8u}, std::pair{uint16_t(1), 7u}}) {
+        M m;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_select_palette_colour_tandy, {flag, 7}).returned);
+        EXPECT_EQ(cpu_cycles - before, uint64_t(want)) << flag;
+    }
+}
+
 TEST(TandyVideo, PointShapesDrawWhenNearEnoughAndFacing) {
     struct Case {
         int8_t count;
