@@ -53,9 +53,14 @@ void gfx_palette_fade_step_tandy() {  // 2AD1:000E
 template <class P>
 void gfx_start_palette_fade_tandy() {  // 2AD1:005C
     Here<P> R{P::Rid::gfx_start_palette_fade_tandy};
+    // PUSH BP, MOV BP,SP, the test of the seek word and its jump; then
+    // POP BP and RETF, after the six stores' twelve moves when none runs.
     R.enter(0);
-    R.block(3);
-    if (R.ds_word(P::ds::replay_searching) != 0) return R.leave_ret_far();
+    R.block(4);
+    if (R.ds_word(P::ds::replay_searching) != 0) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
     R.block(14);
     const uint16_t reg = R.arg(1);
     R.set_ds_word(P::ds::fade_register, reg);

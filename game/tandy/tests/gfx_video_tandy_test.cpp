@@ -59,6 +59,18 @@ TEST(TandyVideo, ThePreviewColourChoiceChargesItsFrameTestAndStore) {
     }
 }
 
+// The fade's start: its frame, the test of DS:CD3A and its jump, then the
+// return (six) while a seek runs, else the six stores' twelve moves first.
+TEST(TandyVideo, TheFadesStartChargesItsFrameTestAndStores) {
+    for (auto [searching, want] : {std::pair{uint16_t(1), 6u}, std::pair{uint16_t(0), 18u}}) {
+        M m;
+        m.set_ds_word(ds::replay_searching, searching);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_start_palette_fade_tandy, {3, 4, 15}).returned);
+        EXPECT_EQ(cpu_cycles - before, uint64_t(want)) << searching;
+    }
+}
+
 TEST(TandyVideo, PointShapesDrawWhenNearEnoughAndFacing) {
     struct Case {
         int8_t count;
