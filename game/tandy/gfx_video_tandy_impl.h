@@ -200,6 +200,6 @@ void gfx_set_palette_register_tandy() {  // 2AEC:56B5
     set_hi(cpu_regs.BX, uint8_t(R.arg(1)));
     cpu_regs.AX = gfx_video_tandy_detail::SET_PALETTE_REGISTER;
     R.intr(0x10);
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }

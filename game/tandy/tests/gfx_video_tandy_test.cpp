@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/point_shapes_time.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
@@ -220,6 +221,16 @@ TEST(TandyVideo, TheRegisterTableMakesSeventeenCalls) {
     EXPECT_EQ(r.regs.CX, 0);
     // The BIOS's answer leaves the palette registers that make the picture.
     for (int i = 0; i < 16; i++) EXPECT_EQ(cpu_tandy_palette[i], before[i]);
+}
+
+// One register: PUSH BP, MOV BP,SP, BL and BH from the arguments, AX, INT
+// 10h; then POP BP and RETF.
+TEST(TandyVideo, OneRegistersCallChargesItsFrameLoadsAndReturn) {
+    Fade f;
+    EntryCharge charge;
+    ASSERT_TRUE(f.m.call(Rid::gfx_set_palette_register_tandy, {3, 9}).returned);
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{6, 2}));
 }
 
 TEST(TandyVideo, TheStubsReturnEightAndNothing) {
