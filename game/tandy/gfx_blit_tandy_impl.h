@@ -307,21 +307,26 @@ void plain_even_rows_from(Here<P>& R, Op op) {
 }
 
 // From the halving of x (AX): the byte column, then the rows by parity.
+// The AND's places fix its stretches: 3EA0 to 3EB0 is SAR AX,1, its store,
+// the JC to the odd start, then the even start's row count, source and row
+// offset, three each; its odd start's count and source take three more.
 template <class P>
 void plain_from_column(Here<P>& R, Op op) {
-    R.block(4);
+    const bool and_ = op == Op::and_;
+    R.block(and_ ? 3 : 4);
     const uint16_t x = cpu_regs.AX;
     R.set_local(L_X, uint16_t(int16_t(x) >> 1));
     const uint16_t header = cpu_regs.SI;
     const uint16_t n = R.local(-12);
     cpu_regs.SI = uint16_t(header + PIXELS);
     if ((x & 1) == 0) {
-        R.block(4);
+        R.block(and_ ? 3 : 4);
         cpu_regs.DX = R.word_at(cpu_regs.DS, uint16_t(header + ROWS));
         cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
         if (op == Op::and_) R.pass(P::Rid::gfx_and_bitmap_even_rows_tandy);
         return plain_even_rows_from(R, op);
     }
+    if (and_) R.block(3);
     R.set_local(L_LEFT, R.word_at(cpu_regs.DS, uint16_t(header + ROWS)));
     for (;;) {
         R.block(6);
@@ -344,7 +349,8 @@ void plain_from_column(Here<P>& R, Op op) {
 
 // From the row table's pointer on (the corner at [BP-8], [BP-10]): the body
 // each family's three entries join, the AND's at 3E88, the copy's at 4D32,
-// the OR's at 553A.
+// the OR's at 553A. The AND's 24 bytes up to 3EA0 are eight instructions:
+// the row-table pointer's three, the row length's two, ES, CLD, AX = x.
 template <class P>
 void plain_body(Here<P>& R, Op op) {
     const Ip body{op == Op::and_ ? uint16_t(0x3E88) : op == Op::copy ? uint16_t(0x4D32) : uint16_t(0x553A)};
@@ -352,7 +358,7 @@ void plain_body(Here<P>& R, Op op) {
     if (!picture_rows::fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS}, R.local(L_Y),
                            R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROWS))))
         return plain_exit(R);
-    R.block(10, body);
+    R.block(op == Op::and_ ? 8 : 10, body);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
     R.set_local(-12, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
@@ -391,9 +397,12 @@ void plain_entry(Here<P>& R, Place place, bool even) {
 constexpr int G_X = -2, G_Y = -4, G_ROW = -6, G_BYTES = -8, G_ROWS = -10;
 template <class P>
 void grab(Here<P>& R, Place place) {
+    // The entries' places fix their instructions: the frame's six, DS and
+    // DI loaded, x and y through AX (the point's also into the header) and
+    // the jump to 5729, into which the header's entry runs on.
     R.enter(10);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(8);
+    R.block(place == Place::header ? 12 : 15);
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.DI = bm.off;
     uint16_t x, y;
@@ -408,7 +417,8 @@ void grab(Here<P>& R, Place place) {
         x = R.word_at(bm.seg, uint16_t(bm.off + POS_X)), y = R.word_at(bm.seg, uint16_t(bm.off + POS_Y));
     }
     R.set_local(G_X, x), R.set_local(G_Y, y);
-    R.block(16, Ip{0x5729});
+    // 5729 to 5768: the set-up's fourteen, then eight a row.
+    R.block(14, Ip{0x5729});
     const uint16_t n = R.word_at(bm.seg, uint16_t(bm.off + ROW_BYTES));
     R.set_local(G_BYTES, n);
     R.set_local(G_ROWS, R.word_at(bm.seg, uint16_t(bm.off + ROWS)));
@@ -420,7 +430,7 @@ void grab(Here<P>& R, Place place) {
     R.set_local(G_X, uint16_t(int16_t(R.local(G_X)) >> 1));
     cpu_regs.DX = R.local(G_ROWS);
     for (;;) {
-        R.block(6);
+        R.block(8);
         cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(G_ROW)) + R.local(G_X));
         cpu_regs.CX = R.local(G_BYTES);
         R.rep_movsb();

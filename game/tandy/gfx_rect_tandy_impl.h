@@ -477,7 +477,9 @@ void gfx_fill_rect_clipped_tandy() {  // 2AEC:452C
 template <class P>
 void gfx_fill_rect_tandy() {  // 2AEC:458E
     Here<P> R{P::Rid::gfx_fill_rect_tandy};
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP,12: up to the body.
     R.enter_saving(gfx_rect_tandy_detail::LOCALS, Reg::SI, Reg::DI);
+    R.block(5);
     gfx_rect_tandy_detail::rect_body<P, false>(R);
 }
 
@@ -545,7 +547,9 @@ void gfx_xor_rect_clipped_tandy() {  // 2AEC:847A
 template <class P>
 void gfx_xor_rect_tandy() {  // 2AEC:84DC
     Here<P> R{P::Rid::gfx_xor_rect_tandy};
+    // PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP,12: up to the body.
     R.enter_saving(gfx_rect_tandy_detail::LOCALS, Reg::SI, Reg::DI);
+    R.block(5);
     gfx_rect_tandy_detail::rect_body<P, true>(R);
 }
 

@@ -84,11 +84,14 @@ void reveal_body(Here<P>& R) {
     R.leave_ret_far();
 }
 
+// The frame's six instructions, DS and SI loaded, ES from the context, then
+// the entry's own: x's load, SAR, the column's store and y's load, and the
+// point entry's jump to 486B, into which the header's entry runs on.
 template <class P>
-void enter_reveal(Here<P>& R) {
+void enter_reveal(Here<P>& R, bool point) {
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(10);
+    R.block(point ? 14 : 13);
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
@@ -101,7 +104,7 @@ template <class P>
 void gfx_draw_bitmap_variant_c_at_tandy() {  // 2AEC:482A
     using namespace gfx_reveal_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_at_tandy};
-    enter_reveal(R);
+    enter_reveal(R, true);
     R.set_local(L_COLUMN, uint16_t(int16_t(R.arg(3)) >> 1));
     cpu_regs.AX = R.arg(4);
     reveal_body(R);
@@ -126,7 +129,7 @@ template <class P>
 void gfx_draw_bitmap_variant_c_tandy() {  // 2AEC:484C
     using namespace gfx_reveal_tandy_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_tandy};
-    enter_reveal(R);
+    enter_reveal(R, false);
     R.set_local(L_COLUMN, uint16_t(int16_t(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_X))) >> 1));
     cpu_regs.AX = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + POS_Y));
     reveal_body(R);

@@ -35,11 +35,20 @@ void store_hotspot_position(Here<P>& R) {
     R.set_local(L_Y, uint16_t(R.arg(Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ANCHOR_Y))));
 }
 
+// An entry's own instructions, which the places of the entries and joins
+// fix: the frame's six (nine bytes), the bitmap's two loads, the position
+// through AX into the frame (MOV, SUB, MOV each with the anchor off, MOV,
+// MOV each without) and the jump to the join, but for the header's entry,
+// which runs on into it; the clipped hot-spot entry stops after x's load.
+constexpr uint32_t entry_instructions(Place place) {
+    return place == Place::anchored ? 15 : place == Place::at ? 13 : place == Place::header ? 12 : 9;
+}
+
 template <class P>
 void enter_rle(Here<P>& R, Place place) {
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(place == Place::x_in_ax ? 2 : 8);
+    R.block(entry_instructions(place));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
     if (place == Place::x_in_ax) {
@@ -143,10 +152,13 @@ void decode_rows(Here<P>& R, Op op) {
 // the store decoder at 2AEC:4FE3, the AND at 3F67, the OR at 5615.
 constexpr Ip joined_at(Op op) { return op == Op::store ? Ip{0x4FE3} : op == Op::and_ ? Ip{0x3F67} : Ip{0x5615}; }
 
-// From the join: the stream, the bytes a row, x to its byte column.
+// From the join: the stream, the bytes a row, x to its byte column; up to
+// 4FF2 the store decoder's 15 bytes hold CLD, LEA AX,[SI+16], its store,
+// the row length's load and store and SAR of x in the frame, and the AND and
+// OR decoders have the same layout.
 template <class P>
 void decode(Here<P>& R, Op op) {
-    R.block(8, joined_at(op));
+    R.block(6, joined_at(op));
     cpu_regs.DF = 0;
     R.set_local(L_STREAM, uint16_t(cpu_regs.SI + STREAM));
     R.set_local(L_N, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROW_BYTES)));
@@ -582,7 +594,7 @@ void gfx_draw_rle_bitmap_remapped_anchored_tandy() {  // 2AEC:57EE
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_anchored_tandy};
     R.enter(DITHER_LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(10);
+    R.block(entry_instructions(Place::anchored));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
     remapped_body(R, uint16_t(R.arg(X) - R.word_at(bm.seg, uint16_t(bm.off + ANCHOR_X))),
@@ -595,7 +607,7 @@ void gfx_draw_rle_bitmap_remapped_at_tandy() {  // 2AEC:5812
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_at_tandy};
     R.enter(DITHER_LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(8);
+    R.block(entry_instructions(Place::at));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
     remapped_body(R, R.arg(X), R.arg(Y));
@@ -607,7 +619,7 @@ void gfx_draw_rle_bitmap_remapped_tandy() {  // 2AEC:5830
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_tandy};
     R.enter(DITHER_LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(8);
+    R.block(entry_instructions(Place::header));
     const Far bm = R.arg_far(0);
     cpu_regs.DS = bm.seg, cpu_regs.SI = bm.off;
     remapped_body(R, R.word_at(bm.seg, uint16_t(bm.off + POS_X)), R.word_at(bm.seg, uint16_t(bm.off + POS_Y)));

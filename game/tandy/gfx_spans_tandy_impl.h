@@ -152,7 +152,9 @@ void gfx_fill_spans_dither_args_tandy() {  // 2AEC:7A56
     using namespace gfx_spans_tandy_detail;
     Here<P> R{P::Rid::gfx_fill_spans_dither_args_tandy};
     enter_spans(R);
-    R.block(6);
+    // The second colour's byte and the pattern word moved in, then the near
+    // jump past the plain entry's frame: the 15 bytes up to 7A6D.
+    R.block(5);
     R.set_ds_byte(P::ds::poly_second_colour, uint8_t(R.arg(EXTRA)));
     R.set_ds_word(P::ds::poly_pattern, R.arg(EXTRA2));
     dither_body(R);

@@ -53,9 +53,14 @@ void gfx_palette_fade_step_tandy() {  // 2AD1:000E
 template <class P>
 void gfx_start_palette_fade_tandy() {  // 2AD1:005C
     Here<P> R{P::Rid::gfx_start_palette_fade_tandy};
+    // PUSH BP, MOV BP,SP, the test of the seek word and its jump; then
+    // POP BP and RETF, after the six stores' twelve moves when none runs.
     R.enter(0);
-    R.block(3);
-    if (R.ds_word(P::ds::replay_searching) != 0) return R.leave_ret_far();
+    R.block(4);
+    if (R.ds_word(P::ds::replay_searching) != 0) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
     R.block(14);
     const uint16_t reg = R.arg(1);
     R.set_ds_word(P::ds::fade_register, reg);
@@ -84,14 +89,17 @@ void gfx_fill_triangle_tandy() {  // 2AD1:009C
     R.leave_ret_far();
 }
 
-// The model index is not read: both preview objects take colour 6.
+// The model index is not read: both preview objects take colour 6. The
+// frame, the flag's test and jump, the store (the first way jumping over
+// the other), POP BP and RETF.
 template <class P>
 void gfx_select_palette_colour_tandy() {  // 2AD1:00D6
     using namespace gfx_video_tandy_detail;
     Here<P> R{P::Rid::gfx_select_palette_colour_tandy};
     R.enter(0);
-    R.block(4);
-    R.set_ds_word(R.arg(0) == 0 ? P::ds::preview_colour_0 : P::ds::colour_r_opponent, PREVIEW_COLOUR);
+    const bool first = R.arg(0) == 0;
+    R.block(first ? 8 : 7);
+    R.set_ds_word(first ? P::ds::preview_colour_0 : P::ds::colour_r_opponent, PREVIEW_COLOUR);
     R.leave_ret_far();
 }
 
@@ -192,6 +200,6 @@ void gfx_set_palette_register_tandy() {  // 2AEC:56B5
     set_hi(cpu_regs.BX, uint8_t(R.arg(1)));
     cpu_regs.AX = gfx_video_tandy_detail::SET_PALETTE_REGISTER;
     R.intr(0x10);
-    R.block(1);
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }

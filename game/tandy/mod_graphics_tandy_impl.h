@@ -130,10 +130,12 @@ void paragraphs(Here<P>& R, bool bytes) {
 template <class P>
 void gfx_enter_shape_module_tandy() {  // 33D9:0006
     Here<P> R{P::Rid::gfx_enter_shape_module_tandy};
+    // PUSH BP, MOV BP,SP, MOV AX,1 and PUSH AX, the name's PUSH, the CALL;
+    // then ADD SP,4, POP BP, RETF.
     R.enter(0);
-    R.block(4);
+    R.block(6);
     R.call_far(P::Rid::mod_load_graphics_tandy, R.arg(0), uint16_t(1));
-    R.block(1);
+    R.block(3);
     R.leave_ret_far();
 }
 

@@ -62,9 +62,10 @@ void ui_draw_band_lines_tandy() {  // 2AA4:0006
 template <class P>
 void ui_reserve_memory_tandy() {  // 2AA4:0204
     Here<P> R{P::Rid::ui_reserve_memory_tandy};
-    R.block(2);
+    // MOV AX,400h, PUSH AX, the CALL; the argument released, RETF.
+    R.block(3);
     R.call_far(P::Rid::mem_init_reserve, ui_picture_tandy_detail::RESERVE);
-    R.block(1);
+    R.block(2);
     R.ret_far();
 }
 
@@ -119,9 +120,11 @@ void ui_load_overlay_picture_tandy() {  // 2AA4:0212
 template <class P>
 void ui_draw_picture_tandy() {  // 2AA4:02CA
     Here<P> R{P::Rid::ui_draw_picture};
+    // PUSH BP, MOV BP,SP, the pointer's two PUSHes, the CALL; ADD SP,4,
+    // POP BP, RETF.
     R.enter(0);
-    R.block(3);
+    R.block(5);
     R.call_far(P::Rid::gfx_draw_rle_bitmap_tandy, R.arg_far(0));
-    R.block(1);
+    R.block(3);
     R.leave_ret_far();
 }

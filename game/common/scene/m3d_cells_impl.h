@@ -45,13 +45,20 @@ uint16_t call1(Here<P>& R, typename P::Rid id, uint16_t a) {
     return cpu_regs.AX;
 }
 
-// S1, C1, S2, C2 in this order, sign-extended.
+// S1, C1, S2, C2 in this order, sign-extended: for each MOV AX,80h, PUSH
+// AX and the CALL, then ADD SP,2, CWD and the two words' stores.
 template <class P>
 void store_tilt(Here<P>& R) {
-    R.set_ds_dword(P::ds::cell_tilt_sin_upper, wide(call1(R, P::Rid::geo_sin, TILT)));
-    R.set_ds_dword(P::ds::cell_tilt_cos_upper, wide(call1(R, P::Rid::geo_cos, TILT)));
-    R.set_ds_dword(P::ds::cell_tilt_sin_lower, wide(call1(R, P::Rid::geo_sin, TILT)));
-    R.set_ds_dword(P::ds::cell_tilt_cos_lower, wide(call1(R, P::Rid::geo_cos, TILT)));
+    auto value = [&](typename P::Rid id, uint16_t at) {
+        R.block(3);
+        R.call_far(id, TILT);
+        R.block(4);
+        R.set_ds_dword(at, wide(cpu_regs.AX));
+    };
+    value(P::Rid::geo_sin, P::ds::cell_tilt_sin_upper);
+    value(P::Rid::geo_cos, P::ds::cell_tilt_cos_upper);
+    value(P::Rid::geo_sin, P::ds::cell_tilt_sin_lower);
+    value(P::Rid::geo_cos, P::ds::cell_tilt_cos_lower);
 }
 
 // The low word of |v|: through the library's labs where the program's table

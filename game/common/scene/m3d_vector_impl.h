@@ -68,12 +68,13 @@ uint32_t q14_dividend(const Here<P>& R, uint16_t a) {
 
 }  // namespace m3d_vector_detail
 
-// |x| in 16 bits: 8000h stays 8000h.
+// |x| in 16 bits: 8000h stays 8000h. PUSH BP, MOV BP,SP, the load, its test
+// and jump, POP BP and RETF; NEG AX between for a negative word.
 template <class P>
 void m3d_abs() {
     Here<P> R{P::Rid::m3d_abs};
     R.enter(0);
-    R.block(3);
+    R.block(7);
     uint16_t x = R.arg(0);
     if (int16_t(x) < 0) {
         R.block(1);

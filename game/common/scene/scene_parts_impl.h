@@ -66,14 +66,16 @@ void scene_part_vertex() {
     R.enter(0);
     R.block(6);
     const uint16_t points = R.arg(0), face = R.arg(1);
+    // The first vertex number, the count's test, then the points' depths.
     const int16_t first = int8_t(R.ds_byte(uint16_t(face + o::face_vertex_numbers)));
-    const uint16_t z1 = R.ds_word(uint16_t(points + VEC * first + Z));
+    const uint16_t z1_at = uint16_t(points + VEC * first + Z);
     if (R.ds_byte(uint16_t(face + o::face_vertex_count)) == 1) {
         R.block(2);
-        cpu_regs.AX = uint16_t(z1 - DISC_NEARER);
+        cpu_regs.AX = uint16_t(R.ds_word(z1_at) - DISC_NEARER);
     } else {
         R.block(6);
         const int16_t second = int8_t(R.ds_byte(uint16_t(face + o::face_vertex_numbers + 1)));
+        const uint16_t z1 = R.ds_word(z1_at);
         cpu_regs.AX = half_sum(z1, R.ds_word(uint16_t(points + VEC * second + Z)));
     }
     R.leave_ret_far();

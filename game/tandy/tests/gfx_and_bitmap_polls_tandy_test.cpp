@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/kit/testing/trace_stamps.h"
 #include "game/tandy/tests/gfx_tandy.h"
 #include "game/common/tests/first_tick.h"
 #include "machine/cpu.h"
@@ -77,6 +78,31 @@ TEST(TandyAndBlit, TheEvenRowsEntryIsNotReportedAgainFromItsOwnLoop) {
         RoutineKind::FAR, {});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(std::count(inner.traces.begin(), inner.traces.end(), even_rows), 1) << "its own entry only";
+}
+
+// The places the body passes fix what lies between them: 3E6A to the body
+// at 3E88 is the frame, the bitmap's two loads and the corner (13); 3E88 to
+// 3EA0's 24 bytes are the row-table pointer's three instructions, the row
+// length's two, ES, CLD and AX = x (8); 3EA0 to 3EB0's 16 bytes the halving,
+// its store, the parity's jump, the row count, the source's start and the
+// row's offset (6).
+TEST(TandyAndBlit, ThePlacesItPassesFixTheInstructionsBetweenThem) {
+    M m;
+    paint_ground(SMALL);
+    select(m, SMALL);
+    write_bitmap(m);
+    m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 8), 6);
+    m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 10), 2);
+    TraceStamps stamps;
+    ASSERT_TRUE(m.call(Rid::gfx_and_bitmap_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
+    const auto entry = stamps.of(Here<Tandy>::id_of(Rid::gfx_and_bitmap_tandy));
+    const auto column = stamps.of(Here<Tandy>::id_of(Rid::gfx_and_bitmap_column_tandy));
+    const auto rows = stamps.of(Here<Tandy>::id_of(Rid::gfx_and_bitmap_even_rows_tandy));
+    ASSERT_EQ(entry.size(), 1u);
+    ASSERT_EQ(column.size(), 1u);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(column[0].cycles - entry[0].cycles, 13u + 8u);
+    EXPECT_EQ(rows[0].cycles - column[0].cycles, 6u);
 }
 
 }  // namespace JABWELL_TEST_ID

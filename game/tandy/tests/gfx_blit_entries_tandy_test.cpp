@@ -90,7 +90,8 @@ TEST(TandyBlitEntries, EachEntryChargesItsOwnInstructions) {
 
 // Each family's entries run on into the one body they share, whose first
 // block (the clipped bodies' twelve instructions of vertical set-up, the
-// unclipped ones' ten up to the halving of x) carries the body's own place.
+// unclipped ones' up to the halving of x: the AND's eight, which its 24
+// bytes up to 3EA0 hold, the others' ten) carries the body's own place.
 TEST(TandyBlitEntries, EachEntryJoinsItsFamilysBodyAtTheBodysPlace) {
     struct Case {
         Rid rid;
@@ -108,9 +109,9 @@ TEST(TandyBlitEntries, EachEntryJoinsItsFamilysBodyAtTheBodysPlace) {
         {Rid::gfx_or_bitmap_clipped_anchored_tandy, true, 0x538F, 12},
         {Rid::gfx_or_bitmap_clipped_at_tandy, true, 0x538F, 12},
         {Rid::gfx_or_bitmap_clipped_tandy, false, 0x538F, 12},
-        {Rid::gfx_and_bitmap_at_hotspot_tandy, true, 0x3E88, 10},
-        {Rid::gfx_and_bitmap_at_tandy, true, 0x3E88, 10},
-        {Rid::gfx_and_bitmap_tandy, false, 0x3E88, 10},
+        {Rid::gfx_and_bitmap_at_hotspot_tandy, true, 0x3E88, 8},
+        {Rid::gfx_and_bitmap_at_tandy, true, 0x3E88, 8},
+        {Rid::gfx_and_bitmap_tandy, false, 0x3E88, 8},
         {Rid::gfx_draw_bitmap_fast_anchored_tandy, true, 0x4D32, 10},
         {Rid::gfx_draw_bitmap_fast_at_tandy, true, 0x4D32, 10},
         {Rid::gfx_draw_bitmap_fast_tandy, false, 0x4D32, 10},
@@ -126,6 +127,42 @@ TEST(TandyBlitEntries, EachEntryJoinsItsFamilysBodyAtTheBodysPlace) {
         const CallResult r = c.point ? m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, 6, 2}) : m.call(c.rid, {Far{BITMAP, BITMAP_SEG}});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(charge.block_at(c.body), c.first);
+    }
+}
+
+// The grab's places fix its instructions: each entry's frame (PUSH BP,
+// MOV BP,SP, SUB SP,10, three PUSHes) and loads of DS and DI, then x and y
+// through AX (the point entry also into the header's position), the jump
+// (36 bytes each for 56C6 and 56EA: 15), the header's entry running on
+// into 5729 (27 bytes: 12); 5729 to the epilogue at 5768 is 63 bytes: the
+// set-up's fourteen, then each row's eight (its table word, SI, CX, REP
+// MOVSB, the pointer's ADD, DEC DX, JG) and the row's repetitions.
+TEST(TandyBlitEntries, TheGrabsPlacesFixItsInstructions) {
+    const struct {
+        Rid rid;
+        bool point;
+        uint64_t entry;
+    } cases[] = {{Rid::gfx_draw_bitmap_variant_b_tandy, true, 15},
+                 {Rid::gfx_draw_bitmap_variant_a_tandy, true, 15},
+                 {Rid::gfx_capture_bitmap_tandy, false, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off);
+        uint64_t total[2] = {};
+        for (uint16_t rows : {uint16_t(1), uint16_t(2)}) {
+            M m;
+            prepare(m);
+            m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2), rows);
+            m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 8), 6);
+            m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 10), 2);
+            EntryCharge charge;
+            const uint64_t before = cpu_cycles;
+            const CallResult r = c.point ? m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, 6, 2}) : m.call(c.rid, {Far{BITMAP, BITMAP_SEG}});
+            ASSERT_TRUE(r.returned);
+            total[rows - 1] = cpu_cycles - before;
+            EXPECT_EQ(charge.cycles(), c.entry);
+            EXPECT_EQ(charge.block_at(0x5729), 14u);
+        }
+        EXPECT_EQ(total[1] - total[0], 8u + BYTES) << "a row more";
     }
 }
 

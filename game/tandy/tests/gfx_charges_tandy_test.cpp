@@ -4,7 +4,8 @@
 // repetition on top of the loop's own blocks. Each case compares two calls
 // that differ only in the repetitions: one more byte a row costs exactly one
 // cycle a row; so does a plain span's whole byte, where the patterned and
-// dithered spans' byte loops cost the same for each whole byte.
+// dithered spans' byte loops cost the same for each whole byte. The entries
+// that take the pattern as arguments cost their stores and jump more.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -135,6 +136,42 @@ TEST(TandyCharges, ASpansWholeBytesAreChargedOneCycleEach) {
                 EXPECT_EQ(spans(int16_t(n + 8)) - spans(n), 4u * one) << what;
             }
         }
+}
+
+// The entries that take the pattern (and the second colour) as arguments
+// share the plain entries' frame (eight bytes: BP, the local word, SI, DI)
+// and body; the bytes between the two entries leave room for their stores
+// and the near jump past the plain entry's frame: 7A56..7A6D's 15 bytes
+// after the frame are two byte and two word moves and the jump (five),
+// 821E..822F's 9 are a word load, its store and the jump (three).
+TEST(TandyCharges, TheArgumentEntriesChargeTheirStoresAndTheJump) {
+    constexpr uint16_t TABLE1 = 0x0600, TABLE2 = 0x0700;
+    constexpr uint16_t PATTERN = 0x5AA5;
+    constexpr uint8_t SECOND = 0x8D;
+    const struct {
+        Rid args, plain;
+        uint64_t more;
+    } cases[] = {{Rid::gfx_fill_spans_dither_args_tandy, Rid::gfx_fill_spans_dither_tandy, 5},
+                 {Rid::gfx_fill_spans_pattern_arg_tandy, Rid::gfx_fill_spans_pattern_tandy, 3}};
+    for (const auto& c : cases) {
+        auto run = [&](Rid rid) {
+            return cost([&](M& m) {
+                m.set_ds_word(Tandy::ds::poly_pattern, PATTERN);
+                m.poke(Tandy::dgroup, Tandy::ds::poly_second_colour, {SECOND});
+                for (int i = 0; i < 2; i++) {
+                    m.set_ds_word(uint16_t(TABLE1 + 2 * i), uint16_t(5 + i));
+                    m.set_ds_word(uint16_t(TABLE2 + 2 * i), uint16_t(30 - i));
+                }
+                const int16_t second = int16_t(SECOND), pattern = int16_t(PATTERN);
+                if (rid == Rid::gfx_fill_spans_dither_args_tandy)
+                    return m.call(rid, {TABLE1, TABLE2, int16_t(20), int16_t(2), int16_t(0x6B), second, pattern});
+                if (rid == Rid::gfx_fill_spans_pattern_arg_tandy)
+                    return m.call(rid, {TABLE1, TABLE2, int16_t(20), int16_t(2), int16_t(0x6B), pattern});
+                return m.call(rid, {TABLE1, TABLE2, int16_t(20), int16_t(2), int16_t(0x6B)});
+            });
+        };
+        EXPECT_EQ(run(c.args) - run(c.plain), c.more) << Tandy::addr[size_t(c.args)].name;
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -188,6 +188,25 @@ TEST(TandyLoopPolls, TheRevealsInnerEntryChargesItsFiveInstructions) {
     EXPECT_EQ(log.blocks[0].second - g_at_inner_entry, 5u);
 }
 
+// The working entries' first blocks are what their places fix: the frame's
+// six (nine bytes), DS and SI loaded, ES loaded from CS:8054 (483E is 20
+// bytes on), then 482A's load of x, its SAR, the column's store, y's load
+// and the jump (14 in all); 484C's x from the header, SAR, store and y,
+// running on into 486B 31 bytes on (13).
+TEST(TandyLoopPolls, TheRevealsEntriesChargeWhatTheirPlacesFix) {
+    for (auto [rid, want] : {std::pair{Rid::gfx_draw_bitmap_variant_c_at_tandy, 14u},
+                             std::pair{Rid::gfx_draw_bitmap_variant_c_tandy, 13u}}) {
+        M m;
+        prepare_screen(m);
+        write_reveal(m);
+        const uint64_t before = cpu_cycles;
+        BlockLog log;
+        ASSERT_TRUE(m.call(rid, {Far{BITMAP, BITMAP_SEG}, 0, int16_t(0), int16_t(0)}).returned);
+        ASSERT_FALSE(log.blocks.empty());
+        EXPECT_EQ(log.blocks[0].second - before, uint64_t(want)) << int(rid);
+    }
+}
+
 // ---- The byte loops' polls counted at once.
 
 // While nothing looks on, a group or row whose ticks would have nothing to

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/tandy/tests/gfx_tandy.h"
 #include "game/kit/testing/add_flags.h"
@@ -166,6 +167,23 @@ TEST(TandyRect, TheClippedFillWritesTheClippedValuesBack) {
 // ADD SP,0Ch leaves its flags at the return: drawn, empty and, for the
 // clipped ones, wholly outside the window. The flags before the call are
 // set against the ADD's, so that none of them can be left from there.
+// The unclipped entries' prologue (PUSH BP, MOV BP,SP, PUSH SI, PUSH DI,
+// SUB SP,12: the eight bytes up to the body at 4596 and 84E4) is their own
+// first block, charged at the entry before the body's.
+TEST(TandyRect, TheUnclippedEntriesChargeTheirPrologue) {
+    for (auto [id, body] : {std::pair{Rid::gfx_fill_rect_tandy, uint16_t(0x4596)}, std::pair{Rid::gfx_xor_rect_tandy, uint16_t(0x84E4)}}) {
+        SCOPED_TRACE(Tandy::addr[size_t(id)].name);
+        Machine t(SMALL);
+        EntryCharge charge;
+        ASSERT_TRUE(t.m.call(id, {int16_t(4), int16_t(2), int16_t(6), int16_t(3), int16_t(0x3CA5)}).returned);
+        const std::vector<uint16_t> at = charge.offsets();
+        ASSERT_GE(at.size(), 2u);
+        EXPECT_EQ(at[0], M::far_to(id).off);
+        EXPECT_EQ(charge.charges()[0], 5u);
+        EXPECT_EQ(at[1], body);
+    }
+}
+
 TEST(TandyRect, EveryWayOutLeavesTheFlagsOfTheExitsAdd) {
     const Rect rects[] = {{4, 2, 14, 6}, {5, 3, 1, 1}, {6, 3, 3, 0}, {6, 3, -2, 2}, {30, 3, 4, 4}, {-9, 3, 5, 3}};
     for (Rid id : {Rid::gfx_fill_rect_clipped_tandy, Rid::gfx_xor_rect_clipped_tandy, Rid::gfx_fill_rect_tandy,

@@ -330,7 +330,9 @@ void resume_frame() {
 
 // Every entry of a decoder joins its body where the position is known, and
 // the body's first block (the stream, the bytes a row, the byte column) is
-// charged there, whichever entry came in.
+// charged there, whichever entry came in: 4FE3 to 4FF2's 15 bytes are CLD,
+// LEA AX,[SI+16], its store, the row length's load and store and SAR of x
+// in the frame, six; the AND and OR decoders have the same layout.
 TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
     const struct {
         Rid rid;
@@ -359,7 +361,51 @@ TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
                              : c.entry == 2 ? m.call(c.rid, {bm, int16_t(4 + ANCHOR_X), int16_t(2 + ANCHOR_Y)})
                                             : m.call(c.rid, {bm, int16_t(4), int16_t(2)});
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(charge.block_at(c.join), 8u);
+        EXPECT_EQ(charge.block_at(c.join), 6u);
+    }
+}
+
+// Each entry's first block is its own instructions, which the places of
+// the entries and joins fix: the frame (PUSH BP, MOV BP,SP, SUB SP, three
+// PUSHes: nine bytes), the bitmap's two loads, then the position through
+// AX into the frame: an anchored entry's MOV, SUB, MOV for each (36 bytes
+// with its jump: 15), a point entry's MOV, MOV (30 bytes: 13), the header
+// entry's, which runs on into the join (27 bytes: 12). The clipped hot-spot
+// entry stops after x's load at its inner entry 4DC6 (18 bytes: 9), which
+// takes the anchor off, stores both and jumps (18 bytes: 6).
+TEST(TandyRle, EachEntryChargesTheInstructionsItsBytesHold) {
+    const struct {
+        Rid rid;
+        bool point;
+        std::vector<uint64_t> first;
+    } cases[] = {
+        {Rid::gfx_draw_rle_bitmap_anchored_tandy, true, {15}},
+        {Rid::gfx_draw_rle_bitmap_at_tandy, true, {13}},
+        {Rid::gfx_draw_rle_bitmap_tandy, false, {12}},
+        {Rid::gfx_and_rle_bitmap_at_hotspot_tandy, true, {15}},
+        {Rid::gfx_and_rle_bitmap_at_tandy, true, {13}},
+        {Rid::gfx_and_rle_bitmap_tandy, false, {12}},
+        {Rid::gfx_or_rle_bitmap_at_hotspot_tandy, true, {15}},
+        {Rid::gfx_or_rle_bitmap_at_tandy, true, {13}},
+        {Rid::gfx_or_rle_bitmap_tandy, false, {12}},
+        {Rid::gfx_draw_rle_bitmap_clipped_at_hotspot_tandy, true, {9, 6}},
+        {Rid::gfx_draw_rle_bitmap_clipped_alt_tandy, true, {13}},
+        {Rid::gfx_draw_rle_bitmap_clipped_tandy, false, {12}},
+        {Rid::gfx_draw_rle_bitmap_remapped_anchored_tandy, true, {15}},
+        {Rid::gfx_draw_rle_bitmap_remapped_at_tandy, true, {13}},
+        {Rid::gfx_draw_rle_bitmap_remapped_tandy, false, {12}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(c.rid).off);
+        M m;
+        ready_at_4_2(m, SMALL, 3, 2);
+        const Far bm{BITMAP, BITMAP_SEG};
+        EntryCharge charge;
+        const CallResult r = c.point ? m.call(c.rid, {bm, int16_t(4 + ANCHOR_X), int16_t(2 + ANCHOR_Y)}) : m.call(c.rid, {bm});
+        ASSERT_TRUE(r.returned);
+        const std::vector<uint64_t> got = charge.charges();
+        ASSERT_GE(got.size(), c.first.size());
+        EXPECT_EQ(std::vector<uint64_t>(got.begin(), got.begin() + long(c.first.size())), c.first);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/point_shapes_time.h"
 #include "game/tandy/tests/gfx_tandy.h"
 
@@ -45,6 +46,29 @@ TEST(TandyVideo, BothPreviewObjectsTakeColourSix) {
         ASSERT_TRUE(m.call(Rid::gfx_select_palette_colour_tandy, {flag, 7}).returned);
         EXPECT_EQ(m.ds_word(ds::preview_colour_0), flag ? 0x1111 : 0x6666);
         EXPECT_EQ(m.ds_word(ds::colour_r_opponent), flag ? 0x6666 : 0x2222);
+    }
+}
+
+// The colour choice's frame, its test of the flag and its jump, the store,
+// the jump over the other store on the first way, POP BP and RETF.
+TEST(TandyVideo, ThePreviewColourChoiceChargesItsFrameTestAndStore) {
+    for (auto [flag, want] : {std::pair{uint16_t(0), 8u}, std::pair{uint16_t(1), 7u}}) {
+        M m;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_select_palette_colour_tandy, {flag, 7}).returned);
+        EXPECT_EQ(cpu_cycles - before, uint64_t(want)) << flag;
+    }
+}
+
+// The fade's start: its frame, the test of DS:CD3A and its jump, then the
+// return (six) while a seek runs, else the six stores' twelve moves first.
+TEST(TandyVideo, TheFadesStartChargesItsFrameTestAndStores) {
+    for (auto [searching, want] : {std::pair{uint16_t(1), 6u}, std::pair{uint16_t(0), 18u}}) {
+        M m;
+        m.set_ds_word(ds::replay_searching, searching);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(Rid::gfx_start_palette_fade_tandy, {3, 4, 15}).returned);
+        EXPECT_EQ(cpu_cycles - before, uint64_t(want)) << searching;
     }
 }
 
@@ -197,6 +221,16 @@ TEST(TandyVideo, TheRegisterTableMakesSeventeenCalls) {
     EXPECT_EQ(r.regs.CX, 0);
     // The BIOS's answer leaves the palette registers that make the picture.
     for (int i = 0; i < 16; i++) EXPECT_EQ(cpu_tandy_palette[i], before[i]);
+}
+
+// One register: PUSH BP, MOV BP,SP, BL and BH from the arguments, AX, INT
+// 10h; then POP BP and RETF.
+TEST(TandyVideo, OneRegistersCallChargesItsFrameLoadsAndReturn) {
+    Fade f;
+    EntryCharge charge;
+    ASSERT_TRUE(f.m.call(Rid::gfx_set_palette_register_tandy, {3, 9}).returned);
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{6, 2}));
 }
 
 TEST(TandyVideo, TheStubsReturnEightAndNothing) {

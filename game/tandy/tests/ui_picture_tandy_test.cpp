@@ -40,9 +40,13 @@ TEST(TandyPicture, BandLinesBySixOrTwelveByTheFightPhase) {
 TEST(TandyPicture, TheReserveTakesFourHundredParagraphsAndThePalettePictureNothing) {
     M m;
     Fake& reserve = m.fake(Rid::mem_init_reserve);
+    uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(Rid::ui_reserve_memory_tandy).returned);
     ASSERT_EQ(reserve.count(), 1u);
     EXPECT_EQ(reserve.arg(0, 0), 0x0400);
+    // MOV AX,400h, PUSH AX, the CALL, the argument released and RETF: the
+    // 14 bytes up to 0212 hold no frame.
+    EXPECT_EQ(cpu_cycles - before, 5u);
     CallResult r = m.call(Rid::ui_show_picture_with_palette_tandy, {0});
     EXPECT_TRUE(r.returned);
     EXPECT_EQ(m.writes(), ByteRanges{});
@@ -51,7 +55,11 @@ TEST(TandyPicture, TheReserveTakesFourHundredParagraphsAndThePalettePictureNothi
 TEST(TandyPicture, ThePictureIsDrawnAtItsOwnPosition) {
     M m;
     Fake& draw = m.fake(Rid::gfx_draw_rle_bitmap_tandy);
+    const uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(Rid::ui_draw_picture, {Far{0x0040, 0x7000}}).returned);
+    // PUSH BP, MOV BP,SP, the pointer's two PUSHes, the CALL, ADD SP,4,
+    // POP BP, RETF.
+    EXPECT_EQ(cpu_cycles - before, 8u);
     ASSERT_EQ(draw.count(), 1u);
     EXPECT_EQ(draw.arg(0, 0), 0x0040);
     EXPECT_EQ(draw.arg(0, 1), 0x7000);

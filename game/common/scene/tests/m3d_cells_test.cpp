@@ -130,6 +130,19 @@ TYPED_TEST(M3dCells, StartUpBuildsTheDirectionTable) {
     EXPECT_EQ(m.ds_word(P::ds::opponent_figure_words_b), 0x2222);
 }
 
+// The tilt's four values, each MOV AX,80h, PUSH AX, the CALL, ADD SP,2,
+// CWD and the two stores (20 bytes), then RETF: the 82 bytes from 08D0 to
+// the next routine at 0922 hold no frame.
+TYPED_TEST(M3dCells, TheTiltChargesItsFourCallsAndStores) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::geo_sin);
+    m.fake(P::Rid::geo_cos);
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::m3d_init_tilt, {}).returned);
+    EXPECT_EQ(cpu_cycles - before, 4u * 7u + 1u);
+}
+
 // Entry 0 goes into entry 15 as one block: no poll finds entry 15 part
 // copied.
 TYPED_TEST(M3dCells, TheLastEntryIsCopiedAsOneBlock) {

@@ -134,9 +134,13 @@ TYPED_TEST(M3dVector, AbsoluteValue) {
     GameMachine<P> m;
     const uint16_t cases[][2] = {{0, 0}, {5, 5}, {uint16_t(-5), 5}, {0x7FFF, 0x7FFF}, {0x8001, 0x7FFF}, {0x8000, 0x8000}};
     for (auto& c : cases) {
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::m3d_abs, {c[0]});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, c[1]) << c[0];
+        // PUSH BP, MOV BP,SP, the load, its test and jump, NEG AX for a
+        // negative word, POP BP, RETF.
+        EXPECT_EQ(cpu_cycles - before, int16_t(c[0]) < 0 ? 8u : 7u) << c[0];
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -57,6 +58,32 @@ TYPED_TEST(SceneParts, DepthKeyOfADiscAndOfAPolygon) {
         put_z(m, PTS, -1, 77);
         put_face(m, 0, {0xFF});
         EXPECT_EQ(int16_t(m.call(Rid::scene_part_vertex, {PTS, FACES}).regs.AX), 67);
+    }
+}
+
+// The first vertex number, then the vertex count, then the depth words:
+// the count is tested before any point is read.
+TYPED_TEST(SceneParts, TheDepthKeyTestsTheCountBeforeItReadsAPoint) {
+    using P = TypeParam;
+    for (const std::vector<uint8_t>& vertices : {std::vector<uint8_t>{2}, std::vector<uint8_t>{2, 1}}) {
+        GameMachine<P> m;
+        for (int k = 0; k < 3; k++) put_z(m, PTS, k, int16_t(10 * k));
+        put_face(m, 0, vertices);
+        bool returned = false;
+        const std::vector<uint16_t> reads = data_segment_reads(P::dgroup, [&] {
+            returned = m.call(P::Rid::scene_part_vertex, {PTS, FACES}).returned;
+        });
+        cpu_regs.DS = P::dgroup;
+        ASSERT_TRUE(returned);
+        std::vector<uint16_t> want = {uint16_t(FACES + 0x0C), uint16_t(FACES + 0x0B), uint16_t(PTS + 6 * 2 + 4),
+                                      uint16_t(PTS + 6 * 2 + 5)};
+        if (vertices.size() == 2)
+            want = {uint16_t(FACES + 0x0C), uint16_t(FACES + 0x0B), uint16_t(FACES + 0x0D), uint16_t(PTS + 6 * 2 + 4),
+                    uint16_t(PTS + 6 * 2 + 5), uint16_t(PTS + 6 * 1 + 4), uint16_t(PTS + 6 * 1 + 5)};
+        std::vector<uint16_t> got;
+        for (uint16_t at : reads)
+            if ((at >= FACES && at < FACES + 18) || (at >= PTS && at < PTS + 18)) got.push_back(at);
+        EXPECT_EQ(got, want) << vertices.size();
     }
 }
 
