@@ -58,11 +58,13 @@ uint16_t tail_here(const Here<P>& R) {
 }
 
 // The searches' shared tail (2AFC:2552): the game's stop with the segment
-// argument of the frame it finds; its call returns 12 bytes into the tail.
+// argument of the frame it finds; its call returns 12 bytes into the tail:
+// PUSH [BP+8], the message offset through a register and its PUSH, the far
+// call.
 template <class P>
 void search_failed(Here<P>& R) {
     const uint16_t tail = tail_here(R);
-    R.block(3, Ip{tail});
+    R.block(4, Ip{tail});
     R.call_far(Ip{uint16_t(tail + 0x0C)}, P::Rid::sys_fatal_error, P::ds::msg_block_not_found, R.arg(BLOCK_SEG));
 }
 

@@ -630,17 +630,20 @@ TYPED_TEST(MemBlocks, EverySearchStopsThroughTheSharedTail) {
         m.blocks.clear();
         const uint16_t tail = M::far_to(P::Rid::mem_search_failed).off;
         PollTrail ticks(m.traces);
+        EntryCharge charge;
         CallResult r = m.call(id, {0, uint16_t(END - 0x10), 5});
         const char* name = P::addr[size_t(id)].name;
         EXPECT_TRUE(r.exited) << name;
         EXPECT_EQ(stop.msg, P::ds::msg_block_not_found);
         EXPECT_EQ(stop.a[0], END - 0x10);
         EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<P>::id_of(P::Rid::mem_search_failed)), m.traces.end());
-        // The tail's block is charged at its own offset; two pushes and a far
-        // call: the call returns 12 bytes into the tail.
+        // The tail's block is charged at its own offset; the call returns 12
+        // bytes into the tail: PUSH [BP+8] (3), the message offset loaded (3)
+        // and pushed (1), the far call (5), four instructions.
         ASSERT_FALSE(m.blocks.empty()) << name;
         EXPECT_EQ(m.blocks.back(), tail) << name;
         EXPECT_EQ(stop.back, uint16_t(tail + 12)) << name;
+        EXPECT_EQ(charge.charges().back(), 4u) << name;
         // The searches after the tail jump back to it, a poll point; the one
         // before it runs on into it.
         const bool back = P::addr[size_t(id)].off > tail;
