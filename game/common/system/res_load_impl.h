@@ -290,11 +290,14 @@ void find_body(Here<P>& R) {
     R.leave_ret_far();
 }
 
+// PUSH BP, MOV BP,SP, PUSH DS, PUSH SI, PUSH DI, the mode into DX: the
+// entry of mode 2 is those nine bytes and runs on into the body; the two
+// before it end with a jump to it (eleven and twelve bytes).
 template <class P>
 void find_entry(Here<P>& R, uint16_t mode) {
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(2);
+    R.block(mode == 2 ? 6 : 7);
     cpu_regs.DX = mode;
     R.pass(P::Rid::res_find_entry_at);
     find_body(R);

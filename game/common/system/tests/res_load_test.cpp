@@ -651,6 +651,11 @@ TYPED_TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
             EXPECT_EQ(Bytes(cpu_memory + RoutineMachine::lin(P::dgroup, NAME), cpu_memory + RoutineMachine::lin(P::dgroup, NAME) + c.padded.size()),
                       c.padded);
             EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<P>::id_of(P::Rid::res_find_entry_at)), m.traces.end());
+            // The entry: PUSH BP, MOV BP,SP, PUSH DS, SI and DI, the mode into
+            // DX; the last entry's nine bytes run on into the body, the two
+            // before it jump there.
+            ASSERT_FALSE(charge.charges().empty());
+            EXPECT_EQ(charge.charges().front(), id == P::Rid::res_find_entry2 ? 6u : 7u) << P::addr[size_t(id)].name;
             if (c.entry < 0 && id != P::Rid::res_find_entry_opt) {
                 EXPECT_TRUE(r.exited);
                 EXPECT_EQ(stop.msg, id == P::Rid::res_find_entry ? P::ds::msg_entry_missing : P::ds::msg_entry_missing2);
