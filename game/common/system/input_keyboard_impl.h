@@ -254,8 +254,10 @@ void input_check_pause() {  // int 23h
 template <class P>
 void input_key_down() {  // no bound check on the scan code
     Here<P> R{P::Rid::input_key_down};
+    // PUSH BP, MOV BP,SP; BX = the argument, AL = its byte, AH = 0; POP BP,
+    // RETF.
     R.enter(0);
-    R.block(5);
+    R.block(7);
     cpu_regs.BX = R.arg(0);
     cpu_regs.AX = R.ds_byte(uint16_t(P::ds::key_table + cpu_regs.BX));
     set_hi(cpu_regs.AX, uint8_t(kit_xor8(hi(cpu_regs.AX), hi(cpu_regs.AX))));

@@ -51,6 +51,29 @@ TYPED_TEST(SetterCharges, EachSetterChargesItsFrameAndBody) {
     }
 }
 
+// The one-byte look-ups: PUSH BP, MOV BP,SP, the index into BX (its low
+// four bits kept for the direction codes), the byte into AL, AH = 0, POP
+// BP, RETF.
+TYPED_TEST(SetterCharges, EachByteLookUpChargesItsFrameAndBody) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        EntryCharge charge;
+        CallResult r = m.call(P::Rid::input_key_down, {0x1C});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.charges(), Charges{7});
+        EXPECT_EQ(r.regs.BX, 0x1C);
+    }
+    {
+        GameMachine<P> m;
+        EntryCharge charge;
+        CallResult r = m.call(P::Rid::input_nibble_lookup, {0x35});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.charges(), Charges{8});
+        EXPECT_EQ(r.regs.BX, 0x05);
+    }
+}
+
 TYPED_TEST(SeedCharges, TheSeedSetterChargesItsFrameAndBody) {
     using P = TypeParam;
     GameMachine<P> m;
