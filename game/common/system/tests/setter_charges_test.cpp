@@ -74,6 +74,20 @@ TYPED_TEST(SetterCharges, EachByteLookUpChargesItsFrameAndBody) {
     }
 }
 
+// The callback removal leaves through POP BP, RETF, whether it found the
+// routine or not.
+TYPED_TEST(SetterCharges, TheCallbackRemovalChargesItsWayOut) {
+    using P = TypeParam;
+    for (bool held : {false, true}) {
+        GameMachine<P> m;
+        if (held) m.set_ds_word(P::ds::timer_callbacks, 0x1234), m.set_ds_word(uint16_t(P::ds::timer_callbacks + 2), 0x5678);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::timer_remove_callback, {0x1234, 0x5678}).returned);
+        EXPECT_EQ(charge.charges().back(), 2u) << held;
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::timer_callbacks + 2)), 0) << held;
+    }
+}
+
 TYPED_TEST(SeedCharges, TheSeedSetterChargesItsFrameAndBody) {
     using P = TypeParam;
     GameMachine<P> m;
