@@ -132,12 +132,15 @@ void input_wait_deadline_or_key() {
 template <class P>
 void input_wait_ticks() {
     Here<P> R{P::Rid::input_wait_ticks};
+    // PUSH BP, MOV BP,SP, SUB SP,4, the call; the sum into the frame; the
+    // passes; MOV SP,BP, POP BP, RETF.
     R.enter(4);
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
     input_poll_detail::wait_until(R, [] { return Routine::local_dword(-4); });
+    R.block(3);
     R.leave_ret_far();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -91,6 +92,23 @@ TYPED_TEST(InputPoll, WaitsEndOnAWordOrWhenTheirTimeIsUp) {
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
         EXPECT_EQ(hook_calls, c.hook_calls) << c.why;
     }
+}
+
+// The tick wait keeps its end in two local words: PUSH BP, MOV BP,SP, SUB
+// SP,4 and the call before the first read, MOV SP,BP, POP BP, RETF after the
+// last pass.
+TYPED_TEST(InputPoll, TheTickWaitChargesItsFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    hook_words = {};
+    install_hook(m);
+    install_ticks(m, 100, 0);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::input_wait_ticks, {Far{0, 0}}).returned);
+    const std::vector<uint64_t> c = charge.charges();
+    ASSERT_GE(c.size(), 2u);
+    EXPECT_EQ(c.front(), 4u);
+    EXPECT_EQ(c.back(), 3u);
 }
 
 TYPED_TEST(InputPoll, WaitsLetTimeRunWhilePolling) {
