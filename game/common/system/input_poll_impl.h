@@ -119,6 +119,7 @@ void input_wait_key() {  // no time limit
         R.poll_probe(probe);
     }
     R.end_probe(probe);
+    R.block(1);  // RETF
     R.ret_far();
 }
 
@@ -126,6 +127,7 @@ template <class P>
 void input_wait_deadline_or_key() {
     Here<P> R{P::Rid::input_wait_deadline_or_key};
     input_poll_detail::wait_until(R, [] { return Routine::ds_dword(P::ds::timer_deadline); });
+    R.block(1);  // RETF
     R.ret_far();
 }
 

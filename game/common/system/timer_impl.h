@@ -437,6 +437,7 @@ void timer_wait_deadline() {
         R.poll_probe(probe);
     }
     R.end_probe(probe);
+    R.block(1);  // RETF
     R.ret_far();
 }
 
