@@ -245,7 +245,7 @@ void game_show_screen_until_fire() {  // (instant): AX 1 when the wipe was skipp
     }
     R.block(1);
     R.call_far(Rid::input_flush_bios_keys);
-    R.block(3);
+    R.block(4);  // MOV AX,[BP-2], MOV SP,BP, POP BP, RETF
     cpu_regs.AX = R.local(RESULT);
     R.leave_ret_far();
 }

@@ -116,6 +116,7 @@ void mod_copy_block16() {
         R.set_ds_byte(uint16_t(P::ds::mod_colour_map + i), R.byte_at(q.seg, uint16_t(q.off + i)));
         R.poll();
     }
+    R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
     R.set_local(-2, uint16_t(i));
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
@@ -330,6 +331,7 @@ void mod_largest_bitmap_paragraphs() {
         R.poll();
     }
     R.set_local(INDEX, uint16_t(i));
+    R.block(4);  // the largest into AX, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = m;
     R.leave_ret_far();
 }
@@ -365,6 +367,7 @@ void mod_expanded_paragraphs() {
     R.block(4);
     R.set_local_dword(TOTAL, total + 16);
     R.call_far_callee_pops(P::Rid::rtl_lshr_assign, R.local_addr(TOTAL), uint16_t(4));
+    R.block(4);  // the total's low word into AX, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = R.local(TOTAL);
     R.leave_ret_far();
 }

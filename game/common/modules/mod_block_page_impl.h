@@ -175,5 +175,6 @@ void mod_text_prompt_screen() {
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(2);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
+    R.block(4);  // the word removed, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

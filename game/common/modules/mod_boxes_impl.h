@@ -125,6 +125,7 @@ void mod_message_box() {
     const Box b{64, 85, 192, 34, true, 68, 89, 251, 115,
                 {{P::ds::box_message_line1, 94}, {P::ds::box_message_line2, 104}}, 2, Wait::KEY, true};
     run(R, b, 0);
+    R.block(4);  // MOV AX,1, MOV SP,BP, POP BP, RETF
     cpu_regs.AX = 1;
     R.leave_ret_far();
 }
@@ -137,6 +138,7 @@ void mod_pause_box() {
     R.enter(PAUSE_LOCALS);
     const Box b{80, 88, 160, 24, true, 84, 92, 235, 108, {{P::ds::box_pause_text, 97}, {0, 0}}, 1, Wait::PAUSE, true};
     run(R, b, 0);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -148,6 +150,7 @@ void mod_timed_message_box() {
     R.enter(LOCALS);
     const Box b{0, 190, 320, 10, false, 0, 0, 0, 0, {{R.arg(0), 191}, {0, 0}}, 1, Wait::TICKS, false};
     run(R, b, R.arg_dword(1));
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -160,5 +163,6 @@ void mod_key_message_box() {
     const Box b{0, 88, 320, 24, true, 4, 92, 316, 108, {{P::ds::box_key_text, 96}, {0, 0}}, 1, Wait::KEY_SOUND_PAUSED,
                 false};
     run(R, b, 0);
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

@@ -27,15 +27,17 @@ inline int16_t sar(int16_t v, int n) { return int16_t(v >> n); }  // arithmetic 
 
 // (matrix, angle): the cosine into [BP-2], then the sine into [BP-4], then
 // the nine words in order through BX = the matrix. AX ends on the cosine,
-// BX on the matrix.
+// BX on the matrix. Up to the cosine's call PUSH BP, MOV BP,SP, SUB SP,4, the
+// angle's PUSH and the call; up to the sine's the argument's removal, the
+// store, the PUSH and the call.
 template <class P>
 void rot_matrix(Here<P>& R, int axis) {
     R.enter(4);
-    R.block(3);
+    R.block(5);
     cosine(R, R.arg(1));
     uint16_t c = cpu_regs.AX;
     R.set_local(-2, c);
-    R.block(3);
+    R.block(4);
     sine(R, R.arg(1));
     uint16_t s = cpu_regs.AX;
     R.set_local(-4, s);
@@ -108,22 +110,25 @@ void mod_draw_rotated_quad() {
     int16_t pyf = sar(py, 1), pyc = int16_t(py - pyf);
     R.call_far(P::Rid::poly_fill_args, colour, uint16_t(4), int16_t(x1 + pxf), int16_t(y1 + pyf), int16_t(x2 + pxf),
                int16_t(y2 + pyf), int16_t(x2 - pxc), int16_t(y2 - pyc), int16_t(x1 - pxc), int16_t(y1 - pyc));
-    R.block(2);
+    R.block(3);  // MOV SP,BP, POP BP, RETF: the ten words go with the frame
     R.leave_ret_far();
 }
 
 // (axes, colour): the 32 vertices in a local list, filled as one polygon.
+// PUSH BP, MOV BP,SP, SUB SP,128, the list's address taken and pushed, the
+// axes pushed, the call; ADD SP,4, the address again, the count loaded and
+// pushed, the colour pushed, the call; MOV SP,BP, POP BP, RETF.
 template <class P>
 void mod_fill_ellipse() {
     using namespace mod_geometry_detail;
     Here<P> R{P::Rid::mod_fill_ellipse};
     R.enter(LIST_BYTES);
-    R.block(4);
+    R.block(7);
     uint16_t list = R.local_addr(-int(LIST_BYTES));
     R.call_far(P::Rid::mod_ellipse_points, R.arg(0), list);
-    R.block(4);
+    R.block(7);
     R.call_far(P::Rid::poly_fill, R.arg(1), VERTICES, list);
-    R.block(2);
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -180,7 +185,7 @@ void mod_ellipse_points() {
         R.block(14);
         if (i < 15) R.poll();
     }
-    R.block(2);
+    R.block(5);  // POP SI, POP DI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }

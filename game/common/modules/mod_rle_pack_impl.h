@@ -49,6 +49,7 @@ void mod_run_length() {
         if (inside) R.set_local(-2, uint16_t(R.local(-2) + 1));
         R.poll();
     }
+    R.block(4);  // MOV AX,[BP-2], MOV SP,BP, POP BP, RETF
     cpu_regs.AX = R.local(-2);
     R.leave_ret_far();
 }

@@ -15,7 +15,7 @@ void mod_shell_sort() {
     Here<P> R{P::Rid::mod_shell_sort};
     R.enter(8);
     R.push_regs(Reg::DI, Reg::SI);
-    R.block(4);
+    R.block(5 + 4);  // PUSH BP, MOV BP,SP, SUB SP,8, PUSH DI, PUSH SI; the first gap
     int16_t n = int16_t(R.arg(0));
     uint16_t keys = R.arg(1), items = R.arg(2);
     auto key = [&](int16_t i) { return int16_t(R.ds_word(uint16_t(keys + 2 * i))); };
@@ -54,7 +54,7 @@ void mod_shell_sort() {
         R.set_local(GAP, uint16_t(gap));
         R.poll();
     }
-    R.block(2);
+    R.block(2 + 5);  // the last gap's test; POP SI, POP DI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }

@@ -131,8 +131,10 @@ void input_joystick_buttons() {  // the buttons only, no axis timing
 template <class P>
 void input_nibble_lookup() {
     Here<P> R{P::Rid::input_nibble_lookup};
+    // PUSH BP, MOV BP,SP; BX = the argument, its low four bits kept, AL =
+    // the table's byte, AH = 0; POP BP, RETF.
     R.enter(0);
-    R.block(5);
+    R.block(8);
     cpu_regs.BX = uint16_t(R.arg(0) & 0x0F);
     cpu_regs.AX = R.ds_byte(uint16_t(P::ds::nibble_table + cpu_regs.BX));
     R.leave_ret_far();

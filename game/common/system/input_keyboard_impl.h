@@ -73,9 +73,11 @@ void input_install_keyboard() {
     set_lo(cpu_regs.AX, 0);
     cpu_regs.DF = 0;
     R.rep_stosb();
+    // PUSH CS, the remover's offset, the call; the two words removed, POP DI,
+    // RETF.
     R.block(3);
     R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::input_remove_keyboard));
-    R.block(2);
+    R.block(3);
     cpu_regs.DI = R.pop();
     R.ret_far();
 }
@@ -252,8 +254,10 @@ void input_check_pause() {  // int 23h
 template <class P>
 void input_key_down() {  // no bound check on the scan code
     Here<P> R{P::Rid::input_key_down};
+    // PUSH BP, MOV BP,SP; BX = the argument, AL = its byte, AH = 0; POP BP,
+    // RETF.
     R.enter(0);
-    R.block(5);
+    R.block(7);
     cpu_regs.BX = R.arg(0);
     cpu_regs.AX = R.ds_byte(uint16_t(P::ds::key_table + cpu_regs.BX));
     set_hi(cpu_regs.AX, uint8_t(kit_xor8(hi(cpu_regs.AX), hi(cpu_regs.AX))));

@@ -119,6 +119,7 @@ void input_wait_key() {  // no time limit
         R.poll_probe(probe);
     }
     R.end_probe(probe);
+    R.block(1);  // RETF
     R.ret_far();
 }
 
@@ -126,18 +127,22 @@ template <class P>
 void input_wait_deadline_or_key() {
     Here<P> R{P::Rid::input_wait_deadline_or_key};
     input_poll_detail::wait_until(R, [] { return Routine::ds_dword(P::ds::timer_deadline); });
+    R.block(1);  // RETF
     R.ret_far();
 }
 
 template <class P>
 void input_wait_ticks() {
     Here<P> R{P::Rid::input_wait_ticks};
+    // PUSH BP, MOV BP,SP, SUB SP,4, the call; the sum into the frame; the
+    // passes; MOV SP,BP, POP BP, RETF.
     R.enter(4);
-    R.block(2);
+    R.block(4);
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
     input_poll_detail::wait_until(R, [] { return Routine::local_dword(-4); });
+    R.block(3);
     R.leave_ret_far();
 }
 

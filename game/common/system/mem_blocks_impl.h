@@ -27,16 +27,26 @@ inline uint16_t dw(uint16_t d, uint16_t field) { return Routine::ds_word(uint16_
 inline void set_dw(uint16_t d, uint16_t field, uint16_t v) { Routine::set_ds_word(uint16_t(d + field), v); }
 inline uint16_t end_of(uint16_t d) { return uint16_t(dw(d, D_SEG) + dw(d, D_SIZE)); }
 
+// PUSH BP, MOV BP,SP (SUB SP,n for locals), PUSH SI, PUSH DI.
 template <class P>
 void frame(Here<P>& R, uint16_t locals = 0) {
+    R.block(locals ? 5 : 4);
     R.enter(locals);
     R.push_regs(Reg::SI, Reg::DI);
 }
 
+// POP DI, POP SI (MOV SP,BP over locals), POP BP, RETF; charged by the
+// caller where its last run takes them in.
 template <class P>
-void unframe(Here<P>& R) {
+void unframe_charged(Here<P>& R) {
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
+}
+
+template <class P>
+void unframe(Here<P>& R) {
+    R.block(uint16_t(cpu_regs.BP - cpu_regs.SP) > 4 ? 5 : 4);  // locals below the saved SI and DI
+    unframe_charged(R);
 }
 
 template <class P>
@@ -58,11 +68,13 @@ uint16_t tail_here(const Here<P>& R) {
 }
 
 // The searches' shared tail (2AFC:2552): the game's stop with the segment
-// argument of the frame it finds; its call returns 12 bytes into the tail.
+// argument of the frame it finds; its call returns 12 bytes into the tail:
+// PUSH [BP+8], the message offset through a register and its PUSH, the far
+// call.
 template <class P>
 void search_failed(Here<P>& R) {
     const uint16_t tail = tail_here(R);
-    R.block(3, Ip{tail});
+    R.block(4, Ip{tail});
     R.call_far(Ip{uint16_t(tail + 0x0C)}, P::Rid::sys_fatal_error, P::ds::msg_block_not_found, R.arg(BLOCK_SEG));
 }
 
@@ -159,7 +171,7 @@ void alloc_from_loop(Here<P>& R) {
     // AX = 0, then the pops of DI, SI and BP and the far return.
     R.block(5);
     cpu_regs.AX = 0;
-    unframe(R);
+    unframe_charged(R);
 }
 
 }  // namespace mem_blocks_detail
@@ -533,7 +545,7 @@ void surf_release_buffer() {  // (context far pointer); only the newest context 
     Far block{cpu_regs.SI, cpu_regs.DS};
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(free_ret, P::Rid::mem_free, block);
-    R.block(1);
+    R.block(1 + 5);  // ADD SP,4; POP DI, POP SI, POP DS, POP BP, RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

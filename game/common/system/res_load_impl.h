@@ -34,7 +34,7 @@ Ip back(const Here<P>& R, uint16_t ResLoadReturns::*call) {
 
 template <class P>
 void raw_body(Here<P>& R) {  // the entries' shared body, on their frame
-    R.block(3);
+    R.block(2);  // PUSH [BP+6], the call: eight bytes
     R.call_far(back(R, &ResLoadReturns::raw_prepare), P::Rid::mem_prepare_load, R.arg(NAME));
     if (cpu_regs.DX == 0) {
         R.block(3);
@@ -50,17 +50,25 @@ void raw_body(Here<P>& R) {  // the entries' shared body, on their frame
                        R.local(RAW_FLAG));
         }
     }
-    R.block(2);
+    R.block(2 + 3);  // the last step; MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
 // An entry sets its flag: a fixed one, or its second argument word (TAKEN).
 constexpr int TAKEN = -1;
 
+// The entries' instructions, as their bytes fix them: the last entry runs on
+// into the body, the two before it end with a jump there.
+constexpr uint32_t entry_count(int flag, uint32_t frame) {
+    return flag == TAKEN ? frame + 3 : flag == 0 ? frame + 2 : frame + 1;
+}
+
+// PUSH BP, MOV BP,SP, SUB SP,2, the flag stored in [BP-2] (through AX when
+// it is the second argument).
 template <class P>
 void raw_entry(Here<P>& R, int flag) {
     R.enter(2);
-    R.block(2);
+    R.block(entry_count(flag, 3));
     R.set_local(RAW_FLAG, flag == TAKEN ? R.arg(FLAG) : uint16_t(flag));
     raw_body(R);
 }
@@ -84,7 +92,7 @@ void packed_failed(Here<P>& R) {
 // upward from the block's start, one pass per nested stream.
 template <class P>
 void packed_body(Here<P>& R) {
-    R.block(3);
+    R.block(2);  // PUSH [BP+6], the call: eight bytes
     R.call_far(back(R, &ResLoadReturns::packed_prepare), P::Rid::mem_prepare_load, R.arg(NAME));
     if (cpu_regs.DX != 0) return;
     R.block(3);
@@ -183,28 +191,33 @@ void packed_body(Here<P>& R) {
     cpu_regs.AX = R.local(BLOCK_OFF);
 }
 
+// PUSH BP, MOV BP,SP, SUB SP,0Ch, PUSH SI, PUSH DI, the flag stored; every
+// way out ends POP DI, POP SI, MOV SP,BP, POP BP, RETF.
 template <class P>
 void packed_entry(Here<P>& R, int flag) {
     R.enter(0x0C);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(2);
+    R.block(entry_count(flag, 5));
     R.set_local(P_FLAG, flag == TAKEN ? R.arg(FLAG) : uint16_t(flag));
     packed_body(R);
+    R.block(5);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
 
 // The wrappers: the packed loader's frame with only the flag written, then
 // the name and the flag handed to the packed loader that reads no flag (a
-// failure stops the game, whatever the flag).
+// failure stops the game, whatever the flag). The entries as the packed
+// loader's; the body pushes the flag and the name and calls (eleven bytes),
+// then ADD SP,4, POP DI, POP SI, MOV SP,BP, POP BP, RETF (nine).
 template <class P>
 void wrapper_body(Here<P>& R, int flag) {
     R.enter(0x0C);
     R.push_regs(Reg::SI, Reg::DI);
-    R.block(4);
+    R.block(entry_count(flag, 5) + 3);
     R.set_local(P_FLAG, flag == TAKEN ? R.arg(WRAP_FLAG) : uint16_t(flag));
     R.call_far(back(R, &ResLoadReturns::wrapper_load), P::Rid::res_load_packed, R.arg(NAME), R.local(P_FLAG));
-    R.block(1);
+    R.block(6);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -290,11 +303,14 @@ void find_body(Here<P>& R) {
     R.leave_ret_far();
 }
 
+// PUSH BP, MOV BP,SP, PUSH DS, PUSH SI, PUSH DI, the mode into DX: the
+// entry of mode 2 is those nine bytes and runs on into the body; the two
+// before it end with a jump to it (eleven and twelve bytes).
 template <class P>
 void find_entry(Here<P>& R, uint16_t mode) {
     R.enter(0);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(2);
+    R.block(mode == 2 ? 6 : 7);
     cpu_regs.DX = mode;
     R.pass(P::Rid::res_find_entry_at);
     find_body(R);

@@ -54,8 +54,9 @@ template <class P>
 void sys_install_critical_handler() {
     using namespace sys_exit_detail;
     Here<P> R{P::Rid::sys_install_critical_handler};
+    // PUSH BP, MOV BP,SP, PUSH DS; PUSH CS, the restorer's offset, the call.
     R.enter(0);
-    R.block(2);
+    R.block(6);
     R.push(cpu_regs.DS);
     R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::sys_restore_critical_handler));
     R.block(8);
@@ -118,6 +119,7 @@ void sys_install_divide_handler() {
     R.block(3);
     cpu_regs.DS = cpu_regs.SS;
     R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::sys_restore_divide_handler));
+    R.block(2);  // the two words removed, RETF
     R.ret_far();
 }
 

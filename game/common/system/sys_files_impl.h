@@ -28,6 +28,19 @@ void unframe(Here<P>& R) {
     R.leave_ret_far();
 }
 
+// The size families' way out: POP DI, POP SI, POP DS, MOV SP,BP, POP BP,
+// RETF.
+template <class P>
+void leave_sized(Here<P>& R) {
+    R.block(6);
+    unframe(R);
+}
+
+// An entry of the size families: PUSH BP, MOV BP,SP, SUB SP,n, PUSH DS, SI
+// and DI, then the mode stored (through AX when it is the second argument);
+// the two first entries jump on to the shared code, the last runs on.
+constexpr uint32_t sized_entry(int mode_from) { return 6 + (mode_from < 0 ? 3 : mode_from == 0 ? 2 : 1); }
+
 // A file that cannot be used: 0 in mode 0, else the game's error stop with
 // the path (DS set to SS, so the message comes from DGROUP).
 template <class P>
@@ -57,7 +70,7 @@ void file_paragraphs_body(Here<P>& R) {
     open_path(R);
     if (cpu_regs.CF) {
         missing_file(R, R.local(MODE));
-        unframe(R);
+        leave_sized(R);
         return;
     }
     R.block(6);
@@ -83,7 +96,7 @@ void file_paragraphs_body(Here<P>& R) {
     sys_dos::close_handle(R, R.local(HANDLE));
     R.block(2);
     cpu_regs.AX = R.local(RESULT);
-    unframe(R);
+    leave_sized(R);
 }
 
 // The code the three packed-size entries share, on their frame.
@@ -107,12 +120,12 @@ void packed_paragraphs_body(Here<P>& R) {
                                 uint32_t(R.local_byte(HEADER + 3)) << 16;
             cpu_regs.AX = paragraphs_of(unpacked);
             cpu_regs.DX = uint16_t(unpacked >> 20);  // the high word of the 32-bit shift
-            unframe(R);
+            leave_sized(R);
             return;
         }
     }
     missing_file(R, R.local(PACKED_MODE));
-    unframe(R);
+    leave_sized(R);
 }
 
 // Appends the found name (13 bytes of the transfer area) after the directory
@@ -159,7 +172,7 @@ void sys_file_paragraphs() {  // (path, mode)
     using namespace sys_files_detail;
     Here<P> R{P::Rid::sys_file_paragraphs};
     frame(R, 6);
-    R.block(3);
+    R.block(sized_entry(-1));
     R.set_local(MODE, R.arg(1));
     R.pass(P::Rid::sys_file_paragraphs_body);
     file_paragraphs_body(R);
@@ -170,7 +183,7 @@ void sys_file_paragraphs_opt() {  // (path), a missing file yields 0
     using namespace sys_files_detail;
     Here<P> R{P::Rid::sys_file_paragraphs_opt};
     frame(R, 6);
-    R.block(2);
+    R.block(sized_entry(0));
     R.set_local(MODE, 0);
     R.pass(P::Rid::sys_file_paragraphs_body);
     file_paragraphs_body(R);
@@ -181,7 +194,7 @@ void sys_file_paragraphs_req() {  // (path), a missing file stops the game
     using namespace sys_files_detail;
     Here<P> R{P::Rid::sys_file_paragraphs_req};
     frame(R, 6);
-    R.block(2);
+    R.block(sized_entry(1));
     R.set_local(MODE, 1);
     R.pass(P::Rid::sys_file_paragraphs_body);  // runs on into the body
     file_paragraphs_body(R);
@@ -199,7 +212,7 @@ void res_packed_paragraphs() {  // (path, mode)
     using namespace sys_files_detail;
     Here<P> R{P::Rid::res_packed_paragraphs};
     frame(R, 8);
-    R.block(3);
+    R.block(sized_entry(-1));
     R.set_local(PACKED_MODE, R.arg(1));
     packed_paragraphs_body(R);
 }
@@ -209,7 +222,7 @@ void res_packed_paragraphs_opt() {  // (path), mode 0
     using namespace sys_files_detail;
     Here<P> R{P::Rid::res_packed_paragraphs_opt};
     frame(R, 8);
-    R.block(2);
+    R.block(sized_entry(0));
     R.set_local(PACKED_MODE, 0);
     packed_paragraphs_body(R);
 }
@@ -219,7 +232,7 @@ void res_packed_paragraphs_req() {  // (path), mode 1
     using namespace sys_files_detail;
     Here<P> R{P::Rid::res_packed_paragraphs_req};
     frame(R, 8);
-    R.block(2);
+    R.block(sized_entry(1));
     R.set_local(PACKED_MODE, 1);
     packed_paragraphs_body(R);
 }

@@ -34,6 +34,7 @@ void sys_wait_retrace() {
         if (lo(cpu_regs.AX) & VERTICAL_RETRACE) break;
         R.poll();
     }
+    R.block(1);  // RETF
     R.ret_far();
 }
 

@@ -22,6 +22,9 @@ constexpr int L_HANDLE = -2, L_OFF = -4, L_SEG = -6, L_FLAG = -8;
 // The saver's locals.
 constexpr int S_HANDLE = -2, S_FLAG = -4, S_RESULT = -6;
 
+// PUSH BP, MOV BP,SP, SUB SP,8, PUSH DS; each entry then stores its flag
+// (through AX when it is the fourth argument word), the first two jumping on
+// to the shared code, the third running on into it.
 template <class P>
 void load_frame(Here<P>& R) {
     R.enter(8);
@@ -99,15 +102,20 @@ void load_body(Here<P>& R) {
         R.block(2);
         cpu_regs.AX = cpu_regs.DX = 0;
     }
+    R.block(4);  // POP DS, MOV SP,BP, POP BP, RETF
     cpu_regs.DS = R.pop();
     R.leave_ret_far();
 }
 
+// The entries: PUSH BP, MOV BP,SP, SUB SP,6, PUSH DS, SI and DI, the flag
+// stored, and from the first a jump on to the second's create (its
+// seventeen bytes); every way out ends POP DI, POP SI, POP DS, MOV SP,BP,
+// POP BP, RETF.
 template <class P>
 void save_body(Here<P>& R, uint16_t flag) {
     R.enter(6);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(5);
+    R.block((flag == 0 ? 8 : 7) + 4);
     R.set_local(S_FLAG, flag);
     set_hi(cpu_regs.AX, 0x3C);
     cpu_regs.CX = 0;
@@ -187,6 +195,7 @@ void save_body(Here<P>& R, uint16_t flag) {
         R.block(1);
         cpu_regs.AX = R.local(S_RESULT);
     }
+    R.block(6);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
@@ -198,7 +207,7 @@ void sys_load_file_at() {  // (name, buffer, flag) -> DX:AX
     using namespace sys_whole_file_detail;
     Here<P> R{P::Rid::sys_load_file_at};
     load_frame(R);
-    R.block(2);
+    R.block(7);
     R.set_local(L_FLAG, R.arg(LOAD_FLAG));
     load_body(R);
 }
@@ -208,7 +217,7 @@ void sys_load_file_at2() {  // (name, buffer) -> DX:AX, 0:0 on failure
     using namespace sys_whole_file_detail;
     Here<P> R{P::Rid::sys_load_file_at2};
     load_frame(R);
-    R.block(2);
+    R.block(6);
     R.set_local(L_FLAG, 0);
     load_body(R);
 }
@@ -218,7 +227,7 @@ void sys_load_file_into() {  // (name, buffer) -> DX:AX; a failure stops the gam
     using namespace sys_whole_file_detail;
     Here<P> R{P::Rid::sys_load_file_into};
     load_frame(R);
-    R.block(2);
+    R.block(5);
     R.set_local(L_FLAG, 1);
     load_body(R);
 }

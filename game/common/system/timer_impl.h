@@ -250,6 +250,7 @@ void timer_remove_callback() {
         R.set_ds_far(far_slot(P::ds::timer_callbacks, CALLBACK_SLOTS - 1), Far{0, 0});
         R.sti();
     }
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -436,6 +437,7 @@ void timer_wait_deadline() {
         R.poll_probe(probe);
     }
     R.end_probe(probe);
+    R.block(1);  // RETF
     R.ret_far();
 }
 

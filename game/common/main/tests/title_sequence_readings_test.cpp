@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -59,9 +60,11 @@ TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireKeepsResultAndEdgeInItsFram
     WATCH_SHARED(m, log, P::Rid, surf_copy_back_buffer_rects, "nnnn", frame);
     WATCH_SHARED(m, log, P::Rid, ui_fire_pressed, "", [&] { below_frame = uint16_t(cpu_regs.BP - cpu_regs.SP - 4); });
     WATCH_SHARED(m, log, P::Rid, input_flush_bios_keys, "");
+    EntryCharge charge;
     CallResult r = m.call(P::Rid::game_show_screen_until_fire, {uint16_t(0)});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 1);
+    EXPECT_EQ(charge.charges().back(), 4u) << "MOV AX,[BP-2], MOV SP,BP, POP BP, RETF";
     EXPECT_EQ(seen, (std::vector<Frame>{{0, 8}, {0, 16}, {0, 24}, {1, 24}}));
     EXPECT_EQ(below_frame, 4) << "a frame of two words";
 }

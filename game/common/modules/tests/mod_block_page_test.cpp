@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
@@ -82,7 +83,9 @@ TYPED_TEST(ModBlockPage, ListsBlocksWithGapLinesAndMarks) {
     descriptor(m, 2, 0x05, 0x3100, 0);  // not in use: not listed
     descriptor(m, 3, 0x08, 0x3040, 2);  // a hole of 10h paragraphs before it
     m.set_ds_word(P::ds::mem_last_working, P::ds::mem_block_table + 18 * 3);
+    EntryCharge charge;
     ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
+    EXPECT_EQ(charge.charges().back(), 4u) << "the restore's word removed, MOV SP,BP, POP BP, RETF";
     ASSERT_EQ(p.pages.size(), 1u);
     const std::vector<Drawn> want = {
         {"H 1000 2000 77", -1, P::page_title_ink, 0},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -115,6 +116,26 @@ TYPED_TEST(ModBoxes, MessageBoxRunsItsStepsInOrderAndReturns1) {
     EXPECT_EQ(b.log.lines, want);
     EXPECT_EQ(b.timer_hold_seen, (std::vector<uint16_t>{1, 1, 1}));
     EXPECT_EQ(m.word(P::dgroup, P::ds::timer_paused), 0) << "the hold is 0 after the box, though it was 1 before";
+}
+
+// Each box leaves through MOV SP,BP, POP BP, RETF; the message box loads
+// its 1 into AX first.
+TYPED_TEST(ModBoxes, EachBoxChargesItsWayOut) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid id;
+        uint64_t out;
+    };
+    const Case cases[] = {
+        {Rid::mod_message_box, 4}, {Rid::mod_pause_box, 3}, {Rid::mod_timed_message_box, 3}, {Rid::mod_key_message_box, 3}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Boxes<P> b(m);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.id, {P::ds::box_key_text, 5, 0}).returned) << nm<P>(c.id);
+        EXPECT_EQ(charge.charges().back(), c.out) << nm<P>(c.id);
+    }
 }
 
 TYPED_TEST(ModBoxes, TimedBoxCoversTheBottomTenRowsForItsTicks) {

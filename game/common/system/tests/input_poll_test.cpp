@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -90,6 +91,47 @@ TYPED_TEST(InputPoll, WaitsEndOnAWordOrWhenTheirTimeIsUp) {
         ASSERT_TRUE(r.returned) << c.why;
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
         EXPECT_EQ(hook_calls, c.hook_calls) << c.why;
+    }
+}
+
+// The tick wait keeps its end in two local words: PUSH BP, MOV BP,SP, SUB
+// SP,4 and the call before the first read, MOV SP,BP, POP BP, RETF after the
+// last pass.
+TYPED_TEST(InputPoll, TheTickWaitChargesItsFrame) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    hook_words = {};
+    install_hook(m);
+    install_ticks(m, 100, 0);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::input_wait_ticks, {Far{0, 0}}).returned);
+    const std::vector<uint64_t> c = charge.charges();
+    ASSERT_GE(c.size(), 2u);
+    EXPECT_EQ(c.front(), 4u);
+    EXPECT_EQ(c.back(), 3u);
+}
+
+// The waits without a frame end with their far return.
+TYPED_TEST(InputPoll, TheFramelessWaitsChargeTheirFarReturn) {
+    using P = TypeParam;
+    for (auto rid : {P::Rid::input_wait_key, P::Rid::input_wait_deadline_or_key, P::Rid::timer_wait_deadline}) {
+        GameMachine<P> m;
+        hook_words = {0x0041};
+        install_hook(m);
+        install_ticks(m, 500, 1);
+        m.set_ds_word(P::ds::timer_deadline, 400);
+        m.set_ds_word(P::ds::timer_deadline + 2, 0);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(rid).returned) << P::addr[size_t(rid)].name;
+        // The routine's own last block, after the hook's and the count's.
+        const std::vector<uint16_t> at = charge.offsets();
+        const std::vector<uint64_t> c = charge.charges();
+        const uint16_t own = m.far_to(rid).off;
+        size_t last = at.size();
+        for (size_t i = 0; i < at.size(); i++)
+            if (at[i] == own) last = i;
+        ASSERT_LT(last, at.size()) << P::addr[size_t(rid)].name;
+        EXPECT_EQ(c[last], 1u) << P::addr[size_t(rid)].name;
     }
 }
 

@@ -194,6 +194,41 @@ TYPED_TEST(MemBlocks, AllocsEndChargesTheResultAndItsPops) {
     }
 }
 
+// The block routines build PUSH BP, MOV BP,SP (SUB SP,4 where they keep
+// two locals), PUSH SI, PUSH DI, and leave through POP DI, POP SI (MOV
+// SP,BP), POP BP, RETF on each way out.
+TYPED_TEST(MemBlocks, EachBlockRoutineChargesItsFrameAndItsWayOut) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        typename P::Rid id;
+        uint64_t in, out;
+    };
+    const Case cases[] = {
+        {P::Rid::mem_free, 4, 4},          {P::Rid::mem_block_size, 4, 4},         {P::Rid::mem_shrink, 4, 4},
+        {P::Rid::mem_release_keep, 4, 4},  {P::Rid::mem_release_keep_newest, 5, 5}, {P::Rid::mem_move_down, 4, 4},
+        {P::Rid::mem_prepare_load, 4, 4},
+    };
+    for (const Case& c : cases) {
+        M m;
+        fake_fatal(m);
+        setup(m, 6);
+        uint16_t a = alloc(m, "A", 0x10);
+        std::vector<uint64_t> charges;
+        CallResult r;
+        {
+            EntryCharge charge;
+            r = c.id == P::Rid::mem_prepare_load ? m.call(c.id, {name_at(m, "NONE")}) : m.call(c.id, {0x1111, a, 0x08});
+            charges = charge.charges();
+        }
+        const char* name = P::addr[size_t(c.id)].name;
+        ASSERT_TRUE(r.returned) << name;
+        ASSERT_GE(charges.size(), 2u) << name;
+        EXPECT_EQ(charges.front(), c.in) << name;
+        EXPECT_EQ(charges.back(), c.out) << name;
+    }
+}
+
 TYPED_TEST(MemBlocks, AllocTakesTheLowestKeptSlotOrStops) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -630,17 +665,20 @@ TYPED_TEST(MemBlocks, EverySearchStopsThroughTheSharedTail) {
         m.blocks.clear();
         const uint16_t tail = M::far_to(P::Rid::mem_search_failed).off;
         PollTrail ticks(m.traces);
+        EntryCharge charge;
         CallResult r = m.call(id, {0, uint16_t(END - 0x10), 5});
         const char* name = P::addr[size_t(id)].name;
         EXPECT_TRUE(r.exited) << name;
         EXPECT_EQ(stop.msg, P::ds::msg_block_not_found);
         EXPECT_EQ(stop.a[0], END - 0x10);
         EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<P>::id_of(P::Rid::mem_search_failed)), m.traces.end());
-        // The tail's block is charged at its own offset; two pushes and a far
-        // call: the call returns 12 bytes into the tail.
+        // The tail's block is charged at its own offset; the call returns 12
+        // bytes into the tail: PUSH [BP+8] (3), the message offset loaded (3)
+        // and pushed (1), the far call (5), four instructions.
         ASSERT_FALSE(m.blocks.empty()) << name;
         EXPECT_EQ(m.blocks.back(), tail) << name;
         EXPECT_EQ(stop.back, uint16_t(tail + 12)) << name;
+        EXPECT_EQ(charge.charges().back(), 4u) << name;
         // The searches after the tail jump back to it, a poll point; the one
         // before it runs on into it.
         const bool back = P::addr[size_t(id)].off > tail;
@@ -683,8 +721,10 @@ TYPED_TEST(SurfaceRelease, OnlyOfTheNewestContext) {
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(stop.msg, P::ds::msg_surface_order);
     EXPECT_EQ(m.word(CS, P::cs::surf_pool_top), 0x5032 + 38);
+    EntryCharge charge;
     r = m.call(P::Rid::surf_release_buffer, {Far{0x5032, CS}});
     EXPECT_TRUE(r.returned);
+    EXPECT_EQ(charge.charges().back(), 6u) << "ADD SP,4; POP DI, POP SI, POP DS, POP BP, RETF";
     EXPECT_EQ(m.word(CS, P::cs::surf_pool_top), 0x5032);
     ASSERT_EQ(freed.count(), 1u);
     EXPECT_EQ(freed.arg(0, 0), 0);

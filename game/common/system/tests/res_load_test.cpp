@@ -496,6 +496,43 @@ TYPED_TEST(ResLoad, WrappersLoadThroughThePackedLoaderThatStops) {
     }
 }
 
+// The loaders' entries as their bytes fix them, each setting its flag: the
+// last of each three runs on into the shared body, the two before it jump
+// there. A kept copy goes straight out: the body's first push and call, then
+// the way out (the raw loader's MOV SP,BP, POP BP, RETF after its test; the
+// packed loader's POP DI, POP SI, MOV SP,BP, POP BP, RETF). The wrappers
+// push the flag and the name and call, then ADD SP,4 and that epilogue.
+TYPED_TEST(ResLoad, TheLoadersEntriesAndWaysOutChargeTheirInstructions) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Charges = std::vector<uint64_t>;
+    struct Case {
+        typename P::Rid id;
+        Charges want;
+    };
+    const Case cases[] = {
+        {P::Rid::res_load_raw, {3 + 3, 2, 2 + 3}},
+        {P::Rid::res_load_raw2, {3 + 2, 2, 2 + 3}},
+        {P::Rid::res_load_raw3, {3 + 1, 2, 2 + 3}},
+        {P::Rid::res_load_packed_flag, {5 + 3, 2, 5}},
+        {P::Rid::res_load_packed_or_null, {5 + 2, 2, 5}},
+        {P::Rid::res_load_packed, {5 + 1, 2, 5}},
+        {P::Rid::res_load_packed_at, {5 + 3 + 3, 6}},
+        {P::Rid::res_load_packed_a, {5 + 2 + 3, 6}},
+        {P::Rid::res_load_packed_b, {5 + 1 + 3, 6}},
+    };
+    for (const Case& c : cases) {
+        M m;
+        m.fake(P::Rid::mem_prepare_load).action = [] { set_dx_ax(0x60000000u); };
+        if (c.want.size() == 2) m.fake(P::Rid::res_load_packed).action = [] { set_dx_ax(0x60000000u); };
+        EntryCharge charge;
+        CallResult r = m.call(c.id, {NAME, 0x1111, 0x2222, 1});
+        ASSERT_TRUE(r.returned) << P::addr[size_t(c.id)].name;
+        EXPECT_EQ(charge.charges(), c.want) << P::addr[size_t(c.id)].name;
+        EXPECT_EQ(r.regs.DX, 0x6000) << P::addr[size_t(c.id)].name;
+    }
+}
+
 // An archive: count, 4-byte names, dword offsets, then the data area.
 Bytes archive(const std::vector<Bytes>& names, const std::vector<uint32_t>& offsets) {
     Bytes a = {'A', 'R', 'C', 0, uint8_t(names.size()), uint8_t(names.size() >> 8)};
@@ -651,6 +688,11 @@ TYPED_TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
             EXPECT_EQ(Bytes(cpu_memory + RoutineMachine::lin(P::dgroup, NAME), cpu_memory + RoutineMachine::lin(P::dgroup, NAME) + c.padded.size()),
                       c.padded);
             EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<P>::id_of(P::Rid::res_find_entry_at)), m.traces.end());
+            // The entry: PUSH BP, MOV BP,SP, PUSH DS, SI and DI, the mode into
+            // DX; the last entry's nine bytes run on into the body, the two
+            // before it jump there.
+            ASSERT_FALSE(charge.charges().empty());
+            EXPECT_EQ(charge.charges().front(), id == P::Rid::res_find_entry2 ? 6u : 7u) << P::addr[size_t(id)].name;
             if (c.entry < 0 && id != P::Rid::res_find_entry_opt) {
                 EXPECT_TRUE(r.exited);
                 EXPECT_EQ(stop.msg, id == P::Rid::res_find_entry ? P::ds::msg_entry_missing : P::ds::msg_entry_missing2);

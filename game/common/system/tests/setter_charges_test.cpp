@@ -51,6 +51,43 @@ TYPED_TEST(SetterCharges, EachSetterChargesItsFrameAndBody) {
     }
 }
 
+// The one-byte look-ups: PUSH BP, MOV BP,SP, the index into BX (its low
+// four bits kept for the direction codes), the byte into AL, AH = 0, POP
+// BP, RETF.
+TYPED_TEST(SetterCharges, EachByteLookUpChargesItsFrameAndBody) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        EntryCharge charge;
+        CallResult r = m.call(P::Rid::input_key_down, {0x1C});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.charges(), Charges{7});
+        EXPECT_EQ(r.regs.BX, 0x1C);
+    }
+    {
+        GameMachine<P> m;
+        EntryCharge charge;
+        CallResult r = m.call(P::Rid::input_nibble_lookup, {0x35});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.charges(), Charges{8});
+        EXPECT_EQ(r.regs.BX, 0x05);
+    }
+}
+
+// The callback removal leaves through POP BP, RETF, whether it found the
+// routine or not.
+TYPED_TEST(SetterCharges, TheCallbackRemovalChargesItsWayOut) {
+    using P = TypeParam;
+    for (bool held : {false, true}) {
+        GameMachine<P> m;
+        if (held) m.set_ds_word(P::ds::timer_callbacks, 0x1234), m.set_ds_word(uint16_t(P::ds::timer_callbacks + 2), 0x5678);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::timer_remove_callback, {0x1234, 0x5678}).returned);
+        EXPECT_EQ(charge.charges().back(), 2u) << held;
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::timer_callbacks + 2)), 0) << held;
+    }
+}
+
 TYPED_TEST(SeedCharges, TheSeedSetterChargesItsFrameAndBody) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -55,9 +56,12 @@ TYPED_TEST(RetraceWait, WaitDuringARetraceReturnsAtTheStartOfTheNext) {
     size_t reads = 0;
     m.on_in(0x3DA, [&] { return answers[std::min(reads++, sizeof answers - 1)]; });
     cpu_regs.AX = 0xFFFF;
+    EntryCharge charge;
     CallResult r = m.call(P::Rid::sys_wait_retrace);
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(reads, 6u);
+    // MOV DX; IN, TEST and the jump of each pass; RETF.
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 3, 3, 3, 3, 3, 3, 1}));
     EXPECT_EQ(r.regs.AX, 0xFF09) << "AL the status read last";
     EXPECT_EQ(r.regs.DX, 0x3DA);
 }

@@ -1,0 +1,78 @@
+// The small modules charge the frames their routines build with the rest of
+// their instructions: the sort's and the ellipse's saved registers and
+// locals, the fill's three calls' pushes, the rotated quad's and the
+// matrices' epilogues and first calls.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/common/tests/entry_charge.h"
+#include "game/common/tests/programs.h"
+#include "game/kit/fixture.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(ModFrameCharges, Vga, Ega, Cga, Tandy);
+
+using Charges = std::vector<uint64_t>;
+constexpr uint16_t HERE = 0x2000, THERE = 0x3000;  // the test's own places
+
+TYPED_TEST(ModFrameCharges, TheSortChargesItsFrameAndItsEpilogue) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::mod_shell_sort, {uint16_t(0), HERE, THERE}).returned);
+    // PUSH BP, MOV BP,SP, SUB SP,8, PUSH DI, PUSH SI and the first gap; the
+    // gap's test, POP SI, POP DI, MOV SP,BP, POP BP, RETF.
+    EXPECT_EQ(charge.charges(), (Charges{5 + 4, 2 + 5}));
+}
+
+TYPED_TEST(ModFrameCharges, TheEllipseChargesItsCallsAndEpilogues) {
+    using P = TypeParam;
+    {
+        GameMachine<P> m;
+        m.fake(P::Rid::mod_ellipse_points);
+        m.fake(P::Rid::poly_fill);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::mod_fill_ellipse, {HERE, uint16_t(5)}).returned);
+        EXPECT_EQ(charge.charges(), (Charges{7, 7, 3})) << "frame and the first call; ADD SP,4 and the second; the end";
+    }
+    {
+        GameMachine<P> m;
+        m.fake(P::Rid::geo_fixmul);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::mod_ellipse_points, {HERE, THERE}).returned);
+        const Charges c = charge.charges();
+        ASSERT_FALSE(c.empty());
+        EXPECT_EQ(c.back(), 5u) << "POP SI, POP DI, MOV SP,BP, POP BP, RETF";
+    }
+    {
+        GameMachine<P> m;
+        m.fake(P::Rid::poly_fill_args);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::mod_draw_rotated_quad, {uint16_t(10), uint16_t(20), uint16_t(50), uint16_t(60),
+                                                            uint16_t(3), uint16_t(8)})
+                        .returned);
+        const Charges c = charge.charges();
+        ASSERT_FALSE(c.empty());
+        EXPECT_EQ(c.back(), 3u) << "MOV SP,BP, POP BP, RETF";
+    }
+}
+
+TYPED_TEST(ModFrameCharges, EachMatrixChargesItsFrameWithItsFirstCalls) {
+    using P = TypeParam;
+    for (auto rid : {P::Rid::mod_rot_matrix_x, P::Rid::mod_rot_matrix_y, P::Rid::mod_rot_matrix_z}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::geo_cos).action = [] { cpu_regs.AX = 0x3000; };
+        m.fake(P::Rid::geo_sin).action = [] { cpu_regs.AX = 0x1000; };
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(rid, {HERE, uint16_t(100)}).returned);
+        const Charges c = charge.charges();
+        ASSERT_EQ(c.size(), 3u) << P::addr[size_t(rid)].name;
+        EXPECT_EQ(c[0], 5u) << "PUSH BP, MOV BP,SP, SUB SP,4, the angle's PUSH, the call";
+        EXPECT_EQ(c[1], 4u) << "the argument removed, the store, the PUSH, the call";
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
