@@ -697,9 +697,10 @@ void pre_passes(const Here<P>& R, bool screen) {
     }
 }
 
-// The body from 57F0, or from 57FF when header byte +15 has no high nibble
-// to add to the plane size: DS:SI = the header, the frame filled by the
-// entry and the set-up's 57D2 (the row look-up, the product and the test).
+// The body from 57F0, which runs on into 57FF, or from 57FF when header
+// byte +15 has no high nibble to add to the plane size: DS:SI = the
+// header, the frame filled by the entry and the set-up's 57D2 (the row
+// look-up, the product and the test).
 template <class P>
 void body(const Here<P>& R) {
     const uint16_t hdr = cpu_regs.SI;
@@ -708,9 +709,13 @@ void body(const Here<P>& R) {
     R.set_local(DEST, uint16_t(row(R, R.local(ROW)) + R.local(COLUMN)));
     uint16_t size = uint16_t(lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT))) *
                              lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH))));
-    const bool padded = (R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PAD)) & 0xF0) != 0;
-    R.block(16, Ip{padded ? BODY_PAD : BODY});
-    if (padded) size = uint16_t(size + (R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PAD)) >> 4));
+    // 57F0's nibble added (its 15 bytes, about five instructions), it runs
+    // on into 57FF, the test's other target.
+    if ((R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PAD)) & 0xF0) != 0) {
+        R.block(5, Ip{BODY_PAD});
+        size = uint16_t(size + (R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PAD)) >> 4));
+    }
+    R.block(16, Ip{BODY});
     R.set_local(PLANE_SIZE, size);
     R.set_local(ADVANCE, uint16_t(ctx(R, draw_ctx::row_stride) - R.local(DRAWN)));
     const uint16_t steps = P::cs::gfx_blit_steps_ega;

@@ -902,7 +902,8 @@ TEST(EgaBitmaps, TheScreenExitsLeaveAxAndDxOfTheirOuts) {
 // The entries' first blocks up to the body: the group's prologue and its
 // jump, the position code, the join (57D2 a block of its own unclipped, in
 // 57C9's clipped), then the body at 57FF, or at 57F0 for a header whose
-// byte +15 has a high nibble to add (B's).
+// byte +15 has a high nibble to add (B's), which runs on into 57FF, the
+// target of the test's jump and a block of its own.
 TEST(EgaBitmaps, EntryBlocksUpToTheBody) {
     struct Case {
         int entry;
@@ -917,9 +918,9 @@ TEST(EgaBitmaps, EntryBlocksUpToTheBody) {
         {8, A, {0x5614, 0x57D2, 0x57FF}},          // the replace header entry runs on into the join
         {0, A, {0x3C7A, 0x55C7, 0x5643, 0x57D2, 0x57FF}},
         {6, A, {0x55AA, 0x5643, 0x57D2, 0x57FF}},
-        {1, B, {0x3C9A, 0x55FF, 0x5643, 0x57D2, 0x57F0}},
+        {1, B, {0x3C9A, 0x55FF, 0x5643, 0x57D2, 0x57F0, 0x57FF}},
         {10, A, {0x56AB, 0x570C, 0x571F, 0x5750, 0x577E, 0x57C1, 0x57C9, 0x57FF}},
-        {4, B, {0x3CFA, 0x56C8, 0x570C, 0x571F, 0x5750, 0x577E, 0x57C1, 0x57C9, 0x57F0}},
+        {4, B, {0x3CFA, 0x56C8, 0x570C, 0x571F, 0x5750, 0x577E, 0x57C1, 0x57C9, 0x57F0, 0x57FF}},
         {17, A, {0x77D0, 0x56FA, 0x571F, 0x5750, 0x577E, 0x57C1, 0x57C9, 0x57FF}},
     };
     for (const auto& [i, bm, want] : cases) {
