@@ -386,20 +386,25 @@ void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
     const uint16_t bitmap = cpu_regs.SI;
     const uint16_t request = uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) & BOX_REQUEST);
     if (request != 0) {
+        // The arguments pushed last first: the colour (the OR body's from
+        // word +0Ch, the others' from byte +0Dh), the height, 8 x the width.
         R.block(12, at);
-        const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
+        const uint16_t colour = kind.op == Op::OR
+                                    ? uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) >> 12)
+                                    : uint16_t(R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES + 1)) >> 4);
         const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
+        const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
         cpu_regs.DS = cpu_regs.SS;
-        R.call_far(box, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h, uint16_t(request >> 12));
+        R.call_far(box, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h, colour);
         R.block(3, at);
         cpu_regs.DS = R.arg(1);
         cpu_regs.SI = R.arg(0);
     }
     R.block(14, at);
-    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_WIDTH));
     R.set_local(HEIGHT, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT)));
     R.set_local(STREAM, uint16_t(cpu_regs.SI + H_DATA));
     R.set_local(PASS_BYTE, uint16_t(cpu_regs.SI + H_PASSES));
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_WIDTH));
     R.set_local(WIDTH, w);
     R.set_local(PASSES, 4);
     R.set_local(SKIP, uint16_t(ctx(R, draw_ctx::row_stride) - w));
