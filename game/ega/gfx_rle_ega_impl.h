@@ -580,14 +580,16 @@ void clipped_body(Here<P>& R) {
     R.block(4);
     cpu_regs.DF = 0;
     const uint16_t bitmap = cpu_regs.SI;
-    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
-    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
-    const uint16_t passes = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES));
-    if ((passes & BOX_REQUEST) != 0) {
+    if ((R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) & BOX_REQUEST) != 0) {
+        // The box's arguments pushed last first: the colour, the height,
+        // 8 x the width.
         R.block(12);
+        const uint16_t colour = uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) >> 12);
+        const uint16_t box_h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
+        const uint16_t box_w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
         cpu_regs.DS = cpu_regs.SS;
-        R.call_far(P::Rid::gfx_fill_rect_clipped_ega, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h,
-                   uint16_t(passes >> 12));
+        R.call_far(P::Rid::gfx_fill_rect_clipped_ega, R.local(COLUMN), R.local(Y), uint16_t(box_w << 3), box_h,
+                   colour);
         R.block(3);
         cpu_regs.DS = R.arg(1);
         cpu_regs.SI = R.arg(0);
@@ -595,6 +597,7 @@ void clipped_body(Here<P>& R) {
     R.block(12);
     R.set_local(STREAM, uint16_t(cpu_regs.SI + H_DATA));
     R.set_local(PASS_BYTE, uint16_t(cpu_regs.SI + H_PASSES));
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_WIDTH));
     R.set_local(WIDTH, w);
     R.set_local(PASSES, 4);
     int16_t c = int16_t(s16(R.local(COLUMN)) >> 3);  // the byte column holding pixel x, rounded down
@@ -607,6 +610,7 @@ void clipped_body(Here<P>& R) {
 
     // Rows.
     R.block(8);
+    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT));
     if (y >= ymin) {
         rows = h;
         if (int16_t(y + h) > ymax) {

@@ -1625,3 +1625,45 @@ TEST(EgaRleBitmap, TheBoxAndTheFrameReadTheHeaderInTheirOrder) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The clipped drawer's set-up in its steps' order: the box request's word
+// tested first; the box's arguments pushed last first (the colour from word
+// +0Ch, the height, 8 x the width); then the width for [bp-6] and the
+// height for the vertical cut.
+TEST(EgaRleClipped, TheSetUpReadsTheHeaderInItsStepsOrder) {
+    constexpr uint16_t WATCHED = 0xA000;
+    const Surface s{256, 40, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_clipped_ega, Rid::gfx_draw_rle_bitmap_clipped_anchored_ega,
+                   Rid::gfx_draw_rle_bitmap_clipped_alt_ega})
+        for (bool box : {false, true}) {
+            Bench b;
+            put_pick_tables(b);
+            paint_surface(b, s);
+            select_surface(b, s);
+            put_bitmap(b.m, box ? TWO_PASSES : SKIPPED_PASS);
+            std::memcpy(cpu_memory + cpu_linear(WATCHED, BITMAP), cpu_memory + cpu_linear(BITMAP_SEG, BITMAP), 64);
+            std::vector<int> fields;
+            {
+                PlanarReads watch;
+                const CallResult r = id == Rid::gfx_draw_rle_bitmap_clipped_ega
+                                         ? b.m.call(id, {Far{BITMAP, WATCHED}})
+                                         : b.m.call(id, {Far{BITMAP, WATCHED}, int16_t(8), int16_t(4)});
+                ASSERT_TRUE(r.returned);
+                for (uint16_t off : watch.offsets) {
+                    const int f = off - BITMAP;
+                    if (f == 0 || f == 2 || f == 12 || f == 13) fields.push_back(f);
+                }
+            }
+            std::vector<int> want{12, 13};
+            if (box)
+                for (int f : {12, 13, 2, 0}) want.push_back(f);
+            for (int f : {0, 2}) want.push_back(f);
+            ASSERT_GE(fields.size(), want.size());
+            EXPECT_EQ(std::vector<int>(fields.begin(), fields.begin() + long(want.size())), want)
+                << int(id) << (box ? " with the box" : "");
+        }
+}
+
+}  // namespace JABWELL_TEST_ID
