@@ -434,19 +434,20 @@ void place_corner(Here<P>& R, Place where) {
     }
 }
 
-// An entry's own instructions before the body, in one block: the frame's
-// six, the bitmap's two loads, the position's stores through AX (three each
-// with the hot spot subtracted, two each without) and, but for the header's
-// entry, which runs on into the body, the jump there. The clipped drawer's
-// three entries are laid out alike.
+// An entry's own instructions before the body, in one block charged before
+// the frame is pushed: the frame's six, the bitmap's two loads, the
+// position's stores through AX (three each with the hot spot subtracted,
+// two each without) and, but for the header's entry, which runs on into the
+// body, the jump there. The clipped drawer's three entries are laid out
+// alike.
 constexpr uint32_t entry_instructions(Place where) {
     return where == Place::HOT_SPOT ? 15 : where == Place::AT ? 13 : 12;
 }
 template <class P>
 void open_entry(Here<P>& R, Place where) {
+    R.block(entry_instructions(where));
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(entry_instructions(where));
     cpu_regs.DS = R.arg(1);
     cpu_regs.SI = R.arg(0);
     place_corner(R, where);

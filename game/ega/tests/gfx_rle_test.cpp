@@ -1667,3 +1667,39 @@ TEST(EgaRleClipped, TheSetUpReadsTheHeaderInItsStepsOrder) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each entry's own block is charged and reported at the entry before its
+// frame is pushed: SP is still the caller's, the return address on top of
+// the arguments.
+uint16_t g_first_sp;
+bool g_first_seen;
+TEST(EgaRleBitmap, TheEntryBlockComesBeforeTheFrame) {
+    const Rid ids[] = {Rid::gfx_draw_rle_bitmap_hotspot_ega, Rid::gfx_draw_rle_bitmap_at_ega,
+                       Rid::gfx_draw_rle_bitmap_ega,         Rid::gfx_or_rle_bitmap_hotspot_ega,
+                       Rid::gfx_or_rle_bitmap_at_ega,         Rid::gfx_or_rle_bitmap_ega,
+                       Rid::gfx_and_rle_bitmap_hotspot_ega,   Rid::gfx_and_rle_bitmap_at_ega,
+                       Rid::gfx_and_rle_bitmap_ega,           Rid::gfx_draw_rle_bitmap_clipped_ega,
+                       Rid::gfx_draw_rle_bitmap_clipped_anchored_ega, Rid::gfx_draw_rle_bitmap_clipped_alt_ega};
+    for (Rid id : ids) {
+        const bool header = id == Rid::gfx_draw_rle_bitmap_ega || id == Rid::gfx_or_rle_bitmap_ega ||
+                            id == Rid::gfx_and_rle_bitmap_ega || id == Rid::gfx_draw_rle_bitmap_clipped_ega;
+        Bench b;
+        put_pick_tables(b);
+        put_bitmap(b.m, SKIPPED_PASS);
+        auto* const before = cpu_insn_hook;
+        g_first_seen = false;
+        cpu_insn_hook = [](uint16_t) {
+            if (!g_first_seen) g_first_seen = true, g_first_sp = cpu_regs.SP;
+        };
+        const CallResult r = header ? b.m.call(id, {Far{BITMAP, BITMAP_SEG}})
+                                    : b.m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(4)});
+        cpu_insn_hook = before;
+        ASSERT_TRUE(r.returned);
+        ASSERT_TRUE(g_first_seen);
+        EXPECT_EQ(g_first_sp, uint16_t(M::STACK_TOP - (header ? 4 : 8) - 4)) << Ega::addr[size_t(id)].name;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
