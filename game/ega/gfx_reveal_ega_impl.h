@@ -54,12 +54,12 @@ uint8_t add_entry(Here<P>& R, uint16_t m, uint16_t handler) {
 template <class P>
 void setup(Here<P>& R) {
     const uint16_t bitmap = cpu_regs.SI;
-    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
-    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
     R.block(8);
     R.set_local(FIRST_ROW, uint16_t(2 * cpu_regs.AX + ctx(R, draw_ctx::row_table)));
+    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
     R.set_local(END_ROW, uint16_t(R.local(FIRST_ROW) + 2 * h));
     R.block(12);
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
     R.set_local(WIDTH, w);
     R.set_local(TWELVE_ROWS, uint16_t(PASSES * (w & 0xFF)));
     const uint16_t block = uint16_t((h & 0xFF) * (w & 0xFF) + (R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_PAD)) >> 4));
