@@ -208,8 +208,10 @@ template <class P>
 void gfx_draw_bitmap_variant_c_at_ega() {
     using namespace gfx_reveal_ega_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_at_ega};
+    // The frame's six, the bitmap's two loads, ES, x's load, its three
+    // shifts and store, y's load and the jump to 50A9.
+    R.block(16);
     R.enter_saving(LOCALS, Reg::DS, Reg::SI, Reg::DI);
-    R.block(10);
     cpu_regs.DS = R.arg(1);
     cpu_regs.SI = R.arg(0);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
@@ -224,8 +226,9 @@ template <class P>
 void gfx_draw_bitmap_variant_c_ega() {
     using namespace gfx_reveal_ega_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_ega};
+    // As 5060's, running on into 50A9.
+    R.block(15);
     R.enter_saving(LOCALS, Reg::DS, Reg::SI, Reg::DI);
-    R.block(10);
     cpu_regs.DS = R.arg(1);
     cpu_regs.SI = R.arg(0);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);

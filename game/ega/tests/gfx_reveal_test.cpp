@@ -396,3 +396,34 @@ TEST(EgaReveal, TheSetUpReadsTheHeightBeforeTheWidth) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each entry's own code is its first block: the frame (PUSH BP; MOV BP,SP;
+// PUSH DS, SI, DI; SUB SP,2Ch), the bitmap's two loads, ES from the
+// context, x's load, three shifts and store, y's load, and for 5060 the
+// jump to 50A9: 16 and 15 instructions, the 38 and 35 bytes to the next
+// entry and to 50A9.
+TEST(EgaReveal, EachEntryChargesItsOwnCode) {
+    for (const auto& [id, cycles] : {std::pair{Rid::gfx_draw_bitmap_variant_c_at_ega, 16u},
+                                     std::pair{Rid::gfx_draw_bitmap_variant_c_ega, 15u}}) {
+        Bench b;
+        put_tables(b);
+        put(b.m, make(4, 0, 0, 0, {0x01}));
+        std::vector<uint64_t> charges;
+        std::vector<uint16_t> offsets;
+        {
+            EntryCharge charge;
+            const CallResult r = id == Rid::gfx_draw_bitmap_variant_c_ega
+                                     ? b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0})
+                                     : b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 0, 0});
+            ASSERT_TRUE(r.returned);
+            charges = charge.charges(), offsets = charge.offsets();
+        }
+        ASSERT_FALSE(charges.empty());
+        EXPECT_EQ(offsets[0], Ega::addr[size_t(id)].off);
+        EXPECT_EQ(charges[0], uint64_t(cycles)) << Ega::addr[size_t(id)].name;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
