@@ -697,18 +697,25 @@ void pre_passes(const Here<P>& R, bool screen) {
     }
 }
 
-// The body from 57F0, or from 57FF when header byte +15 has no high nibble
-// to add to the plane size: DS:SI = the header, the frame filled by the
-// entry and the set-up's 57D2 (the row look-up, the product and the test).
+// The body from 57F0, which runs on into 57FF, or from 57FF when header
+// byte +15 has no high nibble to add to the plane size: DS:SI = the
+// header, the frame filled by the entry and the set-up's 57D2 (the row
+// look-up, the product and the test).
 template <class P>
 void body(const Here<P>& R) {
     const uint16_t hdr = cpu_regs.SI;
-    const uint8_t pad = uint8_t(R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PAD)) >> 4);
-    R.block(16, Ip{pad != 0 ? BODY_PAD : BODY});
+    // 57D2's end: the row look-up, the product, then the test of byte +15;
+    // 57F0 reads the byte again for its nibble.
     R.set_local(DEST, uint16_t(row(R, R.local(ROW)) + R.local(COLUMN)));
     uint16_t size = uint16_t(lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT))) *
                              lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH))));
-    if (pad != 0) size = uint16_t(size + pad);
+    // 57F0's nibble added (its 15 bytes, about five instructions), it runs
+    // on into 57FF, the test's other target.
+    if ((R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PAD)) & 0xF0) != 0) {
+        R.block(5, Ip{BODY_PAD});
+        size = uint16_t(size + (R.byte_at(cpu_regs.DS, uint16_t(hdr + H_PAD)) >> 4));
+    }
+    R.block(16, Ip{BODY});
     R.set_local(PLANE_SIZE, size);
     R.set_local(ADVANCE, uint16_t(ctx(R, draw_ctx::row_stride) - R.local(DRAWN)));
     const uint16_t steps = P::cs::gfx_blit_steps_ega;
@@ -942,7 +949,6 @@ void clipped(const Here<P>& R, bool in_block) {
     if (!in_block) R.block(7, Ip{CLIPPED});
     cpu_regs.DF = 0;
     const uint16_t hdr = cpu_regs.SI;
-    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH));
     const int16_t h = s16(R.word_at(cpu_regs.DS, uint16_t(hdr + H_HEIGHT)));
     uint16_t source = uint16_t(hdr + H_DATA);
     int16_t y = s16(R.local(ROW)), rows = h;
@@ -961,7 +967,7 @@ void clipped(const Here<P>& R, bool in_block) {
         if (int16_t(y + h) <= ymin) return none(true);
         R.block(8, Ip{0x573A});
         rows = left;
-        source = uint16_t(source + lo(uint16_t(h - rows)) * lo(w));
+        source = uint16_t(source + lo(uint16_t(h - rows)) * lo(R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH))));
         y = ymin;
         const int16_t over = int16_t(ymin + rows - ymax);
         if (int16_t(ymin + rows) > ymax) {
@@ -975,6 +981,7 @@ void clipped(const Here<P>& R, bool in_block) {
     R.set_local(ROWS, uint16_t(rows));
     R.set_local(ROW, uint16_t(y));
     R.set_local_byte(EDGES, BOTH_IN);
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(hdr + H_WIDTH));
     R.set_local(SRC_ROW, w);
     const uint16_t x = R.local(COLUMN);
     const int16_t shift = int16_t(x & 7);

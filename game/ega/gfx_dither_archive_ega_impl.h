@@ -93,7 +93,8 @@ void surf_shape_table_to_planar_ega() {
     cpu_regs.SI = uint16_t(src.off + A_COUNT);
     cpu_regs.ES = dst.seg;
     cpu_regs.DI = uint16_t(dst.off + A_COUNT);
-    for (uint32_t k = 0; k < uint32_t(uint16_t(2 * n + 1)); k++) kit_movsw(src.seg);
+    cpu_regs.CX = uint16_t(2 * n + 1);
+    R.rep_movsw(src.seg);
     R.set_dword_at(dst.seg, cpu_regs.DI, 0);
     R.set_local(SLOT, cpu_regs.DI);
     R.set_local(INDEX, 0);
@@ -115,8 +116,9 @@ void surf_shape_table_to_planar_ega() {
             return stop();
         R.block(20);
         const uint16_t sseg = R.local(SRC_SEG), soff = R.local(SRC_OFF), dseg = R.local(DEST_SEG), doff = R.local(DEST_OFF);
-        for (uint16_t k = 0; k < HEADER_WORDS; k++)
-            R.set_word_at(dseg, uint16_t(doff + 2 * k), R.word_at(sseg, uint16_t(soff + 2 * k)));
+        cpu_regs.DS = sseg, cpu_regs.SI = soff, cpu_regs.ES = dseg, cpu_regs.DI = doff;
+        cpu_regs.CX = HEADER_WORDS;
+        R.rep_movsw(sseg);
         const uint16_t w = R.word_at(dseg, uint16_t(doff + H_WIDTH));
         R.set_word_at(dseg, uint16_t(doff + H_WIDTH), uint16_t((w >> 3) + ((w & 7) != 0 ? 1 : 0)));
         for (uint16_t p = 0; p < 4; p++) R.set_byte_at(dseg, uint16_t(doff + H_PLANES + p), uint8_t(1 << p));
@@ -128,7 +130,9 @@ void surf_shape_table_to_planar_ega() {
                 R.block(6);
                 const uint8_t m = R.byte_at(dseg, uint16_t(doff + H_PLANES + p));
                 if (m == 0) break;
-                for (uint16_t k = 0; k < R.local(PLANE_SIZE); k++) R.set_byte_at(dseg, uint16_t(R.local(PLANE_AT) + k), 0);
+                cpu_regs.ES = dseg, cpu_regs.DI = R.local(PLANE_AT), cpu_regs.CX = R.local(PLANE_SIZE);
+                set_lo(cpu_regs.AX, 0);
+                R.rep_stosb();
                 convert_plane(R, m);
                 R.poll();
             }

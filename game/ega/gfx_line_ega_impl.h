@@ -160,12 +160,14 @@ template <class P>
 void screen_close(Here<P>& R) {
     R.pass(P::Rid::gfx_planar_close_ega);
     const Ip at{Here<P>::at(P::Rid::gfx_planar_close_ega).off};
-    R.block(4, at);  // MOV AX and OUT twice; the pops and the return in `exit`
+    R.block(4 + 5, at);  // MOV AX and OUT twice; POP DI; POP SI; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = 0x0005;
     R.out16(cpu_regs.DX, cpu_regs.AX);
     cpu_regs.AX = 0xFF08;
     R.out16(cpu_regs.DX, cpu_regs.AX);
-    exit(R, at);
+    cpu_regs.DI = R.pop();
+    cpu_regs.SI = R.pop();
+    R.leave_ret_far();
 }
 
 // Moving the screen pixel one left or right: the bit in AH, the byte DI.

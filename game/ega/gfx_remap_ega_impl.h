@@ -19,13 +19,19 @@ constexpr int COLUMN = -2, Y = -4, WIDTH = -8, REST = -10, ROW_AT = -12, POS = -
 constexpr uint16_t H_WIDTH = 0, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8, H_Y = 10, H_DATA = 16;
 constexpr uint16_t PHASE_BIT = 0x10;
 constexpr uint8_t TRANSPARENT = 0xFF;
+constexpr uint16_t BODY = 0x82BF;         // the shared body, where the entries join
 constexpr uint16_t DECODE_LOOP = 0x8325;  // the decoding loop's head, one code a pass
 
+// An entry's own code, one block charged before its frame: the frame's
+// six instructions (PUSH BP; MOV BP,SP; SUB SP,1Ah; PUSH DS, SI, DI), the
+// two loads of DS:SI, the position's stores (`position`: three each with
+// the hot spot subtracted, two each without) and, but for the header's
+// entry, which runs on into 82BF, the jump there.
 template <class P>
-void open(Here<P>& R) {
+void open(Here<P>& R, uint32_t position, bool jumps) {
+    R.block(6 + 2 + position + (jumps ? 1 : 0));
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(4);
     cpu_regs.DS = R.arg(1);
     cpu_regs.SI = R.arg(0);
 }
@@ -121,7 +127,7 @@ int split(Here<P>& R, uint16_t n, bool literal) {
 // The shared body (82BF on).
 template <class P>
 void body(Here<P>& R) {
-    R.block(20);
+    R.block(20, Ip{BODY});
     const uint16_t bitmap = cpu_regs.SI;
     const uint16_t width = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
     R.set_local(WIDTH, width);
@@ -241,8 +247,7 @@ template <class P>
 void gfx_draw_rle_bitmap_remapped_anchored_ega() {
     using namespace gfx_remap_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_anchored_ega};
-    open(R);
-    R.block(6);
+    open(R, 6, true);
     R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_X))));
     R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HOT_Y))));
     body(R);
@@ -252,8 +257,7 @@ template <class P>
 void gfx_draw_rle_bitmap_remapped_at_ega() {
     using namespace gfx_remap_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_at_ega};
-    open(R);
-    R.block(4);
+    open(R, 4, true);
     R.set_local(COLUMN, R.arg(2));
     R.set_local(Y, R.arg(3));
     body(R);
@@ -263,8 +267,7 @@ template <class P>
 void gfx_draw_rle_bitmap_remapped_ega() {
     using namespace gfx_remap_ega_detail;
     Here<P> R{P::Rid::gfx_draw_rle_bitmap_remapped_ega};
-    open(R);
-    R.block(4);
+    open(R, 4, false);
     R.set_local(COLUMN, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_X)));
     R.set_local(Y, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_Y)));
     body(R);

@@ -54,12 +54,12 @@ uint8_t add_entry(Here<P>& R, uint16_t m, uint16_t handler) {
 template <class P>
 void setup(Here<P>& R) {
     const uint16_t bitmap = cpu_regs.SI;
-    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
-    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
     R.block(8);
     R.set_local(FIRST_ROW, uint16_t(2 * cpu_regs.AX + ctx(R, draw_ctx::row_table)));
+    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
     R.set_local(END_ROW, uint16_t(R.local(FIRST_ROW) + 2 * h));
     R.block(12);
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
     R.set_local(WIDTH, w);
     R.set_local(TWELVE_ROWS, uint16_t(PASSES * (w & 0xFF)));
     const uint16_t block = uint16_t((h & 0xFF) * (w & 0xFF) + (R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_PAD)) >> 4));
@@ -208,8 +208,10 @@ template <class P>
 void gfx_draw_bitmap_variant_c_at_ega() {
     using namespace gfx_reveal_ega_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_at_ega};
+    // The frame's six, the bitmap's two loads, ES, x's load, its three
+    // shifts and store, y's load and the jump to 50A9.
+    R.block(16);
     R.enter_saving(LOCALS, Reg::DS, Reg::SI, Reg::DI);
-    R.block(10);
     cpu_regs.DS = R.arg(1);
     cpu_regs.SI = R.arg(0);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);
@@ -224,8 +226,9 @@ template <class P>
 void gfx_draw_bitmap_variant_c_ega() {
     using namespace gfx_reveal_ega_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_ega};
+    // As 5060's, running on into 50A9.
+    R.block(15);
     R.enter_saving(LOCALS, Reg::DS, Reg::SI, Reg::DI);
-    R.block(10);
     cpu_regs.DS = R.arg(1);
     cpu_regs.SI = R.arg(0);
     cpu_regs.ES = ctx(R, draw_ctx::target_segment);

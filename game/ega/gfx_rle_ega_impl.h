@@ -386,20 +386,25 @@ void body(Here<P>& R, const Kind& kind, typename P::Rid box) {
     const uint16_t bitmap = cpu_regs.SI;
     const uint16_t request = uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) & BOX_REQUEST);
     if (request != 0) {
+        // The arguments pushed last first: the colour (the OR body's from
+        // word +0Ch, the others' from byte +0Dh), the height, 8 x the width.
         R.block(12, at);
-        const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
+        const uint16_t colour = kind.op == Op::OR
+                                    ? uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) >> 12)
+                                    : uint16_t(R.byte_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES + 1)) >> 4);
         const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
+        const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
         cpu_regs.DS = cpu_regs.SS;
-        R.call_far(box, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h, uint16_t(request >> 12));
+        R.call_far(box, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h, colour);
         R.block(3, at);
         cpu_regs.DS = R.arg(1);
         cpu_regs.SI = R.arg(0);
     }
     R.block(14, at);
-    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_WIDTH));
     R.set_local(HEIGHT, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT)));
     R.set_local(STREAM, uint16_t(cpu_regs.SI + H_DATA));
     R.set_local(PASS_BYTE, uint16_t(cpu_regs.SI + H_PASSES));
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_WIDTH));
     R.set_local(WIDTH, w);
     R.set_local(PASSES, 4);
     R.set_local(SKIP, uint16_t(ctx(R, draw_ctx::row_stride) - w));
@@ -429,19 +434,20 @@ void place_corner(Here<P>& R, Place where) {
     }
 }
 
-// An entry's own instructions before the body, in one block: the frame's
-// six, the bitmap's two loads, the position's stores through AX (three each
-// with the hot spot subtracted, two each without) and, but for the header's
-// entry, which runs on into the body, the jump there. The clipped drawer's
-// three entries are laid out alike.
+// An entry's own instructions before the body, in one block charged before
+// the frame is pushed: the frame's six, the bitmap's two loads, the
+// position's stores through AX (three each with the hot spot subtracted,
+// two each without) and, but for the header's entry, which runs on into the
+// body, the jump there. The clipped drawer's three entries are laid out
+// alike.
 constexpr uint32_t entry_instructions(Place where) {
     return where == Place::HOT_SPOT ? 15 : where == Place::AT ? 13 : 12;
 }
 template <class P>
 void open_entry(Here<P>& R, Place where) {
+    R.block(entry_instructions(where));
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(entry_instructions(where));
     cpu_regs.DS = R.arg(1);
     cpu_regs.SI = R.arg(0);
     place_corner(R, where);
@@ -575,14 +581,16 @@ void clipped_body(Here<P>& R) {
     R.block(4);
     cpu_regs.DF = 0;
     const uint16_t bitmap = cpu_regs.SI;
-    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
-    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
-    const uint16_t passes = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES));
-    if ((passes & BOX_REQUEST) != 0) {
+    if ((R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) & BOX_REQUEST) != 0) {
+        // The box's arguments pushed last first: the colour, the height,
+        // 8 x the width.
         R.block(12);
+        const uint16_t colour = uint16_t(R.word_at(cpu_regs.DS, uint16_t(bitmap + H_PASSES)) >> 12);
+        const uint16_t box_h = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_HEIGHT));
+        const uint16_t box_w = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
         cpu_regs.DS = cpu_regs.SS;
-        R.call_far(P::Rid::gfx_fill_rect_clipped_ega, R.local(COLUMN), R.local(Y), uint16_t(w << 3), h,
-                   uint16_t(passes >> 12));
+        R.call_far(P::Rid::gfx_fill_rect_clipped_ega, R.local(COLUMN), R.local(Y), uint16_t(box_w << 3), box_h,
+                   colour);
         R.block(3);
         cpu_regs.DS = R.arg(1);
         cpu_regs.SI = R.arg(0);
@@ -590,6 +598,7 @@ void clipped_body(Here<P>& R) {
     R.block(12);
     R.set_local(STREAM, uint16_t(cpu_regs.SI + H_DATA));
     R.set_local(PASS_BYTE, uint16_t(cpu_regs.SI + H_PASSES));
+    const uint16_t w = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_WIDTH));
     R.set_local(WIDTH, w);
     R.set_local(PASSES, 4);
     int16_t c = int16_t(s16(R.local(COLUMN)) >> 3);  // the byte column holding pixel x, rounded down
@@ -602,6 +611,7 @@ void clipped_body(Here<P>& R) {
 
     // Rows.
     R.block(8);
+    const uint16_t h = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT));
     if (y >= ymin) {
         rows = h;
         if (int16_t(y + h) > ymax) {

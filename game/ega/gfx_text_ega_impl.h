@@ -27,12 +27,16 @@ constexpr int ROW_STEP = -2, DEST = -4, DATA = -6, PLANE_WORD = -8, PLANES_LEFT 
 inline uint16_t font(uint16_t off) { return cpu_read_word(cpu_regs.DS, off); }
 inline uint16_t rotr16(uint16_t v, int s) { return s ? uint16_t(v >> s | v << (16 - s)) : v; }
 
-// The frame and the font segment; x and y into the cursor when given.
+// The frame and the font segment; x and y into the cursor when given. One
+// block, charged before the frame: PUSH BP; MOV BP,SP; SUB SP,n; PUSH DS,
+// SI, DI; the font segment through AX into DS; with a place, the cursor's
+// two stores through AX and the jump to the body (the entries at the
+// cursor run on into it).
 template <class P>
 void open(Here<P>& R, uint16_t locals, bool place) {
+    R.block(6 + 2 + (place ? 4 + 1 : 0));
     R.enter(locals);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(6);
     cpu_regs.DS = R.ds_word(P::ds::text_state_seg);
     if (place) {
         R.set_word_at(cpu_regs.DS, CURSOR_X, R.arg(1));
@@ -409,9 +413,12 @@ template <class P>
 void gfx_draw_char_alt_ega() {
     using namespace gfx_text_ega_detail;
     Here<P> R{P::Rid::gfx_draw_char_alt_ega};
+    // The frame's six, the code's load and store, the buffer's address into
+    // the string slot, the font segment through AX, the cursor's two stores
+    // through AX and the jump to the body.
+    R.block(6 + 2 + 1 + 2 + 4 + 1);
     R.enter(OPAQUE_LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(10);
     R.set_ds_byte(P::ds::gfx_char_buffer, uint8_t(R.arg(0)));
     R.set_arg(0, P::ds::gfx_char_buffer);
     cpu_regs.DS = R.ds_word(P::ds::text_state_seg);

@@ -178,8 +178,11 @@ void screen_rows(Here<P>& R, const Masks& t, Draw row) {
     }
 }
 
+// An entry's own first block, charged before the frame: PUSH BP; MOV BP,SP;
+// SUB SP,n; PUSH SI; PUSH DI, and `more` after them in the same stretch.
 template <class P>
-void enter_span(Here<P>& R, uint16_t locals) {
+void enter_span(Here<P>& R, uint16_t locals, uint32_t more) {
+    R.block(5 + more);
     R.enter(locals);
     R.push_regs(Reg::SI, Reg::DI);
     cpu_regs.DF = 0;
@@ -192,8 +195,8 @@ void leave_span(Here<P>& R) {  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
 }
 // SI = the first row's entry of the row table; ES = plane 0's segment.
 template <class P>
-bool on_screen(Here<P>& R) {
-    R.block(5);
+bool on_screen(Here<P>& R, bool charge = true) {
+    if (charge) R.block(5);
     cpu_regs.SI = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.arg(FIRST));
     cpu_regs.ES = gfx_cell<P>(R, PLANE0);
     return cpu_regs.ES == SCREEN;
@@ -206,7 +209,7 @@ template <class P>
 void plain(Here<P>& R) {
     const Masks t{P::ds::span_left_masks, P::ds::span_right_masks, P::ds::span_pixel_counts};
     const uint8_t colour = uint8_t(R.arg(COLOUR));
-    if (on_screen(R)) {
+    if (on_screen(R, false)) {  // in the entry's block
         screen_open(R);
         screen_rows(R, t, [&](const Row& rw) {
             R.block(3);
@@ -444,7 +447,7 @@ void dither(Here<P>& R) {
 template <class P>
 void gfx_fill_spans_ega() {
     Here<P> R{P::Rid::gfx_fill_spans_ega};
-    poly_spans_detail::enter_span(R, 6);
+    poly_spans_detail::enter_span(R, 6, 1 + 5);  // CLD; the row table's entry and ES tested
     poly_spans_detail::plain(R);
 }
 
@@ -452,8 +455,7 @@ void gfx_fill_spans_ega() {
 template <class P>
 void gfx_fill_spans_pattern_arg_ega() {
     Here<P> R{P::Rid::gfx_fill_spans_pattern_arg_ega};
-    poly_spans_detail::enter_span(R, 6);
-    R.block(2);
+    poly_spans_detail::enter_span(R, 6, 2 + 1);  // the word stored through AX; the jump to BFB9's CLD
     R.set_ds_word(P::ds::poly_pattern, R.arg(5));
     poly_spans_detail::pattern(R);
 }
@@ -461,7 +463,7 @@ void gfx_fill_spans_pattern_arg_ega() {
 template <class P>
 void gfx_fill_spans_pattern_ega() {
     Here<P> R{P::Rid::gfx_fill_spans_pattern_ega};
-    poly_spans_detail::enter_span(R, 6);
+    poly_spans_detail::enter_span(R, 6, 0);
     poly_spans_detail::pattern(R);
 }
 
@@ -469,8 +471,7 @@ void gfx_fill_spans_pattern_ega() {
 template <class P>
 void poly_span_dither_set_ega() {
     Here<P> R{P::Rid::poly_span_dither_set_ega};
-    poly_spans_detail::enter_span(R, 10);
-    R.block(3);
+    poly_spans_detail::enter_span(R, 10, 4 + 2);  // the two stores through AL and AX; CLD and the jump
     R.set_ds_byte(P::ds::poly_second_colour, uint8_t(R.arg(5)));
     R.set_ds_word(P::ds::poly_pattern, R.arg(6));
     poly_spans_detail::dither(R);
@@ -479,7 +480,7 @@ void poly_span_dither_set_ega() {
 template <class P>
 void poly_span_dither_ega() {
     Here<P> R{P::Rid::poly_span_dither_ega};
-    poly_spans_detail::enter_span(R, 10);
+    poly_spans_detail::enter_span(R, 10, 1);  // CLD
     poly_spans_detail::dither(R);
 }
 

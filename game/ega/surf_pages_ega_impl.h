@@ -431,7 +431,7 @@ void gfx_copy_page_rect_ega() {
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
     R.block(4);
     surf_pages_ega_detail::copy_page_rect(R, R.arg(0), 1);
-    R.block(4);
+    R.block(6);  // POP DS, DI, SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -443,7 +443,7 @@ void gfx_copy_shown_page_rect_ega() {
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
     R.block(4);
     surf_pages_ega_detail::copy_page_rect(R, R.word_at(cpu_regs.SS, P::ds::surf_shown_page), 0);
-    R.block(4);
+    R.block(6);  // POP DS, DI, SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -490,7 +490,7 @@ void gfx_copy_screen_rect_ega() {
         }
         if (p + 1 < PLANES) R.poll();
     }
-    R.block(4);
+    R.block(6);  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }

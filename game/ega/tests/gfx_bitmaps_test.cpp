@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
@@ -901,7 +902,8 @@ TEST(EgaBitmaps, TheScreenExitsLeaveAxAndDxOfTheirOuts) {
 // The entries' first blocks up to the body: the group's prologue and its
 // jump, the position code, the join (57D2 a block of its own unclipped, in
 // 57C9's clipped), then the body at 57FF, or at 57F0 for a header whose
-// byte +15 has a high nibble to add (B's).
+// byte +15 has a high nibble to add (B's), which runs on into 57FF, the
+// target of the test's jump and a block of its own.
 TEST(EgaBitmaps, EntryBlocksUpToTheBody) {
     struct Case {
         int entry;
@@ -916,9 +918,9 @@ TEST(EgaBitmaps, EntryBlocksUpToTheBody) {
         {8, A, {0x5614, 0x57D2, 0x57FF}},          // the replace header entry runs on into the join
         {0, A, {0x3C7A, 0x55C7, 0x5643, 0x57D2, 0x57FF}},
         {6, A, {0x55AA, 0x5643, 0x57D2, 0x57FF}},
-        {1, B, {0x3C9A, 0x55FF, 0x5643, 0x57D2, 0x57F0}},
+        {1, B, {0x3C9A, 0x55FF, 0x5643, 0x57D2, 0x57F0, 0x57FF}},
         {10, A, {0x56AB, 0x570C, 0x571F, 0x5750, 0x577E, 0x57C1, 0x57C9, 0x57FF}},
-        {4, B, {0x3CFA, 0x56C8, 0x570C, 0x571F, 0x5750, 0x577E, 0x57C1, 0x57C9, 0x57F0}},
+        {4, B, {0x3CFA, 0x56C8, 0x570C, 0x571F, 0x5750, 0x577E, 0x57C1, 0x57C9, 0x57F0, 0x57FF}},
         {17, A, {0x77D0, 0x56FA, 0x571F, 0x5750, 0x577E, 0x57C1, 0x57C9, 0x57FF}},
     };
     for (const auto& [i, bm, want] : cases) {
@@ -1271,6 +1273,61 @@ TEST(EgaBitmaps, AMembersOwnStartRunsOnce) {
                 EXPECT_EQ(std::count_if(g_seen.begin(), g_seen.end(), [&](const Seen& s) { return s.ip == member; }), 1)
                     << what << ": blocks at " << std::hex << member;
                 EXPECT_EQ(std::count(targets.begin(), targets.end(), member), 0) << what << ": polls to " << std::hex << member;
+            }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The header's words and byte +15 in the order the position code, the
+// clipped set-up and the row look-up read them: the height before the
+// width, the width again for a top cut's skipped rows and for the column
+// test, then the height, the width and the test of byte +15 at 57D2, and
+// byte +15 once more at 57F0 for its nibble.
+TEST(EgaBitmaps, TheSetUpReadsTheHeaderInItsStepsOrder) {
+    constexpr uint16_t SCREEN = 0xA000;
+    for (const Entry& e : ENTRIES)
+        for (const Bmp* bm : {&A, &B})
+            for (int y : {8, 20}) {
+                const bool pad = (bm->planes[3] >> 4) != 0, top_cut = e.clip && y < 10;
+                const std::string what =
+                    std::string(e.name) + (pad ? " padded" : "") + (top_cut ? " top cut" : "");
+                Bench b;
+                prepare(b, Path::BUFFER);
+                set_window(b, {0, 40, 10, 80});
+                put_bitmap(b.m, *bm, 16, int16_t(y));
+                std::memcpy(cpu_memory + cpu_linear(SCREEN, BITMAP), cpu_memory + cpu_linear(BITMAP_SEG, BITMAP),
+                            size_t(16 + 4 * bm->size()));
+                std::vector<int> fields;
+                {
+                    PlanarReads watch;
+                    CallResult r;
+                    if (e.pos == Pos::HEADER) r = b.m.call(e.id, {Far{BITMAP, SCREEN}});
+                    else if (e.pos == Pos::AT) r = b.m.call(e.id, {Far{BITMAP, SCREEN}, int16_t(16), int16_t(y)});
+                    else
+                        r = b.m.call(e.id, {Far{BITMAP, SCREEN}, int16_t(16 + bm->hot_x), int16_t(y + bm->hot_y)});
+                    ASSERT_TRUE(r.returned) << what;
+                    for (uint16_t off : watch.offsets) {
+                        const int f = off - BITMAP;
+                        if (f == 0 || f == 2 || f == 4 || f == 6 || f == 8 || f == 10 || f == 15) fields.push_back(f);
+                    }
+                }
+                std::vector<int> want = e.pos == Pos::HEADER ? std::vector<int>{8, 10}
+                                        : e.pos == Pos::HOTSPOT ? std::vector<int>{4, 6}
+                                                                : std::vector<int>{};
+                if (e.clip) {
+                    want.push_back(2);
+                    if (top_cut) want.push_back(0);
+                    want.push_back(0);
+                } else {
+                    // The damaged-file stop's measure of the rows, then 5643's height and width.
+                    for (int f : {2, 2, 0}) want.push_back(f);
+                }
+                for (int f : {2, 0, 15}) want.push_back(f);
+                if (pad) want.push_back(15);
+                ASSERT_GE(fields.size(), want.size()) << what;
+                EXPECT_EQ(std::vector<int>(fields.begin(), fields.begin() + long(want.size())), want) << what;
             }
 }
 

@@ -3,12 +3,14 @@
 // not padded, the offsets and the total size rebuilt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "game/ega/program.h"
 #include "game/common/tests/first_tick.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
@@ -193,6 +195,35 @@ TEST(EgaDitherArchive, EntriesFollowOneAnotherUnpadded) {
                 EXPECT_EQ(m.byte(DST, uint16_t(c + 16 + p * 4 + r * 2 + half)), v) << p << r << half;
             }
     EXPECT_EQ(m.dword(DST, 0), uint32_t(c + 16 + 16));
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The directory's and the header's copies and each plane's clearing are
+// string instructions: their repetitions are charged, with no poll inside.
+// An entry of 8 x 23 clears 23 bytes a plane, so each plane's first pixel
+// block comes 9 + 23 cycles after the plane's test; the header's six words
+// come on top of the first plane's test, the directory's three words on
+// top of the entry loop's first block.
+TEST(EgaDitherArchive, TheCopiesAndTheClearingChargeTheirRepetitions) {
+    M m;
+    answer_entries(m);
+    put_tables(m, {{7, 0x01, 0x0E}});
+    put_archive(m, {{"SHAP", 8, 23, 4, std::vector<uint8_t>(8 * 23, 7)}});
+    std::vector<uint64_t> charges;
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::surf_shape_table_to_planar_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+        charges = charge.charges();
+    }
+    ASSERT_GE(charges.size(), 6u);
+    EXPECT_EQ(charges[0], 12u);
+    EXPECT_EQ(charges[1], 8u + 3) << "the count and the name copied as three words";
+    EXPECT_EQ(charges[4], 6u + 6) << "the header's six words before the first plane's test";
+    EXPECT_EQ(charges[5], 9u + 23) << "the first plane's clearing before its first pixel";
+    EXPECT_EQ(std::count(charges.begin(), charges.end(), 9u + 23), 4) << "each plane's clearing";
 }
 
 }  // namespace JABWELL_TEST_ID

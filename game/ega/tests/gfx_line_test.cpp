@@ -246,8 +246,8 @@ TEST(EgaLine, ScreenCode8ChargesEachPixelByItsPath) {
 }
 
 // The line's own way out through the screen close charges the close's nine
-// instructions, as the close's entry does: two MOV AX and OUT pairs, then the
-// pops and the return (the OUTs' waits apart). AX keeps the second word
+// instructions in one block, as the close's entry does: two MOV AX and OUT
+// pairs, then the pops and the return (the OUTs' waits apart). AX keeps the second word
 // written, FF08h, and DX the port.
 TEST(EgaLine, TheScreenLinesCloseChargesItsNineInstructions) {
     const Line l{0x0000, 50, 0x2000, 20, 0x5000, 4, 0x0C, 8};
@@ -255,16 +255,20 @@ TEST(EgaLine, TheScreenLinesCloseChargesItsNineInstructions) {
     b.paint_ground(0);
     put_record(b.m, l);
     std::vector<uint64_t> charges;
+    std::vector<uint16_t> offsets;
     {
         EntryCharge charge;
         const auto r = b.m.call(Rid::gfx_draw_line_ega, {RECORD});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(r.regs.AX, 0xFF08);
         EXPECT_EQ(r.regs.DX, 0x03CE);
-        charges = charge.charges();
+        charges = charge.charges(), offsets = charge.offsets();
     }
-    ASSERT_GE(charges.size(), size_t(2));
-    EXPECT_EQ(charges[charges.size() - 2] + charges.back() - 2 * cpu_io_wait_out_word, 9u);
+    // One block, at 4C54, the waits of its OUTs after it.
+    ASSERT_FALSE(charges.empty());
+    EXPECT_EQ(charges.back(), 9u);
+    EXPECT_EQ(offsets.back(), 0x4C54);
+    EXPECT_EQ(std::count(offsets.begin(), offsets.end(), uint16_t(0x4C54)), 1);
 }
 
 // The drawer's frame (x and y accumulators, the row pointer) and registers

@@ -296,3 +296,40 @@ TEST(EgaRemap, DitherMapSplitsIntoTwoTables) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each entry's own code is one block at its entry, charged before the
+// frame is pushed: the frame's six instructions, the two loads of DS:SI and
+// the position's stores (three each with the hot spot subtracted, two
+// each without), and the jump for the two that do not run on into 82BF.
+// The body then starts its own block at 82BF.
+TEST(EgaRemap, EachEntryChargesItsOwnInstructions) {
+    struct Case {
+        Rid id;
+        uint64_t cycles;
+    };
+    for (const Case& c : {Case{Rid::gfx_draw_rle_bitmap_remapped_anchored_ega, 15},
+                          Case{Rid::gfx_draw_rle_bitmap_remapped_at_ega, 13}, Case{Rid::gfx_draw_rle_bitmap_remapped_ega, 12}}) {
+        SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
+        Bench b;
+        put_tables(b.m);
+        put_bitmap(b.m, Bitmap{8, 0, 0, 8, 10, {0x00}});
+        std::vector<uint16_t> offsets;
+        std::vector<uint64_t> charges;
+        {
+            EntryCharge charge;
+            const CallResult r = c.id == Rid::gfx_draw_rle_bitmap_remapped_ega
+                                     ? b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}})
+                                     : b.m.call(c.id, {Far{BITMAP, BITMAP_SEG}, 16, 10});
+            ASSERT_TRUE(r.returned);
+            offsets = charge.offsets(), charges = charge.charges();
+        }
+        ASSERT_GE(offsets.size(), 2u);
+        EXPECT_EQ(offsets[0], Ega::addr[size_t(c.id)].off);
+        EXPECT_EQ(charges[0], c.cycles);
+        EXPECT_EQ(offsets[1], 0x82BF);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/kit/testing/add_flags.h"
 #include "machine/cpu.h"
 
@@ -359,6 +361,68 @@ TEST(EgaReveal, ThePhaseStepWritesItsLowByteAlone) {
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(b.m.word(Ega::dgroup, step_at), 0x1201) << c.words;
         EXPECT_EQ(g_high_writes, 0) << c.words;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The shared set-up reads the height first, for the end of the rows (step
+// 1), then the width and the pad nibble for the sizes (step 2).
+TEST(EgaReveal, TheSetUpReadsTheHeightBeforeTheWidth) {
+    constexpr uint16_t WATCHED = 0xA000, AT = 0xF000;  // above both pages
+    for (const Rid id : {Rid::gfx_draw_bitmap_variant_c_at_ega, Rid::gfx_draw_bitmap_variant_c_ega}) {
+        Bench b;
+        put_tables(b);
+        put(b.m, make(4, 0, 0, 0, {0x01}));  // no row: nothing handed to a plane routine
+        std::memcpy(cpu_memory + cpu_linear(WATCHED, AT), cpu_memory + cpu_linear(BITMAP_SEG, BITMAP), 16);
+        std::vector<int> fields;
+        {
+            PlanarReads watch;
+            const CallResult r = id == Rid::gfx_draw_bitmap_variant_c_ega
+                                     ? b.m.call(id, {Far{AT, WATCHED}, 0})
+                                     : b.m.call(id, {Far{AT, WATCHED}, 0, 0, 0});
+            ASSERT_TRUE(r.returned);
+            for (uint16_t off : watch.offsets) {
+                const int f = off - AT;
+                if (f == 0 || f == 2 || f == 15) fields.push_back(f);
+            }
+        }
+        ASSERT_GE(fields.size(), 3u);
+        EXPECT_EQ(std::vector<int>(fields.begin(), fields.begin() + 3), (std::vector<int>{2, 0, 15}))
+            << Ega::addr[size_t(id)].name;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each entry's own code is its first block: the frame (PUSH BP; MOV BP,SP;
+// PUSH DS, SI, DI; SUB SP,2Ch), the bitmap's two loads, ES from the
+// context, x's load, three shifts and store, y's load, and for 5060 the
+// jump to 50A9: 16 and 15 instructions, the 38 and 35 bytes to the next
+// entry and to 50A9.
+TEST(EgaReveal, EachEntryChargesItsOwnCode) {
+    for (const auto& [id, cycles] : {std::pair{Rid::gfx_draw_bitmap_variant_c_at_ega, 16u},
+                                     std::pair{Rid::gfx_draw_bitmap_variant_c_ega, 15u}}) {
+        Bench b;
+        put_tables(b);
+        put(b.m, make(4, 0, 0, 0, {0x01}));
+        std::vector<uint64_t> charges;
+        std::vector<uint16_t> offsets;
+        {
+            EntryCharge charge;
+            const CallResult r = id == Rid::gfx_draw_bitmap_variant_c_ega
+                                     ? b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0})
+                                     : b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 0, 0});
+            ASSERT_TRUE(r.returned);
+            charges = charge.charges(), offsets = charge.offsets();
+        }
+        ASSERT_FALSE(charges.empty());
+        EXPECT_EQ(offsets[0], Ega::addr[size_t(id)].off);
+        EXPECT_EQ(charges[0], uint64_t(cycles)) << Ega::addr[size_t(id)].name;
     }
 }
 

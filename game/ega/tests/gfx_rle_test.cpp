@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "machine/cpu.h"
 #include "machine/links.h"
 #include "game/ega/tests/planar_card.h"
+#include "game/kit/testing/planar_reads.h"
 #include "testing/clip_edges.h"
 
 namespace JABWELL_TEST_ID {
@@ -1565,6 +1567,139 @@ TEST(EgaRleClipped, TheTopCutKeepsTheProductsLowWord) {
     Picture want = ground_picture();
     for (int x = 16; x < 32; x++) want.at(x, 10) = (x < 24 || x == 24 || x == 31) ? 15 : 0;
     b.expect_page(0, want, "rle_clipped_top_cut");
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The body's box and frame as their steps list them: the box's arguments
+// pushed last first, so the colour (byte +0Dh, the OR body's word +0Ch)
+// read after the request's test, then the height, then the width; then the
+// frame's height (+2) for [bp-8] before its width (+0) for [bp-6].
+TEST(EgaRleBitmap, TheBoxAndTheFrameReadTheHeaderInTheirOrder) {
+    constexpr uint16_t WATCHED = 0xA000;
+    const Surface s{256, 40, {0x5000, 0x5100, 0x5200, 0x5300}};
+    struct Case {
+        Rid id;
+        bool header, or_body;
+    };
+    const Case cases[] = {
+        {Rid::gfx_draw_rle_bitmap_at_ega, false, false},   {Rid::gfx_draw_rle_bitmap_hotspot_ega, false, false},
+        {Rid::gfx_draw_rle_bitmap_ega, true, false},       {Rid::gfx_and_rle_bitmap_at_ega, false, false},
+        {Rid::gfx_and_rle_bitmap_hotspot_ega, false, false}, {Rid::gfx_and_rle_bitmap_ega, true, false},
+        {Rid::gfx_or_rle_bitmap_at_ega, false, true},      {Rid::gfx_or_rle_bitmap_hotspot_ega, false, true},
+        {Rid::gfx_or_rle_bitmap_ega, true, true},
+    };
+    for (const Case& c : cases)
+        for (bool box : {false, true}) {
+            Bench b;
+            put_pick_tables(b);
+            put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+            put_pick_tables_at(b, Ega::cs::gfx_or_rle_planes_left, Ega::cs::gfx_or_rle_plane_word);
+            paint_surface(b, s);
+            select_surface(b, s);
+            put_bitmap(b.m, box ? TWO_PASSES : SKIPPED_PASS);
+            std::memcpy(cpu_memory + cpu_linear(WATCHED, BITMAP), cpu_memory + cpu_linear(BITMAP_SEG, BITMAP), 64);
+            std::vector<int> fields;
+            {
+                PlanarReads watch;
+                const CallResult r = c.header ? b.m.call(c.id, {Far{BITMAP, WATCHED}})
+                                              : b.m.call(c.id, {Far{BITMAP, WATCHED}, int16_t(8), int16_t(4)});
+                ASSERT_TRUE(r.returned);
+                for (uint16_t off : watch.offsets) {
+                    const int f = off - BITMAP;
+                    if (f == 0 || f == 2 || f == 12 || f == 13) fields.push_back(f);
+                }
+            }
+            std::vector<int> want{12, 13};
+            if (box) {
+                if (c.or_body) want.push_back(12);
+                for (int f : {13, 2, 0}) want.push_back(f);
+            }
+            for (int f : {2, 0}) want.push_back(f);
+            ASSERT_GE(fields.size(), want.size());
+            EXPECT_EQ(std::vector<int>(fields.begin(), fields.begin() + long(want.size())), want)
+                << int(c.id) << (box ? " with the box" : "");
+        }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The clipped drawer's set-up in its steps' order: the box request's word
+// tested first; the box's arguments pushed last first (the colour from word
+// +0Ch, the height, 8 x the width); then the width for [bp-6] and the
+// height for the vertical cut.
+TEST(EgaRleClipped, TheSetUpReadsTheHeaderInItsStepsOrder) {
+    constexpr uint16_t WATCHED = 0xA000;
+    const Surface s{256, 40, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (Rid id : {Rid::gfx_draw_rle_bitmap_clipped_ega, Rid::gfx_draw_rle_bitmap_clipped_anchored_ega,
+                   Rid::gfx_draw_rle_bitmap_clipped_alt_ega})
+        for (bool box : {false, true}) {
+            Bench b;
+            put_pick_tables(b);
+            paint_surface(b, s);
+            select_surface(b, s);
+            put_bitmap(b.m, box ? TWO_PASSES : SKIPPED_PASS);
+            std::memcpy(cpu_memory + cpu_linear(WATCHED, BITMAP), cpu_memory + cpu_linear(BITMAP_SEG, BITMAP), 64);
+            std::vector<int> fields;
+            {
+                PlanarReads watch;
+                const CallResult r = id == Rid::gfx_draw_rle_bitmap_clipped_ega
+                                         ? b.m.call(id, {Far{BITMAP, WATCHED}})
+                                         : b.m.call(id, {Far{BITMAP, WATCHED}, int16_t(8), int16_t(4)});
+                ASSERT_TRUE(r.returned);
+                for (uint16_t off : watch.offsets) {
+                    const int f = off - BITMAP;
+                    if (f == 0 || f == 2 || f == 12 || f == 13) fields.push_back(f);
+                }
+            }
+            std::vector<int> want{12, 13};
+            if (box)
+                for (int f : {12, 13, 2, 0}) want.push_back(f);
+            for (int f : {0, 2}) want.push_back(f);
+            ASSERT_GE(fields.size(), want.size());
+            EXPECT_EQ(std::vector<int>(fields.begin(), fields.begin() + long(want.size())), want)
+                << int(id) << (box ? " with the box" : "");
+        }
+}
+
+}  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each entry's own block is charged and reported at the entry before its
+// frame is pushed: SP is still the caller's, the return address on top of
+// the arguments.
+uint16_t g_first_sp;
+bool g_first_seen;
+TEST(EgaRleBitmap, TheEntryBlockComesBeforeTheFrame) {
+    const Rid ids[] = {Rid::gfx_draw_rle_bitmap_hotspot_ega, Rid::gfx_draw_rle_bitmap_at_ega,
+                       Rid::gfx_draw_rle_bitmap_ega,         Rid::gfx_or_rle_bitmap_hotspot_ega,
+                       Rid::gfx_or_rle_bitmap_at_ega,         Rid::gfx_or_rle_bitmap_ega,
+                       Rid::gfx_and_rle_bitmap_hotspot_ega,   Rid::gfx_and_rle_bitmap_at_ega,
+                       Rid::gfx_and_rle_bitmap_ega,           Rid::gfx_draw_rle_bitmap_clipped_ega,
+                       Rid::gfx_draw_rle_bitmap_clipped_anchored_ega, Rid::gfx_draw_rle_bitmap_clipped_alt_ega};
+    for (Rid id : ids) {
+        const bool header = id == Rid::gfx_draw_rle_bitmap_ega || id == Rid::gfx_or_rle_bitmap_ega ||
+                            id == Rid::gfx_and_rle_bitmap_ega || id == Rid::gfx_draw_rle_bitmap_clipped_ega;
+        Bench b;
+        put_pick_tables(b);
+        put_bitmap(b.m, SKIPPED_PASS);
+        auto* const before = cpu_insn_hook;
+        g_first_seen = false;
+        cpu_insn_hook = [](uint16_t) {
+            if (!g_first_seen) g_first_seen = true, g_first_sp = cpu_regs.SP;
+        };
+        const CallResult r = header ? b.m.call(id, {Far{BITMAP, BITMAP_SEG}})
+                                    : b.m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(4)});
+        cpu_insn_hook = before;
+        ASSERT_TRUE(r.returned);
+        ASSERT_TRUE(g_first_seen);
+        EXPECT_EQ(g_first_sp, uint16_t(M::STACK_TOP - (header ? 4 : 8) - 4)) << Ega::addr[size_t(id)].name;
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -429,3 +429,43 @@ TEST(EgaText, WorkingWordsInTheFrame) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each entry's own code is its first block: the frame (PUSH BP; MOV BP,SP;
+// SUB SP,n; PUSH DS, SI, DI), the font segment through AX into DS, the
+// cursor's two stores through AX where the entry takes a place, and the
+// jump to the body where the entry does not run on into it; the
+// one-character entry first puts its code in the buffer and the buffer's
+// address in the string slot.
+TEST(EgaText, EachEntryChargesItsOwnCode) {
+    const Font f = fixed_font();
+    struct Case {
+        Rid id;
+        uint64_t cycles;
+    };
+    for (const Case& c : {Case{Rid::gfx_draw_text_ega, 13}, Case{Rid::gfx_draw_text_at_cursor_ega, 8},
+                          Case{Rid::gfx_draw_text_alt_ega, 13}, Case{Rid::gfx_draw_text_alt_at_cursor_ega, 8},
+                          Case{Rid::gfx_draw_char_alt_ega, 16}}) {
+        Bench b;
+        b.paint_ground(0);
+        install(b.m, f, 0x0D, 0);
+        b.m.poke_text(Ega::dgroup, TEXT, "A");
+        std::vector<uint64_t> charges;
+        std::vector<uint16_t> offsets;
+        {
+            EntryCharge charge;
+            const bool at_cursor = c.id == Rid::gfx_draw_text_at_cursor_ega || c.id == Rid::gfx_draw_text_alt_at_cursor_ega;
+            const CallResult r = at_cursor                           ? b.m.call(c.id, {TEXT})
+                                 : c.id == Rid::gfx_draw_char_alt_ega ? b.m.call(c.id, {uint16_t('A'), 4, 6})
+                                                                      : b.m.call(c.id, {TEXT, 4, 6});
+            ASSERT_TRUE(r.returned);
+            charges = charge.charges(), offsets = charge.offsets();
+        }
+        ASSERT_FALSE(charges.empty());
+        EXPECT_EQ(offsets[0], Ega::addr[size_t(c.id)].off);
+        EXPECT_EQ(charges[0], c.cycles) << Ega::addr[size_t(c.id)].name;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

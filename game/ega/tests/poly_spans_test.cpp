@@ -506,3 +506,39 @@ TEST(EgaSpans, TwoColourOffScreenWholeByteCharges) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// Each span entry's first block takes in its frame (PUSH BP; MOV BP,SP;
+// SUB SP,n; PUSH SI; PUSH DI) and what runs on from it: the plain routine's
+// CLD and its row-table and target tests; the second entries' stores and
+// their jump into the routine's step 2; the two-colour routine's CLD.
+TEST(EgaSpans, EachEntrysFirstBlockChargesItsFrame) {
+    struct Case {
+        Rid id;
+        std::vector<int16_t> extra;
+        uint64_t first;
+    };
+    for (const Case& c : {Case{Rid::gfx_fill_spans_ega, {}, 11}, Case{Rid::gfx_fill_spans_pattern_ega, {}, 5},
+                          Case{Rid::gfx_fill_spans_pattern_arg_ega, {0x55AA}, 8}, Case{Rid::poly_span_dither_ega, {}, 6},
+                          Case{Rid::poly_span_dither_set_ega, {0x03, int16_t(0xAA55)}, 11}}) {
+        SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
+        Spans s(SCREEN);
+        s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
+        std::vector<int16_t> args{int16_t(LEFT_TAB), int16_t(RIGHT_TAB), FIRST, 3, 0x05};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EntryCharge charge;
+        CallResult r;
+        switch (args.size()) {
+        case 5: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4]}); break;
+        case 6: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4], args[5]}); break;
+        default: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4], args[5], args[6]}); break;
+        }
+        ASSERT_TRUE(r.returned);
+        ASSERT_FALSE(charge.charges().empty());
+        EXPECT_EQ(charge.offsets()[0], Ega::addr[size_t(c.id)].off);
+        EXPECT_EQ(charge.charges()[0], c.first);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID

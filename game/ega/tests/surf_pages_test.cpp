@@ -585,3 +585,34 @@ TEST(EgaPages, MeasurementThatWrapsStoresZero) {
 }
 
 }  // namespace JABWELL_TEST_ID
+
+namespace JABWELL_TEST_ID {
+
+// The page and screen copies leave through their saved registers, SP back
+// from BP, BP and the far return: six instructions, one block.
+TEST(EgaPageCopy, TheExitChargesItsSixInstructions) {
+    const Surface s192{192, 40, {0x5000, 0x5100, 0, 0x5300}};
+    for (const Rid id : {Rid::gfx_copy_page_rect_ega, Rid::gfx_copy_shown_page_rect_ega, Rid::gfx_copy_screen_rect_ega}) {
+        Bench b;
+        b.paint_ground(0);
+        b.paint(PAGE_1, picture_of(other_ground));
+        if (id == Rid::gfx_copy_screen_rect_ega) {
+            b.m.set_ds_word(Ega::ds::surf_shown_page, 1);
+            paint_surface(b, s192);
+            select_surface(b, s192);
+        }
+        std::vector<uint64_t> charges;
+        {
+            EntryCharge charge;
+            const CallResult r = id == Rid::gfx_copy_page_rect_ega ? b.m.call(id, {1, 40, 10, 80, 5, 0})
+                                 : id == Rid::gfx_copy_shown_page_rect_ega ? b.m.call(id, {40, 10, 80, 5, 0})
+                                                                           : b.m.call(id, {64, 85, 0, 0, 7, 4});  // no byte moved
+            ASSERT_TRUE(r.returned);
+            charges = charge.charges();
+        }
+        ASSERT_FALSE(charges.empty());
+        EXPECT_EQ(charges.back(), 6u) << Ega::addr[size_t(id)].name;
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
