@@ -453,9 +453,11 @@ void front_any_control_1_or_2() {
     R.block(5);
     R.call_far(P::Rid::ctl_set_computer, uint16_t(1),
                uint16_t(R.ds_word(P::ds::control_selector_1) == COMPUTER ? 1 : 0));
+    // Four tests of the selector words in this order; the first match decides.
     R.block(10);
-    uint16_t s0 = R.ds_word(P::ds::control_selectors), s1 = R.ds_word(P::ds::control_selector_1);
-    bool joystick = s0 == JOY_2 || s0 == JOY_1 || s1 == JOY_2 || s1 == JOY_1;
+    const uint16_t s0 = P::ds::control_selectors, s1 = P::ds::control_selector_1;
+    const bool joystick = R.ds_word(s0) == JOY_2 || R.ds_word(s0) == JOY_1 || R.ds_word(s1) == JOY_2 ||
+                          R.ds_word(s1) == JOY_1;
     R.set_ds_word(P::ds::joystick_in_use, joystick ? 1 : 0);
     R.ret_far();
 }

@@ -13,6 +13,7 @@
 #include "game/common/tests/block_arena.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -332,6 +333,34 @@ TYPED_TEST(FrontOptions, TheRoundLimitIsTheLibrarysProduct) {
     ASSERT_TRUE(s.run().returned);
     EXPECT_EQ(seen, (std::vector<std::string>{"00000002*0000EA60", "00000003*0000EA60"}));
     EXPECT_EQ(s.m.ds_dword(P::ds::round_time_limit), 0x00123402u);
+}
+
+// The joystick word comes from four tests of the selectors in order, the
+// first match deciding: boxer 1's selector is read for it only when boxer
+// 0's is neither joystick.
+TYPED_TEST(FrontOptions, TheJoystickTestsStopAtTheFirstMatch) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t s0, s1, joystick;
+        std::vector<uint16_t> reads;  // of the two selectors, after the computer flags
+    };
+    const uint16_t A = P::ds::control_selectors, B = P::ds::control_selector_1;
+    const Case cases[] = {
+        {2, 3, 1, {A}}, {1, 4, 1, {A, A}}, {3, 2, 1, {A, A, B}}, {5, 1, 1, {A, A, B, B}}, {3, 4, 0, {A, A, B, B}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::ctl_set_computer);
+        m.set_ds_word(A, c.s0), m.set_ds_word(B, c.s1);
+        const std::vector<uint16_t> all = data_segment_reads(
+            P::dgroup, [&] { ASSERT_TRUE(m.call(P::Rid::front_any_control_1_or_2).returned); });
+        std::vector<uint16_t> reads;
+        for (uint16_t off : all)
+            if (off == A || off == B) reads.push_back(off);
+        ASSERT_GE(reads.size(), 2u);
+        EXPECT_EQ(std::vector<uint16_t>(reads.begin() + 2, reads.end()), c.reads) << c.s0 << "," << c.s1;
+        EXPECT_EQ(m.word(WATCHED_DATA, P::ds::joystick_in_use), c.joystick) << c.s0 << "," << c.s1;
+    }
 }
 
 TYPED_TEST(FrontOptions, ControlSelectorsNeverShareAControl) {
