@@ -14,6 +14,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -297,6 +298,30 @@ TYPED_TEST(FrontOptions, StepsAndValues) {
         EXPECT_EQ(s.acting(), c.calls) << c.choice;
         EXPECT_EQ(s.m.ds_word(P::ds::rounds_per_bout), c.after[1]) << c.choice;
         EXPECT_EQ(s.m.ds_dword(P::ds::round_time_limit), uint32_t(int32_t(int16_t(c.after[2])) * 60000)) << c.choice;
+    }
+}
+
+// Widgets 13 and 14 step their word in place and wrap it there: at the top
+// of the range the word takes the next value first, then the first one.
+TYPED_TEST(FrontOptions, TheRoundsAndLengthWrapInPlace) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t choice, word, value;
+        std::vector<uint16_t> replaced;  // the word each write replaces
+    };
+    const Case cases[] = {
+        {13, P::ds::option_rounds, 15, {15, 16}},
+        {13, P::ds::option_rounds, 7, {7}},
+        {14, P::ds::option_round_length, 3, {3, 4}},
+        {14, P::ds::option_round_length, 2, {2}},
+    };
+    for (const Case& c : cases) {
+        Screen<P> s({c.choice, 16});
+        s.set(3, 4, {0, 10, 3, 1});
+        s.m.set_ds_word(c.word, c.value);
+        const uint32_t at = cpu_linear(P::dgroup, c.word);
+        const std::vector<uint16_t> seen = words_seen_at_writes(at, at, [&] { ASSERT_TRUE(s.run().returned); });
+        EXPECT_EQ(seen, c.replaced) << c.choice << " from " << c.value;
     }
 }
 
