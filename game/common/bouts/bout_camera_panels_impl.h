@@ -62,22 +62,27 @@ template <class P>
 void step_camera(Here<P>& R, bool forward) {
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
     R.call_far(P::Rid::bout_toggle_cell_highlight);
+    // The word is stepped in place and tested as it then stands: past the
+    // numbered cameras it becomes 10 with a second store.
     R.block(6);
-    int16_t c = int16_t(R.ds_word(P::ds::bout_selected_camera));
+    constexpr uint16_t chosen = P::ds::bout_selected_camera;
+    auto word = [&] { return int16_t(R.ds_word(chosen)); };
     if (forward) {
-        if (c == int16_t(OVERVIEW_CAMERA)) {
-            c = FIRST_CAMERA;
-        } else if (++c > LAST_NUMBERED_CAMERA) {
-            c = int16_t(OVERVIEW_CAMERA);
+        if (word() == int16_t(OVERVIEW_CAMERA)) {
+            R.set_ds_word(chosen, uint16_t(FIRST_CAMERA));
+        } else {
+            R.set_ds_word(chosen, uint16_t(word() + 1));
+            if (word() > LAST_NUMBERED_CAMERA) R.set_ds_word(chosen, OVERVIEW_CAMERA);
         }
     } else {
-        if (c == int16_t(OVERVIEW_CAMERA) || c == 0) {
-            c = LAST_NUMBERED_CAMERA;
-        } else if (--c < FIRST_CAMERA) {
-            c = int16_t(OVERVIEW_CAMERA);
+        if (word() == int16_t(OVERVIEW_CAMERA) || word() == 0) {
+            R.set_ds_word(chosen, uint16_t(LAST_NUMBERED_CAMERA));
+        } else {
+            R.set_ds_word(chosen, uint16_t(word() - 1));
+            if (word() < FIRST_CAMERA) R.set_ds_word(chosen, OVERVIEW_CAMERA);
         }
     }
-    R.set_ds_word(P::ds::bout_selected_camera, uint16_t(c));
+    const int16_t c = word();
     R.block(4);
     if (c == int16_t(OVERVIEW_CAMERA) && R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.call_far(P::Rid::cam_render_view, OVERVIEW_CAMERA);

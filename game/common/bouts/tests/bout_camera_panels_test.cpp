@@ -16,6 +16,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -163,6 +164,27 @@ TYPED_TEST(CameraOptionsPanel, NextAndPreviousCameraCycleThroughOneToEightAndTen
             EXPECT_EQ(w.m.ds_word(P::ds::bout_selected_camera), eye ? c.after : zero_is_ten ? 10 : c.current)
                 << "the refresh takes the current camera back unless it is an eye view";
         }
+    }
+}
+
+// A step moves the chosen camera's word in place and wraps it there: past 8
+// (or below 1) the word holds the stepped value before it becomes 10.
+TYPED_TEST(CameraOptionsPanel, CameraStepsWrapTheWordInPlace) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t choice, from;
+        std::vector<uint16_t> replaced;  // the word each write replaces
+    };
+    for (const Case& c : {Case{1, 8, {8, 9}}, Case{1, 3, {3}}, Case{1, 10, {10}}, Case{2, 1, {1, 0}},
+                          Case{2, 10, {10}}, Case{2, 0, {0}}, Case{2, 16, {16}}}) {
+        Panels<P> w;
+        w.m.set_ds_word(P::ds::current_camera, 16);  // the refresh leaves the chosen camera alone
+        w.m.set_ds_word(P::ds::bout_selected_camera, c.from);
+        w.choices({c.choice, 8});
+        const uint32_t at = cpu_linear(P::dgroup, P::ds::bout_selected_camera);
+        const std::vector<uint16_t> seen =
+            words_seen_at_writes(at, at, [&] { w.run(P::Rid::bout_camera_options_panel); });
+        EXPECT_EQ(seen, c.replaced) << c.choice << " from " << c.from;
     }
 }
 
