@@ -263,11 +263,11 @@ void bout_camera_editor() {
         case E_PREVIOUS: step_camera(R, false); break;
         case E_STEER: R.call_far(P::Rid::cam_edit_loop); break;
         case E_TARGET: {
+            // The frame word stepped in place, then wrapped there.
             R.block(3);
-            int16_t target = int16_t(R.local(E_TARGET_CHOSEN) + 1);
-            if (target > LAST_TARGET) target = 1;
-            R.set_local(E_TARGET_CHOSEN, uint16_t(target));
-            R.call_far(P::Rid::cam_set_follow_target, uint16_t(target));
+            R.set_local(E_TARGET_CHOSEN, uint16_t(R.local(E_TARGET_CHOSEN) + 1));
+            if (int16_t(R.local(E_TARGET_CHOSEN)) > LAST_TARGET) R.set_local(E_TARGET_CHOSEN, 1);
+            R.call_far(P::Rid::cam_set_follow_target, R.local(E_TARGET_CHOSEN));
             break;
         }
         case E_NARROWER: R.call_far(P::Rid::cam_zoom_in); break;

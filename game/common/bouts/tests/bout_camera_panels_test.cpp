@@ -407,6 +407,22 @@ TYPED_TEST(CameraEditor, FollowTargetStepsFromTheCamerasOwnTarget) {
     }
 }
 
+// The follow target word of the frame (BP-4) steps in place: from 3 it holds
+// 4 before it becomes 1.
+TYPED_TEST(CameraEditor, FollowTargetWrapsItsFrameWordInPlace) {
+    using P = TypeParam;
+    Panels<P> w;
+    w.m.set_ds_word(P::ds::cam_target, 0);
+    w.choices({4, 4, 4, 8});
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    const uint32_t at = cpu_linear(P::dgroup, uint16_t(bp - 4));
+    const std::vector<uint16_t> seen = words_seen_at_writes(at, at, [&] { w.run(P::Rid::bout_camera_editor); });
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(std::vector<uint16_t>(seen.begin() + 1, seen.end()), (std::vector<uint16_t>{1, 2, 3, 4}));
+    EXPECT_EQ(only(w.log, {"cam_set_follow_target"}),
+              (Lines{"cam_set_follow_target(2)", "cam_set_follow_target(3)", "cam_set_follow_target(1)"}));
+}
+
 TYPED_TEST(CameraEditor, SteeringAndViewAngleWidgets) {
     using P = TypeParam;
     using Rid = typename P::Rid;
