@@ -62,22 +62,27 @@ template <class P>
 void step_camera(Here<P>& R, bool forward) {
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
     R.call_far(P::Rid::bout_toggle_cell_highlight);
+    // The word is stepped in place and tested as it then stands: past the
+    // numbered cameras it becomes 10 with a second store.
     R.block(6);
-    int16_t c = int16_t(R.ds_word(P::ds::bout_selected_camera));
+    constexpr uint16_t chosen = P::ds::bout_selected_camera;
+    auto word = [&] { return int16_t(R.ds_word(chosen)); };
     if (forward) {
-        if (c == int16_t(OVERVIEW_CAMERA)) {
-            c = FIRST_CAMERA;
-        } else if (++c > LAST_NUMBERED_CAMERA) {
-            c = int16_t(OVERVIEW_CAMERA);
+        if (word() == int16_t(OVERVIEW_CAMERA)) {
+            R.set_ds_word(chosen, uint16_t(FIRST_CAMERA));
+        } else {
+            R.set_ds_word(chosen, uint16_t(word() + 1));
+            if (word() > LAST_NUMBERED_CAMERA) R.set_ds_word(chosen, OVERVIEW_CAMERA);
         }
     } else {
-        if (c == int16_t(OVERVIEW_CAMERA) || c == 0) {
-            c = LAST_NUMBERED_CAMERA;
-        } else if (--c < FIRST_CAMERA) {
-            c = int16_t(OVERVIEW_CAMERA);
+        if (word() == int16_t(OVERVIEW_CAMERA) || word() == 0) {
+            R.set_ds_word(chosen, uint16_t(LAST_NUMBERED_CAMERA));
+        } else {
+            R.set_ds_word(chosen, uint16_t(word() - 1));
+            if (word() < FIRST_CAMERA) R.set_ds_word(chosen, OVERVIEW_CAMERA);
         }
     }
-    R.set_ds_word(P::ds::bout_selected_camera, uint16_t(c));
+    const int16_t c = word();
     R.block(4);
     if (c == int16_t(OVERVIEW_CAMERA) && R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.call_far(P::Rid::cam_render_view, OVERVIEW_CAMERA);
@@ -258,11 +263,11 @@ void bout_camera_editor() {
         case E_PREVIOUS: step_camera(R, false); break;
         case E_STEER: R.call_far(P::Rid::cam_edit_loop); break;
         case E_TARGET: {
+            // The frame word stepped in place, then wrapped there.
             R.block(3);
-            int16_t target = int16_t(R.local(E_TARGET_CHOSEN) + 1);
-            if (target > LAST_TARGET) target = 1;
-            R.set_local(E_TARGET_CHOSEN, uint16_t(target));
-            R.call_far(P::Rid::cam_set_follow_target, uint16_t(target));
+            R.set_local(E_TARGET_CHOSEN, uint16_t(R.local(E_TARGET_CHOSEN) + 1));
+            if (int16_t(R.local(E_TARGET_CHOSEN)) > LAST_TARGET) R.set_local(E_TARGET_CHOSEN, 1);
+            R.call_far(P::Rid::cam_set_follow_target, R.local(E_TARGET_CHOSEN));
             break;
         }
         case E_NARROWER: R.call_far(P::Rid::cam_zoom_in); break;

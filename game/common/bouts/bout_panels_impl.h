@@ -356,14 +356,16 @@ void scene_refresh(Here<P>& R) {
     R.call_far(P::Rid::ui_press_widget, SC_UPDATE, update);
     R.call_far(P::Rid::ui_enable_widget, SC_RAISE, R.ds_word(P::ds::auto_detail));
     R.call_far(P::Rid::ui_enable_widget, SC_LOWER, R.ds_word(P::ds::auto_detail));
+    // Each flag tests its two words in the order written, the second only
+    // when the first does not settle it.
     R.block(8);
-    const uint16_t step = R.ds_word(P::ds::bout_view_size);
-    const bool overview = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
-    R.call_far(P::Rid::ui_enable_widget, SC_BIGGER, uint16_t(step == LAST_SIZE_STEP || overview ? 1 : 0));
+    const bool last_step = R.ds_word(P::ds::bout_view_size) == LAST_SIZE_STEP ||
+                           R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
+    R.call_far(P::Rid::ui_enable_widget, SC_BIGGER, uint16_t(last_step ? 1 : 0));
     R.block(6);
-    const uint16_t step2 = R.ds_word(P::ds::bout_view_size);
-    const bool overview2 = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA);
-    R.call_far(P::Rid::ui_enable_widget, SC_SMALLER, uint16_t(overview2 || step2 == 0 ? 1 : 0));
+    const bool first_step = R.ds_word(P::ds::current_camera) == uint16_t(OVERVIEW_CAMERA) ||
+                            R.ds_word(P::ds::bout_view_size) == 0;
+    R.call_far(P::Rid::ui_enable_widget, SC_SMALLER, uint16_t(first_step ? 1 : 0));
 }
 
 // One pass of the polling loop: the camera keys (true when they changed the
@@ -400,14 +402,15 @@ bool scene_act(Here<P>& R, uint16_t choice) {
         break;
     case SC_BIGGER:
     case SC_SMALLER: {
+        // The grid word first; the size step only while the grid is off,
+        // and read again for the new step.
         R.block(6);
+        if (R.ds_word(P::ds::bout_grid_mode) != 0) break;
         const int16_t s = int16_t(R.ds_word(P::ds::bout_view_size));
-        const bool grid = R.ds_word(P::ds::bout_grid_mode) != 0;
-        const bool can = choice == SC_BIGGER ? s < int16_t(LAST_SIZE_STEP) : s > 0;
-        if (!grid && can) {
-            R.call_far(P::Rid::bout_frame_view_a, uint16_t(choice == SC_BIGGER ? s + 1 : s - 1));
-            R.call_far(P::Rid::bout_draw_caption_bar);
-        }
+        if (choice == SC_BIGGER ? s >= int16_t(LAST_SIZE_STEP) : s <= 0) break;
+        const int16_t step = int16_t(R.ds_word(P::ds::bout_view_size));
+        R.call_far(P::Rid::bout_frame_view_a, uint16_t(choice == SC_BIGGER ? step + 1 : step - 1));
+        R.call_far(P::Rid::bout_draw_caption_bar);
         break;
     }
     case SC_CLOSE: return false;

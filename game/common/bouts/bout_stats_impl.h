@@ -50,10 +50,9 @@ template <class P>
 uint16_t round_rate(Here<P>& R, uint16_t stats) {
     R.block(3);
     const uint16_t thrown = R.ds_word(uint16_t(stats + THROWN_ROUND));
-    const uint16_t landed = R.ds_word(uint16_t(stats + LANDED_ROUND));
-    if (thrown == 0) return 0;
+    if (thrown == 0) return 0;  // the landed count is read only past this test
     R.block(5);
-    cpu_regs.AX = uint16_t(landed * 100u);
+    cpu_regs.AX = uint16_t(R.ds_word(uint16_t(stats + LANDED_ROUND)) * 100u);
     cpu_regs.DX = int16_t(cpu_regs.AX) < 0 ? 0xFFFF : 0;  // CWD
     R.idiv16(thrown);
     return cpu_regs.AX;

@@ -178,22 +178,22 @@ void act_on_choice(Here<P>& R, uint16_t choice) {
         R.set_ds_word(P::ds::option_fight, cpu_regs.AX);
         R.call_far(P::Rid::fight_set_option_flags, R.ds_word(P::ds::option_fight));
         break;
-    case W_ROUNDS: {
+    // The word is stepped in place, tested as it then stands and wrapped
+    // there; the derived value is taken from the word.
+    case W_ROUNDS:
         R.block(6);
-        auto rounds = int16_t(R.ds_word(P::ds::option_rounds) + 1);
-        if (rounds > MAX_ROUNDS) rounds = MIN_ROUNDS;
-        R.set_ds_word(P::ds::option_rounds, uint16_t(rounds));
-        R.set_ds_word(P::ds::rounds_per_bout, uint16_t(rounds));
+        R.set_ds_word(P::ds::option_rounds, uint16_t(R.ds_word(P::ds::option_rounds) + 1));
+        if (int16_t(R.ds_word(P::ds::option_rounds)) > MAX_ROUNDS)
+            R.set_ds_word(P::ds::option_rounds, uint16_t(MIN_ROUNDS));
+        R.set_ds_word(P::ds::rounds_per_bout, R.ds_word(P::ds::option_rounds));
         break;
-    }
-    case W_LENGTH: {
+    case W_LENGTH:
         R.block(8);
-        auto length = int16_t(R.ds_word(P::ds::option_round_length) + 1);
-        if (length > MAX_LENGTH) length = MIN_LENGTH;
-        R.set_ds_word(P::ds::option_round_length, uint16_t(length));
-        R.set_ds_dword(P::ds::round_time_limit, round_limit(R, uint16_t(length)));
+        R.set_ds_word(P::ds::option_round_length, uint16_t(R.ds_word(P::ds::option_round_length) + 1));
+        if (int16_t(R.ds_word(P::ds::option_round_length)) > MAX_LENGTH)
+            R.set_ds_word(P::ds::option_round_length, uint16_t(MIN_LENGTH));
+        R.set_ds_dword(P::ds::round_time_limit, round_limit(R, R.ds_word(P::ds::option_round_length)));
         break;
-    }
     case W_NOTICE:
         R.block(1);
         R.call_far(P::Rid::ui_end_screen);
@@ -453,9 +453,11 @@ void front_any_control_1_or_2() {
     R.block(5);
     R.call_far(P::Rid::ctl_set_computer, uint16_t(1),
                uint16_t(R.ds_word(P::ds::control_selector_1) == COMPUTER ? 1 : 0));
+    // Four tests of the selector words in this order; the first match decides.
     R.block(10);
-    uint16_t s0 = R.ds_word(P::ds::control_selectors), s1 = R.ds_word(P::ds::control_selector_1);
-    bool joystick = s0 == JOY_2 || s0 == JOY_1 || s1 == JOY_2 || s1 == JOY_1;
+    const uint16_t s0 = P::ds::control_selectors, s1 = P::ds::control_selector_1;
+    const bool joystick = R.ds_word(s0) == JOY_2 || R.ds_word(s0) == JOY_1 || R.ds_word(s1) == JOY_2 ||
+                          R.ds_word(s1) == JOY_1;
     R.set_ds_word(P::ds::joystick_in_use, joystick ? 1 : 0);
     R.ret_far();
 }

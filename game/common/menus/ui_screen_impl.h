@@ -166,14 +166,16 @@ void ui_begin_screen() {
     R.set_ds_word(P::ds::ui_screen, screen);
     R.set_ds_word(P::ds::ui_pass_stamp, R.ds_word(P::ds::tick_stamp));
     R.set_ds_word(P::ds::ui_choice, 0);
-    uint16_t frame = R.ds_word(uint16_t(screen + SCR_TABLE));
-    // A frame of the picture kind draws its picture 0, whatever its pointer
-    // holds (a 0:0 one too).
+    // Record 0, the frame: its rectangle is noted first (left, top, right,
+    // bottom), then its kind is tested. A frame of the picture kind draws its
+    // picture 0, whatever its pointer holds (a 0:0 one too).
+    const uint16_t frame = R.ds_word(uint16_t(screen + SCR_TABLE));
+    const uint16_t left = R.ds_word(uint16_t(frame + REC_X)), top = R.ds_word(uint16_t(frame + REC_Y));
+    const uint16_t right = R.ds_word(uint16_t(frame + REC_RIGHT)), bottom = R.ds_word(uint16_t(frame + REC_BOTTOM));
     if (R.ds_byte(uint16_t(frame + REC_KIND)) == KIND_FRAME) {
         R.block(8);
         Far pic = R.ds_far(uint16_t(R.ds_word(uint16_t(frame + REC_DATA)) + PIC_POINTER));
-        R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pic, R.ds_word(uint16_t(frame + REC_X)),
-                   R.ds_word(uint16_t(frame + REC_Y)));
+        R.call_far(P::Rid::gfx_draw_rle_bitmap_at, pic, left, top);
     }
     R.block(3);
     if (int16_t(R.arg(1)) > 0) R.set_ds_word(uint16_t(screen + SCR_FOCUS), R.arg(1));
@@ -182,11 +184,8 @@ void ui_begin_screen() {
     R.block(3);
     if (R.ds_word(P::ds::mouse_in_use) != 0) {
         R.block(12);
-        frame = R.ds_word(uint16_t(R.ds_word(P::ds::ui_screen) + SCR_TABLE));
-        R.call_far(P::Rid::ui_mouse_set_range, uint16_t(R.ds_word(uint16_t(frame + REC_X)) + 1),
-                   uint16_t(R.ds_word(uint16_t(frame + REC_Y)) + 1),
-                   uint16_t(R.ds_word(uint16_t(frame + REC_RIGHT)) - 1),
-                   uint16_t(R.ds_word(uint16_t(frame + REC_BOTTOM)) - 1));
+        R.call_far(P::Rid::ui_mouse_set_range, uint16_t(left + 1), uint16_t(top + 1), uint16_t(right - 1),
+                   uint16_t(bottom - 1));
         R.block(1);
         R.call_far(P::Rid::mouse_read);
         R.block(4);

@@ -168,10 +168,12 @@ void ui_press_widget() {
         for (uint16_t m = 1;; m++) {
             R.block(5);
             if (int16_t(m) >= int16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_COUNT)))) break;
+            // The kind first; the data block and its group only for a radio button.
             uint16_t other = record<P>(R, m);
-            uint16_t od = R.ds_word(uint16_t(other + REC_DATA));
-            if (R.ds_byte(uint16_t(other + REC_KIND)) == KIND_RADIO && R.ds_byte(uint16_t(od + RADIO_GROUP)) == group) {
+            if (R.ds_byte(uint16_t(other + REC_KIND)) == KIND_RADIO &&
+                R.ds_byte(uint16_t(R.ds_word(uint16_t(other + REC_DATA)) + RADIO_GROUP)) == group) {
                 R.block(4);
+                const uint16_t od = R.ds_word(uint16_t(other + REC_DATA));
                 R.poll(press_poll(R, m == n ? &UiPressPolls::radio_member_store : &UiPressPolls::radio_member_off));
                 R.set_ds_byte(uint16_t(od + RADIO_SELECTED), m == n ? 1 : 0);
                 draw(R, m);

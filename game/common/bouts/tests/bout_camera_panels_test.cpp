@@ -16,6 +16,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -163,6 +164,27 @@ TYPED_TEST(CameraOptionsPanel, NextAndPreviousCameraCycleThroughOneToEightAndTen
             EXPECT_EQ(w.m.ds_word(P::ds::bout_selected_camera), eye ? c.after : zero_is_ten ? 10 : c.current)
                 << "the refresh takes the current camera back unless it is an eye view";
         }
+    }
+}
+
+// A step moves the chosen camera's word in place and wraps it there: past 8
+// (or below 1) the word holds the stepped value before it becomes 10.
+TYPED_TEST(CameraOptionsPanel, CameraStepsWrapTheWordInPlace) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t choice, from;
+        std::vector<uint16_t> replaced;  // the word each write replaces
+    };
+    for (const Case& c : {Case{1, 8, {8, 9}}, Case{1, 3, {3}}, Case{1, 10, {10}}, Case{2, 1, {1, 0}},
+                          Case{2, 10, {10}}, Case{2, 0, {0}}, Case{2, 16, {16}}}) {
+        Panels<P> w;
+        w.m.set_ds_word(P::ds::current_camera, 16);  // the refresh leaves the chosen camera alone
+        w.m.set_ds_word(P::ds::bout_selected_camera, c.from);
+        w.choices({c.choice, 8});
+        const uint32_t at = cpu_linear(P::dgroup, P::ds::bout_selected_camera);
+        const std::vector<uint16_t> seen =
+            words_seen_at_writes(at, at, [&] { w.run(P::Rid::bout_camera_options_panel); });
+        EXPECT_EQ(seen, c.replaced) << c.choice << " from " << c.from;
     }
 }
 
@@ -383,6 +405,22 @@ TYPED_TEST(CameraEditor, FollowTargetStepsFromTheCamerasOwnTarget) {
         EXPECT_EQ(only(w.log, {"cam_set_follow_target"}), c.set) << c.target;
         EXPECT_EQ(w.log.count("ui_press_widget(4," + std::to_string(c.target == 0 ? 0 : c.target - 1) + ")"), 1u);
     }
+}
+
+// The follow target word of the frame (BP-4) steps in place: from 3 it holds
+// 4 before it becomes 1.
+TYPED_TEST(CameraEditor, FollowTargetWrapsItsFrameWordInPlace) {
+    using P = TypeParam;
+    Panels<P> w;
+    w.m.set_ds_word(P::ds::cam_target, 0);
+    w.choices({4, 4, 4, 8});
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 2);
+    const uint32_t at = cpu_linear(P::dgroup, uint16_t(bp - 4));
+    const std::vector<uint16_t> seen = words_seen_at_writes(at, at, [&] { w.run(P::Rid::bout_camera_editor); });
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(std::vector<uint16_t>(seen.begin() + 1, seen.end()), (std::vector<uint16_t>{1, 2, 3, 4}));
+    EXPECT_EQ(only(w.log, {"cam_set_follow_target"}),
+              (Lines{"cam_set_follow_target(2)", "cam_set_follow_target(3)", "cam_set_follow_target(1)"}));
 }
 
 TYPED_TEST(CameraEditor, SteeringAndViewAngleWidgets) {

@@ -19,6 +19,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
@@ -510,6 +511,44 @@ TYPED_TEST(ScenePanel, ChoicesActOnTheScene) {
         w.m.set_ds_word(Scene<P>::GRID, c.grid);
         w.run({c.choice, 6});
         EXPECT_EQ(w.acts(), c.acts) << c.choice << " step " << c.step << " grid " << c.grid;
+    }
+}
+
+// The size step, the camera and the grid word are read in the order of the
+// tests, each test's second word only when its first does not settle it:
+// the refresh's widget 4 reads the step then the camera, widget 5 the
+// camera then the step; widgets 4 and 5 read the grid word, then the step
+// (and the step again for the new one) only while the grid is off.
+TYPED_TEST(ScenePanel, ReadsItsWordsInTheOrderOfItsTests) {
+    using P = TypeParam;
+    using W = Scene<P>;
+    struct Case {
+        uint16_t step, camera, grid, choice;
+        std::vector<uint16_t> reads;
+    };
+    const uint16_t S = W::STEP, C = W::CURRENT, G = W::GRID;
+    const Case cases[] = {
+        {2, 3, 0, 6, {S, C, C, S}},
+        {3, 10, 0, 6, {S, C}},  // each flag settled by its first word
+        {0, 10, 0, 6, {S, C, C}},
+        {3, 3, 0, 6, {S, C, S}},
+        {2, 3, 0, 4, {S, C, C, S, G, S, S}},
+        {2, 3, 1, 5, {S, C, C, S, G}},
+        {0, 3, 0, 5, {S, C, C, S, G, S}},
+    };
+    for (const Case& c : cases) {
+        W w(3, 0, c.step, c.camera);
+        w.m.set_ds_word(W::GRID, c.grid);
+        w.log.answers["ui_take_choice"] = {c.choice, 6};
+        const std::vector<uint16_t> all = data_segment_reads(
+            P::dgroup, [&] { ASSERT_TRUE(w.m.call(P::Rid::bout_panel_scene).returned); });
+        std::vector<uint16_t> reads;
+        for (uint16_t off : all)
+            if (off == S || off == C || off == G) reads.push_back(off);
+        // The first turn's refresh and act; the second turn's refresh follows.
+        reads.resize(std::min(reads.size(), c.reads.size()));
+        EXPECT_EQ(reads, c.reads) << "step " << c.step << " camera " << c.camera << " grid " << c.grid << " choice "
+                                  << c.choice;
     }
 }
 

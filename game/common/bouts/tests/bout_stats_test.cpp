@@ -13,6 +13,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -197,6 +198,22 @@ TYPED_TEST(BoutStats, HitRatesTruncateAndAreZeroWhenNothingWasThrown) {
         ASSERT_EQ(w.printed.size(), 35u);
         EXPECT_EQ(w.printed[25], std::string(c.round_rate) + "@100,60/49") << c.landed << "/" << c.thrown;
         EXPECT_EQ(w.printed[33], std::string(c.fight_rate) + "@100,120/49") << c.landed << "/" << c.thrown;
+    }
+}
+
+// A round rate reads the landed count only when something was thrown: with
+// nothing thrown the landed word is read once, for its own row.
+TYPED_TEST(BoutStats, RoundRateReadsTheLandedCountOnlyPastItsZeroTest) {
+    using P = TypeParam;
+    for (int16_t thrown : {int16_t(0), int16_t(9)}) {
+        Panel<P> w;
+        w.stats(P::ds::player_stats, thrown, 4, 20, 8, 0);
+        w.stats(P::ds::opponent_stats, 0, 5, 20, 8, 0);
+        const std::vector<uint16_t> reads =
+            data_segment_reads(P::dgroup, [&] { ASSERT_TRUE(w.m.call(P::Rid::bout_statistics_panel, {0}).returned); });
+        auto count = [&](uint16_t off) { return std::count(reads.begin(), reads.end(), off); };
+        EXPECT_EQ(count(uint16_t(P::ds::player_stats + 2)), thrown == 0 ? 1 : 2) << thrown;
+        EXPECT_EQ(count(uint16_t(P::ds::opponent_stats + 2)), 1) << thrown;
     }
 }
 

@@ -13,6 +13,8 @@
 #include "game/common/tests/block_arena.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
+#include "game/kit/testing/planar_reads.h"
+#include "game/kit/testing/write_watch.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -299,6 +301,30 @@ TYPED_TEST(FrontOptions, StepsAndValues) {
     }
 }
 
+// Widgets 13 and 14 step their word in place and wrap it there: at the top
+// of the range the word takes the next value first, then the first one.
+TYPED_TEST(FrontOptions, TheRoundsAndLengthWrapInPlace) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t choice, word, value;
+        std::vector<uint16_t> replaced;  // the word each write replaces
+    };
+    const Case cases[] = {
+        {13, P::ds::option_rounds, 15, {15, 16}},
+        {13, P::ds::option_rounds, 7, {7}},
+        {14, P::ds::option_round_length, 3, {3, 4}},
+        {14, P::ds::option_round_length, 2, {2}},
+    };
+    for (const Case& c : cases) {
+        Screen<P> s({c.choice, 16});
+        s.set(3, 4, {0, 10, 3, 1});
+        s.m.set_ds_word(c.word, c.value);
+        const uint32_t at = cpu_linear(P::dgroup, c.word);
+        const std::vector<uint16_t> seen = words_seen_at_writes(at, at, [&] { ASSERT_TRUE(s.run().returned); });
+        EXPECT_EQ(seen, c.replaced) << c.choice << " from " << c.value;
+    }
+}
+
 // The round length is the run-time library's product of the signed minutes
 // word and 60000, asked for at the load, at the screen's start and at each
 // step of the length; its DX:AX is what the limit takes.
@@ -332,6 +358,34 @@ TYPED_TEST(FrontOptions, TheRoundLimitIsTheLibrarysProduct) {
     ASSERT_TRUE(s.run().returned);
     EXPECT_EQ(seen, (std::vector<std::string>{"00000002*0000EA60", "00000003*0000EA60"}));
     EXPECT_EQ(s.m.ds_dword(P::ds::round_time_limit), 0x00123402u);
+}
+
+// The joystick word comes from four tests of the selectors in order, the
+// first match deciding: boxer 1's selector is read for it only when boxer
+// 0's is neither joystick.
+TYPED_TEST(FrontOptions, TheJoystickTestsStopAtTheFirstMatch) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t s0, s1, joystick;
+        std::vector<uint16_t> reads;  // of the two selectors, after the computer flags
+    };
+    const uint16_t A = P::ds::control_selectors, B = P::ds::control_selector_1;
+    const Case cases[] = {
+        {2, 3, 1, {A}}, {1, 4, 1, {A, A}}, {3, 2, 1, {A, A, B}}, {5, 1, 1, {A, A, B, B}}, {3, 4, 0, {A, A, B, B}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::ctl_set_computer);
+        m.set_ds_word(A, c.s0), m.set_ds_word(B, c.s1);
+        const std::vector<uint16_t> all = data_segment_reads(
+            P::dgroup, [&] { ASSERT_TRUE(m.call(P::Rid::front_any_control_1_or_2).returned); });
+        std::vector<uint16_t> reads;
+        for (uint16_t off : all)
+            if (off == A || off == B) reads.push_back(off);
+        ASSERT_GE(reads.size(), 2u);
+        EXPECT_EQ(std::vector<uint16_t>(reads.begin() + 2, reads.end()), c.reads) << c.s0 << "," << c.s1;
+        EXPECT_EQ(m.word(WATCHED_DATA, P::ds::joystick_in_use), c.joystick) << c.s0 << "," << c.s1;
+    }
 }
 
 TYPED_TEST(FrontOptions, ControlSelectorsNeverShareAControl) {

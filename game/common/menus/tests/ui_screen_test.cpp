@@ -10,6 +10,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -453,6 +454,29 @@ TYPED_TEST(UiScreen, BeginKeepsFocusWithoutFrameOrMouse) {
     ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {SCREEN, int16_t(0)}).returned);
     EXPECT_EQ(b.log.count("gfx_draw_rle_bitmap_at(0000:0000,5,6)"), 1u);
     EXPECT_EQ(b.log.count("ui_mouse_set_range(6,7,299,189)"), 1u);
+}
+
+// Beginning notes the frame record's rectangle (left, top, right, bottom)
+// before it tests the record's kind, and bounds the pointer with the noted
+// rectangle: the current screen word is not read back.
+TYPED_TEST(UiScreen, BeginNotesTheFramesRectangleBeforeItsKind) {
+    using P = TypeParam;
+    const uint16_t at = record(TABLE, 0);
+    for (bool mouse : {true, false}) {
+        Beginning<P> b(mouse);
+        const std::vector<uint16_t> all = data_segment_reads(
+            P::dgroup, [&] { ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {SCREEN, int16_t(0)}).returned); });
+        std::vector<uint16_t> reads;
+        for (uint16_t off : all)
+            if (off == at || off == at + 4 || off == at + 6 || off == at + 8 || off == at + 10 ||
+                off == P::ds::ui_screen)
+                reads.push_back(off);
+        EXPECT_EQ(reads, (std::vector<uint16_t>{uint16_t(at + 4), uint16_t(at + 6), uint16_t(at + 8),
+                                                uint16_t(at + 10), at}))
+            << mouse;
+        EXPECT_EQ(b.log.count("gfx_draw_rle_bitmap_at(5000:0010,5,6)"), 1u);
+        EXPECT_EQ(b.log.count("ui_mouse_set_range(6,7,299,189)"), mouse ? 1u : 0u);
+    }
 }
 
 // The frames the routines build, seen from their callees: opening and

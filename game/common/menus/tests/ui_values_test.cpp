@@ -11,6 +11,7 @@
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -174,6 +175,23 @@ TYPED_TEST(UiValues, PressingARadioButtonSetsItsGroupOnly) {
                               "ui_mouse_show()"}));
     const uint8_t want[] = {0, 0, 1, 1, 0, 1};
     for (uint16_t n = 1; n <= 5; n++) EXPECT_EQ(w.m.byte(P::dgroup, uint16_t(Widgets<P>::data(n) + 16)), want[n]) << n;
+}
+
+// The group walk reads each record's kind first, and its data block only
+// for a radio button: a check box's data pointer is not read.
+TYPED_TEST(UiValues, PressingARadioButtonReadsAKindBeforeItsData) {
+    using P = TypeParam;
+    Widgets<P> w({6, 8, 6});
+    for (uint16_t n = 1; n <= 3; n++) w.m.poke(P::dgroup, uint16_t(Widgets<P>::data(n) + 16), {0, 5});
+    const uint16_t kind2 = TABLE + 14 * 2, data2 = kind2 + 2, kind3 = TABLE + 14 * 3, data3 = kind3 + 2;
+    const std::vector<uint16_t> all =
+        data_segment_reads(P::dgroup, [&] { w.call(P::Rid::ui_press_widget, {1, 0}); });
+    std::vector<uint16_t> reads;
+    for (uint16_t off : all)
+        if (off == kind2 || off == data2 || off == kind3 || off == data3) reads.push_back(off);
+    ASSERT_GE(reads.size(), 3u);
+    EXPECT_EQ(std::vector<uint16_t>(reads.begin(), reads.begin() + 3), (std::vector<uint16_t>{kind2, kind3, data3}));
+    EXPECT_EQ(w.log.lines, (V{"ui_mouse_hide()", "ui_draw_widget(1)", "ui_draw_widget(3)", "ui_mouse_show()"}));
 }
 
 TYPED_TEST(UiValues, StatesAreStoredUncheckedAndReadBack) {
