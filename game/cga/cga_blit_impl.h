@@ -322,7 +322,8 @@ void combine_body(Here<P>& R, const Combine& k) {
     R.set_local(FAST_COLUMN, uint16_t(int16_t(x) >> 2));
     const uint16_t bitmap = cpu_regs.SI;
     if ((x & 3) == 0) {
-        R.block(3, label(R, k.aligned));
+        // MOV DX,[SI+2]; ADD SI,10h: the six bytes from 3F07h to 3F0Dh.
+        R.block(2, label(R, k.aligned));
         cpu_regs.DX = header(R, HEIGHT);
         cpu_regs.SI = uint16_t(bitmap + PIXELS);
         for (;;) {
@@ -341,6 +342,9 @@ void combine_body(Here<P>& R, const Combine& k) {
             if (!another_row(cpu_regs.DX)) break;
             R.poll(label(R, k.aligned_rows));
         }
+        // The AND's exit ends its body, past the shifted rows: the aligned
+        // rows jump there. The OR's aligned rows run on into theirs.
+        if (!k.exit_before_shifts) R.block(1);
         return leave(R, FAST_LOCALS, Ip{k.exit});
     }
     R.block(6, label(R, k.shifted));

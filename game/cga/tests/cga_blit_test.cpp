@@ -541,10 +541,10 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
     const Case cases[] = {
         {Rid::gfx_and_bitmap_at_origin_cga, Op::And, {15, 3, 10}, 13, 10},
         {Rid::gfx_and_bitmap_at_cga, Op::And, {13, 3, 10}, 18, 12},
-        {Rid::gfx_and_bitmap_cga, Op::And, {13, 3, 10}, 60, 30},
+        {Rid::gfx_and_bitmap_cga, Op::And, {13, 3, 10, 2}, 60, 30},
         {Rid::gfx_or_bitmap_at_origin_cga, Op::Or, {15, 3, 10}, 13, 10},
         {Rid::gfx_or_bitmap_at_cga, Op::Or, {13, 3, 10}, 18, 12},
-        {Rid::gfx_or_bitmap_cga, Op::Or, {13, 3, 10}, 60, 30},
+        {Rid::gfx_or_bitmap_cga, Op::Or, {13, 3, 10, 2}, 60, 30},
     };
     const Bitmap b{3, 4, 5, 2, 61, 30};
     for (const Case& c : cases) {
@@ -568,6 +568,32 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
         first.resize(std::min(first.size(), c.first.size()));
         EXPECT_EQ(first, c.first);
         expect_picture(m, want, name, name);
+    }
+}
+
+// The aligned paths' first stretch, height into DX and SI past the header
+// (3F07h to 3F0Dh: MOV DX,[SI+2]; ADD SI,10h), and their way to the exit:
+// the AND's aligned rows jump over its shifted rows to 3FCBh, the OR's run
+// on into 593Fh.
+TEST(CgaBlit, TheAlignedRowsReachTheirExit) {
+    struct Case {
+        Rid rid;
+        uint16_t aligned, exit;
+        std::vector<uint64_t> last;  // the charges of the last blocks
+    };
+    const Case cases[] = {{Rid::gfx_and_bitmap_at_cga, 0x3F07, 0x3FCB, {5, 1, 6}},
+                          {Rid::gfx_or_bitmap_at_cga, 0x5923, 0x593F, {5, 6}}};
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_bitmap(m, Bitmap{1, 3, 0, 0, 0, 0});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(2)}).returned);
+        EXPECT_EQ(charge.block_at(c.aligned), 2u) << c.aligned;
+        std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), c.last.size());
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - ptrdiff_t(c.last.size()), all.end()), c.last) << c.exit;
+        EXPECT_EQ(charge.offsets().back(), c.exit);
     }
 }
 
