@@ -305,6 +305,10 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
         R.poll(label(R, k.shifted_rows[p]));
         from = From::Row;
     }
+    // The AND's three-pixel rows run on into its exit; its one- and
+    // two-pixel rows stand before the next shift's and jump to it, and the
+    // OR's shifted rows, past their exit, jump back to it.
+    if (k.exit_before_shifts || p != 3) R.block(1);
     if (k.exit_before_shifts) R.poll(Ip{k.exit});
     leave(R, FAST_LOCALS, Ip{k.exit});
 }

@@ -572,27 +572,37 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
 }
 
 // The aligned paths' first stretch, height into DX and SI past the header
-// (3F07h to 3F0Dh: MOV DX,[SI+2]; ADD SI,10h), and their way to the exit:
-// the AND's aligned rows jump over its shifted rows to 3FCBh, the OR's run
-// on into 593Fh.
-TEST(CgaBlit, TheAlignedRowsReachTheirExit) {
+// (3F07h to 3F0Dh: MOV DX,[SI+2]; ADD SI,10h), and each path's way to the
+// exit: the AND's aligned rows and its one- and two-pixel rows jump to
+// 3FCBh, its three-pixel rows run on into it; the OR's aligned rows run on
+// into 593Fh, its shifted rows jump back to it.
+TEST(CgaBlit, EveryPathReachesItsExit) {
     struct Case {
         Rid rid;
-        uint16_t aligned, exit;
+        int16_t x;
+        uint16_t exit;
         std::vector<uint64_t> last;  // the charges of the last blocks
     };
-    const Case cases[] = {{Rid::gfx_and_bitmap_at_cga, 0x3F07, 0x3FCB, {5, 1, 6}},
-                          {Rid::gfx_or_bitmap_at_cga, 0x5923, 0x593F, {5, 6}}};
+    const Case cases[] = {{Rid::gfx_and_bitmap_at_cga, 8, 0x3FCB, {5, 1, 6}},
+                          {Rid::gfx_and_bitmap_at_cga, 9, 0x3FCB, {3, 1, 6}},
+                          {Rid::gfx_and_bitmap_at_cga, 10, 0x3FCB, {3, 1, 6}},
+                          {Rid::gfx_and_bitmap_at_cga, 11, 0x3FCB, {2, 3, 6}},
+                          {Rid::gfx_or_bitmap_at_cga, 8, 0x593F, {5, 6}},
+                          {Rid::gfx_or_bitmap_at_cga, 9, 0x593F, {3, 1, 6}},
+                          {Rid::gfx_or_bitmap_at_cga, 11, 0x593F, {3, 1, 6}}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Cga::addr[size_t(c.rid)].name) + " at x " + std::to_string(c.x));
         M m;
         prepare(m, SURFACE, whole(SURFACE));
         write_bitmap(m, Bitmap{1, 3, 0, 0, 0, 0});
         EntryCharge charge;
-        ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, int16_t(8), int16_t(2)}).returned);
-        EXPECT_EQ(charge.block_at(c.aligned), 2u) << c.aligned;
+        ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(2)}).returned);
+        if (c.x == 8) {
+            EXPECT_EQ(charge.block_at(c.rid == Rid::gfx_and_bitmap_at_cga ? 0x3F07 : 0x5923), 2u);
+        }
         std::vector<uint64_t> all = charge.charges();
         ASSERT_GE(all.size(), c.last.size());
-        EXPECT_EQ(std::vector<uint64_t>(all.end() - ptrdiff_t(c.last.size()), all.end()), c.last) << c.exit;
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - ptrdiff_t(c.last.size()), all.end()), c.last);
         EXPECT_EQ(charge.offsets().back(), c.exit);
     }
 }
