@@ -185,11 +185,14 @@ void fast_body(Here<P>& R) {
     R.set_local(FAST_COLUMN, uint16_t(int16_t(x) >> 2));
     const uint16_t bitmap = cpu_regs.SI;
     if ((x & 3) == 0) {
-        R.block(3, Ip{0x4F2D});
+        // The 22 bytes from 4F2Dh to the epilogue: MOV DX,[SI+2] and ADD
+        // SI,10h, then each row's MOV DI,CS:[BX], ADD DI,[BP-8], MOV
+        // CX,[BP-0Ch], REP MOVSB, INC BX twice, DEC DX and JG.
+        R.block(2, Ip{0x4F2D});
         cpu_regs.DX = header(R, HEIGHT);
         cpu_regs.SI = uint16_t(bitmap + PIXELS);
         for (;;) {
-            R.block(7);
+            R.block(8);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
             cpu_regs.CX = R.local(FAST_WIDTH);
             R.rep_movsb();

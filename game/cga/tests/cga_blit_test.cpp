@@ -498,7 +498,7 @@ TEST(CgaBlit, TheFastEntriesChargeTheirOwnInstructions) {
     const Case cases[] = {
         {Rid::gfx_draw_bitmap_fast_anchored_cga, "anchored", {15, 14, 6}, 13, 10},
         {Rid::gfx_draw_bitmap_fast_at_cga, "at", {13, 14, 6}, 18, 12},
-        {Rid::gfx_draw_bitmap_fast_cga, "header", {9, 4, 14, 3}, 60, 30},
+        {Rid::gfx_draw_bitmap_fast_cga, "header", {9, 4, 14, 2}, 60, 30},
     };
     const Bitmap b{3, 4, 5, 2, 61, 30};
     for (const Case& c : cases) {
@@ -575,7 +575,8 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
 // (3F07h to 3F0Dh: MOV DX,[SI+2]; ADD SI,10h), and each path's way to the
 // exit: the AND's aligned rows and its one- and two-pixel rows jump to
 // 3FCBh, its three-pixel rows run on into it; the OR's aligned rows run on
-// into 593Fh, its shifted rows jump back to it.
+// into 593Fh, its shifted rows jump back to it. The unclipped copy's
+// aligned rows (4F2Dh on) run on into 4F43h.
 TEST(CgaBlit, EveryPathReachesItsExit) {
     struct Case {
         Rid rid;
@@ -589,7 +590,10 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
                           {Rid::gfx_and_bitmap_at_cga, 11, 0x3FCB, {2, 3, 6}},
                           {Rid::gfx_or_bitmap_at_cga, 8, 0x593F, {5, 6}},
                           {Rid::gfx_or_bitmap_at_cga, 9, 0x593F, {3, 1, 6}},
-                          {Rid::gfx_or_bitmap_at_cga, 11, 0x593F, {3, 1, 6}}};
+                          {Rid::gfx_or_bitmap_at_cga, 11, 0x593F, {3, 1, 6}},
+                          // The copy's aligned rows run on into 4F43h: eight
+                          // a row, each REP MOVSB's one byte in the next.
+                          {Rid::gfx_draw_bitmap_fast_at_cga, 8, 0x4F43, {2, 8, 9, 9, 7}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Cga::addr[size_t(c.rid)].name) + " at x " + std::to_string(c.x));
         M m;
@@ -598,7 +602,10 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
         EntryCharge charge;
         ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(2)}).returned);
         if (c.x == 8) {
-            EXPECT_EQ(charge.block_at(c.rid == Rid::gfx_and_bitmap_at_cga ? 0x3F07 : 0x5923), 2u);
+            EXPECT_EQ(charge.block_at(c.rid == Rid::gfx_and_bitmap_at_cga ? 0x3F07
+                                      : c.rid == Rid::gfx_or_bitmap_at_cga ? 0x5923
+                                                                           : 0x4F2D),
+                      2u);
         }
         std::vector<uint64_t> all = charge.charges();
         ASSERT_GE(all.size(), c.last.size());
