@@ -231,6 +231,7 @@ void fast_body(Here<P>& R) {
     }
     // The epilogue lies between the aligned copy and the shifted loops: their
     // way out is a jump back to it.
+    R.block(1);
     R.poll(Ip{FAST_EXIT});
     leave(R, FAST_LOCALS, Ip{FAST_EXIT});
 }

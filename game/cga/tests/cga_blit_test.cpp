@@ -576,7 +576,7 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
 // exit: the AND's aligned rows and its one- and two-pixel rows jump to
 // 3FCBh, its three-pixel rows run on into it; the OR's aligned rows run on
 // into 593Fh, its shifted rows jump back to it. The unclipped copy's
-// aligned rows (4F2Dh on) run on into 4F43h.
+// aligned rows (4F2Dh on) run on into 4F43h, its shifted rows jump back.
 TEST(CgaBlit, EveryPathReachesItsExit) {
     struct Case {
         Rid rid;
@@ -593,7 +593,10 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
                           {Rid::gfx_or_bitmap_at_cga, 11, 0x593F, {3, 1, 6}},
                           // The copy's aligned rows run on into 4F43h: eight
                           // a row, each REP MOVSB's one byte in the next.
-                          {Rid::gfx_draw_bitmap_fast_at_cga, 8, 0x4F43, {2, 8, 9, 9, 7}}};
+                          {Rid::gfx_draw_bitmap_fast_at_cga, 8, 0x4F43, {2, 8, 9, 9, 7}},
+                          // Its shifted rows, past it, jump back to it.
+                          {Rid::gfx_draw_bitmap_fast_at_cga, 9, 0x4F43, {8, 1, 6}},
+                          {Rid::gfx_draw_bitmap_fast_at_cga, 11, 0x4F43, {8, 1, 6}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Cga::addr[size_t(c.rid)].name) + " at x " + std::to_string(c.x));
         M m;
