@@ -71,6 +71,11 @@ inline void leave_clipped_from_behind(const Routine& R) {
     R.poll(Ip{CLIPPED_EXIT});
     leave(R, LOCALS, Ip{CLIPPED_EXIT});
 }
+// From the row stage, past the reach of a conditional jump: a JMP.
+inline void leave_clipped_from_rows(const Routine& R) {
+    R.block(1);
+    leave_clipped_from_behind(R);
+}
 
 template <class P>
 void clipped_rows(Here<P>& R) {
@@ -82,7 +87,7 @@ void clipped_rows(Here<P>& R) {
     if (index == 0) {
         R.block(4);
         cpu_regs.DX = R.local(ROWS);
-        if (R.local(COUNT) == 0) return leave_clipped_from_behind(R);
+        if (R.local(COUNT) == 0) return leave_clipped_from_rows(R);
         for (;;) {
             R.block(8);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
@@ -93,7 +98,7 @@ void clipped_rows(Here<P>& R) {
             if (!another_row(cpu_regs.DX)) break;
             R.poll();
         }
-        return leave_clipped_from_behind(R);
+        return leave_clipped_from_rows(R);
     }
     if (index != 2 && index != 4 && index != 6) R.jump_table_out_of_range(index, Ip{0x4D86});
     const int p = index / 2, b = 2 * p;
@@ -135,7 +140,7 @@ void clipped_rows(Here<P>& R) {
         if (!another_row_in(R, ROWS)) break;
         R.poll();
     }
-    leave_clipped_from_behind(R);
+    leave_clipped_from_rows(R);
 }
 
 // From 4CB1h: the clip, then the rows. A width of 0 inside the window goes

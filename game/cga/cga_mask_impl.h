@@ -47,6 +47,12 @@ inline void blit_exit(const Routine& R, const Kind& k, bool jumped_back = true) 
     R.ret_far();
 }
 
+// From the row code, past the reach of a conditional jump: a JMP.
+inline void rows_exit(const Routine& R, const Kind& k) {
+    R.block(1);
+    blit_exit(R, k);
+}
+
 // One target byte ANDed or ORed with v: a read and a write.
 inline void apply(const Routine& R, const Kind& k, uint8_t v) {
     const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
@@ -57,7 +63,7 @@ template <class P>
 void aligned_rows(Here<P>& R, const Kind& k) {
     R.block(4);
     cpu_regs.DX = R.local(ROWS);
-    if (R.local(COUNT) == 0) return blit_exit(R, k);
+    if (R.local(COUNT) == 0) return rows_exit(R, k);
     for (;;) {
         R.block(6);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
@@ -78,7 +84,7 @@ void aligned_rows(Here<P>& R, const Kind& k) {
         if (int16_t(rows) <= 1) break;
         R.poll();
     }
-    blit_exit(R, k);
+    rows_exit(R, k);
 }
 
 // Where a shifted row loop starts: a row's beginning, just after its DI,
@@ -137,7 +143,7 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
         else R.poll();
         from = From::Row;
     }
-    blit_exit(R, k);
+    rows_exit(R, k);
 }
 
 // Both bodies from the clip on. A width or height of 0 is outside the AND's

@@ -577,6 +577,7 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
 // 3FCBh, its three-pixel rows run on into it; the OR's aligned rows run on
 // into 593Fh, its shifted rows jump back to it. The unclipped copy's
 // aligned rows (4F2Dh on) run on into 4F43h, its shifted rows jump back.
+// The clipped copy's, AND's and OR's rows jump back to 4CD0h, 3CB6h, 56DCh.
 TEST(CgaBlit, EveryPathReachesItsExit) {
     struct Case {
         Rid rid;
@@ -596,7 +597,15 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
                           {Rid::gfx_draw_bitmap_fast_at_cga, 8, 0x4F43, {2, 8, 9, 9, 7}},
                           // Its shifted rows, past it, jump back to it.
                           {Rid::gfx_draw_bitmap_fast_at_cga, 9, 0x4F43, {8, 1, 6}},
-                          {Rid::gfx_draw_bitmap_fast_at_cga, 11, 0x4F43, {8, 1, 6}}};
+                          {Rid::gfx_draw_bitmap_fast_at_cga, 11, 0x4F43, {8, 1, 6}},
+                          // The clipped bodies' row code lies past the reach
+                          // of a conditional jump back to their exits: a JMP.
+                          {Rid::gfx_draw_bitmap_at_cga, 8, 0x4CD0, {9, 2, 6}},
+                          {Rid::gfx_draw_bitmap_at_cga, 9, 0x4CD0, {5, 1, 6}},
+                          {Rid::gfx_and_bitmap_clipped_at_cga, 8, 0x3CB6, {5, 1, 6}},
+                          {Rid::gfx_and_bitmap_clipped_at_cga, 9, 0x3CB6, {4, 1, 6}},
+                          {Rid::gfx_or_bitmap_clipped_at_cga, 8, 0x56DC, {5, 1, 6}},
+                          {Rid::gfx_or_bitmap_clipped_at_cga, 11, 0x56DC, {5, 1, 6}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Cga::addr[size_t(c.rid)].name) + " at x " + std::to_string(c.x));
         M m;
@@ -604,11 +613,12 @@ TEST(CgaBlit, EveryPathReachesItsExit) {
         write_bitmap(m, Bitmap{1, 3, 0, 0, 0, 0});
         EntryCharge charge;
         ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(2)}).returned);
-        if (c.x == 8) {
-            EXPECT_EQ(charge.block_at(c.rid == Rid::gfx_and_bitmap_at_cga ? 0x3F07
-                                      : c.rid == Rid::gfx_or_bitmap_at_cga ? 0x5923
-                                                                           : 0x4F2D),
-                      2u);
+        const uint16_t aligned = c.rid == Rid::gfx_and_bitmap_at_cga        ? 0x3F07
+                                 : c.rid == Rid::gfx_or_bitmap_at_cga       ? 0x5923
+                                 : c.rid == Rid::gfx_draw_bitmap_fast_at_cga ? 0x4F2D
+                                                                             : 0;
+        if (c.x == 8 && aligned != 0) {
+            EXPECT_EQ(charge.block_at(aligned), 2u);
         }
         std::vector<uint64_t> all = charge.charges();
         ASSERT_GE(all.size(), c.last.size());
