@@ -127,7 +127,10 @@ void gfx_draw_bitmap_variant_c_cga() {  // 2ADC:490A (bitmap, step): at its head
     using namespace cga_copy_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_cga};
     reveal_frame(R);
-    R.block(8);
+    // The 33 bytes to 492Bh: PUSH BP, MOV BP,SP, SUB SP,12h, the three
+    // pushes, MOV SI and MOV DS from the pointer, MOV ES,CS:[86DAh], x from
+    // header +8 through AX (MOV, SAR, SAR, MOV) and MOV AX,[SI+0Ah].
+    R.block(14);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     R.set_local(COLUMN, uint16_t(int16_t(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 8))) >> 2));
     cpu_regs.AX = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 10));
@@ -139,7 +142,9 @@ void gfx_draw_bitmap_variant_c_at_cga() {  // 2ADC:49BE (bitmap, step, x, y)
     using namespace cga_copy_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_at_cga};
     reveal_frame(R);
-    R.block(8);
+    // Its 36 bytes up to 49E2h: the header entry's fourteen with x and y
+    // from the arguments, and the JMP to 492Bh.
+    R.block(15);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     R.set_local(COLUMN, uint16_t(int16_t(R.arg(ARG_X)) >> 2));
     cpu_regs.AX = R.arg(ARG_Y);

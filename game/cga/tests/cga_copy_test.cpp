@@ -43,6 +43,25 @@ void model_reveal(Image& p, int width, int height, int x, int y, int step) {
         }
 }
 
+// The reveal's two prologues charge their instructions before the body's
+// first block at 492Bh: fourteen from 490Ah, running on into it; fifteen
+// from 49BEh, its jump back to 492Bh among them.
+TEST(CgaReveal, TheProloguesChargeTheirInstructions) {
+    for (const bool at : {false, true}) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_reveal(m, 2, 3, 8, 4);
+        EntryCharge charge;
+        const CallResult r = at ? m.call(Rid::gfx_draw_bitmap_variant_c_at_cga,
+                                         {Far{BITMAP, BITMAP_SEG}, uint16_t(0), int16_t(8), int16_t(4)})
+                                : m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(0)});
+        ASSERT_TRUE(r.returned);
+        ASSERT_GE(charge.offsets().size(), 2u);
+        EXPECT_EQ(charge.offsets()[1], 0x492B);
+        EXPECT_EQ(charge.cycles(), at ? 15u : 14u) << at;
+    }
+}
+
 TEST(CgaReveal, EveryStepAgainstTheClosedFormAndTheWholeRound) {
     for (const Surface& s : {SURFACE, SCREEN}) {
         const int16_t x = s.screen ? 41 : 6, y = 1;
