@@ -199,7 +199,10 @@ void at_header(Here<P>& R, const Kind& k) {
 
 constexpr int CX_ = -2, CY_ = -4, ROW_AT = -6, CWIDTH = -8, CHEIGHT = -10;
 
+// PUSH BP, MOV BP,SP, SUB SP,0Ah, PUSH DS, PUSH SI, PUSH DI, then MOV
+// DI,[BP+6] and MOV DS,[BP+8].
 inline void copy_frame(const Routine& R) {
+    R.block(8);
     R.enter(10);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     const Far bitmap = R.arg_far(BITMAP);
@@ -331,7 +334,9 @@ void gfx_draw_bitmap_variant_b_cga() {  // 2ADC:5AC4 (bitmap, x, y): at x - anch
     using namespace cga_mask_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_b_cga};
     copy_frame(R);
-    R.block(8);
+    // x and y less the anchor through AX (MOV, SUB, MOV each) and the jump
+    // to 5B27h: the 36 bytes to 5AE8h.
+    R.block(7);
     R.set_local(CX_, uint16_t(R.arg(ARG_X) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ANCHOR_X))));
     R.set_local(CY_, uint16_t(R.arg(ARG_Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ANCHOR_Y))));
     copy_body(R);
@@ -344,10 +349,12 @@ void gfx_draw_bitmap_variant_a_cga() {  // 2ADC:5AE8 (bitmap, x, y)
     copy_frame(R);
     // The place goes into the header first, where gfx_draw_bitmap_cga takes it
     // to put the saved bytes back.
+    // x and y through AX into the header and the frame (MOV, MOV, MOV each)
+    // and the jump to 5B27h: the 36 bytes to 5B0Ch.
     R.block(4);
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_X), R.arg(ARG_X));
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_Y), R.arg(ARG_Y));
-    R.block(4);
+    R.block(3);
     R.set_local(CX_, R.arg(ARG_X));
     R.set_local(CY_, R.arg(ARG_Y));
     copy_body(R);
@@ -358,6 +365,7 @@ void gfx_grab_bitmap_cga() {  // 2ADC:5B0C (bitmap): at its header position
     using namespace cga_mask_detail;
     Here<P> R{P::Rid::gfx_grab_bitmap_cga};
     copy_frame(R);
+    // The header's x and y through AX, on into 5B27h: the 27 bytes from 5B0Ch.
     R.block(4);
     R.set_local(CX_, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_X)));
     R.set_local(CY_, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_Y)));
