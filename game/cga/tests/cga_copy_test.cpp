@@ -317,6 +317,9 @@ TEST(CgaCopy, AScreenRectangleIntoTheCurrentSurface) {
             // last row's REP MOVSB.
             ASSERT_FALSE(charge.charges().empty());
             EXPECT_EQ(charge.charges().back(), 6u + uint64_t(c.width >> 2));
+            // The set-up's 31 instructions (79 bytes to 86AFh), each row's 12.
+            EXPECT_EQ(charge.cycles(), 31u);
+            EXPECT_EQ(charge.block_at(0x86AF), 12u);
         }
         expect_picture(m, want, "from " + std::to_string(c.sx) + "," + std::to_string(c.sy));
         EXPECT_EQ(m.word(Cga::dgroup, uint16_t(M::STACK_TOP - 12)), uint16_t(c.sx >> 2));
