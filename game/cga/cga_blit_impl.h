@@ -71,6 +71,11 @@ inline void leave_clipped_from_behind(const Routine& R) {
     R.poll(Ip{CLIPPED_EXIT});
     leave(R, LOCALS, Ip{CLIPPED_EXIT});
 }
+// From the row stage, past the reach of a conditional jump: a JMP.
+inline void leave_clipped_from_rows(const Routine& R) {
+    R.block(1);
+    leave_clipped_from_behind(R);
+}
 
 template <class P>
 void clipped_rows(Here<P>& R) {
@@ -82,7 +87,7 @@ void clipped_rows(Here<P>& R) {
     if (index == 0) {
         R.block(4);
         cpu_regs.DX = R.local(ROWS);
-        if (R.local(COUNT) == 0) return leave_clipped_from_behind(R);
+        if (R.local(COUNT) == 0) return leave_clipped_from_rows(R);
         for (;;) {
             R.block(8);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
@@ -93,7 +98,7 @@ void clipped_rows(Here<P>& R) {
             if (!another_row(cpu_regs.DX)) break;
             R.poll();
         }
-        return leave_clipped_from_behind(R);
+        return leave_clipped_from_rows(R);
     }
     if (index != 2 && index != 4 && index != 6) R.jump_table_out_of_range(index, Ip{0x4D86});
     const int p = index / 2, b = 2 * p;
@@ -135,7 +140,7 @@ void clipped_rows(Here<P>& R) {
         if (!another_row_in(R, ROWS)) break;
         R.poll();
     }
-    leave_clipped_from_behind(R);
+    leave_clipped_from_rows(R);
 }
 
 // From 4CB1h: the clip, then the rows. A width of 0 inside the window goes
@@ -185,11 +190,14 @@ void fast_body(Here<P>& R) {
     R.set_local(FAST_COLUMN, uint16_t(int16_t(x) >> 2));
     const uint16_t bitmap = cpu_regs.SI;
     if ((x & 3) == 0) {
-        R.block(3, Ip{0x4F2D});
+        // The 22 bytes from 4F2Dh to the epilogue: MOV DX,[SI+2] and ADD
+        // SI,10h, then each row's MOV DI,CS:[BX], ADD DI,[BP-8], MOV
+        // CX,[BP-0Ch], REP MOVSB, INC BX twice, DEC DX and JG.
+        R.block(2, Ip{0x4F2D});
         cpu_regs.DX = header(R, HEIGHT);
         cpu_regs.SI = uint16_t(bitmap + PIXELS);
         for (;;) {
-            R.block(7);
+            R.block(8);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(FAST_COLUMN));
             cpu_regs.CX = R.local(FAST_WIDTH);
             R.rep_movsb();
@@ -228,6 +236,7 @@ void fast_body(Here<P>& R) {
     }
     // The epilogue lies between the aligned copy and the shifted loops: their
     // way out is a jump back to it.
+    R.block(1);
     R.poll(Ip{FAST_EXIT});
     leave(R, FAST_LOCALS, Ip{FAST_EXIT});
 }
@@ -305,6 +314,10 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
         R.poll(label(R, k.shifted_rows[p]));
         from = From::Row;
     }
+    // The AND's three-pixel rows run on into its exit; its one- and
+    // two-pixel rows stand before the next shift's and jump to it, and the
+    // OR's shifted rows, past their exit, jump back to it.
+    if (k.exit_before_shifts || p != 3) R.block(1);
     if (k.exit_before_shifts) R.poll(Ip{k.exit});
     leave(R, FAST_LOCALS, Ip{k.exit});
 }
@@ -322,7 +335,8 @@ void combine_body(Here<P>& R, const Combine& k) {
     R.set_local(FAST_COLUMN, uint16_t(int16_t(x) >> 2));
     const uint16_t bitmap = cpu_regs.SI;
     if ((x & 3) == 0) {
-        R.block(3, label(R, k.aligned));
+        // MOV DX,[SI+2]; ADD SI,10h: the six bytes from 3F07h to 3F0Dh.
+        R.block(2, label(R, k.aligned));
         cpu_regs.DX = header(R, HEIGHT);
         cpu_regs.SI = uint16_t(bitmap + PIXELS);
         for (;;) {
@@ -341,6 +355,9 @@ void combine_body(Here<P>& R, const Combine& k) {
             if (!another_row(cpu_regs.DX)) break;
             R.poll(label(R, k.aligned_rows));
         }
+        // The AND's exit ends its body, past the shifted rows: the aligned
+        // rows jump there. The OR's aligned rows run on into theirs.
+        if (!k.exit_before_shifts) R.block(1);
         return leave(R, FAST_LOCALS, Ip{k.exit});
     }
     R.block(6, label(R, k.shifted));

@@ -127,7 +127,10 @@ void gfx_draw_bitmap_variant_c_cga() {  // 2ADC:490A (bitmap, step): at its head
     using namespace cga_copy_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_cga};
     reveal_frame(R);
-    R.block(8);
+    // The 33 bytes to 492Bh: PUSH BP, MOV BP,SP, SUB SP,12h, the three
+    // pushes, MOV SI and MOV DS from the pointer, MOV ES,CS:[86DAh], x from
+    // header +8 through AX (MOV, SAR, SAR, MOV) and MOV AX,[SI+0Ah].
+    R.block(14);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     R.set_local(COLUMN, uint16_t(int16_t(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 8))) >> 2));
     cpu_regs.AX = R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + 10));
@@ -139,7 +142,9 @@ void gfx_draw_bitmap_variant_c_at_cga() {  // 2ADC:49BE (bitmap, step, x, y)
     using namespace cga_copy_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_c_at_cga};
     reveal_frame(R);
-    R.block(8);
+    // Its 36 bytes up to 49E2h: the header entry's fourteen with x and y
+    // from the arguments, and the JMP to 492Bh.
+    R.block(15);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     R.set_local(COLUMN, uint16_t(int16_t(R.arg(ARG_X)) >> 2));
     cpu_regs.AX = R.arg(ARG_Y);
@@ -241,7 +246,11 @@ void gfx_copy_screen_rect_cga() {  // 2ADC:8660 (source x, y, target x, y, width
     Here<P> R{P::Rid::gfx_copy_screen_rect_cga};
     R.enter(6);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(24);
+    // The 79 bytes to the row loop at 86AFh: the frame's six, the width's
+    // four (MOV, SHR, SHR, MOV), each row pointer's four (MOV, SHL, ADD
+    // CS:, MOV), ES, DS through AX and CLD, each x's four through AX (MOV,
+    // SAR, SAR, MOV) and DX.
+    R.block(31);
     R.set_local(BYTES, uint16_t(R.arg(SWIDTH) >> 2));
     const uint16_t screen_rows = R.word_at(R.cs, uint16_t(P::cs::ctx_default + draw_ctx::row_table));
     R.set_local(FROM_ROW, uint16_t(screen_rows + 2 * R.arg(SY)));
@@ -252,8 +261,11 @@ void gfx_copy_screen_rect_cga() {  // 2ADC:8660 (source x, y, target x, y, width
     R.set_arg(SX, uint16_t(int16_t(R.arg(SX)) >> 2));
     R.set_arg(DX_, uint16_t(int16_t(R.arg(DX_)) >> 2));
     cpu_regs.DX = R.arg(SHEIGHT);
+    // Each row (34 bytes to the exit's seven, which end at 86D8h): each
+    // pointer through BX (MOV BX, MOV from CS:[BX], ADD), MOV CX, REP MOVSB,
+    // two ADDs of 2, DEC DX and JG.
     for (;;) {
-        R.block(10, Ip{0x86AF});
+        R.block(12, Ip{0x86AF});
         cpu_regs.SI = uint16_t(R.word_at(R.cs, R.local(FROM_ROW)) + R.arg(SX));
         cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(TO_ROW)) + R.arg(DX_));
         cpu_regs.CX = R.local(BYTES);

@@ -42,17 +42,29 @@ struct Kind {
     uint16_t left_masks, right_masks;
     uint16_t exit;  // the common exit
     RowHeads rows;
+    // The clip's jump to the exit, the column loop (after case 8's loads)
+    // and its jump to the exit, case 8's loads, the side-by-side rows' jump
+    // back to the exit (the fill's at no offset the texts give).
+    uint16_t clip_jump, column, column_jump, left_column, side_jump;
+    uint8_t left_column_loads;  // case 8: DX, and the fill's keep mask in AH
 };
 template <class P>
 constexpr Kind FILL{false, P::ds::fill_left_masks, P::ds::fill_right_masks, 0x489D,
-                    {0x473D, 0x474F, 0x4729, 0x4783, 0x4813, 0x4866, 0x48C7}};
+                    {0x473D, 0x474F, 0x4729, 0x4783, 0x4813, 0x4866, 0x48C7},
+                    0x4667, 0x47B1, 0x47D8, 0x47AB, 0, 2};
 template <class P>
 constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8D57,
-                   {0x8BF8, 0x8C0A, 0x8BDF, 0x8C43, 0x8CCE, 0x8D22, 0x8D81}};
+                   {0x8BF8, 0x8C0A, 0x8BDF, 0x8C43, 0x8CCE, 0x8D22, 0x8D81},
+                   0x8B1D, 0x8C6F, 0x8C93, 0x8C6C, 0x8DA8, 1};
 
 // The common exit: ADD SP,0Ch (the locals dropped, its flags left), DI, SI
 // and BP back, RETF.
 inline void rect_exit(const Routine& R, const Kind& k) { held_steps::drop12_tail(R, Ip{k.exit}); }
+// A row loop's way to the exit past the code after it: a JMP.
+inline void jump_to_exit(const Routine& R, const Kind& k) {
+    R.block(1);
+    rect_exit(R, k);
+}
 
 // The row's first byte: DI = row word at CS:BX + the first byte column.
 inline void row_start(const Routine& R) {
@@ -106,6 +118,7 @@ void column(Here<P>& R, const Kind& k) {
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX != 0) R.poll();
     }
+    R.block(1, Ip{k.column_jump});
     rect_exit(R, k);
 }
 
@@ -119,6 +132,7 @@ void both_edges(Here<P>& R, const Kind& k) {
     const uint8_t both = uint8_t(~hi(cpu_regs.AX));
     set_lo(cpu_regs.AX, both);
     cpu_regs.DX = uint16_t(cpu_regs.DX & (both * 0x0101));
+    R.poll(Ip{k.column});  // the jump back to the column loop
     column(R, k);
 }
 
@@ -159,7 +173,7 @@ void whole_rows(Here<P>& R, const Kind& k) {
         if (int16_t(cpu_regs.SI) <= 0) break;
         R.poll(Ip{count == 1 ? k.rows.one : (count & 1) ? k.rows.odd : k.rows.even});
     }
-    rect_exit(R, k);
+    jump_to_exit(R, k);
 }
 
 // Rows of an optional left edge byte, COUNT whole bytes and an optional
@@ -191,7 +205,10 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right) {
         if (int16_t(h) <= 0) break;
         R.poll(Ip{!left ? k.rows.right : right ? k.rows.both : k.rows.left});
     }
-    rect_exit(R, k);
+    // Both edges around whole bytes run on into the exit; the other two
+    // cases lie before them.
+    if (left && right) return rect_exit(R, k);
+    jump_to_exit(R, k);
 }
 
 // Two edge bytes side by side, no whole byte (case 14 with one byte).
@@ -215,7 +232,20 @@ void side_by_side(Here<P>& R, const Kind& k) {
         if (cpu_regs.CX == 0) break;
         R.poll(Ip{k.rows.side_by_side});
     }
+    // These rows lie past the exit: a jump back to it.
+    const Ip jump{k.side_jump != 0 ? k.side_jump : R.entry};
+    R.block(1, jump);
+    R.poll(Ip{k.exit});
     rect_exit(R, k);
+}
+
+// Case 8's loads (47ABh, 8C6Ch), on into the column loop.
+template <class P>
+void left_column(Here<P>& R, const Kind& k) {
+    R.block(k.left_column_loads, Ip{k.left_column});
+    cpu_regs.DX = R.local(LEFT_PAT);
+    if (!k.is_xor) set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
+    column(R, k);
 }
 
 // The body (fill 4672h, XOR 8B28h) on the frame's (clipped) arguments.
@@ -256,16 +286,14 @@ void body(Here<P>& R, const Kind& k) {
     cpu_regs.CX = shape;
     switch (shape) {
     case 0: return rect_exit(R, k);
-    case 2:
+    case 2:  // MOV DX,[BP-0Ah]; MOV AH,[BP-6]; JMP to the column loop
+        R.block(3);
         cpu_regs.DX = R.local(RIGHT_PAT);
         set_hi(cpu_regs.AX, R.local_byte(RIGHT_KEEP));
         return column(R, k);
     case 4: return whole_rows(R, k);
     case 6: return edged_rows(R, k, false, true);
-    case 8:
-        cpu_regs.DX = R.local(LEFT_PAT);
-        set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
-        return column(R, k);
+    case 8: return left_column(R, k);
     case 10: return both_edges(R, k);
     case 12:
     case 14: {
@@ -274,9 +302,8 @@ void body(Here<P>& R, const Kind& k) {
         R.set_local(COUNT, n);
         if (shape == 14) return n != 0 ? edged_rows(R, k, true, true) : side_by_side(R, k);
         if (n != 0) return edged_rows(R, k, true, false);
-        cpu_regs.DX = R.local(LEFT_PAT);
-        set_hi(cpu_regs.AX, R.local_byte(LEFT_KEEP));
-        return column(R, k);
+        R.poll(Ip{k.left_column});  // the jump back to case 8
+        return left_column(R, k);
     }
     default: R.jump_table_out_of_range(shape);
     }
@@ -333,10 +360,22 @@ bool clip_from_left_cut(const Routine& R) {
     return clip_from_right<P>(R);
 }
 
+// PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP,0Ch: eight bytes, as from
+// 466Ah to the body at 4672h.
+constexpr uint32_t FRAME_INSTRUCTIONS = 5;
+
+// The clip's ways out: its jump to the exit.
+inline void clipped_out(const Routine& R, const Kind& k) {
+    R.block(1, Ip{k.clip_jump});
+    rect_exit(R, k);
+}
+
+// The frame and the left bound (4604h to 461Ch): MOV DX,CS:[86E4h], SHL DX
+// twice, MOV AX,DX, SUB AX,[BP+6] and the jump past the cut.
 template <class P>
 void clipped(Here<P>& R, const Kind& k, typename P::Rid resume) {
     rect_frame(R);
-    R.block(5);
+    R.block(FRAME_INSTRUCTIONS + 6);
     const uint16_t left = uint16_t(gfx_cell<P>(R, draw_ctx::clip_x_min) << 2);
     bool inside;
     if (!gfx_jle(left, R.arg(RX))) {
@@ -347,7 +386,7 @@ void clipped(Here<P>& R, const Kind& k, typename P::Rid resume) {
     } else {
         inside = clip_from_right<P>(R);
     }
-    if (!inside) return rect_exit(R, k);
+    if (!inside) return clipped_out(R, k);
     body(R, k);
 }
 
@@ -488,7 +527,7 @@ template <class P>
 void gfx_fill_rect_clipped_resume_cga() {
     using namespace cga_fill_detail;
     Here<P> R{P::Rid::gfx_fill_rect_clipped_resume_cga};
-    if (!clip_from_left_cut<P>(R)) return rect_exit(R, FILL<P>);
+    if (!clip_from_left_cut<P>(R)) return clipped_out(R, FILL<P>);
     body(R, FILL<P>);
 }
 
@@ -497,7 +536,7 @@ void gfx_fill_rect_cga() {  // 2ADC:466A
     using namespace cga_fill_detail;
     Here<P> R{P::Rid::gfx_fill_rect_cga};
     rect_frame(R);
-    R.block(1);
+    R.block(FRAME_INSTRUCTIONS);
     body(R, FILL<P>);
 }
 
@@ -531,6 +570,7 @@ void gfx_fill_column_stray_cga() {
     const uint8_t both = uint8_t(~hi(cpu_regs.AX));
     set_lo(cpu_regs.AX, both);
     cpu_regs.DX = uint16_t(cpu_regs.DX & (both * 0x0101));
+    R.poll(Ip{0x47B1});  // the jump back to the column loop
     R.pass(P::Rid::gfx_fill_column_cga);
     column(R, FILL<P>);
 }
@@ -547,6 +587,6 @@ void gfx_xor_rect_cga() {  // 2ADC:8B20
     using namespace cga_fill_detail;
     Here<P> R{P::Rid::gfx_xor_rect_cga};
     rect_frame(R);
-    R.block(1);
+    R.block(FRAME_INSTRUCTIONS);
     body(R, XOR<P>);
 }

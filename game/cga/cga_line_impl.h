@@ -92,13 +92,16 @@ void run_from_first(Here<P>& R) {
     run_rest<P>(R);
 }
 
-// The shallow cases' pass (458Ah on; 7 steps left, 8 right): the pixel at
-// BX of the row whose table entry SI addresses, then the next column and
-// the row from its fraction; CX passes.
+// The shallow cases' pass (7 steps left, 8 right): the pixel at BX of the
+// row whose table entry SI addresses, then the next column and the row from
+// its fraction; CX passes. The left-stepping loop is the one at 457Dh, its
+// pass at 458Ah; the right-stepping one is a loop of its own, at no offset
+// the texts give.
 template <class P>
 void shallow_passes(Here<P>& R, int dx) {
+    const Ip pass{dx < 0 ? uint16_t(0x458A) : R.entry}, head{dx < 0 ? uint16_t(0x457D) : R.entry};
     for (;;) {
-        R.block(14, Ip{0x458A});
+        R.block(14, pass);
         pixel<P>(R, cpu_regs.BX);
         R.set_local(X, uint16_t(R.local(X) + dx));
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
@@ -107,8 +110,8 @@ void shallow_passes(Here<P>& R, int dx) {
         R.set_local(Y, uint16_t(R.local(Y) + (f >> 16)));
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) break;
-        R.poll(Ip{0x457D});
-        R.block(4, Ip{0x457D});
+        R.poll(head);
+        R.block(4, head);
         cpu_regs.SI = uint16_t(2 * R.local(Y) + gfx_cell<P>(R, draw_ctx::row_table));
         cpu_regs.BX = R.local(X);
     }

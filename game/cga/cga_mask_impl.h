@@ -47,6 +47,12 @@ inline void blit_exit(const Routine& R, const Kind& k, bool jumped_back = true) 
     R.ret_far();
 }
 
+// From the row code, past the reach of a conditional jump: a JMP.
+inline void rows_exit(const Routine& R, const Kind& k) {
+    R.block(1);
+    blit_exit(R, k);
+}
+
 // One target byte ANDed or ORed with v: a read and a write.
 inline void apply(const Routine& R, const Kind& k, uint8_t v) {
     const uint8_t old = R.byte_at(cpu_regs.ES, cpu_regs.DI);
@@ -57,7 +63,7 @@ template <class P>
 void aligned_rows(Here<P>& R, const Kind& k) {
     R.block(4);
     cpu_regs.DX = R.local(ROWS);
-    if (R.local(COUNT) == 0) return blit_exit(R, k);
+    if (R.local(COUNT) == 0) return rows_exit(R, k);
     for (;;) {
         R.block(6);
         cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
@@ -78,7 +84,7 @@ void aligned_rows(Here<P>& R, const Kind& k) {
         if (int16_t(rows) <= 1) break;
         R.poll();
     }
-    blit_exit(R, k);
+    rows_exit(R, k);
 }
 
 // Where a shifted row loop starts: a row's beginning, just after its DI,
@@ -137,7 +143,7 @@ void shifted_rows(Here<P>& R, const Kind& k, int p, From from) {
         else R.poll();
         from = From::Row;
     }
-    blit_exit(R, k);
+    rows_exit(R, k);
 }
 
 // Both bodies from the clip on. A width or height of 0 is outside the AND's
@@ -193,7 +199,10 @@ void at_header(Here<P>& R, const Kind& k) {
 
 constexpr int CX_ = -2, CY_ = -4, ROW_AT = -6, CWIDTH = -8, CHEIGHT = -10;
 
+// PUSH BP, MOV BP,SP, SUB SP,0Ah, PUSH DS, PUSH SI, PUSH DI, then MOV
+// DI,[BP+6] and MOV DS,[BP+8].
 inline void copy_frame(const Routine& R) {
+    R.block(8);
     R.enter(10);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
     const Far bitmap = R.arg_far(BITMAP);
@@ -325,7 +334,9 @@ void gfx_draw_bitmap_variant_b_cga() {  // 2ADC:5AC4 (bitmap, x, y): at x - anch
     using namespace cga_mask_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_b_cga};
     copy_frame(R);
-    R.block(8);
+    // x and y less the anchor through AX (MOV, SUB, MOV each) and the jump
+    // to 5B27h: the 36 bytes to 5AE8h.
+    R.block(7);
     R.set_local(CX_, uint16_t(R.arg(ARG_X) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ANCHOR_X))));
     R.set_local(CY_, uint16_t(R.arg(ARG_Y) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + ANCHOR_Y))));
     copy_body(R);
@@ -338,10 +349,12 @@ void gfx_draw_bitmap_variant_a_cga() {  // 2ADC:5AE8 (bitmap, x, y)
     copy_frame(R);
     // The place goes into the header first, where gfx_draw_bitmap_cga takes it
     // to put the saved bytes back.
+    // x and y through AX into the header and the frame (MOV, MOV, MOV each)
+    // and the jump to 5B27h: the 36 bytes to 5B0Ch.
     R.block(4);
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_X), R.arg(ARG_X));
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_Y), R.arg(ARG_Y));
-    R.block(4);
+    R.block(3);
     R.set_local(CX_, R.arg(ARG_X));
     R.set_local(CY_, R.arg(ARG_Y));
     copy_body(R);
@@ -352,6 +365,7 @@ void gfx_grab_bitmap_cga() {  // 2ADC:5B0C (bitmap): at its header position
     using namespace cga_mask_detail;
     Here<P> R{P::Rid::gfx_grab_bitmap_cga};
     copy_frame(R);
+    // The header's x and y through AX, on into 5B27h: the 27 bytes from 5B0Ch.
     R.block(4);
     R.set_local(CX_, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_X)));
     R.set_local(CY_, R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + POS_Y)));

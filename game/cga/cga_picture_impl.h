@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/cga/cga_picture.h"
+#include "game/common/held_steps.h"
 #include "game/common/pack_room.h"
 #include "game/kit/routine.h"
 
@@ -22,15 +23,11 @@ using pack_room::put;
 
 }  // namespace cga_picture_detail
 
-// (path): the packed archive; a missing file stops the game.
+// (path): the packed archive; a missing file stops the game. The module's
+// entry stub with the flag 1, as its sibling at 0016h has 0.
 template <class P>
 void mod_picture_load() {
-    Here<P> R{P::Rid::mod_picture_load};
-    R.enter(0);
-    R.block(3);
-    R.call_far(P::Rid::mod_picture_load_flag_cga, R.arg(0), uint16_t(1));
-    R.block(1);
-    R.leave_ret_far();
+    held_steps::module_stub<P>(P::Rid::mod_picture_load, P::Rid::mod_picture_load_flag_cga, 1);
 }
 
 // (path, must_exist): a kept block of the path's base name, else the

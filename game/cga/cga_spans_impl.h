@@ -104,8 +104,10 @@ void pattern_body(Here<P>& R) {
     }
 }
 
-// The frame of both pattern entries: BP, a word, SI, DI.
+// The frame of both pattern entries: BP, a word, SI, DI. PUSH BP, MOV
+// BP,SP, SUB SP,2, PUSH SI, PUSH DI: the eight bytes from 88B5h to 88BDh.
 inline void pattern_frame(const Routine& R) {
+    R.block(5);
     R.enter(2);
     R.push_regs(Reg::SI, Reg::DI);
 }
@@ -185,7 +187,8 @@ void gfx_fill_spans_with_pattern_cga() {  // 2ADC:88A4: the stipple word as a si
     using namespace cga_spans_detail;
     Here<P> R{P::Rid::gfx_fill_spans_with_pattern_cga};
     pattern_frame(R);
-    R.block(2);
+    // MOV AX,[BP+10h]; MOV [7F82h],AX; the jump to the body at 88BDh.
+    R.block(3);
     cpu_regs.AX = R.arg(STIPPLE);
     R.set_ds_word(P::ds::poly_pattern, cpu_regs.AX);
     pattern_body(R);

@@ -26,7 +26,9 @@ constexpr uint16_t CHARACTER_LOOP = 0x532D;  // the opaque body's string loop he
 
 inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 
+// PUSH BP; MOV BP,SP; SUB SP,0Ah; PUSH DS; PUSH SI; PUSH DI.
 inline void text_frame(const Routine& R) {
+    R.block(6);
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
 }
@@ -350,13 +352,16 @@ void opaque_body(Here<P>& R) {
     opaque_glyphs(R);
 }
 
-// DS := the text state; the positioned entries set the cursor.
+// DS := the text state (MOV DS,[text_state_seg]); the positioned entries
+// set the cursor through AX (two MOVs a word) and jump to the body, the
+// cursor entry runs on into it: 13 bytes from 49FEh and 52FEh, 28 from
+// 49E2h and 52E2h.
 template <class P>
 void to_state(Here<P>& R, bool positioned) {
-    R.block(4);
+    R.block(1);
     cpu_regs.DS = R.word_at(cpu_regs.SS, P::ds::text_state_seg);
     if (positioned) {
-        R.block(4);
+        R.block(5);
         R.set_ds_word(CURSOR_X, R.arg(X));
         R.set_ds_word(CURSOR_Y, R.arg(Y));
     }
@@ -387,6 +392,7 @@ void gfx_draw_char_alt_cga() {  // 2ADC:52BA (character, x, y): through the one-
     using namespace cga_text_detail;
     Here<P> R{P::Rid::gfx_draw_char_alt_cga};
     text_frame(R);
+    // MOV AL,[BP+6]; MOV [72E4h],AL; MOV AX,72E4h; MOV [BP+6],AX.
     R.block(4);
     R.set_ds_byte(P::ds::text_alt_char, lo(R.arg(STRING)));
     R.set_arg(STRING, P::ds::text_alt_char);

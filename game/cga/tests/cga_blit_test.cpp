@@ -498,7 +498,7 @@ TEST(CgaBlit, TheFastEntriesChargeTheirOwnInstructions) {
     const Case cases[] = {
         {Rid::gfx_draw_bitmap_fast_anchored_cga, "anchored", {15, 14, 6}, 13, 10},
         {Rid::gfx_draw_bitmap_fast_at_cga, "at", {13, 14, 6}, 18, 12},
-        {Rid::gfx_draw_bitmap_fast_cga, "header", {9, 4, 14, 3}, 60, 30},
+        {Rid::gfx_draw_bitmap_fast_cga, "header", {9, 4, 14, 2}, 60, 30},
     };
     const Bitmap b{3, 4, 5, 2, 61, 30};
     for (const Case& c : cases) {
@@ -541,10 +541,10 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
     const Case cases[] = {
         {Rid::gfx_and_bitmap_at_origin_cga, Op::And, {15, 3, 10}, 13, 10},
         {Rid::gfx_and_bitmap_at_cga, Op::And, {13, 3, 10}, 18, 12},
-        {Rid::gfx_and_bitmap_cga, Op::And, {13, 3, 10}, 60, 30},
+        {Rid::gfx_and_bitmap_cga, Op::And, {13, 3, 10, 2}, 60, 30},
         {Rid::gfx_or_bitmap_at_origin_cga, Op::Or, {15, 3, 10}, 13, 10},
         {Rid::gfx_or_bitmap_at_cga, Op::Or, {13, 3, 10}, 18, 12},
-        {Rid::gfx_or_bitmap_cga, Op::Or, {13, 3, 10}, 60, 30},
+        {Rid::gfx_or_bitmap_cga, Op::Or, {13, 3, 10, 2}, 60, 30},
     };
     const Bitmap b{3, 4, 5, 2, 61, 30};
     for (const Case& c : cases) {
@@ -568,6 +568,62 @@ TEST(CgaBlit, TheAndAndOrEntriesChargeTheirOwnInstructions) {
         first.resize(std::min(first.size(), c.first.size()));
         EXPECT_EQ(first, c.first);
         expect_picture(m, want, name, name);
+    }
+}
+
+// The aligned paths' first stretch, height into DX and SI past the header
+// (3F07h to 3F0Dh: MOV DX,[SI+2]; ADD SI,10h), and each path's way to the
+// exit: the AND's aligned rows and its one- and two-pixel rows jump to
+// 3FCBh, its three-pixel rows run on into it; the OR's aligned rows run on
+// into 593Fh, its shifted rows jump back to it. The unclipped copy's
+// aligned rows (4F2Dh on) run on into 4F43h, its shifted rows jump back.
+// The clipped copy's, AND's and OR's rows jump back to 4CD0h, 3CB6h, 56DCh.
+TEST(CgaBlit, EveryPathReachesItsExit) {
+    struct Case {
+        Rid rid;
+        int16_t x;
+        uint16_t exit;
+        std::vector<uint64_t> last;  // the charges of the last blocks
+    };
+    const Case cases[] = {{Rid::gfx_and_bitmap_at_cga, 8, 0x3FCB, {5, 1, 6}},
+                          {Rid::gfx_and_bitmap_at_cga, 9, 0x3FCB, {3, 1, 6}},
+                          {Rid::gfx_and_bitmap_at_cga, 10, 0x3FCB, {3, 1, 6}},
+                          {Rid::gfx_and_bitmap_at_cga, 11, 0x3FCB, {2, 3, 6}},
+                          {Rid::gfx_or_bitmap_at_cga, 8, 0x593F, {5, 6}},
+                          {Rid::gfx_or_bitmap_at_cga, 9, 0x593F, {3, 1, 6}},
+                          {Rid::gfx_or_bitmap_at_cga, 11, 0x593F, {3, 1, 6}},
+                          // The copy's aligned rows run on into 4F43h: eight
+                          // a row, each REP MOVSB's one byte in the next.
+                          {Rid::gfx_draw_bitmap_fast_at_cga, 8, 0x4F43, {2, 8, 9, 9, 7}},
+                          // Its shifted rows, past it, jump back to it.
+                          {Rid::gfx_draw_bitmap_fast_at_cga, 9, 0x4F43, {8, 1, 6}},
+                          {Rid::gfx_draw_bitmap_fast_at_cga, 11, 0x4F43, {8, 1, 6}},
+                          // The clipped bodies' row code lies past the reach
+                          // of a conditional jump back to their exits: a JMP.
+                          {Rid::gfx_draw_bitmap_at_cga, 8, 0x4CD0, {9, 2, 6}},
+                          {Rid::gfx_draw_bitmap_at_cga, 9, 0x4CD0, {5, 1, 6}},
+                          {Rid::gfx_and_bitmap_clipped_at_cga, 8, 0x3CB6, {5, 1, 6}},
+                          {Rid::gfx_and_bitmap_clipped_at_cga, 9, 0x3CB6, {4, 1, 6}},
+                          {Rid::gfx_or_bitmap_clipped_at_cga, 8, 0x56DC, {5, 1, 6}},
+                          {Rid::gfx_or_bitmap_clipped_at_cga, 11, 0x56DC, {5, 1, 6}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(Cga::addr[size_t(c.rid)].name) + " at x " + std::to_string(c.x));
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_bitmap(m, Bitmap{1, 3, 0, 0, 0, 0});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.rid, {Far{BITMAP, BITMAP_SEG}, c.x, int16_t(2)}).returned);
+        const uint16_t aligned = c.rid == Rid::gfx_and_bitmap_at_cga        ? 0x3F07
+                                 : c.rid == Rid::gfx_or_bitmap_at_cga       ? 0x5923
+                                 : c.rid == Rid::gfx_draw_bitmap_fast_at_cga ? 0x4F2D
+                                                                             : 0;
+        if (c.x == 8 && aligned != 0) {
+            EXPECT_EQ(charge.block_at(aligned), 2u);
+        }
+        std::vector<uint64_t> all = charge.charges();
+        ASSERT_GE(all.size(), c.last.size());
+        EXPECT_EQ(std::vector<uint64_t>(all.end() - ptrdiff_t(c.last.size()), all.end()), c.last);
+        EXPECT_EQ(charge.offsets().back(), c.exit);
     }
 }
 

@@ -43,6 +43,25 @@ void model_reveal(Image& p, int width, int height, int x, int y, int step) {
         }
 }
 
+// The reveal's two prologues charge their instructions before the body's
+// first block at 492Bh: fourteen from 490Ah, running on into it; fifteen
+// from 49BEh, its jump back to 492Bh among them.
+TEST(CgaReveal, TheProloguesChargeTheirInstructions) {
+    for (const bool at : {false, true}) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_reveal(m, 2, 3, 8, 4);
+        EntryCharge charge;
+        const CallResult r = at ? m.call(Rid::gfx_draw_bitmap_variant_c_at_cga,
+                                         {Far{BITMAP, BITMAP_SEG}, uint16_t(0), int16_t(8), int16_t(4)})
+                                : m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(0)});
+        ASSERT_TRUE(r.returned);
+        ASSERT_GE(charge.offsets().size(), 2u);
+        EXPECT_EQ(charge.offsets()[1], 0x492B);
+        EXPECT_EQ(charge.cycles(), at ? 15u : 14u) << at;
+    }
+}
+
 TEST(CgaReveal, EveryStepAgainstTheClosedFormAndTheWholeRound) {
     for (const Surface& s : {SURFACE, SCREEN}) {
         const int16_t x = s.screen ? 41 : 6, y = 1;
@@ -298,6 +317,9 @@ TEST(CgaCopy, AScreenRectangleIntoTheCurrentSurface) {
             // last row's REP MOVSB.
             ASSERT_FALSE(charge.charges().empty());
             EXPECT_EQ(charge.charges().back(), 6u + uint64_t(c.width >> 2));
+            // The set-up's 31 instructions (79 bytes to 86AFh), each row's 12.
+            EXPECT_EQ(charge.cycles(), 31u);
+            EXPECT_EQ(charge.block_at(0x86AF), 12u);
         }
         expect_picture(m, want, "from " + std::to_string(c.sx) + "," + std::to_string(c.sy));
         EXPECT_EQ(m.word(Cga::dgroup, uint16_t(M::STACK_TOP - 12)), uint16_t(c.sx >> 2));

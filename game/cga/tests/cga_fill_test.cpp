@@ -230,9 +230,10 @@ TEST(CgaFill, TheStrayColumnEntryAddsClToAStackByteFirst) {
 // Both edges in one byte: MOV DX, MOV AH, two ORs, MOV AL,AH and NOT AL,
 // two ANDs and the jump back to the column fill, nine instructions in the
 // fill's case 10 and the XOR's; the stray entry has its ADD in place of the
-// load of DX. Then the column's six, three rows of seven, the exit's five.
+// load of DX. Then the column's six, three rows of seven, its jump to the
+// exit and the exit's five.
 TEST(CgaFill, TheCombineOfBothEdgesChargesNineInstructions) {
-    const std::vector<uint64_t> want = {9, 6, 7, 7, 7, 5};
+    const std::vector<uint64_t> want = {9, 6, 7, 7, 7, 1, 5};
     auto tail = [&want](const EntryCharge& c) {
         std::vector<uint64_t> v = c.charges();
         return v.size() < want.size() ? v : std::vector<uint64_t>(v.end() - std::ptrdiff_t(want.size()), v.end());
@@ -252,6 +253,76 @@ TEST(CgaFill, TheCombineOfBothEdgesChargesNineInstructions) {
     EntryCharge charge;
     ASSERT_TRUE(m.call(Rid::gfx_fill_rect_cga, {int16_t(0), int16_t(2), int16_t(0), int16_t(3), 0}).returned);
     EXPECT_EQ(charge.charges(), want) << "stray entry";
+}
+
+// The entries' frames (PUSH BP, MOV BP,SP, PUSH SI, PUSH DI, SUB SP,0Ch:
+// the eight bytes from 466Ah to 4672h), the clipped ones' left bound after
+// them (to 461Ch), and every way to the exit: the clip's jump at 4667h
+// (8B1Dh), the column loop's at 47D8h (8C93h), the forward jumps of the
+// row loops that lie before the last case, which runs on into the exit,
+// and the side-by-side rows' jump back to it (8DA8h); the combine (case 10)
+// jumps back to the column loop (47B1h, 8C6Fh), case 12 with one byte
+// back to case 8 (47ABh, 8C6Ch), a poll each.
+TEST(CgaFill, TheEntriesChargeTheirFramesAndEveryWayReachesTheExit) {
+    struct Case {
+        const char* what;
+        int16_t x, w;
+        bool jumps;                  // the block before the exit is a jump's
+        uint16_t fill_jump, xor_jump;  // its offset; 0: the entry's
+        uint16_t fill_poll, xor_poll;  // a poll besides the rows'; 0: none
+        bool clipped_out;
+    };
+    const Case cases[] = {
+        {"case 2", 4, 1, true, 0x47D8, 0x8C93, 0, 0, false},
+        {"case 10", 5, 2, true, 0x47D8, 0x8C93, 0x47B1, 0x8C6F, false},
+        {"case 12 as case 8", 2, 2, true, 0x47D8, 0x8C93, 0x47AB, 0x8C6C, false},
+        {"case 4", 4, 4, true, 0, 0, 0, 0, false},
+        {"case 6", 4, 10, true, 0, 0, 0, 0, false},
+        {"case 12", 5, 11, true, 0, 0, 0, 0, false},
+        {"case 14", 5, 12, false, 0, 0, 0, 0, false},
+        {"case 14 side by side", 5, 5, true, 0, 0x8DA8, 0x489D, 0x8D57, false},
+        {"right of the window", 300, 8, true, 0x4667, 0x8B1D, 0, 0, true},
+    };
+    struct Entry {
+        Rid id;
+        bool is_xor, clipped;
+    };
+    const Entry entries[] = {{Rid::gfx_fill_rect_cga, false, false},
+                             {Rid::gfx_fill_rect_clipped_cga, false, true},
+                             {Rid::gfx_xor_rect_cga, true, false},
+                             {Rid::gfx_xor_rect_clipped_cga, true, true}};
+    for (const Entry& e : entries)
+        for (const Case& c : cases) {
+            if (c.clipped_out && !e.clipped) continue;
+            SCOPED_TRACE(std::string(routine_name<Cga>(e.id)) + ", " + c.what);
+            M m;
+            prepare(m, SURFACE, Clip{0, 64, 0, 14});
+            PollTrail trail(m.traces);
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(e.id, {c.x, int16_t(2), c.w, int16_t(3), 0x1BE4}).returned);
+            EXPECT_EQ(charge.cycles(), e.clipped ? 11u : 5u);
+            const std::vector<uint64_t> charges = charge.charges();
+            const std::vector<uint16_t> offsets = charge.offsets();
+            ASSERT_GE(charges.size(), 3u);
+            const uint16_t jump = e.is_xor ? c.xor_jump : c.fill_jump;
+            // The fill's whole bytes are a string store, charged in the block after them.
+            const bool repeats = !e.is_xor && (c.w == 4 || c.w == 10 || c.w == 11 || c.w == 12);
+            if (c.jumps && !repeats) {
+                EXPECT_EQ(charges[charges.size() - 2], 1u);
+            }
+            if (c.jumps) {
+                EXPECT_EQ(offsets[offsets.size() - 2], jump != 0 ? jump : M::far_to(e.id).off);
+            }
+            if (c.jumps || !repeats) {
+                EXPECT_EQ(charges.back(), 5u);
+            }
+            const uint16_t poll = e.is_xor ? c.xor_poll : c.fill_poll;
+            std::vector<uint16_t> targets;
+            for (const auto& p : trail.polls) targets.push_back(p.target);
+            if (poll != 0) {
+                EXPECT_EQ(std::count(targets.begin(), targets.end(), poll), 1) << poll;
+            }
+        }
 }
 
 TEST(CgaFill, TheStrayStopEntryStopsBeforeAnyEffect) {

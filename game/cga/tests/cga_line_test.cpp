@@ -14,6 +14,7 @@
 #include "game/cga/tests/cga_screen.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -303,6 +304,25 @@ TEST(CgaLine, TheStrayLoopEntryTakesItsFirstRowFromThePoppedWord) {
     entry_regs = Regs{0, 20, 5, 0, true, uint16_t(SURFACE.row_table + 2 * 6)};
     ASSERT_TRUE(run_entry(m, Rid::gfx_line_loop_stray_cga).returned);
     expect_picture(m, want, "stray loop entry");
+}
+
+// The left-stepping shallow loop (code 7) is the one at 457Dh, its pass at
+// 458Ah; code 8 steps right in a loop of its own, whose place no text gives:
+// its passes poll at the routine's entry.
+TEST(CgaLine, OnlyTheLeftShallowLoopPollsAt457D) {
+    for (uint16_t code : {7, 8}) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_line(m, Line{0, 30, 0x9000, 0, 0x6000, 4, 0xFF, code});
+        std::vector<uint16_t> targets;
+        {
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(Rid::gfx_draw_line_cga, {RECORD}).returned);
+            for (const PollTrail::Poll& p : trail.polls) targets.push_back(p.target);
+        }
+        const uint16_t at = code == 7 ? 0x457D : 0x436A;
+        EXPECT_EQ(targets, std::vector<uint16_t>(3, at)) << code;
+    }
 }
 
 // Lines through the clipper (`poly_draw_line`): every pixel of a clipped line

@@ -462,6 +462,12 @@ TEST(CgaMask, CopiesFillTheBitmapFromTheSurface) {
             // The last row's string move repeats once a byte, counted
             // after its block; then POP DI, SI, DS; MOV SP,BP; POP BP; RETF.
             EXPECT_EQ(charge.charges().back(), uint64_t(c.b.width) + 6);
+            // Before the body at 5B27h: the frame's six, DI and DS from the
+            // pointer, then the entry's own (the bytes to the next entry).
+            uint64_t before = 0;
+            const std::vector<uint16_t> offsets = charge.offsets();
+            for (size_t i = 0; i < offsets.size() && offsets[i] != 0x5B27; i++) before += charge.charges()[i];
+            EXPECT_EQ(before, c.id == Rid::gfx_grab_bitmap_cga ? 12u : 15u);
             const int rows = std::max<int>(c.b.height, 1);
             for (int j = 0; j < rows; j++)
                 for (int i = 0; i < c.b.width; i++)

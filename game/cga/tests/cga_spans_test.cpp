@@ -175,6 +175,30 @@ TEST(CgaSpans, APatternCountBelowOneDrawsTheFirstRowOnly) {
 
 // DGROUP's span tables and edge tables served from A000h with DS pointed there, every read
 // listed: per row the left and right entries, then the first byte's count before its mask.
+// The pattern entries' own instructions before the body at 88BDh: the
+// frame's five (the eight bytes from 88B5h to 88BDh), and from 88A4h the
+// stipple word stored through AX and the jump.
+TEST(CgaSpans, ThePatternEntriesChargeTheirOwnInstructions) {
+    for (Rid entry : {Rid::gfx_fill_spans_pattern_cga, Rid::gfx_fill_spans_with_pattern_cga}) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        m.poke_word(Cga::dgroup, LEFTS, 4);
+        m.poke_word(Cga::dgroup, RIGHTS, 9);
+        EntryCharge charge;
+        const CallResult r = entry == Rid::gfx_fill_spans_pattern_cga
+                                 ? m.call(entry, {LEFTS, RIGHTS, int16_t(2), int16_t(1), 0xFFFF})
+                                 : m.call(entry, {LEFTS, RIGHTS, int16_t(2), int16_t(1), 0xFFFF, 0xFFFF});
+        ASSERT_TRUE(r.returned);
+        const std::vector<uint16_t> offsets = charge.offsets();
+        const std::vector<uint64_t> charges = charge.charges();
+        uint64_t before = 0;
+        size_t i = 0;
+        for (; i < offsets.size() && offsets[i] != 0x88BD; i++) before += charges[i];
+        ASSERT_LT(i, offsets.size());
+        EXPECT_EQ(before, entry == Rid::gfx_fill_spans_pattern_cga ? 5u : 8u) << Cga::addr[size_t(entry)].name;
+    }
+}
+
 TEST(CgaSpans, EdgeTablesReadCountFirst) {
     M m;
     prepare(m, SURFACE, whole(SURFACE));

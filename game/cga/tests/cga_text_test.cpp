@@ -138,6 +138,39 @@ TEST(CgaText, TheExitChargesItsSixInstructions) {
     }
 }
 
+// The entries' own instructions before their body's first block: the
+// frame's six (PUSH BP, MOV BP,SP, SUB SP,0Ah, PUSH DS, SI, DI) and DS from
+// the text state; the positioned entries' cursor words through AX and their
+// jump; the character entry's store of its character and of the buffer's
+// address before them.
+TEST(CgaText, TheEntriesChargeTheirOwnInstructions) {
+    struct Case {
+        Rid rid;
+        bool positioned;
+        uint64_t first;  // cycles before the body's first block
+    };
+    const Case cases[] = {{Rid::gfx_draw_text_cga, true, 12},           {Rid::gfx_draw_text_at_cursor_cga, false, 7},
+                          {Rid::gfx_draw_text_alt_cga, true, 12},       {Rid::gfx_draw_text_alt_at_cursor_cga, false, 7},
+                          {Rid::gfx_draw_char_alt_cga, true, 16}};
+    for (const Case& c : cases) {
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_font(m, Font{false, 8, 1, 2, {{'A', 0, {0xF0, 0x81}}}});
+        write_text(m, {'A'});
+        EntryCharge charge;
+        const CallResult r = c.positioned ? m.call(c.rid, {c.rid == Rid::gfx_draw_char_alt_cga ? uint16_t('A') : TEXT,
+                                                           int16_t(9), int16_t(7)})
+                                          : m.call(c.rid, {TEXT});
+        ASSERT_TRUE(r.returned);
+        uint64_t before = 0;
+        const std::vector<uint64_t> charges = charge.charges();
+        const size_t own = c.rid == Rid::gfx_draw_char_alt_cga ? 4 : c.positioned ? 3 : 2;
+        ASSERT_GE(charges.size(), own);
+        for (size_t i = 0; i < own; i++) before += charges[i];
+        EXPECT_EQ(before, c.first) << Cga::addr[size_t(c.rid)].name;
+    }
+}
+
 TEST(CgaText, LineBreaksMissingGlyphsAndTheCursor) {
     for (bool opaque : {false, true}) {
         M m;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/cga/program.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 
 namespace JABWELL_TEST_ID {
@@ -150,6 +151,7 @@ TEST(CgaHeld, WrappersAndStubsHandTheirCallOn) {
         {Rid::fight_set_computer_far, {Rid::ctl_set_computer}, {1, 2}, {1, 2}, {0x4872}},
         {Rid::gfx_shape_module_stub, {Rid::gfx_load_shape_file_cga}, {7}, {7, 0}, {0x0014}},
         {Rid::mod_loader_stub, {Rid::mod_picture_load_flag_cga}, {8}, {8, 0}, {0x0016}},
+        {Rid::mod_picture_load, {Rid::mod_picture_load_flag_cga}, {8}, {8, 1}, {0x0002}},
         {Rid::mod_table_loader_on, {Rid::mod_shape_load_flag_cga}, {9}, {9, 1}, {0x0078}},
         {Rid::mod_table_loader_off, {Rid::mod_shape_load_flag_cga}, {9}, {9, 0}, {0x008C}},
     };
@@ -180,6 +182,24 @@ TEST(CgaHeld, WrappersAndStubsHandTheirCallOn) {
         }
         for (size_t i = 0; i < c.passed.size(); ++i) EXPECT_EQ(fakes.back()->arg(0, int(i)), c.passed[i]) << name;
         EXPECT_EQ(r.regs.AX, uint16_t(0x4320 + c.callees.size() - 1)) << name << ": the last callee's AX is the result";
+    }
+}
+
+// The module stubs: seven instructions up to the call, ADD SP,4, POP BP
+// and RETF after it, whose flags they leave.
+TEST(CgaHeld, StubsChargeTheirTenInstructions) {
+    for (Rid rid : {Rid::gfx_shape_module_stub, Rid::mod_loader_stub, Rid::mod_picture_load, Rid::mod_table_loader_on,
+                    Rid::mod_table_loader_off, Rid::gfx_enter_shape_module_cga}) {
+        const char* name = Cga::addr[size_t(rid)].name;
+        M m;
+        m.fake(Rid::gfx_load_shape_file_cga);
+        m.fake(Rid::mod_picture_load_flag_cga);
+        m.fake(Rid::mod_shape_load_flag_cga);
+        EntryCharge charge;
+        CallResult r = m.call(rid, {uint16_t(8)});
+        ASSERT_TRUE(r.returned) << name;
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{7, 3})) << name;
+        EXPECT_FALSE(r.regs.ZF) << name;
     }
 }
 

@@ -261,13 +261,20 @@ void cam_set_view_flag() {
     cam_view_detail::store_through_ax<P>(P::Rid::cam_set_view_flag, P::ds::cam_view_flag);
 }
 
+// (v): the follow switch; a non-zero one captures the offset. PUSH BP, MOV
+// BP,SP, v loaded and stored, its test and jump, POP BP, RETF; the call
+// when v is not 0.
 template <class P>
 void cam_set_follow_offset() {
     Here<P> R{P::Rid::cam_set_follow_offset};
     R.enter(0);
-    R.block(4);
+    R.block(6);
     R.set_ds_word(P::ds::cam_follow, R.arg(0));
-    if (R.arg(0) != 0) R.call_far(P::Rid::cam_capture_follow_offset);
+    if (R.arg(0) != 0) {
+        R.block(1);
+        R.call_far(P::Rid::cam_capture_follow_offset);
+    }
+    R.block(2);
     R.leave_ret_far();
 }
 
@@ -276,11 +283,17 @@ template <class P>
 void cam_set_follow_target() {
     Here<P> R{P::Rid::cam_set_follow_target};
     R.enter(0);
-    R.block(6);
+    // PUSH BP, MOV BP,SP, the target and the mode each loaded and stored,
+    // the follow word's test and jump; the call while following; the
+    // redraw word's store, POP BP, RETF.
+    R.block(8);
     R.set_ds_word(P::ds::cam_target, R.arg(0));
     R.set_ds_word(P::ds::cam_snap, R.ds_word(P::ds::camera_mode));
-    if (R.ds_word(P::ds::cam_follow) != 0) R.call_far(P::Rid::cam_capture_follow_offset);
-    R.block(2);
+    if (R.ds_word(P::ds::cam_follow) != 0) {
+        R.block(1);
+        R.call_far(P::Rid::cam_capture_follow_offset);
+    }
+    R.block(3);
     R.set_ds_word(P::ds::view_dirty, 1);
     R.leave_ret_far();
 }

@@ -246,12 +246,19 @@ void draw3d_figures() {
     R.leave_ret_far();
 }
 
+// (v): the word loaded and compared with v, v stored only when they differ
+// (the majority of the texts). PUSH BP, MOV BP,SP, the load, CMP, the
+// jump, POP BP, RETF; the store's MOV AX,[BP+6] and MOV when they differ.
 template <class P>
 void draw3d_set_sprite_layers() {
     Here<P> R{P::Rid::draw3d_set_sprite_layers};
     R.enter(0);
-    R.block(4);
-    if (R.ds_word(P::ds::draw3d_sprite_layers) != R.arg(0)) R.set_ds_word(P::ds::draw3d_sprite_layers, R.arg(0));
+    R.block(5);
+    if (R.ds_word(P::ds::draw3d_sprite_layers) != R.arg(0)) {
+        R.block(2);
+        R.set_ds_word(P::ds::draw3d_sprite_layers, R.arg(0));
+    }
+    R.block(2);
     R.leave_ret_far();
 }
 

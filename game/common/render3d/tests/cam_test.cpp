@@ -723,6 +723,24 @@ TYPED_TEST(CameraTracking, StoreOnlySettersAreStoredAndLeftInAx) {
         }
 }
 
+// The follow setters' frames and bodies: the follow switch's store, test
+// and jump (eight, nine with its call), the target setter's two stores,
+// test and jump and its redraw word (eleven, twelve with the call).
+TYPED_TEST(CameraTracking, TheFollowSettersChargeTheirFramesAndBodies) {
+    using P = TypeParam;
+    for (uint16_t v : {uint16_t(0), uint16_t(1)}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::cam_capture_follow_offset);
+        m.set_ds_word(P::ds::cam_follow, v);
+        uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::cam_set_follow_target, {uint16_t(2)}).returned);
+        EXPECT_EQ(cpu_cycles - start, v != 0 ? 12u : 11u) << v;
+        start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::cam_set_follow_offset, {v}).returned);
+        EXPECT_EQ(cpu_cycles - start, v != 0 ? 9u : 8u) << v;
+    }
+}
+
 // Which points the zoom measures: both heads for target 3, the opponent's
 // head against its joint 5 for target 1, the player's for any other.
 TYPED_TEST(CameraTracking, AutoZoomMeasuresTheTrackedBoxer) {

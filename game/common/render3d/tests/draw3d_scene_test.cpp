@@ -275,6 +275,20 @@ TYPED_TEST(DrawList, ItemsDrawnInListOrderUnderTheirObjects) {
 
 namespace JABWELL_TEST_ID {
 
+// The layer switch's setter: its frame and body charged, seven
+// instructions when the word already holds v, nine with the store.
+TYPED_TEST(ComposeScene, TheLayerSwitchsSetterStoresOnlyANewValue) {
+    using P = TypeParam;
+    for (uint16_t old : {uint16_t(0), uint16_t(1)}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_sprite_layers, old);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::draw3d_set_sprite_layers, {uint16_t(1)}).returned);
+        EXPECT_EQ(m.ds_word(P::ds::draw3d_sprite_layers), 1);
+        EXPECT_EQ(cpu_cycles - start, old == 1 ? 7u : 9u) << old;
+    }
+}
+
 // The knockdown count of one composed frame: which numeral, which sound,
 // and when nothing shows.
 TYPED_TEST(ComposeScene, CountAnnouncedOncePerStep) {
