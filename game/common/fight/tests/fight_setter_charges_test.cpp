@@ -1,0 +1,92 @@
+// The fight's small setters charge their frame with their body on each way
+// through: PUSH BP, MOV BP,SP, the tests, loads and stores the body takes,
+// POP BP, RETF, as the bytes from each entry to the next hold them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/entry_charge.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(FightSetterCharges, Vga, Ega, Cga, Tandy);
+
+using namespace fight_test;
+using Charges = std::vector<uint64_t>;
+
+TYPED_TEST(FightSetterCharges, EachSetterChargesItsFrameAndBodyOnEachWay) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        typename P::Rid rid;
+        int n;
+        uint16_t a0, a1;
+        uint16_t replay;
+        uint64_t charge;
+        const char* way;
+    } cases[] = {
+        {P::Rid::fight_set_phase8_mode, 1, 2, 0, 0, 6, "the mode loaded and stored"},
+        {P::Rid::ctl_set_demo, 1, 1, 0, 0, 6, "the flag loaded and stored"},
+        {P::Rid::fight_clear_boxer_flag, 1, 1, 0, 0, 7, "the index doubled in BX, 0 stored"},
+        {P::Rid::fight_boxer_set_f0, 2, B::opponent, 3, 0, 7, "record and value loaded, the store"},
+        {P::Rid::ctl_set_step, 1, 20, 0, 0, 8, "a step above 0 stored"},
+        {P::Rid::ctl_set_step, 1, 0, 0, 0, 6, "a step of 0 skips the store"},
+        {P::Rid::ctl_set_stream_step, 1, 1, 0, 1, 9, "the replay's store and its jump"},
+        {P::Rid::ctl_set_stream_step, 1, 1, 0, 0, 8, "the live store"},
+        {P::Rid::fight_set_boxer_global, 2, B::player, 5, 0, 9, "the player's store and its jump"},
+        {P::Rid::fight_set_boxer_global, 2, B::opponent, 5, 0, 8, "the opponent's store"},
+        {P::Rid::fight_copy_boxer_f0, 1, B::player, 0, 0, 10, "the player's copy and its jump"},
+        {P::Rid::fight_copy_boxer_f0, 1, B::opponent, 0, 0, 9, "the opponent's copy"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        EntryCharge charge;
+        const bool returned = c.n == 1 ? m.call(c.rid, {c.a0}).returned : m.call(c.rid, {c.a0, c.a1}).returned;
+        ASSERT_TRUE(returned) << c.way;
+        EXPECT_EQ(charge.charges(), Charges{c.charge}) << P::addr[size_t(c.rid)].name << ": " << c.way;
+    }
+}
+
+// The registers the loads leave: AX the value stored, BX the record or the
+// doubled index.
+TYPED_TEST(FightSetterCharges, TheLoadsLeaveTheirRegisters) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    {
+        GameMachine<P> m;
+        ASSERT_TRUE(m.call(P::Rid::ctl_set_demo, {0x0107}).returned);
+        EXPECT_EQ(cpu_regs.AX, 0x0107);
+        EXPECT_EQ(m.ds_word(P::ds::demo_flag), 0x0107);
+    }
+    {
+        GameMachine<P> m;
+        m.set_ds_word(uint16_t(P::ds::presentation_flags + 2), 1);
+        ASSERT_TRUE(m.call(P::Rid::fight_clear_boxer_flag, {1}).returned);
+        EXPECT_EQ(cpu_regs.BX, 2);
+        EXPECT_EQ(m.ds_word(uint16_t(P::ds::presentation_flags + 2)), 0);
+    }
+    {
+        GameMachine<P> m;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_set_f0, {B::opponent, 0x0303}).returned);
+        EXPECT_EQ(cpu_regs.BX, B::opponent);
+        EXPECT_EQ(cpu_regs.AX, 0x0303);
+    }
+    {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::replay_flag, 1);
+        ASSERT_TRUE(m.call(P::Rid::ctl_set_stream_step, {0x0101}).returned);
+        EXPECT_EQ(cpu_regs.AX, 0x0101);
+        EXPECT_EQ(m.ds_word(P::ds::saved_recording_flag), 0x0101);
+    }
+    {
+        GameMachine<P> m;
+        ASSERT_TRUE(m.call(P::Rid::ctl_set_step, {0x000C}).returned);
+        EXPECT_EQ(cpu_regs.AX, 0x000C);
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
