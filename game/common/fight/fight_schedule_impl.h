@@ -236,8 +236,14 @@ void fight_leave_replay() {
     if (R.ds_word(P::ds::replay_flag) == 0) return R.ret_far();
     R.block(2);
     R.call_far(P::Rid::ctl_set_replay_mode, uint16_t(0));
+    // ADD SP,2, the halt word's CMP and its JE; a halted action's phase is
+    // pushed through AX and set, ADD SP,2 after; RETF.
     R.block(3);
-    if (R.ds_word(P::ds::action_halted) != 0) R.call_far(P::Rid::fight_set_phase, PHASE_HALTED);
+    if (R.ds_word(P::ds::action_halted) != 0) {
+        R.block(3);
+        R.call_far(P::Rid::fight_set_phase, PHASE_HALTED);
+        R.block(1);
+    }
     R.block(1);
     R.ret_far();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
@@ -87,6 +88,45 @@ TYPED_TEST(FightSetterCharges, TheLoadsLeaveTheirRegisters) {
         ASSERT_TRUE(m.call(P::Rid::ctl_set_step, {0x000C}).returned);
         EXPECT_EQ(cpu_regs.AX, 0x000C);
     }
+}
+
+// The small routines that store and call, on each way through: the CALLs,
+// pushes and ADD SP,2 after them counted with the stores, tests and RETF;
+// the callees are fakes.
+TYPED_TEST(FightSetterCharges, TheCallersChargeTheirStretchesAroundEachCall) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid rid;
+        uint16_t replay, halted;
+        uint64_t charge;
+        const char* way;
+    } cases[] = {
+        {P::Rid::fight_stop_countdown, 0, 0, 4, "two stores and the call, RETF"},
+        {P::Rid::fight_start_countdown, 0, 0, 4, "three stores, RETF"},
+        {P::Rid::fight_halt_action, 1, 0, 7, "replay: the stores from AX and the test, RETF"},
+        {P::Rid::fight_halt_action, 0, 0, 9, "live: the stores, the test, both calls, RETF"},
+        {P::Rid::fight_enter_replay, 0, 0, 9, "the clock's words, the pushed 1 and the call; ADD SP,2, RETF"},
+        {P::Rid::fight_leave_replay, 0, 0, 3, "no replay: the test, RETF"},
+        {P::Rid::fight_leave_replay, 1, 0, 9, "the replay left; the halt test and RETF"},
+        {P::Rid::fight_leave_replay, 1, 1, 13, "a halted action's phase pushed and set, ADD SP,2, RETF"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (auto rid : {P::Rid::fight_stop_countdown, P::Rid::surf_set_redraw_flags, P::Rid::fight_score_round,
+                         P::Rid::fight_check_decision, P::Rid::ctl_set_replay_mode, P::Rid::fight_set_phase})
+            if (rid != c.rid) m.fake(rid);
+        m.set_ds_word(P::ds::replay_flag, c.replay);
+        m.set_ds_word(P::ds::action_halted, c.halted);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.rid).returned) << c.way;
+        const Charges each = charge.charges();
+        EXPECT_EQ(std::accumulate(each.begin(), each.end(), uint64_t(0)), c.charge) << P::addr[size_t(c.rid)].name << ": " << c.way;
+    }
+    GameMachine<P> m;
+    m.fake(P::Rid::fight_stop_countdown);
+    m.set_ds_word(P::ds::replay_flag, 1);
+    ASSERT_TRUE(m.call(P::Rid::fight_halt_action).returned);
+    EXPECT_EQ(cpu_regs.AX, 1) << "both words are stored from AX";
 }
 
 }  // namespace JABWELL_TEST_ID
