@@ -112,9 +112,12 @@ template <class P>
 void fight_boxer_start_sequence() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_start_sequence};
+    // PUSH BP, MOV BP,SP, the record into BX, the two stores of immediates
+    // and the two through AX, POP BP, RETF.
     R.enter(0);
-    R.block(6);
+    R.block(11);
     uint16_t record = R.arg(0);
+    cpu_regs.BX = record;
     R.set_ds_word(uint16_t(record + rec::sequence_pending), 1);
     R.set_ds_word(uint16_t(record + rec::sequence_table), R.arg(1));
     cpu_regs.AX = R.arg(2);
@@ -157,12 +160,18 @@ template <class P>
 void fight_boxer_request_punch() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_request_punch};
+    // PUSH BP, MOV BP,SP, the record into BX, the flag's store, the kind
+    // through AX, MOV AX,1, PUSH AX, PUSH BX and the far call; ADD SP,4,
+    // POP BP, RETF after it.
     R.enter(0);
-    R.block(5);
+    R.block(10);
     uint16_t record = R.arg(0);
+    cpu_regs.BX = record;
     R.set_ds_word(uint16_t(record + rec::hold), 1);
-    R.set_ds_word(uint16_t(record + rec::punch_index), R.arg(1));
+    cpu_regs.AX = R.arg(1);
+    R.set_ds_word(uint16_t(record + rec::punch_index), cpu_regs.AX);
     R.call_far(P::Rid::fight_set_boxer_global, record, uint16_t(1));
+    R.block(3);
     R.leave_ret_far();
 }
 

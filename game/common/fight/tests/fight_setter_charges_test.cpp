@@ -41,6 +41,7 @@ TYPED_TEST(FightSetterCharges, EachSetterChargesItsFrameAndBodyOnEachWay) {
         {P::Rid::fight_set_boxer_global, 2, B::opponent, 5, 0, 8, "the opponent's store"},
         {P::Rid::fight_copy_boxer_f0, 1, B::player, 0, 0, 10, "the player's copy and its jump"},
         {P::Rid::fight_copy_boxer_f0, 1, B::opponent, 0, 0, 9, "the opponent's copy"},
+        {P::Rid::fight_boxer_start_sequence, 2, B::player, 0x5B08, 0, 11, "four stores, two through AX"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -103,6 +104,7 @@ TYPED_TEST(FightSetterCharges, TheCallersChargeTheirStretchesAroundEachCall) {
     } cases[] = {
         {P::Rid::fight_stop_countdown, 0, 0, 4, "two stores and the call, RETF"},
         {P::Rid::fight_start_countdown, 0, 0, 4, "three stores, RETF"},
+        {P::Rid::fight_boxer_request_punch, 0, 0, 13, "two stores, the pushed record and 1, the call; ADD SP,4"},
         {P::Rid::fight_halt_action, 1, 0, 7, "replay: the stores from AX and the test, RETF"},
         {P::Rid::fight_halt_action, 0, 0, 9, "live: the stores, the test, both calls, RETF"},
         {P::Rid::fight_enter_replay, 0, 0, 9, "the clock's words, the pushed 1 and the call; ADD SP,2, RETF"},
@@ -113,12 +115,16 @@ TYPED_TEST(FightSetterCharges, TheCallersChargeTheirStretchesAroundEachCall) {
     for (const Case& c : cases) {
         GameMachine<P> m;
         for (auto rid : {P::Rid::fight_stop_countdown, P::Rid::surf_set_redraw_flags, P::Rid::fight_score_round,
-                         P::Rid::fight_check_decision, P::Rid::ctl_set_replay_mode, P::Rid::fight_set_phase})
+                         P::Rid::fight_check_decision, P::Rid::ctl_set_replay_mode, P::Rid::fight_set_phase,
+                         P::Rid::fight_set_boxer_global})
             if (rid != c.rid) m.fake(rid);
         m.set_ds_word(P::ds::replay_flag, c.replay);
         m.set_ds_word(P::ds::action_halted, c.halted);
         EntryCharge charge;
-        ASSERT_TRUE(m.call(c.rid).returned) << c.way;
+        const bool returned = c.rid == P::Rid::fight_boxer_request_punch
+                                  ? m.call(c.rid, {P::ds::player_boxer, 3}).returned
+                                  : m.call(c.rid).returned;
+        ASSERT_TRUE(returned) << c.way;
         const Charges each = charge.charges();
         EXPECT_EQ(std::accumulate(each.begin(), each.end(), uint64_t(0)), c.charge) << P::addr[size_t(c.rid)].name << ": " << c.way;
     }
