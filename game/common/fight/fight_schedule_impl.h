@@ -401,9 +401,13 @@ void fight_measure_distance() {
     Here<P> R{P::Rid::fight_measure_distance};
     R.enter(4);  // dx at [BP-2], dz at [BP-4]
     R.block(8);
-    const uint16_t px = R.ds_word(P::ds::player_position), pz = R.ds_word(uint16_t(P::ds::player_position + 4));
-    const uint16_t ox = R.ds_word(P::ds::opponent_position), oz = R.ds_word(uint16_t(P::ds::opponent_position + 4));
+    // The words are read as the differences take them: the player's x, the
+    // opponent's x, the opponent's z, the player's z.
+    const uint16_t px = R.ds_word(P::ds::player_position);
+    const uint16_t ox = R.ds_word(P::ds::opponent_position);
     R.set_local(-2, uint16_t(px - ox));
+    const uint16_t oz = R.ds_word(uint16_t(P::ds::opponent_position + 4));
+    const uint16_t pz = R.ds_word(uint16_t(P::ds::player_position + 4));
     R.set_local(-4, uint16_t(oz - pz));
     const uint16_t dx = R.local(-2), dz = R.local(-4);
     // dz is formed last and is in AX at the length's call, and the length

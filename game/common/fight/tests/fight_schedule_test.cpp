@@ -5,6 +5,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
@@ -508,6 +510,25 @@ TYPED_TEST(FightMeasureDistance, SetsTheDistanceAndBothHeadings) {
     EXPECT_GE(h, -0x200);
     int16_t o = int16_t(m.ds_word(OPPONENT + 4));
     EXPECT_EQ(uint16_t(o - h) & 0x3FF, 0x200u);
+}
+
+// The differences read the positions as they are formed: player x, then
+// opponent x, then opponent z, then player z.
+TYPED_TEST(FightMeasureDistance, ReadsThePositionsInTheDifferencesOrder) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x06), 300);
+    m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x0A), 400);
+    const std::vector<uint16_t> reads = data_segment_reads(P::dgroup, [&] {
+        ASSERT_TRUE(m.call(P::Rid::fight_measure_distance).returned);
+    });
+    const uint16_t order[4] = {uint16_t(P::ds::player_boxer + 0x06), uint16_t(P::ds::opponent_boxer + 0x06),
+                               uint16_t(P::ds::opponent_boxer + 0x0A), uint16_t(P::ds::player_boxer + 0x0A)};
+    std::vector<std::ptrdiff_t> first;
+    for (uint16_t off : order) first.push_back(std::find(reads.begin(), reads.end(), off) - reads.begin());
+    for (size_t k = 0; k < 4; k++) ASSERT_LT(first[k], std::ptrdiff_t(reads.size())) << k;
+    for (size_t k = 1; k < 4; k++) EXPECT_LT(first[k - 1], first[k]) << "read " << k;
 }
 
 // Boxers on one point: the length and the heading see a zero vector and
