@@ -9,6 +9,16 @@
 
 namespace fight_schedule_detail {
 
+// An angle word stored as it comes, then brought into -512..512 in place:
+// above 512 the word loses 1024, below -512 its high byte gains 4. The
+// first test is made on the value stored, the second on the word read back.
+template <class P>
+void store_then_wrap(Here<P>& R, uint16_t at, uint16_t v) {
+    R.set_ds_word(at, v);
+    if (int16_t(v) > 0x200) R.set_ds_word(at, uint16_t(R.ds_word(at) - 0x400));
+    else if (int16_t(R.ds_word(at)) < -0x200) R.set_ds_byte(uint16_t(at + 1), uint8_t(R.ds_byte(uint16_t(at + 1)) + 4));
+}
+
 constexpr int16_t SEPARATION = 280;
 constexpr uint16_t TURN_RELOAD = 105, RECOVER_RELOAD = 300;
 constexpr int16_t FADE = 0x800;
@@ -266,10 +276,11 @@ void fight_boxer_update() {
         R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) - step));
     }
     R.block(8);
-    R.set_ds_word(uint16_t(rec + r::phase_a), fight::wrap_angle(uint16_t(R.ds_word(uint16_t(rec + r::phase_a)) +
-                                                                    R.ds_word(uint16_t(rec + r::phase_a_rate)))));
-    R.set_ds_word(uint16_t(rec + r::phase_b), fight::wrap_angle(uint16_t(R.ds_word(uint16_t(rec + r::phase_b)) +
-                                                                    R.ds_word(uint16_t(rec + r::phase_b_rate)))));
+    // Each phase takes its rate's sum and is then brought into range in place.
+    store_then_wrap(R, uint16_t(rec + r::phase_a),
+                    uint16_t(R.ds_word(uint16_t(rec + r::phase_a)) + R.ds_word(uint16_t(rec + r::phase_a_rate))));
+    store_then_wrap(R, uint16_t(rec + r::phase_b),
+                    uint16_t(R.ds_word(uint16_t(rec + r::phase_b)) + R.ds_word(uint16_t(rec + r::phase_b_rate))));
     R.block(3);
     if (R.ds_word(uint16_t(rec + r::fading)) != 0) {
         R.block(4);
@@ -418,8 +429,10 @@ void fight_measure_distance() {
     R.set_ds_word(P::ds::boxer_distance, cpu_regs.AX);
     arctangent(R, dx, dz);
     R.block(8);
-    const uint16_t h = fight::wrap_angle(cpu_regs.AX);
-    R.set_ds_word(uint16_t(P::ds::player_boxer + fight::rec::heading), h);
-    R.set_ds_word(uint16_t(P::ds::opponent_boxer + fight::rec::heading), fight::wrap_angle(uint16_t(h - 0x200)));
+    // The heading is stored as the arctangent gives it and brought into range
+    // in place; the opponent's is the player's word less 512, likewise.
+    const uint16_t player = uint16_t(P::ds::player_boxer + fight::rec::heading);
+    fight_schedule_detail::store_then_wrap(R, player, cpu_regs.AX);
+    fight_schedule_detail::store_then_wrap(R, uint16_t(P::ds::opponent_boxer + fight::rec::heading), uint16_t(R.ds_word(player) - 0x200));
     R.leave_ret_far();
 }
