@@ -402,7 +402,9 @@ void fight_boxer_turn() {
     delta = fight::wrap_angle(delta);
     if (int16_t(delta) > limit) delta = uint16_t(limit);
     else if (int16_t(delta) < -limit) delta = uint16_t(-limit);
-    R.set_ds_word(uint16_t(rec + r::heading), fight::wrap_angle(uint16_t(R.ds_word(uint16_t(rec + r::heading)) + delta)));
+    // The turn is added into the heading, which is then brought into range
+    // in place.
+    store_then_wrap(R, uint16_t(rec + r::heading), uint16_t(R.ds_word(uint16_t(rec + r::heading)) + delta));
     done();
 }
 

@@ -454,6 +454,35 @@ struct Turn {
     }
 };
 
+// A facing step that carries the heading past 512 or below -512 adds the
+// turn into the word first and brings it into range in place: two writes.
+TYPED_TEST(FightBoxerTurn, AddsTheTurnIntoTheHeadingBeforeBringingItIntoRange) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    bool wrapped = false;
+    for (int16_t ox : {-60, -37, -20, 20, 37, 60}) {
+        for (int16_t start : {0x1F8, -0x1F8}) {
+            Turn<P> t(ox, -500);  // the opponent nearly behind: the line's heading near +-512
+            t.m.set_ds_word(PLAYER + 0x04, uint16_t(start));
+            const uint16_t at = uint16_t(PLAYER + 0x04);
+            const std::vector<uint16_t> seen =
+                words_seen_at_writes(cpu_linear(P::dgroup, uint16_t(at + 1)), cpu_linear(P::dgroup, at), [&] { t.turn(PLAYER); });
+            const int16_t h = int16_t(t.m.ds_word(at));
+            EXPECT_LE(h, 0x200) << ox << "," << start;
+            EXPECT_GE(h, -0x200) << ox << "," << start;
+            if (seen.size() == 2) {
+                wrapped = true;
+                const int16_t raw = int16_t(seen[1]);
+                EXPECT_TRUE(raw > 0x200 || raw < -0x200) << ox << "," << start;
+                EXPECT_EQ(uint16_t(raw + (raw > 0 ? -0x400 : 0x400)), uint16_t(h)) << ox << "," << start;
+            } else {
+                EXPECT_LE(seen.size(), 1u) << ox << "," << start;
+            }
+        }
+    }
+    EXPECT_TRUE(wrapped) << "some turn crosses the +-512 seam";
+}
+
 TYPED_TEST(FightBoxerTurn, TurnsTowardTheOtherBoxerWithinTheLimitOncePer105Ticks) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
