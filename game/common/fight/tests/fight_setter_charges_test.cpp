@@ -135,4 +135,21 @@ TYPED_TEST(FightSetterCharges, TheCallersChargeTheirStretchesAroundEachCall) {
     EXPECT_EQ(cpu_regs.AX, 1) << "both words are stored from AX";
 }
 
+// The joint's y scaler: six up to its far call of the product, five after
+// it; the product's own blocks lie between them.
+TYPED_TEST(FightSetterCharges, TheJointYScalerChargesItsStretchesAroundTheProduct) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    constexpr uint16_t JOINT = 0x7000;  // the test's own place
+    m.set_ds_word(JOINT + 2, 0x2000);
+    m.set_ds_word(P::ds::pose_scale_y, 0x2000);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::fight_scale_joint_y, {JOINT}).returned);
+    const Charges c = charge.charges();
+    ASSERT_GE(c.size(), 3u);
+    EXPECT_EQ(c.front(), 6u) << "the frame, two pushes, the joint in BX, the call";
+    EXPECT_EQ(c.back(), 5u) << "ADD SP,4, the joint in BX, the store, POP BP, RETF";
+    EXPECT_EQ(m.ds_word(JOINT + 2), 0x1000);
+}
+
 }  // namespace JABWELL_TEST_ID
