@@ -250,13 +250,16 @@ void career_draw_message_frame() {
 template <class P>
 void career_close_message_frame() {
     Here<P> R{P::Rid::career_close_message_frame};
+    // PUSH BP, MOV BP,SP, the cell into BX, LES BX of its context, the
+    // context's two words pushed and the far call; ADD SP,4, the cell again
+    // into BX, its two words pushed and the far call; ADD SP,4, POP BP, RETF.
     R.enter(0);
-    R.block(4);
+    R.block(7);
     Far ctx = R.ds_far(R.arg(0));
     R.call_far(P::Rid::gfx_draw_bitmap, R.far_at(ctx.seg, ctx.off));
-    R.block(3);
+    R.block(5);
     R.call_far(P::Rid::res_release, R.ds_far(R.arg(0)));
-    R.block(2);
+    R.block(3);
     R.leave_ret_far();
 }
 

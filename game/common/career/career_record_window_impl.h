@@ -47,12 +47,13 @@ void career_draw_record_window() {
                    int16_t(10 + 10 * r));
         R.poll();
     }
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
-    R.call_far(P::Rid::gfx_draw_text_alt, P::ds::record_title, int16_t(0), int16_t(0));
-    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
+    // The entry is found before the title is drawn.
     R.block(6);
     Far file = R.ds_far(P::ds::career_buffer);
     const Far e{uint16_t(file.off + 2 + ENTRY * R.ds_word(P::ds::career_selection)), file.seg};
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
+    R.call_far(P::Rid::gfx_draw_text_alt, P::ds::record_title, int16_t(0), int16_t(0));
+    R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     for (uint16_t r = 0; r < ROWS; r++) {
         R.block(4);
         uint16_t at = uint16_t(e.off + ROW[r].field);

@@ -60,11 +60,18 @@ template <class P>
 void career_is_computer_boxer() {
     using namespace career_view_detail;
     Here<P> R{P::Rid::career_is_computer_boxer};
+    // PUSH BP, MOV BP,SP; a CMP and a conditional jump for each of the four
+    // tests made (side 0, its selector, side 1, its selector); MOV AX,1 and
+    // a JMP over XOR AX,AX, or XOR AX,AX alone; POP BP, RETF.
     R.enter(0);
-    R.block(5);
     uint16_t side = R.arg(0);
-    bool computer = (side == 0 && R.ds_word(P::ds::control_selectors) == COMPUTER) ||
-                    (side == 1 && R.ds_word(uint16_t(P::ds::control_selectors + 2)) == COMPUTER);
+    uint32_t tests = 1;
+    bool computer = side == 0 && (tests++, R.ds_word(P::ds::control_selectors) == COMPUTER);
+    if (!computer) {
+        tests++;
+        computer = side == 1 && (tests++, R.ds_word(uint16_t(P::ds::control_selectors + 2)) == COMPUTER);
+    }
+    R.block(2 + 2 * tests + (computer ? 2 : 1) + 2);
     cpu_regs.AX = computer ? 1 : 0;
     R.leave_ret_far();
 }

@@ -50,8 +50,11 @@ Sequence sequence_of(uint16_t code, bool alternative) {
 template <class P>
 void fight_set_boxer_global() {
     Here<P> R{P::Rid::fight_set_boxer_global};
+    // PUSH BP, MOV BP,SP, the record's CMP with the player's and its JNE,
+    // the value loaded into AX and stored, POP BP, RETF; the player's way
+    // jumps over the opponent's store.
     R.enter(0);
-    R.block(4);
+    R.block(R.arg(0) == P::ds::player_boxer ? 9 : 8);
     cpu_regs.AX = R.arg(1);
     R.set_ds_word(fight_actions_detail::frame_word<P>(R.arg(0)), cpu_regs.AX);
     R.leave_ret_far();
@@ -61,9 +64,13 @@ void fight_set_boxer_global() {
 template <class P>
 void fight_copy_boxer_f0() {
     Here<P> R{P::Rid::fight_copy_boxer_f0};
+    // PUSH BP, MOV BP,SP, the record's CMP with the player's and its JNE,
+    // the record into BX, its word into AX, the store, POP BP, RETF; the
+    // player's way jumps over the opponent's three.
     R.enter(0);
-    R.block(5);
     uint16_t record = R.arg(0);
+    R.block(record == P::ds::player_boxer ? 10 : 9);
+    cpu_regs.BX = record;
     cpu_regs.AX = R.ds_word(uint16_t(record + fight::rec::saved_word));
     R.set_ds_word(fight_actions_detail::frame_word<P>(record), cpu_regs.AX);
     R.leave_ret_far();
@@ -72,8 +79,11 @@ void fight_copy_boxer_f0() {
 template <class P>
 void fight_boxer_set_f0() {
     Here<P> R{P::Rid::fight_boxer_set_f0};
+    // PUSH BP, MOV BP,SP, the record into BX and the value into AX, the
+    // store, POP BP, RETF.
     R.enter(0);
-    R.block(3);
+    R.block(7);
+    cpu_regs.BX = R.arg(0);
     cpu_regs.AX = R.arg(1);
     R.set_ds_word(uint16_t(R.arg(0) + fight::rec::saved_word), cpu_regs.AX);
     R.leave_ret_far();
@@ -102,9 +112,12 @@ template <class P>
 void fight_boxer_start_sequence() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_start_sequence};
+    // PUSH BP, MOV BP,SP, the record into BX, the two stores of immediates
+    // and the two through AX, POP BP, RETF.
     R.enter(0);
-    R.block(6);
+    R.block(11);
     uint16_t record = R.arg(0);
+    cpu_regs.BX = record;
     R.set_ds_word(uint16_t(record + rec::sequence_pending), 1);
     R.set_ds_word(uint16_t(record + rec::sequence_table), R.arg(1));
     cpu_regs.AX = R.arg(2);
@@ -147,12 +160,18 @@ template <class P>
 void fight_boxer_request_punch() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_request_punch};
+    // PUSH BP, MOV BP,SP, the record into BX, the flag's store, the kind
+    // through AX, MOV AX,1, PUSH AX, PUSH BX and the far call; ADD SP,4,
+    // POP BP, RETF after it.
     R.enter(0);
-    R.block(5);
+    R.block(10);
     uint16_t record = R.arg(0);
+    cpu_regs.BX = record;
     R.set_ds_word(uint16_t(record + rec::hold), 1);
-    R.set_ds_word(uint16_t(record + rec::punch_index), R.arg(1));
+    cpu_regs.AX = R.arg(1);
+    R.set_ds_word(uint16_t(record + rec::punch_index), cpu_regs.AX);
     R.call_far(P::Rid::fight_set_boxer_global, record, uint16_t(1));
+    R.block(3);
     R.leave_ret_far();
 }
 

@@ -27,9 +27,16 @@ uint16_t cursor(uint16_t i) {
 template <class P>
 void ctl_set_step() {
     Here<P> R{P::Rid::ctl_set_step};
+    // PUSH BP, MOV BP,SP, the CMP of the argument with 0 and its JLE, POP
+    // BP, RETF; a step above 0 is loaded into AX and stored between them.
     R.enter(0);
-    R.block(3);
-    if (int16_t(R.arg(0)) > 0) R.set_ds_word(P::ds::time_step, R.arg(0));
+    if (int16_t(R.arg(0)) > 0) {
+        R.block(8);
+        cpu_regs.AX = R.arg(0);
+        R.set_ds_word(P::ds::time_step, cpu_regs.AX);
+    } else {
+        R.block(6);
+    }
     R.leave_ret_far();
 }
 
@@ -53,9 +60,14 @@ void ctl_set_computer() {
 template <class P>
 void ctl_set_stream_step() {
     Here<P> R{P::Rid::ctl_set_stream_step};
+    // PUSH BP, MOV BP,SP, the replay flag's CMP and JE, the value loaded
+    // into AX and stored, POP BP, RETF; the replay's way jumps over the
+    // live store.
     R.enter(0);
-    R.block(3);
-    R.set_ds_word(R.ds_word(P::ds::replay_flag) != 0 ? P::ds::saved_recording_flag : P::ds::recording_flag, R.arg(0));
+    bool replay = R.ds_word(P::ds::replay_flag) != 0;
+    R.block(replay ? 9 : 8);
+    cpu_regs.AX = R.arg(0);
+    R.set_ds_word(replay ? P::ds::saved_recording_flag : P::ds::recording_flag, cpu_regs.AX);
     R.leave_ret_far();
 }
 
@@ -254,8 +266,10 @@ void ctl_reset_streams() {
 template <class P>
 void ctl_set_demo() {
     Here<P> R{P::Rid::ctl_set_demo};
+    // PUSH BP, MOV BP,SP, the flag into AX, its store, POP BP, RETF.
     R.enter(0);
-    R.block(2);
-    R.set_ds_word(P::ds::demo_flag, R.arg(0));
+    R.block(6);
+    cpu_regs.AX = R.arg(0);
+    R.set_ds_word(P::ds::demo_flag, cpu_regs.AX);
     R.leave_ret_far();
 }

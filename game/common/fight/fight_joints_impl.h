@@ -151,11 +151,17 @@ namespace fight_joints_detail {
 // joint's y, or its x, y and z, times the pose's factors.
 template <class P>
 struct ScaleY {
+    // PUSH BP, MOV BP,SP, the factor pushed, the joint into BX, its y pushed,
+    // the far call; ADD SP,4, the joint into BX again, the store, POP BP,
+    // RETF: the thirty bytes to the next entry.
     template <class Ctx, class Arg>
     KIT_INLINE void operator()(const Ctx& R, Arg arg) const {
-        R.block(4);
+        R.block(6);
         uint16_t y = uint16_t(arg(0) + 2);
-        R.set_ds_word(y, fixmul(R, R.ds_word(y), R.ds_word(P::ds::pose_scale_y)));
+        const uint16_t v = fixmul(R, R.ds_word(y), R.ds_word(P::ds::pose_scale_y));
+        R.block(5);
+        cpu_regs.BX = arg(0);
+        R.set_ds_word(y, v);
     }
 };
 template <class P>

@@ -62,8 +62,9 @@ void fight_release_block() {
 template <class P>
 void fight_set_phase8_mode() {
     Here<P> R{P::Rid::fight_set_phase8_mode};
+    // PUSH BP, MOV BP,SP, the mode into AX, its store, POP BP, RETF.
     R.enter(0);
-    R.block(2);
+    R.block(6);
     cpu_regs.AX = R.arg(0);
     R.set_ds_word(P::ds::phase8_mode, cpu_regs.AX);
     R.leave_ret_far();
@@ -105,9 +106,12 @@ void fight_reset_boxers() {
 template <class P>
 void fight_clear_boxer_flag() {
     Here<P> R{P::Rid::fight_clear_boxer_flag};
+    // PUSH BP, MOV BP,SP, the index into BX and its SHL, the store of 0,
+    // POP BP, RETF.
     R.enter(0);
-    R.block(3);
-    R.set_ds_word(uint16_t(P::ds::presentation_flags + 2 * R.arg(0)), 0);
+    R.block(7);
+    cpu_regs.BX = uint16_t(R.arg(0) << 1);
+    R.set_ds_word(uint16_t(P::ds::presentation_flags + cpu_regs.BX), 0);
     R.leave_ret_far();
 }
 

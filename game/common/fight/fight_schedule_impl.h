@@ -9,6 +9,16 @@
 
 namespace fight_schedule_detail {
 
+// An angle word stored as it comes, then brought into -512..512 in place:
+// above 512 the word loses 1024, below -512 its high byte gains 4. The
+// first test is made on the value stored, the second on the word read back.
+template <class P>
+void store_then_wrap(Here<P>& R, uint16_t at, uint16_t v) {
+    R.set_ds_word(at, v);
+    if (int16_t(v) > 0x200) R.set_ds_word(at, uint16_t(R.ds_word(at) - 0x400));
+    else if (int16_t(R.ds_word(at)) < -0x200) R.set_ds_byte(uint16_t(at + 1), uint8_t(R.ds_byte(uint16_t(at + 1)) + 4));
+}
+
 constexpr int16_t SEPARATION = 280;
 constexpr uint16_t TURN_RELOAD = 105, RECOVER_RELOAD = 300;
 constexpr int16_t FADE = 0x800;
@@ -236,8 +246,14 @@ void fight_leave_replay() {
     if (R.ds_word(P::ds::replay_flag) == 0) return R.ret_far();
     R.block(2);
     R.call_far(P::Rid::ctl_set_replay_mode, uint16_t(0));
+    // ADD SP,2, the halt word's CMP and its JE; a halted action's phase is
+    // pushed through AX and set, ADD SP,2 after; RETF.
     R.block(3);
-    if (R.ds_word(P::ds::action_halted) != 0) R.call_far(P::Rid::fight_set_phase, PHASE_HALTED);
+    if (R.ds_word(P::ds::action_halted) != 0) {
+        R.block(3);
+        R.call_far(P::Rid::fight_set_phase, PHASE_HALTED);
+        R.block(1);
+    }
     R.block(1);
     R.ret_far();
 }
@@ -260,10 +276,11 @@ void fight_boxer_update() {
         R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) - step));
     }
     R.block(8);
-    R.set_ds_word(uint16_t(rec + r::phase_a), fight::wrap_angle(uint16_t(R.ds_word(uint16_t(rec + r::phase_a)) +
-                                                                    R.ds_word(uint16_t(rec + r::phase_a_rate)))));
-    R.set_ds_word(uint16_t(rec + r::phase_b), fight::wrap_angle(uint16_t(R.ds_word(uint16_t(rec + r::phase_b)) +
-                                                                    R.ds_word(uint16_t(rec + r::phase_b_rate)))));
+    // Each phase takes its rate's sum and is then brought into range in place.
+    store_then_wrap(R, uint16_t(rec + r::phase_a),
+                    uint16_t(R.ds_word(uint16_t(rec + r::phase_a)) + R.ds_word(uint16_t(rec + r::phase_a_rate))));
+    store_then_wrap(R, uint16_t(rec + r::phase_b),
+                    uint16_t(R.ds_word(uint16_t(rec + r::phase_b)) + R.ds_word(uint16_t(rec + r::phase_b_rate))));
     R.block(3);
     if (R.ds_word(uint16_t(rec + r::fading)) != 0) {
         R.block(4);
@@ -385,7 +402,9 @@ void fight_boxer_turn() {
     delta = fight::wrap_angle(delta);
     if (int16_t(delta) > limit) delta = uint16_t(limit);
     else if (int16_t(delta) < -limit) delta = uint16_t(-limit);
-    R.set_ds_word(uint16_t(rec + r::heading), fight::wrap_angle(uint16_t(R.ds_word(uint16_t(rec + r::heading)) + delta)));
+    // The turn is added into the heading, which is then brought into range
+    // in place.
+    store_then_wrap(R, uint16_t(rec + r::heading), uint16_t(R.ds_word(uint16_t(rec + r::heading)) + delta));
     done();
 }
 
@@ -395,9 +414,13 @@ void fight_measure_distance() {
     Here<P> R{P::Rid::fight_measure_distance};
     R.enter(4);  // dx at [BP-2], dz at [BP-4]
     R.block(8);
-    const uint16_t px = R.ds_word(P::ds::player_position), pz = R.ds_word(uint16_t(P::ds::player_position + 4));
-    const uint16_t ox = R.ds_word(P::ds::opponent_position), oz = R.ds_word(uint16_t(P::ds::opponent_position + 4));
+    // The words are read as the differences take them: the player's x, the
+    // opponent's x, the opponent's z, the player's z.
+    const uint16_t px = R.ds_word(P::ds::player_position);
+    const uint16_t ox = R.ds_word(P::ds::opponent_position);
     R.set_local(-2, uint16_t(px - ox));
+    const uint16_t oz = R.ds_word(uint16_t(P::ds::opponent_position + 4));
+    const uint16_t pz = R.ds_word(uint16_t(P::ds::player_position + 4));
     R.set_local(-4, uint16_t(oz - pz));
     const uint16_t dx = R.local(-2), dz = R.local(-4);
     // dz is formed last and is in AX at the length's call, and the length
@@ -408,8 +431,10 @@ void fight_measure_distance() {
     R.set_ds_word(P::ds::boxer_distance, cpu_regs.AX);
     arctangent(R, dx, dz);
     R.block(8);
-    const uint16_t h = fight::wrap_angle(cpu_regs.AX);
-    R.set_ds_word(uint16_t(P::ds::player_boxer + fight::rec::heading), h);
-    R.set_ds_word(uint16_t(P::ds::opponent_boxer + fight::rec::heading), fight::wrap_angle(uint16_t(h - 0x200)));
+    // The heading is stored as the arctangent gives it and brought into range
+    // in place; the opponent's is the player's word less 512, likewise.
+    const uint16_t player = uint16_t(P::ds::player_boxer + fight::rec::heading);
+    fight_schedule_detail::store_then_wrap(R, player, cpu_regs.AX);
+    fight_schedule_detail::store_then_wrap(R, uint16_t(P::ds::opponent_boxer + fight::rec::heading), uint16_t(R.ds_word(player) - 0x200));
     R.leave_ret_far();
 }

@@ -136,7 +136,8 @@ void fight_check_decision() {
 template <class P>
 void fight_stop_countdown() {
     Here<P> R{P::Rid::fight_stop_countdown};
-    R.block(2);
+    // The two stores of 0 and the far call; RETF after it.
+    R.block(3);
     R.set_ds_word(P::ds::countdown_active, 0);
     R.set_ds_word(P::ds::warning_stage, 0);
     R.call_far(P::Rid::surf_set_redraw_flags);
@@ -187,20 +188,27 @@ void fight_halt_action() {
     Here<P> R{P::Rid::fight_halt_action};
     R.block(1);
     R.call_far(P::Rid::fight_stop_countdown);
-    R.block(3);
-    R.set_ds_word(P::ds::action_halted, 1);
-    R.set_ds_word(P::ds::halt_word, 1);
+    // MOV AX,1, both words stored from AX, the replay flag's CMP and its
+    // JNE; in live play the two far calls follow, then RETF.
+    R.block(5);
+    cpu_regs.AX = 1;
+    R.set_ds_word(P::ds::action_halted, cpu_regs.AX);
+    R.set_ds_word(P::ds::halt_word, cpu_regs.AX);
     if (R.ds_word(P::ds::replay_flag) == 0) {
+        R.block(1);
         R.call_far(P::Rid::fight_score_round);
+        R.block(1);
         R.call_far(P::Rid::fight_check_decision);
     }
+    R.block(1);
     R.ret_far();
 }
 
 template <class P>
 void fight_start_countdown() {
     Here<P> R{P::Rid::fight_start_countdown};
-    R.block(3);
+    // Three stores of immediates and RETF.
+    R.block(4);
     R.set_ds_word(P::ds::countdown_active, 1);
     R.set_ds_word(P::ds::count, 0);
     R.set_ds_word(P::ds::countdown, 2000);
@@ -247,8 +255,11 @@ void fight_end_round() {
 template <class P>
 void fight_enter_replay() {
     Here<P> R{P::Rid::fight_enter_replay};
-    R.block(3);
+    // The clock's two words through AX and DX, MOV AX,1, PUSH AX and the far
+    // call; ADD SP,2 and RETF after it.
+    R.block(7);
     R.set_ds_dword(P::ds::replay_entry_time, R.ds_dword(P::ds::fight_clock));
     R.call_far(P::Rid::ctl_set_replay_mode, uint16_t(1));
+    R.block(2);
     R.ret_far();
 }

@@ -230,7 +230,14 @@ TYPED_TEST(CareerDialog, MessageFrameKeepsTheAreaAndDrawsItBack) {
     ASSERT_TRUE(m.call(P::Rid::career_draw_message_frame, {FRAME, 88, 150, 144, 45}).returned);
     EXPECT_EQ(m.ds_word(FRAME), 0x5340);
     EXPECT_EQ(m.ds_word(FRAME + 2), seg);
-    ASSERT_TRUE(m.call(P::Rid::career_close_message_frame, {FRAME}).returned);
+    {
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::career_close_message_frame, {FRAME}).returned);
+        // The frame, the cell's context loaded by LES and its two words pushed,
+        // the call; ADD SP,4, the cell reloaded and its two words pushed, the
+        // call; ADD SP,4, POP BP, RETF.
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{7, 5, 3}));
+    }
     const std::vector<std::string> want = {
         "surf_create_buffer(144,45,15)",       "gfx_save_bitmap_at(6000:0010,88,150)",
         "gfx_fill_rect(88,150,144,45,0103)",   "mod_draw_frame(88,150,231,194,0204)",

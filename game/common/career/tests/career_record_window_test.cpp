@@ -72,6 +72,35 @@ TYPED_TEST(CareerRecordWindow, DrawsTheNumbersOfTheSelectedEntry) {
     }
 }
 
+// The entry is found from the held file's pointer and the selection after
+// the labels and before the title's colours: a selection changed while the
+// title is drawn does not move the numbers.
+TYPED_TEST(CareerRecordWindow, TheEntryIsFoundBeforeTheTitle) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke_word(HELD, uint16_t(2 + 208 * 1 + 136), 46), m.poke_word(HELD, uint16_t(2 + 208 * 3 + 136), 64);
+    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, HELD);
+    m.set_ds_word(P::ds::career_selection, 1);
+    m.set_ds_word(P::ds::bar_colour_endurance, 1), m.set_ds_word(P::ds::bout_colour_player, 2);
+    m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
+    m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
+    for (typename P::Rid id : {P::Rid::surf_save_contexts, P::Rid::surf_restore_contexts, P::Rid::surf_select_context,
+                               P::Rid::gfx_clear_clip_window, P::Rid::gfx_draw_bitmap_at, P::Rid::res_release})
+        m.fake(id);
+    Fake& colours = m.fake(P::Rid::gfx_set_text_colors);
+    colours.action = [&] {
+        if (colours.calls.back().args[0] == 2) m.set_ds_word(P::ds::career_selection, 3);  // the title's colours
+    };
+    Fake& text = m.fake(P::Rid::gfx_draw_text_alt);
+    std::vector<std::string> texts;
+    text.action = [&] {
+        const auto& a = text.calls.back().args;
+        if (a[1] == 57) texts.push_back(ds_text(m, a[0]));
+    };
+    ASSERT_TRUE(m.call(P::Rid::career_draw_record_window).returned);
+    EXPECT_EQ(texts, std::vector<std::string>{"46"}) << "the fights of entry 1";
+}
+
 // The window's surface is asked for with the third word 15 and kept in the
 // frame's top four bytes, above the contexts and the number's text: the
 // callees run right below the 74 bytes.

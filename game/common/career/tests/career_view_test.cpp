@@ -73,22 +73,25 @@ TYPED_TEST(CareerView, ComputerTestAndControlLabel) {
     struct Case {
         uint16_t side, sel0, sel1, computer;
         std::string label;
+        uint64_t charge;  // the test's instructions on that way, frame and RETF among them
     };
     const Case cases[] = {
-        {0, 5, 1, 1, "game_print_outlined(" + hex4(P::ds::computer_label) + ",12,121)"},
-        {1, 5, 1, 0, "game_print_outlined(" + hex4(P::ds::player_label) + ",34,121)"},
-        {1, 3, 5, 1, "game_print_outlined(" + hex4(P::ds::computer_label) + ",56,121)"},
-        {0, 4, 5, 0, "game_print_outlined(" + hex4(P::ds::player_label) + ",23,121)"},
-        {2, 5, 5, 0, ""},  // no label
+        {0, 5, 1, 1, "game_print_outlined(" + hex4(P::ds::computer_label) + ",12,121)", 10},
+        {1, 5, 1, 0, "game_print_outlined(" + hex4(P::ds::player_label) + ",34,121)", 11},
+        {1, 3, 5, 1, "game_print_outlined(" + hex4(P::ds::computer_label) + ",56,121)", 12},
+        {0, 4, 5, 0, "game_print_outlined(" + hex4(P::ds::player_label) + ",23,121)", 11},
+        {2, 5, 5, 0, "", 9},  // no label
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
         Views<P> v(m);
         m.set_ds_word(P::ds::control_selectors, c.sel0), m.set_ds_word(P::ds::control_selector_1, c.sel1);
         m.poke(P::dgroup, P::ds::computer_label_x, {12, 56}), m.poke(P::dgroup, P::ds::player_label_x, {23, 34});
+        const uint64_t before = cpu_cycles;
         auto r = m.call(P::Rid::career_is_computer_boxer, {c.side});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(cpu_regs.AX, c.computer) << "side " << c.side;
+        EXPECT_EQ(cpu_cycles - before, c.charge) << "side " << c.side << ", selectors " << c.sel0 << "," << c.sel1;
         if (c.label.empty()) continue;
         ASSERT_TRUE(m.call(P::Rid::career_print_control_name, {c.side}).returned);
         EXPECT_EQ(v.log.lines, (std::vector<std::string>{"gfx_set_text_colors(000F,0000)", c.label}));

@@ -5,7 +5,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/common/tests/geo_tables.h"
+#include "game/kit/testing/planar_reads.h"
 #include "game/kit/testing/write_watch.h"
 #include "machine/cpu.h"
 
@@ -411,6 +414,27 @@ TYPED_TEST(FightBoxerUpdate, WrapsThePhaseAnglesAndFadesAReleasedPunch) {
     EXPECT_EQ(u.m.ds_word(PLAYER + 0x2A), 0);
 }
 
+// A phase whose sum leaves -512..512 is stored first and brought into range
+// in place: two writes, the first of the sum.
+TYPED_TEST(FightBoxerUpdate, StoresAPhasesSumBeforeBringingItIntoRange) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    for (const auto& [phase, rate, wrapped] : {std::tuple<int16_t, int16_t, int16_t>{0x1F0, 0x20, -0x1F0},
+                                               {-0x1F0, -0x20, 0x1F0}}) {
+        Update<P> u;
+        u.m.set_ds_word(P::ds::fight_phase, 8);
+        u.m.set_ds_word(PLAYER + 0x7A, uint16_t(phase));
+        u.m.set_ds_word(PLAYER + 0x76, uint16_t(rate));
+        u.log.answers["m3d_distance_xz"] = {400};
+        const uint32_t at = cpu_linear(P::dgroup, PLAYER + 0x7A);
+        const std::vector<uint16_t> seen = words_seen_at_writes(at + (phase > 0 ? 0 : 1), at, [&] {
+            ASSERT_TRUE(u.m.call(P::Rid::fight_boxer_update, {0}).returned);
+        });
+        EXPECT_EQ(seen, (std::vector<uint16_t>{uint16_t(phase), uint16_t(phase + rate)})) << phase;
+        EXPECT_EQ(u.m.ds_word(PLAYER + 0x7A), uint16_t(wrapped)) << phase;
+    }
+}
+
 // The facing turn on real headings: player at the origin, opponent on +X.
 template <class P>
 struct Turn {
@@ -429,6 +453,35 @@ struct Turn {
         return m.ds_word(uint16_t(r + 4));
     }
 };
+
+// A facing step that carries the heading past 512 or below -512 adds the
+// turn into the word first and brings it into range in place: two writes.
+TYPED_TEST(FightBoxerTurn, AddsTheTurnIntoTheHeadingBeforeBringingItIntoRange) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    bool wrapped = false;
+    for (int16_t ox : {-60, -37, -20, 20, 37, 60}) {
+        for (int16_t start : {0x1F8, -0x1F8}) {
+            Turn<P> t(ox, -500);  // the opponent nearly behind: the line's heading near +-512
+            t.m.set_ds_word(PLAYER + 0x04, uint16_t(start));
+            const uint16_t at = uint16_t(PLAYER + 0x04);
+            const std::vector<uint16_t> seen =
+                words_seen_at_writes(cpu_linear(P::dgroup, uint16_t(at + 1)), cpu_linear(P::dgroup, at), [&] { t.turn(PLAYER); });
+            const int16_t h = int16_t(t.m.ds_word(at));
+            EXPECT_LE(h, 0x200) << ox << "," << start;
+            EXPECT_GE(h, -0x200) << ox << "," << start;
+            if (seen.size() == 2) {
+                wrapped = true;
+                const int16_t raw = int16_t(seen[1]);
+                EXPECT_TRUE(raw > 0x200 || raw < -0x200) << ox << "," << start;
+                EXPECT_EQ(uint16_t(raw + (raw > 0 ? -0x400 : 0x400)), uint16_t(h)) << ox << "," << start;
+            } else {
+                EXPECT_LE(seen.size(), 1u) << ox << "," << start;
+            }
+        }
+    }
+    EXPECT_TRUE(wrapped) << "some turn crosses the +-512 seam";
+}
 
 TYPED_TEST(FightBoxerTurn, TurnsTowardTheOtherBoxerWithinTheLimitOncePer105Ticks) {
     using P = TypeParam;
@@ -508,6 +561,58 @@ TYPED_TEST(FightMeasureDistance, SetsTheDistanceAndBothHeadings) {
     EXPECT_GE(h, -0x200);
     int16_t o = int16_t(m.ds_word(OPPONENT + 4));
     EXPECT_EQ(uint16_t(o - h) & 0x3FF, 0x200u);
+}
+
+// The differences read the positions as they are formed: player x, then
+// opponent x, then opponent z, then player z.
+TYPED_TEST(FightMeasureDistance, ReadsThePositionsInTheDifferencesOrder) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x06), 300);
+    m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x0A), 400);
+    const std::vector<uint16_t> reads = data_segment_reads(P::dgroup, [&] {
+        ASSERT_TRUE(m.call(P::Rid::fight_measure_distance).returned);
+    });
+    const uint16_t order[4] = {uint16_t(P::ds::player_boxer + 0x06), uint16_t(P::ds::opponent_boxer + 0x06),
+                               uint16_t(P::ds::opponent_boxer + 0x0A), uint16_t(P::ds::player_boxer + 0x0A)};
+    std::vector<std::ptrdiff_t> first;
+    for (uint16_t off : order) first.push_back(std::find(reads.begin(), reads.end(), off) - reads.begin());
+    for (size_t k = 0; k < 4; k++) ASSERT_LT(first[k], std::ptrdiff_t(reads.size())) << k;
+    for (size_t k = 1; k < 4; k++) EXPECT_LT(first[k - 1], first[k]) << "read " << k;
+}
+
+// The opponent's heading is the player's word less 512, stored and then
+// brought into -512..512 in place: two writes where it falls below -512.
+TYPED_TEST(FightMeasureDistance, StoresTheOpponentsHeadingBeforeBringingItIntoRange) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    geo_tables::write<P>(m);
+    const uint16_t player = uint16_t(P::ds::player_boxer + 4), opponent = uint16_t(P::ds::opponent_boxer + 4);
+    bool wrapped = false;
+    for (const auto& [ox, oz] : {std::pair<int16_t, int16_t>{300, 400}, {-300, 400}, {300, -400}, {-300, -400},
+                                 {0, 500}, {0, -500}, {500, 0}, {-500, 0}}) {
+        m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x06), uint16_t(ox));
+        m.set_ds_word(uint16_t(P::ds::opponent_boxer + 0x0A), uint16_t(oz));
+        // The high byte is written by the store, by a word's SUB and by the
+        // high byte's ADD alike.
+        const std::vector<uint16_t> seen =
+            words_seen_at_writes(cpu_linear(P::dgroup, uint16_t(opponent + 1)), cpu_linear(P::dgroup, opponent), [&] {
+                ASSERT_TRUE(m.call(P::Rid::fight_measure_distance).returned);
+            });
+        const uint16_t h = m.ds_word(player), o = m.ds_word(opponent);
+        EXPECT_EQ(uint16_t(o - h) & 0x3FF, 0x200u) << ox << "," << oz;
+        EXPECT_GE(int16_t(o), -0x200) << ox << "," << oz;
+        EXPECT_LE(int16_t(o), 0x200) << ox << "," << oz;
+        if (int16_t(uint16_t(h - 0x200)) < -0x200) {
+            wrapped = true;
+            ASSERT_EQ(seen.size(), 2u) << ox << "," << oz;
+            EXPECT_EQ(seen[1], uint16_t(h - 0x200)) << "the difference, stored first: " << ox << "," << oz;
+        } else {
+            EXPECT_EQ(seen.size(), 1u) << ox << "," << oz;
+        }
+    }
+    EXPECT_TRUE(wrapped) << "some direction puts the opponent's heading below -512";
 }
 
 // Boxers on one point: the length and the heading see a zero vector and
