@@ -140,7 +140,10 @@ void snd_set_channel_stream() {
 }
 
 // (channel, routine): the far routine called with the channel number when
-// the channel's stream ends.
+// the channel's stream ends. Eleven instructions in the 28 bytes to the next
+// entry: PUSH BP; MOV BP,SP; MOV AX,76; MUL word [BP+6]; MOV BX,AX;
+// MOV AX,[BP+8]; the offset's store; MOV DX,[BP+10]; the segment's store;
+// POP BP; RETF.
 template <class P>
 void snd_set_end_callback() {
     using namespace snd;
@@ -148,7 +151,7 @@ void snd_set_end_callback() {
     R.enter(0);
     // BX = the channel's record offset by an unsigned MUL, whose flags stay;
     // the callback's words go through AX and DX.
-    R.block(8);
+    R.block(11);
     cpu_regs.AX = R.arg(0);
     kit_mul16(CHANNEL_SIZE);
     cpu_regs.BX = cpu_regs.AX;

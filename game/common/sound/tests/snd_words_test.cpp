@@ -44,9 +44,11 @@ TYPED_TEST(SndWords, TheFlagAndTheMarkComeBackInRegisters) {
     EXPECT_EQ(r.regs.BX, 5) << "BX = the channel";
 }
 
-// The one-word leaves charge their frame and return with their body, one
-// run each: the flag's store six (12 bytes to the next entry), the two byte
-// readers seven (14 bytes each: index, byte, AH cleared).
+// The small leaves charge their frame and return with their body, one run
+// each: the flag's store six (12 bytes to the next entry), the two byte
+// readers seven (14 bytes each: index, byte, AH cleared), the end callback's
+// setter eleven (28 bytes: the multiply by 76 from memory, the record to BX,
+// each word loaded and stored).
 TYPED_TEST(SndWords, TheOneWordLeavesChargeTheirFrameAndReturn) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -55,9 +57,9 @@ TYPED_TEST(SndWords, TheOneWordLeavesChargeTheirFrameAndReturn) {
         uint64_t charge;
     };
     for (Case c : {Case{P::Rid::snd_set_files_required, 6}, Case{P::Rid::snd_channel_marker, 7},
-                   Case{P::Rid::snd_channel_last_key, 7}}) {
+                   Case{P::Rid::snd_channel_last_key, 7}, Case{P::Rid::snd_set_end_callback, 11}}) {
         EntryCharge charge;
-        CallResult r = m.call(c.id, {3});
+        CallResult r = m.call(c.id, {3, 0x1234, 0x5678});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{c.charge})) << int(c.id);
     }
