@@ -65,6 +65,25 @@ TYPED_TEST(SndWords, TheOneWordLeavesChargeTheirFrameAndReturn) {
     }
 }
 
+// The CGA and Tandy programs' voice-note end: thirteen instructions in the
+// 34 bytes to the next entry (the frame with its one local word, the
+// multiply from memory and the ADD, the local and BX, the two word stores,
+// MOV SP,BP; POP BP; RETF), AX = BX = the record.
+TYPED_TEST(SndWords, TheVoiceNoteEndChargesItsThirteenInstructions) {
+    using P = TypeParam;
+    if constexpr (requires { P::Rid::snd_end_voice_note; }) {
+        GameMachine<P> m;
+        EntryCharge charge;
+        CallResult r = m.call(P::Rid::snd_end_voice_note, {2});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, uint16_t(P::ds::snd_voices + 2 * snd::VOICE_SIZE));
+        EXPECT_EQ(r.regs.BX, r.regs.AX);
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{13}));
+    } else {
+        GTEST_SKIP() << "no such routine in this program";
+    }
+}
+
 // The word reader leaves the address it read in ES:BX, as its LES gives
 // it, and charges its frame and return with its two instructions.
 TYPED_TEST(SndWords, TheWordReaderLeavesItsAddressInEsBx) {
