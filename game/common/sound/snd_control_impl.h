@@ -178,12 +178,15 @@ void snd_set_music_channels_volume() {
     snd_control_detail::done(R);
 }
 
-// (volume): the music volume, and the music channels' volumes.
+// (volume): the music volume, and the music channels' volumes. Ten
+// instructions in the 22 bytes to the next entry: PUSH BP; MOV BP,SP;
+// MOV AL,[BP+6]; the byte's store; PUSH word [BP+6]; PUSH CS and the near
+// call, as the module calls its own far routines; ADD SP,2; POP BP; RETF.
 template <class P>
 void snd_set_music_volume() {
     Here<P> R{P::Rid::snd_set_music_volume};
     R.enter(0);
-    R.block(4);
+    R.block(8);
     R.set_ds_byte(P::ds::snd_music_volume, uint8_t(R.arg(0)));
     R.call_far(P::Rid::snd_set_music_channels_volume, R.arg(0));
     snd_control_detail::done(R);

@@ -84,6 +84,23 @@ TYPED_TEST(SndWords, TheVoiceNoteEndChargesItsThirteenInstructions) {
     }
 }
 
+// The music volume's setter: its own ten instructions around the channels'
+// routine (frame; MOV AL,[BP+6]; the byte's store; the argument pushed;
+// PUSH CS and the near call, as the module calls its far routines; ADD SP,2;
+// POP BP; RETF), 22 bytes to the next entry.
+TYPED_TEST(SndWords, TheMusicVolumeSetterChargesItsTenInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, P::ds::snd_music_channel_count, {0});
+    uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_set_music_channels_volume, {100}).returned);
+    const uint64_t callee = cpu_cycles - start;
+    start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_set_music_volume, {100}).returned);
+    EXPECT_EQ(cpu_cycles - start - callee, 10u);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::snd_music_volume), 100);
+}
+
 // The word reader leaves the address it read in ES:BX, as its LES gives
 // it, and charges its frame and return with its two instructions.
 TYPED_TEST(SndWords, TheWordReaderLeavesItsAddressInEsBx) {
