@@ -101,6 +101,28 @@ TYPED_TEST(SndWords, TheMusicVolumeSetterChargesItsTenInstructions) {
     EXPECT_EQ(m.byte(P::dgroup, P::ds::snd_music_volume), 100);
 }
 
+// The effect's two front-ends charge their own instructions around the
+// routine each hands on to, the bytes up to their return points and on to
+// the next entry giving them: the plain one ten and three (ADD SP,8; POP BP;
+// RETF), the one with a channel twelve and three. Effects off, so the start
+// refuses at once.
+TYPED_TEST(SndWords, TheEffectFrontEndsChargeTheirInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, P::ds::snd_effects_on, {0});
+    const Far header{0x0100, DATA};
+    auto cycles = [&](auto run) {
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(run().returned);
+        return cpu_cycles - start;
+    };
+    const uint64_t start = cycles([&] { return m.call(P::Rid::snd_start_effect, {header, int16_t(-1), 64, 100}); });
+    const uint64_t at = cycles([&] { return m.call(P::Rid::snd_play_effect_at, {header, int16_t(-1), 64}); });
+    const uint64_t plain = cycles([&] { return m.call(P::Rid::snd_play_effect, {header}); });
+    EXPECT_EQ(at - start, 15u);
+    EXPECT_EQ(plain - at, 13u);
+}
+
 // The word reader leaves the address it read in ES:BX, as its LES gives
 // it, and charges its frame and return with its two instructions.
 TYPED_TEST(SndWords, TheWordReaderLeavesItsAddressInEsBx) {
