@@ -123,6 +123,34 @@ TYPED_TEST(SndWords, TheEffectFrontEndsChargeTheirInstructions) {
     EXPECT_EQ(plain - at, 13u);
 }
 
+// A loader's first entry hands its name on to the second with the
+// destination 0:0 and charges its eleven instructions, 19 bytes and a pad to
+// the second entry: frame; XOR AX,AX; PUSH AX twice; the name pushed;
+// PUSH CS and the near call; ADD SP,6; POP BP; RETF.
+TYPED_TEST(SndWords, TheLoadersFirstEntriesChargeTheirElevenInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& load = m.fake(P::Rid::snd_load_data_file);
+    load.action = [] { cpu_regs.AX = 0x0010, cpu_regs.DX = 0x6000; };
+    m.set_ds_word(P::ds::snd_files_required, 0);
+    m.poke(P::dgroup, P::ds::snd_alt_files, {0});
+    using Rid = typename P::Rid;
+    for (auto [first, second] : {std::pair{Rid::snd_load_song_archive, Rid::snd_load_song_archive_at},
+                                 std::pair{Rid::snd_load_data_2, Rid::snd_load_data_2_at},
+                                 std::pair{Rid::snd_load_bank, Rid::snd_load_bank_at},
+                                 std::pair{Rid::snd_load_samples, Rid::snd_load_samples_at}}) {
+        uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(second, {DATA, Far{0, 0}}).returned);
+        const uint64_t callee = cpu_cycles - start;
+        start = cpu_cycles;
+        CallResult r = m.call(first, {DATA});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start - callee, 11u) << int(first);
+        EXPECT_EQ(r.regs.DX, 0x6000);
+        EXPECT_EQ(r.regs.AX, 0x0010);
+    }
+}
+
 // The word reader leaves the address it read in ES:BX, as its LES gives
 // it, and charges its frame and return with its two instructions.
 TYPED_TEST(SndWords, TheWordReaderLeavesItsAddressInEsBx) {
