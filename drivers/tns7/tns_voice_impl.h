@@ -376,8 +376,10 @@ void tns_voice_update() {
         R.out8(0xC6, uint8_t(d));
         R.out8(0xC7, uint8_t(((level << 4) & 0xE0) | ((d >> 8) & 0x0F)));
     } else if (voice <= 4) {
-        tns_voice_detail::chip_attenuation(R, uint8_t(voice), level, 0x0A07);
-        tns_voice_detail::chip_write(R, uint8_t(voice), d, 0x0A0F);
+        // Where the two calls lie in the code is not known: they return to
+        // the entry.
+        tns_voice_detail::chip_attenuation(R, uint8_t(voice), level, R.entry);
+        tns_voice_detail::chip_write(R, uint8_t(voice), d, R.entry);
     } else if (R.cs_byte(uint16_t(D::cs::voice_volume + 5)) != 0) {
         R.block(8);
         R.out8(0x42, uint8_t(d));

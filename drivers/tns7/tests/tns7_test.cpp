@@ -184,6 +184,20 @@ TEST(Tns7Voices, TheStopsCallsReturnToItsEntry) {
     }
 }
 
+// The voice update's two chip calls return to its entry too: no text gives
+// where they lie in its code.
+TEST(Tns7Voices, TheUpdatesChipCallsReturnToItsEntry) {
+    Tns7Machine m;
+    m.poke(DATA_SEG, VOICE + 1, {1});
+    g_runs.clear(), g_stop_returns.clear();
+    g_hook_before = cpu_insn_hook, cpu_insn_hook = note_stop;
+    const bool returned = m.update(2).returned;
+    cpu_insn_hook = g_hook_before;
+    ASSERT_TRUE(returned);
+    const uint16_t entry = Tns7::addr[size_t(Tns7::Rid::drv_slot_voice_update)].off;
+    EXPECT_EQ(g_stop_returns, (std::vector<uint16_t>{entry, entry}));
+}
+
 // The speaker voice is switched off by IN AL,61h; AND AL,FCh; OUT 61h,AL
 // before the far return, both by its stop and by a channel volume of 0: AL
 // and the flags come back as the AND left them.
