@@ -72,7 +72,8 @@ void dt1_from(const DrvHere<D>& R, int from) {
 }  // namespace las_mpu_detail
 
 // Waits until PIT channel 2, started from FFFFh, has counted down past
-// FFFFh - AX; its gate on meanwhile.
+// FFFFh - AX; its gate on meanwhile. Where the latch loop's head lies is not
+// known: its runs and jumps back stand at the entry.
 template <class D>
 void las_pit2_delay() {
     DrvHere<D> R{D::Rid::pit2_delay};
@@ -84,14 +85,14 @@ void las_pit2_delay() {
     R.out8(0x42, 0xFF);
     R.out8(0x61, uint8_t(R.in8(0x61) | 0x01));
     for (;;) {
-        R.block(8, Ip{0x01AD});
+        R.block(8, Ip{R.entry});
         R.out8(0x43, 0x80);
         uint8_t lo = R.in8(0x42);
         uint8_t hi = R.in8(0x42);
         uint16_t count = uint16_t(hi << 8 | lo);
         kit_sub16(count, cpu_regs.CX);
         if (count < cpu_regs.CX) break;
-        R.poll(Ip{0x01AD});
+        R.poll(Ip{R.entry});
     }
     R.block(6);
     R.out8(0x61, uint8_t(R.in8(0x61) & 0xFE));

@@ -139,6 +139,23 @@ void note_sti() {
     g_sti_at = cpu_ip;
     if (g_irq_before) g_irq_before();
 }
+// The PIT delay's latch loop: no text gives where its head lies, so its
+// runs and the polls of its jumps back stand at the routine's entry.
+TEST(Las7Mpu, TheDelaysLoopStandsAtItsEntry) {
+    Las7Machine m;
+    std::vector<uint32_t> no_traces;
+    PollTrail polls(no_traces);
+    BlockStamps runs;
+    cpu_regs.AX = 1000;
+    CallResult r = m.run(Las7::fn[size_t(Las7::Rid::pit2_delay)], RoutineKind::NEAR, {});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1000);
+    ASSERT_FALSE(polls.polls.empty());
+    for (const auto& p : polls.polls) EXPECT_EQ(p.target, 0x0195);
+    EXPECT_FALSE(runs.ips_in(0x0195, 0x01C7).empty());
+    EXPECT_TRUE(runs.ips_in(0x0196, 0x01C7).empty());
+}
+
 TEST(Las7Mpu, TheCommandsWaitsAndItsStiStandAtItsEntry) {
     Las7Machine m;
     int reads = 0;
