@@ -609,7 +609,7 @@ void seq_apply_instrument() {
             uint16_t V = voice<P>(i);
             R.block(5);
             if (R.ds_byte(uint16_t(V + V_OWNER)) == c) call_slot<P>(R, SLOT_SET_INSTRUMENT, i, V, K, I);
-            R.poll();
+            if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
         }
     }
     R.block(2);

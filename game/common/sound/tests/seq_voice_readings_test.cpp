@@ -240,8 +240,9 @@ TYPED_TEST(SeqVoiceReadings, TheInstrumentIsTakenAfterTheDurationStep) {
 // each one jump back, and poll, only while another pass follows: count - 1
 // polls for count passes, none for one or none. So the music voices'
 // duration pass, the notes-off's voice pass and its held counts, the voice
-// passes of the channel volume and the controller, the voices' reset, and
-// the music's finished test over channels without a stream.
+// passes of the channel volume, the controller and the instrument, the
+// voices' reset, and the music's finished test over channels without a
+// stream.
 TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
     using P = TypeParam;
     struct Case {
@@ -254,6 +255,8 @@ TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
         {"notes off", [](GameMachine<P>& m) { return m.call(P::Rid::seq_channel_notes_off, {0, 2}); }, 2},
         {"channel volume", [](GameMachine<P>& m) { return m.call(P::Rid::seq_set_channel_volume, {5, 100}); }, 0},
         {"controller", [](GameMachine<P>& m) { return m.call(P::Rid::seq_control_change, {5, 7, 100}); }, 0},
+        {"instrument", [](GameMachine<P>& m) { return m.call(P::Rid::seq_apply_instrument, {5, Far{0x0100, 0x5000}}); },
+         0},
         {"reset voices", [](GameMachine<P>& m) { return m.call(P::Rid::snd_reset_voices); }, 0},
         {"music finished", [](GameMachine<P>& m) { return m.call(P::Rid::snd_music_finished); }, 0},
     };
