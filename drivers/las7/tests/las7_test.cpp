@@ -210,6 +210,25 @@ TEST(Las7Sysex, TheSendChargesTheInstructionsItsBytesHold) {
     EXPECT_EQ(m.take(), dt1({0x42, 0x13}));
 }
 
+// The pitch bend's and the frequency's first run, 11 bytes up to its send's
+// return point (052Ch, 054Fh): PUSH BP; MOV BP,SP; MOV AL with the channel;
+// OR AL,E0h; CALL, five instructions.
+TEST(Las7Midi, TheBendsFirstRunChargesItsFiveInstructions) {
+    for (auto [slot, start] : {std::pair{9, 0x0521}, std::pair{12, 0x0544}}) {
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(slot, {0, 0x0100, 3}).returned) << slot;
+        uint64_t first = 0;
+        for (size_t i = 0; i < charge.offsets().size(); i++) {
+            if (charge.offsets()[i] == Las7::addr[size_t(Las7::Rid::mpu_send)].off) break;
+            if (charge.offsets()[i] == start) first += charge.charges()[i];
+        }
+        EXPECT_EQ(first, 5u) << slot;
+    }
+}
+
 TEST(Las7Sysex, ChecksumsAndTheirMessages) {
     Las7Machine m;
     ASSERT_TRUE(m.slot(0).returned);
