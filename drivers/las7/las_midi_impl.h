@@ -23,14 +23,23 @@ constexpr uint8_t TO_MODULATION = 4, TO_PITCH = 2;
 
 // A routine of three sends after PUSH BP; MOV BP,SP: `from` already made.
 // The sends are worked out from the arguments (BP is set at every entry).
+// From the start, the status byte's run is 11 bytes up to its return point:
+// PUSH BP; MOV BP,SP; MOV AL,[BP+n]; OR AL,E0h; CALL. The later two sends'
+// bytes are not known: from that return point as from an entry there, the
+// value's working out and each send.
 template <class D, class Sends>
 void three_sends(typename D::Rid id, int from, Sends sends) {
     DrvHere<D> R{id};
     if (from == 0) {
-        R.block(2);
+        R.block(5);
         R.enter(0);
+        const Send first = sends(R)[0];
+        las_send_detail::call_send(R, first.byte, first.ret);
+        R.block(3, Ip{first.ret});
+        from = 1;
+    } else {
+        R.block(3);
     }
-    R.block(3);
     std::array<Send, 3> s = sends(R);
     for (size_t i = size_t(from); i < 3; i++) send(R, s[i].byte, s[i].ret);
     frame_return(R);

@@ -15,9 +15,10 @@ constexpr uint16_t SYSEX_BYTE_PAUSE = 1000;
 // byte 1 to 4, 5 the pause after a body byte, 6 the end byte.
 // 02B2h PUSH SI; MOV SI,BX; MOV AL,F0h; CALL mpu_send
 // 02BAh, 02BFh, 02C4h, 02C9h MOV AL,nn; CALL mpu_send
-// then MOV DX,0; the body byte into AX, added to DX; CALL mpu_send
-// 02DBh MOV AX,1000; CALL pit2_delay
-// then SI and the count, back to the body byte; the checksum into AL; CALL mpu_send
+// then MOV DX,0; MOV AL,ES:[SI]; MOV AH,0; ADD DX,AX; CALL mpu_send (the 18
+// bytes from 02C9h with the 12h send)
+// 02DBh MOV AX,1000; CALL pit2_delay; INC SI; LOOP back to the body byte;
+// the checksum's three instructions into AL; CALL mpu_send (18 bytes to 02EDh)
 // 02EDh MOV AL,F7h; CALL mpu_send
 // then POP SI; RET.
 // Where the last header send's return point, the body loop's head, the
@@ -44,7 +45,7 @@ void dt1_from(const DrvHere<D>& R, int from) {
         bool pause_first = from == 5;
         for (;;) {
             if (!pause_first) {
-                R.block(7, Ip{start});
+                R.block(4, Ip{start});
                 uint8_t b = R.byte_at(cpu_regs.ES, cpu_regs.SI);
                 cpu_regs.AX = b;
                 cpu_regs.DX = uint16_t(cpu_regs.DX + b);
@@ -54,13 +55,13 @@ void dt1_from(const DrvHere<D>& R, int from) {
             R.block(2, Ip{0x02DB});
             cpu_regs.AX = SYSEX_BYTE_PAUSE;
             R.call_near(Ip{start}, D::Rid::pit2_delay);
-            R.block(3, Ip{start});
+            R.block(2, Ip{start});
             cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX == 0) break;
             R.poll(Ip{start});
         }
-        R.block(5, Ip{start});
+        R.block(4, Ip{start});
         call_send(R, uint8_t((0 - uint8_t(cpu_regs.DX)) & 0x7F), 0x02ED);
     }
     las_send_detail::run_send(R, Ip{0x02ED}, 2, 0xF7, start);
@@ -72,7 +73,8 @@ void dt1_from(const DrvHere<D>& R, int from) {
 }  // namespace las_mpu_detail
 
 // Waits until PIT channel 2, started from FFFFh, has counted down past
-// FFFFh - AX; its gate on meanwhile.
+// FFFFh - AX; its gate on meanwhile. Where the latch loop's head lies is not
+// known: its runs and jumps back stand at the entry.
 template <class D>
 void las_pit2_delay() {
     DrvHere<D> R{D::Rid::pit2_delay};
@@ -84,14 +86,14 @@ void las_pit2_delay() {
     R.out8(0x42, 0xFF);
     R.out8(0x61, uint8_t(R.in8(0x61) | 0x01));
     for (;;) {
-        R.block(8, Ip{0x01AD});
+        R.block(8, Ip{R.entry});
         R.out8(0x43, 0x80);
         uint8_t lo = R.in8(0x42);
         uint8_t hi = R.in8(0x42);
         uint16_t count = uint16_t(hi << 8 | lo);
         kit_sub16(count, cpu_regs.CX);
         if (count < cpu_regs.CX) break;
-        R.poll(Ip{0x01AD});
+        R.poll(Ip{R.entry});
     }
     R.block(6);
     R.out8(0x61, uint8_t(R.in8(0x61) & 0xFE));

@@ -126,11 +126,12 @@ void spk_channel_volume() {
     R.ret_far();
 }
 
-// Voice 0 stops its sample first; the voice is then off.
+// Voice 0 stops its sample first; the voice is then off. The 12 bytes up to
+// 0422h: PUSH BP; MOV BP,SP; CMP word [BP+6],0; JNZ to 0422h; CALL.
 template <class D>
 void spk_voice_stop() {
     DrvHere<D> R{D::Rid::drv_slot_voice_stop};
-    R.block(5);
+    R.block(4);
     R.enter(0);
     if (R.arg(0) == 0) {
         R.block(1);

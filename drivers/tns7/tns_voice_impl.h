@@ -188,19 +188,25 @@ void tns_channel_volume() {
     R.ret_far();
 }
 
-// Controller 7 is the channel volume; any other does nothing.
+// Controller 7 is the channel volume; any other does nothing. Up to the
+// call's return point, 24 bytes: PUSH BP; MOV BP,SP; MOV AL,[BP+10];
+// CMP AL,7; JNZ; MOV AL,[BP+12]; PUSH AX (the word whose low byte is the
+// value); PUSH word [BP+8]; PUSH word [BP+6]; PUSH CS; CALL.
 template <class D>
 void tns_control_change() {
     DrvHere<D> R{D::Rid::drv_slot_control_change};
     R.block(5);
     R.enter(0);
-    if (uint8_t(R.arg(2)) != 7) {
+    set_lo(cpu_regs.AX, uint8_t(R.arg(2)));
+    kit_sub8(uint8_t(cpu_regs.AX), 7);
+    if (uint8_t(cpu_regs.AX) != 7) {
         R.block(2);
         cpu_regs.BP = R.pop();
         return R.ret_far();
     }
-    R.block(4);
-    tns_voice_detail::call_slot(R, {R.arg(3), R.arg(1), R.arg(0)}, 0x0783, D::Rid::drv_slot_channel_volume);
+    R.block(6);
+    set_lo(cpu_regs.AX, uint8_t(R.arg(3)));
+    tns_voice_detail::call_slot(R, {cpu_regs.AX, R.arg(1), R.arg(0)}, 0x0783, D::Rid::drv_slot_channel_volume);
     tns_voice_detail::drop_and_return(R, 3, 0x0783);
 }
 
@@ -234,12 +240,17 @@ void tns_voice_stop() {
 }
 
 // The voice takes its channel's volume, through the control change's code.
+// Up to the call's return point, 26 bytes: PUSH BP; MOV BP,SP;
+// MOV BX,[BP+10]; MOV AL,[BX+40]; MOV AH,0; PUSH AX; MOV AX,7; PUSH AX;
+// PUSH word [BP+8]; PUSH word [BP+6]; PUSH CS; CALL.
 template <class D>
 void tns_set_instrument() {
     DrvHere<D> R{D::Rid::drv_slot_set_instrument};
-    R.block(8);
+    R.block(12);
     R.enter(0);
-    uint16_t volume = R.ds_byte(uint16_t(R.arg(2) + tns_voice_detail::channel::volume));
+    cpu_regs.BX = R.arg(2);
+    uint16_t volume = R.ds_byte(uint16_t(cpu_regs.BX + tns_voice_detail::channel::volume));
+    cpu_regs.AX = 7;
     tns_voice_detail::call_slot(R, {volume, 7, R.arg(1), R.arg(0)}, 0x07DB, D::Rid::drv_slot_control_change);
     tns_voice_detail::drop_and_return(R, 4, 0x07DB);
 }
@@ -365,8 +376,10 @@ void tns_voice_update() {
         R.out8(0xC6, uint8_t(d));
         R.out8(0xC7, uint8_t(((level << 4) & 0xE0) | ((d >> 8) & 0x0F)));
     } else if (voice <= 4) {
-        tns_voice_detail::chip_attenuation(R, uint8_t(voice), level, 0x0A07);
-        tns_voice_detail::chip_write(R, uint8_t(voice), d, 0x0A0F);
+        // Where the two calls lie in the code is not known: they return to
+        // the entry.
+        tns_voice_detail::chip_attenuation(R, uint8_t(voice), level, R.entry);
+        tns_voice_detail::chip_write(R, uint8_t(voice), d, R.entry);
     } else if (R.cs_byte(uint16_t(D::cs::voice_volume + 5)) != 0) {
         R.block(8);
         R.out8(0x42, uint8_t(d));

@@ -14,6 +14,7 @@
 #include "devices/pit.h"
 #include "drivers/common/tests/driver_machine.h"
 #include "drivers/las7/program.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/block_stamps.h"
@@ -139,6 +140,23 @@ void note_sti() {
     g_sti_at = cpu_ip;
     if (g_irq_before) g_irq_before();
 }
+// The PIT delay's latch loop: no text gives where its head lies, so its
+// runs and the polls of its jumps back stand at the routine's entry.
+TEST(Las7Mpu, TheDelaysLoopStandsAtItsEntry) {
+    Las7Machine m;
+    std::vector<uint32_t> no_traces;
+    PollTrail polls(no_traces);
+    BlockStamps runs;
+    cpu_regs.AX = 1000;
+    CallResult r = m.run(Las7::fn[size_t(Las7::Rid::pit2_delay)], RoutineKind::NEAR, {});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1000);
+    ASSERT_FALSE(polls.polls.empty());
+    for (const auto& p : polls.polls) EXPECT_EQ(p.target, 0x0195);
+    EXPECT_FALSE(runs.ips_in(0x0195, 0x01C7).empty());
+    EXPECT_TRUE(runs.ips_in(0x0196, 0x01C7).empty());
+}
+
 TEST(Las7Mpu, TheCommandsWaitsAndItsStiStandAtItsEntry) {
     Las7Machine m;
     int reads = 0;
@@ -162,6 +180,53 @@ TEST(Las7Mpu, TheCommandsWaitsAndItsStiStandAtItsEntry) {
     EXPECT_TRUE(runs.ips_in(0x01C8, 0x0233).empty());
     EXPECT_EQ(g_sti_at, 0x01C7);
     EXPECT_EQ(r.regs.IF, 1);
+}
+
+// The DT1 send's instructions as the bytes between its named points hold
+// them: 02B2h-02BAh PUSH SI; MOV SI,BX; MOV AL,F0h; CALL (4); each header
+// byte MOV AL; CALL (2); MOV DX,0 (1); per body byte MOV AL,ES:[SI];
+// MOV AH,0; ADD DX,AX; CALL (4, 02C9h-02DBh: 18 bytes with the 12h send
+// and the sum's clearing), MOV AX,1000; CALL (2), INC SI; LOOP (2); the
+// checksum's three instructions and its CALL (4, 02DBh-02EDh: 18 bytes);
+// MOV AL,F7h; CALL (2); POP SI; RET (2, to 02F4h).
+TEST(Las7Sysex, TheSendChargesTheInstructionsItsBytesHold) {
+    Las7Machine m;
+    ASSERT_TRUE(m.slot(0).returned);
+    m.take();
+    m.poke(DATA_SEG, BODY, {0x42, 0x13});
+    cpu_regs.ES = DATA_SEG, cpu_regs.BX = BODY, cpu_regs.CX = 2;
+    // No port waits, so that each run's charge is its instructions alone.
+    const uint32_t waits[4] = {cpu_io_wait_in_byte, cpu_io_wait_in_word, cpu_io_wait_out_byte, cpu_io_wait_out_word};
+    cpu_io_wait_in_byte = cpu_io_wait_in_word = cpu_io_wait_out_byte = cpu_io_wait_out_word = 0;
+    EntryCharge charge;
+    const bool returned = m.run(Las7::fn[size_t(Las7::Rid::sysex_dt1_send)], RoutineKind::NEAR, {}).returned;
+    cpu_io_wait_in_byte = waits[0], cpu_io_wait_in_word = waits[1], cpu_io_wait_out_byte = waits[2],
+    cpu_io_wait_out_word = waits[3];
+    ASSERT_TRUE(returned);
+    uint64_t own = 0;
+    for (size_t i = 0; i < charge.offsets().size(); i++)
+        if (charge.offsets()[i] >= 0x02B2 && charge.offsets()[i] < 0x02F4) own += charge.charges()[i];
+    EXPECT_EQ(own, 4u + 4 * 2 + 1 + 2 * (4 + 2 + 2) + 4 + 2 + 2);
+    EXPECT_EQ(m.take(), dt1({0x42, 0x13}));
+}
+
+// The pitch bend's and the frequency's first run, 11 bytes up to its send's
+// return point (052Ch, 054Fh): PUSH BP; MOV BP,SP; MOV AL with the channel;
+// OR AL,E0h; CALL, five instructions.
+TEST(Las7Midi, TheBendsFirstRunChargesItsFiveInstructions) {
+    for (auto [slot, start] : {std::pair{9, 0x0521}, std::pair{12, 0x0544}}) {
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(slot, {0, 0x0100, 3}).returned) << slot;
+        uint64_t first = 0;
+        for (size_t i = 0; i < charge.offsets().size(); i++) {
+            if (charge.offsets()[i] == Las7::addr[size_t(Las7::Rid::mpu_send)].off) break;
+            if (charge.offsets()[i] == start) first += charge.charges()[i];
+        }
+        EXPECT_EQ(first, 5u) << slot;
+    }
 }
 
 TEST(Las7Sysex, ChecksumsAndTheirMessages) {

@@ -395,7 +395,8 @@ TEST(Spk7Voices, TheNoteOnsRestDropsTheFiveWordsAndPopsBp) {
 
 // The voice stop's rest, which clears the voice's byte and returns, is a
 // run at 0422h: after voice 0's call of playback_reset, and for the other
-// voices, which go there past the call.
+// voices, which go there past the call. Its start charges the four
+// instructions up to the voice test's jump.
 TEST(Spk7Voices, TheVoiceStopsRestRunsAtItsReturnPoint) {
     for (uint16_t voice : {0, 3}) {
         Spk7Machine m;
@@ -406,6 +407,10 @@ TEST(Spk7Voices, TheVoiceStopsRestRunsAtItsReturnPoint) {
         ASSERT_FALSE(charge.offsets().empty()) << voice;
         EXPECT_EQ(charge.offsets().back(), 0x0422) << voice;
         EXPECT_EQ(charge.charges().back(), 4u) << voice;
+        // 0416h-0422h, 12 bytes: PUSH BP; MOV BP,SP; CMP word [BP+6],0; JNZ
+        // to 0422h; voice 0's CALL.
+        ASSERT_GE(charge.charges().size(), 2u) << voice;
+        EXPECT_EQ(charge.charges()[1], 4u) << voice << ": after the slot table's jump";
     }
 }
 

@@ -184,6 +184,20 @@ TEST(Tns7Voices, TheStopsCallsReturnToItsEntry) {
     }
 }
 
+// The voice update's two chip calls return to its entry too: no text gives
+// where they lie in its code.
+TEST(Tns7Voices, TheUpdatesChipCallsReturnToItsEntry) {
+    Tns7Machine m;
+    m.poke(DATA_SEG, VOICE + 1, {1});
+    g_runs.clear(), g_stop_returns.clear();
+    g_hook_before = cpu_insn_hook, cpu_insn_hook = note_stop;
+    const bool returned = m.update(2).returned;
+    cpu_insn_hook = g_hook_before;
+    ASSERT_TRUE(returned);
+    const uint16_t entry = Tns7::addr[size_t(Tns7::Rid::drv_slot_voice_update)].off;
+    EXPECT_EQ(g_stop_returns, (std::vector<uint16_t>{entry, entry}));
+}
+
 // The speaker voice is switched off by IN AL,61h; AND AL,FCh; OUT 61h,AL
 // before the far return, both by its stop and by a channel volume of 0: AL
 // and the flags come back as the AND left them.
@@ -360,6 +374,48 @@ TEST(Tns7Voices, TheRunsAfterTheFarStyleCallsStartAtTheirReturnPoints) {
         cpu_insn_hook = g_hook_before;
         ASSERT_TRUE(returned) << c.name;
         EXPECT_EQ(g_runs, c.runs) << c.name;
+    }
+}
+
+// The two far-style callers charge what their bytes up to the return point
+// hold: the control change 11 (PUSH BP; MOV BP,SP; MOV AL,[BP+10];
+// CMP AL,7; JNZ; MOV AL,[BP+12]; PUSH AX, the word whose low byte is the
+// value; two PUSHes; PUSH CS; CALL: 24 bytes from 076Bh to 0783h), 5 when
+// the controller is another; the set-instrument 12 (the channel's byte
+// through BX, MOV AH,0, PUSH AX; MOV AX,7; PUSH AX; two PUSHes; PUSH CS;
+// CALL: 26 bytes from 07C1h to 07DBh). AL is the value at the call.
+TEST(Tns7Voices, TheFarStyleCallersChargeTheirBytesUpToTheCall) {
+    auto own = [](const EntryCharge& c, uint16_t at) {
+        uint64_t n = 0;
+        for (size_t i = 0; i < c.offsets().size(); i++)
+            if (c.offsets()[i] == at) n += c.charges()[i];
+        return n;
+    };
+    {
+        Tns7Machine m;
+        cpu_regs.AX = 0x5500;
+        EntryCharge charge;
+        CallResult r = m.slot(7, {2, 0, 7, 0x1234});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(own(charge, 0x076B), 11u);
+        EXPECT_EQ(uint8_t(r.regs.AX), 0x34) << "AL = the value";
+    }
+    {
+        Tns7Machine m;
+        EntryCharge charge;
+        CallResult r = m.slot(7, {2, 0, 10, 0x1234});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(own(charge, 0x076B), 7u) << "with POP BP; RETF";
+        EXPECT_EQ(uint8_t(r.regs.AX), 10) << "AL = the controller";
+    }
+    {
+        Tns7Machine m;
+        m.poke(DATA_SEG, CHANNEL + 40, {64});
+        EntryCharge charge;
+        CallResult r = m.slot(11, {2, VOICE, CHANNEL, Far{INST, DATA_SEG}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(own(charge, 0x07C1), 12u);
+        EXPECT_EQ(r.regs.BX, CHANNEL);
     }
 }
 

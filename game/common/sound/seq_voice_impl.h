@@ -192,7 +192,7 @@ void seq_alloc_voice() {
             }
             if (R.ds_byte(uint16_t(V + V_PRIORITY)) <= R.ds_byte(uint16_t(K + CH_PRIORITY))) consider(i, V);
         }
-        R.poll();
+        if (i + 1 < count) R.poll();  // tested after the voice
     }
     uint16_t chosen = best_rel != 0xFFFF ? best_rel : best_snd;
     if (chosen == 0xFFFF) return done(0xFFFF);
@@ -448,7 +448,7 @@ void seq_update_voices() {
             call_slot<P>(R, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
                          R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
         }
-        R.poll();
+        if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
     }
     R.block(2);
     call_slot<P>(R, SLOT_VOICES_TICK, P::ds::snd_voices);
@@ -609,7 +609,7 @@ void seq_apply_instrument() {
             uint16_t V = voice<P>(i);
             R.block(5);
             if (R.ds_byte(uint16_t(V + V_OWNER)) == c) call_slot<P>(R, SLOT_SET_INSTRUMENT, i, V, K, I);
-            R.poll();
+            if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the voice
         }
     }
     R.block(2);

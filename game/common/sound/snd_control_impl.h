@@ -178,12 +178,15 @@ void snd_set_music_channels_volume() {
     snd_control_detail::done(R);
 }
 
-// (volume): the music volume, and the music channels' volumes.
+// (volume): the music volume, and the music channels' volumes. Ten
+// instructions in the 22 bytes to the next entry: PUSH BP; MOV BP,SP;
+// MOV AL,[BP+6]; the byte's store; PUSH word [BP+6]; PUSH CS and the near
+// call, as the module calls its own far routines; ADD SP,2; POP BP; RETF.
 template <class P>
 void snd_set_music_volume() {
     Here<P> R{P::Rid::snd_set_music_volume};
     R.enter(0);
-    R.block(4);
+    R.block(8);
     R.set_ds_byte(P::ds::snd_music_volume, uint8_t(R.arg(0)));
     R.call_far(P::Rid::snd_set_music_channels_volume, R.arg(0));
     snd_control_detail::done(R);
@@ -242,27 +245,36 @@ void snd_channel_marker() {
     R.leave_ret_far();
 }
 
-// (header): AX = the channel the effect plays on, or -1.
+// (header): AX = the channel the effect plays on, or -1. Ten instructions
+// up to the call's return point (frame; MOV AX,64; PUSH AX; MOV AX,-1;
+// PUSH AX; the header's two words pushed; PUSH CS and the near call, as
+// the module calls its own far routines), then ADD SP,8; POP BP; RETF.
 template <class P>
 void snd_play_effect() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_play_effect};
     R.enter(0);
-    R.block(5);
+    R.block(10);
     R.call_far(effect_return(R, &SndEffectReturns::play), P::Rid::snd_play_effect_at, R.arg_far(0), int16_t(-1),
                uint16_t(EFFECT_PRIORITY));
+    R.block(1);
     snd_control_detail::done(R);
 }
 
-// (header, channel, priority): the effect at the effects volume.
+// (header, channel, priority): the effect at the effects volume. Twelve
+// instructions up to the call's return point (frame; MOV AL with the volume;
+// MOV AH,0; PUSH AX; MOV AL,[BP+12] and PUSH AX, AH still 0; the channel
+// and the header's two words pushed; PUSH CS and the near call), then
+// ADD SP,12; POP BP; RETF.
 template <class P>
 void snd_play_effect_at() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_play_effect_at};
     R.enter(0);
-    R.block(6);
+    R.block(12);
     R.call_far(effect_return(R, &SndEffectReturns::play_at_start), P::Rid::snd_start_effect, R.arg_far(0), R.arg(2),
                uint16_t(uint8_t(R.arg(3))), uint16_t(R.ds_byte(P::ds::snd_effects_volume)));
+    R.block(1);
     snd_control_detail::done(R);
 }
 

@@ -140,7 +140,10 @@ void snd_set_channel_stream() {
 }
 
 // (channel, routine): the far routine called with the channel number when
-// the channel's stream ends.
+// the channel's stream ends. Eleven instructions in the 28 bytes to the next
+// entry: PUSH BP; MOV BP,SP; MOV AX,76; MUL word [BP+6]; MOV BX,AX;
+// MOV AX,[BP+8]; the offset's store; MOV DX,[BP+10]; the segment's store;
+// POP BP; RETF.
 template <class P>
 void snd_set_end_callback() {
     using namespace snd;
@@ -148,7 +151,7 @@ void snd_set_end_callback() {
     R.enter(0);
     // BX = the channel's record offset by an unsigned MUL, whose flags stay;
     // the callback's words go through AX and DX.
-    R.block(8);
+    R.block(11);
     cpu_regs.AX = R.arg(0);
     kit_mul16(CHANNEL_SIZE);
     cpu_regs.BX = cpu_regs.AX;
@@ -161,14 +164,17 @@ void snd_set_end_callback() {
 
 // (n): voice n's note ended, its words +0Ch := 1 and +0Eh := 0. The record's
 // offset comes from IMUL (DX its high word) and an ADD, whose flags stay; it
-// is kept in the one local word and left in AX and BX.
+// is kept in the one local word and left in AX and BX. Thirteen instructions
+// fill the 34 bytes to the next entry: PUSH BP; MOV BP,SP; SUB SP,2;
+// MOV AX,46; IMUL word [BP+6]; the ADD; the local; MOV BX,AX; the two word
+// stores; MOV SP,BP; POP BP; RETF.
 template <class P>
 void snd_end_voice_note() {
     using namespace snd;
     constexpr int RECORD = -2;
     Here<P> R{P::Rid::snd_end_voice_note};
     R.enter(2);
-    R.block(6);
+    R.block(13);
     set_dx_ax(uint32_t(int32_t(int16_t(R.arg(0))) * int32_t(VOICE_SIZE)));
     cpu_regs.AX = uint16_t(kit_add16(cpu_regs.AX, P::ds::snd_voices));
     R.set_local(RECORD, cpu_regs.AX);

@@ -86,11 +86,15 @@ void load_sound_file(const Here<P>& R, uint16_t alt_ext, uint16_t ext, uint16_t 
 }
 
 // The first entry of a loader: the second with the destination 0:0.
+// Eleven instructions, 19 bytes and a pad to the second entry: PUSH BP;
+// MOV BP,SP; XOR AX,AX; PUSH AX; PUSH AX; PUSH word [BP+6]; PUSH CS and the
+// near call; ADD SP,6; POP BP; RETF.
 template <class P>
 void load_new_block(const Here<P>& R, typename P::Rid second) {
     R.enter(0);
-    R.block(4);
+    R.block(8);
     R.call_far(second, R.arg(0), Far{0, 0});
+    R.block(3);
     R.leave_ret_far();
 }
 

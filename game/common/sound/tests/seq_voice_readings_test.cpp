@@ -240,7 +240,8 @@ TYPED_TEST(SeqVoiceReadings, TheInstrumentIsTakenAfterTheDurationStep) {
 // each one jump back, and poll, only while another pass follows: count - 1
 // polls for count passes, none for one or none. So the music voices'
 // duration pass, the notes-off's voice pass and its held counts, the voice
-// passes of the channel volume and the controller, the voices' reset, and
+// passes of the channel volume, the controller and the instrument, the
+// per-tick voice pass, the voice allocation's scan, the voices' reset, and
 // the music's finished test over channels without a stream.
 TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
     using P = TypeParam;
@@ -254,6 +255,15 @@ TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
         {"notes off", [](GameMachine<P>& m) { return m.call(P::Rid::seq_channel_notes_off, {0, 2}); }, 2},
         {"channel volume", [](GameMachine<P>& m) { return m.call(P::Rid::seq_set_channel_volume, {5, 100}); }, 0},
         {"controller", [](GameMachine<P>& m) { return m.call(P::Rid::seq_control_change, {5, 7, 100}); }, 0},
+        {"instrument", [](GameMachine<P>& m) { return m.call(P::Rid::seq_apply_instrument, {5, Far{0x0100, 0x5000}}); },
+         0},
+        {"voice pass", [](GameMachine<P>& m) { return m.call(P::Rid::seq_update_voices); }, 0},
+        {"voice scan",
+         [](GameMachine<P>& m) {
+             m.poke(0x5000, 0x0100 + 12, {1, 0});  // a voice mask no voice has
+             return m.call(P::Rid::seq_alloc_voice, {Far{0x0100, 0x5000}, snd::channel<P>(5)});
+         },
+         0},
         {"reset voices", [](GameMachine<P>& m) { return m.call(P::Rid::snd_reset_voices); }, 0},
         {"music finished", [](GameMachine<P>& m) { return m.call(P::Rid::snd_music_finished); }, 0},
     };

@@ -44,9 +44,11 @@ TYPED_TEST(SndWords, TheFlagAndTheMarkComeBackInRegisters) {
     EXPECT_EQ(r.regs.BX, 5) << "BX = the channel";
 }
 
-// The one-word leaves charge their frame and return with their body, one
-// run each: the flag's store six (12 bytes to the next entry), the two byte
-// readers seven (14 bytes each: index, byte, AH cleared).
+// The small leaves charge their frame and return with their body, one run
+// each: the flag's store six (12 bytes to the next entry), the two byte
+// readers seven (14 bytes each: index, byte, AH cleared), the end callback's
+// setter eleven (28 bytes: the multiply by 76 from memory, the record to BX,
+// each word loaded and stored).
 TYPED_TEST(SndWords, TheOneWordLeavesChargeTheirFrameAndReturn) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -55,11 +57,97 @@ TYPED_TEST(SndWords, TheOneWordLeavesChargeTheirFrameAndReturn) {
         uint64_t charge;
     };
     for (Case c : {Case{P::Rid::snd_set_files_required, 6}, Case{P::Rid::snd_channel_marker, 7},
-                   Case{P::Rid::snd_channel_last_key, 7}}) {
+                   Case{P::Rid::snd_channel_last_key, 7}, Case{P::Rid::snd_set_end_callback, 11}}) {
         EntryCharge charge;
-        CallResult r = m.call(c.id, {3});
+        CallResult r = m.call(c.id, {3, 0x1234, 0x5678});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{c.charge})) << int(c.id);
+    }
+}
+
+// The CGA and Tandy programs' voice-note end: thirteen instructions in the
+// 34 bytes to the next entry (the frame with its one local word, the
+// multiply from memory and the ADD, the local and BX, the two word stores,
+// MOV SP,BP; POP BP; RETF), AX = BX = the record.
+TYPED_TEST(SndWords, TheVoiceNoteEndChargesItsThirteenInstructions) {
+    using P = TypeParam;
+    if constexpr (requires { P::Rid::snd_end_voice_note; }) {
+        GameMachine<P> m;
+        EntryCharge charge;
+        CallResult r = m.call(P::Rid::snd_end_voice_note, {2});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, uint16_t(P::ds::snd_voices + 2 * snd::VOICE_SIZE));
+        EXPECT_EQ(r.regs.BX, r.regs.AX);
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{13}));
+    } else {
+        GTEST_SKIP() << "no such routine in this program";
+    }
+}
+
+// The music volume's setter: its own ten instructions around the channels'
+// routine (frame; MOV AL,[BP+6]; the byte's store; the argument pushed;
+// PUSH CS and the near call, as the module calls its far routines; ADD SP,2;
+// POP BP; RETF), 22 bytes to the next entry.
+TYPED_TEST(SndWords, TheMusicVolumeSetterChargesItsTenInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, P::ds::snd_music_channel_count, {0});
+    uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_set_music_channels_volume, {100}).returned);
+    const uint64_t callee = cpu_cycles - start;
+    start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::snd_set_music_volume, {100}).returned);
+    EXPECT_EQ(cpu_cycles - start - callee, 10u);
+    EXPECT_EQ(m.byte(P::dgroup, P::ds::snd_music_volume), 100);
+}
+
+// The effect's two front-ends charge their own instructions around the
+// routine each hands on to, the bytes up to their return points and on to
+// the next entry giving them: the plain one ten and three (ADD SP,8; POP BP;
+// RETF), the one with a channel twelve and three. Effects off, so the start
+// refuses at once.
+TYPED_TEST(SndWords, TheEffectFrontEndsChargeTheirInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.poke(P::dgroup, P::ds::snd_effects_on, {0});
+    const Far header{0x0100, DATA};
+    auto cycles = [&](auto run) {
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(run().returned);
+        return cpu_cycles - start;
+    };
+    const uint64_t start = cycles([&] { return m.call(P::Rid::snd_start_effect, {header, int16_t(-1), 64, 100}); });
+    const uint64_t at = cycles([&] { return m.call(P::Rid::snd_play_effect_at, {header, int16_t(-1), 64}); });
+    const uint64_t plain = cycles([&] { return m.call(P::Rid::snd_play_effect, {header}); });
+    EXPECT_EQ(at - start, 15u);
+    EXPECT_EQ(plain - at, 13u);
+}
+
+// A loader's first entry hands its name on to the second with the
+// destination 0:0 and charges its eleven instructions, 19 bytes and a pad to
+// the second entry: frame; XOR AX,AX; PUSH AX twice; the name pushed;
+// PUSH CS and the near call; ADD SP,6; POP BP; RETF.
+TYPED_TEST(SndWords, TheLoadersFirstEntriesChargeTheirElevenInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& load = m.fake(P::Rid::snd_load_data_file);
+    load.action = [] { cpu_regs.AX = 0x0010, cpu_regs.DX = 0x6000; };
+    m.set_ds_word(P::ds::snd_files_required, 0);
+    m.poke(P::dgroup, P::ds::snd_alt_files, {0});
+    using Rid = typename P::Rid;
+    for (auto [first, second] : {std::pair{Rid::snd_load_song_archive, Rid::snd_load_song_archive_at},
+                                 std::pair{Rid::snd_load_data_2, Rid::snd_load_data_2_at},
+                                 std::pair{Rid::snd_load_bank, Rid::snd_load_bank_at},
+                                 std::pair{Rid::snd_load_samples, Rid::snd_load_samples_at}}) {
+        uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(second, {DATA, Far{0, 0}}).returned);
+        const uint64_t callee = cpu_cycles - start;
+        start = cpu_cycles;
+        CallResult r = m.call(first, {DATA});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - start - callee, 11u) << int(first);
+        EXPECT_EQ(r.regs.DX, 0x6000);
+        EXPECT_EQ(r.regs.AX, 0x0010);
     }
 }
 
