@@ -182,11 +182,12 @@ TYPED_TEST(SurfBuffer, TheClipShellsChargeTheirCallsAndReturns) {
         std::vector<uint16_t> args;
         uint64_t instructions;
     };
-    const Case cases[] = {{P::Rid::surf_fill_rect_area, {0x2000, 5}, 11}, {P::Rid::surf_clip_to_view, {}, 6}};
+    constexpr uint16_t RECT = 0x3E00;  // a free place for the Rect's argument
+    const Case cases[] = {{P::Rid::surf_fill_rect_area, {RECT, 5}, 11}, {P::Rid::surf_clip_to_view, {}, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(P::addr[size_t(c.id)].name);
         GameMachine<P> m;
-        m.set_ds_word(0x2004, 300), m.set_ds_word(0x2006, 200);  // inside any surface
+        m.set_ds_word(RECT + 4, 300), m.set_ds_word(RECT + 6, 200);  // inside any surface
         Fake& clip = m.fake(P::Rid::surf_clip_to_rect);
         m.fake(P::Rid::gfx_clear_clip_window);
         const uint64_t start = cpu_cycles;

@@ -44,9 +44,10 @@ TYPED_TEST(HeldCharges, SettersAndTheHandOnChargeTheirFrameAndBody) {
 TYPED_TEST(HeldScaleCharges, TheWordScalerChargesSixUpToItsCallAndFiveAfter) {
     using P = TypeParam;
     GameMachine<P> m;
-    m.set_ds_word(0x0200, 0x1000);
+    constexpr uint16_t WORD = 0x3E10;  // a free place for the scaled word
+    m.set_ds_word(WORD, 0x1000);
     EntryCharge charge;
-    ASSERT_TRUE(m.call(P::Rid::fight_scale_word, {0x0200, 0x2000}).returned);
+    ASSERT_TRUE(m.call(P::Rid::fight_scale_word, {WORD, 0x2000}).returned);
     const Charges c = charge.charges();
     ASSERT_GE(c.size(), 2u);
     EXPECT_EQ(c.front(), 6u) << "PUSH BP, MOV BP,SP, two pushes, BX = p, the far call";
