@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602608u, 0xb441a7bdfcbd105cu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602701u, 0x0abd2a98485d241cu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319915u, 0x1ecc29b94a9f8d2du);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319861u, 0x0fad5cd4a8d2529bu);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331074u, 0x2d1caba1282db100u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331097u, 0x4d8cc0a6f9f28379u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055392u, 0x187dc0e4f4621916u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055420u, 0x108b6b6d913d59c6u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600260u, 0x2db278b78495e6eau);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600485u, 0x420846bf3ec3ef8au);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317331u, 0x637a785c4e3c3d46u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317466u, 0xb48a333ad622586cu);
     return w;
 }
 
