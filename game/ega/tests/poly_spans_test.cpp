@@ -295,6 +295,18 @@ TEST(EgaSpans, PatternOffScreenWritesItsWordsInOrder) {
     }
 }
 
+// One call of a span entry: the spans' table arguments, the first row, three
+// rows and colour 5, then the entry's own arguments after the colour.
+CallResult call_spans(Spans& s, Rid id, const std::vector<int16_t>& extra) {
+    std::vector<int16_t> args{int16_t(LEFT_TAB), int16_t(RIGHT_TAB), FIRST, 3, 0x05};
+    args.insert(args.end(), extra.begin(), extra.end());
+    switch (args.size()) {
+    case 5: return s.m.call(id, {args[0], args[1], args[2], args[3], args[4]});
+    case 6: return s.m.call(id, {args[0], args[1], args[2], args[3], args[4], args[5]});
+    default: return s.m.call(id, {args[0], args[1], args[2], args[3], args[4], args[5], args[6]});
+    }
+}
+
 // Every span routine leaves through POP DI; POP SI; MOV SP,BP; POP BP;
 // RETF, a run of five, on the screen and off it; on the screen after the
 // two word OUTs that put back the bit mask and the mode (MOV AX and OUT
@@ -311,15 +323,8 @@ TEST(EgaSpans, EachEntryChargesItsExitsFiveInstructions) {
             SCOPED_TRACE(std::string(Ega::addr[size_t(c.id)].name) + " " + label(p));
             Spans s(p);
             s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
-            std::vector<int16_t> args{int16_t(LEFT_TAB), int16_t(RIGHT_TAB), FIRST, 3, 0x05};
-            args.insert(args.end(), c.extra.begin(), c.extra.end());
             EntryCharge charge;
-            CallResult r;
-            switch (args.size()) {
-            case 5: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4]}); break;
-            case 6: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4], args[5]}); break;
-            default: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4], args[5], args[6]}); break;
-            }
+            const CallResult r = call_spans(s, c.id, c.extra);
             ASSERT_TRUE(r.returned);
             const std::vector<uint64_t> charges = charge.charges();
             ASSERT_GE(charges.size(), 2u);
@@ -525,15 +530,8 @@ TEST(EgaSpans, EachEntrysFirstBlockChargesItsFrame) {
         SCOPED_TRACE(Ega::addr[size_t(c.id)].name);
         Spans s(SCREEN);
         s.m.set_ds_word(Ega::ds::poly_pattern, 0xAA55);
-        std::vector<int16_t> args{int16_t(LEFT_TAB), int16_t(RIGHT_TAB), FIRST, 3, 0x05};
-        args.insert(args.end(), c.extra.begin(), c.extra.end());
         EntryCharge charge;
-        CallResult r;
-        switch (args.size()) {
-        case 5: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4]}); break;
-        case 6: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4], args[5]}); break;
-        default: r = s.m.call(c.id, {args[0], args[1], args[2], args[3], args[4], args[5], args[6]}); break;
-        }
+        const CallResult r = call_spans(s, c.id, c.extra);
         ASSERT_TRUE(r.returned);
         ASSERT_FALSE(charge.charges().empty());
         EXPECT_EQ(charge.offsets()[0], Ega::addr[size_t(c.id)].off);
