@@ -59,8 +59,20 @@ void surf_rect_contains() {
     end_with(R, in);
 }
 
+namespace surf_rect_detail {
+
+// Whether the words at a + f and b + f are equal, a's read first.
+template <class P>
+bool same(Here<P>& R, uint16_t a, uint16_t b, uint16_t f) {
+    const int16_t first = field(R, a, f);
+    return first == field(R, b, f);
+}
+
+}  // namespace surf_rect_detail
+
 // AX = 1 when src continues dst straight down or up over the same columns:
-// dst then grows to cover it.
+// dst then grows to cover it. The rows that meet are compared first; the
+// columns are read only then, x0 before x1, each of dst before src's.
 template <class P>
 void surf_rect_try_merge() {
     using namespace surf_rect_detail;
@@ -68,14 +80,15 @@ void surf_rect_try_merge() {
     begin(R);
     uint16_t dst = R.arg(0), src = R.arg(1);
     R.block(4);
-    bool same_columns = field(R, dst, X0) == field(R, src, X0) && field(R, dst, X1) == field(R, src, X1);
     bool merged = false;
-    if (field(R, dst, Y1) == field(R, src, Y0)) {
+    auto same_columns = [&] { return same(R, dst, src, X0) && same(R, dst, src, X1); };
+    const int16_t dst_y1 = field(R, dst, Y1);
+    if (dst_y1 == field(R, src, Y0)) {
         R.block(6);
-        if (same_columns) set_field(R, dst, Y1, field(R, src, Y1)), merged = true;
-    } else if (field(R, dst, Y0) == field(R, src, Y1)) {
+        if (same_columns()) set_field(R, dst, Y1, field(R, src, Y1)), merged = true;
+    } else if (const int16_t dst_y0 = field(R, dst, Y0); dst_y0 == field(R, src, Y1)) {
         R.block(8);
-        if (same_columns) set_field(R, dst, Y0, field(R, src, Y0)), merged = true;
+        if (same_columns()) set_field(R, dst, Y0, field(R, src, Y0)), merged = true;
     }
     end_with(R, merged);
 }

@@ -11,6 +11,7 @@
 
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -107,6 +108,42 @@ TYPED_TEST(SurfRect, MergeOnlyAlongARowEdgeWithTheSameColumns) {
     for (const Case& c : cases) {
         EXPECT_EQ(ax_of(m, P::Rid::surf_rect_try_merge, c.dst, c.src), c.ax);
         EXPECT_EQ(get(m, A), c.after);
+    }
+}
+
+// The tests read their words in the order they compare them and no others:
+// a merge looks at the rows that would meet before it reads any column.
+TYPED_TEST(SurfRect, TheTestsReadTheWordsTheyCompareInTheirOrder) {
+    using P = TypeParam;
+    constexpr uint16_t X0 = 0, Y0 = 2, X1 = 4, Y1 = 6;
+    struct Case {
+        typename P::Rid id;
+        Rect a, b;
+        std::vector<uint16_t> reads;  // A + field or B + field
+    };
+    const Case cases[] = {
+        {P::Rid::surf_rect_try_merge, {0, 0, 40, 10}, {50, 20, 60, 30}, {A + Y1, B + Y0, A + Y0, B + Y1}},
+        {P::Rid::surf_rect_try_merge, {0, 0, 40, 10}, {0, 10, 40, 20},
+         {A + Y1, B + Y0, A + X0, B + X0, A + X1, B + X1, B + Y1}},
+        {P::Rid::surf_rect_try_merge, {0, 10, 40, 20}, {0, 0, 41, 10},
+         {A + Y1, B + Y0, A + Y0, B + Y1, A + X0, B + X0, A + X1, B + X1}},
+        {P::Rid::surf_rect_try_merge, {0, 0, 40, 10}, {5, 10, 40, 20}, {A + Y1, B + Y0, A + X0, B + X0}},
+        {P::Rid::surf_rect_contains, {0, 0, 10, 10}, {2, 2, 8, 8},
+         {A + X1, B + X1, A + X0, B + X0, A + Y0, B + Y0, A + Y1, B + Y1}},
+        {P::Rid::surf_rects_overlap, {0, 0, 10, 10}, {2, 2, 8, 8},
+         {A + X1, B + X0, B + X1, A + X0, A + Y0, B + Y1, A + Y1, B + Y0}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        put(m, A, c.a);
+        put(m, B, c.b);
+        const std::vector<uint16_t> all = data_segment_reads(P::dgroup, [&] {
+            ASSERT_TRUE(m.call(c.id, {A, B}).returned);
+        });
+        std::vector<uint16_t> words;
+        for (uint16_t off : all)
+            if (off >= A && off < B + 8 && off % 2 == 0) words.push_back(off);
+        EXPECT_EQ(words, c.reads) << "a = " << c.a[0] << ", " << c.a[1] << ", " << c.a[2] << ", " << c.a[3];
     }
 }
 
