@@ -223,7 +223,8 @@ void surf_present_frame() {
     R.ret_far();
 }
 
-// Frees the view surface (if any), then the back buffer.
+// Frees the view surface (if any), then the back buffer, whose pointer is
+// then cleared segment word first.
 template <class P>
 void surf_free_back_buffer() {
     using namespace surf_buffer_detail;
@@ -235,7 +236,8 @@ void surf_free_back_buffer() {
     R.block(3);
     R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::current_offscreen_buffer));
     R.block(2);
-    R.set_ds_far(P::ds::current_offscreen_buffer, Far{0, 0});
+    R.set_ds_word(uint16_t(P::ds::current_offscreen_buffer + 2), 0);
+    R.set_ds_word(P::ds::current_offscreen_buffer, 0);
     R.ret_far();
 }
 

@@ -70,6 +70,20 @@ TYPED_TEST(SurfWriteOrder, TheViewRectTakesBothColumnsBeforeTheRows) {
 uint16_t x1_at = 0;
 int x0_writes = 0;
 
+// A freed back buffer's pointer is cleared segment word first.
+TYPED_TEST(SurfWriteOrder, TheFreedBackBuffersPointerLosesItsSegmentFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::surf_release_buffer);
+    m.set_ds_word(P::ds::alt_buffer_mode, 0), m.set_ds_word(P::ds::view_surface_present, 0);
+    m.set_ds_word(P::ds::current_offscreen_buffer, 0x0100);
+    m.set_ds_word(uint16_t(P::ds::current_offscreen_buffer + 2), 0x6000);
+    EXPECT_EQ(watch_and_call(m, P::ds::current_offscreen_buffer, uint16_t(P::ds::current_offscreen_buffer + 2),
+                             P::Rid::surf_free_back_buffer),
+              0);
+    EXPECT_EQ(m.ds_dword(P::ds::current_offscreen_buffer), 0u);
+}
+
 TYPED_TEST(SurfWriteOrder, TheAlignmentStoresX0BeforeItReadsX1) {
     using P = TypeParam;
     GameMachine<P> m;
