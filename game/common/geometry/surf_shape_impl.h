@@ -401,9 +401,10 @@ void surf_shape_table_convert() {
         R.set_local(E_OFF, e.off);
         R.set_local(E_SEG, e.seg);
         R.block(6);
-        const uint8_t mask = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
+        // The kept nibble first; the mask is read and stored only behind a 0.
         const bool kept = (R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0;
-        if (!kept) R.set_local_byte(MASK, mask);
+        uint8_t mask = 0;
+        if (!kept) mask = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4), R.set_local_byte(MASK, mask);
         if (!kept && mask != 0) {
             const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
             const uint16_t p = pixel_count(w, h);
@@ -460,8 +461,10 @@ void surf_shape_table_to_rows() {
     bool all = for_entries(R, t, [&](Far e) {
         if (!surf_shape_room::entry_inside<P>(tb, t, index++)) return damaged = true, false;
         R.block(6);
-        uint8_t layout = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
-        if ((R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0 || layout == 0) return true;
+        // The kept nibble first; the layout code is read only behind a 0.
+        if ((R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0) return true;
+        const uint8_t layout = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
+        if (layout == 0) return true;
         if (layout >= UNSUPPORTED_LAYOUT) return false;
         uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
         Far pix{uint16_t(e.off + HEADER), e.seg};

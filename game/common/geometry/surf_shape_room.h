@@ -133,8 +133,10 @@ bool blocks_inside(const Block& tb, const Block& sb, Far t, uint16_t i, Far s) {
     using H = Here<P>;
     if (!entry_inside<P>(tb, t, i)) return false;
     const Far e = entry_at<P>(t, i);
+    // As the conversion looks: the kept nibble, then the mask behind a 0.
+    if ((H::byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0) return true;
     const uint8_t mask = uint8_t(H::byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
-    if ((H::byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0 || mask == 0) return true;
+    if (mask == 0) return true;
     const uint32_t wh = uint32_t(H::word_at(e.seg, e.off)) * H::word_at(e.seg, uint16_t(e.off + 2));
     if (!inside(sb, s.seg, s.off, wh)) return false;
     for (uint16_t k = 0; k < 4; k++)

@@ -233,6 +233,37 @@ TYPED_TEST(SurfShapeReadings, TheCopyReadsTheBackgroundBeforeTheCountTest) {
     }
 }
 
+// The transposition and the reordering read an entry's kept nibble (+15)
+// first and its mask or layout code (+14) only behind a 0 there. One entry
+// at A000:000E, each read seen.
+TYPED_TEST(SurfShapeReadings, AnEntryIsTestedForItsKeptNibbleBeforeItsCode) {
+    using P = TypeParam;
+    std::vector<typename P::Rid> ids{P::Rid::surf_shape_table_convert};
+    if constexpr (requires { P::Rid::surf_shape_table_to_rows; }) ids.push_back(P::Rid::surf_shape_table_to_rows);
+    for (const auto id : ids) {
+        for (const uint8_t keep : {uint8_t(0x10), uint8_t(0x00)}) {
+            GameMachine<P> m;
+            m.poke_word(0xA000, 4, 1);
+            m.poke(0xA000, 6, {'A', 'A', 'A', 'A'});
+            m.poke_word(0xA000, 10, 0), m.poke_word(0xA000, 12, 0);
+            m.poke_word(0xA000, 14, 1), m.poke_word(0xA000, 16, 1);
+            m.poke(0xA000, 14 + 14, {0x00, keep});  // no mask, no layout
+            PlanarReads reads;
+            ASSERT_TRUE(m.call(id, {Far{0, 0xA000}, Far{0, 0x7000}}).returned);
+            // Each look at the entry (the room checks' as well) takes +15,
+            // then +14 behind a 0 nibble.
+            std::vector<uint16_t> seen;
+            for (uint16_t off : reads.offsets)
+                if (off == 0x0E + 14 || off == 0x0E + 15) seen.push_back(off);
+            ASSERT_FALSE(seen.empty());
+            const std::vector<uint16_t> look =
+                keep ? std::vector<uint16_t>{0x0E + 15} : std::vector<uint16_t>{0x0E + 15, 0x0E + 14};
+            ASSERT_EQ(seen.size() % look.size(), 0u) << int(keep);
+            for (size_t k = 0; k < seen.size(); k++) EXPECT_EQ(seen[k], look[k % look.size()]) << int(keep) << " " << k;
+        }
+    }
+}
+
 // The transposition of an entry of 3 x 2 bytes whose mask names blocks 0
 // and 2: its work stands in its frame at the end, the pass count and the
 // mask as bytes.
