@@ -25,6 +25,14 @@ uint16_t rect_word(Here<P>& R, uint16_t rect, uint16_t f) { return R.ds_word(uin
 template <class P>
 bool paged(Here<P>& R) { return R.ds_word(P::ds::alt_buffer_mode) != 0; }
 
+// The bitmap's far pointer in the first two words of the DrawContext at
+// c, read as it is pushed: the segment word (+2), then the offset word.
+template <class P>
+Far surface_bitmap(Here<P>& R, Far c) {
+    const uint16_t seg = R.word_at(c.seg, uint16_t(c.off + 2));
+    return Far{R.word_at(c.seg, c.off), seg};
+}
+
 // gfx_draw_bitmap of the surface whose DrawContext the far pointer at DS:ctx
 // names; nothing while that pointer is 0:0 (no context is read at 0:0).
 template <class P>
@@ -32,7 +40,7 @@ void draw_surface(Here<P>& R, uint16_t ctx) {
     const Far c = R.ds_far(ctx);
     R.block(6);
     if (is_null(c)) return;
-    R.call_far(P::Rid::gfx_draw_bitmap, R.far_at(c.seg, c.off));
+    R.call_far(P::Rid::gfx_draw_bitmap, surface_bitmap(R, c));
 }
 
 // The two paged-mode entries with (x0, y0, width, height, 0) on the stack,

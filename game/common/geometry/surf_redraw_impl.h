@@ -134,8 +134,10 @@ void surf_restore_object_backgrounds() {
     } else if (R.ds_word(P::ds::view_surface_present) != 0) {
         surf_edges::clip_window_to_surface(R);
         R.block(6);
+        // The bitmap's pointer read as it is pushed: segment word, then offset.
         const Far c = R.ds_far(P::ds::view_buffer);
-        R.call_far(P::Rid::gfx_draw_bitmap, R.far_at(c.seg, c.off));
+        const uint16_t seg = R.word_at(c.seg, uint16_t(c.off + 2));
+        R.call_far(P::Rid::gfx_draw_bitmap, Far{R.word_at(c.seg, c.off), seg});
     } else {
         surf_edges::clip_window_to_surface(R);
         R.block(2);

@@ -10,6 +10,7 @@
 #include "game/common/geometry/draw_context.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/planar_reads.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -238,6 +239,46 @@ TYPED_TEST(SurfBuffer, NormalCopyDrawsTheBackBufferClippedToTheRect) {
     ASSERT_TRUE(m.call(P::Rid::surf_copy_back_buffer_area, {1, 2, 3, 4}).returned);
     EXPECT_EQ(args(clip, 1, 4), (Words{1, 2, 3, 4}));
     EXPECT_EQ(draw.count(), 2u);
+}
+
+// A surface is drawn with the far pointer in its DrawContext's first two
+// words, read as they are pushed: the segment word, then the offset word.
+// The contexts at A000:0100 (back buffer) and A000:0200 (view surface).
+TYPED_TEST(SurfBuffer, ASurfacesBitmapPointerIsReadSegmentFirst) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    struct Case {
+        CallResult (*run)(M&);
+        uint16_t ctx;
+    };
+    const Case cases[] = {
+        {[](M& m) { return m.call(P::Rid::surf_copy_back_buffer_rect, {RECT}); }, 0x0100},
+        {[](M& m) { return m.call(P::Rid::surf_copy_back_buffer_area, {1, 2, 3, 4}); }, 0x0100},
+        {[](M& m) { return m.call(P::Rid::surf_restore_rect, {RECT, 5}); }, 0x0200},
+        {[](M& m) { return m.call(P::Rid::surf_restore_object_backgrounds, {5}); }, 0x0200},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::gfx_set_clip_window);
+        m.fake(P::Rid::surf_select_back_buffer);
+        Fake& draw = m.fake(P::Rid::gfx_draw_bitmap);
+        m.set_ds_word(P::ds::alt_buffer_mode, 0);
+        m.set_ds_word(P::ds::current_offscreen_buffer, 0x0100), m.set_ds_word(P::ds::current_offscreen_buffer + 2, 0xA000);
+        m.set_ds_word(P::ds::view_buffer, 0x0200), m.set_ds_word(P::ds::view_buffer + 2, 0xA000);
+        m.set_ds_word(P::ds::view_surface_present, 1);
+        m.set_ds_word(P::ds::full_redraw, 1), m.set_ds_word(P::ds::full_redraw + 2, 1);
+        m.poke_word(0xA000, 0x0100, 0x0010), m.poke_word(0xA000, 0x0102, 0x6100);
+        m.poke_word(0xA000, 0x0200, 0x0020), m.poke_word(0xA000, 0x0202, 0x6200);
+        put_rect(m, RECT, {10, 20, 50, 35});
+        PlanarReads reads;
+        ASSERT_TRUE(c.run(m).returned);
+        std::vector<uint16_t> seen;
+        for (uint16_t off : reads.offsets)
+            if (off >= c.ctx && off < c.ctx + 4 && off % 2 == 0) seen.push_back(off);
+        EXPECT_EQ(seen, (Words{uint16_t(c.ctx + 2), c.ctx}));
+        ASSERT_EQ(draw.count(), 1u);
+        EXPECT_EQ(args(draw, 0, 2), (Words{uint16_t(c.ctx / 16), uint16_t(0x6000 + c.ctx)}));
+    }
 }
 
 TYPED_TEST(SurfBuffer, RestoreFillsWithoutAViewSurface) {
