@@ -427,16 +427,21 @@ void surf_create_view_buffer() {
     R.ret_far();
 }
 
+// Frees the view surface if there is one. Its 40 bytes, up to the empty
+// routine after it, are eleven instructions: the test and its jump to the
+// far return; the pointer's two words pushed and the far call; ADD SP,4;
+// the two stores of 0; PUSH CS and the near call; RETF.
 template <class P>
 void surf_free_view_buffer() {
     Here<P> R{P::Rid::surf_free_view_buffer};
-    R.block(3);
-    if (R.ds_word(P::ds::view_surface_present) == 0) return R.ret_far();
+    R.block(2);
+    if (R.ds_word(P::ds::view_surface_present) == 0) return R.block(1), R.ret_far();
     R.block(3);
     R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::view_buffer));
-    R.block(3);
+    R.block(5);
     R.set_ds_word(P::ds::view_surface_present, 0);
     R.set_ds_word(P::ds::draw3d_overlay_picture, 0);
     R.call_far(P::Rid::surf_set_redraw_flags);
+    R.block(1);
     R.ret_far();
 }

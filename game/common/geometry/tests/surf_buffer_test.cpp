@@ -200,6 +200,21 @@ TYPED_TEST(SurfBuffer, TheClipShellsChargeTheirCallsAndReturns) {
     }
 }
 
+// Freeing the view surface: eleven instructions with it, three without.
+TYPED_TEST(SurfBuffer, FreeingTheViewSurfaceChargesItsInstructions) {
+    using P = TypeParam;
+    for (const uint16_t present : {uint16_t(1), uint16_t(0)}) {
+        GameMachine<P> m;
+        Fake& release = m.fake(P::Rid::surf_release_buffer);
+        m.fake(P::Rid::surf_set_redraw_flags);
+        m.set_ds_word(P::ds::view_surface_present, present);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::surf_free_view_buffer).returned);
+        EXPECT_EQ(cpu_cycles - start, present ? 11u : 3u);
+        EXPECT_EQ(release.count(), present);
+    }
+}
+
 TYPED_TEST(SurfBuffer, PresentFlipsTheParityOrCopiesThePresentRect) {
     using P = TypeParam;
     GameMachine<P> m;
