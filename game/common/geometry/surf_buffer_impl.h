@@ -97,8 +97,13 @@ void surf_copy_back_buffer_rect() {
     const uint16_t r = R.arg(0);
     R.block(3);
     if (paged(R)) {
-        paged_copy(R, rect_word(R, r, X0), rect_word(R, r, Y0), uint16_t(rect_word(R, r, X1) - rect_word(R, r, X0)),
-                   uint16_t(rect_word(R, r, Y1) - rect_word(R, r, Y0)));
+        // The words read as the pushes take them: y1 - y0, x1 - x0, y0, x0.
+        const uint16_t y1 = rect_word(R, r, Y1);
+        const uint16_t h = uint16_t(y1 - rect_word(R, r, Y0));
+        const uint16_t x1 = rect_word(R, r, X1);
+        const uint16_t w = uint16_t(x1 - rect_word(R, r, X0));
+        const uint16_t y0 = rect_word(R, r, Y0);
+        paged_copy(R, rect_word(R, r, X0), y0, w, h);
     } else {
         R.call_far(P::Rid::surf_clip_to_rect, r);
         draw_surface(R, P::ds::current_offscreen_buffer);

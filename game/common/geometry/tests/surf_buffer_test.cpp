@@ -132,6 +132,24 @@ TYPED_TEST(SurfBuffer, PagedModeLeavesTheBufferToTheModuleAndCopiesThroughTheVid
 // AX = the flag when it is stored, else 0; the flags are those of OR AX,AX
 // on the mode word, whatever the flag; the frame, the test and the store
 // charged.
+// In the paged mode the rect copy reads the Rect's words as it pushes
+// them: 0, y1 - y0, x1 - x0, y0, x0.
+TYPED_TEST(SurfBuffer, ThePagedRectCopyReadsTheRectAsItPushes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.set_ds_word(P::ds::alt_buffer_mode, 1);
+    m.fake(P::Rid::gfx_page_query);
+    m.fake(P::Rid::gfx_page_copy_rect);
+    put_rect(m, RECT, {10, 20, 50, 35});
+    const std::vector<uint16_t> all = data_segment_reads(P::dgroup, [&] {
+        ASSERT_TRUE(m.call(P::Rid::surf_copy_back_buffer_rect, {RECT}).returned);
+    });
+    Words seen;
+    for (uint16_t off : all)
+        if (off >= RECT && off < RECT + 8 && off % 2 == 0) seen.push_back(uint16_t(off - RECT));
+    EXPECT_EQ(seen, (Words{6, 2, 4, 0, 2, 0}));
+}
+
 TYPED_TEST(SurfBuffer, SettingTheFlipAnswersInAxAndTheFlags) {
     using P = TypeParam;
     struct Case {
