@@ -242,15 +242,32 @@ void surf_redraw_objects() {
 
 // Clips to the view, then to dirty_union when the last redraw built it and
 // no full or static redraw is pending on this buffer.
+// Each clip is the module's call of a Rect's address: MOV AX with it, PUSH
+// AX, PUSH CS and the near call, ADD SP,2. Each test that fails goes to the
+// far return.
 template <class P>
 void surf_clip_to_view_inner() {
     using namespace surf_redraw_detail;
     Here<P> R{P::Rid::surf_clip_to_view_inner};
+    auto clip = [&](uint16_t rect) {
+        R.block(4);
+        cpu_regs.AX = rect;
+        R.call_far(P::Rid::surf_clip_to_rect, cpu_regs.AX);
+    };
+    auto out = [&] {
+        R.block(1);
+        R.ret_far();
+    };
+    clip(P::ds::view_rect);
+    R.block(3);  // ADD SP,2; the test of dirty_union_valid and its jump
+    if (R.ds_word(P::ds::dirty_union_valid) == 0) return out();
+    R.block(4);  // the parity word doubled, the test of objects_redraw and its jump
+    if (R.ds_word(per_buffer(R, P::ds::objects_redraw)) != 0) return out();
     R.block(2);
-    R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
-    R.block(10);
-    if (R.ds_word(P::ds::dirty_union_valid) != 0 && R.ds_word(per_buffer(R, P::ds::objects_redraw)) == 0 &&
-        R.ds_word(per_buffer(R, P::ds::full_redraw)) == 0 && R.ds_word(P::ds::object_count) != 0)
-        R.call_far(P::Rid::surf_clip_to_rect, P::ds::dirty_union);
-    R.ret_far();
+    if (R.ds_word(per_buffer(R, P::ds::full_redraw)) != 0) return out();
+    R.block(2);
+    if (R.ds_word(P::ds::object_count) == 0) return out();
+    clip(P::ds::dirty_union);
+    R.block(1);  // ADD SP,2
+    out();
 }

@@ -290,6 +290,37 @@ TYPED_TEST(SurfRedraw, UpdatesAreCopiedTopFirstAndAnEmptyListLeavesAnEmptyUnion)
     EXPECT_EQ(clip.count(), 3u);
 }
 
+// The inner clip charges each clip's five instructions, each test and its
+// jump, and the far return on every way out.
+TYPED_TEST(SurfRedraw, TheInnerClipChargesEachWayOut) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t valid, objects_redraw, full_redraw, count;
+        uint64_t instructions;
+        size_t clips;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1, 5 + 2 + 1, 1},
+        {1, 1, 0, 1, 5 + 2 + 4 + 1, 1},
+        {1, 0, 1, 1, 5 + 2 + 4 + 2 + 1, 1},
+        {1, 0, 0, 0, 5 + 2 + 4 + 2 + 2 + 1, 1},
+        {1, 0, 0, 1, 5 + 2 + 4 + 2 + 2 + 5 + 1, 2},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& clip = m.fake(P::Rid::surf_clip_to_rect);
+        m.set_ds_word(P::ds::buffer_parity, 1);
+        m.set_ds_word(P::ds::dirty_union_valid, c.valid);
+        m.set_ds_word(uint16_t(P::ds::objects_redraw + 2), c.objects_redraw);
+        m.set_ds_word(uint16_t(P::ds::full_redraw + 2), c.full_redraw);
+        m.set_ds_word(P::ds::object_count, c.count);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::surf_clip_to_view_inner).returned);
+        EXPECT_EQ(cpu_cycles - start, c.instructions) << c.valid << c.objects_redraw << c.full_redraw << c.count;
+        EXPECT_EQ(clip.count(), c.clips);
+    }
+}
+
 TYPED_TEST(SurfRedraw, AlignWidensAndRoundsTheColumnsOut) {
     using P = TypeParam;
     struct Case {
