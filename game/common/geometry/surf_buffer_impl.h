@@ -41,6 +41,7 @@ void draw_surface(Here<P>& R, uint16_t ctx) {
     R.block(6);
     if (is_null(c)) return;
     R.call_far(P::Rid::gfx_draw_bitmap, surface_bitmap(R, c));
+    R.block(1);  // ADD SP,4
 }
 
 // The two paged-mode entries with (x0, y0, width, height, 0) on the stack,
@@ -106,8 +107,10 @@ void surf_copy_back_buffer_rect() {
         paged_copy(R, rect_word(R, r, X0), y0, w, h);
     } else {
         R.call_far(P::Rid::surf_clip_to_rect, r);
+        R.block(1);  // ADD SP,2
         draw_surface(R, P::ds::current_offscreen_buffer);
     }
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -123,6 +126,7 @@ void surf_copy_back_buffer_area() {
     R.block(3);
     if (paged(R)) paged_copy(R, x0, y0, uint16_t(x1 - x0), uint16_t(y1 - y0));
     else draw_surface(R, P::ds::current_offscreen_buffer);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -145,6 +149,7 @@ void surf_fill_view_rect() {
         if (h > e.height - y0) h = int16_t(e.height - y0);
     }
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(x0), uint16_t(y0), w, h, R.arg(4));
+    R.block(3);  // ADD SP,10; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -195,8 +200,10 @@ void surf_create_back_buffer() {
     if (!paged(R) && R.ds_dword(P::ds::current_offscreen_buffer) == 0) {
         R.block(5);
         create_screen_buffer(R, uint16_t(320), uint16_t(200));
+        R.block(3);  // ADD SP,6 and the two stores
         R.set_ds_far(P::ds::current_offscreen_buffer, Far{cpu_regs.AX, cpu_regs.DX});
     }
+    R.block(1);  // RETF
     R.ret_far();
 }
 
@@ -208,12 +215,13 @@ void surf_select_back_buffer() {
     R.block(3);
     if (paged(R)) {
         R.call_far(P::Rid::mod_select_backbuffer);
-        return R.ret_far();
+        return R.block(1), R.ret_far();
     }
     R.block(3);
     if (R.ds_dword(P::ds::current_offscreen_buffer) == 0) R.call_far(P::Rid::surf_create_back_buffer);
     R.block(3);
     R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::current_offscreen_buffer));
+    R.block(2);  // ADD SP,4; RETF
     R.ret_far();
 }
 
@@ -229,10 +237,11 @@ void surf_present_frame() {
         R.call_far(P::Rid::mod_show_backbuffer);
         R.block(4);
         R.set_ds_word(P::ds::buffer_parity, R.ds_word(P::ds::buffer_parity) == 0 ? 1 : 0);
-        return R.ret_far();
+        return R.block(1), R.ret_far();
     }
     R.block(2);
     R.call_far(P::Rid::surf_copy_back_buffer_rect, P::ds::present_rect);
+    R.block(2);  // ADD SP,2; RETF
     R.ret_far();
 }
 
@@ -248,7 +257,7 @@ void surf_free_back_buffer() {
     if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
     R.block(3);
     R.call_far(P::Rid::surf_release_buffer, R.ds_far(P::ds::current_offscreen_buffer));
-    R.block(2);
+    R.block(4);  // ADD SP,4; the two stores; RETF
     R.set_ds_word(uint16_t(P::ds::current_offscreen_buffer + 2), 0);
     R.set_ds_word(P::ds::current_offscreen_buffer, 0);
     R.ret_far();
@@ -287,7 +296,8 @@ void surf_restore_rect() {
     surf_edges::clip_window_to_surface(R);
     R.block(3);
     if (R.ds_word(P::ds::view_surface_present) != 0) draw_surface(R, P::ds::view_buffer);
-    else R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1));
+    else R.call_far(P::Rid::gfx_clear_clip_window, R.arg(1)), R.block(1);  // ADD SP,2
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -308,6 +318,7 @@ void surf_restore_bitmap_area() {
     R.set_local(-8 + X1, uint16_t(kit_shl16(uint16_t(x + R.word_at(b.seg, uint16_t(b.off + BM_WIDTH))), shift)));
     R.set_local(-8 + Y1, uint16_t(y + R.word_at(b.seg, uint16_t(b.off + BM_HEIGHT))));
     R.call_far(P::Rid::surf_restore_rect, R.local_addr(-8), RESTORE_COLOUR);
+    R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -372,6 +383,7 @@ void surf_set_view_position() {
     R.block(2);
     R.set_ds_word(P::ds::view_geometry_changed, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -395,6 +407,7 @@ void surf_set_view_size() {
     R.block(2);
     R.set_ds_word(P::ds::view_geometry_changed, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -428,6 +441,7 @@ void surf_create_view_buffer() {
     R.set_word_at(header.seg, uint16_t(header.off + surf_buffer_detail::BM_Y), R.ds_word(P::ds::view_y));
     R.set_ds_word(P::ds::view_surface_present, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
+    R.block(2);  // MOV AX,1; RETF
     cpu_regs.AX = 1;
     R.ret_far();
 }

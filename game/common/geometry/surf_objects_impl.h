@@ -35,8 +35,10 @@ bool current(Here<P>& R, uint16_t n, uint16_t& rect, uint16_t& flag) {
     return true;
 }
 
+// The epilogue: POP DI; POP SI; POP BP; RETF.
 template <class P>
 void done(Here<P>& R) {
+    R.block(4);
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -73,6 +75,7 @@ void surf_swap_object_rects() {
             R.set_ds_word(uint16_t(fa + 2 * i), 0);
         R.poll();
     }
+    R.block(2);  // the count's last test and its jump
     done(R);
 }
 
@@ -96,6 +99,7 @@ void surf_collect_dirty_rects() {
         }
         R.poll();
     }
+    R.block(2);  // the count's last test and its jump
     done(R);
 }
 
@@ -129,7 +133,7 @@ void surf_init_objects() {
         R.set_ds_word(uint16_t(P::ds::object_static + 2 * i), 0);
         R.poll();
     }
-    R.block(2);
+    R.block(4);  // the count's last test and its jump; PUSH CS and the near call
     R.call_far(P::Rid::surf_swap_object_rects);
     done(R);
 }
@@ -220,6 +224,7 @@ void surf_dirty_add_points() {
     }
     R.block(6);
     R.call_far(P::Rid::surf_dirty_add_rect, n, min_x, min_y, max_x, max_y);
+    R.block(1);  // ADD SP,10
     done(R);
 }
 
@@ -240,12 +245,14 @@ void surf_dirty_add_box() {
         R.set_local(POINT, x);
         R.set_local(POINT + 2, y);
         R.call_far(P::Rid::surf_dirty_add_point, n, R.local_addr(POINT));
+        R.block(3);  // ADD SP,4; the jump to the exit; MOV SP,BP
         return done(R);
     }
     R.block(14);
     const uint16_t s = uint16_t(size - uint16_t(int16_t(size) >> 2));
     R.call_far(P::Rid::surf_dirty_add_rect, n, uint16_t(x - size), uint16_t(y - s + 1), uint16_t(x + size),
                uint16_t(y + s - 1));
+    R.block(2);  // ADD SP,10; MOV SP,BP
     done(R);
 }
 
@@ -320,5 +327,6 @@ void surf_mark_objects_for_redraw() {
         if (R.ds_word(uint16_t(P::ds::object_static + 2 * i)) != 0) R.set_ds_word(uint16_t(flags + 2 * i), 0);
         R.poll();
     }
+    R.block(2);  // the count's last test and its jump
     done(R);
 }

@@ -152,6 +152,7 @@ void surf_rect_union() {
     set_field(R, dst, X0, std::min(field(R, a, X0), field(R, b, X0)));
     set_field(R, dst, Y1, std::max(field(R, a, Y1), field(R, b, Y1)));
     set_field(R, dst, X1, std::max(field(R, a, X1), field(R, b, X1)));
+    R.block(4);  // POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

@@ -79,6 +79,7 @@ void surf_align_rect_list() {
         flags = uint16_t(flags + 2);
         R.poll();
     }
+    R.block(5);  // the count's last test and its jump; POP SI; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
@@ -145,6 +146,7 @@ void surf_restore_object_backgrounds() {
     }
     R.block(2);
     R.call_far(P::Rid::surf_clip_to_rect, P::ds::view_rect);
+    R.block(5);  // ADD SP,2; POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -236,6 +238,7 @@ void surf_redraw_objects() {
     }
     R.block(1);
     R.call_far(P::Rid::surf_swap_object_rects);
+    R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
