@@ -17,10 +17,11 @@ int16_t field(Here<P>& R, uint16_t rect, uint16_t f) { return int16_t(R.ds_word(
 template <class P>
 void set_field(Here<P>& R, uint16_t rect, uint16_t f, int16_t v) { R.set_ds_word(uint16_t(rect + f), uint16_t(v)); }
 
-// Both routines with a Rect pair and a flag result: the frame, then AX.
+// The routines with a Rect pair and a flag result: AX set, then POP DI;
+// POP SI; POP BP; RETF.
 template <class P>
 void end_with(Here<P>& R, bool result) {
-    R.block(2);
+    R.block(5);
     cpu_regs.AX = result ? 1 : 0;
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
@@ -176,7 +177,7 @@ void surf_update_list_remove() {
         e = uint16_t(e + RECT);
         R.poll();
     }
-    R.block(4);
+    R.block(8);  // the last test and its jump; the end and the count taken down; POP DI; POP SI; POP BP; RETF
     R.set_ds_word(P::ds::update_list_end, uint16_t(R.ds_word(P::ds::update_list_end) - RECT));
     R.set_ds_word(P::ds::update_count, uint16_t(R.ds_word(P::ds::update_count) - 1));
     R.pop_regs(Reg::DI, Reg::SI);
@@ -196,7 +197,8 @@ void surf_update_list_add() {
     constexpr int T = -8, M = -16, B = -24, HAS_T = -26, HAS_B = -28;
     begin(R, 30);
     uint16_t r = R.arg(0);
-    auto done = [&] {
+    auto done = [&] {  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
+        R.block(5);
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };

@@ -114,6 +114,8 @@ TYPED_TEST(SurfExits, EachRoutineChargesTheStretchAfterItsLastCall) {
              m.set_ds_word(P::ds::flip_present, 0), m.set_ds_word(P::ds::object_count, 0);
          },
          [](M& m) { return m.call(R::surf_redraw_objects); }, 5},
+        {"Rect outside the view", {R::surf_rects_overlap}, none,
+         [](M& m) { return m.call(R::surf_update_list_add, {RECT}); }, 1 + 5},
         {"Rect list aligned", {R::surf_align_rect}, [&](M& m) { objects(m, 1); },
          [](M& m) { return m.call(R::surf_align_rect_list, {P::ds::object_rects_0a, P::ds::object_flags_0a}); }, 8},
     };
@@ -126,6 +128,7 @@ TYPED_TEST(SurfExits, EachRoutineChargesTheStretchAfterItsLastCall) {
             f.action = [&last, id] {
                 last = cpu_cycles;
                 if (id == R::surf_create_buffer) cpu_regs.AX = 0x0300, cpu_regs.DX = 0x6000;
+                if (id == R::surf_rects_overlap) cpu_regs.AX = 0;
             };
         }
         m.poke_word(0x6000, 0x0300, 0), m.poke_word(0x6000, 0x0302, 0x6400);
@@ -157,6 +160,15 @@ TYPED_TEST(SurfExits, TheRoutinesWithoutACallChargeTheirEpilogue) {
         {"marks of no objects", [](M& m) { m.set_ds_word(P::ds::object_count, 0); },
          [](M& m) { return m.call(R::surf_mark_objects_for_redraw); }, 6 + 2 + 4},
         {"tracking off", [](M&) {}, [](M& m) { return m.call(R::surf_init_objects, {0}); }, 3 + 4},
+        {"contains", [](M&) {}, [](M& m) { return m.call(R::surf_rect_contains, {RECT, RECT}); }, 4 + 3 * 3 + 5},
+        {"no overlap", [](M& m) { m.set_ds_word(RECT + 4, 0), m.set_ds_word(RECT + 12, 5); },
+         [](M& m) { return m.call(R::surf_rects_overlap, {RECT, RECT + 8}); }, 4 + 5},
+        {"last entry removed",
+         [](M& m) {
+             m.set_ds_word(P::ds::update_list_end, uint16_t(P::ds::update_list + 8));
+             m.set_ds_word(P::ds::update_count, 1);
+         },
+         [](M& m) { return m.call(R::surf_update_list_remove, {P::ds::update_list}); }, 4 + 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
