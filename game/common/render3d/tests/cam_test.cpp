@@ -223,6 +223,26 @@ TYPED_TEST(CameraZoom, StepsHaveNoFrame) {
     }
 }
 
+// A step that moves the angle runs its decrement or increment, push, call
+// and drop besides the test and the RETF that a step at its limit runs.
+TYPED_TEST(CameraZoom, StepsChargeThePathTaken) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        Rid id;
+        int16_t angle;
+        uint64_t cycles;
+    } cases[] = {{Rid::cam_zoom_in, 21, 8}, {Rid::cam_zoom_in, 20, 4}, {Rid::cam_zoom_out, 139, 8}, {Rid::cam_zoom_out, 140, 4}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.fake(Rid::cam_set_projection);
+        m.set_ds_word(P::ds::projection_scale, uint16_t(c.angle));
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles) << c.angle;
+    }
+}
+
 TYPED_TEST(CameraProjection, NumeratorsFollowTheDetailAndTheEyeViews) {
     using P = TypeParam;
     using Rid = typename P::Rid;
