@@ -29,8 +29,10 @@ void career_boxer_detail_screen() {
     uint16_t side = R.arg(0);
     bool career = R.arg(1) != 0;
     uint16_t selection = uint16_t(P::ds::career_selection + 2 * side);
-    R.set_local(STEP, PREVIOUS);
+    // The running flag first, then the step and the blink count (the
+    // majority of the texts), before the target is drawn.
     R.set_local(RUNNING, 1);
+    R.set_local(STEP, PREVIOUS);
     R.set_local(BLINK, BLINKS);
     R.call_far(P::Rid::ui_random_below, TARGETS);
     R.set_local(TARGET, cpu_regs.AX);

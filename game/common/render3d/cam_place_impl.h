@@ -188,20 +188,24 @@ void cam_eye_view() {
     R.leave_ret_far();
 }
 
-// The centre and the angle of the current target; false for none.
+// The centre and the angle of the current target; false for none. The
+// dispatch jumps back into the cases of the targets 1, 2 and 3, a poll.
 template <class P>
 bool target_frame(Here<P>& R, uint16_t& k, uint16_t& a) {
     R.block(4);
     switch (R.ds_word(P::ds::cam_target)) {
     case 1:
+        R.poll();
         k = P::ds::opponent_figure;
         a = R.ds_word(uint16_t(k + cam_place_detail::HEADING));
         return true;
     case 2:
+        R.poll();
         k = P::ds::player_figure;
         a = R.ds_word(uint16_t(k + cam_place_detail::HEADING));
         return true;
     case 3:
+        R.poll();
         k = P::ds::boxers_midpoint;
         a = R.ds_word(P::ds::boxers_heading);
         return true;
@@ -295,7 +299,9 @@ void cam_build_view() {
     const uint16_t target = R.ds_word(P::ds::cam_target);
     R.block(3);
     if (target == 0) return R.leave_ret_far();
+    // The dispatch jumps back into the cases of the targets 1, 2 and 3, a poll.
     if (target == 1 || target == 2) {
+        R.poll();
         const uint16_t fig = target == 1 ? P::ds::opponent_figure : P::ds::player_figure;
         R.block(3);
         if (R.ds_word(P::ds::cam_follow) != 0) {
@@ -304,6 +310,7 @@ void cam_build_view() {
         }
         R.call_far(P::Rid::cam_aim_at_target, joint_in_world(R, fig, JOINT22, v));
     } else if (target == 3) {
+        R.poll();
         R.block(3);
         if (R.ds_word(P::ds::cam_follow) != 0) {
             R.call_far(P::Rid::cam_orbit_point, R.ds_word(P::ds::boxers_heading), P::ds::boxers_midpoint);

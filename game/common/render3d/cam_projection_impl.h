@@ -111,21 +111,32 @@ void cam_set_projection() {
     R.leave_ret_far();
 }
 
-// The zoom steps have no frame of their own.
+// The zoom steps have no frame of their own: the angle loaded, compared
+// and the jump past the step (three), the step, its push, the call and the
+// argument dropped (four more) where the angle moves, and the RETF: what
+// the 20 and 22 bytes up to the next entries hold.
 template <class P>
 void cam_zoom_in() {
     Here<P> R{P::Rid::cam_zoom_in};
-    R.block(4);
+    R.block(3);
     const int16_t a = int16_t(R.ds_word(P::ds::projection_scale));
-    if (a > 20) R.call_far(P::Rid::cam_set_projection, uint16_t(a - 1));
+    if (a > 20) {
+        R.block(4);
+        R.call_far(P::Rid::cam_set_projection, uint16_t(a - 1));
+    }
+    R.block(1);
     R.ret_far();
 }
 
 template <class P>
 void cam_zoom_out() {
     Here<P> R{P::Rid::cam_zoom_out};
-    R.block(4);
+    R.block(3);
     const int16_t a = int16_t(R.ds_word(P::ds::projection_scale));
-    if (a < 140) R.call_far(P::Rid::cam_set_projection, uint16_t(a + 1));
+    if (a < 140) {
+        R.block(4);
+        R.call_far(P::Rid::cam_set_projection, uint16_t(a + 1));
+    }
+    R.block(1);
     R.ret_far();
 }

@@ -10,6 +10,7 @@
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/kit/testing/write_watch.h"
 #include "game/vga/program.h"
 
 namespace JABWELL_TEST_ID {
@@ -158,6 +159,26 @@ TYPED_TEST(CareerDetail, PollsOnTheScreensPassesAndOnAChoiceOfZero) {
         PollTrail trail(d.m.traces);
         ASSERT_TRUE(d.m.call(P::Rid::career_boxer_detail_screen, {0, 0}).returned);
         EXPECT_EQ(trail.polls.size(), c.polls);
+    }
+}
+
+// The frame's words are set running flag first (BP-4), then the step
+// (BP-2) and the blink count (BP-10), all before the target is drawn.
+TYPED_TEST(CareerDetail, TheFramesWordsAreSetRunningFirst) {
+    using P = TypeParam;
+    constexpr uint16_t BP = RoutineMachine::STACK_TOP - 4 - 4 - 2;  // two arguments, return address, BP
+    // (the word watched, the word read at its first write, what that holds)
+    const int16_t cases[][3] = {{-2, -4, 1}, {-10, -2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        Detail<P> d(0, 0, {4});
+        for (int16_t at : {-2, -4, -8, -10}) d.m.poke_word(cpu_regs.SS, uint16_t(BP + at), 0xEEEE);
+        const uint32_t frame = uint32_t(cpu_regs.SS) * 16 + BP;
+        const std::vector<uint16_t> seen = words_seen_at_writes(uint32_t(frame + c[0]), uint32_t(frame + c[1]), [&] {
+            ASSERT_TRUE(d.m.call(P::Rid::career_boxer_detail_screen, {0, 0}).returned);
+        });
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen[0], c[2]);
     }
 }
 

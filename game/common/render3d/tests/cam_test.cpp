@@ -15,6 +15,7 @@
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
 
@@ -220,6 +221,26 @@ TYPED_TEST(CameraZoom, StepsHaveNoFrame) {
         ASSERT_EQ(projection.count(), 1u);
         EXPECT_EQ(projection.calls[0].regs.BP, 0x4242);
         EXPECT_EQ(projection.calls[0].regs.SP, uint16_t(RoutineMachine::STACK_TOP - 4 - 2 - 4));
+    }
+}
+
+// A step that moves the angle runs its decrement or increment, push, call
+// and drop besides the test and the RETF that a step at its limit runs.
+TYPED_TEST(CameraZoom, StepsChargeThePathTaken) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const struct {
+        Rid id;
+        int16_t angle;
+        uint64_t cycles;
+    } cases[] = {{Rid::cam_zoom_in, 21, 8}, {Rid::cam_zoom_in, 20, 4}, {Rid::cam_zoom_out, 139, 8}, {Rid::cam_zoom_out, 140, 4}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        m.fake(Rid::cam_set_projection);
+        m.set_ds_word(P::ds::projection_scale, uint16_t(c.angle));
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id).returned);
+        EXPECT_EQ(cpu_cycles - start, c.cycles) << c.angle;
     }
 }
 
@@ -536,6 +557,27 @@ TYPED_TEST(CameraTracking, BuildViewPlacesAndAimsByTarget) {
 // A figure target's aim point: its joint 22 copied into the frame, turned
 // there by the figure's heading, and summed with the figure's position
 // first and the turned joint second; the sum's record is what is aimed at.
+// The view build and the offset capture poll where their dispatch jumps
+// back into the case of a target 1, 2 or 3; target 0 and others do not.
+TYPED_TEST(CameraTracking, TheTargetsCasesPoll) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const uint16_t cases[][2] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {5, 0}};
+    for (Rid id : {Rid::cam_build_view, Rid::cam_capture_follow_offset})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c[0]);
+            GameMachine<P> m;
+            two_boxers(m);
+            m.set_ds_word(P::ds::cam_target, c[0]);
+            for (Rid f : {Rid::cam_aim_at_target, Rid::cam_auto_zoom, Rid::m3d_vec_sub, Rid::m3d_vec_add,
+                          Rid::m3d_rotate_y_neg})
+                m.fake(f);
+            PollTrail trail(m.traces);
+            ASSERT_TRUE(m.call(id).returned);
+            EXPECT_EQ(trail.polls.size(), c[1]);
+        }
+}
+
 TYPED_TEST(CameraTracking, AimPointSumsThePositionWithTheTurnedJoint) {
     using P = TypeParam;
     using Rid = typename P::Rid;
