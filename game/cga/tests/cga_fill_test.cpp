@@ -262,7 +262,8 @@ TEST(CgaFill, TheCombineOfBothEdgesChargesNineInstructions) {
 // row loops that lie before the last case, which runs on into the exit,
 // and the side-by-side rows' jump back to it (8DA8h); the combine (case 10)
 // jumps back to the column loop (47B1h, 8C6Fh), case 12 with one byte
-// back to case 8 (47ABh, 8C6Ch), a poll each.
+// back to case 8 (47ABh, 8C6Ch), and the body's size tests, which cannot
+// reach the exit, back to the clip's jump to it, a poll each.
 TEST(CgaFill, TheEntriesChargeTheirFramesAndEveryWayReachesTheExit) {
     struct Case {
         const char* what;
@@ -282,6 +283,8 @@ TEST(CgaFill, TheEntriesChargeTheirFramesAndEveryWayReachesTheExit) {
         {"case 14", 5, 12, false, 0, 0, 0, 0, false},
         {"case 14 side by side", 5, 5, true, 0, 0x8DA8, 0x489D, 0x8D57, false},
         {"right of the window", 300, 8, true, 0x4667, 0x8B1D, 0, 0, true},
+        {"no width", 4, 0, true, 0x4667, 0x8B1D, 0x4667, 0x8B1D, false},
+        {"a width below zero", 4, -3, true, 0x4667, 0x8B1D, 0x4667, 0x8B1D, false},
     };
     struct Entry {
         Rid id;
