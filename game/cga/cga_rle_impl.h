@@ -25,11 +25,16 @@ inline void frame(const Routine& R) {
     const Far bitmap = R.arg_far(BITMAP);
     cpu_regs.DS = bitmap.seg, cpu_regs.SI = bitmap.off;
 }
-inline void leave(const Routine& R) {  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
-    R.block(6);
+// POP DI, SI, DS; MOV SP,BP; POP BP; RETF, at `at`: the clipped routine's
+// three epilogues stand at 508Ch (its set-up's), 5148h (after the visible
+// mode's control byte) and 51BBh (after the skip mode's).
+inline void leave(const Routine& R, Ip at) {
+    R.block(6, at);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
+inline void leave(const Routine& R) { leave(R, Ip{R.entry}); }
+constexpr uint16_t SETUP_EXIT = 0x508C, VISIBLE_EXIT = 0x5148, SKIP_EXIT = 0x51BB;
 inline uint16_t header(const Routine& R, uint16_t field) {
     return R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + field));
 }
@@ -155,11 +160,11 @@ struct Rest {
     bool skipping;
 };
 
-// The two control-byte loops' heads.
-constexpr uint16_t VISIBLE_CODES = 0x5141, SKIP_CODES = 0x51B4;
+// The clipped decoding's start and its two control-byte loops' heads.
+constexpr uint16_t DECODE = 0x511B, VISIBLE_CODES = 0x5141, SKIP_CODES = 0x51B4;
 template <class P>
 void clipped_decode(Here<P>& R) {
-    R.block(12);
+    R.block(12, Ip{DECODE});
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(TOP));
     R.set_local(CURSOR, cpu_regs.BX);
     cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
@@ -172,7 +177,7 @@ void clipped_decode(Here<P>& R) {
         R.block(4);
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-        if (b == 0) return leave(R);
+        if (b == 0) return leave(R, Ip{skipping ? SKIP_EXIT : VISIBLE_EXIT});
         const bool run = b < 0x80;
         int16_t n = run ? int16_t(b) : int16_t(uint8_t(-b));
         if (run) {
@@ -240,12 +245,13 @@ void clipped_decode(Here<P>& R) {
     }
 }
 
+constexpr uint16_t SETUP = 0x5055, FAR_JUMP = 0x5116;
 // The set-up from the frame's x and y (5055h on): the clip, then either the
 // clipped decoder or, with nothing clipped, on in 5245h without a return
 // address.
 template <class P>
 void clipped(Here<P>& R) {
-    R.block(12);
+    R.block(12, Ip{SETUP});
     cpu_regs.DF = 0;
     R.set_local(STREAM_AT, uint16_t(cpu_regs.SI + STREAM));
     const uint16_t width = header(R, WIDTH), height = header(R, HEIGHT);
@@ -262,20 +268,20 @@ void clipped(Here<P>& R) {
         if (int16_t(over) > 0) {
             cut = true;
             rows = uint16_t(height - over);
-            if (gfx_jle(height, over)) return leave(R);
+            if (gfx_jle(height, over)) return leave(R, Ip{SETUP_EXIT});
         }
     } else {
         R.block(14);
         cut = true;
         const uint16_t visible = uint16_t(y + height - y_min);
-        if (int16_t(visible) <= 0) return leave(R);
+        if (int16_t(visible) <= 0) return leave(R, Ip{SETUP_EXIT});
         skip = uint16_t(uint32_t(uint16_t(height - visible)) * width);  // the product's low word
         y = y_min, rows = visible;
         const uint16_t over = uint16_t(y_min + rows - y_max);
         if (int16_t(over) > 0) {
             const uint16_t left = rows;
             rows = uint16_t(rows - over);
-            if (gfx_jle(left, over)) return leave(R);
+            if (gfx_jle(left, over)) return leave(R, Ip{SETUP_EXIT});
         }
     }
     R.block(10);
@@ -289,14 +295,14 @@ void clipped(Here<P>& R) {
         const uint16_t e = uint16_t(column + width - x_max);
         if (int16_t(e) > 0) {
             count = uint16_t(width - e);
-            if (gfx_jle(width, e)) return leave(R);
+            if (gfx_jle(width, e)) return leave(R, Ip{SETUP_EXIT});
             cut = true, stride = e;
         }
     } else {
         R.block(14);
         cut = true;
         uint16_t visible = uint16_t(column + width - x_min);
-        if (int16_t(visible) <= 0) return leave(R);
+        if (int16_t(visible) <= 0) return leave(R, Ip{SETUP_EXIT});
         R.set_local(FIRST_SKIP, uint16_t(R.local(FIRST_SKIP) + width - visible));
         const uint16_t window = uint16_t(x_max - x_min);
         if (!(int16_t(visible) < int16_t(window))) visible = window;
@@ -309,7 +315,7 @@ void clipped(Here<P>& R) {
     R.set_local(COLUMN, column);
     if (!cut) {
         // On in the shared body at 22FF:5245, which returns from this frame.
-        R.block(1);
+        R.block(1, Ip{FAR_JUMP});
         const Far body = Here<P>::far_to(P::Rid::gfx_rle_decode_rows);
         cpu_far_call(body.seg, body.off);
         return;

@@ -297,6 +297,56 @@ TEST(CgaRle, NothingToClipRunsOnInTheSharedBody) {
     EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<Cga>::id_of(Rid::gfx_rle_decode_rows)), m.traces.end());
 }
 
+// The clipped routine's blocks at the places its body names: the set-up at
+// 5055h after the entry's own, the far jump at 5116h ahead of the shared
+// body when nothing is cut, the clipped decoding at 511Bh, and its three
+// epilogues: 508Ch for a bitmap outside the window, 5148h for the end byte
+// read in visible mode (cut at the top, the stream shorter than the
+// height), 51BBh for the end byte read while skipping (cut at the left:
+// the last row's end leaves the next row's hidden byte to skip).
+TEST(CgaRle, TheClippedRoutinesBlocksStandAtItsNamedPlaces) {
+    struct Case {
+        const char* what;
+        int16_t x, y;
+        Clip clip;
+        uint16_t last;  // the last block's; 0: on in the shared body
+    };
+    const Clip all = whole(SURFACE);
+    const Case cases[] = {
+        {"inside", 8, 2, all, 0},
+        {"outside", 8, 2, Clip{0, int16_t(SURFACE.width()), 20, 40}, 0x508C},
+        {"cut at the top", 8, -2, all, 0x5148},
+        {"cut at the left", 0, 2, Clip{4, int16_t(SURFACE.width()), 0, int16_t(SURFACE.rows)}, 0x51BB},
+    };
+    const Rle b{3, 10, 0, 0, 0, 0, picture(3, 4)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SURFACE, c.clip);
+        write_rle(m, b);
+        std::vector<uint16_t> ips;
+        {
+            BlockStamps stamps;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+            for (const BlockStamps::Stamp& s : stamps.stamps) ips.push_back(s.ip);
+        }
+        ASSERT_GT(ips.size(), 2u);
+        EXPECT_EQ(ips[1], 0x5055) << "the set-up";
+        const auto jump = std::find(ips.begin(), ips.end(), uint16_t(0x5116));
+        if (c.last == 0) {
+            ASSERT_NE(jump, ips.end());
+            ASSERT_NE(jump + 1, ips.end());
+            EXPECT_EQ(jump[1], 0x5245) << "the far jump, then the shared body";
+        } else {
+            EXPECT_EQ(jump, ips.end());
+            EXPECT_EQ(ips.back(), c.last);
+        }
+        if (c.last == 0x5148 || c.last == 0x51BB) {
+            EXPECT_EQ(std::count(ips.begin(), ips.end(), uint16_t(0x511B)), 1) << "the clipped decoding";
+        }
+    }
+}
+
 // The bytes of a run are a loop, its back edge a poll point, in both
 // decoders: a timer interrupt waiting for a poll is taken inside the run of
 // eight, before its last byte is stored.
