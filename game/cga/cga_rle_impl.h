@@ -74,6 +74,11 @@ inline void put(const Routine& R, Op op, uint8_t v) {
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, op == Op::And ? uint8_t(old & v) : uint8_t(old | v));
 }
 
+// A record's case set-up (its count into CX, a run's byte into AL), and the
+// OR body's two cases, which its text places.
+constexpr uint32_t RECORD_SET_UP = 3;
+constexpr uint16_t OR_RUN = 0x5A82, OR_LITERAL = 0x5AA2;
+
 // From the row cursor on: the records until the end byte, rows advanced
 // right after their last byte. Only the store body's row cursor has an
 // offset of its own, the entry 5245h; the AND's and the OR's stand on
@@ -100,6 +105,9 @@ void decode(Here<P>& R, Op op) {
         set_lo(cpu_regs.AX, b);
         if (b == 0) break;
         const bool run = b < 0x80;
+        // The record's count into CX (and a run's byte into AL), at the
+        // case's start: the OR body's 5A82h and 5AA2h.
+        R.block(RECORD_SET_UP, Ip{op == Op::Or ? (run ? OR_RUN : OR_LITERAL) : R.entry});
         cpu_regs.CX = run ? b : uint8_t(-b);
         if (run) {
             set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
@@ -131,6 +139,7 @@ void decode(Here<P>& R, Op op) {
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX != 0) R.poll();  // the byte loop's back edge
         }
+        R.block(1);  // the case's JMP back to the next control byte
         R.poll();
     }
     leave(R);

@@ -203,6 +203,40 @@ TEST(CgaRle, TheUnclippedBodiesBlocksStandWhereTheirBodyIs) {
     }
 }
 
+// Each record of the unclipped bodies: its control byte's read and tests,
+// its count (and a run's byte) at the case's start, a block a byte and the
+// JMP back to the next control byte; the OR body's cases stand at 5A82h
+// (a run) and 5AA2h (literals). A run of three, one literal, the end.
+TEST(CgaRle, TheUnclippedRecordsChargeTheirCasesAndTheJumpBack) {
+    struct Case {
+        Rid id;
+        uint16_t run_at, literal_at;  // 0: the entry's offset
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_rle_bitmap_cga, 0, 0},
+        {Rid::gfx_draw_rle_bitmap_cga, 0, 0},
+        {Rid::gfx_or_rle_bitmap_cga, 0x5A82, 0x5AA2},
+    };
+    const Rle b{8, 1, 0, 0, 8, 2, {0xAA, 0xAA, 0xAA, 0x11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_rle(m, b);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned);
+        const std::vector<uint64_t> want{4, 3, 6, 6, 6, 1, 4, 3, 6, 1, 4, 6};
+        const std::vector<uint64_t> charges = charge.charges();
+        const std::vector<uint16_t> offsets = charge.offsets();
+        ASSERT_GE(charges.size(), want.size());
+        EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(want.size()), charges.end()), want);
+        const uint16_t entry = M::far_to(c.id).off;
+        const size_t first = offsets.size() - want.size();
+        EXPECT_EQ(offsets[first + 1], c.run_at ? c.run_at : entry) << "the run's case";
+        EXPECT_EQ(offsets[first + 7], c.literal_at ? c.literal_at : entry) << "the literals' case";
+    }
+}
+
 TEST(CgaRle, TheStreamsRunAndRowExamples) {
     // 03h AAh 00h on a width of 2: bytes 0 and 1 of the first row, byte 0 of the second.
     M m;
