@@ -188,6 +188,7 @@ void clipped_decode(Here<P>& R) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) return leave(R, Ip{skipping ? SKIP_EXIT : VISIBLE_EXIT});
         const bool run = b < 0x80;
+        R.block(RECORD_SET_UP);
         int16_t n = run ? int16_t(b) : int16_t(uint8_t(-b));
         if (run) {
             set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
@@ -228,6 +229,7 @@ void clipped_decode(Here<P>& R) {
             n = int16_t(n - 1);
             if (int16_t(cpu_regs.DX) > 0) {
                 if (n > 0) R.poll();  // the byte loop's back edge
+                else R.block(1);      // the record used up: JMP to the control bytes
                 continue;
             }
             // The row's visible part is full.

@@ -237,6 +237,27 @@ TEST(CgaRle, TheUnclippedRecordsChargeTheirCasesAndTheJumpBack) {
     }
 }
 
+// The clipped decoder's records the same way: the control byte's read and
+// tests, the count (and a run's byte), a block a byte, the row's end; a
+// record used up inside a row jumps back to the control bytes. Rows of
+// three cut at the right to two: one literal (its record used up in the
+// row), a run of three over the row's end (the next row's first byte ends
+// it), two literals ending with the rows.
+TEST(CgaRle, TheClippedRecordsChargeTheirCases) {
+    const Rle b{3, 2, 0, 0, 0, 0, {0x11, 0xAA, 0xAA, 0xAA, 0x22, 0x33}};
+    M m;
+    prepare(m, SURFACE, Clip{0, 8, 0, int16_t(SURFACE.rows)});
+    write_rle(m, b);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(0)}).returned);
+    const std::vector<uint64_t> want{12, 4, 3, 6, 1, 4, 3, 6, 10, 6, 1, 4, 3, 6, 10, 6};
+    const std::vector<uint64_t> charges = charge.charges();
+    ASSERT_GE(charges.size(), want.size());
+    EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(want.size()), charges.end()), want);
+    EXPECT_EQ(m.byte(SURFACE.seg, SURFACE.row(1)), 0xAA);
+    EXPECT_EQ(m.byte(SURFACE.seg, uint16_t(SURFACE.row(1) + 1)), 0x22);
+}
+
 TEST(CgaRle, TheStreamsRunAndRowExamples) {
     // 03h AAh 00h on a width of 2: bytes 0 and 1 of the first row, byte 0 of the second.
     M m;
