@@ -254,10 +254,15 @@ void left_column(Here<P>& R, const Kind& k) {
 template <class P>
 void body(Here<P>& R, const Kind& k) {
     cpu_regs.DF = 0;
-    R.block(4);
-    // The exit lies past a short jump's reach: the tests jump back to the
-    // clip's jump to it.
-    if (int16_t(R.arg(RW)) <= 0 || int16_t(R.arg(RH)) <= 0) {
+    // CLD, then CMP and JLE for the width and for the height. The exit lies
+    // past a short jump's reach: each JLE jumps back to the clip's jump to it.
+    R.block(3);
+    bool empty = int16_t(R.arg(RW)) <= 0;
+    if (!empty) {
+        R.block(2);
+        empty = int16_t(R.arg(RH)) <= 0;
+    }
+    if (empty) {
         R.poll(Ip{k.clip_jump});
         return jump_to_exit(R, k, Ip{k.clip_jump});
     }

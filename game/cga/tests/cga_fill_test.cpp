@@ -328,6 +328,28 @@ TEST(CgaFill, TheEntriesChargeTheirFramesAndEveryWayReachesTheExit) {
         }
 }
 
+// The body's size tests by path: CLD, CMP and JLE for the width, CMP and
+// JLE for the height, then the jump at 4667h (8B1Dh) and the exit.
+TEST(CgaFill, TheSizeTestsChargeThePathTaken) {
+    struct Case {
+        int16_t w, h;
+        std::vector<uint64_t> tail;
+    };
+    const Case cases[] = {{0, 3, {3, 1, 5}}, {-4, 0, {3, 1, 5}}, {4, 0, {3, 2, 1, 5}}, {4, -1, {3, 2, 1, 5}}};
+    for (const Rid id : {Rid::gfx_fill_rect_cga, Rid::gfx_fill_rect_clipped_cga, Rid::gfx_xor_rect_cga,
+                         Rid::gfx_xor_rect_clipped_cga})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(routine_name<Cga>(id)) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+            M m;
+            prepare(m, SURFACE, Clip{0, 64, 0, 14});
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(id, {int16_t(4), int16_t(2), c.w, c.h, 0x1BE4}).returned);
+            const std::vector<uint64_t> charges = charge.charges();
+            ASSERT_GT(charges.size(), c.tail.size());
+            EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(c.tail.size()), charges.end()), c.tail);
+        }
+}
+
 TEST(CgaFill, TheStrayStopEntryStopsBeforeAnyEffect) {
     M m;
     prepare(m, SURFACE, whole(SURFACE));
