@@ -158,7 +158,12 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
     Here<P> R{P::Rid::gfx_copy_rect_from_screen_cga};
     R.enter(10);
     R.push_regs(Reg::SI, Reg::DI, Reg::DS);
-    R.block(24);
+    // The 74 bytes to the division at 7004h: the frame's six and CLD, ES and
+    // DS by MOV from the code segment, nine for the byte columns and the
+    // row's bytes (MOV, SHR, SHR, MOV, MOV; MOV, SHR, SHR, MOV), seven for
+    // the two row entries (MOV, SHL, MOV BX,AX, ADD, MOV, ADD, MOV CX,BX),
+    // MOV BX, MOV AX,BX, ADD and CWD; then the IDIV.
+    R.block(30);
     cpu_regs.DF = 0;
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     const uint16_t def = P::cs::ctx_default;
@@ -173,7 +178,9 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
     cpu_regs.AX = uint16_t(cpu_regs.BX + x);
     cpu_regs.DX = (cpu_regs.AX & 0x8000) ? 0xFFFF : 0;
     R.idiv16(gfx_cell<P>(R, draw_ctx::width), Ip{0x7004});
-    R.block(8);
+    // To 702Ch: SUB, SAR, SAR, ADD for the column, SHL, ADD, MOV for the
+    // row, AND BX,3, SHL BX,1 and the JMP through the table of four.
+    R.block(10);
     R.set_local(TARGET_COLUMN, uint16_t(R.local(TARGET_COLUMN) + (int16_t(uint16_t(cpu_regs.DX - x)) >> 2)));
     R.set_local(TARGET_ROW, uint16_t(cpu_regs.CX + 2 * cpu_regs.AX));
     const int s = cpu_regs.BX & 3;
@@ -186,15 +193,26 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
         R.set_local(SOURCE_ROW, uint16_t(R.local(SOURCE_ROW) + 2));
         R.set_local(TARGET_ROW, uint16_t(R.local(TARGET_ROW) + 2));
     };
+    // The rows' ends: ADD [BP-8],2, ADD [BP-0Ah],2, DEC and JG; each copy
+    // returns through its own epilogue just past its JG (the plain copy's
+    // odd path past the even one's epilogue, with its own).
+    constexpr uint32_t ROW_END = 4;
+    uint16_t epilogue = 0;
     if (s == 0) {
+        R.block(1, Ip{0x702C});  // MOV DX,[BP+0Ch]
         cpu_regs.DX = R.arg(CHEIGHT);
         for (;;) {
+            // The row set-up's seven, SHR CX,1 and JC to the odd path.
             R.block(9, Ip{0x702F});
             row_start();
             const bool odd = cpu_regs.CX & 1;
             cpu_regs.CX = uint16_t(cpu_regs.CX >> 1);
+            // The odd path's JCXZ skips the REP MOVSW when no word is left.
+            const bool words = cpu_regs.CX != 0;
             R.rep_movsw();
             if (odd) R.movsb();
+            R.block(odd ? (words ? 3 : 2) + ROW_END : 1 + ROW_END);
+            epilogue = odd ? 0x706C : 0x7055;
             next_row();
             // DEC DX and JG: another row while DX was above 1, so a height
             // of 0 or less (8000h, whose decrement overflows, among them)
@@ -208,16 +226,22 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
         // The shifting copies keep their row count in the height word, so
         // each begins with its row set-up: the row loop's head is the copy's
         // first instruction.
-        static constexpr uint16_t ROW_HEAD[4] = {0, 0x7073, 0x70AC, 0x70E9};
+        static constexpr uint16_t ROW_HEAD[4] = {0, 0x7073, 0x70AC, 0x70E9}, EPILOGUE[4] = {0, 0x70A5, 0x70E2, 0x711D};
+        // A byte: XOR AH,AH, LODSB, the rotation (ROR AX,1 twice or four
+        // times; for six bits ROL AX,1 twice, the byte then in AH), the OR,
+        // the carried bits into DH (and the byte into AL), STOSB and LOOP.
+        static constexpr uint32_t BYTE[4] = {0, 8, 10, 9};
         const Ip head{ROW_HEAD[s]};
+        epilogue = EPILOGUE[s];
         const int k = 2 * s;
         for (;;) {
-            R.block(9, head);
+            // The row set-up's seven and XOR DH,DH.
+            R.block(8, head);
             row_start();
             set_hi(cpu_regs.DX, 0);
             // A row of no whole byte is outside the domain here: no byte.
             while (cpu_regs.CX != 0) {
-                R.block(8);
+                R.block(BYTE[s]);
                 cpu_regs.AX = 0;
                 R.lodsb();
                 const uint8_t b = lo(cpu_regs.AX);
@@ -227,6 +251,7 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
                 cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
                 if (cpu_regs.CX != 0) R.poll();
             }
+            R.block(ROW_END);
             next_row();
             // DEC on the height word and JG, as above.
             const uint16_t h = R.arg(CHEIGHT);
@@ -235,7 +260,7 @@ void gfx_copy_rect_from_screen_cga() {  // 2ADC:6FBA (x, y, width, height, offse
             R.poll(head);
         }
     }
-    R.block(6);  // POP DS, DI, SI; MOV SP,BP; POP BP; RETF
+    R.block(6, Ip{epilogue});  // POP DS, DI, SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DS, Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

@@ -42,9 +42,10 @@ struct Kind {
     uint16_t left_masks, right_masks;
     uint16_t exit;  // the common exit
     RowHeads rows;
-    // The clip's jump to the exit, the column loop (after case 8's loads)
-    // and its jump to the exit, case 8's loads, the side-by-side rows' jump
-    // back to the exit (the fill's at no offset the texts give).
+    // The clip's jump to the exit (the body's size tests jump back to it),
+    // the column loop (after case 8's loads) and its jump to the exit, case
+    // 8's loads, the side-by-side rows' jump back to the exit (the fill's at
+    // no offset the texts give).
     uint16_t clip_jump, column, column_jump, left_column, side_jump;
     uint8_t left_column_loads;  // case 8: DX, and the fill's keep mask in AH
 };
@@ -60,9 +61,11 @@ constexpr Kind XOR{true, P::ds::xor_left_masks, P::ds::xor_right_masks, 0x8D57,
 // The common exit: ADD SP,0Ch (the locals dropped, its flags left), DI, SI
 // and BP back, RETF.
 inline void rect_exit(const Routine& R, const Kind& k) { held_steps::drop12_tail(R, Ip{k.exit}); }
-// A row loop's way to the exit past the code after it: a JMP.
-inline void jump_to_exit(const Routine& R, const Kind& k) {
-    R.block(1);
+// A JMP at `at` to the exit, then the exit: the clip's and the body's
+// test's (4667h, 8B1Dh), the column loop's (47D8h, 8C93h), and the row
+// loops' past the code after them (at no offset the texts give).
+inline void jump_to_exit(const Routine& R, const Kind& k, Ip at) {
+    R.block(1, at);
     rect_exit(R, k);
 }
 
@@ -118,8 +121,7 @@ void column(Here<P>& R, const Kind& k) {
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX != 0) R.poll();
     }
-    R.block(1, Ip{k.column_jump});
-    rect_exit(R, k);
+    jump_to_exit(R, k, Ip{k.column_jump});
 }
 
 // Case 10's combine: both edge patterns under both masks (AL = NOT AH
@@ -173,7 +175,7 @@ void whole_rows(Here<P>& R, const Kind& k) {
         if (int16_t(cpu_regs.SI) <= 0) break;
         R.poll(Ip{count == 1 ? k.rows.one : (count & 1) ? k.rows.odd : k.rows.even});
     }
-    jump_to_exit(R, k);
+    jump_to_exit(R, k, Ip{R.entry});
 }
 
 // Rows of an optional left edge byte, COUNT whole bytes and an optional
@@ -208,7 +210,7 @@ void edged_rows(Here<P>& R, const Kind& k, bool left, bool right) {
     // Both edges around whole bytes run on into the exit; the other two
     // cases lie before them.
     if (left && right) return rect_exit(R, k);
-    jump_to_exit(R, k);
+    jump_to_exit(R, k, Ip{R.entry});
 }
 
 // Two edge bytes side by side, no whole byte (case 14 with one byte).
@@ -252,8 +254,18 @@ void left_column(Here<P>& R, const Kind& k) {
 template <class P>
 void body(Here<P>& R, const Kind& k) {
     cpu_regs.DF = 0;
-    R.block(4);
-    if (int16_t(R.arg(RW)) <= 0 || int16_t(R.arg(RH)) <= 0) return rect_exit(R, k);
+    // CLD, then CMP and JLE for the width and for the height. The exit lies
+    // past a short jump's reach: each JLE jumps back to the clip's jump to it.
+    R.block(3);
+    bool empty = int16_t(R.arg(RW)) <= 0;
+    if (!empty) {
+        R.block(2);
+        empty = int16_t(R.arg(RH)) <= 0;
+    }
+    if (empty) {
+        R.poll(Ip{k.clip_jump});
+        return jump_to_exit(R, k, Ip{k.clip_jump});
+    }
     R.block(10);
     cpu_regs.ES = gfx_cell<P>(R, draw_ctx::target_segment);
     uint16_t shape = 0;
@@ -364,12 +376,6 @@ bool clip_from_left_cut(const Routine& R) {
 // 466Ah to the body at 4672h.
 constexpr uint32_t FRAME_INSTRUCTIONS = 5;
 
-// The clip's ways out: its jump to the exit.
-inline void clipped_out(const Routine& R, const Kind& k) {
-    R.block(1, Ip{k.clip_jump});
-    rect_exit(R, k);
-}
-
 // The frame and the left bound (4604h to 461Ch): MOV DX,CS:[86E4h], SHL DX
 // twice, MOV AX,DX, SUB AX,[BP+6] and the jump past the cut.
 template <class P>
@@ -386,7 +392,7 @@ void clipped(Here<P>& R, const Kind& k, typename P::Rid resume) {
     } else {
         inside = clip_from_right<P>(R);
     }
-    if (!inside) return clipped_out(R, k);
+    if (!inside) return jump_to_exit(R, k, Ip{k.clip_jump});
     body(R, k);
 }
 
@@ -527,7 +533,7 @@ template <class P>
 void gfx_fill_rect_clipped_resume_cga() {
     using namespace cga_fill_detail;
     Here<P> R{P::Rid::gfx_fill_rect_clipped_resume_cga};
-    if (!clip_from_left_cut<P>(R)) return clipped_out(R, FILL<P>);
+    if (!clip_from_left_cut<P>(R)) return jump_to_exit(R, FILL<P>, Ip{FILL<P>.clip_jump});
     body(R, FILL<P>);
 }
 

@@ -25,11 +25,16 @@ inline void frame(const Routine& R) {
     const Far bitmap = R.arg_far(BITMAP);
     cpu_regs.DS = bitmap.seg, cpu_regs.SI = bitmap.off;
 }
-inline void leave(const Routine& R) {  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
-    R.block(6);
+// POP DI, SI, DS; MOV SP,BP; POP BP; RETF, at `at`: the clipped routine's
+// three epilogues stand at 508Ch (its set-up's), 5148h (after the visible
+// mode's control byte) and 51BBh (after the skip mode's).
+inline void leave(const Routine& R, Ip at) {
+    R.block(6, at);
     R.pop_regs(Reg::DI, Reg::SI, Reg::DS);
     R.leave_ret_far();
 }
+inline void leave(const Routine& R) { leave(R, Ip{R.entry}); }
+constexpr uint16_t SETUP_EXIT = 0x508C, VISIBLE_EXIT = 0x5148, SKIP_EXIT = 0x51BB;
 inline uint16_t header(const Routine& R, uint16_t field) {
     return R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + field));
 }
@@ -69,6 +74,11 @@ inline void put(const Routine& R, Op op, uint8_t v) {
     R.set_byte_at(cpu_regs.ES, cpu_regs.DI, op == Op::And ? uint8_t(old & v) : uint8_t(old | v));
 }
 
+// A record's case set-up (its count into CX, a run's byte into AL), and the
+// OR body's two cases, which its text places.
+constexpr uint32_t RECORD_SET_UP = 3;
+constexpr uint16_t OR_RUN = 0x5A82, OR_LITERAL = 0x5AA2;
+
 // From the row cursor on: the records until the end byte, rows advanced
 // right after their last byte. Only the store body's row cursor has an
 // offset of its own, the entry 5245h; the AND's and the OR's stand on
@@ -95,6 +105,9 @@ void decode(Here<P>& R, Op op) {
         set_lo(cpu_regs.AX, b);
         if (b == 0) break;
         const bool run = b < 0x80;
+        // The record's count into CX (and a run's byte into AL), at the
+        // case's start: the OR body's 5A82h and 5AA2h.
+        R.block(RECORD_SET_UP, Ip{op == Op::Or ? (run ? OR_RUN : OR_LITERAL) : R.entry});
         cpu_regs.CX = run ? b : uint8_t(-b);
         if (run) {
             set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
@@ -126,6 +139,7 @@ void decode(Here<P>& R, Op op) {
             cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
             if (cpu_regs.CX != 0) R.poll();  // the byte loop's back edge
         }
+        R.block(1);  // the case's JMP back to the next control byte
         R.poll();
     }
     leave(R);
@@ -155,11 +169,11 @@ struct Rest {
     bool skipping;
 };
 
-// The two control-byte loops' heads.
-constexpr uint16_t VISIBLE_CODES = 0x5141, SKIP_CODES = 0x51B4;
+// The clipped decoding's start and its two control-byte loops' heads.
+constexpr uint16_t DECODE = 0x511B, VISIBLE_CODES = 0x5141, SKIP_CODES = 0x51B4;
 template <class P>
 void clipped_decode(Here<P>& R) {
-    R.block(12);
+    R.block(12, Ip{DECODE});
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(TOP));
     R.set_local(CURSOR, cpu_regs.BX);
     cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + R.local(COLUMN));
@@ -172,8 +186,9 @@ void clipped_decode(Here<P>& R) {
         R.block(4);
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
-        if (b == 0) return leave(R);
+        if (b == 0) return leave(R, Ip{skipping ? SKIP_EXIT : VISIBLE_EXIT});
         const bool run = b < 0x80;
+        R.block(RECORD_SET_UP);
         int16_t n = run ? int16_t(b) : int16_t(uint8_t(-b));
         if (run) {
             set_lo(cpu_regs.AX, R.byte_at(cpu_regs.DS, cpu_regs.SI));
@@ -214,6 +229,7 @@ void clipped_decode(Here<P>& R) {
             n = int16_t(n - 1);
             if (int16_t(cpu_regs.DX) > 0) {
                 if (n > 0) R.poll();  // the byte loop's back edge
+                else R.block(1);      // the record used up: JMP to the control bytes
                 continue;
             }
             // The row's visible part is full.
@@ -240,12 +256,13 @@ void clipped_decode(Here<P>& R) {
     }
 }
 
+constexpr uint16_t SETUP = 0x5055, FAR_JUMP = 0x5116;
 // The set-up from the frame's x and y (5055h on): the clip, then either the
 // clipped decoder or, with nothing clipped, on in 5245h without a return
 // address.
 template <class P>
 void clipped(Here<P>& R) {
-    R.block(12);
+    R.block(12, Ip{SETUP});
     cpu_regs.DF = 0;
     R.set_local(STREAM_AT, uint16_t(cpu_regs.SI + STREAM));
     const uint16_t width = header(R, WIDTH), height = header(R, HEIGHT);
@@ -262,20 +279,20 @@ void clipped(Here<P>& R) {
         if (int16_t(over) > 0) {
             cut = true;
             rows = uint16_t(height - over);
-            if (gfx_jle(height, over)) return leave(R);
+            if (gfx_jle(height, over)) return leave(R, Ip{SETUP_EXIT});
         }
     } else {
         R.block(14);
         cut = true;
         const uint16_t visible = uint16_t(y + height - y_min);
-        if (int16_t(visible) <= 0) return leave(R);
+        if (int16_t(visible) <= 0) return leave(R, Ip{SETUP_EXIT});
         skip = uint16_t(uint32_t(uint16_t(height - visible)) * width);  // the product's low word
         y = y_min, rows = visible;
         const uint16_t over = uint16_t(y_min + rows - y_max);
         if (int16_t(over) > 0) {
             const uint16_t left = rows;
             rows = uint16_t(rows - over);
-            if (gfx_jle(left, over)) return leave(R);
+            if (gfx_jle(left, over)) return leave(R, Ip{SETUP_EXIT});
         }
     }
     R.block(10);
@@ -289,14 +306,14 @@ void clipped(Here<P>& R) {
         const uint16_t e = uint16_t(column + width - x_max);
         if (int16_t(e) > 0) {
             count = uint16_t(width - e);
-            if (gfx_jle(width, e)) return leave(R);
+            if (gfx_jle(width, e)) return leave(R, Ip{SETUP_EXIT});
             cut = true, stride = e;
         }
     } else {
         R.block(14);
         cut = true;
         uint16_t visible = uint16_t(column + width - x_min);
-        if (int16_t(visible) <= 0) return leave(R);
+        if (int16_t(visible) <= 0) return leave(R, Ip{SETUP_EXIT});
         R.set_local(FIRST_SKIP, uint16_t(R.local(FIRST_SKIP) + width - visible));
         const uint16_t window = uint16_t(x_max - x_min);
         if (!(int16_t(visible) < int16_t(window))) visible = window;
@@ -309,7 +326,7 @@ void clipped(Here<P>& R) {
     R.set_local(COLUMN, column);
     if (!cut) {
         // On in the shared body at 22FF:5245, which returns from this frame.
-        R.block(1);
+        R.block(1, Ip{FAR_JUMP});
         const Far body = Here<P>::far_to(P::Rid::gfx_rle_decode_rows);
         cpu_far_call(body.seg, body.off);
         return;

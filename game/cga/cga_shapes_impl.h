@@ -18,6 +18,12 @@ constexpr uint16_t HEADER = 16, HEADER_WORDS = 6;
 constexpr uint16_t TABLE = 0x100;
 constexpr uint16_t MAX_PLANE = 0x1F40;  // larger planes are not painted
 
+// The rows' and entries' own instructions: a row's MOV CX,[BP-16h]; its
+// end's DEC DX and JLE to the entry's end (an odd row's JMP back to the
+// even row besides); the entry's end, INC WORD [BP-4] and the JMP to the
+// entry loop, whose test (MOV, CMP, JGE) leaves it after the last.
+constexpr uint32_t ROW_SET_UP = 1, ROW_END = 2, ENTRY_END = 2, LOOP_TEST = 3;
+
 inline void frame(const Routine& R) {
     R.enter(LOCALS);
     R.push_regs(Reg::DI, Reg::SI, Reg::DS);
@@ -159,7 +165,7 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
         if (!g.entry(from, to, size)) return stop();
         R.set_local(TARGET_AT, to.off);
         copy_header(R, from, to);
-        R.block(12);
+        R.block(12 + ROW_SET_UP);
         const auto [width, height] = size_after_copy(R, from);
         const uint16_t row_bytes = uint16_t(width >> 2);
         R.set_local(ROW_BYTES, row_bytes);
@@ -187,18 +193,24 @@ void surf_shape_table_dither_cga() {  // 2ADC:8406 (source table, destination bl
                     if (--c != 0) R.poll();
                 }
                 cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-                if (int16_t(cpu_regs.DX) <= 0) break;
+                if (int16_t(cpu_regs.DX) <= 0) {
+                    R.block(ROW_END);
+                    break;
+                }
                 // The even row's code comes first: an even row goes on
                 // forwards into the odd row's, an odd row jumps back to the
                 // even row's start, the one back edge between rows.
                 const bool back = odd;
+                R.block(ROW_END + (back ? 1 : 0) + ROW_SET_UP);
                 odd = !odd;
                 if (back) R.poll(Ip{0x8513});
             }
         }
+        R.block(ENTRY_END);
         R.set_local(INDEX, uint16_t(index + 1));
         R.poll(Ip{0x843E});
     }
+    R.block(LOOP_TEST, Ip{0x843E});
     cpu_regs.AX = R.local(COUNT);
     leave(R);
 }
@@ -272,7 +284,7 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
             }
         }
         // Stage 2: two 4-bit bytes to one CGA byte, in place, rows by parity.
-        R.block(10, Ip{0x82D6});
+        R.block(10 + ROW_SET_UP, Ip{0x82D6});
         cpu_regs.SI = cpu_regs.DI = uint16_t(to.off + HEADER);
         cpu_regs.DS = cpu_regs.SS;
         cpu_regs.DX = height;
@@ -292,18 +304,24 @@ void surf_shape_table_dither_planes_cga() {  // 2ADC:816A (source table, destina
                     if (--c != 0) R.poll();
                 }
                 cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-                if (int16_t(cpu_regs.DX) <= 0) break;
+                if (int16_t(cpu_regs.DX) <= 0) {
+                    R.block(ROW_END);
+                    break;
+                }
                 // The even row's code comes first: an even row goes on
                 // forwards into the odd row's, an odd row jumps back to the
                 // even row's start, the one back edge between rows.
                 const bool back = odd;
+                R.block(ROW_END + (back ? 1 : 0) + ROW_SET_UP);
                 odd = !odd;
                 if (back) R.poll(Ip{0x82F0});
             }
         }
+        R.block(ENTRY_END, Ip{0x833B});
         R.set_local(INDEX, uint16_t(index + 1));
         R.poll();
     }
+    R.block(LOOP_TEST);
     leave(R);
 }
 

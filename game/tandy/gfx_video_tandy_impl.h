@@ -182,7 +182,10 @@ void gfx_set_palette_registers_tandy() {  // 2AEC:5694
         if (cpu_regs.CX == 0) break;
         R.poll();
     }
-    R.block(5);
+    // MOV BH,[SI], MOV AX,1001h and INT 10h: the seven bytes between the
+    // loop's LOOP and the exit's POP SI, POP BP and RETF (the 33 bytes to
+    // 56B5h leave no room for more).
+    R.block(3);
     set_hi(cpu_regs.BX, R.ds_byte(cpu_regs.SI));
     cpu_regs.AX = SET_BORDER_COLOUR;
     R.intr(0x10);

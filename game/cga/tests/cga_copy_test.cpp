@@ -275,10 +275,9 @@ TEST(CgaCopy, TheRectangleFromTheScreenAtALinearOffset) {
         EntryCharge charge;
         CallResult r = m.call(Rid::gfx_copy_rect_from_screen_cga, {c.x, c.y, c.width, c.height, c.offset});
         ASSERT_TRUE(r.returned);
-        // The return: POP DS, DI, SI; MOV SP,BP; POP BP; RETF, after the
-        // last row's REP MOVSW where the bytes do not shift.
+        // The return: POP DS, DI, SI; MOV SP,BP; POP BP; RETF.
         ASSERT_FALSE(charge.charges().empty());
-        EXPECT_EQ(charge.charges().back(), 6u + (c.shift == 0 ? uint64_t((c.width >> 2) >> 1) : 0u));
+        EXPECT_EQ(charge.charges().back(), 6u);
         expect_picture(m, want, "offset " + std::to_string(c.offset));
         const uint16_t counted = c.height >= 1 ? 0 : uint16_t(c.height - 1);  // the shifting copies' word, one row down
         EXPECT_EQ(m.word(Cga::dgroup, uint16_t(M::STACK_TOP - 10 + 6)), c.shift ? counted : uint16_t(c.height))
@@ -289,6 +288,48 @@ TEST(CgaCopy, TheRectangleFromTheScreenAtALinearOffset) {
     select(m, SURFACE);
     m.poke_word(code_seg(), uint16_t(Cga::cs::ctx_current + draw_ctx::width), 0);
     EXPECT_TRUE(m.call(Rid::gfx_copy_rect_from_screen_cga, {0, 0, 8, 1, 0}).stopped) << "a width of 0 divides by 0";
+}
+
+// The copy from the screen charges what its bytes fix: 30 to the division
+// at 7004h, ten to the copy's start, the plain copy's MOV DX at 702Ch; a
+// plain row is nine to its JC at 702Fh, then the words' repetitions with
+// REP MOVSW and the row's end (ADD, ADD, DEC, JG), the odd path's JCXZ and
+// MOVSB besides (no REP MOVSW when no word is left); a shifting row is
+// eight at its head, a byte 8, 10 or 9 by the shift, then the row's end;
+// each returns through the epilogue just past its own JG.
+TEST(CgaCopy, TheRectangleFromTheScreenChargesWhatItsBytesFix) {
+    struct Case {
+        const char* what;
+        int16_t width;
+        uint16_t offset;
+        std::vector<uint64_t> row;  // one row's blocks
+        uint16_t epilogue;
+    };
+    const Case cases[] = {
+        {"two words", 16, 0, {9, 2 + 5}, 0x7055},
+        {"a word and a byte", 12, 0, {9, 1 + 7}, 0x706C},
+        {"one byte", 4, 0, {9, 6}, 0x706C},
+        {"one pixel", 8, 1, {8, 8, 8, 4}, 0x70A5},
+        {"two pixels", 8, 2, {8, 10, 10, 4}, 0x70E2},
+        {"three pixels", 8, 3, {8, 9, 9, 4}, 0x711D},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        write_tables(m);
+        select(m, SCREEN);
+        select(m, SURFACE);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_copy_rect_from_screen_cga, {int16_t(8), int16_t(2), c.width, int16_t(2), c.offset})
+                        .returned);
+        std::vector<uint64_t> want{30, 10};
+        if (c.offset == 0) want.push_back(1);
+        for (int r = 0; r < 2; r++) want.insert(want.end(), c.row.begin(), c.row.end());
+        want.push_back(6);
+        EXPECT_EQ(charge.charges(), want);
+        ASSERT_FALSE(charge.offsets().empty());
+        EXPECT_EQ(charge.offsets().back(), c.epilogue);
+    }
 }
 
 TEST(CgaCopy, AScreenRectangleIntoTheCurrentSurface) {

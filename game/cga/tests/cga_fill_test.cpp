@@ -262,7 +262,8 @@ TEST(CgaFill, TheCombineOfBothEdgesChargesNineInstructions) {
 // row loops that lie before the last case, which runs on into the exit,
 // and the side-by-side rows' jump back to it (8DA8h); the combine (case 10)
 // jumps back to the column loop (47B1h, 8C6Fh), case 12 with one byte
-// back to case 8 (47ABh, 8C6Ch), a poll each.
+// back to case 8 (47ABh, 8C6Ch), and the body's size tests, which cannot
+// reach the exit, back to the clip's jump to it, a poll each.
 TEST(CgaFill, TheEntriesChargeTheirFramesAndEveryWayReachesTheExit) {
     struct Case {
         const char* what;
@@ -282,6 +283,8 @@ TEST(CgaFill, TheEntriesChargeTheirFramesAndEveryWayReachesTheExit) {
         {"case 14", 5, 12, false, 0, 0, 0, 0, false},
         {"case 14 side by side", 5, 5, true, 0, 0x8DA8, 0x489D, 0x8D57, false},
         {"right of the window", 300, 8, true, 0x4667, 0x8B1D, 0, 0, true},
+        {"no width", 4, 0, true, 0x4667, 0x8B1D, 0x4667, 0x8B1D, false},
+        {"a width below zero", 4, -3, true, 0x4667, 0x8B1D, 0x4667, 0x8B1D, false},
     };
     struct Entry {
         Rid id;
@@ -322,6 +325,28 @@ TEST(CgaFill, TheEntriesChargeTheirFramesAndEveryWayReachesTheExit) {
             if (poll != 0) {
                 EXPECT_EQ(std::count(targets.begin(), targets.end(), poll), 1) << poll;
             }
+        }
+}
+
+// The body's size tests by path: CLD, CMP and JLE for the width, CMP and
+// JLE for the height, then the jump at 4667h (8B1Dh) and the exit.
+TEST(CgaFill, TheSizeTestsChargeThePathTaken) {
+    struct Case {
+        int16_t w, h;
+        std::vector<uint64_t> tail;
+    };
+    const Case cases[] = {{0, 3, {3, 1, 5}}, {-4, 0, {3, 1, 5}}, {4, 0, {3, 2, 1, 5}}, {4, -1, {3, 2, 1, 5}}};
+    for (const Rid id : {Rid::gfx_fill_rect_cga, Rid::gfx_fill_rect_clipped_cga, Rid::gfx_xor_rect_cga,
+                         Rid::gfx_xor_rect_clipped_cga})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(routine_name<Cga>(id)) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+            M m;
+            prepare(m, SURFACE, Clip{0, 64, 0, 14});
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(id, {int16_t(4), int16_t(2), c.w, c.h, 0x1BE4}).returned);
+            const std::vector<uint64_t> charges = charge.charges();
+            ASSERT_GT(charges.size(), c.tail.size());
+            EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(c.tail.size()), charges.end()), c.tail);
         }
 }
 

@@ -203,6 +203,61 @@ TEST(CgaRle, TheUnclippedBodiesBlocksStandWhereTheirBodyIs) {
     }
 }
 
+// Each record of the unclipped bodies: its control byte's read and tests,
+// its count (and a run's byte) at the case's start, a block a byte and the
+// JMP back to the next control byte; the OR body's cases stand at 5A82h
+// (a run) and 5AA2h (literals). A run of three, one literal, the end.
+TEST(CgaRle, TheUnclippedRecordsChargeTheirCasesAndTheJumpBack) {
+    struct Case {
+        Rid id;
+        uint16_t run_at, literal_at;  // 0: the entry's offset
+    };
+    const Case cases[] = {
+        {Rid::gfx_and_rle_bitmap_cga, 0, 0},
+        {Rid::gfx_draw_rle_bitmap_cga, 0, 0},
+        {Rid::gfx_or_rle_bitmap_cga, 0x5A82, 0x5AA2},
+    };
+    const Rle b{8, 1, 0, 0, 8, 2, {0xAA, 0xAA, 0xAA, 0x11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Cga::addr[size_t(c.id)].name);
+        M m;
+        prepare(m, SCREEN, whole(SCREEN));
+        write_rle(m, b);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.id, {Far{BITMAP, BITMAP_SEG}}).returned);
+        const std::vector<uint64_t> want{4, 3, 6, 6, 6, 1, 4, 3, 6, 1, 4, 6};
+        const std::vector<uint64_t> charges = charge.charges();
+        const std::vector<uint16_t> offsets = charge.offsets();
+        ASSERT_GE(charges.size(), want.size());
+        EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(want.size()), charges.end()), want);
+        const uint16_t entry = M::far_to(c.id).off;
+        const size_t first = offsets.size() - want.size();
+        EXPECT_EQ(offsets[first + 1], c.run_at ? c.run_at : entry) << "the run's case";
+        EXPECT_EQ(offsets[first + 7], c.literal_at ? c.literal_at : entry) << "the literals' case";
+    }
+}
+
+// The clipped decoder's records the same way: the control byte's read and
+// tests, the count (and a run's byte), a block a byte, the row's end; a
+// record used up inside a row jumps back to the control bytes. Rows of
+// three cut at the right to two: one literal (its record used up in the
+// row), a run of three over the row's end (the next row's first byte ends
+// it), two literals ending with the rows.
+TEST(CgaRle, TheClippedRecordsChargeTheirCases) {
+    const Rle b{3, 2, 0, 0, 0, 0, {0x11, 0xAA, 0xAA, 0xAA, 0x22, 0x33}};
+    M m;
+    prepare(m, SURFACE, Clip{0, 8, 0, int16_t(SURFACE.rows)});
+    write_rle(m, b);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(0)}).returned);
+    const std::vector<uint64_t> want{12, 4, 3, 6, 1, 4, 3, 6, 10, 6, 1, 4, 3, 6, 10, 6};
+    const std::vector<uint64_t> charges = charge.charges();
+    ASSERT_GE(charges.size(), want.size());
+    EXPECT_EQ(std::vector<uint64_t>(charges.end() - long(want.size()), charges.end()), want);
+    EXPECT_EQ(m.byte(SURFACE.seg, SURFACE.row(1)), 0xAA);
+    EXPECT_EQ(m.byte(SURFACE.seg, uint16_t(SURFACE.row(1) + 1)), 0x22);
+}
+
 TEST(CgaRle, TheStreamsRunAndRowExamples) {
     // 03h AAh 00h on a width of 2: bytes 0 and 1 of the first row, byte 0 of the second.
     M m;
@@ -295,6 +350,56 @@ TEST(CgaRle, NothingToClipRunsOnInTheSharedBody) {
     EXPECT_EQ(r.regs.SP, M::STACK_TOP - 8) << "the arguments left for the caller, nothing more";
     expect_picture(m, want, "through 5245h");
     EXPECT_NE(std::find(m.traces.begin(), m.traces.end(), Here<Cga>::id_of(Rid::gfx_rle_decode_rows)), m.traces.end());
+}
+
+// The clipped routine's blocks at the places its body names: the set-up at
+// 5055h after the entry's own, the far jump at 5116h ahead of the shared
+// body when nothing is cut, the clipped decoding at 511Bh, and its three
+// epilogues: 508Ch for a bitmap outside the window, 5148h for the end byte
+// read in visible mode (cut at the top, the stream shorter than the
+// height), 51BBh for the end byte read while skipping (cut at the left:
+// the last row's end leaves the next row's hidden byte to skip).
+TEST(CgaRle, TheClippedRoutinesBlocksStandAtItsNamedPlaces) {
+    struct Case {
+        const char* what;
+        int16_t x, y;
+        Clip clip;
+        uint16_t last;  // the last block's; 0: on in the shared body
+    };
+    const Clip all = whole(SURFACE);
+    const Case cases[] = {
+        {"inside", 8, 2, all, 0},
+        {"outside", 8, 2, Clip{0, int16_t(SURFACE.width()), 20, 40}, 0x508C},
+        {"cut at the top", 8, -2, all, 0x5148},
+        {"cut at the left", 0, 2, Clip{4, int16_t(SURFACE.width()), 0, int16_t(SURFACE.rows)}, 0x51BB},
+    };
+    const Rle b{3, 10, 0, 0, 0, 0, picture(3, 4)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        M m;
+        prepare(m, SURFACE, c.clip);
+        write_rle(m, b);
+        std::vector<uint16_t> ips;
+        {
+            BlockStamps stamps;
+            ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_alt_cga, {Far{BITMAP, BITMAP_SEG}, c.x, c.y}).returned);
+            for (const BlockStamps::Stamp& s : stamps.stamps) ips.push_back(s.ip);
+        }
+        ASSERT_GT(ips.size(), 2u);
+        EXPECT_EQ(ips[1], 0x5055) << "the set-up";
+        const auto jump = std::find(ips.begin(), ips.end(), uint16_t(0x5116));
+        if (c.last == 0) {
+            ASSERT_NE(jump, ips.end());
+            ASSERT_NE(jump + 1, ips.end());
+            EXPECT_EQ(jump[1], 0x5245) << "the far jump, then the shared body";
+        } else {
+            EXPECT_EQ(jump, ips.end());
+            EXPECT_EQ(ips.back(), c.last);
+        }
+        if (c.last == 0x5148 || c.last == 0x51BB) {
+            EXPECT_EQ(std::count(ips.begin(), ips.end(), uint16_t(0x511B)), 1) << "the clipped decoding";
+        }
+    }
 }
 
 // The bytes of a run are a loop, its back edge a poll point, in both

@@ -139,7 +139,8 @@ TEST(CgaShapes, TheRowsBackEdgeIsTheOddRowsJumpToTheEvenRow) {
 // Both converters leave through the exit their steps list: DS, SI and DI
 // popped, SP := BP, BP popped and the far return, six instructions. A table
 // of no entry goes from the directory's copy (one word: the count, the
-// kit's one repetition after its block) to the exit.
+// kit's one repetition after its block) through the entry loop's test
+// (MOV, CMP, JGE) to the exit.
 TEST(CgaShapes, TheConvertersExitChargesItsSixInstructions) {
     for (const Rid rid : {Rid::surf_shape_table_dither_cga, Rid::surf_shape_table_dither_planes_cga}) {
         M m;
@@ -148,8 +149,41 @@ TEST(CgaShapes, TheConvertersExitChargesItsSixInstructions) {
         EntryCharge charge;
         ASSERT_TRUE(m.call(rid, {Far{0, SRC}, Far{0, DST}}).returned);
         const std::vector<uint64_t> blocks = charge.charges();
-        ASSERT_FALSE(blocks.empty());
-        EXPECT_EQ(blocks.back(), 1u + 6u) << int(rid);
+        ASSERT_GE(blocks.size(), 2u);
+        EXPECT_EQ(blocks.back(), 6u) << int(rid);
+        EXPECT_EQ(blocks[blocks.size() - 2], 1u + 3u) << int(rid);
+    }
+}
+
+// The rows' own instructions besides their bytes: each row's MOV CX, its
+// end's DEC DX and JLE, the odd row's JMP back to the even row; then the
+// entry's end (INC and JMP, at 833Bh in the bit-plane copy) and the entry
+// loop's test that leaves it. Three rows from an even y: even, odd, even.
+TEST(CgaShapes, TheConvertersRowAndEntryEndsAreCharged) {
+    const struct {
+        Rid rid;
+        Shape shape;
+        std::vector<uint64_t> tail;  // the last blocks: the rows' bytes and ends, the entry's end, the test, the exit
+        uint16_t entry_end;          // 0: the entry's offset
+    } converters[] = {
+        {Rid::surf_shape_table_dither_cga, {4, 3, 0, 0, 0, std::vector<uint8_t>(12, 7)}, {16, 3, 16, 4, 16, 2, 2, 3, 6}, 0},
+        {Rid::surf_shape_table_dither_planes_cga,
+         {1, 3, 0, 0x03, 0x00, {0x80, 0x40, 0x20}},
+         {12, 12, 3, 12, 12, 4, 12, 12, 2, 2, 3, 6},
+         0x833B},
+    };
+    for (const auto& c : converters) {
+        SCOPED_TRACE(int(c.rid));
+        M m;
+        write_table(m, {c.shape});
+        install_entry(m);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.rid, {Far{0, SRC}, Far{0, DST}}).returned);
+        const std::vector<uint64_t> blocks = charge.charges();
+        const std::vector<uint16_t> offsets = charge.offsets();
+        ASSERT_GE(blocks.size(), c.tail.size());
+        EXPECT_EQ(std::vector<uint64_t>(blocks.end() - long(c.tail.size()), blocks.end()), c.tail);
+        EXPECT_EQ(offsets[offsets.size() - 3], c.entry_end ? c.entry_end : M::far_to(c.rid).off) << "the entry's end";
     }
 }
 

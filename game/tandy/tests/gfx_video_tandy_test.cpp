@@ -223,6 +223,22 @@ TEST(TandyVideo, TheRegisterTableMakesSeventeenCalls) {
     for (int i = 0; i < 16; i++) EXPECT_EQ(cpu_tandy_palette[i], before[i]);
 }
 
+// The 33 bytes from 5694h to 56B5h: PUSH BP, MOV BP,SP, PUSH SI, MOV SI,
+// MOV CX,16, MOV BL,0; a register a pass (BH from [SI] and SI on, AX, INT
+// 10h, BX on, LOOP); the border's MOV BH,[SI], MOV AX,1001h and INT 10h;
+// POP SI, POP BP, RETF.
+TEST(TandyVideo, TheRegisterTableChargesWhatItsBytesFix) {
+    Fade f;
+    constexpr uint16_t TABLE = 0x0800;
+    EntryCharge charge;
+    ASSERT_TRUE(f.m.call(Rid::gfx_set_palette_registers_tandy, {TABLE}).returned);
+    std::vector<uint64_t> want{6};
+    want.insert(want.end(), 16, 6);
+    want.push_back(3);
+    want.push_back(3);
+    EXPECT_EQ(charge.charges(), want);
+}
+
 // One register: PUSH BP, MOV BP,SP, BL and BH from the arguments, AX, INT
 // 10h; then POP BP and RETF.
 TEST(TandyVideo, OneRegistersCallChargesItsFrameLoadsAndReturn) {
