@@ -55,7 +55,10 @@ void title_sequence() {
     R.block(4);
     R.call_far(Rid::front_release_picture_slot, PICTURE_TITLE);
     R.block(2);
-    if (R.local(SKIP) != 0) goto restore_style;
+    if (R.local(SKIP) != 0) {
+        R.block(1);  // the near JMP past the Jcc: the target lies out of a short jump's reach
+        goto restore_style;
+    }
 
     // The three-stage picture in time with the song's markers on channel 0.
     R.block(4);
@@ -63,7 +66,10 @@ void title_sequence() {
     R.block(6);
     R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(2));
     R.block(2);
-    if (cpu_regs.AX != 0) goto release_frames;
+    if (cpu_regs.AX != 0) {
+        R.block(1);  // the near JMP
+        goto release_frames;
+    }
     R.block(1);
     R.call_far(Rid::surf_select_screen);
     R.block(4);
@@ -73,7 +79,10 @@ void title_sequence() {
     R.block(6);
     R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(4));
     R.block(2);
-    if (cpu_regs.AX != 0) goto release_frames;
+    if (cpu_regs.AX != 0) {
+        R.block(1);  // the near JMP
+        goto release_frames;
+    }
     R.block(4);
     R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_overlay_b));
     R.block(1);
@@ -104,11 +113,17 @@ void title_sequence() {
     R.block(4);
     R.call_far(Rid::front_release_picture_slot, PICTURE_FRAMES);
     R.block(2);
-    if (R.local(SKIP) != 0) goto restore_style;
+    if (R.local(SKIP) != 0) {
+        R.block(1);  // the near JMP past the Jcc: the target lies out of a short jump's reach
+        goto restore_style;
+    }
     R.block(1);
     R.call_far(Rid::input_wait_deadline_or_key);
     R.block(2);
-    if (cpu_regs.AX != 0) goto restore_style;
+    if (cpu_regs.AX != 0) {
+        R.block(1);  // the near JMP
+        goto restore_style;
+    }
 
     // The nine text pages over their background, three seconds each.
     R.block(4);
