@@ -72,7 +72,7 @@ void game_play_sound() {
         R.block(2);
         return R.leave_ret_far();
     }
-    if (setting != SETTING_NO_SAMPLES) {
+    if (R.ds_word(P::ds::sound_setting) != SETTING_NO_SAMPLES) {  // read again: a callee may have moved it
         R.block(4);
         uint16_t bank = R.ds_word(P::ds::sample_bank);
         if (n >= 14 && n <= 21) {
@@ -233,12 +233,12 @@ void game_load_and_play_effect() {
         R.block(2);
         return R.leave_ret_far();
     }
+    // The buffer's pointer is read where each test makes it: after the bank
+    // and number tests, and again for the announcement, after the reload.
     R.block(3);
-    Far buffer = R.ds_far(P::ds::effect_buffer);
-    bool has_buffer = (buffer.off | buffer.seg) != 0;
     if (R.ds_word(P::ds::sample_bank) != 0 && (n < 0 || n > 9)) {
         R.block(3);
-        if (has_buffer) {
+        if (!is_null(R.ds_far(P::ds::effect_buffer))) {
             R.call_far(P::Rid::ctl_request_resync);
             R.call_far(P::Rid::front_load_file_or_prompt, P::ds::pre_fight_effect_file_name, disk_of(R, P::ds::disk_table_b));
             R.block(2);
@@ -249,7 +249,8 @@ void game_load_and_play_effect() {
         R.set_ds_word(P::ds::sample_bank, 0);
     }
     R.block(2);
-    if (n == ANNOUNCEMENT && (has_buffer || R.ds_word(P::ds::sound_setting) == SETTING_NO_SAMPLES)) {
+    if (n == ANNOUNCEMENT &&
+        (!is_null(R.ds_far(P::ds::effect_buffer)) || R.ds_word(P::ds::sound_setting) == SETTING_NO_SAMPLES)) {
         R.block(3);
         R.call_far(P::Rid::snd_play_effect, R.ds_far(P::ds::announcement_effect));
         R.set_ds_word(P::ds::effect_handle, cpu_regs.AX);

@@ -23,86 +23,110 @@ void title_sequence() {
     using Rid = typename P::Rid;
     using ds = typename P::ds;
     constexpr int SKIP = -2, PAGE = -4;
+    // Each call is charged with its pushes (a constant's MOV AX and PUSH AX,
+    // a far pointer's two word PUSHes, a 32-bit constant's two loads and two
+    // PUSHes), the far CALL and the caller's removal of its arguments.
     Here<P> R{Rid::title_sequence};
     R.enter(4);
-    R.block(4);
+    R.block(5);  // PUSH BP; MOV BP,SP; SUB SP,4; MOV word [BP-2],0; the CALL below
     R.set_local(SKIP, 0);
     R.call_far(Rid::input_flush_bios_keys);
 
     // The title picture, revealed from the back buffer; then the title song.
-    R.block(3);
+    R.block(4);
     R.call_far(Rid::front_load_picture, PICTURE_TITLE);
     R.block(1);
     R.call_far(Rid::surf_select_back_buffer);
-    R.block(2);
+    R.block(4);
     R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(4);
     R.call_far(Rid::gfx_draw_rle_bitmap, R.ds_far(ds::title_bitmap));
     R.block(1);
     R.call_far(Rid::show_reveal_screen);
     R.block(2);
-    if (cpu_regs.AX != 0) R.set_local(SKIP, 1);
-    R.block(3);
+    if (cpu_regs.AX != 0) {
+        R.block(1);
+        R.set_local(SKIP, 1);
+    }
+    R.block(4);
     R.call_far(Rid::game_load_song, TITLE_SONG);
     R.block(1);
     R.call_far(Rid::surf_free_back_buffer);
-    R.block(3);
+    R.block(4);
     R.call_far(Rid::front_release_picture_slot, PICTURE_TITLE);
     R.block(2);
-    if (R.local(SKIP) != 0) goto restore_style;
+    if (R.local(SKIP) != 0) {
+        R.block(1);  // the near JMP past the Jcc: the target lies out of a short jump's reach
+        goto restore_style;
+    }
 
     // The three-stage picture in time with the song's markers on channel 0.
-    R.block(3);
+    R.block(4);
     R.call_far(Rid::front_load_picture, PICTURE_FRAMES);
-    R.block(3);
+    R.block(6);
     R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(2));
     R.block(2);
-    if (cpu_regs.AX != 0) goto release_frames;
+    if (cpu_regs.AX != 0) {
+        R.block(1);  // the near JMP
+        goto release_frames;
+    }
     R.block(1);
     R.call_far(Rid::surf_select_screen);
-    R.block(2);
+    R.block(4);
     R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(4);
     R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_overlay_a));
-    R.block(3);
+    R.block(6);
     R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(4));
     R.block(2);
-    if (cpu_regs.AX != 0) goto release_frames;
+    if (cpu_regs.AX != 0) {
+        R.block(1);  // the near JMP
+        goto release_frames;
+    }
     R.block(4);
     R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::frame_overlay_b));
     R.block(1);
     R.call_far(Rid::surf_select_back_buffer);
-    R.block(2);
+    R.block(4);
     R.call_far(Rid::game_draw_picture_frames, uint16_t(1));
-    R.block(3);
+    R.block(6);
     R.call_far(Rid::game_wait_sound_or_fire, uint16_t(0), uint16_t(5));
     R.block(2);
     if (cpu_regs.AX != 0) {
-        R.block(1);
+        R.block(2);  // the skip word's MOV and the JMP past the reveal
         R.set_local(SKIP, 1);
     } else {
         R.block(1);
         R.call_far(Rid::show_reveal_screen);
         R.block(2);
-        if (cpu_regs.AX != 0) R.set_local(SKIP, 1);
+        if (cpu_regs.AX != 0) {
+            R.block(1);
+            R.set_local(SKIP, 1);
+        }
     }
 
     // The hold: five seconds from here, cut short by a key.
-    R.block(4);
+    R.block(6);
     R.call_far(Rid::timer_set_deadline, HOLD_TICKS);
     R.block(1);
     R.call_far(Rid::surf_free_back_buffer);
-    R.block(3);
+    R.block(4);
     R.call_far(Rid::front_release_picture_slot, PICTURE_FRAMES);
     R.block(2);
-    if (R.local(SKIP) != 0) goto restore_style;
+    if (R.local(SKIP) != 0) {
+        R.block(1);  // the near JMP past the Jcc: the target lies out of a short jump's reach
+        goto restore_style;
+    }
     R.block(1);
     R.call_far(Rid::input_wait_deadline_or_key);
     R.block(2);
-    if (cpu_regs.AX != 0) goto restore_style;
+    if (cpu_regs.AX != 0) {
+        R.block(1);  // the near JMP
+        goto restore_style;
+    }
 
     // The nine text pages over their background, three seconds each.
-    R.block(3);
+    R.block(4);
     R.call_far(Rid::front_load_picture, PICTURE_PAGES);
     R.block(4);
     R.call_far(Rid::surf_select_text_state, R.ds_far(ds::title_text_style));
@@ -113,7 +137,7 @@ void title_sequence() {
         if (int16_t(R.local(PAGE)) >= int16_t(PAGES)) break;
         R.block(1);
         R.call_far(Rid::surf_select_back_buffer);
-        R.block(2);
+        R.block(4);
         R.call_far(Rid::gfx_clear_clip_window, uint16_t(0));
         R.block(4);
         R.call_far(Rid::gfx_draw_bitmap_fast, R.ds_far(ds::page_background_a));
@@ -125,25 +149,25 @@ void title_sequence() {
         R.call_far(Rid::show_reveal_screen);
         R.block(2);
         if (cpu_regs.AX != 0) break;
-        R.block(4);
+        R.block(6);
         R.call_far(Rid::ui_wait_fire_or_timeout, PAGE_TICKS);
         R.block(2);
         if (cpu_regs.AX != 0) break;
-        R.block(1);
+        R.block(2);  // the page's INC and the jump back
         R.set_local(PAGE, uint16_t(R.local(PAGE) + 1));
         R.poll();
     }
-    R.block(3);
+    R.block(4);
     R.call_far(Rid::front_free_picture_slot, PICTURE_PAGES);
 
 release_frames:
-    R.block(3);
+    R.block(4);
     R.call_far(Rid::front_release_picture_slot, PICTURE_FRAMES);
 
 restore_style:
     R.block(4);
     R.call_far(Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
-    R.block(2);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -12,12 +12,15 @@ template <class P>
 void mod_load_resource_table() {
     Here<P> R{P::Rid::mod_load_resource_table};
     R.enter(0);
-    R.block(3);
+    R.block(2);  // PUSH BP; MOV BP,SP: the frame is BP only
     Far archive = R.arg_far(0);
     constexpr int NAMES = 2, TABLE = 3;
-    while (R.ds_byte(R.arg(NAMES)) != 0) {
+    for (;;) {
+        R.block(3);  // the name's first byte loaded through the names word, tested, the jump out
+        if (R.ds_byte(R.arg(NAMES)) == 0) break;
+        R.block(5);  // the names word and the archive pushed, the far call, ADD SP,6
         R.call_far(P::Rid::res_find_entry, archive, R.arg(NAMES));
-        R.block(8);
+        R.block(6);  // the table word loaded, AX and DX stored, both words advanced, the jump back
         const uint16_t table = R.arg(TABLE);
         R.set_ds_word(table, cpu_regs.AX);
         R.set_ds_word(uint16_t(table + 2), cpu_regs.DX);
@@ -25,7 +28,7 @@ void mod_load_resource_table() {
         R.set_arg(NAMES, uint16_t(R.arg(NAMES) + 4));
         R.poll();
     }
-    R.block(2);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -37,14 +40,18 @@ void mod_load_resource_table2() {
     Here<P> R{P::Rid::mod_load_resource_table2};
     R.enter(2);
     R.push(cpu_regs.SI);
-    R.block(4);
+    R.block(5);  // PUSH BP; MOV BP,SP; SUB SP,2; PUSH SI; the count := 0
     Far archive = R.arg_far(0);
     constexpr int NAMES = 2, TABLE = 3;
     R.set_local(-2, 0);
     for (;;) {
-        R.block(5);
+        R.block(3);  // the name's first byte tested, the jump out
         if (R.ds_byte(R.arg(NAMES)) == 0) break;
+        R.block(5);  // the names word and the archive pushed, the far call, ADD SP,6
         R.call_far(P::Rid::res_find_entry_opt, archive, R.arg(NAMES));
+        // The count read and incremented, the value read taken by 4; the
+        // table word added, AX and DX stored; the names word advanced; the
+        // jump back.
         R.block(9);
         const uint16_t k = R.local(-2);
         R.set_local(-2, uint16_t(k + 1));
@@ -54,7 +61,7 @@ void mod_load_resource_table2() {
         R.set_arg(NAMES, uint16_t(R.arg(NAMES) + 4));
         R.poll();
     }
+    R.block(4);  // POP SI; MOV SP,BP; POP BP; RETF
     cpu_regs.SI = R.pop();
-    R.block(2);
     R.leave_ret_far();
 }

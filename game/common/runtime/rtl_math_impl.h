@@ -124,7 +124,9 @@ void rtl_lmul_assign() {
 }
 
 // *p >>= count (the low byte of the word), arithmetically, one bit a step;
-// a count of 0 leaves the value. DX:AX = the result.
+// a count of 0 leaves the value. DX:AX = the result. The step is SAR, RCR
+// and LOOP: the count is tested before the first step and by the LOOP after
+// each, which jumps back, a poll point, before every step but the first.
 template <class P>
 void rtl_lshr_assign() {
     Here<P> R{P::Rid::rtl_lshr_assign};
@@ -134,9 +136,9 @@ void rtl_lshr_assign() {
     uint8_t count = lo(R.arg(1));
     uint32_t v = R.ds_dword(p);
     for (uint8_t i = 0; i < count; i++) {
+        if (i != 0) R.poll();
         R.block(3);
         v = (v >> 1) | (v & 0x80000000u);
-        R.poll();
     }
     R.block(3);
     R.set_ds_dword(p, v);

@@ -25,7 +25,8 @@ void write_number(Here<P>& R, uint16_t buffer, uint32_t magnitude, bool minus, u
         R.set_ds_byte(at, '-');
         at = uint16_t(at + 1);
     }
-    // The digits come out last first; they are reversed on the way out.
+    // The digits come out last first; they are reversed on the way out. The
+    // division loop tests after each digit: only its jumps back poll.
     uint8_t digits[32];
     int count = 0;
     do {
@@ -33,7 +34,7 @@ void write_number(Here<P>& R, uint16_t buffer, uint32_t magnitude, bool minus, u
         uint32_t digit = magnitude % radix;
         magnitude /= radix;
         digits[count++] = uint8_t(digit < 10 ? '0' + digit : 'a' + digit - 10);
-        R.poll();
+        if (magnitude != 0) R.poll();
     } while (magnitude != 0);
     while (count > 0) {
         R.block(3);

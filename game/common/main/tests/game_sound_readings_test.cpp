@@ -1,5 +1,6 @@
 // The swing effects 5 and 6 sound during a contest only: while phase_still
-// is set they are kept out, every other effect plays.
+// is set they are kept out, every other effect plays. The words a request
+// tests are read where it tests them, after the calls that come before.
 #include <gtest/gtest.h>
 
 #include "game/common/tests/programs.h"
@@ -35,6 +36,59 @@ TYPED_TEST(GameSoundReadings, SwingsAreKeptOutWhilePhaseStillIsSet) {
         if (c.plays) {
             EXPECT_EQ(play.arg(0, 0), 0x100 + c.n);
         }
+    }
+}
+
+// The sound setting is read again for the bank switch, after the ask whether
+// the last effect has finished: a setting that became 3 meanwhile loads no bank.
+TYPED_TEST(GameSoundReadings, TheBankTestReadsTheSettingAfterTheFinishedAsk) {
+    using P = TypeParam;
+    for (uint16_t later : {uint16_t(1), uint16_t(3)}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::sound_setting, 1);
+        m.set_ds_word(P::ds::sample_bank, 0);
+        m.set_ds_word(P::ds::effect_buffer, 0);
+        m.set_ds_word(uint16_t(P::ds::effect_buffer + 2), 0x4800);
+        Fake& finished = m.fake(P::Rid::game_sound_finished);
+        finished.action = [&m, later] {
+            m.set_ds_word(P::ds::sound_setting, later);
+            cpu_regs.AX = 1;
+        };
+        for (auto id : {P::Rid::ctl_request_resync, P::Rid::front_load_file_or_prompt, P::Rid::snd_link_samples,
+                        P::Rid::ctl_check_replay_end, P::Rid::snd_play_effect})
+            m.fake(id);
+        Fake& load = m.fake(P::Rid::sys_load_file_into);
+        ASSERT_TRUE(m.call(P::Rid::game_play_sound, {uint16_t(14), uint16_t(0)}).returned);
+        ASSERT_EQ(finished.count(), 1u);
+        EXPECT_EQ(load.count(), later == 3 ? 0u : 1u) << "setting " << later;
+        EXPECT_EQ(m.ds_word(P::ds::sample_bank), later == 3 ? 0u : 2u);
+    }
+}
+
+// The announcement tests the effect buffer's pointer after bank 0 is put
+// back: a buffer gone meanwhile (0:0) plays nothing unless the setting is 3.
+TYPED_TEST(GameSoundReadings, TheAnnouncementReadsTheBufferAfterTheReload) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t setting;
+        bool plays;
+    };
+    for (const Case c : {Case{1, false}, Case{3, true}}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::sound_setting, c.setting);
+        m.set_ds_word(P::ds::effects_on, 1);
+        m.set_ds_word(P::ds::sample_bank, 2);
+        m.set_ds_word(P::ds::effect_buffer, 0);
+        m.set_ds_word(uint16_t(P::ds::effect_buffer + 2), 0x4800);
+        for (auto id : {P::Rid::ctl_request_resync, P::Rid::front_load_file_or_prompt, P::Rid::ctl_check_replay_end})
+            m.fake(id);
+        Fake& load = m.fake(P::Rid::sys_load_file_into);
+        load.action = [&m] { m.set_ds_word(uint16_t(P::ds::effect_buffer + 2), 0); };
+        Fake& play = m.fake(P::Rid::snd_play_effect);
+        ASSERT_TRUE(m.call(P::Rid::game_load_and_play_effect, {uint16_t(99)}).returned);
+        ASSERT_EQ(load.count(), 1u);
+        EXPECT_EQ(m.ds_word(P::ds::sample_bank), 0u);
+        EXPECT_EQ(play.count(), c.plays ? 1u : 0u) << "setting " << c.setting;
     }
 }
 

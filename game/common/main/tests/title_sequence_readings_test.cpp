@@ -1,5 +1,6 @@
 // The picture wipe's result: 1 when the wipe was skipped (a non-zero mode)
 // or fire cut it short, 0 when it ran to the end; the frame that keeps it.
+// The title sequence's entry up to its first call.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -67,6 +68,56 @@ TYPED_TEST(TitleSequenceReadings, ShowScreenUntilFireKeepsResultAndEdgeInItsFram
     EXPECT_EQ(charge.charges().back(), 4u) << "MOV AX,[BP-2], MOV SP,BP, POP BP, RETF";
     EXPECT_EQ(seen, (std::vector<Frame>{{0, 8}, {0, 16}, {0, 24}, {1, 24}}));
     EXPECT_EQ(below_frame, 4) << "a frame of two words";
+}
+
+// The sequence's first 16 bytes, up to its second step: PUSH BP, MOV BP,SP,
+// SUB SP,4, the skip word's MOV and the far call of the key flush.
+TYPED_TEST(TitleSequenceReadings, TheSequenceChargesItsEntryUpToTheFirstCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (auto id : {P::Rid::input_flush_bios_keys, P::Rid::front_load_picture, P::Rid::surf_select_back_buffer,
+                    P::Rid::gfx_clear_clip_window, P::Rid::gfx_draw_rle_bitmap, P::Rid::game_load_song,
+                    P::Rid::surf_free_back_buffer, P::Rid::front_release_picture_slot, P::Rid::surf_select_text_state})
+        m.fake(id);
+    Fake& reveal = m.fake(P::Rid::show_reveal_screen);
+    reveal.action = [] { cpu_regs.AX = 1; };  // skipped: the sequence ends after the title
+    Fake& flush = m.fake(P::Rid::input_flush_bios_keys);
+    uint16_t skip_at_flush = 0xFFFF;
+    flush.action = [&] { skip_at_flush = m.ds_word(uint16_t(cpu_regs.BP - 2)); };
+    m.set_ds_word(uint16_t(GameMachine<P>::STACK_TOP - 6 - 2), 0x5555);  // the skip word's place, stale
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::title_sequence).returned);
+    ASSERT_FALSE(charge.charges().empty());
+    EXPECT_EQ(charge.charges()[0], 5u);
+    EXPECT_EQ(skip_at_flush, 0u) << "cleared before the flush";
+    EXPECT_EQ(flush.count(), 1u);
+}
+
+// A reveal cut short ends the sequence after the title: from the reveal's
+// return the skip word's test and MOV (3), the song, the buffer's release
+// and the picture's (MOV AX,1, PUSH AX, CALL, POP CX; CALL; MOV AX,11,
+// PUSH AX, CALL, POP CX: the 25 bytes of that step), the skip word's test
+// and the near JMP to the end (3), the style's two PUSHes, CALL and ADD
+// SP,4, then MOV SP,BP, POP BP, RETF.
+TYPED_TEST(TitleSequenceReadings, ASkippedTitleChargesItsCallsWithTheirArguments) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    for (auto id : {P::Rid::input_flush_bios_keys, P::Rid::front_load_picture, P::Rid::surf_select_back_buffer,
+                    P::Rid::gfx_clear_clip_window, P::Rid::gfx_draw_rle_bitmap, P::Rid::game_load_song,
+                    P::Rid::surf_free_back_buffer, P::Rid::front_release_picture_slot})
+        m.fake(id);
+    uint64_t at_reveal = 0, at_style = 0;
+    Fake& reveal = m.fake(P::Rid::show_reveal_screen);
+    reveal.action = [&] {
+        cpu_regs.AX = 1;
+        at_reveal = cpu_cycles;
+    };
+    Fake& style = m.fake(P::Rid::surf_select_text_state);
+    style.action = [&] { at_style = cpu_cycles; };
+    ASSERT_TRUE(m.call(P::Rid::title_sequence).returned);
+    ASSERT_EQ(style.count(), 1u);
+    EXPECT_EQ(at_style - at_reveal, 3u + 9u + 3u + 4u);
+    EXPECT_EQ(cpu_cycles - at_style, 3u);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -117,4 +117,34 @@ TYPED_TEST(ModResTable, MissingNameGivesZeroOrStopsTheGame) {
     }
 }
 
+// The charges, pass by pass: the first byte's test, the three pushes, the
+// call and ADD SP,6, then the stores and advances with the jump back. The
+// first form's frame is BP only (PUSH BP, MOV BP,SP; POP BP, RETF); the
+// second adds its count word and SI (SUB SP,2, PUSH SI, the count cleared;
+// POP SI, MOV SP,BP, POP BP, RETF) and works out the slot from the count.
+TYPED_TEST(ModResTable, EachPassAndTheFrameAreCharged) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Rid = typename P::Rid;
+    struct Case {
+        typename P::Rid entry, look_up;
+        uint64_t frame, pass;
+    };
+    const Case cases[] = {
+        {Rid::mod_load_resource_table, Rid::res_find_entry, 2 + 3 + 2, 5 + 6 + 3},
+        {Rid::mod_load_resource_table2, Rid::res_find_entry_opt, 5 + 3 + 4, 5 + 9 + 3},
+    };
+    for (const Case& c : cases) {
+        for (const char* list : {"", "HEADARMS"}) {
+            M m;
+            write_names<P>(m, list);
+            m.fake(c.look_up);
+            const uint64_t start = cpu_cycles;
+            ASSERT_TRUE(m.call(c.entry, {Far{0, ARC}, NAMES, TABLE}).returned);
+            const uint64_t names = std::strlen(list) / 4;
+            EXPECT_EQ(cpu_cycles - start, c.frame + names * c.pass) << names << " names";
+        }
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -215,6 +216,24 @@ TYPED_TEST(RtlLongMath, ShiftRightInPlaceIsArithmetic) {
         EXPECT_EQ(result(r), c.out) << std::hex << c.value << " >> " << c.count;
         EXPECT_EQ(m.ds_dword(VALUE), c.out);
         EXPECT_EQ(r.regs.SP, ALL_POPPED) << "RETF 4";
+    }
+}
+
+// The shift loop's count is tested before the first step and after each:
+// only the jumps back to a further step are poll points.
+TYPED_TEST(RtlLongMath, ShiftRightPollsBetweenItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t count;
+        size_t polls;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{4, 3}, Case{0x0105, 4}}) {
+        GameMachine<P> m;
+        m.poke_word(P::dgroup, VALUE, 0x1234);
+        m.poke_word(P::dgroup, VALUE + 2, 0x8765);
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(P::Rid::rtl_lshr_assign, {VALUE, c.count}).returned);
+        EXPECT_EQ(trail.polls.size(), c.polls) << "count " << c.count;
     }
 }
 

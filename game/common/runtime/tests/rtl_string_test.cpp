@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -165,6 +166,25 @@ TYPED_TEST(RtlString, ABadRadixGivesTheEmptyString) {
         EXPECT_EQ(m.text(P::dgroup, DST, 80), "") << radix;
         ASSERT_TRUE(m.call(P::Rid::rtl_ltoa, {5, 0, DST, radix}).returned);
         EXPECT_EQ(m.text(P::dgroup, DST, 80), "") << radix;
+    }
+}
+
+// The digits are divided out by a loop tested after each digit, whose jumps
+// back poll, then written by a loop that jumps back after every digit.
+TYPED_TEST(RtlString, NumberLoopsPollOnTheirJumpsBack) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t value, radix;
+        const char* text;
+        size_t polls;
+    };
+    const Case cases[] = {{7, 10, "7", 0 + 1}, {1234, 10, "1234", 3 + 4}, {0xFFFF, 16, "ffff", 3 + 4}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(P::Rid::rtl_itoa, {c.value, DST, c.radix}).returned);
+        EXPECT_EQ(m.text(P::dgroup, DST, 80), c.text);
+        EXPECT_EQ(trail.polls.size(), c.polls) << c.text;
     }
 }
 
