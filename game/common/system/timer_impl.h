@@ -81,15 +81,35 @@ uint16_t game_tick_divider(Here<P>& R, uint16_t d, Ip division) {
     return cpu_regs.AX;
 }
 
-// Waits until the count that `read` returns in DX:AX has reached `end`
-// (unsigned 32-bit).
+// One pass's test of the count in DX:AX against the 32-bit end at seg:off,
+// after the CALL that read it: CMP DX,[high]; JB back; JA out; CMP AX,[low];
+// JB back. The high words decide alone (2 or 3 instructions), equal ones
+// take the low words too (5); the low word is read only then, and the flags
+// are the last CMP's. True when the count has reached the end.
 template <class P>
-void wait_until(Here<P>& R, typename P::Rid read, int end_local) {
+bool count_reached(Here<P>& R, uint16_t seg, uint16_t off) {
+    const uint16_t high = R.word_at(seg, uint16_t(off + 2));
+    kit_sub16(cpu_regs.DX, high);
+    if (cpu_regs.DX != high) {
+        R.block(cpu_regs.DX < high ? 2 : 3);
+        return cpu_regs.DX > high;
+    }
+    const uint16_t low = R.word_at(seg, off);
+    kit_sub16(cpu_regs.AX, low);
+    R.block(5);
+    return cpu_regs.AX >= low;
+}
+
+// Waits until the count that `read` returns in DX:AX has reached the end at
+// seg:off (unsigned 32-bit): each pass the CALL and the test above, 3, 4 or
+// 6 instructions by path.
+template <class P>
+void wait_until(Here<P>& R, typename P::Rid read, uint16_t seg, uint16_t off) {
     IdleProbe probe;  // the passes before the count moves
     for (;;) {
-        R.block(5);
+        R.block(1);
         R.call_far(read);
-        if (dx_ax() >= R.local_dword(end_local)) break;
+        if (count_reached(R, seg, off)) break;
         R.poll_probe(probe);
     }
     R.end_probe(probe);
@@ -431,9 +451,10 @@ void timer_wait_deadline() {
     Here<P> R{P::Rid::timer_wait_deadline};
     IdleProbe probe;  // the passes before the count moves
     for (;;) {
-        R.block(5);
+        R.block(1);  // CALL
         R.call_far(P::Rid::timer_read_ticks);
-        if (dx_ax() >= R.ds_dword(P::ds::timer_deadline)) break;
+        // CMP DX,[high]; JB back; JA out; CMP AX,[low]; JB back
+        if (timer_detail::count_reached(R, cpu_regs.DS, P::ds::timer_deadline)) break;
         R.poll_probe(probe);
     }
     R.end_probe(probe);
@@ -465,7 +486,7 @@ void timer_wait_ticks() {
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
-    timer_detail::wait_until(R, P::Rid::timer_read_ticks, -4);
+    timer_detail::wait_until(R, P::Rid::timer_read_ticks, cpu_regs.SS, R.local_addr(-4));
     R.block(3);
     R.leave_ret_far();
 }
@@ -480,7 +501,7 @@ void timer_wait_isr_ticks() {
     R.call_far(P::Rid::timer_read_isr_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));
-    timer_detail::wait_until(R, P::Rid::timer_read_isr_ticks, -4);
+    timer_detail::wait_until(R, P::Rid::timer_read_isr_ticks, cpu_regs.SS, R.local_addr(-4));
     R.block(3);
     R.leave_ret_far();
 }

@@ -672,41 +672,65 @@ TYPED_TEST(Timer, GameTickWaitEndsAtAnyCountPastItsEnd) {
     EXPECT_EQ(read.count(), 3u) << "end 0001FFF0h: 0002_0005h has reached it";
 }
 
-// A wait of n ticks on a count (its reader faked to charge nothing): PUSH BP,
-// MOV BP,SP, SUB SP,4 and the reader's call, ADD, ADC and two MOVs into the
-// frame, 5 a pass, MOV SP,BP, POP BP, RETF.
+// The three waits on a count (its reader faked to charge nothing). Each pass
+// is the CALL and CMP DX,[high]; JB back; JA out; CMP AX,[low]; JB back: 3
+// when the high word is below the end's, 4 when above, 6 when equal; the
+// flags are those of the last CMP, DX:AX the count read last. The waits of
+// n ticks add PUSH BP, MOV BP,SP, SUB SP,4 and the reader's call, ADD, ADC
+// and two MOVs into the frame, and leave by MOV SP,BP, POP BP, RETF; the
+// deadline's wait leaves by RETF.
 template <class P>
-void expect_wait_charges(typename P::Rid reader, typename P::Rid wait) {
+void expect_wait_charges_by_path(typename P::Rid reader, typename P::Rid wait) {
+    const bool deadline = wait == P::Rid::timer_wait_deadline;
     struct Case {
-        uint16_t n;
-        std::vector<uint32_t> counts;  // the first gives the start
-        uint64_t cycles;
+        uint32_t start, n;
+        std::vector<uint32_t> passes;  // the counts the loop reads
+        uint64_t loop;                 // the passes' instructions
+        uint8_t cf, zf;
+        const char* why;
     };
-    const Case cases[] = {{0, {0x100, 0x100}, 4 + 4 + 5 + 3}, {2, {0x100, 0x101, 0x102}, 4 + 4 + 2 * 5 + 3}};
+    const Case cases[] = {
+        {0x00010005, 0, {0x00010005}, 6, 0, 1, "equal at once: both CMPs"},
+        {0xFFFFFFF0, 0x20, {0xFFFFFFF1}, 4, 0, 0, "the end wrapped past 2^32: a higher high word ends it"},
+        {0x0001FFF0, 0x10, {0x0001FFF8, 0x00020000}, 3 + 6, 0, 1, "a lower high word, then equal words"},
+        {0x0001FFF0, 0x20, {0x00020005, 0x00030000}, 6 + 4, 0, 0, "an equal high word with a lower low word, then a higher high word"},
+    };
     for (const Case& c : cases) {
         GameMachine<P> m;
         Fake& read = m.fake(reader);
-        read.action = [&] { set_dx_ax(c.counts[std::min(read.count(), c.counts.size()) - 1]); };
+        std::vector<uint32_t> counts = c.passes;
+        if (deadline)
+            m.set_ds_dword(P::ds::timer_deadline, c.start + c.n);
+        else
+            counts.insert(counts.begin(), c.start);
+        read.action = [&] { set_dx_ax(counts[std::min(read.count(), counts.size()) - 1]); };
+        cpu_regs.CF = uint8_t(!c.cf), cpu_regs.ZF = uint8_t(!c.zf);
         const uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.call(wait, {c.n, 0}).returned);
-        EXPECT_EQ(cpu_cycles - before, c.cycles) << "the wait for " << c.n;
+        const CallResult r = deadline ? m.call(wait) : m.call(wait, {uint16_t(c.n), uint16_t(c.n >> 16)});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(read.count(), counts.size()) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.loop + (deadline ? 1 : 4 + 4 + 3)) << c.why;
+        EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, c.passes.back()) << c.why;
+        EXPECT_EQ(r.regs.CF, c.cf) << c.why;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.why;
     }
 }
 
-// The game tick count's reader is CLI, two MOVs, STI, RETF. The wait is
-// PUSH BP, MOV BP,SP, SUB SP,4 and its call, then ADD, ADC and two MOVs
-// into the frame; each pass of its loop charges 5; it leaves by MOV SP,BP,
-// POP BP, RETF. Here with a reader that charges nothing, the end reached at
-// the given pass.
-TYPED_TEST(Timer, GameTickReadAndWaitChargeTheirInstructions) {
+TYPED_TEST(Timer, WaitsChargeEachPassByTheCompareItsCountTakes) {
     using P = TypeParam;
-    {
-        GameMachine<P> m;
-        const uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.call(P::Rid::timer_read_isr_ticks).returned);
-        EXPECT_EQ(cpu_cycles - before, 5u) << "the reader";
-    }
-    expect_wait_charges<P>(P::Rid::timer_read_isr_ticks, P::Rid::timer_wait_isr_ticks);
+    expect_wait_charges_by_path<P>(P::Rid::timer_read_ticks, P::Rid::timer_wait_ticks);
+    expect_wait_charges_by_path<P>(P::Rid::timer_read_isr_ticks, P::Rid::timer_wait_isr_ticks);
+    expect_wait_charges_by_path<P>(P::Rid::timer_read_ticks, P::Rid::timer_wait_deadline);
+}
+
+// The game tick count's reader is CLI, two MOVs, STI, RETF (its wait's
+// charges: above).
+TYPED_TEST(Timer, GameTickReadChargesItsInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::timer_read_isr_ticks).returned);
+    EXPECT_EQ(cpu_cycles - before, 5u) << "the reader";
 }
 
 // The interrupt count's reader is CLI, two MOVs, STI, RETF, and leaves
@@ -723,13 +747,6 @@ TYPED_TEST(Timer, InterruptCountReadChargesItsFiveInstructions) {
     EXPECT_EQ(r.regs.DX, 5);
     EXPECT_EQ(r.regs.AX, 6);
     EXPECT_EQ(r.regs.IF, 1);
-}
-
-// The interrupt count's wait as the game tick count's: PUSH BP, MOV BP,SP,
-// SUB SP,4 and its call, ADD, ADC and two MOVs into the frame, 5 a pass,
-// MOV SP,BP, POP BP, RETF; here with a reader that charges nothing.
-TYPED_TEST(Timer, TheCountsWaitChargesItsInstructions) {
-    expect_wait_charges<TypeParam>(TypeParam::Rid::timer_read_ticks, TypeParam::Rid::timer_wait_ticks);
 }
 
 // ------------------------------------- the deadline on the game tick count
