@@ -80,14 +80,12 @@ void sys_restore_critical_handler() {
     Here<P> R{P::Rid::sys_restore_critical_handler};
     R.block(4);
     R.push(cpu_regs.DS);
-    // The saved segment less the saved offset: two equal words (both 0 when
-    // nothing was installed) leave the vector alone.
-    // AX holds the segment word for the comparison, whose flags stay when
-    // nothing is set.
-    uint16_t off = R.word_at(R.cs, P::cs::crit_saved_vector);
+    // MOV AX,[segment]; SUB AX,[offset]: two equal words (both 0 when
+    // nothing was installed) leave the vector alone, and AX 0 with the
+    // subtraction's flags.
     uint16_t seg = R.word_at(R.cs, uint16_t(P::cs::crit_saved_vector + 2));
-    cpu_regs.AX = seg;
-    kit_sub16(seg, off);
+    uint16_t off = R.word_at(R.cs, P::cs::crit_saved_vector);
+    cpu_regs.AX = uint16_t(kit_sub16(seg, off));
     if (seg != off) {
         R.block(4);
         cpu_regs.DX = off;

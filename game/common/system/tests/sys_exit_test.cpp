@@ -396,8 +396,8 @@ TYPED_TEST(Exit, CriticalErrorGateCallsTheGamesHandlerAndReturnsItsAction) {
     ASSERT_TRUE(m.call(P::Rid::sys_restore_critical_handler).returned);
     EXPECT_EQ(m.word(0, 0x90), gate.off) << "its exit routine leaves the gate on";
 
-    // Two equal saved words: no DOS call; AX holds the segment word and the
-    // flags are the comparison's (equal).
+    // Two equal saved words: no DOS call; AX is the segment word less the
+    // offset word, 0, with the subtraction's flags.
     for (uint16_t w : {uint16_t(0), uint16_t(0x8123)}) {
         m.poke_word(gate.seg, P::cs::crit_saved_vector, w);
         m.poke_word(gate.seg, P::cs::crit_saved_vector + 2, w);
@@ -407,7 +407,7 @@ TYPED_TEST(Exit, CriticalErrorGateCallsTheGamesHandlerAndReturnsItsAction) {
         CallResult r = m.call(P::Rid::sys_restore_critical_handler);
         ASSERT_TRUE(r.returned);
         EXPECT_TRUE(m.ints.empty()) << w;
-        EXPECT_EQ(r.regs.AX, w);
+        EXPECT_EQ(r.regs.AX, 0) << w;
         EXPECT_EQ(r.regs.ZF, 1) << w;
         EXPECT_EQ(r.regs.CF, 0) << w;
         EXPECT_EQ(r.regs.SF, 0) << w;
