@@ -72,9 +72,11 @@ void install(Here<P>& R, uint16_t divisor) {
 }
 
 // q = 10000h / d, a signed division that stops the run when it does not fit.
+// With the rate installers' PUSH BP and MOV BP,SP: MOV DX,1; XOR AX,AX;
+// IDIV word [BP+6].
 template <class P>
 uint16_t game_tick_divider(Here<P>& R, uint16_t d, Ip division) {
-    R.block(3);
+    R.block(5);
     cpu_regs.DX = 1;
     cpu_regs.AX = 0;
     R.idiv16(d, division);
@@ -121,8 +123,10 @@ template <class P>
 void timer_install_100hz_chain() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_install_100hz_chain};
+    // PUSH BP, MOV BP,SP, MOV DX, its four stores and the JMP to the tail.
     R.enter(0);
-    R.block(5);
+    R.block(8);
+    cpu_regs.DX = DIVISOR_100HZ;
     R.set_ds_word(P::ds::timer_divider_reload, DIVIDER_100HZ);
     R.set_ds_word(P::ds::timer_divider_left, DIVIDER_100HZ);
     R.set_ds_word(P::ds::timer_chain_countdown, CHAIN_TICKS);
@@ -135,8 +139,10 @@ template <class P>
 void timer_install_100hz() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_install_100hz};
+    // PUSH BP, MOV BP,SP, MOV DX, its four stores and the JMP to the tail.
     R.enter(0);
-    R.block(5);
+    R.block(8);
+    cpu_regs.DX = DIVISOR_100HZ;
     R.set_ds_word(P::ds::timer_divider_reload, DIVIDER_100HZ);
     R.set_ds_word(P::ds::timer_divider_left, DIVIDER_100HZ);
     R.set_ds_byte(P::ds::timer_chain_limit, 0);
@@ -152,7 +158,9 @@ void timer_install_rate() {
     R.enter(0);
     uint16_t d = R.arg(0);
     uint16_t q = game_tick_divider(R, d, Ip{P::cs::timer_rate_division});
-    R.block(4);
+    // Its four stores around MOV DX,[BP+6], and the JMP to the tail.
+    R.block(6);
+    cpu_regs.DX = d;
     R.set_ds_word(P::ds::timer_divider_reload, q);
     R.set_ds_word(P::ds::timer_divider_left, q);
     R.set_ds_byte(P::ds::timer_chain_limit, 0);
@@ -168,7 +176,9 @@ void timer_install_rate_chain() {
     R.enter(0);
     uint16_t d = R.arg(0);
     uint16_t q = game_tick_divider(R, d, Ip{P::cs::timer_rate_chain_division});
-    R.block(4);
+    // Its four stores around MOV DX,[BP+6]; it runs on into the tail.
+    R.block(5);
+    cpu_regs.DX = d;
     R.set_ds_word(P::ds::timer_divider_reload, q);
     R.set_ds_word(P::ds::timer_divider_left, q);
     R.set_ds_word(P::ds::timer_chain_countdown, CHAIN_TICKS);

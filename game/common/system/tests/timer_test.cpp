@@ -387,6 +387,34 @@ TYPED_TEST(Timer, EveryInstallerRunsItsTailInsideAFrame) {
     }
 }
 
+// Each installer's own part: PUSH BP, MOV BP,SP, the divisor into DX and
+// its four stores (the rate installers' MOV DX,1, XOR AX,AX and IDIV ahead
+// of them, MOV DX,[BP+6] among them), then the JMP to the shared tail but
+// for the one just ahead of it; the tail writes DX to the PIT, and DX is the
+// divisor still when the restore is registered.
+TYPED_TEST(Timer, EachInstallerChargesItsOwnPartAndHandsTheTailItsDivisorInDx) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        bool divisor;
+        std::vector<uint64_t> own;
+    };
+    for (const Case& c : {Case{P::Rid::timer_install_100hz_chain, false, {8}}, Case{P::Rid::timer_install_100hz, false, {8}},
+                          Case{P::Rid::timer_install_rate, true, {5, 6}},
+                          Case{P::Rid::timer_install_rate_chain, true, {5, 5}}}) {
+        GameMachine<P> m;
+        Fake& add = m.fake(P::Rid::sys_add_exit_handler);
+        EntryCharge charge;
+        CallResult r = c.divisor ? m.call(c.id, {uint16_t(11932)}) : m.call(c.id);
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(add.count(), 1u);
+        EXPECT_EQ(add.calls[0].regs.DX, 11932) << int(c.id);
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), c.own.size());
+        EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + c.own.size()), c.own) << int(c.id);
+    }
+}
+
 TYPED_TEST(Timer, InterruptsDuringACallbackRunAreOnlyCounted) {
     using P = TypeParam;
     GameMachine<P> m;
