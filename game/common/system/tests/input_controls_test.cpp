@@ -483,14 +483,19 @@ TYPED_TEST(InputJoystick, PositionsFromTheLastCount) {
         {P::Rid::input_joystick_x2, P::ds::joy_count_bx, P::ds::joy_axis_bx, P::ds::joy_scale_bx},
         {P::Rid::input_joystick_y2, P::ds::joy_count_by, P::ds::joy_axis_by, P::ds::joy_scale_by},
     };
+    // MOV AX,[count]; SUB AX,[min]; JNS; (XOR AX,AX); MUL word [scale];
+    // MOV AL,AH; MOV AH,DL; SUB AX,1Fh; RETF: 8 instructions, 9 where the
+    // difference is negative; the flags are the last SUB's.
     struct Value {
-        uint16_t count, min, scale, ax;
+        uint16_t count, min, scale, ax, dx;
+        uint64_t cycles;
+        uint8_t cf, sf;
     };
     const Value values[] = {
-        {30, 40, 102, 0xFFE1},             // below the minimum: -31
-        {40, 40, 102, 0xFFE1},             // at the minimum
-        {200, 40, 102, 32},                // 160 * 102 >> 8 = 63
-        {2000, 40, 0x4000, 0xE9E1},        // unclamped: 1960 x 4000h >> 8 = 1EA00h, low word - 31
+        {30, 40, 102, 0xFFE1, 0, 9, 1, 1},           // below the minimum: -31
+        {40, 40, 102, 0xFFE1, 0, 8, 1, 1},           // at the minimum
+        {200, 40, 102, 32, 0, 8, 0, 0},              // 160 * 102 >> 8 = 63
+        {2000, 40, 0x4000, 0xE9E1, 0x01EA, 8, 0, 1}, // unclamped: 1960 x 4000h >> 8 = 1EA00h, low word - 31
     };
     for (const Case& c : readers)
         for (const Value& v : values) {
@@ -498,7 +503,14 @@ TYPED_TEST(InputJoystick, PositionsFromTheLastCount) {
             m.poke_word(P::dgroup, c.count_at, v.count);
             m.poke_word(P::dgroup, c.record_at, v.min);
             m.poke_word(P::dgroup, c.scale_at, v.scale);
-            EXPECT_EQ(m.call(c.routine).regs.AX, v.ax) << v.count;
+            cpu_regs.CF = uint8_t(!v.cf), cpu_regs.SF = uint8_t(!v.sf);
+            const uint64_t before = cpu_cycles;
+            const CallResult r = m.call(c.routine);
+            EXPECT_EQ(cpu_cycles - before, v.cycles) << v.count;
+            EXPECT_EQ(r.regs.AX, v.ax) << v.count;
+            EXPECT_EQ(r.regs.DX, v.dx) << v.count;
+            EXPECT_EQ(r.regs.CF, v.cf) << v.count;
+            EXPECT_EQ(r.regs.SF, v.sf) << v.count;
         }
 }
 
