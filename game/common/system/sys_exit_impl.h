@@ -38,10 +38,13 @@ void sys_fatal_error() {
 template <class P>
 void sys_critical_error_gate() {
     Here<P> R{P::Rid::sys_critical_error_gate};
-    R.block(12);
+    // Nine pushes; MOV BX to the handler's pointer; MOV AX,SS; MOV DS,AX; POP
+    // AX; CALL FAR CS:[BX].
+    R.block(14);
     R.push_regs(Reg::BX, Reg::DX, Reg::CX, Reg::SI, Reg::DI, Reg::DS, Reg::ES, Reg::BP, Reg::AX);
     cpu_regs.BX = P::cs::crit_handler;
-    cpu_regs.DS = cpu_regs.SS;
+    cpu_regs.AX = cpu_regs.SS;
+    cpu_regs.DS = cpu_regs.AX;
     cpu_regs.AX = R.pop();
     R.call_ptr(R.far_at(R.cs, P::cs::crit_handler));
     // The handler's AX goes back to DOS: AL is the action.

@@ -376,7 +376,15 @@ TYPED_TEST(Exit, CriticalErrorGateCallsTheGamesHandlerAndReturnsItsAction) {
     cpu_regs.BX = 0x0B0B;
     cpu_regs.SI = 0x0505;
     cpu_regs.DI = 0x0D0D;
-    CallResult r = m.call(P::Rid::sys_critical_error_gate);
+    CallResult r;
+    {
+        // Nine pushes, MOV BX, DS from SS through AX (two MOVs), POP AX and
+        // the CALL FAR CS:[BX]: 14, the 29 bytes of the gate with the eight
+        // pops and IRET (9).
+        EntryCharge charge;
+        r = m.call(P::Rid::sys_critical_error_gate);
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{14, 9}));
+    }
     ASSERT_EQ(box.count(), 1u);
     EXPECT_EQ(box.calls[0].regs.AX, 0x1A00) << "the handler sees DOS's AX";
     EXPECT_EQ(box.calls[0].regs.BX, P::cs::crit_handler);
