@@ -362,9 +362,11 @@ template <class P>
 void timer_chain_bios() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_chain_bios};
+    // CMP byte [limit],0; JZ; DEC word [countdown]; JG; the two clears;
+    // PUSHF; CALL FAR [saved]; RET: the 29 bytes of the routine.
     R.block(2);
     if (R.ds_byte(P::ds::timer_chain_limit) != 0) {
-        R.block(3);
+        R.block(2);
         uint16_t left = uint16_t(R.ds_word(P::ds::timer_chain_countdown) - 1);
         R.set_ds_word(P::ds::timer_chain_countdown, left);
         if (int16_t(left) <= 0) {

@@ -261,10 +261,11 @@ TYPED_TEST(Timer, ChainCountdownPassesExactlyItsGameTicksToTheBios) {
     }
 }
 
-// The chain's instructions: the flag's test (2), the countdown's decrement
-// (3) and, when it runs out, the two clears (2); PUSHF and the far call (2);
-// the RET once the handler is back (1). Here with a handler that charges
-// nothing.
+// The chain's instructions: the flag's test (CMP, JZ), the countdown's
+// DEC and JG and, when it runs out, the two clears (2 each); PUSHF and the
+// far call (2); the RET once the handler is back (1): the 29 bytes between
+// the chain's entry and the next routine's. Here with a handler that
+// charges nothing.
 TYPED_TEST(Timer, TheBiosChainChargesItsInstructionsAndItsReturn) {
     using P = TypeParam;
     struct Case {
@@ -275,8 +276,8 @@ TYPED_TEST(Timer, TheBiosChainChargesItsInstructionsAndItsReturn) {
     };
     const Case cases[] = {
         {0, 100, 2 + 2 + 1, "no limit"},
-        {1, 100, 2 + 3 + 2 + 1, "the countdown goes on"},
-        {1, 1, 2 + 3 + 2 + 2 + 1, "the countdown runs out"},
+        {1, 100, 2 + 2 + 2 + 1, "the countdown goes on"},
+        {1, 1, 2 + 2 + 2 + 2 + 1, "the countdown runs out"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
