@@ -4,6 +4,7 @@
 
 #include "game/common/system/mem_arena.h"
 #include "game/common/system/mem_cache_name.h"
+#include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
 namespace mem_arena_detail {
@@ -232,19 +233,32 @@ void mem_move_paragraphs() {  // highest address first
 template <class P>
 void sys_file_name_part() {  // the part after the last ':' or '\'
     Here<P> R{P::Rid::sys_file_name_part};
+    // PUSH BP, MOV BP,SP, PUSH SI, CLD, MOV SI,[BP+6], MOV BX,SI.
     R.enter(0);
     R.push(cpu_regs.SI);
-    R.block(4);
+    R.block(6);
     cpu_regs.DF = 0;
     cpu_regs.SI = cpu_regs.BX = R.arg(0);
     for (;;) {
-        R.block(5);
+        // LODSB; OR AL,AL; JZ out; CMP AL,':'; JZ mark; CMP AL,'\\'; JNZ
+        // back; mark: MOV BX,SI; JMP back.
+        R.block(3);
         R.lodsb();
         uint8_t c = lo(cpu_regs.AX);
+        kit_or8(c, c);
         if (c == 0) break;
-        if (c == ':' || c == '\\') cpu_regs.BX = cpu_regs.SI;
+        if (c == ':') {
+            R.block(4);
+            cpu_regs.BX = cpu_regs.SI;
+        } else if (c == '\\') {
+            R.block(6);
+            cpu_regs.BX = cpu_regs.SI;
+        } else {
+            R.block(4);
+        }
         R.poll();
     }
+    // MOV AX,BX; POP SI; POP BP; RETF.
     R.block(4);
     cpu_regs.AX = cpu_regs.BX;
     cpu_regs.SI = R.pop();

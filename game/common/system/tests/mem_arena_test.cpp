@@ -374,18 +374,27 @@ TYPED_TEST(MemArena, CopyIsLowestFirstAndMoveHighestFirst) {
 TYPED_TEST(MemArena, FileNamePartFollowsTheLastColonOrBackslash) {
     using P = TypeParam;
     using M = GameMachine<P>;
+    // PUSH BP, MOV BP,SP, PUSH SI, CLD, MOV SI, MOV BX,SI (6); a byte:
+    // LODSB, OR AL,AL, JZ, CMP ':', JZ, CMP '\\', JNZ back (7), a ':' the
+    // first CMP's JZ, MOV BX,SI and JMP back (7), a '\\' both CMPs, MOV
+    // BX,SI and JMP back (9); the 0: LODSB, OR, JZ (3); MOV AX,BX, POP SI,
+    // POP BP, RETF (4): the 32 bytes of the routine.
     struct Case {
         const char* path;
         uint16_t skip;
+        uint64_t cycles;
     };
     const Case cases[] = {
-        {"C:\\GAME\\X.DAT", 8}, {"A:FILE", 2}, {"NAME", 0}, {"C:\\GAME\\", 8}, {"DIR/SUB/F.DAT", 0}, {"", 0},
+        {"C:\\GAME\\X.DAT", 8, 108}, {"A:FILE", 2, 55}, {"NAME", 0, 41}, {"C:\\GAME\\", 8, 73},
+        {"DIR/SUB/F.DAT", 0, 104},    {"", 0, 13},
     };
     for (const Case& c : cases) {
         M m;
         m.poke_text(P::dgroup, PATH_TEXT, c.path);
         cpu_regs.SI = 0x5555, cpu_regs.DF = 1;
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::sys_file_name_part, {PATH_TEXT});
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.path;
         EXPECT_EQ(r.regs.AX, PATH_TEXT + c.skip) << c.path;
         EXPECT_EQ(r.regs.BX, r.regs.AX) << c.path;
         EXPECT_EQ(r.regs.SI, 0x5555) << c.path;
