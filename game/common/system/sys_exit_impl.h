@@ -234,10 +234,12 @@ void sys_run_exit_handlers() {
 template <class P>
 void sys_exit() {
     Here<P> R{P::Rid::sys_exit};
+    // CALL FAR; MOV AX,0; PUSH AX; CALL FAR: the 14 bytes of the routine.
     R.block(1);
     R.call_far(P::Rid::sys_run_exit_handlers);
-    R.block(2);
-    R.call_far(P::Rid::rtl_exit, uint16_t(0));  // does not return
+    R.block(3);
+    cpu_regs.AX = 0;
+    R.call_far(P::Rid::rtl_exit, cpu_regs.AX);  // does not return
 }
 
 template <class P>

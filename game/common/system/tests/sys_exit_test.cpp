@@ -164,6 +164,22 @@ void stand_in_library(GameMachine<P>& m, std::vector<std::string>& events) {
     };
 }
 
+// The normal end's 14 bytes: the far call of the table's run, then MOV
+// AX,0, PUSH AX and the far call of the library's exit with AX 0.
+TYPED_TEST(Exit, TheNormalEndChargesItsCallsAndPushesAxZero) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::sys_run_exit_handlers).action = [] { cpu_regs.AX = 0x7777; };
+    Fake& exit = m.fake(P::Rid::rtl_exit);
+    exit.action = [] { cpu_exit_program(0); };
+    EntryCharge charge;
+    EXPECT_TRUE(m.call(P::Rid::sys_exit).exited);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 3}));
+    ASSERT_EQ(exit.count(), 1u);
+    EXPECT_EQ(exit.calls[0].regs.AX, 0);
+    EXPECT_EQ(exit.arg(0, 0), 0);
+}
+
 TYPED_TEST(Exit, BothEndsRunTheHandlersLastFirstAndEndWithTheirCodes) {
     using P = TypeParam;
     for (bool fatal : {false, true}) {
