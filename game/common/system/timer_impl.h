@@ -187,31 +187,54 @@ void timer_install_rate_chain() {
     R.leave_ret_far();
 }
 
+// XOR AX,AX; MOV ES,AX; MOV AX,ES:[22h]; MOV BX,CS; CMP AX,BX; JNZ out;
+// CMP word ES:[20h],handler; JNZ out; the mask (IN, OR, OUT) and CLI; the
+// vector's two words through AX; the unmask (IN, AND, OUT) and STI; XOR
+// AL,AL and the two OUTs to channel 0; the speaker's IN, AND and OUT; out:
+// RETF. The 66 bytes of the routine; ES is left 0 and BX the code segment.
 template <class P>
 void timer_restore() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_restore};
-    R.block(4);
+    R.block(6);
+    cpu_regs.ES = 0;
     const RoutineAddr& isr = Here<P>::at(P::Rid::timer_isr);
-    if (R.word_at(0, VECTOR8_SEG) != kit_runtime_cs(isr.seg) || R.word_at(0, VECTOR8_OFF) != isr.off) {
+    cpu_regs.AX = R.word_at(0, VECTOR8_SEG);
+    cpu_regs.BX = R.cs;
+    kit_sub16(cpu_regs.AX, kit_runtime_cs(isr.seg));
+    if (cpu_regs.AX != kit_runtime_cs(isr.seg)) {
+        R.block(1);
         R.ret_far();  // somebody else's vector: left alone
         return;
     }
     R.block(2);
-    R.mask_irqs(Routine::IRQ0_IRQ1);
+    const uint16_t off = R.word_at(0, VECTOR8_OFF);
+    kit_sub16(off, isr.off);
+    if (off != isr.off) {
+        R.block(1);
+        R.ret_far();
+        return;
+    }
+    R.block(4);
+    set_lo(cpu_regs.AX, uint8_t(R.mask_irqs(Routine::IRQ0_IRQ1) | Routine::IRQ0_IRQ1));
     R.cli();
     R.block(4);
     Far saved = R.ds_far(P::ds::timer_saved_vector);
+    cpu_regs.AX = saved.off;
     R.set_word_at(0, VECTOR8_OFF, saved.off);
+    cpu_regs.AX = saved.seg;
     R.set_word_at(0, VECTOR8_SEG, saved.seg);
-    R.block(2);
+    R.block(4);
     R.unmask_irqs(Routine::IRQ0_IRQ1);
     R.sti();
-    R.block(2);
+    R.block(3);
+    set_lo(cpu_regs.AX, 0);
     R.out8(PIT_CHANNEL0, 0);  // divisor 65536: the BIOS's 18.2 a second
     R.out8(PIT_CHANNEL0, 0);
-    R.block(2);
-    R.out8(SPEAKER, uint8_t(R.in8(SPEAKER) & ~SPEAKER_BITS));
+    R.block(3);
+    set_lo(cpu_regs.AX, uint8_t(R.in8(SPEAKER) & ~SPEAKER_BITS));
+    R.out8(SPEAKER, lo(cpu_regs.AX));
+    R.block(1);
     R.ret_far();
 }
 

@@ -168,6 +168,37 @@ TYPED_TEST(Timer, SecondInstallationKeepsTheBiosVectorAndEmptiesTheList) {
     EXPECT_EQ(m.word(0, 0x20), 0x1234);
 }
 
+// The restore's 66 bytes by path: the segment's test (6) and RETF when the
+// vector is in another segment, the offset's test (2) and RETF when it is
+// another offset, else the mask and CLI (4), the vector (4), the unmask and
+// STI (4), channel 0 (3), the speaker (3) and RETF: 27.
+TYPED_TEST(Timer, TheRestoreChargesItsPaths) {
+    using P = TypeParam;
+    const Far isr = GameMachine<P>::far_to(P::Rid::timer_isr);
+    struct Case {
+        uint16_t off, seg;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {isr.off, uint16_t(isr.seg + 1), 7, "another segment"},
+        {uint16_t(isr.off + 1), isr.seg, 9, "another offset"},
+        {isr.off, isr.seg, 27, "the game's handler"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.poke_word(0, 0x20, c.off);
+        m.poke_word(0, 0x22, c.seg);
+        cpu_regs.ES = 0x1234;
+        const uint64_t before = cpu_cycles;
+        const CallResult r = m.call(P::Rid::timer_restore);
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+        EXPECT_EQ(r.regs.ES, 0) << c.why;
+        EXPECT_EQ(r.regs.BX, isr.seg) << c.why << ": BX = CS";
+    }
+}
+
 // ------------------------------------------------------------ installers
 
 TYPED_TEST(Timer, RateInstallersDivide10000hByTheDivisor) {
