@@ -22,51 +22,67 @@ constexpr uint16_t VECTOR8_OFF = 0x0020, VECTOR8_SEG = 0x0022;
 
 // Steps 2 to 9 of every installation: the callback list emptied, the
 // speaker off, channel 2's mode, the vector taken over with IRQ0 and IRQ1
-// masked, channel 0's divisor, the restore registered. The installers'
-// shared tail; where a program's text places it, its first block is
-// charged there.
+// masked, channel 0's divisor (in DX), the restore registered. The
+// installers' shared tail, its 107 bytes: CLI, the three clears, STI; IN,
+// AND, OUT to the speaker; MOV AL,0B6h and OUT; IN, OR, OUT and CLI; XOR
+// AX,AX, MOV ES,AX, the offset word into AX, CMP, JZ and its store; the
+// segment word into AX, CS into BX, CMP, JZ and the three stores; IN, AND,
+// OUT and STI; MOV AL,DL, OUT, MOV AL,DH, OUT; PUSH CS, MOV AX and PUSH AX,
+// the call; ADD SP,4, POP BP, RETF. Where a program's text places the tail,
+// its first block is charged there.
 template <class P>
 void install(Here<P>& R, uint16_t divisor) {
-    if constexpr (requires { P::cs::timer_install_tail; }) R.block(4, Ip{P::cs::timer_install_tail});
-    else R.block(4);
+    if constexpr (requires { P::cs::timer_install_tail; }) R.block(5, Ip{P::cs::timer_install_tail});
+    else R.block(5);
     R.cli();
     R.set_ds_byte(P::ds::timer_busy, 0);
     R.set_ds_far(P::ds::timer_callbacks, Far{0, 0});
     R.sti();
     R.block(3);
-    R.out8(SPEAKER, uint8_t(R.in8(SPEAKER) & ~SPEAKER_BITS));
-    R.block(1);
-    R.out8(PIT_CONTROL, 0xB6);
+    set_lo(cpu_regs.AX, uint8_t(R.in8(SPEAKER) & ~SPEAKER_BITS));
+    R.out8(SPEAKER, lo(cpu_regs.AX));
     R.block(2);
-    R.mask_irqs(Routine::IRQ0_IRQ1);
+    set_lo(cpu_regs.AX, 0xB6);
+    R.out8(PIT_CONTROL, 0xB6);
+    R.block(4);
+    set_lo(cpu_regs.AX, uint8_t(R.mask_irqs(Routine::IRQ0_IRQ1) | Routine::IRQ0_IRQ1));
     R.cli();
 
     // The BIOS vector saved the first time stays saved. The table is read
     // through ES = 0, which stays so.
-    R.block(6);
+    R.block(5);
     cpu_regs.ES = 0;
     const RoutineAddr& isr = Here<P>::at(P::Rid::timer_isr);
     uint16_t isr_cs = kit_runtime_cs(isr.seg);
-    uint16_t off = R.word_at(0, VECTOR8_OFF);
-    if (off != isr.off) R.set_ds_word(P::ds::timer_saved_vector, off);
-    uint16_t seg = R.word_at(0, VECTOR8_SEG);
-    if (seg != isr_cs) {
-        R.block(4);
-        R.set_ds_word(uint16_t(P::ds::timer_saved_vector + 2), seg);
+    cpu_regs.AX = R.word_at(0, VECTOR8_OFF);
+    if (cpu_regs.AX != isr.off) {
+        R.block(1);
+        R.set_ds_word(P::ds::timer_saved_vector, cpu_regs.AX);
+    }
+    R.block(4);
+    cpu_regs.AX = R.word_at(0, VECTOR8_SEG);
+    cpu_regs.BX = R.cs;
+    if (cpu_regs.AX != isr_cs) {
+        R.block(3);
+        R.set_ds_word(uint16_t(P::ds::timer_saved_vector + 2), cpu_regs.AX);
         R.set_word_at(0, VECTOR8_OFF, isr.off);
         R.set_word_at(0, VECTOR8_SEG, isr_cs);
     }
-    R.block(2);
+    R.block(4);
     R.unmask_irqs(Routine::IRQ0_IRQ1);
     R.sti();
 
-    R.block(3);
+    R.block(4);
+    set_lo(cpu_regs.AX, lo(divisor));
     R.out8(PIT_CHANNEL0, lo(divisor));
+    set_lo(cpu_regs.AX, hi(divisor));
     R.out8(PIT_CHANNEL0, hi(divisor));
-    // PUSH CS; PUSH the restore's offset; CALL; then ADD SP,4; POP BP; RETF,
-    // the last two in the installer.
-    R.block(3);
-    R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::timer_restore));
+    // PUSH CS; MOV AX and PUSH AX, the restore's offset; CALL; then ADD
+    // SP,4; POP BP; RETF, the last two in the installer.
+    R.block(4);
+    const Far restore = Here<P>::far_to(P::Rid::timer_restore);
+    cpu_regs.AX = restore.off;
+    R.call_far(P::Rid::sys_add_exit_handler, restore);
     R.block(3);
     held_steps::args_removed_flags(4);
 }

@@ -404,12 +404,13 @@ TYPED_TEST(Timer, EveryInstallerRunsItsTailInsideAFrame) {
         ASSERT_TRUE(r.returned);
         ASSERT_EQ(add.count(), 1u);
         const RegisterBlock& inside = add.calls[0].regs;
-        // PUSH CS, PUSH the offset and the call; ADD SP,4 (its flags stay),
-        // POP BP, RETF.
+        // PUSH CS, MOV AX and PUSH AX (the offset), the call; ADD SP,4 (its
+        // flags stay), POP BP, RETF.
         const std::vector<uint64_t> charges = charge.charges();
         ASSERT_GE(charges.size(), 2u);
-        EXPECT_EQ(charges[charges.size() - 2], 3u) << int(c.id);
+        EXPECT_EQ(charges[charges.size() - 2], 4u) << int(c.id);
         EXPECT_EQ(charges.back(), 3u) << int(c.id);
+        EXPECT_EQ(inside.AX, m.far_to(P::Rid::timer_restore).off) << int(c.id);
         add_flags::expect_flags_of_add16(r.regs, uint16_t(inside.SP + 4), 4);
         // Above the registration's return address: its two words, then the saved BP.
         EXPECT_EQ(inside.BP, uint16_t(inside.SP + 8)) << int(c.id);
@@ -444,6 +445,30 @@ TYPED_TEST(Timer, EachInstallerChargesItsOwnPartAndHandsTheTailItsDivisorInDx) {
         const std::vector<uint64_t> charges = charge.charges();
         ASSERT_GE(charges.size(), c.own.size());
         EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + c.own.size()), c.own) << int(c.id);
+    }
+}
+
+// The shared tail's 107 bytes, block by block after the installer's own
+// part: CLI, three clears, STI (5); the speaker (3); channel 2's mode (2);
+// the mask and CLI (4); ES = 0 and the offset's test (5) with its store
+// (1); the segment's test (4) with its three stores (3); the unmask and STI
+// (4); channel 0's two bytes (4); the registration's pushes and call (4);
+// ADD SP,4, POP BP, RETF (3). A second installation stores nothing.
+TYPED_TEST(Timer, TheInstallersTailChargesItsBytes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::sys_add_exit_handler);
+    m.poke_word(0, 0x20, 0xFE08);
+    m.poke_word(0, 0x22, 0xF000);
+    for (const bool first : {true, false}) {
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::timer_install_100hz).returned);
+        std::vector<uint64_t> tail = charge.charges();
+        ASSERT_GE(tail.size(), 1u);
+        tail.erase(tail.begin());  // the installer's own part
+        const std::vector<uint64_t> want = first ? std::vector<uint64_t>{5, 3, 2, 4, 5, 1, 4, 3, 4, 4, 4, 3}
+                                                 : std::vector<uint64_t>{5, 3, 2, 4, 5, 4, 4, 4, 4, 3};
+        EXPECT_EQ(tail, want) << first;
     }
 }
 
