@@ -24,7 +24,7 @@ TEST(CgaTimer, TheInstallersChargeTheirSharedTailAtItsPlace) {
                                  ? m.call(id, {uint16_t(11932)})
                                  : m.call(id);
         ASSERT_TRUE(r.returned);
-        EXPECT_EQ(charge.block_at(0x0DC7), 4u);
+        EXPECT_EQ(charge.block_at(0x0DC7), 5u) << "CLI, the three clears, STI";
     }
 }
 

@@ -25,12 +25,17 @@ bool key_held(uint8_t scan) {
     return Routine::ds_byte(uint16_t(P::ds::key_table + scan)) != 0;
 }
 
+// Ten tests in a row, no loop in the game's code: CMP byte [KeyTable+scan],0
+// and JZ for each key, OR AL,bits where it is held.
 template <class P>
 uint8_t fixed_keys(const auto& R, const KeyBits (&keys)[10]) {
     uint8_t bits = 0;
-    for (const KeyBits& k : keys) {  // ten tests in a row, no loop in the game's code
-        R.block(3);
-        if (key_held<P>(k.scan)) bits = uint8_t(bits | k.bits);
+    for (const KeyBits& k : keys) {
+        R.block(2);
+        if (key_held<P>(k.scan)) {
+            R.block(1);
+            bits = uint8_t(bits | k.bits);
+        }
     }
     return bits;
 }
@@ -65,16 +70,18 @@ KIT_INLINE void fire_key(const auto& R, uint16_t binding, uint16_t bit) {
 template <class P>
 void input_keys_left_cluster() {
     Here<P> R{P::Rid::input_keys_left_cluster};
-    R.block(1);
+    R.block(1);  // XOR AX,AX
     cpu_regs.AX = input_controls_detail::fixed_keys<P>(R, input_controls_detail::LEFT_CLUSTER);
+    R.block(1);  // RETF
     R.ret_far();
 }
 
 template <class P>
 void input_keys_keypad() {
     Here<P> R{P::Rid::input_keys_keypad};
-    R.block(1);
+    R.block(1);  // XOR AX,AX
     cpu_regs.AX = input_controls_detail::fixed_keys<P>(R, input_controls_detail::KEYPAD);
+    R.block(1);  // RETF
     R.ret_far();
 }
 

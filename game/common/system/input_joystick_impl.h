@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/system/input_joystick.h"
+#include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
 namespace input_joystick_detail {
@@ -92,13 +93,15 @@ inline void set_direction(const auto& R, uint16_t at, const Axis& a) {
 }
 
 // An axis's position from its last count: -31 at the minimum, about +33 at
-// the maximum, unclamped above it.
+// the maximum, unclamped above it. MOV AX,[count]; SUB AX,[min]; JNS; XOR
+// AX,AX where negative; MUL word [scale]; MOV AL,AH; MOV AH,DL; SUB AX,1Fh;
+// RETF: 8 instructions, 9 with the XOR; the flags are the last SUB's.
 inline void axis_position(const auto& R, const Axis& a) {
-    R.block(8);
     int16_t d = int16_t(R.ds_word(a.count) - R.ds_word(uint16_t(a.record + AX_MIN)));
+    R.block(d < 0 ? 9 : 8);
     if (d < 0) d = 0;
     uint32_t p = uint32_t(uint16_t(d)) * R.ds_word(a.scale);
-    cpu_regs.AX = uint16_t(uint16_t(p >> 8) - 31);
+    cpu_regs.AX = uint16_t(kit_sub16(uint16_t(p >> 8), 31));
     cpu_regs.DX = uint16_t(p >> 16);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/common/system/input_keyboard.h"
+#include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
 namespace input_keyboard_detail {
@@ -264,22 +265,43 @@ void input_key_down() {  // no bound check on the scan code
     R.leave_ret_far();
 }
 
+// The three routines over int 16h, as their bytes lay them out (20, 15 and
+// 15 of them): MOV AH,1; INT 16h; JNZ; XOR AX,AX; RETF, then MOV AH,0; INT
+// 16h; OR AL,AL; JZ; XOR AH,AH; RETF for the reader; MOV AH,1; INT 16h; JNZ;
+// XOR AX,AX; OR AL,AL; JZ; XOR AH,AH; RETF for the look; MOV AH,1; INT 16h;
+// JZ; MOV AH,0; INT 16h; JMP back, and XOR AX,AX; RETF for the flush.
+namespace input_keyboard_detail {
+
+// OR AL,AL; JZ; XOR AH,AH where AL is not 0; RETF.
+template <class P>
+void character_alone(const Here<P>& R) {
+    R.block(2);
+    kit_or8(lo(cpu_regs.AX), lo(cpu_regs.AX));
+    if (lo(cpu_regs.AX) != 0) {
+        R.block(1);
+        set_hi(cpu_regs.AX, uint8_t(kit_xor8(hi(cpu_regs.AX), hi(cpu_regs.AX))));
+    }
+    R.block(1);
+}
+
+}  // namespace input_keyboard_detail
+
 template <class P>
 void input_bios_read_key() {
     Here<P> R{P::Rid::input_bios_read_key};
     R.block(2);
     set_hi(cpu_regs.AX, 1);
     R.intr(0x16);
-    R.block(2);
     if (cpu_regs.ZF) {
+        R.block(3);  // JNZ; XOR AX,AX; RETF
         R.zero_ax();
-    } else {
-        R.block(4);
-        set_hi(cpu_regs.AX, 0);
-        R.intr(0x16);
-        R.block(2);
-        if (lo(cpu_regs.AX) != 0) set_hi(cpu_regs.AX, 0);
+        R.ret_far();
+        return;
     }
+    R.block(3);  // JNZ; MOV AH,0; INT 16h
+    set_hi(cpu_regs.AX, 0);
+    R.intr(0x16);
+    input_keyboard_detail::character_alone(R);
     R.ret_far();
 }
 
@@ -289,13 +311,13 @@ void input_bios_key_waiting() {  // the key stays queued
     R.block(2);
     set_hi(cpu_regs.AX, 1);
     R.intr(0x16);
-    R.block(2);
+    R.block(1);  // JNZ
     if (cpu_regs.ZF) {
+        // XOR AX,AX, then on through the character test, which takes the 0 to the RETF.
+        R.block(1);
         R.zero_ax();
-    } else {
-        R.block(2);
-        if (lo(cpu_regs.AX) != 0) set_hi(cpu_regs.AX, 0);
     }
+    input_keyboard_detail::character_alone(R);
     R.ret_far();
 }
 
@@ -307,7 +329,7 @@ void input_flush_bios_keys() {
         set_hi(cpu_regs.AX, 1);
         R.intr(0x16);
         if (cpu_regs.ZF) break;
-        R.block(2);
+        R.block(3);  // MOV AH,0; INT 16h; JMP back
         set_hi(cpu_regs.AX, 0);
         R.intr(0x16);
         R.poll();

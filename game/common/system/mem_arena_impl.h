@@ -2,8 +2,10 @@
 // only by the file of each program that instantiates it.
 #pragma once
 
+#include "game/common/held_steps.h"
 #include "game/common/system/mem_arena.h"
 #include "game/common/system/mem_cache_name.h"
+#include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
 namespace mem_arena_detail {
@@ -108,9 +110,12 @@ void mem_init() {
 template <class P>
 void mem_init_default() {
     Here<P> R{P::Rid::mem_init_default};
+    // MOV AX,A000h; PUSH AX; CALL FAR; then ADD SP,2 and RETF: its 13 bytes.
     R.block(3);
-    R.call_far(P::Rid::mem_init, uint16_t(0xA000));
-    R.block(1);
+    cpu_regs.AX = 0xA000;
+    R.call_far(P::Rid::mem_init, cpu_regs.AX);
+    R.block(2);
+    held_steps::args_removed_flags(2);
     R.ret_far();
 }
 
@@ -118,14 +123,20 @@ template <class P>
 void mem_init_reserve() {
     using namespace mem_arena_detail;
     Here<P> R{P::Rid::mem_init_reserve};
+    // PUSH BP, MOV BP,SP, MOV AX,A000h, PUSH AX, CALL FAR; ADD SP,2, MOV
+    // AX,[BP+6], MOV BX,[top], SUB [BX+segment],AX, SUB [end],AX, POP BP,
+    // RETF: its 31 bytes. AX is left n, BX the top sentinel, the flags the
+    // last SUB's.
     R.enter(0);
-    R.block(3);
-    R.call_far(P::Rid::mem_init, uint16_t(0xA000));
+    R.block(5);
+    cpu_regs.AX = 0xA000;
+    R.call_far(P::Rid::mem_init, cpu_regs.AX);
     R.block(7);
-    uint16_t n = R.arg(0);
-    uint16_t top = R.ds_word(P::ds::mem_table_last);
-    set_desc_word(top, D_SEG, uint16_t(desc_word(top, D_SEG) - n));
-    R.set_ds_word(P::ds::mem_arena_end, uint16_t(R.ds_word(P::ds::mem_arena_end) - n));
+    held_steps::args_removed_flags(2);
+    cpu_regs.AX = R.arg(0);
+    cpu_regs.BX = R.ds_word(P::ds::mem_table_last);
+    set_desc_word(cpu_regs.BX, D_SEG, uint16_t(kit_sub16(desc_word(cpu_regs.BX, D_SEG), cpu_regs.AX)));
+    R.set_ds_word(P::ds::mem_arena_end, uint16_t(kit_sub16(R.ds_word(P::ds::mem_arena_end), cpu_regs.AX)));
     R.leave_ret_far();
 }
 
@@ -232,19 +243,32 @@ void mem_move_paragraphs() {  // highest address first
 template <class P>
 void sys_file_name_part() {  // the part after the last ':' or '\'
     Here<P> R{P::Rid::sys_file_name_part};
+    // PUSH BP, MOV BP,SP, PUSH SI, CLD, MOV SI,[BP+6], MOV BX,SI.
     R.enter(0);
     R.push(cpu_regs.SI);
-    R.block(4);
+    R.block(6);
     cpu_regs.DF = 0;
     cpu_regs.SI = cpu_regs.BX = R.arg(0);
     for (;;) {
-        R.block(5);
+        // LODSB; OR AL,AL; JZ out; CMP AL,':'; JZ mark; CMP AL,'\\'; JNZ
+        // back; mark: MOV BX,SI; JMP back.
+        R.block(3);
         R.lodsb();
         uint8_t c = lo(cpu_regs.AX);
+        kit_or8(c, c);
         if (c == 0) break;
-        if (c == ':' || c == '\\') cpu_regs.BX = cpu_regs.SI;
+        if (c == ':') {
+            R.block(4);
+            cpu_regs.BX = cpu_regs.SI;
+        } else if (c == '\\') {
+            R.block(6);
+            cpu_regs.BX = cpu_regs.SI;
+        } else {
+            R.block(4);
+        }
         R.poll();
     }
+    // MOV AX,BX; POP SI; POP BP; RETF.
     R.block(4);
     cpu_regs.AX = cpu_regs.BX;
     cpu_regs.SI = R.pop();

@@ -38,10 +38,13 @@ void sys_fatal_error() {
 template <class P>
 void sys_critical_error_gate() {
     Here<P> R{P::Rid::sys_critical_error_gate};
-    R.block(12);
+    // Nine pushes; MOV BX to the handler's pointer; MOV AX,SS; MOV DS,AX; POP
+    // AX; CALL FAR CS:[BX].
+    R.block(14);
     R.push_regs(Reg::BX, Reg::DX, Reg::CX, Reg::SI, Reg::DI, Reg::DS, Reg::ES, Reg::BP, Reg::AX);
     cpu_regs.BX = P::cs::crit_handler;
-    cpu_regs.DS = cpu_regs.SS;
+    cpu_regs.AX = cpu_regs.SS;
+    cpu_regs.DS = cpu_regs.AX;
     cpu_regs.AX = R.pop();
     R.call_ptr(R.far_at(R.cs, P::cs::crit_handler));
     // The handler's AX goes back to DOS: AL is the action.
@@ -80,14 +83,12 @@ void sys_restore_critical_handler() {
     Here<P> R{P::Rid::sys_restore_critical_handler};
     R.block(4);
     R.push(cpu_regs.DS);
-    // The saved segment less the saved offset: two equal words (both 0 when
-    // nothing was installed) leave the vector alone.
-    // AX holds the segment word for the comparison, whose flags stay when
-    // nothing is set.
-    uint16_t off = R.word_at(R.cs, P::cs::crit_saved_vector);
+    // MOV AX,[segment]; SUB AX,[offset]: two equal words (both 0 when
+    // nothing was installed) leave the vector alone, and AX 0 with the
+    // subtraction's flags.
     uint16_t seg = R.word_at(R.cs, uint16_t(P::cs::crit_saved_vector + 2));
-    cpu_regs.AX = seg;
-    kit_sub16(seg, off);
+    uint16_t off = R.word_at(R.cs, P::cs::crit_saved_vector);
+    cpu_regs.AX = uint16_t(kit_sub16(seg, off));
     if (seg != off) {
         R.block(4);
         cpu_regs.DX = off;
@@ -233,10 +234,12 @@ void sys_run_exit_handlers() {
 template <class P>
 void sys_exit() {
     Here<P> R{P::Rid::sys_exit};
+    // CALL FAR; MOV AX,0; PUSH AX; CALL FAR: the 14 bytes of the routine.
     R.block(1);
     R.call_far(P::Rid::sys_run_exit_handlers);
-    R.block(2);
-    R.call_far(P::Rid::rtl_exit, uint16_t(0));  // does not return
+    R.block(3);
+    cpu_regs.AX = 0;
+    R.call_far(P::Rid::rtl_exit, cpu_regs.AX);  // does not return
 }
 
 template <class P>

@@ -122,16 +122,25 @@ void at_place(Here<P>& R, uint16_t x, uint16_t y) {
 // the caller's registers.
 template <class P>
 void print_begin(Here<P>& R) {
+    // PUSH BP, MOV BP,SP and the five pushes.
     R.enter(0);
-    R.block(6);
+    R.block(7);
     R.push_regs(Reg::AX, Reg::BX, Reg::CX, Reg::DX, Reg::ES);
+}
+
+// The prints at the mark end their own part with the value's load and the
+// jump to the body they share with the prints at a place.
+template <class P>
+void to_shared_body(Here<P>& R) {
+    R.block(2);
 }
 
 template <class P>
 void print_end(Here<P>& R) {
     R.block(1);
     R.call_far(P::Rid::sys_mono_putc);
-    R.block(6);
+    // The five pops, POP BP, RETF.
+    R.block(7);
     R.pop_regs(Reg::ES, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
     R.leave_ret_far();
 }
@@ -247,6 +256,7 @@ void sys_mono_print_number() {
     Here<P> R{P::Rid::sys_mono_print_number};
     print_begin(R);
     at_mark(R);
+    to_shared_body(R);
     put_digits(R, lo(R.arg(0)));
     print_end(R);
 }
@@ -267,6 +277,7 @@ void sys_mono_print_value() {
     Here<P> R{P::Rid::sys_mono_print_value};
     print_begin(R);
     at_mark(R);
+    to_shared_body(R);
     put_char(R, lo(R.arg(0)));
     print_end(R);
 }

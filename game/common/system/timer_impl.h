@@ -22,74 +22,112 @@ constexpr uint16_t VECTOR8_OFF = 0x0020, VECTOR8_SEG = 0x0022;
 
 // Steps 2 to 9 of every installation: the callback list emptied, the
 // speaker off, channel 2's mode, the vector taken over with IRQ0 and IRQ1
-// masked, channel 0's divisor, the restore registered. The installers'
-// shared tail; where a program's text places it, its first block is
-// charged there.
+// masked, channel 0's divisor (in DX), the restore registered. The
+// installers' shared tail, its 107 bytes: CLI, the three clears, STI; IN,
+// AND, OUT to the speaker; MOV AL,0B6h and OUT; IN, OR, OUT and CLI; XOR
+// AX,AX, MOV ES,AX, the offset word into AX, CMP, JZ and its store; the
+// segment word into AX, CS into BX, CMP, JZ and the three stores; IN, AND,
+// OUT and STI; MOV AL,DL, OUT, MOV AL,DH, OUT; PUSH CS, MOV AX and PUSH AX,
+// the call; ADD SP,4, POP BP, RETF. Where a program's text places the tail,
+// its first block is charged there.
 template <class P>
 void install(Here<P>& R, uint16_t divisor) {
-    if constexpr (requires { P::cs::timer_install_tail; }) R.block(4, Ip{P::cs::timer_install_tail});
-    else R.block(4);
+    if constexpr (requires { P::cs::timer_install_tail; }) R.block(5, Ip{P::cs::timer_install_tail});
+    else R.block(5);
     R.cli();
     R.set_ds_byte(P::ds::timer_busy, 0);
     R.set_ds_far(P::ds::timer_callbacks, Far{0, 0});
     R.sti();
     R.block(3);
-    R.out8(SPEAKER, uint8_t(R.in8(SPEAKER) & ~SPEAKER_BITS));
-    R.block(1);
-    R.out8(PIT_CONTROL, 0xB6);
+    set_lo(cpu_regs.AX, uint8_t(R.in8(SPEAKER) & ~SPEAKER_BITS));
+    R.out8(SPEAKER, lo(cpu_regs.AX));
     R.block(2);
-    R.mask_irqs(Routine::IRQ0_IRQ1);
+    set_lo(cpu_regs.AX, 0xB6);
+    R.out8(PIT_CONTROL, 0xB6);
+    R.block(4);
+    set_lo(cpu_regs.AX, uint8_t(R.mask_irqs(Routine::IRQ0_IRQ1) | Routine::IRQ0_IRQ1));
     R.cli();
 
     // The BIOS vector saved the first time stays saved. The table is read
     // through ES = 0, which stays so.
-    R.block(6);
+    R.block(5);
     cpu_regs.ES = 0;
     const RoutineAddr& isr = Here<P>::at(P::Rid::timer_isr);
     uint16_t isr_cs = kit_runtime_cs(isr.seg);
-    uint16_t off = R.word_at(0, VECTOR8_OFF);
-    if (off != isr.off) R.set_ds_word(P::ds::timer_saved_vector, off);
-    uint16_t seg = R.word_at(0, VECTOR8_SEG);
-    if (seg != isr_cs) {
-        R.block(4);
-        R.set_ds_word(uint16_t(P::ds::timer_saved_vector + 2), seg);
+    cpu_regs.AX = R.word_at(0, VECTOR8_OFF);
+    if (cpu_regs.AX != isr.off) {
+        R.block(1);
+        R.set_ds_word(P::ds::timer_saved_vector, cpu_regs.AX);
+    }
+    R.block(4);
+    cpu_regs.AX = R.word_at(0, VECTOR8_SEG);
+    cpu_regs.BX = R.cs;
+    if (cpu_regs.AX != isr_cs) {
+        R.block(3);
+        R.set_ds_word(uint16_t(P::ds::timer_saved_vector + 2), cpu_regs.AX);
         R.set_word_at(0, VECTOR8_OFF, isr.off);
         R.set_word_at(0, VECTOR8_SEG, isr_cs);
     }
-    R.block(2);
+    R.block(4);
     R.unmask_irqs(Routine::IRQ0_IRQ1);
     R.sti();
 
-    R.block(3);
+    R.block(4);
+    set_lo(cpu_regs.AX, lo(divisor));
     R.out8(PIT_CHANNEL0, lo(divisor));
+    set_lo(cpu_regs.AX, hi(divisor));
     R.out8(PIT_CHANNEL0, hi(divisor));
-    // PUSH CS; PUSH the restore's offset; CALL; then ADD SP,4; POP BP; RETF,
-    // the last two in the installer.
-    R.block(3);
-    R.call_far(P::Rid::sys_add_exit_handler, Here<P>::far_to(P::Rid::timer_restore));
+    // PUSH CS; MOV AX and PUSH AX, the restore's offset; CALL; then ADD
+    // SP,4; POP BP; RETF, the last two in the installer.
+    R.block(4);
+    const Far restore = Here<P>::far_to(P::Rid::timer_restore);
+    cpu_regs.AX = restore.off;
+    R.call_far(P::Rid::sys_add_exit_handler, restore);
     R.block(3);
     held_steps::args_removed_flags(4);
 }
 
 // q = 10000h / d, a signed division that stops the run when it does not fit.
+// With the rate installers' PUSH BP and MOV BP,SP: MOV DX,1; XOR AX,AX;
+// IDIV word [BP+6].
 template <class P>
 uint16_t game_tick_divider(Here<P>& R, uint16_t d, Ip division) {
-    R.block(3);
+    R.block(5);
     cpu_regs.DX = 1;
     cpu_regs.AX = 0;
     R.idiv16(d, division);
     return cpu_regs.AX;
 }
 
-// Waits until the count that `read` returns in DX:AX has reached `end`
-// (unsigned 32-bit).
+// One pass's test of the count in DX:AX against the 32-bit end at seg:off,
+// after the CALL that read it: CMP DX,[high]; JB back; JA out; CMP AX,[low];
+// JB back. The high words decide alone (2 or 3 instructions), equal ones
+// take the low words too (5); the low word is read only then, and the flags
+// are the last CMP's. True when the count has reached the end.
 template <class P>
-void wait_until(Here<P>& R, typename P::Rid read, int end_local) {
+bool count_reached(Here<P>& R, uint16_t seg, uint16_t off) {
+    const uint16_t high = R.word_at(seg, uint16_t(off + 2));
+    kit_sub16(cpu_regs.DX, high);
+    if (cpu_regs.DX != high) {
+        R.block(cpu_regs.DX < high ? 2 : 3);
+        return cpu_regs.DX > high;
+    }
+    const uint16_t low = R.word_at(seg, off);
+    kit_sub16(cpu_regs.AX, low);
+    R.block(5);
+    return cpu_regs.AX >= low;
+}
+
+// Waits until the count that `read` returns in DX:AX has reached the end at
+// seg:off (unsigned 32-bit): each pass the CALL and the test above, 3, 4 or
+// 6 instructions by path.
+template <class P>
+void wait_until(Here<P>& R, typename P::Rid read, uint16_t seg, uint16_t off) {
     IdleProbe probe;  // the passes before the count moves
     for (;;) {
-        R.block(5);
+        R.block(1);
         R.call_far(read);
-        if (dx_ax() >= R.local_dword(end_local)) break;
+        if (count_reached(R, seg, off)) break;
         R.poll_probe(probe);
     }
     R.end_probe(probe);
@@ -101,8 +139,10 @@ template <class P>
 void timer_install_100hz_chain() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_install_100hz_chain};
+    // PUSH BP, MOV BP,SP, MOV DX, its four stores and the JMP to the tail.
     R.enter(0);
-    R.block(5);
+    R.block(8);
+    cpu_regs.DX = DIVISOR_100HZ;
     R.set_ds_word(P::ds::timer_divider_reload, DIVIDER_100HZ);
     R.set_ds_word(P::ds::timer_divider_left, DIVIDER_100HZ);
     R.set_ds_word(P::ds::timer_chain_countdown, CHAIN_TICKS);
@@ -115,8 +155,10 @@ template <class P>
 void timer_install_100hz() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_install_100hz};
+    // PUSH BP, MOV BP,SP, MOV DX, its four stores and the JMP to the tail.
     R.enter(0);
-    R.block(5);
+    R.block(8);
+    cpu_regs.DX = DIVISOR_100HZ;
     R.set_ds_word(P::ds::timer_divider_reload, DIVIDER_100HZ);
     R.set_ds_word(P::ds::timer_divider_left, DIVIDER_100HZ);
     R.set_ds_byte(P::ds::timer_chain_limit, 0);
@@ -132,7 +174,9 @@ void timer_install_rate() {
     R.enter(0);
     uint16_t d = R.arg(0);
     uint16_t q = game_tick_divider(R, d, Ip{P::cs::timer_rate_division});
-    R.block(4);
+    // Its four stores around MOV DX,[BP+6], and the JMP to the tail.
+    R.block(6);
+    cpu_regs.DX = d;
     R.set_ds_word(P::ds::timer_divider_reload, q);
     R.set_ds_word(P::ds::timer_divider_left, q);
     R.set_ds_byte(P::ds::timer_chain_limit, 0);
@@ -148,7 +192,9 @@ void timer_install_rate_chain() {
     R.enter(0);
     uint16_t d = R.arg(0);
     uint16_t q = game_tick_divider(R, d, Ip{P::cs::timer_rate_chain_division});
-    R.block(4);
+    // Its four stores around MOV DX,[BP+6]; it runs on into the tail.
+    R.block(5);
+    cpu_regs.DX = d;
     R.set_ds_word(P::ds::timer_divider_reload, q);
     R.set_ds_word(P::ds::timer_divider_left, q);
     R.set_ds_word(P::ds::timer_chain_countdown, CHAIN_TICKS);
@@ -157,31 +203,54 @@ void timer_install_rate_chain() {
     R.leave_ret_far();
 }
 
+// XOR AX,AX; MOV ES,AX; MOV AX,ES:[22h]; MOV BX,CS; CMP AX,BX; JNZ out;
+// CMP word ES:[20h],handler; JNZ out; the mask (IN, OR, OUT) and CLI; the
+// vector's two words through AX; the unmask (IN, AND, OUT) and STI; XOR
+// AL,AL and the two OUTs to channel 0; the speaker's IN, AND and OUT; out:
+// RETF. The 66 bytes of the routine; ES is left 0 and BX the code segment.
 template <class P>
 void timer_restore() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_restore};
-    R.block(4);
+    R.block(6);
+    cpu_regs.ES = 0;
     const RoutineAddr& isr = Here<P>::at(P::Rid::timer_isr);
-    if (R.word_at(0, VECTOR8_SEG) != kit_runtime_cs(isr.seg) || R.word_at(0, VECTOR8_OFF) != isr.off) {
+    cpu_regs.AX = R.word_at(0, VECTOR8_SEG);
+    cpu_regs.BX = R.cs;
+    kit_sub16(cpu_regs.AX, kit_runtime_cs(isr.seg));
+    if (cpu_regs.AX != kit_runtime_cs(isr.seg)) {
+        R.block(1);
         R.ret_far();  // somebody else's vector: left alone
         return;
     }
     R.block(2);
-    R.mask_irqs(Routine::IRQ0_IRQ1);
+    const uint16_t off = R.word_at(0, VECTOR8_OFF);
+    kit_sub16(off, isr.off);
+    if (off != isr.off) {
+        R.block(1);
+        R.ret_far();
+        return;
+    }
+    R.block(4);
+    set_lo(cpu_regs.AX, uint8_t(R.mask_irqs(Routine::IRQ0_IRQ1) | Routine::IRQ0_IRQ1));
     R.cli();
     R.block(4);
     Far saved = R.ds_far(P::ds::timer_saved_vector);
+    cpu_regs.AX = saved.off;
     R.set_word_at(0, VECTOR8_OFF, saved.off);
+    cpu_regs.AX = saved.seg;
     R.set_word_at(0, VECTOR8_SEG, saved.seg);
-    R.block(2);
+    R.block(4);
     R.unmask_irqs(Routine::IRQ0_IRQ1);
     R.sti();
-    R.block(2);
+    R.block(3);
+    set_lo(cpu_regs.AX, 0);
     R.out8(PIT_CHANNEL0, 0);  // divisor 65536: the BIOS's 18.2 a second
     R.out8(PIT_CHANNEL0, 0);
-    R.block(2);
-    R.out8(SPEAKER, uint8_t(R.in8(SPEAKER) & ~SPEAKER_BITS));
+    R.block(3);
+    set_lo(cpu_regs.AX, uint8_t(R.in8(SPEAKER) & ~SPEAKER_BITS));
+    R.out8(SPEAKER, lo(cpu_regs.AX));
+    R.block(1);
     R.ret_far();
 }
 
@@ -332,9 +401,11 @@ template <class P>
 void timer_chain_bios() {
     using namespace timer_detail;
     Here<P> R{P::Rid::timer_chain_bios};
+    // CMP byte [limit],0; JZ; DEC word [countdown]; JG; the two clears;
+    // PUSHF; CALL FAR [saved]; RET: the 29 bytes of the routine.
     R.block(2);
     if (R.ds_byte(P::ds::timer_chain_limit) != 0) {
-        R.block(3);
+        R.block(2);
         uint16_t left = uint16_t(R.ds_word(P::ds::timer_chain_countdown) - 1);
         R.set_ds_word(P::ds::timer_chain_countdown, left);
         if (int16_t(left) <= 0) {
@@ -431,9 +502,10 @@ void timer_wait_deadline() {
     Here<P> R{P::Rid::timer_wait_deadline};
     IdleProbe probe;  // the passes before the count moves
     for (;;) {
-        R.block(5);
+        R.block(1);  // CALL
         R.call_far(P::Rid::timer_read_ticks);
-        if (dx_ax() >= R.ds_dword(P::ds::timer_deadline)) break;
+        // CMP DX,[high]; JB back; JA out; CMP AX,[low]; JB back
+        if (timer_detail::count_reached(R, cpu_regs.DS, P::ds::timer_deadline)) break;
         R.poll_probe(probe);
     }
     R.end_probe(probe);
@@ -465,7 +537,7 @@ void timer_wait_ticks() {
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
-    timer_detail::wait_until(R, P::Rid::timer_read_ticks, -4);
+    timer_detail::wait_until(R, P::Rid::timer_read_ticks, cpu_regs.SS, R.local_addr(-4));
     R.block(3);
     R.leave_ret_far();
 }
@@ -480,7 +552,7 @@ void timer_wait_isr_ticks() {
     R.call_far(P::Rid::timer_read_isr_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));
-    timer_detail::wait_until(R, P::Rid::timer_read_isr_ticks, -4);
+    timer_detail::wait_until(R, P::Rid::timer_read_isr_ticks, cpu_regs.SS, R.local_addr(-4));
     R.block(3);
     R.leave_ret_far();
 }

@@ -19,34 +19,40 @@ void hold(GameMachine<P>& m, std::initializer_list<uint8_t> scans) {
     for (uint8_t s : scans) m.poke(P::dgroup, uint16_t(P::ds::key_table + s), {1});
 }
 
+// XOR AX,AX; for each of the ten keys CMP byte [KeyTable+scan],0; JZ; OR
+// AL,bits where it is held; RETF: the 93 bytes of each routine, 22
+// instructions with no key held and one more for each held key.
 TYPED_TEST(InputControls, FixedKeyClustersOrTheirBits) {
     using P = TypeParam;
     struct Case {
         typename P::Rid routine;
         std::vector<uint8_t> held;
         uint16_t ax;
+        uint64_t ors;  // held keys of the routine's ten
         const char* why;
     };
     const Case cases[] = {
-        {P::Rid::input_keys_left_cluster, {}, 0x00, "nothing held"},
-        {P::Rid::input_keys_left_cluster, {0x11, 0x2D}, 0x03, "W and X: up and down together"},
-        {P::Rid::input_keys_left_cluster, {0x10}, 0x09, "Q"},
-        {P::Rid::input_keys_left_cluster, {0x10, 0x20}, 0x0D, "Q and D"},
-        {P::Rid::input_keys_left_cluster, {0x2A, 0x0F}, 0x30, "left Shift and Tab: both buttons"},
-        {P::Rid::input_keys_left_cluster, {0x12, 0x2E, 0x2C, 0x1E}, 0x0F, "E C Z A"},
-        {P::Rid::input_keys_left_cluster, {0x48, 0x1C, 0x36}, 0x00, "keypad keys do not count here"},
-        {P::Rid::input_keys_keypad, {0x48}, 0x01, "8 or the grey Up, which shares its byte"},
-        {P::Rid::input_keys_keypad, {0x36}, 0x10, "right Shift: first button"},
-        {P::Rid::input_keys_keypad, {0x1C}, 0x20, "Enter: second button"},
-        {P::Rid::input_keys_keypad, {0x47, 0x51}, 0x0F, "7 and 3"},
-        {P::Rid::input_keys_keypad, {0x49, 0x4D, 0x50, 0x4F, 0x4B}, 0x0F, "9 6 2 1 4"},
+        {P::Rid::input_keys_left_cluster, {}, 0x00, 0, "nothing held"},
+        {P::Rid::input_keys_left_cluster, {0x11, 0x2D}, 0x03, 2, "W and X: up and down together"},
+        {P::Rid::input_keys_left_cluster, {0x10}, 0x09, 1, "Q"},
+        {P::Rid::input_keys_left_cluster, {0x10, 0x20}, 0x0D, 2, "Q and D"},
+        {P::Rid::input_keys_left_cluster, {0x2A, 0x0F}, 0x30, 2, "left Shift and Tab: both buttons"},
+        {P::Rid::input_keys_left_cluster, {0x12, 0x2E, 0x2C, 0x1E}, 0x0F, 4, "E C Z A"},
+        {P::Rid::input_keys_left_cluster, {0x48, 0x1C, 0x36}, 0x00, 0, "keypad keys do not count here"},
+        {P::Rid::input_keys_keypad, {0x48}, 0x01, 1, "8 or the grey Up, which shares its byte"},
+        {P::Rid::input_keys_keypad, {0x36}, 0x10, 1, "right Shift: first button"},
+        {P::Rid::input_keys_keypad, {0x1C}, 0x20, 1, "Enter: second button"},
+        {P::Rid::input_keys_keypad, {0x47, 0x51}, 0x0F, 2, "7 and 3"},
+        {P::Rid::input_keys_keypad, {0x49, 0x4D, 0x50, 0x4F, 0x4B}, 0x0F, 5, "9 6 2 1 4"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
         for (uint8_t s : c.held) hold(m, {s});
         cpu_regs.AX = 0xFFFF;
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(c.routine);
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(cpu_cycles - before, 22 + c.ors) << c.why;
     }
 }
 
@@ -483,14 +489,19 @@ TYPED_TEST(InputJoystick, PositionsFromTheLastCount) {
         {P::Rid::input_joystick_x2, P::ds::joy_count_bx, P::ds::joy_axis_bx, P::ds::joy_scale_bx},
         {P::Rid::input_joystick_y2, P::ds::joy_count_by, P::ds::joy_axis_by, P::ds::joy_scale_by},
     };
+    // MOV AX,[count]; SUB AX,[min]; JNS; (XOR AX,AX); MUL word [scale];
+    // MOV AL,AH; MOV AH,DL; SUB AX,1Fh; RETF: 8 instructions, 9 where the
+    // difference is negative; the flags are the last SUB's.
     struct Value {
-        uint16_t count, min, scale, ax;
+        uint16_t count, min, scale, ax, dx;
+        uint64_t cycles;
+        uint8_t cf, sf;
     };
     const Value values[] = {
-        {30, 40, 102, 0xFFE1},             // below the minimum: -31
-        {40, 40, 102, 0xFFE1},             // at the minimum
-        {200, 40, 102, 32},                // 160 * 102 >> 8 = 63
-        {2000, 40, 0x4000, 0xE9E1},        // unclamped: 1960 x 4000h >> 8 = 1EA00h, low word - 31
+        {30, 40, 102, 0xFFE1, 0, 9, 1, 1},           // below the minimum: -31
+        {40, 40, 102, 0xFFE1, 0, 8, 1, 1},           // at the minimum
+        {200, 40, 102, 32, 0, 8, 0, 0},              // 160 * 102 >> 8 = 63
+        {2000, 40, 0x4000, 0xE9E1, 0x01EA, 8, 0, 1}, // unclamped: 1960 x 4000h >> 8 = 1EA00h, low word - 31
     };
     for (const Case& c : readers)
         for (const Value& v : values) {
@@ -498,7 +509,14 @@ TYPED_TEST(InputJoystick, PositionsFromTheLastCount) {
             m.poke_word(P::dgroup, c.count_at, v.count);
             m.poke_word(P::dgroup, c.record_at, v.min);
             m.poke_word(P::dgroup, c.scale_at, v.scale);
-            EXPECT_EQ(m.call(c.routine).regs.AX, v.ax) << v.count;
+            cpu_regs.CF = uint8_t(!v.cf), cpu_regs.SF = uint8_t(!v.sf);
+            const uint64_t before = cpu_cycles;
+            const CallResult r = m.call(c.routine);
+            EXPECT_EQ(cpu_cycles - before, v.cycles) << v.count;
+            EXPECT_EQ(r.regs.AX, v.ax) << v.count;
+            EXPECT_EQ(r.regs.DX, v.dx) << v.count;
+            EXPECT_EQ(r.regs.CF, v.cf) << v.count;
+            EXPECT_EQ(r.regs.SF, v.sf) << v.count;
         }
 }
 

@@ -355,6 +355,53 @@ TYPED_TEST(InputKeyboard, RoutinesOverInt16) {
     }
 }
 
+// The routines over int 16h charge the path their bytes take (the
+// interrupt scripted to charge nothing): the reader 5 with nothing waiting,
+// 9 for a character, 8 for an extended key; the look 7, 7 and 6; the flush 6
+// a key taken and 5 at the end. The flags are the last OR's or XOR's.
+TYPED_TEST(InputKeyboard, RoutinesOverInt16ChargeTheirPaths) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid routine;
+        std::vector<uint16_t> keys;  // what function 1 reports, one a call
+        uint16_t ax;
+        uint64_t cycles;
+        uint8_t zf;
+        const char* why;
+    };
+    const Case cases[] = {
+        {P::Rid::input_bios_read_key, {}, 0, 5, 1, "nothing waiting"},
+        {P::Rid::input_bios_read_key, {0x1E61}, 0x0061, 9, 1, "a character: XOR AH,AH"},
+        {P::Rid::input_bios_read_key, {0x3B00}, 0x3B00, 8, 1, "an extended key: OR AL,AL of 0"},
+        {P::Rid::input_bios_key_waiting, {}, 0, 7, 1, "nothing waiting"},
+        {P::Rid::input_bios_key_waiting, {0x1E61}, 0x0061, 7, 1, "a character"},
+        {P::Rid::input_bios_key_waiting, {0x3B00}, 0x3B00, 6, 1, "an extended key"},
+        {P::Rid::input_flush_bios_keys, {}, 0, 5, 1, "nothing waiting"},
+        {P::Rid::input_flush_bios_keys, {0x0061, 0x3B00}, 0, 6 + 6 + 5, 1, "two keys taken"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        size_t next = 0;
+        m.on_int(0x16, [&] {
+            const bool waiting = next < c.keys.size();
+            if (hi(cpu_regs.AX) == 1) {
+                cpu_regs.AX = waiting ? c.keys[next] : 0;
+                cpu_regs.ZF = waiting ? 0 : 1;
+            } else {
+                cpu_regs.AX = waiting ? c.keys[next++] : 0;
+            }
+        });
+        cpu_regs.AX = 0xFFFF;
+        cpu_regs.ZF = uint8_t(!c.zf);
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.call(c.routine);
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.why;
+    }
+}
+
 TYPED_TEST(InputKeyboard, QueueSizeIsClampedAndEmptiesTheQueue) {
     using P = TypeParam;
     struct Case {

@@ -13,6 +13,7 @@
 #include "game/kit/fixture.h"
 #include "game/kit/testing/hook_stamps.h"
 #include "game/common/tests/first_tick.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
 
@@ -185,6 +186,48 @@ TYPED_TEST(MemArena, ReserveTakesParagraphsOffTheEndOnEveryCall) {
     m.call(P::Rid::mem_init_reserve, {0x400});
     EXPECT_EQ(m.ds_word(P::ds::mem_arena_end), 0x9800);
     EXPECT_EQ(seg_of(m, slot(3)), 0x9800);
+}
+
+// The two front ends of the set-up (mem_init faked to charge nothing): the
+// default's 13 bytes are MOV AX, PUSH AX and the call, ADD SP,2 and RETF;
+// the reserve's 31 add the frame, the argument's load, the top sentinel's
+// address into BX and the two SUBs, and leave AX the argument, BX the
+// sentinel and the flags of the second SUB.
+TYPED_TEST(MemArena, TheSetUpFrontEndsChargeTheirBytes) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    {
+        M m;
+        Fake& init = m.fake(P::Rid::mem_init);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::mem_init_default).returned);
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{3, 2}));
+        ASSERT_EQ(init.count(), 1u);
+        EXPECT_EQ(init.arg(0, 0), 0xA000);
+    }
+    struct Case {
+        uint16_t end, n;
+        uint8_t cf, zf;
+    };
+    for (Case c : {Case{0x9000, 0x400, 0, 0}, Case{0x0400, 0x400, 0, 1}, Case{0x0100, 0x400, 1, 0}}) {
+        M m;
+        write_table(m, 4);
+        m.fake(P::Rid::mem_init);
+        m.set_ds_word(P::ds::mem_arena_end, c.end);
+        cpu_regs.CF = uint8_t(!c.cf), cpu_regs.ZF = uint8_t(!c.zf);
+        CallResult r;
+        {
+            EntryCharge charge;
+            r = m.call(P::Rid::mem_init_reserve, {c.n});
+            EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{5, 7})) << c.end;
+        }
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.ds_word(P::ds::mem_arena_end), uint16_t(c.end - c.n));
+        EXPECT_EQ(r.regs.AX, c.n);
+        EXPECT_EQ(r.regs.BX, m.ds_word(P::ds::mem_table_last));
+        EXPECT_EQ(r.regs.CF, c.cf) << c.end;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.end;
+    }
 }
 
 TYPED_TEST(MemArena, ResetTakesTheSizeOrTheLargestBlock) {
@@ -374,18 +417,27 @@ TYPED_TEST(MemArena, CopyIsLowestFirstAndMoveHighestFirst) {
 TYPED_TEST(MemArena, FileNamePartFollowsTheLastColonOrBackslash) {
     using P = TypeParam;
     using M = GameMachine<P>;
+    // PUSH BP, MOV BP,SP, PUSH SI, CLD, MOV SI, MOV BX,SI (6); a byte:
+    // LODSB, OR AL,AL, JZ, CMP ':', JZ, CMP '\\', JNZ back (7), a ':' the
+    // first CMP's JZ, MOV BX,SI and JMP back (7), a '\\' both CMPs, MOV
+    // BX,SI and JMP back (9); the 0: LODSB, OR, JZ (3); MOV AX,BX, POP SI,
+    // POP BP, RETF (4): the 32 bytes of the routine.
     struct Case {
         const char* path;
         uint16_t skip;
+        uint64_t cycles;
     };
     const Case cases[] = {
-        {"C:\\GAME\\X.DAT", 8}, {"A:FILE", 2}, {"NAME", 0}, {"C:\\GAME\\", 8}, {"DIR/SUB/F.DAT", 0}, {"", 0},
+        {"C:\\GAME\\X.DAT", 8, 108}, {"A:FILE", 2, 55}, {"NAME", 0, 41}, {"C:\\GAME\\", 8, 73},
+        {"DIR/SUB/F.DAT", 0, 104},    {"", 0, 13},
     };
     for (const Case& c : cases) {
         M m;
         m.poke_text(P::dgroup, PATH_TEXT, c.path);
         cpu_regs.SI = 0x5555, cpu_regs.DF = 1;
+        const uint64_t before = cpu_cycles;
         CallResult r = m.call(P::Rid::sys_file_name_part, {PATH_TEXT});
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.path;
         EXPECT_EQ(r.regs.AX, PATH_TEXT + c.skip) << c.path;
         EXPECT_EQ(r.regs.BX, r.regs.AX) << c.path;
         EXPECT_EQ(r.regs.SI, 0x5555) << c.path;

@@ -164,6 +164,22 @@ void stand_in_library(GameMachine<P>& m, std::vector<std::string>& events) {
     };
 }
 
+// The normal end's 14 bytes: the far call of the table's run, then MOV
+// AX,0, PUSH AX and the far call of the library's exit with AX 0.
+TYPED_TEST(Exit, TheNormalEndChargesItsCallsAndPushesAxZero) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::sys_run_exit_handlers).action = [] { cpu_regs.AX = 0x7777; };
+    Fake& exit = m.fake(P::Rid::rtl_exit);
+    exit.action = [] { cpu_exit_program(0); };
+    EntryCharge charge;
+    EXPECT_TRUE(m.call(P::Rid::sys_exit).exited);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 3}));
+    ASSERT_EQ(exit.count(), 1u);
+    EXPECT_EQ(exit.calls[0].regs.AX, 0);
+    EXPECT_EQ(exit.arg(0, 0), 0);
+}
+
 TYPED_TEST(Exit, BothEndsRunTheHandlersLastFirstAndEndWithTheirCodes) {
     using P = TypeParam;
     for (bool fatal : {false, true}) {
@@ -376,7 +392,15 @@ TYPED_TEST(Exit, CriticalErrorGateCallsTheGamesHandlerAndReturnsItsAction) {
     cpu_regs.BX = 0x0B0B;
     cpu_regs.SI = 0x0505;
     cpu_regs.DI = 0x0D0D;
-    CallResult r = m.call(P::Rid::sys_critical_error_gate);
+    CallResult r;
+    {
+        // Nine pushes, MOV BX, DS from SS through AX (two MOVs), POP AX and
+        // the CALL FAR CS:[BX]: 14, the 29 bytes of the gate with the eight
+        // pops and IRET (9).
+        EntryCharge charge;
+        r = m.call(P::Rid::sys_critical_error_gate);
+        EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{14, 9}));
+    }
     ASSERT_EQ(box.count(), 1u);
     EXPECT_EQ(box.calls[0].regs.AX, 0x1A00) << "the handler sees DOS's AX";
     EXPECT_EQ(box.calls[0].regs.BX, P::cs::crit_handler);
@@ -396,8 +420,8 @@ TYPED_TEST(Exit, CriticalErrorGateCallsTheGamesHandlerAndReturnsItsAction) {
     ASSERT_TRUE(m.call(P::Rid::sys_restore_critical_handler).returned);
     EXPECT_EQ(m.word(0, 0x90), gate.off) << "its exit routine leaves the gate on";
 
-    // Two equal saved words: no DOS call; AX holds the segment word and the
-    // flags are the comparison's (equal).
+    // Two equal saved words: no DOS call; AX is the segment word less the
+    // offset word, 0, with the subtraction's flags.
     for (uint16_t w : {uint16_t(0), uint16_t(0x8123)}) {
         m.poke_word(gate.seg, P::cs::crit_saved_vector, w);
         m.poke_word(gate.seg, P::cs::crit_saved_vector + 2, w);
@@ -407,7 +431,7 @@ TYPED_TEST(Exit, CriticalErrorGateCallsTheGamesHandlerAndReturnsItsAction) {
         CallResult r = m.call(P::Rid::sys_restore_critical_handler);
         ASSERT_TRUE(r.returned);
         EXPECT_TRUE(m.ints.empty()) << w;
-        EXPECT_EQ(r.regs.AX, w);
+        EXPECT_EQ(r.regs.AX, 0) << w;
         EXPECT_EQ(r.regs.ZF, 1) << w;
         EXPECT_EQ(r.regs.CF, 0) << w;
         EXPECT_EQ(r.regs.SF, 0) << w;

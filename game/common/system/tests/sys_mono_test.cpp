@@ -190,6 +190,40 @@ TYPED_TEST(Mono, TheOutputsEndChargesItsRuns) {
     }
 }
 
+// Every print saves BP (with its frame), AX, BX, CX, DX and ES first: 7;
+// the prints at the mark then set the follow flag and the cursor (3) and end
+// their part with the value's load and the jump to the shared body (2).
+// After the writer's call: the five pops, POP BP and RETF, 7.
+TYPED_TEST(Mono, PrintsChargeTheirSavesTheirJumpAndTheirRestores) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        std::vector<int> args;
+        std::vector<uint64_t> first;
+    };
+    const Case cases[] = {
+        {P::Rid::sys_mono_print_number, {0x12}, {7, 3, 2}},
+        {P::Rid::sys_mono_print_value, {'x'}, {7, 3, 2}},
+        {P::Rid::sys_mono_print_number_at, {3, 2, 0x12}, {7}},
+        {P::Rid::sys_mono_print_value_at, {3, 2, 'x'}, {7}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.fake(P::Rid::sys_mono_putc);
+        std::vector<uint64_t> charges;
+        {
+            EntryCharge charge;
+            CallResult r = c.args.size() == 1 ? m.call(c.id, {c.args[0]}) : m.call(c.id, {c.args[0], c.args[1], c.args[2]});
+            ASSERT_TRUE(r.returned) << int(c.id);
+            charges = charge.charges();
+        }
+        ASSERT_GE(charges.size(), c.first.size() + 1) << int(c.id);
+        EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + std::ptrdiff_t(c.first.size())), c.first)
+            << int(c.id);
+        EXPECT_EQ(charges.back(), 7u) << int(c.id) << ": the restores and the return";
+    }
+}
+
 TYPED_TEST(Mono, FormFeedClearsAndHomesAndScrollKeepsTheRowsAboveTheRegion) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -168,6 +168,37 @@ TYPED_TEST(Timer, SecondInstallationKeepsTheBiosVectorAndEmptiesTheList) {
     EXPECT_EQ(m.word(0, 0x20), 0x1234);
 }
 
+// The restore's 66 bytes by path: the segment's test (6) and RETF when the
+// vector is in another segment, the offset's test (2) and RETF when it is
+// another offset, else the mask and CLI (4), the vector (4), the unmask and
+// STI (4), channel 0 (3), the speaker (3) and RETF: 27.
+TYPED_TEST(Timer, TheRestoreChargesItsPaths) {
+    using P = TypeParam;
+    const Far isr = GameMachine<P>::far_to(P::Rid::timer_isr);
+    struct Case {
+        uint16_t off, seg;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {isr.off, uint16_t(isr.seg + 1), 7, "another segment"},
+        {uint16_t(isr.off + 1), isr.seg, 9, "another offset"},
+        {isr.off, isr.seg, 27, "the game's handler"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.poke_word(0, 0x20, c.off);
+        m.poke_word(0, 0x22, c.seg);
+        cpu_regs.ES = 0x1234;
+        const uint64_t before = cpu_cycles;
+        const CallResult r = m.call(P::Rid::timer_restore);
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+        EXPECT_EQ(r.regs.ES, 0) << c.why;
+        EXPECT_EQ(r.regs.BX, isr.seg) << c.why << ": BX = CS";
+    }
+}
+
 // ------------------------------------------------------------ installers
 
 TYPED_TEST(Timer, RateInstallersDivide10000hByTheDivisor) {
@@ -261,10 +292,11 @@ TYPED_TEST(Timer, ChainCountdownPassesExactlyItsGameTicksToTheBios) {
     }
 }
 
-// The chain's instructions: the flag's test (2), the countdown's decrement
-// (3) and, when it runs out, the two clears (2); PUSHF and the far call (2);
-// the RET once the handler is back (1). Here with a handler that charges
-// nothing.
+// The chain's instructions: the flag's test (CMP, JZ), the countdown's
+// DEC and JG and, when it runs out, the two clears (2 each); PUSHF and the
+// far call (2); the RET once the handler is back (1): the 29 bytes between
+// the chain's entry and the next routine's. Here with a handler that
+// charges nothing.
 TYPED_TEST(Timer, TheBiosChainChargesItsInstructionsAndItsReturn) {
     using P = TypeParam;
     struct Case {
@@ -275,8 +307,8 @@ TYPED_TEST(Timer, TheBiosChainChargesItsInstructionsAndItsReturn) {
     };
     const Case cases[] = {
         {0, 100, 2 + 2 + 1, "no limit"},
-        {1, 100, 2 + 3 + 2 + 1, "the countdown goes on"},
-        {1, 1, 2 + 3 + 2 + 2 + 1, "the countdown runs out"},
+        {1, 100, 2 + 2 + 2 + 1, "the countdown goes on"},
+        {1, 1, 2 + 2 + 2 + 2 + 1, "the countdown runs out"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -372,18 +404,71 @@ TYPED_TEST(Timer, EveryInstallerRunsItsTailInsideAFrame) {
         ASSERT_TRUE(r.returned);
         ASSERT_EQ(add.count(), 1u);
         const RegisterBlock& inside = add.calls[0].regs;
-        // PUSH CS, PUSH the offset and the call; ADD SP,4 (its flags stay),
-        // POP BP, RETF.
+        // PUSH CS, MOV AX and PUSH AX (the offset), the call; ADD SP,4 (its
+        // flags stay), POP BP, RETF.
         const std::vector<uint64_t> charges = charge.charges();
         ASSERT_GE(charges.size(), 2u);
-        EXPECT_EQ(charges[charges.size() - 2], 3u) << int(c.id);
+        EXPECT_EQ(charges[charges.size() - 2], 4u) << int(c.id);
         EXPECT_EQ(charges.back(), 3u) << int(c.id);
+        EXPECT_EQ(inside.AX, m.far_to(P::Rid::timer_restore).off) << int(c.id);
         add_flags::expect_flags_of_add16(r.regs, uint16_t(inside.SP + 4), 4);
         // Above the registration's return address: its two words, then the saved BP.
         EXPECT_EQ(inside.BP, uint16_t(inside.SP + 8)) << int(c.id);
         EXPECT_EQ(m.word(inside.SS, inside.BP), 0x1357) << int(c.id);
         EXPECT_EQ(r.regs.BP, 0x1357) << int(c.id);
         EXPECT_EQ(r.regs.ES, 0) << int(c.id) << ": the vector was read through ES = 0";
+    }
+}
+
+// Each installer's own part: PUSH BP, MOV BP,SP, the divisor into DX and
+// its four stores (the rate installers' MOV DX,1, XOR AX,AX and IDIV ahead
+// of them, MOV DX,[BP+6] among them), then the JMP to the shared tail but
+// for the one just ahead of it; the tail writes DX to the PIT, and DX is the
+// divisor still when the restore is registered.
+TYPED_TEST(Timer, EachInstallerChargesItsOwnPartAndHandsTheTailItsDivisorInDx) {
+    using P = TypeParam;
+    struct Case {
+        typename P::Rid id;
+        bool divisor;
+        std::vector<uint64_t> own;
+    };
+    for (const Case& c : {Case{P::Rid::timer_install_100hz_chain, false, {8}}, Case{P::Rid::timer_install_100hz, false, {8}},
+                          Case{P::Rid::timer_install_rate, true, {5, 6}},
+                          Case{P::Rid::timer_install_rate_chain, true, {5, 5}}}) {
+        GameMachine<P> m;
+        Fake& add = m.fake(P::Rid::sys_add_exit_handler);
+        EntryCharge charge;
+        CallResult r = c.divisor ? m.call(c.id, {uint16_t(11932)}) : m.call(c.id);
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(add.count(), 1u);
+        EXPECT_EQ(add.calls[0].regs.DX, 11932) << int(c.id);
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), c.own.size());
+        EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + c.own.size()), c.own) << int(c.id);
+    }
+}
+
+// The shared tail's 107 bytes, block by block after the installer's own
+// part: CLI, three clears, STI (5); the speaker (3); channel 2's mode (2);
+// the mask and CLI (4); ES = 0 and the offset's test (5) with its store
+// (1); the segment's test (4) with its three stores (3); the unmask and STI
+// (4); channel 0's two bytes (4); the registration's pushes and call (4);
+// ADD SP,4, POP BP, RETF (3). A second installation stores nothing.
+TYPED_TEST(Timer, TheInstallersTailChargesItsBytes) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::sys_add_exit_handler);
+    m.poke_word(0, 0x20, 0xFE08);
+    m.poke_word(0, 0x22, 0xF000);
+    for (const bool first : {true, false}) {
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::timer_install_100hz).returned);
+        std::vector<uint64_t> tail = charge.charges();
+        ASSERT_GE(tail.size(), 1u);
+        tail.erase(tail.begin());  // the installer's own part
+        const std::vector<uint64_t> want = first ? std::vector<uint64_t>{5, 3, 2, 4, 5, 1, 4, 3, 4, 4, 4, 3}
+                                                 : std::vector<uint64_t>{5, 3, 2, 4, 5, 4, 4, 4, 4, 3};
+        EXPECT_EQ(tail, want) << first;
     }
 }
 
@@ -672,41 +757,65 @@ TYPED_TEST(Timer, GameTickWaitEndsAtAnyCountPastItsEnd) {
     EXPECT_EQ(read.count(), 3u) << "end 0001FFF0h: 0002_0005h has reached it";
 }
 
-// A wait of n ticks on a count (its reader faked to charge nothing): PUSH BP,
-// MOV BP,SP, SUB SP,4 and the reader's call, ADD, ADC and two MOVs into the
-// frame, 5 a pass, MOV SP,BP, POP BP, RETF.
+// The three waits on a count (its reader faked to charge nothing). Each pass
+// is the CALL and CMP DX,[high]; JB back; JA out; CMP AX,[low]; JB back: 3
+// when the high word is below the end's, 4 when above, 6 when equal; the
+// flags are those of the last CMP, DX:AX the count read last. The waits of
+// n ticks add PUSH BP, MOV BP,SP, SUB SP,4 and the reader's call, ADD, ADC
+// and two MOVs into the frame, and leave by MOV SP,BP, POP BP, RETF; the
+// deadline's wait leaves by RETF.
 template <class P>
-void expect_wait_charges(typename P::Rid reader, typename P::Rid wait) {
+void expect_wait_charges_by_path(typename P::Rid reader, typename P::Rid wait) {
+    const bool deadline = wait == P::Rid::timer_wait_deadline;
     struct Case {
-        uint16_t n;
-        std::vector<uint32_t> counts;  // the first gives the start
-        uint64_t cycles;
+        uint32_t start, n;
+        std::vector<uint32_t> passes;  // the counts the loop reads
+        uint64_t loop;                 // the passes' instructions
+        uint8_t cf, zf;
+        const char* why;
     };
-    const Case cases[] = {{0, {0x100, 0x100}, 4 + 4 + 5 + 3}, {2, {0x100, 0x101, 0x102}, 4 + 4 + 2 * 5 + 3}};
+    const Case cases[] = {
+        {0x00010005, 0, {0x00010005}, 6, 0, 1, "equal at once: both CMPs"},
+        {0xFFFFFFF0, 0x20, {0xFFFFFFF1}, 4, 0, 0, "the end wrapped past 2^32: a higher high word ends it"},
+        {0x0001FFF0, 0x10, {0x0001FFF8, 0x00020000}, 3 + 6, 0, 1, "a lower high word, then equal words"},
+        {0x0001FFF0, 0x20, {0x00020005, 0x00030000}, 6 + 4, 0, 0, "an equal high word with a lower low word, then a higher high word"},
+    };
     for (const Case& c : cases) {
         GameMachine<P> m;
         Fake& read = m.fake(reader);
-        read.action = [&] { set_dx_ax(c.counts[std::min(read.count(), c.counts.size()) - 1]); };
+        std::vector<uint32_t> counts = c.passes;
+        if (deadline)
+            m.set_ds_dword(P::ds::timer_deadline, c.start + c.n);
+        else
+            counts.insert(counts.begin(), c.start);
+        read.action = [&] { set_dx_ax(counts[std::min(read.count(), counts.size()) - 1]); };
+        cpu_regs.CF = uint8_t(!c.cf), cpu_regs.ZF = uint8_t(!c.zf);
         const uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.call(wait, {c.n, 0}).returned);
-        EXPECT_EQ(cpu_cycles - before, c.cycles) << "the wait for " << c.n;
+        const CallResult r = deadline ? m.call(wait) : m.call(wait, {uint16_t(c.n), uint16_t(c.n >> 16)});
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(read.count(), counts.size()) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.loop + (deadline ? 1 : 4 + 4 + 3)) << c.why;
+        EXPECT_EQ((uint32_t(r.regs.DX) << 16) | r.regs.AX, c.passes.back()) << c.why;
+        EXPECT_EQ(r.regs.CF, c.cf) << c.why;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.why;
     }
 }
 
-// The game tick count's reader is CLI, two MOVs, STI, RETF. The wait is
-// PUSH BP, MOV BP,SP, SUB SP,4 and its call, then ADD, ADC and two MOVs
-// into the frame; each pass of its loop charges 5; it leaves by MOV SP,BP,
-// POP BP, RETF. Here with a reader that charges nothing, the end reached at
-// the given pass.
-TYPED_TEST(Timer, GameTickReadAndWaitChargeTheirInstructions) {
+TYPED_TEST(Timer, WaitsChargeEachPassByTheCompareItsCountTakes) {
     using P = TypeParam;
-    {
-        GameMachine<P> m;
-        const uint64_t before = cpu_cycles;
-        ASSERT_TRUE(m.call(P::Rid::timer_read_isr_ticks).returned);
-        EXPECT_EQ(cpu_cycles - before, 5u) << "the reader";
-    }
-    expect_wait_charges<P>(P::Rid::timer_read_isr_ticks, P::Rid::timer_wait_isr_ticks);
+    expect_wait_charges_by_path<P>(P::Rid::timer_read_ticks, P::Rid::timer_wait_ticks);
+    expect_wait_charges_by_path<P>(P::Rid::timer_read_isr_ticks, P::Rid::timer_wait_isr_ticks);
+    expect_wait_charges_by_path<P>(P::Rid::timer_read_ticks, P::Rid::timer_wait_deadline);
+}
+
+// The game tick count's reader is CLI, two MOVs, STI, RETF (its wait's
+// charges: above).
+TYPED_TEST(Timer, GameTickReadChargesItsInstructions) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::timer_read_isr_ticks).returned);
+    EXPECT_EQ(cpu_cycles - before, 5u) << "the reader";
 }
 
 // The interrupt count's reader is CLI, two MOVs, STI, RETF, and leaves
@@ -723,13 +832,6 @@ TYPED_TEST(Timer, InterruptCountReadChargesItsFiveInstructions) {
     EXPECT_EQ(r.regs.DX, 5);
     EXPECT_EQ(r.regs.AX, 6);
     EXPECT_EQ(r.regs.IF, 1);
-}
-
-// The interrupt count's wait as the game tick count's: PUSH BP, MOV BP,SP,
-// SUB SP,4 and its call, ADD, ADC and two MOVs into the frame, 5 a pass,
-// MOV SP,BP, POP BP, RETF; here with a reader that charges nothing.
-TYPED_TEST(Timer, TheCountsWaitChargesItsInstructions) {
-    expect_wait_charges<TypeParam>(TypeParam::Rid::timer_read_ticks, TypeParam::Rid::timer_wait_ticks);
 }
 
 // ------------------------------------- the deadline on the game tick count
