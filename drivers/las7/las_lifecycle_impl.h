@@ -82,10 +82,14 @@ template <class D>
 void las_init() {
     namespace l = las_lifecycle_detail;
     DrvHere<D> R{D::Rid::drv_slot_init};
-    l::command_until_acknowledged(R, 0xFF, 0x0409, 0x040D);
-    l::command_until_acknowledged(R, 0x3F, 0x0415, 0x0419);
-    l::call_reset_channels(R, 0x0422);
-    R.block(5, Ip{0x0422});
+    // Of the places past the entry only the DT1 send's return point, 042Fh,
+    // is known: the two retry loops' heads and jumps back, the calls' return
+    // points and the runs after them stand at the routine's start, 0406h.
+    const uint16_t start = R.entry;
+    l::command_until_acknowledged(R, 0xFF, start, start);
+    l::command_until_acknowledged(R, 0x3F, start, start);
+    l::call_reset_channels(R, start);
+    R.block(5);
     cpu_regs.ES = R.cs;
     cpu_regs.BX = D::cs::sysex_init_body;
     cpu_regs.CX = l::INIT_BODY_LENGTH;

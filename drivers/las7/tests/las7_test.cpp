@@ -795,6 +795,48 @@ TEST(Las7Lifecycle, TheChannelLoopsUnknownPointsStandAtTheirStart) {
     }
 }
 
+// The start's places past its entry are not known but for the DT1 send's
+// return point, 042Fh: the retry loops' heads and jumps back, the calls'
+// return points and the runs after them stand at 0406h. Here each command
+// fails once, so each loop jumps back once.
+std::vector<uint16_t> g_init_returns;
+int g_command_calls = 0;
+void command_fails_once() {
+    g_init_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+    cpu_regs.AX = (g_command_calls++ % 2) ? 0 : 0xFFFF;
+    Routine::ret_near();
+}
+void note_callee_return() {
+    g_init_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+    Routine::ret_near();
+}
+void note_far_callee_return() {
+    g_init_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+    Routine::ret_far();
+}
+TEST(Las7Lifecycle, TheStartsCallsAndLoopsStandAtItsEntry) {
+    Las7Machine m;
+    driver_test::StandIn<Las7> command(Las7::Rid::mpu_command, command_fails_once),
+        channels(Las7::Rid::midi_reset_channels, note_far_callee_return),
+        dt1_send(Las7::Rid::sysex_dt1_send, note_callee_return);
+    g_init_returns.clear();
+    g_command_calls = 0;
+    std::vector<uint32_t> no_traces;
+    PollTrail polls(no_traces);
+    BlockStamps runs;
+    CallResult r = m.slot(0);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0xFFF6);
+    EXPECT_EQ(g_init_returns, (std::vector<uint16_t>{0x0406, 0x0406, 0x0406, 0x0406, 0x0406, 0x042F}));
+    std::vector<uint16_t> targets;
+    for (const auto& p : polls.polls) targets.push_back(p.target);
+    EXPECT_EQ(targets, (std::vector<uint16_t>{0x0406, 0x0406}));
+    std::vector<uint16_t> starts = runs.ips_in(0x0406, 0x0433);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    EXPECT_EQ(starts, (std::vector<uint16_t>{0x0406, 0x042F}));
+}
+
 TEST(Las7Instrument, ProgramPartVolumeAndPan) {
     Las7Machine m;
     ASSERT_TRUE(m.slot(0).returned);
