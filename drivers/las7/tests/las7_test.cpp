@@ -795,6 +795,31 @@ TEST(Las7Lifecycle, TheChannelLoopsUnknownPointsStandAtTheirStart) {
     }
 }
 
+// The channel loop's DEC DH; JG: entered inside with DH 80h, the count
+// turns over to 7Fh with OF set and the loop ends after that channel's
+// last byte, the flags the DEC's; from 02h it goes on to channel 1.
+TEST(Las7Lifecycle, TheChannelLoopEndsAsDecAndJgDo) {
+    struct Case {
+        uint8_t dh;
+        size_t sent;
+        uint8_t dh_after;
+    } cases[] = {{0x80, 1, 0x7F}, {0x02, 1 + 6, 0x00}, {0x01, 1, 0x00}};
+    for (Case c : cases) {
+        SCOPED_TRACE(int(c.dh));
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        loop_at = 0x046D;
+        cpu_regs.DX = uint16_t(c.dh << 8);
+        CallResult r = m.run(enter_loop_inside, RoutineKind::FAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.take().size(), c.sent);
+        EXPECT_EQ(r.regs.DX >> 8, c.dh_after);
+        EXPECT_EQ(r.regs.OF, c.dh == 0x80 ? 1 : 0);
+        EXPECT_EQ(r.regs.ZF, c.dh_after == 0 ? 1 : 0);
+    }
+}
+
 // The start's places past its entry are not known but for the DT1 send's
 // return point, 042Fh: the retry loops' heads and jumps back, the calls'
 // return points and the runs after them stand at 0406h. Here each command
