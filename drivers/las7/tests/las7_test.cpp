@@ -893,24 +893,28 @@ TEST(Las7Instrument, ProgramPartVolumeAndPan) {
 // Each send's run goes from the point before it (a return point, or 05E4h
 // as the jump over the volume message finds it) through its CALL, reported
 // there and charged once, entered or passed alike; the runs whose places
-// are not known stand at the routine's start. mpu_send and the DT1 send
-// stand in as bare RETs, so that each stamp's charge is the routine's own.
+// are not known stand at the routine's start. A status byte's run is three
+// instructions (the frame's two before the first), a constant's two: the
+// 15 bytes from 05D5h hold MOV AL,07h; CALL and the volume's three, the 17
+// from 05ECh MOV AL,0Ah; CALL, the pan's three and POP BP; RETF. mpu_send
+// and the DT1 send stand in as bare RETs, so that each stamp's charge is
+// the routine's own.
 TEST(Las7Instrument, EachSendsRunIsOneFromThePointBefore) {
     using driver_test::Run;
     constexpr uint16_t S = 0x0580;
     driver_test::StandIn<Las7> send(Las7::Rid::mpu_send), dt1_send(Las7::Rid::sysex_dt1_send);
-    const std::vector<Run> pan = {{0x05E4, 3}, {0x05EC, 3}, {S, 3}, {S, 3}};
+    const std::vector<Run> pan = {{0x05E4, 3}, {0x05EC, 2}, {S, 3}, {S, 2}};
     using driver_test::joined;
-    const std::vector<Run> head = {{S, 4}, {S, 3}, {S, 11}, {S, 3}};
+    const std::vector<Run> head = {{S, 5}, {S, 3}, {S, 11}, {S, 3}};
     struct Case {
         const char* what;
         uint16_t at;
         uint8_t volume;
         std::vector<Run> runs;
     } cases[] = {
-        {"start", S, 0x50, joined(joined(head, {{S, 2}, {0x05D5, 3}, {S, 3}}), pan)},
+        {"start", S, 0x50, joined(joined(head, {{S, 3}, {0x05D5, 2}, {S, 3}}), pan)},
         {"start, volume 0", S, 0, joined(head, pan)},
-        {"at 5D5h", 0x05D5, 0x50, joined({{0x05D5, 3}, {S, 3}}, pan)},
+        {"at 5D5h", 0x05D5, 0x50, joined({{0x05D5, 2}, {S, 3}}, pan)},
         {"at 5E4h", 0x05E4, 0x50, pan},
         {"at 5ECh", 0x05EC, 0x50, std::vector<Run>(pan.begin() + 1, pan.end())},
     };
