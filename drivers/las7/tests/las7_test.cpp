@@ -358,6 +358,50 @@ TEST(Las7Midi, TheVoiceUpdatesInnerEntriesFinishTheirMessage) {
         }
 }
 
+// The voice update's runs, each reported where it starts and charged once
+// there, entered or passed alike: a return point's run goes on through the
+// next send's CALL (three instructions, but two from 0648h, whose five
+// bytes to 064Dh hold MOV AL and the CALL); the places no text gives (the
+// later return points, the jumps' targets) stand at the start, 05FDh.
+// mpu_send stands in as a bare RET, so each stamp's charge is the routine's.
+TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
+    using driver_test::joined;
+    using driver_test::Run;
+    constexpr uint16_t S = 0x05FD;
+    driver_test::StandIn<Las7> send(Las7::Rid::mpu_send);
+    // The first value a controller message, the second a pitch bend.
+    const std::vector<Run> first = {{S, 3}, {S, 2}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
+    const std::vector<Run> second = {{S, 3}, {S, 2}, {0x06D5, 3}, {S, 3}, {S, 1}, {S, 2}};
+    const std::vector<Run> note_on = {{0x0648, 2}, {0x064D, 3}, {S, 1}};
+    struct Case {
+        const char* what;
+        uint16_t at;
+        std::vector<Run> runs;
+    } cases[] = {
+        {"start", S,
+         joined(joined({{S, 4}, {S, 8}, {S, 2}, {0x0628, 3}, {0x0632, 3}, {S, 5}}, note_on), joined(first, second))},
+        {"at 628h", 0x0628, joined(joined({{0x0628, 3}, {0x0632, 3}, {S, 5}}, note_on), joined(first, second))},
+        {"at 648h", 0x0648, joined(note_on, joined(first, second))},
+        {"at 66Fh", 0x066F, joined({{0x066F, 3}, {0x0678, 3}, {S, 1}}, second)},
+        {"at 6D5h", 0x06D5, {{0x06D5, 3}, {S, 3}, {S, 1}, {S, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Las7Machine m;
+        m.poke(DATA_SEG, VOICE + 3, {0x3C});
+        m.poke(DATA_SEG, VOICE + 34, {2});
+        m.poke(DATA_SEG, INST + 53, {1});
+        m.poke(DATA_SEG, INST + 40, {4});
+        m.poke(DATA_SEG, INST + 25, {2});
+        BlockStamps blocks;
+        inner_at = c.at;
+        CallResult r = c.at == S ? m.slot(13, {2, VOICE, 0, Far{INST, DATA_SEG}})
+                                 : m.run(enter_voice_update_inside, RoutineKind::FAR, {2, VOICE, 0, Far{INST, DATA_SEG}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(c.at), blocks.stamps.size() - 1), c.runs);
+    }
+}
+
 // The slots with no message build and drop a frame: BP in the word just
 // below the stack, AX kept but by the sample status, 00FFh.
 TEST(Las7Midi, TheEmptySlotsPushAndPopBp) {
