@@ -1075,6 +1075,53 @@ TEST(Las7Upload, ThePatchAddressLowByteTakesItsSumBeforeItWraps) {
     EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_low), 0);
 }
 
+// The upload's runs, each reported where it starts and charged once: the
+// patch message's run of 13 from the record loop's head 0356h; the address
+// advance's five from 0386h, the wrap's two more when the low byte reaches
+// bit 7, then POP AX, the compare and its jump; the places no text gives
+// (the wrap, the group's test, the count's step, the way out) at the start,
+// 0329h, entered inside or not. The DT1 send and the pause stand in as
+// bare RETs, so each stamp's charge is the routine's own.
+void enter_upload_at_386() {
+    // The frame and pushes of the prologue, then the record's group kept.
+    Routine::push(cpu_regs.BP);
+    cpu_regs.BP = cpu_regs.SP;
+    for (uint16_t w : {uint16_t(0x0202), uint16_t(0x1111), uint16_t(0x2222), uint16_t(DATA_SEG), uint16_t(DATA_SEG),
+                       uint16_t(0x0001)})
+        Routine::push(w);
+    cpu_regs.CS = DRV_SEG;
+    EXPECT_TRUE(drv_las7_entry(0x0386));
+}
+TEST(Las7Upload, EachRunIsChargedOnceWhereItStarts) {
+    using driver_test::Run;
+    constexpr uint16_t S = 0x0329;
+    driver_test::StandIn<Las7> dt1_send(Las7::Rid::sysex_dt1_send), pause(Las7::Rid::pit2_delay);
+    const std::vector<Run> rest = {{S, 3}, {S, 2}, {S, 7}};  // POP AX and the test; the count; the way out
+    struct Case {
+        const char* what;
+        uint16_t at;
+        uint8_t low;  // the patch address's low byte before its advance
+        std::vector<Run> runs;
+    } cases[] = {
+        // The REP MOVSB's eight repeats come after the stamp of its run.
+        {"start", S, 0, driver_test::joined({{S, 6}, {0x0330, 12}, {0x0356, 13}, {0x0380, 8 + 2}, {0x0386, 5}}, rest)},
+        {"at 386h", 0x0386, 0x08, driver_test::joined({{0x0386, 5}}, rest)},
+        {"at 386h, the low byte wrapping", 0x0386, 0x78, driver_test::joined({{0x0386, 5}, {S, 2}}, rest)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Las7Machine m;
+        m.poke(FILE_SEG, 0, {1, 1, 2, 3, 4, 5, 6, 7, 8});  // one patch, no timbre
+        m.poke(DRV_SEG, Las7::cs::upload_patch_low, {c.low});
+        m.poke(DRV_SEG, Las7::cs::upload_records_left, {1});
+        BlockStamps blocks;
+        CallResult r = c.at == S ? m.slot(22, {Far{0, FILE_SEG}}) : m.run(enter_upload_at_386, RoutineKind::FAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(c.at), blocks.stamps.size() - 1), c.runs);
+        EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_low), c.low == 0x78 ? 0 : uint8_t(c.low + 8));
+    }
+}
+
 TEST(Las7Midi, TheInputRing) {
     Las7Machine m;
     EXPECT_EQ(m.slot(20).regs.AX, 0xFFFF);
