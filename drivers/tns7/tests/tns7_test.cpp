@@ -15,6 +15,7 @@
 #include "drivers/common/tests/timer_init_runs.h"
 #include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
+#include "drivers/common/tests/timer_sample_done.h"
 #include "drivers/tns7/program.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
@@ -578,6 +579,12 @@ void enter_playback_reset() { EXPECT_TRUE(drv_tns7_entry(0x0A48)); }
 TEST(Tns7Sample, TheResetsWaitPollsAtItsTest) {
     Tns7Machine m;
     expect_reset_wait_polls_at_its_test<Tns7>(m, enter_playback_reset, 0x0A5D);
+}
+
+// Slot 18's three ways out, each charged by its instructions.
+TEST(Tns7Sample, TheSampleDoneChargesEachWay) {
+    Tns7Machine m;
+    expect_sample_done_charges_each_way<Tns7>(m);
 }
 
 }  // namespace
