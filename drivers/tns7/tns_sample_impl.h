@@ -9,10 +9,12 @@ namespace tns_sample_detail {
 constexpr uint8_t PIT_CH0_LOHI_MODE3 = 0x36;
 constexpr uint8_t ONLY_TIMER_AND_KEYBOARD = 0xFC;
 
+// PUSH AX; PUSH BX; PUSH DS; MOV AL,FCh; OUT 21h,AL.
 template <class D>
 void isr_start(const DrvHere<D>& R) {
-    R.block(4);
+    R.block(5);
     R.push_regs(Reg::AX, Reg::BX, Reg::DS);
+    set_lo(cpu_regs.AX, ONLY_TIMER_AND_KEYBOARD);
     R.out8(0x21, ONLY_TIMER_AND_KEYBOARD);
 }
 

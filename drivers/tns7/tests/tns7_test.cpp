@@ -518,6 +518,29 @@ TEST(Tns7Sample, APassEndStandsAtTheHandlersEntry) {
         }
 }
 
+// Each handler's first run: PUSH AX, BX and DS, then MOV AL,FCh and OUT
+// 21h,AL (no OUT takes an immediate byte), five instructions.
+TEST(Tns7Sample, EachHandlerOpensWithFiveInstructions) {
+    for (uint16_t at : {uint16_t(0x0A66), uint16_t(0x0AE4)}) {
+        SCOPED_TRACE(at);
+        SampleMachine m;
+        m.set_sample(0, {0x11, 0x22, 0x33});
+        m.poke_word(DRV_SEG, Tns7::cs::sample_pos, REC + 0x32);
+        m.poke_word(DRV_SEG, uint16_t(Tns7::cs::sample_pos + 2), DATA_SEG);
+        m.poke_word(DRV_SEG, Tns7::cs::sample_end, REC + 0x34);
+        m.poke_word(DRV_SEG, Tns7::cs::chain_countdown, 5);
+        isr_at = at;
+        BlockStamps blocks;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned);
+        const size_t first = blocks.find(at);
+        ASSERT_LT(first, blocks.stamps.size());
+        EXPECT_EQ(blocks.stamps[first].cycles - (first ? blocks.stamps[first - 1].cycles : before), 5u);
+        ASSERT_FALSE(m.outs.empty());
+        EXPECT_EQ(m.outs.front(), (std::pair<uint16_t, uint8_t>{0x21, 0xFC}));
+    }
+}
+
 TEST(Tns7Sample, DeltaCodesRatesAndAStopAtAnyTime) {
     SampleMachine m;
     for (int k = 0; k < 16; k++) m.poke(DRV_SEG, uint16_t(Tns7::cs::delta_table + k), {uint8_t(k)});
