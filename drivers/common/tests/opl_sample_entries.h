@@ -181,6 +181,32 @@ void expect_end_of_playback_runs() {
     }
 }
 
+// Each handler's first run opens with PUSH AX, PUSH BX, PUSH DS and DS =
+// CS (PUSH CS; POP DS: no MOV copies a segment register into another),
+// five instructions, charged before anything else of the tick.
+template <class D, class M>
+void expect_handlers_open_with_their_pushes() {
+    using Rid = typename D::Rid;
+    constexpr uint16_t REC = 0x0800;
+    for (Rid isr : {Rid::opl_sample_isr, Rid::opl_sample_delta_isr}) {
+        const uint16_t at = D::addr[size_t(isr)].off;
+        SCOPED_TRACE(testing::Message() << std::hex << at);
+        M m;
+        m.set_sound(REC, 0, {0, 0, 0});
+        m.poke_word(driver_test::DRV_SEG, D::cs::play_pos, REC + 0x32);
+        m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::play_pos + 2), driver_test::DATA_SEG);
+        m.poke_word(driver_test::DRV_SEG, D::cs::data_end, REC + 0x32 + 2);
+        m.poke_word(driver_test::DRV_SEG, D::cs::chain_count, 5);
+        g_row = D::row, g_handler = at, entry_offset = at;
+        BlockStamps blocks;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.run(enter_end, RoutineKind::ISR, {}).returned);
+        const size_t first = blocks.find(at);
+        ASSERT_LT(first, blocks.stamps.size());
+        EXPECT_EQ(blocks.stamps[first].cycles - (first ? blocks.stamps[first - 1].cycles : before), 5u);
+    }
+}
+
 // The start's two ways out after its stop: a record of length 0 sets the
 // idle word, enables interrupts and returns (the flag's MOV, STI, POP DS,
 // POP BP, RETF), and the end after the rate's PIT writes; where the driver

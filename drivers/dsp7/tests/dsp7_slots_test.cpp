@@ -352,6 +352,10 @@ TEST(Dsp7Slots, FmSampleEndOfPlaybacksWritesRunFromTheReturnBefore) {
     opl_sample_test::expect_end_of_playback_runs<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7OplSample, EachHandlerOpensWithItsPushes) {
+    opl_sample_test::expect_handlers_open_with_their_pushes<Dsp7, Dsp7Machine>();
+}
+
 // Voice 10 through the FM chip's sample player, 8-bit and delta-coded: the
 // level writes at the sample rate, the end putting the timer back. The
 // delta handler waits a fixed 5 status reads between register 40h's index
