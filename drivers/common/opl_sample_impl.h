@@ -36,10 +36,11 @@ Ip after(const RegWrite& w) {
     return Ip{D::code(w.ret)};
 }
 
-// PUSH DS; DS = CS; the sample that plays ended.
+// PUSH DS; PUSH CS; POP DS; CALL opl_sample_stop: the sample that plays
+// ended.
 template <class D>
 void start_stop_first(const DrvHere<D>& R) {
-    R.block(3);
+    R.block(4);
     R.push(cpu_regs.DS);
     cpu_regs.DS = R.cs;
     R.call_near(Ip{D::code(0x0B5C)}, D::Rid::opl_sample_stop);

@@ -207,6 +207,26 @@ void expect_handlers_open_with_their_pushes() {
     }
 }
 
+// The start's run up to its stop: PUSH DS, DS = CS by PUSH CS; POP DS,
+// CALL opl_sample_stop, four instructions (the six bytes before the stop's
+// return point) after the `lead` ones of the slot before it (its JMP
+// included). `voice` is the first word the driver plays through the FM
+// chip for.
+inline uint64_t g_cycles_at_stop = 0;
+inline void note_stop() {
+    g_cycles_at_stop = cpu_cycles;
+    Routine::ret_near();
+}
+template <class D, class M>
+void expect_start_saves_ds_before_the_stop(uint16_t voice, uint64_t lead) {
+    M m;
+    m.set_sound(0x0800, 0, {});
+    driver_test::StandIn<D> stop(D::Rid::opl_sample_stop, note_stop);
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.slot(17, {voice, Far{0x0800, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)}).returned);
+    EXPECT_EQ(g_cycles_at_stop - before, lead + 4);
+}
+
 // The start's two ways out after its stop: a record of length 0 sets the
 // idle word, enables interrupts and returns (the flag's MOV, STI, POP DS,
 // POP BP, RETF), and the end after the rate's PIT writes; where the driver
