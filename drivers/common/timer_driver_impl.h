@@ -94,7 +94,7 @@ void timer_play_then(void (*rest)(const DrvHere<D>&)) {
         R.leave();
         return R.ret_far();
     }
-    R.block(3);
+    R.block(4);  // PUSH DS; PUSH CS; POP DS; CALL
     R.push(cpu_regs.DS);
     cpu_regs.DS = R.cs;
     R.call_near(Ip{D::timer_driver::play_return}, D::Rid::playback_reset);

@@ -453,4 +453,9 @@ TEST(Spk7Sample, TheSampleDoneChargesEachWay) {
     expect_sample_done_charges_each_way<Spk7>(m);
 }
 
+TEST(Spk7Sample, ThePlaySavesDsBeforeTheReset) {
+    Spk7Machine m;
+    expect_play_saves_ds_before_the_reset<Spk7>(m);
+}
+
 }  // namespace

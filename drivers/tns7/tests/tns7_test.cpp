@@ -610,4 +610,9 @@ TEST(Tns7Sample, TheSampleDoneChargesEachWay) {
     expect_sample_done_charges_each_way<Tns7>(m);
 }
 
+TEST(Tns7Sample, ThePlaySavesDsBeforeTheReset) {
+    Tns7Machine m;
+    expect_play_saves_ds_before_the_reset<Tns7>(m);
+}
+
 }  // namespace
