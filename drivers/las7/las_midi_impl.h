@@ -173,18 +173,22 @@ template <class D>
 void modulation(UpdateRuns<D>& run, Far inst, uint16_t to, uint16_t value_field, uint16_t rec,
                 const uint16_t (&rets)[6], int from_mod, int from_pitch) {
     const DrvHere<D>& R = run.R;
-    uint8_t v = uint8_t(R.arg(0));
-    uint8_t value = uint8_t(R.ds_word(uint16_t(rec + value_field)));
-    const Send mod[3] = {{uint8_t(0xB0 | v), rets[0]}, {0x01, rets[1]}, {value, rets[2]}};
-    const Send pitch[3] = {{uint8_t(0xE0 | v), rets[3]}, {0x00, rets[4]}, {value, rets[5]}};
-    if (from_mod > 0) run.sends(mod, size_t(from_mod));
-    else if (from_pitch > 0) run.sends(pitch, size_t(from_pitch));
+    const uint8_t v = uint8_t(R.arg(0));
+    // The message's two first bytes from `from` on, then the value's low
+    // byte, read as it is sent.
+    auto message = [&](uint8_t status, uint8_t second, const uint16_t* ret, int from) {
+        const Send head[2] = {{status, ret[0]}, {second, ret[1]}};
+        run.sends(head, size_t(from));
+        run.send(Send{R.ds_byte(uint16_t(rec + value_field)), ret[2]});
+    };
+    if (from_mod > 0) message(uint8_t(0xB0 | v), 0x01, rets, from_mod);
+    else if (from_pitch > 0) message(uint8_t(0xE0 | v), 0x00, rets + 3, from_pitch);
     else {
         run.add(3);
         const uint8_t kind = R.byte_at(inst.seg, uint16_t(inst.off + to));
         run.jump();
-        if (kind == TO_MODULATION) run.sends(mod, 0);
-        else if (kind == TO_PITCH) run.sends(pitch, 0);
+        if (kind == TO_MODULATION) message(uint8_t(0xB0 | v), 0x01, rets, 0);
+        else if (kind == TO_PITCH) message(uint8_t(0xE0 | v), 0x00, rets + 3, 0);
         else return;
     }
     run.jump();

@@ -402,6 +402,35 @@ TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
     }
 }
 
+// The voice update's modulation value: its low byte, read as it is sent,
+// after the message's first two bytes (whose sends can let the game's timer
+// in and change it); nothing where the instrument's byte chooses no
+// message. Here mpu_send stands in, records the byte and changes the value
+// at each status byte.
+std::vector<uint8_t> g_stood_in_sends;
+void send_and_change_the_value() {
+    const uint8_t al = uint8_t(cpu_regs.AX);
+    g_stood_in_sends.push_back(al);
+    if (al == 0xB2 || al == 0xE2) cpu_write_word(DATA_SEG, uint16_t(VOICE + 28), 0x0177);
+    cpu_regs.AX = 0;
+    Routine::ret_near();
+}
+TEST(Las7Midi, TheVoiceUpdatesValueIsReadAsItIsSent) {
+    for (uint8_t to : {4, 2, 3}) {
+        SCOPED_TRACE(int(to));
+        Las7Machine m;
+        driver_test::StandIn<Las7> send(Las7::Rid::mpu_send, send_and_change_the_value);
+        g_stood_in_sends.clear();
+        m.poke(DATA_SEG, INST + 53, {0});
+        m.poke(DATA_SEG, INST + 40, {to});
+        m.poke(DATA_SEG, INST + 25, {0});
+        m.poke_word(DATA_SEG, VOICE + 28, 0x0123);
+        ASSERT_TRUE(m.slot(13, {2, VOICE, 0, Far{INST, DATA_SEG}}).returned);
+        const Bytes want = to == 4 ? Bytes{0xB2, 0x01, 0x77} : to == 2 ? Bytes{0xE2, 0x00, 0x77} : Bytes{};
+        EXPECT_EQ(g_stood_in_sends, want);
+    }
+}
+
 // The slots with no message build and drop a frame: BP in the word just
 // below the stack, AX kept but by the sample status, 00FFh.
 TEST(Las7Midi, TheEmptySlotsPushAndPopBp) {
