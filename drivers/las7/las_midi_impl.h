@@ -223,19 +223,24 @@ void voice_update_from(const DrvHere<D>& R, Update from) {
             }
         }
         if (retrigger_from >= 0) {
-            uint8_t k = uint8_t(R.ds_byte(uint16_t(rec + voice::key_offset)) + R.ds_byte(uint16_t(rec + voice::key)));
+            const uint8_t k = uint8_t(R.ds_byte(uint16_t(rec + voice::key_offset)) + R.ds_byte(uint16_t(rec + voice::key)));
+            // The six sends from `retrigger_from` on, the record's bytes read
+            // as each is sent: the old key after the note off's status
+            // byte, the velocity after the new key.
+            int i = 0;
+            auto send = [&](auto byte, uint16_t ret) {
+                if (i++ >= retrigger_from) run.send(Send{byte(), ret});
+            };
+            send([&] { return uint8_t(0x80 | v); }, 0x0628);
+            send([&] { return R.ds_byte(uint16_t(rec + voice::sounding)); }, 0x0632);
+            send([] { return uint8_t(0x00); }, UPDATE_START);
             if (retrigger_from <= 2) {
-                const Send off[3] = {{uint8_t(0x80 | v), 0x0628},
-                                     {R.ds_byte(uint16_t(rec + voice::sounding)), 0x0632},
-                                     {0x00, UPDATE_START}};
-                run.sends(off, size_t(retrigger_from));
                 run.add(2);
                 R.set_ds_byte(uint16_t(rec + voice::sounding), k);
             }
-            const Send on[3] = {{uint8_t(0x90 | v), 0x0648},
-                                {R.ds_byte(uint16_t(rec + voice::sounding)), 0x064D},
-                                {R.ds_byte(uint16_t(rec + voice::velocity)), UPDATE_START}};
-            run.sends(on, size_t(retrigger_from <= 2 ? 0 : retrigger_from - 3));
+            send([&] { return uint8_t(0x90 | v); }, 0x0648);
+            send([&] { return R.ds_byte(uint16_t(rec + voice::sounding)); }, 0x064D);
+            send([&] { return R.ds_byte(uint16_t(rec + voice::velocity)); }, UPDATE_START);
             run.jump();
         }
     }

@@ -415,6 +415,30 @@ void send_and_change_the_value() {
     cpu_regs.AX = 0;
     Routine::ret_near();
 }
+// The same for the retrigger's old key (+6) and velocity (+4), read as
+// they are sent, after the status byte before them.
+void send_and_change_the_key_and_velocity() {
+    const uint8_t al = uint8_t(cpu_regs.AX);
+    g_stood_in_sends.push_back(al);
+    if (al == 0x82) cpu_write_byte(DATA_SEG, uint16_t(VOICE + 6), 0x44);
+    if (al == 0x92) cpu_write_byte(DATA_SEG, uint16_t(VOICE + 4), 0x55);
+    cpu_regs.AX = 0;
+    Routine::ret_near();
+}
+TEST(Las7Midi, TheRetriggersKeyAndVelocityAreReadAsTheyAreSent) {
+    Las7Machine m;
+    driver_test::StandIn<Las7> send(Las7::Rid::mpu_send, send_and_change_the_key_and_velocity);
+    g_stood_in_sends.clear();
+    m.poke(DATA_SEG, VOICE + 3, {0x3C});
+    m.poke(DATA_SEG, VOICE + 4, {0x28});
+    m.poke(DATA_SEG, VOICE + 34, {2});
+    m.poke(DATA_SEG, INST + 53, {1});
+    m.poke(DATA_SEG, INST + 40, {0});
+    m.poke(DATA_SEG, INST + 25, {0});
+    ASSERT_TRUE(m.slot(13, {2, VOICE, 0, Far{INST, DATA_SEG}}).returned);
+    EXPECT_EQ(g_stood_in_sends, (Bytes{0x82, 0x44, 0x00, 0x92, 0x3E, 0x55}));
+}
+
 TEST(Las7Midi, TheVoiceUpdatesValueIsReadAsItIsSent) {
     for (uint8_t to : {4, 2, 3}) {
         SCOPED_TRACE(int(to));
