@@ -36,10 +36,11 @@ Ip after(const RegWrite& w) {
     return Ip{D::code(w.ret)};
 }
 
-// PUSH DS; DS = CS; the sample that plays ended.
+// PUSH DS; PUSH CS; POP DS; CALL opl_sample_stop: the sample that plays
+// ended.
 template <class D>
 void start_stop_first(const DrvHere<D>& R) {
-    R.block(3);
+    R.block(4);
     R.push(cpu_regs.DS);
     cpu_regs.DS = R.cs;
     R.call_near(Ip{D::code(0x0B5C)}, D::Rid::opl_sample_stop);
@@ -246,9 +247,10 @@ bool pass_over(const DrvHere<D>& R) {
 constexpr uint16_t ISR_ENDS[3] = {0x0A59, 0x0A5F, 0x0A64};
 constexpr uint16_t DELTA_ENDS[3] = {0x0B3E, 0x0B44, 0x0B49};
 
+// PUSH AX; PUSH BX; PUSH DS; PUSH CS; POP DS.
 template <class D>
 void enter_isr(const DrvHere<D>& R) {
-    R.block(4);
+    R.block(5);
     R.push_regs(Reg::AX, Reg::BX, Reg::DS);
     cpu_regs.DS = R.cs;
 }

@@ -24,14 +24,25 @@ void timer_shutdown() {
     R.ret_far();
 }
 
-// AX = 0 while voice 0's sound plays (asked for voice 0), else 1.
+// AX = 0 while voice 0's sound plays (asked for voice 0), else 1: PUSH BP;
+// MOV BP,SP; MOV AX,1; the word's test and its jump; for voice 0 the
+// playing byte's test and its jump, and AX cleared when it plays; POP BP;
+// RETF. Each stretch is charged on the way that runs it; where the later
+// ones lie is not known, so they stand at the entry.
 template <class D>
 void timer_sample_done() {
     DrvHere<D> R{D::Rid::drv_slot_sample_done};
-    R.block(7);
+    R.block(5);
     R.enter(0);
     cpu_regs.AX = 1;
-    if (R.arg(0) == 0 && R.cs_byte(D::cs::sample_playing) != 0) cpu_regs.AX = 0;
+    if (R.arg(0) == 0) {
+        R.block(2);
+        if (R.cs_byte(D::cs::sample_playing) != 0) {
+            R.block(1);
+            cpu_regs.AX = 0;
+        }
+    }
+    R.block(2);
     R.leave();
     R.ret_far();
 }
@@ -83,7 +94,7 @@ void timer_play_then(void (*rest)(const DrvHere<D>&)) {
         R.leave();
         return R.ret_far();
     }
-    R.block(3);
+    R.block(4);  // PUSH DS; PUSH CS; POP DS; CALL
     R.push(cpu_regs.DS);
     cpu_regs.DS = R.cs;
     R.call_near(Ip{D::timer_driver::play_return}, D::Rid::playback_reset);

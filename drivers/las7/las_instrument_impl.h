@@ -25,25 +25,28 @@ enum class From { start, at_5d5, at_5e4, at_5ec };
 // them start there, as does the volume's status byte's after the test.
 constexpr uint16_t INSTRUMENT_START = 0x0580;
 
-// 0580h PUSH BP; MOV BP,SP; the program change's status byte; CALL
-// then the program; CALL mpu_send
+// 0580h PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,C0h; CALL
+// then the program loaded from the record; CALL mpu_send
 // then the part's value and number into the DT1 body; CALL sysex_dt1_send
 // then the test of the volume, to 05E4h when it is 0
-// then the volume's status byte; CALL
-// 05D5h 07h; CALL; then the volume; CALL
-// 05E4h the pan's status byte; CALL
-// 05ECh 0Ah; CALL; then the pan; CALL; then POP BP; RETF
-// A send's run from the point before it is three instructions: the one
-// there and the send's own two (its byte loaded, CALL).
+// then MOV AL,[BP+6]; OR AL,B0h; CALL
+// 05D5h MOV AL,07h; CALL; then the volume loaded from the record; CALL
+// 05E4h MOV AL,[BP+6]; OR AL,B0h; CALL
+// 05ECh MOV AL,0Ah; CALL; then the pan loaded from the record; CALL
+// then POP BP; RETF, which end at 05FDh.
+// A status byte's run is three instructions, a constant's two (its MOV and
+// CALL: 05D5h-05E4h holds the 07h's five bytes and the volume's run, the
+// three instructions of the pan's from 05E4h fill its 8 bytes), a record
+// byte's three (the record's pointer, the byte, CALL).
 template <class D>
 void set_instrument_from(const DrvHere<D>& R, From from) {
     using las_send_detail::call_send;
     using las_send_detail::run_send;
     namespace ins = instrument;
-    constexpr uint32_t SEND_RUN = 1 + 2;
+    constexpr uint32_t STATUS_RUN = 3, CONSTANT_RUN = 2, FIELD_RUN = 3;
     const Ip start{INSTRUMENT_START};
     if (from == From::start) {
-        R.block(2 + 2);
+        R.block(2 + STATUS_RUN);
         R.enter(0);
     }
     uint16_t c = R.arg(0);
@@ -51,7 +54,7 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
     auto field = [&](uint16_t f) { return R.byte_at(rec.seg, uint16_t(rec.off + f)); };
     if (from == From::start) {
         call_send(R, uint8_t(0xC0 | c), INSTRUMENT_START);
-        run_send(R, start, SEND_RUN, field(ins::program), INSTRUMENT_START);
+        run_send(R, start, FIELD_RUN, field(ins::program), INSTRUMENT_START);
         R.block(1 + 10, start);
         R.set_cs_byte(uint16_t(D::cs::sysex_part_body + 3), field(ins::part_value));
         uint8_t low = R.cs_byte(uint16_t(D::cs::sysex_part_body + 2));
@@ -61,16 +64,16 @@ void set_instrument_from(const DrvHere<D>& R, From from) {
         cpu_regs.CX = PART_BODY_LENGTH;
         R.call_near(start, D::Rid::sysex_dt1_send);
         R.block(3, start);
-        if (field(ins::volume) != 0) run_send(R, start, 2, uint8_t(0xB0 | c), 0x05D5);
+        if (field(ins::volume) != 0) run_send(R, start, STATUS_RUN, uint8_t(0xB0 | c), 0x05D5);
     }
     if ((from == From::start && field(ins::volume) != 0) || from == From::at_5d5) {
-        run_send(R, Ip{0x05D5}, SEND_RUN, 0x07, INSTRUMENT_START);
-        run_send(R, start, SEND_RUN, field(ins::volume), 0x05E4);
+        run_send(R, Ip{0x05D5}, CONSTANT_RUN, 0x07, INSTRUMENT_START);
+        run_send(R, start, FIELD_RUN, field(ins::volume), 0x05E4);
     }
-    if (from != From::at_5ec) run_send(R, Ip{0x05E4}, SEND_RUN, uint8_t(0xB0 | c), 0x05EC);
-    run_send(R, Ip{0x05EC}, SEND_RUN, 0x0A, INSTRUMENT_START);
-    run_send(R, start, SEND_RUN, field(ins::pan), INSTRUMENT_START);
-    R.block(1 + 2, start);
+    if (from != From::at_5ec) run_send(R, Ip{0x05E4}, STATUS_RUN, uint8_t(0xB0 | c), 0x05EC);
+    run_send(R, Ip{0x05EC}, CONSTANT_RUN, 0x0A, INSTRUMENT_START);
+    run_send(R, start, FIELD_RUN, field(ins::pan), INSTRUMENT_START);
+    R.block(2, start);
     cpu_regs.BP = R.pop();
     R.ret_far();
 }

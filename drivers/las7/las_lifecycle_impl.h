@@ -48,7 +48,7 @@ void init_tail(const DrvHere<D>& R) {
 // 0457h, 045Ch MOV AL,7Bh / 00h; CALL mpu_send
 // 0461h the status byte again; CALL mpu_send
 // 0468h, 046Dh MOV AL,79h / 00h; CALL mpu_send
-// then DEC DH, back to the first status byte while DH is above 0; RETF.
+// then DEC DH; JG back to the first status byte; RETF.
 // Where the loop's head, the last send's return point and what follows it
 // lie is not known: they stand at the routine's start, from every entry.
 template <class D>
@@ -65,9 +65,13 @@ void reset_channels_from(const DrvHere<D>& R, int from) {
         las_send_detail::run_sends(R, channel, size_t(from), Ip{start}, 0);
         from = 0;
         R.block(2, Ip{start});
-        uint8_t next = uint8_t(c - 1);
+        // DEC DH (CF kept); JG: back while the count was above 1, signed,
+        // so that 80h, entered at an inner point, ends the loop.
+        const uint8_t cf = cpu_regs.CF;
+        uint8_t next = uint8_t(kit_sub8(c, 1));
+        cpu_regs.CF = cf;
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | next << 8);
-        if (int8_t(next) <= 0) break;
+        if (cpu_regs.ZF || cpu_regs.SF != cpu_regs.OF) break;
         R.poll(Ip{start});
     }
     R.block(1, Ip{start});
@@ -82,10 +86,14 @@ template <class D>
 void las_init() {
     namespace l = las_lifecycle_detail;
     DrvHere<D> R{D::Rid::drv_slot_init};
-    l::command_until_acknowledged(R, 0xFF, 0x0409, 0x040D);
-    l::command_until_acknowledged(R, 0x3F, 0x0415, 0x0419);
-    l::call_reset_channels(R, 0x0422);
-    R.block(5, Ip{0x0422});
+    // Of the places past the entry only the DT1 send's return point, 042Fh,
+    // is known: the two retry loops' heads and jumps back, the calls' return
+    // points and the runs after them stand at the routine's start, 0406h.
+    const uint16_t start = R.entry;
+    l::command_until_acknowledged(R, 0xFF, start, start);
+    l::command_until_acknowledged(R, 0x3F, start, start);
+    l::call_reset_channels(R, start);
+    R.block(5);
     cpu_regs.ES = R.cs;
     cpu_regs.BX = D::cs::sysex_init_body;
     cpu_regs.CX = l::INIT_BODY_LENGTH;

@@ -129,77 +129,133 @@ inline Send high7(uint16_t v, uint16_t ret) { return {uint8_t((v >> 7) & 0x7F), 
 // two modulation values drive. `from` names the send already made.
 enum class Update { start, at_628, at_632, at_648, at_64d, at_66f, at_678, at_691, at_6b3, at_6bc, at_6d5 };
 
+// The voice update's sends known by their return points: the first two
+// bytes of the note off, of the note on and of each controller message,
+// and each pitch bend's status byte. The bytes of the others are not
+// known: they return to the routine's own start, 05FDh, where the runs
+// after them and after its jumps also stand.
+constexpr uint16_t UPDATE_START = 0x05FD;
+
+// The voice update's runs, each charged once where it starts (the entry, a
+// send's return point, or the start for a place not known) and closed by
+// a CALL or a jump. A send's run is its byte's load and CALL after what
+// the run holds from its return point: one instruction there, none at
+// 0648h, whose five bytes up to 064Dh hold only MOV AL and the CALL.
+template <class D>
+struct UpdateRuns {
+    const DrvHere<D>& R;
+    uint16_t at;
+    uint32_t n = 0;
+    static uint32_t lead(uint16_t ret) { return ret == 0x0648 ? 0 : 1; }
+    void add(uint32_t k) { n += k; }
+    void jump() {
+        if (n) R.block(n, Ip{at});
+        n = 0;
+        at = UPDATE_START;
+    }
+    void send(const Send& s) {
+        R.block(n + 2, Ip{at});
+        las_send_detail::call_send(R, s.byte, s.ret);
+        at = s.ret;
+        n = lead(s.ret);
+    }
+    template <size_t N>
+    void sends(const Send (&s)[N], size_t from) {
+        for (size_t i = from; i < N; i++) send(s[i]);
+    }
+};
+
 // One modulation value's message, chosen by the instrument's byte at `to`:
 // controller 1 (B0h, 01h, the value) or a coarse pitch bend (E0h, 00h, the
 // value). Entered inside one of them (`from_mod` or `from_pitch` sends
 // made), the rest of that message follows with no new look at `to`.
 template <class D>
-void modulation(const DrvHere<D>& R, Far inst, uint16_t to, uint16_t value_field, uint16_t rec,
+void modulation(UpdateRuns<D>& run, Far inst, uint16_t to, uint16_t value_field, uint16_t rec,
                 const uint16_t (&rets)[6], int from_mod, int from_pitch) {
-    uint8_t v = uint8_t(R.arg(0));
-    uint8_t value = uint8_t(R.ds_word(uint16_t(rec + value_field)));
-    const Send mod[3] = {{uint8_t(0xB0 | v), rets[0]}, {0x01, rets[1]}, {value, rets[2]}};
-    const Send pitch[3] = {{uint8_t(0xE0 | v), rets[3]}, {0x00, rets[4]}, {value, rets[5]}};
-    if (from_mod > 0) return send_from(R, mod, size_t(from_mod));
-    if (from_pitch > 0) return send_from(R, pitch, size_t(from_pitch));
-    R.block(3);
-    const uint8_t kind = R.byte_at(inst.seg, uint16_t(inst.off + to));
-    if (kind == TO_MODULATION) send_from(R, mod, 0);
-    else if (kind == TO_PITCH) send_from(R, pitch, 0);
+    const DrvHere<D>& R = run.R;
+    const uint8_t v = uint8_t(R.arg(0));
+    // The message's two first bytes from `from` on, then the value's low
+    // byte, read as it is sent.
+    auto message = [&](uint8_t status, uint8_t second, const uint16_t* ret, int from) {
+        const Send head[2] = {{status, ret[0]}, {second, ret[1]}};
+        run.sends(head, size_t(from));
+        run.send(Send{R.ds_byte(uint16_t(rec + value_field)), ret[2]});
+    };
+    if (from_mod > 0) message(uint8_t(0xB0 | v), 0x01, rets, from_mod);
+    else if (from_pitch > 0) message(uint8_t(0xE0 | v), 0x00, rets + 3, from_pitch);
+    else {
+        run.add(3);
+        const uint8_t kind = R.byte_at(inst.seg, uint16_t(inst.off + to));
+        run.jump();
+        if (kind == TO_MODULATION) message(uint8_t(0xB0 | v), 0x01, rets, 0);
+        else if (kind == TO_PITCH) message(uint8_t(0xE0 | v), 0x00, rets + 3, 0);
+        else return;
+    }
+    run.jump();
 }
-
-// The voice update's sends known by their return points: the first two
-// bytes of the note off, of the note on and of each controller message,
-// and each pitch bend's status byte. The bytes of the others are not
-// known: they return to the routine's own start, 05FDh.
-constexpr uint16_t UPDATE_START = 0x05FD;
 
 template <class D>
 void voice_update_from(const DrvHere<D>& R, Update from) {
     using U = Update;
+    UpdateRuns<D> run{R, R.entry};
     if (from == U::start) {
-        R.block(4);
+        run.add(4);
         R.enter(0);
     }
     uint16_t rec = R.arg(1);
     Far inst = R.arg_far(3);
     auto ins = [&](uint16_t field) { return R.byte_at(inst.seg, uint16_t(inst.off + field)); };
     uint8_t v = uint8_t(R.arg(0));
+    static constexpr uint16_t MOD1[6] = {0x066F, 0x0678, UPDATE_START, 0x0691, UPDATE_START, UPDATE_START};
+    static constexpr uint16_t MOD2[6] = {0x06B3, 0x06BC, UPDATE_START, 0x06D5, UPDATE_START, UPDATE_START};
+    if (from != U::start) run.add(run.lead(R.entry));
     if (from <= U::at_64d) {
         // Sends of the six (note off, note on) already made; -1: none due yet.
         int retrigger_from = from == U::at_628 ? 1 : from == U::at_632 ? 2 : from == U::at_648 ? 4 : from == U::at_64d ? 5 : -1;
-        if (retrigger_from < 0 && ins(instrument::key_mode) == 1) {
-            R.block(8);
-            uint8_t k = uint8_t(R.ds_byte(uint16_t(rec + voice::key_offset)) + R.ds_byte(uint16_t(rec + voice::key)));
-            if (k != R.ds_byte(uint16_t(rec + voice::sounding))) retrigger_from = 0;
+        if (retrigger_from < 0) {
+            const bool moves = ins(instrument::key_mode) == 1;
+            run.jump();
+            if (moves) {
+                run.add(8);
+                uint8_t k = uint8_t(R.ds_byte(uint16_t(rec + voice::key_offset)) + R.ds_byte(uint16_t(rec + voice::key)));
+                if (k != R.ds_byte(uint16_t(rec + voice::sounding))) retrigger_from = 0;
+                run.jump();
+            }
         }
         if (retrigger_from >= 0) {
-            uint8_t k = uint8_t(R.ds_byte(uint16_t(rec + voice::key_offset)) + R.ds_byte(uint16_t(rec + voice::key)));
+            const uint8_t k = uint8_t(R.ds_byte(uint16_t(rec + voice::key_offset)) + R.ds_byte(uint16_t(rec + voice::key)));
+            // The six sends from `retrigger_from` on, the record's bytes read
+            // as each is sent: the old key after the note off's status
+            // byte, the velocity after the new key.
+            int i = 0;
+            auto send = [&](auto byte, uint16_t ret) {
+                if (i++ >= retrigger_from) run.send(Send{byte(), ret});
+            };
+            send([&] { return uint8_t(0x80 | v); }, 0x0628);
+            send([&] { return R.ds_byte(uint16_t(rec + voice::sounding)); }, 0x0632);
+            send([] { return uint8_t(0x00); }, UPDATE_START);
             if (retrigger_from <= 2) {
-                const Send off[3] = {{uint8_t(0x80 | v), 0x0628},
-                                     {R.ds_byte(uint16_t(rec + voice::sounding)), 0x0632},
-                                     {0x00, UPDATE_START}};
-                send_from(R, off, size_t(retrigger_from));
-                R.block(2);
+                run.add(2);
                 R.set_ds_byte(uint16_t(rec + voice::sounding), k);
             }
-            const Send on[3] = {{uint8_t(0x90 | v), 0x0648},
-                                {R.ds_byte(uint16_t(rec + voice::sounding)), 0x064D},
-                                {R.ds_byte(uint16_t(rec + voice::velocity)), UPDATE_START}};
-            send_from(R, on, size_t(retrigger_from <= 2 ? 0 : retrigger_from - 3));
+            send([&] { return uint8_t(0x90 | v); }, 0x0648);
+            send([&] { return R.ds_byte(uint16_t(rec + voice::sounding)); }, 0x064D);
+            send([&] { return R.ds_byte(uint16_t(rec + voice::velocity)); }, UPDATE_START);
+            run.jump();
         }
     }
-    static constexpr uint16_t MOD1[6] = {0x066F, 0x0678, UPDATE_START, 0x0691, UPDATE_START, UPDATE_START};
-    static constexpr uint16_t MOD2[6] = {0x06B3, 0x06BC, UPDATE_START, 0x06D5, UPDATE_START, UPDATE_START};
     if (from <= U::at_691) {
         int fm = from == U::at_66f ? 1 : from == U::at_678 ? 2 : 0;
         int fp = from == U::at_691 ? 1 : 0;
-        modulation(R, inst, instrument::mod1_to, voice::mod1, rec, MOD1, fm, fp);
+        modulation(run, inst, instrument::mod1_to, voice::mod1, rec, MOD1, fm, fp);
     }
     int fm = from == U::at_6b3 ? 1 : from == U::at_6bc ? 2 : 0;
     int fp = from == U::at_6d5 ? 1 : 0;
-    modulation(R, inst, instrument::mod2_to, voice::mod2, rec, MOD2, fm, fp);
-    frame_return(R);
+    modulation(run, inst, instrument::mod2_to, voice::mod2, rec, MOD2, fm, fp);
+    run.add(2);  // POP BP; RETF
+    run.jump();
+    cpu_regs.BP = R.pop();
+    R.ret_far();
 }
 
 }  // namespace las_midi_detail

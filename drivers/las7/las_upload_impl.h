@@ -11,18 +11,24 @@ constexpr uint16_t PATCH_BYTES = 8, TIMBRE_BYTES = 246;
 
 enum class From { start, at_330, at_380, at_386, at_3cb, at_3d1 };
 
-// A DT1 message's address into the buffer's first three bytes; then its
-// body, the given bytes from DS:SI on, after them and the message sent.
+// Where the routine's runs stand whose places no text gives: at its start.
+constexpr uint16_t UPLOAD_START = 0x0329;
+
+// One run up to a DT1 message's CALL, `n` instructions from `at`: the
+// message's address into the buffer's first three bytes, for a patch its
+// record's timbre group kept on the stack, its body copied from DS:SI on by
+// REP MOVSB, BX and CX loaded, CALL sysex_dt1_send.
 template <class D>
-void message_address(const DrvHere<D>& R, uint8_t memory, uint16_t middle_at, uint16_t low_at) {
-    R.block(8);
+void message(const DrvHere<D>& R, Ip at, uint32_t n, uint8_t memory, uint16_t middle_at, uint16_t low_at,
+             uint16_t bytes, uint16_t ret, bool keep_group) {
+    R.block(n, at);
     R.set_cs_byte(D::cs::dt1_buffer, memory);
     R.set_cs_byte(uint16_t(D::cs::dt1_buffer + 1), R.cs_byte(middle_at));
     R.set_cs_byte(uint16_t(D::cs::dt1_buffer + 2), R.cs_byte(low_at));
-}
-
-template <class D>
-void message_body(const DrvHere<D>& R, uint16_t bytes, uint16_t ret) {
+    if (keep_group) {
+        cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | R.byte_at(cpu_regs.DS, cpu_regs.SI));
+        R.push(cpu_regs.AX);
+    }
     cpu_regs.DF = 0;
     cpu_regs.CX = bytes;
     cpu_cycles += bytes;  // REP MOVSB
@@ -31,18 +37,9 @@ void message_body(const DrvHere<D>& R, uint16_t bytes, uint16_t ret) {
         R.set_cs_byte(uint16_t(D::cs::dt1_buffer + 3 + i), R.byte_at(cpu_regs.DS, uint16_t(cpu_regs.SI + i)));
     cpu_regs.DI = uint16_t(D::cs::dt1_buffer + 3 + bytes);
     cpu_regs.SI = uint16_t(cpu_regs.SI + bytes);
-    cpu_regs.CX = 0;
-    R.block(3);
     cpu_regs.BX = D::cs::dt1_buffer;
     cpu_regs.CX = uint16_t(bytes + 3);
     R.call_near(Ip{ret}, D::Rid::sysex_dt1_send);
-}
-
-template <class D>
-void message(const DrvHere<D>& R, uint8_t memory, uint16_t middle_at, uint16_t low_at, uint16_t bytes,
-             uint16_t ret) {
-    message_address(R, memory, middle_at, low_at);
-    message_body(R, bytes, ret);
 }
 
 template <class D>
@@ -56,6 +53,7 @@ template <class D>
 void upload_from(const DrvHere<D>& R, From from) {
     using F = From;
     using cs = typename D::cs;
+    const Ip start{UPLOAD_START};
     if (from == F::start) {
         R.block(6);
         R.enter(0);
@@ -82,36 +80,41 @@ void upload_from(const DrvHere<D>& R, From from) {
         for (;;) {
             if (stage == 0) {
                 // The patch's address first, then its record's timbre group
-                // kept on the stack, then the patch itself.
-                R.block(2, Ip{0x0356});
-                message_address(R, PATCH_MEMORY, cs::upload_patch_middle, cs::upload_patch_low);
-                cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | R.byte_at(cpu_regs.DS, cpu_regs.SI));
-                R.push(cpu_regs.AX);
-                message_body(R, PATCH_BYTES, 0x0380);
+                // kept on the stack, then the patch itself: the address's
+                // five instructions, the PUSH, CLD, DI and CX, REP MOVSB, BX
+                // and CX, CALL.
+                message(R, Ip{0x0356}, 13, PATCH_MEMORY, cs::upload_patch_middle, cs::upload_patch_low, PATCH_BYTES,
+                        0x0380, true);
             }
             if (stage <= 1) pause(R, 0x0380, 0x0386);
             if (stage <= 2) {
-                // The low byte takes its sum of 8 first; one that reaches
-                // bit 7 is then set to 0, and only after that the middle
-                // byte counts up.
-                R.block(8, Ip{0x0386});
+                // The low byte takes its sum of 8 first (its load, ADD,
+                // store, the test of bit 7 and the jump past the wrap); one
+                // that reaches bit 7 is then set to 0, and only after that
+                // the middle byte counts up (two more). Then POP AX, the
+                // compare with 2 and its jump. 0386h-03CBh holds these and
+                // the timbre message's run.
+                R.block(5, Ip{0x0386});
                 uint8_t low = uint8_t(R.cs_byte(cs::upload_patch_low) + 8);
                 R.set_cs_byte(cs::upload_patch_low, low);
                 if (low & 0x80) {
+                    R.block(2, start);
                     R.set_cs_byte(cs::upload_patch_low, 0);
                     R.set_cs_byte(cs::upload_patch_middle, uint8_t(R.cs_byte(cs::upload_patch_middle) + 1));
                 }
+                R.block(3, start);
                 cpu_regs.AX = R.pop();
             }
             bool timbre = stage >= 3 || uint8_t(cpu_regs.AX) == MEMORY_GROUP;
             if (timbre) {
                 if (stage <= 2)
-                    message(R, TIMBRE_MEMORY, cs::upload_timbre_middle, cs::upload_timbre_low, TIMBRE_BYTES, 0x03CB);
+                    message(R, start, 11, TIMBRE_MEMORY, cs::upload_timbre_middle, cs::upload_timbre_low, TIMBRE_BYTES,
+                            0x03CB, false);
                 if (stage <= 3) pause(R, 0x03CB, 0x03D1);
                 R.block(2, Ip{0x03D1});
                 R.set_cs_byte(cs::upload_timbre_middle, uint8_t(R.cs_byte(cs::upload_timbre_middle) + 2));
             }
-            R.block(2);
+            R.block(2, start);
             uint8_t left = uint8_t(R.cs_byte(cs::upload_records_left) - 1);
             R.set_cs_byte(cs::upload_records_left, left);
             if (left == 0) break;
@@ -119,7 +122,7 @@ void upload_from(const DrvHere<D>& R, From from) {
             R.poll(Ip{0x0356});
         }
     }
-    R.block(7);
+    R.block(7, start);
     R.pop_regs(Reg::ES, Reg::DS, Reg::DI, Reg::SI);
     uint8_t was = cpu_regs.IF;
     R.popf();

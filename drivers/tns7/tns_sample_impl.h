@@ -8,12 +8,13 @@ namespace tns_sample_detail {
 
 constexpr uint8_t PIT_CH0_LOHI_MODE3 = 0x36;
 constexpr uint8_t ONLY_TIMER_AND_KEYBOARD = 0xFC;
-constexpr uint16_t DELTA_PASS_JUMP = 0x0B8A;  // the delta handler's end-of-pass jump
 
+// PUSH AX; PUSH BX; PUSH DS; MOV AL,FCh; OUT 21h,AL.
 template <class D>
 void isr_start(const DrvHere<D>& R) {
-    R.block(4);
+    R.block(5);
     R.push_regs(Reg::AX, Reg::BX, Reg::DS);
+    set_lo(cpu_regs.AX, ONLY_TIMER_AND_KEYBOARD);
     R.out8(0x21, ONLY_TIMER_AND_KEYBOARD);
 }
 
@@ -128,8 +129,10 @@ void tns_delta_isr() {
         if (pos.off >= R.cs_word(D::cs::sample_end)) {
             R.block(8);
             set_lo(cpu_regs.AX, timer_sample_rewind_delta(R));
-            s::pass_over(R, 0x0B86);
-            R.poll(Ip{s::DELTA_PASS_JUMP});
+            // As in the 8-bit handler, where the stop's int 1Ah and the jump
+            // on to the chaining lie is not known: both stand at 0AE4h.
+            s::pass_over(R, R.entry);
+            R.poll();
             return timer_sample_chain_step(R);
         }
         R.block(4);

@@ -181,6 +181,52 @@ void expect_end_of_playback_runs() {
     }
 }
 
+// Each handler's first run opens with PUSH AX, PUSH BX, PUSH DS and DS =
+// CS (PUSH CS; POP DS: no MOV copies a segment register into another),
+// five instructions, charged before anything else of the tick.
+template <class D, class M>
+void expect_handlers_open_with_their_pushes() {
+    using Rid = typename D::Rid;
+    constexpr uint16_t REC = 0x0800;
+    for (Rid isr : {Rid::opl_sample_isr, Rid::opl_sample_delta_isr}) {
+        const uint16_t at = D::addr[size_t(isr)].off;
+        SCOPED_TRACE(testing::Message() << std::hex << at);
+        M m;
+        m.set_sound(REC, 0, {0, 0, 0});
+        m.poke_word(driver_test::DRV_SEG, D::cs::play_pos, REC + 0x32);
+        m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::play_pos + 2), driver_test::DATA_SEG);
+        m.poke_word(driver_test::DRV_SEG, D::cs::data_end, REC + 0x32 + 2);
+        m.poke_word(driver_test::DRV_SEG, D::cs::chain_count, 5);
+        g_row = D::row, g_handler = at, entry_offset = at;
+        BlockStamps blocks;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.run(enter_end, RoutineKind::ISR, {}).returned);
+        const size_t first = blocks.find(at);
+        ASSERT_LT(first, blocks.stamps.size());
+        EXPECT_EQ(blocks.stamps[first].cycles - (first ? blocks.stamps[first - 1].cycles : before), 5u);
+    }
+}
+
+// The start's run up to its stop: PUSH DS, DS = CS by PUSH CS; POP DS,
+// CALL opl_sample_stop, four instructions (the six bytes before the stop's
+// return point) after the `lead` ones of the slot before it (its JMP
+// included). `voice` is the first word the driver plays through the FM
+// chip for.
+inline uint64_t g_cycles_at_stop = 0;
+inline void note_stop() {
+    g_cycles_at_stop = cpu_cycles;
+    Routine::ret_near();
+}
+template <class D, class M>
+void expect_start_saves_ds_before_the_stop(uint16_t voice, uint64_t lead) {
+    M m;
+    m.set_sound(0x0800, 0, {});
+    driver_test::StandIn<D> stop(D::Rid::opl_sample_stop, note_stop);
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.slot(17, {voice, Far{0x0800, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)}).returned);
+    EXPECT_EQ(g_cycles_at_stop - before, lead + 4);
+}
+
 // The start's two ways out after its stop: a record of length 0 sets the
 // idle word, enables interrupts and returns (the flag's MOV, STI, POP DS,
 // POP BP, RETF), and the end after the rate's PIT writes; where the driver

@@ -58,4 +58,25 @@ void expect_nothing_played_charges_its_ways_out(M& m, Play play, const std::vect
     EXPECT_EQ(last, length0);
 }
 
+
+// The play routine's run up to its reset for voice 0: PUSH DS, DS = CS by
+// PUSH CS; POP DS, CALL playback_reset, four instructions, which with the
+// frame's test before them (PUSH BP; MOV BP,SP; CMP; the jump) and POP BP;
+// RETF for another voice fill the 17 bytes up to the reset's return point;
+// the slot's JMP before all.
+inline uint64_t g_cycles_at_reset = 0;
+inline void note_reset() {
+    g_cycles_at_reset = cpu_cycles;
+    Routine::ret_near();
+}
+template <class D, class M>
+void expect_play_saves_ds_before_the_reset(M& m) {
+    constexpr Far RECORD{0x0800, DATA_SEG};
+    m.set_sound(RECORD.off, 0, {});
+    StandIn<D> reset(D::Rid::playback_reset, note_reset);
+    const uint64_t before = cpu_cycles;
+    ASSERT_TRUE(m.slot(17, {uint16_t(0), RECORD, uint16_t(8000), uint16_t(1)}).returned);
+    EXPECT_EQ(g_cycles_at_reset - before, 1u + 4 + 4);
+}
+
 }  // namespace driver_test

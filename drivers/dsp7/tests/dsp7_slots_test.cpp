@@ -352,6 +352,15 @@ TEST(Dsp7Slots, FmSampleEndOfPlaybacksWritesRunFromTheReturnBefore) {
     opl_sample_test::expect_end_of_playback_runs<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7OplSample, EachHandlerOpensWithItsPushes) {
+    opl_sample_test::expect_handlers_open_with_their_pushes<Dsp7, Dsp7Machine>();
+}
+
+// The slot's JMP and the frame's test of the first word (with SI and DI pushed and the voice compared with 10) come before.
+TEST(Dsp7OplSample, TheStartSavesDsBeforeTheStop) {
+    opl_sample_test::expect_start_saves_ds_before_the_stop<Dsp7, Dsp7Machine>(10, 1 + 6);
+}
+
 // Voice 10 through the FM chip's sample player, 8-bit and delta-coded: the
 // level writes at the sample rate, the end putting the timer back. The
 // delta handler waits a fixed 5 status reads between register 40h's index

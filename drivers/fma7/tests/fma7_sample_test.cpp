@@ -80,6 +80,15 @@ TEST(Fma7Sample, EndOfPlaybacksWritesRunFromTheReturnBefore) {
     opl_sample_test::expect_end_of_playback_runs<Fma7, Fma7Machine>();
 }
 
+TEST(Fma7OplSample, EachHandlerOpensWithItsPushes) {
+    opl_sample_test::expect_handlers_open_with_their_pushes<Fma7, Fma7Machine>();
+}
+
+// The slot's JMP and the frame's test of the first word come before.
+TEST(Fma7OplSample, TheStartSavesDsBeforeTheStop) {
+    opl_sample_test::expect_start_saves_ds_before_the_stop<Fma7, Fma7Machine>(0, 1 + 4);
+}
+
 TEST(Fma7Sample, RatesAreClampedAndAStartNotForThisVoiceDoesNothing) {
     const std::pair<uint16_t, uint16_t> rates[] = {{50, 11931}, {100, 11931}, {20000, 59}, {0x9000, 59}};
     for (auto [rate, d] : rates) {

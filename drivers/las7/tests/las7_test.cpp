@@ -358,6 +358,103 @@ TEST(Las7Midi, TheVoiceUpdatesInnerEntriesFinishTheirMessage) {
         }
 }
 
+// The voice update's runs, each reported where it starts and charged once
+// there, entered or passed alike: a return point's run goes on through the
+// next send's CALL (three instructions, but two from 0648h, whose five
+// bytes to 064Dh hold MOV AL and the CALL); the places no text gives (the
+// later return points, the jumps' targets) stand at the start, 05FDh.
+// mpu_send stands in as a bare RET, so each stamp's charge is the routine's.
+TEST(Las7Midi, TheVoiceUpdatesRunsStartWhereTheyAreEntered) {
+    using driver_test::joined;
+    using driver_test::Run;
+    constexpr uint16_t S = 0x05FD;
+    driver_test::StandIn<Las7> send(Las7::Rid::mpu_send);
+    // The first value a controller message, the second a pitch bend.
+    const std::vector<Run> first = {{S, 3}, {S, 2}, {0x066F, 3}, {0x0678, 3}, {S, 1}};
+    const std::vector<Run> second = {{S, 3}, {S, 2}, {0x06D5, 3}, {S, 3}, {S, 1}, {S, 2}};
+    const std::vector<Run> note_on = {{0x0648, 2}, {0x064D, 3}, {S, 1}};
+    struct Case {
+        const char* what;
+        uint16_t at;
+        std::vector<Run> runs;
+    } cases[] = {
+        {"start", S,
+         joined(joined({{S, 4}, {S, 8}, {S, 2}, {0x0628, 3}, {0x0632, 3}, {S, 5}}, note_on), joined(first, second))},
+        {"at 628h", 0x0628, joined(joined({{0x0628, 3}, {0x0632, 3}, {S, 5}}, note_on), joined(first, second))},
+        {"at 648h", 0x0648, joined(note_on, joined(first, second))},
+        {"at 66Fh", 0x066F, joined({{0x066F, 3}, {0x0678, 3}, {S, 1}}, second)},
+        {"at 6D5h", 0x06D5, {{0x06D5, 3}, {S, 3}, {S, 1}, {S, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Las7Machine m;
+        m.poke(DATA_SEG, VOICE + 3, {0x3C});
+        m.poke(DATA_SEG, VOICE + 34, {2});
+        m.poke(DATA_SEG, INST + 53, {1});
+        m.poke(DATA_SEG, INST + 40, {4});
+        m.poke(DATA_SEG, INST + 25, {2});
+        BlockStamps blocks;
+        inner_at = c.at;
+        CallResult r = c.at == S ? m.slot(13, {2, VOICE, 0, Far{INST, DATA_SEG}})
+                                 : m.run(enter_voice_update_inside, RoutineKind::FAR, {2, VOICE, 0, Far{INST, DATA_SEG}});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(c.at), blocks.stamps.size() - 1), c.runs);
+    }
+}
+
+// The voice update's modulation value: its low byte, read as it is sent,
+// after the message's first two bytes (whose sends can let the game's timer
+// in and change it); nothing where the instrument's byte chooses no
+// message. Here mpu_send stands in, records the byte and changes the value
+// at each status byte.
+std::vector<uint8_t> g_stood_in_sends;
+void send_and_change_the_value() {
+    const uint8_t al = uint8_t(cpu_regs.AX);
+    g_stood_in_sends.push_back(al);
+    if (al == 0xB2 || al == 0xE2) cpu_write_word(DATA_SEG, uint16_t(VOICE + 28), 0x0177);
+    cpu_regs.AX = 0;
+    Routine::ret_near();
+}
+// The same for the retrigger's old key (+6) and velocity (+4), read as
+// they are sent, after the status byte before them.
+void send_and_change_the_key_and_velocity() {
+    const uint8_t al = uint8_t(cpu_regs.AX);
+    g_stood_in_sends.push_back(al);
+    if (al == 0x82) cpu_write_byte(DATA_SEG, uint16_t(VOICE + 6), 0x44);
+    if (al == 0x92) cpu_write_byte(DATA_SEG, uint16_t(VOICE + 4), 0x55);
+    cpu_regs.AX = 0;
+    Routine::ret_near();
+}
+TEST(Las7Midi, TheRetriggersKeyAndVelocityAreReadAsTheyAreSent) {
+    Las7Machine m;
+    driver_test::StandIn<Las7> send(Las7::Rid::mpu_send, send_and_change_the_key_and_velocity);
+    g_stood_in_sends.clear();
+    m.poke(DATA_SEG, VOICE + 3, {0x3C});
+    m.poke(DATA_SEG, VOICE + 4, {0x28});
+    m.poke(DATA_SEG, VOICE + 34, {2});
+    m.poke(DATA_SEG, INST + 53, {1});
+    m.poke(DATA_SEG, INST + 40, {0});
+    m.poke(DATA_SEG, INST + 25, {0});
+    ASSERT_TRUE(m.slot(13, {2, VOICE, 0, Far{INST, DATA_SEG}}).returned);
+    EXPECT_EQ(g_stood_in_sends, (Bytes{0x82, 0x44, 0x00, 0x92, 0x3E, 0x55}));
+}
+
+TEST(Las7Midi, TheVoiceUpdatesValueIsReadAsItIsSent) {
+    for (uint8_t to : {4, 2, 3}) {
+        SCOPED_TRACE(int(to));
+        Las7Machine m;
+        driver_test::StandIn<Las7> send(Las7::Rid::mpu_send, send_and_change_the_value);
+        g_stood_in_sends.clear();
+        m.poke(DATA_SEG, INST + 53, {0});
+        m.poke(DATA_SEG, INST + 40, {to});
+        m.poke(DATA_SEG, INST + 25, {0});
+        m.poke_word(DATA_SEG, VOICE + 28, 0x0123);
+        ASSERT_TRUE(m.slot(13, {2, VOICE, 0, Far{INST, DATA_SEG}}).returned);
+        const Bytes want = to == 4 ? Bytes{0xB2, 0x01, 0x77} : to == 2 ? Bytes{0xE2, 0x00, 0x77} : Bytes{};
+        EXPECT_EQ(g_stood_in_sends, want);
+    }
+}
+
 // The slots with no message build and drop a frame: BP in the word just
 // below the stack, AX kept but by the sample status, 00FFh.
 TEST(Las7Midi, TheEmptySlotsPushAndPopBp) {
@@ -795,6 +892,73 @@ TEST(Las7Lifecycle, TheChannelLoopsUnknownPointsStandAtTheirStart) {
     }
 }
 
+// The channel loop's DEC DH; JG: entered inside with DH 80h, the count
+// turns over to 7Fh with OF set and the loop ends after that channel's
+// last byte, the flags the DEC's; from 02h it goes on to channel 1.
+TEST(Las7Lifecycle, TheChannelLoopEndsAsDecAndJgDo) {
+    struct Case {
+        uint8_t dh;
+        size_t sent;
+        uint8_t dh_after;
+    } cases[] = {{0x80, 1, 0x7F}, {0x02, 1 + 6, 0x00}, {0x01, 1, 0x00}};
+    for (Case c : cases) {
+        SCOPED_TRACE(int(c.dh));
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        loop_at = 0x046D;
+        cpu_regs.DX = uint16_t(c.dh << 8);
+        CallResult r = m.run(enter_loop_inside, RoutineKind::FAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(m.take().size(), c.sent);
+        EXPECT_EQ(r.regs.DX >> 8, c.dh_after);
+        EXPECT_EQ(r.regs.OF, c.dh == 0x80 ? 1 : 0);
+        EXPECT_EQ(r.regs.ZF, c.dh_after == 0 ? 1 : 0);
+    }
+}
+
+// The start's places past its entry are not known but for the DT1 send's
+// return point, 042Fh: the retry loops' heads and jumps back, the calls'
+// return points and the runs after them stand at 0406h. Here each command
+// fails once, so each loop jumps back once.
+std::vector<uint16_t> g_init_returns;
+int g_command_calls = 0;
+void command_fails_once() {
+    g_init_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+    cpu_regs.AX = (g_command_calls++ % 2) ? 0 : 0xFFFF;
+    Routine::ret_near();
+}
+void note_callee_return() {
+    g_init_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+    Routine::ret_near();
+}
+void note_far_callee_return() {
+    g_init_returns.push_back(cpu_read_word(cpu_regs.SS, cpu_regs.SP));
+    Routine::ret_far();
+}
+TEST(Las7Lifecycle, TheStartsCallsAndLoopsStandAtItsEntry) {
+    Las7Machine m;
+    driver_test::StandIn<Las7> command(Las7::Rid::mpu_command, command_fails_once),
+        channels(Las7::Rid::midi_reset_channels, note_far_callee_return),
+        dt1_send(Las7::Rid::sysex_dt1_send, note_callee_return);
+    g_init_returns.clear();
+    g_command_calls = 0;
+    std::vector<uint32_t> no_traces;
+    PollTrail polls(no_traces);
+    BlockStamps runs;
+    CallResult r = m.slot(0);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0xFFF6);
+    EXPECT_EQ(g_init_returns, (std::vector<uint16_t>{0x0406, 0x0406, 0x0406, 0x0406, 0x0406, 0x042F}));
+    std::vector<uint16_t> targets;
+    for (const auto& p : polls.polls) targets.push_back(p.target);
+    EXPECT_EQ(targets, (std::vector<uint16_t>{0x0406, 0x0406}));
+    std::vector<uint16_t> starts = runs.ips_in(0x0406, 0x0433);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    EXPECT_EQ(starts, (std::vector<uint16_t>{0x0406, 0x042F}));
+}
+
 TEST(Las7Instrument, ProgramPartVolumeAndPan) {
     Las7Machine m;
     ASSERT_TRUE(m.slot(0).returned);
@@ -826,24 +990,28 @@ TEST(Las7Instrument, ProgramPartVolumeAndPan) {
 // Each send's run goes from the point before it (a return point, or 05E4h
 // as the jump over the volume message finds it) through its CALL, reported
 // there and charged once, entered or passed alike; the runs whose places
-// are not known stand at the routine's start. mpu_send and the DT1 send
-// stand in as bare RETs, so that each stamp's charge is the routine's own.
+// are not known stand at the routine's start. A status byte's run is three
+// instructions (the frame's two before the first), a constant's two: the
+// 15 bytes from 05D5h hold MOV AL,07h; CALL and the volume's three, the 17
+// from 05ECh MOV AL,0Ah; CALL, the pan's three and POP BP; RETF. mpu_send
+// and the DT1 send stand in as bare RETs, so that each stamp's charge is
+// the routine's own.
 TEST(Las7Instrument, EachSendsRunIsOneFromThePointBefore) {
     using driver_test::Run;
     constexpr uint16_t S = 0x0580;
     driver_test::StandIn<Las7> send(Las7::Rid::mpu_send), dt1_send(Las7::Rid::sysex_dt1_send);
-    const std::vector<Run> pan = {{0x05E4, 3}, {0x05EC, 3}, {S, 3}, {S, 3}};
+    const std::vector<Run> pan = {{0x05E4, 3}, {0x05EC, 2}, {S, 3}, {S, 2}};
     using driver_test::joined;
-    const std::vector<Run> head = {{S, 4}, {S, 3}, {S, 11}, {S, 3}};
+    const std::vector<Run> head = {{S, 5}, {S, 3}, {S, 11}, {S, 3}};
     struct Case {
         const char* what;
         uint16_t at;
         uint8_t volume;
         std::vector<Run> runs;
     } cases[] = {
-        {"start", S, 0x50, joined(joined(head, {{S, 2}, {0x05D5, 3}, {S, 3}}), pan)},
+        {"start", S, 0x50, joined(joined(head, {{S, 3}, {0x05D5, 2}, {S, 3}}), pan)},
         {"start, volume 0", S, 0, joined(head, pan)},
-        {"at 5D5h", 0x05D5, 0x50, joined({{0x05D5, 3}, {S, 3}}, pan)},
+        {"at 5D5h", 0x05D5, 0x50, joined({{0x05D5, 2}, {S, 3}}, pan)},
         {"at 5E4h", 0x05E4, 0x50, pan},
         {"at 5ECh", 0x05EC, 0x50, std::vector<Run>(pan.begin() + 1, pan.end())},
     };
@@ -958,6 +1126,53 @@ TEST(Las7Upload, ThePatchAddressLowByteTakesItsSumBeforeItWraps) {
     EXPECT_EQ(seen[17], 0x8000) << "the wrap's 0 comes after the sum 80h, before the middle byte's step";
     EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_middle), 1);
     EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_low), 0);
+}
+
+// The upload's runs, each reported where it starts and charged once: the
+// patch message's run of 13 from the record loop's head 0356h; the address
+// advance's five from 0386h, the wrap's two more when the low byte reaches
+// bit 7, then POP AX, the compare and its jump; the places no text gives
+// (the wrap, the group's test, the count's step, the way out) at the start,
+// 0329h, entered inside or not. The DT1 send and the pause stand in as
+// bare RETs, so each stamp's charge is the routine's own.
+void enter_upload_at_386() {
+    // The frame and pushes of the prologue, then the record's group kept.
+    Routine::push(cpu_regs.BP);
+    cpu_regs.BP = cpu_regs.SP;
+    for (uint16_t w : {uint16_t(0x0202), uint16_t(0x1111), uint16_t(0x2222), uint16_t(DATA_SEG), uint16_t(DATA_SEG),
+                       uint16_t(0x0001)})
+        Routine::push(w);
+    cpu_regs.CS = DRV_SEG;
+    EXPECT_TRUE(drv_las7_entry(0x0386));
+}
+TEST(Las7Upload, EachRunIsChargedOnceWhereItStarts) {
+    using driver_test::Run;
+    constexpr uint16_t S = 0x0329;
+    driver_test::StandIn<Las7> dt1_send(Las7::Rid::sysex_dt1_send), pause(Las7::Rid::pit2_delay);
+    const std::vector<Run> rest = {{S, 3}, {S, 2}, {S, 7}};  // POP AX and the test; the count; the way out
+    struct Case {
+        const char* what;
+        uint16_t at;
+        uint8_t low;  // the patch address's low byte before its advance
+        std::vector<Run> runs;
+    } cases[] = {
+        // The REP MOVSB's eight repeats come after the stamp of its run.
+        {"start", S, 0, driver_test::joined({{S, 6}, {0x0330, 12}, {0x0356, 13}, {0x0380, 8 + 2}, {0x0386, 5}}, rest)},
+        {"at 386h", 0x0386, 0x08, driver_test::joined({{0x0386, 5}}, rest)},
+        {"at 386h, the low byte wrapping", 0x0386, 0x78, driver_test::joined({{0x0386, 5}, {S, 2}}, rest)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Las7Machine m;
+        m.poke(FILE_SEG, 0, {1, 1, 2, 3, 4, 5, 6, 7, 8});  // one patch, no timbre
+        m.poke(DRV_SEG, Las7::cs::upload_patch_low, {c.low});
+        m.poke(DRV_SEG, Las7::cs::upload_records_left, {1});
+        BlockStamps blocks;
+        CallResult r = c.at == S ? m.slot(22, {Far{0, FILE_SEG}}) : m.run(enter_upload_at_386, RoutineKind::FAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(c.at), blocks.stamps.size() - 1), c.runs);
+        EXPECT_EQ(m.byte(DRV_SEG, Las7::cs::upload_patch_low), c.low == 0x78 ? 0 : uint8_t(c.low + 8));
+    }
 }
 
 TEST(Las7Midi, TheInputRing) {

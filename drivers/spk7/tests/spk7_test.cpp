@@ -13,6 +13,7 @@
 #include "drivers/common/tests/timer_init_runs.h"
 #include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
+#include "drivers/common/tests/timer_sample_done.h"
 #include "drivers/spk7/program.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
@@ -444,6 +445,17 @@ void enter_playback_reset() { EXPECT_TRUE(drv_spk7_entry(0x06EE)); }
 TEST(Spk7Sample, TheResetsWaitPollsAtItsTest) {
     Spk7Machine m;
     expect_reset_wait_polls_at_its_test<Spk7>(m, enter_playback_reset, 0x0703);
+}
+
+// Slot 18's three ways out, each charged by its instructions.
+TEST(Spk7Sample, TheSampleDoneChargesEachWay) {
+    Spk7Machine m;
+    expect_sample_done_charges_each_way<Spk7>(m);
+}
+
+TEST(Spk7Sample, ThePlaySavesDsBeforeTheReset) {
+    Spk7Machine m;
+    expect_play_saves_ds_before_the_reset<Spk7>(m);
 }
 
 }  // namespace

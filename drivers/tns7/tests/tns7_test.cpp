@@ -15,6 +15,7 @@
 #include "drivers/common/tests/timer_init_runs.h"
 #include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
+#include "drivers/common/tests/timer_sample_done.h"
 #include "drivers/tns7/program.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
@@ -466,45 +467,77 @@ TEST(Tns7Sample, EightBitPassesAndTheStop) {
     }
 }
 
-// The 8-bit handler at a pass's end: where its jump on to the chaining and
-// the stop's int 1Ah lie in its code is not known, so the poll of that jump,
-// the int and every run of the handler stand at its entry, 0A66h. With a
-// pass to come, endless, and at the last pass, when the stop runs.
-void enter_isr() { EXPECT_TRUE(drv_tns7_entry(0x0A66)); }
+// Each handler at a pass's end: where its jump on to the chaining and the
+// stop's int 1Ah lie in its code is not known, so the poll of that jump,
+// the int and every run of the handler stand at its entry, 0A66h for 8-bit
+// sounds, 0AE4h for delta codes (entered with the phase 0, so that a byte
+// is due). With a pass to come, endless, and at the last pass, when the
+// stop runs.
+uint16_t isr_at = 0;
+void enter_isr() { EXPECT_TRUE(drv_tns7_entry(isr_at)); }
 
-TEST(Tns7Sample, TheEightBitPassEndStandsAtTheHandlersEntry) {
-    for (uint8_t passes : {2, 0, 1}) {
-        SCOPED_TRACE(int(passes));
-        SampleMachine m;
-        m.set_sample(0, {0x11, 0x22});
-        m.poke_word(DRV_SEG, Tns7::cs::loop_start, REC + 0x32);
-        m.poke_word(DRV_SEG, uint16_t(Tns7::cs::loop_start + 2), DATA_SEG);
-        m.poke_word(DRV_SEG, Tns7::cs::sample_pos, REC + 0x33);
-        m.poke_word(DRV_SEG, uint16_t(Tns7::cs::sample_pos + 2), DATA_SEG);
-        m.poke_word(DRV_SEG, Tns7::cs::sample_end, REC + 0x33);
-        m.poke(DRV_SEG, Tns7::cs::repeat_count, {passes});
-        m.poke(DRV_SEG, Tns7::cs::sample_playing, {0xFF});
-        m.poke_word(DRV_SEG, Tns7::cs::chain_countdown, 5);
-        m.poke_word(DRV_SEG, Tns7::cs::old_timer_vector, BIOS_TIMER.off);
-        m.poke_word(DRV_SEG, uint16_t(Tns7::cs::old_timer_vector + 2), BIOS_TIMER.seg);
-        std::vector<uint16_t> int_1a_at;
-        m.on_int(0x1A, [&] { int_1a_at.push_back(cpu_ip); });
-        std::vector<uint32_t> no_traces;
-        PollTrail trail(no_traces);
-        m.blocks.clear();
-        ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned);
-        EXPECT_TRUE(m.dac().empty());
-        EXPECT_EQ(m.drv_word(Tns7::cs::sample_pos), REC + 0x32);
-        EXPECT_EQ(m.drv(Tns7::cs::sample_playing), passes == 1 ? 0 : 0xFF);
-        std::vector<uint16_t> targets;
-        for (const auto& p : trail.polls) targets.push_back(p.target);
-        EXPECT_EQ(targets, std::vector<uint16_t>{0x0A66});
-        EXPECT_EQ(int_1a_at, std::vector<uint16_t>(passes == 1 ? 1 : 0, 0x0A66));
-        for (uint16_t at : m.blocks) {
-            if (at >= 0x0A66 && at < 0x0AE4) {
-                EXPECT_EQ(at, 0x0A66);
+TEST(Tns7Sample, APassEndStandsAtTheHandlersEntry) {
+    struct Handler {
+        uint16_t at, end;
+    };
+    for (Handler h : {Handler{0x0A66, 0x0AE4}, Handler{0x0AE4, 0x0BA5}})
+        for (uint8_t passes : {2, 0, 1}) {
+            SCOPED_TRACE(testing::Message() << std::hex << h.at << " " << int(passes));
+            SampleMachine m;
+            m.set_sample(0, {0x11, 0x22});
+            m.poke_word(DRV_SEG, Tns7::cs::loop_start, REC + 0x32);
+            m.poke_word(DRV_SEG, uint16_t(Tns7::cs::loop_start + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Tns7::cs::sample_pos, REC + 0x33);
+            m.poke_word(DRV_SEG, uint16_t(Tns7::cs::sample_pos + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Tns7::cs::sample_end, REC + 0x33);
+            m.poke(DRV_SEG, Tns7::cs::nibble_phase, {0});
+            m.poke(DRV_SEG, Tns7::cs::repeat_count, {passes});
+            m.poke(DRV_SEG, Tns7::cs::sample_playing, {0xFF});
+            m.poke_word(DRV_SEG, Tns7::cs::chain_countdown, 5);
+            m.poke_word(DRV_SEG, Tns7::cs::old_timer_vector, BIOS_TIMER.off);
+            m.poke_word(DRV_SEG, uint16_t(Tns7::cs::old_timer_vector + 2), BIOS_TIMER.seg);
+            std::vector<uint16_t> int_1a_at;
+            m.on_int(0x1A, [&] { int_1a_at.push_back(cpu_ip); });
+            std::vector<uint32_t> no_traces;
+            PollTrail trail(no_traces);
+            m.blocks.clear();
+            isr_at = h.at;
+            ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned);
+            EXPECT_TRUE(m.dac().empty());
+            EXPECT_EQ(m.drv_word(Tns7::cs::sample_pos), h.at == 0x0A66 ? REC + 0x32 : REC + 0x33);
+            EXPECT_EQ(m.drv(Tns7::cs::sample_playing), passes == 1 ? 0 : 0xFF);
+            std::vector<uint16_t> targets;
+            for (const auto& p : trail.polls) targets.push_back(p.target);
+            EXPECT_EQ(targets, std::vector<uint16_t>{h.at});
+            EXPECT_EQ(int_1a_at, std::vector<uint16_t>(passes == 1 ? 1 : 0, h.at));
+            for (uint16_t at : m.blocks) {
+                if (at >= h.at && at < h.end) {
+                    EXPECT_EQ(at, h.at);
+                }
             }
         }
+}
+
+// Each handler's first run: PUSH AX, BX and DS, then MOV AL,FCh and OUT
+// 21h,AL (no OUT takes an immediate byte), five instructions.
+TEST(Tns7Sample, EachHandlerOpensWithFiveInstructions) {
+    for (uint16_t at : {uint16_t(0x0A66), uint16_t(0x0AE4)}) {
+        SCOPED_TRACE(at);
+        SampleMachine m;
+        m.set_sample(0, {0x11, 0x22, 0x33});
+        m.poke_word(DRV_SEG, Tns7::cs::sample_pos, REC + 0x32);
+        m.poke_word(DRV_SEG, uint16_t(Tns7::cs::sample_pos + 2), DATA_SEG);
+        m.poke_word(DRV_SEG, Tns7::cs::sample_end, REC + 0x34);
+        m.poke_word(DRV_SEG, Tns7::cs::chain_countdown, 5);
+        isr_at = at;
+        BlockStamps blocks;
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned);
+        const size_t first = blocks.find(at);
+        ASSERT_LT(first, blocks.stamps.size());
+        EXPECT_EQ(blocks.stamps[first].cycles - (first ? blocks.stamps[first - 1].cycles : before), 5u);
+        ASSERT_FALSE(m.outs.empty());
+        EXPECT_EQ(m.outs.front(), (std::pair<uint16_t, uint8_t>{0x21, 0xFC}));
     }
 }
 
@@ -569,6 +602,17 @@ void enter_playback_reset() { EXPECT_TRUE(drv_tns7_entry(0x0A48)); }
 TEST(Tns7Sample, TheResetsWaitPollsAtItsTest) {
     Tns7Machine m;
     expect_reset_wait_polls_at_its_test<Tns7>(m, enter_playback_reset, 0x0A5D);
+}
+
+// Slot 18's three ways out, each charged by its instructions.
+TEST(Tns7Sample, TheSampleDoneChargesEachWay) {
+    Tns7Machine m;
+    expect_sample_done_charges_each_way<Tns7>(m);
+}
+
+TEST(Tns7Sample, ThePlaySavesDsBeforeTheReset) {
+    Tns7Machine m;
+    expect_play_saves_ds_before_the_reset<Tns7>(m);
 }
 
 }  // namespace
