@@ -342,26 +342,40 @@ void snd_start_effect() {
     result(ch);
 }
 
-// (channel): an effect channel's stream and notes stopped.
+// (channel): an effect channel's stream and notes stopped. Its 44 bytes up
+// to the first call's return point hold sixteen instructions at the fewest:
+// frame; CMP [BP+6],16 and JL, CMP [BP+6],23 and JG (both to the shared
+// POP BP; RETF); MOV AX,76; IMUL [BP+6]; MOV BX,AX; the two word stores;
+// MOV AX,[BP+6] and PUSH AX twice; PUSH CS and the near call. The 27 bytes
+// on to the second return point are fourteen (ADD SP,4; the seven argument
+// words pushed; PUSH CS and the call), then ADD SP,14; POP BP; RETF.
 template <class P>
 void snd_stop_effect_channel() {
     using namespace snd_control_detail;
     using namespace snd;
     Here<P> R{P::Rid::snd_stop_effect_channel};
     R.enter(0);
-    R.block(5);
+    R.block(4);
     int16_t c = int16_t(R.arg(0));
-    if (c >= int16_t(FIRST_EFFECT) && c <= int16_t(LAST_EFFECT)) {
-        clear_position(R, uint16_t(channel<P>(uint16_t(c)) + CH_POS));
-        R.call_far(effect_return(R, &SndEffectReturns::stop_notes_off), P::Rid::seq_channel_notes_off, uint16_t(c),
-                   uint16_t(c));
-        R.call_far(effect_return(R, &SndEffectReturns::stop_stream), P::Rid::snd_set_channel_stream, uint16_t(c),
-                   uint16_t(c), Far{0, 0}, uint16_t(0), uint16_t(R.ds_byte(P::ds::snd_effects_volume)), uint16_t(0));
-    }
+    if (c < int16_t(FIRST_EFFECT)) return snd_control_detail::done(R);
+    R.block(2);
+    if (c > int16_t(LAST_EFFECT)) return snd_control_detail::done(R);
+    R.block(10);
+    clear_position(R, uint16_t(channel<P>(uint16_t(c)) + CH_POS));
+    R.call_far(effect_return(R, &SndEffectReturns::stop_notes_off), P::Rid::seq_channel_notes_off, uint16_t(c),
+               uint16_t(c));
+    R.block(14);
+    R.call_far(effect_return(R, &SndEffectReturns::stop_stream), P::Rid::snd_set_channel_stream, uint16_t(c),
+               uint16_t(c), Far{0, 0}, uint16_t(0), uint16_t(R.ds_byte(P::ds::snd_effects_volume)), uint16_t(0));
+    R.block(1);
     snd_control_detail::done(R);
 }
 
-// (channel): the reservation cleared and the channel stopped.
+// (channel): the reservation cleared and the channel stopped. Its 22 bytes
+// up to the call's return point hold nine instructions at the fewest:
+// frame; CMP [BP+6],-1 and JLE to the shared POP BP; RETF; MOV BX,[BP+6];
+// the byte store; PUSH BX; PUSH CS and the near call. Then ADD SP,2;
+// POP BP; RETF.
 template <class P>
 void snd_release_effect_channel() {
     using namespace snd_control_detail;
@@ -370,8 +384,10 @@ void snd_release_effect_channel() {
     R.block(4);
     int16_t c = int16_t(R.arg(0));
     if (c >= 0) {
+        R.block(5);
         R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 0);
         R.call_far(effect_return(R, &SndEffectReturns::release_stop), P::Rid::snd_stop_effect_channel, uint16_t(c));
+        R.block(1);
     }
     snd_control_detail::done(R);
 }

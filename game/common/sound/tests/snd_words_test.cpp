@@ -151,6 +151,48 @@ TYPED_TEST(SndWords, TheLoadersFirstEntriesChargeTheirElevenInstructions) {
     }
 }
 
+// The effect channel's stop and release and the raw loader charge each path
+// its own instructions, the fewest their bytes hold: the stop 6 below
+// channel 16, 8 above 23 and 33 through both calls; the release 6 for -1 or
+// below and 12 through its call; the loader 12 with a destination and 10
+// for 0:0. The callees are stand-ins that charge nothing.
+TYPED_TEST(SndWords, TheStopReleaseAndRawLoaderChargeEachPath) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* what;
+        Rid id;
+        std::initializer_list<FixtureArg> args;
+        uint64_t charge;
+    };
+    const Case cases[] = {
+        {"stop, a music channel", Rid::snd_stop_effect_channel, {5}, 6},
+        {"stop, below 0", Rid::snd_stop_effect_channel, {int16_t(-1)}, 6},
+        {"stop, above 23", Rid::snd_stop_effect_channel, {24}, 8},
+        {"stop, channel 16", Rid::snd_stop_effect_channel, {16}, 33},
+        {"stop, channel 23", Rid::snd_stop_effect_channel, {23}, 33},
+        {"release, -1", Rid::snd_release_effect_channel, {int16_t(-1)}, 6},
+        {"release, -2", Rid::snd_release_effect_channel, {int16_t(-2)}, 6},
+        {"release, 0", Rid::snd_release_effect_channel, {0}, 12},
+        {"release, channel 17", Rid::snd_release_effect_channel, {17}, 12},
+        {"raw load, to an address", Rid::snd_load_raw_data, {0x0200, Far{0x0010, DATA}}, 12},
+        {"raw load, segment only", Rid::snd_load_raw_data, {0x0200, Far{0, DATA}}, 12},
+        {"raw load, a new block", Rid::snd_load_raw_data, {0x0200, Far{0, 0}}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.fake(Rid::seq_channel_notes_off);
+        m.fake(Rid::snd_set_channel_stream);
+        if (c.id == Rid::snd_release_effect_channel) m.fake(Rid::snd_stop_effect_channel);
+        m.fake(Rid::sys_load_file_at2);
+        m.fake(Rid::res_load_raw2);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id, c.args).returned);
+        EXPECT_EQ(cpu_cycles - start, c.charge);
+    }
+}
+
 // The word reader leaves the address it read in ES:BX, as its LES gives
 // it, and charges its frame and return with its two instructions.
 TYPED_TEST(SndWords, TheWordReaderLeavesItsAddressInEsBx) {
