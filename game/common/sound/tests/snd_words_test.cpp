@@ -494,6 +494,8 @@ TYPED_TEST(SndWords, TheFarPointerReaderKeepsItsResultInItsFrame) {
     using P = TypeParam;
     GameMachine<P> m;
     m.poke_word(DATA, 0x0010, 0x1234), m.poke_word(DATA, 0x0012, 0x5678);
+    cpu_regs.ES = 0x1111, cpu_regs.BX = 0x2222;
+    EntryCharge charge;
     CallResult r = m.call(P::Rid::snd_read_far_ptr, {Far{0x0010, DATA}});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0x1234);
@@ -501,6 +503,23 @@ TYPED_TEST(SndWords, TheFarPointerReaderKeepsItsResultInItsFrame) {
     const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 6);
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), 0x1234);
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 0x5678);
+    EXPECT_EQ(r.regs.ES, DATA) << "ES:BX the address, as LES leaves it";
+    EXPECT_EQ(r.regs.BX, 0x0010);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{11}));
+}
+
+// Both words are read before either is stored in the frame: an address
+// whose high word is the frame's offset word gives DX that word as it was
+// before the call, not the low word stored there.
+TYPED_TEST(SndWords, TheFarPointerReaderReadsBothWordsFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 6);
+    m.poke_word(cpu_regs.SS, uint16_t(bp - 6), 0x1234), m.poke_word(cpu_regs.SS, uint16_t(bp - 4), 0x5678);
+    CallResult r = m.call(P::Rid::snd_read_far_ptr, {Far{uint16_t(bp - 6), cpu_regs.SS}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x1234);
+    EXPECT_EQ(r.regs.DX, 0x5678);
 }
 
 // The end test reads the channel count once: a timer tick at the first
