@@ -162,17 +162,20 @@ void snd_music_finished() {
     R.leave_ret_far();
 }
 
-// (volume): the volume of every music channel of the song.
+// (volume): the volume of every music channel of the song. The count is
+// read for the test before the first channel and again after each one; the
+// jump back (a poll point) is taken only while another channel follows.
 template <class P>
 void snd_set_music_channels_volume() {
     Here<P> R{P::Rid::snd_set_music_channels_volume};
     R.enter(0);
     R.push_regs(Reg::DI, Reg::SI);
     R.block(5);
-    for (uint16_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
+    uint16_t c = 0;
+    for (bool more = c < R.ds_byte(P::ds::snd_music_channel_count); more; R.poll()) {
         R.block(3);
         R.call_far(P::Rid::seq_set_channel_volume, c, R.arg(0));
-        R.poll();
+        if (!(more = ++c < R.ds_byte(P::ds::snd_music_channel_count))) break;
     }
     R.pop_regs(Reg::SI, Reg::DI);
     snd_control_detail::done(R);

@@ -241,8 +241,9 @@ TYPED_TEST(SeqVoiceReadings, TheInstrumentIsTakenAfterTheDurationStep) {
 // polls for count passes, none for one or none. So the music voices'
 // duration pass, the notes-off's voice pass and its held counts, the voice
 // passes of the channel volume, the controller and the instrument, the
-// per-tick voice pass, the voice allocation's scan, the voices' reset, and
-// the music's finished test over channels without a stream.
+// per-tick voice pass, the voice allocation's scan, the voices' reset, the
+// music's finished test over channels without a stream, and the music
+// channels' volume.
 TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
     using P = TypeParam;
     struct Case {
@@ -266,6 +267,12 @@ TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
          0},
         {"reset voices", [](GameMachine<P>& m) { return m.call(P::Rid::snd_reset_voices); }, 0},
         {"music finished", [](GameMachine<P>& m) { return m.call(P::Rid::snd_music_finished); }, 0},
+        {"music channels' volume",
+         [](GameMachine<P>& m) {
+             m.fake(P::Rid::seq_set_channel_volume);
+             return m.call(P::Rid::snd_set_music_channels_volume, {100});
+         },
+         0},
     };
     for (const Case& c : cases)
         for (uint8_t count : {uint8_t(0), uint8_t(1), uint8_t(3)}) {
