@@ -26,7 +26,9 @@ void wait_ticks(const Here<P>& R, int32_t ticks) {
     R.call_far(P::Rid::timer_wait_deadline);
 }
 
-// The lowest free effect channel that is not reserved, or -1.
+// The lowest free effect channel that is not reserved, or -1. The channel
+// is tested after each look: the jump back (a poll point) only while
+// another channel follows.
 template <class P>
 uint16_t free_effect_channel(const auto& R) {
     for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {
@@ -34,7 +36,7 @@ uint16_t free_effect_channel(const auto& R) {
         if (is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS))) &&
             R.ds_byte(uint16_t(P::ds::snd_effect_reserved + c)) == 0)
             return c;
-        R.poll();
+        if (c < snd::LAST_EFFECT) R.poll();
     }
     return 0xFFFF;
 }
@@ -327,7 +329,7 @@ void snd_start_effect() {
                 R.block(5);
                 uint8_t pr = R.ds_byte(uint16_t(channel<P>(c) + CH_PRIORITY));
                 if (pr <= best) best = pr, ch = c;
-                R.poll();
+                if (c < LAST_TAKEOVER) R.poll();  // tested after the channel
             }
             R.block(4);
             if (R.ds_byte(uint16_t(channel<P>(ch) + CH_PRIORITY)) <= priority) {

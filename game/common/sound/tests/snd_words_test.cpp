@@ -579,7 +579,8 @@ TYPED_TEST(SndWords, TheEffectRoutinesWriteTheChosenChannelBack) {
 }
 
 // The effect start's poll points: the back edges of the free channel's
-// search, and the jumps back to its return of -1 from every refusal after
+// search and of the take-over's, each taken only while another channel
+// follows, and the jumps back to its return of -1 from every refusal after
 // the first test (effects off), which returns in line.
 TYPED_TEST(SndWords, TheEffectStartPollsOnItsSearchAndItsLaterRefusals) {
     using P = TypeParam;
@@ -598,6 +599,8 @@ TYPED_TEST(SndWords, TheEffectStartPollsOnItsSearchAndItsLaterRefusals) {
         {"a given channel", 1, 1, Far{0, DATA}, 18, 0, 18, 0},
         {"the first free", 1, 1, Far{0, DATA}, 0xFFFF, 0, 16, 0},
         {"the third free", 1, 1, Far{0, DATA}, 0xFFFF, 2, 18, 2},
+        {"the last free", 1, 1, Far{0, DATA}, 0xFFFF, 7, 23, 7},
+        {"taken over", 1, 1, Far{0, DATA}, 0xFFFF, 8, 22, 7 + 6},  // both searches jump back only between channels
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
