@@ -24,6 +24,11 @@ JABWELL_PROGRAMS(SndWords, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t DATA = 0x5000;  // the test's own place
 
+// Word i of the n argument words of the fixture call that runs now.
+uint16_t arg_after_live(int n, int i) {
+    return cpu_read_word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * n + 2 * i));
+}
+
 // Word i of the n argument words of the last fixture call, as the routine left them.
 uint16_t arg_after(const RoutineMachine& m, int n, int i) {
     return m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * n + 2 * i));
@@ -283,6 +288,25 @@ TYPED_TEST(SndWords, TheCopyAdvancesItsOffsetWordsAndLeavesItsRegisters) {
     EXPECT_EQ(r.regs.ES, 0x1234);
     EXPECT_EQ(arg_after(m, 5, 0), 0x0010);
     EXPECT_EQ(arg_after(m, 5, 2), 0x0100);
+}
+
+// The copy's count is tested after each byte: it jumps back, and polls,
+// n - 1 times, the next byte's source offset word already advanced.
+TYPED_TEST(SndWords, TheCopyPollsOnlyBetweenBytes) {
+    using P = TypeParam;
+    for (uint16_t n : {uint16_t(1), uint16_t(3), uint16_t(0)}) {
+        SCOPED_TRACE(n);
+        GameMachine<P> m;
+        std::vector<long> offsets;
+        {
+            PollTrail trail(m.traces, [] { return long(arg_after_live(5, 0)); });
+            ASSERT_TRUE(m.call(P::Rid::snd_far_copy, {Far{0x0010, DATA}, Far{0x0100, 0x6000}, n}).returned);
+            for (const PollTrail::Poll& q : trail.polls) offsets.push_back(q.seen);
+        }
+        std::vector<long> expected;
+        for (uint16_t k = 1; k < n; k++) expected.push_back(0x0010 + k);
+        EXPECT_EQ(offsets, expected);
+    }
 }
 
 // The copy saves SI, DI and DS below its BP and gives them back.
