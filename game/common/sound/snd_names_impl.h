@@ -456,7 +456,7 @@ void snd_relocate_song() {
             for (uint16_t j = 0; j < c2; j++) {
                 relocate(R, p);
                 p.off = uint16_t(p.off + TRACK_RECORD);
-                R.poll();
+                if (j + 1 < c2) R.poll();  // tested after the record: back only while one follows
             }
         } else if (!holds(b, start, 4) || !walk_inside(b, p.seg, p.off, end > p.off ? extent : end)) {
             noted_damaged_stop(R, e, b);
@@ -464,7 +464,7 @@ void snd_relocate_song() {
         } else {
             walk_stream(R, p.seg, p.off, end, extent, relocate, false);
         }
-        R.poll();
+        if (i + 1 < int16_t(n)) R.poll();  // tested after the entry: back only while one follows
     }
     R.block(2);
     R.leave_ret_far();
