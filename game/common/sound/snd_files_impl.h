@@ -288,7 +288,7 @@ void snd_load_driver() {
                 found = true;
                 break;
             }
-            R.poll();
+            if (i > 1) R.poll();  // tested after the position: back only while one follows
         }
         const uint16_t base_index = found ? uint16_t(p + 1) : uint16_t(0);
         R.set_local(BASE, base_index);
