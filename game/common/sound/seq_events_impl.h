@@ -48,7 +48,9 @@ void seq_timer_tick() {
 }
 
 // As many music steps as the tempo accumulator gives in this pass. The
-// channel counter is a byte local of the frame.
+// channel counter is a byte local of the frame. Both loops test before the
+// first pass and again after each one, the count and the step read anew
+// each time, and jump back (a poll point) only while another pass follows.
 template <class P>
 void seq_music_tick() {
     using namespace seq_events_detail;
@@ -56,18 +58,21 @@ void seq_music_tick() {
     snd::seq_enter<P>(R, 2);
     R.block(6);
     R.set_ds_word(P::ds::seq_tempo_accum, uint16_t(R.ds_word(P::ds::seq_tempo_accum) + TEMPO_UNIT));
-    while (R.ds_word(P::ds::seq_tempo_accum) >= R.ds_word(P::ds::seq_tempo_step)) {
+    auto step_due = [&] { return R.ds_word(P::ds::seq_tempo_accum) >= R.ds_word(P::ds::seq_tempo_step); };
+    for (bool due = step_due(); due; R.poll()) {
         R.block(4);
         R.call_far(P::Rid::seq_update_music_voices);
         R.set_ds_word(P::ds::seq_tempo_accum,
                       uint16_t(R.ds_word(P::ds::seq_tempo_accum) - R.ds_word(P::ds::seq_tempo_step)));
         R.set_local_byte(TICK_COUNTER, 0);
-        for (uint8_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); R.set_local_byte(TICK_COUNTER, ++c)) {
+        uint8_t c = 0;
+        for (bool more = c < R.ds_byte(P::ds::snd_music_channel_count); more; R.poll()) {
             R.block(3);
             R.call_far(P::Rid::seq_run_channel, uint16_t(c));
-            R.poll();
+            R.set_local_byte(TICK_COUNTER, ++c);
+            if (!(more = c < R.ds_byte(P::ds::snd_music_channel_count))) break;
         }
-        R.poll();
+        if (!(due = step_due())) break;
     }
     R.block(2);
     snd::seq_leave(R);

@@ -169,7 +169,7 @@ void seq_alloc_voice() {
             R.block(10);
             if (R.ds_byte(uint16_t(V + V_STATE)) == FREE) return done(i);
             consider(i, V);
-            R.poll();
+            if (i + 1 < MIDI_VOICES) R.poll();  // tested after the voice
         }
         if (best_rel != 0xFFFF) return done(best_rel);
         if (best_snd != 0xFFFF) {
@@ -488,10 +488,10 @@ void seq_channel_notes_off() {
                     uint16_t V = voice<P>(i);
                     R.block(4);
                     if (R.ds_byte(uint16_t(V + V_OWNER)) == uint16_t(c)) clear(V);
-                    R.poll();
+                    if (i + 1 < MIDI_VOICES) R.poll();  // tested after the voice
                 }
             }
-            R.poll();
+            if (c < int16_t(l)) R.poll();  // tested after the channel
         }
     } else {
         for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {

@@ -26,7 +26,9 @@ void wait_ticks(const Here<P>& R, int32_t ticks) {
     R.call_far(P::Rid::timer_wait_deadline);
 }
 
-// The lowest free effect channel that is not reserved, or -1.
+// The lowest free effect channel that is not reserved, or -1. The channel
+// is tested after each look: the jump back (a poll point) only while
+// another channel follows.
 template <class P>
 uint16_t free_effect_channel(const auto& R) {
     for (uint16_t c = snd::FIRST_EFFECT; c <= snd::LAST_EFFECT; c++) {
@@ -34,7 +36,7 @@ uint16_t free_effect_channel(const auto& R) {
         if (is_null(R.ds_far(uint16_t(snd::channel<P>(c) + snd::CH_POS))) &&
             R.ds_byte(uint16_t(P::ds::snd_effect_reserved + c)) == 0)
             return c;
-        R.poll();
+        if (c < snd::LAST_EFFECT) R.poll();
     }
     return 0xFFFF;
 }
@@ -162,17 +164,20 @@ void snd_music_finished() {
     R.leave_ret_far();
 }
 
-// (volume): the volume of every music channel of the song.
+// (volume): the volume of every music channel of the song. The count is
+// read for the test before the first channel and again after each one; the
+// jump back (a poll point) is taken only while another channel follows.
 template <class P>
 void snd_set_music_channels_volume() {
     Here<P> R{P::Rid::snd_set_music_channels_volume};
     R.enter(0);
     R.push_regs(Reg::DI, Reg::SI);
     R.block(5);
-    for (uint16_t c = 0; c < R.ds_byte(P::ds::snd_music_channel_count); c++) {
+    uint16_t c = 0;
+    for (bool more = c < R.ds_byte(P::ds::snd_music_channel_count); more; R.poll()) {
         R.block(3);
         R.call_far(P::Rid::seq_set_channel_volume, c, R.arg(0));
-        R.poll();
+        if (!(more = ++c < R.ds_byte(P::ds::snd_music_channel_count))) break;
     }
     R.pop_regs(Reg::SI, Reg::DI);
     snd_control_detail::done(R);
@@ -324,7 +329,7 @@ void snd_start_effect() {
                 R.block(5);
                 uint8_t pr = R.ds_byte(uint16_t(channel<P>(c) + CH_PRIORITY));
                 if (pr <= best) best = pr, ch = c;
-                R.poll();
+                if (c < LAST_TAKEOVER) R.poll();  // tested after the channel
             }
             R.block(4);
             if (R.ds_byte(uint16_t(channel<P>(ch) + CH_PRIORITY)) <= priority) {
@@ -342,26 +347,40 @@ void snd_start_effect() {
     result(ch);
 }
 
-// (channel): an effect channel's stream and notes stopped.
+// (channel): an effect channel's stream and notes stopped. Its 44 bytes up
+// to the first call's return point hold sixteen instructions at the fewest:
+// frame; CMP [BP+6],16 and JL, CMP [BP+6],23 and JG (both to the shared
+// POP BP; RETF); MOV AX,76; IMUL [BP+6]; MOV BX,AX; the two word stores;
+// MOV AX,[BP+6] and PUSH AX twice; PUSH CS and the near call. The 27 bytes
+// on to the second return point are fourteen (ADD SP,4; the seven argument
+// words pushed; PUSH CS and the call), then ADD SP,14; POP BP; RETF.
 template <class P>
 void snd_stop_effect_channel() {
     using namespace snd_control_detail;
     using namespace snd;
     Here<P> R{P::Rid::snd_stop_effect_channel};
     R.enter(0);
-    R.block(5);
+    R.block(4);
     int16_t c = int16_t(R.arg(0));
-    if (c >= int16_t(FIRST_EFFECT) && c <= int16_t(LAST_EFFECT)) {
-        clear_position(R, uint16_t(channel<P>(uint16_t(c)) + CH_POS));
-        R.call_far(effect_return(R, &SndEffectReturns::stop_notes_off), P::Rid::seq_channel_notes_off, uint16_t(c),
-                   uint16_t(c));
-        R.call_far(effect_return(R, &SndEffectReturns::stop_stream), P::Rid::snd_set_channel_stream, uint16_t(c),
-                   uint16_t(c), Far{0, 0}, uint16_t(0), uint16_t(R.ds_byte(P::ds::snd_effects_volume)), uint16_t(0));
-    }
+    if (c < int16_t(FIRST_EFFECT)) return snd_control_detail::done(R);
+    R.block(2);
+    if (c > int16_t(LAST_EFFECT)) return snd_control_detail::done(R);
+    R.block(10);
+    clear_position(R, uint16_t(channel<P>(uint16_t(c)) + CH_POS));
+    R.call_far(effect_return(R, &SndEffectReturns::stop_notes_off), P::Rid::seq_channel_notes_off, uint16_t(c),
+               uint16_t(c));
+    R.block(14);
+    R.call_far(effect_return(R, &SndEffectReturns::stop_stream), P::Rid::snd_set_channel_stream, uint16_t(c),
+               uint16_t(c), Far{0, 0}, uint16_t(0), uint16_t(R.ds_byte(P::ds::snd_effects_volume)), uint16_t(0));
+    R.block(1);
     snd_control_detail::done(R);
 }
 
-// (channel): the reservation cleared and the channel stopped.
+// (channel): the reservation cleared and the channel stopped. Its 22 bytes
+// up to the call's return point hold nine instructions at the fewest:
+// frame; CMP [BP+6],-1 and JLE to the shared POP BP; RETF; MOV BX,[BP+6];
+// the byte store; PUSH BX; PUSH CS and the near call. Then ADD SP,2;
+// POP BP; RETF.
 template <class P>
 void snd_release_effect_channel() {
     using namespace snd_control_detail;
@@ -370,8 +389,10 @@ void snd_release_effect_channel() {
     R.block(4);
     int16_t c = int16_t(R.arg(0));
     if (c >= 0) {
+        R.block(5);
         R.set_ds_byte(uint16_t(P::ds::snd_effect_reserved + c), 0);
         R.call_far(effect_return(R, &SndEffectReturns::release_stop), P::Rid::snd_stop_effect_channel, uint16_t(c));
+        R.block(1);
     }
     snd_control_detail::done(R);
 }

@@ -17,19 +17,24 @@ void snd_set_files_required() {
 }
 
 // (address): DX:AX = the dword stored there; the high word is read from the
-// address + 2 inside the same segment. The two words pass through the
-// frame: the offset word at [BP-4], the segment word at [BP-2].
+// address + 2 inside the same segment. Both words are read, then stored in
+// the frame (the offset word at [BP-4], the segment word at [BP-2]), and ES:BX
+// is left the address. Its 26 bytes to the next entry are eleven
+// instructions: PUSH BP; MOV BP,SP; SUB SP,4; LES BX,[BP+6]; MOV AX,ES:[BX];
+// MOV DX,ES:[BX+2]; the two stores; MOV SP,BP; POP BP; RETF.
 template <class P>
 void snd_read_far_ptr() {
     constexpr int OFFSET = -4, SEGMENT = -2;
     Here<P> R{P::Rid::snd_read_far_ptr};
     R.enter(4);
-    R.block(8);
+    R.block(11);
     Far a = R.arg_far(0);
-    R.set_local(OFFSET, R.word_at(a.seg, a.off));
-    R.set_local(SEGMENT, R.word_at(a.seg, uint16_t(a.off + 2)));
-    cpu_regs.AX = R.local(OFFSET);
-    cpu_regs.DX = R.local(SEGMENT);
+    cpu_regs.ES = a.seg;
+    cpu_regs.BX = a.off;
+    cpu_regs.AX = R.word_at(a.seg, a.off);
+    cpu_regs.DX = R.word_at(a.seg, uint16_t(a.off + 2));
+    R.set_local(OFFSET, cpu_regs.AX);
+    R.set_local(SEGMENT, cpu_regs.DX);
     R.leave_ret_far();
 }
 

@@ -133,15 +133,25 @@ void snd_build_file_name() {
 }
 
 // (name, destination): DX:AX = the file read whole to the destination, or
-// into a new block for 0:0; 0:0 when it cannot be read.
+// into a new block for 0:0; 0:0 when it cannot be read. Its 44 bytes to the
+// next entry hold, at the fewest, frame; MOV AX,[BP+8]; OR AX,[BP+10]; JZ;
+// the three words pushed and the far call; ADD SP,6; POP BP; RETF (twelve),
+// and on the 0:0 path the name pushed, the far call, ADD SP,2 and a second
+// POP BP; RETF (ten), with a pad.
 template <class P>
 void snd_load_raw_data() {
     Here<P> R{P::Rid::snd_load_raw_data};
     R.enter(0);
-    R.block(6);
+    R.block(5);
     Far dest = R.arg_far(1);
-    if (!is_null(dest)) R.call_far(P::Rid::sys_load_file_at2, R.arg(0), dest);
-    else R.call_far(P::Rid::res_load_raw2, R.arg(0));
+    if (!is_null(dest)) {
+        R.block(4);
+        R.call_far(P::Rid::sys_load_file_at2, R.arg(0), dest);
+    } else {
+        R.block(2);
+        R.call_far(P::Rid::res_load_raw2, R.arg(0));
+    }
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -278,7 +288,7 @@ void snd_load_driver() {
                 found = true;
                 break;
             }
-            R.poll();
+            if (i > 1) R.poll();  // tested after the position: back only while one follows
         }
         const uint16_t base_index = found ? uint16_t(p + 1) : uint16_t(0);
         R.set_local(BASE, base_index);

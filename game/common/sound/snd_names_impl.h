@@ -293,7 +293,8 @@ void snd_find_named_entry() {
 }
 
 // (source, destination, n): n bytes upwards; nothing for n 0 or negative.
-// The two offset words are left advanced past what was copied; after a copy
+// The count in CX is tested after each byte, so the loop jumps back n - 1
+// times. The two offset words are left advanced past what was copied; after a copy
 // AX is the last source byte's offset, DX the source segment, CX 0 and ES
 // the destination segment.
 template <class P>
@@ -312,7 +313,7 @@ void snd_far_copy() {
             R.set_byte_at(dseg, R.arg(2), R.byte_at(sseg, cpu_regs.AX));
             R.set_arg(0, uint16_t(cpu_regs.AX + 1));
             R.set_arg(2, uint16_t(R.arg(2) + 1));
-            R.poll();
+            if (cpu_regs.CX != 1) R.poll();  // the count is tested after the byte: back only while one remains
         }
     }
     R.leave_restoring(Reg::DS, Reg::DI, Reg::SI);
@@ -455,7 +456,7 @@ void snd_relocate_song() {
             for (uint16_t j = 0; j < c2; j++) {
                 relocate(R, p);
                 p.off = uint16_t(p.off + TRACK_RECORD);
-                R.poll();
+                if (j + 1 < c2) R.poll();  // tested after the record: back only while one follows
             }
         } else if (!holds(b, start, 4) || !walk_inside(b, p.seg, p.off, end > p.off ? extent : end)) {
             noted_damaged_stop(R, e, b);
@@ -463,7 +464,7 @@ void snd_relocate_song() {
         } else {
             walk_stream(R, p.seg, p.off, end, extent, relocate, false);
         }
-        R.poll();
+        if (i + 1 < int16_t(n)) R.poll();  // tested after the entry: back only while one follows
     }
     R.block(2);
     R.leave_ret_far();

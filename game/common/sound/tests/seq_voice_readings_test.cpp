@@ -241,8 +241,9 @@ TYPED_TEST(SeqVoiceReadings, TheInstrumentIsTakenAfterTheDurationStep) {
 // polls for count passes, none for one or none. So the music voices'
 // duration pass, the notes-off's voice pass and its held counts, the voice
 // passes of the channel volume, the controller and the instrument, the
-// per-tick voice pass, the voice allocation's scan, the voices' reset, and
-// the music's finished test over channels without a stream.
+// per-tick voice pass, the voice allocation's scan, the voices' reset, the
+// music's finished test over channels without a stream, and the music
+// channels' volume.
 TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
     using P = TypeParam;
     struct Case {
@@ -266,6 +267,12 @@ TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
          0},
         {"reset voices", [](GameMachine<P>& m) { return m.call(P::Rid::snd_reset_voices); }, 0},
         {"music finished", [](GameMachine<P>& m) { return m.call(P::Rid::snd_music_finished); }, 0},
+        {"music channels' volume",
+         [](GameMachine<P>& m) {
+             m.fake(P::Rid::seq_set_channel_volume);
+             return m.call(P::Rid::snd_set_music_channels_volume, {100});
+         },
+         0},
     };
     for (const Case& c : cases)
         for (uint8_t count : {uint8_t(0), uint8_t(1), uint8_t(3)}) {
@@ -284,6 +291,46 @@ TYPED_TEST(SeqVoiceReadings, LoopsWithAnEntryTestPollOnlyWhenTheyJumpBack) {
             ASSERT_TRUE(c.run(m).returned);
             EXPECT_EQ(trail.polls.size(), (count > 1 ? count - 1u : 0u) + c.more);
         }
+}
+
+// With a MIDI driver the voice loops run over a fixed 16 records, their
+// count tested after each one: fifteen polls for the sixteen. The
+// allocation's scan over sounding voices none of which is older than
+// nothing; the notes-off over channels that all have a MIDI channel, its
+// channel loop and the held counts polling too only where they jump back.
+TYPED_TEST(SeqVoiceReadings, TheMidiVoiceLoopsPollOnlyWhenTheyJumpBack) {
+    using P = TypeParam;
+    struct Case {
+        const char* what;
+        std::function<CallResult(GameMachine<P>&)> run;
+        size_t polls;
+    };
+    const Case cases[] = {
+        {"voice scan",
+         [](GameMachine<P>& m) {
+             m.poke(0x5000, 0x0100 + 12, {1, 0});
+             return m.call(P::Rid::seq_alloc_voice, {Far{0x0100, 0x5000}, snd::channel<P>(5)});
+         },
+         15},
+        {"notes off, one channel", [](GameMachine<P>& m) { return m.call(P::Rid::seq_channel_notes_off, {4, 4}); }, 15},
+        {"notes off, three channels",
+         [](GameMachine<P>& m) { return m.call(P::Rid::seq_channel_notes_off, {0, 2}); }, 3 * 15 + 2 + 2},
+        {"notes off, first above last",
+         [](GameMachine<P>& m) { return m.call(P::Rid::seq_channel_notes_off, {3, 2}); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+        m.poke(P::dgroup, P::ds::snd_voice_count, {3});
+        for (uint16_t i = 0; i < 16; i++) m.poke(P::dgroup, uint16_t(snd::voice<P>(i) + snd::V_STATE), {1});
+        PollTrail trail(m.traces);
+        CallResult r = c.run(m);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(trail.polls.size(), c.polls);
+    }
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/dos_folder.h"
@@ -75,6 +76,32 @@ TYPED_TEST(SndDriverName, ABuiltNameStaysInItsBufferAndTheGameFolder) {
         EXPECT_EQ(fatal.arg(0, 1), built);
     }
     std::filesystem::remove(outside);
+}
+
+// The search for the name's last separator tests positions n down to 1 and
+// jumps back, a poll point, only while another position follows: a name
+// without one polls there as often as one whose separator is at position 1,
+// the last tested, the rest of the load being the same for both.
+TYPED_TEST(SndDriverName, TheSeparatorSearchPollsOnlyWhenItJumpsBack) {
+    using P = TypeParam;
+    auto polls = [](const char* word) {
+        GameMachine<P> m;
+        m.fake(P::Rid::sys_add_exit_handler);
+        m.fake(P::Rid::timer_add_callback);
+        Fake& read = m.fake(P::Rid::res_load_raw2);
+        read.action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0; };
+        m.poke_text(P::dgroup, P::ds::snd_driver_ext, "DRV");
+        m.poke_text(P::dgroup, P::ds::snd_ext_separator, ".");
+        m.poke_text(P::dgroup, P::ds::snd_driver_prefix, "");
+        m.poke_text(P::dgroup, DRIVER_NAME, word);
+        m.set_ds_word(P::ds::snd_files_required, 0);
+        PollTrail trail(m.traces);
+        CallResult r = m.call(P::Rid::snd_load_driver, {DRIVER_NAME, 0, 0});
+        EXPECT_TRUE(r.returned) << word;
+        EXPECT_EQ(read.count(), 1u) << word;
+        return trail.polls.size();
+    };
+    EXPECT_EQ(polls("XAB"), polls("X:B"));
 }
 
 }  // namespace JABWELL_TEST_ID

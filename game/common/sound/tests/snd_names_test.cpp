@@ -392,6 +392,40 @@ TYPED_TEST(SongPreparation, TheHeaderTakesTheSongsDirectoryEndOnce) {
     EXPECT_EQ(m.far_at(DATA, head), (Far{0x2211, 0x4433})) << "prepared once";
 }
 
+// The relocation's entry loop and its track-record loop test their counts
+// before the first pass and after each one: they jump back, and poll, only
+// while another entry or record follows. Header entries only (the name
+// compare stood in to say so), with no instruments and 0 or 3 records whose
+// names the stand-in look-up does not find, so no walk and no callee polls.
+TYPED_TEST(SongRelocation, TheEntryAndRecordLoopsPollOnlyWhenTheyJumpBack) {
+    using P = TypeParam;
+    struct Case {
+        int entries;
+        uint8_t records;
+        size_t polls;
+    };
+    for (const Case& c : {Case{1, 0, 0}, Case{3, 0, 2}, Case{1, 3, 2}, Case{2, 3, 2 + 2 + 1}}) {
+        SCOPED_TRACE(testing::Message() << c.entries << " entries of " << int(c.records) << " records");
+        GameMachine<P> m;
+        Fake& same = m.fake(P::Rid::snd_far_strncmp);
+        same.action = [] { cpu_regs.AX = 1; };
+        Fake& index = m.fake(P::Rid::snd_find_name_index);
+        index.action = [] { cpu_regs.AX = 0xFFFF; };
+        m.fake(P::Rid::snd_far_copy);
+        std::vector<std::pair<std::string, Bytes>> entries;
+        for (int k = 0; k < c.entries; k++) {
+            Bytes e = {8, 0, 0, 0, 0, 0, 0, c.records};
+            for (int r = 0; r < c.records; r++) e.insert(e.end(), {'N', 'O', 'N', 'E', 0});
+            entries.push_back({"HEAD", e});
+        }
+        const Bytes song = sound_archive(entries);
+        for (size_t i = 0; i < song.size(); i++) m.poke(DATA, uint16_t(i), {song[i]});
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(P::Rid::snd_relocate_song, {Far{0, DATA}}).returned);
+        EXPECT_EQ(trail.polls.size(), c.polls);
+    }
+}
+
 // The instrument linking, the relocation and the name look-up end their
 // five-byte name buffer ([BP-2]) with a zero at their start, before any
 // look-up: also for a song without its header entry, or without entries,

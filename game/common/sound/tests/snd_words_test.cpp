@@ -24,6 +24,11 @@ JABWELL_PROGRAMS(SndWords, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t DATA = 0x5000;  // the test's own place
 
+// Word i of the n argument words of the fixture call that runs now.
+uint16_t arg_after_live(int n, int i) {
+    return cpu_read_word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * n + 2 * i));
+}
+
 // Word i of the n argument words of the last fixture call, as the routine left them.
 uint16_t arg_after(const RoutineMachine& m, int n, int i) {
     return m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * n + 2 * i));
@@ -151,6 +156,48 @@ TYPED_TEST(SndWords, TheLoadersFirstEntriesChargeTheirElevenInstructions) {
     }
 }
 
+// The effect channel's stop and release and the raw loader charge each path
+// its own instructions, the fewest their bytes hold: the stop 6 below
+// channel 16, 8 above 23 and 33 through both calls; the release 6 for -1 or
+// below and 12 through its call; the loader 12 with a destination and 10
+// for 0:0. The callees are stand-ins that charge nothing.
+TYPED_TEST(SndWords, TheStopReleaseAndRawLoaderChargeEachPath) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* what;
+        Rid id;
+        std::initializer_list<FixtureArg> args;
+        uint64_t charge;
+    };
+    const Case cases[] = {
+        {"stop, a music channel", Rid::snd_stop_effect_channel, {5}, 6},
+        {"stop, below 0", Rid::snd_stop_effect_channel, {int16_t(-1)}, 6},
+        {"stop, above 23", Rid::snd_stop_effect_channel, {24}, 8},
+        {"stop, channel 16", Rid::snd_stop_effect_channel, {16}, 33},
+        {"stop, channel 23", Rid::snd_stop_effect_channel, {23}, 33},
+        {"release, -1", Rid::snd_release_effect_channel, {int16_t(-1)}, 6},
+        {"release, -2", Rid::snd_release_effect_channel, {int16_t(-2)}, 6},
+        {"release, 0", Rid::snd_release_effect_channel, {0}, 12},
+        {"release, channel 17", Rid::snd_release_effect_channel, {17}, 12},
+        {"raw load, to an address", Rid::snd_load_raw_data, {0x0200, Far{0x0010, DATA}}, 12},
+        {"raw load, segment only", Rid::snd_load_raw_data, {0x0200, Far{0, DATA}}, 12},
+        {"raw load, a new block", Rid::snd_load_raw_data, {0x0200, Far{0, 0}}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        m.fake(Rid::seq_channel_notes_off);
+        m.fake(Rid::snd_set_channel_stream);
+        if (c.id == Rid::snd_release_effect_channel) m.fake(Rid::snd_stop_effect_channel);
+        m.fake(Rid::sys_load_file_at2);
+        m.fake(Rid::res_load_raw2);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id, c.args).returned);
+        EXPECT_EQ(cpu_cycles - start, c.charge);
+    }
+}
+
 // The word reader leaves the address it read in ES:BX, as its LES gives
 // it, and charges its frame and return with its two instructions.
 TYPED_TEST(SndWords, TheWordReaderLeavesItsAddressInEsBx) {
@@ -241,6 +288,25 @@ TYPED_TEST(SndWords, TheCopyAdvancesItsOffsetWordsAndLeavesItsRegisters) {
     EXPECT_EQ(r.regs.ES, 0x1234);
     EXPECT_EQ(arg_after(m, 5, 0), 0x0010);
     EXPECT_EQ(arg_after(m, 5, 2), 0x0100);
+}
+
+// The copy's count is tested after each byte: it jumps back, and polls,
+// n - 1 times, the next byte's source offset word already advanced.
+TYPED_TEST(SndWords, TheCopyPollsOnlyBetweenBytes) {
+    using P = TypeParam;
+    for (uint16_t n : {uint16_t(1), uint16_t(3), uint16_t(0)}) {
+        SCOPED_TRACE(n);
+        GameMachine<P> m;
+        std::vector<long> offsets;
+        {
+            PollTrail trail(m.traces, [] { return long(arg_after_live(5, 0)); });
+            ASSERT_TRUE(m.call(P::Rid::snd_far_copy, {Far{0x0010, DATA}, Far{0x0100, 0x6000}, n}).returned);
+            for (const PollTrail::Poll& q : trail.polls) offsets.push_back(q.seen);
+        }
+        std::vector<long> expected;
+        for (uint16_t k = 1; k < n; k++) expected.push_back(0x0010 + k);
+        EXPECT_EQ(offsets, expected);
+    }
 }
 
 // The copy saves SI, DI and DS below its BP and gives them back.
@@ -452,6 +518,8 @@ TYPED_TEST(SndWords, TheFarPointerReaderKeepsItsResultInItsFrame) {
     using P = TypeParam;
     GameMachine<P> m;
     m.poke_word(DATA, 0x0010, 0x1234), m.poke_word(DATA, 0x0012, 0x5678);
+    cpu_regs.ES = 0x1111, cpu_regs.BX = 0x2222;
+    EntryCharge charge;
     CallResult r = m.call(P::Rid::snd_read_far_ptr, {Far{0x0010, DATA}});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0x1234);
@@ -459,6 +527,23 @@ TYPED_TEST(SndWords, TheFarPointerReaderKeepsItsResultInItsFrame) {
     const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 6);
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), 0x1234);
     EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 0x5678);
+    EXPECT_EQ(r.regs.ES, DATA) << "ES:BX the address, as LES leaves it";
+    EXPECT_EQ(r.regs.BX, 0x0010);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{11}));
+}
+
+// Both words are read before either is stored in the frame: an address
+// whose high word is the frame's offset word gives DX that word as it was
+// before the call, not the low word stored there.
+TYPED_TEST(SndWords, TheFarPointerReaderReadsBothWordsFirst) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 6);
+    m.poke_word(cpu_regs.SS, uint16_t(bp - 6), 0x1234), m.poke_word(cpu_regs.SS, uint16_t(bp - 4), 0x5678);
+    CallResult r = m.call(P::Rid::snd_read_far_ptr, {Far{uint16_t(bp - 6), cpu_regs.SS}});
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x1234);
+    EXPECT_EQ(r.regs.DX, 0x5678);
 }
 
 // The end test reads the channel count once: a timer tick at the first
@@ -518,7 +603,8 @@ TYPED_TEST(SndWords, TheEffectRoutinesWriteTheChosenChannelBack) {
 }
 
 // The effect start's poll points: the back edges of the free channel's
-// search, and the jumps back to its return of -1 from every refusal after
+// search and of the take-over's, each taken only while another channel
+// follows, and the jumps back to its return of -1 from every refusal after
 // the first test (effects off), which returns in line.
 TYPED_TEST(SndWords, TheEffectStartPollsOnItsSearchAndItsLaterRefusals) {
     using P = TypeParam;
@@ -537,6 +623,8 @@ TYPED_TEST(SndWords, TheEffectStartPollsOnItsSearchAndItsLaterRefusals) {
         {"a given channel", 1, 1, Far{0, DATA}, 18, 0, 18, 0},
         {"the first free", 1, 1, Far{0, DATA}, 0xFFFF, 0, 16, 0},
         {"the third free", 1, 1, Far{0, DATA}, 0xFFFF, 2, 18, 2},
+        {"the last free", 1, 1, Far{0, DATA}, 0xFFFF, 7, 23, 7},
+        {"taken over", 1, 1, Far{0, DATA}, 0xFFFF, 8, 22, 7 + 6},  // both searches jump back only between channels
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
