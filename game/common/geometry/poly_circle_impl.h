@@ -104,8 +104,10 @@ void polygon_tail(Here<P>& R) {
     R.block(6, at<P>(0x92, Path::polygon));
     const uint16_t saved_di = R.word_at(cpu_regs.SS, cpu_regs.SP);
     const uint16_t saved_si = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2));
+    cpu_regs.DX = R.arg(COLOUR);
+    cpu_regs.AX = R.local_addr(POINTS);
     cpu_regs.SP = uint16_t(cpu_regs.SP + TABLES);
-    R.call_far(P::Rid::mod_draw_shape_polygon, R.local_addr(POINTS), R.arg(COLOUR));
+    R.call_far(P::Rid::mod_draw_shape_polygon, cpu_regs.AX, cpu_regs.DX);
     cpu_regs.SP = uint16_t(cpu_regs.SP - TABLES);
     R.set_word_at(cpu_regs.SS, cpu_regs.SP, saved_di);
     R.set_word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2), saved_si);
