@@ -719,9 +719,12 @@ void geo_clip_line() {
     geo_clip_detail::clip_body(R, 0);
 }
 
-// Clips the line into a record of its own frame and draws what is left. The
-// drawn line's way out removes the drawer's argument (ADD SP,2, whose flags
-// the return keeps) before MOV SP,BP; POP BP; RETF, where the skip joins it.
+// Clips the line into a record of its own frame and draws what is left.
+// After the clipper: ADD SP,10, the test of AX and its jump; then the test
+// of the count and its jump; then the record's address pushed and the
+// drawer called. The drawn line's way out removes the drawer's argument
+// (ADD SP,2, whose flags the return keeps) before MOV SP,BP; POP BP; RETF,
+// where a line not drawn joins it with its test's flags.
 template <class P>
 void poly_draw_line() {
     Here<P> R{P::Rid::poly_draw_line};
@@ -730,15 +733,23 @@ void poly_draw_line() {
     const uint16_t rec = R.local_addr(-int(line_rec::BYTES));
     R.set_word_at(cpu_regs.SS, uint16_t(rec + line_rec::colour), R.arg(4));
     R.call_far(P::Rid::geo_clip_line, R.arg(0), R.arg(1), R.arg(2), R.arg(3), rec);
-    R.block(4);
-    if (cpu_regs.AX == 0 && int16_t(R.word_at(cpu_regs.SS, uint16_t(rec + line_rec::count))) > 0) {
+    R.block(3);
+    kit_or16(cpu_regs.AX, cpu_regs.AX);
+    if (cpu_regs.AX != 0) {
         R.block(3);
-        R.call_far(P::Rid::gfx_draw_line, rec);
-        R.block(4);
-        kit_add16(uint16_t(cpu_regs.SP - 2), 2);
+        return R.leave_ret_far();
+    }
+    R.block(2);
+    const uint16_t count = R.word_at(cpu_regs.SS, uint16_t(rec + line_rec::count));
+    kit_sub16(count, 0);
+    if (int16_t(count) <= 0) {
+        R.block(3);
         return R.leave_ret_far();
     }
     R.block(3);
+    R.call_far(P::Rid::gfx_draw_line, rec);
+    R.block(4);
+    kit_add16(uint16_t(cpu_regs.SP - 2), 2);
     R.leave_ret_far();
 }
 

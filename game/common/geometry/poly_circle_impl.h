@@ -99,11 +99,15 @@ void rows_from_clip(Here<P>& R) {
 // below them: they are kept and put back for the return.
 template <class P>
 void polygon_tail(Here<P>& R) {
-    R.block(7, at<P>(0x92, Path::polygon));  // the rest of the block to the call
+    // DX := the colour; AX := the points' address; SP raised; two pushes;
+    // the far call: the rest of the block to the call.
+    R.block(6, at<P>(0x92, Path::polygon));
     const uint16_t saved_di = R.word_at(cpu_regs.SS, cpu_regs.SP);
     const uint16_t saved_si = R.word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2));
+    cpu_regs.DX = R.arg(COLOUR);
+    cpu_regs.AX = R.local_addr(POINTS);
     cpu_regs.SP = uint16_t(cpu_regs.SP + TABLES);
-    R.call_far(P::Rid::mod_draw_shape_polygon, R.local_addr(POINTS), R.arg(COLOUR));
+    R.call_far(P::Rid::mod_draw_shape_polygon, cpu_regs.AX, cpu_regs.DX);
     cpu_regs.SP = uint16_t(cpu_regs.SP - TABLES);
     R.set_word_at(cpu_regs.SS, cpu_regs.SP, saved_di);
     R.set_word_at(cpu_regs.SS, uint16_t(cpu_regs.SP + 2), saved_si);
@@ -163,7 +167,7 @@ void draw(Here<P>& R, int16_t h) {
     R.block(2, at<P>(0x8C, Path::drawing));
     if (k >= int16_t(R.ds_word(P::ds::poly_circle_table_count))) {
         // Too large for the tables: a polygon from the centre and the two half axes.
-        R.block(13, at<P>(0x92, Path::drawing));
+        R.block(14, at<P>(0x92, Path::drawing));
         const uint16_t pts[6] = {uint16_t(x), uint16_t(y), uint16_t(x), uint16_t(y + (h >> 1)),
                                  uint16_t(x + (size >> 1)), uint16_t(y)};
         for (int i = 0; i < 6; i++) R.set_local(POINTS + 2 * i, pts[i]);

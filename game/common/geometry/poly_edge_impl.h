@@ -322,10 +322,18 @@ void poly_span_edge_backward() {
         const uint16_t xmin = gfx_cell<P>(R, draw_ctx::line_clip_x_min);
         const uint16_t xlast = uint16_t(gfx_cell<P>(R, draw_ctx::line_clip_x_max) - 1);
         const int16_t first = first_row(e), after = s16(e.end_y + 1);
-        if (e.cut_lb > 0) fill_rows(R, t1, s16(first - e.cut_lb), e.cut_lb, xmin);
-        if (e.cut_rb > 0) fill_rows(R, t2, s16(first - e.cut_rb), e.cut_rb, xlast);
-        if (e.cut_la > 0) fill_rows(R, t1, after, e.cut_la, xmin);
-        if (e.cut_ra > 0) fill_rows(R, t2, after, e.cut_ra, xlast);
+        const struct {
+            int16_t n, row;
+            uint16_t table, value;
+        } cuts[] = {{e.cut_lb, s16(first - e.cut_lb), t1, xmin},
+                    {e.cut_rb, s16(first - e.cut_rb), t2, xlast},
+                    {e.cut_la, after, t1, xmin},
+                    {e.cut_ra, after, t2, xlast}};
+        // Each counter loaded and tested, as in the forward walk.
+        for (const auto& c : cuts) {
+            R.block(3);
+            if (c.n > 0) fill_rows(R, c.table, c.row, c.n, c.value);
+        }
     }
     R.block(1);
     R.ret_near();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/ega/tests/planar_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -124,6 +125,26 @@ TEST(EgaDisc, OnePixelAndThePolygonOfALargeDisc) {
     const uint32_t draw = Here<Ega>::id_of(Rid::poly_fill_circle_draw), poly = Here<Ega>::id_of(Rid::poly_fill_circle_polygon);
     EXPECT_NE(std::find(b.m.traces.begin(), b.m.traces.end(), draw), b.m.traces.end());
     EXPECT_NE(std::find(b.m.traces.begin(), b.m.traces.end(), poly), b.m.traces.end());
+}
+
+// The polygon branch from its trace point on: DX := the colour, AX := the
+// points' address, SP raised over the tables, two pushes and the far call,
+// six instructions; the points' block before it and the whole way keep the
+// twenty instructions up to the call.
+TEST(EgaDisc, ThePolygonBranchChargesItsSixInstructionsToTheCall) {
+    Disc s(WHOLE);
+    s.m.fake(Rid::mod_draw_shape_polygon);
+    const uint16_t branch = Here<Ega>::at(Rid::poly_fill_circle_polygon).off;
+    EntryCharge charge;
+    ASSERT_TRUE(s.m.call(Rid::poly_fill_circle, {160, 100, 35, COLOUR}).returned);
+    const std::vector<uint16_t> ips = charge.offsets();
+    const std::vector<uint64_t> cycles = charge.charges();
+    const auto at = std::find(ips.begin(), ips.end(), branch);
+    ASSERT_NE(at, ips.end());
+    ASSERT_NE(at, ips.begin());
+    const size_t k = size_t(at - ips.begin());
+    EXPECT_EQ(cycles[k], 6u);
+    EXPECT_EQ(cycles[k - 1] + cycles[k], 20u);
 }
 
 }  // namespace JABWELL_TEST_ID

@@ -292,6 +292,51 @@ TYPED_TEST(GeoClip, TheLineRoutinesWaysOutChargeTheirInstructions) {
     }
 }
 
+// The line routine's steps after the clipper, by path: ADD SP,10, the test
+// of AX and its jump (a rejected line leaves there, with the test's flags);
+// the test of the count and its jump (a count of 0 or less leaves there,
+// with the comparison's flags); then LEA, PUSH and the drawer's call.
+TYPED_TEST(GeoClip, TheLineRoutineChargesEachTestOnlyOnItsPath) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t ax, count;
+        std::vector<uint64_t> after;  // the charges after the entry's twelve
+        bool zf, sf;                  // the flags a line not drawn returns with
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x0001, 5, {3, 3}, false, false, "rejected"},
+        {0x8004, 5, {3, 3}, false, true, "rejected, top bit"},
+        {0x0000, 0, {3, 2, 3}, true, false, "count 0"},
+        {0x0000, 0xFFFE, {3, 2, 3}, false, true, "count below 0"},
+        {0x0000, 3, {3, 2, 3, 4}, false, false, "drawn"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Fake& clip = m.fake(P::Rid::geo_clip_line);
+        clip.action = [&c] {
+            const uint16_t rec = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 12));
+            cpu_write_word(cpu_regs.SS, uint16_t(rec + line_rec::count), c.count);
+            cpu_regs.AX = c.ax;
+            cpu_regs.ZF = !c.zf, cpu_regs.SF = !c.sf, cpu_regs.CF = cpu_regs.OF = 1;
+        };
+        Fake& draw = m.fake(P::Rid::gfx_draw_line);
+        EntryCharge charge;
+        const CallResult r = m.call(P::Rid::poly_draw_line, {int16_t(10), int16_t(20), int16_t(30), int16_t(60), uint16_t(7)});
+        ASSERT_TRUE(r.returned) << c.why;
+        ASSERT_EQ(clip.count(), 1u) << c.why;
+        const bool drawn = c.after.size() == 4;
+        EXPECT_EQ(draw.count(), drawn ? 1u : 0u) << c.why;
+        std::vector<uint64_t> want{12};
+        want.insert(want.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(charge.charges(), want) << c.why;
+        if (drawn) continue;
+        EXPECT_EQ(bool(r.regs.ZF), c.zf) << c.why;
+        EXPECT_EQ(bool(r.regs.SF), c.sf) << c.why;
+        EXPECT_FALSE(r.regs.CF || r.regs.OF) << c.why;
+    }
+}
+
 // The shared body's set-up stands where the program places it (the
 // MCGA/VGA and CGA programs), else at the entry it was reached from.
 TYPED_TEST(GeoClip, TheSetUpStandsAtItsProgramsPlace) {

@@ -31,4 +31,22 @@ TYPED_TEST(PolyCircleMends, TheLargeDiscGivesSiAndDiBack) {
     EXPECT_EQ(r.regs.DI, 0xA5A5);
 }
 
+// The polygon's call pushes the colour from DX and the points' address
+// from AX, which the callee finds there on entry.
+TYPED_TEST(PolyCircleMends, TheLargeDiscsCallHasTheColourInDxAndThePointsInAx) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint16_t cs = m.far_to(P::Rid::poly_fill_circle).seg;
+    auto cell = [&](uint16_t field, uint16_t v) { m.poke_word(cs, uint16_t(P::cs::ctx_current + field), v); };
+    cell(draw_ctx::line_clip_x_min, 0), cell(draw_ctx::line_clip_x_max, 320);
+    cell(draw_ctx::clip_y_min, 0), cell(draw_ctx::clip_y_max, 200);
+    m.set_ds_word(P::ds::poly_circle_table_count, 1);
+    Fake& polygon = m.fake(P::Rid::mod_draw_shape_polygon);
+    ASSERT_TRUE(m.call(P::Rid::poly_fill_circle, {uint16_t(160), uint16_t(100), uint16_t(80), uint16_t(0x1207)}).returned);
+    ASSERT_EQ(polygon.count(), 1u);
+    EXPECT_EQ(polygon.calls[0].regs.DX, 0x1207);
+    EXPECT_EQ(polygon.calls[0].regs.AX, polygon.arg(0, 0));
+    EXPECT_EQ(polygon.arg(0, 1), 0x1207);
+}
+
 }  // namespace JABWELL_TEST_ID

@@ -318,6 +318,21 @@ TYPED_TEST(PolyEdge, SideFillChargesPerRow) {
     }
 }
 
+// The backward walk's cut-off rows: with the clip flag set, each of the four
+// counters is loaded and tested, three instructions as in the forward walk,
+// also when none of them fills a row.
+TYPED_TEST(PolyEdge, BackwardCutCountersAreEachTested) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    uint64_t cost[2] = {};
+    for (uint8_t flag : {0, 1}) {
+        Walk<P> w(0, flag);
+        w.run(Rid::poly_span_edge_backward, Edge{100, 10, 9, 0, 2, 0, 0, 0, 0, 0});
+        cost[flag] = w.cycles;
+    }
+    EXPECT_EQ(cost[1] - cost[0], 12u);
+}
+
 // A direction above 9 is the jump-table stop in every walk: the forward
 // walk from both its entries, the backward walk with either mode byte. Where
 // the program places the direction jumps, the stop's line names them.
