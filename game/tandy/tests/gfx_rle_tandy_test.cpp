@@ -365,6 +365,27 @@ TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
     }
 }
 
+// Each group of the unclipped decoders: its control byte's read and tests,
+// its count (and a run's byte), a block a byte, and the JMP back to the
+// next control byte; then the end byte and the exit. A run of three, one
+// literal, the end, inside one row.
+TEST(TandyRle, TheUnclippedGroupsChargeTheirSetUpAndTheJumpBack) {
+    for (Rid rid : {Rid::gfx_draw_rle_bitmap_tandy, Rid::gfx_and_rle_bitmap_tandy, Rid::gfx_or_rle_bitmap_tandy}) {
+        SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(rid).off);
+        M m;
+        ready_at_4_2(m, SMALL, 3, 2);
+        write_bitmap(m, 8, 1, 4, 2, {0x03, 0xAA, 0xFF, 0x11, 0x00});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(rid, {Far{BITMAP, BITMAP_SEG}}).returned);
+        const std::vector<uint64_t> want{4, 3, 4, 4, 4, 1, 4, 3, 4, 1, 4, 6};
+        const std::vector<uint64_t> got = charge.charges();
+        EXPECT_GE(got.size(), want.size());
+        if (got.size() >= want.size()) {
+            EXPECT_EQ(std::vector<uint64_t>(got.end() - long(want.size()), got.end()), want);
+        }
+    }
+}
+
 // Each entry's first block is its own instructions, which the places of
 // the entries and joins fix: the frame (PUSH BP, MOV BP,SP, SUB SP, three
 // PUSHes: nine bytes), the bitmap's two loads, then the position through
