@@ -270,6 +270,7 @@ void clipped_body(Here<P>& R) {
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
+        R.block(RECORD_SET_UP);
         bool more = true;
         const bool literal = b >= 0x80;
         const uint16_t count = literal ? uint16_t(256 - b) : b;
@@ -306,6 +307,7 @@ void clipped_body(Here<P>& R) {
         }
         kit_count_waited_polls(edges, R.entry);
         if (!more) break;
+        R.block(1);  // the group's JMP back to the next control byte
         R.poll();
     }
     leave_rle(R);

@@ -249,6 +249,28 @@ TEST(TandyRle, ClippedDecodingPassesOverALiteralGroupUnread) {
     EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(1) + 2)), 0xD9);
 }
 
+// The clipped decoder's groups the same way: the control byte's read and
+// tests, the count (and a run's byte), a part passed over, a block a byte
+// written, the row's change, the JMP back; the last row's last byte ends
+// it. Rows of four at byte column 1, the window to byte column 2: a run of
+// three (two written, one passed over), one literal passed over, a run of
+// two written.
+TEST(TandyRle, TheClippedGroupsChargeTheirSetUpAndTheJumpBack) {
+    M m;
+    tandy_card(m);
+    paint_ground(SMALL);
+    select(m, SMALL, Clip{0, 6, 0, 10});
+    write_bitmap(m, 4, 2, 2, 0, {0x03, 0xAA, 0xFF, 0x11, 0x02, 0xBB, 0x00});
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
+    const std::vector<uint64_t> want{4, 3, 4, 4, 5, 1, 4, 3, 4, 1, 4, 3, 4, 4, 6};
+    const std::vector<uint64_t> got = charge.charges();
+    ASSERT_GE(got.size(), want.size());
+    EXPECT_EQ(std::vector<uint64_t>(got.end() - long(want.size()), got.end()), want);
+    EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(1) + 1)), 0xBB);
+    EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(1) + 2)), 0xBB);
+}
+
 // A picture the window leaves out whole returns before drawing, its frame's
 // [BP-6] already holding the bytes a row (n), as the set-up stores it first.
 TEST(TandyRle, APictureClippedWholeLeavesItsRowBytesInTheFrame) {
