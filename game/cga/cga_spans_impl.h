@@ -10,6 +10,7 @@ namespace cga_spans_detail {
 
 constexpr int LEFT_AT = 0, RIGHT_AT = 1, FIRST_ROW = 2, ROWS = 3, PATTERN = 4, STIPPLE = 5;
 constexpr int ROW_ENTRY = -2;  // the pattern spans' row-table pointer
+constexpr uint32_t PAINT = 8;  // the pattern spans' paint of one byte through its mask
 
 inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 
@@ -70,20 +71,28 @@ void pattern_body(Here<P>& R) {
             const uint16_t p = uint16_t(left & 3);
             n = int16_t(n - R.ds_byte(uint16_t(P::ds::pspan_first_counts + p)));
             const uint8_t lm = R.ds_byte(uint16_t(P::ds::pspan_left_masks + p));
+            // Each case charges its masks, the paint (the parity's stipple
+            // byte, NOT, AND, the colour's AND, OR: eight) and its way out:
+            // the one-byte cases' JMP to the row's end, the first byte's INC.
             if (n < 0) {
+                R.block(2 + PAINT + 1);  // both edge masks
                 const uint8_t rm = R.ds_byte(uint16_t(P::ds::pspan_right_masks + n + 3));
                 paint(R, uint8_t(lm & rm & stipple<P>(R)));
             } else if (n == 0) {
+                R.block(1 + PAINT + 1);
                 paint(R, uint8_t(lm & stipple<P>(R)));
             } else {
+                R.block(1 + PAINT + 1);
                 paint(R, uint8_t(lm & stipple<P>(R)));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                R.block(4);  // the whole bytes' count into CX and its test
                 for (int i = n >> 2; i > 0;) {
                     R.block(6);
                     paint(R, stipple<P>(R));
                     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
                     if (--i > 0) R.poll();
                 }
+                R.block(3);  // the last byte's count and its test
                 if (const int r = n & 3) {
                     R.block(6);
                     paint(R, uint8_t(R.ds_byte(uint16_t(P::ds::pspan_right_masks - 1 + r)) & stipple<P>(R)));

@@ -73,6 +73,9 @@ inline void leave_rle(const auto& R) {  // POP DI, SI, DS; MOV SP,BP; POP BP; RE
     R.leave_ret_far();
 }
 
+// A group's set-up: its count into CX (a literal's negated), a run's byte.
+constexpr uint32_t RECORD_SET_UP = 3;
+
 // The decoding from the row set-up on (2AEC:4FF2 in the plain decoder): the
 // frame holds the byte column, the row, the bytes a row and the stream. The
 // AND and OR decoders are bodies of their own, whose row set-up has no
@@ -107,7 +110,9 @@ void decode_rows(Here<P>& R, Op op) {
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
-        // A run or a literal group.
+        // A run or a literal group: its count into CX (and a run's byte
+        // read), the group's set-up.
+        R.block(RECORD_SET_UP);
         const bool literal = b >= 0x80;
         uint8_t v = 0;
         if (!literal) {
@@ -143,6 +148,7 @@ void decode_rows(Here<P>& R, Op op) {
                 R.poll();
             }
         }
+        R.block(1);  // the group's JMP back to the next control byte
         R.poll();
     }
     leave_rle(R);
@@ -264,6 +270,7 @@ void clipped_body(Here<P>& R) {
         const uint8_t b = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (b == 0) break;
+        R.block(RECORD_SET_UP);
         bool more = true;
         const bool literal = b >= 0x80;
         const uint16_t count = literal ? uint16_t(256 - b) : b;
@@ -300,6 +307,7 @@ void clipped_body(Here<P>& R) {
         }
         kit_count_waited_polls(edges, R.entry);
         if (!more) break;
+        R.block(1);  // the group's JMP back to the next control byte
         R.poll();
     }
     leave_rle(R);

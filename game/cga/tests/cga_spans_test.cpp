@@ -199,6 +199,52 @@ TEST(CgaSpans, ThePatternEntriesChargeTheirOwnInstructions) {
     }
 }
 
+// Each row of the pattern body charges the path it takes between its head
+// (890Ch) and its end (89C9h): the span's set-up, then a case's masks,
+// paint and way out (a one-byte span's JMP to the row's end, the first
+// byte's INC), the whole bytes' count and its test, a block a whole byte,
+// the last byte's count and test, a block for a last byte. An empty row
+// goes straight to the end.
+TEST(CgaSpans, PatternRowsChargeTheirCases) {
+    struct Row {
+        Span s;
+        std::vector<uint64_t> charges;  // after the head's, before the end's
+    };
+    const Row rows[] = {
+        {{1, 2}, {12, 11}},                   // ends inside its first byte
+        {{4, 7}, {12, 10}},                   // ends with its first byte
+        {{1, 13}, {12, 10, 4, 6, 6, 3, 6}},   // two whole bytes and a last byte
+        {{0, 4}, {12, 10, 4, 3, 6}},          // no whole byte, a last byte
+        {{0, 7}, {12, 10, 4, 6, 3}},          // one whole byte, no last byte
+        {{5, 4}, {}},                         // empty
+    };
+    std::vector<Span> spans;
+    for (const Row& r : rows) spans.push_back(r.s);
+    for (Rid entry : {Rid::gfx_fill_spans_pattern_cga, Rid::gfx_fill_spans_with_pattern_cga}) {
+        SCOPED_TRACE(Cga::addr[size_t(entry)].name);
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_spans(m, spans);
+        m.set_ds_word(Cga::ds::poly_pattern, 0x5AC3);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(entry, {LEFTS, RIGHTS, int16_t(2), int16_t(std::size(rows)), 0xFFFF, 0x5AC3}).returned);
+        const std::vector<uint16_t> offsets = charge.offsets();
+        const std::vector<uint64_t> charges = charge.charges();
+        std::vector<std::vector<uint64_t>> got;
+        for (size_t i = 0; i < offsets.size(); i++) {
+            if (offsets[i] != 0x890C) continue;
+            EXPECT_EQ(charges[i], 10u) << "the row's head";
+            std::vector<uint64_t> row;
+            for (i++; i < offsets.size() && offsets[i] != 0x89C9; i++) row.push_back(charges[i]);
+            ASSERT_LT(i, offsets.size());
+            EXPECT_EQ(charges[i], 12u) << "the row's end";
+            got.push_back(row);
+        }
+        ASSERT_EQ(got.size(), std::size(rows));
+        for (size_t k = 0; k < got.size(); k++) EXPECT_EQ(got[k], rows[k].charges) << "row " << k;
+    }
+}
+
 TEST(CgaSpans, EdgeTablesReadCountFirst) {
     M m;
     prepare(m, SURFACE, whole(SURFACE));

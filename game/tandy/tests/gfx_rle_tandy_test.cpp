@@ -249,6 +249,28 @@ TEST(TandyRle, ClippedDecodingPassesOverALiteralGroupUnread) {
     EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(1) + 2)), 0xD9);
 }
 
+// The clipped decoder's groups the same way: the control byte's read and
+// tests, the count (and a run's byte), a part passed over, a block a byte
+// written, the row's change, the JMP back; the last row's last byte ends
+// it. Rows of four at byte column 1, the window to byte column 2: a run of
+// three (two written, one passed over), one literal passed over, a run of
+// two written.
+TEST(TandyRle, TheClippedGroupsChargeTheirSetUpAndTheJumpBack) {
+    M m;
+    tandy_card(m);
+    paint_ground(SMALL);
+    select(m, SMALL, Clip{0, 6, 0, 10});
+    write_bitmap(m, 4, 2, 2, 0, {0x03, 0xAA, 0xFF, 0x11, 0x02, 0xBB, 0x00});
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_clipped_tandy, {Far{BITMAP, BITMAP_SEG}}).returned);
+    const std::vector<uint64_t> want{4, 3, 4, 4, 5, 1, 4, 3, 4, 1, 4, 3, 4, 4, 6};
+    const std::vector<uint64_t> got = charge.charges();
+    ASSERT_GE(got.size(), want.size());
+    EXPECT_EQ(std::vector<uint64_t>(got.end() - long(want.size()), got.end()), want);
+    EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(1) + 1)), 0xBB);
+    EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(1) + 2)), 0xBB);
+}
+
 // A picture the window leaves out whole returns before drawing, its frame's
 // [BP-6] already holding the bytes a row (n), as the set-up stores it first.
 TEST(TandyRle, APictureClippedWholeLeavesItsRowBytesInTheFrame) {
@@ -362,6 +384,27 @@ TEST(TandyRle, EachEntryJoinsItsDecodersBodyAtTheJoin) {
                                             : m.call(c.rid, {bm, int16_t(4), int16_t(2)});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(charge.block_at(c.join), 6u);
+    }
+}
+
+// Each group of the unclipped decoders: its control byte's read and tests,
+// its count (and a run's byte), a block a byte, and the JMP back to the
+// next control byte; then the end byte and the exit. A run of three, one
+// literal, the end, inside one row.
+TEST(TandyRle, TheUnclippedGroupsChargeTheirSetUpAndTheJumpBack) {
+    for (Rid rid : {Rid::gfx_draw_rle_bitmap_tandy, Rid::gfx_and_rle_bitmap_tandy, Rid::gfx_or_rle_bitmap_tandy}) {
+        SCOPED_TRACE(testing::Message() << "entry " << std::hex << M::far_to(rid).off);
+        M m;
+        ready_at_4_2(m, SMALL, 3, 2);
+        write_bitmap(m, 8, 1, 4, 2, {0x03, 0xAA, 0xFF, 0x11, 0x00});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(rid, {Far{BITMAP, BITMAP_SEG}}).returned);
+        const std::vector<uint64_t> want{4, 3, 4, 4, 4, 1, 4, 3, 4, 1, 4, 6};
+        const std::vector<uint64_t> got = charge.charges();
+        EXPECT_GE(got.size(), want.size());
+        if (got.size() >= want.size()) {
+            EXPECT_EQ(std::vector<uint64_t>(got.end() - long(want.size()), got.end()), want);
+        }
     }
 }
 
