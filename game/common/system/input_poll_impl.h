@@ -103,8 +103,9 @@ void input_set_poll_hook() {
 template <class P>
 void input_call_poll_hook() {  // the pointer is not looked at
     Here<P> R{P::Rid::input_call_poll_hook};
-    R.block(1);
+    R.block(1);  // CALL FAR [hook]
     R.call_ptr(R.ds_far(P::ds::poll_hook));
+    R.block(1);  // RETF
     R.ret_far();
 }
 

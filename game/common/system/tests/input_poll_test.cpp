@@ -43,6 +43,7 @@ Fake& install_ticks(GameMachine<P>& m, uint32_t start, uint32_t step) {
     return read;
 }
 
+// The hook's caller is its 5 bytes: CALL FAR [hook] and RETF.
 TYPED_TEST(InputPoll, SetAndCallTheHook) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -52,7 +53,9 @@ TYPED_TEST(InputPoll, SetAndCallTheHook) {
     EXPECT_EQ(m.ds_word(P::ds::poll_hook), m.far_to(P::Rid::front_quit_dialog).off);
     EXPECT_EQ(m.ds_word(P::ds::poll_hook + 2), m.far_to(P::Rid::front_quit_dialog).seg);
     EXPECT_EQ(set.regs.AX, m.far_to(P::Rid::front_quit_dialog).seg);
+    const uint64_t before = cpu_cycles;
     CallResult r = m.call(P::Rid::input_call_poll_hook);
+    EXPECT_EQ(cpu_cycles - before, 2u) << "the CALL and the RETF (the hook faked to charge nothing)";
     EXPECT_EQ(hook.count(), 1u);
     EXPECT_EQ(r.regs.AX, 0x4D00);
     EXPECT_EQ(r.regs.CX, 0x7777) << "the hook's registers come back as they are";
