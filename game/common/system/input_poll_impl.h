@@ -3,6 +3,8 @@
 #pragma once
 
 #include "game/common/system/input_poll.h"
+#include "game/common/system/timer_impl.h"
+#include "game/kit/alu.h"
 #include "game/kit/routine.h"
 
 namespace input_poll_detail {
@@ -66,19 +68,24 @@ uint16_t repeat(const Here<P>& R, const Stick& s, uint16_t w) {
     return w;
 }
 
-// Waits for a nonzero poll result or for the tick count to reach the end.
+// Waits for a nonzero poll result or for the tick count to reach the 32-bit
+// end at seg:off. Each pass: CALL the hook; OR AX,AX; JNZ out (its flags);
+// CALL the reader; the timer waits' compare (2, 3 or 5 by path); XOR AX,AX
+// when the end is reached.
 template <class P>
-void wait_until(const Here<P>& R, uint32_t (*end)()) {
+void wait_until(const Here<P>& R, uint16_t seg, uint16_t off) {
     IdleProbe probe;  // the passes that find neither
     for (;;) {
-        R.block(2);
+        R.block(1);
         R.call_far(P::Rid::input_call_poll_hook);
-        if (cpu_regs.AX != 0) break;
         R.block(2);
+        cpu_regs.AX = uint16_t(kit_or16(cpu_regs.AX, cpu_regs.AX));
+        if (cpu_regs.AX != 0) break;
+        R.block(1);
         R.call_far(P::Rid::timer_read_ticks);
-        R.block(5);
-        if (dx_ax() >= end()) {
-            cpu_regs.AX = 0;
+        if (timer_detail::count_reached(R, seg, off)) {
+            R.block(1);
+            R.zero_ax();
             break;
         }
         R.poll_probe(probe);
@@ -103,8 +110,9 @@ void input_set_poll_hook() {
 template <class P>
 void input_call_poll_hook() {  // the pointer is not looked at
     Here<P> R{P::Rid::input_call_poll_hook};
-    R.block(1);
+    R.block(1);  // CALL FAR [hook]
     R.call_ptr(R.ds_far(P::ds::poll_hook));
+    R.block(1);  // RETF
     R.ret_far();
 }
 
@@ -126,7 +134,7 @@ void input_wait_key() {  // no time limit
 template <class P>
 void input_wait_deadline_or_key() {
     Here<P> R{P::Rid::input_wait_deadline_or_key};
-    input_poll_detail::wait_until(R, [] { return Routine::ds_dword(P::ds::timer_deadline); });
+    input_poll_detail::wait_until(R, cpu_regs.DS, P::ds::timer_deadline);
     R.block(1);  // RETF
     R.ret_far();
 }
@@ -141,7 +149,7 @@ void input_wait_ticks() {
     R.call_far(P::Rid::timer_read_ticks);
     R.block(4);
     R.set_local_dword(-4, dx_ax() + R.arg_dword(0));  // the end, in the frame
-    input_poll_detail::wait_until(R, [] { return Routine::local_dword(-4); });
+    input_poll_detail::wait_until(R, cpu_regs.SS, R.local_addr(-4));
     R.block(3);
     R.leave_ret_far();
 }

@@ -105,7 +105,7 @@ uint16_t game_tick_divider(Here<P>& R, uint16_t d, Ip division) {
 // take the low words too (5); the low word is read only then, and the flags
 // are the last CMP's. True when the count has reached the end.
 template <class P>
-bool count_reached(Here<P>& R, uint16_t seg, uint16_t off) {
+bool count_reached(const Here<P>& R, uint16_t seg, uint16_t off) {
     const uint16_t high = R.word_at(seg, uint16_t(off + 2));
     kit_sub16(cpu_regs.DX, high);
     if (cpu_regs.DX != high) {
@@ -516,11 +516,13 @@ void timer_wait_deadline() {
 template <class P>
 void timer_deadline_passed() {
     Here<P> R{P::Rid::timer_deadline_passed};
-    R.block(1);
+    R.block(1);  // CALL
     R.call_far(P::Rid::timer_read_ticks);
-    R.block(5);
-    // DX keeps the count's high word; a 0 answer is XOR AX,AX (ZF set).
-    if (dx_ax() >= R.ds_dword(P::ds::timer_deadline))
+    // The wait's test, then MOV AX,1 (the last CMP's flags) or XOR AX,AX
+    // (ZF set), and RETF; DX keeps the count's high word.
+    const bool reached = timer_detail::count_reached(R, cpu_regs.DS, P::ds::timer_deadline);
+    R.block(2);
+    if (reached)
         cpu_regs.AX = 1;
     else
         R.zero_ax();

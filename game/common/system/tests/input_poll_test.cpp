@@ -43,6 +43,7 @@ Fake& install_ticks(GameMachine<P>& m, uint32_t start, uint32_t step) {
     return read;
 }
 
+// The hook's caller is its 5 bytes: CALL FAR [hook] and RETF.
 TYPED_TEST(InputPoll, SetAndCallTheHook) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -52,7 +53,9 @@ TYPED_TEST(InputPoll, SetAndCallTheHook) {
     EXPECT_EQ(m.ds_word(P::ds::poll_hook), m.far_to(P::Rid::front_quit_dialog).off);
     EXPECT_EQ(m.ds_word(P::ds::poll_hook + 2), m.far_to(P::Rid::front_quit_dialog).seg);
     EXPECT_EQ(set.regs.AX, m.far_to(P::Rid::front_quit_dialog).seg);
+    const uint64_t before = cpu_cycles;
     CallResult r = m.call(P::Rid::input_call_poll_hook);
+    EXPECT_EQ(cpu_cycles - before, 2u) << "the CALL and the RETF (the hook faked to charge nothing)";
     EXPECT_EQ(hook.count(), 1u);
     EXPECT_EQ(r.regs.AX, 0x4D00);
     EXPECT_EQ(r.regs.CX, 0x7777) << "the hook's registers come back as they are";
@@ -91,6 +94,56 @@ TYPED_TEST(InputPoll, WaitsEndOnAWordOrWhenTheirTimeIsUp) {
         ASSERT_TRUE(r.returned) << c.why;
         EXPECT_EQ(r.regs.AX, c.ax) << c.why;
         EXPECT_EQ(hook_calls, c.hook_calls) << c.why;
+    }
+}
+
+// The two timed waits' passes, with the hook and the reader faked to charge
+// nothing: CALL the hook, OR AX,AX, JNZ (3, a word ends it there); CALL the
+// reader and the timer waits' compare on the end: CMP DX,[high]; JB back
+// (2 on a lower high word); JA out (3 on a higher one); CMP AX,[low]; JB
+// back (5 on equal ones); XOR AX,AX when it is reached. The deadline's wait
+// leaves by RETF; the tick wait adds its frame (4 + 4 before, 3 after).
+TYPED_TEST(InputPoll, TimedWaitsChargeEachPassByItsPath) {
+    using P = TypeParam;
+    struct Case {
+        bool ticks;                    // input_wait_ticks, else the deadline's wait
+        uint32_t end;                  // the deadline, or n for the tick wait
+        std::vector<uint16_t> words;   // the hook's
+        std::vector<uint32_t> counts;  // the reader's (the tick wait's first is its start)
+        uint64_t charged;
+        uint16_t ax;
+        uint8_t zf;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, 0x00020005, {0x0041}, {}, 3 + 1, 0x0041, 0, "a word at once"},
+        {false, 0x00020005, {}, {0x00020005}, 3 + 1 + 5 + 1 + 1, 0, 1, "equal at once"},
+        {false, 0x00020005, {}, {0x0001FFFF, 0x00030000}, (3 + 1 + 2) + (3 + 1 + 3 + 1) + 1, 0, 1,
+         "a lower high word, then a higher one"},
+        {false, 0x00020005, {0, 0x1C0D}, {0x00020004}, (3 + 1 + 5) + 3 + 1, 0x1C0D, 0,
+         "equal high words with a lower low word, then a word"},
+        {true, 0, {}, {0x00010005, 0x00010005}, 8 + (3 + 1 + 5 + 1) + 3, 0, 1, "n = 0"},
+        {true, 0x10, {}, {0x0001FFF0, 0x0001FFF8, 0x00030000}, 8 + (3 + 1 + 2) + (3 + 1 + 3 + 1) + 3, 0, 1,
+         "a lower high word, then a higher one"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        hook_words = c.words;
+        install_hook(m);
+        Fake& read = m.fake(P::Rid::timer_read_ticks);
+        read.action = [&] { set_dx_ax(c.counts.empty() ? 0 : c.counts[std::min(read.count(), c.counts.size()) - 1]); };
+        m.set_ds_word(P::ds::timer_deadline, uint16_t(c.end));
+        m.set_ds_word(P::ds::timer_deadline + 2, uint16_t(c.end >> 16));
+        cpu_regs.ZF = uint8_t(!c.zf);
+        const uint64_t before = cpu_cycles;
+        const CallResult r = c.ticks ? m.call(P::Rid::input_wait_ticks, {Far{uint16_t(c.end), uint16_t(c.end >> 16)}})
+                                     : m.call(P::Rid::input_wait_deadline_or_key);
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(read.count(), c.counts.size()) << c.why;
+        // and each call through the hook's caller its CALL FAR and RETF
+        EXPECT_EQ(cpu_cycles - before, c.charged + 2 * hook_calls) << c.why;
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.why << ": the OR's, or the XOR's";
     }
 }
 

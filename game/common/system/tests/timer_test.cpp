@@ -808,6 +808,43 @@ TYPED_TEST(Timer, WaitsChargeEachPassByTheCompareItsCountTakes) {
     expect_wait_charges_by_path<P>(P::Rid::timer_read_ticks, P::Rid::timer_wait_deadline);
 }
 
+// The deadline's test is the waits' compare in 26 bytes: the CALL, CMP
+// DX,[high]; JB zero; JA one; CMP AX,[low]; JB zero; then MOV AX,1 (the
+// last CMP's flags) or XOR AX,AX, and RETF: 5 instructions on a lower high
+// word, 6 on a higher one, 8 on an equal one (the reader faked to charge
+// nothing). The low word of the end is read only on equal high words.
+TYPED_TEST(Timer, DeadlineTestChargesThePathItsCompareTakes) {
+    using P = TypeParam;
+    struct Case {
+        uint32_t deadline, count;
+        uint64_t charged;
+        uint16_t ax;
+        uint8_t cf, zf;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x00020000, 0x0001FFFF, 5, 0, 0, 1, "a lower high word: XOR"},
+        {0x00020000, 0x00030000, 6, 1, 0, 0, "a higher high word: the first CMP's flags"},
+        {0x00020005, 0x00020004, 8, 0, 0, 1, "equal high words, a lower low word: XOR"},
+        {0x00020005, 0x00020005, 8, 1, 0, 1, "equal: the low words' CMP leaves ZF"},
+        {0x00020005, 0x00020006, 8, 1, 0, 0, "a higher low word"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_dword(P::ds::timer_deadline, c.deadline);
+        m.fake(P::Rid::timer_read_ticks).action = [&] { set_dx_ax(c.count); };
+        cpu_regs.CF = uint8_t(!c.cf), cpu_regs.ZF = uint8_t(!c.zf);
+        const uint64_t before = cpu_cycles;
+        const CallResult r = m.call(P::Rid::timer_deadline_passed);
+        ASSERT_TRUE(r.returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.charged) << c.why;
+        EXPECT_EQ(r.regs.AX, c.ax) << c.why;
+        EXPECT_EQ(r.regs.DX, uint16_t(c.count >> 16)) << c.why;
+        EXPECT_EQ(r.regs.CF, c.cf) << c.why;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.why;
+    }
+}
+
 // The game tick count's reader is CLI, two MOVs, STI, RETF (its wait's
 // charges: above).
 TYPED_TEST(Timer, GameTickReadChargesItsInstructions) {
