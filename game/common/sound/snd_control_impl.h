@@ -445,7 +445,9 @@ void snd_effect_channel_idle() {
     snd_control_detail::done(R);
 }
 
-// The effect channels' volumes back from where the disable kept them.
+// The effect channels' volumes back from where the disable kept them. The
+// channel is tested after each one: the jump back (a poll point) is taken
+// only while another channel follows.
 template <class P>
 void snd_effects_enable() {
     using namespace snd;
@@ -457,7 +459,7 @@ void snd_effects_enable() {
             R.block(3);
             R.call_far(P::Rid::seq_set_channel_volume, c,
                        uint16_t(R.ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c))));
-            R.poll();
+            if (c < LAST_EFFECT) R.poll();  // tested after the channel
         }
         R.set_ds_byte(P::ds::snd_effects_on, 1);
     }
@@ -467,6 +469,8 @@ void snd_effects_enable() {
 }
 
 // The effect channels silenced, their volumes kept, new effects refused.
+// The channel is tested after each one, the jump back taken only while
+// another channel follows.
 template <class P>
 void snd_effects_disable() {
     using namespace snd;
@@ -478,7 +482,7 @@ void snd_effects_disable() {
             R.block(5);
             R.set_ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
             R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
-            R.poll();
+            if (c < LAST_EFFECT) R.poll();  // tested after the channel
         }
         R.set_ds_byte(P::ds::snd_effects_on, 0);
     }

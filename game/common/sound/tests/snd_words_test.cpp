@@ -643,6 +643,44 @@ TYPED_TEST(SndWords, TheEffectStartPollsOnItsSearchAndItsLaterRefusals) {
     }
 }
 
+// The volume switches' loops run a fixed count of channels (and the pause
+// its 16 voice records), the count tested after each pass: they jump back,
+// and poll, only between two passes. Each poll sees the volume calls made
+// so far (hundreds) and the driver's slot calls (units).
+TYPED_TEST(SndWords, TheVolumeSwitchesPollOnlyBetweenTheirPasses) {
+    using P = TypeParam;
+    auto run = [](long first, int n, long step) {
+        std::vector<long> v;
+        for (int k = 0; k < n; k++) v.push_back(first + k * step);
+        return v;
+    };
+    struct Case {
+        const char* what;
+        typename P::Rid id;
+        uint8_t effects_on;
+        std::vector<long> seen;
+    };
+    const Case cases[] = {
+        {"effects enable", P::Rid::snd_effects_enable, 0, run(100, 7, 100)},
+        {"effects disable", P::Rid::snd_effects_disable, 1, run(100, 7, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        Fake& volume = m.fake(P::Rid::seq_set_channel_volume);
+        m.poke(P::dgroup, P::ds::snd_effects_on, {c.effects_on});
+        std::vector<long> seen;
+        {
+            PollTrail trail(m.traces, [&] { return long(100 * volume.count() + drv.lines.size()); });
+            ASSERT_TRUE(m.call(c.id).returned);
+            for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.seen);
+        }
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
 // A stream position is cleared segment word first: when the offset word is
 // cleared, the segment word is already 0. The effect's stop, the set-up
 // without a stream and the end of a stream all clear it so.
