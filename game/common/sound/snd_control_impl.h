@@ -445,7 +445,9 @@ void snd_effect_channel_idle() {
     snd_control_detail::done(R);
 }
 
-// The effect channels' volumes back from where the disable kept them.
+// The effect channels' volumes back from where the disable kept them. The
+// channel is tested after each one: the jump back (a poll point) is taken
+// only while another channel follows.
 template <class P>
 void snd_effects_enable() {
     using namespace snd;
@@ -457,7 +459,7 @@ void snd_effects_enable() {
             R.block(3);
             R.call_far(P::Rid::seq_set_channel_volume, c,
                        uint16_t(R.ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c))));
-            R.poll();
+            if (c < LAST_EFFECT) R.poll();  // tested after the channel
         }
         R.set_ds_byte(P::ds::snd_effects_on, 1);
     }
@@ -467,6 +469,8 @@ void snd_effects_enable() {
 }
 
 // The effect channels silenced, their volumes kept, new effects refused.
+// The channel is tested after each one, the jump back taken only while
+// another channel follows.
 template <class P>
 void snd_effects_disable() {
     using namespace snd;
@@ -478,7 +482,7 @@ void snd_effects_disable() {
             R.block(5);
             R.set_ds_byte(uint16_t(P::ds::snd_effect_saved_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
             R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
-            R.poll();
+            if (c < LAST_EFFECT) R.poll();  // tested after the channel
         }
         R.set_ds_byte(P::ds::snd_effects_on, 0);
     }
@@ -490,7 +494,8 @@ void snd_effects_disable() {
 // All sound silenced: channel volumes kept and set to 0 (or the master
 // volume 0 on a MIDI driver), the music held. The frame keeps the channel
 // counter, the count of voice records left and the far address of the slot
-// it calls.
+// it calls. Both loops test their count after each pass: the jump back (a
+// poll point) is taken only while another channel or record follows.
 template <class P>
 void snd_pause() {
     using namespace snd;
@@ -503,16 +508,16 @@ void snd_pause() {
     R.set_ds_byte(P::ds::snd_paused, 1);
     R.set_ds_word(P::ds::snd_busy, 1);
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
+        R.set_local(CHANNEL, 0);
         for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
-            R.set_local(CHANNEL, c);
             R.block(5);
             if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT) {
                 R.set_ds_byte(uint16_t(P::ds::snd_pause_volumes + c), R.ds_byte(uint16_t(channel<P>(c) + CH_VOLUME)));
                 R.call_far(P::Rid::seq_set_channel_volume, c, uint16_t(0));
             }
-            R.poll();
+            R.set_local(CHANNEL, uint16_t(c + 1));
+            if (c + 1 < CHANNEL_COUNT) R.poll();  // the counter tested after the channel
         }
-        R.set_local(CHANNEL, CHANNEL_COUNT);
         R.set_local(VOICES_LEFT, ALL_VOICES);
         for (uint16_t i = 0; i < ALL_VOICES; i++) {
             uint16_t V = voice<P>(i);
@@ -520,7 +525,7 @@ void snd_pause() {
             call_kept_slot<P>(R, SLOT, SLOT_VOICE_UPDATE, uint16_t(R.ds_byte(uint16_t(V + V_DRIVER_VOICE))), V,
                               R.ds_word(uint16_t(V + V_CHANNEL)), R.ds_far(uint16_t(V + V_INSTR)));
             R.set_local(VOICES_LEFT, uint16_t(ALL_VOICES - 1 - i));
-            R.poll();
+            if (i + 1 < ALL_VOICES) R.poll();  // back only while records are left
         }
         call_kept_slot<P>(R, SLOT, SLOT_VOICES_TICK, P::ds::snd_voices);
     } else {
@@ -535,7 +540,8 @@ void snd_pause() {
 }
 
 // The volumes from before the pause (or the master volume 100), then the
-// music runs on. The frame keeps the channel counter.
+// music runs on. The frame keeps the channel counter, tested after each
+// channel: the jump back is taken only while another channel follows.
 template <class P>
 void snd_resume() {
     using namespace snd;
@@ -548,15 +554,15 @@ void snd_resume() {
     R.set_ds_byte(P::ds::snd_paused, 1);
     R.set_ds_word(P::ds::snd_busy, 1);
     if (R.ds_byte(P::ds::snd_midi_driver) == 0) {
+        R.set_local(CHANNEL, 0);
         for (uint16_t c = 0; c < CHANNEL_COUNT; c++) {
-            R.set_local(CHANNEL, c);
             R.block(5);
             if (R.ds_byte(P::ds::snd_effects_on) == 1 || c < FIRST_EFFECT)
                 R.call_far(P::Rid::seq_set_channel_volume, c,
                            uint16_t(R.ds_byte(uint16_t(P::ds::snd_pause_volumes + c))));
-            R.poll();
+            R.set_local(CHANNEL, uint16_t(c + 1));
+            if (c + 1 < CHANNEL_COUNT) R.poll();  // the counter tested after the channel
         }
-        R.set_local(CHANNEL, CHANNEL_COUNT);
     } else {
         send_master_volume<P>(R, MASTER_VOLUME);
     }

@@ -643,6 +643,93 @@ TYPED_TEST(SndWords, TheEffectStartPollsOnItsSearchAndItsLaterRefusals) {
     }
 }
 
+// The volume switches' loops run a fixed count of channels (and the pause
+// its 16 voice records), the count tested after each pass: they jump back,
+// and poll, only between two passes. Each poll sees the volume calls made
+// so far (hundreds) and the driver's slot calls (units).
+TYPED_TEST(SndWords, TheVolumeSwitchesPollOnlyBetweenTheirPasses) {
+    using P = TypeParam;
+    auto run = [](long first, int n, long step) {
+        std::vector<long> v;
+        for (int k = 0; k < n; k++) v.push_back(first + k * step);
+        return v;
+    };
+    auto then = [](std::vector<long> a, const std::vector<long>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        typename P::Rid id;
+        uint8_t effects_on, midi;
+        std::vector<long> seen;
+    };
+    const Case cases[] = {
+        {"effects enable", P::Rid::snd_effects_enable, 0, 0, run(100, 7, 100)},
+        {"effects disable", P::Rid::snd_effects_disable, 1, 0, run(100, 7, 100)},
+        // 24 channels, then the 16 voice records: 23 and 15 polls.
+        {"pause", P::Rid::snd_pause, 1, 0, then(run(100, 23, 100), run(2401, 15, 1))},
+        // The effect channels passed over still go round the loop.
+        {"pause, effects off", P::Rid::snd_pause, 0, 0,
+         then(then(run(100, 16, 100), run(1600, 7, 0)), run(1601, 15, 1))},
+        {"resume", P::Rid::snd_resume, 1, 0, run(100, 23, 100)},
+        {"resume, effects off", P::Rid::snd_resume, 0, 0, then(run(100, 16, 100), run(1600, 7, 0))},
+        {"pause, MIDI", P::Rid::snd_pause, 1, 1, {}},
+        {"resume, MIDI", P::Rid::snd_resume, 1, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        Fake& volume = m.fake(P::Rid::seq_set_channel_volume);
+        m.poke(P::dgroup, P::ds::snd_effects_on, {c.effects_on});
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {c.midi});
+        std::vector<long> seen;
+        {
+            PollTrail trail(m.traces, [&] { return long(100 * volume.count() + drv.lines.size()); });
+            ASSERT_TRUE(m.call(c.id).returned);
+            for (const PollTrail::Poll& q : trail.polls) seen.push_back(q.seen);
+        }
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
+// The pause's and the resume's counters are tested after each pass: at each
+// jump back the channel counter already names the next channel (1 to 23),
+// and the pause's voice records left count down from 15 to 1.
+TYPED_TEST(SndWords, ThePauseCountersNameTheNextPassAtEachPoll) {
+    using P = TypeParam;
+    constexpr uint16_t CHANNEL = RoutineMachine::STACK_TOP - 8, LEFT = RoutineMachine::STACK_TOP - 10;
+    for (typename P::Rid id : {P::Rid::snd_pause, P::Rid::snd_resume}) {
+        SCOPED_TRACE(P::addr[size_t(id)].name);
+        GameMachine<P> m;
+        DriverLog drv;
+        drv.install_for<P>(m);
+        m.fake(P::Rid::seq_set_channel_volume);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {0});
+        m.poke(P::dgroup, P::ds::snd_effects_on, {1});
+        m.poke_word(cpu_regs.SS, LEFT, 0x7777);
+        std::vector<uint16_t> channels, left;
+        {
+            PollTrail trail(m.traces, [] {
+                return long(cpu_read_word(cpu_regs.SS, LEFT)) << 16 | cpu_read_word(cpu_regs.SS, CHANNEL);
+            });
+            ASSERT_TRUE(m.call(id).returned);
+            for (const PollTrail::Poll& q : trail.polls) {
+                if (uint16_t(q.seen) < 24) channels.push_back(uint16_t(q.seen));
+                else left.push_back(uint16_t(q.seen >> 16));
+            }
+        }
+        std::vector<uint16_t> want_channels, want_left;
+        for (uint16_t k = 1; k < 24; k++) want_channels.push_back(k);
+        if (id == P::Rid::snd_pause)
+            for (uint16_t k = 15; k >= 1; k--) want_left.push_back(k);
+        EXPECT_EQ(channels, want_channels);
+        EXPECT_EQ(left, want_left);
+    }
+}
+
 // A stream position is cleared segment word first: when the offset word is
 // cleared, the segment word is already 0. The effect's stop, the set-up
 // without a stream and the end of a stream all clear it so.
