@@ -337,14 +337,16 @@ void drv_slot_set_pitch() {
 }
 
 // Voice (not read), key, bend, range: AX = the key's pitch word bent.
-// 03BCh the frame, the key; CALL fm_pitch_word
+// 03BCh the frame, the key's low byte zero-extended into AX; CALL fm_pitch_word
 // 03C7h the bend's arguments and its test of b, one run
 // 03E8h the upward bend's shifted product added to p
+// every way out ends in the exit's own run: POP BP; RETF
 namespace fm_instrument_detail {
 template <class D>
 void bend_pitch_from_3c7(const DrvHere<D>& R) {
     R.block(3 + 3, Ip{D::code(0x03C7)});
     cpu_regs.AX = bend_from_test(R, cpu_regs.AX, low(R.arg(1)), low(R.arg(3)), R.arg(2), Ip{D::code(0x03E8)});
+    R.block(2);
     R.leave();
     R.ret_far();
 }
@@ -353,7 +355,7 @@ void bend_pitch_from_3c7(const DrvHere<D>& R) {
 template <class D>
 void drv_slot_bend_pitch() {
     DrvHere<D> R{D::Rid::drv_slot_bend_pitch};
-    R.block(4);
+    R.block(5);
     R.enter(0);
     cpu_regs.AX = fm_instrument_detail::low(R.arg(1));
     R.call_near(Ip{D::code(0x03C7)}, D::Rid::fm_pitch_word);
@@ -372,6 +374,7 @@ void drv_slot_bend_pitch_at_3e8() {
     DrvHere<D> R{D::Rid::drv_slot_bend_pitch_at_3e8};
     R.block(3);
     cpu_regs.AX = fm_instrument_detail::bend_finish(true);
+    R.block(2);
     R.leave();
     R.ret_far();
 }
