@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602701u, 0x0abd2a98485d241cu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602756u, 0x52284ab4e9e9420bu);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319861u, 0x0fad5cd4a8d2529bu);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319926u, 0x77a4a0598bdcac49u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331097u, 0x4d8cc0a6f9f28379u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332515u, 0x7861857a91a38b60u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055420u, 0x108b6b6d913d59c6u);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055431u, 0x76931d53074a09adu);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600485u, 0x420846bf3ec3ef8au);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600345u, 0x3b34a369305595abu);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317466u, 0xb48a333ad622586cu);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317251u, 0x184d957f02e220c5u);
     return w;
 }
 

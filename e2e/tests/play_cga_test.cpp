@@ -256,10 +256,10 @@ void expect_cga_fight_frame(const Picture& p) {
 }
 
 // The result screen of the bout (CP49 against CP49, both throwing: the
-// cards split to one of them), built from synth_result's boxes and texts
-// in the CGA generator's colours: on colour 0, the frame picture and its
-// variant; the result's two lines in the synthetic font, centred at rows
-// 34 and 46 in colour 0 (synthetic_game.h); the backdrop half at its place and mirrored beside
+// decision the page's run figures give), built from synth_result's boxes
+// and texts in the CGA generator's colours: on colour 0, the frame picture
+// and its variant; the result's lines in the synthetic font, centred at
+// rows 34, 46 (and 58) in colour 0 (synthetic_game.h); the backdrop half at its place and mirrored beside
 // it, with its three boxes around the view; the band lines of the replay's
 // phase (rows 141-142 pattern 04h, 150-151 pattern 0Fh, 158-159 pattern 01h
 // from x 86 to 233: some pixels of each byte coloured, the others 0).
@@ -278,7 +278,7 @@ Colours result_screen() {
             for (int x = x0; x < x0 + synth_font::width(text.c_str()); ++x)
                 if (text_ink(text, x0, y0, x, y)) want[size_t(y) * 320 + size_t(x)] = 0;
     };
-    for (const auto& [text, y] : wins_on_points_result_lines()) line(text, y);
+    for (const auto& [text, y] : page_result_lines("CGA")) line(text, y);
     const int half = BACKDROP.w / 2;
     box(BACKDROP.x, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_LEFT);
     box(BACKDROP.x + half, BACKDROP.y, half, BACKDROP.h, SYNTH_CGA_RESULT_BACKDROP_RIGHT);
@@ -338,8 +338,8 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
     expect_page_figure("CGA", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 324855069u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 3130780047u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3071530021u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2511761335u);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; then the quit dialog over it.
     Colours menu(320 * 200, 0);

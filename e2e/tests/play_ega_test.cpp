@@ -101,10 +101,11 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // and the trunk's (colour 6, the profiles' colour byte's), nobody between
 // them; the three ropes of the fight view's band lines (12, 7 and 1 at rows
 // 88, 104 and 120) and the bottom panel (colour 8) with its round clock
-// and number in the endurance bars' colour. The whole frame is
-// pinned by its checksum after a look at its PNG.
-constexpr uint64_t FIGHT = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 2448970178u;
+// and number in the endurance bars' colour, before the round's first
+// exchange of punches. The whole frame is pinned by its checksum after a
+// look at its PNG.
+constexpr uint64_t FIGHT = 1900;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 3029844709u;
 constexpr uint32_t EGA_RESULT_CHECKSUM = 178751899u;
 
 void expect_fight_frame(const Picture& p) {
@@ -138,10 +139,10 @@ void expect_fight_frame(const Picture& p) {
 }
 
 // The result screen of the bout (CP49 against CP49, both throwing: the
-// cards split to one of them, the result's two lines), built from the
+// decision the page's run figures give), built from the
 // synthetic data in the EGA colours of its boxes: on colour 0, the frame
 // picture and one of its six variants; the result's lines in the synthetic
-// font, centred at rows 34 and 46 in ink 0 (synthetic_game.h); the backdrop's
+// font, centred at rows 34, 46 (and 58) in ink 0 (synthetic_game.h); the backdrop's
 // first image at its place and
 // mirrored beside it, with its three boxes around the view; over that the
 // replay's last frame in the view (160 by 102 at 80, 87): the band lines
@@ -155,7 +156,7 @@ void expect_result_screen(const Picture& p) {
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
     constexpr int TRUNK = 6;
     std::vector<int> seen[2];  // left and right of the centre; player, opponent, body, trunk
-    expect_model_but_figures(p, result_screen_model(variant, box, wins_on_points_result_lines()), colour,
+    expect_model_but_figures(p, result_screen_model(variant, box, page_result_lines("EGA")), colour,
                              {SYNTH_EGA_FIGURE_PLAYER, SYNTH_EGA_FIGURE_OPPONENT, SYNTH_EGA_FIGURE_BODY, TRUNK}, seen);
     if (::testing::Test::HasFatalFailure()) return;
     // The lines, in colour 0, read on the frame: a light colour.
@@ -205,7 +206,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 3001498009u, EGA_CAREER_RECORDS_CHECKSUM = 2831821541u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 2935159213u, EGA_CAREER_RECORDS_CHECKSUM = 2831821541u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).
@@ -309,7 +310,7 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 // over its picture (career_road.h).
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 53300;
 constexpr int ROAD_FRAMES = 54500, NEXT_FRAMES = 41200;
-constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 2469642352u, EGA_ROAD_RECORDS_CHECKSUM = 1352701329u;
+constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 3691562992u, EGA_ROAD_RECORDS_CHECKSUM = 1352701329u;
 
 TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, with_screens({ROAD_EDITOR, ROAD_RECORDS}, ROAD_SCREENS),

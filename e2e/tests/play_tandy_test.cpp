@@ -202,7 +202,7 @@ constexpr int LIMBS = 6;
 
 // The whole fight frame (FNV-1a of its RGB bytes), pinned after looking at
 // its PNG.
-constexpr uint32_t TANDY_FIGHT_CHECKSUM = 3806283174u;
+constexpr uint32_t TANDY_FIGHT_CHECKSUM = 799337765u;
 
 // A frame of the bout's first round. The view shows the backdrop, black
 // with its mark (colour 10, 16 by 8 at the top left), the ropes across it
@@ -243,13 +243,13 @@ void expect_tandy_fight_frame(const Picture& p) {
 
 // The result screen (FNV-1a of its RGB bytes), pinned after looking at its
 // PNG.
-constexpr uint32_t TANDY_RESULT_CHECKSUM = 132160821u;
+constexpr uint32_t TANDY_RESULT_CHECKSUM = 262428499u;
 
-// The result screen of the bout (CP49 against CP49, both throwing: a
-// decision on the cards, the result's two lines), built from synth_result's
-// boxes in the Tandy colours: on black, the frame picture and one of its six
-// variants; the result's lines in the synthetic font, centred at rows 34
-// and 46 in ink 0 (synthetic_game.h); the backdrop's first image at its
+// The result screen of the bout (CP49 against CP49, both throwing: the
+// decision the page's run figures give), built from synth_result's boxes in
+// the Tandy colours: on black, the frame picture and one of its six
+// variants; the result's lines in the synthetic font, centred at rows 34,
+// 46 (and 58) in ink 0 (synthetic_game.h); the backdrop's first image at its
 // place and mirrored beside it,
 // with its three boxes around the view; the three lines of the replay's
 // view, each colour byte drawn whole, so that even pixels are black and odd
@@ -271,7 +271,7 @@ void expect_tandy_result_screen(const Picture& p) {
         if (p.at(VARIANT.x, VARIANT.y) == tandy_rgb(SYNTH_TANDY_RESULT_VARIANT + k)) variant = k;
     ASSERT_GE(variant, 0) << "no variant of the frame at its place";
     box(VARIANT, SYNTH_TANDY_RESULT_VARIANT + variant);
-    for (const auto& [text, row] : wins_on_points_result_lines()) {
+    for (const auto& [text, row] : page_result_lines("Tandy")) {
         const int x0 = (320 - synth_font::width(text.c_str())) / 2;
         for (int y = row; y < row + synth_font::CELL; ++y)
             for (int x = 0; x < 320; ++x)

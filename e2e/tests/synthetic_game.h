@@ -483,15 +483,33 @@ inline void expect_same_runs(const Outcome& a, const Outcome& b, const std::vect
 // A result screen's lines of text, each with its first row.
 using ResultLines = std::vector<std::pair<std::string, int>>;
 
-// The lines of the exhibition bout's result as each program's run ends it
-// (the same two computer boxers, CP49 and CP49, whose punches land): the
-// MCGA/VGA program's on all three cards (one of the unanimous phrases
-// between the two names, as the run draws it), the EGA, CGA and Tandy
-// programs' on two of them (the name and the split winner's phrase, WINS ON
-// POINTS): the lines at rows 34, 46 and 58 (the drawn bout's two fixed
-// lines stand at 40 and 52).
+// The lines of the exhibition bout's result as a run ends it (the same two
+// computer boxers, CP49 and CP49, whose punches land): a unanimous decision
+// on three of them (one of the unanimous phrases between the two names, as
+// the run draws it), a split one on two (the name and the split winner's
+// phrase, WINS ON POINTS): the lines at rows 34, 46 and 58 (the drawn
+// bout's two fixed lines stand at 40 and 52).
 inline ResultLines unanimous_result_lines(const std::string& phrase) { return {{"CP49", 34}, {phrase, 46}, {"CP49", 58}}; }
 inline ResultLines wins_on_points_result_lines() { return {{"CP49", 34}, {"WINS ON POINTS", 46}}; }
+
+// The result lines of `program`'s exhibition bout as its row of the page's
+// run figures gives them ("CP49 WINS ON POINTS" or "CP49 <phrase> CP49");
+// none where the row gives another text (its own check says so).
+inline ResultLines page_result_lines(const std::string& program) {
+    const PageFigures t = page_figures();
+    size_t col = 0;
+    while (col < t.columns.size() && t.columns[col] != BOUT_RESULT_FIGURE) ++col;
+    for (const std::vector<std::string>& row : t.rows) {
+        if (row.empty() || row[0] != program || col >= row.size()) continue;
+        const std::string& shown = row[col];
+        const std::string first = "CP49 ", last = " CP49";
+        if (shown == first + "WINS ON POINTS") return wins_on_points_result_lines();
+        if (shown.size() > first.size() + last.size() && shown.compare(0, first.size(), first) == 0 &&
+            shown.compare(shown.size() - last.size(), last.size(), last) == 0)
+            return unanimous_result_lines(shown.substr(first.size(), shown.size() - first.size() - last.size()));
+    }
+    return {};
+}
 
 // The result screen's lines as drawn, read back at rows 34, 46 and 58,
 // centred: the texts a result line of the synthetic data can hold (the
