@@ -20,6 +20,14 @@ constexpr int LEFT = -12;   // left column
 enum Arg { X, Y, WIDTH, HEIGHT, COLOUR };
 constexpr int COLOUR_BYTE = 6 + 2 * COLOUR;  // [BP+14]
 constexpr Ip FILL_EXIT{0x4E39};  // the fill's exit, below its off-screen paths
+constexpr Ip NARROW_SET_UP{0x4E4F};  // the two-column plane loop's set-up
+
+// The place of an entry inside the fill's body: the blocks that begin there
+// report it, whichever entry the flow came in by.
+template <class P>
+constexpr Ip place(typename P::Rid id) {
+    return Ip{Here<P>::at(id).off};
+}
 
 template <class P>
 void open(Here<P>& R) {
@@ -319,7 +327,7 @@ void narrow_planes(Here<P>& R);
 // instruction of its own and a poll point like the loop's back edge.
 template <class P>
 void narrow_close(Here<P>& R) {
-    R.block(1);
+    R.block(1, place<P>(P::Rid::gfx_fill_rect_narrow_next_plane_ega));
     if (cpu_regs.ZF == 0 && cpu_regs.SF == cpu_regs.OF) {
         R.poll();
         return narrow_planes(R);
@@ -371,7 +379,7 @@ void narrow_planes(Here<P>& R) {
 // first plane's segment word, the colour tested and shifted in its slot.
 template <class P>
 void wide_planes(Here<P>& R) {
-    R.block(1);
+    R.block(1, place<P>(P::Rid::gfx_fill_rect_buffer_planes_ega));
     set_hi(cpu_regs.AX, 4);
     const uint16_t colour_at = uint16_t(cpu_regs.BP + COLOUR_BYTE);
     for (;;) {
@@ -418,7 +426,7 @@ void wide_planes(Here<P>& R) {
 // The fill's screen stage (4EE3 on): write mode 2, the passes, the close.
 template <class P>
 void fill_stage(Here<P>& R) {
-    R.block(4);
+    R.block(4, place<P>(P::Rid::gfx_fill_rect_planar_ega));
     reg(R, GC, GC_MODE, WRITE_MODE_2);
     reg(R, SEQ, SEQ_MAP_MASK, 0xFF);
     screen_passes(R, true);
@@ -469,7 +477,7 @@ void fill_body(Here<P>& R) {
         return close(R, FILL_EXIT);
     }
     if (middle == 0) {
-        R.block(3);
+        R.block(3, NARROW_SET_UP);
         cpu_regs.AX = uint16_t(4 << 8 | uint8_t(R.arg(COLOUR)));
         cpu_regs.BX = R.local(STEP);
         return narrow_planes(R);

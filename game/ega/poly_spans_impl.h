@@ -128,12 +128,10 @@ inline void plane_byte(const Routine& R, uint16_t at, bool set, uint8_t on, uint
 // cursor words, SI from the first row's entry [BP-2], the rows counted down
 // in place at [BP-6]: `row(layout)` draws one. `start` runs after the
 // set-up's writes, `advance` after the cursors' step of each row, before
-// the count. Where `dec_jg` the count is closed by DEC and JG: another row
-// follows while it was above 1, so 8000h (whose decrement overflows) draws
-// one row as 0 does.
+// the count, which DEC and JG close: another row follows while it was
+// above 1, so 8000h (whose decrement overflows) draws one row as 0 does.
 template <class P, class Draw, class Start = NoStep, class Advance = NoStep>
-void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, Draw row, Start start = {}, Advance advance = {},
-                bool dec_jg = false) {
+void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, Draw row, Start start = {}, Advance advance = {}) {
     R.block(6);
     R.set_ds_word(cursors, R.arg(LEFT));
     R.set_ds_word(uint16_t(cursors + 2), R.arg(RIGHT));
@@ -153,7 +151,7 @@ void plane_rows(Here<P>& R, const Masks& t, uint16_t cursors, Draw row, Start st
         advance();
         const uint16_t left = R.local(ROWS_LEFT);
         R.set_local(ROWS_LEFT, uint16_t(left - 1));
-        if (dec_jg ? int16_t(left) <= 1 : int16_t(left - 1) <= 0) break;
+        if (int16_t(left) <= 1) break;
         R.poll();
     }
 }
@@ -249,7 +247,7 @@ void plain(Here<P>& R) {
                 const uint8_t m = last_mask(R, t, rw);
                 plane_byte(R, cpu_regs.DI, set, m, uint8_t(~m));
             }
-        }, {}, {}, true);
+        });
     }, [&] { R.set_local(ROW_ENTRY, first); });
     leave_span(R);
 }
@@ -328,7 +326,7 @@ void pattern(Here<P>& R) {
         }, start, [&] {
             // The working copy's swap follows the cursors' step.
             R.set_ds_word(P::ds::span_pattern_work, swapped(R.ds_word(P::ds::span_pattern_work)));
-        }, true);
+        });
     });
     leave_span(R);
 }
@@ -380,8 +378,11 @@ void dither(Here<P>& R) {
             R.set_arg(LEFT, uint16_t(R.arg(LEFT) + 2));
             R.set_arg(RIGHT, uint16_t(R.arg(RIGHT) + 2));
             R.set_ds_word(P::ds::poly_pattern, swapped(R.ds_word(P::ds::poly_pattern)));
-            R.set_arg(COUNT, uint16_t(R.arg(COUNT) - 1));
-            if (int16_t(R.arg(COUNT)) <= 0) break;
+            // DEC and JG: another row while the count was above 1, so a
+            // count of 0 or below (8000h among them) draws one row.
+            const uint16_t count = R.arg(COUNT);
+            R.set_arg(COUNT, uint16_t(count - 1));
+            if (int16_t(count) <= 1) break;
             R.poll();
         }
         screen_close(R);

@@ -689,6 +689,49 @@ TEST(EgaFillRect, EveryOffScreenAndEmptyWayLeavesThroughTheExit) {
     }
 }
 
+// The fill's blocks that begin at a place inside its body report that
+// place whichever entry the flow came in by: the screen stage's first four
+// at 2AF7:4EE3, the two-column plane loop's set-up (three) at 2AF7:4E4F and
+// its closing JG at 2AF7:4E7C once per plane, the wide plane loop's AH = 4
+// at 2AF7:4E91.
+TEST(EgaFillRect, BlocksAtThePlacesInsideTheBodyReportThemFromEitherEntry) {
+    struct Case {
+        const char* name;
+        bool screen;
+        Rect r;
+        std::vector<std::pair<uint16_t, std::vector<uint64_t>>> places;  // each place's charges in order
+    };
+    const Case cases[] = {
+        {"screen, two columns", true, {6, 2, 4, 3}, {{0x4EE3, {4}}, {0x4E4F, {}}, {0x4E7C, {}}, {0x4E91, {}}}},
+        {"screen, wide", true, {6, 2, 20, 3}, {{0x4EE3, {4}}, {0x4E4F, {}}, {0x4E7C, {}}, {0x4E91, {}}}},
+        {"planes, two columns", false, {6, 2, 4, 3}, {{0x4EE3, {}}, {0x4E4F, {3}}, {0x4E7C, {1, 1, 1, 1}}, {0x4E91, {}}}},
+        {"planes, wide", false, {6, 2, 20, 3}, {{0x4EE3, {}}, {0x4E4F, {}}, {0x4E7C, {}}, {0x4E91, {1}}}},
+    };
+    const Surface s{64, 24, {0x5000, 0, 0x5200, 0x5300}};
+    for (Rid id : {Rid::gfx_fill_rect_ega, Rid::gfx_fill_rect_clipped_ega})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (id == Rid::gfx_fill_rect_ega ? "4D90 " : "4D26 ") << c.name);
+            Bench b;
+            if (c.screen) {
+                b.paint_ground(0);
+                b.select_page(0);
+            } else {
+                paint_surface(b, s);
+                select_surface(b, s);
+            }
+            EntryCharge charge;
+            ASSERT_TRUE(b.m.call(id, {c.r.x, c.r.y, c.r.w, c.r.h, 0x0B}).returned);
+            const std::vector<uint16_t> at = charge.offsets();
+            const std::vector<uint64_t> cost = charge.charges();
+            for (const auto& [place, want] : c.places) {
+                std::vector<uint64_t> got;
+                for (size_t i = 0; i < at.size(); i++)
+                    if (at[i] == place) got.push_back(cost[i]);
+                EXPECT_EQ(got, want) << "at " << std::hex << place;
+            }
+        }
+}
+
 // The AND and OR rectangles' common checks send an empty rectangle back to
 // the JMP to the exit in the three bytes before the unclipped entry
 // (2AF7:AF0B for the AND): a poll point there, and the JMP one instruction

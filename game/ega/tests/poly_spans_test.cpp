@@ -172,6 +172,40 @@ TEST(EgaSpans, TwoColourRowsAnchoredToTheSurface) {
         }
 }
 
+// Both two-colour entries close their row loops with DEC and JG: a count
+// of 0 or below, 8000h (whose decrement overflows) among them, draws the
+// first row once; the screen swaps the word once after it, the planes leave
+// it complemented.
+TEST(EgaSpans, TwoColourCountsOfZeroOrBelowDrawOneRow) {
+    const uint16_t word = 0xA5C3;
+    for (const bool set_entry : {true, false})
+        for (const Planes& p : {SCREEN, NO_PLANE_2})
+            for (uint16_t count : {0x0000, 0x0001, 0x8000, 0xFFFF}) {
+                const std::string name = std::string(set_entry ? "set entry " : "entry ") + label(p) + " count " +
+                                         std::to_string(count);
+                Spans s(p);
+                bool returned;
+                if (set_entry) {
+                    returned = s.m.call(Rid::poly_span_dither_set_ega,
+                                        {LEFT_TAB, RIGHT_TAB, FIRST, count, 0x14, 0x08, word})
+                                   .returned;
+                } else {
+                    s.m.set_ds_word(Ega::ds::poly_pattern, word);
+                    s.m.set_ds_word(Ega::ds::poly_second_colour, 0x08);
+                    returned = s.m.call(Rid::poly_span_dither_ega, {LEFT_TAB, RIGHT_TAB, FIRST, count, 0x14}).returned;
+                }
+                if (!returned) {
+                    ADD_FAILURE() << name << " did not return";
+                    continue;
+                }
+                Picture w = s.before;
+                for (int x = ROWS[0].first; x <= ROWS[0].second; x++)
+                    w[size_t(FIRST * W + x)] = pattern_bit(word, x, FIRST) ? 0x08 : 0x04;
+                EXPECT_EQ(first_difference(read(s.m, p), masked(w, p)), -1) << name;
+                EXPECT_EQ(s.m.ds_word(Ega::ds::poly_pattern), p[0] == 0xA000 ? swapped(word) : uint16_t(~word)) << name;
+            }
+}
+
 TEST(EgaSpans, TwoColourSetEntryStoresTheColourByteAndThePattern) {
     Spans s(NO_PLANE_2);
     s.m.set_ds_word(Ega::ds::poly_second_colour, 0xEEEE);
