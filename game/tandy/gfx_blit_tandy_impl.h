@@ -24,6 +24,21 @@ constexpr uint8_t LEFT_INSIDE = 2, RIGHT_INSIDE = 1;
 
 constexpr uint16_t SCREEN = 0xB800;
 
+// Every row loop closes with DEC and JG: the count goes down by one, and
+// another row follows while it was above 1, so a count of 0 or less
+// (8000h, whose decrement overflows, among them) draws one row.
+inline bool another_row(uint16_t& rows) {
+    const uint16_t old = rows;
+    rows = uint16_t(old - 1);
+    return int16_t(old) > 1;
+}
+inline bool another_row_in(const auto& R, int local) {
+    uint16_t rows = R.local(local);
+    const bool more = another_row(rows);
+    R.set_local(local, rows);
+    return more;
+}
+
 enum class Op { copy, and_, or_ };
 
 // A whole source byte into the destination byte.
@@ -93,8 +108,7 @@ void clipped_odd_rows_from(Here<P>& R, Op op, bool force_tail) {
         R.block(6);
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(L_SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        R.set_local(L_ROWS, uint16_t(R.local(L_ROWS) - 1));
-        if (int16_t(R.local(L_ROWS)) <= 0) return clipped_exit(R, op);
+        if (!another_row_in(R, L_ROWS)) return clipped_exit(R, op);
         R.poll();
         // The next row's start.
         R.block(6);
@@ -195,7 +209,8 @@ void clipped_body(Here<P>& R, Op op) {
     const uint16_t rows_at = cpu_regs.BX;
     auto row_start = [&](uint16_t k) { return uint16_t(row_offset<P>(R, uint16_t(rows_at + 2 * k)) + column); };
     if (int32_t(column) + int32_t(len) > int32_t(xmax) &&
-        !picture_rows::spans_fit(R, cpu_regs.ES, Far{header, cpu_regs.DS}, R.local(L_ROWS), len, row_start))
+        !picture_rows::spans_fit(R, cpu_regs.ES, Far{header, cpu_regs.DS}, picture_rows::rows_while_above_one(R.local(L_ROWS)),
+                                 len, row_start))
         return clipped_exit(R, op);
     if (!odd) {
         cpu_regs.DX = R.local(L_ROWS);
@@ -213,8 +228,7 @@ void clipped_body(Here<P>& R, Op op) {
             R.charge(bytes);
             cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-            if (int16_t(cpu_regs.DX) <= 0) break;
+            if (!another_row(cpu_regs.DX)) break;
             R.poll();
         }
         return clipped_exit(R, op);
@@ -296,8 +310,7 @@ void plain_even_rows_from(Here<P>& R, Op op) {
             R.charge(n);
         }
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) break;
+        if (!another_row(cpu_regs.DX)) break;
         R.poll();
         R.block(2);
         cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
@@ -340,8 +353,7 @@ void plain_from_column(Here<P>& R, Op op) {
         R.charge(6u * n);
         tail(R, op, cpu_regs.DI);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        R.set_local(L_LEFT, uint16_t(R.local(L_LEFT) - 1));
-        if (int16_t(R.local(L_LEFT)) <= 0) break;
+        if (!another_row_in(R, L_LEFT)) break;
         R.poll();
     }
     plain_exit(R);
@@ -355,8 +367,8 @@ template <class P>
 void plain_body(Here<P>& R, Op op) {
     const Ip body{op == Op::and_ ? uint16_t(0x3E88) : op == Op::copy ? uint16_t(0x4D32) : uint16_t(0x553A)};
     // Rows that would leave the buffer's table: a damaged picture's file.
-    if (!picture_rows::fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS}, R.local(L_Y),
-                           R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROWS))))
+    if (!picture_rows::rows_fit(R, gfx_cell<P>(R, draw_ctx::target_segment), Far{cpu_regs.SI, cpu_regs.DS}, R.local(L_Y),
+                                picture_rows::rows_while_above_one(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + ROWS)))))
         return plain_exit(R);
     R.block(op == Op::and_ ? 8 : 10, body);
     cpu_regs.BX = uint16_t(gfx_cell<P>(R, draw_ctx::row_table) + 2 * R.local(L_Y));
@@ -435,8 +447,7 @@ void grab(Here<P>& R, Place place) {
         cpu_regs.CX = R.local(G_BYTES);
         R.rep_movsb();
         R.set_local(G_ROW, uint16_t(R.local(G_ROW) + 2));
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) break;
+        if (!another_row(cpu_regs.DX)) break;
         R.poll();
     }
     R.block(6, Ip{0x5768});  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF

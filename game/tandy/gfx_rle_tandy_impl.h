@@ -97,8 +97,12 @@ void decode_rows(Here<P>& R, Op op) {
         const uint8_t old = op == Op::store ? 0 : R.byte_at(cpu_regs.ES, cpu_regs.DI);
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI, op == Op::store ? v : op == Op::and_ ? uint8_t(old & v) : uint8_t(old | v));
         cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (int16_t(cpu_regs.DX) <= 0) {
+        // DEC DX and JG past the row step: the next row starts when DX was
+        // 1 or less, so a row length of 0 or less (8000h, whose decrement
+        // overflows, among them) moves on after every byte.
+        const uint16_t left = cpu_regs.DX;
+        cpu_regs.DX = uint16_t(left - 1);
+        if (int16_t(left) <= 1) {
             R.block(5);
             R.set_local(L_ROW_AT, uint16_t(R.local(L_ROW_AT) + 2));
             cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(L_ROW_AT)) + column);

@@ -57,15 +57,17 @@ const Blit BLITS[] = {
 
 uint8_t source_byte(int i) { return uint8_t(i * 73 + 0x1F) ^ uint8_t(i >> 2); }
 
-void write_bitmap(M& m, uint16_t bytes, int16_t x, int16_t y) {
-    const uint16_t header[8] = {bytes, uint16_t(ROWS), uint16_t(ANCHOR_X), uint16_t(ANCHOR_Y), uint16_t(x), uint16_t(y), 0xEEEE, 0xEEEE};
+// ROWS rows of pixels; `rows` the header's row count.
+void write_bitmap(M& m, uint16_t bytes, int16_t x, int16_t y, uint16_t rows = ROWS) {
+    const uint16_t header[8] = {bytes, rows, uint16_t(ANCHOR_X), uint16_t(ANCHOR_Y), uint16_t(x), uint16_t(y), 0xEEEE, 0xEEEE};
     for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), header[i]);
     for (int i = 0; i < bytes * ROWS; i++) m.poke(BITMAP_SEG, uint16_t(BITMAP + 16 + i), {source_byte(i)});
 }
 
-// The bitmap's pixels at (x, y) through the operation, inside the window.
-void reference_blit(Picture& p, Op op, uint16_t bytes, int x, int y, Clip w) {
-    for (int j = 0; j < ROWS; j++)
+// The bitmap's first `rows` rows at (x, y) through the operation, inside
+// the window.
+void reference_blit(Picture& p, Op op, uint16_t bytes, int x, int y, Clip w, int rows = ROWS) {
+    for (int j = 0; j < rows; j++)
         for (int i = 0; i < 2 * bytes; i++) {
             const int px = x + i, py = y + j;
             if (px < w.x0 || px >= w.x1 || py < w.y0 || py >= w.y1) continue;
@@ -77,8 +79,8 @@ void reference_blit(Picture& p, Op op, uint16_t bytes, int x, int y, Clip w) {
 }
 
 // Runs one blit with its corner at (x, y); the header holds the position too.
-CallResult run_blit(M& m, const Blit& b, uint16_t bytes, int16_t x, int16_t y) {
-    write_bitmap(m, bytes, x, y);
+CallResult run_blit(M& m, const Blit& b, uint16_t bytes, int16_t x, int16_t y, uint16_t rows = ROWS) {
+    write_bitmap(m, bytes, x, y, rows);
     const Far bm{BITMAP, BITMAP_SEG};
     switch (b.entry) {
     case Entry::header:
@@ -180,6 +182,60 @@ TEST(TandyBlit, TheTopClipSkipsByTheLowBytesProduct) {
     ASSERT_TRUE(m.call(Rid::gfx_draw_bitmap_tandy, {Far{0, BITMAP_SEG}}).returned);
     for (int j = 0; j < 10; j++)
         for (int k = 0; k < 3; k++) EXPECT_EQ(m.byte(SMALL.seg, uint16_t(SMALL.row(j) + 2 + k)), source_byte((24 + j) * 3 + k));
+}
+
+// Every row loop closes with DEC and JG: another row follows while the
+// count was above 1, so 0 and the counts with the top bit set draw one row,
+// 8000h (whose decrement overflows to 7FFFh) among them. Each family at
+// each row path, even and odd x, on the screen (whose rows no bound check
+// counts) and on a buffer; and the grabs, which take one row into the
+// bitmap. The clipped ones at the window's bottom row (8): y + h - 8 is
+// then h itself, so the counts with the top bit set and 0 go uncut, and
+// draw their one row below the window, while 1 and 2 are cut to nothing.
+TEST(TandyBlit, EveryRowLoopTakesACountWithTheTopBitSetAsOneRow) {
+    const Clip window{5, 21, 2, 8};
+    const Clip bytes_below{4, 20, -100, 400};
+    constexpr uint16_t BYTES = 2;
+    const struct {
+        uint16_t h;
+        int plain_rows, clipped_rows;  // at row 3, at row 8
+    } heights[] = {{0, 1, 1}, {1, 1, 0}, {2, 2, 0}, {0x8000, 1, 1}, {0x8001, 1, 1}, {0xFFFF, 1, 1}};
+    for (const Surface& s : {SCREEN, SMALL})
+        for (const Blit& b : BLITS)
+            for (int16_t x : {int16_t(8), int16_t(9)})
+                for (const auto& c : heights) {
+                    M m;
+                    tandy_card(m);
+                    paint_ground(s);
+                    select(m, s, window);
+                    Picture want = snapshot(s);
+                    const int drawn_x = b.entry == Entry::header && b.header_even ? (x & ~1) : x;
+                    const int16_t y = b.clipped ? 8 : 3;
+                    reference_blit(want, b.op, BYTES, drawn_x, y, b.clipped ? bytes_below : Clip{-100, 400, -100, 400},
+                                   b.clipped ? c.clipped_rows : c.plain_rows);
+                    ASSERT_TRUE(run_blit(m, b, BYTES, x, y, c.h).returned) << b.name << " height " << std::hex << c.h;
+                    expect_picture(want, std::string(b.name) + " x " + std::to_string(x) + " height " + std::to_string(c.h) +
+                                             (s.screen ? " screen" : " buffer"));
+                }
+    for (Rid id : {Rid::gfx_draw_bitmap_variant_a_tandy, Rid::gfx_draw_bitmap_variant_b_tandy, Rid::gfx_capture_bitmap_tandy})
+        for (const auto& c : heights) {
+            const uint16_t h = c.h;
+            const int rows = c.plain_rows;
+            M m;
+            paint_ground(SMALL);
+            select(m, SMALL);
+            write_bitmap(m, 2, 9, 4, h);
+            CallResult r = id == Rid::gfx_capture_bitmap_tandy ? m.call(id, {Far{BITMAP, BITMAP_SEG}})
+                           : id == Rid::gfx_draw_bitmap_variant_b_tandy
+                               ? m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(9 + ANCHOR_X), int16_t(4 + ANCHOR_Y)})
+                               : m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(9), int16_t(4)});
+            ASSERT_TRUE(r.returned);
+            for (int j = 0; j < ROWS; j++)
+                for (int k = 0; k < 2; k++)
+                    EXPECT_EQ(m.byte(BITMAP_SEG, uint16_t(BITMAP + 16 + 2 * j + k)),
+                              j < rows ? m.byte(SMALL.seg, uint16_t(SMALL.row(4 + j) + 4 + k)) : source_byte(2 * j + k))
+                        << int(id) << " height " << std::hex << h << " row " << j;
+        }
 }
 
 TEST(TandyBlit, GrabThenDrawBackRestoresTheAreaByteForByte) {

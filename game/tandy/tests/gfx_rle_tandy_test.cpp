@@ -113,6 +113,33 @@ TEST(TandyRle, UnclippedDecodingEqualsDecodeThenCopy) {
             }
 }
 
+// The row step closes with DEC DX and JG: the next row starts when DX was 1
+// or less, so a row length of 0 or less, 8000h (whose decrement overflows
+// to 7FFFh) among them, moves on after every byte: the stream's bytes go
+// down one byte column. Each decoder's body, on a buffer and on the screen.
+TEST(TandyRle, ARowLengthOfOneOrLessMovesOnAfterEveryByte) {
+    const struct {
+        Rid rid;
+        Op op;
+    } decoders[] = {{Rid::gfx_draw_rle_bitmap_tandy, Op::store},
+                    {Rid::gfx_and_rle_bitmap_tandy, Op::and_},
+                    {Rid::gfx_or_rle_bitmap_tandy, Op::or_}};
+    const std::vector<uint8_t> bytes = {0x5A, 0x5A, 0x5A, 0x17, 0xC3};
+    for (const Surface& s : {SMALL, SCREEN})
+        for (const auto& d : decoders)
+            for (uint16_t n : {2, 1, 0, 0x8000, 0x8001, 0xFFFF}) {
+                M m;
+                tandy_card(m);
+                paint_ground(s);
+                select(m, s);
+                Picture want = snapshot(s);
+                reference(want, d.op, bytes, int16_t(n) > 1 ? n : 1, 6, 2, Clip{-1000, 1000, -1000, 1000});
+                write_bitmap(m, n, 2, 6, 2, encode(bytes));
+                ASSERT_TRUE(m.call(d.rid, {Far{BITMAP, BITMAP_SEG}}).returned);
+                expect_picture(want, std::to_string(int(d.op)) + " row length " + std::to_string(n) + (s.screen ? " screen" : ""));
+            }
+}
+
 // The card, a painted surface selected, and a picture of n bytes a row and
 // h rows placed at (4, 2) in its header.
 void ready_at_4_2(M& m, const Surface& s, uint16_t n, uint16_t h) {
