@@ -297,11 +297,12 @@ void sb_irq_probe_isr_at_b99() {
 }
 
 // The DSP's read status read (it drops its request), then the end of
-// interrupt. AX and DX kept.
+// interrupt. AX and DX kept. Ten instructions: two pushes, the port's load
+// and ADD, IN, MOV, OUT, two pops and RET.
 template <class D>
 void dsp_irq_ack() {
     DrvHere<D> R{D::Rid::dsp_irq_ack};
-    R.block(9);
+    R.block(10);
     R.push_regs(Reg::AX, Reg::DX);
     cpu_regs.DX = port(R, READ_STATUS);
     set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
