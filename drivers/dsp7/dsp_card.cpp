@@ -327,11 +327,13 @@ void dma_linear_address() {
 }
 
 // Channel 1 masked, set for one read transfer of the current block from its
-// page and offset, and unmasked. AX kept.
+// page and offset, and unmasked. AX kept. Twenty-one instructions: PUSH AX,
+// four MOV AL of a constant, the offset's and the count's word loads with a
+// MOV AL,AH each, the page's byte load, nine OUTs, POP AX and RET.
 template <class D>
 void dma1_setup() {
     DrvHere<D> R{D::Rid::dma1_setup};
-    R.block(24);
+    R.block(21);
     R.push(cpu_regs.AX);
     uint16_t off = R.cs_word(D::cs::dma_offset), count = R.cs_word(D::cs::dma_count);
     const std::pair<uint16_t, uint8_t> writes[9] = {

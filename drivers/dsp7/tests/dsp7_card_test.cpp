@@ -255,14 +255,17 @@ TEST(Dsp7Card, InstallFillsAnEmptySlotOnlyAndRestoreEmptiesIt) {
 // The card's one-run routines cost one cycle per instruction their bytes
 // hold: the acknowledge's 18 bytes at 0BA4h ten (two pushes, the port's
 // load and ADD, IN, MOV, OUT, two pops and RET), the linear address's 22 at
-// 0BB6h eleven. The acknowledge reads the DSP's read status before it ends
+// 0BB6h eleven, the DMA set-up's 45 at 0BCCh twenty-one (PUSH AX, four
+// MOV AL of a constant, the two words' loads with a MOV AL,AH each, the
+// page's load, nine OUTs to ports by number, POP AX and RET). The acknowledge reads the DSP's read status before it ends
 // the interrupt and keeps AX and DX.
 TEST(Dsp7Card, OneRunRoutinesChargeTheirInstructions) {
     const struct {
         const char* name;
         void (*routine)();
         uint64_t cycles;
-    } cases[] = {{"dsp_irq_ack", dsp_irq_ack<Dsp7>, 10}, {"dma_linear_address", dma_linear_address<Dsp7>, 11}};
+    } cases[] = {{"dsp_irq_ack", dsp_irq_ack<Dsp7>, 10}, {"dma_linear_address", dma_linear_address<Dsp7>, 11},
+                 {"dma1_setup", dma1_setup<Dsp7>, 21}};
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
         Dsp7Machine m;
