@@ -257,8 +257,9 @@ TEST(Dsp7Card, InstallFillsAnEmptySlotOnlyAndRestoreEmptiesIt) {
 // load and ADD, IN, MOV, OUT, two pops and RET), the linear address's 22 at
 // 0BB6h eleven, the DMA set-up's 45 at 0BCCh twenty-one (PUSH AX, four
 // MOV AL of a constant, the two words' loads with a MOV AL,AH each, the
-// page's load, nine OUTs to ports by number, POP AX and RET). The acknowledge reads the DSP's read status before it ends
-// the interrupt and keeps AX and DX.
+// page's load, nine OUTs to ports by number, POP AX and RET). The
+// acknowledge reads the DSP's read status before it ends the interrupt and
+// keeps AX and DX.
 TEST(Dsp7Card, OneRunRoutinesChargeTheirInstructions) {
     const struct {
         const char* name;
