@@ -297,11 +297,12 @@ void sb_irq_probe_isr_at_b99() {
 }
 
 // The DSP's read status read (it drops its request), then the end of
-// interrupt. AX and DX kept.
+// interrupt. AX and DX kept. Ten instructions: two pushes, the port's load
+// and ADD, IN, MOV, OUT, two pops and RET.
 template <class D>
 void dsp_irq_ack() {
     DrvHere<D> R{D::Rid::dsp_irq_ack};
-    R.block(9);
+    R.block(10);
     R.push_regs(Reg::AX, Reg::DX);
     cpu_regs.DX = port(R, READ_STATUS);
     set_lo(cpu_regs.AX, R.in8(cpu_regs.DX));
@@ -326,11 +327,13 @@ void dma_linear_address() {
 }
 
 // Channel 1 masked, set for one read transfer of the current block from its
-// page and offset, and unmasked. AX kept.
+// page and offset, and unmasked. AX kept. Twenty-one instructions: PUSH AX,
+// four MOV AL of a constant, the offset's and the count's word loads with a
+// MOV AL,AH each, the page's byte load, nine OUTs, POP AX and RET.
 template <class D>
 void dma1_setup() {
     DrvHere<D> R{D::Rid::dma1_setup};
-    R.block(24);
+    R.block(21);
     R.push(cpu_regs.AX);
     uint16_t off = R.cs_word(D::cs::dma_offset), count = R.cs_word(D::cs::dma_count);
     const std::pair<uint16_t, uint8_t> writes[9] = {

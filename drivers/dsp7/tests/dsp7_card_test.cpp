@@ -252,6 +252,45 @@ TEST(Dsp7Card, InstallFillsAnEmptySlotOnlyAndRestoreEmptiesIt) {
     EXPECT_EQ(cpu_irq_mask, START_MASK);
 }
 
+// The card's one-run routines cost one cycle per instruction their bytes
+// hold: the acknowledge's 18 bytes at 0BA4h ten (two pushes, the port's
+// load and ADD, IN, MOV, OUT, two pops and RET), the linear address's 22 at
+// 0BB6h eleven, the DMA set-up's 45 at 0BCCh twenty-one (PUSH AX, four
+// MOV AL of a constant, the two words' loads with a MOV AL,AH each, the
+// page's load, nine OUTs to ports by number, POP AX and RET). The
+// acknowledge reads the DSP's read status before it ends the interrupt and
+// keeps AX and DX.
+TEST(Dsp7Card, OneRunRoutinesChargeTheirInstructions) {
+    const struct {
+        const char* name;
+        void (*routine)();
+        uint64_t cycles;
+    } cases[] = {{"dsp_irq_ack", dsp_irq_ack<Dsp7>, 10}, {"dma_linear_address", dma_linear_address<Dsp7>, 11},
+                 {"dma1_setup", dma1_setup<Dsp7>, 21}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        Dsp7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        size_t outs_at_status = 99;
+        m.on_in(0x22E, [&] {
+            outs_at_status = m.outs.size();
+            return uint8_t(0x80);
+        });
+        cpu_regs.AX = 0x7777, cpu_regs.DX = 0x5555;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.run(c.routine, RoutineKind::NEAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles);
+        if (c.routine == dsp_irq_ack<Dsp7>) {
+            EXPECT_EQ(outs_at_status, 0u);
+            EXPECT_EQ(m.outs, (Writes{{0x20, 0x20}}));
+            EXPECT_EQ(r.regs.AX, 0x7777);
+            EXPECT_EQ(r.regs.DX, 0x5555);
+        }
+    }
+}
+
 // dma1_setup's nine writes; the model's channel-1 count reads back as set.
 TEST(Dsp7Card, DmaChannelOneProgrammedForOneBlock) {
     Dsp7Machine m;
