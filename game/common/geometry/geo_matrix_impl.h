@@ -49,12 +49,13 @@ void segment_at(Here<P>& R) {
     R.block(14);
     R.set_ds_word(uint16_t(out + 4), z);
     R.set_local(NUM, uint16_t(z - R.ds_word(uint16_t(q + 4))));
-    R.set_local(DEN, uint16_t(R.ds_word(uint16_t(p + 4)) - R.ds_word(uint16_t(q + 4))));
-    if (R.local(DEN) & 0x8000u) {  // halve both so the signed steps below can use them
+    uint16_t den = uint16_t(R.ds_word(uint16_t(p + 4)) - R.ds_word(uint16_t(q + 4)));  // in AX
+    if (den & 0x8000u) {  // halve both so the signed steps below can use them
         R.block(2);
         R.set_local(NUM, uint16_t(R.local(NUM) >> 1));
-        R.set_local(DEN, uint16_t(R.local(DEN) >> 1));
+        den = uint16_t(den >> 1);
     }
+    R.set_local(DEN, den);  // stored once, after the test
     const uint16_t depth = Here<P>::at(P::Rid::geo_segment_at_depth).off;
     const uint16_t at[2] = {uint16_t(depth + 0x36), uint16_t(depth + 0x46)};
     for (uint16_t c = 0; c < 2; c++) {

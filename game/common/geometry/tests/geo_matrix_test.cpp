@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/kit/fixture.h"
@@ -256,6 +257,33 @@ TYPED_TEST(GeoSegment, TheFrameHoldsTheRatioThenSiAndDi) {
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 0x4E20) << "the denominator";
         EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 4)), 0x2710) << "the numerator";
         expect_si_di_kept(r, uint16_t(bp - 6), uint16_t(bp - 8));
+    }
+}
+
+// The denominator is formed in a register and stored once, after the test
+// and its halving: a watch on its frame word sees one write, of the halved
+// value when the depth difference has its top bit.
+TYPED_TEST(GeoSegment, TheDenominatorIsStoredOnceAfterTheHalving) {
+    using P = TypeParam;
+    static int writes;
+    static uint16_t last;
+    const Vec q = {0, 0, 0};
+    for (const auto& [p, z, den] : {std::tuple{Vec{1000, 0, 0x9C40}, uint16_t(0x4E20), uint16_t(0x4E20)},
+                                    std::tuple{Vec{100, 50, 200}, uint16_t(100), uint16_t(200)}}) {
+        SCOPED_TRACE(testing::Message() << "p.z " << p[2]);
+        GameMachine<P> m;
+        put(m, P_AT, p.data(), 3);
+        put(m, Q_AT, q.data(), 3);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+        writes = 0;
+        cpu_write_watch_hook = [](uint32_t, uint16_t v) { writes++, last = v; };
+        cpu_set_write_watch(RoutineMachine::lin(cpu_regs.SS, uint16_t(bp - 2)));
+        const bool returned = m.call(P::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, z}).returned;
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(returned);
+        EXPECT_EQ(writes, 1);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), den);
     }
 }
 
