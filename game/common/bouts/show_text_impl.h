@@ -62,13 +62,15 @@ constexpr uint16_t centred_text_colour() {
 
 // The text band under the view (x 0, y 160, 320 x 40) in the panel colour,
 // passed as the whole word (the Tandy fill takes its high byte on even rows).
+// Its 28 bytes: PUSH of the colour word, three MOV AX,n and PUSH AX, XOR
+// AX,AX and PUSH AX, the far CALL; then ADD SP,10 and RETF.
 template <class P>
 void show_clear_text_band() {
     Here<P> R{P::Rid::show_clear_text_band};
-    R.block(3);
+    R.block(10);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(160), uint16_t(320), uint16_t(40),
                R.ds_word(P::ds::colour_panel));
-    R.block(1);
+    R.block(2);
     R.ret_far();
 }
 

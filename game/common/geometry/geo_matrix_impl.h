@@ -37,28 +37,34 @@ void term(Here<P>& R, uint16_t m_at, uint16_t v_at, uint16_t out, bool first) {
 // Steps 1 to 5 of the crossing from 0Bh past the depth entry, z in AX, on
 // the entries' frame (the numerator at BP-4, the denominator at BP-2, SI and
 // DI saved below): out.z first, then x and y moved from q towards p by
-// (z - q.z) / (p.z - q.z).
+// (z - q.z) / (p.z - q.z). The body's bytes between its divides (at 36h and
+// 46h past the depth entry, the next routine at 55h) hold 14 instructions up
+// to the x divide (16 with the halving), 6 from there to the y divide, and
+// 8 from the y divide to the RETF; each stretch is charged at its head.
 template <class P>
 void segment_at(Here<P>& R) {
     constexpr int NUM = -4, DEN = -2;
     uint16_t p = R.arg(0), q = R.arg(1), out = R.arg(2);
     uint16_t z = cpu_regs.AX;
-    R.block(8);
+    R.block(14);
     R.set_ds_word(uint16_t(out + 4), z);
     R.set_local(NUM, uint16_t(z - R.ds_word(uint16_t(q + 4))));
-    R.set_local(DEN, uint16_t(R.ds_word(uint16_t(p + 4)) - R.ds_word(uint16_t(q + 4))));
-    if (R.local(DEN) & 0x8000u) {  // halve both so the signed steps below can use them
+    uint16_t den = uint16_t(R.ds_word(uint16_t(p + 4)) - R.ds_word(uint16_t(q + 4)));  // in AX
+    if (den & 0x8000u) {  // halve both so the signed steps below can use them
         R.block(2);
         R.set_local(NUM, uint16_t(R.local(NUM) >> 1));
-        R.set_local(DEN, uint16_t(R.local(DEN) >> 1));
+        den = uint16_t(den >> 1);
     }
+    R.set_local(DEN, den);  // stored once, after the test
     const uint16_t depth = Here<P>::at(P::Rid::geo_segment_at_depth).off;
     const uint16_t at[2] = {uint16_t(depth + 0x36), uint16_t(depth + 0x46)};
     for (uint16_t c = 0; c < 2; c++) {
-        R.block(8);
         uint16_t qc = R.ds_word(uint16_t(q + 2 * c));
         cpu_regs.AX = uint16_t(R.ds_word(uint16_t(p + 2 * c)) - qc);
         geo_imul16(R.local(NUM));
+        // x: IDIV, ADD, MOV [DI] and y's MOV, SUB, IMUL; y: IDIV, ADD, MOV
+        // [DI+2], POP DI, POP SI, MOV SP,BP, POP BP, RETF
+        R.block(c == 0 ? 6 : 8);
         R.idiv16(R.local(DEN), Ip{at[c]});
         cpu_regs.AX = uint16_t(cpu_regs.AX + qc);
         R.set_ds_word(uint16_t(out + 2 * c), cpu_regs.AX);

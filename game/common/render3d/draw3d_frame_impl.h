@@ -33,8 +33,11 @@ void portrait(Here<P>& R, const Portrait& p, uint16_t v) {
     R.set_ds_word(P::ds::cam_snap, 1);
     R.set_ds_word(p.only, 1);
     R.call_far(P::Rid::draw3d_select_draw_items);
+    R.block(1);  // CALL
     R.call_far(P::Rid::fight_tick);
+    R.block(1);  // CALL
     R.call_far(P::Rid::ui_event_loop);
+    R.block(5);  // the two words as MOV and PUSH, CALL
     R.call_far(P::Rid::surf_set_view_position, p.x, uint16_t(6));
     R.block(8);
     for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(v + c), R.ds_word(uint16_t(P::ds::draw3d_portrait_camera + c)));
@@ -43,20 +46,30 @@ void portrait(Here<P>& R, const Portrait& p, uint16_t v) {
     R.block(8);
     for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(v + c), R.ds_word(uint16_t(p.figure + c)));
     if (R.ds_word(p.closeup) == 0) {
+        R.block(3);  // MOV AX,n; PUSH AX; CALL
         R.call_far(P::Rid::cam_set_projection, uint16_t(50));
+        R.block(3);  // POP CX, the store, JMP
         R.set_ds_word(uint16_t(v + 2), 300);
     } else {
+        R.block(3);
         R.call_far(P::Rid::cam_set_projection, uint16_t(20));
+        R.block(2);
         R.set_ds_word(uint16_t(v + 2), 500);
     }
+    R.block(3);  // LEA, PUSH, CALL
     R.call_far(P::Rid::cam_aim_at_target, v);
+    R.block(2);  // POP CX; CALL
     R.call_far(P::Rid::m3d_view_setup);
     R.block(4);
     R.set_ds_word(P::ds::view_surface_present, 1);
     R.set_ds_far(P::ds::view_buffer, R.ds_far(p.backdrop));
+    R.block(3);  // XOR AX,AX; PUSH AX; CALL
     R.call_far(P::Rid::surf_restore_object_backgrounds, uint16_t(0));
+    R.block(2);  // POP CX; CALL
     R.call_far(P::Rid::ui_event_loop);
+    R.block(1);  // CALL
     R.call_far(P::Rid::draw3d_figures);
+    R.block(1);  // CALL
     R.call_far(P::Rid::surf_redraw_objects);
     R.block(2);
     R.set_ds_word(P::ds::view_surface_present, 0);
@@ -212,6 +225,7 @@ void draw3d_screen_frame() {
     Here<P> R{P::Rid::draw3d_screen_frame};
     R.enter(6);
     const uint16_t v = R.local_addr(-6);
+    R.block(4);  // PUSH BP; MOV BP,SP; SUB SP,6; CALL
     R.call_far(P::Rid::cam_build_view);
     bool changed = false;
     for (uint16_t at : {P::ds::pending_ticks, P::ds::view_dirty, P::ds::replay_searching, P::ds::screen_redraw,
@@ -222,7 +236,10 @@ void draw3d_screen_frame() {
             break;
         }
     }
-    if (!changed) return R.leave_ret_far();
+    if (!changed) {
+        R.block(3);  // MOV SP,BP; POP BP; RETF
+        return R.leave_ret_far();
+    }
     R.block(4);
     R.set_ds_word(P::ds::screen_redraw, 0);
     R.set_ds_word(P::ds::view_geometry_changed, 0);
@@ -234,17 +251,24 @@ void draw3d_screen_frame() {
     switch (R.ds_word(P::ds::draw3d_frame_mode)) {
     case 1:
     case 7:
+        R.block(1);  // CALL
         R.call_far(P::Rid::surf_select_back_buffer);
+        R.block(1);  // CALL
         R.call_far(P::Rid::draw3d_compose_scene);
+        R.block(1);  // CALL
         R.call_far(P::Rid::surf_redraw_objects);
+        R.block(1);  // JMP
         break;
     case 3: {
         R.block(8);
         const int16_t c = int16_t(R.ds_word(P::ds::current_camera));
         R.call_far(P::Rid::surf_set_view_position, R.ds_word(uint16_t(P::ds::draw3d_grid_x + 2 * (c % 3))),
                    R.ds_word(uint16_t(P::ds::draw3d_grid_y + 2 * (c / 3))));
+        R.block(3);  // ADD SP,4; PUSH; CALL
         R.call_far(P::Rid::cam_render_view, uint16_t(c));
+        R.block(2);  // POP CX; CALL
         R.call_far(P::Rid::draw3d_compose_scene);
+        R.block(1);  // JMP
         break;
     }
     case 4:
@@ -260,7 +284,10 @@ void draw3d_screen_frame() {
     default:
         break;
     }
+    R.block(1);  // CALL
     R.call_far(P::Rid::surf_select_screen);
+    R.block(9);  // the four words as MOV and PUSH, CALL
     R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(200));
+    R.block(4);  // ADD SP,8; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
 #include "game/kit/testing/call_log.h"
@@ -399,8 +400,12 @@ TYPED_TEST(ShowText, TextBandIsFilledWithThePanelColourWord) {
     SharedCallLog log;
     m.set_ds_word(P::ds::colour_panel, 0x1234);
     watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
+    EntryCharge charge;
     ASSERT_TRUE(m.call(P::Rid::show_clear_text_band).returned);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"gfx_fill_rect(0,160,320,40,1234)"}));
+    // The five pushes and the CALL, then ADD SP and RETF: 28 bytes up to
+    // the next routine hold no more.
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{10, 2}));
 }
 
 }  // namespace

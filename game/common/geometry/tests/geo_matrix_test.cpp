@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/entry_charge.h"
@@ -258,6 +260,33 @@ TYPED_TEST(GeoSegment, TheFrameHoldsTheRatioThenSiAndDi) {
     }
 }
 
+// The denominator is formed in a register and stored once, after the test
+// and its halving: a watch on its frame word sees one write, of the halved
+// value when the depth difference has its top bit.
+TYPED_TEST(GeoSegment, TheDenominatorIsStoredOnceAfterTheHalving) {
+    using P = TypeParam;
+    static int writes;
+    static uint16_t last;
+    const Vec q = {0, 0, 0};
+    for (const auto& [p, z, den] : {std::tuple{Vec{1000, 0, 0x9C40}, uint16_t(0x4E20), uint16_t(0x4E20)},
+                                    std::tuple{Vec{100, 50, 200}, uint16_t(100), uint16_t(200)}}) {
+        SCOPED_TRACE(testing::Message() << "p.z " << p[2]);
+        GameMachine<P> m;
+        put(m, P_AT, p.data(), 3);
+        put(m, Q_AT, q.data(), 3);
+        const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 2 * 4 - 4 - 2);
+        writes = 0;
+        cpu_write_watch_hook = [](uint32_t, uint16_t v) { writes++, last = v; };
+        cpu_set_write_watch(RoutineMachine::lin(cpu_regs.SS, uint16_t(bp - 2)));
+        const bool returned = m.call(P::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, z}).returned;
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr;
+        ASSERT_TRUE(returned);
+        EXPECT_EQ(writes, 1);
+        EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), den);
+    }
+}
+
 // The entries' own instructions: the frame's five and the load of z, and
 // for the near plane's entry its jump past the other's load.
 TYPED_TEST(GeoSegment, EachEntryChargesItsOwnInstructions) {
@@ -274,6 +303,44 @@ TYPED_TEST(GeoSegment, EachEntryChargesItsOwnInstructions) {
                              : m.call(P::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, 100});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(charge.cycles(), plane ? 7u : 6u);
+    }
+}
+
+// The shared body's stretches as its bytes hold them: 14 instructions up to
+// the x divide and 2 more where the depth difference is halved, 6 from the
+// x divide to the y divide, 8 from the y divide to the RETF; each entry's
+// own instructions first.
+TYPED_TEST(GeoSegment, TheBodyChargesEachStretchBetweenItsDivides) {
+    using P = TypeParam;
+    struct Case {
+        bool plane;
+        Vec p;
+        uint16_t z;
+        std::vector<uint64_t> charges;
+    };
+    const Case cases[] = {
+        {false, {100, 50, 200}, 100, {6, 14, 6, 8}},
+        {true, {100, 50, 200}, 100, {7, 14, 6, 8}},
+        {false, {1000, 0, 0x9C40}, 0x4E20, {6, 14, 2, 6, 8}},  // the halving
+        {true, {1000, 0, 0x9C40}, 0x4E20, {7, 14, 2, 6, 8}},
+    };
+    const Vec q = {0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.plane ? "the near plane's entry" : "the depth's entry") << ", z "
+                                        << c.z);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::geo_near_plane_depth, c.z);
+        put(m, P_AT, c.p.data(), 3);
+        put(m, Q_AT, q.data(), 3);
+        const uint64_t before = cpu_cycles;
+        EntryCharge charge;
+        CallResult r = c.plane ? m.call(P::Rid::geo_segment_at_near_plane, {P_AT, Q_AT, SEG_OUT})
+                               : m.call(P::Rid::geo_segment_at_depth, {P_AT, Q_AT, SEG_OUT, c.z});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.charges(), c.charges);
+        uint64_t sum = 0;
+        for (uint64_t n : c.charges) sum += n;
+        EXPECT_EQ(cpu_cycles - before, sum) << "nothing charged outside the blocks";
     }
 }
 

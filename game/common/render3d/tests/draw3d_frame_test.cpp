@@ -368,6 +368,46 @@ TYPED_TEST(ScreenFrame, GridCellOfTheCurrentCamera) {
     }
 }
 
+// Every stretch of a frame is charged: from the entry to the first call,
+// between each two calls (their CALL at least) and from the last call to
+// the return, on every mode's way and on the way out when nothing changed.
+TYPED_TEST(ScreenFrame, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::cam_build_view, Rid::surf_select_back_buffer, Rid::draw3d_compose_scene,
+                           Rid::surf_redraw_objects, Rid::surf_set_view_position, Rid::cam_render_view,
+                           Rid::draw3d_select_draw_items, Rid::fight_tick, Rid::ui_event_loop,
+                           Rid::cam_clamp_position, Rid::cam_set_projection, Rid::cam_aim_at_target,
+                           Rid::m3d_view_setup, Rid::surf_restore_object_backgrounds, Rid::draw3d_figures,
+                           Rid::surf_select_screen, Rid::gfx_set_clip_window};
+    struct Case {
+        uint16_t mode;
+        bool changed;
+        uint16_t closeup;
+        size_t calls;  // the way's calls, which shows it was taken
+    };
+    const Case cases[] = {
+        {1, false, 0, 1}, {1, true, 0, 6},  {2, true, 0, 3},  {3, true, 0, 6},  {4, true, 0, 16},
+        {5, true, 1, 16}, {6, true, 0, 29}, {6, true, 1, 29}, {7, true, 0, 6},  {9, true, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.changed ? "" : ", nothing changed") << ", close-up "
+                                        << c.closeup);
+        GameMachine<P> m;
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : callees) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        m.set_ds_word(P::ds::draw3d_frame_mode, c.mode);
+        m.set_ds_word(P::ds::view_dirty, c.changed ? 1 : 0);
+        m.set_ds_word(P::ds::draw3d_player_closeup, c.closeup);
+        m.set_ds_word(P::ds::draw3d_opponent_closeup, c.closeup);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::draw3d_screen_frame).returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), c.calls + 2);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
 TYPED_TEST(CameraKeys, KeysInTheirOrder) {
     using P = TypeParam;
     using Rid = typename P::Rid;
