@@ -62,11 +62,11 @@ struct Scene {
 // buffer's last row draw (a height of 0 draws one row), rows past it or a
 // place above its first row stop before any write, naming the picture's
 // block. A height of 8000h is as many rows where the loop tests the
-// decremented count, one row where it is closed by DEC and JG (the MCGA/VGA
-// and CGA drawers).
+// decremented count, one row where it is closed by DEC and JG (the MCGA/VGA,
+// CGA and EGA drawers).
 template <class P>
 void rows_past_the_buffer_stop() {
-    constexpr bool jg_rows = std::is_same_v<P, Vga> || std::is_same_v<P, Cga>;
+    constexpr bool jg_rows = std::is_same_v<P, Vga> || std::is_same_v<P, Cga> || std::is_same_v<P, Ega>;
     const struct {
         uint16_t rows, y;
         bool stops;
