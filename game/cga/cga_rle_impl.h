@@ -127,8 +127,11 @@ void decode(Here<P>& R, Op op) {
                 put(R, op, lo(cpu_regs.AX));
             }
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-            cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-            if (int16_t(cpu_regs.DX) <= 0) {
+            // DEC DX and JG: the row goes on while DX was above 1, so a row
+            // length of 0 or below (8000h among them) is a row a byte.
+            const uint16_t room = cpu_regs.DX;
+            cpu_regs.DX = uint16_t(room - 1);
+            if (int16_t(room) <= 1) {
                 R.block(6);
                 const uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
                 R.set_local(CURSOR, cursor);

@@ -253,6 +253,14 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
 // ------------------------------------------------------------ row loops
 
 // The shift of a source byte: what goes into this byte, what carries on.
+// DEC and JG on a row count: true while another row follows, that is while
+// the count was above 1 (signed) before the decrement. So 8000h, whose
+// decrement overflows, ends the rows after one as 1 and 0 do.
+inline bool another_row(uint16_t& count) {
+    const uint16_t was = count;
+    count = uint16_t(was - 1);
+    return s16(was) > 1;
+}
 inline uint8_t shifted(uint8_t b, int s) { return uint8_t(b >> s); }
 inline uint8_t carried(uint8_t b, int s) { return uint8_t(b << (8 - s)); }
 inline uint8_t left_mask(int s) { return uint8_t(0xFF >> s); }
@@ -352,8 +360,7 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
             }
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
             if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
-            cpu_regs.BX = uint16_t(cpu_regs.BX - 1);
-            if (s16(cpu_regs.BX) <= 0) break;
+            if (!another_row(cpu_regs.BX)) break;
             R.poll();
         }
         R.block(copy ? 2 : 3);
@@ -447,8 +454,10 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
         R.block(4);
         cpu_regs.DI = uint16_t(cpu_regs.DI + ctx(R, draw_ctx::row_stride));
         cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(REWIND));
-        R.set_local(ROWS, uint16_t(R.local(ROWS) - 1));
-        if (s16(R.local(ROWS)) <= 0) break;
+        uint16_t rows = R.local(ROWS);
+        const bool more = another_row(rows);
+        R.set_local(ROWS, rows);
+        if (!more) break;
         R.poll();  // the row's head, past the member's start (its offset not known)
     }
     R.block(1);
@@ -491,8 +500,7 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
             }
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
             if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
-            cpu_regs.BX = uint16_t(cpu_regs.BX - 1);
-            if (s16(cpu_regs.BX) <= 0) break;
+            if (!another_row(cpu_regs.BX)) break;
             R.poll();
         }
         R.block(2);
@@ -547,8 +555,10 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
         R.block(4);
         cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
         if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
-        R.set_local(ROW_COUNT, uint16_t(R.local(ROW_COUNT) - 1));
-        if (s16(R.local(ROW_COUNT)) <= 0) break;
+        uint16_t rows = R.local(ROW_COUNT);
+        const bool more = another_row(rows);
+        R.set_local(ROW_COUNT, rows);
+        if (!more) break;
         R.poll();
     }
     R.block(2);
@@ -609,8 +619,7 @@ void and_shift2(const Here<P>& R, Start start) {
             cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | dh << 8);
             cpu_write_byte(cpu_regs.ES, cpu_regs.DI, uint8_t(cpu_read_byte(cpu_regs.ES, cpu_regs.DI) & dh));
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
-            cpu_regs.BX = uint16_t(cpu_regs.BX - 1);
-            if (s16(cpu_regs.BX) <= 0) break;
+            if (!another_row(cpu_regs.BX)) break;
             R.poll(Ip{0x3DDA});
         }
         R.block(1, Ip{0x3DFC});
@@ -917,8 +926,8 @@ void unclipped(const Here<P>& R, bool in_block) {
     // A plane buffer's header lies before its first plane's rows.
     uint16_t buffer = 0;
     for (uint16_t p = 0; p < 4 && buffer == 0; p++) buffer = ctx(R, plane_segment(p));
-    if (!picture_rows::fit(R, buffer, Far{cpu_regs.SI, cpu_regs.DS}, R.local(ROW),
-                           R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT))))
+    if (!picture_rows::rows_fit(R, buffer, Far{cpu_regs.SI, cpu_regs.DS}, R.local(ROW),
+                                picture_rows::rows_while_above_one(R.word_at(cpu_regs.DS, uint16_t(cpu_regs.SI + H_HEIGHT)))))
         return common_exit(R);
     if (!in_block) R.block(18, Ip{UNCLIPPED});
     cpu_regs.DF = 0;

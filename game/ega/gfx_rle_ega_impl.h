@@ -116,8 +116,11 @@ template <class P>
 void step(Here<P>& R, const Kind& kind, bool wrap) {
     cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
     if (wrap) {
-        cpu_regs.DX = uint16_t(cpu_regs.DX - 1);
-        if (s16(cpu_regs.DX) <= 0) {
+        // DEC DX and JLE: the row wraps when DX was 1 or below (signed)
+        // before the decrement, 8000h (whose decrement overflows) among them.
+        const uint16_t room = cpu_regs.DX;
+        cpu_regs.DX = uint16_t(room - 1);
+        if (s16(room) <= 1) {
             if (kind.op == Op::AND) R.block(2);
             cpu_regs.DX = R.local(WIDTH);
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(SKIP));

@@ -323,8 +323,12 @@ void surf_init_screen_pages_ega() {
         if (lo(start) != 0) start = uint16_t((hi(start) + 1) << 8);
         at = end;
         index = uint16_t(index + 1);
-        count = uint16_t(count - 1);
-        if (s16(count) <= 0) break;
+        // DEC and JG: another page while the count was above 1, so a count
+        // of 0 or below (8000h, whose decrement overflows, among them)
+        // makes one page.
+        const uint16_t was = count;
+        count = uint16_t(was - 1);
+        if (s16(was) <= 1) break;
         R.poll();
     }
     if (width != PLAIN_WIDTH) {

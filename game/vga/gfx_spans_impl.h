@@ -71,8 +71,11 @@ void pattern_body(Here<P>& R) {
         R.block(8, Ip{0x74B4});
         left_at = uint16_t(left_at + 2), right_at = uint16_t(right_at + 2), row = uint16_t(row + 2);
         swap_pattern<P>(R);
-        count = int16_t(count - 1);
-        if (count <= 0) break;
+        // DEC and JG: another row while the count was above 1, so a count
+        // of 0 or below (8000h among them) paints one row.
+        const int16_t was = count;
+        count = int16_t(uint16_t(was) - 1);
+        if (was <= 1) break;
         R.poll(Ip{0x748C});
     }
     leave_spans(R, 4, Ip{0x74CE});

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -294,6 +295,31 @@ TEST(CgaRle, TheStreamsRunAndRowExamples) {
     n.poke(BITMAP_SEG, BITMAP + 16, {0x00});
     ASSERT_TRUE(n.call(Rid::gfx_draw_rle_bitmap_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(0)}).returned);
     EXPECT_FALSE(wrote_into(n, SURFACE));
+}
+
+// The row step is DEC DX and JG: a row length of 1 or below, 8000h (whose
+// decrement overflows) among them, puts each decoded byte on a row of its
+// own, in each of the three bodies.
+TEST(CgaRle, RowLengthsOfOneOrBelowTakeARowAByte) {
+    const std::vector<uint8_t> bytes = {0xA5, 0x3C, 0x0F};
+    for (uint16_t width : {0x0001, 0x0000, 0xFFFF, 0x8000})
+        for (auto [id, op] : {std::pair{Rid::gfx_draw_rle_bitmap_at_cga, Op::Store},
+                              std::pair{Rid::gfx_and_rle_bitmap_at_cga, Op::And},
+                              std::pair{Rid::gfx_or_rle_bitmap_at_cga, Op::Or}}) {
+            M m;
+            prepare(m, SURFACE, whole(SURFACE));
+            paint_ground(m, SURFACE);
+            write_rle(m, Rle{width, 3, 0, 0, 0, 0, bytes});
+            Image want = snapshot(m, SURFACE);
+            for (size_t i = 0; i < bytes.size(); i++) {
+                uint8_t& d = want.bytes.at(uint16_t(SURFACE.row(2 + int(i)) + 3));
+                d = op == Op::Store ? bytes[i] : op == Op::And ? uint8_t(d & bytes[i]) : uint8_t(d | bytes[i]);
+            }
+            ASSERT_TRUE(m.call(id, {Far{BITMAP, BITMAP_SEG}, int16_t(12), int16_t(2)}).returned);
+            std::ostringstream what;
+            what << "row length " << std::hex << width << " op " << int(op);
+            expect_picture(m, want, what.str());
+        }
 }
 
 // On a buffer of the memory manager's the unclipped bodies lay the rows

@@ -61,18 +61,16 @@ struct Scene {
 // The unclipped copy and OR at the header's place: rows that end at the
 // buffer's last row draw (a height of 0 draws one row), rows past it or a
 // place above its first row stop before any write, naming the picture's
-// block. A height of 8000h is as many rows where the loop tests the
-// decremented count, one row where it is closed by DEC and JG (the MCGA/VGA,
-// CGA and Tandy drawers).
+// block. A height of 8000h is one row: every program's drawers close the
+// row loop by DEC and JG, so the count with its top bit set runs once.
 template <class P>
 void rows_past_the_buffer_stop() {
-    constexpr bool jg_rows = std::is_same_v<P, Vga> || std::is_same_v<P, Cga> || std::is_same_v<P, Tandy>;
     const struct {
         uint16_t rows, y;
         bool stops;
     } cases[] = {
         {BUFFER_H, 0, false}, {2, 2, false}, {0, 3, false}, {1, 3, false},
-        {2, 3, true},         {1, 4, true},  {BUFFER_H + 1, 0, true}, {1, 0xFFFF, true}, {0x8000, 0, !jg_rows},
+        {2, 3, true},         {1, 4, true},  {BUFFER_H + 1, 0, true}, {1, 0xFFFF, true}, {0x8000, 0, false},
         {0x8001, 3, false},  // a count the loop takes as one row
     };
     for (typename P::Rid id : {P::Rid::gfx_draw_bitmap_fast, P::Rid::gfx_or_bitmap})

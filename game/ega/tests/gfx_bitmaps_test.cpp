@@ -737,6 +737,41 @@ TEST(EgaBitmaps, ChargesOfTheEntriesAndTheClippedSetUp) {
 // and nothing is cut on the right, and the drawn columns and the shift add
 // up to 32768, above 0 though the word's sign is set (JLE reads the ADD's
 // overflow), so the set-up goes on into the body as the game's does.
+// Every row loop of the body closes with DEC and JG: a header height of
+// 1 or below, 8000h (whose decrement overflows) among them, draws the first
+// row alone, clipped or not, at shift 0 and at shifts, on each path; and
+// a buffer's bound counts that one row.
+TEST(EgaBitmaps, HeightsOfOneOrBelowDrawOneRow) {
+    const Bmp one{2, 1, 0, 0, {0x0F, 0x00, 0x00, 0x00}, 7};
+    for (int ei : {1, 4, 7, 10, 13, 16})  // each group at a point, unclipped and clipped
+        for (Path path : {Path::SHOWN, Path::HIDDEN, Path::BUFFER})
+            for (uint16_t height : {0x0001, 0x0000, 0xFFFF, 0x8000})
+                for (int x : {16, 18, 19}) {  // shift 0, 2 (the AND buffer loop of its own) and 3
+                    const Entry& e = ENTRIES[ei];
+                    Bench b;
+                    prepare(b, path);
+                    const Window all{0, 40, 0, path == Path::BUFFER ? 80 : 200};
+                    set_window(b, all);
+                    Picture want = start_picture(path);
+                    put_bitmap(b.m, one, int16_t(x), 5);
+                    b.m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2), height);
+                    const std::string name = std::string(e.name) + " " + path_name(path) + " height " +
+                                             std::to_string(height) + " x " + std::to_string(x);
+                    const bool returned = b.m.call(e.id, {Far{BITMAP, BITMAP_SEG}, int16_t(x), int16_t(5)}).returned;
+                    EXPECT_TRUE(returned) << name;
+                    if (!returned) continue;
+                    render(want, one, e.g, x, 5, all, path == Path::SHOWN);
+                    if (path == Path::BUFFER) {
+                        EXPECT_EQ(difference(surface_picture(b, BIG), want), "") << name;
+                        expect_outside_untouched(b, BIG, name);
+                    } else {
+                        const uint16_t page = path == Path::SHOWN ? 0 : PAGE_1;
+                        EXPECT_EQ(difference(b.frame(page), want), "") << name << " (frame builder)";
+                        EXPECT_EQ(difference(b.ref_picture(page), want), "") << name << " (test card)";
+                    }
+                }
+}
+
 TEST(EgaBitmaps, AWidthWhoseSumWithTheShiftWrapsIsDrawn) {
     for (int ei : {4, 10, 16}) {  // AND, replace, OR at a point
         Bench b;

@@ -214,6 +214,32 @@ TEST(EgaRleBitmap, RowCounterRunsOnOffScreenOnly) {
     EXPECT_NE(difference(w, afresh), "") << "the two walks differ for this bitmap";
 }
 
+// The row counter's step is DEC DX and JLE: a width of 1 or below, 8000h
+// (whose decrement overflows) among them, wraps after every byte, the next
+// byte landing the row's skip (stride less width, 16-bit) past the last.
+TEST(EgaRleBitmap, WidthsOfOneOrBelowWrapAfterEveryByte) {
+    const Surface s{64, 24, {0x5000, 0x5100, 0x5200, 0x5300}};
+    for (uint16_t w : {0x0001, 0x0000, 0xFFFF, 0x8000}) {
+        const Bitmap one{w, 1, 0, 0, 8, 4, {0x01, 0x00, 0x00, 0x00}, {{0xFE, 0xA5, 0x3C, 0x00}}};
+        Bench b;
+        put_pick_tables(b);
+        paint_surface(b, s);
+        select_surface(b, s);
+        put_bitmap(b.m, one);
+        std::vector<uint8_t> before(0x10000);
+        for (uint32_t k = 0; k < 0x10000; k++) before[k] = b.m.byte(s.planes[0], uint16_t(k));
+        ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_ega, {Far{BITMAP, BITMAP_SEG}}).returned) << w;
+        const uint16_t at = uint16_t(s.row(4) + 1);  // the first byte's offset in its plane
+        ASSERT_EQ(b.m.byte(s.planes[0], at), 0xA5) << w;
+        const uint16_t next = uint16_t(at + 1 + s.stride() - w);
+        std::vector<uint16_t> changed;
+        for (uint32_t k = 0; k < 0x10000; k++)
+            if (b.m.byte(s.planes[0], uint16_t(k)) != before[k]) changed.push_back(uint16_t(k));
+        EXPECT_EQ(b.m.byte(s.planes[0], next), 0x3C) << "width " << std::hex << w;
+        EXPECT_LE(changed.size(), 2u) << "width " << std::hex << w;
+    }
+}
+
 // A surface exactly as wide as the bitmap: the walk without the counter.
 TEST(EgaRleBitmap, SurfaceAsWideAsTheBitmap) {
     const Surface s{24, 12, {0x5000, 0x5100, 0x5200, 0x5300}};

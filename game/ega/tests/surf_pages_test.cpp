@@ -72,6 +72,8 @@ TEST(EgaPages, PageSetUpLimitsAndOtherWidths) {
     };
     const Case cases[] = {
         {320, 200, 0, {0x0000}, -1, -1},
+        {320, 200, 0xFFFF, {0x0000}, -1, -1},
+        {320, 200, 0x8000, {0x0000}, -1, -1},  // DEC and JG: one page, as for 0
         {321, 200, 1, {0x0000}, 20, -1},
         {640, 200, 2, {0x0000, 0x3F00}, 40, -1},
         {320, 256, 2, {0x0000, 0x2800}, -1, -1},

@@ -119,6 +119,27 @@ TEST(VgaSpans, PatternWordIsLeftSwappedOncePerRowAndForAnEvenStart) {
     }
 }
 
+// The pattern rows close with DEC and JG: a count of 0 or below, 8000h
+// (whose decrement overflows) among them, paints the first row alone.
+TEST(VgaSpans, PatternCountsOfOneOrBelowPaintOneRow) {
+    const std::vector<Span> spans = {{0, 15}, {0, 15}, {0, 15}};
+    struct Case {
+        uint16_t count;
+        size_t rows;
+    };
+    for (Case c : {Case{1, 1}, Case{2, 2}, Case{0, 1}, Case{0xFFFF, 1}, Case{0x8000, 1}}) {
+        M m;
+        paint_ground(m, SMALL);
+        select(m, SMALL);
+        put_tables(m, spans);
+        m.set_ds_word(PATTERN, 0xFFFF);
+        Picture want = snapshot(m, SMALL);
+        reference_spans(want, {spans.begin(), spans.begin() + ptrdiff_t(c.rows)}, 1, 0x2E, [](int, int) { return true; });
+        ASSERT_TRUE(m.call(Rid::gfx_fill_spans_pattern, {LEFT, RIGHT, 1, c.count, 0x2E}).returned) << std::hex << c.count;
+        EXPECT_EQ(first_difference(snapshot(m, SMALL), want), -1) << "count " << std::hex << c.count;
+    }
+}
+
 TEST(VgaSpans, PatternWordEntryStoresItsSixthArgument) {
     M m;
     paint_ground(m, SMALL);
