@@ -25,10 +25,12 @@ inline void reveal_frame(const Routine& R) {
 }
 
 // One byte of a reveal row: its mask bits from DS:SI over the rest of
-// ES:DI, the mask rotated for the next.
+// ES:DI, the mask rotated for the next. The 22 bytes to 49A8h: LODSB,
+// AND AL,AH, NOT AH, MOV DL,ES:[DI], AND DL,AH, OR AL,DL, MOV ES:[DI],AL,
+// STOSB, NOT AH, ROR AH,1 and LOOP.
 template <class P>
 CPU_FORCE_INLINE void reveal_byte(Here<P>& R) {
-    R.block(12, Ip{0x4992});
+    R.block(11, Ip{0x4992});
     R.lodsb();
     set_lo(cpu_regs.AX, uint8_t(lo(cpu_regs.AX) & hi(cpu_regs.AX)));
     set_hi(cpu_regs.AX, uint8_t(~hi(cpu_regs.AX)));
@@ -70,9 +72,12 @@ void reveal_body(Here<P>& R) {
         R.set_local(ROW_AT, uint16_t(R.local(FIRST_ROW) + 2 * d));
         cpu_regs.SI = uint16_t(R.local(PIXELS) + R.local(PASS_SOURCE));
         for (;;) {
+            // The 25 bytes to 4992h: MOV DI,[BP-6], CMP DI,[BP-10], JAE;
+            // then MOV DI,CS:[DI], ADD DI,[BP-14], MOV CX,[BP-16], AND BX,7
+            // and MOV AH,CS:[BX+4902h].
             R.block(3, Ip{0x4979});
             if (R.local(ROW_AT) >= R.local(END_ROW)) break;
-            R.block(8);
+            R.block(5);
             cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_AT)) + R.local(COLUMN));
             cpu_regs.CX = R.local(WIDTH);
             cpu_regs.BX = uint16_t(cpu_regs.BX & 7);
@@ -84,10 +89,10 @@ void reveal_body(Here<P>& R) {
             // quiet one), the row runs without a call and its polls are
             // counted at once, leaving the countdown, the tick count and
             // cpu_ip as they would be. Else the row's polls are taken one by
-            // one, so a tick falls on its own pass. A byte takes 12 cycles
+            // one, so a tick falls on its own pass. A byte takes 11 cycles
             // and at most 4 screen accesses' waits.
             if (const uint16_t edges = uint16_t(cpu_regs.CX - 1);
-                cpu_regs.CX != 0 && kit_polls_may_wait(edges, uint64_t(cpu_regs.CX) * (12 + 4 * uint64_t(cpu_cga_wait))))
+                cpu_regs.CX != 0 && kit_polls_may_wait(edges, uint64_t(cpu_regs.CX) * (11 + 4 * uint64_t(cpu_cga_wait))))
                 [[likely]] {
                 do reveal_byte(R);
                 while (cpu_regs.CX != 0);
@@ -95,13 +100,13 @@ void reveal_body(Here<P>& R) {
             } else {
                 reveal_row_polled(R);
             }
-            R.block(6, Ip{0x49A8});
+            R.block(4, Ip{0x49A8});  // INC BX, ADD WORD [BP-6],18h, ADD SI,[BP-4], JMP
             cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
             R.set_local(ROW_AT, uint16_t(R.local(ROW_AT) + 2 * PASSES));
             cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(ROW_SKIP));
             R.poll(Ip{0x4979});
         }
-        R.block(3, Ip{0x49B2});
+        R.block(2, Ip{0x49B2});  // DEC WORD [BP-18], JGE
         const uint16_t pass = uint16_t(R.local(PASS) - 1);
         R.set_local(PASS, pass);
         if (int16_t(pass) < 0) break;

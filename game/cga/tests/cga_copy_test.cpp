@@ -62,6 +62,42 @@ TEST(CgaReveal, TheProloguesChargeTheirInstructions) {
     }
 }
 
+// The body's blocks charge the instructions their named places' bytes hold:
+// the pass loop 12 at 4959h; the row loop's test 3 at 4979h and the row's
+// set-up 5 after it; 11 a byte at 4992h; the end of a row 4 at 49A8h; the
+// pass end 2 at 49B2h; the exit 6. Both entries run the one body.
+TEST(CgaReveal, TheBodysBlocksChargeTheirInstructions) {
+    constexpr uint16_t WIDTH = 3, HEIGHT = 14;
+    for (const bool at : {false, true}) {
+        SCOPED_TRACE(at ? "at a position" : "at the header's position");
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_reveal(m, WIDTH, HEIGHT, 8, 4);
+        const uint16_t entry = at ? 0x49BE : 0x490A;
+        std::vector<std::pair<uint16_t, uint64_t>> want = {{entry, at ? 15u : 14u}, {0x492B, 20}};
+        for (int k = 11; k >= 0; k--) {
+            want.push_back({0x4959, 12});
+            for (int r = ROW_ORDER[k]; r < HEIGHT; r += 12) {
+                want.push_back({0x4979, 3}), want.push_back({entry, 5});
+                for (int j = 0; j < WIDTH; j++) want.push_back({0x4992, 11});
+                want.push_back({0x49A8, 4});
+            }
+            want.push_back({0x4979, 3}), want.push_back({0x49B2, 2});
+        }
+        want.push_back({entry, 6});
+        EntryCharge charge;
+        const CallResult r = at ? m.call(Rid::gfx_draw_bitmap_variant_c_at_cga,
+                                         {Far{BITMAP, BITMAP_SEG}, uint16_t(0), int16_t(8), int16_t(4)})
+                                : m.call(Rid::gfx_draw_bitmap_variant_c_cga, {Far{BITMAP, BITMAP_SEG}, uint16_t(0)});
+        ASSERT_TRUE(r.returned);
+        std::vector<std::pair<uint16_t, uint64_t>> got;
+        const std::vector<uint16_t> offsets = charge.offsets();
+        const std::vector<uint64_t> charges = charge.charges();
+        for (size_t i = 0; i < offsets.size(); i++) got.push_back({offsets[i], charges[i]});
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST(CgaReveal, EveryStepAgainstTheClosedFormAndTheWholeRound) {
     for (const Surface& s : {SURFACE, SCREEN}) {
         const int16_t x = s.screen ? 41 : 6, y = 1;
@@ -107,7 +143,7 @@ TEST(CgaReveal, AccessesAndHeightZero) {
 }
 
 // The byte loop's back edge to 4992 polls after every byte but a row's last,
-// 12 cycles apart; the row and pass loops poll at 4979 and 4959. The entry
+// 11 cycles apart; the row and pass loops poll at 4979 and 4959. The entry
 // with a position jumps back from its own prologue into the body at 492B, a
 // poll point before the first row; the header entry runs on into it. However
 // far off the tick is when the reveal starts, it falls on the pass it is due
@@ -151,7 +187,7 @@ TEST(CgaReveal, TheByteLoopPollsAtEachPassAndTheTickFallsOnItsOwn) {
         ASSERT_EQ(targets, want);
         for (size_t i = 1; i < all.size(); i++) {
             if (all[i].target == 0x4992 && all[i - 1].target == 0x4992) {
-                EXPECT_EQ(all[i].cycles - all[i - 1].cycles, 12u) << i;
+                EXPECT_EQ(all[i].cycles - all[i - 1].cycles, 11u) << i;
             }
         }
         for (size_t k = 2; k <= all.size(); k++) {

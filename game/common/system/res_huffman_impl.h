@@ -152,7 +152,7 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     cpu_regs.DI = P::cs::huff_symbols;
     cpu_regs.CX = index;
     R.rep_movsb();
-    uint16_t code_at = cpu_regs.SI;
+    R.push(cpu_regs.SI);  // the first code byte, kept on the stack
 
     // The fast table: each code of up to 8 bits fills the 2^(8-l) windows it
     // begins; windows that begin a longer code are marked. Entries past the
@@ -162,7 +162,8 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
     R.block(6);
     uint16_t fast_lengths = lengths < 8 ? lengths : 8;
     R.set_local(FILL_POS, counts_at);
-    uint16_t slot = 0, per_code = 128, symbol = P::cs::huff_symbols;
+    // The symbols from the first length's offset word (the list's start).
+    uint16_t slot = 0, per_code = 128, symbol = R.word_at(R.cs, P::cs::huff_offsets);
     for (uint16_t l = 1;; l++) {
         R.block(4);
         uint8_t count = R.byte_at(cpu_regs.DS, R.local(FILL_POS));
@@ -191,6 +192,8 @@ void res_unpack_huffman() {  // (source, destination, block) -> DX:AX = size
 
     // The bit reader starts on the first two code bytes.
     R.block(8);
+    cpu_regs.BX = R.pop();
+    const uint16_t code_at = cpu_regs.BX;
     Bits bits{0, 8, &src};
     bits.window = uint16_t(source_byte(bits, cpu_regs.DS, code_at) << 8 | source_byte(bits, cpu_regs.DS, uint16_t(code_at + 1)));
     const uint64_t code_bits = uint64_t(res_room::room_from(src, cpu_linear(cpu_regs.DS, code_at))) * 8;

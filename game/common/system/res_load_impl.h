@@ -262,7 +262,9 @@ void find_body(Here<P>& R) {
             found = true;
             break;
         }
-        R.poll();
+        // The count, tested at the entry, is tested again after each
+        // entry: the jump back to the next one is taken N - 1 times.
+        if (uint16_t(i + 1) < n) R.poll();
     }
     if (found) {
         R.block(12);

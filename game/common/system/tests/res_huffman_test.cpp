@@ -121,13 +121,14 @@ TYPED_TEST(ResHuffman, HandMadeStreams) {
         Bytes stream;
         Bytes out;
         uint16_t bx;  // the bit reader's pointer at the end: the next code byte it would fetch
+        uint16_t code;  // the first code byte's offset
         const char* why;
     };
     const Case cases[] = {
-        {{2, 8, 0, 0, 1, 2, 'A', 'B', 0x69}, {'A', 'B', 'B', 'A', 'B', 'A', 'A', 'B'}, 10, "one bit per symbol"},
-        {{2, 3, 0, 0, 0x82, 1, 1, 0x01, 0xFF, 0x20}, {0x01, 0x02, 0x01}, 11, "delta: 01 01 FF"},
+        {{2, 8, 0, 0, 1, 2, 'A', 'B', 0x69}, {'A', 'B', 'B', 'A', 'B', 'A', 'A', 'B'}, 10, 8, "one bit per symbol"},
+        {{2, 3, 0, 0, 0x82, 1, 1, 0x01, 0xFF, 0x20}, {0x01, 0x02, 0x01}, 11, 9, "delta: 01 01 FF"},
         // Lengths 1, 2, 3, 3: codes 0, 10, 110, 111; 11 bits, one byte fetched after the first two.
-        {{2, 5, 0, 0, 3, 1, 1, 2, 'a', 'b', 'c', 'd', 0xB3, 0xC0}, {'b', 'c', 'a', 'd', 'b'}, 15, "three lengths"},
+        {{2, 5, 0, 0, 3, 1, 1, 2, 'a', 'b', 'c', 'd', 0xB3, 0xC0}, {'b', 'c', 'a', 'd', 'b'}, 15, 12, "three lengths"},
     };
     for (const Case& c : cases) {
         M m;
@@ -148,11 +149,38 @@ TYPED_TEST(ResHuffman, HandMadeStreams) {
         EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 528 - 2)), 0x2222) << "DI first";
         EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 528 - 4)), 0x1111);
         EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 528 - 6)), P::dgroup) << "DS last";
+        // After the symbols' copy the first code byte's offset is pushed,
+        // and popped into BX where the bit reader starts.
+        EXPECT_EQ(m.word(r.regs.SS, uint16_t(bp - 528 - 8)), c.code) << c.why;
         EXPECT_EQ(r.regs.SI, 0x1111);
         EXPECT_EQ(r.regs.DI, 0x2222);
         EXPECT_EQ(r.regs.DS, P::dgroup);
         EXPECT_EQ(r.regs.DF, 0);
     }
+}
+
+// The fast table takes its symbols from the first length's offset word in
+// the code segment, read back after the tables are built: an offset word
+// changed by the time its length's limit is stored sends the short codes to
+// the symbols it names.
+TYPED_TEST(ResHuffman, TheFastTableReadsItsFirstSymbolFromTheOffsetTable) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    const uint16_t CS = M::far_to(P::Rid::res_unpack_huffman).seg;
+    m.poke(CS, uint16_t(P::cs::huff_symbols + 2), {'C'});
+    static uint32_t offset_word;
+    offset_word = RoutineMachine::lin(CS, P::cs::huff_offsets);
+    cpu_write_watch_hook = [](uint32_t, uint16_t) {  // limit[1]'s store: offset[1] is written
+        const uint16_t moved = uint16_t(cpu_memory[offset_word] | cpu_memory[offset_word + 1] << 8) + 1;
+        cpu_memory[offset_word] = uint8_t(moved), cpu_memory[offset_word + 1] = uint8_t(moved >> 8);
+    };
+    cpu_set_write_watch(RoutineMachine::lin(CS, P::cs::huff_limits));
+    const CallResult r = unpack(m, {2, 4, 0, 0, 1, 2, 'A', 'B', 0x50, 0, 0}, PLAIN);
+    cpu_set_write_watch(0xFFFFFFFFu);
+    cpu_write_watch_hook = nullptr;
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(peek(RoutineMachine::lin(PLAIN.dst_seg, PLAIN.dst_off), 4), (Bytes{'B', 'C', 'B', 'C'}));
 }
 
 // The finish: MOV AX,[BP-6]; MOV DX,[BP-8]; POP DS; POP SI; POP DI;

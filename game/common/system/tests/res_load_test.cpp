@@ -18,6 +18,7 @@
 #include "game/common/tests/block_arena.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/dos_folder.h"
 
@@ -716,6 +717,40 @@ TYPED_TEST(ResLoad, ArchiveLookUpsPadTheNameAndNormaliseTheResult) {
             EXPECT_EQ(r.regs.DI, 0x2222);
             EXPECT_EQ(r.regs.DS, P::dgroup);
         }
+    }
+}
+
+// The name search's count is tested before the first entry and again after
+// each one: only a jump back to a next entry is a poll point, none after the
+// last. Four-byte names pad alike, so the search's polls are the difference
+// from a hit on entry 0.
+TYPED_TEST(ResLoad, TheNameSearchPollsOnlyOnItsJumpsBack) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    const struct {
+        std::vector<Bytes> names;
+        const char* name;
+        size_t polls;  // past the hit on entry 0
+    } cases[] = {
+        {{{'A', 'A', 'A', 'A'}, {'B', 'B', 'B', 'B'}, {'C', 'C', 'C', 'C'}}, "CCCC", 2},
+        {{{'A', 'A', 'A', 'A'}, {'B', 'B', 'B', 'B'}, {'C', 'C', 'C', 'C'}}, "ZZZZ", 2},
+        {{{'A', 'A', 'A', 'A'}}, "ZZZZ", 0},
+        {{}, "ZZZZ", 0},
+    };
+    const auto polls = [](const std::vector<Bytes>& names, const char* name) {
+        M m;
+        const Bytes a = archive(names, std::vector<uint32_t>(names.size(), 0));
+        std::copy(a.begin(), a.end(), cpu_memory + 0x60000);
+        m.poke_text(P::dgroup, NAME, name);
+        PollTrail trail(m.traces);
+        CallResult r = m.call(P::Rid::res_find_entry_opt, {0, 0x6000, NAME});
+        EXPECT_TRUE(r.returned);
+        return trail.polls.size();
+    };
+    const size_t first = polls({{'A', 'A', 'A', 'A'}}, "AAAA");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.names.size() << " names, " << c.name);
+        EXPECT_EQ(polls(c.names, c.name), first + c.polls);
     }
 }
 
