@@ -46,17 +46,17 @@ const Workload& ega_game_workload() {
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319926u, 0x77a4a0598bdcac49u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319823u, 0x6c1daf387ea95f48u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332515u, 0x7861857a91a38b60u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332504u, 0xa93e07df835a2552u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730055431u, 0x76931d53074a09adu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056835u, 0xd444e43d32997c8eu);
     return w;
 }
 
@@ -66,7 +66,7 @@ const Workload& tandy_game_workload() {
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317251u, 0x184d957f02e220c5u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317300u, 0x763d77037e21afc3u);
     return w;
 }
 

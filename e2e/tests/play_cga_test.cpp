@@ -37,9 +37,10 @@ constexpr double CGA_HZ = 59.92;
 
 // The CGA quit script: Space (250) leaves the title, Esc (400) opens the
 // quit dialog, Left (500) and Enter (580) quit. The menu's picture is fully
-// revealed by frame 301.
+// revealed by frame 301; the dialog is shot while the blink of NO's focus
+// frame is off.
 constexpr int SCRIPT_FRAMES = 800;
-constexpr uint64_t TITLE = 200, MENU = 390, DIALOG = 450;
+constexpr uint64_t TITLE = 200, MENU = 390, DIALOG = 454;
 const std::vector<uint64_t> SCRIPT_SHOTS = {TITLE, MENU, DIALOG};
 
 // A screen of colour numbers 0 to 3, as the test expects it.
@@ -338,8 +339,8 @@ TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
     expect_page_figure("CGA", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3071530021u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2511761335u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 2488793623u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 446891271u);
     // Back on the menu as it first showed, but with the focus on the bout's
     // button and no frame left on the buttons; then the quit dialog over it.
     Colours menu(320 * 200, 0);
@@ -437,7 +438,7 @@ TEST_F(PlayCga, EverySoundChoicePlaysTheScript) {
 // sliders with DELTA in the panel, the records table's one row, DELTA's;
 // and the career screens, each drawn over its picture (career_road.h).
 constexpr uint64_t CAREER_EDITOR = 2040, CAREER_RECORDS = 53300;
-constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 2000743927u, CGA_CAREER_RECORDS_CHECKSUM = 1150887277u;
+constexpr uint32_t CGA_CAREER_EDITOR_CHECKSUM = 2000743927u, CGA_CAREER_RECORDS_CHECKSUM = 2047010077u;
 
 TEST_F(PlayCga, TheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     auto frames = [](const Outcome& o) { return o.wav.size() > 44 ? double(o.wav.size() - 44) / 2 / 44100.0 * CGA_HZ : 0; };
