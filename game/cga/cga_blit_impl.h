@@ -4,6 +4,7 @@
 
 #include "game/cga/cga_bitmap.h"
 #include "game/cga/cga_blit.h"
+#include "game/common/dec_jg.h"
 #include "game/common/gfx_cells.h"
 #include "game/common/picture_rows.h"
 #include "game/kit/alu.h"
@@ -47,21 +48,6 @@ inline uint8_t shifted(const Routine& R, int b) {
     return shift_in(src, b);
 }
 
-// The rows close with DEC and JG: the count goes down by one, and
-// another row follows while it was above 1, so a height of 0 or less (8000h,
-// whose decrement overflows, among them) draws one row.
-inline bool another_row(uint16_t& rows) {
-    const uint16_t old = rows;
-    rows = uint16_t(old - 1);
-    return int16_t(old) > 1;
-}
-inline bool another_row_in(const Routine& R, int local) {
-    uint16_t rows = R.local(local);
-    const bool more = another_row(rows);
-    R.set_local(local, rows);
-    return more;
-}
-
 // ---- The clipped copy (its body from 4CB1h on; its rows from 4D74h).
 
 constexpr uint16_t CLIPPED_EXIT = 0x4CD0;
@@ -95,7 +81,7 @@ void clipped_rows(Here<P>& R) {
             R.rep_movsb();
             cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-            if (!another_row(cpu_regs.DX)) break;
+            if (!dec_jg(cpu_regs.DX)) break;
             R.poll();
         }
         return leave_clipped_from_rows(R);
@@ -137,7 +123,7 @@ void clipped_rows(Here<P>& R) {
         R.block(5);
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        if (!another_row_in(R, ROWS)) break;
+        if (!dec_jg_local(R, ROWS)) break;
         R.poll();
     }
     leave_clipped_from_rows(R);
@@ -202,7 +188,7 @@ void fast_body(Here<P>& R) {
             cpu_regs.CX = R.local(FAST_WIDTH);
             R.rep_movsb();
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-            if (!another_row(cpu_regs.DX)) break;
+            if (!dec_jg(cpu_regs.DX)) break;
             R.poll();
         }
         return leave(R, FAST_LOCALS, Ip{FAST_EXIT});
@@ -231,7 +217,7 @@ void fast_body(Here<P>& R) {
         R.set_byte_at(cpu_regs.ES, cpu_regs.DI,
                       uint8_t((R.byte_at(cpu_regs.ES, cpu_regs.DI) & RIGHT_KEPT[p]) | hi(cpu_regs.DX)));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        if (!another_row_in(R, FAST_ROWS)) break;
+        if (!dec_jg_local(R, FAST_ROWS)) break;
         R.poll(Ip{ROWS_AT[p]});
     }
     // The epilogue lies between the aligned copy and the shifted loops: their
@@ -310,7 +296,7 @@ void combine_shifted(Here<P>& R, const Combine& k, int p, From from) {
         else R.block(3);
         combine(R, k, hi(cpu_regs.DX));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        if (!another_row_in(R, ROWS_LEFT)) break;
+        if (!dec_jg_local(R, ROWS_LEFT)) break;
         R.poll(label(R, k.shifted_rows[p]));
         from = From::Row;
     }
@@ -352,7 +338,7 @@ void combine_body(Here<P>& R, const Combine& k) {
                 if (cpu_regs.CX != 0) R.poll();
             }
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-            if (!another_row(cpu_regs.DX)) break;
+            if (!dec_jg(cpu_regs.DX)) break;
             R.poll(label(R, k.aligned_rows));
         }
         // The AND's exit ends its body, past the shifted rows: the aligned

@@ -17,6 +17,7 @@
 //   and charges. AND draws never run it.
 #pragma once
 
+#include "game/common/dec_jg.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/common/picture_rows.h"
 #include "game/ega/gfx_bitmaps_ega.h"
@@ -253,14 +254,6 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
 // ------------------------------------------------------------ row loops
 
 // The shift of a source byte: what goes into this byte, what carries on.
-// DEC and JG on a row count: true while another row follows, that is while
-// the count was above 1 (signed) before the decrement. So 8000h, whose
-// decrement overflows, ends the rows after one as 1 and 0 do.
-inline bool another_row(uint16_t& count) {
-    const uint16_t was = count;
-    count = uint16_t(was - 1);
-    return s16(was) > 1;
-}
 inline uint8_t shifted(uint8_t b, int s) { return uint8_t(b >> s); }
 inline uint8_t carried(uint8_t b, int s) { return uint8_t(b << (8 - s)); }
 inline uint8_t left_mask(int s) { return uint8_t(0xFF >> s); }
@@ -360,7 +353,7 @@ void buffer_loops(const Here<P>& R, Op op, int s, bool clipped, uint16_t at, uin
             }
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
             if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
-            if (!another_row(cpu_regs.BX)) break;
+            if (!dec_jg(cpu_regs.BX)) break;
             R.poll();
         }
         R.block(copy ? 2 : 3);
@@ -455,7 +448,7 @@ void shown_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
         cpu_regs.DI = uint16_t(cpu_regs.DI + ctx(R, draw_ctx::row_stride));
         cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(REWIND));
         uint16_t rows = R.local(ROWS);
-        const bool more = another_row(rows);
+        const bool more = dec_jg(rows);
         R.set_local(ROWS, rows);
         if (!more) break;
         R.poll();  // the row's head, past the member's start (its offset not known)
@@ -500,7 +493,7 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
             }
             cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.DX);
             if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
-            if (!another_row(cpu_regs.BX)) break;
+            if (!dec_jg(cpu_regs.BX)) break;
             R.poll();
         }
         R.block(2);
@@ -556,7 +549,7 @@ void hidden_loop(const Here<P>& R, int s, bool clipped, uint16_t at) {
         cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
         if (clipped) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SKIP));
         uint16_t rows = R.local(ROW_COUNT);
-        const bool more = another_row(rows);
+        const bool more = dec_jg(rows);
         R.set_local(ROW_COUNT, rows);
         if (!more) break;
         R.poll();
@@ -619,7 +612,7 @@ void and_shift2(const Here<P>& R, Start start) {
             cpu_regs.DX = uint16_t((cpu_regs.DX & 0x00FF) | dh << 8);
             cpu_write_byte(cpu_regs.ES, cpu_regs.DI, uint8_t(cpu_read_byte(cpu_regs.ES, cpu_regs.DI) & dh));
             cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(ADVANCE));
-            if (!another_row(cpu_regs.BX)) break;
+            if (!dec_jg(cpu_regs.BX)) break;
             R.poll(Ip{0x3DDA});
         }
         R.block(1, Ip{0x3DFC});
@@ -1129,7 +1122,6 @@ void gfx_blit_stray_entry_3db4_ega() {
     cpu_ip = R.entry;
     cpu_untranslated_instruction();
 }
-
 
 template <class P>
 void gfx_blit_and_shift2_row_end_ega() {

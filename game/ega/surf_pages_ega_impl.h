@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "game/common/dec_jg.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/ega/planar.h"
 #include "game/ega/surf_pages_ega.h"
@@ -50,15 +51,6 @@ void wait_retrace(Here<P>& R, bool set) {
     }
 }
 
-// DEC and JG closing a row loop: the count goes down by one, and another
-// row follows while it was above 1, so a count of 0 or less (8000h, whose
-// decrement overflows, among them) copies one row.
-inline bool another_row(uint16_t& rows) {
-    const uint16_t old = rows;
-    rows = uint16_t(old - 1);
-    return s16(old) > 1;
-}
-
 // The row copy of both page copies: `page` is the source page, `a` the
 // argument number of x.
 template <class P>
@@ -88,7 +80,7 @@ void copy_page_rect(Here<P>& R, uint16_t page, int a) {
             R.rep_movsb(SCREEN);
             cpu_regs.SI = uint16_t(cpu_regs.SI + step);
             cpu_regs.DI = uint16_t(cpu_regs.DI + step);
-            if (!another_row(rows)) break;
+            if (!dec_jg(rows)) break;
             R.poll();
         }
         R.block(2);
@@ -127,7 +119,7 @@ void copy_page_rect(Here<P>& R, uint16_t page, int a) {
         cpu_regs.SI = uint16_t(cpu_regs.SI + stride);
         cpu_regs.DI = uint16_t(cpu_regs.DI + stride);
         uint16_t rows = R.arg(a + 3);
-        const bool more = another_row(rows);
+        const bool more = dec_jg(rows);
         R.set_arg(a + 3, rows);
         if (!more) break;
         R.poll();
@@ -488,7 +480,7 @@ void gfx_copy_screen_rect_ega() {
                 R.rep_movsb(SCREEN);
                 cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(SOURCE_STEP));
                 cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(DEST_STEP));
-                if (!another_row(rows)) break;
+                if (!dec_jg(rows)) break;
                 R.poll();
             }
         }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/common/dec_jg.h"
 #include "game/common/gfx_cells.h"
 #include "game/common/picture_rows.h"
 #include "game/kit/alu.h"
@@ -24,20 +25,7 @@ constexpr uint8_t LEFT_INSIDE = 2, RIGHT_INSIDE = 1;
 
 constexpr uint16_t SCREEN = 0xB800;
 
-// Every row loop closes with DEC and JG: the count goes down by one, and
-// another row follows while it was above 1, so a count of 0 or less
-// (8000h, whose decrement overflows, among them) draws one row.
-inline bool another_row(uint16_t& rows) {
-    const uint16_t old = rows;
-    rows = uint16_t(old - 1);
-    return int16_t(old) > 1;
-}
-inline bool another_row_in(const auto& R, int local) {
-    uint16_t rows = R.local(local);
-    const bool more = another_row(rows);
-    R.set_local(local, rows);
-    return more;
-}
+// Every row loop closes with DEC and JG (dec_jg.h).
 
 enum class Op { copy, and_, or_ };
 
@@ -108,7 +96,7 @@ void clipped_odd_rows_from(Here<P>& R, Op op, bool force_tail) {
         R.block(6);
         cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(L_SKIP));
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        if (!another_row_in(R, L_ROWS)) return clipped_exit(R, op);
+        if (!dec_jg_local(R, L_ROWS)) return clipped_exit(R, op);
         R.poll();
         // The next row's start.
         R.block(6);
@@ -228,7 +216,7 @@ void clipped_body(Here<P>& R, Op op) {
             R.charge(bytes);
             cpu_regs.SI = uint16_t(cpu_regs.SI + skip);
             cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-            if (!another_row(cpu_regs.DX)) break;
+            if (!dec_jg(cpu_regs.DX)) break;
             R.poll();
         }
         return clipped_exit(R, op);
@@ -310,7 +298,7 @@ void plain_even_rows_from(Here<P>& R, Op op) {
             R.charge(n);
         }
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        if (!another_row(cpu_regs.DX)) break;
+        if (!dec_jg(cpu_regs.DX)) break;
         R.poll();
         R.block(2);
         cpu_regs.DI = row_offset<P>(R, cpu_regs.BX);
@@ -353,7 +341,7 @@ void plain_from_column(Here<P>& R, Op op) {
         R.charge(6u * n);
         tail(R, op, cpu_regs.DI);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
-        if (!another_row_in(R, L_LEFT)) break;
+        if (!dec_jg_local(R, L_LEFT)) break;
         R.poll();
     }
     plain_exit(R);
@@ -447,7 +435,7 @@ void grab(Here<P>& R, Place place) {
         cpu_regs.CX = R.local(G_BYTES);
         R.rep_movsb();
         R.set_local(G_ROW, uint16_t(R.local(G_ROW) + 2));
-        if (!another_row(cpu_regs.DX)) break;
+        if (!dec_jg(cpu_regs.DX)) break;
         R.poll();
     }
     R.block(6, Ip{0x5768});  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
