@@ -10,14 +10,21 @@ namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(PolyCircleMends, Vga, Ega, Cga, Tandy);
 
-TYPED_TEST(PolyCircleMends, TheLargeDiscGivesSiAndDiBack) {
-    using P = TypeParam;
-    GameMachine<P> m;
+// The current context clips to the whole screen, and every disc is a large
+// one (a profile table of one entry).
+template <class P>
+void large_discs_on_the_screen(GameMachine<P>& m) {
     const uint16_t cs = m.far_to(P::Rid::poly_fill_circle).seg;
     auto cell = [&](uint16_t field, uint16_t v) { m.poke_word(cs, uint16_t(P::cs::ctx_current + field), v); };
     cell(draw_ctx::line_clip_x_min, 0), cell(draw_ctx::line_clip_x_max, 320);
     cell(draw_ctx::clip_y_min, 0), cell(draw_ctx::clip_y_max, 200);
-    m.set_ds_word(P::ds::poly_circle_table_count, 1);  // every disc is a large one
+    m.set_ds_word(P::ds::poly_circle_table_count, 1);
+}
+
+TYPED_TEST(PolyCircleMends, TheLargeDiscGivesSiAndDiBack) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    large_discs_on_the_screen(m);
     Fake& polygon = m.fake(P::Rid::mod_draw_shape_polygon);
     polygon.action = [] {  // a frame of 800h bytes, written through
         for (uint16_t k = 2; k <= 0x800; k += 2) cpu_write_word(cpu_regs.SS, uint16_t(cpu_regs.SP - k), 0xDEAD);
@@ -36,11 +43,7 @@ TYPED_TEST(PolyCircleMends, TheLargeDiscGivesSiAndDiBack) {
 TYPED_TEST(PolyCircleMends, TheLargeDiscsCallHasTheColourInDxAndThePointsInAx) {
     using P = TypeParam;
     GameMachine<P> m;
-    const uint16_t cs = m.far_to(P::Rid::poly_fill_circle).seg;
-    auto cell = [&](uint16_t field, uint16_t v) { m.poke_word(cs, uint16_t(P::cs::ctx_current + field), v); };
-    cell(draw_ctx::line_clip_x_min, 0), cell(draw_ctx::line_clip_x_max, 320);
-    cell(draw_ctx::clip_y_min, 0), cell(draw_ctx::clip_y_max, 200);
-    m.set_ds_word(P::ds::poly_circle_table_count, 1);
+    large_discs_on_the_screen(m);
     Fake& polygon = m.fake(P::Rid::mod_draw_shape_polygon);
     ASSERT_TRUE(m.call(P::Rid::poly_fill_circle, {uint16_t(160), uint16_t(100), uint16_t(80), uint16_t(0x1207)}).returned);
     ASSERT_EQ(polygon.count(), 1u);
