@@ -59,21 +59,25 @@ void seq_music_tick() {
     R.block(6);
     R.set_ds_word(P::ds::seq_tempo_accum, uint16_t(R.ds_word(P::ds::seq_tempo_accum) + TEMPO_UNIT));
     auto step_due = [&] { return R.ds_word(P::ds::seq_tempo_accum) >= R.ds_word(P::ds::seq_tempo_step); };
-    for (bool due = step_due(); due; R.poll()) {
-        R.block(4);
-        R.call_far(P::Rid::seq_update_music_voices);
-        R.set_ds_word(P::ds::seq_tempo_accum,
-                      uint16_t(R.ds_word(P::ds::seq_tempo_accum) - R.ds_word(P::ds::seq_tempo_step)));
-        R.set_local_byte(TICK_COUNTER, 0);
-        uint8_t c = 0;
-        for (bool more = c < R.ds_byte(P::ds::snd_music_channel_count); more; R.poll()) {
-            R.block(3);
-            R.call_far(P::Rid::seq_run_channel, uint16_t(c));
-            R.set_local_byte(TICK_COUNTER, ++c);
-            if (!(more = c < R.ds_byte(P::ds::snd_music_channel_count))) break;
+    if (step_due())
+        for (;;) {
+            R.block(4);
+            R.call_far(P::Rid::seq_update_music_voices);
+            R.set_ds_word(P::ds::seq_tempo_accum,
+                          uint16_t(R.ds_word(P::ds::seq_tempo_accum) - R.ds_word(P::ds::seq_tempo_step)));
+            R.set_local_byte(TICK_COUNTER, 0);
+            uint8_t c = 0;
+            if (c < R.ds_byte(P::ds::snd_music_channel_count))
+                for (;;) {
+                    R.block(3);
+                    R.call_far(P::Rid::seq_run_channel, uint16_t(c));
+                    R.set_local_byte(TICK_COUNTER, ++c);
+                    if (c >= R.ds_byte(P::ds::snd_music_channel_count)) break;
+                    R.poll();
+                }
+            if (!step_due()) break;
+            R.poll();
         }
-        if (!(due = step_due())) break;
-    }
     R.block(2);
     snd::seq_leave(R);
 }

@@ -174,11 +174,13 @@ void snd_set_music_channels_volume() {
     R.push_regs(Reg::DI, Reg::SI);
     R.block(5);
     uint16_t c = 0;
-    for (bool more = c < R.ds_byte(P::ds::snd_music_channel_count); more; R.poll()) {
-        R.block(3);
-        R.call_far(P::Rid::seq_set_channel_volume, c, R.arg(0));
-        if (!(more = ++c < R.ds_byte(P::ds::snd_music_channel_count))) break;
-    }
+    if (c < R.ds_byte(P::ds::snd_music_channel_count))
+        for (;;) {
+            R.block(3);
+            R.call_far(P::Rid::seq_set_channel_volume, c, R.arg(0));
+            if (++c >= R.ds_byte(P::ds::snd_music_channel_count)) break;
+            R.poll();
+        }
     R.pop_regs(Reg::SI, Reg::DI);
     snd_control_detail::done(R);
 }
