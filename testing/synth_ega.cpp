@@ -41,6 +41,11 @@ void start_up_data(Image& p) {
     // A picture's width word counts bytes a row, eight pixels each: the
     // toolkit's x unit (the program gives none of its own).
     p.ds_word(D::pixel_scale_x, 8);
+    // The redraw's column grid, a plane byte of eight pixels: the clip
+    // window keeps whole bytes (x >> 3, the right edge exclusive), so the
+    // areas restored behind moving figures and copied to the screen are
+    // widened to the byte's edges, or a figure's last byte stays behind.
+    p.ds_word(D::align_shift, 3);
     p.ds_text(D::career_table_name, "RECORDS.DAT");
 }
 

@@ -105,6 +105,11 @@ TEST_F(PlayEga, EgaPlaysFromTheTitleToTheQuitDialog) {
 // exchange of punches. The whole frame is pinned by its checksum after a
 // look at its PNG.
 constexpr uint64_t FIGHT = 1900;
+// The same checks hold after the round's first exchange, once both
+// punching arms are back: each area a boxer left is restored from the
+// view's background, byte by byte of the planar screen, so nothing of an
+// arm stays between the boxers.
+constexpr uint64_t AFTER_EXCHANGE = 2120;
 constexpr uint32_t EGA_FIGHT_CHECKSUM = 3029844709u;
 constexpr uint32_t EGA_RESULT_CHECKSUM = 178751899u;
 
@@ -179,9 +184,11 @@ constexpr int BOUT_FRAMES = 20650;
 constexpr uint64_t RESULT = 19790, MENU_AGAIN = 20100, DIALOG_AGAIN = 20200;
 
 TEST_F(PlayEga, EgaPlaysAnExhibitionBoutOfTwoComputerBoxers) {
-    Outcome o = play("bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, DIALOG_AGAIN}, SYNTH_KEYS_BOUT, EGA);
+    Outcome o = play("bout", "n spk7.drv d", BOUT_FRAMES, {FIGHT, AFTER_EXCHANGE, RESULT, MENU_AGAIN, DIALOG_AGAIN},
+                     SYNTH_KEYS_BOUT, EGA);
     expect_clean(o);
     expect_fight_frame(o.shots[FIGHT]);
+    expect_fight_frame(o.shots[AFTER_EXCHANGE]);
     // The second boxer's number, CP49's 50, whole on the panel.
     expect_second_number_whole(o.shots[FIGHT], "50");
     EXPECT_EQ(fnv(o.shots[FIGHT].rgb), EGA_FIGHT_CHECKSUM);
