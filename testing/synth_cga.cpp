@@ -68,6 +68,11 @@ void start_up_data(Image& p) {
     p.ds_word(P::ds::pixel_scale_x,
               4);                           // a picture's width word counts bytes of four pixels
     p.ds_word(P::ds::mouse_hide_count, 1);  // the mouse pointer starts hidden
+    // The redraw's column grid, a byte of four pixels: the clip window keeps
+    // whole bytes (x >> 2, the right edge exclusive), so the areas restored
+    // behind moving figures and copied to the screen are widened to the
+    // byte's edges, or a figure's last byte stays behind.
+    p.ds_word(P::ds::align_shift, 2);
     for (uint16_t at : {P::ds::disk_table_a, uint16_t(P::ds::disk_table_a + 2), P::ds::disk_table_b,
                         uint16_t(P::ds::disk_table_b + 2)})
         p.ds_word(at, 1);

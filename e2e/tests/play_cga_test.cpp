@@ -325,6 +325,16 @@ void expect_result_screen(const Picture& p) {
 // result screen after its replay, the menu again and the quit dialog.
 constexpr int BOUT_FRAMES = 18750;
 constexpr uint64_t FIGHT = 3000, RESULT = 17700, MENU_AGAIN = 18100, BOUT_DIALOG = 18200;
+// A frame between two exchanges, both arms back: the ring between the
+// boxers (x 140 to 181 above the ropes) shows only the backdrop. Each area
+// a boxer left is restored byte by byte of the screen, so no end of an arm
+// stays there.
+constexpr uint64_t BETWEEN_EXCHANGES = 2800;
+void expect_nobody_between(const Picture& p) {
+    ASSERT_FALSE(p.rgb.empty());
+    for (int y = 8; y < 88; ++y)
+        for (int x = 140; x < 182; ++x) ASSERT_EQ(p.at(x, y), cga_colour(0)) << x << "," << y;
+}
 
 // The bout runs past the options screen, the boxers' choice and the
 // presentation into its three rounds, through the final panel and the
@@ -332,9 +342,12 @@ constexpr uint64_t FIGHT = 3000, RESULT = 17700, MENU_AGAIN = 18100, BOUT_DIALOG
 // is quit, with no stop on the way. The fight frame and the result screen
 // are checked by their parts and pinned whole after a look at their PNGs.
 TEST_F(PlayCga, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
-    Outcome o = play("bout", TAIL, BOUT_FRAMES, {FIGHT, RESULT, MENU_AGAIN, BOUT_DIALOG}, SYNTH_KEYS_CGA_BOUT, ENV);
+    Outcome o = play("bout", TAIL, BOUT_FRAMES, {FIGHT, BETWEEN_EXCHANGES, RESULT, MENU_AGAIN, BOUT_DIALOG},
+                     SYNTH_KEYS_CGA_BOUT, ENV);
     expect_clean(o);
     expect_cga_fight_frame(o.shots[FIGHT]);
+    expect_cga_fight_frame(o.shots[BETWEEN_EXCHANGES]);
+    expect_nobody_between(o.shots[BETWEEN_EXCHANGES]);
     // The second boxer's number, CP49's 50, whole on the panel.
     expect_second_number_whole(o.shots[FIGHT], "50");
     expect_result_screen(o.shots[RESULT]);
