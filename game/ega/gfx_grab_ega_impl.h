@@ -1,6 +1,7 @@
 // The EGA program's grab of a surface area (see gfx_grab_ega.h).
 #pragma once
 
+#include "game/common/dec_jg.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/ega/gfx_grab_ega.h"
 #include "game/ega/planar.h"
@@ -29,7 +30,9 @@ void open(Here<P>& R) {
 }
 
 // The shared body (80EE on): the rows of each pass's plane into the
-// bitmap's data, the gap after every pass.
+// bitmap's data, the gap after every pass. The row and pass loops close by
+// a decrement and a signed test: a height of 0 or less (8000h among them)
+// copies one row.
 template <class P>
 void body(Here<P>& R) {
     R.block(24);
@@ -71,8 +74,7 @@ void body(Here<P>& R) {
                     cpu_regs.CX = R.local(WIDTH);
                     R.rep_movsb(from);
                     cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(STEP));
-                    rows = uint16_t(rows - 1);
-                    if (s16(rows) <= 0) break;
+                    if (!dec_jg(rows)) break;
                     R.poll();
                 }
             }
@@ -80,8 +82,7 @@ void body(Here<P>& R) {
         R.block(5);
         R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
         cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(GAP));
-        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-        if (s16(R.local(PASSES)) <= 0) break;
+        if (!dec_jg_local(R, PASSES)) break;
         R.poll();
     }
     R.block(6);  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF

@@ -140,4 +140,28 @@ TEST(EgaGrab, FromSurfacesAnAbsentPlaneCopiesNothing) {
     }
 }
 
+// The row loop closes by a decrement and a signed test: a height of 0, or
+// of 8000h whose decrement overflows, copies one row, on the page and off.
+TEST(EgaGrab, AHeightOfZeroOr8000hCopiesOneRow) {
+    for (bool page : {true, false}) {
+        for (const uint16_t h : {uint16_t(0), uint16_t(0x8000)}) {
+            SCOPED_TRACE(testing::Message() << (page ? "page" : "surface") << " height " << h);
+            Bench b;
+            put_plane_table(b);
+            Picture pic = ground_picture();
+            if (page) b.paint_ground(0);
+            else {
+                paint_surface(b, FOUR);
+                select_surface(b, FOUR);
+                pic = surface_picture(b, FOUR);
+            }
+            put_header(b.m, 2, h, {0x01, 0x00, 0x00, 0x00}, 0);
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_a_ega, {Far{BITMAP, BITMAP_SEG}, 8, 2}).returned);
+            std::vector<int> want = want_data(pic, 1, 2, 2, 1, {0}, 0);
+            want.insert(want.end(), 6, SENTINEL);
+            EXPECT_EQ(got_data(b.m, want.size()), want);
+        }
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
