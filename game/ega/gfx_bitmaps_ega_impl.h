@@ -179,8 +179,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
             }
             R.block(3);
             cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
-            cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
-            if (s16(cpu_regs.SI) <= 0) break;
+            if (!dec_jg(cpu_regs.SI)) break;
             R.poll(rowsA);
         }
         cpu_regs.CX = 0;
@@ -244,8 +243,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
             R.block(screen ? 7 : 5);
             put(cpu_regs.DI, a.last_keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + row_skip);
-            cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
-            if (s16(cpu_regs.SI) <= 0) break;
+            if (!dec_jg(cpu_regs.SI)) break;
             R.poll(rows7);
         }
     }

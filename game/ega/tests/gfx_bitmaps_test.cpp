@@ -412,9 +412,12 @@ TEST(EgaBitmaps, NearPlaneSetterStores) {
 }
 
 // The clearing of an area in one plane, in a buffer and on the screen:
-// the cases by shift, edge flags and width.
+// the cases by shift, edge flags and width. The row loops of shift 0 and of
+// three bytes or more close by a decrement and a signed test: 0 rows, or
+// 8000h whose decrement overflows, clear one row.
 struct AreaCase {
-    uint8_t shift, flags, width, rows;
+    uint8_t shift, flags, width;
+    uint16_t rows;
     std::vector<std::pair<int, uint8_t>> keep;  // byte of the first row, the bits it keeps (others untouched)
 };
 const AreaCase AREA_CASES[] = {
@@ -426,6 +429,10 @@ const AreaCase AREA_CASES[] = {
     {0, 1, 3, 2, {{0, 0}, {1, 0}, {2, 0}}},
     {2, 3, 4, 2, {{0, 0xC0}, {1, 0}, {2, 0}, {3, 0}, {4, 0x3F}}},
     {5, 3, 1, 3, {{0, 0xF8}, {1, 0x07}}},
+    {0, 3, 3, 0, {{0, 0}, {1, 0}, {2, 0}}},
+    {0, 3, 3, 0x8000, {{0, 0}, {1, 0}, {2, 0}}},
+    {2, 3, 4, 0, {{0, 0xC0}, {1, 0}, {2, 0}, {3, 0}, {4, 0x3F}}},
+    {2, 3, 4, 0x8000, {{0, 0xC0}, {1, 0}, {2, 0}, {3, 0}, {4, 0x3F}}},
 };
 uint16_t g_area[7];
 void run_area(Rid id) {
@@ -462,15 +469,16 @@ TEST(EgaBitmaps, ClearAreaInABufferAndOnTheScreen) {
                             .returned);
             const int p_drawn = screen ? 2 : 0;
             const int row_len = c.width + SKIP;
+            const int rows = int16_t(c.rows) <= 1 ? 1 : c.rows;
             for (int p = 0; p < (screen ? 4 : 1); p++)
                 for (int i = 0; i < 400; i++) {
                     uint8_t want = before[size_t(p)][size_t(i)];
                     const int r = (i - AT) / row_len, o = (i - AT) % row_len;
-                    if (p == p_drawn && i >= AT && r < c.rows)
+                    if (p == p_drawn && i >= AT && r < rows)
                         for (auto [off, keep] : c.keep)
                             if (o == off) want = uint8_t(want & keep);
                     EXPECT_EQ(plane(p, i), want) << "shift " << int(c.shift) << " flags " << int(c.flags) << " width "
-                                                 << int(c.width) << (screen ? " screen" : " buffer") << " plane " << p
+                                                 << int(c.width) << " rows " << c.rows << (screen ? " screen" : " buffer") << " plane " << p
                                                  << " byte " << i;
                 }
         }
