@@ -637,6 +637,43 @@ TEST(EgaBitmaps, TheBufferClearsStringStoreChargesItsRepetitions) {
     }
 }
 
+// The clearing routines' instructions, as their loop heads' offsets fix them
+// (B193, B1C1, B1D6, B1E8 and the next routine at B1F0; BDF9, BDFB, BE2B,
+// BE36, BE50, BE69 and BE76): the entry's shift test, the masks (one more
+// with the left edge clipped, three with the right), a shift's row loop
+// with its own set-up, the near return. A buffer's string store charges a
+// cycle a byte; on the screen each byte is a read, a store and a LOOP.
+TEST(EgaBitmaps, TheClearAreasChargeTheirInstructions) {
+    struct Case {
+        uint16_t shift, flags, width, rows;
+        uint64_t buffer, screen;
+    };
+    const Case cases[] = {
+        {0, 3, 3, 2, 4 + 2 * (2 + 3 + 3) + 1, 4 + 2 * (1 + 3 * 3 + 3) + 1},
+        {3, 3, 2, 2, 15 + 2 * (4 + 1 + 4) + 1, 15 + 2 * (5 + 3 + 7) + 1},  // three bytes a row
+        {3, 0, 3, 2, 19 + 2 * (4 + 1 + 4) + 1, 19 + 2 * (5 + 3 + 7) + 1},  // both edges clipped
+        {3, 3, 1, 2, 13 + 2 * 5 + 1, 13 + 2 * 8 + 1},                      // two bytes a row
+        {3, 3, 0, 2, 15 + 2 * 3 + 1, 15 + 2 * 5 + 1},                      // one byte a row
+    };
+    for (const Case& c : cases)
+        for (bool screen : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "shift " << c.shift << " flags " << c.flags << " width " << c.width
+                                            << (screen ? " screen" : " buffer"));
+            Bench b;
+            put_blit_tables(b);
+            const uint16_t seg = screen ? 0xA000 : 0x5000;
+            if (screen) b.paint_ground(0), b.reg(0x3C4, 2, 0x04), b.reg(0x3CE, 4, 2);
+            g_area[0] = c.flags, g_area[1] = c.shift, g_area[2] = 36, g_area[3] = c.width, g_area[4] = c.rows,
+            g_area[5] = 100, g_area[6] = seg;
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(b.m.run(screen ? [] { run_area(Rid::gfx_blit_clear_area_screen_ega); }
+                                       : [] { run_area(Rid::gfx_blit_clear_area_ega); },
+                                RoutineKind::NEAR, {})
+                            .returned);
+            EXPECT_EQ(cpu_cycles - before, screen ? c.screen : c.buffer);
+        }
+}
+
 // The screen's accesses in order: reads and writes of A000h, with their offsets.
 struct ScreenAccess {
     bool write;
