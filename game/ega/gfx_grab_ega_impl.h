@@ -19,12 +19,15 @@ constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8,
                    H_DATA = 16;
 constexpr uint16_t BYTE_X = 0xFFF8;
 
-// The frame, DS:DI the bitmap.
+// The frame, DS:DI the bitmap: PUSH BP; MOV BP,SP; SUB SP,18; PUSH DS, SI,
+// DI; MOV DI,[BP+6]; MOV DS,[BP+8]. Each entry's steps after it fill the
+// bytes up to the next entry (8088, 80AC, 80D0, 80EE): the two that jump to
+// the body six and the JMP, the last five running into it.
 template <class P>
 void open(Here<P>& R) {
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(4);
+    R.block(8);
     cpu_regs.DS = R.arg(1);
     cpu_regs.DI = R.arg(0);
 }
@@ -97,7 +100,7 @@ void gfx_save_bitmap_area_hotspot_ega() {
     using namespace gfx_grab_ega_detail;
     Here<P> R{P::Rid::gfx_save_bitmap_area_hotspot_ega};
     open(R);
-    R.block(6);
+    R.block(7);
     R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_HOT_X))));
     R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_HOT_Y))));
     body(R);
@@ -108,7 +111,7 @@ void gfx_draw_bitmap_variant_a_ega() {
     using namespace gfx_grab_ega_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_a_ega};
     open(R);
-    R.block(6);
+    R.block(7);
     R.set_local(COLUMN, R.arg(2));
     R.set_local(Y, R.arg(3));
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_X), R.arg(2));

@@ -72,8 +72,9 @@ TEST(EgaGrab, FromThePageEachPassItsPlane) {
 }
 
 // After the last pass: POP DI, SI, DS; MOV SP,BP; POP BP; RETF, six
-// instructions in a run of their own, from each entry, on the page and off.
-TEST(EgaGrab, TheExitChargesItsSixInstructions) {
+// instructions in a run of their own, from each entry, on the page and off;
+// each entry's own instructions as the bytes between the entries hold them.
+TEST(EgaGrab, TheEntriesAndTheExitChargeTheirInstructions) {
     for (bool page : {true, false}) {
         for (const Rid id : {Rid::gfx_draw_bitmap_variant_a_ega, Rid::gfx_save_bitmap_area_ega,
                              Rid::gfx_save_bitmap_area_hotspot_ega}) {
@@ -90,8 +91,12 @@ TEST(EgaGrab, TheExitChargesItsSixInstructions) {
                 else ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 16, 4}).returned);
                 charges = charge.charges();
             }
-            ASSERT_FALSE(charges.empty());
+            ASSERT_GE(charges.size(), 3u);
             EXPECT_EQ(charges.back(), 6u);
+            // The entry's frame and loads (8), then its own steps up to the
+            // body: six and the JMP, or five running into it.
+            EXPECT_EQ(charges[0], 8u);
+            EXPECT_EQ(charges[1], id == Rid::gfx_save_bitmap_area_ega ? 5u : 7u);
         }
     }
 }
