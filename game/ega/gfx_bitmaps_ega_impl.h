@@ -130,6 +130,15 @@ AreaRow area_row(const Here<P>& R, uint16_t table) {
     return a;
 }
 
+// The instructions from the entry to a shift's row loop: the shift test and
+// its jump, the masks (one clear more with the left edge clipped, three with
+// the right), DL's decrement and its one or two jumps, the loop's own set-up
+// (BX = CX with CH = 0 and AL = 0, with CX = SI, or with AH |= DH and CX = SI).
+inline uint16_t prep_count(uint8_t flags, int8_t middle) {
+    return uint16_t(2 + 3 + 2 + !(flags & LEFT_IN) + 2 + (flags & RIGHT_IN ? 0 : 3) + 2 + (middle != 0) +
+                    (middle == 0 ? 2 : 3));
+}
+
 // One plane's bytes under a bitmap's area cleared (set = false) or set.
 // `screen`: every byte is read (latches) just before it is written.
 template <class P>
@@ -166,7 +175,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
         cpu_regs.BX = skip;
         cpu_regs.AX = 0;
         for (;;) {
-            R.block(screen ? 2 : 4);
+            R.block(screen ? 1 : 2);  // MOV CX,DX (REP STOSB)
             if (buffer_clear) {
                 cpu_regs.CX = cpu_regs.DX;
                 R.rep_stosb();
@@ -179,15 +188,14 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
             }
             R.block(3);
             cpu_regs.DI = uint16_t(cpu_regs.DI + skip);
-            cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
-            if (s16(cpu_regs.SI) <= 0) break;
+            if (!dec_jg(cpu_regs.SI)) break;
             R.poll(rowsA);
         }
         cpu_regs.CX = 0;
         return;
     }
-    R.block(9);
     const AreaRow a = area_row(R, table);
+    R.block(prep_count(lo(cpu_regs.AX), a.middle));
     const uint16_t skip = a.skip;
     cpu_regs.BX = skip;
     // AH and DH the keep masks, DL the bytes a row covers less 2.
@@ -203,7 +211,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
     if (a.middle == 0) {
         masks_in(a.first_keep, lo(cpu_regs.AX));
         for (uint16_t n = cpu_regs.SI;; n--) {
-            R.block(screen ? 8 : 6);
+            R.block(screen ? 8 : 5);
             put(cpu_regs.DI, a.first_keep);
             put(uint16_t(cpu_regs.DI + 1), a.last_keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1 + skip);
@@ -227,7 +235,7 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
         masks_in(a.first_keep, 0);
         rows_left(lo(skip));  // CH = 0
         for (;;) {
-            R.block(screen ? 6 : 5);
+            R.block(screen ? 5 : 4);
             put(cpu_regs.DI, a.first_keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
             if (buffer_clear) {
@@ -241,11 +249,10 @@ void area_pass(const Here<P>& R, bool screen, bool set, uint16_t table) {
                 // On the screen a loop of its own (a string store in a buffer).
                 if (screen && k + 1 < a.middle) R.poll(middle7);
             }
-            R.block(screen ? 7 : 5);
+            R.block(screen ? 7 : 4);
             put(cpu_regs.DI, a.last_keep);
             cpu_regs.DI = uint16_t(cpu_regs.DI + row_skip);
-            cpu_regs.SI = uint16_t(cpu_regs.SI - 1);
-            if (s16(cpu_regs.SI) <= 0) break;
+            if (!dec_jg(cpu_regs.SI)) break;
             R.poll(rows7);
         }
     }

@@ -1,6 +1,7 @@
 // The EGA program's grab of a surface area (see gfx_grab_ega.h).
 #pragma once
 
+#include "game/common/dec_jg.h"
 #include "game/common/geometry/draw_context.h"
 #include "game/ega/gfx_grab_ega.h"
 #include "game/ega/planar.h"
@@ -18,18 +19,23 @@ constexpr uint16_t H_WIDTH = 0, H_HEIGHT = 2, H_HOT_X = 4, H_HOT_Y = 6, H_X = 8,
                    H_DATA = 16;
 constexpr uint16_t BYTE_X = 0xFFF8;
 
-// The frame, DS:DI the bitmap.
+// The frame, DS:DI the bitmap: PUSH BP; MOV BP,SP; SUB SP,18; PUSH DS, SI,
+// DI; MOV DI,[BP+6]; MOV DS,[BP+8]. Each entry's steps after it fill the
+// bytes up to the next entry (8088, 80AC, 80D0, 80EE): the two that jump to
+// the body six and the JMP, the last five running into it.
 template <class P>
 void open(Here<P>& R) {
     R.enter(LOCALS);
     R.push_regs(Reg::DS, Reg::SI, Reg::DI);
-    R.block(4);
+    R.block(8);
     cpu_regs.DS = R.arg(1);
     cpu_regs.DI = R.arg(0);
 }
 
 // The shared body (80EE on): the rows of each pass's plane into the
-// bitmap's data, the gap after every pass.
+// bitmap's data, the gap after every pass. The row and pass loops close by
+// a decrement and a signed test: a height of 0 or less (8000h among them)
+// copies one row.
 template <class P>
 void body(Here<P>& R) {
     R.block(24);
@@ -71,8 +77,7 @@ void body(Here<P>& R) {
                     cpu_regs.CX = R.local(WIDTH);
                     R.rep_movsb(from);
                     cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(STEP));
-                    rows = uint16_t(rows - 1);
-                    if (s16(rows) <= 0) break;
+                    if (!dec_jg(rows)) break;
                     R.poll();
                 }
             }
@@ -80,8 +85,7 @@ void body(Here<P>& R) {
         R.block(5);
         R.set_local(PASS_BYTE, uint16_t(R.local(PASS_BYTE) + 1));
         cpu_regs.DI = uint16_t(cpu_regs.DI + R.local(GAP));
-        R.set_local(PASSES, uint16_t(R.local(PASSES) - 1));
-        if (s16(R.local(PASSES)) <= 0) break;
+        if (!dec_jg_local(R, PASSES)) break;
         R.poll();
     }
     R.block(6);  // POP DI, SI, DS; MOV SP,BP; POP BP; RETF
@@ -96,7 +100,7 @@ void gfx_save_bitmap_area_hotspot_ega() {
     using namespace gfx_grab_ega_detail;
     Here<P> R{P::Rid::gfx_save_bitmap_area_hotspot_ega};
     open(R);
-    R.block(6);
+    R.block(7);
     R.set_local(COLUMN, uint16_t(R.arg(2) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_HOT_X))));
     R.set_local(Y, uint16_t(R.arg(3) - R.word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_HOT_Y))));
     body(R);
@@ -107,7 +111,7 @@ void gfx_draw_bitmap_variant_a_ega() {
     using namespace gfx_grab_ega_detail;
     Here<P> R{P::Rid::gfx_draw_bitmap_variant_a_ega};
     open(R);
-    R.block(6);
+    R.block(7);
     R.set_local(COLUMN, R.arg(2));
     R.set_local(Y, R.arg(3));
     R.set_word_at(cpu_regs.DS, uint16_t(cpu_regs.DI + H_X), R.arg(2));

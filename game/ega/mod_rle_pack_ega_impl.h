@@ -154,6 +154,7 @@ void gfx_rle_count_run() {
         count = uint16_t(count + 1);
         R.poll();
     }
+    R.block(3);  // the count into AX; POP BP; RETF
     cpu_regs.AX = count;
     R.leave_ret_far();
 }
@@ -241,6 +242,7 @@ void gfx_rle_pack_archive_ega() {
     }
     R.block(5);
     R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
+    R.block(6);  // ADD SP,6; POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

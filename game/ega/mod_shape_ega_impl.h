@@ -108,13 +108,20 @@ void gfx_load_shape_file_ega() {
     R.enter(LOCALS);
     R.block(4);
     const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), mode = R.arg(1);
-    if (shape_file_lookup::find(R, buffer, ext, R.arg(0), P::ds::shape_extension_list)) return R.leave_ret_far();
+    // The exit, MOV SP,BP; POP BP; RETF, after `before` instructions: the
+    // jump to it from a test, or a call's ADD SP and the jump (the last
+    // kind's path runs into it), or the result's loads and the jump.
+    auto leave = [&R](uint16_t before) {
+        R.block(uint16_t(before + 3));
+        R.leave_ret_far();
+    };
+    if (shape_file_lookup::find(R, buffer, ext, R.arg(0), P::ds::shape_extension_list)) return leave(1);
     Far r{};
     if (extension_is(R, ext, P::ds::shape_ext_rows)) {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
         R.block(3);
         r = dx_ax_far();
-        if (null(r)) return R.leave_ret_far();
+        if (null(r)) return leave(1);
         R.call_far(P::Rid::mod_archive_largest_entry_paragraphs, r);
         R.block(2);
         R.call_far(P::Rid::mem_alloc, P::ds::shape_rows_work_name, cpu_regs.AX);
@@ -125,19 +132,22 @@ void gfx_load_shape_file_ega() {
         R.call_far(P::Rid::mem_free, work);
         R.block(2);
         R.call_far(P::Rid::gfx_convert_shape_archive_ega, buffer, r);
+        return leave(2);
     } else if (extension_is(R, ext, P::ds::shape_ext_packed)) {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
         R.block(3);
         if (!null(dx_ax_far())) R.call_far(P::Rid::gfx_convert_shape_archive_ega, buffer, dx_ax_far());
+        return leave(2);
     } else if (extension_is(R, ext, P::ds::shape_ext_raw)) {
         R.call_far(P::Rid::res_load_raw, buffer, mode);
         R.block(3);
         if (!null(dx_ax_far())) R.call_far(P::Rid::gfx_convert_shape_archive_ega, buffer, dx_ax_far());
+        return leave(2);
     } else if (extension_is(R, ext, P::ds::shape_ext_table)) {
         R.call_far(P::Rid::res_load_packed_opt, buffer, mode);
         R.block(3);
         r = dx_ax_far();
-        if (null(r)) return R.leave_ret_far();
+        if (null(r)) return leave(1);
         R.call_far(P::Rid::mem_alloc, P::ds::shape_table_scratch_name, TABLE_SCRATCH);
         R.block(2);
         const Far scratch = dx_ax_far();
@@ -146,11 +156,10 @@ void gfx_load_shape_file_ega() {
         R.call_far(P::Rid::mem_free, scratch);
         R.block(2);
         cpu_regs.AX = r.off, cpu_regs.DX = r.seg;
-    } else {
-        R.call_far(P::Rid::res_load_raw, buffer, mode);
-        R.block(2);
+        return leave(3);
     }
-    R.leave_ret_far();
+    R.call_far(P::Rid::res_load_raw, buffer, mode);
+    leave(1);
 }
 
 // (name, archive): the dither map from the archive's entry, when it has
@@ -192,6 +201,7 @@ void gfx_convert_shape_archive_ega() {
     R.call_far(P::Rid::mem_free, archive);
     R.block(2);
     R.call_far(P::Rid::mem_free_from, target);
+    R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -60,6 +60,7 @@ void ui_load_overlay_picture_ega() {  // 2AA4:0206
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
     R.call_far(P::Rid::surf_save_contexts, save);
+    R.block(2);  // ADD SP,2; CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(4);
     R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
@@ -69,6 +70,7 @@ void ui_load_overlay_picture_ega() {  // 2AA4:0206
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
     R.block(2);
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+    R.block(2);  // ADD SP,2; CALL
     R.call_far(P::Rid::surf_create_view_buffer);
     R.block(6);
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
@@ -76,7 +78,7 @@ void ui_load_overlay_picture_ega() {  // 2AA4:0206
     R.call_far(P::Rid::gfx_save_bitmap_area_ega, R.far_at(view.seg, view.off));
     R.block(2);
     R.call_far(P::Rid::surf_restore_contexts, save);
-    R.block(1);
+    R.block(4);  // ADD SP,2; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -90,6 +92,7 @@ void ui_draw_picture_ega() {  // 2AA4:02BE
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(2);
     R.call_far(P::Rid::gfx_draw_rle_bitmap_ega, R.arg_far(0));
+    R.block(2);  // ADD SP,4; CALL
     R.call_far(P::Rid::surf_select_screen);
     R.block(4);
     const Far pic = R.arg_far(0);
@@ -102,7 +105,7 @@ void ui_draw_picture_ega() {  // 2AA4:02BE
         uint16_t(x + int16_t(R.word_at(pic.seg, uint16_t(pic.off + H_WIDTH))) * int16_t(R.ds_word(P::ds::pixel_scale_x)));
     const uint16_t bottom = uint16_t(y + R.word_at(pic.seg, uint16_t(pic.off + H_HEIGHT)));
     R.call_far(P::Rid::gfx_copy_page_rect_ega, to_page, x, y, right, bottom, uint16_t(0));
-    R.block(2);
+    R.block(5);  // ADD SP,12; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

@@ -27,6 +27,20 @@ inline bool row_has_room() {
     cpu_regs.DX = uint16_t(old - 1);
     return int16_t(old) > 1;
 }
+// SUB DX,CX and JG: DX less the run, true while the run ends inside the row
+// (DX was above CX, signed, whatever the subtraction's overflow).
+inline bool run_ends_in_row() {
+    const uint16_t old = cpu_regs.DX;
+    cpu_regs.DX = uint16_t(old - cpu_regs.CX);
+    return int16_t(old) > int16_t(cpu_regs.CX);
+}
+// ADD DX,w and JG: true once DX is above 0 (signed, the sum as it stands
+// before any overflow).
+inline bool row_reached(uint16_t w) {
+    const int32_t sum = int32_t(int16_t(cpu_regs.DX)) + int16_t(w);
+    cpu_regs.DX = uint16_t(sum);
+    return sum > 0;
+}
 // The next row through the row-table cursor: DI at its left column.
 inline void next_row(const Routine& R) {
     uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
@@ -378,15 +392,13 @@ void remapped_body(Here<P>& R, At at) {
                 // A skip run: the pixels under it stay.
                 R.block(3, Ip{0x5118});
                 cpu_regs.DI = uint16_t(cpu_regs.DI + cpu_regs.CX);
-                cpu_regs.DX = uint16_t(cpu_regs.DX - cpu_regs.CX);
-                if (int16_t(cpu_regs.DX) <= 0) {
+                if (!run_ends_in_row()) {
                     for (;;) {
                         R.block(3, Ip{0x511E});
                         uint16_t cursor = uint16_t(R.local(CURSOR) + 2);
                         R.set_local(CURSOR, cursor);
                         cpu_regs.BX = cursor;
-                        cpu_regs.DX = uint16_t(cpu_regs.DX + w);
-                        if (int16_t(cpu_regs.DX) > 0) break;
+                        if (row_reached(w)) break;
                         R.poll(Ip{0x511E});
                     }
                     R.block(6, Ip{0x5127});
@@ -398,8 +410,7 @@ void remapped_body(Here<P>& R, At at) {
                 set_lo(cpu_regs.AX, remap<P>(R, v));
                 for (;;) {
                     R.block(2, Ip{0x50F6});
-                    cpu_regs.DX = uint16_t(cpu_regs.DX - cpu_regs.CX);
-                    if (int16_t(cpu_regs.DX) > 0) {
+                    if (run_ends_in_row()) {
                         R.block(2, Ip{0x50FA});
                         R.rep_stosb();
                         break;
@@ -432,8 +443,7 @@ void remapped_body(Here<P>& R, At at) {
             };
             for (;;) {
                 R.block(2, Ip{0x513D});
-                cpu_regs.DX = uint16_t(cpu_regs.DX - cpu_regs.CX);
-                if (int16_t(cpu_regs.DX) > 0) {
+                if (run_ends_in_row()) {
                     copy(0x5141);
                     R.block(1, Ip{0x514C});
                     break;

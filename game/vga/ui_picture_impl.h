@@ -67,7 +67,7 @@ void ui_show_picture_with_palette() {  // 2AA4:0004
     R.call_far(P::Rid::gfx_set_dac_block_far, uint16_t(0), DAC_COLOURS, Far{uint16_t(e.off + PALETTE_HEADER), e.seg});
     R.block(3);
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
-    R.block(1);
+    R.block(4);  // ADD SP,4; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -113,6 +113,7 @@ void ui_load_overlay_picture() {  // 2AA4:0268
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
     R.call_far(P::Rid::surf_save_contexts, save);
+    R.block(2);  // ADD SP,2; CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(4);
     R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
@@ -132,6 +133,7 @@ void ui_load_overlay_picture() {  // 2AA4:0268
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
     R.block(2);
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+    R.block(2);  // ADD SP,2; CALL
     R.call_far(P::Rid::surf_create_view_buffer);
     R.block(6);
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);
@@ -139,7 +141,7 @@ void ui_load_overlay_picture() {  // 2AA4:0268
     R.call_far(P::Rid::gfx_capture_bitmap, R.far_at(view.seg, view.off));
     R.block(2);
     R.call_far(P::Rid::surf_restore_contexts, save);
-    R.block(1);
+    R.block(4);  // ADD SP,2; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -149,6 +151,6 @@ void ui_draw_picture() {  // 2AA4:0320
     R.enter(0);
     R.block(3);
     R.call_far(P::Rid::gfx_draw_rle_bitmap, R.arg_far(0));
-    R.block(1);
+    R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }

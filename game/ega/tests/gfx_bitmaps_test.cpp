@@ -412,9 +412,12 @@ TEST(EgaBitmaps, NearPlaneSetterStores) {
 }
 
 // The clearing of an area in one plane, in a buffer and on the screen:
-// the cases by shift, edge flags and width.
+// the cases by shift, edge flags and width. The row loops of shift 0 and of
+// three bytes or more close by a decrement and a signed test: 0 rows, or
+// 8000h whose decrement overflows, clear one row.
 struct AreaCase {
-    uint8_t shift, flags, width, rows;
+    uint8_t shift, flags, width;
+    uint16_t rows;
     std::vector<std::pair<int, uint8_t>> keep;  // byte of the first row, the bits it keeps (others untouched)
 };
 const AreaCase AREA_CASES[] = {
@@ -426,6 +429,10 @@ const AreaCase AREA_CASES[] = {
     {0, 1, 3, 2, {{0, 0}, {1, 0}, {2, 0}}},
     {2, 3, 4, 2, {{0, 0xC0}, {1, 0}, {2, 0}, {3, 0}, {4, 0x3F}}},
     {5, 3, 1, 3, {{0, 0xF8}, {1, 0x07}}},
+    {0, 3, 3, 0, {{0, 0}, {1, 0}, {2, 0}}},
+    {0, 3, 3, 0x8000, {{0, 0}, {1, 0}, {2, 0}}},
+    {2, 3, 4, 0, {{0, 0xC0}, {1, 0}, {2, 0}, {3, 0}, {4, 0x3F}}},
+    {2, 3, 4, 0x8000, {{0, 0xC0}, {1, 0}, {2, 0}, {3, 0}, {4, 0x3F}}},
 };
 uint16_t g_area[7];
 void run_area(Rid id) {
@@ -462,15 +469,16 @@ TEST(EgaBitmaps, ClearAreaInABufferAndOnTheScreen) {
                             .returned);
             const int p_drawn = screen ? 2 : 0;
             const int row_len = c.width + SKIP;
+            const int rows = int16_t(c.rows) <= 1 ? 1 : c.rows;
             for (int p = 0; p < (screen ? 4 : 1); p++)
                 for (int i = 0; i < 400; i++) {
                     uint8_t want = before[size_t(p)][size_t(i)];
                     const int r = (i - AT) / row_len, o = (i - AT) % row_len;
-                    if (p == p_drawn && i >= AT && r < c.rows)
+                    if (p == p_drawn && i >= AT && r < rows)
                         for (auto [off, keep] : c.keep)
                             if (o == off) want = uint8_t(want & keep);
                     EXPECT_EQ(plane(p, i), want) << "shift " << int(c.shift) << " flags " << int(c.flags) << " width "
-                                                 << int(c.width) << (screen ? " screen" : " buffer") << " plane " << p
+                                                 << int(c.width) << " rows " << c.rows << (screen ? " screen" : " buffer") << " plane " << p
                                                  << " byte " << i;
                 }
         }
@@ -627,6 +635,43 @@ TEST(EgaBitmaps, TheBufferClearsStringStoreChargesItsRepetitions) {
         }
         EXPECT_EQ(cost[1] - cost[0], 2u) << "shift " << shift;
     }
+}
+
+// The clearing routines' instructions, as their loop heads' offsets fix them
+// (B193, B1C1, B1D6, B1E8 and the next routine at B1F0; BDF9, BDFB, BE2B,
+// BE36, BE50, BE69 and BE76): the entry's shift test, the masks (one more
+// with the left edge clipped, three with the right), a shift's row loop
+// with its own set-up, the near return. A buffer's string store charges a
+// cycle a byte; on the screen each byte is a read, a store and a LOOP.
+TEST(EgaBitmaps, TheClearAreasChargeTheirInstructions) {
+    struct Case {
+        uint16_t shift, flags, width, rows;
+        uint64_t buffer, screen;
+    };
+    const Case cases[] = {
+        {0, 3, 3, 2, 4 + 2 * (2 + 3 + 3) + 1, 4 + 2 * (1 + 3 * 3 + 3) + 1},
+        {3, 3, 2, 2, 15 + 2 * (4 + 1 + 4) + 1, 15 + 2 * (5 + 3 + 7) + 1},  // three bytes a row
+        {3, 0, 3, 2, 19 + 2 * (4 + 1 + 4) + 1, 19 + 2 * (5 + 3 + 7) + 1},  // both edges clipped
+        {3, 3, 1, 2, 13 + 2 * 5 + 1, 13 + 2 * 8 + 1},                      // two bytes a row
+        {3, 3, 0, 2, 15 + 2 * 3 + 1, 15 + 2 * 5 + 1},                      // one byte a row
+    };
+    for (const Case& c : cases)
+        for (bool screen : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "shift " << c.shift << " flags " << c.flags << " width " << c.width
+                                            << (screen ? " screen" : " buffer"));
+            Bench b;
+            put_blit_tables(b);
+            const uint16_t seg = screen ? 0xA000 : 0x5000;
+            if (screen) b.paint_ground(0), b.reg(0x3C4, 2, 0x04), b.reg(0x3CE, 4, 2);
+            g_area[0] = c.flags, g_area[1] = c.shift, g_area[2] = 36, g_area[3] = c.width, g_area[4] = c.rows,
+            g_area[5] = 100, g_area[6] = seg;
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(b.m.run(screen ? [] { run_area(Rid::gfx_blit_clear_area_screen_ega); }
+                                       : [] { run_area(Rid::gfx_blit_clear_area_ega); },
+                                RoutineKind::NEAR, {})
+                            .returned);
+            EXPECT_EQ(cpu_cycles - before, screen ? c.screen : c.buffer);
+        }
 }
 
 // The screen's accesses in order: reads and writes of A000h, with their offsets.

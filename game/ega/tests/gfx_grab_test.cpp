@@ -72,8 +72,9 @@ TEST(EgaGrab, FromThePageEachPassItsPlane) {
 }
 
 // After the last pass: POP DI, SI, DS; MOV SP,BP; POP BP; RETF, six
-// instructions in a run of their own, from each entry, on the page and off.
-TEST(EgaGrab, TheExitChargesItsSixInstructions) {
+// instructions in a run of their own, from each entry, on the page and off;
+// each entry's own instructions as the bytes between the entries hold them.
+TEST(EgaGrab, TheEntriesAndTheExitChargeTheirInstructions) {
     for (bool page : {true, false}) {
         for (const Rid id : {Rid::gfx_draw_bitmap_variant_a_ega, Rid::gfx_save_bitmap_area_ega,
                              Rid::gfx_save_bitmap_area_hotspot_ega}) {
@@ -90,8 +91,12 @@ TEST(EgaGrab, TheExitChargesItsSixInstructions) {
                 else ASSERT_TRUE(b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 16, 4}).returned);
                 charges = charge.charges();
             }
-            ASSERT_FALSE(charges.empty());
+            ASSERT_GE(charges.size(), 3u);
             EXPECT_EQ(charges.back(), 6u);
+            // The entry's frame and loads (8), then its own steps up to the
+            // body: six and the JMP, or five running into it.
+            EXPECT_EQ(charges[0], 8u);
+            EXPECT_EQ(charges[1], id == Rid::gfx_save_bitmap_area_ega ? 5u : 7u);
         }
     }
 }
@@ -137,6 +142,30 @@ TEST(EgaGrab, FromSurfacesAnAbsentPlaneCopiesNothing) {
         const Picture pic = surface_picture(b, s);
         const std::vector<int> want = want_data(pic, 2, 5, 2, 3, {0, s.planes[2] ? 2 : -1, 1, 3}, 1);
         EXPECT_EQ(got_data(b.m, want.size()), want) << (s.planes[2] ? "four planes" : "no plane 2");
+    }
+}
+
+// The row loop closes by a decrement and a signed test: a height of 0, or
+// of 8000h whose decrement overflows, copies one row, on the page and off.
+TEST(EgaGrab, AHeightOfZeroOr8000hCopiesOneRow) {
+    for (bool page : {true, false}) {
+        for (const uint16_t h : {uint16_t(0), uint16_t(0x8000)}) {
+            SCOPED_TRACE(testing::Message() << (page ? "page" : "surface") << " height " << h);
+            Bench b;
+            put_plane_table(b);
+            Picture pic = ground_picture();
+            if (page) b.paint_ground(0);
+            else {
+                paint_surface(b, FOUR);
+                select_surface(b, FOUR);
+                pic = surface_picture(b, FOUR);
+            }
+            put_header(b.m, 2, h, {0x01, 0x00, 0x00, 0x00}, 0);
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_bitmap_variant_a_ega, {Far{BITMAP, BITMAP_SEG}, 8, 2}).returned);
+            std::vector<int> want = want_data(pic, 1, 2, 2, 1, {0}, 0);
+            want.insert(want.end(), 6, SENTINEL);
+            EXPECT_EQ(got_data(b.m, want.size()), want);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/ega/mod_rle_pack_ega_impl.h"
@@ -138,6 +139,29 @@ TEST(EgaRlePack, HeadOffsetsAndSize) {
     EXPECT_EQ(bytes(m, DST, 22 + 19 + 16, 16), (Bytes{0xFE, 1, 2, 0, 0xFE, 3, 3, 0, 0xFE, 4, 5, 0, 0xFE, 6, 7, 0}));
     ASSERT_EQ(shrink.count(), 1u);
     EXPECT_EQ(shrink.calls[0].args[2], (length + 15) / 16);
+}
+
+// Each way out charges its own instructions: the counter's result and
+// return after its last pass, the packer's ADD SP and epilogue after its
+// last call.
+TEST(EgaRlePack, TheExitsAreCharged) {
+    {
+        M m;
+        for (int i = 0; i < 4; i++) m.poke(SRC, uint16_t(i), {0x11});
+        m.poke(SRC, 4, {0x12});
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(Rid::gfx_rle_count_run, {Far{0, SRC}}).returned);
+        EXPECT_EQ(cpu_regs.AX, 4);
+        EXPECT_EQ(charge.charges().size(), 1u + 5u + 1u) << "the entry, five tests, the exit";
+    }
+    M m;
+    put_archive(m, {{"ONE ", 8, 2, {1, 0, 0, 0}, {repeat(16, 0x33)}}});
+    uint64_t shrunk_at = 0;
+    Fake& shrink = m.fake(Rid::mem_shrink);
+    shrink.action = [&shrunk_at] { shrunk_at = cpu_cycles; };
+    ASSERT_TRUE(m.call(Rid::gfx_rle_pack_archive_ega, {Far{0, SRC}, Far{0, DST}}).returned);
+    ASSERT_EQ(shrink.count(), 1u);
+    EXPECT_GE(cpu_cycles - shrunk_at, 4u) << "ADD SP, POP DI, POP SI and the epilogue";
 }
 
 TEST(EgaRlePack, TheRunCounterStopsAtTheSourceBlocksEnd) {

@@ -257,6 +257,7 @@ struct Script {
     std::set<std::string> kept, on_disk;
     std::map<std::string, Far> answer;
     std::vector<std::string> log;
+    uint64_t last_call_at = 0;  // the machine's instruction count when the last fake ran
     void watch(M& m, Rid id, const char* args) {
         Fake& f = m.fake(id);
         const std::string name = Ega::addr[size_t(id)].name;
@@ -274,6 +275,7 @@ struct Script {
                 s += v;
             }
             log.push_back(s + ")");
+            last_call_at = cpu_cycles;
             Far r{0, 0};
             if (name == "mem_prepare_load") r = kept.count(first) ? Far{0, 0x6800} : Far{0, 0};
             else if (name == "res_find_first_file") r = Far{uint16_t(on_disk.count(first) ? 1 : 0), 0};
@@ -336,6 +338,32 @@ TEST(EgaShapeLoader, EachExtensionChoosesItsPath) {
         EXPECT_EQ(s.log, want) << c.name;
         EXPECT_EQ(cpu_regs.DX, c.dx) << c.name;
         EXPECT_EQ(cpu_regs.AX, 0) << c.name;
+    }
+}
+
+// Every way out charges what follows its last call: at least the call's
+// ADD SP (or the jump from a test) and MOV SP,BP; POP BP; RETF.
+TEST(EgaShapeLoader, EveryExitChargesItsEpilogue) {
+    struct Case {
+        const char* name;
+        uint16_t mode;
+        bool kept, found;
+    };
+    const Case cases[] = {
+        {"WORK.ROW", 1, false, true}, {"WORK.PKD", 1, false, true}, {"WORK.RAW", 1, false, true},
+        {"WORK.TBL", 1, false, true}, {"WORK.DAT", 1, false, true}, {"WORK.RAW", 1, true, true},
+        {"WORK.ROW", 0, false, false}, {"WORK.PKD", 0, false, false}, {"WORK.TBL", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << (c.kept ? " kept" : c.found ? "" : " missing"));
+        M m;
+        put_texts(m, {".PKD"});
+        Script s(m);
+        if (c.kept) s.kept = {c.name};
+        if (!c.found) s.answer.erase("res_load_packed_flag"), s.answer.erase("res_load_raw");
+        m.poke_text(Ega::dgroup, NAME, c.name);
+        ASSERT_TRUE(m.call(Rid::gfx_load_shape_file_ega, {NAME, c.mode}).returned);
+        EXPECT_GE(cpu_cycles - s.last_call_at, 4u);
     }
 }
 
@@ -413,8 +441,10 @@ TEST(EgaShapeLoader, ConversionTakesTheDitherMapThenMovesDown) {
         watch(m, log, Rid::mem_alloc, "wn", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x7000; });
         watch(m, log, Rid::gfx_archive_to_planar_ega, "ff");
         watch(m, log, Rid::mem_free, "f");
-        watch(m, log, Rid::mem_free_from, "f", [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6100; });
+        uint64_t moved_at = 0;
+        watch(m, log, Rid::mem_free_from, "f", [&moved_at] { cpu_regs.AX = 0, cpu_regs.DX = 0x6100, moved_at = cpu_cycles; });
         ASSERT_TRUE(m.call(Rid::gfx_convert_shape_archive_ega, {NAME, Far{0, 0x6000}}).returned);
+        EXPECT_GE(cpu_cycles - moved_at, 4u) << "the last call's ADD SP and the epilogue";
         char entry[40];
         std::snprintf(entry, sizeof entry, "res_find_entry_opt(6000:0000,%04X)", ds::shape_dither_entry_name);
         std::vector<std::string> want = {entry};

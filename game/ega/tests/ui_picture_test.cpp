@@ -20,6 +20,25 @@ std::vector<uint16_t> line_args(const Fake& f, size_t i) {
     return std::vector<uint16_t>(f.calls[i].args.begin(), f.calls[i].args.begin() + 5);
 }
 
+// The machine's instruction count as each of `fakes` is entered, and the
+// checks on the stretches between: every call's ADD SP (or its argument
+// pushes) and the next CALL, and after the last call its ADD SP and the
+// epilogue, run instructions the routine charges.
+inline void stamp(std::vector<uint64_t>& at, std::initializer_list<Fake*> fakes) {
+    for (Fake* f : fakes) {
+        auto before = f->action;
+        f->action = [&at, before] {
+            at.push_back(cpu_cycles);
+            if (before) before();
+        };
+    }
+}
+inline void expect_charged(const std::vector<uint64_t>& at, uint64_t end, uint64_t exit) {
+    for (size_t i = 1; i < at.size(); i++) EXPECT_GE(at[i] - at[i - 1], 2u) << "before call " << i;
+    ASSERT_FALSE(at.empty());
+    EXPECT_GE(end - at.back(), exit) << "after the last call";
+}
+
 TEST(EgaPicture, BandLinesBySixOrTwelveByTheFightPhase) {
     for (uint16_t phase : {uint16_t(9), uint16_t(0), uint16_t(8)}) {
         M m;
@@ -59,7 +78,10 @@ TEST(EgaPicture, ThePictureIsCopiedToThePageNotCurrent) {
         draw.action = [&] { steps.push_back("draw"); };
         screen.action = [&] { steps.push_back("screen"); };
         copy.action = [&] { steps.push_back("copy"); };
+        std::vector<uint64_t> at;
+        stamp(at, {&back, &draw, &screen, &copy});
         ASSERT_TRUE(m.call(Rid::ui_draw_picture_ega, {Far{OFF, SEG}}).returned);
+        expect_charged(at, cpu_cycles, 5);
         EXPECT_EQ(steps, (std::vector<std::string>{"back", "draw", "screen", "copy"}));
         EXPECT_EQ((Far{draw.arg(0, 0), draw.arg(0, 1)}), (Far{OFF, SEG}));
         ASSERT_EQ(copy.count(), 1u);
@@ -104,7 +126,10 @@ TEST(EgaPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
             };
             f.push_back(&k);
         }
+        std::vector<uint64_t> at;
+        stamp(at, {f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11]});
         ASSERT_TRUE(m.call(Rid::ui_load_overlay_picture).returned);
+        expect_charged(at, cpu_cycles, 4);
         std::vector<std::string> want = {"prompt", "load", "save", "back buffer", "find", "draw", "free",
                                          "frame", "create view", "grab", "restore"};
         if (present) want.insert(want.begin(), "free view");

@@ -230,6 +230,55 @@ TEST(VgaRle, RemappedSkipRunsCrossRowsAndLongRunsSpanThem) {
     EXPECT_EQ(differs(grab(m), want), -1);
 }
 
+// The remapped drawer's row tests are SUB DX,CX or ADD DX,width with JG: a
+// width word near 8000h makes them overflow, and the run then goes on where
+// the signed comparison sends it, not where the wrapped result would.
+TEST(VgaRle, RemappedRowTestsCompareBeforeTheOverflow) {
+    struct Case {
+        uint16_t w;
+        std::vector<uint8_t> stream;
+        int row;
+        uint16_t column;  // of the pixel the closing literal stores, from x
+        const char* what;
+    };
+    const Case cases[] = {
+        // 8003h - 5 overflows: the skip leaves row 0; 7FFEh + 8003h is 1, row 1.
+        {0x8003, {0x05, 0xFF, 0xFF, 0x42, 0x00}, 1, 0x8002, "skip's subtraction"},
+        // C000h - 1 and + C000h overflow: below 0 still, row 2 at 3FFFh.
+        {0xC000, {0x01, 0xFF, 0xFF, 0x42, 0x00}, 2, 0x8001, "skip's addition"},
+    };
+    for (const Case& c : cases) {
+        M m;
+        paint(m);
+        select(m, BUF);
+        more_rows(m);
+        write_table(m);
+        put_bitmap(m, c.w, 1, 0, 0, 0, 0, c.stream);
+        const Area before = grab(m);
+        ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at, {bitmap(), 3, 0}).returned) << c.what;
+        const uint16_t at = uint16_t(BUF.base + c.row * BUF.stride + 3 + c.column);
+        EXPECT_EQ(m.byte(BUF.seg, at), table(0x42)) << c.what;
+        EXPECT_EQ(differs(grab(m), before), -1) << c.what << ": nothing stored in the rows' first bytes";
+    }
+    // A repeat run of 5 at width 8003h: 8003h - 5 overflows, so the run
+    // stores up to the row's end (8003h bytes from x), and its rest (8002h)
+    // fits the next row (8003h above it, signed).
+    M m;
+    paint(m);
+    select(m, BUF);
+    more_rows(m);
+    write_table(m);
+    put_bitmap(m, 0x8003, 1, 0, 0, 0, 0, {0x05, 0x42, 0x00});
+    const uint16_t first = BUF.base + 3, end = uint16_t(BUF.base + BUF.stride + 3 + 0x8002);
+    const uint8_t below = m.byte(BUF.seg, uint16_t(first - 1)), past = m.byte(BUF.seg, end);
+    ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at, {bitmap(), 3, 0}).returned);
+    long stored = 0;
+    for (uint16_t i = first; i != end; i++) stored += m.byte(BUF.seg, i) == table(0x42);
+    EXPECT_EQ(stored, end - first);
+    EXPECT_EQ(m.byte(BUF.seg, uint16_t(first - 1)), below);
+    EXPECT_EQ(m.byte(BUF.seg, end), past);
+}
+
 TEST(VgaRle, MaskThenImageThroughTheRunLengthPasses) {
     M m;
     paint(m);

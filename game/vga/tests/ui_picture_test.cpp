@@ -16,6 +16,26 @@ using M = GameMachine<Vga>;
 using V = std::vector<std::string>;
 constexpr uint16_t DS = Vga::dgroup;
 
+// The machine's instruction count as each of `fakes` is entered, and the
+// checks on the stretches between: every call's ADD SP (or its argument
+// pushes) and the next CALL, and after the last call its ADD SP and the
+// epilogue, run instructions the routine charges.
+inline void stamp(std::vector<uint64_t>& at, std::initializer_list<Fake*> fakes) {
+    for (Fake* f : fakes) {
+        auto before = f->action;
+        f->action = [&at, before] {
+            at.push_back(cpu_cycles);
+            if (before) before();
+        };
+    }
+}
+inline void expect_charged(const std::vector<uint64_t>& at, uint64_t end, uint64_t exit) {
+    for (size_t i = 1; i < at.size(); i++) EXPECT_GE(at[i] - at[i - 1], 2u) << "before call " << i;
+    ASSERT_FALSE(at.empty());
+    EXPECT_GE(end - at.back(), exit) << "after the last call";
+}
+
+
 TEST(UiPicture, PaletteComesFromTheEntryAfterItsHeader) {
     for (uint16_t layout : {0, 1}) {
         M m;
@@ -24,11 +44,14 @@ TEST(UiPicture, PaletteComesFromTheEntryAfterItsHeader) {
         m.set_ds_word(0x01C8, 7), m.set_ds_word(0x01CA, 8);  // the view backgrounds' pair: not used here
         for (uint16_t i = 0; i < 4; i++) m.set_ds_word(uint16_t(0x67D2 + 2 * i), uint16_t(0x6900 + 4 * i));
         watch(m, log, Vga::Rid::front_load_file_or_prompt, "wn");
-        watch(m, log, Vga::Rid::gfx_enter_shape_module, "w", [] { cpu_regs.DX = 0x5000; });
-        watch(m, log, Vga::Rid::res_find_entry, "fw", [] { cpu_regs.AX = 0x0120, cpu_regs.DX = 0x5000; });
-        watch(m, log, Vga::Rid::gfx_set_dac_block_far, "nnf");
-        watch(m, log, Vga::Rid::mem_free, "f");
+        Fake& load = watch(m, log, Vga::Rid::gfx_enter_shape_module, "w", [] { cpu_regs.DX = 0x5000; });
+        Fake& find = watch(m, log, Vga::Rid::res_find_entry, "fw", [] { cpu_regs.AX = 0x0120, cpu_regs.DX = 0x5000; });
+        Fake& dac = watch(m, log, Vga::Rid::gfx_set_dac_block_far, "nnf");
+        Fake& free = watch(m, log, Vga::Rid::mem_free, "f");
+        std::vector<uint64_t> at;
+        stamp(at, {&load, &find, &dac, &free});
         ASSERT_TRUE(m.call(Vga::Rid::ui_show_picture_with_palette, {3}).returned);
+        expect_charged(at, cpu_cycles, 4);
         EXPECT_EQ(log.lines,
                   (V{"front_load_file_or_prompt(67C6," + std::to_string(layout + 2) + ")",
                      "gfx_enter_shape_module(67C6)", "res_find_entry(5000:0000,690C)",
@@ -68,15 +91,15 @@ TEST(UiPicture, OverlayReplacesTheViewSurfaceWithTheBackgroundUnderIt) {
         m.set_ds_word(0xA584, 0x0040), m.set_ds_word(0xA586, 0x2200);  // the view surface's context
         m.poke_word(0x2200, 0x0040, 0x0010), m.poke_word(0x2200, 0x0042, 0x7100);
         watch(m, log, Vga::Rid::surf_free_view_buffer, "");
-        watch(m, log, Vga::Rid::front_load_file_or_prompt, "wn");
-        watch(m, log, Vga::Rid::res_load_raw3, "w", [] { cpu_regs.DX = 0x6000; });
+        Fake& prompt = watch(m, log, Vga::Rid::front_load_file_or_prompt, "wn");
+        Fake& load = watch(m, log, Vga::Rid::res_load_raw3, "w", [] { cpu_regs.DX = 0x6000; });
         Fake& save = watch(m, log, Vga::Rid::surf_save_contexts, "");
-        watch(m, log, Vga::Rid::surf_select_back_buffer, "");
-        watch(m, log, Vga::Rid::res_find_entry, "fw", [] { cpu_regs.AX = 0x0044, cpu_regs.DX = 0x6000; });
-        watch(m, log, Vga::Rid::gfx_draw_rle_bitmap, "f");
-        watch(m, log, Vga::Rid::mem_free, "f");
-        watch(m, log, Vga::Rid::bout_frame_view_a, "n");
-        watch(m, log, Vga::Rid::surf_create_view_buffer, "");
+        Fake& back = watch(m, log, Vga::Rid::surf_select_back_buffer, "");
+        Fake& find = watch(m, log, Vga::Rid::res_find_entry, "fw", [] { cpu_regs.AX = 0x0044, cpu_regs.DX = 0x6000; });
+        Fake& draw = watch(m, log, Vga::Rid::gfx_draw_rle_bitmap, "f");
+        Fake& free = watch(m, log, Vga::Rid::mem_free, "f");
+        Fake& frame = watch(m, log, Vga::Rid::bout_frame_view_a, "n");
+        Fake& create = watch(m, log, Vga::Rid::surf_create_view_buffer, "");
         Fake& capture = watch(m, log, Vga::Rid::gfx_capture_bitmap, "f");
         Fake& restore = watch(m, log, Vga::Rid::surf_restore_contexts, "");
         uint16_t loaded_at_capture = 0xFFFF;
@@ -84,7 +107,10 @@ TEST(UiPicture, OverlayReplacesTheViewSurfaceWithTheBackgroundUnderIt) {
             log_call(log, "gfx_save_bitmap", "f", capture.calls.back().args);
             loaded_at_capture = m.ds_word(0xC816);
         };
+        std::vector<uint64_t> at;
+        stamp(at, {&prompt, &load, &save, &back, &find, &draw, &free, &frame, &create, &capture, &restore});
         ASSERT_TRUE(m.call(Vga::Rid::ui_load_overlay_picture).returned);
+        expect_charged(at, cpu_cycles, 4);
         V want{"surf_free_view_buffer()"};
         if (!present) want.clear();
         for (const char* l : {"front_load_file_or_prompt(6A20,5)", "res_load_raw3(6A20)", "surf_save_contexts()",
@@ -245,8 +271,11 @@ TEST(UiPicture, OverlayPictureIsDrawnIntoRowsBelowItsHeight) {
 TEST(UiPicture, PictureIsDrawnAtItsHeaderPosition) {
     M m;
     CallLog log;
-    watch(m, log, Vga::Rid::gfx_draw_rle_bitmap, "f");
+    Fake& draw = watch(m, log, Vga::Rid::gfx_draw_rle_bitmap, "f");
+    std::vector<uint64_t> at;
+    stamp(at, {&draw});
     ASSERT_TRUE(m.call(Vga::Rid::ui_draw_picture, {Far{0x0010, 0x6000}}).returned);
+    expect_charged(at, cpu_cycles, 3);
     EXPECT_EQ(log.lines, (V{"gfx_draw_rle_bitmap(6000:0010)"}));
     ASSERT_TRUE(m.call(Vga::Rid::gfx_video_module_init).returned);
 }
