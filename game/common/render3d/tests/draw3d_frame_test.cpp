@@ -187,6 +187,58 @@ TYPED_TEST(ScreenLayouts, EachLayoutPreparesItsView) {
     }
 }
 
+// Every stretch of the start-up, the view rectangle, the drawing
+// parameters and the layouts is charged: from the entry to the first call,
+// between each two calls (their pushes and CALL at least) and from the last
+// call to the return, on every way each takes. Each routine is seen alone:
+// the ones it calls of these are stood in for.
+TYPED_TEST(ScreenLayouts, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::scene_set_projection, Rid::scene_init_geometry, Rid::fight_data_init,
+                           Rid::cam_init, Rid::surf_set_view_position, Rid::surf_set_view_size,
+                           Rid::cam_set_projection, Rid::surf_init_objects, Rid::surf_mark_object_static,
+                           Rid::cam_projection_tables, Rid::cam_render_view, Rid::fight_set_phase};
+    struct Case {
+        Rid routine;
+        uint16_t arg, mode, eye;  // eye: 1 the player's eye view, 2 the opponent's
+        size_t calls;             // the way's calls, which shows it was taken
+    };
+    const Case cases[] = {
+        {Rid::draw3d_init, 0, 1, 0, 4},
+        {Rid::draw3d_set_viewport, 0, 1, 0, 3},       {Rid::draw3d_set_viewport, 0, 2, 0, 0},
+        {Rid::draw3d_set_view_params, 0, 1, 1, 3},    {Rid::draw3d_set_view_params, 0, 1, 2, 3},
+        {Rid::draw3d_set_view_params, 0, 1, 0, 3},    {Rid::draw3d_set_view_params, 0, 2, 0, 2},
+        {Rid::draw3d_set_view_params, 0, 4, 0, 1},
+        {Rid::draw3d_set_view_layout, 1, 2, 0, 5},    {Rid::draw3d_set_view_layout, 1, 1, 0, 0},
+        {Rid::draw3d_set_view_layout, 2, 1, 0, 1},    {Rid::draw3d_set_view_layout, 3, 1, 0, 3},
+        {Rid::draw3d_set_view_layout, 5, 1, 0, 7},    {Rid::draw3d_set_view_layout, 7, 1, 0, 2},
+        {Rid::draw3d_set_view_layout, 9, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "routine " << int(c.routine) << " (" << c.arg << "), mode " << c.mode
+                                        << ", eye " << c.eye);
+        GameMachine<P> m;
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        auto note = [&at] { at.push_back(cpu_cycles); };
+        for (Rid id : callees) m.fake(id).action = note;
+        if (c.routine == Rid::draw3d_set_view_layout)
+            for (Rid id : {Rid::draw3d_set_viewport, Rid::draw3d_set_view_params}) m.fake(id).action = note;
+        m.set_ds_word(P::ds::draw3d_frame_mode, c.mode);
+        m.set_ds_word(P::ds::view_from_player, c.eye == 1);
+        m.set_ds_word(P::ds::view_from_opponent, c.eye == 2);
+        at.push_back(cpu_cycles);
+        const CallResult r = c.routine == Rid::draw3d_set_view_layout ? m.call(c.routine, {c.arg})
+                             : c.routine == Rid::draw3d_set_viewport
+                                 ? m.call(c.routine, {uint16_t(1), uint16_t(2), uint16_t(3), uint16_t(4)})
+                                 : m.call(c.routine);
+        ASSERT_TRUE(r.returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), c.calls + 2);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
 TYPED_TEST(ScreenLayouts, ObjectNumbersFollowTheEyeViews) {
     using P = TypeParam;
     using Rid = typename P::Rid;
