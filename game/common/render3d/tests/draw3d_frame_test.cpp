@@ -506,6 +506,56 @@ TYPED_TEST(CameraKeys, KeysInTheirOrder) {
     }
 }
 
+// Every stretch of the keys' routine and of one pass of the flight is
+// charged: from the entry to the first call, between each two calls (their
+// pushes and CALL, the POP CX and the tests after) and from the last call
+// to the return. The callees are stood in for; the flight's choice reports
+// one pass, then none.
+TYPED_TEST(CameraKeys, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::input_call_poll_hook, Rid::input_key_down, Rid::cam_reset_free,
+                           Rid::cam_render_view, Rid::ui_load_overlay_picture, Rid::scene_set_view_distance,
+                           Rid::ui_take_choice, Rid::ui_event_loop, Rid::bout_fight_frame,
+                           Rid::ui_read_joystick_axis, Rid::geo_mat3_transpose, Rid::geo_mat3_mul_vec,
+                           Rid::m3d_vec_add, Rid::m3d_aim_vector, Rid::m3d_rotate_y_neg,
+                           Rid::cam_clamp_position, Rid::cam_capture_follow_offset};
+    struct Case {
+        Rid routine;
+        uint16_t held, code;  // held: 1 every key down; code: the poll hook's word
+        size_t calls;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::cam_select_keys, 0, 0, 13, "no key"},
+        {Rid::cam_select_keys, 1, 0x3300, 26, "every key but Esc, farther"},
+        {Rid::cam_edit_loop, 0, 0, 17, "one pass"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::cam_follow, 1);
+        m.set_ds_word(P::ds::cam_target, 3);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        int choices = 0;
+        for (Rid id : callees) {
+            Fake& f = m.fake(id);
+            f.action = [&, id] {
+                at.push_back(cpu_cycles);
+                if (id == Rid::input_call_poll_hook) cpu_regs.AX = c.code;
+                if (id == Rid::input_key_down) cpu_regs.AX = c.held && f.calls.back().args[0] != 1;
+                if (id == Rid::ui_take_choice) cpu_regs.AX = choices++ == 0;
+                if (id == Rid::m3d_vec_add || id == Rid::m3d_aim_vector) cpu_regs.AX = 0x6000;
+            };
+        }
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine).returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), c.calls + 2);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
 // Up held for 30 passes, then released: 20, 40, ... 500, held there, then
 // down by 10 a pass. The identity view matrix makes z the world's z.
 TYPED_TEST(CameraKeys, FlightAcceleratesToTheLimitAndCoasts) {
