@@ -920,7 +920,10 @@ TYPED_TEST(CameraTracking, EveryStretchBetweenItsCallsIsCharged) {
                            Rid::m3d_vec_add,    Rid::cam_place_eye,      Rid::cam_aim_at_target,
                            Rid::m3d_vec_sub,    Rid::m3d_rotate_y_neg,   Rid::cam_eye_view,
                            Rid::cam_orbit_point, Rid::cam_move_eye_toward, Rid::cam_auto_zoom,
-                           Rid::m3d_div_q14,    Rid::m3d_lerp_q14,       Rid::cam_set_projection};
+                           Rid::m3d_div_q14,    Rid::m3d_lerp_q14,       Rid::cam_set_projection,
+                           Rid::cam_store_view, Rid::cam_load_view,      Rid::draw3d_select_draw_items,
+                           Rid::draw3d_set_view_params, Rid::cam_build_view, Rid::m3d_view_setup,
+                           Rid::scene_prerender_background, Rid::geo_set_projection, Rid::cam_projection_tables};
     constexpr uint16_t V = 0x6000;  // the test's own vector
     struct Case {
         Rid routine;
@@ -950,6 +953,9 @@ TYPED_TEST(CameraTracking, EveryStretchBetweenItsCallsIsCharged) {
         {Rid::cam_build_view, {{P::ds::cam_target, 1}, {P::ds::cam_follow, 1}}, {}, 5, "follow a boxer"},
         {Rid::cam_blend_slots, {}, {0, 1, 1, 2}, 10, "blend"},
         {Rid::cam_clamp_position, {}, {V}, 1, "clamp"},
+        {Rid::cam_render_view, {{P::ds::current_camera, 5}}, {5}, 0, "the current camera"},
+        {Rid::cam_render_view, {{P::ds::current_camera, 5}}, {16}, 6, "the player's eyes"},
+        {Rid::cam_set_projection, {}, {40}, 3, "projection"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.way);
