@@ -19,6 +19,7 @@
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(RingPasses, Vga);
+JABWELL_PROGRAMS(RingStretches, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(ScreenLayouts, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(ScreenFrame, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(CameraKeys, Vga, Ega, Cga, Tandy);
@@ -74,6 +75,54 @@ TYPED_TEST(RingPasses, SidesByTheirFlagsAndTheNearDepth) {
 }
 
 constexpr uint16_t POST = 0x9000;  // the test's own place
+
+// Every stretch of the ring's routines is charged: from the entry to the
+// first call, between each two calls (the ADD SP or POP CX after one, the
+// pushes and CALL of the next) and from the last call to the return, on
+// every way out. The callees are stood in for; with the zones 0 the sides
+// 1 and 3 are turned away.
+TYPED_TEST(RingStretches, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::draw3d_model_part, Rid::m3d_vec_length,     Rid::geo_udiv32,
+                           Rid::draw3d_model_shape, Rid::draw3d_face,       Rid::draw3d_ring_post,
+                           Rid::draw3d_ring_ropes, Rid::draw3d_ring_platform, Rid::draw3d_side_rigging,
+                           Rid::surf_clip_to_view_inner, Rid::surf_clip_to_view, Rid::ui_draw_band_lines};
+    struct Case {
+        Rid routine;
+        uint16_t arg, detail, overlay;
+        size_t calls;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::draw3d_ring_post, 0, 1, 0, 3, "a post"},
+        {Rid::draw3d_ring_post, 0, 0, 0, 1, "a post of no width"},
+        {Rid::draw3d_ring_ropes, 0, 1, 0, 3, "ropes"},
+        {Rid::draw3d_ring_platform, 1, 1, 0, 3, "filled"},
+        {Rid::draw3d_ring_platform, 0, 1, 0, 4, "outline"},
+        {Rid::draw3d_side_rigging, 1, 1, 0, 2, "rigging"},
+        {Rid::draw3d_objects, 1, 1, 0, 5, "the far sides"},
+        {Rid::draw3d_objects, 1, 0, 0, 0, "no ring"},
+        {Rid::draw3d_overlay_objects, 0, 1, 0, 4, "the near sides"},
+        {Rid::draw3d_overlay_objects, 0, 1, 1, 2, "the band lines"},
+        {Rid::draw3d_overlay_objects, 0, 0, 0, 1, "no ring in front"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::object_detail, c.detail);
+        m.set_ds_word(P::ds::draw3d_overlay_picture, c.overlay);
+        for (uint16_t side = 0; side < 4; side++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * side), side & 1);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : callees)
+            if (id != c.routine) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {c.arg, uint16_t(5)}).returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), c.calls + 2);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
 
 TYPED_TEST(RingPasses, PostWidthFollowsDistance) {
     using P = TypeParam;
