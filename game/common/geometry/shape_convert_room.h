@@ -39,9 +39,10 @@ struct EntrySize {
 };
 
 // Entry i of a table as surf_shape_table_entry finds it: the count at +4 of
-// the pointer, the offsets and data from the segment alone, normalised.
+// the pointer, the offsets and data from the segment alone, normalised; the
+// data area's offset 6 + 8N a word, wrapping from N = 2000h on.
 inline Far entry_at(uint16_t seg, uint16_t count, uint32_t offset) {
-    const uint32_t lin = (uint32_t(seg) << 4) + NAMES + 8 * uint32_t(count) + offset;
+    const uint32_t lin = (uint32_t(seg) << 4) + uint16_t(NAMES + 8 * count) + offset;
     return Far{uint16_t(lin & 15u), uint16_t(lin >> 4)};
 }
 

@@ -8,6 +8,7 @@
 // count P is the low word of W x H.
 #pragma once
 
+#include "game/common/dec_jg.h"
 #include "game/common/pack_room.h"
 #include "game/common/geometry/surf_shape.h"
 #include "game/common/geometry/surf_shape_room.h"
@@ -55,15 +56,16 @@ void copy_back(Here<P>& R, Far from, Far to, uint16_t count) {
 }
 
 // Every entry from entry 0, the count decremented after each while it stays
-// above 0; `each` answers false to stop the walk.
+// above 0 (DEC and JG: a count of 0 or less, 8000h among them, takes entry 0
+// alone); `each` answers false to stop the walk.
 template <class P, class F>
 bool for_entries(Here<P>& R, Far table, F each) {
     R.block(3);
-    int16_t left = int16_t(R.word_at(table.seg, uint16_t(table.off + COUNT)));
+    uint16_t left = R.word_at(table.seg, uint16_t(table.off + COUNT));
     for (uint16_t i = 0;; i++) {
         if (!each(entry(R, table, i))) return false;
         R.block(3);
-        if (--left <= 0) return true;
+        if (!dec_jg(left)) return true;
         R.poll();
     }
 }
@@ -370,7 +372,8 @@ Ip convert_loop(const Here<P>& R, bool plane) {
 
 // The blocks of every entry named in its block mask (high nibble of +14),
 // stored as W columns of H bytes, turned into rows in place. Entry 0 is
-// taken before the count is looked at. Frame: the count left, the entry
+// taken before the count is looked at, which closes the entry loop as DEC
+// and JG (a count of 8000h takes entry 0 alone). Frame: the count left, the entry
 // index, the entry (offset, then segment), W, H, the pixel count, the
 // block's offset, the blocks left and the mask still to shift, from BP-2
 // down; then DS, SI and DI. An entry that would read or write outside the
@@ -429,8 +432,7 @@ void surf_shape_table_convert() {
         }
         R.block(3);
         R.set_local(I_AT, uint16_t(R.local(I_AT) + 1));
-        R.set_local(LEFT, uint16_t(R.local(LEFT) - 1));
-        if (int16_t(R.local(LEFT)) <= 0) break;
+        if (!dec_jg_local(R, LEFT)) break;
         R.poll(convert_loop(R, false));
     }
     R.block(6);  // POP DI; POP SI; POP DS; MOV SP,BP; POP BP; RETF

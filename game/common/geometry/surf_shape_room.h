@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/common/dec_jg.h"
 #include "game/common/pack_room.h"
 #include "game/common/geometry/shape_convert_room.h"
 #include "game/kit/routine.h"
@@ -154,14 +155,14 @@ uint8_t columns_layout(Far e) {
 
 // The scratch bytes the column conversion fills for the table at t, over
 // the entries it takes as they now are (entry 0 before the count is looked
-// at; a layout code of 4 or more ends it), up to the first whose pixels
+// at, the count closed as DEC and JG; a layout code of 4 or more ends it), up to the first whose pixels
 // pass the table's block, where it stops.
 template <class P>
 uint32_t columns_scratch(Far t) {
     using H = Here<P>;
     const Block tb = pack_room::block_holding<P>(cpu_linear(t.seg, t.off));
     if (!inside(tb, t.seg, uint16_t(t.off + COUNT), 2)) return 0;
-    int16_t left = int16_t(H::word_at(t.seg, uint16_t(t.off + COUNT)));
+    uint16_t left = H::word_at(t.seg, uint16_t(t.off + COUNT));
     uint32_t need = 0;
     for (uint16_t i = 0;; i++) {
         if (!entry_inside<P>(tb, t, i)) return need;
@@ -173,7 +174,7 @@ uint32_t columns_scratch(Far t) {
             if (!inside(tb, e.seg, uint16_t(e.off + HEADER), r.pixels)) return need;
             need = std::max(need, r.scratch);
         }
-        if (--left <= 0) return need;
+        if (!dec_jg(left)) return need;
     }
 }
 

@@ -95,7 +95,9 @@ void arena_prepare_sides() {
         R.set_ds_word(uint16_t(P::ds::arena_side_heading + 2 * i), cpu_regs.AX);
         R.poll();
     }
+    R.block(6);  // MOV AX,n; PUSH AX; LEA; PUSH; MOV AX,4; PUSH AX; CALL
     R.call_far(P::Rid::mod_shell_sort, uint16_t(4), keys, P::ds::arena_side_order);
+    R.block(4);  // ADD SP,6; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -415,18 +417,27 @@ void arena_render_background() {
         detail = 2;
     else
         detail = m > 0x2500 ? 0 : m > 0x1500 ? 1 : 2;
+    R.block(2);  // PUSH; CALL
     R.call_far(P::Rid::gfx_clear_clip_window, R.ds_word(P::ds::colour_background));
+    R.block(2);  // POP CX; CALL
     R.call_far(P::Rid::arena_prepare_sides);
+    R.block(4);  // MOV AX,1; PUSH AX; PUSH; CALL
     R.call_far(P::Rid::arena_draw_scenery, rows, uint16_t(1));
+    R.block(8);  // ADD SP,4; PUSH; MOV AX,3; PUSH AX; MOV AX,1; PUSH AX; PUSH; CALL
     R.call_far(P::Rid::arena_draw_crowd, rows, uint16_t(1), uint16_t(3), detail);
+    R.block(4);  // ADD SP,8; MOV AX,1; PUSH AX; CALL
     R.call_far(P::Rid::draw3d_objects, uint16_t(1));
+    R.block(5);  // POP CX; XOR AX,AX; PUSH AX; PUSH; CALL
     R.call_far(P::Rid::arena_draw_scenery, rows, uint16_t(0));
+    R.block(8);  // ADD SP,4; PUSH; MOV AX,3; PUSH AX; XOR AX,AX; PUSH AX; PUSH; CALL
     R.call_far(P::Rid::arena_draw_crowd, rows, uint16_t(0), uint16_t(3), detail);
+    R.block(1);  // ADD SP,8
     // Both saved words come off the stack, then the trunk style is put back
     // before the body detail.
     R.block(4);
     const uint16_t body = R.pop(), trunk = R.pop();
     R.set_ds_word(P::ds::draw3d_trunk_style, trunk);
     R.set_ds_word(P::ds::draw3d_body_detail, body);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }

@@ -18,8 +18,9 @@ constexpr uint16_t CAMERA_KEYS[9][2] = {{0x3C, 1}, {0x3D, 2}, {0x3E, 3}, {0x3F, 
 
 template <class P>
 bool down(Here<P>& R, uint16_t scan) {
-    R.block(3);
+    R.block(3);  // MOV AX,scan; PUSH AX; CALL
     R.call_far(P::Rid::input_key_down, scan);
+    R.block(3);  // POP CX; OR AX,AX; JZ
     return cpu_regs.AX != 0;
 }
 
@@ -38,26 +39,39 @@ void cam_select_keys() {
     using namespace cam_keys_detail;
     Here<P> R{P::Rid::cam_select_keys};
     R.enter(2);
+    R.block(4);  // PUSH BP; MOV BP,SP; SUB SP,2; CALL
     R.call_far(P::Rid::input_call_poll_hook);
+    R.block(1);  // MOV [BP-2],AX
     R.set_local(-2, cpu_regs.AX);
     if (down(R, KEY_ESC)) {
+        R.block(5);  // MOV AX,1; JMP; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = 1;
         return R.leave_ret_far();
     }
-    if (down(R, KEY_SPACE)) R.call_far(P::Rid::cam_reset_free);
+    if (down(R, KEY_SPACE)) {
+        R.block(1);  // CALL
+        R.call_far(P::Rid::cam_reset_free);
+    }
     for (const auto& k : CAMERA_KEYS)
-        if (down(R, k[0])) R.call_far(P::Rid::cam_render_view, k[1]);
+        if (down(R, k[0])) {
+            R.block(3);  // MOV AX,n; PUSH AX; CALL
+            R.call_far(P::Rid::cam_render_view, k[1]);
+            R.block(1);  // POP CX
+        }
     if (down(R, KEY_F1)) {
+        R.block(3);  // MOV AX,10; PUSH AX; CALL
         R.call_far(P::Rid::cam_render_view, uint16_t(10));
+        R.block(2);  // POP CX; CALL
         R.call_far(P::Rid::ui_load_overlay_picture);
     }
     R.block(4);
     const uint16_t code = R.local(-2);
-    if (code == CODE_FARTHER)
-        R.call_far(P::Rid::scene_set_view_distance, uint16_t(1));
-    else if (code == CODE_NEARER)
-        R.call_far(P::Rid::scene_set_view_distance, uint16_t(0));
-    R.block(1);
+    if (code == CODE_FARTHER || code == CODE_NEARER) {
+        R.block(3);  // MOV AX,n; PUSH AX; CALL
+        R.call_far(P::Rid::scene_set_view_distance, uint16_t(code == CODE_FARTHER ? 1 : 0));
+        R.block(1);  // POP CX
+    }
+    R.block(4);  // XOR AX,AX; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = 0;
     R.leave_ret_far();
 }
@@ -87,12 +101,18 @@ void cam_edit_loop() {
     auto v = [&R](int i) { return int16_t(R.local(int16_t(SPEED - 2 * i))); };
     auto set_v = [&R](int i, int16_t x) { R.set_local(int16_t(SPEED - 2 * i), uint16_t(x)); };
     for (;;) {
+        R.block(1);  // CALL
         R.call_far(P::Rid::ui_take_choice);
+        R.block(2);  // OR AX,AX; JZ
         if (cpu_regs.AX == 0) break;
         R.poll();  // the loop test's jump back into the pass
+        R.block(1);  // CALL
         R.call_far(P::Rid::ui_event_loop);
+        R.block(3);  // XOR AX,AX; PUSH AX; CALL
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+        R.block(2);  // POP CX; CALL
         R.call_far(P::Rid::ui_read_joystick_axis);
+        R.block(2);  // AND AX,0Fh; MOV [BP-10],AX
         R.set_local(DIRECTION, uint16_t(cpu_regs.AX & 0x0F));
         const uint16_t d = R.local(DIRECTION);
         R.block(20);
@@ -102,8 +122,11 @@ void cam_edit_loop() {
         for (int i = 0; i < 3; i++) set_v(i, limit(v(i)));
         R.block(6);
         for (int i = 0; i < 3; i++) R.set_ds_word(uint16_t(step + 2 * i), uint16_t(v(i)));
+        R.block(5);  // LEA; PUSH; MOV AX,n; PUSH AX; CALL
         R.call_far(P::Rid::geo_mat3_transpose, P::ds::view_matrix, mat);
+        R.block(8);  // ADD SP,4; three LEA and PUSH; CALL
         R.call_far(P::Rid::geo_mat3_mul_vec, step, mat, w);
+        R.block(6);  // ADD SP,6; LEA; PUSH; MOV AX,n; PUSH AX; CALL
         R.call_far(P::Rid::m3d_vec_add, P::ds::camera_position, w);
         R.block(6);
         const uint16_t sum = cpu_regs.AX;
@@ -111,27 +134,38 @@ void cam_edit_loop() {
         R.block(3);
         R.set_local(BUMPED, 0);
         if (R.ds_word(P::ds::cam_target) == 3) {
+            R.block(7);  // two MOV AX,n and PUSH AX; LEA; PUSH; CALL
             R.call_far(P::Rid::m3d_aim_vector, p, P::ds::boxers_midpoint, uint16_t(REACH));
+            R.block(2);  // ADD SP,6; OR [BP-54],AX
             R.set_local(BUMPED, uint16_t(R.local(BUMPED) | cpu_regs.AX));
         }
         for (uint16_t fig : {P::ds::player_figure, P::ds::opponent_figure}) {
             R.block(6);
             for (uint16_t c = 0; c < 6; c += 2) R.set_ds_word(uint16_t(q + c), R.ds_word(uint16_t(fig + 0x8C + c)));
+            R.block(4);  // PUSH the heading; LEA; PUSH; CALL
             R.call_far(P::Rid::m3d_rotate_y_neg, q, R.ds_word(uint16_t(fig + 6)));
+            R.block(6);  // ADD SP,4; LEA; PUSH; MOV AX,n; PUSH AX; CALL
             R.call_far(P::Rid::m3d_vec_add, fig, q);  // the figure's position, then the turned point
+            R.block(7);  // ADD SP,4; MOV DX,n; PUSH DX; PUSH AX; LEA; PUSH; CALL
             R.call_far(P::Rid::m3d_aim_vector, p, cpu_regs.AX, uint16_t(REACH));
+            R.block(2);  // ADD SP,6; OR [BP-54],AX
             R.set_local(BUMPED, uint16_t(R.local(BUMPED) | cpu_regs.AX));
         }
         R.block(4);
         if (R.local(BUMPED) != 0 && v(2) > 0) set_v(2, 0);
+        R.block(3);  // LEA; PUSH; CALL
         R.call_far(P::Rid::cam_clamp_position, p);
-        R.block(2);
+        R.block(3);  // POP CX; the store
         R.set_ds_word(P::ds::cam_snap, 1);
     }
     R.block(4);
     const uint16_t follow = R.local(SAVED);
     R.set_ds_word(P::ds::cam_follow, follow);
-    if (follow != 0) R.call_far(P::Rid::cam_capture_follow_offset);
+    if (follow != 0) {
+        R.block(1);  // CALL
+        R.call_far(P::Rid::cam_capture_follow_offset);
+    }
+    R.block(5);  // POP SI; POP DI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }

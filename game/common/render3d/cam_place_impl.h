@@ -72,8 +72,10 @@ void cam_place_eye() {
     R.block(8);
     const uint16_t x = R.ds_word(e), y = R.ds_word(uint16_t(e + 2)), z = R.ds_word(uint16_t(e + 4));
     if (x == R.ds_word(P::ds::camera_position) && y == R.ds_word(uint16_t(P::ds::camera_position + 2)) &&
-        z == R.ds_word(uint16_t(P::ds::camera_position + 4)))
+        z == R.ds_word(uint16_t(P::ds::camera_position + 4))) {
+        R.block(2);  // POP BP; RETF
         return R.leave_ret_far();
+    }
     R.block(14);
     R.set_ds_word(P::ds::camera_position, x);
     R.set_ds_word(uint16_t(P::ds::camera_position + 2), y);
@@ -82,6 +84,7 @@ void cam_place_eye() {
     R.set_ds_word(P::ds::cam_zone_z, zone(s16(z)));
     R.set_ds_word(P::ds::cam_moved, 1);
     R.set_ds_word(P::ds::view_dirty, 1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -103,7 +106,9 @@ void cam_aim_at_target() {
     const uint16_t len = cpu_regs.AX;
     cpu_regs.AX = dy;
     const uint16_t pitch = atan2(R, dy, len);
+    R.block(3);  // PUSH; PUSH; CALL
     R.call_far(P::Rid::cam_apply_view, heading, pitch);
+    R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -115,7 +120,10 @@ void cam_auto_zoom() {
     Here<P> R{P::Rid::cam_auto_zoom};
     R.enter(0);
     R.block(3);
-    if (R.ds_word(P::ds::bout_grid_mode) != 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::bout_grid_mode) != 0) {
+        R.block(2);  // POP BP; RETF
+        return R.leave_ret_far();
+    }
     uint16_t dh, dv;
     R.block(4);
     switch (R.ds_word(P::ds::cam_target)) {
@@ -143,10 +151,14 @@ void cam_auto_zoom() {
     R.block(12);
     const int16_t h = wrapped_abs(dh), v = wrapped_abs(dv);
     const int16_t half = s16(R.ds_word(P::ds::projection_scale)), half_v = s16(R.ds_word(P::ds::projection_scale_vertical));
-    if (h > int16_t(half - 5) || v > int16_t(half_v - 5))
+    if (h > int16_t(half - 5) || v > int16_t(half_v - 5)) {
+        R.block(1);  // CALL
         R.call_far(P::Rid::cam_zoom_out);
-    else if (h < int16_t(half - 25) && v < int16_t(half_v - 20))
+    } else if (h < int16_t(half - 25) && v < int16_t(half_v - 20)) {
+        R.block(1);  // CALL
         R.call_far(P::Rid::cam_zoom_in);
+    }
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -185,6 +197,7 @@ void cam_eye_view() {
     R.set_ds_word(uint16_t(l + 2), R.ds_word(uint16_t(q + JOINT22 + 2)));
     R.set_ds_word(uint16_t(l + 4), R.ds_word(uint16_t(q + 4)));
     R.call_far(P::Rid::cam_aim_at_target, l);
+    R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -196,16 +209,19 @@ bool target_frame(Here<P>& R, uint16_t& k, uint16_t& a) {
     switch (R.ds_word(P::ds::cam_target)) {
     case 1:
         R.poll();
+        R.block(2);
         k = P::ds::opponent_figure;
         a = R.ds_word(uint16_t(k + cam_place_detail::HEADING));
         return true;
     case 2:
         R.poll();
+        R.block(2);
         k = P::ds::player_figure;
         a = R.ds_word(uint16_t(k + cam_place_detail::HEADING));
         return true;
     case 3:
         R.poll();
+        R.block(2);
         k = P::ds::boxers_midpoint;
         a = R.ds_word(P::ds::boxers_heading);
         return true;
@@ -224,7 +240,10 @@ void cam_capture_follow_offset() {
     R.enter(6);
     const uint16_t v = R.local_addr(-6);
     uint16_t k, a;
-    if (!target_frame(R, k, a)) return R.leave_ret_far();
+    if (!target_frame(R, k, a)) {
+        R.block(3);  // MOV SP,BP; POP BP; RETF
+        return R.leave_ret_far();
+    }
     copy_vec(R, v, k);
     R.block(3);
     R.call_far(P::Rid::m3d_vec_sub, P::ds::camera_position, v);
@@ -232,6 +251,7 @@ void cam_capture_follow_offset() {
     R.block(3);
     R.call_far(P::Rid::m3d_rotate_y_neg, v, uint16_t(0u - a));
     copy_vec(R, P::ds::cam_follow_offset, v);
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -244,9 +264,12 @@ void cam_move_eye_toward() {
     const uint16_t d = R.local_addr(-6), g = R.arg(0);
     R.block(3);
     if (R.ds_word(P::ds::cam_snap) != 0) {
+        R.block(2);  // PUSH; CALL
         R.call_far(P::Rid::cam_place_eye, g);
+        R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
     }
+    R.block(4);  // MOV AX,n; PUSH AX; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_sub, g, P::ds::camera_position);
     copy_vec(R, d, cpu_regs.AX);
     for (uint16_t c = 6; c != 0; c -= 2) {  // z, then y, then x
@@ -254,9 +277,11 @@ void cam_move_eye_toward() {
         const uint16_t w = uint16_t(d + c - 2);
         R.set_ds_word(w, uint16_t(s16(R.ds_word(w)) / 4));
     }
+    R.block(4);  // MOV AX,n; PUSH AX; LEA; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_add, d, P::ds::camera_position);
     R.block(2);
     R.call_far(P::Rid::cam_place_eye, cpu_regs.AX);
+    R.block(4);  // POP CX; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -271,6 +296,7 @@ void cam_orbit_point() {
     R.call_far(P::Rid::m3d_rotate_y_neg, P::ds::cam_orbit_work, R.arg(0));
     R.block(3);
     R.call_far(P::Rid::m3d_vec_add, P::ds::cam_orbit_work, R.arg(1));
+    R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -282,44 +308,69 @@ void cam_build_view() {
     const uint16_t v = R.local_addr(-6);
     R.block(3);
     if (R.ds_word(P::ds::view_from_player) != 0) {
+        R.block(5);  // the two addresses as MOV and PUSH; CALL
         R.call_far(P::Rid::cam_eye_view, P::ds::player_figure, P::ds::opponent_figure);
         R.block(2);
         R.set_ds_word(P::ds::eye_boxer_move, R.ds_word(P::ds::player_turn));
+        R.block(3);  // MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
     }
     R.block(3);
     if (R.ds_word(P::ds::view_from_opponent) != 0) {
+        R.block(5);  // the two addresses as MOV and PUSH; CALL
         R.call_far(P::Rid::cam_eye_view, P::ds::opponent_figure, P::ds::player_figure);
         R.block(2);
         R.set_ds_word(P::ds::eye_boxer_move, R.ds_word(P::ds::opponent_turn));
+        R.block(3);  // MOV SP,BP; POP BP; RETF
         return R.leave_ret_far();
     }
     R.block(4);
-    if (R.ds_word(P::ds::camera_mode) != 0 && R.ds_word(P::ds::cam_snap) == 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::camera_mode) != 0 && R.ds_word(P::ds::cam_snap) == 0) {
+        R.block(3);  // MOV SP,BP; POP BP; RETF
+        return R.leave_ret_far();
+    }
     const uint16_t target = R.ds_word(P::ds::cam_target);
     R.block(3);
-    if (target == 0) return R.leave_ret_far();
+    if (target == 0) {
+        R.block(3);  // MOV SP,BP; POP BP; RETF
+        return R.leave_ret_far();
+    }
     // The dispatch jumps back into the cases of the targets 1, 2 and 3, a poll.
     if (target == 1 || target == 2) {
         R.poll();
         const uint16_t fig = target == 1 ? P::ds::opponent_figure : P::ds::player_figure;
         R.block(3);
         if (R.ds_word(P::ds::cam_follow) != 0) {
+            R.block(4);  // MOV AX,fig; PUSH AX; PUSH the heading; CALL
             R.call_far(P::Rid::cam_orbit_point, R.ds_word(uint16_t(fig + HEADING)), fig);
+            R.block(3);  // ADD SP,4; PUSH AX; CALL
             R.call_far(P::Rid::cam_move_eye_toward, cpu_regs.AX);
+            R.block(1);  // POP CX
         }
-        R.call_far(P::Rid::cam_aim_at_target, joint_in_world(R, fig, JOINT22, v));
+        const uint16_t at = joint_in_world(R, fig, JOINT22, v);
+        R.block(3);  // ADD SP,4; PUSH AX; CALL
+        R.call_far(P::Rid::cam_aim_at_target, at);
+        R.block(1);  // POP CX
     } else if (target == 3) {
         R.poll();
         R.block(3);
         if (R.ds_word(P::ds::cam_follow) != 0) {
+            R.block(4);  // MOV AX,n; PUSH AX; PUSH the heading; CALL
             R.call_far(P::Rid::cam_orbit_point, R.ds_word(P::ds::boxers_heading), P::ds::boxers_midpoint);
+            R.block(3);  // ADD SP,4; PUSH AX; CALL
             R.call_far(P::Rid::cam_move_eye_toward, cpu_regs.AX);
+            R.block(1);  // POP CX
         }
+        R.block(3);  // MOV AX,n; PUSH AX; CALL
         R.call_far(P::Rid::cam_aim_at_target, P::ds::boxers_midpoint);
+        R.block(1);  // POP CX
     }
     R.block(3);
-    if (R.ds_word(P::ds::cam_auto_zoom_on) != 0) R.call_far(P::Rid::cam_auto_zoom);
+    if (R.ds_word(P::ds::cam_auto_zoom_on) != 0) {
+        R.block(1);  // CALL
+        R.call_far(P::Rid::cam_auto_zoom);
+    }
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -336,7 +387,9 @@ void cam_blend_slots() {
     R.set_local(-2, uint16_t(P::ds::camera_slots + 26 * R.arg(0)));
     R.set_local(-4, uint16_t(P::ds::camera_slots + 26 * R.arg(1)));
     R.set_ds_word(P::ds::cam_snap, 1);
+    R.block(3);  // PUSH; PUSH; CALL
     R.call_far(P::Rid::m3d_div_q14, R.arg(3), R.arg(2));
+    R.block(2);  // ADD SP,4; MOV [BP-12],AX
     R.set_local(-12, cpu_regs.AX);
     auto lerp = [&](uint16_t off) {
         R.block(4);
@@ -344,11 +397,24 @@ void cam_blend_slots() {
                    R.local(-12));
         return cpu_regs.AX;
     };
-    for (uint16_t c = 0; c < 6; c += 2) R.set_local(-10 + c, lerp(c));
+    for (uint16_t c = 0; c < 6; c += 2) {
+        const uint16_t v = lerp(c);
+        R.block(2);  // ADD SP,6; MOV [BP-n],AX
+        R.set_local(-10 + c, v);
+    }
+    R.block(3);  // LEA; PUSH; CALL
     R.call_far(P::Rid::cam_place_eye, R.local_addr(-10));
-    const uint16_t p = lerp(8), h = lerp(6);
+    R.block(1);  // POP CX
+    const uint16_t p = lerp(8);
+    R.block(2);  // ADD SP,6; PUSH AX
+    const uint16_t h = lerp(6);
+    R.block(3);  // ADD SP,6; PUSH AX; CALL
     R.call_far(P::Rid::cam_apply_view, h, p);
-    R.call_far(P::Rid::cam_set_projection, lerp(0x0A));
+    R.block(1);  // ADD SP,4
+    const uint16_t a = lerp(0x0A);
+    R.block(3);  // ADD SP,6; PUSH AX; CALL
+    R.call_far(P::Rid::cam_set_projection, a);
+    R.block(1);  // POP CX
     R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
@@ -382,6 +448,8 @@ void cam_clamp_position() {
     R.block(4);
     const int16_t floor = int16_t(lift + 300);
     if (s16(R.ds_word(uint16_t(e + 2))) < floor) R.set_ds_word(uint16_t(e + 2), uint16_t(floor));
+    R.block(2);  // PUSH; CALL
     R.call_far(P::Rid::cam_place_eye, e);
+    R.block(3);  // POP CX; POP BP; RETF
     R.leave_ret_far();
 }

@@ -105,9 +105,11 @@ void cam_set_projection() {
     R.set_ds_word(P::ds::projection_scale_vertical, cpu_regs.AX);
     R.block(5);
     R.call_far(P::Rid::geo_set_projection, a, uint16_t(0), R.ds_word(P::ds::view_width), R.ds_word(P::ds::view_height));
+    R.block(2);  // ADD SP,8; CALL
     R.call_far(P::Rid::cam_projection_tables);
     R.block(2);
     R.set_ds_word(P::ds::view_dirty, 1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

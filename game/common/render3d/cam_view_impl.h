@@ -187,7 +187,10 @@ void cam_render_view() {
     R.enter(0);
     const uint16_t n = R.arg(0);
     R.block(3);
-    if (n == R.ds_word(P::ds::current_camera)) return R.leave_ret_far();
+    if (n == R.ds_word(P::ds::current_camera)) {
+        R.block(2);  // POP BP; RETF
+        return R.leave_ret_far();
+    }
     R.block(2);
     if (n != 12) {
         R.block(2);
@@ -201,13 +204,20 @@ void cam_render_view() {
         R.set_ds_word(P::ds::head_tracking, (fp | fo) != 0 ? 1 : 0);
         if constexpr (cam_view_detail::marks_switches<P>()) R.set_ds_word(P::ds::camera_switch_frame, R.ds_word(P::ds::tick_stamp));
     }
+    R.block(1);  // CALL
     R.call_far(P::Rid::draw3d_select_draw_items);
+    R.block(1);  // CALL
     R.call_far(P::Rid::draw3d_set_view_params);
+    R.block(1);  // CALL
     R.call_far(P::Rid::cam_build_view);
     R.block(3);
-    if (R.ds_word(P::ds::head_tracking) != 0) R.call_far(P::Rid::m3d_view_setup);
+    if (R.ds_word(P::ds::head_tracking) != 0) {
+        R.block(1);  // CALL
+        R.call_far(P::Rid::m3d_view_setup);
+    }
     R.block(2);
     R.set_ds_word(P::ds::view_dirty, 1);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -310,6 +310,7 @@ void draw3d_figure() {
     auto poly = [&](uint16_t count) {
         R.block(4);
         R.call_far(P::Rid::poly_fill, trunk, count, vertices);
+        R.block(1);  // ADD SP,6
     };
     const uint16_t style = R.ds_word(P::ds::draw3d_trunk_style);
     R.block(4);
@@ -327,6 +328,7 @@ void draw3d_figure() {
             vertex(2, joint(18));
             R.block(5);
             R.call_far(P::Rid::gfx_fill_triangle, uint16_t(s16(n) < 2 ? 1 : 0), trunk, vertices);
+            R.block(1);  // ADD SP,6
         }
         break;
     case 4:
@@ -344,13 +346,17 @@ void draw3d_figure() {
             vertex(0, joint(5));
             vertex(1, joint(12));
             vertex(2, joint(18));
+            R.block(5);  // the two addresses as MOV and PUSH; CALL
             R.call_far(P::Rid::m3d_vec_midpoint2, joint(4), joint(5));
+            R.block(1);  // ADD SP,4
             vertex(3, cpu_regs.AX);
             poly(4);
             vertex(0, joint(5));
             vertex(1, joint(12));
             vertex(2, joint(14));
+            R.block(5);  // the two addresses as MOV and PUSH; CALL
             R.call_far(P::Rid::m3d_vec_midpoint2, joint(6), joint(5));
+            R.block(1);  // ADD SP,4
             vertex(3, cpu_regs.AX);
             poly(4);
             vertex(0, joint(5));
@@ -365,6 +371,7 @@ void draw3d_figure() {
         shape(R, f, 11, 12, trunk, 0);
         break;
     }
+    R.block(4);  // POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

@@ -84,10 +84,13 @@ template <class P>
 void draw3d_init() {
     Here<P> R{P::Rid::draw3d_init};
     R.enter(0);
-    R.block(2);
+    R.block(5);  // PUSH BP; MOV BP,SP; MOV AX,6; PUSH AX; CALL
     R.call_far(P::Rid::scene_set_projection, uint16_t(6));
+    R.block(2);  // POP CX; CALL
     R.call_far(P::Rid::scene_init_geometry);
+    R.block(1);  // CALL
     R.call_far(P::Rid::fight_data_init);
+    R.block(1);  // CALL
     R.call_far(P::Rid::cam_init);
     // The player's four words first, then the opponent's, each leg-0 first.
     for (uint16_t side : {uint16_t(0), uint16_t(2)}) {
@@ -99,6 +102,7 @@ void draw3d_init() {
         if constexpr (draw3d_frame_detail::has_spare_pair<P>())
             R.set_ds_word(uint16_t(P::ds::draw3d_spare_object + side), uint16_t(3 + add));
     }
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -107,14 +111,19 @@ template <class P>
 void draw3d_set_viewport() {
     Here<P> R{P::Rid::draw3d_set_viewport};
     R.enter(0);
-    R.block(8);
+    R.block(10);  // PUSH BP; MOV BP,SP; the four words as MOV pairs
     for (int i = 0; i < 4; i++) R.set_ds_word(uint16_t(P::ds::draw3d_view_rect + 2 * i), R.arg(i));
-    R.block(3);
+    R.block(2);  // CMP; JNZ
     if (R.ds_word(P::ds::draw3d_frame_mode) == 1) {
+        R.block(3);  // PUSH; PUSH; CALL
         R.call_far(P::Rid::surf_set_view_position, R.arg(0), R.arg(1));
+        R.block(4);  // ADD SP,4; PUSH; PUSH; CALL
         R.call_far(P::Rid::surf_set_view_size, R.arg(2), R.arg(3));
+        R.block(3);  // ADD SP,4; PUSH; CALL
         R.call_far(P::Rid::cam_set_projection, R.ds_word(P::ds::projection_scale));
+        R.block(1);  // POP CX
     }
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -123,9 +132,11 @@ void draw3d_set_view_params() {
     Here<P> R{P::Rid::draw3d_set_view_params};
     R.enter(0);
     const uint16_t mode = R.ds_word(P::ds::draw3d_frame_mode);
-    R.block(4);
+    R.block(6);  // PUSH BP; MOV BP,SP; the mode's load and tests
     if (mode == 3 || mode == 4 || mode == 5) {
+        R.block(3);  // XOR AX,AX; PUSH AX; CALL
         R.call_far(P::Rid::surf_init_objects, uint16_t(0));
+        R.block(3);  // POP CX; POP BP; RETF
         return R.leave_ret_far();
     }
     if (mode == 1) {
@@ -154,10 +165,15 @@ void draw3d_set_view_params() {
                 if constexpr (spare) set(uint16_t(P::ds::draw3d_spare_object + side), v);
             }
         }
+        R.block(3);  // MOV AX,10; PUSH AX; CALL
         R.call_far(P::Rid::surf_init_objects, uint16_t(10));
+        R.block(1);  // POP CX
     }
+    R.block(3);  // XOR AX,AX; PUSH AX; CALL
     R.call_far(P::Rid::surf_mark_object_static, uint16_t(0));
+    R.block(2);  // POP CX; CALL
     R.call_far(P::Rid::cam_projection_tables);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -168,52 +184,75 @@ void draw3d_set_view_layout() {
     const uint16_t n = R.arg(0);
     auto rect = [&R](int i) { return R.ds_word(uint16_t(P::ds::draw3d_view_rect + 2 * i)); };
     auto projection = [&R] { R.call_far(P::Rid::cam_set_projection, R.ds_word(P::ds::projection_scale)); };
-    R.block(4);
+    R.block(6);  // PUSH BP; MOV BP,SP; the layout's load, DEC, CMP and JA
     if (uint16_t(n - 1) <= 6) {
         R.block(3);
         switch (n) {
         case 1:
-            if (R.ds_word(P::ds::draw3d_frame_mode) == 1) return R.leave_ret_far();
+            R.block(2);  // CMP; JNZ
+            if (R.ds_word(P::ds::draw3d_frame_mode) == 1) {
+                R.block(2);  // POP BP; RETF
+                return R.leave_ret_far();
+            }
+            R.block(3);  // PUSH; PUSH; CALL
             R.call_far(P::Rid::surf_set_view_position, rect(0), rect(1));
+            R.block(4);  // ADD SP,4; PUSH; PUSH; CALL
             R.call_far(P::Rid::surf_set_view_size, rect(2), rect(3));
+            R.block(3);  // ADD SP,4; PUSH; CALL
             projection();
+            R.block(4);  // POP CX; MOV AX,1; PUSH AX; CALL
             R.call_far(P::Rid::cam_render_view, uint16_t(1));
+            R.block(2);  // POP CX; JMP
             break;
         case 3:
             for (uint16_t i = 0; i < 3; i++) {
+                R.block(5);
                 R.set_ds_word(uint16_t(P::ds::draw3d_grid_x + 2 * i), uint16_t(88 * i + 32));
                 R.poll();
             }
             for (uint16_t i = 0; i < 3; i++) {
+                R.block(5);
                 R.set_ds_word(uint16_t(P::ds::draw3d_grid_y + 2 * i), uint16_t(54 * i + 2));
                 R.poll();
             }
             R.block(12);
             R.call_far(P::Rid::surf_set_view_size, uint16_t(80), uint16_t(48));
+            R.block(3);  // ADD SP,4; PUSH; CALL
             projection();
+            R.block(2);  // POP CX; JMP
             R.poll();  // layouts 3 to 6 jump back to the shared end
             break;
         case 4:
         case 5:
         case 6:
+            R.block(3);  // MOV AX,2536h; PUSH AX; CALL
             R.call_far(P::Rid::cam_render_view, draw3d_frame_detail::PORTRAIT_CAMERA);
+            R.block(6);  // POP CX; the two words as MOV and PUSH; CALL
             R.call_far(P::Rid::surf_set_view_size, uint16_t(88), uint16_t(112));
+            R.block(3);  // ADD SP,4; PUSH; CALL
             projection();
+            R.block(4);  // POP CX; MOV AX,5; PUSH AX; CALL
             R.call_far(P::Rid::fight_set_phase, uint16_t(5));
+            R.block(4);  // POP CX; MOV AX,100; PUSH AX; CALL
             R.call_far(P::Rid::cam_set_projection, uint16_t(100));
+            R.block(4);  // POP CX; MOV AX,6; PUSH AX; CALL
             R.call_far(P::Rid::scene_set_projection, uint16_t(6));
+            R.block(2);  // POP CX; JMP
             R.poll();
             break;
         case 7:
+            R.block(9);  // the four words as MOV and PUSH; CALL
             R.call_far(P::Rid::draw3d_set_viewport, uint16_t(80), uint16_t(87), uint16_t(160), uint16_t(102));
+            R.block(2);  // ADD SP,8; JMP
             break;
         default:
             break;
         }
     }
-    R.block(2);
+    R.block(3);  // MOV AX,[BP+6]; MOV the mode,AX; CALL
     R.set_ds_word(P::ds::draw3d_frame_mode, n);
     R.call_far(P::Rid::draw3d_set_view_params);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -28,6 +28,7 @@ void clip_point(Here<P>& R, uint16_t front, uint16_t back, uint16_t m, uint16_t 
     R.call_far(P::Rid::geo_segment_at_depth, front, back, m, R.ds_word(P::ds::draw3d_near_depth));
     R.block(3);
     R.call_far(P::Rid::geo_project_point, m, scr);
+    R.block(1);  // ADD SP,4
 }
 
 // The edge i-j clipped at the near plane: a and b become the DS offsets of
@@ -60,6 +61,7 @@ void dirty_box(Here<P>& R, uint16_t pt, uint16_t half) {
     R.block(4);
     R.call_far(P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), R.ds_word(pt),
                R.ds_word(uint16_t(pt + 2)), half);
+    R.block(1);  // ADD SP,8
 }
 
 template <class P>
@@ -67,6 +69,14 @@ void line(Here<P>& R, uint16_t a, uint16_t b, uint16_t colour) {
     R.block(5);
     R.call_far(P::Rid::poly_draw_line, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b), R.ds_word(uint16_t(b + 2)),
                colour);
+    R.block(1);  // ADD SP,10
+}
+
+// The way out: MOV SP,BP (where there is a frame), the saved registers
+// popped, POP BP and RETF.
+inline void leave(const auto& R, uint32_t n) {
+    R.block(n);
+    R.leave_ret_far();
 }
 
 inline uint16_t half(uint16_t w) { return uint16_t(int16_t(w) / 2); }
@@ -81,11 +91,12 @@ void draw3d_model_part() {
     R.enter(10 + line_rec::BYTES);
     const uint16_t m = R.local_addr(-6), scr = R.local_addr(-10), rec = R.local_addr(-10 - int(line_rec::BYTES));
     uint16_t a, b;
-    if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), m, scr, a, b)) return R.leave_ret_far();
+    if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), m, scr, a, b)) return leave(R, 3);
     R.block(6);
     R.call_far(P::Rid::geo_clip_line, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b), R.ds_word(uint16_t(b + 2)),
                rec);
-    if (cpu_regs.AX != 0) return R.leave_ret_far();
+    R.block(3);  // ADD SP,10; OR AX,AX; JZ
+    if (cpu_regs.AX != 0) return leave(R, 3);
     R.block(10);
     const int16_t x0 = s16(R.ds_word(uint16_t(rec + line_rec::start_x)));
     const int16_t x1 = s16(R.ds_word(uint16_t(rec + line_rec::end_x)));
@@ -94,8 +105,9 @@ void draw3d_model_part() {
                R.ds_word(uint16_t(rec + line_rec::end_y)));
     R.block(3);
     R.set_ds_word(uint16_t(rec + line_rec::colour), R.arg(4));
+    R.block(3);  // LEA; PUSH; CALL
     R.call_far(P::Rid::gfx_draw_line, rec);
-    R.leave_ret_far();
+    leave(R, 4);  // POP CX; MOV SP,BP; POP BP; RETF
 }
 
 template <class P>
@@ -107,7 +119,7 @@ void draw3d_model_shape() {
     uint16_t a, b;
     if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), R.local_addr(-6), R.local_addr(-10), a, b)) {
         R.pop_regs(Reg::DI, Reg::SI);
-        return R.leave_ret_far();
+        return leave(R, 5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     }
     const uint16_t colour = R.arg(4), w = R.arg(5);
     dirty_box(R, a, half(w));
@@ -117,11 +129,12 @@ void draw3d_model_shape() {
         R.block(5);
         R.call_far(P::Rid::mod_draw_rotated_quad, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b),
                    R.ds_word(uint16_t(b + 2)), colour, w);
+        R.block(2);  // ADD SP,12; JMP
     } else {
         line(R, a, b, colour);
     }
     R.pop_regs(Reg::DI, Reg::SI);
-    R.leave_ret_far();
+    leave(R, 5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
 }
 
 template <class P>
@@ -131,7 +144,7 @@ void draw3d_tapered_edge() {
     R.enter(10);
     uint16_t a, b;
     if (!clip_edge(R, R.arg(0), R.arg(1), R.arg(2), R.arg(3), R.local_addr(-6), R.local_addr(-10), a, b))
-        return R.leave_ret_far();
+        return leave(R, 3);
     const uint16_t colour = R.arg(4), w1 = R.arg(5), w2 = R.arg(6);
     dirty_box(R, a, half(w1));
     dirty_box(R, b, half(w2));
@@ -142,14 +155,16 @@ void draw3d_tapered_edge() {
         R.block(5);
         R.call_far(P::Rid::draw3d_projected_edge, R.ds_word(a), R.ds_word(uint16_t(a + 2)), R.ds_word(b),
                    R.ds_word(uint16_t(b + 2)), colour, w1, w2);
+        R.block(1);  // ADD SP,14
     }
-    R.leave_ret_far();
+    leave(R, 3);
 }
 
 // The quadrilateral w1 pixels across at (x1, y1) and w2 at (x2, y2); the
 // vertical is stretched by 5/4 for the angle and shrunk back by 3/4.
 template <class P>
 void draw3d_projected_edge() {
+    using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_projected_edge};
     R.enter(0);
     const uint16_t x1 = R.arg(0), y1 = R.arg(1), x2 = R.arg(2), y2 = R.arg(3);
@@ -184,7 +199,7 @@ void draw3d_projected_edge() {
     R.call_far(P::Rid::poly_fill_args, R.arg(4), uint16_t(4), uint16_t(x1 + hx[0]), uint16_t(y1 + hy[0]),
                uint16_t(x2 + hx[1]), uint16_t(y2 + hy[1]), uint16_t(x2 - rx[1]), uint16_t(y2 - ry[1]),
                uint16_t(x1 - rx[0]), uint16_t(y1 - ry[0]));
-    R.leave_ret_far();
+    leave(R, 3);  // ADD SP,20; POP BP; RETF
 }
 
 // Frame: count at [BP-2], M at [BP-8], the ten-point buffer at [BP-48]. A
@@ -211,7 +226,7 @@ void draw3d_face() {
     // The outline is built in ten points: a list of more than nine (one
     // crossing may add a point), or an outline that would still outgrow
     // the buffer, is refused and nothing is drawn.
-    if (s16(n) > int16_t(FACE_POINTS - 1)) return R.leave_ret_far();
+    if (s16(n) > int16_t(FACE_POINTS - 1)) return leave(R, 3);
     uint16_t cur = R.ds_word(list);
     for (int k = int(s16(n)) - 1; k >= 0; k--) {
         R.block(8);
@@ -219,7 +234,7 @@ void draw3d_face() {
         cur = R.ds_word(uint16_t(list + 2 * k));
         const bool pf = in_front(R, view, prev), qf = in_front(R, view, cur);
         const uint16_t pp = uint16_t(view + 6 * prev), qp = uint16_t(view + 6 * cur);
-        if (R.ds_word(count_at) + (pf ? 1 : 0) + (pf != qf ? 1 : 0) > FACE_POINTS) return R.leave_ret_far();
+        if (R.ds_word(count_at) + (pf ? 1 : 0) + (pf != qf ? 1 : 0) > FACE_POINTS) return leave(R, 3);
         if (pf) append_screen(prev);
         if (pf && !qf) {
             clip_point(R, pp, qp, m, next());
@@ -232,26 +247,28 @@ void draw3d_face() {
     }
     R.block(3);
     const uint16_t count = R.ds_word(count_at);
-    if (s16(count) <= 2) return R.leave_ret_far();
+    if (s16(count) <= 2) return leave(R, 3);
     R.block(4);
     R.call_far(P::Rid::surf_dirty_add_points, R.ds_word(P::ds::draw3d_dirty_object), count, buf);
     R.block(4);
     R.call_far(P::Rid::poly_fill, R.arg(4), count, buf);
     const uint16_t outline = R.arg(5);
-    R.block(2);
+    R.block(3);  // ADD SP,6; CMP; JLE
     if (s16(outline) > 0) {
         line(R, uint16_t(buf + 4 * (count - 1)), buf, outline);
         for (uint16_t i = uint16_t(count - 1); i >= 1; i--) {
             line(R, uint16_t(buf + 4 * i), uint16_t(buf + 4 * (i - 1)), outline);
+            R.block(2);  // DEC; JNZ
             R.poll();
         }
     }
-    R.leave_ret_far();
+    leave(R, 3);
 }
 
 // A disc of three quarters of `size` (the quarter rounded down).
 template <class P>
 void draw3d_disc() {
+    using namespace draw3d_prim_detail;
     Here<P> R{P::Rid::draw3d_disc};
     R.enter(0);
     R.block(8);
@@ -260,5 +277,5 @@ void draw3d_disc() {
     R.call_far(P::Rid::poly_fill_circle, x, y, r, R.arg(3));
     R.block(4);
     R.call_far(P::Rid::surf_dirty_add_box, R.ds_word(P::ds::draw3d_dirty_object), x, y, r);
-    R.leave_ret_far();
+    leave(R, 3);  // ADD SP,8; POP BP; RETF
 }

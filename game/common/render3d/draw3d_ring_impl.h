@@ -31,6 +31,7 @@ void part(Here<P>& R, uint16_t i, uint16_t j, uint16_t colour) {
     R.block(6);
     R.call_far(P::Rid::draw3d_model_part, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, i, j,
                colour);
+    R.block(1);  // ADD SP,10
 }
 
 }  // namespace draw3d_ring_detail
@@ -45,6 +46,7 @@ void draw3d_ring_post() {
     const uint16_t j = R.ds_word(pair), i = R.ds_word(uint16_t(pair + 2));
     uint16_t width = 0;  // a post without width while the ring's detail is 0
     if (R.ds_word(P::ds::object_detail) != 0) {
+        R.block(4);  // the point's address: MOV, SHL or IMUL, ADD; PUSH; CALL
         R.call_far(P::Rid::m3d_vec_length, uint16_t(P::ds::draw3d_ring_view_points + 6 * j));
         const uint16_t d = cpu_regs.AX;
         R.block(4);
@@ -55,6 +57,7 @@ void draw3d_ring_post() {
     R.block(6);
     R.call_far(P::Rid::draw3d_model_shape, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points, i, j,
                R.arg(1), width);
+    R.block(3);  // ADD SP,12; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -69,6 +72,7 @@ void draw3d_ring_ropes() {
                                  R.ds_word(uint16_t(P::ds::draw3d_rope_colours + 2 * m)));
         R.poll();
     }
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -80,13 +84,16 @@ void draw3d_ring_platform() {
     const uint16_t top = R.ds_word(P::ds::draw3d_ring_top_colour), side = R.ds_word(P::ds::draw3d_ring_side_colour);
     R.block(4);
     if (R.arg(0) != 0) {
+        R.block(11);  // the six words as pushes, the constants by MOV; CALL
         R.call_far(P::Rid::draw3d_face, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points,
                    P::ds::draw3d_ring_top_face, uint16_t(4), top, side);
+        R.block(1);  // ADD SP,12
         for (uint16_t s = 0; s < 4; s++) {
             if (far_side(R, s) == 0) {
                 R.block(7);
                 R.call_far(P::Rid::draw3d_face, P::ds::draw3d_ring_view_points, P::ds::draw3d_ring_screen_points,
                            uint16_t(P::ds::draw3d_ring_side_faces + 8 * s), uint16_t(4), side, top);
+                R.block(1);  // ADD SP,12
             }
             R.poll();
         }
@@ -99,6 +106,7 @@ void draw3d_ring_platform() {
             R.poll();
         }
     }
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -111,8 +119,9 @@ void draw3d_side_rigging() {
     R.set_ds_word(P::ds::draw3d_dirty_object, 0);
     R.call_far(P::Rid::draw3d_ring_post, R.ds_word(uint16_t(P::ds::draw3d_post_points + 2 * s)),
                R.ds_word(uint16_t(P::ds::draw3d_post_colours + 2 * s)));
-    R.block(3);
+    R.block(4);  // ADD SP,4; the pair's address; PUSH; CALL
     R.call_far(P::Rid::draw3d_ring_ropes, R.ds_word(uint16_t(P::ds::draw3d_rope_pairs + 2 * s)));
+    R.block(3);  // POP CX; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -123,16 +132,28 @@ void draw3d_objects() {
     Here<P> R{P::Rid::draw3d_objects};
     R.enter(0);
     R.block(3);
-    if (R.ds_word(P::ds::object_detail) == 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::object_detail) == 0) {
+        R.block(2);  // POP BP; RETF
+        return R.leave_ret_far();
+    }
+    R.block(1);  // CALL
     R.call_far(P::Rid::surf_clip_to_view_inner);
     near_depth(R, RING_NEAR);
+    R.block(2);  // PUSH; CALL
     R.call_far(P::Rid::draw3d_ring_platform, R.arg(0));
+    R.block(2);  // POP CX; XOR SI,SI
     for (uint16_t s = 0; s < 4; s++) {
-        if (far_side(R, s) != 0) R.call_far(P::Rid::draw3d_side_rigging, s);
+        if (far_side(R, s) != 0) {
+            R.block(3);  // PUSH; CALL; POP CX
+            R.call_far(P::Rid::draw3d_side_rigging, s);
+        }
+        R.block(2);  // INC; CMP; JL
         R.poll();
     }
     near_depth(R, OTHER_NEAR);
+    R.block(1);  // CALL
     R.call_far(P::Rid::surf_clip_to_view);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -143,20 +164,33 @@ void draw3d_overlay_objects() {
     using namespace draw3d_ring_detail;
     Here<P> R{P::Rid::draw3d_overlay_objects};
     R.enter(0);
+    R.block(3);  // PUSH BP; MOV BP,SP; CALL
     R.call_far(P::Rid::surf_clip_to_view_inner);
     R.block(3);
     if (R.ds_word(P::ds::draw3d_overlay_picture) != 0) {
+        R.block(1);  // CALL
         R.call_far(P::Rid::ui_draw_band_lines);
+        R.block(3);  // JMP; POP BP; RETF
         return R.leave_ret_far();
     }
     R.block(3);
-    if (R.ds_word(P::ds::object_detail) == 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::object_detail) == 0) {
+        R.block(2);  // POP BP; RETF
+        return R.leave_ret_far();
+    }
     near_depth(R, RING_NEAR);
+    R.block(1);  // XOR SI,SI
     for (uint16_t s = 0; s < 4; s++) {
-        if (far_side(R, s) == 0) R.call_far(P::Rid::draw3d_side_rigging, s);
+        if (far_side(R, s) == 0) {
+            R.block(3);  // PUSH; CALL; POP CX
+            R.call_far(P::Rid::draw3d_side_rigging, s);
+        }
+        R.block(2);  // INC; CMP; JL
         R.poll();
     }
     near_depth(R, OTHER_NEAR);
+    R.block(1);  // CALL
     R.call_far(P::Rid::surf_clip_to_view);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }

@@ -123,6 +123,7 @@ void draw3d_sort_draw_list() {
     const uint16_t depth = R.local_addr(-24);
     R.block(5);
     if (R.ds_word(P::ds::draw3d_body_detail) == 0 && R.ds_word(P::ds::head_detail) == 0) {
+        R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
         R.pop_regs(Reg::DI, Reg::SI);
         return R.leave_ret_far();
     }
@@ -146,6 +147,7 @@ void draw3d_sort_draw_list() {
     R.block(3);
     if (R.ds_word(P::ds::opponent_figure_off) == 0)
         boxer_widths(R, 2, P::ds::draw3d_opponent_view_joints, P::ds::view_from_opponent);
+    R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -176,7 +178,9 @@ void draw3d_select_draw_items() {
     R.set_ds_word(P::ds::draw3d_item_list, list);
     R.set_ds_word(P::ds::draw3d_player_item_base, uint16_t(pb));
     R.set_ds_word(P::ds::draw3d_opponent_item_base, uint16_t(ob));
+    R.block(1);  // CALL
     R.call_far(P::Rid::draw3d_set_view_params);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -187,6 +191,7 @@ void draw3d_figures() {
     Here<P> R{P::Rid::draw3d_figures};
     R.enter(0);
     R.push_regs(Reg::SI, Reg::DI);
+    R.block(5);  // PUSH BP; MOV BP,SP; PUSH SI; PUSH DI; CALL
     R.call_far(P::Rid::draw3d_sort_draw_list);
     R.block(4);
     uint16_t count = R.ds_word(P::ds::draw3d_item_count), p = R.ds_word(P::ds::draw3d_item_list);
@@ -209,39 +214,53 @@ void draw3d_figures() {
             switch (limb) {
             case 0:
                 object(opp ? 7 : 3);
+                R.block(9);  // the six words as pushes, the constants by MOV; CALL
                 R.call_far(P::Rid::draw3d_figure, n, uint16_t(1), w(opp ? P::ds::trunk_colour_opponent : P::ds::trunk_colour_player), w(opp ? P::ds::colour_p_opponent : P::ds::colour_p_player),
                            w(opp ? P::ds::colour_q_opponent : P::ds::figure_words_init), colour_r);
+                R.block(2);  // ADD SP,12; JMP
                 break;
             case 1:
                 object(leg1);
+                R.block(7);  // the four words as pushes, the constants by MOV; CALL
                 R.call_far(P::Rid::draw3d_thigh, n, uint16_t(1), jw(W_THIGH1), colour_r);
+                R.block(2);  // ADD SP,8; JMP
                 break;
             case 2:
                 object(leg0);
+                R.block(7);  // the four words as pushes, the constants by MOV; CALL
                 R.call_far(P::Rid::draw3d_thigh, n, uint16_t(0), jw(W_THIGH0), colour_r);
+                R.block(2);  // ADD SP,8; JMP
                 break;
             case 3:
                 object(leg1);
+                R.block(9);  // the six words as pushes, the constants by MOV; CALL
                 R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(1), jw(W_THIGH1), jw(W_TOE1),
                            colour_r, w(opp ? P::ds::opponent_figure_words : P::ds::player_figure_words));
+                R.block(2);  // ADD SP,12; JMP
                 break;
             case 4:
                 object(leg0);
+                R.block(9);  // the six words as pushes, the constants by MOV; CALL
                 R.call_far(P::Rid::draw3d_lower_leg, n, uint16_t(0), jw(W_THIGH0), jw(W_TOE0),
                            colour_r, w(opp ? P::ds::opponent_figure_words_b : P::ds::player_figure_words_b));
+                R.block(2);  // ADD SP,12; JMP
                 break;
             default:
                 object(w(uint16_t(P::ds::draw3d_attached_object + side)));
                 R.block(4);
                 R.set_ds_word(P::ds::point_disc_width, w(uint16_t(P::ds::object_width + side)));
-                if (w(opp ? P::ds::opponent_head_in_view : P::ds::player_head_in_view) != 0)
+                if (w(opp ? P::ds::opponent_head_in_view : P::ds::player_head_in_view) != 0) {
+                    R.block(6);  // the four words as pushes, the constant by MOV; CALL
                     R.call_far(P::Rid::scene_draw_object_parts, n, jw(W_OBJECT), jw(W_THIGH1),
                                w(opp ? P::ds::object_param_opponent : P::ds::object_param_player));
+                    R.block(1);  // ADD SP,8
+                }
                 break;
             }
         }
         R.poll();
     }
+    R.block(4);  // POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -278,6 +297,7 @@ void draw3d_compose_scene() {
     if (w(P::ds::auto_detail) != 0) R.call_far(P::Rid::scene_update_all);
     R.block(3);
     if (w(P::ds::view_dirty) != 0) R.call_far(P::Rid::surf_mark_objects_for_redraw);
+    R.block(1);  // CALL
     R.call_far(P::Rid::m3d_view_setup);
     R.block(3);
     R.call_far(P::Rid::surf_restore_object_backgrounds, w(P::ds::colour_background));
@@ -285,18 +305,25 @@ void draw3d_compose_scene() {
     if (w(P::ds::view_surface_present) == 0) {
         R.call_far(P::Rid::draw3d_objects, uint16_t(0));
     } else if (w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10) {
+        R.block(3);  // PUSH; PUSH; CALL
         R.call_far(P::Rid::gfx_and_bitmap, sprite(3));
+        R.block(4);  // ADD SP,4; PUSH; PUSH; CALL
         R.call_far(P::Rid::gfx_or_bitmap, sprite(0));
+        R.block(1);  // ADD SP,4
     }
     R.block(3);
     if (w(P::ds::boxers_in_scene) != 0) R.call_far(P::Rid::draw3d_figures);
     R.block(4);
     if (w(P::ds::view_surface_present) != 0 && w(P::ds::draw3d_sprite_layers) != 0 && w(P::ds::current_camera) == 10) {
+        R.block(3);  // PUSH; PUSH; CALL
         R.call_far(P::Rid::gfx_and_bitmap, sprite(2));
+        R.block(4);  // ADD SP,4; PUSH; PUSH; CALL
         R.call_far(P::Rid::gfx_or_bitmap, sprite(1));
         R.block(8);
         R.call_far(P::Rid::draw3d_figure, uint16_t(1), uint16_t(0), w(P::ds::trunk_colour_opponent), w(P::ds::colour_p_opponent), w(P::ds::colour_q_layered), w(P::ds::colour_r_opponent));
+        R.block(1);  // ADD SP,12
     }
+    R.block(1);  // CALL
     R.call_far(P::Rid::draw3d_overlay_objects);
     R.block(8);
     int16_t n = 0;
@@ -307,7 +334,9 @@ void draw3d_compose_scene() {
             R.set_local(-24, uint16_t(w(P::ds::view_y) + 4));
             const uint16_t x = R.local(-22), y = R.local(-24);
             const Far box = R.ds_far(P::ds::draw3d_count_box);
+            R.block(6);  // the five words as pushes, the 9 by MOV; CALL
             R.call_far(P::Rid::surf_dirty_add_bitmap_at, uint16_t(9), box, x, y);
+            R.block(6);  // ADD SP,10; the four words as pushes; CALL
             R.call_far(P::Rid::gfx_draw_rle_bitmap_at, box, x, y);
             R.block(4);
             R.call_far(P::Rid::gfx_draw_rle_bitmap_at, R.ds_far(uint16_t(P::ds::draw3d_count_digits + 4 * n)),
@@ -316,12 +345,16 @@ void draw3d_compose_scene() {
             const uint16_t s = R.local(-26);
             R.block(4);
             if (s != w(P::ds::draw3d_last_count_sound)) {
-                if (s == 13)
+                if (s == 13) {
+                    R.block(4);  // MOV AX,99; PUSH AX; CALL; POP CX
                     R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
-                else if (s == 22)
+                } else if (s == 22) {
+                    R.block(7);  // CMP; JNZ; two MOV AX,n and PUSH AX; CALL; ADD SP,4
                     R.call_far(P::Rid::game_play_sound, uint16_t(23), uint16_t(1));
-                else
+                } else {
+                    R.block(7);  // CMP; JNZ; XOR AX,AX; PUSH AX; PUSH; CALL; ADD SP,4
                     R.call_far(P::Rid::game_play_sound, s, uint16_t(0));
+                }
                 R.block(2);
                 R.set_ds_word(P::ds::draw3d_last_count_sound, s);
             }
@@ -330,16 +363,23 @@ void draw3d_compose_scene() {
             R.block(6);
             R.call_far(P::Rid::gfx_fill_rect, uint16_t(vx + 4), uint16_t(vy + 2), uint16_t(16), uint16_t(11),
                        w(P::ds::colour_panel));
+            R.block(12);  // ADD SP,10; the five words, the ends computed by MOV and ADD; CALL
             R.call_far(P::Rid::mod_draw_frame, uint16_t(vx + 4), uint16_t(vy + 2), uint16_t(vx + 19), uint16_t(vy + 12),
                        w(P::ds::colour_frame));
+            R.block(8);  // ADD SP,10; MOV AX,10; PUSH AX; LEA; PUSH; the count less 1; PUSH; CALL
             R.call_far(P::Rid::rtl_itoa, uint16_t(n - 1), text, uint16_t(10));
+            R.block(4);  // ADD SP,6; PUSH; PUSH; CALL
             R.call_far(P::Rid::gfx_set_text_colors, w(P::ds::colour_frame), w(P::ds::colour_panel));  // frame-coloured digits on the panel
+            R.block(8);  // ADD SP,4; the three words by MOV, ADD and PUSH; CALL
             R.call_far(P::Rid::gfx_draw_text, text, uint16_t(vx + 8), uint16_t(vy + 4));
+            R.block(1);  // ADD SP,6
         }
     }
     R.block(3);
-    if (w(P::ds::round_caption_flag) != 0)
+    if (w(P::ds::round_caption_flag) != 0) {
+        R.block(5);  // MOV AX,the round; INC AX; PUSH AX; CALL; POP CX
         R.call_far(P::Rid::show_draw_round_caption, uint16_t(w(P::ds::round_counter) + 1));
+    }
     R.block(12);
     for (uint16_t at : {P::ds::opponent_figure_moved, P::ds::opponent_heading_changed, P::ds::player_figure_moved,
                         P::ds::player_heading_changed, P::ds::cam_moved, P::ds::cam_turned, P::ds::view_dirty})

@@ -266,6 +266,7 @@ void m3d_view_target_step() {
     R.enter(24);
     R.push_regs(Reg::SI, Reg::DI);
     auto done = [&] {
+        R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
@@ -274,8 +275,10 @@ void m3d_view_target_step() {
     const uint16_t a = R.arg(0), b = R.arg(1), c = R.arg(2);
     R.call_far(P::Rid::m3d_vec_sub, b, a);
     copy_vec(R, v1, cpu_regs.AX);
+    R.block(3);  // PUSH; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_sub, c, a);
     copy_vec(R, v2, cpu_regs.AX);
+    R.block(3);  // LEA; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_length, v1);
     R.block(1);
     const uint16_t l1 = cpu_regs.AX;
@@ -288,6 +291,7 @@ void m3d_view_target_step() {
     R.block(1);
     R.call_far(P::Rid::m3d_vec_sub, v2, v1);
     copy_vec(R, v3, cpu_regs.AX);
+    R.block(3);  // LEA; PUSH; CALL
     R.call_far(P::Rid::m3d_vec_length, v3);
     R.set_local(-24, cpu_regs.AX);
     R.block(3);
@@ -327,6 +331,7 @@ void m3d_view_build() {
     R.enter(62);
     R.push_regs(Reg::SI, Reg::DI);
     auto done = [&] {
+        R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
@@ -341,6 +346,7 @@ void m3d_view_build() {
             R.block(3);
             if (R.ds_word(s.eye_view) != 0) continue;
             const uint16_t points = uint16_t(s.figure + FIGURE_POINTS);
+            R.block(7);  // the three addresses as MOV and PUSH; CALL
             R.call_far(P::Rid::m3d_view_target_step, point(points, 5), point(points, 11), point(points, 12));
             copy_vec(R, point(points, EXTRA_POINT), cpu_regs.AX);
         }
@@ -352,7 +358,9 @@ void m3d_view_build() {
     // The detail word is read only when no figure camera is current.
     R.block(4);
     if (R.ds_word(P::ds::head_tracking) == 0 && R.ds_word(P::ds::head_detail) != HEAD_DETAIL_OBJECT) return done();
+    R.block(1);  // CALL
     R.call_far(P::Rid::m3d_view_angle_a);
+    R.block(1);  // CALL
     R.call_far(P::Rid::m3d_view_angle_b);
     R.block(3);
     if (R.ds_word(P::ds::head_detail) != HEAD_DETAIL_OBJECT) return done();

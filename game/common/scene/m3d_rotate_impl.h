@@ -198,6 +198,7 @@ void m3d_rotate_offset() {
     R.enter(8);
     R.push_regs(Reg::SI);
     auto done = [&](uint16_t ax) {
+        R.block(5);  // MOV AX,n; POP SI; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = ax;
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
@@ -259,11 +260,13 @@ void m3d_transform_about() {
     R.call_far(P::Rid::geo_mat3_mul_vec, d, P::ds::view_matrix, out);
     R.block(3);
     if (int16_t(R.ds_word(uint16_t(out + 4))) < m3d_rotate_detail::NEAREST_Z) {
+        R.block(4);  // XOR AX,AX; JMP; POP BP; RETF
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
     R.block(3);
     R.call_far(P::Rid::geo_project_point, out, R.arg(2));
+    R.block(4);  // ADD SP,4; MOV AX,1; POP BP; RETF
     cpu_regs.AX = 1;
     R.leave_ret_far();
 }
@@ -353,11 +356,13 @@ void m3d_aim_vector() {
     const uint16_t len = cpu_regs.AX;
     R.block(3);
     if (int16_t(uint16_t(r - 10)) < int16_t(len)) {
+        R.block(5);  // XOR AX,AX; JMP; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
     R.block(2);
     if (len == 0) {
+        R.block(4);  // MOV AX,1; MOV SP,BP; POP BP; RETF
         cpu_regs.AX = 1;
         return R.leave_ret_far();
     }
@@ -382,6 +387,7 @@ void m3d_aim_vector() {
         R.set_ds_word(uint16_t(a + c), R.ds_word(uint16_t(sum + c)));
     }
     R.poll();  // the jump back to the shared return of 1
+    R.block(4);  // MOV AX,1; MOV SP,BP; POP BP; RETF
     cpu_regs.AX = 1;
     R.leave_ret_far();
 }

@@ -78,6 +78,7 @@ void m3d_view_setup() {
     Here<P> R{P::Rid::m3d_view_setup};
     R.enter(2 * VEC);
     R.push_regs(Reg::SI, Reg::DI);
+    R.block(6);  // PUSH BP; MOV BP,SP; SUB SP,12; PUSH SI; PUSH DI; CALL
     R.call_far(P::Rid::m3d_view_start);
     R.block(6);
     const uint16_t heading = R.ds_word(P::ds::cam_heading);
@@ -101,21 +102,27 @@ void m3d_view_setup() {
         R.block(5);
         if (R.ds_word(s.off) == 0 && (R.ds_word(s.moved) != 0 || R.ds_word(P::ds::view_dirty) != 0)) {
             const uint16_t d = R.local_addr(opponent ? -int(2 * VEC) : -int(VEC));
+            R.block(5);  // the two addresses as MOV and PUSH; CALL
             R.call_far(P::Rid::m3d_vec_sub, s.figure, P::ds::camera_position);
             const uint16_t diff = cpu_regs.AX;
             for (uint16_t c = 0; c < VEC; c += 2) {
                 R.block(2);
                 R.set_ds_word(uint16_t(d + c), R.ds_word(uint16_t(diff + c)));
             }
+            R.block(7);  // ADD SP,4; the three addresses as MOV or LEA and PUSH; CALL
             R.call_far(P::Rid::geo_mat3_mul_vec, d, P::ds::view_matrix, s.origin);
+            R.block(1);  // ADD SP,6
         }
     }
     R.block(5);
     if (R.ds_word(P::ds::view_dirty) != 0 && R.ds_word(P::ds::opponent_figure_off) == 0 &&
-        R.ds_word(P::ds::player_figure_off) == 0)
+        R.ds_word(P::ds::player_figure_off) == 0) {
+        R.block(1);  // CALL
         R.call_far(P::Rid::m3d_view_reset);
+    }
     R.block(1);
     R.call_far(P::Rid::m3d_view_build);
+    R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -130,7 +137,10 @@ void m3d_view_start() {
     R.enter(4);
     R.block(4);
     const uint16_t tracking = R.ds_word(P::ds::head_tracking);
-    if (R.ds_word(P::ds::cam_turned) == 0 && tracking == 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::cam_turned) == 0 && tracking == 0) {
+        R.block(3);  // MOV SP,BP; POP BP; RETF
+        return R.leave_ret_far();
+    }
     const uint16_t heading = R.ds_word(P::ds::cam_heading);
     uint16_t pitch_angle;
     if (tracking != 0) {
@@ -154,6 +164,7 @@ void m3d_view_start() {
     R.call_far(P::Rid::mod_rot_matrix_x, P::ds::view_pitch_matrix, pitch_angle);
     R.block(2);
     R.call_far(P::Rid::geo_mat3_mul, P::ds::view_yaw_matrix, P::ds::view_pitch_matrix, P::ds::view_matrix);
+    R.block(4);  // ADD SP,6; MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -98,7 +98,9 @@ void scene_set_update() {
     R.enter(0);
     R.block(3);
     R.set_ds_word(P::ds::auto_detail, R.arg(0));
+    R.block(1);  // CALL
     R.call_far(P::Rid::scene_refresh);
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

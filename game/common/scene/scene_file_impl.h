@@ -47,7 +47,11 @@ void scene_init() {
     R.call_far(P::Rid::mem_free, file);
     R.block(3);
     const uint16_t camera = R.ds_word(P::ds::current_camera);
-    if (camera != FREE_CAMERA) R.call_far(P::Rid::cam_load_view, camera);
+    if (camera != FREE_CAMERA) {
+        R.block(3);  // PUSH AX; CALL; POP CX
+        R.call_far(P::Rid::cam_load_view, camera);
+    }
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -21,12 +21,19 @@ void scene_load_model() {
     R.block(5);
     const uint16_t i = R.arg(0);
     const uint16_t entry = far_slot(P::ds::model_table, i);
-    if (R.ds_word(entry) != 0 || R.ds_word(uint16_t(entry + 2)) != 0) return R.leave_ret_far();
+    if (R.ds_word(entry) != 0 || R.ds_word(uint16_t(entry + 2)) != 0) {
+        R.block(2);  // POP BP; RETF
+        return R.leave_ret_far();
+    }
     R.block(3);
     R.call_far(P::Rid::res_load_raw3, R.ds_word(uint16_t(P::ds::model_names + 2 * i)));
+    R.block(3);  // POP CX; the far pointer's two words stored
     R.set_ds_far(entry, dx_ax_far());
     R.block(2);
-    if (R.ds_word(P::ds::face_patterns_on) == 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::face_patterns_on) == 0) {
+        R.block(2);  // POP BP; RETF
+        return R.leave_ret_far();
+    }
     const int16_t faces = int16_t(R.ds_word(uint16_t(P::ds::model_face_counts + 2 * i)));
     uint16_t e = R.ds_word(uint16_t(P::ds::model_face_tables + 2 * i));
     for (int16_t j = 0; j < faces; j++) {
@@ -40,6 +47,7 @@ void scene_load_model() {
         e = uint16_t(e + FACE);
         R.poll();
     }
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -52,8 +60,10 @@ void scene_load_all_models() {
     for (uint16_t i = 0; i < MODELS; i++) {
         R.block(3);
         R.call_far(P::Rid::scene_load_model, i);
+        R.block(3);  // POP CX; INC; CMP and JL
         if (i + 1 < MODELS) R.poll();
     }
+    R.block(2);  // POP SI; RETF
     R.ret_far();
 }
 
@@ -68,11 +78,12 @@ void scene_free_models() {
         const Far block = R.ds_far(entry);
         if (block.off != 0 || block.seg != 0) {
             R.call_far(P::Rid::mem_free, block);
-            R.block(2);
+            R.block(3);  // ADD SP,4; the two stores
             R.set_ds_word(uint16_t(entry + 2), 0);  // the segment word first
             R.set_ds_word(entry, 0);
         }
         if (i + 1 < TABLE_ENTRIES) R.poll();  // the counter is tested after its increment
     }
+    R.block(2);  // POP SI; RETF
     R.ret_far();
 }

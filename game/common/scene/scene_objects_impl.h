@@ -34,6 +34,7 @@ void scene_set_object_model() {
     R.call_far(P::Rid::scene_object_update, rec);
     R.block(2);
     R.call_far(P::Rid::gfx_select_palette_colour, which, n);
+    R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -104,7 +104,10 @@ void scene_draw_object_parts() {
     R.enter(0);
     R.block(3);
     const uint16_t detail = R.ds_word(P::ds::head_detail);
-    if (detail == 0) return R.leave_ret_far();
+    if (detail == 0) {
+        R.block(2);  // POP BP; RETF
+        return R.leave_ret_far();
+    }
     const uint16_t who = R.arg(0), size = R.arg(1), colour = R.arg(3);
     const Head h = head<P>(who != 0);
     R.block(8);
@@ -112,7 +115,9 @@ void scene_draw_object_parts() {
     const uint16_t mx = half_sum(R.ds_word(p22), R.ds_word(p13));
     const uint16_t my = half_sum(R.ds_word(uint16_t(p22 + 2)), R.ds_word(uint16_t(p13 + 2)));
     if (detail == DISC) {
+        R.block(5);  // the four words pushed; CALL
         R.call_far(P::Rid::draw3d_point_quad, mx, my, size, colour);
+        R.block(4);  // ADD SP,8; JMP; POP BP; RETF
         return R.leave_ret_far();
     }
     if (detail == BAND) {
@@ -121,13 +126,21 @@ void scene_draw_object_parts() {
         if (R.ds_word(P::ds::draw3d_body_detail) == THIN_DETAIL && int16_t(w) > THIN_BAND) w = uint16_t(THIN_BAND);
         if (R.ds_word(P::ds::detail_level) != 0) {
             const uint16_t p12 = uint16_t(h.screen_points + SCREEN * 12);
+            R.block(7);  // the six words pushed; CALL
             R.call_far(P::Rid::mod_draw_rotated_quad, R.ds_word(p12), R.ds_word(uint16_t(p12 + 2)), mx, my, colour, w);
+            R.block(1);  // ADD SP,12
         }
-        R.block(2);
+        R.block(5);  // the four words pushed; CALL
         R.call_far(P::Rid::draw3d_point_quad, mx, my, size, colour);
+        R.block(4);  // ADD SP,8; JMP; POP BP; RETF
         return R.leave_ret_far();
     }
-    if (detail != OBJECT) return R.leave_ret_far();
+    R.block(2);  // CMP; JNZ
+    if (detail != OBJECT) {
+        R.block(2);  // POP BP; RETF
+        return R.leave_ret_far();
+    }
+    R.block(1);  // CALL
     R.call_far(who == 0 ? P::Rid::scene_part_transform_a : P::Rid::scene_part_transform_b);
     // The screen box of the vertices needed from this view.
     const uint16_t obj = h.object;
@@ -146,8 +159,9 @@ void scene_draw_object_parts() {
         }
         R.poll();
     }
-    R.block(3);
+    R.block(6);  // the five words pushed; CALL
     R.call_far(P::Rid::surf_dirty_add_rect, R.ds_word(P::ds::draw3d_dirty_object), x0, y0, x1, y1);
+    R.block(1);  // ADD SP,10
     const int16_t faces = int16_t(R.ds_word(uint16_t(obj + o::face_count)));
     for (int16_t k = 0; k < faces; k++) {
         R.block(6);
@@ -157,9 +171,10 @@ void scene_draw_object_parts() {
             const int16_t all = int8_t(R.ds_byte(uint16_t(obj + o::face_front_all + i)));
             R.call_far(P::Rid::gfx_draw_point_shapes, h.head_screen_points, h.view_points,
                        uint16_t(R.ds_word(uint16_t(obj + o::face_list)) + o::FACE * i), all);
+            R.block(1);  // ADD SP,8
         }
         R.poll();
     }
-    R.block(1);
+    R.block(3);  // POP SI or the jump; POP BP; RETF
     R.leave_ret_far();
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/geometry/surf_shape_room.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
@@ -354,25 +355,40 @@ TYPED_TEST(SurfShapeTable, ConvertTransposesTheMaskedBlocks) {
 }
 
 // A table whose count word is 0 or negative: entry 0 is converted before
-// the count is tested. With a count of 0 its offset is read at +6 (where
-// the count puts the list) and its data from +6 on; with FFFFh the list
-// starts 4 bytes lower, at +2, and the data 8 bytes lower, at -2. Either
-// way the offset leads to an entry with plane 0 in column order.
+// the count is tested, and the count closes as DEC and JG, so 8000h takes
+// entry 0 alone like 0 and FFFFh. With a count of 0 or 8000h the offsets
+// are read at +6 (where the count puts the list, 4 x 8000h wrapping to 0)
+// and the data from +6 on; with FFFFh the list starts 4 bytes lower, at +2,
+// and the data 8 bytes lower, at -2. Either way entry 0's offset leads to
+// an entry with plane 0 in column order (layout code 1), and entry 1's (at
+// +10 for 0 and 8000h) to a second one, which stays as it is stored.
+struct CountOfNone {
+    Bytes table;
+    uint32_t entry0, entry1;  // the two entries' pixels, from the table's start
+};
+CountOfNone count_of_none_table(uint16_t count) {
+    Bytes t(6 + 16 + 16 + 24 + 22, 0);
+    put_word(t, 4, count);
+    if (count == 0xFFFF) put_word(t, 2, 24);  // entry 0 at -2 + 24, over the same header
+    else put_word(t, 6, 16, 4), put_word(t, 10, 56, 4);  // entry 0 at +6 + 16, entry 1 at +6 + 56
+    for (uint32_t e : {22u, 62u}) {
+        put_word(t, e, 3), put_word(t, e + 2, 2);
+        t[e + 14] = 0x10;
+        const Bytes cols = {1, 4, 2, 5, 3, 6};
+        std::copy(cols.begin(), cols.end(), t.begin() + long(e) + 16);
+    }
+    return {t, 38, 78};
+}
+
 TYPED_TEST(SurfShapeTable, ConvertWithACountOfNone) {
     using P = TypeParam;
-    for (uint16_t count : {uint16_t(0), uint16_t(0xFFFF)}) {
+    for (uint16_t count : {uint16_t(0), uint16_t(0x8000), uint16_t(0xFFFF)}) {
         GameMachine<P> m;
-        Bytes t(6 + 16 + 16 + 24, 0);
-        put_word(t, 4, count);
-        if (count == 0) put_word(t, 6, 16, 4);  // entry 0 at +6 + 16
-        else put_word(t, 2, 24);                // entry 0 at -2 + 24, over the same header
-        put_word(t, 22, 3), put_word(t, 24, 2);
-        t[22 + 14] = 0x10;
-        const Bytes cols = {1, 4, 2, 5, 3, 6};
-        std::copy(cols.begin(), cols.end(), t.begin() + 38);
-        put(m, 0x30000, t);
-        ASSERT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned);
-        EXPECT_EQ(get(m, 0x30000 + 38, 6), Bytes({1, 2, 3, 4, 5, 6})) << count;
+        const CountOfNone c = count_of_none_table(count);
+        put(m, 0x30000, c.table);
+        ASSERT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned) << count;
+        EXPECT_EQ(get(m, 0x30000 + c.entry0, 6), Bytes({1, 2, 3, 4, 5, 6})) << count;
+        EXPECT_EQ(get(m, 0x30000 + c.entry1, 6), Bytes({1, 4, 2, 5, 3, 6})) << count;
     }
 }
 
@@ -608,6 +624,25 @@ TYPED_TEST(SurfShapeToRows, ToRowsPollsBetweenBytesRowsAndEntries) {
         std::vector<long> seen;
         for (const auto& poll : trail.polls) seen.push_back(poll.seen);
         EXPECT_EQ(seen, c.polls) << c.why;
+    }
+}
+
+// The reordering walks its entries as the transposition does: entry 0 before
+// the count is tested, the count closed as DEC and JG; and the column
+// scratch found for the archive loader before it runs walks them so.
+TYPED_TEST(SurfShapeToRows, ToRowsWithACountOfNone) {
+    using P = TypeParam;
+    for (uint16_t count : {uint16_t(0), uint16_t(0x8000)}) {
+        GameMachine<P> m;
+        CountOfNone c = count_of_none_table(count);
+        put_word(c.table, 62, 8), put_word(c.table, 64, 4);  // entry 1 of 32 bytes: 8 columns of 4
+        put(m, 0x30000, c.table);
+        EXPECT_EQ(surf_shape_room::columns_scratch<P>(Far{0, 0x3000}), 6u) << count;
+        CallResult r = m.call(P::Rid::surf_shape_table_to_rows, {Far{0, 0x3000}, Far{0, 0x7000}});
+        ASSERT_TRUE(r.returned) << count;
+        EXPECT_EQ(r.regs.AX, 0) << count;
+        EXPECT_EQ(get(m, 0x30000 + c.entry0, 6), Bytes({1, 2, 3, 4, 5, 6})) << count;
+        EXPECT_EQ(get(m, 0x30000 + c.entry1, 6), Bytes({1, 4, 2, 5, 3, 6})) << count;
     }
 }
 

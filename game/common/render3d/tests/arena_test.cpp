@@ -91,6 +91,29 @@ TYPED_TEST(ArenaBackground, DetailWordsArePutBackTrunkFirst) {
     EXPECT_EQ(m.ds_word(P::ds::draw3d_body_detail), 4);
 }
 
+// Every stretch of the background's frame and of the sides' preparation is
+// charged: from the entry to the first call, between each two calls (the
+// ADD SP after one, the pushes and CALL of the next) and from the last
+// call to the return. The callees are stood in for.
+TYPED_TEST(ArenaBackground, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (Rid routine : {Rid::arena_render_background, Rid::arena_prepare_sides}) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : {Rid::gfx_clear_clip_window, Rid::arena_prepare_sides, Rid::arena_draw_scenery,
+                       Rid::arena_draw_crowd, Rid::draw3d_objects, Rid::m3d_heading_xz, Rid::mod_shell_sort,
+                       Rid::geo_mat3_mul_vec, Rid::geo_project_point, Rid::m3d_vec_sub})
+            if (id != routine) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(routine, {uint16_t(20)}).returned);
+        at.push_back(cpu_cycles);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << int(routine) << ": the stretch before stop " << i;
+        EXPECT_GT(at.size(), 6u) << int(routine);
+    }
+}
+
 // An eye at the origin looking along +z with the identity view matrix.
 template <class P>
 void straight_view(GameMachine<P>& m) {

@@ -908,6 +908,73 @@ TYPED_TEST(CameraTracking, BlendKeepsItsFrameAndTakesThePitchFirst) {
 // mode back; in an eye view it builds nothing. The EGA and CGA programs keep
 // the mode on the stack before the eye-view test, so its word lies below
 // the frame on both paths; the others keep it only when they build.
+// Every stretch of the placement routines is charged: from the entry to the
+// first call, between each two calls (their pushes and CALL at least) and
+// from the last call to the return, on each way out, the early ones among
+// them. The routine's callees are stood in for.
+TYPED_TEST(CameraTracking, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::cam_apply_view, Rid::cam_zoom_out,       Rid::cam_zoom_in,
+                           Rid::m3d_vec_midpoint, Rid::mod_rot_matrix_y, Rid::geo_mat3_mul_vec,
+                           Rid::m3d_vec_add,    Rid::cam_place_eye,      Rid::cam_aim_at_target,
+                           Rid::m3d_vec_sub,    Rid::m3d_rotate_y_neg,   Rid::cam_eye_view,
+                           Rid::cam_orbit_point, Rid::cam_move_eye_toward, Rid::cam_auto_zoom,
+                           Rid::m3d_div_q14,    Rid::m3d_lerp_q14,       Rid::cam_set_projection,
+                           Rid::cam_store_view, Rid::cam_load_view,      Rid::draw3d_select_draw_items,
+                           Rid::draw3d_set_view_params, Rid::cam_build_view, Rid::m3d_view_setup,
+                           Rid::scene_prerender_background, Rid::geo_set_projection, Rid::cam_projection_tables};
+    constexpr uint16_t V = 0x6000;  // the test's own vector
+    struct Case {
+        Rid routine;
+        std::vector<std::pair<uint16_t, uint16_t>> words;  // data words set first
+        std::vector<uint16_t> args;
+        size_t calls;  // the way's calls, which shows it was taken
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::cam_place_eye, {}, {P::ds::camera_position}, 0, "the eye where it was"},
+        {Rid::cam_place_eye, {{V, 7}}, {V}, 0, "a moved eye"},
+        {Rid::cam_aim_at_target, {{V, 100}}, {V}, 1, "aim"},
+        {Rid::cam_auto_zoom, {{P::ds::bout_grid_mode, 1}}, {}, 0, "the grid"},
+        {Rid::cam_auto_zoom, {{P::ds::cam_target, 3}, {P::ds::player_head_bearing, 200}}, {}, 1, "zoom out"},
+        {Rid::cam_eye_view, {}, {P::ds::player_figure, P::ds::opponent_figure}, 6, "eye view"},
+        {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 0}}, {}, 0, "no target"},
+        {Rid::cam_capture_follow_offset, {{P::ds::cam_target, 3}}, {}, 2, "the midpoint"},
+        {Rid::cam_move_eye_toward, {{P::ds::cam_snap, 1}}, {V}, 1, "snap"},
+        {Rid::cam_move_eye_toward, {{P::ds::cam_snap, 0}}, {V}, 3, "a quarter"},
+        {Rid::cam_orbit_point, {}, {0, V}, 2, "orbit"},
+        {Rid::cam_build_view, {{P::ds::view_from_player, 1}}, {}, 1, "the player's eyes"},
+        {Rid::cam_build_view, {{P::ds::view_from_opponent, 1}}, {}, 1, "the opponent's eyes"},
+        {Rid::cam_build_view, {{P::ds::camera_mode, 1}}, {}, 0, "held"},
+        {Rid::cam_build_view, {{P::ds::cam_target, 0}}, {}, 0, "no target"},
+        {Rid::cam_build_view, {{P::ds::cam_target, 3}, {P::ds::cam_follow, 1}, {P::ds::cam_auto_zoom_on, 1}}, {}, 4,
+         "follow the midpoint, zoom"},
+        {Rid::cam_build_view, {{P::ds::cam_target, 1}, {P::ds::cam_follow, 1}}, {}, 5, "follow a boxer"},
+        {Rid::cam_blend_slots, {}, {0, 1, 1, 2}, 10, "blend"},
+        {Rid::cam_clamp_position, {}, {V}, 1, "clamp"},
+        {Rid::cam_render_view, {{P::ds::current_camera, 5}}, {5}, 0, "the current camera"},
+        {Rid::cam_render_view, {{P::ds::current_camera, 5}}, {16}, 6, "the player's eyes"},
+        {Rid::cam_set_projection, {}, {40}, 3, "projection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : callees)
+            if (id != c.routine) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        uint16_t a[4] = {};  // the arguments, and words the routine does not read
+        std::copy(c.args.begin(), c.args.end(), a);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1], a[2], a[3]}).returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), c.calls + 2);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
 TYPED_TEST(CameraTracking, ResetFreeBuildsUnheldAndKeepsTheMode) {
     using P = TypeParam;
     constexpr bool kept_first = requires { P::cam_reset_keeps_mode_first; };

@@ -107,6 +107,33 @@ TYPED_TEST(FigureFrames, TheFigureKeepsSIAndTheLegsSIAndDI) {
     }
 }
 
+// Every stretch of the figure's trunk is charged, whatever its style: the
+// ADD SP after each polygon, triangle and midpoint call, the pushes and
+// CALL of the midpoints, and the way out's pops and RETF. Every joint lies
+// in front (the near depth at -32768); the callees are stood in for.
+TYPED_TEST(FigureFrames, EveryStretchOfTheTrunkIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (uint16_t style : {0, 2, 3, 4, 5, 6}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::draw3d_body_detail, 1);
+        m.set_ds_word(P::ds::draw3d_trunk_style, style);
+        m.set_ds_word(P::ds::draw3d_near_depth, 0x8000);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : {Rid::draw3d_disc, Rid::draw3d_model_shape, Rid::draw3d_shoulders, Rid::draw3d_tapered_edge,
+                       Rid::gfx_fill_triangle, Rid::gfx_put_pixel_clipped, Rid::m3d_vec_midpoint2, Rid::poly_fill,
+                       Rid::poly_fill_args, Rid::surf_dirty_add_point})
+            m.fake(id).action = [&at, id] {
+                at.push_back(cpu_cycles);
+                if (id == Rid::m3d_vec_midpoint2) cpu_regs.AX = 0x6000;
+            };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::draw3d_figure, {0, 0, 1, 2, 3, 4}).returned);
+        at.push_back(cpu_cycles);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "style " << style << ": the stretch before stop " << i;
+    }
+}
+
 // The shoulder step tests its switch word first and reads the near depth
 // only when the switch lets it go on: DGROUP served from A000h with DS
 // pointed there, the reads of the two words listed (the dirty extent's

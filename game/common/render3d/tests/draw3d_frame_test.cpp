@@ -19,6 +19,7 @@
 namespace JABWELL_TEST_ID {
 
 JABWELL_PROGRAMS(RingPasses, Vga);
+JABWELL_PROGRAMS(RingStretches, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(ScreenLayouts, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(ScreenFrame, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(CameraKeys, Vga, Ega, Cga, Tandy);
@@ -74,6 +75,54 @@ TYPED_TEST(RingPasses, SidesByTheirFlagsAndTheNearDepth) {
 }
 
 constexpr uint16_t POST = 0x9000;  // the test's own place
+
+// Every stretch of the ring's routines is charged: from the entry to the
+// first call, between each two calls (the ADD SP or POP CX after one, the
+// pushes and CALL of the next) and from the last call to the return, on
+// every way out. The callees are stood in for; with the zones 0 the sides
+// 1 and 3 are turned away.
+TYPED_TEST(RingStretches, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::draw3d_model_part, Rid::m3d_vec_length,     Rid::geo_udiv32,
+                           Rid::draw3d_model_shape, Rid::draw3d_face,       Rid::draw3d_ring_post,
+                           Rid::draw3d_ring_ropes, Rid::draw3d_ring_platform, Rid::draw3d_side_rigging,
+                           Rid::surf_clip_to_view_inner, Rid::surf_clip_to_view, Rid::ui_draw_band_lines};
+    struct Case {
+        Rid routine;
+        uint16_t arg, detail, overlay;
+        size_t calls;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::draw3d_ring_post, 0, 1, 0, 3, "a post"},
+        {Rid::draw3d_ring_post, 0, 0, 0, 1, "a post of no width"},
+        {Rid::draw3d_ring_ropes, 0, 1, 0, 3, "ropes"},
+        {Rid::draw3d_ring_platform, 1, 1, 0, 3, "filled"},
+        {Rid::draw3d_ring_platform, 0, 1, 0, 4, "outline"},
+        {Rid::draw3d_side_rigging, 1, 1, 0, 2, "rigging"},
+        {Rid::draw3d_objects, 1, 1, 0, 5, "the far sides"},
+        {Rid::draw3d_objects, 1, 0, 0, 0, "no ring"},
+        {Rid::draw3d_overlay_objects, 0, 1, 0, 4, "the near sides"},
+        {Rid::draw3d_overlay_objects, 0, 1, 1, 2, "the band lines"},
+        {Rid::draw3d_overlay_objects, 0, 0, 0, 1, "no ring in front"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::object_detail, c.detail);
+        m.set_ds_word(P::ds::draw3d_overlay_picture, c.overlay);
+        for (uint16_t side = 0; side < 4; side++) m.set_ds_word(uint16_t(P::ds::draw3d_ring_far_sides + 2 * side), side & 1);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : callees)
+            if (id != c.routine) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {c.arg, uint16_t(5)}).returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), c.calls + 2);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
 
 TYPED_TEST(RingPasses, PostWidthFollowsDistance) {
     using P = TypeParam;
@@ -184,6 +233,58 @@ TYPED_TEST(ScreenLayouts, EachLayoutPreparesItsView) {
         if (c.layout == 7) {
             EXPECT_EQ(s.m.ds_word(P::ds::draw3d_view_rect + 4), 160);
         }
+    }
+}
+
+// Every stretch of the start-up, the view rectangle, the drawing
+// parameters and the layouts is charged: from the entry to the first call,
+// between each two calls (their pushes and CALL at least) and from the last
+// call to the return, on every way each takes. Each routine is seen alone:
+// the ones it calls of these are stood in for.
+TYPED_TEST(ScreenLayouts, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::scene_set_projection, Rid::scene_init_geometry, Rid::fight_data_init,
+                           Rid::cam_init, Rid::surf_set_view_position, Rid::surf_set_view_size,
+                           Rid::cam_set_projection, Rid::surf_init_objects, Rid::surf_mark_object_static,
+                           Rid::cam_projection_tables, Rid::cam_render_view, Rid::fight_set_phase};
+    struct Case {
+        Rid routine;
+        uint16_t arg, mode, eye;  // eye: 1 the player's eye view, 2 the opponent's
+        size_t calls;             // the way's calls, which shows it was taken
+    };
+    const Case cases[] = {
+        {Rid::draw3d_init, 0, 1, 0, 4},
+        {Rid::draw3d_set_viewport, 0, 1, 0, 3},       {Rid::draw3d_set_viewport, 0, 2, 0, 0},
+        {Rid::draw3d_set_view_params, 0, 1, 1, 3},    {Rid::draw3d_set_view_params, 0, 1, 2, 3},
+        {Rid::draw3d_set_view_params, 0, 1, 0, 3},    {Rid::draw3d_set_view_params, 0, 2, 0, 2},
+        {Rid::draw3d_set_view_params, 0, 4, 0, 1},
+        {Rid::draw3d_set_view_layout, 1, 2, 0, 5},    {Rid::draw3d_set_view_layout, 1, 1, 0, 0},
+        {Rid::draw3d_set_view_layout, 2, 1, 0, 1},    {Rid::draw3d_set_view_layout, 3, 1, 0, 3},
+        {Rid::draw3d_set_view_layout, 5, 1, 0, 7},    {Rid::draw3d_set_view_layout, 7, 1, 0, 2},
+        {Rid::draw3d_set_view_layout, 9, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "routine " << int(c.routine) << " (" << c.arg << "), mode " << c.mode
+                                        << ", eye " << c.eye);
+        GameMachine<P> m;
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        auto note = [&at] { at.push_back(cpu_cycles); };
+        for (Rid id : callees) m.fake(id).action = note;
+        if (c.routine == Rid::draw3d_set_view_layout)
+            for (Rid id : {Rid::draw3d_set_viewport, Rid::draw3d_set_view_params}) m.fake(id).action = note;
+        m.set_ds_word(P::ds::draw3d_frame_mode, c.mode);
+        m.set_ds_word(P::ds::view_from_player, c.eye == 1);
+        m.set_ds_word(P::ds::view_from_opponent, c.eye == 2);
+        at.push_back(cpu_cycles);
+        const CallResult r = c.routine == Rid::draw3d_set_view_layout ? m.call(c.routine, {c.arg})
+                             : c.routine == Rid::draw3d_set_viewport
+                                 ? m.call(c.routine, {uint16_t(1), uint16_t(2), uint16_t(3), uint16_t(4)})
+                                 : m.call(c.routine);
+        ASSERT_TRUE(r.returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), c.calls + 2);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
     }
 }
 
@@ -451,6 +552,56 @@ TYPED_TEST(CameraKeys, KeysInTheirOrder) {
         EXPECT_EQ(nearer, c.nearer);
         EXPECT_EQ(kept, std::vector<uint16_t>(kept.size(), c.code)) << "the key word lives at BP-2";
         EXPECT_EQ(key.calls.at(0).regs.BP, uint16_t(RoutineMachine::STACK_TOP - 4 - 2));
+    }
+}
+
+// Every stretch of the keys' routine and of one pass of the flight is
+// charged: from the entry to the first call, between each two calls (their
+// pushes and CALL, the POP CX and the tests after) and from the last call
+// to the return. The callees are stood in for; the flight's choice reports
+// one pass, then none.
+TYPED_TEST(CameraKeys, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::input_call_poll_hook, Rid::input_key_down, Rid::cam_reset_free,
+                           Rid::cam_render_view, Rid::ui_load_overlay_picture, Rid::scene_set_view_distance,
+                           Rid::ui_take_choice, Rid::ui_event_loop, Rid::bout_fight_frame,
+                           Rid::ui_read_joystick_axis, Rid::geo_mat3_transpose, Rid::geo_mat3_mul_vec,
+                           Rid::m3d_vec_add, Rid::m3d_aim_vector, Rid::m3d_rotate_y_neg,
+                           Rid::cam_clamp_position, Rid::cam_capture_follow_offset};
+    struct Case {
+        Rid routine;
+        uint16_t held, code;  // held: 1 every key down; code: the poll hook's word
+        size_t calls;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::cam_select_keys, 0, 0, 13, "no key"},
+        {Rid::cam_select_keys, 1, 0x3300, 26, "every key but Esc, farther"},
+        {Rid::cam_edit_loop, 0, 0, 17, "one pass"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::cam_follow, 1);
+        m.set_ds_word(P::ds::cam_target, 3);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        int choices = 0;
+        for (Rid id : callees) {
+            Fake& f = m.fake(id);
+            f.action = [&, id] {
+                at.push_back(cpu_cycles);
+                if (id == Rid::input_call_poll_hook) cpu_regs.AX = c.code;
+                if (id == Rid::input_key_down) cpu_regs.AX = c.held && f.calls.back().args[0] != 1;
+                if (id == Rid::ui_take_choice) cpu_regs.AX = choices++ == 0;
+                if (id == Rid::m3d_vec_add || id == Rid::m3d_aim_vector) cpu_regs.AX = 0x6000;
+            };
+        }
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine).returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), c.calls + 2);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
     }
 }
 

@@ -266,6 +266,67 @@ TYPED_TEST(ModelFaces, AnOutlineThatWouldOutgrowItsTenPointsIsNotDrawn) {
     }
 }
 
+// Every stretch of the edges, faces and discs is charged: from the entry to
+// the first call, between each two calls (the ADD SP after one and the
+// pushes and CALL of the next at least) and from the last call to the
+// return, on every way out. The drawing callees are stood in for.
+TYPED_TEST(ModelFaces, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::geo_segment_at_depth, Rid::geo_project_point, Rid::surf_dirty_add_box,
+                           Rid::poly_draw_line,       Rid::geo_clip_line,     Rid::surf_dirty_add_rect,
+                           Rid::gfx_draw_line,        Rid::mod_draw_rotated_quad, Rid::draw3d_projected_edge,
+                           Rid::poly_fill_args,       Rid::surf_dirty_add_points, Rid::poly_fill,
+                           Rid::poly_fill_circle};
+    struct Case {
+        Rid routine;
+        std::vector<uint16_t> args;
+        uint16_t clip_ax;  // what the line clipper answers
+        size_t calls;
+        const char* way;
+    };
+    const uint16_t FRONT = 0, BACK = 2, CROSS = 3;  // point indices: two in front, one behind
+    const Case cases[] = {
+        {Rid::draw3d_model_part, {VIEW, SCREEN, BACK, BACK, 9}, 0, 0, "part behind"},
+        {Rid::draw3d_model_part, {VIEW, SCREEN, FRONT, CROSS, 9}, 1, 3, "part clipped away"},
+        {Rid::draw3d_model_part, {VIEW, SCREEN, FRONT, CROSS, 9}, 0, 5, "part drawn"},
+        {Rid::draw3d_model_shape, {VIEW, SCREEN, BACK, BACK, 9, 4}, 0, 0, "shape behind"},
+        {Rid::draw3d_model_shape, {VIEW, SCREEN, FRONT, 1, 9, 4}, 0, 3, "band"},
+        {Rid::draw3d_model_shape, {VIEW, SCREEN, FRONT, 1, 9, 0}, 0, 3, "shape line"},
+        {Rid::draw3d_tapered_edge, {VIEW, SCREEN, BACK, BACK, 9, 4, 6}, 0, 0, "tapered behind"},
+        {Rid::draw3d_tapered_edge, {VIEW, SCREEN, FRONT, 1, 9, 4, 6}, 0, 3, "tapered"},
+        {Rid::draw3d_tapered_edge, {VIEW, SCREEN, FRONT, 1, 9, 0, 0}, 0, 3, "tapered line"},
+        {Rid::draw3d_projected_edge, {1, 2, 30, 40, 9, 4, 6}, 0, 1, "projected"},
+        {Rid::draw3d_face, {VIEW, SCREEN, LIST, 10, 7, 3}, 0, 0, "too many points"},
+        {Rid::draw3d_face, {VIEW, SCREEN, LIST, 2, 7, 3}, 0, 0, "two points"},
+        {Rid::draw3d_face, {VIEW, SCREEN, LIST, 3, 7, 3}, 0, 5, "outlined"},
+        {Rid::draw3d_face, {VIEW, SCREEN, LIST, 3, 7, 0}, 0, 2, "filled"},
+        {Rid::draw3d_disc, {10, 20, 8, 7}, 0, 2, "disc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        m.set_ds_word(P::ds::draw3d_near_depth, 20);
+        put(m, {{1, 2, 50}, {30, 40, 60}, {5, 6, 5}, {7, 8, 10}});
+        for (uint16_t i = 0; i < 3; i++) m.set_ds_word(uint16_t(LIST + 2 * i), i == 2 ? 1 : i);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : callees)
+            if (id != c.routine)
+                m.fake(id).action = [&at, &c, id] {
+                    at.push_back(cpu_cycles);
+                    if (id == Rid::geo_clip_line) cpu_regs.AX = c.clip_ax;
+                };
+        uint16_t a[7] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}).returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), c.calls + 2);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
 TYPED_TEST(ModelDiscs, RadiusIsThreeQuartersOfTheSize) {
     using P = TypeParam;
     using Rid = typename P::Rid;

@@ -275,6 +275,58 @@ TYPED_TEST(DrawList, ItemsDrawnInListOrderUnderTheirObjects) {
 
 namespace JABWELL_TEST_ID {
 
+// Every stretch of the draw list's routines and of the scene's frame is
+// charged: from the entry to the first call, between each two calls (the
+// ADD SP after one, the pushes and CALL of the next) and from the last call
+// to the return. The callees are stood in for.
+TYPED_TEST(ComposeScene, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::draw3d_set_view_params, Rid::draw3d_sort_draw_list, Rid::draw3d_figure,
+                           Rid::draw3d_thigh, Rid::draw3d_lower_leg, Rid::scene_draw_object_parts,
+                           Rid::mod_shell_sort, Rid::fight_tick, Rid::scene_update_all,
+                           Rid::surf_mark_objects_for_redraw, Rid::m3d_view_setup,
+                           Rid::surf_restore_object_backgrounds, Rid::draw3d_objects, Rid::gfx_and_bitmap,
+                           Rid::gfx_or_bitmap, Rid::draw3d_figures, Rid::draw3d_overlay_objects,
+                           Rid::surf_dirty_add_bitmap_at, Rid::gfx_draw_rle_bitmap_at, Rid::game_load_and_play_effect,
+                           Rid::game_play_sound, Rid::gfx_fill_rect, Rid::mod_draw_frame, Rid::rtl_itoa,
+                           Rid::gfx_set_text_colors, Rid::gfx_draw_text, Rid::show_draw_round_caption};
+    struct Case {
+        Rid routine;
+        std::vector<std::pair<uint16_t, uint16_t>> words;
+        size_t calls;
+        const char* way;
+    };
+    const uint16_t ITEMS = 0x9900;  // the test's own place
+    const Case cases[] = {
+        {Rid::draw3d_select_draw_items, {}, 1, "select"},
+        {Rid::draw3d_sort_draw_list, {{P::ds::draw3d_body_detail, 0}, {P::ds::head_detail, 0}}, 0, "no sort"},
+        {Rid::draw3d_figures,
+         {{P::ds::draw3d_item_list, ITEMS}, {P::ds::draw3d_item_count, 6}, {P::ds::player_head_in_view, 1}},
+         7, "each kind of item"},
+        {Rid::draw3d_compose_scene,
+         {{P::ds::view_surface_present, 1}, {P::ds::draw3d_sprite_layers, 1}, {P::ds::current_camera, 10},
+          {P::ds::boxers_in_scene, 1}, {P::ds::countdown_active, 1}, {P::ds::count, 2}, {P::ds::round_caption_flag, 1}},
+         15, "layers, the count and its effect, the caption"},
+        {Rid::draw3d_compose_scene,
+         {{P::ds::countdown_active, 1}, {P::ds::count, 11}, {P::ds::bout_grid_mode, 1}}, 9, "the grid's count"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        for (uint16_t i = 0; i < 6; i++) m.set_ds_word(uint16_t(ITEMS + 2 * i), i);
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : callees)
+            if (id != c.routine) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine).returned);
+        at.push_back(cpu_cycles);
+        ASSERT_EQ(at.size(), c.calls + 2);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
 // The layer switch's setter: its frame and body charged, seven
 // instructions when the word already holds v, nine with the store.
 TYPED_TEST(ComposeScene, TheLayerSwitchsSetterStoresOnlyANewValue) {

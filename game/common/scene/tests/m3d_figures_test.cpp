@@ -550,4 +550,46 @@ TYPED_TEST(M3dFigures, BuildOrientsAndClipsTheHeadsAtDetailThree) {
     }
 }
 
+// Every stretch of the target step and of the view build is charged: from
+// the entry to the first call, between each two calls (their pushes and
+// CALL) and from the last call to the return, the pops and RETF among
+// them. The callees are stood in for.
+TYPED_TEST(M3dFigures, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::m3d_vec_sub, Rid::m3d_vec_length, Rid::m3d_div_q14, Rid::m3d_blend_q14_b,
+                           Rid::m3d_vec_add, Rid::m3d_view_target_step, Rid::m3d_view_angle_a, Rid::m3d_view_angle_b,
+                           Rid::geo_mat3_mul_vec, Rid::geo_project_point, Rid::geo_mat3_transpose, Rid::geo_mat3_mul,
+                           Rid::mod_rot_matrix_y, Rid::scene_part_transform_a, Rid::scene_part_transform_b};
+    struct Case {
+        Rid routine;
+        uint16_t length, tracking;
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::m3d_view_target_step, 0, 0, "no difference"},
+        {Rid::m3d_view_target_step, 50, 0, "a step"},
+        {Rid::m3d_view_build, 0, 0, "the figures alone"},
+        {Rid::m3d_view_build, 0, 1, "with the angles"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::head_tracking, c.tracking);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : callees)
+            if (id != c.routine)
+                m.fake(id).action = [&at, &c, id] {
+                    at.push_back(cpu_cycles);
+                    if (id == Rid::m3d_vec_sub || id == Rid::m3d_vec_add) cpu_regs.AX = 0x6300;
+                    if (id == Rid::m3d_vec_length) cpu_regs.AX = c.length;
+                    if (id == Rid::m3d_div_q14) cpu_regs.AX = 0x2000;
+                };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {uint16_t(0x6000), uint16_t(0x6010), uint16_t(0x6020)}).returned);
+        at.push_back(cpu_cycles);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // angles, and the two point-list transforms with their projections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 
 #include "game/kit/fixture.h"
@@ -267,6 +269,59 @@ TYPED_TEST(M3dView, BackgroundFromTheCameraWithTheFarDepth) {
     EXPECT_EQ(list.arg(0, 3), P::ds::background_points);
     EXPECT_EQ(list.arg(0, 4), P::ds::draw3d_ring_view_points);
     EXPECT_EQ(list.arg(0, 5), P::ds::draw3d_ring_screen_points);
+}
+
+// Every stretch of the view's set-up and start, the point transform about
+// the eye, the offset rotation and the aim vector is charged: from the
+// entry to the first call, between each two calls and from the last call
+// to the return (the ADD SP after it, the result's MOV, the frame's
+// MOV SP,BP, POP BP and RETF). The callees are stood in for.
+TYPED_TEST(M3dView, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::m3d_view_start, Rid::mod_rot_matrix_y, Rid::mod_rot_matrix_x, Rid::geo_mat3_mul,
+                           Rid::geo_mat3_mul_vec, Rid::m3d_vec_sub, Rid::m3d_view_reset, Rid::m3d_view_build,
+                           Rid::geo_project_point, Rid::m3d_vec_length, Rid::m3d_div_q14, Rid::m3d_blend_q14_b,
+                           Rid::m3d_vec_add};
+    constexpr uint16_t V = 0x6000, OUT = 0x6100;  // the test's own places
+    struct Case {
+        Rid routine;
+        std::vector<std::pair<uint16_t, uint16_t>> words;
+        std::vector<uint16_t> args;
+        uint16_t length;  // what the length answers
+        const char* way;
+    };
+    const Case cases[] = {
+        {Rid::m3d_view_setup, {{P::ds::cam_turned, 1}, {P::ds::view_dirty, 1}}, {}, 0, "the set-up"},
+        {Rid::m3d_view_start, {{P::ds::cam_turned, 1}}, {}, 0, "turned"},
+        {Rid::m3d_view_start, {{P::ds::head_tracking, 1}}, {}, 0, "a tracked head"},
+        {Rid::m3d_transform_about, {{uint16_t(OUT + 4), 500}}, {V, OUT, 0x6200}, 0, "in front"},
+        {Rid::m3d_transform_about, {{uint16_t(OUT + 4), 5}}, {V, OUT, 0x6200}, 0, "behind"},
+        {Rid::m3d_aim_vector, {}, {V, 0x6200, 20}, 100, "out of reach"},
+        {Rid::m3d_aim_vector, {}, {V, 0x6200, 20}, 0, "straight above"},
+        {Rid::m3d_aim_vector, {}, {V, 0x6200, 200}, 100, "moved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        GameMachine<P> m;
+        for (const auto& [w, v] : c.words) m.set_ds_word(w, v);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : callees)
+            if (id != c.routine)
+                m.fake(id).action = [&at, &c, id] {
+                    at.push_back(cpu_cycles);
+                    if (id == Rid::m3d_vec_sub || id == Rid::m3d_vec_add) cpu_regs.AX = 0x6300;
+                    if (id == Rid::m3d_vec_length) cpu_regs.AX = c.length;
+                    if (id == Rid::m3d_div_q14) cpu_regs.AX = 0x2000;
+                };
+        uint16_t a[4] = {};
+        std::copy(c.args.begin(), c.args.end(), a);
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {a[0], a[1], a[2], a[3]}).returned);
+        at.push_back(cpu_cycles);
+        EXPECT_GT(at.size(), 2u);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "the stretch before stop " << i;
+    }
 }
 
 }  // namespace

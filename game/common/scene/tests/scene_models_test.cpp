@@ -155,4 +155,32 @@ TYPED_TEST(SceneModels, ReleaseClearsTheSegmentWordFirst) {
     EXPECT_EQ(m.ds_dword(entry), 0u);
 }
 
+// Every stretch of the models' loaders, the object's model setter, the
+// update switch and the scene file's start is charged: from the entry to
+// the first call, between each two calls (the POP CX or ADD SP after one,
+// the loop's step, the pushes and CALL of the next) and from the last call
+// to the return. The callees are stood in for; each model slot holds a
+// block.
+TYPED_TEST(SceneModels, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const Rid callees[] = {Rid::res_load_raw3, Rid::scene_load_model, Rid::mem_free, Rid::scene_object_reset,
+                           Rid::scene_object_update, Rid::gfx_select_palette_colour, Rid::scene_refresh,
+                           Rid::cam_load_view, Rid::cam_set_mode, Rid::scene_set_update};
+    const Rid routines[] = {Rid::scene_load_all_models, Rid::scene_free_models, Rid::scene_set_object_model,
+                            Rid::scene_set_update, Rid::scene_init};
+    for (Rid routine : routines) {
+        GameMachine<P> m;
+        for (uint16_t i = 0; i < 17; i++) m.set_ds_word(uint16_t(P::ds::model_table + 4 * i + 2), 0x5000);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : callees)
+            if (id != routine) m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(routine, {uint16_t(0x9000), uint16_t(1), uint16_t(2)}).returned) << int(routine);
+        at.push_back(cpu_cycles);
+        EXPECT_GT(at.size(), 2u) << int(routine);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << int(routine) << ": the stretch before stop " << i;
+    }
+}
+
 }  // namespace

@@ -202,6 +202,30 @@ TYPED_TEST(SceneParts, DiscAndBandByTheDetailWords) {
     }
 }
 
+// Every stretch of the head's drawing is charged on each way: from the entry
+// to the first call, between each two calls (the ADD SP after one, the
+// pushes and CALL of the next) and from the last call to the return.
+TYPED_TEST(SceneParts, EveryStretchBetweenItsCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    for (uint16_t detail : {0, 1, 2, 3, 4}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::head_detail, detail);
+        m.set_ds_word(P::ds::detail_level, 1);
+        m.set_ds_word(P::ds::player_head_object, 1), m.set_ds_word(uint16_t(P::ds::player_head_object + 0x0E), 1);
+        m.poke(P::dgroup, uint16_t(P::ds::player_head_object + 0x542), {1});
+        m.poke(P::dgroup, uint16_t(P::ds::player_head_object + 0x470), {1});
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : {Rid::draw3d_point_quad, Rid::mod_draw_rotated_quad, Rid::scene_part_transform_a,
+                       Rid::surf_dirty_add_rect, Rid::gfx_draw_point_shapes})
+            m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(Rid::scene_draw_object_parts, {uint16_t(0), uint16_t(9), uint16_t(5), uint16_t(0x33)}).returned);
+        at.push_back(cpu_cycles);
+        for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "detail " << detail << ": the stretch before stop " << i;
+    }
+}
+
 TYPED_TEST(SceneParts, TheHeadObjectIsBoxedAndDrawnInOrder) {
     using P = TypeParam;
     using Rid = typename P::Rid;
