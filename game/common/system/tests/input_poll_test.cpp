@@ -147,6 +147,30 @@ TYPED_TEST(InputPoll, TimedWaitsChargeEachPassByItsPath) {
     }
 }
 
+// The key wait's passes, with the hook faked to charge nothing: CALL the
+// hook's caller, OR AX,AX, JZ back (3 each), then RETF; the OR's flags are
+// left.
+TYPED_TEST(InputPoll, TheKeyWaitChargesEachPassItsThreeInstructions) {
+    using P = TypeParam;
+    struct Case {
+        std::vector<uint16_t> words;
+        uint8_t sf;
+    };
+    for (const Case& c : {Case{{0x0041}, 0}, Case{{0, 0, 0x8000}, 1}}) {
+        GameMachine<P> m;
+        hook_words = c.words;
+        install_hook(m);
+        cpu_regs.ZF = 1, cpu_regs.SF = uint8_t(!c.sf);
+        const uint64_t before = cpu_cycles;
+        const CallResult r = m.call(P::Rid::input_wait_key);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(hook_calls, c.words.size());
+        EXPECT_EQ(cpu_cycles - before, 3 * hook_calls + 1 + 2 * hook_calls) << "and the hook's caller's CALL FAR and RETF";
+        EXPECT_EQ(r.regs.ZF, 0);
+        EXPECT_EQ(r.regs.SF, c.sf);
+    }
+}
+
 // The tick wait keeps its end in two local words: PUSH BP, MOV BP,SP, SUB
 // SP,4 and the call before the first read, MOV SP,BP, POP BP, RETF after the
 // last pass.
