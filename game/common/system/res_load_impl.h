@@ -232,14 +232,15 @@ void find_body(Here<P>& R) {
     cpu_regs.DS = R.arg(ARC_SEG);
     cpu_regs.ES = P::dgroup;
     cpu_regs.DI = R.arg(ARC_NAME);
-    // The name padded with spaces from its first zero up to its fourth byte.
+    // The name padded with spaces from its first zero up to its fourth byte:
+    // four positions, the jump back taken after the first three.
     bool padding = false;
     for (uint16_t i = 0; i < 4; i++) {
         R.block(3);
         uint16_t at = uint16_t(cpu_regs.DI + i);
         if (!padding && R.byte_at(cpu_regs.ES, at) == 0) padding = true;
         if (padding) R.set_byte_at(cpu_regs.ES, at, ' ');
-        R.poll();
+        if (i < 3) R.poll();
     }
     R.block(3);
     uint16_t n = R.ds_word(uint16_t(cpu_regs.SI + ARC_COUNT));

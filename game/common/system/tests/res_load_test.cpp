@@ -754,6 +754,25 @@ TYPED_TEST(ResLoad, TheNameSearchPollsOnlyOnItsJumpsBack) {
     }
 }
 
+// The name's padding steps over its four positions and jumps back after
+// the first three, a name of four characters or a shorter one alike: on a
+// hit on entry 0 those three are the look-up's only polls.
+TYPED_TEST(ResLoad, TheNamesPaddingPollsOnItsThreeJumpsBack) {
+    using P = TypeParam;
+    for (const char* name : {"AAAA", "A", ""}) {
+        GameMachine<P> m;
+        const Bytes a = archive({{'A', 'A', 'A', 'A'}, {'A', ' ', ' ', ' '}, {' ', ' ', ' ', ' '}}, {0, 0, 0});
+        std::copy(a.begin(), a.end(), cpu_memory + 0x60000);
+        m.poke_text(P::dgroup, NAME, name);
+        m.traces.clear();
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(P::Rid::res_find_entry_opt, {0, 0x6000, NAME}).returned) << name;
+        // the search's jumps back to the entries before the hit
+        const size_t before_hit = name[0] == 0 ? 2 : name[1] == 0 ? 1 : 0;
+        EXPECT_EQ(trail.polls.size(), 3 + before_hit) << '"' << name << '"';
+    }
+}
+
 TYPED_TEST(ResLoad, ArchiveEdgeCases) {
     using P = TypeParam;
     using M = GameMachine<P>;
