@@ -309,6 +309,7 @@ TYPED_TEST(Timer, TheBiosChainChargesItsInstructionsAndItsReturn) {
         {0, 100, 2 + 2 + 1, "no limit"},
         {1, 100, 2 + 2 + 2 + 1, "the countdown goes on"},
         {1, 1, 2 + 2 + 2 + 2 + 1, "the countdown runs out"},
+        {1, 0x8000, 2 + 2 + 2 + 2 + 1, "8000h: the DEC overflows and JG falls through"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -321,6 +322,8 @@ TYPED_TEST(Timer, TheBiosChainChargesItsInstructionsAndItsReturn) {
         ASSERT_TRUE(m.call(P::Rid::timer_chain_bios).returned) << c.why;
         EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
         EXPECT_EQ(bios.count(), 1u) << c.why;
+        const bool out = c.cycles == 2 + 2 + 2 + 2 + 1;
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_chain), out ? 0 : 1) << c.why;
     }
 }
 
@@ -947,15 +950,18 @@ TYPED_TEST(IsrDeadline, TheWaitReadsUntilTheCountReachesItsEnd) {
 namespace JABWELL_TEST_ID {
 
 TYPED_TEST(Timer, TheGameTickComesWhenTheDecrementedDividerIsNoLongerAboveZero) {
-    // The divider count compared as a signed word after its decrement: from
-    // 2 it is still 1 (no tick, the handler's own EOI); from 1, 0 or -1 it is
-    // 0 or below: a game tick and the reload, here without the BIOS chain.
+    // The divider count's DEC and JG: from 2 it is still 1 (no tick, the
+    // handler's own EOI); from 1, 0 or -1 it is 0 or below: a game tick and
+    // the reload, here without the BIOS chain. From 8000h (the divider of a
+    // rate installer's FFFEh) the decrement overflows: a tick at once, as
+    // 7FFFh would not be.
     using P = TypeParam;
     struct Case {
         uint16_t before;
         bool tick;
     };
-    for (const Case& c : {Case{3, false}, Case{2, false}, Case{1, true}, Case{0, true}, Case{0xFFFF, true}}) {
+    for (const Case& c : {Case{3, false}, Case{2, false}, Case{1, true}, Case{0, true}, Case{0xFFFF, true},
+                          Case{0x8000, true}, Case{0x8001, true}, Case{0x7FFF, false}}) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::timer_divider_reload, 7);
         m.set_ds_word(P::ds::timer_divider_left, c.before);
