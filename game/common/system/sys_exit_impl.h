@@ -174,16 +174,23 @@ void sys_add_exit_handler() {
     Here<P> R{P::Rid::sys_add_exit_handler};
     R.enter(0);
     // AX holds the routine's offset and DX its segment, BX walks the slots
-    // and CX counts them; all four are left as the walk ends.
-    R.block(5);
+    // and CX counts them; all four are left as the walk ends. The 61 bytes
+    // hold PUSH BP, MOV BP,SP and the four loads; a pass's CMP [BX],AX, JNZ,
+    // CMP [BX+2],DX, JZ out, CMP word [BX+2],0, JZ, ADD BX,4, LOOP; the full
+    // table's MOV, PUSH and far call; the four stores; POP BP, RETF.
+    R.block(6);
     cpu_regs.AX = R.arg(0);
     cpu_regs.DX = R.arg(1);
     cpu_regs.BX = P::ds::exit_handlers;
     cpu_regs.CX = EXIT_SLOTS;
     for (;;) {
-        R.block(5);
+        R.block(2);
         uint16_t at = cpu_regs.BX;
-        if (R.ds_far(at) == dx_ax_far()) break;  // already registered
+        if (R.ds_word(at) == cpu_regs.AX) {
+            R.block(2);
+            if (R.ds_word(uint16_t(at + 2)) == cpu_regs.DX) break;  // already registered
+        }
+        R.block(2);
         if (R.ds_word(uint16_t(at + 2)) == 0) {
             R.block(4);
             R.set_ds_word(uint16_t(at + 2), 0);
@@ -192,15 +199,17 @@ void sys_add_exit_handler() {
             R.set_ds_word(uint16_t(at + 2), cpu_regs.DX);
             break;
         }
+        R.block(2);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 4);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) {
-            R.block(2);
+            R.block(3);
             R.call_far(P::Rid::sys_fatal_error, P::ds::exit_table_full_msg);  // does not return
             break;
         }
         R.poll();
     }
+    R.block(2);
     R.leave_ret_far();
 }
 

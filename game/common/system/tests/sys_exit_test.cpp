@@ -110,6 +110,36 @@ TYPED_TEST(Exit, ExitRegistrationLeavesTheRoutineInAxDxAndItsWalkInBxCx) {
     }
 }
 
+// The registration's instructions by path: PUSH BP, MOV BP,SP and the four
+// loads (6); a slot of another offset CMP, JNZ, CMP, JZ, ADD, LOOP (6), of
+// the same offset and another segment two more (8); the routine found CMP,
+// JNZ, CMP, JZ (4); a free slot CMP, JNZ, CMP, JZ (4) and the four stores;
+// POP BP, RETF (2).
+TYPED_TEST(Exit, ExitRegistrationChargesEachPathItsInstructions) {
+    using P = TypeParam;
+    struct Case {
+        Far routine;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Far{0x0100, 0x5000}, 6 + 4 + 2, "slot 0 holds it already"},
+        {Far{0x0200, 0x5000}, 6 + 6 + 4 + 2, "slot 1 holds it already"},
+        {Far{0x0300, 0x6000}, 6 + 6 + 6 + 4 + 4 + 2, "a new routine takes slot 2"},
+        {Far{0x0100, 0x6000}, 6 + 8 + 6 + 4 + 4 + 2, "slot 0's offset with another segment"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::exit_handlers, 0x0100);
+        m.set_ds_word(P::ds::exit_handlers + 2, 0x5000);
+        m.set_ds_word(P::ds::exit_handlers + 4, 0x0200);
+        m.set_ds_word(P::ds::exit_handlers + 6, 0x5000);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {c.routine}).returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+    }
+}
+
 TYPED_TEST(ExitThroughTheLibrary, ExitRoutinesRunLastFirstEveryTimeAndSysExitEndsWithCode0) {
     using P = TypeParam;
     GameMachine<P> m;
