@@ -223,12 +223,16 @@ void sys_run_exit_handlers() {
     // registered down to the first. Each routine is entered with DI on its
     // slot, and DI is kept around the call. The loop tests DI after its
     // step, so the first slot's pass falls through.
+    // A pass: CMP word [DI+segment],0; JZ; PUSH DI; CALL FAR [DI+slot];
+    // POP DI; SUB DI,4; JNS; a free slot's pass skips the push, the call
+    // and the pop.
     for (cpu_regs.DI = 4 * EXIT_SLOTS;;) {
         R.block(4);
         Far routine = R.ds_far(uint16_t(P::ds::exit_handlers + cpu_regs.DI));
         if (routine.seg != 0) {
             R.push(cpu_regs.DI);
             R.call_ptr(routine);
+            R.block(3);  // POP DI, and the step's SUB and JNS the free slot's block holds
             cpu_regs.DI = R.pop();
         }
         cpu_regs.DI = uint16_t(cpu_regs.DI - 4);

@@ -140,6 +140,25 @@ TYPED_TEST(Exit, ExitRegistrationChargesEachPathItsInstructions) {
     }
 }
 
+// The run's passes: a free slot CMP, JZ, SUB DI,4, JNS (4); a registered
+// one CMP, JZ, PUSH DI, CALL FAR, POP DI, SUB, JNS (7); with its entry
+// (3) and POP DI, RETF (2). The routines faked to charge nothing.
+TYPED_TEST(Exit, TheRunChargesEachSlotsPassByWhatItHolds) {
+    using P = TypeParam;
+    for (int registered : {0, 1, 2}) {
+        GameMachine<P> m;
+        const typename P::Rid ids[2] = {P::Rid::timer_restore, P::Rid::input_remove_keyboard};
+        for (int i = 0; i < registered; i++) {
+            m.fake(ids[i]);
+            m.set_ds_word(uint16_t(P::ds::exit_handlers + 4 * i), m.far_to(ids[i]).off);
+            m.set_ds_word(uint16_t(P::ds::exit_handlers + 4 * i + 2), m.far_to(ids[i]).seg);
+        }
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::sys_run_exit_handlers).returned) << registered;
+        EXPECT_EQ(cpu_cycles - before, 3 + 4 * uint64_t(11 - registered) + 7 * uint64_t(registered) + 2) << registered;
+    }
+}
+
 TYPED_TEST(ExitThroughTheLibrary, ExitRoutinesRunLastFirstEveryTimeAndSysExitEndsWithCode0) {
     using P = TypeParam;
     GameMachine<P> m;
