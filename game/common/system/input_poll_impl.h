@@ -169,7 +169,9 @@ void input_poll_default() {  // never waits
         R.block(3);
         set_hi(cpu_regs.AX, 0);
         R.intr(0x16);
+        R.block(2);  // PUSH AX; CALL
         R.call_far(P::Rid::input_run_hotkey, cpu_regs.AX);
+        R.block(2);  // POP CX; RETF
         R.ret_far();
         return;
     }

@@ -260,6 +260,32 @@ struct Poller {
     uint16_t poll() { return m.call(P::Rid::input_poll_default).regs.AX; }
 };
 
+// A waiting key: MOV AH,1, INT 16h; JZ, MOV AH,0, INT 16h; PUSH AX and
+// the CALL of the hotkey table; POP CX, RETF after it (the table faked to
+// charge nothing).
+std::vector<uint64_t> key_path;
+
+TYPED_TEST(InputPoll, AWaitingKeyChargesItsWayThroughTheHotkeyTable) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    key_path.clear();
+    m.on_int(0x16, [] {
+        key_path.push_back(cpu_cycles);
+        if (hi(cpu_regs.AX) == 1) cpu_regs.ZF = 0;
+        cpu_regs.AX = 0x1E61;
+    });
+    m.fake(P::Rid::input_run_hotkey).action = [] { key_path.push_back(cpu_cycles), cpu_regs.AX = 0x0061; };
+    const uint64_t before = cpu_cycles;
+    const CallResult r = m.call(P::Rid::input_poll_default);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x0061);
+    ASSERT_EQ(key_path.size(), 3u);
+    EXPECT_EQ(key_path[0] - before, 2u) << "MOV AH,1; INT 16h";
+    EXPECT_EQ(key_path[1] - key_path[0], 3u) << "JZ; MOV AH,0; INT 16h";
+    EXPECT_EQ(key_path[2] - key_path[1], 2u) << "PUSH AX; CALL";
+    EXPECT_EQ(cpu_cycles - key_path[2], 2u) << "POP CX; RETF";
+}
+
 TYPED_TEST(InputPoll, HeldStickIsReportedOnTheFourthPollThenRepeats) {
     using P = TypeParam;
     Poller<P> p;
