@@ -383,7 +383,9 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
             set_dw(cpu_regs.BX, D_SIZE, count);
             set_dw(cpu_regs.BX, D_SEG, to);
             copy_name(R, cpu_regs.DI, cpu_regs.BX);
+            R.block(4);  // the three words pushed; CALL
             R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
+            R.block(4);  // ADD SP,6; ADD DI,18; the bound's CMP and JB back
             R.poll();
         }
         R.block(6);
@@ -397,6 +399,7 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
         set_dw(cpu_regs.DI, D_SEG, to);
         set_dw(cpu_regs.DI, D_KIND, KEPT);
         copy_name(R, cpu_regs.SI, cpu_regs.DI);
+        R.block(4);  // the three words pushed; CALL
         R.call_far(P::Rid::mem_move_paragraphs, from, to, size);
     }
     R.block(2);
