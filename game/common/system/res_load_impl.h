@@ -98,6 +98,7 @@ void packed_body(Here<P>& R) {
     R.block(3);
     R.call_far(back(R, &ResLoadReturns::packed_paragraphs), P::Rid::res_packed_paragraphs, R.arg(NAME), R.local(P_FLAG));
     if (cpu_regs.AX == 0) {
+        R.block(3);  // ADD SP,4; OR AX,AX; the jump to the failure
         R.poll();
         return packed_failed(R);
     }
@@ -117,6 +118,7 @@ void packed_body(Here<P>& R) {
     R.set_local(BLOCK_SEG, cpu_regs.DX);
     R.call_far(back(R, &ResLoadReturns::packed_file_paragraphs), P::Rid::sys_file_paragraphs, R.arg(NAME), R.local(P_FLAG));
     if (cpu_regs.AX == 0) {
+        R.block(3);  // ADD SP,4; OR AX,AX; the jump to the failure
         R.poll();
         return packed_failed(R);
     }
@@ -128,6 +130,7 @@ void packed_body(Here<P>& R) {
     R.call_far(back(R, &ResLoadReturns::packed_load), P::Rid::sys_load_file_at, R.arg(NAME), R.local(BLOCK_OFF), at,
                R.local(P_FLAG));
     if (cpu_regs.DX == 0) {
+        R.block(3);  // ADD SP,8; OR DX,DX; the jump to the failure
         R.poll();
         return packed_failed(R);
     }
