@@ -280,6 +280,7 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
         R.set_ds_word(P::ds::mem_cache_first, cpu_regs.SI);
         R.poll();
     }
+    R.block(3);  // the bound's CMP and the jump that leaves; CALL
     R.call_far(P::Rid::mem_compact);
     R.block(3);
     cpu_regs.DX = dw(cpu_regs.DI, D_SEG);

@@ -370,6 +370,34 @@ TYPED_TEST(MemBlocks, PrepareLoadWithNothingKeptLooksAtTheTopSentinelInTheProgra
     }
 }
 
+// A copy taken back drops the kept copies it covers, then packs the rest:
+// the drop loop's last jump back is a poll, and the bound's compare, the
+// jump that leaves and the CALL of the packing after it are charged (the
+// packing faked to charge nothing).
+TYPED_TEST(MemBlocks, TakingBackChargesTheWayFromTheDropLoopToThePacking) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    fake_fatal(m);
+    setup(m, 10);
+    uint16_t x = alloc(m, "X", 0x100), y = alloc(m, "Y", 0x80), z = alloc(m, "Z", 0x40);
+    for (uint16_t s : {x, y, z}) on_block(m, P::Rid::mem_release_keep, s);
+    alloc(m, "W", uint16_t(END - 0x1C0 - START - 0x20));
+    uint64_t packed_at = 0;
+    m.fake(P::Rid::mem_compact).action = [&packed_at] { packed_at = cpu_cycles; };
+    m.traces.clear();
+    std::vector<uint64_t> polls;
+    {
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(P::Rid::mem_prepare_load, {name_at(m, "Y")}).returned);
+        for (const auto& p : trail.polls) polls.push_back(p.cycles);
+    }
+    ASSERT_NE(packed_at, 0u);
+    const auto before = std::find_if(polls.rbegin(), polls.rend(), [packed_at](uint64_t p) { return p <= packed_at; });
+    ASSERT_NE(before, polls.rend());
+    EXPECT_EQ(packed_at - *before, 3u);
+}
+
 TYPED_TEST(MemBlocks, TakingBackAMiddleCopyDropsWhatItCoversAndPacksTheRest) {
     using P = TypeParam;
     using M = GameMachine<P>;
