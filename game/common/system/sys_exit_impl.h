@@ -258,10 +258,18 @@ void sys_exit() {
 template <class P>
 void sys_stack_is_dgroup() {
     Here<P> R{P::Rid::sys_stack_is_dgroup};
-    R.block(5);
-    cpu_regs.AX = 0;
+    // XOR AX,AX; MOV DX,DS; MOV BX,SS; CMP BX,DX; JNZ; INC AX; RETF: the 12
+    // bytes before the timer handler, the flags the CMP's or the INC's.
+    const bool same = cpu_regs.SS == cpu_regs.DS;
+    R.block(same ? 7 : 6);
+    cpu_regs.AX = uint16_t(kit_xor16(cpu_regs.AX, cpu_regs.AX));
     cpu_regs.DX = cpu_regs.DS;
     cpu_regs.BX = cpu_regs.SS;
-    if (cpu_regs.BX == cpu_regs.DX) cpu_regs.AX = 1;
+    kit_sub16(cpu_regs.BX, cpu_regs.DX);
+    if (same) {
+        const uint8_t cf = cpu_regs.CF;  // INC keeps the carry
+        cpu_regs.AX = uint16_t(kit_add16(cpu_regs.AX, 1));
+        cpu_regs.CF = cf;
+    }
     R.ret_far();
 }

@@ -498,4 +498,26 @@ TYPED_TEST(Exit, StackIsDgroupComparesSsWithDs) {
     EXPECT_EQ(r.regs.BX, P::dgroup);
 }
 
+// Its 12 bytes hold XOR AX,AX; MOV DX,DS; MOV BX,SS; CMP BX,DX; JNZ; INC AX;
+// RETF: 7 when the stack is DGROUP, 6 past the INC; the flags are the
+// INC's (the CMP's carry kept) or the CMP's.
+TYPED_TEST(Exit, StackIsDgroupChargesItsPathAndLeavesItsFlags) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t ds;
+        uint64_t cycles;
+        uint8_t zf, cf;
+    };
+    for (const Case& c : {Case{P::dgroup, 7, 0, 0}, Case{0xF000, 6, 0, 1}}) {
+        GameMachine<P> m;
+        cpu_regs.DS = c.ds, cpu_regs.ZF = 1, cpu_regs.CF = uint8_t(!c.cf);
+        const uint64_t before = cpu_cycles;
+        const CallResult r = m.call(P::Rid::sys_stack_is_dgroup);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.ds;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.ds;
+        EXPECT_EQ(r.regs.CF, c.cf) << c.ds;
+    }
+}
+
 }  // namespace
