@@ -387,6 +387,7 @@ void timer_isr() {
                 Far routine = R.ds_far(uint16_t(P::ds::timer_callbacks + cpu_regs.DI));
                 if (routine.seg == 0) break;
                 R.call_ptr(routine);
+                R.block(2);  // DI to the next slot; the jump back
                 R.poll();
             }
             R.block(2);

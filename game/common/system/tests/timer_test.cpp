@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/entry_charge.h"
@@ -325,6 +326,32 @@ TYPED_TEST(Timer, TheBiosChainChargesItsInstructionsAndItsReturn) {
         const bool out = c.cycles == 2 + 2 + 2 + 2 + 1;
         EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_chain), out ? 0 : 1) << c.why;
     }
+}
+
+// After each callback the handler steps DI to the next slot and jumps back:
+// charged between the callback's return and the loop's poll (the callback
+// faked to charge nothing).
+uint64_t callback_at;
+
+TYPED_TEST(Timer, TheCallbackLoopChargesItsStepAfterEachCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::ctl_poll_controls).action = [] { callback_at = cpu_cycles; };
+    m.poke_word(P::dgroup, P::ds::timer_callbacks, m.far_to(P::Rid::ctl_poll_controls).off);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks + 2, m.far_to(P::Rid::ctl_poll_controls).seg);
+    m.set_ds_word(P::ds::timer_divider_left, 3);
+    callback_at = 0;
+    m.traces.clear();
+    std::vector<uint64_t> polls;
+    {
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(P::Rid::timer_isr).returned);
+        for (const auto& p : trail.polls) polls.push_back(p.cycles);
+    }
+    ASSERT_NE(callback_at, 0u);
+    const auto after = std::find_if(polls.begin(), polls.end(), [](uint64_t p) { return p >= callback_at; });
+    ASSERT_NE(after, polls.end());
+    EXPECT_EQ(*after - callback_at, 2u);
 }
 
 TYPED_TEST(Timer, InterruptCallsTheListUpToItsFirstFreeSlot) {
