@@ -282,6 +282,7 @@ void game_main() {  // far, never returns
         R.call_far(Rid::title_sequence);
         R.block(1);
         R.call_far(Rid::front_main_menu);
+        R.block(1);  // JMP back
         R.poll();
     }
 }

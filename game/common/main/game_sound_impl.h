@@ -109,6 +109,7 @@ void game_load_song() {
         R.block(3);
         uint16_t name = R.ds_word(uint16_t(P::ds::packed_song_names + 2 * n));
         R.call_far(P::Rid::front_load_file_or_prompt, name, disk_of(R, P::ds::disk_table_a));
+        R.block(3);  // ADD SP,4; the name pushed; CALL
         R.call_far(P::Rid::res_load_packed, name);
         R.block(4);
         Far block = dx_ax_far();
@@ -145,7 +146,12 @@ void game_stop_music() {
     if (R.ds_word(P::ds::sound_setting) != SETTING_NO_SOUND) {
         R.call_far(P::Rid::snd_music_finished);
         R.block(2);
-        if (cpu_regs.AX == 0) R.call_far(P::Rid::snd_fade_out_music, FADE_TICKS_PER_STEP);
+        if (cpu_regs.AX == 0) {
+            R.block(3);  // MOV AX,4; PUSH AX; CALL
+            R.call_far(P::Rid::snd_fade_out_music, FADE_TICKS_PER_STEP);
+            R.block(1);  // POP CX
+        }
+        R.block(1);  // CALL
         R.call_far(P::Rid::snd_stop_music);
         R.block(1);
         R.set_ds_word(P::ds::current_song, 0xFFFF);
@@ -183,13 +189,21 @@ void game_init_sound() {
     R.block(4);
     R.call_far(P::Rid::snd_load_driver, R.arg(0), uint16_t(0), R.ds_word(P::ds::driver_param));
     R.block(2);
-    if (cpu_regs.AX != 0) R.call_far(P::Rid::sys_fatal_error, P::ds::driver_error_msg);  // does not return
+    if (cpu_regs.AX != 0) {
+        R.block(3);  // MOV AX,message; PUSH AX; CALL
+        R.call_far(P::Rid::sys_fatal_error, P::ds::driver_error_msg);  // does not return
+    }
 
+    // Each load: MOV AX,name; PUSH AX; CALL; POP CX; the two stores.
+    R.block(3);
     R.call_far(P::Rid::snd_load_sequence_file, P::ds::effect_sequence_name);
+    R.block(6);
     R.set_ds_far(P::ds::effect_sequences, dx_ax_far());
     R.call_far(P::Rid::snd_load_instrument_file, P::ds::effect_instrument_name);
+    R.block(6);
     R.set_ds_far(P::ds::bout_fight_sound_bank, dx_ax_far());
     R.call_far(P::Rid::snd_load_instrument_file, P::ds::song_instrument_name);
+    R.block(3);
     R.set_ds_far(P::ds::song_instruments, dx_ax_far());
     R.block(6);
     uint16_t setting = R.ds_word(P::ds::sound_setting);
@@ -206,6 +220,8 @@ void game_init_sound() {
         R.block(8);
         R.call_far(P::Rid::snd_find_sequence, R.ds_far(P::ds::effect_sequences), R.ds_far(P::ds::bout_fight_sound_bank),
                    R.ds_word(uint16_t(P::ds::effect_names + 2 * i)));
+        // ADD SP; the slot's two stores; the count's INC, CMP and JL.
+        R.block(6);
         R.set_ds_far(far_slot(P::ds::effect_table, uint16_t(i)), dx_ax_far());
         R.poll();
     }
@@ -243,6 +259,7 @@ void game_load_and_play_effect() {
             R.call_far(P::Rid::front_load_file_or_prompt, P::ds::pre_fight_effect_file_name, disk_of(R, P::ds::disk_table_b));
             R.block(2);
             R.call_far(P::Rid::sys_load_file_into, P::ds::pre_fight_effect_file_name, R.ds_far(P::ds::effect_buffer));
+            R.block(2);  // ADD SP,6; CALL
             R.call_far(P::Rid::ctl_check_replay_end);
         }
         R.block(1);

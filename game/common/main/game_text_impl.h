@@ -66,6 +66,7 @@ void game_print_centered() {
     R.enter(0);
     R.block(4);
     R.call_far(P::Rid::gfx_set_text_colors, R.arg(2), uint16_t(0));
+    R.block(3);  // ADD SP,4; the text pushed; CALL
     int16_t x = game_text_detail::centred_x(R, R.arg(0));
     R.call_far(P::Rid::game_print_outlined, R.arg(0), x, R.arg(1));
     R.block(2);

@@ -95,10 +95,12 @@ template <class P>
 void draw_page(Here<P>& R) {
     R.block(3);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
+    R.block(4);  // POP CX; the two colours pushed; CALL
     R.call_far(P::Rid::gfx_set_text_colors, P::page_title_ink, uint16_t(0));
     R.block(6);
     R.call_far(P::Rid::rtl_sprintf, R.local_addr(HEADER), P::ds::block_page_header, R.ds_word(P::ds::mem_base_segment),
                R.ds_word(P::ds::mem_data_segment), R.ds_word(P::ds::mem_high_water));
+    R.block(5);  // ADD SP; 0 and the line pushed (XOR, PUSH, LEA, PUSH); CALL
     R.call_far(P::Rid::mod_draw_text_centred, R.local_addr(HEADER), uint16_t(0));
     R.block(3);
     R.call_far(P::Rid::gfx_draw_text_alt, P::ds::block_page_heading, uint16_t(0), uint16_t(8));
@@ -115,6 +117,7 @@ void draw_page(Here<P>& R) {
             if (seg != prev) {
                 R.block(6);
                 format_line(R, P::ds::block_page_gap, uint16_t(seg - prev), prev, seg);
+                R.block(4);  // ADD SP; the two colours pushed; CALL
                 R.call_far(P::Rid::gfx_set_text_colors, uint16_t(0), P::page_gap_paper);
                 show_line(R);
             }
@@ -142,6 +145,7 @@ void mod_text_prompt_screen() {
     R.enter(LOCALS);
     R.block(3);
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
+    R.block(2);  // POP CX; CALL
     R.call_far(P::Rid::surf_select_screen);
     R.set_local(TOP, 0);
     for (;;) {
@@ -172,6 +176,7 @@ void mod_text_prompt_screen() {
         R.poll();
     }
     R.call_far(P::Rid::input_flush_bios_keys);
+    R.block(3);  // XOR AX,AX; PUSH AX; CALL
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
     R.block(2);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));

@@ -57,6 +57,7 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
     Far surface{cpu_regs.AX, cpu_regs.DX};
     R.block(3);
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
+    R.block(3);  // POP CX; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_store_text_state, R.local_addr(TEXT_STATE));
     R.block(2);
     R.call_far(P::Rid::surf_select_text_state, P::cs::box_text_state);
@@ -64,6 +65,7 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
     R.call_far(P::Rid::surf_select_context, surface);
     R.block(4);
     R.call_far(P::Rid::gfx_grab_screen_rect, b.x, b.y, uint16_t(0), uint16_t(0), b.w, b.h);
+    R.block(2);  // ADD SP,0Ch; CALL
     R.call_far(P::Rid::surf_select_screen);
     R.block(3);
     R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), SCREEN_W, uint16_t(0), SCREEN_H);
@@ -89,6 +91,7 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
         break;
     case Wait::KEY_SOUND_PAUSED:
         R.call_far(P::Rid::snd_pause);
+        R.block(1);  // the key wait's first CALL
         read_key(R);
         R.call_far(P::Rid::snd_resume);
         break;
@@ -106,10 +109,14 @@ void run(Here<P>& R, const Box& b, uint32_t ticks) {
     R.call_far(P::Rid::gfx_draw_bitmap_fast_at, R.far_at(surface.seg, surface.off), b.x, b.y);
     R.block(2);
     R.call_far(P::Rid::surf_load_text_state, R.local_addr(TEXT_STATE));
+    R.block(3);  // POP CX; LEA, PUSH; CALL
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
     R.block(2);
     R.call_far(P::Rid::res_release, surface);
-    if (b.sound_paused) R.call_far(P::Rid::snd_resume);
+    if (b.sound_paused) {
+        R.block(2);  // ADD SP,4; CALL
+        R.call_far(P::Rid::snd_resume);
+    }
     R.block(2);
     R.set_ds_word(P::ds::timer_paused, 0);
 }

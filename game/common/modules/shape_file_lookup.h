@@ -60,6 +60,7 @@ bool find(Here<P>& R, uint16_t buffer, uint16_t ext, uint16_t name, uint16_t lis
         const uint16_t text = R.ds_word(uint16_t(list + 2 * k));
         if (R.ds_byte(text) == 0) break;
         R.call_far(P::Rid::rtl_strcpy, p, text);
+        R.block(3);  // ADD SP,4; the buffer pushed; CALL
         if (kept(R, buffer)) return true;
         R.poll();
     }
@@ -68,6 +69,7 @@ bool find(Here<P>& R, uint16_t buffer, uint16_t ext, uint16_t name, uint16_t lis
         const uint16_t text = R.ds_word(uint16_t(list + 2 * k));
         if (R.ds_byte(text) == 0) break;
         R.call_far(P::Rid::rtl_strcpy, p, text);
+        R.block(3);  // ADD SP,4; the buffer pushed; CALL
         R.call_far(P::Rid::res_find_first_file, buffer);
         R.block(2);
         if (cpu_regs.AX != 0) break;

@@ -122,9 +122,12 @@ void input_keyboard_isr() {
     cpu_regs.DS = cpu_regs.AX;
     uint8_t c = R.in8(0x60);
     set_lo(cpu_regs.AX, c);
+    R.block(2);  // PUSH AX; IN AL,61h
     R.push(cpu_regs.AX);  // the byte kept over the keyboard's acknowledge
     uint8_t v = R.in8(0x61);
+    R.block(3);  // MOV AH,AL; OR AL,80h; OUT 61h,AL
     R.out8(0x61, uint8_t(v | 0x80));
+    R.block(2);  // MOV AL,AH; OUT 61h,AL
     R.out8(0x61, v);
     cpu_regs.AX = R.pop();
     R.block(4);

@@ -120,9 +120,12 @@ template <class P>
 void input_wait_key() {  // no time limit
     Here<P> R{P::Rid::input_wait_key};
     IdleProbe probe;  // the passes that find no key
+    // Each pass: CALL the hook's caller, OR AX,AX, JZ back (its flags).
     for (;;) {
-        R.block(2);
+        R.block(1);
         R.call_far(P::Rid::input_call_poll_hook);
+        R.block(2);
+        cpu_regs.AX = uint16_t(kit_or16(cpu_regs.AX, cpu_regs.AX));
         if (cpu_regs.AX != 0) break;
         R.poll_probe(probe);
     }
@@ -166,7 +169,9 @@ void input_poll_default() {  // never waits
         R.block(3);
         set_hi(cpu_regs.AX, 0);
         R.intr(0x16);
+        R.block(2);  // PUSH AX; CALL
         R.call_far(P::Rid::input_run_hotkey, cpu_regs.AX);
+        R.block(2);  // POP CX; RETF
         R.ret_far();
         return;
     }

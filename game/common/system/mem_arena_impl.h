@@ -288,7 +288,8 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
     uint16_t t = s;                                 // the slot the next kept entry belongs in
     uint16_t gap = 0;
     // A free descriptor costs 7, a kept one 8, a moved one 4 a name byte it
-    // copies (the descriptor's words are written within those) and the call.
+    // copies (the descriptor's words are written within those), the call's
+    // pushes and CALL, and its ADD SP with the step to the next slot.
     while (s >= R.ds_word(P::ds::mem_cache_first)) {
         uint16_t size = desc_word(s, D_SIZE);
         uint16_t state = desc_word(s, D_STATE);
@@ -307,7 +308,9 @@ void mem_compact() {  // packs the kept cached blocks against the arena end
                 R.set_ds_byte(uint16_t(t + i), R.ds_byte(uint16_t(s + i)));
                 R.poll();
             }
+            R.block(4);  // the three words pushed; CALL
             R.call_far(P::Rid::mem_move_paragraphs, old_seg, new_seg, size);
+            R.block(5);  // ADD SP,6; T and S down a slot; the compare and the jump back
             t = uint16_t(t - DESC_SIZE);
         } else {
             R.block(8);

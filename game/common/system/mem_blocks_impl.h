@@ -280,6 +280,7 @@ void mem_prepare_load() {  // (name) -> DX = the kept copy taken back, or 0
         R.set_ds_word(P::ds::mem_cache_first, cpu_regs.SI);
         R.poll();
     }
+    R.block(3);  // the bound's CMP and the jump that leaves; CALL
     R.call_far(P::Rid::mem_compact);
     R.block(3);
     cpu_regs.DX = dw(cpu_regs.DI, D_SEG);
@@ -383,7 +384,9 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
             set_dw(cpu_regs.BX, D_SIZE, count);
             set_dw(cpu_regs.BX, D_SEG, to);
             copy_name(R, cpu_regs.DI, cpu_regs.BX);
+            R.block(4);  // the three words pushed; CALL
             R.call_far(P::Rid::mem_copy_paragraphs, from, to, count);
+            R.block(4);  // ADD SP,6; ADD DI,18; the bound's CMP and JB back
             R.poll();
         }
         R.block(6);
@@ -397,6 +400,7 @@ void mem_release_keep_newest() {  // (block) -> DX = 0; the copy goes to the are
         set_dw(cpu_regs.DI, D_SEG, to);
         set_dw(cpu_regs.DI, D_KIND, KEPT);
         copy_name(R, cpu_regs.SI, cpu_regs.DI);
+        R.block(4);  // the three words pushed; CALL
         R.call_far(P::Rid::mem_move_paragraphs, from, to, size);
     }
     R.block(2);

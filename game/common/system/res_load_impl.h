@@ -98,6 +98,7 @@ void packed_body(Here<P>& R) {
     R.block(3);
     R.call_far(back(R, &ResLoadReturns::packed_paragraphs), P::Rid::res_packed_paragraphs, R.arg(NAME), R.local(P_FLAG));
     if (cpu_regs.AX == 0) {
+        R.block(3);  // ADD SP,4; OR AX,AX; the jump to the failure
         R.poll();
         return packed_failed(R);
     }
@@ -117,6 +118,7 @@ void packed_body(Here<P>& R) {
     R.set_local(BLOCK_SEG, cpu_regs.DX);
     R.call_far(back(R, &ResLoadReturns::packed_file_paragraphs), P::Rid::sys_file_paragraphs, R.arg(NAME), R.local(P_FLAG));
     if (cpu_regs.AX == 0) {
+        R.block(3);  // ADD SP,4; OR AX,AX; the jump to the failure
         R.poll();
         return packed_failed(R);
     }
@@ -128,6 +130,7 @@ void packed_body(Here<P>& R) {
     R.call_far(back(R, &ResLoadReturns::packed_load), P::Rid::sys_load_file_at, R.arg(NAME), R.local(BLOCK_OFF), at,
                R.local(P_FLAG));
     if (cpu_regs.DX == 0) {
+        R.block(3);  // ADD SP,8; OR DX,DX; the jump to the failure
         R.poll();
         return packed_failed(R);
     }
@@ -232,14 +235,15 @@ void find_body(Here<P>& R) {
     cpu_regs.DS = R.arg(ARC_SEG);
     cpu_regs.ES = P::dgroup;
     cpu_regs.DI = R.arg(ARC_NAME);
-    // The name padded with spaces from its first zero up to its fourth byte.
+    // The name padded with spaces from its first zero up to its fourth byte:
+    // four positions, the jump back taken after the first three.
     bool padding = false;
     for (uint16_t i = 0; i < 4; i++) {
         R.block(3);
         uint16_t at = uint16_t(cpu_regs.DI + i);
         if (!padding && R.byte_at(cpu_regs.ES, at) == 0) padding = true;
         if (padding) R.set_byte_at(cpu_regs.ES, at, ' ');
-        R.poll();
+        if (i < 3) R.poll();
     }
     R.block(3);
     uint16_t n = R.ds_word(uint16_t(cpu_regs.SI + ARC_COUNT));

@@ -174,16 +174,23 @@ void sys_add_exit_handler() {
     Here<P> R{P::Rid::sys_add_exit_handler};
     R.enter(0);
     // AX holds the routine's offset and DX its segment, BX walks the slots
-    // and CX counts them; all four are left as the walk ends.
-    R.block(5);
+    // and CX counts them; all four are left as the walk ends. The 61 bytes
+    // hold PUSH BP, MOV BP,SP and the four loads; a pass's CMP [BX],AX, JNZ,
+    // CMP [BX+2],DX, JZ out, CMP word [BX+2],0, JZ, ADD BX,4, LOOP; the full
+    // table's MOV, PUSH and far call; the four stores; POP BP, RETF.
+    R.block(6);
     cpu_regs.AX = R.arg(0);
     cpu_regs.DX = R.arg(1);
     cpu_regs.BX = P::ds::exit_handlers;
     cpu_regs.CX = EXIT_SLOTS;
     for (;;) {
-        R.block(5);
+        R.block(2);
         uint16_t at = cpu_regs.BX;
-        if (R.ds_far(at) == dx_ax_far()) break;  // already registered
+        if (R.ds_word(at) == cpu_regs.AX) {
+            R.block(2);
+            if (R.ds_word(uint16_t(at + 2)) == cpu_regs.DX) break;  // already registered
+        }
+        R.block(2);
         if (R.ds_word(uint16_t(at + 2)) == 0) {
             R.block(4);
             R.set_ds_word(uint16_t(at + 2), 0);
@@ -192,15 +199,17 @@ void sys_add_exit_handler() {
             R.set_ds_word(uint16_t(at + 2), cpu_regs.DX);
             break;
         }
+        R.block(2);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 4);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) {
-            R.block(2);
+            R.block(3);
             R.call_far(P::Rid::sys_fatal_error, P::ds::exit_table_full_msg);  // does not return
             break;
         }
         R.poll();
     }
+    R.block(2);
     R.leave_ret_far();
 }
 
@@ -214,12 +223,16 @@ void sys_run_exit_handlers() {
     // registered down to the first. Each routine is entered with DI on its
     // slot, and DI is kept around the call. The loop tests DI after its
     // step, so the first slot's pass falls through.
+    // A pass: CMP word [DI+segment],0; JZ; PUSH DI; CALL FAR [DI+slot];
+    // POP DI; SUB DI,4; JNS; a free slot's pass skips the push, the call
+    // and the pop.
     for (cpu_regs.DI = 4 * EXIT_SLOTS;;) {
         R.block(4);
         Far routine = R.ds_far(uint16_t(P::ds::exit_handlers + cpu_regs.DI));
         if (routine.seg != 0) {
             R.push(cpu_regs.DI);
             R.call_ptr(routine);
+            R.block(3);  // POP DI, and the step's SUB and JNS the free slot's block holds
             cpu_regs.DI = R.pop();
         }
         cpu_regs.DI = uint16_t(cpu_regs.DI - 4);
@@ -245,10 +258,18 @@ void sys_exit() {
 template <class P>
 void sys_stack_is_dgroup() {
     Here<P> R{P::Rid::sys_stack_is_dgroup};
-    R.block(5);
-    cpu_regs.AX = 0;
+    // XOR AX,AX; MOV DX,DS; MOV BX,SS; CMP BX,DX; JNZ; INC AX; RETF: the 12
+    // bytes before the timer handler, the flags the CMP's or the INC's.
+    const bool same = cpu_regs.SS == cpu_regs.DS;
+    R.block(same ? 7 : 6);
+    cpu_regs.AX = uint16_t(kit_xor16(cpu_regs.AX, cpu_regs.AX));
     cpu_regs.DX = cpu_regs.DS;
     cpu_regs.BX = cpu_regs.SS;
-    if (cpu_regs.BX == cpu_regs.DX) cpu_regs.AX = 1;
+    kit_sub16(cpu_regs.BX, cpu_regs.DX);
+    if (same) {
+        const uint8_t cf = cpu_regs.CF;  // INC keeps the carry
+        cpu_regs.AX = uint16_t(kit_add16(cpu_regs.AX, 1));
+        cpu_regs.CF = cf;
+    }
     R.ret_far();
 }

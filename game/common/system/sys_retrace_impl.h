@@ -84,6 +84,7 @@ void sys_hercules_graphics_mode() {
     R.rep_stosw();
     R.block(2);
     R.out8(MONO_MODE, 0x8A);  // graphics, display on, page 1 shown
+    R.block(2);  // POP DI; RETF
     cpu_regs.DI = R.pop();
     R.ret_far();
 }

@@ -2,6 +2,7 @@
 // that instantiates it.
 #pragma once
 
+#include "game/common/dec_jg.h"
 #include "game/common/held_steps.h"
 #include "game/common/system/timer.h"
 #include "game/kit/alu.h"
@@ -345,9 +346,11 @@ void timer_isr() {
 
     // The game tick: every reload-th interrupt, passed to the BIOS or acknowledged.
     R.block(3);
-    uint16_t left = uint16_t(R.ds_word(P::ds::timer_divider_left) - 1);
+    // DEC and JG: a count of 8000h (a divider of -32768) runs out at once.
+    uint16_t left = R.ds_word(P::ds::timer_divider_left);
+    const bool more = dec_jg(left);
     R.set_ds_word(P::ds::timer_divider_left, left);
-    if (int16_t(left) > 0) {
+    if (more) {
         R.out8(PIC_COMMAND, EOI);
     } else {
         R.block(6);
@@ -384,6 +387,7 @@ void timer_isr() {
                 Far routine = R.ds_far(uint16_t(P::ds::timer_callbacks + cpu_regs.DI));
                 if (routine.seg == 0) break;
                 R.call_ptr(routine);
+                R.block(2);  // DI to the next slot; the jump back
                 R.poll();
             }
             R.block(2);
@@ -406,9 +410,10 @@ void timer_chain_bios() {
     R.block(2);
     if (R.ds_byte(P::ds::timer_chain_limit) != 0) {
         R.block(2);
-        uint16_t left = uint16_t(R.ds_word(P::ds::timer_chain_countdown) - 1);
+        uint16_t left = R.ds_word(P::ds::timer_chain_countdown);
+        const bool more = dec_jg(left);
         R.set_ds_word(P::ds::timer_chain_countdown, left);
-        if (int16_t(left) <= 0) {
+        if (!more) {
             R.block(2);
             R.set_ds_byte(P::ds::timer_chain_limit, 0);
             R.set_ds_byte(P::ds::timer_chain, 0);

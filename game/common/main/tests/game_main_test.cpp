@@ -544,6 +544,29 @@ TYPED_TEST(GameMain, TitleAndMenuAlternateForEver) {
                                                           "front_main_menu", "title_sequence", "front_main_menu"}));
 }
 
+// The loop's pass, its callees faked to charge nothing: CALL the title
+// sequence; CALL the menu; the JMP back.
+std::vector<uint64_t> loop_entries;  // the cycle count at each callee's entry
+
+TYPED_TEST(GameMain, EachPassOfTheMainLoopChargesItsTwoCallsAndItsJumpBack) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_data(m);
+    MainRun<P> run(m, Options{.menus = 3});
+    loop_entries.clear();
+    watch(m, run.log, P::Rid::title_sequence, "", [] { loop_entries.push_back(cpu_cycles); });
+    watch(m, run.log, P::Rid::front_main_menu, "", [&run] {
+        loop_entries.push_back(cpu_cycles);
+        if (run.log.count("front_main_menu()") == 3) cpu_exit_program(0);
+    });
+    EXPECT_TRUE(run.run({"n", "dsp7.drv", "d"}).exited);
+    ASSERT_EQ(loop_entries.size(), 6u);
+    for (size_t i = 1; i + 1 < loop_entries.size(); i += 2) {
+        EXPECT_EQ(loop_entries[i] - loop_entries[i - 1], 1u) << "CALL the menu";
+        EXPECT_EQ(loop_entries[i + 1] - loop_entries[i], 2u) << "the JMP back and CALL the title sequence";
+    }
+}
+
 // Whole start-ups on the modules as written: the programs that have them.
 JABWELL_PROGRAMS(GameMainWhole, Vga);
 

@@ -15,6 +15,7 @@ JABWELL_PROGRAMS(GameSound, Vga, Ega, Cga, Tandy);
 JABWELL_PROGRAMS(GameSoundInit, Vga, Ega, Cga, Tandy);
 
 std::vector<std::string> order;  // names of the fakes called, in order
+std::vector<uint64_t> entered;   // the cycle count at each fake's entry
 
 // Records the callee under the name the shared code calls it by.
 #define SOUND_REC(m, callee, ...) rec_as(m, callee, #callee, ##__VA_ARGS__)
@@ -25,6 +26,7 @@ Fake& rec_as(GameMachine<P>& m, typename P::Rid id, const char* qualified, std::
     name = name.substr(name.rfind(':') + 1);
     f.action = [name, then] {
         order.push_back(name);
+        entered.push_back(cpu_cycles);
         if (then) then();
     };
     return f;
@@ -502,6 +504,56 @@ TYPED_TEST(GameSound, LoadAndPlayEffectRestoresBankZeroAndPlaysTheAnnouncement) 
             EXPECT_EQ(e.play.arg(0, 1), 0x4B00);
             EXPECT_EQ(m.ds_word(P::ds::effect_handle), 0x0042);
         }
+    }
+}
+
+// Every stretch of a routine between two time points runs instructions (the
+// pushes and the CALL before a call, the ADD SP and the result's stores
+// after it, the epilogue), and each charges them: with the callees faked to
+// charge nothing, the cycle count moves between any two callees' entries,
+// from the call to the first and from the last to the return.
+TYPED_TEST(GameSound, EveryStretchBetweenTwoCallsIsCharged) {
+    using P = TypeParam;
+    const auto expect_charged = [](uint64_t before, uint64_t after, const char* what) {
+        ASSERT_FALSE(entered.empty()) << what;
+        EXPECT_GT(entered.front(), before) << what << ": up to " << order.front();
+        for (size_t i = 1; i < entered.size(); i++)
+            EXPECT_GT(entered[i], entered[i - 1]) << what << ": " << order[i - 1] << " to " << order[i];
+        EXPECT_GT(after, entered.back()) << what << ": " << order.back() << " to the return";
+    };
+    const auto run = [&](GameMachine<P>& m, typename P::Rid id, int arg, const char* what) {  // arg < 0: none
+        order.clear(), entered.clear();
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE((arg < 0 ? m.call(id) : m.call(id, {uint16_t(arg)})).returned) << what;
+        expect_charged(before, cpu_cycles, what);
+    };
+    {
+        GameMachine<P> m;
+        song_data(m, 1, 2, 0);
+        SongFakes<P> f(m, true);
+        run(m, P::Rid::game_stop_music, -1, "a fade, then the stop");
+    }
+    {
+        GameMachine<P> m;
+        song_data(m, 1, 0xFFFF, 0);
+        SongFakes<P> f(m);
+        run(m, P::Rid::game_load_song, 2, "a packed song");
+    }
+    {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::sound_setting, 1);
+        for (typename P::Rid id : {P::Rid::snd_load_driver, P::Rid::snd_load_sequence_file, P::Rid::snd_load_instrument_file,
+                                   P::Rid::snd_load_sample_file, P::Rid::snd_link_samples, P::Rid::snd_find_sequence})
+            rec_as(m, id, P::addr[size_t(id)].name);
+        run(m, P::Rid::game_init_sound, P::ds::driver_name, "the sound start-up");
+    }
+    {
+        GameMachine<P> m;
+        Fight f;
+        f.bank = 2;
+        fight_data(m, f);
+        EffectFakes<P> e(m, true);
+        run(m, P::Rid::game_load_and_play_effect, 10, "bank 0 back");
     }
 }
 

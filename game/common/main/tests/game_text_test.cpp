@@ -140,6 +140,23 @@ TYPED_TEST(GameText, CenteredSetsTheColourThenOutlinesAtTheCentredX) {
     }
 }
 
+// Between the colours' call and the width's: ADD SP,4, the text pushed and
+// the CALL, charged (the callees faked to charge nothing).
+std::vector<uint64_t> entered;
+
+TYPED_TEST(GameText, CenteredChargesTheStretchFromTheColoursToTheWidth) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Renderer<P> gfx(m, 100);
+    m.fake(P::Rid::game_print_outlined);
+    entered.clear();
+    gfx.colours.action = [] { entered.push_back(cpu_cycles); };
+    gfx.width.action = [] { entered.push_back(cpu_cycles), cpu_regs.AX = 100; };
+    ASSERT_TRUE(m.call(P::Rid::game_print_centered, {TEXT, 0, 7}).returned);
+    ASSERT_EQ(entered.size(), 2u);
+    EXPECT_EQ(entered[1] - entered[0], 3u);
+}
+
 TYPED_TEST(GameText, CenteredLineLandsOnePixelRightOfTheMeasuredOne) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -72,6 +72,41 @@ void descriptor(GameMachine<P>& m, int i, uint16_t size, uint16_t seg, uint16_t 
     m.set_ds_word(uint16_t(d + 12), size), m.set_ds_word(uint16_t(d + 14), seg), m.set_ds_word(uint16_t(d + 16), in_use);
 }
 
+// Every stretch of the page between two calls runs instructions (ADD SP or
+// POP CX after a call, the next one's pushes and CALL) and charges them:
+// with every callee faked to charge nothing, the formatter too, the cycle
+// count moves between any two callees' entries.
+std::vector<uint64_t> entered;
+std::vector<std::string> entered_names;
+
+TYPED_TEST(ModBlockPage, EveryStretchBetweenTwoCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    for (int i = 0; i < 70 * 18; i++) m.poke(P::dgroup, uint16_t(P::ds::mem_block_table + i), {0});
+    descriptor(m, 0, 0x10, 0x3000, 2);
+    descriptor(m, 1, 0x10, 0x3020, 2);  // a gap before it
+    m.poke_text(P::dgroup, P::ds::block_page_gap, "g");
+    m.poke_text(P::dgroup, P::ds::block_page_line, "l");
+    entered.clear(), entered_names.clear();
+    for (Rid id : {Rid::surf_save_contexts, Rid::surf_select_screen, Rid::gfx_clear_screen, Rid::gfx_set_text_colors,
+                   Rid::rtl_sprintf, Rid::mod_draw_text_centred, Rid::gfx_draw_text_alt, Rid::input_bios_key_ready,
+                   Rid::mod_toupper, Rid::input_flush_bios_keys, Rid::gfx_clear_clip_window, Rid::surf_restore_contexts}) {
+        const std::string name = P::addr[size_t(id)].name;
+        m.fake(id).action = [name, id] {
+            entered.push_back(cpu_cycles), entered_names.push_back(name);
+            const uint16_t first = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
+            if (id == Rid::rtl_sprintf) cpu_write_byte(cpu_regs.SS, first, 0);
+            if (id == Rid::input_bios_key_ready) cpu_regs.AX = 27;  // Esc
+            if (id == Rid::mod_toupper) cpu_regs.AX = first;
+        };
+    }
+    ASSERT_TRUE(m.call(Rid::mod_text_prompt_screen).returned);
+    ASSERT_GE(entered.size(), 10u);
+    for (size_t i = 1; i < entered.size(); i++)
+        EXPECT_GT(entered[i], entered[i - 1]) << entered_names[i - 1] << " to " << entered_names[i];
+}
+
 TYPED_TEST(ModBlockPage, ListsBlocksWithGapLinesAndMarks) {
     using P = TypeParam;
     using M = GameMachine<P>;

@@ -199,6 +199,17 @@ TYPED_TEST(ModRlePack, EmptyArchiveShrinksToOneParagraph) {
     EXPECT_EQ(p.paragraphs, 1);
 }
 
+// After the shrink: ADD SP,6, POP SI, POP DI, MOV SP,BP, POP BP, RETF.
+TYPED_TEST(ModRlePack, TheWayOutAfterTheShrinkIsCharged) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    write_archive(m, {});
+    uint64_t at_shrink = 0;
+    m.fake(P::Rid::mem_shrink).action = [&at_shrink] { at_shrink = cpu_cycles; };
+    ASSERT_TRUE(m.call(P::Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    EXPECT_EQ(cpu_cycles - at_shrink, 6u);
+}
+
 TYPED_TEST(ModRlePack, ParagraphsRoundUpUnlessExact) {
     using P = TypeParam;
     // 6 + 4 + 4 bytes of head, then a raw entry of 16 + n bytes.

@@ -264,6 +264,27 @@ TYPED_TEST(InputKeyboard, KeepsTheByteOnTheStackOverTheAcknowledge) {
     }
 }
 
+// The acknowledge between the handler's port accesses: PUSH AX and IN
+// AL,61h after the scan byte's read; MOV AH,AL, OR AL,80h, OUT; MOV AL,AH,
+// OUT: each stretch charged before its access.
+std::vector<uint64_t> port_reads;
+
+TYPED_TEST(InputKeyboard, TheAcknowledgeChargesEachStretchBeforeItsPort) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    port_reads.clear();
+    m.on_in(0x60, [] { return port_reads.push_back(cpu_cycles), uint8_t(0x9E); });
+    m.on_in(0x61, [] { return port_reads.push_back(cpu_cycles), uint8_t(0x00); });
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::input_keyboard_isr).returned);
+    ASSERT_EQ(port_reads.size(), 2u);
+    EXPECT_EQ(port_reads[1] - port_reads[0], 2u) << "PUSH AX; IN AL,61h";
+    const std::vector<uint64_t> c = charge.charges();
+    ASSERT_GE(c.size(), 4u);
+    EXPECT_EQ(c[2], 3u) << "MOV AH,AL; OR AL,80h; OUT";
+    EXPECT_EQ(c[3], 2u) << "MOV AL,AH; OUT";
+}
+
 // Every way through the handler ends at its step of MOV AL,20h; OUT 20h,AL;
 // POP DS, DX, CX, BX, AX; IRET: a run of eight, after a prefix byte, a make
 // code and a break code alike.

@@ -147,6 +147,30 @@ TYPED_TEST(InputPoll, TimedWaitsChargeEachPassByItsPath) {
     }
 }
 
+// The key wait's passes, with the hook faked to charge nothing: CALL the
+// hook's caller, OR AX,AX, JZ back (3 each), then RETF; the OR's flags are
+// left.
+TYPED_TEST(InputPoll, TheKeyWaitChargesEachPassItsThreeInstructions) {
+    using P = TypeParam;
+    struct Case {
+        std::vector<uint16_t> words;
+        uint8_t sf;
+    };
+    for (const Case& c : {Case{{0x0041}, 0}, Case{{0, 0, 0x8000}, 1}}) {
+        GameMachine<P> m;
+        hook_words = c.words;
+        install_hook(m);
+        cpu_regs.ZF = 1, cpu_regs.SF = uint8_t(!c.sf);
+        const uint64_t before = cpu_cycles;
+        const CallResult r = m.call(P::Rid::input_wait_key);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(hook_calls, c.words.size());
+        EXPECT_EQ(cpu_cycles - before, 3 * hook_calls + 1 + 2 * hook_calls) << "and the hook's caller's CALL FAR and RETF";
+        EXPECT_EQ(r.regs.ZF, 0);
+        EXPECT_EQ(r.regs.SF, c.sf);
+    }
+}
+
 // The tick wait keeps its end in two local words: PUSH BP, MOV BP,SP, SUB
 // SP,4 and the call before the first read, MOV SP,BP, POP BP, RETF after the
 // last pass.
@@ -235,6 +259,32 @@ struct Poller {
     }
     uint16_t poll() { return m.call(P::Rid::input_poll_default).regs.AX; }
 };
+
+// A waiting key: MOV AH,1, INT 16h; JZ, MOV AH,0, INT 16h; PUSH AX and
+// the CALL of the hotkey table; POP CX, RETF after it (the table faked to
+// charge nothing).
+std::vector<uint64_t> key_path;
+
+TYPED_TEST(InputPoll, AWaitingKeyChargesItsWayThroughTheHotkeyTable) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    key_path.clear();
+    m.on_int(0x16, [] {
+        key_path.push_back(cpu_cycles);
+        if (hi(cpu_regs.AX) == 1) cpu_regs.ZF = 0;
+        cpu_regs.AX = 0x1E61;
+    });
+    m.fake(P::Rid::input_run_hotkey).action = [] { key_path.push_back(cpu_cycles), cpu_regs.AX = 0x0061; };
+    const uint64_t before = cpu_cycles;
+    const CallResult r = m.call(P::Rid::input_poll_default);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 0x0061);
+    ASSERT_EQ(key_path.size(), 3u);
+    EXPECT_EQ(key_path[0] - before, 2u) << "MOV AH,1; INT 16h";
+    EXPECT_EQ(key_path[1] - key_path[0], 3u) << "JZ; MOV AH,0; INT 16h";
+    EXPECT_EQ(key_path[2] - key_path[1], 2u) << "PUSH AX; CALL";
+    EXPECT_EQ(cpu_cycles - key_path[2], 2u) << "POP CX; RETF";
+}
 
 TYPED_TEST(InputPoll, HeldStickIsReportedOnTheFourthPollThenRepeats) {
     using P = TypeParam;

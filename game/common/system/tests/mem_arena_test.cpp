@@ -481,7 +481,8 @@ TYPED_TEST(MemArena, CompactPacksTheKeptBlocksAgainstTheEnd) {
 }
 
 // The walk's charges: a free descriptor 7, a kept one 8, and a moved one 4 a
-// copied name byte, the descriptor's words included, besides the call.
+// copied name byte, the descriptor's words included, the call's three
+// pushes and CALL, and ADD SP with the step to the next slot after it.
 TYPED_TEST(MemArena, CompactChargesEachDescriptorByItsKind) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -505,10 +506,10 @@ TYPED_TEST(MemArena, CompactChargesEachDescriptorByItsKind) {
     };
     EXPECT_EQ(cycles("KK") - cycles("K"), 8u);
     EXPECT_EQ(cycles("KF") - cycles("K"), 7u);
-    // Moved against free: the 12 name bytes at 4 (the far call's own steps
-    // are the callee's), less the free 7.
-    EXPECT_EQ(cycles("FK") - cycles("FF"), 12 * 4 - 7u);
-    EXPECT_EQ(cycles("FKK") - cycles("FK"), 12 * 4u);
+    // Moved against free: the 12 name bytes at 4, the call's 4 and the 5
+    // after it, less the free 7.
+    EXPECT_EQ(cycles("FK") - cycles("FF"), 12 * 4 + 4 + 5 - 7u);
+    EXPECT_EQ(cycles("FKK") - cycles("FK"), 12 * 4 + 4 + 5u);
 }
 
 TYPED_TEST(MemArena, CompactWithNothingOrEverythingDiscarded) {

@@ -14,6 +14,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -369,6 +370,34 @@ TYPED_TEST(MemBlocks, PrepareLoadWithNothingKeptLooksAtTheTopSentinelInTheProgra
     }
 }
 
+// A copy taken back drops the kept copies it covers, then packs the rest:
+// the drop loop's last jump back is a poll, and the bound's compare, the
+// jump that leaves and the CALL of the packing after it are charged (the
+// packing faked to charge nothing).
+TYPED_TEST(MemBlocks, TakingBackChargesTheWayFromTheDropLoopToThePacking) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    fake_fatal(m);
+    setup(m, 10);
+    uint16_t x = alloc(m, "X", 0x100), y = alloc(m, "Y", 0x80), z = alloc(m, "Z", 0x40);
+    for (uint16_t s : {x, y, z}) on_block(m, P::Rid::mem_release_keep, s);
+    alloc(m, "W", uint16_t(END - 0x1C0 - START - 0x20));
+    uint64_t packed_at = 0;
+    m.fake(P::Rid::mem_compact).action = [&packed_at] { packed_at = cpu_cycles; };
+    m.traces.clear();
+    std::vector<uint64_t> polls;
+    {
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(P::Rid::mem_prepare_load, {name_at(m, "Y")}).returned);
+        for (const auto& p : trail.polls) polls.push_back(p.cycles);
+    }
+    ASSERT_NE(packed_at, 0u);
+    const auto before = std::find_if(polls.rbegin(), polls.rend(), [packed_at](uint64_t p) { return p <= packed_at; });
+    ASSERT_NE(before, polls.rend());
+    EXPECT_EQ(packed_at - *before, 3u);
+}
+
 TYPED_TEST(MemBlocks, TakingBackAMiddleCopyDropsWhatItCoversAndPacksTheRest) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -513,6 +542,47 @@ TYPED_TEST(MemBlocks, ReleaseKeepNewestPutsTheCopyAtTheTopAndShiftsTheOthers) {
     EXPECT_TRUE(holds(END - 0x200, 0x200, 3));
     EXPECT_EQ(uint16_t(k + 36), m.ds_word(P::ds::mem_table_last));
     (void)rest;
+}
+
+// The newest-copy release's moves: the three words pushed and the CALL
+// after each name's copy, and ADD SP with the step to the next slot before
+// the shift loop's jump back, charged (the moves faked to charge nothing):
+// the cycle count moves from the last poll to each call and from each call
+// to the next poll.
+std::vector<uint64_t> move_calls;
+
+TYPED_TEST(MemBlocks, ReleaseKeepNewestChargesTheStretchesAroundItsMoves) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    fake_fatal(m);
+    setup(m, 10);
+    uint16_t x = alloc(m, "X", 0x100), y = alloc(m, "Y", 0x100), n = alloc(m, "N", 0x200);
+    alloc(m, "R", 0x10);
+    on_block(m, P::Rid::mem_release_keep, x);
+    on_block(m, P::Rid::mem_release_keep, y);
+    alloc(m, "F", uint16_t(END - 0x200 - (START + 0x410) - 0x100));
+    move_calls.clear();
+    m.fake(P::Rid::mem_copy_paragraphs).action = [] { move_calls.push_back(cpu_cycles); };
+    m.fake(P::Rid::mem_move_paragraphs).action = [] { move_calls.push_back(cpu_cycles); };
+    m.traces.clear();
+    std::vector<uint64_t> polls;
+    {
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(on_block(m, P::Rid::mem_release_keep_newest, n).returned);
+        for (const auto& p : trail.polls) polls.push_back(p.cycles);
+    }
+    ASSERT_EQ(move_calls.size(), 2u) << "X shifted down, N moved to the top";
+    for (uint64_t c : move_calls) {
+        const auto before = std::find_if(polls.rbegin(), polls.rend(), [c](uint64_t p) { return p <= c; });
+        if (before != polls.rend()) {
+            EXPECT_GT(c, *before) << "from the poll before the call";
+        }
+        const auto after = std::find_if(polls.begin(), polls.end(), [c](uint64_t p) { return p >= c; });
+        if (after != polls.end()) {
+            EXPECT_GT(*after, c) << "to the poll after the call";
+        }
+    }
 }
 
 TYPED_TEST(MemBlocks, FreeShrinkAndMoveDown) {

@@ -245,6 +245,50 @@ TYPED_TEST(ResLoad, ADecoderPointerOfNoDecoderIsTheProgramsStop) {
     }
 }
 
+// A failure after a call jumps to the failure step, a poll point: ADD SP,
+// the test and the jump run between the call and that poll and are charged
+// (the callees faked to charge nothing).
+std::vector<uint64_t> failed_call;
+
+TYPED_TEST(ResLoad, AJumpToTheFailureChargesItsTestAfterTheCall) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        uint16_t unpacked, packed, loaded_seg;
+        Rid last;
+    };
+    for (const Case& c : {Case{0, 1, 1, Rid::res_packed_paragraphs}, Case{4, 0, 1, Rid::sys_file_paragraphs},
+                          Case{4, 1, 0, Rid::sys_load_file_at}}) {
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, NAME, "BAD.PAK");
+        failed_call.clear();
+        m.fake(Rid::mem_prepare_load).action = [] { cpu_regs.AX = cpu_regs.DX = 0; };
+        m.fake(Rid::res_packed_paragraphs).action = [c] { cpu_regs.AX = c.unpacked, cpu_regs.DX = 0; };
+        m.fake(Rid::mem_alloc).action = [] { cpu_regs.AX = 0, cpu_regs.DX = 0x6000; };
+        m.fake(Rid::sys_file_paragraphs).action = [c] { cpu_regs.AX = c.packed; };
+        m.fake(Rid::sys_load_file_at).action = [c] { cpu_regs.AX = 0, cpu_regs.DX = c.loaded_seg; };
+        m.fake(c.last).action = [c] {
+            failed_call.push_back(cpu_cycles);
+            if (c.last == Rid::res_packed_paragraphs) cpu_regs.AX = 0, cpu_regs.DX = 0;
+            if (c.last == Rid::sys_file_paragraphs) cpu_regs.AX = 0;
+            if (c.last == Rid::sys_load_file_at) cpu_regs.AX = cpu_regs.DX = 0;
+        };
+        m.traces.clear();
+        std::vector<uint64_t> polls;
+        {
+            PollTrail trail(m.traces);
+            const CallResult r = m.call(Rid::res_load_packed_or_null, {NAME});
+            ASSERT_TRUE(r.returned) << P::addr[size_t(c.last)].name;
+            EXPECT_EQ(r.regs.DX, 0);
+            for (const auto& p : trail.polls) polls.push_back(p.cycles);
+        }
+        ASSERT_EQ(failed_call.size(), 1u);
+        const auto after = std::find_if(polls.begin(), polls.end(), [](uint64_t p) { return p >= failed_call[0]; });
+        ASSERT_NE(after, polls.end()) << P::addr[size_t(c.last)].name;
+        EXPECT_EQ(*after - failed_call[0], 3u) << P::addr[size_t(c.last)].name;
+    }
+}
+
 TYPED_TEST(ResLoad, PackedFailuresAnswerZeroOrStop) {
     using P = TypeParam;
     using M = GameMachine<P>;
@@ -751,6 +795,25 @@ TYPED_TEST(ResLoad, TheNameSearchPollsOnlyOnItsJumpsBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.names.size() << " names, " << c.name);
         EXPECT_EQ(polls(c.names, c.name), first + c.polls);
+    }
+}
+
+// The name's padding steps over its four positions and jumps back after
+// the first three, a name of four characters or a shorter one alike: on a
+// hit on entry 0 those three are the look-up's only polls.
+TYPED_TEST(ResLoad, TheNamesPaddingPollsOnItsThreeJumpsBack) {
+    using P = TypeParam;
+    for (const char* name : {"AAAA", "A", ""}) {
+        GameMachine<P> m;
+        const Bytes a = archive({{'A', 'A', 'A', 'A'}, {'A', ' ', ' ', ' '}, {' ', ' ', ' ', ' '}}, {0, 0, 0});
+        std::copy(a.begin(), a.end(), cpu_memory + 0x60000);
+        m.poke_text(P::dgroup, NAME, name);
+        m.traces.clear();
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(P::Rid::res_find_entry_opt, {0, 0x6000, NAME}).returned) << name;
+        // the search's jumps back to the entries before the hit
+        const size_t before_hit = name[0] == 0 ? 2 : name[1] == 0 ? 1 : 0;
+        EXPECT_EQ(trail.polls.size(), 3 + before_hit) << '"' << name << '"';
     }
 }
 

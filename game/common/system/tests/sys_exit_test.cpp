@@ -110,6 +110,55 @@ TYPED_TEST(Exit, ExitRegistrationLeavesTheRoutineInAxDxAndItsWalkInBxCx) {
     }
 }
 
+// The registration's instructions by path: PUSH BP, MOV BP,SP and the four
+// loads (6); a slot of another offset CMP, JNZ, CMP, JZ, ADD, LOOP (6), of
+// the same offset and another segment two more (8); the routine found CMP,
+// JNZ, CMP, JZ (4); a free slot CMP, JNZ, CMP, JZ (4) and the four stores;
+// POP BP, RETF (2).
+TYPED_TEST(Exit, ExitRegistrationChargesEachPathItsInstructions) {
+    using P = TypeParam;
+    struct Case {
+        Far routine;
+        uint64_t cycles;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Far{0x0100, 0x5000}, 6 + 4 + 2, "slot 0 holds it already"},
+        {Far{0x0200, 0x5000}, 6 + 6 + 4 + 2, "slot 1 holds it already"},
+        {Far{0x0300, 0x6000}, 6 + 6 + 6 + 4 + 4 + 2, "a new routine takes slot 2"},
+        {Far{0x0100, 0x6000}, 6 + 8 + 6 + 4 + 4 + 2, "slot 0's offset with another segment"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::exit_handlers, 0x0100);
+        m.set_ds_word(P::ds::exit_handlers + 2, 0x5000);
+        m.set_ds_word(P::ds::exit_handlers + 4, 0x0200);
+        m.set_ds_word(P::ds::exit_handlers + 6, 0x5000);
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::sys_add_exit_handler, {c.routine}).returned) << c.why;
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
+    }
+}
+
+// The run's passes: a free slot CMP, JZ, SUB DI,4, JNS (4); a registered
+// one CMP, JZ, PUSH DI, CALL FAR, POP DI, SUB, JNS (7); with its entry
+// (3) and POP DI, RETF (2). The routines faked to charge nothing.
+TYPED_TEST(Exit, TheRunChargesEachSlotsPassByWhatItHolds) {
+    using P = TypeParam;
+    for (int registered : {0, 1, 2}) {
+        GameMachine<P> m;
+        const typename P::Rid ids[2] = {P::Rid::timer_restore, P::Rid::input_remove_keyboard};
+        for (int i = 0; i < registered; i++) {
+            m.fake(ids[i]);
+            m.set_ds_word(uint16_t(P::ds::exit_handlers + 4 * i), m.far_to(ids[i]).off);
+            m.set_ds_word(uint16_t(P::ds::exit_handlers + 4 * i + 2), m.far_to(ids[i]).seg);
+        }
+        const uint64_t before = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::sys_run_exit_handlers).returned) << registered;
+        EXPECT_EQ(cpu_cycles - before, 3 + 4 * uint64_t(11 - registered) + 7 * uint64_t(registered) + 2) << registered;
+    }
+}
+
 TYPED_TEST(ExitThroughTheLibrary, ExitRoutinesRunLastFirstEveryTimeAndSysExitEndsWithCode0) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -447,6 +496,28 @@ TYPED_TEST(Exit, StackIsDgroupComparesSsWithDs) {
     EXPECT_EQ(r.regs.AX, 0);
     EXPECT_EQ(r.regs.DX, 0x4000);
     EXPECT_EQ(r.regs.BX, P::dgroup);
+}
+
+// Its 12 bytes hold XOR AX,AX; MOV DX,DS; MOV BX,SS; CMP BX,DX; JNZ; INC AX;
+// RETF: 7 when the stack is DGROUP, 6 past the INC; the flags are the
+// INC's (the CMP's carry kept) or the CMP's.
+TYPED_TEST(Exit, StackIsDgroupChargesItsPathAndLeavesItsFlags) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t ds;
+        uint64_t cycles;
+        uint8_t zf, cf;
+    };
+    for (const Case& c : {Case{P::dgroup, 7, 0, 0}, Case{0xF000, 6, 0, 1}}) {
+        GameMachine<P> m;
+        cpu_regs.DS = c.ds, cpu_regs.ZF = 1, cpu_regs.CF = uint8_t(!c.cf);
+        const uint64_t before = cpu_cycles;
+        const CallResult r = m.call(P::Rid::sys_stack_is_dgroup);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles) << c.ds;
+        EXPECT_EQ(r.regs.ZF, c.zf) << c.ds;
+        EXPECT_EQ(r.regs.CF, c.cf) << c.ds;
+    }
 }
 
 }  // namespace

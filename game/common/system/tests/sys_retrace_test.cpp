@@ -79,6 +79,25 @@ TYPED_TEST(RetraceWait, WaitFollowsTheMachinesRetraceTiming) {
     EXPECT_EQ(cpu_frame_count, frame + 1) << "one retrace a frame";
 }
 
+// After the page is shown (the last port write) the routine still runs
+// POP DI and RETF: a block charged after that write.
+const std::vector<std::pair<uint16_t, uint8_t>>* hercules_outs;
+std::vector<size_t> outs_at_block;
+
+TYPED_TEST(Retrace, HerculesWayOutIsChargedAfterThePageIsShown) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    hercules_outs = &m.outs;
+    outs_at_block.clear();
+    void (*const before)(uint16_t) = cpu_insn_hook;
+    cpu_insn_hook = [](uint16_t) { outs_at_block.push_back(hercules_outs->size()); };
+    const CallResult r = m.call(P::Rid::sys_hercules_graphics_mode);
+    cpu_insn_hook = before;
+    ASSERT_TRUE(r.returned);
+    ASSERT_FALSE(outs_at_block.empty());
+    EXPECT_EQ(outs_at_block.back(), m.outs.size()) << "the last block comes after the last write";
+}
+
 TYPED_TEST(Retrace, HerculesPageIsProgrammedClearedAndShown) {
     using P = TypeParam;
     GameMachine<P> m;

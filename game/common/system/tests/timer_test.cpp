@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/first_tick.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/entry_charge.h"
@@ -309,6 +310,7 @@ TYPED_TEST(Timer, TheBiosChainChargesItsInstructionsAndItsReturn) {
         {0, 100, 2 + 2 + 1, "no limit"},
         {1, 100, 2 + 2 + 2 + 1, "the countdown goes on"},
         {1, 1, 2 + 2 + 2 + 2 + 1, "the countdown runs out"},
+        {1, 0x8000, 2 + 2 + 2 + 2 + 1, "8000h: the DEC overflows and JG falls through"},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -321,7 +323,35 @@ TYPED_TEST(Timer, TheBiosChainChargesItsInstructionsAndItsReturn) {
         ASSERT_TRUE(m.call(P::Rid::timer_chain_bios).returned) << c.why;
         EXPECT_EQ(cpu_cycles - before, c.cycles) << c.why;
         EXPECT_EQ(bios.count(), 1u) << c.why;
+        const bool out = c.cycles == 2 + 2 + 2 + 2 + 1;
+        EXPECT_EQ(m.byte(P::dgroup, P::ds::timer_chain), out ? 0 : 1) << c.why;
     }
+}
+
+// After each callback the handler steps DI to the next slot and jumps back:
+// charged between the callback's return and the loop's poll (the callback
+// faked to charge nothing).
+uint64_t callback_at;
+
+TYPED_TEST(Timer, TheCallbackLoopChargesItsStepAfterEachCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::ctl_poll_controls).action = [] { callback_at = cpu_cycles; };
+    m.poke_word(P::dgroup, P::ds::timer_callbacks, m.far_to(P::Rid::ctl_poll_controls).off);
+    m.poke_word(P::dgroup, P::ds::timer_callbacks + 2, m.far_to(P::Rid::ctl_poll_controls).seg);
+    m.set_ds_word(P::ds::timer_divider_left, 3);
+    callback_at = 0;
+    m.traces.clear();
+    std::vector<uint64_t> polls;
+    {
+        PollTrail trail(m.traces);
+        ASSERT_TRUE(m.call(P::Rid::timer_isr).returned);
+        for (const auto& p : trail.polls) polls.push_back(p.cycles);
+    }
+    ASSERT_NE(callback_at, 0u);
+    const auto after = std::find_if(polls.begin(), polls.end(), [](uint64_t p) { return p >= callback_at; });
+    ASSERT_NE(after, polls.end());
+    EXPECT_EQ(*after - callback_at, 2u);
 }
 
 TYPED_TEST(Timer, InterruptCallsTheListUpToItsFirstFreeSlot) {
@@ -947,15 +977,18 @@ TYPED_TEST(IsrDeadline, TheWaitReadsUntilTheCountReachesItsEnd) {
 namespace JABWELL_TEST_ID {
 
 TYPED_TEST(Timer, TheGameTickComesWhenTheDecrementedDividerIsNoLongerAboveZero) {
-    // The divider count compared as a signed word after its decrement: from
-    // 2 it is still 1 (no tick, the handler's own EOI); from 1, 0 or -1 it is
-    // 0 or below: a game tick and the reload, here without the BIOS chain.
+    // The divider count's DEC and JG: from 2 it is still 1 (no tick, the
+    // handler's own EOI); from 1, 0 or -1 it is 0 or below: a game tick and
+    // the reload, here without the BIOS chain. From 8000h (the divider of a
+    // rate installer's FFFEh) the decrement overflows: a tick at once, as
+    // 7FFFh would not be.
     using P = TypeParam;
     struct Case {
         uint16_t before;
         bool tick;
     };
-    for (const Case& c : {Case{3, false}, Case{2, false}, Case{1, true}, Case{0, true}, Case{0xFFFF, true}}) {
+    for (const Case& c : {Case{3, false}, Case{2, false}, Case{1, true}, Case{0, true}, Case{0xFFFF, true},
+                          Case{0x8000, true}, Case{0x8001, true}, Case{0x7FFF, false}}) {
         GameMachine<P> m;
         m.set_ds_word(P::ds::timer_divider_reload, 7);
         m.set_ds_word(P::ds::timer_divider_left, c.before);

@@ -1,0 +1,79 @@
+// The shape file loaders' look-up of a bare name (the EGA and CGA programs'
+// own loaders share it): each listed extension tried against the kept
+// blocks, then against the disk. Every stretch between two of its calls
+// runs instructions (ADD SP after the copy, the buffer pushed, the CALL)
+// and charges them: with the callees faked to charge nothing, the cycle
+// count moves between any two callees' entries.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/kit/fixture.h"
+#include "game/common/tests/programs.h"
+
+namespace JABWELL_TEST_ID {
+
+JABWELL_PROGRAMS(ShapeFileLookup, Ega, Cga);
+
+constexpr uint16_t NAME = 0x0500, TEXTS = 0x0700;  // the tests' own places
+
+std::vector<uint64_t> entries;     // the cycle count at each callee's entry
+std::vector<std::string> callees;  // and the callee's name
+
+template <class P>
+typename P::Rid loader() {
+    if constexpr (requires { P::Rid::gfx_load_shape_file_ega; }) return P::Rid::gfx_load_shape_file_ega;
+    else return P::Rid::gfx_load_shape_file_cga;
+}
+
+TYPED_TEST(ShapeFileLookup, EveryStretchBetweenTwoCallsIsCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    static constexpr auto arg = [](int i) { return cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4 + 2 * i)); };
+    struct Case {
+        std::set<std::string> kept, on_disk;  // the first of them ends the run
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"FACE.BBB"}, {}, "kept under the second extension"},
+        {{}, {"FACE.BBB"}, "on disk under the second"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        m.poke_text(P::dgroup, NAME, "FACE");
+        const char* ext[] = {".AAA", ".BBB", ""};
+        for (uint16_t i = 0; i < 3; i++) {
+            m.poke_text(P::dgroup, uint16_t(TEXTS + 8 * i), ext[i]);
+            m.set_ds_word(uint16_t(P::ds::shape_extension_list + 2 * i), uint16_t(TEXTS + 8 * i));
+        }
+        entries.clear(), callees.clear();
+        const auto fake = [&m](Rid id, std::function<void()> then) {
+            Fake& f = m.fake(id);
+            std::string name = P::addr[size_t(id)].name;
+            f.action = [name, then] {
+                entries.push_back(cpu_cycles), callees.push_back(name);
+                then();
+            };
+        };
+        fake(Rid::rtl_strcpy, [&m] {
+            m.poke_text(P::dgroup, arg(0), m.text(P::dgroup, arg(1)).c_str());
+            cpu_regs.AX = arg(0);
+        });
+        fake(Rid::mem_prepare_load, [&m, &c] {
+            cpu_regs.AX = 0, cpu_regs.DX = c.kept.count(m.text(P::dgroup, arg(0))) ? 0x6800 : 0;
+        });
+        fake(Rid::res_find_first_file, [&m, &c] {
+            if (c.on_disk.count(m.text(P::dgroup, arg(0)))) cpu_exit_program(0);  // far enough
+            cpu_regs.AX = 0;  // none found
+        });
+        const CallResult r = m.call(loader<P>(), {NAME, uint16_t(0)});
+        ASSERT_TRUE(r.returned || r.exited) << c.why << " stopped " << r.stopped << " hung " << r.hung << " calls " << callees.size();
+        ASSERT_GE(entries.size(), 4u) << c.why;
+        for (size_t i = 1; i < entries.size(); i++)
+            EXPECT_GT(entries[i], entries[i - 1]) << c.why << ": " << callees[i - 1] << " to " << callees[i];
+    }
+}
+
+}  // namespace JABWELL_TEST_ID
