@@ -92,11 +92,14 @@ void shift_product(const DrvHere<D>& R) {
 
 // The bend from its test of b on, that test's run charged already: p bent
 // by b towards the key moved by r semitones, the product and p kept in DX:AX
-// and CX; the upward bend's run after its shifts starts at `up_end`.
+// and CX; the upward bend's run after its shifts starts at `up_end`. The
+// run that picks the direction ends in the CALL of fm_pitch_word: the jump
+// on b's sign and the CALL upwards, with the range's NEG downwards.
 template <class D>
 uint16_t bend_from_test(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b, Ip up_end) {
     if (b == 0) return p;
     bool up = int16_t(b) > 0;
+    R.block(up ? 2 : 3);
     cpu_regs.CX = p;
     cpu_regs.AX = uint16_t((up ? r : uint8_t(-r)) << 8 | k);
     R.call_near(Ip{R.entry}, D::Rid::fm_pitch_word);
@@ -210,6 +213,7 @@ void drv_slot_set_instrument() {
     R.enter(0);
     uint16_t v = R.arg(0);
     if (drv_sample_voice(R, v)) {
+        R.block(2);
         R.leave();
         return R.ret_far();
     }

@@ -11,6 +11,7 @@
 #include "drivers/common/tests/fm_bend_runs.h"
 #include "drivers/common/tests/fm_init_runs.h"
 #include "drivers/common/tests/fm_note_on_runs.h"
+#include "drivers/common/tests/fm_set_instrument_runs.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
@@ -217,6 +218,11 @@ TEST(Dsp7Slots, FmSlotsOnTheSampleVoicesWriteNothing) {
         ASSERT_TRUE(m.call_at(0x2A, {voice, VOICE, uint16_t(0x1234)}).returned);                 // set pitch
         EXPECT_EQ(m.word(DATA_SEG, VOICE + 4), 0x1234) << voice;
     }
+}
+
+// On either sample voice set instrument's exit, POP BP; RETF, is a run of its own.
+TEST(Dsp7Slots, SetInstrumentOnTheSampleVoicesChargesItsExit) {
+    fm_set_instrument_test::expect_sample_voice_runs<Dsp7, Dsp7Machine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
 // Voice stop and notes off on each kind of voice: the DSP's sound stopped
