@@ -97,7 +97,11 @@ inline uint8_t scaled_level(uint8_t tl, uint8_t level) {
 }
 
 // Note on's way out: the registers its frame saved (DI, and SI on a driver
-// that saves it too), the frame's end, RETF.
+// that saves it too), the frame's end, RETF. The run that ends in it charges
+// the POP SI where there is one.
+template <class D>
+constexpr uint32_t restored_si = D::note_on_saves_si ? 1 : 0;
+
 template <class D>
 void note_on_leave(const DrvHere<D>& R) {
     if constexpr (D::note_on_saves_si) cpu_regs.SI = R.pop();
@@ -139,14 +143,14 @@ void note_on_fm_tail(const DrvHere<D>& R, bool from_pitch) {
     cpu_regs.ES = es;
     cpu_regs.BX = bx;
     R.call_near(Ip{R.entry}, Rid::fm_set_level);
-    R.block(3);
+    R.block(3 + restored_si<D>);
     note_on_leave(R);
 }
 
 // After the far call of the sample start: ADD SP,10; the frame's end.
 template <class D>
 void note_on_sample_tail(const DrvHere<D>& R) {
-    R.block(4, Ip{D::code(0x0138)});
+    R.block(4 + restored_si<D>, Ip{D::code(0x0138)});
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
     note_on_leave(R);
 }
