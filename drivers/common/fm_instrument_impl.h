@@ -77,16 +77,17 @@ inline uint16_t bend_finish(bool up) {
     return up ? uint16_t(cpu_regs.CX + w) : uint16_t(cpu_regs.CX - w);
 }
 
-// Five single arithmetic shifts of DX:AX, each a loop turn.
+// Five single arithmetic shifts of DX:AX, each a loop turn; their place is
+// not known and stands at `at`, the routine's start.
 template <class D>
-void shift_product(const DrvHere<D>& R) {
+void shift_product(const DrvHere<D>& R, Ip at) {
     for (int i = 0; i < 5; i++) {
-        R.block(3);
+        R.block(3, at);
         uint32_t v = uint32_t(cpu_regs.DX) << 16 | cpu_regs.AX;
         v = uint32_t(int32_t(v) >> 1);
         cpu_regs.DX = uint16_t(v >> 16);
         cpu_regs.AX = uint16_t(v);
-        if (i < 4) R.poll();
+        if (i < 4) R.poll(at);
     }
 }
 
@@ -94,31 +95,34 @@ void shift_product(const DrvHere<D>& R) {
 // by b towards the key moved by r semitones, the product and p kept in DX:AX
 // and CX; the upward bend's run after its shifts starts at `up_end`. The
 // run that picks the direction ends in the CALL of fm_pitch_word: the jump
-// on b's sign and the CALL upwards, with the range's NEG downwards.
+// on b's sign and the CALL upwards, with the range's NEG downwards. The
+// places the texts do not give (those runs, the call's return point, the
+// shifts, the downward end) stand at `at`, the start of the routine the
+// bend lies in, from every entry of it alike.
 template <class D>
-uint16_t bend_from_test(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b, Ip up_end) {
+uint16_t bend_from_test(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b, Ip at, Ip up_end) {
     if (b == 0) return p;
     bool up = int16_t(b) > 0;
-    R.block(up ? 2 : 3);
+    R.block(up ? 2 : 3, at);
     cpu_regs.CX = p;
     cpu_regs.AX = uint16_t((up ? r : uint8_t(-r)) << 8 | k);
-    R.call_near(Ip{R.entry}, D::Rid::fm_pitch_word);
-    R.block(6);
+    R.call_near(at, D::Rid::fm_pitch_word);
+    R.block(6, at);
     uint16_t t = cpu_regs.AX;
     int16_t d = int16_t(up ? uint16_t(t - p) : uint16_t(p - t));
     int16_t m = int16_t(up ? b : uint16_t(-b));
     uint32_t product = uint32_t(int32_t(d) * int32_t(m));
     cpu_regs.AX = uint16_t(product);
     cpu_regs.DX = uint16_t(product >> 16);
-    shift_product(R);
-    R.block(3, up ? up_end : Ip{R.entry});
+    shift_product(R, at);
+    R.block(3, up ? up_end : at);
     return bend_finish(up);
 }
 
 template <class D>
-uint16_t bend(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b) {
-    R.block(3);
-    return bend_from_test(R, p, k, r, b, Ip{R.entry});
+uint16_t bend(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b, Ip at) {
+    R.block(3, at);
+    return bend_from_test(R, p, k, r, b, at, at);
 }
 
 // voice update from step 4 on: AX = p, DI = the voice record, ES:BX = the instrument.
@@ -134,7 +138,8 @@ void voice_update_from_p(const DrvHere<D>& R) {
     R.block(4);
     if (ib(instrument::code_a) == EFFECT_PITCH_WORD) p = uint16_t(p + R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_a)));
     uint8_t key = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key));
-    p = bend(R, p, key, ib(instrument::bend_range), R.word_at(cpu_regs.DS, uint16_t(s + channel::bend)));
+    p = bend(R, p, key, ib(instrument::bend_range), R.word_at(cpu_regs.DS, uint16_t(s + channel::bend)),
+             Ip{R.entry});
     R.block(5);
     p = uint16_t(p + uint16_t(int16_t(int8_t(ib(instrument::fine_tune)))));
     R.set_word_at(cpu_regs.DS, uint16_t(vr + voice::tuned_pitch), p);
@@ -348,9 +353,10 @@ void drv_slot_set_pitch() {
 namespace fm_instrument_detail {
 template <class D>
 void bend_pitch_from_3c7(const DrvHere<D>& R) {
+    const Ip start{DrvHere<D>::at(D::Rid::drv_slot_bend_pitch).off};
     R.block(3 + 3, Ip{D::code(0x03C7)});
-    cpu_regs.AX = bend_from_test(R, cpu_regs.AX, low(R.arg(1)), low(R.arg(3)), R.arg(2), Ip{D::code(0x03E8)});
-    R.block(2);
+    cpu_regs.AX = bend_from_test(R, cpu_regs.AX, low(R.arg(1)), low(R.arg(3)), R.arg(2), start, Ip{D::code(0x03E8)});
+    R.block(2, start);
     R.leave();
     R.ret_far();
 }
@@ -378,7 +384,7 @@ void drv_slot_bend_pitch_at_3e8() {
     DrvHere<D> R{D::Rid::drv_slot_bend_pitch_at_3e8};
     R.block(3);
     cpu_regs.AX = fm_instrument_detail::bend_finish(true);
-    R.block(2);
+    R.block(2, Ip{DrvHere<D>::at(D::Rid::drv_slot_bend_pitch).off});  // the exit's place is not known
     R.leave();
     R.ret_far();
 }

@@ -39,7 +39,8 @@ inline void enter_bend() {
 // The run from the first call's return point (the bend's arguments and its
 // test of b) is one, reported there; the upward bend's run after its shifts
 // is reported at the end of its shift loop (03E8h in FMA7's numbering). The
-// runs whose places are not known stand at the entry.
+// runs whose places are not known stand at the routine's start, from either
+// entry.
 template <class D, class M>
 void expect_bend_pitch_runs() {
     using Rid = typename D::Rid;
@@ -67,13 +68,11 @@ void expect_bend_pitch_runs() {
          joined(joined({{start, 5}, {after_call, 6}, {start, 2}, {start, 6}}, shifts(start)), {{up_end, 3}, {start, 2}})},
         {"down", start, 0xE000,
          joined(joined({{start, 5}, {after_call, 6}, {start, 3}, {start, 6}}, shifts(start)), {{start, 3}, {start, 2}})},
-        {"no bend, after the call", after_call, 0, {{after_call, 6}, {after_call, 2}}},
+        {"no bend, after the call", after_call, 0, {{after_call, 6}, {start, 2}}},
         {"up, after the call", after_call, 0x2000,
-         joined(joined({{after_call, 6}, {after_call, 2}, {after_call, 6}}, shifts(after_call)),
-                {{up_end, 3}, {after_call, 2}})},
+         joined(joined({{after_call, 6}, {start, 2}, {start, 6}}, shifts(start)), {{up_end, 3}, {start, 2}})},
         {"down, after the call", after_call, 0xE000,
-         joined(joined({{after_call, 6}, {after_call, 3}, {after_call, 6}}, shifts(after_call)),
-                {{after_call, 3}, {after_call, 2}})},
+         joined(joined({{after_call, 6}, {start, 3}, {start, 6}}, shifts(start)), {{start, 3}, {start, 2}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
