@@ -24,11 +24,12 @@ struct TimerSample {
 // With interrupts off: the sound marked playing with arg 4 passes, the loop
 // start and play position at the data (a delta sound's first byte taken as
 // its level and skipped), its length read with the word after it, which
-// nothing uses.
+// nothing uses. Its first run starts at the return point of the start's
+// call of playback_reset.
 template <class D>
 TimerSample timer_sample_open(const DrvHere<D>& R) {
     namespace rec = sound_record;
-    R.block(12);
+    R.block(12, Ip{D::timer_driver::play_return});
     R.cli();
     R.set_cs_byte(D::cs::sample_playing, 0xFF);
     R.set_cs_byte(D::cs::repeat_count, uint8_t(R.arg(4)));

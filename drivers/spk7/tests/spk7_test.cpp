@@ -11,6 +11,7 @@
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/driver_machine.h"
 #include "drivers/common/tests/timer_init_runs.h"
+#include "drivers/common/tests/timer_play_runs.h"
 #include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
 #include "drivers/common/tests/timer_sample_done.h"
@@ -69,6 +70,11 @@ TEST(Spk7Frame, ExactlyTheDriversOffsetsAnswer) {
 
 // The empty slots build and drop a frame: every register as it was, BP in
 // the word just below the stack.
+// The play routine's run after its playback_reset call starts at 08ACh.
+TEST(Spk7Sample, ThePlayRunsFromItsReturnPointAndItsStart) {
+    expect_play_runs_from_either_entry<Spk7, Spk7Machine>(0x0400);
+}
+
 TEST(Spk7Frame, TheEmptySlotsPushAndPopBp) {
     Spk7Machine m;
     for (int n : {4, 7, 9, 11, 19}) m.expect_empty_slot(n);
