@@ -344,10 +344,16 @@ void drv_slot_channel_notes_off() {
 template <class D>
 void drv_slot_sample_status() {
     DrvHere<D> R{D::Rid::drv_slot_sample_status};
-    R.block(6);
+    // The 19 bytes up to the next routine: PUSH BP; MOV BP,SP; MOV AX,[BP+6];
+    // CMP AX,0; JNZ; voice 0's MOV AX,CS:[idle] and JMP; POP BP; RETF.
+    R.block(5);
     R.enter(0);
     cpu_regs.AX = R.arg(0);
-    if (cpu_regs.AX == 0) cpu_regs.AX = R.cs_word(D::cs::play_idle);
+    if (cpu_regs.AX == 0) {
+        R.block(2);
+        cpu_regs.AX = R.cs_word(D::cs::play_idle);
+    }
+    R.block(2);
     R.leave();
     R.ret_far();
 }

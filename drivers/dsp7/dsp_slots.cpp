@@ -313,11 +313,15 @@ void dsp7_slot_sample_status() {
     R.enter(0);
     cpu_regs.AX = R.arg(0);
     if (cpu_regs.AX == 0) {
+        R.block(1);
         cpu_regs.AX = R.cs_word(D::cs::dsp_play_idle);
         return slot_end(R);
     }
     R.block(2);
-    if (cpu_regs.AX == OPL_SAMPLE_VOICE) cpu_regs.AX = R.cs_word(D::cs::play_idle);
+    if (cpu_regs.AX == OPL_SAMPLE_VOICE) {
+        R.block(1);
+        cpu_regs.AX = R.cs_word(D::cs::play_idle);
+    }
     slot_end(R);
 }
 

@@ -193,6 +193,22 @@ TEST(Dsp7Slots, FmBendPitchRunsStartAtItsReturnPointAndLoopEnd) {
     fm_bend_test::expect_bend_pitch_runs<Dsp7, Dsp7Machine>();
 }
 
+// Each of the sample status's ways charges its read of an idle word: voice
+// 0's after the frame's run, voice 10's after its own test; every way ends
+// in POP BP; RETF.
+TEST(Dsp7Slots, SampleStatusChargesItsIdleWordsRead) {
+    using driver_test::Run;
+    const std::pair<uint16_t, std::vector<Run>> cases[] = {{0, {{0x119E, 6}, {0x119E, 1}, {0x119E, 2}}},
+                                                           {10, {{0x119E, 6}, {0x119E, 2}, {0x119E, 1}, {0x119E, 2}}},
+                                                           {5, {{0x119E, 6}, {0x119E, 2}, {0x119E, 2}}}};
+    for (const auto& [voice, runs] : cases) {
+        Dsp7Machine m;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call_at(0x36, {voice}).returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(0x119E), blocks.stamps.size() - 1), runs) << voice;
+    }
+}
+
 TEST(Dsp7Slots, SampleStatusReadsTheIdleWordOfEachSampleVoice) {
     Dsp7Machine m;
     m.poke_word(DRV_SEG, Dsp7::cs::dsp_play_idle, 0);
