@@ -300,14 +300,23 @@ void drv_slot_note_off() {
 namespace fm_voice_detail {
 
 // The frame of the slots that take a voice: voice 0's sound stopped through
-// `stop_0`, any other voice handed to `other` with its number.
+// `stop_0`, any other voice handed to `other` with its number. Voice 0's
+// CALL is a run of its own after the voice's test, and the JMP over the
+// other voices' code to the exit one after its return.
+template <class D>
+void call_stop(const DrvHere<D>& R, typename D::Rid stop) {
+    R.block(1);
+    R.call_near(Ip{R.entry}, stop);
+    R.block(1);
+}
+
 template <class D, class Other>
 void voice_slot(typename D::Rid id, typename D::Rid stop_0, Other other) {
     DrvHere<D> R{id};
     R.block(5);
     R.enter(0);
     uint16_t v = R.arg(0);
-    if (v == 0) R.call_near(Ip{R.entry}, stop_0);
+    if (v == 0) call_stop(R, stop_0);
     else other(R, v);
     R.block(2);
     R.leave();
@@ -333,7 +342,7 @@ template <class D>
 void drv_slot_channel_notes_off() {
     using Rid = typename D::Rid;
     fm_voice_detail::voice_slot<D>(Rid::drv_slot_channel_notes_off, Rid::opl_sample_stop, [](const DrvHere<D>& R, uint16_t v) {
-        R.block(1);
+        R.block(2);  // DEC AX; CALL
         cpu_regs.AX = uint16_t(v - 1);
         R.call_near(Ip{R.entry}, D::Rid::fm_key_off);
     });

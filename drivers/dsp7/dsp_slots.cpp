@@ -30,7 +30,7 @@ template <class D, class FmChannel>
 void voice_slot(typename D::Rid id, FmChannel fm_channel) {
     fm_voice_detail::voice_slot<D>(id, D::Rid::dsp_play_stop, [&](const DrvHere<D>& R, uint16_t v) {
         R.block(2);
-        if (v == OPL_SAMPLE_VOICE) R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
+        if (v == OPL_SAMPLE_VOICE) fm_voice_detail::call_stop(R, D::Rid::opl_sample_stop);
         else fm_channel(R, v);
     });
 }
@@ -298,7 +298,7 @@ void dsp7_slot_voice_stop() {
 template <class D>
 void dsp7_slot_channel_notes_off() {
     voice_slot<D>(D::Rid::drv_slot_channel_notes_off, [](const DrvHere<D>& R, uint16_t v) {
-        R.block(1);
+        R.block(2);  // DEC AX; CALL
         cpu_regs.AX = uint16_t(v - 1);
         R.call_near(Ip{R.entry}, D::Rid::fm_key_off);
     });

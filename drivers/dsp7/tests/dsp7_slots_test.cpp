@@ -11,6 +11,7 @@
 #include "drivers/common/tests/fm_bend_runs.h"
 #include "drivers/common/tests/fm_init_runs.h"
 #include "drivers/common/tests/fm_note_on_runs.h"
+#include "drivers/common/tests/fm_notes_off_runs.h"
 #include "drivers/common/tests/fm_set_instrument_runs.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
@@ -191,6 +192,12 @@ TEST(Dsp7Slots, TheEndOfPlaybacksInnerEntriesRunTheJumpBackOnItsOwn) {
 
 TEST(Dsp7Slots, FmBendPitchRunsStartAtItsReturnPointAndLoopEnd) {
     fm_bend_test::expect_bend_pitch_runs<Dsp7, Dsp7Machine>();
+}
+
+// Notes off's runs on the DSP's voice, the FM chip's sample voice and an FM
+// voice.
+TEST(Dsp7Slots, NotesOffChargesEachWaysRuns) {
+    fm_notes_off_test::expect_notes_off_runs<Dsp7, Dsp7Machine>(Dsp7::Rid::dsp_play_stop);
 }
 
 // Each of the sample status's ways charges its read of an idle word: voice

@@ -9,6 +9,7 @@
 
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/fm_note_on_runs.h"
+#include "drivers/common/tests/fm_notes_off_runs.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 #include "game/kit/testing/block_stamps.h"
 
@@ -163,6 +164,12 @@ TEST(Fma7Voice, StopsAndStatus) {
     m.poke_word(DRV_SEG, Fma7::cs::play_idle, 0x0005);
     EXPECT_EQ(m.call_at(0x36, {7}).regs.AX, 7);
     EXPECT_EQ(m.call_at(0x36, {0}).regs.AX, 5);
+}
+
+// Notes off's 22 bytes at 00D9h: the frame and the test, voice 0's CALL and
+// JMP, an FM voice's DEC AX and CALL, POP BP; RETF.
+TEST(Fma7Voice, NotesOffChargesEachWaysRuns) {
+    fm_notes_off_test::expect_notes_off_runs<Fma7, VoiceMachine>(Fma7::Rid::opl_sample_stop);
 }
 
 // The sample status's runs, its 19 bytes at 042Ah: the frame, the voice and
