@@ -87,6 +87,7 @@ void spk_note_on() {
     Far inst = R.arg_far(5);
     R.block(3);
     if (R.byte_at(inst.seg, uint16_t(inst.off + ins::has_sound)) == 0) {
+        R.block(2);  // POP BP; RETF
         R.leave();
         return R.ret_far();
     }
@@ -154,6 +155,7 @@ void spk_set_frequency() {
     R.block(5);
     R.enter(0);
     if (R.arg(0) == 0) {
+        R.block(2);  // POP BP; RETF
         R.leave();
         return R.ret_far();
     }

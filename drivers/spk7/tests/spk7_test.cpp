@@ -400,6 +400,28 @@ TEST(Spk7Voices, TheNoteOnsRestDropsTheFiveWordsAndPopsBp) {
     EXPECT_EQ(r.regs.BP, CALLERS_BP);
 }
 
+// The slots that return at once for a voice they leave alone end in a run
+// of their own, POP BP; RETF: note on of voice 0 with an instrument without
+// a sound, set frequency of voice 0.
+TEST(Spk7Voices, TheWaysOutAtOnceChargeTheirPopAndRetf) {
+    const struct {
+        const char* what;
+        uint16_t slot, start;
+        std::initializer_list<FixtureArg> args;
+    } cases[] = {{"note on, no sound", 3, 0x0365, {0, VOICE, DATA_SEG, 60, 100, Far{INST, DATA_SEG}}},
+                 {"set frequency, voice 0", 12, 0x0435, {0, VOICE, 1000}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spk7Machine m;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.slot(c.slot, c.args).returned);
+        const size_t first = blocks.find(c.start);
+        ASSERT_LT(first + 1, blocks.stamps.size());
+        EXPECT_EQ(blocks.stamps.back().ip, c.start);
+        EXPECT_EQ(blocks.charge(blocks.stamps.size() - 1), 2u);
+    }
+}
+
 // The voice stop's rest, which clears the voice's byte and returns, is a
 // run at 0422h: after voice 0's call of playback_reset, and for the other
 // voices, which go there past the call. Its start charges the four
