@@ -176,10 +176,17 @@ void fm_pitch_word() {
 template <class D>
 void fm_sample_rate() {
     DrvHere<D> R{D::Rid::fm_sample_rate};
-    R.block(9);
+    // Its 22 bytes hold PUSH AX; PUSH SI; AH cleared; CMP AL,3Ch; JB; MOV
+    // AL,3Bh; then MOV SI,AX; SHL SI,1; MOV CX,CS:[SI+table]; POP SI; POP
+    // AX; RET: three runs, the middle one for a key of 60 or more.
+    R.block(5);
     R.push_regs(Reg::AX, Reg::SI);
     uint8_t k = uint8_t(cpu_regs.AX);
-    if (k >= 60) k = 59;
+    if (k >= 60) {
+        R.block(1);
+        k = 59;
+    }
+    R.block(6);
     cpu_regs.SI = uint16_t(k * 2);
     cpu_regs.CX = R.cs_word(uint16_t(D::cs::sample_rate_table + cpu_regs.SI));
     R.pop_regs(Reg::SI, Reg::AX);

@@ -12,6 +12,7 @@
 #include "drivers/common/tests/fm_init_runs.h"
 #include "drivers/common/tests/fm_note_on_runs.h"
 #include "drivers/common/tests/fm_notes_off_runs.h"
+#include "drivers/common/tests/fm_sample_rate_runs.h"
 #include "drivers/common/tests/fm_set_instrument_runs.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
@@ -198,6 +199,10 @@ TEST(Dsp7Slots, FmBendPitchRunsStartAtItsReturnPointAndLoopEnd) {
 // voice.
 TEST(Dsp7Slots, NotesOffChargesEachWaysRuns) {
     fm_notes_off_test::expect_notes_off_runs<Dsp7, Dsp7Machine>(Dsp7::Rid::dsp_play_stop);
+}
+
+TEST(Dsp7Slots, SampleRateChargesItsInstructionsByTheKey) {
+    fm_sample_rate_test::expect_sample_rate_costs<Dsp7, Dsp7Machine>();
 }
 
 // Each of the sample status's ways charges its read of an idle word: voice

@@ -10,6 +10,7 @@
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/fm_note_on_runs.h"
 #include "drivers/common/tests/fm_notes_off_runs.h"
+#include "drivers/common/tests/fm_sample_rate_runs.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 #include "game/kit/testing/block_stamps.h"
 
@@ -170,6 +171,10 @@ TEST(Fma7Voice, StopsAndStatus) {
 // JMP, an FM voice's DEC AX and CALL, POP BP; RETF.
 TEST(Fma7Voice, NotesOffChargesEachWaysRuns) {
     fm_notes_off_test::expect_notes_off_runs<Fma7, VoiceMachine>(Fma7::Rid::opl_sample_stop);
+}
+
+TEST(Fma7Voice, SampleRateChargesItsInstructionsByTheKey) {
+    fm_sample_rate_test::expect_sample_rate_costs<Fma7, VoiceMachine>();
 }
 
 // The sample status's runs, its 19 bytes at 042Ah: the frame, the voice and
