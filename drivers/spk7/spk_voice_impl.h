@@ -226,7 +226,9 @@ template <class D>
 void spk_set_divisor() {
     namespace v = spk_voice_detail::voice;
     DrvHere<D> R{D::Rid::drv_slot_set_divisor};
-    R.block(9);
+    // Its 17 bytes: PUSH BP; MOV BP,SP; MOV BX,[BP+8]; MOV AX,[BP+10];
+    // MOV [BX+4],AX; MOV [BX+6],AX; POP BP; RETF.
+    R.block(8);
     R.enter(0);
     uint16_t rec = R.arg(1), count = R.arg(2);
     R.set_ds_word(uint16_t(rec + v::base), count);

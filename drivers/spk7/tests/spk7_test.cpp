@@ -422,6 +422,17 @@ TEST(Spk7Voices, TheWaysOutAtOnceChargeTheirPopAndRetf) {
     }
 }
 
+// Set divisor is one run of the eight instructions its 17 bytes hold, up to
+// the key divisor at 058Eh.
+TEST(Spk7Voices, SetDivisorChargesItsEightInstructions) {
+    Spk7Machine m;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.slot(14, {0, VOICE, 0x1234}).returned);
+    EXPECT_EQ(runs_of(blocks, blocks.find(0x057D), blocks.stamps.size() - 1), (std::vector<driver_test::Run>{{0x057D, 8}}));
+    EXPECT_EQ(m.word(DATA_SEG, VOICE + 4), 0x1234);
+    EXPECT_EQ(m.word(DATA_SEG, VOICE + 6), 0x1234);
+}
+
 // The voice stop's rest, which clears the voice's byte and returns, is a
 // run at 0422h: after voice 0's call of playback_reset, and for the other
 // voices, which go there past the call. Its start charges the four
