@@ -30,7 +30,9 @@ void effect_pairs(const DrvHere<D>& R, int first) {
     static constexpr uint16_t rets[3] = {D::code(0x00B7), D::code(0x00C6), 0x0000};
     uint16_t s = R.arg(2);
     for (int i = first; i < 3; i++) {
-        R.block(4);
+        // A pair's run starts where the pair before it ends, past its call:
+        // at that call's return point.
+        R.block(4, i == 0 ? Ip{R.entry} : Ip{rets[i - 1]});
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00u) | R.byte_at(cpu_regs.DS, uint16_t(s + channel::effect_values[i])));
         if (cpu_regs.DX == 0) continue;
         R.block(2);
@@ -133,13 +135,12 @@ void voice_update_from_p(const DrvHere<D>& R) {
     uint16_t es = cpu_regs.ES, bx = cpu_regs.BX;
     auto ib = [&](uint16_t off) { return R.byte_at(es, uint16_t(bx + off)); };
     uint16_t p = cpu_regs.AX;
-    R.block(4);
+    R.block(4, Ip{D::code(0x02D4)});  // from the key's fm_pitch_word call's return point, or past it
     if (ib(instrument::code_b) == EFFECT_PITCH_WORD) p = uint16_t(p + R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_b)));
     R.block(4);
     if (ib(instrument::code_a) == EFFECT_PITCH_WORD) p = uint16_t(p + R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_a)));
     uint8_t key = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key));
-    p = bend(R, p, key, ib(instrument::bend_range), R.word_at(cpu_regs.DS, uint16_t(s + channel::bend)),
-             Ip{R.entry});
+    p = bend(R, p, key, ib(instrument::bend_range), R.word_at(cpu_regs.DS, uint16_t(s + channel::bend)), Ip{R.entry});
     R.block(5);
     p = uint16_t(p + uint16_t(int16_t(int8_t(ib(instrument::fine_tune)))));
     R.set_word_at(cpu_regs.DS, uint16_t(vr + voice::tuned_pitch), p);
@@ -247,13 +248,13 @@ void drv_slot_set_instrument() {
 
 template <class D>
 void drv_slot_set_instrument_at_b7() {
-    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_b7};
+    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_b7, D::Rid::drv_slot_set_instrument};
     fm_instrument_detail::effect_pairs(R, 1);
 }
 
 template <class D>
 void drv_slot_set_instrument_at_c6() {
-    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_c6};
+    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_c6, D::Rid::drv_slot_set_instrument};
     fm_instrument_detail::effect_pairs(R, 2);
 }
 
@@ -423,6 +424,6 @@ void drv_slot_voice_update() {
 
 template <class D>
 void drv_slot_voice_update_at_2d4() {
-    DrvHere<D> R{D::Rid::drv_slot_voice_update_at_2d4};
+    DrvHere<D> R{D::Rid::drv_slot_voice_update_at_2d4, D::Rid::drv_slot_voice_update};
     fm_instrument_detail::voice_update_from_p(R);
 }

@@ -277,13 +277,13 @@ void drv_slot_note_on() {
 
 template <class D>
 void drv_slot_note_on_at_138() {
-    DrvHere<D> R{D::Rid::drv_slot_note_on_at_138};
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_138, D::Rid::drv_slot_note_on};
     fm_voice_detail::note_on_sample_tail(R);
 }
 
 template <class D>
 void drv_slot_note_on_at_14e() {
-    DrvHere<D> R{D::Rid::drv_slot_note_on_at_14e};
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_14e, D::Rid::drv_slot_note_on};
     fm_voice_detail::note_on_fm_tail(R, true);
 }
 

@@ -277,7 +277,7 @@ void dsp7_slot_note_on_at_156() {
 
 template <class D>
 void dsp7_slot_note_on_at_16c() {
-    DrvHere<D> R{D::Rid::drv_slot_note_on_at_16c};
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_16c, D::Rid::drv_slot_note_on};
     fm_voice_detail::note_on_fm_tail(R, true);
 }
 

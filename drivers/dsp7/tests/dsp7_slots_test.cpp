@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drivers/common/tests/fm_bend_runs.h"
+#include "drivers/common/tests/fm_inner_entries.h"
 #include "drivers/common/tests/fm_init_runs.h"
 #include "drivers/common/tests/fm_note_on_runs.h"
 #include "drivers/common/tests/fm_notes_off_runs.h"
@@ -246,6 +247,10 @@ TEST(Dsp7Slots, FmSlotsOnTheSampleVoicesWriteNothing) {
         ASSERT_TRUE(m.call_at(0x2A, {voice, VOICE, uint16_t(0x1234)}).returned);                 // set pitch
         EXPECT_EQ(m.word(DATA_SEG, VOICE + 4), 0x1234) << voice;
     }
+}
+
+TEST(Dsp7Slots, FmInnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
+    fm_inner_test::expect_inner_entries_report_once<Dsp7, Dsp7Machine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
 // On either sample voice set instrument's exit, POP BP; RETF, is a run of its own.

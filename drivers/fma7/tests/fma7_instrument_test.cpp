@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "drivers/common/tests/fm_bend_runs.h"
+#include "drivers/common/tests/fm_inner_entries.h"
 #include "drivers/common/tests/fm_set_instrument_runs.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 
@@ -54,6 +55,10 @@ TEST(Fma7Instrument, SetInstrumentOnTheSampleVoiceDoesNothing) {
     InstrumentMachine m;
     ASSERT_TRUE(m.call_at(0x21, {0, VOICE, CHANNEL, Far{INST, DATA_SEG}}).returned);
     EXPECT_TRUE(m.outs.empty());
+}
+
+TEST(Fma7Instrument, InnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
+    fm_inner_test::expect_inner_entries_report_once<Fma7, InstrumentMachine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
 TEST(Fma7Instrument, SetInstrumentOnTheSampleVoiceChargesItsExit) {
