@@ -389,6 +389,7 @@ TEST(Dsp7Slots, FmSampleStartsWaysOutChargeTheirInstructions) {
 
 TEST(Dsp7Slots, FmSampleEndOfPlaybacksWritesRunFromTheReturnBefore) {
     opl_sample_test::expect_end_of_playback_runs<Dsp7, Dsp7Machine>();
+    opl_sample_test::expect_pass_decrement_charged<Dsp7, Dsp7Machine>();
 }
 
 TEST(Dsp7OplSample, EachHandlerOpensWithItsPushes) {

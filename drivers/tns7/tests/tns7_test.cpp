@@ -497,6 +497,35 @@ TEST(Tns7Sample, EightBitPassesAndTheStop) {
 uint16_t isr_at = 0;
 void enter_isr() { EXPECT_TRUE(drv_tns7_entry(isr_at)); }
 
+// With passes left to play, a pass's end costs the count's decrement and the
+// jump on it more than an endless sound's, which tests the count only.
+TEST(Tns7Sample, APassEndChargesTheCountsDecrement) {
+    for (uint16_t at : {0x0A66, 0x0AE4}) {
+        SCOPED_TRACE(at);
+        uint64_t cost[2];
+        for (int k = 0; k < 2; k++) {
+            SampleMachine m;
+            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+            m.set_sample(0, {0x11, 0x22});
+            m.poke_word(DRV_SEG, Tns7::cs::loop_start, REC + 0x32);
+            m.poke_word(DRV_SEG, uint16_t(Tns7::cs::loop_start + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Tns7::cs::sample_pos, REC + 0x33);
+            m.poke_word(DRV_SEG, uint16_t(Tns7::cs::sample_pos + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Tns7::cs::sample_end, REC + 0x33);
+            m.poke(DRV_SEG, Tns7::cs::nibble_phase, {0});
+            m.poke(DRV_SEG, Tns7::cs::repeat_count, {uint8_t(k == 0 ? 0 : 2)});
+            m.poke(DRV_SEG, Tns7::cs::sample_playing, {0xFF});
+            m.poke_word(DRV_SEG, Tns7::cs::chain_countdown, 5);
+            isr_at = at;
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned);
+            cost[k] = cpu_cycles - before;
+            EXPECT_EQ(m.drv(Tns7::cs::repeat_count), k == 0 ? 0 : 1);
+        }
+        EXPECT_EQ(cost[1] - cost[0], 2u);
+    }
+}
+
 TEST(Tns7Sample, APassEndStandsAtTheHandlersEntry) {
     struct Handler {
         uint16_t at, end;
