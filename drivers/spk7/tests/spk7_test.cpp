@@ -287,6 +287,37 @@ public:
     }
 };
 
+// With passes left to play, a pass's end costs the count's decrement and the
+// jump on it more than an endless sound's, in both handlers.
+uint16_t g_isr_at = 0;
+void enter_spk_isr() { EXPECT_TRUE(drv_spk7_entry(g_isr_at)); }
+TEST(Spk7Sample, APassEndChargesTheCountsDecrement) {
+    for (uint16_t at : {0x070C, 0x07B2}) {
+        SCOPED_TRACE(at);
+        uint64_t cost[2];
+        for (int k = 0; k < 2; k++) {
+            SampleMachine m;
+            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+            m.set_sample(0, {0x11, 0x22});
+            m.poke_word(DRV_SEG, Spk7::cs::loop_start, REC + 0x32);
+            m.poke_word(DRV_SEG, uint16_t(Spk7::cs::loop_start + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Spk7::cs::sample_pos, REC + 0x33);
+            m.poke_word(DRV_SEG, uint16_t(Spk7::cs::sample_pos + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Spk7::cs::sample_end, REC + 0x33);
+            m.poke(DRV_SEG, Spk7::cs::nibble_phase, {0});
+            m.poke(DRV_SEG, Spk7::cs::repeat_count, {uint8_t(k == 0 ? 0 : 2)});
+            m.poke(DRV_SEG, Spk7::cs::sample_playing, {0xFF});
+            m.poke_word(DRV_SEG, Spk7::cs::chain_countdown, 5);
+            g_isr_at = at;
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(m.run(enter_spk_isr, RoutineKind::ISR, {}).returned);
+            cost[k] = cpu_cycles - before;
+            EXPECT_EQ(m.byte(DRV_SEG, Spk7::cs::repeat_count), k == 0 ? 0 : 1);
+        }
+        EXPECT_EQ(cost[1] - cost[0], 2u);
+    }
+}
+
 TEST(Spk7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {
     Spk7Machine m;
     expect_the_length_read_with_the_word_after_it(m, [](auto& m, Far rec) { return m.slot(17, {uint16_t(0), rec, uint16_t(8000), uint16_t(1)}); });
