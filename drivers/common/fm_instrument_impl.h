@@ -30,7 +30,9 @@ void effect_pairs(const DrvHere<D>& R, int first) {
     static constexpr uint16_t rets[3] = {D::code(0x00B7), D::code(0x00C6), 0x0000};
     uint16_t s = R.arg(2);
     for (int i = first; i < 3; i++) {
-        R.block(4);
+        // A pair's run starts where the pair before it ends, past its call:
+        // at that call's return point.
+        R.block(4, i == 0 ? Ip{R.entry} : Ip{rets[i - 1]});
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00u) | R.byte_at(cpu_regs.DS, uint16_t(s + channel::effect_values[i])));
         if (cpu_regs.DX == 0) continue;
         R.block(2);
@@ -77,45 +79,52 @@ inline uint16_t bend_finish(bool up) {
     return up ? uint16_t(cpu_regs.CX + w) : uint16_t(cpu_regs.CX - w);
 }
 
-// Five single arithmetic shifts of DX:AX, each a loop turn.
+// Five single arithmetic shifts of DX:AX, each a loop turn; their place is
+// not known and stands at `at`, the routine's start.
 template <class D>
-void shift_product(const DrvHere<D>& R) {
+void shift_product(const DrvHere<D>& R, Ip at) {
     for (int i = 0; i < 5; i++) {
-        R.block(3);
+        R.block(3, at);
         uint32_t v = uint32_t(cpu_regs.DX) << 16 | cpu_regs.AX;
         v = uint32_t(int32_t(v) >> 1);
         cpu_regs.DX = uint16_t(v >> 16);
         cpu_regs.AX = uint16_t(v);
-        if (i < 4) R.poll();
+        if (i < 4) R.poll(at);
     }
 }
 
 // The bend from its test of b on, that test's run charged already: p bent
 // by b towards the key moved by r semitones, the product and p kept in DX:AX
-// and CX; the upward bend's run after its shifts starts at `up_end`.
+// and CX; the upward bend's run after its shifts starts at `up_end`. The
+// run that picks the direction ends in the CALL of fm_pitch_word: the jump
+// on b's sign and the CALL upwards, with the range's NEG downwards. The
+// places the texts do not give (those runs, the call's return point, the
+// shifts, the downward end) stand at `at`, the start of the routine the
+// bend lies in, from every entry of it alike.
 template <class D>
-uint16_t bend_from_test(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b, Ip up_end) {
+uint16_t bend_from_test(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b, Ip at, Ip up_end) {
     if (b == 0) return p;
     bool up = int16_t(b) > 0;
+    R.block(up ? 2 : 3, at);
     cpu_regs.CX = p;
     cpu_regs.AX = uint16_t((up ? r : uint8_t(-r)) << 8 | k);
-    R.call_near(Ip{R.entry}, D::Rid::fm_pitch_word);
-    R.block(6);
+    R.call_near(at, D::Rid::fm_pitch_word);
+    R.block(6, at);
     uint16_t t = cpu_regs.AX;
     int16_t d = int16_t(up ? uint16_t(t - p) : uint16_t(p - t));
     int16_t m = int16_t(up ? b : uint16_t(-b));
     uint32_t product = uint32_t(int32_t(d) * int32_t(m));
     cpu_regs.AX = uint16_t(product);
     cpu_regs.DX = uint16_t(product >> 16);
-    shift_product(R);
-    R.block(3, up ? up_end : Ip{R.entry});
+    shift_product(R, at);
+    R.block(3, up ? up_end : at);
     return bend_finish(up);
 }
 
 template <class D>
-uint16_t bend(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b) {
-    R.block(3);
-    return bend_from_test(R, p, k, r, b, Ip{R.entry});
+uint16_t bend(const DrvHere<D>& R, uint16_t p, uint8_t k, uint8_t r, uint16_t b, Ip at) {
+    R.block(3, at);
+    return bend_from_test(R, p, k, r, b, at, at);
 }
 
 // voice update from step 4 on: AX = p, DI = the voice record, ES:BX = the instrument.
@@ -126,12 +135,12 @@ void voice_update_from_p(const DrvHere<D>& R) {
     uint16_t es = cpu_regs.ES, bx = cpu_regs.BX;
     auto ib = [&](uint16_t off) { return R.byte_at(es, uint16_t(bx + off)); };
     uint16_t p = cpu_regs.AX;
-    R.block(4);
+    R.block(4, Ip{D::code(0x02D4)});  // from the key's fm_pitch_word call's return point, or past it
     if (ib(instrument::code_b) == EFFECT_PITCH_WORD) p = uint16_t(p + R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_b)));
     R.block(4);
     if (ib(instrument::code_a) == EFFECT_PITCH_WORD) p = uint16_t(p + R.word_at(cpu_regs.DS, uint16_t(vr + voice::mod_a)));
     uint8_t key = R.byte_at(cpu_regs.DS, uint16_t(vr + voice::key));
-    p = bend(R, p, key, ib(instrument::bend_range), R.word_at(cpu_regs.DS, uint16_t(s + channel::bend)));
+    p = bend(R, p, key, ib(instrument::bend_range), R.word_at(cpu_regs.DS, uint16_t(s + channel::bend)), Ip{R.entry});
     R.block(5);
     p = uint16_t(p + uint16_t(int16_t(int8_t(ib(instrument::fine_tune)))));
     R.set_word_at(cpu_regs.DS, uint16_t(vr + voice::tuned_pitch), p);
@@ -210,6 +219,7 @@ void drv_slot_set_instrument() {
     R.enter(0);
     uint16_t v = R.arg(0);
     if (drv_sample_voice(R, v)) {
+        R.block(2);
         R.leave();
         return R.ret_far();
     }
@@ -238,13 +248,13 @@ void drv_slot_set_instrument() {
 
 template <class D>
 void drv_slot_set_instrument_at_b7() {
-    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_b7};
+    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_b7, D::Rid::drv_slot_set_instrument};
     fm_instrument_detail::effect_pairs(R, 1);
 }
 
 template <class D>
 void drv_slot_set_instrument_at_c6() {
-    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_c6};
+    DrvHere<D> R{D::Rid::drv_slot_set_instrument_at_c6, D::Rid::drv_slot_set_instrument};
     fm_instrument_detail::effect_pairs(R, 2);
 }
 
@@ -344,9 +354,10 @@ void drv_slot_set_pitch() {
 namespace fm_instrument_detail {
 template <class D>
 void bend_pitch_from_3c7(const DrvHere<D>& R) {
+    const Ip start{DrvHere<D>::at(D::Rid::drv_slot_bend_pitch).off};
     R.block(3 + 3, Ip{D::code(0x03C7)});
-    cpu_regs.AX = bend_from_test(R, cpu_regs.AX, low(R.arg(1)), low(R.arg(3)), R.arg(2), Ip{D::code(0x03E8)});
-    R.block(2);
+    cpu_regs.AX = bend_from_test(R, cpu_regs.AX, low(R.arg(1)), low(R.arg(3)), R.arg(2), start, Ip{D::code(0x03E8)});
+    R.block(2, start);
     R.leave();
     R.ret_far();
 }
@@ -374,7 +385,7 @@ void drv_slot_bend_pitch_at_3e8() {
     DrvHere<D> R{D::Rid::drv_slot_bend_pitch_at_3e8};
     R.block(3);
     cpu_regs.AX = fm_instrument_detail::bend_finish(true);
-    R.block(2);
+    R.block(2, Ip{DrvHere<D>::at(D::Rid::drv_slot_bend_pitch).off});  // the exit's place is not known
     R.leave();
     R.ret_far();
 }
@@ -413,6 +424,6 @@ void drv_slot_voice_update() {
 
 template <class D>
 void drv_slot_voice_update_at_2d4() {
-    DrvHere<D> R{D::Rid::drv_slot_voice_update_at_2d4};
+    DrvHere<D> R{D::Rid::drv_slot_voice_update_at_2d4, D::Rid::drv_slot_voice_update};
     fm_instrument_detail::voice_update_from_p(R);
 }

@@ -97,7 +97,11 @@ inline uint8_t scaled_level(uint8_t tl, uint8_t level) {
 }
 
 // Note on's way out: the registers its frame saved (DI, and SI on a driver
-// that saves it too), the frame's end, RETF.
+// that saves it too), the frame's end, RETF. The run that ends in it charges
+// the POP SI where there is one.
+template <class D>
+constexpr uint32_t restored_si = D::note_on_saves_si ? 1 : 0;
+
 template <class D>
 void note_on_leave(const DrvHere<D>& R) {
     if constexpr (D::note_on_saves_si) cpu_regs.SI = R.pop();
@@ -139,14 +143,14 @@ void note_on_fm_tail(const DrvHere<D>& R, bool from_pitch) {
     cpu_regs.ES = es;
     cpu_regs.BX = bx;
     R.call_near(Ip{R.entry}, Rid::fm_set_level);
-    R.block(3);
+    R.block(3 + restored_si<D>);
     note_on_leave(R);
 }
 
 // After the far call of the sample start: ADD SP,10; the frame's end.
 template <class D>
 void note_on_sample_tail(const DrvHere<D>& R) {
-    R.block(4, Ip{D::code(0x0138)});
+    R.block(4 + restored_si<D>, Ip{D::code(0x0138)});
     cpu_regs.SP = uint16_t(cpu_regs.SP + 10);
     note_on_leave(R);
 }
@@ -172,10 +176,17 @@ void fm_pitch_word() {
 template <class D>
 void fm_sample_rate() {
     DrvHere<D> R{D::Rid::fm_sample_rate};
-    R.block(9);
+    // Its 22 bytes hold PUSH AX; PUSH SI; AH cleared; CMP AL,3Ch; JB; MOV
+    // AL,3Bh; then MOV SI,AX; SHL SI,1; MOV CX,CS:[SI+table]; POP SI; POP
+    // AX; RET: three runs, the middle one for a key of 60 or more.
+    R.block(5);
     R.push_regs(Reg::AX, Reg::SI);
     uint8_t k = uint8_t(cpu_regs.AX);
-    if (k >= 60) k = 59;
+    if (k >= 60) {
+        R.block(1);
+        k = 59;
+    }
+    R.block(6);
     cpu_regs.SI = uint16_t(k * 2);
     cpu_regs.CX = R.cs_word(uint16_t(D::cs::sample_rate_table + cpu_regs.SI));
     R.pop_regs(Reg::SI, Reg::AX);
@@ -266,13 +277,13 @@ void drv_slot_note_on() {
 
 template <class D>
 void drv_slot_note_on_at_138() {
-    DrvHere<D> R{D::Rid::drv_slot_note_on_at_138};
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_138, D::Rid::drv_slot_note_on};
     fm_voice_detail::note_on_sample_tail(R);
 }
 
 template <class D>
 void drv_slot_note_on_at_14e() {
-    DrvHere<D> R{D::Rid::drv_slot_note_on_at_14e};
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_14e, D::Rid::drv_slot_note_on};
     fm_voice_detail::note_on_fm_tail(R, true);
 }
 
@@ -296,14 +307,23 @@ void drv_slot_note_off() {
 namespace fm_voice_detail {
 
 // The frame of the slots that take a voice: voice 0's sound stopped through
-// `stop_0`, any other voice handed to `other` with its number.
+// `stop_0`, any other voice handed to `other` with its number. Voice 0's
+// CALL is a run of its own after the voice's test, and the JMP over the
+// other voices' code to the exit one after its return.
+template <class D>
+void call_stop(const DrvHere<D>& R, typename D::Rid stop) {
+    R.block(1);
+    R.call_near(Ip{R.entry}, stop);
+    R.block(1);
+}
+
 template <class D, class Other>
 void voice_slot(typename D::Rid id, typename D::Rid stop_0, Other other) {
     DrvHere<D> R{id};
     R.block(5);
     R.enter(0);
     uint16_t v = R.arg(0);
-    if (v == 0) R.call_near(Ip{R.entry}, stop_0);
+    if (v == 0) call_stop(R, stop_0);
     else other(R, v);
     R.block(2);
     R.leave();
@@ -329,7 +349,7 @@ template <class D>
 void drv_slot_channel_notes_off() {
     using Rid = typename D::Rid;
     fm_voice_detail::voice_slot<D>(Rid::drv_slot_channel_notes_off, Rid::opl_sample_stop, [](const DrvHere<D>& R, uint16_t v) {
-        R.block(1);
+        R.block(2);  // DEC AX; CALL
         cpu_regs.AX = uint16_t(v - 1);
         R.call_near(Ip{R.entry}, D::Rid::fm_key_off);
     });
@@ -340,10 +360,16 @@ void drv_slot_channel_notes_off() {
 template <class D>
 void drv_slot_sample_status() {
     DrvHere<D> R{D::Rid::drv_slot_sample_status};
-    R.block(6);
+    // The 19 bytes up to the next routine: PUSH BP; MOV BP,SP; MOV AX,[BP+6];
+    // CMP AX,0; JNZ; voice 0's MOV AX,CS:[idle] and JMP; POP BP; RETF.
+    R.block(5);
     R.enter(0);
     cpu_regs.AX = R.arg(0);
-    if (cpu_regs.AX == 0) cpu_regs.AX = R.cs_word(D::cs::play_idle);
+    if (cpu_regs.AX == 0) {
+        R.block(2);
+        cpu_regs.AX = R.cs_word(D::cs::play_idle);
+    }
+    R.block(2);
     R.leave();
     R.ret_far();
 }

@@ -234,11 +234,14 @@ void end_of_playback(const DrvHere<D>& R, int from_write, const uint16_t (&rets)
 }
 
 // A pass is over: the next one, or the end of playback when none is left.
+// A count that is not 0 is taken down in a run of its own after the test's
+// jump: the decrement and the jump on what it left.
 template <class D>
 bool pass_over(const DrvHere<D>& R) {
     R.block(3);
     uint8_t left = R.cs_byte(D::cs::plays_left);
     if (left == 0) return false;
+    R.block(2);
     left = uint8_t(left - 1);
     R.set_cs_byte(D::cs::plays_left, left);
     return left == 0;

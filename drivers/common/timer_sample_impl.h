@@ -24,11 +24,12 @@ struct TimerSample {
 // With interrupts off: the sound marked playing with arg 4 passes, the loop
 // start and play position at the data (a delta sound's first byte taken as
 // its level and skipped), its length read with the word after it, which
-// nothing uses.
+// nothing uses. Its first run starts at the return point of the start's
+// call of playback_reset.
 template <class D>
 TimerSample timer_sample_open(const DrvHere<D>& R) {
     namespace rec = sound_record;
-    R.block(12);
+    R.block(12, Ip{D::timer_driver::play_return});
     R.cli();
     R.set_cs_byte(D::cs::sample_playing, 0xFF);
     R.set_cs_byte(D::cs::repeat_count, uint8_t(R.arg(4)));
@@ -73,12 +74,15 @@ uint8_t timer_sample_rewind_delta(const DrvHere<D>& R) {
 }
 
 // The end of a pass: another one, or `stop` when the passes are used up
-// (repeat_count 0 plays on without end).
+// (repeat_count 0 plays on without end). A count that is not 0 is taken
+// down in a run of its own after the test's jump: the decrement and the
+// jump on what it left.
 template <class D, class Stop>
 void timer_sample_pass_over(const DrvHere<D>& R, Stop stop) {
     R.block(3);
     uint8_t left = R.cs_byte(D::cs::repeat_count);
     if (left == 0) return;
+    R.block(2);
     left = uint8_t(left - 1);
     R.set_cs_byte(D::cs::repeat_count, left);
     if (left == 0) stop();

@@ -22,7 +22,10 @@ uint16_t vector_of(uint8_t line) { return uint16_t(VECTOR_IRQ0 + 4 * line); }
 
 // dsp_reset from its read loop (CX = the reads left, counted by LOOP);
 // `checking` enters at the check of the byte just read. The loop's head
-// stands at the routine's start, from either entry.
+// stands at the routine's start, from either entry. The twelve bytes from
+// the check (0A75h) to the next routine (0A81h) hold CMP AL,AAh; CLC; JZ to
+// the exit; LOOP; STC; and the exit POP DX; POP CX; POP AX; RET: CF is
+// cleared on every pass, and set once the reads run out.
 template <class D>
 void reset_reads(const DrvHere<D>& R, bool checking) {
     const Ip head{DrvHere<D>::at(D::Rid::dsp_reset).off};
@@ -32,13 +35,10 @@ void reset_reads(const DrvHere<D>& R, bool checking) {
             R.call_near(Ip{0x0A75}, D::Rid::dsp_read);
         }
         checking = false;
-        R.block(2, Ip{0x0A75});
+        R.block(3, Ip{0x0A75});
         kit_sub8(uint8_t(cpu_regs.AX), DSP_READY);
-        if (uint8_t(cpu_regs.AX) == DSP_READY) {
-            R.block(1);
-            cpu_regs.CF = 0;
-            break;
-        }
+        cpu_regs.CF = 0;
+        if (uint8_t(cpu_regs.AX) == DSP_READY) break;
         R.block(1);
         cpu_regs.CX = uint16_t(cpu_regs.CX - 1);
         if (cpu_regs.CX == 0) {

@@ -462,6 +462,7 @@ void dsp7_sample_start() {
     R.block(2);
     kit_or16(cpu_regs.AX, cpu_regs.AX);
     if (cpu_regs.AX == 0) {
+        R.block(1);  // CALL dsp_play_stop, after the voice's test
         R.call_near(Ip{R.entry}, Rid::dsp_play_stop);
         R.block(12);
         Far rec = R.arg_far(1);

@@ -30,7 +30,7 @@ template <class D, class FmChannel>
 void voice_slot(typename D::Rid id, FmChannel fm_channel) {
     fm_voice_detail::voice_slot<D>(id, D::Rid::dsp_play_stop, [&](const DrvHere<D>& R, uint16_t v) {
         R.block(2);
-        if (v == OPL_SAMPLE_VOICE) R.call_near(Ip{R.entry}, D::Rid::opl_sample_stop);
+        if (v == OPL_SAMPLE_VOICE) fm_voice_detail::call_stop(R, D::Rid::opl_sample_stop);
         else fm_channel(R, v);
     });
 }
@@ -277,7 +277,7 @@ void dsp7_slot_note_on_at_156() {
 
 template <class D>
 void dsp7_slot_note_on_at_16c() {
-    DrvHere<D> R{D::Rid::drv_slot_note_on_at_16c};
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_16c, D::Rid::drv_slot_note_on};
     fm_voice_detail::note_on_fm_tail(R, true);
 }
 
@@ -298,7 +298,7 @@ void dsp7_slot_voice_stop() {
 template <class D>
 void dsp7_slot_channel_notes_off() {
     voice_slot<D>(D::Rid::drv_slot_channel_notes_off, [](const DrvHere<D>& R, uint16_t v) {
-        R.block(1);
+        R.block(2);  // DEC AX; CALL
         cpu_regs.AX = uint16_t(v - 1);
         R.call_near(Ip{R.entry}, D::Rid::fm_key_off);
     });
@@ -313,11 +313,15 @@ void dsp7_slot_sample_status() {
     R.enter(0);
     cpu_regs.AX = R.arg(0);
     if (cpu_regs.AX == 0) {
+        R.block(1);
         cpu_regs.AX = R.cs_word(D::cs::dsp_play_idle);
         return slot_end(R);
     }
     R.block(2);
-    if (cpu_regs.AX == OPL_SAMPLE_VOICE) cpu_regs.AX = R.cs_word(D::cs::play_idle);
+    if (cpu_regs.AX == OPL_SAMPLE_VOICE) {
+        R.block(1);
+        cpu_regs.AX = R.cs_word(D::cs::play_idle);
+    }
     slot_end(R);
 }
 

@@ -30,6 +30,10 @@ struct DrvHere : Routine {
     static constexpr const DriverAddr& at(Rid id) { return D::addr[size_t(id)]; }
 
     explicit DrvHere(Rid id) : Routine(begin(at(id).off, at(id).kind)) {}
+    // A point inside a routine, entered at `id`: the places no text gives
+    // stand at `routine`'s start, as they do when the routine is run from
+    // there.
+    DrvHere(Rid id, Rid routine) : Routine(begin(at(id).off, at(id).kind)) { entry = at(routine).off; }
 
     static Routine begin(uint16_t off, RoutineKind kind) {
         uint16_t seg = D::segment();

@@ -26,10 +26,11 @@ constexpr uint8_t TO_MODULATION = 4, TO_PITCH = 2;
 // From the start, the status byte's run is 11 bytes up to its return point:
 // PUSH BP; MOV BP,SP; MOV AL,[BP+n]; OR AL,E0h; CALL. The later two sends'
 // bytes are not known: from that return point as from an entry there, the
-// value's working out and each send.
+// value's working out and each send; their places stand at the start of
+// `routine`, from either entry.
 template <class D, class Sends>
-void three_sends(typename D::Rid id, int from, Sends sends) {
-    DrvHere<D> R{id};
+void three_sends(typename D::Rid id, typename D::Rid routine, int from, Sends sends) {
+    DrvHere<D> R{id, routine};
     if (from == 0) {
         R.block(5);
         R.enter(0);
@@ -38,7 +39,7 @@ void three_sends(typename D::Rid id, int from, Sends sends) {
         R.block(3, Ip{first.ret});
         from = 1;
     } else {
-        R.block(3);
+        R.block(3, Ip{DrvHere<D>::at(id).off});
     }
     std::array<Send, 3> s = sends(R);
     for (size_t i = size_t(from); i < 3; i++) send(R, s[i].byte, s[i].ret);
@@ -320,10 +321,10 @@ void las_note_on_at_4a6() {
     las_midi_detail::note_on_from(R, 1);
 }
 
-#define LAS_THREE(name, rid, from, sends) \
-    template <class D>                    \
-    void las_##name() {                   \
-        las_midi_detail::three_sends<D>(D::Rid::rid, from, [](const DrvHere<D>& R) { return sends; }); \
+#define LAS_THREE(name, rid, routine, from, sends) \
+    template <class D>                             \
+    void las_##name() {                            \
+        las_midi_detail::three_sends<D>(D::Rid::rid, D::Rid::routine, from, [](const DrvHere<D>& R) { return sends; }); \
     }
 
 #define LAS_RUNS(name, rid, from, lead, sends) \
@@ -372,16 +373,16 @@ LAS_RUNS(control_change_at_4fe, drv_slot_control_change_at_4fe, 2, 1, CONTROL)
 // frequency's below).
 #define BEND std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(2)), 0x052C}, \
     las_midi_detail::low7(uint16_t(R.arg(1) + 0x2000), 0x0521), las_midi_detail::high7(uint16_t(R.arg(1) + 0x2000), 0x0521)}}
-LAS_THREE(pitch_bend, drv_slot_pitch_bend, 0, BEND)
-LAS_THREE(pitch_bend_at_52c, drv_slot_pitch_bend_at_52c, 1, BEND)
+LAS_THREE(pitch_bend, drv_slot_pitch_bend, drv_slot_pitch_bend, 0, BEND)
+LAS_THREE(pitch_bend_at_52c, drv_slot_pitch_bend_at_52c, drv_slot_pitch_bend, 1, BEND)
 #undef BEND
 
 // 0544h the frame, the status byte; CALL
 // 054Fh the two halves of the value times 60, a CALL each; POP BP; RETF
 #define FREQUENCY std::array<las_midi_detail::Send, 3>{{{uint8_t(0xE0 | R.arg(0)), 0x054F}, \
     las_midi_detail::low7(uint16_t(R.arg(2) * 60u), 0x0544), las_midi_detail::high7(uint16_t(R.arg(2) * 60u), 0x0544)}}
-LAS_THREE(set_frequency, drv_slot_set_frequency, 0, FREQUENCY)
-LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, 1, FREQUENCY)
+LAS_THREE(set_frequency, drv_slot_set_frequency, drv_slot_set_frequency, 0, FREQUENCY)
+LAS_THREE(set_frequency_at_54f, drv_slot_set_frequency_at_54f, drv_slot_set_frequency, 1, FREQUENCY)
 #undef FREQUENCY
 
 // 0569h PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,B0h; CALL

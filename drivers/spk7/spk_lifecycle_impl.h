@@ -31,7 +31,7 @@ void spk_init() {
 
 template <class D>
 void spk_init_at_31c() {
-    DrvHere<D> R{D::Rid::drv_slot_init_at_31c};
+    DrvHere<D> R{D::Rid::drv_slot_init_at_31c, D::Rid::drv_slot_init};
     spk_lifecycle_detail::init_tail(R);
 }
 

@@ -168,6 +168,6 @@ void spk_play() {
 
 template <class D>
 void spk_play_at_8ac() {
-    DrvHere<D> R{D::Rid::drv_slot_play_sample_at_8ac};
+    DrvHere<D> R{D::Rid::drv_slot_play_sample_at_8ac, D::Rid::drv_slot_play_sample};
     spk_sample_detail::play_tail(R);
 }

@@ -87,6 +87,7 @@ void spk_note_on() {
     Far inst = R.arg_far(5);
     R.block(3);
     if (R.byte_at(inst.seg, uint16_t(inst.off + ins::has_sound)) == 0) {
+        R.block(2);  // POP BP; RETF
         R.leave();
         return R.ret_far();
     }
@@ -154,6 +155,7 @@ void spk_set_frequency() {
     R.block(5);
     R.enter(0);
     if (R.arg(0) == 0) {
+        R.block(2);  // POP BP; RETF
         R.leave();
         return R.ret_far();
     }
@@ -224,7 +226,9 @@ template <class D>
 void spk_set_divisor() {
     namespace v = spk_voice_detail::voice;
     DrvHere<D> R{D::Rid::drv_slot_set_divisor};
-    R.block(9);
+    // Its 17 bytes: PUSH BP; MOV BP,SP; MOV BX,[BP+8]; MOV AX,[BP+10];
+    // MOV [BX+4],AX; MOV [BX+6],AX; POP BP; RETF.
+    R.block(8);
     R.enter(0);
     uint16_t rec = R.arg(1), count = R.arg(2);
     R.set_ds_word(uint16_t(rec + v::base), count);

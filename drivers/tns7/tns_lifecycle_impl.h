@@ -8,7 +8,7 @@ namespace tns_lifecycle_detail {
 
 // Init from the return point of its call of the silence routine. Where
 // the INT returns to is not known: its return offset and the run after it
-// stand at the entry.
+// stand at init's start, from either entry.
 template <class D>
 void init_tail(const DrvHere<D>& R) {
     R.block(8, Ip{D::timer_driver::init_return});
@@ -62,7 +62,7 @@ void tns_init() {
 
 template <class D>
 void tns_init_at_61a() {
-    DrvHere<D> R{D::Rid::drv_slot_init_at_61a};
+    DrvHere<D> R{D::Rid::drv_slot_init_at_61a, D::Rid::drv_slot_init};
     tns_lifecycle_detail::init_tail(R);
 }
 

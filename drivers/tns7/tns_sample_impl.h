@@ -164,6 +164,6 @@ void tns_play() {
 
 template <class D>
 void tns_play_at_bb6() {
-    DrvHere<D> R{D::Rid::drv_slot_play_sample_at_bb6};
+    DrvHere<D> R{D::Rid::drv_slot_play_sample_at_bb6, D::Rid::drv_slot_play_sample};
     tns_sample_detail::play_tail(R);
 }

@@ -39,7 +39,8 @@ inline void enter_bend() {
 // The run from the first call's return point (the bend's arguments and its
 // test of b) is one, reported there; the upward bend's run after its shifts
 // is reported at the end of its shift loop (03E8h in FMA7's numbering). The
-// runs whose places are not known stand at the entry.
+// runs whose places are not known stand at the routine's start, from either
+// entry.
 template <class D, class M>
 void expect_bend_pitch_runs() {
     using Rid = typename D::Rid;
@@ -49,8 +50,10 @@ void expect_bend_pitch_runs() {
     driver_test::StandIn<D> stand_in(Rid::fm_pitch_word, pitch_word);
     // The first run is the 11 bytes up to the call's return point: PUSH BP;
     // MOV BP,SP; the key's byte into AL; AH cleared; CALL fm_pitch_word.
-    // The shift loop's five turns, at the entry. Every way out ends in the
-    // exit's run, POP BP; RETF, at the entry.
+    // The run that picks the direction, up to the second CALL: 2 upwards (the
+    // jump on b's sign, CALL), 3 downwards (with the range's NEG). The shift
+    // loop's five turns, at the entry. Every way out ends in the exit's run,
+    // POP BP; RETF, at the entry.
     auto shifts = [](uint16_t at) { return std::vector<Run>(5, Run{at, 3}); };
     using driver_test::joined;
     struct Case {
@@ -62,14 +65,14 @@ void expect_bend_pitch_runs() {
     const Case cases[] = {
         {"no bend", start, 0, {{start, 5}, {after_call, 6}, {start, 2}}},
         {"up", start, 0x2000,
-         joined(joined({{start, 5}, {after_call, 6}, {start, 6}}, shifts(start)), {{up_end, 3}, {start, 2}})},
+         joined(joined({{start, 5}, {after_call, 6}, {start, 2}, {start, 6}}, shifts(start)), {{up_end, 3}, {start, 2}})},
         {"down", start, 0xE000,
-         joined(joined({{start, 5}, {after_call, 6}, {start, 6}}, shifts(start)), {{start, 3}, {start, 2}})},
-        {"no bend, after the call", after_call, 0, {{after_call, 6}, {after_call, 2}}},
+         joined(joined({{start, 5}, {after_call, 6}, {start, 3}, {start, 6}}, shifts(start)), {{start, 3}, {start, 2}})},
+        {"no bend, after the call", after_call, 0, {{after_call, 6}, {start, 2}}},
         {"up, after the call", after_call, 0x2000,
-         joined(joined({{after_call, 6}, {after_call, 6}}, shifts(after_call)), {{up_end, 3}, {after_call, 2}})},
+         joined(joined({{after_call, 6}, {start, 2}, {start, 6}}, shifts(start)), {{up_end, 3}, {start, 2}})},
         {"down, after the call", after_call, 0xE000,
-         joined(joined({{after_call, 6}, {after_call, 6}}, shifts(after_call)), {{after_call, 3}, {after_call, 2}})},
+         joined(joined({{after_call, 6}, {start, 3}, {start, 6}}, shifts(start)), {{start, 3}, {start, 2}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

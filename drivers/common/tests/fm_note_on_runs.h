@@ -37,8 +37,10 @@ std::pair<std::vector<uint16_t>, std::vector<uint64_t>> note_on_runs(typename D:
 }
 
 // The FM path's run from the pitch word's store to its register writes is
-// one of five instructions at the call's return point; the sample path's
-// last run, ADD SP,10 and the frame's end, one of four at its own.
+// one of five instructions at the call's return point; its last run after
+// fm_set_level is the frame's end: POP DI, POP BP, RETF, and POP SI first on
+// a driver whose note on saves SI. The sample path's last run, ADD SP,10 and
+// the frame's end, is one of four (five with POP SI) at its own.
 template <class D, class M>
 void expect_note_on_runs_after_calls(typename D::Rid sample_start) {
     const uint16_t after_pitch = D::code(0x014E), after_start = D::code(0x0138);
@@ -48,12 +50,13 @@ void expect_note_on_runs_after_calls(typename D::Rid sample_start) {
         ASSERT_NE(at, offsets.end()) << "no run at " << std::hex << after_pitch;
         EXPECT_EQ(std::count(offsets.begin(), offsets.end(), after_pitch), 1);
         EXPECT_EQ(charges[size_t(at - offsets.begin())], 5u);
+        EXPECT_EQ(charges.back(), 3u + (D::note_on_saves_si ? 1 : 0));
     }
     {
         auto [offsets, charges] = note_on_runs<D, M>(sample_start, 0);
         ASSERT_FALSE(offsets.empty());
         EXPECT_EQ(offsets.back(), after_start);
-        EXPECT_EQ(charges.back(), 4u);
+        EXPECT_EQ(charges.back(), 4u + (D::note_on_saves_si ? 1 : 0));
         EXPECT_EQ(std::count(offsets.begin(), offsets.end(), after_pitch), 0);
     }
 }

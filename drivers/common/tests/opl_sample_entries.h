@@ -181,6 +181,39 @@ void expect_end_of_playback_runs() {
     }
 }
 
+// The tick that reaches the data's end with passes left to play costs the
+// decrement of the count and the jump on it more than the one that repeats
+// without end (a count of 0): two instructions, in both handlers.
+template <class D, class M>
+void expect_pass_decrement_charged() {
+    using Rid = typename D::Rid;
+    constexpr uint16_t REC = 0x0800;
+    for (Rid isr : {Rid::opl_sample_isr, Rid::opl_sample_delta_isr}) {
+        const uint16_t at = D::addr[size_t(isr)].off;
+        SCOPED_TRACE(testing::Message() << std::hex << at);
+        uint64_t cost[2];
+        for (int k = 0; k < 2; k++) {
+            M m;
+            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+            m.set_sound(REC, 0, {0, 0, 0});
+            m.poke_word(driver_test::DRV_SEG, D::cs::data_start, REC + 0x32);
+            m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::data_start + 2), driver_test::DATA_SEG);
+            m.poke_word(driver_test::DRV_SEG, D::cs::play_pos, REC + 0x32 + 2);
+            m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::play_pos + 2), driver_test::DATA_SEG);
+            m.poke_word(driver_test::DRV_SEG, D::cs::data_end, REC + 0x32 + 2);
+            m.poke(driver_test::DRV_SEG, D::cs::plays_left, {uint8_t(k == 0 ? 0 : 2)});
+            m.poke(driver_test::DRV_SEG, D::cs::nibble_phase, {0x00});
+            m.poke_word(driver_test::DRV_SEG, D::cs::chain_count, 5);
+            g_row = D::row, g_handler = at, entry_offset = at;
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(m.run(enter_end, RoutineKind::ISR, {}).returned);
+            cost[k] = cpu_cycles - before;
+            EXPECT_EQ(m.byte(driver_test::DRV_SEG, D::cs::plays_left), k == 0 ? 0 : 1);
+        }
+        EXPECT_EQ(cost[1] - cost[0], 2u);
+    }
+}
+
 // Each handler's first run opens with PUSH AX, PUSH BX, PUSH DS and DS =
 // CS (PUSH CS; POP DS: no MOV copies a segment register into another),
 // five instructions, charged before anything else of the tick.

@@ -291,6 +291,48 @@ TEST(Dsp7Card, OneRunRoutinesChargeTheirInstructions) {
     }
 }
 
+// The reset's check and its loop's end, 0A75h to the next routine at 0A81h:
+// CMP AL,AAh; CLC; JZ to the exit; LOOP; STC; POP DX; POP CX; POP AX; RET.
+// Entered at the check with AX, CX and DX stacked: AAh at once costs 7, a
+// byte that is not AAh with no read left 9 (CF set), and one more read
+// that brings AAh 4 for the missed pass, the CALL and then 7 (CF clear).
+uint16_t g_reset_al, g_reset_cx;
+void enter_reset_check() {
+    for (uint16_t w : {uint16_t(0x1111), uint16_t(0x2222), uint16_t(0x3333)}) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, w);
+    }
+    cpu_regs.AX = g_reset_al, cpu_regs.CX = g_reset_cx;
+    EXPECT_TRUE(drv_dsp7_entry(0x0A75));
+}
+void read_ready() {
+    cpu_regs.AX = 0x00AA;
+    Routine::ret_near();
+}
+TEST(Dsp7Card, TheResetsCheckAndLoopEndChargeTheirBytesInstructions) {
+    const struct {
+        const char* name;
+        uint16_t al, cx;
+        uint64_t cycles;
+        uint8_t cf;
+    } cases[] = {{"AAh at once", 0xAA, 5, 7, 0}, {"no AAh, no read left", 0x55, 1, 9, 1},
+                 {"no AAh, then AAh", 0x55, 2, 4 + 1 + 7, 0}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        Dsp7Machine m;
+        driver_test::StandIn<Dsp7> read(Dsp7::Rid::dsp_read, read_ready);
+        g_reset_al = c.al, g_reset_cx = c.cx;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.run(enter_reset_check, RoutineKind::NEAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles);
+        EXPECT_EQ(r.regs.CF, c.cf);
+        EXPECT_EQ(r.regs.AX, 0x1111);  // the stacked words back in AX, CX and DX
+        EXPECT_EQ(r.regs.CX, 0x2222);
+        EXPECT_EQ(r.regs.DX, 0x3333);
+    }
+}
+
 // dma1_setup's nine writes; the model's channel-1 count reads back as set.
 TEST(Dsp7Card, DmaChannelOneProgrammedForOneBlock) {
     Dsp7Machine m;

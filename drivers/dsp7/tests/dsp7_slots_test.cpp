@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "drivers/common/tests/fm_bend_runs.h"
+#include "drivers/common/tests/fm_inner_entries.h"
 #include "drivers/common/tests/fm_init_runs.h"
 #include "drivers/common/tests/fm_note_on_runs.h"
+#include "drivers/common/tests/fm_notes_off_runs.h"
+#include "drivers/common/tests/fm_sample_rate_runs.h"
+#include "drivers/common/tests/fm_set_instrument_runs.h"
 #include "drivers/common/tests/opl_polls.h"
 #include "drivers/common/tests/opl_sample_entries.h"
 #include "drivers/dsp7/tests/dsp7_machine.h"
@@ -192,6 +196,32 @@ TEST(Dsp7Slots, FmBendPitchRunsStartAtItsReturnPointAndLoopEnd) {
     fm_bend_test::expect_bend_pitch_runs<Dsp7, Dsp7Machine>();
 }
 
+// Notes off's runs on the DSP's voice, the FM chip's sample voice and an FM
+// voice.
+TEST(Dsp7Slots, NotesOffChargesEachWaysRuns) {
+    fm_notes_off_test::expect_notes_off_runs<Dsp7, Dsp7Machine>(Dsp7::Rid::dsp_play_stop);
+}
+
+TEST(Dsp7Slots, SampleRateChargesItsInstructionsByTheKey) {
+    fm_sample_rate_test::expect_sample_rate_costs<Dsp7, Dsp7Machine>();
+}
+
+// Each of the sample status's ways charges its read of an idle word: voice
+// 0's after the frame's run, voice 10's after its own test; every way ends
+// in POP BP; RETF.
+TEST(Dsp7Slots, SampleStatusChargesItsIdleWordsRead) {
+    using driver_test::Run;
+    const std::pair<uint16_t, std::vector<Run>> cases[] = {{0, {{0x119E, 6}, {0x119E, 1}, {0x119E, 2}}},
+                                                           {10, {{0x119E, 6}, {0x119E, 2}, {0x119E, 1}, {0x119E, 2}}},
+                                                           {5, {{0x119E, 6}, {0x119E, 2}, {0x119E, 2}}}};
+    for (const auto& [voice, runs] : cases) {
+        Dsp7Machine m;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call_at(0x36, {voice}).returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(0x119E), blocks.stamps.size() - 1), runs) << voice;
+    }
+}
+
 TEST(Dsp7Slots, SampleStatusReadsTheIdleWordOfEachSampleVoice) {
     Dsp7Machine m;
     m.poke_word(DRV_SEG, Dsp7::cs::dsp_play_idle, 0);
@@ -217,6 +247,15 @@ TEST(Dsp7Slots, FmSlotsOnTheSampleVoicesWriteNothing) {
         ASSERT_TRUE(m.call_at(0x2A, {voice, VOICE, uint16_t(0x1234)}).returned);                 // set pitch
         EXPECT_EQ(m.word(DATA_SEG, VOICE + 4), 0x1234) << voice;
     }
+}
+
+TEST(Dsp7Slots, FmInnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
+    fm_inner_test::expect_inner_entries_report_once<Dsp7, Dsp7Machine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
+}
+
+// On either sample voice set instrument's exit, POP BP; RETF, is a run of its own.
+TEST(Dsp7Slots, SetInstrumentOnTheSampleVoicesChargesItsExit) {
+    fm_set_instrument_test::expect_sample_voice_runs<Dsp7, Dsp7Machine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
 // Voice stop and notes off on each kind of voice: the DSP's sound stopped
@@ -350,6 +389,7 @@ TEST(Dsp7Slots, FmSampleStartsWaysOutChargeTheirInstructions) {
 
 TEST(Dsp7Slots, FmSampleEndOfPlaybacksWritesRunFromTheReturnBefore) {
     opl_sample_test::expect_end_of_playback_runs<Dsp7, Dsp7Machine>();
+    opl_sample_test::expect_pass_decrement_charged<Dsp7, Dsp7Machine>();
 }
 
 TEST(Dsp7OplSample, EachHandlerOpensWithItsPushes) {

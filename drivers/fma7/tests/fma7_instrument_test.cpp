@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "drivers/common/tests/fm_bend_runs.h"
+#include "drivers/common/tests/fm_inner_entries.h"
+#include "drivers/common/tests/fm_set_instrument_runs.h"
 #include "drivers/fma7/tests/fma7_machine.h"
 
 using namespace fma7_test;
@@ -53,6 +55,14 @@ TEST(Fma7Instrument, SetInstrumentOnTheSampleVoiceDoesNothing) {
     InstrumentMachine m;
     ASSERT_TRUE(m.call_at(0x21, {0, VOICE, CHANNEL, Far{INST, DATA_SEG}}).returned);
     EXPECT_TRUE(m.outs.empty());
+}
+
+TEST(Fma7Instrument, InnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
+    fm_inner_test::expect_inner_entries_report_once<Fma7, InstrumentMachine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
+}
+
+TEST(Fma7Instrument, SetInstrumentOnTheSampleVoiceChargesItsExit) {
+    fm_set_instrument_test::expect_sample_voice_runs<Fma7, InstrumentMachine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
 TEST(Fma7Instrument, ControlChange) {
@@ -150,8 +160,9 @@ TEST(Fma7Pitch, BendPitchRunsStartAtItsReturnPointAndLoopEnd) {
 
 // FMA7 is also entered at the upward bend's loop end, 03E8h, with the frame
 // built, DX:AX the shifted product and CX = p: one run of three there, as
-// on the way through, then the exit's run (POP BP; RETF) and the far return
-// with AX = p + bits 8-23.
+// on the way through, then the exit's run (POP BP; RETF), whose place is not
+// known and stands at the routine's start, 03BCh, and the far return with
+// AX = p + bits 8-23.
 void enter_up_end() {
     cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
     cpu_write_word(cpu_regs.SS, cpu_regs.SP, cpu_regs.BP);
@@ -164,7 +175,7 @@ TEST(Fma7Pitch, BendPitchsLoopEndEntryRunsToTheExit) {
     BlockStamps blocks;
     CallResult r = m.run(enter_up_end, RoutineKind::FAR, {uint16_t(0), uint16_t(50), uint16_t(0x2000), uint16_t(2)});
     ASSERT_TRUE(r.returned);
-    EXPECT_EQ(driver_test::runs_of(blocks, 0, blocks.stamps.size() - 1), (std::vector<driver_test::Run>{{0x03E8, 3}, {0x03E8, 2}}));
+    EXPECT_EQ(driver_test::runs_of(blocks, 0, blocks.stamps.size() - 1), (std::vector<driver_test::Run>{{0x03E8, 3}, {0x03BC, 2}}));
     EXPECT_EQ(r.regs.AX, 0x1123);
 }
 

@@ -78,6 +78,7 @@ TEST(Fma7Sample, StartsWaysOutChargeTheirInstructions) {
 
 TEST(Fma7Sample, EndOfPlaybacksWritesRunFromTheReturnBefore) {
     opl_sample_test::expect_end_of_playback_runs<Fma7, Fma7Machine>();
+    opl_sample_test::expect_pass_decrement_charged<Fma7, Fma7Machine>();
 }
 
 TEST(Fma7OplSample, EachHandlerOpensWithItsPushes) {

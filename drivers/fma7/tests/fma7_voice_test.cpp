@@ -9,7 +9,10 @@
 
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/fm_note_on_runs.h"
+#include "drivers/common/tests/fm_notes_off_runs.h"
+#include "drivers/common/tests/fm_sample_rate_runs.h"
 #include "drivers/fma7/tests/fma7_machine.h"
+#include "game/kit/testing/block_stamps.h"
 
 using namespace fma7_test;
 
@@ -162,6 +165,29 @@ TEST(Fma7Voice, StopsAndStatus) {
     m.poke_word(DRV_SEG, Fma7::cs::play_idle, 0x0005);
     EXPECT_EQ(m.call_at(0x36, {7}).regs.AX, 7);
     EXPECT_EQ(m.call_at(0x36, {0}).regs.AX, 5);
+}
+
+// Notes off's 22 bytes at 00D9h: the frame and the test, voice 0's CALL and
+// JMP, an FM voice's DEC AX and CALL, POP BP; RETF.
+TEST(Fma7Voice, NotesOffChargesEachWaysRuns) {
+    fm_notes_off_test::expect_notes_off_runs<Fma7, VoiceMachine>(Fma7::Rid::opl_sample_stop);
+}
+
+TEST(Fma7Voice, SampleRateChargesItsInstructionsByTheKey) {
+    fm_sample_rate_test::expect_sample_rate_costs<Fma7, VoiceMachine>();
+}
+
+// The sample status's runs, its 19 bytes at 042Ah: the frame, the voice and
+// its test (5); voice 0's read of the idle word and the jump to the exit
+// (2); the exit, POP BP; RETF (2).
+TEST(Fma7Voice, SampleStatusChargesEachWaysInstructions) {
+    for (auto [voice, runs] : {std::pair{uint16_t(0), std::vector<driver_test::Run>{{0x042A, 5}, {0x042A, 2}, {0x042A, 2}}},
+                               std::pair{uint16_t(7), std::vector<driver_test::Run>{{0x042A, 5}, {0x042A, 2}}}}) {
+        VoiceMachine m;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.call_at(0x36, {voice}).returned);
+        EXPECT_EQ(driver_test::runs_of(blocks, blocks.find(0x042A), blocks.stamps.size() - 1), runs) << voice;
+    }
 }
 
 // A note on channel 0 with a plain sine carrier, rendered by the OPL2 model:

@@ -674,6 +674,28 @@ TEST(Las7Midi, TheBendsLaterSendsReturnToTheirRoutinesStart) {
     }
 }
 
+// Entered at the status byte's return point, the bend's and the frequency's
+// runs are those of the way through: the one at that point (the value's
+// working out), then each later send's MOV and CALL and the run after its
+// return, and POP BP; RETF, all at the routine's start, as their bytes are
+// not known.
+TEST(Las7Midi, TheBendsRunsFromItsInnerEntryStandAtItsStart) {
+    for (auto [at, start] : {std::pair{0x052C, 0x0521}, std::pair{0x054F, 0x0544}}) {
+        SCOPED_TRACE(at);
+        Las7Machine m;
+        ASSERT_TRUE(m.slot(0).returned);
+        m.take();
+        inner_at = uint16_t(at);
+        BlockStamps blocks;
+        ASSERT_TRUE(m.run(enter_voice_update_inside, RoutineKind::FAR, {4, 0x0100, 3}).returned);
+        std::vector<uint16_t> runs;
+        for (const auto& b : blocks.stamps)
+            if (b.ip >= start && b.ip < start + 0x23) runs.push_back(b.ip);
+        const uint16_t s = uint16_t(start);
+        EXPECT_EQ(runs, (std::vector<uint16_t>{uint16_t(at), s, s, s, s, s}));
+    }
+}
+
 // The sends whose bytes are not known return to their routine's own start,
 // from the start and from an inner entry alike: the note on's key and
 // velocity; the voice update's last byte of each message and its pitch

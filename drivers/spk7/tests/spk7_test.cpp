@@ -11,6 +11,7 @@
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/driver_machine.h"
 #include "drivers/common/tests/timer_init_runs.h"
+#include "drivers/common/tests/timer_play_runs.h"
 #include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
 #include "drivers/common/tests/timer_sample_done.h"
@@ -69,6 +70,11 @@ TEST(Spk7Frame, ExactlyTheDriversOffsetsAnswer) {
 
 // The empty slots build and drop a frame: every register as it was, BP in
 // the word just below the stack.
+// The play routine's run after its playback_reset call starts at 08ACh.
+TEST(Spk7Sample, ThePlayRunsFromItsReturnPointAndItsStart) {
+    expect_play_runs_from_either_entry<Spk7, Spk7Machine>(0x0400);
+}
+
 TEST(Spk7Frame, TheEmptySlotsPushAndPopBp) {
     Spk7Machine m;
     for (int n : {4, 7, 9, 11, 19}) m.expect_empty_slot(n);
@@ -281,6 +287,37 @@ public:
     }
 };
 
+// With passes left to play, a pass's end costs the count's decrement and the
+// jump on it more than an endless sound's, in both handlers.
+uint16_t g_isr_at = 0;
+void enter_spk_isr() { EXPECT_TRUE(drv_spk7_entry(g_isr_at)); }
+TEST(Spk7Sample, APassEndChargesTheCountsDecrement) {
+    for (uint16_t at : {0x070C, 0x07B2}) {
+        SCOPED_TRACE(at);
+        uint64_t cost[2];
+        for (int k = 0; k < 2; k++) {
+            SampleMachine m;
+            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+            m.set_sample(0, {0x11, 0x22});
+            m.poke_word(DRV_SEG, Spk7::cs::loop_start, REC + 0x32);
+            m.poke_word(DRV_SEG, uint16_t(Spk7::cs::loop_start + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Spk7::cs::sample_pos, REC + 0x33);
+            m.poke_word(DRV_SEG, uint16_t(Spk7::cs::sample_pos + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Spk7::cs::sample_end, REC + 0x33);
+            m.poke(DRV_SEG, Spk7::cs::nibble_phase, {0});
+            m.poke(DRV_SEG, Spk7::cs::repeat_count, {uint8_t(k == 0 ? 0 : 2)});
+            m.poke(DRV_SEG, Spk7::cs::sample_playing, {0xFF});
+            m.poke_word(DRV_SEG, Spk7::cs::chain_countdown, 5);
+            g_isr_at = at;
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(m.run(enter_spk_isr, RoutineKind::ISR, {}).returned);
+            cost[k] = cpu_cycles - before;
+            EXPECT_EQ(m.byte(DRV_SEG, Spk7::cs::repeat_count), k == 0 ? 0 : 1);
+        }
+        EXPECT_EQ(cost[1] - cost[0], 2u);
+    }
+}
+
 TEST(Spk7Sample, TheStartReadsTheLengthWithTheWordAfterIt) {
     Spk7Machine m;
     expect_the_length_read_with_the_word_after_it(m, [](auto& m, Far rec) { return m.slot(17, {uint16_t(0), rec, uint16_t(8000), uint16_t(1)}); });
@@ -392,6 +429,39 @@ TEST(Spk7Voices, TheNoteOnsRestDropsTheFiveWordsAndPopsBp) {
     CallResult r = m.run(enter_note_on_rest, RoutineKind::FAR, {});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.BP, CALLERS_BP);
+}
+
+// The slots that return at once for a voice they leave alone end in a run
+// of their own, POP BP; RETF: note on of voice 0 with an instrument without
+// a sound, set frequency of voice 0.
+TEST(Spk7Voices, TheWaysOutAtOnceChargeTheirPopAndRetf) {
+    const struct {
+        const char* what;
+        uint16_t slot, start;
+        std::initializer_list<FixtureArg> args;
+    } cases[] = {{"note on, no sound", 3, 0x0365, {0, VOICE, DATA_SEG, 60, 100, Far{INST, DATA_SEG}}},
+                 {"set frequency, voice 0", 12, 0x0435, {0, VOICE, 1000}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Spk7Machine m;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.slot(c.slot, c.args).returned);
+        const size_t first = blocks.find(c.start);
+        ASSERT_LT(first + 1, blocks.stamps.size());
+        EXPECT_EQ(blocks.stamps.back().ip, c.start);
+        EXPECT_EQ(blocks.charge(blocks.stamps.size() - 1), 2u);
+    }
+}
+
+// Set divisor is one run of the eight instructions its 17 bytes hold, up to
+// the key divisor at 058Eh.
+TEST(Spk7Voices, SetDivisorChargesItsEightInstructions) {
+    Spk7Machine m;
+    BlockStamps blocks;
+    ASSERT_TRUE(m.slot(14, {0, VOICE, 0x1234}).returned);
+    EXPECT_EQ(runs_of(blocks, blocks.find(0x057D), blocks.stamps.size() - 1), (std::vector<driver_test::Run>{{0x057D, 8}}));
+    EXPECT_EQ(m.word(DATA_SEG, VOICE + 4), 0x1234);
+    EXPECT_EQ(m.word(DATA_SEG, VOICE + 6), 0x1234);
 }
 
 // The voice stop's rest, which clears the voice's byte and returns, is a

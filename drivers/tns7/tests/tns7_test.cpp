@@ -13,6 +13,7 @@
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/driver_machine.h"
 #include "drivers/common/tests/timer_init_runs.h"
+#include "drivers/common/tests/timer_play_runs.h"
 #include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
 #include "drivers/common/tests/timer_sample_done.h"
@@ -99,13 +100,33 @@ TEST(Tns7Frame, OffsetsInitAndSilence) {
 
 // Init's runs: its start and the silence's return point 061Ah. Where its
 // INT 1Ah returns to is not known, so that return offset and the run
-// after it stand at the entry.
+// after it stand at init's start.
 TEST(Tns7Frame, InitRunsFromItsStartAndTheSilencesReturn) {
     Tns7Machine m;
     uint16_t int_ip = 0;
     m.on_int(0x1A, [&] { int_ip = cpu_ip; });
     expect_init_runs<Tns7>(m, {0x0612, 0x061A, 0x0612});
     EXPECT_EQ(int_ip, 0x0612);
+}
+
+// Entered at the silence's return point, init's unknown places stand at its
+// start as they do from there: the INT's return offset and the run after it.
+TEST(Tns7Frame, InitFromItsInnerEntryKeepsItsUnknownPlacesAtItsStart) {
+    Tns7Machine m;
+    uint16_t int_ip = 0;
+    m.on_int(0x1A, [&] { int_ip = cpu_ip; });
+    BlockStamps runs;
+    ASSERT_TRUE(m.call_at(0x061A).returned);
+    std::vector<uint16_t> ips;
+    for (const auto& s : runs.stamps)
+        if (s.ip >= 0x0612 && s.ip < 0x0647) ips.push_back(s.ip);
+    EXPECT_EQ(ips, (std::vector<uint16_t>{0x061A, 0x0612}));
+    EXPECT_EQ(int_ip, 0x0612);
+}
+
+// The play routine's run after its playback_reset call starts at 0BB6h.
+TEST(Tns7Sample, ThePlayRunsFromItsReturnPointAndItsStart) {
+    expect_play_runs_from_either_entry<Tns7, Tns7Machine>(0x0400);
 }
 
 // The silence routine's runs, by the offsets they start at: the CALL of
@@ -475,6 +496,35 @@ TEST(Tns7Sample, EightBitPassesAndTheStop) {
 // stop runs.
 uint16_t isr_at = 0;
 void enter_isr() { EXPECT_TRUE(drv_tns7_entry(isr_at)); }
+
+// With passes left to play, a pass's end costs the count's decrement and the
+// jump on it more than an endless sound's, which tests the count only.
+TEST(Tns7Sample, APassEndChargesTheCountsDecrement) {
+    for (uint16_t at : {0x0A66, 0x0AE4}) {
+        SCOPED_TRACE(at);
+        uint64_t cost[2];
+        for (int k = 0; k < 2; k++) {
+            SampleMachine m;
+            cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+            m.set_sample(0, {0x11, 0x22});
+            m.poke_word(DRV_SEG, Tns7::cs::loop_start, REC + 0x32);
+            m.poke_word(DRV_SEG, uint16_t(Tns7::cs::loop_start + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Tns7::cs::sample_pos, REC + 0x33);
+            m.poke_word(DRV_SEG, uint16_t(Tns7::cs::sample_pos + 2), DATA_SEG);
+            m.poke_word(DRV_SEG, Tns7::cs::sample_end, REC + 0x33);
+            m.poke(DRV_SEG, Tns7::cs::nibble_phase, {0});
+            m.poke(DRV_SEG, Tns7::cs::repeat_count, {uint8_t(k == 0 ? 0 : 2)});
+            m.poke(DRV_SEG, Tns7::cs::sample_playing, {0xFF});
+            m.poke_word(DRV_SEG, Tns7::cs::chain_countdown, 5);
+            isr_at = at;
+            const uint64_t before = cpu_cycles;
+            ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned);
+            cost[k] = cpu_cycles - before;
+            EXPECT_EQ(m.drv(Tns7::cs::repeat_count), k == 0 ? 0 : 1);
+        }
+        EXPECT_EQ(cost[1] - cost[0], 2u);
+    }
+}
 
 TEST(Tns7Sample, APassEndStandsAtTheHandlersEntry) {
     struct Handler {

@@ -1,0 +1,70 @@
+// The FM engine's points inside its slot routines, entered after a call
+// with the frame the routine built: the run there starts at that point and
+// every later run whose place no text gives stands at the routine's start,
+// as on the way through. Entered from outside, a point reports itself once.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "drivers/common/tests/driver_machine.h"
+#include "game/kit/testing/block_stamps.h"
+
+namespace fm_inner_test {
+
+inline uint16_t g_at;
+inline bool g_saves_di;
+inline int g_row;
+// The frame: PUSH BP; MOV BP,SP, and PUSH DI where the routine saves it.
+inline void enter_inside() {
+    cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+    cpu_write_word(cpu_regs.SS, cpu_regs.SP, cpu_regs.BP);
+    cpu_regs.BP = cpu_regs.SP;
+    if (g_saves_di) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, cpu_regs.DI);
+    }
+    EXPECT_TRUE(driver_table[g_row].entry(g_at));
+}
+
+template <class D, class M>
+void expect_inner_entries_report_once(uint16_t voice_rec, uint16_t channel_rec, Far instrument) {
+    using Rid = typename D::Rid;
+    driver_test::StandIn<D> pitch(Rid::fm_pitch_word), effect(Rid::fm_effect), level(Rid::fm_set_level),
+        write(Rid::opl_write);
+    const struct {
+        const char* name;
+        Rid inner, routine;
+        bool saves_di;
+        std::initializer_list<FixtureArg> args;
+    } cases[] = {
+        {"set instrument after its first fm_effect", Rid::drv_slot_set_instrument_at_b7, Rid::drv_slot_set_instrument,
+         false, {uint16_t(1), voice_rec, channel_rec, instrument}},
+        {"set instrument after its second fm_effect", Rid::drv_slot_set_instrument_at_c6, Rid::drv_slot_set_instrument,
+         false, {uint16_t(1), voice_rec, channel_rec, instrument}},
+        {"voice update after its fm_pitch_word", Rid::drv_slot_voice_update_at_2d4, Rid::drv_slot_voice_update, true,
+         {uint16_t(1), voice_rec, channel_rec}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        M m;
+        m.poke(driver_test::DATA_SEG, uint16_t(channel_rec + 41), {1, 0, 1, 1});  // every pair's value set
+        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 16), instrument.off);
+        m.poke_word(driver_test::DATA_SEG, uint16_t(voice_rec + 18), instrument.seg);
+        m.poke(driver_test::DATA_SEG, uint16_t(voice_rec + 1), {1});
+        const uint16_t at = D::addr[size_t(c.inner)].off, start = D::addr[size_t(c.routine)].off;
+        g_at = at, g_saves_di = c.saves_di, g_row = D::row;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.run(enter_inside, RoutineKind::FAR, c.args).returned);
+        std::vector<uint16_t> own;
+        for (const auto& b : blocks.stamps)
+            if (b.ip == at || b.ip == start) own.push_back(b.ip);
+        ASSERT_FALSE(own.empty());
+        EXPECT_EQ(own.front(), at);
+        EXPECT_EQ(std::count(own.begin(), own.end(), at), 1);
+    }
+}
+
+}  // namespace fm_inner_test

@@ -1,0 +1,39 @@
+// fm_sample_rate's cost, for the drivers that carry the FM engine: its 22
+// bytes hold eleven instructions for a key up to 59 and twelve for a key of
+// 60 or more, whose clamp to 59 is one more; CX is the table's word and AX
+// and SI are kept.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "drivers/common/fm_voice.h"
+#include "drivers/common/tests/driver_machine.h"
+
+namespace fm_sample_rate_test {
+
+template <class D, class M>
+void expect_sample_rate_costs() {
+    const struct {
+        uint8_t key;
+        uint16_t rate;
+        uint64_t cycles;
+    } cases[] = {{10, 0x1010, 11}, {59, 0x1059, 11}, {60, 0x1059, 12}, {200, 0x1059, 12}};
+    for (auto c : cases) {
+        SCOPED_TRACE(int(c.key));
+        M m;
+        m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::sample_rate_table + 2 * 10), 0x1010);
+        m.poke_word(driver_test::DRV_SEG, uint16_t(D::cs::sample_rate_table + 2 * 59), 0x1059);
+        cpu_regs.AX = uint16_t(0x7700 | c.key), cpu_regs.SI = 0x5151;
+        const uint64_t before = cpu_cycles;
+        CallResult r = m.run(fm_sample_rate<D>, RoutineKind::NEAR, {});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(cpu_cycles - before, c.cycles);
+        EXPECT_EQ(r.regs.CX, c.rate);
+        EXPECT_EQ(r.regs.AX, 0x7700 | c.key);
+        EXPECT_EQ(r.regs.SI, 0x5151);
+    }
+}
+
+}  // namespace fm_sample_rate_test
