@@ -27,6 +27,7 @@ void career_attribute_screen() {
     const int RUNNING = -2, LAST_FOCUS = -4, ACTION = -6;
     R.set_local(RUNNING, 1);
     R.set_local(LAST_FOCUS, 0);
+    R.block(12);
     surf_buffer_detail::create_screen_buffer(R, PREVIEW_W, PREVIEW_H);
     R.block(6);
     Far ctx = dx_ax_far();
@@ -35,36 +36,61 @@ void career_attribute_screen() {
     R.set_word_at(preview.seg, uint16_t(preview.off + 8), PREVIEW_X);
     R.set_word_at(preview.seg, uint16_t(preview.off + 10), PREVIEW_Y);
     R.call_far(P::Rid::ui_mouse_hide);
+    R.block(4);
     R.call_far(P::Rid::game_load_song, uint16_t(0));
-    for (uint16_t picture : {2, 6, 7}) R.call_far(P::Rid::front_load_picture, picture);
+    for (uint16_t picture : {2, 6, 7}) { R.block(4); R.call_far(P::Rid::front_load_picture, picture); }
+    R.block(4);
     R.call_far(P::Rid::mod_flip_shape_horizontal, R.ds_far(P::ds::picture_6a));
+    R.block(4);
     R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_left));
+    R.block(8);
     R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6a), int16_t(-8), int16_t(-6));
+    R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(4);
     R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(P::ds::picture_6b));
+    R.block(4);
     R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(P::ds::picture_6a));
-    for (uint16_t at : {P::ds::attribute_picture, P::ds::editor_picture_7a, P::ds::editor_picture_7b})
+    for (uint16_t at : {P::ds::attribute_picture, P::ds::editor_picture_7a, P::ds::editor_picture_7b}) {
+        R.block(4);
         R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(at));
+    }
+    R.block(6);
     R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));
+    R.block(5);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_caret_colour), uint16_t(0));
-    for (uint16_t k = 0; k < 3; k++)
+    for (uint16_t k = 0; k < 3; k++) {
+        R.block(10);
         R.call_far(P::Rid::gfx_draw_text_alt, uint16_t(P::ds::attribute_labels + 10 * k), LABEL_X, LABEL_Y[k]);
+    }
     R.block(4);
     for (uint16_t k : {3, 0, 1, 2}) R.set_ds_byte(uint16_t(P::ds::attribute_amounts + k), MEAN);  // the target first
     R.call_far(P::Rid::ui_begin_screen, P::ds::attribute_screen, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(7));
+    R.block(4);
     R.call_far(P::Rid::front_free_picture_slot, uint16_t(6));
+    R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(2));
+    R.block(4);
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(2));
+    R.block(1);
     R.call_far(P::Rid::surf_create_back_buffer);
+    R.block(4);
     R.call_far(P::Rid::draw3d_set_view_layout, LAYOUT);
+    R.block(4);
     R.call_far(P::Rid::fight_set_phase, DEMO_PHASE);
+    R.block(1);
     R.call_far(P::Rid::fight_pause_on);
+    R.block(4);
     R.call_far(P::Rid::fight_set_phase8_mode, uint16_t(0));
-    for (uint16_t w = 1; w <= 3; w++) R.call_far(P::Rid::ui_set_widget_data_word8, w, SLIDER_MAX);
+    for (uint16_t w = 1; w <= 3; w++) { R.block(6); R.call_far(P::Rid::ui_set_widget_data_word8, w, SLIDER_MAX); }
     R.block(3);
     R.set_local(ACTION, 1);
     R.set_ds_word(P::ds::ui_last_focus, 0);
@@ -72,14 +98,20 @@ void career_attribute_screen() {
         R.block(3);
         uint16_t action = R.local(ACTION);
         if (action >= 1 && action <= 3) {
-            for (uint16_t k = 0; k < 3; k++)
+            for (uint16_t k = 0; k < 3; k++) {
+                R.block(8);
                 R.call_far(P::Rid::ui_press_widget, uint16_t(k + 1),
                            uint16_t(R.ds_byte(uint16_t(P::ds::attribute_amounts + k)) / 2));
+            }
+            R.block(1);
             R.call_far(P::Rid::career_draw_bar_pair);
         }
         for (;;) {
+            R.block(1);
             R.call_far(P::Rid::draw3d_screen_frame);
+            R.block(1);
             R.call_far(P::Rid::ui_event_loop);
+            R.block(4);
             R.call_far(P::Rid::input_key_down, ESC);
             R.block(2);
             if (cpu_regs.AX != 0) {
@@ -92,6 +124,7 @@ void career_attribute_screen() {
                 R.call_far(P::Rid::fight_set_phase8_mode, uint16_t(focus - 1));
                 R.set_local(LAST_FOCUS, focus);
             }
+            R.block(1);
             R.call_far(P::Rid::ui_take_choice);
             R.block(2);
             action = cpu_regs.AX;
@@ -117,17 +150,24 @@ void career_attribute_screen() {
             uint16_t level = uint16_t(P::ds::side_profile + 33);
             R.set_ds_byte(level, uint8_t(R.ds_byte(level) + uint8_t(sum / 3)));
             R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(1));
+            R.block(1);
             R.call_far(P::Rid::career_copy_record_fields);
             R.set_local(RUNNING, 0);
         } else if (action == LEAVE) {
             R.set_local(RUNNING, 0);
         }
+        R.block(1);
         R.poll();
     }
+    R.block(1);
     R.call_far(P::Rid::fight_pause_off);
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(4);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(2));
+    R.block(4);
     R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
     R.block(2);
     cpu_regs.AX = R.local(ACTION) == CONFIRM ? 1 : 0;

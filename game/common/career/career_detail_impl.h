@@ -36,16 +36,18 @@ void career_boxer_detail_screen() {
     R.set_local(BLINK, BLINKS);
     R.call_far(P::Rid::ui_random_below, TARGETS);
     R.set_local(TARGET, cpu_regs.AX);
+    R.block(4);
     R.call_far(P::Rid::career_is_computer_boxer, side);
     R.set_local(COMPUTER, cpu_regs.AX);
+    R.block(4);
     R.call_far(P::Rid::timer_set_deadline, uint32_t(HALF_PERIOD));
     while (R.local(RUNNING) != 0) {
         R.block(3);
         if (int16_t(R.local(STEP)) < TAKE) {
-            if (R.local(COMPUTER) != 0) R.call_far(P::Rid::career_show_roster_boxer, side);
-            else R.call_far(P::Rid::career_show_career_boxer, side, uint16_t(side == 0 && career ? 1 : 0));
+            if (R.local(COMPUTER) != 0) { R.block(4); R.call_far(P::Rid::career_show_roster_boxer, side); }
+            else { R.block(7); R.call_far(P::Rid::career_show_career_boxer, side, uint16_t(side == 0 && career ? 1 : 0)); }
             R.block(2);
-            if (side == 0 && career) R.call_far(P::Rid::career_draw_record_window);
+            if (side == 0 && career) { R.block(1); R.call_far(P::Rid::career_draw_record_window); }
         }
         int16_t step = 0;
         while (step == 0) {
@@ -58,10 +60,12 @@ void career_boxer_detail_screen() {
                     uint16_t blink = uint16_t(R.local(BLINK) - 1);
                     R.set_local(BLINK, blink);
                     if (blink % 2 == 0) draw_caption(R, side);
-                    else R.call_far(P::Rid::gfx_fill_rect, int16_t(116), int16_t(22), int16_t(90), int16_t(7), uint16_t(0));
+                    else { R.block(12); R.call_far(P::Rid::gfx_fill_rect, int16_t(116), int16_t(22), int16_t(90), int16_t(7), uint16_t(0)); }
+                    R.block(4);
                     R.call_far(P::Rid::timer_set_deadline, uint32_t(HALF_PERIOD));
                 }
             }
+            R.block(1);
             R.call_far(P::Rid::draw3d_screen_frame);
             R.block(2);
             if (R.ds_word(P::ds::session_state) == 1) {
@@ -75,12 +79,15 @@ void career_boxer_detail_screen() {
                     step = target == s ? TAKE : target < s && s - target <= RING_HALF ? PREVIOUS : NEXT;
                 }
             } else {
+                R.block(1);
                 R.call_far(P::Rid::ui_event_loop);
+                R.block(4);
                 R.call_far(P::Rid::input_key_down, ESC);
                 R.block(2);
                 if (cpu_regs.AX != 0) {
                     step = LEAVE;
                 } else {
+                    R.block(1);
                     R.call_far(P::Rid::ui_take_choice);
                     R.block(1);
                     step = int16_t(cpu_regs.AX);
@@ -94,13 +101,17 @@ void career_boxer_detail_screen() {
         if (step == PREVIOUS || step == NEXT) {
             R.set_ds_word(selection, uint16_t(R.ds_word(selection) + (step == NEXT ? 1 : 0xFFFF)));
         } else if (step == TAKE && career && R.ds_word(P::ds::career_selection) == 0) {
+            R.block(1);
             R.call_far(P::Rid::ui_end_screen);
+            R.block(4);
             R.call_far(P::Rid::career_notice_dialog, P::ds::refused_choice_notice);
+            R.block(6);
             R.call_far(P::Rid::ui_begin_screen, P::ds::selection_screen, uint16_t(0));
         } else if (step == TAKE || step == LEAVE) {
             draw_caption(R, side);
             R.set_local(RUNNING, 0);
         }
+        R.block(1);
         R.poll();
     }
     R.block(2);

@@ -38,6 +38,7 @@ struct BoxX {
 // the line starts left of it, and its rows run on into the rows beside.
 template <class P>
 BoxX box_for(Here<P>& R, uint16_t text, const Frame& f) {
+    R.block(4);
     R.call_far(P::Rid::surf_text_width, text);
     R.block(10);
     int16_t tw = int16_t(cpu_regs.AX);
@@ -72,6 +73,7 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     const Frame& f = DIALOG;
     R.block(3);
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(f.contexts));
+    R.block(1);
     R.call_far(P::Rid::surf_select_screen);
     BoxX b = box_for(R, text, f);
     R.block(10);
@@ -87,7 +89,9 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     int16_t result;
     IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
+        R.block(1);
         R.call_far(P::Rid::ui_event_loop);
+        R.block(1);
         R.call_far(P::Rid::ui_take_choice);
         R.block(4);
         int16_t choice = int16_t(cpu_regs.AX);
@@ -109,6 +113,7 @@ int16_t run_dialog(Here<P>& R, uint16_t text, const Dialog& d) {
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
     R.call_far(P::Rid::career_close_message_frame, R.local_addr(f.save));
+    R.block(5);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(f.contexts));
     R.block(2);
     return result;
@@ -150,6 +155,7 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
         R.call_far(P::Rid::rtl_strcat, buffer, state_text);
         R.block(2);
         R.call_far(P::Rid::career_timed_message_box, buffer);
+        R.block(3);
         return R.leave_ret_far();
     }
     cpu_regs.SP = uint16_t(cpu_regs.SP - TOGGLE_SCRATCH);
@@ -171,6 +177,7 @@ void toggle(Here<P>& R, uint16_t flag, typename P::Rid off, typename P::Rid on, 
     cpu_regs.SP = uint16_t(cpu_regs.SP + TOGGLE_SCRATCH);
     R.block(2);
     R.call_far(P::Rid::career_timed_message_box, buffer);
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -179,7 +186,9 @@ template <class P>
 void timed_wait_and_close(Here<P>& R) {
     R.block(3);
     R.call_far(P::Rid::timer_wait_ticks, uint32_t(TIMED_TICKS));
+    R.block(5);
     R.call_far(P::Rid::career_close_message_frame, R.local_addr(TIMED.save));
+    R.block(5);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(TIMED.contexts));
     R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
@@ -226,6 +235,7 @@ void career_draw_message_frame() {
     R.block(4);
     uint16_t save = R.arg(0);
     int16_t x = int16_t(R.arg(1)), y = int16_t(R.arg(2)), w = int16_t(R.arg(3)), h = int16_t(R.arg(4));
+    R.block(7);
     surf_buffer_detail::create_screen_buffer(R, uint16_t(w), uint16_t(h));
     R.block(4);
     R.set_ds_word(save, cpu_regs.AX);
@@ -236,6 +246,7 @@ void career_draw_message_frame() {
         career_dialog_detail::too_wide(R, bitmap);
         return R.leave_ret_far();
     }
+    R.block(8);
     R.call_far(P::Rid::gfx_draw_bitmap_variant_a, bitmap, x, y);
     R.block(4);
     R.call_far(P::Rid::gfx_fill_rect, x, y, w, h, R.ds_word(P::ds::colour_panel));
@@ -271,6 +282,7 @@ void career_timed_message_box() {
     R.enter(TIMED.locals);
     R.block(3);
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(TIMED.contexts));
+    R.block(1);
     R.call_far(P::Rid::surf_select_screen);
     BoxX b = box_for(R, R.arg(0), TIMED);
     open_box(R, TIMED, R.arg(0), b, TIMED_Y, TIMED_H, TIMED_TEXT_Y);
@@ -299,6 +311,7 @@ void career_notice_dialog() {
     Here<P> R{P::Rid::career_notice_dialog};
     R.enter(DIALOG.locals);
     run_dialog(R, R.arg(0), Dialog{P::ds::notice_screen, 1, 0, 0});
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -309,6 +322,7 @@ void career_question_dialog() {  // 1 for answer 1, else 0
     R.enter(DIALOG.locals);
     int16_t r = run_dialog(R, R.arg(0), Dialog{P::ds::question_screen, 2, 2, 0});
     cpu_regs.AX = r == 1 ? 1 : 0;
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -318,6 +332,7 @@ void career_choice_dialog() {  // 1, 2 or 3; Esc counts as 3
     Here<P> R{P::Rid::career_choice_dialog};
     R.enter(DIALOG.locals);
     cpu_regs.AX = uint16_t(run_dialog(R, R.arg(0), Dialog{P::ds::choice_screen, 3, 3, 3}));
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -329,6 +344,7 @@ void career_stop_fight_dialog() {  // 0 for answer 1, else 1
     uint16_t text = R.ds_word(P::ds::stop_fight_text);
     int16_t r = run_dialog(R, text, Dialog{P::ds::stop_fight_screen, 2, 2, 0});
     cpu_regs.AX = r == 1 ? 0 : 1;
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -367,6 +383,7 @@ void career_delete_entry() {
     }
     bool remove = true;
     if (R.arg(0) != 0) {
+        R.block(4);
         R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);  // the text itself
         R.block(2);
         remove = cpu_regs.AX != 0;
@@ -395,5 +412,6 @@ void career_delete_entry() {
         if (cpu_regs.AX == 0) break;
         R.poll();
     }
+    R.block(3);
     R.leave_ret_far();
 }

@@ -47,6 +47,7 @@ void set_field(Here<P>& R, uint16_t off, uint8_t v) {
 
 template <class P>
 uint16_t widget(Here<P>& R, uint16_t w) {
+    R.block(4);
     R.call_far(P::Rid::ui_get_widget_value, w);
     R.block(1);
     return cpu_regs.AX;
@@ -70,11 +71,13 @@ void set_colours(Here<P>& R) {
 
 template <class P>
 void panel(Here<P>& R, uint16_t bars_only) {
+    R.block(6);
     R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), bars_only);
 }
 
 template <class P>
 void reopen(Here<P>& R) {
+    R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::editor_screen, uint16_t(NAME));
 }
 
@@ -93,7 +96,9 @@ void refresh(Here<P>& R) {
     uint16_t choice = R.local(FRAME.choice);
     if (choice >= FIRST && choice <= THIRD) {
         R.call_far(P::Rid::ui_press_widget, uint16_t(FIRST), uint16_t(field(R, 32) >> 1));
+        R.block(7);
         R.call_far(P::Rid::ui_press_widget, uint16_t(SECOND), uint16_t(field(R, 30) >> 1));
+        R.block(7);
         R.call_far(P::Rid::ui_press_widget, uint16_t(THIRD), uint16_t(field(R, 31) >> 1));
         panel(R, 1);
     }
@@ -120,6 +125,7 @@ template <class P>
 void flip_pose(Here<P>& R) {
     pass_point(R, P::Rid::career_edit_flip_pose);
     R.push(0);
+    R.block(1);
     R.call_far(P::Rid::fight_preview_boxer_setup);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
     R.set_ds_word(uint16_t(P::ds::side_profile + 76), widget(R, FLIP));
@@ -133,6 +139,7 @@ void handle(Here<P>& R) {
     uint16_t choice = R.local(FRAME.choice);
     switch (choice) {
     case NAME:
+        R.block(4);
         R.call_far(P::Rid::ui_copy_edit_text, P::ds::side_profile);
         return redraw_panel(R);
     case HEIGHT: set_field(R, 25, uint8_t(widget(R, HEIGHT))); break;
@@ -142,6 +149,7 @@ void handle(Here<P>& R) {
     case THIRD: {
         uint16_t k = uint16_t(choice - FIRST);
         set_field(R, ATTRIBUTE[k], uint8_t(2 * widget(R, choice)));
+        R.block(8);
         R.call_far(P::Rid::career_balance_attributes, uint16_t(0), k, uint16_t(0));
         break;
     }
@@ -164,12 +172,14 @@ void handle(Here<P>& R) {
         R.push(widget(R, FLIP));
         return flip_pose(R);
     case ACCEPT:
+        R.block(1);
         R.call_far(P::Rid::ui_end_screen);
         R.block(2);
         if (field(R, 0) == 0) {
             R.call_far(P::Rid::career_notice_dialog, P::ds::empty_name_notice);
             reopen(R);
         } else {
+            R.block(4);
             R.call_far(P::Rid::career_name_in_use, P::ds::side_profile);
             R.block(2);
             if (cpu_regs.AX != 0) reopen(R);
@@ -199,7 +209,9 @@ void frame_loop(Here<P>& R, bool at_pass = false) {
     }
     while (go) {
         pass_point(R, P::Rid::career_edit_frame_loop);
+        R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
+        R.block(1);
         R.call_far(P::Rid::ui_event_loop);
         R.block(4);
         R.set_ds_word(P::ds::draw3d_player_closeup, R.ds_word(P::ds::ui_last_focus) == MODEL ? 1 : 0);
@@ -223,6 +235,7 @@ void frame_loop(Here<P>& R, bool at_pass = false) {
                 if (uint8_t(v) != field(R, 28)) {
                     set_field(R, 28, uint8_t(v));
                 } else {
+                    R.block(1);
                     R.call_far(P::Rid::ui_take_choice);
                     R.block(2);
                     R.set_local(FRAME.choice, cpu_regs.AX);
@@ -260,16 +273,26 @@ void career_edit_boxer_screen() {
     R.set_local(F.profile, P::ds::side_profile);
     R.set_local(F.choice, 0);
     R.call_far(P::Rid::ui_mouse_hide);
+    R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
-    for (uint16_t picture : {1, 7, 6}) R.call_far(P::Rid::front_load_picture, picture);
-    for (uint16_t at : {P::ds::editor_picture_7a, P::ds::editor_picture_7b, P::ds::editor_picture_1})
+    for (uint16_t picture : {1, 7, 6}) { R.block(4); R.call_far(P::Rid::front_load_picture, picture); }
+    for (uint16_t at : {P::ds::editor_picture_7a, P::ds::editor_picture_7b, P::ds::editor_picture_1}) {
+        R.block(4);
         R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(at));
+    }
+    R.block(4);
     R.call_far(P::Rid::mod_flip_shape_horizontal, R.ds_far(P::ds::picture_6a));
+    R.block(4);
     R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(P::ds::picture_6b));
+    R.block(4);
     R.call_far(P::Rid::gfx_draw_bitmap, R.ds_far(P::ds::picture_6a));
+    R.block(12);
     R.call_far(P::Rid::gfx_fill_rect, int16_t(7), int16_t(6), int16_t(90), int16_t(124), uint16_t(0));
+    R.block(4);
     R.call_far(P::Rid::front_free_picture_slot, uint16_t(6));
+    R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(7));
+    R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(1));
     R.block(2);
     // The labels in the whole colour word.
@@ -294,16 +317,23 @@ void career_edit_boxer_screen() {
     set_scale(R);
     set_colours(R);
     // The model last given to the preview, and its side, are left as they were.
+    R.block(6);
     R.call_far(P::Rid::scene_set_object_model, uint16_t(0), uint16_t(0));
     R.block(2);
     R.call_far(P::Rid::show_reveal_screen);
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
     reopen(R);
-    for (uint16_t w : {FIRST, SECOND, THIRD}) R.call_far(P::Rid::ui_set_widget_data_word8, w, uint16_t(90));
+    for (uint16_t w : {FIRST, SECOND, THIRD}) { R.block(6); R.call_far(P::Rid::ui_set_widget_data_word8, w, uint16_t(90)); }
+    R.block(6);
     R.call_far(P::Rid::ui_set_widget_min, uint16_t(HEIGHT), uint16_t(60));
+    R.block(6);
     R.call_far(P::Rid::ui_set_widget_max, uint16_t(HEIGHT), uint16_t(78));
+    R.block(6);
     R.call_far(P::Rid::ui_set_widget_min, uint16_t(WEIGHT), uint16_t(135));
+    R.block(6);
     R.call_far(P::Rid::ui_set_widget_max, uint16_t(WEIGHT), uint16_t(250));
     R.block(8);
     const uint16_t presses[8][2] = {{HEIGHT, field(R, 25)},
@@ -314,7 +344,7 @@ void career_edit_boxer_screen() {
                                     {MODEL, field(R, 27)},
                                     {COLOUR_1, uint16_t(field(R, 28) / 8)},
                                     {COLOUR_2, uint16_t(field(R, 28) % 8)}};
-    for (const auto& p : presses) R.call_far(P::Rid::ui_press_widget, p[0], p[1]);
+    for (const auto& p : presses) { R.block(8); R.call_far(P::Rid::ui_press_widget, p[0], p[1]); }
     panel(R, 0);
     frame_loop(R);
 }

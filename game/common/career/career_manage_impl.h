@@ -53,6 +53,7 @@ Far slot(Here<P>& R, uint16_t s) {
 
 template <class P>
 void create_preview_buffer(Here<P>& R) {
+    R.block(7);
     surf_buffer_detail::create_screen_buffer(R, PREVIEW_W, PREVIEW_H);
     R.block(6);
     Far ctx = dx_ax_far();
@@ -64,21 +65,28 @@ void create_preview_buffer(Here<P>& R) {
 
 template <class P>
 void begin_screen(Here<P>& R) {
+    R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::manage_screen, uint16_t(1));
 }
 
 template <class P>
 void full_notice(Here<P>& R) {
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
+    R.block(4);
     R.call_far(P::Rid::career_notice_dialog, P::ds::career_full_notice);
     begin_screen(R);
 }
 
 template <class P>
 void redraw(Here<P>& R) {
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(1);
     R.call_far(P::Rid::career_draw_boxer_view);
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
 }
 
@@ -127,6 +135,7 @@ template <class P>
 bool load_into_slot(Here<P>& R, uint16_t name, Far to) {
     const int64_t size = cpu_links.dos_file_size ? cpu_links.dos_file_size(cpu_regs.SS, name) : -2;
     if (size >= -1 && size <= int64_t(ENTRY)) {
+        R.block(6);
         R.call_far(P::Rid::sys_load_file_at2, name, to);
         R.block(2);
         return !is_null(dx_ax_far());
@@ -164,25 +173,37 @@ void career_manage_screen() {
     R.enter(LOCALS);
     R.push_regs(Reg::SI, Reg::DI);
     bool running = true;
+    R.block(4);
     R.call_far(P::Rid::career_load_data_file, uint16_t(1));
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
+    R.block(4);
     R.call_far(P::Rid::front_load_picture, PICTURE);
+    R.block(4);
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
     create_preview_buffer(R);
+    R.block(1);
     R.call_far(P::Rid::career_draw_boxer_view);
+    R.block(1);
     R.call_far(P::Rid::surf_create_back_buffer);
+    R.block(4);
     R.call_far(P::Rid::draw3d_set_view_layout, LAYOUT);
+    R.block(1);
     R.call_far(P::Rid::fight_pause_on);
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
     while (running) {
+        R.block(6);
         R.call_far(P::Rid::career_show_career_boxer, uint16_t(0), uint16_t(1));
         // The preview runs until a choice is taken; the boxer is shown again
         // only after it.
         uint16_t action;
         for (;;) {
             R.block(2);
-            if (!is_null(file(R)) && stored(R) > 1) R.call_far(P::Rid::draw3d_screen_frame);
+            if (!is_null(file(R)) && stored(R) > 1) { R.block(1); R.call_far(P::Rid::draw3d_screen_frame); }
+            R.block(1);
             R.call_far(P::Rid::ui_event_loop);
+            R.block(4);
             R.call_far(P::Rid::input_key_down, ESC);
             R.block(2);
             if (cpu_regs.AX != 0) {
@@ -207,9 +228,13 @@ void career_manage_screen() {
                 full_notice(R);
                 break;
             }
+            R.block(1);
             R.call_far(P::Rid::ui_end_screen);
+            R.block(4);
             R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_left));
+            R.block(4);
             R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+            R.block(1);
             R.call_far(P::Rid::career_edit_boxer_screen);
             R.block(2);
             if (cpu_regs.AX == 0) {
@@ -217,38 +242,55 @@ void career_manage_screen() {
                 R.call_far(P::Rid::career_show_career_boxer, uint16_t(0), uint16_t(1));
             } else {
                 add_new_entry(R);
+                R.block(6);
                 R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(0));
             }
             redraw(R);
             break;
         case DELETE:
             if (held(R) && stored(R) > 1) {
+                R.block(1);
                 R.call_far(P::Rid::ui_end_screen);
+                R.block(4);
                 R.call_far(P::Rid::career_confirm_dialog, uint16_t(1));
+                R.block(6);
                 R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(0));
                 redraw(R);
             }
             break;
         case LEAVE: running = false; break;
         case RECORDS:
+            R.block(1);
             R.call_far(P::Rid::ui_end_screen);
             R.set_ds_word(P::ds::career_over, 0);
             R.set_ds_word(P::ds::career_late, 0);
+            R.block(1);
             R.call_far(P::Rid::fight_pause_off);
+            R.block(1);
             R.call_far(P::Rid::surf_free_back_buffer);
+            R.block(4);
             R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
+            R.block(4);
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+            R.block(4);
             R.call_far(P::Rid::career_records_screen, int16_t(-1));
+            R.block(1);
             R.call_far(P::Rid::ui_draw_caption_box);
+            R.block(4);
             R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
             create_preview_buffer(R);
+            R.block(4);
             R.call_far(P::Rid::game_load_song, uint16_t(1));
+            R.block(1);
             R.call_far(P::Rid::career_draw_boxer_view);
+            R.block(1);
             R.call_far(P::Rid::fight_pause_on);
             break;
         case SAVE:
             if (held(R) && stored(R) > 1) {
+                R.block(1);
                 R.call_far(P::Rid::ui_end_screen);
+                R.block(4);
                 R.call_far(P::Rid::career_choice_dialog, P::ds::save_boxer_question);
                 R.block(2);
                 uint16_t c = cpu_regs.AX;
@@ -265,7 +307,9 @@ void career_manage_screen() {
                 full_notice(R);
                 break;
             }
+            R.block(1);
             R.call_far(P::Rid::ui_end_screen);
+            R.block(4);
             R.call_far(P::Rid::career_choice_dialog, P::ds::load_boxer_question);
             R.block(2);
             uint16_t c = cpu_regs.AX;
@@ -287,6 +331,7 @@ void career_manage_screen() {
             for (uint16_t k = 0; k <= NAME_CHARS && !ends; k++) ends = R.byte_at(e.seg, uint16_t(e.off + k)) == 0;
             if (!ends) R.set_byte_at(e.seg, uint16_t(e.off + NAME_CHARS), 0);
             R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), slot(R, s));
+            R.block(5);
             R.call_far(P::Rid::career_name_in_use, R.local_addr(TEXT));
             R.block(2);
             if (cpu_regs.AX != 0) {
@@ -300,15 +345,24 @@ void career_manage_screen() {
         }
         default: break;
         }
+        R.block(1);
         R.poll();
     }
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
+    R.block(1);
     R.call_far(P::Rid::fight_pause_off);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(4);
     R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
+    R.block(4);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+    R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, PICTURE);
+    R.block(6);
     R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
     R.pop_regs(Reg::DI, Reg::SI);
+    R.block(3);
     R.leave_ret_far();
 }

@@ -52,6 +52,7 @@ void career_draw_stat_bar() {
     R.call_far(P::Rid::gfx_fill_rect, int16_t(x + BAR_X), y, half, BAR_H, R.arg(3));
     R.block(4);
     R.call_far(P::Rid::gfx_fill_rect, int16_t(x + half + BAR_X), y, int16_t(R.arg(4) - half), BAR_H, uint16_t(0));
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -86,6 +87,7 @@ void career_format_weight() {
     R.call_far(P::Rid::rtl_itoa, value, buffer, RADIX);
     R.block(2);
     R.call_far(P::Rid::rtl_strcat, buffer, metric ? P::ds::metric_weight_unit : P::ds::pound_unit);
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -103,10 +105,12 @@ void career_draw_boxer_panel() {
         R.block(4);
         R.call_far(P::Rid::career_draw_stat_bar, uint16_t(R.ds_byte(uint16_t(p + ROW_FIELD[row]))), row, x0,
                    R.ds_word(P::ds::ui_caret_colour), FIELD);
+        R.block(3);
         R.poll();
     }
     R.block(2);
     if (R.arg(1) != 0) return R.leave_ret_far();
+    R.block(5);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     draw_field(R, p, x0, NAME);
 
@@ -128,6 +132,7 @@ void career_draw_boxer_panel() {
     R.call_far(P::Rid::career_format_weight, uint16_t(R.ds_byte(uint16_t(p + 26)) + 60), R.local_addr(TEXT));
     draw_field(R, R.local_addr(TEXT), x0, WEIGHT);
 
+    R.block(5);
     R.call_far(P::Rid::career_scan_table, uint16_t(R.ds_byte(uint16_t(p + 26))));
     R.block(3);
     draw_field(R, R.ds_word(uint16_t(P::ds::class_texts + 2 * cpu_regs.AX)), x0, CLASS);
@@ -139,6 +144,7 @@ void career_draw_boxer_panel() {
 
     itoa(R, R.ds_byte(uint16_t(p + 29)), TEXT);
     draw_field(R, R.local_addr(TEXT), x0, NUMBER);
+    R.block(4);  // ADD SP, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -156,7 +162,9 @@ void career_draw_gain_bars() {
         R.set_ds_byte(uint16_t(P::ds::attribute_gains + row), uint8_t(gain));
         R.call_far(P::Rid::career_draw_stat_bar, gain, row, base, R.ds_word(P::ds::gain_bar_colour),
                    uint16_t(FIELD - base - gain));
+        R.block(3);
         R.poll();
     }
+    R.block(3);
     R.leave_ret_far();
 }

@@ -44,6 +44,7 @@ void mouse_range(Here<P>& R) {
 
 template <class P>
 bool key(Here<P>& R, uint16_t scan) {
+    R.block(4);
     R.call_far(P::Rid::input_key_down, scan);
     R.block(2);
     return cpu_regs.AX != 0;
@@ -69,6 +70,7 @@ void career_ranking_screen() {
     using career_view_detail::PROFILE;
     Here<P> R{P::Rid::career_ranking_screen};
     R.enter(LOCALS);
+    R.block(1);
     R.call_far(P::Rid::career_load_file_checked);
     R.block(2);
     if (cpu_regs.AX != 0) {
@@ -78,6 +80,8 @@ void career_ranking_screen() {
     Far roster = R.ds_far(P::ds::roster_buffer);
     career_view_detail::roster_weights(R, roster);
 
+    R.block(7);
+
     surf_buffer_detail::create_screen_buffer(R, BOX_W, BOX_H);
     R.block(6);
     Far ctx = dx_ax_far();
@@ -86,27 +90,48 @@ void career_ranking_screen() {
     R.set_word_at(bm.seg, uint16_t(bm.off + 8), BOX_X);
     R.set_word_at(bm.seg, uint16_t(bm.off + 10), BOX_Y);
     R.call_far(P::Rid::ui_mouse_hide);
+    R.block(4);
     R.call_far(P::Rid::front_load_picture, uint16_t(6));
+    R.block(4);
     R.call_far(P::Rid::front_load_picture, uint16_t(9));
+    R.block(4);
     R.call_far(P::Rid::surf_select_context, R.ds_far(P::ds::preview_buffer_right));
+    R.block(8);
     R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6a), int16_t(-8), int16_t(-6));
+    R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(4);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+    R.block(8);
     R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6b), int16_t(160), int16_t(137));
+    R.block(8);
     R.call_far(P::Rid::gfx_draw_bitmap_at, R.ds_far(P::ds::picture_6a), int16_t(216), int16_t(0));
+    R.block(4);
     R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(P::ds::picture_9a));
+    R.block(4);
     R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(P::ds::picture_9b));
+    R.block(6);
     R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(1), uint16_t(0));
+    R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::ranking_screen, uint16_t(0));
     mouse_range(R);
+    R.block(4);
     R.call_far(P::Rid::career_print_control_name, uint16_t(1));
+    R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
+    R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(9));
+    R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(6));
+    R.block(1);
     R.call_far(P::Rid::surf_create_back_buffer);
+    R.block(4);
     R.call_far(P::Rid::draw3d_set_view_layout, LAYOUT);
+    R.block(1);
     R.call_far(P::Rid::fight_pause_on);
 
     R.block(8);
@@ -120,14 +145,18 @@ void career_ranking_screen() {
     uint16_t result = 0;
     while (running) {
         R.call_far(P::Rid::ui_mouse_hide);
+        R.block(1);
         R.call_far(P::Rid::surf_select_back_buffer);
+        R.block(10);
         R.call_far(P::Rid::gfx_set_clip_window, uint16_t(0), uint16_t(216), uint16_t(63), uint16_t(136));
+        R.block(4);
         R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
         for (int16_t r = 0; r < int16_t(ROWS); r++) {
             R.block(5);
             int16_t y = int16_t(ROW_Y + ROW_H * r), i = int16_t(f + r - 1);
             if (i > LAST) {
             } else if (i == rank - 1) {
+                R.block(5);
                 R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
                 R.block(3);
                 R.call_far(P::Rid::rtl_itoa, uint16_t(rank), R.local_addr(TEXT), uint16_t(10));
@@ -144,17 +173,23 @@ void career_ranking_screen() {
                 if (selected) may_challenge = flag != 0;
                 R.call_far(P::Rid::career_draw_opponent_row, uint16_t(r), uint16_t(selected ? 1 : 0), uint16_t(f), flag);
             }
+            R.block(3);
             R.poll();
         }
+        R.block(11);
         R.call_far(P::Rid::mod_draw_frame, uint16_t(0), uint16_t(63), uint16_t(214), uint16_t(135),
                    R.ds_word(P::ds::ui_caption_frame_colour));
+        R.block(1);
         R.call_far(P::Rid::surf_select_screen);
+        R.block(10);
         R.call_far(P::Rid::surf_copy_back_buffer_rects, uint16_t(0), uint16_t(216), uint16_t(63), uint16_t(136));
+        R.block(1);
         R.call_far(P::Rid::front_clip_full_screen);
         copy_opponent(R, roster, uint16_t(n - 1));
         R.block(6);
         set_opponent_rank(R, n, rank);
         R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(1), uint16_t(0));
+        R.block(1);
         R.call_far(P::Rid::ui_mouse_show);
 
         uint16_t action = NONE;
@@ -172,6 +207,7 @@ void career_ranking_screen() {
                 }
             }
             R.call_far(P::Rid::draw3d_screen_frame);
+            R.block(1);
             R.call_far(P::Rid::ui_event_loop);
             R.block(4);
             int16_t y = int16_t(R.ds_word(P::ds::mouse_y));
@@ -181,6 +217,7 @@ void career_ranking_screen() {
             } else if (R.ds_word(P::ds::mouse_in_use) != 0 && button && y >= 136 && y <= 149) {
                 action = DOWN, found = true;
             } else if (R.ds_word(P::ds::mouse_in_use) != 0 && button && y >= 66 && y <= 134) {
+                R.block(1);
                 R.call_far(P::Rid::ui_take_choice);
                 R.block(8);
                 int16_t m = int16_t((y - ROW_Y) / ROW_H + f);
@@ -194,6 +231,7 @@ void career_ranking_screen() {
             } else if (key(R, KEY_ESC)) {
                 action = LEAVE, found = true;
             } else {
+                R.block(1);
                 R.call_far(P::Rid::ui_take_choice);
                 R.block(2);
                 action = cpu_regs.AX;
@@ -212,8 +250,11 @@ void career_ranking_screen() {
             if (n < f) f = n;
         } else if (action == CHOOSE) {
             if (!may_challenge && !key(R, KEY_1)) {
+                R.block(1);
                 R.call_far(P::Rid::ui_end_screen);
+                R.block(4);
                 R.call_far(P::Rid::career_notice_dialog, P::ds::challenge_notice);
+                R.block(6);
                 R.call_far(P::Rid::ui_begin_screen, P::ds::ranking_screen, uint16_t(0));
                 mouse_range(R);
             } else {
@@ -225,12 +266,18 @@ void career_ranking_screen() {
         } else if (action == LEAVE) {
             running = false;
         }
+        R.block(1);
         R.poll();
     }
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
+    R.block(1);
     R.call_far(P::Rid::fight_pause_off);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(4);
     R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_right));
+    R.block(4);
     R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
     R.block(2);
     cpu_regs.AX = result;

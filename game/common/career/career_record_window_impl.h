@@ -32,19 +32,24 @@ void career_draw_record_window() {
     using namespace career_record_window_detail;
     Here<P> R{P::Rid::career_draw_record_window};
     R.enter(LOCALS);
+    R.block(5);
     R.call_far(P::Rid::surf_save_contexts, R.local_addr(CONTEXTS));
+    R.block(8);
     surf_buffer_detail::create_screen_buffer(R, uint16_t(W), uint16_t(H));
     R.block(2);
     Far window = dx_ax_far();
     R.set_local(WINDOW, window.off);
     R.set_local(WINDOW + 2, window.seg);
     R.call_far(P::Rid::surf_select_context, window);
+    R.block(4);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+    R.block(5);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
     for (uint16_t r = 0; r < ROWS; r++) {
         R.block(3);
         R.call_far(P::Rid::gfx_draw_text_alt, R.ds_word(uint16_t(P::ds::record_labels + 2 * r)), int16_t(0),
                    int16_t(10 + 10 * r));
+        R.block(3);
         R.poll();
     }
     // The entry is found before the title is drawn.
@@ -52,19 +57,27 @@ void career_draw_record_window() {
     Far file = R.ds_far(P::ds::career_buffer);
     const Far e{uint16_t(file.off + 2 + ENTRY * R.ds_word(P::ds::career_selection)), file.seg};
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_player), uint16_t(0));
+    R.block(8);
     R.call_far(P::Rid::gfx_draw_text_alt, P::ds::record_title, int16_t(0), int16_t(0));
+    R.block(5);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     for (uint16_t r = 0; r < ROWS; r++) {
         R.block(4);
         uint16_t at = uint16_t(e.off + ROW[r].field);
-        if (r == ROWS - 1) R.call_far(P::Rid::rtl_ltoa, R.dword_at(e.seg, at), R.local_addr(NUMBER), RADIX);
-        else R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, at), R.local_addr(NUMBER), RADIX);
+        if (r == ROWS - 1) { R.block(9); R.call_far(P::Rid::rtl_ltoa, R.dword_at(e.seg, at), R.local_addr(NUMBER), RADIX); }
+        else { R.block(10); R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, at), R.local_addr(NUMBER), RADIX); }
+        R.block(11);
         R.call_far(P::Rid::gfx_draw_text_alt, R.local_addr(NUMBER), ROW[r].x, int16_t(10 + 10 * r));
+        R.block(3);
         R.poll();
     }
+    R.block(5);
     R.call_far(P::Rid::surf_restore_contexts, R.local_addr(CONTEXTS));
     window = Far{R.local(WINDOW), R.local(WINDOW + 2)};
+    R.block(9);
     R.call_far(P::Rid::gfx_draw_bitmap_at, R.far_at(window.seg, window.off), AT_X, AT_Y);
+    R.block(4);
     R.call_far(P::Rid::res_release, window);
+    R.block(3);
     R.leave_ret_far();
 }

@@ -29,6 +29,7 @@ Far load_table(Here<P>& R) {
     R.block(3);
     uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index)));
     R.call_far(P::Rid::front_load_file_or_prompt, P::ds::career_table_name, disk);
+    R.block(4);
     R.call_far(P::Rid::res_load_raw2, P::ds::career_table_name);
     R.block(2);
     return dx_ax_far();
@@ -36,8 +37,11 @@ Far load_table(Here<P>& R) {
 
 template <class P>
 void draw_picture(Here<P>& R) {
+    R.block(4);
     R.call_far(P::Rid::front_load_picture, uint16_t(0));
+    R.block(4);
     R.call_far(P::Rid::gfx_draw_rle_bitmap_clipped, R.ds_far(P::ds::records_picture));
+    R.block(4);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(0));
 }
 
@@ -50,16 +54,23 @@ void draw_row(Here<P>& R, Far e, uint16_t i, bool highlighted) {
     R.block(2);
     uint16_t colour = R.ds_word(highlighted ? P::ds::records_highlight_colour : P::ds::records_colour);
     R.call_far(P::Rid::gfx_set_text_colors, colour, uint16_t(0));
+    R.block(9);
     R.call_far(P::Rid::game_print_outlined, R.local_addr(NAME), NAME_X, y);
     R.block(4);
     R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, uint16_t(e.off + WINS)), R.local_addr(RECORD), RADIX);
+    R.block(7);
     R.call_far(P::Rid::rtl_strcat, R.local_addr(RECORD), P::ds::record_separator);
+    R.block(10);
     R.call_far(P::Rid::rtl_itoa, R.word_at(e.seg, uint16_t(e.off + LOSSES)), R.local_addr(PART), RADIX);
+    R.block(8);
     R.call_far(P::Rid::rtl_strcat, R.local_addr(RECORD), R.local_addr(PART));
+    R.block(9);
     R.call_far(P::Rid::ui_print_right_aligned, R.local_addr(RECORD), RECORD_X, y);
     R.block(3);
     R.call_far(P::Rid::rtl_ltoa, R.dword_at(e.seg, uint16_t(e.off + EARNINGS)), R.local_addr(RECORD), RADIX);
+    R.block(9);
     R.call_far(P::Rid::ui_print_right_aligned, R.local_addr(RECORD), EARNINGS_X, y);
+    R.block(5);
     R.call_far(P::Rid::career_scan_table, uint16_t(R.byte_at(e.seg, uint16_t(e.off + WEIGHT))));
     R.block(3);
     R.call_far(P::Rid::game_print_outlined, R.ds_word(uint16_t(P::ds::class_texts + 2 * cpu_regs.AX)), CLASS_X, y);
@@ -80,13 +91,19 @@ void erase(Here<P>& R) {
             R.poll();
         }
         save_replacing(R, P::ds::career_table_name, t, TABLE_BYTES);
+        R.block(4);
         R.call_far(P::Rid::mem_free, t);
     }
+    R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
     draw_picture(R);
+    R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
+    R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
 }
 
@@ -99,7 +116,9 @@ void career_records_screen() {
     using namespace career_records_detail;
     Here<P> R{P::Rid::career_records_screen};
     R.enter(Frame<P>::LOCALS);
+    R.block(4);
     R.call_far(P::Rid::game_load_song, SONG);
+    R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
     draw_picture(R);
     Far t = load_table(R);
@@ -111,22 +130,29 @@ void career_records_screen() {
             draw_row(R, e, i, int16_t(R.arg(0)) == int16_t(i));
             R.poll();
         }
+        R.block(4);
         R.call_far(P::Rid::mem_free, t);
     }
+    R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.block(3);
-    if (R.ds_word(P::ds::career_over) != 0) R.call_far(P::Rid::career_notice_dialog, P::ds::career_over_notice);
-    else if (R.ds_word(P::ds::career_late) != 0) R.call_far(P::Rid::career_notice_dialog, P::ds::career_late_notice);
+    if (R.ds_word(P::ds::career_over) != 0) { R.block(4); R.call_far(P::Rid::career_notice_dialog, P::ds::career_over_notice); }
+    else if (R.ds_word(P::ds::career_late) != 0) { R.block(4); R.call_far(P::Rid::career_notice_dialog, P::ds::career_late_notice); }
+    R.block(6);
     R.call_far(P::Rid::ui_begin_screen, P::ds::records_screen, FOCUS);
     IdleProbe probe;  // the passes that find nothing to do
     for (;;) {
+        R.block(1);
         R.call_far(P::Rid::ui_event_loop);
+        R.block(1);
         R.call_far(P::Rid::ui_take_choice);
         R.block(2);
         uint16_t c = cpu_regs.AX;
         if (c == ERASE) {
             R.call_far(P::Rid::ui_end_screen);
+            R.block(4);
             R.call_far(P::Rid::career_question_dialog, P::ds::delete_question);  // the text itself
             R.block(2);
             if (cpu_regs.AX != 0) erase(R);
@@ -141,6 +167,7 @@ void career_records_screen() {
     }
     R.end_probe(probe);
     R.call_far(P::Rid::ui_end_screen);
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -159,9 +186,11 @@ void career_draw_opponent_row() {
     // The purse: (51 - r) squared, times 999000, over 2500 taken unsigned, + 1000.
     const int32_t v = 51 - r;
     R.call_far_callee_pops(P::Rid::rtl_lmul, v, v);
+    R.block(7);
     R.call_far_callee_pops(P::Rid::rtl_lmul, dx_ax(), int32_t(999000));
     uint32_t quotient;
     if constexpr (requires { P::Rid::rtl_uldiv; }) {
+        R.block(7);
         R.call_far_callee_pops(P::Rid::rtl_uldiv, dx_ax(), uint32_t(2500));
         quotient = dx_ax();
     } else {
@@ -172,19 +201,27 @@ void career_draw_opponent_row() {
     uint32_t purse = quotient + 1000u;
     if (R.arg(1) != 0) {
         R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), R.ds_word(P::ds::opponent_highlight_colour));
+        R.block(12);
         R.call_far(P::Rid::gfx_fill_rect, int16_t(1), int16_t(y - 1), int16_t(213), int16_t(9),
                    R.ds_word(P::ds::opponent_highlight_colour));
         R.block(2);
         R.set_ds_dword(P::ds::career_purse, purse);
     } else {
+        R.block(5);
         R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bout_colour_opponent), uint16_t(0));
     }
+    R.block(9);
     R.call_far(P::Rid::rtl_itoa, uint16_t(r), R.local_addr(NUMBER), RADIX);
     R.block(2);
-    if (R.arg(3) != 0) R.call_far(P::Rid::rtl_strcat, R.local_addr(NUMBER), P::ds::challenge_mark);
+    if (R.arg(3) != 0) { R.block(7); R.call_far(P::Rid::rtl_strcat, R.local_addr(NUMBER), P::ds::challenge_mark); }
+    R.block(9);
     R.call_far(P::Rid::gfx_draw_text, R.local_addr(NUMBER), int16_t(2), y);
+    R.block(9);
     R.call_far(P::Rid::gfx_draw_text, uint16_t(P::ds::side_profile + 136), int16_t(28), y);
+    R.block(9);
     R.call_far(P::Rid::rtl_ltoa, purse, R.local_addr(NUMBER), RADIX);
+    R.block(9);
     R.call_far(P::Rid::ui_draw_text_right_aligned, R.local_addr(NUMBER), int16_t(211), y);
+    R.block(3);
     R.leave_ret_far();
 }

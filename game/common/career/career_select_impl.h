@@ -17,6 +17,7 @@ concept MadeBeforePlaced = requires { requires P::select_boxes_made_before_place
 
 template <class P>
 void make_box(Here<P>& R, uint16_t slot) {
+    R.block(7);
     surf_buffer_detail::create_screen_buffer(R, BOX_W, BOX_H);
     R.block(3);
     R.set_ds_far(slot, dx_ax_far());
@@ -68,22 +69,28 @@ void career_select_boxers_screen() {
         R.call_far(P::Rid::career_notice_dialog, P::ds::few_boxers_notice);
     } else {
         make_boxes(R);
+        R.block(1);
         R.call_far(P::Rid::ui_mouse_hide);
+        R.block(4);
         R.call_far(P::Rid::career_draw_boxer_pair_view, mode);
+        R.block(1);
         R.call_far(P::Rid::ui_mouse_show);
+        R.block(1);
         R.call_far(P::Rid::fight_pause_on);
+        R.block(1);
         R.call_far(P::Rid::career_load_file_checked);  // its answer is not looked at
         R.block(3);
         R.call_far(P::Rid::career_print_control_name, uint16_t(0));
         R.block(2);
-        if (mode != 0) R.call_far(P::Rid::career_print_control_name, uint16_t(1));
+        if (mode != 0) { R.block(4); R.call_far(P::Rid::career_print_control_name, uint16_t(1)); }
+        R.block(1);
         R.call_far(P::Rid::surf_create_back_buffer);
         R.block(2);
         if (mode != 0) {
             R.call_far(P::Rid::career_is_computer_boxer, uint16_t(1));
             R.block(2);
-            if (cpu_regs.AX != 0) R.call_far(P::Rid::career_show_roster_boxer, uint16_t(1));
-            else R.call_far(P::Rid::career_show_career_boxer, uint16_t(1), uint16_t(0));
+            if (cpu_regs.AX != 0) { R.block(4); R.call_far(P::Rid::career_show_roster_boxer, uint16_t(1)); }
+            else { R.block(6); R.call_far(P::Rid::career_show_career_boxer, uint16_t(1), uint16_t(0)); }
         }
         R.block(3);
         R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(0), uint16_t(mode == 0 ? 1 : 0));
@@ -93,18 +100,22 @@ void career_select_boxers_screen() {
             R.call_far(P::Rid::career_boxer_detail_screen, uint16_t(1), uint16_t(0));
             R.set_local(-2, cpu_regs.AX);
         }
+        R.block(1);
         R.call_far(P::Rid::surf_free_back_buffer);
         R.block(2);
         // The roster is freed only when it loaded.
         Far roster = R.ds_far(P::ds::roster_buffer);
-        if (!is_null(roster)) R.call_far(P::Rid::mem_free, roster);
+        if (!is_null(roster)) { R.block(4); R.call_far(P::Rid::mem_free, roster); }
+        R.block(1);
         R.call_far(P::Rid::fight_pause_off);
+        R.block(1);
         R.call_far(P::Rid::ui_end_screen);
         R.block(2);
         R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_right));
         R.block(2);
         R.call_far(P::Rid::res_release, R.ds_far(P::ds::preview_buffer_left));
     }
+    R.block(6);
     R.call_far(P::Rid::career_save_data_file, uint16_t(0), uint16_t(1));
     R.block(2);
     cpu_regs.AX = R.local(-2);

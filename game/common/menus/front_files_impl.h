@@ -167,7 +167,11 @@ void front_load_file_or_prompt() {
     R.set_local(L_COUNT, 0);
     uint16_t name = R.arg(0);
     R.call_far(P::Rid::sys_file_paragraphs_opt, name);
-    if (cpu_regs.AX != 0) return R.leave_ret_far();
+    R.block(3);
+    if (cpu_regs.AX != 0) {
+        R.block(3);
+        return R.leave_ret_far();
+    }
 
     // The first line: the prompt's text and the disk number.
     uint16_t line = R.local_addr(L_LINE), digits = R.local_addr(L_DIGITS);

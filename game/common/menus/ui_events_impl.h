@@ -169,6 +169,7 @@ void ui_event_loop() {
     uint16_t save = R.local_addr(-int(SAVE_AREA));
     R.block(2);
     R.call_far(P::Rid::surf_save_contexts, save);
+    R.block(2);  // the argument's POP, PUSH CS and the call
     R.call_far(P::Rid::surf_select_screen);
     R.block(2);
     if (R.ds_word(P::ds::ui_text_entry) == 1) {
@@ -185,6 +186,7 @@ void ui_event_loop() {
                     R.block(1);
                     R.set_ds_word(P::ds::timer_paused, 1);
                     R.call_far(P::Rid::input_flush_bios_keys);
+                    R.block(1);
                     R.call_far(P::Rid::input_shutdown);
                     R.block(1);
                     R.set_ds_word(P::ds::timer_paused, 0);

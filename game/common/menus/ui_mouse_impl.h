@@ -159,7 +159,9 @@ void ui_mouse_moved() {
             R.ds_word(P::ds::mouse_y) != R.ds_word(P::ds::mouse_drawn_y)) {
             R.block(2);
             if (R.ds_word(P::ds::mouse_mode) == 1) {
+                R.block(1);  // PUSH CS and the call, each
                 R.call_far(P::Rid::ui_mouse_hide);
+                R.block(1);
                 R.call_far(P::Rid::ui_mouse_show);
             }
             moved = 1;

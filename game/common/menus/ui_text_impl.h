@@ -26,56 +26,77 @@ uint16_t text_width(Here<P>& R, uint16_t text) {
     return cpu_regs.AX;
 }
 
-// The text ending at x: drawn by `draw` from x minus its width.
+// The text ending at x: drawn by `draw` from x minus its width. The 42
+// bytes to the next entry hold about 17 instructions: the frame (4), the
+// width's push and call (2), the result kept, the three pushes and the
+// call (8), then ADD SP and the frame's end (4).
 template <class P>
 void right_aligned(Here<P>& R, typename P::Rid draw) {
     R.enter(0);
+    R.block(4);
     uint16_t text = R.arg(0);
     uint16_t w = text_width(R, text);
-    R.block(4);
+    R.block(8);
     R.call_far(draw, text, uint16_t(R.arg(1) - w), R.arg(2));
-    R.block(1);
+    R.block(4);
     R.leave_ret_far();
 }
 
 // A copy of the text cut from its end, starting at most `limit` characters
 // in, until it is no wider than the maximum; then drawn by `draw`. The frame
-// holds the copy at BP-70 and the character count beside it at BP-72.
+// holds the copy at BP-70 and the character count beside it at BP-72. The
+// 102 bytes to the next entry: the frame and the copy's call (7), the
+// copy's pops, the count's 0 and the jump to the test (4); the count's
+// limit test (2), its character test (4) and INC (1); the jump on to the
+// width (1); the width's LEA, push and call (3), its pop and compare (3),
+// the count's test (2) and the cut (3); the draw's pushes and call (5),
+// ADD SP and the frame's end (4).
 template <class P>
 void fitted(Here<P>& R, uint16_t limit, typename P::Rid draw) {
     R.enter(FIT_FRAME);
     uint16_t buffer = R.local_addr(-int(FIT_BUFFER));
     uint16_t text = R.arg(0);
-    R.block(3);
+    R.block(7);
     R.call_far(P::Rid::rtl_strcpy, buffer, text);
+    R.block(4);
     R.set_local(FIT_COUNT, 0);
     for (;;) {
-        R.block(4);
+        R.block(2);
         uint16_t i = R.local(FIT_COUNT);
-        if (int16_t(i) >= int16_t(limit) || R.ds_byte(uint16_t(text + i)) == 0) break;
+        if (int16_t(i) >= int16_t(limit)) break;
+        R.block(4);
+        if (R.ds_byte(uint16_t(text + i)) == 0) break;
+        R.block(1);
         R.set_local(FIT_COUNT, uint16_t(i + 1));
         R.poll();
     }
+    R.block(1);
     for (;;) {
+        R.block(1);
         uint16_t w = text_width(R, buffer);
         R.block(3);
+        if (int16_t(w) <= int16_t(R.arg(3))) break;
+        R.block(2);
         uint16_t i = R.local(FIT_COUNT);
-        if (int16_t(w) <= int16_t(R.arg(3)) || int16_t(i) <= 0) break;
+        if (int16_t(i) <= 0) break;
+        R.block(3);
         R.set_local(FIT_COUNT, --i);
         R.set_byte_at(cpu_regs.SS, uint16_t(buffer + i), 0);
         R.poll();
     }
-    R.block(4);
+    R.block(5);
     R.call_far(draw, buffer, R.arg(1), R.arg(2));
-    R.block(1);
+    R.block(4);
     R.leave_ret_far();
 }
 
-// Byte i of the source to byte i of the destination, the terminator included.
+// Byte i of the source to byte i of the destination, the terminator
+// included: about six instructions a byte (the two addresses, the byte's
+// load and store, the count and the test).
 template <class P>
 void copy_text(Here<P>& R, Far dst, Far src) {
     for (uint16_t i = 0;; i++) {
-        R.block(4);
+        R.block(6);
         uint8_t c = R.byte_at(src.seg, uint16_t(src.off + i));
         R.set_byte_at(dst.seg, uint16_t(dst.off + i), c);
         if (c == 0) break;
@@ -133,16 +154,22 @@ void ui_draw_text_in_field() {
     Here<P> R{P::Rid::ui_draw_text_in_field};
     R.enter(0);
     uint16_t text = R.arg(0), x = R.arg(1), y = R.arg(2);
-    R.block(4);
+    // The 78 bytes to the next entry: the frame and the draw's pushes and
+    // call (8), its ADD SP (1), the width's push and call (2), the rest
+    // worked out and tested (6), the fill's pushes and call (9) and its
+    // ADD SP (1), the frame's end (4).
+    R.block(8);
     R.call_far(P::Rid::gfx_draw_text_alt, text, x, y);
+    R.block(1);
     uint16_t w = text_width(R, text);
-    R.block(3);
+    R.block(6);
     auto rest = uint16_t(R.arg(3) - w);
     if (int16_t(rest) > 0) {
-        R.block(5);
+        R.block(9);
         R.call_far(P::Rid::gfx_fill_rect, uint16_t(x + w), y, rest, FIELD_ROWS, R.arg(4));
+        R.block(1);
     }
-    R.block(1);
+    R.block(4);
     R.leave_ret_far();
 }
 
@@ -169,9 +196,9 @@ void ui_decode_record_text() {
     if (!ui_text_detail::text_inside(R, src, record,
                                      std::min(ui_text_detail::frame_room<P>(dst.off), ui_text_detail::block_room(record, src))))
         return R.leave_ret_far();
-    R.block(3);
+    R.block(5);  // the frame and the set-up of the copy
     ui_text_detail::copy_text(R, dst, src);
-    R.block(1);
+    R.block(3);  // the registers' POPs, POP BP and RETF
     R.leave_ret_far();
 }
 
@@ -182,9 +209,9 @@ void ui_copy_text_to_far() {
     const Far dst = R.arg_far(0), src{R.arg(2), cpu_regs.DS};
     const pack_room::Block record = pack_room::block_of<P>(dst);
     if (!ui_text_detail::text_inside(R, src, record, ui_text_detail::block_room(record, dst))) return R.leave_ret_far();
-    R.block(3);
+    R.block(5);  // the frame and the set-up of the copy
     ui_text_detail::copy_text(R, dst, src);
-    R.block(1);
+    R.block(3);  // the registers' POPs, POP BP and RETF
     R.leave_ret_far();
 }
 

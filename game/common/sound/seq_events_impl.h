@@ -35,14 +35,20 @@ void seq_timer_tick() {
         R.set_ds_word(P::ds::seq_tick_guard, uint16_t(R.ds_word(P::ds::seq_tick_guard) + 1));
         R.call_far(P::Rid::seq_update_voices);
         R.block(4);
-        if (R.ds_byte(P::ds::snd_music_playing) == 1 && R.ds_byte(P::ds::snd_paused) == 0)
+        if (R.ds_byte(P::ds::snd_music_playing) == 1 && R.ds_byte(P::ds::snd_paused) == 0) {
+            R.block(2);  // PUSH CS and the call
             R.call_far(P::Rid::seq_music_tick);
-        else
+            R.block(1);  // the jump over the other call
+        } else {
+            R.block(2);
             R.call_far(P::Rid::seq_update_music_voices);
+        }
+        R.block(2);
         R.call_far(P::Rid::seq_effects_tick);
         R.block(2);
         R.set_ds_word(P::ds::seq_tick_guard, uint16_t(R.ds_word(P::ds::seq_tick_guard) - 1));
     }
+    R.block(2);  // POP DS and RETF
     R.pop_regs(Reg::DS);
     R.ret_far();
 }

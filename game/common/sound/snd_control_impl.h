@@ -100,13 +100,19 @@ template <class P>
 void snd_stop_music() {
     using namespace snd_control_detail;
     Here<P> R{P::Rid::snd_stop_music};
-    R.block(4);
+    // The 72 bytes to the next entry fit thirty instructions: the two
+    // stores and the first call's two constants pushed, PUSH CS and the
+    // call (8); its ADD SP and the stream call's seven words pushed, the
+    // volume byte widened, PUSH CS and the call (16); ADD SP, the count's
+    // store, PUSH CS and the call (4); the last store and RETF (2).
+    R.block(8);
     R.set_ds_word(P::ds::snd_busy, 1);
     R.set_ds_byte(P::ds::snd_music_playing, 0);
     R.call_far(P::Rid::seq_channel_notes_off, uint16_t(0), uint16_t(MUSIC_CHANNELS - 1));
+    R.block(16);
     R.call_far(P::Rid::snd_set_channel_stream, uint16_t(0), uint16_t(MUSIC_CHANNELS - 1), Far{0, 0}, uint16_t(0),
                uint16_t(R.ds_byte(P::ds::snd_music_volume)), uint16_t(0));
-    R.block(2);
+    R.block(4);
     R.set_ds_byte(P::ds::snd_music_channel_count, 0);
     R.call_far(P::Rid::seq_update_voices);
     R.block(2);
@@ -130,7 +136,12 @@ void snd_music_disable() {
     R.set_ds_byte(P::ds::snd_music_on, 0);
     R.set_ds_word(P::ds::snd_busy, 1);
     uint8_t count = R.ds_byte(P::ds::snd_music_channel_count);
-    if (count != 0) R.call_far(P::Rid::seq_channel_notes_off, uint16_t(0), uint16_t(count - 1));
+    if (count != 0) {
+        R.block(8);  // the count less 1 and 0 pushed, PUSH CS and the call
+        R.call_far(P::Rid::seq_channel_notes_off, uint16_t(0), uint16_t(count - 1));
+        R.block(1);
+    }
+    R.block(2);
     R.call_far(P::Rid::seq_update_voices);
     R.block(2);
     R.set_ds_word(P::ds::snd_busy, 0);

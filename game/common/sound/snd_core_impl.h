@@ -38,17 +38,22 @@ void snd_read_far_ptr() {
     R.leave_ret_far();
 }
 
-// (address): AX = the word stored there, ES:BX the address. PUSH BP;
-// MOV BP,SP; LES BX,[BP+6]; MOV AX,ES:[BX]; POP BP; RETF.
+// (address): AX = the word stored there, ES:BX the address. Like the
+// dword reader before it, the word goes through a frame word of its own:
+// its 20 bytes to the next entry are nine instructions and a pad byte,
+// PUSH BP; MOV BP,SP; SUB SP,2; LES BX,[BP+6]; MOV AX,ES:[BX];
+// MOV [BP-2],AX; MOV SP,BP; POP BP; RETF.
 template <class P>
 void snd_read_far_word() {
+    constexpr int RESULT = -2;
     Here<P> R{P::Rid::snd_read_far_word};
-    R.enter(0);
-    R.block(6);
+    R.enter(2);
+    R.block(9);
     Far a = R.arg_far(0);
     cpu_regs.ES = a.seg;
     cpu_regs.BX = a.off;
     cpu_regs.AX = R.word_at(a.seg, a.off);
+    R.set_local(RESULT, cpu_regs.AX);
     R.leave_ret_far();
 }
 

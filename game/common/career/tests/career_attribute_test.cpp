@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -150,6 +151,34 @@ TYPED_TEST(CareerAttribute, TheFocusPicksTheDemonstrationMode) {
     EXPECT_EQ(a.named("fight_set_phase8_mode"),
               (std::vector<std::string>{"fight_set_phase8_mode(0)", "fight_set_phase8_mode(1)",
                                         "fight_set_phase8_mode(2)", "fight_set_phase8_mode(65534)"}));
+}
+
+// Every straight stretch of the screen charges something: its set-up's
+// string of calls, each way through the loop (a slider moved, the focus
+// moved, Esc) and the confirmed and Esc ways out.
+TYPED_TEST(CareerAttribute, EveryStretchIsCharged) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        std::vector<uint16_t> choices;
+        bool esc;
+    };
+    const Case cases[] = {
+        {"confirmed at once", {4}, false},
+        {"a slider, then Esc", {1}, true},
+        {"the focus moved, then confirmed", {0, 0, 4}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto before = call_clock::CallClock<P>::table();
+        Attributes<P> a(c.choices, c.esc);
+        a.values[1] = 100;
+        a.at_frame[1] = [] { cpu_write_word(P::dgroup, P::ds::ui_last_focus, 2); };
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(a.m.call(P::Rid::career_attribute_screen).returned);
+        clock.expect_every_stretch_charged(start);
+    }
 }
 
 }  // namespace

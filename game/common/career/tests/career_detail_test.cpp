@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/common/tests/first_tick.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -199,6 +200,21 @@ TYPED_TEST(CareerDetail, TheCaptionBlinksTenHalfPeriods) {
     want.push_back("gfx_draw_bitmap(4444:3333)");  // left shown on Esc
     EXPECT_EQ(blink, want);
     EXPECT_EQ(d.log.count("career_show_career_boxer(1,0)"), 1u);
+}
+
+// Every straight stretch of the screen charges something: stepping through
+// the roster, the blinking caption and the way out.
+TYPED_TEST(CareerDetail, EveryStretchIsCharged) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Detail<P> d(0, 1, {});
+    d.m.set_ds_word(P::ds::session_state, 1);
+    d.m.set_ds_word(P::ds::career_selection, 20);
+    d.log.answers["ui_fire_pressed"] = {0, 0, 1};
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(d.m.call(P::Rid::career_boxer_detail_screen, {0, 0}).returned);
+    clock.expect_every_stretch_charged(start);
 }
 
 }  // namespace

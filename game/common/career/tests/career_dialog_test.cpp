@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -434,6 +435,22 @@ TYPED_TEST(CareerDialog, DeletingWaitsForEscToBeReleased) {
     ASSERT_TRUE(m.call(P::Rid::career_delete_entry, {0}).returned);
     EXPECT_EQ(down.count(), 4u);
     EXPECT_EQ(down.arg(0, 0), 1) << "Esc's scan code";
+}
+
+// Every straight stretch of the dialogs charges something, their frames'
+// ends included.
+TYPED_TEST(CareerDialog, EveryStretchIsCharged) {
+    using P = TypeParam;
+    for (auto id : {P::Rid::career_notice_dialog, P::Rid::career_question_dialog, P::Rid::career_choice_dialog}) {
+        SCOPED_TRACE(P::addr[size_t(id)].name);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Dialogs<P> d(m, 100, {1});
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(id, {TEXT}).returned);
+        clock.expect_every_stretch_charged(start);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -429,6 +430,18 @@ TYPED_TEST(CareerEditor, TheRunningTestAfterTheRefreshPollsOnlyOnItsWayBack) {
             EXPECT_EQ(targets, std::vector<uint16_t>(running ? 2 : 0, 0x2FC2)) << what;
         }
     }
+}
+
+// Every straight stretch of the screen charges something, from its set-up
+// to Esc.
+TYPED_TEST(CareerEditor, EveryStretchIsCharged) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Editor<P> e({});
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(e.run().returned);
+    clock.expect_every_stretch_charged(start);
 }
 
 }  // namespace

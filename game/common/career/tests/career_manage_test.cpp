@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
 #include "game/kit/testing/call_log.h"
@@ -332,6 +333,19 @@ TYPED_TEST(CareerManage, AFailedExportKeepsTheOldExchangeFile) {
     ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
     EXPECT_EQ(s.f.get("ABOXER.XCH"), entry("Older", 8));
     EXPECT_EQ(s.f.get("CAREER.DAT"), data_file({entry("A", 1), entry("Bo", 2)})) << "the closing save failed too";
+}
+
+// Every straight stretch of the screen charges something: the set-up, the
+// preview's passes, a choice and the way out.
+TYPED_TEST(CareerManage, EveryStretchIsCharged) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Manage<P> s({0, 0, 2, 0});
+    s.f.put("CAREER.DAT", data_file({entry("A", 1), entry("B", 2), entry("C", 3)}));
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(s.m.call(P::Rid::career_manage_screen).returned);
+    clock.expect_every_stretch_charged(start);
 }
 
 }  // namespace

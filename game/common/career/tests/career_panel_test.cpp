@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
@@ -134,6 +135,24 @@ TYPED_TEST(CareerPanel, GainBarsFollowTheAmounts) {
         "gfx_fill_rect(153,182,0,5,34)", "gfx_fill_rect(153,182,1,5,0)",   // base 127, gain 0
         "gfx_fill_rect(26,190,31,5,34)", "gfx_fill_rect(57,190,34,5,0)"};  // base 0, gain 63
     EXPECT_EQ(p.log.lines, want);
+}
+
+// Every straight stretch of the panel and of the gain bars charges
+// something, each bar's pass back included.
+TYPED_TEST(CareerPanel, EveryStretchIsCharged) {
+    using P = TypeParam;
+    for (bool gains : {false, true}) {
+        SCOPED_TRACE(gains ? "the gain bars" : "the panel");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Panel<P> p(m);
+        profile(m, 0, 70, 90, 0);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE((gains ? m.call(P::Rid::career_draw_gain_bars) : m.call(P::Rid::career_draw_boxer_panel, {0, 0}))
+                        .returned);
+        clock.expect_every_stretch_charged(start);
+    }
 }
 
 }  // namespace

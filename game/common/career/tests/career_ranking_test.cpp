@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/common/tests/first_tick.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -300,6 +301,27 @@ TYPED_TEST(CareerRanking, NoRosterEndsAtOnce) {
     ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
     EXPECT_EQ(cpu_regs.AX, 0);
     EXPECT_EQ(s.log.lines, std::vector<std::string>{"career_load_file_checked()"});
+}
+
+// Every straight stretch of the screen charges something: its set-up, each
+// move, a redraw, the choice and Esc.
+TYPED_TEST(CareerRanking, EveryStretchIsCharged) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t rank;
+        std::vector<uint16_t> actions;
+    };
+    const Case cases[] = {{10, {}}, {10, {2, 1, 0, 7, 3}}, {1, {2, 3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.rank));
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Ranking<P> s(m, c.rank, c.actions);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_ranking_screen).returned);
+        clock.expect_every_stretch_charged(start);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/program.h"
@@ -124,6 +125,24 @@ TYPED_TEST(CareerRecordWindow, TheWindowsSurfaceIsKeptInTheFrame) {
     ASSERT_EQ(clear.count(), 1u);
     EXPECT_EQ(clear.calls[0].regs.SP, uint16_t(BP - 74 - 2 - 4)) << "the colour and the return below the frame";
     EXPECT_EQ(kept, (Far{0, 0x4700}));
+}
+
+// Every straight stretch of the window charges something, each row's pass
+// back and the frame's end included.
+TYPED_TEST(CareerRecordWindow, EveryStretchIsCharged) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    m.poke_word(0x4700, 0, 0), m.poke_word(0x4700, 2, 0x4710);
+    m.fake(P::Rid::surf_create_buffer).action = [] { cpu_regs.DX = 0x4700, cpu_regs.AX = 0; };
+    for (typename P::Rid id : {P::Rid::surf_save_contexts, P::Rid::surf_restore_contexts, P::Rid::surf_select_context,
+                               P::Rid::gfx_set_text_colors, P::Rid::gfx_draw_text_alt, P::Rid::gfx_draw_bitmap_at,
+                               P::Rid::res_release, P::Rid::gfx_clear_clip_window, P::Rid::rtl_itoa, P::Rid::rtl_ltoa})
+        m.fake(id);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_draw_record_window).returned);
+    clock.expect_every_stretch_charged(start);
 }
 
 }  // namespace

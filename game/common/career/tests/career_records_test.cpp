@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
@@ -379,6 +380,26 @@ TYPED_TEST(CareerRecords, OpponentPurseIsMultipliedAndDividedThroughTheLibrary) 
     ASSERT_TRUE(m.call(P::Rid::career_draw_opponent_row, {0, 1, 1, 0}).returned);
     EXPECT_EQ(log.lines, want);
     EXPECT_EQ(m.ds_dword(P::ds::career_purse), 1000000u);
+}
+
+// Every straight stretch of the screen charges something: the rows drawn
+// and Esc.
+TYPED_TEST(CareerRecords, EveryStretchIsCharged) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Records<P> s({2});
+    s.log.answers["input_key_down"] = {0, 1};
+    s.f.put("RECORDS.DAT", [] {
+        Bytes t;
+        for (const Bytes& e : {entry("Ace", 30, 25, 5, 1234567, 80), entry("Bo", 3, 1, 2, 0x12345, 200)})
+            t.insert(t.end(), e.begin(), e.end());
+        t.resize(2080, 0);
+        return t;
+    }());
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(s.m.call(P::Rid::career_records_screen, {1}).returned);
+    clock.expect_every_stretch_charged(start);
 }
 
 }  // namespace

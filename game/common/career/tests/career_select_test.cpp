@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -187,6 +188,19 @@ TYPED_TEST(CareerSelect, NoRosterStillRunsTheChoiceAndFreesNothing) {
         EXPECT_EQ(cpu_regs.AX, 1) << "mode " << c.mode;
         EXPECT_EQ(s.log.lines, joined({OPEN, c.middle, END})) << "mode " << c.mode;
     }
+}
+
+// Every straight stretch of the screen charges something, on the two-boxer
+// way with a roster boxer on side 1.
+TYPED_TEST(CareerSelect, EveryStretchIsCharged) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    Select<P> s(m, 3, true, {1, 0});
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_select_boxers_screen, {uint16_t(7)}).returned);
+    clock.expect_every_stretch_charged(start);
 }
 
 }  // namespace

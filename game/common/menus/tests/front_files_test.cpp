@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
@@ -314,6 +315,20 @@ TYPED_TEST(FrontFiles, FightDataByKind) {
                                     : std::vector<std::string>{})
             << c.kind;
     }
+}
+
+// A file that is there: the size's call, its test and the frame's end are
+// charged before the return.
+TYPED_TEST(FrontFiles, APresentFileChargesItsTestAndReturn) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    m.fake(P::Rid::sys_file_paragraphs_opt).action = [] { cpu_regs.AX = 1; };
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::front_load_file_or_prompt, {NAME, 1}).returned);
+    EXPECT_EQ(clock.calls(), 1u);
+    clock.expect_every_stretch_charged(start);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "game/common/tests/char_classes.h"
 #include "game/common/menus/tests/slider_long_log.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -525,6 +526,30 @@ TYPED_TEST(UiEvents, KeysHideThePointerAndMovingShowsIt) {
     ui.m.set_ds_word(P::ds::mouse_buttons, 1);
     ui.pass();
     EXPECT_EQ(ui.m.ds_word(P::ds::mouse_mode), 1u);
+}
+
+// The pass's calls at its start (the contexts kept, the screen selected)
+// and Ctrl+F's two calls are each charged.
+TYPED_TEST(UiEvents, TheStartAndThePausesCallsAreEachCharged) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Ui<P> ui;
+    ui.held = {0x1D, 0x21};
+    call_clock::CallClock<P> clock(before);
+    ASSERT_TRUE(ui.m.call(P::Rid::ui_event_loop).returned);
+    const auto& st = call_clock::state();
+    auto at = [&st](const std::string& name) {
+        for (size_t i = 0; i < st.lines.size(); i++)
+            if (plain_routine_name(st.lines[i]) == name) return i;
+        return st.lines.size();
+    };
+    // The second call of each pair: the screen's selection, and the wait
+    // after the keys' flush (its entry has another name in some tables).
+    for (size_t i : {at("surf_select_screen"), at("input_flush_bios_keys") + 1}) {
+        ASSERT_LT(i, st.lines.size());
+        ASSERT_GT(i, 0u);
+        EXPECT_GT(st.at[i], st.at[i - 1]) << "the stretch before " << st.lines[i];
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/bios_services.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/fixture.h"
 #include "game/kit/testing/call_log.h"
@@ -333,6 +334,23 @@ TYPED_TEST(UiMouse, MovedRedrawsOnlyInPointerMode) {
         EXPECT_EQ(p.d.m.ints.empty(), c.present == 0);
         EXPECT_EQ(p.count(), 0);
     }
+}
+
+// A moved pointer redrawn: the hide's call and the show's are each charged.
+TYPED_TEST(UiMouse, TheRedrawsTwoCallsAreEachCharged) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    for (auto id : {P::Rid::mouse_read, P::Rid::ui_mouse_hide, P::Rid::ui_mouse_show}) m.fake(id);
+    m.set_ds_word(P::ds::mouse_present, 1), m.set_ds_word(P::ds::mouse_mode, 1);
+    m.set_ds_word(P::ds::mouse_x, 5), m.set_ds_word(P::ds::mouse_drawn_x, 0);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    CallResult r = m.call(P::Rid::ui_mouse_moved);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.regs.AX, 1);
+    EXPECT_EQ(clock.calls(), 3u);
+    clock.expect_every_stretch_charged(start);
 }
 
 }  // namespace

@@ -202,4 +202,40 @@ TYPED_TEST(UiText, CaptionBoxIsCentredOnTheFootRows) {
     EXPECT_EQ(t.log.lines[1], "gfx_fill_rect(65535,170,325,12,0)");
 }
 
+// Each routine's charge on a way that runs through all of its code fits the
+// bytes from its entry to the next one: at least a quarter of them (no
+// 8086 instruction of this register and memory code is longer than four
+// bytes here but the far calls) and at most all of them. An empty text
+// runs the fitting routines' code once without a pass back.
+TYPED_TEST(UiText, EachRoutineChargesWhatItsBytesHold) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        typename P::Rid id;
+        std::initializer_list<FixtureArg> args;
+        const char* text;
+        uint32_t bytes;  // to the next entry
+    };
+    const Case cases[] = {
+        {"outlined, right-aligned", P::Rid::ui_print_right_aligned, {TEXT, 100, 50}, "AB", 0x0172 - 0x0148},
+        {"plain, right-aligned", P::Rid::ui_draw_text_right_aligned, {TEXT, 100, 50}, "AB", 0x019C - 0x0172},
+        {"in a field, filled", P::Rid::ui_draw_text_in_field, {TEXT, 10, 20, 100, 3}, "AB", 0x01EA - 0x019C},
+        {"in a field, full", P::Rid::ui_draw_text_in_field, {TEXT, 10, 20, 6, 3}, "AB", 0x01EA - 0x019C},
+        {"fitted, 40", P::Rid::ui_draw_text_fitted_alt, {TEXT, 10, 20, 100}, "", 0x0250 - 0x01EA},
+        {"fitted, 70", P::Rid::ui_draw_text_fitted, {TEXT, 10, 20, 100}, "", 0x02B6 - 0x0250},
+        {"a copy from far", P::Rid::ui_decode_record_text, {OTHER, Far{TEXT, P::dgroup}}, "", 0x02E2 - 0x02B6},
+        {"a copy to far", P::Rid::ui_copy_text_to_far, {Far{OTHER, P::dgroup}, TEXT}, "", 0x030C - 0x02E2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Texts<P> t;
+        t.m.poke_text(P::dgroup, TEXT, c.text);
+        const uint64_t start = cpu_cycles;
+        t.run(c.id, c.args);
+        const uint64_t charged = cpu_cycles - start;
+        EXPECT_GE(4 * charged, c.bytes);
+        EXPECT_LE(charged, c.bytes);
+    }
+}
+
 }  // namespace

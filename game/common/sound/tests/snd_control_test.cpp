@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/snd_driver_log.h"
@@ -156,6 +157,43 @@ TYPED_TEST(Music, FadeJumpsBackOnlyBetweenSteps) {
         ASSERT_TRUE(this->m.call(P::Rid::snd_fade_out_music, {4}).returned);
         EXPECT_EQ(trail.polls.size(), c.polls) << "midi " << int(c.midi) << " volume " << int(c.volume);
         this->drv.take();
+    }
+}
+
+// Every straight stretch charges something: the stop's three calls, the
+// music switch's way with channels and without, and the timer pass on
+// both of its ways.
+TYPED_TEST(Music, TheStopTheSwitchAndTheTimerPassChargeEveryStretch) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    for (auto id : {P::Rid::seq_channel_notes_off, P::Rid::snd_set_channel_stream, P::Rid::seq_update_voices,
+                    P::Rid::seq_music_tick, P::Rid::seq_update_music_voices, P::Rid::seq_effects_tick})
+        this->m.fake(id);
+    call_clock::CallClock<P> clock(before);
+    struct Case {
+        const char* why;
+        typename P::Rid id;
+        uint8_t count, playing;
+    };
+    const Case cases[] = {
+        {"the stop", P::Rid::snd_stop_music, 3, 1},
+        {"music off, three channels", P::Rid::snd_music_disable, 3, 1},
+        {"music off, none", P::Rid::snd_music_disable, 0, 1},
+        {"the timer pass, playing", P::Rid::seq_timer_tick, 3, 1},
+        {"the timer pass, not playing", P::Rid::seq_timer_tick, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        this->m.poke(P::dgroup, P::ds::snd_music_channel_count, {c.count});
+        this->m.poke(P::dgroup, P::ds::snd_music_playing, {c.playing});
+        this->m.poke(P::dgroup, P::ds::snd_paused, {0});
+        this->m.set_ds_word(P::ds::snd_busy, 0);
+        this->m.set_ds_word(P::ds::seq_tick_guard, 0);
+        clock.reset();
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(this->m.call(c.id).returned);
+        EXPECT_GE(clock.calls(), 1u);
+        clock.expect_every_stretch_charged(start);
     }
 }
 

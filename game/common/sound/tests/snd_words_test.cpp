@@ -199,19 +199,23 @@ TYPED_TEST(SndWords, TheStopReleaseAndRawLoaderChargeEachPath) {
 }
 
 // The word reader leaves the address it read in ES:BX, as its LES gives
-// it, and charges its frame and return with its two instructions.
+// it, keeps the word in its frame word at [BP-2] and charges its nine
+// instructions.
 TYPED_TEST(SndWords, TheWordReaderLeavesItsAddressInEsBx) {
     using P = TypeParam;
     GameMachine<P> m;
     m.poke(P::dgroup, DATA, {0x34, 0x12});
     cpu_regs.ES = 0x1111, cpu_regs.BX = 0x2222;
+    const uint16_t bp = uint16_t(RoutineMachine::STACK_TOP - 4 - 6);
+    m.poke_word(cpu_regs.SS, uint16_t(bp - 2), 0xBEEF);
     EntryCharge charge;
     CallResult r = m.call(P::Rid::snd_read_far_word, {DATA, P::dgroup});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0x1234);
     EXPECT_EQ(r.regs.ES, P::dgroup);
     EXPECT_EQ(r.regs.BX, DATA);
-    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{6}));
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(bp - 2)), 0x1234) << "the frame word";
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{9}));
 }
 
 // (source, destination, n): the two offset words advanced by n; AX the last
