@@ -79,6 +79,7 @@ void fight_reset_round_state() {
         R.set_local(-2, uint16_t(k + 1));
         R.poll();
     }
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -92,6 +93,7 @@ void fight_check_decision() {
     R.enter(6);
     R.push_regs(Reg::SI);
     auto done = [&R] {
+        R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
@@ -178,6 +180,7 @@ void fight_score_round() {
         R.set_ds_word(uint16_t(s1 + total), uint16_t(R.ds_word(uint16_t(s1 + total)) + o));
         R.poll();
     }
+    R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
@@ -222,6 +225,7 @@ void fight_end_round() {
     R.enter(2);  // the boxer index at [BP-2], SI saved below
     R.push_regs(Reg::SI);
     auto done = [&R] {
+        R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
