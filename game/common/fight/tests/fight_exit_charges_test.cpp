@@ -117,4 +117,20 @@ TYPED_TEST(FightExitCharges, TheStretchAfterTheLastCallIsCharged) {
     }
 }
 
+// The judges' two draws follow each other: the first's result is stored and
+// the second's arguments pushed between them.
+TYPED_TEST(FightExitCharges, TheRoundsDrawsAreChargedApart) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    std::vector<uint64_t> at;
+    m.fake(P::Rid::m3d_random_offset).action = [&at] {
+        at.push_back(cpu_cycles);
+        cpu_regs.AX = 0x100;
+    };
+    m.set_ds_word(P::ds::round_counter, 1);
+    ASSERT_TRUE(m.call(P::Rid::fight_score_round).returned);
+    ASSERT_EQ(at.size(), 6u);
+    for (size_t i = 1; i < at.size(); i++) EXPECT_GT(at[i], at[i - 1]) << "draw " << i;
+}
+
 }  // namespace
