@@ -4,8 +4,9 @@
 // a last call with no block after it is a stretch charged nothing (the
 // argument pushes, the CALL, the result's store and the exit all run
 // instructions). Callees that run their own blocks hide the stretch around
-// them: watch the routine's callees as fakes. The hook the test had is
-// called on as before.
+// them: watch the routine's callees as fakes. Lines a test writes into the
+// log itself (starting "-- ") are no calls. The hook the test had is called
+// on as before.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +34,7 @@ public:
         State s = state();
         check(s);
         const size_t n = s.log->lines.size();
-        if (n > s.seen) s.bad.push_back("from " + s.log->lines[n - 1] + " to the return");
+        if (n > s.seen && !marker(s.log->lines[n - 1])) s.bad.push_back("from " + s.log->lines[n - 1] + " to the return");
         return s.bad;
     }
 
@@ -51,10 +52,13 @@ private:
     }
     // The calls logged since the last block: all but the first of them
     // follow a stretch with no block.
+    static bool marker(const std::string& line) { return line.rfind("-- ", 0) == 0; }
     static void check(State& s) {
         const auto& lines = s.log->lines;
-        if (!s.charged && lines.size() > s.start) s.bad.push_back("from the entry to " + lines[s.start]);
-        for (size_t i = s.seen + 1; i < lines.size(); i++) s.bad.push_back("from " + lines[i - 1] + " to " + lines[i]);
+        if (!s.charged && lines.size() > s.start && !marker(lines[s.start]))
+            s.bad.push_back("from the entry to " + lines[s.start]);
+        for (size_t i = s.seen + 1; i < lines.size(); i++)
+            if (!marker(lines[i]) && !marker(lines[i - 1])) s.bad.push_back("from " + lines[i - 1] + " to " + lines[i]);
     }
     static void hook(uint16_t ip) {
         State& s = state();
