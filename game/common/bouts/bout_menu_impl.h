@@ -68,7 +68,10 @@ void bout_enable_menu_entries() {
     R.enter(0);
     R.block(2);
     const uint16_t multi = R.arg(0);
-    for (uint16_t w : {CAMERA_VIEWS, SCENE, STATISTICS}) R.call_far(P::Rid::ui_enable_widget, w, multi);
+    for (uint16_t w : {CAMERA_VIEWS, SCENE, STATISTICS}) {  // three calls written out, not a loop
+        R.block(5);
+        R.call_far(P::Rid::ui_enable_widget, w, multi);
+    }
     R.block(3);
     R.call_far(P::Rid::ui_enable_widget, REPLAY, uint16_t(R.ds_word(P::ds::round_counter) == 0 ? 1 : 0));
     R.block(4);
