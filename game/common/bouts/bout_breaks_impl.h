@@ -39,6 +39,7 @@ void interrupt(Here<P>& R) {
 
 template <class P>
 void leave_panel(Here<P>& R, uint16_t choice) {
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
     R.block(3);
     cpu_regs.AX = choice == GO_ON ? 0 : 0xFFFF;
@@ -60,7 +61,9 @@ void bout_between_rounds_panel() {
     R.block(3);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(112), uint16_t(171), uint16_t(82), uint16_t(29),
                R.ds_word(P::ds::colour_panel));
+    R.block(5);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_break_screen, uint16_t(0));
+    R.block(3);
     R.call_far(P::Rid::timer_set_deadline, demo(R) ? DEMO_TICKS : LIVE_TICKS);
     R.block(2);
     uint16_t focus = R.ds_word(P::ds::ui_last_focus);
@@ -74,12 +77,15 @@ void bout_between_rounds_panel() {
             if (demo(R)) interrupt(R);
         }
         if (ax_of(R, P::Rid::bout_camera_keys) != 0) {
+            R.block(3);
             R.call_far(P::Rid::timer_set_deadline, LIVE_TICKS);
             if (demo(R)) interrupt(R);
         }
+        R.block(1);
         R.call_far(P::Rid::ui_event_loop);
         R.block(2);
         if (first != 0) R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+        R.block(3);
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
         choice = ax_of(R, P::Rid::ui_take_choice);
         if (demo(R) && choice != 0) {
@@ -119,9 +125,13 @@ void bout_final_panel() {
     Here<P> R{P::Rid::bout_final_panel};
     constexpr int FOCUS = -2, CHOSEN = -4;
     R.enter(4);
+    R.block(3);
     R.call_far(P::Rid::bout_statistics_panel, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::bout_draw_button_row);
+    R.block(5);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_final_screen, uint16_t(0));
+    R.block(3);
     R.call_far(P::Rid::timer_set_deadline, DEMO_TICKS);
     R.block(2);
     R.set_local(FOCUS, R.ds_word(P::ds::ui_last_focus));

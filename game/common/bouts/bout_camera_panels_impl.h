@@ -26,19 +26,26 @@ constexpr uint16_t OVERVIEW_CAMERA = 10, PLAYER_EYE = 16, OPPONENT_EYE = 17;
 template <class P>
 void run_passes(Here<P>& R, uint16_t& choice, uint16_t close) {
     for (;;) {
+        R.block(1);
         R.call_far(P::Rid::bout_camera_keys);
         R.block(2);
         if (cpu_regs.AX != 0) return;
+        R.block(1);
         R.call_far(P::Rid::ui_event_loop);
+        R.block(3);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+        R.block(3);
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+        R.block(7);
         R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, uint16_t(0));
+        R.block(3);
         R.call_far(P::Rid::input_key_down, ESC);
         R.block(2);
         if (cpu_regs.AX != 0) {
             choice = close;
             return;
         }
+        R.block(1);
         R.call_far(P::Rid::ui_take_choice);
         R.block(2);
         choice = cpu_regs.AX;
@@ -60,7 +67,9 @@ void chosen_from_current(Here<P>& R) {
 // still picture while the grid is off.
 template <class P>
 void step_camera(Here<P>& R, bool forward) {
+    R.block(3);
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     // The word is stepped in place and tested as it then stands: past the
     // numbered cameras it becomes 10 with a second store.
@@ -86,11 +95,13 @@ void step_camera(Here<P>& R, bool forward) {
     R.block(4);
     if (c == int16_t(OVERVIEW_CAMERA) && R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.call_far(P::Rid::cam_render_view, OVERVIEW_CAMERA);
+        R.block(1);
         R.call_far(P::Rid::ui_load_overlay_picture);
     } else {
         R.block(1);
         R.call_far(P::Rid::cam_render_view, R.ds_word(P::ds::bout_selected_camera));
     }
+    R.block(1);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
 }
 
@@ -126,9 +137,11 @@ void bout_camera_options_panel() {
     R.set_local(RUNNING, 1);
     R.call_far(P::Rid::bout_panel_options_row);
     while (R.local(RUNNING) != 0) {
+        R.block(3);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
         R.block(1);
         R.call_far(P::Rid::ui_press_widget, O_BACKGROUND, R.ds_word(P::ds::view_surface_present));
+        R.block(5);
         R.call_far(P::Rid::ui_press_widget, O_MODE, not_word(R, P::ds::camera_mode));
         R.block(1);
         R.call_far(P::Rid::ui_press_widget, O_GRID, R.ds_word(P::ds::bout_grid_mode));
@@ -156,11 +169,14 @@ void bout_camera_options_panel() {
         case O_EDITOR:
             // Back to the set-up, which then comes to the loop's test.
             R.call_far(P::Rid::ui_end_screen);
+            R.block(1);
             R.call_far(P::Rid::bout_camera_editor);
             R.poll();
+            R.block(1);
             R.call_far(P::Rid::bout_panel_options_row);
             continue;
         case O_MODE:
+            R.block(3);
             R.call_far(P::Rid::cam_set_mode, not_word(R, P::ds::camera_mode));
             R.block(2);
             R.set_ds_word(P::ds::bout_player_camera_mode, R.ds_word(P::ds::camera_mode));
@@ -170,13 +186,17 @@ void bout_camera_options_panel() {
             R.block(2);
             if (R.ds_word(P::ds::view_surface_present) != 0)
                 R.call_far(P::Rid::game_load_and_play_effect, BACKGROUND_EFFECT);
+            R.block(3);
             R.call_far(P::Rid::cam_set_follow_offset, uint16_t(0));
+            R.block(1);
             R.call_far(P::Rid::surf_select_screen);
             break;
         case O_GRID:
             // Lets a playing effect finish first, for at most 1000 ticks.
+            R.block(3);
             R.call_far(P::Rid::timer_set_deadline, GRID_WAIT_TICKS);
             for (;;) {
+                R.block(1);
                 R.call_far(P::Rid::game_sound_finished);
                 R.block(2);
                 if (cpu_regs.AX != 0) break;
@@ -185,6 +205,7 @@ void bout_camera_options_panel() {
                 if (cpu_regs.AX != 0) break;
                 R.poll();
             }
+            R.block(1);
             R.call_far(P::Rid::bout_toggle_grid);
             break;
         case O_FOLLOW: R.call_far(P::Rid::cam_set_follow_offset, not_word(R, P::ds::cam_follow)); break;
@@ -193,6 +214,7 @@ void bout_camera_options_panel() {
         }
         R.poll();
     }
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
     R.block(1);
     R.leave_ret_far();
@@ -229,7 +251,9 @@ void bout_camera_editor() {
     R.call_far(P::Rid::bout_draw_bottom_panel);
     R.block(2);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_editor_picture));
+    R.block(5);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_editor_screen, EDITOR_FOCUS);
+    R.block(7);
     R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, uint16_t(1));
     while (R.local(E_RUNNING) != 0) {  // entered at its test, after the body: the jump back is the poll
         R.poll();
@@ -274,16 +298,20 @@ void bout_camera_editor() {
         case E_WIDER: R.call_far(P::Rid::cam_zoom_out); break;
         case E_SAVE:
             // A failed save is not reported: the file routine leaves no half-written file.
+            R.block(1);
             R.call_far(P::Rid::ui_end_screen);
+            R.block(3);
             R.call_far(P::Rid::career_question_dialog, P::ds::bout_ask_save_a);
             R.block(2);
             if (cpu_regs.AX != 0) R.call_far(P::Rid::scene_save_file, P::ds::bout_scene_file_a);
+            R.block(5);
             R.call_far(P::Rid::ui_begin_screen, P::ds::bout_editor_screen, uint16_t(0));
             break;
         case E_CLOSE: R.set_local(E_RUNNING, 0); break;
         default: break;
         }
     }
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
     R.block(1);
     R.leave_ret_far();

@@ -37,11 +37,15 @@ template <class P>
 void render_cell(Here<P>& R, int16_t v) {
     R.block(2);
     R.call_far(P::Rid::cam_render_view, v);
+    R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(1);
     R.call_far(P::Rid::draw3d_screen_frame);
+    R.block(1);
     R.call_far(P::Rid::surf_select_screen);
     int16_t x, y;
     cell_corner(R, v, x, y);
+    R.block(9);
     R.call_far(P::Rid::surf_copy_back_buffer_rects, x, int16_t(x + CELL_W), y, int16_t(y + CELL_H));
 }
 
@@ -49,6 +53,7 @@ void render_cell(Here<P>& R, int16_t v) {
 template <class P>
 void frames_until_deadline(Here<P>& R) {
     for (;;) {
+        R.block(1);
         R.call_far(P::Rid::timer_deadline_passed);
         R.block(2);
         if (cpu_regs.AX != 0) break;
@@ -95,7 +100,9 @@ void bout_round_signal() {
         if (show != 0) draw_panel_picture(R, uint16_t(3 + t));
         R.block(2);
         if (t == 1) R.call_far(P::Rid::game_play_sound, uint16_t(0), uint16_t(1));
+        R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
+        R.block(1);
         R.call_far(P::Rid::timer_wait_deadline);
         R.poll();
     }
@@ -145,6 +152,7 @@ void bout_fight_frame() {
         render_cell(R, int16_t(R.ds_word(P::ds::bout_grid_refresh)));
         R.set_local(-2, uint16_t(selected_cell(R)));
         render_cell(R, int16_t(R.local(-2)));
+        R.block(1);
         R.call_far(P::Rid::front_clip_full_screen);
         R.block(4);
         uint16_t next = uint16_t(R.ds_word(P::ds::bout_grid_refresh) + 1);
@@ -164,6 +172,7 @@ void bout_fight_frame() {
     R.block(4);
     uint16_t show = R.arg(0) != 0 && R.ds_word(P::ds::bout_signal_pictures_on) != 0 ? 1 : 0;
     R.call_far(P::Rid::bout_round_signal, uint16_t(4), show);
+    R.block(1);
     R.call_far(P::Rid::ctl_request_resync);
     R.block(1);
     R.call_far(P::Rid::fight_set_phase, END_PHASE);
@@ -200,15 +209,18 @@ void bout_draw_view_border() {
     uint16_t block = R.local_addr(-int(CONTEXT_BLOCK));
     R.block(2);
     R.call_far(P::Rid::surf_save_contexts, block);
+    R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(3);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(0), uint16_t(320), uint16_t(160),
                R.ds_word(P::ds::colour_panel));
+    R.block(1);
     R.call_far(P::Rid::bout_clear_view_area);
     R.block(2);
     R.call_far(P::Rid::surf_restore_contexts, block);
     R.block(2);
     R.call_far(P::Rid::surf_copy_back_buffer_rects, uint16_t(0), uint16_t(320), uint16_t(0), uint16_t(160));
+    R.block(1);
     R.call_far(P::Rid::front_clip_full_screen);
     R.block(1);
     R.leave_ret_far();
@@ -257,7 +269,9 @@ void bout_camera_keys() {
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }
+    R.block(3);
     R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     R.block(2);
     R.set_ds_word(P::ds::bout_selected_camera, candidate);
@@ -265,8 +279,10 @@ void bout_camera_keys() {
     R.block(3);
     if (candidate == 10 && R.ds_word(P::ds::bout_grid_mode) == 0) {
         R.call_far(P::Rid::cam_render_view, uint16_t(10));
+        R.block(1);
         R.call_far(P::Rid::ui_load_overlay_picture);
     }
+    R.block(1);
     R.call_far(P::Rid::bout_toggle_cell_highlight);
     R.block(1);
     cpu_regs.AX = 1;

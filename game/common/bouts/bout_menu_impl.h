@@ -22,13 +22,16 @@ uint16_t menu_screen(Here<P>& R) {
 
 template <class P>
 void begin_menu(Here<P>& R) {
+    R.block(5);
     R.call_far(P::Rid::ui_begin_screen, menu_screen(R), uint16_t(0));
+    R.block(3);
     R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
 }
 
 // The stop entry: who wins a stopped bout, then the question.
 template <class P>
 void stop_entry(Here<P>& R) {
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
     R.block(6);
     const bool cpu0 = R.ds_word(P::ds::control_selectors) == COMPUTER;
@@ -65,7 +68,10 @@ void bout_enable_menu_entries() {
     R.enter(0);
     R.block(2);
     const uint16_t multi = R.arg(0);
-    for (uint16_t w : {CAMERA_VIEWS, SCENE, STATISTICS}) R.call_far(P::Rid::ui_enable_widget, w, multi);
+    for (uint16_t w : {CAMERA_VIEWS, SCENE, STATISTICS}) {  // three calls written out, not a loop
+        R.block(5);
+        R.call_far(P::Rid::ui_enable_widget, w, multi);
+    }
     R.block(3);
     R.call_far(P::Rid::ui_enable_widget, REPLAY, uint16_t(R.ds_word(P::ds::round_counter) == 0 ? 1 : 0));
     R.block(4);
@@ -82,6 +88,7 @@ void bout_in_fight_menu() {
     constexpr int CHOSEN = -2;
     Here<P> R{P::Rid::bout_in_fight_menu};
     R.enter(2);
+    R.block(1);
     R.call_far(P::Rid::ui_take_choice);
     R.block(2);
     R.set_local(CHOSEN, cpu_regs.AX);
@@ -93,6 +100,7 @@ void bout_in_fight_menu() {
         stop_entry(R);
         break;
     case STATISTICS:
+        R.block(3);
         R.call_far(P::Rid::bout_statistics_panel, uint16_t(1));
         break;
     case CAMERA_OPTIONS: panel = P::Rid::bout_camera_options_panel; break;
@@ -103,11 +111,16 @@ void bout_in_fight_menu() {
     default: break;
     }
     if (r >= CAMERA_OPTIONS && r <= SETTINGS && r != STATISTICS) {
+        R.block(1);
         R.call_far(P::Rid::ui_end_screen);
+        R.block(1);
         R.call_far(panel);
+        R.block(1);
         R.call_far(P::Rid::bout_draw_button_row);
+        R.block(5);
         R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_menu_picture));
         begin_menu(R);
+        R.block(7);
         R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(1));
     }
     R.block(2);

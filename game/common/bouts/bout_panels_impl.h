@@ -27,11 +27,13 @@ constexpr uint16_t NO_SOUND = 6;
 
 template <class P>
 void numbers(Here<P>& R, uint16_t full) {
+    R.block(7);
     R.call_far(P::Rid::bout_draw_panel_numbers, STRIP_X, STRIP_Y, full);
 }
 
 template <class P>
 bool esc_held(Here<P>& R) {
+    R.block(3);
     R.call_far(P::Rid::input_key_down, ESC);
     R.block(2);
     return cpu_regs.AX != 0;
@@ -39,6 +41,7 @@ bool esc_held(Here<P>& R) {
 
 template <class P>
 uint16_t take_choice(Here<P>& R) {
+    R.block(1);
     R.call_far(P::Rid::ui_take_choice);
     R.block(2);
     return cpu_regs.AX;
@@ -84,6 +87,7 @@ uint16_t limit_speed(Here<P>& R, uint16_t value) {
 
 template <class P>
 void frame_and_numbers(Here<P>& R) {
+    R.block(3);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
     numbers(R, 0);
 }
@@ -101,6 +105,7 @@ constexpr uint16_t RP_FRAME = 18;
 // jump to the previous multiple of 10000 every 100 ticks.
 template <class P>
 void rewind_while_held(Here<P>& R) {
+    R.block(1);
     R.call_far(P::Rid::fight_pause_off);
     R.block(4);
     R.set_local(RP_HOLD, R.ds_word(P::ds::tick_stamp));
@@ -140,12 +145,18 @@ void bout_replay_panel() {
     R.block(4);
     R.set_local(RP_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
+    R.block(5);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_replay_picture));
+    R.block(5);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_replay_screen, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::fight_enter_replay);
     numbers(R, 1);
+    R.block(3);
     R.call_far(P::Rid::bout_draw_counter, uint16_t(1));
+    R.block(5);
     R.call_far(P::Rid::ui_press_widget, R_SPEED, R.ds_word(P::ds::bout_replay_speed));
+    R.block(3);
     R.call_far(P::Rid::ctl_set_step, R.ds_word(P::ds::bout_replay_speed));
     R.set_local(RP_CAN, 1);
     // The outer loop is entered at its test, which follows the body: the
@@ -155,18 +166,27 @@ void bout_replay_panel() {
         R.block(3);
         if (R.ds_word(P::ds::bout_replay_stopped) != 0) {
             R.call_far(P::Rid::fight_pause_off);
+            R.block(5);
             R.call_far(P::Rid::ui_press_widget, R_PAUSE, uint16_t(1));
+            R.block(5);
             R.call_far(P::Rid::ui_press_widget, R_PLAY, uint16_t(0));
         } else {
+            R.block(1);
             R.call_far(P::Rid::fight_pause_on);
+            R.block(5);
             R.call_far(P::Rid::ui_press_widget, R_PAUSE, uint16_t(0));
+            R.block(5);
             R.call_far(P::Rid::ui_press_widget, R_PLAY, uint16_t(1));
         }
         for (;;) {
+            R.block(1);
             R.call_far(P::Rid::bout_camera_keys);
+            R.block(1);
             R.call_far(P::Rid::ui_event_loop);
+            R.block(3);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
             numbers(R, 0);
+            R.block(3);
             R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
             if (esc_held(R)) {
                 R.set_local(RP_CHOSEN, R_CLOSE);
@@ -190,6 +210,7 @@ void bout_replay_panel() {
         switch (R.local(RP_CHOSEN)) {
         case R_START:
             R.call_far(P::Rid::fight_pause_off);
+            R.block(5);
             R.call_far(P::Rid::fight_run_until, uint32_t(0));
             R.set_ds_word(P::ds::bout_replay_stopped, 1);
             R.set_local(RP_CAN, 1);
@@ -202,6 +223,7 @@ void bout_replay_panel() {
             if (time_left(R) > 0 && R.ds_word(P::ds::bout_replay_stopped) != 0 && can_advance != 0) {
                 R.block(3);
                 if (R.ds_dword(P::ds::fight_clock) == 0) R.call_far(P::Rid::bout_timed_overlay, uint16_t(1), uint16_t(0));
+                R.block(1);
                 R.call_far(P::Rid::fight_pause_on);
                 R.set_ds_word(P::ds::bout_replay_stopped, 0);
             }
@@ -209,9 +231,12 @@ void bout_replay_panel() {
         case R_STEP:
             if (time_left(R) > 0 && can_advance != 0) {
                 R.set_ds_word(P::ds::bout_replay_stopped, 1);
+                R.block(3);
                 R.call_far(P::Rid::timer_set_deadline, STEP_TICKS);
+                R.block(1);
                 R.call_far(P::Rid::fight_pause_on);
                 for (;;) {
+                    R.block(1);
                     R.call_far(P::Rid::timer_deadline_passed);
                     R.block(2);
                     if (cpu_regs.AX != 0) break;
@@ -226,28 +251,36 @@ void bout_replay_panel() {
             break;
         }
         case R_SPEED: {
+            R.block(3);
             R.call_far(P::Rid::ui_get_widget_value, R_SPEED);
             R.block(6);
             const uint16_t v = limit_speed(R, cpu_regs.AX);
             R.set_ds_word(P::ds::bout_replay_speed_percent, uint16_t(10 * v));
             R.call_far(P::Rid::ctl_set_step, v);
+            R.block(3);
             R.call_far(P::Rid::bout_draw_counter, uint16_t(0));
             break;
         }
         case R_FORWARD:
             if (time_left(R) > 0 && can_advance != 0) {
+                R.block(1);
                 R.call_far(P::Rid::fight_pause_on);
+                R.block(3);
                 R.call_far(P::Rid::ctl_set_step, FORWARD_STEP);
                 while (take_choice(R) != 0) {
+                    R.block(1);
                     R.call_far(P::Rid::ui_event_loop);
                     frame_and_numbers(R);
                     R.poll();
                 }
+                R.block(3);
                 R.call_far(P::Rid::ctl_set_step, R.ds_word(P::ds::bout_replay_speed));
             }
             break;
         case R_END:
+            R.block(1);
             R.call_far(P::Rid::fight_pause_off);
+            R.block(3);
             R.call_far(P::Rid::fight_run_until, R.ds_dword(P::ds::round_time_limit));
             R.set_ds_word(P::ds::bout_replay_stopped, 1);
             break;
@@ -258,6 +291,7 @@ void bout_replay_panel() {
             break;
         }
     }
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
     R.leave_ret_far();
@@ -282,7 +316,9 @@ void bout_panel_camera_views() {
     R.block(4);
     R.set_local(CV_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
+    R.block(5);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_views_picture));
+    R.block(5);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_views_screen, uint16_t(0));
     numbers(R, 1);
     for (;;) {
@@ -297,8 +333,11 @@ void bout_panel_camera_views() {
                 const uint16_t w = camera < 16 ? V_CHOSEN : camera == 16 ? V_CAMERA_16 : V_CAMERA_17;
                 R.call_far(P::Rid::ui_press_widget, w, uint16_t(1));
             }
+            R.block(1);
             R.call_far(P::Rid::ui_event_loop);
+            R.block(3);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+            R.block(3);
             R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
             numbers(R, 0);
             if (esc_held(R)) {
@@ -321,6 +360,7 @@ void bout_panel_camera_views() {
                 // Camera 10 rendered once more (it is current: nothing is
                 // drawn), then its still picture.
                 R.call_far(P::Rid::cam_render_view, uint16_t(OVERVIEW_CAMERA));
+                R.block(1);
                 R.call_far(P::Rid::ui_load_overlay_picture);
             }
             break;
@@ -331,6 +371,7 @@ void bout_panel_camera_views() {
         }
         R.poll();
     }
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
     R.leave_ret_far();
@@ -354,7 +395,9 @@ void scene_refresh(Here<P>& R) {
     R.block(4);
     const uint16_t update = R.ds_word(P::ds::auto_detail);
     R.call_far(P::Rid::ui_press_widget, SC_UPDATE, update);
+    R.block(5);
     R.call_far(P::Rid::ui_enable_widget, SC_RAISE, R.ds_word(P::ds::auto_detail));
+    R.block(5);
     R.call_far(P::Rid::ui_enable_widget, SC_LOWER, R.ds_word(P::ds::auto_detail));
     // Each flag tests its two words in the order written, the second only
     // when the first does not settle it.
@@ -373,12 +416,16 @@ void scene_refresh(Here<P>& R) {
 // toolkit's choice into `choice` (true once there is one).
 template <class P>
 bool scene_poll(Here<P>& R, bool& camera, uint16_t& choice) {
+    R.block(1);
     R.call_far(P::Rid::bout_camera_keys);
     R.block(2);
     camera = cpu_regs.AX != 0;
     if (camera) return true;
+    R.block(1);
     R.call_far(P::Rid::ui_event_loop);
+    R.block(3);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+    R.block(3);
     R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
     numbers(R, 0);
     if (esc_held(R)) {
@@ -410,6 +457,7 @@ bool scene_act(Here<P>& R, uint16_t choice) {
         if (choice == SC_BIGGER ? s >= int16_t(LAST_SIZE_STEP) : s <= 0) break;
         const int16_t step = int16_t(R.ds_word(P::ds::bout_view_size));
         R.call_far(P::Rid::bout_frame_view_a, uint16_t(choice == SC_BIGGER ? step + 1 : step - 1));
+        R.block(1);
         R.call_far(P::Rid::bout_draw_caption_bar);
         break;
     }
@@ -425,6 +473,7 @@ bool scene_act(Here<P>& R, uint16_t choice) {
 template <class P>
 void scene_from_screen(Here<P>& R) {
     R.push(P::ds::bout_scene_screen);
+    R.block(1);
     R.call_far(P::Rid::ui_begin_screen);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
     numbers(R, 1);
@@ -443,6 +492,7 @@ void scene_from_screen(Here<P>& R) {
         }
         if (!scene_act(R, R.local(SC_CHOSEN))) R.set_local(SC_RUNNING, 0);
     }
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
     R.block(2);
     R.leave_ret_far();
@@ -458,6 +508,7 @@ void scene_framed(Here<P>& R) {
     R.set_local(SC_RUNNING, 1);
     R.set_local(SC_CHOSEN, 0);
     R.call_far(P::Rid::bout_draw_button_row);
+    R.block(5);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_scene_picture));
     R.block(3);
     if (R.ds_word(P::ds::detail_level) == TOP_DETAIL) R.set_local(SC_CHOSEN, SC_LOWER);
@@ -488,15 +539,19 @@ namespace bout_panels_detail {
 // Ends the widget screen, asks, runs the file routine on a yes, begins the screen again.
 template <class P>
 void ask_then(Here<P>& R, uint16_t question, typename P::Rid file_routine, uint16_t name) {
+    R.block(1);
     R.call_far(P::Rid::ui_end_screen);
+    R.block(3);
     R.call_far(P::Rid::career_question_dialog, question);
     R.block(2);
     if (cpu_regs.AX != 0) R.call_far(file_routine, name);
+    R.block(5);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_settings_screen, uint16_t(0));
 }
 
 template <class P>
 void switch_sound(Here<P>& R, uint16_t widget, typename P::Rid on, typename P::Rid off) {
+    R.block(3);
     R.call_far(P::Rid::ui_get_widget_value, widget);
     R.block(2);
     R.call_far(cpu_regs.AX != 0 ? on : off);
@@ -518,14 +573,19 @@ void bout_panel_settings() {
     R.block(4);
     R.set_local(ST_RUNNING, 1);
     R.call_far(P::Rid::bout_draw_button_row);
+    R.block(5);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_settings_picture));
+    R.block(5);
     R.call_far(P::Rid::ui_begin_screen, P::ds::bout_settings_screen, uint16_t(0));
     numbers(R, 1);
     R.block(3);
     if (R.ds_word(P::ds::sound_setting) == NO_SOUND) {
         R.call_far(P::Rid::ui_press_widget, S_EFFECTS, uint16_t(0));
+        R.block(5);
         R.call_far(P::Rid::ui_press_widget, S_MUSIC, uint16_t(0));
+        R.block(5);
         R.call_far(P::Rid::ui_enable_widget, S_EFFECTS, uint16_t(1));
+        R.block(5);
         R.call_far(P::Rid::ui_enable_widget, S_MUSIC, uint16_t(1));
     }
     while (R.local(ST_RUNNING) != 0) {  // entered at its test, after the body: the jump back is the poll
@@ -537,12 +597,17 @@ void bout_panel_settings() {
             R.set_local_byte(ST_MUSIC, R.ds_byte(P::ds::snd_music_on));
             R.set_local_byte(ST_EFFECTS, R.ds_byte(P::ds::snd_effects_on));
             R.call_far(P::Rid::ui_press_widget, S_EFFECTS, uint16_t(int16_t(int8_t(R.local_byte(ST_EFFECTS)))));
+            R.block(5);
             R.call_far(P::Rid::ui_press_widget, S_MUSIC, uint16_t(int16_t(int8_t(R.local_byte(ST_MUSIC)))));
         }
         for (;;) {
+            R.block(1);
             R.call_far(P::Rid::bout_camera_keys);
+            R.block(1);
             R.call_far(P::Rid::ui_event_loop);
+            R.block(3);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+            R.block(3);
             R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
             numbers(R, 0);
             if (esc_held(R)) {

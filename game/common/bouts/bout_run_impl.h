@@ -62,6 +62,7 @@ void load_linked(Here<P>& R, uint16_t name, uint16_t disk_table, uint16_t buffer
     R.block(6);
     const uint16_t disk = R.ds_word(uint16_t(disk_table + 2 * R.ds_word(P::ds::disk_set_index)));
     R.call_far(P::Rid::front_load_file_or_prompt, name, disk);
+    R.block(7);
     R.call_far(P::Rid::sys_load_file_into, name, R.ds_far(buffer));
     R.block(2);
     R.set_ds_far(buffer, dx_ax_far());
@@ -71,7 +72,9 @@ void load_linked(Here<P>& R, uint16_t name, uint16_t disk_table, uint16_t buffer
 // The fight screen's panel: picture, the two texts.
 template <class P>
 void draw_fight_panel(Here<P>& R) {
+    R.block(5);
     R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(P::ds::bout_panel_pictures));
+    R.block(1);
     R.call_far(P::Rid::bout_draw_two_texts);
 }
 
@@ -94,9 +97,13 @@ At break_or_resume(Here<P>& R) {
         if (r == 0 || session(R) == INTERRUPTED) return At::end;
         return At::menu;
     }
+    R.block(1);
     R.call_far(P::Rid::bout_draw_button_row);
+    R.block(3);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+    R.block(3);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+    R.block(3);
     R.call_far(P::Rid::bout_between_rounds_panel, R.local(FIRST_PENDING));
     R.block(2);
     const uint16_t r = cpu_regs.AX;
@@ -114,6 +121,7 @@ At loop_head(Here<P>& R) {
     if (R.local(GOING_ON) == 0) return At::end;
     R.poll();
     wait_esc_released(R);
+    R.block(1);
     R.call_far(P::Rid::fight_leave_replay);
     return At::break_or_resume;
 }
@@ -128,8 +136,11 @@ At start_round(Here<P>& R) {
     R.block(2);
     R.set_ds_word(P::ds::round_caption_flag, 1);
     R.call_far(P::Rid::surf_set_redraw_flags);
+    R.block(3);
     R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+    R.block(5);
     R.call_far(P::Rid::timer_wait_ticks, uint32_t(40));
+    R.block(5);
     R.call_far(P::Rid::bout_timed_overlay, uint16_t(1), uint16_t(1));
     R.block(2);
     R.set_ds_word(P::ds::round_caption_flag, 0);
@@ -145,23 +156,30 @@ At start_round(Here<P>& R) {
             R.set_ds_word(P::ds::bout_selected_camera, R.ds_word(P::ds::bout_saved_camera));
             if (R.ds_word(P::ds::bout_saved_camera) == STILL_CAMERA) {
                 R.call_far(P::Rid::cam_render_view, STILL_CAMERA);  // once more: it is current, nothing is drawn
+                R.block(1);
                 R.call_far(P::Rid::ui_load_overlay_picture);
             }
         }
         R.block(3);
         if (R.ds_word(P::ds::bout_view_size) != R.ds_word(P::ds::bout_saved_view_size)) {
             R.call_far(P::Rid::bout_frame_view_a, R.ds_word(P::ds::bout_saved_view_size));
+            R.block(1);
             R.call_far(P::Rid::bout_draw_caption_bar);
         }
         R.block(4);
         if (R.ds_word(P::ds::bout_saved_view_buffer) != 0 && R.ds_word(P::ds::view_surface_present) == 0) {
             R.call_far(P::Rid::surf_select_back_buffer);
+            R.block(1);
             R.call_far(P::Rid::draw3d_compose_scene);
+            R.block(3);
             R.call_far(P::Rid::scene_prerender_background, uint16_t(1));
+            R.block(1);
             R.call_far(P::Rid::surf_select_screen);
         }
     }
+    R.block(1);
     R.call_far(P::Rid::surf_set_redraw_flags);
+    R.block(1);
     R.call_far(P::Rid::fight_start_round);
     return At::fight_screen;
 }
@@ -172,15 +190,20 @@ At fight_screen(Here<P>& R) {
     R.set_ds_word(P::ds::bout_replay_speed, 10);
     R.set_ds_word(P::ds::bout_replay_speed_percent, 100);
     draw_fight_panel(R);
+    R.block(3);
     R.call_far(P::Rid::game_draw_stats_panel, uint16_t(1));
+    R.block(7);
     R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(136), uint16_t(174), uint16_t(1));
+    R.block(1);
     R.call_far(P::Rid::fight_pause_on);
+    R.block(3);
     R.call_far(P::Rid::ctl_set_step, uint16_t(10));
     R.block(4);
     R.set_local(RESULT_WORD, 0);
     R.set_ds_word(P::ds::bout_signal_pictures_on, 1);
     if (session(R) == DEMO) {
         R.call_far(P::Rid::cam_render_view, STILL_CAMERA);
+        R.block(1);
         R.call_far(P::Rid::ui_load_overlay_picture);
     }
     return At::fight_loop;
@@ -190,10 +213,12 @@ At fight_screen(Here<P>& R) {
 template <class P>
 void ctrl_f_pause(Here<P>& R) {
     if (!key_down(R, KEY_F) || !key_down(R, KEY_CTRL)) return;
+    R.block(1);
     R.call_far(P::Rid::snd_pause);
     R.block(2);
     R.set_ds_word(P::ds::timer_paused, 1);
     R.call_far(P::Rid::input_flush_bios_keys);
+    R.block(1);
     R.call_far(P::Rid::input_shutdown);
     R.block(2);
     R.set_ds_word(P::ds::timer_paused, 0);
@@ -226,8 +251,11 @@ At fight_loop(Here<P>& R) {
             }
             return At::esc;
         }
+        R.block(3);
         R.call_far(P::Rid::game_draw_stats_panel, uint16_t(0));
+        R.block(3);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(1));
+        R.block(3);
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
         ctrl_f_pause(R);
         R.block(8);
@@ -265,23 +293,32 @@ At round_end(Here<P>& R) {
     R.block(2);
     if (R.ds_word(P::ds::fight_phase) != END_PHASE)
         R.call_far(P::Rid::bout_timed_overlay, uint16_t(4), uint16_t(1));
+    R.block(1);
     R.call_far(P::Rid::ctl_request_resync);
+    R.block(3);
     R.call_far(P::Rid::fight_set_phase, END_PHASE);
+    R.block(3);
     R.call_far(P::Rid::cam_render_view, STILL_CAMERA);
+    R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(3);
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::bout_draw_caption_bar);
     draw_fight_panel(R);
     R.block(3);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(0), uint16_t(160), uint16_t(320), uint16_t(40),
                R.ds_word(P::ds::colour_panel));
+    R.block(3);
     R.call_far(P::Rid::show_scene_with_sprites, uint16_t(1));
+    R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
     return At::esc;
 }
 
 template <class P>
 At esc_handling(Here<P>& R) {
+    R.block(3);
     R.call_far(P::Rid::game_load_and_play_effect, LEAVE_EFFECT);
     R.block(6);
     R.set_ds_word(P::ds::bout_signal_pictures_on, 0);
@@ -303,17 +340,28 @@ At in_fight_menu(Here<P>& R) {
     R.call_far(P::Rid::cam_set_view_flag, uint16_t(0));
     R.block(2);
     if (R.ds_word(P::ds::no_human_flag) == 0) R.call_far(P::Rid::fight_pause_off);
+    R.block(1);
     R.call_far(P::Rid::bout_draw_button_row);
+    R.block(5);
     R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_menu_picture));
+    R.block(5);
     R.call_far(P::Rid::ui_begin_screen, menu_screen(R), uint16_t(0));
+    R.block(7);
     R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(1));
+    R.block(3);
     R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
+    R.block(5);
     R.call_far(P::Rid::ui_enable_widget, uint16_t(1), R.ds_word(P::ds::bout_final_shown));
     for (;;) {
+        R.block(5);
         if (ax_of(R, P::Rid::bout_camera_keys) != 0) R.call_far(P::Rid::ui_enable_widget, uint16_t(2), uint16_t(0));
+        R.block(1);
         R.call_far(P::Rid::ui_event_loop);
+        R.block(3);
         R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
+        R.block(3);
         R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
+        R.block(7);
         R.call_far(P::Rid::bout_draw_panel_numbers, uint16_t(5), uint16_t(165), uint16_t(0));
         const uint16_t r = key_down(R, KEY_ESC) ? MENU_ESC : ax_of(R, P::Rid::bout_in_fight_menu);
         R.block(2);
@@ -331,9 +379,13 @@ At in_fight_menu(Here<P>& R) {
                 R.call_far(P::Rid::ui_end_screen);
                 return At::loop_head;
             }
+            R.block(1);
             R.call_far(P::Rid::ui_end_screen);
+            R.block(1);
             R.call_far(P::Rid::bout_show_overlay_view);
+            R.block(5);
             R.call_far(P::Rid::ui_begin_screen, P::ds::bout_menu_screen, uint16_t(0));
+            R.block(3);
             R.call_far(P::Rid::bout_enable_menu_entries, R.ds_word(P::ds::bout_grid_mode));
         }
         R.poll();
@@ -346,11 +398,13 @@ void free_sound_blocks(Here<P>& R) {
     const uint16_t s = sound(R);
     if (s == SOUND_NONE) return;
     if (s != SOUND_NO_SAMPLES) {
+        R.block(5);
         R.call_far(P::Rid::mem_free, R.ds_far(P::ds::effect_buffer));
         R.block(2);
         R.set_ds_dword(P::ds::effect_buffer, 0);
     }
     R.call_far(P::Rid::mem_free, R.ds_far(P::ds::pre_fight_intro_sequences));
+    R.block(5);
     R.call_far(P::Rid::mem_free, R.ds_far(P::ds::pre_fight_intro_bank));
 }
 
@@ -358,16 +412,21 @@ void free_sound_blocks(Here<P>& R) {
 // demonstration or a stop before the first round), then the clean-up.
 template <class P>
 void end_of_bout(Here<P>& R) {
+    R.block(1);
     R.call_far(P::Rid::fight_leave_replay);
     uint16_t s = sound(R);
+    R.block(3);
     if (s != SOUND_NO_SAMPLES && s != SOUND_NONE) R.call_far(P::Rid::scene_prerender_background, uint16_t(0));
+    R.block(3);
     R.call_far(P::Rid::draw3d_set_view_layout, uint16_t(1));
+    R.block(3);
     R.call_far(P::Rid::show_expire_message_line, uint16_t(0));
     R.block(6);
     const bool skip = session(R) == INTERRUPTED || (R.local(MENU_RESULT) == MENU_STOP && R.local(RESULT_WORD) == 1);
     if (!skip) {
         R.call_far(P::Rid::show_announcements);
         free_sound_blocks(R);
+        R.block(1);
         R.call_far(P::Rid::show_phrase_text_screen);
     } else {
         free_sound_blocks(R);
@@ -375,9 +434,13 @@ void end_of_bout(Here<P>& R) {
     s = sound(R);
     if (s != SOUND_NO_SAMPLES && s != SOUND_NONE)
         load_linked(R, P::ds::sample_file_name, P::ds::disk_table_a, P::ds::sample_buffer);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(3);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(16));
+    R.block(3);
     R.call_far(P::Rid::front_release_picture_slot, uint16_t(4));
+    R.block(3);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(1));
     R.block(2);
     cpu_regs.AX = R.local(RESULT_WORD);
@@ -395,8 +458,11 @@ void bout_run_fight() {
     R.set_local(FIRST_PENDING, 1);
     R.set_local(RESULT_WORD, 1);
     R.call_far(P::Rid::surf_create_back_buffer);
+    R.block(3);
     R.call_far(P::Rid::draw3d_set_view_layout, uint16_t(1));
+    R.block(1);
     R.call_far(P::Rid::fight_init);
+    R.block(1);
     R.call_far(P::Rid::show_pre_fight_sequence);
     if (session(R) == INTERRUPTED) {  // the introduction has cleaned up already
         cpu_regs.AX = 1;
@@ -405,6 +471,7 @@ void bout_run_fight() {
     if (sound(R) != SOUND_NONE) {
         for (;;) {  // the introduction's music plays out over the fight view
             if (ax_of(R, P::Rid::snd_music_finished) != 0) break;
+            R.block(3);
             R.call_far(P::Rid::bout_fight_frame, uint16_t(0));
             R.poll();
         }
@@ -416,7 +483,9 @@ void bout_run_fight() {
     R.set_ds_word(P::ds::bout_final_shown, 0);
     R.set_ds_word(P::ds::bout_result, 0xFFFF);
     R.call_far(P::Rid::fight_pause_on);
+    R.block(3);
     R.call_far(P::Rid::scene_set_update, R.ds_word(P::ds::auto_detail));
+    R.block(3);
     R.call_far(P::Rid::cam_set_mode, R.ds_word(P::ds::bout_player_camera_mode));
 
     At at = At::loop_head;

@@ -74,6 +74,7 @@ uint16_t fight_rate(Here<P>& R, int thrown_at, int landed_at) {
 // One number of a row, in decimal in the text buffer, at (x, the line's y).
 template <class P>
 void number(Here<P>& R, uint16_t text, uint16_t value, uint16_t x) {
+    R.block(7);
     R.call_far(P::Rid::rtl_itoa, value, text, uint16_t(10));
     print(R, text, x, R.local(LINE_Y));
 }
@@ -96,6 +97,7 @@ void bout_statistics_panel() {
     Here<P> R{P::Rid::bout_statistics_panel};
     R.enter(FRAME);
     const uint16_t title = R.local_addr(TEXT), digits = R.local_addr(NUMBER);
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(2);
     R.set_local(PAUSED, R.ds_word(P::ds::fight_clock_released));
@@ -104,8 +106,11 @@ void bout_statistics_panel() {
     R.set_local(KEPT_SIZE, R.ds_word(P::ds::bout_view_size));
     if (R.local(KEPT_SIZE) != 0) {
         R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+        R.block(1);
         R.call_far(P::Rid::bout_draw_view_border);
+        R.block(1);
         R.call_far(P::Rid::surf_set_redraw_flags);
+        R.block(1);
         R.call_far(P::Rid::draw3d_screen_frame);
     }
 
@@ -115,11 +120,15 @@ void bout_statistics_panel() {
     // Each number is written out before the text it follows is copied or
     // appended.
     R.call_far(P::Rid::rtl_itoa, R.local(COUNT), digits, uint16_t(10));
+    R.block(5);
     R.call_far(P::Rid::rtl_strcpy, title, P::ds::bout_stats_title_a);
+    R.block(5);
     R.call_far(P::Rid::rtl_strcat, title, digits);
     R.block(1);
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::rounds_per_bout), digits, uint16_t(10));
+    R.block(5);
     R.call_far(P::Rid::rtl_strcat, title, P::ds::bout_stats_title_b);
+    R.block(5);
     R.call_far(P::Rid::rtl_strcat, title, digits);
     R.block(3);
     R.call_far(P::Rid::game_print_centered, title, uint16_t(inset_y(R) + 10), R.ds_word(P::ds::ui_text_colour));
@@ -204,6 +213,7 @@ void bout_statistics_panel() {
             R.poll();
         }
         for (;;) {
+            R.block(1);
             R.call_far(P::Rid::ui_fire_pressed);
             R.block(2);
             if (cpu_regs.AX != 0) break;
@@ -213,11 +223,14 @@ void bout_statistics_panel() {
     R.block(2);
     if (R.local(KEPT_SIZE) != 0 && wait) {
         R.call_far(P::Rid::bout_frame_view_a, R.local(KEPT_SIZE));
+        R.block(1);
         R.call_far(P::Rid::bout_draw_view_border);
     }
     R.block(2);
     if (R.local(PAUSED) != 0) R.call_far(P::Rid::fight_pause_on);
+    R.block(1);
     R.call_far(P::Rid::surf_set_redraw_flags);
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
     R.block(1);
     R.leave_ret_far();

@@ -44,11 +44,13 @@ void bout_draw_counter() {
     R.call_far(P::Rid::rtl_itoa, R.ds_word(P::ds::bout_replay_speed_percent), text, uint16_t(10));
     R.block(3);
     R.call_far(P::Rid::rtl_strcat, text, P::ds::bout_counter_suffix);
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(2);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::bar_colour_endurance), uint16_t(0));
     R.block(2);
     R.call_far(P::Rid::gfx_draw_text, text, COUNTER_X, COUNTER_Y);
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
     R.block(2);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
@@ -118,9 +120,11 @@ void clock_field(Here<P>& R, uint16_t index, int16_t value, uint16_t text, uint1
     R.block(3);
     if (int16_t(R.ds_word(shown)) == value) return;
     convert();
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_hide);
     R.block(2);
     R.call_far(P::Rid::gfx_draw_text_alt, text, x, y);
+    R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
     R.block(2);
     R.set_ds_word(shown, uint16_t(value));
@@ -153,6 +157,7 @@ void bout_draw_panel_numbers() {
             R.call_far(P::Rid::gfx_draw_rle_bitmap, R.ds_far(uint16_t(P::ds::bout_panel_pictures + 4 * 1)));
         R.block(3);
         R.call_far(P::Rid::gfx_draw_text_alt, P::ds::bout_clock_text, uint16_t(x + FIXED_TEXT_X), y);
+        R.block(1);
         R.call_far(P::Rid::ui_mouse_show);
         R.block(6);
         for (uint16_t i = 0; i < 3; ++i) R.set_ds_word(uint16_t(P::ds::bout_clock_shown + 2 * i), 0xFFFF);
@@ -186,6 +191,7 @@ void bout_draw_panel_numbers() {
     });
     R.block(2);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(P::ds::bout_default_text_state));
+    R.block(3);  // the arguments' removal, POP BP, RETF
     R.leave_ret_far();
 }
 

@@ -42,8 +42,10 @@ uint16_t phrase(Here<P>& R, uint16_t word) {
 // Boxer `side`'s presentation pose held five seconds.
 template <class P>
 void pose(Here<P>& R, uint16_t side) {
+    R.block(3);
     R.call_far(P::Rid::fight_boxer_set_presentation_pose, side);
     hold(R, -1, 500);
+    R.block(3);
     R.call_far(P::Rid::fight_clear_boxer_flag, side);
 }
 
@@ -108,6 +110,7 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
         int16_t p = int16_t(R.ds_word(uint16_t(P::ds::bout_player_scores + 2 * j)));
         int16_t o = int16_t(R.ds_word(uint16_t(P::ds::bout_opponent_scores + 2 * j)));
         R.call_far(P::Rid::rtl_itoa, uint16_t(p), player_text, uint16_t(10));
+        R.block(7);
         R.call_far(P::Rid::rtl_itoa, uint16_t(o), opponent_text, uint16_t(10));
         R.block(2);
         bool player_higher = p > o;
@@ -128,8 +131,10 @@ void scorecards(Here<P>& R, uint16_t line, uint16_t player_text, uint16_t oppone
             R.poll();
         }
         show_line(R, line);
+        R.block(5);
         R.call_far(P::Rid::timer_set_deadline, uint32_t(500));
         hold(R, -1, 500);
+        R.block(1);
         R.call_far(P::Rid::show_clear_text_band);
         R.block(1);
         R.set_local(COUNT, uint16_t(j + 1));
@@ -152,31 +157,47 @@ void show_announcements() {
              pair = R.local_addr(PAIR);
     R.block(2);
     R.call_far(P::Rid::ctl_request_resync);
+    R.block(3);
     R.call_far(P::Rid::cam_render_view, uint16_t(10));
+    R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(3);
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::bout_draw_view_border);
+    R.block(1);
     R.call_far(P::Rid::show_clear_text_band);
+    R.block(3);
     R.call_far(P::Rid::front_load_picture, uint16_t(13));
+    R.block(3);
     R.call_far(P::Rid::fight_set_phase, uint16_t(1));
+    R.block(1);
     R.call_far(P::Rid::ctl_check_replay_end);
+    R.block(3);
     R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
+    R.block(3);
     R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(22));
+    R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
+    R.block(1);
     R.call_far(P::Rid::surf_clear_redraw_flags);
+    R.block(5);
     R.call_far(P::Rid::game_play_sound, uint16_t(11), uint16_t(1));
 
     // The opening: three seconds whether or not fire ends the hold.
     show_line(R, phrase(R, P::ds::bout_phrase_opening), OPENING_Y);
+    R.block(5);
     R.call_far(P::Rid::timer_set_deadline, uint32_t(300));
     hold(R, -1, 300);
     for (;;) {
+        R.block(1);
         R.call_far(P::Rid::timer_deadline_passed);
         R.block(2);
         if (cpu_regs.AX != 0) break;
         R.call_far(P::Rid::draw3d_screen_frame);
         R.poll();
     }
+    R.block(3);
     R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
     hold(R, 11, 200);
 
@@ -195,6 +216,7 @@ void show_announcements() {
     case 5:
         show_line(R, P::ds::bout_scorecards_text);
         hold(R, 0, 200);
+        R.block(2);
         R.call_far(P::Rid::show_clear_text_band);
         scorecards(R, line, round, opponent, pair);
         R.block(2);
@@ -220,6 +242,7 @@ void show_announcements() {
     uint16_t winner = R.ds_word(P::ds::bout_winner);
     if (name)
         R.call_far(P::Rid::show_compose_text, uint16_t(P::ds::side_profile + PROFILE_SIZE * winner));
+    R.block(3);
     R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
 
     // The winner's animation, then until the effect ends (fire after 10 s).
@@ -232,12 +255,15 @@ void show_announcements() {
         }
     }
     hold(R, -1, 150);
+    R.block(5);
     R.call_far(P::Rid::timer_set_deadline, uint32_t(1000));
     for (;;) {
+        R.block(1);
         R.call_far(P::Rid::game_sound_finished);
         R.block(2);
         if (cpu_regs.AX != 0) break;
         R.call_far(P::Rid::draw3d_screen_frame);
+        R.block(1);
         R.call_far(P::Rid::timer_deadline_passed);
         R.block(2);
         if (cpu_regs.AX != 0) {
@@ -252,9 +278,12 @@ void show_announcements() {
     R.block(2);
     if (result == 5) {
         R.call_far(P::Rid::fight_boxer_set_presentation_pose, uint16_t(0));
+        R.block(3);
         R.call_far(P::Rid::fight_boxer_set_presentation_pose, uint16_t(1));
         hold(R, -1, 500);
+        R.block(3);
         R.call_far(P::Rid::fight_clear_boxer_flag, uint16_t(0));
+        R.block(3);
         R.call_far(P::Rid::fight_clear_boxer_flag, uint16_t(1));
     } else {
         pose(R, winner);
@@ -276,14 +305,19 @@ void show_announcements() {
         R.block(3);
         R.call_far(P::Rid::front_load_file_or_prompt, P::ds::sample_file_name,
                    R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index))));
+        R.block(7);
         R.call_far(P::Rid::sys_load_file_into, P::ds::sample_file_name, R.ds_far(P::ds::sample_buffer));
         R.block(2);
         R.set_ds_far(P::ds::sample_buffer, dx_ax_far());
         R.call_far(P::Rid::snd_link_samples, R.ds_far(P::ds::bout_fight_sound_bank), R.ds_far(P::ds::sample_buffer));
     }
+    R.block(3);
     R.call_far(P::Rid::front_free_picture_slot, uint16_t(13));
+    R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(3);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(2);
     if (R.ds_word(P::ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);

@@ -78,9 +78,11 @@ void show_overlay_until_fire() {
         R.call_far(P::Rid::surf_select_back_buffer);
         R.block(1);
         R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(sprite));
+        R.block(1);
         R.call_far(P::Rid::surf_select_screen);
         R.block(4);
         R.call_far(P::Rid::surf_copy_back_buffer_rects, WINDOW_X0, WINDOW_X1, WINDOW_Y0, WINDOW_Y1);
+        R.block(1);
         R.call_far(P::Rid::surf_select_back_buffer);
         R.block(4);
         R.call_far(P::Rid::gfx_set_clip_window, WINDOW_X0, WINDOW_X1, WINDOW_Y0, WINDOW_Y1);
@@ -88,6 +90,7 @@ void show_overlay_until_fire() {
         R.call_far(P::Rid::gfx_draw_bitmap, context_bitmap(R, P::ds::view_buffer));
     }
     for (;;) {
+        R.block(1);
         R.call_far(P::Rid::timer_deadline_passed);
         R.block(2);
         if (cpu_regs.AX != 0) {
@@ -95,6 +98,7 @@ void show_overlay_until_fire() {
             break;
         }
         R.call_far(P::Rid::draw3d_screen_frame);
+        R.block(1);
         R.call_far(P::Rid::ui_fire_pressed);
         R.block(2);
         if (cpu_regs.AX != 0) break;
@@ -117,7 +121,9 @@ template <class P>
 void show_scene_with_sprites() {
     Here<P> R{P::Rid::show_scene_with_sprites};
     R.enter(0);
+    R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(1);
     R.call_far(P::Rid::ui_load_overlay_picture);
     R.block(2);
     if (R.arg(0) != 0) {
@@ -129,6 +135,7 @@ void show_scene_with_sprites() {
             R.call_far(step[1] == 0 ? P::Rid::gfx_and_bitmap : P::Rid::gfx_or_bitmap, bitmap);
         }
     }
+    R.block(1);
     R.call_far(P::Rid::draw3d_compose_scene);
     R.block(1);
     R.leave_ret_far();

@@ -32,6 +32,7 @@ void count_up(Here<P>& R, int16_t at) {
 
 template <class P>
 bool wait(Here<P>& R, uint32_t ticks) {
+    R.block(5);
     R.call_far(P::Rid::ui_wait_fire_or_timeout, ticks);
     R.block(2);
     return cpu_regs.AX != 0;
@@ -39,6 +40,7 @@ bool wait(Here<P>& R, uint32_t ticks) {
 
 template <class P>
 bool cue(Here<P>& R, uint16_t level) {
+    R.block(5);
     R.call_far(P::Rid::game_wait_sound_or_fire, uint16_t(1), level);
     R.block(2);
     return cpu_regs.AX != 0;
@@ -52,6 +54,7 @@ void draw(Here<P>& R, uint16_t table, uint16_t image) {
 
 template <class P>
 void show(Here<P>& R, uint16_t table, uint16_t image) {
+    R.block(3);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
     draw(R, table, image);
 }
@@ -108,9 +111,12 @@ bool slideshow(Here<P>& R) {
         R.poll();
     }
     if (wait(R, 50)) return true;
+    R.block(3);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
     if (wait(R, 100)) return true;
+    R.block(1);
     R.call_far(P::Rid::game_stop_music);
+    R.block(5);
     R.call_far(P::Rid::game_play_sound, uint16_t(7), uint16_t(1));
     draw(R, ds::intro_pictures_19, 0);
     return false;
@@ -126,6 +132,7 @@ void free_slideshow_pictures(Here<P>& R) {
 
 template <class P>
 bool sprite(Here<P>& R, int16_t s, uint16_t ticks) {
+    R.block(7);
     R.call_far(P::Rid::show_overlay_until_fire, s, ticks);
     R.block(2);
     return cpu_regs.AX != 0;
@@ -141,6 +148,7 @@ bool sprites(Here<P>& R, std::initializer_list<int16_t> list) {
 
 template <class P>
 bool text(Here<P>& R, uint16_t text, uint16_t y) {
+    R.block(7);
     R.call_far(P::Rid::show_text_centered_timed, text, y, uint16_t(0));
     R.block(2);
     return cpu_regs.AX != 0;
@@ -156,8 +164,11 @@ bool weigh_in(Here<P>& R, uint16_t who_text, uint16_t weight_byte) {
     R.call_far(P::Rid::career_format_weight, uint16_t(R.ds_byte(weight_byte) + 60), weight);
     R.block(3);
     R.call_far(P::Rid::rtl_strcpy, line, R.ds_word(ds::pre_fight_weigh_in_texts[0]));
+    R.block(5);
     R.call_far(P::Rid::rtl_strcat, line, R.ds_word(who_text));
+    R.block(5);
     R.call_far(P::Rid::rtl_strcat, line, R.ds_word(ds::pre_fight_weigh_in_texts[3]));
+    R.block(5);
     R.call_far(P::Rid::rtl_strcat, line, weight);
     return text(R, line, 175);
 }
@@ -167,9 +178,12 @@ void boxer_name(Here<P>& R, uint16_t side) {
     using ds = typename P::ds;
     R.block(3);
     R.call_far(P::Rid::show_compose_text, uint16_t(ds::side_profile + 136 * side));
+    R.block(3);
     R.call_far(P::Rid::game_load_and_play_effect, uint16_t(99));
+    R.block(3);
     R.call_far(P::Rid::fight_boxer_set_presentation_pose, side);
     sprite(R, -1, 500);  // only shortened by fire
+    R.block(3);
     R.call_far(P::Rid::fight_clear_boxer_flag, side);
 }
 
@@ -177,19 +191,29 @@ void boxer_name(Here<P>& R, uint16_t side) {
 template <class P>
 bool presentation(Here<P>& R) {
     using ds = typename P::ds;
+    R.block(3);
     R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
+    R.block(3);
     R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(22));
+    R.block(1);
     R.call_far(P::Rid::show_print_number_lines);
+    R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(2);
     if (cpu_regs.AX == 1 || wait(R, 200)) return true;
+    R.block(3);
     R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
+    R.block(3);
     R.call_far(P::Rid::show_draw_overlay_sprites, uint16_t(22));
+    R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(2);
     if (cpu_regs.AX == 1) return true;
+    R.block(1);
     R.call_far(P::Rid::ctl_check_replay_end);
+    R.block(1);
     R.call_far(P::Rid::surf_clear_redraw_flags);
+    R.block(5);
     R.call_far(P::Rid::game_play_sound, uint16_t(11), uint16_t(1));
     if (text(R, R.ds_word(ds::bout_phrase_opening), 165) || sprite(R, -1, 300)) return true;
     if (weigh_in(R, ds::pre_fight_weigh_in_texts[1], ds::pre_fight_weight_1) || sprite(R, 11, 30)) return true;
@@ -207,6 +231,7 @@ bool presentation(Here<P>& R) {
     }
     if (sprites(R, {12, 13, 14, 15, 16, 17, 18})) return true;
     boxer_name(R, 1);
+    R.block(1);
     R.call_far(P::Rid::show_clear_text_band);
     if (sprites(R, {19, 20, 11}) || sprite(R, -1, 200)) return true;
     if (weigh_in(R, ds::pre_fight_weigh_in_texts[2], ds::pre_fight_weight_0)) return true;
@@ -226,20 +251,30 @@ void show_pre_fight_sequence() {
     using ds = typename P::ds;
     Here<P> R{P::Rid::show_pre_fight_sequence};
     R.enter(LOCALS);
+    R.block(3);
     R.call_far(P::Rid::ui_random_below, uint16_t(3));
     R.block(2);
     R.set_ds_word(ds::overlay_number, cpu_regs.AX);
     R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(3);
     R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(2);
     R.call_far(P::Rid::surf_select_text_state, R.ds_far(ds::bout_default_text_state));
+    R.block(3);
     R.call_far(P::Rid::gfx_clear_screen, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::ui_draw_caption_box);
+    R.block(1);
     R.call_far(P::Rid::surf_free_back_buffer);
+    R.block(3);
     R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::surf_select_screen);
+    R.block(1);
     R.call_far(P::Rid::game_stop_music);
+    R.block(1);
     R.call_far(P::Rid::input_call_poll_hook);
     R.block(2);
     bool end_test = true;
@@ -248,7 +283,9 @@ void show_pre_fight_sequence() {
             R.block(2);
             R.call_far(P::Rid::front_load_picture, slot);
         }
+        R.block(3);
         R.call_far(P::Rid::game_load_song, uint16_t(2));
+        R.block(3);
         R.call_far(P::Rid::gfx_clear_clip_window, uint16_t(0));
         end_test = slideshow(R);
         free_slideshow_pictures(R);
@@ -262,18 +299,26 @@ void show_pre_fight_sequence() {
         return;
     }
     // Back to the fight: the ring without boxers while it loads.
+    R.block(1);
     R.call_far(P::Rid::game_stop_music);
+    R.block(3);
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::ctl_request_resync);
+    R.block(3);
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
     R.block(2);
     R.set_ds_word(ds::boxers_in_scene, 0);
     R.call_far(P::Rid::surf_free_back_buffer);
     R.block(2);
     if (R.ds_word(ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+    R.block(3);
     R.call_far(P::Rid::front_load_boxer_file, uint16_t(1));
+    R.block(3);
     R.call_far(P::Rid::front_load_picture, uint16_t(4));
+    R.block(3);
     R.call_far(P::Rid::front_load_picture, uint16_t(16));
+    R.block(1);
     R.call_far(P::Rid::game_stop_music);
     R.block(6);
     R.set_ds_dword(ds::effect_buffer, 0);
@@ -286,8 +331,11 @@ void show_pre_fight_sequence() {
         uint16_t name = R.local_addr(L_TEXT);
         R.block(4);
         R.call_far(P::Rid::rtl_strcpy, name, R.ds_word(uint16_t(ds::driver_table + (sound == 0 ? 0 : 10))));
+        R.block(5);
         R.call_far(P::Rid::rtl_strcat, name, R.ds_word(ds::pre_fight_sample_suffix));
+        R.block(5);
         R.call_far(P::Rid::rtl_strcpy, ds::sample_file_name, name);
+        R.block(3);
         R.call_far(P::Rid::snd_load_instrument_file, ds::pre_fight_intro_bank_name);
         R.block(2);
         R.set_ds_far(ds::pre_fight_intro_bank, dx_ax_far());
@@ -303,12 +351,15 @@ void show_pre_fight_sequence() {
             R.set_ds_far(ds::effect_buffer, dx_ax_far());
             R.call_far(P::Rid::rtl_strcpy, ds::pre_fight_effect_file_name,
                        R.ds_word(uint16_t(ds::driver_table + (sound == 1 ? 2 : 10))));
+            R.block(5);
             R.call_far(P::Rid::rtl_strcat, ds::pre_fight_effect_file_name, ds::pre_fight_effect_suffix);
             R.block(2);
             R.set_ds_word(ds::sample_bank, 0);
             R.call_far(P::Rid::sys_load_file_into, ds::pre_fight_effect_file_name, R.ds_far(ds::effect_buffer));
+            R.block(9);
             R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::pre_fight_intro_bank), R.ds_far(ds::effect_buffer));
         }
+        R.block(11);
         R.call_far(P::Rid::snd_find_sequence, R.ds_far(ds::pre_fight_intro_sequences), R.ds_far(ds::pre_fight_intro_bank),
                    ds::pre_fight_sequence_name);
         R.block(2);
@@ -316,23 +367,32 @@ void show_pre_fight_sequence() {
     }
     // The presentation.
     R.call_far(P::Rid::cam_render_preset);  // camera 11, held
+    R.block(1);
     R.call_far(P::Rid::m3d_view_setup);
+    R.block(1);
     R.call_far(P::Rid::surf_select_back_buffer);
+    R.block(1);
     R.call_far(P::Rid::bout_draw_view_border);
+    R.block(1);
     R.call_far(P::Rid::show_clear_text_band);
+    R.block(1);
     R.call_far(P::Rid::surf_set_redraw_flags);
+    R.block(3);
     R.call_far(P::Rid::cam_render_view, uint16_t(10));
     R.block(2);
     R.set_ds_word(ds::boxers_in_scene, 1);
     R.call_far(P::Rid::front_load_picture, uint16_t(13));
+    R.block(1);
     R.call_far(P::Rid::surf_set_redraw_flags);
     bool skipped = presentation(R);
+    R.block(3);
     R.call_far(P::Rid::front_free_picture_slot, uint16_t(13));
     R.block(3);
     if (skipped && R.ds_word(ds::session_state) != 0) {
         R.set_ds_word(ds::session_state, 2);
         R.block(2);
         if (R.ds_word(ds::view_surface_present) != 0) R.call_far(P::Rid::surf_free_view_buffer);
+        R.block(1);
         R.call_far(P::Rid::surf_free_back_buffer);
         R.block(3);
         sound = R.ds_word(ds::sound_setting);
@@ -343,27 +403,35 @@ void show_pre_fight_sequence() {
                 R.set_ds_dword(ds::effect_buffer, 0);
             }
             R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_sequences));
+            R.block(5);
             R.call_far(P::Rid::mem_free, R.ds_far(ds::pre_fight_intro_bank));
             R.block(6);
             uint16_t disk = R.ds_word(uint16_t(ds::disk_table_a + 2 * R.ds_word(ds::disk_set_index)));
             R.call_far(P::Rid::front_load_file_or_prompt, ds::sample_file_name, disk);
+            R.block(7);
             R.call_far(P::Rid::sys_load_file_into, ds::sample_file_name, R.ds_far(ds::sample_buffer));
             R.block(2);
             R.set_ds_far(ds::sample_buffer, dx_ax_far());
             R.call_far(P::Rid::snd_link_samples, R.ds_far(ds::bout_fight_sound_bank), R.ds_far(ds::sample_buffer));
         }
+        R.block(3);
         R.call_far(P::Rid::front_release_picture_slot, uint16_t(16));
+        R.block(3);
         R.call_far(P::Rid::front_release_picture_slot, uint16_t(4));
+        R.block(3);
         R.call_far(P::Rid::front_select_boxer_data, uint16_t(1));
         R.block(1);
         R.leave_ret_far();
         return;
     }
+    R.block(3);
     R.call_far(P::Rid::cam_render_view, uint16_t(10));
     R.block(2);
     R.set_ds_word(ds::boxers_in_scene, 1);
     R.call_far(P::Rid::fight_set_phase, uint16_t(7));
+    R.block(3);
     R.call_far(P::Rid::show_scene_with_sprites, uint16_t(0));
+    R.block(1);
     R.call_far(P::Rid::show_reveal_screen);
     R.block(1);
     R.leave_ret_far();

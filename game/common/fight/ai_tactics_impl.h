@@ -85,6 +85,7 @@ void fight_update_tactics() {
             put(profile::sidestep, uint16_t(R.ds_word(uint16_t(work + profile::sidestep)) + q));
             R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::pos_x), P::ds::draw3d_portrait_camera);
             uint16_t ha = cpu_regs.AX;
+            R.block(5);
             R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::pos_x), uint16_t(other + rec::pos_x));
             R.block(6);
             int16_t d = int16_t(ha - cpu_regs.AX);

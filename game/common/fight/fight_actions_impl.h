@@ -133,18 +133,23 @@ void fight_start_action() {
     using namespace fight;
     Here<P> R{P::Rid::fight_start_action};
     R.enter(6);  // three local words: the alternate-set flag, the opponent, the pose mark
+    // Every way out ends in MOV SP,BP, POP BP, RETF.
+    auto out = [&R] {
+        R.block(3);
+        R.leave_ret_far();
+    };
     R.block(4);
     uint16_t record = R.arg(0);
-    if (R.ds_word(uint16_t(record + rec::sequence_running)) != 0) return R.leave_ret_far();
-    if (R.ds_word(uint16_t(record + rec::posture)) != 1) return R.leave_ret_far();
+    if (R.ds_word(uint16_t(record + rec::sequence_running)) != 0) return out();
+    if (R.ds_word(uint16_t(record + rec::posture)) != 1) return out();
     R.block(2);
-    if (s16(R.ds_word(P::ds::boxer_distance)) < 420) return R.leave_ret_far();
+    if (s16(R.ds_word(P::ds::boxer_distance)) < 420) return out();
     R.block(4);
     uint16_t code = R.arg(1);
     bool alternative = R.ds_word(uint16_t(other_of<P>(record) + rec::status)) != 0 || s16(code) < 0;
     if (alternative) code = abs16(code);
     // An unsigned test: -32768 negates to itself and is refused with the rest.
-    if (code > 8) return R.leave_ret_far();
+    if (code > 8) return out();
     auto seq = fight_actions_detail::sequence_of<P>(code, alternative);
     R.call_far(P::Rid::fight_boxer_start_sequence, record, seq.table, seq.entries);
     R.block(3);
@@ -153,7 +158,7 @@ void fight_start_action() {
         if (s16(R.ds_word(at)) < 0x1000) R.set_ds_word(at, uint16_t(R.ds_word(at) + 0x100));
     }
     if (alternative || (code != 6 && code != 7)) R.call_far(P::Rid::fight_set_boxer_global, record, uint16_t(4));
-    R.leave_ret_far();
+    out();
 }
 
 template <class P>
@@ -205,6 +210,7 @@ void fight_boxer_set_state() {
         R.poll();
     }
     if (s == 0) {
+        R.block(5);  // the last slot's test, XOR AX,AX and the exit
         cpu_regs.AX = 0;
         return R.leave_ret_far();
     }

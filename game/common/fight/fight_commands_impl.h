@@ -137,6 +137,7 @@ void ctl_read_joystick() {
         R.call_far(P::Rid::ctl_record_command, i, uint16_t(c));
         R.poll();
     }
+    R.block(3);  // the last pass's test, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -148,7 +149,10 @@ void ctl_poll_controls() {
     R.enter(0);
     R.block(2);
     R.call_far(P::Rid::sys_stack_is_dgroup);
-    if (cpu_regs.AX == 0) return R.leave_ret_far();
+    if (cpu_regs.AX == 0) {
+        R.block(4);  // OR AX,AX, JZ, POP BP, RETF
+        return R.leave_ret_far();
+    }
     R.block(2);
     if (R.ds_word(P::ds::poll_busy) != 0) return R.leave_ret_far();
     R.set_ds_word(P::ds::poll_busy, 1);

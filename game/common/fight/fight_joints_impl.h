@@ -140,6 +140,7 @@ void fight_boxer_pose_step() {
     uint16_t base = get(rec::profile);
     R.call_far(P::Rid::m3d_blend_q14, P::ds::pose_result, R.ds_word(uint16_t(base + profile::width_scale)),
                R.ds_word(uint16_t(base + profile::height_scale)), R.ds_word(uint16_t(base + profile::depth_scale)));
+    R.block(4);  // the arguments' removal, MOV AX, the exit
     cpu_regs.AX = P::ds::pose_result;
     R.leave_ret_far();
 }
@@ -215,6 +216,7 @@ void fight_scale_pose() {
         R.set_arg(0, joint);
         R.poll();
     }
+    R.block(3);  // the last joint's test and the exit
     R.set_local(-2, 23);
     R.leave_ret_far();
 }
@@ -238,6 +240,7 @@ void fight_update_figures() {
         if (j >= 23) break;
         R.poll();
     }
+    R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

@@ -131,5 +131,6 @@ void fight_boxer_go_to_mark() {
     else
         R.call_far(P::Rid::fight_boxer_start_sequence, record,
                    side == 0 ? P::ds::walk_back_player : P::ds::walk_back_opponent, uint16_t(3));
+    R.block(4);  // the arguments' removal, MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }

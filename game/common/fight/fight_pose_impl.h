@@ -62,6 +62,7 @@ void fight_apply_action_frame() {
         R.update_words_at(cpu_regs.DS, uint16_t(pose + 6 * j), 3, [&c](int i, uint16_t v) { return uint16_t(v + c[i]); });
         R.poll();
     }
+    R.block(4);  // the last joint's test, XOR AX,AX, POP BP, RETF
     cpu_regs.AX = 0;
     R.leave_ret_far();
 }
@@ -80,6 +81,7 @@ void fight_boxer_compose_pose() {
     if (phase == 0) {
         if (get(rec::sequence_running) != 0 && get(rec::layer_slot) != 0)
             R.call_far(P::Rid::fight_apply_action_frame, get(rec::layer_slot), pose);
+        R.block(2);  // POP BP, RETF (and the arguments' removal after a call)
         return R.leave_ret_far();
     }
     R.block(3);

@@ -19,6 +19,7 @@ void fight_prepare_model() {
     // The count and the table pointer are stepped in their argument words:
     // the count is taken, then lowered, so it ends at FFFFh.
     for (;;) {
+        R.block(4);  // the count's load, DEC, OR, JNZ: every test, the last one's too
         const uint16_t n = R.arg(3);
         R.set_arg(3, uint16_t(n - 1));
         if (n == 0) break;
@@ -29,6 +30,7 @@ void fight_prepare_model() {
         R.set_arg(0, uint16_t(at + 8));
         R.poll();
     }
+    R.block(4);  // XOR AX,AX, POP SI, POP BP, RETF
     cpu_regs.AX = 0;
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
@@ -44,6 +46,7 @@ void fight_release_block() {
     R.block(4);
     const uint16_t off = R.arg(1);
     for (;;) {
+        R.block(4);  // the count's load, DEC, OR, JNZ: every test, the last one's too
         const uint16_t n = R.arg(3);
         R.set_arg(3, uint16_t(n - 1));
         if (n == 0) break;
@@ -54,6 +57,7 @@ void fight_release_block() {
         R.set_arg(0, uint16_t(at + 8));
         R.poll();
     }
+    R.block(4);  // XOR AX,AX, POP SI, POP BP, RETF
     cpu_regs.AX = 0;
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
@@ -90,6 +94,7 @@ void fight_reset_boxers() {
                 R.set_ds_word(uint16_t(s + 0x0C + 30 * j + 2 * k), 0);
                 R.poll();
             }
+            R.block(3);
             R.set_ds_word(uint16_t(s + 0x66 + 2 * j), 0);
             R.poll();
         }
@@ -99,6 +104,7 @@ void fight_reset_boxers() {
         R.set_ds_word(uint16_t(record + rec::endurance), R.ds_word(uint16_t(base + profile::endurance_base)));
         R.poll();
     }
+    R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }

@@ -94,6 +94,7 @@ void fight_boxer_recover() {
         put(rec::hit_word, uint16_t(get(rec::hit_word) + 1));
         if (s16(get(rec::hit_word)) > 2) R.call_far(P::Rid::fight_update_tactics, record);
     }
+    R.block(5);  // POP DI, POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -133,7 +134,10 @@ void fight_boxer_arm_step() {
                get(rec::step), f, uint16_t(0));
     uint16_t slot = cpu_regs.AX;
     put(rec::punch_slot, slot);
-    if (slot == 0) return R.leave_ret_far();
+    if (slot == 0) {
+        R.block(4);  // the result's store and test, then the exit
+        return R.leave_ret_far();
+    }
     R.block(10);
     put(rec::hold, 0);
     put(rec::punch_armed, 1);

@@ -62,12 +62,19 @@ template <class P>
 void far_copy_body(Here<P>& R) {
     R.block(4);
     uint16_t dst = R.arg(0), dseg = R.arg(1), src = R.arg(2), sseg = R.arg(3);
-    for (uint16_t n = R.arg(4); n != 0; n--) {
+    // The count is taken and decremented in its argument word at every
+    // test, the last one's too (it ends at FFFFh).
+    for (;;) {
+        R.block(4);
+        const uint16_t n = R.arg(4);
+        R.set_arg(4, uint16_t(n - 1));
+        if (n == 0) break;
         R.block(5);
         R.set_byte_at(dseg, dst, R.byte_at(sseg, src));
         dst = uint16_t(dst + 1), src = uint16_t(src + 1);
         R.poll();
     }
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -140,6 +147,7 @@ void ctl_snapshot_save() {
         R.set_ds_word(uint16_t(P::ds::slot_cursors + 16 * k + w), R.ds_word(uint16_t(P::ds::command_cursors + w)));
         R.poll();
     }
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -159,6 +167,7 @@ void ctl_snapshot_load() {
         R.set_ds_word(uint16_t(P::ds::command_cursors + w), R.ds_word(uint16_t(P::ds::slot_cursors + 16 * k + w)));
         R.poll();
     }
+    R.block(2);  // POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -230,6 +239,7 @@ void ctl_restore_context() {
     R.set_ds_word(P::ds::recording_flag, R.ds_word(P::ds::saved_recording_flag));
     R.block(3);
     R.call_far(P::Rid::ctl_snapshot_load, uint16_t(R.ds_word(P::ds::slot_index) + 1));
+    R.block(2);  // the argument's removal and RETF
     R.ret_far();
 }
 

@@ -79,6 +79,7 @@ void fight_reset_round_state() {
         R.set_local(-2, uint16_t(k + 1));
         R.poll();
     }
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -92,6 +93,7 @@ void fight_check_decision() {
     R.enter(6);
     R.push_regs(Reg::SI);
     auto done = [&R] {
+        R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
@@ -160,6 +162,7 @@ void fight_score_round() {
         R.block(4);
         R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(0) + LANDED)), uint16_t(0x1000));
         uint16_t a = cpu_regs.AX;
+        R.block(5);
         R.call_far(P::Rid::m3d_random_offset, R.ds_word(uint16_t(stats<P>(1) + LANDED)), uint16_t(0x1000));
         uint16_t b = cpu_regs.AX;
         int16_t r = s16(fight::div_q14(R, a, uint16_t(a + b)));
@@ -178,6 +181,7 @@ void fight_score_round() {
         R.set_ds_word(uint16_t(s1 + total), uint16_t(R.ds_word(uint16_t(s1 + total)) + o));
         R.poll();
     }
+    R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
     R.pop_regs(Reg::SI);
     R.leave_ret_far();
 }
@@ -222,6 +226,7 @@ void fight_end_round() {
     R.enter(2);  // the boxer index at [BP-2], SI saved below
     R.push_regs(Reg::SI);
     auto done = [&R] {
+        R.block(4);  // POP SI, MOV SP,BP, POP BP, RETF
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };

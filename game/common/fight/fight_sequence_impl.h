@@ -2,6 +2,7 @@
 // by the file of each program that instantiates it.
 #pragma once
 
+#include "game/common/dec_jg.h"
 #include "game/common/fight/fight_record.h"
 #include "game/common/fight/fight_sequence.h"
 #include "game/common/geometry/geo_fixmul.h"
@@ -170,9 +171,12 @@ void fight_boxer_move_step() {
         R.set_ds_word(uint16_t(rec + r::heading), cpu_regs.AX);
     }
     R.block(4);
-    const uint16_t left = uint16_t(R.ds_word(uint16_t(rec + r::moves_left)) - 1);
+    // DEC and JG: another move follows while the count was above 1 (signed)
+    // before the decrement, so 8000h ends the sequence.
+    uint16_t left = R.ds_word(uint16_t(rec + r::moves_left));
+    const bool more = dec_jg(left);
     R.set_ds_word(uint16_t(rec + r::moves_left), left);
-    if (int16_t(left) <= 0) {
+    if (!more) {
         R.set_ds_word(uint16_t(rec + r::sequence_running), 0);
         R.call_far(P::Rid::fight_copy_boxer_f0, rec);
         return done();

@@ -11,6 +11,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -55,8 +56,10 @@ struct Panel {
     }
     void answers(const char* name, const std::vector<uint16_t>& a) { log.answers[name].assign(a.begin(), a.end()); }
     uint16_t run(Rid id, std::initializer_list<FixtureArg> args = {}) {
+        CallStretches stretches(log);
         const CallResult r = m.call(id, args);
         EXPECT_TRUE(r.returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         return r.regs.AX;
     }
     size_t count(const std::string& line) const { return size_t(std::count(log.lines.begin(), log.lines.end(), line)); }

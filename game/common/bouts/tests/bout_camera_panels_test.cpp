@@ -14,6 +14,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/write_watch.h"
@@ -82,7 +83,11 @@ struct Panels {
         log.answers["ui_take_choice"] = {close};
         return bp;
     }
-    void run(Rid panel) { ASSERT_TRUE(m.call(panel).returned); }
+    void run(Rid panel) {
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(panel).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    }
     // The lines of the first action: from the first choice taken up to the
     // next refresh (the options panel's fight frame, the editor's widgets) or pass.
     Lines first_action() const {

@@ -8,6 +8,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -52,7 +53,9 @@ TYPED_TEST(BoutFrame, TheRoundEndsOnceWhenTimeIsUpOrTheRoundHalts) {
         m.set_ds_dword(P::ds::fight_clock, c.clock);
         m.set_ds_word(P::ds::action_halted, c.halted);
         m.set_ds_word(P::ds::fight_phase, c.phase);
+        CallStretches stretches(f.log);
         ASSERT_TRUE(m.call(P::Rid::bout_fight_frame, {uint16_t(0)}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         std::vector<std::string> expected = {"draw3d_screen_frame()"};
         if (c.ends) {
             for (const char* s : {"bout_round_signal(4,0)", "ctl_request_resync()", "fight_set_phase(4)"})
@@ -143,7 +146,9 @@ TYPED_TEST(BoutFrame, TheBellRingsCountTimesBetweenItsLeadInAndTail) {
         Fake& passed = m.fake(P::Rid::timer_deadline_passed);
         passed.action = [&tests] { cpu_regs.AX = (++tests % 2) == 0 ? 1 : 0; };
         Fake& frames = m.fake(P::Rid::draw3d_screen_frame);
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::bout_round_signal, {c.count, c.show}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         // The pictures and sounds between the half-second lead-in and the tail.
         std::vector<std::string> rung;
         size_t tens = 0;
@@ -241,7 +246,9 @@ TYPED_TEST(BoutFrame, CameraKeysLaterKeyWinsAndTheSameCameraChangesNothing) {
         k.held = c.held;
         m.set_ds_word(P::ds::bout_selected_camera, c.selected);
         m.set_ds_word(P::ds::bout_grid_mode, c.grid);
+        CallStretches stretches(k.log);
         ASSERT_TRUE(m.call(P::Rid::bout_camera_keys).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(cpu_regs.AX, c.ax);
         EXPECT_EQ(m.ds_word(P::ds::bout_selected_camera), c.now);
         EXPECT_EQ(k.log.lines, c.calls) << c.now;
@@ -344,7 +351,9 @@ TYPED_TEST(BoutFrame, BorderFillsThePanelColourAndClearsTheViewOnlyInTheSingleVi
         watch(m, log, P::Rid::gfx_fill_rect, "nnnnw");
         watch(m, log, P::Rid::surf_copy_back_buffer_rects, "nnnn");
         watch(m, log, P::Rid::front_clip_full_screen, "");
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::bout_draw_view_border).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         std::vector<std::string> expected = {"surf_save_contexts()", "surf_select_back_buffer()",
                                              "gfx_fill_rect(0,0,320,160,0045)"};
         if (grid == 0) expected.push_back("gfx_fill_rect(16,10,288,139,0000)");

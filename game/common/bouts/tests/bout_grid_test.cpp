@@ -9,6 +9,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/vga/tests/gfx_surface.h"
 
 namespace JABWELL_TEST_ID {
@@ -109,6 +110,21 @@ TYPED_TEST(BoutGrid, LeavingRendersTheSelectedCameraWithCameraTensPicture) {
         EXPECT_EQ(w.m.ds_word(P::ds::bout_selected_camera), c.after);
         EXPECT_EQ(w.m.ds_word(P::ds::bout_grid_mode), 0);
         EXPECT_EQ(w.m.ds_word(P::ds::bout_grid_refresh), 7) << "only entering restarts the refresh";
+    }
+}
+
+// Every stretch between the calls runs instructions (the pushes and CALL of
+// the next, the tests between), entering and leaving.
+TYPED_TEST(BoutGrid, EveryStretchBetweenTheCallsIsCharged) {
+    using P = TypeParam;
+    for (uint16_t mode : {0, 1}) {
+        Switch<P> w;
+        w.m.set_ds_word(P::ds::bout_grid_mode, mode);
+        w.m.set_ds_word(P::ds::bout_selected_camera, 4);
+        w.m.set_ds_word(P::ds::bout_grid_refresh, 6);
+        CallStretches stretches(w.log);
+        w.run();
+        EXPECT_EQ(stretches.uncharged(), Lines{}) << "mode " << mode;
     }
 }
 

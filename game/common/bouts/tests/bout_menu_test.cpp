@@ -10,6 +10,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -50,8 +51,10 @@ struct Menu {
     }
     uint16_t run(uint16_t choice) {
         log.answers["ui_take_choice"] = {choice};
+        CallStretches stretches(log);
         CallResult r = m.call(Rid::bout_in_fight_menu);
         EXPECT_TRUE(r.returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         return r.regs.AX;
     }
 };

@@ -17,6 +17,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/dos_folder.h"
 #include "game/kit/testing/planar_reads.h"
@@ -106,7 +107,11 @@ struct Replay {
         esc.action = [] { cpu_regs.AX = 0; };
     }
     void choices(std::initializer_list<uint16_t> c) { log.answers["ui_take_choice"] = c; }
-    void run() { ASSERT_TRUE(m.call(Rid::bout_replay_panel).returned); }
+    void run() {
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(Rid::bout_replay_panel).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    }
     int32_t clock() const { return int32_t(m.ds_dword(P::ds::fight_clock)); }
 };
 
@@ -323,7 +328,9 @@ struct Views {
     }
     void run(std::initializer_list<uint16_t> choices) {
         log.answers["ui_take_choice"] = choices;
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::bout_panel_camera_views).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
     }
 };
 
@@ -429,7 +436,9 @@ struct Scene {
     }
     void run(std::initializer_list<uint16_t> choices) {
         log.answers["ui_take_choice"] = choices;
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::bout_panel_scene).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
     }
     Lines acts() const {
         Lines out;
@@ -632,7 +641,11 @@ struct Settings {
         esc.action = [] { cpu_regs.AX = 0; };
     }
     void choices(std::initializer_list<uint16_t> c) { log.answers["ui_take_choice"] = c; }
-    void run() { ASSERT_TRUE(m.call(Rid::bout_panel_settings).returned); }
+    void run() {
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(Rid::bout_panel_settings).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    }
     std::vector<uint8_t> slots(int count) const {
         std::vector<uint8_t> b;
         for (int i = 0; i < count; i++) b.push_back(m.byte(P::dgroup, uint16_t(SLOTS + i)));

@@ -16,6 +16,7 @@
 #include "game/kit/fixture.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -147,8 +148,10 @@ struct Bout {
     }
     void answers(const char* name, const std::vector<uint16_t>& a) { log.answers[name].assign(a.begin(), a.end()); }
     CallResult run() {
+        CallStretches stretches(log);
         CallResult r = m.call(Rid::bout_run_fight);
         EXPECT_TRUE(r.returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         return r;
     }
     size_t count(const std::string& line) const { return log.count(line); }

@@ -12,6 +12,7 @@
 #include "game/common/bouts/tests/bout_stats_reference.h"
 #include "game/common/tests/first_tick.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
 #include "game/vga/tests/gfx_surface.h"
@@ -92,7 +93,11 @@ struct Panel {
         m.set_ds_word(uint16_t(base + 6), uint16_t(tf)), m.set_ds_word(uint16_t(base + 8), uint16_t(lf));
         m.set_ds_word(uint16_t(base + 0x0A), uint16_t(kd));
     }
-    void run(uint16_t wait) { ASSERT_TRUE(m.call(Rid::bout_statistics_panel, {wait}).returned); }
+    void run(uint16_t wait) {
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(Rid::bout_statistics_panel, {wait}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    }
 };
 
 // The caption is built in the frame's text buffer, and each row's number is

@@ -11,6 +11,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/stretch_clock.h"
 
@@ -92,7 +93,11 @@ struct Counter {
             drawn.push_back(ds_text(m, t.calls.back().args[0]));
         };
     }
-    void run(uint16_t force) { ASSERT_TRUE(m.call(Rid::bout_draw_counter, {force}).returned); }
+    void run(uint16_t force) {
+        CallStretches stretches(log);
+        ASSERT_TRUE(m.call(Rid::bout_draw_counter, {force}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    }
 };
 
 TYPED_TEST(BoutStrip, CounterDrawsOnlyAChangedOrForcedFigure) {
@@ -163,7 +168,9 @@ struct Clock {
     void run(uint16_t x, uint16_t y, uint16_t full) {
         drawn.clear();
         log.lines.clear();
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(Rid::bout_draw_panel_numbers, {x, y, full}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
     }
 };
 

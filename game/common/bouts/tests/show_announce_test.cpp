@@ -10,6 +10,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -118,8 +119,10 @@ struct Ceremony {
 
 template <class P>
 std::vector<std::string> run(GameMachine<P>& m, Ceremony<P>& c) {
+    CallStretches stretches(c.log);
     CallResult r = m.call(P::Rid::show_announcements);
     EXPECT_TRUE(r.returned);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
     return c.shown;
 }
 

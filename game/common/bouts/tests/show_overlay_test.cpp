@@ -9,6 +9,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
@@ -83,8 +84,10 @@ TYPED_TEST(ShowOverlay, ASpriteReachesTheScreenAndTheBackBufferIsRestoredBeforeT
     using P = TypeParam;
     GameMachine<P> m;
     Window<P> w(m);
+    CallStretches stretches(w.log);
     CallResult r = m.call(P::Rid::show_overlay_until_fire, {11, 0});
     ASSERT_TRUE(r.returned);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
     EXPECT_EQ(cpu_regs.AX, 0);
     EXPECT_EQ(w.log.lines, (std::vector<std::string>{
                                "timer_set_deadline(0)", "surf_select_back_buffer()", "show_draw_overlay_sprites(11)",
@@ -115,8 +118,10 @@ TYPED_TEST(ShowOverlay, NoSpriteRunsFramesUntilTheDeadlineOrFireEscOrSpace) {
         w.passes = c.ticks <= 0 ? 0 : 3;  // the clock: a time of 0 or less has passed at once
         w.fire_on = c.fire_on;
         w.key_down = c.key;
+        CallStretches stretches(w.log);
         CallResult r = m.call(P::Rid::show_overlay_until_fire, {-1, c.ticks});
         ASSERT_TRUE(r.returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         EXPECT_EQ(cpu_regs.AX, c.ax) << c.ticks << " " << c.key;
         EXPECT_EQ(w.log.count("draw3d_screen_frame()"), c.frames) << c.key;
         EXPECT_EQ(w.log.lines.front(), "timer_set_deadline(" + std::to_string(c.ticks) + ")");
@@ -181,7 +186,9 @@ TYPED_TEST(ShowOverlay, TheSceneGetsAFreshViewPictureAndTheSceneSpritesOnlyWhenA
         watch(m, log, P::Rid::gfx_or_bitmap, "f");
         watch(m, log, P::Rid::draw3d_compose_scene, "");
         fill_table(m, P::ds::scene_sprites, 4, 0x7300);
+        CallStretches stretches(log);
         ASSERT_TRUE(m.call(P::Rid::show_scene_with_sprites, {with}).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
         std::vector<std::string> expected{"surf_select_back_buffer()", "ui_load_overlay_picture()"};
         if (with)
             for (const char* s : {"gfx_and_bitmap(7300:0003)", "gfx_or_bitmap(7300:0000)",

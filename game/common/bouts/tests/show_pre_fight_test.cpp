@@ -27,7 +27,9 @@ template <class P>
 struct Intro {
     using R = typename P::Rid;
     SharedCallLog log;
+    std::vector<uint64_t> at;  // the clock at each call
     explicit Intro(GameMachine<P>& m) {
+        auto stamp = [this] { at.push_back(cpu_cycles); };
         for (R id : {R::ui_random_below, R::surf_select_back_buffer, R::surf_select_screen, R::surf_free_back_buffer,
                      R::surf_free_view_buffer, R::surf_set_redraw_flags, R::surf_clear_redraw_flags,
                      R::surf_select_text_state, R::ui_draw_caption_box, R::ui_draw_picture, R::game_stop_music,
@@ -40,13 +42,13 @@ struct Intro {
                      R::show_print_number_lines, R::show_compose_text, R::show_text_centered_timed,
                      R::show_scene_with_sprites, R::show_draw_overlay_sprites, R::rtl_strcpy, R::rtl_strcat,
                      R::gfx_clear_clip_window, R::gfx_clear_screen, R::ui_wait_fire_or_timeout})
-            watch(m, log, id, "");
+            watch(m, log, id, "", stamp);
         for (R id : {R::front_load_picture, R::front_free_picture_slot, R::front_release_picture_slot,
                      R::front_load_boxer_file, R::front_select_boxer_data, R::fight_set_phase,
                      R::game_wait_sound_or_fire, R::front_load_file_or_prompt})
-            watch(m, log, id, "n");
-        watch(m, log, R::show_reveal_screen, "");
-        watch(m, log, R::show_overlay_until_fire, "nn");
+            watch(m, log, id, "n", stamp);
+        watch(m, log, R::show_reveal_screen, "", stamp);
+        watch(m, log, R::show_overlay_until_fire, "nn", stamp);
     }
     // The calls of the given names, in order, with their arguments.
     std::vector<std::string> only(std::initializer_list<const char*> names) const {
@@ -270,6 +272,33 @@ TYPED_TEST(ShowPreFight, PollsOnlyInTheSlideshowsPictureLoops) {
     }
     ASSERT_EQ(t.log.count("show_overlay_until_fire(8,10)"), 1u) << "the presentation ran to its end";
     EXPECT_EQ(polls, 20u + 8u + 20u + 16u);
+}
+
+// Every stretch between two calls runs instructions (the pushes of the next
+// call's arguments and the CALL at the least, the result's test after a
+// wait), and so does the stretch from the last call to the return: the clock
+// moves over each, on the slideshow's whole way and on a skipped one.
+TYPED_TEST(ShowPreFight, EveryStretchBetweenTheCallsIsCharged) {
+    using P = TypeParam;
+    using R = typename P::Rid;
+    for (bool skip : {false, true}) {
+        GameMachine<P> m;
+        Intro<P> t(m);
+        if (skip) t.log.answers["game_wait_sound_or_fire"] = {0, 0, 0, 1};
+        m.set_ds_word(P::ds::sound_setting, 2);
+        m.set_ds_word(P::ds::intro_frame_order + 2 * 4, 3);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(R::show_pre_fight_sequence).returned);
+        ASSERT_EQ(t.at.size(), t.log.lines.size());
+        std::vector<uint64_t> at = t.at;
+        at.insert(at.begin(), start);
+        at.push_back(cpu_cycles);
+        for (size_t i = 1; i < at.size(); i++)
+            EXPECT_GT(at[i], at[i - 1]) << "the stretch before "
+                                        << (i <= t.log.lines.size() ? t.log.lines[i - 1] : std::string("the return"))
+                                        << " (call " << i << (i >= 2 ? ", after " + t.log.lines[i - 2] : std::string())
+                                        << ")" << (skip ? ", skipped" : "");
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/vga/tests/gfx_surface.h"
 
@@ -162,7 +163,11 @@ TYPED_TEST(ShowResult, TheScreenRunsItsStepsInOrder) {
     s.fire = {0, 1, 0, 1};                       // one pass of the replay; the second test of the wait
     s.passed = {0, 1};
     m.set_ds_word(P::ds::bout_result, 0xFFFF);               // not decided: no line
-    ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+    {
+        CallStretches stretches(s.log);
+        ASSERT_TRUE(m.call(Rid::show_phrase_text_screen).returned);
+        EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
+    }
     EXPECT_TRUE(s.lines.empty());
     // The clock's hold and release, by the names the program's table gives them.
     const std::string release = std::string(P::addr[size_t(Rid::fight_pause_on)].name) + "()";

@@ -12,6 +12,7 @@
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/written.h"
+#include "game/common/bouts/tests/call_stretches.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/planar_reads.h"
 
@@ -89,9 +90,11 @@ TYPED_TEST(ShowText, WordsAreRevealedOneByOneAtTheirOffsetsWithTheFramesCycling)
     GameMachine<P> m;
     Reveal<P> t(m);
     m.poke_text(P::dgroup, TEXT, "AB CD EFG");
+    CallStretches stretches(t.log);
     CallResult r = m.call(P::Rid::show_text_over_frame, {TEXT, int16_t(30), int16_t(165), uint16_t(0),
                                                           uint16_t(0x0123), uint16_t(1)});
     ASSERT_TRUE(r.returned);
+    EXPECT_EQ(stretches.uncharged(), std::vector<std::string>{});
     EXPECT_EQ(cpu_regs.AX, 0);
     EXPECT_EQ(t.drawn, (std::vector<std::string>{"AB", " CD", " EFG"}));
     std::vector<std::string> expected;

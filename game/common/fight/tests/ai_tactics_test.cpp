@@ -3,6 +3,8 @@
 // pressed test.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <type_traits>
 
 #include "game/common/fight/tests/fight_fixture.h"
@@ -24,10 +26,14 @@ struct Tactics {
     Fake& heading = m.fake(P::Rid::m3d_heading_xz);
     int calls = 0;
     uint16_t angles[2] = {0, 0};
+    std::vector<uint64_t> at;  // the clock at each heading
     Tactics() {
         link_profiles(m);
         draws.install(m);
-        heading.action = [this] { cpu_regs.AX = angles[calls++ % 2]; };
+        heading.action = [this] {
+            at.push_back(cpu_cycles);
+            cpu_regs.AX = angles[calls++ % 2];
+        };
         m.set_ds_word(P::ds::computer_flags + 2, 1);
         m.set_ds_word(P::ds::boxer_distance, 800);
         const std::pair<uint16_t, uint16_t> base[] = {{0x00, 0x2000}, {0x02, 0x0800}, {0x04, 0x1800}, {0x0A, 0x0300},
@@ -147,6 +153,8 @@ TYPED_TEST(AiTactics, PressedTowardTheRopesItStepsAside) {
         EXPECT_EQ(t.heading.arg(0, 0), B::opponent + 6);
         EXPECT_EQ(t.heading.arg(0, 1), P::ds::draw3d_portrait_camera);
         EXPECT_EQ(t.heading.arg(1, 1), B::player + 6);
+        ASSERT_EQ(t.at.size(), 2u);
+        EXPECT_GT(t.at[1], t.at[0]) << "the first angle's store and the second call's pushes";
         EXPECT_EQ(t.w(0x02), 0x0800 + 0x0400);
         // d above 200h wraps to the negative side.
         bool negative = d < 0 || d > 0x200;

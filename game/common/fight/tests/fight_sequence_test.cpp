@@ -150,6 +150,33 @@ TYPED_TEST(FightBoxerMoveStep, TakesAPendingSequenceAndStepsItToItsEnd) {
                                                       "m3d_heading_xz(" + hx(P::ds::player_position) + ",6300)", "fight_copy_boxer_f0(" + hx(PLAYER) + ")"}));
 }
 
+// The count of moves left is lowered and tested as DEC and JG: 8000h
+// (whose decrement overflows) ends the sequence like 1 does.
+TYPED_TEST(FightBoxerMoveStep, TheMovesLeftCloseAsASignedDecrement) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    struct Case {
+        uint16_t left;
+        bool goes_on;
+    } cases[] = {{2, true}, {0x7FFF, true}, {1, false}, {0, false}, {0x8000, false}, {0xFFFF, false}};
+    for (const Case& c : cases) {
+        Seq<P> s;
+        watch(s.m, s.log, P::Rid::fight_boxer_hit_reaction, "w");
+        s.move(0, ANIM, 0x0000);
+        s.move(1, ANIM, 0x0000);
+        s.m.set_ds_word(PLAYER + 0x6C, 1);
+        s.m.set_ds_word(PLAYER + 0x6E, 2);
+        s.m.set_ds_word(PLAYER + 0x70, MOVES);
+        s.step();
+        s.m.set_ds_word(PLAYER + 0x5E, c.left);
+        s.log.answers[routine_name<P>(P::Rid::fight_boxer_hit_reaction)] = {1};
+        s.step();  // the move is over
+        EXPECT_EQ(s.m.ds_word(PLAYER + 0x5E), uint16_t(c.left - 1)) << std::hex << c.left;
+        EXPECT_EQ(s.m.ds_word(PLAYER + 0x5C), c.goes_on ? 1 : 0) << std::hex << c.left;
+        EXPECT_EQ(s.m.ds_word(PLAYER + 0x68), c.goes_on ? MOVES + 8 : MOVES) << std::hex << c.left;
+    }
+}
+
 TYPED_TEST(FightBoxerMoveStep, AHumanSkipsComputerOnlyMovesInOneCall) {
     using P = TypeParam;
     constexpr uint16_t PLAYER = P::ds::player_boxer;
