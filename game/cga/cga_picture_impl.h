@@ -24,10 +24,11 @@ using pack_room::put;
 }  // namespace cga_picture_detail
 
 // (path): the packed archive; a missing file stops the game. The module's
-// entry stub with the flag 1, as its sibling at 0016h has 0.
+// entry stub with the flag 1, as its sibling at 0016h has 0: the same bytes
+// with MOV AX,1, its call returning at 0010h.
 template <class P>
 void mod_picture_load() {
-    held_steps::module_stub<P>(P::Rid::mod_picture_load, P::Rid::mod_picture_load_flag_cga, 1);
+    held_steps::module_stub<P>(P::Rid::mod_picture_load, P::Rid::mod_picture_load_flag_cga, 1, Ip{0x0010});
 }
 
 // (path, must_exist): a kept block of the path's base name, else the

@@ -86,10 +86,11 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
 }  // namespace cga_shape_file_detail
 
 // 342E:0000 (name): the loader with a missing file stopping the game; the
-// module's other entry stub, with 0, is among the held routines.
+// module's other entry stub, with 0, is among the held routines. Its bytes
+// are that stub's with MOV AX,1: the call returns at 000Eh.
 template <class P>
 void gfx_enter_shape_module_cga() {
-    held_steps::module_stub<P>(P::Rid::gfx_enter_shape_module_cga, P::Rid::gfx_load_shape_file_cga, 1);
+    held_steps::module_stub<P>(P::Rid::gfx_enter_shape_module_cga, P::Rid::gfx_load_shape_file_cga, 1, Ip{0x000E});
 }
 
 // 342E:0026 (name, missing-file flag): a kept block of the name, or the file

@@ -130,12 +130,14 @@ void paragraphs(Here<P>& R, bool bytes) {
 template <class P>
 void gfx_enter_shape_module_tandy() {  // 33D9:0006
     Here<P> R{P::Rid::gfx_enter_shape_module_tandy};
-    // PUSH BP, MOV BP,SP, MOV AX,1 and PUSH AX, the name's PUSH, the CALL;
-    // then ADD SP,4, POP BP, RETF.
+    // PUSH BP, MOV BP,SP, MOV AX,1 and PUSH AX, the name's PUSH, the far
+    // CALL (fifteen bytes: it returns at 0015h); then ADD SP,4, POP BP, RETF
+    // up to the module's other entry at 001Ah.
+    constexpr Ip BACK{0x0015};
     R.enter(0);
     R.block(6);
-    R.call_far(P::Rid::mod_load_graphics_tandy, R.arg(0), uint16_t(1));
-    R.block(3);
+    R.call_far(BACK, P::Rid::mod_load_graphics_tandy, R.arg(0), uint16_t(1));
+    R.block(3, BACK);
     R.leave_ret_far();
 }
 

@@ -131,16 +131,20 @@ TEST(TandyGraphics, NamesExtensionsHeldBlocksAndConversions) {
 
 // The entry's own instructions around the loader's call: PUSH BP, MOV
 // BP,SP, the flag through AX and its PUSH, the name's PUSH and the CALL,
-// then the arguments released, POP BP and RETF.
+// then the arguments released, POP BP and RETF; the call returns fifteen
+// bytes past the entry.
 TEST(TandyGraphics, TheEntryChargesItsFrameArgumentsCallAndReturn) {
     M m;
     Fake& loader = m.fake(Rid::mod_load_graphics_tandy);
+    uint16_t back = 0;
+    loader.action = [&] { back = m.word(cpu_regs.SS, cpu_regs.SP); };
     const uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(Rid::gfx_enter_shape_module_tandy, {NAME}).returned);
     ASSERT_EQ(loader.count(), 1u);
     EXPECT_EQ(std::vector<uint16_t>(loader.calls[0].args.begin(), loader.calls[0].args.begin() + 2),
               (std::vector<uint16_t>{NAME, 1}));
     EXPECT_EQ(cpu_cycles - before, 9u);
+    EXPECT_EQ(back, 0x0015);
 }
 
 TEST(TandyGraphics, TheFirstAndLastExtensionsEndAtTheMissingRoutine) {
