@@ -80,6 +80,7 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
     R.call_far(P::Rid::mem_free, source);
     R.block(2);
     R.call_far(P::Rid::mem_free_from, b);
+    R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -398,4 +398,20 @@ TEST(CgaShapeFile, EveryWayOutChargesItsTail) {
     }
 }
 
+// The conversion's last call, the copy moved down, is followed by its
+// arguments' release, POP BP and RETF, then by the loader's own tail.
+TEST(CgaShapeFile, TheConversionChargesItsTail) {
+    for (const char* name : {"PIC.RAW", "PIC.PLN"}) {
+        WholeLoad w;
+        const Bytes map = patterns(256, 3);
+        w.f.put("PIC.RAW", archive(colour_entries(map)));
+        w.f.put("PIC.PLN", archive(plane_entries(patterns(16, 5))));
+        uint64_t moved = 0;
+        w.m.fake(Rid::mem_free_from).action = [&] { moved = cpu_cycles; };
+        ASSERT_TRUE(w.load(name).returned) << name;
+        ASSERT_NE(moved, 0u) << name;
+        EXPECT_GE(cpu_cycles - moved, 3u + 1u + 3u) << name;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
