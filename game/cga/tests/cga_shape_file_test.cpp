@@ -408,7 +408,7 @@ TEST(CgaShapeFile, TheConversionChargesItsTail) {
         w.f.put("PIC.PLN", archive(plane_entries(patterns(16, 5))));
         uint64_t moved = 0;
         w.m.fake(Rid::mem_free_from).action = [&] { moved = cpu_cycles; };
-        ASSERT_TRUE(w.load(name).returned) << name;
+        ASSERT_TRUE(w.load(name, 0).returned) << name;  // the loader itself, not the entry stub
         ASSERT_NE(moved, 0u) << name;
         EXPECT_GE(cpu_cycles - moved, 3u + 1u + 3u) << name;
     }
