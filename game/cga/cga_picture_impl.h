@@ -44,17 +44,16 @@ void mod_picture_load_flag_cga() {
     R.block(2);
     R.call_far(P::Rid::mem_prepare_load, cpu_regs.AX);
     R.block(3);
-    if (cpu_regs.AX != 0 || cpu_regs.DX != 0) {
+    // Every way out ends in POP BP; RETF.
+    auto leave = [&] {
+        R.block(2);
         R.leave_ret_far();
-        return;
-    }
+    };
+    if (cpu_regs.AX != 0 || cpu_regs.DX != 0) return leave();
     R.call_far(P::Rid::gfx_shape_module_load_cga, path, R.arg(1));
     R.block(3);
     const Far source{cpu_regs.AX, cpu_regs.DX};
-    if (source.off == 0 && source.seg == 0) {
-        R.leave_ret_far();
-        return;
-    }
+    if (source.off == 0 && source.seg == 0) return leave();
     R.call_far(P::Rid::mem_block_size, source);
     R.block(2);
     // A block of the source's size: the packer asks for more when its
@@ -67,7 +66,8 @@ void mod_picture_load_flag_cga() {
     R.call_far(P::Rid::mem_free, source);
     R.block(2);
     R.call_far(P::Rid::mem_free_from, dest);
-    R.leave_ret_far();
+    R.block(1);  // ADD SP,4
+    leave();
 }
 
 // (source, dest): the archive's head copied, then each entry at a

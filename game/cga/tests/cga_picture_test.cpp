@@ -230,6 +230,7 @@ struct Loader {
     std::vector<std::string> log;
     Fake* read = nullptr;
     uint16_t allocated = 0;
+    uint64_t last = 0;  // the instruction count when the last callee returned
     Loader(M& m, bool kept, bool missing, uint16_t paragraphs) {
         auto logged = [this, &m](Rid id, std::function<void(Fake&)> answer) {
             Fake& f = m.fake(id);
@@ -237,6 +238,7 @@ struct Loader {
             f.action = [this, &f, name, answer] {
                 log.push_back(name);
                 answer(f);
+                last = cpu_cycles;
             };
             return &f;
         };
@@ -289,6 +291,29 @@ TEST(CgaPictureLoad, PacksIntoABlockOfTheSourcesSizeThenMovesItDown) {
     const Bytes got = packed_entries(1, t.shrink.arg(0, 2))[0];
     EXPECT_EQ(Bytes(got.begin(), got.begin() + 3), (Bytes{0x20, 4, 0x00}));
     EXPECT_EQ(cpu_regs.DX, 0x6100);
+}
+
+// Each way out charges what follows its last call: a kept block's and a
+// load's test of DX:AX, the last call's argument words removed, POP BP and
+// RETF.
+TEST(CgaPictureLoad, EveryWayOutChargesItsTail) {
+    struct Case {
+        bool kept, missing;
+        uint64_t least;
+        const char* what;
+    };
+    const Case cases[] = {{true, false, 3 + 2, "a kept block"},
+                          {false, true, 3 + 2, "a missing file"},
+                          {false, false, 1 + 2, "the packed copy moved down"}};
+    for (const Case& c : cases) {
+        M m;
+        m.budget = 200'000'000;
+        const uint32_t size = write_archive({{"PICT", 16, 2, repeat(4, 32)}});
+        Tables t(m);
+        Loader l(m, c.kept, c.missing, uint16_t((size + 15) / 16));
+        ASSERT_TRUE(m.call(Rid::mod_picture_load_flag_cga, {PATH, uint16_t(0)}).returned) << c.what;
+        EXPECT_GE(cpu_cycles - l.last, c.least) << c.what;
+    }
 }
 
 TEST(CgaPictureLoad, AnArchiveThatOutgrowsItsBlockIsPackedIntoTheGrownBlockAndMovedDown) {
