@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -140,12 +141,18 @@ TEST(CgaPicture, TheBandLines) {
     }
 }
 
+// In order, each call with the instructions between it and the one before
+// charged: the pushes, the argument words removed, the CALL.
 TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     M m;
     std::vector<std::string> log;
+    std::map<std::string, uint64_t> at;  // the instruction count at each call
     auto logged = [&](Rid id, const char* what) -> Fake& {
         Fake& f = m.fake(id);
-        f.action = [&log, what] { log.push_back(what); };
+        f.action = [&log, &at, what] {
+            log.push_back(what);
+            at[what] = cpu_cycles;
+        };
         return f;
     };
     m.set_ds_word(Cga::ds::view_surface_present, 1);
@@ -160,8 +167,9 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     logged(Rid::surf_free_view_buffer, "free view");
     Fake& prompt = logged(Rid::front_load_file_or_prompt, "prompt");
     Fake& load = logged(Rid::mod_load_picture_cga, "load");
-    load.action = [&log] {
+    load.action = [&log, &at] {
         log.push_back("load");
+        at["load"] = cpu_cycles;
         cpu_regs.AX = 0x0000, cpu_regs.DX = 0x5800;
     };
     logged(Rid::surf_save_contexts, "save");
@@ -187,6 +195,9 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     EXPECT_EQ(args(free_file, 0, 2), (std::vector<uint16_t>{0x0000, 0x5800}));
     EXPECT_EQ(args(grab, 0, 2), (std::vector<uint16_t>{0x0010, 0x7000}));
     EXPECT_EQ(m.ds_word(Cga::ds::draw3d_overlay_picture), 1);
+    EXPECT_GE(at["save"] - at["load"], 2u + 3u) << "the pointer kept, the save block pushed";
+    EXPECT_GE(at["back buffer"] - at["save"], 2u);
+    EXPECT_GE(at["create view"] - at["view layout"], 2u);
 }
 
 // The overlay file as one block of the memory manager at 6000h, with a
