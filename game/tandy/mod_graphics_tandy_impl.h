@@ -208,30 +208,45 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     R.set_local(RESULT, r.off), R.set_local(RESULT + 2, r.seg);
     if (row == Row::other || is_null(r)) return leave_with(R, dx_ax());
     R.block(4);
+    // Each call: its argument pushes and the CALL before it, the ADD SP
+    // that removes them after it (and a result's stores).
     switch (row) {
     case Row::byte_packed:
     case Row::byte_raw:
+        R.block(4);
         R.call_far(P::Rid::mod_convert_byte_shapes_tandy, name, r);
+        R.block(1);
         break;
     case Row::planar_convert: {
+        R.block(5);
         R.call_far(P::Rid::mem_alloc, P::ds::graphics_scratch_convert, CONVERT_SCRATCH);
+        R.block(3);
         const Far s = dx_ax_far();
         R.set_local(SCRATCH, s.off), R.set_local(SCRATCH + 2, s.seg);
+        R.block(5);
         R.call_far(P::Rid::surf_shape_table_convert, r, s);
+        R.block(1 + 3);
         R.call_far(P::Rid::mem_free, s);
+        R.block(1 + 4);
         R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, r);
+        R.block(1);
         break;
     }
     case Row::planar_packed:
     case Row::planar_raw:
+        R.block(4);
         R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, r);
+        R.block(1);
         break;
     default: {
         // A scratch block for a routine the program does not contain: the
         // call is the unknown-call stop.
+        R.block(3);
         R.call_far(P::Rid::mod_largest_bitmap_paragraphs, r);
+        R.block(1 + 4);
         R.call_far(P::Rid::mem_alloc, row == Row::packed_a ? P::ds::graphics_scratch_a : P::ds::graphics_scratch_b,
                    cpu_regs.AX);
+        R.block(3 + 5);
         const Far s = dx_ax_far();
         R.set_local(SCRATCH, s.off), R.set_local(SCRATCH + 2, s.seg);
         // The far call's words, then the stop naming the call's target.
