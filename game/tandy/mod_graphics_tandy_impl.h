@@ -172,14 +172,20 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     };
     if (R.byte_at(cpu_regs.SS, dot) == 0) {
         uint32_t held = 0;
+        // Each try: the copy's ADD SP, the name's push and the CALL; then
+        // its ADD SP and the test of the answer.
         const bool got = extensions([&] {
+            R.block(3);
             R.call_far(P::Rid::mem_prepare_load, name);
+            R.block(2);
             held = dx_ax();
             return found(held);
         });
         if (got) return leave_with(R, held);
         extensions([&] {
+            R.block(3);
             R.call_far(P::Rid::res_find_first_file, name);
+            R.block(2);
             return cpu_regs.AX != 0;
         });
     } else {

@@ -152,6 +152,20 @@ TEST(TandyGraphics, TheEntryChargesItsFrameArgumentsCallAndReturn) {
     EXPECT_EQ(back, 0x0015);
 }
 
+// A bare name's tries: each the loop's head, the extension's copy, the
+// name's push and the CALL, then the test of the answer.
+TEST(TandyGraphics, EachTryOfABareNameChargesItsSteps) {
+    Loader t;
+    held.clear(), files.clear(), loader_fails = true;
+    t.m.poke_text(Tandy::dgroup, NAME, "PIC");
+    ASSERT_TRUE(t.m.call(Rid::mod_load_graphics_tandy, {NAME, uint16_t(0)}).returned);
+    const std::vector<std::string> tries = {"held? PIC.PLP", "held? PIC.BYR", "held? PIC.PLR",
+                                            "file? PIC.PLP", "file? PIC.BYR", "file? PIC.PLR"};
+    ASSERT_GE(log_lines.size(), tries.size());
+    EXPECT_EQ(std::vector<std::string>(log_lines.begin(), log_lines.begin() + 6), tries);
+    for (size_t i = 1; i < tries.size(); i++) EXPECT_GE(log_at[i] - log_at[i - 1], 2u + 4u + 3u) << tries[i];
+}
+
 // Between the calls of a conversion: the switch, each call's pushes and
 // CALL, its ADD SP and the scratch pointer's stores; after the last one the
 // ADD SP and the way out.
