@@ -196,6 +196,7 @@ void mod_picture_pack() {
     R.set_local_dword(TOTAL, q);
     R.block(5);
     R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
+    R.block(6);  // ADD SP,8; POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

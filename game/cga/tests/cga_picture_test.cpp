@@ -166,6 +166,20 @@ TEST(CgaPicturePack, GroupsByteForByte) {
     }
 }
 
+// After the shrink: its argument words removed, DI and SI restored, the
+// frame left, RETF.
+TEST(CgaPicturePack, TheExitAfterTheShrinkIsCharged) {
+    M m;
+    m.budget = 200'000'000;
+    write_archive({{"PICT", 4, 1, {8, 8, 8, 8}}});
+    Tables t(m);
+    uint64_t shrunk = 0;
+    t.shrink.action = [&shrunk] { shrunk = cpu_cycles; };
+    ASSERT_TRUE(m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}}).returned);
+    ASSERT_NE(shrunk, 0u);
+    EXPECT_GE(cpu_cycles - shrunk, 6u);
+}
+
 TEST(CgaPicturePack, RawAndEmptyEntriesAndTheOffsets) {
     M m;
     m.budget = 200'000'000;
