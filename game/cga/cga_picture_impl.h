@@ -225,6 +225,7 @@ void mod_picture_run_length() {
         if (inside) count = uint16_t(count + 1);
         R.poll();
     }
+    R.block(3);  // MOV AX, the count; POP BP; RETF
     cpu_regs.AX = count;
     R.leave_ret_far();
 }

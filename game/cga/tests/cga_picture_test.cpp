@@ -13,6 +13,7 @@
 
 #include "game/cga/program.h"
 #include "game/common/pack_room.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
 
@@ -168,6 +169,20 @@ TEST(CgaPicturePack, GroupsByteForByte) {
 
 // After the shrink: its argument words removed, DI and SI restored, the
 // frame left, RETF.
+// The run count's way out after the byte that differs: the count into AX,
+// POP BP and RETF.
+TEST(CgaPicturePack, TheRunCountChargesItsExit) {
+    M m;
+    pack_arena::Arena<Cga> a(m, pack_arena::END, SRC);
+    for (int i = 0; i < 5; i++) m.poke(SRC, uint16_t(i), {0x11});
+    m.poke(SRC, 5, {0x12});
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::mod_picture_run_length, {Far{0, SRC}}).returned);
+    EXPECT_EQ(cpu_regs.AX, 5);
+    ASSERT_FALSE(charge.charges().empty());
+    EXPECT_EQ(charge.charges().back(), 3u);
+}
+
 TEST(CgaPicturePack, TheExitAfterTheShrinkIsCharged) {
     M m;
     m.budget = 200'000'000;
