@@ -46,10 +46,15 @@ void gfx_fill_triangle_cga() {  // 2AC6:000C (flag, pattern, vertices): filled, 
     R.push(cpu_regs.SI);
     R.block(4);
     const uint16_t pattern = R.arg(1), v = R.arg(2);
+    // The fill's three pushes (the count through AX) and the CALL; then
+    // ADD SP,6 and the jump to the exit, or the vertices' pointer into SI.
+    R.block(5);
     if (R.arg(0) == 0) {
         R.call_far(P::Rid::poly_fill, pattern, uint16_t(3), v);
+        R.block(2);
     } else {
         R.call_far(P::Rid::poly_fill, uint16_t(0), uint16_t(3), v);
+        R.block(2);
         cpu_regs.SI = v;
         auto edge = [&](int a, int b) {
             R.block(10);

@@ -29,8 +29,18 @@ TEST(CgaVideo, TrianglesFilledOrOutlinedOnColourZero) {
         for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(VERTICES + 2 * i), v[i]);
         Fake& fill = m.fake(Rid::poly_fill);
         Fake& line = m.fake(Rid::poly_draw_line);
+        uint64_t filled = 0, first_line = 0;
+        fill.action = [&filled] { filled = cpu_cycles; };
+        line.action = [&first_line] {
+            if (first_line == 0) first_line = cpu_cycles;
+        };
+        const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_cga, {flag, 0x5A5A, VERTICES}).returned);
         ASSERT_EQ(fill.count(), 1u);
+        // The frame and the test, then the fill's pushes and CALL; after it
+        // its ADD SP, then the jump and the exit or the lines' set-up.
+        EXPECT_GE(filled - start, 4u + 5u);
+        EXPECT_GE((flag ? first_line : cpu_cycles) - filled, flag ? 2u + 5u : 2u + 2u);
         EXPECT_EQ(args(fill, 0, 3), (std::vector<uint16_t>{uint16_t(flag ? 0 : 0x5A5A), 3, VERTICES}));
         if (!flag) {
             EXPECT_EQ(line.count(), 0u);
