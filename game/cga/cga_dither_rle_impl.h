@@ -151,18 +151,24 @@ inline void skip(const Routine& R, uint16_t s, uint16_t k) {
     cpu_regs.DI = uint16_t(cpu_regs.DI + (q >> 2));
 }
 
-// A transparent run of n pixels: only the position moves.
+// A transparent run of n pixels: only the position moves. The room left is
+// lowered by SUB and raised a row at a time by ADD, each followed by JG,
+// which goes by the sum's true sign (SF = OF): with a row width of 8000h or
+// more a sum that wraps does not stop the row steps.
 template <class P>
 void transparent_run(Here<P>& R, uint16_t n) {
     R.block(6);
-    uint16_t v = uint16_t(R.local(FREE) - n);
+    int32_t sum = int32_t(int16_t(R.local(FREE))) - n;
+    uint16_t v = uint16_t(sum);
     R.set_local(FREE, v);
-    if (int16_t(v) > 0) return skip(R, R.local(SHIFT), n);
-    while (int16_t(v) <= 0) {
+    if (sum > 0) return skip(R, R.local(SHIFT), n);
+    const int32_t width = int16_t(R.local(ROW_WIDTH));
+    while (sum <= 0) {
         R.block(5);
         R.set_local(CURSOR, uint16_t(R.local(CURSOR) + 2));
         R.set_local(PHASE, uint16_t(R.local(PHASE) ^ ODD_ROWS));
-        v = uint16_t(v + R.local(ROW_WIDTH));
+        sum = int16_t(v) + width;
+        v = uint16_t(sum);
         R.poll();
     }
     R.set_local(FREE, v);

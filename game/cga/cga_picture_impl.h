@@ -24,10 +24,11 @@ using pack_room::put;
 }  // namespace cga_picture_detail
 
 // (path): the packed archive; a missing file stops the game. The module's
-// entry stub with the flag 1, as its sibling at 0016h has 0.
+// entry stub with the flag 1, as its sibling at 0016h has 0: the same bytes
+// with MOV AX,1, its call returning at 0010h.
 template <class P>
 void mod_picture_load() {
-    held_steps::module_stub<P>(P::Rid::mod_picture_load, P::Rid::mod_picture_load_flag_cga, 1);
+    held_steps::module_stub<P>(P::Rid::mod_picture_load, P::Rid::mod_picture_load_flag_cga, 1, Ip{0x0010});
 }
 
 // (path, must_exist): a kept block of the path's base name, else the
@@ -43,17 +44,16 @@ void mod_picture_load_flag_cga() {
     R.block(2);
     R.call_far(P::Rid::mem_prepare_load, cpu_regs.AX);
     R.block(3);
-    if (cpu_regs.AX != 0 || cpu_regs.DX != 0) {
+    // Every way out ends in POP BP; RETF.
+    auto leave = [&] {
+        R.block(2);
         R.leave_ret_far();
-        return;
-    }
+    };
+    if (cpu_regs.AX != 0 || cpu_regs.DX != 0) return leave();
     R.call_far(P::Rid::gfx_shape_module_load_cga, path, R.arg(1));
     R.block(3);
     const Far source{cpu_regs.AX, cpu_regs.DX};
-    if (source.off == 0 && source.seg == 0) {
-        R.leave_ret_far();
-        return;
-    }
+    if (source.off == 0 && source.seg == 0) return leave();
     R.call_far(P::Rid::mem_block_size, source);
     R.block(2);
     // A block of the source's size: the packer asks for more when its
@@ -66,7 +66,8 @@ void mod_picture_load_flag_cga() {
     R.call_far(P::Rid::mem_free, source);
     R.block(2);
     R.call_far(P::Rid::mem_free_from, dest);
-    R.leave_ret_far();
+    R.block(1);  // ADD SP,4
+    leave();
 }
 
 // (source, dest): the archive's head copied, then each entry at a
@@ -195,6 +196,7 @@ void mod_picture_pack() {
     R.set_local_dword(TOTAL, q);
     R.block(5);
     R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
+    R.block(6);  // ADD SP,8; POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -223,6 +225,7 @@ void mod_picture_run_length() {
         if (inside) count = uint16_t(count + 1);
         R.poll();
     }
+    R.block(3);  // MOV AX, the count; POP BP; RETF
     cpu_regs.AX = count;
     R.leave_ret_far();
 }

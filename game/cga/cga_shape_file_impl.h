@@ -80,16 +80,18 @@ void convert(Here<P>& R, uint16_t map_name, typename P::Rid build, typename P::R
     R.call_far(P::Rid::mem_free, source);
     R.block(2);
     R.call_far(P::Rid::mem_free_from, b);
+    R.block(3);  // ADD SP,4; POP BP; RETF
     R.leave_ret_far();
 }
 
 }  // namespace cga_shape_file_detail
 
 // 342E:0000 (name): the loader with a missing file stopping the game; the
-// module's other entry stub, with 0, is among the held routines.
+// module's other entry stub, with 0, is among the held routines. Its bytes
+// are that stub's with MOV AX,1: the call returns at 000Eh.
 template <class P>
 void gfx_enter_shape_module_cga() {
-    held_steps::module_stub<P>(P::Rid::gfx_enter_shape_module_cga, P::Rid::gfx_load_shape_file_cga, 1);
+    held_steps::module_stub<P>(P::Rid::gfx_enter_shape_module_cga, P::Rid::gfx_load_shape_file_cga, 1, Ip{0x000E});
 }
 
 // 342E:0026 (name, missing-file flag): a kept block of the name, or the file
@@ -104,7 +106,12 @@ void gfx_load_shape_file_cga() {
     R.enter(LOCALS);
     R.block(4);
     const uint16_t buffer = R.local_addr(NAME_BUF), ext = R.local_addr(EXT_BUF), flag = R.arg(1);
-    if (shape_file_lookup::find(R, buffer, ext, R.arg(0), P::ds::shape_extension_list)) return R.leave_ret_far();
+    // Every way out ends in MOV SP,BP; POP BP; RETF.
+    auto leave = [&] {
+        R.block(3);
+        R.leave_ret_far();
+    };
+    if (shape_file_lookup::find(R, buffer, ext, R.arg(0), P::ds::shape_extension_list)) return leave();
     // The kind: its load, the rework before the conversion, the conversion.
     enum class Rework { none, rows256, table16, rows16 };
     typename P::Rid load = P::Rid::res_load_raw, conversion = P::Rid::gfx_convert_shapes256_cga;
@@ -127,7 +134,7 @@ void gfx_load_shape_file_cga() {
     R.call_far(load, buffer, flag);
     R.block(3);
     const Far source = dx_ax_far();
-    if (null(source) || !converted) return R.leave_ret_far();
+    if (null(source) || !converted) return leave();
     switch (rework_kind) {
     case Rework::rows256:
         R.call_far(P::Rid::mod_shape_table_max_paragraphs, source);
@@ -143,8 +150,12 @@ void gfx_load_shape_file_cga() {
     case Rework::none:
         break;
     }
+    // The source's two words and the buffer's address pushed, the call;
+    // then ADD SP,6.
+    R.block(4);
     R.call_far(conversion, buffer, source);
-    R.leave_ret_far();
+    R.block(1);
+    leave();
 }
 
 // 342E:0310 (name, archive): the copy of a 16-colour archive of bit planes,

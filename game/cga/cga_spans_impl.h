@@ -11,6 +11,7 @@ namespace cga_spans_detail {
 constexpr int LEFT_AT = 0, RIGHT_AT = 1, FIRST_ROW = 2, ROWS = 3, PATTERN = 4, STIPPLE = 5;
 constexpr int ROW_ENTRY = -2;  // the pattern spans' row-table pointer
 constexpr uint32_t PAINT = 8;  // the pattern spans' paint of one byte through its mask
+constexpr uint32_t MERGE = 4;  // the plain spans' merge of one byte: read, keep, put in, write
 
 inline uint16_t swap_bytes(uint16_t w) { return uint16_t(w << 8 | w >> 8); }
 
@@ -155,22 +156,36 @@ void gfx_fill_spans_cga() {  // 2ADC:8590 (left table, right table, first row, r
             cpu_regs.DI = uint16_t(R.word_at(R.cs, cpu_regs.BX) + (l >> 2));
             const int16_t rest = int16_t(n - R.ds_byte(uint16_t(P::ds::span_first_counts + p)));
             const uint8_t lm = R.ds_byte(uint16_t(P::ds::span_left_masks + p));
+            // Each case charges its masks, the merge and its way out: the
+            // one-byte cases' jump to the row's end, the first byte's INC.
             if (rest < 0) {
+                R.block(2 + MERGE + 1);  // both edge masks
                 merge(R, uint8_t(lm & R.ds_byte(uint16_t(P::ds::span_right_masks + n + p - 1))), c);
-            } else {
+            } else if (rest == 0) {
+                R.block(1 + MERGE + 1);
                 merge(R, lm, c);
                 cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
-                if (rest > 0) {
-                    cpu_regs.CX = uint16_t(rest >> 2);
-                    cpu_regs.AX = c;
-                    R.rep_stosb();
-                    if (rest & 3) {
-                        R.block(4);
-                        merge(R, R.ds_byte(uint16_t(P::ds::span_right_masks + (rest & 3) - 1)), c);
-                    }
+            } else {
+                R.block(1 + MERGE + 1);
+                merge(R, lm, c);
+                cpu_regs.DI = uint16_t(cpu_regs.DI + 1);
+                // The whole bytes' count into CX (two shifts), the pattern
+                // byte into AL, the repeated store; then the last byte's
+                // count and its test.
+                R.block(5);
+                cpu_regs.CX = uint16_t(rest >> 2);
+                cpu_regs.AX = c;
+                R.rep_stosb();
+                R.block(3);
+                if (rest & 3) {
+                    R.block(4);
+                    merge(R, R.ds_byte(uint16_t(P::ds::span_right_masks + (rest & 3) - 1)), c);
                 }
             }
         }
+        // Both table pointers and the row pointer a row on, the bytes of the
+        // pattern word exchanged, the count's decrement and its jump back.
+        R.block(6);
         left_at = uint16_t(left_at + 2), right_at = uint16_t(right_at + 2);
         cpu_regs.BX = uint16_t(cpu_regs.BX + 2);
         cpu_regs.DX = swap_bytes(cpu_regs.DX);

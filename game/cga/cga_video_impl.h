@@ -46,10 +46,15 @@ void gfx_fill_triangle_cga() {  // 2AC6:000C (flag, pattern, vertices): filled, 
     R.push(cpu_regs.SI);
     R.block(4);
     const uint16_t pattern = R.arg(1), v = R.arg(2);
+    // The fill's three pushes (the count through AX) and the CALL; then
+    // ADD SP,6 and the jump to the exit, or the vertices' pointer into SI.
+    R.block(5);
     if (R.arg(0) == 0) {
         R.call_far(P::Rid::poly_fill, pattern, uint16_t(3), v);
+        R.block(2);
     } else {
         R.call_far(P::Rid::poly_fill, uint16_t(0), uint16_t(3), v);
+        R.block(2);
         cpu_regs.SI = v;
         auto edge = [&](int a, int b) {
             R.block(10);
@@ -183,7 +188,9 @@ void ui_load_overlay_picture() {  // 2AA4:015C
     R.block(2);
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
+    R.block(3);  // LEA AX, the save block's PUSH and the CALL
     R.call_far(P::Rid::surf_save_contexts, save);
+    R.block(2);  // its argument removed, the next CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(4);
     R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
@@ -204,6 +211,7 @@ void ui_load_overlay_picture() {  // 2AA4:015C
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
     R.block(2);
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+    R.block(2);  // its argument removed, the next CALL
     R.call_far(P::Rid::surf_create_view_buffer);
     R.block(6);
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);

@@ -59,22 +59,26 @@ void gfx_set_background_cga() {
 }
 
 // The entry stubs of the CGA program's own modules: (x) -> the module's worker (x, flag).
+// Their bytes fill the room up to the next routine: PUSH BP (1), MOV BP,SP
+// (2), XOR AX,AX (2) or MOV AX,1 (3), PUSH AX (1), PUSH [BP+6] (3), PUSH
+// CS (1) and the near CALL (3) put each call's return 13 bytes (14 after
+// the MOV) past the stub's entry; ADD SP,4, POP BP and RETF end it.
 template <class P>
-void gfx_shape_module_stub() {
-    held_steps::module_stub<P>(P::Rid::gfx_shape_module_stub, P::Rid::gfx_load_shape_file_cga, 0);
+void gfx_shape_module_stub() {  // 342E:0014, up to the worker at 0026h
+    held_steps::module_stub<P>(P::Rid::gfx_shape_module_stub, P::Rid::gfx_load_shape_file_cga, 0, Ip{0x0021});
 }
 
 template <class P>
-void mod_loader_stub() {
-    held_steps::module_stub<P>(P::Rid::mod_loader_stub, P::Rid::mod_picture_load_flag_cga, 0);
+void mod_loader_stub() {  // 34B8:0016, up to the worker at 0028h
+    held_steps::module_stub<P>(P::Rid::mod_loader_stub, P::Rid::mod_picture_load_flag_cga, 0, Ip{0x0023});
 }
 
 template <class P>
-void mod_table_loader_on() {
-    held_steps::module_stub<P>(P::Rid::mod_table_loader_on, P::Rid::mod_shape_load_flag_cga, 1);
+void mod_table_loader_on() {  // 3734:0078, a byte short of its sibling at 008Ch
+    held_steps::module_stub<P>(P::Rid::mod_table_loader_on, P::Rid::mod_shape_load_flag_cga, 1, Ip{0x0086});
 }
 
 template <class P>
-void mod_table_loader_off() {
-    held_steps::module_stub<P>(P::Rid::mod_table_loader_off, P::Rid::mod_shape_load_flag_cga, 0);
+void mod_table_loader_off() {  // 3734:008C, up to the worker at 009Eh
+    held_steps::module_stub<P>(P::Rid::mod_table_loader_off, P::Rid::mod_shape_load_flag_cga, 0, Ip{0x0099});
 }

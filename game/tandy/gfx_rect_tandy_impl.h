@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/common/dec_jg.h"
 #include "game/common/gfx_cells.h"
 #include "game/kit/alu.h"
 #include "game/tandy/gfx_rect_tandy.h"
@@ -459,8 +460,7 @@ void gfx_clear_clip_window_tandy() {  // 2AEC:4258
         R.rep_stosb();
         cpu_regs.AX = gfx_rect_tandy_detail::swap_bytes(cpu_regs.AX);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 2);
-        rows = uint16_t(rows - 1);
-        if (int16_t(rows) <= 0) break;
+        if (!dec_jg(rows)) break;
         R.poll();
     }
     R.block(4);

@@ -659,6 +659,7 @@ void surf_build_nibble_maps_tandy() {  // 2AEC:7D94
         cpu_regs.BX = uint16_t(cpu_regs.BX + 1);
         R.poll();
     }
+    R.block(3);  // POP SI; POP BP; RETF
     cpu_regs.SI = R.pop();
     R.leave_ret_far();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/common/dec_jg.h"
 #include "game/common/gfx_cells.h"
 #include "game/common/geometry/poly_fill_impl.h"
 #include "game/tandy/gfx_spans_tandy.h"
@@ -61,7 +62,8 @@ struct Tables {
 };
 
 // The rows: `put(at, mask, whole)` writes one byte. The row count is tested
-// after each row; the halves are exchanged after each row, empty ones too.
+// after each row by DEC and JG (a count of 0 or less, 8000h among them,
+// draws one row); the halves are exchanged after each row, empty ones too.
 template <class P, class Put>
 void span_rows(Here<P>& R, const Tables& t, Put put) {
     R.block(10);
@@ -101,9 +103,9 @@ void span_rows(Here<P>& R, const Tables& t, Put put) {
         R.block(6);
         rows = uint16_t(rows + 2), left = uint16_t(left + 2), right = uint16_t(right + 2);
         if (t.halves != 0) exchange(R, t.halves);
-        count = uint16_t(count - 1);
+        const bool more = dec_jg(count);
         if (t.in_place) R.set_arg(LEFT, left), R.set_arg(RIGHT, right), R.set_arg(COUNT, count);
-        if (int16_t(count) <= 0) break;
+        if (!more) break;
         R.poll();
     }
     R.block(4);

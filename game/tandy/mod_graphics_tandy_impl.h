@@ -130,12 +130,14 @@ void paragraphs(Here<P>& R, bool bytes) {
 template <class P>
 void gfx_enter_shape_module_tandy() {  // 33D9:0006
     Here<P> R{P::Rid::gfx_enter_shape_module_tandy};
-    // PUSH BP, MOV BP,SP, MOV AX,1 and PUSH AX, the name's PUSH, the CALL;
-    // then ADD SP,4, POP BP, RETF.
+    // PUSH BP, MOV BP,SP, MOV AX,1 and PUSH AX, the name's PUSH, the far
+    // CALL (fifteen bytes: it returns at 0015h); then ADD SP,4, POP BP, RETF
+    // up to the module's other entry at 001Ah.
+    constexpr Ip BACK{0x0015};
     R.enter(0);
     R.block(6);
-    R.call_far(P::Rid::mod_load_graphics_tandy, R.arg(0), uint16_t(1));
-    R.block(3);
+    R.call_far(BACK, P::Rid::mod_load_graphics_tandy, R.arg(0), uint16_t(1));
+    R.block(3, BACK);
     R.leave_ret_far();
 }
 
@@ -170,14 +172,20 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     };
     if (R.byte_at(cpu_regs.SS, dot) == 0) {
         uint32_t held = 0;
+        // Each try: the copy's ADD SP, the name's push and the CALL; then
+        // its ADD SP and the test of the answer.
         const bool got = extensions([&] {
+            R.block(3);
             R.call_far(P::Rid::mem_prepare_load, name);
+            R.block(2);
             held = dx_ax();
             return found(held);
         });
         if (got) return leave_with(R, held);
         extensions([&] {
+            R.block(3);
             R.call_far(P::Rid::res_find_first_file, name);
+            R.block(2);
             return cpu_regs.AX != 0;
         });
     } else {
@@ -206,30 +214,45 @@ void mod_load_graphics_tandy() {  // 33D9:002C
     R.set_local(RESULT, r.off), R.set_local(RESULT + 2, r.seg);
     if (row == Row::other || is_null(r)) return leave_with(R, dx_ax());
     R.block(4);
+    // Each call: its argument pushes and the CALL before it, the ADD SP
+    // that removes them after it (and a result's stores).
     switch (row) {
     case Row::byte_packed:
     case Row::byte_raw:
+        R.block(4);
         R.call_far(P::Rid::mod_convert_byte_shapes_tandy, name, r);
+        R.block(1);
         break;
     case Row::planar_convert: {
+        R.block(5);
         R.call_far(P::Rid::mem_alloc, P::ds::graphics_scratch_convert, CONVERT_SCRATCH);
+        R.block(3);
         const Far s = dx_ax_far();
         R.set_local(SCRATCH, s.off), R.set_local(SCRATCH + 2, s.seg);
+        R.block(5);
         R.call_far(P::Rid::surf_shape_table_convert, r, s);
+        R.block(1 + 3);
         R.call_far(P::Rid::mem_free, s);
+        R.block(1 + 4);
         R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, r);
+        R.block(1);
         break;
     }
     case Row::planar_packed:
     case Row::planar_raw:
+        R.block(4);
         R.call_far(P::Rid::mod_convert_planar_shapes_tandy, name, r);
+        R.block(1);
         break;
     default: {
         // A scratch block for a routine the program does not contain: the
         // call is the unknown-call stop.
+        R.block(3);
         R.call_far(P::Rid::mod_largest_bitmap_paragraphs, r);
+        R.block(1 + 4);
         R.call_far(P::Rid::mem_alloc, row == Row::packed_a ? P::ds::graphics_scratch_a : P::ds::graphics_scratch_b,
                    cpu_regs.AX);
+        R.block(3 + 5);
         const Far s = dx_ax_far();
         R.set_local(SCRATCH, s.off), R.set_local(SCRATCH + 2, s.seg);
         // The far call's words, then the stop naming the call's target.

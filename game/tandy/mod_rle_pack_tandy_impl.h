@@ -183,6 +183,7 @@ void mod_rle_pack_archive_tandy() {  // 3462:00C6
     }
     R.block(5);
     R.call_far(P::Rid::mem_shrink, dst.off, dst.seg, R.local(TOTAL));
+    R.block(6);  // ADD SP,8; POP SI; POP DI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();
 }

@@ -86,7 +86,9 @@ void ui_load_overlay_picture_tandy() {  // 2AA4:0212
     R.block(2);
     R.set_local(-4, cpu_regs.AX);
     R.set_local(-2, cpu_regs.DX);
+    R.block(3);  // LEA AX, the save block's PUSH and the CALL
     R.call_far(P::Rid::surf_save_contexts, save);
+    R.block(2);  // its argument removed, the next CALL
     R.call_far(P::Rid::surf_select_back_buffer);
     R.block(4);
     R.call_far(P::Rid::res_find_entry, Far{R.local(-4), R.local(-2)}, P::ds::overlay_entry_name);
@@ -106,6 +108,7 @@ void ui_load_overlay_picture_tandy() {  // 2AA4:0212
     R.call_far(P::Rid::mem_free, Far{R.local(-4), R.local(-2)});
     R.block(2);
     R.call_far(P::Rid::bout_frame_view_a, uint16_t(0));
+    R.block(2);  // its argument removed, the next CALL
     R.call_far(P::Rid::surf_create_view_buffer);
     R.block(6);
     R.set_ds_word(P::ds::draw3d_overlay_picture, 1);

@@ -135,6 +135,27 @@ TEST(CgaDitherRle, EachEntryChargesItsOwnInstructions) {
     }
 }
 
+// The transparent run's row steps stop on JG after the ADD of the width, by
+// the sum's true sign. With a width of FFFFh a run of 3 from row 2 steps
+// 32766 rows: the step to -32769 wraps to 7FFFh and goes on, the next
+// leaves 7FFEh. The row pointer has then gone round the segment to row 0's
+// entry, the row phase is the first row's, and the 8001h pixels passed
+// over put the literal at pixel 1 of byte 2000h on: row 1's first byte.
+TEST(CgaDitherRle, ATransparentRunStepsRowsByTheSumsSign) {
+    M m;
+    prepare(m, SCREEN, whole(SCREEN));
+    write_tables(m);
+    paint_ground(m, SCREEN);
+    const uint16_t words[] = {0xFFFF, 1, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) m.poke_word(BITMAP_SEG, uint16_t(BITMAP + 2 * i), words[i]);
+    constexpr uint8_t C = 0x47;
+    m.poke(BITMAP_SEG, BITMAP + 16, {3, 0xFF, 0xFF, C, 0x00});  // three transparent pixels, a literal of one
+    Image want = snapshot(m, SCREEN);
+    want.set(1, 1, dither(C, 0, 1));
+    ASSERT_TRUE(m.call(Rid::gfx_draw_rle_bitmap_remapped_at_cga, {Far{BITMAP, BITMAP_SEG}, int16_t(0), int16_t(2)}).returned);
+    expect_picture(m, want, "width FFFFh");
+}
+
 TEST(CgaDitherRle, AccessesOfAWholeByteRunAndOfPixels) {
     M m;
     prepare(m, SCREEN, whole(SCREEN));

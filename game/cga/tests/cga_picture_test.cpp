@@ -13,6 +13,7 @@
 
 #include "game/cga/program.h"
 #include "game/common/pack_room.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/pack_arena.h"
 #include "game/kit/fixture.h"
 
@@ -166,6 +167,34 @@ TEST(CgaPicturePack, GroupsByteForByte) {
     }
 }
 
+// After the shrink: its argument words removed, DI and SI restored, the
+// frame left, RETF.
+// The run count's way out after the byte that differs: the count into AX,
+// POP BP and RETF.
+TEST(CgaPicturePack, TheRunCountChargesItsExit) {
+    M m;
+    pack_arena::Arena<Cga> a(m, pack_arena::END, SRC);
+    for (int i = 0; i < 5; i++) m.poke(SRC, uint16_t(i), {0x11});
+    m.poke(SRC, 5, {0x12});
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::mod_picture_run_length, {Far{0, SRC}}).returned);
+    EXPECT_EQ(cpu_regs.AX, 5);
+    ASSERT_FALSE(charge.charges().empty());
+    EXPECT_EQ(charge.charges().back(), 3u);
+}
+
+TEST(CgaPicturePack, TheExitAfterTheShrinkIsCharged) {
+    M m;
+    m.budget = 200'000'000;
+    write_archive({{"PICT", 4, 1, {8, 8, 8, 8}}});
+    Tables t(m);
+    uint64_t shrunk = 0;
+    t.shrink.action = [&shrunk] { shrunk = cpu_cycles; };
+    ASSERT_TRUE(m.call(Rid::mod_picture_pack, {Far{0, SRC}, Far{0, DST}}).returned);
+    ASSERT_NE(shrunk, 0u);
+    EXPECT_GE(cpu_cycles - shrunk, 6u);
+}
+
 TEST(CgaPicturePack, RawAndEmptyEntriesAndTheOffsets) {
     M m;
     m.budget = 200'000'000;
@@ -230,6 +259,7 @@ struct Loader {
     std::vector<std::string> log;
     Fake* read = nullptr;
     uint16_t allocated = 0;
+    uint64_t last = 0;  // the instruction count when the last callee returned
     Loader(M& m, bool kept, bool missing, uint16_t paragraphs) {
         auto logged = [this, &m](Rid id, std::function<void(Fake&)> answer) {
             Fake& f = m.fake(id);
@@ -237,6 +267,7 @@ struct Loader {
             f.action = [this, &f, name, answer] {
                 log.push_back(name);
                 answer(f);
+                last = cpu_cycles;
             };
             return &f;
         };
@@ -289,6 +320,29 @@ TEST(CgaPictureLoad, PacksIntoABlockOfTheSourcesSizeThenMovesItDown) {
     const Bytes got = packed_entries(1, t.shrink.arg(0, 2))[0];
     EXPECT_EQ(Bytes(got.begin(), got.begin() + 3), (Bytes{0x20, 4, 0x00}));
     EXPECT_EQ(cpu_regs.DX, 0x6100);
+}
+
+// Each way out charges what follows its last call: a kept block's and a
+// load's test of DX:AX, the last call's argument words removed, POP BP and
+// RETF.
+TEST(CgaPictureLoad, EveryWayOutChargesItsTail) {
+    struct Case {
+        bool kept, missing;
+        uint64_t least;
+        const char* what;
+    };
+    const Case cases[] = {{true, false, 3 + 2, "a kept block"},
+                          {false, true, 3 + 2, "a missing file"},
+                          {false, false, 1 + 2, "the packed copy moved down"}};
+    for (const Case& c : cases) {
+        M m;
+        m.budget = 200'000'000;
+        const uint32_t size = write_archive({{"PICT", 16, 2, repeat(4, 32)}});
+        Tables t(m);
+        Loader l(m, c.kept, c.missing, uint16_t((size + 15) / 16));
+        ASSERT_TRUE(m.call(Rid::mod_picture_load_flag_cga, {PATH, uint16_t(0)}).returned) << c.what;
+        EXPECT_GE(cpu_cycles - l.last, c.least) << c.what;
+    }
 }
 
 TEST(CgaPictureLoad, AnArchiveThatOutgrowsItsBlockIsPackedIntoTheGrownBlockAndMovedDown) {

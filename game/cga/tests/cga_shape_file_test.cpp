@@ -357,4 +357,61 @@ TEST(CgaShapeFile, AMissingFileGivesZeroWhenAskedSoAndStopsOtherwise) {
     }
 }
 
+// Each way out charges the instructions after its last call: a kept block's
+// and a load's test of DX:AX, the conversion's argument words removed, and
+// the epilogue (MOV SP,BP; POP BP; RETF); the conversion's call its pushes.
+TEST(CgaShapeFile, EveryWayOutChargesItsTail) {
+    struct Case {
+        const char* name;
+        bool kept, loaded;
+        uint64_t after_last;  // at least, from the last callee's return on
+    };
+    const Case cases[] = {
+        {"PIC.RAW", true, false, 3 + 3},   // a kept block
+        {"PIC.RAW", false, false, 3 + 3},  // the load gave null
+        {"TUNE.DAT", false, true, 3 + 3},  // not a kind that is converted
+        {"PIC.RAW", false, true, 1 + 3},   // after the conversion
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.kept ? " kept" : c.loaded ? " loaded" : " missing"));
+        M m;
+        put_texts(m, {});
+        m.poke_text(Cga::dgroup, NAME, c.name);
+        uint64_t last = 0, before_conversion = 0;
+        auto answer = [&](uint16_t seg) {
+            return [&last, seg] {
+                cpu_regs.AX = 0, cpu_regs.DX = seg;
+                last = cpu_cycles;
+            };
+        };
+        m.fake(Rid::mem_prepare_load).action = answer(c.kept ? 0x5000 : 0);
+        m.fake(Rid::res_load_raw).action = answer(c.loaded ? 0x6000 : 0);
+        m.fake(Rid::gfx_convert_shapes256_cga).action = [&] {
+            before_conversion = cpu_cycles - last;
+            last = cpu_cycles;
+        };
+        ASSERT_TRUE(m.call(Rid::gfx_load_shape_file_cga, {NAME, uint16_t(0)}).returned);
+        EXPECT_GE(cpu_cycles - last, c.after_last);
+        if (c.loaded && std::string(c.name) == "PIC.RAW") {
+            EXPECT_GE(before_conversion, 3u + 4u) << "the load's test, the pushes";
+        }
+    }
+}
+
+// The conversion's last call, the copy moved down, is followed by its
+// arguments' release, POP BP and RETF, then by the loader's own tail.
+TEST(CgaShapeFile, TheConversionChargesItsTail) {
+    for (const char* name : {"PIC.RAW", "PIC.PLN"}) {
+        WholeLoad w;
+        const Bytes map = patterns(256, 3);
+        w.f.put("PIC.RAW", archive(colour_entries(map)));
+        w.f.put("PIC.PLN", archive(plane_entries(patterns(16, 5))));
+        uint64_t moved = 0;
+        w.m.fake(Rid::mem_free_from).action = [&] { moved = cpu_cycles; };
+        ASSERT_TRUE(w.load(name, 0).returned) << name;  // the loader itself, not the entry stub
+        ASSERT_NE(moved, 0u) << name;
+        EXPECT_GE(cpu_cycles - moved, 3u + 1u + 3u) << name;
+    }
+}
+
 }  // namespace JABWELL_TEST_ID

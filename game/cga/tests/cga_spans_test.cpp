@@ -72,6 +72,37 @@ TEST(CgaSpans, ACountBelowOneDrawsNothing) {
     }
 }
 
+// Every row pays for what it runs beyond an empty row: its span's set-up,
+// the masks and the merge of its first byte, the whole bytes' count and
+// store, a last byte's test and merge; and every row, empty ones too, its
+// head and its end (the pointers stepped, the pattern word's bytes
+// exchanged, the count's DEC and JG). Lower bounds of a few instructions a
+// step: none of these stretches is free.
+TEST(CgaSpans, EveryRowChargesWhatItRuns) {
+    auto cost = [](const std::vector<Span>& spans) {
+        M m;
+        prepare(m, SURFACE, whole(SURFACE));
+        write_spans(m, spans);
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(m.call(Rid::gfx_fill_spans_cga, {LEFTS, RIGHTS, int16_t(1), int16_t(spans.size()), 0xFFFF}).returned);
+        return cpu_cycles - start;
+    };
+    const Span empty{5, 4};
+    const uint64_t one_empty = cost({empty});
+    EXPECT_GE(cost({empty, empty}) - one_empty, 7u + 6u) << "an empty row: its head and its end";
+    const struct {
+        Span s;
+        uint64_t least;  // beyond an empty row
+        const char* what;
+    } cases[] = {
+        {{1, 2}, 8 + 2 + 4, "inside its first byte: both masks and a merge"},
+        {{4, 7}, 8 + 1 + 4, "one whole first byte, merged"},
+        {{4, 11}, 8 + 1 + 4 + 1 + 4 + 2, "a first byte and a whole byte stored"},
+        {{4, 13}, 8 + 1 + 4 + 1 + 4 + 2 + 1 + 4, "a first byte, a whole byte, a last byte merged"},
+    };
+    for (const auto& c : cases) EXPECT_GE(cost({c.s}) - one_empty, c.least) << c.what;
+}
+
 // ---- Pattern spans: the stipple's pixels only, columns from the byte offsets.
 
 constexpr uint16_t STIPPLE_TABLE_FF = 0xFF, STIPPLE_TABLE_0 = 0x00;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,18 @@ TEST(CgaVideo, TrianglesFilledOrOutlinedOnColourZero) {
         for (int i = 0; i < 6; i++) m.set_ds_word(uint16_t(VERTICES + 2 * i), v[i]);
         Fake& fill = m.fake(Rid::poly_fill);
         Fake& line = m.fake(Rid::poly_draw_line);
+        uint64_t filled = 0, first_line = 0;
+        fill.action = [&filled] { filled = cpu_cycles; };
+        line.action = [&first_line] {
+            if (first_line == 0) first_line = cpu_cycles;
+        };
+        const uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(Rid::gfx_fill_triangle_cga, {flag, 0x5A5A, VERTICES}).returned);
         ASSERT_EQ(fill.count(), 1u);
+        // The frame and the test, then the fill's pushes and CALL; after it
+        // its ADD SP, then the jump and the exit or the lines' set-up.
+        EXPECT_GE(filled - start, 4u + 5u);
+        EXPECT_GE((flag ? first_line : cpu_cycles) - filled, flag ? 2u + 5u : 2u + 2u);
         EXPECT_EQ(args(fill, 0, 3), (std::vector<uint16_t>{uint16_t(flag ? 0 : 0x5A5A), 3, VERTICES}));
         if (!flag) {
             EXPECT_EQ(line.count(), 0u);
@@ -140,12 +151,18 @@ TEST(CgaPicture, TheBandLines) {
     }
 }
 
+// In order, each call with the instructions between it and the one before
+// charged: the pushes, the argument words removed, the CALL.
 TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     M m;
     std::vector<std::string> log;
+    std::map<std::string, uint64_t> at;  // the instruction count at each call
     auto logged = [&](Rid id, const char* what) -> Fake& {
         Fake& f = m.fake(id);
-        f.action = [&log, what] { log.push_back(what); };
+        f.action = [&log, &at, what] {
+            log.push_back(what);
+            at[what] = cpu_cycles;
+        };
         return f;
     };
     m.set_ds_word(Cga::ds::view_surface_present, 1);
@@ -160,8 +177,9 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     logged(Rid::surf_free_view_buffer, "free view");
     Fake& prompt = logged(Rid::front_load_file_or_prompt, "prompt");
     Fake& load = logged(Rid::mod_load_picture_cga, "load");
-    load.action = [&log] {
+    load.action = [&log, &at] {
         log.push_back("load");
+        at["load"] = cpu_cycles;
         cpu_regs.AX = 0x0000, cpu_regs.DX = 0x5800;
     };
     logged(Rid::surf_save_contexts, "save");
@@ -187,6 +205,9 @@ TEST(CgaPicture, TheOverlayPictureInItsOrder) {
     EXPECT_EQ(args(free_file, 0, 2), (std::vector<uint16_t>{0x0000, 0x5800}));
     EXPECT_EQ(args(grab, 0, 2), (std::vector<uint16_t>{0x0010, 0x7000}));
     EXPECT_EQ(m.ds_word(Cga::ds::draw3d_overlay_picture), 1);
+    EXPECT_GE(at["save"] - at["load"], 2u + 3u) << "the pointer kept, the save block pushed";
+    EXPECT_GE(at["back buffer"] - at["save"], 2u);
+    EXPECT_GE(at["create view"] - at["view layout"], 2u);
 }
 
 // The overlay file as one block of the memory manager at 6000h, with a

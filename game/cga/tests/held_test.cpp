@@ -144,16 +144,17 @@ TEST(CgaHeld, WrappersAndStubsHandTheirCallOn) {
         Rid rid;
         std::vector<Rid> callees;
         std::vector<uint16_t> args, passed;
-        std::vector<uint16_t> returns;  // the offset each call pushed (a stub's: its entry)
+        std::vector<uint16_t> returns;  // the offset each call pushed (a stub's: 13 bytes on, 14 after MOV AX,1)
     };
     const Case cases[] = {
         {Rid::fight_exit_cleanup, {Rid::ctl_shutdown, Rid::scene_free_models}, {}, {}, {0x3FF5, 0x3FFA}},
         {Rid::fight_set_computer_far, {Rid::ctl_set_computer}, {1, 2}, {1, 2}, {0x4872}},
-        {Rid::gfx_shape_module_stub, {Rid::gfx_load_shape_file_cga}, {7}, {7, 0}, {0x0014}},
-        {Rid::mod_loader_stub, {Rid::mod_picture_load_flag_cga}, {8}, {8, 0}, {0x0016}},
-        {Rid::mod_picture_load, {Rid::mod_picture_load_flag_cga}, {8}, {8, 1}, {0x0002}},
-        {Rid::mod_table_loader_on, {Rid::mod_shape_load_flag_cga}, {9}, {9, 1}, {0x0078}},
-        {Rid::mod_table_loader_off, {Rid::mod_shape_load_flag_cga}, {9}, {9, 0}, {0x008C}},
+        {Rid::gfx_shape_module_stub, {Rid::gfx_load_shape_file_cga}, {7}, {7, 0}, {0x0021}},
+        {Rid::mod_loader_stub, {Rid::mod_picture_load_flag_cga}, {8}, {8, 0}, {0x0023}},
+        {Rid::mod_picture_load, {Rid::mod_picture_load_flag_cga}, {8}, {8, 1}, {0x0010}},
+        {Rid::mod_table_loader_on, {Rid::mod_shape_load_flag_cga}, {9}, {9, 1}, {0x0086}},
+        {Rid::mod_table_loader_off, {Rid::mod_shape_load_flag_cga}, {9}, {9, 0}, {0x0099}},
+        {Rid::gfx_enter_shape_module_cga, {Rid::gfx_load_shape_file_cga}, {7}, {7, 1}, {0x000E}},
     };
     for (const Case& c : cases) {
         const char* name = Cga::addr[size_t(c.rid)].name;

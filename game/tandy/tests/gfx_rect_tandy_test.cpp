@@ -203,12 +203,16 @@ TEST(TandyRect, EveryWayOutLeavesTheFlagsOfTheExitsAdd) {
 }
 
 TEST(TandyRect, WindowClearFillsWholeBytesOfTheWindow) {
-    const Clip clips[] = {{0, 26, 0, 10}, {3, 11, 2, 5}, {4, 5, 1, 7}, {2, 8, 3, 3}, {6, 12, 5, 2}};
+    // The rows close with DEC and JG: a count of 0 or less, 8000h (whose
+    // decrement overflows) among them, writes the first row only.
+    const Clip clips[] = {{0, 26, 0, 10}, {3, 11, 2, 5}, {4, 5, 1, 7}, {2, 8, 3, 3}, {6, 12, 5, 2},
+                          {3, 11, 2, int16_t(2 - 0x8000)}, {3, 11, 3, int16_t(3 - 0x8000)}};
     for (Clip c : clips) {
         Machine t(SMALL, c);
         Picture want = snapshot(SMALL);
         // At least the first row; the low byte first on an odd first row.
-        const int rows = std::max(1, c.y1 - c.y0);
+        const int16_t n = int16_t(c.y1 - c.y0);
+        const int rows = n > 0 ? n : 1;
         reference_rect(want, Rect{int16_t(c.x0 & ~1), c.y0, int16_t((c.x1 & ~1) - (c.x0 & ~1)), int16_t(rows)}, 0x5A3C,
                        false, Clip{0, 26, 0, 10});
         ASSERT_TRUE(t.m.call(Rid::gfx_clear_clip_window_tandy, {0x5A3C}).returned);

@@ -95,16 +95,19 @@ TEST(TandySpans, ThePatternMasksStayInTheDataSegment) {
     for (int i = 0; i < 8; i++) EXPECT_EQ(t.m.byte(Tandy::dgroup, uint16_t(ds::pattern_row_masks + i)), want[i]) << i;
 }
 
+// The count closes the rows with DEC and JG: 0, FFFFh and 8000h (whose
+// decrement overflows to 7FFFh) draw the first row only.
 TEST(TandySpans, ACountBelowOneDrawsTheFirstRow) {
-    for (Rid id : {Rid::gfx_fill_spans_tandy, Rid::gfx_fill_spans_pattern_tandy, Rid::gfx_fill_spans_dither_tandy}) {
-        Machine t(SMALL);
-        t.m.set_ds_word(ds::poly_pattern, 0xFFFF);
-        t.m.set_ds_word(ds::poly_second_colour, COLOUR);
-        Picture want = snapshot(SMALL);
-        reference_spans(want, 4, {SPANS[0]}, Kind::plain, 0);
-        ASSERT_TRUE(t.m.call(id, {TABLE1, TABLE2, 4, 0, COLOUR}).returned);
-        EXPECT_EQ(first_difference(snapshot(SMALL), want), -1);
-    }
+    for (Rid id : {Rid::gfx_fill_spans_tandy, Rid::gfx_fill_spans_pattern_tandy, Rid::gfx_fill_spans_dither_tandy})
+        for (uint16_t count : {uint16_t(0), uint16_t(0xFFFF), uint16_t(0x8000)}) {
+            Machine t(SMALL);
+            t.m.set_ds_word(ds::poly_pattern, 0xFFFF);
+            t.m.set_ds_word(ds::poly_second_colour, COLOUR);
+            Picture want = snapshot(SMALL);
+            reference_spans(want, 4, {SPANS[0]}, Kind::plain, 0);
+            ASSERT_TRUE(t.m.call(id, {TABLE1, TABLE2, 4, count, COLOUR}).returned);
+            EXPECT_EQ(first_difference(snapshot(SMALL), want), -1) << Tandy::addr[size_t(id)].name << " count " << count;
+        }
 }
 
 // A row of one pixel at an even x: the plain and the patterned routines

@@ -33,12 +33,17 @@ std::string upper(std::string s) {
 // The world the loader sees: blocks held and files on the disk, by name.
 std::set<std::string> held, files;
 std::vector<std::string> log_lines;
+std::vector<uint64_t> log_at;  // the instruction count at each line
 bool loader_fails;
+void note(const std::string& line) {
+    log_lines.push_back(line);
+    log_at.push_back(cpu_cycles);
+}
 
 struct Loader {
     M m;
     Loader() {
-        log_lines.clear();
+        log_lines.clear(), log_at.clear();
         const std::pair<uint16_t, const char*> texts[] = {
             {ds::graphics_ext_packed_a, ".PKA"},      {ds::graphics_scratch_a, "SCRA"},  {ds::graphics_ext_byte_packed, ".BYP"},
             {ds::graphics_ext_byte_raw, ".BYR"},      {ds::graphics_ext_planar_convert, ".PLC"},
@@ -57,18 +62,18 @@ struct Loader {
         m.fake(Rid::rtl_stricmp).action = [] { cpu_regs.AX = upper(ds_text(stack_arg(0))) == upper(ds_text(stack_arg(1))) ? 0 : 1; };
         m.fake(Rid::mem_prepare_load).action = [] {
             const std::string n = ds_text(stack_arg(0));
-            log_lines.push_back("held? " + n);
+            note("held? " + n);
             cpu_regs.DX = held.count(n) ? HELD : 0, cpu_regs.AX = 0;
         };
         m.fake(Rid::res_find_first_file).action = [] {
             const std::string n = ds_text(stack_arg(0));
-            log_lines.push_back("file? " + n);
+            note("file? " + n);
             cpu_regs.AX = files.count(n) ? 0x79DC : 0;
         };
         for (auto [id, what] : {std::pair<Rid, const char*>{Rid::res_load_raw, "raw "}, {Rid::res_load_packed_opt, "packed "}}) {
             const std::string w = what;
             m.fake(id).action = [w] {
-                log_lines.push_back(w + ds_text(stack_arg(0)) + " flag " + std::to_string(stack_arg(1)));
+                note(w + ds_text(stack_arg(0)) + " flag " + std::to_string(stack_arg(1)));
                 cpu_regs.DX = loader_fails ? 0 : LOADED, cpu_regs.AX = 0;
             };
         }
@@ -76,17 +81,17 @@ struct Loader {
                                 {Rid::mod_convert_planar_shapes_tandy, "planes "}}) {
             const std::string w = what;
             m.fake(id).action = [w] {
-                log_lines.push_back(w + ds_text(stack_arg(0)) + " " + std::to_string(stack_arg(2) == LOADED));
+                note(w + ds_text(stack_arg(0)) + " " + std::to_string(stack_arg(2) == LOADED));
                 cpu_regs.DX = 0x7777, cpu_regs.AX = 0;  // not taken as the result
             };
         }
         m.fake(Rid::mem_alloc).action = [] {
-            log_lines.push_back("alloc " + ds_text(stack_arg(0)) + " " + std::to_string(stack_arg(1)));
+            note("alloc " + ds_text(stack_arg(0)) + " " + std::to_string(stack_arg(1)));
             cpu_regs.DX = SCRATCH, cpu_regs.AX = 0;
         };
-        m.fake(Rid::mem_free).action = [] { log_lines.push_back("free " + std::to_string(stack_arg(1))); };
+        m.fake(Rid::mem_free).action = [] { note("free " + std::to_string(stack_arg(1))); };
         m.fake(Rid::surf_shape_table_convert).action = [] {
-            log_lines.push_back("convert " + std::to_string(stack_arg(1)) + " " + std::to_string(stack_arg(3)));
+            note("convert " + std::to_string(stack_arg(1)) + " " + std::to_string(stack_arg(3)));
         };
         m.fake(Rid::mod_largest_bitmap_paragraphs).action = [] { cpu_regs.AX = 7; };
     }
@@ -131,16 +136,64 @@ TEST(TandyGraphics, NamesExtensionsHeldBlocksAndConversions) {
 
 // The entry's own instructions around the loader's call: PUSH BP, MOV
 // BP,SP, the flag through AX and its PUSH, the name's PUSH and the CALL,
-// then the arguments released, POP BP and RETF.
+// then the arguments released, POP BP and RETF; the call returns fifteen
+// bytes past the entry.
 TEST(TandyGraphics, TheEntryChargesItsFrameArgumentsCallAndReturn) {
     M m;
     Fake& loader = m.fake(Rid::mod_load_graphics_tandy);
+    uint16_t back = 0;
+    loader.action = [&] { back = m.word(cpu_regs.SS, cpu_regs.SP); };
     const uint64_t before = cpu_cycles;
     ASSERT_TRUE(m.call(Rid::gfx_enter_shape_module_tandy, {NAME}).returned);
     ASSERT_EQ(loader.count(), 1u);
     EXPECT_EQ(std::vector<uint16_t>(loader.calls[0].args.begin(), loader.calls[0].args.begin() + 2),
               (std::vector<uint16_t>{NAME, 1}));
     EXPECT_EQ(cpu_cycles - before, 9u);
+    EXPECT_EQ(back, 0x0015);
+}
+
+// A bare name's tries: each the loop's head, the extension's copy, the
+// name's push and the CALL, then the test of the answer.
+TEST(TandyGraphics, EachTryOfABareNameChargesItsSteps) {
+    Loader t;
+    held.clear(), files.clear(), loader_fails = true;
+    t.m.poke_text(Tandy::dgroup, NAME, "PIC");
+    ASSERT_TRUE(t.m.call(Rid::mod_load_graphics_tandy, {NAME, uint16_t(0)}).returned);
+    const std::vector<std::string> tries = {"held? PIC.PLP", "held? PIC.BYR", "held? PIC.PLR",
+                                            "file? PIC.PLP", "file? PIC.BYR", "file? PIC.PLR"};
+    ASSERT_GE(log_lines.size(), tries.size());
+    EXPECT_EQ(std::vector<std::string>(log_lines.begin(), log_lines.begin() + 6), tries);
+    for (size_t i = 1; i < tries.size(); i++) EXPECT_GE(log_at[i] - log_at[i - 1], 2u + 4u + 3u) << tries[i];
+}
+
+// Between the calls of a conversion: the switch, each call's pushes and
+// CALL, its ADD SP and the scratch pointer's stores; after the last one the
+// ADD SP and the way out.
+TEST(TandyGraphics, TheConversionsChargeTheirCalls) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> log;
+        std::vector<uint64_t> least;  // from each line on to the next, the last to the return
+    };
+    const Case cases[] = {
+        {"PIC.BYP", {"held? PIC.BYP", "packed PIC.BYP flag 1", "bytes PIC.BYP 1"}, {0, 4 + 4, 1 + 4}},
+        {"PIC.PLR", {"held? PIC.PLR", "raw PIC.PLR flag 1", "planes PIC.PLR 1"}, {0, 4 + 4, 1 + 4}},
+        {"PIC.PLC",
+         {"held? PIC.PLC", "packed PIC.PLC flag 1", "alloc SCRC 2002", "convert " + std::to_string(LOADED) + " " +
+                                                                             std::to_string(SCRATCH),
+          "free " + std::to_string(SCRATCH), "planes PIC.PLC 1"},
+         {0, 4 + 5, 3 + 5, 1 + 3, 1 + 4, 1 + 4}},
+    };
+    for (const Case& c : cases) {
+        Loader t;
+        held.clear(), files.clear(), loader_fails = false;
+        t.m.poke_text(Tandy::dgroup, NAME, c.name);
+        ASSERT_TRUE(t.m.call(Rid::mod_load_graphics_tandy, {NAME, uint16_t(1)}).returned) << c.name;
+        ASSERT_EQ(log_lines, c.log) << c.name;
+        log_at.push_back(cpu_cycles);
+        for (size_t i = 1; i < c.least.size(); i++)
+            EXPECT_GE(log_at[i + 1] - log_at[i], c.least[i]) << c.name << " after " << log_lines[i];
+    }
 }
 
 TEST(TandyGraphics, TheFirstAndLastExtensionsEndAtTheMissingRoutine) {

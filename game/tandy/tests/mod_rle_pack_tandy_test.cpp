@@ -91,6 +91,19 @@ TEST(TandyRlePack, TheWorkedExamples) {
     }
 }
 
+// After the shrink: its argument words removed, SI and DI restored, the
+// frame left, RETF.
+TEST(TandyRlePack, TheExitAfterTheShrinkIsCharged) {
+    M m;
+    const Bytes source = archive({{"PICT", 4, 1, {8, 8, 8, 8}}}, {0});
+    for (size_t i = 0; i < source.size(); i++) m.poke(SRC, uint16_t(i), {source[i]});
+    uint64_t shrunk = 0;
+    m.fake(Rid::mem_shrink).action = [&shrunk] { shrunk = cpu_cycles; };
+    ASSERT_TRUE(m.call(Rid::mod_rle_pack_archive, {Far{0, SRC}, Far{0, DST}}).returned);
+    ASSERT_NE(shrunk, 0u);
+    EXPECT_GE(cpu_cycles - shrunk, 6u);
+}
+
 TEST(TandyRlePack, RawEntriesHaveNoEndByte) {
     M m;
     const Bytes source = archive({{"!RAW", 3, 1, {7, 7, 7}}, {"NEXT", 4, 1, {6, 6, 6, 6}}}, {0});

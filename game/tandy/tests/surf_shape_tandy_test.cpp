@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "game/tandy/program.h"
@@ -229,6 +230,19 @@ TEST(TandyShapeConvert, BytesDitherByTheRowPhaseFromTheEntrysY) {
     fresh(m);
     ASSERT_TRUE(m.call(Rid::surf_convert_byte_table_tandy, {Far{0, SRC}, Far{0, DST}}).returned);
     check(m, es, false, tables);
+}
+
+// The nibble maps' build ends with POP SI, POP BP and RETF after its 256
+// passes, each map byte in place and with its nibbles exchanged.
+TEST(TandyShapeConvert, TheNibbleMapsChargeTheirExit) {
+    M m;
+    constexpr uint16_t MAP = 0x0600;
+    for (int c = 0; c < 256; c++) m.poke(Tandy::dgroup, uint16_t(MAP + c), {uint8_t(c * 7)});
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(Rid::surf_build_nibble_maps_tandy, {Far{MAP, Tandy::dgroup}}).returned);
+    EXPECT_EQ(m.byte(Tandy::dgroup, uint16_t(Tandy::ds::nibble_maps + 0x300 + 0x25)), uint8_t(0x25 * 7) >> 4);
+    ASSERT_FALSE(charge.charges().empty());
+    EXPECT_EQ(charge.charges().back(), 3u);
 }
 
 TEST(TandyShapeConvert, ACountOfZeroCopiesTheCountOnly) {

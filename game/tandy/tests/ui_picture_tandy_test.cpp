@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,9 @@ TEST(TandyPicture, ThePictureIsDrawnAtItsOwnPosition) {
     EXPECT_EQ(draw.arg(0, 1), 0x7000);
 }
 
-// The steps, as the fakes see them.
+// The steps, as the fakes see them, and the instruction count at each.
 std::vector<std::string> steps;
+std::map<std::string, uint64_t> step_at;
 
 TEST(TandyPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
     for (bool present : {true, false}) {
@@ -97,6 +99,7 @@ TEST(TandyPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
             const std::string name = s.name;
             k.action = [name] {
                 steps.push_back(name);
+                step_at[name] = cpu_cycles;
                 if (name == "load") cpu_regs.DX = 0x6000, cpu_regs.AX = 0;
                 if (name == "find") cpu_regs.DX = 0x6000, cpu_regs.AX = 0x0120;
             };
@@ -116,6 +119,11 @@ TEST(TandyPicture, TheOverlayPictureGoesIntoAFreshViewSurface) {
         EXPECT_EQ((Far{f[10]->arg(0, 0), f[10]->arg(0, 1)}), (Far{0x0000, 0x6400}));
         EXPECT_EQ(f[3]->arg(0, 0), f[11]->arg(0, 0)) << "the same save block";
         EXPECT_EQ(m.ds_word(ds::draw3d_overlay_picture), 1);
+        // Between the calls: the pointer kept and the save block pushed, the
+        // arguments removed and the next CALL.
+        EXPECT_GE(step_at["save"] - step_at["load"], 2u + 3u);
+        EXPECT_GE(step_at["back buffer"] - step_at["save"], 2u);
+        EXPECT_GE(step_at["create view"] - step_at["frame"], 2u);
     }
 }
 
