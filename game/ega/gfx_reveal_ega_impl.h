@@ -109,6 +109,7 @@ void setup(Here<P>& R) {
 // return (X).
 constexpr uint16_t STEP_P = 0x51CF, STEP_R = 0x51AE, STEP_S = 0x518E;
 constexpr uint16_t STEP_GROUP = 0x5207, STEP_ROW = 0x520F, STEP_PASS = 0x521B, STEP_W = 0x51B6, STEP_X = 0x5223;
+constexpr uint16_t STEP_PASS_JMP = 0x5220;  // the next pass's jump back
 template <class P>
 void run(Here<P>& R, At at) {
     for (;;) {
@@ -135,7 +136,10 @@ void run(Here<P>& R, At at) {
                 at = At::ROW_START;
                 continue;
             }
-            R.block(3, Ip{STEP_PASS});
+            // DEC WORD PTR [BP-18h]; JL to the return; a near JMP back to
+            // the pass set-up, out of a short jump's reach: the eight bytes
+            // up to 5223.
+            R.block(2, Ip{STEP_PASS});
             {
                 const uint16_t before = R.local(PASS);
                 R.set_local(PASS, uint16_t(before - 1));
@@ -147,6 +151,7 @@ void run(Here<P>& R, At at) {
                     return R.ret_far();
                 }
             }
+            R.block(1, Ip{STEP_PASS_JMP});
             R.poll(Ip{STEP_S});
             at = At::PASS_SETUP;
             continue;

@@ -280,7 +280,8 @@ TEST(EgaReveal, TheLoopsJumpsPollAtTheirTargets) {
 
 // Every block of the loop reports its own step, from either main entry:
 // pass set-up 518E, row test 51AE, row set-up 51B6, plane-group step 51CF,
-// next plane group 5207, next row 520F, next pass 521B, return 5223. The
+// next plane group 5207, next row 520F, next pass 521B (its DEC and JL; the
+// JMP back at 5220 only where another pass follows), return 5223. The
 // span routine's blocks report its entry. Passes of rows 12 apart, one and
 // two plane groups, one- and two-byte rows.
 TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
@@ -313,7 +314,8 @@ TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
                 }
                 want.push_back({0x520F, 4});
             }
-            want.insert(want.end(), {{0x51AE, 3}, {0x521B, 3}});
+            want.insert(want.end(), {{0x51AE, 3}, {0x521B, 2}});
+            if (k > 0) want.push_back({0x5220, 1});  // the JMP back to the next pass
         }
         want.push_back({0x5223, 6});
         EntryCharge charge;
