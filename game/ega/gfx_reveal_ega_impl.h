@@ -165,7 +165,10 @@ void run(Here<P>& R, At at) {
             continue;
         }
         case At::ROW_START:
-            R.block(9, Ip{STEP_W});
+            // MOV DI,CS:[DI]; ADD DI,[BP-14h]; MOV [BP-1Eh],DI; MOV CX,[BP-16h];
+            // MOV BL,[BP+0Ah]; AND BX,7; MOV AH,CS:[BX+5008h]; XOR BX,BX: the
+            // 25 bytes up to 51CF (DI still holds the row pointer of the test).
+            R.block(8, Ip{STEP_W});
             cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_PTR)) + R.local(COLUMN));
             R.set_local(DEST, cpu_regs.DI);
             cpu_regs.CX = R.local(WIDTH);
@@ -174,7 +177,10 @@ void run(Here<P>& R, At at) {
             at = At::GROUP;
             continue;
         case At::GROUP:
-            R.block(11, Ip{STEP_P});
+            // MOV DI,BX; MOV CX,[BP+DI-28h]; MOV DX,3C4h; MOV AL,2; OUT DX,AL;
+            // INC DX; MOV AL,CL; OUT DX,AL; MOV DX,3CEh; MOV AL,4; OUT DX,AL;
+            // INC DX; MOV AL,CH; OUT DX,AL; MOV CX,[BP-16h]; JMP [BP+DI-30h].
+            R.block(16, Ip{STEP_P});
             cpu_regs.DI = cpu_regs.BX;
             cpu_regs.CX = R.local(PLANE_WORDS + cpu_regs.DI);
             R.out8(SEQ, SEQ_MAP_MASK);

@@ -304,9 +304,9 @@ TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
         for (int k = 11; k >= 0; k--) {
             want.push_back({0x518E, 12});
             for (int r = PASS_ROWS[k]; r < c.h; r += 12) {
-                want.insert(want.end(), {{0x51AE, 3}, {0x51B6, 9}});
+                want.insert(want.end(), {{0x51AE, 3}, {0x51B6, 8}});
                 for (int g = 0; g < groups; g++) {
-                    want.push_back({0x51CF, 11});
+                    want.push_back({0x51CF, 16});
                     want.push_back({SPAN, 2});
                     for (int i = 0; i < c.w; i++) want.push_back({SPAN, 11});
                     want.push_back({SPAN, c.w == 1 ? 1 : 3});
