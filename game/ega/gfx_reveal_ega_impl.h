@@ -270,8 +270,11 @@ void gfx_draw_bitmap_variant_c_span_ega() {
     R.block(2);
     cpu_regs.DI = R.local(DEST);
     const bool one_byte = cpu_regs.CX == 1;
+    // The merge loop from 525A: LODSB; AND AL,AH; NOT AH; MOV DL,ES:[DI];
+    // AND DL,AH; OR AL,DL; STOSB; NOT AH; ROR AH,1; LOOP, then SUB SI and
+    // the short JMP back: the 24 bytes up to the next routine at 5272.
     do {
-        R.block(11);
+        R.block(10);
         const uint8_t mask = hi(cpu_regs.AX);
         const uint8_t d = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.SI) & mask);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
@@ -287,7 +290,7 @@ void gfx_draw_bitmap_variant_c_span_ega() {
     if (one_byte) {
         R.block(1);
     } else {
-        R.block(3);
+        R.block(2);
         cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(WIDTH));
     }
     if (last_of_list_byte(R, uint16_t(cpu_regs.BX / 2))) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(BLOCK));

@@ -308,8 +308,8 @@ TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
                 for (int g = 0; g < groups; g++) {
                     want.push_back({0x51CF, 16});
                     want.push_back({SPAN, 2});
-                    for (int i = 0; i < c.w; i++) want.push_back({SPAN, 11});
-                    want.push_back({SPAN, c.w == 1 ? 1 : 3});
+                    for (int i = 0; i < c.w; i++) want.push_back({SPAN, 10});
+                    want.push_back({SPAN, c.w == 1 ? 1 : 2});
                     want.push_back({0x5207, 3});
                 }
                 want.push_back({0x520F, 4});
