@@ -268,10 +268,12 @@ void off_screen_case(Here<P>& R, uint16_t code) {
         cpu_regs.DX = rec(line_rec::colour);
         return steep(R, code);
     default:  // 7, 8
-        R.block(3, Ip{code == 7 ? CODE7_SET_UP : R.entry});
+        // MOV CX,[SI+0Eh]; MOV DX,[SI+10h]: the six bytes up to the pixel
+        // loop's head, where the first pixel runs the same step 1 as the rest.
+        R.block(2, Ip{code == 7 ? CODE7_SET_UP : R.entry});
         cpu_regs.CX = rec(line_rec::count);
         cpu_regs.DX = rec(line_rec::colour);
-        R.block(8, Ip{code == 7 ? CODE7_PIXELS : R.entry});
+        R.block(12, Ip{code == 7 ? CODE7_PIXELS : R.entry});
         pixel_at(R, row(R, R.local(Y_INT)));
         plane(R, Ip{code == 7 ? CODE7_PLANES : R.entry});
         set_hi(cpu_regs.DX, uint8_t(hi(cpu_regs.DX) >> 1));

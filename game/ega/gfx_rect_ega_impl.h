@@ -138,6 +138,13 @@ void column(Here<P>& R, uint8_t mask, uint16_t at) {
     }
 }
 
+// The JMP from a path's last pass back to the common exit, a poll point.
+template <class P>
+void jump_to_exit(Here<P>& R) {
+    R.block(1);
+    R.poll();
+}
+
 // The screen passes after the mode and function are set: the edge columns
 // with their masks, then the middle rows under a full mask. `jump_back`: the
 // one-column path runs on into the common exit, the others jump back to it.
@@ -152,7 +159,7 @@ void screen_passes(Here<P>& R, bool jump_back) {
     column(R, left, start);
     if (n == 0) {
         column(R, right, uint16_t(start + 1));
-        if (jump_back) R.poll();
+        if (jump_back) jump_to_exit(R);
         return;
     }
     column(R, right, uint16_t(start + n + 1));
@@ -178,7 +185,7 @@ void screen_passes(Here<P>& R, bool jump_back) {
         if (s16(rows) <= 0) break;
         R.poll();
     }
-    if (jump_back) R.poll();
+    if (jump_back) jump_to_exit(R);
 }
 
 // Bit mask FFh, then the function (when the routine set one), then write

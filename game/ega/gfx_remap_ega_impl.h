@@ -127,7 +127,13 @@ int split(Here<P>& R, uint16_t n, bool literal) {
 // The shared body (82BF on).
 template <class P>
 void body(Here<P>& R) {
-    R.block(20, Ip{BODY});
+    // The width into BP-8 and BP-0Ah (3); the phase: the word at +0Ah XOR
+    // BP-2, AND 1, times 10h by MOV CL,4 and SHL, stored (6); the byte column
+    // by MOV CL,3 and SAR, x AND 7 doubled into BP-10h and BP-0Eh (9); the
+    // stream start, CLD (3); the row pointer and the destination, ES (7);
+    // the Map Mask and the Mode by MOV DX / MOV AX / OUT (6): 34 instructions
+    // of the 102 bytes up to the decoding loop.
+    R.block(34, Ip{BODY});
     const uint16_t bitmap = cpu_regs.SI;
     const uint16_t width = R.word_at(cpu_regs.DS, uint16_t(bitmap + H_WIDTH));
     R.set_local(WIDTH, width);

@@ -109,6 +109,7 @@ void setup(Here<P>& R) {
 // return (X).
 constexpr uint16_t STEP_P = 0x51CF, STEP_R = 0x51AE, STEP_S = 0x518E;
 constexpr uint16_t STEP_GROUP = 0x5207, STEP_ROW = 0x520F, STEP_PASS = 0x521B, STEP_W = 0x51B6, STEP_X = 0x5223;
+constexpr uint16_t STEP_PASS_JMP = 0x5220;  // the next pass's jump back
 template <class P>
 void run(Here<P>& R, At at) {
     for (;;) {
@@ -135,7 +136,10 @@ void run(Here<P>& R, At at) {
                 at = At::ROW_START;
                 continue;
             }
-            R.block(3, Ip{STEP_PASS});
+            // DEC WORD PTR [BP-18h]; JL to the return; a near JMP back to
+            // the pass set-up, out of a short jump's reach: the eight bytes
+            // up to 5223.
+            R.block(2, Ip{STEP_PASS});
             {
                 const uint16_t before = R.local(PASS);
                 R.set_local(PASS, uint16_t(before - 1));
@@ -147,6 +151,7 @@ void run(Here<P>& R, At at) {
                     return R.ret_far();
                 }
             }
+            R.block(1, Ip{STEP_PASS_JMP});
             R.poll(Ip{STEP_S});
             at = At::PASS_SETUP;
             continue;
@@ -160,7 +165,10 @@ void run(Here<P>& R, At at) {
             continue;
         }
         case At::ROW_START:
-            R.block(9, Ip{STEP_W});
+            // MOV DI,CS:[DI]; ADD DI,[BP-14h]; MOV [BP-1Eh],DI; MOV CX,[BP-16h];
+            // MOV BL,[BP+0Ah]; AND BX,7; MOV AH,CS:[BX+5008h]; XOR BX,BX: the
+            // 25 bytes up to 51CF (DI still holds the row pointer of the test).
+            R.block(8, Ip{STEP_W});
             cpu_regs.DI = uint16_t(R.word_at(R.cs, R.local(ROW_PTR)) + R.local(COLUMN));
             R.set_local(DEST, cpu_regs.DI);
             cpu_regs.CX = R.local(WIDTH);
@@ -169,7 +177,10 @@ void run(Here<P>& R, At at) {
             at = At::GROUP;
             continue;
         case At::GROUP:
-            R.block(11, Ip{STEP_P});
+            // MOV DI,BX; MOV CX,[BP+DI-28h]; MOV DX,3C4h; MOV AL,2; OUT DX,AL;
+            // INC DX; MOV AL,CL; OUT DX,AL; MOV DX,3CEh; MOV AL,4; OUT DX,AL;
+            // INC DX; MOV AL,CH; OUT DX,AL; MOV CX,[BP-16h]; JMP [BP+DI-30h].
+            R.block(16, Ip{STEP_P});
             cpu_regs.DI = cpu_regs.BX;
             cpu_regs.CX = R.local(PLANE_WORDS + cpu_regs.DI);
             R.out8(SEQ, SEQ_MAP_MASK);
@@ -259,8 +270,11 @@ void gfx_draw_bitmap_variant_c_span_ega() {
     R.block(2);
     cpu_regs.DI = R.local(DEST);
     const bool one_byte = cpu_regs.CX == 1;
+    // The merge loop from 525A: LODSB; AND AL,AH; NOT AH; MOV DL,ES:[DI];
+    // AND DL,AH; OR AL,DL; STOSB; NOT AH; ROR AH,1; LOOP, then SUB SI and
+    // the short JMP back: the 24 bytes up to the next routine at 5272.
     do {
-        R.block(11);
+        R.block(10);
         const uint8_t mask = hi(cpu_regs.AX);
         const uint8_t d = uint8_t(R.byte_at(cpu_regs.DS, cpu_regs.SI) & mask);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
@@ -276,7 +290,7 @@ void gfx_draw_bitmap_variant_c_span_ega() {
     if (one_byte) {
         R.block(1);
     } else {
-        R.block(3);
+        R.block(2);
         cpu_regs.SI = uint16_t(cpu_regs.SI - R.local(WIDTH));
     }
     if (last_of_list_byte(R, uint16_t(cpu_regs.BX / 2))) cpu_regs.SI = uint16_t(cpu_regs.SI + R.local(BLOCK));

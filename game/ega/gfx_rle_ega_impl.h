@@ -577,6 +577,14 @@ void skip_codes(Here<P>& R) {
     }
 }
 
+// SUB a,b and JLE: a less b, true when a was not above b (signed), as the
+// comparison stands before the subtraction's overflow.
+inline bool sub_jle(uint16_t& a, uint16_t b) {
+    const uint16_t was = a;
+    a = uint16_t(was - b);
+    return int16_t(was) <= int16_t(b);
+}
+
 // The clipped drawer's body from its clearing of the direction flag on,
 // with the position in BP-2 and BP-4.
 template <class P>
@@ -619,19 +627,18 @@ void clipped_body(Here<P>& R) {
         rows = h;
         if (int16_t(y + h) > ymax) {
             trimmed = true;
-            rows = uint16_t(h - (y + h - ymax));
-            if (s16(rows) <= 0) return done();
+            if (sub_jle(rows, uint16_t(y + h - ymax))) return done();
         }
     } else {
         trimmed = true;
-        const int16_t visible = int16_t(y + h - ymin);
-        if (visible <= 0) return done();
+        uint16_t vis = uint16_t(y + h);
+        if (sub_jle(vis, uint16_t(ymin))) return done();
+        const int16_t visible = int16_t(vis);
         top_cut = uint16_t(uint32_t(uint16_t(h - visible)) * w);  // the product's low word
         rows = uint16_t(visible);
         y = ymin;
         if (int16_t(ymin + rows) > ymax) {
-            rows = uint16_t(rows - (ymin + rows - ymax));
-            if (s16(rows) <= 0) return done();
+            if (sub_jle(rows, uint16_t(ymin + rows - ymax))) return done();
         }
     }
     R.set_local(HEIGHT, rows);
@@ -645,14 +652,14 @@ void clipped_body(Here<P>& R) {
     if (c >= cmin) {
         if (int16_t(c + w) > cmax) {
             trimmed = true;
-            visible_width = uint16_t(w - (c + w - cmax));
-            if (s16(visible_width) <= 0) return done();
+            if (sub_jle(visible_width, uint16_t(c + w - cmax))) return done();
             row_cut = uint16_t(c + w - cmax);
         }
     } else {
         trimmed = true;
-        int16_t visible = int16_t(c + w - cmin);
-        if (visible <= 0) return done();
+        uint16_t vis = uint16_t(c + w);
+        if (sub_jle(vis, uint16_t(cmin))) return done();
+        int16_t visible = int16_t(vis);
         top_cut = uint16_t(top_cut + (w - visible));
         R.set_local(TOP_CUT, top_cut);
         if (visible > int16_t(cmax - cmin)) visible = int16_t(cmax - cmin);

@@ -462,6 +462,39 @@ TEST(EgaLine, EachBlockReportsItsPlace) {
     }
 }
 
+// Code 7's set-up at 4B7B is its two loads, and it runs on into the pixel
+// loop's head 4B81: the first pixel's step there costs what every later
+// pixel's does (21 a pixel with the step after the planes).
+TEST(EgaLine, Code7sFirstPixelRunsTheLoopsOwnStep) {
+    for (uint16_t count : {2, 3}) {
+        SCOPED_TRACE(count);
+        Bench b;
+        select_surface(b, FOUR);
+        put_record(b.m, Line{0x0000, 40, 0x0000, 2, 0x3000, count, 0x07, 7});
+        std::vector<uint64_t> charges;
+        std::vector<uint16_t> at;
+        {
+            EntryCharge charge;
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_line_ega, {RECORD}).returned);
+            charges = charge.charges(), at = charge.offsets();
+        }
+        uint64_t set_up = 0;
+        std::vector<uint64_t> heads;  // each run of blocks at 4B81, summed
+        for (size_t i = 0; i < at.size(); i++) {
+            if (at[i] == 0x4B7B) set_up += charges[i];
+            if (at[i] != 0x4B81) continue;
+            if (i == 0 || at[i - 1] != 0x4B81) heads.push_back(0);
+            heads.back() += charges[i];
+        }
+        EXPECT_EQ(set_up, 2u);
+        // The first pixel's step 1, then each step 3 with the next pixel's
+        // step 1, then the last step 3.
+        ASSERT_EQ(heads.size(), size_t(count + 1));
+        for (size_t k = 1; k + 1 < heads.size(); k++) EXPECT_EQ(heads[k], 21u) << "between pixels " << k;
+        EXPECT_EQ(heads.front() + heads.back(), 21u) << "the first pixel's step 1 and the last's step 3";
+    }
+}
+
 TEST(EgaLine, JumpDisplacementEntryIsTheUntranslatedStop) {
     Bench b;
     b.m.traces.clear();

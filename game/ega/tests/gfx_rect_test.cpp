@@ -775,6 +775,29 @@ TEST(EgaCombineRect, TheEmptyRectanglesJumpBackToTheExitAndPoll) {
         }
 }
 
+// On the screen the fill and the AND and OR rectangles leave their two- and
+// many-column paths by a JMP back to the common exit, an instruction of its
+// own; the one-column path runs on into the exit, and the XOR body has no
+// jump. Against the XOR twin each thus costs one more over two or more
+// columns than over one.
+TEST(EgaCombineRect, TheJumpsBackToTheScreenExitAreCharged) {
+    auto cycles = [](Rid id, Rect r) {
+        Bench b;
+        b.paint_ground(0);
+        b.select_page(0);
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(b.m.call(id, {r.x, r.y, r.w, r.h, 0x05}).returned);
+        return int64_t(cpu_cycles - before);
+    };
+    for (Rid id : {Rid::gfx_fill_rect_ega, Rid::gfx_and_colour_rect_ega, Rid::gfx_or_colour_rect_ega}) {
+        SCOPED_TRACE(testing::Message() << "entry " << int(id));
+        auto over_xor = [&](Rect r) { return cycles(id, r) - cycles(Rid::gfx_xor_rect_ega, r); };
+        const int64_t one = over_xor(Rect{17, 4, 5, 3});
+        EXPECT_EQ(over_xor(Rect{17, 4, 12, 3}), one + 1) << "two columns";
+        EXPECT_EQ(over_xor(Rect{17, 4, 40, 3}), one + 1) << "many columns";
+    }
+}
+
 // Off the screen the AND and OR rectangles' middle bytes are a loop of their
 // own, its back edge a poll point: with one row, a timer interrupt waiting
 // for a poll is taken among plane 0's middle bytes, before the row's right

@@ -303,7 +303,8 @@ namespace JABWELL_TEST_ID {
 // frame is pushed: the frame's six instructions, the two loads of DS:SI and
 // the position's stores (three each with the hot spot subtracted, two
 // each without), and the jump for the two that do not run on into 82BF.
-// The body then starts its own block at 82BF.
+// The body then starts its own block at 82BF, its set-up up to the
+// decoding loop.
 TEST(EgaRemap, EachEntryChargesItsOwnInstructions) {
     struct Case {
         Rid id;
@@ -329,6 +330,7 @@ TEST(EgaRemap, EachEntryChargesItsOwnInstructions) {
         EXPECT_EQ(offsets[0], Ega::addr[size_t(c.id)].off);
         EXPECT_EQ(charges[0], c.cycles);
         EXPECT_EQ(offsets[1], 0x82BF);
+        EXPECT_EQ(charges[1], 34u) << "the body's set-up: its listed steps, 34 instructions";
     }
 }
 

@@ -280,7 +280,8 @@ TEST(EgaReveal, TheLoopsJumpsPollAtTheirTargets) {
 
 // Every block of the loop reports its own step, from either main entry:
 // pass set-up 518E, row test 51AE, row set-up 51B6, plane-group step 51CF,
-// next plane group 5207, next row 520F, next pass 521B, return 5223. The
+// next plane group 5207, next row 520F, next pass 521B (its DEC and JL; the
+// JMP back at 5220 only where another pass follows), return 5223. The
 // span routine's blocks report its entry. Passes of rows 12 apart, one and
 // two plane groups, one- and two-byte rows.
 TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
@@ -303,17 +304,18 @@ TEST(EgaReveal, TheLoopsBlocksReportTheirSteps) {
         for (int k = 11; k >= 0; k--) {
             want.push_back({0x518E, 12});
             for (int r = PASS_ROWS[k]; r < c.h; r += 12) {
-                want.insert(want.end(), {{0x51AE, 3}, {0x51B6, 9}});
+                want.insert(want.end(), {{0x51AE, 3}, {0x51B6, 8}});
                 for (int g = 0; g < groups; g++) {
-                    want.push_back({0x51CF, 11});
+                    want.push_back({0x51CF, 16});
                     want.push_back({SPAN, 2});
-                    for (int i = 0; i < c.w; i++) want.push_back({SPAN, 11});
-                    want.push_back({SPAN, c.w == 1 ? 1 : 3});
+                    for (int i = 0; i < c.w; i++) want.push_back({SPAN, 10});
+                    want.push_back({SPAN, c.w == 1 ? 1 : 2});
                     want.push_back({0x5207, 3});
                 }
                 want.push_back({0x520F, 4});
             }
-            want.insert(want.end(), {{0x51AE, 3}, {0x521B, 3}});
+            want.insert(want.end(), {{0x51AE, 3}, {0x521B, 2}});
+            if (k > 0) want.push_back({0x5220, 1});  // the JMP back to the next pass
         }
         want.push_back({0x5223, 6});
         EntryCharge charge;

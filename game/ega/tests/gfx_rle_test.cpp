@@ -524,6 +524,44 @@ TEST(EgaRleClipped, TrimmedOnTheScreenAndOffIt) {
     }
 }
 
+// The clip's "0 or less" tests are SUB and JLE: where the subtraction
+// overflows (a header word at 8000h or beyond), the comparison stands as
+// it was before it, and a bitmap of no visible rows or columns draws
+// nothing, where the wrapped result would have let 32K of them through.
+TEST(EgaRleClipped, TheClipsTestsCompareBeforeTheOverflow) {
+    struct Case {
+        int16_t x, y;
+        uint16_t w, h;
+        const char* what;
+    };
+    const Case cases[] = {
+        {24, 0, 2, 0x8003, "above the window: y + H - ymin"},
+        {0, 20, 0x8001, 1, "left of the window: c + W - cmin"},
+    };
+    for (bool screen : {true, false}) {
+        for (const Case& c : cases) {
+            const Surface s{128, 64, {0x5000, 0x5100, 0x5200, 0x5300}};
+            Bench b;
+            put_pick_tables(b);
+            if (screen) {
+                b.paint_ground(0);
+            } else {
+                paint_surface(b, s);
+                select_surface(b, s);
+            }
+            ASSERT_TRUE(b.m.call(Rid::gfx_set_clip_window_ega, {16, 80, 10, 40}).returned);
+            const Bitmap bm{c.w, c.h, 0, 0, c.x, c.y, {0x0F, 0x00, 0x00, 0x00}, {{0x7F, 0xA5, 0x00}}};
+            put_bitmap(b.m, bm);
+            ASSERT_TRUE(b.m.call(Rid::gfx_draw_rle_bitmap_clipped_ega, {Far{BITMAP, BITMAP_SEG}}).returned) << c.what;
+            if (screen) {
+                b.expect_page(0, ground_picture(), "rle_clipped_overflow");
+            } else {
+                EXPECT_EQ(difference(surface_picture(b, s), surface_ground(s)), "") << c.what;
+            }
+        }
+    }
+}
+
 // The set-up puts the byte column holding pixel x (x >> 3, rounded down)
 // into BP-2 before any clipping: a bitmap wholly above the window leaves it
 // there, from each of the three entries.
