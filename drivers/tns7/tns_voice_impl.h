@@ -101,17 +101,20 @@ void tns_chip_write() {
     R.ret_near();
 }
 
-// AL = voice, AH = level 0 to 15: the attenuation byte to C0h.
+// AL = voice, AH = level 0 to 15: the attenuation byte to C0h. Its 19
+// bytes, up to the code at 0609h, hold 11 instructions: PUSH DS; MOV BX,CS;
+// MOV DS,BX; MOV CL,0Fh; SUB CL,AH; MOV BX,attenuation_commands; XLAT;
+// OR AL,CL; OUT C0h,AL; POP DS; RET. BX is left at the table.
 template <class D>
 void tns_chip_attenuation() {
     DrvHere<D> R{D::Rid::tandy_chip_attenuation};
-    R.block(10);
+    R.block(11);
     R.push(cpu_regs.DS);
     cpu_regs.DS = R.cs;
     uint8_t cl = uint8_t(15 - uint8_t(cpu_regs.AX >> 8));
     cpu_regs.CX = uint16_t((cpu_regs.CX & 0xFF00) | cl);
-    cpu_regs.BX = uint8_t(cpu_regs.AX);
-    uint8_t b = uint8_t(R.cs_byte(uint16_t(D::cs::attenuation_commands + cpu_regs.BX)) | cl);
+    cpu_regs.BX = D::cs::attenuation_commands;
+    uint8_t b = uint8_t(R.cs_byte(uint16_t(cpu_regs.BX + uint8_t(cpu_regs.AX))) | cl);
     cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | b);
     R.out8(0xC0, b);
     cpu_regs.DS = R.pop();

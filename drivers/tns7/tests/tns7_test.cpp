@@ -183,6 +183,24 @@ TEST(Tns7Frame, TheSilenceRunsChargeACycleAnInstruction) {
     }
 }
 
+// The attenuation routine's 19 bytes, 05F6h up to 0609h, fit one encoding
+// of its steps: 11 instructions, BX left at the command table. Each of the
+// silence routine's four calls charges them and sends the voice's command
+// with attenuation 15.
+TEST(Tns7Frame, TheAttenuationChargesTheElevenInstructionsItsBytesHold) {
+    Tns7Machine m;
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+    EntryCharge charge;
+    ASSERT_TRUE(m.call_at(0x0006).returned);
+    const std::vector<uint64_t> four(4, 11);
+    std::vector<uint64_t> at;
+    for (size_t i = 0; i < charge.offsets().size(); i++)
+        if (charge.offsets()[i] == 0x05F6) at.push_back(charge.charges()[i]);
+    EXPECT_EQ(at, four);
+    EXPECT_EQ(cpu_regs.BX, Tns7::cs::attenuation_commands);
+    EXPECT_EQ(m.outs_to({0xC0}).back(), (std::pair<uint16_t, uint8_t>{0xC0, uint8_t(ATTENUATION[4] | 0x0F)}));
+}
+
 // A chip voice's stop: its two near calls return to the routine's entry,
 // 0793h, their bytes not known, and every run of its own starts there.
 std::vector<uint16_t> g_stop_returns;
