@@ -84,10 +84,14 @@ void call_slot(const DrvHere<D>& R, std::initializer_list<uint16_t> words_last_f
 }  // namespace tns_voice_detail
 
 // AL = voice, DX = divisor (at most 3FFh): the latch byte to C0h, the rest to C1h.
+// Its 55 bytes, 05BFh up to 05F6h, hold at least 21 instructions: PUSH DS;
+// PUSH CS; POP DS; CMP DX,400h; JB; MOV BL,AL; XOR BH,BH; MOV AL,[BX+table];
+// MOV AH,DL; AND AH,0Fh; OR AL,AH; OUT C0h,AL; four SHR DX,1 (CX is kept);
+// MOV AL,DL; OUT C1h,AL; POP DS; RET; and MOV DX,3FFh when it clamps.
 template <class D>
 void tns_chip_write() {
     DrvHere<D> R{D::Rid::tandy_chip_write};
-    R.block(12);
+    R.block(cpu_regs.DX >= 0x400 ? 22 : 21);
     R.push(cpu_regs.DS);
     cpu_regs.DS = R.cs;
     if (cpu_regs.DX >= 0x400) cpu_regs.DX = 0x3FF;

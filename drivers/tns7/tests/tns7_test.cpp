@@ -201,6 +201,25 @@ TEST(Tns7Frame, TheAttenuationChargesTheElevenInstructionsItsBytesHold) {
     EXPECT_EQ(m.outs_to({0xC0}).back(), (std::pair<uint16_t, uint8_t>{0xC0, uint8_t(ATTENUATION[4] | 0x0F)}));
 }
 
+// The chip write's 55 bytes, 05BFh up to 05F6h, hold at least 21 of its
+// steps' instructions, 22 when the divisor is clamped to 3FFh.
+TEST(Tns7Voices, TheChipWriteChargesItsStepsByTheClamp) {
+    struct Case {
+        uint16_t divisor;
+        uint64_t charge;
+        uint8_t high;
+    };
+    for (const Case& c : {Case{0x0123, 21, 0x12}, Case{0x0500, 22, 0x3F}}) {
+        Tns7Machine m;
+        m.poke(DATA_SEG, VOICE + 1, {1});
+        m.poke_word(DATA_SEG, VOICE + 4, c.divisor);
+        EntryCharge charge;
+        ASSERT_TRUE(m.update(2).returned) << c.divisor;
+        EXPECT_EQ(charge.block_at(0x05BF), c.charge) << c.divisor;
+        EXPECT_EQ(m.outs_to({0xC1}).back().second, c.high) << c.divisor;
+    }
+}
+
 // A chip voice's stop: its two near calls return to the routine's entry,
 // 0793h, their bytes not known, and every run of its own starts there.
 std::vector<uint16_t> g_stop_returns;
