@@ -224,10 +224,14 @@ void tns_control_change_at_783() {
 }
 
 // Voices 0 to 4: the chip's divisor 0 and attenuation 15; voice 5: the speaker off.
+// Its 32 bytes up to 07B3h: PUSH BP; MOV BP,SP; MOV AL,[BP+6]; CMP AL,4;
+// JA; a chip voice's MOV DX,0; CALL; MOV AX,[BP+6]; CALL; POP BP; RETF;
+// the speaker's IN, AND, OUT; POP BP; RETF. A chip voice runs 11 of them
+// (no layout of its steps holds fewer), the speaker 10.
 template <class D>
 void tns_voice_stop() {
     DrvHere<D> R{D::Rid::drv_slot_voice_stop};
-    R.block(4);
+    R.block(5);
     R.enter(0);
     uint16_t voice = R.arg(0);
     if (voice <= 4) {

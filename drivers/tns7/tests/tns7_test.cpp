@@ -243,6 +243,23 @@ TEST(Tns7Voices, TheStopsCallsReturnToItsEntry) {
     }
 }
 
+// The stop's 32 bytes, 0793h up to 07B3h, hold five instructions up to
+// the voice's test and its jump: a chip voice's way charges 11 of its own
+// (with its two calls' set-ups and the exit), the speaker's 10.
+TEST(Tns7Voices, TheStopChargesItsFiveInstructionsUpToTheVoicesTest) {
+    for (auto [voice, own] : {std::pair<uint16_t, uint64_t>{2, 11}, {5, 10}}) {
+        Tns7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(5, {voice, 0, 0}).returned) << voice;
+        uint64_t sum = 0;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x0793) sum += charge.charges()[i];
+        EXPECT_EQ(charge.block_at(0x0793), 5u) << voice;
+        EXPECT_EQ(sum, own) << voice;
+    }
+}
+
 // The voice update's two chip calls return to its entry too: no text gives
 // where they lie in its code.
 TEST(Tns7Voices, TheUpdatesChipCallsReturnToItsEntry) {
