@@ -182,6 +182,7 @@ void tns_channel_volume() {
     uint16_t voice = R.arg(0);
     uint8_t volume = uint8_t(uint8_t(R.arg(2)) >> 3);
     R.set_cs_byte(uint16_t(D::cs::voice_volume + voice), volume);
+    if (volume == 0) R.block(2);  // the voice's compare with 5 and its jump
     if (volume == 0 && voice == 5) {
         // IN AL,61h; AND AL,FCh; OUT 61h,AL: AL and the flags stay as the
         // AND leaves them through POP SI, POP BP and RETF.

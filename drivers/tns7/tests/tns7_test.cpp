@@ -260,6 +260,25 @@ TEST(Tns7Voices, TheStopChargesItsFiveInstructionsUpToTheVoicesTest) {
     }
 }
 
+// The channel volume tests the voice only for a volume of 0: that way
+// charges the compare with 5 and its jump, the speaker's switch-off after.
+TEST(Tns7Voices, TheChannelVolumeChargesItsVoiceTestOnAVolumeOfZero) {
+    const struct {
+        uint16_t voice, volume;
+        uint64_t own;
+    } cases[] = {{3, 90, 12}, {3, 7, 14}, {5, 7, 17}};
+    for (const auto& c : cases) {
+        Tns7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(6, {c.voice, 0, c.volume}).returned);
+        uint64_t sum = 0;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x0744) sum += charge.charges()[i];
+        EXPECT_EQ(sum, c.own) << c.voice << ' ' << c.volume;
+    }
+}
+
 // The voice update's two chip calls return to its entry too: no text gives
 // where they lie in its code.
 TEST(Tns7Voices, TheUpdatesChipCallsReturnToItsEntry) {
