@@ -120,7 +120,8 @@ void speaker_off(const DrvHere<D>& R) {
 
 // Note on's sample path, for voices 0 and 10. Entered at 0120h the +10
 // test reads DS:[BX+0Ah]; at 012Ch the stray PUSH ES comes first and the
-// plays follow from the flags as found.
+// plays follow from the flags as found. Either point's own run reports
+// there; the runs after it stand at note on's start, as on the way through.
 enum class SampleFrom { start, at_120, at_12c };
 
 template <class D>
@@ -133,7 +134,7 @@ void note_on_sample(const DrvHere<D>& R, SampleFrom from) {
         R.push(cpu_regs.ES);
         plays = cpu_regs.ZF ? 0 : 1;
     } else {
-        R.block(3);
+        R.block(3, Ip{from == SampleFrom::at_120 ? uint16_t(0x0120) : R.entry});
         uint16_t seg = from == SampleFrom::at_120 ? cpu_regs.DS : cpu_regs.ES;
         uint8_t on = R.byte_at(seg, uint16_t(cpu_regs.BX + instrument::sample_on));
         kit_sub8(on, 0);
@@ -259,13 +260,13 @@ void dsp7_slot_note_on() {
 
 template <class D>
 void dsp7_slot_note_on_at_120() {
-    DrvHere<D> R{D::Rid::drv_slot_note_on_at_120};
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_120, D::Rid::drv_slot_note_on};
     note_on_sample(R, SampleFrom::at_120);
 }
 
 template <class D>
 void dsp7_slot_note_on_at_12c() {
-    DrvHere<D> R{D::Rid::drv_slot_note_on_at_12c};
+    DrvHere<D> R{D::Rid::drv_slot_note_on_at_12c, D::Rid::drv_slot_note_on};
     note_on_sample(R, SampleFrom::at_12c);
 }
 

@@ -344,15 +344,17 @@ LAS_RUNS(note_off_at_4bd, drv_slot_note_off_at_4bd, 1, 1, NOTE_OFF)
 LAS_RUNS(note_off_at_4c6, drv_slot_note_off_at_4c6, 2, 1, NOTE_OFF)
 #undef NOTE_OFF
 
-// 04D2h the frame, the status byte from the channel's low four bits; CALL
+// 04D2h PUSH BP; MOV BP,SP; MOV AX,[BP+6]; AND AX,0Fh; OR AL,B0h; CALL: the
+//       14 bytes up to 04E0h hold these six (one of the immediates a word
+//       or a sign-extended byte); no seventh of the steps fits
 // 04E0h MOV AL,07h; CALL
 // 04E5h MOV AL,[BP+0Ah]; CALL
 // 04EBh POP BP; RETF
 #define VOLUME std::array<las_midi_detail::Run, 3>{{{uint8_t(0xB0 | (R.arg(0) & 0x0F)), 0x04E0}, \
     {0x07, 0x04E5}, {uint8_t(R.arg(2)), 0x04EB}}}
-LAS_RUNS(channel_volume, drv_slot_channel_volume, 0, 3, VOLUME)
-LAS_RUNS(channel_volume_at_4e0, drv_slot_channel_volume_at_4e0, 1, 3, VOLUME)
-LAS_RUNS(channel_volume_at_4e5, drv_slot_channel_volume_at_4e5, 2, 3, VOLUME)
+LAS_RUNS(channel_volume, drv_slot_channel_volume, 0, 2, VOLUME)
+LAS_RUNS(channel_volume_at_4e0, drv_slot_channel_volume_at_4e0, 1, 2, VOLUME)
+LAS_RUNS(channel_volume_at_4e5, drv_slot_channel_volume_at_4e5, 2, 2, VOLUME)
 #undef VOLUME
 
 // 04EDh PUSH BP; MOV BP,SP; MOV AL,[BP+6]; OR AL,B0h; CALL

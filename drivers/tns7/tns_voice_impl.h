@@ -84,10 +84,14 @@ void call_slot(const DrvHere<D>& R, std::initializer_list<uint16_t> words_last_f
 }  // namespace tns_voice_detail
 
 // AL = voice, DX = divisor (at most 3FFh): the latch byte to C0h, the rest to C1h.
+// Its 55 bytes, 05BFh up to 05F6h, hold at least 21 instructions: PUSH DS;
+// PUSH CS; POP DS; CMP DX,400h; JB; MOV BL,AL; XOR BH,BH; MOV AL,[BX+table];
+// MOV AH,DL; AND AH,0Fh; OR AL,AH; OUT C0h,AL; four SHR DX,1 (CX is kept);
+// MOV AL,DL; OUT C1h,AL; POP DS; RET; and MOV DX,3FFh when it clamps.
 template <class D>
 void tns_chip_write() {
     DrvHere<D> R{D::Rid::tandy_chip_write};
-    R.block(12);
+    R.block(cpu_regs.DX >= 0x400 ? 22 : 21);
     R.push(cpu_regs.DS);
     cpu_regs.DS = R.cs;
     if (cpu_regs.DX >= 0x400) cpu_regs.DX = 0x3FF;
@@ -101,17 +105,20 @@ void tns_chip_write() {
     R.ret_near();
 }
 
-// AL = voice, AH = level 0 to 15: the attenuation byte to C0h.
+// AL = voice, AH = level 0 to 15: the attenuation byte to C0h. Its 19
+// bytes, up to the code at 0609h, hold 11 instructions: PUSH DS; MOV BX,CS;
+// MOV DS,BX; MOV CL,0Fh; SUB CL,AH; MOV BX,attenuation_commands; XLAT;
+// OR AL,CL; OUT C0h,AL; POP DS; RET. BX is left at the table.
 template <class D>
 void tns_chip_attenuation() {
     DrvHere<D> R{D::Rid::tandy_chip_attenuation};
-    R.block(10);
+    R.block(11);
     R.push(cpu_regs.DS);
     cpu_regs.DS = R.cs;
     uint8_t cl = uint8_t(15 - uint8_t(cpu_regs.AX >> 8));
     cpu_regs.CX = uint16_t((cpu_regs.CX & 0xFF00) | cl);
-    cpu_regs.BX = uint8_t(cpu_regs.AX);
-    uint8_t b = uint8_t(R.cs_byte(uint16_t(D::cs::attenuation_commands + cpu_regs.BX)) | cl);
+    cpu_regs.BX = D::cs::attenuation_commands;
+    uint8_t b = uint8_t(R.cs_byte(uint16_t(cpu_regs.BX + uint8_t(cpu_regs.AX))) | cl);
     cpu_regs.AX = uint16_t((cpu_regs.AX & 0xFF00) | b);
     R.out8(0xC0, b);
     cpu_regs.DS = R.pop();
@@ -175,6 +182,7 @@ void tns_channel_volume() {
     uint16_t voice = R.arg(0);
     uint8_t volume = uint8_t(uint8_t(R.arg(2)) >> 3);
     R.set_cs_byte(uint16_t(D::cs::voice_volume + voice), volume);
+    if (volume == 0) R.block(2);  // the voice's compare with 5 and its jump
     if (volume == 0 && voice == 5) {
         // IN AL,61h; AND AL,FCh; OUT 61h,AL: AL and the flags stay as the
         // AND leaves them through POP SI, POP BP and RETF.
@@ -217,10 +225,14 @@ void tns_control_change_at_783() {
 }
 
 // Voices 0 to 4: the chip's divisor 0 and attenuation 15; voice 5: the speaker off.
+// Its 32 bytes up to 07B3h: PUSH BP; MOV BP,SP; MOV AL,[BP+6]; CMP AL,4;
+// JA; a chip voice's MOV DX,0; CALL; MOV AX,[BP+6]; CALL; POP BP; RETF;
+// the speaker's IN, AND, OUT; POP BP; RETF. A chip voice runs 11 of them
+// (no layout of its steps holds fewer), the speaker 10.
 template <class D>
 void tns_voice_stop() {
     DrvHere<D> R{D::Rid::drv_slot_voice_stop};
-    R.block(4);
+    R.block(5);
     R.enter(0);
     uint16_t voice = R.arg(0);
     if (voice <= 4) {

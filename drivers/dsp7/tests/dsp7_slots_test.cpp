@@ -253,6 +253,46 @@ TEST(Dsp7Slots, FmInnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
     fm_inner_test::expect_inner_entries_report_once<Dsp7, Dsp7Machine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
+// Note on's two points inside the instructions of its sample path, 0120h
+// and 012Ch, entered from outside with note on's frame (BP, DI, SI) and
+// ES:BX the instrument, DI the voice record: the run at the point reports
+// there once, and the later runs no text places stand at note on's start.
+int g_inner_row;
+uint16_t g_inner_at;
+void enter_note_on_inside() {
+    for (uint16_t w : {cpu_regs.BP, VOICE, uint16_t(0)}) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, w);
+        if (w == cpu_regs.BP) cpu_regs.BP = cpu_regs.SP;
+    }
+    cpu_regs.ES = DATA_SEG, cpu_regs.BX = INST, cpu_regs.DI = VOICE;
+    EXPECT_TRUE(driver_table[g_inner_row].entry(g_inner_at));
+}
+TEST(Dsp7Slots, NoteOnsPointsInsideItsSamplePathReportThemselvesOnce) {
+    using Rid = Dsp7::Rid;
+    driver_test::StandIn<Dsp7> rate(Rid::fm_sample_rate), start(Rid::dsp7_sample_start);
+    const uint16_t entry = Dsp7::addr[size_t(Rid::drv_slot_note_on)].off;
+    for (uint16_t at : {uint16_t(0x0120), uint16_t(0x012C)}) {
+        SCOPED_TRACE(at);
+        Dsp7Machine m;
+        m.poke(DATA_SEG, INST + 10, {1});
+        g_inner_row = Dsp7::row, g_inner_at = at;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.run(enter_note_on_inside, RoutineKind::FAR, {uint16_t(0), VOICE, CHANNEL, uint16_t(60),
+                                                                   uint16_t(100), Far{INST, DATA_SEG}})
+                        .returned);
+        std::vector<uint16_t> ips;
+        for (const auto& b : blocks.stamps)
+            if (b.ip >= entry && b.ip < 0x0180) ips.push_back(b.ip);
+        ASSERT_FALSE(ips.empty());
+        EXPECT_EQ(ips.front(), at);
+        EXPECT_EQ(std::count(ips.begin(), ips.end(), at), 1);
+        // 0120h: the +5 test, then the runs before and after the rate's call.
+        EXPECT_EQ(std::count(ips.begin(), ips.end(), entry), at == 0x0120 ? 3 : 2);
+        EXPECT_EQ(ips.back(), 0x0156);                            // after the sample start's far call
+    }
+}
+
 // On either sample voice set instrument's exit, POP BP; RETF, is a run of its own.
 TEST(Dsp7Slots, SetInstrumentOnTheSampleVoicesChargesItsExit) {
     fm_set_instrument_test::expect_sample_voice_runs<Dsp7, Dsp7Machine>(VOICE, CHANNEL, Far{INST, DATA_SEG});

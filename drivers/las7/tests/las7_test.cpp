@@ -531,7 +531,8 @@ TEST(Las7Midi, TheSendLoopRunsFromItsHeadAndReturnPoint) {
 
 // The sends of a routine: each return point of mpu_send starts a run that
 // goes on to the next call or the frame's end, charged once from there; the
-// first run from the routine's start.
+// first run from the routine's start (the channel volume's 14 bytes up to 04E0h
+// hold six instructions: the frame, the status byte worked out, the CALL).
 TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
     Las7Machine m;
     const uint64_t send_cost = started_and_send_cost(m);
@@ -558,7 +559,7 @@ TEST(Las7Midi, EachSendsReturnPointStartsOneRun) {
         {"note on", [](Las7Machine& m) { return m.slot(3, {2, VOICE, 0, 60, 40, Far{INST, DATA_SEG}}); }, 0x0477, 0x04B2,
          {0x0477, 0x04A6, 0x0477, 0x0477}, 1 + 16 + 2 + 2 + 2, 3},
         {"note off", [](Las7Machine& m) { return m.slot(4, {2, VOICE, 0}); }, 0x04B2, 0x04CD, {0x04B2, 0x04BD, 0x04C6, 0x04CB}, 1 + 5 + 3 + 2 + 2, 3},
-        {"channel volume", [](Las7Machine& m) { return m.slot(6, {3, 0, 0x64}); }, 0x04D2, 0x04ED, {0x04D2, 0x04E0, 0x04E5, 0x04EB}, 1 + 7 + 2 + 2 + 2, 3},
+        {"channel volume", [](Las7Machine& m) { return m.slot(6, {3, 0, 0x64}); }, 0x04D2, 0x04ED, {0x04D2, 0x04E0, 0x04E5, 0x04EB}, 1 + 6 + 2 + 2 + 2, 3},
         {"control change", [](Las7Machine& m) { return m.slot(7, {3, 0, 7, 0x50}); }, 0x04ED, 0x0506, {0x04ED, 0x04F8, 0x04FE, 0x0504}, 1 + 5 + 2 + 2 + 2, 3},
         {"channel notes off", [](Las7Machine& m) { return m.slot(10, {3}); }, 0x0569, 0x0580, {0x0569, 0x0574, 0x0579, 0x057E}, 1 + 5 + 2 + 2 + 2, 3},
         {"silence", [](Las7Machine& m) { return m.slot(2); }, 0x044E, 0x0477, silence, 1 + 1 + 15 * 16 + 1, 90, 14, 0x044E},

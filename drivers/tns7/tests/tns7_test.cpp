@@ -183,6 +183,43 @@ TEST(Tns7Frame, TheSilenceRunsChargeACycleAnInstruction) {
     }
 }
 
+// The attenuation routine's 19 bytes, 05F6h up to 0609h, fit one encoding
+// of its steps: 11 instructions, BX left at the command table. Each of the
+// silence routine's four calls charges them and sends the voice's command
+// with attenuation 15.
+TEST(Tns7Frame, TheAttenuationChargesTheElevenInstructionsItsBytesHold) {
+    Tns7Machine m;
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+    EntryCharge charge;
+    ASSERT_TRUE(m.call_at(0x0006).returned);
+    const std::vector<uint64_t> four(4, 11);
+    std::vector<uint64_t> at;
+    for (size_t i = 0; i < charge.offsets().size(); i++)
+        if (charge.offsets()[i] == 0x05F6) at.push_back(charge.charges()[i]);
+    EXPECT_EQ(at, four);
+    EXPECT_EQ(cpu_regs.BX, Tns7::cs::attenuation_commands);
+    EXPECT_EQ(m.outs_to({0xC0}).back(), (std::pair<uint16_t, uint8_t>{0xC0, uint8_t(ATTENUATION[4] | 0x0F)}));
+}
+
+// The chip write's 55 bytes, 05BFh up to 05F6h, hold at least 21 of its
+// steps' instructions, 22 when the divisor is clamped to 3FFh.
+TEST(Tns7Voices, TheChipWriteChargesItsStepsByTheClamp) {
+    struct Case {
+        uint16_t divisor;
+        uint64_t charge;
+        uint8_t high;
+    };
+    for (const Case& c : {Case{0x0123, 21, 0x12}, Case{0x0500, 22, 0x3F}}) {
+        Tns7Machine m;
+        m.poke(DATA_SEG, VOICE + 1, {1});
+        m.poke_word(DATA_SEG, VOICE + 4, c.divisor);
+        EntryCharge charge;
+        ASSERT_TRUE(m.update(2).returned) << c.divisor;
+        EXPECT_EQ(charge.block_at(0x05BF), c.charge) << c.divisor;
+        EXPECT_EQ(m.outs_to({0xC1}).back().second, c.high) << c.divisor;
+    }
+}
+
 // A chip voice's stop: its two near calls return to the routine's entry,
 // 0793h, their bytes not known, and every run of its own starts there.
 std::vector<uint16_t> g_stop_returns;
@@ -203,6 +240,42 @@ TEST(Tns7Voices, TheStopsCallsReturnToItsEntry) {
         ASSERT_TRUE(returned) << voice;
         EXPECT_EQ(g_stop_returns, (std::vector<uint16_t>{0x0793, 0x0793})) << voice;
         EXPECT_EQ(g_runs, std::vector<uint16_t>(4, 0x0793)) << voice;
+    }
+}
+
+// The stop's 32 bytes, 0793h up to 07B3h, hold five instructions up to
+// the voice's test and its jump: a chip voice's way charges 11 of its own
+// (with its two calls' set-ups and the exit), the speaker's 10.
+TEST(Tns7Voices, TheStopChargesItsFiveInstructionsUpToTheVoicesTest) {
+    for (auto [voice, own] : {std::pair<uint16_t, uint64_t>{2, 11}, {5, 10}}) {
+        Tns7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(5, {voice, 0, 0}).returned) << voice;
+        uint64_t sum = 0;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x0793) sum += charge.charges()[i];
+        EXPECT_EQ(charge.block_at(0x0793), 5u) << voice;
+        EXPECT_EQ(sum, own) << voice;
+    }
+}
+
+// The channel volume tests the voice only for a volume of 0: that way
+// charges the compare with 5 and its jump, the speaker's switch-off after.
+TEST(Tns7Voices, TheChannelVolumeChargesItsVoiceTestOnAVolumeOfZero) {
+    const struct {
+        uint16_t voice, volume;
+        uint64_t own;
+    } cases[] = {{3, 90, 12}, {3, 7, 14}, {5, 7, 17}};
+    for (const auto& c : cases) {
+        Tns7Machine m;
+        cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+        EntryCharge charge;
+        ASSERT_TRUE(m.slot(6, {c.voice, 0, c.volume}).returned);
+        uint64_t sum = 0;
+        for (size_t i = 0; i < charge.offsets().size(); i++)
+            if (charge.offsets()[i] == 0x0744) sum += charge.charges()[i];
+        EXPECT_EQ(sum, c.own) << c.voice << ' ' << c.volume;
     }
 }
 
