@@ -544,7 +544,8 @@ TYPED_TEST(ResLoad, WrappersLoadThroughThePackedLoaderThatStops) {
 // The loaders' entries as their bytes fix them, each setting its flag: the
 // last of each three runs on into the shared body, the two before it jump
 // there. A kept copy goes straight out: the body's first push and call, then
-// the way out (the raw loader's MOV SP,BP, POP BP, RETF after its test; the
+// the way out (the raw loader's MOV SP,BP, POP BP, RETF after its ADD SP,
+// OR and JNZ; the
 // packed loader's POP DI, POP SI, MOV SP,BP, POP BP, RETF). The wrappers
 // push the flag and the name and call, then ADD SP,4 and that epilogue.
 TYPED_TEST(ResLoad, TheLoadersEntriesAndWaysOutChargeTheirInstructions) {
@@ -556,9 +557,9 @@ TYPED_TEST(ResLoad, TheLoadersEntriesAndWaysOutChargeTheirInstructions) {
         Charges want;
     };
     const Case cases[] = {
-        {P::Rid::res_load_raw, {3 + 3, 2, 2 + 3}},
-        {P::Rid::res_load_raw2, {3 + 2, 2, 2 + 3}},
-        {P::Rid::res_load_raw3, {3 + 1, 2, 2 + 3}},
+        {P::Rid::res_load_raw, {3 + 3, 2, 3, 3}},
+        {P::Rid::res_load_raw2, {3 + 2, 2, 3, 3}},
+        {P::Rid::res_load_raw3, {3 + 1, 2, 3, 3}},
         {P::Rid::res_load_packed_flag, {5 + 3, 2, 5}},
         {P::Rid::res_load_packed_or_null, {5 + 2, 2, 5}},
         {P::Rid::res_load_packed, {5 + 1, 2, 5}},
@@ -575,6 +576,28 @@ TYPED_TEST(ResLoad, TheLoadersEntriesAndWaysOutChargeTheirInstructions) {
         ASSERT_TRUE(r.returned) << P::addr[size_t(c.id)].name;
         EXPECT_EQ(charge.charges(), c.want) << P::addr[size_t(c.id)].name;
         EXPECT_EQ(r.regs.DX, 0x6000) << P::addr[size_t(c.id)].name;
+    }
+}
+
+// The raw loader's body by its 69 bytes (its calls return where the Tandy
+// program places them, and the lengths agree in all four): after each call
+// its ADD SP, OR and jump, then the next call's pushes and CALL. No
+// paragraphs: XOR DX,DX and the way out; a load: ADD SP,8 and the JMP there.
+TYPED_TEST(ResLoad, TheRawLoaderChargesEachStretchItsBytesHold) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Charges = std::vector<uint64_t>;
+    for (const bool found : {false, true}) {
+        M m;
+        m.fake(P::Rid::mem_prepare_load).action = [] { set_dx_ax(0); };
+        m.fake(P::Rid::sys_file_paragraphs).action = [found] { cpu_regs.AX = found ? 0x20 : 0; };
+        m.fake(P::Rid::mem_alloc).action = [] { set_dx_ax(0x50000000u); };
+        m.fake(P::Rid::sys_load_file_at).action = [] { set_dx_ax(0x50000000u); };
+        EntryCharge charge;
+        CallResult r = m.call(P::Rid::res_load_raw3, {NAME});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.charges(), found ? (Charges{4, 2, 3, 3, 3, 3, 6, 2, 3}) : (Charges{4, 2, 3, 3, 3, 1, 3})) << found;
+        EXPECT_EQ(r.regs.DX, found ? 0x5000 : 0) << found;
     }
 }
 
