@@ -100,8 +100,15 @@ template <class P>
 void packed_body(Here<P>& R) {
     R.block(2);  // PUSH [BP+6], the call: eight bytes
     R.call_far(back(R, &ResLoadReturns::packed_prepare), P::Rid::mem_prepare_load, R.arg(NAME));
-    if (cpu_regs.DX != 0) return;
+    // 27 bytes to the next call's return: ADD SP,2; OR DX,DX; JZ over the
+    // JMP to the way out; then the next call's pushes, CALL and the steps
+    // around them.
     R.block(3);
+    if (cpu_regs.DX != 0) {
+        R.block(1);  // JMP to the way out
+        return;
+    }
+    R.block(5);
     R.call_far(back(R, &ResLoadReturns::packed_paragraphs), P::Rid::res_packed_paragraphs, R.arg(NAME), R.local(P_FLAG));
     if (cpu_regs.AX == 0) {
         R.block(3);  // ADD SP,4; OR AX,AX; the jump to the failure

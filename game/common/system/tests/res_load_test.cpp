@@ -543,10 +543,10 @@ TYPED_TEST(ResLoad, WrappersLoadThroughThePackedLoaderThatStops) {
 
 // The loaders' entries as their bytes fix them, each setting its flag: the
 // last of each three runs on into the shared body, the two before it jump
-// there. A kept copy goes straight out: the body's first push and call, then
-// the way out (the raw loader's MOV SP,BP, POP BP, RETF after its ADD SP,
-// OR and JNZ; the
-// packed loader's POP DI, POP SI, MOV SP,BP, POP BP, RETF). The wrappers
+// there. A kept copy goes straight out: the body's first push and call, its
+// ADD SP, OR and jump, then the way out (the raw loader's MOV SP,BP, POP BP,
+// RETF; the packed loader's JMP, then POP DI, POP SI, MOV SP,BP, POP BP,
+// RETF). The wrappers
 // push the flag and the name and call, then ADD SP,4 and that epilogue.
 TYPED_TEST(ResLoad, TheLoadersEntriesAndWaysOutChargeTheirInstructions) {
     using P = TypeParam;
@@ -560,9 +560,9 @@ TYPED_TEST(ResLoad, TheLoadersEntriesAndWaysOutChargeTheirInstructions) {
         {P::Rid::res_load_raw, {3 + 3, 2, 3, 3}},
         {P::Rid::res_load_raw2, {3 + 2, 2, 3, 3}},
         {P::Rid::res_load_raw3, {3 + 1, 2, 3, 3}},
-        {P::Rid::res_load_packed_flag, {5 + 3, 2, 5}},
-        {P::Rid::res_load_packed_or_null, {5 + 2, 2, 5}},
-        {P::Rid::res_load_packed, {5 + 1, 2, 5}},
+        {P::Rid::res_load_packed_flag, {5 + 3, 2, 3, 1, 5}},
+        {P::Rid::res_load_packed_or_null, {5 + 2, 2, 3, 1, 5}},
+        {P::Rid::res_load_packed, {5 + 1, 2, 3, 1, 5}},
         {P::Rid::res_load_packed_at, {5 + 3 + 3, 6}},
         {P::Rid::res_load_packed_a, {5 + 2 + 3, 6}},
         {P::Rid::res_load_packed_b, {5 + 1 + 3, 6}},
@@ -599,6 +599,26 @@ TYPED_TEST(ResLoad, TheRawLoaderChargesEachStretchItsBytesHold) {
         EXPECT_EQ(charge.charges(), found ? (Charges{4, 2, 3, 3, 3, 3, 6, 2, 3}) : (Charges{4, 2, 3, 3, 3, 1, 3})) << found;
         EXPECT_EQ(r.regs.DX, found ? 0x5000 : 0) << found;
     }
+}
+
+// The packed loader's 27 bytes from the first call's return to the second's
+// (1F44 to 1F5F in the Tandy program, as long in the others): ADD SP,2, OR
+// DX,DX and the JZ over the JMP out, then eight bytes more of steps than the
+// pushes and the CALL. No paragraphs: ADD SP,4, OR and the jump to the
+// failure.
+TYPED_TEST(ResLoad, ThePackedLoadersFirstStretchIsChargedByItsBytes) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    m.fake(P::Rid::mem_prepare_load).action = [] { set_dx_ax(0); };
+    m.fake(P::Rid::res_packed_paragraphs).action = [] { set_dx_ax(0); };
+    EntryCharge charge;
+    CallResult r = m.call(P::Rid::res_load_packed_or_null, {NAME});
+    ASSERT_TRUE(r.returned);
+    const std::vector<uint64_t> c = charge.charges();
+    ASSERT_GE(c.size(), 5u);
+    EXPECT_EQ(std::vector<uint64_t>(c.begin(), c.begin() + 5), (std::vector<uint64_t>{5 + 2, 2, 3, 5, 3}));
+    EXPECT_EQ(r.regs.DX | r.regs.AX, 0);
 }
 
 // An archive: count, 4-byte names, dword offsets, then the data area.
