@@ -25,6 +25,7 @@ void bind_key(const auto& R, uint8_t n) {
         uint8_t s = hi(key);
         if (s <= SCAN_LAST) R.set_ds_byte(uint16_t(P::ds::hotkey_scans + s), n);
     }
+    R.block(2);  // the shared way out: POP BP, RETF
 }
 
 // Whether the program saves DI before SI around the handler's call.

@@ -33,16 +33,20 @@ Ip table_reset_at(const Here<P>& R) {
 // Empties the table (the code inside mem_init that mem_reset jumps back to,
 // on their frame: SI and DI saved below BP): no working block, no cached
 // block, every descriptor between the sentinels free.
+// Its 36 bytes with the way out: the two copies through AX, the walk's
+// start (MOV, ADD) and the JMP to its test, CMP and JB; each pass the store,
+// the ADD and the test again, a poll where the JB is taken.
 template <class P>
 void table_reset(Here<P>& R) {
-    R.block(4, table_reset_at(R));
+    R.block(9, table_reset_at(R));
     R.set_ds_word(P::ds::mem_cache_first, R.ds_word(P::ds::mem_table_last));
     R.set_ds_word(P::ds::mem_last_working, R.ds_word(P::ds::mem_table_first));
     uint16_t top = R.ds_word(P::ds::mem_table_last);
-    for (uint16_t d = uint16_t(R.ds_word(P::ds::mem_table_first) + DESC_SIZE); d < top; d = uint16_t(d + DESC_SIZE)) {
-        R.block(3);
+    for (uint16_t d = uint16_t(R.ds_word(P::ds::mem_table_first) + DESC_SIZE); d < top;) {
+        R.block(4);
         set_desc_word(d, D_STATE, 0);
-        R.poll();
+        d = uint16_t(d + DESC_SIZE);
+        if (d < top) R.poll();
     }
 }
 
@@ -102,7 +106,7 @@ void mem_init() {
         R.set_ds_word(P::ds::mem_arena_end, cpu_regs.AX);
     }
     table_reset(R);
-    R.block(2);
+    R.block(4);  // POP DI, POP SI, POP BP, RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }
@@ -171,7 +175,7 @@ void mem_reset() {
     // point, and the rest runs as mem_init's code.
     R.poll(table_reset_at(R));
     table_reset(R);
-    R.block(2);
+    R.block(4);  // POP DI, POP SI, POP BP, RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

@@ -34,23 +34,29 @@ Ip back(const Here<P>& R, uint16_t ResLoadReturns::*call) {
 
 template <class P>
 void raw_body(Here<P>& R) {  // the entries' shared body, on their frame
+    // Its 69 bytes: each call's pushes and CALL, the ADD SP and the test
+    // after it; the way out MOV SP,BP, POP BP, RETF, reached by a JMP after
+    // the last call and run into from XOR DX,DX on no paragraphs.
     R.block(2);  // PUSH [BP+6], the call: eight bytes
     R.call_far(back(R, &ResLoadReturns::raw_prepare), P::Rid::mem_prepare_load, R.arg(NAME));
+    R.block(3);  // ADD SP,2; OR DX,DX; JNZ to the way out
     if (cpu_regs.DX == 0) {
-        R.block(3);
+        R.block(3);  // PUSH [BP-2]; PUSH [BP+6]; CALL
         R.call_far(back(R, &ResLoadReturns::raw_paragraphs), P::Rid::sys_file_paragraphs, R.arg(NAME), R.local(RAW_FLAG));
+        R.block(3);  // ADD SP,4; OR AX,AX; JZ
         if (cpu_regs.AX == 0) {
-            R.block(2);
+            R.block(1);  // XOR DX,DX
             cpu_regs.DX = 0;
         } else {
-            R.block(3);
+            R.block(3);  // PUSH AX; PUSH [BP+6]; CALL
             R.call_far(back(R, &ResLoadReturns::raw_alloc), P::Rid::mem_alloc, R.arg(NAME), cpu_regs.AX);
-            R.block(5);
+            R.block(6);  // ADD SP,4; PUSH [BP-2]; PUSH DX; PUSH AX; PUSH [BP+6]; CALL
             R.call_far(back(R, &ResLoadReturns::raw_load), P::Rid::sys_load_file_at, R.arg(NAME), cpu_regs.AX, cpu_regs.DX,
                        R.local(RAW_FLAG));
+            R.block(2);  // ADD SP,8; JMP to the way out
         }
     }
-    R.block(2 + 3);  // the last step; MOV SP,BP, POP BP, RETF
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -94,8 +100,15 @@ template <class P>
 void packed_body(Here<P>& R) {
     R.block(2);  // PUSH [BP+6], the call: eight bytes
     R.call_far(back(R, &ResLoadReturns::packed_prepare), P::Rid::mem_prepare_load, R.arg(NAME));
-    if (cpu_regs.DX != 0) return;
+    // 27 bytes to the next call's return: ADD SP,2; OR DX,DX; JZ over the
+    // JMP to the way out; then the next call's pushes, CALL and the steps
+    // around them.
     R.block(3);
+    if (cpu_regs.DX != 0) {
+        R.block(1);  // JMP to the way out
+        return;
+    }
+    R.block(5);
     R.call_far(back(R, &ResLoadReturns::packed_paragraphs), P::Rid::res_packed_paragraphs, R.arg(NAME), R.local(P_FLAG));
     if (cpu_regs.AX == 0) {
         R.block(3);  // ADD SP,4; OR AX,AX; the jump to the failure

@@ -22,15 +22,19 @@ void sys_wait_retrace() {
     R.block(1);
     cpu_regs.DX = INPUT_STATUS;
     // IN AL,DX: AL is the status read last.
+    // Each pass is IN, TEST AL,8 and the jump: the read sees the time up to
+    // its own IN, the test and the jump come after it.
     for (;;) {  // a retrace in progress is waited out
-        R.block(3);
+        R.block(1);
         set_lo(cpu_regs.AX, R.in8(INPUT_STATUS));
+        R.block(2);
         if (!(lo(cpu_regs.AX) & VERTICAL_RETRACE)) break;
         R.poll();
     }
     for (;;) {
-        R.block(3);
+        R.block(1);
         set_lo(cpu_regs.AX, R.in8(INPUT_STATUS));
+        R.block(2);
         if (lo(cpu_regs.AX) & VERTICAL_RETRACE) break;
         R.poll();
     }

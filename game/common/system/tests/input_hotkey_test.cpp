@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <type_traits>
+#include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -122,6 +124,33 @@ TYPED_TEST(InputHotkey, RemovalClearsOnlyACharacterOrExtendedKeysEntry) {
         EXPECT_EQ(m.writes(), want) << std::hex << c.key;
         EXPECT_EQ(m.byte(P::dgroup, wild_8001), 7) << std::hex << c.key;
         EXPECT_EQ(m.byte(P::dgroup, wild_ff7f), 7) << std::hex << c.key;
+    }
+}
+
+// The binding code's way out, shared by both entries, is POP BP and RETF
+// after the map's test and store, whichever map the key word names and
+// whether or not it stores.
+TYPED_TEST(InputHotkey, TheBindingsWayOutIsChargedAfterTheMapsStep) {
+    using P = TypeParam;
+    using Charges = std::vector<uint64_t>;
+    struct Case {
+        uint16_t key;
+        Charges tail;
+    };
+    for (const Case& c : {Case{0x0010, {3, 2, 2}}, Case{0x0090, {3, 2, 2}}, Case{0x3200, {3, 3, 2}}, Case{0x9000, {3, 3, 2}}}) {
+        for (bool add : {true, false}) {
+            GameMachine<P> m;
+            EntryCharge charge;
+            CallResult r = add ? m.call(P::Rid::input_add_hotkey, {c.key, m.far_to(P::Rid::front_pause_box)})
+                               : m.call(P::Rid::input_remove_hotkey, {c.key});
+            ASSERT_TRUE(r.returned);
+            const Charges got = charge.charges();
+            ASSERT_GE(got.size(), 3u);
+            EXPECT_EQ(Charges(got.end() - 3, got.end()), c.tail) << std::hex << c.key << (add ? " add" : " remove");
+            if (!add) {
+                EXPECT_EQ(got.size(), 4u) << "the entry's own block first";
+            }
+        }
     }
 }
 

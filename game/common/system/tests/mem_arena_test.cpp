@@ -337,6 +337,31 @@ TYPED_TEST(MemArena, ResetJumpsBackIntoTheTableResetAPollPoint) {
     }
 }
 
+// The table reset by its 36 bytes (the way out included): the copies, the
+// walk's start and its first test in one block, then each descriptor between
+// the sentinels its store, ADD, CMP and JB, and POP DI, POP SI, POP BP, RETF.
+TYPED_TEST(MemArena, TheTableResetChargesItsPassesAndItsWayOut) {
+    using P = TypeParam;
+    for (typename P::Rid id : {P::Rid::mem_init, P::Rid::mem_reset}) {
+        for (int n : {2, 3, 5}) {
+            GameMachine<P> m;
+            write_table(m, n);
+            Dos dos;
+            script_dos(m, dos);
+            m.set_ds_word(P::ds::mem_arena_end, 0x9000);
+            EntryCharge charge;
+            ASSERT_TRUE(m.call(id, {0xA000}).returned);
+            std::vector<uint64_t> want(size_t(n - 2), 4);
+            want.insert(want.begin(), 9);
+            want.push_back(4);
+            const std::vector<uint64_t> c = charge.charges();
+            ASSERT_GE(c.size(), want.size());
+            EXPECT_EQ(std::vector<uint64_t>(c.end() - long(want.size()), c.end()), want)
+                << (id == P::Rid::mem_init ? "mem_init " : "mem_reset ") << n;
+        }
+    }
+}
+
 TYPED_TEST(MemArena, FreeParagraphsCountFromTheLastWorkingBlockToTheTop) {
     using P = TypeParam;
     using M = GameMachine<P>;

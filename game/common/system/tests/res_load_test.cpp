@@ -543,9 +543,10 @@ TYPED_TEST(ResLoad, WrappersLoadThroughThePackedLoaderThatStops) {
 
 // The loaders' entries as their bytes fix them, each setting its flag: the
 // last of each three runs on into the shared body, the two before it jump
-// there. A kept copy goes straight out: the body's first push and call, then
-// the way out (the raw loader's MOV SP,BP, POP BP, RETF after its test; the
-// packed loader's POP DI, POP SI, MOV SP,BP, POP BP, RETF). The wrappers
+// there. A kept copy goes straight out: the body's first push and call, its
+// ADD SP, OR and jump, then the way out (the raw loader's MOV SP,BP, POP BP,
+// RETF; the packed loader's JMP, then POP DI, POP SI, MOV SP,BP, POP BP,
+// RETF). The wrappers
 // push the flag and the name and call, then ADD SP,4 and that epilogue.
 TYPED_TEST(ResLoad, TheLoadersEntriesAndWaysOutChargeTheirInstructions) {
     using P = TypeParam;
@@ -556,12 +557,12 @@ TYPED_TEST(ResLoad, TheLoadersEntriesAndWaysOutChargeTheirInstructions) {
         Charges want;
     };
     const Case cases[] = {
-        {P::Rid::res_load_raw, {3 + 3, 2, 2 + 3}},
-        {P::Rid::res_load_raw2, {3 + 2, 2, 2 + 3}},
-        {P::Rid::res_load_raw3, {3 + 1, 2, 2 + 3}},
-        {P::Rid::res_load_packed_flag, {5 + 3, 2, 5}},
-        {P::Rid::res_load_packed_or_null, {5 + 2, 2, 5}},
-        {P::Rid::res_load_packed, {5 + 1, 2, 5}},
+        {P::Rid::res_load_raw, {3 + 3, 2, 3, 3}},
+        {P::Rid::res_load_raw2, {3 + 2, 2, 3, 3}},
+        {P::Rid::res_load_raw3, {3 + 1, 2, 3, 3}},
+        {P::Rid::res_load_packed_flag, {5 + 3, 2, 3, 1, 5}},
+        {P::Rid::res_load_packed_or_null, {5 + 2, 2, 3, 1, 5}},
+        {P::Rid::res_load_packed, {5 + 1, 2, 3, 1, 5}},
         {P::Rid::res_load_packed_at, {5 + 3 + 3, 6}},
         {P::Rid::res_load_packed_a, {5 + 2 + 3, 6}},
         {P::Rid::res_load_packed_b, {5 + 1 + 3, 6}},
@@ -576,6 +577,48 @@ TYPED_TEST(ResLoad, TheLoadersEntriesAndWaysOutChargeTheirInstructions) {
         EXPECT_EQ(charge.charges(), c.want) << P::addr[size_t(c.id)].name;
         EXPECT_EQ(r.regs.DX, 0x6000) << P::addr[size_t(c.id)].name;
     }
+}
+
+// The raw loader's body by its 69 bytes (its calls return where the Tandy
+// program places them, and the lengths agree in all four): after each call
+// its ADD SP, OR and jump, then the next call's pushes and CALL. No
+// paragraphs: XOR DX,DX and the way out; a load: ADD SP,8 and the JMP there.
+TYPED_TEST(ResLoad, TheRawLoaderChargesEachStretchItsBytesHold) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    using Charges = std::vector<uint64_t>;
+    for (const bool found : {false, true}) {
+        M m;
+        m.fake(P::Rid::mem_prepare_load).action = [] { set_dx_ax(0); };
+        m.fake(P::Rid::sys_file_paragraphs).action = [found] { cpu_regs.AX = found ? 0x20 : 0; };
+        m.fake(P::Rid::mem_alloc).action = [] { set_dx_ax(0x50000000u); };
+        m.fake(P::Rid::sys_load_file_at).action = [] { set_dx_ax(0x50000000u); };
+        EntryCharge charge;
+        CallResult r = m.call(P::Rid::res_load_raw3, {NAME});
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(charge.charges(), found ? (Charges{4, 2, 3, 3, 3, 3, 6, 2, 3}) : (Charges{4, 2, 3, 3, 3, 1, 3})) << found;
+        EXPECT_EQ(r.regs.DX, found ? 0x5000 : 0) << found;
+    }
+}
+
+// The packed loader's 27 bytes from the first call's return to the second's
+// (1F44 to 1F5F in the Tandy program, as long in the others): ADD SP,2, OR
+// DX,DX and the JZ over the JMP out, then eight bytes more of steps than the
+// pushes and the CALL. No paragraphs: ADD SP,4, OR and the jump to the
+// failure.
+TYPED_TEST(ResLoad, ThePackedLoadersFirstStretchIsChargedByItsBytes) {
+    using P = TypeParam;
+    using M = GameMachine<P>;
+    M m;
+    m.fake(P::Rid::mem_prepare_load).action = [] { set_dx_ax(0); };
+    m.fake(P::Rid::res_packed_paragraphs).action = [] { set_dx_ax(0); };
+    EntryCharge charge;
+    CallResult r = m.call(P::Rid::res_load_packed_or_null, {NAME});
+    ASSERT_TRUE(r.returned);
+    const std::vector<uint64_t> c = charge.charges();
+    ASSERT_GE(c.size(), 5u);
+    EXPECT_EQ(std::vector<uint64_t>(c.begin(), c.begin() + 5), (std::vector<uint64_t>{5 + 2, 2, 3, 5, 3}));
+    EXPECT_EQ(r.regs.DX | r.regs.AX, 0);
 }
 
 // An archive: count, 4-byte names, dword offsets, then the data area.

@@ -60,10 +60,30 @@ TYPED_TEST(RetraceWait, WaitDuringARetraceReturnsAtTheStartOfTheNext) {
     CallResult r = m.call(P::Rid::sys_wait_retrace);
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(reads, 6u);
-    // MOV DX; IN, TEST and the jump of each pass; RETF.
-    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 3, 3, 3, 3, 3, 3, 1}));
+    // MOV DX; each pass's IN, then its TEST and jump; RETF.
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{1, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1}));
     EXPECT_EQ(r.regs.AX, 0xFF09) << "AL the status read last";
     EXPECT_EQ(r.regs.DX, 0x3DA);
+}
+
+// Each read sees the time up to its own IN: the first after MOV DX and the
+// IN, each later one a pass (its TEST, its jump, the next IN) further on.
+TYPED_TEST(RetraceWait, EachReadSeesTheTimeUpToItsOwnIn) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const uint8_t answers[] = {9, 1, 1, 9};
+    std::vector<uint64_t> at;
+    uint64_t before = 0;
+    m.on_in(0x3DA, [&] {
+        at.push_back(cpu_cycles - before);
+        return answers[std::min(at.size() - 1, sizeof answers - 1)];
+    });
+    before = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::sys_wait_retrace).returned);
+    ASSERT_EQ(at.size(), 4u);
+    for (size_t k = 1; k < at.size(); k++) EXPECT_EQ(at[k] - at[k - 1], 3u + cpu_io_wait_in_byte) << k;
+    EXPECT_LE(at[0], 2u + cpu_io_wait_in_byte) << "MOV DX and the IN only";
+    EXPECT_GE(at[0], 2u);
 }
 
 TYPED_TEST(RetraceWait, WaitFollowsTheMachinesRetraceTiming) {
