@@ -109,8 +109,11 @@ void ctl_read_joystick() {
     R.block(2);
     // The sticks' bytes stay 0 when the joystick port is not read.
     uint16_t sticks = 0;
+    R.block(3);  // the sticks' XOR, the in-use word's CMP, JZ
     if (R.ds_word(P::ds::joystick_in_use) != 0) {
+        R.block(1);
         R.call_far(P::Rid::input_joystick_read);
+        R.block(1);  // MOV of the result
         sticks = cpu_regs.AX;
     }
     for (uint16_t i = 0; i < 2; i++) {

@@ -280,9 +280,9 @@ TYPED_TEST(FightCommands, EachHumanBoxerRecordsFromItsSelectedDevice) {
 // none of them runs all four compares and the JMP past the arms.
 TYPED_TEST(FightCommands, EachSelectorRunsItsComparesAndItsArm) {
     using P = TypeParam;
-    auto cost = [](uint16_t sel) {
+    auto cost = [](uint16_t sel, uint16_t joystick = 1) {
         GameMachine<P> m;
-        m.set_ds_word(P::ds::joystick_in_use, 1);
+        m.set_ds_word(P::ds::joystick_in_use, joystick);
         m.set_ds_word(P::ds::control_selectors, sel);
         m.set_ds_word(P::ds::computer_flags + 2, 1);
         m.fake(P::Rid::input_joystick_read).action = [] { cpu_regs.AX = 0x2211; };
@@ -299,6 +299,8 @@ TYPED_TEST(FightCommands, EachSelectorRunsItsComparesAndItsArm) {
         uint64_t more;
     } cases[] = {{2, 2}, {3, 4}, {4, 5}, {0, 5}, {5, 5}, {0x8001, 5}};
     for (const Case& c : cases) EXPECT_EQ(cost(c.sel), first + c.more) << "selector " << c.sel;
+    // The port's reading: its CALL and the result's MOV.
+    EXPECT_EQ(cost(3, 1), cost(3, 0) + 2);
 }
 
 TYPED_TEST(FightCommands, ResetEmptiesStreamsAndRestartsTheClocks) {
