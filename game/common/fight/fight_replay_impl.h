@@ -272,7 +272,9 @@ void ctl_frame_sync() {
         R.block(2);  // CMP the recording flag, JZ
         if (R.ds_word(P::ds::recording_flag) != 0) {
             // No periodic snapshot once the recording has passed its end:
-            // the tape has no room past it.
+            // the tape has no room past it. The clock's high words are
+            // compared (JL, JG), then its low words (JA).
+            R.block(6);
             if (s32(R.ds_dword(P::ds::control_time)) <= s32(R.ds_dword(P::ds::record_end))) step(P::Rid::ctl_snapshot_save);
         } else {
             R.block(2);  // CMP the replay flag, JZ

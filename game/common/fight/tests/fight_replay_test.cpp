@@ -96,7 +96,7 @@ TYPED_TEST(FightReplay, EachWayThroughTheDueSnapshotRunsItsTests) {
         int64_t more;
         const char* what;
     } cases[] = {
-        {1, 0, 0, -2 + 4, "saved: no replay test"},
+        {1, 0, 0, -2 + 6 + 4, "saved: the clock against the recording's end, no replay test"},
         {0, 1, 3, 3 + 4, "loaded below the parked index"},
         {0, 1, 2, 3, "at the parked index"},
         {0, 1, 0xFFFF, 3, "a parked index below 0"},
