@@ -473,7 +473,7 @@ bool scene_act(Here<P>& R, uint16_t choice) {
 template <class P>
 void scene_from_screen(Here<P>& R) {
     R.push(P::ds::bout_scene_screen);
-    R.block(1);
+    R.block(3);  // MOV AX,screen, PUSH AX, CALL
     R.call_far(P::Rid::ui_begin_screen);
     cpu_regs.SP = uint16_t(cpu_regs.SP + 4);
     numbers(R, 1);
@@ -503,15 +503,22 @@ void scene_from_screen(Here<P>& R) {
 // the flow passes its address where the program has that entry).
 template <class P>
 void scene_framed(Here<P>& R) {
+    // From the entry to the second entry's address: PUSH BP, MOV BP,SP,
+    // SUB SP,4, the two locals' MOVs, CALL; the picture's two word PUSHes,
+    // CALL; ADD SP,4, the level's CMP and JNZ, the focus's MOV at the top
+    // level, PUSH of the focus.
     R.enter(4);
-    R.block(4);
+    R.block(6);
     R.set_local(SC_RUNNING, 1);
     R.set_local(SC_CHOSEN, 0);
     R.call_far(P::Rid::bout_draw_button_row);
-    R.block(5);
-    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_scene_picture));
     R.block(3);
-    if (R.ds_word(P::ds::detail_level) == TOP_DETAIL) R.set_local(SC_CHOSEN, SC_LOWER);
+    R.call_far(P::Rid::gfx_draw_bitmap_fast, R.ds_far(P::ds::bout_scene_picture));
+    R.block(4);
+    if (R.ds_word(P::ds::detail_level) == TOP_DETAIL) {
+        R.block(1);
+        R.set_local(SC_CHOSEN, SC_LOWER);
+    }
     R.push(R.local(SC_CHOSEN));
     if constexpr (has_scene_entry<P>) R.pass(P::Rid::bout_panel_scene2);
     scene_from_screen(R);

@@ -109,8 +109,11 @@ void ctl_read_joystick() {
     R.block(2);
     // The sticks' bytes stay 0 when the joystick port is not read.
     uint16_t sticks = 0;
+    R.block(3);  // the sticks' XOR, the in-use word's CMP, JZ
     if (R.ds_word(P::ds::joystick_in_use) != 0) {
+        R.block(1);
         R.call_far(P::Rid::input_joystick_read);
+        R.block(1);  // MOV of the result
         sticks = cpu_regs.AX;
     }
     for (uint16_t i = 0; i < 2; i++) {
@@ -120,18 +123,29 @@ void ctl_read_joystick() {
             continue;
         }
         uint8_t c = 0;  // a selector outside 1..4 records 0
+        // The selector is compared with 1, 2, 3 and 4 in turn (CMP, JZ each);
+        // one that is none of them takes the JMP past the arms.
         switch (R.ds_word(uint16_t(P::ds::control_selectors + 2 * i))) {
-        case 1: c = lo(sticks); break;
-        case 2: c = hi(sticks); break;
+        case 1:
+            R.block(2 + 2);  // one compare, then the stick's byte and the JMP
+            c = lo(sticks);
+            break;
+        case 2:
+            R.block(4 + 2);
+            c = hi(sticks);
+            break;
         case 3:
+            R.block(6 + 1);  // three compares, the CALL
             R.call_far(P::Rid::input_keys_left_cluster);
+            R.block(1);  // the JMP to the record
             c = lo(cpu_regs.AX);
             break;
         case 4:
+            R.block(8 + 1);  // four compares, the CALL; it runs on into the record
             R.call_far(P::Rid::input_keys_keypad);
             c = lo(cpu_regs.AX);
             break;
-        default: break;
+        default: R.block(8 + 1); break;  // four compares, the JMP
         }
         R.block(2);
         R.call_far(P::Rid::ctl_record_command, i, uint16_t(c));

@@ -51,15 +51,27 @@ void fight_boxer_recover() {
 
     R.block(4);
     if (get(rec::status) != 0 && health > 0 && get(rec::sequence_pending) == 0) {
+        // The posture is compared with 3, 4 and 5 in turn (CMP, JZ each);
+        // an arm pushes the count, the table and the record (MOV, PUSH each)
+        // and calls, then clears the arguments, stores the posture and jumps
+        // past the others.
         if (posture == 3) {
+            R.block(2 + 6);
             R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_3, uint16_t(3));
             put(rec::posture, 7);
+            R.block(3);
         } else if (posture == 4) {
+            R.block(4 + 6);
             R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_4, uint16_t(3));
             put(rec::posture, 7);
+            R.block(3);
         } else if (posture == 5) {
+            R.block(6 + 6);
             R.call_far(P::Rid::fight_boxer_start_sequence, record, P::ds::get_up_5, uint16_t(2));
             put(rec::posture, 8);
+            R.block(2);  // the last arm runs on
+        } else {
+            R.block(6);
         }
     }
     R.block(3);

@@ -257,7 +257,9 @@ void ctl_frame_sync() {
         uint16_t k = R.ds_word(P::ds::slot_index);
         // The slot index moves on after the snapshot, or in some programs
         // before it.
+        // PUSH the slot and CALL; after it POP CX and the slot's INC.
         auto step = [&](typename P::Rid snapshot) {
+            R.block(2);
             if constexpr (fight_replay_detail::frame_sync_advances_first<P>) {
                 R.set_ds_word(P::ds::slot_index, uint16_t(k + 1));
                 R.call_far(snapshot, k);
@@ -265,13 +267,21 @@ void ctl_frame_sync() {
                 R.call_far(snapshot, k);
                 R.set_ds_word(P::ds::slot_index, uint16_t(R.ds_word(P::ds::slot_index) + 1));
             }
+            R.block(2);
         };
+        R.block(2);  // CMP the recording flag, JZ
         if (R.ds_word(P::ds::recording_flag) != 0) {
             // No periodic snapshot once the recording has passed its end:
-            // the tape has no room past it.
+            // the tape has no room past it. The clock's high words are
+            // compared (JL, JG), then its low words (JA).
+            R.block(6);
             if (s32(R.ds_dword(P::ds::control_time)) <= s32(R.ds_dword(P::ds::record_end))) step(P::Rid::ctl_snapshot_save);
-        } else if (R.ds_word(P::ds::replay_flag) != 0 && int16_t(k) < int16_t(R.ds_word(P::ds::saved_slot_index))) {
-            step(P::Rid::ctl_snapshot_load);
+        } else {
+            R.block(2);  // CMP the replay flag, JZ
+            if (R.ds_word(P::ds::replay_flag) != 0) {
+                R.block(3);  // MOV the slot, CMP it with the parked index, JGE
+                if (int16_t(k) < int16_t(R.ds_word(P::ds::saved_slot_index))) step(P::Rid::ctl_snapshot_load);
+            }
         }
     }
     R.block(2);

@@ -26,8 +26,9 @@ constexpr Ip HEALTH_PRODUCT{0x1CF6}, MISS_PRODUCT{0x1E90};
 // Copies the pose step's static point into a local Vec3.
 template <class P>
 void pose_point(Here<P>& R, uint16_t record, uint16_t point, int local) {
+    R.block(3);  // PUSH the point, PUSH the record, CALL
     R.call_far(P::Rid::fight_boxer_pose_step, record, point);
-    R.block(6);
+    R.block(8);  // ADD SP,4, MOV BX,AX, then each word's load and store
     const uint16_t src = cpu_regs.AX;
     for (int c = 0; c < 6; c += 2) R.set_local(local + c, R.ds_word(uint16_t(src + c)));
 }
@@ -244,7 +245,9 @@ void fight_resolve_punch() {
     const int16_t reach = 100;
     int16_t allowance = 0;
     pose_point(R, target, aim, T_LOCAL);
+    R.block(2);  // CMP the aim with the body point, JNZ
     if (aim == BODY_POINT) {
+        R.block(2);  // the allowance's MOV, JMP
         allowance = 100;
     } else {
         R.block(4);

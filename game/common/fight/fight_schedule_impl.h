@@ -222,18 +222,27 @@ template <class P>
 void fight_run_until() {
     Here<P> R{P::Rid::fight_run_until};
     R.enter(0);
-    R.block(3);
-    if (R.ds_word(P::ds::round_counter) == 0) return R.leave_ret_far();
-    R.block(6);
+    R.block(4);  // PUSH BP, MOV BP,SP, the round's CMP and its jump
+    if (R.ds_word(P::ds::round_counter) == 0) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
+    // The time's two words into DX:AX, the high words' CMP with JL and JG,
+    // the low words' CMP with JB; a later time takes the entry's two words.
+    R.block(7);
     int32_t time = int32_t(R.arg_dword(0));
     const int32_t entry = int32_t(R.ds_dword(P::ds::replay_entry_time));
-    if (time >= entry) time = entry;
+    if (time >= entry) {
+        R.block(2);
+        time = entry;
+    }
+    R.block(3);  // PUSH DX, PUSH AX, CALL
     R.call_far(P::Rid::ctl_seek, uint32_t(time));
-    R.block(1);
+    R.block(2);  // ADD SP,4, CALL
     R.call_far(P::Rid::fight_tick);
-    R.block(2);
+    R.block(3);  // XOR AX,AX, PUSH AX, CALL
     R.call_far(P::Rid::draw3d_set_detail_limit, uint16_t(0));
-    R.block(1);
+    R.block(3);  // POP CX, POP BP, RETF
     R.leave_ret_far();
 }
 

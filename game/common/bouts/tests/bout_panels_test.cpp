@@ -478,6 +478,25 @@ TYPED_TEST(ScenePanel, RefreshShowsTheStateAndFocusStartsLowAtTheTop) {
     }
 }
 
+// From the entry to the opening of the screen: the button row's CALL, the
+// picture's two pushes and CALL, then the arguments' removal, the level's
+// test (and the top level's focus), the focus's push and the screen's push
+// and CALL.
+TYPED_TEST(ScenePanel, TheStretchesBeforeTheScreenAreCharged) {
+    using P = TypeParam;
+    for (uint16_t level : {uint16_t(3), uint16_t(6)}) {
+        Scene<P> w(level, 0, 0, 3);
+        std::vector<uint64_t> at;
+        for (typename P::Rid id : {P::Rid::bout_draw_button_row, P::Rid::gfx_draw_bitmap_fast, P::Rid::ui_begin_screen})
+            w.m.fake(id).action = [&at] { at.push_back(cpu_cycles); };
+        w.log.answers["ui_take_choice"] = {6};
+        ASSERT_TRUE(w.m.call(P::Rid::bout_panel_scene).returned);
+        ASSERT_EQ(at.size(), 3u);
+        EXPECT_EQ(at[1] - at[0], 3u) << level;
+        EXPECT_EQ(at[2] - at[1], level == 6 ? 8u : 7u) << level;
+    }
+}
+
 // The loop flag and the choice word live in the frame, at BP-2 and BP-4:
 // at the fight frame after the first choice they hold 1 and that choice;
 // the choice word starts as the opening focus.

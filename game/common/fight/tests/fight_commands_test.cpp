@@ -275,6 +275,34 @@ TYPED_TEST(FightCommands, EachHumanBoxerRecordsFromItsSelectedDevice) {
     EXPECT_EQ(joy.count(), 0u);
 }
 
+// The selector is compared with 1, 2, 3 and 4 in turn: each later source
+// runs two more instructions (CMP, JZ) before its arm, and a selector that is
+// none of them runs all four compares and the JMP past the arms.
+TYPED_TEST(FightCommands, EachSelectorRunsItsComparesAndItsArm) {
+    using P = TypeParam;
+    auto cost = [](uint16_t sel, uint16_t joystick = 1) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::joystick_in_use, joystick);
+        m.set_ds_word(P::ds::control_selectors, sel);
+        m.set_ds_word(P::ds::computer_flags + 2, 1);
+        m.fake(P::Rid::input_joystick_read).action = [] { cpu_regs.AX = 0x2211; };
+        m.fake(P::Rid::input_keys_left_cluster);
+        m.fake(P::Rid::input_keys_keypad);
+        m.fake(P::Rid::ctl_record_command);
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::ctl_read_joystick).returned);
+        return cpu_cycles - before;
+    };
+    const uint64_t first = cost(1);
+    struct Case {
+        uint16_t sel;
+        uint64_t more;
+    } cases[] = {{2, 2}, {3, 4}, {4, 5}, {0, 5}, {5, 5}, {0x8001, 5}};
+    for (const Case& c : cases) EXPECT_EQ(cost(c.sel), first + c.more) << "selector " << c.sel;
+    // The port's reading: its CALL and the result's MOV.
+    EXPECT_EQ(cost(3, 1), cost(3, 0) + 2);
+}
+
 TYPED_TEST(FightCommands, ResetEmptiesStreamsAndRestartsTheClocks) {
     using P = TypeParam;
     GameMachine<P> m;

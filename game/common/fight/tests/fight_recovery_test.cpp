@@ -6,6 +6,7 @@
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/saved_si_di.h"
+#include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -121,6 +122,28 @@ TYPED_TEST(FightRecovery, ADownBoxerGetsUpBySequence) {
     r.run();
     EXPECT_EQ(r.f(0x10), 0);
     EXPECT_EQ(r.seq.count(), 0u);
+}
+
+// The posture is compared with 3, 4 and 5 in turn: each later fall runs two
+// more instructions before its arm, the last arm has no jump past the others,
+// and a posture that is none of them runs the three compares.
+TYPED_TEST(FightRecovery, EachFallRunsItsComparesAndItsArm) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    auto cost = [](uint16_t posture) {
+        Recover<P> r(0x3000, 0x3000, 0x100, 0);
+        set(r.m, B::player, 0x0C, 1);
+        set(r.m, B::player, 0x16, posture);
+        const uint64_t before = cpu_cycles;
+        r.run();
+        return cpu_cycles - before;
+    };
+    const uint64_t first = cost(3);
+    struct Case {
+        uint16_t posture;
+        int64_t more;
+    } cases[] = {{4, 2}, {5, 3}, {6, -5}, {0, -5}};
+    for (const Case& c : cases) EXPECT_EQ(int64_t(cost(c.posture) - first), c.more) << "posture " << c.posture;
 }
 
 // The step keeps six local words with SI and DI saved below them: a

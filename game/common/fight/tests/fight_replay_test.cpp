@@ -68,6 +68,42 @@ TYPED_TEST(FightReplay, TheFirstRecordedFrameTakesSnapshotZero) {
     EXPECT_EQ(m.ds_dword(P::ds::slot_clocks + 4), 9999u);
 }
 
+// A due snapshot tests the recording flag, then the replay flag and the slot
+// against the parked index: each test runs, and a slot saved or loaded runs
+// its push, CALL, POP and INC.
+TYPED_TEST(FightReplay, EachWayThroughTheDueSnapshotRunsItsTests) {
+    using P = TypeParam;
+    auto cost = [](uint16_t recording, uint16_t replay, uint16_t parked) {
+        GameMachine<P> m;
+        m.fake(P::Rid::ctl_snapshot_save);
+        m.fake(P::Rid::ctl_snapshot_load);
+        m.set_ds_word(P::ds::snapshot_interval, 10000);
+        m.set_ds_dword(P::ds::slot_countdown, 0);
+        m.set_ds_dword(P::ds::record_end, 200000);
+        m.set_ds_dword(P::ds::recorded_length, 200000);
+        m.set_ds_word(P::ds::recording_flag, recording);
+        m.set_ds_word(P::ds::replay_flag, replay);
+        m.set_ds_word(P::ds::slot_index, 2);
+        m.set_ds_word(P::ds::saved_slot_index, parked);
+        m.set_ds_word(P::ds::pending_ticks, 5);
+        const uint64_t before = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::ctl_frame_sync).returned);
+        return int64_t(cpu_cycles - before);
+    };
+    const int64_t live = cost(0, 0, 0);
+    struct Case {
+        uint16_t recording, replay, parked;
+        int64_t more;
+        const char* what;
+    } cases[] = {
+        {1, 0, 0, -2 + 6 + 4, "saved: the clock against the recording's end, no replay test"},
+        {0, 1, 3, 3 + 4, "loaded below the parked index"},
+        {0, 1, 2, 3, "at the parked index"},
+        {0, 1, 0xFFFF, 3, "a parked index below 0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cost(c.recording, c.replay, c.parked) - live, c.more) << c.what;
+}
+
 TYPED_TEST(FightReplay, PassingTheRecordingsEndHoldsTheClockAndKeepsTheOvershoot) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -76,10 +76,12 @@ struct Punch {
     CallLog log;
     Products<P> products{m};
     std::map<std::pair<uint16_t, uint16_t>, std::array<int16_t, 3>> pose;
+    std::vector<uint64_t> pose_at;  // the instruction count at each pose step
 
     Punch(int16_t fist_z, int frame, int contact = 7) {
         geo_tables::write<P>(m);
         m.fake(P::Rid::fight_boxer_pose_step).action = [this] {
+            pose_at.push_back(cpu_cycles);
             const uint16_t r = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 4));
             const uint16_t p = cpu_read_word(cpu_regs.SS, uint16_t(cpu_regs.SP + 6));
             const auto v = pose.at({r, p});
@@ -296,6 +298,28 @@ TYPED_TEST(FightResolvePunch, TheBodyPointIsAimedWithAForwardAllowance) {
     EXPECT_EQ(p.run(), 1);
     EXPECT_EQ(p.log.count(routine_name<P>(P::Rid::fight_boxer_set_state) + "(" + hx(OPPONENT) + "," + hx(P::ds::hit_body_anim) + ",9,FFFF,2C00,0000)"), 1u);
     EXPECT_EQ(p.log.count("game_play_sound(3,1)"), 1u);
+}
+
+// Between the two pose steps the first point is copied into its local, the
+// aim is tested (the body point takes its allowance, any other point its
+// lift and forward shift) and the fist's point and record are pushed.
+TYPED_TEST(FightResolvePunch, TheStretchBetweenThePoseStepsIsCharged) {
+    using P = TypeParam;
+    constexpr uint16_t OPPONENT = P::ds::opponent_boxer;
+    constexpr uint16_t ENTRY = uint16_t(P::ds::punch_table + 16 * 3);
+    struct Case {
+        uint16_t aim;
+        uint64_t gap;
+    } cases[] = {{22, 8 + 2 + 2 + 3}, {5, 8 + 2 + 4 + 3}};
+    for (const Case& c : cases) {
+        Punch<P> p(0, 7);
+        p.m.set_ds_word(ENTRY + 0x02, c.aim);
+        p.pose[{OPPONENT, 22}] = {0, 30, 0};
+        p.run();
+        const std::vector<uint64_t>& at = p.pose_at;
+        ASSERT_EQ(at.size(), 2u) << "aim " << c.aim;
+        EXPECT_EQ(at[1] - at[0], c.gap) << "aim " << c.aim;
+    }
 }
 
 // The slot steps with the resolution, the end check, the sound and the pose faked.

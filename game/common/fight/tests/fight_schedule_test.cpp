@@ -654,11 +654,12 @@ TYPED_TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheF
         uint16_t round;
         int32_t time;
         std::vector<std::string> calls;
+        uint64_t instructions;  // 74 bytes from the entry to the next routine's
     };
     const Case cases[] = {
-        {0, 100, {}},
-        {1, 100, {"ctl_seek(100)", "fight_tick()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"}},
-        {1, 70000, {"ctl_seek(65536)", "fight_tick()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"}},
+        {0, 100, {}, 4 + 2},
+        {1, 100, {"ctl_seek(100)", "fight_tick()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"}, 22},
+        {1, 70000, {"ctl_seek(65536)", "fight_tick()", routine_name<P>(P::Rid::draw3d_set_sprite_layers) + "(0)"}, 24},
     };
     for (const Case& c : cases) {
         GameMachine<P> m;
@@ -668,7 +669,9 @@ TYPED_TEST(FightRunUntil, SeeksNoLaterThanTheReplayEntryAndDoesNothingBeforeTheF
         watch(m, log, P::Rid::draw3d_set_detail_limit, "n");
         m.set_ds_word(P::ds::round_counter, c.round);
         m.set_ds_dword(P::ds::replay_entry_time, 65536);
+        const uint64_t before = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::fight_run_until, {int(uint16_t(c.time)), int(uint16_t(c.time >> 16))}).returned);
+        EXPECT_EQ(cpu_cycles - before, c.instructions) << c.time;
         EXPECT_EQ(log.lines, c.calls);
     }
 }
