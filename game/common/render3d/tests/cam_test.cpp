@@ -767,7 +767,8 @@ TYPED_TEST(CameraTracking, StoreOnlySettersAreStoredAndLeftInAx) {
 
 // The follow setters' frames and bodies: the follow switch's store, test
 // and jump (eight, nine with its call), the target setter's two stores,
-// test and jump and its redraw word (eleven, twelve with the call).
+// test and jump and its redraw word (eleven, thirteen with PUSH CS and
+// the call: its 34 bytes hold no far CALL).
 TYPED_TEST(CameraTracking, TheFollowSettersChargeTheirFramesAndBodies) {
     using P = TypeParam;
     for (uint16_t v : {uint16_t(0), uint16_t(1)}) {
@@ -776,11 +777,25 @@ TYPED_TEST(CameraTracking, TheFollowSettersChargeTheirFramesAndBodies) {
         m.set_ds_word(P::ds::cam_follow, v);
         uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::cam_set_follow_target, {uint16_t(2)}).returned);
-        EXPECT_EQ(cpu_cycles - start, v != 0 ? 12u : 11u) << v;
+        EXPECT_EQ(cpu_cycles - start, v != 0 ? 13u : 11u) << v;
         start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::cam_set_follow_offset, {v}).returned);
         EXPECT_EQ(cpu_cycles - start, v != 0 ? 9u : 8u) << v;
     }
+}
+
+// The start-up's own instructions around its two calls fill its 36 bytes:
+// from 13 (far calls, no frame) to 17 (a frame, PUSH CS and a near call).
+TYPED_TEST(CameraTracking, InitChargesWhatItsBytesHold) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::cam_render_view);  // the callees stood in for charge nothing
+    m.fake(P::Rid::m3d_div_q14);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::cam_init).returned);
+    const uint64_t own = cpu_cycles - start;
+    EXPECT_GE(own, 13u);
+    EXPECT_LE(own, 17u);
 }
 
 // Which points the zoom measures: both heads for target 3, the opponent's
