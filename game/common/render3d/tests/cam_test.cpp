@@ -881,6 +881,24 @@ TYPED_TEST(CameraTracking, BlendRunsFromTheFirstSlotToTheSecond) {
 // (and the CGA program's inner entry) finds them: the records' addresses at
 // [BP-2] and [BP-4], the eye at [BP-10] to [BP-6], the fraction at [BP-12].
 // It blends the pitch before the heading.
+// The blend's instructions from its entry up to the y blend's call are
+// what its 95 bytes to the ADD SP after that call hold: 31, or 32 where
+// the fraction's arguments are dropped by two POP CX.
+TYPED_TEST(CameraTracking, BlendChargesWhatItsBytesHoldUpToTheYBlend) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    std::vector<uint64_t> lerps;
+    m.fake(Rid::m3d_div_q14);
+    m.fake(Rid::m3d_lerp_q14).action = [&lerps] { lerps.push_back(cpu_cycles); };
+    for (Rid id : {Rid::cam_place_eye, Rid::cam_apply_view, Rid::cam_set_projection}) m.fake(id);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::cam_blend_slots, {uint16_t(1), uint16_t(2), uint16_t(4), uint16_t(1)}).returned);
+    ASSERT_GE(lerps.size(), 2u);
+    EXPECT_GE(lerps[1] - start, 31u);
+    EXPECT_LE(lerps[1] - start, 32u);
+}
+
 TYPED_TEST(CameraTracking, BlendKeepsItsFrameAndTakesThePitchFirst) {
     using P = TypeParam;
     using Rid = typename P::Rid;
