@@ -163,7 +163,8 @@ void cam_store_view() {
     Here<P> R{P::Rid::cam_store_view};
     R.enter(0);
     const int16_t n = int16_t(R.arg(0));
-    R.block(4);
+    R.block(4);  // PUSH BP; MOV BP,SP; the test of n against 0 and its jump
+    if (n != 0) R.block(2);  // the test against 9 and its jump
     if (n != 0 && n < 9) {
         const uint16_t r = uint16_t(P::ds::camera_slots + cam_view_detail::SLOT_BYTES * uint16_t(n));
         R.block(24);
@@ -177,6 +178,7 @@ void cam_store_view() {
         for (uint16_t c = 0; c < 6; c += 2)
             R.set_ds_word(uint16_t(r + 0x12 + c), R.ds_word(uint16_t(P::ds::cam_follow_offset + c)));
     }
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

@@ -899,6 +899,20 @@ TYPED_TEST(CameraTracking, BlendChargesWhatItsBytesHoldUpToTheYBlend) {
     EXPECT_LE(lerps[1] - start, 32u);
 }
 
+// A camera number outside 1 to 8 stores nothing, but the store still runs
+// its frame, its tests as far as they go (0 leaves at the first, 9 and 7FFFh
+// at the second) and its way out.
+TYPED_TEST(CameraTracking, StoreOutsideTheTrackingCamerasChargesItsTestsAndExit) {
+    using P = TypeParam;
+    const std::pair<uint16_t, uint64_t> cases[] = {{0, 6}, {9, 8}, {0x7FFF, 8}};
+    for (const auto& [n, want] : cases) {
+        GameMachine<P> m;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::cam_store_view, {n}).returned);
+        EXPECT_EQ(cpu_cycles - start, want) << n;
+    }
+}
+
 TYPED_TEST(CameraTracking, BlendKeepsItsFrameAndTakesThePitchFirst) {
     using P = TypeParam;
     using Rid = typename P::Rid;
