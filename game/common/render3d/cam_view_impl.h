@@ -109,6 +109,7 @@ void cam_reset_free() {
         R.block(2);
         R.set_ds_word(P::ds::camera_mode, R.pop());
     }
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 

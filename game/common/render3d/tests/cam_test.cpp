@@ -913,6 +913,25 @@ TYPED_TEST(CameraTracking, StoreOutsideTheTrackingCamerasChargesItsTestsAndExit)
     }
 }
 
+// The free reset's way out (POP BP, RETF) is charged on both paths: after
+// the build, the mode's restore and the exit are at least three; with the
+// head tracked, the frame, the test and the exit at least five.
+TYPED_TEST(CameraTracking, ResetFreeChargesItsWayOutOnBothPaths) {
+    using P = TypeParam;
+    for (uint16_t tracking : {uint16_t(0), uint16_t(1)}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::head_tracking, tracking);
+        uint64_t built = 0;
+        m.fake(P::Rid::cam_build_view).action = [&built] { built = cpu_cycles; };
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::cam_reset_free).returned);
+        if (tracking == 0)
+            EXPECT_GE(cpu_cycles - built, 3u);
+        else
+            EXPECT_GE(cpu_cycles - start, 5u);
+    }
+}
+
 TYPED_TEST(CameraTracking, BlendKeepsItsFrameAndTakesThePitchFirst) {
     using P = TypeParam;
     using Rid = typename P::Rid;
