@@ -122,6 +122,7 @@ void geo_mat3_mul() {
         }
         R.poll();
     }
+    R.block(4);  // POP DI; POP SI; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

@@ -26,6 +26,7 @@ template <class P>
 uint16_t transform(Here<P>& R, uint16_t point, uint16_t view, uint16_t screen) {
     R.block(4);
     R.call_far(P::Rid::m3d_transform_about, point, view, screen);
+    R.block(1);  // ADD SP,6
     return cpu_regs.AX;
 }
 
@@ -115,6 +116,7 @@ void arena_draw_scenery() {
     auto part = [&](uint16_t i, uint16_t j) {
         R.block(6);
         R.call_far(P::Rid::draw3d_model_part, view, scr, i, j, colour);
+        R.block(1);  // ADD SP,10
     };
     auto a_of = [&](uint16_t i) { return uint16_t(edges + 12 * i); };
     auto b_of = [&](uint16_t i) { return uint16_t(edges + 12 * i + 6); };
@@ -138,6 +140,7 @@ void arena_draw_scenery() {
             if (far_side(R, i) == pass) {
                 transform(R, a_of(i), slot_v(0), slot_s(0));
                 transform(R, b_of(i), slot_v(1), slot_s(1));
+                R.block(3);  // two pushes and CALL
                 R.call_far(P::Rid::m3d_vec_midpoint, a_of(i), b_of(i));
                 set_vec(R, mid, R.ds_word(cpu_regs.AX), R.ds_word(uint16_t(cpu_regs.AX + 2)),
                         R.ds_word(uint16_t(cpu_regs.AX + 4)));
@@ -179,11 +182,17 @@ void arena_draw_scenery() {
             }
             R.poll();
         }
+        R.block(3);  // ADD c,1000; CMP; JLE
         R.poll();
     }
-    if (pass == 0) return R.leave_ret_far();
+    R.block(2);  // CMP pass,0; JZ
+    if (pass == 0) {
+        R.block(3);  // MOV SP,BP; POP BP; RETF
+        return R.leave_ret_far();
+    }
     // The roof's rafters, from the wall top up to the middle lines.
     for (int16_t c = int16_t(-s16(l)); c <= s16(l); c = int16_t(c + 500)) {
+        R.block(6);
         const uint16_t rise = uint16_t(h + l - uint16_t(c < 0 ? -c : c));
         for (uint16_t i = 0; i < 4; i++) {
             const uint16_t x = side_x(R, i), z = side_z(R, i);
@@ -199,8 +208,10 @@ void arena_draw_scenery() {
             part(0, 1);
             R.poll();
         }
+        R.block(3);  // ADD c,500; CMP; JLE
         R.poll();
     }
+    R.block(3);  // MOV SP,BP; POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -241,6 +252,7 @@ void arena_draw_crowd() {
     R.set_ds_word(P::ds::draw3d_extra_screen_joints, screen);
     R.call_far(P::Rid::geo_scale_by_focal_x, uint16_t(100));
     const uint16_t n100_lo = cpu_regs.AX, n100_hi = cpu_regs.DX;
+    R.block(6);  // ADD SP,2; two stores; MOV AX,40; PUSH AX; CALL
     R.call_far(P::Rid::geo_scale_by_focal_x, uint16_t(40));
     const uint16_t n40_lo = cpu_regs.AX, n40_hi = cpu_regs.DX;
     R.block(6);
@@ -333,6 +345,7 @@ void arena_draw_crowd() {
                             R.block(3);
                             R.call_far(P::Rid::m3d_vec_add, far_head, seat);
                             transform(R, cpu_regs.AX, seat_view, seat_screen);
+                            R.block(4);  // three pushes and CALL
                             R.call_far(P::Rid::geo_udiv32, n100_lo, n100_hi, d);
                             const uint16_t radius = cpu_regs.AX;
                             R.block(6);
@@ -356,6 +369,7 @@ void arena_draw_crowd() {
                             transform(R, cpu_regs.AX, uint16_t(joints + 6 * jn), uint16_t(screen + 4 * jn));
                             R.poll();
                         }
+                        R.block(4);  // three pushes and CALL
                         R.call_far(P::Rid::geo_udiv32, n40_lo, n40_hi, d);
                         R.block(2);
                         R.set_ds_word(P::ds::draw3d_extra_width, cpu_regs.AX);
@@ -372,7 +386,9 @@ void arena_draw_crowd() {
                             R.block(7);
                             R.call_far(P::Rid::draw3d_model_shape, joints, screen, pr[0], pr[1], colours[0],
                                        R.ds_word(P::ds::draw3d_extra_width));
+                            R.block(1);  // ADD SP,12
                         }
+                        R.block(4);  // three pushes and CALL
                         R.call_far(P::Rid::geo_udiv32, n100_lo, n100_hi, d);
                         const uint16_t radius = cpu_regs.AX;
                         R.block(6);
@@ -390,8 +406,10 @@ void arena_draw_crowd() {
             l = uint16_t(l + dl);
             R.poll();
         }
+        R.block(3);  // INC k; CMP; JL
         R.poll();
     }
+    R.block(5);  // POP DI; POP SI; MOV SP,BP; POP BP; RETF
     R.pop_regs(Reg::DI, Reg::SI);
     R.leave_ret_far();
 }

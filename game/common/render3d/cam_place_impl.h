@@ -383,7 +383,10 @@ template <class P>
 void cam_blend_slots() {
     Here<P> R{P::Rid::cam_blend_slots};
     R.enter(12);
-    R.block(8);
+    // The frame (three), each record address by MOV AX,26, IMUL [BP+n], ADD
+    // and its store (four each), the snap word's store: the 36 bytes up to
+    // the fraction's pushes.
+    R.block(12);
     R.set_local(-2, uint16_t(P::ds::camera_slots + 26 * R.arg(0)));
     R.set_local(-4, uint16_t(P::ds::camera_slots + 26 * R.arg(1)));
     R.set_ds_word(P::ds::cam_snap, 1);
@@ -391,8 +394,12 @@ void cam_blend_slots() {
     R.call_far(P::Rid::m3d_div_q14, R.arg(3), R.arg(2));
     R.block(2);  // ADD SP,4; MOV [BP-12],AX
     R.set_local(-12, cpu_regs.AX);
+    // Each blend pushes the fraction, the second record's word and the
+    // first's (each record address loaded into BX first) and calls: six,
+    // the y blend's ending at the ADD SP the CGA program's inner entry
+    // starts one byte inside (95 bytes after the entry).
     auto lerp = [&](uint16_t off) {
-        R.block(4);
+        R.block(6);
         R.call_far(P::Rid::m3d_lerp_q14, R.ds_word(uint16_t(R.local(-2) + off)), R.ds_word(uint16_t(R.local(-4) + off)),
                    R.local(-12));
         return cpu_regs.AX;

@@ -109,6 +109,7 @@ void cam_reset_free() {
         R.block(2);
         R.set_ds_word(P::ds::camera_mode, R.pop());
     }
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -163,7 +164,8 @@ void cam_store_view() {
     Here<P> R{P::Rid::cam_store_view};
     R.enter(0);
     const int16_t n = int16_t(R.arg(0));
-    R.block(4);
+    R.block(4);  // PUSH BP; MOV BP,SP; the test of n against 0 and its jump
+    if (n != 0) R.block(2);  // the test against 9 and its jump
     if (n != 0 && n < 9) {
         const uint16_t r = uint16_t(P::ds::camera_slots + cam_view_detail::SLOT_BYTES * uint16_t(n));
         R.block(24);
@@ -177,6 +179,7 @@ void cam_store_view() {
         for (uint16_t c = 0; c < 6; c += 2)
             R.set_ds_word(uint16_t(r + 0x12 + c), R.ds_word(uint16_t(P::ds::cam_follow_offset + c)));
     }
+    R.block(2);  // POP BP; RETF
     R.leave_ret_far();
 }
 
@@ -225,12 +228,12 @@ template <class P>
 void cam_init() {
     Here<P> R{P::Rid::cam_init};
     R.enter(0);
-    R.block(3);
+    R.block(5);  // the store of 16; XOR AX,AX; PUSH AX; PUSH CS; CALL
     R.set_ds_word(P::ds::current_camera, 16);
     R.call_far(P::Rid::cam_render_view, uint16_t(0));
-    R.block(3);
+    R.block(6);  // POP CX; MOV AX,500; PUSH AX; MOV AX,120; PUSH AX; CALL
     R.call_far(P::Rid::m3d_div_q14, uint16_t(120), uint16_t(500));
-    R.block(1);
+    R.block(3);  // ADD SP,4; the slope's store; RETF
     R.set_ds_word(P::ds::cam_min_height_slope, cpu_regs.AX);
     R.leave_ret_far();
 }
@@ -294,13 +297,14 @@ void cam_set_follow_target() {
     Here<P> R{P::Rid::cam_set_follow_target};
     R.enter(0);
     // PUSH BP, MOV BP,SP, the target and the mode each loaded and stored,
-    // the follow word's test and jump; the call while following; the
+    // the follow word's test and jump; while following, PUSH CS and the
+    // near call (a far CALL would not fit before the next routine); the
     // redraw word's store, POP BP, RETF.
     R.block(8);
     R.set_ds_word(P::ds::cam_target, R.arg(0));
     R.set_ds_word(P::ds::cam_snap, R.ds_word(P::ds::camera_mode));
     if (R.ds_word(P::ds::cam_follow) != 0) {
-        R.block(1);
+        R.block(2);
         R.call_far(P::Rid::cam_capture_follow_offset);
     }
     R.block(3);

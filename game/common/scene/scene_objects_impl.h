@@ -117,7 +117,9 @@ void scene_object_update() {
                 R.set_ds_word(uint16_t(to + 4), R.ds_word(uint16_t(from + 4)));
                 R.poll();  // the point loop's back edge
             }
+            R.block(4);  // three pushes and CALL
             R.call_far(P::Rid::m3d_transform32, tri, any, all);
+            R.block(1);  // ADD SP,6
         } else {
             R.block(4);
             R.set_ds_dword(any, 0xFFFFFFFFu);
@@ -144,6 +146,7 @@ void scene_object_update() {
             R.set_ds_dword(at, R.ds_dword(at) | any);
             R.poll();
         }
+        R.block(2);  // the face pointer's step and the count's test
         p = uint16_t(p + o::FACE);
         R.poll();
     }

@@ -116,6 +116,22 @@ TYPED_TEST(GeoMatrix, IdentityAndTruncationTowardsMinusInfinity) {
     }
 }
 
+// The product's way out (POP DI, POP SI, POP BP, RETF) is charged after
+// the last element's count step; with zero factors each term is its read
+// and its store alone.
+TYPED_TEST(GeoMatrix, ProductChargesItsWayOut) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    const Mat zero{};
+    put(m, A_AT, zero.data(), 9);
+    put(m, B_AT, zero.data(), 9);
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::geo_mat3_mul, {A_AT, B_AT, R_AT}).returned);
+    const std::vector<uint64_t> c = charge.charges();
+    ASSERT_GE(c.size(), 4u);
+    EXPECT_EQ(std::vector<uint64_t>(c.end() - 4, c.end()), (std::vector<uint64_t>{3, 2, 4, 4}));
+}
+
 TYPED_TEST(GeoMatrix, ProductAgainstTheReference) {
     using P = TypeParam;
     GameMachine<P> m;

@@ -114,6 +114,45 @@ TYPED_TEST(ArenaBackground, EveryStretchBetweenItsCallsIsCharged) {
     }
 }
 
+// The scenery's and the crowd's stretches between their calls are charged
+// too: the ADD SP after each call, the pushes and CALL of the next, and
+// the loop steps and the way out after the last call. The callees are
+// stood in for; every point is seen (AX = 1), so every seat is drawn: the
+// nearest tier (15000 out, 27 rows from the back) as heads alone, the
+// others as whole figures.
+TYPED_TEST(ArenaBackground, SceneryAndCrowdChargeEveryStretchBetweenTheirCalls) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        Rid routine;
+        uint16_t args[4];  // the scenery reads the first two
+    };
+    const Case cases[] = {{Rid::arena_draw_scenery, {0, 0, 0, 0}},
+                          {Rid::arena_draw_scenery, {2, 1, 0, 0}},
+                          {Rid::arena_draw_crowd, {27, 0, 100, 0}}};
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        geo_tables::write<P>(m);
+        for (uint16_t s = 0; s < 4; s++) m.set_ds_word(uint16_t(P::ds::arena_side_from_back + 2 * s), 1);
+        m.set_ds_word(P::ds::arena_crowd_colour_count, 1);
+        std::vector<uint64_t> at;  // the cycles at the entry, at each call and at the return
+        for (Rid id : {Rid::m3d_transform_about, Rid::m3d_vec_midpoint, Rid::draw3d_model_part, Rid::poly_fill,
+                       Rid::geo_scale_by_focal_x, Rid::m3d_distance, Rid::m3d_rotate_y_neg, Rid::m3d_vec_add,
+                       Rid::geo_udiv32, Rid::poly_fill_circle, Rid::m3d_rotate_points_y, Rid::draw3d_figure,
+                       Rid::draw3d_model_shape})
+            m.fake(id).action = [&at] {
+                at.push_back(cpu_cycles);
+                cpu_regs.AX = 1;
+            };
+        at.push_back(cpu_cycles);
+        ASSERT_TRUE(m.call(c.routine, {c.args[0], c.args[1], c.args[2], c.args[3]}).returned);
+        at.push_back(cpu_cycles);
+        for (size_t i = 1; i < at.size(); i++)
+            EXPECT_GT(at[i], at[i - 1]) << int(c.routine) << " pass " << c.args[1] << ": the stretch before stop " << i;
+        EXPECT_GT(at.size(), 20u) << int(c.routine);
+    }
+}
+
 // An eye at the origin looking along +z with the identity view matrix.
 template <class P>
 void straight_view(GameMachine<P>& m) {

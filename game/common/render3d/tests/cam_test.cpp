@@ -767,7 +767,8 @@ TYPED_TEST(CameraTracking, StoreOnlySettersAreStoredAndLeftInAx) {
 
 // The follow setters' frames and bodies: the follow switch's store, test
 // and jump (eight, nine with its call), the target setter's two stores,
-// test and jump and its redraw word (eleven, twelve with the call).
+// test and jump and its redraw word (eleven, thirteen with PUSH CS and
+// the call: its 34 bytes hold no far CALL).
 TYPED_TEST(CameraTracking, TheFollowSettersChargeTheirFramesAndBodies) {
     using P = TypeParam;
     for (uint16_t v : {uint16_t(0), uint16_t(1)}) {
@@ -776,11 +777,25 @@ TYPED_TEST(CameraTracking, TheFollowSettersChargeTheirFramesAndBodies) {
         m.set_ds_word(P::ds::cam_follow, v);
         uint64_t start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::cam_set_follow_target, {uint16_t(2)}).returned);
-        EXPECT_EQ(cpu_cycles - start, v != 0 ? 12u : 11u) << v;
+        EXPECT_EQ(cpu_cycles - start, v != 0 ? 13u : 11u) << v;
         start = cpu_cycles;
         ASSERT_TRUE(m.call(P::Rid::cam_set_follow_offset, {v}).returned);
         EXPECT_EQ(cpu_cycles - start, v != 0 ? 9u : 8u) << v;
     }
+}
+
+// The start-up's own instructions around its two calls fill its 36 bytes:
+// from 13 (far calls, no frame) to 17 (a frame, PUSH CS and a near call).
+TYPED_TEST(CameraTracking, InitChargesWhatItsBytesHold) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    m.fake(P::Rid::cam_render_view);  // the callees stood in for charge nothing
+    m.fake(P::Rid::m3d_div_q14);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::cam_init).returned);
+    const uint64_t own = cpu_cycles - start;
+    EXPECT_GE(own, 13u);
+    EXPECT_LE(own, 17u);
 }
 
 // Which points the zoom measures: both heads for target 3, the opponent's
@@ -866,6 +881,57 @@ TYPED_TEST(CameraTracking, BlendRunsFromTheFirstSlotToTheSecond) {
 // (and the CGA program's inner entry) finds them: the records' addresses at
 // [BP-2] and [BP-4], the eye at [BP-10] to [BP-6], the fraction at [BP-12].
 // It blends the pitch before the heading.
+// The blend's instructions from its entry up to the y blend's call are
+// what its 95 bytes to the ADD SP after that call hold: 31, or 32 where
+// the fraction's arguments are dropped by two POP CX.
+TYPED_TEST(CameraTracking, BlendChargesWhatItsBytesHoldUpToTheYBlend) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    std::vector<uint64_t> lerps;
+    m.fake(Rid::m3d_div_q14);
+    m.fake(Rid::m3d_lerp_q14).action = [&lerps] { lerps.push_back(cpu_cycles); };
+    for (Rid id : {Rid::cam_place_eye, Rid::cam_apply_view, Rid::cam_set_projection}) m.fake(id);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(Rid::cam_blend_slots, {uint16_t(1), uint16_t(2), uint16_t(4), uint16_t(1)}).returned);
+    ASSERT_GE(lerps.size(), 2u);
+    EXPECT_GE(lerps[1] - start, 31u);
+    EXPECT_LE(lerps[1] - start, 32u);
+}
+
+// A camera number outside 1 to 8 stores nothing, but the store still runs
+// its frame, its tests as far as they go (0 leaves at the first, 9 and 7FFFh
+// at the second) and its way out.
+TYPED_TEST(CameraTracking, StoreOutsideTheTrackingCamerasChargesItsTestsAndExit) {
+    using P = TypeParam;
+    const std::pair<uint16_t, uint64_t> cases[] = {{0, 6}, {9, 8}, {0x7FFF, 8}};
+    for (const auto& [n, want] : cases) {
+        GameMachine<P> m;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::cam_store_view, {n}).returned);
+        EXPECT_EQ(cpu_cycles - start, want) << n;
+    }
+}
+
+// The free reset's way out (POP BP, RETF) is charged on both paths: after
+// the build, the mode's restore and the exit are at least three; with the
+// head tracked, the frame, the test and the exit at least five.
+TYPED_TEST(CameraTracking, ResetFreeChargesItsWayOutOnBothPaths) {
+    using P = TypeParam;
+    for (uint16_t tracking : {uint16_t(0), uint16_t(1)}) {
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::head_tracking, tracking);
+        uint64_t built = 0;
+        m.fake(P::Rid::cam_build_view).action = [&built] { built = cpu_cycles; };
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::cam_reset_free).returned);
+        if (tracking == 0)
+            EXPECT_GE(cpu_cycles - built, 3u);
+        else
+            EXPECT_GE(cpu_cycles - start, 5u);
+    }
+}
+
 TYPED_TEST(CameraTracking, BlendKeepsItsFrameAndTakesThePitchFirst) {
     using P = TypeParam;
     using Rid = typename P::Rid;

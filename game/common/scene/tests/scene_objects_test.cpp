@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/first_tick.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
@@ -193,6 +194,37 @@ TYPED_TEST(SceneObjects, TheTrianglesPointLoopPollsAfterEachPoint) {
     }
     ASSERT_EQ(masks.fake.count(), 1u);
     EXPECT_EQ(seen, (std::vector<long>{0, 0b100, 0b110, 0b111}));
+}
+
+// The mask call's three pushes and CALL are charged after the triangle's
+// last point, its ADD SP after it, and each face's pointer step and count
+// test at the end of the vertex masks' pass, ahead of the way out.
+TYPED_TEST(SceneObjects, TheUpdateChargesTheMaskCallAndEachFaceStep) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    model(m);
+    Masks<P> masks(m);
+    const uint16_t rec = P::ds::player_head_object;
+    m.set_ds_word(uint16_t(rec + 0), VERTICES);
+    m.set_ds_word(uint16_t(rec + 2), 1);
+    m.set_ds_word(uint16_t(rec + 0x0E), FACES);
+    EntryCharge charge;
+    std::vector<uint64_t> at_call;
+    const auto record = masks.fake.action;
+    masks.fake.action = [&] {
+        at_call = charge.charges();
+        record();
+    };
+    ASSERT_TRUE(m.call(P::Rid::scene_object_update, {rec}).returned);
+    ASSERT_EQ(masks.fake.count(), 1u);
+    ASSERT_FALSE(at_call.empty());
+    EXPECT_EQ(at_call.back(), 4u) << "the pushes and CALL";
+    const std::vector<uint64_t> all = charge.charges();
+    ASSERT_GT(all.size(), at_call.size());
+    EXPECT_EQ(all[at_call.size()], 1u) << "the ADD SP";
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(std::vector<uint64_t>(all.end() - 2, all.end()), (std::vector<uint64_t>{2, 1}))
+        << "the last face's step, then the way out";
 }
 
 TYPED_TEST(SceneObjects, ModelNumbersAbove16AreTakenAs16) {
