@@ -145,7 +145,10 @@ void career_save_data_file() {
     R.block(2);
     if (R.arg(1) != 0) {
         b = R.ds_far(P::ds::career_buffer);
-        if (!is_null(b)) R.call_far(P::Rid::mem_free, b);
+        if (!is_null(b)) {
+            R.block(6);  // the block's test, its two words pushed, the call
+            R.call_far(P::Rid::mem_free, b);
+        }
         R.block(2);
         R.set_ds_far(P::ds::career_buffer, Far{0, 0});
     }

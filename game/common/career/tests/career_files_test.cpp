@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -578,6 +579,25 @@ TYPED_TEST(CareerFiles, MenuPosesFollowTheEntryCount) {
         EXPECT_EQ(k.m.ds_word(P::ds::career_selection_b), c.selection1);
         EXPECT_EQ(k.m.ds_far(P::ds::career_buffer), (Far{0, 0}));
     }
+}
+
+// The release without a write runs the frame, both argument tests, the held
+// block's test (its two words), its two words pushed and the far call before
+// the free: at least 11 instructions before the free is called.
+TYPED_TEST(CareerFiles, TheReleaseChargesTheBlocksTestAndPushesBeforeTheFree) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    m.fake(P::Rid::mem_free);
+    m.set_ds_word(P::ds::career_buffer, 0);
+    m.set_ds_word(uint16_t(P::ds::career_buffer + 2), 0x6000);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_save_data_file, {0, 1}).returned);
+    ASSERT_EQ(clock.calls(), 1u);
+    EXPECT_GE(call_clock::state().at[0] - start, 11u);
+    clock.expect_every_stretch_charged(start);
+    EXPECT_EQ(m.word(P::dgroup, uint16_t(P::ds::career_buffer + 2)), 0) << "the buffer cleared";
 }
 
 }  // namespace
