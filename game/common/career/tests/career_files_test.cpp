@@ -600,4 +600,33 @@ TYPED_TEST(CareerFiles, TheReleaseChargesTheBlocksTestAndPushesBeforeTheFree) {
     EXPECT_EQ(m.word(P::dgroup, uint16_t(P::ds::career_buffer + 2)), 0) << "the buffer cleared";
 }
 
+// The profile's store charges its frame, pushes and call before the load,
+// the end after the write (ADD SP, POP BP, RETF), and on the way out
+// without entries the load's clean-up, the buffer's test and the frame's end.
+TYPED_TEST(CareerFiles, TheProfileStoreChargesEachStretchAroundItsCalls) {
+    using P = TypeParam;
+    for (const uint16_t seg : {uint16_t(0x6000), uint16_t(0)}) {
+        SCOPED_TRACE(seg ? "a file with entries" : "no entries");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.fake(P::Rid::career_load_data_file);
+        m.fake(P::Rid::career_save_data_file);
+        m.set_ds_word(P::ds::career_buffer, 0);
+        m.set_ds_word(uint16_t(P::ds::career_buffer + 2), seg);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_store_profile, {0, 0}).returned);
+        const uint64_t end = cpu_cycles;
+        const auto& at = call_clock::state().at;
+        ASSERT_EQ(clock.calls(), seg ? 2u : 1u);
+        EXPECT_GE(at[0] - start, 4u) << "the frame, the argument, the call";
+        if (seg) {
+            EXPECT_GE(end - at[1], 3u) << "ADD SP, POP BP, RETF";
+        } else {
+            EXPECT_GE(end - at[0], 6u) << "ADD SP, the buffer's test, POP BP, RETF";
+        }
+        clock.expect_every_stretch_charged(start);
+    }
+}
+
 }  // namespace
