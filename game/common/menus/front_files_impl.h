@@ -222,6 +222,7 @@ void front_load_file_or_prompt() {
         }
         R.block(1);
         R.call_far(P::Rid::input_shutdown);
+        R.block(1);  // the jump back
         R.poll();
     }
     R.block(3);

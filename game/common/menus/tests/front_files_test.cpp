@@ -376,4 +376,28 @@ TYPED_TEST(FrontFiles, TheKindArmsChargeTheirComparesCallsAndEnds) {
     }
 }
 
+// Each retry of the disk prompt charges its jump back after the key wait and
+// the file test's argument and call ahead of the next test.
+TYPED_TEST(FrontFiles, ThePromptsRetryChargesItsJumpBack) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Prompt<P> p;
+    p.log.answers["surf_text_width"] = {60};
+    Fake& test = p.m.fake(P::Rid::sys_file_paragraphs_opt);
+    test.action = [&test] { cpu_regs.AX = test.count() > 3 ? 1 : 0; };
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(p.run(2).returned);
+    const auto& s = call_clock::state();
+    int retries = 0;
+    for (size_t i = 1; i < s.lines.size(); i++) {
+        if (s.lines[i - 1] != std::string(P::addr[size_t(P::Rid::input_shutdown)].name)) continue;
+        ASSERT_EQ(s.lines[i], std::string(P::addr[size_t(P::Rid::sys_file_paragraphs_opt)].name));
+        EXPECT_GE(s.at[i] - s.at[i - 1], 4u) << "the jump back, the name pushed, the call";
+        retries++;
+    }
+    EXPECT_GE(retries, 2);
+    clock.expect_every_stretch_charged(start);
+}
+
 }  // namespace
