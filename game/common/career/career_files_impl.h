@@ -145,7 +145,10 @@ void career_save_data_file() {
     R.block(2);
     if (R.arg(1) != 0) {
         b = R.ds_far(P::ds::career_buffer);
-        if (!is_null(b)) R.call_far(P::Rid::mem_free, b);
+        if (!is_null(b)) {
+            R.block(6);  // the block's test, its two words pushed, the call
+            R.call_far(P::Rid::mem_free, b);
+        }
         R.block(2);
         R.set_ds_far(P::ds::career_buffer, Far{0, 0});
     }
@@ -160,10 +163,14 @@ void career_store_profile() {
     using namespace career_files_detail;
     Here<P> R{P::Rid::career_store_profile};
     R.enter(0);
+    R.block(4);  // the frame, the argument pushed, the call
     R.call_far(P::Rid::career_load_data_file, uint16_t(0));
     R.block(4);
     Far b = R.ds_far(P::ds::career_buffer);
-    if (is_null(b)) return R.leave_ret_far();  // a file without entries: nothing to store or write
+    if (is_null(b)) {  // a file without entries: nothing to store or write
+        R.block(2);
+        return R.leave_ret_far();
+    }
     // The profile goes over the entry as 68 word moves, upward.
     const uint16_t from = uint16_t(P::ds::side_profile + PROFILE * R.arg(0));
     const Far to = entry_of(b, R.arg(1));
@@ -172,7 +179,9 @@ void career_store_profile() {
         R.set_word_at(to.seg, uint16_t(to.off + i), R.ds_word(uint16_t(from + i)));
         if ((i & 0x3E) == 0x3E) R.poll();
     }
+    R.block(6);  // the two arguments pushed, the call
     R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
+    R.block(3);  // ADD SP, the frame's end
     R.leave_ret_far();
 }
 

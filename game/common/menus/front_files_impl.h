@@ -42,6 +42,22 @@ void empty_slot(Here<P>& R, typename P::Rid release) {
     R.leave_ret_far();
 }
 
+// The fight data's kind chosen by a compare chain (kinds 0, 1 and 2): each
+// compare and jump passed, the arm's PUSH CS and call and its jump to the
+// end, then POP BP and RETF; any other kind runs the three compares and
+// jumps to the end.
+template <class P>
+void kind_arm(Here<P>& R, uint16_t kind, typename P::Rid k0, typename P::Rid k1, typename P::Rid k2) {
+    if (kind <= 2) {
+        R.block(2 * (kind + 1) + 2);
+        R.call_far(kind == 0 ? k0 : kind == 1 ? k1 : k2);
+        R.block(1);
+    } else {
+        R.block(7);
+    }
+    R.block(2);
+}
+
 }  // namespace front_files_detail
 
 template <class P>
@@ -132,14 +148,9 @@ void front_load_boxer_file() {
     R.block(8);
     uint16_t disk = R.ds_word(uint16_t(P::ds::disk_table_a + 2 * R.ds_word(P::ds::disk_set_index)));
     R.call_far(P::Rid::front_load_file_or_prompt, P::ds::fight_data_name, disk);
-    R.block(3);
-    switch (R.arg(0)) {
-    case 0: R.call_far(P::Rid::fight_load_common_data); break;
-    case 1: R.call_far(P::Rid::fight_load_player_model); break;
-    case 2: R.call_far(P::Rid::fight_load_opponent_model); break;
-    default: break;
-    }
-    R.block(1);
+    R.block(2);  // ADD SP, the kind read
+    front_files_detail::kind_arm(R, R.arg(0), P::Rid::fight_load_common_data, P::Rid::fight_load_player_model,
+                                 P::Rid::fight_load_opponent_model);
     R.leave_ret_far();
 }
 
@@ -147,14 +158,9 @@ template <class P>
 void front_select_boxer_data() {
     Here<P> R{P::Rid::front_select_boxer_data};
     R.enter(0);
-    R.block(3);
-    switch (R.arg(0)) {
-    case 0: R.call_far(P::Rid::fight_free_boxer_data); break;
-    case 1: R.call_far(P::Rid::fight_free_player_model); break;
-    case 2: R.call_far(P::Rid::fight_free_opponent_model); break;
-    default: break;
-    }
-    R.block(1);
+    R.block(3);  // the frame, the kind read
+    front_files_detail::kind_arm(R, R.arg(0), P::Rid::fight_free_boxer_data, P::Rid::fight_free_player_model,
+                                 P::Rid::fight_free_opponent_model);
     R.leave_ret_far();
 }
 
@@ -216,6 +222,7 @@ void front_load_file_or_prompt() {
         }
         R.block(1);
         R.call_far(P::Rid::input_shutdown);
+        R.block(1);  // the jump back
         R.poll();
     }
     R.block(3);

@@ -247,6 +247,15 @@ void front_pause_box() {
     R.leave_ret_far();
 }
 
+namespace front_menu_detail {
+// A choice's arm that is one call: PUSH CS and the call.
+template <class P>
+void arm_call(Here<P>& R, typename P::Rid id) {
+    R.block(2);
+    R.call_far(id);
+}
+}  // namespace front_menu_detail
+
 template <class P>
 void front_main_menu() {
     using namespace front_menu_detail;
@@ -283,9 +292,9 @@ void front_main_menu() {
             R.block(2);
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
             break;
-        case MANAGE: R.call_far(P::Rid::career_manage_screen); break;
-        case QUIT: R.call_far(P::Rid::front_quit_dialog); break;
-        case OPTIONS: R.call_far(P::Rid::front_options_screen); break;
+        case MANAGE: front_menu_detail::arm_call(R, P::Rid::career_manage_screen); break;
+        case QUIT: front_menu_detail::arm_call(R, P::Rid::front_quit_dialog); break;
+        case OPTIONS: front_menu_detail::arm_call(R, P::Rid::front_options_screen); break;
         case DEMO: demonstration(R); break;
         default: break;
         }

@@ -309,6 +309,7 @@ void snd_load_driver() {
             return result(RESULT_FAILED);
         }
         call_slot<P>(R, SLOT_INIT);
+        R.block(2);  // the call, the voice count's store
         R.set_ds_byte(P::ds::snd_voice_count, uint8_t(cpu_regs.AX));
     }
     uint8_t voices = R.ds_byte(P::ds::snd_voice_count);
@@ -329,10 +330,14 @@ void snd_load_driver() {
         R.set_local_far(DATA, data);
         R.block(3);
         if (!is_null(data)) {
+            R.block(2);  // the block's two words pushed
             snd::call_kept_slot<P>(R, SLOT, SLOT_UPLOAD_DATA, data);
+            R.block(4);  // the call, ADD SP, the two words pushed again
             R.call_far(P::Rid::mem_free, data);
+            R.block(8);  // the call, ADD SP, the volume's store, the length and the block's address pushed
             R.set_ds_byte(P::ds::snd_master_volume, MASTER_VOLUME);
             snd::call_kept_slot<P>(R, SLOT, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+            R.block(2);  // the call, ADD SP
         }
     }
     R.block(4);
@@ -358,11 +363,15 @@ void snd_unload_driver() {
         R.set_ds_byte(P::ds::snd_music_on, 0);
         R.set_ds_byte(P::ds::snd_effects_on, 0);
         if (R.ds_byte(P::ds::snd_midi_driver) != 0) {
+            R.block(6);  // the volume's store, the length and the block's address pushed
             R.set_ds_byte(P::ds::snd_master_volume, MASTER_VOLUME);
             call_slot<P>(R, SLOT_SEND_SYSEX, SYSEX_LENGTH, Far{P::ds::snd_sysex_block, cpu_regs.DS});
+            R.block(2);  // the call, ADD SP
         }
         call_slot<P>(R, SLOT_SILENCE);
+        R.block(1);  // the call
         call_slot<P>(R, SLOT_SHUTDOWN);
+        R.block(3);  // the call, the driver's two words pushed
         R.call_far(P::Rid::mem_free, R.ds_far(P::ds::snd_driver_ptr));
         R.block(4);
         R.set_ds_far(P::ds::snd_driver_ptr, Far{0, 0});
@@ -387,8 +396,9 @@ void snd_reset_voices() {
                uint16_t(127), uint16_t(0));
     for (uint16_t i = 0; i < R.ds_byte(P::ds::snd_voice_count); i++) {
         uint16_t V = voice<P>(i);
+        R.block(1);  // the index pushed
         call_slot<P>(R, SLOT_CHANNEL_NOTES_OFF, i);
-        R.block(8);
+        R.block(10);  // the call, ADD SP, the record's stores
         R.set_ds_byte(uint16_t(V + V_STATE), 0);
         R.set_ds_byte(uint16_t(V + V_OWNER), 0xFF);
         R.set_ds_byte(uint16_t(V + V_PRIORITY), 0);
@@ -398,8 +408,9 @@ void snd_reset_voices() {
         if (i + 1 < R.ds_byte(P::ds::snd_voice_count)) R.poll();  // tested after the record: back only while one follows
     }
     call_slot<P>(R, SLOT_RESET_CONTROLLERS);
+    R.block(1);  // the call
     call_slot<P>(R, SLOT_SILENCE);
-    R.block(4);
+    R.block(5);  // the call, the gate's store, the frame's end
     R.set_ds_word(P::ds::snd_busy, 0);
     R.pop_regs(Reg::SI, Reg::DI);
     R.leave_ret_far();

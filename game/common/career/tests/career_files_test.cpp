@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/common/tests/block_arena.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -577,6 +578,54 @@ TYPED_TEST(CareerFiles, MenuPosesFollowTheEntryCount) {
         EXPECT_EQ(poses, c.pose[0] ? std::vector<std::string>{c.pose} : std::vector<std::string>{});
         EXPECT_EQ(k.m.ds_word(P::ds::career_selection_b), c.selection1);
         EXPECT_EQ(k.m.ds_far(P::ds::career_buffer), (Far{0, 0}));
+    }
+}
+
+// The release without a write runs the frame, both argument tests, the held
+// block's test (its two words), its two words pushed and the far call before
+// the free: at least 11 instructions before the free is called.
+TYPED_TEST(CareerFiles, TheReleaseChargesTheBlocksTestAndPushesBeforeTheFree) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    m.fake(P::Rid::mem_free);
+    m.set_ds_word(P::ds::career_buffer, 0);
+    m.set_ds_word(uint16_t(P::ds::career_buffer + 2), 0x6000);
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(m.call(P::Rid::career_save_data_file, {0, 1}).returned);
+    ASSERT_EQ(clock.calls(), 1u);
+    EXPECT_GE(call_clock::state().at[0] - start, 11u);
+    clock.expect_every_stretch_charged(start);
+    EXPECT_EQ(m.word(P::dgroup, uint16_t(P::ds::career_buffer + 2)), 0) << "the buffer cleared";
+}
+
+// The profile's store charges its frame, pushes and call before the load,
+// the end after the write (ADD SP, POP BP, RETF), and on the way out
+// without entries the load's clean-up, the buffer's test and the frame's end.
+TYPED_TEST(CareerFiles, TheProfileStoreChargesEachStretchAroundItsCalls) {
+    using P = TypeParam;
+    for (const uint16_t seg : {uint16_t(0x6000), uint16_t(0)}) {
+        SCOPED_TRACE(seg ? "a file with entries" : "no entries");
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        m.fake(P::Rid::career_load_data_file);
+        m.fake(P::Rid::career_save_data_file);
+        m.set_ds_word(P::ds::career_buffer, 0);
+        m.set_ds_word(uint16_t(P::ds::career_buffer + 2), seg);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::career_store_profile, {0, 0}).returned);
+        const uint64_t end = cpu_cycles;
+        const auto& at = call_clock::state().at;
+        ASSERT_EQ(clock.calls(), seg ? 2u : 1u);
+        EXPECT_GE(at[0] - start, 4u) << "the frame, the argument, the call";
+        if (seg) {
+            EXPECT_GE(end - at[1], 3u) << "ADD SP, POP BP, RETF";
+        } else {
+            EXPECT_GE(end - at[0], 6u) << "ADD SP, the buffer's test, POP BP, RETF";
+        }
+        clock.expect_every_stretch_charged(start);
     }
 }
 

@@ -331,4 +331,73 @@ TYPED_TEST(FrontFiles, APresentFileChargesItsTestAndReturn) {
     clock.expect_every_stretch_charged(start);
 }
 
+// The fight data's load and release choose the kind's routine by a compare
+// chain: kind k passes k + 1 compares and jumps before its arm's PUSH CS and
+// call, then jumps to the end (POP BP, RETF); any other kind runs all three
+// compares and the jump. The clock is read at each call and at the return.
+TYPED_TEST(FrontFiles, TheKindArmsChargeTheirComparesCallsAndEnds) {
+    using P = TypeParam;
+    struct Routine {
+        typename P::Rid id;
+        typename P::Rid arm[3];
+        size_t calls_before;  // stand-ins called ahead of the arm
+    };
+    const Routine routines[] = {
+        {P::Rid::front_load_boxer_file,
+         {P::Rid::fight_load_common_data, P::Rid::fight_load_player_model, P::Rid::fight_load_opponent_model}, 1},
+        {P::Rid::front_select_boxer_data,
+         {P::Rid::fight_free_boxer_data, P::Rid::fight_free_player_model, P::Rid::fight_free_opponent_model}, 0},
+    };
+    for (const Routine& r : routines) {
+        for (uint16_t kind : {0, 1, 2, 3}) {
+            SCOPED_TRACE(std::string(P::addr[size_t(r.id)].name) + " kind " + std::to_string(kind));
+            const auto before = call_clock::CallClock<P>::table();
+            GameMachine<P> m;
+            m.fake(P::Rid::front_load_file_or_prompt);
+            for (auto a : r.arm) m.fake(a);
+            call_clock::CallClock<P> clock(before);
+            const uint64_t start = cpu_cycles;
+            ASSERT_TRUE(m.call(r.id, {kind}).returned);
+            const uint64_t end = cpu_cycles;
+            const auto& at = call_clock::state().at;
+            const uint64_t from = r.calls_before ? at[0] : start;
+            // after the prompt's call: ADD SP and the kind read; at the
+            // entry: the frame and the kind read
+            const uint64_t lead = r.calls_before ? 2 : 3;
+            if (kind <= 2) {
+                ASSERT_EQ(clock.calls(), r.calls_before + 1);
+                EXPECT_GE(at[r.calls_before] - from, lead + 2 * (kind + 1) + 2);
+                EXPECT_GE(end - at[r.calls_before], 3u) << "the jump to the end, POP BP, RETF";
+            } else {
+                ASSERT_EQ(clock.calls(), r.calls_before);
+                EXPECT_GE(end - from, lead + 9) << "three compares and jumps, the jump, POP BP, RETF";
+            }
+        }
+    }
+}
+
+// Each retry of the disk prompt charges its jump back after the key wait and
+// the file test's argument and call ahead of the next test.
+TYPED_TEST(FrontFiles, ThePromptsRetryChargesItsJumpBack) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Prompt<P> p;
+    p.log.answers["surf_text_width"] = {60};
+    Fake& test = p.m.fake(P::Rid::sys_file_paragraphs_opt);
+    test.action = [&test] { cpu_regs.AX = test.count() > 3 ? 1 : 0; };
+    call_clock::CallClock<P> clock(before);
+    const uint64_t start = cpu_cycles;
+    ASSERT_TRUE(p.run(2).returned);
+    const auto& s = call_clock::state();
+    int retries = 0;
+    for (size_t i = 1; i < s.lines.size(); i++) {
+        if (s.lines[i - 1] != std::string(P::addr[size_t(P::Rid::input_shutdown)].name)) continue;
+        ASSERT_EQ(s.lines[i], std::string(P::addr[size_t(P::Rid::sys_file_paragraphs_opt)].name));
+        EXPECT_GE(s.at[i] - s.at[i - 1], 4u) << "the jump back, the name pushed, the call";
+        retries++;
+    }
+    EXPECT_GE(retries, 2);
+    clock.expect_every_stretch_charged(start);
+}
+
 }  // namespace

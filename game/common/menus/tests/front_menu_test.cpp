@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 
@@ -309,6 +310,30 @@ TYPED_TEST(FrontMenu, StartFightIsAMenuBout) {
     ASSERT_TRUE(m.call(P::Rid::front_start_fight).returned);
     EXPECT_EQ(bout.count(), 1u);
     EXPECT_EQ(kind, 0);
+}
+
+// A choice's one-call arm charges the dispatch after the screen's end and its
+// own PUSH CS and call ahead of the callee.
+TYPED_TEST(FrontMenu, TheOneCallArmsChargeTheirCallAndJump) {
+    using P = TypeParam;
+    for (const uint16_t choice : {3, 5}) {
+        SCOPED_TRACE(choice);
+        const auto before = call_clock::CallClock<P>::table();
+        Menu<P> u;
+        u.log.answers["ui_take_choice"] = {choice, 4};
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(u.run().returned);
+        const auto& s = call_clock::state();
+        int arms = 0;
+        for (size_t i = 1; i < s.lines.size(); i++) {
+            if (s.lines[i - 1] != std::string("ui_end_screen")) continue;
+            arms++;
+            EXPECT_GE(s.at[i] - s.at[i - 1], 5u) << s.lines[i];
+        }
+        EXPECT_EQ(arms, 2) << "the choice, then the quit";
+        clock.expect_every_stretch_charged(start);
+    }
 }
 
 }  // namespace

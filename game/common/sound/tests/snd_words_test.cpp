@@ -870,4 +870,103 @@ TYPED_TEST(SndWords, TheLookUpKeepsSiAndTheBendItsRecord) {
     EXPECT_EQ(below(2, 2), K) << "the record in the local";
 }
 
+// The instruction clock at each driver slot call, the fake driver's log
+// kept as well.
+struct SlotClock {
+    static std::vector<uint64_t>& stamps() {
+        static std::vector<uint64_t> s;
+        return s;
+    }
+    static void on_call(uint16_t seg, uint16_t off) {
+        stamps().push_back(cpu_cycles);
+        DriverLog::on_call(seg, off);
+    }
+    explicit SlotClock(DriverLog& drv) {
+        drv.install();
+        stamps().clear();
+        cpu_outside_call_hook = on_call;
+    }
+};
+
+// Every slot call charges the stretch around it: the slot's address (4),
+// each argument word pushed (a constant or an address MOV AX and PUSH AX,
+// DS and a register one PUSH each), the far CALL and, after arguments, the
+// ADD SP that removes them. The clock is read at each call the driver sees.
+TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
+    using P = TypeParam;
+    {  // the unload with a MIDI driver: slots 21, 2 and 1, then the block freed
+        GameMachine<P> m;
+        DriverLog drv;
+        SlotClock clock(drv);
+        drv.install_for<P>(m);
+        cpu_outside_call_hook = SlotClock::on_call;
+        m.fake(P::Rid::timer_remove_callback);
+        m.fake(P::Rid::mem_free);
+        m.poke(P::dgroup, P::ds::snd_midi_driver, {1});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::snd_unload_driver, {}).returned);
+        const uint64_t end = cpu_cycles;
+        ASSERT_EQ(drv.lines.size(), 3u);
+        const auto& s = SlotClock::stamps();
+        ASSERT_EQ(s.size(), 3u);
+        // the volume's store, five pushes and slot 21's address
+        EXPECT_LE(uint64_t(10), s[0] - start);
+        EXPECT_EQ(s[1] - s[0], 6u) << "slot 21's call and ADD SP, slot 2's address";
+        EXPECT_EQ(s[2] - s[1], 5u) << "slot 2's call, slot 1's address";
+        EXPECT_EQ(end - s[2], 9u) << "slot 1's call, the two pushes and call of the free, the stores and the end";
+    }
+    {  // the voices' reset over two voices: slot 10 twice, then 8 and 2
+        GameMachine<P> m;
+        DriverLog drv;
+        SlotClock clock(drv);
+        drv.install_for<P>(m);
+        cpu_outside_call_hook = SlotClock::on_call;
+        m.fake(P::Rid::snd_set_channel_stream);
+        m.poke(P::dgroup, P::ds::snd_voice_count, {2});
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::snd_reset_voices, {}).returned);
+        const uint64_t end = cpu_cycles;
+        const auto& s = SlotClock::stamps();
+        ASSERT_EQ(s.size(), 4u);
+        EXPECT_LT(start, s[0]);
+        EXPECT_EQ(s[1] - s[0], 15u) << "call, ADD SP, the record's stores, the next index pushed, its address";
+        EXPECT_EQ(s[2] - s[1], 14u) << "call, ADD SP, the record's stores, slot 8's address";
+        EXPECT_EQ(s[3] - s[2], 5u) << "slot 8's call, slot 2's address";
+        EXPECT_EQ(end - s[3], 5u) << "slot 2's call, the gate's store, the frame's end";
+    }
+    {  // the load: a MIDI driver's data sent (22, the free, 21), and a driver with no voices
+        constexpr uint16_t NAME = 0x0100, BUILT = 0x0200, DATA_OFF = 0x0010;  // the test's own places
+        for (const uint8_t answer : {uint8_t(0x90), uint8_t(0)}) {
+            GameMachine<P> m;
+            DriverLog drv;
+            SlotClock clock(drv);
+            drv.init_answer = answer;
+            m.fake(P::Rid::sys_add_exit_handler);
+            m.fake(P::Rid::timer_add_callback);
+            m.fake(P::Rid::snd_reset_voices);
+            m.fake(P::Rid::mem_free);
+            m.fake(P::Rid::snd_build_file_name).action = [] { cpu_regs.AX = BUILT; };
+            Fake& load = m.fake(P::Rid::res_load_raw2);
+            load.action = [&load] {
+                const bool driver = load.count() == 1;
+                cpu_regs.AX = driver ? 0 : DATA_OFF;
+                cpu_regs.DX = driver ? DriverLog::SEGMENT : DATA;
+            };
+            m.poke_text(P::dgroup, NAME, "C:\\AB.DRV");
+            m.set_ds_word(P::ds::snd_files_required, 0);
+            ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {NAME, 0, 0}).returned);
+            const uint64_t end = cpu_cycles;
+            const auto& s = SlotClock::stamps();
+            if (answer == 0) {
+                ASSERT_EQ(s.size(), 1u);
+                EXPECT_EQ(end - s[0], 10u) << "slot 0's call, the count's store, its test, the failure's end";
+            } else {
+                ASSERT_EQ(s.size(), 3u);
+                EXPECT_EQ(s[2] - s[1], 16u)
+                    << "slot 22's call and ADD SP, the free's pushes, call and ADD SP, the volume, four pushes, slot 21's address";
+            }
+        }
+    }
+}
+
 }  // namespace JABWELL_TEST_ID
