@@ -41,32 +41,32 @@ Workload workload(const char* name, const char* program, const char* kind, uint6
 }  // namespace
 
 const Workload& ega_game_workload() {
-    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602756u, 0x52284ab4e9e9420bu);
+    static const Workload w = workload<EGA_QUIT>("ega-game", "EGA", "game", 176602665u, 0xc82687e315d00186u);
     return w;
 }
 
 const Workload& ega_bout_workload() {
-    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319823u, 0x6c1daf387ea95f48u);
+    static const Workload w = workload<EGA_BOUT>("ega-bout", "EGA", "bout", 7464319605u, 0xf5c91145371da336u);
     return w;
 }
 
 const Workload& cga_game_workload() {
-    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213332504u, 0xa93e07df835a2552u);
+    static const Workload w = workload<CGA_QUIT>("cga-game", "CGA", "game", 213331164u, 0x8e52a0423c0ee575u);
     return w;
 }
 
 const Workload& cga_bout_workload() {
-    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056835u, 0xd444e43d32997c8eu);
+    static const Workload w = workload<CGA_BOUT>("cga-bout", "CGA", "bout", 6730056839u, 0x3430dc4e5e1a88a6u);
     return w;
 }
 
 const Workload& tandy_game_workload() {
-    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600345u, 0x3b34a369305595abu);
+    static const Workload w = workload<TANDY_QUIT>("tandy-game", "Tandy", "game", 176600518u, 0xc8814ace547e8db6u);
     return w;
 }
 
 const Workload& tandy_bout_workload() {
-    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317300u, 0x763d77037e21afc3u);
+    static const Workload w = workload<TANDY_BOUT>("tandy-bout", "Tandy", "bout", 7464317409u, 0x25484f2456af05feu);
     return w;
 }
 

@@ -119,8 +119,8 @@ TEST_F(SyntheticGame, PlaysAnExhibitionBoutOfTwoComputerBoxers) {
     expect_result_screen(o.shots[RESULT], 0, "OUTBOXES");
     expect_page_figure("MCGA/VGA", BOUT_RESULT_FIGURE, read_result_text(o.shots[RESULT]));
     // Both screens pinned whole.
-    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 3573416537u);
-    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 1364176699u);
+    EXPECT_EQ(fnv(o.shots[FIGHT].rgb), 637923047u);
+    EXPECT_EQ(fnv(o.shots[RESULT].rgb), 2500008877u);
     // Back on the menu: slot 8's last frame (colour 83) at the top left.
     const Picture& menu = o.shots[MENU_AGAIN];
     ASSERT_FALSE(menu.rgb.empty());

@@ -110,7 +110,7 @@ constexpr uint64_t FIGHT = 1900;
 // view's background, byte by byte of the planar screen, so nothing of an
 // arm stays between the boxers.
 constexpr uint64_t AFTER_EXCHANGE = 2120;
-constexpr uint32_t EGA_FIGHT_CHECKSUM = 3029844709u;
+constexpr uint32_t EGA_FIGHT_CHECKSUM = 3219708372u;
 constexpr uint32_t EGA_RESULT_CHECKSUM = 178751899u;
 
 void expect_fight_frame(const Picture& p) {
@@ -213,7 +213,7 @@ constexpr int CAREER_FRAMES = 6600;
 constexpr uint64_t CAREER_FIGHT = 3000, CAREER_RECORDS = 5400, CAREER_MENU = 5900, CAREER_DIALOG = 6000;
 // The round's frame and the records screen are pinned whole after a look at
 // their PNGs.
-constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 2935159213u, EGA_CAREER_RECORDS_CHECKSUM = 2831821541u;
+constexpr uint32_t EGA_CAREER_FIGHT_CHECKSUM = 3001498009u, EGA_CAREER_RECORDS_CHECKSUM = 2831821541u;
 
 // The bytes that differ between two career files, as offsets from the start
 // of entry `entry` (a byte before it wraps to a very large offset).
@@ -317,7 +317,7 @@ TEST_F(PlayEga, EgaAShortCareerSaveIsKeptWhenTheGameReplacesIt) {
 // over its picture (career_road.h).
 constexpr uint64_t ROAD_EDITOR = 2040, ROAD_RECORDS = 53300;
 constexpr int ROAD_FRAMES = 54500, NEXT_FRAMES = 41200;
-constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 2469642352u, EGA_ROAD_RECORDS_CHECKSUM = 1352701329u;
+constexpr uint32_t EGA_ROAD_EDITOR_CHECKSUM = 3691562992u, EGA_ROAD_RECORDS_CHECKSUM = 1352701329u;
 
 TEST_F(PlayEga, EgaTheCareerRoadBooksANewBoxersBoutAndTheNextOnTheSameSave) {
     Outcome road = play("road", "n spk7.drv d", ROAD_FRAMES, with_screens({ROAD_EDITOR, ROAD_RECORDS}, ROAD_SCREENS),

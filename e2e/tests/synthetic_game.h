@@ -491,9 +491,12 @@ using ResultLines = std::vector<std::pair<std::string, int>>;
 // bout's two fixed lines stand at 40 and 52).
 inline ResultLines unanimous_result_lines(const std::string& phrase) { return {{"CP49", 34}, {phrase, 46}, {"CP49", 58}}; }
 inline ResultLines wins_on_points_result_lines() { return {{"CP49", 34}, {"WINS ON POINTS", 46}}; }
+// A draw: its two lines, centred between the three rows of a decision.
+inline ResultLines draw_result_lines() { return {{synth_result::DRAW_A, 40}, {synth_result::DRAW_B, 52}}; }
 
 // The result lines of `program`'s exhibition bout as its row of the page's
-// run figures gives them ("CP49 WINS ON POINTS" or "CP49 <phrase> CP49");
+// run figures gives them ("CP49 WINS ON POINTS", "CP49 <phrase> CP49" or
+// the draw's "IT IS A DRAW NO WINNER");
 // none where the row gives another text (its own check says so).
 inline ResultLines page_result_lines(const std::string& program) {
     const PageFigures t = page_figures();
@@ -504,6 +507,7 @@ inline ResultLines page_result_lines(const std::string& program) {
         const std::string& shown = row[col];
         const std::string first = "CP49 ", last = " CP49";
         if (shown == first + "WINS ON POINTS") return wins_on_points_result_lines();
+        if (shown == std::string(synth_result::DRAW_A) + " " + synth_result::DRAW_B) return draw_result_lines();
         if (shown.size() > first.size() + last.size() && shown.compare(0, first.size(), first) == 0 &&
             shown.compare(shown.size() - last.size(), last.size(), last) == 0)
             return unanimous_result_lines(shown.substr(first.size(), shown.size() - first.size() - last.size()));
@@ -511,8 +515,8 @@ inline ResultLines page_result_lines(const std::string& program) {
     return {};
 }
 
-// The result screen's lines as drawn, read back at rows 34, 46 and 58,
-// centred: the texts a result line of the synthetic data can hold (the
+// The result screen's lines as drawn, read back at rows 34, 46 and 58 (a
+// draw's at 40 and 52), centred: the texts a result line of the synthetic data can hold (the
 // roster's names and the result phrases, testing/synth_result.cpp), each
 // line found, joined by blanks ("CP49 BEATS CP49").
 inline std::string read_result_text(const Picture& p) {
@@ -522,7 +526,7 @@ inline std::string read_result_text(const Picture& p) {
                                       "OUTPOINTS", "BEATS", "OUTBOXES", "OUTWORKS"};
     for (int k = 0; k < 50; ++k) texts.push_back((k < 10 ? "CP0" : "CP") + std::to_string(k));
     std::string read;
-    for (int row : {34, 46, 58})
+    for (int row : {34, 40, 46, 52, 58})
         for (const std::string& text : texts) {
             const int x0 = (320 - synth_font::width(text.c_str())) / 2;
             if (read_text(p, x0, row, 0, {text}).empty()) continue;
