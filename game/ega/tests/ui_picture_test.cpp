@@ -9,6 +9,7 @@
 
 #include "game/ega/program.h"
 #include "game/kit/fixture.h"
+#include "game/kit/testing/fake_stamps.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -20,24 +21,8 @@ std::vector<uint16_t> line_args(const Fake& f, size_t i) {
     return std::vector<uint16_t>(f.calls[i].args.begin(), f.calls[i].args.begin() + 5);
 }
 
-// The machine's instruction count as each of `fakes` is entered, and the
-// checks on the stretches between: every call's ADD SP (or its argument
-// pushes) and the next CALL, and after the last call its ADD SP and the
-// epilogue, run instructions the routine charges.
-inline void stamp(std::vector<uint64_t>& at, std::initializer_list<Fake*> fakes) {
-    for (Fake* f : fakes) {
-        auto before = f->action;
-        f->action = [&at, before] {
-            at.push_back(cpu_cycles);
-            if (before) before();
-        };
-    }
-}
-inline void expect_charged(const std::vector<uint64_t>& at, uint64_t end, uint64_t exit) {
-    for (size_t i = 1; i < at.size(); i++) EXPECT_GE(at[i] - at[i - 1], 2u) << "before call " << i;
-    ASSERT_FALSE(at.empty());
-    EXPECT_GE(end - at.back(), exit) << "after the last call";
-}
+using fake_stamps::expect_charged;
+using fake_stamps::stamp;
 
 TEST(EgaPicture, BandLinesBySixOrTwelveByTheFightPhase) {
     for (uint16_t phase : {uint16_t(9), uint16_t(0), uint16_t(8)}) {

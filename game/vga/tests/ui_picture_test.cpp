@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/kit/fixture.h"
+#include "game/kit/testing/fake_stamps.h"
 #include "game/vga/program.h"
 #include "game/kit/testing/call_log.h"
 
@@ -16,25 +17,8 @@ using M = GameMachine<Vga>;
 using V = std::vector<std::string>;
 constexpr uint16_t DS = Vga::dgroup;
 
-// The machine's instruction count as each of `fakes` is entered, and the
-// checks on the stretches between: every call's ADD SP (or its argument
-// pushes) and the next CALL, and after the last call its ADD SP and the
-// epilogue, run instructions the routine charges.
-inline void stamp(std::vector<uint64_t>& at, std::initializer_list<Fake*> fakes) {
-    for (Fake* f : fakes) {
-        auto before = f->action;
-        f->action = [&at, before] {
-            at.push_back(cpu_cycles);
-            if (before) before();
-        };
-    }
-}
-inline void expect_charged(const std::vector<uint64_t>& at, uint64_t end, uint64_t exit) {
-    for (size_t i = 1; i < at.size(); i++) EXPECT_GE(at[i] - at[i - 1], 2u) << "before call " << i;
-    ASSERT_FALSE(at.empty());
-    EXPECT_GE(end - at.back(), exit) << "after the last call";
-}
-
+using fake_stamps::expect_charged;
+using fake_stamps::stamp;
 
 TEST(UiPicture, PaletteComesFromTheEntryAfterItsHeader) {
     for (uint16_t layout : {0, 1}) {

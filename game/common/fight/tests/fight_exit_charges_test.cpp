@@ -9,6 +9,7 @@
 #include "game/common/fight/tests/fight_fixture.h"
 #include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
+#include "game/kit/testing/call_log.h"
 
 namespace JABWELL_TEST_ID {
 
