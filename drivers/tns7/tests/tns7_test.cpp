@@ -13,6 +13,7 @@
 #include "devices/tests/sound_test_util.h"
 #include "drivers/common/tests/driver_machine.h"
 #include "drivers/common/tests/timer_init_runs.h"
+#include "drivers/common/tests/timer_pass_end.h"
 #include "drivers/common/tests/timer_play_runs.h"
 #include "drivers/common/tests/timer_sample_reads.h"
 #include "drivers/common/tests/timer_reset_wait.h"
@@ -579,16 +580,7 @@ TEST(Tns7Sample, APassEndChargesTheCountsDecrement) {
         for (int k = 0; k < 2; k++) {
             SampleMachine m;
             cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
-            m.set_sample(0, {0x11, 0x22});
-            m.poke_word(DRV_SEG, Tns7::cs::loop_start, REC + 0x32);
-            m.poke_word(DRV_SEG, uint16_t(Tns7::cs::loop_start + 2), DATA_SEG);
-            m.poke_word(DRV_SEG, Tns7::cs::sample_pos, REC + 0x33);
-            m.poke_word(DRV_SEG, uint16_t(Tns7::cs::sample_pos + 2), DATA_SEG);
-            m.poke_word(DRV_SEG, Tns7::cs::sample_end, REC + 0x33);
-            m.poke(DRV_SEG, Tns7::cs::nibble_phase, {0});
-            m.poke(DRV_SEG, Tns7::cs::repeat_count, {uint8_t(k == 0 ? 0 : 2)});
-            m.poke(DRV_SEG, Tns7::cs::sample_playing, {0xFF});
-            m.poke_word(DRV_SEG, Tns7::cs::chain_countdown, 5);
+            driver_test::prime_pass_end<Tns7>(m, REC, uint8_t(k == 0 ? 0 : 2));
             isr_at = at;
             const uint64_t before = cpu_cycles;
             ASSERT_TRUE(m.run(enter_isr, RoutineKind::ISR, {}).returned);
@@ -607,16 +599,7 @@ TEST(Tns7Sample, APassEndStandsAtTheHandlersEntry) {
         for (uint8_t passes : {2, 0, 1}) {
             SCOPED_TRACE(testing::Message() << std::hex << h.at << " " << int(passes));
             SampleMachine m;
-            m.set_sample(0, {0x11, 0x22});
-            m.poke_word(DRV_SEG, Tns7::cs::loop_start, REC + 0x32);
-            m.poke_word(DRV_SEG, uint16_t(Tns7::cs::loop_start + 2), DATA_SEG);
-            m.poke_word(DRV_SEG, Tns7::cs::sample_pos, REC + 0x33);
-            m.poke_word(DRV_SEG, uint16_t(Tns7::cs::sample_pos + 2), DATA_SEG);
-            m.poke_word(DRV_SEG, Tns7::cs::sample_end, REC + 0x33);
-            m.poke(DRV_SEG, Tns7::cs::nibble_phase, {0});
-            m.poke(DRV_SEG, Tns7::cs::repeat_count, {passes});
-            m.poke(DRV_SEG, Tns7::cs::sample_playing, {0xFF});
-            m.poke_word(DRV_SEG, Tns7::cs::chain_countdown, 5);
+            driver_test::prime_pass_end<Tns7>(m, REC, passes);
             m.poke_word(DRV_SEG, Tns7::cs::old_timer_vector, BIOS_TIMER.off);
             m.poke_word(DRV_SEG, uint16_t(Tns7::cs::old_timer_vector + 2), BIOS_TIMER.seg);
             std::vector<uint16_t> int_1a_at;
