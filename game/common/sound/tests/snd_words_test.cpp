@@ -24,6 +24,27 @@ JABWELL_PROGRAMS(SndWords, Vga, Ega, Cga, Tandy);
 
 constexpr uint16_t DATA = 0x5000;  // the test's own place
 
+// The driver load's callees faked, the load of the driver file (the first
+// call of the raw loader) answering the driver's segment and the data
+// file's DATA:data_off, the name built at `built`; the driver's name at
+// `name` and no files required.
+template <class P>
+void fake_driver_load(GameMachine<P>& m, uint16_t name, uint16_t built, uint16_t data_off) {
+    m.fake(P::Rid::sys_add_exit_handler);
+    m.fake(P::Rid::timer_add_callback);
+    m.fake(P::Rid::snd_reset_voices);
+    m.fake(P::Rid::mem_free);
+    m.fake(P::Rid::snd_build_file_name).action = [built] { cpu_regs.AX = built; };
+    Fake& load = m.fake(P::Rid::res_load_raw2);
+    load.action = [&load, data_off] {
+        const bool driver = load.count() == 1;
+        cpu_regs.AX = driver ? 0 : data_off;
+        cpu_regs.DX = driver ? DriverLog::SEGMENT : DATA;
+    };
+    m.poke_text(P::dgroup, name, "C:\\AB.DRV");
+    m.set_ds_word(P::ds::snd_files_required, 0);
+}
+
 // Word i of the n argument words of the fixture call that runs now.
 uint16_t arg_after_live(int n, int i) {
     return cpu_read_word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2 * n + 2 * i));
@@ -474,19 +495,7 @@ TYPED_TEST(SndWords, TheDriverLoadKeepsItsLocalsInItsFrame) {
     DriverLog drv;
     drv.install();
     drv.init_answer = 0x90;  // a MIDI driver
-    m.fake(P::Rid::sys_add_exit_handler);
-    m.fake(P::Rid::timer_add_callback);
-    m.fake(P::Rid::snd_reset_voices);
-    m.fake(P::Rid::mem_free);
-    m.fake(P::Rid::snd_build_file_name).action = [] { cpu_regs.AX = BUILT; };
-    Fake& load = m.fake(P::Rid::res_load_raw2);
-    load.action = [&load] {
-        const bool driver = load.count() == 1;
-        cpu_regs.AX = driver ? 0 : DATA_OFF;
-        cpu_regs.DX = driver ? DriverLog::SEGMENT : DATA;
-    };
-    m.poke_text(P::dgroup, NAME, "C:\\AB.DRV");
-    m.set_ds_word(P::ds::snd_files_required, 0);
+    fake_driver_load(m, NAME, BUILT, DATA_OFF);
     CallResult r = m.call(P::Rid::snd_load_driver, {NAME, 0, 0});
     ASSERT_TRUE(r.returned);
     EXPECT_EQ(r.regs.AX, 0);
@@ -941,19 +950,7 @@ TYPED_TEST(SndWords, TheDriverSlotCallsChargeTheirPushesCallAndCleanUp) {
             DriverLog drv;
             SlotClock clock(drv);
             drv.init_answer = answer;
-            m.fake(P::Rid::sys_add_exit_handler);
-            m.fake(P::Rid::timer_add_callback);
-            m.fake(P::Rid::snd_reset_voices);
-            m.fake(P::Rid::mem_free);
-            m.fake(P::Rid::snd_build_file_name).action = [] { cpu_regs.AX = BUILT; };
-            Fake& load = m.fake(P::Rid::res_load_raw2);
-            load.action = [&load] {
-                const bool driver = load.count() == 1;
-                cpu_regs.AX = driver ? 0 : DATA_OFF;
-                cpu_regs.DX = driver ? DriverLog::SEGMENT : DATA;
-            };
-            m.poke_text(P::dgroup, NAME, "C:\\AB.DRV");
-            m.set_ds_word(P::ds::snd_files_required, 0);
+            fake_driver_load(m, NAME, BUILT, DATA_OFF);
             ASSERT_TRUE(m.call(P::Rid::snd_load_driver, {NAME, 0, 0}).returned);
             const uint64_t end = cpu_cycles;
             const auto& s = SlotClock::stamps();
