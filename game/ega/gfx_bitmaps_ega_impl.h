@@ -757,7 +757,7 @@ void body(const Here<P>& R) {
         R.set_local(STEP, uint16_t(i - 2));
         pre_passes(R, false);
         R.block(3);
-        if (s16(R.local(STEP)) < 0) return leave(R, R.entry);
+        if (s16(R.local(STEP)) < 0) return leave(R, EXIT_REPLACE);  // the common exit, a jump forward
         R.block(9);
         cpu_regs.DX = uint16_t((cpu_regs.DX & 0xFF00) | R.local_byte(EDGES));
         const uint16_t table = R.local(BUF_LOOPS);

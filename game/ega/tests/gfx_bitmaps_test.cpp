@@ -1284,30 +1284,36 @@ TEST(EgaBitmaps, HiddenPageRowsReadTheFrameAsTheirLoopsName) {
     }
 }
 
-// The screen paths end in one block at their exit, 613E on the shown page
-// (and for an empty plane list on either page), 6835 after the hidden
-// page's planes: its whole count comes at its start, and its port writes,
-// the bit mask's (6835) and the function select's, come after it.
-TEST(EgaBitmaps, TheScreenExitsAreOneBlockEach) {
-    const Bmp none{2, 3, 0, 0, {0x10, 0, 0, 0}, 6};  // no data plane: a clearing pass alone
+// The paths end in one block at their exit, 613E on the shown page (and
+// for an empty plane list on either page), 6835 after the hidden page's
+// planes, the common exit 5C4C for an empty plane list in a buffer (no
+// data plane, or none the surface has): its whole count comes at its
+// start, and its port writes, the bit mask's (6835) and the function
+// select's, come after it.
+TEST(EgaBitmaps, TheExitsAreOneBlockEach) {
+    const Bmp none{2, 3, 0, 0, {0x10, 0, 0, 0}, 6};      // no data plane: a clearing pass alone
+    const Bmp plane_2{2, 3, 0, 0, {0x04, 0, 0, 0}, 6};   // one data plane, for plane 2 alone
     struct Case {
         const char* what;
         Path path;
         const Bmp& bm;
+        const Surface& s;
         uint16_t exit;
         std::vector<std::pair<uint16_t, uint8_t>> writes;
     };
     const Case cases[] = {
-        {"shown page", Path::SHOWN, A, 0x613E, {{0x3CE, 0x03}, {0x3CF, 0x00}}},
-        {"hidden page", Path::HIDDEN, A, 0x6835, {{0x3CE, 0x08}, {0x3CF, 0xFF}, {0x3CE, 0x03}, {0x3CF, 0x00}}},
-        {"shown page, no data plane", Path::SHOWN, none, 0x613E, {{0x3CE, 0x03}, {0x3CF, 0x00}}},
-        {"hidden page, no data plane", Path::HIDDEN, none, 0x613E, {{0x3CE, 0x03}, {0x3CF, 0x00}}},
+        {"shown page", Path::SHOWN, A, BIG, 0x613E, {{0x3CE, 0x03}, {0x3CF, 0x00}}},
+        {"hidden page", Path::HIDDEN, A, BIG, 0x6835, {{0x3CE, 0x08}, {0x3CF, 0xFF}, {0x3CE, 0x03}, {0x3CF, 0x00}}},
+        {"shown page, no data plane", Path::SHOWN, none, BIG, 0x613E, {{0x3CE, 0x03}, {0x3CF, 0x00}}},
+        {"hidden page, no data plane", Path::HIDDEN, none, BIG, 0x613E, {{0x3CE, 0x03}, {0x3CF, 0x00}}},
+        {"buffer, no data plane", Path::BUFFER, none, BIG, 0x5C4C, {}},
+        {"buffer, none of its planes", Path::BUFFER, plane_2, BIG_NO_PLANE_2, 0x5C4C, {}},
     };
     for (const Case& c : cases)
         for (const Entry& e : ENTRIES) {
             const std::string what = std::string(e.name) + ", " + c.what;
             Bench b;
-            prepare(b, c.path);
+            prepare(b, c.path, c.s);
             ASSERT_TRUE(draw_seen(b, e, c.bm, 8 * 5 + 3, 10).returned) << what;
             ASSERT_FALSE(g_seen.empty()) << what;
             const Seen& last = g_seen.back();
