@@ -208,18 +208,26 @@ void literal(Here<P>& R, Dest dest, const Kind& kind, bool wrap, bool after_firs
 }
 
 // The codes of one pass from DS:SI to its 00h; a run's load of its byte
-// (LODSB) is one instruction more.
+// (LODSB) is one instruction more. The AND body's row-wrap walk off the
+// screen runs its runs through 43D8: CL = AL, CH = 0 and the load, three
+// instructions there.
 template <class P>
 void codes(Here<P>& R, Dest dest, const Kind& kind, bool wrap) {
+    const bool run_entry = kind.op == Op::AND && dest != Dest::SCREEN && wrap;
     for (;;) {
         R.block(3);
         const uint8_t c = R.byte_at(cpu_regs.DS, cpu_regs.SI);
         cpu_regs.SI = uint16_t(cpu_regs.SI + 1);
         if (c == 0) return;
         if (c < 0x80) {
-            if (kind.op == Op::AND && dest != Dest::SCREEN && wrap) R.pass_other(P::Rid::gfx_and_rle_bitmap_run_ega);
-            cpu_regs.CX = c;
-            R.block(1);
+            if (run_entry) {
+                R.pass_other(P::Rid::gfx_and_rle_bitmap_run_ega);
+                cpu_regs.CX = c;
+                R.block(3, Ip{Here<P>::at(P::Rid::gfx_and_rle_bitmap_run_ega).off});
+            } else {
+                cpu_regs.CX = c;
+                R.block(1);
+            }
             run(R, dest, kind, wrap);
         } else {
             cpu_regs.CX = uint16_t(256 - c);

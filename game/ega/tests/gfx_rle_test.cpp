@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/common/tests/entry_charge.h"
@@ -1128,7 +1129,8 @@ void note_block(uint16_t ip) {
 }
 
 // 43D8's three instructions (CL = AL, CH = 0, the byte's load) are its
-// first block; in the codes loop a run's load of its byte is counted too,
+// first block; in the codes loop of a walk without the row wrap (the
+// bitmap as wide as the surface) a run's load of its byte is counted too,
 // so that off the screen a one-byte run costs what a one-byte literal
 // string does (5 and the load against 6).
 TEST(EgaRleCombine, AndRunEntryAndARunsLoadCharge) {
@@ -1156,12 +1158,60 @@ TEST(EgaRleCombine, AndRunEntryAndARunsLoadCharge) {
         put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
         select_surface(b, Surface{64, 24, {0x5000, 0, 0, 0}});
         const std::vector<uint8_t> stream = literal ? std::vector<uint8_t>{0xFF, 0x0F, 0x00} : std::vector<uint8_t>{0x01, 0x0F, 0x00};
-        put_bitmap(b.m, Bitmap{4, 2, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {stream}});
+        put_bitmap(b.m, Bitmap{8, 2, 0, 0, 0, 0, {0x01, 0x00, 0x00, 0x00}, {stream}});
         const uint64_t before = cpu_cycles;
         ASSERT_TRUE(b.m.call(Rid::gfx_and_rle_bitmap_at_ega, {Far{BITMAP, BITMAP_SEG}, 0, 2}).returned);
         cost[literal] = cpu_cycles - before;
     }
     EXPECT_EQ(cost[0], cost[1]) << "a one-byte run against a one-byte literal string";
+}
+
+// Every block's place and cycle count; where the walk passes 43D8, the
+// number of blocks before it and the cycle count.
+struct Mark {
+    uint16_t ip;
+    uint64_t cycles;
+};
+std::vector<Mark>* g_marks = nullptr;
+std::vector<std::pair<size_t, uint64_t>>* g_run_passes = nullptr;
+void (*g_mark_insn)(uint16_t) = nullptr;
+void (*g_mark_trace)(uint32_t) = nullptr;
+void mark_block(uint16_t ip) {
+    g_marks->push_back({ip, cpu_cycles});
+    g_mark_insn(ip);
+}
+void mark_trace(uint32_t id) {
+    if (id == Here<Ega>::id_of(Rid::gfx_and_rle_bitmap_run_ega)) g_run_passes->push_back({g_marks->size(), cpu_cycles});
+    g_mark_trace(id);
+}
+
+// The AND body's row-wrap walk off the screen passes 43D8 at each run and
+// charges from there the three instructions the entry does, at 43D8: two
+// runs in each of two planes, from each of the body's three entries.
+TEST(EgaRleCombine, AndRowWrapWalkChargesTheRunEntrysInstructions) {
+    for (Rid id : {Rid::gfx_and_rle_bitmap_at_ega, Rid::gfx_and_rle_bitmap_hotspot_ega, Rid::gfx_and_rle_bitmap_ega}) {
+        SCOPED_TRACE(Here<Ega>::id_of(id));
+        Bench b;
+        put_pick_tables_at(b, Ega::cs::gfx_and_rle_planes_left, Ega::cs::gfx_and_rle_plane_word);
+        select_surface(b, Surface{64, 24, {0x5000, 0x5100, 0, 0}});
+        put_bitmap(b.m, Bitmap{4, 2, 0, 0, 0, 2, {0x03, 0x00, 0x00, 0x00}, {{0x02, 0x0F, 0x03, 0xF0, 0x00}}});
+        std::vector<Mark> marks;
+        std::vector<std::pair<size_t, uint64_t>> passes;
+        g_marks = &marks, g_run_passes = &passes;
+        g_mark_insn = cpu_insn_hook, g_mark_trace = cpu_trace_hook;
+        cpu_insn_hook = mark_block, cpu_trace_hook = mark_trace;
+        const CallResult r = id == Rid::gfx_and_rle_bitmap_ega
+                                 ? b.m.call(id, {Far{BITMAP, BITMAP_SEG}})
+                                 : b.m.call(id, {Far{BITMAP, BITMAP_SEG}, 0, 2});
+        cpu_insn_hook = g_mark_insn, cpu_trace_hook = g_mark_trace;
+        ASSERT_TRUE(r.returned);
+        ASSERT_EQ(passes.size(), 4u) << "two runs in each plane";
+        for (const auto& [index, cycles] : passes) {
+            ASSERT_LT(index, marks.size());
+            EXPECT_EQ(marks[index].ip, 0x43D8);
+            EXPECT_EQ(marks[index].cycles - cycles, 3u) << "CL = AL, CH = 0, the byte's load";
+        }
+    }
 }
 
 // 446C goes on in the row-wrap screen path whatever [BP-12] holds: with a
