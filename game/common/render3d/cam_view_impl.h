@@ -224,10 +224,12 @@ void cam_render_view() {
     R.leave_ret_far();
 }
 
+// No frame: its 36 bytes hold the fourteen instructions below (34 bytes)
+// and not PUSH BP, MOV BP,SP and POP BP besides, so the callees' arguments
+// and return addresses lie right below its own return address.
 template <class P>
 void cam_init() {
     Here<P> R{P::Rid::cam_init};
-    R.enter(0);
     R.block(5);  // the store of 16; XOR AX,AX; PUSH AX; PUSH CS; CALL
     R.set_ds_word(P::ds::current_camera, 16);
     R.call_far(P::Rid::cam_render_view, uint16_t(0));
@@ -235,7 +237,7 @@ void cam_init() {
     R.call_far(P::Rid::m3d_div_q14, uint16_t(120), uint16_t(500));
     R.block(3);  // ADD SP,4; the slope's store; RETF
     R.set_ds_word(P::ds::cam_min_height_slope, cpu_regs.AX);
-    R.leave_ret_far();
+    R.ret_far();
 }
 
 namespace cam_view_detail {

@@ -785,7 +785,7 @@ TYPED_TEST(CameraTracking, TheFollowSettersChargeTheirFramesAndBodies) {
 }
 
 // The start-up's own instructions around its two calls fill its 36 bytes:
-// from 13 (far calls, no frame) to 17 (a frame, PUSH CS and a near call).
+// 13 with far calls, 14 with PUSH CS and a near call; no frame fits too.
 TYPED_TEST(CameraTracking, InitChargesWhatItsBytesHold) {
     using P = TypeParam;
     GameMachine<P> m;
@@ -795,7 +795,35 @@ TYPED_TEST(CameraTracking, InitChargesWhatItsBytesHold) {
     ASSERT_TRUE(m.call(P::Rid::cam_init).returned);
     const uint64_t own = cpu_cycles - start;
     EXPECT_GE(own, 13u);
-    EXPECT_LE(own, 17u);
+    EXPECT_LE(own, 14u);
+}
+
+// With no frame the start-up's first push lands right below its return
+// address: the camera's 0 and then the divisor 500 take that word, BP is
+// stored nowhere, and each callee finds its arguments where those pushes
+// put them (the camera number at entry SP - 2, the two division words at
+// entry SP - 4 and - 2, each under CS and the return offset).
+TYPED_TEST(CameraTracking, InitPushesItsCalleesArgumentsRightBelowItsReturn) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Fake& view = m.fake(P::Rid::cam_render_view);
+    Fake& div = m.fake(P::Rid::m3d_div_q14);
+    div.action = [] { cpu_regs.AX = 3932; };
+    constexpr uint16_t entry_sp = RoutineMachine::STACK_TOP - 4;  // RETF's two words
+    cpu_regs.BP = 0xB0B0;
+    const CallResult r = m.call(P::Rid::cam_init);
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(view.count(), 1u);
+    ASSERT_EQ(div.count(), 1u);
+    EXPECT_EQ(view.calls[0].regs.SP, uint16_t(entry_sp - 6));
+    EXPECT_EQ(view.arg(0, 0), 0);
+    EXPECT_EQ(div.calls[0].regs.SP, uint16_t(entry_sp - 8));
+    EXPECT_EQ(div.arg(0, 0), 120);
+    EXPECT_EQ(div.arg(0, 1), 500);
+    EXPECT_EQ(m.word(cpu_regs.SS, uint16_t(entry_sp - 2)), 500);  // not the caller's BP
+    EXPECT_EQ(r.regs.BP, 0xB0B0);
+    EXPECT_EQ(m.ds_word(P::ds::current_camera), 16);  // the fake switched nothing
+    EXPECT_EQ(m.ds_word(P::ds::cam_min_height_slope), 3932);
 }
 
 // Which points the zoom measures: both heads for target 3, the opponent's
