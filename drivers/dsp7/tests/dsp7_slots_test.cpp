@@ -75,6 +75,48 @@ TEST(Dsp7Slots, InitsRunsStartAtTheReturnPointsBeforeThem) {
     }
 }
 
+// Init entered at 09BFh, after the calibration: its own run there and the
+// probe's return point 09C2h report once each; the MOV to the FM port, the
+// JC after the detection, the first write and either failure's AX = 0 stand
+// at init's start 0970h, and so does the return offset of the detection's
+// CALL, as on the way through.
+bool g_chip_absent;
+uint16_t g_detect_ret;
+void detect_stand_in() {
+    g_detect_ret = cpu_read_word(cpu_regs.SS, cpu_regs.SP);
+    cpu_regs.CF = g_chip_absent;
+    Routine::ret_near();
+}
+
+TEST(Dsp7Slots, InitFromItsCalibrationsReturnKeepsItsUnknownPlacesAtItsStart) {
+    const struct {
+        const char* what;
+        Parts parts;
+        bool chip_absent;
+        uint16_t ax;
+        std::vector<uint16_t> runs;
+    } cases[] = {
+        {"a line and a chip", {}, false, 11, {0x09BF, 0x09C2, 0x0970, 0x0970, 0x0970}},
+        {"no chip", {}, true, 0, {0x09BF, 0x09C2, 0x0970, 0x0970, 0x0970}},
+        {"no line", {.card_irq = false}, false, 0, {0x09BF, 0x09C2, 0x0970}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dsp7Machine m(c.parts);
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        driver_test::StandIn<Dsp7> detect(Dsp7::Rid::opl_detect, detect_stand_in);
+        g_chip_absent = c.chip_absent, g_detect_ret = 0;
+        BlockStamps runs;
+        CallResult r = m.call_at(0x09BF);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax);
+        EXPECT_EQ(runs.ips_in(0x0970, 0x09E2), c.runs);
+        if (c.runs.size() > 3) {
+            EXPECT_EQ(g_detect_ret, 0x0970);
+        }
+    }
+}
+
 TEST(Dsp7Slots, EntriesInsideTheStopSlots) {
     const struct {
         uint16_t off;
