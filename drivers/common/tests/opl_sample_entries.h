@@ -128,7 +128,8 @@ inline void enter_end() {
 // goes on up to the first write's CALL (its OUTs end no run); each later
 // write is a run of two (MOV AX; CALL opl_write) from the return point of
 // the write before it, and the jump back a run of one from the last. The
-// same entered at each write's return point. opl_write stands in as a bare
+// same entered at each write's return point; the chain step's runs after
+// it stand at the handler's start. opl_write stands in as a bare
 // RET and the ports cost nothing, so that each stamp's charge is the run's.
 template <class D, class M>
 void expect_end_of_playback_runs() {
@@ -177,6 +178,10 @@ void expect_end_of_playback_runs() {
             if (at != isr) {
                 EXPECT_EQ(last + 1, want.size()) << "no run before the entry's";
             }
+            // The chain step after the jump back has no place of its own
+            // known: its runs stand at the handler's start, from every entry.
+            ASSERT_GT(blocks.stamps.size(), last + 1);
+            for (size_t i = last + 1; i < blocks.stamps.size(); i++) EXPECT_EQ(blocks.stamps[i].ip, isr) << i;
         }
     }
 }

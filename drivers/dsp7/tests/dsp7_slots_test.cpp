@@ -201,8 +201,10 @@ TEST(Dsp7Slots, FmSampleEndOfTheDataPollsOnItsWayToTheChainStep) {
 // and the first write's MOV AX and CALL), each later write is a run of two
 // from the return point before it, and after the last write the jump back
 // to the chain step is a run of its own at the call's return offset, as on
-// the way through the handlers. opl_write stands in as a bare RET and the
-// ports cost nothing, so that each stamp's charge is the run's.
+// the way through the handlers; the chain step's runs after it, whose
+// places no text gives, stand at the handler's start (0E9Dh, 0F48h).
+// opl_write stands in as a bare RET and the ports cost nothing, so that
+// each stamp's charge is the run's.
 // Entered as the handler's own jump would, with its pushes of AX, BX and DS
 // on the stack for the chain step to take back.
 void enter_inner() {
@@ -215,12 +217,12 @@ void enter_inner() {
 
 TEST(Dsp7Slots, TheEndOfPlaybacksInnerEntriesRunTheJumpBackOnItsOwn) {
     struct Case {
-        uint16_t entry, ret;
+        uint16_t entry, ret, handler;
         std::vector<driver_test::Run> runs;  // up to the jump back
     };
     driver_test::StandIn<Dsp7> bare(Dsp7::Rid::opl_write);
-    for (const Case& c : {Case{0x0F43, 0x0F46, {{0x0F43, 1}, {0x0F46, 1}}},
-                          Case{0x1000, 0x102A, {{0x1000, 5}, {0x101F, 2}, {0x1025, 2}, {0x102A, 1}}}}) {
+    for (const Case& c : {Case{0x0F43, 0x0F46, 0x0E9D, {{0x0F43, 1}, {0x0F46, 1}}},
+                          Case{0x1000, 0x102A, 0x0F48, {{0x1000, 5}, {0x101F, 2}, {0x1025, 2}, {0x102A, 1}}}}) {
         Dsp7Machine m;
         cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
         m.poke_word(DRV_SEG, Dsp7::cs::chain_count, 5);
@@ -231,7 +233,27 @@ TEST(Dsp7Slots, TheEndOfPlaybacksInnerEntriesRunTheJumpBackOnItsOwn) {
         ASSERT_LT(jump, blocks.stamps.size()) << std::hex << c.entry;
         EXPECT_EQ(blocks.charge(jump), 1u) << std::hex << c.entry;
         EXPECT_EQ(driver_test::runs_of(blocks, 0, jump), c.runs) << std::hex << c.entry;
+        ASSERT_GT(blocks.stamps.size(), jump + 1) << std::hex << c.entry;
+        for (size_t i = jump + 1; i < blocks.stamps.size(); i++)
+            EXPECT_EQ(blocks.stamps[i].ip, c.handler) << std::hex << c.entry << " run " << std::dec << i;
     }
+}
+
+// The delta handler's register-40h write entered at its PUSH CX (0FA0h),
+// AL the level: its first run there, its delay reads and the chain step
+// after it at the handler's start 0F48h.
+TEST(Dsp7Slots, TheDeltaLevelWritesEntryReportsOnceTheRestAtTheHandler) {
+    Dsp7Machine m;
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+    m.poke_word(DRV_SEG, Dsp7::cs::chain_count, 5);
+    BlockStamps blocks;
+    isr_at = 0x0FA0;
+    cpu_regs.AX = 0x0023;
+    ASSERT_TRUE(m.run(enter_inner, RoutineKind::ISR, {}).returned);
+    EXPECT_EQ(m.byte(DRV_SEG, Dsp7::cs::last_level), 0x23);
+    ASSERT_GT(blocks.stamps.size(), 2u);
+    EXPECT_EQ(driver_test::runs_of(blocks, 0, 0), (std::vector<driver_test::Run>{{0x0FA0, 8}}));
+    for (size_t i = 1; i < blocks.stamps.size(); i++) EXPECT_EQ(blocks.stamps[i].ip, 0x0F48) << i;
 }
 
 TEST(Dsp7Slots, FmBendPitchRunsStartAtItsReturnPointAndLoopEnd) {
