@@ -317,6 +317,10 @@ TEST(Dsp7Slots, FmInnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
     fm_inner_test::expect_inner_entries_report_once<Dsp7, Dsp7Machine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
+TEST(Dsp7Slots, FmDetectionsPointsReportThemselvesOnceAndTheRestAtItsStart) {
+    fm_inner_test::expect_detect_points_report_once<Dsp7, Dsp7Machine>();
+}
+
 // Note on's two points inside the instructions of its sample path, 0120h
 // and 012Ch, entered from outside with note on's frame (BP, DI, SI) and
 // ES:BX the instrument, DI the voice record: the run at the point reports
