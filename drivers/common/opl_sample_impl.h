@@ -61,7 +61,9 @@ void start_leave(const DrvHere<D>& R) {
 }
 
 // Where an entry into the start resumes: 0 the beginning, 1 after the stop,
-// 2 + k after set-up write k, 11 + k after hold write k.
+// 2 + k after set-up write k, 11 + k after hold write k. The run at the
+// point entered reports there; the places no text gives stand at the
+// start's own entry from every point.
 template <class D>
 void start_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
@@ -77,7 +79,7 @@ void start_from(const DrvHere<D>& R, int from) {
     }
     Far rec = R.arg_far(1);
     if (from <= 1) {
-        R.block(12);
+        R.block(12, Ip{from == 1 ? D::code(0x0B5C) : R.entry});
         R.cli();
         R.set_cs_word(D::cs::play_idle, 0);
         R.set_cs_byte(D::cs::plays_left, uint8_t(R.arg(4)));
@@ -269,8 +271,12 @@ void opl_sample_start() {
     DrvHere<D> R{D::Rid::opl_sample_start};
     opl_sample_detail::start_from(R, 0);
 }
-#define OPL_SAMPLE_START_AT(x, from) \
-    DRV_ENTRY_AT(opl_sample_start_##x, opl_sample_start_##x, opl_sample_detail::start_from, from)
+#define OPL_SAMPLE_START_AT(x, from)                                       \
+    template <class D>                                                     \
+    void opl_sample_start_##x() {                                          \
+        DrvHere<D> R{D::Rid::opl_sample_start_##x, D::sample_start};       \
+        opl_sample_detail::start_from(R, from);                            \
+    }
 OPL_SAMPLE_START_AT(at_b5c, 1)
 OPL_SAMPLE_START_AT(at_bef, 2)
 OPL_SAMPLE_START_AT(at_bf5, 3)

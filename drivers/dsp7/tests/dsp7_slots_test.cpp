@@ -491,6 +491,10 @@ TEST(Dsp7Slots, FmSampleStartsRunsAfterItsWritesBeginAtTheirReturns) {
     opl_sample_test::expect_start_runs_begin_at_the_writes_returns<Dsp7, Dsp7Machine>();
 }
 
+TEST(Dsp7Slots, FmSampleStartsPointsReportThemselvesOnce) {
+    opl_sample_test::expect_start_points_report_once<Dsp7, Dsp7Machine>();
+}
+
 TEST(Dsp7Slots, FmSampleStartsWaysOutChargeTheirInstructions) {
     opl_sample_test::expect_start_ways_out_charge_their_instructions<Dsp7, Dsp7Machine>();
 }
