@@ -93,7 +93,8 @@ void drv_slot_init() {
     lifecycle_detail::init_from(R, lifecycle_detail::InitFrom::start);
 }
 #define DRV_SLOT_INIT_AT(x) \
-    DRV_ENTRY_AT(drv_slot_init_##x, drv_slot_init_##x, lifecycle_detail::init_from, lifecycle_detail::InitFrom::x)
+    DRV_INNER_AT(drv_slot_init_##x, drv_slot_init_##x, drv_slot_init, lifecycle_detail::init_from, \
+                 lifecycle_detail::InitFrom::x)
 DRV_SLOT_INIT_AT(at_967)
 DRV_SLOT_INIT_AT(at_96e)
 DRV_SLOT_INIT_AT(at_975)

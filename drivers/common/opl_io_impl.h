@@ -25,29 +25,37 @@ constexpr uint16_t INDEX_DELAY_AT = 0x079E, DATA_DELAY_AT = 0x07AB;
 // Where an entry into opl_detect starts.
 enum class DetectFrom { start, at_7c9, at_7d0, at_7d7, at_7da, at_7e3, at_801, at_808 };
 
+// Entered at one of its points, the run there reports at that point; every
+// other place no text gives stands at the routine's start, as it does on
+// the way through.
 template <class D>
 void detect_from(const DrvHere<D>& R, DetectFrom from) {
     using Rid = typename D::Rid;
     using F = DetectFrom;
+    auto first = [&](F point, uint16_t off) { return Ip{from == point ? D::code(off) : R.entry}; };
     switch (from) {
     case F::start:
         R.block(3);
         R.push_regs(Reg::AX, Reg::CX, Reg::DX);
         opl_write_call(R, 0x01, 0x00, D::code(0x07C9));
         [[fallthrough]];
-    case F::at_7c9: opl_write_call(R, 0x04, 0x60, D::code(0x07D0)); [[fallthrough]];  // mask both timers
-    case F::at_7d0: opl_write_call(R, 0x04, 0x80, D::code(0x07D7)); [[fallthrough]];  // reset the flags
+    case F::at_7c9:  // mask both timers
+        opl_write_call(R, first(F::at_7c9, 0x07C9), 0x04, 0x60, D::code(0x07D0));
+        [[fallthrough]];
+    case F::at_7d0:  // reset the flags
+        opl_write_call(R, first(F::at_7d0, 0x07D0), 0x04, 0x80, D::code(0x07D7));
+        [[fallthrough]];
     case F::at_7d7:
-        R.block(1);
+        R.block(1, first(F::at_7d7, 0x07D7));
         R.call_near(Ip{D::code(0x07DA)}, Rid::opl_status);
         [[fallthrough]];
     case F::at_7da:
-        R.block(1);
+        R.block(1, first(F::at_7da, 0x07DA));
         cpu_regs.DX = cpu_regs.AX;  // the first status
         opl_write_call(R, 0x02, 0xFF, D::code(0x07E3));  // timer 1 at its shortest period
         [[fallthrough]];
     case F::at_7e3: {
-        opl_write_call(R, 0x04, 0x21, D::code(0x07EA));  // start timer 1, mask timer 2
+        opl_write_call(R, first(F::at_7e3, 0x07E3), 0x04, 0x21, D::code(0x07EA));  // start timer 1, mask timer 2
         R.block(1, Ip{D::code(0x07EA)});
         cpu_regs.CX = 300;
         // CALL opl_status at 07EDh; AND, CMP, JZ; LOOP back to the CALL.
@@ -69,11 +77,11 @@ void detect_from(const DrvHere<D>& R, DetectFrom from) {
         opl_write_call(R, 0x04, 0x60, D::code(0x0801));
         [[fallthrough]];
     }
-    case F::at_801: opl_write_call(R, 0x04, 0x80, D::code(0x0808)); [[fallthrough]];
+    case F::at_801: opl_write_call(R, first(F::at_801, 0x0801), 0x04, 0x80, D::code(0x0808)); [[fallthrough]];
     case F::at_808: break;
     }
     // STC; TEST DL,E0h; JNZ; STC; CMP CL,C0h; JNZ; CLC.
-    R.block(3);
+    R.block(3, first(F::at_808, 0x0808));
     kit_and8(cpu_regs.DX, 0xE0);
     bool absent = (cpu_regs.DX & 0xE0u) != 0;
     if (!absent) {
@@ -157,7 +165,7 @@ void opl_detect() {
     opl_io_detail::detect_from(R, opl_io_detail::DetectFrom::start);
 }
 #define OPL_DETECT_AT(x) \
-    DRV_ENTRY_AT(opl_detect_##x, opl_detect_##x, opl_io_detail::detect_from, opl_io_detail::DetectFrom::x)
+    DRV_INNER_AT(opl_detect_##x, opl_detect_##x, opl_detect, opl_io_detail::detect_from, opl_io_detail::DetectFrom::x)
 OPL_DETECT_AT(at_7c9)
 OPL_DETECT_AT(at_7d0)
 OPL_DETECT_AT(at_7d7)

@@ -61,7 +61,9 @@ void start_leave(const DrvHere<D>& R) {
 }
 
 // Where an entry into the start resumes: 0 the beginning, 1 after the stop,
-// 2 + k after set-up write k, 11 + k after hold write k.
+// 2 + k after set-up write k, 11 + k after hold write k. The run at the
+// point entered reports there; the places no text gives stand at the
+// start's own entry from every point.
 template <class D>
 void start_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
@@ -77,7 +79,7 @@ void start_from(const DrvHere<D>& R, int from) {
     }
     Far rec = R.arg_far(1);
     if (from <= 1) {
-        R.block(12);
+        R.block(12, Ip{from == 1 ? D::code(0x0B5C) : R.entry});
         R.cli();
         R.set_cs_word(D::cs::play_idle, 0);
         R.set_cs_byte(D::cs::plays_left, uint8_t(R.arg(4)));
@@ -148,10 +150,11 @@ void start_from(const DrvHere<D>& R, int from) {
 
 // Register 40h written straight to the ports, with the index delay between
 // (the delta handler of a driver with D::delta_index_reads set waits that
-// fixed number of status reads instead).
+// fixed number of status reads instead). Its first run is at `first_at`
+// where it is entered there, else at the routine's place.
 template <class D>
-void level_write(const DrvHere<D>& R, uint8_t level, bool delta) {
-    R.block(8);
+void level_write(const DrvHere<D>& R, uint8_t level, bool delta, uint16_t first_at = 0) {
+    R.block(8, Ip{first_at ? first_at : R.entry});
     R.push_regs(Reg::CX, Reg::DX);
     R.set_cs_byte(D::cs::last_level, level);
     cpu_regs.DX = R.cs_word(D::cs::opl_base_port);
@@ -268,8 +271,12 @@ void opl_sample_start() {
     DrvHere<D> R{D::Rid::opl_sample_start};
     opl_sample_detail::start_from(R, 0);
 }
-#define OPL_SAMPLE_START_AT(x, from) \
-    DRV_ENTRY_AT(opl_sample_start_##x, opl_sample_start_##x, opl_sample_detail::start_from, from)
+#define OPL_SAMPLE_START_AT(x, from)                                       \
+    template <class D>                                                     \
+    void opl_sample_start_##x() {                                          \
+        DrvHere<D> R{D::Rid::opl_sample_start_##x, D::sample_start};       \
+        opl_sample_detail::start_from(R, from);                            \
+    }
 OPL_SAMPLE_START_AT(at_b5c, 1)
 OPL_SAMPLE_START_AT(at_bef, 2)
 OPL_SAMPLE_START_AT(at_bf5, 3)
@@ -342,7 +349,7 @@ void opl_sample_delta_isr() {
 }
 
 #define OPL_SAMPLE_END_AT(isr, x, k, rets) \
-    DRV_ENTRY_AT(isr##_##x, isr##_##x, opl_sample_detail::end_of_playback, k, opl_sample_detail::rets)
+    DRV_INNER_AT(isr##_##x, isr##_##x, isr, opl_sample_detail::end_of_playback, k, opl_sample_detail::rets)
 OPL_SAMPLE_END_AT(opl_sample_isr, at_a59, 1, ISR_ENDS)
 OPL_SAMPLE_END_AT(opl_sample_isr, at_a5f, 2, ISR_ENDS)
 OPL_SAMPLE_END_AT(opl_sample_isr, at_a64, 3, ISR_ENDS)
@@ -354,12 +361,14 @@ OPL_SAMPLE_END_AT(opl_sample_delta_isr, at_b49, 3, DELTA_ENDS)
 // Entries that only a driver's own jumps reach, not FMA7's: the CALL of the
 // end's last register write, with AX as found; the register-40h write from
 // its PUSH CX, AL the level; and the end of a delta playback from the PIT's
-// low byte, AX the game's divisor.
+// low byte, AX the game's divisor. Each reports its own run there; the
+// places after it that no text gives stand at its handler's start.
 template <class D>
 void opl_sample_isr_end_call() {
     using namespace opl_sample_detail;
-    DrvHere<D> R{D::Rid::opl_sample_isr_end_call};
-    R.block(1);
+    using Rid = typename D::Rid;
+    DrvHere<D> R{Rid::opl_sample_isr_end_call, Rid::opl_sample_isr};
+    R.block(1, Ip{DrvHere<D>::at(Rid::opl_sample_isr_end_call).off});
     R.call_near(Ip{D::code(ISR_ENDS[2])}, D::Rid::opl_write);
     jump_back_after_last_write(R, ISR_ENDS[2]);
 }
@@ -367,16 +376,18 @@ void opl_sample_isr_end_call() {
 template <class D>
 void opl_sample_delta_isr_level_write() {
     using namespace opl_sample_detail;
-    DrvHere<D> R{D::Rid::opl_sample_delta_isr_level_write};
-    level_write(R, uint8_t(cpu_regs.AX), true);
+    using Rid = typename D::Rid;
+    DrvHere<D> R{Rid::opl_sample_delta_isr_level_write, Rid::opl_sample_delta_isr};
+    level_write(R, uint8_t(cpu_regs.AX), true, DrvHere<D>::at(Rid::opl_sample_delta_isr_level_write).off);
     chain_step(R);
 }
 
 template <class D>
 void opl_sample_delta_isr_end_pit() {
     using namespace opl_sample_detail;
-    DrvHere<D> R{D::Rid::opl_sample_delta_isr_end_pit};
-    R.block(3 + 2);  // OUT 40h; MOV AL,AH; OUT 40h, and the first write's MOV AX and CALL
+    using Rid = typename D::Rid;
+    DrvHere<D> R{Rid::opl_sample_delta_isr_end_pit, Rid::opl_sample_delta_isr};
+    R.block(3 + 2, Ip{DrvHere<D>::at(Rid::opl_sample_delta_isr_end_pit).off});  // OUT 40h; MOV AL,AH; OUT 40h, and the first write's MOV AX and CALL
     R.out8(0x40, uint8_t(cpu_regs.AX));
     R.out8(0x40, uint8_t(cpu_regs.AX >> 8));
     end_writes(R, 0, DELTA_ENDS);

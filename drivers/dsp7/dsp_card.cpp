@@ -21,8 +21,9 @@ constexpr uint16_t WRITE_WAIT_AT = 0x0A2B;
 uint16_t vector_of(uint8_t line) { return uint16_t(VECTOR_IRQ0 + 4 * line); }
 
 // dsp_reset from its read loop (CX = the reads left, counted by LOOP);
-// `checking` enters at the check of the byte just read. The loop's head
-// stands at the routine's start, from either entry. The twelve bytes from
+// `checking` enters at the check of the byte just read. The loop's head,
+// its LOOP, the STC and the exit stand at the routine's start, from either
+// entry. The twelve bytes from
 // the check (0A75h) to the next routine (0A81h) hold CMP AL,AAh; CLC; JZ to
 // the exit; LOOP; STC; and the exit POP DX; POP CX; POP AX; RET: CF is
 // cleared on every pass, and set once the reads run out.
@@ -194,7 +195,7 @@ void dsp_reset() {
 
 template <class D>
 void dsp_reset_at_a75() {
-    DrvHere<D> R{D::Rid::dsp_reset_at_a75};
+    DrvHere<D> R{D::Rid::dsp_reset_at_a75, D::Rid::dsp_reset};
     reset_reads(R, true);
 }
 

@@ -24,24 +24,25 @@ void write_ah(const DrvHere<D>& R, uint8_t v, uint16_t ret) {
 }
 
 // MOV CX,dma_count; MOV AH,CL; CALL dsp_write (returning to `ret_low`);
-// MOV AH,CH; CALL dsp_write: two runs. `high_only` enters after the first
-// write.
+// MOV AH,CH; CALL dsp_write: two runs, the first at `at`. `high_only`
+// enters after the first write.
 template <class D>
-void write_count(const DrvHere<D>& R, bool high_only, uint16_t ret_low, uint16_t ret_high) {
+void write_count(const DrvHere<D>& R, bool high_only, uint16_t ret_low, uint16_t ret_high, Ip at) {
     if (!high_only) {
-        R.block(3);
+        R.block(3, at);
         cpu_regs.CX = R.cs_word(D::cs::dma_count);
         write_ah(R, uint8_t(cpu_regs.CX), ret_low);
     }
-    R.block(2);
+    R.block(2, high_only ? at : Ip{R.entry});
     write_ah(R, uint8_t(cpu_regs.CX >> 8), ret_high);
 }
 
 // The end steps of finish and stop from the DMA mask on: channel 1 masked,
-// the mask as at the start, the vector put back (its call returning to `ret`).
+// the mask as at the start, the vector put back (its call returning to
+// `ret`); the run at `at`.
 template <class D>
-void undo_start(const DrvHere<D>& R, uint16_t ret) {
-    R.block(7);
+void undo_start(const DrvHere<D>& R, uint16_t ret, Ip at) {
+    R.block(7, at);
     set_lo(cpu_regs.AX, 0x05);
     R.out8(0x0A, 0x05);
     set_lo(cpu_regs.AX, R.cs_byte(D::cs::saved_pic_mask));
@@ -73,11 +74,16 @@ uint8_t output_command_of(uint16_t format) {
     }
 }
 
+// A stage's first run: at the point where the routine was entered there,
+// else at the routine's start, where the places no text gives stand.
+inline Ip stage_at(uint16_t entry, int from, int k, uint16_t point) { return Ip{from == k ? point : entry}; }
+
 // dsp_play_start from stage `from`: 0 the start, then after each of its
 // calls that has a point of entry (C75h, C8Ah, CB3h, CC0h, CC3h, D02h, D0Ch).
 template <class D>
 void play_start_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
+    auto at = [&](int k, uint16_t point) { return stage_at(R.entry, from, k, point); };
     switch (from) {
     case 0:
         R.block(13);
@@ -91,7 +97,7 @@ void play_start_from(const DrvHere<D>& R, int from) {
         R.call_near(Ip{0x0C75}, Rid::dma_linear_address);
         [[fallthrough]];
     case 1:
-        R.block(5);
+        R.block(5, at(1, 0x0C75));
         R.set_cs_byte(D::cs::start_page, uint8_t(cpu_regs.DX));
         R.set_cs_byte(D::cs::dma_page, uint8_t(cpu_regs.DX));
         R.set_cs_word(D::cs::start_offset, cpu_regs.AX);
@@ -100,7 +106,7 @@ void play_start_from(const DrvHere<D>& R, int from) {
         [[fallthrough]];
     case 2: {
         // One run from the count's store to the call that sends 40h.
-        R.block(5);
+        R.block(5, at(2, 0x0C8A));
         R.set_cs_word(D::cs::dma_count, cpu_regs.CX);
         set_lo(cpu_regs.AX, R.in8(PIC_MASK));
         R.set_cs_byte(D::cs::saved_pic_mask, uint8_t(cpu_regs.AX));
@@ -125,19 +131,19 @@ void play_start_from(const DrvHere<D>& R, int from) {
         [[fallthrough]];
     }
     case 3:
-        R.block(4);
+        R.block(4, at(3, 0x0CB3));
         cpu_regs.AX = R.cs_word(D::cs::sb_irq_line);
         cpu_regs.DX = D::addr[size_t(Rid::dsp_block_isr)].off;
         cpu_regs.DI = D::cs::play_vector_slot;
         R.call_near(Ip{0x0CC0}, Rid::irq_install);
         [[fallthrough]];
     case 4:
-        R.block(1);
+        R.block(1, at(4, 0x0CC0));
         R.call_near(Ip{0x0CC3}, Rid::dma1_setup);
         [[fallthrough]];
     case 5: {
         // An unknown format chooses nothing: AH goes out as it stands.
-        R.block(8);
+        R.block(8, at(5, 0x0CC3));
         uint8_t command = output_command_of(cpu_regs.SI);
         if (command != 0) {
             R.block(2);
@@ -148,8 +154,8 @@ void play_start_from(const DrvHere<D>& R, int from) {
         R.call_near(Ip{0x0D02}, Rid::dsp_write);
         [[fallthrough]];
     }
-    case 6: write_count(R, false, 0x0D0C, R.entry); break;
-    case 7: write_count(R, true, 0x0D0C, R.entry); break;
+    case 6: write_count(R, false, 0x0D0C, R.entry, at(6, 0x0D02)); break;
+    case 7: write_count(R, true, 0x0D0C, R.entry, at(7, 0x0D0C)); break;
     }
     R.block(8);
     R.pop_regs(Reg::ES, Reg::DI, Reg::SI, Reg::DX, Reg::CX, Reg::BX, Reg::AX);
@@ -169,6 +175,7 @@ void block_isr_end(const DrvHere<D>& R, Ip at) {
 template <class D>
 void next_block_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
+    auto at = [&](int k, uint16_t point) { return stage_at(R.entry, from, k, point); };
     switch (from) {
     case 0:
         R.block(5);
@@ -178,13 +185,13 @@ void next_block_from(const DrvHere<D>& R, int from) {
         R.call_near(Ip{0x0D64}, Rid::dsp_block_count);
         [[fallthrough]];
     case 1:
-        R.block(2);
+        R.block(2, at(1, 0x0D64));
         R.set_cs_word(D::cs::dma_count, cpu_regs.CX);
         R.call_near(Ip{0x0D6C}, Rid::dma1_setup);
         [[fallthrough]];
     case 2: {
         // Later ADPCM blocks go on without a new reference byte.
-        R.block(3);
+        R.block(3, at(2, 0x0D6C));
         uint8_t command = R.cs_byte(D::cs::output_command);
         kit_sub8(command, OUTPUT_8BIT);
         if (command != OUTPUT_8BIT) {
@@ -195,8 +202,8 @@ void next_block_from(const DrvHere<D>& R, int from) {
         write_ah(R, command, 0x0D7B);
         [[fallthrough]];
     }
-    case 3: write_count(R, false, 0x0D85, R.entry); break;
-    case 4: write_count(R, true, 0x0D85, R.entry); break;
+    case 3: write_count(R, false, 0x0D85, R.entry, at(3, 0x0D7B)); break;
+    case 4: write_count(R, true, 0x0D85, R.entry, at(4, 0x0D85)); break;
     }
     R.block(3);
     R.pop_regs(Reg::CX, Reg::AX);
@@ -207,6 +214,7 @@ void next_block_from(const DrvHere<D>& R, int from) {
 template <class D>
 void restart_from(const DrvHere<D>& R, int from) {
     using Rid = typename D::Rid;
+    auto at = [&](int k, uint16_t point) { return stage_at(R.entry, from, k, point); };
     switch (from) {
     case 0:
         R.block(10);
@@ -218,16 +226,16 @@ void restart_from(const DrvHere<D>& R, int from) {
         R.call_near(Ip{0x0DB1}, Rid::dsp_block_count);
         [[fallthrough]];
     case 1:
-        R.block(2);
+        R.block(2, at(1, 0x0DB1));
         R.set_cs_word(D::cs::dma_count, cpu_regs.CX);
         R.call_near(Ip{0x0DB9}, Rid::dma1_setup);
         [[fallthrough]];
     case 2:
-        R.block(2);
+        R.block(2, at(2, 0x0DB9));
         write_ah(R, R.cs_byte(D::cs::output_command), 0x0DC1);
         [[fallthrough]];
-    case 3: write_count(R, false, 0x0DCB, R.entry); break;
-    case 4: write_count(R, true, 0x0DCB, R.entry); break;
+    case 3: write_count(R, false, 0x0DCB, R.entry, at(3, 0x0DC1)); break;
+    case 4: write_count(R, true, 0x0DCB, R.entry, at(4, 0x0DCB)); break;
     }
     R.block(3);
     R.pop_regs(Reg::CX, Reg::AX);
@@ -261,7 +269,7 @@ void dsp_play_start() {
     play_start_from(R, 0);
 }
 #define DSP_PLAY_START_AT(x, from) \
-    DRV_ENTRY_AT(dsp_play_start_##x, dsp_play_start_##x, play_start_from, from)
+    DRV_INNER_AT(dsp_play_start_##x, dsp_play_start_##x, dsp_play_start, play_start_from, from)
 DSP_PLAY_START_AT(at_c75, 1)
 DSP_PLAY_START_AT(at_c8a, 2)
 DSP_PLAY_START_AT(at_cb3, 3)
@@ -324,7 +332,7 @@ void dsp_next_block() {
     next_block_from(R, 0);
 }
 #define DSP_NEXT_BLOCK_AT(x, from) \
-    DRV_ENTRY_AT(dsp_next_block_##x, dsp_next_block_##x, next_block_from, from)
+    DRV_INNER_AT(dsp_next_block_##x, dsp_next_block_##x, dsp_next_block, next_block_from, from)
 DSP_NEXT_BLOCK_AT(at_d64, 1)
 DSP_NEXT_BLOCK_AT(at_d6c, 2)
 DSP_NEXT_BLOCK_AT(at_d7b, 3)
@@ -340,7 +348,7 @@ void dsp_play_restart() {
     restart_from(R, 0);
 }
 #define DSP_PLAY_RESTART_AT(x, from) \
-    DRV_ENTRY_AT(dsp_play_restart_##x, dsp_play_restart_##x, restart_from, from)
+    DRV_INNER_AT(dsp_play_restart_##x, dsp_play_restart_##x, dsp_play_restart, restart_from, from)
 DSP_PLAY_RESTART_AT(at_db1, 1)
 DSP_PLAY_RESTART_AT(at_db9, 2)
 DSP_PLAY_RESTART_AT(at_dc1, 3)
@@ -354,7 +362,7 @@ void dsp_play_finish() {
     DrvHere<D> R{D::Rid::dsp_play_finish};
     R.block(3);
     R.push_regs(Reg::AX, Reg::DX, Reg::SI);
-    undo_start(R, 0x0DEB);
+    undo_start(R, 0x0DEB, Ip{R.entry});
     finish_tail(R);
 }
 
@@ -378,14 +386,14 @@ void dsp_play_stop() {
     R.block(4);
     R.push_regs(Reg::AX, Reg::DX, Reg::SI);
     R.call_near(Ip{0x0E0D}, D::Rid::dsp_halt);
-    undo_start(R, 0x0E21);
+    undo_start(R, 0x0E21, Ip{R.entry});
     finish_tail(R);
 }
 
 template <class D>
 void dsp_play_stop_at_e0d() {
-    DrvHere<D> R{D::Rid::dsp_play_stop_at_e0d};
-    undo_start(R, 0x0E21);
+    DrvHere<D> R{D::Rid::dsp_play_stop_at_e0d, D::Rid::dsp_play_stop};
+    undo_start(R, 0x0E21, Ip{0x0E0D});
     finish_tail(R);
 }
 

@@ -50,7 +50,8 @@ void init_from(const DrvHere<D>& R, InitFrom from) {
     using Rid = typename D::Rid;
     using F = InitFrom;
     // Each write's run from the return point of the call before it; the
-    // first's, after the JC, where it is not known.
+    // first's, after the JC, where it is not known. The places not known
+    // stand at init's start 0970h from whichever point it is entered at.
     auto write = [&](uint16_t at, uint8_t reg, uint8_t value, uint16_t ret) { opl_write_call(R, Ip{at}, reg, value, ret); };
     switch (from) {
     case F::start: {
@@ -180,7 +181,7 @@ void dsp7_slot_init() {
     init_from(R, InitFrom::start);
 }
 #define DSP7_SLOT_INIT_AT(x) \
-    DRV_ENTRY_AT(dsp7_slot_init_##x, drv_slot_init_##x, init_from, InitFrom::x)
+    DRV_INNER_AT(dsp7_slot_init_##x, drv_slot_init_##x, drv_slot_init, init_from, InitFrom::x)
 DSP7_SLOT_INIT_AT(at_9bf)
 DSP7_SLOT_INIT_AT(at_9e2)
 DSP7_SLOT_INIT_AT(at_9e9)

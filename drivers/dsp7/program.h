@@ -105,6 +105,7 @@ struct Dsp7 {
 
 #define DRIVER_ROUTINES "drivers/dsp7/routines.def"
 #include "drivers/common/routine_rows.h"
+    static constexpr Rid sample_start = Rid::dsp7_sample_start;  // the sample start the FM sample start's points lie in
     static const Accepted accepted[130];
 };
 

@@ -72,6 +72,7 @@ struct Fma7 {
 
 #define DRIVER_ROUTINES "drivers/fma7/routines.def"
 #include "drivers/common/routine_rows.h"
+    static constexpr Rid sample_start = Rid::opl_sample_start;  // the FM sample start its points lie in
     static const Accepted accepted[72];
 };
 

@@ -71,6 +71,15 @@ struct DrvHere : Routine {
         DrvHere<D> R{D::Rid::rid};       \
         body(R, __VA_ARGS__);            \
     }
+// The same for a body whose own run at the point names the point itself:
+// the places no text gives stand at the start of `routine`, the routine the
+// point lies in.
+#define DRV_INNER_AT(fn, rid, routine, body, ...)   \
+    template <class D>                              \
+    void fn() {                                     \
+        DrvHere<D> R{D::Rid::rid, D::Rid::routine}; \
+        body(R, __VA_ARGS__);                       \
+    }
 
 // The entry of driver D at an offset: runs the code there when the offset is
 // one D accepts (D::accepted, sorted by offset) and says whether it did.

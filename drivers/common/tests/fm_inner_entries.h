@@ -67,4 +67,40 @@ void expect_inner_entries_report_once(uint16_t voice_rec, uint16_t channel_rec, 
     }
 }
 
+// The chip's detection entered at each of its points, with the three
+// registers it saved on the stack: the run there reports at the point,
+// once and first; the later runs no text places (the writes after the
+// next call, the end's tests and its exit) stand at the routine's start.
+inline void enter_detect() {
+    for (uint16_t word : {cpu_regs.AX, cpu_regs.CX, cpu_regs.DX}) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, word);
+    }
+    EXPECT_TRUE(driver_table[g_row].entry(g_at));
+}
+
+template <class D, class M>
+void expect_detect_points_report_once() {
+    using Rid = typename D::Rid;
+    const Rid points[] = {Rid::opl_detect_at_7c9, Rid::opl_detect_at_7d0, Rid::opl_detect_at_7d7, Rid::opl_detect_at_7da,
+                          Rid::opl_detect_at_7e3, Rid::opl_detect_at_801, Rid::opl_detect_at_808};
+    const uint16_t start = D::addr[size_t(Rid::opl_detect)].off;
+    for (Rid p : points) {
+        const uint16_t at = D::addr[size_t(p)].off;
+        SCOPED_TRACE(testing::Message() << std::hex << at);
+        M m;
+        g_at = at, g_row = D::row;
+        BlockStamps blocks;
+        ASSERT_TRUE(m.run(enter_detect, RoutineKind::NEAR, {}).returned);
+        std::vector<uint16_t> seen;
+        for (const auto& b : blocks.stamps)
+            for (Rid q : points)
+                if (b.ip == D::addr[size_t(q)].off) seen.push_back(b.ip);
+        EXPECT_EQ(seen, std::vector<uint16_t>{at});
+        ASSERT_FALSE(blocks.stamps.empty());
+        EXPECT_EQ(blocks.stamps.front().ip, at);
+        EXPECT_EQ(blocks.stamps.back().ip, start);  // the exit's run
+    }
+}
+
 }  // namespace fm_inner_test

@@ -110,6 +110,34 @@ void expect_start_runs_begin_at_the_writes_returns() {
     }
 }
 
+// Entered at any of its points, the start reports the run there once and
+// first: the places no text gives (after the stop, the first write's run,
+// the timer's wait) stand at the start's own entry.
+template <class D, class M>
+void expect_start_points_report_once() {
+    constexpr uint16_t REC = 0x0800;
+    const uint16_t start = D::addr[size_t(D::sample_start)].off;
+    std::vector<uint16_t> points = {AFTER_STOP};
+    points.insert(points.end(), std::begin(AFTER_WRITE), std::end(AFTER_WRITE));
+    for (uint16_t fma7_off : points) {
+        SCOPED_TRACE(testing::Message() << std::hex << fma7_off);
+        M m;
+        m.set_sound(REC, 0, {1, 2, 3});
+        m.poke_word(driver_test::DRV_SEG, D::cs::game_timer_divisor, 11932);
+        entry_offset = D::code(fma7_off);
+        BlockStamps blocks;
+        CallResult r = m.run(enter_start<D>, RoutineKind::FAR,
+                             {uint16_t(0), Far{REC, driver_test::DATA_SEG}, uint16_t(8000), uint16_t(1)});
+        ASSERT_TRUE(r.returned);
+        ASSERT_FALSE(blocks.stamps.empty());
+        EXPECT_EQ(blocks.stamps.front().ip, entry_offset);
+        EXPECT_EQ(blocks.ips_in(entry_offset, uint16_t(entry_offset + 1)).size(), 1u);
+        if (fma7_off <= AFTER_WRITE[8]) {
+            EXPECT_FALSE(blocks.ips_in(start, uint16_t(start + 1)).empty()) << "the wait stands at the start";
+        }
+    }
+}
+
 using driver_test::Run;
 
 // The handler's pushes of AX, BX and DS over the interrupt frame, as its
@@ -128,7 +156,8 @@ inline void enter_end() {
 // goes on up to the first write's CALL (its OUTs end no run); each later
 // write is a run of two (MOV AX; CALL opl_write) from the return point of
 // the write before it, and the jump back a run of one from the last. The
-// same entered at each write's return point. opl_write stands in as a bare
+// same entered at each write's return point; the chain step's runs after
+// it stand at the handler's start. opl_write stands in as a bare
 // RET and the ports cost nothing, so that each stamp's charge is the run's.
 template <class D, class M>
 void expect_end_of_playback_runs() {
@@ -177,6 +206,10 @@ void expect_end_of_playback_runs() {
             if (at != isr) {
                 EXPECT_EQ(last + 1, want.size()) << "no run before the entry's";
             }
+            // The chain step after the jump back has no place of its own
+            // known: its runs stand at the handler's start, from every entry.
+            ASSERT_GT(blocks.stamps.size(), last + 1);
+            for (size_t i = last + 1; i < blocks.stamps.size(); i++) EXPECT_EQ(blocks.stamps[i].ip, isr) << i;
         }
     }
 }

@@ -296,6 +296,9 @@ TEST(Dsp7Card, OneRunRoutinesChargeTheirInstructions) {
 // Entered at the check with AX, CX and DX stacked: AAh at once costs 7, a
 // byte that is not AAh with no read left 9 (CF set), and one more read
 // that brings AAh 4 for the missed pass, the CALL and then 7 (CF clear).
+// The check's own run reports at 0A75h; the LOOP, the STC and the exit,
+// whose places no text gives, at the reset's start 0A5Bh, as they do on
+// the way through.
 uint16_t g_reset_al, g_reset_cx;
 void enter_reset_check() {
     for (uint16_t w : {uint16_t(0x1111), uint16_t(0x2222), uint16_t(0x3333)}) {
@@ -315,17 +318,21 @@ TEST(Dsp7Card, TheResetsCheckAndLoopEndChargeTheirBytesInstructions) {
         uint16_t al, cx;
         uint64_t cycles;
         uint8_t cf;
-    } cases[] = {{"AAh at once", 0xAA, 5, 7, 0}, {"no AAh, no read left", 0x55, 1, 9, 1},
-                 {"no AAh, then AAh", 0x55, 2, 4 + 1 + 7, 0}};
+        std::vector<uint16_t> runs;
+    } cases[] = {{"AAh at once", 0xAA, 5, 7, 0, {0x0A75, 0x0A5B}},
+                 {"no AAh, no read left", 0x55, 1, 9, 1, {0x0A75, 0x0A5B, 0x0A5B, 0x0A5B}},
+                 {"no AAh, then AAh", 0x55, 2, 4 + 1 + 7, 0, {0x0A75, 0x0A5B, 0x0A5B, 0x0A75, 0x0A5B}}};
     for (auto c : cases) {
         SCOPED_TRACE(c.name);
         Dsp7Machine m;
         driver_test::StandIn<Dsp7> read(Dsp7::Rid::dsp_read, read_ready);
         g_reset_al = c.al, g_reset_cx = c.cx;
         const uint64_t before = cpu_cycles;
+        BlockStamps runs;
         CallResult r = m.run(enter_reset_check, RoutineKind::NEAR, {});
         ASSERT_TRUE(r.returned);
         EXPECT_EQ(cpu_cycles - before, c.cycles);
+        EXPECT_EQ(runs.ips_in(0x0A5B, 0x0A81), c.runs);
         EXPECT_EQ(r.regs.CF, c.cf);
         EXPECT_EQ(r.regs.AX, 0x1111);  // the stacked words back in AX, CX and DX
         EXPECT_EQ(r.regs.CX, 0x2222);

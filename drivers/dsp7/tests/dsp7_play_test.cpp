@@ -114,9 +114,10 @@ void enter_after_the_block_count() {
 // call that sends 40h; the rate's test, its raise to 3907 when lower, and
 // the run from the dividend to the call that sends the constant; after the
 // output command, the count's load with its low byte's call, its high
-// byte's, and the way out. Entered there, each of the start's runs reports
-// 0C8Ah; they are counted between the starts of the DSP writes (the runs
-// between the constant and the output command aside).
+// byte's, and the way out. Entered there, the first of the start's runs
+// reports 0C8Ah and every later one the start's own entry 0C4Ch, as on the
+// way through; they are counted between the starts of the DSP writes (the
+// runs between the constant and the output command aside).
 TEST(Dsp7Blocks, TheStartsStraightRunsAreOneBlockEach) {
     const uint16_t write_at = Dsp7::addr[size_t(Dsp7::Rid::dsp_write)].off;
     const uint16_t write_end = Dsp7::addr[size_t(Dsp7::Rid::dsp_read)].off;
@@ -130,17 +131,20 @@ TEST(Dsp7Blocks, TheStartsStraightRunsAreOneBlockEach) {
         PlayMachine m;
         g_rate = c.rate;
         std::vector<size_t> runs{0};  // before the first write, then after each
+        size_t at_point = 0;
         {
             BlockStamps stamps;
             ASSERT_TRUE(m.run(enter_after_the_block_count, RoutineKind::NEAR, {}).returned) << c.rate;
             uint16_t before = 0;
             for (const BlockStamps::Stamp& st : stamps.stamps) {
                 if (st.ip == write_at && !in_write(before)) runs.push_back(0);
-                if (st.ip == 0x0C8A) runs.back()++;
+                if (st.ip == 0x0C8A || st.ip == 0x0C4C) runs.back()++;
+                at_point += st.ip == 0x0C8A;
                 before = st.ip;
             }
         }
         ASSERT_EQ(m.dsp_bytes(), (Bytes{0x40, c.constant, 0x14, 0x0F, 0x00})) << c.rate;
+        EXPECT_EQ(at_point, 1u) << c.rate;
         ASSERT_EQ(runs.size(), 6u) << c.rate;
         runs.erase(runs.begin() + 2);
         EXPECT_EQ(runs, (std::vector<size_t>{1, c.rate_runs, 1, 1, 1})) << c.rate;
@@ -447,6 +451,52 @@ TEST(Dsp7Sound, NewSampleEndsTheOneThatPlays) {
     m.outs.clear();
     ASSERT_TRUE(m.call_at(0x0F, {uint16_t(0), uint16_t(0)}).returned);
     EXPECT_TRUE(m.outs.empty());
+}
+
+// The playback routines entered at each of their points, with the words
+// their starts pushed on the stack and every callee a bare RET: the run at
+// the point reports there, once and first; every later run of the routine
+// stands at its start, where the places no text gives stand on the way
+// through.
+std::vector<uint16_t> g_pushed;
+uint16_t g_point;
+void enter_at_point() {
+    for (uint16_t w : g_pushed) {
+        cpu_regs.SP = uint16_t(cpu_regs.SP - 2);
+        cpu_write_word(cpu_regs.SS, cpu_regs.SP, w);
+    }
+    EXPECT_TRUE(drv_dsp7_entry(g_point));
+}
+
+TEST(Dsp7Blocks, ThePlaybackRoutinesPointsReportOnceTheRestAtTheirStart) {
+    using Rid = Dsp7::Rid;
+    const struct {
+        const char* what;
+        Rid routine, next;  // the routine and the one after it
+        std::vector<uint16_t> points, pushed;
+    } cases[] = {
+        {"start", Rid::dsp_play_start, Rid::dsp_block_isr, {0x0C75, 0x0C8A, 0x0CB3, 0x0CC0, 0x0CC3, 0x0D02, 0x0D0C},
+         {0, 0, 8000, 0, 1, 0, 0}},
+        {"next block", Rid::dsp_next_block, Rid::dsp_play_restart, {0x0D64, 0x0D6C, 0x0D7B, 0x0D85}, {0, 0}},
+        {"restart", Rid::dsp_play_restart, Rid::dsp_play_finish, {0x0DB1, 0x0DB9, 0x0DC1, 0x0DCB}, {0, 0}},
+        {"stop", Rid::dsp_play_stop, Rid::dsp_halt, {0x0E0D}, {0, 0, 0}},
+    };
+    driver_test::StandIn<Dsp7> write(Rid::dsp_write), count(Rid::dsp_block_count), dma(Rid::dma1_setup),
+        linear(Rid::dma_linear_address), install(Rid::irq_install), restore(Rid::irq_restore);
+    for (const auto& c : cases) {
+        const uint16_t start = Dsp7::addr[size_t(c.routine)].off, end = Dsp7::addr[size_t(c.next)].off;
+        for (uint16_t point : c.points) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << std::hex << point);
+            PlayMachine m;
+            g_pushed = c.pushed, g_point = point;
+            BlockStamps stamps;
+            ASSERT_TRUE(m.run(enter_at_point, RoutineKind::NEAR, {}).returned);
+            std::vector<uint16_t> ips = stamps.ips_in(start, end);
+            ASSERT_GE(ips.size(), 2u);
+            EXPECT_EQ(ips.front(), point);
+            for (size_t i = 1; i < ips.size(); i++) EXPECT_EQ(ips[i], start) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -75,6 +75,48 @@ TEST(Dsp7Slots, InitsRunsStartAtTheReturnPointsBeforeThem) {
     }
 }
 
+// Init entered at 09BFh, after the calibration: its own run there and the
+// probe's return point 09C2h report once each; the MOV to the FM port, the
+// JC after the detection, the first write and either failure's AX = 0 stand
+// at init's start 0970h, and so does the return offset of the detection's
+// CALL, as on the way through.
+bool g_chip_absent;
+uint16_t g_detect_ret;
+void detect_stand_in() {
+    g_detect_ret = cpu_read_word(cpu_regs.SS, cpu_regs.SP);
+    cpu_regs.CF = g_chip_absent;
+    Routine::ret_near();
+}
+
+TEST(Dsp7Slots, InitFromItsCalibrationsReturnKeepsItsUnknownPlacesAtItsStart) {
+    const struct {
+        const char* what;
+        Parts parts;
+        bool chip_absent;
+        uint16_t ax;
+        std::vector<uint16_t> runs;
+    } cases[] = {
+        {"a line and a chip", {}, false, 11, {0x09BF, 0x09C2, 0x0970, 0x0970, 0x0970}},
+        {"no chip", {}, true, 0, {0x09BF, 0x09C2, 0x0970, 0x0970, 0x0970}},
+        {"no line", {.card_irq = false}, false, 0, {0x09BF, 0x09C2, 0x0970}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dsp7Machine m(c.parts);
+        m.poke_word(DRV_SEG, Dsp7::cs::sb_base_port, 0x220);
+        driver_test::StandIn<Dsp7> detect(Dsp7::Rid::opl_detect, detect_stand_in);
+        g_chip_absent = c.chip_absent, g_detect_ret = 0;
+        BlockStamps runs;
+        CallResult r = m.call_at(0x09BF);
+        ASSERT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, c.ax);
+        EXPECT_EQ(runs.ips_in(0x0970, 0x09E2), c.runs);
+        if (c.runs.size() > 3) {
+            EXPECT_EQ(g_detect_ret, 0x0970);
+        }
+    }
+}
+
 TEST(Dsp7Slots, EntriesInsideTheStopSlots) {
     const struct {
         uint16_t off;
@@ -159,8 +201,10 @@ TEST(Dsp7Slots, FmSampleEndOfTheDataPollsOnItsWayToTheChainStep) {
 // and the first write's MOV AX and CALL), each later write is a run of two
 // from the return point before it, and after the last write the jump back
 // to the chain step is a run of its own at the call's return offset, as on
-// the way through the handlers. opl_write stands in as a bare RET and the
-// ports cost nothing, so that each stamp's charge is the run's.
+// the way through the handlers; the chain step's runs after it, whose
+// places no text gives, stand at the handler's start (0E9Dh, 0F48h).
+// opl_write stands in as a bare RET and the ports cost nothing, so that
+// each stamp's charge is the run's.
 // Entered as the handler's own jump would, with its pushes of AX, BX and DS
 // on the stack for the chain step to take back.
 void enter_inner() {
@@ -173,12 +217,12 @@ void enter_inner() {
 
 TEST(Dsp7Slots, TheEndOfPlaybacksInnerEntriesRunTheJumpBackOnItsOwn) {
     struct Case {
-        uint16_t entry, ret;
+        uint16_t entry, ret, handler;
         std::vector<driver_test::Run> runs;  // up to the jump back
     };
     driver_test::StandIn<Dsp7> bare(Dsp7::Rid::opl_write);
-    for (const Case& c : {Case{0x0F43, 0x0F46, {{0x0F43, 1}, {0x0F46, 1}}},
-                          Case{0x1000, 0x102A, {{0x1000, 5}, {0x101F, 2}, {0x1025, 2}, {0x102A, 1}}}}) {
+    for (const Case& c : {Case{0x0F43, 0x0F46, 0x0E9D, {{0x0F43, 1}, {0x0F46, 1}}},
+                          Case{0x1000, 0x102A, 0x0F48, {{0x1000, 5}, {0x101F, 2}, {0x1025, 2}, {0x102A, 1}}}}) {
         Dsp7Machine m;
         cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
         m.poke_word(DRV_SEG, Dsp7::cs::chain_count, 5);
@@ -189,7 +233,27 @@ TEST(Dsp7Slots, TheEndOfPlaybacksInnerEntriesRunTheJumpBackOnItsOwn) {
         ASSERT_LT(jump, blocks.stamps.size()) << std::hex << c.entry;
         EXPECT_EQ(blocks.charge(jump), 1u) << std::hex << c.entry;
         EXPECT_EQ(driver_test::runs_of(blocks, 0, jump), c.runs) << std::hex << c.entry;
+        ASSERT_GT(blocks.stamps.size(), jump + 1) << std::hex << c.entry;
+        for (size_t i = jump + 1; i < blocks.stamps.size(); i++)
+            EXPECT_EQ(blocks.stamps[i].ip, c.handler) << std::hex << c.entry << " run " << std::dec << i;
     }
+}
+
+// The delta handler's register-40h write entered at its PUSH CX (0FA0h),
+// AL the level: its first run there, its delay reads and the chain step
+// after it at the handler's start 0F48h.
+TEST(Dsp7Slots, TheDeltaLevelWritesEntryReportsOnceTheRestAtTheHandler) {
+    Dsp7Machine m;
+    cpu_io_wait_in_byte = cpu_io_wait_out_byte = 0;
+    m.poke_word(DRV_SEG, Dsp7::cs::chain_count, 5);
+    BlockStamps blocks;
+    isr_at = 0x0FA0;
+    cpu_regs.AX = 0x0023;
+    ASSERT_TRUE(m.run(enter_inner, RoutineKind::ISR, {}).returned);
+    EXPECT_EQ(m.byte(DRV_SEG, Dsp7::cs::last_level), 0x23);
+    ASSERT_GT(blocks.stamps.size(), 2u);
+    EXPECT_EQ(driver_test::runs_of(blocks, 0, 0), (std::vector<driver_test::Run>{{0x0FA0, 8}}));
+    for (size_t i = 1; i < blocks.stamps.size(); i++) EXPECT_EQ(blocks.stamps[i].ip, 0x0F48) << i;
 }
 
 TEST(Dsp7Slots, FmBendPitchRunsStartAtItsReturnPointAndLoopEnd) {
@@ -251,6 +315,10 @@ TEST(Dsp7Slots, FmSlotsOnTheSampleVoicesWriteNothing) {
 
 TEST(Dsp7Slots, FmInnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
     fm_inner_test::expect_inner_entries_report_once<Dsp7, Dsp7Machine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
+}
+
+TEST(Dsp7Slots, FmDetectionsPointsReportThemselvesOnceAndTheRestAtItsStart) {
+    fm_inner_test::expect_detect_points_report_once<Dsp7, Dsp7Machine>();
 }
 
 // Note on's two points inside the instructions of its sample path, 0120h
@@ -421,6 +489,10 @@ TEST(Dsp7Slots, FmSampleStartEnteredAfterEachCallWritesWhatFollows) {
 
 TEST(Dsp7Slots, FmSampleStartsRunsAfterItsWritesBeginAtTheirReturns) {
     opl_sample_test::expect_start_runs_begin_at_the_writes_returns<Dsp7, Dsp7Machine>();
+}
+
+TEST(Dsp7Slots, FmSampleStartsPointsReportThemselvesOnce) {
+    opl_sample_test::expect_start_points_report_once<Dsp7, Dsp7Machine>();
 }
 
 TEST(Dsp7Slots, FmSampleStartsWaysOutChargeTheirInstructions) {

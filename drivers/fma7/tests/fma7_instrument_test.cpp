@@ -61,6 +61,10 @@ TEST(Fma7Instrument, InnerEntriesReportThemselvesOnceAndTheRestAtTheirStart) {
     fm_inner_test::expect_inner_entries_report_once<Fma7, InstrumentMachine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }
 
+TEST(Fma7Instrument, DetectionsPointsReportThemselvesOnceAndTheRestAtItsStart) {
+    fm_inner_test::expect_detect_points_report_once<Fma7, InstrumentMachine>();
+}
+
 TEST(Fma7Instrument, SetInstrumentOnTheSampleVoiceChargesItsExit) {
     fm_set_instrument_test::expect_sample_voice_runs<Fma7, InstrumentMachine>(VOICE, CHANNEL, Far{INST, DATA_SEG});
 }

@@ -72,6 +72,10 @@ TEST(Fma7Sample, StartsRunsAfterItsWritesBeginAtTheirReturns) {
     opl_sample_test::expect_start_runs_begin_at_the_writes_returns<Fma7, Fma7Machine>();
 }
 
+TEST(Fma7Sample, StartsPointsReportThemselvesOnce) {
+    opl_sample_test::expect_start_points_report_once<Fma7, Fma7Machine>();
+}
+
 TEST(Fma7Sample, StartsWaysOutChargeTheirInstructions) {
     opl_sample_test::expect_start_ways_out_charge_their_instructions<Fma7, Fma7Machine>();
 }
