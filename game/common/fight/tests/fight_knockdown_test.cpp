@@ -239,6 +239,38 @@ TYPED_TEST(FightKnockdown, EveryWayOutEndsInTheFiveInstructionEpilogue) {
     }
 }
 
+// The knockdown is 842 bytes from its entry to the next routine's, 420 of
+// them before the rope fall's second quotient and 422 after: each way
+// through charges its steps' instructions (the stores, the compares with
+// their jumps, every call's pushes and ADD SP), not a handful over its
+// bytes. The counts run from the call to the return and include the
+// sine's, the cosine's and the quotients' own; a corner fall runs the
+// longest chain of sign tests and the corner's copy.
+TYPED_TEST(FightKnockdown, EachFallChargesTheInstructionsOfItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t down;
+        int16_t x, z, heading;
+        uint64_t instructions;
+    };
+    const Case cases[] = {
+        {"already down", 1, 0, 0, 100, 18},
+        {"open", 0, 0, 0, 100, 67},
+        {"near the z rope only", 0, 0, 700, 100, 304},
+        {"facing the near rope", 0, 700, 0, -256, 215},
+        {"the rope behind", 0, 700, 0, 256, 384},
+        {"a corner", 0, 700, 700, 384, 580},
+    };
+    for (const Case& c : cases) {
+        Fall<P> f;
+        f.m.set_ds_word(OPPONENT<P> + 0x0C, c.down);
+        const uint64_t start = cpu_cycles;
+        f.knock(OPPONENT<P>, c.x, c.z, c.heading);
+        EXPECT_EQ(cpu_cycles - start, c.instructions) << c.name;
+    }
+}
+
 // A fall into the ropes works in a frame of 24 bytes of locals with DI and
 // SI saved below: the z dividend at BP-16h, the first quotient at BP-4, the
 // rope signs at BP-0Ah and BP-0Eh, the side at BP-8, the corner at BP-2 and
