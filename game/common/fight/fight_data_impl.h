@@ -297,20 +297,27 @@ void fight_data_init() {
         for (int c = 0; c < 6; c += 2) {
             R.block(2);
             uint16_t v = R.word_at(standing.seg, uint16_t(standing.off + part + c));
-            if (mirrored && c == 0) v = uint16_t(-v);
+            if (mirrored && c == 0) {
+                R.block(1);
+                v = uint16_t(-v);
+            }
             R.set_local(local + c, v);
         }
     };
     copy_point(PART22, FAR_POINT_LOCAL, false);
     copy_point(PART13, NEAR_POINT_LOCAL, false);
     const uint16_t far_point = R.local_addr(FAR_POINT_LOCAL), near_point = R.local_addr(NEAR_POINT_LOCAL);
+    // Each call takes its two points by LEA AX and PUSH AX, then the CALL;
+    // after it, ADD SP and the angle's store.
+    R.block(5);
     R.call_far(P::Rid::m3d_angle_yz, far_point, near_point);
-    R.block(2);
+    R.block(7);
     R.set_ds_word(P::ds::head_rest_pitch, cpu_regs.AX);
     R.call_far(P::Rid::m3d_heading_xz, far_point, near_point);
     R.block(2);
     R.set_ds_word(P::ds::head_rest_heading, cpu_regs.AX);
     copy_point(PART12, NEAR_POINT_LOCAL, false);
+    R.block(5);
     R.call_far(P::Rid::m3d_angle_xy, near_point, far_point);
     R.block(2);
     R.set_ds_word(P::ds::head_rest_roll, cpu_regs.AX);
@@ -321,12 +328,19 @@ void fight_data_init() {
     auto copy_points = [&](bool mirrored) {
         for (int p = 0; p < 3; p++) copy_point(parts[p], POINTS_LOCAL + 6 * p, mirrored);
     };
+    // Each orientation's call: MOV AX,matrix, PUSH AX, LEA AX, PUSH AX,
+    // CALL; after it, ADD SP.
     const uint16_t p12 = R.local_addr(POINTS_LOCAL);
     copy_points(false);
-    R.call_far(P::Rid::m3d_orient_point, p12, P::ds::head_base_matrix);
-    copy_points(true);
-    R.call_far(P::Rid::m3d_orient_point, p12, P::ds::head_base_matrix_mirrored);
     R.block(5);
+    R.call_far(P::Rid::m3d_orient_point, p12, P::ds::head_base_matrix);
+    R.block(1);
+    copy_points(true);
+    R.block(5);
+    R.call_far(P::Rid::m3d_orient_point, p12, P::ds::head_base_matrix_mirrored);
+    // ADD SP, the limit's two words, the lead and the rounds, POP DI,
+    // POP SI, MOV SP,BP, POP BP, RETF.
+    R.block(10);
     R.set_ds_dword(P::ds::round_time_limit, 180000);
     R.set_ds_word(P::ds::boxer_record_lead, 1);
     R.set_ds_word(P::ds::rounds_per_bout, 10);

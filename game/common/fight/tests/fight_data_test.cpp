@@ -352,4 +352,39 @@ TYPED_TEST(FightDataInit, TheRollTakesP12WhereP13WasCopied) {
     EXPECT_EQ(seen[2].at_b, p22);
 }
 
+// The stretches between the set-up's last calls: each angle's two points
+// pushed by LEA and PUSH, each call's ADD SP and its result's store, the
+// points' copies (two instructions a word, and the NEG of each mirrored
+// X), and after the second orientation its ADD SP, the round defaults and
+// the epilogue. The routine is 528 bytes: these are its instructions, not
+// a few over them.
+TYPED_TEST(FightDataInit, TheStretchesAroundTheAnglesAndMatricesAreCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    std::vector<uint64_t> at;
+    for (Rid id : {Rid::res_load_raw3, Rid::fight_prepare_model, Rid::ctl_register_block, Rid::ctl_alloc_snapshots,
+                   Rid::scene_load_all_models})
+        m.fake(id);
+    std::vector<Fake*> fakes;
+    for (Rid id : {Rid::m3d_angle_yz, Rid::m3d_heading_xz, Rid::m3d_angle_xy, Rid::m3d_orient_point})
+        fakes.push_back(&m.fake(id));
+    for (Fake* f : fakes) f->action = [&at] { at.push_back(cpu_cycles); };
+    ASSERT_TRUE(m.call(Rid::fight_data_init).returned);
+    const uint64_t end = cpu_cycles;
+    ASSERT_EQ(at.size(), 5u);
+    struct Gap {
+        const char* name;
+        uint64_t instructions;
+    };
+    const Gap gaps[] = {
+        {"the pitch to the heading", 7},
+        {"the heading to the roll: its store, P12's copy and the pushes", 2 + 6 + 5},
+        {"the roll to the first matrix: its store, three points and the pushes", 2 + 18 + 5},
+        {"the first matrix to the second: ADD SP, three points, three NEGs and the pushes", 1 + 18 + 3 + 5},
+    };
+    for (size_t i = 0; i < 4; i++) EXPECT_EQ(at[i + 1] - at[i], gaps[i].instructions) << gaps[i].name;
+    EXPECT_EQ(end - at[4], 10u) << "the last call to the return";
+}
+
 }  // namespace
