@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/common/fight/fight_record.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -85,6 +87,35 @@ TYPED_TEST(FightChooseCommand, DirectionsSetTheSteppingWishAndMotion) {
             EXPECT_EQ(c.m.byte(P::dgroup, PLAYER<P> + 0x19), v);
             EXPECT_TRUE(c.calls().empty());
         }
+    }
+}
+
+// Every way out ends in the jump to the shared exit and its five
+// instructions (POP DI, POP SI, MOV SP,BP, POP BP, RETF), after a call's
+// ADD SP or the command byte's store where one comes last.
+TYPED_TEST(FightChooseCommand, EveryWayOutChargesTheJumpAndTheEpilogue) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint8_t cmd;
+        uint16_t running;
+        uint64_t last;
+    };
+    const Case cases[] = {
+        {"a direction", 0x02, 0, 6},
+        {"no direction", 0x00, 0, 6},
+        {"B arms a punch", 0x22, 0, 7},
+        {"A starts an action", 0x12, 0, 7},
+        {"a sequence running keeps the byte", 0x02, 1, 7},
+    };
+    for (const Case& k : cases) {
+        Command<P> c;
+        c.m.set_ds_word(uint16_t(PLAYER<P> + fight::rec::sequence_running), k.running);
+        EntryCharge charge;
+        c.run(k.cmd);
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_FALSE(charges.empty()) << k.name;
+        EXPECT_EQ(charges.back(), k.last) << k.name;
     }
 }
 
