@@ -286,8 +286,10 @@ void fight_countdown_step() {
     Here<P> R{P::Rid::fight_countdown_step};
     R.enter(0);
     R.push_regs(Reg::SI);
-    auto done = [&] {
-        R.block(1);
+    // The ways out jump to POP SI, POP BP, RETF; the count's advance runs
+    // on into them.
+    auto done = [&](uint16_t n = 4) {
+        R.block(n);
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
@@ -301,6 +303,7 @@ void fight_countdown_step() {
         R.block(2);
         R.set_ds_word(uint16_t(stats_of<P>(d) + fight::stats::result_c), 1);
     } else if (n == COUNT_OVER) {
+        R.block(3);  // CMP, JNZ, CALL
         R.call_far(P::Rid::fight_halt_action);
         return done();
     } else {
@@ -312,6 +315,10 @@ void fight_countdown_step() {
             R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) + HOLD));
             const uint16_t stage = R.ds_word(P::ds::warning_stage);
             const bool quiet = R.ds_word(P::ds::replay_searching) != 0;
+            // The stage's store and the search flag's test; unless quiet, the
+            // message's MOV AX, PUSH AX, PUSH the standing boxer, CALL.
+            R.block(3);
+            if (!quiet) R.block(4);
             if (stage == 2) {
                 R.set_ds_word(P::ds::warning_stage, 3);
                 if (!quiet) R.call_far(P::Rid::show_post_message_line, o, uint16_t(2));
@@ -338,7 +345,7 @@ void fight_countdown_step() {
     R.set_ds_word(P::ds::count, uint16_t(n + 1));
     R.set_ds_word(P::ds::warning_stage, 0);
     R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) + STEP));
-    done();
+    done(3);
 }
 
 // Scores a blow's excess in the current interval of the window.

@@ -122,6 +122,38 @@ TYPED_TEST(FightCountdownStep, HoldsForACloseStandingPlayerAndEscalates) {
     }
 }
 
+// The count's ways out: the jump to POP SI, POP BP, RETF after a hold or
+// the end's halt, the run into them after an advance; the end's compares
+// and CALL, and a hold's stage store, search test and message pushes.
+TYPED_TEST(FightCountdownStep, EveryWayOutIsCharged) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t n, stage, seek, distance;
+        std::vector<uint64_t> last;  // the last charges
+    };
+    const Case cases[] = {
+        {"the end halts", 11, 0, 0, 100, {2, 3, 4}},
+        {"an advance", 4, 0, 0, 500, {5, 3}},
+        {"the knockout advances", 10, 0, 0, 100, {5, 3}},
+        {"a first hold", 3, 0, 0, 100, {3, 4, 1, 4}},
+        {"a hold while seeking", 9, 1, 1, 100, {3, 3, 4}},
+    };
+    for (const Case& k : cases) {
+        Count<P> c;
+        c.m.set_ds_word(P::ds::count, k.n);
+        c.m.set_ds_word(P::ds::warning_stage, k.stage);
+        c.m.set_ds_word(P::ds::replay_searching, k.seek);
+        c.m.set_ds_word(P::ds::boxer_distance, k.distance);
+        EntryCharge charge;
+        ASSERT_TRUE(c.m.call(P::Rid::fight_countdown_step).returned) << k.name;
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), k.last.size()) << k.name;
+        EXPECT_EQ(std::vector<uint64_t>(charges.end() - std::ptrdiff_t(k.last.size()), charges.end()), k.last)
+            << k.name;
+    }
+}
+
 template <class P>
 struct Fall {
     GameMachine<P> m;
