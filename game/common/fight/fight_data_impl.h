@@ -78,13 +78,19 @@ void take_reaction(Here<P>& R, const Reaction& e) {
 template <class P>
 void load_set(Here<P>& R, uint16_t flag, uint16_t name, uint16_t block, uint16_t table, uint16_t n) {
     R.enter(0);
-    R.block(2);
-    if (R.ds_word(flag) != 0) return R.leave_ret_far();
+    // PUSH BP, MOV BP,SP, the flag's CMP and jump; a loaded set leaves by
+    // POP BP, RETF.
+    R.block(4);
+    if (R.ds_word(flag) != 0) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
+    R.block(3);  // MOV AX,name, PUSH AX, CALL
     R.call_far(P::Rid::fight_load_resource, name);
     R.block(2);
     R.set_ds_far(block, dx_ax_far());
     relocate(R, P::Rid::fight_prepare_model, table, block, n);
-    R.block(1);
+    R.block(3);  // the flag's store, POP BP, RETF
     R.set_ds_word(flag, 1);
     R.leave_ret_far();
 }
@@ -92,12 +98,15 @@ void load_set(Here<P>& R, uint16_t flag, uint16_t name, uint16_t block, uint16_t
 template <class P>
 void free_set(Here<P>& R, uint16_t flag, uint16_t block, uint16_t table, uint16_t n) {
     R.enter(0);
-    R.block(2);
-    if (R.ds_word(flag) == 0) return R.leave_ret_far();
+    R.block(4);  // PUSH BP, MOV BP,SP, the flag's CMP and jump
+    if (R.ds_word(flag) == 0) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
     relocate(R, P::Rid::fight_release_block, table, block, n);
     R.block(2);
     R.call_far(P::Rid::mem_free, R.ds_far(block));
-    R.block(1);
+    R.block(3);  // the flag's store, POP BP, RETF
     R.set_ds_word(flag, 0);
     R.leave_ret_far();
 }
@@ -248,8 +257,11 @@ void fight_free_boxer_data() {
     using namespace fight_data_detail;
     Here<P> R{P::Rid::fight_free_boxer_data};
     R.enter(0);
-    R.block(2);
-    if (R.ds_word(P::ds::shared_anims_loaded) == 0) return R.leave_ret_far();
+    R.block(4);  // PUSH BP, MOV BP,SP, the flag's CMP and jump
+    if (R.ds_word(P::ds::shared_anims_loaded) == 0) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
     relocate(R, P::Rid::fight_release_block, P::ds::punch_anims, P::ds::punch_anims_block, PUNCH_ANIMS);
     relocate(R, P::Rid::fight_release_block, P::ds::reaction_anims, P::ds::reaction_anims_block, REACTION_ANIMS);
     relocate(R, P::Rid::fight_release_block, P::ds::contact_anims, P::ds::contact_anims_block, CONTACT_ANIMS);
@@ -257,7 +269,7 @@ void fight_free_boxer_data() {
         R.block(2);
         R.call_far(P::Rid::mem_resize, R.ds_far(block));
     }
-    R.block(1);
+    R.block(3);  // the flag's store, POP BP, RETF
     R.set_ds_word(P::ds::shared_anims_loaded, 0);
     R.leave_ret_far();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -73,6 +74,42 @@ TYPED_TEST(FightLoadResource, TriesThePackedFormFirst) {
         EXPECT_EQ(names, tried);
         EXPECT_EQ(r.regs.DX, packed ? 0x4000 : 0x5000);
         EXPECT_EQ(r.regs.AX, packed ? 0x10 : 0x20);
+    }
+}
+
+// The single sets' loads and releases and the shared unit's release: the
+// frame and the flag's test first, and either the early POP BP, RETF or the
+// flag's store with them last; a load pushes the name before its CALL.
+TYPED_TEST(FightLoadPlayerModel, TheFlagTestsAndBothWaysOutAreCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* name;
+        Rid routine;
+        uint16_t flag, loaded;
+        std::vector<uint64_t> first, last;
+    };
+    const Case cases[] = {
+        {"a load, loaded", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 1, {4}, {2}},
+        {"a load", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 0, {4, 3}, {3}},
+        {"a release, released", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 0, {4}, {2}},
+        {"a release", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 1, {4}, {3}},
+        {"the shared release, released", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 0, {4}, {2}},
+        {"the shared release", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 1, {4}, {3}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (Rid id : {Rid::fight_load_resource, Rid::fight_prepare_model, Rid::fight_release_block, Rid::mem_free,
+                       Rid::mem_resize})
+            m.fake(id);
+        m.set_ds_word(c.flag, c.loaded);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.routine).returned) << c.name;
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), c.first.size()) << c.name;
+        EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + std::ptrdiff_t(c.first.size())), c.first)
+            << c.name;
+        EXPECT_EQ(charges.back(), c.last.back()) << c.name;
     }
 }
 
