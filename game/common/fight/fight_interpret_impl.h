@@ -64,17 +64,22 @@ void fight_choose_command() {
         if ((cmd & (BUTTON_A | BUTTON_B)) == 0) return done();
         R.block(3);
         const uint16_t posture = R.ds_word(uint16_t(rec + r::posture));
+        // The rising's MOV AX,count, PUSH AX, MOV AX,moves, PUSH AX, PUSH SI,
+        // CALL; the ropes' after one more CMP and jump.
+        if (posture != DOWN_GET_UP) R.block(2);
+        if (posture == DOWN_GET_UP || posture == DOWN_ROPES) R.block(6);
         if (posture == DOWN_GET_UP) R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::getup_moves, uint16_t(1));
         else if (posture == DOWN_ROPES)
             R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::getup_rope_moves, uint16_t(2));
         else return done();
-        R.block(2);
+        R.block(3);  // ADD SP, the status word's store, CALL
         R.set_ds_word(uint16_t(rec + r::status), 0);
         R.call_far(P::Rid::draw3d_select_palette_set);
         R.block(1);
         R.call_far(P::Rid::fight_stop_countdown);
         R.block(3);
         if (live && R.ds_word(uint16_t(stats + fight::stats::knockdowns_round)) == THIRD_KNOCKDOWN) {
+            R.block(2);  // the result's store, CALL
             R.set_ds_word(uint16_t(stats + fight::stats::result_b), 1);
             R.call_far(P::Rid::fight_halt_action);
         }

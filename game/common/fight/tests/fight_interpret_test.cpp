@@ -174,6 +174,35 @@ TYPED_TEST(FightChooseCommand, ButtonAStartsTheUnmirroredAction) {
     EXPECT_EQ(r.m.ds_word(PLAYER<P> + 0x24), 7);
 }
 
+// A downed boxer's rising: the posture's compares, the sequence's pushes
+// and CALL, the ADD SP with the status store and the next CALL, and a third
+// knockdown's result store and CALL before the halt.
+TYPED_TEST(FightChooseCommand, TheRisingChargesItsPushesAndStores) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t posture, knockdowns;
+        std::vector<uint64_t> last;  // from the posture's test on
+    };
+    const Case cases[] = {
+        {"posture 7", 7, 1, {3, 6, 3, 1, 3, 6}},
+        {"posture 8", 8, 1, {3, 2, 6, 3, 1, 3, 6}},
+        {"a third knockdown", 7, 3, {3, 6, 3, 1, 3, 2, 6}},
+    };
+    for (const Case& k : cases) {
+        Command<P> c;
+        c.m.set_ds_word(PLAYER<P> + 0x0C, 1);
+        c.m.set_ds_word(PLAYER<P> + 0x16, k.posture);
+        c.m.set_ds_word(P::ds::player_stats + 0x0A, k.knockdowns);
+        EntryCharge charge;
+        c.run(0x10);
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), k.last.size()) << k.name;
+        EXPECT_EQ(std::vector<uint64_t>(charges.end() - std::ptrdiff_t(k.last.size()), charges.end()), k.last)
+            << k.name;
+    }
+}
+
 TYPED_TEST(FightChooseCommand, ADownedBoxerGetsUpFromItsDownPostures) {
     using P = TypeParam;
     struct Case {
