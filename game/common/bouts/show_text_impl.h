@@ -288,10 +288,14 @@ void show_expire_message_line() {
     // The stamp and the tick are read only when the call is not forced.
     R.block(2);
     if (R.arg(0) == 0) {
-        R.block(3);
+        // The age's MOV, ADD, SUB, its sign's test and jump.
+        R.block(5);
         uint16_t left = uint16_t(R.ds_word(P::ds::bout_message_line_stamp) + MESSAGE_LIFE -
                                  R.ds_word(P::ds::tick_stamp));
-        if (left <= 0x7FFF) return R.leave_ret_far();
+        if (left <= 0x7FFF) {
+            R.block(2);  // POP BP, RETF
+            return R.leave_ret_far();
+        }
     }
     R.block(2);
     if (R.ds_word(P::ds::bout_grid_mode) == 0) {
@@ -299,7 +303,7 @@ void show_expire_message_line() {
         R.call_far(P::Rid::gfx_fill_rect, uint16_t(24), MESSAGE_Y, uint16_t(288), uint16_t(9),
                    R.ds_word(P::ds::colour_panel));
     }
-    R.block(2);
+    R.block(3);  // the side's store, POP BP, RETF
     R.set_ds_word(P::ds::bout_message_line_side, uint16_t(0xFFFF));
     R.leave_ret_far();
 }

@@ -78,13 +78,19 @@ void take_reaction(Here<P>& R, const Reaction& e) {
 template <class P>
 void load_set(Here<P>& R, uint16_t flag, uint16_t name, uint16_t block, uint16_t table, uint16_t n) {
     R.enter(0);
-    R.block(2);
-    if (R.ds_word(flag) != 0) return R.leave_ret_far();
+    // PUSH BP, MOV BP,SP, the flag's CMP and jump; a loaded set leaves by
+    // POP BP, RETF.
+    R.block(4);
+    if (R.ds_word(flag) != 0) {
+        R.block(2);
+        return R.leave_ret_far();
+    }
+    R.block(3);  // MOV AX,name, PUSH AX, CALL
     R.call_far(P::Rid::fight_load_resource, name);
     R.block(2);
     R.set_ds_far(block, dx_ax_far());
     relocate(R, P::Rid::fight_prepare_model, table, block, n);
-    R.block(1);
+    R.block(3);  // the flag's store, POP BP, RETF
     R.set_ds_word(flag, 1);
     R.leave_ret_far();
 }
@@ -92,12 +98,15 @@ void load_set(Here<P>& R, uint16_t flag, uint16_t name, uint16_t block, uint16_t
 template <class P>
 void free_set(Here<P>& R, uint16_t flag, uint16_t block, uint16_t table, uint16_t n) {
     R.enter(0);
-    R.block(2);
-    if (R.ds_word(flag) == 0) return R.leave_ret_far();
+    R.block(4);  // PUSH BP, MOV BP,SP, the flag's CMP and jump
+    if (R.ds_word(flag) == 0) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
     relocate(R, P::Rid::fight_release_block, table, block, n);
     R.block(2);
     R.call_far(P::Rid::mem_free, R.ds_far(block));
-    R.block(1);
+    R.block(3);  // the flag's store, POP BP, RETF
     R.set_ds_word(flag, 0);
     R.leave_ret_far();
 }
@@ -248,8 +257,11 @@ void fight_free_boxer_data() {
     using namespace fight_data_detail;
     Here<P> R{P::Rid::fight_free_boxer_data};
     R.enter(0);
-    R.block(2);
-    if (R.ds_word(P::ds::shared_anims_loaded) == 0) return R.leave_ret_far();
+    R.block(4);  // PUSH BP, MOV BP,SP, the flag's CMP and jump
+    if (R.ds_word(P::ds::shared_anims_loaded) == 0) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
     relocate(R, P::Rid::fight_release_block, P::ds::punch_anims, P::ds::punch_anims_block, PUNCH_ANIMS);
     relocate(R, P::Rid::fight_release_block, P::ds::reaction_anims, P::ds::reaction_anims_block, REACTION_ANIMS);
     relocate(R, P::Rid::fight_release_block, P::ds::contact_anims, P::ds::contact_anims_block, CONTACT_ANIMS);
@@ -257,7 +269,7 @@ void fight_free_boxer_data() {
         R.block(2);
         R.call_far(P::Rid::mem_resize, R.ds_far(block));
     }
-    R.block(1);
+    R.block(3);  // the flag's store, POP BP, RETF
     R.set_ds_word(P::ds::shared_anims_loaded, 0);
     R.leave_ret_far();
 }
@@ -297,20 +309,27 @@ void fight_data_init() {
         for (int c = 0; c < 6; c += 2) {
             R.block(2);
             uint16_t v = R.word_at(standing.seg, uint16_t(standing.off + part + c));
-            if (mirrored && c == 0) v = uint16_t(-v);
+            if (mirrored && c == 0) {
+                R.block(1);
+                v = uint16_t(-v);
+            }
             R.set_local(local + c, v);
         }
     };
     copy_point(PART22, FAR_POINT_LOCAL, false);
     copy_point(PART13, NEAR_POINT_LOCAL, false);
     const uint16_t far_point = R.local_addr(FAR_POINT_LOCAL), near_point = R.local_addr(NEAR_POINT_LOCAL);
+    // Each call takes its two points by LEA AX and PUSH AX, then the CALL;
+    // after it, ADD SP and the angle's store.
+    R.block(5);
     R.call_far(P::Rid::m3d_angle_yz, far_point, near_point);
-    R.block(2);
+    R.block(7);
     R.set_ds_word(P::ds::head_rest_pitch, cpu_regs.AX);
     R.call_far(P::Rid::m3d_heading_xz, far_point, near_point);
     R.block(2);
     R.set_ds_word(P::ds::head_rest_heading, cpu_regs.AX);
     copy_point(PART12, NEAR_POINT_LOCAL, false);
+    R.block(5);
     R.call_far(P::Rid::m3d_angle_xy, near_point, far_point);
     R.block(2);
     R.set_ds_word(P::ds::head_rest_roll, cpu_regs.AX);
@@ -321,12 +340,19 @@ void fight_data_init() {
     auto copy_points = [&](bool mirrored) {
         for (int p = 0; p < 3; p++) copy_point(parts[p], POINTS_LOCAL + 6 * p, mirrored);
     };
+    // Each orientation's call: MOV AX,matrix, PUSH AX, LEA AX, PUSH AX,
+    // CALL; after it, ADD SP.
     const uint16_t p12 = R.local_addr(POINTS_LOCAL);
     copy_points(false);
-    R.call_far(P::Rid::m3d_orient_point, p12, P::ds::head_base_matrix);
-    copy_points(true);
-    R.call_far(P::Rid::m3d_orient_point, p12, P::ds::head_base_matrix_mirrored);
     R.block(5);
+    R.call_far(P::Rid::m3d_orient_point, p12, P::ds::head_base_matrix);
+    R.block(1);
+    copy_points(true);
+    R.block(5);
+    R.call_far(P::Rid::m3d_orient_point, p12, P::ds::head_base_matrix_mirrored);
+    // ADD SP, the limit's two words, the lead and the rounds, POP DI,
+    // POP SI, MOV SP,BP, POP BP, RETF.
+    R.block(10);
     R.set_ds_dword(P::ds::round_time_limit, 180000);
     R.set_ds_word(P::ds::boxer_record_lead, 1);
     R.set_ds_word(P::ds::rounds_per_bout, 10);

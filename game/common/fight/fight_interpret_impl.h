@@ -34,8 +34,10 @@ void fight_choose_command() {
     Here<P> R{P::Rid::fight_choose_command};
     R.enter(2);
     R.push_regs(Reg::SI, Reg::DI);
-    auto done = [&] {
-        R.block(1);
+    // Every way out jumps to POP DI, POP SI, MOV SP,BP, POP BP, RETF; after
+    // a call its ADD SP (or a store) comes first.
+    auto done = [&](uint16_t n = 6) {
+        R.block(n);
         R.pop_regs(Reg::DI, Reg::SI);
         R.leave_ret_far();
     };
@@ -62,17 +64,22 @@ void fight_choose_command() {
         if ((cmd & (BUTTON_A | BUTTON_B)) == 0) return done();
         R.block(3);
         const uint16_t posture = R.ds_word(uint16_t(rec + r::posture));
+        // The rising's MOV AX,count, PUSH AX, MOV AX,moves, PUSH AX, PUSH SI,
+        // CALL; the ropes' after one more CMP and jump.
+        if (posture != DOWN_GET_UP) R.block(2);
+        if (posture == DOWN_GET_UP || posture == DOWN_ROPES) R.block(6);
         if (posture == DOWN_GET_UP) R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::getup_moves, uint16_t(1));
         else if (posture == DOWN_ROPES)
             R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::getup_rope_moves, uint16_t(2));
         else return done();
-        R.block(2);
+        R.block(3);  // ADD SP, the status word's store, CALL
         R.set_ds_word(uint16_t(rec + r::status), 0);
         R.call_far(P::Rid::draw3d_select_palette_set);
         R.block(1);
         R.call_far(P::Rid::fight_stop_countdown);
         R.block(3);
         if (live && R.ds_word(uint16_t(stats + fight::stats::knockdowns_round)) == THIRD_KNOCKDOWN) {
+            R.block(2);  // the result's store, CALL
             R.set_ds_word(uint16_t(stats + fight::stats::result_b), 1);
             R.call_far(P::Rid::fight_halt_action);
         }
@@ -81,7 +88,7 @@ void fight_choose_command() {
     R.block(2);
     if (running != 0) {
         R.set_ds_byte(uint16_t(rec + r::last_command), cmd);
-        return done();
+        return done(7);
     }
     R.block(2);
     if (R.ds_word(uint16_t(P::ds::presentation_flags + 2 * i)) != 0) {
@@ -95,14 +102,14 @@ void fight_choose_command() {
             cpu_regs.DX = 0;
             R.div16(IDLE_PUNCHES);
             R.call_far(P::Rid::fight_boxer_set_hold, rec, cpu_regs.DX);
-            return done();
+            return done(7);
         }
         R.call_far(P::Rid::ai_random);
         R.block(4);
         cpu_regs.DX = 0;
         R.div16(6);
         R.call_far(P::Rid::fight_start_action, rec, IDLE_ACTIONS[cpu_regs.DX]);
-        return done();
+        return done(7);
     }
     R.block(3);
     R.set_ds_word(uint16_t(rec + r::step_command), 0);
@@ -117,7 +124,7 @@ void fight_choose_command() {
         R.block(4);
         if (mirror) v = R.ds_word(uint16_t(P::ds::mirror_direction + 2 * v));
         R.call_far(P::Rid::fight_boxer_set_hold, rec, R.ds_word(uint16_t(P::ds::punch_by_direction + 2 * v)));
-        return done();
+        return done(7);
     }
     R.block(2);
     if (R.ds_word(uint16_t(rec + r::punch_armed)) != 0) {
@@ -136,7 +143,7 @@ void fight_choose_command() {
         if (R.ds_word(uint16_t(rec + r::sequence_running)) != 0) return done();
         const uint16_t v = direction();
         R.call_far(P::Rid::fight_start_action, rec, v);
-        return done();
+        return done(7);
     }
     R.block(3);
     R.set_ds_byte(uint16_t(rec + r::last_command), cmd);

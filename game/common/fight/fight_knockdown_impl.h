@@ -42,12 +42,16 @@ inline int16_t rope_distance(int16_t v) {
 // m3d_div_q14_sat(a, sin h) and m3d_div_q14_sat(b, -cos h): distances along heading h + 512.
 template <class P>
 void distances_behind(Here<P>& R, int16_t dx, int16_t dz, uint16_t h, int16_t& tx, int16_t& tz) {
+    // PUSH h, CALL; POP CX, PUSH AX, PUSH dx, CALL; ADD SP, the store,
+    // PUSH h, CALL; POP CX, NEG AX, PUSH AX, PUSH dz, CALL.
     R.block(2);
     sine(R, h);
+    R.block(4);
     R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
     tx = int16_t(cpu_regs.AX);
-    R.block(2);
+    R.block(4);
     cosine(R, h);
+    R.block(5);
     R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dz), uint16_t(-cpu_regs.AX));
     tz = int16_t(cpu_regs.AX);
 }
@@ -79,11 +83,21 @@ void fall_into_ropes(Here<P>& R, uint16_t rec, int16_t sx_dist, int16_t sz_dist,
         dir = v;
         R.set_local(SIDE, dir);
     };
+    // The two stores, then the sign words' compares and jumps down the
+    // chain to the case taken, with its side's test and store and the jump
+    // to the flags.
+    if (side_x == 0 && side_z == 0) R.block(7);
+    else if (side_x == 0) R.block(10);
+    else if (side_z == 0) R.block(12);
+    else if (side_x == side_z) R.block(side_x > 0 ? 13 : 14);
+    else R.block(14);
     if (side_x == 0 && side_z != 0) side(side_z > 0);
     else if (side_x != 0 && side_z == 0) side(side_x > 0);
     else if (side_x == 1 && side_z == 1) side(true);
     else if (side_x != 0 && side_z != 0 && side_x != side_z) {
-        R.block(8);
+        // The corner's store, the three words' copy, both magnitudes, their
+        // compare, the negation and the side's test and store.
+        R.block(21);
         face = 1;
         R.set_local(CORNER, face);
         for (uint16_t c = 0; c < 6; c += 2)
@@ -110,16 +124,27 @@ void leave_knockdown(Here<P>& R) {
 template <class P>
 void fall_flags_and_sequence(Here<P>& R, uint16_t rec, uint16_t dir, uint16_t face) {
     namespace r = fight::rec;
-    R.block(8);
+    // The flags' store, the attributes' word and its compare with the side.
+    R.block(5);
     const uint16_t prof = R.ds_word(uint16_t(rec + r::profile));
     // The flags word starts at 0 in the frame; the mirror toggle sets its
     // high byte, the aim at the corner point its low byte.
     R.set_local(FLAGS, 0);
-    if (R.ds_word(uint16_t(prof + fight::profile::mirror)) != dir)
+    if (R.ds_word(uint16_t(prof + fight::profile::mirror)) != dir) {
+        R.block(1);
         R.set_local_byte(FLAGS + 1, uint8_t(R.local_byte(FLAGS + 1) | (fight::move::MIRROR >> 8)));
+    }
+    // The rising's flags (MOV, OR, MOV) and the corner's test.
+    R.block(5);
     R.set_ds_word(P::ds::getup_rope_second_flags,
                   uint16_t(R.local(FLAGS) | fight::move::PHASE_ON | fight::move::STAND));
-    if (face) R.set_local_byte(FLAGS, uint8_t(R.local_byte(FLAGS) | fight::move::AIM));
+    if (face) {
+        R.block(1);
+        R.set_local_byte(FLAGS, uint8_t(R.local_byte(FLAGS) | fight::move::AIM));
+    }
+    // The fall's flags (MOV, MOV), the posture's store, the sequence's
+    // three pushes with their two loads and the CALL.
+    R.block(9);
     R.set_ds_word(P::ds::fall_rope_second_flags, R.local(FLAGS));
     R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_ROPE);
     R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_rope_moves, FALL_MOVES);
@@ -132,11 +157,14 @@ void fall_flags_and_sequence(Here<P>& R, uint16_t rec, uint16_t dir, uint16_t fa
 // second's dividend in the frame, its divisor in AX.
 template <class P>
 void rope_tail(Here<P>& R) {
-    R.block(2);
+    // PUSH AX, PUSH the dividend, CALL.
+    R.block(3);
     const uint16_t rec = R.arg(0);
     R.call_far(P::Rid::m3d_div_q14_sat, R.local(DZ), cpu_regs.AX);
     R.set_local(PZ, cpu_regs.AX);
-    R.block(8);
+    // ADD SP, the store, and each quotient's magnitude, its compare with
+    // 400 and its sign's store.
+    R.block(18);
     const int16_t px = int16_t(R.local(PX)), pz = int16_t(R.local(PZ));
     R.set_local(SX, uint16_t(side_of(px)));
     R.set_local(SZ, uint16_t(side_of(pz)));
@@ -160,45 +188,62 @@ void fight_knockdown() {
         R.block(1);
         leave_knockdown(R);
     };
-    R.block(5);
+    // PUSH BP, MOV BP,SP, SUB SP, PUSH DI, PUSH SI; the record's load, the
+    // two copies (MOV, MOV each), the status word's compare and its jump.
+    R.block(12);
     const uint16_t rec = R.arg(0);
     // The position's copies are the frame words the fall's quotients later take.
     R.set_local(PX, R.ds_word(uint16_t(rec + r::pos_x)));
     R.set_local(PZ, R.ds_word(uint16_t(rec + r::pos_z)));
     if (R.ds_word(uint16_t(rec + r::status)) != 0) return done();
+    R.block(2);
     R.call_far(P::Rid::fight_boxer_stand, rec);
-    R.block(4);
+    // POP CX, the record's compare with the player's and the replay flag's.
+    R.block(5);
     const uint16_t i = rec == P::ds::player_boxer ? 0 : 1;
     if (R.ds_word(P::ds::replay_flag) == 0) {
+        R.block(1);
         const uint16_t k = uint16_t(stats_of<P>(i) + fight::stats::knockdowns_round);
         R.set_ds_word(k, uint16_t(R.ds_word(k) + 1));
     }
     R.set_ds_word(P::ds::downed_boxer, i);
-    R.block(3);
+    // The index's store and the jump past the other arm, the two status
+    // stores and the CALL.
+    R.block(5);
     R.set_ds_word(uint16_t(rec + r::step_state), 0);
     R.set_ds_word(uint16_t(rec + r::status), 1);
     R.call_far(P::Rid::draw3d_select_palette_set);
     R.block(1);
     R.call_far(P::Rid::fight_start_countdown);
 
-    R.block(10);
+    // The two steps in (CMP, JL, SUB or ADD, JMP each), the two rope
+    // distances (CMP, JL, MOV, SUB, JMP, the store each) and the first
+    // magnitude's compare with 400.
+    R.block(22);
     const int16_t x = stepped_in(int16_t(R.local(PX))), z = stepped_in(int16_t(R.local(PZ)));
     R.set_local(PX, uint16_t(x));
     R.set_local(PZ, uint16_t(z));
     const int16_t dx = rope_distance(x), dz = rope_distance(z);
     R.set_local(DZ, uint16_t(dz));
+    if (magnitude(dx) > ROPE_NEAR) R.block(5);
     if (magnitude(dx) > ROPE_NEAR && magnitude(dz) > ROPE_NEAR) {
+        // MOV AX,3, PUSH AX, MOV AX,moves, PUSH AX, PUSH SI, CALL.
+        R.block(6);
         R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_open_moves, FALL_MOVES);
         R.block(2);
         R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_OPEN);
         return done();
     }
-    R.block(3);
+    // The heading's load and store and its two compares into the half turn.
+    R.block(6);
     const uint16_t heading = R.ds_word(uint16_t(rec + r::heading));
     int16_t tx, tz;
     distances_behind(R, dx, dz, normalise(heading), tx, tz);
-    R.block(4);
+    // ADD SP, the store, and tx's two compares with their jumps.
+    R.block(6);
+    if (!within_rope(tx)) R.block(4);
     if (!within_rope(tx) && !within_rope(tz)) {
+        R.block(6);
         R.call_far(P::Rid::fight_boxer_start_sequence, rec, P::ds::fall_near_rope_moves, FALL_MOVES);
         R.block(2);
         R.set_ds_word(uint16_t(rec + r::posture), POSTURE_FALL_NEAR);
@@ -209,12 +254,17 @@ void fight_knockdown() {
     const uint16_t back = normalise(uint16_t(heading - 256));
     // The first distance and the second's terms go to the frame; the rest
     // is the inner entry's.
-    R.block(2);
+    // The heading's load, SUB, store and its compares into the half turn,
+    // PUSH h, CALL; POP CX, PUSH AX, PUSH dx, CALL; ADD SP, the store,
+    // PUSH h, CALL; POP CX, NEG AX.
+    R.block(9);
     sine(R, back);
+    R.block(4);
     R.call_far(P::Rid::m3d_div_q14_sat, uint16_t(dx), cpu_regs.AX);
     R.set_local(PX, cpu_regs.AX);
-    R.block(2);
+    R.block(4);
     cosine(R, back);
+    R.block(2);
     cpu_regs.AX = uint16_t(-cpu_regs.AX);
     if constexpr (has_tail<P>) R.pass(P::Rid::fight_knockdown_tail);
     rope_tail(R);
@@ -236,8 +286,10 @@ void fight_countdown_step() {
     Here<P> R{P::Rid::fight_countdown_step};
     R.enter(0);
     R.push_regs(Reg::SI);
-    auto done = [&] {
-        R.block(1);
+    // The ways out jump to POP SI, POP BP, RETF; the count's advance runs
+    // on into them.
+    auto done = [&](uint16_t n = 4) {
+        R.block(n);
         R.pop_regs(Reg::SI);
         R.leave_ret_far();
     };
@@ -251,6 +303,7 @@ void fight_countdown_step() {
         R.block(2);
         R.set_ds_word(uint16_t(stats_of<P>(d) + fight::stats::result_c), 1);
     } else if (n == COUNT_OVER) {
+        R.block(3);  // CMP, JNZ, CALL
         R.call_far(P::Rid::fight_halt_action);
         return done();
     } else {
@@ -262,6 +315,10 @@ void fight_countdown_step() {
             R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) + HOLD));
             const uint16_t stage = R.ds_word(P::ds::warning_stage);
             const bool quiet = R.ds_word(P::ds::replay_searching) != 0;
+            // The stage's store and the search flag's test; unless quiet, the
+            // message's MOV AX, PUSH AX, PUSH the standing boxer, CALL.
+            R.block(3);
+            if (!quiet) R.block(4);
             if (stage == 2) {
                 R.set_ds_word(P::ds::warning_stage, 3);
                 if (!quiet) R.call_far(P::Rid::show_post_message_line, o, uint16_t(2));
@@ -288,7 +345,7 @@ void fight_countdown_step() {
     R.set_ds_word(P::ds::count, uint16_t(n + 1));
     R.set_ds_word(P::ds::warning_stage, 0);
     R.set_ds_word(P::ds::countdown, uint16_t(R.ds_word(P::ds::countdown) + STEP));
-    done();
+    done(3);
 }
 
 // Scores a blow's excess in the current interval of the window.

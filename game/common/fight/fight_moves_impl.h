@@ -14,8 +14,14 @@ void fight_boxer_stance_step() {
     using namespace fight;
     Here<P> R{P::Rid::fight_boxer_stance_step};
     R.enter(8);  // four local words: lean limit, reached state, layer index, evasion speed
-    R.block(3);
-    if (R.ds_word(P::ds::phase_still) != 0) return R.leave_ret_far();
+    // Every way out jumps to MOV SP,BP, POP BP, RETF.
+    auto leave = [&] {
+        R.block(4);
+        R.leave_ret_far();
+    };
+    // The frame and the still flag's CMP and jump.
+    R.block(5);
+    if (R.ds_word(P::ds::phase_still) != 0) return leave();
     uint16_t record = R.arg(0), other = R.arg(1);
     auto get = [&](uint16_t f) { return s16(R.ds_word(uint16_t(record + f))); };
     auto put = [&](uint16_t f, int v) { R.set_ds_word(uint16_t(record + f), uint16_t(v)); };
@@ -53,9 +59,13 @@ void fight_boxer_stance_step() {
         }
     }
     R.block(3);
-    if (get(rec::sequence_running) != 0 || R.ds_word(P::ds::action_halted) != 0) return R.leave_ret_far();
+    if (get(rec::sequence_running) != 0 || R.ds_word(P::ds::action_halted) != 0) return leave();
+    // The state's store and the contact word's CMP and jump, then the
+    // state's.
+    R.block(3);
     put(rec::step_state, s);
-    if (get(rec::contact_word) != 0 || s == 0) return R.leave_ret_far();
+    if (get(rec::contact_word) == 0) R.block(2);
+    if (get(rec::contact_word) != 0 || s == 0) return leave();
     R.block(4);
     int16_t dist = s16(R.ds_word(P::ds::boxer_distance));
     uint16_t k = 0;
@@ -68,12 +78,20 @@ void fight_boxer_stance_step() {
     case 3: k = 5, put(rec::collide_mark, 10); break;
     default: k = 7, put(rec::collide_mark, 10); break;
     }
+    R.block(2);  // the layer index's CMP and jump
     if (k != 0) {
+        // Six pushes, four of them loaded first, the layer's table entry
+        // from the index by three shifts and an ADD, and the CALL.
+        R.block(14);
         R.call_far(P::Rid::fight_boxer_set_state, record, uint16_t(P::ds::contact_anims + 8 * k), uint16_t(3),
                    uint16_t(get(rec::step)), ONE, uint16_t(0));
         R.block(2);
-        if (cpu_regs.AX != 0) put(rec::contact_word, 1);
+        if (cpu_regs.AX != 0) {
+            R.block(1);
+            put(rec::contact_word, 1);
+        }
     }
+    R.block(3);  // MOV SP,BP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -121,10 +139,18 @@ void fight_boxer_go_to_mark() {
     R.block(4);
     uint16_t record = R.arg(0);
     uint16_t side = side_of<P>(record);
-    if (R.ds_word(uint16_t(record + rec::status)) != 0) return R.leave_ret_far();
+    R.block(2);  // the status word's CMP and jump
+    if (R.ds_word(uint16_t(record + rec::status)) != 0) {
+        R.block(4);  // JMP, MOV SP,BP, POP BP, RETF
+        return R.leave_ret_far();
+    }
+    // The two points' offsets formed and pushed, the CALL.
+    R.block(5);
     R.call_far(P::Rid::m3d_heading_xz, uint16_t(record + rec::pos_x), uint16_t(P::ds::start_positions + 6 * side));
     R.block(5);
     uint16_t d = uint16_t(R.ds_word(uint16_t(record + rec::heading)) - cpu_regs.AX);
+    // MOV AX,count, PUSH AX, MOV AX,table, PUSH AX, PUSH the record, CALL.
+    R.block(6);
     if (s16(abs16(d)) > 256)
         R.call_far(P::Rid::fight_boxer_start_sequence, record,
                    side == 0 ? P::ds::turn_back_player : P::ds::turn_back_opponent, uint16_t(2));

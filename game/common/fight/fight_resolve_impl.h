@@ -35,7 +35,8 @@ void pose_point(Here<P>& R, uint16_t record, uint16_t point, int local) {
 
 template <class P>
 void book(Here<P>& R, uint16_t rec, uint16_t entry, uint16_t kind) {
-    R.block(3);
+    // MOV AX,kind, PUSH AX, PUSH the entry, PUSH the record, CALL.
+    R.block(5);
     R.call_far(P::Rid::fight_charge_punch, rec, entry, kind);
 }
 
@@ -220,13 +221,17 @@ void fight_resolve_punch() {
     Here<P> R{P::Rid::fight_resolve_punch};
     R.enter(RESOLVE_LOCALS);
     R.push_regs(Reg::DI, Reg::SI);
+    // The answer's MOV (after a booking its ADD SP) and the jump to the
+    // shared exit: POP SI, POP DI, MOV SP,BP, POP BP, RETF.
     auto answer = [&](uint16_t ax) {
-        R.block(2);
+        R.block(7);
         cpu_regs.AX = ax;
         R.pop_regs(Reg::SI, Reg::DI);
         R.leave_ret_far();
     };
-    R.block(4);
+    // PUSH BP, MOV BP,SP, SUB SP, PUSH DI, PUSH SI, and the two flags'
+    // compares with their jumps.
+    R.block(9);
     if (R.ds_word(P::ds::phase_still) != 0 || R.ds_word(P::ds::countdown_active) != 0) return answer(0);
     R.block(8);
     const uint16_t rec = R.arg(0), slot = R.arg(1);

@@ -363,6 +363,32 @@ TYPED_TEST(ShowText, MessageExpiresAfterOneHundredTicksAcrossTheWrap) {
     }
 }
 
+// The expiry's ways out: a message still young leaves after its age's
+// test by POP BP, RETF; a cleared or forced one after the side's store.
+TYPED_TEST(ShowText, TheExpiryChargesItsAgeTestAndEachWayOut) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t force, tick;
+        std::vector<uint64_t> charges;
+    };
+    const Case cases[] = {
+        {"young", 0, 20, {2, 5, 2}},
+        {"old, in the grid", 0, 500, {2, 5, 2, 3}},
+        {"forced, in the grid", 1, 20, {2, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        MessageLine<P> line(m);
+        m.set_ds_word(P::ds::bout_message_line_stamp, 10);
+        m.set_ds_word(P::ds::tick_stamp, c.tick);
+        m.set_ds_word(P::ds::bout_grid_mode, 1);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::show_expire_message_line, {c.force}).returned) << c.name;
+        EXPECT_EQ(charge.charges(), c.charges) << c.name;
+    }
+}
+
 // A forced expiry reads neither the stamp nor the tick; an unforced one
 // reads both. The test moves DS onto the planar window, whose reads it sees.
 TYPED_TEST(ShowText, ForcedExpiryReadsNeitherStampNorTick) {

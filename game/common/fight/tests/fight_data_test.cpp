@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -73,6 +74,42 @@ TYPED_TEST(FightLoadResource, TriesThePackedFormFirst) {
         EXPECT_EQ(names, tried);
         EXPECT_EQ(r.regs.DX, packed ? 0x4000 : 0x5000);
         EXPECT_EQ(r.regs.AX, packed ? 0x10 : 0x20);
+    }
+}
+
+// The single sets' loads and releases and the shared unit's release: the
+// frame and the flag's test first, and either the early POP BP, RETF or the
+// flag's store with them last; a load pushes the name before its CALL.
+TYPED_TEST(FightLoadPlayerModel, TheFlagTestsAndBothWaysOutAreCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    struct Case {
+        const char* name;
+        Rid routine;
+        uint16_t flag, loaded;
+        std::vector<uint64_t> first, last;
+    };
+    const Case cases[] = {
+        {"a load, loaded", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 1, {4}, {2}},
+        {"a load", Rid::fight_load_player_model, P::ds::fight_anims_loaded, 0, {4, 3}, {3}},
+        {"a release, released", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 0, {4}, {2}},
+        {"a release", Rid::fight_free_player_model, P::ds::fight_anims_loaded, 1, {4}, {3}},
+        {"the shared release, released", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 0, {4}, {2}},
+        {"the shared release", Rid::fight_free_boxer_data, P::ds::shared_anims_loaded, 1, {4}, {3}},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        for (Rid id : {Rid::fight_load_resource, Rid::fight_prepare_model, Rid::fight_release_block, Rid::mem_free,
+                       Rid::mem_resize})
+            m.fake(id);
+        m.set_ds_word(c.flag, c.loaded);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(c.routine).returned) << c.name;
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), c.first.size()) << c.name;
+        EXPECT_EQ(std::vector<uint64_t>(charges.begin(), charges.begin() + std::ptrdiff_t(c.first.size())), c.first)
+            << c.name;
+        EXPECT_EQ(charges.back(), c.last.back()) << c.name;
     }
 }
 
@@ -350,6 +387,41 @@ TYPED_TEST(FightDataInit, TheRollTakesP12WhereP13WasCopied) {
     EXPECT_EQ(seen[2].b, seen[0].a);
     EXPECT_EQ(seen[2].at_a, p12);
     EXPECT_EQ(seen[2].at_b, p22);
+}
+
+// The stretches between the set-up's last calls: each angle's two points
+// pushed by LEA and PUSH, each call's ADD SP and its result's store, the
+// points' copies (two instructions a word, and the NEG of each mirrored
+// X), and after the second orientation its ADD SP, the round defaults and
+// the epilogue. The routine is 528 bytes: these are its instructions, not
+// a few over them.
+TYPED_TEST(FightDataInit, TheStretchesAroundTheAnglesAndMatricesAreCharged) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    GameMachine<P> m;
+    std::vector<uint64_t> at;
+    for (Rid id : {Rid::res_load_raw3, Rid::fight_prepare_model, Rid::ctl_register_block, Rid::ctl_alloc_snapshots,
+                   Rid::scene_load_all_models})
+        m.fake(id);
+    std::vector<Fake*> fakes;
+    for (Rid id : {Rid::m3d_angle_yz, Rid::m3d_heading_xz, Rid::m3d_angle_xy, Rid::m3d_orient_point})
+        fakes.push_back(&m.fake(id));
+    for (Fake* f : fakes) f->action = [&at] { at.push_back(cpu_cycles); };
+    ASSERT_TRUE(m.call(Rid::fight_data_init).returned);
+    const uint64_t end = cpu_cycles;
+    ASSERT_EQ(at.size(), 5u);
+    struct Gap {
+        const char* name;
+        uint64_t instructions;
+    };
+    const Gap gaps[] = {
+        {"the pitch to the heading", 7},
+        {"the heading to the roll: its store, P12's copy and the pushes", 2 + 6 + 5},
+        {"the roll to the first matrix: its store, three points and the pushes", 2 + 18 + 5},
+        {"the first matrix to the second: ADD SP, three points, three NEGs and the pushes", 1 + 18 + 3 + 5},
+    };
+    for (size_t i = 0; i < 4; i++) EXPECT_EQ(at[i + 1] - at[i], gaps[i].instructions) << gaps[i].name;
+    EXPECT_EQ(end - at[4], 10u) << "the last call to the return";
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "game/common/fight/fight_record.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -88,6 +90,35 @@ TYPED_TEST(FightChooseCommand, DirectionsSetTheSteppingWishAndMotion) {
     }
 }
 
+// Every way out ends in the jump to the shared exit and its five
+// instructions (POP DI, POP SI, MOV SP,BP, POP BP, RETF), after a call's
+// ADD SP or the command byte's store where one comes last.
+TYPED_TEST(FightChooseCommand, EveryWayOutChargesTheJumpAndTheEpilogue) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint8_t cmd;
+        uint16_t running;
+        uint64_t last;
+    };
+    const Case cases[] = {
+        {"a direction", 0x02, 0, 6},
+        {"no direction", 0x00, 0, 6},
+        {"B arms a punch", 0x22, 0, 7},
+        {"A starts an action", 0x12, 0, 7},
+        {"a sequence running keeps the byte", 0x02, 1, 7},
+    };
+    for (const Case& k : cases) {
+        Command<P> c;
+        c.m.set_ds_word(uint16_t(PLAYER<P> + fight::rec::sequence_running), k.running);
+        EntryCharge charge;
+        c.run(k.cmd);
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_FALSE(charges.empty()) << k.name;
+        EXPECT_EQ(charges.back(), k.last) << k.name;
+    }
+}
+
 TYPED_TEST(FightChooseCommand, ButtonBArmsOncePerByteAndMirrorsTheDirection) {
     using P = TypeParam;
     Command<P> c;
@@ -141,6 +172,35 @@ TYPED_TEST(FightChooseCommand, ButtonAStartsTheUnmirroredAction) {
     EXPECT_TRUE(r.calls().empty());
     EXPECT_EQ(r.m.byte(P::dgroup, PLAYER<P> + 0x19), 0x16);
     EXPECT_EQ(r.m.ds_word(PLAYER<P> + 0x24), 7);
+}
+
+// A downed boxer's rising: the posture's compares, the sequence's pushes
+// and CALL, the ADD SP with the status store and the next CALL, and a third
+// knockdown's result store and CALL before the halt.
+TYPED_TEST(FightChooseCommand, TheRisingChargesItsPushesAndStores) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t posture, knockdowns;
+        std::vector<uint64_t> last;  // from the posture's test on
+    };
+    const Case cases[] = {
+        {"posture 7", 7, 1, {3, 6, 3, 1, 3, 6}},
+        {"posture 8", 8, 1, {3, 2, 6, 3, 1, 3, 6}},
+        {"a third knockdown", 7, 3, {3, 6, 3, 1, 3, 2, 6}},
+    };
+    for (const Case& k : cases) {
+        Command<P> c;
+        c.m.set_ds_word(PLAYER<P> + 0x0C, 1);
+        c.m.set_ds_word(PLAYER<P> + 0x16, k.posture);
+        c.m.set_ds_word(P::ds::player_stats + 0x0A, k.knockdowns);
+        EntryCharge charge;
+        c.run(0x10);
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), k.last.size()) << k.name;
+        EXPECT_EQ(std::vector<uint64_t>(charges.end() - std::ptrdiff_t(k.last.size()), charges.end()), k.last)
+            << k.name;
+    }
 }
 
 TYPED_TEST(FightChooseCommand, ADownedBoxerGetsUpFromItsDownPostures) {

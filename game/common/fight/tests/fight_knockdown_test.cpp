@@ -122,6 +122,38 @@ TYPED_TEST(FightCountdownStep, HoldsForACloseStandingPlayerAndEscalates) {
     }
 }
 
+// The count's ways out: the jump to POP SI, POP BP, RETF after a hold or
+// the end's halt, the run into them after an advance; the end's compares
+// and CALL, and a hold's stage store, search test and message pushes.
+TYPED_TEST(FightCountdownStep, EveryWayOutIsCharged) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t n, stage, seek, distance;
+        std::vector<uint64_t> last;  // the last charges
+    };
+    const Case cases[] = {
+        {"the end halts", 11, 0, 0, 100, {2, 3, 4}},
+        {"an advance", 4, 0, 0, 500, {5, 3}},
+        {"the knockout advances", 10, 0, 0, 100, {5, 3}},
+        {"a first hold", 3, 0, 0, 100, {3, 4, 1, 4}},
+        {"a hold while seeking", 9, 1, 1, 100, {3, 3, 4}},
+    };
+    for (const Case& k : cases) {
+        Count<P> c;
+        c.m.set_ds_word(P::ds::count, k.n);
+        c.m.set_ds_word(P::ds::warning_stage, k.stage);
+        c.m.set_ds_word(P::ds::replay_searching, k.seek);
+        c.m.set_ds_word(P::ds::boxer_distance, k.distance);
+        EntryCharge charge;
+        ASSERT_TRUE(c.m.call(P::Rid::fight_countdown_step).returned) << k.name;
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), k.last.size()) << k.name;
+        EXPECT_EQ(std::vector<uint64_t>(charges.end() - std::ptrdiff_t(k.last.size()), charges.end()), k.last)
+            << k.name;
+    }
+}
+
 template <class P>
 struct Fall {
     GameMachine<P> m;
@@ -236,6 +268,38 @@ TYPED_TEST(FightKnockdown, EveryWayOutEndsInTheFiveInstructionEpilogue) {
         ASSERT_GE(charges.size(), 2u) << c.name;
         EXPECT_EQ(charges.back(), 5u) << c.name;
         EXPECT_EQ(charges[charges.size() - 2], 1u) << c.name << ": the jump or the argument release";
+    }
+}
+
+// The knockdown is 842 bytes from its entry to the next routine's, 420 of
+// them before the rope fall's second quotient and 422 after: each way
+// through charges its steps' instructions (the stores, the compares with
+// their jumps, every call's pushes and ADD SP), not a handful over its
+// bytes. The counts run from the call to the return and include the
+// sine's, the cosine's and the quotients' own; a corner fall runs the
+// longest chain of sign tests and the corner's copy.
+TYPED_TEST(FightKnockdown, EachFallChargesTheInstructionsOfItsSteps) {
+    using P = TypeParam;
+    struct Case {
+        const char* name;
+        uint16_t down;
+        int16_t x, z, heading;
+        uint64_t instructions;
+    };
+    const Case cases[] = {
+        {"already down", 1, 0, 0, 100, 18},
+        {"open", 0, 0, 0, 100, 67},
+        {"near the z rope only", 0, 0, 700, 100, 304},
+        {"facing the near rope", 0, 700, 0, -256, 215},
+        {"the rope behind", 0, 700, 0, 256, 384},
+        {"a corner", 0, 700, 700, 384, 580},
+    };
+    for (const Case& c : cases) {
+        Fall<P> f;
+        f.m.set_ds_word(OPPONENT<P> + 0x0C, c.down);
+        const uint64_t start = cpu_cycles;
+        f.knock(OPPONENT<P>, c.x, c.z, c.heading);
+        EXPECT_EQ(cpu_cycles - start, c.instructions) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/common/fight/tests/fight_fixture.h"
+#include "game/common/tests/entry_charge.h"
 #include "game/common/tests/programs.h"
 
 namespace JABWELL_TEST_ID {
@@ -176,6 +177,57 @@ TYPED_TEST(FightMoves, TheStanceCodeIsKeptInAMoveAndEverythingInAStagedPhase) {
     s.step();
     EXPECT_EQ(s.m.writes(), ByteRanges{});
     EXPECT_EQ(s.state.count(), 0u);
+}
+
+// Every way out of the stance step: the frame and the still flag's test
+// charged first, and the exit's jump and epilogue (or the epilogue alone
+// after the follow-up's call or the layer's test) last.
+TYPED_TEST(FightMoves, EveryWayOutOfTheStanceStepIsCharged) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    struct Case {
+        const char* name;
+        uint16_t still, halted, command, weight, distance;
+        uint64_t last;
+    };
+    const Case cases[] = {
+        {"still", 1, 0, 1, 0x600, 500, 4},
+        {"halted", 0, 1, 1, 0x600, 500, 4},
+        {"no stance reached", 0, 0, 1, 0x3000, 500, 4},
+        {"reached, no follow-up", 0, 0, 1, 0x600, 280, 3},
+        {"reached, a follow-up", 0, 0, 1, 0x600, 500, 3},
+    };
+    for (const Case& c : cases) {
+        Stance<P> s;
+        s.m.set_ds_word(P::ds::phase_still, c.still);
+        s.m.set_ds_word(P::ds::action_halted, c.halted);
+        s.m.set_ds_word(P::ds::boxer_distance, c.distance);
+        set(s.m, B::player, 0x24, c.command);
+        set(s.m, B::player, 0x86, c.weight);
+        EntryCharge charge;
+        s.step();
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), 2u) << c.name;
+        EXPECT_EQ(charges.front(), 5u) << c.name;
+        EXPECT_EQ(charges.back(), c.last) << c.name;
+    }
+}
+
+// The walk to the mark: the status test, each call's pushes and CALL, and
+// the way out for a boxer who is down.
+TYPED_TEST(FightMoves, TheWalkToTheMarkChargesEveryStretch) {
+    using P = TypeParam;
+    using B = Boxers<P>;
+    for (uint16_t down : {0, 1}) {
+        GameMachine<P> m;
+        m.fake(P::Rid::m3d_heading_xz);
+        m.fake(P::Rid::fight_boxer_start_sequence);
+        set(m, B::player, 0x0C, down);
+        EntryCharge charge;
+        ASSERT_TRUE(m.call(P::Rid::fight_boxer_go_to_mark, {B::player}).returned);
+        const std::vector<uint64_t> want = down ? std::vector<uint64_t>{4, 2, 4} : std::vector<uint64_t>{4, 2, 5, 5, 6, 4};
+        EXPECT_EQ(charge.charges(), want) << down;
+    }
 }
 
 TYPED_TEST(FightMoves, TheWalkBackTakesTwoStepsPastAQuarterTurnByPlainDifference) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/common/tests/entry_charge.h"
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
@@ -201,6 +202,43 @@ TYPED_TEST(FightResolvePunch, ACleanMissTiresTheTargetByTheWordTheStackHolds) {
         EXPECT_EQ(p.run(), 2);
         EXPECT_EQ(p.m.ds_word(OPPONENT + 0x0E), uint16_t(left < 0 ? 0 : left));
         EXPECT_EQ(p.log.lines, std::vector<std::string>{"fight_charge_punch(" + hx(PLAYER) + "," + hx(ENTRY) + ",3)"});
+    }
+}
+
+// Every answer: the entry's frame and its two flag tests charged first, the
+// booking's constant loaded and pushed with the entry and the record before
+// its CALL, and the answer's MOV (or the ADD SP after the booking) with the
+// jump to the shared exit and its five instructions last.
+TYPED_TEST(FightResolvePunch, EveryAnswerChargesTheEntryTheBookingAndTheExit) {
+    using P = TypeParam;
+    constexpr uint16_t PLAYER = P::ds::player_boxer;
+    struct Case {
+        const char* name;
+        int16_t fist_z;
+        int frame;
+        uint16_t still, approach;
+        bool booked;
+    };
+    const Case cases[] = {
+        {"still", 20, 7, 1, 9999, false},
+        {"expired", -10, 14, 0, 9999, true},
+        {"closing in", 0, 7, 0, 9999, false},
+        {"a clean miss", 0, 7, 0, 50, true},
+    };
+    for (const Case& c : cases) {
+        Punch<P> p(c.fist_z, c.frame);
+        p.m.set_ds_word(P::ds::phase_still, c.still);
+        p.m.set_ds_word(PLAYER + 0x2E, c.approach);
+        EntryCharge charge;
+        p.run();
+        const std::vector<uint64_t> charges = charge.charges();
+        ASSERT_GE(charges.size(), 2u) << c.name;
+        EXPECT_EQ(charges.front(), 9u) << c.name;
+        EXPECT_EQ(charges.back(), 7u) << c.name;
+        EXPECT_EQ(p.log.lines.size(), c.booked ? 1u : 0u) << c.name;
+        if (c.booked) {
+            EXPECT_EQ(charges[charges.size() - 2], 5u) << c.name << ": the booking's call";
+        }
     }
 }
 
