@@ -629,4 +629,33 @@ TYPED_TEST(CareerFiles, TheProfileStoreChargesEachStretchAroundItsCalls) {
     }
 }
 
+// The records table's entry, the name check and the menu pose charge every
+// stretch between their calls: the two names decoded and compared one after
+// the other, the name check's first call, the pose before the free.
+TYPED_TEST(CareerFiles, TheTableNameAndPoseRoutinesChargeEveryStretch) {
+    using P = TypeParam;
+    enum Run { REWRITE, NAME_CHECK, POSE };
+    for (const Run run : {REWRITE, NAME_CHECK, POSE}) {
+        SCOPED_TRACE(run == REWRITE ? "the records table" : run == NAME_CHECK ? "the name check" : "the menu pose");
+        const auto before = call_clock::CallClock<P>::table();
+        Career<P> k;
+        k.f.put("RECORDS.DAT", join(table_entries()));
+        k.f.put("CAREER.DAT", data_file({entry("A", 1), entry("Z", 20000, 3)}, 2));
+        k.hold(data_file({entry("A", 1), entry("Z", 20000, 3)}, 2), 1);
+        k.m.poke_text(P::dgroup, NAME, "Nobody");
+        k.m.set_ds_word(P::ds::roster_buffer, 0), k.m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), 0);
+        k.m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+        k.m.fake(P::Rid::career_load_file_checked).action = [] { cpu_regs.AX = 1; };
+        k.m.fake(P::Rid::mem_free);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        CallResult r = run == REWRITE      ? k.m.call(P::Rid::career_rewrite_file)
+                       : run == NAME_CHECK ? k.m.call(P::Rid::career_name_in_use, {NAME})
+                                           : k.m.call(P::Rid::career_pose_menu_boxer, {0});
+        ASSERT_TRUE(r.returned);
+        ASSERT_GT(clock.calls(), 2u);
+        clock.expect_every_stretch_charged(start);
+    }
+}
+
 }  // namespace
