@@ -199,7 +199,10 @@ void career_play_fight() {
             R.call_far(P::Rid::career_rewrite_file);
             R.block(2);
             R.set_local(-2, cpu_regs.AX);
-            if (R.ds_word(P::ds::career_over) != 0) R.call_far(P::Rid::career_confirm_dialog, uint16_t(0));
+            if (R.ds_word(P::ds::career_over) != 0) {
+                R.block(4);  // the 0 pushed, the call
+                R.call_far(P::Rid::career_confirm_dialog, uint16_t(0));
+            }
             R.block(3);
             R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
             R.block(3);
