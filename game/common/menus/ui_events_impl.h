@@ -387,6 +387,7 @@ void ui_activate_focus() {
             R.call_far(P::Rid::ui_clamp_value, data, v);
             // The slider's code lies past the press it shares with the
             // button: it jumps back to that call.
+            R.block(2);  // ADD SP, the jump
             R.poll(activate_poll(R, &UiActivatePolls::shared_press));
             R.block(3);
             R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::ui_choice), cpu_regs.AX);

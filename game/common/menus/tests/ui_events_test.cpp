@@ -552,4 +552,28 @@ TYPED_TEST(UiEvents, TheStartAndThePausesCallsAreEachCharged) {
     }
 }
 
+// The slider's activation clears ADD SP after the clamp and jumps back to the
+// press it shares with the button, whose two words and call follow: at least
+// five instructions from the clamp's call to the press's.
+TYPED_TEST(UiEvents, TheSlidersJumpToTheSharedPressIsCharged) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Ui<P> ui;
+    ui.set_slider(101, 0, 100, 10, 10);
+    ui.focus(SLIDER_N);
+    ui.pointer(int16_t(100 + 60), 55, true);
+    Fake& clamp = ui.m.fake(P::Rid::ui_clamp_value);
+    clamp.action = [&clamp] { cpu_regs.AX = clamp.calls.back().args[1]; };
+    ui.m.fake(P::Rid::ui_press_widget);
+    call_clock::CallClock<P> clock(before);
+    ASSERT_TRUE(ui.m.call(P::Rid::ui_activate_focus, {1}).returned);
+    const auto& s = call_clock::state();
+    size_t i = 1;
+    const std::string clamp_name = P::addr[size_t(P::Rid::ui_clamp_value)].name;  // the program's own name
+    while (i < s.lines.size() && s.lines[i - 1] != clamp_name) i++;
+    ASSERT_LT(i, s.lines.size());
+    ASSERT_EQ(s.lines[i], std::string("ui_press_widget"));
+    EXPECT_GE(s.at[i] - s.at[i - 1], 5u);
+}
+
 }  // namespace
