@@ -454,4 +454,21 @@ TYPED_TEST(CareerFight, TheEndsQuestionChargesItsTestPushAndCall) {
     EXPECT_GE(b.at[i] - b.at[i - 1], 5u);
 }
 
+// Putting a side's control back by a call costs its two words pushed, the
+// call and ADD SP over the way without it: six instructions or more, on
+// either side.
+TYPED_TEST(CareerSequence, EachControlsCallOnLeavingIsCharged) {
+    using P = TypeParam;
+    auto spent = [](uint16_t control0, uint16_t control1) {
+        Sequence<P> s({0}, {}, {});
+        s.m.set_ds_word(P::ds::control_selectors, control0), s.m.set_ds_word(P::ds::control_selector_1, control1);
+        s.m.set_ds_word(P::ds::opponent_number, 1);
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
+        return cpu_cycles - start;
+    };
+    EXPECT_GE(spent(5, 5) - spent(1, 5), 6u) << "side 0's call";
+    EXPECT_GE(spent(1, 2) - spent(1, 5), 6u) << "side 1's call";
+}
+
 }  // namespace
