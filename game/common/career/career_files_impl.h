@@ -330,11 +330,24 @@ void career_name_in_use() {
         }
     }
     R.block(2);
-    if (found) R.call_far(P::Rid::career_notice_dialog, P::ds::name_taken_notice);
+    // Each arm: its words pushed, the call, ADD SP.
+    if (found) {
+        R.block(3);
+        R.call_far(P::Rid::career_notice_dialog, P::ds::name_taken_notice);
+        R.block(1);
+    }
     R.block(2);
-    if (!is_null(t)) R.call_far(P::Rid::mem_free, t);
+    if (!is_null(t)) {
+        R.block(3);
+        R.call_far(P::Rid::mem_free, t);
+        R.block(1);
+    }
     R.block(2);
-    if (!is_null(roster)) R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
+    if (!is_null(roster)) {
+        R.block(3);
+        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
+        R.block(1);
+    }
     R.block(2);
     cpu_regs.AX = found ? 1 : 0;
     R.leave_ret_far();
