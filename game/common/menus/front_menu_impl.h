@@ -200,7 +200,10 @@ void front_quit_dialog() {
     R.block(2);
     R.call_far(P::Rid::career_question_dialog, P::ds::quit_question_text);
     R.block(2);
-    if (cpu_regs.AX != 0) R.call_far(P::Rid::sys_exit);
+    if (cpu_regs.AX != 0) {
+        R.block(1);  // the far call
+        R.call_far(P::Rid::sys_exit);
+    }
     R.block(2);
     if (R.local(-2) != 0) {
         R.block(3);

@@ -366,4 +366,24 @@ TYPED_TEST(FrontMenu, EachArmChargesItsJumpToTheLoopsTest) {
     }
 }
 
+// A yes to the quit question runs the far call to the exit on top of the
+// way without it (a stand-in exit returns here).
+TYPED_TEST(FrontMenu, TheQuitQuestionsExitCallIsCharged) {
+    using P = TypeParam;
+    auto spent = [](uint16_t answer) {
+        GameMachine<P> m;
+        SharedCallLog log;
+        for (typename P::Rid id : {P::Rid::snd_pause, P::Rid::snd_resume, P::Rid::sys_exit, P::Rid::ui_end_screen,
+                                   P::Rid::career_question_dialog, P::Rid::ui_begin_screen})
+            watch(m, log, id, "");
+        log.answers["career_question_dialog"] = {answer};
+        m.set_ds_word(P::ds::ui_screen, SCREEN);
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::front_quit_dialog).returned);
+        EXPECT_EQ(log.count("sys_exit()"), answer);
+        return cpu_cycles - start;
+    };
+    EXPECT_GE(spent(1) - spent(0), 1u);
+}
+
 }  // namespace
