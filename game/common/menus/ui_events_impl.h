@@ -301,7 +301,10 @@ void ui_event_loop() {
                     const uint16_t stamp = R.ds_word(P::ds::tick_stamp);
                     R.set_ds_word(P::ds::ui_step_stamp, stamp);
                     R.set_ds_word(P::ds::ui_accel_stamp, stamp);
-                    if (kind != KIND_SLIDER && kind != KIND_TEXT_FIELD) R.call_far(P::Rid::ui_update_focus);
+                    if (kind != KIND_SLIDER && kind != KIND_TEXT_FIELD) {
+                        R.block(2);  // PUSH CS and the call
+                        R.call_far(P::Rid::ui_update_focus);
+                    }
                     R.block(2);
                     R.call_far(P::Rid::ui_activate_focus, uint16_t(1));
                     R.block(3);

@@ -576,4 +576,23 @@ TYPED_TEST(UiEvents, TheSlidersJumpToTheSharedPressIsCharged) {
     EXPECT_GE(s.at[i] - s.at[i - 1], 5u);
 }
 
+// A fresh press on a button moves the focus by a call a slider's press does
+// not make: PUSH CS and the call, on top of the slider's way.
+TYPED_TEST(UiEvents, APressesFocusCallIsCharged) {
+    using P = TypeParam;
+    auto spent = [](uint16_t widget) {
+        Ui<P> ui;
+        ui.m.fake(P::Rid::ui_hit_test).action = [widget] { cpu_regs.AX = widget; };
+        Fake& update = ui.m.fake(P::Rid::ui_update_focus);
+        ui.m.fake(P::Rid::ui_activate_focus);
+        ui.focus(widget);
+        ui.pointer(20, 15, true);
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(ui.m.call(P::Rid::ui_event_loop).returned);
+        EXPECT_EQ(update.count(), widget == BUTTON_N ? 1u : 0u);
+        return cpu_cycles - start;
+    };
+    EXPECT_GE(spent(BUTTON_N) - spent(SLIDER_N), 2u);
+}
+
 }  // namespace
