@@ -165,7 +165,10 @@ void ui_event_loop() {
     Here<P> R{P::Rid::ui_event_loop};
     R.enter(PASS_LOCALS);
     R.block(2);
-    if (R.ds_word(P::ds::ui_screen) == 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::ui_screen) == 0) {
+        R.block(3);  // MOV SP,BP, POP BP, RETF
+        return R.leave_ret_far();
+    }
     uint16_t save = R.local_addr(-int(SAVE_AREA));
     R.block(2);
     R.call_far(P::Rid::surf_save_contexts, save);

@@ -595,4 +595,26 @@ TYPED_TEST(UiEvents, APressesFocusCallIsCharged) {
     EXPECT_GE(spent(BUTTON_N) - spent(SLIDER_N), 2u);
 }
 
+// Without a screen the pass and the edit field's redraw outside text entry
+// leave at once: the flag's test and jump, then the frame's end (MOV SP,BP
+// where there are locals, POP BP, RETF).
+TYPED_TEST(UiEvents, TheEarlyWaysOutChargeTheirFramesEnd) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        typename P::Rid id;
+        uint64_t least;
+    };
+    const Case cases[] = {{"no screen", P::Rid::ui_event_loop, 5}, {"no text entry", P::Rid::ui_draw_edit_field, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::ui_screen, 0);
+        m.set_ds_word(P::ds::ui_text_entry, 0);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id).returned);
+        EXPECT_GE(cpu_cycles - start, c.least);
+    }
+}
+
 }  // namespace
