@@ -117,10 +117,17 @@ void career_screen_sequence() {
     R.set_ds_word(P::ds::rounds_per_bout, R.ds_word(P::ds::saved_fight_rounds));
     R.set_ds_word(P::ds::control_selectors, R.ds_word(P::ds::demo_saved_selector_0));
     R.set_ds_word(uint16_t(P::ds::control_selectors + 2), R.ds_word(P::ds::demo_saved_selector_1));
-    if (R.ds_word(P::ds::control_selectors) == COMPUTER) R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(1));
+    if (R.ds_word(P::ds::control_selectors) == COMPUTER) {
+        R.block(5);  // the two words pushed, the call
+        R.call_far(P::Rid::ctl_set_computer, uint16_t(0), uint16_t(1));
+        R.block(1);  // ADD SP
+    }
     R.block(2);
-    if (R.ds_word(uint16_t(P::ds::control_selectors + 2)) != COMPUTER)
+    if (R.ds_word(uint16_t(P::ds::control_selectors + 2)) != COMPUTER) {
+        R.block(5);
         R.call_far(P::Rid::ctl_set_computer, uint16_t(1), uint16_t(0));
+        R.block(1);
+    }
     R.block(3);
     R.leave_ret_far();
 }
@@ -199,7 +206,10 @@ void career_play_fight() {
             R.call_far(P::Rid::career_rewrite_file);
             R.block(2);
             R.set_local(-2, cpu_regs.AX);
-            if (R.ds_word(P::ds::career_over) != 0) R.call_far(P::Rid::career_confirm_dialog, uint16_t(0));
+            if (R.ds_word(P::ds::career_over) != 0) {
+                R.block(4);  // the 0 pushed, the call
+                R.call_far(P::Rid::career_confirm_dialog, uint16_t(0));
+            }
             R.block(3);
             R.call_far(P::Rid::career_save_data_file, uint16_t(1), uint16_t(1));
             R.block(3);

@@ -235,7 +235,9 @@ void career_rewrite_file() {
         for (uint16_t k = uint16_t(i + 1); k < ENTRIES; k++) {
             R.block(4);
             R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME_A), at(t, uint16_t(ENTRY * k)));
+            R.block(7);  // ADD SP, the boxer's entry and the second text pushed, the call
             R.call_far(P::Rid::ui_decode_record_text, R.local_addr(NAME_B), p);
+            R.block(8);  // ADD SP, both texts pushed, the call
             R.call_far(P::Rid::rtl_strcmp, R.local_addr(NAME_A), R.local_addr(NAME_B));
             R.block(2);
             if (cpu_regs.AX == 0) {
@@ -298,10 +300,12 @@ void career_name_in_use() {
     // Copies the record's name into the local text and compares it with the name.
     auto matches = [&](Far record) {
         R.call_far(P::Rid::ui_decode_record_text, R.local_addr(TEXT), record);
+        R.block(7);  // ADD SP, the text and the name pushed, the call
         R.call_far(P::Rid::rtl_strcmp, name, R.local_addr(TEXT));
         R.block(2);
         return cpu_regs.AX == 0;
     };
+    R.block(1);  // the call
     R.call_far(P::Rid::career_load_file_checked);
     Far t = load_prompted(R, P::ds::career_table_name);
     Far data = R.ds_far(P::ds::career_buffer);
@@ -326,11 +330,24 @@ void career_name_in_use() {
         }
     }
     R.block(2);
-    if (found) R.call_far(P::Rid::career_notice_dialog, P::ds::name_taken_notice);
+    // Each arm: its words pushed, the call, ADD SP.
+    if (found) {
+        R.block(3);
+        R.call_far(P::Rid::career_notice_dialog, P::ds::name_taken_notice);
+        R.block(1);
+    }
     R.block(2);
-    if (!is_null(t)) R.call_far(P::Rid::mem_free, t);
+    if (!is_null(t)) {
+        R.block(3);
+        R.call_far(P::Rid::mem_free, t);
+        R.block(1);
+    }
     R.block(2);
-    if (!is_null(roster)) R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
+    if (!is_null(roster)) {
+        R.block(3);
+        R.call_far(P::Rid::mem_free, R.ds_far(P::ds::roster_buffer));
+        R.block(1);
+    }
     R.block(2);
     cpu_regs.AX = found ? 1 : 0;
     R.leave_ret_far();
@@ -356,7 +373,9 @@ void career_pose_menu_boxer() {
             slot = 0;
         }
         R.call_far(P::Rid::career_set_preview_pose, side, entry_of(b, slot));
+        R.block(2);  // ADD SP, the jump to the free
     }
+    R.block(3);  // the buffer's two words pushed, the call
     R.call_far(P::Rid::mem_free, R.ds_far(P::ds::career_buffer));
     R.block(2);
     R.set_ds_far(P::ds::career_buffer, Far{0, 0});

@@ -109,7 +109,10 @@ void career_draw_boxer_panel() {
         R.poll();
     }
     R.block(2);
-    if (R.arg(1) != 0) return R.leave_ret_far();
+    if (R.arg(1) != 0) {
+        R.block(3);  // MOV SP,BP, POP BP, RETF
+        return R.leave_ret_far();
+    }
     R.block(5);
     R.call_far(P::Rid::gfx_set_text_colors, R.ds_word(P::ds::ui_text_colour), uint16_t(0));
     draw_field(R, p, x0, NAME);

@@ -92,6 +92,7 @@ void career_print_control_name() {
     uint16_t text = computer ? P::ds::computer_label : P::ds::player_label;
     uint16_t xs = computer ? P::ds::computer_label_x : P::ds::player_label_x;
     R.call_far(P::Rid::game_print_outlined, text, uint16_t(R.ds_byte(uint16_t(xs + side))), LABEL_Y);
+    R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -133,6 +134,7 @@ void career_set_preview_pose() {
     R.call_far(P::Rid::scene_set_object_params, side, uint16_t(colours >> 3), uint16_t(colours & 7));
     R.block(3);
     R.call_far(P::Rid::fight_preview_boxer_setup, side, R.ds_word(uint16_t(p + 76)));
+    R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -161,6 +163,7 @@ void career_show_roster_boxer() {
     R.block(4);
     R.set_ds_byte(uint16_t(P::ds::side_profile + PROFILE * side + 29), uint8_t(sel + 1));
     R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
+    R.block(3);  // ADD SP, POP BP, RETF
     R.leave_ret_far();
 }
 
@@ -204,12 +207,17 @@ void career_show_career_boxer() {
     R.call_far(P::Rid::career_set_preview_pose, side, entry);
     R.block(2);
     R.call_far(P::Rid::career_draw_boxer_panel, side, uint16_t(0));
-    if (side != 0) return R.leave_ret_far();
+    R.block(2);  // ADD SP and the side's test
+    if (side != 0) {
+        R.block(3);
+        return R.leave_ret_far();
+    }
     for (uint16_t k = 0; k < ROSTER; k++) {
         R.block(4);
         R.set_ds_word(uint16_t(P::ds::opponent_flags + 2 * k), R.byte_at(entry.seg, uint16_t(entry.off + OPPONENTS + k)));
         R.poll();
     }
+    R.block(3);
     R.leave_ret_far();
 }
 
@@ -327,7 +335,10 @@ void career_draw_boxer_view() {
     for (uint16_t k : {1, 4, 6}) draw_item(R, P::ds::picture_12_items, k);
     R.block(5);
     Far b = R.ds_far(P::ds::career_buffer);
-    if (!is_null(b) && int8_t(R.byte_at(b.seg, b.off)) > 1) R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));
+    if (!is_null(b) && int8_t(R.byte_at(b.seg, b.off)) > 1) {
+        R.block(6);  // the two zero words pushed, the call
+        R.call_far(P::Rid::career_draw_boxer_panel, uint16_t(0), uint16_t(0));
+    }
     else no_career(R);
     R.block(4);
     R.call_far(P::Rid::ui_begin_screen, P::ds::manage_screen, uint16_t(1));

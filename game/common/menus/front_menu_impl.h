@@ -200,7 +200,10 @@ void front_quit_dialog() {
     R.block(2);
     R.call_far(P::Rid::career_question_dialog, P::ds::quit_question_text);
     R.block(2);
-    if (cpu_regs.AX != 0) R.call_far(P::Rid::sys_exit);
+    if (cpu_regs.AX != 0) {
+        R.block(1);  // the far call
+        R.call_far(P::Rid::sys_exit);
+    }
     R.block(2);
     if (R.local(-2) != 0) {
         R.block(3);
@@ -248,11 +251,13 @@ void front_pause_box() {
 }
 
 namespace front_menu_detail {
-// A choice's arm that is one call: PUSH CS and the call.
+// A choice's arm that is one call: PUSH CS and the call, then the jump to
+// the loop's test.
 template <class P>
 void arm_call(Here<P>& R, typename P::Rid id) {
     R.block(2);
     R.call_far(id);
+    R.block(1);
 }
 }  // namespace front_menu_detail
 
@@ -283,6 +288,7 @@ void front_main_menu() {
             select_and_fight(R);
             R.block(2);
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+            R.block(2);  // ADD SP, the jump to the loop's test
             break;
         case CAREER:
             R.block(2);
@@ -291,6 +297,7 @@ void front_main_menu() {
             R.call_far(P::Rid::career_screen_sequence);
             R.block(2);
             R.call_far(P::Rid::front_select_boxer_data, uint16_t(0));
+            R.block(2);  // ADD SP, the jump to the loop's test
             break;
         case MANAGE: front_menu_detail::arm_call(R, P::Rid::career_manage_screen); break;
         case QUIT: front_menu_detail::arm_call(R, P::Rid::front_quit_dialog); break;

@@ -396,7 +396,10 @@ void front_joystick_calibration() {
     wait_buttons_released(R, n);
     for (;;) {
         R.block(2);
-        if (R.ds_byte(P::ds::snd_music_on) != 0) R.call_far(P::Rid::snd_music_disable);
+        if (R.ds_byte(P::ds::snd_music_on) != 0) {
+            R.block(1);  // the far call
+            R.call_far(P::Rid::snd_music_disable);
+        }
         R.set_local(L_BUTTONS, stick_buttons(R, n));
         R.block(2);
         if (R.local(L_BUTTONS) != 0) break;
@@ -437,7 +440,10 @@ void front_joystick_calibration() {
     R.block(1);
     R.call_far(P::Rid::ui_mouse_show);
     R.block(4);
-    if (R.local_byte(L_MUSIC) != 0 && R.ds_word(P::ds::sound_setting) != 6) R.call_far(P::Rid::snd_music_enable);
+    if (R.local_byte(L_MUSIC) != 0 && R.ds_word(P::ds::sound_setting) != 6) {
+        R.block(1);  // the far call
+        R.call_far(P::Rid::snd_music_enable);
+    }
     R.block(2);
     cpu_regs.AX = R.local(L_RESULT);
     R.leave_ret_far();

@@ -159,6 +159,7 @@ void ui_draw_all_widgets() {
         if (int16_t(n) >= int16_t(R.ds_word(uint16_t(screen<P>(R) + SCR_COUNT)))) break;
         R.set_ds_byte(uint16_t(record<P>(R, n) + REC_PRESSED), 0);
         R.call_far(P::Rid::ui_draw_widget, n);
+        R.block(3);  // ADD SP, INC, the jump back
         R.poll();
     }
     R.block(1);

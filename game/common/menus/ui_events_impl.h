@@ -165,7 +165,10 @@ void ui_event_loop() {
     Here<P> R{P::Rid::ui_event_loop};
     R.enter(PASS_LOCALS);
     R.block(2);
-    if (R.ds_word(P::ds::ui_screen) == 0) return R.leave_ret_far();
+    if (R.ds_word(P::ds::ui_screen) == 0) {
+        R.block(3);  // MOV SP,BP, POP BP, RETF
+        return R.leave_ret_far();
+    }
     uint16_t save = R.local_addr(-int(SAVE_AREA));
     R.block(2);
     R.call_far(P::Rid::surf_save_contexts, save);
@@ -301,7 +304,10 @@ void ui_event_loop() {
                     const uint16_t stamp = R.ds_word(P::ds::tick_stamp);
                     R.set_ds_word(P::ds::ui_step_stamp, stamp);
                     R.set_ds_word(P::ds::ui_accel_stamp, stamp);
-                    if (kind != KIND_SLIDER && kind != KIND_TEXT_FIELD) R.call_far(P::Rid::ui_update_focus);
+                    if (kind != KIND_SLIDER && kind != KIND_TEXT_FIELD) {
+                        R.block(2);  // PUSH CS and the call
+                        R.call_far(P::Rid::ui_update_focus);
+                    }
                     R.block(2);
                     R.call_far(P::Rid::ui_activate_focus, uint16_t(1));
                     R.block(3);
@@ -387,6 +393,7 @@ void ui_activate_focus() {
             R.call_far(P::Rid::ui_clamp_value, data, v);
             // The slider's code lies past the press it shares with the
             // button: it jumps back to that call.
+            R.block(2);  // ADD SP, the jump
             R.poll(activate_poll(R, &UiActivatePolls::shared_press));
             R.block(3);
             R.call_far(P::Rid::ui_press_widget, R.ds_word(P::ds::ui_choice), cpu_regs.AX);

@@ -158,7 +158,9 @@ void ui_begin_screen() {
     for (;;) {  // Esc held: wait for its release
         R.block(3);
         R.call_far(P::Rid::input_key_down, uint16_t(SC_ESC));
+        R.block(3);  // ADD SP, OR, the conditional jump
         if (cpu_regs.AX == 0) break;
+        R.block(1);  // the jump back
         R.poll();
     }
     R.block(8);

@@ -202,7 +202,10 @@ void ui_draw_edit_field() {
     Here<P> R{P::Rid::ui_draw_edit_field};
     R.enter(0);
     R.block(2);
-    if (R.ds_word(P::ds::ui_text_entry) != 1) return R.leave_ret_far();
+    if (R.ds_word(P::ds::ui_text_entry) != 1) {
+        R.block(2);  // POP BP, RETF
+        return R.leave_ret_far();
+    }
     uint16_t t = edit_width(R);
     R.block(5);
     R.call_far(P::Rid::gfx_fill_rect, uint16_t(R.ds_word(P::ds::ui_edit_x) + t), R.ds_word(P::ds::ui_edit_y),

@@ -434,4 +434,41 @@ TYPED_TEST(CareerSequence, EveryStretchIsCharged) {
     }
 }
 
+// A career that ends asks its question after the table's rewrite: AX kept
+// in the frame, the end flag's test and jump, the 0 pushed and the call run
+// between them, at least five instructions.
+TYPED_TEST(CareerFight, TheEndsQuestionChargesItsTestPushAndCall) {
+    using P = TypeParam;
+    Record r;
+    r.bouts = 45;
+    Bout<P> b(0, r);
+    WATCH_SHARED(b.m, b.log, P::Rid, career_confirm_dialog, "n", [&b] { b.at.push_back(cpu_cycles); });
+    b.m.set_ds_word(P::ds::opponent_number, 10), b.m.set_ds_word(P::ds::opponent_index, 9);
+    b.m.set_ds_word(P::ds::bout_winner, 0), b.m.set_ds_word(P::ds::bout_result, 2);
+    ASSERT_TRUE(b.m.call(P::Rid::career_play_fight).returned);
+    size_t i = 1;
+    while (i < b.log.lines.size() && b.log.lines[i] != "career_confirm_dialog(0)") i++;
+    ASSERT_LT(i, b.log.lines.size());
+    ASSERT_EQ(b.log.lines[i - 1], "career_rewrite_file()");
+    ASSERT_EQ(b.at.size(), b.log.lines.size());
+    EXPECT_GE(b.at[i] - b.at[i - 1], 5u);
+}
+
+// Putting a side's control back by a call costs its two words pushed, the
+// call and ADD SP over the way without it: six instructions or more, on
+// either side.
+TYPED_TEST(CareerSequence, EachControlsCallOnLeavingIsCharged) {
+    using P = TypeParam;
+    auto spent = [](uint16_t control0, uint16_t control1) {
+        Sequence<P> s({0}, {}, {});
+        s.m.set_ds_word(P::ds::control_selectors, control0), s.m.set_ds_word(P::ds::control_selector_1, control1);
+        s.m.set_ds_word(P::ds::opponent_number, 1);
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(s.m.call(P::Rid::career_screen_sequence).returned);
+        return cpu_cycles - start;
+    };
+    EXPECT_GE(spent(5, 5) - spent(1, 5), 6u) << "side 0's call";
+    EXPECT_GE(spent(1, 2) - spent(1, 5), 6u) << "side 1's call";
+}
+
 }  // namespace

@@ -629,4 +629,61 @@ TYPED_TEST(CareerFiles, TheProfileStoreChargesEachStretchAroundItsCalls) {
     }
 }
 
+// The records table's entry, the name check and the menu pose charge every
+// stretch between their calls: the two names decoded and compared one after
+// the other, the name check's first call, the pose before the free.
+TYPED_TEST(CareerFiles, TheTableNameAndPoseRoutinesChargeEveryStretch) {
+    using P = TypeParam;
+    enum Run { REWRITE, NAME_CHECK, POSE };
+    for (const Run run : {REWRITE, NAME_CHECK, POSE}) {
+        SCOPED_TRACE(run == REWRITE ? "the records table" : run == NAME_CHECK ? "the name check" : "the menu pose");
+        const auto before = call_clock::CallClock<P>::table();
+        Career<P> k;
+        k.f.put("RECORDS.DAT", join(table_entries()));
+        k.f.put("CAREER.DAT", data_file({entry("A", 1), entry("Z", 20000, 3)}, 2));
+        k.hold(data_file({entry("A", 1), entry("Z", 20000, 3)}, 2), 1);
+        k.m.poke_text(P::dgroup, NAME, "Nobody");
+        k.m.set_ds_word(P::ds::roster_buffer, 0), k.m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), 0);
+        k.m.fake(P::Rid::rtl_strcmp).action = [] { cpu_regs.AX = 1; };
+        k.m.fake(P::Rid::career_load_file_checked).action = [] { cpu_regs.AX = 1; };
+        k.m.fake(P::Rid::mem_free);
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        CallResult r = run == REWRITE      ? k.m.call(P::Rid::career_rewrite_file)
+                       : run == NAME_CHECK ? k.m.call(P::Rid::career_name_in_use, {NAME})
+                                           : k.m.call(P::Rid::career_pose_menu_boxer, {0});
+        ASSERT_TRUE(r.returned);
+        ASSERT_GT(clock.calls(), 2u);
+        clock.expect_every_stretch_charged(start);
+    }
+}
+
+// The name check's arms after the search each push their words, call and
+// clear the stack: the notice for a name in use, the table's free and the
+// roster's, each four instructions or more over the way without it.
+TYPED_TEST(CareerFiles, TheNameChecksNoticeAndFreesChargeTheirArms) {
+    using P = TypeParam;
+    auto spent = [](bool match, bool table, bool roster) {
+        GameMachine<P> m;
+        cpu_memory[RoutineMachine::lin(HELD, 0)] = 1;  // one entry
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(uint16_t(P::ds::career_buffer + 2), HELD);
+        m.set_ds_word(P::ds::roster_buffer, 0), m.set_ds_word(uint16_t(P::ds::roster_buffer + 2), roster ? 0x5800 : 0);
+        m.fake(P::Rid::career_load_file_checked);
+        m.fake(P::Rid::front_load_file_or_prompt);
+        m.fake(P::Rid::res_load_raw2).action = [table] { cpu_regs.DX = table ? 0x6000 : 0, cpu_regs.AX = 0; };
+        m.fake(P::Rid::ui_decode_record_text);
+        m.fake(P::Rid::rtl_strcmp).action = [match] { cpu_regs.AX = match ? 0 : 1; };
+        m.fake(P::Rid::career_notice_dialog);
+        m.fake(P::Rid::mem_free);
+        const uint64_t start = cpu_cycles;
+        CallResult r = m.call(P::Rid::career_name_in_use, {NAME});
+        EXPECT_TRUE(r.returned);
+        EXPECT_EQ(r.regs.AX, match ? 1u : 0u);
+        return cpu_cycles - start;
+    };
+    EXPECT_GE(spent(true, false, false) - spent(false, false, false), 4u) << "the notice";
+    EXPECT_GE(spent(true, true, false) - spent(true, false, false), 4u) << "the table's free";
+    EXPECT_GE(spent(true, false, true) - spent(true, false, false), 4u) << "the roster's free";
+}
+
 }  // namespace

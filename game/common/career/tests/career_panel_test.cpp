@@ -155,4 +155,19 @@ TYPED_TEST(CareerPanel, EveryStretchIsCharged) {
     }
 }
 
+// Bars only, the panel leaves after its last bar: ADD SP and the loop's
+// step, the argument's test and jump, MOV SP,BP, POP BP and RETF.
+TYPED_TEST(CareerPanel, BarsOnlyChargesItsWayOut) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    GameMachine<P> m;
+    Panel<P> p(m);
+    profile(m, 0, 70, 90, 0);
+    m.fake(P::Rid::career_draw_stat_bar);
+    call_clock::CallClock<P> clock(before);
+    ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_panel, {0, 1}).returned);
+    ASSERT_GT(clock.calls(), 0u);
+    EXPECT_GE(cpu_cycles - call_clock::state().at.back(), 8u) << call_clock::state().lines.back();
+}
+
 }  // namespace

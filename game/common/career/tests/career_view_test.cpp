@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/kit/testing/stretch_clock.h"
+#include "game/common/tests/call_clock.h"
 #include "game/common/tests/programs.h"
 #include "game/kit/testing/call_log.h"
 #include "game/kit/testing/write_watch.h"
@@ -481,6 +482,62 @@ TYPED_TEST(CareerView, ViewsChargeEveryStretch) {
                         .returned);
         expect_every_stretch_charged(start, b.at, b.log.lines);
     }
+}
+
+// The side routines charge every stretch between their calls, the last call's
+// clean-up and the frame's end included: the label, the pose, a roster boxer
+// and a career boxer on each side.
+TYPED_TEST(CareerView, SideRoutinesChargeEveryStretch) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        CallResult (*run)(GameMachine<P>&);
+    };
+    const Case cases[] = {
+        {"the control label", [](GameMachine<P>& m) { return m.call(P::Rid::career_print_control_name, {0}); }},
+        {"the pose", [](GameMachine<P>& m) { return m.call(P::Rid::career_set_preview_pose, {1, 0, SRC}); }},
+        {"a roster boxer on side 0", [](GameMachine<P>& m) { return m.call(P::Rid::career_show_roster_boxer, {0}); }},
+        {"a roster boxer on side 1", [](GameMachine<P>& m) { return m.call(P::Rid::career_show_roster_boxer, {1}); }},
+        {"a career boxer on side 0",
+         [](GameMachine<P>& m) { return m.call(P::Rid::career_show_career_boxer, {0, 0}); }},
+        {"a career boxer on side 1",
+         [](GameMachine<P>& m) { return m.call(P::Rid::career_show_career_boxer, {1, 0}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto before = call_clock::CallClock<P>::table();
+        GameMachine<P> m;
+        Views<P> v(m);
+        m.fake(P::Rid::career_scan_table).action = [] { cpu_regs.AX = 0; };
+        put_profile(m, SRC, 0, 0x20, 70, 80, 1, 0);
+        for (uint16_t k = 0; k < 50; k++) put_profile(m, ROSTER, uint16_t(136 * k), uint8_t(k), 70, 80, 1, 0);
+        m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
+        m.poke(CAREER, 0, {2, 0});
+        for (uint16_t k = 0; k < 2; k++) {
+            put_profile(m, CAREER, uint16_t(2 + 208 * k), uint8_t(0x40 + k), 70, 80, 1, 0);
+            playable_speed(m, CAREER, uint16_t(2 + 208 * k));
+        }
+        call_clock::CallClock<P> clock(before);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(c.run(m).returned);
+        ASSERT_GT(clock.calls(), 0u);
+        clock.expect_every_stretch_charged(start);
+    }
+}
+
+// The one-boxer view's panel arm runs the buffer's and the count's tests, the
+// two zero words pushed and the far call before the panel: at least nine.
+TYPED_TEST(CareerView, TheOneBoxerViewsPanelArmChargesItsPushesAndCall) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Backgrounds<P> b(m);
+    m.set_ds_word(P::ds::career_buffer, 0), m.set_ds_word(P::ds::career_buffer + 2, CAREER);
+    m.poke(CAREER, 0, {2});
+    ASSERT_TRUE(m.call(P::Rid::career_draw_boxer_view).returned);
+    size_t i = 0;
+    while (i < b.log.lines.size() && b.log.lines[i] != "career_draw_boxer_panel(0,0)") i++;
+    ASSERT_TRUE(i > 0 && i < b.log.lines.size());
+    EXPECT_GE(b.at[i] - b.at[i - 1], 9u);
 }
 
 }  // namespace

@@ -336,4 +336,54 @@ TYPED_TEST(FrontMenu, TheOneCallArmsChargeTheirCallAndJump) {
     }
 }
 
+// After a choice's arm its jump to the loop's test, the state's test and the
+// frame's end all run: a callee that ends the session leaves at least four
+// instructions from the arm's last call to the return.
+TYPED_TEST(FrontMenu, EachArmChargesItsJumpToTheLoopsTest) {
+    using P = TypeParam;
+    struct Case {
+        uint16_t choice;
+        typename P::Rid last;  // the arm's last call
+        const char* args;
+    };
+    const Case cases[] = {{1, P::Rid::front_select_boxer_data, "n"},
+                          {2, P::Rid::front_select_boxer_data, "n"},
+                          {3, P::Rid::career_manage_screen, ""},
+                          {4, P::Rid::front_quit_dialog, ""},
+                          {5, P::Rid::front_options_screen, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        const auto before = call_clock::CallClock<P>::table();
+        Menu<P> u;
+        u.log.answers["ui_take_choice"] = {c.choice};
+        u.log.answers["career_select_boxers_screen"] = {0};
+        watch(u.m, u.log, c.last, c.args, [&u] { u.m.set_ds_word(P::ds::session_state, 1); });
+        call_clock::CallClock<P> clock(before);
+        ASSERT_TRUE(u.run().returned);
+        const uint64_t end = cpu_cycles;
+        ASSERT_GT(clock.calls(), 0u);
+        EXPECT_GE(end - call_clock::state().at.back(), 4u) << call_clock::state().lines.back();
+    }
+}
+
+// A yes to the quit question runs the far call to the exit on top of the
+// way without it (a stand-in exit returns here).
+TYPED_TEST(FrontMenu, TheQuitQuestionsExitCallIsCharged) {
+    using P = TypeParam;
+    auto spent = [](uint16_t answer) {
+        GameMachine<P> m;
+        SharedCallLog log;
+        for (typename P::Rid id : {P::Rid::snd_pause, P::Rid::snd_resume, P::Rid::sys_exit, P::Rid::ui_end_screen,
+                                   P::Rid::career_question_dialog, P::Rid::ui_begin_screen})
+            watch(m, log, id, "");
+        log.answers["career_question_dialog"] = {answer};
+        m.set_ds_word(P::ds::ui_screen, SCREEN);
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(m.call(P::Rid::front_quit_dialog).returned);
+        EXPECT_EQ(log.count("sys_exit()"), answer);
+        return cpu_cycles - start;
+    };
+    EXPECT_GE(spent(1) - spent(0), 1u);
+}
+
 }  // namespace

@@ -676,4 +676,22 @@ TYPED_TEST(FrontOptions, ControlFlagsFromTheSelectors) {
     }
 }
 
+// With the music on the calibration turns it off on its first pass and on
+// again at its end: a far call each on top of the way with the music off.
+TYPED_TEST(FrontOptions, TheCalibrationsMusicCallsAreCharged) {
+    using P = TypeParam;
+    auto spent = [](uint8_t music) {
+        Calibration<P> c;
+        c.log.answers["buttons"] = {0, 0x0010, 0x1000};
+        c.log.answers["keys"] = {0, 0};
+        c.m.poke(P::dgroup, P::ds::snd_music_on, {music});
+        c.m.set_ds_word(P::ds::sound_setting, 0);
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(c.m.call(P::Rid::front_joystick_calibration, {2}).returned);
+        EXPECT_EQ(c.log.count("snd_music_disable()") + c.log.count("snd_music_enable()"), music ? 2u : 0u);
+        return cpu_cycles - start;
+    };
+    EXPECT_GE(spent(1) - spent(0), 2u);
+}
+
 }  // namespace

@@ -682,4 +682,24 @@ TYPED_TEST(UiDraw, StepFocusRepeatsAfter40ThenEvery20Ticks) {
     EXPECT_EQ(t.m.ds_word(P::ds::ui_focus_stamp), 51u);
 }
 
+// Each widget's pass runs the count's test, the pressed byte's store, the
+// number pushed and the call, then ADD SP, INC and the jump back: at least
+// seven instructions a widget.
+TYPED_TEST(UiDraw, AllWidgetsChargesEachPassWholeAroundItsCall) {
+    using P = TypeParam;
+    uint64_t spent[2] = {};
+    for (int i = 0; i < 2; i++) {
+        GameMachine<P> m;
+        m.set_ds_word(SCREEN, TABLE), m.set_ds_word(SCREEN + 2, i == 0 ? 1 : 4);
+        m.set_ds_word(P::ds::ui_screen, SCREEN);
+        m.fake(P::Rid::ui_draw_widget);
+        m.fake(P::Rid::ui_mouse_hide);
+        m.fake(P::Rid::ui_mouse_show);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(P::Rid::ui_draw_all_widgets).returned);
+        spent[i] = cpu_cycles - start;
+    }
+    EXPECT_GE((spent[1] - spent[0]) / 3, 7u) << "three widgets drawn against none";
+}
+
 }  // namespace

@@ -552,4 +552,69 @@ TYPED_TEST(UiEvents, TheStartAndThePausesCallsAreEachCharged) {
     }
 }
 
+// The slider's activation clears ADD SP after the clamp and jumps back to the
+// press it shares with the button, whose two words and call follow: at least
+// five instructions from the clamp's call to the press's.
+TYPED_TEST(UiEvents, TheSlidersJumpToTheSharedPressIsCharged) {
+    using P = TypeParam;
+    const auto before = call_clock::CallClock<P>::table();
+    Ui<P> ui;
+    ui.set_slider(101, 0, 100, 10, 10);
+    ui.focus(SLIDER_N);
+    ui.pointer(int16_t(100 + 60), 55, true);
+    Fake& clamp = ui.m.fake(P::Rid::ui_clamp_value);
+    clamp.action = [&clamp] { cpu_regs.AX = clamp.calls.back().args[1]; };
+    ui.m.fake(P::Rid::ui_press_widget);
+    call_clock::CallClock<P> clock(before);
+    ASSERT_TRUE(ui.m.call(P::Rid::ui_activate_focus, {1}).returned);
+    const auto& s = call_clock::state();
+    size_t i = 1;
+    const std::string clamp_name = P::addr[size_t(P::Rid::ui_clamp_value)].name;  // the program's own name
+    while (i < s.lines.size() && s.lines[i - 1] != clamp_name) i++;
+    ASSERT_LT(i, s.lines.size());
+    ASSERT_EQ(s.lines[i], std::string("ui_press_widget"));
+    EXPECT_GE(s.at[i] - s.at[i - 1], 5u);
+}
+
+// A fresh press on a button moves the focus by a call a slider's press does
+// not make: PUSH CS and the call, on top of the slider's way.
+TYPED_TEST(UiEvents, APressesFocusCallIsCharged) {
+    using P = TypeParam;
+    auto spent = [](uint16_t widget) {
+        Ui<P> ui;
+        ui.m.fake(P::Rid::ui_hit_test).action = [widget] { cpu_regs.AX = widget; };
+        Fake& update = ui.m.fake(P::Rid::ui_update_focus);
+        ui.m.fake(P::Rid::ui_activate_focus);
+        ui.focus(widget);
+        ui.pointer(20, 15, true);
+        const uint64_t start = cpu_cycles;
+        EXPECT_TRUE(ui.m.call(P::Rid::ui_event_loop).returned);
+        EXPECT_EQ(update.count(), widget == BUTTON_N ? 1u : 0u);
+        return cpu_cycles - start;
+    };
+    EXPECT_GE(spent(BUTTON_N) - spent(SLIDER_N), 2u);
+}
+
+// Without a screen the pass and the edit field's redraw outside text entry
+// leave at once: the flag's test and jump, then the frame's end (MOV SP,BP
+// where there are locals, POP BP, RETF).
+TYPED_TEST(UiEvents, TheEarlyWaysOutChargeTheirFramesEnd) {
+    using P = TypeParam;
+    struct Case {
+        const char* why;
+        typename P::Rid id;
+        uint64_t least;
+    };
+    const Case cases[] = {{"no screen", P::Rid::ui_event_loop, 5}, {"no text entry", P::Rid::ui_draw_edit_field, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        GameMachine<P> m;
+        m.set_ds_word(P::ds::ui_screen, 0);
+        m.set_ds_word(P::ds::ui_text_entry, 0);
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(m.call(c.id).returned);
+        EXPECT_GE(cpu_cycles - start, c.least);
+    }
+}
+
 }  // namespace

@@ -535,4 +535,20 @@ TYPED_TEST(UiScreen, EndHidesThePointerOnlyForAnActiveScreen) {
     EXPECT_EQ(quiet.m.ds_word(P::ds::ui_screen), 0u);
 }
 
+// Each pass of the wait for Esc's release pushes the scan code and calls,
+// then runs ADD SP, the result's test, the conditional jump and the jump
+// back: at least seven instructions a pass.
+TYPED_TEST(UiScreen, TheEscWaitChargesEachPassWhole) {
+    using P = TypeParam;
+    uint64_t spent[2] = {};
+    for (int i = 0; i < 2; i++) {
+        Beginning<P> b(true);
+        b.esc_polls = i == 0 ? 0 : 2;
+        const uint64_t start = cpu_cycles;
+        ASSERT_TRUE(b.m.call(P::Rid::ui_begin_screen, {SCREEN, int16_t(3)}).returned);
+        spent[i] = cpu_cycles - start;
+    }
+    EXPECT_GE((spent[1] - spent[0]) / 2, 7u) << "two passes with Esc held against none";
+}
+
 }  // namespace
