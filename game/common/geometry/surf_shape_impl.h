@@ -395,6 +395,7 @@ void surf_shape_table_convert() {
     const pack_room::Block tb = pack_room::block_holding<P>(cpu_linear(t.seg, t.off));
     const pack_room::Block sb = pack_room::block_holding<P>(cpu_linear(scratch.seg, scratch.off));
     for (;;) {
+        R.block(6);  // the index, the table's segment and offset pushed; DS loaded with DGROUP; the CALL
         const Far e = entry(R, t, R.local(I_AT));
         if (!surf_shape_room::blocks_inside<P>(tb, sb, t, R.local(I_AT), scratch)) {
             R.block(3);
@@ -403,12 +404,16 @@ void surf_shape_table_convert() {
         }
         R.set_local(E_OFF, e.off);
         R.set_local(E_SEG, e.seg);
-        R.block(6);
+        R.block(8);  // ADD SP,6; the two stores; DS:SI = the entry; +15 read, masked and tested
         // The kept nibble first; the mask is read and stored only behind a 0.
         const bool kept = (R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0;
         uint8_t mask = 0;
-        if (!kept) mask = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4), R.set_local_byte(MASK, mask);
+        if (!kept) {
+            R.block(6);  // +14 read, shifted by CL = 4, stored and tested
+            mask = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4), R.set_local_byte(MASK, mask);
+        }
         if (!kept && mask != 0) {
+            R.block(10);  // W, H, their product by MUL, the first block's offset and the four passes stored
             const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
             const uint16_t p = pixel_count(w, h);
             R.set_local(W_AT, w), R.set_local(H_AT, h), R.set_local(PIXELS, p);
@@ -419,11 +424,13 @@ void surf_shape_table_convert() {
                 const uint8_t m = R.local_byte(MASK);
                 R.set_local_byte(MASK, uint8_t(m >> 1));
                 if (m & 1u) {
+                    R.block(4);  // ES:DI = the scratch, DS = the entry's segment, DX = 0, BX = H
                     const Far block{R.local(BLOCK), e.seg};
                     transpose_block(R, block, scratch, w, h);
                     cpu_regs.BX = h, cpu_regs.DX = h;
                     copy_back_bytes(R, scratch, block, p);
                 }
+                R.block(4);  // the block's offset stepped by P; the passes left decremented; JNZ
                 R.set_local(BLOCK, uint16_t(R.local(BLOCK) + p));
                 R.set_local_byte(BLOCKS_LEFT, uint8_t(R.local_byte(BLOCKS_LEFT) - 1));
                 if (R.local_byte(BLOCKS_LEFT) == 0) break;

@@ -433,6 +433,36 @@ TYPED_TEST(SurfShapeTable, ConvertPollsAndChargesPerByteAndRow) {
     EXPECT_EQ(run(3, 3, nullptr) - base, 3u * (4 + 1) + 3 + 3);  // a row more
 }
 
+// The charge of each stretch of an entry, in order, on each path: after
+// the routine's 7, the pushes, DGROUP and the CALL (6), the look-up's own
+// 20, ADD SP, the stores, DS:SI and the +15 test (8), the mask's read and
+// test (6), the sizes with their MUL (10); each pass its shift and test (3)
+// and its step (4), a block turned its set-up (4) before its row (3, 4 a
+// byte, 3) and its copy back (8, one a byte, counted with the step after
+// it); then the next entry's step (3) and the exit (6).
+TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t h14, h15;
+        std::vector<uint64_t> charges;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x10, 0x10, {7, 6, 20, 8, 3, 6}, "kept"},
+        {0x00, 0x00, {7, 6, 20, 8, 6, 3, 6}, "no mask"},
+        {0x20, 0x00, {7, 6, 20, 8, 6, 10, 3, 4, 3, 4, 3, 4, 3, 8, 4 + 1, 3, 4, 3, 4, 3, 6}, "block 1 turned"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Entry e{"ONE ", 1, 1, 0, 0, c.h14, c.h15};
+        e.pixels.assign(4, 0x5A);
+        build_table(m, 0x30000, {e});
+        EntryCharge charge;
+        EXPECT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned) << c.why;
+        EXPECT_EQ(charge.charges(), c.charges) << c.why;
+    }
+}
+
 // The copy's directory, headers and backgrounds are string moves and
 // fills without a poll: only the entry loop and the conversion's pass,
 // source-byte and bit loops poll. The bit loop goes back after seven of a
