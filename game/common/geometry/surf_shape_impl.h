@@ -389,6 +389,7 @@ Ip convert_loop(const Here<P>& R, bool plane) {
 // table's block, or fill more scratch than the scratch block holds (as a
 // damaged file's entries may, or ones the conversion of an earlier entry
 // has changed), is the stop for a damaged file, naming the table's block.
+// Each entry is looked up with DS on DGROUP, then held in DS:SI.
 template <class P>
 void surf_shape_table_convert() {
     using namespace surf_shape_detail;
@@ -405,6 +406,7 @@ void surf_shape_table_convert() {
     const pack_room::Block sb = pack_room::block_holding<P>(cpu_linear(scratch.seg, scratch.off));
     for (;;) {
         // DS loaded with DGROUP, then the index and the table pushed and the CALL
+        cpu_regs.DS = P::dgroup;
         const Far e = entry(R, t, R.local(I_AT), 2 + 4);
         if (!surf_shape_room::blocks_inside<P>(tb, sb, t, R.local(I_AT), scratch)) {
             R.block(3);
@@ -414,6 +416,7 @@ void surf_shape_table_convert() {
         R.set_local(E_OFF, e.off);
         R.set_local(E_SEG, e.seg);
         R.block(8);  // ADD SP,6; the two stores; DS:SI = the entry; +15 read, masked and tested
+        cpu_regs.DS = e.seg, cpu_regs.SI = e.off;
         // The kept nibble first; the mask is read and stored only behind a 0.
         const bool kept = (R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0;
         uint8_t mask = 0;
