@@ -22,8 +22,11 @@ constexpr int16_t MAX_PLANAR_BYTES = 8000;  // 64000 pixels expanded: one screen
 constexpr uint16_t UNSUPPORTED_LAYOUT = 4;
 
 // Entry i of the table through the table's own routine: a normalised pointer.
+// `call` charges the stretch up to the routine: the index and the table's
+// segment and offset pushed and the CALL, and what the caller does between.
 template <class P>
-Far entry(Here<P>& R, Far table, uint16_t i) {
+Far entry(Here<P>& R, Far table, uint16_t i, uint32_t call = 4) {
+    R.block(call);
     R.call_far(P::Rid::surf_shape_table_entry, table, i);
     return dx_ax_far();
 }
@@ -233,7 +236,9 @@ void surf_shape_table_walk() {
     R.set_local(N_AT, n);
     R.set_local(I_AT, 0);
     uint16_t i = 0;
-    for (; int16_t(i) < int16_t(n); i = uint16_t(i + 1)) {
+    for (;; i = uint16_t(i + 1)) {
+        R.block(3);  // the index against the count: MOV, CMP, the jump out
+        if (int16_t(i) >= int16_t(n)) break;
         Far e = entry(R, t, i);
         R.block(6);
         cpu_regs.ES = e.seg;
@@ -246,6 +251,7 @@ void surf_shape_table_walk() {
             R.set_byte_at(e.seg, at, R.ds_byte(uint16_t(map + cpu_regs.BX)));
             if (uint32_t(k) + 1 < p) R.poll();
         }
+        R.block(2);  // INC WORD PTR [BP-4] and the jump back to the test
         R.set_local(I_AT, uint16_t(i + 1));
         R.poll();
     }
@@ -290,10 +296,11 @@ void surf_shape_table_copy() {
     R.set_dword_at(dst.seg, R.local(SLOT_AT), 0);
     uint16_t i = 0;
     R.set_local(I_AT, i);
-    for (; int16_t(i) < int16_t(n); i = uint16_t(i + 1), R.set_local(I_AT, i)) {
-        R.block(2);
+    for (; ; i = uint16_t(i + 1), R.set_local(I_AT, i)) {
+        R.block(3);  // the index against the count: MOV, CMP, the jump out
+        if (int16_t(i) >= int16_t(n)) break;
         cpu_regs.DS = P::dgroup;
-        Far s = entry(R, src, i);
+        Far s = entry(R, src, i, 2 + 4);  // DGROUP loaded into DS first
         cpu_regs.DS = s.seg, cpu_regs.SI = s.off;
         R.set_local(SRC_SEG, s.seg);
         R.set_local(SRC_OFF, s.off);
@@ -323,6 +330,7 @@ void surf_shape_table_copy() {
         // for an entry whose pixels are left as they are.
         const uint8_t background = uint8_t(R.byte_at(s.seg, uint16_t(s.off + BACKGROUND)) >> 4);
         if (int16_t(p) < 1 || int16_t(p) > MAX_PLANAR_BYTES) {
+            R.block(2);  // INC WORD PTR [BP-4] and the jump back to the test
             R.poll();
             continue;
         }
@@ -353,6 +361,7 @@ void surf_shape_table_copy() {
             R.set_local(PLANE_AT, uint16_t(from + p));
             if (plane + 1 < 4) R.poll();
         }
+        R.block(2);  // INC WORD PTR [BP-4] and the jump back to the test
         R.poll();
     }
     R.block(6);  // POP DS; POP SI; POP DI; MOV SP,BP; POP BP; RETF
@@ -380,6 +389,7 @@ Ip convert_loop(const Here<P>& R, bool plane) {
 // table's block, or fill more scratch than the scratch block holds (as a
 // damaged file's entries may, or ones the conversion of an earlier entry
 // has changed), is the stop for a damaged file, naming the table's block.
+// Each entry is looked up with DS on DGROUP, then held in DS:SI.
 template <class P>
 void surf_shape_table_convert() {
     using namespace surf_shape_detail;
@@ -395,7 +405,9 @@ void surf_shape_table_convert() {
     const pack_room::Block tb = pack_room::block_holding<P>(cpu_linear(t.seg, t.off));
     const pack_room::Block sb = pack_room::block_holding<P>(cpu_linear(scratch.seg, scratch.off));
     for (;;) {
-        const Far e = entry(R, t, R.local(I_AT));
+        // DS loaded with DGROUP, then the index and the table pushed and the CALL
+        cpu_regs.DS = P::dgroup;
+        const Far e = entry(R, t, R.local(I_AT), 2 + 4);
         if (!surf_shape_room::blocks_inside<P>(tb, sb, t, R.local(I_AT), scratch)) {
             R.block(3);
             R.call_far(P::Rid::sys_fatal_error, P::ds::msg_packed_failed, tb.descriptor);
@@ -403,12 +415,17 @@ void surf_shape_table_convert() {
         }
         R.set_local(E_OFF, e.off);
         R.set_local(E_SEG, e.seg);
-        R.block(6);
+        R.block(8);  // ADD SP,6; the two stores; DS:SI = the entry; +15 read, masked and tested
+        cpu_regs.DS = e.seg, cpu_regs.SI = e.off;
         // The kept nibble first; the mask is read and stored only behind a 0.
         const bool kept = (R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0;
         uint8_t mask = 0;
-        if (!kept) mask = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4), R.set_local_byte(MASK, mask);
+        if (!kept) {
+            R.block(6);  // +14 read, shifted by CL = 4, stored and tested
+            mask = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4), R.set_local_byte(MASK, mask);
+        }
         if (!kept && mask != 0) {
+            R.block(10);  // W, H, their product by MUL, the first block's offset and the four passes stored
             const uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
             const uint16_t p = pixel_count(w, h);
             R.set_local(W_AT, w), R.set_local(H_AT, h), R.set_local(PIXELS, p);
@@ -419,11 +436,13 @@ void surf_shape_table_convert() {
                 const uint8_t m = R.local_byte(MASK);
                 R.set_local_byte(MASK, uint8_t(m >> 1));
                 if (m & 1u) {
+                    R.block(4);  // ES:DI = the scratch, DS = the entry's segment, DX = 0, BX = H
                     const Far block{R.local(BLOCK), e.seg};
                     transpose_block(R, block, scratch, w, h);
                     cpu_regs.BX = h, cpu_regs.DX = h;
                     copy_back_bytes(R, scratch, block, p);
                 }
+                R.block(4);  // the block's offset stepped by P; the passes left decremented; JNZ
                 R.set_local(BLOCK, uint16_t(R.local(BLOCK) + p));
                 R.set_local_byte(BLOCKS_LEFT, uint8_t(R.local_byte(BLOCKS_LEFT) - 1));
                 if (R.local_byte(BLOCKS_LEFT) == 0) break;
@@ -465,9 +484,11 @@ void surf_shape_table_to_rows() {
         R.block(6);
         // The kept nibble first; the layout code is read only behind a 0.
         if ((R.byte_at(e.seg, uint16_t(e.off + KEEP)) >> 4) != 0) return true;
+        R.block(6);  // +14 read and shifted by CL = 4; tested for 0 and against 4
         const uint8_t layout = uint8_t(R.byte_at(e.seg, uint16_t(e.off + CODE)) >> 4);
         if (layout == 0) return true;
         if (layout >= UNSUPPORTED_LAYOUT) return false;
+        R.block(4);  // W and H taken; the layout's case chosen
         uint16_t w = R.word_at(e.seg, e.off), h = R.word_at(e.seg, uint16_t(e.off + 2));
         Far pix{uint16_t(e.off + HEADER), e.seg};
         const surf_shape_room::ColumnsReach reach = surf_shape_room::columns_reach(layout, w, h);

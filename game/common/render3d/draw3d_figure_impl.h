@@ -140,9 +140,10 @@ void draw3d_facing_sector() {
         r = 0;
     } else {
         R.block(3);
-        if (h < 0) {  // a full turn added to the argument word itself (its high byte + 4)
-            h = int16_t(h + 0x400);
-            R.set_arg(0, uint16_t(h));
+        if (h < 0) {  // a full turn: ADD BYTE PTR [BP+7],4, the argument's high byte alone
+            const uint16_t high = uint16_t(R.arg_off(0) + 1);
+            R.set_byte_at(cpu_regs.SS, high, uint8_t(R.byte_at(cpu_regs.SS, high) + 4));
+            h = int16_t(R.arg(0));
         }
         r = h < 0xA8 ? -1 : h < 0x180 ? -2 : h < 0x280 ? 1 : h < 0x358 ? 2 : -1;
         R.block(4);

@@ -211,6 +211,26 @@ TYPED_TEST(SurfShapeReadings, TheCopyLooksUpTheSourceEntryFromDgroup) {
     }
 }
 
+// The transposition loads DS with DGROUP for each look-up, whatever DS its
+// caller had, and holds the entry in DS:SI after it (SI at the second
+// look-up is entry 0's normalised offset); DS and SI are given back.
+TYPED_TEST(SurfShapeReadings, TheConversionLooksUpEachEntryFromDgroup) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    two_entry_table(m);
+    entry_calls.clear();
+    m.install(P::Rid::surf_shape_table_entry, recording_entry<P>);
+    cpu_regs.DS = 0x1234, cpu_regs.SI = 0x5678;
+    const CallResult r = m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x5000}, Far{0, 0x7000}});
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(entry_calls.size(), 2u);
+    EXPECT_EQ(entry_calls[0].regs.DS, P::dgroup);
+    EXPECT_EQ(entry_calls[1].regs.DS, P::dgroup);
+    EXPECT_EQ(entry_calls[1].regs.SI, 0x0006);
+    EXPECT_EQ(r.regs.DS, 0x1234);
+    EXPECT_EQ(r.regs.SI, 0x5678);
+}
+
 // The copy reads the source entry's background byte (+13) after its header
 // words and before it tests the pixel count: an entry whose pixels are left
 // as they are (a count of 0, one above 8000) still has it read, last. The

@@ -433,6 +433,72 @@ TYPED_TEST(SurfShapeTable, ConvertPollsAndChargesPerByteAndRow) {
     EXPECT_EQ(run(3, 3, nullptr) - base, 3u * (4 + 1) + 3 + 3);  // a row more
 }
 
+// The charge of each stretch of an entry, in order, on each path: after
+// the routine's 7, the pushes, DGROUP and the CALL (6), the look-up's own
+// 20, ADD SP, the stores, DS:SI and the +15 test (8), the mask's read and
+// test (6), the sizes with their MUL (10); each pass its shift and test (3)
+// and its step (4), a block turned its set-up (4) before its row (3, 4 a
+// byte, 3) and its copy back (8, one a byte, counted with the step after
+// it); then the next entry's step (3) and the exit (6).
+TYPED_TEST(SurfShapeTable, ConvertChargesEachStretchOfAnEntry) {
+    using P = TypeParam;
+    struct Case {
+        uint8_t h14, h15;
+        std::vector<uint64_t> charges;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0x10, 0x10, {7, 6, 20, 8, 3, 6}, "kept"},
+        {0x00, 0x00, {7, 6, 20, 8, 6, 3, 6}, "no mask"},
+        {0x20, 0x00, {7, 6, 20, 8, 6, 10, 3, 4, 3, 4, 3, 4, 3, 8, 4 + 1, 3, 4, 3, 4, 3, 6}, "block 1 turned"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        Entry e{"ONE ", 1, 1, 0, 0, c.h14, c.h15};
+        e.pixels.assign(4, 0x5A);
+        build_table(m, 0x30000, {e});
+        EntryCharge charge;
+        EXPECT_TRUE(m.call(P::Rid::surf_shape_table_convert, {Far{0, 0x3000}, Far{0, 0x7000}}).returned) << c.why;
+        EXPECT_EQ(charge.charges(), c.charges) << c.why;
+    }
+}
+
+// The remap's and the expander's stretches in order, with no entry and with
+// one of one byte: the entry (the remap's 4, the expander's 8, and its
+// string move of the count and names, 2 and one a word, counted with the 4
+// after it), each test of the index against the count (3), the look-up's
+// pushes and CALL (4, and 2 more where DGROUP is loaded into DS first) and
+// its own 20, the work on the entry, the index's step (2) and the exit
+// (5, 6). The expander's entry takes its header's six words (3 and one a
+// word), its background's four (2, then the pass's 4 and one a word) and
+// ends its passes at a colour of 0.
+TYPED_TEST(SurfShapeTable, WalkAndCopyChargeTheirLookUpsAndSteps) {
+    using P = TypeParam;
+    struct Case {
+        bool copy;
+        std::vector<Entry> entries;
+        std::vector<uint64_t> charges;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, {}, {4, 3, 5}, "walk, no entry"},
+        {false, {{"ONE ", 1, 1}}, {4, 3, 4, 20, 6, 4, 2, 3, 5}, "walk, one entry"},
+        {true, {}, {8, 2, 4 + 1, 3, 6}, "copy, no entry"},
+        {true,
+         {{"ONE ", 1, 1, 0x00, 0x50, 0, 0}},
+         {8, 2, 4 + 3, 3, 2 + 4, 20, 12, 4, 20, 2, 3 + 6, 2, 4 + 4, 2, 3, 6},
+         "copy, one entry"},
+    };
+    for (const Case& c : cases) {
+        GameMachine<P> m;
+        put_filled_table(m, c.entries);
+        EntryCharge charge;
+        if (c.copy) EXPECT_TRUE(m.call(P::Rid::surf_shape_table_copy, {Far{0, 0x2000}, Far{0, 0x5000}}).returned) << c.why;
+        else EXPECT_TRUE(m.call(P::Rid::surf_shape_table_walk, {Far{0, 0x2000}, MAP}).returned) << c.why;
+        EXPECT_EQ(charge.charges(), c.charges) << c.why;
+    }
+}
+
 // The copy's directory, headers and backgrounds are string moves and
 // fills without a poll: only the entry loop and the conversion's pass,
 // source-byte and bit loops poll. The bit loop goes back after seven of a
@@ -625,6 +691,23 @@ TYPED_TEST(SurfShapeToRows, ToRowsPollsBetweenBytesRowsAndEntries) {
         for (const auto& poll : trail.polls) seen.push_back(poll.seen);
         EXPECT_EQ(seen, c.polls) << c.why;
     }
+}
+
+// The reordering's stretches in order for one entry of one byte in layout
+// 1: its entry (4) and the count's read (3), the look-up's pushes and CALL
+// (4) and its own 20, ADD SP, the stores and the +15 test (6), the code's
+// read and tests (6), the sizes and the layout's case (4), the row (2 and 5
+// a byte), the copy back (8, and 2 for the odd byte's MOVSB), the count's
+// step (3) and the exit (2).
+TYPED_TEST(SurfShapeToRows, ToRowsChargesItsLookUpAndTests) {
+    using P = TypeParam;
+    GameMachine<P> m;
+    Entry e{"L1  ", 1, 1, 0, 0, 0x10, 0};
+    e.pixels.assign(1, 0x5A);
+    build_table(m, 0x30000, {e});
+    EntryCharge charge;
+    ASSERT_TRUE(m.call(P::Rid::surf_shape_table_to_rows, {Far{0, 0x3000}, Far{0, 0x7000}}).returned);
+    EXPECT_EQ(charge.charges(), (std::vector<uint64_t>{4, 3, 4, 20, 6, 6, 4, 2, 5, 8, 2, 3, 2}));
 }
 
 // The reordering walks its entries as the transposition does: entry 0 before

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/kit/fixture.h"
 #include "game/common/tests/programs.h"
 #include "game/common/tests/geo_tables.h"
+#include "machine/cpu.h"
 
 namespace JABWELL_TEST_ID {
 
@@ -369,6 +371,40 @@ TYPED_TEST(FacingSector, ANegativeHeadingIsRaisedInItsArgumentWord) {
         ASSERT_TRUE(m.call(Rid::draw3d_facing_sector, {c[0], c[1]}).returned);
         EXPECT_EQ(int16_t(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 4))), c[2]) << c[0] << " " << c[1];
         EXPECT_EQ(int16_t(m.word(cpu_regs.SS, uint16_t(RoutineMachine::STACK_TOP - 2))), c[1]);
+    }
+}
+
+// The raise adds 4 to the argument's high byte alone, as ADD BYTE PTR does:
+// the only write the routine makes to the heading is that byte's. The watch
+// is armed as the routine is entered, after the call's pushes.
+struct HeadingWrites {
+    static inline uint32_t high = 0;
+    static inline std::vector<std::pair<uint32_t, uint16_t>> seen;
+    static inline void (*trace_before)(uint32_t) = nullptr;
+    static void arm(uint32_t id) {
+        if (cpu_write_watch_addr != high) cpu_set_write_watch(high);
+        trace_before(id);
+    }
+};
+
+TYPED_TEST(FacingSector, TheRaiseWritesTheHighByteAlone) {
+    using P = TypeParam;
+    using Rid = typename P::Rid;
+    const int16_t cases[][2] = {{-1, 0}, {-200, 0}, {int16_t(-0x8000), 0}, {-1, 129}, {5, 0}};
+    for (const auto& c : cases) {
+        GameMachine<P> m;
+        const uint16_t at = uint16_t(RoutineMachine::STACK_TOP - 4);
+        HeadingWrites::high = RoutineMachine::lin(cpu_regs.SS, uint16_t(at + 1));
+        HeadingWrites::seen.clear();
+        HeadingWrites::trace_before = cpu_trace_hook, cpu_trace_hook = HeadingWrites::arm;
+        cpu_write_watch_hook = [](uint32_t a, uint16_t v) { HeadingWrites::seen.push_back({a, v}); };
+        const bool returned = m.call(Rid::draw3d_facing_sector, {c[0], c[1]}).returned;
+        cpu_set_write_watch(0xFFFFFFFFu);
+        cpu_write_watch_hook = nullptr, cpu_trace_hook = HeadingWrites::trace_before;
+        ASSERT_TRUE(returned);
+        std::vector<std::pair<uint32_t, uint16_t>> want;
+        if (c[0] < 0 && c[1] <= 128) want.push_back({HeadingWrites::high, uint8_t((uint16_t(c[0]) >> 8) + 4)});
+        EXPECT_EQ(HeadingWrites::seen, want) << c[0] << " " << c[1];
     }
 }
 
